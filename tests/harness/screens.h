@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace kavro::test {
+
+// Renders `widget` to build/screens/<name>.png so a person can look at it. Returns the file's path;
+// fails the running test when the file cannot be written.
+QString renderScreen(QWidget* widget, const QString& name);
+
+}  // namespace kavro::test

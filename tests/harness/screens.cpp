@@ -9,7 +9,10 @@
 namespace kavro::test {
 
 QString renderScreen(QWidget* widget, const QString& name) {
-  const QString path = QDir(QStringLiteral(KAVRO_SCREENS_DIR)).filePath(name + QStringLiteral(".png"));
+  // CTest sets the folder; a hand-run binary writes below the current folder.
+  QString dir = qEnvironmentVariable("KAVRO_SCREENS_DIR");
+  if (dir.isEmpty()) dir = QStringLiteral("build/screens");
+  const QString path = QDir(dir).filePath(name + QStringLiteral(".png"));
   QString error;
   EXPECT_TRUE(renderWidgetToPng(widget, path, &error)) << error.toStdString();
   return path;

@@ -57,8 +57,6 @@ class NativeBinding {
   WireWriter newWriter();
 
  private:
-  template <typename Fn>
-  Fn resolve(Fn& slot, const char* symbol);
   static uint8_t* growVector(void* context, uint8_t* data, int32_t oldCapacity, int32_t newCapacity);
   static void keepAbandoned(void* context, uint8_t* data, int32_t capacity);
 

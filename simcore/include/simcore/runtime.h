@@ -49,12 +49,14 @@ class SIMCORE_EXPORT Call {
   Instance* instance() const { return instance_; }
 
   // Start the reply: each writes the action byte and returns the writer for the payload. A value
-  // reply of an operation without a result writes nothing more. Only one reply per call.
+  // reply of an operation without a result writes nothing more. A later start replaces an earlier
+  // reply.
   kavro::WireWriter& value();
   kavro::WireWriter& error();
   void panic(const QString& message);
 
-  bool replied() const;
+  bool replied() const { return reply_ != nullptr; }
+  bool panicked() const { return action_ == 3; }
 
   Call(int32_t operation, const uint8_t* args, qsizetype size, Instance* instance);
   ~Call();
@@ -70,6 +72,7 @@ class SIMCORE_EXPORT Call {
   kavro::WireReader args_;
   Instance* instance_;
   std::unique_ptr<kavro::WireWriter> reply_;
+  uint8_t action_ = 0;
 };
 
 using Handler = void (*)(Call& call);
@@ -99,8 +102,8 @@ class SIMCORE_EXPORT Runtime {
   // Counts of the instance at `address`, 0 once it is gone (for tests and diagnostics).
   int32_t instanceCount(const void* address) const;
 
-  // The entry points' side of the runtime.
-  void setPost(KavroCorePostFn post);
+  // The entry points' side of the runtime. setPost returns the function it replaces.
+  KavroCorePostFn setPost(KavroCorePostFn post);
   void retain(const void* address);
   void release(const void* address);
   kavro::WireWriter::Finished dispatchSync(int32_t operation, const uint8_t* args, int32_t length);

@@ -17,6 +17,7 @@ class WireReader {
  public:
   WireReader(const uint8_t* data, qsizetype size) : data_(data), size_(size) {}
 
+  quint8 readU8();  // a reply's action byte
   bool readBool();  // any non-zero byte is true
   qint32 readI32();
   quint16 readU16();

@@ -35,6 +35,7 @@ class WireWriter {
   WireWriter& operator=(const WireWriter&) = delete;
 
   // One function per type word. An enum is its index, a union tag an i32.
+  void writeU8(quint8 value);  // a reply's action byte
   void writeBool(bool value);
   void writeI32(qint32 value);
   void writeU16(quint16 value);

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QObject>
 
+#include <exception>
 #include <mutex>
 #include <unordered_map>
 
@@ -32,7 +33,12 @@ struct ReplyPorts::Impl {
     } else {
       handler = it->second.handler;  // a copy: the handler may close its own port
     }
-    handler(message);
+    // Nothing may unwind into the event loop; handlers are expected to catch their own failures.
+    try {
+      handler(message);
+    } catch (const std::exception& e) {
+      qCritical("reply port %lld: handler failed: %s", static_cast<long long>(port), e.what());
+    }
   }
 };
 

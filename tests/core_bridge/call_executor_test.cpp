@@ -67,15 +67,14 @@ std::function<void(const std::exception_ptr&)> raises(QString message) {
   };
 }
 
+// The same reply through both modes: synchronous (released once) and asynchronous (posted).
 class ReplyActions : public CallExecutorTest, public ::testing::WithParamInterface<ReplyCase> {};
 
-// The same reply through both modes: synchronous (released once) and asynchronous (posted).
-TEST_P(ReplyActions, Sync) {
-  const ReplyCase& c = GetParam();
+// Runs `call` and checks its outcome against the row: the value "hello" or the row's failure.
+void expectOutcome(const ReplyCase& c, const std::function<QString()>& call) {
   std::exception_ptr raised;
   try {
-    const QString value = callWithReply(hex(c.reply), c.withErrorDecoder ? &raiseTestError : nullptr);
-    EXPECT_EQ(value, QStringLiteral("hello"));
+    EXPECT_EQ(call(), QStringLiteral("hello"));
   } catch (...) {
     raised = std::current_exception();
   }
@@ -85,6 +84,11 @@ TEST_P(ReplyActions, Sync) {
   } else {
     EXPECT_FALSE(raised);
   }
+}
+
+TEST_P(ReplyActions, Sync) {
+  const ReplyCase& c = GetParam();
+  expectOutcome(c, [&] { return callWithReply(hex(c.reply), c.withErrorDecoder ? &raiseTestError : nullptr); });
   ASSERT_EQ(fake->releasedReplies.size(), 1);
   EXPECT_EQ(fake->releasedReplies[0], hex(c.reply));
   EXPECT_EQ(fake->outstandingReplies(), 0);
@@ -100,18 +104,7 @@ TEST_P(ReplyActions, Async) {
   EXPECT_FALSE(fake->post(port, hex(c.reply))) << "a reply port takes one message";
   deliverPosted();
   ASSERT_TRUE(task.isReady());
-  std::exception_ptr raised;
-  try {
-    EXPECT_EQ(test::takeResult(task), QStringLiteral("hello"));
-  } catch (...) {
-    raised = std::current_exception();
-  }
-  if (c.check) {
-    ASSERT_TRUE(raised) << "no failure raised";
-    c.check(raised);
-  } else {
-    EXPECT_FALSE(raised);
-  }
+  expectOutcome(c, [&] { return test::takeResult(task); });
 }
 
 INSTANTIATE_TEST_SUITE_P(

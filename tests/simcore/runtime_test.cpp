@@ -133,20 +133,31 @@ bool recordPost(int64_t port, const KavroCoreMessage* m) {
   return true;
 }
 
-TEST_F(SimcoreRuntime, WorkerRunsAsyncCallsInDispatchOrder) {
+// Takes simcore's posting function for the test and gives it back after.
+class SimcoreWorker : public SimcoreRuntime {
+ protected:
+  void SetUp() override {
+    g_posted = &posted;
+    previous = simcore::Runtime::instance().setPost(&recordPost);
+  }
+  void TearDown() override {
+    simcore::Runtime::instance().drain();
+    simcore::Runtime::instance().setPost(previous);
+    g_posted = nullptr;
+  }
   Posted posted;
-  g_posted = &posted;
-  auto& rt = simcore::Runtime::instance();
-  const KavroCorePostFn previous = rt.setPost(&recordPost);
-  const auto dispatch = entry<KavroCoreDispatchAsyncFn>(KAVRO_CORE_SYM_DISPATCH_ASYNC);
+  KavroCorePostFn previous = nullptr;
+  simcore::Runtime& rt = simcore::Runtime::instance();
+  KavroCoreDispatchAsyncFn dispatch = entry<KavroCoreDispatchAsyncFn>(KAVRO_CORE_SYM_DISPATCH_ASYNC);
+};
+
+TEST_F(SimcoreWorker, RunsAsyncCallsInDispatchOrder) {
   constexpr int kCalls = 200;
   for (int i = 0; i < kCalls; ++i) {
     const Vector v = vectorOf(QByteArray(reinterpret_cast<const char*>(&i), 4));
     dispatch(i % 3 == 0 ? 9999 : kEcho, 1000 + i, v.data, v.capacity, v.length);
   }
   rt.drain();
-  rt.setPost(previous);
-  g_posted = nullptr;
   ASSERT_EQ(posted.messages.size(), kCalls);
   for (int i = 0; i < kCalls; ++i) {
     EXPECT_EQ(posted.messages[i].first, 1000 + i);
@@ -158,12 +169,7 @@ TEST_F(SimcoreRuntime, WorkerRunsAsyncCallsInDispatchOrder) {
   }
 }
 
-TEST_F(SimcoreRuntime, WorkerStartsAgainAfterShutdown) {
-  Posted posted;
-  g_posted = &posted;
-  auto& rt = simcore::Runtime::instance();
-  const KavroCorePostFn previous = rt.setPost(&recordPost);
-  const auto dispatch = entry<KavroCoreDispatchAsyncFn>(KAVRO_CORE_SYM_DISPATCH_ASYNC);
+TEST_F(SimcoreWorker, StartsAgainAfterShutdown) {
   const int value = 5;
   Vector v = vectorOf(QByteArray(reinterpret_cast<const char*>(&value), 4));
   dispatch(kEcho, 1, v.data, v.capacity, v.length);
@@ -171,8 +177,6 @@ TEST_F(SimcoreRuntime, WorkerStartsAgainAfterShutdown) {
   v = vectorOf(QByteArray(reinterpret_cast<const char*>(&value), 4));
   dispatch(kEcho, 2, v.data, v.capacity, v.length);
   rt.drain();
-  rt.setPost(previous);
-  g_posted = nullptr;
   ASSERT_FALSE(posted.messages.isEmpty());
   EXPECT_EQ(posted.messages.last().first, 2);
 }

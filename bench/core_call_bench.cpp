@@ -126,17 +126,11 @@ Receipt largeReceipt() {
   return x;
 }
 
-uint8_t* grow(void*, uint8_t* data, int32_t, int32_t capacity) {
-  return static_cast<uint8_t*>(std::realloc(data, static_cast<size_t>(capacity)));
-}
-void discard(void*, uint8_t* data, int32_t) { std::free(data); }
-constexpr WireWriter::Storage kHeap{&grow, &discard, nullptr};
-
 void EncodeLargeRecord(benchmark::State& state) {
   const Receipt receipt = largeReceipt();
   int64_t bytes = 0;
   for (auto _ : state) {
-    WireWriter w(kHeap, static_cast<uint8_t*>(std::malloc(8)), 8);  // as the core's vectors start
+    WireWriter w = WireWriter::onHeap();  // 8 bytes, as the core's vectors start
     encodeReceipt(w, receipt);
     bytes += w.length();
     std::free(w.finish().data);
@@ -146,7 +140,7 @@ void EncodeLargeRecord(benchmark::State& state) {
 BENCHMARK(EncodeLargeRecord);
 
 void DecodeLargeRecord(benchmark::State& state) {
-  WireWriter w(kHeap, static_cast<uint8_t*>(std::malloc(8)), 8);
+  WireWriter w = WireWriter::onHeap();
   encodeReceipt(w, largeReceipt());
   const WireWriter::Finished encoded = w.finish();
   for (auto _ : state) {

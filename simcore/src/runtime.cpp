@@ -20,17 +20,6 @@ constexpr uint8_t kActionValue = 0;
 constexpr uint8_t kActionError = 1;
 constexpr uint8_t kActionPanic = 3;
 
-// Replies live in malloc'd memory: the release entry point frees them with free().
-uint8_t* growMalloc(void*, uint8_t* data, int32_t, int32_t newCapacity) {
-  auto* grown = static_cast<uint8_t*>(std::realloc(data, static_cast<size_t>(newCapacity)));
-  if (grown == nullptr) throw std::bad_alloc();
-  return grown;
-}
-
-void freeMalloc(void*, uint8_t* data, int32_t) { std::free(data); }
-
-constexpr kavro::WireWriter::Storage kMallocStorage{&growMalloc, &freeMalloc, nullptr};
-
 }  // namespace
 
 Instance::~Instance() = default;
@@ -41,10 +30,8 @@ Call::Call(int32_t operation, const uint8_t* args, qsizetype size, Instance* ins
 Call::~Call() = default;
 
 kavro::WireWriter& Call::begin(uint8_t action) {
-  constexpr int32_t kInitialCapacity = 64;
-  auto* data = static_cast<uint8_t*>(std::malloc(kInitialCapacity));
-  if (data == nullptr) throw std::bad_alloc();
-  reply_ = std::make_unique<kavro::WireWriter>(kMallocStorage, data, kInitialCapacity);
+  // Replies live in malloc'd memory: the release entry point frees them with free().
+  reply_ = std::make_unique<kavro::WireWriter>(kavro::WireWriter::onHeap(64));
   action_ = action;
   reply_->writeU8(action);
   return *reply_;

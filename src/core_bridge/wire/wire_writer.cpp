@@ -2,19 +2,46 @@
 
 #include <QtEndian>
 
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <limits>
+#include <utility>
 
 #include "core_bridge/wire/failure.h"
 
 namespace kavro {
 
 namespace {
+
 constexpr qint64 kMaxCapacity = std::numeric_limits<int32_t>::max();
+
+uint8_t* heapGrow(void*, uint8_t* data, int32_t, int32_t newCapacity) {
+  auto* grown = static_cast<uint8_t*>(std::realloc(data, static_cast<size_t>(newCapacity)));
+  if (grown == nullptr) throw std::bad_alloc();
+  return grown;
+}
+
+void heapFree(void*, uint8_t* data, int32_t) { std::free(data); }
+
+}  // namespace
+
+WireWriter WireWriter::onHeap(int32_t capacity) {
+  if (capacity < 1) capacity = 1;
+  auto* data = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(capacity)));
+  if (data == nullptr) throw std::bad_alloc();
+  return WireWriter(Storage{&heapGrow, &heapFree, nullptr}, data, capacity);
 }
 
 WireWriter::WireWriter(const Storage& storage, uint8_t* data, int32_t capacity)
     : storage_(storage), data_(data), capacity_(capacity) {}
+
+WireWriter::WireWriter(WireWriter&& other) noexcept
+    : storage_(other.storage_),
+      data_(std::exchange(other.data_, nullptr)),
+      capacity_(std::exchange(other.capacity_, 0)),
+      length_(std::exchange(other.length_, 0)),
+      finished_(std::exchange(other.finished_, true)) {}
 
 WireWriter::~WireWriter() {
   if (!finished_ && data_ != nullptr && storage_.abandon != nullptr)

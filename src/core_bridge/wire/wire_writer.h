@@ -30,9 +30,14 @@ class WireWriter {
   };
 
   WireWriter(const Storage& storage, uint8_t* data, int32_t capacity);
+  // A writer over malloc'd memory, starting at 8 bytes like a call's vector; what finish() hands
+  // over is freed with std::free. For replies built by simcore and for encoding outside a call.
+  static WireWriter onHeap(int32_t capacity = 8);
   ~WireWriter();
+  WireWriter(WireWriter&& other) noexcept;
   WireWriter(const WireWriter&) = delete;
   WireWriter& operator=(const WireWriter&) = delete;
+  WireWriter& operator=(WireWriter&&) = delete;
 
   // One function per type word. An enum is its index, a union tag an i32.
   void writeU8(quint8 value);  // a reply's action byte

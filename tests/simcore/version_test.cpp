@@ -1,7 +1,11 @@
 // `version` end to end: the real entry points of simcore, found in the process image.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include <memory>
+
+#include "core_bridge/fake_core.h"
 
 #include "core_bridge/bridge_exception.h"
 #include "core_bridge/core_bridge.h"
@@ -34,6 +38,25 @@ TEST(SimcoreEntryPoints, VersionRunsThroughTheRealEntryPoints) {
 
   runtime.release(instance);
   EXPECT_THROW(coreApiBridgeKavroBridgeVersion(bridge.callLayer(), handle), CorePanic);
+}
+
+void echoText(simcore::Call& call) { call.value().writeString(call.args().readString()); }
+
+TEST(SimcoreEntryPoints, AsyncReplyCrossesFromTheWorkerToTheCoroutine) {
+  ShutdownWatcher watcher;
+  CoreBridge bridge(watcher);
+  bridge.init(std::make_shared<ProcessImage>());
+  constexpr qint32 kEchoText = 9010;
+  simcore::Runtime::instance().registerOperation(
+      {kEchoText, "echoText", simcore::Mode::Async, simcore::Receiver::None, &echoText});
+  QCoro::Task<QString> task = bridge.callLayer().executor().callAsync<QString>(
+      kEchoText, [](WireWriter& w) { w.writeString(QStringLiteral("\u0645\u0631\u062d\u0628\u0627")); },
+      &readString);
+  simcore::Runtime::instance().drain();  // the worker has posted the reply
+  EXPECT_FALSE(task.isReady()) << "replies are handed over on the UI thread's event loop";
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+  ASSERT_TRUE(task.isReady());
+  EXPECT_EQ(test::takeResult(task), QStringLiteral("\u0645\u0631\u062d\u0628\u0627"));
 }
 
 }  // namespace

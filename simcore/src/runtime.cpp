@@ -212,25 +212,28 @@ kavro::WireWriter::Finished Runtime::dispatchSync(int32_t operation, const uint8
 
 void Runtime::dispatchAsync(int32_t operation, int64_t port, uint8_t* vector, int32_t length) {
   std::lock_guard queued(impl_->queueLock);
-  if (!impl_->worker.joinable()) impl_->worker = std::thread([impl = impl_.get()] { impl->workLoop(); });
   impl_->queue.push_back({operation, port, vector, length});
+  // While a shutdown is under way the call waits in the queue and is dropped with the rest.
+  if (!impl_->stopping && !impl_->worker.joinable())
+    impl_->worker = std::thread([impl = impl_.get()] { impl->workLoop(); });
   impl_->wake.notify_one();
 }
 
 void Runtime::shutdown() {
+  std::thread worker;
   {
     std::lock_guard queued(impl_->queueLock);
     if (!impl_->worker.joinable()) return;
     impl_->stopping = true;
+    worker = std::move(impl_->worker);
   }
-  impl_->wake.notify_one();
-  impl_->worker.join();
+  impl_->wake.notify_all();
+  worker.join();
   std::deque<Impl::Job> dropped;
   {
     std::lock_guard queued(impl_->queueLock);
     dropped.swap(impl_->queue);
     impl_->stopping = false;
-    impl_->worker = std::thread();
   }
   for (const Impl::Job& job : dropped) impl_->dropJob(job);
   impl_->idle.notify_all();

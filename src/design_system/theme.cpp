@@ -70,7 +70,11 @@ KavroThemeManager::KavroThemeManager(QObject* parent)
   if (qApp) qApp->installEventFilter(this);
 }
 
-KavroThemeManager::~KavroThemeManager() = default;
+KavroThemeManager::~KavroThemeManager() {
+  // Widgets that outlive their manager fall back to the application's, never to a dangling one.
+  for (const QPointer<QWidget>& root : std::as_const(roots_))
+    if (root) root->setProperty(kManagerProperty, QVariant());
+}
 
 KavroThemeManager& KavroThemeManager::application() {
   // Parented to the application so it goes with it.

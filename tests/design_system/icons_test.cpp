@@ -97,6 +97,23 @@ TEST(IconTables, HaveTheirNamesAndEveryFontIconExists) {
   }
 }
 
+TEST(FontIcons, SitOnTheSameGridAsTheGlyphs) {
+  // The font's "x" is drawn like the close glyph: strokes from 6 to 18 on the 24-unit grid, about 2 wide.
+  QImage image(48, 48, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  paintFontIcon(p, QRectF(0, 0, 48, 48), *fontIconForName(u"x"), Qt::black);
+  p.end();
+  QRect ink;
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 48; ++x)
+      if (qAlpha(image.pixel(x, y)) > 127) ink |= QRect(x, y, 1, 1);
+  EXPECT_NEAR(ink.center().x(), 24, 1.5);
+  EXPECT_NEAR(ink.center().y(), 24, 1.5);
+  EXPECT_NEAR(ink.width(), 26, 3);
+  EXPECT_NEAR(ink.height(), 26, 3);
+}
+
 TEST(IconTables, OnlyTheListedGroupsShareAFontIcon) {
   const QList<QStringList> groups = {
       {"chevron.left", "chevron-left"}, {"chevron.right", "chevron-right"},

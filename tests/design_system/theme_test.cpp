@@ -38,6 +38,15 @@ TEST(KavroThemeManager, AttachedSubtreesReadTheirManagersPalette) {
   EXPECT_EQ(child->palette().color(QPalette::WindowText).rgba(), 0xFFEEF3F4);
   EXPECT_EQ(QFontInfo(child->font()).family(), QStringLiteral("IBM Plex Sans Arabic"));
 
+  auto* survivor = new QWidget(&root);
+  {
+    KavroThemeManager shortLived;
+    shortLived.attach(survivor);
+    EXPECT_EQ(&KavroThemeManager::forWidget(survivor), &shortLived);
+  }
+  // Its manager gone, the widget reads the manager above it, not a dangling one.
+  EXPECT_EQ(&KavroThemeManager::forWidget(survivor), &manager);
+
   QWidget stray;
   EXPECT_EQ(&KavroThemeManager::forWidget(&stray), &KavroThemeManager::application());
   EXPECT_EQ(&KavroThemeManager::forWidget(nullptr), &KavroThemeManager::application());

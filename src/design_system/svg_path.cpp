@@ -136,17 +136,10 @@ class Parser {
         path_.lineTo(current_);
         control_.reset();
         break;
-      case u'C': {
-        const QPointF c1 = point();
-        const QPointF c2 = point();
-        const QPointF end = point();
-        path_.cubicTo(c1, c2, end);
-        control_ = c2;
-        current_ = end;
-        break;
-      }
+      case u'C':
       case u'S': {
-        const QPointF c1 = control_ ? 2 * current_ - *control_ : current_;
+        // S reflects the last control point about the current point (or starts from it when none).
+        const QPointF c1 = upper == u'C' ? point() : control_ ? 2 * current_ - *control_ : current_;
         const QPointF c2 = point();
         const QPointF end = point();
         path_.cubicTo(c1, c2, end);

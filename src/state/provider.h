@@ -264,6 +264,7 @@ class ProviderFamily final : public detail::ProviderBase {
 namespace detail {
 template <class N> class NotifierElementBase;
 template <class N> class NotifierElement;
+template <class N> class AsyncNotifierElement;
 }  // namespace detail
 
 // A state holder: one instance per provider entry, kept across rebuilds and replaced by invalidate.
@@ -346,8 +347,9 @@ class NotifierElement final : public NotifierElementBase<N> {
 
 }  // namespace detail
 
+// Holds and publishes a state; the base of Notifier and AsyncNotifier.
 template <class S>
-class Notifier : public NotifierBase {
+class StatefulNotifier : public NotifierBase {
  public:
   using State = S;
 
@@ -356,7 +358,6 @@ class Notifier : public NotifierBase {
     if (!state_) throw std::logic_error("notifier state read before its build finished");
     return *state_;
   }
-  virtual S build(Ref& ref) = 0;
 
  protected:
   // Publishes `next` when it differs from the current state. Ignored once disposed.
@@ -367,6 +368,7 @@ class Notifier : public NotifierBase {
  private:
   template <class N> friend class detail::NotifierElementBase;
   template <class N> friend class detail::NotifierElement;
+  template <class N> friend class detail::AsyncNotifierElement;
   void publish(S next) {
     if (!state_) {
       state_.emplace(std::move(next));
@@ -377,6 +379,13 @@ class Notifier : public NotifierBase {
     if (auto* e = boundElement()) e->notifyChanged(&*previous, &*state_);
   }
   std::optional<S> state_;
+};
+
+// A synchronous state holder: build() gives the first state; methods call setState().
+template <class S>
+class Notifier : public StatefulNotifier<S> {
+ public:
+  virtual S build(Ref& ref) = 0;
 };
 
 template <class N>

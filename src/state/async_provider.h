@@ -101,6 +101,8 @@ template <class T>
 class AsyncNotifier : public StatefulNotifier<AsyncValue<T>> {
  public:
   using Value = T;
+  template <class N>
+  using ElementFor = detail::AsyncNotifierElement<N>;
   virtual QCoro::Task<T> build(Ref& ref) = 0;
 };
 
@@ -139,26 +141,8 @@ class FutureFamily final : public detail::ProviderBase {
   Create create_;
 };
 
+// The provider of an AsyncNotifier is a NotifierProvider; this name reads better at declarations.
 template <class N>
-class AsyncNotifierProvider final : public detail::ProviderBase, public Handle<typename N::State, N> {
- public:
-  using Factory = std::function<std::unique_ptr<N>()>;
-  explicit AsyncNotifierProvider(Lifetime lifetime = Lifetime::keepAlive)
-      : AsyncNotifierProvider([] { return std::make_unique<N>(); }, lifetime) {}
-  explicit AsyncNotifierProvider(Factory factory, Lifetime lifetime = Lifetime::keepAlive)
-      : ProviderBase(lifetime), Handle<typename N::State, N>{{this, nullptr}}, factory_(std::move(factory)) {}
-
-  std::unique_ptr<detail::Element> createElement(const detail::KeyBase*) const override {
-    return std::make_unique<detail::AsyncNotifierElement<N>>(factory_);
-  }
-  Override overrideWith(Factory factory) const {
-    return Override(*this, [factory](const detail::KeyBase*) {
-      return std::make_unique<detail::AsyncNotifierElement<N>>(factory);
-    });
-  }
-
- private:
-  Factory factory_;
-};
+using AsyncNotifierProvider = NotifierProvider<N>;
 
 }  // namespace kavro

@@ -385,9 +385,12 @@ class StatefulNotifier : public NotifierBase {
 template <class S>
 class Notifier : public StatefulNotifier<S> {
  public:
+  template <class N>
+  using ElementFor = detail::NotifierElement<N>;
   virtual S build(Ref& ref) = 0;
 };
 
+// The provider of a Notifier or an AsyncNotifier.
 template <class N>
 class NotifierProvider final : public detail::ProviderBase, public Handle<typename N::State, N> {
  public:
@@ -398,15 +401,14 @@ class NotifierProvider final : public detail::ProviderBase, public Handle<typena
       : ProviderBase(lifetime), Handle<typename N::State, N>{{this, nullptr}}, factory_(std::move(factory)) {}
 
   std::unique_ptr<detail::Element> createElement(const detail::KeyBase*) const override {
-    return std::make_unique<detail::NotifierElement<N>>(factory_);
+    return std::make_unique<Entry>(factory_);
   }
   Override overrideWith(Factory factory) const {
-    return Override(*this, [factory](const detail::KeyBase*) {
-      return std::make_unique<detail::NotifierElement<N>>(factory);
-    });
+    return Override(*this, [factory](const detail::KeyBase*) { return std::make_unique<Entry>(factory); });
   }
 
  private:
+  using Entry = typename N::template ElementFor<N>;
   Factory factory_;
 };
 
@@ -421,7 +423,7 @@ class NotifierFamily final : public detail::ProviderBase {
     return {{this, std::make_shared<detail::KeyOf<K>>(std::move(key))}};
   }
   std::unique_ptr<detail::Element> createElement(const detail::KeyBase* key) const override {
-    return std::make_unique<detail::NotifierElement<N>>(
+    return std::make_unique<typename N::template ElementFor<N>>(
         [factory = factory_, k = detail::keyValue<K>(key)] { return factory(k); });
   }
 

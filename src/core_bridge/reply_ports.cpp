@@ -7,6 +7,8 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "toolkit/failure.h"
+
 namespace kavro {
 
 struct ReplyPorts::Impl {
@@ -36,8 +38,8 @@ struct ReplyPorts::Impl {
     // Nothing may unwind into the event loop; handlers are expected to catch their own failures.
     try {
       handler(message);
-    } catch (const std::exception& e) {
-      qCritical("reply port %lld: handler failed: %s", static_cast<long long>(port), e.what());
+    } catch (...) {
+      reportUnhandled(std::current_exception(), "reply port");
     }
   }
 };

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "core_bridge/reply_ports.h"
+#include "toolkit/failure.h"
 
 namespace kavro {
 namespace {
@@ -53,6 +54,25 @@ TEST(ReplyPorts, HandlerMayCloseItsOwnPort) {
   postText(port, "b");
   deliverPosted();
   EXPECT_EQ(calls, 1);
+}
+
+TEST(ReplyPorts, HandlerFailureIsReportedNotThrownIntoTheEventLoop) {
+  QStringList reported;
+  const UnhandledReporter previous = setUnhandledReporter(
+      [&](std::exception_ptr e, const char* where) { reported << QLatin1String(where) + QLatin1Char(':') + describeException(e); });
+  int calls = 0;
+  const qint64 port = ReplyPorts::instance().open(
+      [&](const QByteArray&) {
+        if (++calls == 1) throw std::runtime_error("bad item");
+      },
+      ReplyPorts::Use::Many);
+  postText(port, "a");
+  postText(port, "b");
+  deliverPosted();
+  setUnhandledReporter(previous);
+  ReplyPorts::instance().close(port);
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(reported, QStringList{QStringLiteral("reply port:bad item")});
 }
 
 TEST(ReplyPorts, MessagesFromOtherThreadsArriveInPostingOrderPerPort) {

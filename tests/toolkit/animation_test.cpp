@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "design_system/tokens/motion.h"
 #include "toolkit/animated_value.h"
 #include "toolkit/animation_controller.h"
 #include "toolkit/curves.h"
@@ -60,13 +61,13 @@ INSTANTIATE_TEST_SUITE_P(
                   {0.992637782, 0.886436163, 0.595665750}, {-1.780934767, -2.239210594, -1.595577734}}),
     [](const auto& info) { return info.param.name; });
 
-TEST(Spring, DampingComesFromTheRatioAndDesignTokensPlugIn) {
-  struct Token {
-    double mass, stiffness, dampingRatio;
-  };
-  EXPECT_DOUBLE_EQ(SpringDescription::from(Token{1, 300, 0.9}).damping, 31.176914536239796);
-  EXPECT_DOUBLE_EQ(SpringDescription::from(Token{1, 620, 0.72}).damping, 35.85571084220755);
-  EXPECT_DOUBLE_EQ(SpringDescription::from(Token{1, 520, 0.5}).damping, 22.80350850198276);
+TEST(Spring, TheDesignTokensSpringsComeOutWithTheirExactCoefficients) {
+  EXPECT_DOUBLE_EQ(SpringDescription::from(MotionSpec::sheet).damping, 31.176914536239796);
+  EXPECT_DOUBLE_EQ(SpringDescription::from(MotionSpec::press).damping, 35.85571084220755);
+  EXPECT_DOUBLE_EQ(SpringDescription::from(MotionSpec::bouncy).damping, 22.80350850198276);
+  EXPECT_EQ(SpringDescription::from(MotionSpec::press).stiffness, 620.0);
+  EXPECT_EQ(SpringDescription::from(MotionSpec::press).mass, 1.0);
+  EXPECT_NEAR(Curve::cubic(MotionSpec::popIn)(0.5), curves::popIn()(0.5), 1e-12);
 }
 
 TEST(Spring, AnUnderdampedSpringOvershootsThenSettles) {

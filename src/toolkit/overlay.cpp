@@ -88,7 +88,9 @@ void Overlay::place(Entry& entry) {
   if (!entry.widget || !entry.target || !entry.place) return;
   // Through global coordinates: the target need not lie inside the host.
   const QRect target(host_->mapFromGlobal(entry.target->mapToGlobal(QPoint(0, 0))), entry.target->size());
-  entry.widget->setGeometry(entry.place(target, host_->size(), entry.widget->sizeHint()));
+  const QSize hint = entry.widget->sizeHint();
+  const QSize size = hint.isValid() ? hint.expandedTo(entry.widget->minimumSize()) : entry.widget->size();
+  entry.widget->setGeometry(entry.place(target, host_->size(), size));
 }
 
 bool Overlay::eventFilter(QObject* watched, QEvent* event) {

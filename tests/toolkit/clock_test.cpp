@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -119,6 +121,24 @@ TEST(ClockScopeTest, InstalledClockIsTheProcessClockOnlyForItsLifetime) {
     EXPECT_EQ(clock().wallNow() - before, 90s);
   }
   EXPECT_EQ(&clock(), real);
+}
+
+}  // namespace
+}  // namespace kavro
+
+namespace kavro {
+namespace {
+
+// The real clock, driven by Qt's event loop; only zero delays, so nothing waits in real time.
+TEST(RealClockTest, RunsDueTimersMicrotasksAndFramesFromTheEventLoop) {
+  std::vector<std::string> log;
+  Timer t = clock().after(Millis{0}, [&] { log.push_back("timer"); });
+  clock().microtask([&] { log.push_back("microtask"); });
+  clock().postFrame([&] { log.push_back("post-frame"); });
+  Timer later = clock().after(std::chrono::hours{1}, [&] { log.push_back("later"); });
+  for (int i = 0; i < 100 && log.size() < 3; ++i) QCoreApplication::processEvents();
+  EXPECT_EQ(log.size(), 3u);
+  EXPECT_TRUE(later.isActive());
 }
 
 }  // namespace

@@ -121,7 +121,7 @@ TEST_F(NavigatorTest, PoppedRouteStaysOnScreenUntilItsExitEndsThenGoes) {
   QPointer<QWidget> view = a->view();
   nav->pop();
   EXPECT_FALSE(a->isActive());
-  EXPECT_EQ(a->animation().status(), RouteTransition::Status::reverse);
+  EXPECT_EQ(a->animation().status(), AnimationStatus::reverse);
   clock.advance(Millis{100});
   ASSERT_TRUE(view);
   EXPECT_TRUE(view->isVisible());
@@ -246,7 +246,7 @@ TEST_F(NavigatorTest, FocusStaysInsideTheTopModalRoute) {
 TEST_F(NavigatorTest, ReducedMotionShowsAndRemovesRoutesAtOnce) {
   overrideMedia(&window, {.reducedMotion = true});
   Route* a = nav->pushRoute(page("a"));
-  EXPECT_EQ(a->animation().status(), RouteTransition::Status::completed);
+  EXPECT_EQ(a->animation().status(), AnimationStatus::completed);
   EXPECT_EQ(a->view()->x(), 0);
   QPointer<QWidget> view = a->view();
   nav->pop();

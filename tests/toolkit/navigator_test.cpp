@@ -130,6 +130,20 @@ TEST_F(NavigatorTest, PoppedRouteStaysOnScreenUntilItsExitEndsThenGoes) {
   EXPECT_TRUE(view.isNull());
 }
 
+TEST_F(NavigatorTest, PagesSlideInFromTheEndSideOfTheReadingDirection) {
+  for (Qt::LayoutDirection dir : {Qt::LeftToRight, Qt::RightToLeft}) {
+    window.setLayoutDirection(dir);
+    Route* r = nav->pushRoute(page("a"));
+    clock.advance(Millis{48});
+    EXPECT_EQ(r->view()->x() > 0, dir == Qt::LeftToRight);
+    EXPECT_EQ(r->view()->x() < 0, dir == Qt::RightToLeft);
+    settle();
+    EXPECT_EQ(r->view()->geometry(), nav->rect());
+    nav->pop();
+    settle();
+  }
+}
+
 TEST_F(NavigatorTest, AnOpaqueRouteHidesTheRoutesBelowAndKeepsTheirState) {
   QWidget* home = nav->top()->page();
   auto* field = new QLineEdit(home);

@@ -28,7 +28,7 @@ set(KAVRO_GENERATED_TEST_SOURCES ${_gen}/test_support/fake_kavro_bridge.h
 foreach(_file IN LISTS KAVRO_OPERATION_SCHEMAS)
   get_filename_component(_area ${_file} NAME_WE)
   list(APPEND KAVRO_GENERATED_CALL_SOURCES
-       ${_api}/wrappers/${_area}.h ${_api}/wrappers/${_area}.cpp ${_api}/kavro_bridge_impl_${_area}.cpp)
+       ${_api}/wrappers/${_area}.h ${_api}/wrappers/${_area}.cpp)
   list(APPEND KAVRO_GENERATED_SIMCORE_SOURCES ${_gen}/simcore/generated/operations_${_area}.cpp)
   list(APPEND KAVRO_GENERATED_TEST_SOURCES ${_gen}/test_support/fake_kavro_bridge_${_area}.cpp)
 endforeach()
@@ -36,3 +36,12 @@ endforeach()
 set(KAVRO_GENERATED_FILES ${KAVRO_GENERATED_API_SOURCES} ${KAVRO_GENERATED_CALL_SOURCES}
     ${KAVRO_GENERATED_SIMCORE_SOURCES} ${KAVRO_GENERATED_TEST_SOURCES})
 set_source_files_properties(${KAVRO_GENERATED_FILES} PROPERTIES GENERATED TRUE)
+
+# kavro_add_generated(target files...): compiles generated files into `target`, once they are written.
+function(kavro_add_generated target)
+  target_sources(${target} PRIVATE ${ARGN})
+  # Line tables are enough to read a backtrace through generated code, at half the compile time.
+  set_source_files_properties(${ARGN} TARGET_DIRECTORY ${target}
+    PROPERTIES GENERATED TRUE COMPILE_OPTIONS "$<$<CONFIG:Debug>:-g1>")
+  add_dependencies(${target} kavro_generated)
+endfunction()

@@ -1,6 +1,5 @@
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QTimer>
 
 #include <cstdio>
 
@@ -8,6 +7,7 @@
 #include "app/screenshot.h"
 #include "design_system/kavro_fonts.h"
 #include "simcore/simcore_info.h"
+#include "toolkit/clock.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -33,10 +33,11 @@ int main(int argc, char** argv) {
   kavro::RootWindow window;
   window.show();
 
+  kavro::Timer screenshotTimer;
   if (parser.isSet(screenshot)) {
     const QString path = parser.value(screenshot);
     // After the first frame, so the window has its final size and palette.
-    QTimer::singleShot(0, &window, [&window, path] {
+    screenshotTimer = kavro::clock().after(kavro::Millis{0}, [&window, path] {
       QString error;
       if (!kavro::renderWidgetToPng(&window, path, &error)) {
         std::fprintf(stderr, "kavro-cashier: %s\n", qPrintable(error));

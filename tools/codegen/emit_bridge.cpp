@@ -143,8 +143,7 @@ void emitFacade(const Schema &s, Files &out) {
 
     for (const auto &area : s.areas) {
         std::ostringstream c;
-        c << kBanner << "#include \"core_bridge/generated/kavro_bridge_impl.h\"\n"
-          << "#include \"core_bridge/generated/wrappers/" << area << ".h\"\n\n";
+        c << "\n// The facade's methods of this area.\n#include \"core_bridge/generated/kavro_bridge_impl.h\"\n";
         std::set<std::string> modules;
         for (const auto *op : opsOf(s, area))
             for (const auto &m : modulesOf(*op, s)) modules.insert(m);
@@ -165,7 +164,7 @@ void emitFacade(const Schema &s, Files &out) {
               << "    return " << wrapperName(*op) << "(layer, address()" << argList(ps, true) << ");\n}\n\n";
         }
         c << "}  // namespace kavro\n";
-        out["core_bridge/generated/kavro_bridge_impl_" + area + ".cpp"] = c.str();
+        out["core_bridge/generated/wrappers/" + area + ".cpp"] += c.str();
     }
 }
 

@@ -24,7 +24,7 @@ void emitSimcore(const Schema &s, Files &out) {
     std::ostringstream h;
     h << kBanner << "#pragma once\n\n#include \"core_bridge/generated/api/forward.h\"\n\n"
       << "#include <QByteArray>\n#include <QList>\n#include <QString>\n#include <QStringList>\n\n"
-      << "#include <memory>\n#include <optional>\n\nnamespace simcore {\n\nclass Instance;\n\n"
+      << "#include <memory>\n#include <optional>\n\nnamespace simcore {\n\nclass Instance;\nclass Runtime;\n\n"
       << "using namespace kavro;  // the records are the front-end's own types\n\n"
       << "// What simcore does for each operation. A method receives the decoded arguments and returns the\n"
       << "// value to encode; throwing a KavroError answers with that error (for an operation without a typed\n"
@@ -40,16 +40,16 @@ void emitSimcore(const Schema &s, Files &out) {
     }
     h << "};\n\n// Registers every operation with the runtime, answering through `operations`, which must outlive every\n"
       << "// call. Operations registered by hand afterwards replace the generated ones.\n"
-      << "void registerOperations(Operations &operations);\n\n}  // namespace simcore\n";
+      << "void registerOperations(Runtime &runtime, Operations &operations);\n\n}  // namespace simcore\n";
     out["simcore/generated/operations.h"] = h.str();
 
     std::ostringstream reg;
     reg << kBanner << "#include \"simcore/generated/operations.h\"\n\n#include \"operation_glue.h\"\n\n"
         << "namespace simcore {\n\nnamespace generated {\n";
-    for (const auto &area : s.areas) reg << "void register_" << area << "();\n";
+    for (const auto &area : s.areas) reg << "void register_" << area << "(Runtime &runtime);\n";
     reg << "}  // namespace generated\n\nOperations::~Operations() = default;\n\n"
-        << "void registerOperations(Operations &operations) {\n    glue::install(operations);\n";
-    for (const auto &area : s.areas) reg << "    generated::register_" << area << "();\n";
+        << "void registerOperations(Runtime &runtime, Operations &operations) {\n    glue::install(operations);\n";
+    for (const auto &area : s.areas) reg << "    generated::register_" << area << "(runtime);\n";
     reg << "}\n\n}  // namespace simcore\n";
     out["simcore/generated/operations.cpp"] = reg.str();
 
@@ -96,9 +96,9 @@ void emitSimcore(const Schema &s, Files &out) {
             }
             c << "    });\n}\n\n";
         }
-        c << "}  // namespace\n\nnamespace generated {\n\nvoid register_" << area << "() {\n";
+        c << "}  // namespace\n\nnamespace generated {\n\nvoid register_" << area << "(Runtime &runtime) {\n";
         for (const auto *op : ops)
-            c << "    Runtime::instance().registerOperation({" << op->id << ", \"" << op->name << "\", "
+            c << "    runtime.registerOperation({" << op->id << ", \"" << op->name << "\", "
               << (op->mode == Mode::Sync ? "Mode::Sync" : "Mode::Async") << ", "
               << (op->isStatic ? "Receiver::None" : "Receiver::Instance") << ", &handle_" << op->name << "});\n";
         c << "}\n\n}  // namespace generated\n\n}  // namespace simcore\n";

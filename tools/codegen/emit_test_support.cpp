@@ -32,7 +32,7 @@ void emitTestSupport(const Schema &s, Files &out) {
 
     c << "// Generated from schema/ by kavro_codegen. Do not edit.\n#include \"test_support/wire_shapes.h\"\n\n";
     for (const auto &m : s.modules) c << "#include \"core_bridge/generated/codec/" << m << ".h\"\n";
-    c << "#include \"test_support/heap_writer.h\"\n\n#include <functional>\n#include <map>\n#include <stdexcept>\n\n"
+    c << "\n#include <stdexcept>\n\n"
       << "namespace kavro::test {\n\nconst std::vector<WireShape> &wireShapes() {\n"
       << "    static const std::vector<WireShape> shapes = {\n";
     auto both = [](Direction d) { return d == Direction::Both ? "true" : "false"; };
@@ -56,29 +56,30 @@ void emitTestSupport(const Schema &s, Files &out) {
         for (size_t i = 0; i < u.variants.size(); ++i) c << (i ? ", " : "") << quoted(typeList(u.variants[i].fields));
         c << "}},\n";
     }
-    c << "    };\n    return shapes;\n}\n\nnamespace {\n\n"
-      << "struct Entry {\n    std::function<void(WireReader &, WireWriter &)> reencode;\n"
-      << "    std::function<bool(WireReader &, WireReader &)> twiceEqual;\n};\n\n"
-      << "template <typename T>\nEntry entry(T (*decode)(WireReader &), void (*encode)(WireWriter &, const T &)) {\n"
-      << "    return {[=](WireReader &r, WireWriter &w) { encode(w, decode(r)); },\n"
-      << "            [=](WireReader &a, WireReader &b) { return decode(a) == decode(b); }};\n}\n\n"
-      << "const Entry &entryFor(const std::string &type) {\n    static const std::map<std::string, Entry> entries = {\n";
-    for (const auto &r : s.records)
-        c << "        {" << quoted(r.name) << ", entry(&codec::decode" << r.name << ", &codec::encode" << r.name << ")},\n";
-    for (const auto &u : s.unions)
-        c << "        {" << quoted(u.name) << ", entry(&codec::decode" << u.name << ", &codec::encode" << u.name << ")},\n";
-    for (const auto &e : s.enums)
-        c << "        {" << quoted(e.name) << ", entry(&codec::decode" << e.name << ", &codec::encode" << e.name << ")},\n";
-    c << "    };\n    const auto it = entries.find(type);\n"
-      << "    if (it == entries.end()) throw std::invalid_argument(\"no type \" + type);\n    return it->second;\n}\n\n"
+    c << "    };\n    return shapes;\n}\n\nnamespace {\n\n";
+    // Plain functions and a table: this file is compiled often and must stay cheap.
+    std::vector<std::string> names;
+    for (const auto &r : s.records) names.push_back(r.name);
+    for (const auto &u : s.unions) names.push_back(u.name);
+    for (const auto &e : s.enums) names.push_back(e.name);
+    for (const auto &n : names)
+        c << "void reencode" << n << "(WireReader &r, WireWriter &w) { codec::encode" << n << "(w, codec::decode" << n
+          << "(r)); }\nbool twiceEqual" << n << "(WireReader &a, WireReader &b) { return codec::decode" << n
+          << "(a) == codec::decode" << n << "(b); }\n";
+    c << "\nstruct Entry {\n    const char *name;\n    void (*reencode)(WireReader &, WireWriter &);\n"
+      << "    bool (*twiceEqual)(WireReader &, WireReader &);\n};\n\nconst Entry entries[] = {\n";
+    for (const auto &n : names) c << "    {" << quoted(n) << ", &reencode" << n << ", &twiceEqual" << n << "},\n";
+    c << "};\n\nconst Entry &entryFor(const std::string &type) {\n"
+      << "    for (const Entry &e : entries)\n        if (type == e.name) return e;\n"
+      << "    throw std::invalid_argument(\"no type \" + type);\n}\n\n"
       << "WireReader readerOf(const QByteArray &bytes) {\n"
       << "    return WireReader(reinterpret_cast<const uint8_t *>(bytes.constData()), bytes.size());\n}\n\n"
       << "}  // namespace\n\n"
       << "QByteArray reencode(const std::string &type, const QByteArray &bytes) {\n"
-      << "    WireReader reader = readerOf(bytes);\n    HeapWriter writer;\n"
-      << "    entryFor(type).reencode(reader, writer.writer());\n"
+      << "    WireReader reader = readerOf(bytes);\n    WireWriter writer = WireWriter::onHeap();\n"
+      << "    entryFor(type).reencode(reader, writer);\n"
       << "    if (reader.remaining() != 0) throw std::invalid_argument(type + \" left bytes over\");\n"
-      << "    return writer.bytes();\n}\n\n"
+      << "    return QByteArray(reinterpret_cast<const char *>(writer.data()), writer.length());\n}\n\n"
       << "bool decodedTwiceEqual(const std::string &type, const QByteArray &bytes) {\n"
       << "    WireReader a = readerOf(bytes);\n    WireReader b = readerOf(bytes);\n"
       << "    return entryFor(type).twiceEqual(a, b);\n}\n\n}  // namespace kavro::test\n";

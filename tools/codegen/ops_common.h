@@ -3,6 +3,7 @@
 
 #include "emit.h"
 
+#include <cctype>
 #include <set>
 #include <string>
 #include <vector>

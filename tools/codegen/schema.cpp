@@ -1,6 +1,7 @@
 #include "schema.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>

@@ -1,10 +1,6 @@
 #pragma once
 
-#if defined(SIMCORE_BUILDING)
-#define SIMCORE_EXPORT __attribute__((visibility("default")))
-#else
-#define SIMCORE_EXPORT
-#endif
+#include "simcore/export.h"
 
 #ifdef __cplusplus
 extern "C" {

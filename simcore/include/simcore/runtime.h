@@ -1,0 +1,125 @@
+#pragma once
+// simcore's call runtime: the dispatch table by operation number, the instances with their counts,
+// and the worker thread that runs asynchronous operations in dispatch order and posts their replies.
+//
+// An operation is a handler registered under its number. The runtime reads the handle (for
+// operations on an instance), gives the handler the argument cursor and takes the reply it writes:
+//
+//   void version(simcore::Call& call) { call.value().writeString(QStringLiteral("simcore 0.1.0")); }
+//   Runtime::instance().registerOperation({311, "version", Mode::Sync, Receiver::Instance, &version});
+//
+// Synchronous operations run on the caller's thread, asynchronous ones on the worker thread; either
+// way one handler runs at a time (the runtime's lock is held around it), so handlers need no locks
+// of their own. A handler that throws answers with a panic reply carrying the exception's text; one
+// that leaves arguments unread, or writes no reply, answers with a panic as well. A number without
+// a handler answers with a panic.
+
+#include <QString>
+
+#include <kavro/core_abi.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "core_bridge/wire/wire_reader.h"
+#include "core_bridge/wire/wire_writer.h"
+#include "simcore/export.h"
+
+namespace simcore {
+
+// A core instance. It lives while any count is held: the front-end's own, and one carried by each
+// call in flight. Subclasses hold the instance's state.
+class SIMCORE_EXPORT Instance {
+ public:
+  explicit Instance(int32_t externalSize = 0) : externalSize_(externalSize) {}
+  virtual ~Instance();
+  // Native memory reported to the front-end with the handle.
+  int32_t externalSize() const { return externalSize_; }
+
+ private:
+  int32_t externalSize_;
+};
+
+class SIMCORE_EXPORT Call {
+ public:
+  int32_t operation() const { return operation_; }
+  // The arguments after the handle.
+  kavro::WireReader& args() { return args_; }
+  // The instance the call was made on; null for an operation that takes no handle.
+  Instance* instance() const { return instance_; }
+
+  // Start the reply: each writes the action byte and returns the writer for the payload. A value
+  // reply of an operation without a result writes nothing more. A later start replaces an earlier
+  // reply.
+  kavro::WireWriter& value();
+  kavro::WireWriter& error();
+  void panic(const QString& message);
+
+  bool replied() const { return reply_ != nullptr; }
+  bool panicked() const { return action_ == 3; }
+
+  Call(int32_t operation, const uint8_t* args, qsizetype size, Instance* instance);
+  ~Call();
+  Call(const Call&) = delete;
+  Call& operator=(const Call&) = delete;
+  // Hands over the reply bytes (malloc'd): what the runtime returns or posts.
+  kavro::WireWriter::Finished takeReply();
+
+ private:
+  kavro::WireWriter& begin(uint8_t action);
+
+  int32_t operation_;
+  kavro::WireReader args_;
+  Instance* instance_;
+  std::unique_ptr<kavro::WireWriter> reply_;
+  uint8_t action_ = 0;
+};
+
+using Handler = void (*)(Call& call);
+enum class Mode : uint8_t { Sync, Async };
+enum class Receiver : uint8_t { Instance, None };
+
+struct Operation {
+  int32_t number;
+  const char* name;
+  Mode mode;
+  Receiver receiver;  // Instance: the handle comes first in the arguments
+  Handler handler;
+};
+
+class SIMCORE_EXPORT Runtime {
+ public:
+  static Runtime& instance();
+
+  // Puts `op` under its number, replacing what was there.
+  void registerOperation(const Operation& op);
+  // The operation under `number`, or null.
+  const Operation* operation(int32_t number) const;
+
+  // Takes a new instance with one count (the front-end's) and returns its address, which is the
+  // handle the front-end sends.
+  Instance* adoptInstance(std::unique_ptr<Instance> instance);
+  // Counts of the instance at `address`, 0 once it is gone (for tests and diagnostics).
+  int32_t instanceCount(const void* address) const;
+
+  // The entry points' side of the runtime. setPost returns the function it replaces.
+  KavroCorePostFn setPost(KavroCorePostFn post);
+  void retain(const void* address);
+  void release(const void* address);
+  kavro::WireWriter::Finished dispatchSync(int32_t operation, const uint8_t* args, int32_t length);
+  // Takes the vector (freed once the call is done).
+  void dispatchAsync(int32_t operation, int64_t port, uint8_t* vector, int32_t length);
+  // Stops the worker and drops the calls it had not started; a later dispatch starts it again.
+  void shutdown();
+  // Blocks until every asynchronous call dispatched so far has been run and its reply posted.
+  void drain();
+
+  ~Runtime();
+
+ private:
+  Runtime();
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace simcore

@@ -1,0 +1,85 @@
+// The core's native entry points, as the front-end finds them by name in the process image. Nothing
+// may unwind through them: every failure becomes a panic reply or is dropped.
+
+#include <kavro/core_abi.h>
+#include <kavro/core_content_hash.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "simcore/export.h"
+#include "simcore/runtime.h"
+
+namespace {
+
+void onHostShutdown(void*) { simcore::Runtime::instance().shutdown(); }
+
+KavroCoreReply panicReply() {
+  // The smallest reply that says what happened, for when not even a reply could be built.
+  static const char kText[] = "simcore failed to build a reply";
+  const int32_t n = sizeof kText - 1;
+  auto* data = static_cast<uint8_t*>(std::malloc(1 + 4 + n));
+  if (data == nullptr) return {nullptr, 0};
+  data[0] = 3;
+  std::memcpy(data + 1, &n, 4);
+  std::memcpy(data + 5, kText, n);
+  return {data, 1 + 4 + n};
+}
+
+}  // namespace
+
+extern "C" {
+
+SIMCORE_EXPORT void kavro_core_v1_register_post(KavroCorePostFn post) { simcore::Runtime::instance().setPost(post); }
+
+SIMCORE_EXPORT intptr_t kavro_core_v1_init_host_api(const KavroCoreHostApi* host) {
+  if (host == nullptr || host->struct_size < sizeof(KavroCoreHostApi)) return -1;
+  return host->abi_version == KAVRO_CORE_ABI_VERSION ? 0 : -1;
+}
+
+SIMCORE_EXPORT KavroCoreShutdownFn kavro_core_v1_shutdown_callback(void) { return &onHostShutdown; }
+
+SIMCORE_EXPORT int32_t kavro_core_v1_content_hash(void) { return KAVRO_CORE_CONTENT_HASH; }
+
+SIMCORE_EXPORT void kavro_core_v1_dispatch_async(int32_t operation, int64_t port, uint8_t* vector, int32_t,
+                                                 int32_t length) {
+  try {
+    simcore::Runtime::instance().dispatchAsync(operation, port, vector, length);
+  } catch (...) {
+    std::free(vector);  // the caller never hears back; its port stays open as if the core were busy
+  }
+}
+
+SIMCORE_EXPORT KavroCoreReply kavro_core_v1_dispatch_sync(int32_t operation, uint8_t* vector, int32_t,
+                                                          int32_t length) {
+  KavroCoreReply reply;
+  try {
+    const kavro::WireWriter::Finished out = simcore::Runtime::instance().dispatchSync(operation, vector, length);
+    reply = {out.data, out.length};
+  } catch (...) {
+    reply = panicReply();
+  }
+  std::free(vector);
+  return reply;
+}
+
+SIMCORE_EXPORT uint8_t* kavro_core_v1_new_vector(int32_t capacity) {
+  return static_cast<uint8_t*>(std::malloc(capacity > 0 ? static_cast<size_t>(capacity) : 1));
+}
+
+SIMCORE_EXPORT uint8_t* kavro_core_v1_resize_vector(uint8_t* vector, int32_t, int32_t new_capacity) {
+  if (new_capacity <= 0) return nullptr;
+  return static_cast<uint8_t*>(std::realloc(vector, static_cast<size_t>(new_capacity)));
+}
+
+SIMCORE_EXPORT void kavro_core_v1_release_reply(KavroCoreReply reply) { std::free(reply.data); }
+
+SIMCORE_EXPORT void kavro_core_v1_retain_instance(const void* instance) {
+  simcore::Runtime::instance().retain(instance);
+}
+
+SIMCORE_EXPORT void kavro_core_v1_release_instance(const void* instance) {
+  simcore::Runtime::instance().release(instance);
+}
+
+}  // extern "C"

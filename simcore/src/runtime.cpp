@@ -1,0 +1,247 @@
+#include "simcore/runtime.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+
+#include "core_bridge/wire/failure.h"
+#include "operations.h"
+
+namespace simcore {
+
+namespace {
+
+constexpr uint8_t kActionValue = 0;
+constexpr uint8_t kActionError = 1;
+constexpr uint8_t kActionPanic = 3;
+
+}  // namespace
+
+Instance::~Instance() = default;
+
+Call::Call(int32_t operation, const uint8_t* args, qsizetype size, Instance* instance)
+    : operation_(operation), args_(args, size), instance_(instance) {}
+
+Call::~Call() = default;
+
+kavro::WireWriter& Call::begin(uint8_t action) {
+  // Replies live in malloc'd memory: the release entry point frees them with free().
+  reply_ = std::make_unique<kavro::WireWriter>(kavro::WireWriter::onHeap(64));
+  action_ = action;
+  reply_->writeU8(action);
+  return *reply_;
+}
+
+kavro::WireWriter& Call::value() { return begin(kActionValue); }
+kavro::WireWriter& Call::error() { return begin(kActionError); }
+void Call::panic(const QString& message) { begin(kActionPanic).writeString(message); }
+
+kavro::WireWriter::Finished Call::takeReply() {
+  if (!reply_) panic(QStringLiteral("operation %1 gave no reply").arg(operation_));
+  return reply_->finish();
+}
+
+struct Runtime::Impl {
+  struct Entry {
+    std::unique_ptr<Instance> instance;
+    int32_t count;
+  };
+  struct Job {
+    int32_t operation;
+    int64_t port;
+    uint8_t* vector;
+    int32_t length;
+  };
+
+  // Held around the table, the instances and every handler: one handler runs at a time.
+  mutable std::mutex lock;
+  std::unordered_map<int32_t, Operation> table;
+  std::unordered_map<const void*, Entry> instances;
+  std::atomic<KavroCorePostFn> post{nullptr};
+
+  // The worker's queue of asynchronous calls, in dispatch order.
+  std::mutex queueLock;
+  std::condition_variable wake;
+  std::condition_variable idle;
+  std::deque<Job> queue;
+  bool busy = false;
+  bool stopping = false;
+  std::thread worker;
+
+  // Drops one count; the instance goes with the last. Caller holds `lock`.
+  void releaseLocked(const void* address) {
+    auto it = instances.find(address);
+    if (it == instances.end()) return;  // not ours: ignore rather than touch unknown memory
+    if (--it->second.count == 0) instances.erase(it);
+  }
+
+  kavro::WireWriter::Finished run(int32_t number, const uint8_t* args, int32_t length) {
+    std::lock_guard guard(lock);
+    auto it = table.find(number);
+    if (it == table.end()) {
+      Call call(number, nullptr, 0, nullptr);
+      call.panic(QStringLiteral("unknown operation %1").arg(number));
+      return call.takeReply();
+    }
+    const Operation& op = it->second;
+    kavro::WireReader head(args, length);
+    const void* address = nullptr;
+    Instance* instance = nullptr;
+    if (op.receiver == Receiver::Instance) {
+      if (head.remaining() < 8) {
+        Call call(number, nullptr, 0, nullptr);
+        call.panic(QStringLiteral("%1: the call carries no core instance").arg(QLatin1String(op.name)));
+        return call.takeReply();
+      }
+      address = reinterpret_cast<const void*>(static_cast<uintptr_t>(head.readU64()));
+      auto found = instances.find(address);
+      instance = found == instances.end() ? nullptr : found->second.instance.get();
+    }
+    Call call(number, args + head.offset(), length - head.offset(), instance);
+    if (op.receiver == Receiver::Instance && instance == nullptr) {
+      call.panic(QStringLiteral("%1: unknown core instance").arg(QLatin1String(op.name)));
+      return call.takeReply();
+    }
+    try {
+      op.handler(call);
+      if (!call.replied()) {
+        call.panic(QStringLiteral("%1 gave no reply").arg(QLatin1String(op.name)));
+      } else if (!call.panicked() && call.args().remaining() != 0) {
+        call.panic(QStringLiteral("%1 left %2 argument bytes unread")
+                       .arg(QLatin1String(op.name))
+                       .arg(call.args().remaining()));
+      }
+    } catch (const std::exception& e) {
+      call.panic(QStringLiteral("%1: %2").arg(QLatin1String(op.name), QString::fromUtf8(e.what())));
+    }
+    kavro::WireWriter::Finished reply = call.takeReply();
+    if (address != nullptr) releaseLocked(address);  // the count the call carried
+    return reply;
+  }
+
+  // Drops the count carried by a call that will never run.
+  void dropJob(const Job& job) {
+    {
+      std::lock_guard guard(lock);
+      auto it = table.find(job.operation);
+      if (it != table.end() && it->second.receiver == Receiver::Instance && job.length >= 8) {
+        kavro::WireReader head(job.vector, job.length);
+        releaseLocked(reinterpret_cast<const void*>(static_cast<uintptr_t>(head.readU64())));
+      }
+    }
+    std::free(job.vector);
+  }
+
+  void workLoop() {
+    std::unique_lock queued(queueLock);
+    for (;;) {
+      wake.wait(queued, [this] { return stopping || !queue.empty(); });
+      if (stopping) return;
+      const Job job = queue.front();
+      queue.pop_front();
+      busy = true;
+      queued.unlock();
+      const kavro::WireWriter::Finished reply = run(job.operation, job.vector, job.length);
+      std::free(job.vector);
+      if (KavroCorePostFn poster = post.load()) {
+        const KavroCoreMessage message{reply.data, reply.length};
+        poster(job.port, &message);  // a closed port (caller gone) just refuses it
+      }
+      std::free(reply.data);
+      queued.lock();
+      busy = false;
+      if (queue.empty()) idle.notify_all();
+    }
+  }
+};
+
+Runtime::Runtime() : impl_(std::make_unique<Impl>()) { registerBuiltinOperations(*this); }
+
+Runtime::~Runtime() { shutdown(); }
+
+Runtime& Runtime::instance() {
+  static Runtime runtime;
+  return runtime;
+}
+
+void Runtime::registerOperation(const Operation& op) {
+  std::lock_guard guard(impl_->lock);
+  impl_->table.insert_or_assign(op.number, op);
+}
+
+const Operation* Runtime::operation(int32_t number) const {
+  std::lock_guard guard(impl_->lock);
+  auto it = impl_->table.find(number);
+  return it == impl_->table.end() ? nullptr : &it->second;
+}
+
+Instance* Runtime::adoptInstance(std::unique_ptr<Instance> instance) {
+  Instance* address = instance.get();
+  std::lock_guard guard(impl_->lock);
+  impl_->instances.emplace(address, Impl::Entry{std::move(instance), 1});
+  return address;
+}
+
+int32_t Runtime::instanceCount(const void* address) const {
+  std::lock_guard guard(impl_->lock);
+  auto it = impl_->instances.find(address);
+  return it == impl_->instances.end() ? 0 : it->second.count;
+}
+
+KavroCorePostFn Runtime::setPost(KavroCorePostFn post) { return impl_->post.exchange(post); }
+
+void Runtime::retain(const void* address) {
+  std::lock_guard guard(impl_->lock);
+  auto it = impl_->instances.find(address);
+  if (it != impl_->instances.end()) ++it->second.count;
+}
+
+void Runtime::release(const void* address) {
+  std::lock_guard guard(impl_->lock);
+  impl_->releaseLocked(address);
+}
+
+kavro::WireWriter::Finished Runtime::dispatchSync(int32_t operation, const uint8_t* args, int32_t length) {
+  return impl_->run(operation, args, length);
+}
+
+void Runtime::dispatchAsync(int32_t operation, int64_t port, uint8_t* vector, int32_t length) {
+  std::lock_guard queued(impl_->queueLock);
+  impl_->queue.push_back({operation, port, vector, length});
+  // While a shutdown is under way the call waits in the queue and is dropped with the rest.
+  if (!impl_->stopping && !impl_->worker.joinable())
+    impl_->worker = std::thread([impl = impl_.get()] { impl->workLoop(); });
+  impl_->wake.notify_one();
+}
+
+void Runtime::shutdown() {
+  std::thread worker;
+  {
+    std::lock_guard queued(impl_->queueLock);
+    if (!impl_->worker.joinable()) return;
+    impl_->stopping = true;
+    worker = std::move(impl_->worker);
+  }
+  impl_->wake.notify_all();
+  worker.join();
+  std::deque<Impl::Job> dropped;
+  {
+    std::lock_guard queued(impl_->queueLock);
+    dropped.swap(impl_->queue);
+    impl_->stopping = false;
+  }
+  for (const Impl::Job& job : dropped) impl_->dropJob(job);
+  impl_->idle.notify_all();
+}
+
+void Runtime::drain() {
+  std::unique_lock queued(impl_->queueLock);
+  impl_->idle.wait(queued, [this] { return impl_->queue.empty() && !impl_->busy; });
+}
+
+}  // namespace simcore

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QFont>
+
+#include <optional>
+
+namespace kavro {
+
+// A named text style: a font with its size, weight and letter spacing, and an optional line height as
+// a multiple of the size. Styles carry no colour; callers paint them with a palette role.
+struct KavroTextStyle {
+  QFont font;
+  qreal size = 0;                 // logical pixels
+  qreal letterSpacing = 0;        // logical pixels; the font holds it rounded to 1/64 pixel
+  std::optional<qreal> height;    // unset: the font's natural line height
+
+  // The distance between baselines of two lines in this style.
+  qreal lineHeight() const;
+};
+
+// The 19 text styles, built on first use. Sans styles cover Latin and Arabic; mono styles are for
+// figures (the mono face's digits are all one width, so columns of figures line up).
+struct KavroType {
+  static const KavroTextStyle& display();
+  static const KavroTextStyle& h1();
+  static const KavroTextStyle& h2();
+  static const KavroTextStyle& h3();
+  static const KavroTextStyle& title();
+  static const KavroTextStyle& body();
+  static const KavroTextStyle& bodySm();
+  static const KavroTextStyle& label();
+  static const KavroTextStyle& labelSm();
+  static const KavroTextStyle& button();
+  static const KavroTextStyle& buttonSm();
+  static const KavroTextStyle& num();
+  static const KavroTextStyle& numMd();
+  static const KavroTextStyle& numLg();
+  static const KavroTextStyle& numXl();
+  static const KavroTextStyle& money();
+  static const KavroTextStyle& moneyMd();
+  static const KavroTextStyle& moneyLg();
+  static const KavroTextStyle& moneyDisplay();
+};
+
+}  // namespace kavro

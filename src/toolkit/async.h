@@ -1,0 +1,198 @@
+#pragma once
+// Coroutine helpers on QCoro. Rules: README.md beside this file.
+
+#include <QCoro/QCoroTask>
+
+#include <coroutine>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "toolkit/failure.h"
+
+namespace kavro {
+
+// Starts a task from an event handler without awaiting it. What it throws is reported (never
+// reaches Qt's event loop). `where` is a string literal naming the entry point.
+void launch(QCoro::Task<> task, const char* where = "task");
+
+template <class T>
+void launch(QCoro::Task<T> task, const char* where = "task") {
+  launch([](QCoro::Task<T> t) -> QCoro::Task<> { co_await std::move(t); }(std::move(task)), where);
+}
+
+// Thrown into awaiters of a Completer whose every copy was dropped without completing it.
+class CompleterAbandoned : public std::logic_error {
+ public:
+  CompleterAbandoned() : std::logic_error("completer dropped without a result") {}
+};
+
+namespace detail {
+
+template <class T>
+using Stored = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
+
+template <class T>
+struct CompletionState {
+  std::variant<std::monostate, Stored<T>, std::exception_ptr> result;
+  std::vector<std::coroutine_handle<>> waiters;
+  bool done = false;
+
+  void finish() {
+    done = true;
+    // Resumed in order; a waiter may drop the last other reference to this state.
+    auto keep = std::move(waiters);
+    waiters.clear();
+    for (auto h : keep) h.resume();
+  }
+};
+
+// Fails the state when the last producer copy goes without completing it.
+template <class T>
+struct ProducerToken {
+  ProducerToken() : state(std::make_shared<CompletionState<T>>()) {}
+  ProducerToken(const ProducerToken&) = delete;
+  ProducerToken& operator=(const ProducerToken&) = delete;
+  std::shared_ptr<CompletionState<T>> state;
+  ~ProducerToken() {
+    if (!state->done) {
+      state->result = std::make_exception_ptr(CompleterAbandoned());
+      state->finish();
+    }
+  }
+};
+
+}  // namespace detail
+
+// co_await-able result of a Completer; any number of coroutines may await it.
+template <class T>
+class Future {
+ public:
+  explicit Future(std::shared_ptr<detail::CompletionState<T>> state) : state_(std::move(state)) {}
+
+  bool isReady() const { return state_->done; }
+  bool await_ready() const noexcept { return state_->done; }
+  void await_suspend(std::coroutine_handle<> h) { state_->waiters.push_back(h); }
+  T await_resume() const {
+    if (auto* e = std::get_if<2>(&state_->result)) std::rethrow_exception(*e);
+    if constexpr (std::is_void_v<T>) {
+      return;
+    } else {
+      return std::get<1>(state_->result);
+    }
+  }
+
+ private:
+  std::shared_ptr<detail::CompletionState<T>> state_;
+};
+
+// A one-shot result (a route's or a sheet's). Copies share the result. Completing twice is ignored.
+template <class T = void>
+class Completer {
+ public:
+  Completer() : token_(std::make_shared<detail::ProducerToken<T>>()) {}
+
+  template <class U = T>
+    requires(!std::is_void_v<U>)
+  void complete(U value) {
+    if (done()) return;
+    state().result.template emplace<1>(std::move(value));
+    state().finish();
+  }
+  void complete()
+    requires std::is_void_v<T>
+  {
+    if (done()) return;
+    state().result.template emplace<1>();
+    state().finish();
+  }
+  void fail(std::exception_ptr error) {
+    if (done()) return;
+    state().result = std::move(error);
+    state().finish();
+  }
+  bool isCompleted() const { return token_->state->done; }
+  Future<T> future() const { return Future<T>(token_->state); }
+
+ private:
+  bool done() const { return token_->state->done; }
+  detail::CompletionState<T>& state() const { return *token_->state; }
+  // Hold the state through the token: the whole chain stays alive while a finish() resumes waiters.
+  std::shared_ptr<detail::ProducerToken<T>> token_;
+};
+
+// Runs one call at a time; callers that arrive while it runs get the same result.
+template <class T>
+class SingleFlight {
+ public:
+  QCoro::Task<T> run(std::function<QCoro::Task<T>()> call) {
+    if (current_ && !current_->isCompleted()) return await(current_->future());
+    current_ = std::make_shared<Completer<T>>();
+    return lead(std::move(call), *current_);
+  }
+  bool isRunning() const { return current_ && !current_->isCompleted(); }
+
+ private:
+  static QCoro::Task<T> await(Future<T> f) { co_return co_await f; }
+  static QCoro::Task<T> lead(std::function<QCoro::Task<T>()> call, Completer<T> done) {
+    try {
+      if constexpr (std::is_void_v<T>) {
+        co_await call();
+        done.complete();
+      } else {
+        T value = co_await call();
+        done.complete(value);
+        co_return value;
+      }
+    } catch (...) {
+      done.fail(std::current_exception());
+      throw;
+    }
+  }
+  std::shared_ptr<Completer<T>> current_;
+};
+
+// Runs steps one after another in the order given; a failed step does not block the next one, and
+// its caller still receives the failure.
+class SerialQueue {
+ public:
+  template <class T>
+  QCoro::Task<T> run(std::function<QCoro::Task<T>()> step) {
+    Completer<> mine;
+    Future<void> previous = std::exchange(tail_, mine.future());
+    return runAfter<T>(std::move(previous), std::move(step), std::move(mine));
+  }
+
+ private:
+  template <class T>
+  static QCoro::Task<T> runAfter(Future<void> previous, std::function<QCoro::Task<T>()> step, Completer<> mine) {
+    co_await previous;  // never fails: every step completes its slot
+    try {
+      if constexpr (std::is_void_v<T>) {
+        co_await step();
+        mine.complete();
+      } else {
+        T value = co_await step();
+        mine.complete();
+        co_return value;
+      }
+    } catch (...) {
+      mine.complete();
+      throw;
+    }
+  }
+  static Future<void> done() {
+    Completer<> c;
+    c.complete();
+    return c.future();
+  }
+  Future<void> tail_ = done();
+};
+
+}  // namespace kavro

@@ -1,0 +1,45 @@
+#include "toolkit/failure.h"
+
+#include <QtGlobal>
+
+#include <utility>
+
+namespace kavro {
+namespace {
+
+void logUnhandled(std::exception_ptr error, const char* where) {
+  qCritical("unhandled failure in %s: %s", where, qPrintable(describeException(error)));
+}
+
+UnhandledReporter& reporter() {
+  static UnhandledReporter current = logUnhandled;
+  return current;
+}
+
+}  // namespace
+
+void reportUnhandled(std::exception_ptr error, const char* where) noexcept {
+  try {
+    if (reporter()) reporter()(error, where);
+  } catch (...) {
+    // A failing reporter must not take the event loop down with it.
+    qCritical("unhandled failure in %s: reporter failed", where);
+  }
+}
+
+UnhandledReporter setUnhandledReporter(UnhandledReporter next) {
+  return std::exchange(reporter(), std::move(next));
+}
+
+QString describeException(std::exception_ptr error) {
+  if (!error) return QStringLiteral("no exception");
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return QString::fromUtf8(e.what());
+  } catch (...) {
+    return QStringLiteral("unknown exception");
+  }
+}
+
+}  // namespace kavro

@@ -1,0 +1,185 @@
+// simcore's runtime through its own entry points, looked up in the process image as the front-end
+// does: the dispatch table, panics, instance counts and the worker's order.
+#include <gtest/gtest.h>
+
+#include <kavro/core_abi.h>
+
+#include <mutex>
+
+#include "core_bridge/native_library.h"
+#include "simcore/runtime.h"
+
+namespace kavro {
+namespace {
+
+template <typename Fn>
+Fn entry(const char* symbol) {
+  return reinterpret_cast<Fn>(lookupEntryPoint(ProcessImage(), symbol));
+}
+
+// Builds a call's vector the way the core expects it: from its own allocator.
+struct Vector {
+  uint8_t* data;
+  int32_t capacity;
+  int32_t length;
+};
+Vector vectorOf(const QByteArray& bytes) {
+  const auto make = entry<KavroCoreNewVectorFn>(KAVRO_CORE_SYM_NEW_VECTOR);
+  const int32_t capacity = qMax<int32_t>(8, static_cast<int32_t>(bytes.size()));
+  uint8_t* data = make(capacity);
+  std::memcpy(data, bytes.constData(), bytes.size());
+  return {data, capacity, static_cast<int32_t>(bytes.size())};
+}
+
+QByteArray callSync(int32_t operation, const QByteArray& args) {
+  const Vector v = vectorOf(args);
+  const KavroCoreReply reply = entry<KavroCoreDispatchSyncFn>(KAVRO_CORE_SYM_DISPATCH_SYNC)(operation, v.data,
+                                                                                            v.capacity, v.length);
+  const QByteArray bytes(reinterpret_cast<const char*>(reply.data), reply.length);
+  entry<KavroCoreReleaseReplyFn>(KAVRO_CORE_SYM_RELEASE_REPLY)(reply);
+  return bytes;
+}
+
+QByteArray panicReply(const QString& text) {
+  const QByteArray utf8 = text.toUtf8();
+  QByteArray out(1, '\x03');
+  const qint32 n = static_cast<qint32>(utf8.size());
+  out.append(reinterpret_cast<const char*>(&n), 4);
+  return out + utf8;
+}
+
+QByteArray handleBytes(const void* instance) {
+  const quint64 address = reinterpret_cast<quintptr>(instance);
+  return QByteArray(reinterpret_cast<const char*>(&address), 8);
+}
+
+// Test operations, at numbers the core does not use.
+constexpr int32_t kEcho = 9001;
+constexpr int32_t kThrows = 9002;
+constexpr int32_t kLeavesArgs = 9003;
+constexpr int32_t kSilent = 9004;
+constexpr int32_t kOnInstance = 9005;
+
+void echo(simcore::Call& call) { call.value().writeI32(call.args().readI32()); }
+void throws(simcore::Call&) { throw std::runtime_error("broken"); }
+void leavesArgs(simcore::Call& call) { call.value(); }
+void silent(simcore::Call&) {}
+void onInstance(simcore::Call& call) { call.value().writeBool(call.instance() != nullptr); }
+
+class SimcoreRuntime : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    auto& rt = simcore::Runtime::instance();
+    using simcore::Mode;
+    using simcore::Receiver;
+    rt.registerOperation({kEcho, "echo", Mode::Async, Receiver::None, &echo});
+    rt.registerOperation({kThrows, "throws", Mode::Sync, Receiver::None, &throws});
+    rt.registerOperation({kLeavesArgs, "leavesArgs", Mode::Sync, Receiver::None, &leavesArgs});
+    rt.registerOperation({kSilent, "silent", Mode::Sync, Receiver::None, &silent});
+    rt.registerOperation({kOnInstance, "onInstance", Mode::Sync, Receiver::Instance, &onInstance});
+  }
+};
+
+struct PanicCase {
+  const char* name;
+  int32_t operation;
+  QByteArray args;
+  const char* text;
+};
+
+class SimcorePanics : public SimcoreRuntime, public ::testing::WithParamInterface<PanicCase> {};
+
+TEST_P(SimcorePanics, AnswerWithAPanicReply) {
+  EXPECT_EQ(callSync(GetParam().operation, GetParam().args).toHex(),
+            panicReply(QString::fromUtf8(GetParam().text)).toHex());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, SimcorePanics,
+    ::testing::Values(PanicCase{"UnknownNumber", 9999, {}, "unknown operation 9999"},
+                      PanicCase{"HandlerThrows", kThrows, {}, "throws: broken"},
+                      PanicCase{"ArgumentsLeftUnread", kLeavesArgs, QByteArray(3, 'x'),
+                                "leavesArgs left 3 argument bytes unread"},
+                      PanicCase{"NoReply", kSilent, {}, "silent gave no reply"},
+                      PanicCase{"NoHandle", kOnInstance, QByteArray(4, '\0'), "onInstance: the call carries no core instance"},
+                      PanicCase{"UnknownInstance", kOnInstance, QByteArray(8, '\x01'), "onInstance: unknown core instance"},
+                      PanicCase{"ShortArguments", 9001, QByteArray(2, '\0'),
+                                "echo: Reading 4 bytes at offset 0 runs past the end of the reply (2 bytes)."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SimcoreRuntime, CallCarriesOneCountAndDropsIt) {
+  auto& rt = simcore::Runtime::instance();
+  simcore::Instance* instance = rt.adoptInstance(std::make_unique<simcore::Instance>());
+  EXPECT_EQ(rt.instanceCount(instance), 1);
+  entry<KavroCoreInstanceCountFn>(KAVRO_CORE_SYM_RETAIN_INSTANCE)(instance);
+  EXPECT_EQ(rt.instanceCount(instance), 2);
+  EXPECT_EQ(callSync(kOnInstance, handleBytes(instance)).toHex(), QByteArray("0001"));
+  EXPECT_EQ(rt.instanceCount(instance), 1);
+  entry<KavroCoreInstanceCountFn>(KAVRO_CORE_SYM_RELEASE_INSTANCE)(instance);
+  EXPECT_EQ(rt.instanceCount(instance), 0);  // gone with the last count
+  // A count for an address the core does not know is ignored.
+  entry<KavroCoreInstanceCountFn>(KAVRO_CORE_SYM_RELEASE_INSTANCE)(instance);
+}
+
+// Records what the worker posts, in order.
+struct Posted {
+  std::mutex lock;
+  QList<std::pair<int64_t, QByteArray>> messages;
+};
+Posted* g_posted = nullptr;
+bool recordPost(int64_t port, const KavroCoreMessage* m) {
+  std::lock_guard guard(g_posted->lock);
+  g_posted->messages.append({port, QByteArray(reinterpret_cast<const char*>(m->data), m->length)});
+  return true;
+}
+
+// Takes simcore's posting function for the test and gives it back after.
+class SimcoreWorker : public SimcoreRuntime {
+ protected:
+  void SetUp() override {
+    g_posted = &posted;
+    previous = simcore::Runtime::instance().setPost(&recordPost);
+  }
+  void TearDown() override {
+    simcore::Runtime::instance().drain();
+    simcore::Runtime::instance().setPost(previous);
+    g_posted = nullptr;
+  }
+  Posted posted;
+  KavroCorePostFn previous = nullptr;
+  simcore::Runtime& rt = simcore::Runtime::instance();
+  KavroCoreDispatchAsyncFn dispatch = entry<KavroCoreDispatchAsyncFn>(KAVRO_CORE_SYM_DISPATCH_ASYNC);
+};
+
+TEST_F(SimcoreWorker, RunsAsyncCallsInDispatchOrder) {
+  constexpr int kCalls = 200;
+  for (int i = 0; i < kCalls; ++i) {
+    const Vector v = vectorOf(QByteArray(reinterpret_cast<const char*>(&i), 4));
+    dispatch(i % 3 == 0 ? 9999 : kEcho, 1000 + i, v.data, v.capacity, v.length);
+  }
+  rt.drain();
+  ASSERT_EQ(posted.messages.size(), kCalls);
+  for (int i = 0; i < kCalls; ++i) {
+    EXPECT_EQ(posted.messages[i].first, 1000 + i);
+    if (i % 3 == 0) {
+      EXPECT_EQ(posted.messages[i].second, panicReply(QStringLiteral("unknown operation 9999")));
+    } else {
+      EXPECT_EQ(posted.messages[i].second, QByteArray(1, '\0') + QByteArray(reinterpret_cast<const char*>(&i), 4));
+    }
+  }
+}
+
+TEST_F(SimcoreWorker, StartsAgainAfterShutdown) {
+  const int value = 5;
+  Vector v = vectorOf(QByteArray(reinterpret_cast<const char*>(&value), 4));
+  dispatch(kEcho, 1, v.data, v.capacity, v.length);
+  entry<KavroCoreShutdownCallbackFn>(KAVRO_CORE_SYM_SHUTDOWN_CALLBACK)()(nullptr);
+  v = vectorOf(QByteArray(reinterpret_cast<const char*>(&value), 4));
+  dispatch(kEcho, 2, v.data, v.capacity, v.length);
+  rt.drain();
+  ASSERT_FALSE(posted.messages.isEmpty());
+  EXPECT_EQ(posted.messages.last().first, 2);
+}
+
+}  // namespace
+}  // namespace kavro

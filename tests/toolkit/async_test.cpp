@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "toolkit/alive.h"
+#include "toolkit/async.h"
+#include "toolkit/failure.h"
+#include "toolkit/stream.h"
+
+namespace kavro {
+namespace {
+
+// Records what reaches the unhandled-failure reporter during a test.
+struct ReportCapture {
+  ReportCapture()
+      : previous(setUnhandledReporter([this](std::exception_ptr e, const char* where) {
+          reports.push_back(std::string(where) + ": " + describeException(e).toStdString());
+        })) {}
+  ~ReportCapture() { setUnhandledReporter(previous); }
+  std::vector<std::string> reports;
+  UnhandledReporter previous;
+};
+
+template <class T>
+struct Outcome {
+  std::optional<T> value;
+  std::string error;
+  bool done = false;
+};
+
+// Awaits `task` into `out` (which outlives it).
+template <class T>
+QCoro::Task<> into(QCoro::Task<T> task, Outcome<T>* out) {
+  try {
+    out->value = co_await std::move(task);
+  } catch (const std::exception& e) {
+    out->error = e.what();
+  }
+  out->done = true;
+}
+
+QCoro::Task<int> valueOf(Future<int> f) { co_return co_await f; }
+
+QCoro::Task<> throwsAfter(Future<int> f) {
+  co_await f;
+  throw std::runtime_error("late failure");
+}
+
+QCoro::Task<> throwsAtOnce() {
+  throw std::runtime_error("early failure");
+  co_return;
+}
+
+TEST(Launch, ReportsWhatATaskThrowsBeforeOrAfterWaiting) {
+  ReportCapture capture;
+  Completer<int> gate;
+  launch(throwsAtOnce(), "tap handler");
+  launch(throwsAfter(gate.future()), "refresh");
+  EXPECT_EQ(capture.reports, (std::vector<std::string>{"tap handler: early failure"}));
+  gate.complete(1);
+  EXPECT_EQ(capture.reports.back(), "refresh: late failure");
+}
+
+class Owner {
+ public:
+  explicit Owner(std::vector<std::string>* log) : log_(log) {}
+  QCoro::Task<> load(Future<int> reply) {
+    const AliveToken alive = guard_.token();
+    std::vector<std::string>* log = log_;
+    const int value = co_await reply;
+    if (!alive) {
+      log->push_back("dropped");
+      co_return;
+    }
+    value_ = value;  // touches the owner: must not happen once it is gone
+    log_->push_back("stored");
+  }
+  int value_ = 0;
+
+ private:
+  std::vector<std::string>* log_;
+  AliveGuard guard_;
+};
+
+TEST(AliveGuard, ACoroutineWhoseOwnerIsDestroyedTouchesNothingAfterItsAwait) {
+  std::vector<std::string> log;
+  Completer<int> reply;
+  auto owner = std::make_unique<Owner>(&log);
+  launch(owner->load(reply.future()));
+  owner.reset();
+  reply.complete(5);
+  EXPECT_EQ(log, (std::vector<std::string>{"dropped"}));
+
+  Completer<int> second;
+  Owner kept(&log);
+  launch(kept.load(second.future()));
+  second.complete(9);
+  EXPECT_EQ(kept.value_, 9);
+}
+
+TEST(Completer, EveryAwaiterGetsTheOneResult) {
+  Completer<int> c;
+  Outcome<int> a, b;
+  launch(into(valueOf(c.future()), &a));
+  launch(into(valueOf(c.future()), &b));
+  EXPECT_FALSE(a.done);
+  c.complete(4);
+  c.complete(5);  // ignored
+  Outcome<int> late;
+  launch(into(valueOf(c.future()), &late));
+  EXPECT_EQ(a.value, 4);
+  EXPECT_EQ(b.value, 4);
+  EXPECT_EQ(late.value, 4);
+}
+
+TEST(Completer, DroppingItUnfinishedFailsItsAwaiters) {
+  Outcome<int> out;
+  {
+    Completer<int> c;
+    launch(into(valueOf(c.future()), &out));
+    Completer<int> copy = c;
+  }
+  EXPECT_TRUE(out.done);
+  EXPECT_EQ(out.error, "completer dropped without a result");
+}
+
+struct Calls {
+  int started = 0;
+  Completer<int> reply;
+};
+
+QCoro::Task<int> slowCall(Calls* calls, Future<int> reply) {
+  ++calls->started;
+  co_return co_await reply;
+}
+
+TEST(SingleFlight, LaterCallersJoinTheRunningCall) {
+  SingleFlight<int> flight;
+  Calls calls;
+  auto start = [&] { return slowCall(&calls, calls.reply.future()); };
+  Outcome<int> first, second, third;
+  launch(into(flight.run(start), &first));
+  launch(into(flight.run(start), &second));
+  launch(into(flight.run(start), &third));
+  EXPECT_EQ(calls.started, 1);
+  EXPECT_TRUE(flight.isRunning());
+  calls.reply.complete(42);
+  EXPECT_EQ(first.value, 42);
+  EXPECT_EQ(second.value, 42);
+  EXPECT_EQ(third.value, 42);
+
+  // Once finished, the next caller starts a new call; a failure reaches everyone who joined.
+  Calls again;
+  Outcome<int> fourth, fifth;
+  launch(into(flight.run([&] { return slowCall(&again, again.reply.future()); }), &fourth));
+  launch(into(flight.run([&] { return slowCall(&again, again.reply.future()); }), &fifth));
+  again.reply.fail(std::make_exception_ptr(std::runtime_error("offline")));
+  EXPECT_EQ(again.started, 1);
+  EXPECT_EQ(fourth.error, "offline");
+  EXPECT_EQ(fifth.error, "offline");
+}
+
+QCoro::Task<int> step(std::vector<std::string>* log, std::string name, Future<int> gate) {
+  log->push_back(name + " start");
+  const int v = co_await gate;
+  log->push_back(name + " end");
+  if (v < 0) throw std::runtime_error(name + " failed");
+  co_return v;
+}
+
+TEST(SerialQueue, StepsRunOneAfterAnotherAndAFailureDoesNotBlockTheNext) {
+  SerialQueue queue;
+  std::vector<std::string> log;
+  Completer<int> g1, g2, g3;
+  Outcome<int> r1, r2, r3;
+  launch(into(queue.run<int>([&] { return step(&log, "a", g1.future()); }), &r1));
+  launch(into(queue.run<int>([&] { return step(&log, "b", g2.future()); }), &r2));
+  launch(into(queue.run<int>([&] { return step(&log, "c", g3.future()); }), &r3));
+  g2.complete(2);  // b is ready early but must wait for a
+  g3.complete(3);
+  EXPECT_EQ(log, (std::vector<std::string>{"a start"}));
+  g1.complete(-1);
+  EXPECT_EQ(log, (std::vector<std::string>{"a start", "a end", "b start", "b end", "c start", "c end"}));
+  EXPECT_EQ(r1.error, "a failed");
+  EXPECT_EQ(r2.value, 2);
+  EXPECT_EQ(r3.value, 3);
+}
+
+QCoro::Task<> readAll(Stream<int>* s, std::vector<std::string>* log) {
+  while (true) {
+    try {
+      auto item = co_await s->next();
+      if (!item) break;
+      log->push_back(std::to_string(*item));
+    } catch (const std::exception& e) {
+      log->push_back(std::string("error ") + e.what());
+    }
+  }
+  log->push_back("end");
+}
+
+TEST(Stream, BuffersUntilItsListenerComesThenDeliversInOrder) {
+  std::vector<std::string> pushed, pulled;
+  {
+    StreamController<int> c;
+    Stream<int> s = c.stream();
+    c.add(1);
+    c.addError(std::make_exception_ptr(std::runtime_error("glitch")));
+    c.add(2);
+    s.listen([&](int v) { pushed.push_back(std::to_string(v)); },
+             [&](std::exception_ptr e) { pushed.push_back("error " + describeException(e).toStdString()); },
+             [&] { pushed.push_back("end"); });
+    c.add(3);
+    c.close();
+    c.add(4);  // after the end: dropped
+  }
+  EXPECT_EQ(pushed, (std::vector<std::string>{"1", "error glitch", "2", "3", "end"}));
+
+  auto c = std::make_unique<StreamController<int>>();
+  Stream<int> s = c->stream();
+  c->add(1);
+  launch(readAll(&s, &pulled));
+  c->addError(std::make_exception_ptr(std::runtime_error("glitch")));
+  c->add(2);
+  c.reset();  // a dropped producer ends the stream
+  EXPECT_EQ(pulled, (std::vector<std::string>{"1", "error glitch", "2", "end"}));
+}
+
+TEST(Stream, CancellingStopsDeliveryAndTellsTheProducer) {
+  StreamController<int> c;
+  bool cancelled = false;
+  c.onCancel([&] { cancelled = true; });
+  std::vector<int> seen;
+  {
+    Stream<int> s = c.stream();
+    s.listen([&](int v) { seen.push_back(v); });
+    c.add(1);
+  }
+  c.add(2);
+  EXPECT_TRUE(cancelled);
+  EXPECT_TRUE(c.isCancelled());
+  EXPECT_EQ(seen, (std::vector<int>{1}));
+  EXPECT_THROW((void)c.stream(), std::logic_error);
+}
+
+}  // namespace
+}  // namespace kavro

@@ -22,8 +22,7 @@ std::string decoderName(const Type &t) { return "decodeResult_" + typeTag(t); }
 
 void emitInterface(const Schema &s, Files &out) {
     std::ostringstream h;
-    h << kBanner << "#pragma once\n\n#include \"core_bridge/generated/api/forward.h\"\n\n"
-      << "#include <QByteArray>\n#include <QList>\n#include <QString>\n#include <QStringList>\n\n"
+    h << kBanner << "#pragma once\n\n" << kSignatureIncludes
       << "#include <qcoro/qcorotask.h>\n\n#include <memory>\n#include <optional>\n\nnamespace kavro {\n\n"
       << "// The core, as the front-end sees it: one method per core operation. Synchronous operations return\n"
       << "// their value and throw; asynchronous ones return a task. Stream operations take the numbers of the\n"
@@ -57,9 +56,8 @@ void emitWrappers(const Schema &s, Files &out) {
         std::ostringstream h, c;
         h << kBanner << "#pragma once\n\n#include \"core_bridge/generated/kavro_bridge.h\"\n\nnamespace kavro {\n\n"
           << "class CallLayer;\nclass CoreBridge;\n\n";
-        std::set<std::string> modules;
+        const std::set<std::string> modules = modulesOfArea(s, area);
         for (const auto *op : ops) {
-            for (const auto &m : modulesOf(*op, s)) modules.insert(m);
             h << returnType(*op) << ' ' << wrapperName(*op) << '(' << wrapperParams(*op, s) << ");\n";
         }
         h << "\n}  // namespace kavro\n";
@@ -144,10 +142,7 @@ void emitFacade(const Schema &s, Files &out) {
     for (const auto &area : s.areas) {
         std::ostringstream c;
         c << "\n// The facade's methods of this area.\n#include \"core_bridge/generated/kavro_bridge_impl.h\"\n";
-        std::set<std::string> modules;
-        for (const auto *op : opsOf(s, area))
-            for (const auto &m : modulesOf(*op, s)) modules.insert(m);
-        for (const auto &m : modules) c << "#include \"core_bridge/generated/api/" << m << ".h\"\n";
+        for (const auto &m : modulesOfArea(s, area)) c << "#include \"core_bridge/generated/api/" << m << ".h\"\n";
         c << "#include \"core_bridge/core_bridge.h\"\n#include \"core_bridge/core_handle.h\"\n\nnamespace kavro {\n\n";
         for (const auto *op : opsOf(s, area)) {
             const auto ps = params(*op, s);

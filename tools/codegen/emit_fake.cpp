@@ -37,10 +37,7 @@ void emitFake(const Schema &s, Files &out) {
     for (const auto &area : s.areas) {
         std::ostringstream c;
         c << kBanner << "#include \"test_support/fake_kavro_bridge.h\"\n\n#include \"test_support/fake_support.h\"\n";
-        std::set<std::string> modules;
-        for (const auto *op : opsOf(s, area))
-            for (const auto &m : modulesOf(*op, s)) modules.insert(m);
-        for (const auto &m : modules) c << "#include \"core_bridge/generated/api/" << m << ".h\"\n";
+        for (const auto &m : modulesOfArea(s, area)) c << "#include \"core_bridge/generated/api/" << m << ".h\"\n";
         c << "\nnamespace kavro::test {\n\n";
         for (const auto *op : opsOf(s, area)) {
             if (op->isStatic) continue;

@@ -22,8 +22,7 @@ std::string handlerResult(const Operation &op) {
 
 void emitSimcore(const Schema &s, Files &out) {
     std::ostringstream h;
-    h << kBanner << "#pragma once\n\n#include \"core_bridge/generated/api/forward.h\"\n\n"
-      << "#include <QByteArray>\n#include <QList>\n#include <QString>\n#include <QStringList>\n\n"
+    h << kBanner << "#pragma once\n\n" << kSignatureIncludes
       << "#include <memory>\n#include <optional>\n\nnamespace simcore {\n\nclass Instance;\nclass Runtime;\n\n"
       << "using namespace kavro;  // the records are the front-end's own types\n\n"
       << "// What simcore does for each operation. A method receives the decoded arguments and returns the\n"
@@ -58,10 +57,7 @@ void emitSimcore(const Schema &s, Files &out) {
         std::ostringstream c;
         c << kBanner << "#include \"simcore/generated/operations.h\"\n\n#include \"operation_glue.h\"\n"
           << "#include \"core_bridge/generated/codec/error.h\"\n";
-        std::set<std::string> modules;
-        for (const auto *op : ops)
-            for (const auto &m : modulesOf(*op, s)) modules.insert(m);
-        for (const auto &m : modules)
+        for (const auto &m : modulesOfArea(s, area))
             if (m != "error") c << "#include \"core_bridge/generated/codec/" << m << ".h\"\n";
         c << "#include \"simcore/runtime.h\"\n\nnamespace simcore {\n\n";
         // The defaults.

@@ -67,6 +67,22 @@ inline std::set<std::string> modulesOf(const Operation &op, const Schema &s) {
     return out;
 }
 
+inline std::vector<const Operation *> opsOf(const Schema &s, const std::string &area);
+
+// The record modules an area's operations name.
+inline std::set<std::string> modulesOfArea(const Schema &s, const std::string &area) {
+    std::set<std::string> out;
+    for (const auto &op : s.operations)
+        if (op.area == area)
+            for (const auto &m : modulesOf(op, s)) out.insert(m);
+    return out;
+}
+
+// Includes of what a declaration of operations needs: the records' names only, never their definitions.
+inline const char *kSignatureIncludes =
+    "#include \"core_bridge/generated/api/forward.h\"\n\n"
+    "#include <QByteArray>\n#include <QList>\n#include <QString>\n#include <QStringList>\n\n";
+
 inline std::vector<const Operation *> opsOf(const Schema &s, const std::string &area) {
     std::vector<const Operation *> out;
     for (const auto &op : s.operations)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the test preset (debug, ASan + UBSan) and runs the whole suite.
-# Extra arguments go to ctest, e.g. `bash scripts/test.sh -R KavroFonts`.
+# Extra arguments go to ctest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh

@@ -51,6 +51,8 @@ size_t keyHash(const K& key) {
       ((h = h * 31u + keyHash(part)), ...);
       return h;
     }, key);
+  } else if constexpr (std::is_enum_v<K>) {
+    return keyHash(static_cast<std::underlying_type_t<K>>(key));
   } else {
     return qHash(key, 0);
   }

@@ -67,6 +67,11 @@ ProviderFamily<qint64, std::tuple<std::optional<QString>, qint64>> sumProvider(
       return std::get<1>(key) + (std::get<0>(key) ? 1000 : 0);
     });
 
+enum class Side { left, right };
+ProviderFamily<QString, Side> sideProvider([](Ref&, const Side& side) {
+  return side == Side::left ? QStringLiteral("left") : QStringLiteral("right");
+});
+
 Provider<int> autoProvider(
     [](Ref& ref) {
       note("auto built");
@@ -146,6 +151,7 @@ TEST_F(ContainerTest, FamilyMembersAreKeyedByValue) {
   EXPECT_EQ(&c.notifier(labelProvider(QStringLiteral("t2"))), &c.notifier(labelProvider(QStringLiteral("t2"))));
   EXPECT_EQ(c.read(sumProvider({QStringLiteral("a"), 5})), 1005);
   EXPECT_EQ(c.read(sumProvider({std::nullopt, 5})), 5);
+  EXPECT_EQ(c.read(sideProvider(Side::right)), QStringLiteral("right"));
 }
 
 TEST_F(ContainerTest, InvalidatingAFamilyReplacesEveryMember) {

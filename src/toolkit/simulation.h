@@ -1,0 +1,63 @@
+#pragma once
+
+#include <optional>
+// Simulations move a value through time (t in seconds from their start). A controller runs one
+// frame by frame until it is done.
+
+namespace kavro {
+
+struct Tolerance {
+  double distance = 1e-3;
+  double velocity = 1e-3;
+};
+
+class Simulation {
+ public:
+  virtual ~Simulation() = default;
+  virtual double x(double t) const = 0;
+  virtual double dx(double t) const = 0;
+  virtual bool isDone(double t) const = 0;
+  // Where it comes to rest, if it does (a repeating motion does not).
+  virtual std::optional<double> end() const = 0;
+};
+
+struct SpringDescription {
+  double mass = 1.0;
+  double stiffness = 100.0;
+  double damping = 20.0;  // the damping coefficient
+
+  // damping = ratio × 2 × √(stiffness × mass): 1 is critical, below 1 oscillates.
+  static SpringDescription withDampingRatio(double mass, double stiffness, double ratio);
+  // Anything with mass, stiffness and dampingRatio members (the design tokens' springs).
+  template <class S>
+    requires requires(const S& s) { s.mass + s.stiffness + s.dampingRatio; }
+  static SpringDescription from(const S& s) {
+    return withDampingRatio(s.mass, s.stiffness, s.dampingRatio);
+  }
+};
+
+// A damped spring pulling from `start` to `end`, starting with `velocity` (units per second), in its
+// closed form: critically, under- or over-damped.
+class SpringSimulation final : public Simulation {
+ public:
+  enum class Kind { critical, underdamped, overdamped };
+
+  SpringSimulation(const SpringDescription& spring, double start, double end, double velocity,
+                   Tolerance tolerance = {});
+
+  double x(double t) const override { return end_ + displacement(t); }
+  double dx(double t) const override;
+  // Within the tolerance of the end, and nearly still.
+  bool isDone(double t) const override;
+  std::optional<double> end() const override { return end_; }
+  Kind kind() const { return kind_; }
+
+ private:
+  double displacement(double t) const;
+  Kind kind_;
+  double end_;
+  double r1_ = 0, r2_ = 0, c1_ = 0, c2_ = 0, w_ = 0;
+  Tolerance tolerance_;
+};
+
+}  // namespace kavro

@@ -1,0 +1,71 @@
+#include "toolkit/painted_control.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "toolkit/media.h"
+
+namespace kavro {
+
+PaintedControl::PaintedControl(QWidget* parent) : QWidget(parent), pressable_(new Pressable(this)) {
+  pressable_->onDown = [this] { pressChanged(true); };
+  pressable_->onUp = [this] { pressChanged(false); };
+  pressable_->onCancel = [this] { pressChanged(false); };
+}
+
+void PaintedControl::setOnTap(std::function<void()> fn) {
+  onTap_ = std::move(fn);
+  pressable_->onTap = onTap_;
+}
+
+void PaintedControl::setOnLongPress(std::function<void()> fn) {
+  onLongPress_ = std::move(fn);
+  pressable_->onLongPress = onLongPress_;
+}
+
+void PaintedControl::setScale(qreal scale) {
+  if (scale_ == scale) return;
+  scale_ = scale;
+  update();
+}
+
+void PaintedControl::setOpacity(qreal opacity) {
+  if (opacity_ == opacity) return;
+  opacity_ = opacity;
+  update();
+}
+
+void PaintedControl::setRotation(qreal degrees) {
+  if (rotation_ == degrees) return;
+  rotation_ = degrees;
+  update();
+}
+
+void PaintedControl::pressChanged(bool down) { setScale(down && !motionReduced(this) ? pressedScale_ : 1.0); }
+
+bool PaintedControl::claimsPresses() const { return isEnabled() && (onTap_ || onLongPress_); }
+
+void PaintedControl::mousePressEvent(QMouseEvent* event) {
+  // A control with an action keeps the press (and so receives its release); one without lets it
+  // travel on to the parents.
+  event->setAccepted(claimsPresses() && event->button() == Qt::LeftButton);
+}
+
+void PaintedControl::mouseReleaseEvent(QMouseEvent* event) { event->setAccepted(claimsPresses()); }
+
+void PaintedControl::paintEvent(QPaintEvent*) {
+  if (opacity_ <= 0) return;
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setOpacity(opacity_);
+  if (scale_ != 1.0 || rotation_ != 0.0) {
+    const QPointF centre = QRectF(rect()).center();
+    painter.translate(centre);
+    painter.rotate(rotation_);
+    painter.scale(scale_, scale_);
+    painter.translate(-centre);
+  }
+  paintContent(painter);
+}
+
+}  // namespace kavro

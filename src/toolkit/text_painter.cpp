@@ -1,0 +1,122 @@
+#include "toolkit/text_painter.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QStyle>
+#include <QTextLayout>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace kavro {
+namespace {
+
+// Rounding in the shaper may make a fitting text a fraction wider than its box.
+constexpr qreal kCutAllowance = 0.5;
+
+struct Laid {
+  std::vector<std::unique_ptr<QTextLayout>> layouts;  // one per painted line
+  TextMetrics metrics;
+  qreal lineHeight = 0;
+  qreal baselineShift = 0;  // centres the font's own height inside the line height
+};
+
+QTextOption optionFor(const TextOptions& options, const QString& text) {
+  QTextOption option;
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  Qt::LayoutDirection dir = options.direction;
+  if (dir == Qt::LayoutDirectionAuto) dir = text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+  option.setTextDirection(dir);
+  option.setAlignment(QStyle::visualAlignment(dir, options.alignment & Qt::AlignHorizontal_Mask));
+  return option;
+}
+
+// One line laid out with no wrapping; returns its natural width.
+qreal layOne(QTextLayout& layout, const QFont& font, const QTextOption& option, qreal width) {
+  QTextOption single = option;
+  single.setWrapMode(QTextOption::NoWrap);
+  layout.setFont(font);
+  layout.setTextOption(single);
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  qreal natural = 0;
+  if (line.isValid()) {
+    line.setLineWidth(width);
+    line.setPosition({0, 0});
+    natural = line.naturalTextWidth();
+  }
+  layout.endLayout();
+  return natural;
+}
+
+Laid layOut(const QString& text, const KavroTextStyle& style, qreal width, const TextOptions& options) {
+  Laid out;
+  const int maxLines = std::max(1, options.maxLines);
+  const QTextOption option = optionFor(options, text);
+  QFontMetricsF fm(style.font);
+  out.lineHeight = style.lineHeight();
+  out.baselineShift = (out.lineHeight - fm.height()) / 2;
+
+  // Wrap the whole text first to learn where the lines break.
+  QTextLayout all(text, style.font);
+  all.setTextOption(option);
+  all.beginLayout();
+  std::vector<std::pair<int, int>> spans;  // start, length
+  qreal widest = 0;
+  for (QTextLine line = all.createLine(); line.isValid(); line = all.createLine()) {
+    line.setLineWidth(width);
+    spans.emplace_back(line.textStart(), line.textLength());
+    widest = std::max(widest, line.naturalTextWidth());
+  }
+  all.endLayout();
+
+  bool cut = widest > width + kCutAllowance;
+  if (static_cast<int>(spans.size()) > maxLines) {
+    cut = true;
+    spans.resize(maxLines);
+  }
+  for (size_t i = 0; i < spans.size(); ++i) {
+    QString part = text.mid(spans[i].first, spans[i].second);
+    const bool last = i + 1 == spans.size();
+    if (last && cut) {
+      // The last line takes the rest of the text, cut with an ellipsis to fit.
+      part = fm.elidedText(text.mid(spans[i].first).simplified(), Qt::ElideRight, width);
+    } else if (!last) {
+      part = part.trimmed();
+    }
+    auto layout = std::make_unique<QTextLayout>(part);
+    const qreal natural = layOne(*layout, style.font, option, width);
+    widest = std::max(widest, std::min(natural, width));
+    out.layouts.push_back(std::move(layout));
+  }
+  out.metrics.lines = static_cast<int>(out.layouts.size());
+  out.metrics.cut = cut;
+  out.metrics.size = {std::min(widest, width), out.metrics.lines * out.lineHeight};
+  return out;
+}
+
+}  // namespace
+
+TextMetrics TextPainter::measure(const QString& text, const KavroTextStyle& style, qreal width,
+                                 const TextOptions& options) {
+  return layOut(text, style, width, options).metrics;
+}
+
+TextMetrics TextPainter::paint(QPainter& painter, const QRectF& box, const QString& text, const KavroTextStyle& style,
+                               const TextOptions& options) {
+  Laid laid = layOut(text, style, box.width(), options);
+  qreal top = box.top();
+  const qreal block = laid.metrics.size.height();
+  if (options.alignment & Qt::AlignBottom) {
+    top = box.bottom() - block;
+  } else if (options.alignment & Qt::AlignVCenter) {
+    top = box.top() + (box.height() - block) / 2;
+  }
+  for (size_t i = 0; i < laid.layouts.size(); ++i) {
+    laid.layouts[i]->draw(&painter, {box.left(), top + laid.baselineShift + i * laid.lineHeight});
+  }
+  return laid.metrics;
+}
+
+}  // namespace kavro

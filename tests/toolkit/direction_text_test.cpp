@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <QWidget>
+
+#include "design_system/tokens/kavro_type.h"
+#include "toolkit/direction.h"
+#include "toolkit/media.h"
+#include "toolkit/text_painter.h"
+
+namespace kavro {
+namespace {
+
+TEST(Direction, MirrorsHandPaintedGeometryOnlyInRightToLeft) {
+  const QRectF r(10, 5, 30, 20);
+  EXPECT_EQ(mirrorRect(r, 100, Qt::LeftToRight), r);
+  EXPECT_EQ(mirrorRect(r, 100, Qt::RightToLeft), QRectF(60, 5, 30, 20));
+  EXPECT_EQ(mirrorRect(QRect(0, 0, 100, 10), 100, Qt::RightToLeft), QRect(0, 0, 100, 10));
+  EXPECT_EQ(mirrorPoint(QPointF(25, 7), 100, Qt::RightToLeft), QPointF(75, 7));
+  EXPECT_EQ(mirrorX(0, 100, Qt::RightToLeft), 100);
+  EXPECT_EQ(mirrorRect(mirrorRect(r, 100, Qt::RightToLeft), 100, Qt::RightToLeft), r);
+
+  QWidget parent;
+  parent.setLayoutDirection(Qt::RightToLeft);
+  auto* widget = new QWidget(&parent);
+  widget->resize(200, 50);
+  EXPECT_EQ(mirrorX(widget, 20), 180) << "a child follows its parent's direction";
+  forceLeftToRight(widget);
+  auto* inner = new QWidget(widget);
+  inner->resize(200, 50);
+  EXPECT_EQ(mirrorX(inner, 20), 20) << "the forced subtree stays left to right";
+  parent.setLayoutDirection(Qt::RightToLeft);
+  EXPECT_EQ(widget->layoutDirection(), Qt::LeftToRight);
+}
+
+TEST(TextPainter, ReportsWhetherItCutTheText) {
+  const KavroTextStyle& style = KavroType::body();
+  const QString name = QStringLiteral("Grilled halloumi wrap with extra peppers");
+  const qreal natural = TextPainter::measure(name, style, 10000).size.width();
+
+  TextMetrics fits = TextPainter::measure(name, style, natural + 1);
+  EXPECT_FALSE(fits.cut);
+  EXPECT_EQ(fits.lines, 1);
+
+  TextMetrics narrow = TextPainter::measure(name, style, natural / 2);
+  EXPECT_TRUE(narrow.cut);
+  EXPECT_EQ(narrow.lines, 1);
+  EXPECT_LE(narrow.size.width(), natural / 2);
+
+  TextOptions twoLines;
+  twoLines.maxLines = 2;
+  TextMetrics wrapped = TextPainter::measure(name, style, natural * 0.6, twoLines);
+  EXPECT_FALSE(wrapped.cut) << "two lines hold it";
+  EXPECT_EQ(wrapped.lines, 2);
+  EXPECT_DOUBLE_EQ(wrapped.size.height(), 2 * style.lineHeight());
+  EXPECT_TRUE(TextPainter::measure(name, style, natural * 0.3, twoLines).cut);
+}
+
+TEST(TextPainter, PaintsAtTheStartOfTheReadingDirection) {
+  QImage image(300, 40, QImage::Format_ARGB32_Premultiplied);
+  auto inkColumns = [&](Qt::LayoutDirection dir) {
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setPen(Qt::black);
+    TextOptions options;
+    options.direction = dir;
+    TextPainter::paint(p, QRectF(0, 0, 300, 40), QStringLiteral("Tea"), KavroType::body(), options);
+    p.end();
+    int first = -1;
+    for (int x = 0; x < image.width() && first < 0; ++x) {
+      for (int y = 0; y < image.height(); ++y) {
+        if (qGray(image.pixel(x, y)) < 128) {
+          first = x;
+          break;
+        }
+      }
+    }
+    return first;
+  };
+  EXPECT_LT(inkColumns(Qt::LeftToRight), 20);
+  EXPECT_GT(inkColumns(Qt::RightToLeft), 200);
+}
+
+TEST(Media, OverridesStackDownTheTreeAndTheNearestWins) {
+  QWidget window;
+  window.resize(800, 600);
+  auto* page = new QWidget(&window);
+  auto* field = new QWidget(page);
+  EXPECT_EQ(mediaOf(field).size, QSizeF(800, 600));
+
+  overrideMedia(&window, {.keyboardInset = 300.0, .reducedMotion = true});
+  overrideMedia(page, {.reducedMotion = false});
+  const MediaData seen = mediaOf(field);
+  EXPECT_EQ(seen.keyboardInset, 300);
+  EXPECT_FALSE(seen.reducedMotion);
+  EXPECT_TRUE(motionReduced(&window));
+  clearMediaOverride(page);
+  EXPECT_TRUE(motionReduced(field));
+}
+
+}  // namespace
+}  // namespace kavro

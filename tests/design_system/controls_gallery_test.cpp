@@ -91,7 +91,8 @@ TEST(ControlsGallery, ButtonsInEveryVariantSizeAndState) {
     narrow->setGlyph(KavroGlyph::card);
     narrow->setFixedWidth(200);
     grid->addWidget(narrow, row, 1, 1, 2, Qt::AlignLeading);
-    page.adjustSize();
+    // At its full size (adjustSize would cap it to the screen and squeeze the labels).
+    page.resize(page.sizeHint());
     const QImage image(test::renderScreen(&page, QStringLiteral("buttons_%1").arg(QLatin1StringView(look.name))));
     ASSERT_FALSE(image.isNull());
     // A primary regular button's fill is the theme's ink.

@@ -5,6 +5,8 @@
 #include <QWidget>
 
 #include "design_system/kavro_fonts.h"
+#include "toolkit/animation_controller.h"
+#include "toolkit/media.h"
 
 namespace kavro {
 
@@ -65,7 +67,11 @@ bool isDarkPalette(const QPalette& palette) {
 const KavroColors& KavroColors::of(const QWidget* widget) { return KavroThemeManager::forWidget(widget).colors(); }
 
 KavroThemeManager::KavroThemeManager(QObject* parent)
-    : QObject(parent), shown_(KavroColors::light()), from_(shown_) {
+    : QObject(parent),
+      shown_(KavroColors::light()),
+      from_(shown_),
+      switch_(new AnimationController(AnimationController::Config{kSwitchDuration}, this)) {
+  connect(switch_, &AnimationController::valueChanged, this, &KavroThemeManager::setTransitionProgress);
   platformDark_ = [] { return isDarkPalette(QGuiApplication::palette()); };
   if (qApp) qApp->installEventFilter(this);
 }
@@ -79,7 +85,14 @@ KavroThemeManager::~KavroThemeManager() {
 KavroThemeManager& KavroThemeManager::application() {
   // Parented to the application so it goes with it.
   static QPointer<KavroThemeManager> manager;
-  if (!manager) manager = new KavroThemeManager(qApp);
+  if (!manager) {
+    manager = new KavroThemeManager(qApp);
+    manager->setAnimated(true);
+    // The desktop's colour-scheme setting where the portal answers, else the palette's lightness.
+    manager->setPlatformBrightnessSource([] { return PlatformMedia::instance().dark(); });
+    QObject::connect(&MediaSignals::instance(), &MediaSignals::changed, manager,
+                     &KavroThemeManager::platformBrightnessChanged);
+  }
   return *manager;
 }
 
@@ -115,7 +128,10 @@ void KavroThemeManager::platformBrightnessChanged() { retarget(); }
 void KavroThemeManager::setAnimated(bool animated) {
   animated_ = animated;
   // Turning animation off mid-transition lands on the theme at once.
-  if (!animated_ && transitioning_) setTransitionProgress(1.0);
+  if (!animated_ && transitioning_) {
+    switch_->stop();
+    setTransitionProgress(1.0);
+  }
 }
 
 void KavroThemeManager::retarget() {
@@ -131,6 +147,8 @@ void KavroThemeManager::retarget() {
   from_ = shown_;
   transitioning_ = true;
   Q_EMIT transitionStarted();
+  // Last: under reduced motion the run ends (and lands on the theme) at once.
+  if (transitioning_) switch_->forward(0.0);
 }
 
 void KavroThemeManager::setTransitionProgress(double t) {

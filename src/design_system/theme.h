@@ -14,6 +14,8 @@ class QWidget;
 
 namespace kavro {
 
+class AnimationController;
+
 // One of the two themes: a palette of the design system and what Qt's own widgets need from it.
 struct KavroTheme {
   KavroColors colors;
@@ -45,8 +47,8 @@ class KavroThemeManager : public QObject {
   explicit KavroThemeManager(QObject* parent = nullptr);
   ~KavroThemeManager() override;
 
-  // The manager of widgets that have none of their own. It does not touch Qt's application palette
-  // until `setInstallsApplicationPalette(true)`.
+  // The manager of widgets that have none of their own: the application frame's theme, so its switches
+  // animate. It does not touch Qt's application palette until `setInstallsApplicationPalette(true)`.
   static KavroThemeManager& application();
   // The manager attached to the nearest ancestor of `widget` (itself included), else the application's.
   static KavroThemeManager& forWidget(const QWidget* widget);
@@ -66,9 +68,10 @@ class KavroThemeManager : public QObject {
   // Re-reads the platform brightness (for sources that cannot notify).
   void platformBrightnessChanged();
 
-  // With animation on, a switch starts a transition at progress 0 and announces it with
-  // `transitionStarted`; the colours then follow `setTransitionProgress`. Off (the default, and under
-  // reduced motion), a switch shows the new theme at once.
+  // With animation on, a switch starts a transition at progress 0, announces it with
+  // `transitionStarted` and runs it linearly over `kSwitchDuration` on the clock's frames; the colours
+  // follow `setTransitionProgress`. Off (the default of a manager of its own, and under reduced
+  // motion), a switch shows the new theme at once.
   void setAnimated(bool animated);
   bool isAnimated() const { return animated_; }
   void setTransitionProgress(double t);
@@ -105,6 +108,7 @@ class KavroThemeManager : public QObject {
   KavroColors from_;
   std::function<bool()> platformDark_;
   QList<QPointer<QWidget>> roots_;
+  AnimationController* switch_;
 };
 
 // Whether a palette is dark: its window colour is darker than its text.

@@ -8,16 +8,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "design_system/tokens/motion.h"
+#include "toolkit/curves.h"
 #include "toolkit/media.h"
 #include "toolkit/overlay.h"
 
 namespace kavro {
 namespace {
 
-using Status = RouteTransition::Status;
-
-// Fast out, gentle in: the page arrives quickly and settles.
-double easeOut(double t) { return 1.0 - std::pow(1.0 - t, 3.0); }
+using Status = AnimationStatus;
 
 class ModalBarrier final : public QWidget {
  public:
@@ -109,9 +108,10 @@ QList<QWidget*> focusables(QWidget* root) {
 
 Route::Route(Settings settings)
     : settings_(std::move(settings)),
-      transition_(new RouteTransition(settings_.forwardDuration, settings_.reverseDuration, this)) {
-  connect(transition_, &RouteTransition::valueChanged, this, &Route::animationChanged);
-  connect(transition_, &RouteTransition::statusChanged, this, &Route::statusChanged);
+      animation_(new AnimationController(
+          AnimationController::Config{settings_.forwardDuration, settings_.reverseDuration}, this)) {
+  connect(animation_, &AnimationController::valueChanged, this, &Route::animationChanged);
+  connect(animation_, &AnimationController::statusChanged, this, &Route::statusChanged);
 }
 
 Route::~Route() = default;
@@ -149,7 +149,8 @@ PageRoute::PageRoute(Builder builder, Settings settings) : Route(std::move(setti
 
 void PageRoute::layoutView(const QRect& area, double t) {
   // Slides in from the end side of the reading direction.
-  const int travel = static_cast<int>(std::lround((1.0 - easeOut(t)) * area.width()));
+  static const Curve curve = Curve::cubic(MotionSpec::easeOut);
+  const int travel = static_cast<int>(std::lround((1.0 - curve(t)) * area.width()));
   const int dx = navigator()->layoutDirection() == Qt::RightToLeft ? -travel : travel;
   view()->setGeometry(area.translated(dx, 0));
 }
@@ -232,7 +233,7 @@ Route* Navigator::pushRoute(std::unique_ptr<Route> owned) {
   restack();
   relayout(route);
   route->didPush();
-  route->transition_->forward(reducedMotion());
+  run(route, true);
   updateVisibility();
   notify([&](NavigatorObserver* o) { o->didPush(route, previous); });
   Q_EMIT stackChanged();
@@ -246,8 +247,8 @@ void Navigator::install(Route* route) {
   route->view_ = route->buildView(route->page_);
   route->view_->setParent(this);
   route->view_->show();
-  connect(route->transition_, &RouteTransition::valueChanged, this, [this, route] { relayout(route); });
-  connect(route->transition_, &RouteTransition::statusChanged, this, [this, route](Status status) {
+  connect(route->animation_, &AnimationController::valueChanged, this, [this, route] { relayout(route); });
+  connect(route->animation_, &AnimationController::statusChanged, this, [this, route](Status status) {
     if (status == Status::completed) updateVisibility();
     if (status == Status::dismissed && route->exiting_) finishExit(route);
   });
@@ -260,7 +261,7 @@ bool Navigator::pop(std::any result) {
   notify([&](NavigatorObserver* o) { o->didPop(route, top()); });
   Q_EMIT stackChanged();
   // Runs last: with no time to take, the exit ends here.
-  route->transition_->reverse(reducedMotion());
+  run(route, false);
   return true;
 }
 
@@ -300,7 +301,7 @@ Route* Navigator::replaceRoute(Route* route, std::unique_ptr<Route> replacement)
   Route* fresh = replacement.get();
   routes_.insert(at, std::move(replacement));
   install(fresh);
-  fresh->transition_->setValue(1.0);
+  fresh->animation_->setValue(1.0);
   route->exiting_ = true;
   complete(route, {});
   route->view_->hide();
@@ -346,7 +347,7 @@ void Navigator::dispose(Route* route) {
 }
 
 void Navigator::relayout(Route* route) {
-  if (route->view_) route->layoutView(rect(), route->transition_->value());
+  if (route->view_) route->layoutView(rect(), route->animation_->value());
 }
 
 void Navigator::restack() {
@@ -363,7 +364,7 @@ void Navigator::updateVisibility() {
     if (!r->view_) continue;
     if (r->exiting_) continue;
     r->view_->setVisible(!covered);
-    if (r->isOpaque() && r->transition_->status() == Status::completed) covered = true;
+    if (r->isOpaque() && r->animation_->status() == Status::completed) covered = true;
   }
 }
 
@@ -396,7 +397,16 @@ void Navigator::trapFocus(QWidget* /*old*/, QWidget* now) {
   }
 }
 
-bool Navigator::reducedMotion() const { return motionReduced(this); }
+void Navigator::run(Route* route, bool in) {
+  // Under reduced motion a route is shown and removed at once, still reporting the end.
+  if (motionReduced(this)) {
+    route->animation_->setValue(in ? 1.0 : 0.0);
+  } else if (in) {
+    route->animation_->forward();
+  } else {
+    route->animation_->reverse();
+  }
+}
 
 Route* Navigator::top() const {
   for (auto it = routes_.rbegin(); it != routes_.rend(); ++it) {

@@ -20,7 +20,7 @@
 
 #include "toolkit/async.h"
 #include "toolkit/clock.h"
-#include "toolkit/route_transition.h"
+#include "toolkit/animation_controller.h"
 
 namespace kavro {
 
@@ -54,15 +54,15 @@ class Route : public QObject {
   bool isFirst() const;
 
   // 0 while off screen, 1 when shown; its status tells an entrance from an exit.
-  const RouteTransition& animation() const { return *transition_; }
-  double animationValue() const { return transition_->value(); }
+  const AnimationController& animation() const { return *animation_; }
+  double animationValue() const { return animation_->value(); }
 
   // The route whose page holds `widget`, the nearest one when navigators nest.
   static Route* of(const QWidget* widget);
 
  Q_SIGNALS:
   void animationChanged(double value);
-  void statusChanged(kavro::RouteTransition::Status status);
+  void statusChanged(kavro::AnimationStatus status);
 
  protected:
   virtual QWidget* buildPage() = 0;
@@ -82,7 +82,7 @@ class Route : public QObject {
   Navigator* navigator_ = nullptr;
   QPointer<QWidget> page_;
   QPointer<QWidget> view_;
-  RouteTransition* transition_;
+  AnimationController* animation_;
   Completer<std::any> result_;
   bool exiting_ = false;
 };
@@ -203,7 +203,7 @@ class Navigator : public QWidget {
   void updateVisibility();
   void focusTop();
   void trapFocus(QWidget* old, QWidget* now);
-  bool reducedMotion() const;
+  void run(Route* route, bool in);
   template <class Fn>
   void notify(Fn fn);
 

@@ -3,11 +3,18 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "design_system/tokens/motion.h"
+#include "toolkit/animation_controller.h"
 #include "toolkit/media.h"
 
 namespace kavro {
 
-PaintedControl::PaintedControl(QWidget* parent) : QWidget(parent), pressable_(new Pressable(this)) {
+PaintedControl::PaintedControl(QWidget* parent)
+    : QWidget(parent),
+      pressable_(new Pressable(this)),
+      press_(new AnimationController(AnimationController::unbounded(1.0), this)) {
+  // Unbounded: the spring may overshoot below the pressed scale and above 1.
+  connect(press_, &AnimationController::valueChanged, this, &PaintedControl::setScale);
   pressable_->onDown = [this] { pressChanged(true); };
   pressable_->onUp = [this] { pressChanged(false); };
   pressable_->onCancel = [this] { pressChanged(false); };
@@ -41,7 +48,10 @@ void PaintedControl::setRotation(qreal degrees) {
   update();
 }
 
-void PaintedControl::pressChanged(bool down) { setScale(down && !motionReduced(this) ? pressedScale_ : 1.0); }
+void PaintedControl::pressChanged(bool down) {
+  static const SpringDescription spring = SpringDescription::from(MotionSpec::press);
+  press_->springTo(down && !motionReduced(this) ? pressedScale_ : 1.0, spring);
+}
 
 bool PaintedControl::claimsPresses() const { return isEnabled() && (onTap_ || onLongPress_); }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The base of every leaf control that scales, fades or rotates (buttons, chips, rows, tabs, keys):
 // one widget that paints itself, with the transform applied about its centre in paintEvent, and a
-// pressable behaviour that shrinks it to its pressed scale while a finger is down.
+// pressable behaviour that springs it down to its pressed scale while a finger is down and back on
+// release (the press spring of the motion tokens).
 
 #include <QWidget>
 
@@ -10,6 +11,8 @@
 #include "toolkit/pointer.h"
 
 namespace kavro {
+
+class AnimationController;
 
 class PaintedControl : public QWidget {
  public:
@@ -35,7 +38,8 @@ class PaintedControl : public QWidget {
  protected:
   // Paints the control in its own, untransformed coordinates.
   virtual void paintContent(QPainter& painter) = 0;
-  // Called when a press starts (true) and ends (false); the default moves the scale.
+  // Called when a press starts (true) and ends (false); the default springs the scale, from its
+  // current value and velocity, so a release mid-way turns around without a jump.
   virtual void pressChanged(bool down);
 
   void paintEvent(QPaintEvent* event) override;
@@ -46,6 +50,7 @@ class PaintedControl : public QWidget {
   bool claimsPresses() const;
 
   Pressable* pressable_;
+  AnimationController* press_;
   std::function<void()> onTap_;
   std::function<void()> onLongPress_;
   qreal pressedScale_ = 0.97;

@@ -6,6 +6,8 @@
 #include <QSignalSpy>
 
 #include "design_system/theme.h"
+#include "toolkit/animation_controller.h"
+#include "toolkit/fake_clock.h"
 
 namespace kavro {
 namespace {
@@ -130,6 +132,30 @@ TEST(KavroThemeManager, DefaultSourceFollowsQtsPlatformPalette) {
   EXPECT_EQ(widget.palette().color(QPalette::Window), manager.colors().canvas);
   QGuiApplication::setPalette(original);
   manager.setInstallsApplicationPalette(false);
+}
+
+TEST(KavroThemeManager, AnimatedSwitchRunsForTwoHundredMillisecondsOnTheClock) {
+  ScopedFakeClock clock;
+  QWidget root;
+  KavroThemeManager manager;
+  manager.attach(&root);
+  manager.setAnimated(true);
+  manager.setChoice(ThemeChoice::dark);
+  clock.advance(Millis{96});
+  EXPECT_TRUE(manager.isTransitioning());
+  EXPECT_NE(manager.colors(), KavroColors::light());
+  EXPECT_NE(manager.colors(), KavroColors::dark());
+  clock.advance(Millis{112});
+  EXPECT_FALSE(manager.isTransitioning());
+  EXPECT_EQ(manager.colors(), KavroColors::dark());
+  EXPECT_EQ(root.palette().color(QPalette::Window), KavroColors::dark().canvas);
+
+  setReducedMotion(true);
+  manager.setChoice(ThemeChoice::light);
+  setReducedMotion(false);
+  EXPECT_FALSE(manager.isTransitioning()) << "reduced motion lands at once";
+  EXPECT_EQ(manager.colors(), KavroColors::light());
+  EXPECT_TRUE(KavroThemeManager::application().isAnimated()) << "the application frame's switches animate";
 }
 
 }  // namespace

@@ -154,7 +154,7 @@ TEST(NavigatorDemo, PushesAPageAndAModalRouteOverIt) {
   EXPECT_EQ(nav->top()->name(), "close");
 }
 
-TEST(PaintedControl, ShrinksWhilePressedUnlessMotionIsReduced) {
+TEST(PaintedControl, SpringsDownWhilePressedAndBackOnRelease) {
   ScopedFakeClock clock;
   QWidget window;
   window.resize(200, 100);
@@ -164,16 +164,28 @@ TEST(PaintedControl, ShrinksWhilePressedUnlessMotionIsReduced) {
   int taps = 0;
   button->setOnTap([&] { ++taps; });
   QTest::mousePress(button, Qt::LeftButton);
-  EXPECT_DOUBLE_EQ(button->scale(), 0.97);
-  QTest::mouseRelease(button, Qt::LeftButton);
-  EXPECT_DOUBLE_EQ(button->scale(), 1.0);
+  clock.advance(Millis{32});
+  const qreal midway = button->scale();
+  EXPECT_LT(midway, 1.0);
+  EXPECT_GT(midway, 0.97);
+  QTest::mouseRelease(button, Qt::LeftButton);  // turns around from where it is
+  EXPECT_DOUBLE_EQ(button->scale(), midway);
   EXPECT_EQ(taps, 1);
+  clock.advance(Millis{1000});
+  EXPECT_NEAR(button->scale(), 1.0, 1e-3);
+
+  QTest::mousePress(button, Qt::LeftButton);
+  clock.advance(Millis{1000});
+  EXPECT_NEAR(button->scale(), 0.97, 1e-3);
+  QTest::mouseRelease(button, Qt::LeftButton);
+  clock.advance(Millis{1000});
 
   overrideMedia(&window, {.reducedMotion = true});
   QTest::mousePress(button, Qt::LeftButton);
-  EXPECT_DOUBLE_EQ(button->scale(), 1.0);
+  clock.advance(Millis{100});
+  EXPECT_NEAR(button->scale(), 1.0, 1e-3) << "reduced motion: no shrink";
   QTest::mouseRelease(button, Qt::LeftButton);
-  EXPECT_EQ(taps, 2);
+  EXPECT_EQ(taps, 3);
 }
 
 }  // namespace

@@ -121,13 +121,27 @@ TEST_F(NavigatorTest, PoppedRouteStaysOnScreenUntilItsExitEndsThenGoes) {
   QPointer<QWidget> view = a->view();
   nav->pop();
   EXPECT_FALSE(a->isActive());
-  EXPECT_EQ(a->animation().status(), RouteTransition::Status::reverse);
+  EXPECT_EQ(a->animation().status(), AnimationStatus::reverse);
   clock.advance(Millis{100});
   ASSERT_TRUE(view);
   EXPECT_TRUE(view->isVisible());
   EXPECT_GT(view->x(), 0) << "slides out towards the end side";
   settle();
   EXPECT_TRUE(view.isNull());
+}
+
+TEST_F(NavigatorTest, PagesSlideInFromTheEndSideOfTheReadingDirection) {
+  for (Qt::LayoutDirection dir : {Qt::LeftToRight, Qt::RightToLeft}) {
+    window.setLayoutDirection(dir);
+    Route* r = nav->pushRoute(page("a"));
+    clock.advance(Millis{48});
+    EXPECT_EQ(r->view()->x() > 0, dir == Qt::LeftToRight);
+    EXPECT_EQ(r->view()->x() < 0, dir == Qt::RightToLeft);
+    settle();
+    EXPECT_EQ(r->view()->geometry(), nav->rect());
+    nav->pop();
+    settle();
+  }
 }
 
 TEST_F(NavigatorTest, AnOpaqueRouteHidesTheRoutesBelowAndKeepsTheirState) {
@@ -246,7 +260,7 @@ TEST_F(NavigatorTest, FocusStaysInsideTheTopModalRoute) {
 TEST_F(NavigatorTest, ReducedMotionShowsAndRemovesRoutesAtOnce) {
   overrideMedia(&window, {.reducedMotion = true});
   Route* a = nav->pushRoute(page("a"));
-  EXPECT_EQ(a->animation().status(), RouteTransition::Status::completed);
+  EXPECT_EQ(a->animation().status(), AnimationStatus::completed);
   EXPECT_EQ(a->view()->x(), 0);
   QPointer<QWidget> view = a->view();
   nav->pop();

@@ -1,14 +1,12 @@
 #include "design_system/button.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
 #include <array>
 
-#include "design_system/icons.h"
+#include "design_system/control_row.h"
 #include "design_system/theme.h"
 #include "design_system/tokens/kavro_colors.h"
 #include "design_system/tokens/motion.h"
@@ -31,30 +29,6 @@ const KavroTextStyle& denseLabel() {
     return s;
   }();
   return style;
-}
-
-// A push button as assistive technology sees it: enabled exactly when it would act.
-class ButtonAccessible : public QAccessibleWidget {
- public:
-  explicit ButtonAccessible(KavroButton* button) : QAccessibleWidget(button, QAccessible::Button), button_(button) {}
-  QAccessible::State state() const override {
-    QAccessible::State s = QAccessibleWidget::state();
-    s.disabled = !button_->isInteractive();
-    s.focusable = button_->isInteractive();
-    return s;
-  }
-  QString text(QAccessible::Text t) const override {
-    if (t == QAccessible::Name && button_->accessibleName().isEmpty()) return button_->label();
-    return QAccessibleWidget::text(t);
-  }
-
- private:
-  KavroButton* button_;
-};
-
-QAccessibleInterface* buttonAccessibleFactory(const QString&, QObject* object) {
-  if (auto* button = qobject_cast<KavroButton*>(object)) return new ButtonAccessible(button);
-  return nullptr;
 }
 
 }  // namespace
@@ -96,11 +70,6 @@ KavroButton::KavroButton(const QString& label, std::function<void()> onTap, Kavr
                          KavroButtonSize size, QWidget* parent)
     : PaintedControl(parent), label_(this), onTap_(std::move(onTap)), variant_(variant), size_(size),
       tactile_(new TactileScale(this, false)) {
-  static const bool factoryInstalled = [] {
-    QAccessible::installFactory(buttonAccessibleFactory);
-    return true;
-  }();
-  Q_UNUSED(factoryInstalled);
   label_.setText(label);
   setPressedScale(MotionSpec::pressScale);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -112,7 +81,13 @@ KavroButton::~KavroButton() = default;
 
 void KavroButton::setLabel(const QString& label) {
   label_.setText(label);
+  markAccessibleButton(this, label, isInteractive(), selectedForAccessibility_);
   updateGeometry();
+}
+
+void KavroButton::setSelectedForAccessibility(std::optional<bool> selected) {
+  selectedForAccessibility_ = selected;
+  markAccessibleButton(this, label_.text(), isInteractive(), selected);
 }
 
 void KavroButton::setAction(std::function<void()> onTap) {
@@ -152,8 +127,9 @@ void KavroButton::setIcon(const QString& name) {
   update();
 }
 
-void KavroButton::setTrailing(const QString& text) {
+void KavroButton::setTrailing(const QString& text, const KavroTextStyle* style) {
   trailing_ = text;
+  trailingStyle_ = style;
   updateGeometry();
   update();
 }
@@ -217,12 +193,7 @@ void KavroButton::rewire() {
     holdHint_->setMessage(holdHintText_);
     holdHint_->setHoldToShow(holdToShow);
   }
-  if (QAccessible::isActive()) {
-    QAccessible::State changed;
-    changed.disabled = true;
-    QAccessibleStateChangeEvent event(this, changed);
-    QAccessible::updateAccessibility(&event);
-  }
+  markAccessibleButton(this, label_.text(), interactive, selectedForAccessibility_);
   update();
 }
 
@@ -230,32 +201,22 @@ KavroButtonColors KavroButton::colors() const {
   return buttonColors(variant_, enabled_, KavroColors::of(this), KavroThemeManager::forWidget(this).isDark());
 }
 
-bool KavroButton::hasLeading() const { return glyph_.has_value() || resolveIcon(icon_, false).kind != ResolvedIcon::Kind::none; }
-
-qreal KavroButton::contentWidth(qreal labelWidth) const {
+ControlRow KavroButton::row() const {
   const KavroButtonSizeSpec& spec = buttonSizeSpec(size_);
-  qreal w = 0;
-  int pieces = 0;
-  if (hasLeading()) {
-    w += spec.iconSize;
-    ++pieces;
-  }
-  if (!label_.text().isEmpty()) {
-    w += labelWidth;
-    ++pieces;
-  }
-  if (!trailing_.isEmpty()) {
-    w += TextPainter::measure(trailing_, spec.labelStyle, 1e6).size.width();
-    ++pieces;
-  }
-  return w + std::max(0, pieces - 1) * spec.gap;
+  ControlRow row;
+  row.glyph = glyph_;
+  row.iconName = icon_;
+  row.iconSize = spec.iconSize;
+  row.label = const_cast<ClippedLabel*>(&label_);
+  row.trailing = trailing_;
+  row.trailingStyle = trailingStyle_ ? trailingStyle_ : &spec.labelStyle;
+  row.gap = spec.gap;
+  return row;
 }
 
 QSize KavroButton::sizeHint() const {
   const KavroButtonSizeSpec& spec = buttonSizeSpec(size_);
-  const bool hasLabel = !label_.text().isEmpty();
-  const qreal labelWidth = hasLabel ? label_.measure(1e6).size.width() : 0;
-  const qreal w = contentWidth(labelWidth) + 2 * buttonPadding(variant_, size_, hasLabel);
+  const qreal w = row().naturalWidth() + 2 * buttonPadding(variant_, size_, !label_.text().isEmpty());
   return QSize(int(std::ceil(std::max(w, spec.height))), int(spec.height));
 }
 
@@ -279,52 +240,10 @@ void KavroButton::paintContent(QPainter& painter) {
     return;
   }
 
-  // Laid out left to right, then mirrored for right-to-left.
-  const bool hasLabel = !label_.text().isEmpty();
-  const qreal pad = buttonPadding(variant_, size_, hasLabel);
-  const QRectF inner = box.adjusted(pad, 0, -pad, 0);
-  const qreal trailingWidth = trailing_.isEmpty() ? 0 : TextPainter::measure(trailing_, spec.labelStyle, 1e6).size.width();
-  const qreal naturalLabel = hasLabel ? label_.measure(1e6).size.width() : 0;
-  const qreal natural = contentWidth(naturalLabel);
-  // The label gives way when the button is narrower than its content.
-  const qreal labelWidth = std::max<qreal>(0, naturalLabel - std::max<qreal>(0, natural - inner.width()));
-  const bool spread = !trailing_.isEmpty() && size_ != KavroButtonSize::tool && natural < inner.width();
-  qreal x = spread ? inner.left() : inner.left() + std::max<qreal>(0, (inner.width() - natural) / 2);
-  const bool rtl = layoutDirection() == Qt::RightToLeft;
-  auto place = [&](qreal width) { return mirrorRect(QRectF(x, 0, width, box.height()), box.width(), layoutDirection()); };
-
-  if (hasLeading()) {
-    const QRectF slot = place(spec.iconSize);
-    const QRectF area(slot.center() - QPointF(spec.iconSize, spec.iconSize) / 2, QSizeF(spec.iconSize, spec.iconSize));
-    if (glyph_) {
-      paintGlyphFor(this, painter, area, *glyph_, pair.content, false);
-    } else {
-      const ResolvedIcon icon = resolveIcon(icon_, rtl);
-      if (icon.kind == ResolvedIcon::Kind::glyph) {
-        paintGlyphFor(this, painter, area, icon.glyph, pair.content, false);
-      } else {
-        paintFontIcon(painter, area, icon.codepoint, pair.content);
-      }
-    }
-    x += spec.iconSize + spec.gap;
-  }
-  painter.setPen(pair.content);
-  if (hasLabel) {
-    TextOptions options;
-    options.direction = layoutDirection();
-    label_.setOptions(options);
-    label_.paint(painter, place(labelWidth));
-    x += labelWidth + spec.gap;
-  }
-  if (!trailing_.isEmpty()) {
-    if (spread) x = inner.right() - trailingWidth;
-    TextOptions options;
-    options.direction = layoutDirection();
-    painter.save();
-    painter.setFont(spec.labelStyle.font);
-    TextPainter::paint(painter, place(trailingWidth), trailing_, spec.labelStyle, options);
-    painter.restore();
-  }
+  const qreal pad = buttonPadding(variant_, size_, !label_.text().isEmpty());
+  // With a trailing piece the label keeps to the start and the trailing piece to the end, except in
+  // the tool size.
+  row().paint(painter, this, box.adjusted(pad, 0, -pad, 0), pair.content, size_ != KavroButtonSize::tool);
 }
 
 void KavroButton::paintSpinner(QPainter& painter, const QRectF& area, const QColor& color) {

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "design_system/clipped_text.h"
+#include "design_system/control_row.h"
 #include "design_system/glyphs.h"
 #include "toolkit/painted_control.h"
 
@@ -62,8 +63,10 @@ class KavroButton : public PaintedControl {
   // The leading glyph; an icon by symbol name is used only without a glyph.
   void setGlyph(std::optional<KavroGlyph> glyph);
   void setIcon(const QString& name);
-  // A piece after the label (a count), in the label style and content colour.
-  void setTrailing(const QString& text);
+  // A piece after the label (a count), in the content colour and `style` (the label style if none).
+  void setTrailing(const QString& text, const KavroTextStyle* style = nullptr);
+  // Choices made of buttons announce whether they are the chosen one.
+  void setSelectedForAccessibility(std::optional<bool> selected);
   // The action is running: only a spinner, dimmed to 0.4, no touches; announced as disabled.
   void setBusy(bool busy);
   bool isBusy() const { return busy_; }
@@ -91,8 +94,7 @@ class KavroButton : public PaintedControl {
  private:
   void rewire();
   void paintSpinner(QPainter& painter, const QRectF& area, const QColor& color);
-  qreal contentWidth(qreal labelWidth) const;
-  bool hasLeading() const;
+  ControlRow row() const;
 
   ClippedLabel label_;
   std::function<void()> onTap_;
@@ -102,6 +104,8 @@ class KavroButton : public PaintedControl {
   std::optional<KavroGlyph> glyph_;
   QString icon_;
   QString trailing_;
+  const KavroTextStyle* trailingStyle_ = nullptr;
+  std::optional<bool> selectedForAccessibility_;
   bool busy_ = false;
   bool enabled_ = true;
   QString holdHintText_;

@@ -3,10 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <QGridLayout>
+#include <QHBoxLayout>
+
+#include <tuple>
 #include <QLabel>
 #include <QTest>
 
+#include "design_system/brand_panel.h"
 #include "design_system/button.h"
+#include "design_system/chips.h"
+#include "design_system/preferences.h"
+#include "design_system/segmented.h"
 #include "design_system/clipped_text.h"
 #include "design_system/theme.h"
 #include "design_system/tokens/kavro_colors.h"
@@ -132,6 +139,109 @@ TEST(ControlsGallery, ClippedTextWithItsHoldHintOpen) {
     const QImage image(test::renderScreen(&page, QStringLiteral("clipped_text_%1").arg(QLatin1StringView(look.name))));
     ASSERT_FALSE(image.isNull());
     QTest::mouseRelease(text, Qt::LeftButton, {}, {20, 12});
+  }
+}
+
+TEST(ControlsGallery, ChipsTagsTilesSegmentsAndPickers) {
+  for (const Look& look : kLooks) {
+    ScopedFakeClock clock;
+    ThemedPage page(look);
+    auto* grid = new QGridLayout(&page);
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(12);
+    const bool ar = look.rtl;
+    int row = 0;
+    auto line = [&](const char* name, QList<QWidget*> widgets) {
+      grid->addWidget(caption(QString::fromLatin1(name)), row, 0);
+      auto* h = new QHBoxLayout;
+      h->setSpacing(8);
+      for (QWidget* w : widgets) h->addWidget(w);
+      h->addStretch();
+      grid->addLayout(h, row++, 1);
+    };
+    auto chip = [&](const QString& label, bool large, bool selected, bool enabled = true) {
+      auto* c = new KavroChip(label, [] {}, large);
+      c->setSelected(selected);
+      c->setChipEnabled(enabled);
+      return c;
+    };
+    auto* counted = chip(ar ? QStringLiteral("محلي") : QStringLiteral("Dine in"), false, true);
+    counted->setCount(3);
+    auto* glyphChip = chip(ar ? QStringLiteral("سفري") : QStringLiteral("Pickup"), false, false);
+    glyphChip->setGlyph(KavroGlyph::bag);
+    line("chips", {counted, glyphChip, chip(ar ? QStringLiteral("توصيل") : QStringLiteral("Delivery"), false, true, false),
+                   chip(ar ? QStringLiteral("الكل") : QStringLiteral("All"), false, false, false)});
+    line("keys", {chip(QStringLiteral("5"), true, true), chip(QStringLiteral("10"), true, false),
+                  chip(QStringLiteral("15"), true, false), chip(QStringLiteral("20"), true, true, false)});
+    QList<QWidget*> tags;
+    const char* toneNames[] = {"neutral", "accent", "success", "warning", "danger"};
+    for (int t = 0; t < 5; ++t) {
+      auto* tag = new KavroTag(ar ? QStringLiteral("مدفوع") : QString::fromLatin1(toneNames[t]), KavroTone(t));
+      if (t == 2) tag->setGlyph(KavroGlyph::check);
+      tags.append(tag);
+    }
+    line("tags", tags);
+    QList<QWidget*> tiles;
+    for (int s = 0; s < 5; ++s) tiles.append(new KavroGlyphTile(KavroGlyph::printer, [] {}, KavroButtonSize(s)));
+    auto* captioned = new KavroGlyphTile(KavroGlyph::edit, [] {}, KavroButtonSize::bar);
+    captioned->setLabel(ar ? QStringLiteral("تعديل") : QStringLiteral("Edit"));
+    tiles.append(captioned);
+    auto* off = new KavroGlyphTile(KavroGlyph::trash, [] {}, KavroButtonSize::regular);
+    off->setColor(KavroColors::of(&page).danger);
+    off->setTileEnabled(false);
+    tiles.append(off);
+    line("tiles", tiles);
+    auto* hair = new KavroHairline(false);
+    hair->setMinimumWidth(300);
+    line("hairline", {hair});
+    const QList<KavroSegmentItem<int>> items{
+        {0, ar ? QStringLiteral("محلي") : QStringLiteral("Dine in"), QStringLiteral("a"), QStringLiteral("2"), KavroGlyph::table},
+        {1, ar ? QStringLiteral("سفري") : QStringLiteral("Pickup"), QStringLiteral("b"), {}, KavroGlyph::bag},
+        {2, ar ? QStringLiteral("توصيل") : QStringLiteral("Delivery"), QStringLiteral("c"), {}, KavroGlyph::bike}};
+    for (auto [name, style, iconOnly] : {std::tuple{"buttons", KavroSegmentStyle::buttons, false},
+                                        std::tuple{"track", KavroSegmentStyle::track, false},
+                                        std::tuple{"icon-only", KavroSegmentStyle::track, true}}) {
+      auto* seg = new KavroSegmented<int>(items, 1, [](const int&) {}, style, iconOnly);
+      seg->setFixedWidth(iconOnly ? 200 : 420);
+      line(name, {seg});
+    }
+    auto* theme = new KavroThemePicker(look.dark ? ThemeChoice::dark : ThemeChoice::light, [](const ThemeChoice&) {},
+                                       ar ? QStringLiteral("فاتح") : QStringLiteral("Light"),
+                                       ar ? QStringLiteral("داكن") : QStringLiteral("Dark"),
+                                       ar ? QStringLiteral("النظام") : QStringLiteral("System"));
+    theme->setFixedWidth(420);
+    line("theme", {theme});
+    auto* language = new KavroLanguagePicker(ar ? QStringLiteral("ar") : QStringLiteral("en"), [](const QString&) {});
+    language->setFixedWidth(300);
+    line("language", {language});
+    clock.advance(Millis{300});
+    page.resize(page.sizeHint());
+    const QImage image(test::renderScreen(&page, QStringLiteral("chips_%1").arg(QLatin1StringView(look.name))));
+    ASSERT_FALSE(image.isNull());
+  }
+}
+
+TEST(ControlsGallery, BrandPanel) {
+  for (const Look& look : kLooks) {
+    ThemedPage page(look);
+    page.resize(560, 720);
+    auto* panel = new KavroBrandPanel(look.rtl ? QStringLiteral("كل طلب، في مكانه") : QStringLiteral("Every order, in its place"),
+                                      look.rtl ? QStringLiteral("البيع والمطبخ والصندوق في شاشة واحدة")
+                                               : QStringLiteral("Selling, kitchen and till on one screen."),
+                                      look.rtl ? QStringLiteral("نقطة بيع") : QStringLiteral("Point of sale"), look.rtl,
+                                      &page);
+    panel->setGeometry(page.rect());
+    auto* symbol = new KavroSymbol(56, 1.0, &page);
+    symbol->move(look.rtl ? 40 : 460, 620);
+    const QImage image(test::renderScreen(&page, QStringLiteral("brand_%1").arg(QLatin1StringView(look.name))));
+    ASSERT_FALSE(image.isNull());
+    // The watermark and lockup come from the artwork of the theme's brightness.
+    EXPECT_FALSE(QImage(symbolAsset(look.dark)).isNull());
+    EXPECT_EQ(lockupAsset(look.rtl, look.dark),
+              QStringLiteral(":/brand/lockup_%1%2.png")
+                  .arg(look.rtl ? QStringLiteral("arabic") : QStringLiteral("latin"),
+                       look.dark ? QStringLiteral("_reversed") : QString()));
+    EXPECT_FALSE(QImage(lockupAsset(look.rtl, look.dark)).isNull());
   }
 }
 

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QPainter>
 
+#include "design_system/control_row.h"
 #include "design_system/theme.h"
 #include "design_system/tokens/kavro_colors.h"
 #include "design_system/tokens/kavro_type.h"
@@ -25,31 +26,17 @@ constexpr qreal kLockupWidth = 220;
 constexpr qreal kLockupHeight = 28;
 
 const KavroTextStyle& headlineStyle() {
-  static const KavroTextStyle style = [] {
-    KavroTextStyle s = KavroType::display();
-    s.size = 44;
-    s.font.setPixelSize(44);
-    s.height = 1.1363636363636365;
-    return s;
-  }();
+  static const KavroTextStyle style = styleWith(KavroType::display(), {.size = 44, .height = 1.1363636363636365});
   return style;
 }
 
 const KavroTextStyle& taglineStyle() {
-  static const KavroTextStyle style = [] {
-    KavroTextStyle s = KavroType::title();
-    s.font.setWeight(QFont::Medium);
-    return s;
-  }();
+  static const KavroTextStyle style = styleWith(KavroType::title(), {.weight = QFont::Medium});
   return style;
 }
 
 const KavroTextStyle& footerStyle() {
-  static const KavroTextStyle style = [] {
-    KavroTextStyle s = KavroType::label();
-    s.font.setWeight(QFont::Normal);
-    return s;
-  }();
+  static const KavroTextStyle style = styleWith(KavroType::label(), {.weight = QFont::Normal});
   return style;
 }
 

@@ -23,11 +23,7 @@ constexpr qreal kSpinnerStroke = 2.5;
 constexpr Millis kSpinnerTurn{1000};
 
 const KavroTextStyle& denseLabel() {
-  static const KavroTextStyle style = [] {
-    KavroTextStyle s = KavroType::bodySm();
-    s.font.setWeight(QFont::DemiBold);
-    return s;
-  }();
+  static const KavroTextStyle style = styleWith(KavroType::bodySm(), {.weight = QFont::DemiBold});
   return style;
 }
 
@@ -162,20 +158,8 @@ void KavroButton::setHoldHint(const QString& hint) {
 void KavroButton::rewire() {
   const bool interactive = isInteractive();
   if (interactive) {
-    setOnTap([this] {
-      auto action = onTap_;
-      KavroHaptics::impact();
-      if (action) action();
-    });
-    if (onLongPress_) {
-      setOnLongPress([this] {
-        auto action = onLongPress_;
-        KavroHaptics::impact();
-        action();
-      });
-    } else {
-      setOnLongPress(nullptr);
-    }
+    setOnTap(impactThen(onTap_));
+    setOnLongPress(onLongPress_ ? impactThen(onLongPress_) : nullptr);
   } else {
     setOnTap(nullptr);
     setOnLongPress(nullptr);
@@ -259,9 +243,7 @@ void KavroButton::paintSpinner(QPainter& painter, const QRectF& area, const QCol
 
 void KavroButton::mousePressEvent(QMouseEvent* event) {
   PaintedControl::mousePressEvent(event);
-  // A hint that opens on a hold needs the release too.
-  if (holdHint_ && holdHint_->isActive() && holdHint_->holdToShow() && event->button() == Qt::LeftButton) event->accept();
-  if (label_.hint() && event->button() == Qt::LeftButton) event->accept();
+  if (wantsPress(holdHint_, event) || wantsPress(label_.hint(), event)) event->accept();
 }
 
 void KavroButton::mouseReleaseEvent(QMouseEvent* event) {

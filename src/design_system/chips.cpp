@@ -25,22 +25,12 @@ constexpr ChipForm kPill{44, 0, 18, 999};
 constexpr ChipForm kKey{52, 64, 14, 12};
 
 const KavroTextStyle& keyLabel() {
-  static const KavroTextStyle style = [] {
-    KavroTextStyle s = KavroType::numLg();
-    s.size = 17;
-    s.font.setPixelSize(17);
-    return s;
-  }();
+  static const KavroTextStyle style = styleWith(KavroType::numLg(), {.size = 17});
   return style;
 }
 
 const KavroTextStyle& tagLabel() {
-  static const KavroTextStyle style = [] {
-    KavroTextStyle s = KavroType::label();
-    s.letterSpacing = 0.3;
-    s.font.setLetterSpacing(QFont::AbsoluteSpacing, 0.3);
-    return s;
-  }();
+  static const KavroTextStyle style = styleWith(KavroType::label(), {.letterSpacing = 0.3});
   return style;
 }
 
@@ -129,14 +119,10 @@ QColor KavroChip::fill() const { return lerp(pair(false).fill, pair(true).fill, 
 QColor KavroChip::content() const { return pair(selected_).foreground; }
 
 ControlRow KavroChip::row() const {
-  ControlRow row;
-  row.glyph = glyph_;
-  row.iconSize = 18;
-  row.label = const_cast<ClippedLabel*>(&label_);
+  ControlRow row = ControlRow::of(glyph_, 18, &label_, 8);
   if (count_) row.trailing = QString::number(*count_);
   row.trailingStyle = &KavroType::numMd();
   row.trailingLeftToRight = true;
-  row.gap = 8;
   return row;
 }
 
@@ -185,14 +171,7 @@ void KavroTag::setGlyph(std::optional<KavroGlyph> glyph) {
   update();
 }
 
-ControlRow KavroTag::row() const {
-  ControlRow row;
-  row.glyph = glyph_;
-  row.iconSize = 14;
-  row.label = const_cast<ClippedLabel*>(&label_);
-  row.gap = 6;
-  return row;
-}
+ControlRow KavroTag::row() const { return ControlRow::of(glyph_, 14, &label_, 6); }
 
 QSize KavroTag::sizeHint() const { return QSize(int(std::ceil(row().naturalWidth() + 20)), 26); }
 QSize KavroTag::minimumSizeHint() const { return QSize(20, 26); }
@@ -286,17 +265,8 @@ void KavroGlyphTile::rewire() {
   const KavroGlyphTileSpec spec = glyphTileSpec(size_, dense_);
   setFixedSize(int(spec.side), int(spec.side));
   if (enabled_) {
-    setOnTap([this] {
-      auto action = onTap_;
-      KavroHaptics::impact();
-      if (action) action();
-    });
-    setOnLongPress(onLongPress_ ? std::function<void()>([this] {
-      auto action = onLongPress_;
-      KavroHaptics::impact();
-      action();
-    })
-                                : nullptr);
+    setOnTap(impactThen(onTap_));
+    setOnLongPress(onLongPress_ ? impactThen(onLongPress_) : nullptr);
   } else {
     setOnTap(nullptr);
     setOnLongPress(nullptr);
@@ -345,7 +315,7 @@ void KavroGlyphTile::paintContent(QPainter& painter) {
 
 void KavroGlyphTile::mousePressEvent(QMouseEvent* event) {
   PaintedControl::mousePressEvent(event);
-  if (hint_ && hint_->isActive() && hint_->holdToShow() && event->button() == Qt::LeftButton) event->accept();
+  if (wantsPress(hint_, event)) event->accept();
 }
 
 void KavroGlyphTile::mouseReleaseEvent(QMouseEvent* event) {

@@ -189,6 +189,10 @@ void KavroHoldHint::onRelease() {
   hideTimer_ = clock().after(kShowDuration, [this] { hide(); });
 }
 
+bool wantsPress(const KavroHoldHint* hint, const QMouseEvent* event) {
+  return hint && hint->isActive() && hint->holdToShow() && event->button() == Qt::LeftButton;
+}
+
 ClippedLabel::ClippedLabel(QWidget* host) : host_(host), style_(KavroType::body()) {}
 
 ClippedLabel::~ClippedLabel() {
@@ -308,7 +312,7 @@ void KavroClippedText::paintEvent(QPaintEvent*) {
 
 void KavroClippedText::mousePressEvent(QMouseEvent* event) {
   // Keeps the press only while a hint waits for it, so the release reaches the hint.
-  event->setAccepted(label_.hint() != nullptr && event->button() == Qt::LeftButton);
+  event->setAccepted(wantsPress(label_.hint(), event));
 }
 
 KavroRevealHints::KavroRevealHints(QWidget* target) : QObject(target), target_(target) {}

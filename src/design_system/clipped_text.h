@@ -17,6 +17,8 @@
 #include "toolkit/clock.h"
 #include "toolkit/text_painter.h"
 
+class QMouseEvent;
+
 namespace kavro {
 
 class KavroHoldHint;
@@ -100,6 +102,10 @@ class KavroHoldHint : public QObject {
   QPointer<HintBubble> bubble_;
   Timer hideTimer_;
 };
+
+// Whether a control should keep `event`'s press for `hint` (a hint that opens on a hold hears the
+// release only if the press was kept).
+bool wantsPress(const KavroHoldHint* hint, const QMouseEvent* event);
 
 // The label piece that painted controls embed: paints its text cut to its box, keeps whether it was
 // cut and offers the full text as described above. The host is the widget it is painted in.

@@ -29,6 +29,9 @@ struct ControlRow {
   bool trailingLeftToRight = false;  // figures stay left to right in Arabic
   qreal gap = 8;
 
+  // A glyph and a label, nothing after them.
+  static ControlRow of(std::optional<KavroGlyph> glyph, qreal iconSize, const ClippedLabel* label, qreal gap);
+
   bool hasLeading() const;
   bool hasLabel() const;
   // The width of every piece at its natural size, with the gaps between them.
@@ -37,6 +40,15 @@ struct ControlRow {
   // the end; the label gives way when the pieces do not fit.
   void paint(QPainter& painter, const QWidget* host, const QRectF& inner, const QColor& content, bool spread) const;
 };
+
+// A copy of a text style with some measures changed (the font follows).
+struct StyleChange {
+  std::optional<qreal> size = std::nullopt;
+  std::optional<QFont::Weight> weight = std::nullopt;
+  std::optional<qreal> height = std::nullopt;
+  std::optional<qreal> letterSpacing = std::nullopt;
+};
+KavroTextStyle styleWith(const KavroTextStyle& base, const StyleChange& change);
 
 // Marks a painted control as a button for assistive technology: named by its accessible name, else
 // `label`; disabled unless `interactive`; checkable and checked when `selected` is given.

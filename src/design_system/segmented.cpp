@@ -36,7 +36,7 @@ class TrackSegment : public PaintedControl {
     setPressedScale(1.0);
     label_.setText(labelHidden_ ? QString() : slot.label);
     label_.setStyle(KavroType::buttonSm());
-    if (labelHidden_) new KavroHoldHint(this, slot.label, true, false);
+    if (labelHidden_) hint_ = new KavroHoldHint(this, slot.label, true, false);
     setOnTap([this, onTap = std::move(onTap)] {
       if (selected_) return;
       KavroHaptics::selection();
@@ -66,8 +66,7 @@ class TrackSegment : public PaintedControl {
 
   void mousePressEvent(QMouseEvent* event) override {
     PaintedControl::mousePressEvent(event);
-    // The hint of a hidden label needs the release too.
-    if (labelHidden_) event->accept();
+    if (wantsPress(hint_, event)) event->accept();
   }
 
  protected:
@@ -92,17 +91,11 @@ class TrackSegment : public PaintedControl {
   }
 
  private:
-  ControlRow row() const {
-    ControlRow r;
-    r.glyph = glyph_;
-    r.iconSize = 18;
-    r.label = const_cast<ClippedLabel*>(&label_);
-    r.gap = 8;
-    return r;
-  }
+  ControlRow row() const { return ControlRow::of(glyph_, 18, &label_, 8); }
   ClippedLabel label_;
   std::optional<KavroGlyph> glyph_;
   bool labelHidden_;
+  KavroHoldHint* hint_ = nullptr;
   bool selected_ = false;
   QString accessibleLabel_;
   AnimationController selection_{AnimationController::Config{Millis{MotionSpec::standard.count()}}};

@@ -28,6 +28,13 @@ KavroHaptics::Device KavroHaptics::setDevice(Device d) {
   return d;
 }
 
+std::function<void()> impactThen(std::function<void()> action) {
+  return [action = std::move(action)] {
+    KavroHaptics::impact();
+    if (action) action();
+  };
+}
+
 TactileScale::TactileScale(PaintedControl* control, bool selectionHaptic)
     : QObject(control),
       control_(control),

@@ -27,6 +27,9 @@ struct KavroHaptics {
   static Device setDevice(Device device);
 };
 
+// The action of a button-like control: the medium impact pulse, then `action` (a copy).
+std::function<void()> impactThen(std::function<void()> action);
+
 // Springs a painted control's scale to its pressed scale on touch-down and back on release or cancel,
 // with the press spring on an unbounded controller (so it may overshoot either way). A release while
 // the press-down spring runs turns it around from the current value and velocity. The control's own

@@ -119,7 +119,8 @@ KavroHoldHint::KavroHoldHint(QWidget* target, const QString& message, bool holdT
 }
 
 KavroHoldHint::~KavroHoldHint() {
-  if (bubble_) Overlay::nearest(target_).remove(bubble_);
+  // Straight away: the target (and its window) may be on its way out.
+  delete bubble_.data();
   if (announce_) target_->setAccessibleDescription({});
 }
 
@@ -317,9 +318,7 @@ void KavroClippedText::mousePressEvent(QMouseEvent* event) {
 
 KavroRevealHints::KavroRevealHints(QWidget* target) : QObject(target), target_(target) {}
 
-KavroRevealHints::~KavroRevealHints() {
-  if (bubble_) Overlay::nearest(target_).remove(bubble_);
-}
+KavroRevealHints::~KavroRevealHints() { delete bubble_.data(); }
 
 KavroRevealHints* KavroRevealHints::maybeOf(const QWidget* widget) {
   for (const QWidget* w = widget; w; w = w->parentWidget()) {

@@ -1,0 +1,336 @@
+#include "design_system/chips.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "design_system/theme.h"
+#include "design_system/tokens/motion.h"
+#include "design_system/touch.h"
+#include "toolkit/animation_controller.h"
+#include "toolkit/curves.h"
+#include "toolkit/lerp.h"
+
+namespace kavro {
+namespace {
+
+constexpr qreal kDisabledOpacity = 0.4;
+
+struct ChipForm {
+  qreal height;
+  qreal minWidth;
+  qreal padding;
+  qreal radius;
+};
+constexpr ChipForm kPill{44, 0, 18, 999};
+constexpr ChipForm kKey{52, 64, 14, 12};
+
+const KavroTextStyle& keyLabel() {
+  static const KavroTextStyle style = styleWith(KavroType::numLg(), {.size = 17});
+  return style;
+}
+
+const KavroTextStyle& tagLabel() {
+  static const KavroTextStyle style = styleWith(KavroType::label(), {.letterSpacing = 0.3});
+  return style;
+}
+
+const ChipForm& formOf(bool large) { return large ? kKey : kPill; }
+
+bool isDark(const QWidget* w) { return KavroThemeManager::forWidget(w).isDark(); }
+
+}  // namespace
+
+KavroChip::KavroChip(const QString& label, std::function<void()> onTap, bool large, QWidget* parent)
+    : PaintedControl(parent),
+      label_(this),
+      onTap_(std::move(onTap)),
+      large_(large),
+      tactile_(new TactileScale(this, true)),
+      selection_(std::make_unique<AnimationController>(
+          AnimationController::Config{Millis{MotionSpec::standard.count()}})) {
+  label_.setText(label);
+  label_.setStyle(large ? keyLabel() : KavroType::buttonSm());
+  setPressedScale(MotionSpec::pressScale);
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  setFixedHeight(int(formOf(large).height));
+  connect(selection_.get(), &AnimationController::valueChanged, this, [this] { update(); });
+  rewire();
+}
+
+KavroChip::~KavroChip() = default;
+
+void KavroChip::setLabel(const QString& label) {
+  label_.setText(label);
+  rewire();
+  updateGeometry();
+}
+
+void KavroChip::setAction(std::function<void()> onTap) {
+  onTap_ = std::move(onTap);
+  rewire();
+}
+
+void KavroChip::setSelected(bool selected) {
+  if (selected_ == selected) return;
+  selected_ = selected;
+  if (selected) {
+    selection_->animateTo(1.0, Millis{MotionSpec::standard.count()}, curves::easeOut());
+  } else {
+    selection_->animateBack(0.0, Millis{MotionSpec::standard.count()}, curves::easeOut());
+  }
+  rewire();
+}
+
+void KavroChip::setGlyph(std::optional<KavroGlyph> glyph) {
+  glyph_ = glyph;
+  updateGeometry();
+  update();
+}
+
+void KavroChip::setCount(std::optional<int> count) {
+  count_ = count;
+  updateGeometry();
+  update();
+}
+
+void KavroChip::setChipEnabled(bool enabled) {
+  enabled_ = enabled;
+  rewire();
+}
+
+void KavroChip::rewire() {
+  setOnTap(enabled_ ? onTap_ : nullptr);
+  pressable().setEnabled(enabled_);
+  setOpacity(enabled_ ? 1.0 : kDisabledOpacity);
+  markAccessibleButton(this, label_.text(), enabled_, selected_);
+  update();
+}
+
+ToneColors KavroChip::pair(bool selected) const {
+  const KavroColors& c = KavroColors::of(this);
+  if (!selected) return {c.textSecondary, c.surfaceSunken};
+  if (large_) return {c.onInk, c.ink};
+  // The ink button's fill.
+  return {QColor(0xFF, 0xFF, 0xFF), isDark(this) ? c.chromeActive : c.chromeRaised};
+}
+
+QColor KavroChip::fill() const { return lerp(pair(false).fill, pair(true).fill, selection_->value()); }
+
+QColor KavroChip::content() const { return pair(selected_).foreground; }
+
+ControlRow KavroChip::row() const {
+  ControlRow row = ControlRow::of(glyph_, 18, &label_, 8);
+  if (count_) row.trailing = QString::number(*count_);
+  row.trailingStyle = &KavroType::numMd();
+  row.trailingLeftToRight = true;
+  return row;
+}
+
+QSize KavroChip::sizeHint() const {
+  const ChipForm& form = formOf(large_);
+  const qreal w = std::max(form.minWidth, row().naturalWidth() + 2 * form.padding);
+  return QSize(int(std::ceil(w)), int(form.height));
+}
+
+QSize KavroChip::minimumSizeHint() const {
+  const ChipForm& form = formOf(large_);
+  return QSize(int(std::max(form.minWidth, 2 * form.padding)), int(form.height));
+}
+
+void KavroChip::paintContent(QPainter& painter) {
+  const ChipForm& form = formOf(large_);
+  const QRectF box(rect());
+  const qreal radius = std::min(form.radius, box.height() / 2);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(fill());
+  painter.drawRoundedRect(box, radius, radius);
+  row().paint(painter, this, box.adjusted(form.padding, 0, -form.padding, 0), content(), false);
+}
+
+KavroTag::KavroTag(const QString& label, KavroTone tone, QWidget* parent)
+    : QWidget(parent), label_(this), tone_(tone) {
+  label_.setStyle(tagLabel());
+  setLabel(label);
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  setFixedHeight(26);
+}
+
+void KavroTag::setLabel(const QString& label) {
+  label_.setText(label.toUpper());
+  updateGeometry();
+}
+
+void KavroTag::setTone(KavroTone tone) {
+  tone_ = tone;
+  update();
+}
+
+void KavroTag::setGlyph(std::optional<KavroGlyph> glyph) {
+  glyph_ = glyph;
+  updateGeometry();
+  update();
+}
+
+ControlRow KavroTag::row() const { return ControlRow::of(glyph_, 14, &label_, 6); }
+
+QSize KavroTag::sizeHint() const { return QSize(int(std::ceil(row().naturalWidth() + 20)), 26); }
+QSize KavroTag::minimumSizeHint() const { return QSize(20, 26); }
+
+void KavroTag::paintEvent(QPaintEvent*) {
+  const ToneColors colors = toneColors(tone_, KavroColors::of(this));
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(colors.fill);
+  p.drawRoundedRect(QRectF(rect()), 8, 8);
+  row().paint(p, this, QRectF(rect()).adjusted(10, 0, -10, 0), colors.foreground, false);
+}
+
+KavroGlyphTileSpec glyphTileSpec(KavroButtonSize size, bool dense) {
+  if (dense) return {36, 10, 18};
+  switch (size) {
+    case KavroButtonSize::regular: return {56, 12, 22};
+    case KavroButtonSize::compact: return {44, 10, 22};
+    case KavroButtonSize::dense: return {36, 10, 18};
+    case KavroButtonSize::tool: return {48, 12, 20};
+    case KavroButtonSize::bar: return {60, 14, 18};
+  }
+  return {56, 12, 22};
+}
+
+KavroGlyphTile::KavroGlyphTile(KavroGlyph glyph, std::function<void()> onTap, KavroButtonSize size, QWidget* parent)
+    : PaintedControl(parent),
+      glyph_(glyph),
+      onTap_(std::move(onTap)),
+      caption_(this),
+      size_(size),
+      tactile_(new TactileScale(this, false)) {
+  caption_.setStyle(KavroType::labelSm());
+  TextOptions options;
+  options.alignment = Qt::AlignHCenter | Qt::AlignVCenter;
+  caption_.setOptions(options);
+  setPressedScale(MotionSpec::pressScale);
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  rewire();
+}
+
+KavroGlyphTile::~KavroGlyphTile() = default;
+
+void KavroGlyphTile::setGlyph(KavroGlyph glyph) {
+  glyph_ = glyph;
+  update();
+}
+void KavroGlyphTile::setAction(std::function<void()> onTap) {
+  onTap_ = std::move(onTap);
+  rewire();
+}
+void KavroGlyphTile::setLongPressAction(std::function<void()> onLongPress) {
+  onLongPress_ = std::move(onLongPress);
+  rewire();
+}
+void KavroGlyphTile::setLabel(const QString& label) {
+  caption_.setText(label);
+  update();
+}
+void KavroGlyphTile::setTooltip(const QString& tooltip) {
+  tooltip_ = tooltip;
+  rewire();
+}
+void KavroGlyphTile::setHoldHint(const QString& hint) {
+  holdHint_ = hint;
+  rewire();
+}
+void KavroGlyphTile::setColor(std::optional<QColor> color) {
+  color_ = color;
+  update();
+}
+void KavroGlyphTile::setBackground(std::optional<QColor> background) {
+  background_ = background;
+  update();
+}
+void KavroGlyphTile::setTileSize(KavroButtonSize size) {
+  size_ = size;
+  rewire();
+}
+void KavroGlyphTile::setDense(bool dense) {
+  dense_ = dense;
+  rewire();
+}
+void KavroGlyphTile::setTileEnabled(bool enabled) {
+  enabled_ = enabled;
+  rewire();
+}
+
+void KavroGlyphTile::rewire() {
+  const KavroGlyphTileSpec spec = glyphTileSpec(size_, dense_);
+  setFixedSize(int(spec.side), int(spec.side));
+  if (enabled_) {
+    setOnTap(impactThen(onTap_));
+    setOnLongPress(onLongPress_ ? impactThen(onLongPress_) : nullptr);
+  } else {
+    setOnTap(nullptr);
+    setOnLongPress(nullptr);
+  }
+  pressable().setEnabled(enabled_);
+  setOpacity(enabled_ ? 1.0 : kDisabledOpacity);
+  // Its own explanation (or long press) quiets the caption's reveal hint.
+  const QString message = holdHint_.isEmpty() ? tooltip_ : holdHint_;
+  KavroHoldHints::mark(this, !message.isEmpty() || (enabled_ && onLongPress_));
+  const bool holdToShow = !onLongPress_ || !enabled_;
+  if (!message.isEmpty() && !hint_) {
+    hint_ = new KavroHoldHint(this, message, holdToShow, false);
+  } else if (hint_) {
+    hint_->setMessage(message);
+    hint_->setHoldToShow(holdToShow);
+  }
+  markAccessibleButton(this, tooltip_, enabled_);
+  update();
+}
+
+QSize KavroGlyphTile::sizeHint() const {
+  const qreal side = glyphTileSpec(size_, dense_).side;
+  return QSize(int(side), int(side));
+}
+
+void KavroGlyphTile::paintContent(QPainter& painter) {
+  const KavroColors& c = KavroColors::of(this);
+  const KavroGlyphTileSpec spec = glyphTileSpec(size_, dense_);
+  const QRectF box(rect());
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(background_.value_or(c.surfaceSunken));
+  painter.drawRoundedRect(box, spec.radius, spec.radius);
+  const QColor ink = color_.value_or(c.text);
+  const qreal g = spec.glyphSize;
+  if (caption_.text().isEmpty()) {
+    paintGlyphFor(this, painter, QRectF(box.center() - QPointF(g, g) / 2, QSizeF(g, g)), glyph_, ink, false);
+    return;
+  }
+  // Glyph over caption, the pair centred.
+  const qreal captionHeight = caption_.style().lineHeight();
+  const qreal top = box.center().y() - (g + 2 + captionHeight) / 2;
+  paintGlyphFor(this, painter, QRectF(box.center().x() - g / 2, top, g, g), glyph_, ink, false);
+  painter.setPen(ink);
+  caption_.paint(painter, QRectF(4, top + g + 2, box.width() - 8, captionHeight));
+}
+
+void KavroGlyphTile::mousePressEvent(QMouseEvent* event) {
+  PaintedControl::mousePressEvent(event);
+  if (wantsPress(hint_, event)) event->accept();
+}
+
+void KavroGlyphTile::mouseReleaseEvent(QMouseEvent* event) {
+  PaintedControl::mouseReleaseEvent(event);
+  if (hint_) event->accept();
+}
+
+KavroHairline::KavroHairline(bool soft, QWidget* parent) : QWidget(parent), soft_(soft) {
+  setFixedHeight(1);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void KavroHairline::paintEvent(QPaintEvent*) {
+  const KavroColors& c = KavroColors::of(this);
+  QPainter(this).fillRect(rect(), soft_ ? c.hairline : c.line);
+}
+
+}  // namespace kavro

@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QTest>
+
+#include <string>
+#include <vector>
+
+#include "design_system/chips.h"
+#include "design_system/preferences.h"
+#include "design_system/segmented.h"
+#include "design_system/theme.h"
+#include "design_system/touch.h"
+#include "toolkit/fake_clock.h"
+
+namespace kavro {
+namespace {
+
+struct Recorder {
+  std::vector<std::string> events;
+  KavroHaptics::Device previous;
+  Recorder()
+      : previous(KavroHaptics::setDevice([this](HapticPulse p) {
+          events.push_back(p == HapticPulse::impact ? "impact" : p == HapticPulse::selection ? "selection" : "warning");
+        })) {}
+  ~Recorder() { KavroHaptics::setDevice(previous); }
+};
+
+void tap(QWidget* w, FakeClock& clock, Millis hold = Millis{50}) {
+  const QPoint at(w->width() / 2, w->height() / 2);
+  QTest::mousePress(w, Qt::LeftButton, {}, at);
+  clock.advance(hold);
+  QTest::mouseRelease(w, Qt::LeftButton, {}, at);
+}
+
+struct ThemedWindow : QWidget {
+  KavroThemeManager manager;
+  explicit ThemedWindow(bool dark) {
+    manager.setChoice(dark ? ThemeChoice::dark : ThemeChoice::light);
+    manager.attach(this);
+    resize(600, 300);
+  }
+};
+
+struct ChipColourRow {
+  const char* name;
+  bool large;
+  bool dark;
+};
+
+class ChipColours : public ::testing::TestWithParam<ChipColourRow> {};
+
+TEST_P(ChipColours, SelectedFormsTakeTheirFills) {
+  const ChipColourRow& r = GetParam();
+  ScopedFakeClock clock;
+  ThemedWindow window(r.dark);
+  auto* chip = new KavroChip(QStringLiteral("Pickup"), [] {}, r.large, &window);
+  const KavroColors& c = r.dark ? KavroColors::dark() : KavroColors::light();
+  EXPECT_EQ(chip->fill(), c.surfaceSunken);
+  EXPECT_EQ(chip->content(), c.textSecondary);
+  chip->setSelected(true);
+  EXPECT_EQ(chip->content(), r.large ? c.onInk : QColor(0xFF, 0xFF, 0xFF)) << "the content switches at once";
+  clock.advance(Millis{100});
+  EXPECT_NE(chip->fill(), c.surfaceSunken);
+  clock.advance(Millis{150});
+  EXPECT_EQ(chip->fill(), r.large ? c.ink : (r.dark ? c.chromeActive : c.chromeRaised));
+  EXPECT_EQ(chip->height(), r.large ? 52 : 44);
+}
+
+INSTANTIATE_TEST_SUITE_P(Chips, ChipColours,
+                         ::testing::Values(ChipColourRow{"pillLight", false, false}, ChipColourRow{"pillDark", false, true},
+                                           ChipColourRow{"keyLight", true, false}, ChipColourRow{"keyDark", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Chips, ChipPulsesOnTouchDownAndADisabledOneIgnoresTaps) {
+  ScopedFakeClock clock;
+  Recorder rec;
+  ThemedWindow window(false);
+  auto* chip = new KavroChip(QStringLiteral("Dine in"), [&] { rec.events.push_back("tap"); }, false, &window);
+  chip->setCount(3);
+  chip->setGeometry(10, 10, 160, 44);
+  window.show();
+  QTest::mousePress(chip, Qt::LeftButton, {}, {80, 22});
+  EXPECT_EQ(rec.events, std::vector<std::string>{"selection"}) << "at touch-down, before any tap";
+  clock.advance(Millis{50});
+  QTest::mouseRelease(chip, Qt::LeftButton, {}, {80, 22});
+  EXPECT_EQ(rec.events, (std::vector<std::string>{"selection", "tap"}));
+
+  rec.events.clear();
+  chip->setSelected(true);
+  chip->setChipEnabled(false);
+  tap(chip, clock);
+  EXPECT_TRUE(rec.events.empty());
+  EXPECT_EQ(chip->opacity(), 0.4);
+  EXPECT_EQ(chip->content(), QColor(0xFF, 0xFF, 0xFF)) << "keeps its selected colours";
+  QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(chip);
+  EXPECT_TRUE(a11y->state().disabled);
+  EXPECT_TRUE(a11y->state().checked);
+}
+
+TEST(Chips, TagShowsCapitals) {
+  KavroTag latin(QStringLiteral("Paid"), KavroTone::success);
+  EXPECT_EQ(latin.shownText(), QStringLiteral("PAID"));
+  KavroTag arabic(QStringLiteral("مدفوع"), KavroTone::success);
+  EXPECT_EQ(arabic.shownText(), QStringLiteral("مدفوع"));
+}
+
+TEST(Chips, GlyphTileMeasuresTapsAndHints) {
+  EXPECT_EQ(glyphTileSpec(KavroButtonSize::regular, true), (KavroGlyphTileSpec{36, 10, 18}));
+  EXPECT_EQ(glyphTileSpec(KavroButtonSize::bar, false), (KavroGlyphTileSpec{60, 14, 18}));
+  ScopedFakeClock clock;
+  Recorder rec;
+  ThemedWindow window(false);
+  auto* tile = new KavroGlyphTile(KavroGlyph::printer, [&] { rec.events.push_back("tap"); }, KavroButtonSize::regular,
+                                  &window);
+  tile->setDense(true);
+  EXPECT_EQ(tile->size(), QSize(36, 36));
+  tile->setTooltip(QStringLiteral("Print"));
+  window.show();
+  tap(tile, clock);
+  EXPECT_EQ(rec.events, (std::vector<std::string>{"impact", "tap"}));
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(tile)->text(QAccessible::Name), QStringLiteral("Print"));
+
+  rec.events.clear();
+  tap(tile, clock, Millis{600});
+  EXPECT_TRUE(tile->hint()->isShowing());
+  EXPECT_EQ(tile->hint()->message(), QStringLiteral("Print"));
+  tile->hint()->hide();
+  tile->setHoldHint(QStringLiteral("Printer offline"));
+  EXPECT_EQ(tile->hint()->message(), QStringLiteral("Printer offline"));
+
+  tile->setLongPressAction([&] { rec.events.push_back("long"); });
+  rec.events.clear();
+  tap(tile, clock, Millis{600});
+  EXPECT_FALSE(tile->hint()->isShowing()) << "its own long press wins while enabled";
+  EXPECT_EQ(rec.events, (std::vector<std::string>{"impact", "long"}));
+  tile->setTileEnabled(false);
+  rec.events.clear();
+  tap(tile, clock, Millis{600});
+  EXPECT_TRUE(tile->hint()->isShowing());
+}
+
+// ---- segmented ------------------------------------------------------------------------------------
+
+struct SegmentFixture {
+  ScopedFakeClock clock;
+  Recorder rec;
+  ThemedWindow window{false};
+  std::vector<int> reported;
+  KavroSegmented<int>* control = nullptr;
+
+  SegmentFixture(KavroSegmentStyle style, int value, bool iconOnly = false, Qt::LayoutDirection dir = Qt::LeftToRight) {
+    window.setLayoutDirection(dir);
+    control = new KavroSegmented<int>({{1, QStringLiteral("Dine in"), QStringLiteral("mode-dine-in"), QStringLiteral("2")},
+                                       {2, QStringLiteral("Pickup"), QStringLiteral("mode-pickup"), {}, KavroGlyph::bag},
+                                       {2, QStringLiteral("Also two"), QStringLiteral("mode-two"), {}}},
+                                      value, [this](const int& v) { reported.push_back(v); }, style, iconOnly,
+                                      &window);
+    control->setGeometry(0, 0, 480, control->height());
+    window.show();
+  }
+  QWidget* slot(const char* key) { return window.findChild<QWidget*>(QLatin1StringView(key)); }
+};
+
+TEST(Segmented, ButtonsReportOnlyChangesAfterTheImpact) {
+  SegmentFixture f(KavroSegmentStyle::buttons, 1);
+  auto* dineIn = qobject_cast<KavroButton*>(f.slot("mode-dine-in"));
+  ASSERT_NE(dineIn, nullptr);
+  EXPECT_EQ(dineIn->variant(), KavroButtonVariant::primary);
+  tap(dineIn, f.clock);
+  EXPECT_EQ(f.rec.events, std::vector<std::string>{"impact"});
+  EXPECT_TRUE(f.reported.empty());
+  tap(f.slot("mode-pickup"), f.clock);
+  EXPECT_EQ(f.reported, std::vector<int>{2});
+  EXPECT_EQ(dineIn->variant(), KavroButtonVariant::primary) << "the caller sets the new value";
+  f.control->setValue(2);
+  EXPECT_EQ(f.control->selection(), (QList<bool>{false, true, true})) << "equal values are both selected";
+}
+
+TEST(Segmented, TrackFadesTheChosenSurfaceAndIgnoresTheSelectedSegment) {
+  SegmentFixture f(KavroSegmentStyle::track, 1);
+  auto* pickup = f.slot("mode-pickup");
+  tap(f.slot("mode-dine-in"), f.clock);
+  EXPECT_TRUE(f.rec.events.empty()) << "the selected segment gives neither pulse nor callback";
+  EXPECT_TRUE(f.reported.empty());
+  tap(pickup, f.clock);
+  EXPECT_EQ(f.rec.events, std::vector<std::string>{"selection"});
+  EXPECT_EQ(f.reported, std::vector<int>{2});
+  f.control->setValue(2);
+  f.clock.advance(Millis{220});
+  EXPECT_EQ(f.control->selection(), (QList<bool>{false, true, true}));
+  EXPECT_EQ(f.control->height(), 48);
+}
+
+TEST(Segmented, UnmatchedValueSelectsNothingAndEveryTapReports) {
+  SegmentFixture f(KavroSegmentStyle::track, 9);
+  EXPECT_EQ(f.control->selection(), (QList<bool>{false, false, false}));
+  tap(f.slot("mode-dine-in"), f.clock);
+  tap(f.slot("mode-two"), f.clock);
+  EXPECT_EQ(f.reported, (std::vector<int>{1, 2}));
+}
+
+TEST(Segmented, IconOnlyHidesLabelsOfGlyphItemsAndRightToLeftStartsAtTheRight) {
+  SegmentFixture f(KavroSegmentStyle::buttons, 1, true, Qt::RightToLeft);
+  auto* pickup = qobject_cast<KavroButton*>(f.slot("mode-pickup"));
+  auto* dineIn = qobject_cast<KavroButton*>(f.slot("mode-dine-in"));
+  EXPECT_EQ(pickup->label(), QString());
+  ASSERT_NE(pickup->holdHint(), nullptr);
+  EXPECT_EQ(pickup->holdHint()->message(), QStringLiteral("Pickup"));
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(pickup)->text(QAccessible::Name), QStringLiteral("Pickup"));
+  EXPECT_EQ(dineIn->label(), QStringLiteral("Dine in")) << "an item without a glyph keeps its label";
+  EXPECT_GT(dineIn->x(), pickup->x());
+}
+
+TEST(Pickers, ReportChoicesThroughTheirCallbacks) {
+  ScopedFakeClock clock;
+  QWidget window;
+  window.resize(600, 200);
+  KavroThemeManager manager;
+  manager.attach(&window);
+  auto* theme = new KavroThemePicker(ThemeChoice::light, [&](const ThemeChoice& c) { manager.setChoice(c); },
+                                     QStringLiteral("Light"), QStringLiteral("Dark"), QStringLiteral("System"), &window);
+  theme->setGeometry(0, 0, 480, 44);
+  QList<QString> codes;
+  auto* language = new KavroLanguagePicker(QStringLiteral("ar-EG"), [&](const QString& c) { codes.append(c); }, &window);
+  language->setGeometry(0, 60, 480, 44);
+  window.show();
+
+  tap(window.findChild<QWidget*>(QStringLiteral("theme-light")), clock);
+  EXPECT_EQ(manager.choice(), ThemeChoice::light);
+  tap(window.findChild<QWidget*>(QStringLiteral("theme-dark")), clock);
+  EXPECT_EQ(manager.choice(), ThemeChoice::dark);
+  clock.advance(Millis{250});
+  EXPECT_EQ(KavroColors::of(&window), KavroColors::dark());
+
+  EXPECT_EQ(language->value(), QStringLiteral("ar"));
+  tap(window.findChild<QWidget*>(QStringLiteral("language-ar")), clock);
+  EXPECT_TRUE(codes.isEmpty());
+  tap(window.findChild<QWidget*>(QStringLiteral("language-en")), clock);
+  EXPECT_EQ(codes, QList<QString>{QStringLiteral("en")});
+  EXPECT_EQ(KavroLanguagePicker::codeFor(QStringLiteral("fr")), QStringLiteral("en"));
+  EXPECT_EQ(KavroLanguagePicker::codeFor(QString()), QStringLiteral("en"));
+}
+
+}  // namespace
+}  // namespace kavro

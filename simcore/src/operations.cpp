@@ -1,18 +1,24 @@
 #include "operations.h"
 
+#include "simcore/generated/operations.h"
 #include "simcore/runtime.h"
 
 namespace simcore {
 
 namespace {
 
-// `version`: the core's own version text.
-void version(Call& call) { call.value().writeString(QStringLiteral(SIMCORE_VERSION)); }
+// What simcore answers so far; every other operation keeps the generated answer, KavroError.internal
+// naming it.
+class SimcoreOperations final : public Operations {
+public:
+    QString version(Instance &) override { return QStringLiteral(SIMCORE_VERSION); }
+};
 
 }  // namespace
 
 void registerBuiltinOperations(Runtime& runtime) {
-  runtime.registerOperation({311, "version", Mode::Sync, Receiver::Instance, &version});
+  static SimcoreOperations operations;
+  registerOperations(runtime, operations);
 }
 
 }  // namespace simcore

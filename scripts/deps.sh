@@ -12,6 +12,7 @@ PACKAGES=(
   libzxing-dev librlottie-dev libavahi-client-dev
   libgl-dev libxkbcommon-dev
   fontconfig
+  libssl-dev
   xvfb xauth
 )
 

@@ -6,8 +6,10 @@
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "core_bridge/wire/failure.h"
 #include "operations.h"
@@ -63,6 +65,13 @@ struct Runtime::Impl {
   std::unordered_map<int32_t, Operation> table;
   std::unordered_map<const void*, Entry> instances;
   std::atomic<KavroCorePostFn> post{nullptr};
+  // Guarded by `lock`.
+  std::unordered_map<int32_t, Interception> interceptions;
+  struct Held {
+    int64_t port;
+    QByteArray reply;
+  };
+  std::vector<Held> held;
 
   // The worker's queue of asynchronous calls, in dispatch order.
   std::mutex queueLock;
@@ -107,7 +116,9 @@ struct Runtime::Impl {
       call.panic(QStringLiteral("%1: unknown core instance").arg(QLatin1String(op.name)));
       return call.takeReply();
     }
-    try {
+    if (answerIntercepted(call)) {
+      // the test controls answered instead of the handler
+    } else try {
       op.handler(call);
       if (!call.replied()) {
         call.panic(QStringLiteral("%1 gave no reply").arg(QLatin1String(op.name)));
@@ -137,6 +148,31 @@ struct Runtime::Impl {
     std::free(job.vector);
   }
 
+  // A chosen error or panic in place of the handler's answer. Caller holds `lock`.
+  bool answerIntercepted(Call& call) {
+    auto it = interceptions.find(call.operation());
+    if (it == interceptions.end()) return false;
+    const Interception& i = it->second;
+    if (i.kind == Interception::Kind::Fail) {
+      kavro::WireWriter& w = call.error();
+      for (char byte : i.payload) w.writeU8(static_cast<uint8_t>(byte));
+      return true;
+    }
+    if (i.kind == Interception::Kind::Panic) {
+      call.panic(QString::fromUtf8(i.payload));
+      return true;
+    }
+    return false;
+  }
+
+  // What happens to an asynchronous reply once its call has run: nothing special, dropped or held.
+  std::optional<Interception::Kind> afterRun(int32_t number) {
+    std::lock_guard guard(lock);
+    auto it = interceptions.find(number);
+    if (it == interceptions.end()) return std::nullopt;
+    return it->second.kind;
+  }
+
   void workLoop() {
     std::unique_lock queued(queueLock);
     for (;;) {
@@ -148,7 +184,13 @@ struct Runtime::Impl {
       queued.unlock();
       const kavro::WireWriter::Finished reply = run(job.operation, job.vector, job.length);
       std::free(job.vector);
-      if (KavroCorePostFn poster = post.load()) {
+      const std::optional<Interception::Kind> kind = afterRun(job.operation);
+      if (kind == Interception::Kind::Hold) {
+        std::lock_guard guard(lock);
+        held.push_back({job.port, QByteArray(reinterpret_cast<const char*>(reply.data), reply.length)});
+      } else if (kind == Interception::Kind::Drop) {
+        // the caller never hears back, as if the core had lost the call
+      } else if (KavroCorePostFn poster = post.load()) {
         const KavroCoreMessage message{reply.data, reply.length};
         poster(job.port, &message);  // a closed port (caller gone) just refuses it
       }
@@ -217,6 +259,34 @@ void Runtime::dispatchAsync(int32_t operation, int64_t port, uint8_t* vector, in
   if (!impl_->stopping && !impl_->worker.joinable())
     impl_->worker = std::thread([impl = impl_.get()] { impl->workLoop(); });
   impl_->wake.notify_one();
+}
+
+bool Runtime::post(int64_t port, const uint8_t* data, int32_t length) {
+  KavroCorePostFn poster = impl_->post.load();
+  if (poster == nullptr) return false;
+  const KavroCoreMessage message{data, length};
+  return poster(port, &message);
+}
+
+void Runtime::intercept(int32_t number, Interception interception) {
+  std::lock_guard guard(impl_->lock);
+  impl_->interceptions.insert_or_assign(number, std::move(interception));
+}
+
+void Runtime::clearInterceptions() {
+  std::lock_guard guard(impl_->lock);
+  impl_->interceptions.clear();
+}
+
+int Runtime::releaseHeld() {
+  std::vector<Impl::Held> held;
+  {
+    std::lock_guard guard(impl_->lock);
+    held.swap(impl_->held);
+  }
+  for (const Impl::Held& h : held)
+    post(h.port, reinterpret_cast<const uint8_t*>(h.reply.constData()), int32_t(h.reply.size()));
+  return int(held.size());
 }
 
 void Runtime::shutdown() {

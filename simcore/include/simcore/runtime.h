@@ -14,6 +14,7 @@
 // that leaves arguments unread, or writes no reply, answers with a panic as well. A number without
 // a handler answers with a panic.
 
+#include <QByteArray>
 #include <QString>
 
 #include <kavro/core_abi.h>
@@ -109,6 +110,21 @@ class SIMCORE_EXPORT Runtime {
   kavro::WireWriter::Finished dispatchSync(int32_t operation, const uint8_t* args, int32_t length);
   // Takes the vector (freed once the call is done).
   void dispatchAsync(int32_t operation, int64_t port, uint8_t* vector, int32_t length);
+  // Posts a message to one of the front-end's ports (stream items); false when the port is closed.
+  bool post(int64_t port, const uint8_t* data, int32_t length);
+
+  // Test controls (not on the wire): what calls of operation `number` do from now on instead of
+  // their handler's answer, until cleared. Drop and Hold apply to asynchronous operations only.
+  struct Interception {
+    enum class Kind { Fail, Panic, Drop, Hold };
+    Kind kind;
+    QByteArray payload;  // Fail: the error payload; Panic: the message as UTF-8
+  };
+  void intercept(int32_t number, Interception interception);
+  void clearInterceptions();
+  // Posts every held reply, in the order the calls were made; returns how many.
+  int releaseHeld();
+
   // Stops the worker and drops the calls it had not started; a later dispatch starts it again.
   void shutdown();
   // Blocks until every asynchronous call dispatched so far has been run and its reply posted.

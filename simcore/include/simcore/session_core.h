@@ -1,0 +1,120 @@
+#pragma once
+// One core instance's session side: PIN and e-mail sign-in with throttling, the session and its
+// cache, the route, permissions by role, the language and its texts, and formatting in that
+// language. Plain C++ over the demo data; the operation handlers turn its answers into replies.
+
+#include <QString>
+
+#include <optional>
+#include <variant>
+
+#include "simcore/core_error.h"
+#include "simcore/demo_data.h"
+#include "simcore/export.h"
+#include "simcore/formatting.h"
+#include "simcore/pin_throttle.h"
+
+namespace simcore {
+
+struct InstanceConfig {
+  QString baseUrl;
+  QString environment;
+  QString dbPath;
+  QString locale;
+  std::optional<QString> appVersion;
+};
+
+struct SessionInfo {
+  QString userId;
+  QString displayName;
+  QString role;
+  QString currency;
+  double taxRate = 0;
+  bool taxInclusive = true;
+  bool requireTableForOrders = false;
+  bool online = true;
+  friend bool operator==(const SessionInfo&, const SessionInfo&) = default;
+};
+
+struct LoginInput {
+  enum class Mode { Pin = 0, Email = 1 };
+  Mode mode = Mode::Pin;
+  std::optional<QString> displayName;
+  std::optional<QString> pin;
+  std::optional<QString> branchId;
+  std::optional<QString> email;
+  std::optional<QString> password;
+};
+
+// Where the application must be, in the order of the core's route values.
+enum class Route { DeviceSetup = 0, Login, OpenTill, Order, WaiterTickets };
+
+template <class T>
+using Result = std::variant<T, CoreError>;
+
+class SIMCORE_EXPORT SessionCore {
+ public:
+  explicit SessionCore(InstanceConfig config, const DemoData& data = DemoData::get());
+
+  // A teller's PIN sign-in.
+  Result<SessionInfo> signIn(const LoginInput& request);
+  // Re-authentication of the signed-in person by PIN, or a manager's e-mail sign-in.
+  Result<SessionInfo> login(const LoginInput& request);
+  void logout();
+  std::optional<SessionInfo> current() const;
+  // Puts the session cached for this database in place when none is, and answers the current one.
+  std::optional<SessionInfo> restoreCached();
+  quint32 pinWaitSeconds() const;
+
+  Route route() const;
+  bool can(const QString& key) const;
+  bool canAskManager(const QString& key) const;
+
+  QString locale() const { return locale_; }
+  // Unknown languages are ignored: the core keeps the one it has.
+  void setLocale(const QString& locale);
+  bool isRtl() const;
+  // The text for `key` in the current language, else in English, else the key itself.
+  QString tr(const QString& key) const;
+  QString paymentMethodLabel(const QString& methodId) const;
+
+  QString formatMoney(qint64 amountMinor, const QString& currency, bool showSign) const;
+  QString formatStamp(const QString& stamp) const;
+  QString formatTime(const QString& stamp, format::TimeStyle style) const;
+  QString formatElapsed(qint64 seconds) const;
+  QString formatElapsedSince(const QString& stamp) const;
+
+  const InstanceConfig& config() const { return config_; }
+  // Device set-up: the device starts as the demo data says.
+  bool deviceConfigured() const { return deviceConfigured_; }
+  void setDeviceConfigured(bool configured) { deviceConfigured_ = configured; }
+  // Whether the signed-in person has a till open (tills are kept by the till operations).
+  bool ownTillOpen() const { return ownTillOpen_; }
+  void setOwnTillOpen(bool open) { ownTillOpen_ = open; }
+
+ private:
+  SessionInfo sessionOf(const StaffMember& member) const;
+  const RolePermissions* permissions() const;
+  void begin(const StaffMember& member);
+
+  const DemoData& data_;
+  InstanceConfig config_;
+  QString locale_;
+  PinThrottle throttle_;
+  std::optional<SessionInfo> session_;
+  bool deviceConfigured_;
+  bool ownTillOpen_ = false;
+};
+
+// Process-wide conditions the test controls set: the service unreachable, the device clock off.
+class SIMCORE_EXPORT World {
+ public:
+  static bool offline();
+  static void setOffline(bool offline);
+  static qint32 clockSkewMinutes();
+  static void setClockSkewMinutes(qint32 minutes);
+  // Forgets every cached session (the databases of earlier instances).
+  static void forgetCachedSessions();
+};
+
+}  // namespace simcore

@@ -1,0 +1,227 @@
+#include "simcore/session_core.h"
+
+#include <QHash>
+
+#include <atomic>
+#include <mutex>
+
+#include "simcore/sim_clock.h"
+
+namespace simcore {
+
+namespace {
+
+std::atomic<bool> offlineFlag{false};
+std::atomic<qint32> skewMinutes{0};
+
+// What the core keeps in its database between instances: the last session, by database path.
+std::mutex cacheLock;
+QHash<QString, SessionInfo>& cachedSessions() {
+  static QHash<QString, SessionInfo> cache;
+  return cache;
+}
+
+const QString kEnglish = QStringLiteral("en");
+
+bool takesMoney(const RolePermissions& p) {
+  return p.can.contains(QStringLiteral("payments.take")) || p.can.contains(QStringLiteral("till.open"));
+}
+
+bool kitchenOnly(const RolePermissions& p) {
+  return p.can.contains(QStringLiteral("kitchen.display.read")) && !p.can.contains(QStringLiteral("orders.create")) &&
+         !p.can.contains(QStringLiteral("tickets.open"));
+}
+
+}  // namespace
+
+bool World::offline() { return offlineFlag.load(); }
+void World::setOffline(bool offline) { offlineFlag.store(offline); }
+qint32 World::clockSkewMinutes() { return skewMinutes.load(); }
+void World::setClockSkewMinutes(qint32 minutes) { skewMinutes.store(minutes); }
+void World::forgetCachedSessions() {
+  std::lock_guard guard(cacheLock);
+  cachedSessions().clear();
+}
+
+SessionCore::SessionCore(InstanceConfig config, const DemoData& data)
+    : data_(data), config_(std::move(config)), throttle_(data.throttle), deviceConfigured_(data.deviceConfigured) {
+  locale_ = data_.texts.contains(config_.locale) ? config_.locale : kEnglish;
+}
+
+SessionInfo SessionCore::sessionOf(const StaffMember& member) const {
+  SessionInfo s;
+  s.userId = member.id;
+  s.displayName = member.displayName;
+  s.role = member.role;
+  s.currency = data_.branch.currency;
+  s.taxRate = data_.branch.taxRate;
+  s.taxInclusive = data_.branch.taxInclusive;
+  s.requireTableForOrders = data_.branch.requireTableForOrders;
+  s.online = !World::offline();
+  return s;
+}
+
+void SessionCore::begin(const StaffMember& member) {
+  throttle_.recordSuccess();
+  session_ = sessionOf(member);
+  std::lock_guard guard(cacheLock);
+  cachedSessions().insert(config_.dbPath, *session_);
+}
+
+Result<SessionInfo> SessionCore::signIn(const LoginInput& request) {
+  if (request.mode != LoginInput::Mode::Pin || !request.pin)
+    return CoreError::validation(QStringLiteral("pin"), QStringLiteral("a PIN is required"));
+  if (!deviceConfigured_)
+    return CoreError::validation(QStringLiteral("branch_id"), QStringLiteral("this device is not set up"));
+  if (request.branchId && *request.branchId != data_.deviceBranchId)
+    return CoreError::validation(QStringLiteral("branch_id"), QStringLiteral("not this device's branch"));
+  const qint64 now = SimClock::nowMs();
+  if (const quint32 wait = throttle_.waitSeconds(now))
+    return CoreError::server(429, QStringLiteral("PIN_THROTTLED"), QString::number(wait));
+  if (request.pin->size() < 4)
+    return CoreError::validation(QStringLiteral("pin"), QStringLiteral("must be at least 4 digits"));
+
+  const StaffMember* found = nullptr;
+  int matches = 0;
+  for (const StaffMember& member : data_.staff) {
+    if (data_.matches(member.pin, *request.pin)) {
+      found = &member;
+      ++matches;
+    }
+  }
+  if (matches > 1)
+    return CoreError::unauthenticated(QStringLiteral("This PIN belongs to more than one person. Ask a manager for a new PIN."));
+  if (found == nullptr) {
+    if (const quint32 wait = throttle_.recordFailure(now))
+      return CoreError::server(429, QStringLiteral("PIN_THROTTLED"), QString::number(wait));
+    return CoreError::unauthenticated(QStringLiteral("PIN not recognized."));
+  }
+  begin(*found);
+  return *session_;
+}
+
+Result<SessionInfo> SessionCore::login(const LoginInput& request) {
+  if (request.mode == LoginInput::Mode::Pin) {
+    // Re-authentication: the PIN must be the named person's own.
+    if (!request.pin || request.pin->size() < 4)
+      return CoreError::validation(QStringLiteral("pin"), QStringLiteral("must be at least 4 digits"));
+    const qint64 now = SimClock::nowMs();
+    if (const quint32 wait = throttle_.waitSeconds(now))
+      return CoreError::server(429, QStringLiteral("PIN_THROTTLED"), QString::number(wait));
+    const QString name = request.displayName.value_or(QString());
+    for (const StaffMember& member : data_.staff) {
+      if (member.displayName == name && data_.matches(member.pin, *request.pin)) {
+        begin(member);
+        return *session_;
+      }
+    }
+    if (const quint32 wait = throttle_.recordFailure(now))
+      return CoreError::server(429, QStringLiteral("PIN_THROTTLED"), QString::number(wait));
+    return CoreError::unauthenticated(QStringLiteral("wrong pin"));
+  }
+  // A manager's e-mail sign-in reaches the service.
+  if (World::offline()) return CoreError::offline(QStringLiteral("could not reach the service"));
+  const QString email = request.email.value_or(QString()).trimmed();
+  const QString password = request.password.value_or(QString());
+  if (email.isEmpty()) return CoreError::validation(QStringLiteral("email"), QStringLiteral("is required"));
+  for (const StaffMember& member : data_.staff) {
+    if (member.email.compare(email, Qt::CaseInsensitive) != 0 || !member.password) continue;
+    if (!data_.matches(*member.password, password)) break;
+    if (member.role != QLatin1String("manager"))
+      return CoreError::forbidden(QStringLiteral("DEVICE_SETUP"), QStringLiteral("Only a manager can set up this device."));
+    begin(member);
+    return *session_;
+  }
+  return CoreError::unauthenticated(QStringLiteral("wrong e-mail or password"));
+}
+
+void SessionCore::logout() {
+  session_.reset();
+  ownTillOpen_ = false;
+  std::lock_guard guard(cacheLock);
+  cachedSessions().remove(config_.dbPath);
+}
+
+std::optional<SessionInfo> SessionCore::current() const {
+  if (!session_) return std::nullopt;
+  SessionInfo s = *session_;
+  s.online = !World::offline();
+  return s;
+}
+
+std::optional<SessionInfo> SessionCore::restoreCached() {
+  if (!session_) {
+    std::lock_guard guard(cacheLock);
+    auto it = cachedSessions().constFind(config_.dbPath);
+    if (it != cachedSessions().constEnd()) session_ = *it;
+  }
+  return current();
+}
+
+quint32 SessionCore::pinWaitSeconds() const { return throttle_.waitSeconds(SimClock::nowMs()); }
+
+const RolePermissions* SessionCore::permissions() const {
+  return session_ ? data_.permissionsOf(session_->role) : nullptr;
+}
+
+Route SessionCore::route() const {
+  if (!deviceConfigured_) return Route::DeviceSetup;
+  const RolePermissions* p = permissions();
+  if (!session_ || p == nullptr) return Route::Login;
+  // A kitchen account has no till and no orders: it sees the kitchen account screen.
+  if (kitchenOnly(*p)) return Route::DeviceSetup;
+  if (!takesMoney(*p)) return Route::WaiterTickets;
+  return ownTillOpen_ ? Route::Order : Route::OpenTill;
+}
+
+bool SessionCore::can(const QString& key) const {
+  const RolePermissions* p = permissions();
+  return p != nullptr && p->can.contains(key);
+}
+
+bool SessionCore::canAskManager(const QString& key) const {
+  const RolePermissions* p = permissions();
+  return p != nullptr && p->askManager.contains(key);
+}
+
+void SessionCore::setLocale(const QString& locale) {
+  if (data_.texts.contains(locale)) locale_ = locale;
+}
+
+bool SessionCore::isRtl() const { return locale_ == QLatin1String("ar"); }
+
+QString SessionCore::tr(const QString& key) const {
+  for (const QString& locale : {locale_, kEnglish}) {
+    auto table = data_.texts.constFind(locale);
+    if (table == data_.texts.constEnd()) continue;
+    auto text = table->constFind(key);
+    if (text != table->constEnd()) return *text;
+  }
+  return key;
+}
+
+QString SessionCore::paymentMethodLabel(const QString& methodId) const {
+  const QString key = QStringLiteral("payment.") + methodId;
+  const QString label = tr(key);
+  return label == key ? methodId : label;
+}
+
+QString SessionCore::formatMoney(qint64 amountMinor, const QString& currency, bool showSign) const {
+  return format::money(amountMinor, currency, showSign, locale_);
+}
+
+QString SessionCore::formatStamp(const QString& stamp) const {
+  return format::stamp(stamp, data_.branch.utcOffsetMinutes, locale_);
+}
+
+QString SessionCore::formatTime(const QString& stamp, format::TimeStyle style) const {
+  return format::time(stamp, style, data_.branch.utcOffsetMinutes, locale_);
+}
+
+QString SessionCore::formatElapsed(qint64 seconds) const { return format::elapsed(seconds, locale_); }
+
+QString SessionCore::formatElapsedSince(const QString& stamp) const {
+  return format::elapsedSince(stamp, SimClock::now(), locale_);
+}
+
+}  // namespace simcore

@@ -1,0 +1,86 @@
+// Every text key the front-end's sources ask for literally has an English and an Arabic text in
+// simcore. Keys are found where texts are fetched: `trKey(bridge, "key")`, `tr("key")` (also
+// `bridge.tr`, `core->tr`) and `UiText::fromKey("key")`, with plain, QStringLiteral, QLatin1String or u""
+// literals.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+namespace {
+
+// The checkout: from the environment (set by CTest), else three levels above the test binary.
+QString sourceRoot() {
+  QString root = qEnvironmentVariable("KAVRO_SOURCE_DIR");
+  if (root.isEmpty()) root = QCoreApplication::applicationDirPath() + QStringLiteral("/../../..");
+  return QDir(root).canonicalPath();
+}
+
+QJsonObject texts(const QString& locale) {
+  QFile file(QStringLiteral(":/simcore/data/texts.%1.json").arg(locale));
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+// Key literal as the argument of a text fetch.
+const QRegularExpression& keyCall() {
+  static const QRegularExpression re(QStringLiteral(
+      R"re((?:\btrKey\s*\([^;()]*?,\s*|\btr\s*\(\s*|\bUiText::fromKey\s*\(\s*))re"
+      R"re((?:QStringLiteral\s*\(\s*|QLatin1String\s*\(\s*|u)?"([a-z][a-z0-9_]*(?:\.[a-z0-9_]+)+)")re"));
+  return re;
+}
+
+TEST(TextKeys, PatternFindsEveryFormOfFetch) {
+  const QString sample = QStringLiteral(
+      R"(trKey(bridge, "a.one"); bridge.tr(QStringLiteral("b.two")); core->tr(u"c.three"); )"
+      R"(UiText::fromKey(QLatin1String("d.four")); QObject::tr("Not a key"); can("payments.take");)");
+  QStringList found;
+  for (auto it = keyCall().globalMatch(sample); it.hasNext();) found << it.next().captured(1);
+  EXPECT_EQ(found, (QStringList{"a.one", "b.two", "c.three", "d.four"}));
+}
+
+TEST(TextKeys, EveryKeyTheSourcesAskForHasBothTexts) {
+  const QString root = sourceRoot();
+  ASSERT_TRUE(QDir(root + QStringLiteral("/src")).exists()) << "source folder not found from " << root.toStdString();
+  const QJsonObject en = texts(QStringLiteral("en"));
+  const QJsonObject ar = texts(QStringLiteral("ar"));
+  ASSERT_FALSE(en.isEmpty());
+  ASSERT_FALSE(ar.isEmpty());
+  QStringList missing;
+  int keys = 0;
+  QDirIterator files(root + QStringLiteral("/src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                     QDirIterator::Subdirectories);
+  while (files.hasNext()) {
+    const QString path = files.next();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) continue;
+    const QString text = QString::fromUtf8(file.readAll());
+    for (auto it = keyCall().globalMatch(text); it.hasNext();) {
+      const QString key = it.next().captured(1);
+      ++keys;
+      const QString where = QDir(root).relativeFilePath(path);
+      if (!en.contains(key)) missing << QStringLiteral("%1 (English) in %2").arg(key, where);
+      if (!ar.contains(key)) missing << QStringLiteral("%1 (Arabic) in %2").arg(key, where);
+    }
+  }
+  EXPECT_TRUE(missing.isEmpty()) << "keys without a text in simcore/data:\n  "
+                                 << missing.join(QStringLiteral("\n  ")).toStdString();
+}
+
+TEST(TextKeys, BothLanguagesHaveTheSameKeys) {
+  const QJsonObject en = texts(QStringLiteral("en"));
+  const QJsonObject ar = texts(QStringLiteral("ar"));
+  QStringList onlyOne;
+  for (const QString& k : en.keys())
+    if (!ar.contains(k)) onlyOne << k + QStringLiteral(" (no Arabic)");
+  for (const QString& k : ar.keys())
+    if (!en.contains(k)) onlyOne << k + QStringLiteral(" (no English)");
+  EXPECT_TRUE(onlyOne.isEmpty()) << onlyOne.join(QStringLiteral(", ")).toStdString();
+}
+
+}  // namespace

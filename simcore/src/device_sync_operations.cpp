@@ -5,15 +5,25 @@
 
 #include "core_bridge/generated/api/error.h"
 #include "simcore/device_sync.h"
+#include "simcore/feeds.h"
+#include "simcore/session_core.h"
 
 namespace simcore {
 
 namespace {
 
+// Runs `body` with the state; the outbox first follows the service's reachability, so that coming
+// back online sends what waits.
 template <typename F>
 decltype(auto) state(F &&body) {
-    return DeviceSync::instance().with(std::forward<F>(body));
+    return DeviceSync::instance().with([&](DeviceSync &s) -> decltype(auto) {
+        s.outbox().setOnline(!World::offline());
+        return body(s);
+    });
 }
+
+// Table watchers hear of every write.
+void changed(const char *area) { Feeds::instance().tablesChanged({QString::fromLatin1(area)}); }
 
 const QString kManager = QStringLiteral("manager");
 
@@ -24,11 +34,13 @@ void requireManager(const DeviceSync &s) {
 }
 
 SyncStatusView syncPassWhileOnline() {
-    return state([](DeviceSync &s) {
-        if (!s.outbox().online()) throw KavroError::offline(QStringLiteral("no connection to the service"));
+    SyncStatusView status = state([](DeviceSync &s) {
+        if (!s.outbox().online()) throw KavroError::offline(QStringLiteral("could not reach the service"));
         s.outbox().syncPass();
         return s.outbox().status();
     });
+    changed("sync");
+    return status;
 }
 
 }  // namespace
@@ -87,41 +99,51 @@ QString DeviceSyncOperations::deviceCode(Instance &) {
 
 void DeviceSyncOperations::setDeviceCode(Instance &, const QString &deviceCode) {
     state([&](DeviceSync &s) { s.device().setDeviceCode(deviceCode); });
+    changed("device");
 }
 
 void DeviceSyncOperations::setDevicePrinter(Instance &, const std::optional<QString> &printerHost,
                                             const std::optional<quint16> &printerPort,
                                             const std::optional<QString> &printerBrand) {
     state([&](DeviceSync &s) { s.device().setPrinter(printerHost, printerPort, printerBrand); });
+    changed("device");
 }
 
 void DeviceSyncOperations::setDevicePrinterBt(Instance &, const std::optional<QString> &printerBtAddress,
                                               const std::optional<QString> &printerBtName) {
     state([&](DeviceSync &s) { s.device().setPrinterBt(printerBtAddress, printerBtName); });
+    changed("device");
 }
 
 void DeviceSyncOperations::setDevicePrinterPaper(Instance &, const std::optional<quint32> &paperDots) {
     state([&](DeviceSync &s) { s.device().setPaper(paperDots); });
+    changed("device");
 }
 
 void DeviceSyncOperations::setDevicePrinterTransport(Instance &, const QString &printerTransport) {
     state([&](DeviceSync &s) { s.device().setTransport(printerTransport); });
+    changed("device");
 }
 
 void DeviceSyncOperations::setDeviceReceiptStub(Instance &, bool receiptStub) {
     state([&](DeviceSync &s) { s.device().setReceiptStub(receiptStub); });
+    changed("device");
 }
 
 void DeviceSyncOperations::setDeviceReceiptGetKavro(Instance &, bool receiptGetKavro) {
     state([&](DeviceSync &s) { s.device().setReceiptGetKavro(receiptGetKavro); });
+    changed("device");
 }
 
 void DeviceSyncOperations::setDeviceLanHub(Instance &, const std::optional<QString> &lanHub) {
     state([&](DeviceSync &s) { s.device().setLanHub(lanHub); });
+    changed("device");
 }
 
 BranchView DeviceSyncOperations::activateDevice(Instance &, const QString &activationCode) {
-    return state([&](DeviceSync &s) { return s.device().activate(activationCode); });
+    BranchView branch = state([&](DeviceSync &s) { return s.device().activate(activationCode); });
+    changed("device");
+    return branch;
 }
 
 QList<BranchView> DeviceSyncOperations::listBranches(Instance &) {
@@ -138,6 +160,7 @@ void DeviceSyncOperations::setDeviceBranch(Instance &, const QString &branchId,
         if (s.device().branchId() != branchId) requireManager(s);
         s.device().setBranch(branchId, branchName);
     });
+    changed("device");
 }
 
 ReconfigureReadinessView DeviceSyncOperations::reconfigureReadiness(Instance &) {
@@ -159,6 +182,7 @@ void DeviceSyncOperations::startReconfigure(Instance &) {
         s.lan().stop();
         s.device().startReconfigure();
     });
+    changed("device");
 }
 
 bool DeviceSyncOperations::lanActive(Instance &) {
@@ -175,10 +199,12 @@ void DeviceSyncOperations::lanStart(Instance &) {
             throw;
         }
     });
+    changed("lan");
 }
 
 void DeviceSyncOperations::lanStop(Instance &) {
     state([](DeviceSync &s) { s.lan().stop(); });
+    changed("lan");
 }
 
 LanStatusView DeviceSyncOperations::lanStatus(Instance &) {
@@ -220,11 +246,14 @@ QList<OutboxItemView> DeviceSyncOperations::listOutbox(Instance &) {
 }
 
 bool DeviceSyncOperations::discardOutboxItem(Instance &, const QString &itemId) {
-    return state([&](DeviceSync &s) { return s.outbox().discard(itemId); });
+    const bool discarded = state([&](DeviceSync &s) { return s.outbox().discard(itemId); });
+    if (discarded) changed("sync");
+    return discarded;
 }
 
 void DeviceSyncOperations::retryOutbox(Instance &) {
     state([](DeviceSync &s) { s.outbox().retryRefused(); });
+    changed("sync");
 }
 
 quint32 DeviceSyncOperations::pendingOutboxCount(Instance &) {

@@ -4,6 +4,7 @@
 
 #include "core_bridge/generated/api/error.h"
 #include "simcore/device_sync.h"
+#include "simcore/test_control.h"
 #include "simcore_fixture.h"
 
 namespace kavro {
@@ -118,6 +119,7 @@ protected:
         DeviceSync::instance().reset();
     }
     void TearDown() override {
+        simcore::TestControl::reset();
         DeviceSync::instance().setSignedInRole({});
         DeviceSync::instance().reset();
     }
@@ -201,6 +203,7 @@ TEST_F(SimcoreDeviceSync, BranchPickNeedsASignedInManager) {
 
 TEST_F(SimcoreDeviceSync, ReconfigurationWaitsForTheOutboxThenCancelsBackToItsBranch) {
     settled(core->activateDevice(QStringLiteral("DEMO-1234")));
+    simcore::TestControl::setOffline(true);
     DeviceSync::instance().with([](DeviceSync &s) {
         s.outbox().setOnline(false);
         s.outbox().enqueue(QStringLiteral("create_order"), DeviceSync::nowStamp());
@@ -211,7 +214,7 @@ TEST_F(SimcoreDeviceSync, ReconfigurationWaitsForTheOutboxThenCancelsBackToItsBr
     EXPECT_EQ(blocked.blockers().first().kind(), QStringLiteral("pending"));
     EXPECT_EQ(failure(core->startReconfigure()).tag(), KavroError::Tag::validation);
 
-    DeviceSync::instance().with([](DeviceSync &s) { s.outbox().setOnline(true); });
+    simcore::TestControl::setOffline(false);
     EXPECT_TRUE(settled(core->reconfigurePushNow()).ready());
     settled(core->startReconfigure());
     EXPECT_TRUE(core->deviceConfig().reconfiguring());
@@ -248,6 +251,7 @@ TEST_F(SimcoreDeviceSync, LanLinkThroughTheOperations) {
 }
 
 TEST_F(SimcoreDeviceSync, OutboxMovesToSyncedWhenOnlineAndRefusalsAreLogged) {
+    simcore::TestControl::setOffline(true);
     DeviceSync::instance().with([](DeviceSync &s) {
         s.outbox().setOnline(false);
         s.outbox().enqueue(QStringLiteral("open_till"), DeviceSync::nowStamp());
@@ -262,10 +266,8 @@ TEST_F(SimcoreDeviceSync, OutboxMovesToSyncedWhenOnlineAndRefusalsAreLogged) {
     EXPECT_EQ(settled(core->pendingOutboxCount()), 2u);
     EXPECT_EQ(settled(core->listOutbox()).size(), 2);
 
-    DeviceSync::instance().with([](DeviceSync &s) {
-        s.outbox().refuseNext(QStringLiteral("till already open"));
-        s.outbox().setOnline(true);
-    });
+    DeviceSync::instance().with([](DeviceSync &s) { s.outbox().refuseNext(QStringLiteral("till already open")); });
+    simcore::TestControl::setOffline(false);
     EXPECT_TRUE(settled(core->refreshConnectivity()));
     const QList<OutboxItemView> items = settled(core->listOutbox());
     ASSERT_EQ(items.size(), 2);

@@ -2,8 +2,11 @@
 // entry points.
 #include <gtest/gtest.h>
 
+#include "core_bridge/call_executor.h"
 #include "core_bridge/generated/api/error.h"
+#include "core_bridge/stream_argument.h"
 #include "simcore/device_sync.h"
+#include "simcore/feeds.h"
 #include "simcore/test_control.h"
 #include "simcore_fixture.h"
 
@@ -163,6 +166,21 @@ TEST_F(SimcoreDeviceSync, DeviceWritesReadBack) {
     settled(core->setDeviceLanHub(std::nullopt));
     EXPECT_EQ(core->deviceConfig().printerHost(), std::nullopt);
     EXPECT_EQ(core->deviceConfig().lanHub(), std::nullopt);
+}
+
+TEST_F(SimcoreDeviceSync, TableWatchersHearOfEachWrite) {
+    int owner = 0;  // stands for an instance
+    StreamArgument<QStringList> tables(&readStringList);
+    simcore::Feeds::instance().watchTables(&owner, tables.port());
+    QList<QStringList> seen;
+    Stream<QStringList> stream = tables.stream();
+    stream.listen([&](const QStringList &areas) { seen << areas; });
+
+    settled(core->setDeviceReceiptStub(false));
+    core->setDeviceCode(QStringLiteral("T1"));
+    settled(core->retryOutbox());
+    EXPECT_EQ(seen, (QList<QStringList>{{QStringLiteral("device")}, {QStringLiteral("device")}, {QStringLiteral("sync")}}));
+    simcore::Feeds::instance().dropInstance(&owner);
 }
 
 TEST_F(SimcoreDeviceSync, RefusesSettingsTheDeviceCannotUse) {

@@ -1,6 +1,6 @@
 #include "operations.h"
 
-#include "simcore/generated/operations.h"
+#include "device_sync_operations.h"
 #include "simcore/runtime.h"
 
 namespace simcore {
@@ -9,7 +9,7 @@ namespace {
 
 // What simcore answers so far; every other operation keeps the generated answer, KavroError.internal
 // naming it.
-class SimcoreOperations final : public Operations {
+class SimcoreOperations final : public DeviceSyncOperations {
 public:
     QString version(Instance &) override { return QStringLiteral(SIMCORE_VERSION); }
 };

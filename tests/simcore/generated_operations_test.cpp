@@ -2,44 +2,15 @@
 // answers KavroError.internal naming the operation, never made-up data.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-
-#include <memory>
-
 #include "core_bridge/bridge_exception.h"
-#include "core_bridge/core_bridge.h"
-#include "core_bridge/core_handle.h"
-#include "core_bridge/fake_core.h"
-#include "core_bridge/generated/api/metrics.h"
 #include "core_bridge/generated/api/error.h"
-#include "core_bridge/generated/kavro_bridge_impl.h"
-#include "simcore/runtime.h"
+#include "core_bridge/generated/api/metrics.h"
+#include "simcore_fixture.h"
 
 namespace kavro {
 namespace {
 
-class SimcoreGeneratedOperations : public ::testing::Test {
-protected:
-    ShutdownWatcher watcher;  // not the process one: firing it would stop simcore's worker
-    CoreBridge bridge{watcher};
-    std::unique_ptr<KavroBridgeImpl> core;
-
-    void SetUp() override {
-        bridge.init(std::make_shared<ProcessImage>());
-        simcore::Instance *instance =
-            simcore::Runtime::instance().adoptInstance(std::make_unique<simcore::Instance>());
-        auto handle = std::make_shared<CoreHandle>(reinterpret_cast<quintptr>(instance), 0,
-                                                   bridge.callLayer().wire().releaseInstance());
-        core = std::make_unique<KavroBridgeImpl>(bridge, std::move(handle));
-    }
-
-    template <typename T>
-    T settled(QCoro::Task<T> &task) {
-        simcore::Runtime::instance().drain();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-        return test::takeResult(task);
-    }
-};
+using SimcoreGeneratedOperations = test::SimcoreFixture;
 
 TEST_F(SimcoreGeneratedOperations, AnImplementedOperationAnswers) {
     EXPECT_FALSE(core->version().isEmpty());

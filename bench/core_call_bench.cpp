@@ -11,7 +11,7 @@
 
 #include "core_bridge/call_executor.h"
 #include "core_bridge/core_bridge.h"
-#include "core_bridge/version_op.h"
+#include "core_bridge/generated/wrappers/session.h"
 #include "simcore/runtime.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "core_bridge/bridge_exception.h"
 #include "core_bridge/core_bridge.h"
-#include "core_bridge/version_op.h"
+#include "core_bridge/generated/wrappers/session.h"
 #include "simcore/runtime.h"
 
 namespace kavro {

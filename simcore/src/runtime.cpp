@@ -61,7 +61,8 @@ struct Runtime::Impl {
   };
 
   // Held around the table, the instances and every handler: one handler runs at a time.
-  mutable std::mutex lock;
+  // Recursive: a handler may call back into the runtime (newInstance adopts its instance).
+  mutable std::recursive_mutex lock;
   std::unordered_map<int32_t, Operation> table;
   std::unordered_map<const void*, Entry> instances;
   std::atomic<KavroCorePostFn> post{nullptr};

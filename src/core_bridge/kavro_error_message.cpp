@@ -3,6 +3,9 @@
 #include <QHash>
 #include <QRegularExpression>
 
+#include "core_bridge/generated/api/error.h"
+#include "core_bridge/generated/kavro_bridge.h"
+
 namespace kavro {
 
 namespace {
@@ -112,6 +115,27 @@ QString KavroErrorMessage::server(TextLookup tr, const QString& code, const QStr
 }
 
 QString KavroErrorMessage::transient(TextLookup tr) { return tr(QStringLiteral("err.network")); }
+
+QString KavroErrorMessage::humanMessage(KavroBridge& bridge, const KavroError& error) {
+  const auto tr = [&bridge](const QString& key) { return bridge.tr(key); };
+  switch (error.tag()) {
+    case KavroError::Tag::offline:
+      return offline(tr, error.asOffline()->detail);
+    case KavroError::Tag::unauthenticated:
+      return orText(tr, error.asUnauthenticated()->detail);
+    case KavroError::Tag::forbidden:
+      return forbidden(tr, error.asForbidden()->resource, error.asForbidden()->action);
+    case KavroError::Tag::validation:
+      return validation(tr, error.asValidation()->field, error.asValidation()->detail);
+    case KavroError::Tag::server:
+      return server(tr, error.asServer()->code, error.asServer()->detail);
+    case KavroError::Tag::transient:
+      return transient(tr);
+    case KavroError::Tag::internal:
+      break;
+  }
+  return orText(tr, error.asInternal()->detail);
+}
 
 QString fillPlaceholder(QString text, const QString& placeholder, const QString& value) {
   return text.replace(placeholder, value);

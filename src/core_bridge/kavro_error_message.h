@@ -13,8 +13,14 @@
 
 namespace kavro {
 
+class KavroBridge;
+class KavroError;
+
 class KavroErrorMessage {
  public:
+  // The sentence shown for `error`, in the core's current language. Calls only the core's `tr`.
+  static QString humanMessage(KavroBridge& bridge, const KavroError& error);
+
   using TextLookup = FunctionRef<QString(const QString& key)>;
 
   // The translation key of a core message, compared exactly (same case, no trimming).

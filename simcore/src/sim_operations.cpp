@@ -1,0 +1,199 @@
+#include "sim_operations.h"
+
+#include <atomic>
+
+#include "core_bridge/generated/api/all.h"
+#include "simcore/device_sync.h"
+#include "simcore/feeds.h"
+#include "simcore/runtime.h"
+#include "simcore/session_core.h"
+
+namespace simcore {
+
+namespace {
+
+// A core instance of simcore: its session side. Its feeds close with it. The newest instance tells
+// the device side who is signed in (branch changes need a manager).
+class SimInstance final : public Instance {
+ public:
+  explicit SimInstance(InstanceConfig config) : session(std::move(config)) {
+    DeviceSync::instance().with([this](DeviceSync& sync) {
+      sync.setSignedInRole([this] {
+        const std::optional<SessionInfo> current = session.current();
+        return current ? current->role : QString();
+      });
+    });
+    roleSource = this;
+  }
+  ~SimInstance() override {
+    Feeds::instance().dropInstance(this);
+    if (roleSource == this) {
+      DeviceSync::instance().with([](DeviceSync& sync) { sync.setSignedInRole({}); });
+      roleSource = nullptr;
+    }
+  }
+  SessionCore session;
+
+ private:
+  static inline std::atomic<SimInstance*> roleSource{nullptr};
+};
+
+SessionCore& sessionOf(Instance& instance) {
+  auto* sim = dynamic_cast<SimInstance*>(&instance);
+  if (sim == nullptr) throw KavroError::internal(QStringLiteral("not an instance made by newInstance"));
+  return sim->session;
+}
+
+[[noreturn]] void raise(const CoreError& e) {
+  switch (e.kind) {
+    case CoreError::Kind::Offline:
+      throw KavroError::offline(e.first);
+    case CoreError::Kind::Unauthenticated:
+      throw KavroError::unauthenticated(e.first);
+    case CoreError::Kind::Forbidden:
+      throw KavroError::forbidden(e.first, e.second);
+    case CoreError::Kind::Validation:
+      throw KavroError::validation(e.first, e.second);
+    case CoreError::Kind::Server:
+      throw KavroError::server(e.status, e.first, e.second);
+    case CoreError::Kind::Transient:
+      throw KavroError::transient(e.first);
+    case CoreError::Kind::Internal:
+      break;
+  }
+  throw KavroError::internal(e.first);
+}
+
+SessionSnapshot snapshotOf(const SessionInfo& s) {
+  return SessionSnapshot(s.userId, s.displayName, s.role, std::nullopt, std::nullopt, s.currency, s.taxRate,
+                         s.taxInclusive, 0.0, false, s.requireTableForOrders, s.online, false);
+}
+
+std::optional<SessionSnapshot> snapshotOf(const std::optional<SessionInfo>& s) {
+  if (!s) return std::nullopt;
+  return snapshotOf(*s);
+}
+
+LoginInput inputOf(const LoginRequest& r) {
+  LoginInput in;
+  in.mode = r.mode() == LoginMode::email ? LoginInput::Mode::Email : LoginInput::Mode::Pin;
+  in.displayName = r.displayName();
+  in.pin = r.pin();
+  in.branchId = r.branchId();
+  in.email = r.email();
+  in.password = r.password();
+  return in;
+}
+
+// A sign-in or sign-out is a write: table watchers hear that the session changed.
+SessionSnapshot signedIn(const Result<SessionInfo>& result) {
+  if (const auto* error = std::get_if<CoreError>(&result)) raise(*error);
+  Feeds::instance().tablesChanged({QStringLiteral("session")});
+  return snapshotOf(std::get<SessionInfo>(result));
+}
+
+}  // namespace
+
+std::unique_ptr<Instance> SimOperations::newInstance(const KavroConfig& config) {
+  if (config.dbPath().trimmed().isEmpty())
+    throw KavroError::validation(QStringLiteral("db_path"), QStringLiteral("is required"));
+  return std::make_unique<SimInstance>(
+      InstanceConfig{config.baseUrl(), config.environment(), config.dbPath(), config.locale(), config.appVersion()});
+}
+
+void SimOperations::startRealtime(Instance& instance, qint64 messagesPort, qint64 alertsPort) {
+  if (!sessionOf(instance).current()) throw KavroError::unauthenticated(QStringLiteral("not signed in"));
+  Feeds::instance().subscribeRealtime(&instance, messagesPort, alertsPort);
+}
+
+void SimOperations::unsubscribeRealtime(Instance& instance) { Feeds::instance().unsubscribeRealtime(&instance); }
+
+bool SimOperations::isRealtimeSubscribed(Instance& instance) {
+  return Feeds::instance().isRealtimeSubscribed(&instance);
+}
+
+void SimOperations::watchTables(Instance& instance, qint64 changesPort) {
+  Feeds::instance().watchTables(&instance, changesPort);
+}
+
+SessionSnapshot SimOperations::login(Instance& instance, const LoginRequest& request) {
+  return signedIn(sessionOf(instance).login(inputOf(request)));
+}
+
+SessionSnapshot SimOperations::signIn(Instance& instance, const LoginRequest& request) {
+  return signedIn(sessionOf(instance).signIn(inputOf(request)));
+}
+
+void SimOperations::logout(Instance& instance, bool) {
+  Feeds::instance().unsubscribeRealtime(&instance);
+  sessionOf(instance).logout();
+  Feeds::instance().tablesChanged({QStringLiteral("session")});
+}
+
+std::optional<SessionSnapshot> SimOperations::currentSession(Instance& instance) {
+  return snapshotOf(sessionOf(instance).current());
+}
+
+std::optional<SessionSnapshot> SimOperations::restoreSessionCached(Instance& instance) {
+  return snapshotOf(sessionOf(instance).restoreCached());
+}
+
+quint32 SimOperations::pinWaitSeconds(Instance& instance) { return sessionOf(instance).pinWaitSeconds(); }
+
+AppRoute SimOperations::appRoute(Instance& instance) {
+  return static_cast<AppRoute>(static_cast<qint32>(sessionOf(instance).route()));
+}
+
+std::optional<TillView> SimOperations::ownOpenTill(Instance& instance) {
+  // simcore opens no tills yet, so nobody has one open.
+  (void)sessionOf(instance);
+  return std::nullopt;
+}
+
+bool SimOperations::can(Instance& instance, const QString& key) { return sessionOf(instance).can(key); }
+
+bool SimOperations::canAskManager(Instance& instance, const QString& key) {
+  return sessionOf(instance).canAskManager(key);
+}
+
+QString SimOperations::tr(Instance& instance, const QString& key) { return sessionOf(instance).tr(key); }
+
+QString SimOperations::locale(Instance& instance) { return sessionOf(instance).locale(); }
+
+void SimOperations::setLocale(Instance& instance, const QString& locale) { sessionOf(instance).setLocale(locale); }
+
+bool SimOperations::isRtl(Instance& instance) { return sessionOf(instance).isRtl(); }
+
+QString SimOperations::formatMoney(Instance& instance, qint64 amountMinor, const QString& currency, bool signed_) {
+  return sessionOf(instance).formatMoney(amountMinor, currency, signed_);
+}
+
+QString SimOperations::formatStamp(Instance& instance, const QString& stamp) {
+  return sessionOf(instance).formatStamp(stamp);
+}
+
+QString SimOperations::formatTime(Instance& instance, const QString& stamp, TimeStyle style) {
+  return sessionOf(instance).formatTime(stamp, static_cast<format::TimeStyle>(static_cast<qint32>(style)));
+}
+
+QString SimOperations::formatElapsed(Instance& instance, qint64 seconds) {
+  return sessionOf(instance).formatElapsed(seconds);
+}
+
+QString SimOperations::formatElapsedSince(Instance& instance, const QString& stamp) {
+  return sessionOf(instance).formatElapsedSince(stamp);
+}
+
+QString SimOperations::paymentMethodLabel(Instance& instance, const QString& methodId) {
+  return sessionOf(instance).paymentMethodLabel(methodId);
+}
+
+QString SimOperations::baseUrl(Instance& instance) { return sessionOf(instance).config().baseUrl; }
+
+QString SimOperations::environment(Instance& instance) { return sessionOf(instance).config().environment; }
+
+QString SimOperations::version(Instance&) { return QStringLiteral(SIMCORE_VERSION); }
+
+qint32 SimOperations::clockSkewMinutes(Instance&) { return World::clockSkewMinutes(); }
+
+}  // namespace simcore

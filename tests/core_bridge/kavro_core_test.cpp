@@ -15,6 +15,7 @@
 #include "core_bridge/kavro_core.h"
 #include "core_bridge/kavro_error_message.h"
 #include "core_bridge/native_library.h"
+#include "simcore/device_sync.h"
 #include "simcore/runtime.h"
 #include "simcore/sim_clock.h"
 #include "simcore/test_control.h"
@@ -139,6 +140,22 @@ TEST_F(StartedCore, WrongPinsUntilThrottled) {
   EXPECT_EQ(await(right).role(), QLatin1String("teller"));
   EXPECT_EQ(b().appRoute(), AppRoute::openTill);
   EXPECT_TRUE(b().can(QStringLiteral("payments.take")));
+}
+
+TEST_F(StartedCore, TheSignedInSessionDecidesWhoMayPickTheDevicesBranch) {
+  simcore::DeviceSync::instance().reset();
+  auto before = b().listBranches();
+  EXPECT_THROW(await(before), KavroError);
+  auto teller = b().signIn(pinRequest(QStringLiteral("1111")));
+  await(teller);
+  auto asTeller = b().listBranches();
+  EXPECT_THROW(await(asTeller), KavroError);
+  auto out = b().logout(false);
+  await(out);
+  auto manager = b().signIn(pinRequest(QStringLiteral("9999")));
+  await(manager);
+  auto asManager = b().listBranches();
+  EXPECT_FALSE(await(asManager).isEmpty());
 }
 
 TEST_F(StartedCore, LanguageSwitchChangesTrAndIsRtlAtOnce) {

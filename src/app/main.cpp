@@ -3,12 +3,17 @@
 
 #include <cstdio>
 
+#include "app/boot.h"
+#include "app/bootstrap.h"
 #include "app/root_window.h"
 #include "app/screenshot.h"
 #include "design_system/kavro_fonts.h"
 #include "simcore/simcore_info.h"
+#include "state/async_provider.h"
 #include "toolkit/clock.h"
 
+// Crash reporting is a build switch; the build refuses it until its client exists (CMakeLists.txt), so
+// the application always starts directly here.
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Kavro Cashier"));
@@ -21,7 +26,7 @@ int main(int argc, char** argv) {
   parser.addVersionOption();
   const QCommandLineOption screenshot(
       QStringLiteral("screenshot"),
-      QStringLiteral("Render the window to a PNG file after the first frame, then quit."),
+      QStringLiteral("Render the window to a PNG file once the boot has ended, then quit."),
       QStringLiteral("file"));
   parser.addOption(screenshot);
   parser.process(app);
@@ -30,22 +35,32 @@ int main(int argc, char** argv) {
   QApplication::setFont(kavro::KavroFonts::sansFont(14));
   qInfo("kavro-cashier %s on %s", KAVRO_VERSION, simcore_build_version());
 
-  kavro::RootWindow window;
-  window.show();
+  kavro::Bootstrapped ui = kavro::bootstrap();
 
   kavro::Timer screenshotTimer;
+  kavro::Timer screenshotDeadline;
+  kavro::Subscription bootEnded;
   if (parser.isSet(screenshot)) {
     const QString path = parser.value(screenshot);
-    // After the first frame, so the window has its final size and palette.
-    screenshotTimer = kavro::clock().after(kavro::Millis{0}, [&window, path] {
-      QString error;
-      if (!kavro::renderWidgetToPng(&window, path, &error)) {
-        std::fprintf(stderr, "kavro-cashier: %s\n", qPrintable(error));
-        QApplication::exit(1);
-        return;
-      }
-      QApplication::quit();
-    });
+    auto take = [&ui, &screenshotTimer, path] {
+      // After a frame, so the window shows the boot's outcome.
+      screenshotTimer = kavro::clock().after(kavro::Millis{50}, [&ui, path] {
+        QString error;
+        if (!kavro::renderWidgetToPng(ui.window.get(), path, &error)) {
+          std::fprintf(stderr, "kavro-cashier: %s\n", qPrintable(error));
+          QApplication::exit(1);
+          return;
+        }
+        QApplication::quit();
+      });
+    };
+    bootEnded = ui.container->listen(kavro::bootProvider, [take](const kavro::AsyncValue<kavro::BootData>& boot) {
+      if (!boot.isLoading()) take();
+    }, true);
+    // A boot that never ends still gets its picture taken.
+    screenshotDeadline = kavro::clock().after(std::chrono::seconds{20}, take);
   }
-  return QApplication::exec();
+  const int code = QApplication::exec();
+  bootEnded.close();
+  return code;
 }

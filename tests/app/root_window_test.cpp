@@ -1,30 +1,120 @@
+// The window that follows the boot until the application root lands: what it says in each phase,
+// its retry, and how it looks.
 #include <gtest/gtest.h>
 
-#include <QFileInfo>
+#include <QCoreApplication>
 #include <QImage>
+#include <QPixmapCache>
+#include <QTemporaryDir>
+#include <QTest>
 
+#include <stdexcept>
+
+#include "app/boot.h"
+#include "app/bootstrap.h"
 #include "app/root_window.h"
 #include "app/screenshot.h"
+#include "app_core/orientation.h"
+#include "design_system/button.h"
 #include "harness/screens.h"
+#include "simcore/runtime.h"
+#include "toolkit/fake_clock.h"
 
 namespace kavro {
 namespace {
 
-TEST(RootWindow, RendersToPngAtItsSize) {
-  RootWindow window;
-  window.resize(640, 400);
-  window.show();
-  const QString path = test::renderScreen(&window, QStringLiteral("root_window"));
-  const QImage image(path);
+class RootWindowTest : public ::testing::Test {
+ protected:
+  RootWindowTest() {
+    env.openVault = [this]() -> QCoro::Task<HostVault> {
+      if (vaultFailures > 0) {
+        --vaultFailures;
+        throw std::runtime_error("The device preferences could not be opened: prefs.ini");
+      }
+      co_return HostVault::openFile(dir.filePath(QStringLiteral("prefs.ini")));
+    };
+    env.appSupportDir = [this] { return dir.path(); };
+    env.packageVersion = [] { return QStringLiteral("1.0"); };
+    env.startCore = [](const KavroConfig& config) { return KavroCore::start(config); };
+    env.orientation = &orientation;
+    env.platformLocale = QLocale(QLocale::English);
+    env.baseUrl = QStringLiteral("https://cloud.test");
+    BootEnvironment e = env;
+    container = std::make_unique<ProviderContainer>(
+        std::vector<Override>{bootProvider.overrideWith([e] { return std::make_unique<BootNotifier>(e); })});
+  }
+  ~RootWindowTest() override {
+    window.reset();
+    container.reset();
+  }
+
+  void settle() {
+    for (int i = 0; i < 20; ++i) {
+      simcore::Runtime::instance().drain();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+      clock.advance(Clock::kFrameInterval);
+    }
+  }
+
+  ScopedFakeClock clock;
+  QTemporaryDir dir;
+  OrientationController orientation;
+  BootEnvironment env;
+  int vaultFailures = 0;
+  std::unique_ptr<ProviderContainer> container;
+  std::unique_ptr<RootWindow> window;
+};
+
+TEST_F(RootWindowTest, SaysWhenTheCoreHasStarted) {
+  window = std::make_unique<RootWindow>(*container);
+  window->resize(800, 500);
+  EXPECT_EQ(window->phase(), RootWindow::Phase::booting);
+  settle();
+  EXPECT_EQ(window->phase(), RootWindow::Phase::ready);
+  EXPECT_TRUE(window->statusText().contains(QStringLiteral("has started"))) << window->statusText().toStdString();
+  EXPECT_FALSE(window->retryButton()->isVisibleTo(window.get()));
+  window->show();
+  const QImage image(test::renderScreen(window.get(), QStringLiteral("boot_ready")));
   ASSERT_FALSE(image.isNull());
-  EXPECT_EQ(image.size(), QSize(640, 400) * window.devicePixelRatioF());
-  EXPECT_EQ(image.pixelColor(10, 10), window.palette().window().color());
+  EXPECT_EQ(image.size(), QSize(800, 500) * window->devicePixelRatioF());
 }
 
-TEST(RootWindow, ScreenshotReportsAnUnwritablePath) {
-  RootWindow window;
+TEST_F(RootWindowTest, AFailedBootShowsItsMessageAndItsRetryBootsAgain) {
+  vaultFailures = 1;
+  window = std::make_unique<RootWindow>(*container);
+  window->resize(800, 500);
+  window->show();
+  settle();
+  ASSERT_EQ(window->phase(), RootWindow::Phase::failed);
+  EXPECT_EQ(window->statusText(), QStringLiteral("The device preferences could not be opened: prefs.ini"));
+  KavroButton* retry = window->retryButton();
+  ASSERT_TRUE(retry->isVisibleTo(window.get()));
+  EXPECT_EQ(retry->label(), QStringLiteral("Retry"));
+  test::renderScreen(window.get(), QStringLiteral("boot_failed"));
+
+  QTest::mouseClick(retry, Qt::LeftButton, {}, retry->rect().center());
+  settle();
+  EXPECT_EQ(window->phase(), RootWindow::Phase::ready);
+}
+
+TEST(Bootstrap, CapsTheImageCacheAndClassifiesTheDeviceFromTheFirstView) {
+  OrientationController orientation;
+  QWidget phone;
+  phone.resize(390, 844);
+  prepareToolkit(&phone, orientation);
+  EXPECT_EQ(QPixmapCache::cacheLimit(), 32 * 1024);
+  EXPECT_EQ(orientation.lastSize(), QSizeF(390, 844));
+  EXPECT_FALSE(orientation.isTablet());
+
+  // With no window the primary screen stands in.
+  prepareToolkit(nullptr, orientation);
+  EXPECT_EQ(orientation.lastSize(), firstViewSize(nullptr));
+}
+
+TEST(Screenshot, ReportsAnUnwritablePath) {
+  QWidget widget;
   QString error;
-  EXPECT_FALSE(renderWidgetToPng(&window, QStringLiteral("/proc/kavro/nope.png"), &error));
+  EXPECT_FALSE(renderWidgetToPng(&widget, QStringLiteral("/proc/kavro/nope.png"), &error));
   EXPECT_FALSE(error.isEmpty());
 }
 

@@ -1,0 +1,156 @@
+#include "app/boot.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QStandardPaths>
+
+#include <stdexcept>
+
+#include "app_core/orientation.h"
+#include "core_bridge/generated/api/bridge.h"
+#include "core_bridge/generated/api/error.h"
+#include "core_bridge/generated/api/types.h"
+#include "core_bridge/generated/kavro_bridge.h"
+#include "core_bridge/kavro_error_message.h"
+#include "core_bridge/uitext.h"
+#include "core_bridge/wire/failure.h"
+
+#ifndef KAVRO_SERVICE_BASE_URL
+#error "KAVRO_SERVICE_BASE_URL is a build setting"
+#endif
+
+namespace kavro {
+
+namespace {
+
+QString platformAppSupportDir() {
+  const QString path = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+  if (path.isEmpty()) throw std::runtime_error("The platform has no application-support folder.");
+  if (!QDir().mkpath(path)) {
+    throw std::runtime_error("The application-support folder could not be created: " + path.toStdString());
+  }
+  return path;
+}
+
+// An exception's own text.
+QString ownText(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const Failure& e) {
+    return e.message();
+  } catch (const std::exception& e) {
+    return QString::fromUtf8(e.what());
+  } catch (...) {
+  }
+  return QStringLiteral("Unknown error");
+}
+
+}  // namespace
+
+BootFailure::BootFailure(QString message, QString retryLabel)
+    : message_(std::move(message)), retryLabel_(std::move(retryLabel)), utf8_(message_.toUtf8()) {}
+
+BootEnvironment BootEnvironment::platform() {
+  BootEnvironment env;
+  env.openVault = [] { return HostVault::open(); };
+  env.appSupportDir = platformAppSupportDir;
+  env.packageVersion = [] { return QCoreApplication::applicationVersion(); };
+  env.startCore = [](const KavroConfig& config) { return KavroCore::start(config); };
+  env.orientation = &OrientationController::instance();
+  env.platformLocale = QLocale::system();
+  env.baseUrl = QStringLiteral(KAVRO_SERVICE_BASE_URL);
+  return env;
+}
+
+QCoro::Task<std::optional<QString>> appVersion(std::function<QString()> packageVersion) {
+  try {
+    const QString version = packageVersion ? packageVersion() : QString();
+    if (!version.isEmpty()) co_return version;
+  } catch (...) {
+    // An unreadable version is simply none.
+  }
+  co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> appVersion() {
+  return appVersion([] { return QCoreApplication::applicationVersion(); });
+}
+
+QString bootRetryFallback(const QLocale& platform) {
+  if (platform.language() == QLocale::Arabic) return QStringLiteral("إعادة المحاولة");
+  return QStringLiteral("Retry");
+}
+
+QString trOr(KavroBridge* bridge, const QString& fallback) {
+  if (bridge == nullptr) return fallback;
+  const QString key = QStringLiteral("sync.retry");
+  try {
+    const QString text = trKey(*bridge, key);
+    if (!text.isEmpty() && text != key) return text;
+  } catch (...) {
+    // A core that cannot translate falls back like a missing one.
+  }
+  return fallback;
+}
+
+BootFailure bootFailureFor(std::exception_ptr error, KavroBridge* bridge, const QLocale& platform) {
+  QString message;
+  if (bridge != nullptr) {
+    try {
+      std::rethrow_exception(error);
+    } catch (const KavroError& e) {
+      try {
+        message = KavroErrorMessage::humanMessage(*bridge, e);
+      } catch (...) {
+        // Keep the error's own text below.
+      }
+    } catch (...) {
+    }
+  }
+  if (message.isEmpty()) message = ownText(error);
+  return BootFailure(message, trOr(bridge, bootRetryFallback(platform)));
+}
+
+void restoreOrientation(OrientationController& orientation, HostVault vault) {
+  orientation.onLandscapeRightChanged = [vault](bool landscapeRight) mutable { vault.setLandscapeRight(landscapeRight); };
+  orientation.restoreFlip(vault.landscapeRight());
+  orientation.onTabletThresholdChanged = [vault](double inches) mutable { vault.setTabletThresholdInches(inches); };
+  orientation.restoreTabletThresholdInches(vault.tabletThresholdInches());
+  orientation.onModeChanged = [vault](OrientationMode mode) mutable { vault.setOrientationMode(orientationModeName(mode)); };
+  orientation.restoreMode(parseOrientationMode(vault.orientationMode()));
+}
+
+BootNotifier::BootNotifier() : BootNotifier(BootEnvironment::platform()) {}
+
+BootNotifier::BootNotifier(BootEnvironment environment) : environment_(std::move(environment)) {}
+
+QCoro::Task<BootData> BootNotifier::build(Ref&) {
+  // The frame keeps its own copy: a retry may dispose this notifier while a step waits.
+  const BootEnvironment env = environment_;
+  const AliveToken alive = this->alive();
+  std::shared_ptr<KavroBridge> bridge;  // known to the failure path once the core is up
+  std::exception_ptr failure;
+  try {
+    QCoro::Task<HostVault> opening = env.openVault();
+    HostVault vault = co_await std::move(opening);
+    const QString dbPath = env.appSupportDir() + QStringLiteral("/kavro.db");
+    QString locale = vault.locale();
+    if (locale.isEmpty()) locale = QStringLiteral("en");
+    QCoro::Task<std::optional<QString>> reading = appVersion(env.packageVersion);
+    std::optional<QString> version = co_await std::move(reading);
+    const KavroConfig config(env.baseUrl, QStringLiteral("prod"), dbPath, locale, std::move(version));
+    QCoro::Task<KavroCore> starting = env.startCore(config);
+    KavroCore core = co_await std::move(starting);
+    bridge = core.bridge();
+    // A superseded boot stops here, before it touches the process-wide orientation settings.
+    if (!alive) throw std::runtime_error("boot superseded");
+    bridge->restoreSessionCached();
+    if (env.orientation != nullptr) restoreOrientation(*env.orientation, vault);
+    co_return BootData{std::move(core), std::move(vault)};
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  throw bootFailureFor(failure, bridge.get(), env.platformLocale);
+}
+
+}  // namespace kavro

@@ -1,0 +1,46 @@
+#include "app/bootstrap.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QPixmapCache>
+#include <QScreen>
+#include <QWidget>
+
+#include <stdexcept>
+
+#include "app/root_window.h"
+#include "app_core/orientation.h"
+#include "state/provider.h"
+
+namespace kavro {
+
+QSizeF firstViewSize(const QWidget* firstView) {
+  if (firstView != nullptr) return firstView->size();
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) return screen->availableSize();
+  return QSizeF(0, 0);
+}
+
+void prepareToolkit(const QWidget* firstView, OrientationController& orientation) {
+  QPixmapCache::setCacheLimit(kImageCacheLimitBytes / 1024);  // Qt counts in KiB
+  orientation.setDeviceClass(firstViewSize(firstView));
+}
+
+Bootstrapped::Bootstrapped() = default;
+Bootstrapped::Bootstrapped(Bootstrapped&&) noexcept = default;
+Bootstrapped::~Bootstrapped() { window.reset(); }
+
+Bootstrapped bootstrap() {
+  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr)
+    throw std::logic_error("bootstrap needs the application object");
+  Bootstrapped ui;
+  ui.container = std::make_unique<ProviderContainer>();
+  // Built hidden, so its size is known before the first frame; its first build starts the boot.
+  ui.window = std::make_unique<RootWindow>(*ui.container);
+  prepareToolkit(ui.window.get(), OrientationController::instance());
+  // The device class follows the window, and a tap anywhere closes the keyboard, even while booting.
+  installOrientationProbe(ui.window.get());
+  ui.window->show();
+  return ui;
+}
+
+}  // namespace kavro

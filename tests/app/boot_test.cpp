@@ -1,0 +1,290 @@
+// The boot against simcore: its steps in order, what it hands the core, the orientation it restores,
+// every failure path with its retry label, and a retry that runs every step again.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <stdexcept>
+
+#include "app/boot.h"
+#include "app_core/orientation.h"
+#include "core_bridge/generated/api/bridge.h"
+#include "core_bridge/generated/api/error.h"
+#include "core_bridge/generated/kavro_bridge.h"
+#include "core_bridge/kavro_error_message.h"
+#include "core_bridge/fake_core.h"
+#include "simcore/runtime.h"
+#include "simcore/test_control.h"
+#include "test_support/fake_kavro_bridge.h"
+#include "toolkit/fake_clock.h"
+
+namespace kavro {
+namespace {
+
+constexpr int kNewInstance = 195;
+constexpr int kRestoreSessionCached = 245;
+
+const QString kArabicRetry = QStringLiteral("إعادة المحاولة");
+
+class BootTest : public ::testing::Test {
+ protected:
+  BootTest() {
+    env.openVault = [this]() -> QCoro::Task<HostVault> {
+      trace << QStringLiteral("vault");
+      if (vaultFailures > 0) {
+        --vaultFailures;
+        throw std::runtime_error("The device preferences could not be opened: prefs.ini");
+      }
+      co_return HostVault::openFile(dir.filePath(QStringLiteral("prefs.ini")));
+    };
+    env.appSupportDir = [this] {
+      trace << QStringLiteral("support");
+      const QString path = dir.filePath(QStringLiteral("support"));
+      QDir().mkpath(path);
+      return path;
+    };
+    env.packageVersion = [this] {
+      trace << QStringLiteral("version");
+      return packageVersion;
+    };
+    env.startCore = [this](const KavroConfig& config) {
+      trace << QStringLiteral("core");
+      configs.push_back(config);
+      return KavroCore::start(config);
+    };
+    env.orientation = &orientation;
+    env.platformLocale = QLocale(QLocale::English);
+    env.baseUrl = QStringLiteral("https://cloud.test");
+  }
+  ~BootTest() override { simcore::TestControl::reset(); }
+
+  HostVault vault() { return HostVault::openFile(dir.filePath(QStringLiteral("prefs.ini"))); }
+
+  std::unique_ptr<ProviderContainer> makeContainer() {
+    BootEnvironment e = env;
+    return std::make_unique<ProviderContainer>(
+        std::vector<Override>{bootProvider.overrideWith([e] { return std::make_unique<BootNotifier>(e); })});
+  }
+
+  // Lets the core's replies arrive and the container settle until the boot has ended.
+  AsyncValue<BootData> settle(ProviderContainer& c) {
+    for (int i = 0; i < 50; ++i) {
+      simcore::Runtime::instance().drain();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+      clock.flush();
+      const AsyncValue<BootData> boot = c.read(bootProvider);
+      if (!boot.isLoading()) return boot;
+    }
+    ADD_FAILURE() << "the boot never ended";
+    return c.read(bootProvider);
+  }
+
+  static BootFailure failureOf(const AsyncValue<BootData>& boot) {
+    EXPECT_TRUE(boot.hasError());
+    try {
+      std::rethrow_exception(boot.error());
+    } catch (const BootFailure& failure) {
+      return failure;
+    } catch (const std::exception& other) {
+      ADD_FAILURE() << "not a BootFailure: " << other.what();
+    }
+    return BootFailure(QString(), QString());
+  }
+
+  ScopedFakeClock clock;
+  QTemporaryDir dir;
+  OrientationController orientation;
+  BootEnvironment env;
+  QStringList trace;
+  std::vector<KavroConfig> configs;
+  QString packageVersion = QStringLiteral("2.4.0");
+  int vaultFailures = 0;
+};
+
+TEST_F(BootTest, StepsRunInOrderAndTheCoreGetsItsConfiguration) {
+  auto c = makeContainer();
+  const AsyncValue<BootData> boot = settle(*c);
+  ASSERT_TRUE(boot.hasValue());
+  EXPECT_EQ(trace, (QStringList{"vault", "support", "version", "core"}));
+  ASSERT_EQ(configs.size(), 1u);
+  EXPECT_EQ(configs[0].baseUrl(), QStringLiteral("https://cloud.test"));
+  EXPECT_EQ(configs[0].environment(), QStringLiteral("prod"));
+  EXPECT_EQ(configs[0].dbPath(), dir.filePath(QStringLiteral("support")) + QStringLiteral("/kavro.db"));
+  EXPECT_EQ(configs[0].locale(), QStringLiteral("en"));
+  EXPECT_EQ(configs[0].appVersion(), std::optional<QString>(QStringLiteral("2.4.0")));
+  // The booted core answers in the language it was given.
+  EXPECT_EQ(boot.value().core.bridge()->locale(), QStringLiteral("en"));
+}
+
+TEST_F(BootTest, SavedLocaleAndVersionReachTheCore) {
+  struct Case {
+    const char* name;
+    std::optional<QString> stored;
+    QString version;
+    QString locale;
+    std::optional<QString> sentVersion;
+  };
+  const Case cases[] = {
+      {"nothing stored", std::nullopt, QStringLiteral("1.0"), QStringLiteral("en"), QStringLiteral("1.0")},
+      {"empty locale", QString(), QString(), QStringLiteral("en"), std::nullopt},
+      {"arabic", QStringLiteral("ar"), QStringLiteral("3.1"), QStringLiteral("ar"), QStringLiteral("3.1")},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    configs.clear();
+    if (k.stored) vault().setLocale(*k.stored);
+    packageVersion = k.version;
+    auto c = makeContainer();
+    ASSERT_TRUE(settle(*c).hasValue());
+    ASSERT_EQ(configs.size(), 1u);
+    EXPECT_EQ(configs[0].locale(), k.locale);
+    EXPECT_EQ(configs[0].appVersion(), k.sentVersion);
+  }
+}
+
+TEST_F(BootTest, RestoresTheOrientationAndInstallsPersistersOverTheVault) {
+  {
+    HostVault v = vault();
+    v.setOrientationMode(QStringLiteral("portrait"));
+    v.setTabletThresholdInches(8.5);
+    v.setLandscapeRight(false);
+  }
+  auto c = makeContainer();
+  ASSERT_TRUE(settle(*c).hasValue());
+  EXPECT_EQ(orientation.mode(), OrientationMode::portrait);
+  EXPECT_DOUBLE_EQ(orientation.tabletThresholdInches(), 8.5);
+  EXPECT_FALSE(orientation.landscapeRight());
+
+  orientation.setMode(OrientationMode::landscape);
+  orientation.flip();
+  orientation.setTabletThresholdInches(9);
+  EXPECT_EQ(vault().orientationMode(), QStringLiteral("landscape"));
+  EXPECT_TRUE(vault().landscapeRight());
+  EXPECT_DOUBLE_EQ(vault().tabletThresholdInches(), 9.0);
+}
+
+TEST_F(BootTest, AnUnknownStoredModeRestoresTheDeviceMode) {
+  vault().setOrientationMode(QStringLiteral("sideways"));
+  orientation.restoreMode(OrientationMode::landscape);
+  auto c = makeContainer();
+  ASSERT_TRUE(settle(*c).hasValue());
+  EXPECT_EQ(orientation.mode(), OrientationMode::device);
+}
+
+TEST_F(BootTest, AVaultThatCannotOpenFailsBeforeTheCoreWithThePlatformsRetryLabel) {
+  for (const auto& [language, label] : {std::pair{QLocale::English, QStringLiteral("Retry")},
+                                        std::pair{QLocale::Arabic, kArabicRetry}}) {
+    env.platformLocale = QLocale(language);
+    vaultFailures = 1;
+    configs.clear();
+    auto c = makeContainer();
+    const BootFailure failure = failureOf(settle(*c));
+    EXPECT_EQ(failure.message(), QStringLiteral("The device preferences could not be opened: prefs.ini"));
+    EXPECT_EQ(failure.retryLabel(), label);
+    EXPECT_TRUE(configs.empty()) << "the core was started after the vault failed";
+  }
+}
+
+TEST_F(BootTest, ACoreThatFailsToStartShowsTheErrorsOwnText) {
+  simcore::TestControl::failWith(kNewInstance, simcore::CoreError::offline(QStringLiteral("no route to host")));
+  env.platformLocale = QLocale(QLocale::Arabic);
+  auto c = makeContainer();
+  const BootFailure failure = failureOf(settle(*c));
+  // No bridge exists yet, so no human message: the error's own text.
+  EXPECT_EQ(failure.message(), KavroError::offline(QStringLiteral("no route to host")).message());
+  EXPECT_EQ(failure.retryLabel(), kArabicRetry);
+}
+
+TEST_F(BootTest, AFailureAfterStartUsesTheCoresRetryText) {
+  // The core speaks Arabic, the platform English: the label comes from the core.
+  vault().setLocale(QStringLiteral("ar"));
+  simcore::TestControl::panicWith(kRestoreSessionCached, QStringLiteral("cache unreadable"));
+  auto c = makeContainer();
+  const BootFailure failure = failureOf(settle(*c));
+  EXPECT_TRUE(failure.message().contains(QStringLiteral("cache unreadable"))) << failure.message().toStdString();
+  EXPECT_EQ(failure.retryLabel(), kArabicRetry);
+}
+
+TEST_F(BootTest, RetryRunsEveryStepAgainAndStartsANewCoreInstance) {
+  vaultFailures = 1;
+  auto c = makeContainer();
+  Subscription watching = c->listen(bootProvider, [](const AsyncValue<BootData>&) {});
+  ASSERT_TRUE(settle(*c).hasError());
+
+  c->invalidate(bootProvider);
+  clock.flush();
+  const AsyncValue<BootData> retrying = c->read(bootProvider);
+  EXPECT_TRUE(retrying.isLoading());
+  EXPECT_TRUE(retrying.hasError()) << "the failed page must stay up while the retry runs";
+
+  const AsyncValue<BootData> first = settle(*c);
+  ASSERT_TRUE(first.hasValue());
+  const std::shared_ptr<KavroBridge> firstBridge = first.value().core.bridge();
+
+  c->invalidate(bootProvider);
+  const AsyncValue<BootData> second = settle(*c);
+  ASSERT_TRUE(second.hasValue());
+  EXPECT_NE(second.value().core.bridge(), firstBridge);
+  EXPECT_EQ(trace, (QStringList{"vault", "vault", "support", "version", "core", "vault", "support", "version", "core"}));
+}
+
+TEST(BootFailureFor, ChoosesMessageAndLabelByWhetherTheCoreIsUp) {
+  test::FakeKavroBridge bridge;
+  QString retryText;
+  bridge.onTr = [&](const QString& key) {
+    if (key == QLatin1String("sync.retry")) return retryText;
+    if (key == QLatin1String("err.no_connection")) return QStringLiteral("No connection.");
+    return key;
+  };
+  const auto offline = std::make_exception_ptr(KavroError::offline(QStringLiteral("socket closed")));
+  const auto plain = std::make_exception_ptr(std::runtime_error("disk full"));
+  const QLocale english(QLocale::English);
+
+  struct Case {
+    const char* name;
+    std::exception_ptr error;
+    bool coreUp;
+    QString retryText;
+    QString message;
+    QString label;
+  };
+  const Case cases[] = {
+      {"core error before start", offline, false, QStringLiteral("Again"),
+       KavroError::offline(QStringLiteral("socket closed")).message(), QStringLiteral("Retry")},
+      {"core error after start", offline, true, QStringLiteral("Again"),
+       KavroErrorMessage::humanMessage(bridge, KavroError::offline(QStringLiteral("socket closed"))), QStringLiteral("Again")},
+      {"other error after start", plain, true, QStringLiteral("Again"), QStringLiteral("disk full"),
+       QStringLiteral("Again")},
+      {"core answers the key", plain, true, QStringLiteral("sync.retry"), QStringLiteral("disk full"),
+       QStringLiteral("Retry")},
+      {"core answers empty", plain, true, QString(), QStringLiteral("disk full"), QStringLiteral("Retry")},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    retryText = k.retryText;
+    const BootFailure failure = bootFailureFor(k.error, k.coreUp ? &bridge : nullptr, english);
+    EXPECT_EQ(failure.message(), k.message);
+    EXPECT_EQ(failure.retryLabel(), k.label);
+  }
+}
+
+TEST(AppVersion, EmptyOrUnreadableIsNone) {
+  auto take = [](std::function<QString()> source) {
+    auto task = appVersion(std::move(source));
+    return test::takeResult(task);
+  };
+  EXPECT_EQ(take([] { return QStringLiteral("1.2.3"); }), std::optional<QString>(QStringLiteral("1.2.3")));
+  EXPECT_EQ(take([] { return QString(); }), std::nullopt);
+  EXPECT_EQ(take([]() -> QString { throw std::runtime_error("no package"); }), std::nullopt);
+}
+
+TEST(BootRetryFallback, FollowsThePlatformLanguage) {
+  EXPECT_EQ(bootRetryFallback(QLocale(QLocale::English)), QStringLiteral("Retry"));
+  EXPECT_EQ(bootRetryFallback(QLocale(QLocale::French)), QStringLiteral("Retry"));
+  EXPECT_EQ(bootRetryFallback(QLocale(QLocale::Arabic, QLocale::Egypt)), kArabicRetry);
+}
+
+}  // namespace
+}  // namespace kavro

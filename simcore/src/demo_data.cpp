@@ -45,6 +45,7 @@ DemoData load() {
   d.branch.taxRate = branch.value(QLatin1String("taxRate")).toDouble();
   d.branch.taxInclusive = branch.value(QLatin1String("taxInclusive")).toBool(true);
   d.branch.requireTableForOrders = branch.value(QLatin1String("requireTableForOrders")).toBool();
+  d.branch.kitchenRoutingMode = branch.value(QLatin1String("kitchenRoutingMode")).toString();
   d.branch.utcOffsetMinutes = branch.value(QLatin1String("utcOffsetMinutes")).toInt();
   d.kdfIterations = branchFile.value(QLatin1String("kdf")).toObject().value(QLatin1String("iterations")).toInt();
   const QJsonObject device = branchFile.value(QLatin1String("device")).toObject();

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "core_bridge/generated/api/all.h"
+#include "simcore/demo_data.h"
 #include "simcore/device_sync.h"
 #include "simcore/feeds.h"
 #include "simcore/runtime.h"
@@ -148,6 +149,25 @@ std::optional<TillView> SimOperations::ownOpenTill(Instance& instance) {
   // simcore opens no tills yet, so nobody has one open.
   (void)sessionOf(instance);
   return std::nullopt;
+}
+
+TillLockView SimOperations::tillLock(Instance& instance) {
+  // With no tills anywhere, nothing locks this device and a till may be opened.
+  (void)sessionOf(instance);
+  return TillLockView(false, QString(), QString(), QString(), true, false, std::nullopt);
+}
+
+std::optional<TillView> SimOperations::refreshTill(Instance& instance) {
+  (void)sessionOf(instance);
+  if (World::offline()) throw KavroError::offline(QStringLiteral("could not reach the service"));
+  return std::nullopt;
+}
+
+std::optional<QString> SimOperations::kitchenRoutingMode(Instance& instance) {
+  (void)sessionOf(instance);
+  const QString& mode = DemoData::get().branch.kitchenRoutingMode;
+  if (mode.isEmpty()) return std::nullopt;
+  return mode;
 }
 
 bool SimOperations::can(Instance& instance, const QString& key) { return sessionOf(instance).can(key); }

@@ -6,6 +6,7 @@
 
 #include <exception>
 #include <functional>
+#include <utility>
 
 namespace kavro {
 
@@ -20,5 +21,17 @@ UnhandledReporter setUnhandledReporter(UnhandledReporter reporter);
 
 // The exception's own text, or a fixed phrase for anything that is not a std::exception.
 QString describeException(std::exception_ptr error);
+
+// Runs a callback from inside Qt's event delivery (nothing it throws may reach it); an empty one is
+// skipped.
+template <class... Args, class... Given>
+void callReported(const std::function<void(Args...)>& fn, const char* where, Given&&... args) {
+  if (!fn) return;
+  try {
+    fn(std::forward<Given>(args)...);
+  } catch (...) {
+    reportUnhandled(std::current_exception(), where);
+  }
+}
 
 }  // namespace kavro

@@ -16,17 +16,6 @@ namespace {
 constexpr Millis kVelocityHorizon{100};
 constexpr Millis kAssumePointerStopped{40};
 
-// Callbacks run inside Qt's event delivery: nothing they throw may reach it.
-template <class... Args, class... Given>
-void call(const std::function<void(Args...)>& fn, const char* where, Given&&... args) {
-  if (!fn) return;
-  try {
-    fn(std::forward<Given>(args)...);
-  } catch (...) {
-    reportUnhandled(std::current_exception(), where);
-  }
-}
-
 bool beyondSlop(const QPointF& from, const QPointF& to) { return QLineF(from, to).length() > kTouchSlop; }
 
 }  // namespace
@@ -82,30 +71,30 @@ void Pressable::press(const QPointF& pos) {
   if (onLongPress) {
     longPressTimer_ = clock().after(kLongPressDelay, [this] {
       longPressed_ = true;
-      call(onLongPress, "long press");
+      callReported(onLongPress, "long press");
     });
   }
-  call(onDown, "press");
+  callReported(onDown, "press");
 }
 
 void Pressable::release(const QPointF& pos) {
   pressed_ = false;
   longPressTimer_.cancel();
   const bool tap = !longPressed_ && target_->rect().contains(pos.toPoint());
-  call(onUp, "press");
-  if (tap) call(onTap, "tap");
+  callReported(onUp, "press");
+  if (tap) callReported(onTap, "tap");
 }
 
 void Pressable::cancel() {
   pressed_ = false;
   longPressTimer_.cancel();
-  call(onCancel, "press");
+  callReported(onCancel, "press");
 }
 
 void Pressable::setHovered(bool hovered) {
   if (hovered_ == hovered) return;
   hovered_ = hovered;
-  call(onHover, "hover", hovered);
+  callReported(onHover, "hover", hovered);
 }
 
 void VelocityTracker::addPosition(Millis time, const QPointF& position) {
@@ -170,11 +159,11 @@ bool VerticalDragRecognizer::eventFilter(QObject* watched, QEvent* event) {
         // Measured from where the slop was crossed, so the card does not jump by the slop.
         dragging_ = true;
         lastY_ = startY_ + (y > startY_ ? kTouchSlop : -kTouchSlop);
-        call(onStart, "drag");
+        callReported(onStart, "drag");
       }
       const qreal dy = y - lastY_;
       lastY_ = y;
-      if (dy != 0) call(onUpdate, "drag", dy);
+      if (dy != 0) callReported(onUpdate, "drag", dy);
       return true;
     }
     case QEvent::MouseButtonRelease: {
@@ -184,7 +173,7 @@ bool VerticalDragRecognizer::eventFilter(QObject* watched, QEvent* event) {
       if (!dragging_) return false;
       dragging_ = false;
       tracker_.addPosition(clock().now(), e->globalPosition());
-      call(onEnd, "drag", tracker_.velocity().y());
+      callReported(onEnd, "drag", tracker_.velocity().y());
       return true;
     }
     case QEvent::TouchCancel:
@@ -200,7 +189,7 @@ bool VerticalDragRecognizer::eventFilter(QObject* watched, QEvent* event) {
 void VerticalDragRecognizer::cancel() {
   const bool was = dragging_;
   down_ = dragging_ = false;
-  if (was) call(onCancel, "drag");
+  if (was) callReported(onCancel, "drag");
 }
 
 namespace {
@@ -237,7 +226,7 @@ class PressWatcher final : public QObject {
       auto it = callbacks_.find(id);
       if (it == callbacks_.end()) continue;  // removed by an earlier callback
       PointerWatch::Callback fn = it->second;
-      call(fn, "pointer watch", lastPos_, target.data());
+      callReported(fn, "pointer watch", lastPos_, target.data());
     }
     return false;
   }

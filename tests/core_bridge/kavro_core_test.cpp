@@ -215,5 +215,26 @@ TEST_F(StartedCore, TableWatchersHearEveryWriteAndARefusedWatchEndsItsStream) {
   EXPECT_TRUE(ended);
 }
 
+// simcore opens no tills: nothing locks the device, nobody has a till to refresh, and the refresh
+// still needs the service.
+TEST_F(StartedCore, WithoutTillsTheLockAllowsOpeningAndTheKitchenRoutingIsTheBranchSetting) {
+  const TillLockView lock = b().tillLock();
+  EXPECT_FALSE(lock.locked());
+  EXPECT_TRUE(lock.canOpen());
+  EXPECT_FALSE(lock.elsewhere().has_value());
+  auto refreshed = b().refreshTill();
+  EXPECT_EQ(await(refreshed), std::nullopt);
+  simcore::TestControl::setOffline(true);
+  auto offline = b().refreshTill();
+  try {
+    await(offline);
+    FAIL() << "a till was refreshed from an unreachable service";
+  } catch (const KavroError& e) {
+    EXPECT_TRUE(e.asOffline());
+  }
+  auto mode = b().kitchenRoutingMode();
+  EXPECT_EQ(await(mode), QStringLiteral("till"));
+}
+
 }  // namespace
 }  // namespace kavro

@@ -2,15 +2,13 @@
 #include <gtest/gtest.h>
 
 #include "core_bridge/sync_rules.h"
+#include "test_support/sync_status.h"
 
 namespace kavro::sync {
 namespace {
 
 SyncStatusView status(quint32 pending, quint32 failed, bool online, quint32 held = 0) {
-    const FreshnessView fresh(QString(), std::nullopt, std::nullopt, std::nullopt);
-    return SyncStatusView(QString(), std::nullopt, pending, failed, std::nullopt, std::nullopt, std::nullopt,
-                          std::nullopt, AssetSyncView(0, 0, false, 0, 0, std::nullopt), online, false, held, false,
-                          fresh, fresh, {}, std::nullopt);
+    return test::syncStatusOf(pending, failed, online, held);
 }
 
 struct TopBarCase {

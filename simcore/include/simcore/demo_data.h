@@ -42,6 +42,7 @@ struct BranchInfo {
   double taxRate = 0;
   bool taxInclusive = true;
   bool requireTableForOrders = false;
+  QString kitchenRoutingMode;  // where kitchen tickets show; empty when the branch has none set
   int utcOffsetMinutes = 0;  // the branch's local time, for stamps shown
 };
 

@@ -1,0 +1,176 @@
+#pragma once
+// The application-wide state every feature shares: the core accessor, the interface language, the
+// appearance choices with their persisters, and the small flags and signals of the shell. All of it
+// lives as long as the ready scope's container.
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "app_core/value_notifiers.h"
+#include "core_bridge/generated/api/realtime.h"
+#include "core_bridge/kavro_core.h"
+#include "state/provider.h"
+
+namespace kavro {
+
+class KavroBridge;
+class WidgetRef;
+enum class ThemeChoice;
+
+// ---- the core ------------------------------------------------------------------------------------
+
+// Bound by the ready scope; reading it anywhere else is a wiring fault.
+extern Provider<KavroCore> coreProvider;
+inline Provider<std::shared_ptr<KavroBridge>> bridgeProvider([](Ref& ref) { return ref.watch(coreProvider).bridge(); });
+
+// The core for a view (and for a provider): watching the locale generation first makes every
+// reader of the core's texts rebuild after a language change. State holders that must not rebuild
+// then read bridgeProvider directly.
+std::shared_ptr<KavroBridge> bridge(WidgetRef& ref);
+std::shared_ptr<KavroBridge> localizedBridge(Ref& ref);
+
+// ---- language ------------------------------------------------------------------------------------
+
+struct LocaleState {
+  QString code;
+  bool rtl = false;
+  bool operator==(const LocaleState&) const = default;
+};
+
+class LocaleGeneration : public CounterNotifier {
+ public:
+  // Returns the new generation.
+  qint64 bump() { return CounterNotifier::bump() + 1; }
+};
+inline NotifierProvider<LocaleGeneration> localeGenerationProvider;
+
+inline Provider<std::function<void(const QString&)>> localePersisterProvider([](Ref&) {
+  return [](const QString&) {};
+});
+
+// Code and direction both come from the core; neither is derived from the other here.
+class LocaleNotifier : public Notifier<LocaleState> {
+ public:
+  LocaleState build(Ref& ref) override;
+  // Bumps the generation on every call, also for the current code, so every view rereads its texts.
+  void set(const QString& code);
+};
+inline NotifierProvider<LocaleNotifier> localeProvider;
+
+// ---- appearance ----------------------------------------------------------------------------------
+
+enum class MotionChoice { full, reduced, system };
+
+// An enumeration (standard, fast) that can parse its stored name.
+class SellLayout {
+ public:
+  enum Value { standard, fast };
+  constexpr SellLayout(Value value = standard) : value_(value) {}  // NOLINT: converts like the enum
+  constexpr operator Value() const { return value_; }               // NOLINT
+  // "fast" and the older "legacy" give fast, compared exactly; any other text standard.
+  static SellLayout parse(const QString& text);
+
+ private:
+  Value value_;
+};
+
+inline Provider<std::function<void(ThemeChoice)>> themeChoicePersisterProvider([](Ref&) {
+  return [](ThemeChoice) {};
+});
+inline Provider<std::function<void(MotionChoice)>> motionChoicePersisterProvider([](Ref&) {
+  return [](MotionChoice) {};
+});
+inline Provider<std::function<void(SellLayout)>> sellLayoutPersisterProvider([](Ref&) {
+  return [](SellLayout) {};
+});
+
+// Publishes the new choice, then stores it, even when it did not change.
+template <class T, const Provider<std::function<void(T)>>& persister>
+class ChoiceNotifier : public SettableNotifier<T> {
+ public:
+  using SettableNotifier<T>::SettableNotifier;
+  void set(T value) {
+    SettableNotifier<T>::set(value);
+    this->ref().read(persister)(value);
+  }
+};
+
+class ThemeChoiceNotifier : public ChoiceNotifier<ThemeChoice, themeChoicePersisterProvider> {
+ public:
+  using ChoiceNotifier::ChoiceNotifier;
+};
+class MotionChoiceNotifier : public ChoiceNotifier<MotionChoice, motionChoicePersisterProvider> {
+ public:
+  using ChoiceNotifier::ChoiceNotifier;
+};
+class SellLayoutNotifier : public ChoiceNotifier<SellLayout, sellLayoutPersisterProvider> {
+ public:
+  using ChoiceNotifier::ChoiceNotifier;
+};
+
+inline NotifierProvider<ThemeChoiceNotifier> themeChoiceProvider;
+inline NotifierProvider<MotionChoiceNotifier> motionChoiceProvider;
+inline NotifierProvider<SellLayoutNotifier> sellLayoutProvider;
+
+// ---- signals and flags ---------------------------------------------------------------------------
+
+// Asks the realtime armer to make sure realtime runs as the session now requires.
+inline Provider<std::function<void()>> realtimeArmerProvider([](Ref&) { return [] {}; });
+
+using ReauthNotifier = CounterNotifier;
+inline NotifierProvider<ReauthNotifier> reauthRequestProvider;
+
+struct AlertSignal {
+  qint64 sequence = 0;
+  AlertCommand command;
+  bool operator==(const AlertSignal&) const = default;
+};
+
+class AlertNotifier : public Notifier<std::optional<AlertSignal>> {
+ public:
+  std::optional<AlertSignal> build(Ref&) override { return std::nullopt; }
+  // Every alert gets the next sequence number (from 1), so equal commands in a row still signal.
+  AlertSignal emit(const AlertCommand& command);
+};
+inline NotifierProvider<AlertNotifier> alertProvider;
+
+class RealtimeConnectedNotifier : public SettableNotifier<bool> {
+ public:
+  RealtimeConnectedNotifier() : SettableNotifier(true) {}
+};
+inline NotifierProvider<RealtimeConnectedNotifier> realtimeConnectedProvider;
+
+// The branch's kitchen routing mode; read again on every connectivity pulse.
+class KitchenRoutingModeNotifier : public Notifier<std::optional<QString>> {
+ public:
+  std::optional<QString> build(Ref& ref) override;
+  // Answers that arrive out of order overwrite each other; the last one to arrive wins.
+  QCoro::Task<> refresh();
+};
+inline NotifierProvider<KitchenRoutingModeNotifier> kitchenRoutingModeProvider;
+
+bool tillShowsKitchen(const std::optional<QString>& mode);
+
+class DeviceResetNotifier : public SettableNotifier<std::optional<std::function<void()>>> {
+ public:
+  // The stored reset, or a refresh of the shell state before the ready scope stored one.
+  void reset();
+};
+inline NotifierProvider<DeviceResetNotifier> deviceResetProvider;
+
+// The dine-in flag of a cart: on for a table cart, off for the counter cart (no id).
+class DineInNotifier : public SettableNotifier<bool> {
+ public:
+  explicit DineInNotifier(const std::optional<QString>& cartId) : SettableNotifier(cartId.has_value()) {}
+  bool reset() {
+    set(initial());
+    return initial();
+  }
+};
+inline NotifierFamily<DineInNotifier, std::optional<QString>> dineInProvider(
+    [](const std::optional<QString>& cartId) { return std::make_unique<DineInNotifier>(cartId); });
+
+}  // namespace kavro

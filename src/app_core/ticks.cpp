@@ -1,0 +1,92 @@
+#include "app_core/ticks.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <memory>
+
+#include "app_core/app_state.h"
+#include "app_core/connectivity_state.h"
+#include "core_bridge/generated/api/sync.h"
+#include "core_bridge/generated/kavro_bridge.h"
+#include "state/widget_ref.h"
+
+namespace kavro {
+
+namespace {
+
+struct TableTick {
+  const TickProvider* tick;
+  QStringList tables;
+};
+
+const QList<TableTick>& tableTicks() {
+  static const QList<TableTick> rows = {
+      {&drawerTickProvider, {"tills", "orders", "cash_movements", "refunds"}},
+      {&ticketTickProvider, {"open_tickets"}},
+      {&kitchenTickProvider, {"kitchen"}},
+      {&deliveryTickProvider, {"delivery"}},
+      {&bookingTickProvider, {"bookings"}},
+      {&floorTickProvider, {"floor", "bookings"}},
+      {&catalogTickProvider, {"catalog", "payment_methods"}},
+      {&syncTickProvider, {"outbox", "sync"}},
+  };
+  return rows;
+}
+
+}  // namespace
+
+QList<const TickProvider*> ticksForTables(const QStringList& tables) {
+  const QSet<QString> names(tables.begin(), tables.end());
+  const bool all = names.contains(QStringLiteral("*"));
+  QList<const TickProvider*> ticks;
+  for (const TableTick& row : tableTicks()) {
+    if (all || std::any_of(row.tables.begin(), row.tables.end(), [&](const QString& t) { return names.contains(t); }))
+      ticks << row.tick;
+  }
+  return ticks;
+}
+
+ResumeReread::ResumeReread(std::function<void()> reread, Now clock)
+    : reread_(std::move(reread)), clock_(std::move(clock)) {}
+
+bool ResumeReread::resumed() {
+  const Millis now = clock_();
+  if (lastRunAt_ && now - *lastRunAt_ < minGap) return false;
+  lastRunAt_ = now;
+  reread_();
+  return true;
+}
+
+namespace {
+
+// Arguments by value: the coroutine must not depend on the function object that started it.
+QCoro::Task<> pullFromServer(std::shared_ptr<KavroBridge> core, std::shared_ptr<bool> alive, Ref& ref) {
+  try {
+    co_await core->refreshConnectivity();
+  } catch (const std::exception&) {
+  }
+  try {
+    co_await core->syncNow();
+  } catch (const std::exception&) {
+  }
+  if (*alive) ref.notifier(connectivityPulseProvider).bump();
+}
+
+}  // namespace
+
+Provider<PullFromServer> pullFromServerProvider([](Ref& ref) -> PullFromServer {
+  std::shared_ptr<KavroBridge> core = ref.watch(bridgeProvider);
+  // A pull may outlive this provider's container; then nothing is left to signal.
+  auto alive = std::make_shared<bool>(true);
+  ref.onDispose([alive] { *alive = false; });
+  return [core = std::move(core), alive, &ref] { return pullFromServer(core, alive, ref); };
+});
+
+QCoro::Task<> pullThenReread(WidgetRef& ref, std::function<QCoro::Task<>()> reread) {
+  const PullFromServer pull = ref.read(pullFromServerProvider);
+  co_await pull();
+  co_await reread();
+}
+
+}  // namespace kavro

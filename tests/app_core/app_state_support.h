@@ -1,0 +1,62 @@
+#pragma once
+// What the tests of the application-wide state share: a container over a scripted bridge, a core
+// started against simcore, and the delivery of simcore's replies.
+
+#include <QCoreApplication>
+
+#include <memory>
+#include <optional>
+
+#include "app_core/app_state.h"
+#include "core_bridge/core_bridge.h"
+#include "core_bridge/fake_core.h"
+#include "core_bridge/generated/api/all.h"
+#include "core_bridge/kavro_core.h"
+#include "core_bridge/native_library.h"
+#include "simcore/runtime.h"
+#include "simcore/test_control.h"
+#include "state/provider.h"
+#include "test_support/fake_kavro_bridge.h"
+
+namespace kavro::test {
+
+// Lets simcore's worker finish and hands its replies to the waiting coroutines.
+inline void deliver() {
+  simcore::Runtime::instance().drain();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+}
+
+// A container whose core is a FakeKavroBridge.
+struct FakeCoreScope {
+  std::shared_ptr<FakeKavroBridge> fake = std::make_shared<FakeKavroBridge>();
+  ProviderContainer container{{bridgeProvider.overrideWithValue(fake)}};
+};
+
+// A core started against simcore; every control is reset afterwards.
+class SimcoreCore {
+ public:
+  SimcoreCore() {
+    auto task = KavroCore::start(bridge_, [] { return std::make_shared<ProcessImage>(); },
+                                 KavroConfig(QStringLiteral("https://demo.example"), QStringLiteral("prod"),
+                                             QStringLiteral("/tmp/kavro-app-state-test.db"), QStringLiteral("en"),
+                                             std::nullopt));
+    deliver();
+    core_.emplace(takeResult(task));
+  }
+  ~SimcoreCore() {
+    core_.reset();
+    simcore::TestControl::reset();
+  }
+  SimcoreCore(const SimcoreCore&) = delete;
+  SimcoreCore& operator=(const SimcoreCore&) = delete;
+
+  const KavroCore& core() const { return *core_; }
+  KavroBridge& bridge() { return *core_->bridge(); }
+
+ private:
+  ShutdownWatcher watcher_;  // not the process one: firing it would stop simcore's worker
+  CoreBridge bridge_{watcher_};
+  std::optional<KavroCore> core_;
+};
+
+}  // namespace kavro::test

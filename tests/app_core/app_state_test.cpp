@@ -1,0 +1,179 @@
+// The application-wide state: the core accessor, the language, the appearance choices and the
+// small signals and flags of the shell.
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include "app_core/app_state.h"
+#include "app_core/app_state_support.h"
+#include "app_core/connectivity_state.h"
+#include "app_core/shell_state.h"
+#include "core_bridge/generated/kavro_bridge.h"
+#include "design_system/theme.h"
+#include "simcore/core_error.h"
+#include "state/widget_ref.h"
+#include "toolkit/fake_clock.h"
+
+namespace kavro {
+namespace {
+
+TEST(CoreProvider, ReadBeforeTheBootBoundItIsAStateFailureWithItsMessage) {
+  ProviderContainer container;
+  try {
+    container.read(bridgeProvider);
+    FAIL() << "an unbound core was read";
+  } catch (const StateFailure& e) {
+    EXPECT_STREQ(e.what(), "coreProvider read before boot override");
+  }
+}
+
+TEST(Locale, SettingTheCurrentCodeAgainStillMovesTheGenerationAndRebuildsEveryReaderOfTheCore) {
+  ScopedFakeClock clock;
+  test::SimcoreCore sim;
+  QStringList stored;
+  ProviderContainer container({coreProvider.overrideWithValue(sim.core()),
+                               localePersisterProvider.overrideWithValue([&](const QString& code) { stored << code; })});
+  int textBuilds = 0;
+  Provider<QString> signInText([&](Ref& ref) {
+    ++textBuilds;
+    return localizedBridge(ref)->tr(QStringLiteral("login.sign_in"));
+  });
+  int viewBuilds = 0;
+  WidgetRef view(container, [&] {
+    ++viewBuilds;
+    bridge(view);
+  });
+  view.rebuildNow();
+  const QString english = container.read(signInText);
+  EXPECT_EQ(container.read(localeProvider), (LocaleState{QStringLiteral("en"), false}));
+
+  auto& locale = container.notifier(localeProvider);
+  locale.set(QStringLiteral("ar"));
+  clock.advance(Clock::kFrameInterval * 2);
+  EXPECT_EQ(container.read(localeProvider), (LocaleState{QStringLiteral("ar"), true}));
+  EXPECT_EQ(container.read(localeGenerationProvider), 1);
+  EXPECT_NE(container.read(signInText), english);
+
+  locale.set(QStringLiteral("ar"));
+  clock.advance(Clock::kFrameInterval * 2);
+  EXPECT_EQ(container.read(localeGenerationProvider), 2);
+  container.read(signInText);
+  EXPECT_EQ(textBuilds, 3);
+  EXPECT_EQ(viewBuilds, 3);
+  EXPECT_EQ(stored, (QStringList{"ar", "ar"}));
+}
+
+struct ParseCase {
+  const char* text;
+  SellLayout::Value expected;
+};
+
+TEST(SellLayoutParse, OnlyTheExactStoredNamesGiveFast) {
+  const ParseCase cases[] = {
+      {"fast", SellLayout::fast},      {"legacy", SellLayout::fast},      {"standard", SellLayout::standard},
+      {"FAST", SellLayout::standard},  {" fast", SellLayout::standard},   {"", SellLayout::standard},
+      {"Legacy", SellLayout::standard}, {"reduced", SellLayout::standard},
+  };
+  for (const ParseCase& c : cases) {
+    EXPECT_EQ(SellLayout::parse(QString::fromUtf8(c.text)), c.expected) << '"' << c.text << '"';
+  }
+}
+
+TEST(Appearance, ChoicesStartFromTheirInitialValueAndStoreEverySetAlsoWithoutChange) {
+  QList<ThemeChoice> themes;
+  QList<SellLayout> layouts;
+  ProviderContainer container(
+      {themeChoicePersisterProvider.overrideWithValue([&](ThemeChoice c) { themes << c; }),
+       sellLayoutPersisterProvider.overrideWithValue([&](SellLayout l) { layouts << l; }),
+       sellLayoutProvider.overrideWith([] { return std::make_unique<SellLayoutNotifier>(SellLayout::fast); })});
+  EXPECT_EQ(container.read(themeChoiceProvider), ThemeChoice::light);
+  EXPECT_EQ(container.read(motionChoiceProvider), MotionChoice::full);
+  EXPECT_EQ(container.read(sellLayoutProvider), SellLayout::fast);
+
+  container.notifier(themeChoiceProvider).set(ThemeChoice::dark);
+  container.notifier(themeChoiceProvider).set(ThemeChoice::dark);
+  container.notifier(sellLayoutProvider).set(SellLayout::fast);
+  EXPECT_EQ(container.read(themeChoiceProvider), ThemeChoice::dark);
+  EXPECT_EQ(themes, (QList<ThemeChoice>{ThemeChoice::dark, ThemeChoice::dark}));
+  EXPECT_EQ(layouts, (QList<SellLayout>{SellLayout::fast}));
+}
+
+TEST(Alerts, EveryAlertGetsTheNextSequenceNumberFromOneEvenWhenEqual) {
+  ProviderContainer container;
+  EXPECT_FALSE(container.read(alertProvider).has_value());
+  QList<qint64> heard;
+  Subscription sub = container.listen(alertProvider, [&](const std::optional<AlertSignal>& s) { heard << s->sequence; });
+  auto& alerts = container.notifier(alertProvider);
+  EXPECT_EQ(alerts.emit(AlertCommand::ping()).sequence, 1);
+  EXPECT_EQ(alerts.emit(AlertCommand::ping()).sequence, 2);
+  EXPECT_EQ(heard, (QList<qint64>{1, 2}));
+  EXPECT_EQ(container.read(alertProvider), (AlertSignal{2, AlertCommand::ping()}));
+}
+
+TEST(TillShowsKitchen, OnlyForTillAndBoth) {
+  EXPECT_TRUE(tillShowsKitchen(QStringLiteral("till")));
+  EXPECT_TRUE(tillShowsKitchen(QStringLiteral("both")));
+  for (const std::optional<QString>& other :
+       {std::optional<QString>(), std::optional<QString>(QString()), std::optional<QString>(QStringLiteral("kitchen")),
+        std::optional<QString>(QStringLiteral("Till"))}) {
+    EXPECT_FALSE(tillShowsKitchen(other)) << other.value_or(QStringLiteral("<none>")).toStdString();
+  }
+}
+
+TEST(KitchenRoutingMode, ReadsTheBranchSettingAndOnAnOfflineErrorKeepsItAndAsksForAProbe) {
+  ScopedFakeClock clock;
+  test::SimcoreCore sim;
+  ProviderContainer container({coreProvider.overrideWithValue(sim.core())});
+  EXPECT_EQ(container.read(kitchenRoutingModeProvider), std::nullopt);
+  clock.flush();
+  test::deliver();
+  EXPECT_EQ(container.read(kitchenRoutingModeProvider), QStringLiteral("till"));
+
+  int probes = 0;
+  container.notifier(connectivityRefreshProvider).set([&] { ++probes; });
+  simcore::TestControl::failWith(149, simcore::CoreError::offline(QStringLiteral("no route")));
+  container.notifier(connectivityPulseProvider).bump();
+  test::deliver();
+  EXPECT_EQ(probes, 1);
+  EXPECT_EQ(container.read(kitchenRoutingModeProvider), QStringLiteral("till"));
+}
+
+TEST(DeviceReset, BeforeTheReadyScopeStoredItRefreshesTheShellInstead) {
+  auto fake = std::make_shared<test::FakeKavroBridge>();
+  int route = 0;
+  fake->onAppRoute = [&] { return route++ == 0 ? AppRoute::login : AppRoute::deviceSetup; };
+  fake->onTillLock = [] { return fallbackTillLock(); };
+  fake->onOwnOpenTill = [] { return std::nullopt; };
+  fake->onCurrentSession = [] { return std::nullopt; };
+  int armed = 0;
+  int resets = 0;
+  ProviderContainer container({bridgeProvider.overrideWithValue(fake),
+                               realtimeArmerProvider.overrideWithValue([&] { ++armed; })});
+  EXPECT_EQ(container.read(shellProvider).route, AppRoute::login);
+
+  container.notifier(deviceResetProvider).reset();
+  EXPECT_EQ(container.read(shellProvider).route, AppRoute::deviceSetup);
+  EXPECT_EQ(armed, 1);
+
+  container.notifier(deviceResetProvider).set([&] { ++resets; });
+  container.notifier(deviceResetProvider).reset();
+  EXPECT_EQ(resets, 1);
+  EXPECT_EQ(armed, 1);
+}
+
+TEST(DineIn, TheCounterCartStartsOffATableCartOnAndResetReturnsThere) {
+  ProviderContainer container;
+  const auto counter = dineInProvider(std::nullopt);
+  const auto table = dineInProvider(QStringLiteral("T4"));
+  EXPECT_FALSE(container.read(counter));
+  EXPECT_TRUE(container.read(table));
+  container.notifier(counter).set(true);
+  container.notifier(table).set(false);
+  EXPECT_FALSE(container.notifier(counter).reset());
+  EXPECT_TRUE(container.notifier(table).reset());
+  EXPECT_FALSE(container.read(counter));
+  EXPECT_TRUE(container.read(table));
+}
+
+}  // namespace
+}  // namespace kavro

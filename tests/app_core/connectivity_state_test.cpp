@@ -1,0 +1,36 @@
+// The online flag as the core's sync status reports it, reread on every connectivity pulse.
+#include <gtest/gtest.h>
+
+#include "app_core/app_state_support.h"
+#include "app_core/connectivity_state.h"
+#include "test_support/sync_status.h"
+
+namespace kavro {
+namespace {
+
+TEST(ConnectivityProvider, StartsOnlineWhenUnreadableAndAFailedRereadKeepsTheLastAnswer) {
+  test::FakeCoreScope scope;
+  std::optional<bool> online;  // none: the status cannot be read
+  scope.fake->onSyncStatus = [&] {
+    if (!online) throw KavroError::internal(QStringLiteral("sync status unreadable"));
+    return test::syncStatusOf(0, 0, *online);
+  };
+  auto& c = scope.container;
+  EXPECT_TRUE(c.read(connectivityProvider).online);
+
+  online = false;
+  EXPECT_TRUE(c.read(connectivityProvider).online) << "read again only on a pulse";
+  c.notifier(connectivityPulseProvider).bump();
+  EXPECT_FALSE(c.read(connectivityProvider).online);
+
+  online.reset();
+  c.notifier(connectivityPulseProvider).bump();
+  EXPECT_FALSE(c.read(connectivityProvider).online);
+
+  online = true;
+  c.notifier(connectivityPulseProvider).bump();
+  EXPECT_TRUE(c.read(connectivityProvider).online);
+}
+
+}  // namespace
+}  // namespace kavro

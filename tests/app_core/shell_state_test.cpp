@@ -1,0 +1,156 @@
+// The shell state: the four reads with their fallbacks, publishing only on change, refresh and the
+// till reconciliation.
+#include <gtest/gtest.h>
+
+#include "app_core/app_state.h"
+#include "app_core/app_state_support.h"
+#include "app_core/shell_state.h"
+#include "app_core/ticks.h"
+#include "core_bridge/generated/kavro_bridge.h"
+#include "toolkit/async.h"
+#include "toolkit/fake_clock.h"
+
+namespace kavro {
+namespace {
+
+TillView till(const QString& id) {
+  return TillView(id, QString(), QString(), QStringLiteral("Sara Nadim"), 20000, QStringLiteral("2026-12-14T06:00:00Z"),
+                  QStringLiteral("open"), true, std::nullopt, std::nullopt, QString(), false);
+}
+
+TillLockView lockedTill() {
+  return TillLockView(true, QString(), QStringLiteral("Till locked"), QStringLiteral("Close it first"), false, false,
+                      std::nullopt);
+}
+
+// A scripted core whose four facts the test changes between reads.
+struct ScriptedShell : test::FakeCoreScope {
+  AppRoute route = AppRoute::openTill;
+  std::optional<TillView> ownTill;
+  bool lockFails = false;
+  bool ownTillFails = false;
+  int armed = 0;
+  ProviderContainer withArmer{{bridgeProvider.overrideWithValue(fake), realtimeArmerProvider.overrideWithValue([this] {
+                                 ++armed;
+                               })}};
+
+  ScriptedShell() {
+    fake->onAppRoute = [this] { return route; };
+    fake->onCurrentSession = [] { return std::nullopt; };
+    fake->onTillLock = [this] {
+      if (lockFails) throw KavroError::internal(QStringLiteral("till lock unreadable"));
+      return lockedTill();
+    };
+    fake->onOwnOpenTill = [this] {
+      if (ownTillFails) throw KavroError::internal(QStringLiteral("own till unreadable"));
+      return ownTill;
+    };
+  }
+};
+
+TEST(ShellState, ADrawerTickThatChangesNothingKeepsTheSameStateAndTellsNobody) {
+  ScopedFakeClock clock;
+  ScriptedShell core;
+  auto& c = core.withArmer;
+  int heard = 0;
+  Subscription sub = c.listen(shellProvider, [&](const ShellState&) { ++heard; });
+  const ShellState* before = &c.notifier(shellProvider).state();
+
+  c.notifier(drawerTickProvider).bump();
+  clock.flush();
+  EXPECT_EQ(&c.notifier(shellProvider).state(), before);
+  EXPECT_EQ(heard, 0);
+
+  core.ownTill = till(QStringLiteral("till-1"));
+  c.notifier(drawerTickProvider).bump();
+  EXPECT_EQ(heard, 1);
+  EXPECT_EQ(c.read(shellProvider).ownTill, till(QStringLiteral("till-1")));
+  EXPECT_EQ(core.armed, 0) << "a tick rereads without arming realtime";
+}
+
+TEST(ShellState, RefreshArmsRealtimeEveryTimeAlsoWhenNothingChanged) {
+  ScriptedShell core;
+  auto& shell = core.withArmer.notifier(shellProvider);
+  shell.refresh();
+  shell.refresh();
+  EXPECT_EQ(core.armed, 2);
+  core.route = AppRoute::login;
+  shell.refresh();
+  EXPECT_EQ(shell.state().route, AppRoute::login) << "visible as soon as refresh returns";
+  EXPECT_EQ(core.armed, 3);
+}
+
+TEST(ShellState, AnUnreadableLockIsTheUnlockedFallbackWhoseOpeningIsAllowed) {
+  ScriptedShell core;
+  core.lockFails = true;
+  const TillLockView lock = core.withArmer.read(shellProvider).lock;
+  EXPECT_FALSE(lock.locked());
+  EXPECT_TRUE(lock.canOpen());
+  EXPECT_FALSE(lock.elsewhere().has_value());
+  EXPECT_EQ(lock, fallbackTillLock());
+  core.lockFails = false;
+  core.withArmer.notifier(shellProvider).refresh();
+  EXPECT_EQ(core.withArmer.read(shellProvider).lock, lockedTill());
+}
+
+TEST(ShellState, AnUnreadableOwnTillKeepsTheOneKnownBeforeAndIsNoneAtFirst) {
+  ScriptedShell first;
+  first.ownTill = till(QStringLiteral("till-1"));
+  first.ownTillFails = true;
+  EXPECT_EQ(first.withArmer.read(shellProvider).ownTill, std::nullopt);
+
+  ScriptedShell later;
+  later.ownTill = till(QStringLiteral("till-1"));
+  EXPECT_EQ(later.withArmer.read(shellProvider).ownTill, till(QStringLiteral("till-1")));
+  later.ownTillFails = true;
+  later.route = AppRoute::order;
+  later.withArmer.notifier(shellProvider).refresh();
+  EXPECT_EQ(later.withArmer.read(shellProvider).route, AppRoute::order);
+  EXPECT_EQ(later.withArmer.read(shellProvider).ownTill, till(QStringLiteral("till-1")));
+}
+
+TEST(ShellState, ReconcilingIgnoresARefusedTillRefreshAndRereads) {
+  ScriptedShell core;
+  core.fake->onRefreshTill = []() -> std::optional<TillView> {
+    throw KavroError::offline(QStringLiteral("could not reach the service"));
+  };
+  auto& shell = core.withArmer.notifier(shellProvider);
+  core.ownTill = till(QStringLiteral("till-2"));
+  auto task = shell.reconcileTill();
+  test::takeResult(task);
+  EXPECT_EQ(shell.state().ownTill, till(QStringLiteral("till-2")));
+}
+
+// Against simcore: the real route and session, and a reconciliation that outlives its notifier.
+TEST(ShellState, SignInAndSignOutShowOnTheNextRefreshAndALateReconciliationDoesNothing) {
+  test::SimcoreCore sim;
+  ProviderContainer container({coreProvider.overrideWithValue(sim.core())});
+  auto& shell = container.notifier(shellProvider);
+  EXPECT_EQ(shell.state().route, AppRoute::login);
+  EXPECT_EQ(shell.state().lock, fallbackTillLock()) << "a core without tills locks nothing";
+
+  auto signIn = sim.bridge().signIn(LoginRequest(LoginMode::pin, std::nullopt, QStringLiteral("1111"),
+                                                 QStringLiteral("br-olaya"), std::nullopt, std::nullopt));
+  test::deliver();
+  test::takeResult(signIn);
+  shell.refresh();
+  EXPECT_EQ(shell.state().route, AppRoute::openTill);
+  ASSERT_TRUE(shell.state().session.has_value());
+  EXPECT_EQ(shell.state().session->role(), QLatin1String("teller"));
+
+  auto signOut = sim.bridge().logout(false);
+  test::deliver();
+  test::takeResult(signOut);
+  shell.refresh();
+  EXPECT_EQ(shell.state().route, AppRoute::login);
+  EXPECT_FALSE(shell.state().session.has_value());
+
+  simcore::TestControl::delayReplies(230);
+  launch(shell.reconcileTill(), "reconcile");
+  container.invalidate(shellProvider);
+  simcore::TestControl::releaseDelayed();
+  test::deliver();  // a reread on the disposed notifier would fail through the unhandled reporter
+}
+
+}  // namespace
+}  // namespace kavro

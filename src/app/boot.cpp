@@ -13,7 +13,7 @@
 #include "core_bridge/generated/kavro_bridge.h"
 #include "core_bridge/kavro_error_message.h"
 #include "core_bridge/uitext.h"
-#include "core_bridge/wire/failure.h"
+#include "toolkit/failure.h"
 
 #ifndef KAVRO_SERVICE_BASE_URL
 #error "KAVRO_SERVICE_BASE_URL is a build setting"
@@ -32,18 +32,7 @@ QString platformAppSupportDir() {
   return path;
 }
 
-// An exception's own text.
-QString ownText(std::exception_ptr error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const Failure& e) {
-    return e.message();
-  } catch (const std::exception& e) {
-    return QString::fromUtf8(e.what());
-  } catch (...) {
-  }
-  return QStringLiteral("Unknown error");
-}
+QString packageVersionText() { return QCoreApplication::applicationVersion(); }
 
 }  // namespace
 
@@ -54,7 +43,7 @@ BootEnvironment BootEnvironment::platform() {
   BootEnvironment env;
   env.openVault = [] { return HostVault::open(); };
   env.appSupportDir = platformAppSupportDir;
-  env.packageVersion = [] { return QCoreApplication::applicationVersion(); };
+  env.packageVersion = packageVersionText;
   env.startCore = [](const KavroConfig& config) { return KavroCore::start(config); };
   env.orientation = &OrientationController::instance();
   env.platformLocale = QLocale::system();
@@ -73,7 +62,7 @@ QCoro::Task<std::optional<QString>> appVersion(std::function<QString()> packageV
 }
 
 QCoro::Task<std::optional<QString>> appVersion() {
-  return appVersion([] { return QCoreApplication::applicationVersion(); });
+  return appVersion(packageVersionText);
 }
 
 QString bootRetryFallback(const QLocale& platform) {
@@ -107,7 +96,7 @@ BootFailure bootFailureFor(std::exception_ptr error, KavroBridge* bridge, const 
     } catch (...) {
     }
   }
-  if (message.isEmpty()) message = ownText(error);
+  if (message.isEmpty()) message = describeException(error);
   return BootFailure(message, trOr(bridge, bootRetryFallback(platform)));
 }
 

@@ -6,6 +6,7 @@
 #include "core_bridge/generated/kavro_bridge.h"
 #include "design_system/button.h"
 #include "design_system/theme.h"
+#include "toolkit/failure.h"
 #include "toolkit/text_painter.h"
 
 namespace kavro {
@@ -46,8 +47,8 @@ void RootWindow::rebuild() {
     } catch (const BootFailure& failure) {
       status_ = failure.message();
       retry_->setLabel(failure.retryLabel());
-    } catch (const std::exception& other) {
-      status_ = QString::fromUtf8(other.what());
+    } catch (...) {
+      status_ = describeException(boot.error());
       retry_->setLabel(bootRetryFallback());
     }
     retry_->setBusy(boot.isLoading());

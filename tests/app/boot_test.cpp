@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "app/boot.h"
+#include "app/boot_rig.h"
 #include "app_core/orientation.h"
 #include "core_bridge/generated/api/bridge.h"
 #include "core_bridge/generated/api/error.h"
@@ -28,52 +29,14 @@ constexpr int kRestoreSessionCached = 245;
 
 const QString kArabicRetry = QStringLiteral("إعادة المحاولة");
 
-class BootTest : public ::testing::Test {
+class BootTest : public ::testing::Test, public test::BootRig {
  protected:
-  BootTest() {
-    env.openVault = [this]() -> QCoro::Task<HostVault> {
-      trace << QStringLiteral("vault");
-      if (vaultFailures > 0) {
-        --vaultFailures;
-        throw std::runtime_error("The device preferences could not be opened: prefs.ini");
-      }
-      co_return HostVault::openFile(dir.filePath(QStringLiteral("prefs.ini")));
-    };
-    env.appSupportDir = [this] {
-      trace << QStringLiteral("support");
-      const QString path = dir.filePath(QStringLiteral("support"));
-      QDir().mkpath(path);
-      return path;
-    };
-    env.packageVersion = [this] {
-      trace << QStringLiteral("version");
-      return packageVersion;
-    };
-    env.startCore = [this](const KavroConfig& config) {
-      trace << QStringLiteral("core");
-      configs.push_back(config);
-      return KavroCore::start(config);
-    };
-    env.orientation = &orientation;
-    env.platformLocale = QLocale(QLocale::English);
-    env.baseUrl = QStringLiteral("https://cloud.test");
-  }
   ~BootTest() override { simcore::TestControl::reset(); }
 
-  HostVault vault() { return HostVault::openFile(dir.filePath(QStringLiteral("prefs.ini"))); }
-
-  std::unique_ptr<ProviderContainer> makeContainer() {
-    BootEnvironment e = env;
-    return std::make_unique<ProviderContainer>(
-        std::vector<Override>{bootProvider.overrideWith([e] { return std::make_unique<BootNotifier>(e); })});
-  }
-
-  // Lets the core's replies arrive and the container settle until the boot has ended.
+  // Until the boot has ended.
   AsyncValue<BootData> settle(ProviderContainer& c) {
     for (int i = 0; i < 50; ++i) {
-      simcore::Runtime::instance().drain();
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-      clock.flush();
+      deliver();
       const AsyncValue<BootData> boot = c.read(bootProvider);
       if (!boot.isLoading()) return boot;
     }
@@ -93,14 +56,6 @@ class BootTest : public ::testing::Test {
     return BootFailure(QString(), QString());
   }
 
-  ScopedFakeClock clock;
-  QTemporaryDir dir;
-  OrientationController orientation;
-  BootEnvironment env;
-  QStringList trace;
-  std::vector<KavroConfig> configs;
-  QString packageVersion = QStringLiteral("2.4.0");
-  int vaultFailures = 0;
 };
 
 TEST_F(BootTest, StepsRunInOrderAndTheCoreGetsItsConfiguration) {

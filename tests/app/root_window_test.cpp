@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "app/boot.h"
+#include "app/boot_rig.h"
 #include "app/bootstrap.h"
 #include "app/root_window.h"
 #include "app/screenshot.h"
@@ -23,44 +24,19 @@
 namespace kavro {
 namespace {
 
-class RootWindowTest : public ::testing::Test {
+class RootWindowTest : public ::testing::Test, public test::BootRig {
  protected:
-  RootWindowTest() {
-    env.openVault = [this]() -> QCoro::Task<HostVault> {
-      if (vaultFailures > 0) {
-        --vaultFailures;
-        throw std::runtime_error("The device preferences could not be opened: prefs.ini");
-      }
-      co_return HostVault::openFile(dir.filePath(QStringLiteral("prefs.ini")));
-    };
-    env.appSupportDir = [this] { return dir.path(); };
-    env.packageVersion = [] { return QStringLiteral("1.0"); };
-    env.startCore = [](const KavroConfig& config) { return KavroCore::start(config); };
-    env.orientation = &orientation;
-    env.platformLocale = QLocale(QLocale::English);
-    env.baseUrl = QStringLiteral("https://cloud.test");
-    BootEnvironment e = env;
-    container = std::make_unique<ProviderContainer>(
-        std::vector<Override>{bootProvider.overrideWith([e] { return std::make_unique<BootNotifier>(e); })});
-  }
+  RootWindowTest() : container(makeContainer()) {}
   ~RootWindowTest() override {
     window.reset();
     container.reset();
   }
 
+  // Enough rounds and frames for the boot to end and the window to rebuild.
   void settle() {
-    for (int i = 0; i < 20; ++i) {
-      simcore::Runtime::instance().drain();
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-      clock.advance(Clock::kFrameInterval);
-    }
+    for (int i = 0; i < 20; ++i) deliver(Clock::kFrameInterval);
   }
 
-  ScopedFakeClock clock;
-  QTemporaryDir dir;
-  OrientationController orientation;
-  BootEnvironment env;
-  int vaultFailures = 0;
   std::unique_ptr<ProviderContainer> container;
   std::unique_ptr<RootWindow> window;
 };

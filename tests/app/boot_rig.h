@@ -1,0 +1,77 @@
+#pragma once
+// A boot against simcore whose platform services are the test's: a vault in a temporary folder that
+// can be made to fail, a recorded trace of the steps and of the configurations given to the core.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <stdexcept>
+#include <vector>
+
+#include "app/boot.h"
+#include "app_core/orientation.h"
+#include "core_bridge/generated/api/bridge.h"
+#include "simcore/runtime.h"
+#include "toolkit/fake_clock.h"
+
+namespace kavro::test {
+
+struct BootRig {
+  BootRig() {
+    env.openVault = [this]() -> QCoro::Task<HostVault> {
+      trace << QStringLiteral("vault");
+      if (vaultFailures > 0) {
+        --vaultFailures;
+        throw std::runtime_error("The device preferences could not be opened: prefs.ini");
+      }
+      co_return vault();
+    };
+    env.appSupportDir = [this] {
+      trace << QStringLiteral("support");
+      const QString path = dir.filePath(QStringLiteral("support"));
+      QDir().mkpath(path);
+      return path;
+    };
+    env.packageVersion = [this] {
+      trace << QStringLiteral("version");
+      return packageVersion;
+    };
+    env.startCore = [this](const KavroConfig& config) {
+      trace << QStringLiteral("core");
+      configs.push_back(config);
+      return KavroCore::start(config);
+    };
+    env.orientation = &orientation;
+    env.platformLocale = QLocale(QLocale::English);
+    env.baseUrl = QStringLiteral("https://cloud.test");
+  }
+
+  HostVault vault() { return HostVault::openFile(dir.filePath(QStringLiteral("prefs.ini"))); }
+
+  // A container whose boot runs on `env` as it stands now.
+  std::unique_ptr<ProviderContainer> makeContainer() const {
+    BootEnvironment e = env;
+    return std::make_unique<ProviderContainer>(
+        std::vector<Override>{bootProvider.overrideWith([e] { return std::make_unique<BootNotifier>(e); })});
+  }
+
+  // One round: the core runs what was asked, its replies arrive, and time moves by `step`.
+  void deliver(Millis step = Millis{0}) {
+    simcore::Runtime::instance().drain();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    clock.advance(step);
+  }
+
+  ScopedFakeClock clock;
+  QTemporaryDir dir;
+  OrientationController orientation;
+  BootEnvironment env;
+  QStringList trace;
+  std::vector<KavroConfig> configs;
+  QString packageVersion = QStringLiteral("2.4.0");
+  int vaultFailures = 0;
+};
+
+}  // namespace kavro::test

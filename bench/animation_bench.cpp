@@ -19,7 +19,8 @@ void BM_FrameWith200RepeatingControllers(benchmark::State& state) {
   std::vector<std::unique_ptr<kavro::AnimationController>> controllers;
   double sink = 0;
   for (int i = 0; i < kControllers; ++i) {
-    auto c = std::make_unique<kavro::AnimationController>(kavro::AnimationController::Config{.duration = 750ms});
+    auto c =
+        std::make_unique<kavro::AnimationController>(kavro::AnimationController::Config{.duration = 750ms});
     QObject::connect(c.get(), &kavro::AnimationController::valueChanged, [&sink](double v) { sink += v; });
     c->repeat(std::nullopt, std::nullopt, true);
     controllers.push_back(std::move(c));

@@ -44,21 +44,26 @@ Started& started() {
 }
 
 constexpr qint32 kEcho = 9101;
-void echo(simcore::Call& call) { call.value().writeI32(call.args().readI32()); }
+void echo(simcore::Call& call) {
+  call.value().writeI32(call.args().readI32());
+}
 
 void SyncRoundTrip(benchmark::State& state) {
   Started& s = started();
-  for (auto _ : state) benchmark::DoNotOptimize(coreApiBridgeKavroBridgeVersion(s.bridge.callLayer(), s.handle));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(coreApiBridgeKavroBridgeVersion(s.bridge.callLayer(), s.handle));
 }
 BENCHMARK(SyncRoundTrip);
 
 void AsyncRoundTrip(benchmark::State& state) {
   Started& s = started();
-  simcore::Runtime::instance().registerOperation({kEcho, "echo", simcore::Mode::Async, simcore::Receiver::None, &echo});
+  simcore::Runtime::instance().registerOperation(
+      {kEcho, "echo", simcore::Mode::Async, simcore::Receiver::None, &echo});
   CallExecutor& exec = s.bridge.callLayer().executor();
   qint32 i = 0;
   for (auto _ : state) {
-    QCoro::Task<qint32> task = exec.callAsync<qint32>(kEcho, [&](WireWriter& w) { w.writeI32(i); }, &readI32);
+    QCoro::Task<qint32> task = exec.callAsync<qint32>(
+        kEcho, [&](WireWriter& w) { w.writeI32(i); }, &readI32);
     while (!task.isReady()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     ++i;
   }
@@ -115,9 +120,15 @@ Receipt decodeReceipt(WireReader& r) {
 }
 
 Receipt largeReceipt() {
-  Receipt x{QStringLiteral("ORD-2026-000123"), QStringLiteral("\u0633\u0627\u0631\u0629"), 0, {}, QByteArray(2048, 'L')};
+  Receipt x{QStringLiteral("ORD-2026-000123"),
+            QStringLiteral("\u0633\u0627\u0631\u0629"),
+            0,
+            {},
+            QByteArray(2048, 'L')};
   for (int i = 0; i < 120; ++i) {
-    Line l{QStringLiteral("Flat white %1 \u0642\u0647\u0648\u0629").arg(i), 1450 + i, 1 + i % 3,
+    Line l{QStringLiteral("Flat white %1 \u0642\u0647\u0648\u0629").arg(i),
+           1450 + i,
+           1 + i % 3,
            i % 4 == 0 ? std::optional<QString>(QStringLiteral("extra hot")) : std::nullopt,
            {QStringLiteral("oat milk"), QStringLiteral("double shot")}};
     x.totalMinor += l.unitMinor * l.quantity;

@@ -15,7 +15,8 @@ namespace {
 
 QJsonObject readJson(const QString& name) {
   QFile file(QStringLiteral(":/simcore/data/") + name);
-  if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("simcore data missing: " + name.toStdString());
+  if (!file.open(QIODevice::ReadOnly))
+    throw std::runtime_error("simcore data missing: " + name.toStdString());
   QJsonParseError error{};
   const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
   if (error.error != QJsonParseError::NoError || !doc.isObject())
@@ -47,7 +48,8 @@ DemoData load() {
   d.branch.requireTableForOrders = branch.value(QLatin1String("requireTableForOrders")).toBool();
   d.branch.kitchenRoutingMode = branch.value(QLatin1String("kitchenRoutingMode")).toString();
   d.branch.utcOffsetMinutes = branch.value(QLatin1String("utcOffsetMinutes")).toInt();
-  d.kdfIterations = branchFile.value(QLatin1String("kdf")).toObject().value(QLatin1String("iterations")).toInt();
+  d.kdfIterations =
+      branchFile.value(QLatin1String("kdf")).toObject().value(QLatin1String("iterations")).toInt();
   const QJsonObject device = branchFile.value(QLatin1String("device")).toObject();
   d.deviceConfigured = device.value(QLatin1String("configured")).toBool(true);
   d.deviceBranchId = device.value(QLatin1String("branchId")).toString();
@@ -69,7 +71,8 @@ DemoData load() {
   const QJsonObject roles = readJson(QStringLiteral("roles.json")).value(QLatin1String("roles")).toObject();
   for (auto it = roles.begin(); it != roles.end(); ++it) {
     const QJsonObject r = it.value().toObject();
-    d.roles.insert(it.key(), {stringSet(r.value(QLatin1String("can"))), stringSet(r.value(QLatin1String("askManager")))});
+    d.roles.insert(it.key(), {stringSet(r.value(QLatin1String("can"))),
+                              stringSet(r.value(QLatin1String("askManager")))});
   }
   for (const QString& locale : {QStringLiteral("en"), QStringLiteral("ar")}) {
     const QJsonObject texts = readJson(QStringLiteral("texts.%1.json").arg(locale));
@@ -90,12 +93,14 @@ bool DemoData::matches(const SecretHash& stored, const QString& secret) const {
   if (stored.salt.isEmpty() || stored.hash.isEmpty() || kdfIterations <= 0) return false;
   const QByteArray utf8 = secret.toUtf8();
   QByteArray derived(stored.hash.size(), '\0');
-  if (PKCS5_PBKDF2_HMAC(utf8.constData(), int(utf8.size()), reinterpret_cast<const unsigned char*>(stored.salt.constData()),
+  if (PKCS5_PBKDF2_HMAC(utf8.constData(), int(utf8.size()),
+                        reinterpret_cast<const unsigned char*>(stored.salt.constData()),
                         int(stored.salt.size()), kdfIterations, EVP_sha256(), int(derived.size()),
                         reinterpret_cast<unsigned char*>(derived.data())) != 1)
     return false;
   unsigned char diff = 0;
-  for (qsizetype i = 0; i < derived.size(); ++i) diff |= static_cast<unsigned char>(derived[i] ^ stored.hash[i]);
+  for (qsizetype i = 0; i < derived.size(); ++i)
+    diff |= static_cast<unsigned char>(derived[i] ^ stored.hash[i]);
   return diff == 0;
 }
 

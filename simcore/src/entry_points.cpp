@@ -12,7 +12,9 @@
 
 namespace {
 
-void onHostShutdown(void*) { simcore::Runtime::instance().shutdown(); }
+void onHostShutdown(void*) {
+  simcore::Runtime::instance().shutdown();
+}
 
 KavroCoreReply panicReply() {
   // The smallest reply that says what happened, for when not even a reply could be built.
@@ -30,16 +32,22 @@ KavroCoreReply panicReply() {
 
 extern "C" {
 
-SIMCORE_EXPORT void kavro_core_v1_register_post(KavroCorePostFn post) { simcore::Runtime::instance().setPost(post); }
+SIMCORE_EXPORT void kavro_core_v1_register_post(KavroCorePostFn post) {
+  simcore::Runtime::instance().setPost(post);
+}
 
 SIMCORE_EXPORT intptr_t kavro_core_v1_init_host_api(const KavroCoreHostApi* host) {
   if (host == nullptr || host->struct_size < sizeof(KavroCoreHostApi)) return -1;
   return host->abi_version == KAVRO_CORE_ABI_VERSION ? 0 : -1;
 }
 
-SIMCORE_EXPORT KavroCoreShutdownFn kavro_core_v1_shutdown_callback(void) { return &onHostShutdown; }
+SIMCORE_EXPORT KavroCoreShutdownFn kavro_core_v1_shutdown_callback(void) {
+  return &onHostShutdown;
+}
 
-SIMCORE_EXPORT int32_t kavro_core_v1_content_hash(void) { return KAVRO_CORE_CONTENT_HASH; }
+SIMCORE_EXPORT int32_t kavro_core_v1_content_hash(void) {
+  return KAVRO_CORE_CONTENT_HASH;
+}
 
 SIMCORE_EXPORT void kavro_core_v1_dispatch_async(int32_t operation, int64_t port, uint8_t* vector, int32_t,
                                                  int32_t length) {
@@ -54,7 +62,8 @@ SIMCORE_EXPORT KavroCoreReply kavro_core_v1_dispatch_sync(int32_t operation, uin
                                                           int32_t length) {
   KavroCoreReply reply;
   try {
-    const kavro::WireWriter::Finished out = simcore::Runtime::instance().dispatchSync(operation, vector, length);
+    const kavro::WireWriter::Finished out =
+        simcore::Runtime::instance().dispatchSync(operation, vector, length);
     reply = {out.data, out.length};
   } catch (...) {
     reply = panicReply();
@@ -72,7 +81,9 @@ SIMCORE_EXPORT uint8_t* kavro_core_v1_resize_vector(uint8_t* vector, int32_t, in
   return static_cast<uint8_t*>(std::realloc(vector, static_cast<size_t>(new_capacity)));
 }
 
-SIMCORE_EXPORT void kavro_core_v1_release_reply(KavroCoreReply reply) { std::free(reply.data); }
+SIMCORE_EXPORT void kavro_core_v1_release_reply(KavroCoreReply reply) {
+  std::free(reply.data);
+}
 
 SIMCORE_EXPORT void kavro_core_v1_retain_instance(const void* instance) {
   simcore::Runtime::instance().retain(instance);

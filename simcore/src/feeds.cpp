@@ -53,7 +53,9 @@ struct Feeds::Impl {
 };
 
 Feeds::Feeds() : impl_(new Impl) {}
-Feeds::~Feeds() { delete impl_; }
+Feeds::~Feeds() {
+  delete impl_;
+}
 
 Feeds& Feeds::instance() {
   static Feeds* const feeds = new Feeds;  // lives as long as the process: the worker may post late

@@ -6,7 +6,9 @@ namespace simcore::format {
 
 namespace {
 
-bool arabic(const QString& locale) { return locale == QLatin1String("ar"); }
+bool arabic(const QString& locale) {
+  return locale == QLatin1String("ar");
+}
 
 QString currencySymbol(const QString& currency, const QString& locale) {
   if (arabic(locale) && currency == QLatin1String("SAR")) return QStringLiteral("\u0631.\u0633");
@@ -23,8 +25,8 @@ QString plainAmount(quint64 minor) {
 QString monthName(int month, const QString& locale) {
   static const char* const kEnglish[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  static const char* const kArabic[] = {"يناير", "فبراير", "مارس",   "أبريل",  "مايو",  "يونيو",
-                                        "يوليو", "أغسطس", "سبتمبر", "أكتوبر", "نوفمبر", "ديسمبر"};
+  static const char* const kArabic[] = {"يناير", "فبراير", "مارس",   "أبريل",  "مايو",   "يونيو",
+                                        "يوليو", "أغسطس",  "سبتمبر", "أكتوبر", "نوفمبر", "ديسمبر"};
   return QString::fromUtf8((arabic(locale) ? kArabic : kEnglish)[month - 1]);
 }
 
@@ -32,10 +34,15 @@ QDateTime local(const QDateTime& utc, int utcOffsetMinutes) {
   return utc.toTimeZone(QTimeZone(utcOffsetMinutes * 60));
 }
 
-QString hhmm(const QDateTime& t) { return t.toString(QStringLiteral("HH:mm")); }
+QString hhmm(const QDateTime& t) {
+  return t.toString(QStringLiteral("HH:mm"));
+}
 
 QString dayMonthYear(const QDateTime& t, const QString& locale) {
-  return QStringLiteral("%1 %2 %3").arg(t.date().day()).arg(monthName(t.date().month(), locale)).arg(t.date().year());
+  return QStringLiteral("%1 %2 %3")
+      .arg(t.date().day())
+      .arg(monthName(t.date().month(), locale))
+      .arg(t.date().year());
 }
 
 }  // namespace
@@ -44,7 +51,8 @@ QString money(qint64 amountMinor, const QString& currency, bool showSign, const 
   const bool negative = amountMinor < 0;
   // Magnitude without overflow for the most negative amount.
   const quint64 magnitude = negative ? quint64(-(amountMinor + 1)) + 1 : quint64(amountMinor);
-  const QString sign = negative ? QStringLiteral("-") : (showSign && amountMinor > 0 ? QStringLiteral("+") : QString());
+  const QString sign =
+      negative ? QStringLiteral("-") : (showSign && amountMinor > 0 ? QStringLiteral("+") : QString());
   const QString symbol = currencySymbol(currency, locale);
   const QString number = plainAmount(magnitude);
   if (symbol.isEmpty()) return sign + number;
@@ -71,7 +79,8 @@ QString stamp(const QString& stamp, int utcOffsetMinutes, const QString& locale)
   const auto t = parseStamp(stamp);
   if (!t) return stamp;
   const QDateTime l = local(*t, utcOffsetMinutes);
-  return dayMonthYear(l, locale) + (arabic(locale) ? QStringLiteral("\u060C ") : QStringLiteral(", ")) + hhmm(l);
+  return dayMonthYear(l, locale) + (arabic(locale) ? QStringLiteral("\u060C ") : QStringLiteral(", ")) +
+         hhmm(l);
 }
 
 QString time(const QString& stamp, TimeStyle style, int utcOffsetMinutes, const QString& locale) {
@@ -94,13 +103,15 @@ QString elapsed(qint64 seconds, const QString& locale) {
   const bool ar = arabic(locale);
   const qint64 s = seconds < 0 ? 0 : seconds;
   auto unit = [ar](qint64 n, const char* en, const char* arWord) {
-    return ar ? QStringLiteral("%1 %2").arg(n).arg(QString::fromUtf8(arWord)) : QStringLiteral("%1%2").arg(n).arg(QLatin1String(en));
+    return ar ? QStringLiteral("%1 %2").arg(n).arg(QString::fromUtf8(arWord))
+              : QStringLiteral("%1%2").arg(n).arg(QLatin1String(en));
   };
   auto twoDigits = [](qint64 n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); };
   if (s < 60) return unit(s, "s", "ث");
   if (s < 3600) return unit(s / 60, "m", "د");
   if (s < 86400) {
-    const QString minutes = ar ? twoDigits((s % 3600) / 60) + QStringLiteral(" د") : twoDigits((s % 3600) / 60) + QLatin1Char('m');
+    const QString minutes = ar ? twoDigits((s % 3600) / 60) + QStringLiteral(" د")
+                               : twoDigits((s % 3600) / 60) + QLatin1Char('m');
     return unit(s / 3600, "h", "س") + QLatin1Char(' ') + minutes;
   }
   return unit(s / 86400, "d", "ي") + QLatin1Char(' ') + unit((s % 86400) / 3600, "h", "س");

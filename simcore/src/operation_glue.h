@@ -15,21 +15,21 @@ class Operations;
 
 namespace glue {
 
-void install(Operations &operations);
-Operations &operations();
+void install(Operations& operations);
+Operations& operations();
 
 // The answer of an operation simcore does not implement yet: KavroError.internal naming it.
-[[noreturn]] void notImplemented(const char *operation);
+[[noreturn]] void notImplemented(const char* operation);
 
 // A stream argument: the decimal text of the port its items go to.
-qint64 readPortArgument(kavro::WireReader &r);
+qint64 readPortArgument(kavro::WireReader& r);
 
 // Runs the handler's part of a call. A KavroError it throws becomes the error reply; anything else
 // goes on to the runtime, which answers with a panic.
-void answer(Call &call, kavro::FunctionRef<void()> body);
+void answer(Call& call, kavro::FunctionRef<void()> body);
 
 // The value of the static operation: the new instance's address and the memory it holds.
-void answerNewInstance(Call &call, std::unique_ptr<Instance> instance);
+void answerNewInstance(Call& call, std::unique_ptr<Instance> instance);
 
 }  // namespace glue
 }  // namespace simcore

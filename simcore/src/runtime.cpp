@@ -39,9 +39,15 @@ kavro::WireWriter& Call::begin(uint8_t action) {
   return *reply_;
 }
 
-kavro::WireWriter& Call::value() { return begin(kActionValue); }
-kavro::WireWriter& Call::error() { return begin(kActionError); }
-void Call::panic(const QString& message) { begin(kActionPanic).writeString(message); }
+kavro::WireWriter& Call::value() {
+  return begin(kActionValue);
+}
+kavro::WireWriter& Call::error() {
+  return begin(kActionError);
+}
+void Call::panic(const QString& message) {
+  begin(kActionPanic).writeString(message);
+}
 
 kavro::WireWriter::Finished Call::takeReply() {
   if (!reply_) panic(QStringLiteral("operation %1 gave no reply").arg(operation_));
@@ -119,18 +125,19 @@ struct Runtime::Impl {
     }
     if (answerIntercepted(call)) {
       // the test controls answered instead of the handler
-    } else try {
-      op.handler(call);
-      if (!call.replied()) {
-        call.panic(QStringLiteral("%1 gave no reply").arg(QLatin1String(op.name)));
-      } else if (!call.panicked() && call.args().remaining() != 0) {
-        call.panic(QStringLiteral("%1 left %2 argument bytes unread")
-                       .arg(QLatin1String(op.name))
-                       .arg(call.args().remaining()));
+    } else
+      try {
+        op.handler(call);
+        if (!call.replied()) {
+          call.panic(QStringLiteral("%1 gave no reply").arg(QLatin1String(op.name)));
+        } else if (!call.panicked() && call.args().remaining() != 0) {
+          call.panic(QStringLiteral("%1 left %2 argument bytes unread")
+                         .arg(QLatin1String(op.name))
+                         .arg(call.args().remaining()));
+        }
+      } catch (const std::exception& e) {
+        call.panic(QStringLiteral("%1: %2").arg(QLatin1String(op.name), QString::fromUtf8(e.what())));
       }
-    } catch (const std::exception& e) {
-      call.panic(QStringLiteral("%1: %2").arg(QLatin1String(op.name), QString::fromUtf8(e.what())));
-    }
     kavro::WireWriter::Finished reply = call.takeReply();
     if (address != nullptr) releaseLocked(address);  // the count the call carried
     return reply;
@@ -203,9 +210,13 @@ struct Runtime::Impl {
   }
 };
 
-Runtime::Runtime() : impl_(std::make_unique<Impl>()) { registerBuiltinOperations(*this); }
+Runtime::Runtime() : impl_(std::make_unique<Impl>()) {
+  registerBuiltinOperations(*this);
+}
 
-Runtime::~Runtime() { shutdown(); }
+Runtime::~Runtime() {
+  shutdown();
+}
 
 Runtime& Runtime::instance() {
   static Runtime runtime;
@@ -236,7 +247,9 @@ int32_t Runtime::instanceCount(const void* address) const {
   return it == impl_->instances.end() ? 0 : it->second.count;
 }
 
-KavroCorePostFn Runtime::setPost(KavroCorePostFn post) { return impl_->post.exchange(post); }
+KavroCorePostFn Runtime::setPost(KavroCorePostFn post) {
+  return impl_->post.exchange(post);
+}
 
 void Runtime::retain(const void* address) {
   std::lock_guard guard(impl_->lock);

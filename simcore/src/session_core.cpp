@@ -28,23 +28,34 @@ bool takesMoney(const RolePermissions& p) {
 }
 
 bool kitchenOnly(const RolePermissions& p) {
-  return p.can.contains(QStringLiteral("kitchen.display.read")) && !p.can.contains(QStringLiteral("orders.create")) &&
-         !p.can.contains(QStringLiteral("tickets.open"));
+  return p.can.contains(QStringLiteral("kitchen.display.read")) &&
+         !p.can.contains(QStringLiteral("orders.create")) && !p.can.contains(QStringLiteral("tickets.open"));
 }
 
 }  // namespace
 
-bool World::offline() { return offlineFlag.load(); }
-void World::setOffline(bool offline) { offlineFlag.store(offline); }
-qint32 World::clockSkewMinutes() { return skewMinutes.load(); }
-void World::setClockSkewMinutes(qint32 minutes) { skewMinutes.store(minutes); }
+bool World::offline() {
+  return offlineFlag.load();
+}
+void World::setOffline(bool offline) {
+  offlineFlag.store(offline);
+}
+qint32 World::clockSkewMinutes() {
+  return skewMinutes.load();
+}
+void World::setClockSkewMinutes(qint32 minutes) {
+  skewMinutes.store(minutes);
+}
 void World::forgetCachedSessions() {
   std::lock_guard guard(cacheLock);
   cachedSessions().clear();
 }
 
 SessionCore::SessionCore(InstanceConfig config, const DemoData& data)
-    : data_(data), config_(std::move(config)), throttle_(data.throttle), deviceConfigured_(data.deviceConfigured) {
+    : data_(data),
+      config_(std::move(config)),
+      throttle_(data.throttle),
+      deviceConfigured_(data.deviceConfigured) {
   locale_ = data_.texts.contains(config_.locale) ? config_.locale : kEnglish;
 }
 
@@ -90,7 +101,8 @@ Result<SessionInfo> SessionCore::signIn(const LoginInput& request) {
     }
   }
   if (matches > 1)
-    return CoreError::unauthenticated(QStringLiteral("This PIN belongs to more than one person. Ask a manager for a new PIN."));
+    return CoreError::unauthenticated(
+        QStringLiteral("This PIN belongs to more than one person. Ask a manager for a new PIN."));
   if (found == nullptr) {
     if (const quint32 wait = throttle_.recordFailure(now))
       return CoreError::server(429, QStringLiteral("PIN_THROTTLED"), QString::number(wait));
@@ -128,7 +140,8 @@ Result<SessionInfo> SessionCore::login(const LoginInput& request) {
     if (member.email.compare(email, Qt::CaseInsensitive) != 0 || !member.password) continue;
     if (!data_.matches(*member.password, password)) break;
     if (member.role != QLatin1String("manager"))
-      return CoreError::forbidden(QStringLiteral("DEVICE_SETUP"), QStringLiteral("Only a manager can set up this device."));
+      return CoreError::forbidden(QStringLiteral("DEVICE_SETUP"),
+                                  QStringLiteral("Only a manager can set up this device."));
     begin(member);
     return *session_;
   }
@@ -158,7 +171,9 @@ std::optional<SessionInfo> SessionCore::restoreCached() {
   return current();
 }
 
-quint32 SessionCore::pinWaitSeconds() const { return throttle_.waitSeconds(SimClock::nowMs()); }
+quint32 SessionCore::pinWaitSeconds() const {
+  return throttle_.waitSeconds(SimClock::nowMs());
+}
 
 const RolePermissions* SessionCore::permissions() const {
   return session_ ? data_.permissionsOf(session_->role) : nullptr;
@@ -188,7 +203,9 @@ void SessionCore::setLocale(const QString& locale) {
   if (data_.texts.contains(locale)) locale_ = locale;
 }
 
-bool SessionCore::isRtl() const { return locale_ == QLatin1String("ar"); }
+bool SessionCore::isRtl() const {
+  return locale_ == QLatin1String("ar");
+}
 
 QString SessionCore::tr(const QString& key) const {
   for (const QString& locale : {locale_, kEnglish}) {
@@ -218,7 +235,9 @@ QString SessionCore::formatTime(const QString& stamp, format::TimeStyle style) c
   return format::time(stamp, style, data_.branch.utcOffsetMinutes, locale_);
 }
 
-QString SessionCore::formatElapsed(qint64 seconds) const { return format::elapsed(seconds, locale_); }
+QString SessionCore::formatElapsed(qint64 seconds) const {
+  return format::elapsed(seconds, locale_);
+}
 
 QString SessionCore::formatElapsedSince(const QString& stamp) const {
   return format::elapsedSince(stamp, SimClock::now(), locale_);

@@ -16,15 +16,21 @@ qint64 SimClock::nowMs() {
   return QDateTime::currentMSecsSinceEpoch();
 }
 
-QDateTime SimClock::now() { return QDateTime::fromMSecsSinceEpoch(nowMs(), Qt::UTC); }
+QDateTime SimClock::now() {
+  return QDateTime::fromMSecsSinceEpoch(nowMs(), Qt::UTC);
+}
 
 void SimClock::useManual(const QDateTime& start) {
   manualMs.store(start.toMSecsSinceEpoch());
   manual.store(true);
 }
 
-void SimClock::advance(std::chrono::milliseconds by) { manualMs.fetch_add(by.count()); }
+void SimClock::advance(std::chrono::milliseconds by) {
+  manualMs.fetch_add(by.count());
+}
 
-void SimClock::useSystem() { manual.store(false); }
+void SimClock::useSystem() {
+  manual.store(false);
+}
 
 }  // namespace simcore

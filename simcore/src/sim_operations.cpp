@@ -98,8 +98,8 @@ SessionSnapshot signedIn(const Result<SessionInfo>& result) {
 std::unique_ptr<Instance> SimOperations::newInstance(const KavroConfig& config) {
   if (config.dbPath().trimmed().isEmpty())
     throw KavroError::validation(QStringLiteral("db_path"), QStringLiteral("is required"));
-  return std::make_unique<SimInstance>(
-      InstanceConfig{config.baseUrl(), config.environment(), config.dbPath(), config.locale(), config.appVersion()});
+  return std::make_unique<SimInstance>(InstanceConfig{config.baseUrl(), config.environment(), config.dbPath(),
+                                                      config.locale(), config.appVersion()});
 }
 
 void SimOperations::startRealtime(Instance& instance, qint64 messagesPort, qint64 alertsPort) {
@@ -107,7 +107,9 @@ void SimOperations::startRealtime(Instance& instance, qint64 messagesPort, qint6
   Feeds::instance().subscribeRealtime(&instance, messagesPort, alertsPort);
 }
 
-void SimOperations::unsubscribeRealtime(Instance& instance) { Feeds::instance().unsubscribeRealtime(&instance); }
+void SimOperations::unsubscribeRealtime(Instance& instance) {
+  Feeds::instance().unsubscribeRealtime(&instance);
+}
 
 bool SimOperations::isRealtimeSubscribed(Instance& instance) {
   return Feeds::instance().isRealtimeSubscribed(&instance);
@@ -139,7 +141,9 @@ std::optional<SessionSnapshot> SimOperations::restoreSessionCached(Instance& ins
   return snapshotOf(sessionOf(instance).restoreCached());
 }
 
-quint32 SimOperations::pinWaitSeconds(Instance& instance) { return sessionOf(instance).pinWaitSeconds(); }
+quint32 SimOperations::pinWaitSeconds(Instance& instance) {
+  return sessionOf(instance).pinWaitSeconds();
+}
 
 AppRoute SimOperations::appRoute(Instance& instance) {
   return static_cast<AppRoute>(static_cast<qint32>(sessionOf(instance).route()));
@@ -170,21 +174,32 @@ std::optional<QString> SimOperations::kitchenRoutingMode(Instance& instance) {
   return mode;
 }
 
-bool SimOperations::can(Instance& instance, const QString& key) { return sessionOf(instance).can(key); }
+bool SimOperations::can(Instance& instance, const QString& key) {
+  return sessionOf(instance).can(key);
+}
 
 bool SimOperations::canAskManager(Instance& instance, const QString& key) {
   return sessionOf(instance).canAskManager(key);
 }
 
-QString SimOperations::tr(Instance& instance, const QString& key) { return sessionOf(instance).tr(key); }
+QString SimOperations::tr(Instance& instance, const QString& key) {
+  return sessionOf(instance).tr(key);
+}
 
-QString SimOperations::locale(Instance& instance) { return sessionOf(instance).locale(); }
+QString SimOperations::locale(Instance& instance) {
+  return sessionOf(instance).locale();
+}
 
-void SimOperations::setLocale(Instance& instance, const QString& locale) { sessionOf(instance).setLocale(locale); }
+void SimOperations::setLocale(Instance& instance, const QString& locale) {
+  sessionOf(instance).setLocale(locale);
+}
 
-bool SimOperations::isRtl(Instance& instance) { return sessionOf(instance).isRtl(); }
+bool SimOperations::isRtl(Instance& instance) {
+  return sessionOf(instance).isRtl();
+}
 
-QString SimOperations::formatMoney(Instance& instance, qint64 amountMinor, const QString& currency, bool signed_) {
+QString SimOperations::formatMoney(Instance& instance, qint64 amountMinor, const QString& currency,
+                                   bool signed_) {
   return sessionOf(instance).formatMoney(amountMinor, currency, signed_);
 }
 
@@ -208,12 +223,20 @@ QString SimOperations::paymentMethodLabel(Instance& instance, const QString& met
   return sessionOf(instance).paymentMethodLabel(methodId);
 }
 
-QString SimOperations::baseUrl(Instance& instance) { return sessionOf(instance).config().baseUrl; }
+QString SimOperations::baseUrl(Instance& instance) {
+  return sessionOf(instance).config().baseUrl;
+}
 
-QString SimOperations::environment(Instance& instance) { return sessionOf(instance).config().environment; }
+QString SimOperations::environment(Instance& instance) {
+  return sessionOf(instance).config().environment;
+}
 
-QString SimOperations::version(Instance&) { return QStringLiteral(SIMCORE_VERSION); }
+QString SimOperations::version(Instance&) {
+  return QStringLiteral(SIMCORE_VERSION);
+}
 
-qint32 SimOperations::clockSkewMinutes(Instance&) { return World::clockSkewMinutes(); }
+qint32 SimOperations::clockSkewMinutes(Instance&) {
+  return World::clockSkewMinutes();
+}
 
 }  // namespace simcore

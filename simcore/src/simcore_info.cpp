@@ -1,3 +1,5 @@
 #include "simcore/simcore_info.h"
 
-extern "C" const char* simcore_build_version(void) { return "simcore " SIMCORE_VERSION; }
+extern "C" const char* simcore_build_version(void) {
+  return "simcore " SIMCORE_VERSION;
+}

@@ -29,7 +29,9 @@ void TestControl::dropReplies(int32_t operation) {
   Runtime::instance().intercept(operation, {Runtime::Interception::Kind::Drop, {}});
 }
 
-int TestControl::releaseDelayed() { return Runtime::instance().releaseHeld(); }
+int TestControl::releaseDelayed() {
+  return Runtime::instance().releaseHeld();
+}
 
 void TestControl::setOffline(bool offline) {
   if (World::offline() == offline) return;
@@ -37,11 +39,17 @@ void TestControl::setOffline(bool offline) {
   Feeds::instance().connectionChanged(!offline);
 }
 
-void TestControl::pushAlert(const Alert& alert) { Feeds::instance().alert(alert); }
+void TestControl::pushAlert(const Alert& alert) {
+  Feeds::instance().alert(alert);
+}
 
-void TestControl::pushTableChange(const QStringList& areas) { Feeds::instance().tablesChanged(areas); }
+void TestControl::pushTableChange(const QStringList& areas) {
+  Feeds::instance().tablesChanged(areas);
+}
 
-void TestControl::setClockSkewMinutes(qint32 minutes) { World::setClockSkewMinutes(minutes); }
+void TestControl::setClockSkewMinutes(qint32 minutes) {
+  World::setClockSkewMinutes(minutes);
+}
 
 void TestControl::reset() {
   Runtime::instance().clearInterceptions();

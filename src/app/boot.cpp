@@ -32,7 +32,9 @@ QString platformAppSupportDir() {
   return path;
 }
 
-QString packageVersionText() { return QCoreApplication::applicationVersion(); }
+QString packageVersionText() {
+  return QCoreApplication::applicationVersion();
+}
 
 }  // namespace
 
@@ -101,11 +103,17 @@ BootFailure bootFailureFor(std::exception_ptr error, KavroBridge* bridge, const 
 }
 
 void restoreOrientation(OrientationController& orientation, HostVault vault) {
-  orientation.onLandscapeRightChanged = [vault](bool landscapeRight) mutable { vault.setLandscapeRight(landscapeRight); };
+  orientation.onLandscapeRightChanged = [vault](bool landscapeRight) mutable {
+    vault.setLandscapeRight(landscapeRight);
+  };
   orientation.restoreFlip(vault.landscapeRight());
-  orientation.onTabletThresholdChanged = [vault](double inches) mutable { vault.setTabletThresholdInches(inches); };
+  orientation.onTabletThresholdChanged = [vault](double inches) mutable {
+    vault.setTabletThresholdInches(inches);
+  };
   orientation.restoreTabletThresholdInches(vault.tabletThresholdInches());
-  orientation.onModeChanged = [vault](OrientationMode mode) mutable { vault.setOrientationMode(orientationModeName(mode)); };
+  orientation.onModeChanged = [vault](OrientationMode mode) mutable {
+    vault.setOrientationMode(orientationModeName(mode));
+  };
   orientation.restoreMode(parseOrientationMode(vault.orientationMode()));
 }
 

@@ -27,7 +27,9 @@ void prepareToolkit(const QWidget* firstView, OrientationController& orientation
 
 Bootstrapped::Bootstrapped() = default;
 Bootstrapped::Bootstrapped(Bootstrapped&&) noexcept = default;
-Bootstrapped::~Bootstrapped() { window.reset(); }
+Bootstrapped::~Bootstrapped() {
+  window.reset();
+}
 
 Bootstrapped bootstrap() {
   if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr)

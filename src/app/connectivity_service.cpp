@@ -14,7 +14,9 @@ ConnectivityService::ConnectivityService(std::shared_ptr<KavroBridge> core, Conn
       monitor_(std::move(monitor)),
       lifecycle_(std::move(lifecycle)) {}
 
-ConnectivityService::~ConnectivityService() { dispose(); }
+ConnectivityService::~ConnectivityService() {
+  dispose();
+}
 
 void ConnectivityService::start() {
   lifecycle_->setListener([this](AppLifecycleState state) { didChangeAppLifecycleState(state); });
@@ -22,7 +24,9 @@ void ConnectivityService::start() {
   probe(true);
 }
 
-void ConnectivityService::refresh() { probe(false); }
+void ConnectivityService::refresh() {
+  probe(false);
+}
 
 void ConnectivityService::didChangeAppLifecycleState(AppLifecycleState state) {
   if (state == AppLifecycleState::resumed) onNetworkEvent();

@@ -30,27 +30,49 @@ QString HostVault::text(const QString& key, const QString& absent) const {
   return value.isValid() ? value.toString() : absent;
 }
 
-QString HostVault::themeMode() const { return text(kThemeKey, QStringLiteral("light")); }
-void HostVault::setThemeMode(const QString& value) { _store->setValue(kThemeKey, value); }
+QString HostVault::themeMode() const {
+  return text(kThemeKey, QStringLiteral("light"));
+}
+void HostVault::setThemeMode(const QString& value) {
+  _store->setValue(kThemeKey, value);
+}
 
-QString HostVault::locale() const { return text(kLocaleKey, QString()); }
-void HostVault::setLocale(const QString& value) { _store->setValue(kLocaleKey, value); }
+QString HostVault::locale() const {
+  return text(kLocaleKey, QString());
+}
+void HostVault::setLocale(const QString& value) {
+  _store->setValue(kLocaleKey, value);
+}
 
-QString HostVault::sellLayout() const { return text(kSellLayoutKey, QStringLiteral("standard")); }
-void HostVault::setSellLayout(const QString& value) { _store->setValue(kSellLayoutKey, value); }
+QString HostVault::sellLayout() const {
+  return text(kSellLayoutKey, QStringLiteral("standard"));
+}
+void HostVault::setSellLayout(const QString& value) {
+  _store->setValue(kSellLayoutKey, value);
+}
 
-QString HostVault::motion() const { return text(kMotionKey, QStringLiteral("full")); }
-void HostVault::setMotion(const QString& value) { _store->setValue(kMotionKey, value); }
+QString HostVault::motion() const {
+  return text(kMotionKey, QStringLiteral("full"));
+}
+void HostVault::setMotion(const QString& value) {
+  _store->setValue(kMotionKey, value);
+}
 
-QString HostVault::orientationMode() const { return text(kOrientationModeKey, QStringLiteral("device")); }
-void HostVault::setOrientationMode(const QString& value) { _store->setValue(kOrientationModeKey, value); }
+QString HostVault::orientationMode() const {
+  return text(kOrientationModeKey, QStringLiteral("device"));
+}
+void HostVault::setOrientationMode(const QString& value) {
+  _store->setValue(kOrientationModeKey, value);
+}
 
 double HostVault::tabletThresholdInches() const {
   bool ok = false;
   const double value = _store->value(kTabletThresholdKey).toDouble(&ok);
   return ok ? value : 7.0;
 }
-void HostVault::setTabletThresholdInches(double value) { _store->setValue(kTabletThresholdKey, value); }
+void HostVault::setTabletThresholdInches(double value) {
+  _store->setValue(kTabletThresholdKey, value);
+}
 
 bool HostVault::landscapeRight() const {
   // An unreadable value counts as absent rather than as false.
@@ -58,6 +80,8 @@ bool HostVault::landscapeRight() const {
   if (value == QLatin1String("false")) return false;
   return true;
 }
-void HostVault::setLandscapeRight(bool value) { _store->setValue(kLandscapeRightKey, value); }
+void HostVault::setLandscapeRight(bool value) {
+  _store->setValue(kLandscapeRightKey, value);
+}
 
 }  // namespace kavro

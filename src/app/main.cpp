@@ -54,9 +54,12 @@ int main(int argc, char** argv) {
         QApplication::quit();
       });
     };
-    bootEnded = ui.container->listen(kavro::bootProvider, [take](const kavro::AsyncValue<kavro::BootData>& boot) {
-      if (!boot.isLoading()) take();
-    }, true);
+    bootEnded = ui.container->listen(
+        kavro::bootProvider,
+        [take](const kavro::AsyncValue<kavro::BootData>& boot) {
+          if (!boot.isLoading()) take();
+        },
+        true);
     // A boot that never ends still gets its picture taken.
     screenshotDeadline = kavro::clock().after(std::chrono::seconds{20}, take);
   }

@@ -24,8 +24,9 @@ RootWindow::RootWindow(ProviderContainer& container, QWidget* parent)
   setWindowTitle(QStringLiteral("Kavro Cashier"));
   setAttribute(Qt::WA_OpaquePaintEvent);
   provideContainer(this, container);
-  retry_ = new KavroButton(QString(), [&container] { container.invalidate(bootProvider); },
-                           KavroButtonVariant::primary, KavroButtonSize::regular, this);
+  retry_ = new KavroButton(
+      QString(), [&container] { container.invalidate(bootProvider); }, KavroButtonVariant::primary,
+      KavroButtonSize::regular, this);
   retry_->setObjectName(QStringLiteral("bootRetry"));
   retry_->hide();
   resize(1280, 800);
@@ -67,7 +68,9 @@ QRectF RootWindow::textBox() const {
   return QRectF((width() - kTextWidth) / 2.0, top, kTextWidth, kTitleHeight + kStatusHeight);
 }
 
-void RootWindow::resizeEvent(QResizeEvent*) { placeRetry(); }
+void RootWindow::resizeEvent(QResizeEvent*) {
+  placeRetry();
+}
 
 void RootWindow::placeRetry() {
   const QSize button = retry_->sizeHint();
@@ -83,12 +86,12 @@ void RootWindow::paintEvent(QPaintEvent*) {
   TextOptions centred;
   centred.alignment = Qt::AlignHCenter | Qt::AlignTop;
   painter.setPen(colors.text);
-  TextPainter::paint(painter, QRectF(box.topLeft(), QSizeF(box.width(), kTitleHeight)), windowTitle(), KavroType::h2(),
-                     centred);
+  TextPainter::paint(painter, QRectF(box.topLeft(), QSizeF(box.width(), kTitleHeight)), windowTitle(),
+                     KavroType::h2(), centred);
   centred.maxLines = 3;
   painter.setPen(phase_ == Phase::failed ? colors.danger : colors.textSecondary);
-  TextPainter::paint(painter, QRectF(box.left(), box.top() + kTitleHeight, box.width(), kStatusHeight), status_,
-                     KavroType::body(), centred);
+  TextPainter::paint(painter, QRectF(box.left(), box.top() + kTitleHeight, box.width(), kStatusHeight),
+                     status_, KavroType::body(), centred);
 }
 
 }  // namespace kavro

@@ -24,7 +24,9 @@ enum class ThemeChoice;
 
 // Bound by the ready scope; reading it anywhere else is a wiring fault.
 extern Provider<KavroCore> coreProvider;
-inline Provider<std::shared_ptr<KavroBridge>> bridgeProvider([](Ref& ref) { return ref.watch(coreProvider).bridge(); });
+inline Provider<std::shared_ptr<KavroBridge>> bridgeProvider([](Ref& ref) {
+  return ref.watch(coreProvider).bridge();
+});
 
 // The core for a view (and for a provider): watching the locale generation first makes every
 // reader of the core's texts rebuild after a language change. State holders that must not rebuild
@@ -69,7 +71,7 @@ class SellLayout {
  public:
   enum Value { standard, fast };
   constexpr SellLayout(Value value = standard) : value_(value) {}  // NOLINT: converts like the enum
-  constexpr operator Value() const { return value_; }               // NOLINT
+  constexpr operator Value() const { return value_; }              // NOLINT
   // "fast" and the older "legacy" give fast, compared exactly; any other text standard.
   static SellLayout parse(const QString& text);
 

@@ -13,9 +13,12 @@ namespace kavro {
 
 QString orientationModeName(OrientationMode mode) {
   switch (mode) {
-    case OrientationMode::portrait: return QStringLiteral("portrait");
-    case OrientationMode::landscape: return QStringLiteral("landscape");
-    case OrientationMode::device: break;
+    case OrientationMode::portrait:
+      return QStringLiteral("portrait");
+    case OrientationMode::landscape:
+      return QStringLiteral("landscape");
+    case OrientationMode::device:
+      break;
   }
   return QStringLiteral("device");
 }
@@ -45,9 +48,10 @@ bool OrientationController::landscapeSetInForce() const {
 void OrientationController::apply() {
   _applied = true;
   if (landscapeSetInForce()) {
-    _preferred = _landscapeRight
-                     ? QList<DeviceOrientation>{DeviceOrientation::landscapeRight, DeviceOrientation::landscapeLeft}
-                     : QList<DeviceOrientation>{DeviceOrientation::landscapeLeft, DeviceOrientation::landscapeRight};
+    _preferred =
+        _landscapeRight
+            ? QList<DeviceOrientation>{DeviceOrientation::landscapeRight, DeviceOrientation::landscapeLeft}
+            : QList<DeviceOrientation>{DeviceOrientation::landscapeLeft, DeviceOrientation::landscapeRight};
   } else {
     _preferred = {DeviceOrientation::portraitUp};
   }
@@ -85,8 +89,12 @@ void OrientationController::changeThreshold(double inches, bool persist) {
   notifyDeferred();
 }
 
-void OrientationController::setTabletThresholdInches(double inches) { changeThreshold(inches, true); }
-void OrientationController::restoreTabletThresholdInches(double inches) { changeThreshold(inches, false); }
+void OrientationController::setTabletThresholdInches(double inches) {
+  changeThreshold(inches, true);
+}
+void OrientationController::restoreTabletThresholdInches(double inches) {
+  changeThreshold(inches, false);
+}
 
 void OrientationController::setMode(OrientationMode mode) {
   if (mode == _mode) return;

@@ -41,7 +41,8 @@ QList<const TickProvider*> ticksForTables(const QStringList& tables) {
   const bool all = names.contains(QStringLiteral("*"));
   QList<const TickProvider*> ticks;
   for (const TableTick& row : tableTicks()) {
-    if (all || std::any_of(row.tables.begin(), row.tables.end(), [&](const QString& t) { return names.contains(t); }))
+    if (all || std::any_of(row.tables.begin(), row.tables.end(),
+                           [&](const QString& t) { return names.contains(t); }))
       ticks << row.tick;
   }
   return ticks;

@@ -49,7 +49,8 @@ class ResumeReread {
   using Now = std::function<Millis()>;
   static constexpr Millis minGap{15000};
 
-  explicit ResumeReread(std::function<void()> reread, Now clock = [] { return kavro::clock().now(); });
+  explicit ResumeReread(
+      std::function<void()> reread, Now clock = [] { return kavro::clock().now(); });
   // Whether it reread.
   bool resumed();
 

@@ -47,8 +47,9 @@ void decodeReply(const uint8_t* data, qsizetype size, ValueSink onValue, ErrorDe
         onError(reader);
         throw ReplyFailure(QStringLiteral("The error decoder of an error reply raised nothing."));
       }
-      throw ReplyFailure(QStringLiteral("An error reply arrived for an operation without an error decoder: %1")
-                             .arg(bytesAsList(data, size)));
+      throw ReplyFailure(
+          QStringLiteral("An error reply arrived for an operation without an error decoder: %1")
+              .arg(bytesAsList(data, size)));
     case kStreamClosed:
       throw StreamClosed();
     case kPanic:
@@ -72,11 +73,17 @@ PendingReply::~PendingReply() {
   if (port_ != 0) ReplyPorts::instance().close(port_);
 }
 
-bool PendingReply::Awaiter::await_ready() const noexcept { return slot_.message.has_value(); }
+bool PendingReply::Awaiter::await_ready() const noexcept {
+  return slot_.message.has_value();
+}
 
-void PendingReply::Awaiter::await_suspend(std::coroutine_handle<> waiter) noexcept { slot_.waiter = waiter; }
+void PendingReply::Awaiter::await_suspend(std::coroutine_handle<> waiter) noexcept {
+  slot_.waiter = waiter;
+}
 
-QByteArray PendingReply::Awaiter::await_resume() { return std::move(*slot_.message); }
+QByteArray PendingReply::Awaiter::await_resume() {
+  return std::move(*slot_.message);
+}
 
 CallExecutor::CallExecutor(NativeBinding& binding) : binding_(binding) {}
 
@@ -128,19 +135,42 @@ QCoro::Task<void> CallExecutor::callAsync(qint32 operation, EncodeStep encode, E
 
 QCoro::Task<void> CallExecutor::awaitNothing(PendingReply reply, ErrorDecoder onError) {
   const QByteArray message = co_await reply;
-  decodeReply(reinterpret_cast<const uint8_t*>(message.constData()), message.size(), [](WireReader&) {}, onError);
+  decodeReply(
+      reinterpret_cast<const uint8_t*>(message.constData()), message.size(), [](WireReader&) {}, onError);
 }
 
-bool readBool(WireReader& r) { return r.readBool(); }
-qint32 readI32(WireReader& r) { return r.readI32(); }
-quint16 readU16(WireReader& r) { return r.readU16(); }
-quint32 readU32(WireReader& r) { return r.readU32(); }
-qint64 readI64(WireReader& r) { return r.readI64(); }
-quint64 readU64(WireReader& r) { return r.readU64(); }
-double readF64(WireReader& r) { return r.readF64(); }
-QString readString(WireReader& r) { return r.readString(); }
-QByteArray readBytes(WireReader& r) { return r.readBytes(); }
-QStringList readStringList(WireReader& r) { return r.readStringList(); }
-std::optional<QString> readOptString(WireReader& r) { return r.readOptString(); }
+bool readBool(WireReader& r) {
+  return r.readBool();
+}
+qint32 readI32(WireReader& r) {
+  return r.readI32();
+}
+quint16 readU16(WireReader& r) {
+  return r.readU16();
+}
+quint32 readU32(WireReader& r) {
+  return r.readU32();
+}
+qint64 readI64(WireReader& r) {
+  return r.readI64();
+}
+quint64 readU64(WireReader& r) {
+  return r.readU64();
+}
+double readF64(WireReader& r) {
+  return r.readF64();
+}
+QString readString(WireReader& r) {
+  return r.readString();
+}
+QByteArray readBytes(WireReader& r) {
+  return r.readBytes();
+}
+QStringList readStringList(WireReader& r) {
+  return r.readStringList();
+}
+std::optional<QString> readOptString(WireReader& r) {
+  return r.readOptString();
+}
 
 }  // namespace kavro

@@ -87,12 +87,14 @@ class CallExecutor {
   template <typename T>
   T callSync(qint32 operation, EncodeStep encode, T (*decode)(WireReader&), ErrorDecoder onError = nullptr) {
     std::optional<T> out;
-    runSync(operation, encode, [&](WireReader& r) { out.emplace(decode(r)); }, onError);
+    runSync(
+        operation, encode, [&](WireReader& r) { out.emplace(decode(r)); }, onError);
     return std::move(*out);
   }
   // An operation whose result is nothing.
   void callSync(qint32 operation, EncodeStep encode, ErrorDecoder onError = nullptr) {
-    runSync(operation, encode, [](WireReader&) {}, onError);
+    runSync(
+        operation, encode, [](WireReader&) {}, onError);
   }
 
   // Asynchronous, first half: opens a single-use reply port, encodes and dispatches at once. An
@@ -115,8 +117,9 @@ class CallExecutor {
   static QCoro::Task<T> awaitReply(PendingReply reply, T (*decode)(WireReader&), ErrorDecoder onError) {
     const QByteArray message = co_await reply;
     std::optional<T> out;
-    decodeReply(reinterpret_cast<const uint8_t*>(message.constData()), message.size(),
-                [&](WireReader& r) { out.emplace(decode(r)); }, onError);
+    decodeReply(
+        reinterpret_cast<const uint8_t*>(message.constData()), message.size(),
+        [&](WireReader& r) { out.emplace(decode(r)); }, onError);
     co_return std::move(*out);
   }
   static QCoro::Task<void> awaitNothing(PendingReply reply, ErrorDecoder onError);

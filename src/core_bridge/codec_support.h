@@ -10,9 +10,9 @@ using kavro::WireReader;
 using kavro::WireWriter;
 
 // An item this side always sends absent (its value type is the core's): a present one is refused.
-void expectAbsent(WireReader &reader, const char *what);
+void expectAbsent(WireReader& reader, const char* what);
 
 // An enumeration index the core defines but this side never uses.
-[[noreturn]] void refuseReservedEnumValue(const char *enumName, qint32 index);
+[[noreturn]] void refuseReservedEnumValue(const char* enumName, qint32 index);
 
 }  // namespace kavro::codec

@@ -14,7 +14,9 @@ namespace kavro {
 
 namespace {
 
-void fireProcessWatcher() { ShutdownWatcher::process().fire(); }
+void fireProcessWatcher() {
+  ShutdownWatcher::process().fire();
+}
 
 // Entry points 1 and 4 are the first the start needs: when they are missing the core is most
 // likely not linked in at all, which the plain lookup failure does not say.
@@ -23,9 +25,8 @@ Fn requireStartEntryPoint(Fn (NativeBinding::*get)(), NativeBinding& binding) {
   try {
     return (binding.*get)();
   } catch (const ArgumentFailure& e) {
-    throw ArgumentFailure(
-        QStringLiteral("%1 The core library may not be loaded correctly (library: %2).\n%3")
-            .arg(e.message(), binding.library().label(), currentStackTrace()));
+    throw ArgumentFailure(QStringLiteral("%1 The core library may not be loaded correctly (library: %2).\n%3")
+                              .arg(e.message(), binding.library().label(), currentStackTrace()));
   }
 }
 
@@ -77,10 +78,11 @@ void CoreBridge::init(std::shared_ptr<const NativeLibrary> library) {
   const int32_t ours = KAVRO_CORE_CONTENT_HASH;
   const int32_t theirs = requireStartEntryPoint(&NativeBinding::contentHash, binding)();
   if (ours != theirs)
-    throw StateFailure(QStringLiteral("Content hash of the call layer (%1) differs from the core's (%2): the two "
-                                      "sides are out of sync and must be rebuilt together.")
-                           .arg(ours)
-                           .arg(theirs));
+    throw StateFailure(
+        QStringLiteral("Content hash of the call layer (%1) differs from the core's (%2): the two "
+                       "sides are out of sync and must be rebuilt together.")
+            .arg(ours)
+            .arg(theirs));
 
   // The ports exist on the UI thread before the core can post to them.
   ReplyPorts::instance();

@@ -9,24 +9,24 @@
 namespace kavro {
 
 class CoreHandle {
-public:
-    CoreHandle(quint64 address, qint32 externalSize, KavroCoreInstanceCountFn release);
-    ~CoreHandle();
-    CoreHandle(const CoreHandle &) = delete;
-    CoreHandle &operator=(const CoreHandle &) = delete;
+ public:
+  CoreHandle(quint64 address, qint32 externalSize, KavroCoreInstanceCountFn release);
+  ~CoreHandle();
+  CoreHandle(const CoreHandle&) = delete;
+  CoreHandle& operator=(const CoreHandle&) = delete;
 
-    // The address every call sends; HandleDisposed once released.
-    quint64 address() const;
-    // Native memory the core reports for the instance.
-    qint32 externalSize() const { return m_externalSize; }
-    bool released() const { return m_address == 0; }
-    // Gives this side's count back now; later calls fail with HandleDisposed.
-    void release();
+  // The address every call sends; HandleDisposed once released.
+  quint64 address() const;
+  // Native memory the core reports for the instance.
+  qint32 externalSize() const { return m_externalSize; }
+  bool released() const { return m_address == 0; }
+  // Gives this side's count back now; later calls fail with HandleDisposed.
+  void release();
 
-private:
-    quint64 m_address;
-    qint32 m_externalSize;
-    KavroCoreInstanceCountFn m_release;
+ private:
+  quint64 m_address;
+  qint32 m_externalSize;
+  KavroCoreInstanceCountFn m_release;
 };
 
 }  // namespace kavro

@@ -14,13 +14,17 @@ RealtimeSession::RealtimeSession(std::shared_ptr<KavroBridge> bridge, Stream<Rea
                                  Stream<AlertCommand> alerts)
     : bridge_(std::move(bridge)), messages_(std::move(messages)), alerts_(std::move(alerts)) {}
 
-void RealtimeSession::stop() { bridge_->unsubscribeRealtime(); }
-
-QCoro::Task<KavroCore> KavroCore::start(const KavroConfig& config) {
-  return start(CoreBridge::instance(), [] { return std::make_shared<ProcessImage>(); }, config);
+void RealtimeSession::stop() {
+  bridge_->unsubscribeRealtime();
 }
 
-QCoro::Task<KavroCore> KavroCore::start(CoreBridge& bridge, std::function<std::shared_ptr<NativeLibrary>()> library,
+QCoro::Task<KavroCore> KavroCore::start(const KavroConfig& config) {
+  return start(
+      CoreBridge::instance(), [] { return std::make_shared<ProcessImage>(); }, config);
+}
+
+QCoro::Task<KavroCore> KavroCore::start(CoreBridge& bridge,
+                                        std::function<std::shared_ptr<NativeLibrary>()> library,
                                         const KavroConfig& config) {
   if (!bridge.isStarted()) bridge.init(library());
   std::shared_ptr<KavroBridge> instance = co_await KavroBridgeImpl::newInstance(bridge, config);
@@ -38,10 +42,14 @@ QCoro::Task<RealtimeSession> KavroCore::startRealtime() {
 
 namespace {
 
-QStringList decodeChanges(WireReader& r) { return r.readStringList(); }
+QStringList decodeChanges(WireReader& r) {
+  return r.readStringList();
+}
 
 // Inside a coroutine, so that a failure raised before dispatch (not started) lands in the task too.
-QCoro::Task<void> callWatchTables(KavroBridge& bridge, qint64 port) { co_await bridge.watchTables(port); }
+QCoro::Task<void> callWatchTables(KavroBridge& bridge, qint64 port) {
+  co_await bridge.watchTables(port);
+}
 
 }  // namespace
 

@@ -24,7 +24,8 @@ class NativeLibrary;
 // streams buffer until listened to; the core closes them when the subscription ends.
 class RealtimeSession {
  public:
-  RealtimeSession(std::shared_ptr<KavroBridge> bridge, Stream<RealtimeMessage> messages, Stream<AlertCommand> alerts);
+  RealtimeSession(std::shared_ptr<KavroBridge> bridge, Stream<RealtimeMessage> messages,
+                  Stream<AlertCommand> alerts);
 
   Stream<RealtimeMessage>& messages() { return messages_; }
   Stream<AlertCommand>& alerts() { return alerts_; }
@@ -44,7 +45,8 @@ class KavroCore {
   // left in the core.
   static QCoro::Task<KavroCore> start(const KavroConfig& config);
   // The same on a given bridge and library (tests run bridges of their own).
-  static QCoro::Task<KavroCore> start(CoreBridge& bridge, std::function<std::shared_ptr<NativeLibrary>()> library,
+  static QCoro::Task<KavroCore> start(CoreBridge& bridge,
+                                      std::function<std::shared_ptr<NativeLibrary>()> library,
                                       const KavroConfig& config);
 
   const std::shared_ptr<KavroBridge>& bridge() const { return bridge_; }

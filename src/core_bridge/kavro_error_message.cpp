@@ -14,8 +14,10 @@ namespace {
 const QHash<QString, QString>& messageMap() {
   static const QHash<QString, QString> map = [] {
     static const char* const kEntries[][2] = {
-        {"This item works out to less than nothing. Check its price and its extras.", "checkout.negative_line"},
-        {"This order works out to less than nothing, so it can't be rung up. Check the prices and the extras.",
+        {"This item works out to less than nothing. Check its price and its extras.",
+         "checkout.negative_line"},
+        {"This order works out to less than nothing, so it can't be rung up. Check the prices and the "
+         "extras.",
          "checkout.negative_order"},
         {"not signed in", "err.not_signed_in"},
         {"token expired", "err.session_expired"},
@@ -66,7 +68,9 @@ const QHash<QString, QString>& messageMap() {
   return map;
 }
 
-bool isBlank(const QString& text) { return text.trimmed().isEmpty(); }
+bool isBlank(const QString& text) {
+  return text.trimmed().isEmpty();
+}
 
 }  // namespace
 
@@ -79,7 +83,8 @@ std::optional<QString> KavroErrorMessage::mappedKey(const QString& message) {
 
 bool KavroErrorMessage::isCoded(const QString& text) {
   // Anchored to the whole text: a plain `$` would also match before a final line break.
-  static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("[A-Z][A-Z0-9_]+")));
+  static const QRegularExpression pattern(
+      QRegularExpression::anchoredPattern(QStringLiteral("[A-Z][A-Z0-9_]+")));
   return pattern.match(text).hasMatch();
 }
 
@@ -114,7 +119,9 @@ QString KavroErrorMessage::server(TextLookup tr, const QString& code, const QStr
   return orText(tr, detail);
 }
 
-QString KavroErrorMessage::transient(TextLookup tr) { return tr(QStringLiteral("err.network")); }
+QString KavroErrorMessage::transient(TextLookup tr) {
+  return tr(QStringLiteral("err.network"));
+}
 
 QString KavroErrorMessage::humanMessage(KavroBridge& bridge, const KavroError& error) {
   const auto tr = [&bridge](const QString& key) { return bridge.tr(key); };

@@ -8,9 +8,13 @@
 
 namespace kavro {
 
-QString ProcessImage::label() const { return QStringLiteral("process image"); }
+QString ProcessImage::label() const {
+  return QStringLiteral("process image");
+}
 
-void* ProcessImage::lookup(const char* symbol) const { return dlsym(RTLD_DEFAULT, symbol); }
+void* ProcessImage::lookup(const char* symbol) const {
+  return dlsym(RTLD_DEFAULT, symbol);
+}
 
 void* lookupEntryPoint(const NativeLibrary& library, const char* symbol) {
   void* address = library.lookup(symbol);
@@ -32,19 +36,33 @@ Fn resolveOnce(Fn& slot, const NativeLibrary& library, const char* symbol) {
 }
 }  // namespace
 
-KavroCoreRegisterPostFn NativeBinding::registerPost() { return resolveOnce(registerPost_, *library_, KAVRO_CORE_SYM_REGISTER_POST); }
-KavroCoreInitHostApiFn NativeBinding::initHostApi() { return resolveOnce(initHostApi_, *library_, KAVRO_CORE_SYM_INIT_HOST_API); }
+KavroCoreRegisterPostFn NativeBinding::registerPost() {
+  return resolveOnce(registerPost_, *library_, KAVRO_CORE_SYM_REGISTER_POST);
+}
+KavroCoreInitHostApiFn NativeBinding::initHostApi() {
+  return resolveOnce(initHostApi_, *library_, KAVRO_CORE_SYM_INIT_HOST_API);
+}
 KavroCoreShutdownCallbackFn NativeBinding::shutdownCallback() {
   return resolveOnce(shutdownCallback_, *library_, KAVRO_CORE_SYM_SHUTDOWN_CALLBACK);
 }
-KavroCoreContentHashFn NativeBinding::contentHash() { return resolveOnce(contentHash_, *library_, KAVRO_CORE_SYM_CONTENT_HASH); }
+KavroCoreContentHashFn NativeBinding::contentHash() {
+  return resolveOnce(contentHash_, *library_, KAVRO_CORE_SYM_CONTENT_HASH);
+}
 KavroCoreDispatchAsyncFn NativeBinding::dispatchAsync() {
   return resolveOnce(dispatchAsync_, *library_, KAVRO_CORE_SYM_DISPATCH_ASYNC);
 }
-KavroCoreDispatchSyncFn NativeBinding::dispatchSync() { return resolveOnce(dispatchSync_, *library_, KAVRO_CORE_SYM_DISPATCH_SYNC); }
-KavroCoreNewVectorFn NativeBinding::newVector() { return resolveOnce(newVector_, *library_, KAVRO_CORE_SYM_NEW_VECTOR); }
-KavroCoreResizeVectorFn NativeBinding::resizeVector() { return resolveOnce(resizeVector_, *library_, KAVRO_CORE_SYM_RESIZE_VECTOR); }
-KavroCoreReleaseReplyFn NativeBinding::releaseReply() { return resolveOnce(releaseReply_, *library_, KAVRO_CORE_SYM_RELEASE_REPLY); }
+KavroCoreDispatchSyncFn NativeBinding::dispatchSync() {
+  return resolveOnce(dispatchSync_, *library_, KAVRO_CORE_SYM_DISPATCH_SYNC);
+}
+KavroCoreNewVectorFn NativeBinding::newVector() {
+  return resolveOnce(newVector_, *library_, KAVRO_CORE_SYM_NEW_VECTOR);
+}
+KavroCoreResizeVectorFn NativeBinding::resizeVector() {
+  return resolveOnce(resizeVector_, *library_, KAVRO_CORE_SYM_RESIZE_VECTOR);
+}
+KavroCoreReleaseReplyFn NativeBinding::releaseReply() {
+  return resolveOnce(releaseReply_, *library_, KAVRO_CORE_SYM_RELEASE_REPLY);
+}
 
 uint8_t* NativeBinding::growVector(void* context, uint8_t* data, int32_t oldCapacity, int32_t newCapacity) {
   auto* self = static_cast<NativeBinding*>(context);

@@ -17,19 +17,20 @@ class KavroBridge;
 
 // Each call carries one count of the instance, which the core drops when it is done with the call.
 // Wrappers take it once the arguments are written, so a call that fails to encode holds none.
-void retainForCall(CallLayer &layer, quint64 instance);
+void retainForCall(CallLayer& layer, quint64 instance);
 
 // A stream argument travels as the decimal text of its receive port's number.
-void writePortArgument(WireWriter &w, qint64 port);
+void writePortArgument(WireWriter& w, qint64 port);
 
 // The value of the static operation: the instance's address and the native memory it holds.
 struct NewInstanceReply {
-    quint64 address;
-    qint32 externalSize;
+  quint64 address;
+  qint32 externalSize;
 };
-NewInstanceReply decodeNewInstanceReply(WireReader &r);
+NewInstanceReply decodeNewInstanceReply(WireReader& r);
 
 // Waits for the reply and wraps the instance into a facade on `bridge`, which then owns one count.
-QCoro::Task<std::shared_ptr<KavroBridge>> adoptNewInstance(CoreBridge &bridge, QCoro::Task<NewInstanceReply> reply);
+QCoro::Task<std::shared_ptr<KavroBridge>> adoptNewInstance(CoreBridge& bridge,
+                                                           QCoro::Task<NewInstanceReply> reply);
 
 }  // namespace kavro

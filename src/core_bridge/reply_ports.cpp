@@ -48,7 +48,9 @@ ReplyPorts::ReplyPorts() : impl_(new Impl) {
   if (QCoreApplication* app = QCoreApplication::instance()) impl_->receiver.moveToThread(app->thread());
 }
 
-ReplyPorts::~ReplyPorts() { delete impl_; }
+ReplyPorts::~ReplyPorts() {
+  delete impl_;
+}
 
 ReplyPorts& ReplyPorts::instance() {
   // Never destroyed: the core may still post while the process exits.

@@ -8,14 +8,17 @@ namespace kavro {
 namespace {
 
 // A stream's error payload is the core's message, raised as a CoreFailure.
-void raiseCoreFailure(WireReader& r) { throw CoreFailure(r.readString()); }
+void raiseCoreFailure(WireReader& r) {
+  throw CoreFailure(r.readString());
+}
 
 }  // namespace
 
 void detail::StreamPortBase::handle(const QByteArray& message, ValueSink onItem,
                                     FunctionRef<void(std::exception_ptr)> onEnd) {
   try {
-    decodeReply(reinterpret_cast<const uint8_t*>(message.constData()), message.size(), onItem, &raiseCoreFailure);
+    decodeReply(reinterpret_cast<const uint8_t*>(message.constData()), message.size(), onItem,
+                &raiseCoreFailure);
   } catch (const StreamClosed&) {
     onEnd(nullptr);
   } catch (...) {
@@ -32,8 +35,8 @@ qint64 detail::StreamPortBase::openPort(std::function<void(const QByteArray&)> h
 }
 
 void detail::StreamPortBase::notReady() {
-  throw StateFailure(
-      QStringLiteral("The stream is not ready: pass the stream argument to a core operation before reading it."));
+  throw StateFailure(QStringLiteral(
+      "The stream is not ready: pass the stream argument to a core operation before reading it."));
 }
 
 void detail::StreamPortBase::alreadyTaken() {

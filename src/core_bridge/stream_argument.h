@@ -32,7 +32,8 @@ struct StreamPortBase {
   qint64 port = 0;
   // Turns one port message into an item, or ends the stream: `onEnd` with null for a close, with the
   // failure otherwise.
-  static void handle(const QByteArray& message, ValueSink onItem, FunctionRef<void(std::exception_ptr)> onEnd);
+  static void handle(const QByteArray& message, ValueSink onItem,
+                     FunctionRef<void(std::exception_ptr)> onEnd);
   static void closePort(qint64 port);
   static qint64 openPort(std::function<void(const QByteArray&)> handler);
   [[noreturn]] static void notReady();

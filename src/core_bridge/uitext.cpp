@@ -7,7 +7,9 @@
 
 namespace kavro {
 
-QString trKey(KavroBridge& bridge, const QString& key) { return bridge.tr(key); }
+QString trKey(KavroBridge& bridge, const QString& key) {
+  return bridge.tr(key);
+}
 
 UiText UiText::fromKey(QString key) {
   UiText t;

@@ -20,13 +20,16 @@ const QImage& image(const QString& path) {
   return *it;
 }
 
-bool isDark(const QWidget* w) { return KavroThemeManager::forWidget(w).isDark(); }
+bool isDark(const QWidget* w) {
+  return KavroThemeManager::forWidget(w).isDark();
+}
 
 constexpr qreal kLockupWidth = 220;
 constexpr qreal kLockupHeight = 28;
 
 const KavroTextStyle& headlineStyle() {
-  static const KavroTextStyle style = styleWith(KavroType::display(), {.size = 44, .height = 1.1363636363636365});
+  static const KavroTextStyle style =
+      styleWith(KavroType::display(), {.size = 44, .height = 1.1363636363636365});
   return style;
 }
 
@@ -48,7 +51,8 @@ QString symbolAsset(bool dark) {
 
 QString lockupAsset(bool arabic, bool dark) {
   return QStringLiteral(":/brand/lockup_%1%2.png")
-      .arg(arabic ? QStringLiteral("arabic") : QStringLiteral("latin"), dark ? QStringLiteral("_reversed") : QString());
+      .arg(arabic ? QStringLiteral("arabic") : QStringLiteral("latin"),
+           dark ? QStringLiteral("_reversed") : QString());
 }
 
 void paintFitted(QPainter& painter, const QImage& img, const QRectF& box, bool startAligned,
@@ -70,12 +74,15 @@ void paintFitted(QPainter& painter, const QImage& img, const QRectF& box, bool s
   painter.restore();
 }
 
-KavroSymbol::KavroSymbol(qreal size, qreal opacity, QWidget* parent) : QWidget(parent), size_(size), opacity_(opacity) {
+KavroSymbol::KavroSymbol(qreal size, qreal opacity, QWidget* parent)
+    : QWidget(parent), size_(size), opacity_(opacity) {
   setAccessibleName(QStringLiteral("Kavro"));
   setFixedSize(sizeHint());
 }
 
-QSize KavroSymbol::sizeHint() const { return QSize(qRound(size_), qRound(size_)); }
+QSize KavroSymbol::sizeHint() const {
+  return QSize(qRound(size_), qRound(size_));
+}
 
 void KavroSymbol::paintEvent(QPaintEvent*) {
   QPainter p(this);
@@ -89,15 +96,17 @@ KavroLockup::KavroLockup(bool arabic, QWidget* parent) : QWidget(parent), arabic
   setFixedSize(sizeHint());
 }
 
-QSize KavroLockup::sizeHint() const { return QSize(int(kLockupWidth), int(kLockupHeight)); }
+QSize KavroLockup::sizeHint() const {
+  return QSize(int(kLockupWidth), int(kLockupHeight));
+}
 
 void KavroLockup::paintEvent(QPaintEvent*) {
   QPainter p(this);
   paintFitted(p, image(lockupAsset(arabic_, isDark(this))), QRectF(rect()), false, layoutDirection());
 }
 
-KavroBrandPanel::KavroBrandPanel(const QString& headline, const QString& tagline, const QString& footer, bool arabic,
-                                 QWidget* parent)
+KavroBrandPanel::KavroBrandPanel(const QString& headline, const QString& tagline, const QString& footer,
+                                 bool arabic, QWidget* parent)
     : QWidget(parent), headline_(headline), tagline_(tagline), footer_(footer), arabic_(arabic) {}
 
 void KavroBrandPanel::paintEvent(QPaintEvent*) {
@@ -117,7 +126,8 @@ void KavroBrandPanel::paintEvent(QPaintEvent*) {
 
   const QRectF content = QRectF(rect()).adjusted(48, 48, -48, -48);
   paintFitted(p, image(lockupAsset(arabic_, dark)),
-              mirrorRect(QRectF(content.left(), content.top(), kLockupWidth, kLockupHeight), w, dir), true, dir);
+              mirrorRect(QRectF(content.left(), content.top(), kLockupWidth, kLockupHeight), w, dir), true,
+              dir);
 
   TextOptions text;
   text.maxLines = 4;
@@ -139,10 +149,11 @@ void KavroBrandPanel::paintEvent(QPaintEvent*) {
                      headline_, headlineStyle(), text);
   p.setPen(c.textSecondary);
   p.setFont(taglineStyle().font);
-  TextPainter::paint(p,
-                     mirrorRect(QRectF(content.left(), top + head.size.height() + 16, taglineWidth, tag.size.height()),
-                                w, dir),
-                     tagline_, taglineStyle(), text);
+  TextPainter::paint(
+      p,
+      mirrorRect(QRectF(content.left(), top + head.size.height() + 16, taglineWidth, tag.size.height()), w,
+                 dir),
+      tagline_, taglineStyle(), text);
 
   // Footer: a small ink dot and a caption.
   const qreal footerTop = content.bottom() - footerHeight;
@@ -153,8 +164,9 @@ void KavroBrandPanel::paintEvent(QPaintEvent*) {
   p.setFont(footerStyle().font);
   TextOptions one;
   one.direction = dir;
-  TextPainter::paint(p, mirrorRect(QRectF(content.left() + 14, footerTop, content.width() - 14, footerHeight), w, dir),
-                     footer_, footerStyle(), one);
+  TextPainter::paint(
+      p, mirrorRect(QRectF(content.left() + 14, footerTop, content.width() - 14, footerHeight), w, dir),
+      footer_, footerStyle(), one);
 }
 
 }  // namespace kavro

@@ -42,16 +42,22 @@ const KavroButtonSizeSpec& buttonSizeSpec(KavroButtonSize size) {
 
 KavroButtonColors buttonColors(KavroButtonVariant variant, bool enabled, const KavroColors& c, bool dark) {
   if (!enabled) {
-    return {variant == KavroButtonVariant::ghost ? std::nullopt : std::optional<QColor>(c.surfaceSunken), c.textMuted};
+    return {variant == KavroButtonVariant::ghost ? std::nullopt : std::optional<QColor>(c.surfaceSunken),
+            c.textMuted};
   }
   const QColor white(0xFF, 0xFF, 0xFF);
   switch (variant) {
-    case KavroButtonVariant::primary: return {c.ink, c.onInk};
+    case KavroButtonVariant::primary:
+      return {c.ink, c.onInk};
     case KavroButtonVariant::secondary:
-    case KavroButtonVariant::outline: return {c.surfaceSunken, c.text};
-    case KavroButtonVariant::ghost: return {std::nullopt, c.ink};
-    case KavroButtonVariant::danger: return {c.danger, white};
-    case KavroButtonVariant::ink: return {dark ? c.chromeActive : c.chromeRaised, white};
+    case KavroButtonVariant::outline:
+      return {c.surfaceSunken, c.text};
+    case KavroButtonVariant::ghost:
+      return {std::nullopt, c.ink};
+    case KavroButtonVariant::danger:
+      return {c.danger, white};
+    case KavroButtonVariant::ink:
+      return {dark ? c.chromeActive : c.chromeRaised, white};
   }
   return {c.ink, c.onInk};
 }
@@ -64,7 +70,11 @@ qreal buttonPadding(KavroButtonVariant variant, KavroButtonSize size, bool hasLa
 
 KavroButton::KavroButton(const QString& label, std::function<void()> onTap, KavroButtonVariant variant,
                          KavroButtonSize size, QWidget* parent)
-    : PaintedControl(parent), label_(this), onTap_(std::move(onTap)), variant_(variant), size_(size),
+    : PaintedControl(parent),
+      label_(this),
+      onTap_(std::move(onTap)),
+      variant_(variant),
+      size_(size),
       tactile_(new TactileScale(this, false)) {
   label_.setText(label);
   setPressedScale(MotionSpec::pressScale);
@@ -219,8 +229,10 @@ void KavroButton::paintContent(QPainter& painter) {
     painter.drawRoundedRect(box, spec.radius, spec.radius);
   }
   if (busy_) {
-    paintSpinner(painter, QRectF(box.center() - QPointF(kSpinnerSize, kSpinnerSize) / 2, QSizeF(kSpinnerSize, kSpinnerSize)),
-                 pair.content);
+    paintSpinner(
+        painter,
+        QRectF(box.center() - QPointF(kSpinnerSize, kSpinnerSize) / 2, QSizeF(kSpinnerSize, kSpinnerSize)),
+        pair.content);
     return;
   }
 

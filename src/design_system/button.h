@@ -28,7 +28,7 @@ struct KavroButtonSizeSpec {
   qreal padding;  // horizontal, at both ends
   qreal radius;
   qreal iconSize;
-  qreal gap;      // between icon, label and trailing
+  qreal gap;  // between icon, label and trailing
   const KavroTextStyle& labelStyle;
 };
 const KavroButtonSizeSpec& buttonSizeSpec(KavroButtonSize size);
@@ -38,7 +38,8 @@ struct KavroButtonColors {
   QColor content;              // label, icon, spinner and trailing
   bool operator==(const KavroButtonColors&) const = default;
 };
-KavroButtonColors buttonColors(KavroButtonVariant variant, bool enabled, const KavroColors& colors, bool dark);
+KavroButtonColors buttonColors(KavroButtonVariant variant, bool enabled, const KavroColors& colors,
+                               bool dark);
 // The horizontal padding: the size's, but 12 for a ghost of any size except dense, and none without a
 // label (an icon-only button is square).
 qreal buttonPadding(KavroButtonVariant variant, KavroButtonSize size, bool hasLabel);
@@ -47,7 +48,8 @@ class KavroButton : public PaintedControl {
   Q_OBJECT
 
  public:
-  KavroButton(const QString& label, std::function<void()> onTap, KavroButtonVariant variant = KavroButtonVariant::primary,
+  KavroButton(const QString& label, std::function<void()> onTap,
+              KavroButtonVariant variant = KavroButtonVariant::primary,
               KavroButtonSize size = KavroButtonSize::regular, QWidget* parent = nullptr);
   ~KavroButton() override;
 

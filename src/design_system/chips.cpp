@@ -34,9 +34,13 @@ const KavroTextStyle& tagLabel() {
   return style;
 }
 
-const ChipForm& formOf(bool large) { return large ? kKey : kPill; }
+const ChipForm& formOf(bool large) {
+  return large ? kKey : kPill;
+}
 
-bool isDark(const QWidget* w) { return KavroThemeManager::forWidget(w).isDark(); }
+bool isDark(const QWidget* w) {
+  return KavroThemeManager::forWidget(w).isDark();
+}
 
 }  // namespace
 
@@ -114,9 +118,13 @@ ToneColors KavroChip::pair(bool selected) const {
   return {QColor(0xFF, 0xFF, 0xFF), isDark(this) ? c.chromeActive : c.chromeRaised};
 }
 
-QColor KavroChip::fill() const { return lerp(pair(false).fill, pair(true).fill, selection_->value()); }
+QColor KavroChip::fill() const {
+  return lerp(pair(false).fill, pair(true).fill, selection_->value());
+}
 
-QColor KavroChip::content() const { return pair(selected_).foreground; }
+QColor KavroChip::content() const {
+  return pair(selected_).foreground;
+}
 
 ControlRow KavroChip::row() const {
   ControlRow row = ControlRow::of(glyph_, 18, &label_, 8);
@@ -171,10 +179,16 @@ void KavroTag::setGlyph(std::optional<KavroGlyph> glyph) {
   update();
 }
 
-ControlRow KavroTag::row() const { return ControlRow::of(glyph_, 14, &label_, 6); }
+ControlRow KavroTag::row() const {
+  return ControlRow::of(glyph_, 14, &label_, 6);
+}
 
-QSize KavroTag::sizeHint() const { return QSize(int(std::ceil(row().naturalWidth() + 20)), 26); }
-QSize KavroTag::minimumSizeHint() const { return QSize(20, 26); }
+QSize KavroTag::sizeHint() const {
+  return QSize(int(std::ceil(row().naturalWidth() + 20)), 26);
+}
+QSize KavroTag::minimumSizeHint() const {
+  return QSize(20, 26);
+}
 
 void KavroTag::paintEvent(QPaintEvent*) {
   const ToneColors colors = toneColors(tone_, KavroColors::of(this));
@@ -189,16 +203,22 @@ void KavroTag::paintEvent(QPaintEvent*) {
 KavroGlyphTileSpec glyphTileSpec(KavroButtonSize size, bool dense) {
   if (dense) return {36, 10, 18};
   switch (size) {
-    case KavroButtonSize::regular: return {56, 12, 22};
-    case KavroButtonSize::compact: return {44, 10, 22};
-    case KavroButtonSize::dense: return {36, 10, 18};
-    case KavroButtonSize::tool: return {48, 12, 20};
-    case KavroButtonSize::bar: return {60, 14, 18};
+    case KavroButtonSize::regular:
+      return {56, 12, 22};
+    case KavroButtonSize::compact:
+      return {44, 10, 22};
+    case KavroButtonSize::dense:
+      return {36, 10, 18};
+    case KavroButtonSize::tool:
+      return {48, 12, 20};
+    case KavroButtonSize::bar:
+      return {60, 14, 18};
   }
   return {56, 12, 22};
 }
 
-KavroGlyphTile::KavroGlyphTile(KavroGlyph glyph, std::function<void()> onTap, KavroButtonSize size, QWidget* parent)
+KavroGlyphTile::KavroGlyphTile(KavroGlyph glyph, std::function<void()> onTap, KavroButtonSize size,
+                               QWidget* parent)
     : PaintedControl(parent),
       glyph_(glyph),
       onTap_(std::move(onTap)),

@@ -103,8 +103,8 @@ class KavroGlyphTile : public PaintedControl {
   Q_OBJECT
 
  public:
-  KavroGlyphTile(KavroGlyph glyph, std::function<void()> onTap, KavroButtonSize size = KavroButtonSize::regular,
-                 QWidget* parent = nullptr);
+  KavroGlyphTile(KavroGlyph glyph, std::function<void()> onTap,
+                 KavroButtonSize size = KavroButtonSize::regular, QWidget* parent = nullptr);
   ~KavroGlyphTile() override;
 
   void setGlyph(KavroGlyph glyph);

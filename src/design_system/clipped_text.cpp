@@ -43,7 +43,8 @@ QRect placeBubble(const QSize& overlay, const QSize& bubble, const QRect& target
   if (overlay.width() - bubble.width() <= 2 * marginX) {
     x = (overlay.width() - bubble.width()) / 2.0;
   } else {
-    x = std::clamp(centre.x() - bubble.width() / 2.0, qreal(marginX), qreal(overlay.width() - bubble.width() - marginX));
+    x = std::clamp(centre.x() - bubble.width() / 2.0, qreal(marginX),
+                   qreal(overlay.width() - bubble.width() - marginX));
   }
   return QRect(qRound(x), qRound(y), bubble.width(), bubble.height());
 }
@@ -69,13 +70,16 @@ void HintBubble::setMessage(const QString& message) {
 
 QSize HintBubble::sizeHint() const {
   const qreal textMax = maxWidth_ - kBubblePadding.left() - kBubblePadding.right();
-  const QRectF text = QFontMetricsF(font()).boundingRect(QRectF(0, 0, textMax, 1e6), bubbleFlags(this), message_);
+  const QRectF text =
+      QFontMetricsF(font()).boundingRect(QRectF(0, 0, textMax, 1e6), bubbleFlags(this), message_);
   const qreal w = text.width() + kBubblePadding.left() + kBubblePadding.right();
   const qreal h = text.height() + kBubblePadding.top() + kBubblePadding.bottom();
   return QSize(int(std::ceil(std::min<qreal>(w, maxWidth_))), std::max(kBubbleMinHeight, int(std::ceil(h))));
 }
 
-QRectF HintBubble::textBox() const { return QRectF(rect()).marginsRemoved(kBubblePadding); }
+QRectF HintBubble::textBox() const {
+  return QRectF(rect()).marginsRemoved(kBubblePadding);
+}
 
 void HintBubble::paintEvent(QPaintEvent*) {
   // Without a theme of its own, the colours of the widget it explains (the light palette otherwise).
@@ -93,9 +97,13 @@ void HintBubble::paintEvent(QPaintEvent*) {
   p.drawText(box, bubbleFlags(this), message_);
 }
 
-void KavroHoldHints::mark(QWidget* widget, bool on) { widget->setProperty(kHoldHintsMarker, on ? QVariant(true) : QVariant()); }
+void KavroHoldHints::mark(QWidget* widget, bool on) {
+  widget->setProperty(kHoldHintsMarker, on ? QVariant(true) : QVariant());
+}
 
-bool KavroHoldHints::isMarked(const QWidget* widget) { return widget->property(kHoldHintsMarker).toBool(); }
+bool KavroHoldHints::isMarked(const QWidget* widget) {
+  return widget->property(kHoldHintsMarker).toBool();
+}
 
 bool KavroHoldHints::enabledOf(const QWidget* widget) {
   for (const QWidget* w = widget; w; w = w->parentWidget()) {
@@ -213,9 +221,13 @@ std::optional<QString> ClippedLabel::revealing() const {
   return std::nullopt;
 }
 
-KavroHoldHint* ClippedLabel::hint() const { return hint_ && hint_->isActive() ? hint_ : nullptr; }
+KavroHoldHint* ClippedLabel::hint() const {
+  return hint_ && hint_->isActive() ? hint_ : nullptr;
+}
 
-TextMetrics ClippedLabel::measure(qreal width) const { return TextPainter::measure(text_, style_, width, options_); }
+TextMetrics ClippedLabel::measure(qreal width) const {
+  return TextPainter::measure(text_, style_, width, options_);
+}
 
 TextMetrics ClippedLabel::paint(QPainter& painter, const QRectF& box) {
   TextMetrics metrics;
@@ -298,12 +310,17 @@ void KavroClippedText::setColor(std::optional<QColor> color) {
 
 QSize KavroClippedText::sizeHint() const {
   const TextMetrics m = label_.measure(1e6);
-  return QSize(int(std::ceil(m.size.width())), int(std::ceil(std::max(m.size.height(), label_.style().lineHeight()))));
+  return QSize(int(std::ceil(m.size.width())),
+               int(std::ceil(std::max(m.size.height(), label_.style().lineHeight()))));
 }
 
-QSize KavroClippedText::minimumSizeHint() const { return QSize(0, int(std::ceil(label_.style().lineHeight()))); }
+QSize KavroClippedText::minimumSizeHint() const {
+  return QSize(0, int(std::ceil(label_.style().lineHeight())));
+}
 
-int KavroClippedText::heightForWidth(int width) const { return int(std::ceil(label_.measure(width).size.height())); }
+int KavroClippedText::heightForWidth(int width) const {
+  return int(std::ceil(label_.measure(width).size.height()));
+}
 
 void KavroClippedText::paintEvent(QPaintEvent*) {
   QPainter p(this);
@@ -318,7 +335,9 @@ void KavroClippedText::mousePressEvent(QMouseEvent* event) {
 
 KavroRevealHints::KavroRevealHints(QWidget* target) : QObject(target), target_(target) {}
 
-KavroRevealHints::~KavroRevealHints() { delete bubble_.data(); }
+KavroRevealHints::~KavroRevealHints() {
+  delete bubble_.data();
+}
 
 KavroRevealHints* KavroRevealHints::maybeOf(const QWidget* widget) {
   for (const QWidget* w = widget; w; w = w->parentWidget()) {
@@ -338,7 +357,8 @@ QString KavroRevealHints::message() const {
 }
 
 void KavroRevealHints::enrol(const ClippedLabel* label) {
-  const bool known = std::any_of(entries_.begin(), entries_.end(), [&](const auto& e) { return e.first == label; });
+  const bool known =
+      std::any_of(entries_.begin(), entries_.end(), [&](const auto& e) { return e.first == label; });
   if (!known) entries_.emplace_back(label, std::nullopt);
 }
 

@@ -34,7 +34,8 @@ class ButtonAccessible : public QAccessibleWidget {
     return s;
   }
   QString text(QAccessible::Text t) const override {
-    if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) return widget()->property(kLabel).toString();
+    if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+      return widget()->property(kLabel).toString();
     return QAccessibleWidget::text(t);
   }
 };
@@ -47,7 +48,8 @@ QAccessibleInterface* factory(const QString&, QObject* object) {
 
 }  // namespace
 
-ControlRow ControlRow::of(std::optional<KavroGlyph> glyph, qreal iconSize, const ClippedLabel* label, qreal gap) {
+ControlRow ControlRow::of(std::optional<KavroGlyph> glyph, qreal iconSize, const ClippedLabel* label,
+                          qreal gap) {
   ControlRow row;
   row.glyph = glyph;
   row.iconSize = iconSize;
@@ -72,10 +74,13 @@ KavroTextStyle styleWith(const KavroTextStyle& base, const StyleChange& change) 
 }
 
 bool ControlRow::hasLeading() const {
-  return glyph.has_value() || (!iconName.isEmpty() && resolveIcon(iconName, false).kind != ResolvedIcon::Kind::none);
+  return glyph.has_value() ||
+         (!iconName.isEmpty() && resolveIcon(iconName, false).kind != ResolvedIcon::Kind::none);
 }
 
-bool ControlRow::hasLabel() const { return label && !label->text().isEmpty(); }
+bool ControlRow::hasLabel() const {
+  return label && !label->text().isEmpty();
+}
 
 qreal ControlRow::naturalWidth() const {
   qreal w = 0;
@@ -100,7 +105,8 @@ void ControlRow::paint(QPainter& painter, const QWidget* host, const QRectF& inn
   const qreal width = host->width();
   const Qt::LayoutDirection dir = host->layoutDirection();
   const bool hasTrailing = !trailing.isEmpty() && trailingStyle;
-  const qreal trailingWidth = hasTrailing ? TextPainter::measure(trailing, *trailingStyle, 1e6).size.width() : 0;
+  const qreal trailingWidth =
+      hasTrailing ? TextPainter::measure(trailing, *trailingStyle, 1e6).size.width() : 0;
   const qreal naturalLabel = hasLabel() ? label->measure(1e6).size.width() : 0;
   const qreal natural = naturalWidth();
   const qreal labelWidth = std::max<qreal>(0, naturalLabel - std::max<qreal>(0, natural - inner.width()));
@@ -145,7 +151,8 @@ void ControlRow::paint(QPainter& painter, const QWidget* host, const QRectF& inn
   }
 }
 
-void markAccessibleButton(QWidget* widget, const QString& label, bool interactive, std::optional<bool> selected) {
+void markAccessibleButton(QWidget* widget, const QString& label, bool interactive,
+                          std::optional<bool> selected) {
   static const bool installed = [] {
     QAccessible::installFactory(factory);
     return true;

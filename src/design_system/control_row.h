@@ -38,7 +38,8 @@ struct ControlRow {
   qreal naturalWidth() const;
   // Paints inside `inner` (the box less its padding): centred, or with `spread` the trailing piece at
   // the end; the label gives way when the pieces do not fit.
-  void paint(QPainter& painter, const QWidget* host, const QRectF& inner, const QColor& content, bool spread) const;
+  void paint(QPainter& painter, const QWidget* host, const QRectF& inner, const QColor& content,
+             bool spread) const;
 };
 
 // A copy of a text style with some measures changed (the font follows).

@@ -29,7 +29,9 @@ GlyphShape shape(const QString& path, int flags = kPlain) {
   return GlyphShape{path, (flags & kFill) != 0, (flags & kTint) != 0, (flags & kDashed) != 0,
                     (flags & kAccent) != 0};
 }
-GlyphShape shape(const char* path, int flags = kPlain) { return shape(QString::fromLatin1(path), flags); }
+GlyphShape shape(const char* path, int flags = kPlain) {
+  return shape(QString::fromLatin1(path), flags);
+}
 
 // A decimal with at least one fractional digit: 12 is "12.0".
 QString num(double value) {
@@ -72,7 +74,8 @@ std::array<QList<GlyphShape>, kGlyphCount> buildShapes() {
   set(G::arrowDownStart, {shape("M17 7 7 17M16 17H7V8")});
   set(G::undo, {shape("M4 10h11a5 5 0 0 1 0 10h-3"), shape("m8 6-4 4 4 4")});
   set(G::signOut, {shape("M10 4H6a2 2 0 0 0-2 2v12a2 2 0 0 0 2 2h4"), shape("m15 8 4 4-4 4M19 12H9")});
-  set(G::backspace, {shape("M20 5H9L3 12l6 7h11a1 1 0 0 0 1-1V6a1 1 0 0 0-1-1z", kTint), shape("m12 9 6 6m0-6-6 6")});
+  set(G::backspace,
+      {shape("M20 5H9L3 12l6 7h11a1 1 0 0 0 1-1V6a1 1 0 0 0-1-1z", kTint), shape("m12 9 6 6m0-6-6 6")});
   set(G::chevronUp, {shape("m18 15-6-6-6 6")});
   set(G::chevronDown, {shape("m6 9 6 6 6-6")});
   set(G::arrowUp, {shape("M12 19V5m-7 7 7-7 7 7")});
@@ -85,27 +88,32 @@ std::array<QList<GlyphShape>, kGlyphCount> buildShapes() {
   set(G::search, {shape(circle(11, 11, 7), kTint), shape("m20 20-4-4")});
   set(G::more, {shape(circle(5, 12, 1.6), kFill | kTint), shape(circle(12, 12, 1.6), kFill | kTint),
                 shape(circle(19, 12, 1.6), kFill | kTint)});
-  set(G::refresh, {shape("M20 12a8 8 0 0 1-14.5 4.6M4 12a8 8 0 0 1 14.5-4.6"), shape("M4 20v-5h5M20 4v5h-5")});
+  set(G::refresh,
+      {shape("M20 12a8 8 0 0 1-14.5 4.6M4 12a8 8 0 0 1 14.5-4.6"), shape("M4 20v-5h5M20 4v5h-5")});
   set(G::edit, {shape("M4 20h4L19 9l-4-4L4 16z", kTint), shape("m13 7 4 4")});
   set(G::trash, {shape("M4 7h16M10 7V4h4v3"), shape("m6 7 1 13h10l1-13z", kTint), shape("M10 11v5M14 11v5")});
   set(G::printer, {shape("M7 9V3h10v6"),
                    shape("M7 17H4a1 1 0 0 1-1-1v-6a1 1 0 0 1 1-1h16a1 1 0 0 1 1 1v6a1 1 0 0 1-1 1h-3"),
                    shape(rect(7, 14, 10, 7, 1), kTint)});
   set(G::camera, {shape("M4 8h3l2-3h6l2 3h3v11H4z", kTint), shape(circle(12, 13, 3.5))});
-  set(G::scan, {shape("M4 8V5a1 1 0 0 1 1-1h3M16 4h3a1 1 0 0 1 1 1v3M20 16v3a1 1 0 0 1-1 1h-3M8 20H5a1 1 0 0 1-1-1v-3"),
-                shape("M4 12h16")});
+  set(G::scan,
+      {shape(
+           "M4 8V5a1 1 0 0 1 1-1h3M16 4h3a1 1 0 0 1 1 1v3M20 16v3a1 1 0 0 1-1 1h-3M8 20H5a1 1 0 0 1-1-1v-3"),
+       shape("M4 12h16")});
   set(G::split, {shape(disc9(), kTint), shape("M12 3v18")});
   set(G::percent, {shape("M19 5 5 19"), shape(circle(7, 7, 2.5), kTint), shape(circle(17, 17, 2.5), kTint)});
-  set(G::bag, {shape("M5 8h14l-1 12a1 1 0 0 1-1 1H7a1 1 0 0 1-1-1L5 8z", kTint), shape("M9 8V6a3 3 0 0 1 6 0v2")});
+  set(G::bag,
+      {shape("M5 8h14l-1 12a1 1 0 0 1-1 1H7a1 1 0 0 1-1-1L5 8z", kTint), shape("M9 8V6a3 3 0 0 1 6 0v2")});
   set(G::grid, {shape(rect(3, 3, 18, 18, 4), kTint), shape(circle(9, 9, 1.8), kFill | kTint),
                 shape(circle(16, 9, 1.8), kFill | kTint), shape(circle(9, 16, 1.8), kFill | kTint),
                 shape(circle(16, 16, 1.8), kFill | kTint)});
   set(G::inbox, {shape("M4 4h16v10h-5l-1.5 3h-3L9 14H4z", kTint), shape("M4 14v6h16v-6")});
-  set(G::wallet, {shape(rect(3, 6, 18, 14, 3), kTint), shape("M3 10h18"), shape(circle(16.5, 15, 1.5), kFill | kTint)});
+  set(G::wallet,
+      {shape(rect(3, 6, 18, 14, 3), kTint), shape("M3 10h18"), shape(circle(16.5, 15, 1.5), kFill | kTint)});
   set(G::receipt, {shape("M6 3h12v18l-3-2-3 2-3-2-3 2z", kTint), shape("M9 8h6M9 12h6M9 16h3")});
   set(G::user, {shape(circle(12, 8, 4), kTint), shape("M4 21a8 8 0 0 1 16 0")});
-  set(G::users, {shape(circle(9, 8, 3.5), kTint), shape("M2.5 20a6.5 6.5 0 0 1 13 0"), shape(circle(17, 9, 2.5), kTint),
-                 shape("M21.5 19a5 5 0 0 0-5-5")});
+  set(G::users, {shape(circle(9, 8, 3.5), kTint), shape("M2.5 20a6.5 6.5 0 0 1 13 0"),
+                 shape(circle(17, 9, 2.5), kTint), shape("M21.5 19a5 5 0 0 0-5-5")});
   set(G::table, {shape(rect(3, 6, 18, 6, 2), kTint), shape("M6 12v7M18 12v7")});
   set(G::flame, {shape("M12 3c1 4 5 5 5 10a5 5 0 0 1-10 0c0-2 1-3 2-4 0 2 1 3 2 3 0-4 1-6 1-9z", kTint)});
   set(G::bike, {shape(circle(6, 16, 3.5), kTint), shape(circle(18, 16, 3.5), kTint),
@@ -117,24 +125,31 @@ std::array<QList<GlyphShape>, kGlyphCount> buildShapes() {
   set(G::bell, {shape("M6 16V11a6 6 0 0 1 12 0v5l2 2H4z", kTint), shape("M10 21h4")});
   set(G::tag, {shape("M3 3h8l10 10-8 8L3 11z", kTint), shape(circle(8, 8, 1.5), kFill | kTint)});
   set(G::star, {shape("m12 3 2.7 5.6 6.1.9-4.4 4.3 1 6.1L12 17l-5.4 2.9 1-6.1L3.2 9.5l6.1-.9z", kTint)});
-  set(G::sparkle, {shape("M12 3v4M12 17v4M3 12h4M17 12h4M6 6l2.5 2.5M15.5 15.5 18 18M6 18l2.5-2.5M15.5 8.5 18 6")});
+  set(G::sparkle,
+      {shape("M12 3v4M12 17v4M3 12h4M17 12h4M6 6l2.5 2.5M15.5 15.5 18 18M6 18l2.5-2.5M15.5 8.5 18 6")});
   set(G::clock, {shape(disc9(), kTint), shape("M12 7v5l3.5 2")});
   set(G::calendar, {shape(rect(3, 5, 18, 16, 3), kTint), shape("M3 10h18M8 3v4M16 3v4")});
   set(G::list, {shape("M8 6h13M8 12h13M8 18h13"), shape(circle(4, 6, 1.2), kFill | kTint),
                 shape(circle(4, 12, 1.2), kFill | kTint), shape(circle(4, 18, 1.2), kFill | kTint)});
   set(G::menu, {shape("M4 7h16M4 12h16M4 17h16")});
-  set(G::note, {shape("M5 4h14a1 1 0 0 1 1 1v10a1 1 0 0 1-1 1h-8l-5 4v-4H5a1 1 0 0 1-1-1V5a1 1 0 0 1 1-1z", kTint)});
-  set(G::phone, {shape("M5 3h4l2 5-2.5 1.5a11 11 0 0 0 6 6L16 13l5 2v4a2 2 0 0 1-2 2A16 16 0 0 1 3 5a2 2 0 0 1 2-2z", kTint)});
+  set(G::note,
+      {shape("M5 4h14a1 1 0 0 1 1 1v10a1 1 0 0 1-1 1h-8l-5 4v-4H5a1 1 0 0 1-1-1V5a1 1 0 0 1 1-1z", kTint)});
+  set(G::phone,
+      {shape("M5 3h4l2 5-2.5 1.5a11 11 0 0 0 6 6L16 13l5 2v4a2 2 0 0 1-2 2A16 16 0 0 1 3 5a2 2 0 0 1 2-2z",
+             kTint)});
   set(G::lock, {shape(rect(4, 10, 16, 11, 3), kTint), shape("M8 10V7a4 4 0 0 1 8 0v3")});
-  set(G::banknote, {shape(rect(2, 6, 20, 12, 2), kTint), shape(circle(12, 12, 2.5)), shape(circle(6, 12, 1), kFill | kTint),
-                    shape(circle(18, 12, 1), kFill | kTint)});
+  set(G::banknote, {shape(rect(2, 6, 20, 12, 2), kTint), shape(circle(12, 12, 2.5)),
+                    shape(circle(6, 12, 1), kFill | kTint), shape(circle(18, 12, 1), kFill | kTint)});
   set(G::card, {shape(rect(3, 5, 18, 14, 3), kTint), shape("M3 10h18M7 15h4")});
   set(G::wifi, {shape("M2 9a15 15 0 0 1 20 0M5.5 12.5a10 10 0 0 1 13 0M9 16a5 5 0 0 1 6 0"),
                 shape(circle(12, 19.5, 1.2), kFill | kTint)});
-  set(G::wifiOff, {shape("M2 9a15 15 0 0 1 4-2.5M22 9a15 15 0 0 0-11-3M5.5 12.5a10 10 0 0 1 5-2.3M18.5 12.5a10 10 0 0 0-2-1.4M9 16a5 5 0 0 1 6 0"),
+  set(G::wifiOff, {shape("M2 9a15 15 0 0 1 4-2.5M22 9a15 15 0 0 0-11-3M5.5 12.5a10 10 0 0 1 5-2.3M18.5 "
+                         "12.5a10 10 0 0 0-2-1.4M9 16a5 5 0 0 1 6 0"),
                    shape(circle(12, 19.5, 1.2), kFill | kTint), shape("m3 3 18 18")});
-  set(G::pause, {shape(rect(6.5, 5, 3.5, 14, 1), kFill | kTint), shape(rect(14, 5, 3.5, 14, 1), kFill | kTint)});
-  set(G::chef, {shape("M7 14v5h10v-5"), shape("M7 14a4 4 0 1 1 1.5-7.7A4 4 0 0 1 16 6.5 4 4 0 1 1 17 14z", kTint)});
+  set(G::pause,
+      {shape(rect(6.5, 5, 3.5, 14, 1), kFill | kTint), shape(rect(14, 5, 3.5, 14, 1), kFill | kTint)});
+  set(G::chef,
+      {shape("M7 14v5h10v-5"), shape("M7 14a4 4 0 1 1 1.5-7.7A4 4 0 0 1 16 6.5 4 4 0 1 1 17 14z", kTint)});
   set(G::half, {shape(disc85()), shape("M12 3.5a8.5 8.5 0 0 1 0 17z", kFill | kTint)});
   set(G::quarter, {shape(disc85()), shape("M12 3.5a8.5 8.5 0 0 1 8.5 8.5H12z", kFill | kTint)});
   set(G::hollow, {shape(disc85(), kDashed)});
@@ -143,8 +158,10 @@ std::array<QList<GlyphShape>, kGlyphCount> buildShapes() {
   set(G::checkCircle, {shape(disc9(), kTint), shape("m8.5 12.5 2.5 2.5 5-5")});
   set(G::xCircle, {shape(disc9(), kTint), shape("m9 9 6 6m0-6-6 6")});
   set(G::alertCircle, {shape(disc9(), kTint), shape("M12 7v6"), shape(circle(12, 16.5, 1.2), kFill | kTint)});
-  set(G::alertTriangle, {shape("M12 3 2 20h20L12 3z", kTint), shape("M12 10v4"), shape(circle(12, 17, 1.2), kFill | kTint)});
-  set(G::squareCheck, {shape(rect(3, 3, 18, 18, 5), kFill | kTint), shape("m8 12.5 2.8 2.8L16.5 9", kAccent)});
+  set(G::alertTriangle,
+      {shape("M12 3 2 20h20L12 3z", kTint), shape("M12 10v4"), shape(circle(12, 17, 1.2), kFill | kTint)});
+  set(G::squareCheck,
+      {shape(rect(3, 3, 18, 18, 5), kFill | kTint), shape("m8 12.5 2.8 2.8L16.5 9", kAccent)});
   set(G::square, {shape(rect(3, 3, 18, 18, 5))});
   set(G::radio, {shape(disc9())});
   set(G::mark, {shape("M4 20V6l8 9 8-9v14")});
@@ -152,18 +169,23 @@ std::array<QList<GlyphShape>, kGlyphCount> buildShapes() {
 }
 
 constexpr const char* kNames[kGlyphCount] = {
-    "chevronBack", "chevronForward", "arrowUpEnd", "arrowDownStart", "undo", "signOut", "backspace",
-    "chevronUp", "chevronDown", "arrowUp", "arrowDown", "move", "close", "check", "plus", "minus", "search",
-    "more", "refresh", "edit", "trash", "printer", "camera", "scan", "split", "percent", "bag", "grid", "inbox",
-    "wallet", "receipt", "user", "users", "table", "flame", "bike", "bookmark", "settings", "globe", "bell",
-    "tag", "star", "sparkle", "clock", "calendar", "list", "menu", "note", "phone", "lock", "banknote", "card",
-    "wifi", "wifiOff", "pause", "chef", "half", "quarter", "hollow", "full", "ring", "checkCircle", "xCircle",
-    "alertCircle", "alertTriangle", "squareCheck", "square", "radio", "mark",
+    "chevronBack", "chevronForward", "arrowUpEnd",  "arrowDownStart", "undo",    "signOut",     "backspace",
+    "chevronUp",   "chevronDown",    "arrowUp",     "arrowDown",      "move",    "close",       "check",
+    "plus",        "minus",          "search",      "more",           "refresh", "edit",        "trash",
+    "printer",     "camera",         "scan",        "split",          "percent", "bag",         "grid",
+    "inbox",       "wallet",         "receipt",     "user",           "users",   "table",       "flame",
+    "bike",        "bookmark",       "settings",    "globe",          "bell",    "tag",         "star",
+    "sparkle",     "clock",          "calendar",    "list",           "menu",    "note",        "phone",
+    "lock",        "banknote",       "card",        "wifi",           "wifiOff", "pause",       "chef",
+    "half",        "quarter",        "hollow",      "full",           "ring",    "checkCircle", "xCircle",
+    "alertCircle", "alertTriangle",  "squareCheck", "square",         "radio",   "mark",
 };
 
 }  // namespace
 
-QString glyphName(KavroGlyph glyph) { return QString::fromLatin1(kNames[size_t(glyph)]); }
+QString glyphName(KavroGlyph glyph) {
+  return QString::fromLatin1(kNames[size_t(glyph)]);
+}
 
 const QList<GlyphShape>& glyphShapes(KavroGlyph glyph) {
   static const std::array<QList<GlyphShape>, kGlyphCount> shapes = buildShapes();
@@ -197,8 +219,8 @@ QPainterPath dashedPath(const QPainterPath& path) {
   return dashes;
 }
 
-void paintGlyphShapes(QPainter& painter, const QRectF& area, const QList<GlyphShape>& shapes, const QColor& color,
-                      const QColor& accent, bool duotone, bool mirror) {
+void paintGlyphShapes(QPainter& painter, const QRectF& area, const QList<GlyphShape>& shapes,
+                      const QColor& color, const QColor& accent, bool duotone, bool mirror) {
   const qreal side = std::min(area.width(), area.height());
   if (side <= 0) return;
   painter.save();
@@ -236,7 +258,8 @@ void paintGlyphFor(const QWidget* widget, QPainter& painter, const QRectF& area,
   const QColor ink = color.value_or(widget->palette().color(QPalette::WindowText));
   const bool mirror = isMirrored(glyph) && widget->layoutDirection() == Qt::RightToLeft;
   try {
-    paintGlyphShapes(painter, area, glyphShapes(glyph), ink, KavroColors::of(widget).surface, duotone, mirror);
+    paintGlyphShapes(painter, area, glyphShapes(glyph), ink, KavroColors::of(widget).surface, duotone,
+                     mirror);
   } catch (const SvgPathError& error) {
     // The glyph data is fixed and tested; this only fires on a broken build, and must not escape a paint.
     qCWarning(lcGlyphs) << error.what();
@@ -274,7 +297,9 @@ void KavroGlyphIcon::setDuotone(bool duotone) {
   update();
 }
 
-void KavroGlyphIcon::setSemanticLabel(const QString& label) { setAccessibleName(label); }
+void KavroGlyphIcon::setSemanticLabel(const QString& label) {
+  setAccessibleName(label);
+}
 
 QSize KavroGlyphIcon::sizeHint() const {
   const int edge = int(std::ceil(size_));

@@ -15,16 +15,81 @@ namespace kavro {
 // The system's own icons, drawn on a 24 × 24 grid. The first seven point along the reading direction and
 // mirror in right-to-left layouts.
 enum class KavroGlyph {
-  chevronBack, chevronForward, arrowUpEnd, arrowDownStart, undo, signOut, backspace,
-  chevronUp, chevronDown, arrowUp, arrowDown, move, close, check, plus, minus, search, more, refresh, edit,
-  trash, printer, camera, scan, split, percent, bag, grid, inbox, wallet, receipt, user, users, table, flame,
-  bike, bookmark, settings, globe, bell, tag, star, sparkle, clock, calendar, list, menu, note, phone, lock,
-  banknote, card, wifi, wifiOff, pause, chef, half, quarter, hollow, full, ring, checkCircle, xCircle,
-  alertCircle, alertTriangle, squareCheck, square, radio, mark,
+  chevronBack,
+  chevronForward,
+  arrowUpEnd,
+  arrowDownStart,
+  undo,
+  signOut,
+  backspace,
+  chevronUp,
+  chevronDown,
+  arrowUp,
+  arrowDown,
+  move,
+  close,
+  check,
+  plus,
+  minus,
+  search,
+  more,
+  refresh,
+  edit,
+  trash,
+  printer,
+  camera,
+  scan,
+  split,
+  percent,
+  bag,
+  grid,
+  inbox,
+  wallet,
+  receipt,
+  user,
+  users,
+  table,
+  flame,
+  bike,
+  bookmark,
+  settings,
+  globe,
+  bell,
+  tag,
+  star,
+  sparkle,
+  clock,
+  calendar,
+  list,
+  menu,
+  note,
+  phone,
+  lock,
+  banknote,
+  card,
+  wifi,
+  wifiOff,
+  pause,
+  chef,
+  half,
+  quarter,
+  hollow,
+  full,
+  ring,
+  checkCircle,
+  xCircle,
+  alertCircle,
+  alertTriangle,
+  squareCheck,
+  square,
+  radio,
+  mark,
 };
 inline constexpr int kGlyphCount = int(KavroGlyph::mark) + 1;
 
-inline constexpr bool isMirrored(KavroGlyph glyph) { return int(glyph) <= int(KavroGlyph::backspace); }
+inline constexpr bool isMirrored(KavroGlyph glyph) {
+  return int(glyph) <= int(KavroGlyph::backspace);
+}
 
 // The glyph's name as written in code ("chevronBack").
 QString glyphName(KavroGlyph glyph);
@@ -46,8 +111,8 @@ QPainterPath dashedPath(const QPainterPath& path);
 
 // Paints shapes in the largest square centred in `area`, stroked 2.5 grid units wide in `color`;
 // `accent` colours the accent shapes; `mirror` flips the drawing about its vertical centre line.
-void paintGlyphShapes(QPainter& painter, const QRectF& area, const QList<GlyphShape>& shapes, const QColor& color,
-                      const QColor& accent, bool duotone, bool mirror);
+void paintGlyphShapes(QPainter& painter, const QRectF& area, const QList<GlyphShape>& shapes,
+                      const QColor& color, const QColor& accent, bool duotone, bool mirror);
 
 // Shows one glyph in a `size` × `size` box. The colour defaults to the widget palette's text colour
 // (WindowText), which a parent can set for all icons below it; directional glyphs mirror in

@@ -402,7 +402,8 @@ QHash<QString, T> indexByName(const auto& table, auto value) {
 }
 
 const QHash<QString, KavroGlyph>& glyphIndex() {
-  static const auto index = indexByName<KavroGlyph>(kGlyphNames, [](const GlyphName& row) { return row.glyph; });
+  static const auto index =
+      indexByName<KavroGlyph>(kGlyphNames, [](const GlyphName& row) { return row.glyph; });
   return index;
 }
 
@@ -488,11 +489,14 @@ ResolvedIcon resolveIcon(QStringView name, bool rtl) {
   if (name.isEmpty()) return {};
   if (const auto glyph = glyphForIconName(name)) return {ResolvedIcon::Kind::glyph, *glyph, 0};
   const QString looked = rtl ? rtlPartner(name) : name.toString();
-  if (const auto codepoint = fontIconForName(looked)) return {ResolvedIcon::Kind::font, KavroGlyph::close, *codepoint};
+  if (const auto codepoint = fontIconForName(looked))
+    return {ResolvedIcon::Kind::font, KavroGlyph::close, *codepoint};
   return {};
 }
 
-bool isRtlLayout(const QWidget* widget) { return widget && widget->layoutDirection() == Qt::RightToLeft; }
+bool isRtlLayout(const QWidget* widget) {
+  return widget && widget->layoutDirection() == Qt::RightToLeft;
+}
 
 void paintFontIcon(QPainter& painter, const QRectF& area, char32_t codepoint, const QColor& color) {
   const qreal side = std::min(area.width(), area.height());
@@ -506,7 +510,8 @@ void paintFontIcon(QPainter& painter, const QRectF& area, char32_t codepoint, co
   painter.restore();
 }
 
-KavroIcon::KavroIcon(const QString& name, qreal size, QWidget* parent) : QWidget(parent), name_(name), size_(size) {
+KavroIcon::KavroIcon(const QString& name, qreal size, QWidget* parent)
+    : QWidget(parent), name_(name), size_(size) {
   setAttribute(Qt::WA_TranslucentBackground);
   resolve();
 }

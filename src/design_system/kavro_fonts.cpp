@@ -9,7 +9,7 @@ namespace {
 Q_LOGGING_CATEGORY(lcFonts, "kavro.fonts")
 
 constexpr const char* kFaces[] = {
-    ":/fonts/IBMPlexSansArabic_400Regular.ttf", ":/fonts/IBMPlexSansArabic_500Medium.ttf",
+    ":/fonts/IBMPlexSansArabic_400Regular.ttf",  ":/fonts/IBMPlexSansArabic_500Medium.ttf",
     ":/fonts/IBMPlexSansArabic_600SemiBold.ttf", ":/fonts/IBMPlexSansArabic_700Bold.ttf",
     ":/fonts/IBMPlexMono_600SemiBold.ttf",       ":/fonts/IBMPlexMono_700Bold.ttf",
 };

@@ -3,8 +3,8 @@
 namespace kavro {
 
 KavroThemePicker::KavroThemePicker(ThemeChoice value, std::function<void(const ThemeChoice&)> onChanged,
-                                   const QString& lightLabel, const QString& darkLabel, const QString& systemLabel,
-                                   QWidget* parent)
+                                   const QString& lightLabel, const QString& darkLabel,
+                                   const QString& systemLabel, QWidget* parent)
     : KavroSegmented<ThemeChoice>({{ThemeChoice::light, lightLabel, QStringLiteral("theme-light"), {}},
                                    {ThemeChoice::dark, darkLabel, QStringLiteral("theme-dark"), {}},
                                    {ThemeChoice::system, systemLabel, QStringLiteral("theme-system"), {}}},
@@ -13,9 +13,10 @@ KavroThemePicker::KavroThemePicker(ThemeChoice value, std::function<void(const T
 KavroLanguagePicker::KavroLanguagePicker(const QString& locale, std::function<void(const QString&)> onChanged,
                                          QWidget* parent)
     // The captions name each language in itself, so they are not translated.
-    : KavroSegmented<QString>({{QStringLiteral("en"), QStringLiteral("English"), QStringLiteral("language-en"), {}},
-                               {QStringLiteral("ar"), QStringLiteral("العربية"), QStringLiteral("language-ar"), {}}},
-                              codeFor(locale), std::move(onChanged), KavroSegmentStyle::buttons, false, parent) {}
+    : KavroSegmented<QString>(
+          {{QStringLiteral("en"), QStringLiteral("English"), QStringLiteral("language-en"), {}},
+           {QStringLiteral("ar"), QStringLiteral("العربية"), QStringLiteral("language-ar"), {}}},
+          codeFor(locale), std::move(onChanged), KavroSegmentStyle::buttons, false, parent) {}
 
 QString KavroLanguagePicker::codeFor(const QString& locale) {
   return locale.startsWith(QLatin1String("ar")) ? QStringLiteral("ar") : QStringLiteral("en");

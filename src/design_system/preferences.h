@@ -13,13 +13,15 @@ namespace kavro {
 
 class KavroThemePicker : public KavroSegmented<ThemeChoice> {
  public:
-  KavroThemePicker(ThemeChoice value, std::function<void(const ThemeChoice&)> onChanged, const QString& lightLabel,
-                   const QString& darkLabel, const QString& systemLabel, QWidget* parent = nullptr);
+  KavroThemePicker(ThemeChoice value, std::function<void(const ThemeChoice&)> onChanged,
+                   const QString& lightLabel, const QString& darkLabel, const QString& systemLabel,
+                   QWidget* parent = nullptr);
 };
 
 class KavroLanguagePicker : public KavroSegmented<QString> {
  public:
-  KavroLanguagePicker(const QString& locale, std::function<void(const QString&)> onChanged, QWidget* parent = nullptr);
+  KavroLanguagePicker(const QString& locale, std::function<void(const QString&)> onChanged,
+                      QWidget* parent = nullptr);
   // "ar" for any Arabic tag, else "en".
   static QString codeFor(const QString& locale);
   void setLocale(const QString& locale) { setValue(codeFor(locale)); }

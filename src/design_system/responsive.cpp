@@ -23,9 +23,12 @@ KavroSpan span(qreal v, qreal snugFrom, qreal roomyFrom) {
 
 const char* spanName(KavroSpan s) {
   switch (s) {
-    case KavroSpan::tight: return "KavroSpan.tight";
-    case KavroSpan::snug: return "KavroSpan.snug";
-    case KavroSpan::roomy: return "KavroSpan.roomy";
+    case KavroSpan::tight:
+      return "KavroSpan.tight";
+    case KavroSpan::snug:
+      return "KavroSpan.snug";
+    case KavroSpan::roomy:
+      return "KavroSpan.roomy";
   }
   return "";
 }
@@ -36,19 +39,29 @@ KavroLayout layoutFromSize(const QSizeF& size) {
   return std::min(size.width(), size.height()) >= kTabletShortSide ? KavroLayout::tablet : KavroLayout::phone;
 }
 
-KavroLayout layoutOf(const QWidget* widget) { return layoutFromSize(mediaOf(widget).size); }
+KavroLayout layoutOf(const QWidget* widget) {
+  return layoutFromSize(mediaOf(widget).size);
+}
 
-bool isPhone(const QWidget* widget) { return layoutOf(widget) == KavroLayout::phone; }
+bool isPhone(const QWidget* widget) {
+  return layoutOf(widget) == KavroLayout::phone;
+}
 
-qreal gutter(KavroLayout layout) { return layout == KavroLayout::tablet ? 24 : 16; }
+qreal gutter(KavroLayout layout) {
+  return layout == KavroLayout::tablet ? 24 : 16;
+}
 
 KavroRoom KavroRoom::fromSize(const QSizeF& size) {
   return {span(size.width(), 600, 1000), span(size.height(), 640, 900)};
 }
 
-KavroRoom KavroRoom::of(const QWidget* widget) { return fromSize(mediaOf(widget).size); }
+KavroRoom KavroRoom::of(const QWidget* widget) {
+  return fromSize(mediaOf(widget).size);
+}
 
-qreal KavroRoom::cartColumnWidth() const { return width == KavroSpan::roomy ? 340 : 300; }
+qreal KavroRoom::cartColumnWidth() const {
+  return width == KavroSpan::roomy ? 340 : 300;
+}
 
 QString KavroRoom::toString() const {
   return QStringLiteral("KavroRoom(width: %1, height: %2)")
@@ -57,9 +70,12 @@ QString KavroRoom::toString() const {
 
 qreal maxContentWidth(KavroContentWidth width) {
   switch (width) {
-    case KavroContentWidth::full: break;
-    case KavroContentWidth::reading: return 880;
-    case KavroContentWidth::form: return 560;
+    case KavroContentWidth::full:
+      break;
+    case KavroContentWidth::reading:
+      return 880;
+    case KavroContentWidth::form:
+      return 560;
   }
   return std::numeric_limits<qreal>::infinity();
 }
@@ -159,13 +175,16 @@ void KavroKeyboardInset::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
 }
 
-QSize KavroKeyboardInset::sizeHint() const { return scope_->sizeHint() + QSize(0, qRound(bottomPadding())); }
+QSize KavroKeyboardInset::sizeHint() const {
+  return scope_->sizeHint() + QSize(0, qRound(bottomPadding()));
+}
 
 QSize KavroKeyboardInset::minimumSizeHint() const {
   return scope_->minimumSizeHint() + QSize(0, qRound(bottomPadding()));
 }
 
-ResponsiveBuilder::ResponsiveBuilder(Builder build, QWidget* parent) : QWidget(parent), build_(std::move(build)) {}
+ResponsiveBuilder::ResponsiveBuilder(Builder build, QWidget* parent)
+    : QWidget(parent), build_(std::move(build)) {}
 
 void ResponsiveBuilder::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);

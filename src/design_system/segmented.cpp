@@ -30,7 +30,8 @@ constexpr qreal kSegmentRadius = 9;
 // One segment of the track: no press scale; the chosen one is a raised surface that fades in.
 class TrackSegment : public PaintedControl {
  public:
-  TrackSegment(const KavroSegmentedBase::Slot& slot, bool iconOnly, std::function<void()> onTap, QWidget* parent)
+  TrackSegment(const KavroSegmentedBase::Slot& slot, bool iconOnly, std::function<void()> onTap,
+               QWidget* parent)
       : PaintedControl(parent), label_(this), glyph_(slot.glyph), labelHidden_(iconOnly && slot.glyph) {
     setObjectName(slot.key);
     setPressedScale(1.0);
@@ -104,7 +105,8 @@ class TrackSegment : public PaintedControl {
 KavroSegmentedBase::KavroSegmentedBase(KavroSegmentStyle style, bool iconOnly, QWidget* parent)
     : QWidget(parent), style_(style), iconOnly_(iconOnly) {
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-  setFixedHeight(style == KavroSegmentStyle::track ? kTrackHeight : int(buttonSizeSpec(KavroButtonSize::compact).height));
+  setFixedHeight(style == KavroSegmentStyle::track ? kTrackHeight
+                                                   : int(buttonSizeSpec(KavroButtonSize::compact).height));
 }
 
 void KavroSegmentedBase::setSlots(const QList<Slot>& slots) {

@@ -69,7 +69,9 @@ class KavroSegmented : public KavroSegmentedBase {
  public:
   KavroSegmented(QList<KavroSegmentItem<T>> items, T value, std::function<void(const T&)> onChanged,
                  KavroSegmentStyle style, bool iconOnly, QWidget* parent = nullptr)
-      : KavroSegmentedBase(style, iconOnly, parent), onChanged_(std::move(onChanged)), value_(std::move(value)) {
+      : KavroSegmentedBase(style, iconOnly, parent),
+        onChanged_(std::move(onChanged)),
+        value_(std::move(value)) {
     setItems(std::move(items));
   }
 

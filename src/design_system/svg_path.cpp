@@ -9,8 +9,12 @@ namespace kavro {
 
 namespace {
 
-bool isAsciiDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-bool isAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
+bool isAsciiDigit(char16_t c) {
+  return c >= u'0' && c <= u'9';
+}
+bool isAsciiLetter(char16_t c) {
+  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
 
 // Appends the elliptical arc from `from` to `to` as cubic curves (the endpoint-to-centre conversion of
 // the path notation's arc, split into quarter turns at most).
@@ -102,7 +106,8 @@ class Parser {
  private:
   double next(const QString& command) {
     if (cursor_ >= tokens_.size() || tokens_[cursor_].isCommand)
-      throw SvgPathError(QStringLiteral("path command %1 lacks numbers in \"%2\"").arg(command, data_).toStdString());
+      throw SvgPathError(
+          QStringLiteral("path command %1 lacks numbers in \"%2\"").arg(command, data_).toStdString());
     return tokens_[cursor_++].number;
   }
 

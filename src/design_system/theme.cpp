@@ -64,7 +64,9 @@ bool isDarkPalette(const QPalette& palette) {
   return palette.color(QPalette::Window).lightnessF() < palette.color(QPalette::WindowText).lightnessF();
 }
 
-const KavroColors& KavroColors::of(const QWidget* widget) { return KavroThemeManager::forWidget(widget).colors(); }
+const KavroColors& KavroColors::of(const QWidget* widget) {
+  return KavroThemeManager::forWidget(widget).colors();
+}
 
 KavroThemeManager::KavroThemeManager(QObject* parent)
     : QObject(parent),
@@ -106,9 +108,12 @@ KavroThemeManager& KavroThemeManager::forWidget(const QWidget* widget) {
 
 bool KavroThemeManager::wantsDark() const {
   switch (choice_) {
-    case ThemeChoice::light: return false;
-    case ThemeChoice::dark: return true;
-    case ThemeChoice::system: return platformDark_ && platformDark_();
+    case ThemeChoice::light:
+      return false;
+    case ThemeChoice::dark:
+      return true;
+    case ThemeChoice::system:
+      return platformDark_ && platformDark_();
   }
   return false;
 }
@@ -123,7 +128,9 @@ void KavroThemeManager::setPlatformBrightnessSource(std::function<bool()> isDark
   retarget();
 }
 
-void KavroThemeManager::platformBrightnessChanged() { retarget(); }
+void KavroThemeManager::platformBrightnessChanged() {
+  retarget();
+}
 
 void KavroThemeManager::setAnimated(bool animated) {
   animated_ = animated;

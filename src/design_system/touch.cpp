@@ -15,9 +15,15 @@ KavroHaptics::Device& device() {
 
 }  // namespace
 
-void KavroHaptics::selection() { play(HapticPulse::selection); }
-void KavroHaptics::impact() { play(HapticPulse::impact); }
-void KavroHaptics::warning() { play(HapticPulse::warning); }
+void KavroHaptics::selection() {
+  play(HapticPulse::selection);
+}
+void KavroHaptics::impact() {
+  play(HapticPulse::impact);
+}
+void KavroHaptics::warning() {
+  play(HapticPulse::warning);
+}
 
 void KavroHaptics::play(HapticPulse pulse) {
   if (device()) device()(pulse);
@@ -54,7 +60,9 @@ void TactileScale::handleDown() {
   if (!motionReduced(control_)) springTo(control_->pressedScale());
 }
 
-void TactileScale::handleUp() { springTo(1.0); }
+void TactileScale::handleUp() {
+  springTo(1.0);
+}
 
 void TactileScale::springTo(double target) {
   if (controller_->value() == target && !controller_->isAnimating()) return;

@@ -34,7 +34,8 @@ void startBuild(std::function<QCoro::Task<T>()> build, const std::optional<Async
                 const quint64* generation, AliveToken alive, std::function<void(AsyncValue<T>)> publish) {
   const quint64 started = *generation;
   publish(*state ? (*state)->asLoading() : AsyncValue<T>::loading());
-  auto sink = [state, generation, started, publish](std::optional<T> value, std::exception_ptr error) mutable {
+  auto sink = [state, generation, started, publish](std::optional<T> value,
+                                                    std::exception_ptr error) mutable {
     if (*generation != started) return;
     if (error) {
       publish(AsyncValue<T>::error(error, *state ? (*state)->valueOrNone() : std::nullopt));
@@ -117,7 +118,9 @@ class FutureProvider final : public detail::ProviderBase, public Handle<AsyncVal
     return std::make_unique<detail::FutureElement<T>>(create_);
   }
   Override overrideWith(Create create) const {
-    return Override(*this, [create](const detail::KeyBase*) { return std::make_unique<detail::FutureElement<T>>(create); });
+    return Override(*this, [create](const detail::KeyBase*) {
+      return std::make_unique<detail::FutureElement<T>>(create);
+    });
   }
 
  private:
@@ -131,7 +134,9 @@ class FutureFamily final : public detail::ProviderBase {
   explicit FutureFamily(Create create, Lifetime lifetime = Lifetime::keepAlive)
       : ProviderBase(lifetime), create_(std::move(create)) {}
 
-  Handle<AsyncValue<T>> operator()(K key) const { return {{this, std::make_shared<detail::KeyOf<K>>(std::move(key))}}; }
+  Handle<AsyncValue<T>> operator()(K key) const {
+    return {{this, std::make_shared<detail::KeyOf<K>>(std::move(key))}};
+  }
   std::unique_ptr<detail::Element> createElement(const detail::KeyBase* key) const override {
     return std::make_unique<detail::FutureElement<T>>(
         [create = create_, k = detail::keyValue<K>(key)](Ref& ref) { return create(ref, k); });

@@ -40,9 +40,7 @@ class AsyncValue {
   }
   std::exception_ptr error() const { return error_; }
 
-  bool operator==(const AsyncValue& other) const
-    requires std::equality_comparable<T>
-  {
+  bool operator==(const AsyncValue& other) const requires std::equality_comparable<T> {
     return status_ == other.status_ && value_ == other.value_ && error_ == other.error_;
   }
 

@@ -33,7 +33,8 @@ void Element::build() {
   } catch (...) {
     buildError_ = std::current_exception();
   }
-  if (!hasState() && !buildError_) buildError_ = std::make_exception_ptr(std::logic_error("provider built no state"));
+  if (!hasState() && !buildError_)
+    buildError_ = std::make_exception_ptr(std::logic_error("provider built no state"));
   building_ = false;
   if (!built_) {
     built_ = true;
@@ -234,9 +235,13 @@ void Ref::listenRaw(const detail::ProviderId& id, detail::RawListener fn, bool f
   self.holds_.emplace_back(&source, self.container().addListener(source, std::move(fn)));
 }
 
-void Ref::onDispose(std::function<void()> fn) { live().onDispose_.push_back(std::move(fn)); }
+void Ref::onDispose(std::function<void()> fn) {
+  live().onDispose_.push_back(std::move(fn));
+}
 
-void Ref::invalidateSelf() { live().container().invalidate(self_->id_); }
+void Ref::invalidateSelf() {
+  live().container().invalidate(self_->id_);
+}
 
 // ---- Subscription and ProviderContainer ----------------------------------------------------------
 

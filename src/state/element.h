@@ -35,22 +35,29 @@ class Element;
 
 // ---- family keys ---------------------------------------------------------------------------------
 
-template <class T> struct IsOptional : std::false_type {};
-template <class T> struct IsOptional<std::optional<T>> : std::true_type {};
-template <class T> struct IsTuple : std::false_type {};
-template <class... T> struct IsTuple<std::tuple<T...>> : std::true_type {};
-template <class A, class B> struct IsTuple<std::pair<A, B>> : std::true_type {};
+template <class T>
+struct IsOptional : std::false_type {};
+template <class T>
+struct IsOptional<std::optional<T>> : std::true_type {};
+template <class T>
+struct IsTuple : std::false_type {};
+template <class... T>
+struct IsTuple<std::tuple<T...>> : std::true_type {};
+template <class A, class B>
+struct IsTuple<std::pair<A, B>> : std::true_type {};
 
 template <class K>
 size_t keyHash(const K& key) {
   if constexpr (IsOptional<K>::value) {
     return key ? keyHash(*key) * 31u + 1u : 0u;
   } else if constexpr (IsTuple<K>::value) {
-    return std::apply([](const auto&... part) {
-      size_t h = 17;
-      ((h = h * 31u + keyHash(part)), ...);
-      return h;
-    }, key);
+    return std::apply(
+        [](const auto&... part) {
+          size_t h = 17;
+          ((h = h * 31u + keyHash(part)), ...);
+          return h;
+        },
+        key);
   } else if constexpr (std::is_enum_v<K>) {
     return keyHash(static_cast<std::underlying_type_t<K>>(key));
   } else {
@@ -146,8 +153,8 @@ class Element {
   ProviderId id_;
   Lifetime lifetime_ = Lifetime::keepAlive;
   std::unique_ptr<Ref> ref_;
-  std::map<quint64, RawListener> listeners_;          // in registration order
-  std::vector<std::pair<Element*, quint64>> holds_;   // listeners this element keeps on others
+  std::map<quint64, RawListener> listeners_;         // in registration order
+  std::vector<std::pair<Element*, quint64>> holds_;  // listeners this element keeps on others
   std::vector<std::function<void()>> onDispose_;
   std::exception_ptr buildError_;
   quint64 buildOrder_ = 0;

@@ -111,8 +111,7 @@ class Ref {
     return detail::readState<V>(live().container(), p.id);
   }
   template <class V, class N>
-    requires(!std::is_void_v<N>)
-  N& notifier(const Handle<V, N>& p) {
+  requires(!std::is_void_v<N>) N& notifier(const Handle<V, N>& p) {
     return detail::readNotifier<N>(live().container(), p.id);
   }
   // Only during a build: fn(next) or fn(previous*, next) on every change until the next rebuild.
@@ -168,8 +167,7 @@ class ProviderContainer {
     return detail::readState<V>(*impl_, p.id);
   }
   template <class V, class N>
-    requires(!std::is_void_v<N>)
-  N& notifier(const Handle<V, N>& p) {
+  requires(!std::is_void_v<N>) N& notifier(const Handle<V, N>& p) {
     return detail::readNotifier<N>(*impl_, p.id);
   }
   // fn(next) or fn(previous*, next) on every change while the subscription is open.
@@ -232,7 +230,9 @@ class Provider final : public detail::ProviderBase, public Handle<T> {
     return std::make_unique<detail::ValueElement<T>>(create_);
   }
   Override overrideWith(Create create) const {
-    return Override(*this, [create](const detail::KeyBase*) { return std::make_unique<detail::ValueElement<T>>(create); });
+    return Override(*this, [create](const detail::KeyBase*) {
+      return std::make_unique<detail::ValueElement<T>>(create);
+    });
   }
   Override overrideWithValue(T value) const {
     return overrideWith([value](Ref&) { return value; });
@@ -262,9 +262,12 @@ class ProviderFamily final : public detail::ProviderBase {
 // ---- notifiers -----------------------------------------------------------------------------------
 
 namespace detail {
-template <class N> class NotifierElementBase;
-template <class N> class NotifierElement;
-template <class N> class AsyncNotifierElement;
+template <class N>
+class NotifierElementBase;
+template <class N>
+class NotifierElement;
+template <class N>
+class AsyncNotifierElement;
 }  // namespace detail
 
 // A state holder: one instance per provider entry, kept across rebuilds and replaced by invalidate.
@@ -281,7 +284,8 @@ class NotifierBase : public QObject {
   detail::Element* boundElement() const { return disposed_ ? nullptr : element_; }
 
  private:
-  template <class N> friend class detail::NotifierElementBase;
+  template <class N>
+  friend class detail::NotifierElementBase;
   void markDisposed() {
     disposed_ = true;
     guard_.kill();
@@ -366,9 +370,12 @@ class StatefulNotifier : public NotifierBase {
   }
 
  private:
-  template <class N> friend class detail::NotifierElementBase;
-  template <class N> friend class detail::NotifierElement;
-  template <class N> friend class detail::AsyncNotifierElement;
+  template <class N>
+  friend class detail::NotifierElementBase;
+  template <class N>
+  friend class detail::NotifierElement;
+  template <class N>
+  friend class detail::AsyncNotifierElement;
   void publish(S next) {
     if (!state_) {
       state_.emplace(std::move(next));
@@ -437,6 +444,5 @@ inline Ref& NotifierBase::ref() const {
   if (disposed_ || !element_) throw std::logic_error("notifier used after it was disposed");
   return element_->ref();
 }
-
 
 }  // namespace kavro

@@ -48,7 +48,8 @@ struct WidgetRef::Watch {
   quint64 epoch;
 };
 
-WidgetRef::WidgetRef(QWidget* owner, std::function<void()> rebuild) : owner_(owner), rebuild_(std::move(rebuild)) {}
+WidgetRef::WidgetRef(QWidget* owner, std::function<void()> rebuild)
+    : owner_(owner), rebuild_(std::move(rebuild)) {}
 
 WidgetRef::WidgetRef(ProviderContainer& container, std::function<void()> rebuild)
     : container_(container.impl()), rebuild_(std::move(rebuild)) {}
@@ -66,22 +67,28 @@ std::shared_ptr<detail::ContainerImpl> WidgetRef::containerPtr() {
   throw std::logic_error("widget watches providers with no container above it");
 }
 
-void WidgetRef::keep(const detail::ProviderId& id, std::type_index kind, std::function<bool(const void*)> filter) {
+void WidgetRef::keep(const detail::ProviderId& id, std::type_index kind,
+                     std::function<bool(const void*)> filter) {
   const detail::ProviderIdEqual same;
   for (Watch& w : watches_) {
     if (w.kind == kind && same(w.id, id)) {
       w.epoch = epoch_;
       // A selector may capture values of this rebuild: take the new one.
-      if (filter) w.subscription = ProviderContainer::subscribe(containerPtr(), id, [this, filter](const void*, const void* next) {
-        if (filter(next)) scheduleRebuild();
-      }, false);
+      if (filter)
+        w.subscription = ProviderContainer::subscribe(
+            containerPtr(), id,
+            [this, filter](const void*, const void* next) {
+              if (filter(next)) scheduleRebuild();
+            },
+            false);
       return;
     }
   }
   auto listener = [this, filter = std::move(filter)](const void*, const void* next) {
     if (!filter || filter(next)) scheduleRebuild();
   };
-  watches_.push_back(Watch{id, kind, ProviderContainer::subscribe(containerPtr(), id, std::move(listener), false), epoch_});
+  watches_.push_back(
+      Watch{id, kind, ProviderContainer::subscribe(containerPtr(), id, std::move(listener), false), epoch_});
 }
 
 void WidgetRef::scheduleRebuild() {

@@ -56,15 +56,14 @@ class WidgetRef {
     return detail::readState<V>(container(), p.id);
   }
   template <class V, class N>
-    requires(!std::is_void_v<N>)
-  N& notifier(const Handle<V, N>& p) {
+  requires(!std::is_void_v<N>) N& notifier(const Handle<V, N>& p) {
     return detail::readNotifier<N>(container(), p.id);
   }
   // fn(next) or fn(previous*, next) on every change, for the life of this WidgetRef.
   template <class V, class N, class F>
   void listen(const Handle<V, N>& p, F fn, bool fireImmediately = false) {
-    listeners_.push_back(
-        ProviderContainer::subscribe(containerPtr(), p.id, detail::typedListener<V>(std::move(fn)), fireImmediately));
+    listeners_.push_back(ProviderContainer::subscribe(
+        containerPtr(), p.id, detail::typedListener<V>(std::move(fn)), fireImmediately));
   }
 
   // Runs rebuild now; watches that this rebuild no longer makes are dropped afterwards.

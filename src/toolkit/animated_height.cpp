@@ -32,7 +32,9 @@ int AnimatedHeight::targetHeight() const {
   return child_->hasHeightForWidth() ? child_->heightForWidth(w) : child_->sizeHint().height();
 }
 
-int AnimatedHeight::currentHeight() const { return static_cast<int>(std::lround(std::max(0.0, height_.value()))); }
+int AnimatedHeight::currentHeight() const {
+  return static_cast<int>(std::lround(std::max(0.0, height_.value())));
+}
 
 void AnimatedHeight::refresh() {
   height_.animateTo(targetHeight());
@@ -56,10 +58,13 @@ bool AnimatedHeight::event(QEvent* e) {
 }
 
 bool AnimatedHeight::eventFilter(QObject* watched, QEvent* e) {
-  if (watched == child_ && (e->type() == QEvent::ShowToParent || e->type() == QEvent::HideToParent)) refresh();
+  if (watched == child_ && (e->type() == QEvent::ShowToParent || e->type() == QEvent::HideToParent))
+    refresh();
   return QWidget::eventFilter(watched, e);
 }
 
-void AnimatedHeight::resizeEvent(QResizeEvent*) { placeChild(); }
+void AnimatedHeight::resizeEvent(QResizeEvent*) {
+  placeChild();
+}
 
 }  // namespace kavro

@@ -11,7 +11,8 @@ namespace kavro {
 
 class AnimatedHeight : public QWidget {
  public:
-  explicit AnimatedHeight(QWidget* parent = nullptr, Millis duration = Millis{220}, Curve curve = curves::easeOut());
+  explicit AnimatedHeight(QWidget* parent = nullptr, Millis duration = Millis{220},
+                          Curve curve = curves::easeOut());
 
   // Takes ownership; the height jumps to the first child's.
   void setChild(QWidget* child);

@@ -12,7 +12,9 @@ template <class T>
 class AnimatedValue {
  public:
   AnimatedValue(T initial, Millis duration, Curve curve = Curve())
-      : from_(initial), to_(initial), curve_(std::move(curve)),
+      : from_(initial),
+        to_(initial),
+        curve_(std::move(curve)),
         controller_(AnimationController::Config{duration, std::nullopt, 0.0, 1.0, 1.0}) {}
 
   T value() const { return lerp(from_, to_, curve_.transform(controller_.value())); }

@@ -13,7 +13,9 @@ bool& reducedMotionFlag() {
   return on;
 }
 
-double seconds(Millis ms) { return static_cast<double>(ms.count()) / 1000.0; }
+double seconds(Millis ms) {
+  return static_cast<double>(ms.count()) / 1000.0;
+}
 
 // From `begin` to `end` over `duration` seconds along `curve`.
 class Interpolation final : public Simulation {
@@ -39,7 +41,10 @@ class Interpolation final : public Simulation {
 class Repeating final : public Simulation {
  public:
   Repeating(double initial, double min, double max, bool reverse, double period)
-      : min_(min), max_(max), reverse_(reverse), period_(period),
+      : min_(min),
+        max_(max),
+        reverse_(reverse),
+        period_(period),
         initialT_(max == min ? 0.0 : std::clamp((initial - min) / (max - min), 0.0, 1.0) * period) {}
   double x(double t) const override {
     const double total = t + initialT_;
@@ -63,8 +68,12 @@ class Repeating final : public Simulation {
 
 }  // namespace
 
-void setReducedMotion(bool on) { reducedMotionFlag() = on; }
-bool reducedMotion() { return reducedMotionFlag(); }
+void setReducedMotion(bool on) {
+  reducedMotionFlag() = on;
+}
+bool reducedMotion() {
+  return reducedMotionFlag();
+}
 
 AnimationController::AnimationController(Config config, QObject* parent)
     : QObject(parent),
@@ -78,7 +87,9 @@ AnimationController::AnimationController(Config config, QObject* parent)
 
 AnimationController::~AnimationController() = default;
 
-double AnimationController::clamp(double v) const { return std::clamp(v, lower_, upper_); }
+double AnimationController::clamp(double v) const {
+  return std::clamp(v, lower_, upper_);
+}
 
 bool AnimationController::publishValue(double v) {
   if (v == value_) return true;
@@ -129,7 +140,8 @@ void AnimationController::animateTo(double target, std::optional<Millis> duratio
 }
 
 void AnimationController::animateBack(double target, std::optional<Millis> duration, Curve curve) {
-  animate(target, duration ? *duration : reverseDuration_.value_or(duration_), std::move(curve), Direction::reverse);
+  animate(target, duration ? *duration : reverseDuration_.value_or(duration_), std::move(curve),
+          Direction::reverse);
 }
 
 void AnimationController::animate(double target, Millis duration, Curve curve, Direction direction) {
@@ -168,7 +180,8 @@ void AnimationController::start(std::unique_ptr<Simulation> simulation, Directio
   velocity_ = velocity;
   startTime_ = clock().now();
   const Simulation* mine = simulation_.get();
-  if (!publishStatus(direction == Direction::forward ? AnimationStatus::forward : AnimationStatus::reverse)) return;
+  if (!publishStatus(direction == Direction::forward ? AnimationStatus::forward : AnimationStatus::reverse))
+    return;
   if (simulation_.get() != mine) return;  // a status listener changed course
   if (reducedMotion() || simulation_->isDone(0.0)) {
     if (!simulation_->end()) {
@@ -204,7 +217,8 @@ bool AnimationController::finish() {
   const double end = clamp(*simulation_->end());
   stop();
   if (!publishValue(end)) return false;
-  return publishStatus(direction_ == Direction::forward ? AnimationStatus::completed : AnimationStatus::dismissed);
+  return publishStatus(direction_ == Direction::forward ? AnimationStatus::completed
+                                                        : AnimationStatus::dismissed);
 }
 
 }  // namespace kavro

@@ -40,7 +40,9 @@ class AnimationController : public QObject {
     std::optional<double> value = std::nullopt;  // the lower bound when not given (0 when unbounded)
   };
   // No bounds: springs may overshoot either way.
-  static Config unbounded(double value) { return Config{Millis{0}, std::nullopt, -kUnbounded, kUnbounded, value}; }
+  static Config unbounded(double value) {
+    return Config{Millis{0}, std::nullopt, -kUnbounded, kUnbounded, value};
+  }
 
   explicit AnimationController(QObject* parent = nullptr) : AnimationController(Config{}, parent) {}
   explicit AnimationController(Config config, QObject* parent = nullptr);

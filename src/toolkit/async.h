@@ -99,15 +99,12 @@ class Completer {
   Completer() : token_(std::make_shared<detail::ProducerToken<T>>()) {}
 
   template <class U = T>
-    requires(!std::is_void_v<U>)
-  void complete(U value) {
+  requires(!std::is_void_v<U>) void complete(U value) {
     if (done()) return;
     state().result.template emplace<1>(std::move(value));
     state().finish();
   }
-  void complete()
-    requires std::is_void_v<T>
-  {
+  void complete() requires std::is_void_v<T> {
     if (done()) return;
     state().result.template emplace<1>();
     state().finish();
@@ -171,7 +168,8 @@ class SerialQueue {
 
  private:
   template <class T>
-  static QCoro::Task<T> runAfter(Future<void> previous, std::function<QCoro::Task<T>()> step, Completer<> mine) {
+  static QCoro::Task<T> runAfter(Future<void> previous, std::function<QCoro::Task<T>()> step,
+                                 Completer<> mine) {
     co_await previous;  // never fails: every step completes its slot
     try {
       if constexpr (std::is_void_v<T>) {

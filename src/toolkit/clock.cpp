@@ -28,7 +28,9 @@ using detail::ClockSlot;
 // ---- Timer ---------------------------------------------------------------------------------------
 
 Timer::Timer(std::shared_ptr<ClockSlot> slot) : slot_(std::move(slot)) {}
-Timer::~Timer() { cancel(); }
+Timer::~Timer() {
+  cancel();
+}
 Timer::Timer(Timer&& other) noexcept : slot_(std::move(other.slot_)) {}
 
 Timer& Timer::operator=(Timer&& other) noexcept {
@@ -48,8 +50,12 @@ void Timer::cancel() {
   slot_.reset();
 }
 
-bool Timer::isActive() const { return slot_ && slot_->active; }
-void Timer::detach() { slot_.reset(); }
+bool Timer::isActive() const {
+  return slot_ && slot_->active;
+}
+void Timer::detach() {
+  slot_.reset();
+}
 
 // ---- Clock ---------------------------------------------------------------------------------------
 
@@ -110,8 +116,12 @@ void Clock::microtask(std::function<void()> fn) {
   }
 }
 
-bool Clock::frameScheduled() const { return d_->frameSlot && d_->frameSlot->active; }
-quint64 Clock::frameCount() const { return d_->frames; }
+bool Clock::frameScheduled() const {
+  return d_->frameSlot && d_->frameSlot->active;
+}
+quint64 Clock::frameCount() const {
+  return d_->frames;
+}
 
 void Clock::requestFrame() {
   if (frameScheduled()) return;
@@ -213,7 +223,8 @@ class QtClock final : public Clock {
   }
 
   void wakeForMicrotasks() override {
-    QMetaObject::invokeMethod(timer(), [this] { runMicrotasks(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        timer(), [this] { runMicrotasks(); }, Qt::QueuedConnection);
   }
 
  private:
@@ -257,6 +268,8 @@ Clock& clock() {
 }
 
 ScopedClock::ScopedClock(Clock& c) : previous_(std::exchange(installedClock(), &c)) {}
-ScopedClock::~ScopedClock() { installedClock() = previous_; }
+ScopedClock::~ScopedClock() {
+  installedClock() = previous_;
+}
 
 }  // namespace kavro

@@ -86,15 +86,29 @@ Curve Curve::interval(double begin, double end) const {
   return Curve(std::make_shared<Interval>(*this, begin, end));
 }
 
-Curve Curve::flipped() const { return Curve(std::make_shared<Flipped>(*this)); }
+Curve Curve::flipped() const {
+  return Curve(std::make_shared<Flipped>(*this));
+}
 
 namespace curves {
-Curve linear() { return Curve(); }
-Curve easeIn() { return Curve::cubic(0.42, 0.0, 1.0, 1.0); }
-Curve easeOut() { return Curve::cubic(0.0, 0.0, 0.58, 1.0); }
-Curve easeInOut() { return Curve::cubic(0.42, 0.0, 0.58, 1.0); }
-Curve standard() { return Curve::cubic(0.4, 0.0, 0.2, 1.0); }
-Curve popIn() { return Curve::cubic(0.34, 1.56, 0.64, 1.0); }
+Curve linear() {
+  return Curve();
+}
+Curve easeIn() {
+  return Curve::cubic(0.42, 0.0, 1.0, 1.0);
+}
+Curve easeOut() {
+  return Curve::cubic(0.0, 0.0, 0.58, 1.0);
+}
+Curve easeInOut() {
+  return Curve::cubic(0.42, 0.0, 0.58, 1.0);
+}
+Curve standard() {
+  return Curve::cubic(0.4, 0.0, 0.2, 1.0);
+}
+Curve popIn() {
+  return Curve::cubic(0.34, 1.56, 0.64, 1.0);
+}
 }  // namespace curves
 
 }  // namespace kavro

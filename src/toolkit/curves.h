@@ -18,10 +18,8 @@ class Curve {
   static Curve cubic(double x1, double y1, double x2, double y2);
   // Anything with x1, y1, x2, y2 members (the design tokens' curves).
   template <class C>
-    requires requires(const C& c) { c.x1 + c.y1 + c.x2 + c.y2; }
-  static Curve cubic(const C& c) {
-    return cubic(c.x1, c.y1, c.x2, c.y2);
-  }
+  requires requires(const C& c) { c.x1 + c.y1 + c.x2 + c.y2; }
+  static Curve cubic(const C& c) { return cubic(c.x1, c.y1, c.x2, c.y2); }
   // 0 up to `begin`, 1 from `end`, this curve of the fraction in between.
   Curve interval(double begin, double end) const;
   // Mirrored in time and value: 1 - curve(1 - t). Used for the reverse run of some animations.

@@ -22,7 +22,9 @@ QRect mirrorRect(const QRect& r, int width, Qt::LayoutDirection direction) {
   return {width - r.x() - r.width(), r.y(), r.width(), r.height()};
 }
 
-qreal mirrorX(const QWidget* widget, qreal x) { return mirrorX(x, widget->width(), widget->layoutDirection()); }
+qreal mirrorX(const QWidget* widget, qreal x) {
+  return mirrorX(x, widget->width(), widget->layoutDirection());
+}
 
 QPointF mirrorPoint(const QWidget* widget, const QPointF& p) {
   return mirrorPoint(p, widget->width(), widget->layoutDirection());

@@ -12,7 +12,9 @@ int lerpChannel(int a, int b, double t) {
 
 }  // namespace
 
-QPointF lerp(const QPointF& a, const QPointF& b, double t) { return {lerp(a.x(), b.x(), t), lerp(a.y(), b.y(), t)}; }
+QPointF lerp(const QPointF& a, const QPointF& b, double t) {
+  return {lerp(a.x(), b.x(), t), lerp(a.y(), b.y(), t)};
+}
 
 QRectF lerp(const QRectF& a, const QRectF& b, double t) {
   return {lerp(a.topLeft(), b.topLeft(), t),

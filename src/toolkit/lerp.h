@@ -8,7 +8,9 @@
 
 namespace kavro {
 
-inline double lerp(double a, double b, double t) { return a + (b - a) * t; }
+inline double lerp(double a, double b, double t) {
+  return a + (b - a) * t;
+}
 QPointF lerp(const QPointF& a, const QPointF& b, double t);
 QRectF lerp(const QRectF& a, const QRectF& b, double t);
 // Channel by channel (alpha, red, green, blue), rounded and clamped to 0..255.

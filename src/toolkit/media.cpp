@@ -87,12 +87,12 @@ void PlatformMedia::readPortal() {
     QDBusMessage call = QDBusMessage::createMethodCall(kPortalService, kPortalPath, kPortalSettings, "Read");
     call << QString::fromLatin1(ns) << QString::fromLatin1(key);
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, ns = QString::fromLatin1(ns),
-                                                               key = QString::fromLatin1(key)](QDBusPendingCallWatcher* w) {
-      QDBusPendingReply<QVariant> reply = *w;
-      w->deleteLater();
-      if (!reply.isError()) onPortalSetting(ns, key, reply.value());
-    });
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, ns = QString::fromLatin1(ns), key = QString::fromLatin1(key)](QDBusPendingCallWatcher* w) {
+              QDBusPendingReply<QVariant> reply = *w;
+              w->deleteLater();
+              if (!reply.isError()) onPortalSetting(ns, key, reply.value());
+            });
   }
 }
 
@@ -134,7 +134,9 @@ MediaData mediaOf(const QWidget* widget) {
   return data;
 }
 
-bool motionReduced(const QWidget* widget) { return mediaOf(widget).reducedMotion; }
+bool motionReduced(const QWidget* widget) {
+  return mediaOf(widget).reducedMotion;
+}
 
 void overrideMedia(QWidget* scope, const MediaOverride& fields) {
   if (MediaAnchor* anchor = anchorOf(scope)) {

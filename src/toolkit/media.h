@@ -15,9 +15,9 @@ class QWidget;
 namespace kavro {
 
 struct MediaData {
-  QSizeF size;               // the window's logical size
-  QMarginsF safePadding;     // system bars and cut-outs the content keeps clear of
-  qreal keyboardInset = 0;   // height of the on-screen keyboard over the bottom of the window
+  QSizeF size;              // the window's logical size
+  QMarginsF safePadding;    // system bars and cut-outs the content keeps clear of
+  qreal keyboardInset = 0;  // height of the on-screen keyboard over the bottom of the window
   bool reducedMotion = false;
   bool platformDark = false;
   bool operator==(const MediaData&) const = default;

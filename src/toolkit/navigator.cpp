@@ -60,7 +60,8 @@ bool isBackRequest(QEvent* event) {
     return (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) ||
            (e->key() == Qt::Key_Left && e->modifiers() == Qt::AltModifier);
   }
-  if (event->type() == QEvent::MouseButtonPress) return static_cast<QMouseEvent*>(event)->button() == Qt::BackButton;
+  if (event->type() == QEvent::MouseButtonPress)
+    return static_cast<QMouseEvent*>(event)->button() == Qt::BackButton;
   return false;
 }
 
@@ -89,7 +90,9 @@ class BackKeys final : public QObject {
   }
 };
 
-bool isTabStop(const QWidget* w) { return w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus); }
+bool isTabStop(const QWidget* w) {
+  return w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus);
+}
 
 // The widgets of `root` that Tab reaches, in tab order.
 QList<QWidget*> focusables(QWidget* root) {
@@ -116,9 +119,13 @@ Route::Route(Settings settings)
 
 Route::~Route() = default;
 
-bool Route::isActive() const { return navigator_ && !exiting_; }
+bool Route::isActive() const {
+  return navigator_ && !exiting_;
+}
 
-bool Route::isCurrent() const { return isActive() && navigator_->top() == this; }
+bool Route::isCurrent() const {
+  return isActive() && navigator_->top() == this;
+}
 
 bool Route::isFirst() const {
   if (!isActive()) return false;
@@ -137,15 +144,22 @@ Route* Route::of(const QWidget* widget) {
   return nullptr;
 }
 
-QWidget* Route::buildView(QWidget* page) { return page; }
+QWidget* Route::buildView(QWidget* page) {
+  return page;
+}
 
-void Route::layoutView(const QRect& area, double) { view_->setGeometry(area); }
+void Route::layoutView(const QRect& area, double) {
+  view_->setGeometry(area);
+}
 
-bool Route::willPop(const std::any&) { return true; }
+bool Route::willPop(const std::any&) {
+  return true;
+}
 
 void Route::didPop(const std::any&) {}
 
-PageRoute::PageRoute(Builder builder, Settings settings) : Route(std::move(settings)), builder_(std::move(builder)) {}
+PageRoute::PageRoute(Builder builder, Settings settings)
+    : Route(std::move(settings)), builder_(std::move(builder)) {}
 
 void PageRoute::layoutView(const QRect& area, double t) {
   // Slides in from the end side of the reading direction.
@@ -163,7 +177,9 @@ ModalRoute::ModalRoute(Builder builder, Barrier barrier, Settings settings)
       builder_(std::move(builder)),
       barrier_(std::move(barrier)) {}
 
-QWidget* ModalRoute::buildView(QWidget* page) { return new ModalBarrier(this, page); }
+QWidget* ModalRoute::buildView(QWidget* page) {
+  return new ModalBarrier(this, page);
+}
 
 Navigator::Navigator(QWidget* parent) : QWidget(parent) {
   BackKeys::ensure();
@@ -216,7 +232,8 @@ bool Navigator::handleBack(QWidget* window) {
     }
   }
   std::vector<Navigator*> chain;
-  for (Navigator* nav = root; nav; nav = nav->top() && nav->top()->view() ? nestedIn(nav, nav->top()->view()) : nullptr) {
+  for (Navigator* nav = root; nav;
+       nav = nav->top() && nav->top()->view() ? nestedIn(nav, nav->top()->view()) : nullptr) {
     chain.push_back(nav);
   }
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
@@ -335,7 +352,8 @@ void Navigator::finishExit(Route* route) {
 
 void Navigator::complete(Route* route, std::any result) {
   // Waiters resume after the navigator has finished changing its stack.
-  clock().microtask([done = route->result_, value = std::move(result)]() mutable { done.complete(std::move(value)); });
+  clock().microtask(
+      [done = route->result_, value = std::move(result)]() mutable { done.complete(std::move(value)); });
 }
 
 void Navigator::dispose(Route* route) {
@@ -423,7 +441,9 @@ QList<Route*> Navigator::routes() const {
   return out;
 }
 
-void Navigator::addObserver(NavigatorObserver* observer) { observers_.push_back(observer); }
+void Navigator::addObserver(NavigatorObserver* observer) {
+  observers_.push_back(observer);
+}
 
 void Navigator::removeObserver(NavigatorObserver* observer) {
   observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());

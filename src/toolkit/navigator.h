@@ -31,8 +31,8 @@ class Route : public QObject {
 
  public:
   struct Settings {
-    QString name;          // found again by popUntil and owned pages
-    bool opaque = true;    // once shown, the routes below are hidden (their widgets and state kept)
+    QString name;        // found again by popUntil and owned pages
+    bool opaque = true;  // once shown, the routes below are hidden (their widgets and state kept)
     Millis forwardDuration{220};
     Millis reverseDuration{220};
   };

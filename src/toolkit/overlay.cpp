@@ -18,14 +18,18 @@ Overlay* overlayOf(const QWidget* host) {
 
 }  // namespace
 
-Overlay::Overlay(QWidget* host) : QObject(host), host_(host) { host->installEventFilter(this); }
+Overlay::Overlay(QWidget* host) : QObject(host), host_(host) {
+  host->installEventFilter(this);
+}
 
 Overlay& Overlay::of(QWidget* host) {
   if (Overlay* existing = overlayOf(host)) return *existing;
   return *new Overlay(host);
 }
 
-Overlay* Overlay::existing(const QWidget* host) { return overlayOf(host); }
+Overlay* Overlay::existing(const QWidget* host) {
+  return overlayOf(host);
+}
 
 Overlay& Overlay::nearest(QWidget* widget) {
   for (QWidget* w = widget; w; w = w->parentWidget()) {

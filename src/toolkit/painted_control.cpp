@@ -53,7 +53,9 @@ void PaintedControl::pressChanged(bool down) {
   press_->springTo(down && !motionReduced(this) ? pressedScale_ : 1.0, spring);
 }
 
-bool PaintedControl::claimsPresses() const { return isEnabled() && (onTap_ || onLongPress_); }
+bool PaintedControl::claimsPresses() const {
+  return isEnabled() && (onTap_ || onLongPress_);
+}
 
 void PaintedControl::mousePressEvent(QMouseEvent* event) {
   // A control with an action keeps the press (and so receives its release); one without lets it
@@ -61,7 +63,9 @@ void PaintedControl::mousePressEvent(QMouseEvent* event) {
   event->setAccepted(claimsPresses() && event->button() == Qt::LeftButton);
 }
 
-void PaintedControl::mouseReleaseEvent(QMouseEvent* event) { event->setAccepted(claimsPresses()); }
+void PaintedControl::mouseReleaseEvent(QMouseEvent* event) {
+  event->setAccepted(claimsPresses());
+}
 
 void PaintedControl::paintEvent(QPaintEvent*) {
   if (opacity_ <= 0) return;

@@ -16,11 +16,15 @@ namespace {
 constexpr Millis kVelocityHorizon{100};
 constexpr Millis kAssumePointerStopped{40};
 
-bool beyondSlop(const QPointF& from, const QPointF& to) { return QLineF(from, to).length() > kTouchSlop; }
+bool beyondSlop(const QPointF& from, const QPointF& to) {
+  return QLineF(from, to).length() > kTouchSlop;
+}
 
 }  // namespace
 
-Pressable::Pressable(QWidget* target) : QObject(target), target_(target) { target->installEventFilter(this); }
+Pressable::Pressable(QWidget* target) : QObject(target), target_(target) {
+  target->installEventFilter(this);
+}
 
 void Pressable::setEnabled(bool enabled) {
   if (enabled_ == enabled) return;

@@ -30,10 +30,8 @@ struct SpringDescription {
   static SpringDescription withDampingRatio(double mass, double stiffness, double ratio);
   // Anything with mass, stiffness and dampingRatio members (the design tokens' springs).
   template <class S>
-    requires requires(const S& s) { s.mass + s.stiffness + s.dampingRatio; }
-  static SpringDescription from(const S& s) {
-    return withDampingRatio(s.mass, s.stiffness, s.dampingRatio);
-  }
+  requires requires(const S& s) { s.mass + s.stiffness + s.dampingRatio; }
+  static SpringDescription from(const S& s) { return withDampingRatio(s.mass, s.stiffness, s.dampingRatio); }
 };
 
 // A damped spring pulling from `start` to `end`, starting with `velocity` (units per second), in its

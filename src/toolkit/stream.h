@@ -125,7 +125,8 @@ class Stream {
   }
 
  private:
-  template <class> friend class StreamController;
+  template <class>
+  friend class StreamController;
   explicit Stream(std::shared_ptr<detail::StreamState<T>> state) : state_(std::move(state)) {}
   std::shared_ptr<detail::StreamState<T>> state_;
 };
@@ -145,7 +146,9 @@ class StreamController {
     return Stream<T>(state_);
   }
   void add(T item) { push(std::variant<T, std::exception_ptr>(std::in_place_index<0>, std::move(item))); }
-  void addError(std::exception_ptr error) { push(std::variant<T, std::exception_ptr>(std::in_place_index<1>, error)); }
+  void addError(std::exception_ptr error) {
+    push(std::variant<T, std::exception_ptr>(std::in_place_index<1>, error));
+  }
   void close() {
     if (state_->closed) return;
     state_->closed = true;

@@ -103,8 +103,8 @@ TextMetrics TextPainter::measure(const QString& text, const KavroTextStyle& styl
   return layOut(text, style, width, options).metrics;
 }
 
-TextMetrics TextPainter::paint(QPainter& painter, const QRectF& box, const QString& text, const KavroTextStyle& style,
-                               const TextOptions& options) {
+TextMetrics TextPainter::paint(QPainter& painter, const QRectF& box, const QString& text,
+                               const KavroTextStyle& style, const TextOptions& options) {
   Laid laid = layOut(text, style, box.width(), options);
   qreal top = box.top();
   const qreal block = laid.metrics.size.height();

@@ -21,8 +21,8 @@ struct TextOptions {
 };
 
 struct TextMetrics {
-  QSizeF size;     // of the painted text block
-  int lines = 0;   // lines painted
+  QSizeF size;    // of the painted text block
+  int lines = 0;  // lines painted
   bool cut = false;
 };
 
@@ -32,8 +32,8 @@ class TextPainter {
   static TextMetrics measure(const QString& text, const KavroTextStyle& style, qreal width,
                              const TextOptions& options = {});
   // Paints with the painter's pen inside `box`.
-  static TextMetrics paint(QPainter& painter, const QRectF& box, const QString& text, const KavroTextStyle& style,
-                           const TextOptions& options = {});
+  static TextMetrics paint(QPainter& painter, const QRectF& box, const QString& text,
+                           const KavroTextStyle& style, const TextOptions& options = {});
 };
 
 }  // namespace kavro

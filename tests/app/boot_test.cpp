@@ -55,7 +55,6 @@ class BootTest : public ::testing::Test, public test::BootRig {
     }
     return BootFailure(QString(), QString());
   }
-
 };
 
 TEST_F(BootTest, StepsRunInOrderAndTheCoreGetsItsConfiguration) {
@@ -129,8 +128,8 @@ TEST_F(BootTest, AnUnknownStoredModeRestoresTheDeviceMode) {
 }
 
 TEST_F(BootTest, AVaultThatCannotOpenFailsBeforeTheCoreWithThePlatformsRetryLabel) {
-  for (const auto& [language, label] : {std::pair{QLocale::English, QStringLiteral("Retry")},
-                                        std::pair{QLocale::Arabic, kArabicRetry}}) {
+  for (const auto& [language, label] :
+       {std::pair{QLocale::English, QStringLiteral("Retry")}, std::pair{QLocale::Arabic, kArabicRetry}}) {
     env.platformLocale = QLocale(language);
     vaultFailures = 1;
     configs.clear();
@@ -143,7 +142,8 @@ TEST_F(BootTest, AVaultThatCannotOpenFailsBeforeTheCoreWithThePlatformsRetryLabe
 }
 
 TEST_F(BootTest, ACoreThatFailsToStartShowsTheErrorsOwnText) {
-  simcore::TestControl::failWith(kNewInstance, simcore::CoreError::offline(QStringLiteral("no route to host")));
+  simcore::TestControl::failWith(kNewInstance,
+                                 simcore::CoreError::offline(QStringLiteral("no route to host")));
   env.platformLocale = QLocale(QLocale::Arabic);
   auto c = makeContainer();
   const BootFailure failure = failureOf(settle(*c));
@@ -158,7 +158,8 @@ TEST_F(BootTest, AFailureAfterStartUsesTheCoresRetryText) {
   simcore::TestControl::panicWith(kRestoreSessionCached, QStringLiteral("cache unreadable"));
   auto c = makeContainer();
   const BootFailure failure = failureOf(settle(*c));
-  EXPECT_TRUE(failure.message().contains(QStringLiteral("cache unreadable"))) << failure.message().toStdString();
+  EXPECT_TRUE(failure.message().contains(QStringLiteral("cache unreadable")))
+      << failure.message().toStdString();
   EXPECT_EQ(failure.retryLabel(), kArabicRetry);
 }
 
@@ -182,7 +183,8 @@ TEST_F(BootTest, RetryRunsEveryStepAgainAndStartsANewCoreInstance) {
   const AsyncValue<BootData> second = settle(*c);
   ASSERT_TRUE(second.hasValue());
   EXPECT_NE(second.value().core.bridge(), firstBridge);
-  EXPECT_EQ(trace, (QStringList{"vault", "vault", "support", "version", "core", "vault", "support", "version", "core"}));
+  EXPECT_EQ(trace, (QStringList{"vault", "vault", "support", "version", "core", "vault", "support", "version",
+                                "core"}));
 }
 
 TEST(BootFailureFor, ChoosesMessageAndLabelByWhetherTheCoreIsUp) {
@@ -209,7 +211,8 @@ TEST(BootFailureFor, ChoosesMessageAndLabelByWhetherTheCoreIsUp) {
       {"core error before start", offline, false, QStringLiteral("Again"),
        KavroError::offline(QStringLiteral("socket closed")).message(), QStringLiteral("Retry")},
       {"core error after start", offline, true, QStringLiteral("Again"),
-       KavroErrorMessage::humanMessage(bridge, KavroError::offline(QStringLiteral("socket closed"))), QStringLiteral("Again")},
+       KavroErrorMessage::humanMessage(bridge, KavroError::offline(QStringLiteral("socket closed"))),
+       QStringLiteral("Again")},
       {"other error after start", plain, true, QStringLiteral("Again"), QStringLiteral("disk full"),
        QStringLiteral("Again")},
       {"core answers the key", plain, true, QStringLiteral("sync.retry"), QStringLiteral("disk full"),

@@ -70,7 +70,9 @@ struct Rig {
     network = monitor.get();
     lifecycle = app.get();
     service = std::make_unique<ConnectivityService>(
-        core, ConnectivityCallbacks{[this] { log << "network"; }, [this] { log << "pulse"; }, [this] { log << "backOnline"; }},
+        core,
+        ConnectivityCallbacks{[this] { log << "network"; }, [this] { log << "pulse"; },
+                              [this] { log << "backOnline"; }},
         std::move(monitor), std::move(app));
   }
   // A check left awaiting a held probe would keep its frame (and the core) for ever.
@@ -96,7 +98,8 @@ TEST(ConnectivityService, TenOfflineReportsWithinOneSecondStartOneProbe) {
   EXPECT_EQ(rig.core->probes, 1);
   rig.clock.advance(5s);
   for (int i = 0; i < 10; ++i) {
-    container.notifier(connectivityRefreshProvider).reportError(KavroError::offline(QStringLiteral("no route")));
+    container.notifier(connectivityRefreshProvider)
+        .reportError(KavroError::offline(QStringLiteral("no route")));
     rig.clock.advance(100ms);
   }
   EXPECT_EQ(rig.core->probes, 2);
@@ -114,8 +117,10 @@ TEST(ConnectivityService, OnlyOfflineAndTransientCoreErrorsWithAStoredRefreshAsk
       {"transient", [](auto& n) { n.reportError(KavroError::transient(QStringLiteral("x"))); }, true, true},
       {"transient before the scope stored a refresh",
        [](auto& n) { n.reportError(KavroError::transient(QStringLiteral("x"))); }, false, false},
-      {"unauthenticated", [](auto& n) { n.reportError(KavroError::unauthenticated(QStringLiteral("x"))); }, true, false},
-      {"server", [](auto& n) { n.reportError(KavroError::server(503, QStringLiteral("DOWN"), QString())); }, true, false},
+      {"unauthenticated", [](auto& n) { n.reportError(KavroError::unauthenticated(QStringLiteral("x"))); },
+       true, false},
+      {"server", [](auto& n) { n.reportError(KavroError::server(503, QStringLiteral("DOWN"), QString())); },
+       true, false},
       {"not a core error", [](auto& n) { n.reportError(std::runtime_error("disk full")); }, true, false},
   };
   for (const Case& c : cases) {
@@ -201,7 +206,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BackOnlineCase{"back_online_by_probe", true, true, true, {"pulse", "backOnline", "pulse"}},
         BackOnlineCase{"back_online_by_refresh", true, false, true, {"pulse", "backOnline"}},
-        BackOnlineCase{"probe_answers_but_refresh_does_not", true, true, false, {"pulse", "backOnline", "pulse"}},
+        BackOnlineCase{
+            "probe_answers_but_refresh_does_not", true, true, false, {"pulse", "backOnline", "pulse"}},
         BackOnlineCase{"still_offline", true, false, false, {"pulse"}},
         BackOnlineCase{"was_online", false, true, true, {"pulse", "pulse"}},
         BackOnlineCase{"going_offline", false, false, false, {"pulse"}}),
@@ -239,12 +245,13 @@ TEST_P(Reprobe, FollowsTheOnlineFlagAndTheOutbox) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Reprobe,
-    ::testing::Values(ReprobeCase{"offline_with_an_empty_outbox", false, test::syncStatusOf(0, 0, false), 20s},
-                      ReprobeCase{"offline_with_failed_items", false, test::syncStatusOf(0, 3, false), 20s},
-                      ReprobeCase{"online_with_three_failed_items", true, test::syncStatusOf(0, 3, true), 60s},
-                      ReprobeCase{"online_with_pending_items", true, test::syncStatusOf(2, 0, true), 60s},
-                      ReprobeCase{"online_and_empty", true, test::syncStatusOf(0, 0, true), std::nullopt},
-                      ReprobeCase{"online_with_an_unreadable_status", true, std::nullopt, std::nullopt}),
+    ::testing::Values(
+        ReprobeCase{"offline_with_an_empty_outbox", false, test::syncStatusOf(0, 0, false), 20s},
+        ReprobeCase{"offline_with_failed_items", false, test::syncStatusOf(0, 3, false), 20s},
+        ReprobeCase{"online_with_three_failed_items", true, test::syncStatusOf(0, 3, true), 60s},
+        ReprobeCase{"online_with_pending_items", true, test::syncStatusOf(2, 0, true), 60s},
+        ReprobeCase{"online_and_empty", true, test::syncStatusOf(0, 0, true), std::nullopt},
+        ReprobeCase{"online_with_an_unreadable_status", true, std::nullopt, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ConnectivityService, ADisposedServiceRunsNothingAfterItsAwait) {

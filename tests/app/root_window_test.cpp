@@ -47,7 +47,8 @@ TEST_F(RootWindowTest, SaysWhenTheCoreHasStarted) {
   EXPECT_EQ(window->phase(), RootWindow::Phase::booting);
   settle();
   EXPECT_EQ(window->phase(), RootWindow::Phase::ready);
-  EXPECT_TRUE(window->statusText().contains(QStringLiteral("has started"))) << window->statusText().toStdString();
+  EXPECT_TRUE(window->statusText().contains(QStringLiteral("has started")))
+      << window->statusText().toStdString();
   EXPECT_FALSE(window->retryButton()->isVisibleTo(window.get()));
   window->show();
   const QImage image(test::renderScreen(window.get(), QStringLiteral("boot_ready")));

@@ -36,10 +36,10 @@ struct FakeCoreScope {
 class SimcoreCore {
  public:
   SimcoreCore() {
-    auto task = KavroCore::start(bridge_, [] { return std::make_shared<ProcessImage>(); },
-                                 KavroConfig(QStringLiteral("https://demo.example"), QStringLiteral("prod"),
-                                             QStringLiteral("/tmp/kavro-app-state-test.db"), QStringLiteral("en"),
-                                             std::nullopt));
+    auto task = KavroCore::start(
+        bridge_, [] { return std::make_shared<ProcessImage>(); },
+        KavroConfig(QStringLiteral("https://demo.example"), QStringLiteral("prod"),
+                    QStringLiteral("/tmp/kavro-app-state-test.db"), QStringLiteral("en"), std::nullopt));
     deliver();
     core_.emplace(takeResult(task));
   }

@@ -31,8 +31,9 @@ TEST(Locale, SettingTheCurrentCodeAgainStillMovesTheGenerationAndRebuildsEveryRe
   ScopedFakeClock clock;
   test::SimcoreCore sim;
   QStringList stored;
-  ProviderContainer container({coreProvider.overrideWithValue(sim.core()),
-                               localePersisterProvider.overrideWithValue([&](const QString& code) { stored << code; })});
+  ProviderContainer container(
+      {coreProvider.overrideWithValue(sim.core()),
+       localePersisterProvider.overrideWithValue([&](const QString& code) { stored << code; })});
   int textBuilds = 0;
   Provider<QString> signInText([&](Ref& ref) {
     ++textBuilds;
@@ -70,8 +71,8 @@ struct ParseCase {
 
 TEST(SellLayoutParse, OnlyTheExactStoredNamesGiveFast) {
   const ParseCase cases[] = {
-      {"fast", SellLayout::fast},      {"legacy", SellLayout::fast},      {"standard", SellLayout::standard},
-      {"FAST", SellLayout::standard},  {" fast", SellLayout::standard},   {"", SellLayout::standard},
+      {"fast", SellLayout::fast},       {"legacy", SellLayout::fast},      {"standard", SellLayout::standard},
+      {"FAST", SellLayout::standard},   {" fast", SellLayout::standard},   {"", SellLayout::standard},
       {"Legacy", SellLayout::standard}, {"reduced", SellLayout::standard},
   };
   for (const ParseCase& c : cases) {
@@ -85,7 +86,8 @@ TEST(Appearance, ChoicesStartFromTheirInitialValueAndStoreEverySetAlsoWithoutCha
   ProviderContainer container(
       {themeChoicePersisterProvider.overrideWithValue([&](ThemeChoice c) { themes << c; }),
        sellLayoutPersisterProvider.overrideWithValue([&](SellLayout l) { layouts << l; }),
-       sellLayoutProvider.overrideWith([] { return std::make_unique<SellLayoutNotifier>(SellLayout::fast); })});
+       sellLayoutProvider.overrideWith(
+           [] { return std::make_unique<SellLayoutNotifier>(SellLayout::fast); })});
   EXPECT_EQ(container.read(themeChoiceProvider), ThemeChoice::light);
   EXPECT_EQ(container.read(motionChoiceProvider), MotionChoice::full);
   EXPECT_EQ(container.read(sellLayoutProvider), SellLayout::fast);
@@ -102,7 +104,8 @@ TEST(Alerts, EveryAlertGetsTheNextSequenceNumberFromOneEvenWhenEqual) {
   ProviderContainer container;
   EXPECT_FALSE(container.read(alertProvider).has_value());
   QList<qint64> heard;
-  Subscription sub = container.listen(alertProvider, [&](const std::optional<AlertSignal>& s) { heard << s->sequence; });
+  Subscription sub =
+      container.listen(alertProvider, [&](const std::optional<AlertSignal>& s) { heard << s->sequence; });
   auto& alerts = container.notifier(alertProvider);
   EXPECT_EQ(alerts.emit(AlertCommand::ping()).sequence, 1);
   EXPECT_EQ(alerts.emit(AlertCommand::ping()).sequence, 2);
@@ -114,8 +117,8 @@ TEST(TillShowsKitchen, OnlyForTillAndBoth) {
   EXPECT_TRUE(tillShowsKitchen(QStringLiteral("till")));
   EXPECT_TRUE(tillShowsKitchen(QStringLiteral("both")));
   for (const std::optional<QString>& other :
-       {std::optional<QString>(), std::optional<QString>(QString()), std::optional<QString>(QStringLiteral("kitchen")),
-        std::optional<QString>(QStringLiteral("Till"))}) {
+       {std::optional<QString>(), std::optional<QString>(QString()),
+        std::optional<QString>(QStringLiteral("kitchen")), std::optional<QString>(QStringLiteral("Till"))}) {
     EXPECT_FALSE(tillShowsKitchen(other)) << other.value_or(QStringLiteral("<none>")).toStdString();
   }
 }
@@ -147,8 +150,8 @@ TEST(DeviceReset, BeforeTheReadyScopeStoredItRefreshesTheShellInstead) {
   fake->onCurrentSession = [] { return std::nullopt; };
   int armed = 0;
   int resets = 0;
-  ProviderContainer container({bridgeProvider.overrideWithValue(fake),
-                               realtimeArmerProvider.overrideWithValue([&] { ++armed; })});
+  ProviderContainer container(
+      {bridgeProvider.overrideWithValue(fake), realtimeArmerProvider.overrideWithValue([&] { ++armed; })});
   EXPECT_EQ(container.read(shellProvider).route, AppRoute::login);
 
   container.notifier(deviceResetProvider).reset();

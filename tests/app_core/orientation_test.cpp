@@ -49,9 +49,11 @@ INSTANTIATE_TEST_SUITE_P(
         ClassCase{"smallTabletAtDefault", {600, 960}, 7, OrientationMode::device, true, kLandscapeRightFirst},
         ClassCase{"smallTabletAboveThreshold", {600, 960}, 7.5, OrientationMode::device, false, kPortrait},
         // 960 x 1280 has a diagonal of exactly 10 inches.
-        ClassCase{"exactlyTheThreshold", {960, 1280}, 10, OrientationMode::device, true, kLandscapeRightFirst},
+        ClassCase{
+            "exactlyTheThreshold", {960, 1280}, 10, OrientationMode::device, true, kLandscapeRightFirst},
         ClassCase{"zeroSizeIsATablet", {0, 0}, 7, OrientationMode::device, true, kLandscapeRightFirst},
-        ClassCase{"landscapeOnAPhone", {390, 844}, 7, OrientationMode::landscape, false, kLandscapeRightFirst},
+        ClassCase{
+            "landscapeOnAPhone", {390, 844}, 7, OrientationMode::landscape, false, kLandscapeRightFirst},
         ClassCase{"portraitOnATablet", {1180, 820}, 7, OrientationMode::portrait, true, kPortrait}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -14,13 +14,14 @@ namespace kavro {
 namespace {
 
 TillView till(const QString& id) {
-  return TillView(id, QString(), QString(), QStringLiteral("Sara Nadim"), 20000, QStringLiteral("2026-12-14T06:00:00Z"),
-                  QStringLiteral("open"), true, std::nullopt, std::nullopt, QString(), false);
+  return TillView(id, QString(), QString(), QStringLiteral("Sara Nadim"), 20000,
+                  QStringLiteral("2026-12-14T06:00:00Z"), QStringLiteral("open"), true, std::nullopt,
+                  std::nullopt, QString(), false);
 }
 
 TillLockView lockedTill() {
-  return TillLockView(true, QString(), QStringLiteral("Till locked"), QStringLiteral("Close it first"), false, false,
-                      std::nullopt);
+  return TillLockView(true, QString(), QStringLiteral("Till locked"), QStringLiteral("Close it first"), false,
+                      false, std::nullopt);
 }
 
 // A scripted core whose four facts the test changes between reads.
@@ -30,9 +31,8 @@ struct ScriptedShell : test::FakeCoreScope {
   bool lockFails = false;
   bool ownTillFails = false;
   int armed = 0;
-  ProviderContainer withArmer{{bridgeProvider.overrideWithValue(fake), realtimeArmerProvider.overrideWithValue([this] {
-                                 ++armed;
-                               })}};
+  ProviderContainer withArmer{
+      {bridgeProvider.overrideWithValue(fake), realtimeArmerProvider.overrideWithValue([this] { ++armed; })}};
 
   ScriptedShell() {
     fake->onAppRoute = [this] { return route; };

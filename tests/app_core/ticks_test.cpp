@@ -15,9 +15,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const QList<const TickProvider*> kTableTicks = {&drawerTickProvider,   &ticketTickProvider,  &kitchenTickProvider,
-                                                &deliveryTickProvider, &bookingTickProvider, &floorTickProvider,
-                                                &catalogTickProvider,  &syncTickProvider};
+const QList<const TickProvider*> kTableTicks = {
+    &drawerTickProvider,  &ticketTickProvider, &kitchenTickProvider, &deliveryTickProvider,
+    &bookingTickProvider, &floorTickProvider,  &catalogTickProvider, &syncTickProvider};
 
 struct TablesCase {
   const char* name;
@@ -36,14 +36,17 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TablesCase{"star_is_every_table_tick", {"*"}, kTableTicks},
         TablesCase{"star_among_others", {"session", "*", "sync"}, kTableTicks},
-        TablesCase{"bookings_move_booking_and_floor", {"bookings", "floor"}, {&bookingTickProvider, &floorTickProvider}},
+        TablesCase{"bookings_move_booking_and_floor",
+                   {"bookings", "floor"},
+                   {&bookingTickProvider, &floorTickProvider}},
         TablesCase{"refunds_and_tills_move_drawer_once", {"refunds", "tills"}, {&drawerTickProvider}},
         TablesCase{"order_of_the_table_not_of_the_names",
                    {"outbox", "payment_methods", "kitchen", "orders"},
                    {&drawerTickProvider, &kitchenTickProvider, &catalogTickProvider, &syncTickProvider}},
-        TablesCase{"open_tickets_and_delivery", {"delivery", "open_tickets"}, {&ticketTickProvider, &deliveryTickProvider}},
-        TablesCase{"empty", {}, {}},
-        TablesCase{"unknown_names", {"session", "Tills", "stars"}, {}}),
+        TablesCase{"open_tickets_and_delivery",
+                   {"delivery", "open_tickets"},
+                   {&ticketTickProvider, &deliveryTickProvider}},
+        TablesCase{"empty", {}, {}}, TablesCase{"unknown_names", {"session", "Tills", "stars"}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ApplyTableChanges, MovesEveryTableTickOnceAndNeverTheTwoOthers) {
@@ -77,13 +80,14 @@ TEST_P(ResumeGap, RereadsOnlyFifteenSecondsAfterTheLastReread) {
   EXPECT_EQ(rereads, ran.count(true));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ResumeGap,
-    ::testing::Values(ResumeCase{"ten_seconds_apart", {0s, 10s}, {true, false}},
-                      ResumeCase{"sixteen_seconds_apart", {0s, 16s}, {true, true}},
-                      ResumeCase{"a_skipped_resume_does_not_restart_the_gap", {0s, 10s, 16s}, {true, false, true}},
-                      ResumeCase{"exactly_fifteen", {0s, 15s}, {true, true}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ResumeGap,
+                         ::testing::Values(ResumeCase{"ten_seconds_apart", {0s, 10s}, {true, false}},
+                                           ResumeCase{"sixteen_seconds_apart", {0s, 16s}, {true, true}},
+                                           ResumeCase{"a_skipped_resume_does_not_restart_the_gap",
+                                                      {0s, 10s, 16s},
+                                                      {true, false, true}},
+                                           ResumeCase{"exactly_fifteen", {0s, 15s}, {true, true}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PullThenReread, WhileOfflineStillPulsesAndRereadsInOrder) {
   ScopedFakeClock clock;
@@ -97,8 +101,7 @@ TEST(PullThenReread, WhileOfflineStillPulsesAndRereadsInOrder) {
     log << "syncNow";
     throw KavroError::offline(QStringLiteral("could not reach the service"));
   };
-  Subscription pulses =
-      scope.container.listen(connectivityPulseProvider, [&](qint64) { log << "pulse"; });
+  Subscription pulses = scope.container.listen(connectivityPulseProvider, [&](qint64) { log << "pulse"; });
   WidgetRef view(scope.container, [] {});
   auto task = pullThenReread(view, [&]() -> QCoro::Task<> {
     log << "reread";

@@ -17,16 +17,22 @@
 namespace kavro {
 namespace {
 
-QByteArray hex(const char* h) { return QByteArray::fromHex(h); }
+QByteArray hex(const char* h) {
+  return QByteArray::fromHex(h);
+}
 
-void deliverPosted() { QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall); }
+void deliverPosted() {
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+}
 
 // Stands in for the generated `KavroError`: any BridgeException the error decoder throws.
 class TestError : public BridgeException {
  public:
   using BridgeException::BridgeException;
 };
-void raiseTestError(WireReader& r) { throw TestError(r.readString()); }
+void raiseTestError(WireReader& r) {
+  throw TestError(r.readString());
+}
 void returnWithoutRaising(WireReader&) {}
 
 class CallExecutorTest : public ::testing::Test {
@@ -88,7 +94,8 @@ void expectOutcome(const ReplyCase& c, const std::function<QString()>& call) {
 
 TEST_P(ReplyActions, Sync) {
   const ReplyCase& c = GetParam();
-  expectOutcome(c, [&] { return callWithReply(hex(c.reply), c.withErrorDecoder ? &raiseTestError : nullptr); });
+  expectOutcome(c,
+                [&] { return callWithReply(hex(c.reply), c.withErrorDecoder ? &raiseTestError : nullptr); });
   ASSERT_EQ(fake->releasedReplies.size(), 1);
   EXPECT_EQ(fake->releasedReplies[0], hex(c.reply));
   EXPECT_EQ(fake->outstandingReplies(), 0);
@@ -110,21 +117,40 @@ TEST_P(ReplyActions, Async) {
 INSTANTIATE_TEST_SUITE_P(
     Codes, ReplyActions,
     ::testing::Values(
-        ReplyCase{"Value", "00" "0500000068656c6c6f", false, nullptr},
-        ReplyCase{"ErrorDecoded", "01" "03000000626164", true, raises<TestError>(QStringLiteral("bad"))},
-        ReplyCase{"ErrorWithoutDecoder", "01" "0200000068", false,
-                  raises<ReplyFailure>(QStringLiteral(
-                      "An error reply arrived for an operation without an error decoder: [1, 2, 0, 0, 0, 104]"))},
-        ReplyCase{"StreamClosed", "02", false, raises<StreamClosed>(QStringLiteral("The core closed the stream."))},
-        ReplyCase{"Panic", "03" "04000000626f6f6d", false, raises<CorePanic>(QStringLiteral("boom"))},
-        ReplyCase{"UnknownAction", "07", false, raises<ReplyFailure>(QStringLiteral("Unsupported message (action=7)"))}),
+        ReplyCase{"Value",
+                  "00"
+                  "0500000068656c6c6f",
+                  false, nullptr},
+        ReplyCase{"ErrorDecoded",
+                  "01"
+                  "03000000626164",
+                  true, raises<TestError>(QStringLiteral("bad"))},
+        ReplyCase{
+            "ErrorWithoutDecoder",
+            "01"
+            "0200000068",
+            false,
+            raises<ReplyFailure>(QStringLiteral(
+                "An error reply arrived for an operation without an error decoder: [1, 2, 0, 0, 0, 104]"))},
+        ReplyCase{"StreamClosed", "02", false,
+                  raises<StreamClosed>(QStringLiteral("The core closed the stream."))},
+        ReplyCase{"Panic",
+                  "03"
+                  "04000000626f6f6d",
+                  false, raises<CorePanic>(QStringLiteral("boom"))},
+        ReplyCase{"UnknownAction", "07", false,
+                  raises<ReplyFailure>(QStringLiteral("Unsupported message (action=7)"))}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Rows whose message is the codec's own: only the kind matters.
 TEST_F(CallExecutorTest, DecodingFailuresReleaseTheReplyOnce) {
   EXPECT_THROW(callWithReply(QByteArray()), RangeFailure);
-  EXPECT_THROW(callWithReply(hex("00" "02000000c0af")), FormatFailure);
-  EXPECT_THROW(callWithReply(hex("00" "ffffff7f")), RangeFailure);
+  EXPECT_THROW(callWithReply(hex("00"
+                                 "02000000c0af")),
+               FormatFailure);
+  EXPECT_THROW(callWithReply(hex("00"
+                                 "ffffff7f")),
+               RangeFailure);
   EXPECT_EQ(fake->releasedReplies.size(), 3);
   EXPECT_EQ(fake->outstandingReplies(), 0);
 }
@@ -134,7 +160,11 @@ TEST_F(CallExecutorTest, ErrorDecoderThatRaisesNothingIsAnUnusableReply) {
 }
 
 TEST_F(CallExecutorTest, SyncDispatchCarriesOperationAndArguments) {
-  fake->syncReply = [](const test::FakeCore::Dispatch&) { return hex("00" "2a000000"); };
+  fake->syncReply = [](const test::FakeCore::Dispatch&) {
+    return hex(
+        "00"
+        "2a000000");
+  };
   const qint32 value = exec.callSync<qint32>(
       305,
       [](WireWriter& w) {
@@ -145,7 +175,8 @@ TEST_F(CallExecutorTest, SyncDispatchCarriesOperationAndArguments) {
   EXPECT_EQ(value, 42);
   ASSERT_EQ(fake->dispatches.size(), 1);
   EXPECT_EQ(fake->dispatches[0].operation, 305);
-  EXPECT_EQ(fake->dispatches[0].bytes, hex("8877665544332211" "010000006b"));
+  EXPECT_EQ(fake->dispatches[0].bytes, hex("8877665544332211"
+                                           "010000006b"));
   EXPECT_EQ(fake->dispatches[0].capacity, 16);
   EXPECT_EQ(fake->liveVectors(), 0);
 }
@@ -187,20 +218,23 @@ TEST_F(CallExecutorTest, AsyncDispatchesBeforeReturning) {
   EXPECT_TRUE(ReplyPorts::instance().isOpen(port));
   deliverPosted();
   EXPECT_FALSE(task.isReady()) << "no reply, no completion";
-  fake->post(port, hex("00" "020000006f6b"));
+  fake->post(port, hex("00"
+                       "020000006f6b"));
   deliverPosted();
   EXPECT_EQ(test::takeResult(task), QStringLiteral("ok"));
   EXPECT_FALSE(ReplyPorts::instance().isOpen(port));
 }
 
 TEST_F(CallExecutorTest, AsyncRepliesCompleteInArrivalOrder) {
-  QCoro::Task<qint32> first = exec.callAsync<qint32>(1, [](WireWriter&) {}, &readI32);
+  QCoro::Task<qint32> first = exec.callAsync<qint32>(
+      1, [](WireWriter&) {}, &readI32);
   QCoro::Task<void> second = exec.callAsync(2, [](WireWriter&) {});
   fake->post(fake->dispatches[1].port, hex("00"));
   deliverPosted();
   EXPECT_TRUE(second.isReady());
   EXPECT_FALSE(first.isReady());
-  fake->post(fake->dispatches[0].port, hex("00" "05000000"));
+  fake->post(fake->dispatches[0].port, hex("00"
+                                           "05000000"));
   deliverPosted();
   EXPECT_EQ(test::takeResult(first), 5);
 }

@@ -54,9 +54,10 @@ TEST_F(CoreBridgeTest, HashMismatchLeavesTheBridgeUnstarted) {
     bridge.init(fake);
     FAIL() << "mismatch accepted";
   } catch (const StateFailure& e) {
-    EXPECT_EQ(e.message(), QStringLiteral("Content hash of the call layer (%1) differs from the core's (7): the two "
-                                          "sides are out of sync and must be rebuilt together.")
-                               .arg(KAVRO_CORE_CONTENT_HASH));
+    EXPECT_EQ(e.message(),
+              QStringLiteral("Content hash of the call layer (%1) differs from the core's (7): the two "
+                             "sides are out of sync and must be rebuilt together.")
+                  .arg(KAVRO_CORE_CONTENT_HASH));
   }
   EXPECT_FALSE(bridge.isStarted());
   EXPECT_EQ(fake->calls, QStringList{QStringLiteral("content_hash")});  // nothing registered
@@ -73,9 +74,10 @@ TEST_F(CoreBridgeTest, NotInitialisedMessage) {
     bridge.callLayer();
     FAIL();
   } catch (const BridgeNotInitialised& e) {
-    EXPECT_EQ(e.message(), QStringLiteral(
-                               "The core bridge has not been initialised: await its initialisation before calling "
-                               "the core."));
+    EXPECT_EQ(
+        e.message(),
+        QStringLiteral("The core bridge has not been initialised: await its initialisation before calling "
+                       "the core."));
   }
 }
 
@@ -93,7 +95,8 @@ TEST_P(MissingEntryPoint, FailsTheStartNamingTheSymbol) {
     bridge.init(fake);
     FAIL() << "start succeeded";
   } catch (const ArgumentFailure& e) {
-    const QString plain = QStringLiteral("Failed to look up symbol '%1'.").arg(QLatin1String(GetParam().symbol));
+    const QString plain =
+        QStringLiteral("Failed to look up symbol '%1'.").arg(QLatin1String(GetParam().symbol));
     if (GetParam().saysNotLoaded) {
       EXPECT_TRUE(e.message().startsWith(
           plain + QStringLiteral(" The core library may not be loaded correctly (library: fake core).\n")))
@@ -109,7 +112,8 @@ INSTANTIATE_TEST_SUITE_P(Symbols, MissingEntryPoint,
                          ::testing::Values(MissingCase{"ContentHash", KAVRO_CORE_SYM_CONTENT_HASH, true},
                                            MissingCase{"RegisterPost", KAVRO_CORE_SYM_REGISTER_POST, true},
                                            MissingCase{"InitHostApi", KAVRO_CORE_SYM_INIT_HOST_API, false},
-                                           MissingCase{"ShutdownCallback", KAVRO_CORE_SYM_SHUTDOWN_CALLBACK, false}),
+                                           MissingCase{"ShutdownCallback", KAVRO_CORE_SYM_SHUTDOWN_CALLBACK,
+                                                       false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CoreBridgeTest, OtherEntryPointsFailAtFirstUse) {

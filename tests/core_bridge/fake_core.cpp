@@ -48,7 +48,8 @@ struct FakeEntryPoints {
     return bytes;
   }
 
-  static void dispatchAsync(int32_t operation, int64_t port, uint8_t* vector, int32_t capacity, int32_t length) {
+  static void dispatchAsync(int32_t operation, int64_t port, uint8_t* vector, int32_t capacity,
+                            int32_t length) {
     fake().dispatches.append({operation, port, takeVector(vector, capacity, length), capacity});
   }
   static KavroCoreReply dispatchSync(int32_t operation, uint8_t* vector, int32_t capacity, int32_t length) {
@@ -96,7 +97,9 @@ FakeCore::~FakeCore() {
   g_current = nullptr;
 }
 
-FakeCore& FakeCore::current() { return *g_current; }
+FakeCore& FakeCore::current() {
+  return *g_current;
+}
 
 void* FakeCore::lookup(const char* symbol) const {
   static const std::unordered_map<std::string, void*> table = {

@@ -42,7 +42,8 @@ KavroConfig config(const QString& db = QStringLiteral("/tmp/kavro-core-test.db")
 }
 
 LoginRequest pinRequest(const QString& pin) {
-  return LoginRequest(LoginMode::pin, std::nullopt, pin, QStringLiteral("br-olaya"), std::nullopt, std::nullopt);
+  return LoginRequest(LoginMode::pin, std::nullopt, pin, QStringLiteral("br-olaya"), std::nullopt,
+                      std::nullopt);
 }
 
 const void* addressOf(const KavroBridge& bridge) {
@@ -54,10 +55,13 @@ class StartedCore : public testing::Test {
  protected:
   void SetUp() override {
     simcore::SimClock::useManual(QDateTime(QDate(2026, 12, 14), QTime(9, 0), Qt::UTC));
-    auto task = KavroCore::start(bridge, [this] {
-      ++imagesMade;
-      return std::make_shared<ProcessImage>();
-    }, config());
+    auto task = KavroCore::start(
+        bridge,
+        [this] {
+          ++imagesMade;
+          return std::make_shared<ProcessImage>();
+        },
+        config());
     core.emplace(await(task));
   }
   void TearDown() override {
@@ -73,10 +77,13 @@ class StartedCore : public testing::Test {
 };
 
 TEST_F(StartedCore, SecondStartMakesASecondInstanceWithoutStartingTheBridgeAgain) {
-  auto second = KavroCore::start(bridge, [this] {
-    ++imagesMade;
-    return std::make_shared<ProcessImage>();
-  }, config());
+  auto second = KavroCore::start(
+      bridge,
+      [this] {
+        ++imagesMade;
+        return std::make_shared<ProcessImage>();
+      },
+      config());
   const KavroCore other = await(second);
   EXPECT_EQ(imagesMade, 1);
   EXPECT_NE(addressOf(*other.bridge()), addressOf(b()));

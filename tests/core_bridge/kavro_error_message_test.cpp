@@ -25,7 +25,9 @@ struct Case {
 
 class HumanMessage : public testing::TestWithParam<Case> {};
 
-TEST_P(HumanMessage, Shows) { EXPECT_EQ(GetParam().rule(&fakeTr), GetParam().expected); }
+TEST_P(HumanMessage, Shows) {
+  EXPECT_EQ(GetParam().rule(&fakeTr), GetParam().expected);
+}
 
 const QString kCode = QStringLiteral("TILL_FORCE_CLOSE");
 
@@ -37,33 +39,39 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"ValidationBlankFieldUsesTheMappedDetail",
              [](auto tr) { return M::validation(tr, "   ", "cart is empty"); }, "[err.cart_empty]"},
         Case{"ValidationMappedDetailWinsOverTheField",
-             [](auto tr) { return M::validation(tr, "amount", "amount cannot be zero"); }, "[err.amount_zero]"},
+             [](auto tr) { return M::validation(tr, "amount", "amount cannot be zero"); },
+             "[err.amount_zero]"},
         Case{"ForbiddenCodeShowsTheAction",
              [](auto tr) { return M::forbidden(tr, kCode, "Only a manager may close this till."); },
              "Only a manager may close this till."},
         Case{"ForbiddenLowerCaseResourceIsNotAllowed",
              [](auto tr) { return M::forbidden(tr, kCode.toLower(), "Only a manager may close this till."); },
              "[err.not_allowed]"},
-        Case{"ForbiddenDealWithBlankActionIsNotAllowed", [](auto tr) { return M::forbidden(tr, "deal", "  "); },
-             "[err.not_allowed]"},
+        Case{"ForbiddenDealWithBlankActionIsNotAllowed",
+             [](auto tr) { return M::forbidden(tr, "deal", "  "); }, "[err.not_allowed]"},
         Case{"ForbiddenDealKeepsTheActionUntrimmed",
              [](auto tr) { return M::forbidden(tr, "deal", " Deal ended. "); }, " Deal ended. "},
         Case{"ForbiddenSingleLetterIsNoCode", [](auto tr) { return M::forbidden(tr, "X", "Nope"); },
              "[err.not_allowed]"},
-        Case{"ServerPinThrottledFillsEverySeconds", [](auto tr) { return M::server(tr, "PIN_THROTTLED", "30"); },
-             "wait 30s (30)"},
-        Case{"ServerOtherCodeShowsTheDetail", [](auto tr) { return M::server(tr, "CONFLICT", "table is taken"); },
-             "[err.table_taken]"},
+        Case{"ServerPinThrottledFillsEverySeconds",
+             [](auto tr) { return M::server(tr, "PIN_THROTTLED", "30"); }, "wait 30s (30)"},
+        Case{"ServerOtherCodeShowsTheDetail",
+             [](auto tr) { return M::server(tr, "CONFLICT", "table is taken"); }, "[err.table_taken]"},
         Case{"OfflineUnmappedDetailIsNeverShown",
              [](auto tr) { return M::offline(tr, "dns lookup failed for api"); }, "[err.offline_no_setup]"},
-        Case{"OfflineMappedDetail", [](auto tr) { return M::offline(tr, "cart is empty"); }, "[err.cart_empty]"},
+        Case{"OfflineMappedDetail", [](auto tr) { return M::offline(tr, "cart is empty"); },
+             "[err.cart_empty]"},
         Case{"TransientNeverShowsItsDetail", [](auto tr) { return M::transient(tr); }, "[err.network]"},
         Case{"EmptyDetailIsGeneric", [](auto tr) { return M::orText(tr, ""); }, "[err.generic]"},
         Case{"BlankDetailIsGeneric", [](auto tr) { return M::orText(tr, " \t "); }, "[err.generic]"},
-        Case{"LeadingBlankIsNoMapHit", [](auto tr) { return M::orText(tr, " cart is empty"); }, " cart is empty"},
+        Case{"LeadingBlankIsNoMapHit", [](auto tr) { return M::orText(tr, " cart is empty"); },
+             " cart is empty"},
         Case{"MapIsCaseSensitive", [](auto tr) { return M::orText(tr, "Cart is empty"); }, "Cart is empty"},
         Case{"NonAsciiEntry",
-             [](auto tr) { return M::orText(tr, QStringLiteral("no offline bundle cached \u2014 sign in online once first")); },
+             [](auto tr) {
+               return M::orText(tr,
+                                QStringLiteral("no offline bundle cached \u2014 sign in online once first"));
+             },
              "[err.no_offline_bundle]"}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 

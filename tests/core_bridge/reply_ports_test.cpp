@@ -11,7 +11,9 @@
 namespace kavro {
 namespace {
 
-void deliverPosted() { QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall); }
+void deliverPosted() {
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+}
 
 bool postText(qint64 port, const QByteArray& text) {
   return ReplyPorts::instance().post(port, reinterpret_cast<const uint8_t*>(text.constData()), text.size());
@@ -19,7 +21,8 @@ bool postText(qint64 port, const QByteArray& text) {
 
 TEST(ReplyPorts, SingleUsePortClosesOnItsFirstMessage) {
   QList<QByteArray> got;
-  const qint64 port = ReplyPorts::instance().open([&](const QByteArray& m) { got.append(m); }, ReplyPorts::Use::Single);
+  const qint64 port =
+      ReplyPorts::instance().open([&](const QByteArray& m) { got.append(m); }, ReplyPorts::Use::Single);
   EXPECT_TRUE(postText(port, "one"));
   EXPECT_FALSE(ReplyPorts::instance().isOpen(port));
   EXPECT_FALSE(postText(port, "two"));
@@ -29,7 +32,8 @@ TEST(ReplyPorts, SingleUsePortClosesOnItsFirstMessage) {
 
 TEST(ReplyPorts, ClosedAndUnknownPortsRefuse) {
   QList<QByteArray> got;
-  const qint64 port = ReplyPorts::instance().open([&](const QByteArray& m) { got.append(m); }, ReplyPorts::Use::Many);
+  const qint64 port =
+      ReplyPorts::instance().open([&](const QByteArray& m) { got.append(m); }, ReplyPorts::Use::Many);
   EXPECT_TRUE(postText(port, "in flight"));
   ReplyPorts::instance().close(port);
   EXPECT_FALSE(postText(port, "late"));
@@ -58,8 +62,9 @@ TEST(ReplyPorts, HandlerMayCloseItsOwnPort) {
 
 TEST(ReplyPorts, HandlerFailureIsReportedNotThrownIntoTheEventLoop) {
   QStringList reported;
-  const UnhandledReporter previous = setUnhandledReporter(
-      [&](std::exception_ptr e, const char* where) { reported << QLatin1String(where) + QLatin1Char(':') + describeException(e); });
+  const UnhandledReporter previous = setUnhandledReporter([&](std::exception_ptr e, const char* where) {
+    reported << QLatin1String(where) + QLatin1Char(':') + describeException(e);
+  });
   int calls = 0;
   const qint64 port = ReplyPorts::instance().open(
       [&](const QByteArray&) {
@@ -85,8 +90,8 @@ TEST(ReplyPorts, MessagesFromOtherThreadsArriveInPostingOrderPerPort) {
                                                    ReplyPorts::Use::Many);
   const qint64 portB = ReplyPorts::instance().open([&](const QByteArray& m) { fromB.append(number(m)); },
                                                    ReplyPorts::Use::Many);
-  const qint64 both = ReplyPorts::instance().open([&](const QByteArray& m) { shared.append(m); },
-                                                  ReplyPorts::Use::Many);
+  const qint64 both =
+      ReplyPorts::instance().open([&](const QByteArray& m) { shared.append(m); }, ReplyPorts::Use::Many);
   auto poster = [&](char tag, qint64 own) {
     for (int i = 0; i < kCount; ++i) {
       const QByteArray m = tag + QByteArray::number(i);

@@ -14,7 +14,9 @@
 namespace kavro {
 namespace {
 
-void deliverPosted() { QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall); }
+void deliverPosted() {
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+}
 
 QByteArray withString(quint8 action, const QByteArray& text) {
   QByteArray out(1, char(action));
@@ -22,11 +24,16 @@ QByteArray withString(quint8 action, const QByteArray& text) {
   out.append(reinterpret_cast<const char*>(&n), 4);
   return out + text;
 }
-QByteArray item(const QByteArray& text) { return withString(0, text); }
-QByteArray closeMessage() { return QByteArray(1, char(2)); }
+QByteArray item(const QByteArray& text) {
+  return withString(0, text);
+}
+QByteArray closeMessage() {
+  return QByteArray(1, char(2));
+}
 
 bool post(qint64 port, const QByteArray& message) {
-  return ReplyPorts::instance().post(port, reinterpret_cast<const uint8_t*>(message.constData()), message.size());
+  return ReplyPorts::instance().post(port, reinterpret_cast<const uint8_t*>(message.constData()),
+                                     message.size());
 }
 
 // What a listener saw: items, then at most one error text, then whether the end came.
@@ -116,7 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
     Messages, StreamArgumentFailure,
     testing::Values(FailureCase{"CoreError", withString(1, "feed refused"), "CoreFailure:feed refused"},
                     FailureCase{"Panic", withString(3, "boom"), "CorePanic:boom"},
-                    FailureCase{"UnknownAction", QByteArray(1, char(9)), "ReplyFailure:Unsupported message (action=9)"},
+                    FailureCase{"UnknownAction", QByteArray(1, char(9)),
+                                "ReplyFailure:Unsupported message (action=9)"},
                     FailureCase{"BadItem", QByteArray("\0\1\0", 3), "RangeFailure"}),
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
@@ -140,7 +148,9 @@ TEST(StreamArgument, AnArgumentDroppedWithItsStreamUntakenClosesThePort) {
   EXPECT_FALSE(ReplyPorts::instance().isOpen(port));
 }
 
-QCoro::Task<void> awaitCall(Future<void> f) { co_await f; }
+QCoro::Task<void> awaitCall(Future<void> f) {
+  co_await f;
+}
 
 TEST(StreamArgument, DetachedStreamEndsWithTheFailureOfItsCall) {
   StreamArgument<QString> arg(&readString);

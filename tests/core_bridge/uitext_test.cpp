@@ -29,7 +29,9 @@ struct Case {
 
 class HumanMessageOf : public Texts, public testing::WithParamInterface<Case> {};
 
-TEST_P(HumanMessageOf, Error) { EXPECT_EQ(KavroErrorMessage::humanMessage(bridge, GetParam().error), GetParam().expected); }
+TEST_P(HumanMessageOf, Error) {
+  EXPECT_EQ(KavroErrorMessage::humanMessage(bridge, GetParam().error), GetParam().expected);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     EveryKind, HumanMessageOf,
@@ -39,10 +41,12 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"ValidationMappedDetailWins", KavroError::validation("amount", "amount cannot be zero"),
              "en[err.amount_zero]"},
         Case{"ForbiddenCode", KavroError::forbidden("TILL_FORCE_CLOSE", "Managers only."), "Managers only."},
-        Case{"ForbiddenLowerCase", KavroError::forbidden("till_force_close", "Managers only."), "en[err.not_allowed]"},
+        Case{"ForbiddenLowerCase", KavroError::forbidden("till_force_close", "Managers only."),
+             "en[err.not_allowed]"},
         Case{"ForbiddenDealBlank", KavroError::forbidden("deal", "   "), "en[err.not_allowed]"},
         Case{"ServerPinThrottled", KavroError::server(500, "PIN_THROTTLED", "30"), "wait 30s"},
-        Case{"ServerOther", KavroError::server(409, "CONFLICT", "held order not found"), "en[err.parked_gone]"},
+        Case{"ServerOther", KavroError::server(409, "CONFLICT", "held order not found"),
+             "en[err.parked_gone]"},
         Case{"OfflineUnmapped", KavroError::offline("socket closed"), "en[err.offline_no_setup]"},
         Case{"OfflineMapped", KavroError::offline("cart is empty"), "en[err.cart_empty]"},
         Case{"Unauthenticated", KavroError::unauthenticated("PIN not recognized."), "en[err.wrong_pin]"},

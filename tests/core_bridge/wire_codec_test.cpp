@@ -15,7 +15,9 @@
 namespace kavro {
 namespace {
 
-QByteArray hex(const char* h) { return QByteArray::fromHex(h); }
+QByteArray hex(const char* h) {
+  return QByteArray::fromHex(h);
+}
 
 class WireWriterTest : public ::testing::Test {
  protected:
@@ -50,7 +52,9 @@ struct WriteCase {
 
 class WireWriteBytes : public WireWriterTest, public ::testing::WithParamInterface<WriteCase> {};
 
-TEST_P(WireWriteBytes, WritesTheTableBytes) { EXPECT_EQ(written(GetParam().write).toHex(), hex(GetParam().bytes).toHex()); }
+TEST_P(WireWriteBytes, WritesTheTableBytes) {
+  EXPECT_EQ(written(GetParam().write).toHex(), hex(GetParam().bytes).toHex());
+}
 
 INSTANTIATE_TEST_SUITE_P(
     TypeWords, WireWriteBytes,
@@ -58,14 +62,22 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"BoolTrue", [](WireWriter& w) { w.writeBool(true); }, "01"},
         WriteCase{"BoolFalse", [](WireWriter& w) { w.writeBool(false); }, "00"},
         WriteCase{"I32Negative", [](WireWriter& w) { w.writeI32(-2); }, "feffffff"},
-        WriteCase{"U32SameStoreAsI32", [](WireWriter& w) { w.writeU32(7); w.writeI32(7); }, "0700000007000000"},
+        WriteCase{"U32SameStoreAsI32",
+                  [](WireWriter& w) {
+                    w.writeU32(7);
+                    w.writeI32(7);
+                  },
+                  "0700000007000000"},
         WriteCase{"U16", [](WireWriter& w) { w.writeU16(0x1234); }, "3412"},
         WriteCase{"U32High", [](WireWriter& w) { w.writeU32(0xDEADBEEF); }, "efbeadde"},
         WriteCase{"I64Money", [](WireWriter& w) { w.writeI64(-150); }, "6affffffffffffff"},
-        WriteCase{"U64AboveSignedRange", [](WireWriter& w) { w.writeU64(0x8000000000000005ULL); }, "0500000000000080"},
+        WriteCase{"U64AboveSignedRange", [](WireWriter& w) { w.writeU64(0x8000000000000005ULL); },
+                  "0500000000000080"},
         WriteCase{"F64", [](WireWriter& w) { w.writeF64(0.15); }, "333333333333c33f"},
-        WriteCase{"StringUtf8", [](WireWriter& w) { w.writeString(QStringLiteral("a\u00e9")); }, "0300000061c3a9"},
-        WriteCase{"StringArabic", [](WireWriter& w) { w.writeString(QStringLiteral("\u0634")); }, "02000000d8b4"},
+        WriteCase{"StringUtf8", [](WireWriter& w) { w.writeString(QStringLiteral("a\u00e9")); },
+                  "0300000061c3a9"},
+        WriteCase{"StringArabic", [](WireWriter& w) { w.writeString(QStringLiteral("\u0634")); },
+                  "02000000d8b4"},
         WriteCase{"Bytes", [](WireWriter& w) { w.writeBytes(hex("00ff1b")); }, "0300000000ff1b"},
         WriteCase{"Enum", [](WireWriter& w) { w.writeEnum(2); }, "02000000"},
         WriteCase{"AbsentOption", [](WireWriter& w) { w.writeOptString(std::nullopt); }, "00"},
@@ -73,12 +85,25 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"PresentI64", [](WireWriter& w) { w.writeOptI64(1); }, "010100000000000000"},
         WriteCase{"PresentU16", [](WireWriter& w) { w.writeOptU16(8080); }, "01901f"},
         WriteCase{"EmptyList", [](WireWriter& w) { w.writeStringList({}); }, "00000000"},
-        WriteCase{"StringList", [](WireWriter& w) { w.writeStringList({QStringLiteral("a"), QStringLiteral("bc")}); },
-                  "02000000010000006102000000" "6263"},
-        WriteCase{"RecordList", [](WireWriter& w) { w.writeList<Pair>({{1, true}, {-1, false}}, &encodePair); },
-                  "02000000" "0100000001" "ffffffff00"},
-        WriteCase{"RecordOption", [](WireWriter& w) { w.writeOpt<Pair>(Pair{3, true}, &encodePair); },
-                  "01" "0300000001"}),
+        WriteCase{"StringList",
+                  [](WireWriter& w) {
+                    w.writeStringList({QStringLiteral("a"), QStringLiteral("bc")});
+                  },
+                  "02000000010000006102000000"
+                  "6263"},
+        WriteCase{"RecordList",
+                  [](WireWriter& w) {
+                    w.writeList<Pair>({{1, true}, {-1, false}}, &encodePair);
+                  },
+                  "02000000"
+                  "0100000001"
+                  "ffffffff00"},
+        WriteCase{"RecordOption",
+                  [](WireWriter& w) {
+                    w.writeOpt<Pair>(Pair{3, true}, &encodePair);
+                  },
+                  "01"
+                  "0300000001"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WireWriterTest, GrowsByTheRule) {
@@ -134,20 +159,22 @@ WireReader readerOver(const QByteArray& bytes) {
 }
 
 TEST(WireReader, ReadsTypeWordsFromTableBytes) {
-  const QByteArray bytes = hex(
-      "02"                  // bool: any non-zero byte is true
-      "00"                  // bool false
-      "feffffff"            // i32 -2
-      "3412"                // u16
-      "efbeadde"            // u32
-      "6affffffffffffff"    // i64 -150
-      "feffffffffffffff"    // u64 2^64 - 2
-      "333333333333c33f"    // f64 0.15
-      "0300000061c3a9"      // String "aé"
-      "0300000000ff1b"      // bytes
-      "00"                  // absent option
-      "0100000000"          // present empty String
-      "02000000" "0100000001" "ffffffff00");  // List<Pair>
+  const QByteArray bytes =
+      hex("02"                // bool: any non-zero byte is true
+          "00"                // bool false
+          "feffffff"          // i32 -2
+          "3412"              // u16
+          "efbeadde"          // u32
+          "6affffffffffffff"  // i64 -150
+          "feffffffffffffff"  // u64 2^64 - 2
+          "333333333333c33f"  // f64 0.15
+          "0300000061c3a9"    // String "aé"
+          "0300000000ff1b"    // bytes
+          "00"                // absent option
+          "0100000000"        // present empty String
+          "02000000"
+          "0100000001"
+          "ffffffff00");  // List<Pair>
   WireReader r = readerOver(bytes);
   EXPECT_TRUE(r.readBool());
   EXPECT_FALSE(r.readBool());
@@ -192,7 +219,8 @@ INSTANTIATE_TEST_SUITE_P(
         RangeCase{"StringNegativeCount", "ffffffff", [](WireReader& r) { r.readString(); }},
         RangeCase{"BytesHugeCount", "ffffff7f00", [](WireReader& r) { r.readBytes(); }},
         RangeCase{"ListHugeCount", "ffffff7f", [](WireReader& r) { r.readList(&decodePair); }},
-        RangeCase{"StringListCountBeyondReply", "0300000000000000", [](WireReader& r) { r.readStringList(); }},
+        RangeCase{"StringListCountBeyondReply", "0300000000000000",
+                  [](WireReader& r) { r.readStringList(); }},
         RangeCase{"ListItemsRunOut", "020000000100000001", [](WireReader& r) { r.readList(&decodePair); }},
         RangeCase{"PresentOptionWithoutValue", "01", [](WireReader& r) { r.readOptI64(); }},
         RangeCase{"EnumIndexPastValues", "03000000", [](WireReader& r) { r.readEnum(3, "Kind"); }},
@@ -220,7 +248,7 @@ TEST(WireReader, UnknownUnionTagIsUnimplementedWithEmptyMessage) {
 
 struct Utf8Case {
   const char* name;
-  const char* bytes;  // the text's bytes, without the count
+  const char* bytes;     // the text's bytes, without the count
   const char16_t* text;  // null: must fail
 };
 
@@ -242,22 +270,16 @@ TEST_P(StrictUtf8, DecodesOrFailsWithoutReplacement) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, StrictUtf8,
-    ::testing::Values(Utf8Case{"Ascii", "4b6176726f", u"Kavro"},
-                      Utf8Case{"TwoBytes", "c3a9", u"\u00e9"},
-                      Utf8Case{"ThreeBytes", "e282ac", u"\u20ac"},
-                      Utf8Case{"FourBytes", "f09f9880", u"\U0001F600"},
-                      Utf8Case{"ByteOrderMarkKept", "efbbbf41", u"\uFEFFA"},
-                      Utf8Case{"HighestScalar", "f48fbfbf", u"\U0010FFFF"},
-                      Utf8Case{"OverlongTwo", "c0af", nullptr},
-                      Utf8Case{"OverlongThree", "e080af", nullptr},
-                      Utf8Case{"OverlongFour", "f0808080", nullptr},
-                      Utf8Case{"Surrogate", "eda080", nullptr},
-                      Utf8Case{"AboveUnicode", "f4908080", nullptr},
-                      Utf8Case{"TruncatedThree", "e282", nullptr},
-                      Utf8Case{"TruncatedFour", "41f09f98", nullptr},
-                      Utf8Case{"LoneContinuation", "80", nullptr},
-                      Utf8Case{"BadContinuation", "c341", nullptr},
-                      Utf8Case{"InvalidByte", "ff", nullptr}),
+    ::testing::Values(
+        Utf8Case{"Ascii", "4b6176726f", u"Kavro"}, Utf8Case{"TwoBytes", "c3a9", u"\u00e9"},
+        Utf8Case{"ThreeBytes", "e282ac", u"\u20ac"}, Utf8Case{"FourBytes", "f09f9880", u"\U0001F600"},
+        Utf8Case{"ByteOrderMarkKept", "efbbbf41", u"\uFEFFA"},
+        Utf8Case{"HighestScalar", "f48fbfbf", u"\U0010FFFF"}, Utf8Case{"OverlongTwo", "c0af", nullptr},
+        Utf8Case{"OverlongThree", "e080af", nullptr}, Utf8Case{"OverlongFour", "f0808080", nullptr},
+        Utf8Case{"Surrogate", "eda080", nullptr}, Utf8Case{"AboveUnicode", "f4908080", nullptr},
+        Utf8Case{"TruncatedThree", "e282", nullptr}, Utf8Case{"TruncatedFour", "41f09f98", nullptr},
+        Utf8Case{"LoneContinuation", "80", nullptr}, Utf8Case{"BadContinuation", "c341", nullptr},
+        Utf8Case{"InvalidByte", "ff", nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -42,14 +42,16 @@ TEST_P(ButtonSizes, MeasureAsTheTableGives) {
   EXPECT_EQ(spec.labelStyle.font.weight(), r.style().font.weight());
 
   // Icon-only: a square of the height, no padding.
-  KavroButton icon(QString(), [] {}, V::primary, r.size);
+  KavroButton icon(
+      QString(), [] {}, V::primary, r.size);
   icon.setGlyph(KavroGlyph::plus);
   EXPECT_EQ(icon.sizeHint(), QSize(int(r.height), int(r.height)));
   EXPECT_EQ(icon.minimumSizeHint(), QSize(int(r.height), int(r.height)));
 
   // A labelled button: its label plus the padding at both ends; a ghost pads 12 except when dense.
   for (V variant : {V::primary, V::ghost}) {
-    KavroButton button(QStringLiteral("Charge"), [] {}, variant, r.size);
+    KavroButton button(
+        QStringLiteral("Charge"), [] {}, variant, r.size);
     const qreal label = button.labelPiece().measure(1e6).size.width();
     const qreal pad = variant == V::ghost && r.size != Z::dense ? 12 : r.padding;
     EXPECT_EQ(buttonPadding(variant, r.size, true), pad);
@@ -67,13 +69,14 @@ const KavroTextStyle& denseStyle() {
   return s;
 }
 
-INSTANTIATE_TEST_SUITE_P(Button, ButtonSizes,
-                         ::testing::Values(SizeRow{"regular", Z::regular, 56, 22, 12, 20, 10, &KavroType::button},
-                                           SizeRow{"compact", Z::compact, 44, 16, 10, 18, 8, &KavroType::buttonSm},
-                                           SizeRow{"dense", Z::dense, 36, 4, 10, 16, 4, &denseStyle},
-                                           SizeRow{"tool", Z::tool, 48, 16, 12, 20, 8, &KavroType::buttonSm},
-                                           SizeRow{"bar", Z::bar, 60, 18, 14, 20, 10, &KavroType::button}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Button, ButtonSizes,
+    ::testing::Values(SizeRow{"regular", Z::regular, 56, 22, 12, 20, 10, &KavroType::button},
+                      SizeRow{"compact", Z::compact, 44, 16, 10, 18, 8, &KavroType::buttonSm},
+                      SizeRow{"dense", Z::dense, 36, 4, 10, 16, 4, &denseStyle},
+                      SizeRow{"tool", Z::tool, 48, 16, 12, 20, 8, &KavroType::buttonSm},
+                      SizeRow{"bar", Z::bar, 60, 18, 14, 20, 10, &KavroType::button}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct ColourRow {
   const char* name;
@@ -113,7 +116,9 @@ struct HapticLog {
   KavroHaptics::Device previous;
   explicit HapticLog(std::vector<std::string>* e)
       : events(e), previous(KavroHaptics::setDevice([e](HapticPulse p) {
-          e->push_back(p == HapticPulse::impact ? "impact" : p == HapticPulse::selection ? "selection" : "warning");
+          e->push_back(p == HapticPulse::impact      ? "impact"
+                       : p == HapticPulse::selection ? "selection"
+                                                     : "warning");
         })) {}
   ~HapticLog() { KavroHaptics::setDevice(previous); }
 };
@@ -126,8 +131,8 @@ struct ButtonFixture : ::testing::Test {
   KavroButton* button = nullptr;
   void SetUp() override {
     window.resize(400, 300);
-    button = new KavroButton(QStringLiteral("Charge"), [this] { events.push_back("tap"); }, V::primary, Z::regular,
-                             &window);
+    button = new KavroButton(
+        QStringLiteral("Charge"), [this] { events.push_back("tap"); }, V::primary, Z::regular, &window);
     button->setGeometry(100, 100, 200, 56);
     window.show();
   }

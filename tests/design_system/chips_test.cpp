@@ -21,7 +21,9 @@ struct Recorder {
   KavroHaptics::Device previous;
   Recorder()
       : previous(KavroHaptics::setDevice([this](HapticPulse p) {
-          events.push_back(p == HapticPulse::impact ? "impact" : p == HapticPulse::selection ? "selection" : "warning");
+          events.push_back(p == HapticPulse::impact      ? "impact"
+                           : p == HapticPulse::selection ? "selection"
+                                                         : "warning");
         })) {}
   ~Recorder() { KavroHaptics::setDevice(previous); }
 };
@@ -54,7 +56,8 @@ TEST_P(ChipColours, SelectedFormsTakeTheirFills) {
   const ChipColourRow& r = GetParam();
   ScopedFakeClock clock;
   ThemedWindow window(r.dark);
-  auto* chip = new KavroChip(QStringLiteral("Pickup"), [] {}, r.large, &window);
+  auto* chip = new KavroChip(
+      QStringLiteral("Pickup"), [] {}, r.large, &window);
   const KavroColors& c = r.dark ? KavroColors::dark() : KavroColors::light();
   EXPECT_EQ(chip->fill(), c.surfaceSunken);
   EXPECT_EQ(chip->content(), c.textSecondary);
@@ -68,15 +71,18 @@ TEST_P(ChipColours, SelectedFormsTakeTheirFills) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Chips, ChipColours,
-                         ::testing::Values(ChipColourRow{"pillLight", false, false}, ChipColourRow{"pillDark", false, true},
-                                           ChipColourRow{"keyLight", true, false}, ChipColourRow{"keyDark", true, true}),
+                         ::testing::Values(ChipColourRow{"pillLight", false, false},
+                                           ChipColourRow{"pillDark", false, true},
+                                           ChipColourRow{"keyLight", true, false},
+                                           ChipColourRow{"keyDark", true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Chips, ChipPulsesOnTouchDownAndADisabledOneIgnoresTaps) {
   ScopedFakeClock clock;
   Recorder rec;
   ThemedWindow window(false);
-  auto* chip = new KavroChip(QStringLiteral("Dine in"), [&] { rec.events.push_back("tap"); }, false, &window);
+  auto* chip = new KavroChip(
+      QStringLiteral("Dine in"), [&] { rec.events.push_back("tap"); }, false, &window);
   chip->setCount(3);
   chip->setGeometry(10, 10, 160, 44);
   window.show();
@@ -111,8 +117,8 @@ TEST(Chips, GlyphTileMeasuresTapsAndHints) {
   ScopedFakeClock clock;
   Recorder rec;
   ThemedWindow window(false);
-  auto* tile = new KavroGlyphTile(KavroGlyph::printer, [&] { rec.events.push_back("tap"); }, KavroButtonSize::regular,
-                                  &window);
+  auto* tile = new KavroGlyphTile(
+      KavroGlyph::printer, [&] { rec.events.push_back("tap"); }, KavroButtonSize::regular, &window);
   tile->setDense(true);
   EXPECT_EQ(tile->size(), QSize(36, 36));
   tile->setTooltip(QStringLiteral("Print"));
@@ -149,13 +155,14 @@ struct SegmentFixture {
   std::vector<int> reported;
   KavroSegmented<int>* control = nullptr;
 
-  SegmentFixture(KavroSegmentStyle style, int value, bool iconOnly = false, Qt::LayoutDirection dir = Qt::LeftToRight) {
+  SegmentFixture(KavroSegmentStyle style, int value, bool iconOnly = false,
+                 Qt::LayoutDirection dir = Qt::LeftToRight) {
     window.setLayoutDirection(dir);
-    control = new KavroSegmented<int>({{1, QStringLiteral("Dine in"), QStringLiteral("mode-dine-in"), QStringLiteral("2")},
-                                       {2, QStringLiteral("Pickup"), QStringLiteral("mode-pickup"), {}, KavroGlyph::bag},
-                                       {2, QStringLiteral("Also two"), QStringLiteral("mode-two"), {}}},
-                                      value, [this](const int& v) { reported.push_back(v); }, style, iconOnly,
-                                      &window);
+    control = new KavroSegmented<int>(
+        {{1, QStringLiteral("Dine in"), QStringLiteral("mode-dine-in"), QStringLiteral("2")},
+         {2, QStringLiteral("Pickup"), QStringLiteral("mode-pickup"), {}, KavroGlyph::bag},
+         {2, QStringLiteral("Also two"), QStringLiteral("mode-two"), {}}},
+        value, [this](const int& v) { reported.push_back(v); }, style, iconOnly, &window);
     control->setGeometry(0, 0, 480, control->height());
     window.show();
   }
@@ -218,11 +225,13 @@ TEST(Pickers, ReportChoicesThroughTheirCallbacks) {
   window.resize(600, 200);
   KavroThemeManager manager;
   manager.attach(&window);
-  auto* theme = new KavroThemePicker(ThemeChoice::light, [&](const ThemeChoice& c) { manager.setChoice(c); },
-                                     QStringLiteral("Light"), QStringLiteral("Dark"), QStringLiteral("System"), &window);
+  auto* theme = new KavroThemePicker(
+      ThemeChoice::light, [&](const ThemeChoice& c) { manager.setChoice(c); }, QStringLiteral("Light"),
+      QStringLiteral("Dark"), QStringLiteral("System"), &window);
   theme->setGeometry(0, 0, 480, 44);
   QList<QString> codes;
-  auto* language = new KavroLanguagePicker(QStringLiteral("ar-EG"), [&](const QString& c) { codes.append(c); }, &window);
+  auto* language = new KavroLanguagePicker(
+      QStringLiteral("ar-EG"), [&](const QString& c) { codes.append(c); }, &window);
   language->setGeometry(0, 60, 480, 44);
   window.show();
 

@@ -37,7 +37,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PlaceRow{"AboveWhenItFits", {400, 800}, {120, 30}, {150, 380, 100, 40}, {140, 342, 120, 30}},
         PlaceRow{"BelowNearTheTop", {400, 800}, {120, 30}, {150, 10, 100, 40}, {140, 58, 120, 30}},
-        PlaceRow{"AboveHeldAtMarginWhenNeitherFits", {400, 100}, {120, 80}, {150, 10, 100, 40}, {140, 16, 120, 80}},
+        PlaceRow{"AboveHeldAtMarginWhenNeitherFits",
+                 {400, 100},
+                 {120, 80},
+                 {150, 10, 100, 40},
+                 {140, 16, 120, 80}},
         PlaceRow{"ClampedAtTheStartEdge", {400, 800}, {120, 30}, {0, 380, 40, 40}, {16, 342, 120, 30}},
         PlaceRow{"ClampedAtTheEndEdge", {400, 800}, {120, 30}, {360, 380, 40, 40}, {264, 342, 120, 30}},
         PlaceRow{"WideBubbleIsCentred", {400, 800}, {380, 30}, {0, 380, 40, 40}, {10, 342, 380, 30}}),

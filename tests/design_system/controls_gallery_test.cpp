@@ -28,8 +28,10 @@ struct Look {
   bool dark;
   bool rtl;
 };
-constexpr Look kLooks[] = {
-    {"light_ltr", false, false}, {"light_rtl", false, true}, {"dark_ltr", true, false}, {"dark_rtl", true, true}};
+constexpr Look kLooks[] = {{"light_ltr", false, false},
+                           {"light_rtl", false, true},
+                           {"dark_ltr", true, false},
+                           {"dark_rtl", true, true}};
 
 class ThemedPage : public QWidget {
  public:
@@ -66,25 +68,31 @@ TEST(ControlsGallery, ButtonsInEveryVariantSizeAndState) {
         const auto variant = KavroButtonVariant(v);
         const auto size = KavroButtonSize(s);
         grid->addWidget(caption(QStringLiteral("%1 %2").arg(QLatin1StringView(variantNames[v]),
-                                                                QLatin1StringView(sizeNames[s]))),
+                                                            QLatin1StringView(sizeNames[s]))),
                         row, 0);
-        auto* plain = new KavroButton(label, [] {}, variant, size);
-        auto* glyph = new KavroButton(label, [] {}, variant, size);
+        auto* plain = new KavroButton(
+            label, [] {}, variant, size);
+        auto* glyph = new KavroButton(
+            label, [] {}, variant, size);
         glyph->setGlyph(KavroGlyph::check);
-        auto* trailing = new KavroButton(label, [] {}, variant, size);
+        auto* trailing = new KavroButton(
+            label, [] {}, variant, size);
         trailing->setGlyph(KavroGlyph::bag);
         trailing->setTrailing(QStringLiteral("3"));
         trailing->setMinimumWidth(220);
-        auto* disabled = new KavroButton(label, [] {}, variant, size);
+        auto* disabled = new KavroButton(
+            label, [] {}, variant, size);
         disabled->setIcon(QStringLiteral("lock"));
         disabled->setButtonEnabled(false);
-        auto* busy = new KavroButton(label, [] {}, variant, size);
+        auto* busy = new KavroButton(
+            label, [] {}, variant, size);
         busy->setBusy(true);
-        auto* icon = new KavroButton(QString(), [] {}, variant, size);
+        auto* icon = new KavroButton(
+            QString(), [] {}, variant, size);
         icon->setGlyph(KavroGlyph::chevronForward);
         int col = 1;
-        for (QWidget* w : {(QWidget*)plain, (QWidget*)glyph, (QWidget*)trailing, (QWidget*)disabled, (QWidget*)busy,
-                           (QWidget*)icon}) {
+        for (QWidget* w : {(QWidget*)plain, (QWidget*)glyph, (QWidget*)trailing, (QWidget*)disabled,
+                           (QWidget*)busy, (QWidget*)icon}) {
           grid->addWidget(w, row, col++, Qt::AlignLeading | Qt::AlignVCenter);
         }
         ++row;
@@ -92,15 +100,17 @@ TEST(ControlsGallery, ButtonsInEveryVariantSizeAndState) {
     }
     // A label that must give way in a narrow button.
     grid->addWidget(caption(QStringLiteral("narrow")), row, 0);
-    auto* narrow = new KavroButton(look.rtl ? QStringLiteral("ادفع الحساب كاملا مع الخدمة")
-                                            : QStringLiteral("Charge the whole table with service"),
-                                   [] {}, KavroButtonVariant::primary, KavroButtonSize::regular);
+    auto* narrow = new KavroButton(
+        look.rtl ? QStringLiteral("ادفع الحساب كاملا مع الخدمة")
+                 : QStringLiteral("Charge the whole table with service"),
+        [] {}, KavroButtonVariant::primary, KavroButtonSize::regular);
     narrow->setGlyph(KavroGlyph::card);
     narrow->setFixedWidth(200);
     grid->addWidget(narrow, row, 1, 1, 2, Qt::AlignLeading);
     // At its full size (adjustSize would cap it to the screen and squeeze the labels).
     page.resize(page.sizeHint());
-    const QImage image(test::renderScreen(&page, QStringLiteral("buttons_%1").arg(QLatin1StringView(look.name))));
+    const QImage image(
+        test::renderScreen(&page, QStringLiteral("buttons_%1").arg(QLatin1StringView(look.name))));
     ASSERT_FALSE(image.isNull());
     // A primary regular button's fill is the theme's ink.
     auto* first = qobject_cast<KavroButton*>(grid->itemAtPosition(0, 1)->widget());
@@ -122,9 +132,9 @@ TEST(ControlsGallery, ClippedTextWithItsHoldHintOpen) {
     auto* chip = new QWidget(&page);
     chip->setGeometry(look.rtl ? 40 : 300, 240, 160, 40);
     new KavroRevealHints(chip);
-    auto* inScope = new KavroClippedText(look.rtl ? QStringLiteral("طاولة ١٤ بجانب النافذة")
-                                                  : QStringLiteral("Table 14 by the window"),
-                                         KavroType::bodySm(), chip);
+    auto* inScope = new KavroClippedText(
+        look.rtl ? QStringLiteral("طاولة ١٤ بجانب النافذة") : QStringLiteral("Table 14 by the window"),
+        KavroType::bodySm(), chip);
     inScope->setGeometry(0, 8, 90, 24);
     page.show();
     (void)text->grab();
@@ -136,7 +146,8 @@ TEST(ControlsGallery, ClippedTextWithItsHoldHintOpen) {
     (void)inScope->grab();
     clock.advance(Clock::kFrameInterval);
     ASSERT_TRUE(text->label().hint()->isShowing());
-    const QImage image(test::renderScreen(&page, QStringLiteral("clipped_text_%1").arg(QLatin1StringView(look.name))));
+    const QImage image(
+        test::renderScreen(&page, QStringLiteral("clipped_text_%1").arg(QLatin1StringView(look.name))));
     ASSERT_FALSE(image.isNull());
     QTest::mouseRelease(text, Qt::LeftButton, {}, {20, 12});
   }
@@ -160,7 +171,8 @@ TEST(ControlsGallery, ChipsTagsTilesSegmentsAndPickers) {
       grid->addLayout(h, row++, 1);
     };
     auto chip = [&](const QString& label, bool large, bool selected, bool enabled = true) {
-      auto* c = new KavroChip(label, [] {}, large);
+      auto* c = new KavroChip(
+          label, [] {}, large);
       c->setSelected(selected);
       c->setChipEnabled(enabled);
       return c;
@@ -169,24 +181,30 @@ TEST(ControlsGallery, ChipsTagsTilesSegmentsAndPickers) {
     counted->setCount(3);
     auto* glyphChip = chip(ar ? QStringLiteral("سفري") : QStringLiteral("Pickup"), false, false);
     glyphChip->setGlyph(KavroGlyph::bag);
-    line("chips", {counted, glyphChip, chip(ar ? QStringLiteral("توصيل") : QStringLiteral("Delivery"), false, true, false),
+    line("chips", {counted, glyphChip,
+                   chip(ar ? QStringLiteral("توصيل") : QStringLiteral("Delivery"), false, true, false),
                    chip(ar ? QStringLiteral("الكل") : QStringLiteral("All"), false, false, false)});
     line("keys", {chip(QStringLiteral("5"), true, true), chip(QStringLiteral("10"), true, false),
                   chip(QStringLiteral("15"), true, false), chip(QStringLiteral("20"), true, true, false)});
     QList<QWidget*> tags;
     const char* toneNames[] = {"neutral", "accent", "success", "warning", "danger"};
     for (int t = 0; t < 5; ++t) {
-      auto* tag = new KavroTag(ar ? QStringLiteral("مدفوع") : QString::fromLatin1(toneNames[t]), KavroTone(t));
+      auto* tag =
+          new KavroTag(ar ? QStringLiteral("مدفوع") : QString::fromLatin1(toneNames[t]), KavroTone(t));
       if (t == 2) tag->setGlyph(KavroGlyph::check);
       tags.append(tag);
     }
     line("tags", tags);
     QList<QWidget*> tiles;
-    for (int s = 0; s < 5; ++s) tiles.append(new KavroGlyphTile(KavroGlyph::printer, [] {}, KavroButtonSize(s)));
-    auto* captioned = new KavroGlyphTile(KavroGlyph::edit, [] {}, KavroButtonSize::bar);
+    for (int s = 0; s < 5; ++s)
+      tiles.append(new KavroGlyphTile(
+          KavroGlyph::printer, [] {}, KavroButtonSize(s)));
+    auto* captioned = new KavroGlyphTile(
+        KavroGlyph::edit, [] {}, KavroButtonSize::bar);
     captioned->setLabel(ar ? QStringLiteral("تعديل") : QStringLiteral("Edit"));
     tiles.append(captioned);
-    auto* off = new KavroGlyphTile(KavroGlyph::trash, [] {}, KavroButtonSize::regular);
+    auto* off = new KavroGlyphTile(
+        KavroGlyph::trash, [] {}, KavroButtonSize::regular);
     off->setColor(KavroColors::of(&page).danger);
     off->setTileEnabled(false);
     tiles.append(off);
@@ -195,28 +213,37 @@ TEST(ControlsGallery, ChipsTagsTilesSegmentsAndPickers) {
     hair->setMinimumWidth(300);
     line("hairline", {hair});
     const QList<KavroSegmentItem<int>> items{
-        {0, ar ? QStringLiteral("محلي") : QStringLiteral("Dine in"), QStringLiteral("a"), QStringLiteral("2"), KavroGlyph::table},
+        {0, ar ? QStringLiteral("محلي") : QStringLiteral("Dine in"), QStringLiteral("a"), QStringLiteral("2"),
+         KavroGlyph::table},
         {1, ar ? QStringLiteral("سفري") : QStringLiteral("Pickup"), QStringLiteral("b"), {}, KavroGlyph::bag},
-        {2, ar ? QStringLiteral("توصيل") : QStringLiteral("Delivery"), QStringLiteral("c"), {}, KavroGlyph::bike}};
+        {2,
+         ar ? QStringLiteral("توصيل") : QStringLiteral("Delivery"),
+         QStringLiteral("c"),
+         {},
+         KavroGlyph::bike}};
     for (auto [name, style, iconOnly] : {std::tuple{"buttons", KavroSegmentStyle::buttons, false},
-                                        std::tuple{"track", KavroSegmentStyle::track, false},
-                                        std::tuple{"icon-only", KavroSegmentStyle::track, true}}) {
-      auto* seg = new KavroSegmented<int>(items, 1, [](const int&) {}, style, iconOnly);
+                                         std::tuple{"track", KavroSegmentStyle::track, false},
+                                         std::tuple{"icon-only", KavroSegmentStyle::track, true}}) {
+      auto* seg = new KavroSegmented<int>(
+          items, 1, [](const int&) {}, style, iconOnly);
       seg->setFixedWidth(iconOnly ? 200 : 420);
       line(name, {seg});
     }
-    auto* theme = new KavroThemePicker(look.dark ? ThemeChoice::dark : ThemeChoice::light, [](const ThemeChoice&) {},
-                                       ar ? QStringLiteral("فاتح") : QStringLiteral("Light"),
-                                       ar ? QStringLiteral("داكن") : QStringLiteral("Dark"),
-                                       ar ? QStringLiteral("النظام") : QStringLiteral("System"));
+    auto* theme = new KavroThemePicker(
+        look.dark ? ThemeChoice::dark : ThemeChoice::light, [](const ThemeChoice&) {},
+        ar ? QStringLiteral("فاتح") : QStringLiteral("Light"),
+        ar ? QStringLiteral("داكن") : QStringLiteral("Dark"),
+        ar ? QStringLiteral("النظام") : QStringLiteral("System"));
     theme->setFixedWidth(420);
     line("theme", {theme});
-    auto* language = new KavroLanguagePicker(ar ? QStringLiteral("ar") : QStringLiteral("en"), [](const QString&) {});
+    auto* language =
+        new KavroLanguagePicker(ar ? QStringLiteral("ar") : QStringLiteral("en"), [](const QString&) {});
     language->setFixedWidth(300);
     line("language", {language});
     clock.advance(Millis{300});
     page.resize(page.sizeHint());
-    const QImage image(test::renderScreen(&page, QStringLiteral("chips_%1").arg(QLatin1StringView(look.name))));
+    const QImage image(
+        test::renderScreen(&page, QStringLiteral("chips_%1").arg(QLatin1StringView(look.name))));
     ASSERT_FALSE(image.isNull());
   }
 }
@@ -225,15 +252,16 @@ TEST(ControlsGallery, BrandPanel) {
   for (const Look& look : kLooks) {
     ThemedPage page(look);
     page.resize(560, 720);
-    auto* panel = new KavroBrandPanel(look.rtl ? QStringLiteral("كل طلب، في مكانه") : QStringLiteral("Every order, in its place"),
-                                      look.rtl ? QStringLiteral("البيع والمطبخ والصندوق في شاشة واحدة")
-                                               : QStringLiteral("Selling, kitchen and till on one screen."),
-                                      look.rtl ? QStringLiteral("نقطة بيع") : QStringLiteral("Point of sale"), look.rtl,
-                                      &page);
+    auto* panel = new KavroBrandPanel(
+        look.rtl ? QStringLiteral("كل طلب، في مكانه") : QStringLiteral("Every order, in its place"),
+        look.rtl ? QStringLiteral("البيع والمطبخ والصندوق في شاشة واحدة")
+                 : QStringLiteral("Selling, kitchen and till on one screen."),
+        look.rtl ? QStringLiteral("نقطة بيع") : QStringLiteral("Point of sale"), look.rtl, &page);
     panel->setGeometry(page.rect());
     auto* symbol = new KavroSymbol(56, 1.0, &page);
     symbol->move(look.rtl ? 40 : 460, 620);
-    const QImage image(test::renderScreen(&page, QStringLiteral("brand_%1").arg(QLatin1StringView(look.name))));
+    const QImage image(
+        test::renderScreen(&page, QStringLiteral("brand_%1").arg(QLatin1StringView(look.name))));
     ASSERT_FALSE(image.isNull());
     // The watermark and lockup come from the artwork of the theme's brightness.
     EXPECT_FALSE(QImage(symbolAsset(look.dark)).isNull());

@@ -70,12 +70,15 @@ struct Variant {
   bool dark;
   bool rtl;
 };
-constexpr Variant kVariants[] = {
-    {"light_ltr", false, false}, {"light_rtl", false, true}, {"dark_ltr", true, false}, {"dark_rtl", true, true}};
+constexpr Variant kVariants[] = {{"light_ltr", false, false},
+                                 {"light_rtl", false, true},
+                                 {"dark_ltr", true, false},
+                                 {"dark_rtl", true, true}};
 
 TEST(Gallery, RendersEveryGlyph) {
   for (const Variant& v : kVariants) {
-    GalleryPage page(v.dark, v.rtl, QStringLiteral("Glyphs, plain and duotone (%1)").arg(QLatin1StringView(v.name)));
+    GalleryPage page(v.dark, v.rtl,
+                     QStringLiteral("Glyphs, plain and duotone (%1)").arg(QLatin1StringView(v.name)));
     for (int i = 0; i < kGlyphCount; ++i) {
       auto* active = new KavroGlyphIcon(KavroGlyph(i), 28);
       active->setDuotone(true);
@@ -119,12 +122,24 @@ class TokensPage : public QWidget {
       const char* name;
       const KavroTextStyle& style;
     } styles[] = {
-        {"display", KavroType::display()}, {"h1", KavroType::h1()},           {"h2", KavroType::h2()},
-        {"h3", KavroType::h3()},           {"title", KavroType::title()},     {"body", KavroType::body()},
-        {"bodySm", KavroType::bodySm()},   {"label", KavroType::label()},     {"labelSm", KavroType::labelSm()},
-        {"button", KavroType::button()},   {"buttonSm", KavroType::buttonSm()}, {"num", KavroType::num()},
-        {"numMd", KavroType::numMd()},     {"numLg", KavroType::numLg()},     {"numXl", KavroType::numXl()},
-        {"money", KavroType::money()},     {"moneyMd", KavroType::moneyMd()}, {"moneyLg", KavroType::moneyLg()},
+        {"display", KavroType::display()},
+        {"h1", KavroType::h1()},
+        {"h2", KavroType::h2()},
+        {"h3", KavroType::h3()},
+        {"title", KavroType::title()},
+        {"body", KavroType::body()},
+        {"bodySm", KavroType::bodySm()},
+        {"label", KavroType::label()},
+        {"labelSm", KavroType::labelSm()},
+        {"button", KavroType::button()},
+        {"buttonSm", KavroType::buttonSm()},
+        {"num", KavroType::num()},
+        {"numMd", KavroType::numMd()},
+        {"numLg", KavroType::numLg()},
+        {"numXl", KavroType::numXl()},
+        {"money", KavroType::money()},
+        {"moneyMd", KavroType::moneyMd()},
+        {"moneyLg", KavroType::moneyLg()},
         {"moneyDisplay", KavroType::moneyDisplay()},
     };
     const QRectF card(24, 24, 852, 712);
@@ -160,7 +175,8 @@ class TokensPage : public QWidget {
 TEST(Gallery, RendersTextStylesAndTheRaisedShadow) {
   for (bool dark : {false, true}) {
     TokensPage page(dark);
-    const QImage image(test::renderScreen(&page, dark ? QStringLiteral("tokens_dark") : QStringLiteral("tokens_light")));
+    const QImage image(
+        test::renderScreen(&page, dark ? QStringLiteral("tokens_dark") : QStringLiteral("tokens_light")));
     ASSERT_FALSE(image.isNull());
   }
 }

@@ -66,7 +66,8 @@ TEST(KavroGlyph, HollowIsDashedIntoFourUnitPieces) {
 int maxAlphaDifference(const QImage& a, const QImage& b) {
   int most = 0;
   for (int y = 0; y < a.height(); ++y)
-    for (int x = 0; x < a.width(); ++x) most = std::max(most, std::abs(qAlpha(a.pixel(x, y)) - qAlpha(b.pixel(x, y))));
+    for (int x = 0; x < a.width(); ++x)
+      most = std::max(most, std::abs(qAlpha(a.pixel(x, y)) - qAlpha(b.pixel(x, y))));
   return most;
 }
 
@@ -79,8 +80,8 @@ class GlyphPaint : public testing::Test {
     QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
-    paintGlyphShapes(p, QRectF(0, 0, size, size), glyphShapes(glyph), QColor::fromRgba(kInk), surface, duotone,
-                     mirror);
+    paintGlyphShapes(p, QRectF(0, 0, size, size), glyphShapes(glyph), QColor::fromRgba(kInk), surface,
+                     duotone, mirror);
     return image;
   }
   // The pixel at grid point (x, y) of a 48-pixel rendering.

@@ -16,11 +16,12 @@ struct ResolveCase {
   const char* icon;  // null: no name
   bool rtl;
   Kind kind;
-  KavroGlyph glyph;        // when a glyph
-  const char* fontName;    // when a font icon: the font's own name
+  KavroGlyph glyph;      // when a glyph
+  const char* fontName;  // when a font icon: the font's own name
 };
-void PrintTo(const ResolveCase& c, std::ostream* os) { *os << c.name; }
-
+void PrintTo(const ResolveCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ResolveIcon : public testing::TestWithParam<ResolveCase> {};
 
@@ -55,9 +56,12 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ResolveCase{"xmark_ltr", "xmark", false, G, KavroGlyph::close, nullptr},
         ResolveCase{"xmark_rtl", "xmark", true, G, KavroGlyph::close, nullptr},
-        ResolveCase{"chevron_forward_rtl_is_the_glyph", "chevron.forward", true, G, KavroGlyph::chevronForward, nullptr},
-        ResolveCase{"chevron_backward_rtl_is_the_glyph", "chevron.backward", true, G, KavroGlyph::chevronBack, nullptr},
-        ResolveCase{"arrow_right_circle_rtl_is_the_glyph", "arrow.right.circle", true, G, KavroGlyph::chevronForward, nullptr},
+        ResolveCase{"chevron_forward_rtl_is_the_glyph", "chevron.forward", true, G,
+                    KavroGlyph::chevronForward, nullptr},
+        ResolveCase{"chevron_backward_rtl_is_the_glyph", "chevron.backward", true, G, KavroGlyph::chevronBack,
+                    nullptr},
+        ResolveCase{"arrow_right_circle_rtl_is_the_glyph", "arrow.right.circle", true, G,
+                    KavroGlyph::chevronForward, nullptr},
         ResolveCase{"chevron_right_ltr", "chevron.right", false, F, {}, "chevron-right"},
         ResolveCase{"chevron_right_rtl_swaps", "chevron.right", true, F, {}, "chevron-left"},
         ResolveCase{"chevron_left_rtl_swaps", "chevron.left", true, F, {}, "chevron-right"},
@@ -116,18 +120,37 @@ TEST(FontIcons, SitOnTheSameGridAsTheGlyphs) {
 
 TEST(IconTables, OnlyTheListedGroupsShareAFontIcon) {
   const QList<QStringList> groups = {
-      {"chevron.left", "chevron-left"}, {"chevron.right", "chevron-right"},
-      {"arrow.up.circle", "arrow-up-circle"}, {"arrow.down.circle", "arrow-down-circle"},
-      {"mappin.and.ellipse", "map-pin"}, {"line.3.horizontal.decrease.circle", "list-filter"},
-      {"shippingbox", "package"}, {"building.2", "building-2"}, {"bank", "building.columns", "landmark"},
-      {"storefront", "store"}, {"layers", "square.stack.3d.up.fill", "layers-3"},
-      {"clock.arrow.circlepath", "history"}, {"house", "home"}, {"sun.max", "sun"},
-      {"note.text", "doc.text", "file-text"}, {"tray.and.arrow.down", "download"}, {"iphone", "smartphone"},
-      {"rotate.left", "rotate-ccw"}, {"rotate.right", "rotate-cw"}, {"chart.pie", "pie-chart"},
-      {"fork.knife", "utensils-crossed"}, {"cup.and.saucer", "cat.coffee", "cat.mocha", "cat.tea", "coffee"},
-      {"croissant", "cat.bakery"}, {"cat.lunch", "sandwich"}, {"cat.drink", "cup-soda"}, {"cat.matcha", "leaf"},
-      {"alert-circle", "circle-alert"}, {"alert-triangle", "triangle-alert"}, {"check-circle-2", "circle-check"},
-      {"circle-help", "help-circle"}, {"circle-pause", "pause-circle"},
+      {"chevron.left", "chevron-left"},
+      {"chevron.right", "chevron-right"},
+      {"arrow.up.circle", "arrow-up-circle"},
+      {"arrow.down.circle", "arrow-down-circle"},
+      {"mappin.and.ellipse", "map-pin"},
+      {"line.3.horizontal.decrease.circle", "list-filter"},
+      {"shippingbox", "package"},
+      {"building.2", "building-2"},
+      {"bank", "building.columns", "landmark"},
+      {"storefront", "store"},
+      {"layers", "square.stack.3d.up.fill", "layers-3"},
+      {"clock.arrow.circlepath", "history"},
+      {"house", "home"},
+      {"sun.max", "sun"},
+      {"note.text", "doc.text", "file-text"},
+      {"tray.and.arrow.down", "download"},
+      {"iphone", "smartphone"},
+      {"rotate.left", "rotate-ccw"},
+      {"rotate.right", "rotate-cw"},
+      {"chart.pie", "pie-chart"},
+      {"fork.knife", "utensils-crossed"},
+      {"cup.and.saucer", "cat.coffee", "cat.mocha", "cat.tea", "coffee"},
+      {"croissant", "cat.bakery"},
+      {"cat.lunch", "sandwich"},
+      {"cat.drink", "cup-soda"},
+      {"cat.matcha", "leaf"},
+      {"alert-circle", "circle-alert"},
+      {"alert-triangle", "triangle-alert"},
+      {"check-circle-2", "circle-check"},
+      {"circle-help", "help-circle"},
+      {"circle-pause", "pause-circle"},
   };
   QHash<QString, int> groupOf;
   for (int i = 0; i < groups.size(); ++i)

@@ -39,7 +39,8 @@ constexpr Range kDigits{"digits", 12, 8};
 TEST(KavroFonts, SansRendersLatinArabicAndDigitsFromTheBundledFace) {
   ASSERT_TRUE(KavroFonts::load());
   for (const Range& r : {kLatin, kArabic, kDigits}) {
-    EXPECT_EQ(familiesOf(kSample, KavroFonts::sansFont(20), r.from, r.length), QSet<QString>{KavroFonts::sans})
+    EXPECT_EQ(familiesOf(kSample, KavroFonts::sansFont(20), r.from, r.length),
+              QSet<QString>{KavroFonts::sans})
         << r.what;
   }
 }

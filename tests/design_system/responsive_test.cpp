@@ -52,7 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Responsive, GuttersAndTheRoomsTextForm) {
   EXPECT_EQ(gutter(KavroLayout::tablet), 24);
   EXPECT_EQ(gutter(KavroLayout::phone), 16);
-  EXPECT_EQ(KavroRoom::fromSize({1000, 700}).toString(), "KavroRoom(width: KavroSpan.roomy, height: KavroSpan.snug)");
+  EXPECT_EQ(KavroRoom::fromSize({1000, 700}).toString(),
+            "KavroRoom(width: KavroSpan.roomy, height: KavroSpan.snug)");
 }
 
 struct FrameRow {
@@ -78,8 +79,10 @@ INSTANTIATE_TEST_SUITE_P(
     Responsive, ContentFrames,
     ::testing::Values(
         FrameRow{"ReadingOnTablet", W::reading, false, L::tablet, 1200, Qt::LeftToRight, {0, 0, 320, 0}},
-        FrameRow{"ReadingWithGutters", W::reading, true, L::tablet, 1200, Qt::LeftToRight, {24, 0, 24 + 272, 0}},
-        FrameRow{"ReadingRightToLeft", W::reading, true, L::tablet, 1200, Qt::RightToLeft, {24 + 272, 0, 24, 0}},
+        FrameRow{
+            "ReadingWithGutters", W::reading, true, L::tablet, 1200, Qt::LeftToRight, {24, 0, 24 + 272, 0}},
+        FrameRow{
+            "ReadingRightToLeft", W::reading, true, L::tablet, 1200, Qt::RightToLeft, {24 + 272, 0, 24, 0}},
         FrameRow{"ReadingOnPhone", W::reading, true, L::phone, 1200, Qt::LeftToRight, {16, 0, 16, 0}},
         FrameRow{"FormInNarrowPane", W::form, false, L::tablet, 500, Qt::LeftToRight, {0, 0, 0, 0}},
         FrameRow{"FullIsNeverLimited", W::full, true, L::tablet, 2000, Qt::LeftToRight, {24, 0, 24, 0}},
@@ -127,7 +130,8 @@ TEST(Responsive, KeyboardInsetAnimatesAndHidesTheInsetFromWhatIsInside) {
 
 TEST(Responsive, BuilderHearsEachNewWidthOnce) {
   QList<qreal> widths;
-  ResponsiveBuilder builder([&](ResponsiveBuilder*, const ResponsiveInfo& info) { widths.append(info.maxWidth); });
+  ResponsiveBuilder builder(
+      [&](ResponsiveBuilder*, const ResponsiveInfo& info) { widths.append(info.maxWidth); });
   builder.resize(800, 600);
   builder.show();
   builder.resize(800, 500);

@@ -58,7 +58,8 @@ TEST(SvgPath, ImplicitRepeatsAfterMoveAreLines) {
 }
 
 TEST(SvgPath, RelativeAndAbsoluteCommands) {
-  expectPoints(QStringLiteral("M20 5H9L3 12l6 7h11V6"), {{20, 5}, {9, 5}, {3, 12}, {9, 19}, {20, 19}, {20, 6}});
+  expectPoints(QStringLiteral("M20 5H9L3 12l6 7h11V6"),
+               {{20, 5}, {9, 5}, {3, 12}, {9, 19}, {20, 19}, {20, 6}});
   // After z the current point is the subpath start, so a relative move starts from there.
   expectPoints(QStringLiteral("M2 2h4z m1 1h2"), {{2, 2}, {6, 2}, {2, 2}, {3, 3}, {5, 3}});
 }
@@ -84,7 +85,8 @@ TEST(SvgPath, SmoothCurvesReflectTheLastControlPoint) {
 
 TEST(SvgPath, ArcsFollowTheirFlags) {
   // Two half arcs from the leftmost point of a circle: the first (sweep 0) passes the bottom.
-  const QPainterPath circle = parseSvgPath(QStringLiteral("M3.0 12.0a9.0 9.0 0 1 0 18.0 0a9.0 9.0 0 1 0 -18.0 0z"));
+  const QPainterPath circle =
+      parseSvgPath(QStringLiteral("M3.0 12.0a9.0 9.0 0 1 0 18.0 0a9.0 9.0 0 1 0 -18.0 0z"));
   const QRectF bounds = circle.boundingRect();
   EXPECT_NEAR(bounds.left(), 3, 1e-6);
   EXPECT_NEAR(bounds.top(), 3, 1e-6);
@@ -98,15 +100,18 @@ TEST(SvgPath, ArcsFollowTheirFlags) {
   EXPECT_NEAR(parseSvgPath(QStringLiteral("M0 0A1 1 0 0 1 10 0")).boundingRect().height(), 5, 1e-6);
 }
 
-TEST(SvgPath, EmptyTextIsAnEmptyPath) { EXPECT_TRUE(parseSvgPath(QString()).isEmpty()); }
+TEST(SvgPath, EmptyTextIsAnEmptyPath) {
+  EXPECT_TRUE(parseSvgPath(QString()).isEmpty());
+}
 
 struct ErrorCase {
   const char* name;
   const char* data;
   const char* message;  // empty: any SvgPathError
 };
-void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
-
+void PrintTo(const ErrorCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class SvgPathErrors : public testing::TestWithParam<ErrorCase> {};
 
@@ -126,8 +131,10 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SvgPathErrors,
     testing::Values(ErrorCase{"unsupported_t", "M0 0T1 1", "unsupported path command T in \"M0 0T1 1\""},
                     ErrorCase{"number_first", "1 2", "unsupported path command  in \"1 2\""},
-                    ErrorCase{"number_after_close", "M0 0Z 3 4", "unsupported path command Z in \"M0 0Z 3 4\""},
-                    ErrorCase{"too_few_numbers", "M0 0L1", ""}, ErrorCase{"arc_cut_short", "M0 0a1 1 0 0", ""}),
+                    ErrorCase{"number_after_close", "M0 0Z 3 4",
+                              "unsupported path command Z in \"M0 0Z 3 4\""},
+                    ErrorCase{"too_few_numbers", "M0 0L1", ""},
+                    ErrorCase{"arc_cut_short", "M0 0a1 1 0 0", ""}),
     [](const testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

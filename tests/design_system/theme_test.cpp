@@ -125,7 +125,8 @@ TEST(KavroThemeManager, DefaultSourceFollowsQtsPlatformPalette) {
   manager.setInstallsApplicationPalette(true);
   manager.setChoice(ThemeChoice::system);
   const bool startedDark = manager.isDark();
-  QGuiApplication::setPalette(KavroTheme::qtPalette(startedDark ? KavroColors::light() : KavroColors::dark()));
+  QGuiApplication::setPalette(
+      KavroTheme::qtPalette(startedDark ? KavroColors::light() : KavroColors::dark()));
   EXPECT_EQ(manager.isDark(), !startedDark);
   // Installing our palette for every widget leaves the platform's readable.
   QWidget widget;

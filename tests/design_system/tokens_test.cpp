@@ -4,7 +4,6 @@
 #include <QImage>
 #include <QPainter>
 
-
 #include "design_system/brand.h"
 #include "design_system/tokens/kavro_colors.h"
 #include "design_system/tokens/kavro_elevation.h"
@@ -19,8 +18,9 @@ struct HexCase {
   const char* text;
   QRgb expected;
 };
-void PrintTo(const HexCase& c, std::ostream* os) { *os << c.name; }
-
+void PrintTo(const HexCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class HexColor : public testing::TestWithParam<HexCase> {};
 
@@ -30,7 +30,8 @@ TEST_P(HexColor, Parses) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HexColor,
-    testing::Values(HexCase{"six_digits", "0F7A8A", 0xFF0F7A8A}, HexCase{"leading_hash", "#0F7A8A", 0xFF0F7A8A},
+    testing::Values(HexCase{"six_digits", "0F7A8A", 0xFF0F7A8A},
+                    HexCase{"leading_hash", "#0F7A8A", 0xFF0F7A8A},
                     HexCase{"lower_case", "#0f7a8a", 0xFF0F7A8A},
                     HexCase{"eight_digits_lose_alpha", "80FF0000", 0xFFFF0000},
                     HexCase{"eight_digits_with_hash", "#00FF0000", 0xFFFF0000},
@@ -85,9 +86,12 @@ TEST(KavroColors, LerpEndsAtEitherPaletteAndBlendsChannelByChannel) {
 TEST(Tones, MapToTheirRolePairs) {
   const KavroColors& c = KavroColors::light();
   const std::pair<ChipTone, std::pair<QColor, QColor>> chips[] = {
-      {ChipTone::info, {c.slate, c.slateSoft}},           {ChipTone::accent, {c.ink, c.inkSoft}},
-      {ChipTone::success, {c.success, c.successSoft}},   {ChipTone::warning, {c.warning, c.warningSoft}},
-      {ChipTone::danger, {c.danger, c.dangerSoft}},      {ChipTone::neutral, {c.textSecondary, c.surfaceSunken}},
+      {ChipTone::info, {c.slate, c.slateSoft}},
+      {ChipTone::accent, {c.ink, c.inkSoft}},
+      {ChipTone::success, {c.success, c.successSoft}},
+      {ChipTone::warning, {c.warning, c.warningSoft}},
+      {ChipTone::danger, {c.danger, c.dangerSoft}},
+      {ChipTone::neutral, {c.textSecondary, c.surfaceSunken}},
   };
   for (const auto& [tone, pair] : chips) {
     const ToneColors colors = toneColors(tone, c);
@@ -117,7 +121,8 @@ TEST(MotionSpec, SpringDampingFollowsFromTheRatio) {
   EXPECT_DOUBLE_EQ(MotionSpec::sheet.damping(), 31.176914536239796);
   EXPECT_DOUBLE_EQ(MotionSpec::press.damping(), 35.85571084220755);
   EXPECT_DOUBLE_EQ(MotionSpec::bouncy.damping(), 22.80350850198276);
-  for (const KavroSpring& s : {MotionSpec::sheet, MotionSpec::press, MotionSpec::bouncy}) EXPECT_EQ(s.mass, 1.0);
+  for (const KavroSpring& s : {MotionSpec::sheet, MotionSpec::press, MotionSpec::bouncy})
+    EXPECT_EQ(s.mass, 1.0);
 }
 
 struct StyleCase {
@@ -155,7 +160,8 @@ TEST(KavroType, StylesRenderFromTheBundledFacesAtTheirSizes) {
   for (const StyleCase& c : cases) {
     const KavroTextStyle& style = c.style();
     const QFontInfo info(style.font);
-    EXPECT_EQ(info.family(), c.mono ? QStringLiteral("IBM Plex Mono") : QStringLiteral("IBM Plex Sans Arabic"))
+    EXPECT_EQ(info.family(),
+              c.mono ? QStringLiteral("IBM Plex Mono") : QStringLiteral("IBM Plex Sans Arabic"))
         << c.name;
     EXPECT_EQ(info.pixelSize(), c.size) << c.name;
     EXPECT_EQ(style.size, c.size) << c.name;

@@ -15,7 +15,8 @@ int main(int argc, char** argv) {
   // A failure that only reached the last-resort reporter fails the test that caused it; tests that
   // expect one install their own reporter.
   kavro::setUnhandledReporter([](std::exception_ptr error, const char* where) {
-    ADD_FAILURE() << "unhandled failure in " << where << ": " << kavro::describeException(error).toStdString();
+    ADD_FAILURE() << "unhandled failure in " << where << ": "
+                  << kavro::describeException(error).toStdString();
   });
   return RUN_ALL_TESTS();
 }

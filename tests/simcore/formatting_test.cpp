@@ -14,7 +14,9 @@ struct Case {
 
 class Formatting : public testing::TestWithParam<Case> {};
 
-TEST_P(Formatting, Writes) { EXPECT_EQ(GetParam().actual, GetParam().expected); }
+TEST_P(Formatting, Writes) {
+  EXPECT_EQ(GetParam().actual, GetParam().expected);
+}
 
 const QString kStamp = QStringLiteral("2026-12-14T09:05:07.123456Z");
 
@@ -43,8 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"ElapsedDays", elapsed(2 * 86400 + 3 * 3600, "en"), "2d 3h"},
         Case{"ElapsedNegative", elapsed(-30, "en"), "0s"},
         Case{"ElapsedArabic", elapsed(3600 + 5 * 60, "ar"), QStringLiteral("1 س 05 د")},
-        Case{"ElapsedSince", elapsedSince(kStamp, QDateTime(QDate(2026, 12, 14), QTime(9, 35, 8), Qt::UTC), "en"),
-             "30m"},
+        Case{"ElapsedSince",
+             elapsedSince(kStamp, QDateTime(QDate(2026, 12, 14), QTime(9, 35, 8), Qt::UTC), "en"), "30m"},
         Case{"ElapsedSinceUnparsed", elapsedSince("", QDateTime::currentDateTimeUtc(), "en"), ""}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 

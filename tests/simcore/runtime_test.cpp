@@ -33,8 +33,8 @@ Vector vectorOf(const QByteArray& bytes) {
 
 QByteArray callSync(int32_t operation, const QByteArray& args) {
   const Vector v = vectorOf(args);
-  const KavroCoreReply reply = entry<KavroCoreDispatchSyncFn>(KAVRO_CORE_SYM_DISPATCH_SYNC)(operation, v.data,
-                                                                                            v.capacity, v.length);
+  const KavroCoreReply reply =
+      entry<KavroCoreDispatchSyncFn>(KAVRO_CORE_SYM_DISPATCH_SYNC)(operation, v.data, v.capacity, v.length);
   const QByteArray bytes(reinterpret_cast<const char*>(reply.data), reply.length);
   entry<KavroCoreReleaseReplyFn>(KAVRO_CORE_SYM_RELEASE_REPLY)(reply);
   return bytes;
@@ -60,11 +60,19 @@ constexpr int32_t kLeavesArgs = 9003;
 constexpr int32_t kSilent = 9004;
 constexpr int32_t kOnInstance = 9005;
 
-void echo(simcore::Call& call) { call.value().writeI32(call.args().readI32()); }
-void throws(simcore::Call&) { throw std::runtime_error("broken"); }
-void leavesArgs(simcore::Call& call) { call.value(); }
+void echo(simcore::Call& call) {
+  call.value().writeI32(call.args().readI32());
+}
+void throws(simcore::Call&) {
+  throw std::runtime_error("broken");
+}
+void leavesArgs(simcore::Call& call) {
+  call.value();
+}
 void silent(simcore::Call&) {}
-void onInstance(simcore::Call& call) { call.value().writeBool(call.instance() != nullptr); }
+void onInstance(simcore::Call& call) {
+  call.value().writeBool(call.instance() != nullptr);
+}
 
 class SimcoreRuntime : public ::testing::Test {
  protected:
@@ -96,15 +104,17 @@ TEST_P(SimcorePanics, AnswerWithAPanicReply) {
 
 INSTANTIATE_TEST_SUITE_P(
     Calls, SimcorePanics,
-    ::testing::Values(PanicCase{"UnknownNumber", 9999, {}, "unknown operation 9999"},
-                      PanicCase{"HandlerThrows", kThrows, {}, "throws: broken"},
-                      PanicCase{"ArgumentsLeftUnread", kLeavesArgs, QByteArray(3, 'x'),
-                                "leavesArgs left 3 argument bytes unread"},
-                      PanicCase{"NoReply", kSilent, {}, "silent gave no reply"},
-                      PanicCase{"NoHandle", kOnInstance, QByteArray(4, '\0'), "onInstance: the call carries no core instance"},
-                      PanicCase{"UnknownInstance", kOnInstance, QByteArray(8, '\x01'), "onInstance: unknown core instance"},
-                      PanicCase{"ShortArguments", 9001, QByteArray(2, '\0'),
-                                "echo: Reading 4 bytes at offset 0 runs past the end of the reply (2 bytes)."}),
+    ::testing::Values(
+        PanicCase{"UnknownNumber", 9999, {}, "unknown operation 9999"},
+        PanicCase{"HandlerThrows", kThrows, {}, "throws: broken"},
+        PanicCase{"ArgumentsLeftUnread", kLeavesArgs, QByteArray(3, 'x'),
+                  "leavesArgs left 3 argument bytes unread"},
+        PanicCase{"NoReply", kSilent, {}, "silent gave no reply"},
+        PanicCase{"NoHandle", kOnInstance, QByteArray(4, '\0'),
+                  "onInstance: the call carries no core instance"},
+        PanicCase{"UnknownInstance", kOnInstance, QByteArray(8, '\x01'), "onInstance: unknown core instance"},
+        PanicCase{"ShortArguments", 9001, QByteArray(2, '\0'),
+                  "echo: Reading 4 bytes at offset 0 runs past the end of the reply (2 bytes)."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SimcoreRuntime, CallCarriesOneCountAndDropsIt) {
@@ -164,7 +174,8 @@ TEST_F(SimcoreWorker, RunsAsyncCallsInDispatchOrder) {
     if (i % 3 == 0) {
       EXPECT_EQ(posted.messages[i].second, panicReply(QStringLiteral("unknown operation 9999")));
     } else {
-      EXPECT_EQ(posted.messages[i].second, QByteArray(1, '\0') + QByteArray(reinterpret_cast<const char*>(&i), 4));
+      EXPECT_EQ(posted.messages[i].second,
+                QByteArray(1, '\0') + QByteArray(reinterpret_cast<const char*>(&i), 4));
     }
   }
 }

@@ -61,12 +61,13 @@ TEST_P(SignInByRole, GivesTheRolesSessionRouteAndPermissions) {
   EXPECT_EQ(core.route(), Route::Login);
 }
 
-INSTANTIATE_TEST_SUITE_P(DemoStaff, SignInByRole,
-                         testing::Values(RoleCase{"Teller", "1111", "teller", Route::OpenTill, true, false},
-                                         RoleCase{"Waiter", "2222", "waiter", Route::WaiterTickets, false, false},
-                                         RoleCase{"Manager", "9999", "manager", Route::OpenTill, true, true},
-                                         RoleCase{"Kitchen", "5555", "kitchen", Route::DeviceSetup, false, true}),
-                         [](const testing::TestParamInfo<RoleCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    DemoStaff, SignInByRole,
+    testing::Values(RoleCase{"Teller", "1111", "teller", Route::OpenTill, true, false},
+                    RoleCase{"Waiter", "2222", "waiter", Route::WaiterTickets, false, false},
+                    RoleCase{"Manager", "9999", "manager", Route::OpenTill, true, true},
+                    RoleCase{"Kitchen", "5555", "kitchen", Route::DeviceSetup, false, true}),
+    [](const testing::TestParamInfo<RoleCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SessionCoreTest, TellerMayAskAManagerForWhatTheyMayNotDoAlone) {
   core.signIn(pin("1111"));
@@ -78,7 +79,8 @@ TEST_F(SessionCoreTest, TellerMayAskAManagerForWhatTheyMayNotDoAlone) {
 }
 
 TEST_F(SessionCoreTest, WrongPinsUntilThrottledThenTheWaitCountsDown) {
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(errorOf(core.signIn(pin("0000"))), CoreError::unauthenticated("PIN not recognized."));
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(errorOf(core.signIn(pin("0000"))), CoreError::unauthenticated("PIN not recognized."));
   EXPECT_EQ(core.pinWaitSeconds(), 0u);
   EXPECT_EQ(errorOf(core.signIn(pin("0000"))), CoreError::server(429, "PIN_THROTTLED", "30"));
   EXPECT_EQ(core.pinWaitSeconds(), 30u);
@@ -88,7 +90,8 @@ TEST_F(SessionCoreTest, WrongPinsUntilThrottledThenTheWaitCountsDown) {
       << "even the right PIN waits";
   SimClock::advance(20s);
   EXPECT_EQ(core.pinWaitSeconds(), 0u);
-  EXPECT_EQ(errorOf(core.signIn(pin("0000"))), CoreError::server(429, "PIN_THROTTLED", "60")) << "the next wait doubles";
+  EXPECT_EQ(errorOf(core.signIn(pin("0000"))), CoreError::server(429, "PIN_THROTTLED", "60"))
+      << "the next wait doubles";
   SimClock::advance(60s);
   ASSERT_TRUE(std::holds_alternative<SessionInfo>(core.signIn(pin("1111"))));
   core.logout();
@@ -109,7 +112,8 @@ TEST_F(SessionCoreTest, RefusedPinRequests) {
 TEST_F(SessionCoreTest, ReauthenticationChecksTheNamedPersonsPin) {
   LoginInput reauth = pin("2222");
   reauth.displayName = QStringLiteral("Sara Nadim");
-  EXPECT_EQ(errorOf(core.login(reauth)), CoreError::unauthenticated("wrong pin")) << "Omar's PIN is not Sara's";
+  EXPECT_EQ(errorOf(core.login(reauth)), CoreError::unauthenticated("wrong pin"))
+      << "Omar's PIN is not Sara's";
   reauth.pin = QStringLiteral("1111");
   EXPECT_EQ(std::get<SessionInfo>(core.login(reauth)).userId, QLatin1String("stf-teller-01"));
 }

@@ -16,30 +16,30 @@
 namespace kavro::test {
 
 class SimcoreFixture : public ::testing::Test {
-protected:
-    ShutdownWatcher watcher;  // not the process one: firing it would stop simcore's worker
-    CoreBridge bridge{watcher};
-    std::unique_ptr<KavroBridgeImpl> core;
+ protected:
+  ShutdownWatcher watcher;  // not the process one: firing it would stop simcore's worker
+  CoreBridge bridge{watcher};
+  std::unique_ptr<KavroBridgeImpl> core;
 
-    void SetUp() override {
-        bridge.init(std::make_shared<ProcessImage>());
-        simcore::Instance *instance =
-            simcore::Runtime::instance().adoptInstance(std::make_unique<simcore::Instance>());
-        auto handle = std::make_shared<CoreHandle>(reinterpret_cast<quintptr>(instance), 0,
-                                                   bridge.callLayer().wire().releaseInstance());
-        core = std::make_unique<KavroBridgeImpl>(bridge, std::move(handle));
-    }
+  void SetUp() override {
+    bridge.init(std::make_shared<ProcessImage>());
+    simcore::Instance* instance =
+        simcore::Runtime::instance().adoptInstance(std::make_unique<simcore::Instance>());
+    auto handle = std::make_shared<CoreHandle>(reinterpret_cast<quintptr>(instance), 0,
+                                               bridge.callLayer().wire().releaseInstance());
+    core = std::make_unique<KavroBridgeImpl>(bridge, std::move(handle));
+  }
 
-    template <typename T>
-    T settled(QCoro::Task<T> &task) {
-        simcore::Runtime::instance().drain();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-        return takeResult(task);
-    }
-    template <typename T>
-    T settled(QCoro::Task<T> &&task) {
-        return settled(task);
-    }
+  template <typename T>
+  T settled(QCoro::Task<T>& task) {
+    simcore::Runtime::instance().drain();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    return takeResult(task);
+  }
+  template <typename T>
+  T settled(QCoro::Task<T>&& task) {
+    return settled(task);
+  }
 };
 
 }  // namespace kavro::test

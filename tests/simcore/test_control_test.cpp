@@ -21,7 +21,9 @@ using simcore::TestControl;
 
 constexpr qint32 kEcho = 9030;
 
-void echo(simcore::Call& call) { call.value().writeString(call.args().readString()); }
+void echo(simcore::Call& call) {
+  call.value().writeString(call.args().readString());
+}
 
 void deliver() {
   simcore::Runtime::instance().drain();
@@ -44,7 +46,8 @@ class TestControls : public testing::Test {
  protected:
   void SetUp() override {
     bridge.init(std::make_shared<ProcessImage>());
-    simcore::Runtime::instance().registerOperation({kEcho, "echo", simcore::Mode::Async, simcore::Receiver::None, &echo});
+    simcore::Runtime::instance().registerOperation(
+        {kEcho, "echo", simcore::Mode::Async, simcore::Receiver::None, &echo});
   }
   void TearDown() override { TestControl::reset(); }
 

@@ -46,15 +46,16 @@ TEST(TextKeys, PatternFindsEveryFormOfFetch) {
 
 TEST(TextKeys, EveryKeyTheSourcesAskForHasBothTexts) {
   const QString root = sourceRoot();
-  ASSERT_TRUE(QDir(root + QStringLiteral("/src")).exists()) << "source folder not found from " << root.toStdString();
+  ASSERT_TRUE(QDir(root + QStringLiteral("/src")).exists())
+      << "source folder not found from " << root.toStdString();
   const QJsonObject en = texts(QStringLiteral("en"));
   const QJsonObject ar = texts(QStringLiteral("ar"));
   ASSERT_FALSE(en.isEmpty());
   ASSERT_FALSE(ar.isEmpty());
   QStringList missing;
   int keys = 0;
-  QDirIterator files(root + QStringLiteral("/src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
-                     QDirIterator::Subdirectories);
+  QDirIterator files(root + QStringLiteral("/src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
+                     QDir::Files, QDirIterator::Subdirectories);
   while (files.hasNext()) {
     const QString path = files.next();
     QFile file(path);

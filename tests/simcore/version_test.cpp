@@ -40,7 +40,9 @@ TEST(SimcoreEntryPoints, VersionRunsThroughTheRealEntryPoints) {
   EXPECT_THROW(coreApiBridgeKavroBridgeVersion(bridge.callLayer(), handle), CorePanic);
 }
 
-void echoText(simcore::Call& call) { call.value().writeString(call.args().readString()); }
+void echoText(simcore::Call& call) {
+  call.value().writeString(call.args().readString());
+}
 
 TEST(SimcoreEntryPoints, AsyncReplyCrossesFromTheWorkerToTheCoroutine) {
   ShutdownWatcher watcher;

@@ -14,7 +14,9 @@ namespace {
 // The test hands out each boot's reply by hand.
 std::vector<Completer<QString>>* replies = nullptr;
 
-QCoro::Task<QString> awaitReply(Future<QString> f) { co_return co_await f; }
+QCoro::Task<QString> awaitReply(Future<QString> f) {
+  co_return co_await f;
+}
 
 class BootLike : public AsyncNotifier<QString> {
  public:
@@ -27,7 +29,7 @@ AsyncNotifierProvider<BootLike> bootLikeProvider;
 
 FutureFamily<int, int> squareProvider([](Ref&, const int& n) -> QCoro::Task<int> {
   if (n < 0) throw std::invalid_argument("negative");
-  co_return n * n;
+  co_return n* n;
 });
 
 struct AsyncProviderTest : ::testing::Test {
@@ -40,7 +42,8 @@ struct AsyncProviderTest : ::testing::Test {
 TEST_F(AsyncProviderTest, LoadsThenHoldsAValueOrAnErrorAndARetryKeepsWhatWasShown) {
   ProviderContainer c;
   std::vector<AsyncValue<QString>::Status> seen;
-  Subscription s = c.listen(bootLikeProvider, [&](const AsyncValue<QString>& v) { seen.push_back(v.status()); });
+  Subscription s =
+      c.listen(bootLikeProvider, [&](const AsyncValue<QString>& v) { seen.push_back(v.status()); });
   EXPECT_TRUE(c.read(bootLikeProvider).isLoading());
 
   pending.back().fail(std::make_exception_ptr(std::runtime_error("vault")));

@@ -60,8 +60,9 @@ class Labelled : public Notifier<QString> {
   std::optional<QString> key_;
 };
 
-NotifierFamily<Labelled, std::optional<QString>> labelProvider(
-    [](const std::optional<QString>& key) { return std::make_unique<Labelled>(key); });
+NotifierFamily<Labelled, std::optional<QString>> labelProvider([](const std::optional<QString>& key) {
+  return std::make_unique<Labelled>(key);
+});
 ProviderFamily<qint64, std::tuple<std::optional<QString>, qint64>> sumProvider(
     [](Ref&, const std::tuple<std::optional<QString>, qint64>& key) {
       return std::get<1>(key) + (std::get<0>(key) ? 1000 : 0);
@@ -90,7 +91,8 @@ struct ContainerTest : ::testing::Test {
 TEST_F(ContainerTest, NotifierPublishesOnlyWhenTheStateDiffers) {
   ProviderContainer c;
   std::vector<std::pair<int, int>> seen;
-  Subscription s = c.listen(counterProvider, [&](const int* prev, int next) { seen.emplace_back(*prev, next); });
+  Subscription s =
+      c.listen(counterProvider, [&](const int* prev, int next) { seen.emplace_back(*prev, next); });
   Counter& n = c.notifier(counterProvider);
   n.set(0);
   n.set(3);
@@ -104,7 +106,8 @@ TEST_F(ContainerTest, ListenFiresAtOnceOnlyWhenAsked) {
   ProviderContainer c;
   std::vector<int> quiet, eager;
   Subscription a = c.listen(counterProvider, [&](int v) { quiet.push_back(v); });
-  Subscription b = c.listen(counterProvider, [&](int v) { eager.push_back(v); }, true);
+  Subscription b = c.listen(
+      counterProvider, [&](int v) { eager.push_back(v); }, true);
   c.notifier(counterProvider).set(1);
   b.close();
   c.notifier(counterProvider).set(2);
@@ -148,7 +151,8 @@ TEST_F(ContainerTest, FamilyMembersAreKeyedByValue) {
   // No key (the counter) and an empty key are different members.
   EXPECT_EQ(c.read(labelProvider(std::nullopt)), QStringLiteral("counter"));
   EXPECT_EQ(c.read(labelProvider(QString())), QString());
-  EXPECT_EQ(&c.notifier(labelProvider(QStringLiteral("t2"))), &c.notifier(labelProvider(QStringLiteral("t2"))));
+  EXPECT_EQ(&c.notifier(labelProvider(QStringLiteral("t2"))),
+            &c.notifier(labelProvider(QStringLiteral("t2"))));
   EXPECT_EQ(c.read(sumProvider({QStringLiteral("a"), 5})), 1005);
   EXPECT_EQ(c.read(sumProvider({std::nullopt, 5})), 5);
   EXPECT_EQ(c.read(sideProvider(Side::right)), QStringLiteral("right"));
@@ -161,7 +165,8 @@ TEST_F(ContainerTest, InvalidatingAFamilyReplacesEveryMember) {
   t1.rename(QStringLiteral("changed"));
   c.read(labelProvider(std::nullopt));
   std::vector<QString> seen;
-  Subscription s = c.listen(labelProvider(QStringLiteral("t1")), [&](const QString& v) { seen.push_back(v); });
+  Subscription s =
+      c.listen(labelProvider(QStringLiteral("t1")), [&](const QString& v) { seen.push_back(v); });
   log.clear();
 
   c.invalidate(labelProvider);
@@ -208,7 +213,9 @@ TEST_F(ContainerTest, AutoDisposeWaitsForTheEndOfTheTurn) {
 
 TEST_F(ContainerTest, KeepAliveProvidersOutliveTheirListeners) {
   ProviderContainer c;
-  { Subscription s = c.listen(counterProvider, [](int) {}); }
+  {
+    Subscription s = c.listen(counterProvider, [](int) {});
+  }
   c.notifier(counterProvider).set(5);
   clock.flush();
   EXPECT_EQ(c.read(counterProvider), 5);

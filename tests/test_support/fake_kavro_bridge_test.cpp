@@ -10,45 +10,45 @@ namespace kavro::test {
 namespace {
 
 TEST(FakeKavroBridge, HooksAnswerSynchronousAndAsynchronousCalls) {
-    FakeKavroBridge fake;
-    QString askedKey;
-    fake.onCan = [&](const QString &key) {
-        askedKey = key;
-        return true;
-    };
-    fake.onCartTotals = [](const std::optional<QString> &cartId) {
-        return CartTotals(cartId ? 2 : 1, 1000, 0, 150, 0, 1150);
-    };
-    EXPECT_TRUE(fake.can(QStringLiteral("till.open")));
-    EXPECT_EQ(askedKey, QStringLiteral("till.open"));
+  FakeKavroBridge fake;
+  QString askedKey;
+  fake.onCan = [&](const QString& key) {
+    askedKey = key;
+    return true;
+  };
+  fake.onCartTotals = [](const std::optional<QString>& cartId) {
+    return CartTotals(cartId ? 2 : 1, 1000, 0, 150, 0, 1150);
+  };
+  EXPECT_TRUE(fake.can(QStringLiteral("till.open")));
+  EXPECT_EQ(askedKey, QStringLiteral("till.open"));
 
-    auto task = fake.cartTotals(QStringLiteral("table-1"));
-    EXPECT_EQ(takeResult(task).itemCount(), 2);
+  auto task = fake.cartTotals(QStringLiteral("table-1"));
+  EXPECT_EQ(takeResult(task).itemCount(), 2);
 }
 
 TEST(FakeKavroBridge, AHookThatThrowsFailsTheTask) {
-    FakeKavroBridge fake;
-    fake.onCartClear = [](const std::optional<QString> &) { throw KavroError::offline(QStringLiteral("down")); };
-    auto task = fake.cartClear(std::nullopt);
-    EXPECT_THROW(takeResult(task), KavroError);
+  FakeKavroBridge fake;
+  fake.onCartClear = [](const std::optional<QString>&) { throw KavroError::offline(QStringLiteral("down")); };
+  auto task = fake.cartClear(std::nullopt);
+  EXPECT_THROW(takeResult(task), KavroError);
 }
 
 TEST(FakeKavroBridge, AnUnsetHookFailsWithInternalNamingTheOperation) {
-    FakeKavroBridge fake;
-    try {
-        fake.tr(QStringLiteral("common.ok"));
-        FAIL() << "an unset hook answered";
-    } catch (const KavroError &error) {
-        ASSERT_EQ(error.tag(), KavroError::Tag::internal);
-        EXPECT_TRUE(error.asInternal()->detail.contains(QStringLiteral("tr")));
-    }
-    auto task = fake.cartLines(std::nullopt);
-    try {
-        takeResult(task);
-        FAIL() << "an unset hook answered";
-    } catch (const KavroError &error) {
-        EXPECT_TRUE(error.asInternal()->detail.contains(QStringLiteral("cartLines")));
-    }
+  FakeKavroBridge fake;
+  try {
+    fake.tr(QStringLiteral("common.ok"));
+    FAIL() << "an unset hook answered";
+  } catch (const KavroError& error) {
+    ASSERT_EQ(error.tag(), KavroError::Tag::internal);
+    EXPECT_TRUE(error.asInternal()->detail.contains(QStringLiteral("tr")));
+  }
+  auto task = fake.cartLines(std::nullopt);
+  try {
+    takeResult(task);
+    FAIL() << "an unset hook answered";
+  } catch (const KavroError& error) {
+    EXPECT_TRUE(error.asInternal()->detail.contains(QStringLiteral("cartLines")));
+  }
 }
 
 }  // namespace

@@ -4,8 +4,9 @@
 
 namespace kavro::test::fake {
 
-void noHook(const char *operation) {
-    throw KavroError::internal(QStringLiteral("FakeKavroBridge: no hook set for %1").arg(QString::fromLatin1(operation)));
+void noHook(const char* operation) {
+  throw KavroError::internal(
+      QStringLiteral("FakeKavroBridge: no hook set for %1").arg(QString::fromLatin1(operation)));
 }
 
 }  // namespace kavro::test::fake

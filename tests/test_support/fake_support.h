@@ -8,12 +8,12 @@
 namespace kavro::test::fake {
 
 // Throws KavroError.internal naming the operation whose hook the test did not set.
-[[noreturn]] void noHook(const char *operation);
+[[noreturn]] void noHook(const char* operation);
 
 // A task that completes with what `body` returns, or fails with what it throws. One per result type.
 template <typename T>
 QCoro::Task<T> settle(std::function<T()> body) {
-    co_return body();
+  co_return body();
 }
 
 }  // namespace kavro::test::fake

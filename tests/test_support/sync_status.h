@@ -8,8 +8,8 @@ namespace kavro::test {
 inline SyncStatusView syncStatusOf(quint32 pending, quint32 failed, bool online, quint32 held = 0) {
   const FreshnessView fresh(QString(), std::nullopt, std::nullopt, std::nullopt);
   return SyncStatusView(QString(), std::nullopt, pending, failed, std::nullopt, std::nullopt, std::nullopt,
-                        std::nullopt, AssetSyncView(0, 0, false, 0, 0, std::nullopt), online, false, held, false,
-                        fresh, fresh, {}, std::nullopt);
+                        std::nullopt, AssetSyncView(0, 0, false, 0, 0, std::nullopt), online, false, held,
+                        false, fresh, fresh, {}, std::nullopt);
 }
 
 }  // namespace kavro::test

@@ -31,8 +31,8 @@ class SpringTable : public ::testing::TestWithParam<SpringRow> {};
 
 TEST_P(SpringTable, FollowsTheEquationOfMotion) {
   const SpringRow& r = GetParam();
-  const SpringSimulation sim(SpringDescription::withDampingRatio(r.mass, r.stiffness, r.ratio), r.start, r.end,
-                             r.velocity);
+  const SpringSimulation sim(SpringDescription::withDampingRatio(r.mass, r.stiffness, r.ratio), r.start,
+                             r.end, r.velocity);
   EXPECT_EQ(sim.kind(), r.kind);
   EXPECT_DOUBLE_EQ(sim.x(0), r.start);
   EXPECT_NEAR(sim.dx(0), r.velocity, 1e-9);
@@ -46,20 +46,58 @@ TEST_P(SpringTable, FollowsTheEquationOfMotion) {
 }
 
 using K = SpringSimulation::Kind;
-INSTANTIATE_TEST_SUITE_P(
-    Springs, SpringTable,
-    ::testing::Values(
-        SpringRow{"sheet", 1, 300, 0.9, 0, 1, 0, K::underdamped,
-                  {0.224555298, 0.549115805, 0.966490396}, {6.717818632, 5.728641421, 0.766549494}},
-        SpringRow{"pressRetargeted", 1, 620, 0.72, 1, 0.97, -2, K::underdamped,
-                  {0.951693802, 0.955303440, 0.970754582}, {-0.220111026, 0.216339819, -0.001785042}},
-        SpringRow{"bouncy", 1, 520, 0.5, 0, 1, 0, K::underdamped,
-                  {0.416030031, 0.955962352, 1.019658753}, {12.427039221, 7.741774750, -1.484165949}},
-        SpringRow{"critical", 1, 100, 1.0, 0, 1, 0, K::critical,
-                  {0.090204010, 0.264241118, 0.712702505}, {3.032653299, 3.678794412, 2.052124966}},
-        SpringRow{"overdamped", 1, 100, 2.0, 1, 0, 3, K::overdamped,
-                  {0.992637782, 0.886436163, 0.595665750}, {-1.780934767, -2.239210594, -1.595577734}}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Springs, SpringTable,
+                         ::testing::Values(SpringRow{"sheet",
+                                                     1,
+                                                     300,
+                                                     0.9,
+                                                     0,
+                                                     1,
+                                                     0,
+                                                     K::underdamped,
+                                                     {0.224555298, 0.549115805, 0.966490396},
+                                                     {6.717818632, 5.728641421, 0.766549494}},
+                                           SpringRow{"pressRetargeted",
+                                                     1,
+                                                     620,
+                                                     0.72,
+                                                     1,
+                                                     0.97,
+                                                     -2,
+                                                     K::underdamped,
+                                                     {0.951693802, 0.955303440, 0.970754582},
+                                                     {-0.220111026, 0.216339819, -0.001785042}},
+                                           SpringRow{"bouncy",
+                                                     1,
+                                                     520,
+                                                     0.5,
+                                                     0,
+                                                     1,
+                                                     0,
+                                                     K::underdamped,
+                                                     {0.416030031, 0.955962352, 1.019658753},
+                                                     {12.427039221, 7.741774750, -1.484165949}},
+                                           SpringRow{"critical",
+                                                     1,
+                                                     100,
+                                                     1.0,
+                                                     0,
+                                                     1,
+                                                     0,
+                                                     K::critical,
+                                                     {0.090204010, 0.264241118, 0.712702505},
+                                                     {3.032653299, 3.678794412, 2.052124966}},
+                                           SpringRow{"overdamped",
+                                                     1,
+                                                     100,
+                                                     2.0,
+                                                     1,
+                                                     0,
+                                                     3,
+                                                     K::overdamped,
+                                                     {0.992637782, 0.886436163, 0.595665750},
+                                                     {-1.780934767, -2.239210594, -1.595577734}}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST(Spring, TheDesignTokensSpringsComeOutWithTheirExactCoefficients) {
   EXPECT_DOUBLE_EQ(SpringDescription::from(MotionSpec::sheet).damping, 31.176914536239796);
@@ -106,7 +144,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CurveRow{"standard", curves::standard(), 0.236587360, 0.775561311, 0.959367737},
                       CurveRow{"popInOvershoots", curves::popIn(), 0.816289199, 1.087400670, 1.059646860},
                       // easeOut run backwards in time and value is easeIn's mirror.
-                      CurveRow{"flippedEaseOut", curves::easeOut().flipped(), 0.093464651, 0.315356813, 0.621861869},
+                      CurveRow{"flippedEaseOut", curves::easeOut().flipped(), 0.093464651, 0.315356813,
+                               0.621861869},
                       CurveRow{"interval", curves::linear().interval(0.25, 0.75), 0.0, 0.5, 1.0}),
     [](const auto& info) { return info.param.name; });
 
@@ -124,7 +163,8 @@ struct ControllerTest : ::testing::Test {
   ScopedFakeClock clock;
   std::vector<AnimationStatus> statuses;
   void record(AnimationController& c) {
-    QObject::connect(&c, &AnimationController::statusChanged, [this](AnimationStatus s) { statuses.push_back(s); });
+    QObject::connect(&c, &AnimationController::statusChanged,
+                     [this](AnimationStatus s) { statuses.push_back(s); });
   }
 };
 

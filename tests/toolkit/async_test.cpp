@@ -41,7 +41,9 @@ QCoro::Task<> into(QCoro::Task<T> task, Outcome<T>* out) {
   out->done = true;
 }
 
-QCoro::Task<int> valueOf(Future<int> f) { co_return co_await f; }
+QCoro::Task<int> valueOf(Future<int> f) {
+  co_return co_await f;
+}
 
 QCoro::Task<> throwsAfter(Future<int> f) {
   co_await f;

@@ -20,11 +20,14 @@
 namespace kavro {
 namespace {
 
-const KavroColors& colors() { return KavroTheme::light().colors; }
+const KavroColors& colors() {
+  return KavroTheme::light().colors;
+}
 
 class DemoButton : public PaintedControl {
  public:
-  DemoButton(const QString& label, bool primary, QWidget* parent) : PaintedControl(parent), label_(label), primary_(primary) {
+  DemoButton(const QString& label, bool primary, QWidget* parent)
+      : PaintedControl(parent), label_(label), primary_(primary) {
     setObjectName(label);
   }
 
@@ -67,7 +70,8 @@ class DemoPage : public QWidget {
     TextOptions options;
     options.alignment = Qt::AlignLeading | Qt::AlignVCenter;
     options.direction = layoutDirection();
-    TextPainter::paint(p, mirrorRect(this, QRectF(24, 24, width() - 48, 48)), title_, KavroType::h1(), options);
+    TextPainter::paint(p, mirrorRect(this, QRectF(24, 24, width() - 48, 48)), title_, KavroType::h1(),
+                       options);
   }
 
  private:
@@ -103,7 +107,8 @@ class DemoCard : public QWidget {
     options.maxLines = 2;
     options.alignment = Qt::AlignLeading | Qt::AlignTop;
     TextPainter::paint(p, QRectF(card()).adjusted(24, 24, -24, -100),
-                       QStringLiteral("Close the till for today and print the summary?"), KavroType::h3(), options);
+                       QStringLiteral("Close the till for today and print the summary?"), KavroType::h3(),
+                       options);
   }
 };
 
@@ -121,8 +126,8 @@ TEST(NavigatorDemo, PushesAPageAndAModalRouteOverIt) {
 
   DemoPage* second = nullptr;
   home->open->setOnTap([&] {
-    nav->pushRoute(std::make_unique<PageRoute>([&] { return second = new DemoPage(QStringLiteral("Close the till")); },
-                                               Route::Settings{"close"}));
+    nav->pushRoute(std::make_unique<PageRoute>(
+        [&] { return second = new DemoPage(QStringLiteral("Close the till")); }, Route::Settings{"close"}));
   });
   QTest::mouseClick(home->open, Qt::LeftButton);
   ASSERT_NE(second, nullptr);
@@ -138,7 +143,8 @@ TEST(NavigatorDemo, PushesAPageAndAModalRouteOverIt) {
       // Built before the co_await: GCC 12 destroys some temporaries of a co_await expression twice.
       auto route = std::make_unique<ModalRoute>(
           [card] { return *card = new DemoCard; },
-          ModalRoute::Barrier{false, QColor(0, 0, 0, 128), QStringLiteral("Dismiss")}, Route::Settings{"confirm"});
+          ModalRoute::Barrier{false, QColor(0, 0, 0, 128), QStringLiteral("Dismiss")},
+          Route::Settings{"confirm"});
       *answer = co_await nav->push<bool>(std::move(route));
     }(nav, &card, &answer));
   });

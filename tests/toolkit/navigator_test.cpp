@@ -112,7 +112,8 @@ TEST_F(NavigatorTest, PushAwaitsTheResultOfPopAndObserversHearInOrder) {
   EXPECT_EQ(a.value, std::nullopt);
   EXPECT_FALSE(nav->pop()) << "the first route never pops";
   EXPECT_FALSE(nav->canPop());
-  EXPECT_EQ(recorder.events, (std::vector<std::string>{"push a over home", "push b over a", "pop b to a", "pop a to home"}));
+  EXPECT_EQ(recorder.events,
+            (std::vector<std::string>{"push a over home", "push b over a", "pop b to a", "pop a to home"}));
 }
 
 TEST_F(NavigatorTest, PoppedRouteStaysOnScreenUntilItsExitEndsThenGoes) {

@@ -9,7 +9,8 @@ namespace kavro {
 namespace {
 
 QRect above(const QRect& target, const QSize&, const QSize& entry) {
-  return {target.center().x() - entry.width() / 2, target.top() - entry.height() - 8, entry.width(), entry.height()};
+  return {target.center().x() - entry.width() / 2, target.top() - entry.height() - 8, entry.width(),
+          entry.height()};
 }
 
 TEST(Overlay, AnEntryAnchoredToAWidgetFollowsItWhereverItMoves) {

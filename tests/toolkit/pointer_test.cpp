@@ -14,8 +14,8 @@ namespace {
 
 struct PressCase {
   const char* name;
-  Millis hold;          // between press and release
-  QPoint moveTo;        // where the finger goes before release
+  Millis hold;    // between press and release
+  QPoint moveTo;  // where the finger goes before release
   QPoint releaseAt;
   bool withLongPress;
   std::vector<std::string> expected;
@@ -52,7 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
         PressCase{"WanderWithinSlop", Millis{100}, {60, 60}, {60, 60}, true, {"down", "up", "tap"}},
         PressCase{"HeldShortOfLongPress", Millis{499}, {50, 50}, {50, 50}, true, {"down", "up", "tap"}},
         PressCase{"LongPress", Millis{500}, {50, 50}, {50, 50}, true, {"down", "long", "up"}},
-        PressCase{"HeldWithoutLongPressStillTaps", Millis{900}, {50, 50}, {50, 50}, false, {"down", "up", "tap"}},
+        PressCase{
+            "HeldWithoutLongPressStillTaps", Millis{900}, {50, 50}, {50, 50}, false, {"down", "up", "tap"}},
         PressCase{"MovedBeyondSlopCancels", Millis{600}, {50, 75}, {50, 75}, true, {"down", "cancel"}},
         PressCase{"ReleasedOutsideIsNoTap", Millis{100}, {50, 50}, {150, 50}, true, {"down", "up"}}),
     [](const auto& info) { return std::string(info.param.name); });

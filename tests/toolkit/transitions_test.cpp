@@ -26,9 +26,13 @@ QWidget* filled(QWidget* parent, QColor colour) {
   return w;
 }
 
-QColor centre(QWidget& w) { return w.grab().toImage().pixelColor(w.width() / 2, w.height() / 2); }
+QColor centre(QWidget& w) {
+  return w.grab().toImage().pixelColor(w.width() / 2, w.height() / 2);
+}
 
-void deleteDeferred() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+void deleteDeferred() {
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 struct CrossFadeTest : ::testing::Test {
   ScopedFakeClock clock;

@@ -62,7 +62,8 @@ void lockup(const QString& dir, const QString& family, bool arabic, bool reverse
   if (!arabic) font.setLetterSpacing(QFont::AbsoluteSpacing, -2);
   p.setFont(font);
   p.setPen(reversed ? kInkReversed : kInk);
-  const QRectF text = arabic ? QRectF(0, 0, w - markSide - 8, h) : QRectF(markSide + 8, 0, w - markSide - 8, h);
+  const QRectF text =
+      arabic ? QRectF(0, 0, w - markSide - 8, h) : QRectF(markSide + 8, 0, w - markSide - 8, h);
   p.drawText(text, Qt::AlignVCenter | (arabic ? Qt::AlignRight : Qt::AlignLeft),
              arabic ? QStringLiteral("كافرو") : QStringLiteral("Kavro"));
   p.end();

@@ -9,111 +9,120 @@
 namespace codegen {
 
 struct Type {
-    enum class Kind {
-        Bool, I32, U16, U32, I64, U64, F64, String, Bytes,
-        Optional, List,  // args[0] is the element
-        Named,           // a record, enumeration or union: name
-        Absent,          // an option that is always sent absent; its value type belongs to the core
-        Stream,          // args[0] is the item; only as an argument of a stream operation
-        Nothing,         // no value
-        Handle,          // the core handle (result of the static operation)
-    };
-    Kind kind = Kind::Nothing;
-    std::string name;
-    std::vector<Type> args;
+  enum class Kind {
+    Bool,
+    I32,
+    U16,
+    U32,
+    I64,
+    U64,
+    F64,
+    String,
+    Bytes,
+    Optional,
+    List,     // args[0] is the element
+    Named,    // a record, enumeration or union: name
+    Absent,   // an option that is always sent absent; its value type belongs to the core
+    Stream,   // args[0] is the item; only as an argument of a stream operation
+    Nothing,  // no value
+    Handle,   // the core handle (result of the static operation)
+  };
+  Kind kind = Kind::Nothing;
+  std::string name;
+  std::vector<Type> args;
 
-    std::string text() const;  // the schema's own spelling
-    const Type &elem() const { return args.front(); }
+  std::string text() const;  // the schema's own spelling
+  const Type& elem() const { return args.front(); }
 };
 
 enum class Direction { Decoded, Encoded, Both };
 
 struct Field {
-    std::string name;
-    Type type;
+  std::string name;
+  Type type;
 };
 
 struct Record {
-    std::string name;
-    std::string module;
-    Direction direction = Direction::Decoded;
-    std::vector<Field> fields;
+  std::string name;
+  std::string module;
+  Direction direction = Direction::Decoded;
+  std::vector<Field> fields;
 };
 
 struct EnumValue {
-    int index = 0;
-    std::string name;
-    bool reserved = false;  // a value of the core's that this side never sends nor accepts
+  int index = 0;
+  std::string name;
+  bool reserved = false;  // a value of the core's that this side never sends nor accepts
 };
 
 struct Enum {
-    std::string name;
-    std::string module;
-    Direction direction = Direction::Decoded;
-    std::vector<EnumValue> values;
+  std::string name;
+  std::string module;
+  Direction direction = Direction::Decoded;
+  std::vector<EnumValue> values;
 };
 
 struct Variant {
-    int tag = 0;
-    std::string name;
-    std::vector<Field> fields;
+  int tag = 0;
+  std::string name;
+  std::vector<Field> fields;
 };
 
 struct Union {
-    std::string name;
-    std::string module;
-    Direction direction = Direction::Decoded;
-    std::vector<Variant> variants;
+  std::string name;
+  std::string module;
+  Direction direction = Direction::Decoded;
+  std::vector<Variant> variants;
 };
 
 enum class Mode { Sync, Async, Stream };
 
 struct Operation {
-    std::string name;
-    std::string area;
-    int id = 0;
-    Mode mode = Mode::Sync;
-    bool fallible = false;   // declares KavroError
-    bool isStatic = false;   // sends no handle (creates the instance)
-    bool detached = false;   // the wrapper makes its stream argument itself and returns its stream
-    std::vector<Field> args;
-    Type result;
+  std::string name;
+  std::string area;
+  int id = 0;
+  Mode mode = Mode::Sync;
+  bool fallible = false;  // declares KavroError
+  bool isStatic = false;  // sends no handle (creates the instance)
+  bool detached = false;  // the wrapper makes its stream argument itself and returns its stream
+  std::vector<Field> args;
+  Type result;
 };
 
 enum class DeclKind { Record, Enum, Union };
 
 struct Schema {
-    std::vector<Record> records;
-    std::vector<Enum> enums;
-    std::vector<Union> unions;
-    std::vector<Operation> operations;
-    std::vector<std::string> modules;  // record modules, in file order
-    std::vector<std::string> areas;    // operation areas, in file order
+  std::vector<Record> records;
+  std::vector<Enum> enums;
+  std::vector<Union> unions;
+  std::vector<Operation> operations;
+  std::vector<std::string> modules;  // record modules, in file order
+  std::vector<std::string> areas;    // operation areas, in file order
 
-    std::map<std::string, DeclKind> kinds;
-    std::map<std::string, std::string> moduleOf;
+  std::map<std::string, DeclKind> kinds;
+  std::map<std::string, std::string> moduleOf;
 
-    const Record *record(const std::string &name) const;
-    const Enum *enumeration(const std::string &name) const;
-    const Union *unionType(const std::string &name) const;
+  const Record* record(const std::string& name) const;
+  const Enum* enumeration(const std::string& name) const;
+  const Union* unionType(const std::string& name) const;
 };
 
 // Reads every "*.schema" file under dir/records and dir/operations. Throws std::runtime_error with
 // file:line on a syntax error and on any inconsistency (unknown type, duplicate number, a record sent
 // to the core that is declared decoded only, ...).
-Schema loadSchema(const std::string &dir);
+Schema loadSchema(const std::string& dir);
 
 // A canonical text of everything that reaches the wire (comments and spacing excluded).
-std::string canonicalText(const Schema &schema);
+std::string canonicalText(const Schema& schema);
 
 // FNV-1a 32-bit over the canonical text: the content hash both sides compare at start-up.
-std::uint32_t contentHash(const Schema &schema);
+std::uint32_t contentHash(const Schema& schema);
 
 struct Census {
-    int records = 0, enums = 0, unions = 0, operations = 0;
-    int sync = 0, async = 0, stream = 0;
-    int fallible = 0, infallible = 0;
+  int records = 0, enums = 0, unions = 0, operations = 0;
+  int sync = 0, async = 0, stream = 0;
+  int fallible = 0, infallible = 0;
 };
-Census census(const Schema &schema);
+Census census(const Schema& schema);
 
 }  // namespace codegen

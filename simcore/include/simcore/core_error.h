@@ -10,7 +10,15 @@
 namespace simcore {
 
 struct SIMCORE_EXPORT CoreError {
-  enum class Kind : qint32 { Offline = 0, Unauthenticated, Forbidden, Validation, Server, Transient, Internal };
+  enum class Kind : qint32 {
+    Offline = 0,
+    Unauthenticated,
+    Forbidden,
+    Validation,
+    Server,
+    Transient,
+    Internal
+  };
 
   Kind kind = Kind::Internal;
   QString first;   // detail, or resource / field / code
@@ -18,7 +26,9 @@ struct SIMCORE_EXPORT CoreError {
   quint16 status = 0;
 
   static CoreError offline(QString detail) { return {Kind::Offline, std::move(detail), {}, 0}; }
-  static CoreError unauthenticated(QString detail) { return {Kind::Unauthenticated, std::move(detail), {}, 0}; }
+  static CoreError unauthenticated(QString detail) {
+    return {Kind::Unauthenticated, std::move(detail), {}, 0};
+  }
   static CoreError forbidden(QString resource, QString action) {
     return {Kind::Forbidden, std::move(resource), std::move(action), 0};
   }

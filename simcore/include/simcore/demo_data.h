@@ -43,7 +43,7 @@ struct BranchInfo {
   bool taxInclusive = true;
   bool requireTableForOrders = false;
   QString kitchenRoutingMode;  // where kitchen tickets show; empty when the branch has none set
-  int utcOffsetMinutes = 0;  // the branch's local time, for stamps shown
+  int utcOffsetMinutes = 0;    // the branch's local time, for stamps shown
 };
 
 struct ThrottleRule {

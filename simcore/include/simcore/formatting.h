@@ -12,7 +12,8 @@
 namespace simcore::format {
 
 // Minor units (hundredths). `showSign` puts "+" before a positive amount; a negative one always shows "-".
-SIMCORE_EXPORT QString money(qint64 amountMinor, const QString& currency, bool showSign, const QString& locale);
+SIMCORE_EXPORT QString money(qint64 amountMinor, const QString& currency, bool showSign,
+                             const QString& locale);
 
 // An ISO 8601 stamp (any number of fraction digits; no zone means UTC), or nothing when it does not parse.
 SIMCORE_EXPORT std::optional<QDateTime> parseStamp(const QString& stamp);
@@ -21,7 +22,8 @@ SIMCORE_EXPORT std::optional<QDateTime> parseStamp(const QString& stamp);
 // shown as it came.
 SIMCORE_EXPORT QString stamp(const QString& stamp, int utcOffsetMinutes, const QString& locale);
 enum class TimeStyle { Time = 0, Reserved = 1, DateTime = 2, Receipt = 3 };
-SIMCORE_EXPORT QString time(const QString& stamp, TimeStyle style, int utcOffsetMinutes, const QString& locale);
+SIMCORE_EXPORT QString time(const QString& stamp, TimeStyle style, int utcOffsetMinutes,
+                            const QString& locale);
 
 // A duration in whole seconds ("45s", "12m", "1h 05m", "2d 3h"); negative counts as 0.
 SIMCORE_EXPORT QString elapsed(qint64 seconds, const QString& locale);

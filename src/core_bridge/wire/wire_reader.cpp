@@ -11,22 +11,37 @@ namespace kavro {
 
 const uint8_t* WireReader::take(qsizetype n) {
   if (n > size_ - offset_)
-    throw RangeFailure(QStringLiteral("Reading %1 bytes at offset %2 runs past the end of the reply (%3 bytes).")
-                           .arg(n)
-                           .arg(offset_)
-                           .arg(size_));
+    throw RangeFailure(
+        QStringLiteral("Reading %1 bytes at offset %2 runs past the end of the reply (%3 bytes).")
+            .arg(n)
+            .arg(offset_)
+            .arg(size_));
   const uint8_t* at = data_ + offset_;
   offset_ += n;
   return at;
 }
 
-quint8 WireReader::readU8() { return *take(1); }
-bool WireReader::readBool() { return *take(1) != 0; }
-qint32 WireReader::readI32() { return qFromLittleEndian<qint32>(take(4)); }
-quint16 WireReader::readU16() { return qFromLittleEndian<quint16>(take(2)); }
-quint32 WireReader::readU32() { return qFromLittleEndian<quint32>(take(4)); }
-qint64 WireReader::readI64() { return qFromLittleEndian<qint64>(take(8)); }
-quint64 WireReader::readU64() { return qFromLittleEndian<quint64>(take(8)); }
+quint8 WireReader::readU8() {
+  return *take(1);
+}
+bool WireReader::readBool() {
+  return *take(1) != 0;
+}
+qint32 WireReader::readI32() {
+  return qFromLittleEndian<qint32>(take(4));
+}
+quint16 WireReader::readU16() {
+  return qFromLittleEndian<quint16>(take(2));
+}
+quint32 WireReader::readU32() {
+  return qFromLittleEndian<quint32>(take(4));
+}
+qint64 WireReader::readI64() {
+  return qFromLittleEndian<qint64>(take(8));
+}
+quint64 WireReader::readU64() {
+  return qFromLittleEndian<quint64>(take(8));
+}
 
 double WireReader::readF64() {
   const quint64 bits = readU64();
@@ -80,15 +95,33 @@ std::optional<T> readOptional(WireReader& r, T (WireReader::*read)()) {
 }
 }  // namespace
 
-std::optional<bool> WireReader::readOptBool() { return readOptional(*this, &WireReader::readBool); }
-std::optional<qint32> WireReader::readOptI32() { return readOptional(*this, &WireReader::readI32); }
-std::optional<quint16> WireReader::readOptU16() { return readOptional(*this, &WireReader::readU16); }
-std::optional<quint32> WireReader::readOptU32() { return readOptional(*this, &WireReader::readU32); }
-std::optional<qint64> WireReader::readOptI64() { return readOptional(*this, &WireReader::readI64); }
-std::optional<quint64> WireReader::readOptU64() { return readOptional(*this, &WireReader::readU64); }
-std::optional<double> WireReader::readOptF64() { return readOptional(*this, &WireReader::readF64); }
-std::optional<QString> WireReader::readOptString() { return readOptional(*this, &WireReader::readString); }
-std::optional<QByteArray> WireReader::readOptBytes() { return readOptional(*this, &WireReader::readBytes); }
+std::optional<bool> WireReader::readOptBool() {
+  return readOptional(*this, &WireReader::readBool);
+}
+std::optional<qint32> WireReader::readOptI32() {
+  return readOptional(*this, &WireReader::readI32);
+}
+std::optional<quint16> WireReader::readOptU16() {
+  return readOptional(*this, &WireReader::readU16);
+}
+std::optional<quint32> WireReader::readOptU32() {
+  return readOptional(*this, &WireReader::readU32);
+}
+std::optional<qint64> WireReader::readOptI64() {
+  return readOptional(*this, &WireReader::readI64);
+}
+std::optional<quint64> WireReader::readOptU64() {
+  return readOptional(*this, &WireReader::readU64);
+}
+std::optional<double> WireReader::readOptF64() {
+  return readOptional(*this, &WireReader::readF64);
+}
+std::optional<QString> WireReader::readOptString() {
+  return readOptional(*this, &WireReader::readString);
+}
+std::optional<QByteArray> WireReader::readOptBytes() {
+  return readOptional(*this, &WireReader::readBytes);
+}
 
 QStringList WireReader::readStringList() {
   const qint32 n = readCount();
@@ -98,6 +131,8 @@ QStringList WireReader::readStringList() {
   return out;
 }
 
-void throwUnknownUnionTag() { throw UnimplementedFailure(QString()); }
+void throwUnknownUnionTag() {
+  throw UnimplementedFailure(QString());
+}
 
 }  // namespace kavro

@@ -22,7 +22,9 @@ uint8_t* heapGrow(void*, uint8_t* data, int32_t, int32_t newCapacity) {
   return grown;
 }
 
-void heapFree(void*, uint8_t* data, int32_t) { std::free(data); }
+void heapFree(void*, uint8_t* data, int32_t) {
+  std::free(data);
+}
 
 }  // namespace
 
@@ -49,7 +51,8 @@ WireWriter::~WireWriter() {
 }
 
 void WireWriter::checkOpen() const {
-  if (finished_) throw StateFailure(QStringLiteral("A byte vector must not be written after it was finished."));
+  if (finished_)
+    throw StateFailure(QStringLiteral("A byte vector must not be written after it was finished."));
 }
 
 void WireWriter::growTo(qint64 newCapacity) {
@@ -90,11 +93,17 @@ void WireWriter::writeU8(quint8 value) {
   data_[length_++] = value;
 }
 
-void WireWriter::writeBool(bool value) { writeU8(value ? 1 : 0); }
+void WireWriter::writeBool(bool value) {
+  writeU8(value ? 1 : 0);
+}
 
 // Numbers of one width share one store, so an i32 and a u32 of the same value give the same bytes.
-void WireWriter::writeI32(qint32 value) { writeU32(static_cast<quint32>(value)); }
-void WireWriter::writeI64(qint64 value) { writeU64(static_cast<quint64>(value)); }
+void WireWriter::writeI32(qint32 value) {
+  writeU32(static_cast<quint32>(value));
+}
+void WireWriter::writeI64(qint64 value) {
+  writeU64(static_cast<quint64>(value));
+}
 
 void WireWriter::writeU16(quint16 value) {
   uint8_t scratch[2];
@@ -126,7 +135,9 @@ void WireWriter::writeCount(qsizetype count) {
   writeI32(static_cast<qint32>(count));
 }
 
-void WireWriter::writeString(const QString& value) { writeBytes(value.toUtf8()); }
+void WireWriter::writeString(const QString& value) {
+  writeBytes(value.toUtf8());
+}
 
 void WireWriter::writeBytes(const QByteArray& value) {
   writeCount(value.size());
@@ -141,15 +152,33 @@ void writeOptional(WireWriter& w, const std::optional<T>& value, void (WireWrite
 }
 }  // namespace
 
-void WireWriter::writeOptBool(const std::optional<bool>& value) { writeOptional(*this, value, &WireWriter::writeBool); }
-void WireWriter::writeOptI32(const std::optional<qint32>& value) { writeOptional(*this, value, &WireWriter::writeI32); }
-void WireWriter::writeOptU16(const std::optional<quint16>& value) { writeOptional(*this, value, &WireWriter::writeU16); }
-void WireWriter::writeOptU32(const std::optional<quint32>& value) { writeOptional(*this, value, &WireWriter::writeU32); }
-void WireWriter::writeOptI64(const std::optional<qint64>& value) { writeOptional(*this, value, &WireWriter::writeI64); }
-void WireWriter::writeOptU64(const std::optional<quint64>& value) { writeOptional(*this, value, &WireWriter::writeU64); }
-void WireWriter::writeOptF64(const std::optional<double>& value) { writeOptional(*this, value, &WireWriter::writeF64); }
-void WireWriter::writeOptString(const std::optional<QString>& value) { writeOptional(*this, value, &WireWriter::writeString); }
-void WireWriter::writeOptBytes(const std::optional<QByteArray>& value) { writeOptional(*this, value, &WireWriter::writeBytes); }
+void WireWriter::writeOptBool(const std::optional<bool>& value) {
+  writeOptional(*this, value, &WireWriter::writeBool);
+}
+void WireWriter::writeOptI32(const std::optional<qint32>& value) {
+  writeOptional(*this, value, &WireWriter::writeI32);
+}
+void WireWriter::writeOptU16(const std::optional<quint16>& value) {
+  writeOptional(*this, value, &WireWriter::writeU16);
+}
+void WireWriter::writeOptU32(const std::optional<quint32>& value) {
+  writeOptional(*this, value, &WireWriter::writeU32);
+}
+void WireWriter::writeOptI64(const std::optional<qint64>& value) {
+  writeOptional(*this, value, &WireWriter::writeI64);
+}
+void WireWriter::writeOptU64(const std::optional<quint64>& value) {
+  writeOptional(*this, value, &WireWriter::writeU64);
+}
+void WireWriter::writeOptF64(const std::optional<double>& value) {
+  writeOptional(*this, value, &WireWriter::writeF64);
+}
+void WireWriter::writeOptString(const std::optional<QString>& value) {
+  writeOptional(*this, value, &WireWriter::writeString);
+}
+void WireWriter::writeOptBytes(const std::optional<QByteArray>& value) {
+  writeOptional(*this, value, &WireWriter::writeBytes);
+}
 
 void WireWriter::writeStringList(const QStringList& values) {
   writeCount(values.size());

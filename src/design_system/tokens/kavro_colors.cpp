@@ -8,9 +8,13 @@ namespace kavro {
 
 namespace {
 
-QColor argb(QRgb value) { return QColor::fromRgba(value); }
+QColor argb(QRgb value) {
+  return QColor::fromRgba(value);
+}
 
-int lerpChannel(int a, int b, double t) { return std::clamp(static_cast<int>(std::lround(a + (b - a) * t)), 0, 255); }
+int lerpChannel(int a, int b, double t) {
+  return std::clamp(static_cast<int>(std::lround(a + (b - a) * t)), 0, 255);
+}
 
 }  // namespace
 
@@ -130,29 +134,41 @@ QColor lerpColor(const QColor& a, const QColor& b, double t) {
 KavroColors KavroColors::lerp(const KavroColors* other, double t) const {
   if (!other) return *this;
   KavroColors result;
-  for (const Role& role : roles()) result.*role.member = lerpColor(this->*role.member, other->*role.member, t);
+  for (const Role& role : roles())
+    result.*role.member = lerpColor(this->*role.member, other->*role.member, t);
   return result;
 }
 
 ToneColors toneColors(ChipTone tone, const KavroColors& c) {
   switch (tone) {
-    case ChipTone::info: return {c.slate, c.slateSoft};
-    case ChipTone::accent: return {c.ink, c.inkSoft};
-    case ChipTone::success: return {c.success, c.successSoft};
-    case ChipTone::warning: return {c.warning, c.warningSoft};
-    case ChipTone::danger: return {c.danger, c.dangerSoft};
-    case ChipTone::neutral: return {c.textSecondary, c.surfaceSunken};
+    case ChipTone::info:
+      return {c.slate, c.slateSoft};
+    case ChipTone::accent:
+      return {c.ink, c.inkSoft};
+    case ChipTone::success:
+      return {c.success, c.successSoft};
+    case ChipTone::warning:
+      return {c.warning, c.warningSoft};
+    case ChipTone::danger:
+      return {c.danger, c.dangerSoft};
+    case ChipTone::neutral:
+      return {c.textSecondary, c.surfaceSunken};
   }
   return {c.textSecondary, c.surfaceSunken};
 }
 
 ToneColors toneColors(KavroTone tone, const KavroColors& c) {
   switch (tone) {
-    case KavroTone::neutral: return toneColors(ChipTone::neutral, c);
-    case KavroTone::accent: return toneColors(ChipTone::accent, c);
-    case KavroTone::success: return toneColors(ChipTone::success, c);
-    case KavroTone::warning: return toneColors(ChipTone::warning, c);
-    case KavroTone::danger: return toneColors(ChipTone::danger, c);
+    case KavroTone::neutral:
+      return toneColors(ChipTone::neutral, c);
+    case KavroTone::accent:
+      return toneColors(ChipTone::accent, c);
+    case KavroTone::success:
+      return toneColors(ChipTone::success, c);
+    case KavroTone::warning:
+      return toneColors(ChipTone::warning, c);
+    case KavroTone::danger:
+      return toneColors(ChipTone::danger, c);
   }
   return toneColors(ChipTone::neutral, c);
 }

@@ -12,7 +12,9 @@
 
 namespace kavro {
 
-qreal BoxShadow::sigma() const { return blurRadius > 0 ? blurRadius * 0.57735 + 0.5 : 0; }
+qreal BoxShadow::sigma() const {
+  return blurRadius > 0 ? blurRadius * 0.57735 + 0.5 : 0;
+}
 
 QList<BoxShadow> KavroElevationX::shadows(KavroElevation level, bool dark) {
   if (level != KavroElevation::raised) return {};
@@ -30,8 +32,8 @@ std::array<int, 3> boxRadii(qreal sigma) {
   int lower = static_cast<int>(std::floor(ideal));
   if (lower % 2 == 0) --lower;
   const int upper = lower + 2;
-  const int lowerCount = static_cast<int>(
-      std::lround((12.0 * sigma * sigma - n * lower * lower - 4.0 * n * lower - 3.0 * n) / (-4.0 * lower - 4.0)));
+  const int lowerCount = static_cast<int>(std::lround(
+      (12.0 * sigma * sigma - n * lower * lower - 4.0 * n * lower - 3.0 * n) / (-4.0 * lower - 4.0)));
   std::array<int, 3> radii{};
   for (int i = 0; i < n; ++i) radii[i] = ((i < lowerCount ? lower : upper) - 1) / 2;
   return radii;
@@ -145,10 +147,11 @@ QImage exactShadow(const BoxShadow& shadow, qreal cornerRadius, QSize inner) {
 
 void paintBoxShadow(QPainter& painter, const QRectF& box, qreal cornerRadius, const BoxShadow& shadow) {
   if (shadow.color.alpha() == 0) return;
-  const QRectF rect = box.translated(shadow.offset).adjusted(-shadow.spread, -shadow.spread, shadow.spread,
-                                                             shadow.spread);
+  const QRectF rect =
+      box.translated(shadow.offset).adjusted(-shadow.spread, -shadow.spread, shadow.spread, shadow.spread);
   if (rect.width() <= 0 || rect.height() <= 0) return;
-  const qreal radius = std::max<qreal>(0, std::min({cornerRadius + shadow.spread, rect.width() / 2, rect.height() / 2}));
+  const qreal radius =
+      std::max<qreal>(0, std::min({cornerRadius + shadow.spread, rect.width() / 2, rect.height() / 2}));
   const NineSlice& slice = nineSlice(shadow, radius);
   const int m = slice.margin;
   const int c = slice.corner;

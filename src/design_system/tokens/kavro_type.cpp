@@ -23,12 +23,14 @@ KavroTextStyle mono(int size, QFont::Weight weight) {
 
 }  // namespace
 
-qreal KavroTextStyle::lineHeight() const { return height ? size * *height : QFontMetricsF(font).height(); }
+qreal KavroTextStyle::lineHeight() const {
+  return height ? size * *height : QFontMetricsF(font).height();
+}
 
-#define KAVRO_STYLE(name, ...)                              \
-  const KavroTextStyle& KavroType::name() {                 \
-    static const KavroTextStyle style = __VA_ARGS__;        \
-    return style;                                           \
+#define KAVRO_STYLE(name, ...)                       \
+  const KavroTextStyle& KavroType::name() {          \
+    static const KavroTextStyle style = __VA_ARGS__; \
+    return style;                                    \
   }
 
 KAVRO_STYLE(display, sans(34, QFont::Bold, -0.5))
@@ -53,6 +55,8 @@ KAVRO_STYLE(moneyLg, mono(22, QFont::Bold))
 #undef KAVRO_STYLE
 
 // The same style as numXl under the name that money displays use.
-const KavroTextStyle& KavroType::moneyDisplay() { return numXl(); }
+const KavroTextStyle& KavroType::moneyDisplay() {
+  return numXl();
+}
 
 }  // namespace kavro

@@ -46,6 +46,7 @@ TactileScale::TactileScale(PaintedControl* control, bool selectionHaptic)
       control_(control),
       selectionHaptic_(selectionHaptic),
       controller_(new AnimationController(AnimationController::unbounded(1.0), this)) {
+  control->setPressSpring(SpringDescription::from(MotionSpec::press));
   connect(controller_, &AnimationController::valueChanged, this, [this](double v) { control_->setScale(v); });
   Pressable& p = control->pressable();
   p.onDown = [this] { handleDown(); };

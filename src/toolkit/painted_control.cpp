@@ -3,7 +3,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "design_system/tokens/motion.h"
 #include "toolkit/animation_controller.h"
 #include "toolkit/media.h"
 
@@ -49,8 +48,7 @@ void PaintedControl::setRotation(qreal degrees) {
 }
 
 void PaintedControl::pressChanged(bool down) {
-  static const SpringDescription spring = SpringDescription::from(MotionSpec::press);
-  press_->springTo(down && !motionReduced(this) ? pressedScale_ : 1.0, spring);
+  press_->springTo(down && !motionReduced(this) ? pressedScale_ : 1.0, pressSpring_);
 }
 
 bool PaintedControl::claimsPresses() const {

@@ -2,13 +2,14 @@
 // The base of every leaf control that scales, fades or rotates (buttons, chips, rows, tabs, keys):
 // one widget that paints itself, with the transform applied about its centre in paintEvent, and a
 // pressable behaviour that springs it down to its pressed scale while a finger is down and back on
-// release (the press spring of the motion tokens).
+// release (the spring the design system gives it).
 
 #include <QWidget>
 
 #include <functional>
 
 #include "toolkit/pointer.h"
+#include "toolkit/simulation.h"
 
 namespace kavro {
 
@@ -24,6 +25,7 @@ class PaintedControl : public QWidget {
   // 1 keeps the control still when pressed. Under reduced motion it never shrinks.
   void setPressedScale(qreal scale) { pressedScale_ = scale; }
   qreal pressedScale() const { return pressedScale_; }
+  void setPressSpring(const SpringDescription& spring) { pressSpring_ = spring; }
 
   // The transform painted now. A spring or a fade sets these from outside on every frame.
   void setScale(qreal scale);
@@ -54,6 +56,7 @@ class PaintedControl : public QWidget {
   std::function<void()> onTap_;
   std::function<void()> onLongPress_;
   qreal pressedScale_ = 0.97;
+  SpringDescription pressSpring_;
   qreal scale_ = 1.0;
   qreal opacity_ = 1.0;
   qreal rotation_ = 0.0;

@@ -70,7 +70,8 @@ class PanelBackRow final : public PaintedControl {
     options.direction = layoutDirection();
     label_.setOptions(options);
     p.setPen(c.ink);
-    label_.paint(p, mirrorRect(this, QRectF(textLeft, inner.top(), inner.right() - textLeft, inner.height())));
+    label_.paint(p,
+                 mirrorRect(this, QRectF(textLeft, inner.top(), inner.right() - textLeft, inner.height())));
   }
   void pressChanged(bool down) override {
     PaintedControl::pressChanged(down);
@@ -115,7 +116,8 @@ void KavroPanelHost::setTitle(const QString& title) {
   Q_EMIT changed();
 }
 
-std::unique_ptr<Route> KavroPanelHost::preparePage(QWidget* context, SheetBuilder builder, KavroSheetTone tone) {
+std::unique_ptr<Route> KavroPanelHost::preparePage(QWidget* context, SheetBuilder builder,
+                                                   KavroSheetTone tone) {
   Navigator* nav = navigator_;
   if (!nav) return nullptr;
   Route* from = Route::of(context);
@@ -174,7 +176,8 @@ KavroPanelPage::KavroPanelPage(KavroPanelRoute* route, QWidget* content) : route
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  backRow_ = new PanelBackRow(route->title(), [this] { dismissWith({}); }, this);
+  backRow_ = new PanelBackRow(
+      route->title(), [this] { dismissWith({}); }, this);
   column->addWidget(backRow_);
   column->addWidget(new KavroHairline(true, this));
   column->addWidget(new KavroKeyboardInset(content, this), 1);

@@ -40,7 +40,8 @@ const SpringDescription& sheetSpring() {
 }
 
 void springFrom(AnimationController& controller, double target, double velocity) {
-  controller.animateWith(std::make_unique<SpringSimulation>(sheetSpring(), controller.value(), target, velocity));
+  controller.animateWith(
+      std::make_unique<SpringSimulation>(sheetSpring(), controller.value(), target, velocity));
 }
 
 bool isDark(const QWidget* widget) {
@@ -122,8 +123,8 @@ class KavroSheetPage::Card final : public QWidget {
   // The height the content asks for at `width`, with the strip and the border.
   int naturalHeight(int width) const {
     const int inner = std::max(0, width - 2 * kBorder);
-    const int contentHeight = content_->hasHeightForWidth() ? content_->heightForWidth(inner)
-                                                            : content_->sizeHint().height();
+    const int contentHeight =
+        content_->hasHeightForWidth() ? content_->heightForWidth(inner) : content_->sizeHint().height();
     return kStripHeight + std::max(0, contentHeight) + kBorder;
   }
 
@@ -196,6 +197,11 @@ QWidget* KavroSheetRoute::buildPage() {
   return page_;
 }
 
+void KavroSheetRoute::didPush() {
+  ModalRoute::didPush();
+  if (page_) page_->enter();
+}
+
 bool KavroSheetRoute::willPop(const std::any& result) {
   if (page_) page_->dismissWith(result);
   return false;
@@ -216,6 +222,8 @@ KavroSheetPage::KavroSheetPage(KavroSheetRoute* route, QWidget* content)
       content_(content) {
   setObjectName(QStringLiteral("sheet-page"));
   setAccessibleName(barrierLabel());
+  // Under reduced motion the card and the scrim jump to where they are going.
+  for (AnimationController* c : {&slide_, &drag_, &scrimFade_}) c->setMotionScope(this);
   ScrimClaim& claim = route->scrimClaim();
   scrim_ = new StackScrim(&claim, this);
   shadow_ = new Shadow(this);
@@ -242,11 +250,16 @@ KavroSheetPage::KavroSheetPage(KavroSheetRoute* route, QWidget* content)
   connect(route, &Route::statusChanged, this, &KavroSheetPage::onRouteStatus);
   connect(&MediaSignals::instance(), &MediaSignals::changed, this, &KavroSheetPage::relayout);
   // Back on top, it reads the keyboard again.
-  if (Navigator* nav = route->navigator()) connect(nav, &Navigator::stackChanged, this, &KavroSheetPage::relayout);
+  if (Navigator* nav = route->navigator())
+    connect(nav, &Navigator::stackChanged, this, &KavroSheetPage::relayout);
 
+  updateScrim();
+}
+
+void KavroSheetPage::enter() {
+  // Once in the navigator, so the motion test sees the window's media.
   springFrom(slide_, 0.0, 0.0);
   scrimFade_.forward();
-  updateScrim();
 }
 
 KavroSheetPage::~KavroSheetPage() {

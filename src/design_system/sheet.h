@@ -65,7 +65,8 @@ SheetPlacement placeKavroSheet(QWidget* context, SheetBuilder builder, const She
 // Opens the content as above; completes with the result, or with nothing when the surface closed
 // without one (a panel page that gave way, a scrim tap).
 template <class T>
-QCoro::Task<std::optional<T>> showKavroSheet(QWidget* context, SheetBuilder builder, SheetOptions options = {}) {
+QCoro::Task<std::optional<T>> showKavroSheet(QWidget* context, SheetBuilder builder,
+                                             SheetOptions options = {}) {
   SheetPlacement placement = placeKavroSheet(context, std::move(builder), options);
   return placement.navigator->push<T>(std::move(placement.route));
 }

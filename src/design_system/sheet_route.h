@@ -36,6 +36,7 @@ class KavroSheetRoute : public ModalRoute {
 
  protected:
   QWidget* buildPage() override;
+  void didPush() override;
   // Every polite pop is refused and slides the card out instead, returning the request's result.
   bool willPop(const std::any& result) override;
   void didPop(const std::any& result) override;
@@ -60,6 +61,8 @@ class KavroSheetPage : public QWidget, public DismissibleSurface {
   KavroSheetPage(KavroSheetRoute* route, QWidget* content);
   ~KavroSheetPage() override;
 
+  // The entrance: the card springs up from below and the scrim rises from the inherited opacity.
+  void enter();
   void dismissWith(std::any result) override;
 
   // What the grabber and the scrim do.

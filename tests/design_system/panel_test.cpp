@@ -119,7 +119,8 @@ TEST_F(PanelTest, SheetBelowTheHostOpensAsAPanelPageWithItsBackRow) {
   EXPECT_EQ(a11y->text(QAccessible::Name), "Menu");
   EXPECT_GE(page->backRow()->height(), 44);
   EXPECT_EQ(page->backRow()->y(), 0);
-  EXPECT_GT(a->mapTo(page, QPoint()).y(), page->backRow()->height()) << "the content lies below the back row and the divider";
+  EXPECT_GT(a->mapTo(page, QPoint()).y(), page->backRow()->height())
+      << "the content lies below the back row and the divider";
   EXPECT_TRUE(page->hasFocus());
   EXPECT_FALSE(menu->isVisible()) << "an opaque page";
 }
@@ -134,7 +135,8 @@ TEST_F(PanelTest, BackRowCloseAndEscapeEachCloseOnlyTheirPage) {
   settle();
   QWidget* c = open(b, "c", &outC);
   settle();
-  ASSERT_EQ(panelStack(), (std::vector<QString>{"menu", "a", "b", "c"})) << "opened from a panel page, it stacks";
+  ASSERT_EQ(panelStack(), (std::vector<QString>{"menu", "a", "b", "c"}))
+      << "opened from a panel page, it stacks";
 
   QTest::keyClick(c, Qt::Key_Escape);
   settle();

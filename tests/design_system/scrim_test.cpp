@@ -102,7 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {{'A', true, 0, false}, {'B', false, 0, false}},
                  1,
                  0},
-        ScrimRow{"release_leaves_the_scrim_fading", {claim('A'), release('A')}, {{'A', true, 0, false}}, 0, 'A'},
+        ScrimRow{
+            "release_leaves_the_scrim_fading", {claim('A'), release('A')}, {{'A', true, 0, false}}, 0, 'A'},
         ScrimRow{"next_owner_takes_the_fading_opacity_over",
                  {claim('A'), reports('A', 0.6), release('A'), claim('B')},
                  {{'A', true, 0, true}, {'B', true, 0.6, false}},

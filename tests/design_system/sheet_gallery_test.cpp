@@ -63,7 +63,8 @@ class Backdrop : public QWidget {
     options.alignment = Qt::AlignLeading | Qt::AlignVCenter;
     p.setPen(c.text);
     TextPainter::paint(p, mirrorRect(this, QRectF(20, 24, width() - 40, 40)),
-                       pick(ar_, "Open orders", QStringLiteral("الطلبات المفتوحة")), KavroType::h1(), options);
+                       pick(ar_, "Open orders", QStringLiteral("الطلبات المفتوحة")), KavroType::h1(),
+                       options);
     for (int i = 0; i < 9; ++i) {
       const QRectF row(20, 84 + i * 76, width() - 40, 64);
       p.setPen(Qt::NoPen);
@@ -71,8 +72,8 @@ class Backdrop : public QWidget {
       p.drawRoundedRect(row, 14, 14);
       p.setPen(c.text);
       TextPainter::paint(p, mirrorRect(this, row.adjusted(16, 0, -120, 0)),
-                         pick(ar_, "Table ", QStringLiteral("طاولة ")) + QString::number(i + 3), KavroType::title(),
-                         options);
+                         pick(ar_, "Table ", QStringLiteral("طاولة ")) + QString::number(i + 3),
+                         KavroType::title(), options);
       p.setPen(c.textSecondary);
       TextOptions end = options;
       end.alignment = Qt::AlignTrailing | Qt::AlignVCenter;
@@ -90,7 +91,8 @@ QString chooseText(bool ar) {
 }
 
 // Sheet content: a heading, a line of text, a few choices and the action.
-QWidget* itemContent(bool ar, const QString& title, const QString& text, const QString& action, bool withChoices) {
+QWidget* itemContent(bool ar, const QString& title, const QString& text, const QString& action,
+                     bool withChoices) {
   auto* content = new QWidget;
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(20, 4, 20, 20);
@@ -102,10 +104,12 @@ QWidget* itemContent(bool ar, const QString& title, const QString& text, const Q
   if (withChoices) {
     auto* chips = new QHBoxLayout;
     chips->setSpacing(8);
-    const QString sizes[] = {pick(ar, "Small", QStringLiteral("صغير")), pick(ar, "Medium", QStringLiteral("وسط")),
+    const QString sizes[] = {pick(ar, "Small", QStringLiteral("صغير")),
+                             pick(ar, "Medium", QStringLiteral("وسط")),
                              pick(ar, "Large", QStringLiteral("كبير"))};
     for (int i = 0; i < 3; ++i) {
-      auto* chip = new KavroChip(sizes[i], [] {}, false);
+      auto* chip = new KavroChip(
+          sizes[i], [] {}, false);
       chip->setSelected(i == 1);
       chips->addWidget(chip);
     }
@@ -116,7 +120,8 @@ QWidget* itemContent(bool ar, const QString& title, const QString& text, const Q
     extras->setSpacing(8);
     for (const QString& extra : {pick(ar, "Oat milk", QStringLiteral("حليب الشوفان")),
                                  pick(ar, "Extra shot", QStringLiteral("جرعة إضافية"))}) {
-      extras->addWidget(new KavroChip(extra, [] {}, false));
+      extras->addWidget(new KavroChip(
+          extra, [] {}, false));
     }
     extras->addStretch();
     column->addLayout(extras);
@@ -152,7 +157,8 @@ class Scene {
 };
 
 QString screenName(const char* scene, const char* device, const Look& look) {
-  return QStringLiteral("%1_%2_%3").arg(QLatin1StringView(scene), QLatin1StringView(device), QLatin1StringView(look.name));
+  return QStringLiteral("%1_%2_%3")
+      .arg(QLatin1StringView(scene), QLatin1StringView(device), QLatin1StringView(look.name));
 }
 
 // The scrim darkens the page behind: a point of the page far above the card is darker than the
@@ -169,13 +175,14 @@ TEST(SheetGallery, SheetOverAPageAndTwoStackedSheets) {
     for (const Look& look : kLooks) {
       Scene scene(look, device.size);
       QWidget* page = nullptr;
-      scene.root->pushRoute(
-          std::make_unique<PageRoute>([&] { return page = new Backdrop(look.rtl); }, Route::Settings{"orders"}));
+      scene.root->pushRoute(std::make_unique<PageRoute>([&] { return page = new Backdrop(look.rtl); },
+                                                        Route::Settings{"orders"}));
       scene.window.show();
       scene.settle();
       QWidget* first = nullptr;
       launch(showKavroSheet<int>(page, [&] {
-        return first = itemContent(look.rtl, pick(look.rtl, "Cappuccino", QStringLiteral("كابتشينو")), chooseText(look.rtl),
+        return first = itemContent(look.rtl, pick(look.rtl, "Cappuccino", QStringLiteral("كابتشينو")),
+                                   chooseText(look.rtl),
                                    pick(look.rtl, "Add to order", QStringLiteral("أضف إلى الطلب")), true);
       }));
       scene.settle();
@@ -186,9 +193,10 @@ TEST(SheetGallery, SheetOverAPageAndTwoStackedSheets) {
       launch(showKavroSheet<int>(
           first,
           [&] {
-            return itemContent(look.rtl, pick(look.rtl, "Remove the extra shot?", QStringLiteral("إزالة الجرعة الإضافية؟")),
-                               pick(look.rtl, "The price drops by 0.75.", QStringLiteral("ينخفض السعر بمقدار 0.75.")),
-                               pick(look.rtl, "Remove", QStringLiteral("إزالة")), false);
+            return itemContent(
+                look.rtl, pick(look.rtl, "Remove the extra shot?", QStringLiteral("إزالة الجرعة الإضافية؟")),
+                pick(look.rtl, "The price drops by 0.75.", QStringLiteral("ينخفض السعر بمقدار 0.75.")),
+                pick(look.rtl, "Remove", QStringLiteral("إزالة")), false);
           },
           SheetOptions{.size = SheetSize::hug}));
       scene.settle();
@@ -216,15 +224,16 @@ TEST(SheetGallery, PanelPageInTheTabletSellingLayout) {
           host->setTitle(pick(look.rtl, "Menu", QStringLiteral("القائمة")));
           host->setMinimumWidth(420);
           row->addWidget(host, 2);
-          panelNav->pushRoute(
-              std::make_unique<PageRoute>([&] { return menu = new Backdrop(look.rtl); }, Route::Settings{"menu"}));
+          panelNav->pushRoute(std::make_unique<PageRoute>([&] { return menu = new Backdrop(look.rtl); },
+                                                          Route::Settings{"menu"}));
           return selling;
         },
         Route::Settings{"selling"}));
     scene.window.show();
     scene.settle();
     launch(showKavroSheet<int>(menu, [&] {
-      return itemContent(look.rtl, pick(look.rtl, "Cappuccino", QStringLiteral("كابتشينو")), chooseText(look.rtl),
+      return itemContent(look.rtl, pick(look.rtl, "Cappuccino", QStringLiteral("كابتشينو")),
+                         chooseText(look.rtl),
                          pick(look.rtl, "Add to order", QStringLiteral("أضف إلى الطلب")), true);
     }));
     scene.settle();

@@ -138,7 +138,8 @@ TEST_P(SheetGeometry, CardSitsOnTheKeyboardWithinItsShareOfTheHeightLeft) {
   nav->pushRoute(std::make_unique<PageRoute>([home] { return home; }, Route::Settings{"home"}));
   window.show();
   overrideMedia(&window, MediaOverride{.keyboardInset = row.keyboard});
-  launch(showKavroSheet<int>(home, [&] { return new Content(row.natural); }, SheetOptions{.size = row.size}));
+  launch(showKavroSheet<int>(
+      home, [&] { return new Content(row.natural); }, SheetOptions{.size = row.size}));
   clock.advance(Millis{1500});
   KavroSheetPage* page = dynamic_cast<KavroSheetRoute*>(nav->top())->sheetPage();
   EXPECT_DOUBLE_EQ(page->maxCardHeight(), (1000 - row.keyboard) * heightFactor(row.size));
@@ -224,7 +225,8 @@ INSTANTIATE_TEST_SUITE_P(Threshold, SheetDrag,
                          ::testing::Values(DragRow{"exactly_at_28_percent_springs_back", 0, 0, false},
                                            DragRow{"just_past_28_percent_dismisses", 0.01, 0, true},
                                            DragRow{"short_fling_downwards_springs_back", -100, 2500, false},
-                                           DragRow{"past_with_an_upward_fling_still_dismisses", 40, -800, true}),
+                                           DragRow{"past_with_an_upward_fling_still_dismisses", 40, -800,
+                                                   true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SheetTest, UpwardDragNeverLiftsTheCardAboveItsRest) {
@@ -344,26 +346,29 @@ TEST_P(SheetDismissals, FirstRequestWinsAndLaterOnesAreIgnored) {
   EXPECT_EQ(nav->routes().size(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Paths, SheetDismissals,
-    ::testing::Values(
-        SecondRow{"close_from_inside",
-                  [](KavroSheetPage*, QWidget* deep, Navigator*) { KavroSheet::close(deep, std::string("first")); },
-                  "first"},
-        SecondRow{"scrim_tap",
-                  [](KavroSheetPage* page, QWidget*, Navigator*) {
-                    QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(page->width() / 2, 20));
-                  },
-                  std::nullopt},
-        SecondRow{"back_key",
-                  [](KavroSheetPage*, QWidget* deep, Navigator*) {
-                    QTest::keyClick(deep->window(), Qt::Key_Escape);
-                  },
-                  std::nullopt},
-        SecondRow{"polite_pop_with_a_result",
-                  [](KavroSheetPage*, QWidget*, Navigator* nav) { nav->maybePop(std::string("asked")); },
-                  "asked"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Paths, SheetDismissals,
+                         ::testing::Values(SecondRow{"close_from_inside",
+                                                     [](KavroSheetPage*, QWidget* deep, Navigator*) {
+                                                       KavroSheet::close(deep, std::string("first"));
+                                                     },
+                                                     "first"},
+                                           SecondRow{"scrim_tap",
+                                                     [](KavroSheetPage* page, QWidget*, Navigator*) {
+                                                       QTest::mouseClick(page, Qt::LeftButton, {},
+                                                                         QPoint(page->width() / 2, 20));
+                                                     },
+                                                     std::nullopt},
+                                           SecondRow{"back_key",
+                                                     [](KavroSheetPage*, QWidget* deep, Navigator*) {
+                                                       QTest::keyClick(deep->window(), Qt::Key_Escape);
+                                                     },
+                                                     std::nullopt},
+                                           SecondRow{"polite_pop_with_a_result",
+                                                     [](KavroSheetPage*, QWidget*, Navigator* nav) {
+                                                       nav->maybePop(std::string("asked"));
+                                                     },
+                                                     "asked"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SheetTest, TapOnTheCardDoesNotDismiss) {
   Outcome& out = outcome();
@@ -470,6 +475,21 @@ TEST_F(SheetTest, SheetOpenedDuringAnotherScrimFadeStartsAtThatOpacity) {
   EXPECT_GE(start, fading);
   clock.advance(Millis{16});
   EXPECT_GT(b->scrimVisible(), start) << "and rises from there";
+}
+
+TEST_F(SheetTest, UnderReducedMotionTheCardAndTheScrimJump) {
+  overrideMedia(&window, MediaOverride{.reducedMotion = true});
+  Outcome& out = outcome();
+  QPointer<KavroSheetPage> page = open(&out);
+  EXPECT_DOUBLE_EQ(page->slide(), 0.0);
+  EXPECT_DOUBLE_EQ(page->scrimVisible(), 1.0);
+  EXPECT_EQ(page->card()->geometry().bottom() + 1, kHeight);
+  KavroSheet::close(content->deep, std::string("done"));
+  EXPECT_DOUBLE_EQ(page->slide(), 1.0);
+  clock.advance(Millis{280});
+  clock.flush();
+  EXPECT_EQ(out.value, "done") << "the pop keeps its timing";
+  EXPECT_FALSE(page) << "and the route goes at once";
 }
 
 TEST_F(SheetTest, NoNavigatorAboveIsAnError) {

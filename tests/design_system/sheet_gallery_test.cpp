@@ -189,7 +189,7 @@ TEST(SheetGallery, SheetOverAPageAndTwoStackedSheets) {
           [&] {
             return itemContent(
                 look.rtl, pick(look.rtl, "Remove the extra shot?", QStringLiteral("إزالة الجرعة الإضافية؟")),
-                pick(look.rtl, "The price drops by 0.75.", QStringLiteral("ينخفض السعر بمقدار 0.75.")),
+                pick(look.rtl, "The item costs less without it.", QStringLiteral("يصبح السعر أقل بدونها.")),
                 pick(look.rtl, "Remove", QStringLiteral("إزالة")), false);
           },
           SheetOptions{.size = SheetSize::hug}));

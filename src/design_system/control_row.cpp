@@ -118,17 +118,10 @@ void ControlRow::paint(QPainter& painter, const QWidget* host, const QRectF& inn
   if (hasLeading()) {
     const QRectF slot = place(iconSize);
     const QRectF area(slot.center() - QPointF(iconSize, iconSize) / 2, QSizeF(iconSize, iconSize));
-    std::optional<KavroGlyph> g = glyph;
-    char32_t codepoint = 0;
-    if (!g) {
-      const ResolvedIcon icon = resolveIcon(iconName, dir == Qt::RightToLeft);
-      if (icon.kind == ResolvedIcon::Kind::glyph) g = icon.glyph;
-      codepoint = icon.codepoint;
-    }
-    if (g) {
-      paintGlyphFor(host, painter, area, *g, content, false);
+    if (glyph) {
+      paintGlyphFor(host, painter, area, *glyph, content, false);
     } else {
-      paintFontIcon(painter, area, codepoint, content);
+      paintIconFor(host, painter, area, iconName, content);
     }
     x += iconSize + gap;
   }
@@ -169,6 +162,10 @@ void markAccessibleButton(QWidget* widget, const QString& label, bool interactiv
     QAccessibleStateChangeEvent event(widget, changed);
     QAccessible::updateAccessibility(&event);
   }
+}
+
+void unmarkAccessibleButton(QWidget* widget) {
+  widget->setProperty(kButton, false);
 }
 
 }  // namespace kavro

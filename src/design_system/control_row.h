@@ -55,5 +55,7 @@ KavroTextStyle styleWith(const KavroTextStyle& base, const StyleChange& change);
 // `label`; disabled unless `interactive`; checkable and checked when `selected` is given.
 void markAccessibleButton(QWidget* widget, const QString& label, bool interactive,
                           std::optional<bool> selected = std::nullopt);
+// Undoes the mark: the widget is announced by its accessible name alone (an inert banner).
+void unmarkAccessibleButton(QWidget* widget);
 
 }  // namespace kavro

@@ -110,12 +110,15 @@ class KavroRefresh::Router : public QObject {
   }
 
  private:
-  // An event reaches this filter once for every widget it propagates to; only the first counts.
-  bool seen(const QInputEvent* event) {
+  // An event reaches this filter again for every parent it propagates to; only the first counts.
+  bool seen(QObject* watched, const QInputEvent* event) {
     const auto key = std::make_pair(int(event->type()), event->timestamp());
-    if (key == last_) return true;
+    const bool again = key == last_ && lastWatched_ && lastWatched_ != watched && watched->isWidgetType() &&
+                       lastWatched_->isWidgetType() &&
+                       static_cast<QWidget*>(watched)->isAncestorOf(static_cast<QWidget*>(lastWatched_.data()));
     last_ = key;
-    return false;
+    lastWatched_ = watched;
+    return again;
   }
 
   // The innermost idle refresh holding `target`.
@@ -146,7 +149,7 @@ class KavroRefresh::Router : public QObject {
   }
 
   bool press(QObject* watched, QMouseEvent* e) {
-    if (e->button() != Qt::LeftButton || !watched->isWidgetType() || seen(e)) return false;
+    if (e->button() != Qt::LeftButton || !watched->isWidgetType() || seen(watched, e)) return false;
     reset();
     auto* target = static_cast<QWidget*>(watched);
     KavroRefresh* r = refreshOf(target);
@@ -205,7 +208,7 @@ class KavroRefresh::Router : public QObject {
     const qreal d = !e->pixelDelta().isNull() ? e->pixelDelta().y()
                                               : e->angleDelta().y() / 120.0 * kWheelNotchPull;
     if (wheel_ && wheel_->phase() == Phase::pulling) {
-      if (seen(e)) return true;
+      if (seen(watched, e)) return true;
       const qreal pull = wheel_->pull_ + d;
       if (pull <= 0) {
         wheel_->cancelPull();
@@ -216,7 +219,7 @@ class KavroRefresh::Router : public QObject {
       }
       return true;
     }
-    if (d <= 0 || seen(e)) return false;
+    if (d <= 0 || seen(watched, e)) return false;
     auto* target = static_cast<QWidget*>(watched);
     KavroRefresh* r = refreshOf(target);
     if (!r || r->phase() != Phase::idle) return false;
@@ -230,7 +233,7 @@ class KavroRefresh::Router : public QObject {
   }
 
   bool key(QObject* watched, QKeyEvent* e) {
-    if (e->key() != Qt::Key_F5 || e->modifiers() != Qt::NoModifier || !watched->isWidgetType() || seen(e)) {
+    if (e->key() != Qt::Key_F5 || e->modifiers() != Qt::NoModifier || !watched->isWidgetType() || seen(watched, e)) {
       return false;
     }
     const QWidget* window = static_cast<QWidget*>(watched)->window();
@@ -262,6 +265,7 @@ class KavroRefresh::Router : public QObject {
 
   QList<QPointer<KavroRefresh>> refreshes_;
   std::pair<int, quint64> last_{0, 0};
+  QPointer<QObject> lastWatched_;
   QPointer<KavroRefresh> active_;
   QPointer<QAbstractScrollArea> scroll_;
   QPointer<KavroRefresh> wheel_;

@@ -128,33 +128,55 @@ class PrivateAvahi {
   QByteArray log_;
 };
 
-TEST(AvahiDnsSd, AdvertisesBrowsesAndResolvesThroughAPrivateDaemon) {
-  PrivateAvahi avahi;
-  if (const std::optional<QString> why = avahi.start()) GTEST_SKIP() << why->toStdString();
+struct InnerRun {
+  int exitCode = -1;
+  QString output;
+};
 
+// Runs the inner tests of `suite` in a child process on the given system bus.
+InnerRun runInner(const QString& suite, const QString& busAddress) {
   QProcess inner;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.remove("GTEST_TOTAL_SHARDS");
   env.remove("GTEST_SHARD_INDEX");
-  env.insert("DBUS_SYSTEM_BUS_ADDRESS", avahi.busAddress());
-  env.insert(kInnerFlag, "1");
+  env.insert("DBUS_SYSTEM_BUS_ADDRESS", busAddress);
+  env.insert(kInnerFlag, suite);
   inner.setProcessEnvironment(env);
   inner.setProcessChannelMode(QProcess::MergedChannels);
-  inner.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=AvahiDnsSdInProcess.*"});
-  ASSERT_TRUE(inner.waitForFinished(120000)) << "the inner tests hang";
-  const QString output = QString::fromLocal8Bit(inner.readAll());
-  EXPECT_EQ(inner.exitCode(), 0) << output.toStdString() << "\n--- avahi-daemon:\n" << avahi.log().toStdString();
-  EXPECT_TRUE(output.contains("[  PASSED  ] 2 tests.")) << output.toStdString();
-  EXPECT_FALSE(output.contains("[  SKIPPED ]")) << output.toStdString();
-  if (qEnvironmentVariableIsSet("KAVRO_SHOW_AVAHI")) std::cout << output.toStdString();
+  inner.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=" + suite + ".*"});
+  if (!inner.waitForFinished(120000)) {
+    inner.kill();
+    inner.waitForFinished();
+    return {-1, "the inner tests hang: " + QString::fromLocal8Bit(inner.readAll())};
+  }
+  InnerRun run{inner.exitCode(), QString::fromLocal8Bit(inner.readAll())};
+  if (qEnvironmentVariableIsSet("KAVRO_SHOW_AVAHI")) std::cout << run.output.toStdString();
+  return run;
+}
+
+TEST(AvahiDnsSd, AdvertisesBrowsesAndResolvesThroughAPrivateDaemon) {
+  PrivateAvahi avahi;
+  if (const std::optional<QString> why = avahi.start()) GTEST_SKIP() << why->toStdString();
+  const InnerRun run = runInner("AvahiDnsSdWithDaemon", avahi.busAddress());
+  EXPECT_EQ(run.exitCode, 0) << run.output.toStdString() << "\n--- avahi-daemon:\n" << avahi.log().toStdString();
+  EXPECT_TRUE(run.output.contains("[  PASSED  ] 2 tests.")) << run.output.toStdString();
+}
+
+TEST(AvahiDnsSd, WithoutADaemonEveryUseFailsAndDiscoveryStaysOff) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const InnerRun run = runInner("AvahiDnsSdWithoutDaemon", "unix:path=" + dir.filePath("no-bus"));
+  EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+  EXPECT_TRUE(run.output.contains("[  PASSED  ] 1 test.")) << run.output.toStdString();
 }
 
 // ---- inside the child process --------------------------------------------------------------------
 
-class AvahiDnsSdInProcess : public ::testing::Test {
+class InnerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (qEnvironmentVariableIsEmpty(kInnerFlag)) GTEST_SKIP() << "runs only under the private daemon";
+    const QString suite = QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_suite()->name());
+    if (qEnvironmentVariable(kInnerFlag) != suite) GTEST_SKIP() << "runs only in the child process of AvahiDnsSd";
   }
   // Runs the event loop until `done` holds (real time: these are a real daemon's answers).
   static bool waitUntil(const std::function<bool()>& done, int ms = 20000) {
@@ -183,7 +205,9 @@ std::optional<T> await(QCoro::Task<T> task, int ms = 20000) {
   return result;
 }
 
-TEST_F(AvahiDnsSdInProcess, AnAdvertisedServiceIsFoundResolvedAndLost) {
+using AvahiDnsSdWithDaemon = InnerTest;
+
+TEST_F(AvahiDnsSdWithDaemon, AnAdvertisedServiceIsFoundResolvedAndLost) {
   AvahiDnsSd dnsSd;
   const DnsSdService service{"kavro-n-itest", "_kavro._tcp", 7001,
                              {{"device_id", "itest"}, {"branch_id", "br-1"}, {"station_id", ""}}, {}};
@@ -211,7 +235,7 @@ TEST_F(AvahiDnsSdInProcess, AnAdvertisedServiceIsFoundResolvedAndLost) {
   EXPECT_TRUE(waitUntil([&] { return lost; })) << "a withdrawn service is lost";
 }
 
-TEST_F(AvahiDnsSdInProcess, LanDiscoveryNotesAPeerOfItsBranchWithTheCore) {
+TEST_F(AvahiDnsSdWithDaemon, LanDiscoveryNotesAPeerOfItsBranchWithTheCore) {
   auto core = std::make_shared<test::FakeKavroBridge>();
   core->onLanAdvert = [] { return LanAdvertView("dev-1", "br-1", "teller", std::nullopt, std::nullopt, 7001); };
   QStringList noted;
@@ -235,6 +259,27 @@ TEST_F(AvahiDnsSdInProcess, LanDiscoveryNotesAPeerOfItsBranchWithTheCore) {
 
   launch(bonjour.stop());
   EXPECT_FALSE(bonjour.advertising());
+}
+
+using AvahiDnsSdWithoutDaemon = InnerTest;
+
+TEST_F(AvahiDnsSdWithoutDaemon, AdvertiseAndBrowseFailAndLanDiscoveryAbsorbsIt) {
+  AvahiDnsSd dnsSd;
+  EXPECT_THROW(dnsSd.browse("_kavro._tcp"), DnsSdError);
+  EXPECT_FALSE(await(dnsSd.advertise(DnsSdService{"kavro-n-x", "_kavro._tcp", 7001, {}, {}})).has_value());
+
+  auto core = std::make_shared<test::FakeKavroBridge>();
+  core->onLanAdvert = [] { return LanAdvertView("dev-1", "br-1", "teller", std::nullopt, std::nullopt, 7001); };
+  LanBonjour bonjour(core, std::make_shared<AvahiDnsSd>());
+  bool ran = false;
+  launch([](LanBonjour& b, bool& ran) -> QCoro::Task<> {
+    co_await b.ensure();
+    ran = true;
+  }(bonjour, ran));
+  ASSERT_TRUE(waitUntil([&] { return ran; }));
+  EXPECT_FALSE(bonjour.advertising());
+  EXPECT_FALSE(bonjour.advertised().has_value());
+  EXPECT_FALSE(bonjour.browsing());
 }
 
 }  // namespace

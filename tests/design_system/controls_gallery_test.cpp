@@ -17,21 +17,15 @@
 #include "design_system/clipped_text.h"
 #include "design_system/theme.h"
 #include "design_system/tokens/kavro_colors.h"
+#include "design_system/looks.h"
 #include "harness/screens.h"
 #include "toolkit/fake_clock.h"
 
 namespace kavro {
 namespace {
 
-struct Look {
-  const char* name;
-  bool dark;
-  bool rtl;
-};
-constexpr Look kLooks[] = {{"light_ltr", false, false},
-                           {"light_rtl", false, true},
-                           {"dark_ltr", true, false},
-                           {"dark_rtl", true, true}};
+using test::kLooks;
+using test::Look;
 
 class ThemedPage : public QWidget {
  public:

@@ -8,6 +8,7 @@
 #include <deque>
 #include <string>
 
+#include "design_system/overlay_support.h"
 #include "design_system/scrim.h"
 #include "design_system/sheet.h"
 #include "design_system/sheet_route.h"
@@ -19,15 +20,8 @@
 namespace kavro {
 namespace {
 
-struct Outcome {
-  std::optional<std::string> value;
-  bool done = false;
-};
-
-QCoro::Task<> collect(QCoro::Task<std::optional<std::string>> task, Outcome* out) {
-  out->value = co_await std::move(task);
-  out->done = true;
-}
+using test::collect;
+using test::Outcome;
 
 // Sheet content: a fixed natural height and a widget deep inside it to close from.
 class Content : public QWidget {

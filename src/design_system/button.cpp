@@ -4,13 +4,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include <array>
-
 #include "design_system/control_row.h"
 #include "design_system/spinner.h"
 #include "design_system/theme.h"
 #include "design_system/tokens/kavro_colors.h"
-#include "design_system/tokens/motion.h"
 #include "design_system/touch.h"
 #include "toolkit/animation_controller.h"
 #include "toolkit/direction.h"
@@ -21,23 +18,7 @@ namespace {
 constexpr qreal kBusyOpacity = 0.4;
 constexpr qreal kSpinnerSize = 20;
 
-const KavroTextStyle& denseLabel() {
-  static const KavroTextStyle style = styleWith(KavroType::bodySm(), {.weight = QFont::DemiBold});
-  return style;
-}
-
 }  // namespace
-
-const KavroButtonSizeSpec& buttonSizeSpec(KavroButtonSize size) {
-  static const std::array<KavroButtonSizeSpec, 5> specs{{
-      {56, 22, 12, 20, 10, KavroType::button()},
-      {44, 16, 10, 18, 8, KavroType::buttonSm()},
-      {36, 4, 10, 16, 4, denseLabel()},
-      {48, 16, 12, 20, 8, KavroType::buttonSm()},
-      {60, 18, 14, 20, 10, KavroType::button()},
-  }};
-  return specs[size_t(size)];
-}
 
 KavroButtonColors buttonColors(KavroButtonVariant variant, bool enabled, const KavroColors& c, bool dark) {
   if (!enabled) {
@@ -63,7 +44,7 @@ KavroButtonColors buttonColors(KavroButtonVariant variant, bool enabled, const K
 
 qreal buttonPadding(KavroButtonVariant variant, KavroButtonSize size, bool hasLabel) {
   if (!hasLabel) return 0;
-  if (variant == KavroButtonVariant::ghost && size != KavroButtonSize::dense) return 12;
+  if (variant == KavroButtonVariant::ghost && size != KavroButtonSize::dense) return kGhostButtonPadding;
   return buttonSizeSpec(size).padding;
 }
 
@@ -76,7 +57,6 @@ KavroButton::KavroButton(const QString& label, std::function<void()> onTap, Kavr
       size_(size),
       tactile_(new TactileScale(this, false)) {
   label_.setText(label);
-  setPressedScale(MotionSpec::pressScale);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   setButtonSize(size);
   rewire();

@@ -71,21 +71,6 @@ ControlRow ControlRow::of(std::optional<KavroGlyph> glyph, qreal iconSize, const
   return row;
 }
 
-KavroTextStyle styleWith(const KavroTextStyle& base, const StyleChange& change) {
-  KavroTextStyle s = base;
-  if (change.size) {
-    s.size = *change.size;
-    s.font.setPixelSize(qRound(*change.size));
-  }
-  if (change.weight) s.font.setWeight(*change.weight);
-  if (change.height) s.height = change.height;
-  if (change.letterSpacing) {
-    s.letterSpacing = *change.letterSpacing;
-    s.font.setLetterSpacing(QFont::AbsoluteSpacing, *change.letterSpacing);
-  }
-  return s;
-}
-
 bool ControlRow::hasLeading() const {
   return glyph.has_value() ||
          (!iconName.isEmpty() && resolveIcon(iconName, false).kind != ResolvedIcon::Kind::none);

@@ -42,15 +42,6 @@ struct ControlRow {
              bool spread) const;
 };
 
-// A copy of a text style with some measures changed (the font follows).
-struct StyleChange {
-  std::optional<qreal> size = std::nullopt;
-  std::optional<QFont::Weight> weight = std::nullopt;
-  std::optional<qreal> height = std::nullopt;
-  std::optional<qreal> letterSpacing = std::nullopt;
-};
-KavroTextStyle styleWith(const KavroTextStyle& base, const StyleChange& change);
-
 // Marks a painted control as a button for assistive technology: named by its accessible name, else
 // `label`; disabled unless `interactive`; checkable and checked when `selected` is given.
 void markAccessibleButton(QWidget* widget, const QString& label, bool interactive,

@@ -179,6 +179,7 @@ MoneyTransition::MoneyTransition(QWidget* host)
       host_(host),
       fade_(new AnimationController(AnimationController::Config{MotionSpec::standard, std::nullopt, 0, 1, 1.0},
                                     this)) {
+  fade_->setMotionScope(host_);
   connect(fade_, &AnimationController::valueChanged, host_, [this] { host_->update(); });
   connect(fade_, &AnimationController::statusChanged, this, [this](AnimationStatus status) {
     if (status == AnimationStatus::completed) outgoing_.reset();

@@ -386,6 +386,7 @@ void KavroRefresh::settleTo(qreal top, qreal scale, std::function<void()> then) 
     return;
   }
   settle_ = std::make_unique<AnimationController>(AnimationController::Config{scale < fromScale ? kShrink : kSnap});
+  settle_->setMotionScope(this);
   connect(settle_.get(), &AnimationController::valueChanged, this, [=, this](double t) {
     const double eased = curves::easeOut().transform(t);
     setIndicator(lerp(fromTop, top, eased), lerp(fromScale, scale, eased));

@@ -202,6 +202,27 @@ TEST_F(StartedCore, RealtimeSessionNeedsASignInThenCarriesConnectionAndAlertsUnt
   EXPECT_FALSE(b().isRealtimeSubscribed());
 }
 
+TEST_F(StartedCore, ASecondRealtimeStartReplacesTheFirstSubscription) {
+  auto signIn = b().signIn(pinRequest(QStringLiteral("1111")));
+  await(signIn);
+  auto firstStart = core->startRealtime();
+  RealtimeSession first = await(firstStart);
+  auto secondStart = core->startRealtime();
+  RealtimeSession second = await(secondStart);
+  QList<AlertCommand> heardFirst, heardSecond;
+  bool firstEnded = false;
+  first.alerts().listen([&](const AlertCommand& a) { heardFirst << a; }, {}, [&] { firstEnded = true; });
+  second.alerts().listen([&](const AlertCommand& a) { heardSecond << a; });
+  simcore::TestControl::pushAlert({simcore::Alert::Kind::Ping, {}, {}, {}});
+  deliver();
+  EXPECT_TRUE(firstEnded);
+  EXPECT_TRUE(heardFirst.isEmpty());
+  EXPECT_EQ(heardSecond, QList<AlertCommand>{AlertCommand::ping()});
+  second.stop();
+  deliver();
+  EXPECT_FALSE(b().isRealtimeSubscribed());
+}
+
 TEST_F(StartedCore, TableWatchersHearEveryWriteAndARefusedWatchEndsItsStream) {
   Stream<QStringList> changes = watchTables(b());
   QList<QStringList> seen;

@@ -16,6 +16,7 @@
 #include "design_system/button.h"
 #include "design_system/clipped_text.h"
 #include "design_system/glyphs.h"
+#include "design_system/tokens/kavro_controls.h"
 #include "design_system/tokens/kavro_elevation.h"
 #include "toolkit/painted_control.h"
 
@@ -27,8 +28,6 @@ class AnimationController;
 class MoneyTransition;
 class TactileScale;
 struct KavroColors;
-
-inline constexpr qreal kCardRadius = 16;
 
 // The card's look behind `box`: `surface`, a 1-wide `hairline` border, radius 16, no shadow.
 void paintCardBox(QPainter& painter, const QRectF& box, const KavroColors& colors);
@@ -192,13 +191,7 @@ class KavroMoneyBar : public PaintedControl {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
-  struct Form {
-    qreal height;
-    qreal padding;
-    qreal radius;
-    const KavroTextStyle& label;
-  };
-  const Form& form() const;
+  const KavroMoneyBarSpec& form() const;
   void rewire();
   QRectF amountBox() const;
 

@@ -8,7 +8,7 @@
 
 #include <stdexcept>
 
-#include "app/root_window.h"
+#include "app/kavro_app.h"
 #include "app_core/orientation.h"
 #include "state/provider.h"
 
@@ -37,10 +37,8 @@ Bootstrapped bootstrap() {
   Bootstrapped ui;
   ui.container = std::make_unique<ProviderContainer>();
   // Built hidden, so its size is known before the first frame; its first build starts the boot.
-  ui.window = std::make_unique<RootWindow>(*ui.container);
+  ui.window = std::make_unique<KavroApp>(*ui.container, ReadyScopeServices::platform());
   prepareToolkit(ui.window.get(), OrientationController::instance());
-  // The device class follows the window, and a tap anywhere closes the keyboard, even while booting.
-  installOrientationProbe(ui.window.get());
   ui.window->show();
   return ui;
 }

@@ -10,7 +10,7 @@ namespace kavro {
 
 class OrientationController;
 class ProviderContainer;
-class RootWindow;
+class KavroApp;
 
 // The decoded-image cache limit of the whole process.
 inline constexpr int kImageCacheLimitBytes = 32 * 1024 * 1024;
@@ -23,11 +23,11 @@ QSizeF firstViewSize(const QWidget* firstView);
 // preferred orientations are in force before the first frame.
 void prepareToolkit(const QWidget* firstView, OrientationController& orientation);
 
-// The running UI: the application-wide container (no overrides) and the window that watches the boot.
-// The boot starts with the window's first build; nothing here waits for it.
+// The running UI: the process-wide container of the boot and the window that follows it. The boot
+// starts with the window's first build; nothing here waits for it.
 struct Bootstrapped {
   std::unique_ptr<ProviderContainer> container;
-  std::unique_ptr<RootWindow> window;
+  std::unique_ptr<KavroApp> window;
 
   Bootstrapped();
   Bootstrapped(Bootstrapped&&) noexcept;

@@ -6,7 +6,7 @@
 #include "app/boot.h"
 #include "app/bootstrap.h"
 #include "app/observability.h"
-#include "app/root_window.h"
+#include "app/kavro_app.h"
 #include "app/screenshot.h"
 #include "design_system/kavro_fonts.h"
 #include "platform/crash_client.h"
@@ -30,7 +30,8 @@ int main(int argc, char** argv) {
   parser.addVersionOption();
   const QCommandLineOption screenshot(
       QStringLiteral("screenshot"),
-      QStringLiteral("Render the window to a PNG file once the boot has ended, then quit."),
+      QStringLiteral("Render the window to a PNG file once the boot has ended and its page has faded in, "
+                     "then quit."),
       QStringLiteral("file"));
   parser.addOption(screenshot);
   parser.process(app);
@@ -52,8 +53,8 @@ int main(int argc, char** argv) {
   if (parser.isSet(screenshot)) {
     const QString path = parser.value(screenshot);
     auto take = [&ui, &screenshotTimer, path] {
-      // After a frame, so the window shows the boot's outcome.
-      screenshotTimer = kavro::clock().after(kavro::Millis{50}, [&ui, path] {
+      // After the cross-fade and a few frames, so the window shows the boot's outcome.
+      screenshotTimer = kavro::clock().after(kavro::KavroApp::kFade + kavro::Millis{200}, [&ui, path] {
         QString error;
         if (!kavro::renderWidgetToPng(ui.window.get(), path, &error)) {
           std::fprintf(stderr, "kavro-cashier: %s\n", qPrintable(error));

@@ -41,6 +41,9 @@ class Override {
   Override(const detail::ProviderBase& provider, detail::ElementFactory factory)
       : provider_(&provider), factory_(std::move(factory)) {}
 
+  // Which provider it replaces.
+  const detail::ProviderBase& provider() const { return *provider_; }
+
  private:
   friend class ProviderContainer;
   const detail::ProviderBase* provider_;

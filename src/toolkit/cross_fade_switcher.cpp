@@ -2,8 +2,33 @@
 
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
+#include <QPixmap>
 
 namespace kavro {
+
+namespace {
+
+// What was shown, fading out over the incoming child; it takes no input.
+class Veil : public QWidget {
+ public:
+  Veil(QPixmap snapshot, std::function<double()> opacity, QWidget* parent)
+      : QWidget(parent), snapshot_(std::move(snapshot)), opacity_(std::move(opacity)) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setOpacity(opacity_());
+    p.drawPixmap(0, 0, snapshot_);
+  }
+
+ private:
+  QPixmap snapshot_;
+  std::function<double()> opacity_;
+};
+
+}  // namespace
 
 CrossFadeSwitcher::CrossFadeSwitcher(QWidget* parent, Millis duration, Curve curve)
     : QWidget(parent), fade_(AnimationController::Config{.duration = duration}), curve_(std::move(curve)) {
@@ -16,48 +41,45 @@ CrossFadeSwitcher::CrossFadeSwitcher(QWidget* parent, Millis duration, Curve cur
 
 QWidget* CrossFadeSwitcher::switchTo(const QString& key, const std::function<QWidget*(QWidget*)>& build) {
   if (current_ && key == key_) return current_;
+  QPixmap outgoing;
   if (current_) {
     // What is on screen now, a fade in progress included, fades out from full opacity.
-    outgoing_ = grab();
+    outgoing = grab();
     // Later: the switch may come from a handler of the outgoing child itself.
     current_->hide();
     current_->deleteLater();
   }
+  delete veil_;
   key_ = key;
   current_ = build(this);
   current_->setGeometry(rect());
   current_->show();
-  if (outgoing_.isNull()) return current_;
-  if (!effect_) {
-    effect_ = new QGraphicsOpacityEffect(current_);
-    current_->setGraphicsEffect(effect_);
-  }
+  if (outgoing.isNull()) return current_;
+  veil_ = new Veil(std::move(outgoing), [this] { return 1.0 - curve_.transform(fade_.value()); }, this);
+  veil_->setGeometry(rect());
+  veil_->show();
+  veil_->raise();
+  // The new child's own effect: one left on a child still fading in goes with that child.
+  effect_ = new QGraphicsOpacityEffect(current_);
+  current_->setGraphicsEffect(effect_);
   effect_->setOpacity(0.0);
   fade_.forward(0.0);
-  update();
   return current_;
 }
 
 void CrossFadeSwitcher::onFade(double t) {
   if (effect_) effect_->setOpacity(curve_.transform(t));
-  update();
+  if (veil_) veil_->update();
 }
 
 void CrossFadeSwitcher::endFade() {
-  outgoing_ = QPixmap();
+  delete veil_;
   if (current_) current_->setGraphicsEffect(nullptr);  // deletes the effect
-  update();
-}
-
-void CrossFadeSwitcher::paintEvent(QPaintEvent*) {
-  if (outgoing_.isNull()) return;
-  QPainter p(this);
-  p.setOpacity(1.0 - curve_.transform(fade_.value()));
-  p.drawPixmap(0, 0, outgoing_);
 }
 
 void CrossFadeSwitcher::resizeEvent(QResizeEvent*) {
   if (current_) current_->setGeometry(rect());
+  if (veil_) veil_->setGeometry(rect());
 }
 
 }  // namespace kavro

@@ -1,9 +1,9 @@
 #pragma once
 // Shows one keyed child at a time; a new key cross-fades from what was shown to the new child. The
-// outgoing side is a snapshot (a live subtree cannot be faded cheaply); the incoming child is live.
+// outgoing side is a snapshot (a live subtree cannot be faded cheaply) on a veil above the incoming
+// child, which is live; above it, no opaque widget of the new child can clip it away.
 // The same key keeps the child, which updates itself. Under reduced motion the new child shows at once.
 
-#include <QPixmap>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -25,11 +25,10 @@ class CrossFadeSwitcher : public QWidget {
   QWidget* switchTo(const QString& key, const std::function<QWidget*(QWidget* parent)>& build);
   QString currentKey() const { return key_; }
   QWidget* current() const { return current_; }
-  bool isFading() const { return !outgoing_.isNull(); }
+  bool isFading() const { return veil_ != nullptr; }
   const AnimationController& fade() const { return fade_; }
 
  protected:
-  void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
@@ -41,7 +40,7 @@ class CrossFadeSwitcher : public QWidget {
   QString key_;
   QPointer<QWidget> current_;
   QPointer<QGraphicsOpacityEffect> effect_;
-  QPixmap outgoing_;
+  QPointer<QWidget> veil_;
 };
 
 }  // namespace kavro

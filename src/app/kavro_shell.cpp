@@ -1,0 +1,201 @@
+#include "app/kavro_shell.h"
+
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QTranslator>
+
+#include <memory>
+#include <optional>
+
+#include "app_core/app_state.h"
+#include "app_core/orientation.h"
+#include "app_core/roles.h"
+#include "app_core/shell_state.h"
+#include "core_bridge/generated/api/routes.h"
+#include "core_bridge/generated/api/types.h"
+#include "core_bridge/generated/kavro_bridge.h"
+#include "design_system/theme.h"
+#include "design_system/tokens/kavro_colors.h"
+#include "design_system/tokens/kavro_type.h"
+#include "toolkit/cross_fade_switcher.h"
+#include "toolkit/failure.h"
+#include "toolkit/text_painter.h"
+
+namespace kavro {
+
+namespace {
+
+constexpr Millis kRouteFade{300};
+
+// Stands where a route's screen goes until that screen exists, and says which one belongs there.
+class PendingScreen : public QWidget {
+ public:
+  PendingScreen(QString screen, QWidget* parent) : QWidget(parent), screen_(std::move(screen)) {
+    setObjectName(QStringLiteral("pendingScreen"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    const KavroColors& colors = KavroColors::of(this);
+    QPainter painter(this);
+    painter.fillRect(rect(), colors.canvas);
+    TextOptions centred;
+    centred.alignment = Qt::AlignHCenter | Qt::AlignBottom;
+    const QRectF top(0, 0, width(), height() / 2.0 - 4);
+    const QRectF bottom(0, height() / 2.0 + 4, width(), height() / 2.0 - 4);
+    painter.setPen(colors.text);
+    TextPainter::paint(painter, top, screen_, KavroType::h2(), centred);
+    centred.alignment = Qt::AlignHCenter | Qt::AlignTop;
+    painter.setPen(colors.textSecondary);
+    TextPainter::paint(painter, bottom, QStringLiteral("This route's screen is not part of the application yet."),
+                       KavroType::body(), centred);
+  }
+
+ private:
+  QString screen_;
+};
+
+QTranslator* installedQtTexts = nullptr;
+
+}  // namespace
+
+QString languageOf(const QString& code) {
+  const qsizetype cut = code.indexOf(QRegularExpression(QStringLiteral("[-_]")));
+  return cut < 0 ? code : code.left(cut);
+}
+
+void applyQtSystemTexts(const QString& language) {
+  const bool arabic = language == QLatin1String("ar");
+  if (arabic == (installedQtTexts != nullptr)) return;
+  if (!arabic) {
+    QCoreApplication::removeTranslator(installedQtTexts);
+    delete installedQtTexts;
+    installedQtTexts = nullptr;
+    return;
+  }
+  auto texts = std::make_unique<QTranslator>(QCoreApplication::instance());
+  const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+  if (!texts->load(QLocale(QLocale::Arabic), QStringLiteral("qtbase"), QStringLiteral("_"), folder)) {
+    qWarning("kavro: Qt's Arabic texts (qtbase_ar.qm) are missing from %s", qPrintable(folder));
+    return;
+  }
+  installedQtTexts = texts.release();
+  QCoreApplication::installTranslator(installedQtTexts);
+}
+
+bool qtSystemTextsArabic() {
+  return installedQtTexts != nullptr;
+}
+
+// ---- route host -----------------------------------------------------------------------------------
+
+RouteHost::RouteHost(QWidget* parent)
+    : QWidget(parent), ref_(this, [this] { rebuild(); }), switcher_(new CrossFadeSwitcher(this, kRouteFade)) {
+  setObjectName(QStringLiteral("routeHost"));
+  ref_.rebuildNow();
+}
+
+QString RouteHost::screenKind() const {
+  return switcher_->currentKey();
+}
+
+QWidget* RouteHost::screen() const {
+  return switcher_->current();
+}
+
+bool RouteHost::kitchenOnly() {
+  // Worked out again whenever the signed-in account changes, not when its permissions do.
+  ref_.select(shellProvider, [](const ShellState& shell) -> std::optional<QString> {
+    if (!shell.session) return std::nullopt;
+    return shell.session->userId();
+  });
+  const std::shared_ptr<KavroBridge> core = ref_.read(bridgeProvider);
+  try {
+    return isKitchenOnly([&core](const QString& key) { return core->can(key); });
+  } catch (...) {
+    // A core that cannot answer gets the sign-in screen, which explains itself.
+    reportUnhandled(std::current_exception(), "kitchen-only test");
+    return false;
+  }
+}
+
+void RouteHost::rebuild() {
+  const AppRoute route = ref_.select(shellProvider, [](const ShellState& shell) { return shell.route; });
+  QString kind;
+  QString screen;
+  switch (route) {
+    case AppRoute::deviceSetup:
+      if (kitchenOnly()) {
+        kind = QStringLiteral("kitchenAccount");
+        screen = QStringLiteral("KitchenAccountScreen");
+      } else {
+        kind = QStringLiteral("login");
+        screen = QStringLiteral("LoginScreen");
+      }
+      break;
+    case AppRoute::login:
+      kind = QStringLiteral("login");
+      screen = QStringLiteral("LoginScreen");
+      break;
+    case AppRoute::openTill:
+    case AppRoute::order:
+    case AppRoute::waiterTickets:
+      kind = QStringLiteral("roleShell");
+      screen = QStringLiteral("RoleShell");
+      break;
+  }
+  // The same kind keeps its screen, which follows the route itself.
+  switcher_->switchTo(kind, [screen](QWidget* parent) { return new PendingScreen(screen, parent); });
+}
+
+void RouteHost::resizeEvent(QResizeEvent*) {
+  switcher_->setGeometry(rect());
+}
+
+// ---- frame ------------------------------------------------------------------------------------------
+
+KavroShell::KavroShell(QWidget* parent)
+    : QWidget(parent), ref_(this, [this] { rebuild(); }), page_(new QWidget(this)), routeHost_(nullptr) {
+  setObjectName(QStringLiteral("kavroShell"));
+  page_->setObjectName(QStringLiteral("shellPage"));
+  KavroThemeManager& theme = KavroThemeManager::application();
+  theme.setInstallsApplicationPalette(true);
+  theme.attach(this);
+  // The stored theme is there from the first frame; only later changes animate.
+  theme.setAnimated(false);
+  ref_.rebuildNow();
+  theme.setAnimated(true);
+  routeHost_ = new RouteHost(page_);
+}
+
+void KavroShell::rebuild() {
+  const ThemeChoice theme = ref_.watch(themeChoiceProvider);
+  const MotionChoice motion = ref_.watch(motionChoiceProvider);
+  const bool rtl = ref_.select(localeProvider, [](const LocaleState& locale) { return locale.rtl; });
+  const QString language =
+      ref_.select(localeProvider, [](const LocaleState& locale) { return languageOf(locale.code); });
+
+  KavroThemeManager::application().setChoice(theme);
+  const bool arabic = language == QLatin1String("ar");
+  setLocale(QLocale(arabic ? QLocale::Arabic : QLocale::English));
+  applyQtSystemTexts(language);
+  // The core decides the direction, not the locale.
+  setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+  motionScope(this, motion);
+}
+
+void KavroShell::resizeEvent(QResizeEvent*) {
+  page_->setGeometry(rect());
+  if (routeHost_) routeHost_->setGeometry(page_->rect());
+  // Once it has a real size: a probe installed earlier would classify from a placeholder size.
+  if (!probed_ && !size().isEmpty()) {
+    probed_ = true;
+    installOrientationProbe(page_);
+  }
+}
+
+}  // namespace kavro

@@ -1,0 +1,185 @@
+// The application root: the splash, its cross-fade into the ready shell or the boot-failed page, the
+// retry, and how each looks.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QPixmapCache>
+#include <QTest>
+
+#include "app/boot.h"
+#include "app/boot_rig.h"
+#include "app/bootstrap.h"
+#include "app/kavro_app.h"
+#include "app/kavro_shell.h"
+#include "app/shell_support.h"
+#include "app/screenshot.h"
+#include "app_core/orientation.h"
+#include "design_system/theme.h"
+#include "harness/screens.h"
+#include "platform/app_lifecycle.h"
+#include "platform/network_monitor.h"
+#include "toolkit/cross_fade_switcher.h"
+
+namespace kavro {
+namespace {
+
+struct QuietNetwork : NetworkMonitor {};
+struct QuietLifecycle : AppLifecycle {};
+
+class KavroAppTest : public ::testing::Test, public test::BootRig {
+ protected:
+  ~KavroAppTest() override {
+    app.reset();
+    container.reset();
+    test::resetApplicationTheme();
+  }
+
+  void start() {
+    container = makeContainer();
+    ReadyScopeServices services;
+    services.armer = [this](const KavroCore&, Ref&) { return std::function<void()>([this] { ++armed; }); };
+    services.connectivity = [](std::shared_ptr<KavroBridge> core, ConnectivityCallbacks callbacks) {
+      return std::make_unique<ConnectivityService>(std::move(core), std::move(callbacks),
+                                                   std::make_unique<QuietNetwork>(),
+                                                   std::make_unique<QuietLifecycle>());
+    };
+    app = std::make_unique<KavroApp>(*container, std::move(services));
+    app->resize(1000, 640);
+    app->show();
+  }
+
+  // Rounds of core replies and frames until the window reaches `phase` (at most a second), noting
+  // every phase it shows on the way.
+  bool runUntil(KavroApp::Phase phase) {
+    for (int i = 0; i < 60 && app->phase() != phase; ++i) {
+      deliver(Clock::kFrameInterval);
+      if (phases.empty() || phases.back() != app->phase()) phases.push_back(app->phase());
+    }
+    return app->phase() == phase;
+  }
+
+  std::unique_ptr<ProviderContainer> container;
+  std::unique_ptr<KavroApp> app;
+  std::vector<KavroApp::Phase> phases;
+  int armed = 0;
+};
+
+struct ThemeRow {
+  const char* name;
+  QString stored;
+  bool dark;
+};
+
+class KavroAppFade : public KavroAppTest, public ::testing::WithParamInterface<ThemeRow> {};
+
+TEST_P(KavroAppFade, TheSplashFadesIntoTheShellIn300Milliseconds) {
+  const ThemeRow& row = GetParam();
+  vault().setThemeMode(row.stored);
+  start();
+  EXPECT_EQ(app->phase(), KavroApp::Phase::splash);
+  EXPECT_EQ(app->switcher().currentKey(), QStringLiteral("splash"));
+  if (!row.dark) test::renderScreen(app.get(), QStringLiteral("app_splash"));
+
+  ASSERT_TRUE(runUntil(KavroApp::Phase::ready));
+  EXPECT_EQ(phases, std::vector<KavroApp::Phase>{KavroApp::Phase::ready});  // never the failed page
+  EXPECT_EQ(app->switcher().currentKey(), QStringLiteral("ready"));
+  ASSERT_TRUE(app->switcher().isFading());
+  deliver(Millis{144});
+  EXPECT_TRUE(app->switcher().isFading());
+  // Both sides show: the splash's ring (41 left of the centre) through the incoming shell.
+  const QPoint ring = app->rect().center() - QPoint(41, 0);
+  const QImage mid = app->grab().toImage();
+  EXPECT_NE(mid.pixelColor(ring), mid.pixelColor(20, 20));
+  test::renderScreen(app.get(), QStringLiteral("app_splash_to_shell_%1").arg(row.name));
+  deliver(Millis{160});
+  EXPECT_FALSE(app->switcher().isFading());
+  const QImage end = app->grab().toImage();
+  EXPECT_EQ(end.pixelColor(ring), end.pixelColor(20, 20));
+
+  ASSERT_NE(app->readyScope(), nullptr);
+  auto* shell = dynamic_cast<KavroShell*>(app->readyScope()->shell());
+  ASSERT_NE(shell, nullptr);
+  EXPECT_EQ(KavroThemeManager::forWidget(shell).isDark(), row.dark);
+  EXPECT_EQ(shell->layoutDirection(), Qt::LeftToRight);
+  EXPECT_EQ(armed, 1);  // after the ready scope's first frame
+  deliver(Millis{250});  // the theme's own switch ends
+  test::renderScreen(app.get(), QStringLiteral("app_shell_%1").arg(row.name));
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, KavroAppFade,
+                         ::testing::Values(ThemeRow{"light", QString(), false},
+                                           ThemeRow{"dark", QStringLiteral("dark"), true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(KavroAppTest, AFailedBootShowsItsPageAndTheRetryBootsAgainWithoutTheSplash) {
+  vaultFailures = 1;
+  start();
+  ASSERT_TRUE(runUntil(KavroApp::Phase::failed));
+  EXPECT_EQ(app->failureMessage(), QStringLiteral("The device preferences could not be opened: prefs.ini"));
+  EXPECT_EQ(app->retryLabel(), QStringLiteral("Retry"));
+  deliver(Millis{320});
+  EXPECT_FALSE(app->switcher().isFading());
+  test::renderScreen(app.get(), QStringLiteral("app_boot_failed"));
+
+  auto* retry = app->findChild<QWidget*>(QStringLiteral("bootRetry"));
+  ASSERT_NE(retry, nullptr);
+  QTest::mouseClick(retry, Qt::LeftButton, {}, retry->rect().center());
+  phases.clear();
+  ASSERT_TRUE(runUntil(KavroApp::Phase::ready));
+  // The failed page stays while the boot runs again, then fades into the shell.
+  EXPECT_EQ(phases, (std::vector<KavroApp::Phase>{KavroApp::Phase::failed, KavroApp::Phase::ready}));
+  EXPECT_TRUE(app->switcher().isFading());
+  EXPECT_EQ(trace.count(QStringLiteral("vault")), 2);
+}
+
+TEST_F(KavroAppTest, ASecondFailureUpdatesTheFailedPageInPlace) {
+  vaultFailures = 2;
+  start();
+  ASSERT_TRUE(runUntil(KavroApp::Phase::failed));
+  const QWidget* page = app->switcher().current();
+  app->retry();
+  for (int i = 0; i < 10; ++i) deliver(Clock::kFrameInterval);
+  EXPECT_EQ(app->phase(), KavroApp::Phase::failed);
+  EXPECT_EQ(app->switcher().current(), page);
+  EXPECT_EQ(trace.count(QStringLiteral("vault")), 2);
+}
+
+TEST(SplashOrbit, PaintsTheInkOfItsFlagAndTheAccentUnmirrored) {
+  for (const bool dark : {false, true}) {
+    QImage image(120, 120, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    SplashOrbit::paintMark(painter, QPointF(60, 60), 120, dark);
+    painter.end();
+    EXPECT_EQ(image.pixelColor(60, 60), QColor::fromRgba(dark ? 0xFFEFF3F4 : 0xFF14181E));
+    // The accent's centre is up and to the right of the mark's, in any direction of writing.
+    const qreal unit = 120 / 82.432;
+    EXPECT_EQ(image.pixelColor(int(60 + 19.8 * unit), int(60 - 19.9 * unit)), QColor::fromRgba(SplashOrbit::kAccent));
+    EXPECT_NE(image.pixelColor(int(60 - 19.8 * unit), int(60 - 19.9 * unit)), QColor::fromRgba(SplashOrbit::kAccent));
+  }
+}
+
+TEST(Bootstrap, CapsTheImageCacheAndClassifiesTheDeviceFromTheFirstView) {
+  OrientationController orientation;
+  QWidget phone;
+  phone.resize(390, 844);
+  prepareToolkit(&phone, orientation);
+  EXPECT_EQ(QPixmapCache::cacheLimit(), 32 * 1024);
+  EXPECT_EQ(orientation.lastSize(), QSizeF(390, 844));
+  EXPECT_FALSE(orientation.isTablet());
+
+  // With no window the primary screen stands in.
+  prepareToolkit(nullptr, orientation);
+  EXPECT_EQ(orientation.lastSize(), firstViewSize(nullptr));
+}
+
+TEST(Screenshot, ReportsAnUnwritablePath) {
+  QWidget widget;
+  QString error;
+  EXPECT_FALSE(renderWidgetToPng(&widget, QStringLiteral("/proc/kavro/nope.png"), &error));
+  EXPECT_FALSE(error.isEmpty());
+}
+
+}  // namespace
+}  // namespace kavro

@@ -27,6 +27,47 @@ void launch(QCoro::Task<T> task, const char* where = "task") {
   launch([](QCoro::Task<T> t) -> QCoro::Task<> { co_await std::move(t); }(std::move(task)), where);
 }
 
+namespace detail {
+
+template <class T>
+using Stored = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
+
+// A task's value, or nothing once its failure has been reported.
+template <class T>
+QCoro::Task<std::optional<Stored<T>>> reportedOutcome(QCoro::Task<T> task, const char* where) {
+  try {
+    if constexpr (std::is_void_v<T>) {
+      co_await std::move(task);
+      co_return std::monostate{};
+    } else {
+      co_return co_await std::move(task);
+    }
+  } catch (...) {
+    reportUnhandled(std::current_exception(), where);
+    co_return std::nullopt;
+  }
+}
+
+}  // namespace detail
+
+// Starts `task` for `context` (the widget its continuation touches): `then` runs with the result
+// only if `context` still lives when the task completes. A failure of either is reported, never
+// dropped (QCoro::connect alone loses it).
+template <class T, class Context, class Then>
+void launchFor(Context* context, QCoro::Task<T> task, Then then, const char* where = "task") {
+  QCoro::connect(detail::reportedOutcome(std::move(task), where), context,
+                 [then = std::move(then), where](std::optional<detail::Stored<T>> outcome) {
+                   if (!outcome) return;
+                   runReported(where, [&] {
+                     if constexpr (std::is_void_v<T>) {
+                       then();
+                     } else {
+                       then(std::move(*outcome));
+                     }
+                   });
+                 });
+}
+
 // Thrown into awaiters of a Completer whose every copy was dropped without completing it.
 class CompleterAbandoned : public std::logic_error {
  public:
@@ -34,9 +75,6 @@ class CompleterAbandoned : public std::logic_error {
 };
 
 namespace detail {
-
-template <class T>
-using Stored = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
 
 template <class T>
 struct CompletionState {

@@ -29,23 +29,26 @@ void launch(QCoro::Task<T> task, const char* where = "task") {
 
 namespace detail {
 
+// What a void task gives once it ended well (not std::monostate: QCoro's promise stores its own
+// "no value yet" as one).
+struct Ended {};
 template <class T>
-using Stored = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
+using Outcome = std::optional<std::conditional_t<std::is_void_v<T>, Ended, T>>;
 
 // A task's value, or nothing once its failure has been reported.
 template <class T>
-QCoro::Task<std::optional<Stored<T>>> reportedOutcome(QCoro::Task<T> task, const char* where) {
+QCoro::Task<Outcome<T>> reportedOutcome(QCoro::Task<T> task, const char* where) {
   try {
     if constexpr (std::is_void_v<T>) {
       co_await std::move(task);
-      co_return std::monostate{};
+      co_return Outcome<T>(Ended{});
     } else {
-      co_return co_await std::move(task);
+      co_return Outcome<T>(co_await std::move(task));
     }
   } catch (...) {
     reportUnhandled(std::current_exception(), where);
-    co_return std::nullopt;
   }
+  co_return Outcome<T>();
 }
 
 }  // namespace detail
@@ -56,7 +59,7 @@ QCoro::Task<std::optional<Stored<T>>> reportedOutcome(QCoro::Task<T> task, const
 template <class T, class Context, class Then>
 void launchFor(Context* context, QCoro::Task<T> task, Then then, const char* where = "task") {
   QCoro::connect(detail::reportedOutcome(std::move(task), where), context,
-                 [then = std::move(then), where](std::optional<detail::Stored<T>> outcome) {
+                 [then = std::move(then), where](detail::Outcome<T> outcome) {
                    if (!outcome) return;
                    runReported(where, [&] {
                      if constexpr (std::is_void_v<T>) {
@@ -75,6 +78,9 @@ class CompleterAbandoned : public std::logic_error {
 };
 
 namespace detail {
+
+template <class T>
+using Stored = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
 
 template <class T>
 struct CompletionState {

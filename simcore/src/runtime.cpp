@@ -51,7 +51,9 @@ void Call::panic(const QString& message) {
 
 bool Call::refuseUnreadArguments(const char* operation) {
   if (args_.remaining() == 0) return false;
-  panic(QStringLiteral("%1 left %2 argument bytes unread").arg(QLatin1String(operation)).arg(args_.remaining()));
+  panic(QStringLiteral("%1 left %2 argument bytes unread")
+            .arg(QLatin1String(operation))
+            .arg(args_.remaining()));
   return true;
 }
 

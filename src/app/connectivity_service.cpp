@@ -73,7 +73,8 @@ QCoro::Task<> ConnectivityService::check() {
   const std::shared_ptr<KavroBridge> core = core_;
   const bool wasOnline = online_;
 
-  const bool probed = co_await awaitOr(false, [&] { return core->probeConnectivity(); }, "connectivity probe");
+  const bool probed = co_await awaitOr(
+      false, [&] { return core->probeConnectivity(); }, "connectivity probe");
   if (!alive || disposed_) co_return;
   if (probed) {
     online_ = true;
@@ -81,8 +82,8 @@ QCoro::Task<> ConnectivityService::check() {
     if (!wasOnline && !run(callbacks_.onBackOnline, alive)) co_return;
   }
 
-  const bool refreshed =
-      co_await awaitOr(false, [&] { return core->refreshConnectivity(); }, "connectivity refresh");
+  const bool refreshed = co_await awaitOr(
+      false, [&] { return core->refreshConnectivity(); }, "connectivity refresh");
   if (!alive || disposed_) co_return;
   online_ = refreshed;
   if (!run(callbacks_.onPulse, alive)) co_return;
@@ -93,8 +94,8 @@ QCoro::Task<> ConnectivityService::check() {
 
 void ConnectivityService::schedule() {
   reprobe_.cancel();
-  const std::optional<SyncStatusView> status =
-      readOr<std::optional<SyncStatusView>>(std::nullopt, [&] { return core_->syncStatus(); }, "outbox status");
+  const std::optional<SyncStatusView> status = readOr<std::optional<SyncStatusView>>(
+      std::nullopt, [&] { return core_->syncStatus(); }, "outbox status");
   const quint32 pending = status ? status->pendingCount() : 0;
   const quint32 failed = status ? status->failedCount() : 0;
   std::optional<Millis> delay;

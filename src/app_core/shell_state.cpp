@@ -12,9 +12,10 @@ TillLockView fallbackTillLock() {
 }
 
 ShellState ShellNotifier::read(KavroBridge& core, const ShellState* previous) {
-  TillLockView lock = readOr(fallbackTillLock(), [&] { return core.tillLock(); }, "shell till lock");
-  std::optional<TillView> ownTill = readOr(previous ? previous->ownTill : std::nullopt,
-                                           [&] { return core.ownOpenTill(); }, "shell own till");
+  TillLockView lock = readOr(
+      fallbackTillLock(), [&] { return core.tillLock(); }, "shell till lock");
+  std::optional<TillView> ownTill = readOr(
+      previous ? previous->ownTill : std::nullopt, [&] { return core.ownOpenTill(); }, "shell own till");
   const AppRoute route = core.appRoute();
   return ShellState{route, core.currentSession(), std::move(lock), std::move(ownTill)};
 }

@@ -292,10 +292,10 @@ TEST(ConnectivityService, AFaultOnThisSideIsReportedAndTheCheckGoesOn) {
   rig.service->start();
   EXPECT_EQ(rig.log, (QStringList{"pulse", "pulse"}));
   EXPECT_FALSE(rig.service->online()) << "a refresh that failed counts as offline";
+  EXPECT_EQ(capture.reports,
+            (std::vector<std::string>{"connectivity refresh: refresh broke", "outbox status: status broke"}));
   rig.clock.advance(ConnectivityService::kOfflineReprobe);
   EXPECT_EQ(rig.core->probes, 2) << "the check still scheduled its re-probe";
-  EXPECT_EQ(capture.reports[0], "connectivity refresh: refresh broke");
-  EXPECT_EQ(capture.reports[1], "outbox status: status broke");
 }
 
 }  // namespace

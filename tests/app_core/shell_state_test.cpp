@@ -157,7 +157,9 @@ TEST(ShellState, AFaultOnThisSideIsReportedAndLeavesTheFallbacks) {
   test::ReportCapture capture;
   ScriptedShell core;
   core.fake->onTillLock = []() -> TillLockView { throw std::logic_error("lock read broke"); };
-  core.fake->onOwnOpenTill = []() -> std::optional<TillView> { throw std::logic_error("own till read broke"); };
+  core.fake->onOwnOpenTill = []() -> std::optional<TillView> {
+    throw std::logic_error("own till read broke");
+  };
   core.fake->onRefreshTill = []() -> std::optional<TillView> { throw std::logic_error("refresh broke"); };
   auto& shell = core.withArmer.notifier(shellProvider);
   EXPECT_EQ(shell.state().lock, fallbackTillLock());

@@ -122,10 +122,11 @@ TEST(PullThenReread, AViewGoneDuringThePullIsNeverReread) {
   int destroyed = 0;
   auto view = std::make_unique<WidgetRef>(container, [] {});
   // The reread (and what it holds) lives only in the coroutine's frame.
-  launch(pullThenReread(*view, [&rereads, local = std::make_shared<test::FrameLocal>(&destroyed)]() -> QCoro::Task<> {
-    ++rereads;
-    co_return;
-  }));
+  launch(pullThenReread(
+      *view, [&rereads, local = std::make_shared<test::FrameLocal>(&destroyed)]() -> QCoro::Task<> {
+        ++rereads;
+        co_return;
+      }));
   view.reset();
   pulled.complete();
   EXPECT_EQ(rereads, 0);

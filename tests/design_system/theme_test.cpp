@@ -167,7 +167,8 @@ TEST(KavroThemeManager, AFailingListenerOfAPlatformChangeIsReported) {
   bool platformDark = false;
   manager.setPlatformBrightnessSource([&platformDark] { return platformDark; });
   manager.setChoice(ThemeChoice::system);
-  QObject::connect(&manager, &KavroThemeManager::colorsChanged, [] { throw std::runtime_error("repaint broke"); });
+  QObject::connect(&manager, &KavroThemeManager::colorsChanged,
+                   [] { throw std::runtime_error("repaint broke"); });
   platformDark = true;
   QGuiApplication::setPalette(KavroTheme::qtPalette(KavroColors::dark()));
   QGuiApplication::setPalette(original);

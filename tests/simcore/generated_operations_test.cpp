@@ -57,7 +57,8 @@ QByteArray valueBytes(WireReader& r) {
 
 KavroConfig demoConfig() {
   return KavroConfig(QStringLiteral("https://demo.example"), QStringLiteral("prod"),
-                     QStringLiteral("/tmp/kavro-malformed-calls-test.db"), QStringLiteral("en"), std::nullopt);
+                     QStringLiteral("/tmp/kavro-malformed-calls-test.db"), QStringLiteral("en"),
+                     std::nullopt);
 }
 
 struct MalformedCase {
@@ -92,7 +93,8 @@ class MalformedCalls : public test::SimcoreFixture, public ::testing::WithParamI
       c.args(w);
       if (extraByte) w.writeU8(0x2a);
     };
-    if (c.async) return settled(exec.callAsync<QByteArray>(c.operation, encode, &valueBytes, &codec::raiseKavroError));
+    if (c.async)
+      return settled(exec.callAsync<QByteArray>(c.operation, encode, &valueBytes, &codec::raiseKavroError));
     return exec.callSync<QByteArray>(c.operation, encode, &valueBytes);
   }
 
@@ -122,22 +124,25 @@ TEST_P(MalformedCalls, AreRefusedBeforeTheyChangeAnything) {
 
 INSTANTIATE_TEST_SUITE_P(
     Operations, MalformedCalls,
-    ::testing::Values(
-        MalformedCase{"signIn", 272, true, true,
-                      [](WireWriter& w) {
-                        codec::encodeLoginRequest(w, LoginRequest(LoginMode::pin, std::nullopt, QStringLiteral("1111"),
-                                                                  QStringLiteral("br-olaya"), std::nullopt,
-                                                                  std::nullopt));
-                      },
-                      [](KavroBridge& sim) {
-                        const auto session = sim.currentSession();
-                        return session ? session->role() : QStringLiteral("signed out");
-                      }},
-        MalformedCase{"setDeviceCode", 257, false, true, [](WireWriter& w) { w.writeString(QStringLiteral("T9")); },
-                      [](KavroBridge& sim) { return sim.deviceCode(); }},
-        MalformedCase{"newInstance", kNewInstance, true, false,
-                      [](WireWriter& w) { codec::encodeKavroConfig(w, demoConfig()); },
-                      [](KavroBridge&) { return QString::number(simcore::Runtime::instance().liveInstances()); }}),
+    ::testing::Values(MalformedCase{"signIn", 272, true, true,
+                                    [](WireWriter& w) {
+                                      codec::encodeLoginRequest(
+                                          w, LoginRequest(LoginMode::pin, std::nullopt,
+                                                          QStringLiteral("1111"), QStringLiteral("br-olaya"),
+                                                          std::nullopt, std::nullopt));
+                                    },
+                                    [](KavroBridge& sim) {
+                                      const auto session = sim.currentSession();
+                                      return session ? session->role() : QStringLiteral("signed out");
+                                    }},
+                      MalformedCase{"setDeviceCode", 257, false, true,
+                                    [](WireWriter& w) { w.writeString(QStringLiteral("T9")); },
+                                    [](KavroBridge& sim) { return sim.deviceCode(); }},
+                      MalformedCase{"newInstance", kNewInstance, true, false,
+                                    [](WireWriter& w) { codec::encodeKavroConfig(w, demoConfig()); },
+                                    [](KavroBridge&) {
+                                      return QString::number(simcore::Runtime::instance().liveInstances());
+                                    }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -287,13 +287,13 @@ TEST_P(StreamOwnerGone, EndsTheWaitingReaderWithoutResumingIt) {
   EXPECT_TRUE(capture.reports.empty()) << capture.reports.front();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, StreamOwnerGone,
-    ::testing::Values(OwnerGoneCase{"then_nothing", [](auto&) {}},
-                      OwnerGoneCase{"then_an_item", [](auto& p) { p->add(2); }},
-                      OwnerGoneCase{"then_a_close", [](auto& p) { p->close(); }},
-                      OwnerGoneCase{"then_the_producer_goes", [](auto& p) { p.reset(); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, StreamOwnerGone,
+                         ::testing::Values(OwnerGoneCase{"then_nothing", [](auto&) {}},
+                                           OwnerGoneCase{"then_an_item", [](auto& p) { p->add(2); }},
+                                           OwnerGoneCase{"then_a_close", [](auto& p) { p->close(); }},
+                                           OwnerGoneCase{"then_the_producer_goes",
+                                                         [](auto& p) { p.reset(); }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A coroutine that someone may destroy while it is suspended.
 struct Destroyable {
@@ -343,7 +343,8 @@ TEST(LaunchFor, TheContinuationRunsOnlyWhileItsContextLives) {
   int destroyed = 0;
   Completer<int> first;
   auto context = std::make_unique<QObject>();
-  launchFor(context.get(), waitFor(first.future(), &destroyed), [&](int v) { seen.push_back(v); }, "load");
+  launchFor(
+      context.get(), waitFor(first.future(), &destroyed), [&](int v) { seen.push_back(v); }, "load");
   context.reset();
   first.complete(1);
   EXPECT_TRUE(seen.empty());
@@ -351,7 +352,8 @@ TEST(LaunchFor, TheContinuationRunsOnlyWhileItsContextLives) {
 
   QObject kept;
   Completer<int> second;
-  launchFor(&kept, waitFor(second.future(), &destroyed), [&](int v) { seen.push_back(v); }, "load");
+  launchFor(
+      &kept, waitFor(second.future(), &destroyed), [&](int v) { seen.push_back(v); }, "load");
   second.complete(2);
   EXPECT_EQ(seen, std::vector<int>{2});
   EXPECT_TRUE(capture.reports.empty());
@@ -362,7 +364,8 @@ TEST(LaunchFor, AFailureOfTheTaskOrOfTheContinuationIsReported) {
   QObject context;
   bool ran = false;
   Completer<int> failing;
-  launchFor(&context, valueOf(failing.future()), [&](int) { ran = true; }, "refresh");
+  launchFor(
+      &context, valueOf(failing.future()), [&](int) { ran = true; }, "refresh");
   failing.fail(std::make_exception_ptr(std::runtime_error("offline")));
   Completer<> done;
   launchFor(

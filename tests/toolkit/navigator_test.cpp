@@ -315,7 +315,9 @@ TEST_F(NestedNavigators, BackReachesTheInnermostNavigatorThatCanPop) {
 // A modal route whose own code fails once armed: its willPop, or its layout.
 class FaultyRoute : public ModalRoute {
  public:
-  FaultyRoute() : ModalRoute([] { return plainPage("faulty"); }, Barrier{true, Qt::transparent, "Dismiss"}, {"faulty"}) {}
+  FaultyRoute()
+      : ModalRoute([] { return plainPage("faulty"); }, Barrier{true, Qt::transparent, "Dismiss"},
+                   {"faulty"}) {}
   bool failPop = false;
   bool failLayout = false;
 
@@ -353,17 +355,18 @@ TEST_P(NavigatorFaults, WhatRouteCodeThrowsFromAnEventIsReported) {
 
 INSTANTIATE_TEST_SUITE_P(
     EntryPoints, NavigatorFaults,
-    ::testing::Values(
-        FaultCase{"back_key", true, [](QWidget& w, Navigator&) { QTest::keyClick(&w, Qt::Key_Escape); },
-                  "back key: willPop broke"},
-        FaultCase{"barrier_press", true,
-                  [](QWidget& w, Navigator&) {
-                    QWidget* hit = w.childAt(QPoint(30, 30));
-                    QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(&w, QPoint(30, 30)));
-                  },
-                  "barrier press: willPop broke"},
-        FaultCase{"resize", false, [](QWidget&, Navigator& nav) { nav.resize(320, 240); },
-                  "navigator layout: layout broke"}),
+    ::testing::Values(FaultCase{"back_key", true,
+                                [](QWidget& w, Navigator&) { QTest::keyClick(&w, Qt::Key_Escape); },
+                                "back key: willPop broke"},
+                      FaultCase{"barrier_press", true,
+                                [](QWidget& w, Navigator&) {
+                                  QWidget* hit = w.childAt(QPoint(30, 30));
+                                  QTest::mouseClick(hit, Qt::LeftButton, {},
+                                                    hit->mapFrom(&w, QPoint(30, 30)));
+                                },
+                                "barrier press: willPop broke"},
+                      FaultCase{"resize", false, [](QWidget&, Navigator& nav) { nav.resize(320, 240); },
+                                "navigator layout: layout broke"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -21,8 +21,8 @@ class AnimationController;
 class TactileScale;
 
 // A choice: filters, presets, quick picks. Touch-down gives the selection pulse; a change of fill
-// (selection) fades over 220 ms while the content colour switches at once. Disabled: drawn at 0.4 in
-// its colours, ignoring touches.
+// (selection) fades over 220 ms (at once under reduced motion) while the content colour switches at
+// once. Disabled: drawn at 0.4 in its colours, ignoring touches.
 class KavroChip : public PaintedControl {
   Q_OBJECT
 
@@ -88,14 +88,6 @@ class KavroTag : public QWidget {
   KavroTone tone_;
   std::optional<KavroGlyph> glyph_;
 };
-
-struct KavroGlyphTileSpec {
-  qreal side;
-  qreal radius;
-  qreal glyphSize;
-  bool operator==(const KavroGlyphTileSpec&) const = default;
-};
-KavroGlyphTileSpec glyphTileSpec(KavroButtonSize size, bool dense);
 
 // A square icon button (edit, remove, print), optionally captioned under the glyph. Its hint is the
 // hold hint, else the tooltip; the tooltip is also its accessible label.

@@ -9,6 +9,7 @@
 #include "harness/report_capture.h"
 #include "toolkit/animation_controller.h"
 #include "toolkit/fake_clock.h"
+#include "toolkit/media.h"
 
 namespace kavro {
 namespace {
@@ -152,9 +153,8 @@ TEST(KavroThemeManager, AnimatedSwitchRunsForTwoHundredMillisecondsOnTheClock) {
   EXPECT_EQ(manager.colors(), KavroColors::dark());
   EXPECT_EQ(root.palette().color(QPalette::Window), KavroColors::dark().canvas);
 
-  setReducedMotion(true);
+  overrideMedia(&root, {.reducedMotion = true});
   manager.setChoice(ThemeChoice::light);
-  setReducedMotion(false);
   EXPECT_FALSE(manager.isTransitioning()) << "reduced motion lands at once";
   EXPECT_EQ(manager.colors(), KavroColors::light());
   EXPECT_TRUE(KavroThemeManager::application().isAnimated()) << "the application frame's switches animate";

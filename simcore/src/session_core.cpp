@@ -51,10 +51,11 @@ void World::forgetCachedSessions() {
   cachedSessions().clear();
 }
 
-SessionCore::SessionCore(InstanceConfig config, const DemoData& data)
+SessionCore::SessionCore(InstanceConfig config, Store& store, const DemoData& data)
     : data_(data),
       config_(std::move(config)),
-      throttle_(data.throttle),
+      throttle_(store, QStringLiteral("pin"), data.throttle),
+      emailThrottle_(store, QStringLiteral("email"), data.throttle),
       deviceConfigured_(data.deviceConfigured) {
   locale_ = data_.texts.contains(config_.locale) ? config_.locale : kEnglish;
 }
@@ -72,8 +73,16 @@ SessionInfo SessionCore::sessionOf(const StaffMember& member) const {
   return s;
 }
 
-void SessionCore::begin(const StaffMember& member) {
-  throttle_.recordSuccess();
+CoreError SessionCore::throttled(const PinThrottle& channel, quint32 waitSeconds) const {
+  if (&channel == &throttle_)
+    return CoreError::server(429, QStringLiteral("PIN_THROTTLED"), QString::number(waitSeconds));
+  return CoreError::server(
+      429, QStringLiteral("LOGIN_THROTTLED"),
+      tr(QStringLiteral("login.password_wait")).replace(QStringLiteral("{seconds}"), QString::number(waitSeconds)));
+}
+
+void SessionCore::begin(const StaffMember& member, PinThrottle& channel) {
+  channel.recordSuccess();
   session_ = sessionOf(member);
   std::lock_guard guard(cacheLock);
   cachedSessions().insert(config_.dbPath, *session_);
@@ -88,7 +97,7 @@ Result<SessionInfo> SessionCore::signIn(const LoginInput& request) {
     return CoreError::validation(QStringLiteral("branch_id"), QStringLiteral("not this device's branch"));
   const qint64 now = SimClock::nowMs();
   if (const quint32 wait = throttle_.waitSeconds(now))
-    return CoreError::server(429, QStringLiteral("PIN_THROTTLED"), QString::number(wait));
+    return throttled(throttle_, wait);
   if (request.pin->size() < 4)
     return CoreError::validation(QStringLiteral("pin"), QStringLiteral("must be at least 4 digits"));
 
@@ -105,10 +114,10 @@ Result<SessionInfo> SessionCore::signIn(const LoginInput& request) {
         QStringLiteral("This PIN belongs to more than one person. Ask a manager for a new PIN."));
   if (found == nullptr) {
     if (const quint32 wait = throttle_.recordFailure(now))
-      return CoreError::server(429, QStringLiteral("PIN_THROTTLED"), QString::number(wait));
+      return throttled(throttle_, wait);
     return CoreError::unauthenticated(QStringLiteral("PIN not recognized."));
   }
-  begin(*found);
+  begin(*found, throttle_);
   return *session_;
 }
 
@@ -119,20 +128,23 @@ Result<SessionInfo> SessionCore::login(const LoginInput& request) {
       return CoreError::validation(QStringLiteral("pin"), QStringLiteral("must be at least 4 digits"));
     const qint64 now = SimClock::nowMs();
     if (const quint32 wait = throttle_.waitSeconds(now))
-      return CoreError::server(429, QStringLiteral("PIN_THROTTLED"), QString::number(wait));
+      return throttled(throttle_, wait);
     const QString name = request.displayName.value_or(QString());
     for (const StaffMember& member : data_.staff) {
       if (member.displayName == name && data_.matches(member.pin, *request.pin)) {
-        begin(member);
+        begin(member, throttle_);
         return *session_;
       }
     }
     if (const quint32 wait = throttle_.recordFailure(now))
-      return CoreError::server(429, QStringLiteral("PIN_THROTTLED"), QString::number(wait));
+      return throttled(throttle_, wait);
     return CoreError::unauthenticated(QStringLiteral("wrong pin"));
   }
-  // A manager's e-mail sign-in reaches the service.
+  // A manager's e-mail sign-in reaches the service. Wrong passwords are throttled like PINs, whichever
+  // address they were tried for.
   if (World::offline()) return CoreError::offline(QStringLiteral("could not reach the service"));
+  const qint64 now = SimClock::nowMs();
+  if (const quint32 wait = emailThrottle_.waitSeconds(now)) return throttled(emailThrottle_, wait);
   const QString email = request.email.value_or(QString()).trimmed();
   const QString password = request.password.value_or(QString());
   if (email.isEmpty()) return CoreError::validation(QStringLiteral("email"), QStringLiteral("is required"));
@@ -142,9 +154,10 @@ Result<SessionInfo> SessionCore::login(const LoginInput& request) {
     if (member.role != QLatin1String("manager"))
       return CoreError::forbidden(QStringLiteral("DEVICE_SETUP"),
                                   QStringLiteral("Only a manager can set up this device."));
-    begin(member);
+    begin(member, emailThrottle_);
     return *session_;
   }
+  if (const quint32 wait = emailThrottle_.recordFailure(now)) return throttled(emailThrottle_, wait);
   return CoreError::unauthenticated(QStringLiteral("wrong e-mail or password"));
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // One core instance's session side: PIN and e-mail sign-in with throttling, the session and its
 // cache, the route, permissions by role, the language and its texts, and formatting in that
-// language. Plain C++ over the demo data; the operation handlers turn its answers into replies.
+// language. Plain C++ over the demo data and the store (which keeps the throttling); the operation
+// handlers turn its answers into replies. The session itself stays in memory.
 
 #include <QString>
 
@@ -54,7 +55,7 @@ using Result = std::variant<T, CoreError>;
 
 class SIMCORE_EXPORT SessionCore {
  public:
-  explicit SessionCore(InstanceConfig config, const DemoData& data = DemoData::get());
+  SessionCore(InstanceConfig config, Store& store, const DemoData& data = DemoData::get());
 
   // A teller's PIN sign-in.
   Result<SessionInfo> signIn(const LoginInput& request);
@@ -95,12 +96,15 @@ class SIMCORE_EXPORT SessionCore {
  private:
   SessionInfo sessionOf(const StaffMember& member) const;
   const RolePermissions* permissions() const;
-  void begin(const StaffMember& member);
+  void begin(const StaffMember& member, PinThrottle& channel);
+  // The error for a throttled attempt on `channel`.
+  CoreError throttled(const PinThrottle& channel, quint32 waitSeconds) const;
 
   const DemoData& data_;
   InstanceConfig config_;
   QString locale_;
-  PinThrottle throttle_;
+  PinThrottle throttle_;       // PINs
+  PinThrottle emailThrottle_;  // the e-mail sign-in's passwords
   std::optional<SessionInfo> session_;
   bool deviceConfigured_;
   bool ownTillOpen_ = false;

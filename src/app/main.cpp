@@ -5,15 +5,19 @@
 
 #include "app/boot.h"
 #include "app/bootstrap.h"
+#include "app/observability.h"
 #include "app/root_window.h"
 #include "app/screenshot.h"
 #include "design_system/kavro_fonts.h"
+#include "platform/crash_client.h"
 #include "simcore/simcore_info.h"
 #include "state/async_provider.h"
 #include "toolkit/clock.h"
 
-// Crash reporting is a build switch; the build refuses it until its client exists (CMakeLists.txt), so
-// the application always starts directly here.
+#ifndef KAVRO_CRASH_REPORTING
+#error "KAVRO_CRASH_REPORTING is a build setting"
+#endif
+
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Kavro Cashier"));
@@ -34,6 +38,11 @@ int main(int argc, char** argv) {
   if (!kavro::KavroFonts::load()) std::fprintf(stderr, "kavro-cashier: bundled fonts missing\n");
   QApplication::setFont(kavro::KavroFonts::sansFont(14));
   qInfo("kavro-cashier %s on %s", KAVRO_VERSION, simcore_build_version());
+
+  // Crash reporting is a build switch. When on, the client listens before the UI exists; the
+  // application starts the same way whether or not the client could start.
+  std::unique_ptr<kavro::CrashClient> crashReporting;
+  if constexpr (KAVRO_CRASH_REPORTING) crashReporting = kavro::initObservability();
 
   kavro::Bootstrapped ui = kavro::bootstrap();
 

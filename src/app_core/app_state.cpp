@@ -9,6 +9,7 @@
 #include "state/widget_ref.h"
 #include "toolkit/async.h"
 #include "toolkit/clock.h"
+#include "toolkit/media.h"
 
 namespace kavro {
 
@@ -24,6 +25,14 @@ std::shared_ptr<KavroBridge> bridge(WidgetRef& ref) {
 std::shared_ptr<KavroBridge> localizedBridge(Ref& ref) {
   ref.watch(localeGenerationProvider);
   return ref.watch(bridgeProvider);
+}
+
+void motionScope(QWidget* scope, MotionChoice choice) {
+  // Only this field: other overrides of the same scope stay.
+  MediaOverride fields = mediaOverrideOf(scope);
+  fields.reducedMotion =
+      choice == MotionChoice::system ? std::nullopt : std::optional(choice == MotionChoice::reduced);
+  overrideMedia(scope, fields);
 }
 
 LocaleState LocaleNotifier::build(Ref& ref) {

@@ -14,6 +14,8 @@
 #include "core_bridge/kavro_core.h"
 #include "state/provider.h"
 
+class QWidget;
+
 namespace kavro {
 
 class KavroBridge;
@@ -65,6 +67,11 @@ inline NotifierProvider<LocaleNotifier> localeProvider;
 // ---- appearance ----------------------------------------------------------------------------------
 
 enum class MotionChoice { full, reduced, system };
+
+// Applies the user's motion choice to `scope` and everything below it: `full` and `reduced` force the
+// reduced-motion setting off or on, `system` leaves the platform's (or an outer scope's) in force.
+// The shell calls it on every change of motionChoiceProvider.
+void motionScope(QWidget* scope, MotionChoice choice);
 
 // An enumeration (standard, fast) that can parse its stored name.
 class SellLayout {

@@ -9,7 +9,6 @@
 #include "design_system/control_row.h"
 #include "design_system/theme.h"
 #include "design_system/tokens/kavro_colors.h"
-#include "design_system/tokens/motion.h"
 #include "design_system/touch.h"
 #include "toolkit/animation_controller.h"
 #include "toolkit/direction.h"
@@ -77,7 +76,6 @@ KavroButton::KavroButton(const QString& label, std::function<void()> onTap, Kavr
       size_(size),
       tactile_(new TactileScale(this, false)) {
   label_.setText(label);
-  setPressedScale(MotionSpec::pressScale);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   setButtonSize(size);
   rewire();

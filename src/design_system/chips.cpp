@@ -54,9 +54,9 @@ KavroChip::KavroChip(const QString& label, std::function<void()> onTap, bool lar
           AnimationController::Config{Millis{MotionSpec::standard.count()}})) {
   label_.setText(label);
   label_.setStyle(large ? keyLabel() : KavroType::buttonSm());
-  setPressedScale(MotionSpec::pressScale);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   setFixedHeight(int(formOf(large).height));
+  selection_->setMotionScope(this);
   connect(selection_.get(), &AnimationController::valueChanged, this, [this] { update(); });
   rewire();
 }
@@ -229,7 +229,6 @@ KavroGlyphTile::KavroGlyphTile(KavroGlyph glyph, std::function<void()> onTap, Ka
   TextOptions options;
   options.alignment = Qt::AlignHCenter | Qt::AlignVCenter;
   caption_.setOptions(options);
-  setPressedScale(MotionSpec::pressScale);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   rewire();
 }

@@ -21,8 +21,8 @@ class AnimationController;
 class TactileScale;
 
 // A choice: filters, presets, quick picks. Touch-down gives the selection pulse; a change of fill
-// (selection) fades over 220 ms while the content colour switches at once. Disabled: drawn at 0.4 in
-// its colours, ignoring touches.
+// (selection) fades over 220 ms (at once under reduced motion) while the content colour switches at
+// once. Disabled: drawn at 0.4 in its colours, ignoring touches.
 class KavroChip : public PaintedControl {
   Q_OBJECT
 

@@ -27,14 +27,14 @@ constexpr qreal kTrackRadius = 12;
 constexpr qreal kSegmentRadius = 9;
 }  // namespace
 
-// One segment of the track: no press scale; the chosen one is a raised surface that fades in.
+// One segment of the track: no press scale; the chosen one is a raised surface that fades in (at once
+// under reduced motion).
 class TrackSegment : public PaintedControl {
  public:
   TrackSegment(const KavroSegmentedBase::Slot& slot, bool iconOnly, std::function<void()> onTap,
                QWidget* parent)
       : PaintedControl(parent), label_(this), glyph_(slot.glyph), labelHidden_(iconOnly && slot.glyph) {
     setObjectName(slot.key);
-    setPressedScale(1.0);
     label_.setText(labelHidden_ ? QString() : slot.label);
     label_.setStyle(KavroType::buttonSm());
     if (labelHidden_) hint_ = new KavroHoldHint(this, slot.label, true, false);
@@ -44,6 +44,7 @@ class TrackSegment : public PaintedControl {
       onTap();
     });
     accessibleLabel_ = slot.label;
+    selection_.setMotionScope(this);
     connect(&selection_, &AnimationController::valueChanged, this, [this] { update(); });
     markAccessibleButton(this, accessibleLabel_, true, false);
   }

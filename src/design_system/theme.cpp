@@ -73,6 +73,8 @@ KavroThemeManager::KavroThemeManager(QObject* parent)
       shown_(KavroColors::light()),
       from_(shown_),
       switch_(new AnimationController(AnimationController::Config{kSwitchDuration}, this)) {
+  // The platform's reduced motion until a root is attached; then that root's (the motion choice).
+  switch_->setMotionScope(nullptr);
   connect(switch_, &AnimationController::valueChanged, this, &KavroThemeManager::setTransitionProgress);
   platformDark_ = [] { return isDarkPalette(QGuiApplication::palette()); };
   if (qApp) qApp->installEventFilter(this);
@@ -184,6 +186,7 @@ void KavroThemeManager::attach(QWidget* root) {
   root->setProperty(kManagerProperty, QVariant::fromValue<QObject*>(this));
   roots_.removeAll(nullptr);
   if (!roots_.contains(root)) roots_.append(root);
+  switch_->setMotionScope(roots_.first());
   root->setPalette(KavroTheme::qtPalette(shown_));
   root->setFont(KavroTheme::defaultFont());
 }

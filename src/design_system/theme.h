@@ -70,8 +70,9 @@ class KavroThemeManager : public QObject {
 
   // With animation on, a switch starts a transition at progress 0, announces it with
   // `transitionStarted` and runs it linearly over `kSwitchDuration` on the clock's frames; the colours
-  // follow `setTransitionProgress`. Off (the default of a manager of its own, and under reduced
-  // motion), a switch shows the new theme at once.
+  // follow `setTransitionProgress`. Off (the default of a manager of its own), and under reduced
+  // motion at the first attached root (the platform's before one is attached), a switch shows the new
+  // theme at once.
   void setAnimated(bool animated);
   bool isAnimated() const { return animated_; }
   void setTransitionProgress(double t);

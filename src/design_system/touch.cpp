@@ -1,8 +1,6 @@
 #include "design_system/touch.h"
 
 #include "design_system/tokens/motion.h"
-#include "toolkit/animation_controller.h"
-#include "toolkit/media.h"
 #include "toolkit/painted_control.h"
 
 namespace kavro {
@@ -41,32 +39,13 @@ std::function<void()> impactThen(std::function<void()> action) {
   };
 }
 
-TactileScale::TactileScale(PaintedControl* control, bool selectionHaptic)
-    : QObject(control),
-      control_(control),
-      selectionHaptic_(selectionHaptic),
-      controller_(new AnimationController(AnimationController::unbounded(1.0), this)) {
-  connect(controller_, &AnimationController::valueChanged, this, [this](double v) { control_->setScale(v); });
-  Pressable& p = control->pressable();
-  p.onDown = [this] { handleDown(); };
-  p.onUp = [this] { handleUp(); };
-  p.onCancel = [this] { handleUp(); };
-}
-
-TactileScale::~TactileScale() = default;
-
-void TactileScale::handleDown() {
-  if (selectionHaptic_) KavroHaptics::selection();
-  if (!motionReduced(control_)) springTo(control_->pressedScale());
-}
-
-void TactileScale::handleUp() {
-  springTo(1.0);
-}
-
-void TactileScale::springTo(double target) {
-  if (controller_->value() == target && !controller_->isAnimating()) return;
-  controller_->springTo(target, SpringDescription::from(MotionSpec::press));
+TactileScale::TactileScale(PaintedControl* control, bool selectionHaptic, std::optional<double> pressedScale)
+    : QObject(control), selectionHaptic_(selectionHaptic) {
+  control->setPressSpring(SpringDescription::from(MotionSpec::press));
+  control->setPressedScale(pressedScale.value_or(MotionSpec::pressScale));
+  control->setOnPressDown([this] {
+    if (selectionHaptic_) KavroHaptics::selection();
+  });
 }
 
 }  // namespace kavro

@@ -5,10 +5,10 @@
 #include <QObject>
 
 #include <functional>
+#include <optional>
 
 namespace kavro {
 
-class AnimationController;
 class PaintedControl;
 
 enum class HapticPulse { selection, impact, warning };
@@ -30,26 +30,19 @@ struct KavroHaptics {
 // The action of a button-like control: the medium impact pulse, then `action` (a copy).
 std::function<void()> impactThen(std::function<void()> action);
 
-// Springs a painted control's scale to its pressed scale on touch-down and back on release or cancel,
-// with the press spring on an unbounded controller (so it may overshoot either way). A release while
-// the press-down spring runs turns it around from the current value and velocity. The control's own
-// pressed scale is read at each touch-down. Owned by the control.
+// The press feel of a painted control: the press spring of the motion tokens, the pressed scale
+// (the shared press scale unless given; the control's setPressedScale changes it later) and,
+// optionally, the selection pulse at every touch-down. The control runs the spring itself
+// (PaintedControl::pressChanged). Owned by the control.
 class TactileScale : public QObject {
  public:
-  explicit TactileScale(PaintedControl* control, bool selectionHaptic = false);
-  ~TactileScale() override;
+  explicit TactileScale(PaintedControl* control, bool selectionHaptic = false,
+                        std::optional<double> pressedScale = std::nullopt);
 
   void setSelectionHaptic(bool on) { selectionHaptic_ = on; }
-  const AnimationController& controller() const { return *controller_; }
 
  private:
-  void handleDown();
-  void handleUp();
-  void springTo(double target);
-
-  PaintedControl* control_;
   bool selectionHaptic_;
-  AnimationController* controller_;
 };
 
 }  // namespace kavro

@@ -9,6 +9,7 @@ namespace kavro {
 AnimatedHeight::AnimatedHeight(QWidget* parent, Millis duration, Curve curve)
     : QWidget(parent), height_(0.0, duration, std::move(curve)) {
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  height_.controller().setMotionScope(this);
   connect(&height_.controller(), &AnimationController::valueChanged, this, [this] {
     setFixedHeight(currentHeight());
     updateGeometry();

@@ -1,6 +1,7 @@
 #pragma once
 // Holds one child and takes its height, animating every change of it (anchored at the top; the
 // child is clipped while the height moves). Showing or hiding the child animates to or from zero.
+// Under reduced motion the height changes at once.
 
 #include <QPointer>
 #include <QWidget>

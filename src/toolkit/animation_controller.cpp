@@ -1,17 +1,15 @@
 #include "toolkit/animation_controller.h"
 
 #include <QPointer>
+#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
 
+#include "toolkit/media.h"
+
 namespace kavro {
 namespace {
-
-bool& reducedMotionFlag() {
-  static bool on = false;
-  return on;
-}
 
 double seconds(Millis ms) {
   return static_cast<double>(ms.count()) / 1000.0;
@@ -68,13 +66,6 @@ class Repeating final : public Simulation {
 
 }  // namespace
 
-void setReducedMotion(bool on) {
-  reducedMotionFlag() = on;
-}
-bool reducedMotion() {
-  return reducedMotionFlag();
-}
-
 AnimationController::AnimationController(Config config, QObject* parent)
     : QObject(parent),
       lower_(config.lowerBound),
@@ -86,6 +77,15 @@ AnimationController::AnimationController(Config config, QObject* parent)
 }
 
 AnimationController::~AnimationController() = default;
+
+void AnimationController::setMotionScope(const QWidget* scope) {
+  scoped_ = true;
+  scope_ = scope;
+}
+
+bool AnimationController::motionReduced() const {
+  return scoped_ && kavro::motionReduced(scope_.data());
+}
 
 double AnimationController::clamp(double v) const {
   return std::clamp(v, lower_, upper_);
@@ -127,29 +127,30 @@ void AnimationController::setValue(double v) {
 
 void AnimationController::forward(std::optional<double> from) {
   if (from) setValue(*from);
-  animate(upper_, duration_, Curve(), Direction::forward);
+  animate(upper_, duration_, true, Curve(), Direction::forward);
 }
 
 void AnimationController::reverse(std::optional<double> from) {
   if (from) setValue(*from);
-  animate(lower_, reverseDuration_.value_or(duration_), Curve(), Direction::reverse);
+  animate(lower_, reverseDuration_.value_or(duration_), true, Curve(), Direction::reverse);
 }
 
 void AnimationController::animateTo(double target, std::optional<Millis> duration, Curve curve) {
-  animate(target, duration ? *duration : duration_, std::move(curve), Direction::forward);
+  animate(target, duration.value_or(duration_), !duration, std::move(curve), Direction::forward);
 }
 
 void AnimationController::animateBack(double target, std::optional<Millis> duration, Curve curve) {
-  animate(target, duration ? *duration : reverseDuration_.value_or(duration_), std::move(curve),
+  animate(target, duration.value_or(reverseDuration_.value_or(duration_)), !duration, std::move(curve),
           Direction::reverse);
 }
 
-void AnimationController::animate(double target, Millis duration, Curve curve, Direction direction) {
+void AnimationController::animate(double target, Millis duration, bool scaled, Curve curve,
+                                  Direction direction) {
   target = clamp(target);
   double total = seconds(duration);
-  // Half-way back takes half the time; an explicit duration given with a target is used as is.
+  // Half-way back takes half the time; a duration given with the target is used as is.
   const double range = upper_ - lower_;
-  if (std::isfinite(range) && range > 0.0 && (target == upper_ || target == lower_)) {
+  if (scaled && std::isfinite(range) && range > 0.0 && (target == upper_ || target == lower_)) {
     total *= std::abs(target - value_) / range;
   }
   start(std::make_unique<Interpolation>(value_, target, total, std::move(curve)), direction);
@@ -183,7 +184,7 @@ void AnimationController::start(std::unique_ptr<Simulation> simulation, Directio
   if (!publishStatus(direction == Direction::forward ? AnimationStatus::forward : AnimationStatus::reverse))
     return;
   if (simulation_.get() != mine) return;  // a status listener changed course
-  if (reducedMotion() || simulation_->isDone(0.0)) {
+  if (motionReduced() || simulation_->isDone(0.0)) {
     if (!simulation_->end()) {
       stop();  // a repeating motion stays where it is
       return;
@@ -196,7 +197,7 @@ void AnimationController::start(std::unique_ptr<Simulation> simulation, Directio
 
 void AnimationController::onFrame(Millis frameTime) {
   const double t = seconds(frameTime - startTime_);
-  if (reducedMotion()) {
+  if (motionReduced()) {
     if (simulation_->end()) {
       finish();
     } else {

@@ -3,6 +3,7 @@
 // curve, along any simulation (springs), or repeating. It asks for frames only while it runs.
 
 #include <QObject>
+#include <QPointer>
 
 #include <limits>
 #include <memory>
@@ -20,11 +21,6 @@ enum class AnimationStatus {
   reverse,    // running backward
   completed,  // at rest at the end (the upper bound, or after a forward run)
 };
-
-// One switch for the whole application: with it on, every animation jumps to its end and still
-// reports that it finished; repeating ones stay where they are.
-void setReducedMotion(bool on);
-bool reducedMotion();
 
 class AnimationController : public QObject {
   Q_OBJECT
@@ -59,6 +55,12 @@ class AnimationController : public QObject {
   void setDuration(Millis d) { duration_ = d; }
   void setReverseDuration(std::optional<Millis> d) { reverseDuration_ = d; }
 
+  // Makes the controller honour reduced motion as `scope` sees it (motionReduced, media.h): then a run
+  // jumps to its end and still reports that it finished, and a repeating one stays where it is. The
+  // test runs when a run starts and on every frame. Without a scope a controller always runs: a piece
+  // whose motion must not be cut keeps none. A scope that is gone leaves the platform's setting.
+  void setMotionScope(const QWidget* scope);
+
   // Stops and jumps; the status follows the value.
   void setValue(double v);
   void reset() { setValue(lower_); }
@@ -66,7 +68,8 @@ class AnimationController : public QObject {
   // Run to the upper (lower) bound over the remaining part of the (reverse) duration.
   void forward(std::optional<double> from = std::nullopt);
   void reverse(std::optional<double> from = std::nullopt);
-  // Run to `target` over `duration` (the remaining part of the controller's when not given).
+  // Run to `target` over `duration`, as given; without one, over the part of the controller's duration
+  // that remains (of the whole range when the target is a bound).
   void animateTo(double target, std::optional<Millis> duration = std::nullopt, Curve curve = Curve());
   void animateBack(double target, std::optional<Millis> duration = std::nullopt, Curve curve = Curve());
   // Between min and max (the bounds when not given) for ever, starting from the current value;
@@ -86,7 +89,9 @@ class AnimationController : public QObject {
 
  private:
   enum class Direction { forward, reverse };
-  void animate(double target, Millis duration, Curve curve, Direction direction);
+  // `scaled`: the duration is the whole range's, shortened by the part already travelled.
+  void animate(double target, Millis duration, bool scaled, Curve curve, Direction direction);
+  bool motionReduced() const;
   void start(std::unique_ptr<Simulation> simulation, Direction direction);
   void onFrame(Millis frameTime);
   // Returns false if the controller was deleted by a listener.
@@ -106,6 +111,8 @@ class AnimationController : public QObject {
   std::unique_ptr<Simulation> simulation_;
   Millis startTime_{0};
   Timer ticker_;
+  bool scoped_ = false;
+  QPointer<const QWidget> scope_;
 };
 
 }  // namespace kavro

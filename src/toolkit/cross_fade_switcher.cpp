@@ -7,6 +7,7 @@ namespace kavro {
 
 CrossFadeSwitcher::CrossFadeSwitcher(QWidget* parent, Millis duration, Curve curve)
     : QWidget(parent), fade_(AnimationController::Config{.duration = duration}), curve_(std::move(curve)) {
+  fade_.setMotionScope(this);
   connect(&fade_, &AnimationController::valueChanged, this, [this](double t) { onFade(t); });
   connect(&fade_, &AnimationController::statusChanged, this, [this](AnimationStatus s) {
     if (s == AnimationStatus::completed) endFade();

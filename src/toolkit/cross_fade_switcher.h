@@ -1,7 +1,7 @@
 #pragma once
 // Shows one keyed child at a time; a new key cross-fades from what was shown to the new child. The
 // outgoing side is a snapshot (a live subtree cannot be faded cheaply); the incoming child is live.
-// The same key keeps the child, which updates itself.
+// The same key keeps the child, which updates itself. Under reduced motion the new child shows at once.
 
 #include <QPixmap>
 #include <QPointer>

@@ -135,7 +135,12 @@ MediaData mediaOf(const QWidget* widget) {
 }
 
 bool motionReduced(const QWidget* widget) {
-  return mediaOf(widget).reducedMotion;
+  // Asked on every frame of a scoped animation: only the nearest override of this one field counts.
+  for (const QWidget* w = widget; w; w = w->parentWidget()) {
+    if (MediaAnchor* anchor = anchorOf(w); anchor && anchor->fields.reducedMotion)
+      return *anchor->fields.reducedMotion;
+  }
+  return PlatformMedia::instance().reducedMotion();
 }
 
 void overrideMedia(QWidget* scope, const MediaOverride& fields) {
@@ -145,6 +150,11 @@ void overrideMedia(QWidget* scope, const MediaOverride& fields) {
     new MediaAnchor(scope, fields);
   }
   Q_EMIT MediaSignals::instance().changed();
+}
+
+MediaOverride mediaOverrideOf(const QWidget* scope) {
+  const MediaAnchor* anchor = scope ? anchorOf(scope) : nullptr;
+  return anchor ? anchor->fields : MediaOverride{};
 }
 
 void clearMediaOverride(QWidget* scope) {

@@ -33,11 +33,14 @@ struct MediaOverride {
 
 // The media in force at `widget`: the platform's, under every override on the way up to its window.
 MediaData mediaOf(const QWidget* widget);
-// The one reduced-motion test of every animated piece.
+// The one reduced-motion test of every animated piece: the platform's setting under the nearest
+// override (the shell's motion choice). Animation controllers ask it through their motion scope.
 bool motionReduced(const QWidget* widget);
 
 // Overrides fields for `scope` and its descendants (replacing an earlier override of the same scope).
 void overrideMedia(QWidget* scope, const MediaOverride& fields);
+// The fields `scope` itself overrides (none when it has no override).
+MediaOverride mediaOverrideOf(const QWidget* scope);
 void clearMediaOverride(QWidget* scope);
 
 // Announces changes of what mediaOf() reads, apart from window sizes (widgets see their own resizes).

@@ -3,21 +3,21 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "design_system/tokens/motion.h"
 #include "toolkit/animation_controller.h"
 #include "toolkit/media.h"
 
 namespace kavro {
 
-PaintedControl::PaintedControl(QWidget* parent)
-    : QWidget(parent),
-      pressable_(new Pressable(this)),
-      press_(new AnimationController(AnimationController::unbounded(1.0), this)) {
-  // Unbounded: the spring may overshoot below the pressed scale and above 1.
-  connect(press_, &AnimationController::valueChanged, this, &PaintedControl::setScale);
+PaintedControl::PaintedControl(QWidget* parent) : QWidget(parent), pressable_(new Pressable(this)) {
   pressable_->onDown = [this] { pressChanged(true); };
   pressable_->onUp = [this] { pressChanged(false); };
   pressable_->onCancel = [this] { pressChanged(false); };
+}
+
+PaintedControl::~PaintedControl() = default;
+
+void PaintedControl::setPressSpring(const SpringDescription& spring) {
+  spring_ = spring;
 }
 
 void PaintedControl::setOnTap(std::function<void()> fn) {
@@ -49,8 +49,22 @@ void PaintedControl::setRotation(qreal degrees) {
 }
 
 void PaintedControl::pressChanged(bool down) {
-  static const SpringDescription spring = SpringDescription::from(MotionSpec::press);
-  press_->springTo(down && !motionReduced(this) ? pressedScale_ : 1.0, spring);
+  if (down && onPressDown_) onPressDown_();
+  // Under reduced motion a touch-down does not shrink it; the release still springs to 1 (where it
+  // already is, unless the setting changed while the finger was down).
+  springTo(down && !motionReduced(this) ? pressedScale_ : 1.0);
+}
+
+void PaintedControl::springTo(double target) {
+  if (!spring_) return;
+  if (!press_) {
+    if (target == scale_) return;  // nothing to move: no controller for a control never pressed
+    // Unbounded: the spring may overshoot below the pressed scale and above 1.
+    press_ = new AnimationController(AnimationController::unbounded(scale_), this);
+    connect(press_, &AnimationController::valueChanged, this, &PaintedControl::setScale);
+  }
+  if (press_->value() == target && !press_->isAnimating()) return;
+  press_->springTo(target, *spring_);
 }
 
 bool PaintedControl::claimsPresses() const {

@@ -2,13 +2,15 @@
 // The base of every leaf control that scales, fades or rotates (buttons, chips, rows, tabs, keys):
 // one widget that paints itself, with the transform applied about its centre in paintEvent, and a
 // pressable behaviour that springs it down to its pressed scale while a finger is down and back on
-// release (the press spring of the motion tokens).
+// release.
 
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 #include "toolkit/pointer.h"
+#include "toolkit/simulation.h"
 
 namespace kavro {
 
@@ -17,13 +19,23 @@ class AnimationController;
 class PaintedControl : public QWidget {
  public:
   explicit PaintedControl(QWidget* parent = nullptr);
+  ~PaintedControl() override;
 
   // The action of a tap and of a long press; with neither the control only shows the press.
   void setOnTap(std::function<void()> fn);
   void setOnLongPress(std::function<void()> fn);
-  // 1 keeps the control still when pressed. Under reduced motion it never shrinks.
+
+  // The press feel: while a finger is down the control springs to `pressedScale` with `spring`, and
+  // back to 1 on release or cancel. Without a spring (the default) a press does not move it. A new
+  // pressed scale takes effect at the next touch-down; under reduced motion it never shrinks.
+  void setPressSpring(const SpringDescription& spring);
   void setPressedScale(qreal scale) { pressedScale_ = scale; }
   qreal pressedScale() const { return pressedScale_; }
+  // Heard at every touch-down, before the spring starts (a choice's selection pulse).
+  void setOnPressDown(std::function<void()> fn) { onPressDown_ = std::move(fn); }
+  // The press spring's controller (unbounded, so it may overshoot either way); none until the first
+  // press that moves the control.
+  const AnimationController* pressController() const { return press_; }
 
   // The transform painted now. A spring or a fade sets these from outside on every frame.
   void setScale(qreal scale);
@@ -38,8 +50,9 @@ class PaintedControl : public QWidget {
  protected:
   // Paints the control in its own, untransformed coordinates.
   virtual void paintContent(QPainter& painter) = 0;
-  // Called when a press starts (true) and ends (false); the default springs the scale, from its
-  // current value and velocity, so a release mid-way turns around without a jump.
+  // Called when a press starts (true) and ends (false). The default runs the touch-down callback and
+  // springs the scale from its current value and velocity, so a release mid-way turns around without
+  // a jump; an override that keeps the press feel calls it.
   virtual void pressChanged(bool down);
 
   void paintEvent(QPaintEvent* event) override;
@@ -48,12 +61,15 @@ class PaintedControl : public QWidget {
 
  private:
   bool claimsPresses() const;
+  void springTo(double target);
 
   Pressable* pressable_;
-  AnimationController* press_;
+  AnimationController* press_ = nullptr;
+  std::optional<SpringDescription> spring_;
   std::function<void()> onTap_;
   std::function<void()> onLongPress_;
-  qreal pressedScale_ = 0.97;
+  std::function<void()> onPressDown_;
+  qreal pressedScale_ = 1.0;
   qreal scale_ = 1.0;
   qreal opacity_ = 1.0;
   qreal rotation_ = 0.0;

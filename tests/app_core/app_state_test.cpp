@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QStringList>
+#include <QWidget>
 
 #include "app_core/app_state.h"
 #include "app_core/app_state_support.h"
@@ -13,6 +14,7 @@
 #include "simcore/core_error.h"
 #include "state/widget_ref.h"
 #include "toolkit/fake_clock.h"
+#include "toolkit/media.h"
 
 namespace kavro {
 namespace {
@@ -79,6 +81,37 @@ TEST(SellLayoutParse, OnlyTheExactStoredNamesGiveFast) {
     EXPECT_EQ(SellLayout::parse(QString::fromUtf8(c.text)), c.expected) << '"' << c.text << '"';
   }
 }
+
+struct MotionScopeRow {
+  const char* name;
+  bool platformReduced;  // stood in for by an outer override
+  MotionChoice choice;
+  bool reduced;
+};
+
+class MotionScopeTable : public ::testing::TestWithParam<MotionScopeRow> {};
+
+TEST_P(MotionScopeTable, TheChoiceForcesTheSettingOrLeavesThePlatformsInForce) {
+  const MotionScopeRow& r = GetParam();
+  QWidget window;
+  auto* shell = new QWidget(&window);
+  auto* page = new QWidget(shell);
+  overrideMedia(&window, {.reducedMotion = r.platformReduced});
+  overrideMedia(shell, {.keyboardInset = 120.0});
+  motionScope(shell, MotionChoice::reduced == r.choice ? MotionChoice::full : MotionChoice::reduced);
+  motionScope(shell, r.choice);  // a later choice replaces the earlier one
+  EXPECT_EQ(motionReduced(page), r.reduced);
+  EXPECT_EQ(mediaOf(page).keyboardInset, 120.0) << "the scope's other overrides stay";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Appearance, MotionScopeTable,
+    ::testing::Values(MotionScopeRow{"fullTurnsAnimationsOnOverAReducedPlatform", true, MotionChoice::full,
+                                     false},
+                      MotionScopeRow{"reducedTurnsThemOff", false, MotionChoice::reduced, true},
+                      MotionScopeRow{"systemLeavesAReducedPlatform", true, MotionChoice::system, true},
+                      MotionScopeRow{"systemLeavesAFullPlatform", false, MotionChoice::system, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Appearance, ChoicesStartFromTheirInitialValueAndStoreEverySetAlsoWithoutChange) {
   QList<ThemeChoice> themes;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QPainter>
 #include <QTest>
 
 #include <string>
@@ -11,6 +12,8 @@
 #include "design_system/tokens/kavro_colors.h"
 #include "design_system/tokens/motion.h"
 #include "design_system/touch.h"
+#include "test_support/haptic_recorder.h"
+#include "toolkit/animation_controller.h"
 #include "toolkit/fake_clock.h"
 #include "toolkit/media.h"
 #include "toolkit/simulation.h"
@@ -111,22 +114,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ColourRow{"disabledGhostStaysBare", V::ghost, true, false, std::nullopt, D.textMuted}),
     [](const auto& info) { return std::string(info.param.name); });
 
-struct HapticLog {
-  std::vector<std::string>* events;
-  KavroHaptics::Device previous;
-  explicit HapticLog(std::vector<std::string>* e)
-      : events(e), previous(KavroHaptics::setDevice([e](HapticPulse p) {
-          e->push_back(p == HapticPulse::impact      ? "impact"
-                       : p == HapticPulse::selection ? "selection"
-                                                     : "warning");
-        })) {}
-  ~HapticLog() { KavroHaptics::setDevice(previous); }
-};
-
 struct ButtonFixture : ::testing::Test {
   ScopedFakeClock clock;
-  std::vector<std::string> events;
-  HapticLog haptics{&events};
+  test::HapticRecorder haptics;
+  std::vector<std::string>& events = haptics.events;
   QWidget window;
   KavroButton* button = nullptr;
   void SetUp() override {
@@ -254,6 +245,46 @@ TEST_F(ButtonFixture, ReducedMotionKeepsTheScaleButNotTheTap) {
   EXPECT_EQ(button->scale(), 1.0);
   QTest::mouseRelease(button, Qt::LeftButton, {}, {100, 28});
   EXPECT_EQ(events, (std::vector<std::string>{"impact", "tap"}));
+}
+
+// A control that listens to its own presses, as a row that tints itself while pressed would.
+class PressProbe : public PaintedControl {
+ public:
+  explicit PressProbe(QWidget* parent) : PaintedControl(parent) {
+    new TactileScale(this, true);
+    setOnTap([] {});
+  }
+  std::vector<bool> presses;
+
+ protected:
+  void paintContent(QPainter&) override {}
+  void pressChanged(bool down) override {
+    presses.push_back(down);
+    PaintedControl::pressChanged(down);
+  }
+};
+
+TEST(TactileScale, OneSpringMadeAtTheFirstPressAndTheControlsOwnHookHearsEveryPress) {
+  ScopedFakeClock clock;
+  test::HapticRecorder haptics;
+  QWidget window;
+  auto* probe = new PressProbe(&window);
+  probe->setGeometry(10, 10, 80, 44);
+  window.show();
+  EXPECT_TRUE(window.findChildren<AnimationController*>().isEmpty()) << "an idle control carries none";
+  EXPECT_EQ(probe->pressedScale(), MotionSpec::pressScale);
+
+  QTest::mousePress(probe, Qt::LeftButton, {}, {40, 22});
+  clock.advance(Millis{48});
+  EXPECT_EQ(probe->presses, std::vector<bool>{true});
+  EXPECT_EQ(haptics.events, std::vector<std::string>{"selection"});
+  EXPECT_LT(probe->scale(), 1.0);
+  QTest::mouseRelease(probe, Qt::LeftButton, {}, {40, 22});
+  clock.advance(Millis{1000});
+  EXPECT_EQ(probe->presses, (std::vector<bool>{true, false}));
+  EXPECT_NEAR(probe->scale(), 1.0, 1e-3);
+  EXPECT_EQ(window.findChildren<AnimationController*>().size(), 1);
+  EXPECT_EQ(probe->pressController(), window.findChild<AnimationController*>());
 }
 
 TEST_F(ButtonFixture, ACutLabelRevealsOnAHoldWithoutTapping) {

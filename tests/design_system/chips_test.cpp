@@ -11,22 +11,12 @@
 #include "design_system/segmented.h"
 #include "design_system/theme.h"
 #include "design_system/touch.h"
+#include "test_support/haptic_recorder.h"
 #include "toolkit/fake_clock.h"
+#include "toolkit/media.h"
 
 namespace kavro {
 namespace {
-
-struct Recorder {
-  std::vector<std::string> events;
-  KavroHaptics::Device previous;
-  Recorder()
-      : previous(KavroHaptics::setDevice([this](HapticPulse p) {
-          events.push_back(p == HapticPulse::impact      ? "impact"
-                           : p == HapticPulse::selection ? "selection"
-                                                         : "warning");
-        })) {}
-  ~Recorder() { KavroHaptics::setDevice(previous); }
-};
 
 void tap(QWidget* w, FakeClock& clock, Millis hold = Millis{50}) {
   const QPoint at(w->width() / 2, w->height() / 2);
@@ -77,9 +67,33 @@ INSTANTIATE_TEST_SUITE_P(Chips, ChipColours,
                                            ChipColourRow{"keyDark", true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(Chips, UnderReducedMotionAChosenChipOrSegmentShowsItsFillAtOnce) {
+  ScopedFakeClock clock;
+  ThemedWindow window(false);
+  overrideMedia(&window, {.reducedMotion = true});
+  const KavroColors& c = KavroColors::light();
+  auto* chip = new KavroChip(
+      QStringLiteral("Pickup"), [] {}, true, &window);
+  chip->setSelected(true);
+  EXPECT_EQ(chip->fill(), c.ink);
+  chip->setSelected(false);
+  EXPECT_EQ(chip->fill(), c.surfaceSunken);
+
+  auto* track = new KavroSegmented<int>(
+      {{1, QStringLiteral("Dine in"), QStringLiteral("in"), {}},
+       {2, QStringLiteral("Pickup"), QStringLiteral("out"), {}}},
+      1, [](const int&) {}, KavroSegmentStyle::track, false, &window);
+  track->setGeometry(0, 100, 480, track->height());
+  window.show();
+  track->setValue(2);
+  // Inside the chosen segment, clear of its label: the raised surface, with no frame run.
+  const QRect chosen = window.findChild<QWidget*>(QStringLiteral("out"))->geometry();
+  EXPECT_EQ(track->grab().toImage().pixelColor(chosen.left() + 10, chosen.top() + 6), c.surface);
+}
+
 TEST(Chips, ChipPulsesOnTouchDownAndADisabledOneIgnoresTaps) {
   ScopedFakeClock clock;
-  Recorder rec;
+  test::HapticRecorder rec;
   ThemedWindow window(false);
   auto* chip = new KavroChip(
       QStringLiteral("Dine in"), [&] { rec.events.push_back("tap"); }, false, &window);
@@ -115,7 +129,7 @@ TEST(Chips, GlyphTileMeasuresTapsAndHints) {
   EXPECT_EQ(glyphTileSpec(KavroButtonSize::regular, true), (KavroGlyphTileSpec{36, 10, 18}));
   EXPECT_EQ(glyphTileSpec(KavroButtonSize::bar, false), (KavroGlyphTileSpec{60, 14, 18}));
   ScopedFakeClock clock;
-  Recorder rec;
+  test::HapticRecorder rec;
   ThemedWindow window(false);
   auto* tile = new KavroGlyphTile(
       KavroGlyph::printer, [&] { rec.events.push_back("tap"); }, KavroButtonSize::regular, &window);
@@ -150,7 +164,7 @@ TEST(Chips, GlyphTileMeasuresTapsAndHints) {
 
 struct SegmentFixture {
   ScopedFakeClock clock;
-  Recorder rec;
+  test::HapticRecorder rec;
   ThemedWindow window{false};
   std::vector<int> reported;
   KavroSegmented<int>* control = nullptr;

@@ -10,6 +10,7 @@
 
 #include "design_system/clipped_text.h"
 #include "design_system/touch.h"
+#include "test_support/haptic_recorder.h"
 #include "toolkit/fake_clock.h"
 #include "toolkit/overlay.h"
 
@@ -47,14 +48,6 @@ INSTANTIATE_TEST_SUITE_P(
         PlaceRow{"WideBubbleIsCentred", {400, 800}, {380, 30}, {0, 380, 40, 40}, {10, 342, 380, 30}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Records haptic pulses for the life of a test.
-struct HapticLog {
-  std::vector<HapticPulse> pulses;
-  KavroHaptics::Device previous;
-  HapticLog() : previous(KavroHaptics::setDevice([this](HapticPulse p) { pulses.push_back(p); })) {}
-  ~HapticLog() { KavroHaptics::setDevice(previous); }
-};
-
 // A window with a label placed at a fixed width; paints happen through repaint().
 struct LabelFixture {
   ScopedFakeClock clock;
@@ -82,7 +75,7 @@ TEST(ClippedText, FittingLabelOffersNothing) {
 }
 
 TEST(ClippedText, CutLabelGainsItsHintAfterTheFrameAndRevealsOnHold) {
-  HapticLog haptics;
+  test::HapticRecorder haptics;
   ScopedFakeClock clock;
   QWidget window;
   window.resize(600, 400);
@@ -101,7 +94,7 @@ TEST(ClippedText, CutLabelGainsItsHintAfterTheFrameAndRevealsOnHold) {
   ASSERT_NE(bubble, nullptr);
   EXPECT_EQ(bubble->message(), kLong);
   EXPECT_LT(bubble->geometry().bottom(), 200) << "above the label";
-  EXPECT_EQ(haptics.pulses, std::vector<HapticPulse>{HapticPulse::selection});
+  EXPECT_EQ(haptics.events, std::vector<std::string>{"selection"});
   QTest::mouseRelease(text, Qt::LeftButton, {}, {10, 10});
   clock.advance(Millis{2499});
   EXPECT_TRUE(text->label().hint()->isShowing());

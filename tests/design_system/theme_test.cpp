@@ -8,6 +8,7 @@
 #include "design_system/theme.h"
 #include "toolkit/animation_controller.h"
 #include "toolkit/fake_clock.h"
+#include "toolkit/media.h"
 
 namespace kavro {
 namespace {
@@ -151,9 +152,8 @@ TEST(KavroThemeManager, AnimatedSwitchRunsForTwoHundredMillisecondsOnTheClock) {
   EXPECT_EQ(manager.colors(), KavroColors::dark());
   EXPECT_EQ(root.palette().color(QPalette::Window), KavroColors::dark().canvas);
 
-  setReducedMotion(true);
+  overrideMedia(&root, {.reducedMotion = true});
   manager.setChoice(ThemeChoice::light);
-  setReducedMotion(false);
   EXPECT_FALSE(manager.isTransitioning()) << "reduced motion lands at once";
   EXPECT_EQ(manager.colors(), KavroColors::light());
   EXPECT_TRUE(KavroThemeManager::application().isAnimated()) << "the application frame's switches animate";

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QWidget>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "toolkit/curves.h"
 #include "toolkit/fake_clock.h"
 #include "toolkit/lerp.h"
+#include "toolkit/media.h"
 #include "toolkit/simulation.h"
 
 using namespace std::chrono_literals;
@@ -240,31 +243,69 @@ TEST_F(ControllerTest, ImplicitValueRetargetsFromWhereItIs) {
   EXPECT_EQ(v.value(), 0.0);
 }
 
-TEST_F(ControllerTest, ReducedMotionJumpsToTheEndAndStillReportsCompletion) {
-  setReducedMotion(true);
+TEST_F(ControllerTest, AGivenDurationHoldsWhereverTheRunStarts) {
+  // A chip deselected mid-way through its selection: the given 220 ms hold, not the part left.
+  AnimationController c({.duration = 220ms});
+  c.animateTo(1.0, 220ms);
+  clock.advance(112ms);
+  ASSERT_NEAR(c.value(), 112.0 / 220.0, 1e-9);
+  c.animateBack(0.0, 220ms);
+  clock.advance(112ms);
+  EXPECT_NEAR(c.value(), 112.0 / 220.0 * (1 - 112.0 / 220.0), 1e-9);
+  EXPECT_TRUE(c.isAnimating());
+  clock.advance(112ms);
+  EXPECT_EQ(c.value(), 0.0);
+  EXPECT_EQ(c.status(), S::dismissed);
+
+  // Without a duration a bound still takes the part that remains.
+  c.animateTo(1.0, 200ms);
+  clock.advance(96ms);
+  c.animateBack(0.0);
+  clock.advance(96ms);
+  EXPECT_NEAR(c.value(), 0.48 * (1 - 96.0 / (220 * 0.48)), 1e-9);
+}
+
+// A window whose reduced-motion setting a test flips, as the shell's motion choice would.
+struct MotionWindow : QWidget {
+  void reduce(bool on) { overrideMedia(this, {.reducedMotion = on}); }
+};
+
+TEST_F(ControllerTest, UnderReducedMotionAScopedRunJumpsToTheEndAndStillReportsCompletion) {
+  MotionWindow window;
+  window.reduce(true);
   AnimationController c({.duration = 300ms});
+  c.setMotionScope(&window);
   record(c);
   c.forward();
   EXPECT_EQ(c.value(), 1.0);
   EXPECT_EQ(statuses, (std::vector<S>{S::forward, S::completed}));
   AnimationController spring(AnimationController::unbounded(0.0));
+  spring.setMotionScope(&window);
   spring.springTo(1.0, SpringDescription::withDampingRatio(1, 520, 0.5));
   EXPECT_EQ(spring.value(), 1.0);
   AnimationController loop({.duration = 1000ms, .value = 0.3});
+  loop.setMotionScope(&window);
   loop.repeat();
   EXPECT_FALSE(loop.isAnimating());
   EXPECT_EQ(loop.value(), 0.3);
   EXPECT_FALSE(clock.frameScheduled());
 
+  // A controller without a scope runs whatever the setting (a pulse that must not stop).
+  AnimationController unscoped({.duration = 300ms});
+  unscoped.forward();
+  clock.advance(96ms);
+  EXPECT_NEAR(unscoped.value(), 0.32, 1e-9);
+
   // Switched on while running: the next frame finishes it.
-  setReducedMotion(false);
+  window.reduce(false);
   AnimationController running({.duration = 1000ms});
+  running.setMotionScope(&window);
   running.forward();
   clock.advance(100ms);
-  setReducedMotion(true);
+  EXPECT_EQ(running.status(), S::forward);
+  window.reduce(true);
   clock.advance(16ms);
   EXPECT_EQ(running.status(), S::completed);
-  setReducedMotion(false);
 }
 
 TEST_F(ControllerTest, TheTickerStopsWhenNothingAnimates) {

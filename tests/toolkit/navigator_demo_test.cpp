@@ -29,6 +29,8 @@ class DemoButton : public PaintedControl {
   DemoButton(const QString& label, bool primary, QWidget* parent)
       : PaintedControl(parent), label_(label), primary_(primary) {
     setObjectName(label);
+    setPressSpring(SpringDescription::withDampingRatio(1.0, 620.0, 0.72));
+    setPressedScale(0.97);
   }
 
  protected:

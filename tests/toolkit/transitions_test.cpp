@@ -11,6 +11,7 @@
 #include "toolkit/animation_controller.h"
 #include "toolkit/cross_fade_switcher.h"
 #include "toolkit/fake_clock.h"
+#include "toolkit/media.h"
 
 using namespace std::chrono_literals;
 
@@ -88,10 +89,9 @@ TEST_F(CrossFadeTest, ASwitchDuringAFadeEndsExactlyOnTheLastChild) {
 }
 
 TEST_F(CrossFadeTest, ReducedMotionSwitchesAtOnce) {
-  setReducedMotion(true);
+  overrideMedia(&switcher, {.reducedMotion = true});
   show("splash", Qt::red);
   show("ready", Qt::blue);
-  setReducedMotion(false);
   EXPECT_FALSE(switcher.isFading());
   EXPECT_EQ(switcher.fade().status(), AnimationStatus::completed);
   EXPECT_EQ(centre(switcher), QColor(Qt::blue));
@@ -132,6 +132,22 @@ TEST(AnimatedHeightTest, FollowsItsChildsHeightOverTimeAndEndsExactly) {
   box->hide();
   clock.advance(300ms);
   EXPECT_EQ(holder.sizeHint().height(), 0);
+}
+
+TEST(AnimatedHeightTest, UnderReducedMotionTheHeightChangesAtOnce) {
+  ScopedFakeClock clock;
+  QWidget window;
+  overrideMedia(&window, {.reducedMotion = true});
+  auto* holder = new AnimatedHeight(&window, 200ms);
+  auto* box = new Box(100);
+  holder->setChild(box);
+  holder->resize(60, holder->sizeHint().height());
+  window.show();
+  box->setHintHeight(200);
+  QCoreApplication::sendPostedEvents(holder, QEvent::LayoutRequest);
+  EXPECT_EQ(holder->sizeHint().height(), 200);
+  box->hide();
+  EXPECT_EQ(holder->sizeHint().height(), 0);
 }
 
 }  // namespace

@@ -53,6 +53,8 @@ void World::forgetCachedSessions() {
 
 SessionCore::SessionCore(InstanceConfig config, Store& store, const DemoData& data)
     : data_(data),
+      branch_(store),
+      branchInfo_(branch_.info()),
       config_(std::move(config)),
       throttle_(store, QStringLiteral("pin"), data.throttle),
       emailThrottle_(store, QStringLiteral("email"), data.throttle),
@@ -65,10 +67,10 @@ SessionInfo SessionCore::sessionOf(const StaffMember& member) const {
   s.userId = member.id;
   s.displayName = member.displayName;
   s.role = member.role;
-  s.currency = data_.branch.currency;
-  s.taxRate = data_.branch.taxRate;
-  s.taxInclusive = data_.branch.taxInclusive;
-  s.requireTableForOrders = data_.branch.requireTableForOrders;
+  s.currency = branchInfo_.currency;
+  s.taxRate = branchInfo_.taxRate;
+  s.taxInclusive = branchInfo_.taxInclusive;
+  s.requireTableForOrders = branchInfo_.requireTableForOrders;
   s.online = !World::offline();
   return s;
 }
@@ -84,6 +86,7 @@ CoreError SessionCore::throttled(const PinThrottle& channel, quint32 waitSeconds
 void SessionCore::begin(const StaffMember& member, PinThrottle& channel) {
   channel.recordSuccess();
   session_ = sessionOf(member);
+  permissions_ = branch_.permissionsOf(member.role);
   std::lock_guard guard(cacheLock);
   cachedSessions().insert(config_.dbPath, *session_);
 }
@@ -101,18 +104,18 @@ Result<SessionInfo> SessionCore::signIn(const LoginInput& request) {
   if (request.pin->size() < 4)
     return CoreError::validation(QStringLiteral("pin"), QStringLiteral("must be at least 4 digits"));
 
-  const StaffMember* found = nullptr;
+  std::optional<StaffMember> found;
   int matches = 0;
-  for (const StaffMember& member : data_.staff) {
+  for (const StaffMember& member : branch_.staff()) {
     if (data_.matches(member.pin, *request.pin)) {
-      found = &member;
+      found = member;
       ++matches;
     }
   }
   if (matches > 1)
     return CoreError::unauthenticated(
         QStringLiteral("This PIN belongs to more than one person. Ask a manager for a new PIN."));
-  if (found == nullptr) {
+  if (!found) {
     if (const quint32 wait = throttle_.recordFailure(now))
       return throttled(throttle_, wait);
     return CoreError::unauthenticated(QStringLiteral("PIN not recognized."));
@@ -130,7 +133,7 @@ Result<SessionInfo> SessionCore::login(const LoginInput& request) {
     if (const quint32 wait = throttle_.waitSeconds(now))
       return throttled(throttle_, wait);
     const QString name = request.displayName.value_or(QString());
-    for (const StaffMember& member : data_.staff) {
+    for (const StaffMember& member : branch_.staff()) {
       if (member.displayName == name && data_.matches(member.pin, *request.pin)) {
         begin(member, throttle_);
         return *session_;
@@ -148,7 +151,7 @@ Result<SessionInfo> SessionCore::login(const LoginInput& request) {
   const QString email = request.email.value_or(QString()).trimmed();
   const QString password = request.password.value_or(QString());
   if (email.isEmpty()) return CoreError::validation(QStringLiteral("email"), QStringLiteral("is required"));
-  for (const StaffMember& member : data_.staff) {
+  for (const StaffMember& member : branch_.staff()) {
     if (member.email.compare(email, Qt::CaseInsensitive) != 0 || !member.password) continue;
     if (!data_.matches(*member.password, password)) break;
     if (member.role != QLatin1String("manager"))
@@ -163,6 +166,7 @@ Result<SessionInfo> SessionCore::login(const LoginInput& request) {
 
 void SessionCore::logout() {
   session_.reset();
+  permissions_.reset();
   ownTillOpen_ = false;
   std::lock_guard guard(cacheLock);
   cachedSessions().remove(config_.dbPath);
@@ -181,6 +185,7 @@ std::optional<SessionInfo> SessionCore::restoreCached() {
     auto it = cachedSessions().constFind(config_.dbPath);
     if (it != cachedSessions().constEnd()) session_ = *it;
   }
+  if (session_ && !permissions_) permissions_ = branch_.permissionsOf(session_->role);
   return current();
 }
 
@@ -189,7 +194,7 @@ quint32 SessionCore::pinWaitSeconds() const {
 }
 
 const RolePermissions* SessionCore::permissions() const {
-  return session_ ? data_.permissionsOf(session_->role) : nullptr;
+  return session_ && permissions_ ? &*permissions_ : nullptr;
 }
 
 Route SessionCore::route() const {
@@ -241,11 +246,11 @@ QString SessionCore::formatMoney(qint64 amountMinor, const QString& currency, bo
 }
 
 QString SessionCore::formatStamp(const QString& stamp) const {
-  return format::stamp(stamp, data_.branch.utcOffsetMinutes, locale_);
+  return format::stamp(stamp, branchInfo_.utcOffsetMinutes, locale_);
 }
 
 QString SessionCore::formatTime(const QString& stamp, format::TimeStyle style) const {
-  return format::time(stamp, style, data_.branch.utcOffsetMinutes, locale_);
+  return format::time(stamp, style, branchInfo_.utcOffsetMinutes, locale_);
 }
 
 QString SessionCore::formatElapsed(qint64 seconds) const {

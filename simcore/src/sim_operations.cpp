@@ -1,13 +1,11 @@
 #include "sim_operations.h"
 
-
 #include "core_bridge/generated/api/all.h"
-#include "simcore/demo_data.h"
+#include "sim_instance.h"
 #include "simcore/device_sync.h"
 #include "simcore/feeds.h"
 #include "simcore/runtime.h"
 #include "simcore/session_core.h"
-#include "sim_instance.h"
 
 namespace simcore {
 
@@ -166,8 +164,7 @@ std::optional<TillView> SimOperations::refreshTill(Instance& instance) {
 }
 
 std::optional<QString> SimOperations::kitchenRoutingMode(Instance& instance) {
-  (void)sessionOf(instance);
-  const QString& mode = DemoData::get().branch.kitchenRoutingMode;
+  const QString& mode = sessionOf(instance).branch().kitchenRoutingMode;
   if (mode.isEmpty()) return std::nullopt;
   return mode;
 }

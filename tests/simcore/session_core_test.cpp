@@ -198,10 +198,14 @@ TEST(DemoData, PinsAreStoredOnlyAsSaltedHashes) {
   for (const char* secret : {"\"1111\"", "\"2222\"", "\"9999\"", "\"5555\"", "demo-manager-pass"})
     EXPECT_FALSE(text.contains(secret)) << secret;
   const DemoData& data = DemoData::get();
-  ASSERT_EQ(data.staff.size(), 4);
-  EXPECT_NE(data.staff[0].pin.salt, data.staff[1].pin.salt);
-  EXPECT_TRUE(data.matches(data.staff[0].pin, "1111"));
-  EXPECT_FALSE(data.matches(data.staff[0].pin, "1112"));
+  const std::unique_ptr<Store> store = Store::open(QStringLiteral(":memory:"));
+  const QList<StaffMember> staff = BranchArea(*store).staff();
+  ASSERT_EQ(staff.size(), 4);
+  EXPECT_NE(staff[0].pin.salt, staff[1].pin.salt);
+  EXPECT_TRUE(data.matches(staff[0].pin, "1111"));
+  EXPECT_FALSE(data.matches(staff[0].pin, "1112"));
+  EXPECT_TRUE(staff[2].password && data.matches(*staff[2].password, "demo-manager-pass"));
+  EXPECT_FALSE(staff[0].password);
 }
 
 }  // namespace

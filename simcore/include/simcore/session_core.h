@@ -9,6 +9,7 @@
 #include <optional>
 #include <variant>
 
+#include "simcore/branch_area.h"
 #include "simcore/core_error.h"
 #include "simcore/demo_data.h"
 #include "simcore/export.h"
@@ -63,6 +64,7 @@ class SIMCORE_EXPORT SessionCore {
   Result<SessionInfo> login(const LoginInput& request);
   void logout();
   std::optional<SessionInfo> current() const;
+  const BranchInfo& branch() const { return branchInfo_; }
   // Puts the session cached for this database in place when none is, and answers the current one.
   std::optional<SessionInfo> restoreCached();
   quint32 pinWaitSeconds() const;
@@ -101,11 +103,14 @@ class SIMCORE_EXPORT SessionCore {
   CoreError throttled(const PinThrottle& channel, quint32 waitSeconds) const;
 
   const DemoData& data_;
+  BranchArea branch_;
+  BranchInfo branchInfo_;  // read when the instance starts
   InstanceConfig config_;
   QString locale_;
   PinThrottle throttle_;       // PINs
   PinThrottle emailThrottle_;  // the e-mail sign-in's passwords
   std::optional<SessionInfo> session_;
+  std::optional<RolePermissions> permissions_;  // of the signed-in person's role
   bool deviceConfigured_;
   bool ownTillOpen_ = false;
 };

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "core_bridge/core_bridge.h"
+#include "core_bridge/generated/api/all.h"
 #include "core_bridge/generated/kavro_bridge_impl.h"
 #include "simcore/runtime.h"
 
@@ -27,10 +28,14 @@ QCoreApplication& app() {
   return instance;
 }
 
-template <typename T>
-T wait(QCoro::Task<T>& task) {
+void wait(QCoro::Task<void>& task) {
   while (!task.isReady()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  if constexpr (!std::is_void_v<T>) return std::move(task).result();
+}
+
+QCoro::Task<void> start(CoreBridge& bridge, QString dbPath, std::shared_ptr<KavroBridge>& out) {
+  out = co_await KavroBridgeImpl::newInstance(
+      bridge, KavroConfig(QStringLiteral("https://bench.example"), QStringLiteral("prod"), dbPath,
+                          QStringLiteral("en"), std::nullopt));
 }
 
 struct Started {
@@ -41,11 +46,10 @@ struct Started {
   std::shared_ptr<KavroBridge> inMemory;
 
   std::shared_ptr<KavroBridge> open(const QString& dbPath) {
-    auto task = KavroBridgeImpl::newInstance(
-        bridge, KavroConfig(QStringLiteral("https://bench.example"), QStringLiteral("prod"), dbPath,
-                            QStringLiteral("en"), std::nullopt));
-    while (!task.isReady()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    return std::move(task).result();
+    std::shared_ptr<KavroBridge> core;
+    QCoro::Task<void> opening = start(bridge, dbPath, core);
+    wait(opening);
+    return core;
   }
   Started() {
     app();

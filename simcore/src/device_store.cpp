@@ -44,18 +44,20 @@ void DeviceStore::set(const char* column, const T& value) {
 }
 
 kavro::DeviceConfigView DeviceStore::config() const {
-  SQLite::Statement q(m_store.db(),
+  SQLite::Statement& q = m_store.prepared(
                       "SELECT branch_id, branch_name, printer_host, printer_port, printer_brand, printer_transport, "
                       "printer_bt_address, printer_bt_name, paper_dots, reconfiguring, lan_hub, receipt_stub, "
                       "receipt_get_kavro FROM device WHERE id = 1");
   if (!q.executeStep()) throw KavroError::internal(QStringLiteral("the device row is missing"));
-  return kavro::DeviceConfigView(sql::optText(q.getColumn(0)), sql::optText(q.getColumn(1)), std::nullopt,
+  kavro::DeviceConfigView config(sql::optText(q.getColumn(0)), sql::optText(q.getColumn(1)), std::nullopt,
                                  sql::optText(q.getColumn(2)), sql::opt<quint16>(q.getColumn(3)),
                                  sql::optText(q.getColumn(4)), sql::optText(q.getColumn(5)),
                                  sql::optText(q.getColumn(6)), sql::optText(q.getColumn(7)),
                                  sql::opt<quint32>(q.getColumn(8)), q.getColumn(9).getInt() != 0,
                                  sql::optText(q.getColumn(10)), std::nullopt, q.getColumn(11).getInt() != 0,
                                  q.getColumn(12).getInt() != 0, false);
+  q.reset();  // an unfinished statement would keep its read snapshot open
+  return config;
 }
 
 QString DeviceStore::deviceCode() const {

@@ -81,7 +81,8 @@ void Outbox::setOnline(bool online) {
 }
 
 void Outbox::syncPass() {
-  if (!m_online) return;
+  // Every operation runs a pass first: with nothing queued it must not even open a write.
+  if (!m_online || count("1") == 0) return;
   m_store.write({}, [&](SQLite::Database& db) {
     const QList<Item> before = items();
     if (before.isEmpty()) return;
@@ -169,8 +170,11 @@ void Outbox::retryRefused() {
 }
 
 quint32 Outbox::count(const char* where) const {
-  return static_cast<quint32>(
-      m_store.db().execAndGet(std::string("SELECT count(*) FROM outbox WHERE ") + where).getInt64());
+  SQLite::Statement& q = m_store.prepared((std::string("SELECT count(*) FROM outbox WHERE ") + where).c_str());
+  q.executeStep();
+  const auto n = static_cast<quint32>(q.getColumn(0).getInt64());
+  q.reset();  // an unfinished statement would keep its read snapshot open
+  return n;
 }
 
 quint32 Outbox::waitingCount() const {

@@ -95,7 +95,20 @@ std::unique_ptr<Store> Store::open(const QString& path, int version) {
 
 Store::Store(QString path, std::unique_ptr<SQLite::Database> db) : path_(std::move(path)), db_(std::move(db)) {}
 
-Store::~Store() = default;
+Store::~Store() {
+  prepared_.clear();  // statements are finalised before their connection closes
+}
+
+SQLite::Statement& Store::prepared(const char* sql) {
+  std::unique_ptr<SQLite::Statement>& slot = prepared_[sql];
+  if (!slot) {
+    slot = std::make_unique<SQLite::Statement>(*db_, sql);
+  } else {
+    slot->reset();
+    slot->clearBindings();
+  }
+  return *slot;
+}
 
 int Store::version() const {
   return userVersion(*db_);

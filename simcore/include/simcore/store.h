@@ -40,6 +40,7 @@
 #include <mutex>
 #include <optional>
 #include <type_traits>
+#include <unordered_map>
 
 #include "simcore/export.h"
 
@@ -65,6 +66,10 @@ class SIMCORE_EXPORT Store {
 
   // For reads, and for statements inside a write.
   SQLite::Database& db() { return *db_; }
+  // A statement compiled once and kept, reset with no bindings: for the reads and writes that run
+  // on every call. Use it up (or reset it) before running anything that may need the same statement
+  // again, and reset it once read: an unfinished statement keeps its read snapshot.
+  SQLite::Statement& prepared(const char* sql);
 
   // Runs `body(db)` as one transaction (or inside the one already open) and, after the outermost
   // commit, tells table watchers `tables` plus whatever markChanged added. A database failure comes
@@ -99,6 +104,7 @@ class SIMCORE_EXPORT Store {
 
   QString path_;
   std::unique_ptr<SQLite::Database> db_;
+  std::unordered_map<std::string, std::unique_ptr<SQLite::Statement>> prepared_;  // before db_ goes
   std::recursive_mutex writeLock_;
   int depth_ = 0;
   QStringList pending_;

@@ -84,7 +84,12 @@ class Insert {
   void bindOne(int i, int v) { q_.bind(i, v); }
   void bindOne(int i, bool v) { q_.bind(i, v ? 1 : 0); }
   void bindOne(int i, double v) { q_.bind(i, v); }
-  void bindOne(int i, std::nullptr_t) { q_.bind(i); }
+  void bindOne(int i, const std::optional<double>& v) {
+    if (v)
+      q_.bind(i, *v);
+    else
+      q_.bind(i);
+  }
 
   SQLite::Statement q_;
 };
@@ -250,12 +255,9 @@ void menu(SQLite::Database& db) {
   for (const QJsonValue& v : array(file, "deals")) {
     const QJsonObject d = v.toObject();
     const QJsonValue percent = d.value(QLatin1String("percent"));
-    if (percent.isDouble())
-      deal(str(d, "id"), str(d, "name"), optStr(d, "altName"), str(d, "kind"), integer(d, "buyCount", 1),
-           optInt(d, "priceMinor"), percent.toDouble(), optInt(d, "amountMinor"));
-    else
-      deal(str(d, "id"), str(d, "name"), optStr(d, "altName"), str(d, "kind"), integer(d, "buyCount", 1),
-           optInt(d, "priceMinor"), nullptr, optInt(d, "amountMinor"));
+    deal(str(d, "id"), str(d, "name"), optStr(d, "altName"), str(d, "kind"), integer(d, "buyCount", 1),
+         optInt(d, "priceMinor"), percent.isDouble() ? std::optional<double>(percent.toDouble()) : std::nullopt,
+         optInt(d, "amountMinor"));
     for (const QJsonValue& it : array(d, "items")) dealItem(str(d, "id"), it.toString());
   }
 

@@ -4,10 +4,8 @@
 
 #include "core_bridge/call_executor.h"
 #include "core_bridge/generated/api/error.h"
-#include "core_bridge/stream_argument.h"
 #include "simcore/device_sync.h"
 #include "simcore/store.h"
-#include "simcore/feeds.h"
 #include "simcore/test_control.h"
 #include "simcore_fixture.h"
 
@@ -173,19 +171,12 @@ TEST_F(SimcoreDeviceSync, DeviceWritesReadBack) {
 }
 
 TEST_F(SimcoreDeviceSync, TableWatchersHearOfEachWrite) {
-  int owner = 0;  // stands for an instance
-  StreamArgument<QStringList> tables(&readStringList);
-  simcore::Feeds::instance().watchTables(&owner, tables.port());
-  QList<QStringList> seen;
-  Stream<QStringList> stream = tables.stream();
-  stream.listen([&](const QStringList& areas) { seen << areas; });
-
+  test::TableChanges changes;
   settled(core->setDeviceReceiptStub(false));
   core->setDeviceCode(QStringLiteral("T1"));
   settled(core->retryOutbox());
-  EXPECT_EQ(seen, (QList<QStringList>{
-                      {QStringLiteral("device")}, {QStringLiteral("device")}, {QStringLiteral("sync")}}));
-  simcore::Feeds::instance().dropInstance(&owner);
+  EXPECT_EQ(changes.seen(), (QList<QStringList>{
+                                {QStringLiteral("device")}, {QStringLiteral("device")}, {QStringLiteral("sync")}}));
 }
 
 TEST_F(SimcoreDeviceSync, RefusesSettingsTheDeviceCannotUse) {

@@ -8,15 +8,38 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <optional>
 
 #include "core_bridge/core_bridge.h"
 #include "core_bridge/fake_core.h"
 #include "core_bridge/generated/api/bridge.h"
 #include "core_bridge/generated/kavro_bridge_impl.h"
+#include "core_bridge/call_executor.h"
+#include "core_bridge/stream_argument.h"
+#include "simcore/feeds.h"
 #include "simcore/runtime.h"
 #include "simcore/site.h"
 
 namespace kavro::test {
+
+// Every list of changed areas simcore announces to table watchers while this lives (once delivered).
+class TableChanges {
+ public:
+  TableChanges() {
+    simcore::Feeds::instance().watchTables(this, tables_.port());
+    stream_.emplace(tables_.stream());  // only once the port has gone to the core
+    stream_->listen([this](const QStringList& areas) { seen_ << areas; });
+  }
+  ~TableChanges() { simcore::Feeds::instance().dropInstance(this); }
+  TableChanges(const TableChanges&) = delete;
+  TableChanges& operator=(const TableChanges&) = delete;
+  const QList<QStringList>& seen() const { return seen_; }
+
+ private:
+  StreamArgument<QStringList> tables_{&readStringList};
+  std::optional<Stream<QStringList>> stream_;
+  QList<QStringList> seen_;
+};
 
 class SimcoreFixture : public ::testing::Test {
  protected:

@@ -15,9 +15,7 @@
 #include <cstdio>
 
 #include "core_bridge/generated/api/all.h"
-#include "core_bridge/stream_argument.h"
 #include "simcore/device_sync.h"
-#include "simcore/feeds.h"
 #include "simcore/sim_clock.h"
 #include "simcore/site.h"
 #include "simcore/store.h"
@@ -242,12 +240,8 @@ INSTANTIATE_TEST_SUITE_P(OlderVersions, MigrationFrom, testing::Range(1, Store::
                          });
 
 TEST_F(SimcoreStore, AWriteIsOneTransactionAnnouncedOnlyOnceCommitted) {
-  int owner = 0;  // stands for an instance
-  StreamArgument<QStringList> tables(&readStringList);
-  simcore::Feeds::instance().watchTables(&owner, tables.port());
-  QList<QStringList> seen;
-  Stream<QStringList> stream = tables.stream();
-  stream.listen([&](const QStringList& areas) { seen << areas; });
+  test::TableChanges changes;
+  const QList<QStringList>& seen = changes.seen();
   const auto deliver = [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall); };
 
   const std::unique_ptr<Store> store = Store::open(QStringLiteral(":memory:"));
@@ -282,7 +276,6 @@ TEST_F(SimcoreStore, AWriteIsOneTransactionAnnouncedOnlyOnceCommitted) {
   EXPECT_EQ(seen, (QList<QStringList>{{QStringLiteral("till"), QStringLiteral("sync"), QStringLiteral("device")}}));
   EXPECT_EQ(sync.device().deviceCode(), QStringLiteral("T1"));
   EXPECT_EQ(sync.outbox().list().size(), 1);
-  simcore::Feeds::instance().dropInstance(&owner);
 }
 
 // The child side of the crash test: writes to the outbox until killed, saying "ack <id>" once each

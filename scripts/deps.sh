@@ -15,6 +15,7 @@ PACKAGES=(
   libssl-dev
   libsqlite3-dev libsqlitecpp-dev
   xvfb xauth
+  avahi-daemon dbus-daemon iproute2
 )
 
 missing=()

@@ -4,9 +4,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include <array>
-
 #include "design_system/control_row.h"
+#include "design_system/spinner.h"
 #include "design_system/theme.h"
 #include "design_system/tokens/kavro_colors.h"
 #include "design_system/touch.h"
@@ -18,26 +17,8 @@ namespace {
 
 constexpr qreal kBusyOpacity = 0.4;
 constexpr qreal kSpinnerSize = 20;
-constexpr qreal kSpinnerStroke = 2.5;
-constexpr Millis kSpinnerTurn{1000};
-
-const KavroTextStyle& denseLabel() {
-  static const KavroTextStyle style = styleWith(KavroType::bodySm(), {.weight = QFont::DemiBold});
-  return style;
-}
 
 }  // namespace
-
-const KavroButtonSizeSpec& buttonSizeSpec(KavroButtonSize size) {
-  static const std::array<KavroButtonSizeSpec, 5> specs{{
-      {56, 22, 12, 20, 10, KavroType::button()},
-      {44, 16, 10, 18, 8, KavroType::buttonSm()},
-      {36, 4, 10, 16, 4, denseLabel()},
-      {48, 16, 12, 20, 8, KavroType::buttonSm()},
-      {60, 18, 14, 20, 10, KavroType::button()},
-  }};
-  return specs[size_t(size)];
-}
 
 KavroButtonColors buttonColors(KavroButtonVariant variant, bool enabled, const KavroColors& c, bool dark) {
   if (!enabled) {
@@ -63,7 +44,7 @@ KavroButtonColors buttonColors(KavroButtonVariant variant, bool enabled, const K
 
 qreal buttonPadding(KavroButtonVariant variant, KavroButtonSize size, bool hasLabel) {
   if (!hasLabel) return 0;
-  if (variant == KavroButtonVariant::ghost && size != KavroButtonSize::dense) return 12;
+  if (variant == KavroButtonVariant::ghost && size != KavroButtonSize::dense) return kGhostButtonPadding;
   return buttonSizeSpec(size).padding;
 }
 
@@ -143,9 +124,7 @@ void KavroButton::setBusy(bool busy) {
   busy_ = busy;
   setOpacity(busy ? kBusyOpacity : 1.0);
   if (busy) {
-    spinner_ = std::make_unique<AnimationController>(AnimationController::Config{kSpinnerTurn});
-    connect(spinner_.get(), &AnimationController::valueChanged, this, [this] { update(); });
-    spinner_->repeat();
+    spinner_ = startSpinnerTurn(this);
   } else {
     spinner_.reset();
   }
@@ -227,10 +206,10 @@ void KavroButton::paintContent(QPainter& painter) {
     painter.drawRoundedRect(box, spec.radius, spec.radius);
   }
   if (busy_) {
-    paintSpinner(
+    paintSpinnerArc(
         painter,
         QRectF(box.center() - QPointF(kSpinnerSize, kSpinnerSize) / 2, QSizeF(kSpinnerSize, kSpinnerSize)),
-        pair.content);
+        pair.content, spinnerStroke(kSpinnerSize), spinner_ ? spinner_->value() : 0.0);
     return;
   }
 
@@ -238,17 +217,6 @@ void KavroButton::paintContent(QPainter& painter) {
   // With a trailing piece the label keeps to the start and the trailing piece to the end, except in
   // the tool size.
   row().paint(painter, this, box.adjusted(pad, 0, -pad, 0), pair.content, size_ != KavroButtonSize::tool);
-}
-
-void KavroButton::paintSpinner(QPainter& painter, const QRectF& area, const QColor& color) {
-  const qreal turn = spinner_ ? spinner_->value() : 0;
-  QPen pen(color, kSpinnerStroke);
-  pen.setCapStyle(Qt::RoundCap);
-  painter.setPen(pen);
-  painter.setBrush(Qt::NoBrush);
-  const qreal inset = kSpinnerStroke / 2;
-  // Qt angles are counter-clockwise in 1/16 degree; the arc turns clockwise.
-  painter.drawArc(area.adjusted(inset, inset, -inset, -inset), int((90 - turn * 360) * 16), -270 * 16);
 }
 
 void KavroButton::mousePressEvent(QMouseEvent* event) {

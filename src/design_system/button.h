@@ -12,6 +12,7 @@
 #include "design_system/clipped_text.h"
 #include "design_system/control_row.h"
 #include "design_system/glyphs.h"
+#include "design_system/tokens/kavro_controls.h"
 #include "toolkit/painted_control.h"
 
 namespace kavro {
@@ -21,18 +22,6 @@ struct KavroColors;
 class TactileScale;
 
 enum class KavroButtonVariant { primary, secondary, outline, ghost, danger, ink };
-enum class KavroButtonSize { regular, compact, dense, tool, bar };
-
-struct KavroButtonSizeSpec {
-  qreal height;   // also the minimum width
-  qreal padding;  // horizontal, at both ends
-  qreal radius;
-  qreal iconSize;
-  qreal gap;  // between icon, label and trailing
-  const KavroTextStyle& labelStyle;
-};
-const KavroButtonSizeSpec& buttonSizeSpec(KavroButtonSize size);
-
 struct KavroButtonColors {
   std::optional<QColor> fill;  // none: transparent
   QColor content;              // label, icon, spinner and trailing
@@ -95,7 +84,6 @@ class KavroButton : public PaintedControl {
 
  private:
   void rewire();
-  void paintSpinner(QPainter& painter, const QRectF& area, const QColor& color);
   ControlRow row() const;
 
   ClippedLabel label_;

@@ -15,29 +15,6 @@ namespace {
 
 constexpr qreal kDisabledOpacity = 0.4;
 
-struct ChipForm {
-  qreal height;
-  qreal minWidth;
-  qreal padding;
-  qreal radius;
-};
-constexpr ChipForm kPill{44, 0, 18, 999};
-constexpr ChipForm kKey{52, 64, 14, 12};
-
-const KavroTextStyle& keyLabel() {
-  static const KavroTextStyle style = styleWith(KavroType::numLg(), {.size = 17});
-  return style;
-}
-
-const KavroTextStyle& tagLabel() {
-  static const KavroTextStyle style = styleWith(KavroType::label(), {.letterSpacing = 0.3});
-  return style;
-}
-
-const ChipForm& formOf(bool large) {
-  return large ? kKey : kPill;
-}
-
 bool isDark(const QWidget* w) {
   return KavroThemeManager::forWidget(w).isDark();
 }
@@ -53,9 +30,9 @@ KavroChip::KavroChip(const QString& label, std::function<void()> onTap, bool lar
       selection_(std::make_unique<AnimationController>(
           AnimationController::Config{Millis{MotionSpec::standard.count()}})) {
   label_.setText(label);
-  label_.setStyle(large ? keyLabel() : KavroType::buttonSm());
+  label_.setStyle(chipSpec(large).labelStyle);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-  setFixedHeight(int(formOf(large).height));
+  setFixedHeight(int(chipSpec(large).height));
   selection_->setMotionScope(this);
   connect(selection_.get(), &AnimationController::valueChanged, this, [this] { update(); });
   rewire();
@@ -127,7 +104,8 @@ QColor KavroChip::content() const {
 }
 
 ControlRow KavroChip::row() const {
-  ControlRow row = ControlRow::of(glyph_, 18, &label_, 8);
+  const KavroChipSpec& spec = chipSpec(large_);
+  ControlRow row = ControlRow::of(glyph_, spec.glyphSize, &label_, spec.gap);
   if (count_) row.trailing = QString::number(*count_);
   row.trailingStyle = &KavroType::numMd();
   row.trailingLeftToRight = true;
@@ -135,18 +113,18 @@ ControlRow KavroChip::row() const {
 }
 
 QSize KavroChip::sizeHint() const {
-  const ChipForm& form = formOf(large_);
+  const KavroChipSpec& form = chipSpec(large_);
   const qreal w = std::max(form.minWidth, row().naturalWidth() + 2 * form.padding);
   return QSize(int(std::ceil(w)), int(form.height));
 }
 
 QSize KavroChip::minimumSizeHint() const {
-  const ChipForm& form = formOf(large_);
+  const KavroChipSpec& form = chipSpec(large_);
   return QSize(int(std::max(form.minWidth, 2 * form.padding)), int(form.height));
 }
 
 void KavroChip::paintContent(QPainter& painter) {
-  const ChipForm& form = formOf(large_);
+  const KavroChipSpec& form = chipSpec(large_);
   const QRectF box(rect());
   const qreal radius = std::min(form.radius, box.height() / 2);
   painter.setPen(Qt::NoPen);
@@ -157,10 +135,10 @@ void KavroChip::paintContent(QPainter& painter) {
 
 KavroTag::KavroTag(const QString& label, KavroTone tone, QWidget* parent)
     : QWidget(parent), label_(this), tone_(tone) {
-  label_.setStyle(tagLabel());
+  label_.setStyle(tagSpec().labelStyle);
   setLabel(label);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-  setFixedHeight(26);
+  setFixedHeight(int(tagSpec().height));
 }
 
 void KavroTag::setLabel(const QString& label) {
@@ -180,14 +158,16 @@ void KavroTag::setGlyph(std::optional<KavroGlyph> glyph) {
 }
 
 ControlRow KavroTag::row() const {
-  return ControlRow::of(glyph_, 14, &label_, 6);
+  return ControlRow::of(glyph_, tagSpec().glyphSize, &label_, tagSpec().gap);
 }
 
 QSize KavroTag::sizeHint() const {
-  return QSize(int(std::ceil(row().naturalWidth() + 20)), 26);
+  const KavroTagSpec& spec = tagSpec();
+  return QSize(int(std::ceil(row().naturalWidth() + 2 * spec.padding)), int(spec.height));
 }
 QSize KavroTag::minimumSizeHint() const {
-  return QSize(20, 26);
+  const KavroTagSpec& spec = tagSpec();
+  return QSize(int(2 * spec.padding), int(spec.height));
 }
 
 void KavroTag::paintEvent(QPaintEvent*) {
@@ -196,25 +176,9 @@ void KavroTag::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);
   p.setBrush(colors.fill);
-  p.drawRoundedRect(QRectF(rect()), 8, 8);
-  row().paint(p, this, QRectF(rect()).adjusted(10, 0, -10, 0), colors.foreground, false);
-}
-
-KavroGlyphTileSpec glyphTileSpec(KavroButtonSize size, bool dense) {
-  if (dense) return {36, 10, 18};
-  switch (size) {
-    case KavroButtonSize::regular:
-      return {56, 12, 22};
-    case KavroButtonSize::compact:
-      return {44, 10, 22};
-    case KavroButtonSize::dense:
-      return {36, 10, 18};
-    case KavroButtonSize::tool:
-      return {48, 12, 20};
-    case KavroButtonSize::bar:
-      return {60, 14, 18};
-  }
-  return {56, 12, 22};
+  const KavroTagSpec& spec = tagSpec();
+  p.drawRoundedRect(QRectF(rect()), spec.radius, spec.radius);
+  row().paint(p, this, QRectF(rect()).adjusted(spec.padding, 0, -spec.padding, 0), colors.foreground, false);
 }
 
 KavroGlyphTile::KavroGlyphTile(KavroGlyph glyph, std::function<void()> onTap, KavroButtonSize size,

@@ -89,14 +89,6 @@ class KavroTag : public QWidget {
   std::optional<KavroGlyph> glyph_;
 };
 
-struct KavroGlyphTileSpec {
-  qreal side;
-  qreal radius;
-  qreal glyphSize;
-  bool operator==(const KavroGlyphTileSpec&) const = default;
-};
-KavroGlyphTileSpec glyphTileSpec(KavroButtonSize size, bool dense);
-
 // A square icon button (edit, remove, print), optionally captioned under the glyph. Its hint is the
 // hold hint, else the tooltip; the tooltip is also its accessible label.
 class KavroGlyphTile : public PaintedControl {

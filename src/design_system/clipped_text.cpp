@@ -16,7 +16,6 @@ namespace kavro {
 namespace {
 
 constexpr int kGap = 8;
-constexpr qreal kCutAllowance = 0.5;
 constexpr QMarginsF kBubblePadding{12, 8, 12, 8};
 constexpr int kBubbleMinHeight = 26;
 constexpr qreal kBubbleRadius = 10;
@@ -242,12 +241,11 @@ TextMetrics ClippedLabel::paint(QPainter& painter, const QRectF& box) {
   } else {
     painter.save();
     painter.setFont(style_.font);
-    // The shaper's rounding may make a fitting text a fraction wider than its box; with the allowance
-    // it neither wraps to a line too many nor counts as cut.
-    metrics = TextPainter::paint(painter, box.adjusted(0, 0, kCutAllowance, 0), text_, style_, options_);
+    // The painter allows for the shaper's rounding across; only the height is checked here.
+    metrics = TextPainter::paint(painter, box, text_, style_, options_);
     painter.restore();
   }
-  const bool cut = metrics.cut || metrics.size.height() > box.height() + kCutAllowance;
+  const bool cut = metrics.cut || metrics.size.height() > box.height() + TextPainter::kCutAllowance;
   lastMeasurement_ = cut;
   refresh();
   if (cut != cut_ && !checkPending_) {

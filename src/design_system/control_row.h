@@ -42,18 +42,11 @@ struct ControlRow {
              bool spread) const;
 };
 
-// A copy of a text style with some measures changed (the font follows).
-struct StyleChange {
-  std::optional<qreal> size = std::nullopt;
-  std::optional<QFont::Weight> weight = std::nullopt;
-  std::optional<qreal> height = std::nullopt;
-  std::optional<qreal> letterSpacing = std::nullopt;
-};
-KavroTextStyle styleWith(const KavroTextStyle& base, const StyleChange& change);
-
 // Marks a painted control as a button for assistive technology: named by its accessible name, else
 // `label`; disabled unless `interactive`; checkable and checked when `selected` is given.
 void markAccessibleButton(QWidget* widget, const QString& label, bool interactive,
                           std::optional<bool> selected = std::nullopt);
+// Undoes the mark: the widget is announced by its accessible name alone (an inert banner).
+void unmarkAccessibleButton(QWidget* widget);
 
 }  // namespace kavro

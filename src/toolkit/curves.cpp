@@ -95,19 +95,19 @@ Curve linear() {
   return Curve();
 }
 Curve easeIn() {
-  return Curve::cubic(0.42, 0.0, 1.0, 1.0);
+  return Curve::cubic(kEaseIn);
 }
 Curve easeOut() {
-  return Curve::cubic(0.0, 0.0, 0.58, 1.0);
+  return Curve::cubic(kEaseOut);
 }
 Curve easeInOut() {
-  return Curve::cubic(0.42, 0.0, 0.58, 1.0);
+  return Curve::cubic(kEaseInOut);
 }
 Curve standard() {
-  return Curve::cubic(0.4, 0.0, 0.2, 1.0);
+  return Curve::cubic(kStandard);
 }
 Curve popIn() {
-  return Curve::cubic(0.34, 1.56, 0.64, 1.0);
+  return Curve::cubic(kPopIn);
 }
 }  // namespace curves
 

@@ -6,6 +6,11 @@
 
 namespace kavro {
 
+// The control points (x1, y1) and (x2, y2) of a cubic Bézier easing curve from (0, 0) to (1, 1).
+struct CubicPoints {
+  double x1, y1, x2, y2;
+};
+
 class Curve {
  public:
   // The linear curve.
@@ -36,12 +41,19 @@ class Curve {
 };
 
 namespace curves {
+// The standard curves' control points, defined here once (the motion tokens name some of them).
+inline constexpr CubicPoints kEaseIn{0.42, 0.0, 1.0, 1.0};
+inline constexpr CubicPoints kEaseOut{0.0, 0.0, 0.58, 1.0};
+inline constexpr CubicPoints kEaseInOut{0.42, 0.0, 0.58, 1.0};
+inline constexpr CubicPoints kStandard{0.4, 0.0, 0.2, 1.0};
+inline constexpr CubicPoints kPopIn{0.34, 1.56, 0.64, 1.0};  // overshoots, then settles
+
 Curve linear();
-Curve easeIn();     // (0.42, 0, 1, 1)
-Curve easeOut();    // (0, 0, 0.58, 1)
-Curve easeInOut();  // (0.42, 0, 0.58, 1)
-Curve standard();   // (0.4, 0, 0.2, 1)
-Curve popIn();      // (0.34, 1.56, 0.64, 1): overshoots, then settles
+Curve easeIn();
+Curve easeOut();
+Curve easeInOut();
+Curve standard();
+Curve popIn();
 }  // namespace curves
 
 }  // namespace kavro

@@ -12,9 +12,6 @@
 namespace kavro {
 namespace {
 
-// Rounding in the shaper may make a fitting text a fraction wider than its box.
-constexpr qreal kCutAllowance = 0.5;
-
 struct Laid {
   std::vector<std::unique_ptr<QTextLayout>> layouts;  // one per painted line
   TextMetrics metrics;
@@ -58,20 +55,22 @@ Laid layOut(const QString& text, const KavroTextStyle& style, qreal width, const
   out.lineHeight = style.lineHeight();
   out.baselineShift = (out.lineHeight - fm.height()) / 2;
 
-  // Wrap the whole text first to learn where the lines break.
+  // Wrap the whole text first to learn where the lines break. The allowance applies here once, to the
+  // breaks and to the cut alike: a fitting text neither wraps to a line too many nor counts as cut.
+  const qreal fit = width + TextPainter::kCutAllowance;
   QTextLayout all(text, style.font);
   all.setTextOption(option);
   all.beginLayout();
   std::vector<std::pair<int, int>> spans;  // start, length
   qreal widest = 0;
   for (QTextLine line = all.createLine(); line.isValid(); line = all.createLine()) {
-    line.setLineWidth(width);
+    line.setLineWidth(fit);
     spans.emplace_back(line.textStart(), line.textLength());
     widest = std::max(widest, line.naturalTextWidth());
   }
   all.endLayout();
 
-  bool cut = widest > width + kCutAllowance;
+  bool cut = widest > fit;
   if (static_cast<int>(spans.size()) > maxLines) {
     cut = true;
     spans.resize(maxLines);

@@ -28,6 +28,10 @@ struct TextMetrics {
 
 class TextPainter {
  public:
+  // Rounding in the shaper may make a fitting text a fraction wider than its box: up to this much over
+  // is neither wrapped nor cut.
+  static constexpr qreal kCutAllowance = 0.5;
+
   // What paint() would draw in a box `width` wide.
   static TextMetrics measure(const QString& text, const KavroTextStyle& style, qreal width,
                              const TextOptions& options = {});

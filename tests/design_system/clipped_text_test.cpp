@@ -119,7 +119,7 @@ bool cutIn(ClippedLabel& label, QWidget& host, const QSizeF& box, FakeClock& clo
   return label.isCut();
 }
 
-TEST(ClippedText, HalfAPixelOfOvershootIsNoCut) {
+TEST(ClippedText, HalfAPixelOfOvershootIsNoCutAndMoreIs) {
   ScopedFakeClock clock;
   QWidget host;
   ClippedLabel label(&host);
@@ -129,6 +129,12 @@ TEST(ClippedText, HalfAPixelOfOvershootIsNoCut) {
   EXPECT_TRUE(cutIn(label, host, {natural.width() - 0.6, natural.height()}, clock));
   EXPECT_FALSE(cutIn(label, host, {natural.width(), natural.height() - 0.4}, clock));
   EXPECT_TRUE(cutIn(label, host, {natural.width(), natural.height() - 0.6}, clock));
+
+  // One glyph cannot wrap: only the width tells.
+  label.setText(QStringLiteral("W"));
+  const QSizeF glyph = label.measure(1e6).size;
+  EXPECT_FALSE(cutIn(label, host, {glyph.width() - 0.3, glyph.height()}, clock));
+  EXPECT_TRUE(cutIn(label, host, {glyph.width() - 0.8, glyph.height()}, clock));
 }
 
 TEST(ClippedText, VisibleOverflowIsNeverCut) {

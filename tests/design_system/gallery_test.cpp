@@ -12,6 +12,7 @@
 #include "design_system/theme.h"
 #include "design_system/tokens/kavro_elevation.h"
 #include "design_system/tokens/kavro_type.h"
+#include "design_system/looks.h"
 #include "harness/screens.h"
 
 namespace kavro {
@@ -65,18 +66,11 @@ class GalleryPage : public QWidget {
   int count_ = 0;
 };
 
-struct Variant {
-  const char* name;
-  bool dark;
-  bool rtl;
-};
-constexpr Variant kVariants[] = {{"light_ltr", false, false},
-                                 {"light_rtl", false, true},
-                                 {"dark_ltr", true, false},
-                                 {"dark_rtl", true, true}};
+using test::kLooks;
+using test::Look;
 
 TEST(Gallery, RendersEveryGlyph) {
-  for (const Variant& v : kVariants) {
+  for (const Look& v : kLooks) {
     GalleryPage page(v.dark, v.rtl,
                      QStringLiteral("Glyphs, plain and duotone (%1)").arg(QLatin1StringView(v.name)));
     for (int i = 0; i < kGlyphCount; ++i) {
@@ -92,7 +86,7 @@ TEST(Gallery, RendersEveryGlyph) {
 }
 
 TEST(Gallery, RendersEveryNamedIcon) {
-  for (const Variant& v : kVariants) {
+  for (const Look& v : kLooks) {
     GalleryPage page(v.dark, v.rtl, QStringLiteral("Symbol-name icons (%1)").arg(QLatin1StringView(v.name)));
     QStringList names = glyphIconNames() + fontIconNames();
     for (const QString& name : names) {

@@ -9,6 +9,7 @@
 #include <deque>
 #include <string>
 
+#include "design_system/overlay_support.h"
 #include "design_system/panel.h"
 #include "design_system/sheet.h"
 #include "design_system/sheet_route.h"
@@ -19,15 +20,8 @@
 namespace kavro {
 namespace {
 
-struct Outcome {
-  std::optional<std::string> value;
-  bool done = false;
-};
-
-QCoro::Task<> collect(QCoro::Task<std::optional<std::string>> task, Outcome* out) {
-  out->value = co_await std::move(task);
-  out->done = true;
-}
+using test::collect;
+using test::Outcome;
 
 // The tablet selling layout in small: a cart column and the side panel, whose navigator starts on
 // the menu; the panel host sits above the panel.
@@ -79,6 +73,14 @@ class PanelTest : public ::testing::Test {
                        SheetOptions{.size = SheetSize::hug, .maxWidth = 100}),
                    &o));
     return made;
+  }
+  // Page "a" from the menu, then "b" from inside "a"; returns a's content.
+  QWidget* openTwo(Outcome** outA, Outcome** outB) {
+    QWidget* a = open(menu, "a", outA);
+    settle();
+    open(a, "b", outB);
+    settle();
+    return a;
   }
   std::vector<QString> panelStack() const {
     std::vector<QString> out;
@@ -159,10 +161,7 @@ TEST_F(PanelTest, BackRowCloseAndEscapeEachCloseOnlyTheirPage) {
 TEST_F(PanelTest, OpeningFromOutsideThePanelPagesReplacesThem) {
   Outcome* outA = nullptr;
   Outcome* outB = nullptr;
-  QWidget* a = open(menu, "a", &outA);
-  settle();
-  open(a, "b", &outB);
-  settle();
+  openTwo(&outA, &outB);
   open(menu, "c");
   EXPECT_EQ(panelStack(), (std::vector<QString>{"menu", "c"}));
   clock.flush();
@@ -175,10 +174,7 @@ TEST_F(PanelTest, OpeningFromOutsideThePanelPagesReplacesThem) {
 TEST_F(PanelTest, CoveredPageDismissedIsRemovedAndItsCallerGetsNoResult) {
   Outcome* outA = nullptr;
   Outcome* outB = nullptr;
-  QWidget* a = open(menu, "a", &outA);
-  settle();
-  open(a, "b", &outB);
-  settle();
+  QWidget* a = openTwo(&outA, &outB);
   KavroSheet::close(a, std::string("dropped"));
   clock.flush();
   EXPECT_EQ(panelStack(), (std::vector<QString>{"menu", "b"}));

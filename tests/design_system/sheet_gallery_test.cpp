@@ -17,6 +17,7 @@
 #include "design_system/theme.h"
 #include "design_system/tokens/kavro_colors.h"
 #include "design_system/tokens/kavro_type.h"
+#include "design_system/looks.h"
 #include "harness/screens.h"
 #include "toolkit/direction.h"
 #include "toolkit/fake_clock.h"
@@ -26,15 +27,8 @@
 namespace kavro {
 namespace {
 
-struct Look {
-  const char* name;
-  bool dark;
-  bool rtl;
-};
-constexpr Look kLooks[] = {{"light_ltr", false, false},
-                           {"light_rtl", false, true},
-                           {"dark_ltr", true, false},
-                           {"dark_rtl", true, true}};
+using test::kLooks;
+using test::Look;
 
 struct Device {
   const char* name;
@@ -195,7 +189,7 @@ TEST(SheetGallery, SheetOverAPageAndTwoStackedSheets) {
           [&] {
             return itemContent(
                 look.rtl, pick(look.rtl, "Remove the extra shot?", QStringLiteral("إزالة الجرعة الإضافية؟")),
-                pick(look.rtl, "The price drops by 0.75.", QStringLiteral("ينخفض السعر بمقدار 0.75.")),
+                pick(look.rtl, "The item costs less without it.", QStringLiteral("يصبح السعر أقل بدونها.")),
                 pick(look.rtl, "Remove", QStringLiteral("إزالة")), false);
           },
           SheetOptions{.size = SheetSize::hug}));

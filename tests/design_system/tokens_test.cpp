@@ -4,8 +4,11 @@
 #include <QImage>
 #include <QPainter>
 
+#include <array>
+
 #include "design_system/brand.h"
 #include "design_system/tokens/kavro_colors.h"
+#include "design_system/tokens/kavro_controls.h"
 #include "design_system/tokens/kavro_elevation.h"
 #include "design_system/tokens/kavro_type.h"
 #include "design_system/tokens/motion.h"
@@ -123,6 +126,24 @@ TEST(MotionSpec, SpringDampingFollowsFromTheRatio) {
   EXPECT_DOUBLE_EQ(MotionSpec::bouncy.damping(), 22.80350850198276);
   for (const KavroSpring& s : {MotionSpec::sheet, MotionSpec::press, MotionSpec::bouncy})
     EXPECT_EQ(s.mass, 1.0);
+}
+
+TEST(ControlMeasures, ChipsAndTagsFollowTheirTables) {
+  const KavroChipSpec& pill = chipSpec(false);
+  const KavroChipSpec& key = chipSpec(true);
+  EXPECT_EQ((std::array{pill.height, pill.minWidth, pill.padding, pill.radius, pill.glyphSize, pill.gap}),
+            (std::array<qreal, 6>{44, 0, 18, 999, 18, 8}));
+  EXPECT_EQ((std::array{key.height, key.minWidth, key.padding, key.radius, key.glyphSize, key.gap}),
+            (std::array<qreal, 6>{52, 64, 14, 12, 18, 8}));
+  EXPECT_EQ(&pill.labelStyle, &KavroType::buttonSm());
+  EXPECT_EQ(key.labelStyle.font.pixelSize(), 17);
+  EXPECT_EQ(key.labelStyle.font.family(), KavroType::numLg().font.family());
+
+  const KavroTagSpec& tag = tagSpec();
+  EXPECT_EQ((std::array{tag.height, tag.padding, tag.radius, tag.glyphSize, tag.gap}),
+            (std::array<qreal, 5>{26, 10, 8, 14, 6}));
+  EXPECT_EQ(tag.labelStyle.letterSpacing, 0.3);
+  EXPECT_EQ(tag.labelStyle.font.pixelSize(), KavroType::label().font.pixelSize());
 }
 
 struct StyleCase {

@@ -59,4 +59,19 @@ const KavroTextStyle& KavroType::moneyDisplay() {
   return numXl();
 }
 
+KavroTextStyle styleWith(const KavroTextStyle& base, const StyleChange& change) {
+  KavroTextStyle s = base;
+  if (change.size) {
+    s.size = *change.size;
+    s.font.setPixelSize(qRound(*change.size));
+  }
+  if (change.weight) s.font.setWeight(*change.weight);
+  if (change.height) s.height = change.height;
+  if (change.letterSpacing) {
+    s.letterSpacing = *change.letterSpacing;
+    s.font.setLetterSpacing(QFont::AbsoluteSpacing, *change.letterSpacing);
+  }
+  return s;
+}
+
 }  // namespace kavro

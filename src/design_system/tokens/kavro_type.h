@@ -42,4 +42,13 @@ struct KavroType {
   static const KavroTextStyle& moneyDisplay();
 };
 
+// A copy of a text style with some measures changed (the font follows).
+struct StyleChange {
+  std::optional<qreal> size = std::nullopt;
+  std::optional<QFont::Weight> weight = std::nullopt;
+  std::optional<qreal> height = std::nullopt;
+  std::optional<qreal> letterSpacing = std::nullopt;
+};
+KavroTextStyle styleWith(const KavroTextStyle& base, const StyleChange& change);
+
 }  // namespace kavro

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cmath>
 
+#include "toolkit/curves.h"
+
 namespace kavro {
 
 // A damped spring described by its physical constants; the animation runtime simulates it.
@@ -16,9 +18,7 @@ struct KavroSpring {
 };
 
 // A cubic Bézier easing curve from (0, 0) to (1, 1) through two control points.
-struct CubicCurve {
-  double x1, y1, x2, y2;
-};
+using CubicCurve = CubicPoints;
 
 // The shared motion vocabulary. Where a control uses one of these it says so at its place of use.
 struct MotionSpec {
@@ -38,9 +38,9 @@ struct MotionSpec {
   // How long a dismissed sheet animates before its route is popped.
   static constexpr std::chrono::milliseconds sheetDismissal{280};
 
-  static constexpr CubicCurve easeOut{0.0, 0.0, 0.58, 1.0};
+  static constexpr CubicCurve easeOut = curves::kEaseOut;
   // Overshooting ease-out of top cards, dialog surfaces and the animated status marks.
-  static constexpr CubicCurve popIn{0.34, 1.56, 0.64, 1.0};
+  static constexpr CubicCurve popIn = curves::kPopIn;
 
   // The scale most pressed tappable surfaces shrink to.
   static constexpr double pressScale = 0.97;

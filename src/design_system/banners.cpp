@@ -8,7 +8,7 @@
 
 #include "design_system/control_row.h"
 #include "design_system/icons.h"
-#include "design_system/tokens/kavro_type.h"
+#include "design_system/tokens/kavro_controls.h"
 #include "design_system/touch.h"
 #include "toolkit/direction.h"
 #include "toolkit/text_painter.h"
@@ -16,28 +16,10 @@
 namespace kavro {
 namespace {
 
-constexpr qreal kPadX = 14;
-constexpr qreal kPadY = 12;
-constexpr qreal kRadius = 10;
-constexpr qreal kIconSize = 18;
-constexpr qreal kGap = 10;
-constexpr qreal kBorderOpacity = 0.25;
-constexpr qreal kPressedScale = 0.97;
 constexpr int kMaxLines = 1000;
 
-constexpr qreal kPillPadX = 10;
-constexpr qreal kPillPadY = 5;
-constexpr qreal kPillGap = 4;
-constexpr qreal kPillIcon = 14;
-
-const KavroTextStyle& bannerText() {
-  static const KavroTextStyle style = styleWith(KavroType::bodySm(), {.weight = QFont::DemiBold});
-  return style;
-}
-
-const KavroTextStyle& pillText() {
-  static const KavroTextStyle style = styleWith(KavroType::label(), {.weight = QFont::Bold});
-  return style;
+const KavroBannerSpec& spec() {
+  return bannerSpec();
 }
 
 TextOptions wrapping(Qt::LayoutDirection direction) {
@@ -47,9 +29,9 @@ TextOptions wrapping(Qt::LayoutDirection direction) {
 }  // namespace
 
 QSizeF BannerActionPill::size() const {
-  const TextMetrics text = TextPainter::measure(label, pillText(), 1e6);
-  return {kPillPadX * 2 + text.size.width() + kPillGap + kPillIcon,
-          kPillPadY * 2 + std::max(kPillIcon, text.size.height())};
+  const TextMetrics text = TextPainter::measure(label, spec().pillLabelStyle, 1e6);
+  return {spec().pillPaddingX * 2 + text.size.width() + spec().pillGap + spec().pillIconSize,
+          spec().pillPaddingY * 2 + std::max(spec().pillIconSize, text.size.height())};
 }
 
 void BannerActionPill::paint(QPainter& painter, const QWidget* host, const QRectF& box) const {
@@ -60,30 +42,30 @@ void BannerActionPill::paint(QPainter& painter, const QWidget* host, const QRect
   painter.setPen(Qt::NoPen);
   painter.setBrush(c.ink);
   painter.drawRoundedRect(pill, s.height() / 2, s.height() / 2);
-  const qreal textWidth = s.width() - kPillPadX * 2 - kPillGap - kPillIcon;
+  const qreal textWidth = s.width() - spec().pillPaddingX * 2 - spec().pillGap - spec().pillIconSize;
   painter.setPen(c.onInk);
-  TextPainter::paint(painter, mirrorRect(host, QRectF(box.left() + kPillPadX, box.top(), textWidth, s.height())),
-                     label, pillText(), {1, Qt::AlignLeading | Qt::AlignVCenter, host->layoutDirection()});
-  const QRectF icon(box.left() + kPillPadX + textWidth + kPillGap, box.top() + (s.height() - kPillIcon) / 2,
-                    kPillIcon, kPillIcon);
+  TextPainter::paint(painter, mirrorRect(host, QRectF(box.left() + spec().pillPaddingX, box.top(), textWidth, s.height())),
+                     label, spec().pillLabelStyle, {1, Qt::AlignLeading | Qt::AlignVCenter, host->layoutDirection()});
+  const QRectF icon(box.left() + spec().pillPaddingX + textWidth + spec().pillGap, box.top() + (s.height() - spec().pillIconSize) / 2,
+                    spec().pillIconSize, spec().pillIconSize);
   paintIconFor(host, painter, mirrorRect(host, icon), u"chevron.forward", c.onInk);
   painter.restore();
 }
 
 NoticeBanner::NoticeBanner(const QString& text, ChipTone tone, QWidget* parent)
     : PaintedControl(parent), text_(text), tone_(tone), tactile_(new TactileScale(this, true)) {
-  setPressedScale(kPressedScale);
+  setPressedScale(spec().pressedScale);
   QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   policy.setHeightForWidth(true);
   setSizePolicy(policy);
-  setOnTap(nullptr);
+  setAction(nullptr);
 }
 
 NoticeBanner::~NoticeBanner() = default;
 
 void NoticeBanner::setText(const QString& text) {
   text_ = text;
-  setOnTap(onTap_);
+  setAction(onTap_);
   updateGeometry();
   update();
 }
@@ -105,7 +87,7 @@ void NoticeBanner::setTrailing(std::optional<BannerActionPill> pill) {
   update();
 }
 
-void NoticeBanner::setOnTap(std::function<void()> onTap) {
+void NoticeBanner::setAction(std::function<void()> onTap) {
   onTap_ = std::move(onTap);
   PaintedControl::setOnTap(onTap_ ? impactThen(onTap_) : nullptr);
   pressable().setEnabled(bool(onTap_));
@@ -125,7 +107,7 @@ ToneColors NoticeBanner::colors() const {
 
 QColor NoticeBanner::borderColor() const {
   QColor border = colors().foreground;
-  border.setAlphaF(kBorderOpacity);
+  border.setAlphaF(spec().borderOpacity);
   return border;
 }
 
@@ -134,28 +116,28 @@ bool NoticeBanner::hasIcon() const {
 }
 
 qreal NoticeBanner::textWidth(qreal width) const {
-  qreal w = width - 2 * kPadX;
-  if (hasIcon()) w -= kIconSize + kGap;
-  if (trailing_) w -= kGap + trailing_->size().width();
+  qreal w = width - 2 * spec().paddingX;
+  if (hasIcon()) w -= spec().iconSize + spec().gap;
+  if (trailing_) w -= spec().gap + trailing_->size().width();
   return std::max<qreal>(0, w);
 }
 
 int NoticeBanner::heightForWidth(int width) const {
-  const qreal text = TextPainter::measure(text_, bannerText(), textWidth(width), wrapping(layoutDirection())).size.height();
-  qreal content = std::max(text, hasIcon() ? kIconSize : 0.0);
+  const qreal text = TextPainter::measure(text_, spec().textStyle, textWidth(width), wrapping(layoutDirection())).size.height();
+  qreal content = std::max(text, hasIcon() ? spec().iconSize : 0.0);
   if (trailing_) content = std::max(content, trailing_->size().height());
-  return int(std::ceil(content + 2 * kPadY));
+  return int(std::ceil(content + 2 * spec().paddingY));
 }
 
 QSize NoticeBanner::sizeHint() const {
-  const qreal natural = TextPainter::measure(text_, bannerText(), 1e6).size.width();
-  qreal w = natural + 2 * kPadX + (hasIcon() ? kIconSize + kGap : 0) + (trailing_ ? kGap + trailing_->size().width() : 0);
+  const qreal natural = TextPainter::measure(text_, spec().textStyle, 1e6).size.width();
+  qreal w = natural + 2 * spec().paddingX + (hasIcon() ? spec().iconSize + spec().gap : 0) + (trailing_ ? spec().gap + trailing_->size().width() : 0);
   w = std::min<qreal>(w, 480);
   return QSize(int(std::ceil(w)), heightForWidth(int(std::ceil(w))));
 }
 
 QSize NoticeBanner::minimumSizeHint() const {
-  return QSize(int(2 * kPadX + kIconSize), heightForWidth(width() > 0 ? width() : sizeHint().width()));
+  return QSize(int(2 * spec().paddingX + spec().iconSize), heightForWidth(width() > 0 ? width() : sizeHint().width()));
 }
 
 void NoticeBanner::paintContent(QPainter& painter) {
@@ -163,18 +145,18 @@ void NoticeBanner::paintContent(QPainter& painter) {
   const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
   painter.setPen(QPen(borderColor(), 1));
   painter.setBrush(pair.fill);
-  painter.drawRoundedRect(box, kRadius, kRadius);
+  painter.drawRoundedRect(box, spec().radius, spec().radius);
 
-  const QRectF inner = QRectF(rect()).adjusted(kPadX, kPadY, -kPadX, -kPadY);
+  const QRectF inner = QRectF(rect()).adjusted(spec().paddingX, spec().paddingY, -spec().paddingX, -spec().paddingY);
   qreal x = inner.left();
   if (hasIcon()) {
-    const QRectF icon(x, inner.center().y() - kIconSize / 2, kIconSize, kIconSize);
+    const QRectF icon(x, inner.center().y() - spec().iconSize / 2, spec().iconSize, spec().iconSize);
     paintIconFor(this, painter, mirrorRect(this, icon), icon_, pair.foreground);
-    x += kIconSize + kGap;
+    x += spec().iconSize + spec().gap;
   }
   const qreal textW = textWidth(width());
   painter.setPen(pair.foreground);
-  TextPainter::paint(painter, mirrorRect(this, QRectF(x, inner.top(), textW, inner.height())), text_, bannerText(),
+  TextPainter::paint(painter, mirrorRect(this, QRectF(x, inner.top(), textW, inner.height())), text_, spec().textStyle,
                      wrapping(layoutDirection()));
   if (trailing_) {
     const QSizeF pill = trailing_->size();

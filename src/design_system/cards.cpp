@@ -23,34 +23,6 @@
 namespace kavro {
 namespace {
 
-constexpr qreal kCardPadding = 20;
-
-// Row.
-constexpr qreal kRowInset = 20;
-constexpr qreal kRowGlyph = 22;
-constexpr qreal kRowLeadingGap = 16;
-constexpr qreal kRowTextPad = 8;
-constexpr qreal kRowGap = 16;
-constexpr qreal kChevronGap = 12;
-constexpr qreal kChevron = 18;
-constexpr qreal kRowPressedScale = 0.985;
-
-// Money bar.
-constexpr qreal kBarBusyOpacity = 0.4;
-constexpr qreal kBarGap = 16;
-constexpr qreal kBarFormGap = 8;
-constexpr qreal kBarSpinner = 20;
-
-// Section header.
-constexpr qreal kHeaderMinHeight = 20;
-constexpr qreal kHeaderMark = 14;
-constexpr qreal kHeaderGap = 10;
-
-const KavroTextStyle& capsLabel() {
-  static const KavroTextStyle style = styleWith(KavroType::label(), {.letterSpacing = 0.8});
-  return style;
-}
-
 QSize ceilSize(qreal w, qreal h) {
   return QSize(int(std::ceil(w)), int(std::ceil(h)));
 }
@@ -71,7 +43,7 @@ void paintCardBox(QPainter& painter, const QRectF& box, const KavroColors& color
   painter.save();
   painter.setPen(QPen(colors.hairline, 1));
   painter.setBrush(colors.surface);
-  painter.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), kCardRadius - 0.5, kCardRadius - 0.5);
+  painter.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), kCardSpec.radius - 0.5, kCardSpec.radius - 0.5);
   painter.restore();
 }
 
@@ -93,7 +65,7 @@ class KavroCard::Border : public QWidget {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(KavroColors::of(this).hairline, 1));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCardRadius - 0.5, kCardRadius - 0.5);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCardSpec.radius - 0.5, kCardSpec.radius - 0.5);
   }
 };
 
@@ -140,7 +112,7 @@ void KavroCard::setClip(bool clip) {
 
 KavroInsets KavroCard::padding() const {
   if (padding_) return *padding_;
-  return flush_ ? KavroInsets{} : KavroInsets::all(kCardPadding);
+  return flush_ ? KavroInsets{} : KavroInsets::all(kCardSpec.padding);
 }
 
 void KavroCard::relayout() {
@@ -154,7 +126,7 @@ void KavroCard::relayout() {
   border_->raise();
   if (clipsContent()) {
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), kCardRadius, kCardRadius);
+    shape.addRoundedRect(QRectF(rect()), kCardSpec.radius, kCardSpec.radius);
     setMask(QRegion(shape.toFillPolygon().toPolygon()));
   } else {
     clearMask();
@@ -190,7 +162,7 @@ KavroRow::KavroRow(const QString& title, QWidget* parent)
   title_.setText(title);
   title_.setStyle(KavroType::title());
   subtitle_.setStyle(KavroType::bodySm());
-  setPressedScale(kRowPressedScale);
+  setPressedScale(rowSpec(false).pressedScale);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   rewire();
 }
@@ -244,7 +216,7 @@ void KavroRow::setTrailing(QWidget* trailing) {
   adopt(trailing_, trailing);
 }
 
-void KavroRow::setOnTap(std::function<void()> onTap) {
+void KavroRow::setAction(std::function<void()> onTap) {
   onTap_ = std::move(onTap);
   rewire();
   place();
@@ -293,42 +265,44 @@ void KavroRow::rewire() {
 }
 
 qreal KavroRow::textBlockHeight() const {
+  const KavroRowSpec& row = rowSpec(compact_);
   qreal h = title_.style().lineHeight();
   if (!subtitle_.text().isEmpty()) h += KavroType::bodySm().lineHeight();
-  return h + 2 * kRowTextPad;
+  return h + 2 * row.textPadding;
 }
 
 KavroRow::Geometry KavroRow::geometry(qreal width) const {
+  const KavroRowSpec& row = rowSpec(compact_);
   Geometry g;
   const qreal h = height();
   const qreal cy = h / 2;
-  qreal x = kRowInset;
+  qreal x = row.inset;
   if (glyph_) {
-    g.leading = centredSquare(x, cy, kRowGlyph);
-    x += kRowGlyph + kRowLeadingGap;
+    g.leading = centredSquare(x, cy, row.glyphSize);
+    x += row.glyphSize + row.leadingGap;
   } else if (leading_) {
     const QSize s = leading_->sizeHint();
     g.leading = QRectF(x, cy - s.height() / 2.0, s.width(), s.height());
-    x += s.width() + kRowLeadingGap;
+    x += s.width() + row.leadingGap;
   }
   // From the end backwards.
-  qreal end = width - kRowInset;
+  qreal end = width - row.inset;
   if (showsChevron()) {
-    g.chevron = centredSquare(end - kChevron, cy, kChevron);
-    end -= kChevron + kChevronGap;
+    g.chevron = centredSquare(end - row.chevronSize, cy, row.chevronSize);
+    end -= row.chevronSize + row.chevronGap;
   }
   if (trailing_) {
     const QSize s = trailing_->sizeHint();
     g.trailing = QRectF(end - s.width(), cy - s.height() / 2.0, s.width(), s.height());
-    end -= s.width() + kRowGap;
+    end -= s.width() + row.gap;
   }
   if (value_ || !valueText_.isEmpty()) {
     const QSizeF s = value_ ? QSizeF(value_->sizeHint())
                             : QSizeF(TextPainter::measure(valueText_, valueStyle(), 1e6).size);
     g.value = QRectF(end - s.width(), cy - s.height() / 2, s.width(), s.height());
-    end -= s.width() + kRowGap;
+    end -= s.width() + row.gap;
   }
-  g.text = QRectF(x, kRowTextPad, std::max<qreal>(0, end - x), h - 2 * kRowTextPad);
+  g.text = QRectF(x, row.textPadding, std::max<qreal>(0, end - x), h - 2 * row.textPadding);
   return g;
 }
 
@@ -341,20 +315,22 @@ void KavroRow::place() {
 }
 
 QSize KavroRow::sizeHint() const {
-  qreal h = std::max(compact_ ? 56.0 : 64.0, textBlockHeight());
-  qreal w = 2 * kRowInset + title_.measure(1e6).size.width();
+  const KavroRowSpec& row = rowSpec(compact_);
+  qreal h = std::max(row.minHeight, textBlockHeight());
+  qreal w = 2 * row.inset + title_.measure(1e6).size.width();
   for (QWidget* child : {leading_.data(), value_.data(), trailing_.data()}) {
     if (!child) continue;
     h = std::max<qreal>(h, child->sizeHint().height());
-    w += child->sizeHint().width() + kRowGap;
+    w += child->sizeHint().width() + row.gap;
   }
-  if (glyph_) w += kRowGlyph + kRowLeadingGap;
-  if (showsChevron()) w += kChevron + kChevronGap;
+  if (glyph_) w += row.glyphSize + row.leadingGap;
+  if (showsChevron()) w += row.chevronSize + row.chevronGap;
   return ceilSize(w, h);
 }
 
 QSize KavroRow::minimumSizeHint() const {
-  return QSize(int(2 * kRowInset), sizeHint().height());
+  const KavroRowSpec& row = rowSpec(compact_);
+  return QSize(int(2 * row.inset), sizeHint().height());
 }
 
 void KavroRow::paintContent(QPainter& painter) {
@@ -422,11 +398,8 @@ KavroMoneyBar::KavroMoneyBar(const QString& label, qint64 amount, const QString&
 
 KavroMoneyBar::~KavroMoneyBar() = default;
 
-const KavroMoneyBar::Form& KavroMoneyBar::form() const {
-  static const KavroTextStyle regularLabel = styleWith(KavroType::button(), {.size = 18});
-  static const Form regular{64, 24, 12, regularLabel};
-  static const Form bar{60, 18, 14, KavroType::button()};
-  return isBarForm() ? bar : regular;
+const KavroMoneyBarSpec& KavroMoneyBar::form() const {
+  return moneyBarSpec(size_);
 }
 
 void KavroMoneyBar::setLabel(const QString& label) {
@@ -448,7 +421,7 @@ void KavroMoneyBar::setAction(std::function<void()> onTap) {
 
 void KavroMoneyBar::setBarSize(KavroButtonSize size) {
   size_ = size;
-  label_.setStyle(form().label);
+  label_.setStyle(form().labelStyle);
   MoneyLook look = amount_->look();
   // The bar form shows the currency label smaller and fainter.
   look.split = isBarForm();
@@ -457,7 +430,7 @@ void KavroMoneyBar::setBarSize(KavroButtonSize size) {
   rewire();
 }
 
-void KavroMoneyBar::setEnabled(bool enabled) {
+void KavroMoneyBar::setBarEnabled(bool enabled) {
   enabled_ = enabled;
   rewire();
 }
@@ -465,7 +438,7 @@ void KavroMoneyBar::setEnabled(bool enabled) {
 void KavroMoneyBar::setBusy(bool busy) {
   if (busy_ == busy) return;
   busy_ = busy;
-  setOpacity(busy ? kBarBusyOpacity : 1.0);
+  setOpacity(busy ? moneyBarSpec(size_).busyOpacity : 1.0);
   if (busy) {
     spinner_ = startSpinnerTurn(this);
   } else {
@@ -496,13 +469,13 @@ KavroButtonColors KavroMoneyBar::colors() const {
 }
 
 QRectF KavroMoneyBar::amountBox() const {
-  const Form& f = form();
+  const KavroMoneyBarSpec& f = form();
   const QRectF inner = QRectF(rect()).adjusted(f.padding, 0, -f.padding, 0);
   const qreal natural = amount_->naturalSize().width();
   if (isBarForm() && !busy_ && !showsNote()) {
     // The label keeps its natural width where it can; the amount fills the rest.
     const qreal labelW = std::min(label_.measure(1e6).size.width(), inner.width());
-    const qreal left = inner.left() + labelW + kBarFormGap;
+    const qreal left = inner.left() + labelW + form().amountGap;
     return QRectF(left, inner.top(), std::max<qreal>(0, inner.right() - left), inner.height());
   }
   const qreal w = std::min(natural, std::max<qreal>(0, inner.width()));
@@ -516,8 +489,8 @@ qreal KavroMoneyBar::amountScale() const {
 }
 
 QSize KavroMoneyBar::sizeHint() const {
-  const Form& f = form();
-  return ceilSize(2 * f.padding + label_.measure(1e6).size.width() + kBarGap + amount_->naturalSize().width(),
+  const KavroMoneyBarSpec& f = form();
+  return ceilSize(2 * f.padding + label_.measure(1e6).size.width() + form().gap + amount_->naturalSize().width(),
                   f.height);
 }
 
@@ -526,7 +499,7 @@ QSize KavroMoneyBar::minimumSizeHint() const {
 }
 
 void KavroMoneyBar::paintContent(QPainter& painter) {
-  const Form& f = form();
+  const KavroMoneyBarSpec& f = form();
   const KavroButtonColors pair = colors();
   const Qt::LayoutDirection dir = layoutDirection();
   painter.setPen(Qt::NoPen);
@@ -537,8 +510,8 @@ void KavroMoneyBar::paintContent(QPainter& painter) {
   const TextOptions oneLine{1, Qt::AlignLeading | Qt::AlignVCenter, dir};
   QRectF endPiece;  // left-to-right
   if (busy_) {
-    endPiece = centredSquare(inner.right() - kBarSpinner, inner.center().y(), kBarSpinner);
-    paintSpinnerArc(painter, mirrorRect(this, endPiece), pair.content, spinnerStroke(kBarSpinner),
+    endPiece = centredSquare(inner.right() - form().spinnerSize, inner.center().y(), form().spinnerSize);
+    paintSpinnerArc(painter, mirrorRect(this, endPiece), pair.content, spinnerStroke(form().spinnerSize),
                     spinner_ ? spinner_->value() : 0.0);
   } else if (showsNote()) {
     const qreal noteW = std::min(noteLabel_.measure(1e6).size.width(), inner.width() / 2);
@@ -553,7 +526,7 @@ void KavroMoneyBar::paintContent(QPainter& painter) {
     const Qt::Alignment atEnd = Qt::AlignAbsolute | (dir == Qt::RightToLeft ? Qt::AlignLeft : Qt::AlignRight);
     amount_->paint(painter, visual, pair.content, atEnd);
   }
-  const qreal gap = (isBarForm() && !busy_ && !showsNote()) ? kBarFormGap : kBarGap;
+  const qreal gap = (isBarForm() && !busy_ && !showsNote()) ? form().amountGap : form().gap;
   const QRectF labelBox(inner.left(), inner.top(), std::max<qreal>(0, endPiece.left() - gap - inner.left()),
                         inner.height());
   painter.setPen(pair.content);
@@ -572,7 +545,7 @@ void KavroMoneyBar::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 KavroSectionHeader::KavroSectionHeader(const QString& label, QWidget* parent) : QWidget(parent), label_(this) {
-  label_.setStyle(capsLabel());
+  label_.setStyle(sectionHeaderSpec().labelStyle);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   setLabel(label);
 }
@@ -616,12 +589,12 @@ void KavroSectionHeader::place() {
 }
 
 QSize KavroSectionHeader::sizeHint() const {
-  qreal h = std::max(kHeaderMinHeight, capsLabel().lineHeight());
+  qreal h = std::max(sectionHeaderSpec().minHeight, sectionHeaderSpec().labelStyle.lineHeight());
   qreal w = label_.measure(1e6).size.width();
-  if (hasMark()) w += kHeaderMark + kHeaderGap;
+  if (hasMark()) w += sectionHeaderSpec().markSize + sectionHeaderSpec().gap;
   if (trailing_) {
     h = std::max<qreal>(h, trailing_->sizeHint().height());
-    w += kHeaderGap + trailing_->sizeHint().width();
+    w += sectionHeaderSpec().gap + trailing_->sizeHint().width();
   }
   return ceilSize(w, h);
 }
@@ -637,15 +610,15 @@ void KavroSectionHeader::paintEvent(QPaintEvent*) {
   const qreal cy = height() / 2.0;
   qreal x = 0;
   if (hasMark()) {
-    const QRectF mark = mirrorRect(this, centredSquare(0, cy, kHeaderMark));
+    const QRectF mark = mirrorRect(this, centredSquare(0, cy, sectionHeaderSpec().markSize));
     if (glyph_) {
       paintGlyphFor(this, painter, mark, *glyph_, color, false);
     } else {
       paintIconFor(this, painter, mark, icon_, color);
     }
-    x += kHeaderMark + kHeaderGap;
+    x += sectionHeaderSpec().markSize + sectionHeaderSpec().gap;
   }
-  const qreal end = trailing_ ? width() - trailing_->sizeHint().width() - kHeaderGap : width();
+  const qreal end = trailing_ ? width() - trailing_->sizeHint().width() - sectionHeaderSpec().gap : width();
   painter.setPen(color);
   label_.setOptions({1, Qt::AlignLeading | Qt::AlignVCenter, layoutDirection()});
   label_.paint(painter, mirrorRect(this, QRectF(x, 0, std::max<qreal>(0, end - x), height())));

@@ -16,6 +16,7 @@
 #include "design_system/button.h"
 #include "design_system/clipped_text.h"
 #include "design_system/glyphs.h"
+#include "design_system/tokens/kavro_controls.h"
 #include "design_system/tokens/kavro_elevation.h"
 #include "toolkit/painted_control.h"
 
@@ -27,8 +28,6 @@ class AnimationController;
 class MoneyTransition;
 class TactileScale;
 struct KavroColors;
-
-inline constexpr qreal kCardRadius = 16;
 
 // The card's look behind `box`: `surface`, a 1-wide `hairline` border, radius 16, no shadow.
 void paintCardBox(QPainter& painter, const QRectF& box, const KavroColors& colors);
@@ -101,7 +100,7 @@ class KavroRow : public PaintedControl {
   void setValueText(const QString& value);
   void setValue(QWidget* value);
   void setTrailing(QWidget* trailing);
-  void setOnTap(std::function<void()> onTap);
+  void setAction(std::function<void()> onTap);
   // Unset: shown exactly when the row has an action.
   void setChevron(std::optional<bool> chevron);
   bool showsChevron() const;
@@ -165,7 +164,7 @@ class KavroMoneyBar : public PaintedControl {
   void setAction(std::function<void()> onTap);
   // `bar` gives the slimmer form; any other size the regular one.
   void setBarSize(KavroButtonSize size);
-  void setEnabled(bool enabled);
+  void setBarEnabled(bool enabled);
   bool isBarEnabled() const { return enabled_; }
   void setBusy(bool busy);
   bool isBusy() const { return busy_; }
@@ -192,13 +191,7 @@ class KavroMoneyBar : public PaintedControl {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
-  struct Form {
-    qreal height;
-    qreal padding;
-    qreal radius;
-    const KavroTextStyle& label;
-  };
-  const Form& form() const;
+  const KavroMoneyBarSpec& form() const;
   void rewire();
   QRectF amountBox() const;
 

@@ -14,15 +14,6 @@
 namespace kavro {
 namespace {
 
-constexpr int kTitleRowMin = 48;
-constexpr int kBackBox = 44;
-constexpr int kBackGap = 12;
-constexpr int kActionGap = 8;
-constexpr int kSubtitleGap = 2;
-constexpr int kBottomGap = 12;
-constexpr int kHeaderTop = 12;
-constexpr int kBodyBelowHeader = 16;
-
 const char* const kHeadingProperty = "kavroHeading";
 
 class HeadingAccessible : public QAccessibleWidget {
@@ -67,16 +58,16 @@ KavroHeader::KavroHeader(const QString& title, QWidget* parent)
   column_->setSpacing(0);
 
   auto* titleRow = new QWidget(this);
-  titleRow->setMinimumHeight(kTitleRowMin);
+  titleRow->setMinimumHeight(kHeaderSpec.titleRowMinHeight);
   auto* row = new QHBoxLayout(titleRow);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
   auto* backRow = new QHBoxLayout(backBox_);
   backRow->setContentsMargins(0, 0, 0, 0);
   backRow->setSpacing(0);
-  backBox_->setFixedSize(kBackBox + kBackGap, kBackBox);
+  backBox_->setFixedSize(kHeaderSpec.backBox + kHeaderSpec.backGap, kHeaderSpec.backBox);
   backRow->addWidget(back_, 0, Qt::AlignCenter);
-  backRow->addSpacing(kBackGap);
+  backRow->addSpacing(kHeaderSpec.backGap);
   backBox_->hide();
   row->addWidget(backBox_, 0, Qt::AlignVCenter);
   title_->setObjectName(QStringLiteral("kavro.header.title"));
@@ -89,7 +80,7 @@ KavroHeader::KavroHeader(const QString& title, QWidget* parent)
   column_->addWidget(titleRow);
 
   auto* sub = new QHBoxLayout(subtitleRow_);
-  sub->setContentsMargins(0, kSubtitleGap, 0, 0);
+  sub->setContentsMargins(0, kHeaderSpec.subtitleGap, 0, 0);
   sub->setSpacing(0);
   subtitleIndent_ = new QWidget;  // its width is the indent, set by relayout
   subtitleIndent_->setFixedSize(0, 0);
@@ -123,7 +114,7 @@ bool KavroHeader::hasBackTile() const {
 }
 
 int KavroHeader::subtitleIndent() const {
-  return hasBackTile() ? kBackBox + kBackGap : 0;
+  return hasBackTile() ? kHeaderSpec.backBox + kHeaderSpec.backGap : 0;
 }
 
 void KavroHeader::setActions(const QList<QWidget*>& actions) {
@@ -136,7 +127,7 @@ void KavroHeader::setActions(const QList<QWidget*>& actions) {
   for (QWidget* action : actions) {
     // Each action after a gap of 8 (a widget, so the gap follows the reading direction).
     auto* gap = new QWidget;
-    gap->setFixedSize(kActionGap, 0);
+    gap->setFixedSize(kHeaderSpec.actionGap, 0);
     actionsRow_->addWidget(gap);
     actionsRow_->addWidget(action, 0, Qt::AlignVCenter);
     actions_.append(action);
@@ -147,7 +138,7 @@ void KavroHeader::setBottom(QWidget* bottom) {
   if (bottom_ && bottom_ != bottom) bottom_->deleteLater();
   bottom_ = bottom;
   if (!bottom) return;
-  column_->addSpacing(kBottomGap);
+  column_->addSpacing(kHeaderSpec.bottomGap);
   column_->addWidget(bottom);
 }
 
@@ -205,8 +196,8 @@ void KavroPageScaffold::relayout() {
   // In a content frame the frame keeps the gutters; otherwise the gutter at both sides (16 on a
   // phone, 24 on a tablet). 12 at the top either way.
   const int side = options_.contentWidth ? 0 : qRound(gutter(layoutOf(this)));
-  headerHolder_->layout()->setContentsMargins(side, kHeaderTop, side, 0);
-  column_->setSpacing(options_.contentWidth && options_.frameBody ? kBodyBelowHeader : 0);
+  headerHolder_->layout()->setContentsMargins(side, kHeaderSpec.pageTop, side, 0);
+  column_->setSpacing(options_.contentWidth && options_.frameBody ? kHeaderSpec.bodyGap : 0);
 }
 
 void KavroPageScaffold::updateBack() {

@@ -131,6 +131,15 @@ class KavroRefresh::Router : public QObject {
     return best;
   }
 
+  // The idle refresh that a pull starting on `target` would move, with the scroll view at its top that
+  // starts it; none when the pull would scroll something instead.
+  KavroRefresh* pullableAt(const QWidget* target, QAbstractScrollArea** scroll) const {
+    KavroRefresh* r = refreshOf(target);
+    if (!r || r->phase() != Phase::idle) return nullptr;
+    *scroll = r->pullableScrollOf(target);
+    return *scroll && atTop(*scroll) ? r : nullptr;
+  }
+
   bool route(QObject* watched, QEvent* event) {
     switch (event->type()) {
       case QEvent::MouseButtonPress:
@@ -151,11 +160,9 @@ class KavroRefresh::Router : public QObject {
   bool press(QObject* watched, QMouseEvent* e) {
     if (e->button() != Qt::LeftButton || !watched->isWidgetType() || seen(watched, e)) return false;
     reset();
-    auto* target = static_cast<QWidget*>(watched);
-    KavroRefresh* r = refreshOf(target);
-    if (!r || r->phase() != Phase::idle) return false;
-    QAbstractScrollArea* scroll = r->pullableScrollOf(target);
-    if (!scroll || !atTop(scroll)) return false;
+    QAbstractScrollArea* scroll = nullptr;
+    KavroRefresh* r = pullableAt(static_cast<QWidget*>(watched), &scroll);
+    if (!r) return false;
     active_ = r;
     scroll_ = scroll;
     startY_ = e->globalPosition().y();
@@ -220,11 +227,9 @@ class KavroRefresh::Router : public QObject {
       return true;
     }
     if (d <= 0 || seen(watched, e)) return false;
-    auto* target = static_cast<QWidget*>(watched);
-    KavroRefresh* r = refreshOf(target);
-    if (!r || r->phase() != Phase::idle) return false;
-    QAbstractScrollArea* scroll = r->pullableScrollOf(target);
-    if (!scroll || !atTop(scroll)) return false;
+    QAbstractScrollArea* scroll = nullptr;
+    KavroRefresh* r = pullableAt(static_cast<QWidget*>(watched), &scroll);
+    if (!r) return false;
     wheel_ = r;
     r->startPull();
     r->movePull(d);
@@ -402,6 +407,14 @@ void KavroRefresh::setIndicator(qreal top, qreal scale) {
   top_ = top;
   scale_ = scale;
   indicator_->update();
+}
+
+QSize KavroRefresh::sizeHint() const {
+  return child_->sizeHint();
+}
+
+QSize KavroRefresh::minimumSizeHint() const {
+  return child_->minimumSizeHint();
 }
 
 void KavroRefresh::resizeEvent(QResizeEvent*) {

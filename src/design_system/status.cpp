@@ -9,48 +9,19 @@
 #include "design_system/format.h"
 #include "design_system/icons.h"
 #include "design_system/money.h"
-#include "design_system/tokens/kavro_type.h"
+#include "design_system/tokens/kavro_controls.h"
 #include "toolkit/direction.h"
 #include "toolkit/text_painter.h"
 
 namespace kavro {
 namespace {
 
-constexpr qreal kBorderOpacity = 0.25;
-
-// Status chip.
-constexpr qreal kChipPadX = 10;
-constexpr qreal kChipPadY = 5;
-constexpr qreal kChipIcon = 14;
-constexpr qreal kChipDot = 6;
-constexpr qreal kChipGap = 5;
-
-// Status pill.
-constexpr qreal kPillHeight = 26;
-constexpr qreal kPillPadStart = 8;
-constexpr qreal kPillPadEnd = 10;
-constexpr qreal kPillGlyph = 14;
-constexpr qreal kPillGap = 6;
-
-// Stat card.
-constexpr qreal kHeaderGlyph = 16;
-constexpr qreal kHeaderGap = 8;
-constexpr qreal kCaptionGap = 4;
-
-const KavroTextStyle& pillText() {
-  static const KavroTextStyle style = styleWith(KavroType::bodySm(), {.weight = QFont::DemiBold, .height = 1.0});
-  return style;
+const KavroStatusChipSpec& chip() {
+  return statusChipSpec();
 }
 
-const KavroTextStyle& capsLabel() {
-  static const KavroTextStyle style = styleWith(KavroType::label(), {.letterSpacing = 0.8});
-  return style;
-}
-
-const KavroTextStyle& valueStyleOf(bool compact) {
-  static const KavroTextStyle compactStyle = styleWith(KavroType::moneyMd(), {.height = 1.1});
-  static const KavroTextStyle regularStyle = styleWith(KavroType::numXl(), {.height = 1.1});
-  return compact ? compactStyle : regularStyle;
+const KavroStatusPillSpec& pill() {
+  return statusPillSpec();
 }
 
 QSize ceilSize(qreal w, qreal h) {
@@ -62,7 +33,7 @@ QSize ceilSize(qreal w, qreal h) {
 StatusChip::StatusChip(const QString& label, ChipTone tone, QWidget* parent)
     : QWidget(parent), label_(this), tone_(tone) {
   label_.setText(label);
-  label_.setStyle(KavroType::labelSm());
+  label_.setStyle(chip().labelStyle);
   setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
   setAccessibleName(label);
 }
@@ -90,16 +61,16 @@ bool StatusChip::showsDot() const {
 }
 
 QSize StatusChip::sizeHint() const {
-  const qreal mark = showsDot() ? kChipDot : kChipIcon;
+  const qreal mark = showsDot() ? chip().dotSize : chip().iconSize;
   const TextMetrics text = label_.measure(1e6);
-  return ceilSize(2 * kChipPadX + mark + kChipGap + text.size.width(),
-                  2 * kChipPadY + std::max(kChipIcon, KavroType::labelSm().lineHeight()));
+  return ceilSize(2 * chip().paddingX + mark + chip().gap + text.size.width(),
+                  2 * chip().paddingY + std::max(chip().iconSize, chip().labelStyle.lineHeight()));
 }
 
 QSize StatusChip::minimumSizeHint() const {
   // The label shrinks to nothing before the mark does.
-  const qreal mark = showsDot() ? kChipDot : kChipIcon;
-  return QSize(int(std::ceil(2 * kChipPadX + mark)), sizeHint().height());
+  const qreal mark = showsDot() ? chip().dotSize : chip().iconSize;
+  return QSize(int(std::ceil(2 * chip().paddingX + mark)), sizeHint().height());
 }
 
 void StatusChip::paintEvent(QPaintEvent*) {
@@ -107,14 +78,14 @@ void StatusChip::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::Antialiasing);
   const ToneColors pair = toneColors(tone_, KavroColors::of(this));
   QColor border = pair.foreground;
-  border.setAlphaF(kBorderOpacity);
+  border.setAlphaF(chip().borderOpacity);
   const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
   painter.setPen(QPen(border, 1));
   painter.setBrush(pair.fill);
   painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
 
-  const QRectF inner = QRectF(rect()).adjusted(kChipPadX, kChipPadY, -kChipPadX, -kChipPadY);
-  const qreal mark = showsDot() ? kChipDot : kChipIcon;
+  const QRectF inner = QRectF(rect()).adjusted(chip().paddingX, chip().paddingY, -chip().paddingX, -chip().paddingY);
+  const qreal mark = showsDot() ? chip().dotSize : chip().iconSize;
   const QRectF markBox(inner.left(), inner.center().y() - mark / 2, mark, mark);
   if (showsDot()) {
     painter.setPen(Qt::NoPen);
@@ -123,7 +94,7 @@ void StatusChip::paintEvent(QPaintEvent*) {
   } else {
     paintIconFor(this, painter, mirrorRect(this, markBox), icon_, pair.foreground);
   }
-  const qreal x = inner.left() + mark + kChipGap;
+  const qreal x = inner.left() + mark + chip().gap;
   painter.setPen(pair.foreground);
   label_.setOptions({1, Qt::AlignLeading | Qt::AlignVCenter, layoutDirection()});
   label_.paint(painter, mirrorRect(this, QRectF(x, inner.top(), std::max<qreal>(0, inner.right() - x), inner.height())));
@@ -147,9 +118,9 @@ KavroGlyph KavroStatus::resolvedGlyph() const {
 }
 
 KavroStatusPill::KavroStatusPill(const KavroStatus& status, QWidget* parent) : QWidget(parent), label_(this) {
-  label_.setStyle(pillText());
+  label_.setStyle(pill().labelStyle);
   setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-  setFixedHeight(int(kPillHeight));
+  setFixedHeight(int(pill().height));
   setStatus(status);
 }
 
@@ -163,7 +134,7 @@ void KavroStatusPill::setStatus(const KavroStatus& status) {
 }
 
 qreal KavroStatusPill::naturalWidth(const ClippedLabel& label) {
-  return kPillPadStart + kPillGlyph + kPillGap + label.measure(1e6).size.width() + kPillPadEnd;
+  return pill().paddingStart + pill().glyphSize + pill().gap + label.measure(1e6).size.width() + pill().paddingEnd;
 }
 
 void KavroStatusPill::paint(QPainter& painter, const QWidget* host, const QRectF& box, const KavroStatus& status,
@@ -175,22 +146,22 @@ void KavroStatusPill::paint(QPainter& painter, const QWidget* host, const QRectF
   painter.setPen(Qt::NoPen);
   painter.setBrush(pair.fill);
   painter.drawRoundedRect(mirrorRect(box, width, dir), box.height() / 2, box.height() / 2);
-  const QRectF glyph(box.left() + kPillPadStart, box.center().y() - kPillGlyph / 2, kPillGlyph, kPillGlyph);
+  const QRectF glyph(box.left() + pill().paddingStart, box.center().y() - pill().glyphSize / 2, pill().glyphSize, pill().glyphSize);
   paintGlyphFor(host, painter, mirrorRect(glyph, width, dir), status.resolvedGlyph(), pair.foreground, false);
-  const qreal x = glyph.right() + kPillGap;
+  const qreal x = glyph.right() + pill().gap;
   painter.setPen(pair.foreground);
   label.setOptions({1, Qt::AlignLeading | Qt::AlignVCenter, dir});
-  label.paint(painter, mirrorRect(QRectF(x, box.top(), std::max<qreal>(0, box.right() - kPillPadEnd - x), box.height()),
+  label.paint(painter, mirrorRect(QRectF(x, box.top(), std::max<qreal>(0, box.right() - pill().paddingEnd - x), box.height()),
                                   width, dir));
   painter.restore();
 }
 
 QSize KavroStatusPill::sizeHint() const {
-  return ceilSize(naturalWidth(label_), kPillHeight);
+  return ceilSize(naturalWidth(label_), pill().height);
 }
 
 QSize KavroStatusPill::minimumSizeHint() const {
-  return ceilSize(kPillPadStart + kPillGlyph + kPillPadEnd, kPillHeight);
+  return ceilSize(pill().paddingStart + pill().glyphSize + pill().paddingEnd, pill().height);
 }
 
 void KavroStatusPill::paintEvent(QPaintEvent*) {
@@ -201,8 +172,8 @@ void KavroStatusPill::paintEvent(QPaintEvent*) {
 
 KavroStatCard::KavroStatCard(const QString& label, QWidget* parent)
     : QWidget(parent), label_(this), pillLabel_(this), caption_(this) {
-  label_.setStyle(capsLabel());
-  pillLabel_.setStyle(pillText());
+  label_.setStyle(statCardSpec(false).labelStyle);
+  pillLabel_.setStyle(pill().labelStyle);
   caption_.setStyle(KavroType::bodySm());
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   setLabel(label);
@@ -249,7 +220,7 @@ void KavroStatCard::setCompact(bool compact) {
 }
 
 const KavroTextStyle& KavroStatCard::valueStyle() const {
-  return valueStyleOf(compact_);
+  return spec().valueStyle;
 }
 
 QString KavroStatCard::shownValue() const {
@@ -257,13 +228,17 @@ QString KavroStatCard::shownValue() const {
   return value_;
 }
 
+const KavroStatCardSpec& KavroStatCard::spec() const {
+  return statCardSpec(compact_);
+}
+
 qreal KavroStatCard::padding() const {
-  return compact_ ? 16 : 20;
+  return spec().padding;
 }
 
 qreal KavroStatCard::headerHeight() const {
-  qreal h = std::max(glyph_ ? kHeaderGlyph : 0.0, capsLabel().lineHeight());
-  return status_ ? std::max(h, kPillHeight) : h;
+  qreal h = std::max(glyph_ ? spec().glyphSize : 0.0, statCardSpec(false).labelStyle.lineHeight());
+  return status_ ? std::max(h, pill().height) : h;
 }
 
 qreal KavroStatCard::valueNaturalWidth() const {
@@ -282,11 +257,11 @@ qreal KavroStatCard::valueScale() const {
 
 QSize KavroStatCard::sizeHint() const {
   const qreal pad = padding();
-  qreal h = pad + headerHeight() + (compact_ ? 8 : 12) + valueStyle().lineHeight();
-  if (!caption_.text().isEmpty()) h += kCaptionGap + KavroType::bodySm().lineHeight();
+  qreal h = pad + headerHeight() + spec().valueGap + valueStyle().lineHeight();
+  if (!caption_.text().isEmpty()) h += spec().captionGap + KavroType::bodySm().lineHeight();
   h += pad;
-  const qreal header = kHeaderGlyph + kHeaderGap + label_.measure(1e6).size.width() +
-                       (status_ ? kHeaderGap + KavroStatusPill::naturalWidth(pillLabel_) : 0);
+  const qreal header = spec().glyphSize + spec().headerGap + label_.measure(1e6).size.width() +
+                       (status_ ? spec().headerGap + KavroStatusPill::naturalWidth(pillLabel_) : 0);
   return ceilSize(2 * pad + std::max(header, valueNaturalWidth()), h);
 }
 
@@ -309,22 +284,22 @@ void KavroStatCard::paintEvent(QPaintEvent*) {
   qreal x = inner.left();
   qreal end = inner.right();
   if (glyph_) {
-    const QRectF g(x, inner.top() + (headerH - kHeaderGlyph) / 2, kHeaderGlyph, kHeaderGlyph);
+    const QRectF g(x, inner.top() + (headerH - spec().glyphSize) / 2, spec().glyphSize, spec().glyphSize);
     paintGlyphFor(this, painter, mirrorRect(g, w, dir), *glyph_, c.textSecondary, false);
-    x += kHeaderGlyph + kHeaderGap;
+    x += spec().glyphSize + spec().headerGap;
   }
   if (status_) {
     const qreal pillW = std::min(KavroStatusPill::naturalWidth(pillLabel_), std::max<qreal>(0, end - x));
-    const QRectF pill(end - pillW, inner.top() + (headerH - kPillHeight) / 2, pillW, kPillHeight);
-    KavroStatusPill::paint(painter, this, pill, *status_, pillLabel_);
-    end = pill.left() - kHeaderGap;
+    const QRectF box(end - pillW, inner.top() + (headerH - pill().height) / 2, pillW, pill().height);
+    KavroStatusPill::paint(painter, this, box, *status_, pillLabel_);
+    end = box.left() - spec().headerGap;
   }
   painter.setPen(c.textSecondary);
   label_.setOptions({1, Qt::AlignLeading | Qt::AlignVCenter, dir});
   label_.paint(painter, mirrorRect(QRectF(x, inner.top(), std::max<qreal>(0, end - x), headerH), w, dir));
 
   // The value, scaled down to the width and kept at the start.
-  const qreal valueTop = inner.top() + headerH + (compact_ ? 8 : 12);
+  const qreal valueTop = inner.top() + headerH + spec().valueGap;
   const QRectF valueBox(inner.left(), valueTop, inner.width(), valueStyle().lineHeight());
   const Qt::Alignment start = Qt::AlignAbsolute | (dir == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
   if (amount_) {
@@ -346,7 +321,7 @@ void KavroStatCard::paintEvent(QPaintEvent*) {
   if (!caption_.text().isEmpty()) {
     painter.setPen(c.textSecondary);
     caption_.setOptions({1, Qt::AlignLeading | Qt::AlignVCenter, dir});
-    caption_.paint(painter, mirrorRect(QRectF(inner.left(), valueBox.bottom() + kCaptionGap, inner.width(),
+    caption_.paint(painter, mirrorRect(QRectF(inner.left(), valueBox.bottom() + spec().captionGap, inner.width(),
                                               KavroType::bodySm().lineHeight()),
                                        w, dir));
   }

@@ -10,6 +10,7 @@
 #include "design_system/clipped_text.h"
 #include "design_system/glyphs.h"
 #include "design_system/tokens/kavro_colors.h"
+#include "design_system/tokens/kavro_controls.h"
 
 namespace kavro {
 
@@ -104,6 +105,7 @@ class KavroStatCard : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  const KavroStatCardSpec& spec() const;
   qreal padding() const;
   qreal headerHeight() const;
   qreal valueNaturalWidth() const;

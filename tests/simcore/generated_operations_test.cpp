@@ -4,6 +4,7 @@
 
 #include "core_bridge/bridge_exception.h"
 #include "core_bridge/call_executor.h"
+#include "core_bridge/core_handle.h"
 #include "core_bridge/generated/api/error.h"
 #include "core_bridge/generated/api/metrics.h"
 #include "core_bridge/generated/api/bridge.h"
@@ -55,18 +56,13 @@ QByteArray valueBytes(WireReader& r) {
   return out;
 }
 
-KavroConfig demoConfig() {
-  return KavroConfig(QStringLiteral("https://demo.example"), QStringLiteral("prod"),
-                     QStringLiteral("/tmp/kavro-malformed-calls-test.db"), QStringLiteral("en"),
-                     std::nullopt);
-}
-
 struct MalformedCase {
   const char* name;
   qint32 operation;
   bool async;
   bool onInstance;
-  void (*args)(WireWriter& w);
+  // `spareDb`: a database path of the test's own that nothing else opens.
+  void (*args)(WireWriter& w, const QString& spareDb);
   // What the call would change, as text.
   QString (*state)(KavroBridge& sim);
 };
@@ -76,13 +72,9 @@ class MalformedCalls : public test::SimcoreFixture, public ::testing::WithParamI
  protected:
   void SetUp() override {
     SimcoreFixture::SetUp();
-    sim = settled(KavroBridgeImpl::newInstance(bridge, demoConfig()));
-    address = static_cast<KavroBridgeImpl&>(*sim).handle()->address();
+    address = static_cast<KavroBridgeImpl&>(*core).handle()->address();
   }
-  void TearDown() override {
-    sim.reset();
-    simcore::TestControl::reset();
-  }
+  void TearDown() override { simcore::TestControl::reset(); }
   QByteArray call(const MalformedCase& c, bool extraByte) {
     CallExecutor& exec = bridge.callLayer().executor();
     auto encode = [&](WireWriter& w) {
@@ -90,7 +82,7 @@ class MalformedCalls : public test::SimcoreFixture, public ::testing::WithParamI
         w.writeU64(address);
         retainForCall(bridge.callLayer(), address);
       }
-      c.args(w);
+      c.args(w, dir.filePath(QStringLiteral("spare.db")));
       if (extraByte) w.writeU8(0x2a);
     };
     if (c.async)
@@ -98,24 +90,23 @@ class MalformedCalls : public test::SimcoreFixture, public ::testing::WithParamI
     return exec.callSync<QByteArray>(c.operation, encode, &valueBytes);
   }
 
-  std::shared_ptr<KavroBridge> sim;
   quint64 address = 0;
 };
 
 TEST_P(MalformedCalls, AreRefusedBeforeTheyChangeAnything) {
   const MalformedCase& c = GetParam();
-  const QString before = c.state(*sim);
+  const QString before = c.state(*core);
   try {
     call(c, true);
     FAIL() << c.name << " answered";
   } catch (const CorePanic& panic) {
     EXPECT_EQ(panic.message(), QLatin1String(c.name) + QStringLiteral(" left 1 argument bytes unread"));
   }
-  EXPECT_EQ(c.state(*sim), before);
+  EXPECT_EQ(c.state(*core), before);
 
   // The same call whole does change it: only the extra byte made the difference.
   const QByteArray value = call(c, false);
-  EXPECT_NE(c.state(*sim), before);
+  EXPECT_NE(c.state(*core), before);
   if (c.operation == kNewInstance) {
     WireReader r(reinterpret_cast<const uint8_t*>(value.constData()), value.size());
     simcore::Runtime::instance().release(reinterpret_cast<const void*>(r.readU64()));
@@ -124,25 +115,28 @@ TEST_P(MalformedCalls, AreRefusedBeforeTheyChangeAnything) {
 
 INSTANTIATE_TEST_SUITE_P(
     Operations, MalformedCalls,
-    ::testing::Values(MalformedCase{"signIn", 272, true, true,
-                                    [](WireWriter& w) {
-                                      codec::encodeLoginRequest(
-                                          w, LoginRequest(LoginMode::pin, std::nullopt,
-                                                          QStringLiteral("1111"), QStringLiteral("br-olaya"),
-                                                          std::nullopt, std::nullopt));
-                                    },
-                                    [](KavroBridge& sim) {
-                                      const auto session = sim.currentSession();
-                                      return session ? session->role() : QStringLiteral("signed out");
-                                    }},
-                      MalformedCase{"setDeviceCode", 257, false, true,
-                                    [](WireWriter& w) { w.writeString(QStringLiteral("T9")); },
-                                    [](KavroBridge& sim) { return sim.deviceCode(); }},
-                      MalformedCase{"newInstance", kNewInstance, true, false,
-                                    [](WireWriter& w) { codec::encodeKavroConfig(w, demoConfig()); },
-                                    [](KavroBridge&) {
-                                      return QString::number(simcore::Runtime::instance().liveInstances());
-                                    }}),
+    ::testing::Values(
+        MalformedCase{"signIn", 272, true, true,
+                      [](WireWriter& w, const QString&) {
+                        codec::encodeLoginRequest(
+                            w, LoginRequest(LoginMode::pin, std::nullopt, QStringLiteral("1111"),
+                                            QStringLiteral("br-olaya"), std::nullopt, std::nullopt));
+                      },
+                      [](KavroBridge& sim) {
+                        const auto session = sim.currentSession();
+                        return session ? session->role() : QStringLiteral("signed out");
+                      }},
+        MalformedCase{"setDeviceCode", 257, false, true,
+                      [](WireWriter& w, const QString&) { w.writeString(QStringLiteral("T9")); },
+                      [](KavroBridge& sim) { return sim.deviceCode(); }},
+        MalformedCase{
+            "newInstance", kNewInstance, true, false,
+            [](WireWriter& w, const QString& spareDb) {
+              codec::encodeKavroConfig(
+                  w, KavroConfig(QStringLiteral("https://demo.example"), QStringLiteral("prod"), spareDb,
+                                 QStringLiteral("en"), std::nullopt));
+            },
+            [](KavroBridge&) { return QString::number(simcore::Runtime::instance().liveInstances()); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -23,12 +23,15 @@ decltype(auto) state(Instance& instance, F&& body) {
   });
 }
 
-// A write operation: one transaction; table watchers hear `area` once it has committed.
+// A write operation: one transaction, the outbox's catching up included; table watchers hear `area`
+// once it has committed.
 template <typename F>
 decltype(auto) write(Instance& instance, const char* area, F&& body) {
-  return state(instance, [&](DeviceSync& s) -> decltype(auto) {
-    return s.store().write({QString::fromLatin1(area)},
-                           [&](SQLite::Database&) -> decltype(auto) { return body(s); });
+  return simInstance(instance).site().deviceSync().with([&](DeviceSync& s) -> decltype(auto) {
+    return s.store().write({QString::fromLatin1(area)}, [&](SQLite::Database&) -> decltype(auto) {
+      s.outbox().setOnline(!World::offline());
+      return body(s);
+    });
   });
 }
 

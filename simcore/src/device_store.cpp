@@ -130,6 +130,16 @@ void DeviceStore::startReconfigure() {
   set("reconfiguring", true);
 }
 
+void DeviceStore::bindTo(const QString& branchId, const std::optional<QString>& branchName) {
+  m_store.write({kDevice}, [&](SQLite::Database& db) {
+    SQLite::Statement u(db,
+                        "UPDATE device SET branch_id = ?, branch_name = ?, reconfiguring = 0 WHERE id = 1");
+    sql::bind(u, 1, branchId);
+    sql::bind(u, 2, branchName);
+    u.exec();
+  });
+}
+
 kavro::BranchView DeviceStore::activate(const QString& code) {
   const QString typed = code.trimmed();
   SQLite::Statement q(m_store.db(),
@@ -141,13 +151,7 @@ kavro::BranchView DeviceStore::activate(const QString& code) {
                                  QStringLiteral("activation code not valid"));
   const QString id = sql::text(q.getColumn(0));
   const QString name = sql::text(q.getColumn(1));
-  m_store.write({kDevice}, [&](SQLite::Database& db) {
-    SQLite::Statement u(db,
-                        "UPDATE device SET branch_id = ?, branch_name = ?, reconfiguring = 0 WHERE id = 1");
-    sql::bind(u, 1, id);
-    sql::bind(u, 2, name);
-    u.exec();
-  });
+  bindTo(id, name);
   return kavro::BranchView(id, name, false, std::nullopt);
 }
 
@@ -164,13 +168,7 @@ void DeviceStore::setBranch(const QString& branchId, std::optional<QString> bran
   sql::bind(listed, 1, branchId);
   if (branchId.isEmpty() || (!listed.executeStep() && this->branchId() != branchId))
     throw KavroError::validation(QStringLiteral("branchId"), QStringLiteral("unknown branch"));
-  m_store.write({kDevice}, [&](SQLite::Database& db) {
-    SQLite::Statement u(db,
-                        "UPDATE device SET branch_id = ?, branch_name = ?, reconfiguring = 0 WHERE id = 1");
-    sql::bind(u, 1, branchId);
-    sql::bind(u, 2, branchName);
-    u.exec();
-  });
+  bindTo(branchId, branchName);
 }
 
 }  // namespace simcore

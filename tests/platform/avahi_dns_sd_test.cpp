@@ -3,6 +3,7 @@
 // and loopback), so no multicast leaves the machine. The outer test sets both up and runs the
 // inner tests in a child process, whose D-Bus library then reads the private bus address at
 // start-up; without root, unshare, ip, dbus-daemon or avahi-daemon it skips and says why.
+// KAVRO_SHOW_AVAHI=1 prints the child's output.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>

@@ -14,8 +14,8 @@ cores="${1:-0,1}"
 jobs=$(taskset -c "$cores" nproc)
 export CCACHE_DISABLE=1
 
-build() { taskset -c "$cores" cmake --build --preset dev -j"$jobs" >/tmp/kavro-build-times.log 2>&1 ||
-  { tail -30 /tmp/kavro-build-times.log; exit 1; }; }
+build() { taskset -c "$cores" cmake --build --preset dev -j"$jobs" >build/build-times.log 2>&1 ||
+  { tail -30 build/build-times.log; exit 1; }; }
 seconds() { local start=$1; echo "$(date +%s.%N) - $start" | bc | xargs printf '%.1f'; }
 
 if [ "$clean" = 1 ]; then

@@ -563,10 +563,11 @@ void KavroField::onFocusChanged(bool focused) {
 void KavroField::refreshLook() {
   if (isFocusedLook() && !ring_ && parentWidget()) ring_ = new Ring(this);
   const bool on = isFocusedLook();
-  if (on && focus_->value() < 1) {
-    focus_->animateTo(1.0, MotionSpec::standard, curves::easeOut());
-  } else if (!on && focus_->value() > 0) {
-    focus_->animateTo(0.0, MotionSpec::standard, curves::easeOut());
+  const double target = on ? 1.0 : 0.0;
+  // Towards the new look from wherever the last change left it, also mid-way.
+  if (target != lookTarget_) {
+    lookTarget_ = target;
+    focus_->animateTo(target, MotionSpec::standard, curves::easeOut());
   }
   if (leading_) {
     const KavroColors& c = KavroColors::of(this);

@@ -145,6 +145,7 @@ class KavroField : public QWidget {
   QPointer<Ring> ring_;
   std::vector<Timer> nudges_;
   bool focused_ = false;
+  double lookTarget_ = 0.0;
 };
 
 // Whether the on-screen keyboard covers the bottom edge of `widget`: false without a keyboard or

@@ -236,7 +236,6 @@ KavroModalBody::KavroModalBody(const QString& title, std::optional<QString> body
                                std::optional<KavroModalAction> secondary, QWidget* parent)
     : QWidget(parent) {
   setObjectName(QStringLiteral("modal-body"));
-  const KavroColors& c = KavroColors::of(this);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(kBodyGap);
@@ -250,13 +249,11 @@ KavroModalBody::KavroModalBody(const QString& title, std::optional<QString> body
   };
   auto* heading = wrapped(title, KavroType::h2(), kTitleLines);
   heading->setObjectName(QStringLiteral("modal-title"));
-  heading->setColor(c.text);
   column->addWidget(heading);
   if (body) {
-    auto* text = wrapped(*body, KavroType::body(), kBodyLines);
-    text->setObjectName(QStringLiteral("modal-text"));
-    text->setColor(c.textSecondary);
-    column->addWidget(text);
+    text_ = wrapped(*body, KavroType::body(), kBodyLines);
+    text_->setObjectName(QStringLiteral("modal-text"));
+    column->addWidget(text_);
   }
 
   auto* row = new QHBoxLayout;
@@ -275,6 +272,17 @@ KavroModalBody::KavroModalBody(const QString& title, std::optional<QString> body
   primary_ = button(primary, KavroButtonVariant::primary);
   primary_->setObjectName(QStringLiteral("modal-primary"));
   column->addLayout(row);
+  recolor();
+}
+
+void KavroModalBody::recolor() {
+  // The title paints in the text colour by itself; the text is secondary in whichever theme holds it.
+  if (text_) text_->setColor(KavroColors::of(this).textSecondary);
+}
+
+void KavroModalBody::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::PaletteChange) recolor();
+  QWidget::changeEvent(event);
 }
 
 // ---- the confirmation ----

@@ -19,6 +19,7 @@ class QGraphicsEffect;
 namespace kavro {
 
 class KavroButton;
+class KavroClippedText;
 class ScrimClaim;
 class StackScrim;
 
@@ -129,9 +130,14 @@ class KavroModalBody : public QWidget {
   KavroButton* primaryButton() const { return primary_; }
   KavroButton* secondaryButton() const { return secondary_; }
 
+ protected:
+  void changeEvent(QEvent* event) override;
+
  private:
+  void recolor();
   KavroButton* primary_;
   KavroButton* secondary_ = nullptr;
+  KavroClippedText* text_ = nullptr;
 };
 
 // Asks a yes-or-no question that a tap beside it does not dismiss: true only when the confirm button

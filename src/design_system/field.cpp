@@ -344,11 +344,11 @@ class KavroField::Input final : public QLineEdit {
     QLineEdit::focusInEvent(e);
     // Qt selects the whole text when tabbing in.
     if (noSelection()) deselect();
-    if (field_) field_->onFocusChanged(true);
+    if (field_) runReported("field focus", [this] { field_->onFocusChanged(true); });
   }
   void focusOutEvent(QFocusEvent* e) override {
     QLineEdit::focusOutEvent(e);
-    if (field_) field_->onFocusChanged(false);
+    if (field_) runReported("field focus", [this] { field_->onFocusChanged(false); });
   }
 
  private:
@@ -471,7 +471,8 @@ KavroField::KavroField(KavroTextController* controller, KavroFieldOptions option
   });
   connect(input_, &QLineEdit::textChanged, this, [this](const QString& text) {
     validator_->lastText = text;
-    if (controller_) controller_->setText(text);
+    // The caller's listeners hear the new text.
+    if (controller_) runReported("field text", [&] { controller_->setText(text); });
   });
   connect(input_, &QLineEdit::selectionChanged, this,
           [this] { validator_->lastCollapsed = !input_->hasSelectedText(); });
@@ -545,7 +546,7 @@ void KavroField::textEdited(const QString& text) {
   // The line edit also reports an edit that the filter turned back into the text it had (it reports
   // an edit before it reports the new text, so the validator still holds the old one).
   if (text == validator_->lastText) return;
-  if (options_.onChanged) options_.onChanged(text);
+  callReported(options_.onChanged, "field change", text);
 }
 
 void KavroField::onFocusChanged(bool focused) {

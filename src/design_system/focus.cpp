@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "toolkit/clock.h"
+#include "toolkit/failure.h"
 #include "toolkit/navigator.h"
 
 namespace kavro {
@@ -23,7 +24,8 @@ void EntranceFocus::focusAfterEntrance(QWidget* owner, QWidget* node) {
     *connection = QObject::connect(route, &Route::statusChanged, owner, [connection, node](AnimationStatus s) {
       if (s != AnimationStatus::completed && s != AnimationStatus::dismissed) return;
       QObject::disconnect(*connection);
-      if (s == AnimationStatus::completed && node) node->setFocus(Qt::OtherFocusReason);
+      if (s == AnimationStatus::completed && node)
+        runReported("entrance focus", [&] { node->setFocus(Qt::OtherFocusReason); });
     });
   });
 }

@@ -8,6 +8,7 @@
 
 #include "design_system/tokens/motion.h"
 #include "toolkit/curves.h"
+#include "toolkit/failure.h"
 #include "toolkit/media.h"
 
 namespace kavro {
@@ -116,7 +117,8 @@ void KavroTopCardPage::dismissWith(std::any result) {
 }
 
 void KavroTopCardPage::onStatus(AnimationStatus status) {
-  if (dismissing_ && status == AnimationStatus::dismissed) finish();
+  // Popping tells the navigator's observers.
+  if (dismissing_ && status == AnimationStatus::dismissed) runReported("top card", [this] { finish(); });
 }
 
 void KavroTopCardPage::finish() {

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QTranslator>
+#include <QVBoxLayout>
 
 #include <memory>
 #include <optional>
@@ -17,6 +18,8 @@
 #include "core_bridge/generated/api/routes.h"
 #include "core_bridge/generated/api/types.h"
 #include "core_bridge/generated/kavro_bridge.h"
+#include "core_bridge/uitext.h"
+#include "design_system/input.h"
 #include "design_system/theme.h"
 #include "design_system/tokens/kavro_colors.h"
 #include "design_system/tokens/kavro_type.h"
@@ -159,7 +162,11 @@ void RouteHost::resizeEvent(QResizeEvent*) {
 // ---- frame ------------------------------------------------------------------------------------------
 
 KavroShell::KavroShell(QWidget* parent)
-    : QWidget(parent), ref_(this, [this] { rebuild(); }), page_(new QWidget(this)), routeHost_(nullptr) {
+    : QWidget(parent),
+      ref_(this, [this] { rebuild(); }),
+      page_(new QWidget),
+      doneBar_(new KavroKeyboardDoneBar(page_, this)),
+      routeHost_(nullptr) {
   setObjectName(QStringLiteral("kavroShell"));
   page_->setObjectName(QStringLiteral("shellPage"));
   KavroThemeManager& theme = KavroThemeManager::application();
@@ -169,7 +176,11 @@ KavroShell::KavroShell(QWidget* parent)
   theme.setAnimated(false);
   ref_.rebuildNow();
   theme.setAnimated(true);
+  // Built once its container can be found above it.
   routeHost_ = new RouteHost(page_);
+  auto* fill = new QVBoxLayout(page_);
+  fill->setContentsMargins(0, 0, 0, 0);
+  fill->addWidget(routeHost_);
 }
 
 void KavroShell::rebuild() {
@@ -180,6 +191,7 @@ void KavroShell::rebuild() {
       ref_.select(localeProvider, [](const LocaleState& locale) { return languageOf(locale.code); });
 
   KavroThemeManager::application().setChoice(theme);
+  KavroKeyboardDone::setLabel(trKey(*ref_.read(bridgeProvider), QStringLiteral("common.done")));
   const bool arabic = language == QLatin1String("ar");
   setLocale(QLocale(arabic ? QLocale::Arabic : QLocale::English));
   applyQtSystemTexts(language);
@@ -189,11 +201,11 @@ void KavroShell::rebuild() {
 }
 
 void KavroShell::resizeEvent(QResizeEvent*) {
-  page_->setGeometry(rect());
-  if (routeHost_) routeHost_->setGeometry(page_->rect());
+  doneBar_->setGeometry(rect());
   // Once it has a real size: a probe installed earlier would classify from a placeholder size.
   if (!probed_ && !size().isEmpty()) {
     probed_ = true;
+    page_->setGeometry(rect());
     installOrientationProbe(page_);
   }
 }

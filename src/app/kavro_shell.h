@@ -11,6 +11,7 @@
 namespace kavro {
 
 class CrossFadeSwitcher;
+class KavroKeyboardDoneBar;
 enum class AppRoute;
 enum class ThemeChoice;
 enum class MotionChoice;
@@ -50,6 +51,7 @@ class KavroShell : public QWidget {
   explicit KavroShell(QWidget* parent = nullptr);
 
   RouteHost* routeHost() const { return routeHost_; }
+  KavroKeyboardDoneBar* doneBar() const { return doneBar_; }
   // The layer every page sits in: the orientation probe watches it, the toast floats over it.
   QWidget* page() const { return page_; }
 
@@ -61,6 +63,7 @@ class KavroShell : public QWidget {
 
   WidgetRef ref_;
   QWidget* page_;
+  KavroKeyboardDoneBar* doneBar_;
   RouteHost* routeHost_;
   bool probed_ = false;
 };

@@ -13,6 +13,7 @@
 #include "app_core/roles.h"
 #include "app_core/shell_state.h"
 #include "core_bridge/generated/api/till.h"
+#include "design_system/input.h"
 #include "design_system/theme.h"
 #include "harness/screens.h"
 #include "toolkit/cross_fade_switcher.h"
@@ -46,6 +47,10 @@ struct ScriptedCore : test::FakeCoreScope {
     fake->onSetLocale = [this](const QString& code) {
       locale = code;
       rtl = code.startsWith(QStringLiteral("ar"));
+    };
+    fake->onTr = [this](const QString& key) {
+      if (key != QLatin1String("common.done")) return key;
+      return locale.startsWith(QStringLiteral("ar")) ? QStringLiteral("تم") : QStringLiteral("Done");
     };
     fake->onCan = [this](const QString& key) {
       asked << key;
@@ -195,6 +200,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ShellTest, TheFrameAppliesLanguageDirectionAndQtsOwnTexts) {
   KavroShell* shell = mountUnder<KavroShell>(widget, container());
+  // The Done bar wraps every page, its label in the language of the moment.
+  EXPECT_EQ(shell->doneBar()->child(), shell->page());
+  EXPECT_TRUE(shell->page()->isAncestorOf(shell->routeHost()));
+  EXPECT_EQ(KavroKeyboardDone::label(), QStringLiteral("Done"));
   EXPECT_EQ(shell->layoutDirection(), Qt::LeftToRight);
   EXPECT_EQ(shell->locale().language(), QLocale::English);
   EXPECT_FALSE(qtSystemTextsArabic());
@@ -204,6 +213,7 @@ TEST_F(ShellTest, TheFrameAppliesLanguageDirectionAndQtsOwnTexts) {
   EXPECT_EQ(shell->layoutDirection(), Qt::RightToLeft);
   EXPECT_EQ(shell->routeHost()->layoutDirection(), Qt::RightToLeft);
   EXPECT_EQ(shell->locale().language(), QLocale::Arabic);
+  EXPECT_EQ(KavroKeyboardDone::label(), QStringLiteral("تم"));
   ASSERT_TRUE(qtSystemTextsArabic()) << "Qt's Arabic texts are not installed (qt6-translations-l10n)";
   EXPECT_NE(QCoreApplication::translate("QLineEdit", "&Copy"), QStringLiteral("&Copy"));
   test::renderScreen(widget.get(), QStringLiteral("shell_pending_login_rtl"));

@@ -14,6 +14,7 @@ PACKAGES=(
   fontconfig
   libssl-dev
   xvfb xauth
+  avahi-daemon dbus-daemon iproute2
 )
 
 missing=()

@@ -50,6 +50,15 @@ struct Feeds::Impl {
   mutable std::mutex lock;
   QHash<const void*, Realtime> realtime;
   QHash<const void*, QList<qint64>> tables;
+
+  // Under `lock`.
+  void endRealtime(const void* instance) {
+    auto it = realtime.find(instance);
+    if (it == realtime.end()) return;
+    postClose(it->messages);
+    postClose(it->alerts);
+    realtime.erase(it);
+  }
 };
 
 Feeds::Feeds() : impl_(new Impl) {}
@@ -62,20 +71,17 @@ Feeds& Feeds::instance() {
   return *feeds;
 }
 
+// A second subscription replaces the first in one step: its streams end, and no feed goes to both.
 void Feeds::subscribeRealtime(const void* instance, qint64 messagesPort, qint64 alertsPort) {
-  unsubscribeRealtime(instance);
   std::lock_guard guard(impl_->lock);
+  impl_->endRealtime(instance);
   impl_->realtime.insert(instance, {messagesPort, alertsPort});
   postConnection(messagesPort, !World::offline());
 }
 
 void Feeds::unsubscribeRealtime(const void* instance) {
   std::lock_guard guard(impl_->lock);
-  auto it = impl_->realtime.find(instance);
-  if (it == impl_->realtime.end()) return;
-  postClose(it->messages);
-  postClose(it->alerts);
-  impl_->realtime.erase(it);
+  impl_->endRealtime(instance);
 }
 
 bool Feeds::isRealtimeSubscribed(const void* instance) const {

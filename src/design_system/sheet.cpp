@@ -230,7 +230,10 @@ KavroSheetPage::KavroSheetPage(KavroSheetRoute* route, QWidget* content)
   card_ = new Card(route->options().tone, content, this);
   // The content sees no keyboard: the card already sits above it.
   overrideMedia(card_, MediaOverride{.keyboardInset = 0.0});
+  // A hugging card follows its content's size: a change shows up as a layout request on the content
+  // (its own layout) or on the card (the content's size hint).
   content->installEventFilter(this);
+  card_->installEventFilter(this);
 
   claim.setCurrentOpacity([self = QPointer<KavroSheetPage>(this)]() -> std::optional<double> {
     if (!self) return std::nullopt;
@@ -264,8 +267,6 @@ void KavroSheetPage::enter() {
 
 KavroSheetPage::~KavroSheetPage() {
   dismissTimer_.cancel();
-  // The claim outlives the page: it must not ask a page that is gone.
-  if (route_) route_->scrimClaim().setCurrentOpacity({});
 }
 
 QWidget* KavroSheetPage::card() const {
@@ -346,6 +347,9 @@ void KavroSheetPage::relayout() {
   const qreal available = std::max<qreal>(h - inset_, 0);
   maxCardHeight_ = available * heightFactor(route_ ? route_->options().size : SheetSize::auto_);
   travel_ = h + kTravelExtra;
+  if (route_ && route_->options().size == SheetSize::hug) {
+    naturalHeight_ = card_->naturalHeight(int(std::min<qreal>(width(), route_->options().maxWidth)));
+  }
   placeCard();
 }
 
@@ -353,7 +357,7 @@ void KavroSheetPage::placeCard() {
   const SheetOptions options = route_ ? route_->options() : SheetOptions{};
   const int cardWidth = int(std::min<qreal>(width(), options.maxWidth));
   int cardHeight = int(std::floor(maxCardHeight_));
-  if (options.size == SheetSize::hug) cardHeight = std::min(cardHeight, card_->naturalHeight(cardWidth));
+  if (options.size == SheetSize::hug) cardHeight = std::min(cardHeight, naturalHeight_);
   // Never above the resting place, even when the spring overshoots.
   const qreal offset = std::max<qreal>(slide_.value() * travel_ + drag_.value(), 0);
   const qreal top = height() - inset_ - cardHeight + offset;
@@ -380,8 +384,7 @@ void KavroSheetPage::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 bool KavroSheetPage::eventFilter(QObject* watched, QEvent* event) {
-  // A hugging card follows its content's size.
-  if (watched == content_ && event->type() == QEvent::LayoutRequest) placeCard();
+  if ((watched == content_ || watched == card_) && event->type() == QEvent::LayoutRequest) relayout();
   return false;
 }
 

@@ -116,6 +116,7 @@ class KavroSheetPage : public QWidget, public DismissibleSurface {
   qreal inset_ = 0;
   qreal maxCardHeight_ = 0;
   qreal travel_ = 0;
+  int naturalHeight_ = 0;  // what a hugging card's content asks for, measured at layout
   Timer dismissTimer_;
 };
 

@@ -84,6 +84,15 @@ CrashEvent exceptionEvent(const std::exception_ptr& error, const QString& level)
   return event;
 }
 
+CrashEvent logEvent(const QString& level, const QString& logger, const QString& text) {
+  CrashEvent event;
+  event.level = level;
+  event.logger = logger;
+  event.message = text;
+  event.tags = {{QStringLiteral("source"), QStringLiteral("log")}};
+  return event;
+}
+
 QJsonObject breadcrumbJson(const CrashBreadcrumb& crumb) {
   QJsonObject out{{QStringLiteral("timestamp"), crumb.timestamp.toString(Qt::ISODateWithMs)},
                   {QStringLiteral("category"), crumb.category},
@@ -196,11 +205,15 @@ void CrashClient::listenForErrors() {
   }
   listening_ = true;
   previousReporter_ = setUnhandledReporter([this](std::exception_ptr error, const char* where) {
-    CrashEvent event = exceptionEvent(error, QStringLiteral("error"));
-    event.tags = {{QStringLiteral("source"), QStringLiteral("unhandled")},
-                  {QStringLiteral("where"), QString::fromUtf8(where)}};
-    event.fingerprint = {QString::fromUtf8(where), firstLine(event.exceptions.first().value)};
-    capture(std::move(event));
+    try {
+      CrashEvent event = exceptionEvent(error, QStringLiteral("error"));
+      event.tags = {{QStringLiteral("source"), QStringLiteral("unhandled")},
+                    {QStringLiteral("where"), QString::fromUtf8(where)}};
+      event.fingerprint = {QString::fromUtf8(where), firstLine(event.exceptions.first().value)};
+      capture(std::move(event));
+    } catch (...) {
+      // The failure is still logged below.
+    }
     // The previous reporter logs the failure; that line is not a second report.
     CapturingScope scope;
     if (previousReporter_) previousReporter_(error, where);
@@ -221,12 +234,6 @@ void CrashClient::capture(CrashEvent event) {
   }
   spool(std::move(event));
   flush();
-}
-
-void CrashClient::captureException(std::exception_ptr error, QMap<QString, QString> tags) {
-  CrashEvent event = exceptionEvent(error, QStringLiteral("error"));
-  event.tags = std::move(tags);
-  capture(std::move(event));
 }
 
 void CrashClient::captureMessage(const QString& message, const QString& level, QMap<QString, QString> tags) {
@@ -350,11 +357,7 @@ void CrashClient::takeLogMessage(QtMsgType type, const char* category, const QSt
   if (type == QtDebugMsg) return;
   if (type == QtFatalMsg) {
     // Qt ends the process when this returns: spool now, send on the next run.
-    CrashEvent event;
-    event.level = QStringLiteral("fatal");
-    event.logger = logger;
-    event.message = text;
-    event.tags = {{QStringLiteral("source"), QStringLiteral("log")}};
+    CrashEvent event = logEvent(QStringLiteral("fatal"), logger, text);
     event.exceptions.append(CrashException{QStringLiteral("qFatal"), text, currentStackTrace()});
     spool(std::move(event));
     return;
@@ -367,12 +370,7 @@ void CrashClient::takeLogMessage(QtMsgType type, const char* category, const QSt
     return;
   }
   if (type == QtCriticalMsg) {
-    CrashEvent event;
-    event.level = QStringLiteral("error");
-    event.logger = logger;
-    event.message = text;
-    event.tags = {{QStringLiteral("source"), QStringLiteral("log")}};
-    capture(std::move(event));
+    capture(logEvent(QStringLiteral("error"), logger, text));
     return;
   }
   addBreadcrumb(CrashBreadcrumb{

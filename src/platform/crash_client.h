@@ -53,7 +53,6 @@ class CrashClient : public QObject {
 
   // Scrubs the event, adds the breadcrumbs, spools it and starts sending. From any thread.
   void capture(CrashEvent event);
-  void captureException(std::exception_ptr error, QMap<QString, QString> tags = {});
   void captureMessage(const QString& message, const QString& level, QMap<QString, QString> tags = {});
   void addBreadcrumb(CrashBreadcrumb crumb);
 

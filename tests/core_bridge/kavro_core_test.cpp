@@ -174,7 +174,7 @@ TEST_F(StartedCore, LanguageSwitchChangesTrAndIsRtlAtOnce) {
   EXPECT_EQ(b().locale(), QLatin1String("ar"));
   EXPECT_NE(b().tr(QStringLiteral("login.sign_in")), english);
   EXPECT_EQ(b().tr(QStringLiteral("no.such.key")), QLatin1String("no.such.key"));
-  EXPECT_EQ(b().formatMoney(150, QStringLiteral("SAR"), true), QStringLiteral("+1.50 ر.س"));
+  EXPECT_EQ(b().formatMoney(150, QStringLiteral("SAR"), true), QStringLiteral("\u2066+1.50\u2069 ر.س"));
 }
 
 TEST_F(StartedCore, RealtimeSessionNeedsASignInThenCarriesConnectionAndAlertsUntilStopped) {
@@ -199,6 +199,27 @@ TEST_F(StartedCore, RealtimeSessionNeedsASignInThenCarriesConnectionAndAlertsUnt
   session.stop();
   deliver();
   EXPECT_TRUE(ended);
+  EXPECT_FALSE(b().isRealtimeSubscribed());
+}
+
+TEST_F(StartedCore, ASecondRealtimeStartReplacesTheFirstSubscription) {
+  auto signIn = b().signIn(pinRequest(QStringLiteral("1111")));
+  await(signIn);
+  auto firstStart = core->startRealtime();
+  RealtimeSession first = await(firstStart);
+  auto secondStart = core->startRealtime();
+  RealtimeSession second = await(secondStart);
+  QList<AlertCommand> heardFirst, heardSecond;
+  bool firstEnded = false;
+  first.alerts().listen([&](const AlertCommand& a) { heardFirst << a; }, {}, [&] { firstEnded = true; });
+  second.alerts().listen([&](const AlertCommand& a) { heardSecond << a; });
+  simcore::TestControl::pushAlert({simcore::Alert::Kind::Ping, {}, {}, {}});
+  deliver();
+  EXPECT_TRUE(firstEnded);
+  EXPECT_TRUE(heardFirst.isEmpty());
+  EXPECT_EQ(heardSecond, QList<AlertCommand>{AlertCommand::ping()});
+  second.stop();
+  deliver();
   EXPECT_FALSE(b().isRealtimeSubscribed());
 }
 

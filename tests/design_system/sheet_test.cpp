@@ -162,6 +162,33 @@ INSTANTIATE_TEST_SUITE_P(
         GeometryRow{"wide_window_caps_the_width", SheetSize::auto_, 0, 1200, 200, 880, 600}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(SheetTest, HuggingCardFollowsItsContentAsItGrows) {
+  QWidget* body = nullptr;
+  auto route = std::make_unique<KavroSheetRoute>(
+      [&] {
+        body = new QWidget;
+        auto* column = new QVBoxLayout(body);
+        auto* line = new QWidget;
+        line->setFixedHeight(100);
+        column->addWidget(line);
+        return body;
+      },
+      SheetOptions{.size = SheetSize::hug});
+  KavroSheetRoute* sheet = route.get();
+  nav->pushRoute(std::move(route));
+  settle();
+  const int before = sheet->sheetPage()->card()->height();
+  EXPECT_LT(before, 200);
+  auto* more = new QWidget;
+  more->setFixedHeight(300);
+  body->layout()->addWidget(more);
+  // The new line is shown, then the layout asks again, each through a posted event.
+  for (int i = 0; i < 3; ++i) QCoreApplication::sendPostedEvents();
+  settle();
+  EXPECT_EQ(sheet->sheetPage()->card()->height(), before + 300 + body->layout()->spacing());
+  EXPECT_EQ(sheet->sheetPage()->card()->geometry().bottom() + 1, kHeight);
+}
+
 TEST_F(SheetTest, KeyboardRaisedByARouteAboveDoesNotMoveTheSheet) {
   Outcome& out = outcome();
   KavroSheetPage* page = open(&out);

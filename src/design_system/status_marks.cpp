@@ -77,17 +77,6 @@ QPointF polar(const QPointF& c, qreal radius, qreal angle) {
   return c + QPointF(std::cos(angle), std::sin(angle)) * radius;
 }
 
-// Paints what a symbol name shows in `area`, for `host`'s direction and theme.
-void paintIconNamed(const QWidget* host, QPainter& painter, const QRectF& area, QStringView name,
-                    const QColor& color) {
-  const ResolvedIcon icon = resolveIcon(name, isRtlLayout(host));
-  if (icon.kind == ResolvedIcon::Kind::glyph) {
-    paintGlyphFor(host, painter, area, icon.glyph, color, false);
-  } else if (icon.kind == ResolvedIcon::Kind::font) {
-    paintFontIcon(painter, area, icon.codepoint, color);
-  }
-}
-
 }  // namespace
 
 void paintPartialPolyline(QPainter& painter, const QList<QPointF>& points, double fraction) {
@@ -503,7 +492,7 @@ class SweepCheck::Tint : public QWidget {
       p.translate(icon.center());
       p.scale(f.check, f.check);
       p.translate(-icon.center());
-      paintIconNamed(this, p, icon, u"checkmark.circle.fill", colors.success);
+      paintIconFor(this, p, icon, u"checkmark.circle.fill", colors.success);
     }
   }
 

@@ -59,16 +59,6 @@ bool hasBell(const std::optional<ToastData>& toast) {
   return toast && toast->icon == QStringLiteral("bell");
 }
 
-void paintIconNamed(const QWidget* host, QPainter& painter, const QRectF& area, QStringView name,
-                    const QColor& color) {
-  const ResolvedIcon icon = resolveIcon(name, isRtlLayout(host));
-  if (icon.kind == ResolvedIcon::Kind::glyph) {
-    paintGlyphFor(host, painter, area, icon.glyph, color, false);
-  } else if (icon.kind == ResolvedIcon::Kind::font) {
-    paintFontIcon(painter, area, icon.codepoint, color);
-  }
-}
-
 }  // namespace
 
 QColor toastToneColor(ChipTone tone, const KavroColors& colors) {
@@ -94,7 +84,10 @@ class ToastHost::Action : public PaintedControl {
  public:
   explicit Action(ToastHost* host) : PaintedControl(host), host_(host) {
     setObjectName(QStringLiteral("toastAction"));
-    setOnTap([this] { callReported(host_->onAction_, "toast action"); });
+    setOnTap([this] {
+      // A leaving pill's action is gone, whatever reaches it.
+      if (host_->phase() == Phase::showing) callReported(host_->onAction_, "toast action");
+    });
     hide();
   }
   void setLabel(const QString& label, const QColor& color) {
@@ -387,10 +380,10 @@ void ToastHost::paintEvent(QPaintEvent*) {
       p.translate(icon.center().x(), icon.top());
       p.rotate(ring.angle * 180 / std::numbers::pi);
       p.translate(-icon.center().x(), -icon.top());
-      paintIconNamed(this, p, icon, *t.icon, tone);
+      paintIconFor(this, p, icon, *t.icon, tone);
       p.restore();
     } else {
-      paintIconNamed(this, p, icon, *t.icon, tone);
+      paintIconFor(this, p, icon, *t.icon, tone);
     }
   }
   p.setPen(colors.text);

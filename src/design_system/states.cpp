@@ -1,6 +1,6 @@
 #include "design_system/states.h"
 
-#include <QHBoxLayout>
+#include <QEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -117,6 +117,44 @@ class StateText : public KavroClippedText {
   QColor KavroColors::*role_;
 };
 
+// Holds the column at most 520 wide, centred across and down; as tall as the column at least, so the
+// scroll view around it scrolls rather than squeezing it.
+class CentredArea : public QWidget {
+ public:
+  explicit CentredArea(QWidget* column) : column_(column) {
+    column_->setParent(this);
+    column_->installEventFilter(this);
+  }
+
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override { return columnHeight(columnWidth(width)); }
+  QSize sizeHint() const override { return QSize(kColumnMaxWidth, heightForWidth(kColumnMaxWidth)); }
+  QSize minimumSizeHint() const override { return QSize(0, heightForWidth(width())); }
+
+ protected:
+  void resizeEvent(QResizeEvent*) override { place(); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == column_ && event->type() == QEvent::LayoutRequest) {
+      updateGeometry();
+      place();
+    }
+    return false;
+  }
+
+ private:
+  int columnWidth(int width) const { return std::min(kColumnMaxWidth, width); }
+  int columnHeight(int width) const {
+    return column_->hasHeightForWidth() ? column_->heightForWidth(width) : column_->sizeHint().height();
+  }
+  void place() {
+    const int w = columnWidth(width());
+    const int h = columnHeight(w);
+    column_->setGeometry((width() - w) / 2, std::max(0, (height() - h) / 2), w, h);
+  }
+
+  QWidget* column_;
+};
+
 // The column's pieces top to bottom, centred, in a scroll view that fills the owner.
 class StateColumn {
  public:
@@ -131,18 +169,13 @@ class StateColumn {
     scroll->viewport()->setAutoFillBackground(false);
     outer->addWidget(scroll);
 
-    auto* area = new QWidget;
-    area->setAutoFillBackground(false);
-    auto* centre = new QHBoxLayout(area);
-    centre->setContentsMargins(0, 0, 0, 0);
     column_ = new QWidget;
     column_->setObjectName(QStringLiteral("stateColumn"));
-    column_->setMaximumWidth(kColumnMaxWidth);
-    column_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
     layout_ = new QVBoxLayout(column_);
     layout_->setContentsMargins(kColumnPadding, kColumnPadding, kColumnPadding, kColumnPadding);
     layout_->setSpacing(0);
-    centre->addWidget(column_, 0, Qt::AlignCenter);
+    auto* area = new CentredArea(column_);
+    area->setAutoFillBackground(false);
     scroll->setWidget(area);
   }
 

@@ -58,14 +58,14 @@ NoticeBanner::NoticeBanner(const QString& text, ChipTone tone, QWidget* parent)
   QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   policy.setHeightForWidth(true);
   setSizePolicy(policy);
-  setOnTap(nullptr);
+  setAction(nullptr);
 }
 
 NoticeBanner::~NoticeBanner() = default;
 
 void NoticeBanner::setText(const QString& text) {
   text_ = text;
-  setOnTap(onTap_);
+  setAction(onTap_);
   updateGeometry();
   update();
 }
@@ -87,7 +87,7 @@ void NoticeBanner::setTrailing(std::optional<BannerActionPill> pill) {
   update();
 }
 
-void NoticeBanner::setOnTap(std::function<void()> onTap) {
+void NoticeBanner::setAction(std::function<void()> onTap) {
   onTap_ = std::move(onTap);
   PaintedControl::setOnTap(onTap_ ? impactThen(onTap_) : nullptr);
   pressable().setEnabled(bool(onTap_));

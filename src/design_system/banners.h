@@ -40,7 +40,7 @@ class NoticeBanner : public PaintedControl {
   void setIcon(const QString& name);
   // With an action the banner is a button: a touch-down gives the selection pulse and springs it to
   // 0.97, a tap the impact pulse and then the action. Without one it is inert.
-  void setOnTap(std::function<void()> onTap);
+  void setAction(std::function<void()> onTap);
   bool isTappable() const { return bool(onTap_); }
   void setTrailing(std::optional<BannerActionPill> pill);
 

@@ -216,7 +216,7 @@ void KavroRow::setTrailing(QWidget* trailing) {
   adopt(trailing_, trailing);
 }
 
-void KavroRow::setOnTap(std::function<void()> onTap) {
+void KavroRow::setAction(std::function<void()> onTap) {
   onTap_ = std::move(onTap);
   rewire();
   place();
@@ -430,7 +430,7 @@ void KavroMoneyBar::setBarSize(KavroButtonSize size) {
   rewire();
 }
 
-void KavroMoneyBar::setEnabled(bool enabled) {
+void KavroMoneyBar::setBarEnabled(bool enabled) {
   enabled_ = enabled;
   rewire();
 }

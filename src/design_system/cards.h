@@ -100,7 +100,7 @@ class KavroRow : public PaintedControl {
   void setValueText(const QString& value);
   void setValue(QWidget* value);
   void setTrailing(QWidget* trailing);
-  void setOnTap(std::function<void()> onTap);
+  void setAction(std::function<void()> onTap);
   // Unset: shown exactly when the row has an action.
   void setChevron(std::optional<bool> chevron);
   bool showsChevron() const;
@@ -164,7 +164,7 @@ class KavroMoneyBar : public PaintedControl {
   void setAction(std::function<void()> onTap);
   // `bar` gives the slimmer form; any other size the regular one.
   void setBarSize(KavroButtonSize size);
-  void setEnabled(bool enabled);
+  void setBarEnabled(bool enabled);
   bool isBarEnabled() const { return enabled_; }
   void setBusy(bool busy);
   bool isBusy() const { return busy_; }

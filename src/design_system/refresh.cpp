@@ -409,6 +409,14 @@ void KavroRefresh::setIndicator(qreal top, qreal scale) {
   indicator_->update();
 }
 
+QSize KavroRefresh::sizeHint() const {
+  return child_->sizeHint();
+}
+
+QSize KavroRefresh::minimumSizeHint() const {
+  return child_->minimumSizeHint();
+}
+
 void KavroRefresh::resizeEvent(QResizeEvent*) {
   child_->setGeometry(rect());
   indicator_->setGeometry(rect());

@@ -57,6 +57,9 @@ class KavroRefresh : public QWidget {
   // Starts a refresh as a released pull would; nothing while one runs.
   void refresh();
 
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
   // The scroll view a press on `target` would pull, if any: `target` or its nearest scroll view
   // ancestor below this widget, under the rules of `nested`.
   QAbstractScrollArea* pullableScrollOf(const QWidget* target) const;

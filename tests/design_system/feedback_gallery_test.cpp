@@ -90,7 +90,7 @@ TEST(FeedbackGallery, BannersAndStatusPieces) {
                                       ChipTone(t));
       banner->setIcon(t % 2 ? QStringLiteral("printer") : QStringLiteral("exclamationmark.triangle"));
       if (t == 4) {
-        banner->setOnTap([] {});
+        banner->setAction([] {});
         banner->setTrailing(BannerActionPill{say(ar, "Retry", "أعد المحاولة")});
       }
       banner->setObjectName(QString::fromLatin1(tones[t]));
@@ -168,7 +168,7 @@ TEST(FeedbackGallery, CardsRowsMoneyBarsAndSectionHeaders) {
     auto* printer = new KavroRow(say(ar, "Receipt printer", "طابعة الإيصالات"));
     printer->setGlyph(KavroGlyph::printer);
     printer->setSubtitle(say(ar, "Bluetooth · TM-m30 in the front counter", "بلوتوث · عند الكاشير الأمامي"));
-    printer->setOnTap([] {});
+    printer->setAction([] {});
     auto* float_ = new KavroRow(say(ar, "Opening float", "رصيد الافتتاح"));
     float_->setGlyph(KavroGlyph::wallet);
     float_->setValueText(KavroFormat::money(50000, u"EGP", ar ? u"ar" : u"en"));
@@ -191,10 +191,10 @@ TEST(FeedbackGallery, CardsRowsMoneyBarsAndSectionHeaders) {
     auto* bar = new KavroMoneyBar(say(ar, "Charge", "ادفع"), 12550, QStringLiteral("EGP"), [] {});
     bar->setBarSize(KavroButtonSize::bar);
     auto* note = new KavroMoneyBar(say(ar, "Charge", "ادفع"), 12550, QStringLiteral("EGP"), [] {});
-    note->setEnabled(false);
+    note->setBarEnabled(false);
     note->setNote(say(ar, "Open the till first", "افتح الدرج أولا"));
     auto* muted = new KavroMoneyBar(say(ar, "Charge", "ادفع"), 12550, QStringLiteral("EGP"), [] {});
-    muted->setEnabled(false);
+    muted->setBarEnabled(false);
     auto* busy = new KavroMoneyBar(say(ar, "Charging", "جار الدفع"), 12550, QStringLiteral("EGP"), [] {});
     busy->setBusy(true);
     auto* squeezed = new KavroMoneyBar(say(ar, "Charge table 12", "ادفع الطاولة 12"), 9876543210987,

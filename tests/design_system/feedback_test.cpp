@@ -83,7 +83,7 @@ TEST(NoticeBanner, InertWithoutAnActionAButtonWithOne) {
 
   std::vector<std::string> order;
   NoticeBanner tappable(QStringLiteral("Retry printing"), ChipTone::danger, &page);
-  tappable.setOnTap([&] { order.push_back("tap"); });
+  tappable.setAction([&] { order.push_back("tap"); });
   tappable.setTrailing(BannerActionPill{QStringLiteral("Retry")});
   tappable.resize(300, tappable.heightForWidth(300));
   tappable.show();
@@ -234,7 +234,7 @@ TEST(KavroRow, ShowsTheChevronForAnActionUnlessToldAndTapsWithTheSelectionPulse)
 
   std::vector<std::string> order;
   row.setChevron(std::nullopt);
-  row.setOnTap([&] { order.push_back("tap:" + haptics.events.back()); });
+  row.setAction([&] { order.push_back("tap:" + haptics.events.back()); });
   EXPECT_TRUE(row.showsChevron());
   row.setChevron(false);
   EXPECT_FALSE(row.showsChevron());
@@ -261,7 +261,7 @@ TEST(KavroMoneyBar, ShowsTheAmountANoteOrASpinnerByState) {
   tap(&bar, clock);
   EXPECT_EQ(order, std::vector<std::string>{"tap after impact"});
 
-  bar.setEnabled(false);
+  bar.setBarEnabled(false);
   EXPECT_EQ(bar.colors(), (KavroButtonColors{c.surfaceSunken, c.textMuted}));
   EXPECT_FALSE(bar.showsNote()) << "a disabled bar without a note shows the amount";
   bar.setNote(QStringLiteral("Open the till first"));
@@ -270,7 +270,7 @@ TEST(KavroMoneyBar, ShowsTheAmountANoteOrASpinnerByState) {
   EXPECT_EQ(order.size(), 1u);
   EXPECT_EQ(bar.opacity(), 1.0) << "disabled keeps full opacity";
 
-  bar.setEnabled(true);
+  bar.setBarEnabled(true);
   bar.setBusy(true);
   EXPECT_EQ(bar.opacity(), 0.4);
   EXPECT_FALSE(bar.showsNote());

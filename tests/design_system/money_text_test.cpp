@@ -19,30 +19,31 @@ namespace {
 using test::kLooks;
 using test::ThemedPage;
 
-// Paints `text` as a right-to-left money text with the character at `minus` in red, at `label` in
-// blue and the rest in black, and returns the mean x of each colour's ink.
+// Paints `text` right to left with the minus sign in red, the figures after it in green and the
+// currency label in blue (anything else black), and returns the mean x of each colour's ink.
 struct InkCentres {
-  qreal red = 0, blue = 0, black = 0;
+  qreal red = -1, green = -1, blue = -1;
 };
-InkCentres inkOf(const QString& text, qsizetype minus, qsizetype label, qsizetype labelLength) {
+InkCentres inkOf(const QString& text, const QString& figures, const QString& label) {
   QTextLayout layout(text, KavroType::money().font);
   QTextOption option;
   option.setTextDirection(Qt::RightToLeft);
   layout.setTextOption(option);
-  QTextLayout::FormatRange red;
-  red.start = int(minus);
-  red.length = 1;
-  red.format.setForeground(QColor(255, 0, 0));
-  QTextLayout::FormatRange blue;
-  blue.start = int(label);
-  blue.length = int(labelLength);
-  blue.format.setForeground(QColor(0, 0, 255));
-  layout.setFormats({red, blue});
+  auto range = [&](qsizetype start, qsizetype length, QColor color) {
+    QTextLayout::FormatRange r;
+    r.start = int(start);
+    r.length = int(length);
+    r.format.setForeground(color);
+    return r;
+  };
+  const qsizetype minus = text.indexOf(KavroFormat::kMinus);
+  layout.setFormats({range(minus, 1, QColor(255, 0, 0)), range(text.indexOf(figures), figures.size(), QColor(0, 255, 0)),
+                     range(text.indexOf(label), label.size(), QColor(0, 0, 255))});
   layout.beginLayout();
   QTextLine line = layout.createLine();
-  line.setLineWidth(400);
+  line.setLineWidth(560);
   layout.endLayout();
-  QImage image(420, 40, QImage::Format_ARGB32);
+  QImage image(580, 40, QImage::Format_ARGB32);
   image.fill(Qt::white);
   {
     QPainter painter(&image);
@@ -54,29 +55,35 @@ InkCentres inkOf(const QString& text, qsizetype minus, qsizetype label, qsizetyp
   for (int y = 0; y < image.height(); ++y) {
     for (int x = 0; x < image.width(); ++x) {
       const QColor c = image.pixelColor(x, y);
-      int k = -1;
-      if (c.red() > 200 && c.green() < 80 && c.blue() < 80) k = 0;
-      if (c.blue() > 200 && c.red() < 80 && c.green() < 80) k = 1;
-      if (c.red() < 60 && c.green() < 60 && c.blue() < 60) k = 2;
-      if (k < 0) continue;
-      sums[k] += x;
-      ++counts[k];
+      const int channels[3] = {c.red(), c.green(), c.blue()};
+      for (int k = 0; k < 3; ++k) {
+        if (channels[k] > 200 && channels[(k + 1) % 3] < 80 && channels[(k + 2) % 3] < 80) {
+          sums[k] += x;
+          ++counts[k];
+        }
+      }
     }
   }
-  return {counts[0] ? sums[0] / counts[0] : -1, counts[1] ? sums[1] / counts[1] : -1,
-          counts[2] ? sums[2] / counts[2] : -1};
+  InkCentres out;
+  if (counts[0]) out.red = sums[0] / counts[0];
+  if (counts[1]) out.green = sums[1] / counts[1];
+  if (counts[2]) out.blue = sums[2] / counts[2];
+  return out;
 }
 
 TEST(MoneyText, ArabicKeepsTheMinusLeftOfTheFiguresAndTheLabelAfterThem) {
-  const QString text = KavroFormat::money(-123456, u"SAR", u"ar");
-  const qsizetype label = text.indexOf(QChar(0x0631));
-  const InkCentres ink = inkOf(text, text.indexOf(KavroFormat::kMinus), label, text.size() - label);
-  ASSERT_GT(ink.red, 0);
-  ASSERT_GT(ink.blue, 0);
-  // Inside the isolate the figures run left to right with the minus first; the label reads after the
-  // number, which in a right-to-left line is to its left.
-  EXPECT_LT(ink.red, ink.black);
-  EXPECT_LT(ink.blue, ink.red);
+  const QString money = KavroFormat::money(-123456, u"SAR", u"ar");
+  // Alone, and inside an Arabic sentence as a banner or a toast would show it.
+  for (const QString& text : {money, QStringLiteral("الإجمالي ") + money + QStringLiteral(" مستحق")}) {
+    const InkCentres ink = inkOf(text, QStringLiteral("1,234.56"), QStringLiteral("ر.س"));
+    ASSERT_GT(ink.red, 0);
+    ASSERT_GT(ink.green, 0);
+    ASSERT_GT(ink.blue, 0);
+    // Inside the isolate the figures run left to right with the minus first; the label reads after the
+    // number, which in a right-to-left line is to its left.
+    EXPECT_LT(ink.red, ink.green);
+    EXPECT_LT(ink.blue, ink.red);
+  }
 }
 
 TEST(MoneyText, IsolateMarksTakeNoRoom) {

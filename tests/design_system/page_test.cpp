@@ -187,7 +187,7 @@ TEST(PageGallery, APageOnAPhoneAndATablet) {
         row->setGlyph(KavroGlyph::table);
         row->setSubtitle(ar ? QStringLiteral("٤ ضيوف · منذ ٢٥ د") : QStringLiteral("4 guests · 25m"));
         row->setValueText(KavroFormat::money(12550 * i, u"EGP", ar ? u"ar" : u"en"));
-        row->setOnTap([] {});
+        row->setAction([] {});
         cardRows.append(row);
       }
       auto* card = new KavroCard(cardRows, 0);

@@ -117,7 +117,7 @@ TEST_F(RefreshTest, APullPastTheTriggerRefreshesAndSpinsUntilTheRefreshCompletes
   QList<KavroRow*> rows;
   build(scrollOf(tallColumn(20, &rows)));
   int taps = 0;
-  rows[1]->setOnTap([&] { ++taps; });
+  rows[1]->setAction([&] { ++taps; });
   drag(rows[1], 140, false);
   EXPECT_TRUE(refresh->isArmed());
   QTest::mouseRelease(rows[1], Qt::LeftButton, {}, QPoint(rows[1]->width() / 2, rows[1]->height() / 2 + 140));
@@ -143,7 +143,7 @@ TEST_F(RefreshTest, ATapStillReachesARowAndAScrolledListDoesNotPull) {
   auto* area = scrollOf(tallColumn(20, &rows));
   build(area);
   int taps = 0;
-  rows[1]->setOnTap([&] { ++taps; });
+  rows[1]->setAction([&] { ++taps; });
   test::tap(rows[1], clock);
   EXPECT_EQ(taps, 1);
   area->verticalScrollBar()->setValue(200);

@@ -32,9 +32,10 @@ BranchInfo BranchArea::info() const {
 
 QList<StaffMember> BranchArea::staff() const {
   QList<StaffMember> out;
-  SQLite::Statement q(store_.db(),
-                      "SELECT id, display_name, role, email, pin_salt, pin_hash, password_salt, password_hash "
-                      "FROM staff WHERE active = 1 ORDER BY rowid");
+  SQLite::Statement q(
+      store_.db(),
+      "SELECT id, display_name, role, email, pin_salt, pin_hash, password_salt, password_hash "
+      "FROM staff WHERE active = 1 ORDER BY rowid");
   while (q.executeStep()) {
     StaffMember m;
     m.id = sql::text(q.getColumn(0));
@@ -42,7 +43,8 @@ QList<StaffMember> BranchArea::staff() const {
     m.role = sql::text(q.getColumn(2));
     m.email = sql::optText(q.getColumn(3)).value_or(QString());
     m.pin = secretOf(q.getColumn(4), q.getColumn(5));
-    if (!q.getColumn(6).isNull() && !q.getColumn(7).isNull()) m.password = secretOf(q.getColumn(6), q.getColumn(7));
+    if (!q.getColumn(6).isNull() && !q.getColumn(7).isNull())
+      m.password = secretOf(q.getColumn(6), q.getColumn(7));
     out << m;
   }
   return out;

@@ -45,17 +45,16 @@ void DeviceStore::set(const char* column, const T& value) {
 
 kavro::DeviceConfigView DeviceStore::config() const {
   SQLite::Statement& q = m_store.prepared(
-                      "SELECT branch_id, branch_name, printer_host, printer_port, printer_brand, printer_transport, "
-                      "printer_bt_address, printer_bt_name, paper_dots, reconfiguring, lan_hub, receipt_stub, "
-                      "receipt_get_kavro FROM device WHERE id = 1");
+      "SELECT branch_id, branch_name, printer_host, printer_port, printer_brand, printer_transport, "
+      "printer_bt_address, printer_bt_name, paper_dots, reconfiguring, lan_hub, receipt_stub, "
+      "receipt_get_kavro FROM device WHERE id = 1");
   if (!q.executeStep()) throw KavroError::internal(QStringLiteral("the device row is missing"));
-  kavro::DeviceConfigView config(sql::optText(q.getColumn(0)), sql::optText(q.getColumn(1)), std::nullopt,
-                                 sql::optText(q.getColumn(2)), sql::opt<quint16>(q.getColumn(3)),
-                                 sql::optText(q.getColumn(4)), sql::optText(q.getColumn(5)),
-                                 sql::optText(q.getColumn(6)), sql::optText(q.getColumn(7)),
-                                 sql::opt<quint32>(q.getColumn(8)), q.getColumn(9).getInt() != 0,
-                                 sql::optText(q.getColumn(10)), std::nullopt, q.getColumn(11).getInt() != 0,
-                                 q.getColumn(12).getInt() != 0, false);
+  kavro::DeviceConfigView config(
+      sql::optText(q.getColumn(0)), sql::optText(q.getColumn(1)), std::nullopt, sql::optText(q.getColumn(2)),
+      sql::opt<quint16>(q.getColumn(3)), sql::optText(q.getColumn(4)), sql::optText(q.getColumn(5)),
+      sql::optText(q.getColumn(6)), sql::optText(q.getColumn(7)), sql::opt<quint32>(q.getColumn(8)),
+      q.getColumn(9).getInt() != 0, sql::optText(q.getColumn(10)), std::nullopt,
+      q.getColumn(11).getInt() != 0, q.getColumn(12).getInt() != 0, false);
   q.reset();  // an unfinished statement would keep its read snapshot open
   return config;
 }
@@ -84,7 +83,8 @@ void DeviceStore::setDeviceCode(const QString& code) {
 void DeviceStore::setPrinter(std::optional<QString> host, std::optional<quint16> port,
                              std::optional<QString> brand) {
   if (port && *port == 0)
-    throw KavroError::validation(QStringLiteral("printerPort"), QStringLiteral("port 0 is not a printer port"));
+    throw KavroError::validation(QStringLiteral("printerPort"),
+                                 QStringLiteral("port 0 is not a printer port"));
   if (brand && *brand != QStringLiteral("star") && *brand != QStringLiteral("epson"))
     throw KavroError::validation(QStringLiteral("printerBrand"), QStringLiteral("unknown printer brand"));
   m_store.write({kDevice}, [&](SQLite::Database&) {
@@ -102,13 +102,15 @@ void DeviceStore::setPrinterBt(std::optional<QString> address, std::optional<QSt
 }
 
 void DeviceStore::setPaper(std::optional<quint32> dots) {
-  if (dots && *dots == 0) throw KavroError::validation(QStringLiteral("paperDots"), QStringLiteral("paper width 0"));
+  if (dots && *dots == 0)
+    throw KavroError::validation(QStringLiteral("paperDots"), QStringLiteral("paper width 0"));
   set("paper_dots", dots);
 }
 
 void DeviceStore::setTransport(const QString& transport) {
   if (transport != QStringLiteral("lan") && transport != QStringLiteral("bluetooth"))
-    throw KavroError::validation(QStringLiteral("printerTransport"), QStringLiteral("unknown printer transport"));
+    throw KavroError::validation(QStringLiteral("printerTransport"),
+                                 QStringLiteral("unknown printer transport"));
   set("printer_transport", transport);
 }
 
@@ -128,6 +130,16 @@ void DeviceStore::startReconfigure() {
   set("reconfiguring", true);
 }
 
+void DeviceStore::bindTo(const QString& branchId, const std::optional<QString>& branchName) {
+  m_store.write({kDevice}, [&](SQLite::Database& db) {
+    SQLite::Statement u(db,
+                        "UPDATE device SET branch_id = ?, branch_name = ?, reconfiguring = 0 WHERE id = 1");
+    sql::bind(u, 1, branchId);
+    sql::bind(u, 2, branchName);
+    u.exec();
+  });
+}
+
 kavro::BranchView DeviceStore::activate(const QString& code) {
   const QString typed = code.trimmed();
   SQLite::Statement q(m_store.db(),
@@ -135,15 +147,11 @@ kavro::BranchView DeviceStore::activate(const QString& code) {
                       "WHERE c.code = ?");
   sql::bind(q, 1, typed);
   if (typed.isEmpty() || !q.executeStep())
-    throw KavroError::validation(QStringLiteral("activationCode"), QStringLiteral("activation code not valid"));
+    throw KavroError::validation(QStringLiteral("activationCode"),
+                                 QStringLiteral("activation code not valid"));
   const QString id = sql::text(q.getColumn(0));
   const QString name = sql::text(q.getColumn(1));
-  m_store.write({kDevice}, [&](SQLite::Database& db) {
-    SQLite::Statement u(db, "UPDATE device SET branch_id = ?, branch_name = ?, reconfiguring = 0 WHERE id = 1");
-    sql::bind(u, 1, id);
-    sql::bind(u, 2, name);
-    u.exec();
-  });
+  bindTo(id, name);
   return kavro::BranchView(id, name, false, std::nullopt);
 }
 
@@ -160,12 +168,7 @@ void DeviceStore::setBranch(const QString& branchId, std::optional<QString> bran
   sql::bind(listed, 1, branchId);
   if (branchId.isEmpty() || (!listed.executeStep() && this->branchId() != branchId))
     throw KavroError::validation(QStringLiteral("branchId"), QStringLiteral("unknown branch"));
-  m_store.write({kDevice}, [&](SQLite::Database& db) {
-    SQLite::Statement u(db, "UPDATE device SET branch_id = ?, branch_name = ?, reconfiguring = 0 WHERE id = 1");
-    sql::bind(u, 1, branchId);
-    sql::bind(u, 2, branchName);
-    u.exec();
-  });
+  bindTo(branchId, branchName);
 }
 
 }  // namespace simcore

@@ -23,11 +23,15 @@ decltype(auto) state(Instance& instance, F&& body) {
   });
 }
 
-// A write operation: one transaction; table watchers hear `area` once it has committed.
+// A write operation: one transaction, the outbox's catching up included; table watchers hear `area`
+// once it has committed.
 template <typename F>
 decltype(auto) write(Instance& instance, const char* area, F&& body) {
-  return state(instance, [&](DeviceSync& s) -> decltype(auto) {
-    return s.store().write({QString::fromLatin1(area)}, [&](SQLite::Database&) -> decltype(auto) { return body(s); });
+  return simInstance(instance).site().deviceSync().with([&](DeviceSync& s) -> decltype(auto) {
+    return s.store().write({QString::fromLatin1(area)}, [&](SQLite::Database&) -> decltype(auto) {
+      s.outbox().setOnline(!World::offline());
+      return body(s);
+    });
   });
 }
 
@@ -100,15 +104,18 @@ void DeviceSyncOperations::setDeviceCode(Instance& instance, const QString& devi
 void DeviceSyncOperations::setDevicePrinter(Instance& instance, const std::optional<QString>& printerHost,
                                             const std::optional<quint16>& printerPort,
                                             const std::optional<QString>& printerBrand) {
-  write(instance, "device", [&](DeviceSync& s) { s.device().setPrinter(printerHost, printerPort, printerBrand); });
+  write(instance, "device",
+        [&](DeviceSync& s) { s.device().setPrinter(printerHost, printerPort, printerBrand); });
 }
 
-void DeviceSyncOperations::setDevicePrinterBt(Instance& instance, const std::optional<QString>& printerBtAddress,
+void DeviceSyncOperations::setDevicePrinterBt(Instance& instance,
+                                              const std::optional<QString>& printerBtAddress,
                                               const std::optional<QString>& printerBtName) {
   write(instance, "device", [&](DeviceSync& s) { s.device().setPrinterBt(printerBtAddress, printerBtName); });
 }
 
-void DeviceSyncOperations::setDevicePrinterPaper(Instance& instance, const std::optional<quint32>& paperDots) {
+void DeviceSyncOperations::setDevicePrinterPaper(Instance& instance,
+                                                 const std::optional<quint32>& paperDots) {
   write(instance, "device", [&](DeviceSync& s) { s.device().setPaper(paperDots); });
 }
 
@@ -129,7 +136,8 @@ void DeviceSyncOperations::setDeviceLanHub(Instance& instance, const std::option
 }
 
 BranchView DeviceSyncOperations::activateDevice(Instance& instance, const QString& activationCode) {
-  BranchView branch = write(instance, "device", [&](DeviceSync& s) { return s.device().activate(activationCode); });
+  BranchView branch =
+      write(instance, "device", [&](DeviceSync& s) { return s.device().activate(activationCode); });
   return branch;
 }
 
@@ -202,8 +210,9 @@ quint32 DeviceSyncOperations::lanPeerCount(Instance& instance) {
 }
 
 std::optional<LanAdvertView> DeviceSyncOperations::lanAdvert(Instance& instance) {
-  return state(instance, 
-      [](DeviceSync& s) { return s.lan().advert(s.signedInRole(), std::nullopt, s.device().deviceCode()); });
+  return state(instance, [](DeviceSync& s) {
+    return s.lan().advert(s.signedInRole(), std::nullopt, s.device().deviceCode());
+  });
 }
 
 bool DeviceSyncOperations::lanNotePeer(Instance& instance, const QString& deviceId, const QString& branchId,

@@ -2,7 +2,11 @@
 // The steps that bring a database from one schema version to the next, oldest first. A change of the
 // schema is one more entry at the end of the list (never an edit of a shipped one): its statements
 // and, when it adds tables the demo branch has data for, a seed that fills them from simcore/data.
-// Each step runs in its own transaction together with the new user_version, with foreign keys on.
+// Each step runs in its own transaction together with the new user_version, with foreign keys on
+// (a step that rebuilds a table must keep every reference valid, since they cannot be switched off
+// inside a transaction). A seed also runs when an older database is brought up to date, before the
+// later steps: it may fill only the columns its own step and the earlier ones created, so data for a
+// column added later is seeded by the step that adds it.
 
 #include <SQLiteCpp/Database.h>
 

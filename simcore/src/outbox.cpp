@@ -46,8 +46,9 @@ void releaseHeld(QList<Outbox::Item>& items) {
 
 QList<Outbox::Item> Outbox::items() const {
   QList<Item> out;
-  SQLite::Statement q(m_store.db(),
-                      "SELECT seq, kind, state, attempts, last_error, queued_at, held FROM outbox ORDER BY seq");
+  SQLite::Statement q(
+      m_store.db(),
+      "SELECT seq, kind, state, attempts, last_error, queued_at, held FROM outbox ORDER BY seq");
   while (q.executeStep()) {
     Item item;
     item.seq = q.getColumn(0).getInt64();
@@ -117,10 +118,12 @@ void Outbox::syncPass() {
     releaseHeld(after);
 
     SQLite::Statement remove(db, "DELETE FROM outbox WHERE seq = ?");
-    SQLite::Statement update(db, "UPDATE outbox SET state = ?, attempts = ?, last_error = ?, held = ? WHERE seq = ?");
+    SQLite::Statement update(
+        db, "UPDATE outbox SET state = ?, attempts = ?, last_error = ?, held = ? WHERE seq = ?");
     bool changed = false;
     for (const Item& old : before) {
-      const auto now = std::find_if(after.begin(), after.end(), [&](const Item& i) { return i.seq == old.seq; });
+      const auto now =
+          std::find_if(after.begin(), after.end(), [&](const Item& i) { return i.seq == old.seq; });
       if (now == after.end()) {
         remove.reset();
         remove.bind(1, static_cast<int64_t>(old.seq));
@@ -170,7 +173,8 @@ void Outbox::retryRefused() {
 }
 
 quint32 Outbox::count(const char* where) const {
-  SQLite::Statement& q = m_store.prepared((std::string("SELECT count(*) FROM outbox WHERE ") + where).c_str());
+  SQLite::Statement& q =
+      m_store.prepared((std::string("SELECT count(*) FROM outbox WHERE ") + where).c_str());
   q.executeStep();
   const auto n = static_cast<quint32>(q.getColumn(0).getInt64());
   q.reset();  // an unfinished statement would keep its read snapshot open
@@ -190,7 +194,8 @@ quint32 Outbox::heldCount() const {
 }
 
 quint64 Outbox::syncedCount() const {
-  return static_cast<quint64>(m_store.db().execAndGet("SELECT synced FROM sync_counters WHERE id = 1").getInt64());
+  return static_cast<quint64>(
+      m_store.db().execAndGet("SELECT synced FROM sync_counters WHERE id = 1").getInt64());
 }
 
 QList<kavro::OutboxItemView> Outbox::list() const {
@@ -203,10 +208,10 @@ QList<kavro::OutboxItemView> Outbox::list() const {
 
 kavro::SyncStatusView Outbox::status() const {
   const kavro::FreshnessView fresh(QStringLiteral("fresh"), std::nullopt, std::nullopt, std::nullopt);
-  return kavro::SyncStatusView(QStringLiteral("ok"), std::nullopt, waitingCount(), refusedCount(), std::nullopt,
-                               std::nullopt, std::nullopt, std::nullopt,
-                               kavro::AssetSyncView(0, 0, false, 0, 0, std::nullopt), m_online, false, heldCount(),
-                               false, fresh, fresh, {}, std::nullopt);
+  return kavro::SyncStatusView(QStringLiteral("ok"), std::nullopt, waitingCount(), refusedCount(),
+                               std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                               kavro::AssetSyncView(0, 0, false, 0, 0, std::nullopt), m_online, false,
+                               heldCount(), false, fresh, fresh, {}, std::nullopt);
 }
 
 void RecentLogs::add(const QString& at, const QString& level, const QString& message) {
@@ -231,9 +236,9 @@ QList<kavro::DiagLogView> RecentLogs::entries() const {
   SQLite::Statement q(m_store.db(), "SELECT at, level, message FROM logs ORDER BY seq DESC LIMIT ?");
   q.bind(1, static_cast<int64_t>(kLimit));
   while (q.executeStep())
-    out << kavro::DiagLogView(sql::text(q.getColumn(0)), sql::text(q.getColumn(1)), sql::text(q.getColumn(2)));
+    out << kavro::DiagLogView(sql::text(q.getColumn(0)), sql::text(q.getColumn(1)),
+                              sql::text(q.getColumn(2)));
   return out;
 }
 
 }  // namespace simcore
-

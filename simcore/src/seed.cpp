@@ -138,7 +138,8 @@ void foundation(SQLite::Database& db) {
 
   const QJsonObject device = readJson("device.json");
   Insert branch(db, "INSERT INTO branch_list (id, name) VALUES (?, ?)");
-  for (const QJsonValue& v : array(device, "branches")) branch(str(v.toObject(), "id"), str(v.toObject(), "name"));
+  for (const QJsonValue& v : array(device, "branches"))
+    branch(str(v.toObject(), "id"), str(v.toObject(), "name"));
   Insert code(db, "INSERT INTO activation_codes (code, branch_id) VALUES (?, ?)");
   for (const QJsonValue& v : array(device, "activationCodes"))
     code(str(v.toObject(), "code"), str(v.toObject(), "branch"));
@@ -172,25 +173,27 @@ void menu(SQLite::Database& db) {
     int pos = 0;
     for (const QJsonValue& o : array(g, "options")) option(str(g, "id"), o.toString(), ++pos);
   }
-  Insert ingredient(db,
-                    "INSERT INTO ingredients (id, name, default_unit, cost_minor_per_unit) VALUES (?, ?, ?, ?)");
+  Insert ingredient(
+      db, "INSERT INTO ingredients (id, name, default_unit, cost_minor_per_unit) VALUES (?, ?, ?, ?)");
   for (const QJsonValue& v : array(file, "ingredients")) {
     const QJsonObject i = v.toObject();
     ingredient(str(i, "id"), str(i, "name"), str(i, "unit"), optInt(i, "costMinorPerUnit"));
   }
 
-  Insert item(db,
-              "INSERT INTO items (id, name, alt_name, category_id, price_minor, default_milk_id, kind, sort_order) "
-              "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+  Insert item(
+      db,
+      "INSERT INTO items (id, name, alt_name, category_id, price_minor, default_milk_id, kind, sort_order) "
+      "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
   Insert size(db,
               "INSERT INTO item_sizes (id, item_id, label, price_minor, sort_order) VALUES (?, ?, ?, ?, ?)");
   Insert itemGroup(db, "INSERT INTO item_modifier_groups (item_id, group_id, sort_order) VALUES (?, ?, ?)");
   Insert optional(db,
                   "INSERT INTO optionals (id, item_id, name, alt_name, price_minor, sort_order) "
                   "VALUES (?, ?, ?, ?, ?, ?)");
-  Insert recipe(db,
-                "INSERT INTO recipe_lines (item_id, size_label, ingredient_id, quantity, unit, tag, sort_order) "
-                "VALUES (?, ?, ?, ?, ?, ?, ?)");
+  Insert recipe(
+      db,
+      "INSERT INTO recipe_lines (item_id, size_label, ingredient_id, quantity, unit, tag, sort_order) "
+      "VALUES (?, ?, ?, ?, ?, ?, ?)");
   Insert step(db, "INSERT INTO recipe_steps (item_id, step, text) VALUES (?, ?, ?)");
   Insert combo(db, "INSERT INTO combos (id, item_id, kind, price_minor) VALUES (?, ?, ?, ?)");
   Insert slot(db,
@@ -204,8 +207,8 @@ void menu(SQLite::Database& db) {
     const QJsonObject i = v.toObject();
     const QString id = str(i, "id");
     item(id, str(i, "name"), optStr(i, "altName"), optStr(i, "category"), integer(i, "priceMinor"),
-         optStr(i, "defaultMilk"), i.contains(QLatin1String("kind")) ? str(i, "kind") : QStringLiteral("item"),
-         ++order);
+         optStr(i, "defaultMilk"),
+         i.contains(QLatin1String("kind")) ? str(i, "kind") : QStringLiteral("item"), ++order);
     int pos = 0;
     for (const QJsonValue& s : array(i, "sizes")) {
       const QJsonObject so = s.toObject();
@@ -243,7 +246,8 @@ void menu(SQLite::Database& db) {
       slot(slotId, comboId, str(so, "label"), optStr(so, "altLabel"), pos);
       for (const QJsonValue& ch : array(so, "choices")) {
         const QJsonObject co = ch.toObject();
-        choice(slotId, str(co, "item"), optStr(co, "size"), integer(co, "upchargeMinor"), flag(co, "default"));
+        choice(slotId, str(co, "item"), optStr(co, "size"), integer(co, "upchargeMinor"),
+               flag(co, "default"));
       }
     }
   }
@@ -256,13 +260,15 @@ void menu(SQLite::Database& db) {
     const QJsonObject d = v.toObject();
     const QJsonValue percent = d.value(QLatin1String("percent"));
     deal(str(d, "id"), str(d, "name"), optStr(d, "altName"), str(d, "kind"), integer(d, "buyCount", 1),
-         optInt(d, "priceMinor"), percent.isDouble() ? std::optional<double>(percent.toDouble()) : std::nullopt,
+         optInt(d, "priceMinor"),
+         percent.isDouble() ? std::optional<double>(percent.toDouble()) : std::nullopt,
          optInt(d, "amountMinor"));
     for (const QJsonValue& it : array(d, "items")) dealItem(str(d, "id"), it.toString());
   }
 
-  Insert method(db,
-                "INSERT INTO payment_methods (id, name, is_cash, icon, color, sort_order) VALUES (?, ?, ?, ?, ?, ?)");
+  Insert method(
+      db,
+      "INSERT INTO payment_methods (id, name, is_cash, icon, color, sort_order) VALUES (?, ?, ?, ?, ?, ?)");
   order = 0;
   for (const QJsonValue& v : array(file, "paymentMethods")) {
     const QJsonObject m = v.toObject();
@@ -283,14 +289,15 @@ void service(SQLite::Database& db) {
     const QJsonObject s = v.toObject();
     section(str(s, "id"), str(s, "name"), ++order, integer(s, "width"), integer(s, "height"));
   }
-  Insert table(db,
-               "INSERT INTO floor_tables (id, section_id, label, seats, shape, x, y, width, height, rotation) "
-               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+  Insert table(
+      db,
+      "INSERT INTO floor_tables (id, section_id, label, seats, shape, x, y, width, height, rotation) "
+      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
   for (const QJsonValue& v : array(floor, "tables")) {
     const QJsonObject t = v.toObject();
     auto real = [&](const char* key) { return t.value(QLatin1String(key)).toDouble(); };
-    table(str(t, "id"), optStr(t, "section"), str(t, "label"), integer(t, "seats"), str(t, "shape"), real("x"),
-          real("y"), real("width"), real("height"), real("rotation"));
+    table(str(t, "id"), optStr(t, "section"), str(t, "label"), integer(t, "seats"), str(t, "shape"),
+          real("x"), real("y"), real("width"), real("height"), real("rotation"));
   }
   Insert station(db, "INSERT INTO kitchen_stations (id, name, is_default) VALUES (?, ?, ?)");
   for (const QJsonValue& v : array(floor, "kitchenStations")) {
@@ -301,15 +308,16 @@ void service(SQLite::Database& db) {
   Insert(db,
          "INSERT INTO delivery_settings (id, in_mall_enabled, in_mall_mode, in_mall_prep_minutes, "
          "outside_enabled, outside_mode, outside_prep_minutes) VALUES (1, ?, ?, ?, ?, ?, ?)")(
-      flag(d, "inMallEnabled"), str(d, "inMallMode"), integer(d, "inMallPrepMinutes"), flag(d, "outsideEnabled"),
-      str(d, "outsideMode"), integer(d, "outsidePrepMinutes"));
+      flag(d, "inMallEnabled"), str(d, "inMallMode"), integer(d, "inMallPrepMinutes"),
+      flag(d, "outsideEnabled"), str(d, "outsideMode"), integer(d, "outsidePrepMinutes"));
   Insert reason(db, "INSERT INTO waste_reasons (code, label) VALUES (?, ?)");
-  for (const QJsonValue& v : array(floor, "wasteReasons")) reason(str(v.toObject(), "code"), str(v.toObject(), "label"));
+  for (const QJsonValue& v : array(floor, "wasteReasons"))
+    reason(str(v.toObject(), "code"), str(v.toObject(), "label"));
 
   const QJsonObject people = readJson("customers.json");
   Insert customer(db, "INSERT INTO customers (id, name, phone, created_at) VALUES (?, ?, ?, ?)");
-  Insert address(db,
-                 "INSERT INTO customer_addresses (id, customer_id, label, line, note) VALUES (?, ?, ?, ?, ?)");
+  Insert address(
+      db, "INSERT INTO customer_addresses (id, customer_id, label, line, note) VALUES (?, ?, ?, ?, ?)");
   for (const QJsonValue& v : array(people, "customers")) {
     const QJsonObject c = v.toObject();
     customer(str(c, "id"), str(c, "name"), optStr(c, "phone"), str(c, "createdAt"));

@@ -78,9 +78,9 @@ SessionInfo SessionCore::sessionOf(const StaffMember& member) const {
 CoreError SessionCore::throttled(const PinThrottle& channel, quint32 waitSeconds) const {
   if (&channel == &throttle_)
     return CoreError::server(429, QStringLiteral("PIN_THROTTLED"), QString::number(waitSeconds));
-  return CoreError::server(
-      429, QStringLiteral("LOGIN_THROTTLED"),
-      tr(QStringLiteral("login.password_wait")).replace(QStringLiteral("{seconds}"), QString::number(waitSeconds)));
+  return CoreError::server(429, QStringLiteral("LOGIN_THROTTLED"),
+                           tr(QStringLiteral("login.password_wait"))
+                               .replace(QStringLiteral("{seconds}"), QString::number(waitSeconds)));
 }
 
 void SessionCore::begin(const StaffMember& member, PinThrottle& channel) {
@@ -99,8 +99,7 @@ Result<SessionInfo> SessionCore::signIn(const LoginInput& request) {
   if (request.branchId && *request.branchId != data_.deviceBranchId)
     return CoreError::validation(QStringLiteral("branch_id"), QStringLiteral("not this device's branch"));
   const qint64 now = SimClock::nowMs();
-  if (const quint32 wait = throttle_.waitSeconds(now))
-    return throttled(throttle_, wait);
+  if (const quint32 wait = throttle_.waitSeconds(now)) return throttled(throttle_, wait);
   if (request.pin->size() < 4)
     return CoreError::validation(QStringLiteral("pin"), QStringLiteral("must be at least 4 digits"));
 
@@ -116,8 +115,7 @@ Result<SessionInfo> SessionCore::signIn(const LoginInput& request) {
     return CoreError::unauthenticated(
         QStringLiteral("This PIN belongs to more than one person. Ask a manager for a new PIN."));
   if (!found) {
-    if (const quint32 wait = throttle_.recordFailure(now))
-      return throttled(throttle_, wait);
+    if (const quint32 wait = throttle_.recordFailure(now)) return throttled(throttle_, wait);
     return CoreError::unauthenticated(QStringLiteral("PIN not recognized."));
   }
   begin(*found, throttle_);
@@ -130,8 +128,7 @@ Result<SessionInfo> SessionCore::login(const LoginInput& request) {
     if (!request.pin || request.pin->size() < 4)
       return CoreError::validation(QStringLiteral("pin"), QStringLiteral("must be at least 4 digits"));
     const qint64 now = SimClock::nowMs();
-    if (const quint32 wait = throttle_.waitSeconds(now))
-      return throttled(throttle_, wait);
+    if (const quint32 wait = throttle_.waitSeconds(now)) return throttled(throttle_, wait);
     const QString name = request.displayName.value_or(QString());
     for (const StaffMember& member : branch_.staff()) {
       if (member.displayName == name && data_.matches(member.pin, *request.pin)) {
@@ -139,8 +136,7 @@ Result<SessionInfo> SessionCore::login(const LoginInput& request) {
         return *session_;
       }
     }
-    if (const quint32 wait = throttle_.recordFailure(now))
-      return throttled(throttle_, wait);
+    if (const quint32 wait = throttle_.recordFailure(now)) return throttled(throttle_, wait);
     return CoreError::unauthenticated(QStringLiteral("wrong pin"));
   }
   // A manager's e-mail sign-in reaches the service. Wrong passwords are throttled like PINs, whichever

@@ -17,8 +17,7 @@ namespace {
 const QString kMemory = QStringLiteral(":memory:");
 
 [[noreturn]] void refuse(const QString& path, const QString& why) {
-  throw KavroError::internal(
-      QStringLiteral("the database at %1 %2; it was left as it is").arg(path, why));
+  throw KavroError::internal(QStringLiteral("the database at %1 %2; it was left as it is").arg(path, why));
 }
 
 int userVersion(SQLite::Database& db) {
@@ -34,14 +33,14 @@ void checkBeforeUse(SQLite::Database& db, const QString& path, bool existed) {
     refuse(path, QStringLiteral("is not a database or is damaged (%1)").arg(QString::fromUtf8(e.what())));
   }
   if (version > Store::currentVersion())
-    refuse(path, QStringLiteral("was written by a newer version of the core (schema %1, this core knows up to %2)")
-                     .arg(version)
-                     .arg(Store::currentVersion()));
+    refuse(path,
+           QStringLiteral("was written by a newer version of the core (schema %1, this core knows up to %2)")
+               .arg(version)
+               .arg(Store::currentVersion()));
   if (!existed) return;
   try {
     const std::string check = db.execAndGet("PRAGMA quick_check(1)").getString();
-    if (check != "ok")
-      refuse(path, QStringLiteral("is damaged (%1)").arg(QString::fromStdString(check)));
+    if (check != "ok") refuse(path, QStringLiteral("is damaged (%1)").arg(QString::fromStdString(check)));
     if (version == 0 && db.execAndGet("SELECT count(*) FROM sqlite_master").getInt() > 0)
       refuse(path, QStringLiteral("holds tables that are not the core's"));
   } catch (const SQLite::Exception& e) {
@@ -73,7 +72,8 @@ std::unique_ptr<Store> Store::open(const QString& path, int version) {
   std::unique_ptr<SQLite::Database> db;
   try {
     db = std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE |
-                                                                    SQLite::OPEN_FULLMUTEX | SQLite::OPEN_NOFOLLOW);
+                                                                    SQLite::OPEN_FULLMUTEX |
+                                                                    SQLite::OPEN_NOFOLLOW);
   } catch (const SQLite::Exception& e) {
     throw KavroError::internal(
         QStringLiteral("could not open the database at %1: %2").arg(path, QString::fromUtf8(e.what())));
@@ -93,7 +93,8 @@ std::unique_ptr<Store> Store::open(const QString& path, int version) {
   return std::unique_ptr<Store>(new Store(path, std::move(db)));
 }
 
-Store::Store(QString path, std::unique_ptr<SQLite::Database> db) : path_(std::move(path)), db_(std::move(db)) {}
+Store::Store(QString path, std::unique_ptr<SQLite::Database> db)
+    : path_(std::move(path)), db_(std::move(db)) {}
 
 Store::~Store() {
   prepared_.clear();  // statements are finalised before their connection closes

@@ -1,8 +1,9 @@
 // DNS-SD through a real Avahi daemon, when one can run privately here: a dbus-daemon of its own
-// serves as the system bus, and avahi-daemon runs in a network namespace of its own (a veth pair
-// and loopback), so no multicast leaves the machine. The outer test sets both up and runs the
+// serves as the system bus, and avahi-daemon runs in a network namespace of its own (on a veth
+// pair inside it), so no multicast leaves the machine. The outer test sets both up and runs the
 // inner tests in a child process, whose D-Bus library then reads the private bus address at
 // start-up; without root, unshare, ip, dbus-daemon or avahi-daemon it skips and says why.
+// KAVRO_SHOW_AVAHI=1 prints the child's output.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>

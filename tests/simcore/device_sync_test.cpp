@@ -123,9 +123,7 @@ TEST(SimcoreLanLink, AdvertisesOnlyWhileRunningWithSomeoneSignedIn) {
 
 class SimcoreDeviceSync : public test::SimcoreFixture {
  protected:
-  void SetUp() override {
-    SimcoreFixture::SetUp();
-  }
+  void SetUp() override { SimcoreFixture::SetUp(); }
   void TearDown() override { simcore::TestControl::reset(); }
   DeviceSync& sync() { return site->deviceSync(); }
 
@@ -175,8 +173,9 @@ TEST_F(SimcoreDeviceSync, TableWatchersHearOfEachWrite) {
   settled(core->setDeviceReceiptStub(false));
   core->setDeviceCode(QStringLiteral("T1"));
   settled(core->retryOutbox());
-  EXPECT_EQ(changes.seen(), (QList<QStringList>{
-                                {QStringLiteral("device")}, {QStringLiteral("device")}, {QStringLiteral("sync")}}));
+  EXPECT_EQ(
+      changes.seen(),
+      (QList<QStringList>{{QStringLiteral("device")}, {QStringLiteral("device")}, {QStringLiteral("sync")}}));
 }
 
 TEST_F(SimcoreDeviceSync, RefusesSettingsTheDeviceCannotUse) {
@@ -282,8 +281,7 @@ TEST_F(SimcoreDeviceSync, OutboxMovesToSyncedWhenOnlineAndRefusalsAreLogged) {
   EXPECT_EQ(settled(core->pendingOutboxCount()), 2u);
   EXPECT_EQ(settled(core->listOutbox()).size(), 2);
 
-  sync().with(
-      [](DeviceSync& s) { s.outbox().refuseNext(QStringLiteral("till already open")); });
+  sync().with([](DeviceSync& s) { s.outbox().refuseNext(QStringLiteral("till already open")); });
   simcore::TestControl::setOffline(false);
   EXPECT_TRUE(settled(core->refreshConnectivity()));
   const QList<OutboxItemView> items = settled(core->listOutbox());

@@ -28,7 +28,9 @@ class SessionCoreTest : public testing::Test {
   static const CoreError& errorOf(const Result<SessionInfo>& r) { return std::get<CoreError>(r); }
 
   // The database path is only the session cache's key here; the store is in memory.
-  static InstanceConfig config(const char* dbPath) { return {"https://demo", "demo", dbPath, "en", std::nullopt}; }
+  static InstanceConfig config(const char* dbPath) {
+    return {"https://demo", "demo", dbPath, "en", std::nullopt};
+  }
   const std::unique_ptr<Store> store = Store::open(QStringLiteral(":memory:"));
   SessionCore core{config("/tmp/kavro-test.db"), *store};
 };
@@ -153,8 +155,9 @@ TEST_F(SessionCoreTest, WrongPasswordsAreThrottledLikePinsWhicheverAddressTheyTr
   SimClock::advance(30s);
   EXPECT_EQ(std::get<SessionInfo>(core.login(email)).role, QLatin1String("manager"));
   email.password = QStringLiteral("guess");
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(errorOf(core.login(email)).kind, CoreError::Kind::Unauthenticated)
-      << "the right password cleared the count";
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(errorOf(core.login(email)).kind, CoreError::Kind::Unauthenticated)
+        << "the right password cleared the count";
 }
 
 TEST_F(SessionCoreTest, AnotherInstanceOnTheSameDatabaseGetsNoFreshGuesses) {

@@ -72,9 +72,11 @@ TEST_F(SimcoreStore, ANewDatabaseIsTheCurrentSchemaFilledWithTheDemoBranch) {
   EXPECT_GT(count(*store, "loyalty_members"), 0);
   SQLite::Statement orphans(store->db(), "PRAGMA foreign_key_check");
   EXPECT_FALSE(orphans.executeStep()) << "the demo data names a row that does not exist";
-  EXPECT_EQ(store->db().execAndGet("SELECT price_minor FROM item_sizes WHERE item_id = 'it-latte' AND label = 'Large'")
-                .getInt64(),
-            1900)
+  EXPECT_EQ(
+      store->db()
+          .execAndGet("SELECT price_minor FROM item_sizes WHERE item_id = 'it-latte' AND label = 'Large'")
+          .getInt64(),
+      1900)
       << "money is kept in minor units";
 }
 
@@ -87,7 +89,8 @@ TEST_F(SimcoreStore, ARestartKeepsWhatWasWritten) {
     sync.device().activate(QStringLiteral("DEMO-5678"));
     sync.outbox().setOnline(false);
     sync.outbox().enqueue(QStringLiteral("create_order"), QStringLiteral("2026-12-14T09:00:00Z"));
-    sync.logs().add(QStringLiteral("2026-12-14T09:00:01Z"), QStringLiteral("warning"), QStringLiteral("paper low"));
+    sync.logs().add(QStringLiteral("2026-12-14T09:00:01Z"), QStringLiteral("warning"),
+                    QStringLiteral("paper low"));
   }
   const std::unique_ptr<Store> store = Store::open(path());
   simcore::DeviceSync sync(*store);
@@ -146,7 +149,8 @@ TEST_F(SimcoreStoreRestart, ANewerDatabaseIsRefusedByNewInstanceWithInternal) {
     FAIL() << "the core started on a database from a newer version";
   } catch (const KavroError& error) {
     ASSERT_EQ(error.tag(), KavroError::Tag::internal);
-    EXPECT_TRUE(error.asInternal()->detail.contains(QStringLiteral("newer version"))) << error.toString().toStdString();
+    EXPECT_TRUE(error.asInternal()->detail.contains(QStringLiteral("newer version")))
+        << error.toString().toStdString();
   }
   EXPECT_EQ(bytesOf(dbPath()), before);
 }
@@ -263,17 +267,19 @@ TEST_F(SimcoreStore, AWriteIsOneTransactionAnnouncedOnlyOnceCommitted) {
     sync.outbox().enqueue(QStringLiteral("open_till"), QStringLiteral("t2"));
     // An inner failure the caller handles undoes only the inner part.
     EXPECT_THROW(sync.device().setPaper(quint32(0)), KavroError);
-    EXPECT_THROW(store->write({}, [&](SQLite::Database&) {
-      sync.device().setDeviceCode(QStringLiteral("HALF"));
-      throw KavroError::validation(QStringLiteral("code"), QStringLiteral("bad"));
-    }),
+    EXPECT_THROW(store->write({},
+                              [&](SQLite::Database&) {
+                                sync.device().setDeviceCode(QStringLiteral("HALF"));
+                                throw KavroError::validation(QStringLiteral("code"), QStringLiteral("bad"));
+                              }),
                  KavroError);
     sync.device().setDeviceCode(QStringLiteral("T1"));
     deliver();
     EXPECT_TRUE(seen.isEmpty()) << "announced before the commit";
   });
   deliver();
-  EXPECT_EQ(seen, (QList<QStringList>{{QStringLiteral("till"), QStringLiteral("sync"), QStringLiteral("device")}}));
+  EXPECT_EQ(seen,
+            (QList<QStringList>{{QStringLiteral("till"), QStringLiteral("sync"), QStringLiteral("device")}}));
   EXPECT_EQ(sync.device().deviceCode(), QStringLiteral("T1"));
   EXPECT_EQ(sync.outbox().list().size(), 1);
 }
@@ -317,7 +323,8 @@ TEST_F(SimcoreStore, AKilledWriterLosesNothingAcknowledged) {
       if (line.startsWith("ack ")) acknowledged.insert(QString::fromLatin1(line.mid(4)));
     }
   };
-  while (acknowledged.size() < 40 && child.state() == QProcess::Running && child.waitForReadyRead(60000)) take();
+  while (acknowledged.size() < 40 && child.state() == QProcess::Running && child.waitForReadyRead(60000))
+    take();
   ASSERT_GE(acknowledged.size(), 40) << "the child wrote too little before it stopped";
   ::kill(static_cast<pid_t>(child.processId()), SIGKILL);  // in the middle of the stream of writes
   ASSERT_TRUE(child.waitForFinished(60000));
@@ -328,8 +335,10 @@ TEST_F(SimcoreStore, AKilledWriterLosesNothingAcknowledged) {
   simcore::DeviceSync sync(*store);
   QSet<QString> kept;
   for (const OutboxItemView& item : sync.outbox().list()) kept.insert(item.itemId());
-  for (const QString& id : acknowledged) EXPECT_TRUE(kept.contains(id)) << "lost acknowledged " << id.toStdString();
-  EXPECT_LE(kept.size(), acknowledged.size() + 1) << "at most the write the kill interrupted after its commit";
+  for (const QString& id : acknowledged)
+    EXPECT_TRUE(kept.contains(id)) << "lost acknowledged " << id.toStdString();
+  EXPECT_LE(kept.size(), acknowledged.size() + 1)
+      << "at most the write the kill interrupted after its commit";
 }
 
 }  // namespace

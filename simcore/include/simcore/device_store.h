@@ -45,6 +45,8 @@ class SIMCORE_EXPORT DeviceStore {
   void startReconfigure();
 
  private:
+  // Binds the device to a branch and ends any reconfiguration, as one write.
+  void bindTo(const QString& branchId, const std::optional<QString>& branchName);
   // One column of the device row set to a value (or NULL), as one write.
   template <typename T>
   void set(const char* column, const T& value);

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QWidget>
 
+#include "toolkit/failure.h"
 #include "toolkit/media.h"
 
 namespace kavro {
@@ -10,7 +11,7 @@ namespace kavro {
 LoopGate::LoopGate(QWidget* widget, std::function<void()> sync)
     : QObject(widget), widget_(widget), sync_(std::move(sync)) {
   widget->installEventFilter(this);
-  connect(&MediaSignals::instance(), &MediaSignals::changed, this, [this] { sync_(); });
+  connect(&MediaSignals::instance(), &MediaSignals::changed, this, [this] { callReported(sync_, "loop gate"); });
 }
 
 bool LoopGate::visible() const {
@@ -27,7 +28,7 @@ bool LoopGate::eventFilter(QObject* watched, QEvent* event) {
       case QEvent::Show:
       case QEvent::Hide:
       case QEvent::ParentChange:
-        sync_();
+        callReported(sync_, "loop gate");
         break;
       default:
         break;

@@ -70,6 +70,7 @@ struct Clock::Impl {
   quint64 frames = 0;
   bool microtaskWakePending = false;
   bool drainingMicrotasks = false;
+  bool inFrameCallbacks = false;
 };
 
 Clock::Clock() : d_(std::make_unique<Impl>()) {}
@@ -124,6 +125,10 @@ bool Clock::frameWanted() const {
   return !d_->postFrame.empty() || std::any_of(d_->frameCallbacks.begin(), d_->frameCallbacks.end(),
                                                [](const auto& slot) { return slot->active; });
 }
+bool Clock::inFrameCallbacks() const {
+  return d_->inFrameCallbacks;
+}
+
 quint64 Clock::frameCount() const {
   return d_->frames;
 }
@@ -172,6 +177,7 @@ void Clock::runFrame() {
   d_->lastFrame = frameTime;
   ++d_->frames;
   auto callbacks = std::exchange(d_->frameCallbacks, {});
+  d_->inFrameCallbacks = true;
   for (const auto& slot : callbacks) {
     if (!slot->active) continue;
     slot->active = false;
@@ -183,6 +189,7 @@ void Clock::runFrame() {
     }
     runMicrotasks();
   }
+  d_->inFrameCallbacks = false;
   auto post = std::exchange(d_->postFrame, {});
   for (auto& fn : post) {
     try {

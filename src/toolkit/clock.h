@@ -68,6 +68,8 @@ class Clock {
   // Whether a frame will run: one was asked for and not every request has been cancelled since.
   bool frameScheduled() const;
   quint64 frameCount() const;
+  // True while a frame runs its frame callbacks (animations stepping), not yet its post-frame ones.
+  bool inFrameCallbacks() const;
 
  protected:
   Clock();

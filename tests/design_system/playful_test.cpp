@@ -8,7 +8,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "design_system/design_support.h"
+#include "design_system/motion_support.h"
 #include "design_system/icons.h"
 #include "design_system/playful.h"
 #include "design_system/tokens/kavro_colors.h"
@@ -21,28 +21,9 @@ namespace kavro {
 namespace {
 
 using namespace std::chrono_literals;
-using test::kLooks;
-using test::ThemedPage;
 constexpr double kPi = std::numbers::pi;
 
-struct Stage {
-  ScopedFakeClock clock;
-  ThemedPage page{kLooks[0]};
-  explicit Stage(bool reduced = false) {
-    if (reduced) overrideMedia(&page, {.reducedMotion = true});
-    new QVBoxLayout(&page);
-    page.resize(400, 400);
-  }
-  template <class T>
-  T* add(T* w) {
-    page.layout()->addWidget(w);
-    return w;
-  }
-  void show() {
-    page.show();
-    clock.flush();
-  }
-};
+using Stage = test::MotionStage;
 
 // --- nudge ----------------------------------------------------------------------------------------
 

@@ -9,7 +9,7 @@
 #include <functional>
 #include <numbers>
 
-#include "design_system/design_support.h"
+#include "design_system/motion_support.h"
 #include "design_system/playful.h"
 #include "design_system/states.h"
 #include "design_system/status_marks.h"
@@ -27,19 +27,12 @@ using test::kLooks;
 using test::ThemedPage;
 constexpr double kPi = std::numbers::pi;
 
-// A shown page in the light theme with one widget under test.
-struct Stage {
-  ScopedFakeClock clock;
-  ThemedPage page{kLooks[0]};
-  explicit Stage(QWidget* subject, bool reduced = false, bool rtl = false) {
-    if (reduced) overrideMedia(&page, {.reducedMotion = true});
-    if (rtl) page.setLayoutDirection(Qt::RightToLeft);
-    auto* layout = new QVBoxLayout(&page);
-    layout->addWidget(subject);
-    page.resize(320, 240);
-    page.show();
+// A shown page with one piece under test.
+struct Stage : test::MotionStage {
+  explicit Stage(QWidget* subject, bool reduced = false, bool rtl = false) : MotionStage(reduced, rtl) {
+    add(subject);
+    show();
   }
-  const KavroColors& colors() const { return KavroColors::of(&page); }
 };
 
 QImage grabOf(QWidget* w) {

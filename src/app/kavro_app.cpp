@@ -1,6 +1,5 @@
 #include "app/kavro_app.h"
 
-#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -10,8 +9,8 @@
 #include "app/boot.h"
 #include "app/kavro_shell.h"
 #include "app_core/orientation.h"
-#include "design_system/button.h"
 #include "design_system/page.h"
+#include "design_system/states.h"
 #include "design_system/theme.h"
 #include "design_system/tokens/kavro_colors.h"
 #include "design_system/tokens/kavro_type.h"
@@ -92,41 +91,28 @@ class SplashBody : public QWidget {
   SplashOrbit* orbit_;
 };
 
-// The boot-failed body: the failure and its retry, centred.
+// The boot-failed body: an error state with the failure and its retry, replaced by a newer failure.
 class BootFailedBody : public QWidget {
  public:
   BootFailedBody(const QString& message, const QString& retryLabel, std::function<void()> onRetry,
                  QWidget* parent = nullptr)
-      : QWidget(parent) {
+      : QWidget(parent), onRetry_(std::move(onRetry)) {
     setObjectName(QStringLiteral("bootFailed"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(0);
-    column->addStretch(1);
-    message_ = new QLabel(message, this);
-    message_->setObjectName(QStringLiteral("bootFailedMessage"));
-    message_->setWordWrap(true);
-    message_->setAlignment(Qt::AlignHCenter);
-    message_->setFont(KavroType::body().font);
-    // Across the column: a wrapping label given only its preferred width would be cut.
-    column->addWidget(message_);
-    column->addSpacing(24);
-    retry_ = new KavroButton(retryLabel, std::move(onRetry), KavroButtonVariant::primary,
-                             KavroButtonSize::regular, this);
-    retry_->setObjectName(QStringLiteral("bootRetry"));
-    retry_->setIcon(QStringLiteral("arrow.clockwise"));
-    column->addWidget(retry_, 0, Qt::AlignHCenter);
-    column->addStretch(1);
+    auto* fill = new QVBoxLayout(this);
+    fill->setContentsMargins(0, 0, 0, 0);
+    setFailure(message, retryLabel);
   }
 
   void setFailure(const QString& message, const QString& retryLabel) {
-    message_->setText(message);
-    retry_->setLabel(retryLabel);
+    delete state_;
+    state_ = new ErrorState(message, onRetry_, retryLabel, this);
+    state_->retryButton()->setObjectName(QStringLiteral("bootRetry"));
+    layout()->addWidget(state_);
   }
 
  private:
-  QLabel* message_;
-  KavroButton* retry_;
+  std::function<void()> onRetry_;
+  ErrorState* state_ = nullptr;
 };
 
 KavroPageScaffold* bootPage(QWidget* body) {

@@ -6,12 +6,12 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QTranslator>
-#include <QVBoxLayout>
 
 #include <memory>
 #include <optional>
 
 #include "app_core/app_state.h"
+#include "app_core/app_toast.h"
 #include "app_core/orientation.h"
 #include "app_core/roles.h"
 #include "app_core/shell_state.h"
@@ -164,11 +164,10 @@ void RouteHost::resizeEvent(QResizeEvent*) {
 KavroShell::KavroShell(QWidget* parent)
     : QWidget(parent),
       ref_(this, [this] { rebuild(); }),
-      page_(new QWidget),
-      doneBar_(new KavroKeyboardDoneBar(page_, this)),
+      page_(nullptr),
+      doneBar_(nullptr),
       routeHost_(nullptr) {
   setObjectName(QStringLiteral("kavroShell"));
-  page_->setObjectName(QStringLiteral("shellPage"));
   KavroThemeManager& theme = KavroThemeManager::application();
   theme.setInstallsApplicationPalette(true);
   theme.attach(this);
@@ -176,11 +175,11 @@ KavroShell::KavroShell(QWidget* parent)
   theme.setAnimated(false);
   ref_.rebuildNow();
   theme.setAnimated(true);
-  // Built once its container can be found above it.
-  routeHost_ = new RouteHost(page_);
-  auto* fill = new QVBoxLayout(page_);
-  fill->setContentsMargins(0, 0, 0, 0);
-  fill->addWidget(routeHost_);
+  // Each built where its container can be found above it, then wrapped from the inside out.
+  routeHost_ = new RouteHost(this);
+  page_ = new AppToastLayer(routeHost_, this);
+  page_->setObjectName(QStringLiteral("shellPage"));
+  doneBar_ = new KavroKeyboardDoneBar(page_, this);
 }
 
 void KavroShell::rebuild() {

@@ -11,6 +11,7 @@ inline void resetApplicationTheme() {
   theme.setAnimated(false);
   theme.setChoice(ThemeChoice::light);
   theme.setInstallsApplicationPalette(false);
+  theme.setAnimated(true);  // as the application frame's manager starts
 }
 
 }  // namespace kavro::test

@@ -1,0 +1,103 @@
+// The application toast: ids from 1, one toast at a time, stale dismissals ignored, the action only
+// with its label, and the layer that draws it over a page.
+#include <gtest/gtest.h>
+
+#include <QStringList>
+#include <QTest>
+
+#include "app_core/app_toast.h"
+#include "harness/screens.h"
+#include "toolkit/fake_clock.h"
+
+namespace kavro {
+namespace {
+
+struct ToastTest : ::testing::Test {
+  AppToastNotifier& toasts() { return container.notifier(appToastProvider); }
+  std::optional<ToastData> shown() { return container.read(appToastProvider); }
+
+  ScopedFakeClock clock;
+  ProviderContainer container;
+};
+
+TEST_F(ToastTest, IdsStartAtOneAndAStaleDismissalLeavesTheNewerToast) {
+  EXPECT_EQ(toasts().show(QStringLiteral("Printed"), QStringLiteral("printer"), ChipTone::success), 1);
+  const int second = toasts().show(QStringLiteral("Printer offline"), std::nullopt, ChipTone::danger);
+  EXPECT_EQ(second, 2);
+  toasts().dismiss(1);
+  ASSERT_TRUE(shown());
+  EXPECT_EQ(*shown(), (ToastData{2, QStringLiteral("Printer offline"), ChipTone::danger, std::nullopt, 2.6,
+                                 std::nullopt, false}));
+  toasts().dismiss(second);
+  EXPECT_FALSE(shown());
+  toasts().dismiss(second);  // nothing on screen: still nothing
+  EXPECT_FALSE(shown());
+}
+
+TEST_F(ToastTest, AnActionLabelWithoutAnActionIsDropped) {
+  toasts().show(QStringLiteral("Saved"), std::nullopt, ChipTone::info, {.actionLabel = QStringLiteral("Undo")});
+  EXPECT_EQ(shown()->actionLabel, std::nullopt);
+  toasts().runAction();  // removes the toast, runs nothing
+  EXPECT_FALSE(shown());
+}
+
+TEST_F(ToastTest, RunActionRemovesTheToastBeforeTheActionRuns) {
+  QStringList log;
+  toasts().show(QStringLiteral("Line removed"), std::nullopt, ChipTone::neutral,
+                {.action = [&] {
+                   log << (shown() ? "toast still shown" : "toast gone");
+                   toasts().show(QStringLiteral("Line restored"), std::nullopt, ChipTone::success);
+                 },
+                 .actionLabel = QStringLiteral("Undo"),
+                 .seconds = 4,
+                 .sticky = true});
+  EXPECT_EQ(shown()->actionLabel, QStringLiteral("Undo"));
+  EXPECT_TRUE(shown()->sticky);
+  EXPECT_EQ(shown()->seconds, 4);
+  toasts().runAction();
+  EXPECT_EQ(log, QStringList{"toast gone"});
+  ASSERT_TRUE(shown());  // the action's own toast stays
+  EXPECT_EQ(shown()->message, QStringLiteral("Line restored"));
+  toasts().runAction();  // its toast had no action; the first action is not run again
+  EXPECT_EQ(log.size(), 1);
+}
+
+TEST_F(ToastTest, ADeviceResetStartsTheIdsAfresh) {
+  toasts().show(QStringLiteral("One"), std::nullopt, ChipTone::info);
+  ProviderContainer fresh;
+  EXPECT_EQ(fresh.notifier(appToastProvider).show(QStringLiteral("One"), std::nullopt, ChipTone::info), 1);
+}
+
+TEST_F(ToastTest, TheLayerShowsTheToastOverItsPageAndHandsBackTimeoutsAndActions) {
+  QWidget window;
+  window.resize(600, 400);
+  provideContainer(&window, container);
+  auto* page = new QWidget(&window);
+  auto* layer = new AppToastLayer(page, &window);
+  layer->setGeometry(window.rect());
+  window.show();
+  EXPECT_EQ(page->geometry(), layer->rect());
+
+  int undone = 0;
+  toasts().show(QStringLiteral("Order sent to the kitchen"), QStringLiteral("checkmark.circle"), ChipTone::success,
+                {.action = [&] { ++undone; }, .actionLabel = QStringLiteral("Undo")});
+  clock.advance(Millis{300});
+  ASSERT_TRUE(layer->host()->toast());
+  EXPECT_EQ(layer->host()->toast()->id, 1);
+  test::renderScreen(&window, QStringLiteral("app_toast_layer"));
+
+  QWidget* action = layer->host()->actionButton();
+  ASSERT_NE(action, nullptr);
+  QTest::mouseClick(action, Qt::LeftButton, {}, action->rect().center());
+  clock.flush();
+  EXPECT_EQ(undone, 1);
+  EXPECT_FALSE(shown());
+
+  // A timed toast asks for its own dismissal when it runs out.
+  toasts().show(QStringLiteral("Printed"), QStringLiteral("printer"), ChipTone::info);
+  clock.advance(Millis{2700});
+  EXPECT_FALSE(shown());
+}
+
+}  // namespace
+}  // namespace kavro

@@ -1,6 +1,7 @@
 #include "app_core/printer_service.h"
 
 #include "app_core/app_state.h"
+#include "core_bridge/device_rules.h"
 #include "core_bridge/generated/api/device.h"
 #include "core_bridge/generated/kavro_bridge.h"
 
@@ -12,16 +13,17 @@ PrinterService::PrinterService(std::shared_ptr<KavroBridge> bridge, std::shared_
 std::unique_ptr<PrinterTransport> PrinterService::transportFor(const DeviceConfigView& config,
                                                                const std::shared_ptr<KavroBridge>& bridge,
                                                                const std::shared_ptr<BtBackend>& backend) {
-  const QString kind = config.printerTransport().value_or(QStringLiteral("lan"));
-  if (kind == QLatin1String("bluetooth")) {
-    // No falling back to a network printer: the device chose Bluetooth.
-    const QString address = config.printerBtAddress().value_or(QString()).trimmed();
-    if (address.isEmpty()) return nullptr;
-    return std::make_unique<BluetoothPrinterTransport>(backend, address);
+  // A Bluetooth printer without an address is no printer: there is no falling back to the network.
+  switch (device::activePrinter(config)) {
+    case device::ActivePrinter::none:
+      return nullptr;
+    case device::ActivePrinter::bluetooth:
+      return std::make_unique<BluetoothPrinterTransport>(backend, config.printerBtAddress()->trimmed());
+    case device::ActivePrinter::network:
+      break;
   }
-  const QString host = config.printerHost().value_or(QString()).trimmed();
-  if (host.isEmpty()) return nullptr;
-  return std::make_unique<TcpPrinterTransport>(bridge, host, config.printerPort().value_or(kDefaultPort));
+  return std::make_unique<TcpPrinterTransport>(bridge, config.printerHost()->trimmed(),
+                                               config.printerPort().value_or(device::kDefaultPrinterPort));
 }
 
 std::unique_ptr<PrinterTransport> PrinterService::activeTransport() const {

@@ -23,9 +23,6 @@ enum class PrintOutcome { printed, noPrinter, failed };
 
 class PrinterService {
  public:
-  // A network printer without a port of its own listens here.
-  static constexpr quint16 kDefaultPort = 9100;
-
   PrinterService(std::shared_ptr<KavroBridge> bridge, std::shared_ptr<BtBackend> backend);
 
   // The printer the configuration names, or none (no printer set up, a Bluetooth printer without an

@@ -1,18 +1,27 @@
 #include "simcore/formatting.h"
 
+#include <QHash>
+#include <QRegularExpression>
 #include <QTimeZone>
 
 namespace simcore::format {
 
 namespace {
 
+// The language is the first subtag: "ar", "ar-EG" and "AR_sa" are Arabic.
 bool arabic(const QString& locale) {
-  return locale == QLatin1String("ar");
+  return locale.section(QRegularExpression(QStringLiteral("[-_]")), 0, 0).compare(u"ar", Qt::CaseInsensitive) == 0;
 }
 
-QString currencySymbol(const QString& currency, const QString& locale) {
-  if (arabic(locale) && currency == QLatin1String("SAR")) return QStringLiteral("\u0631.\u0633");
-  return currency;
+// The trimmed upper-case code; in Arabic the Arabic label of the currencies that have one.
+QString currencyLabel(const QString& currency, const QString& locale) {
+  static const QHash<QString, QString> kArabic{
+      {QStringLiteral("EGP"), QStringLiteral("\u062C.\u0645")}, {QStringLiteral("SAR"), QStringLiteral("\u0631.\u0633")},
+      {QStringLiteral("AED"), QStringLiteral("\u062F.\u0625")}, {QStringLiteral("KWD"), QStringLiteral("\u062F.\u0643")},
+      {QStringLiteral("QAR"), QStringLiteral("\u0631.\u0642")}, {QStringLiteral("BHD"), QStringLiteral("\u062F.\u0628")},
+      {QStringLiteral("OMR"), QStringLiteral("\u0631.\u0639")}, {QStringLiteral("JOD"), QStringLiteral("\u062F.\u0623")}};
+  const QString code = currency.trimmed().toUpper();
+  return arabic(locale) ? kArabic.value(code, code) : code;
 }
 
 // "1,234.50": groups of three, two decimals.
@@ -48,16 +57,20 @@ QString dayMonthYear(const QDateTime& t, const QString& locale) {
 }  // namespace
 
 QString money(qint64 amountMinor, const QString& currency, bool showSign, const QString& locale) {
-  const bool negative = amountMinor < 0;
-  // Magnitude without overflow for the most negative amount.
-  const quint64 magnitude = negative ? quint64(-(amountMinor + 1)) + 1 : quint64(amountMinor);
-  const QString sign =
-      negative ? QStringLiteral("-") : (showSign && amountMinor > 0 ? QStringLiteral("+") : QString());
-  const QString symbol = currencySymbol(currency, locale);
+  // The magnitude from the unsigned value: negating the most negative amount would overflow.
+  const quint64 magnitude = amountMinor < 0 ? quint64(0) - quint64(amountMinor) : quint64(amountMinor);
+  const QString sign = amountMinor < 0                ? QString(QChar(0x2212))
+                       : showSign && amountMinor > 0 ? QStringLiteral("+")
+                                                     : QString();
+  const QString label = currencyLabel(currency, locale);
   const QString number = plainAmount(magnitude);
-  if (symbol.isEmpty()) return sign + number;
-  if (arabic(locale)) return sign + number + QLatin1Char(' ') + symbol;
-  return sign + symbol + QLatin1Char(' ') + number;
+  if (arabic(locale)) {
+    // The figures in a left-to-right isolate, the label after them.
+    const QString figures = QChar(0x2066) + sign + number + QChar(0x2069);
+    return label.isEmpty() ? figures : figures + QLatin1Char(' ') + label;
+  }
+  if (label.isEmpty()) return sign + number;
+  return sign + label + QLatin1Char(' ') + number;
 }
 
 std::optional<QDateTime> parseStamp(const QString& stamp) {
@@ -101,20 +114,17 @@ QString time(const QString& stamp, TimeStyle style, int utcOffsetMinutes, const 
 
 QString elapsed(qint64 seconds, const QString& locale) {
   const bool ar = arabic(locale);
-  const qint64 s = seconds < 0 ? 0 : seconds;
-  auto unit = [ar](qint64 n, const char* en, const char* arWord) {
-    return ar ? QStringLiteral("%1 %2").arg(n).arg(QString::fromUtf8(arWord))
-              : QStringLiteral("%1%2").arg(n).arg(QLatin1String(en));
-  };
+  const qint64 minutes = std::max<qint64>(0, seconds) / 60;
+  const qint64 hours = minutes / 60;
+  const qint64 days = hours / 24;
   auto twoDigits = [](qint64 n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); };
-  if (s < 60) return unit(s, "s", "ث");
-  if (s < 3600) return unit(s / 60, "m", "د");
-  if (s < 86400) {
-    const QString minutes = ar ? twoDigits((s % 3600) / 60) + QStringLiteral(" د")
-                               : twoDigits((s % 3600) / 60) + QLatin1Char('m');
-    return unit(s / 3600, "h", "س") + QLatin1Char(' ') + minutes;
+  if (hours == 0) return ar ? QStringLiteral("%1 \u062F").arg(minutes) : QStringLiteral("%1m").arg(minutes);
+  if (days > 0) {
+    return ar ? QStringLiteral("%1 \u064A %2 \u0633").arg(days).arg(twoDigits(hours % 24))
+              : QStringLiteral("%1d %2h").arg(days).arg(twoDigits(hours % 24));
   }
-  return unit(s / 86400, "d", "ي") + QLatin1Char(' ') + unit((s % 86400) / 3600, "h", "س");
+  return ar ? QStringLiteral("%1 \u0633 %2 \u062F").arg(hours).arg(twoDigits(minutes % 60))
+            : QStringLiteral("%1h %2m").arg(hours).arg(twoDigits(minutes % 60));
 }
 
 QString elapsedSince(const QString& stamp, const QDateTime& now, const QString& locale) {

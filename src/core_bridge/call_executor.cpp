@@ -5,7 +5,7 @@
 #include "core_bridge/bridge_exception.h"
 #include "core_bridge/native_library.h"
 #include "core_bridge/reply_ports.h"
-#include "core_bridge/stack_trace.h"
+#include "toolkit/stack_trace.h"
 
 namespace kavro {
 

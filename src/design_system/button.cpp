@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include "design_system/control_row.h"
+#include "design_system/spinner.h"
 #include "design_system/theme.h"
 #include "design_system/tokens/kavro_colors.h"
 #include "design_system/touch.h"
@@ -16,8 +17,6 @@ namespace {
 
 constexpr qreal kBusyOpacity = 0.4;
 constexpr qreal kSpinnerSize = 20;
-constexpr qreal kSpinnerStroke = 2.5;
-constexpr Millis kSpinnerTurn{1000};
 
 }  // namespace
 
@@ -125,9 +124,7 @@ void KavroButton::setBusy(bool busy) {
   busy_ = busy;
   setOpacity(busy ? kBusyOpacity : 1.0);
   if (busy) {
-    spinner_ = std::make_unique<AnimationController>(AnimationController::Config{kSpinnerTurn});
-    connect(spinner_.get(), &AnimationController::valueChanged, this, [this] { update(); });
-    spinner_->repeat();
+    spinner_ = startSpinnerTurn(this);
   } else {
     spinner_.reset();
   }
@@ -209,10 +206,10 @@ void KavroButton::paintContent(QPainter& painter) {
     painter.drawRoundedRect(box, spec.radius, spec.radius);
   }
   if (busy_) {
-    paintSpinner(
+    paintSpinnerArc(
         painter,
         QRectF(box.center() - QPointF(kSpinnerSize, kSpinnerSize) / 2, QSizeF(kSpinnerSize, kSpinnerSize)),
-        pair.content);
+        pair.content, spinnerStroke(kSpinnerSize), spinner_ ? spinner_->value() : 0.0);
     return;
   }
 
@@ -220,17 +217,6 @@ void KavroButton::paintContent(QPainter& painter) {
   // With a trailing piece the label keeps to the start and the trailing piece to the end, except in
   // the tool size.
   row().paint(painter, this, box.adjusted(pad, 0, -pad, 0), pair.content, size_ != KavroButtonSize::tool);
-}
-
-void KavroButton::paintSpinner(QPainter& painter, const QRectF& area, const QColor& color) {
-  const qreal turn = spinner_ ? spinner_->value() : 0;
-  QPen pen(color, kSpinnerStroke);
-  pen.setCapStyle(Qt::RoundCap);
-  painter.setPen(pen);
-  painter.setBrush(Qt::NoBrush);
-  const qreal inset = kSpinnerStroke / 2;
-  // Qt angles are counter-clockwise in 1/16 degree; the arc turns clockwise.
-  painter.drawArc(area.adjusted(inset, inset, -inset, -inset), int((90 - turn * 360) * 16), -270 * 16);
 }
 
 void KavroButton::mousePressEvent(QMouseEvent* event) {

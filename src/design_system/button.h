@@ -84,7 +84,6 @@ class KavroButton : public PaintedControl {
 
  private:
   void rewire();
-  void paintSpinner(QPainter& painter, const QRectF& area, const QColor& color);
   ControlRow row() const;
 
   ClippedLabel label_;

@@ -21,8 +21,12 @@ const char* const kSelected = "kavroSelected";
 class ButtonAccessible : public QAccessibleWidget {
  public:
   explicit ButtonAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::Button) {}
+  // Read at each call: a control may become a button or stop being one after its interface was made.
+  bool isButton() const { return widget()->property(kButton).toBool(); }
+  QAccessible::Role role() const override { return isButton() ? QAccessible::Button : QAccessible::StaticText; }
   QAccessible::State state() const override {
     QAccessible::State s = QAccessibleWidget::state();
+    if (!isButton()) return s;
     const bool interactive = widget()->property(kInteractive).toBool();
     s.disabled = !interactive;
     s.focusable = interactive;
@@ -42,8 +46,17 @@ class ButtonAccessible : public QAccessibleWidget {
 
 QAccessibleInterface* factory(const QString&, QObject* object) {
   auto* w = qobject_cast<QWidget*>(object);
-  if (w && w->property(kButton).toBool()) return new ButtonAccessible(w);
+  // Marked once, as a button or not: the interface follows later changes of the mark.
+  if (w && w->property(kButton).isValid()) return new ButtonAccessible(w);
   return nullptr;
+}
+
+void installFactory() {
+  static const bool installed = [] {
+    QAccessible::installFactory(factory);
+    return true;
+  }();
+  Q_UNUSED(installed);
 }
 
 }  // namespace
@@ -103,17 +116,10 @@ void ControlRow::paint(QPainter& painter, const QWidget* host, const QRectF& inn
   if (hasLeading()) {
     const QRectF slot = place(iconSize);
     const QRectF area(slot.center() - QPointF(iconSize, iconSize) / 2, QSizeF(iconSize, iconSize));
-    std::optional<KavroGlyph> g = glyph;
-    char32_t codepoint = 0;
-    if (!g) {
-      const ResolvedIcon icon = resolveIcon(iconName, dir == Qt::RightToLeft);
-      if (icon.kind == ResolvedIcon::Kind::glyph) g = icon.glyph;
-      codepoint = icon.codepoint;
-    }
-    if (g) {
-      paintGlyphFor(host, painter, area, *g, content, false);
+    if (glyph) {
+      paintGlyphFor(host, painter, area, *glyph, content, false);
     } else {
-      paintFontIcon(painter, area, codepoint, content);
+      paintIconFor(host, painter, area, iconName, content);
     }
     x += iconSize + gap;
   }
@@ -138,11 +144,7 @@ void ControlRow::paint(QPainter& painter, const QWidget* host, const QRectF& inn
 
 void markAccessibleButton(QWidget* widget, const QString& label, bool interactive,
                           std::optional<bool> selected) {
-  static const bool installed = [] {
-    QAccessible::installFactory(factory);
-    return true;
-  }();
-  Q_UNUSED(installed);
+  installFactory();
   widget->setProperty(kButton, true);
   widget->setProperty(kLabel, label);
   widget->setProperty(kInteractive, interactive);
@@ -154,6 +156,11 @@ void markAccessibleButton(QWidget* widget, const QString& label, bool interactiv
     QAccessibleStateChangeEvent event(widget, changed);
     QAccessible::updateAccessibility(&event);
   }
+}
+
+void unmarkAccessibleButton(QWidget* widget) {
+  installFactory();
+  widget->setProperty(kButton, false);
 }
 
 }  // namespace kavro

@@ -46,5 +46,7 @@ struct ControlRow {
 // `label`; disabled unless `interactive`; checkable and checked when `selected` is given.
 void markAccessibleButton(QWidget* widget, const QString& label, bool interactive,
                           std::optional<bool> selected = std::nullopt);
+// Undoes the mark: the widget is announced by its accessible name alone (an inert banner).
+void unmarkAccessibleButton(QWidget* widget);
 
 }  // namespace kavro

@@ -498,6 +498,16 @@ bool isRtlLayout(const QWidget* widget) {
   return widget && widget->layoutDirection() == Qt::RightToLeft;
 }
 
+void paintIconFor(const QWidget* host, QPainter& painter, const QRectF& area, QStringView name,
+                  const QColor& color) {
+  const ResolvedIcon icon = resolveIcon(name, host->layoutDirection() == Qt::RightToLeft);
+  if (icon.kind == ResolvedIcon::Kind::glyph) {
+    paintGlyphFor(host, painter, area, icon.glyph, color, false);
+  } else if (icon.kind == ResolvedIcon::Kind::font) {
+    paintFontIcon(painter, area, icon.codepoint, color);
+  }
+}
+
 void paintFontIcon(QPainter& painter, const QRectF& area, char32_t codepoint, const QColor& color) {
   const qreal side = std::min(area.width(), area.height());
   if (side <= 0) return;

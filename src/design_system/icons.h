@@ -42,6 +42,11 @@ bool isRtlLayout(const QWidget* widget);
 // Paints the outline font's icon `codepoint` in the largest square centred in `area`.
 void paintFontIcon(QPainter& painter, const QRectF& area, char32_t codepoint, const QColor& color);
 
+// Paints the icon `name` resolves to for `host` (its direction and theme) in the largest square centred
+// in `area`; a name that resolves to nothing paints nothing.
+void paintIconFor(const QWidget* host, QPainter& painter, const QRectF& area, QStringView name,
+                  const QColor& color);
+
 // An icon by symbol-style name, `size` × `size`; a name that resolves to nothing (or no name) takes no
 // space. Follows the layout direction as it changes.
 class KavroIcon : public QWidget {

@@ -38,8 +38,12 @@ struct AvahiWatch {
     for (QSocketNotifier* notifier : {read, write}) {
       if (!notifier) continue;
       notifier->setEnabled(false);
-      // Perhaps inside its own signal: deleted once the event loop is back.
-      notifier->deleteLater();
+      // Inside its own signal it goes once the event loop is back.
+      if (dispatching) {
+        notifier->deleteLater();
+      } else {
+        delete notifier;
+      }
     }
   }
   void update(AvahiWatchEvent events) {
@@ -51,9 +55,12 @@ struct AvahiWatch {
     happened = event;
     dispatching = true;
     callback(this, fd, static_cast<AvahiWatchEvent>(event), userdata);
-    dispatching = false;
     happened = 0;
-    if (freed) delete this;
+    if (freed) {
+      delete this;  // still marked as dispatching: its notifiers are deleted later
+      return;
+    }
+    dispatching = false;
   }
 };
 

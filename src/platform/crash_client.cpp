@@ -19,7 +19,7 @@
 #include <stdexcept>
 #include <typeinfo>
 
-#include "core_bridge/stack_trace.h"
+#include "toolkit/stack_trace.h"
 
 namespace kavro {
 namespace {

@@ -96,6 +96,10 @@ void PlatformMedia::readPortal() {
   }
 }
 
+void PlatformMedia::portalSettingChanged(const QString& ns, const QString& key, const QDBusVariant& value) {
+  onPortalSetting(ns, key, value.variant());
+}
+
 void PlatformMedia::onPortalSetting(const QString& ns, const QString& key, const QVariant& raw) {
   const QVariant value = unwrap(raw);
   if (ns == QLatin1String(kAppearance) && key == QLatin1String(kColorScheme)) {

@@ -3,13 +3,13 @@
 // reduced motion and the platform's brightness. Read it at the point of use with mediaOf(widget); a
 // subtree (a test, the shell's motion choice) may override any field for everything below it.
 
-#include <QDBusVariant>
 #include <QMarginsF>
 #include <QObject>
 #include <QSizeF>
 
 #include <optional>
 
+class QDBusVariant;
 class QWidget;
 
 namespace kavro {
@@ -63,9 +63,7 @@ class PlatformMedia : public QObject {
   qreal keyboardInset() const;
 
  private Q_SLOTS:
-  void portalSettingChanged(const QString& ns, const QString& key, const QDBusVariant& value) {
-    onPortalSetting(ns, key, value.variant());
-  }
+  void portalSettingChanged(const QString& ns, const QString& key, const QDBusVariant& value);
 
  private:
   PlatformMedia();

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "design_system/tokens/motion.h"
 #include "toolkit/curves.h"
 #include "toolkit/media.h"
 #include "toolkit/overlay.h"
@@ -158,13 +157,12 @@ bool Route::willPop(const std::any&) {
 
 void Route::didPop(const std::any&) {}
 
-PageRoute::PageRoute(Builder builder, Settings settings)
-    : Route(std::move(settings)), builder_(std::move(builder)) {}
+PageRoute::PageRoute(Builder builder, Settings settings, Curve slide)
+    : Route(std::move(settings)), builder_(std::move(builder)), slide_(std::move(slide)) {}
 
 void PageRoute::layoutView(const QRect& area, double t) {
   // Slides in from the end side of the reading direction.
-  static const Curve curve = Curve::cubic(MotionSpec::easeOut);
-  const int travel = static_cast<int>(std::lround((1.0 - curve(t)) * area.width()));
+  const int travel = static_cast<int>(std::lround((1.0 - slide_(t)) * area.width()));
   const int dx = navigator()->layoutDirection() == Qt::RightToLeft ? -travel : travel;
   view()->setGeometry(area.translated(dx, 0));
 }

@@ -20,6 +20,7 @@
 
 #include "toolkit/async.h"
 #include "toolkit/clock.h"
+#include "toolkit/curves.h"
 #include "toolkit/animation_controller.h"
 
 namespace kavro {
@@ -91,7 +92,8 @@ class Route : public QObject {
 class PageRoute : public Route {
  public:
   using Builder = std::function<QWidget*()>;
-  explicit PageRoute(Builder builder, Settings settings = {});
+  // `slide` eases the page in from the end side.
+  explicit PageRoute(Builder builder, Settings settings = {}, Curve slide = curves::easeOut());
 
  protected:
   QWidget* buildPage() override { return builder_(); }
@@ -99,6 +101,7 @@ class PageRoute : public Route {
 
  private:
   Builder builder_;
+  Curve slide_;
 };
 
 // A route over a barrier that keeps every press from what lies below. A dismissible barrier pops the

@@ -97,6 +97,10 @@ Laid layOut(const QString& text, const KavroTextStyle& style, qreal width, const
 
 }  // namespace
 
+qreal KavroTextStyle::lineHeight() const {
+  return height ? size * *height : QFontMetricsF(font).height();
+}
+
 TextMetrics TextPainter::measure(const QString& text, const KavroTextStyle& style, qreal width,
                                  const TextOptions& options) {
   return layOut(text, style, width, options).metrics;

@@ -6,7 +6,7 @@
 #include <QRectF>
 #include <QString>
 
-#include "design_system/tokens/kavro_type.h"
+#include "toolkit/text_style.h"
 
 class QPainter;
 

@@ -240,7 +240,7 @@ struct BonjourRig {
 
   BonjourRig() {
     core->onLanAdvert = [this] {
-      if (advertFails) throw std::runtime_error("core busy");
+      if (advertFails) throw KavroError::internal(QStringLiteral("core busy"));
       return advert;
     };
     core->onLanNotePeer = [this](const QString& id, const QString& branch, const QString& host, quint16 port,

@@ -12,6 +12,7 @@
 
 #include "app/realtime_armer.h"
 #include "app_core/app_state.h"
+#include "app_core/app_state_support.h"
 #include "app_core/ticks.h"
 #include "core_bridge/generated/api/all.h"
 #include "state/provider.h"
@@ -303,6 +304,24 @@ TEST(RealtimeEffects, SetTheFlagSignalTheAlertAndMoveTheTicks) {
   effects.applyTables({"kitchen"});
   EXPECT_EQ(container.read(kitchenTickProvider), 1);
   EXPECT_EQ(container.read(floorTickProvider), 0);
+}
+
+// The ready scope's armer on a core over simcore, signed out (so it never reaches the machine's DNS-SD):
+// arming attaches the table watcher, whose lists move the ticks, until the provider is disposed.
+TEST(RealtimeArmerFor, ArmsThroughTheProviderAndEndsWithItsContainer) {
+  test::SimcoreCore sim;
+  auto container = std::make_unique<ProviderContainer>(std::vector<Override>{realtimeArmerProvider.overrideWith(
+      [&](Ref& ref) { return realtimeArmerFor(sim.core(), ref); })});
+  container->read(realtimeArmerProvider)();
+  test::deliver();
+  simcore::TestControl::pushTableChange({"floor"});
+  test::deliver();
+  EXPECT_EQ(container->read(floorTickProvider), 1);
+
+  // A watcher left attached would now reach a disposed provider, which fails loudly.
+  container.reset();
+  simcore::TestControl::pushTableChange({"floor"});
+  test::deliver();
 }
 
 }  // namespace

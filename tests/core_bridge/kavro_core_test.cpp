@@ -174,7 +174,7 @@ TEST_F(StartedCore, LanguageSwitchChangesTrAndIsRtlAtOnce) {
   EXPECT_EQ(b().locale(), QLatin1String("ar"));
   EXPECT_NE(b().tr(QStringLiteral("login.sign_in")), english);
   EXPECT_EQ(b().tr(QStringLiteral("no.such.key")), QLatin1String("no.such.key"));
-  EXPECT_EQ(b().formatMoney(150, QStringLiteral("SAR"), true), QStringLiteral("+1.50 ر.س"));
+  EXPECT_EQ(b().formatMoney(150, QStringLiteral("SAR"), true), QStringLiteral("\u2066+1.50\u2069 ر.س"));
 }
 
 TEST_F(StartedCore, RealtimeSessionNeedsASignInThenCarriesConnectionAndAlertsUntilStopped) {

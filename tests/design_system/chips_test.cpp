@@ -11,6 +11,7 @@
 #include "design_system/segmented.h"
 #include "design_system/theme.h"
 #include "design_system/touch.h"
+#include "design_system/design_support.h"
 #include "test_support/haptic_recorder.h"
 #include "toolkit/fake_clock.h"
 #include "toolkit/media.h"
@@ -18,12 +19,7 @@
 namespace kavro {
 namespace {
 
-void tap(QWidget* w, FakeClock& clock, Millis hold = Millis{50}) {
-  const QPoint at(w->width() / 2, w->height() / 2);
-  QTest::mousePress(w, Qt::LeftButton, {}, at);
-  clock.advance(hold);
-  QTest::mouseRelease(w, Qt::LeftButton, {}, at);
-}
+using test::tap;
 
 struct ThemedWindow : QWidget {
   KavroThemeManager manager;

@@ -17,34 +17,17 @@
 #include "design_system/clipped_text.h"
 #include "design_system/theme.h"
 #include "design_system/tokens/kavro_colors.h"
-#include "design_system/looks.h"
+#include "design_system/design_support.h"
 #include "harness/screens.h"
 #include "toolkit/fake_clock.h"
 
 namespace kavro {
 namespace {
 
+using test::caption;
 using test::kLooks;
 using test::Look;
-
-class ThemedPage : public QWidget {
- public:
-  explicit ThemedPage(const Look& look) {
-    manager_.setChoice(look.dark ? ThemeChoice::dark : ThemeChoice::light);
-    manager_.attach(this);
-    setAutoFillBackground(true);
-    setLayoutDirection(look.rtl ? Qt::RightToLeft : Qt::LeftToRight);
-  }
-
- private:
-  KavroThemeManager manager_;
-};
-
-QLabel* caption(const QString& text) {
-  auto* label = new QLabel(text);
-  label->setFont(KavroType::labelSm().font);
-  return label;
-}
+using test::ThemedPage;
 
 TEST(ControlsGallery, ButtonsInEveryVariantSizeAndState) {
   ScopedFakeClock clock;

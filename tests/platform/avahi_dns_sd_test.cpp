@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <functional>
@@ -115,6 +116,7 @@ class PrivateAvahi {
   }
 
   const QString& busAddress() const { return address_; }
+  qint64 daemonPid() const { return avahi_.processId(); }
   QString log() {
     log_ += avahi_.readAll();
     return QString::fromLocal8Bit(log_);
@@ -134,13 +136,14 @@ struct InnerRun {
 };
 
 // Runs the inner tests of `suite` in a child process on the given system bus.
-InnerRun runInner(const QString& suite, const QString& busAddress) {
+InnerRun runInner(const QString& suite, const QString& busAddress, qint64 daemonPid = 0) {
   QProcess inner;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.remove("GTEST_TOTAL_SHARDS");
   env.remove("GTEST_SHARD_INDEX");
   env.insert("DBUS_SYSTEM_BUS_ADDRESS", busAddress);
   env.insert(kInnerFlag, suite);
+  if (daemonPid) env.insert("KAVRO_AVAHI_PID", QString::number(daemonPid));
   inner.setProcessEnvironment(env);
   inner.setProcessChannelMode(QProcess::MergedChannels);
   inner.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=" + suite + ".*"});
@@ -160,6 +163,11 @@ TEST(AvahiDnsSd, AdvertisesBrowsesAndResolvesThroughAPrivateDaemon) {
   const InnerRun run = runInner("AvahiDnsSdWithDaemon", avahi.busAddress());
   EXPECT_EQ(run.exitCode, 0) << run.output.toStdString() << "\n--- avahi-daemon:\n" << avahi.log().toStdString();
   EXPECT_TRUE(run.output.contains("[  PASSED  ] 2 tests.")) << run.output.toStdString();
+
+  // Last, as it ends the daemon.
+  const InnerRun gone = runInner("AvahiDnsSdDaemonGoes", avahi.busAddress(), avahi.daemonPid());
+  EXPECT_EQ(gone.exitCode, 0) << gone.output.toStdString() << "\n--- avahi-daemon:\n" << avahi.log().toStdString();
+  EXPECT_TRUE(gone.output.contains("[  PASSED  ] 1 test.")) << gone.output.toStdString();
 }
 
 TEST(AvahiDnsSd, WithoutADaemonEveryUseFailsAndDiscoveryStaysOff) {
@@ -259,6 +267,26 @@ TEST_F(AvahiDnsSdWithDaemon, LanDiscoveryNotesAPeerOfItsBranchWithTheCore) {
 
   launch(bonjour.stop());
   EXPECT_FALSE(bonjour.advertising());
+}
+
+using AvahiDnsSdDaemonGoes = InnerTest;
+
+TEST_F(AvahiDnsSdDaemonGoes, TheAdvertisementFailsTheBrowserSaysSoAndNothingConnectsAfter) {
+  AvahiDnsSd dnsSd;
+  std::optional<std::unique_ptr<DnsSdAdvertisement>> advert =
+      await(dnsSd.advertise(DnsSdService{"kavro-n-gone", "_kavro._tcp", 7001, {{"device_id", "gone"}}, {}}));
+  ASSERT_TRUE(advert.has_value());
+  std::unique_ptr<DnsSdBrowser> browser = dnsSd.browse("_kavro._tcp");
+  int failures = 0;
+  browser->setListener([&](const DnsSdEvent& event) { failures += event.kind == DnsSdEvent::Kind::failed; });
+  browser->start();
+
+  const qint64 pid = qEnvironmentVariableIntValue("KAVRO_AVAHI_PID");
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(::kill(pid_t(pid), SIGTERM), 0);  // the daemon the outer test started
+  ASSERT_TRUE(waitUntil([&] { return failures > 0 && (*advert)->failed(); }));
+  EXPECT_EQ(failures, 1);
+  EXPECT_THROW(dnsSd.browse("_kavro._tcp"), DnsSdError) << "a new connection finds no daemon";
 }
 
 using AvahiDnsSdWithoutDaemon = InnerTest;

@@ -1,6 +1,6 @@
 #pragma once
 // How simcore writes money, stamps, times and durations, in English or Arabic. Digits are Latin in
-// both languages; Arabic uses its own month names and unit words.
+// both languages; Arabic uses its own month names and unit letters.
 
 #include <QDateTime>
 #include <QString>
@@ -11,7 +11,10 @@
 
 namespace simcore::format {
 
-// Minor units (hundredths). `showSign` puts "+" before a positive amount; a negative one always shows "-".
+// Minor units (hundredths), as the front-end's own formatter writes them: comma thousands, two decimals,
+// U+2212 before a negative amount, "+" before a positive one with `showSign`; the upper-case code before
+// the figures, or in Arabic the figures in a left-to-right isolate followed by the label (Arabic for the
+// currencies of eight Arab countries).
 SIMCORE_EXPORT QString money(qint64 amountMinor, const QString& currency, bool showSign,
                              const QString& locale);
 
@@ -25,7 +28,7 @@ enum class TimeStyle { Time = 0, Reserved = 1, DateTime = 2, Receipt = 3 };
 SIMCORE_EXPORT QString time(const QString& stamp, TimeStyle style, int utcOffsetMinutes,
                             const QString& locale);
 
-// A duration in whole seconds ("45s", "12m", "1h 05m", "2d 3h"); negative counts as 0.
+// A duration in whole seconds ("0m", "12m", "1h 05m", "2d 03h"; Arabic "1 س 05 د"); negative counts as 0.
 SIMCORE_EXPORT QString elapsed(qint64 seconds, const QString& locale);
 // From `stamp` to `now`; the empty text when the stamp does not parse.
 SIMCORE_EXPORT QString elapsedSince(const QString& stamp, const QDateTime& now, const QString& locale);

@@ -1,7 +1,5 @@
 #include "design_system/tokens/kavro_type.h"
 
-#include <QFontMetricsF>
-
 #include "design_system/kavro_fonts.h"
 
 namespace kavro {
@@ -22,10 +20,6 @@ KavroTextStyle mono(int size, QFont::Weight weight) {
 }
 
 }  // namespace
-
-qreal KavroTextStyle::lineHeight() const {
-  return height ? size * *height : QFontMetricsF(font).height();
-}
 
 #define KAVRO_STYLE(name, ...)                       \
   const KavroTextStyle& KavroType::name() {          \

@@ -1,22 +1,8 @@
 #pragma once
 
-#include <QFont>
-
-#include <optional>
+#include "toolkit/text_style.h"
 
 namespace kavro {
-
-// A named text style: a font with its size, weight and letter spacing, and an optional line height as
-// a multiple of the size. Styles carry no colour; callers paint them with a palette role.
-struct KavroTextStyle {
-  QFont font;
-  qreal size = 0;               // logical pixels
-  qreal letterSpacing = 0;      // logical pixels; the font holds it rounded to 1/64 pixel
-  std::optional<qreal> height;  // unset: the font's natural line height
-
-  // The distance between baselines of two lines in this style.
-  qreal lineHeight() const;
-};
 
 // The 19 text styles, built on first use. Sans styles cover Latin and Arabic; mono styles are for
 // figures (the mono face's digits are all one width, so columns of figures line up).

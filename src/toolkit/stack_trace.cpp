@@ -1,4 +1,4 @@
-#include "core_bridge/stack_trace.h"
+#include "toolkit/stack_trace.h"
 
 #include <execinfo.h>
 

@@ -1,0 +1,47 @@
+#pragma once
+// What the design-system tests share: a tap, and pages in either theme and reading direction (Arabic
+// pages also take the Arabic locale, so money reads as in Arabic); the looks and the haptic recorder
+// come with it.
+
+#include <QLabel>
+#include <QLocale>
+#include <QTest>
+#include <QWidget>
+
+#include "design_system/looks.h"
+#include "design_system/theme.h"
+#include "design_system/tokens/kavro_type.h"
+#include "design_system/touch.h"
+#include "test_support/haptic_recorder.h"
+#include "toolkit/fake_clock.h"
+
+namespace kavro::test {
+
+inline void tap(QWidget* w, FakeClock& clock, Millis hold = Millis{50}) {
+  const QPoint at(w->width() / 2, w->height() / 2);
+  QTest::mousePress(w, Qt::LeftButton, {}, at);
+  clock.advance(hold);
+  QTest::mouseRelease(w, Qt::LeftButton, {}, at);
+}
+
+class ThemedPage : public QWidget {
+ public:
+  explicit ThemedPage(const Look& look) {
+    manager_.setChoice(look.dark ? ThemeChoice::dark : ThemeChoice::light);
+    manager_.attach(this);
+    setAutoFillBackground(true);
+    setLayoutDirection(look.rtl ? Qt::RightToLeft : Qt::LeftToRight);
+    setLocale(look.rtl ? QLocale(QLocale::Arabic, QLocale::Egypt) : QLocale(QLocale::English));
+  }
+
+ private:
+  KavroThemeManager manager_;
+};
+
+inline QLabel* caption(const QString& text) {
+  auto* label = new QLabel(text);
+  label->setFont(KavroType::labelSm().font);
+  return label;
+}
+
+}  // namespace kavro::test

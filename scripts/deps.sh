@@ -13,6 +13,7 @@ PACKAGES=(
   libgl-dev libxkbcommon-dev
   fontconfig
   libssl-dev
+  libsqlite3-dev libsqlitecpp-dev
   xvfb xauth
   avahi-daemon dbus-daemon iproute2
 )

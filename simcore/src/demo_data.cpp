@@ -1,7 +1,6 @@
 #include "simcore/demo_data.h"
 
 #include <QFile>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -24,30 +23,9 @@ QJsonObject readJson(const QString& name) {
   return doc.object();
 }
 
-SecretHash secretOf(const QJsonValue& v) {
-  const QJsonObject o = v.toObject();
-  return {QByteArray::fromHex(o.value(QLatin1String("salt")).toString().toLatin1()),
-          QByteArray::fromHex(o.value(QLatin1String("hash")).toString().toLatin1())};
-}
-
-QSet<QString> stringSet(const QJsonValue& v) {
-  QSet<QString> out;
-  for (const QJsonValue& item : v.toArray()) out.insert(item.toString());
-  return out;
-}
-
 DemoData load() {
   DemoData d;
   const QJsonObject branchFile = readJson(QStringLiteral("branch.json"));
-  const QJsonObject branch = branchFile.value(QLatin1String("branch")).toObject();
-  d.branch.id = branch.value(QLatin1String("id")).toString();
-  d.branch.name = branch.value(QLatin1String("name")).toString();
-  d.branch.currency = branch.value(QLatin1String("currency")).toString();
-  d.branch.taxRate = branch.value(QLatin1String("taxRate")).toDouble();
-  d.branch.taxInclusive = branch.value(QLatin1String("taxInclusive")).toBool(true);
-  d.branch.requireTableForOrders = branch.value(QLatin1String("requireTableForOrders")).toBool();
-  d.branch.kitchenRoutingMode = branch.value(QLatin1String("kitchenRoutingMode")).toString();
-  d.branch.utcOffsetMinutes = branch.value(QLatin1String("utcOffsetMinutes")).toInt();
   d.kdfIterations =
       branchFile.value(QLatin1String("kdf")).toObject().value(QLatin1String("iterations")).toInt();
   const QJsonObject device = branchFile.value(QLatin1String("device")).toObject();
@@ -57,23 +35,6 @@ DemoData load() {
   d.throttle.freeAttempts = throttle.value(QLatin1String("freeAttempts")).toInt(5);
   d.throttle.firstWaitSeconds = throttle.value(QLatin1String("firstWaitSeconds")).toInt(30);
   d.throttle.maxWaitSeconds = throttle.value(QLatin1String("maxWaitSeconds")).toInt(300);
-  for (const QJsonValue& v : branchFile.value(QLatin1String("staff")).toArray()) {
-    const QJsonObject s = v.toObject();
-    StaffMember m;
-    m.id = s.value(QLatin1String("id")).toString();
-    m.displayName = s.value(QLatin1String("displayName")).toString();
-    m.role = s.value(QLatin1String("role")).toString();
-    m.email = s.value(QLatin1String("email")).toString();
-    m.pin = secretOf(s.value(QLatin1String("pin")));
-    if (s.contains(QLatin1String("password"))) m.password = secretOf(s.value(QLatin1String("password")));
-    d.staff.append(m);
-  }
-  const QJsonObject roles = readJson(QStringLiteral("roles.json")).value(QLatin1String("roles")).toObject();
-  for (auto it = roles.begin(); it != roles.end(); ++it) {
-    const QJsonObject r = it.value().toObject();
-    d.roles.insert(it.key(), {stringSet(r.value(QLatin1String("can"))),
-                              stringSet(r.value(QLatin1String("askManager")))});
-  }
   for (const QString& locale : {QStringLiteral("en"), QStringLiteral("ar")}) {
     const QJsonObject texts = readJson(QStringLiteral("texts.%1.json").arg(locale));
     QHash<QString, QString>& table = d.texts[locale];
@@ -102,11 +63,6 @@ bool DemoData::matches(const SecretHash& stored, const QString& secret) const {
   for (qsizetype i = 0; i < derived.size(); ++i)
     diff |= static_cast<unsigned char>(derived[i] ^ stored.hash[i]);
   return diff == 0;
-}
-
-const RolePermissions* DemoData::permissionsOf(const QString& role) const {
-  auto it = roles.constFind(role);
-  return it == roles.constEnd() ? nullptr : &*it;
 }
 
 }  // namespace simcore

@@ -1,13 +1,7 @@
 #include "simcore/device_store.h"
 
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-
-#include <stdexcept>
-
 #include "core_bridge/generated/api/error.h"
+#include "simcore/store.h"
 
 namespace simcore {
 
@@ -15,44 +9,75 @@ using kavro::KavroError;
 
 namespace {
 
+const QString kDevice = QStringLiteral("device");
+
 std::optional<QString> nonEmpty(std::optional<QString> text) {
   if (text) *text = text->trimmed();
   if (!text || text->isEmpty()) return std::nullopt;
   return text;
 }
 
+void bindValue(SQLite::Statement& q, const QString& v) {
+  sql::bind(q, 1, v);
+}
+void bindValue(SQLite::Statement& q, const std::optional<QString>& v) {
+  sql::bind(q, 1, v);
+}
+template <typename T>
+void bindValue(SQLite::Statement& q, const std::optional<T>& v) {
+  sql::bind(q, 1, v);
+}
+void bindValue(SQLite::Statement& q, bool v) {
+  q.bind(1, v ? 1 : 0);
+}
+
 }  // namespace
 
-DeviceStore::DeviceStore(QList<ActivationCode> codes, QList<kavro::BranchView> branches)
-    : m_codes(std::move(codes)), m_branches(std::move(branches)) {}
-
-DeviceStore DeviceStore::fromDemoData() {
-  QFile file(QStringLiteral(":/simcore/data/device.json"));
-  if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("simcore: device.json is missing");
-  const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
-  QList<kavro::BranchView> branches;
-  for (const auto& v : root.value(QStringLiteral("branches")).toArray()) {
-    const QJsonObject b = v.toObject();
-    branches << kavro::BranchView(b.value(QStringLiteral("id")).toString(),
-                                  b.value(QStringLiteral("name")).toString(), false, std::nullopt);
-  }
-  QList<ActivationCode> codes;
-  for (const auto& v : root.value(QStringLiteral("activationCodes")).toArray()) {
-    const QJsonObject c = v.toObject();
-    const QString branchId = c.value(QStringLiteral("branch")).toString();
-    const auto branch = std::find_if(branches.begin(), branches.end(),
-                                     [&](const kavro::BranchView& b) { return b.branchId() == branchId; });
-    if (branch == branches.end()) throw std::runtime_error("simcore: activation code for an unknown branch");
-    codes << ActivationCode{c.value(QStringLiteral("code")).toString(), branchId, branch->name()};
-  }
-  return DeviceStore(std::move(codes), std::move(branches));
+template <typename T>
+void DeviceStore::set(const char* column, const T& value) {
+  m_store.write({kDevice}, [&](SQLite::Database& db) {
+    // `column` is one of this file's literals, never outside input.
+    SQLite::Statement q(db, std::string("UPDATE device SET ") + column + " = ? WHERE id = 1");
+    bindValue(q, value);
+    q.exec();
+  });
 }
 
 kavro::DeviceConfigView DeviceStore::config() const {
-  return kavro::DeviceConfigView(m_branchId, m_branchName, std::nullopt, m_printerHost, m_printerPort,
-                                 m_printerBrand, m_printerTransport, m_printerBtAddress, m_printerBtName,
-                                 m_paperDots, m_reconfiguring, m_lanHub, std::nullopt, m_receiptStub,
-                                 m_receiptGetKavro, false);
+  SQLite::Statement& q = m_store.prepared(
+      "SELECT branch_id, branch_name, printer_host, printer_port, printer_brand, printer_transport, "
+      "printer_bt_address, printer_bt_name, paper_dots, reconfiguring, lan_hub, receipt_stub, "
+      "receipt_get_kavro FROM device WHERE id = 1");
+  if (!q.executeStep()) throw KavroError::internal(QStringLiteral("the device row is missing"));
+  kavro::DeviceConfigView config(
+      sql::optText(q.getColumn(0)), sql::optText(q.getColumn(1)), std::nullopt, sql::optText(q.getColumn(2)),
+      sql::opt<quint16>(q.getColumn(3)), sql::optText(q.getColumn(4)), sql::optText(q.getColumn(5)),
+      sql::optText(q.getColumn(6)), sql::optText(q.getColumn(7)), sql::opt<quint32>(q.getColumn(8)),
+      q.getColumn(9).getInt() != 0, sql::optText(q.getColumn(10)), std::nullopt,
+      q.getColumn(11).getInt() != 0, q.getColumn(12).getInt() != 0, false);
+  q.reset();  // an unfinished statement would keep its read snapshot open
+  return config;
+}
+
+QString DeviceStore::deviceCode() const {
+  return sql::text(m_store.db().execAndGet("SELECT device_code FROM device WHERE id = 1"));
+}
+
+std::optional<QString> DeviceStore::branchId() const {
+  return sql::optText(m_store.db().execAndGet("SELECT branch_id FROM device WHERE id = 1"));
+}
+
+bool DeviceStore::isBound() const {
+  const std::optional<QString> id = branchId();
+  return id && !id->isEmpty();
+}
+
+bool DeviceStore::reconfiguring() const {
+  return m_store.db().execAndGet("SELECT reconfiguring FROM device WHERE id = 1").getInt() != 0;
+}
+
+void DeviceStore::setDeviceCode(const QString& code) {
+  set("device_code", code);
 }
 
 void DeviceStore::setPrinter(std::optional<QString> host, std::optional<quint16> port,
@@ -62,53 +87,88 @@ void DeviceStore::setPrinter(std::optional<QString> host, std::optional<quint16>
                                  QStringLiteral("port 0 is not a printer port"));
   if (brand && *brand != QStringLiteral("star") && *brand != QStringLiteral("epson"))
     throw KavroError::validation(QStringLiteral("printerBrand"), QStringLiteral("unknown printer brand"));
-  m_printerHost = nonEmpty(std::move(host));
-  m_printerPort = port;
-  if (brand) m_printerBrand = brand;
+  m_store.write({kDevice}, [&](SQLite::Database&) {
+    set("printer_host", nonEmpty(std::move(host)));
+    set("printer_port", port);
+    if (brand) set("printer_brand", brand);
+  });
 }
 
 void DeviceStore::setPrinterBt(std::optional<QString> address, std::optional<QString> name) {
-  m_printerBtAddress = std::move(address);
-  m_printerBtName = std::move(name);
+  m_store.write({kDevice}, [&](SQLite::Database&) {
+    set("printer_bt_address", address);
+    set("printer_bt_name", name);
+  });
 }
 
 void DeviceStore::setPaper(std::optional<quint32> dots) {
   if (dots && *dots == 0)
     throw KavroError::validation(QStringLiteral("paperDots"), QStringLiteral("paper width 0"));
-  m_paperDots = dots;
+  set("paper_dots", dots);
 }
 
 void DeviceStore::setTransport(const QString& transport) {
   if (transport != QStringLiteral("lan") && transport != QStringLiteral("bluetooth"))
     throw KavroError::validation(QStringLiteral("printerTransport"),
                                  QStringLiteral("unknown printer transport"));
-  m_printerTransport = transport;
+  set("printer_transport", transport);
+}
+
+void DeviceStore::setReceiptStub(bool on) {
+  set("receipt_stub", on);
+}
+
+void DeviceStore::setReceiptGetKavro(bool on) {
+  set("receipt_get_kavro", on);
 }
 
 void DeviceStore::setLanHub(std::optional<QString> hub) {
-  m_lanHub = nonEmpty(std::move(hub));
+  set("lan_hub", nonEmpty(std::move(hub)));
+}
+
+void DeviceStore::startReconfigure() {
+  set("reconfiguring", true);
+}
+
+void DeviceStore::bindTo(const QString& branchId, const std::optional<QString>& branchName) {
+  m_store.write({kDevice}, [&](SQLite::Database& db) {
+    SQLite::Statement u(db,
+                        "UPDATE device SET branch_id = ?, branch_name = ?, reconfiguring = 0 WHERE id = 1");
+    sql::bind(u, 1, branchId);
+    sql::bind(u, 2, branchName);
+    u.exec();
+  });
 }
 
 kavro::BranchView DeviceStore::activate(const QString& code) {
   const QString typed = code.trimmed();
-  for (const auto& known : m_codes) {
-    if (typed.isEmpty() || known.code.compare(typed, Qt::CaseInsensitive) != 0) continue;
-    m_branchId = known.branchId;
-    m_branchName = known.branchName;
-    m_reconfiguring = false;
-    return kavro::BranchView(known.branchId, known.branchName, false, std::nullopt);
-  }
-  throw KavroError::validation(QStringLiteral("activationCode"), QStringLiteral("activation code not valid"));
+  SQLite::Statement q(m_store.db(),
+                      "SELECT b.id, b.name FROM activation_codes c JOIN branch_list b ON b.id = c.branch_id "
+                      "WHERE c.code = ?");
+  sql::bind(q, 1, typed);
+  if (typed.isEmpty() || !q.executeStep())
+    throw KavroError::validation(QStringLiteral("activationCode"),
+                                 QStringLiteral("activation code not valid"));
+  const QString id = sql::text(q.getColumn(0));
+  const QString name = sql::text(q.getColumn(1));
+  bindTo(id, name);
+  return kavro::BranchView(id, name, false, std::nullopt);
+}
+
+QList<kavro::BranchView> DeviceStore::branches() const {
+  QList<kavro::BranchView> out;
+  SQLite::Statement q(m_store.db(), "SELECT id, name FROM branch_list ORDER BY rowid");
+  while (q.executeStep())
+    out << kavro::BranchView(sql::text(q.getColumn(0)), sql::text(q.getColumn(1)), false, std::nullopt);
+  return out;
 }
 
 void DeviceStore::setBranch(const QString& branchId, std::optional<QString> branchName) {
-  const bool listed = std::any_of(m_branches.begin(), m_branches.end(),
-                                  [&](const kavro::BranchView& b) { return b.branchId() == branchId; });
-  if (branchId.isEmpty() || (!listed && m_branchId != branchId))
+  SQLite::Statement listed(m_store.db(), "SELECT 1 FROM branch_list WHERE id = ?");
+  sql::bind(listed, 1, branchId);
+  if (branchId.isEmpty() || (!listed.executeStep() && this->branchId() != branchId))
     throw KavroError::validation(QStringLiteral("branchId"), QStringLiteral("unknown branch"));
-  m_branchId = branchId;
-  m_branchName = std::move(branchName);
-  m_reconfiguring = false;
+  bindTo(branchId, branchName);
 }
 
 }  // namespace simcore

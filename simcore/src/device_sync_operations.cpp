@@ -4,6 +4,7 @@
 #include <QUuid>
 
 #include "core_bridge/generated/api/error.h"
+#include "sim_instance.h"
 #include "simcore/device_sync.h"
 #include "simcore/feeds.h"
 #include "simcore/session_core.h"
@@ -12,17 +13,29 @@ namespace simcore {
 
 namespace {
 
-// Runs `body` with the state; the outbox first follows the service's reachability, so that coming
-// back online sends what waits.
+// Runs `body` with the instance's device side; the outbox first follows the service's reachability,
+// so that coming back online sends what waits.
 template <typename F>
-decltype(auto) state(F&& body) {
-  return DeviceSync::instance().with([&](DeviceSync& s) -> decltype(auto) {
+decltype(auto) state(Instance& instance, F&& body) {
+  return simInstance(instance).site().deviceSync().with([&](DeviceSync& s) -> decltype(auto) {
     s.outbox().setOnline(!World::offline());
     return body(s);
   });
 }
 
-// Table watchers hear of every write.
+// A write operation: one transaction, the outbox's catching up included; table watchers hear `area`
+// once it has committed.
+template <typename F>
+decltype(auto) write(Instance& instance, const char* area, F&& body) {
+  return simInstance(instance).site().deviceSync().with([&](DeviceSync& s) -> decltype(auto) {
+    return s.store().write({QString::fromLatin1(area)}, [&](SQLite::Database&) -> decltype(auto) {
+      s.outbox().setOnline(!World::offline());
+      return body(s);
+    });
+  });
+}
+
+// The LAN link lives in memory, not in the store: its watchers are told directly.
 void changed(const char* area) {
   Feeds::instance().tablesChanged({QString::fromLatin1(area)});
 }
@@ -35,43 +48,26 @@ void requireManager(const DeviceSync& s) {
   if (role != kManager) throw KavroError::forbidden(QStringLiteral("device"), QStringLiteral("set_branch"));
 }
 
-SyncStatusView syncPassWhileOnline() {
-  SyncStatusView status = state([](DeviceSync& s) {
+SyncStatusView syncPassWhileOnline(Instance& instance) {
+  return write(instance, "sync", [](DeviceSync& s) {
     if (!s.outbox().online()) throw KavroError::offline(QStringLiteral("could not reach the service"));
     s.outbox().syncPass();
     return s.outbox().status();
   });
-  changed("sync");
-  return status;
 }
 
 }  // namespace
 
-DeviceSync& DeviceSync::instance() {
-  static DeviceSync sync;
-  return sync;
-}
-
-DeviceSync::DeviceSync()
-    : m_device(DeviceStore::fromDemoData()),
-      m_lan(QStringLiteral("dev-") + QUuid::createUuid().toString(QUuid::WithoutBraces).left(8)) {
-  wire();
-}
-
-void DeviceSync::wire() {
+DeviceSync::DeviceSync(Store& store)
+    : m_store(store),
+      m_device(store),
+      m_lan(QStringLiteral("dev-") + QUuid::createUuid().toString(QUuid::WithoutBraces).left(8)),
+      m_outbox(store),
+      m_logs(store) {
   m_outbox.onRefused([this](const Outbox::Item& item) {
     m_logs.add(nowStamp(), QStringLiteral("error"),
                QStringLiteral("%1 refused: %2").arg(item.kind, item.lastError.value_or(QString())));
   });
-}
-
-void DeviceSync::reset() {
-  std::lock_guard guard(m_lock);
-  m_device = DeviceStore::fromDemoData();
-  m_lan = LanLink(m_lan.deviceId());
-  m_outbox = Outbox();
-  m_logs = RecentLogs();
-  wire();
 }
 
 QString DeviceSync::nowStamp() {
@@ -93,93 +89,87 @@ kavro::ReconfigureReadinessView DeviceSync::readiness() const {
   return kavro::ReconfigureReadinessView(ready, blockers, 0);
 }
 
-DeviceConfigView DeviceSyncOperations::deviceConfig(Instance&) {
-  return state([](DeviceSync& s) { return s.device().config(); });
+DeviceConfigView DeviceSyncOperations::deviceConfig(Instance& instance) {
+  return state(instance, [](DeviceSync& s) { return s.device().config(); });
 }
 
-QString DeviceSyncOperations::deviceCode(Instance&) {
-  return state([](DeviceSync& s) { return s.device().deviceCode(); });
+QString DeviceSyncOperations::deviceCode(Instance& instance) {
+  return state(instance, [](DeviceSync& s) { return s.device().deviceCode(); });
 }
 
-void DeviceSyncOperations::setDeviceCode(Instance&, const QString& deviceCode) {
-  state([&](DeviceSync& s) { s.device().setDeviceCode(deviceCode); });
-  changed("device");
+void DeviceSyncOperations::setDeviceCode(Instance& instance, const QString& deviceCode) {
+  write(instance, "device", [&](DeviceSync& s) { s.device().setDeviceCode(deviceCode); });
 }
 
-void DeviceSyncOperations::setDevicePrinter(Instance&, const std::optional<QString>& printerHost,
+void DeviceSyncOperations::setDevicePrinter(Instance& instance, const std::optional<QString>& printerHost,
                                             const std::optional<quint16>& printerPort,
                                             const std::optional<QString>& printerBrand) {
-  state([&](DeviceSync& s) { s.device().setPrinter(printerHost, printerPort, printerBrand); });
-  changed("device");
+  write(instance, "device",
+        [&](DeviceSync& s) { s.device().setPrinter(printerHost, printerPort, printerBrand); });
 }
 
-void DeviceSyncOperations::setDevicePrinterBt(Instance&, const std::optional<QString>& printerBtAddress,
+void DeviceSyncOperations::setDevicePrinterBt(Instance& instance,
+                                              const std::optional<QString>& printerBtAddress,
                                               const std::optional<QString>& printerBtName) {
-  state([&](DeviceSync& s) { s.device().setPrinterBt(printerBtAddress, printerBtName); });
-  changed("device");
+  write(instance, "device", [&](DeviceSync& s) { s.device().setPrinterBt(printerBtAddress, printerBtName); });
 }
 
-void DeviceSyncOperations::setDevicePrinterPaper(Instance&, const std::optional<quint32>& paperDots) {
-  state([&](DeviceSync& s) { s.device().setPaper(paperDots); });
-  changed("device");
+void DeviceSyncOperations::setDevicePrinterPaper(Instance& instance,
+                                                 const std::optional<quint32>& paperDots) {
+  write(instance, "device", [&](DeviceSync& s) { s.device().setPaper(paperDots); });
 }
 
-void DeviceSyncOperations::setDevicePrinterTransport(Instance&, const QString& printerTransport) {
-  state([&](DeviceSync& s) { s.device().setTransport(printerTransport); });
-  changed("device");
+void DeviceSyncOperations::setDevicePrinterTransport(Instance& instance, const QString& printerTransport) {
+  write(instance, "device", [&](DeviceSync& s) { s.device().setTransport(printerTransport); });
 }
 
-void DeviceSyncOperations::setDeviceReceiptStub(Instance&, bool receiptStub) {
-  state([&](DeviceSync& s) { s.device().setReceiptStub(receiptStub); });
-  changed("device");
+void DeviceSyncOperations::setDeviceReceiptStub(Instance& instance, bool receiptStub) {
+  write(instance, "device", [&](DeviceSync& s) { s.device().setReceiptStub(receiptStub); });
 }
 
-void DeviceSyncOperations::setDeviceReceiptGetKavro(Instance&, bool receiptGetKavro) {
-  state([&](DeviceSync& s) { s.device().setReceiptGetKavro(receiptGetKavro); });
-  changed("device");
+void DeviceSyncOperations::setDeviceReceiptGetKavro(Instance& instance, bool receiptGetKavro) {
+  write(instance, "device", [&](DeviceSync& s) { s.device().setReceiptGetKavro(receiptGetKavro); });
 }
 
-void DeviceSyncOperations::setDeviceLanHub(Instance&, const std::optional<QString>& lanHub) {
-  state([&](DeviceSync& s) { s.device().setLanHub(lanHub); });
-  changed("device");
+void DeviceSyncOperations::setDeviceLanHub(Instance& instance, const std::optional<QString>& lanHub) {
+  write(instance, "device", [&](DeviceSync& s) { s.device().setLanHub(lanHub); });
 }
 
-BranchView DeviceSyncOperations::activateDevice(Instance&, const QString& activationCode) {
-  BranchView branch = state([&](DeviceSync& s) { return s.device().activate(activationCode); });
-  changed("device");
+BranchView DeviceSyncOperations::activateDevice(Instance& instance, const QString& activationCode) {
+  BranchView branch =
+      write(instance, "device", [&](DeviceSync& s) { return s.device().activate(activationCode); });
   return branch;
 }
 
-QList<BranchView> DeviceSyncOperations::listBranches(Instance&) {
-  return state([](DeviceSync& s) {
+QList<BranchView> DeviceSyncOperations::listBranches(Instance& instance) {
+  return state(instance, [](DeviceSync& s) {
     requireManager(s);
     return s.device().branches();
   });
 }
 
-void DeviceSyncOperations::setDeviceBranch(Instance&, const QString& branchId,
+void DeviceSyncOperations::setDeviceBranch(Instance& instance, const QString& branchId,
                                            const std::optional<QString>& branchName) {
-  state([&](DeviceSync& s) {
+  write(instance, "device", [&](DeviceSync& s) {
     // Going back to the device's own branch (a cancelled reconfiguration) needs no manager.
     if (s.device().branchId() != branchId) requireManager(s);
     s.device().setBranch(branchId, branchName);
   });
-  changed("device");
 }
 
-ReconfigureReadinessView DeviceSyncOperations::reconfigureReadiness(Instance&) {
-  return state([](DeviceSync& s) { return s.readiness(); });
+ReconfigureReadinessView DeviceSyncOperations::reconfigureReadiness(Instance& instance) {
+  return state(instance, [](DeviceSync& s) { return s.readiness(); });
 }
 
-ReconfigureReadinessView DeviceSyncOperations::reconfigurePushNow(Instance&) {
-  return state([](DeviceSync& s) {
+ReconfigureReadinessView DeviceSyncOperations::reconfigurePushNow(Instance& instance) {
+  return state(instance, [](DeviceSync& s) {
     s.outbox().syncPass();
     return s.readiness();
   });
 }
 
-void DeviceSyncOperations::startReconfigure(Instance&) {
-  state([](DeviceSync& s) {
+void DeviceSyncOperations::startReconfigure(Instance& instance) {
+  write(instance, "device", [](DeviceSync& s) {
     if (!s.readiness().ready())
       throw KavroError::validation(
           QStringLiteral("reconfigure"),
@@ -187,15 +177,14 @@ void DeviceSyncOperations::startReconfigure(Instance&) {
     s.lan().stop();
     s.device().startReconfigure();
   });
-  changed("device");
 }
 
-bool DeviceSyncOperations::lanActive(Instance&) {
-  return state([](DeviceSync& s) { return s.lan().active(); });
+bool DeviceSyncOperations::lanActive(Instance& instance) {
+  return state(instance, [](DeviceSync& s) { return s.lan().active(); });
 }
 
-void DeviceSyncOperations::lanStart(Instance&) {
-  state([](DeviceSync& s) {
+void DeviceSyncOperations::lanStart(Instance& instance) {
+  state(instance, [](DeviceSync& s) {
     try {
       s.lan().start(s.device().branchId());
     } catch (const KavroError&) {
@@ -207,79 +196,78 @@ void DeviceSyncOperations::lanStart(Instance&) {
   changed("lan");
 }
 
-void DeviceSyncOperations::lanStop(Instance&) {
-  state([](DeviceSync& s) { s.lan().stop(); });
+void DeviceSyncOperations::lanStop(Instance& instance) {
+  state(instance, [](DeviceSync& s) { s.lan().stop(); });
   changed("lan");
 }
 
-LanStatusView DeviceSyncOperations::lanStatus(Instance&) {
-  return state([](DeviceSync& s) { return s.lan().status(); });
+LanStatusView DeviceSyncOperations::lanStatus(Instance& instance) {
+  return state(instance, [](DeviceSync& s) { return s.lan().status(); });
 }
 
-quint32 DeviceSyncOperations::lanPeerCount(Instance&) {
-  return state([](DeviceSync& s) { return s.lan().peerCount(); });
+quint32 DeviceSyncOperations::lanPeerCount(Instance& instance) {
+  return state(instance, [](DeviceSync& s) { return s.lan().peerCount(); });
 }
 
-std::optional<LanAdvertView> DeviceSyncOperations::lanAdvert(Instance&) {
-  return state(
-      [](DeviceSync& s) { return s.lan().advert(s.signedInRole(), std::nullopt, s.device().deviceCode()); });
+std::optional<LanAdvertView> DeviceSyncOperations::lanAdvert(Instance& instance) {
+  return state(instance, [](DeviceSync& s) {
+    return s.lan().advert(s.signedInRole(), std::nullopt, s.device().deviceCode());
+  });
 }
 
-bool DeviceSyncOperations::lanNotePeer(Instance&, const QString& deviceId, const QString& branchId,
+bool DeviceSyncOperations::lanNotePeer(Instance& instance, const QString& deviceId, const QString& branchId,
                                        const QString& host, quint16 port, const QString& role,
                                        const std::optional<QString>& stationId,
                                        const std::optional<QString>& deviceCode) {
-  return state([&](DeviceSync& s) {
+  return state(instance, [&](DeviceSync& s) {
     return s.lan().notePeer(deviceId, branchId, host, port, role, stationId, deviceCode);
   });
 }
 
-SyncStatusView DeviceSyncOperations::syncStatus(Instance&) {
-  return state([](DeviceSync& s) { return s.outbox().status(); });
+SyncStatusView DeviceSyncOperations::syncStatus(Instance& instance) {
+  return state(instance, [](DeviceSync& s) { return s.outbox().status(); });
 }
 
-SyncStatusView DeviceSyncOperations::syncNow(Instance&) {
-  return syncPassWhileOnline();
+SyncStatusView DeviceSyncOperations::syncNow(Instance& instance) {
+  return syncPassWhileOnline(instance);
 }
 
-SyncStatusView DeviceSyncOperations::syncFull(Instance&) {
+SyncStatusView DeviceSyncOperations::syncFull(Instance& instance) {
   // The local data is the demo branch itself, so a rebuild is a full pass over the outbox.
-  return syncPassWhileOnline();
+  return syncPassWhileOnline(instance);
 }
 
-QList<OutboxItemView> DeviceSyncOperations::listOutbox(Instance&) {
-  return state([](DeviceSync& s) { return s.outbox().list(); });
+QList<OutboxItemView> DeviceSyncOperations::listOutbox(Instance& instance) {
+  return state(instance, [](DeviceSync& s) { return s.outbox().list(); });
 }
 
-bool DeviceSyncOperations::discardOutboxItem(Instance&, const QString& itemId) {
-  const bool discarded = state([&](DeviceSync& s) { return s.outbox().discard(itemId); });
-  if (discarded) changed("sync");
-  return discarded;
+bool DeviceSyncOperations::discardOutboxItem(Instance& instance, const QString& itemId) {
+  // Announces "sync" only when an item went.
+  return state(instance, [&](DeviceSync& s) { return s.outbox().discard(itemId); });
 }
 
-void DeviceSyncOperations::retryOutbox(Instance&) {
-  state([](DeviceSync& s) { s.outbox().retryRefused(); });
-  changed("sync");
+void DeviceSyncOperations::retryOutbox(Instance& instance) {
+  write(instance, "sync", [](DeviceSync& s) { s.outbox().retryRefused(); });
 }
 
-quint32 DeviceSyncOperations::pendingOutboxCount(Instance&) {
-  return state([](DeviceSync& s) { return s.outbox().waitingCount(); });
+quint32 DeviceSyncOperations::pendingOutboxCount(Instance& instance) {
+  return state(instance, [](DeviceSync& s) { return s.outbox().waitingCount(); });
 }
 
-QList<DiagLogView> DeviceSyncOperations::recentLogs(Instance&) {
-  return state([](DeviceSync& s) { return s.logs().entries(); });
+QList<DiagLogView> DeviceSyncOperations::recentLogs(Instance& instance) {
+  return state(instance, [](DeviceSync& s) { return s.logs().entries(); });
 }
 
-void DeviceSyncOperations::clearLogs(Instance&) {
-  state([](DeviceSync& s) { s.logs().clear(); });
+void DeviceSyncOperations::clearLogs(Instance& instance) {
+  state(instance, [](DeviceSync& s) { s.logs().clear(); });
 }
 
-bool DeviceSyncOperations::probeConnectivity(Instance&) {
-  return state([](DeviceSync& s) { return s.outbox().online(); });
+bool DeviceSyncOperations::probeConnectivity(Instance& instance) {
+  return state(instance, [](DeviceSync& s) { return s.outbox().online(); });
 }
 
-bool DeviceSyncOperations::refreshConnectivity(Instance&) {
-  return state([](DeviceSync& s) {
+bool DeviceSyncOperations::refreshConnectivity(Instance& instance) {
+  return state(instance, [](DeviceSync& s) {
     s.outbox().syncPass();
     return s.outbox().online();
   });

@@ -2,9 +2,13 @@
 
 #include <algorithm>
 
+#include "simcore/store.h"
+
 namespace simcore {
 
 namespace {
+
+const QString kSync = QStringLiteral("sync");
 
 QString stateText(Outbox::State state) {
   switch (state) {
@@ -20,16 +24,56 @@ QString stateText(Outbox::State state) {
   return QString();
 }
 
+Outbox::State stateOf(const QString& text) {
+  if (text == QLatin1String("inflight")) return Outbox::State::inflight;
+  if (text == QLatin1String("failed")) return Outbox::State::failed;
+  if (text == QLatin1String("dead")) return Outbox::State::dead;
+  return Outbox::State::pending;
+}
+
+// An item stays held while a refused item is queued before it.
+void releaseHeld(QList<Outbox::Item>& items) {
+  bool blocked = false;
+  for (auto& item : items) {
+    if (item.state == Outbox::State::dead)
+      blocked = true;
+    else if (!blocked)
+      item.held = false;
+  }
+}
+
 }  // namespace
 
+QList<Outbox::Item> Outbox::items() const {
+  QList<Item> out;
+  SQLite::Statement q(
+      m_store.db(),
+      "SELECT seq, kind, state, attempts, last_error, queued_at, held FROM outbox ORDER BY seq");
+  while (q.executeStep()) {
+    Item item;
+    item.seq = q.getColumn(0).getInt64();
+    item.itemId = QStringLiteral("ob-%1").arg(item.seq);
+    item.kind = sql::text(q.getColumn(1));
+    item.state = stateOf(sql::text(q.getColumn(2)));
+    item.attempts = q.getColumn(3).getInt64();
+    item.lastError = sql::optText(q.getColumn(4));
+    item.queuedAt = sql::text(q.getColumn(5));
+    item.held = q.getColumn(6).getInt() != 0;
+    out << item;
+  }
+  return out;
+}
+
 QString Outbox::enqueue(const QString& kind, const QString& queuedAt) {
-  Item item;
-  item.itemId = QStringLiteral("ob-%1").arg(m_nextId++);
-  item.kind = kind;
-  item.queuedAt = queuedAt;
-  m_items << item;
-  if (m_online) syncPass();
-  return item.itemId;
+  return m_store.write({kSync}, [&](SQLite::Database& db) {
+    SQLite::Statement q(db, "INSERT INTO outbox (kind, queued_at) VALUES (?, ?)");
+    sql::bind(q, 1, kind);
+    sql::bind(q, 2, queuedAt);
+    q.exec();
+    const QString itemId = QStringLiteral("ob-%1").arg(db.getLastInsertRowid());
+    if (m_online) syncPass();
+    return itemId;
+  });
 }
 
 void Outbox::setOnline(bool online) {
@@ -38,86 +82,125 @@ void Outbox::setOnline(bool online) {
 }
 
 void Outbox::syncPass() {
-  if (!m_online) return;
-  releaseHeld();
-  for (qsizetype i = 0; i < m_items.size();) {
-    Item& item = m_items[i];
-    if (item.state == State::dead || item.held) {
-      ++i;
-      continue;
+  // Every operation runs a pass first: with nothing queued it must not even open a write.
+  if (!m_online || count("1") == 0) return;
+  m_store.write({}, [&](SQLite::Database& db) {
+    const QList<Item> before = items();
+    if (before.isEmpty()) return;
+    QList<Item> after = before;
+    qint64 synced = 0;
+    releaseHeld(after);
+    for (qsizetype i = 0; i < after.size();) {
+      Item& item = after[i];
+      if (item.state == State::dead || item.held) {
+        ++i;
+        continue;
+      }
+      ++item.attempts;
+      if (m_refuseNext) {
+        item.state = State::dead;
+        item.lastError = *std::exchange(m_refuseNext, std::nullopt);
+        // What was queued behind it waits until it is retried or discarded.
+        for (qsizetype j = i + 1; j < after.size(); ++j)
+          if (after[j].state != State::dead) after[j].held = true;
+        if (m_onRefused) m_onRefused(item);
+        break;
+      }
+      if (std::exchange(m_dropNext, false)) {
+        item.state = State::failed;
+        item.lastError = QStringLiteral("no answer from the service");
+        ++i;
+        continue;
+      }
+      after.removeAt(i);
+      ++synced;
     }
-    ++item.attempts;
-    if (m_refuseNext) {
-      item.state = State::dead;
-      item.lastError = *std::exchange(m_refuseNext, std::nullopt);
-      // What was queued behind it waits until it is retried or discarded.
-      for (qsizetype j = i + 1; j < m_items.size(); ++j)
-        if (m_items[j].state != State::dead) m_items[j].held = true;
-      if (m_onRefused) m_onRefused(item);
-      return;
-    }
-    if (std::exchange(m_dropNext, false)) {
-      item.state = State::failed;
-      item.lastError = QStringLiteral("no answer from the service");
-      ++i;
-      continue;
-    }
-    m_items.removeAt(i);
-    ++m_synced;
-  }
-  releaseHeld();
-}
+    releaseHeld(after);
 
-void Outbox::releaseHeld() {
-  // An item stays held while a refused item is queued before it.
-  bool blocked = false;
-  for (auto& item : m_items) {
-    if (item.state == State::dead)
-      blocked = true;
-    else if (!blocked)
-      item.held = false;
-  }
+    SQLite::Statement remove(db, "DELETE FROM outbox WHERE seq = ?");
+    SQLite::Statement update(
+        db, "UPDATE outbox SET state = ?, attempts = ?, last_error = ?, held = ? WHERE seq = ?");
+    bool changed = false;
+    for (const Item& old : before) {
+      const auto now =
+          std::find_if(after.begin(), after.end(), [&](const Item& i) { return i.seq == old.seq; });
+      if (now == after.end()) {
+        remove.reset();
+        remove.bind(1, static_cast<int64_t>(old.seq));
+        remove.exec();
+        changed = true;
+      } else if (!(*now == old)) {
+        update.reset();
+        sql::bind(update, 1, stateText(now->state));
+        update.bind(2, static_cast<int64_t>(now->attempts));
+        sql::bind(update, 3, now->lastError);
+        update.bind(4, now->held ? 1 : 0);
+        update.bind(5, static_cast<int64_t>(now->seq));
+        update.exec();
+        changed = true;
+      }
+    }
+    if (synced > 0) {
+      SQLite::Statement count(db, "UPDATE sync_counters SET synced = synced + ? WHERE id = 1");
+      count.bind(1, static_cast<int64_t>(synced));
+      count.exec();
+    }
+    if (changed) m_store.markChanged(kSync);
+  });
 }
 
 bool Outbox::discard(const QString& itemId) {
-  const auto it = std::find_if(m_items.begin(), m_items.end(), [&](const Item& item) {
-    return item.itemId == itemId && item.state == State::dead;
+  if (!itemId.startsWith(QLatin1String("ob-"))) return false;
+  bool ok = false;
+  const qint64 seq = itemId.mid(3).toLongLong(&ok);
+  if (!ok) return false;
+  return m_store.write({}, [&](SQLite::Database& db) {
+    SQLite::Statement q(db, "DELETE FROM outbox WHERE seq = ? AND state = 'dead'");
+    q.bind(1, static_cast<int64_t>(seq));
+    if (q.exec() == 0) return false;
+    m_store.markChanged(kSync);
+    syncPass();
+    return true;
   });
-  if (it == m_items.end()) return false;
-  m_items.erase(it);
-  syncPass();
-  return true;
 }
 
 void Outbox::retryRefused() {
-  for (auto& item : m_items) {
-    if (item.state != State::dead) continue;
-    item.state = State::pending;
-    item.lastError.reset();
-  }
-  syncPass();
+  m_store.write({}, [&](SQLite::Database& db) {
+    if (db.exec("UPDATE outbox SET state = 'pending', last_error = NULL WHERE state = 'dead'") > 0)
+      m_store.markChanged(kSync);
+    syncPass();
+  });
+}
+
+quint32 Outbox::count(const char* where) const {
+  SQLite::Statement& q =
+      m_store.prepared((std::string("SELECT count(*) FROM outbox WHERE ") + where).c_str());
+  q.executeStep();
+  const auto n = static_cast<quint32>(q.getColumn(0).getInt64());
+  q.reset();  // an unfinished statement would keep its read snapshot open
+  return n;
 }
 
 quint32 Outbox::waitingCount() const {
-  return static_cast<quint32>(std::count_if(m_items.begin(), m_items.end(), [](const Item& item) {
-    return item.state != State::dead && !item.held;
-  }));
+  return count("state <> 'dead' AND held = 0");
 }
 
 quint32 Outbox::refusedCount() const {
-  return static_cast<quint32>(std::count_if(m_items.begin(), m_items.end(),
-                                            [](const Item& item) { return item.state == State::dead; }));
+  return count("state = 'dead'");
 }
 
 quint32 Outbox::heldCount() const {
-  return static_cast<quint32>(std::count_if(m_items.begin(), m_items.end(), [](const Item& item) {
-    return item.state != State::dead && item.held;
-  }));
+  return count("state <> 'dead' AND held = 1");
+}
+
+quint64 Outbox::syncedCount() const {
+  return static_cast<quint64>(
+      m_store.db().execAndGet("SELECT synced FROM sync_counters WHERE id = 1").getInt64());
 }
 
 QList<kavro::OutboxItemView> Outbox::list() const {
   QList<kavro::OutboxItemView> out;
-  for (const auto& item : m_items)
+  for (const auto& item : items())
     out << kavro::OutboxItemView(item.itemId, item.kind, stateText(item.state), item.attempts, item.lastError,
                                  item.queuedAt, item.held);
   return out;
@@ -132,8 +215,30 @@ kavro::SyncStatusView Outbox::status() const {
 }
 
 void RecentLogs::add(const QString& at, const QString& level, const QString& message) {
-  m_entries.prepend(kavro::DiagLogView(at, level, message));
-  if (m_entries.size() > kLimit) m_entries.removeLast();
+  m_store.write({}, [&](SQLite::Database& db) {
+    SQLite::Statement q(db, "INSERT INTO logs (at, level, message) VALUES (?, ?, ?)");
+    sql::bind(q, 1, at);
+    sql::bind(q, 2, level);
+    sql::bind(q, 3, message);
+    q.exec();
+    SQLite::Statement trim(db, "DELETE FROM logs WHERE seq <= (SELECT max(seq) FROM logs) - ?");
+    trim.bind(1, static_cast<int64_t>(kLimit));
+    trim.exec();
+  });
+}
+
+void RecentLogs::clear() {
+  m_store.write({}, [](SQLite::Database& db) { db.exec("DELETE FROM logs"); });
+}
+
+QList<kavro::DiagLogView> RecentLogs::entries() const {
+  QList<kavro::DiagLogView> out;
+  SQLite::Statement q(m_store.db(), "SELECT at, level, message FROM logs ORDER BY seq DESC LIMIT ?");
+  q.bind(1, static_cast<int64_t>(kLimit));
+  while (q.executeStep())
+    out << kavro::DiagLogView(sql::text(q.getColumn(0)), sql::text(q.getColumn(1)),
+                              sql::text(q.getColumn(2)));
+  return out;
 }
 
 }  // namespace simcore

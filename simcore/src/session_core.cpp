@@ -51,10 +51,13 @@ void World::forgetCachedSessions() {
   cachedSessions().clear();
 }
 
-SessionCore::SessionCore(InstanceConfig config, const DemoData& data)
+SessionCore::SessionCore(InstanceConfig config, Store& store, const DemoData& data)
     : data_(data),
+      branch_(store),
+      branchInfo_(branch_.info()),
       config_(std::move(config)),
-      throttle_(data.throttle),
+      throttle_(store, QStringLiteral("pin"), data.throttle),
+      emailThrottle_(store, QStringLiteral("email"), data.throttle),
       deviceConfigured_(data.deviceConfigured) {
   locale_ = data_.texts.contains(config_.locale) ? config_.locale : kEnglish;
 }
@@ -64,17 +67,26 @@ SessionInfo SessionCore::sessionOf(const StaffMember& member) const {
   s.userId = member.id;
   s.displayName = member.displayName;
   s.role = member.role;
-  s.currency = data_.branch.currency;
-  s.taxRate = data_.branch.taxRate;
-  s.taxInclusive = data_.branch.taxInclusive;
-  s.requireTableForOrders = data_.branch.requireTableForOrders;
+  s.currency = branchInfo_.currency;
+  s.taxRate = branchInfo_.taxRate;
+  s.taxInclusive = branchInfo_.taxInclusive;
+  s.requireTableForOrders = branchInfo_.requireTableForOrders;
   s.online = !World::offline();
   return s;
 }
 
-void SessionCore::begin(const StaffMember& member) {
-  throttle_.recordSuccess();
+CoreError SessionCore::throttled(const PinThrottle& channel, quint32 waitSeconds) const {
+  if (&channel == &throttle_)
+    return CoreError::server(429, QStringLiteral("PIN_THROTTLED"), QString::number(waitSeconds));
+  return CoreError::server(429, QStringLiteral("LOGIN_THROTTLED"),
+                           tr(QStringLiteral("login.password_wait"))
+                               .replace(QStringLiteral("{seconds}"), QString::number(waitSeconds)));
+}
+
+void SessionCore::begin(const StaffMember& member, PinThrottle& channel) {
+  channel.recordSuccess();
   session_ = sessionOf(member);
+  permissions_ = branch_.permissionsOf(member.role);
   std::lock_guard guard(cacheLock);
   cachedSessions().insert(config_.dbPath, *session_);
 }
@@ -87,28 +99,26 @@ Result<SessionInfo> SessionCore::signIn(const LoginInput& request) {
   if (request.branchId && *request.branchId != data_.deviceBranchId)
     return CoreError::validation(QStringLiteral("branch_id"), QStringLiteral("not this device's branch"));
   const qint64 now = SimClock::nowMs();
-  if (const quint32 wait = throttle_.waitSeconds(now))
-    return CoreError::server(429, QStringLiteral("PIN_THROTTLED"), QString::number(wait));
+  if (const quint32 wait = throttle_.waitSeconds(now)) return throttled(throttle_, wait);
   if (request.pin->size() < 4)
     return CoreError::validation(QStringLiteral("pin"), QStringLiteral("must be at least 4 digits"));
 
-  const StaffMember* found = nullptr;
+  std::optional<StaffMember> found;
   int matches = 0;
-  for (const StaffMember& member : data_.staff) {
+  for (const StaffMember& member : branch_.staff()) {
     if (data_.matches(member.pin, *request.pin)) {
-      found = &member;
+      found = member;
       ++matches;
     }
   }
   if (matches > 1)
     return CoreError::unauthenticated(
         QStringLiteral("This PIN belongs to more than one person. Ask a manager for a new PIN."));
-  if (found == nullptr) {
-    if (const quint32 wait = throttle_.recordFailure(now))
-      return CoreError::server(429, QStringLiteral("PIN_THROTTLED"), QString::number(wait));
+  if (!found) {
+    if (const quint32 wait = throttle_.recordFailure(now)) return throttled(throttle_, wait);
     return CoreError::unauthenticated(QStringLiteral("PIN not recognized."));
   }
-  begin(*found);
+  begin(*found, throttle_);
   return *session_;
 }
 
@@ -118,38 +128,41 @@ Result<SessionInfo> SessionCore::login(const LoginInput& request) {
     if (!request.pin || request.pin->size() < 4)
       return CoreError::validation(QStringLiteral("pin"), QStringLiteral("must be at least 4 digits"));
     const qint64 now = SimClock::nowMs();
-    if (const quint32 wait = throttle_.waitSeconds(now))
-      return CoreError::server(429, QStringLiteral("PIN_THROTTLED"), QString::number(wait));
+    if (const quint32 wait = throttle_.waitSeconds(now)) return throttled(throttle_, wait);
     const QString name = request.displayName.value_or(QString());
-    for (const StaffMember& member : data_.staff) {
+    for (const StaffMember& member : branch_.staff()) {
       if (member.displayName == name && data_.matches(member.pin, *request.pin)) {
-        begin(member);
+        begin(member, throttle_);
         return *session_;
       }
     }
-    if (const quint32 wait = throttle_.recordFailure(now))
-      return CoreError::server(429, QStringLiteral("PIN_THROTTLED"), QString::number(wait));
+    if (const quint32 wait = throttle_.recordFailure(now)) return throttled(throttle_, wait);
     return CoreError::unauthenticated(QStringLiteral("wrong pin"));
   }
-  // A manager's e-mail sign-in reaches the service.
+  // A manager's e-mail sign-in reaches the service. Wrong passwords are throttled like PINs, whichever
+  // address they were tried for.
   if (World::offline()) return CoreError::offline(QStringLiteral("could not reach the service"));
+  const qint64 now = SimClock::nowMs();
+  if (const quint32 wait = emailThrottle_.waitSeconds(now)) return throttled(emailThrottle_, wait);
   const QString email = request.email.value_or(QString()).trimmed();
   const QString password = request.password.value_or(QString());
   if (email.isEmpty()) return CoreError::validation(QStringLiteral("email"), QStringLiteral("is required"));
-  for (const StaffMember& member : data_.staff) {
+  for (const StaffMember& member : branch_.staff()) {
     if (member.email.compare(email, Qt::CaseInsensitive) != 0 || !member.password) continue;
     if (!data_.matches(*member.password, password)) break;
     if (member.role != QLatin1String("manager"))
       return CoreError::forbidden(QStringLiteral("DEVICE_SETUP"),
                                   QStringLiteral("Only a manager can set up this device."));
-    begin(member);
+    begin(member, emailThrottle_);
     return *session_;
   }
+  if (const quint32 wait = emailThrottle_.recordFailure(now)) return throttled(emailThrottle_, wait);
   return CoreError::unauthenticated(QStringLiteral("wrong e-mail or password"));
 }
 
 void SessionCore::logout() {
   session_.reset();
+  permissions_.reset();
   ownTillOpen_ = false;
   std::lock_guard guard(cacheLock);
   cachedSessions().remove(config_.dbPath);
@@ -168,6 +181,7 @@ std::optional<SessionInfo> SessionCore::restoreCached() {
     auto it = cachedSessions().constFind(config_.dbPath);
     if (it != cachedSessions().constEnd()) session_ = *it;
   }
+  if (session_ && !permissions_) permissions_ = branch_.permissionsOf(session_->role);
   return current();
 }
 
@@ -176,7 +190,7 @@ quint32 SessionCore::pinWaitSeconds() const {
 }
 
 const RolePermissions* SessionCore::permissions() const {
-  return session_ ? data_.permissionsOf(session_->role) : nullptr;
+  return session_ && permissions_ ? &*permissions_ : nullptr;
 }
 
 Route SessionCore::route() const {
@@ -228,11 +242,11 @@ QString SessionCore::formatMoney(qint64 amountMinor, const QString& currency, bo
 }
 
 QString SessionCore::formatStamp(const QString& stamp) const {
-  return format::stamp(stamp, data_.branch.utcOffsetMinutes, locale_);
+  return format::stamp(stamp, branchInfo_.utcOffsetMinutes, locale_);
 }
 
 QString SessionCore::formatTime(const QString& stamp, format::TimeStyle style) const {
-  return format::time(stamp, style, data_.branch.utcOffsetMinutes, locale_);
+  return format::time(stamp, style, branchInfo_.utcOffsetMinutes, locale_);
 }
 
 QString SessionCore::formatElapsed(qint64 seconds) const {

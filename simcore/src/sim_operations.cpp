@@ -1,9 +1,7 @@
 #include "sim_operations.h"
 
-#include <atomic>
-
 #include "core_bridge/generated/api/all.h"
-#include "simcore/demo_data.h"
+#include "sim_instance.h"
 #include "simcore/device_sync.h"
 #include "simcore/feeds.h"
 #include "simcore/runtime.h"
@@ -11,38 +9,33 @@
 
 namespace simcore {
 
-namespace {
+SimInstance::SimInstance(InstanceConfig config, std::shared_ptr<Site> site)
+    : site_(std::move(site)), session(std::move(config), site_->store()) {
+  site_->deviceSync().with([this](DeviceSync& sync) {
+    sync.setSignedInRole(
+        [this] {
+          const std::optional<SessionInfo> current = session.current();
+          return current ? current->role : QString();
+        },
+        this);
+  });
+}
 
-// A core instance of simcore: its session side. Its feeds close with it. The newest instance tells
-// the device side who is signed in (branch changes need a manager).
-class SimInstance final : public Instance {
- public:
-  explicit SimInstance(InstanceConfig config) : session(std::move(config)) {
-    DeviceSync::instance().with([this](DeviceSync& sync) {
-      sync.setSignedInRole([this] {
-        const std::optional<SessionInfo> current = session.current();
-        return current ? current->role : QString();
-      });
-    });
-    roleSource = this;
-  }
-  ~SimInstance() override {
-    Feeds::instance().dropInstance(this);
-    if (roleSource == this) {
-      DeviceSync::instance().with([](DeviceSync& sync) { sync.setSignedInRole({}); });
-      roleSource = nullptr;
-    }
-  }
-  SessionCore session;
+SimInstance::~SimInstance() {
+  Feeds::instance().dropInstance(this);
+  site_->deviceSync().with([this](DeviceSync& sync) { sync.dropSignedInRole(this); });
+}
 
- private:
-  static inline std::atomic<SimInstance*> roleSource{nullptr};
-};
-
-SessionCore& sessionOf(Instance& instance) {
+SimInstance& simInstance(Instance& instance) {
   auto* sim = dynamic_cast<SimInstance*>(&instance);
   if (sim == nullptr) throw KavroError::internal(QStringLiteral("not an instance made by newInstance"));
-  return sim->session;
+  return *sim;
+}
+
+namespace {
+
+SessionCore& sessionOf(Instance& instance) {
+  return simInstance(instance).session;
 }
 
 [[noreturn]] void raise(const CoreError& e) {
@@ -98,8 +91,11 @@ SessionSnapshot signedIn(const Result<SessionInfo>& result) {
 std::unique_ptr<Instance> SimOperations::newInstance(const KavroConfig& config) {
   if (config.dbPath().trimmed().isEmpty())
     throw KavroError::validation(QStringLiteral("db_path"), QStringLiteral("is required"));
+  // Opening the database on the worker thread (newInstance is asynchronous); one it cannot use is
+  // refused here with KavroError.internal and left as it is.
   return std::make_unique<SimInstance>(InstanceConfig{config.baseUrl(), config.environment(), config.dbPath(),
-                                                      config.locale(), config.appVersion()});
+                                                      config.locale(), config.appVersion()},
+                                       Site::open(config.dbPath()));
 }
 
 void SimOperations::startRealtime(Instance& instance, qint64 messagesPort, qint64 alertsPort) {
@@ -168,8 +164,7 @@ std::optional<TillView> SimOperations::refreshTill(Instance& instance) {
 }
 
 std::optional<QString> SimOperations::kitchenRoutingMode(Instance& instance) {
-  (void)sessionOf(instance);
-  const QString& mode = DemoData::get().branch.kitchenRoutingMode;
+  const QString& mode = sessionOf(instance).branch().kitchenRoutingMode;
   if (mode.isEmpty()) return std::nullopt;
   return mode;
 }

@@ -3,6 +3,7 @@
 // started against simcore, and the delivery of simcore's replies.
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
 
 #include <memory>
 #include <optional>
@@ -39,7 +40,7 @@ class SimcoreCore {
     auto task = KavroCore::start(
         bridge_, [] { return std::make_shared<ProcessImage>(); },
         KavroConfig(QStringLiteral("https://demo.example"), QStringLiteral("prod"),
-                    QStringLiteral("/tmp/kavro-app-state-test.db"), QStringLiteral("en"), std::nullopt));
+                    dir_.filePath(QStringLiteral("kavro.db")), QStringLiteral("en"), std::nullopt));
     deliver();
     core_.emplace(takeResult(task));
   }
@@ -54,6 +55,7 @@ class SimcoreCore {
   KavroBridge& bridge() { return *core_->bridge(); }
 
  private:
+  QTemporaryDir dir_;  // the core's database, one per test
   ShutdownWatcher watcher_;  // not the process one: firing it would stop simcore's worker
   CoreBridge bridge_{watcher_};
   std::optional<KavroCore> core_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -15,7 +16,6 @@
 #include "core_bridge/kavro_core.h"
 #include "core_bridge/kavro_error_message.h"
 #include "core_bridge/native_library.h"
-#include "simcore/device_sync.h"
 #include "simcore/runtime.h"
 #include "simcore/sim_clock.h"
 #include "simcore/test_control.h"
@@ -36,7 +36,7 @@ T await(QCoro::Task<T>& task) {
   return test::takeResult(task);
 }
 
-KavroConfig config(const QString& db = QStringLiteral("/tmp/kavro-core-test.db")) {
+KavroConfig config(const QString& db) {
   return KavroConfig(QStringLiteral("https://demo.example"), QStringLiteral("prod"), db, QStringLiteral("en"),
                      std::nullopt);
 }
@@ -61,7 +61,7 @@ class StartedCore : public testing::Test {
           ++imagesMade;
           return std::make_shared<ProcessImage>();
         },
-        config());
+        config(dbPath()));
     core.emplace(await(task));
   }
   void TearDown() override {
@@ -69,7 +69,9 @@ class StartedCore : public testing::Test {
     simcore::TestControl::reset();
   }
   KavroBridge& b() { return *core->bridge(); }
+  QString dbPath() const { return dir.filePath(QStringLiteral("kavro.db")); }
 
+  QTemporaryDir dir;
   ShutdownWatcher watcher;
   CoreBridge bridge{watcher};
   int imagesMade = 0;
@@ -83,7 +85,7 @@ TEST_F(StartedCore, SecondStartMakesASecondInstanceWithoutStartingTheBridgeAgain
         ++imagesMade;
         return std::make_shared<ProcessImage>();
       },
-      config());
+      config(dbPath()));
   const KavroCore other = await(second);
   EXPECT_EQ(imagesMade, 1);
   EXPECT_NE(addressOf(*other.bridge()), addressOf(b()));
@@ -115,7 +117,7 @@ TEST(KavroBridgeImpl, BeforeStartUpEveryCallFailsNotInitialisedAndDispatchesNoth
   CoreBridge unstarted(watcher);
   KavroBridgeImpl impl(unstarted, std::make_shared<CoreHandle>(0x1000, 0, nullptr));
   EXPECT_THROW(impl.tr(QStringLiteral("err.generic")), BridgeNotInitialised);
-  EXPECT_THROW(KavroBridgeImpl::newInstance(unstarted, config()), BridgeNotInitialised);
+  EXPECT_THROW(KavroBridgeImpl::newInstance(unstarted, config(QStringLiteral(":memory:"))), BridgeNotInitialised);
   EXPECT_TRUE(fake.dispatches.isEmpty());
   EXPECT_TRUE(fake.retained.isEmpty());
 }
@@ -150,7 +152,6 @@ TEST_F(StartedCore, WrongPinsUntilThrottled) {
 }
 
 TEST_F(StartedCore, TheSignedInSessionDecidesWhoMayPickTheDevicesBranch) {
-  simcore::DeviceSync::instance().reset();
   auto before = b().listBranches();
   EXPECT_THROW(await(before), KavroError);
   auto teller = b().signIn(pinRequest(QStringLiteral("1111")));

@@ -4,9 +4,8 @@
 
 #include "core_bridge/call_executor.h"
 #include "core_bridge/generated/api/error.h"
-#include "core_bridge/stream_argument.h"
 #include "simcore/device_sync.h"
-#include "simcore/feeds.h"
+#include "simcore/store.h"
 #include "simcore/test_control.h"
 #include "simcore_fixture.h"
 
@@ -25,7 +24,8 @@ QStringList states(const Outbox& outbox) {
 }
 
 TEST(SimcoreOutbox, WaitsOfflineAndSyncsWhenOnline) {
-  Outbox outbox;
+  const std::unique_ptr<simcore::Store> store = simcore::Store::open(QStringLiteral(":memory:"));
+  Outbox outbox(*store);
   outbox.setOnline(false);
   outbox.enqueue(QStringLiteral("create_order"), QStringLiteral("t1"));
   outbox.enqueue(QStringLiteral("cash_movement"), QStringLiteral("t2"));
@@ -41,7 +41,8 @@ TEST(SimcoreOutbox, WaitsOfflineAndSyncsWhenOnline) {
 }
 
 TEST(SimcoreOutbox, ARefusedItemHoldsWhatFollowsUntilDiscardedOrRetried) {
-  Outbox outbox;
+  const std::unique_ptr<simcore::Store> store = simcore::Store::open(QStringLiteral(":memory:"));
+  Outbox outbox(*store);
   outbox.setOnline(false);
   const QString first = outbox.enqueue(QStringLiteral("open_till"), QStringLiteral("t1"));
   outbox.enqueue(QStringLiteral("create_order"), QStringLiteral("t2"));
@@ -73,7 +74,8 @@ TEST(SimcoreOutbox, ARefusedItemHoldsWhatFollowsUntilDiscardedOrRetried) {
 }
 
 TEST(SimcoreOutbox, AnUnansweredSendStaysForTheNextPass) {
-  Outbox outbox;
+  const std::unique_ptr<simcore::Store> store = simcore::Store::open(QStringLiteral(":memory:"));
+  Outbox outbox(*store);
   outbox.dropNext();
   outbox.enqueue(QStringLiteral("create_order"), QStringLiteral("t1"));
   ASSERT_EQ(outbox.list().size(), 1);
@@ -121,15 +123,9 @@ TEST(SimcoreLanLink, AdvertisesOnlyWhileRunningWithSomeoneSignedIn) {
 
 class SimcoreDeviceSync : public test::SimcoreFixture {
  protected:
-  void SetUp() override {
-    SimcoreFixture::SetUp();
-    DeviceSync::instance().reset();
-  }
-  void TearDown() override {
-    simcore::TestControl::reset();
-    DeviceSync::instance().setSignedInRole({});
-    DeviceSync::instance().reset();
-  }
+  void SetUp() override { SimcoreFixture::SetUp(); }
+  void TearDown() override { simcore::TestControl::reset(); }
+  DeviceSync& sync() { return site->deviceSync(); }
 
   template <typename T>
   KavroError failure(QCoro::Task<T>&& task) {
@@ -173,19 +169,13 @@ TEST_F(SimcoreDeviceSync, DeviceWritesReadBack) {
 }
 
 TEST_F(SimcoreDeviceSync, TableWatchersHearOfEachWrite) {
-  int owner = 0;  // stands for an instance
-  StreamArgument<QStringList> tables(&readStringList);
-  simcore::Feeds::instance().watchTables(&owner, tables.port());
-  QList<QStringList> seen;
-  Stream<QStringList> stream = tables.stream();
-  stream.listen([&](const QStringList& areas) { seen << areas; });
-
+  test::TableChanges changes;
   settled(core->setDeviceReceiptStub(false));
   core->setDeviceCode(QStringLiteral("T1"));
   settled(core->retryOutbox());
-  EXPECT_EQ(seen, (QList<QStringList>{
-                      {QStringLiteral("device")}, {QStringLiteral("device")}, {QStringLiteral("sync")}}));
-  simcore::Feeds::instance().dropInstance(&owner);
+  EXPECT_EQ(
+      changes.seen(),
+      (QList<QStringList>{{QStringLiteral("device")}, {QStringLiteral("device")}, {QStringLiteral("sync")}}));
 }
 
 TEST_F(SimcoreDeviceSync, RefusesSettingsTheDeviceCannotUse) {
@@ -212,11 +202,11 @@ TEST_F(SimcoreDeviceSync, ActivationByCode) {
 
 TEST_F(SimcoreDeviceSync, BranchPickNeedsASignedInManager) {
   EXPECT_EQ(failure(core->listBranches()).tag(), KavroError::Tag::unauthenticated);
-  DeviceSync::instance().setSignedInRole([] { return QStringLiteral("teller"); });
+  sync().setSignedInRole([] { return QStringLiteral("teller"); });
   EXPECT_EQ(failure(core->setDeviceBranch(QStringLiteral("br-harbour"), QStringLiteral("Harbour"))).tag(),
             KavroError::Tag::forbidden);
 
-  DeviceSync::instance().setSignedInRole([] { return QStringLiteral("manager"); });
+  sync().setSignedInRole([] { return QStringLiteral("manager"); });
   const QList<BranchView> branches = settled(core->listBranches());
   ASSERT_EQ(branches.size(), 2);
   settled(core->setDeviceBranch(branches.at(1).branchId(), branches.at(1).name()));
@@ -228,7 +218,7 @@ TEST_F(SimcoreDeviceSync, BranchPickNeedsASignedInManager) {
 TEST_F(SimcoreDeviceSync, ReconfigurationWaitsForTheOutboxThenCancelsBackToItsBranch) {
   settled(core->activateDevice(QStringLiteral("DEMO-1234")));
   simcore::TestControl::setOffline(true);
-  DeviceSync::instance().with([](DeviceSync& s) {
+  sync().with([](DeviceSync& s) {
     s.outbox().setOnline(false);
     s.outbox().enqueue(QStringLiteral("create_order"), DeviceSync::nowStamp());
   });
@@ -257,7 +247,7 @@ TEST_F(SimcoreDeviceSync, LanLinkThroughTheOperations) {
   settled(core->lanStart());
   EXPECT_TRUE(core->lanActive());
   EXPECT_EQ(core->lanAdvert(), std::nullopt);  // nobody signed in
-  DeviceSync::instance().setSignedInRole([] { return QStringLiteral("waiter"); });
+  sync().setSignedInRole([] { return QStringLiteral("waiter"); });
   const auto advert = core->lanAdvert();
   ASSERT_TRUE(advert.has_value());
   EXPECT_EQ(advert->branchId(), QStringLiteral("br-downtown"));
@@ -277,7 +267,7 @@ TEST_F(SimcoreDeviceSync, LanLinkThroughTheOperations) {
 
 TEST_F(SimcoreDeviceSync, OutboxMovesToSyncedWhenOnlineAndRefusalsAreLogged) {
   simcore::TestControl::setOffline(true);
-  DeviceSync::instance().with([](DeviceSync& s) {
+  sync().with([](DeviceSync& s) {
     s.outbox().setOnline(false);
     s.outbox().enqueue(QStringLiteral("open_till"), DeviceSync::nowStamp());
     s.outbox().enqueue(QStringLiteral("create_order"), DeviceSync::nowStamp());
@@ -291,8 +281,7 @@ TEST_F(SimcoreDeviceSync, OutboxMovesToSyncedWhenOnlineAndRefusalsAreLogged) {
   EXPECT_EQ(settled(core->pendingOutboxCount()), 2u);
   EXPECT_EQ(settled(core->listOutbox()).size(), 2);
 
-  DeviceSync::instance().with(
-      [](DeviceSync& s) { s.outbox().refuseNext(QStringLiteral("till already open")); });
+  sync().with([](DeviceSync& s) { s.outbox().refuseNext(QStringLiteral("till already open")); });
   simcore::TestControl::setOffline(false);
   EXPECT_TRUE(settled(core->refreshConnectivity()));
   const QList<OutboxItemView> items = settled(core->listOutbox());

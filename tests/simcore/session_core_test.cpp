@@ -6,6 +6,7 @@
 
 #include "simcore/session_core.h"
 #include "simcore/sim_clock.h"
+#include "simcore/store.h"
 #include "simcore/test_control.h"
 
 namespace simcore {
@@ -26,7 +27,12 @@ class SessionCoreTest : public testing::Test {
   }
   static const CoreError& errorOf(const Result<SessionInfo>& r) { return std::get<CoreError>(r); }
 
-  SessionCore core{InstanceConfig{"https://demo", "demo", "/tmp/kavro-test.db", "en", std::nullopt}};
+  // The database path is only the session cache's key here; the store is in memory.
+  static InstanceConfig config(const char* dbPath) {
+    return {"https://demo", "demo", dbPath, "en", std::nullopt};
+  }
+  const std::unique_ptr<Store> store = Store::open(QStringLiteral(":memory:"));
+  SessionCore core{config("/tmp/kavro-test.db"), *store};
 };
 
 struct RoleCase {
@@ -131,15 +137,45 @@ TEST_F(SessionCoreTest, ManagerEmailSignInNeedsTheServiceAndTheRightPassword) {
   EXPECT_EQ(std::get<SessionInfo>(core.login(email)).role, QLatin1String("manager"));
 }
 
+TEST_F(SessionCoreTest, WrongPasswordsAreThrottledLikePinsWhicheverAddressTheyTry) {
+  LoginInput email;
+  email.mode = LoginInput::Mode::Email;
+  email.email = QStringLiteral("manager@demo.kavro");
+  email.password = QStringLiteral("guess");
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(errorOf(core.login(email)).kind, CoreError::Kind::Unauthenticated);
+  email.email = QStringLiteral("nobody@demo.kavro");
+  EXPECT_EQ(errorOf(core.login(email)).kind, CoreError::Kind::Unauthenticated);
+  const CoreError throttled =
+      CoreError::server(429, "LOGIN_THROTTLED", "Too many wrong passwords. Try again in 30 s.");
+  EXPECT_EQ(errorOf(core.login(email)), throttled);
+  email.email = QStringLiteral("manager@demo.kavro");
+  email.password = QStringLiteral("demo-manager-pass");
+  EXPECT_EQ(errorOf(core.login(email)), throttled) << "even the right password waits";
+  EXPECT_EQ(core.pinWaitSeconds(), 0u) << "PINs are counted apart";
+  SimClock::advance(30s);
+  EXPECT_EQ(std::get<SessionInfo>(core.login(email)).role, QLatin1String("manager"));
+  email.password = QStringLiteral("guess");
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(errorOf(core.login(email)).kind, CoreError::Kind::Unauthenticated)
+        << "the right password cleared the count";
+}
+
+TEST_F(SessionCoreTest, AnotherInstanceOnTheSameDatabaseGetsNoFreshGuesses) {
+  for (int i = 0; i < 5; ++i) core.signIn(pin("0000"));
+  SessionCore next{config("/tmp/kavro-test.db"), *store};
+  EXPECT_EQ(next.pinWaitSeconds(), 30u);
+  EXPECT_EQ(errorOf(next.signIn(pin("1111"))), CoreError::server(429, "PIN_THROTTLED", "30"));
+}
+
 TEST_F(SessionCoreTest, SessionIsCachedForTheNextInstanceOnTheSameDatabase) {
   core.signIn(pin("1111"));
-  SessionCore next{InstanceConfig{"https://demo", "demo", "/tmp/kavro-test.db", "en", std::nullopt}};
-  SessionCore elsewhere{InstanceConfig{"https://demo", "demo", "/tmp/other.db", "en", std::nullopt}};
+  SessionCore next{config("/tmp/kavro-test.db"), *store};
+  SessionCore elsewhere{config("/tmp/other.db"), *store};
   EXPECT_FALSE(next.current());
   EXPECT_EQ(next.restoreCached(), core.current());
   EXPECT_FALSE(elsewhere.restoreCached());
   core.logout();
-  SessionCore afterLogout{InstanceConfig{"https://demo", "demo", "/tmp/kavro-test.db", "en", std::nullopt}};
+  SessionCore afterLogout{config("/tmp/kavro-test.db"), *store};
   EXPECT_FALSE(afterLogout.restoreCached());
 }
 
@@ -165,10 +201,14 @@ TEST(DemoData, PinsAreStoredOnlyAsSaltedHashes) {
   for (const char* secret : {"\"1111\"", "\"2222\"", "\"9999\"", "\"5555\"", "demo-manager-pass"})
     EXPECT_FALSE(text.contains(secret)) << secret;
   const DemoData& data = DemoData::get();
-  ASSERT_EQ(data.staff.size(), 4);
-  EXPECT_NE(data.staff[0].pin.salt, data.staff[1].pin.salt);
-  EXPECT_TRUE(data.matches(data.staff[0].pin, "1111"));
-  EXPECT_FALSE(data.matches(data.staff[0].pin, "1112"));
+  const std::unique_ptr<Store> store = Store::open(QStringLiteral(":memory:"));
+  const QList<StaffMember> staff = BranchArea(*store).staff();
+  ASSERT_EQ(staff.size(), 4);
+  EXPECT_NE(staff[0].pin.salt, staff[1].pin.salt);
+  EXPECT_TRUE(data.matches(staff[0].pin, "1111"));
+  EXPECT_FALSE(data.matches(staff[0].pin, "1112"));
+  EXPECT_TRUE(staff[2].password && data.matches(*staff[2].password, "demo-manager-pass"));
+  EXPECT_FALSE(staff[0].password);
 }
 
 }  // namespace

@@ -1,33 +1,65 @@
 #pragma once
-// A facade over simcore through its real entry points, with a fresh core instance per test.
+// A facade over simcore through its real entry points, with a fresh core instance per test on a
+// database of its own in a temporary folder.
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
 
 #include <memory>
+#include <optional>
 
 #include "core_bridge/core_bridge.h"
-#include "core_bridge/core_handle.h"
 #include "core_bridge/fake_core.h"
+#include "core_bridge/generated/api/bridge.h"
 #include "core_bridge/generated/kavro_bridge_impl.h"
+#include "core_bridge/call_executor.h"
+#include "core_bridge/stream_argument.h"
+#include "simcore/feeds.h"
 #include "simcore/runtime.h"
+#include "simcore/site.h"
 
 namespace kavro::test {
+
+// Every list of changed areas simcore announces to table watchers while this lives (once delivered).
+class TableChanges {
+ public:
+  TableChanges() {
+    simcore::Feeds::instance().watchTables(this, tables_.port());
+    stream_.emplace(tables_.stream());  // only once the port has gone to the core
+    stream_->listen([this](const QStringList& areas) { seen_ << areas; });
+  }
+  ~TableChanges() { simcore::Feeds::instance().dropInstance(this); }
+  TableChanges(const TableChanges&) = delete;
+  TableChanges& operator=(const TableChanges&) = delete;
+  const QList<QStringList>& seen() const { return seen_; }
+
+ private:
+  StreamArgument<QStringList> tables_{&readStringList};
+  std::optional<Stream<QStringList>> stream_;
+  QList<QStringList> seen_;
+};
 
 class SimcoreFixture : public ::testing::Test {
  protected:
   ShutdownWatcher watcher;  // not the process one: firing it would stop simcore's worker
   CoreBridge bridge{watcher};
-  std::unique_ptr<KavroBridgeImpl> core;
+  QTemporaryDir dir;
+  std::shared_ptr<KavroBridge> core;
+  std::shared_ptr<simcore::Site> site;  // the one the instance opened
+
+  QString dbPath() const { return dir.filePath(QStringLiteral("kavro.db")); }
+  static KavroConfig configFor(const QString& dbPath) {
+    return KavroConfig(QStringLiteral("https://demo.example"), QStringLiteral("prod"), dbPath,
+                       QStringLiteral("en"), std::nullopt);
+  }
 
   void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
     bridge.init(std::make_shared<ProcessImage>());
-    simcore::Instance* instance =
-        simcore::Runtime::instance().adoptInstance(std::make_unique<simcore::Instance>());
-    auto handle = std::make_shared<CoreHandle>(reinterpret_cast<quintptr>(instance), 0,
-                                               bridge.callLayer().wire().releaseInstance());
-    core = std::make_unique<KavroBridgeImpl>(bridge, std::move(handle));
+    core = settled(KavroBridgeImpl::newInstance(bridge, configFor(dbPath())));
+    site = simcore::Site::open(dbPath());
   }
 
   template <typename T>

@@ -1,6 +1,8 @@
 #pragma once
-// This device's settings as simcore keeps them: branch, device code, printer, paper, receipt options,
-// LAN hub, and the set-up by activation code or by a manager's branch pick.
+// This device's settings as simcore keeps them in the store: branch, device code, printer, paper,
+// receipt options, LAN hub, and the set-up by activation code or by a manager's branch pick, from
+// the branch list and activation codes the database holds. Every setter is one write announcing
+// "device".
 
 #include <QList>
 #include <QString>
@@ -12,60 +14,44 @@
 
 namespace simcore {
 
-struct ActivationCode {
-  QString code;
-  QString branchId;
-  QString branchName;
-};
+class Store;
 
 class SIMCORE_EXPORT DeviceStore {
  public:
-  DeviceStore(QList<ActivationCode> codes, QList<kavro::BranchView> branches);
-  // The demo codes and branches compiled into simcore.
-  static DeviceStore fromDemoData();
+  explicit DeviceStore(Store& store) : m_store(store) {}
 
   kavro::DeviceConfigView config() const;
-  const QString& deviceCode() const { return m_deviceCode; }
-  bool isBound() const { return m_branchId && !m_branchId->isEmpty(); }
-  const std::optional<QString>& branchId() const { return m_branchId; }
-  bool reconfiguring() const { return m_reconfiguring; }
+  QString deviceCode() const;
+  bool isBound() const;
+  std::optional<QString> branchId() const;
+  bool reconfiguring() const;
 
-  void setDeviceCode(const QString& code) { m_deviceCode = code; }
+  void setDeviceCode(const QString& code);
   // The setters refuse what the device could not use (KavroError.validation naming the field).
   void setPrinter(std::optional<QString> host, std::optional<quint16> port, std::optional<QString> brand);
   void setPrinterBt(std::optional<QString> address, std::optional<QString> name);
   void setPaper(std::optional<quint32> dots);
   void setTransport(const QString& transport);
-  void setReceiptStub(bool on) { m_receiptStub = on; }
-  void setReceiptGetKavro(bool on) { m_receiptGetKavro = on; }
+  void setReceiptStub(bool on);
+  void setReceiptGetKavro(bool on);
   void setLanHub(std::optional<QString> hub);
 
   // Binds the device to the code's branch; a code not known fails with "activation code not valid".
   kavro::BranchView activate(const QString& code);
-  const QList<kavro::BranchView>& branches() const { return m_branches; }
+  QList<kavro::BranchView> branches() const;
   // Binds the device to a listed branch (or back to its own one after a cancelled reconfiguration)
   // and ends any reconfiguration.
   void setBranch(const QString& branchId, std::optional<QString> branchName);
-  void startReconfigure() { m_reconfiguring = true; }
+  void startReconfigure();
 
  private:
-  QList<ActivationCode> m_codes;
-  QList<kavro::BranchView> m_branches;
+  // Binds the device to a branch and ends any reconfiguration, as one write.
+  void bindTo(const QString& branchId, const std::optional<QString>& branchName);
+  // One column of the device row set to a value (or NULL), as one write.
+  template <typename T>
+  void set(const char* column, const T& value);
 
-  std::optional<QString> m_branchId;
-  std::optional<QString> m_branchName;
-  QString m_deviceCode;
-  std::optional<QString> m_printerHost;
-  std::optional<quint16> m_printerPort;
-  std::optional<QString> m_printerBrand;
-  std::optional<QString> m_printerTransport;
-  std::optional<QString> m_printerBtAddress;
-  std::optional<QString> m_printerBtName;
-  std::optional<quint32> m_paperDots;
-  bool m_reconfiguring = false;
-  std::optional<QString> m_lanHub;
-  bool m_receiptStub = true;
-  bool m_receiptGetKavro = false;
+  Store& m_store;
 };
 
 }  // namespace simcore

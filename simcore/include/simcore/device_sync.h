@@ -1,6 +1,7 @@
 #pragma once
-// simcore's device, LAN and sync side: the device settings, the LAN link, the outbox and the recent
-// log, behind the operations of those areas. One per process, like the runtime.
+// simcore's device, LAN and sync side: the device settings, the outbox and the recent log (kept in the
+// store), and the LAN link (alive only while the core runs), behind the operations of those areas.
+// One per database (see Site).
 
 #include <QString>
 
@@ -11,15 +12,13 @@
 #include "simcore/export.h"
 #include "simcore/lan_link.h"
 #include "simcore/outbox.h"
+#include "simcore/store.h"
 
 namespace simcore {
 
 class SIMCORE_EXPORT DeviceSync {
  public:
-  static DeviceSync& instance();
-
-  // Back to a fresh, unbound device with the demo codes: online, empty outbox and log.
-  void reset();
+  explicit DeviceSync(Store& store);
 
   // Runs `body` with the state, one caller at a time.
   template <typename F>
@@ -28,6 +27,7 @@ class SIMCORE_EXPORT DeviceSync {
     return body(*this);
   }
 
+  Store& store() { return m_store; }
   DeviceStore& device() { return m_device; }
   LanLink& lan() { return m_lan; }
   Outbox& outbox() { return m_outbox; }
@@ -35,7 +35,14 @@ class SIMCORE_EXPORT DeviceSync {
 
   // Who is signed in, asked by the operations that need a role: the signed-in user's role, empty
   // when nobody is. The session side installs it; until then nobody is signed in.
-  void setSignedInRole(std::function<QString()> role) { m_signedInRole = std::move(role); }
+  // `owner` (an instance) may later drop what it installed, unless another one has replaced it.
+  void setSignedInRole(std::function<QString()> role, const void* owner = nullptr) {
+    m_signedInRole = std::move(role);
+    m_roleOwner = owner;
+  }
+  void dropSignedInRole(const void* owner) {
+    if (m_roleOwner == owner) setSignedInRole({});
+  }
   QString signedInRole() const { return m_signedInRole ? m_signedInRole() : QString(); }
 
   // The current stamp in the core's format.
@@ -44,15 +51,14 @@ class SIMCORE_EXPORT DeviceSync {
   kavro::ReconfigureReadinessView readiness() const;
 
  private:
-  DeviceSync();
-  void wire();
-
-  std::mutex m_lock;
+  std::recursive_mutex m_lock;
+  Store& m_store;
   DeviceStore m_device;
   LanLink m_lan;
   Outbox m_outbox;
   RecentLogs m_logs;
   std::function<QString()> m_signedInRole;
+  const void* m_roleOwner = nullptr;
 };
 
 }  // namespace simcore

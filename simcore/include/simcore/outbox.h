@@ -1,6 +1,6 @@
 #pragma once
 // The writes that still have to reach the cloud service, sent in order while simcore is online, and
-// the recent warnings log.
+// the recent warnings log; both kept in the store. A change of the outbox announces "sync".
 
 #include <QList>
 #include <QString>
@@ -13,10 +13,13 @@
 
 namespace simcore {
 
+class Store;
+
 class SIMCORE_EXPORT Outbox {
  public:
   enum class State { pending, inflight, failed, dead };
   struct Item {
+    qint64 seq = 0;
     QString itemId;
     QString kind;
     State state = State::pending;
@@ -24,7 +27,10 @@ class SIMCORE_EXPORT Outbox {
     std::optional<QString> lastError;
     QString queuedAt;
     bool held = false;
+    friend bool operator==(const Item&, const Item&) = default;
   };
+
+  explicit Outbox(Store& store) : m_store(store) {}
 
   // Adds a write; sent at once while online.
   QString enqueue(const QString& kind, const QString& queuedAt);
@@ -50,17 +56,16 @@ class SIMCORE_EXPORT Outbox {
   quint32 waitingCount() const;  // neither refused nor held
   quint32 refusedCount() const;
   quint32 heldCount() const;
-  quint64 syncedCount() const { return m_synced; }
+  quint64 syncedCount() const;
 
   QList<kavro::OutboxItemView> list() const;
   kavro::SyncStatusView status() const;
 
  private:
-  void releaseHeld();
+  QList<Item> items() const;
+  quint32 count(const char* where) const;
 
-  QList<Item> m_items;
-  quint64 m_nextId = 1;
-  quint64 m_synced = 0;
+  Store& m_store;
   bool m_online = true;
   std::optional<QString> m_refuseNext;
   bool m_dropNext = false;
@@ -71,12 +76,13 @@ class SIMCORE_EXPORT Outbox {
 class SIMCORE_EXPORT RecentLogs {
  public:
   static constexpr qsizetype kLimit = 100;
+  explicit RecentLogs(Store& store) : m_store(store) {}
   void add(const QString& at, const QString& level, const QString& message);
-  void clear() { m_entries.clear(); }
-  const QList<kavro::DiagLogView>& entries() const { return m_entries; }
+  void clear();
+  QList<kavro::DiagLogView> entries() const;
 
  private:
-  QList<kavro::DiagLogView> m_entries;
+  Store& m_store;
 };
 
 }  // namespace simcore

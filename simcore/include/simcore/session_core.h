@@ -1,13 +1,15 @@
 #pragma once
 // One core instance's session side: PIN and e-mail sign-in with throttling, the session and its
 // cache, the route, permissions by role, the language and its texts, and formatting in that
-// language. Plain C++ over the demo data; the operation handlers turn its answers into replies.
+// language. Plain C++ over the demo data and the store (which keeps the throttling); the operation
+// handlers turn its answers into replies. The session itself stays in memory.
 
 #include <QString>
 
 #include <optional>
 #include <variant>
 
+#include "simcore/branch_area.h"
 #include "simcore/core_error.h"
 #include "simcore/demo_data.h"
 #include "simcore/export.h"
@@ -54,7 +56,7 @@ using Result = std::variant<T, CoreError>;
 
 class SIMCORE_EXPORT SessionCore {
  public:
-  explicit SessionCore(InstanceConfig config, const DemoData& data = DemoData::get());
+  SessionCore(InstanceConfig config, Store& store, const DemoData& data = DemoData::get());
 
   // A teller's PIN sign-in.
   Result<SessionInfo> signIn(const LoginInput& request);
@@ -62,6 +64,7 @@ class SIMCORE_EXPORT SessionCore {
   Result<SessionInfo> login(const LoginInput& request);
   void logout();
   std::optional<SessionInfo> current() const;
+  const BranchInfo& branch() const { return branchInfo_; }
   // Puts the session cached for this database in place when none is, and answers the current one.
   std::optional<SessionInfo> restoreCached();
   quint32 pinWaitSeconds() const;
@@ -95,13 +98,19 @@ class SIMCORE_EXPORT SessionCore {
  private:
   SessionInfo sessionOf(const StaffMember& member) const;
   const RolePermissions* permissions() const;
-  void begin(const StaffMember& member);
+  void begin(const StaffMember& member, PinThrottle& channel);
+  // The error for a throttled attempt on `channel`.
+  CoreError throttled(const PinThrottle& channel, quint32 waitSeconds) const;
 
   const DemoData& data_;
+  BranchArea branch_;
+  BranchInfo branchInfo_;  // read when the instance starts
   InstanceConfig config_;
   QString locale_;
-  PinThrottle throttle_;
+  PinThrottle throttle_;       // PINs
+  PinThrottle emailThrottle_;  // the e-mail sign-in's passwords
   std::optional<SessionInfo> session_;
+  std::optional<RolePermissions> permissions_;  // of the signed-in person's role
   bool deviceConfigured_;
   bool ownTillOpen_ = false;
 };

@@ -1,0 +1,134 @@
+#pragma once
+// simcore's branch database: one SQLite file at the configured path, brought to the current schema by
+// versioned migrations (PRAGMA user_version) and filled from the demo data when new.
+//
+// An area of the core (device, outbox, cart, till, ...) is a class over the store:
+//
+//   class TillArea {
+//    public:
+//     explicit TillArea(Store& store) : store_(store) {}
+//     qint64 cashSales(const QString& tillId) const {           // a read: plain statements
+//       SQLite::Statement q(store_.db(), "SELECT ... WHERE till_id = ?");
+//       q.bind(1, tillId.toStdString());
+//       ...
+//     }
+//     void addMovement(...) {                                    // a write: one transaction
+//       store_.write({QStringLiteral("till")}, [&](SQLite::Database& db) { ... });
+//     }
+//    private:
+//     Store& store_;
+//   };
+//
+// A write runs in one transaction (BEGIN IMMEDIATE ... COMMIT). Writes nest: an inner write joins the
+// outer one, so one operation is one transaction however many areas it touches. Once the outermost
+// write has committed, table watchers hear the names of the areas it changed. A write that throws
+// rolls everything back and announces nothing.
+//
+// Values go into statements only as bound parameters. Money is an integer count of minor units.
+// The connection is used by one handler at a time (the runtime's lock), on simcore's worker thread
+// for every asynchronous operation.
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <type_traits>
+#include <unordered_map>
+
+#include "simcore/export.h"
+
+namespace simcore {
+
+class SIMCORE_EXPORT Store {
+ public:
+  // The schema version this build writes; a file with a higher one is refused.
+  static int currentVersion();
+
+  // Opens (or creates) the database at `path`, or an in-memory one for ":memory:", and brings it to
+  // `version` (the current one unless a test asks for an older one). A file that is not a database
+  // of ours, is damaged, or comes from a newer version is refused with KavroError.internal and left
+  // exactly as it was.
+  static std::unique_ptr<Store> open(const QString& path, int version = currentVersion());
+
+  ~Store();
+  Store(const Store&) = delete;
+  Store& operator=(const Store&) = delete;
+
+  const QString& path() const { return path_; }
+  int version() const;
+
+  // For reads, and for statements inside a write.
+  SQLite::Database& db() { return *db_; }
+  // A statement compiled once and kept, reset with no bindings: for the reads and writes that run
+  // on every call. Use it up (or reset it) before running anything that may need the same statement
+  // again, and reset it once read: an unfinished statement keeps its read snapshot.
+  SQLite::Statement& prepared(const char* sql);
+
+  // Runs `body(db)` as one transaction (or inside the one already open) and, after the outermost
+  // commit, tells table watchers `tables` plus whatever markChanged added. A database failure comes
+  // out as KavroError.internal; any other exception passes through; either way nothing is kept.
+  template <typename F>
+  decltype(auto) write(const QStringList& tables, F&& body) {
+    std::lock_guard guard(writeLock_);
+    begin(tables);
+    try {
+      if constexpr (std::is_void_v<std::invoke_result_t<F, SQLite::Database&>>) {
+        body(*db_);
+        end();
+      } else {
+        decltype(auto) result = body(*db_);
+        end();
+        return result;
+      }
+    } catch (...) {
+      fail();
+      throw;
+    }
+  }
+  // Adds an area's name to what the current write announces (no-op outside a write).
+  void markChanged(const QString& table);
+  bool inWrite() const { return depth_ > 0; }
+
+ private:
+  Store(QString path, std::unique_ptr<SQLite::Database> db);
+  void begin(const QStringList& tables);
+  void end();
+  void fail();
+
+  QString path_;
+  std::unique_ptr<SQLite::Database> db_;
+  std::unordered_map<std::string, std::unique_ptr<SQLite::Statement>> prepared_;  // before db_ goes
+  std::recursive_mutex writeLock_;
+  int depth_ = 0;
+  QStringList pending_;
+};
+
+// Text helpers for statements: bound values and read columns as QString, and optional ones as NULL.
+namespace sql {
+SIMCORE_EXPORT std::string text(const QString& value);
+SIMCORE_EXPORT QString text(const SQLite::Column& column);
+SIMCORE_EXPORT std::optional<QString> optText(const SQLite::Column& column);
+template <typename T>
+std::optional<T> opt(const SQLite::Column& column) {
+  if (column.isNull()) return std::nullopt;
+  return static_cast<T>(column.getInt64());
+}
+SIMCORE_EXPORT void bind(SQLite::Statement& q, int index, const QString& value);
+SIMCORE_EXPORT void bind(SQLite::Statement& q, int index, const std::optional<QString>& value);
+template <typename T>
+void bind(SQLite::Statement& q, int index, const std::optional<T>& value) {
+  if (value)
+    q.bind(index, static_cast<int64_t>(*value));
+  else
+    q.bind(index);
+}
+}  // namespace sql
+
+}  // namespace simcore

@@ -1,0 +1,670 @@
+#include "migrations.h"
+
+namespace simcore {
+
+namespace {
+
+// Version 1: the branch, its people, this device and what the core keeps for itself (sign-in
+// throttling, the outbox, the log).
+constexpr const char* kFoundation = R"sql(
+CREATE TABLE branch (
+  id                        TEXT PRIMARY KEY,
+  name                      TEXT NOT NULL,
+  currency                  TEXT NOT NULL,
+  tax_rate                  REAL NOT NULL,
+  tax_inclusive             INTEGER NOT NULL,
+  require_table_for_orders  INTEGER NOT NULL DEFAULT 0,
+  kitchen_routing_mode      TEXT,
+  utc_offset_minutes        INTEGER NOT NULL DEFAULT 0,
+  service_charge_rate       REAL NOT NULL DEFAULT 0
+);
+CREATE TABLE branch_list (
+  id    TEXT PRIMARY KEY,
+  name  TEXT NOT NULL
+);
+CREATE TABLE activation_codes (
+  code       TEXT PRIMARY KEY COLLATE NOCASE,
+  branch_id  TEXT NOT NULL REFERENCES branch_list(id)
+);
+CREATE TABLE roles (
+  role  TEXT PRIMARY KEY
+);
+CREATE TABLE role_permissions (
+  role     TEXT NOT NULL REFERENCES roles(role) ON DELETE CASCADE,
+  key      TEXT NOT NULL,
+  grant_kind TEXT NOT NULL CHECK (grant_kind IN ('can', 'ask_manager')),
+  PRIMARY KEY (role, key, grant_kind)
+);
+CREATE TABLE staff (
+  id              TEXT PRIMARY KEY,
+  display_name    TEXT NOT NULL,
+  role            TEXT NOT NULL REFERENCES roles(role),
+  email           TEXT COLLATE NOCASE,
+  pin_salt        BLOB NOT NULL,
+  pin_hash        BLOB NOT NULL,
+  password_salt   BLOB,
+  password_hash   BLOB,
+  active          INTEGER NOT NULL DEFAULT 1
+);
+-- This device: one row.
+CREATE TABLE device (
+  id                  INTEGER PRIMARY KEY CHECK (id = 1),
+  branch_id           TEXT,
+  branch_name         TEXT,
+  device_code         TEXT NOT NULL DEFAULT '',
+  printer_host        TEXT,
+  printer_port        INTEGER,
+  printer_brand       TEXT,
+  printer_transport   TEXT,
+  printer_bt_address  TEXT,
+  printer_bt_name     TEXT,
+  paper_dots          INTEGER,
+  reconfiguring       INTEGER NOT NULL DEFAULT 0,
+  lan_hub             TEXT,
+  receipt_stub        INTEGER NOT NULL DEFAULT 1,
+  receipt_get_kavro   INTEGER NOT NULL DEFAULT 0
+);
+-- Wrong secrets in a row per sign-in channel ("pin", "email").
+CREATE TABLE auth_throttle (
+  channel           TEXT PRIMARY KEY,
+  failures          INTEGER NOT NULL DEFAULT 0,
+  blocked_until_ms  INTEGER NOT NULL DEFAULT 0
+);
+CREATE TABLE outbox (
+  seq         INTEGER PRIMARY KEY AUTOINCREMENT,
+  kind        TEXT NOT NULL,
+  payload     TEXT NOT NULL DEFAULT '{}',
+  state       TEXT NOT NULL DEFAULT 'pending' CHECK (state IN ('pending', 'inflight', 'failed', 'dead')),
+  attempts    INTEGER NOT NULL DEFAULT 0,
+  last_error  TEXT,
+  queued_at   TEXT NOT NULL,
+  held        INTEGER NOT NULL DEFAULT 0
+);
+CREATE TABLE sync_counters (
+  id      INTEGER PRIMARY KEY CHECK (id = 1),
+  synced  INTEGER NOT NULL DEFAULT 0
+);
+CREATE TABLE logs (
+  seq      INTEGER PRIMARY KEY AUTOINCREMENT,
+  at       TEXT NOT NULL,
+  level    TEXT NOT NULL,
+  message  TEXT NOT NULL
+);
+)sql";
+
+// Version 2: what the branch sells and how it is paid for.
+constexpr const char* kMenu = R"sql(
+CREATE TABLE categories (
+  id          TEXT PRIMARY KEY,
+  name        TEXT NOT NULL,
+  alt_name    TEXT,
+  visible     INTEGER NOT NULL DEFAULT 1,
+  sort_order  INTEGER NOT NULL DEFAULT 0,
+  color       TEXT
+);
+CREATE TABLE addons (
+  id           TEXT PRIMARY KEY,
+  name         TEXT NOT NULL,
+  alt_name     TEXT,
+  addon_type   TEXT NOT NULL,
+  price_minor  INTEGER NOT NULL DEFAULT 0,
+  active       INTEGER NOT NULL DEFAULT 1
+);
+CREATE TABLE items (
+  id               TEXT PRIMARY KEY,
+  name             TEXT NOT NULL,
+  alt_name         TEXT,
+  category_id      TEXT REFERENCES categories(id),
+  price_minor      INTEGER NOT NULL,
+  image_path       TEXT,
+  active           INTEGER NOT NULL DEFAULT 1,
+  default_milk_id  TEXT REFERENCES addons(id),
+  kind             TEXT NOT NULL DEFAULT 'item',
+  sort_order       INTEGER NOT NULL DEFAULT 0,
+  station_id       TEXT
+);
+CREATE TABLE item_sizes (
+  id           TEXT PRIMARY KEY,
+  item_id      TEXT NOT NULL REFERENCES items(id) ON DELETE CASCADE,
+  label        TEXT NOT NULL,
+  price_minor  INTEGER NOT NULL,
+  active       INTEGER NOT NULL DEFAULT 1,
+  sort_order   INTEGER NOT NULL DEFAULT 0,
+  UNIQUE (item_id, label)
+);
+CREATE TABLE modifier_groups (
+  id                 TEXT PRIMARY KEY,
+  name               TEXT NOT NULL,
+  alt_name           TEXT,
+  kind               TEXT NOT NULL CHECK (kind IN ('addon', 'optional')),
+  addon_type         TEXT,
+  required           INTEGER NOT NULL DEFAULT 0,
+  min_picks          INTEGER NOT NULL DEFAULT 0,
+  max_picks          INTEGER,
+  default_option_id  TEXT
+);
+CREATE TABLE modifier_options (
+  group_id     TEXT NOT NULL REFERENCES modifier_groups(id) ON DELETE CASCADE,
+  addon_id     TEXT NOT NULL REFERENCES addons(id),
+  sort_order   INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY (group_id, addon_id)
+);
+CREATE TABLE item_modifier_groups (
+  item_id     TEXT NOT NULL REFERENCES items(id) ON DELETE CASCADE,
+  group_id    TEXT NOT NULL REFERENCES modifier_groups(id),
+  sort_order  INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY (item_id, group_id)
+);
+CREATE TABLE optionals (
+  id           TEXT PRIMARY KEY,
+  item_id      TEXT NOT NULL REFERENCES items(id) ON DELETE CASCADE,
+  name         TEXT NOT NULL,
+  alt_name     TEXT,
+  price_minor  INTEGER NOT NULL DEFAULT 0,
+  active       INTEGER NOT NULL DEFAULT 1,
+  sort_order   INTEGER NOT NULL DEFAULT 0
+);
+CREATE TABLE ingredients (
+  id            TEXT PRIMARY KEY,
+  name          TEXT NOT NULL,
+  default_unit  TEXT NOT NULL,
+  cost_minor_per_unit INTEGER
+);
+CREATE TABLE recipe_lines (
+  item_id        TEXT NOT NULL REFERENCES items(id) ON DELETE CASCADE,
+  size_label     TEXT,
+  ingredient_id  TEXT NOT NULL REFERENCES ingredients(id),
+  quantity       REAL NOT NULL,
+  unit           TEXT NOT NULL,
+  tag            TEXT,
+  sort_order     INTEGER NOT NULL DEFAULT 0
+);
+CREATE TABLE recipe_steps (
+  item_id         TEXT NOT NULL REFERENCES items(id) ON DELETE CASCADE,
+  step            INTEGER NOT NULL,
+  text            TEXT NOT NULL,
+  detail          TEXT,
+  animation_path  TEXT,
+  PRIMARY KEY (item_id, step)
+);
+-- Meals and combos: a priced bundle of slots, each filled from its choices.
+CREATE TABLE combos (
+  id           TEXT PRIMARY KEY,
+  item_id      TEXT NOT NULL UNIQUE REFERENCES items(id) ON DELETE CASCADE,
+  kind         TEXT NOT NULL CHECK (kind IN ('meal', 'combo')),
+  price_minor  INTEGER NOT NULL
+);
+CREATE TABLE combo_slots (
+  id         TEXT PRIMARY KEY,
+  combo_id   TEXT NOT NULL REFERENCES combos(id) ON DELETE CASCADE,
+  label      TEXT NOT NULL,
+  alt_label  TEXT,
+  qty        INTEGER NOT NULL DEFAULT 1,
+  sort_order INTEGER NOT NULL DEFAULT 0
+);
+CREATE TABLE combo_choices (
+  slot_id         TEXT NOT NULL REFERENCES combo_slots(id) ON DELETE CASCADE,
+  item_id         TEXT NOT NULL REFERENCES items(id),
+  size_label      TEXT,
+  upcharge_minor  INTEGER NOT NULL DEFAULT 0,
+  is_default      INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY (slot_id, item_id)
+);
+CREATE TABLE deals (
+  id              TEXT PRIMARY KEY,
+  name            TEXT NOT NULL,
+  alt_name        TEXT,
+  kind            TEXT NOT NULL CHECK (kind IN ('bundle_price', 'percent_off', 'amount_off')),
+  buy_count       INTEGER NOT NULL DEFAULT 1,
+  price_minor     INTEGER,
+  percent         REAL,
+  amount_minor    INTEGER,
+  active          INTEGER NOT NULL DEFAULT 1
+);
+CREATE TABLE deal_items (
+  deal_id  TEXT NOT NULL REFERENCES deals(id) ON DELETE CASCADE,
+  item_id  TEXT NOT NULL REFERENCES items(id),
+  PRIMARY KEY (deal_id, item_id)
+);
+CREATE TABLE payment_methods (
+  id          TEXT PRIMARY KEY,
+  name        TEXT NOT NULL,
+  is_cash     INTEGER NOT NULL DEFAULT 0,
+  icon        TEXT NOT NULL,
+  color       TEXT NOT NULL,
+  sort_order  INTEGER NOT NULL DEFAULT 0,
+  active      INTEGER NOT NULL DEFAULT 1
+);
+-- Preset discounts: a fraction for "percent", minor units for "amount".
+CREATE TABLE discounts (
+  id      TEXT PRIMARY KEY,
+  name    TEXT NOT NULL,
+  kind    TEXT NOT NULL CHECK (kind IN ('percent', 'amount')),
+  value   REAL NOT NULL,
+  active  INTEGER NOT NULL DEFAULT 1
+);
+)sql";
+
+// Version 3: the floor, the people served, and everything a shift writes: carts, held orders,
+// tickets, orders with their payments and refunds, tills and cash, the kitchen, online orders,
+// waste and the acts a manager approves.
+constexpr const char* kService = R"sql(
+CREATE TABLE customers (
+  id           TEXT PRIMARY KEY,
+  name         TEXT NOT NULL,
+  phone        TEXT,
+  alt_contact  TEXT,
+  created_at   TEXT NOT NULL,
+  pending      INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX customers_phone ON customers(phone);
+CREATE TABLE customer_addresses (
+  id           TEXT PRIMARY KEY,
+  customer_id  TEXT NOT NULL REFERENCES customers(id) ON DELETE CASCADE,
+  label        TEXT,
+  line         TEXT NOT NULL,
+  note         TEXT,
+  uses         INTEGER NOT NULL DEFAULT 0
+);
+CREATE TABLE loyalty_programme (
+  id         INTEGER PRIMARY KEY CHECK (id = 1),
+  enabled    INTEGER NOT NULL,
+  name       TEXT NOT NULL,
+  unit_kind  TEXT NOT NULL CHECK (unit_kind IN ('stamps', 'points')),
+  goal       INTEGER NOT NULL,
+  earn_every_minor INTEGER NOT NULL DEFAULT 0
+);
+CREATE TABLE loyalty_members (
+  id           TEXT PRIMARY KEY,
+  customer_id  TEXT REFERENCES customers(id),
+  name         TEXT NOT NULL,
+  card_code    TEXT UNIQUE,
+  phone        TEXT,
+  balance      INTEGER NOT NULL DEFAULT 0
+);
+CREATE TABLE loyalty_rewards (
+  id          TEXT PRIMARY KEY,
+  name        TEXT NOT NULL,
+  cost_units  INTEGER NOT NULL,
+  item_id     TEXT REFERENCES items(id),
+  active      INTEGER NOT NULL DEFAULT 1
+);
+CREATE TABLE loyalty_ledger (
+  id          TEXT PRIMARY KEY,
+  member_id   TEXT NOT NULL REFERENCES loyalty_members(id),
+  units       INTEGER NOT NULL,
+  kind        TEXT NOT NULL,
+  order_id    TEXT,
+  note        TEXT,
+  at          TEXT NOT NULL
+);
+CREATE TABLE sections (
+  id          TEXT PRIMARY KEY,
+  name        TEXT NOT NULL,
+  sort_order  INTEGER NOT NULL DEFAULT 0,
+  width       INTEGER NOT NULL,
+  height      INTEGER NOT NULL
+);
+CREATE TABLE floor_tables (
+  id          TEXT PRIMARY KEY,
+  section_id  TEXT REFERENCES sections(id),
+  label       TEXT NOT NULL,
+  seats       INTEGER NOT NULL,
+  shape       TEXT NOT NULL,
+  x           REAL NOT NULL,
+  y           REAL NOT NULL,
+  width       REAL NOT NULL,
+  height      REAL NOT NULL,
+  rotation    REAL NOT NULL DEFAULT 0
+);
+CREATE TABLE bookings (
+  id          TEXT PRIMARY KEY,
+  code        TEXT NOT NULL UNIQUE,
+  party_size  INTEGER NOT NULL,
+  time        TEXT NOT NULL,
+  ends_at     TEXT NOT NULL,
+  status      TEXT NOT NULL,
+  guest_name  TEXT NOT NULL,
+  phone       TEXT NOT NULL,
+  note        TEXT,
+  customer_id TEXT REFERENCES customers(id),
+  source      TEXT NOT NULL,
+  marked      INTEGER NOT NULL DEFAULT 0,
+  seated_at   TEXT
+);
+CREATE TABLE booking_tables (
+  booking_id  TEXT NOT NULL REFERENCES bookings(id) ON DELETE CASCADE,
+  table_id    TEXT NOT NULL REFERENCES floor_tables(id),
+  PRIMARY KEY (booking_id, table_id)
+);
+CREATE TABLE waitlist (
+  id                TEXT PRIMARY KEY,
+  source            TEXT NOT NULL,
+  guest_name        TEXT,
+  contact           TEXT,
+  party_size        INTEGER,
+  wish_section_id   TEXT REFERENCES sections(id),
+  wish_table_id     TEXT REFERENCES floor_tables(id),
+  from_table_id     TEXT REFERENCES floor_tables(id),
+  note              TEXT,
+  status            TEXT NOT NULL,
+  requested_at      TEXT NOT NULL
+);
+CREATE TABLE tills (
+  id                   TEXT PRIMARY KEY,
+  staff_id             TEXT NOT NULL REFERENCES staff(id),
+  device_code          TEXT,
+  label                TEXT,
+  opening_float_minor  INTEGER NOT NULL,
+  opened_at            TEXT NOT NULL,
+  closed_at            TEXT,
+  status               TEXT NOT NULL,
+  declared_minor       INTEGER,
+  difference_minor     INTEGER,
+  note                 TEXT
+);
+CREATE INDEX tills_open ON tills(status, staff_id);
+CREATE TABLE till_reconciliation (
+  till_id       TEXT NOT NULL REFERENCES tills(id) ON DELETE CASCADE,
+  method_id     TEXT NOT NULL REFERENCES payment_methods(id),
+  system_minor  INTEGER NOT NULL,
+  status        TEXT NOT NULL,
+  amount_minor  INTEGER,
+  note          TEXT,
+  PRIMARY KEY (till_id, method_id)
+);
+CREATE TABLE cash_movements (
+  id            TEXT PRIMARY KEY,
+  till_id       TEXT NOT NULL REFERENCES tills(id),
+  kind          TEXT NOT NULL,
+  amount_minor  INTEGER NOT NULL,
+  note          TEXT NOT NULL DEFAULT '',
+  staff_id      TEXT NOT NULL REFERENCES staff(id),
+  at            TEXT NOT NULL
+);
+CREATE TABLE spot_checks (
+  id             TEXT PRIMARY KEY,
+  till_id        TEXT NOT NULL REFERENCES tills(id),
+  counted_minor  INTEGER NOT NULL,
+  expected_minor INTEGER NOT NULL,
+  staff_id       TEXT NOT NULL REFERENCES staff(id),
+  note           TEXT,
+  at             TEXT NOT NULL
+);
+-- The cart being built: the counter cart (table_id NULL) or a table's. A line's size, add-ons,
+-- optionals and combo parts are kept as JSON in `config`.
+CREATE TABLE carts (
+  id           TEXT PRIMARY KEY,
+  table_id     TEXT UNIQUE REFERENCES floor_tables(id),
+  name         TEXT NOT NULL DEFAULT '',
+  draft_id     TEXT,
+  booking_id   TEXT REFERENCES bookings(id),
+  guest_name   TEXT,
+  customer_id  TEXT REFERENCES customers(id),
+  covers       INTEGER,
+  started_at   TEXT,
+  started_by   TEXT REFERENCES staff(id),
+  discount     TEXT,
+  service_waived INTEGER NOT NULL DEFAULT 0
+);
+CREATE TABLE cart_lines (
+  cart_id          TEXT NOT NULL REFERENCES carts(id) ON DELETE CASCADE,
+  line_key         TEXT NOT NULL,
+  position         INTEGER NOT NULL,
+  item_id          TEXT NOT NULL REFERENCES items(id),
+  kind             TEXT NOT NULL DEFAULT 'item',
+  qty              INTEGER NOT NULL CHECK (qty > 0),
+  unit_minor       INTEGER NOT NULL,
+  config           TEXT NOT NULL DEFAULT '{}',
+  note             TEXT,
+  kitchen_note     TEXT,
+  staff_drink      TEXT,
+  PRIMARY KEY (cart_id, line_key)
+);
+CREATE TABLE held_orders (
+  id          TEXT PRIMARY KEY,
+  name        TEXT NOT NULL,
+  table_id    TEXT REFERENCES floor_tables(id),
+  started_at  TEXT NOT NULL,
+  started_by  TEXT REFERENCES staff(id),
+  till_id     TEXT REFERENCES tills(id),
+  locked_by   TEXT,
+  meta        TEXT NOT NULL DEFAULT '{}',
+  held_at     TEXT NOT NULL
+);
+CREATE TABLE held_order_lines (
+  held_id   TEXT NOT NULL REFERENCES held_orders(id) ON DELETE CASCADE,
+  position  INTEGER NOT NULL,
+  line      TEXT NOT NULL,
+  PRIMARY KEY (held_id, position)
+);
+CREATE TABLE staff_drinks (
+  id          TEXT PRIMARY KEY,
+  staff_id    TEXT NOT NULL REFERENCES staff(id),
+  item_id     TEXT NOT NULL REFERENCES items(id),
+  day         TEXT NOT NULL,
+  qty         INTEGER NOT NULL,
+  charged_minor INTEGER NOT NULL DEFAULT 0,
+  note        TEXT NOT NULL DEFAULT '',
+  at          TEXT NOT NULL
+);
+CREATE TABLE tickets (
+  id           TEXT PRIMARY KEY,
+  ref          TEXT,
+  table_id     TEXT REFERENCES floor_tables(id),
+  status       TEXT NOT NULL,
+  guest_name   TEXT,
+  customer_id  TEXT REFERENCES customers(id),
+  waiter_id    TEXT REFERENCES staff(id),
+  covers       INTEGER,
+  note         TEXT,
+  opened_at    TEXT NOT NULL,
+  closed_at    TEXT,
+  service_waived INTEGER NOT NULL DEFAULT 0
+);
+CREATE TABLE ticket_lines (
+  id           TEXT PRIMARY KEY,
+  ticket_id    TEXT NOT NULL REFERENCES tickets(id) ON DELETE CASCADE,
+  round        INTEGER NOT NULL,
+  item_id      TEXT REFERENCES items(id),
+  name         TEXT NOT NULL,
+  qty          INTEGER NOT NULL,
+  variant      TEXT,
+  config       TEXT NOT NULL DEFAULT '{}',
+  total_minor  INTEGER NOT NULL,
+  voided       INTEGER NOT NULL DEFAULT 0,
+  fired_at     TEXT NOT NULL,
+  ready        INTEGER NOT NULL DEFAULT 0
+);
+CREATE TABLE orders (
+  id                   TEXT PRIMARY KEY,
+  number               INTEGER,
+  display_ref          TEXT NOT NULL,
+  order_type           TEXT NOT NULL,
+  status               TEXT NOT NULL,
+  till_id              TEXT REFERENCES tills(id),
+  staff_id             TEXT REFERENCES staff(id),
+  ticket_id            TEXT REFERENCES tickets(id),
+  table_id             TEXT REFERENCES floor_tables(id),
+  customer_id          TEXT REFERENCES customers(id),
+  loyalty_member_id    TEXT REFERENCES loyalty_members(id),
+  customer_name        TEXT,
+  subtotal_minor       INTEGER NOT NULL,
+  discount_minor       INTEGER NOT NULL DEFAULT 0,
+  tax_minor            INTEGER NOT NULL,
+  service_charge_minor INTEGER NOT NULL DEFAULT 0,
+  delivery_fee_minor   INTEGER NOT NULL DEFAULT 0,
+  tip_minor            INTEGER NOT NULL DEFAULT 0,
+  total_minor          INTEGER NOT NULL,
+  tax_rate             REAL NOT NULL,
+  tax_inclusive        INTEGER NOT NULL,
+  dine_in              INTEGER NOT NULL DEFAULT 0,
+  created_at           TEXT NOT NULL,
+  voided_at            TEXT,
+  void_reason          TEXT
+);
+CREATE INDEX orders_created ON orders(created_at);
+CREATE INDEX orders_till ON orders(till_id);
+CREATE TABLE order_lines (
+  id               TEXT PRIMARY KEY,
+  order_id         TEXT NOT NULL REFERENCES orders(id) ON DELETE CASCADE,
+  position         INTEGER NOT NULL,
+  item_id          TEXT REFERENCES items(id),
+  name             TEXT NOT NULL,
+  kind             TEXT NOT NULL DEFAULT 'item',
+  qty              INTEGER NOT NULL,
+  unit_minor       INTEGER NOT NULL,
+  line_total_minor INTEGER NOT NULL,
+  config           TEXT NOT NULL DEFAULT '{}',
+  note             TEXT
+);
+CREATE TABLE order_deals (
+  order_id      TEXT NOT NULL REFERENCES orders(id) ON DELETE CASCADE,
+  deal_id       TEXT REFERENCES deals(id),
+  name          TEXT NOT NULL,
+  amount_minor  INTEGER NOT NULL
+);
+CREATE TABLE payments (
+  id             TEXT PRIMARY KEY,
+  order_id       TEXT NOT NULL REFERENCES orders(id) ON DELETE CASCADE,
+  method_id      TEXT NOT NULL REFERENCES payment_methods(id),
+  amount_minor   INTEGER NOT NULL,
+  tendered_minor INTEGER,
+  change_minor   INTEGER NOT NULL DEFAULT 0,
+  at             TEXT NOT NULL
+);
+CREATE TABLE refunds (
+  id            TEXT PRIMARY KEY,
+  order_id      TEXT NOT NULL REFERENCES orders(id),
+  till_id       TEXT REFERENCES tills(id),
+  method_id     TEXT NOT NULL REFERENCES payment_methods(id),
+  amount_minor  INTEGER NOT NULL CHECK (amount_minor > 0),
+  reason        TEXT NOT NULL,
+  note          TEXT,
+  staff_id      TEXT REFERENCES staff(id),
+  approved_by   TEXT REFERENCES staff(id),
+  at            TEXT NOT NULL
+);
+CREATE TABLE refund_lines (
+  refund_id     TEXT NOT NULL REFERENCES refunds(id) ON DELETE CASCADE,
+  line_id       TEXT NOT NULL REFERENCES order_lines(id),
+  qty           INTEGER NOT NULL CHECK (qty > 0),
+  amount_minor  INTEGER NOT NULL,
+  PRIMARY KEY (refund_id, line_id)
+);
+CREATE TABLE kitchen_stations (
+  id             TEXT PRIMARY KEY,
+  name           TEXT NOT NULL,
+  active         INTEGER NOT NULL DEFAULT 1,
+  is_default     INTEGER NOT NULL DEFAULT 0,
+  printer_host   TEXT,
+  printer_label  TEXT,
+  printer_port   INTEGER
+);
+CREATE TABLE kitchen_tickets (
+  id          TEXT PRIMARY KEY,
+  number      INTEGER NOT NULL,
+  ref         TEXT,
+  source      TEXT NOT NULL,
+  order_id    TEXT REFERENCES orders(id),
+  ticket_id   TEXT REFERENCES tickets(id),
+  online_order_id TEXT,
+  table_label TEXT,
+  station_id  TEXT REFERENCES kitchen_stations(id),
+  status      TEXT NOT NULL,
+  created_at  TEXT NOT NULL,
+  bumped_at   TEXT
+);
+CREATE TABLE kitchen_lines (
+  id          TEXT PRIMARY KEY,
+  kitchen_ticket_id TEXT NOT NULL REFERENCES kitchen_tickets(id) ON DELETE CASCADE,
+  name        TEXT NOT NULL,
+  qty         INTEGER NOT NULL,
+  variant     TEXT,
+  modifiers   TEXT NOT NULL DEFAULT '[]',
+  note        TEXT,
+  course      TEXT,
+  combo_id    TEXT,
+  combo_name  TEXT,
+  bumped      INTEGER NOT NULL DEFAULT 0
+);
+CREATE TABLE online_orders (
+  id                 TEXT PRIMARY KEY,
+  ref                TEXT,
+  fulfilment         TEXT NOT NULL,
+  status             TEXT NOT NULL,
+  channel            TEXT,
+  customer_name      TEXT NOT NULL,
+  customer_phone     TEXT NOT NULL,
+  address            TEXT,
+  note               TEXT,
+  payment_label      TEXT,
+  subtotal_minor     INTEGER NOT NULL,
+  discount_minor     INTEGER NOT NULL DEFAULT 0,
+  delivery_fee_minor INTEGER NOT NULL DEFAULT 0,
+  tax_minor          INTEGER NOT NULL,
+  total_minor        INTEGER NOT NULL,
+  lines              TEXT NOT NULL DEFAULT '[]',
+  placed_at          TEXT NOT NULL,
+  courier            TEXT,
+  prep_minutes       INTEGER NOT NULL DEFAULT 0,
+  ready_by           TEXT,
+  ready_at           TEXT,
+  closed             INTEGER NOT NULL DEFAULT 0,
+  order_id           TEXT REFERENCES orders(id)
+);
+CREATE TABLE delivery_settings (
+  id                     INTEGER PRIMARY KEY CHECK (id = 1),
+  in_mall_enabled        INTEGER NOT NULL,
+  in_mall_mode           TEXT NOT NULL,
+  in_mall_prep_minutes   INTEGER NOT NULL,
+  outside_enabled        INTEGER NOT NULL,
+  outside_mode           TEXT NOT NULL,
+  outside_prep_minutes   INTEGER NOT NULL
+);
+CREATE TABLE waste_reasons (
+  code   TEXT PRIMARY KEY,
+  label  TEXT NOT NULL
+);
+CREATE TABLE waste (
+  id           TEXT PRIMARY KEY,
+  kind         TEXT NOT NULL CHECK (kind IN ('item', 'ingredient')),
+  target_id    TEXT NOT NULL,
+  size_label   TEXT,
+  quantity     REAL NOT NULL CHECK (quantity > 0),
+  unit         TEXT NOT NULL,
+  reason       TEXT NOT NULL REFERENCES waste_reasons(code),
+  note         TEXT,
+  value_minor  INTEGER,
+  staff_id     TEXT REFERENCES staff(id),
+  till_id      TEXT REFERENCES tills(id),
+  at           TEXT NOT NULL
+);
+-- Guarded acts done with a manager's approval, or waiting for one.
+CREATE TABLE manager_actions (
+  id            TEXT PRIMARY KEY,
+  act           TEXT NOT NULL,
+  status        TEXT NOT NULL,
+  title         TEXT NOT NULL,
+  subtitle      TEXT NOT NULL DEFAULT '',
+  ref_text      TEXT NOT NULL DEFAULT '',
+  staff_id      TEXT REFERENCES staff(id),
+  approved_by   TEXT REFERENCES staff(id),
+  amount_minor  INTEGER,
+  created_at    TEXT NOT NULL,
+  decided_at    TEXT
+);
+)sql";
+
+}  // namespace
+
+const std::vector<Migration>& migrations() {
+  static const std::vector<Migration> list = {
+      {1, "foundation", kFoundation, &seed::foundation},
+      {2, "menu and payment", kMenu, &seed::menu},
+      {3, "floor, selling, tills, kitchen and history", kService, &seed::service},
+  };
+  return list;
+}
+
+}  // namespace simcore

@@ -1,0 +1,33 @@
+#pragma once
+// The steps that bring a database from one schema version to the next, oldest first. A change of the
+// schema is one more entry at the end of the list (never an edit of a shipped one): its statements
+// and, when it adds tables the demo branch has data for, a seed that fills them from simcore/data.
+// Each step runs in its own transaction together with the new user_version, with foreign keys on
+// (a step that rebuilds a table must keep every reference valid, since they cannot be switched off
+// inside a transaction). A seed also runs when an older database is brought up to date, before the
+// later steps: it may fill only the columns its own step and the earlier ones created, so data for a
+// column added later is seeded by the step that adds it.
+
+#include <SQLiteCpp/Database.h>
+
+#include <vector>
+
+namespace simcore {
+
+struct Migration {
+  int version;  // the user_version once applied: 1, 2, 3, ...
+  const char* name;
+  const char* sql;
+  void (*seed)(SQLite::Database& db);  // may be null
+};
+
+const std::vector<Migration>& migrations();
+
+// Fills the tables of each version from the demo data (seed.cpp).
+namespace seed {
+void foundation(SQLite::Database& db);
+void menu(SQLite::Database& db);
+void service(SQLite::Database& db);
+}  // namespace seed
+
+}  // namespace simcore

@@ -1,0 +1,349 @@
+// Fills a new database from the demo branch in simcore/data (compiled in as resources). Each function
+// fills the tables its migration created; ids in the files tie the rows together, so a file that
+// names something that does not exist fails on its foreign key instead of seeding half a branch.
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <SQLiteCpp/Statement.h>
+
+#include <stdexcept>
+
+#include "migrations.h"
+#include "simcore/store.h"
+
+namespace simcore::seed {
+
+namespace {
+
+QJsonObject readJson(const char* name) {
+  QFile file(QStringLiteral(":/simcore/data/") + QLatin1String(name));
+  if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error(std::string("simcore data missing: ") + name);
+  QJsonParseError error{};
+  const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+  if (error.error != QJsonParseError::NoError || !doc.isObject())
+    throw std::runtime_error(std::string("simcore data does not parse: ") + name);
+  return doc.object();
+}
+
+QString str(const QJsonObject& o, const char* key) {
+  return o.value(QLatin1String(key)).toString();
+}
+
+std::optional<QString> optStr(const QJsonObject& o, const char* key) {
+  const QJsonValue v = o.value(QLatin1String(key));
+  if (!v.isString()) return std::nullopt;
+  return v.toString();
+}
+
+std::optional<qint64> optInt(const QJsonObject& o, const char* key) {
+  const QJsonValue v = o.value(QLatin1String(key));
+  if (!v.isDouble()) return std::nullopt;
+  return v.toInteger();
+}
+
+qint64 integer(const QJsonObject& o, const char* key, qint64 fallback = 0) {
+  return o.value(QLatin1String(key)).toInteger(fallback);
+}
+
+bool flag(const QJsonObject& o, const char* key, bool fallback = false) {
+  return o.value(QLatin1String(key)).toBool(fallback);
+}
+
+QJsonArray array(const QJsonObject& o, const char* key) {
+  return o.value(QLatin1String(key)).toArray();
+}
+
+// Binds the values in order and runs the statement once.
+class Insert {
+ public:
+  Insert(SQLite::Database& db, const char* sql) : q_(db, sql) {}
+  template <typename... V>
+  void operator()(const V&... values) {
+    q_.reset();
+    q_.clearBindings();
+    int i = 0;
+    (bindOne(++i, values), ...);
+    q_.exec();
+  }
+
+ private:
+  void bindOne(int i, const QString& v) { sql::bind(q_, i, v); }
+  void bindOne(int i, const std::optional<QString>& v) { sql::bind(q_, i, v); }
+  void bindOne(int i, const std::optional<qint64>& v) { sql::bind(q_, i, v); }
+  void bindOne(int i, const QByteArray& v) { q_.bind(i, v.constData(), int(v.size())); }
+  void bindOne(int i, const std::optional<QByteArray>& v) {
+    if (v)
+      bindOne(i, *v);
+    else
+      q_.bind(i);
+  }
+  void bindOne(int i, qint64 v) { q_.bind(i, static_cast<int64_t>(v)); }
+  void bindOne(int i, int v) { q_.bind(i, v); }
+  void bindOne(int i, bool v) { q_.bind(i, v ? 1 : 0); }
+  void bindOne(int i, double v) { q_.bind(i, v); }
+  void bindOne(int i, const std::optional<double>& v) {
+    if (v)
+      q_.bind(i, *v);
+    else
+      q_.bind(i);
+  }
+
+  SQLite::Statement q_;
+};
+
+QByteArray hex(const QJsonObject& secret, const char* key) {
+  return QByteArray::fromHex(str(secret, key).toLatin1());
+}
+
+}  // namespace
+
+void foundation(SQLite::Database& db) {
+  const QJsonObject file = readJson("branch.json");
+  const QJsonObject b = file.value(QLatin1String("branch")).toObject();
+  Insert(db,
+         "INSERT INTO branch (id, name, currency, tax_rate, tax_inclusive, require_table_for_orders, "
+         "kitchen_routing_mode, utc_offset_minutes) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")(
+      str(b, "id"), str(b, "name"), str(b, "currency"), b.value(QLatin1String("taxRate")).toDouble(),
+      flag(b, "taxInclusive", true), flag(b, "requireTableForOrders"), optStr(b, "kitchenRoutingMode"),
+      integer(b, "utcOffsetMinutes"));
+
+  const QJsonObject roles = readJson("roles.json").value(QLatin1String("roles")).toObject();
+  Insert role(db, "INSERT INTO roles (role) VALUES (?)");
+  Insert grant(db, "INSERT INTO role_permissions (role, key, grant_kind) VALUES (?, ?, ?)");
+  for (auto it = roles.begin(); it != roles.end(); ++it) {
+    role(it.key());
+    const QJsonObject r = it.value().toObject();
+    for (const QJsonValue& key : array(r, "can")) grant(it.key(), key.toString(), QStringLiteral("can"));
+    for (const QJsonValue& key : array(r, "askManager"))
+      grant(it.key(), key.toString(), QStringLiteral("ask_manager"));
+  }
+
+  Insert staff(db,
+               "INSERT INTO staff (id, display_name, role, email, pin_salt, pin_hash, password_salt, "
+               "password_hash) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+  for (const QJsonValue& v : array(file, "staff")) {
+    const QJsonObject s = v.toObject();
+    const QJsonObject pin = s.value(QLatin1String("pin")).toObject();
+    const QJsonObject password = s.value(QLatin1String("password")).toObject();
+    const bool hasPassword = !password.isEmpty();
+    const auto secret = [&](const char* key) {
+      return hasPassword ? std::optional<QByteArray>(hex(password, key)) : std::nullopt;
+    };
+    staff(str(s, "id"), str(s, "displayName"), str(s, "role"), optStr(s, "email"), hex(pin, "salt"),
+          hex(pin, "hash"), secret("salt"), secret("hash"));
+  }
+
+  const QJsonObject device = readJson("device.json");
+  Insert branch(db, "INSERT INTO branch_list (id, name) VALUES (?, ?)");
+  for (const QJsonValue& v : array(device, "branches"))
+    branch(str(v.toObject(), "id"), str(v.toObject(), "name"));
+  Insert code(db, "INSERT INTO activation_codes (code, branch_id) VALUES (?, ?)");
+  for (const QJsonValue& v : array(device, "activationCodes"))
+    code(str(v.toObject(), "code"), str(v.toObject(), "branch"));
+
+  db.exec("INSERT INTO device (id) VALUES (1)");
+  db.exec("INSERT INTO sync_counters (id) VALUES (1)");
+}
+
+void menu(SQLite::Database& db) {
+  const QJsonObject file = readJson("menu.json");
+  int order = 0;
+  Insert category(db,
+                  "INSERT INTO categories (id, name, alt_name, sort_order, color) VALUES (?, ?, ?, ?, ?)");
+  for (const QJsonValue& v : array(file, "categories")) {
+    const QJsonObject c = v.toObject();
+    category(str(c, "id"), str(c, "name"), optStr(c, "altName"), ++order, optStr(c, "color"));
+  }
+  Insert addon(db, "INSERT INTO addons (id, name, alt_name, addon_type, price_minor) VALUES (?, ?, ?, ?, ?)");
+  for (const QJsonValue& v : array(file, "addons")) {
+    const QJsonObject a = v.toObject();
+    addon(str(a, "id"), str(a, "name"), optStr(a, "altName"), str(a, "type"), integer(a, "priceMinor"));
+  }
+  Insert group(db,
+               "INSERT INTO modifier_groups (id, name, alt_name, kind, addon_type, required, min_picks, "
+               "max_picks, default_option_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+  Insert option(db, "INSERT INTO modifier_options (group_id, addon_id, sort_order) VALUES (?, ?, ?)");
+  for (const QJsonValue& v : array(file, "modifierGroups")) {
+    const QJsonObject g = v.toObject();
+    group(str(g, "id"), str(g, "name"), optStr(g, "altName"), str(g, "kind"), optStr(g, "addonType"),
+          flag(g, "required"), integer(g, "minPicks"), optInt(g, "maxPicks"), optStr(g, "defaultOptionId"));
+    int pos = 0;
+    for (const QJsonValue& o : array(g, "options")) option(str(g, "id"), o.toString(), ++pos);
+  }
+  Insert ingredient(
+      db, "INSERT INTO ingredients (id, name, default_unit, cost_minor_per_unit) VALUES (?, ?, ?, ?)");
+  for (const QJsonValue& v : array(file, "ingredients")) {
+    const QJsonObject i = v.toObject();
+    ingredient(str(i, "id"), str(i, "name"), str(i, "unit"), optInt(i, "costMinorPerUnit"));
+  }
+
+  Insert item(
+      db,
+      "INSERT INTO items (id, name, alt_name, category_id, price_minor, default_milk_id, kind, sort_order) "
+      "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+  Insert size(db,
+              "INSERT INTO item_sizes (id, item_id, label, price_minor, sort_order) VALUES (?, ?, ?, ?, ?)");
+  Insert itemGroup(db, "INSERT INTO item_modifier_groups (item_id, group_id, sort_order) VALUES (?, ?, ?)");
+  Insert optional(db,
+                  "INSERT INTO optionals (id, item_id, name, alt_name, price_minor, sort_order) "
+                  "VALUES (?, ?, ?, ?, ?, ?)");
+  Insert recipe(
+      db,
+      "INSERT INTO recipe_lines (item_id, size_label, ingredient_id, quantity, unit, tag, sort_order) "
+      "VALUES (?, ?, ?, ?, ?, ?, ?)");
+  Insert step(db, "INSERT INTO recipe_steps (item_id, step, text) VALUES (?, ?, ?)");
+  Insert combo(db, "INSERT INTO combos (id, item_id, kind, price_minor) VALUES (?, ?, ?, ?)");
+  Insert slot(db,
+              "INSERT INTO combo_slots (id, combo_id, label, alt_label, sort_order) VALUES (?, ?, ?, ?, ?)");
+  Insert choice(db,
+                "INSERT INTO combo_choices (slot_id, item_id, size_label, upcharge_minor, is_default) "
+                "VALUES (?, ?, ?, ?, ?)");
+  // Combos name other items: put every item in first, then their parts.
+  order = 0;
+  for (const QJsonValue& v : array(file, "items")) {
+    const QJsonObject i = v.toObject();
+    const QString id = str(i, "id");
+    item(id, str(i, "name"), optStr(i, "altName"), optStr(i, "category"), integer(i, "priceMinor"),
+         optStr(i, "defaultMilk"),
+         i.contains(QLatin1String("kind")) ? str(i, "kind") : QStringLiteral("item"), ++order);
+    int pos = 0;
+    for (const QJsonValue& s : array(i, "sizes")) {
+      const QJsonObject so = s.toObject();
+      ++pos;
+      size(QStringLiteral("%1-s%2").arg(id).arg(pos), id, str(so, "label"), integer(so, "priceMinor"), pos);
+    }
+    pos = 0;
+    for (const QJsonValue& g : array(i, "groups")) itemGroup(id, g.toString(), ++pos);
+    pos = 0;
+    for (const QJsonValue& o : array(i, "optionals")) {
+      const QJsonObject oo = o.toObject();
+      ++pos;
+      optional(QStringLiteral("%1-o%2").arg(id).arg(pos), id, str(oo, "name"), optStr(oo, "altName"),
+               integer(oo, "priceMinor"), pos);
+    }
+    pos = 0;
+    for (const QJsonValue& r : array(i, "recipe")) {
+      const QJsonObject ro = r.toObject();
+      recipe(id, optStr(ro, "size"), str(ro, "ingredient"), ro.value(QLatin1String("quantity")).toDouble(),
+             str(ro, "unit"), optStr(ro, "tag"), ++pos);
+    }
+    pos = 0;
+    for (const QJsonValue& s : array(i, "steps")) step(id, ++pos, s.toString());
+  }
+  for (const QJsonValue& v : array(file, "items")) {
+    const QJsonObject i = v.toObject();
+    const QJsonObject c = i.value(QLatin1String("combo")).toObject();
+    if (c.isEmpty()) continue;
+    const QString comboId = QStringLiteral("cb-") + str(i, "id");
+    combo(comboId, str(i, "id"), str(c, "kind"), integer(c, "priceMinor"));
+    int pos = 0;
+    for (const QJsonValue& s : array(c, "slots")) {
+      const QJsonObject so = s.toObject();
+      const QString slotId = QStringLiteral("%1-%2").arg(comboId).arg(++pos);
+      slot(slotId, comboId, str(so, "label"), optStr(so, "altLabel"), pos);
+      for (const QJsonValue& ch : array(so, "choices")) {
+        const QJsonObject co = ch.toObject();
+        choice(slotId, str(co, "item"), optStr(co, "size"), integer(co, "upchargeMinor"),
+               flag(co, "default"));
+      }
+    }
+  }
+
+  Insert deal(db,
+              "INSERT INTO deals (id, name, alt_name, kind, buy_count, price_minor, percent, amount_minor) "
+              "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+  Insert dealItem(db, "INSERT INTO deal_items (deal_id, item_id) VALUES (?, ?)");
+  for (const QJsonValue& v : array(file, "deals")) {
+    const QJsonObject d = v.toObject();
+    const QJsonValue percent = d.value(QLatin1String("percent"));
+    deal(str(d, "id"), str(d, "name"), optStr(d, "altName"), str(d, "kind"), integer(d, "buyCount", 1),
+         optInt(d, "priceMinor"),
+         percent.isDouble() ? std::optional<double>(percent.toDouble()) : std::nullopt,
+         optInt(d, "amountMinor"));
+    for (const QJsonValue& it : array(d, "items")) dealItem(str(d, "id"), it.toString());
+  }
+
+  Insert method(
+      db,
+      "INSERT INTO payment_methods (id, name, is_cash, icon, color, sort_order) VALUES (?, ?, ?, ?, ?, ?)");
+  order = 0;
+  for (const QJsonValue& v : array(file, "paymentMethods")) {
+    const QJsonObject m = v.toObject();
+    method(str(m, "id"), str(m, "name"), flag(m, "isCash"), str(m, "icon"), str(m, "color"), ++order);
+  }
+  Insert discount(db, "INSERT INTO discounts (id, name, kind, value) VALUES (?, ?, ?, ?)");
+  for (const QJsonValue& v : array(file, "discounts")) {
+    const QJsonObject d = v.toObject();
+    discount(str(d, "id"), str(d, "name"), str(d, "kind"), d.value(QLatin1String("value")).toDouble());
+  }
+}
+
+void service(SQLite::Database& db) {
+  const QJsonObject floor = readJson("floor.json");
+  Insert section(db, "INSERT INTO sections (id, name, sort_order, width, height) VALUES (?, ?, ?, ?, ?)");
+  int order = 0;
+  for (const QJsonValue& v : array(floor, "sections")) {
+    const QJsonObject s = v.toObject();
+    section(str(s, "id"), str(s, "name"), ++order, integer(s, "width"), integer(s, "height"));
+  }
+  Insert table(
+      db,
+      "INSERT INTO floor_tables (id, section_id, label, seats, shape, x, y, width, height, rotation) "
+      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+  for (const QJsonValue& v : array(floor, "tables")) {
+    const QJsonObject t = v.toObject();
+    auto real = [&](const char* key) { return t.value(QLatin1String(key)).toDouble(); };
+    table(str(t, "id"), optStr(t, "section"), str(t, "label"), integer(t, "seats"), str(t, "shape"),
+          real("x"), real("y"), real("width"), real("height"), real("rotation"));
+  }
+  Insert station(db, "INSERT INTO kitchen_stations (id, name, is_default) VALUES (?, ?, ?)");
+  for (const QJsonValue& v : array(floor, "kitchenStations")) {
+    const QJsonObject s = v.toObject();
+    station(str(s, "id"), str(s, "name"), flag(s, "isDefault"));
+  }
+  const QJsonObject d = floor.value(QLatin1String("deliverySettings")).toObject();
+  Insert(db,
+         "INSERT INTO delivery_settings (id, in_mall_enabled, in_mall_mode, in_mall_prep_minutes, "
+         "outside_enabled, outside_mode, outside_prep_minutes) VALUES (1, ?, ?, ?, ?, ?, ?)")(
+      flag(d, "inMallEnabled"), str(d, "inMallMode"), integer(d, "inMallPrepMinutes"),
+      flag(d, "outsideEnabled"), str(d, "outsideMode"), integer(d, "outsidePrepMinutes"));
+  Insert reason(db, "INSERT INTO waste_reasons (code, label) VALUES (?, ?)");
+  for (const QJsonValue& v : array(floor, "wasteReasons"))
+    reason(str(v.toObject(), "code"), str(v.toObject(), "label"));
+
+  const QJsonObject people = readJson("customers.json");
+  Insert customer(db, "INSERT INTO customers (id, name, phone, created_at) VALUES (?, ?, ?, ?)");
+  Insert address(
+      db, "INSERT INTO customer_addresses (id, customer_id, label, line, note) VALUES (?, ?, ?, ?, ?)");
+  for (const QJsonValue& v : array(people, "customers")) {
+    const QJsonObject c = v.toObject();
+    customer(str(c, "id"), str(c, "name"), optStr(c, "phone"), str(c, "createdAt"));
+    int pos = 0;
+    for (const QJsonValue& a : array(c, "addresses")) {
+      const QJsonObject ao = a.toObject();
+      address(QStringLiteral("%1-a%2").arg(str(c, "id")).arg(++pos), str(c, "id"), optStr(ao, "label"),
+              str(ao, "line"), optStr(ao, "note"));
+    }
+  }
+  const QJsonObject loyalty = people.value(QLatin1String("loyalty")).toObject();
+  Insert(db, "INSERT INTO loyalty_programme (id, enabled, name, unit_kind, goal) VALUES (1, ?, ?, ?, ?)")(
+      flag(loyalty, "enabled"), str(loyalty, "name"), str(loyalty, "unitKind"), integer(loyalty, "goal"));
+  Insert member(db,
+                "INSERT INTO loyalty_members (id, customer_id, name, card_code, phone, balance) "
+                "VALUES (?, ?, ?, ?, ?, ?)");
+  for (const QJsonValue& v : array(loyalty, "members")) {
+    const QJsonObject m = v.toObject();
+    member(str(m, "id"), optStr(m, "customer"), str(m, "name"), optStr(m, "cardCode"), optStr(m, "phone"),
+           integer(m, "balance"));
+  }
+  Insert reward(db, "INSERT INTO loyalty_rewards (id, name, cost_units, item_id) VALUES (?, ?, ?, ?)");
+  for (const QJsonValue& v : array(loyalty, "rewards")) {
+    const QJsonObject r = v.toObject();
+    reward(str(r, "id"), str(r, "name"), integer(r, "costUnits"), optStr(r, "item"));
+  }
+}
+
+}  // namespace simcore::seed

@@ -1,0 +1,345 @@
+// simcore's store: what a restart keeps, a write killed half-way, files it must refuse and leave
+// alone, migrations from every older version, and one transaction per write.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <SQLiteCpp/Statement.h>
+
+#include <csignal>
+#include <cstdio>
+
+#include "core_bridge/generated/api/all.h"
+#include "simcore/device_sync.h"
+#include "simcore/sim_clock.h"
+#include "simcore/site.h"
+#include "simcore/store.h"
+#include "simcore/test_control.h"
+#include "simcore_fixture.h"
+
+namespace kavro {
+namespace {
+
+using simcore::Store;
+
+qint64 count(Store& store, const char* table) {
+  return store.db().execAndGet(std::string("SELECT count(*) FROM ") + table).getInt64();
+}
+
+QByteArray bytesOf(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write(bytes);
+}
+
+KavroError openFailure(const QString& path) {
+  try {
+    Store::open(path);
+  } catch (const KavroError& error) {
+    return error;
+  }
+  ADD_FAILURE() << "the database opened";
+  return KavroError::offline(QString());
+}
+
+class SimcoreStore : public testing::Test {
+ protected:
+  void TearDown() override { simcore::TestControl::reset(); }
+  QString path(const char* name = "kavro.db") const { return dir.filePath(QString::fromLatin1(name)); }
+  QTemporaryDir dir;
+};
+
+TEST_F(SimcoreStore, ANewDatabaseIsTheCurrentSchemaFilledWithTheDemoBranch) {
+  const std::unique_ptr<Store> store = Store::open(path());
+  EXPECT_EQ(store->version(), Store::currentVersion());
+  EXPECT_EQ(store->db().execAndGet("PRAGMA journal_mode").getString(), "wal");
+  EXPECT_EQ(store->db().execAndGet("PRAGMA foreign_keys").getInt(), 1);
+  EXPECT_EQ(count(*store, "staff"), 4);
+  EXPECT_GT(count(*store, "items"), 10);
+  EXPECT_GT(count(*store, "combo_choices"), 0);
+  EXPECT_EQ(count(*store, "payment_methods"), 3);
+  EXPECT_GT(count(*store, "floor_tables"), 0);
+  EXPECT_GT(count(*store, "loyalty_members"), 0);
+  SQLite::Statement orphans(store->db(), "PRAGMA foreign_key_check");
+  EXPECT_FALSE(orphans.executeStep()) << "the demo data names a row that does not exist";
+  EXPECT_EQ(
+      store->db()
+          .execAndGet("SELECT price_minor FROM item_sizes WHERE item_id = 'it-latte' AND label = 'Large'")
+          .getInt64(),
+      1900)
+      << "money is kept in minor units";
+}
+
+TEST_F(SimcoreStore, ARestartKeepsWhatWasWritten) {
+  {
+    const std::unique_ptr<Store> store = Store::open(path());
+    simcore::DeviceSync sync(*store);
+    sync.device().setDeviceCode(QStringLiteral("T7"));
+    sync.device().setPrinter(QStringLiteral("10.0.0.9"), quint16(9100), QStringLiteral("epson"));
+    sync.device().activate(QStringLiteral("DEMO-5678"));
+    sync.outbox().setOnline(false);
+    sync.outbox().enqueue(QStringLiteral("create_order"), QStringLiteral("2026-12-14T09:00:00Z"));
+    sync.logs().add(QStringLiteral("2026-12-14T09:00:01Z"), QStringLiteral("warning"),
+                    QStringLiteral("paper low"));
+  }
+  const std::unique_ptr<Store> store = Store::open(path());
+  simcore::DeviceSync sync(*store);
+  const DeviceConfigView cfg = sync.device().config();
+  EXPECT_EQ(sync.device().deviceCode(), QStringLiteral("T7"));
+  EXPECT_EQ(cfg.printerHost(), QStringLiteral("10.0.0.9"));
+  EXPECT_EQ(cfg.printerPort(), quint16(9100));
+  EXPECT_EQ(cfg.branchId(), QStringLiteral("br-harbour"));
+  ASSERT_EQ(sync.outbox().list().size(), 1);
+  EXPECT_EQ(sync.outbox().list().first().kind(), QStringLiteral("create_order"));
+  ASSERT_EQ(sync.logs().entries().size(), 1);
+  EXPECT_EQ(sync.logs().entries().first().message(), QStringLiteral("paper low"));
+  EXPECT_EQ(count(*store, "staff"), 4) << "an existing database is not seeded again";
+}
+
+// Through the real entry points: a new instance on the same database sees the device set-up and the
+// PIN throttle of the one before.
+class SimcoreStoreRestart : public test::SimcoreFixture {
+ protected:
+  void TearDown() override { simcore::TestControl::reset(); }
+  void restart() {
+    core.reset();
+    site.reset();
+    simcore::Runtime::instance().drain();
+    ASSERT_EQ(simcore::Site::open(dbPath()).use_count(), 1) << "the database is still open";
+    core = settled(KavroBridgeImpl::newInstance(bridge, configFor(dbPath())));
+  }
+};
+
+TEST_F(SimcoreStoreRestart, DeviceSetUpAndPinThrottleSurviveANewInstance) {
+  simcore::SimClock::useManual(QDateTime(QDate(2026, 12, 14), QTime(9, 0), Qt::UTC));
+  settled(core->activateDevice(QStringLiteral("DEMO-1234")));
+  settled(core->setDevicePrinterPaper(quint32(576)));
+  const LoginRequest wrong(LoginMode::pin, std::nullopt, QStringLiteral("0000"), QStringLiteral("br-olaya"),
+                           std::nullopt, std::nullopt);
+  for (int i = 0; i < 5; ++i) EXPECT_THROW(settled(core->signIn(wrong)), KavroError);
+  ASSERT_EQ(core->pinWaitSeconds(), 30u);
+
+  restart();
+  EXPECT_EQ(core->deviceConfig().branchId(), QStringLiteral("br-downtown"));
+  EXPECT_EQ(core->deviceConfig().paperDots(), quint32(576));
+  EXPECT_EQ(core->pinWaitSeconds(), 30u) << "a restart handed out fresh guesses";
+}
+
+TEST_F(SimcoreStoreRestart, ANewerDatabaseIsRefusedByNewInstanceWithInternal) {
+  core.reset();
+  site.reset();
+  simcore::Runtime::instance().drain();
+  {
+    SQLite::Database db(dbPath().toStdString(), SQLite::OPEN_READWRITE);
+    db.exec("PRAGMA user_version = " + std::to_string(Store::currentVersion() + 1));
+  }
+  const QByteArray before = bytesOf(dbPath());
+  try {
+    settled(KavroBridgeImpl::newInstance(bridge, configFor(dbPath())));
+    FAIL() << "the core started on a database from a newer version";
+  } catch (const KavroError& error) {
+    ASSERT_EQ(error.tag(), KavroError::Tag::internal);
+    EXPECT_TRUE(error.asInternal()->detail.contains(QStringLiteral("newer version")))
+        << error.toString().toStdString();
+  }
+  EXPECT_EQ(bytesOf(dbPath()), before);
+}
+
+// Files the store must refuse, each left byte for byte as it was.
+struct RefusedCase {
+  const char* name;
+  void (*make)(const QString& path);
+  const char* says;
+};
+
+class RefusedFile : public SimcoreStore, public testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedFile, IsRefusedWithInternalAndLeftUntouched) {
+  GetParam().make(path());
+  const QByteArray before = bytesOf(path());
+  ASSERT_FALSE(before.isEmpty());
+  const KavroError error = openFailure(path());
+  ASSERT_EQ(error.tag(), KavroError::Tag::internal);
+  EXPECT_TRUE(error.asInternal()->detail.contains(QString::fromLatin1(GetParam().says)))
+      << error.asInternal()->detail.toStdString();
+  EXPECT_TRUE(error.asInternal()->detail.contains(QStringLiteral("left as it is")));
+  EXPECT_EQ(bytesOf(path()), before);
+  EXPECT_FALSE(QFile::exists(path() + QStringLiteral("-wal")));
+}
+
+void newerVersion(const QString& path) {
+  Store::open(path);
+  SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
+  db.exec("PRAGMA journal_mode = DELETE");
+  db.exec("PRAGMA user_version = " + std::to_string(Store::currentVersion() + 5));
+}
+
+void notADatabase(const QString& path) {
+  writeFile(path, QByteArray("these are the accounts for March\n").repeated(200));
+}
+
+void damagedPages(const QString& path) {
+  Store::open(path);
+  {
+    SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
+    db.exec("PRAGMA journal_mode = DELETE");
+  }
+  QByteArray bytes = bytesOf(path);
+  const qsizetype page = 4096;
+  ASSERT_GT(bytes.size(), page * 8);
+  for (qsizetype at = page * 3; at < page * 6; at += 7) bytes[at] = char(0xA5);
+  writeFile(path, bytes);
+}
+
+void someoneElsesDatabase(const QString& path) {
+  SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+  db.exec("CREATE TABLE accounts (id INTEGER PRIMARY KEY, owner TEXT); INSERT INTO accounts VALUES (1, 'x')");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RefusedFile,
+    testing::Values(RefusedCase{"NewerVersion", &newerVersion, "newer version"},
+                    RefusedCase{"NotADatabase", &notADatabase, "not a database"},
+                    RefusedCase{"DamagedPages", &damagedPages, "damaged"},
+                    RefusedCase{"SomeoneElsesDatabase", &someoneElsesDatabase, "not the core's"}),
+    [](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
+
+// A database left at each older version comes up to the current one and keeps its rows.
+class MigrationFrom : public SimcoreStore, public testing::WithParamInterface<int> {};
+
+TEST_P(MigrationFrom, ReachesTheCurrentVersionKeepingWhatWasWritten) {
+  {
+    const std::unique_ptr<Store> old = Store::open(path(), GetParam());
+    ASSERT_EQ(old->version(), GetParam());
+    simcore::DeviceSync sync(*old);
+    sync.device().setDeviceCode(QStringLiteral("OLD-1"));
+    sync.outbox().setOnline(false);
+    sync.outbox().enqueue(QStringLiteral("close_till"), QStringLiteral("2026-12-13T23:00:00Z"));
+    EXPECT_FALSE(old->db().tableExists("orders"));
+  }
+  const std::unique_ptr<Store> store = Store::open(path());
+  EXPECT_EQ(store->version(), Store::currentVersion());
+  simcore::DeviceSync sync(*store);
+  EXPECT_EQ(sync.device().deviceCode(), QStringLiteral("OLD-1"));
+  EXPECT_EQ(sync.outbox().list().size(), 1);
+  EXPECT_EQ(count(*store, "staff"), 4);
+  EXPECT_GT(count(*store, "items"), 0) << "the areas a migration adds are filled from the demo branch";
+  EXPECT_GT(count(*store, "floor_tables"), 0);
+  EXPECT_EQ(count(*store, "orders"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(OlderVersions, MigrationFrom, testing::Range(1, Store::currentVersion()),
+                         [](const testing::TestParamInfo<int>& info) {
+                           return "Version" + std::to_string(info.param);
+                         });
+
+TEST_F(SimcoreStore, AWriteIsOneTransactionAnnouncedOnlyOnceCommitted) {
+  test::TableChanges changes;
+  const QList<QStringList>& seen = changes.seen();
+  const auto deliver = [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall); };
+
+  const std::unique_ptr<Store> store = Store::open(QStringLiteral(":memory:"));
+  simcore::DeviceSync sync(*store);
+  EXPECT_THROW(store->write({QStringLiteral("device")},
+                            [&](SQLite::Database&) {
+                              sync.device().setDeviceCode(QStringLiteral("LOST"));
+                              sync.outbox().enqueue(QStringLiteral("create_order"), QStringLiteral("t1"));
+                              throw KavroError::validation(QStringLiteral("qty"), QStringLiteral("too many"));
+                            }),
+               KavroError);
+  deliver();
+  EXPECT_EQ(sync.device().deviceCode(), QString()) << "a failed write keeps nothing";
+  EXPECT_TRUE(sync.outbox().list().isEmpty());
+  EXPECT_TRUE(seen.isEmpty()) << "a failed write announces nothing";
+
+  store->write({QStringLiteral("till")}, [&](SQLite::Database&) {
+    sync.outbox().setOnline(false);
+    sync.outbox().enqueue(QStringLiteral("open_till"), QStringLiteral("t2"));
+    // An inner failure the caller handles undoes only the inner part.
+    EXPECT_THROW(sync.device().setPaper(quint32(0)), KavroError);
+    EXPECT_THROW(store->write({},
+                              [&](SQLite::Database&) {
+                                sync.device().setDeviceCode(QStringLiteral("HALF"));
+                                throw KavroError::validation(QStringLiteral("code"), QStringLiteral("bad"));
+                              }),
+                 KavroError);
+    sync.device().setDeviceCode(QStringLiteral("T1"));
+    deliver();
+    EXPECT_TRUE(seen.isEmpty()) << "announced before the commit";
+  });
+  deliver();
+  EXPECT_EQ(seen,
+            (QList<QStringList>{{QStringLiteral("till"), QStringLiteral("sync"), QStringLiteral("device")}}));
+  EXPECT_EQ(sync.device().deviceCode(), QStringLiteral("T1"));
+  EXPECT_EQ(sync.outbox().list().size(), 1);
+}
+
+// The child side of the crash test: writes to the outbox until killed, saying "ack <id>" once each
+// write has committed. Runs only when the parent test starts it.
+TEST(SimcoreStoreCrashChild, WritesUntilKilled) {
+  const QString db = qEnvironmentVariable("KAVRO_STORE_CHILD_DB");
+  if (db.isEmpty()) GTEST_SKIP() << "started only by SimcoreStore.AKilledWriterLosesNothingAcknowledged";
+  const std::unique_ptr<Store> store = Store::open(db);
+  simcore::DeviceSync sync(*store);
+  sync.outbox().setOnline(false);
+  for (int i = 0; i < 1000000; ++i) {
+    const QString id = sync.outbox().enqueue(QStringLiteral("create_order"), QStringLiteral("t%1").arg(i));
+    std::printf("ack %s\n", qPrintable(id));
+    std::fflush(stdout);
+  }
+}
+
+TEST_F(SimcoreStore, AKilledWriterLosesNothingAcknowledged) {
+  Store::open(path());  // created and seeded before the child starts
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("KAVRO_STORE_CHILD_DB"), path());
+  env.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
+  env.remove(QStringLiteral("GTEST_SHARD_INDEX"));
+  child.setProcessEnvironment(env);
+  child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  child.start(QCoreApplication::applicationFilePath(),
+              {QStringLiteral("--gtest_filter=SimcoreStoreCrashChild.WritesUntilKilled")});
+  ASSERT_TRUE(child.waitForStarted());
+
+  QSet<QString> acknowledged;
+  QByteArray pending;
+  const auto take = [&] {
+    pending += child.readAllStandardOutput();
+    qsizetype end;
+    while ((end = pending.indexOf('\n')) >= 0) {
+      const QByteArray line = pending.left(end);
+      pending.remove(0, end + 1);
+      if (line.startsWith("ack ")) acknowledged.insert(QString::fromLatin1(line.mid(4)));
+    }
+  };
+  while (acknowledged.size() < 40 && child.state() == QProcess::Running && child.waitForReadyRead(60000))
+    take();
+  ASSERT_GE(acknowledged.size(), 40) << "the child wrote too little before it stopped";
+  ::kill(static_cast<pid_t>(child.processId()), SIGKILL);  // in the middle of the stream of writes
+  ASSERT_TRUE(child.waitForFinished(60000));
+  take();
+  EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+
+  const std::unique_ptr<Store> store = Store::open(path());  // opens: checked and not damaged
+  simcore::DeviceSync sync(*store);
+  QSet<QString> kept;
+  for (const OutboxItemView& item : sync.outbox().list()) kept.insert(item.itemId());
+  for (const QString& id : acknowledged)
+    EXPECT_TRUE(kept.contains(id)) << "lost acknowledged " << id.toStdString();
+  EXPECT_LE(kept.size(), acknowledged.size() + 1)
+      << "at most the write the kill interrupted after its commit";
+}
+
+}  // namespace
+}  // namespace kavro

@@ -21,17 +21,6 @@ namespace {
 using namespace std::chrono_literals;
 constexpr double kPi = std::numbers::pi;
 
-QColor withOpacity(QColor color, qreal opacity) {
-  color.setAlphaF(std::clamp(color.alphaF() * opacity, 0.0, 1.0));
-  return color;
-}
-
-// A wrapper's child fills it; the wrapper takes the child's size.
-void fillWith(QWidget* wrapper, QWidget* child) {
-  child->setParent(wrapper);
-  child->setGeometry(wrapper->rect());
-}
-
 }  // namespace
 
 // --- Bell shake ---------------------------------------------------------------------------------------
@@ -53,12 +42,10 @@ void paintBellHalo(QPainter& painter, const QPointF& centre, const BellRing& rin
 }
 
 BellShake::BellShake(QWidget* child, int trigger, QWidget* parent)
-    : QWidget(parent),
-      child_(child),
+    : SingleChildBox(child, parent),
       trigger_(trigger),
       ring_(std::make_unique<AnimationController>(AnimationController::Config{.duration = 800ms})),
       effect_(new MotionEffect(this)) {
-  fillWith(this, child_);
   setGraphicsEffect(effect_);
   connect(ring_.get(), &AnimationController::valueChanged, this, [this] { step(); });
   connect(ring_.get(), &AnimationController::statusChanged, this, [this] { step(); });
@@ -97,28 +84,14 @@ void BellShake::step() {
   effect_->setMotion(transformAbout(QPointF(width() / 2.0, 0), 1.0, now.angle * 180 / kPi));
 }
 
-QSize BellShake::sizeHint() const {
-  return child_->sizeHint();
-}
-
-QSize BellShake::minimumSizeHint() const {
-  return child_->minimumSizeHint();
-}
-
-void BellShake::resizeEvent(QResizeEvent*) {
-  child_->setGeometry(rect());
-}
-
 // --- Nudge --------------------------------------------------------------------------------------------
 
 Nudge::Nudge(QWidget* child, int trigger, NudgeKind kind, QWidget* parent)
-    : QWidget(parent),
-      child_(child),
+    : SingleChildBox(child, parent),
       trigger_(trigger),
       kind_(kind),
       play_(std::make_unique<AnimationController>(AnimationController::Config{.duration = 400ms})),
       effect_(new MotionEffect(this)) {
-  fillWith(this, child_);
   setGraphicsEffect(effect_);
   connect(play_.get(), &AnimationController::valueChanged, this, [this] { step(); });
   connect(play_.get(), &AnimationController::statusChanged, this, [this] { step(); });
@@ -158,18 +131,6 @@ void Nudge::step() {
     return;
   }
   effect_->setMotion(transformAbout(QRectF(rect()).center(), scale(), 0, QPointF(0, drop())));
-}
-
-QSize Nudge::sizeHint() const {
-  return child_->sizeHint();
-}
-
-QSize Nudge::minimumSizeHint() const {
-  return child_->minimumSizeHint();
-}
-
-void Nudge::resizeEvent(QResizeEvent*) {
-  child_->setGeometry(rect());
 }
 
 // --- Animated brand mark ------------------------------------------------------------------------------
@@ -216,14 +177,11 @@ void BrandMarkPainter::paint(QPainter& painter, const QSizeF& size) const {
 }
 
 AnimatedBrandMark::AnimatedBrandMark(qreal size, const QColor& color, QWidget* parent)
-    : QWidget(parent),
-      size_(size),
+    : SquareMark(size, parent),
       color_(color),
       pulse_(std::make_unique<AnimationController>(AnimationController::Config{.duration = 3500ms})),
       orbit_(std::make_unique<AnimationController>(AnimationController::Config{.duration = 8000ms})),
       gate_(new LoopGate(this, [this] { syncLoops(); })) {
-  setFixedSize(qCeil(size), qCeil(size));
-  setAttribute(Qt::WA_TransparentForMouseEvents);
   // One repaint per frame: the orbit and the pulse tick together.
   connect(orbit_.get(), &AnimationController::valueChanged, this, qOverload<>(&QWidget::update));
 }
@@ -255,13 +213,9 @@ void AnimatedBrandMark::syncLoops() {
   }
 }
 
-QSize AnimatedBrandMark::sizeHint() const {
-  return QSize(qCeil(size_), qCeil(size_));
-}
-
 void AnimatedBrandMark::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  painter().paint(p, QSizeF(size_, size_));
+  painter().paint(p, QSizeF(side(), side()));
 }
 
 // --- Cart flight --------------------------------------------------------------------------------------
@@ -326,8 +280,8 @@ AnimationController* flightController(Overlay& overlay, Millis duration) {
 
 // Runs `controller` with `entry` in `overlay`, calling `tick` on each value; on completion removes the
 // entry, releases the controller and calls `onLanded`.
-void fly(Overlay& overlay, AnimationController* controller, FlightDot* entry, std::function<void(double)> tick,
-         std::function<void()> onLanded) {
+void fly(Overlay& overlay, AnimationController* controller, FlightDot* entry,
+         std::function<void(double)> tick, std::function<void()> onLanded) {
   overlay.insert(entry);
   tick(0.0);
   QObject::connect(controller, &AnimationController::valueChanged, entry, tick);
@@ -372,34 +326,21 @@ double flightOpacity(double v) {
 }
 
 CartFlightLayer::CartFlightLayer(QWidget* child, QWidget* parent)
-    : QWidget(parent), child_(child), overlay_(&Overlay::of(this)) {
-  fillWith(this, child_);
-}
+    : SingleChildBox(child, parent), overlay_(&Overlay::of(this)) {}
 
 CartFlightLayer::~CartFlightLayer() = default;
 
 int CartFlightLayer::flightsUnderway() const {
   int count = 0;
-  for (auto* c : findChildren<AnimationController*>(QStringLiteral("cartFlight"), Qt::FindDirectChildrenOnly)) {
+  for (auto* c :
+       findChildren<AnimationController*>(QStringLiteral("cartFlight"), Qt::FindDirectChildrenOnly)) {
     if (c->isAnimating()) ++count;
   }
   return count;
 }
 
-QSize CartFlightLayer::sizeHint() const {
-  return child_->sizeHint();
-}
-
-QSize CartFlightLayer::minimumSizeHint() const {
-  return child_->minimumSizeHint();
-}
-
-void CartFlightLayer::resizeEvent(QResizeEvent*) {
-  child_->setGeometry(rect());
-}
-
-void playCartFlight(const QWidget* context, const QPointF& from, std::function<void()> onLanded, Overlay* overlay,
-                    const QPointF& to) {
+void playCartFlight(const QWidget* context, const QPointF& from, std::function<void()> onLanded,
+                    Overlay* overlay, const QPointF& to) {
   if (!overlay) {
     callReported(onLanded, "cart flight landed");
     return;

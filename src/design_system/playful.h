@@ -12,6 +12,8 @@
 #include <functional>
 #include <memory>
 
+#include "design_system/single_child.h"
+
 namespace kavro {
 
 class AnimationController;
@@ -37,26 +39,18 @@ void paintBellHalo(QPainter& painter, const QPointF& centre, const BellRing& rin
 // Swings its child (a bell icon) two and a half times, dying away, over a spreading halo, whenever the
 // trigger rises; built with a trigger above 0 it rings at once. Reduced motion does not change it. The
 // swing and the halo paint beyond the child without taking room.
-class BellShake : public QWidget {
+class BellShake : public SingleChildBox {
  public:
   explicit BellShake(QWidget* child, int trigger = 0, QWidget* parent = nullptr);
   ~BellShake() override;
 
   void setTrigger(int trigger);
-  QWidget* child() const { return child_; }
   bool isRinging() const;
   BellRing ring() const;
-
-  QSize sizeHint() const override;
-  QSize minimumSizeHint() const override;
-
- protected:
-  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void step();
 
-  QWidget* child_;
   int trigger_;
   std::unique_ptr<AnimationController> ring_;
   MotionEffect* effect_;
@@ -68,14 +62,13 @@ enum class NudgeKind { pop, dip };
 
 // A brief pop (scale-up) or dip (drop) of its child each time the trigger rises after it was built.
 // Under reduced motion it is shorter (160 ms instead of 400) and softer, not gone.
-class Nudge : public QWidget {
+class Nudge : public SingleChildBox {
  public:
   Nudge(QWidget* child, int trigger, NudgeKind kind, QWidget* parent = nullptr);
   ~Nudge() override;
 
   void setTrigger(int trigger);
   void setKind(NudgeKind kind) { kind_ = kind; }
-  QWidget* child() const { return child_; }
   bool isPlaying() const;
   // s: rises from 0 to 1 and back over a run.
   double amount() const;
@@ -86,16 +79,9 @@ class Nudge : public QWidget {
   bool reduced() const { return reduced_; }
   const AnimationController& play() const { return *play_; }
 
-  QSize sizeHint() const override;
-  QSize minimumSizeHint() const override;
-
- protected:
-  void resizeEvent(QResizeEvent* event) override;
-
  private:
   void step();
 
-  QWidget* child_;
   int trigger_;
   NudgeKind kind_;
   bool reduced_ = false;
@@ -122,7 +108,7 @@ struct BrandMarkPainter {
 
 // The product mark at the head of the navigation rail: a ring with an orbiting satellite and a breathing
 // core. It moves while it is visible and motion is not reduced, and stands still otherwise.
-class AnimatedBrandMark : public QWidget {
+class AnimatedBrandMark : public SquareMark {
  public:
   explicit AnimatedBrandMark(qreal size, const QColor& color, QWidget* parent = nullptr);
   ~AnimatedBrandMark() override;
@@ -131,15 +117,12 @@ class AnimatedBrandMark : public QWidget {
   BrandMarkPainter painter() const;
   bool isMoving() const;
 
-  QSize sizeHint() const override;
-
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
   void syncLoops();
 
-  qreal size_;
   QColor color_;
   std::unique_ptr<AnimationController> pulse_;
   std::unique_ptr<AnimationController> orbit_;
@@ -156,24 +139,16 @@ double flightOpacity(double v);
 
 // Wraps a page and lays an overlay over it, ignoring every touch, in which cart flights are drawn above
 // the page. Owns the flights under way: a flight cut short by the layer's end never lands.
-class CartFlightLayer : public QWidget {
+class CartFlightLayer : public SingleChildBox {
  public:
   explicit CartFlightLayer(QWidget* child, QWidget* parent = nullptr);
   ~CartFlightLayer() override;
 
-  QWidget* child() const { return child_; }
   Overlay& overlay() const { return *overlay_; }
   // The flights (and reduced-motion pulses) under way.
   int flightsUnderway() const;
 
-  QSize sizeHint() const override;
-  QSize minimumSizeHint() const override;
-
- protected:
-  void resizeEvent(QResizeEvent* event) override;
-
  private:
-  QWidget* child_;
   Overlay* overlay_;
 };
 
@@ -181,7 +156,7 @@ class CartFlightLayer : public QWidget {
 // global coordinates, over 450 ms in `overlay`, then calls `onLanded`. Under reduced motion at `context`
 // it only pulses a dot at `to` for 150 ms. Without an overlay `onLanded` runs at once and nothing is
 // drawn. `context` gives the theme colours and the reduced-motion setting.
-void playCartFlight(const QWidget* context, const QPointF& from, std::function<void()> onLanded, Overlay* overlay,
-                    const QPointF& to);
+void playCartFlight(const QWidget* context, const QPointF& from, std::function<void()> onLanded,
+                    Overlay* overlay, const QPointF& to);
 
 }  // namespace kavro

@@ -39,11 +39,6 @@ double seg(double v, double a, double b, const Curve& curve = Curve()) {
   return curve((v - a) / (b - a));
 }
 
-QColor withOpacity(QColor color, qreal opacity) {
-  color.setAlphaF(std::clamp(color.alphaF() * opacity, 0.0, 1.0));
-  return color;
-}
-
 QPen roundPen(const QColor& color, qreal width) {
   return QPen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
 }
@@ -136,7 +131,8 @@ void SyncGlyphPainter::paint(QPainter& painter, const QSizeF& size) const {
   const QPointF c(size.width() / 2, size.height() / 2);
   painter.setRenderHint(QPainter::Antialiasing);
 
-  if (state == SyncGlyphState::online) fillCircle(painter, c, haloRadius() * u, withOpacity(ink, haloOpacity()));
+  if (state == SyncGlyphState::online)
+    fillCircle(painter, c, haloRadius() * u, withOpacity(ink, haloOpacity()));
 
   painter.setPen(roundPen(withOpacity(ringColor(), ringOpacity()), 2.5 * u));
   painter.setBrush(Qt::NoBrush);
@@ -158,9 +154,9 @@ void SyncGlyphPainter::paint(QPainter& painter, const QSizeF& size) const {
 
   if (state == SyncGlyphState::online) {
     painter.setPen(roundPen(ink, 2.5 * u));
-    paintPartialPolyline(painter,
-                         {c + QPointF(-6 * u, 0.5 * u), c + QPointF(-1.5 * u, 5 * u), c + QPointF(6.5 * u, -4.5 * u)},
-                         checkFraction());
+    paintPartialPolyline(
+        painter, {c + QPointF(-6 * u, 0.5 * u), c + QPointF(-1.5 * u, 5 * u), c + QPointF(6.5 * u, -4.5 * u)},
+        checkFraction());
   }
   if (state != SyncGlyphState::online) {
     fillCircle(painter, c, 4.5 * u,
@@ -177,16 +173,14 @@ void SyncGlyphPainter::paint(QPainter& painter, const QSizeF& size) const {
 }
 
 SyncGlyph::SyncGlyph(SyncGlyphState state, qreal size, QWidget* parent)
-    : QWidget(parent),
+    : SquareMark(size, parent),
       state_(state),
       previous_(state),
-      size_(size),
-      trans_(std::make_unique<AnimationController>(AnimationController::Config{.duration = 400ms, .value = 1.0})),
+      trans_(std::make_unique<AnimationController>(
+          AnimationController::Config{.duration = 400ms, .value = 1.0})),
       spin_(std::make_unique<AnimationController>(AnimationController::Config{.duration = 1000ms})),
       breathe_(std::make_unique<AnimationController>(AnimationController::Config{.duration = 1900ms})),
       gate_(new LoopGate(this, [this] { syncLoops(); })) {
-  setFixedSize(qCeil(size), qCeil(size));
-  setAttribute(Qt::WA_TransparentForMouseEvents);
   trans_->setMotionScope(this);
   for (auto* c : {trans_.get(), spin_.get(), breathe_.get()}) {
     connect(c, &AnimationController::valueChanged, this, [this] { repaintIfChanged(); });
@@ -238,14 +232,10 @@ void SyncGlyph::repaintIfChanged() {
   update();
 }
 
-QSize SyncGlyph::sizeHint() const {
-  return QSize(qCeil(size_), qCeil(size_));
-}
-
 void SyncGlyph::paintEvent(QPaintEvent*) {
   QPainter p(this);
   painted_ = painter();
-  painted_.paint(p, QSizeF(size_, size_));
+  painted_.paint(p, QSizeF(side(), side()));
 }
 
 // --- Settle mark --------------------------------------------------------------------------------------
@@ -324,18 +314,17 @@ void SettleMarkPainter::paint(QPainter& painter, const QSizeF& size) const {
   }
   if (const double n = check(); n > 0) {
     painter.setPen(roundPen(onInk, 6.5 * u));
-    paintPartialPolyline(painter, {QPointF(-20 * u, 2 * u), QPointF(-6 * u, 16 * u), QPointF(22 * u, -14 * u)}, n);
+    paintPartialPolyline(painter,
+                         {QPointF(-20 * u, 2 * u), QPointF(-6 * u, 16 * u), QPointF(22 * u, -14 * u)}, n);
   }
 }
 
 SettleMark::SettleMark(qreal size, QWidget* parent)
-    : QWidget(parent),
-      size_(size),
+    : SquareMark(size, parent),
       play_(std::make_unique<AnimationController>(AnimationController::Config{.duration = 1300ms})),
-      fade_(std::make_unique<AnimationController>(AnimationController::Config{.duration = 200ms, .value = 1.0})),
+      fade_(std::make_unique<AnimationController>(
+          AnimationController::Config{.duration = 200ms, .value = 1.0})),
       gate_(new LoopGate(this, [this] { dependenciesChanged(); })) {
-  setFixedSize(qCeil(size), qCeil(size));
-  setAttribute(Qt::WA_TransparentForMouseEvents);
   for (auto* c : {play_.get(), fade_.get()}) {
     connect(c, &AnimationController::valueChanged, this, qOverload<>(&QWidget::update));
   }
@@ -367,14 +356,10 @@ double SettleMark::fade() const {
   return fade_->value();
 }
 
-QSize SettleMark::sizeHint() const {
-  return QSize(qCeil(size_), qCeil(size_));
-}
-
 void SettleMark::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setOpacity(fade_->value());
-  painter().paint(p, QSizeF(size_, size_));
+  painter().paint(p, QSizeF(side(), side()));
 }
 
 // --- Queued mark --------------------------------------------------------------------------------------
@@ -396,7 +381,8 @@ void QueuedMarkPainter::paint(QPainter& painter, const QSizeF& size) const {
   const QPointF c(size.width() / 2, size.height() / 2);
   const double w = wave();
   painter.setRenderHint(QPainter::Antialiasing);
-  fillCircle(painter, c, (52 + 4 * w) * u * std::clamp(enter, 0.0, 1.0), withOpacity(warning, 0.10 + 0.05 * w));
+  fillCircle(painter, c, (52 + 4 * w) * u * std::clamp(enter, 0.0, 1.0),
+             withOpacity(warning, 0.10 + 0.05 * w));
   fillCircle(painter, c, 46 * u * enter, warningSoft);
   strokeCircle(painter, c, 46 * u * enter, warning, 4 * u);
   if (!handsShown()) return;
@@ -408,13 +394,10 @@ void QueuedMarkPainter::paint(QPainter& painter, const QSizeF& size) const {
 }
 
 QueuedMark::QueuedMark(qreal size, QWidget* parent)
-    : QWidget(parent),
-      size_(size),
+    : SquareMark(size, parent),
       enter_(std::make_unique<AnimationController>(AnimationController::Config{.duration = 550ms})),
       loop_(std::make_unique<AnimationController>(AnimationController::Config{.duration = 4000ms})),
       gate_(new LoopGate(this, [this] { dependenciesChanged(); })) {
-  setFixedSize(qCeil(size), qCeil(size));
-  setAttribute(Qt::WA_TransparentForMouseEvents);
   for (auto* c : {enter_.get(), loop_.get()}) {
     connect(c, &AnimationController::valueChanged, this, qOverload<>(&QWidget::update));
   }
@@ -442,16 +425,13 @@ void QueuedMark::dependenciesChanged() {
 
 QueuedMarkPainter QueuedMark::painter() const {
   const KavroColors& colors = KavroColors::of(this);
-  return QueuedMarkPainter{curves::popIn()(enter_->value()), loop_->value(), colors.warning, colors.warningSoft};
-}
-
-QSize QueuedMark::sizeHint() const {
-  return QSize(qCeil(size_), qCeil(size_));
+  return QueuedMarkPainter{curves::popIn()(enter_->value()), loop_->value(), colors.warning,
+                           colors.warningSoft};
 }
 
 void QueuedMark::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  painter().paint(p, QSizeF(size_, size_));
+  painter().paint(p, QSizeF(side(), side()));
 }
 
 // --- Sweep check --------------------------------------------------------------------------------------
@@ -501,14 +481,12 @@ class SweepCheck::Tint : public QWidget {
 };
 
 SweepCheck::SweepCheck(QWidget* child, int trigger, qreal borderRadius, QWidget* parent)
-    : QWidget(parent),
-      child_(child),
+    : SingleChildBox(child, parent),
       tint_(nullptr),
       trigger_(trigger),
       radius_(borderRadius),
       run_(std::make_unique<AnimationController>(AnimationController::Config{.duration = 700ms})),
       effect_(new MotionEffect(this)) {
-  child_->setParent(this);
   tint_ = new Tint(this);
   setGraphicsEffect(effect_);
   connect(run_.get(), &AnimationController::valueChanged, this, [this] { step(); });
@@ -551,16 +529,8 @@ void SweepCheck::step() {
   effect_->setMotion(QTransform::fromTranslate(0, frame().dip));
 }
 
-QSize SweepCheck::sizeHint() const {
-  return child_->sizeHint();
-}
-
-QSize SweepCheck::minimumSizeHint() const {
-  return child_->minimumSizeHint();
-}
-
-void SweepCheck::resizeEvent(QResizeEvent*) {
-  child_->setGeometry(rect());
+void SweepCheck::resizeEvent(QResizeEvent* event) {
+  SingleChildBox::resizeEvent(event);
   tint_->setGeometry(rect());
 }
 

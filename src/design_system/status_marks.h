@@ -11,6 +11,8 @@
 #include <array>
 #include <memory>
 
+#include "design_system/single_child.h"
+
 namespace kavro {
 
 class AnimationController;
@@ -58,7 +60,7 @@ struct SyncGlyphPainter {
 // The outbox pill's health glyph: a ring with a check (online), a turning arc (syncing), a dashed ring
 // with a slash (offline). A state change animates over 400 ms (at once under reduced motion); the
 // online halo breathes and the syncing arc turns while the glyph is visible and motion is not reduced.
-class SyncGlyph : public QWidget {
+class SyncGlyph : public SquareMark {
  public:
   explicit SyncGlyph(SyncGlyphState state, qreal size = 18, QWidget* parent = nullptr);
   ~SyncGlyph() override;
@@ -71,8 +73,6 @@ class SyncGlyph : public QWidget {
   const AnimationController& spinLoop() const { return *spin_; }
   const AnimationController& breatheLoop() const { return *breathe_; }
 
-  QSize sizeHint() const override;
-
  protected:
   void paintEvent(QPaintEvent* event) override;
 
@@ -82,7 +82,6 @@ class SyncGlyph : public QWidget {
 
   SyncGlyphState state_;
   SyncGlyphState previous_;
-  qreal size_;
   std::unique_ptr<AnimationController> trans_;
   std::unique_ptr<AnimationController> spin_;
   std::unique_ptr<AnimationController> breathe_;
@@ -123,7 +122,7 @@ struct SettleMarkPainter {
 // The settled mark of a finished sale: a ring draws itself, a disc pops in, eight sparks fly out and a
 // check is stroked, once, from the first time it is shown. Under reduced motion it shows the finished
 // mark fading in over 200 ms instead.
-class SettleMark : public QWidget {
+class SettleMark : public SquareMark {
  public:
   explicit SettleMark(qreal size, QWidget* parent = nullptr);
   ~SettleMark() override;
@@ -133,15 +132,12 @@ class SettleMark : public QWidget {
   double fade() const;
   const AnimationController& play() const { return *play_; }
 
-  QSize sizeHint() const override;
-
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
   void dependenciesChanged();
 
-  qreal size_;
   bool started_ = false;
   bool reducedSeen_ = false;
   std::unique_ptr<AnimationController> play_;
@@ -170,7 +166,7 @@ struct QueuedMarkPainter {
 
 // The queued mark of a sale stored for later sync: a clock face pops in and its hands keep turning
 // while it is visible. Reduced motion shows the face at once with the hands standing still, for good.
-class QueuedMark : public QWidget {
+class QueuedMark : public SquareMark {
  public:
   explicit QueuedMark(qreal size, QWidget* parent = nullptr);
   ~QueuedMark() override;
@@ -178,15 +174,12 @@ class QueuedMark : public QWidget {
   QueuedMarkPainter painter() const;
   const AnimationController& loop() const { return *loop_; }
 
-  QSize sizeHint() const override;
-
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
   void dependenciesChanged();
 
-  qreal size_;
   bool started_ = false;
   bool frozen_ = false;
   std::unique_ptr<AnimationController> enter_;
@@ -208,19 +201,15 @@ struct SweepFrame {
 // Acknowledges an action on a row: a tint sweeps across it, the row dips and a green check pops in at
 // its end side, within 700 ms; then the row is plain again. It runs each time the trigger rises (not
 // for the first value) and ignores reduced motion.
-class SweepCheck : public QWidget {
+class SweepCheck : public SingleChildBox {
  public:
   explicit SweepCheck(QWidget* child, int trigger = 0, qreal borderRadius = 0, QWidget* parent = nullptr);
   ~SweepCheck() override;
 
   void setTrigger(int trigger);
   void setBorderRadius(qreal radius);
-  QWidget* child() const { return child_; }
   bool isRunning() const;
   SweepFrame frame() const;
-
-  QSize sizeHint() const override;
-  QSize minimumSizeHint() const override;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -229,7 +218,6 @@ class SweepCheck : public QWidget {
   class Tint;
   void step();
 
-  QWidget* child_;
   Tint* tint_;
   int trigger_;
   qreal radius_;

@@ -11,15 +11,12 @@
 namespace kavro {
 
 VectorAnimationView::VectorAnimationView(const QString& name, qreal size, QWidget* parent)
-    : QWidget(parent),
-      size_(size),
+    : SquareMark(size, parent),
       animation_(VectorAnimation::load(QStringLiteral(":/lottie/%1.json").arg(name))),
-      loop_(std::make_unique<AnimationController>(AnimationController::Config{
-          .duration = animation_ ? animation_->duration() : Millis{0}})),
+      loop_(std::make_unique<AnimationController>(
+          AnimationController::Config{.duration = animation_ ? animation_->duration() : Millis{0}})),
       gate_(new LoopGate(this, [this] { syncLoop(); })) {
   setObjectName(QStringLiteral("vectorAnimation"));
-  setFixedSize(qCeil(size), qCeil(size));
-  setAttribute(Qt::WA_TransparentForMouseEvents);
   connect(loop_.get(), &AnimationController::valueChanged, this, [this] { tick(); });
   recolour();
 }
@@ -70,14 +67,10 @@ void VectorAnimationView::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
 }
 
-QSize VectorAnimationView::sizeHint() const {
-  return QSize(qCeil(size_), qCeil(size_));
-}
-
 void VectorAnimationView::paintEvent(QPaintEvent*) {
   if (!animation_) return;
   const qreal dpr = devicePixelRatioF();
-  const QSize pixels = (QSizeF(size_, size_) * dpr).toSize();
+  const QSize pixels = (QSizeF(side(), side()) * dpr).toSize();
   if (frame() != imageFrame_ || image_.size() != pixels) {
     imageFrame_ = frame();
     image_ = animation_->render(imageFrame_, pixels);

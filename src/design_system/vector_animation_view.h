@@ -8,13 +8,15 @@
 
 #include <memory>
 
+#include "design_system/single_child.h"
+
 namespace kavro {
 
 class AnimationController;
 class LoopGate;
 class VectorAnimation;
 
-class VectorAnimationView : public QWidget {
+class VectorAnimationView : public SquareMark {
  public:
   VectorAnimationView(const QString& name, qreal size, QWidget* parent = nullptr);
   ~VectorAnimationView() override;
@@ -25,8 +27,6 @@ class VectorAnimationView : public QWidget {
   // The frame shown now.
   int frame() const;
 
-  QSize sizeHint() const override;
-
  protected:
   void paintEvent(QPaintEvent* event) override;
   void changeEvent(QEvent* event) override;
@@ -36,7 +36,6 @@ class VectorAnimationView : public QWidget {
   void recolour();
   void tick();
 
-  qreal size_;
   std::unique_ptr<VectorAnimation> animation_;
   std::unique_ptr<AnimationController> loop_;
   LoopGate* gate_;

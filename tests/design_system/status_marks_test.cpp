@@ -9,7 +9,7 @@
 #include <functional>
 #include <numbers>
 
-#include "design_system/design_support.h"
+#include "design_system/motion_support.h"
 #include "design_system/playful.h"
 #include "design_system/states.h"
 #include "design_system/status_marks.h"
@@ -27,19 +27,12 @@ using test::kLooks;
 using test::ThemedPage;
 constexpr double kPi = std::numbers::pi;
 
-// A shown page in the light theme with one widget under test.
-struct Stage {
-  ScopedFakeClock clock;
-  ThemedPage page{kLooks[0]};
-  explicit Stage(QWidget* subject, bool reduced = false, bool rtl = false) {
-    if (reduced) overrideMedia(&page, {.reducedMotion = true});
-    if (rtl) page.setLayoutDirection(Qt::RightToLeft);
-    auto* layout = new QVBoxLayout(&page);
-    layout->addWidget(subject);
-    page.resize(320, 240);
-    page.show();
+// A shown page with one piece under test.
+struct Stage : test::MotionStage {
+  explicit Stage(QWidget* subject, bool reduced = false, bool rtl = false) : MotionStage(reduced, rtl) {
+    add(subject);
+    show();
   }
-  const KavroColors& colors() const { return KavroColors::of(&page); }
 };
 
 QImage grabOf(QWidget* w) {
@@ -163,7 +156,8 @@ const Instant kInstants[] = {
        EXPECT_NE(p.ringColor(), c.ink);  // still blending back from warning
        EXPECT_TRUE(sync(w)->breatheLoop().isAnimating());
      }},
-    {"sync_arc_turns_once_a_second", [] { return new SyncGlyph(SyncGlyphState::syncing, 18); }, nullptr, 256ms,
+    {"sync_arc_turns_once_a_second", [] { return new SyncGlyph(SyncGlyphState::syncing, 18); }, nullptr,
+     256ms,
      [](QWidget* w, const KavroColors&) {
        const auto p = sync(w)->painter();
        EXPECT_NEAR(p.spin, 0.256, 1e-9);
@@ -194,8 +188,8 @@ const Instant kInstants[] = {
        sweep(w)->setTrigger(2);
      },
      100ms, [](QWidget* w, const KavroColors&) { EXPECT_FALSE(sweep(w)->isRunning()); }},
-    {"sweep_mid_run", [] { return new SweepCheck(new QWidget, 3); }, [](QWidget* w) { sweep(w)->setTrigger(4); },
-     400ms,
+    {"sweep_mid_run", [] { return new SweepCheck(new QWidget, 3); },
+     [](QWidget* w) { sweep(w)->setTrigger(4); }, 400ms,
      [](QWidget* w, const KavroColors&) {
        ASSERT_TRUE(sweep(w)->isRunning());
        const SweepFrame f = sweep(w)->frame();

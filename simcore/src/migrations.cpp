@@ -663,6 +663,9 @@ const std::vector<Migration>& migrations() {
       {1, "foundation", kFoundation, &seed::foundation},
       {2, "menu and payment", kMenu, &seed::menu},
       {3, "floor, selling, tills, kitchen and history", kService, &seed::service},
+      // No schema change: the branch list and codes again from the one list, for databases seeded
+      // from the older, separate list.
+      {4, "one branch list", "", &seed::oneBranchList},
   };
   return list;
 }

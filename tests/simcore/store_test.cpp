@@ -98,7 +98,7 @@ TEST_F(SimcoreStore, ARestartKeepsWhatWasWritten) {
   EXPECT_EQ(sync.device().deviceCode(), QStringLiteral("T7"));
   EXPECT_EQ(cfg.printerHost(), QStringLiteral("10.0.0.9"));
   EXPECT_EQ(cfg.printerPort(), quint16(9100));
-  EXPECT_EQ(cfg.branchId(), QStringLiteral("br-harbour"));
+  EXPECT_EQ(cfg.branchId(), QStringLiteral("br-corniche"));
   ASSERT_EQ(sync.outbox().list().size(), 1);
   EXPECT_EQ(sync.outbox().list().first().kind(), QStringLiteral("create_order"));
   ASSERT_EQ(sync.logs().entries().size(), 1);
@@ -122,15 +122,15 @@ class SimcoreStoreRestart : public test::SimcoreFixture {
 
 TEST_F(SimcoreStoreRestart, DeviceSetUpAndPinThrottleSurviveANewInstance) {
   simcore::SimClock::useManual(QDateTime(QDate(2026, 12, 14), QTime(9, 0), Qt::UTC));
-  settled(core->activateDevice(QStringLiteral("DEMO-1234")));
+  settled(core->activateDevice(QStringLiteral("DEMO-5678")));
   settled(core->setDevicePrinterPaper(quint32(576)));
-  const LoginRequest wrong(LoginMode::pin, std::nullopt, QStringLiteral("0000"), QStringLiteral("br-olaya"),
+  const LoginRequest wrong(LoginMode::pin, std::nullopt, QStringLiteral("0000"), QStringLiteral("br-corniche"),
                            std::nullopt, std::nullopt);
   for (int i = 0; i < 5; ++i) EXPECT_THROW(settled(core->signIn(wrong)), KavroError);
   ASSERT_EQ(core->pinWaitSeconds(), 30u);
 
   restart();
-  EXPECT_EQ(core->deviceConfig().branchId(), QStringLiteral("br-downtown"));
+  EXPECT_EQ(core->deviceConfig().branchId(), QStringLiteral("br-corniche"));
   EXPECT_EQ(core->deviceConfig().paperDots(), quint32(576));
   EXPECT_EQ(core->pinWaitSeconds(), 30u) << "a restart handed out fresh guesses";
 }

@@ -393,7 +393,10 @@ void Navigator::focusTop() {
   if (!route || !route->view_) return;
   QWidget* focus = QApplication::focusWidget();
   if (focus && route->view_->isAncestorOf(focus)) return;
-  const QList<QWidget*> candidates = focusables(route->view_);
+  QList<QWidget*> candidates = focusables(route->view_);
+  // Arriving is no reason to put a caret in a text field (on a touch screen that raises the keyboard):
+  // a field that wants the focus takes it itself once its route has come in.
+  candidates.removeIf([](const QWidget* w) { return w->testAttribute(Qt::WA_InputMethodEnabled); });
   if (!candidates.isEmpty()) {
     candidates.first()->setFocus(Qt::OtherFocusReason);
   } else if (route->view_->focusPolicy() != Qt::NoFocus) {

@@ -249,7 +249,7 @@ TEST_F(NavigatorTest, FocusStaysInsideTheTopModalRoute) {
   settle();
   auto fields = m->page()->findChildren<QLineEdit*>();
   ASSERT_EQ(fields.size(), 2);
-  EXPECT_TRUE(fields[0]->hasFocus()) << "the route takes the focus when pushed";
+  EXPECT_TRUE(m->view()->hasFocus()) << "the route takes the focus when pushed, with no caret in a field";
   outside->setFocus();
   EXPECT_TRUE(fields[0]->hasFocus());
   fields[1]->setFocus();

@@ -225,7 +225,7 @@ TEST_P(MigrationFrom, ReachesTheCurrentVersionKeepingWhatWasWritten) {
     sync.device().setDeviceCode(QStringLiteral("OLD-1"));
     sync.outbox().setOnline(false);
     sync.outbox().enqueue(QStringLiteral("close_till"), QStringLiteral("2026-12-13T23:00:00Z"));
-    EXPECT_FALSE(old->db().tableExists("orders"));
+    EXPECT_EQ(old->db().tableExists("orders"), GetParam() >= 3) << "orders came with version 3";
   }
   const std::unique_ptr<Store> store = Store::open(path());
   EXPECT_EQ(store->version(), Store::currentVersion());

@@ -25,6 +25,17 @@ UiText captured(const std::exception_ptr& error) {
   }
 }
 
+// Runs the core call `start` begins and gives its failure as above, or none when it succeeded.
+template <class Start>
+QCoro::Task<std::optional<UiText>> failureOf(Start start) {
+  try {
+    co_await start();
+  } catch (const std::exception&) {
+    co_return captured(std::current_exception());
+  }
+  co_return std::nullopt;
+}
+
 bool isAsciiDigit(const QString& key) {
   return key.size() == 1 && key.at(0) >= u'0' && key.at(0) <= u'9';
 }
@@ -66,17 +77,11 @@ QCoro::Task<bool> AuthNotifier::signInPin() {
   const AliveToken alive = this->alive();
   const std::shared_ptr<KavroBridge> core = ref().read(bridgeProvider);
   const QString pin = state().pin;
-  amend([](AuthState& next) {
-    next.busy = true;
-    next.error.reset();
+  startAttempt();
+  const std::optional<UiText> failure = co_await failureOf([&] {
+    return core->signIn(
+        LoginRequest(LoginMode::pin, std::nullopt, pin, deviceBranchId(*core), std::nullopt, std::nullopt));
   });
-  std::optional<UiText> failure;
-  try {
-    co_await core->signIn(LoginRequest(LoginMode::pin, std::nullopt, pin, deviceBranchId(*core), std::nullopt,
-                                       std::nullopt));
-  } catch (const std::exception&) {
-    failure = captured(std::current_exception());
-  }
   if (!alive) co_return false;
   refreshShell();
   const quint32 wait = readOr(quint32(0), [&] { return core->pinWaitSeconds(); }, "sign-in PIN wait");
@@ -106,17 +111,10 @@ QCoro::Task<bool> AuthNotifier::reauthenticate() {
         return session ? session->displayName() : QString();
       },
       "re-authentication session");
-  amend([](AuthState& next) {
-    next.busy = true;
-    next.error.reset();
+  startAttempt();
+  const std::optional<UiText> failure = co_await failureOf([&] {
+    return core->login(LoginRequest(LoginMode::pin, name, pin, deviceBranchId(*core), std::nullopt, std::nullopt));
   });
-  std::optional<UiText> failure;
-  try {
-    co_await core->login(LoginRequest(LoginMode::pin, name, pin, deviceBranchId(*core), std::nullopt,
-                                      std::nullopt));
-  } catch (const std::exception&) {
-    failure = captured(std::current_exception());
-  }
   if (!alive) co_return false;
   refreshShell();
   amend([&](AuthState& next) {
@@ -146,16 +144,8 @@ QCoro::Task<> AuthNotifier::activateDevice(const QString& code) {
   if (state().busy) co_return;
   const AliveToken alive = this->alive();
   const std::shared_ptr<KavroBridge> core = ref().read(bridgeProvider);
-  amend([](AuthState& next) {
-    next.busy = true;
-    next.error.reset();
-  });
-  std::optional<UiText> failure;
-  try {
-    co_await core->activateDevice(code);
-  } catch (const std::exception&) {
-    failure = captured(std::current_exception());
-  }
+  startAttempt();
+  const std::optional<UiText> failure = co_await failureOf([&] { return core->activateDevice(code); });
   if (!alive) co_return;
   if (!failure) {
     amend([](AuthState& next) { next.busy = false; });
@@ -174,10 +164,7 @@ QCoro::Task<> AuthNotifier::authenticateManager(const QString& email, const QStr
   if (state().busy) co_return;
   const AliveToken alive = this->alive();
   const std::shared_ptr<KavroBridge> core = ref().read(bridgeProvider);
-  amend([](AuthState& next) {
-    next.busy = true;
-    next.error.reset();
-  });
+  startAttempt();
   std::optional<UiText> failure;
   QList<BranchView> branches;
   try {
@@ -209,16 +196,9 @@ QCoro::Task<> AuthNotifier::bindBranch(const BranchView& branch) {
   if (state().busy) co_return;
   const AliveToken alive = this->alive();
   const std::shared_ptr<KavroBridge> core = ref().read(bridgeProvider);
-  amend([](AuthState& next) {
-    next.busy = true;
-    next.error.reset();
-  });
-  std::optional<UiText> failure;
-  try {
-    co_await core->setDeviceBranch(branch.branchId(), branch.name());
-  } catch (const std::exception&) {
-    failure = captured(std::current_exception());
-  }
+  startAttempt();
+  const std::optional<UiText> failure =
+      co_await failureOf([&] { return core->setDeviceBranch(branch.branchId(), branch.name()); });
   if (!alive) co_return;
   if (failure) {
     amend([&](AuthState& next) {
@@ -264,6 +244,13 @@ QCoro::Task<> AuthNotifier::signOut() {
   co_await quietLogout();
   if (!alive) co_return;
   refreshShell();
+}
+
+void AuthNotifier::startAttempt() {
+  amend([](AuthState& next) {
+    next.busy = true;
+    next.error.reset();
+  });
 }
 
 void AuthNotifier::bumpFail() {

@@ -67,6 +67,8 @@ class AuthNotifier : public Notifier<AuthState> {
 
  private:
   QCoro::Task<bool> signInPin();
+  // busy, and the last failure cleared.
+  void startAttempt();
   void bumpFail();
   void resetSetup();
   QCoro::Task<> quietLogout();

@@ -126,17 +126,6 @@ class SimcoreDeviceSync : public test::SimcoreFixture {
   void SetUp() override { SimcoreFixture::SetUp(); }
   void TearDown() override { simcore::TestControl::reset(); }
   DeviceSync& sync() { return site->deviceSync(); }
-
-  template <typename T>
-  KavroError failure(QCoro::Task<T>&& task) {
-    try {
-      settled(task);
-    } catch (const KavroError& error) {
-      return error;
-    }
-    ADD_FAILURE() << "the call succeeded";
-    return KavroError::internal(QString());
-  }
 };
 
 TEST_F(SimcoreDeviceSync, DeviceWritesReadBack) {

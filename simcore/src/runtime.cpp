@@ -49,6 +49,14 @@ void Call::panic(const QString& message) {
   begin(kActionPanic).writeString(message);
 }
 
+bool Call::refuseUnreadArguments(const char* operation) {
+  if (args_.remaining() == 0) return false;
+  panic(QStringLiteral("%1 left %2 argument bytes unread")
+            .arg(QLatin1String(operation))
+            .arg(args_.remaining()));
+  return true;
+}
+
 kavro::WireWriter::Finished Call::takeReply() {
   if (!reply_) panic(QStringLiteral("operation %1 gave no reply").arg(operation_));
   return reply_->finish();
@@ -130,10 +138,8 @@ struct Runtime::Impl {
         op.handler(call);
         if (!call.replied()) {
           call.panic(QStringLiteral("%1 gave no reply").arg(QLatin1String(op.name)));
-        } else if (!call.panicked() && call.args().remaining() != 0) {
-          call.panic(QStringLiteral("%1 left %2 argument bytes unread")
-                         .arg(QLatin1String(op.name))
-                         .arg(call.args().remaining()));
+        } else if (!call.panicked()) {
+          call.refuseUnreadArguments(op.name);
         }
       } catch (const std::exception& e) {
         call.panic(QStringLiteral("%1: %2").arg(QLatin1String(op.name), QString::fromUtf8(e.what())));
@@ -245,6 +251,11 @@ int32_t Runtime::instanceCount(const void* address) const {
   std::lock_guard guard(impl_->lock);
   auto it = impl_->instances.find(address);
   return it == impl_->instances.end() ? 0 : it->second.count;
+}
+
+int32_t Runtime::liveInstances() const {
+  std::lock_guard guard(impl_->lock);
+  return static_cast<int32_t>(impl_->instances.size());
 }
 
 KavroCorePostFn Runtime::setPost(KavroCorePostFn post) {

@@ -1,5 +1,6 @@
 #include "app/connectivity_service.h"
 
+#include "core_bridge/fallback.h"
 #include "core_bridge/generated/api/sync.h"
 #include "core_bridge/generated/kavro_bridge.h"
 #include "toolkit/async.h"
@@ -72,11 +73,8 @@ QCoro::Task<> ConnectivityService::check() {
   const std::shared_ptr<KavroBridge> core = core_;
   const bool wasOnline = online_;
 
-  bool probed = false;
-  try {
-    probed = co_await core->probeConnectivity();
-  } catch (const std::exception&) {
-  }
+  const bool probed = co_await awaitOr(
+      false, [&] { return core->probeConnectivity(); }, "connectivity probe");
   if (!alive || disposed_) co_return;
   if (probed) {
     online_ = true;
@@ -84,11 +82,8 @@ QCoro::Task<> ConnectivityService::check() {
     if (!wasOnline && !run(callbacks_.onBackOnline, alive)) co_return;
   }
 
-  bool refreshed = false;
-  try {
-    refreshed = co_await core->refreshConnectivity();
-  } catch (const std::exception&) {
-  }
+  const bool refreshed = co_await awaitOr(
+      false, [&] { return core->refreshConnectivity(); }, "connectivity refresh");
   if (!alive || disposed_) co_return;
   online_ = refreshed;
   if (!run(callbacks_.onPulse, alive)) co_return;
@@ -99,14 +94,10 @@ QCoro::Task<> ConnectivityService::check() {
 
 void ConnectivityService::schedule() {
   reprobe_.cancel();
-  quint32 pending = 0;
-  quint32 failed = 0;
-  try {
-    const SyncStatusView status = core_->syncStatus();
-    pending = status.pendingCount();
-    failed = status.failedCount();
-  } catch (const std::exception&) {
-  }
+  const std::optional<SyncStatusView> status = readOr<std::optional<SyncStatusView>>(
+      std::nullopt, [&] { return core_->syncStatus(); }, "outbox status");
+  const quint32 pending = status ? status->pendingCount() : 0;
+  const quint32 failed = status ? status->failedCount() : 0;
   std::optional<Millis> delay;
   if (!online_) {
     delay = kOfflineReprobe;

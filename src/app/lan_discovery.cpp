@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "core_bridge/fallback.h"
 #include "core_bridge/generated/kavro_bridge.h"
 #include "toolkit/failure.h"
 
@@ -47,11 +48,8 @@ QCoro::Task<> LanRetrier::attempt() {
   }
   attempting_ = true;
   const AliveToken alive = guard_.token();
-  try {
-    co_await links_.start();
-  } catch (const std::exception&) {
-    // Whether the link runs afterwards decides, not how the start went.
-  }
+  // Whether the link runs afterwards decides, not how the start went.
+  co_await awaitTolerated(links_.start, "LAN start");
   if (!alive) co_return;
   attempting_ = false;
   if (disposed_) co_return;
@@ -70,19 +68,12 @@ void LanRetrier::schedule() {
 }
 
 bool LanRetrier::shouldRun() const {
-  try {
-    return links_.shouldRun();
-  } catch (const std::exception&) {
-    return false;  // unknown: no link for a session that cannot be read
-  }
+  // Unknown: no link for a session that cannot be read.
+  return readOr(false, links_.shouldRun, "LAN session");
 }
 
 bool LanRetrier::isActive() const {
-  try {
-    return links_.isActive();
-  } catch (const std::exception&) {
-    return false;
-  }
+  return readOr(false, links_.isActive, "LAN active");
 }
 
 void LanRetrier::becameActive() {
@@ -189,12 +180,12 @@ std::optional<LanBonjour::Peer> LanBonjour::peerOf(const DnsSdService& service) 
 }
 
 QCoro::Task<> LanBonjour::ensureNow() {
-  std::optional<LanAdvertView> advert;
-  try {
-    advert = bridge_->lanAdvert();
-  } catch (const std::exception&) {
-    co_return;
-  }
+  // None when the core could not answer: then nothing changes.
+  using Read = std::optional<std::optional<LanAdvertView>>;
+  const Read read = readOr(
+      Read(), [&] { return Read(bridge_->lanAdvert()); }, "LAN advert");
+  if (!read) co_return;
+  const std::optional<LanAdvertView>& advert = *read;
   if (!advert) {
     stopAll();
     co_return;
@@ -276,12 +267,14 @@ void LanBonjour::note(const DnsSdService& service) {
   // Only other devices of this device's own branch reach the core.
   if (peer->deviceId == own_->deviceId()) return;
   if (own_->branchId().isEmpty() || peer->branchId != own_->branchId()) return;
-  try {
-    bridge_->lanNotePeer(peer->deviceId, peer->branchId, peer->host, peer->port, peer->role, peer->stationId,
-                         peer->deviceCode);
-  } catch (const std::exception&) {
-    // Noted again at the next round.
-  }
+  // A failure is noted again at the next round.
+  readOr(
+      false,
+      [&] {
+        return bridge_->lanNotePeer(peer->deviceId, peer->branchId, peer->host, peer->port, peer->role,
+                                    peer->stationId, peer->deviceCode);
+      },
+      "LAN peer");
 }
 
 void LanBonjour::stopAll() {

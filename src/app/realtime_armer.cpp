@@ -1,6 +1,7 @@
 #include "app/realtime_armer.h"
 
 #include "app_core/app_state.h"
+#include "core_bridge/fallback.h"
 #include "core_bridge/generated/api/types.h"
 #include "core_bridge/generated/kavro_bridge.h"
 #include "platform/avahi_dns_sd.h"
@@ -55,18 +56,19 @@ RealtimeEffects RealtimeEffects::of(Ref& ref) {
 
 // ---- the armer -----------------------------------------------------------------------------------
 
-const QStringList RealtimeArmer::resumeTables = {
-    QStringLiteral("tills"),    QStringLiteral("open_tickets"), QStringLiteral("kitchen"),
-    QStringLiteral("delivery"), QStringLiteral("bookings"),     QStringLiteral("floor"),
-    QStringLiteral("sync")};
+const QStringList RealtimeArmer::resumeTables = {QStringLiteral("tills"),    QStringLiteral("open_tickets"),
+                                                 QStringLiteral("kitchen"),  QStringLiteral("delivery"),
+                                                 QStringLiteral("bookings"), QStringLiteral("floor"),
+                                                 QStringLiteral("sync")};
 
-RealtimeArmer::RealtimeArmer(RealtimeLinks links, RealtimeEffects effects, std::unique_ptr<AppLifecycle> lifecycle,
-                             std::shared_ptr<DnsSd> dnsSd)
+RealtimeArmer::RealtimeArmer(RealtimeLinks links, RealtimeEffects effects,
+                             std::unique_ptr<AppLifecycle> lifecycle, std::shared_ptr<DnsSd> dnsSd)
     : links_(std::move(links)),
       effects_(std::move(effects)),
       lifecycle_(std::move(lifecycle)),
       reread_([this] { effects_.applyTables(resumeTables); }),
-      gate_(*lifecycle_, [this] { suspend(); }, resumeWith([this] { (*this)(); }, reread_)),
+      gate_(
+          *lifecycle_, [this] { suspend(); }, resumeWith([this] { (*this)(); }, reread_)),
       bonjour_(links_.bridge, std::move(dnsSd)),
       lan_(LanRetrier::Links{[bridge = links_.bridge] { return bridge->lanStart(); },
                              [bridge = links_.bridge] { return bridge->lanActive(); },
@@ -91,13 +93,12 @@ void RealtimeArmer::dispose() {
 
 QCoro::Task<> RealtimeArmer::ensure() {
   tables_.start();
-  std::optional<SessionSnapshot> current;
-  try {
-    current = links_.bridge->currentSession();
-  } catch (const std::exception&) {
-    co_return;  // the next arming asks again
-  }
-  if (!current) {
+  // None when the core could not say: the next arming asks again.
+  using Read = std::optional<std::optional<SessionSnapshot>>;
+  const Read read = readOr(
+      Read(), [&] { return Read(links_.bridge->currentSession()); }, "realtime session");
+  if (!read) co_return;
+  if (!*read) {
     ++signOuts_;
     session_.reset();
     lan_.stop();
@@ -111,12 +112,12 @@ QCoro::Task<> RealtimeArmer::ensure() {
   const AliveToken alive = guard_.token();
   const quint64 signOuts = signOuts_;
   const std::function<QCoro::Task<RealtimeSession>()> start = links_.startRealtime;
-  std::optional<RealtimeSession> started;
-  try {
-    started.emplace(co_await start());
-  } catch (const std::exception&) {
-    // Realtime stays off until the next arming.
-  }
+  // A failure leaves realtime off until the next arming.
+  const auto startOrNone = [&]() -> QCoro::Task<std::optional<RealtimeSession>> {
+    co_return co_await start();
+  };
+  std::optional<RealtimeSession> started =
+      co_await awaitOr(std::optional<RealtimeSession>(), startOrNone, "realtime start");
   if (!alive) {
     if (started) stopQuietly(*started);
     co_return;
@@ -147,15 +148,19 @@ void RealtimeArmer::suspend() {
 }
 
 void RealtimeArmer::stopQuietly(RealtimeSession& session) {
-  try {
-    session.stop();
-  } catch (const std::exception&) {
-  }
+  readOr(
+      true,
+      [&] {
+        session.stop();
+        return true;
+      },
+      "realtime stop");
 }
 
 std::function<void()> realtimeArmerFor(const KavroCore& core, Ref& ref) {
-  auto armer = std::make_shared<RealtimeArmer>(RealtimeLinks::of(core), RealtimeEffects::of(ref),
-                                               std::make_unique<QtAppLifecycle>(), std::make_shared<AvahiDnsSd>());
+  auto armer =
+      std::make_shared<RealtimeArmer>(RealtimeLinks::of(core), RealtimeEffects::of(ref),
+                                      std::make_unique<QtAppLifecycle>(), std::make_shared<AvahiDnsSd>());
   ref.onDispose([armer] { armer->dispose(); });
   return [armer] { (*armer)(); };
 }

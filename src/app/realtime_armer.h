@@ -32,7 +32,8 @@ class Ref;
 // repeated one, does nothing.
 class BackgroundRealtimeGate {
  public:
-  BackgroundRealtimeGate(AppLifecycle& lifecycle, std::function<void()> onPause, std::function<void()> onResume);
+  BackgroundRealtimeGate(AppLifecycle& lifecycle, std::function<void()> onPause,
+                         std::function<void()> onResume);
   ~BackgroundRealtimeGate() { detach(); }
   BackgroundRealtimeGate(const BackgroundRealtimeGate&) = delete;
   BackgroundRealtimeGate& operator=(const BackgroundRealtimeGate&) = delete;

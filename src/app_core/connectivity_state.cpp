@@ -1,6 +1,7 @@
 #include "app_core/connectivity_state.h"
 
 #include "app_core/app_state.h"
+#include "core_bridge/fallback.h"
 #include "core_bridge/generated/api/error.h"
 #include "core_bridge/generated/api/sync.h"
 #include "core_bridge/generated/kavro_bridge.h"
@@ -12,11 +13,8 @@ namespace {
 // A core that cannot report its status is taken as online; an unbound core is a wiring fault and
 // is not hidden.
 std::optional<ConnectivitySignal> readOnline(KavroBridge& core) {
-  try {
-    return ConnectivitySignal{core.syncStatus().online()};
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
+  return readOr<std::optional<ConnectivitySignal>>(
+      std::nullopt, [&] { return ConnectivitySignal{core.syncStatus().online()}; }, "connectivity status");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "app_core/app_state.h"
 #include "app_core/ticks.h"
+#include "core_bridge/fallback.h"
 #include "core_bridge/generated/kavro_bridge.h"
 
 namespace kavro {
@@ -11,16 +12,10 @@ TillLockView fallbackTillLock() {
 }
 
 ShellState ShellNotifier::read(KavroBridge& core, const ShellState* previous) {
-  TillLockView lock = fallbackTillLock();
-  try {
-    lock = core.tillLock();
-  } catch (const std::exception&) {
-  }
-  std::optional<TillView> ownTill = previous ? previous->ownTill : std::nullopt;
-  try {
-    ownTill = core.ownOpenTill();
-  } catch (const std::exception&) {
-  }
+  TillLockView lock = readOr(
+      fallbackTillLock(), [&] { return core.tillLock(); }, "shell till lock");
+  std::optional<TillView> ownTill = readOr(
+      previous ? previous->ownTill : std::nullopt, [&] { return core.ownOpenTill(); }, "shell own till");
   const AppRoute route = core.appRoute();
   return ShellState{route, core.currentSession(), std::move(lock), std::move(ownTill)};
 }
@@ -43,11 +38,8 @@ void ShellNotifier::refresh() {
 QCoro::Task<> ShellNotifier::reconcileTill() {
   const AliveToken alive = this->alive();
   const std::shared_ptr<KavroBridge> core = ref().read(bridgeProvider);
-  try {
-    co_await core->refreshTill();
-  } catch (const std::exception&) {
-    // Whatever the server said, the reread below shows what the core now knows.
-  }
+  // Whatever the server said, the reread below shows what the core now knows.
+  co_await awaitTolerated([&] { return core->refreshTill(); }, "till reconcile");
   if (!alive) co_return;
   reread();
 }

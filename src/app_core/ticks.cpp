@@ -7,9 +7,11 @@
 
 #include "app_core/app_state.h"
 #include "app_core/connectivity_state.h"
+#include "core_bridge/fallback.h"
 #include "core_bridge/generated/api/sync.h"
 #include "core_bridge/generated/kavro_bridge.h"
 #include "state/widget_ref.h"
+#include "toolkit/alive.h"
 
 namespace kavro {
 
@@ -62,16 +64,11 @@ bool ResumeReread::resumed() {
 namespace {
 
 // Arguments by value: the coroutine must not depend on the function object that started it.
-QCoro::Task<> pullFromServer(std::shared_ptr<KavroBridge> core, std::shared_ptr<bool> alive, Ref& ref) {
-  try {
-    co_await core->refreshConnectivity();
-  } catch (const std::exception&) {
-  }
-  try {
-    co_await core->syncNow();
-  } catch (const std::exception&) {
-  }
-  if (*alive) ref.notifier(connectivityPulseProvider).bump();
+QCoro::Task<> pullFromServer(std::shared_ptr<KavroBridge> core, AliveToken alive, Ref& ref) {
+  // The core's failures (offline, refused) do not stop the pull.
+  co_await awaitTolerated([&] { return core->refreshConnectivity(); }, "server pull");
+  co_await awaitTolerated([&] { return core->syncNow(); }, "server pull");
+  if (alive) ref.notifier(connectivityPulseProvider).bump();
 }
 
 }  // namespace
@@ -79,14 +76,17 @@ QCoro::Task<> pullFromServer(std::shared_ptr<KavroBridge> core, std::shared_ptr<
 Provider<PullFromServer> pullFromServerProvider([](Ref& ref) -> PullFromServer {
   std::shared_ptr<KavroBridge> core = ref.watch(bridgeProvider);
   // A pull may outlive this provider's container; then nothing is left to signal.
-  auto alive = std::make_shared<bool>(true);
-  ref.onDispose([alive] { *alive = false; });
-  return [core = std::move(core), alive, &ref] { return pullFromServer(core, alive, ref); };
+  auto guard = std::make_shared<AliveGuard>();
+  ref.onDispose([guard] { guard->kill(); });
+  return [core = std::move(core), alive = guard->token(), &ref] { return pullFromServer(core, alive, ref); };
 });
 
 QCoro::Task<> pullThenReread(WidgetRef& ref, std::function<QCoro::Task<>()> reread) {
+  // The reread belongs to the view: once it has gone, nothing is left to reread.
+  const AliveToken alive = ref.alive();
   const PullFromServer pull = ref.read(pullFromServerProvider);
   co_await pull();
+  if (!alive) co_return;
   co_await reread();
 }
 

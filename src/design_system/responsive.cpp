@@ -9,6 +9,7 @@
 #include "design_system/tokens/motion.h"
 #include "toolkit/animation_controller.h"
 #include "toolkit/curves.h"
+#include "toolkit/failure.h"
 #include "toolkit/media.h"
 
 namespace kavro {
@@ -191,7 +192,7 @@ void ResponsiveBuilder::resizeEvent(QResizeEvent* event) {
   const ResponsiveInfo info{qreal(width())};
   if (info == info_) return;
   info_ = info;
-  if (build_) build_(this, info_);
+  if (build_) runReported("responsive build", [&] { build_(this, info_); });
 }
 
 }  // namespace kavro

@@ -407,10 +407,14 @@ SheetPlacement placeKavroSheet(QWidget* context, SheetBuilder builder, const She
       return {host->navigator(), std::move(page)};
     }
   }
+  return {overlayNavigatorOf(context), std::make_unique<KavroSheetRoute>(std::move(builder), options)};
+}
+
+Navigator* overlayNavigatorOf(QWidget* context) {
   Navigator* root = Navigator::rootOf(context);
   if (!root) root = qobject_cast<Navigator*>(context);
-  if (!root) throw std::logic_error("a sheet needs a navigator above the widget that opens it");
-  return {root, std::make_unique<KavroSheetRoute>(std::move(builder), options)};
+  if (!root) throw std::logic_error("an overlay needs a navigator above the widget that opens it");
+  return root;
 }
 
 }  // namespace kavro

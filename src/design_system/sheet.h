@@ -52,6 +52,10 @@ struct KavroSheet {
   static void close(const QWidget* context, std::any result = {});
 };
 
+// The root navigator that overlays opened from `context` go on (sheets, dialogs, top cards). Throws
+// std::logic_error when no navigator lies above `context` (nor is it one).
+Navigator* overlayNavigatorOf(QWidget* context);
+
 // Where a sheet opened from `context` goes: a panel page on the panel host's navigator when a host
 // with a mounted navigator lies above `context` (panel pages that should give way are popped first),
 // else a sheet route on the root navigator, covering the whole shell. Throws std::logic_error when no

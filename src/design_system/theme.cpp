@@ -6,6 +6,7 @@
 
 #include "design_system/kavro_fonts.h"
 #include "toolkit/animation_controller.h"
+#include "toolkit/failure.h"
 #include "toolkit/media.h"
 
 namespace kavro {
@@ -205,8 +206,9 @@ void KavroThemeManager::setInstallsApplicationPalette(bool installs) {
 }
 
 bool KavroThemeManager::eventFilter(QObject* watched, QEvent* event) {
+  // A switch tells everyone who listens to colorsChanged and transitionStarted.
   if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange && choice_ == ThemeChoice::system)
-    retarget();
+    runReported("platform theme change", [&] { retarget(); });
   return QObject::eventFilter(watched, event);
 }
 

@@ -75,7 +75,8 @@ struct AvahiTimeout {
     timer.cancel();
     if (!tv) return;
     using namespace std::chrono;
-    const kavro::WallTime due{duration_cast<system_clock::duration>(seconds(tv->tv_sec) + microseconds(tv->tv_usec))};
+    const kavro::WallTime due{
+        duration_cast<system_clock::duration>(seconds(tv->tv_sec) + microseconds(tv->tv_usec))};
     const auto left = ceil<kavro::Millis>(due - kavro::clock().wallNow());
     timer = kavro::clock().after(std::max(left, kavro::Millis{0}), [this] { fire(); });
   }
@@ -89,7 +90,8 @@ struct AvahiTimeout {
 
 namespace {
 
-AvahiWatch* watchNew(const AvahiPoll*, int fd, AvahiWatchEvent events, AvahiWatchCallback callback, void* userdata) {
+AvahiWatch* watchNew(const AvahiPoll*, int fd, AvahiWatchEvent events, AvahiWatchCallback callback,
+                     void* userdata) {
   auto* watch = new AvahiWatch{fd, events, callback, userdata};
   watch->read = new QSocketNotifier(fd, QSocketNotifier::Read);
   watch->write = new QSocketNotifier(fd, QSocketNotifier::Write);
@@ -117,7 +119,8 @@ void watchFree(AvahiWatch* watch) {
   }
 }
 
-AvahiTimeout* timeoutNew(const AvahiPoll*, const struct timeval* tv, AvahiTimeoutCallback callback, void* userdata) {
+AvahiTimeout* timeoutNew(const AvahiPoll*, const struct timeval* tv, AvahiTimeoutCallback callback,
+                         void* userdata) {
   auto* timeout = new AvahiTimeout{kavro::Timer(), callback, userdata};
   timeout->arm(tv);
   return timeout;
@@ -153,7 +156,8 @@ class AvahiDependent {
 
 // The poll and the client; everything made on the client holds it, so the client is freed last.
 struct AvahiSession {
-  AvahiPoll poll{nullptr, watchNew, watchUpdate, watchGetEvents, watchFree, timeoutNew, timeoutUpdate, timeoutFree};
+  AvahiPoll poll{nullptr,   watchNew,   watchUpdate,   watchGetEvents,
+                 watchFree, timeoutNew, timeoutUpdate, timeoutFree};
   AvahiClient* client = nullptr;
   bool failed = false;
   std::set<AvahiDependent*> dependents;
@@ -275,7 +279,8 @@ class AvahiBrowser final : public DnsSdBrowser, public AvahiDependent {
   }
 
   void resolve(const DnsSdService& found) override {
-    auto it = std::find_if(services_.begin(), services_.end(), [&](const Service& s) { return s.name == found.name; });
+    auto it = std::find_if(services_.begin(), services_.end(),
+                           [&](const Service& s) { return s.name == found.name; });
     if (it == services_.end()) throw DnsSdError("no such service");
     it->resolving = true;
     for (Instance& instance : it->instances) startResolver(*it, instance);
@@ -307,7 +312,8 @@ class AvahiBrowser final : public DnsSdBrowser, public AvahiDependent {
   };
 
   Service* find(const QString& name) {
-    auto it = std::find_if(services_.begin(), services_.end(), [&](const Service& s) { return s.name == name; });
+    auto it =
+        std::find_if(services_.begin(), services_.end(), [&](const Service& s) { return s.name == name; });
     return it == services_.end() ? nullptr : &*it;
   }
 
@@ -331,8 +337,9 @@ class AvahiBrowser final : public DnsSdBrowser, public AvahiDependent {
     return record;
   }
 
-  static void onBrowse(AvahiServiceBrowser*, AvahiIfIndex interface, AvahiProtocol protocol, AvahiBrowserEvent event,
-                       const char* name, const char*, const char* domain, AvahiLookupResultFlags, void* userdata) {
+  static void onBrowse(AvahiServiceBrowser*, AvahiIfIndex interface, AvahiProtocol protocol,
+                       AvahiBrowserEvent event, const char* name, const char*, const char* domain,
+                       AvahiLookupResultFlags, void* userdata) {
     auto* self = static_cast<AvahiBrowser*>(userdata);
     switch (event) {
       case AVAHI_BROWSER_NEW:
@@ -350,7 +357,8 @@ class AvahiBrowser final : public DnsSdBrowser, public AvahiDependent {
     }
   }
 
-  void appeared(const QString& name, AvahiIfIndex interface, AvahiProtocol protocol, const QByteArray& domain) {
+  void appeared(const QString& name, AvahiIfIndex interface, AvahiProtocol protocol,
+                const QByteArray& domain) {
     Service* service = find(name);
     const bool isNew = !service;
     if (isNew) {
@@ -358,13 +366,15 @@ class AvahiBrowser final : public DnsSdBrowser, public AvahiDependent {
       service = &services_.back();
     }
     for (const Instance& instance : service->instances)
-      if (instance.interface == interface && instance.protocol == protocol && instance.domain == domain) return;
+      if (instance.interface == interface && instance.protocol == protocol && instance.domain == domain)
+        return;
     service->instances.push_back(Instance{this, name, interface, protocol, domain, nullptr, std::nullopt});
     if (service->resolving) startResolver(*service, service->instances.back());
     if (isNew) notify({DnsSdEvent::Kind::found, DnsSdService{name, type_, 0, {}, {}}});
   }
 
-  void disappeared(const QString& name, AvahiIfIndex interface, AvahiProtocol protocol, const QByteArray& domain) {
+  void disappeared(const QString& name, AvahiIfIndex interface, AvahiProtocol protocol,
+                   const QByteArray& domain) {
     Service* service = find(name);
     if (!service) return;
     auto it = std::find_if(service->instances.begin(), service->instances.end(), [&](const Instance& i) {
@@ -385,8 +395,9 @@ class AvahiBrowser final : public DnsSdBrowser, public AvahiDependent {
   }
 
   static void onResolve(AvahiServiceResolver* resolver, AvahiIfIndex, AvahiProtocol, AvahiResolverEvent event,
-                        const char* name, const char* type, const char*, const char*, const AvahiAddress* address,
-                        uint16_t port, AvahiStringList* txt, AvahiLookupResultFlags, void* userdata) {
+                        const char* name, const char* type, const char*, const char*,
+                        const AvahiAddress* address, uint16_t port, AvahiStringList* txt,
+                        AvahiLookupResultFlags, void* userdata) {
     auto* instance = static_cast<Instance*>(userdata);
     if (event != AVAHI_RESOLVER_FOUND) {
       avahi_service_resolver_free(resolver);
@@ -399,7 +410,8 @@ class AvahiBrowser final : public DnsSdBrowser, public AvahiDependent {
       char* value = nullptr;
       size_t size = 0;
       if (avahi_string_list_get_pair(entry, &key, &value, &size) < 0) continue;
-      record.txt.insert(QString::fromUtf8(key), value ? QString::fromUtf8(value, qsizetype(size)) : QString());
+      record.txt.insert(QString::fromUtf8(key),
+                        value ? QString::fromUtf8(value, qsizetype(size)) : QString());
       avahi_free(key);
       avahi_free(value);
     }
@@ -409,7 +421,8 @@ class AvahiBrowser final : public DnsSdBrowser, public AvahiDependent {
     }
     instance->resolved = record;
     AvahiBrowser* self = instance->owner;
-    if (Service* service = self->find(instance->name)) self->notify({DnsSdEvent::Kind::resolved, self->merged(*service, *instance)});
+    if (Service* service = self->find(instance->name))
+      self->notify({DnsSdEvent::Kind::resolved, self->merged(*service, *instance)});
   }
 
   std::shared_ptr<AvahiSession> session_;
@@ -432,7 +445,8 @@ std::shared_ptr<AvahiSession> AvahiDnsSd::session() {
   if (session_ && !session_->failed) return session_;
   auto session = std::make_shared<AvahiSession>();
   int error = 0;
-  session->client = avahi_client_new(&session->poll, AvahiClientFlags(0), &AvahiSession::onState, session.get(), &error);
+  session->client =
+      avahi_client_new(&session->poll, AvahiClientFlags(0), &AvahiSession::onState, session.get(), &error);
   if (!session->client) throw DnsSdError(std::string("DNS-SD daemon: ") + avahi_strerror(error));
   session_ = session;
   return session;

@@ -66,6 +66,10 @@ class WidgetRef {
         containerPtr(), p.id, detail::typedListener<V>(std::move(fn)), fireImmediately));
   }
 
+  // Dies with this WidgetRef (and so with its widget): a coroutine started for the widget copies it
+  // before its first co_await and returns when it is dead after each.
+  AliveToken alive() const { return guard_.token(); }
+
   // Runs rebuild now; watches that this rebuild no longer makes are dropped afterwards.
   void rebuildNow();
   bool rebuildPending() const { return pending_.isActive(); }
@@ -84,6 +88,7 @@ class WidgetRef {
   std::vector<Subscription> listeners_;
   quint64 epoch_ = 0;
   Timer pending_;
+  AliveGuard guard_;
 };
 
 }  // namespace kavro

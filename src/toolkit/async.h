@@ -27,6 +27,50 @@ void launch(QCoro::Task<T> task, const char* where = "task") {
   launch([](QCoro::Task<T> t) -> QCoro::Task<> { co_await std::move(t); }(std::move(task)), where);
 }
 
+namespace detail {
+
+// What a void task gives once it ended well (not std::monostate: QCoro's promise stores its own
+// "no value yet" as one).
+struct Ended {};
+template <class T>
+using Outcome = std::optional<std::conditional_t<std::is_void_v<T>, Ended, T>>;
+
+// A task's value, or nothing once its failure has been reported.
+template <class T>
+QCoro::Task<Outcome<T>> reportedOutcome(QCoro::Task<T> task, const char* where) {
+  try {
+    if constexpr (std::is_void_v<T>) {
+      co_await std::move(task);
+      co_return Outcome<T>(Ended{});
+    } else {
+      co_return Outcome<T>(co_await std::move(task));
+    }
+  } catch (...) {
+    reportUnhandled(std::current_exception(), where);
+  }
+  co_return Outcome<T>();
+}
+
+}  // namespace detail
+
+// Starts `task` for `context` (the widget its continuation touches): `then` runs with the result
+// only if `context` still lives when the task completes. A failure of either is reported, never
+// dropped (QCoro::connect alone loses it).
+template <class T, class Context, class Then>
+void launchFor(Context* context, QCoro::Task<T> task, Then then, const char* where = "task") {
+  QCoro::connect(detail::reportedOutcome(std::move(task), where), context,
+                 [then = std::move(then), where](detail::Outcome<T> outcome) {
+                   if (!outcome) return;
+                   runReported(where, [&] {
+                     if constexpr (std::is_void_v<T>) {
+                       then();
+                     } else {
+                       then(std::move(*outcome));
+                     }
+                   });
+                 });
+}
+
 // Thrown into awaiters of a Completer whose every copy was dropped without completing it.
 class CompleterAbandoned : public std::logic_error {
  public:

@@ -70,6 +70,7 @@ struct Clock::Impl {
   quint64 frames = 0;
   bool microtaskWakePending = false;
   bool drainingMicrotasks = false;
+  bool inFrameCallbacks = false;
 };
 
 Clock::Clock() : d_(std::make_unique<Impl>()) {}
@@ -119,6 +120,10 @@ void Clock::microtask(std::function<void()> fn) {
 bool Clock::frameScheduled() const {
   return d_->frameSlot && d_->frameSlot->active;
 }
+bool Clock::inFrameCallbacks() const {
+  return d_->inFrameCallbacks;
+}
+
 quint64 Clock::frameCount() const {
   return d_->frames;
 }
@@ -165,6 +170,7 @@ void Clock::runFrame() {
   d_->lastFrame = frameTime;
   ++d_->frames;
   auto callbacks = std::exchange(d_->frameCallbacks, {});
+  d_->inFrameCallbacks = true;
   for (const auto& slot : callbacks) {
     if (!slot->active) continue;
     slot->active = false;
@@ -176,6 +182,7 @@ void Clock::runFrame() {
     }
     runMicrotasks();
   }
+  d_->inFrameCallbacks = false;
   auto post = std::exchange(d_->postFrame, {});
   for (auto& fn : post) {
     try {

@@ -67,6 +67,8 @@ class Clock {
 
   bool frameScheduled() const;
   quint64 frameCount() const;
+  // True while a frame runs its frame callbacks (animations stepping), not yet its post-frame ones.
+  bool inFrameCallbacks() const;
 
  protected:
   Clock();

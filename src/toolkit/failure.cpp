@@ -16,9 +16,21 @@ UnhandledReporter& reporter() {
   return current;
 }
 
+bool isOwnerGone(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const OwnerGone&) {
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
 }  // namespace
 
 void reportUnhandled(std::exception_ptr error, const char* where) noexcept {
+  // A coroutine ended because its owner went: nothing failed.
+  if (error && isOwnerGone(error)) return;
   try {
     if (reporter()) reporter()(error, where);
   } catch (...) {

@@ -22,16 +22,29 @@ UnhandledReporter setUnhandledReporter(UnhandledReporter reporter);
 // The exception's own text, or a fixed phrase for anything that is not a std::exception.
 QString describeException(std::exception_ptr error);
 
+// Runs `fn` at an entry point from Qt's event delivery (an event handler, filter or slot that runs
+// code it does not own): what it throws is reported. Returns whether it ran to its end.
+template <class F>
+bool runReported(const char* where, F&& fn) noexcept {
+  try {
+    std::forward<F>(fn)();
+    return true;
+  } catch (...) {
+    reportUnhandled(std::current_exception(), where);
+    return false;
+  }
+}
+
+// Unwinds a coroutine whose owner went while it waited (the reader of a stream its owner dropped):
+// nothing after its co_await runs, its locals are destroyed and the coroutines awaiting it end as
+// well. Not a std::exception, so handlers of failures let it pass; reportUnhandled ignores it.
+struct OwnerGone {};
+
 // Runs a callback from inside Qt's event delivery (nothing it throws may reach it); an empty one is
 // skipped.
 template <class... Args, class... Given>
 void callReported(const std::function<void(Args...)>& fn, const char* where, Given&&... args) {
-  if (!fn) return;
-  try {
-    fn(std::forward<Given>(args)...);
-  } catch (...) {
-    reportUnhandled(std::current_exception(), where);
-  }
+  if (fn) runReported(where, [&] { fn(std::forward<Given>(args)...); });
 }
 
 }  // namespace kavro

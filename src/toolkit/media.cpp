@@ -12,6 +12,8 @@
 
 #include <vector>
 
+#include "toolkit/failure.h"
+
 namespace kavro {
 namespace {
 
@@ -47,6 +49,11 @@ QVariant unwrap(QVariant value) {
   return value;
 }
 
+// Announces a change the platform reported: whoever listens runs inside Qt's signal delivery.
+void announceChange() {
+  runReported("media change", [] { Q_EMIT MediaSignals::instance().changed(); });
+}
+
 }  // namespace
 
 MediaSignals& MediaSignals::instance() {
@@ -61,7 +68,7 @@ PlatformMedia& PlatformMedia::instance() {
 
 PlatformMedia::PlatformMedia() {
   if (auto* im = QGuiApplication::inputMethod()) {
-    connect(im, &QInputMethod::keyboardRectangleChanged, &MediaSignals::instance(), &MediaSignals::changed);
+    connect(im, &QInputMethod::keyboardRectangleChanged, this, &announceChange);
   }
   readPortal();
 }
@@ -111,7 +118,7 @@ void PlatformMedia::onPortalSetting(const QString& ns, const QString& key, const
   } else {
     return;
   }
-  Q_EMIT MediaSignals::instance().changed();
+  announceChange();
 }
 
 MediaData mediaOf(const QWidget* widget) {

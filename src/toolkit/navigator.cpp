@@ -40,7 +40,8 @@ class ModalBarrier final : public QWidget {
   void mousePressEvent(QMouseEvent* e) override {
     e->accept();
     if (e->button() == Qt::LeftButton && route_->barrier().dismissible && route_->isCurrent()) {
-      route_->navigator()->maybePop();
+      // The pop runs the route's willPop/didPop, the observers and whoever hears the stack change.
+      runReported("barrier press", [&] { route_->navigator()->maybePop(); });
     }
   }
   void mouseReleaseEvent(QMouseEvent* e) override { e->accept(); }
@@ -85,7 +86,10 @@ class BackKeys final : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::FocusIn) lastFocusReason() = static_cast<QFocusEvent*>(event)->reason();
     if (!watched->isWidgetType() || !isBackRequest(event)) return false;
-    return Navigator::handleBack(static_cast<QWidget*>(watched)->window());
+    // A back request that failed half-way was still acted on: nothing else receives it.
+    bool taken = true;
+    runReported("back key", [&] { taken = Navigator::handleBack(static_cast<QWidget*>(watched)->window()); });
+    return taken;
   }
 };
 
@@ -389,7 +393,10 @@ void Navigator::focusTop() {
   if (!route || !route->view_) return;
   QWidget* focus = QApplication::focusWidget();
   if (focus && route->view_->isAncestorOf(focus)) return;
-  const QList<QWidget*> candidates = focusables(route->view_);
+  QList<QWidget*> candidates = focusables(route->view_);
+  // Arriving is no reason to put a caret in a text field (on a touch screen that raises the keyboard):
+  // a field that wants the focus takes it itself once its route has come in.
+  candidates.removeIf([](const QWidget* w) { return w->testAttribute(Qt::WA_InputMethodEnabled); });
   if (!candidates.isEmpty()) {
     candidates.first()->setFocus(Qt::OtherFocusReason);
   } else if (route->view_->focusPolicy() != Qt::NoFocus) {
@@ -454,7 +461,10 @@ void Navigator::notify(Fn fn) {
 }
 
 void Navigator::resizeEvent(QResizeEvent*) {
-  for (auto& r : routes_) relayout(r.get());
+  // Each route lays out its own view.
+  runReported("navigator layout", [&] {
+    for (auto& r : routes_) relayout(r.get());
+  });
 }
 
 }  // namespace kavro

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "toolkit/failure.h"
+
 namespace kavro {
 namespace {
 
@@ -98,6 +100,12 @@ void Overlay::place(Entry& entry) {
 }
 
 bool Overlay::eventFilter(QObject* watched, QEvent* event) {
+  // Placing runs the entries' own place functions and size hints.
+  runReported("overlay placement", [&] { follow(watched, event); });
+  return false;
+}
+
+void Overlay::follow(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
   if (watched == host_) {
     if (type == QEvent::Resize) {
@@ -110,7 +118,7 @@ bool Overlay::eventFilter(QObject* watched, QEvent* event) {
       auto* child = static_cast<QChildEvent*>(event)->child();
       if (child->isWidgetType() && !find(child)) restack();
     }
-    return false;
+    return;
   }
   if (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show) {
     for (Entry& e : entries_) {
@@ -119,7 +127,6 @@ bool Overlay::eventFilter(QObject* watched, QEvent* event) {
       if (follows) place(e);
     }
   }
-  return false;
 }
 
 void Overlay::forget(QObject* widget) {

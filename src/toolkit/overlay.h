@@ -62,6 +62,8 @@ class Overlay : public QObject {
     std::vector<QPointer<QWidget>> watched;  // target and its parents below the host
   };
   void place(Entry& entry);
+  // Re-places what follows `watched` after it moved, resized or showed.
+  void follow(QObject* watched, QEvent* event);
   void forget(QObject* widget);
   Entry* find(const QObject* widget);
 

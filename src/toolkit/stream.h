@@ -57,7 +57,8 @@ struct StreamState {
     }
     if (!cancelled && closed && !endDelivered) {
       endDelivered = true;
-      if (onEnd) onEnd();
+      // Also reached from the producer's destructor, where nothing may throw.
+      if (onEnd) runReported("stream listener", onEnd);
     }
     pushing = false;
   }
@@ -81,13 +82,25 @@ class Stream {
 
   struct Next {
     std::shared_ptr<detail::StreamState<T>> s;
+    std::coroutine_handle<> self;
+    explicit Next(std::shared_ptr<detail::StreamState<T>> state) : s(std::move(state)) {}
+    // The coroutine machinery may copy the awaiter before it suspends: a copy waits for nothing yet.
+    Next(const Next& other) : s(other.s) {}
+    Next& operator=(const Next&) = delete;
+    // A reader whose frame is destroyed while it waits must never be resumed.
+    ~Next() {
+      if (self && s->waiter == self) s->waiter = {};
+    }
     bool await_ready() const noexcept { return !s->buffer.empty() || s->closed; }
     void await_suspend(std::coroutine_handle<> h) {
       if (s->waiter) throw std::logic_error("stream already has a waiting reader");
-      s->waiter = h;
+      s->waiter = self = h;
     }
-    // The next item, or nothing at the end; a delivered error is thrown.
+    // The next item, or nothing at the end; a delivered error is thrown. A reader whose stream was
+    // cancelled while it waited unwinds with OwnerGone.
     std::optional<T> await_resume() {
+      self = {};
+      if (s->cancelled) throw OwnerGone();
       if (s->buffer.empty()) return std::nullopt;
       auto event = std::move(s->buffer.front());
       s->buffer.pop_front();
@@ -97,7 +110,7 @@ class Stream {
   };
   Next next() {
     if (!state_ || state_->onItem) throw std::logic_error("stream is not readable");
-    return Next{state_};
+    return Next(state_);
   }
 
   // Push style: buffered events are delivered at once, later ones as they come.
@@ -111,7 +124,9 @@ class Stream {
     keep->drain();
   }
 
-  // Stops listening; the producer drops later events and its cancel callback runs.
+  // Stops listening; the producer drops later events and its cancel callback runs. A reader waiting
+  // in next() (its owner dropped the stream) unwinds at once: its frame ends without running what
+  // follows its co_await.
   void cancel() {
     if (!state_) return;
     auto s = std::exchange(state_, nullptr);
@@ -121,7 +136,8 @@ class Stream {
     s->onItem = nullptr;
     s->onError = nullptr;
     s->onEnd = nullptr;
-    if (auto fn = std::exchange(s->onCancel, nullptr)) fn();
+    if (auto fn = std::exchange(s->onCancel, nullptr)) runReported("stream cancel", fn);
+    s->wake();
   }
 
  private:

@@ -7,6 +7,7 @@
 #include "app/connectivity_service.h"
 #include "app_core/app_state_support.h"
 #include "app_core/connectivity_state.h"
+#include "harness/report_capture.h"
 #include "test_support/sync_status.h"
 #include "toolkit/async.h"
 #include "toolkit/fake_clock.h"
@@ -281,6 +282,20 @@ TEST(ConnectivityService, AServiceDestroyedWhileItsCheckAwaitsIsLeftAlone) {
   rig.core->held[0].complete(true);
   EXPECT_TRUE(rig.log.isEmpty());
   EXPECT_EQ(rig.core->refreshes, 0);
+}
+
+TEST(ConnectivityService, AFaultOnThisSideIsReportedAndTheCheckGoesOn) {
+  test::ReportCapture capture;
+  Rig rig;
+  rig.core->onRefreshConnectivity = []() -> bool { throw std::logic_error("refresh broke"); };
+  rig.core->onSyncStatus = []() -> SyncStatusView { throw std::logic_error("status broke"); };
+  rig.service->start();
+  EXPECT_EQ(rig.log, (QStringList{"pulse", "pulse"}));
+  EXPECT_FALSE(rig.service->online()) << "a refresh that failed counts as offline";
+  EXPECT_EQ(capture.reports,
+            (std::vector<std::string>{"connectivity refresh: refresh broke", "outbox status: status broke"}));
+  rig.clock.advance(ConnectivityService::kOfflineReprobe);
+  EXPECT_EQ(rig.core->probes, 2) << "the check still scheduled its re-probe";
 }
 
 }  // namespace

@@ -140,15 +140,16 @@ TEST_P(PickHost, TakesTheFirstIPv4ElseTheFirstRoutableIPv6) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PickHost,
-    ::testing::Values(
-        HostCase{"ipv4_after_loopback_and_link_local", {"::1", "fe80::1c2a:3bff:fe4d:5e6f", "192.168.1.20"}, "192.168.1.20"},
-        HostCase{"global_ipv6_after_link_local", {"fe80::1", "2001:db8::7"}, "2001:db8::7"},
-        HostCase{"ipv4_beats_an_earlier_ipv6", {"2001:db8::7", "10.0.0.4"}, "10.0.0.4"},
-        HostCase{"first_of_two_ipv4", {"10.0.0.4", "10.0.0.5"}, "10.0.0.4"},
-        HostCase{"only_loopback_and_link_local", {"::1", "127.0.0.1", "fe80::1"}, std::nullopt},
-        HostCase{"scoped_link_local", {"fe80::1%eth0"}, std::nullopt},
-        HostCase{"not_addresses", {"printer.local", "", "10.0.0", "127.1", "1"}, std::nullopt},
-        HostCase{"none", {}, std::nullopt}),
+    ::testing::Values(HostCase{"ipv4_after_loopback_and_link_local",
+                               {"::1", "fe80::1c2a:3bff:fe4d:5e6f", "192.168.1.20"},
+                               "192.168.1.20"},
+                      HostCase{"global_ipv6_after_link_local", {"fe80::1", "2001:db8::7"}, "2001:db8::7"},
+                      HostCase{"ipv4_beats_an_earlier_ipv6", {"2001:db8::7", "10.0.0.4"}, "10.0.0.4"},
+                      HostCase{"first_of_two_ipv4", {"10.0.0.4", "10.0.0.5"}, "10.0.0.4"},
+                      HostCase{"only_loopback_and_link_local", {"::1", "127.0.0.1", "fe80::1"}, std::nullopt},
+                      HostCase{"scoped_link_local", {"fe80::1%eth0"}, std::nullopt},
+                      HostCase{"not_addresses", {"printer.local", "", "10.0.0", "127.1", "1"}, std::nullopt},
+                      HostCase{"none", {}, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 DnsSdService peerService(QMap<QString, QString> txt, QStringList addresses = {"10.0.0.9"}) {
@@ -156,9 +157,8 @@ DnsSdService peerService(QMap<QString, QString> txt, QStringList addresses = {"1
                       std::move(addresses)};
 }
 
-const QMap<QString, QString> kPeerTxt = {{"device_id", "dev-2"},   {"branch_id", "br-1"},
-                                         {"role", "waiter"},       {"station_id", "st-4"},
-                                         {"device_code", "W2"},    {"tcp_port", "7100"}};
+const QMap<QString, QString> kPeerTxt = {{"device_id", "dev-2"}, {"branch_id", "br-1"}, {"role", "waiter"},
+                                         {"station_id", "st-4"}, {"device_code", "W2"}, {"tcp_port", "7100"}};
 
 QMap<QString, QString> without(const QString& key) {
   QMap<QString, QString> txt = kPeerTxt;
@@ -186,22 +186,21 @@ TEST_P(PeerOf, ReadsTheAttributesAsTheCoreTakesThem) {
 using Peer = LanBonjour::Peer;
 INSTANTIATE_TEST_SUITE_P(
     Cases, PeerOf,
-    ::testing::Values(
-        PeerCase{"complete", peerService(kPeerTxt), Peer{"dev-2", "br-1", "10.0.0.9", 7100, "waiter", "st-4", "W2"}},
-        PeerCase{"no_device_id", peerService(without("device_id")), std::nullopt},
-        PeerCase{"empty_device_id", peerService(with("device_id", "")), std::nullopt},
-        PeerCase{"no_usable_address", peerService(kPeerTxt, {"::1", "fe80::2"}), std::nullopt},
-        PeerCase{"port_not_a_number", peerService(with("tcp_port", "abc")),
-                 Peer{"dev-2", "br-1", "10.0.0.9", 7000, "waiter", "st-4", "W2"}},
-        PeerCase{"port_out_of_range", peerService(with("tcp_port", "70000")),
-                 Peer{"dev-2", "br-1", "10.0.0.9", 7000, "waiter", "st-4", "W2"}},
-        PeerCase{"port_missing", peerService(without("tcp_port")),
-                 Peer{"dev-2", "br-1", "10.0.0.9", 7000, "waiter", "st-4", "W2"}},
-        PeerCase{"missing_texts_are_empty_or_none",
-                 peerService({{"device_id", "dev-2"}}),
-                 Peer{"dev-2", "", "10.0.0.9", 7000, "", std::nullopt, std::nullopt}},
-        PeerCase{"present_but_empty_station_stays_present", peerService(with("station_id", "")),
-                 Peer{"dev-2", "br-1", "10.0.0.9", 7100, "waiter", "", "W2"}}),
+    ::testing::Values(PeerCase{"complete", peerService(kPeerTxt),
+                               Peer{"dev-2", "br-1", "10.0.0.9", 7100, "waiter", "st-4", "W2"}},
+                      PeerCase{"no_device_id", peerService(without("device_id")), std::nullopt},
+                      PeerCase{"empty_device_id", peerService(with("device_id", "")), std::nullopt},
+                      PeerCase{"no_usable_address", peerService(kPeerTxt, {"::1", "fe80::2"}), std::nullopt},
+                      PeerCase{"port_not_a_number", peerService(with("tcp_port", "abc")),
+                               Peer{"dev-2", "br-1", "10.0.0.9", 7000, "waiter", "st-4", "W2"}},
+                      PeerCase{"port_out_of_range", peerService(with("tcp_port", "70000")),
+                               Peer{"dev-2", "br-1", "10.0.0.9", 7000, "waiter", "st-4", "W2"}},
+                      PeerCase{"port_missing", peerService(without("tcp_port")),
+                               Peer{"dev-2", "br-1", "10.0.0.9", 7000, "waiter", "st-4", "W2"}},
+                      PeerCase{"missing_texts_are_empty_or_none", peerService({{"device_id", "dev-2"}}),
+                               Peer{"dev-2", "", "10.0.0.9", 7000, "", std::nullopt, std::nullopt}},
+                      PeerCase{"present_but_empty_station_stays_present", peerService(with("station_id", "")),
+                               Peer{"dev-2", "br-1", "10.0.0.9", 7100, "waiter", "", "W2"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LanBonjour, AnAdvertBecomesItsServiceRecord) {
@@ -233,7 +232,8 @@ struct BonjourRig {
   ScopedFakeClock clock;
   std::shared_ptr<test::FakeKavroBridge> core = std::make_shared<test::FakeKavroBridge>();
   std::shared_ptr<FakeDnsSd> dnsSd = std::make_shared<FakeDnsSd>();
-  std::optional<LanAdvertView> advert = LanAdvertView("dev-1", "br-1", "teller", std::nullopt, std::nullopt, 7001);
+  std::optional<LanAdvertView> advert =
+      LanAdvertView("dev-1", "br-1", "teller", std::nullopt, std::nullopt, 7001);
   bool advertFails = false;
   QList<NotedPeer> noted;
   LanBonjour bonjour{core, dnsSd};

@@ -27,8 +27,8 @@ namespace {
 using namespace std::chrono_literals;
 
 SessionSnapshot teller() {
-  return SessionSnapshot("u-1", "Lina", "teller", std::nullopt, std::nullopt, "SAR", 0.15, true, 0, false, false,
-                         true, false);
+  return SessionSnapshot("u-1", "Lina", "teller", std::nullopt, std::nullopt, "SAR", 0.15, true, 0, false,
+                         false, true, false);
 }
 
 struct FakeLifecycle : AppLifecycle {
@@ -65,7 +65,9 @@ struct ArmerRig {
     core->onUnsubscribeRealtime = [this] { ++unsubscribes; };
     core->onLanActive = [] { return true; };
     core->onLanStart = [this] { ++lanStarts; };
-    core->onLanAdvert = [] { return LanAdvertView("dev-1", "br-1", "teller", std::nullopt, std::nullopt, 7001); };
+    core->onLanAdvert = [] {
+      return LanAdvertView("dev-1", "br-1", "teller", std::nullopt, std::nullopt, 7001);
+    };
     auto app = std::make_unique<FakeLifecycle>();
     lifecycle = app.get();
     armer = std::make_unique<RealtimeArmer>(
@@ -213,8 +215,8 @@ TEST(RealtimeArmer, TheBackgroundEndsRealtimeAndAResumeRereadsAtMostEvery15Secon
   rig.lifecycleTo(AppLifecycleState::resumed);
   EXPECT_EQ(rig.tables.size(), 2);
   EXPECT_EQ(rig.starts, 4);
-  EXPECT_EQ(RealtimeArmer::resumeTables, (QStringList{"tills", "open_tickets", "kitchen", "delivery", "bookings",
-                                                      "floor", "sync"}));
+  EXPECT_EQ(RealtimeArmer::resumeTables,
+            (QStringList{"tills", "open_tickets", "kitchen", "delivery", "bookings", "floor", "sync"}));
 }
 
 // A start still in flight when realtime is no longer wanted: the session it opens is ended and
@@ -246,15 +248,15 @@ TEST_P(LateStart, EndsTheSessionItOpened) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LateStart,
-    ::testing::Values(
-        LateStartCase{"paused", [](ArmerRig& rig) { rig.lifecycleTo(AppLifecycleState::paused); }},
-        LateStartCase{"disposed", [](ArmerRig& rig) { rig.armer->dispose(); }},
-        LateStartCase{"destroyed", [](ArmerRig& rig) { rig.armer.reset(); }},
-        LateStartCase{"signed_out",
-                      [](ArmerRig& rig) {
-                        rig.session.reset();
-                        rig.arm();
-                      }}),
+    ::testing::Values(LateStartCase{"paused",
+                                    [](ArmerRig& rig) { rig.lifecycleTo(AppLifecycleState::paused); }},
+                      LateStartCase{"disposed", [](ArmerRig& rig) { rig.armer->dispose(); }},
+                      LateStartCase{"destroyed", [](ArmerRig& rig) { rig.armer.reset(); }},
+                      LateStartCase{"signed_out",
+                                    [](ArmerRig& rig) {
+                                      rig.session.reset();
+                                      rig.arm();
+                                    }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RealtimeArmer, AStartThatOutlivesAPauseAndResumeIsKept) {
@@ -310,8 +312,8 @@ TEST(RealtimeEffects, SetTheFlagSignalTheAlertAndMoveTheTicks) {
 // arming attaches the table watcher, whose lists move the ticks, until the provider is disposed.
 TEST(RealtimeArmerFor, ArmsThroughTheProviderAndEndsWithItsContainer) {
   test::SimcoreCore sim;
-  auto container = std::make_unique<ProviderContainer>(std::vector<Override>{realtimeArmerProvider.overrideWith(
-      [&](Ref& ref) { return realtimeArmerFor(sim.core(), ref); })});
+  auto container = std::make_unique<ProviderContainer>(std::vector<Override>{
+      realtimeArmerProvider.overrideWith([&](Ref& ref) { return realtimeArmerFor(sim.core(), ref); })});
   container->read(realtimeArmerProvider)();
   test::deliver();
   simcore::TestControl::pushTableChange({"floor"});

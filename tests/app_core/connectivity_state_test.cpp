@@ -3,6 +3,7 @@
 
 #include "app_core/app_state_support.h"
 #include "app_core/connectivity_state.h"
+#include "harness/report_capture.h"
 #include "test_support/sync_status.h"
 
 namespace kavro {
@@ -30,6 +31,14 @@ TEST(ConnectivityProvider, StartsOnlineWhenUnreadableAndAFailedRereadKeepsTheLas
   online = true;
   c.notifier(connectivityPulseProvider).bump();
   EXPECT_TRUE(c.read(connectivityProvider).online);
+}
+
+TEST(ConnectivityProvider, AFaultOnThisSideIsReportedAndCountsAsUnreadable) {
+  test::ReportCapture capture;
+  test::FakeCoreScope scope;
+  scope.fake->onSyncStatus = []() -> SyncStatusView { throw std::logic_error("status broke"); };
+  EXPECT_TRUE(scope.container.read(connectivityProvider).online);
+  EXPECT_EQ(capture.reports, std::vector<std::string>{"connectivity status: status broke"});
 }
 
 }  // namespace

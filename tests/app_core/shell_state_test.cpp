@@ -7,6 +7,7 @@
 #include "app_core/shell_state.h"
 #include "app_core/ticks.h"
 #include "core_bridge/generated/kavro_bridge.h"
+#include "harness/report_capture.h"
 #include "toolkit/async.h"
 #include "toolkit/fake_clock.h"
 
@@ -150,6 +151,25 @@ TEST(ShellState, SignInAndSignOutShowOnTheNextRefreshAndALateReconciliationDoesN
   container.invalidate(shellProvider);
   simcore::TestControl::releaseDelayed();
   test::deliver();  // a reread on the disposed notifier would fail through the unhandled reporter
+}
+
+TEST(ShellState, AFaultOnThisSideIsReportedAndLeavesTheFallbacks) {
+  test::ReportCapture capture;
+  ScriptedShell core;
+  core.fake->onTillLock = []() -> TillLockView { throw std::logic_error("lock read broke"); };
+  core.fake->onOwnOpenTill = []() -> std::optional<TillView> {
+    throw std::logic_error("own till read broke");
+  };
+  core.fake->onRefreshTill = []() -> std::optional<TillView> { throw std::logic_error("refresh broke"); };
+  auto& shell = core.withArmer.notifier(shellProvider);
+  EXPECT_EQ(shell.state().lock, fallbackTillLock());
+  EXPECT_EQ(shell.state().ownTill, std::nullopt);
+  auto task = shell.reconcileTill();
+  test::takeResult(task);
+  EXPECT_EQ(capture.reports, (std::vector<std::string>{
+                                 "shell till lock: lock read broke", "shell own till: own till read broke",
+                                 "till reconcile: refresh broke", "shell till lock: lock read broke",
+                                 "shell own till: own till read broke"}));
 }
 
 }  // namespace

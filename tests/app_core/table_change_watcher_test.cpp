@@ -25,7 +25,9 @@ struct WatcherRig {
   bool failOnAttach = false;  // each new stream fails right after it is listened to
   bool refuse = false;        // opening the stream throws
   TableChangeWatcher watcher{[this] { return open(); },
-                             [this](const QStringList& tables) { reports.append({clock.now(), tables}); }};
+                             [this](const QStringList& tables) {
+                               reports.append({clock.now(), tables});
+                             }};
 
   Stream<QStringList> open() {
     attaches << clock.now();

@@ -7,7 +7,9 @@
 #include "app_core/app_state_support.h"
 #include "app_core/connectivity_state.h"
 #include "app_core/ticks.h"
+#include "harness/report_capture.h"
 #include "state/widget_ref.h"
+#include "toolkit/async.h"
 #include "toolkit/fake_clock.h"
 
 namespace kavro {
@@ -109,6 +111,47 @@ TEST(PullThenReread, WhileOfflineStillPulsesAndRereadsInOrder) {
   });
   test::takeResult(task);
   EXPECT_EQ(log, (QStringList{"refreshConnectivity", "syncNow", "pulse", "reread"}));
+}
+
+TEST(PullThenReread, AViewGoneDuringThePullIsNeverReread) {
+  ScopedFakeClock clock;
+  Completer<> pulled;
+  ProviderContainer container{{pullFromServerProvider.overrideWithValue(
+      PullFromServer([&]() -> QCoro::Task<> { co_await pulled.future(); }))}};
+  int rereads = 0;
+  int destroyed = 0;
+  auto view = std::make_unique<WidgetRef>(container, [] {});
+  // The reread (and what it holds) lives only in the coroutine's frame.
+  launch(pullThenReread(
+      *view, [&rereads, local = std::make_shared<test::FrameLocal>(&destroyed)]() -> QCoro::Task<> {
+        ++rereads;
+        co_return;
+      }));
+  view.reset();
+  pulled.complete();
+  EXPECT_EQ(rereads, 0);
+  EXPECT_EQ(destroyed, 1) << "the coroutine's frame is gone";
+}
+
+TEST(PullFromServer, AFaultOnThisSideIsReportedAndThePullStillEnds) {
+  ScopedFakeClock clock;
+  test::ReportCapture capture;
+  test::FakeCoreScope scope;
+  QStringList log;
+  scope.fake->onRefreshConnectivity = [&]() -> bool {
+    log << "refreshConnectivity";
+    throw std::logic_error("refresh wiring broke");
+  };
+  scope.fake->onSyncNow = [&]() -> SyncStatusView {
+    log << "syncNow";
+    throw KavroError::offline(QStringLiteral("could not reach the service"));
+  };
+  Subscription pulses = scope.container.listen(connectivityPulseProvider, [&](qint64) { log << "pulse"; });
+  auto task = scope.container.read(pullFromServerProvider)();
+  test::takeResult(task);
+  EXPECT_EQ(log, (QStringList{"refreshConnectivity", "syncNow", "pulse"}));
+  EXPECT_EQ(capture.reports, std::vector<std::string>{"server pull: refresh wiring broke"})
+      << "the core's offline failure is expected; the logic error is not";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "design_system/responsive.h"
+#include "harness/report_capture.h"
 #include "toolkit/fake_clock.h"
 #include "toolkit/media.h"
 
@@ -137,6 +138,20 @@ TEST(Responsive, BuilderHearsEachNewWidthOnce) {
   builder.resize(800, 500);
   builder.resize(700, 500);
   EXPECT_EQ(widths, (QList<qreal>{800, 700}));
+}
+
+TEST(Responsive, AFailingBuildIsReportedAndTheNextWidthStillBuilds) {
+  test::ReportCapture capture;
+  QList<qreal> widths;
+  ResponsiveBuilder builder([&](ResponsiveBuilder*, const ResponsiveInfo& info) {
+    if (info.maxWidth < 760) throw std::runtime_error("narrow arrangement broke");
+    widths.append(info.maxWidth);
+  });
+  builder.resize(700, 500);
+  builder.show();
+  builder.resize(800, 500);
+  EXPECT_EQ(widths, QList<qreal>{800});
+  EXPECT_EQ(capture.reports, std::vector<std::string>{"responsive build: narrow arrangement broke"});
 }
 
 }  // namespace

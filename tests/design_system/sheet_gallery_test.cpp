@@ -17,6 +17,7 @@
 #include "design_system/theme.h"
 #include "design_system/tokens/kavro_colors.h"
 #include "design_system/tokens/kavro_type.h"
+#include "design_system/gallery_scene.h"
 #include "design_system/looks.h"
 #include "harness/screens.h"
 #include "toolkit/direction.h"
@@ -27,58 +28,14 @@
 namespace kavro {
 namespace {
 
+using test::Backdrop;
 using test::kLooks;
+using test::kPhone;
+using test::kTablet;
+using test::Device;
 using test::Look;
-
-struct Device {
-  const char* name;
-  QSize size;
-};
-constexpr Device kPhone{"phone", {390, 844}};
-constexpr Device kTablet{"tablet", {1180, 820}};
-
-QString pick(bool ar, const char* en, const QString& arabic) {
-  return ar ? arabic : QString::fromUtf8(en);
-}
-
-// A list page behind the overlays: a heading and a few order rows.
-class Backdrop : public QWidget {
- public:
-  explicit Backdrop(bool ar) : ar_(ar) {}
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const KavroColors& c = KavroColors::of(this);
-    p.fillRect(rect(), c.canvas);
-    TextOptions options;
-    options.direction = layoutDirection();
-    options.alignment = Qt::AlignLeading | Qt::AlignVCenter;
-    p.setPen(c.text);
-    TextPainter::paint(p, mirrorRect(this, QRectF(20, 24, width() - 40, 40)),
-                       pick(ar_, "Open orders", QStringLiteral("الطلبات المفتوحة")), KavroType::h1(),
-                       options);
-    for (int i = 0; i < 9; ++i) {
-      const QRectF row(20, 84 + i * 76, width() - 40, 64);
-      p.setPen(Qt::NoPen);
-      p.setBrush(c.surface);
-      p.drawRoundedRect(row, 14, 14);
-      p.setPen(c.text);
-      TextPainter::paint(p, mirrorRect(this, row.adjusted(16, 0, -120, 0)),
-                         pick(ar_, "Table ", QStringLiteral("طاولة ")) + QString::number(i + 3),
-                         KavroType::title(), options);
-      p.setPen(c.textSecondary);
-      TextOptions end = options;
-      end.alignment = Qt::AlignTrailing | Qt::AlignVCenter;
-      TextPainter::paint(p, mirrorRect(this, row.adjusted(16, 0, -16, 0)),
-                         QString::number(12 + i * 7) + QStringLiteral(".50"), KavroType::money(), end);
-    }
-  }
-
- private:
-  bool ar_;
-};
+using test::pick;
+using test::Scene;
 
 QString chooseText(bool ar) {
   return pick(ar, "Choose a size and anything extra.", QStringLiteral("اختر الحجم وأي إضافات."));
@@ -124,31 +81,6 @@ QWidget* itemContent(bool ar, const QString& title, const QString& text, const Q
   column->addWidget(new KavroButton(action, [] {}));
   return content;
 }
-
-// A window in one look: its own theme, direction and size, with a root navigator.
-class Scene {
- public:
-  Scene(const Look& look, QSize size) {
-    theme_.setChoice(look.dark ? ThemeChoice::dark : ThemeChoice::light);
-    theme_.attach(&window);
-    window.setLayoutDirection(look.rtl ? Qt::RightToLeft : Qt::LeftToRight);
-    window.resize(size);
-    root = new Navigator(&window);
-    root->setGeometry(window.rect());
-  }
-  ~Scene() {
-    delete root;
-    clock.flush();
-  }
-  void settle() { clock.advance(Millis{1500}); }
-
-  ScopedFakeClock clock;
-  QWidget window;
-  Navigator* root;
-
- private:
-  KavroThemeManager theme_;
-};
 
 QString screenName(const char* scene, const char* device, const Look& look) {
   return QStringLiteral("%1_%2_%3")

@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 
 #include "design_system/theme.h"
+#include "harness/report_capture.h"
 #include "toolkit/animation_controller.h"
 #include "toolkit/fake_clock.h"
 #include "toolkit/media.h"
@@ -157,6 +158,22 @@ TEST(KavroThemeManager, AnimatedSwitchRunsForTwoHundredMillisecondsOnTheClock) {
   EXPECT_FALSE(manager.isTransitioning()) << "reduced motion lands at once";
   EXPECT_EQ(manager.colors(), KavroColors::light());
   EXPECT_TRUE(KavroThemeManager::application().isAnimated()) << "the application frame's switches animate";
+}
+
+TEST(KavroThemeManager, AFailingListenerOfAPlatformChangeIsReported) {
+  test::ReportCapture capture;
+  const QPalette original = QGuiApplication::palette();
+  KavroThemeManager manager;
+  bool platformDark = false;
+  manager.setPlatformBrightnessSource([&platformDark] { return platformDark; });
+  manager.setChoice(ThemeChoice::system);
+  QObject::connect(&manager, &KavroThemeManager::colorsChanged,
+                   [] { throw std::runtime_error("repaint broke"); });
+  platformDark = true;
+  QGuiApplication::setPalette(KavroTheme::qtPalette(KavroColors::dark()));
+  QGuiApplication::setPalette(original);
+  EXPECT_TRUE(manager.isDark());
+  EXPECT_EQ(capture.reports, std::vector<std::string>{"platform theme change: repaint broke"});
 }
 
 }  // namespace

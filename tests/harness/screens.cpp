@@ -8,11 +8,15 @@
 
 namespace kavro::test {
 
-QString renderScreen(QWidget* widget, const QString& name) {
+QString screenPath(const QString& name) {
   // CTest sets the folder; a hand-run binary writes below the current folder.
   QString dir = qEnvironmentVariable("KAVRO_SCREENS_DIR");
   if (dir.isEmpty()) dir = QStringLiteral("build/screens");
-  const QString path = QDir(dir).filePath(name + QStringLiteral(".png"));
+  return QDir(dir).filePath(name + QStringLiteral(".png"));
+}
+
+QString renderScreen(QWidget* widget, const QString& name) {
+  const QString path = screenPath(name);
   QString error;
   EXPECT_TRUE(renderWidgetToPng(widget, path, &error)) << error.toStdString();
   return path;

@@ -1,8 +1,9 @@
 // DNS-SD through a real Avahi daemon, when one can run privately here: a dbus-daemon of its own
-// serves as the system bus, and avahi-daemon runs in a network namespace of its own (a veth pair
-// and loopback), so no multicast leaves the machine. The outer test sets both up and runs the
+// serves as the system bus, and avahi-daemon runs in a network namespace of its own (on a veth
+// pair inside it), so no multicast leaves the machine. The outer test sets both up and runs the
 // inner tests in a child process, whose D-Bus library then reads the private bus address at
 // start-up; without root, unshare, ip, dbus-daemon or avahi-daemon it skips and says why.
+// KAVRO_SHOW_AVAHI=1 prints the child's output.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -72,7 +73,9 @@ class PrivateAvahi {
     const QByteArray busConfig =
         "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN\"\n"
         " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-        "<busconfig><type>system</type><listen>unix:path=" + socket.toUtf8() + "</listen>"
+        "<busconfig><type>system</type><listen>unix:path=" +
+        socket.toUtf8() +
+        "</listen>"
         "<auth>EXTERNAL</auth><policy context=\"default\"><allow user=\"root\"/><allow own=\"*\"/>"
         "<allow send_destination=\"*\"/><allow receive_sender=\"*\"/></policy></busconfig>\n";
     const QByteArray avahiConfig =
@@ -80,7 +83,8 @@ class PrivateAvahi {
         "ratelimit-interval-usec=1000000\nratelimit-burst=1000\n"
         "[wide-area]\nenable-wide-area=no\n"
         "[publish]\npublish-hinfo=no\npublish-workstation=no\n";
-    if (!writeFile(dir_.filePath("bus.conf"), busConfig) || !writeFile(dir_.filePath("avahi.conf"), avahiConfig))
+    if (!writeFile(dir_.filePath("bus.conf"), busConfig) ||
+        !writeFile(dir_.filePath("avahi.conf"), avahiConfig))
       return "cannot write the daemons' configuration";
 
     bus_.setProcessChannelMode(QProcess::SeparateChannels);
@@ -161,12 +165,14 @@ TEST(AvahiDnsSd, AdvertisesBrowsesAndResolvesThroughAPrivateDaemon) {
   PrivateAvahi avahi;
   if (const std::optional<QString> why = avahi.start()) GTEST_SKIP() << why->toStdString();
   const InnerRun run = runInner("AvahiDnsSdWithDaemon", avahi.busAddress());
-  EXPECT_EQ(run.exitCode, 0) << run.output.toStdString() << "\n--- avahi-daemon:\n" << avahi.log().toStdString();
+  EXPECT_EQ(run.exitCode, 0) << run.output.toStdString() << "\n--- avahi-daemon:\n"
+                             << avahi.log().toStdString();
   EXPECT_TRUE(run.output.contains("[  PASSED  ] 2 tests.")) << run.output.toStdString();
 
   // Last, as it ends the daemon.
   const InnerRun gone = runInner("AvahiDnsSdDaemonGoes", avahi.busAddress(), avahi.daemonPid());
-  EXPECT_EQ(gone.exitCode, 0) << gone.output.toStdString() << "\n--- avahi-daemon:\n" << avahi.log().toStdString();
+  EXPECT_EQ(gone.exitCode, 0) << gone.output.toStdString() << "\n--- avahi-daemon:\n"
+                              << avahi.log().toStdString();
   EXPECT_TRUE(gone.output.contains("[  PASSED  ] 1 test.")) << gone.output.toStdString();
 }
 
@@ -183,8 +189,10 @@ TEST(AvahiDnsSd, WithoutADaemonEveryUseFailsAndDiscoveryStaysOff) {
 class InnerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const QString suite = QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_suite()->name());
-    if (qEnvironmentVariable(kInnerFlag) != suite) GTEST_SKIP() << "runs only in the child process of AvahiDnsSd";
+    const QString suite =
+        QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_suite()->name());
+    if (qEnvironmentVariable(kInnerFlag) != suite)
+      GTEST_SKIP() << "runs only in the child process of AvahiDnsSd";
   }
   // Runs the event loop until `done` holds (real time: these are a real daemon's answers).
   static bool waitUntil(const std::function<bool()>& done, int ms = 20000) {
@@ -209,7 +217,8 @@ std::optional<T> await(QCoro::Task<T> task, int ms = 20000) {
     }
   }(std::move(task), result, failed));
   QDeadlineTimer deadline(ms);
-  while (!result && !failed && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  while (!result && !failed && !deadline.hasExpired())
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
   return result;
 }
 
@@ -217,8 +226,11 @@ using AvahiDnsSdWithDaemon = InnerTest;
 
 TEST_F(AvahiDnsSdWithDaemon, AnAdvertisedServiceIsFoundResolvedAndLost) {
   AvahiDnsSd dnsSd;
-  const DnsSdService service{"kavro-n-itest", "_kavro._tcp", 7001,
-                             {{"device_id", "itest"}, {"branch_id", "br-1"}, {"station_id", ""}}, {}};
+  const DnsSdService service{"kavro-n-itest",
+                             "_kavro._tcp",
+                             7001,
+                             {{"device_id", "itest"}, {"branch_id", "br-1"}, {"station_id", ""}},
+                             {}};
   std::optional<std::unique_ptr<DnsSdAdvertisement>> advert = await(dnsSd.advertise(service));
   ASSERT_TRUE(advert.has_value()) << "the service was not announced";
 
@@ -245,10 +257,12 @@ TEST_F(AvahiDnsSdWithDaemon, AnAdvertisedServiceIsFoundResolvedAndLost) {
 
 TEST_F(AvahiDnsSdWithDaemon, LanDiscoveryNotesAPeerOfItsBranchWithTheCore) {
   auto core = std::make_shared<test::FakeKavroBridge>();
-  core->onLanAdvert = [] { return LanAdvertView("dev-1", "br-1", "teller", std::nullopt, std::nullopt, 7001); };
+  core->onLanAdvert = [] {
+    return LanAdvertView("dev-1", "br-1", "teller", std::nullopt, std::nullopt, 7001);
+  };
   QStringList noted;
-  core->onLanNotePeer = [&](const QString& id, const QString&, const QString& host, quint16 port, const QString&,
-                            const std::optional<QString>&, const std::optional<QString>&) {
+  core->onLanNotePeer = [&](const QString& id, const QString&, const QString& host, quint16 port,
+                            const QString&, const std::optional<QString>&, const std::optional<QString>&) {
     noted << QStringLiteral("%1@%2:%3").arg(id, host).arg(port);
     return true;
   };
@@ -257,8 +271,8 @@ TEST_F(AvahiDnsSdWithDaemon, LanDiscoveryNotesAPeerOfItsBranchWithTheCore) {
   ASSERT_TRUE(waitUntil([&] { return bonjour.advertising() && bonjour.browsing(); }));
 
   AvahiDnsSd other;  // a second device of the branch, with a client of its own
-  std::optional<std::unique_ptr<DnsSdAdvertisement>> peer = await(other.advertise(LanBonjour::serviceFor(
-      LanAdvertView("dev-2", "br-1", "waiter", std::nullopt, "W2", 7002))));
+  std::optional<std::unique_ptr<DnsSdAdvertisement>> peer = await(other.advertise(
+      LanBonjour::serviceFor(LanAdvertView("dev-2", "br-1", "waiter", std::nullopt, "W2", 7002))));
   ASSERT_TRUE(peer.has_value());
   ASSERT_TRUE(waitUntil([&] { return !noted.isEmpty(); }));
   EXPECT_TRUE(noted.first().startsWith("dev-2@10.213.7.")) << noted.first().toStdString();
@@ -297,7 +311,9 @@ TEST_F(AvahiDnsSdWithoutDaemon, AdvertiseAndBrowseFailAndLanDiscoveryAbsorbsIt) 
   EXPECT_FALSE(await(dnsSd.advertise(DnsSdService{"kavro-n-x", "_kavro._tcp", 7001, {}, {}})).has_value());
 
   auto core = std::make_shared<test::FakeKavroBridge>();
-  core->onLanAdvert = [] { return LanAdvertView("dev-1", "br-1", "teller", std::nullopt, std::nullopt, 7001); };
+  core->onLanAdvert = [] {
+    return LanAdvertView("dev-1", "br-1", "teller", std::nullopt, std::nullopt, 7001);
+  };
   LanBonjour bonjour(core, std::make_shared<AvahiDnsSd>());
   bool ran = false;
   launch([](LanBonjour& b, bool& ran) -> QCoro::Task<> {

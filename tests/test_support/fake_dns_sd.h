@@ -36,7 +36,9 @@ class FakeDnsSd : public DnsSd {
 
   class Browser : public DnsSdBrowser {
    public:
-    Browser(FakeDnsSd& owner, QString type) : type(std::move(type)), owner_(&owner) { owner_->browsers << this; }
+    Browser(FakeDnsSd& owner, QString type) : type(std::move(type)), owner_(&owner) {
+      owner_->browsers << this;
+    }
     ~Browser() override { owner_->browsers.removeOne(this); }
     void start() override {
       if (owner_->failBrowseStart) throw std::runtime_error("browse refused");
@@ -64,7 +66,9 @@ class FakeDnsSd : public DnsSd {
     log << "announced";
     co_return std::make_unique<Advert>(*this, service);
   }
-  std::unique_ptr<DnsSdBrowser> browse(const QString& type) override { return std::make_unique<Browser>(*this, type); }
+  std::unique_ptr<DnsSdBrowser> browse(const QString& type) override {
+    return std::make_unique<Browser>(*this, type);
+  }
 
   // Lets every held advertise go on.
   void release() {

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QObject>
+
+#include <coroutine>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "harness/report_capture.h"
 #include "toolkit/alive.h"
 #include "toolkit/async.h"
 #include "toolkit/failure.h"
@@ -12,16 +17,8 @@
 namespace kavro {
 namespace {
 
-// Records what reaches the unhandled-failure reporter during a test.
-struct ReportCapture {
-  ReportCapture()
-      : previous(setUnhandledReporter([this](std::exception_ptr e, const char* where) {
-          reports.push_back(std::string(where) + ": " + describeException(e).toStdString());
-        })) {}
-  ~ReportCapture() { setUnhandledReporter(previous); }
-  std::vector<std::string> reports;
-  UnhandledReporter previous;
-};
+using test::FrameLocal;
+using test::ReportCapture;
 
 template <class T>
 struct Outcome {
@@ -245,6 +242,138 @@ TEST(Stream, CancellingStopsDeliveryAndTellsTheProducer) {
   EXPECT_TRUE(c.isCancelled());
   EXPECT_EQ(seen, (std::vector<int>{1}));
   EXPECT_THROW((void)c.stream(), std::logic_error);
+}
+
+// Reads its own stream to the end; what follows the loop touches the owner.
+class StreamOwner {
+ public:
+  explicit StreamOwner(Stream<int> stream) : stream_(std::move(stream)) {}
+  QCoro::Task<> readAll(int* destroyed, std::vector<std::string>* log) {
+    const FrameLocal local(destroyed);
+    while (auto item = co_await stream_.next()) log->push_back(std::to_string(*item));
+    log->push_back("after the loop");
+    ++ends_;
+  }
+
+ private:
+  Stream<int> stream_;
+  int ends_ = 0;
+};
+
+struct OwnerGoneCase {
+  const char* name;
+  void (*afterwards)(std::unique_ptr<StreamController<int>>& producer);
+};
+
+class StreamOwnerGone : public ::testing::TestWithParam<OwnerGoneCase> {};
+
+TEST_P(StreamOwnerGone, EndsTheWaitingReaderWithoutResumingIt) {
+  ReportCapture capture;
+  auto producer = std::make_unique<StreamController<int>>();
+  bool cancelled = false;
+  producer->onCancel([&] { cancelled = true; });
+  auto owner = std::make_unique<StreamOwner>(producer->stream());
+  int destroyed = 0;
+  std::vector<std::string> log;
+  launch(owner->readAll(&destroyed, &log), "reader");
+  producer->add(1);
+
+  owner.reset();
+  EXPECT_EQ(destroyed, 1) << "the reader's frame goes with its owner";
+  EXPECT_TRUE(cancelled);
+  GetParam().afterwards(producer);
+  EXPECT_EQ(destroyed, 1);
+  EXPECT_EQ(log, (std::vector<std::string>{"1"}));
+  EXPECT_TRUE(capture.reports.empty()) << capture.reports.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StreamOwnerGone,
+                         ::testing::Values(OwnerGoneCase{"then_nothing", [](auto&) {}},
+                                           OwnerGoneCase{"then_an_item", [](auto& p) { p->add(2); }},
+                                           OwnerGoneCase{"then_a_close", [](auto& p) { p->close(); }},
+                                           OwnerGoneCase{"then_the_producer_goes",
+                                                         [](auto& p) { p.reset(); }}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A coroutine that someone may destroy while it is suspended.
+struct Destroyable {
+  struct promise_type {
+    Destroyable get_return_object() { return {std::coroutine_handle<promise_type>::from_promise(*this)}; }
+    std::suspend_never initial_suspend() noexcept { return {}; }
+    std::suspend_always final_suspend() noexcept { return {}; }
+    void return_void() {}
+    void unhandled_exception() { std::terminate(); }
+  };
+  std::coroutine_handle<promise_type> handle;
+};
+
+Destroyable readOwnStream(Stream<int> stream, std::vector<std::string>* log) {
+  while (auto item = co_await stream.next()) log->push_back(std::to_string(*item));
+  log->push_back("after the loop");
+}
+
+TEST(Stream, AReaderDestroyedWhileItWaitsIsNeverResumed) {
+  StreamController<int> producer;
+  std::vector<std::string> log;
+  Destroyable reader = readOwnStream(producer.stream(), &log);
+  producer.add(1);
+  reader.handle.destroy();  // drops its stream too
+  producer.add(2);
+  producer.close();
+  EXPECT_EQ(log, (std::vector<std::string>{"1"}));
+}
+
+TEST(Stream, AFailingEndListenerIsReportedAlsoWhenTheProducerGoes) {
+  ReportCapture capture;
+  auto producer = std::make_unique<StreamController<int>>();
+  Stream<int> s = producer->stream();
+  s.listen([](int) {}, {}, [] { throw std::runtime_error("end listener broke"); });
+  producer.reset();
+  EXPECT_EQ(capture.reports, (std::vector<std::string>{"stream listener: end listener broke"}));
+}
+
+QCoro::Task<int> waitFor(Future<int> reply, int* destroyed) {
+  const FrameLocal local(destroyed);
+  co_return co_await reply;
+}
+
+TEST(LaunchFor, TheContinuationRunsOnlyWhileItsContextLives) {
+  ReportCapture capture;
+  std::vector<int> seen;
+  int destroyed = 0;
+  Completer<int> first;
+  auto context = std::make_unique<QObject>();
+  launchFor(
+      context.get(), waitFor(first.future(), &destroyed), [&](int v) { seen.push_back(v); }, "load");
+  context.reset();
+  first.complete(1);
+  EXPECT_TRUE(seen.empty());
+  EXPECT_EQ(destroyed, 1);
+
+  QObject kept;
+  Completer<int> second;
+  launchFor(
+      &kept, waitFor(second.future(), &destroyed), [&](int v) { seen.push_back(v); }, "load");
+  second.complete(2);
+  EXPECT_EQ(seen, std::vector<int>{2});
+  EXPECT_TRUE(capture.reports.empty());
+}
+
+TEST(LaunchFor, AFailureOfTheTaskOrOfTheContinuationIsReported) {
+  ReportCapture capture;
+  QObject context;
+  bool ran = false;
+  Completer<int> failing;
+  launchFor(
+      &context, valueOf(failing.future()), [&](int) { ran = true; }, "refresh");
+  failing.fail(std::make_exception_ptr(std::runtime_error("offline")));
+  Completer<> done;
+  launchFor(
+      &context, [](Future<void> f) -> QCoro::Task<> { co_await f; }(done.future()),
+      [] { throw std::runtime_error("view broke"); }, "refresh");
+  done.complete();
+  EXPECT_FALSE(ran);
+  EXPECT_EQ(capture.reports, (std::vector<std::string>{"refresh: offline", "refresh: view broke"}));
 }
 
 }  // namespace

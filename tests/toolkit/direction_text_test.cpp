@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QImage>
+#include <QInputMethod>
 #include <QPainter>
 #include <QWidget>
 
 #include "design_system/tokens/kavro_type.h"
+#include "harness/report_capture.h"
 #include "toolkit/direction.h"
 #include "toolkit/media.h"
 #include "toolkit/text_painter.h"
@@ -97,6 +100,16 @@ TEST(Media, OverridesStackDownTheTreeAndTheNearestWins) {
   EXPECT_TRUE(motionReduced(&window));
   clearMediaOverride(page);
   EXPECT_TRUE(motionReduced(field));
+}
+
+TEST(Media, AFailingListenerOfAPlatformChangeIsReported) {
+  test::ReportCapture capture;
+  (void)mediaOf(nullptr);  // the platform's side is listening from now on
+  QObject context;
+  QObject::connect(&MediaSignals::instance(), &MediaSignals::changed, &context,
+                   [] { throw std::runtime_error("relayout broke"); });
+  QMetaObject::invokeMethod(QGuiApplication::inputMethod(), "keyboardRectangleChanged");
+  EXPECT_EQ(capture.reports, std::vector<std::string>{"media change: relayout broke"});
 }
 
 }  // namespace

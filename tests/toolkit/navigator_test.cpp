@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "harness/report_capture.h"
 #include "toolkit/fake_clock.h"
 #include "toolkit/media.h"
 #include "toolkit/navigator.h"
@@ -248,7 +249,7 @@ TEST_F(NavigatorTest, FocusStaysInsideTheTopModalRoute) {
   settle();
   auto fields = m->page()->findChildren<QLineEdit*>();
   ASSERT_EQ(fields.size(), 2);
-  EXPECT_TRUE(fields[0]->hasFocus()) << "the route takes the focus when pushed";
+  EXPECT_TRUE(m->view()->hasFocus()) << "the route takes the focus when pushed, with no caret in a field";
   outside->setFocus();
   EXPECT_TRUE(fields[0]->hasFocus());
   fields[1]->setFocus();
@@ -310,6 +311,63 @@ TEST_F(NestedNavigators, BackReachesTheInnermostNavigatorThatCanPop) {
   EXPECT_EQ(tabB->routes().size(), 1) << "the hidden tab is never asked";
   EXPECT_FALSE(Navigator::handleBack(&window)) << "nothing left to pop";
 }
+
+// A modal route whose own code fails once armed: its willPop, or its layout.
+class FaultyRoute : public ModalRoute {
+ public:
+  FaultyRoute()
+      : ModalRoute([] { return plainPage("faulty"); }, Barrier{true, Qt::transparent, "Dismiss"},
+                   {"faulty"}) {}
+  bool failPop = false;
+  bool failLayout = false;
+
+ protected:
+  bool willPop(const std::any&) override {
+    if (failPop) throw std::runtime_error("willPop broke");
+    return true;
+  }
+  void layoutView(const QRect& area, double t) override {
+    if (failLayout) throw std::runtime_error("layout broke");
+    ModalRoute::layoutView(area, t);
+  }
+};
+
+struct FaultCase {
+  const char* name;
+  bool failPop;
+  void (*act)(QWidget& window, Navigator& nav);
+  std::string report;
+};
+
+class NavigatorFaults : public NavigatorTest, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(NavigatorFaults, WhatRouteCodeThrowsFromAnEventIsReported) {
+  test::ReportCapture capture;
+  auto owned = std::make_unique<FaultyRoute>();
+  FaultyRoute* route = owned.get();
+  nav->pushRoute(std::move(owned));
+  settle();
+  (GetParam().failPop ? route->failPop : route->failLayout) = true;
+  GetParam().act(window, *nav);
+  EXPECT_EQ(capture.reports, std::vector<std::string>{GetParam().report});
+  EXPECT_EQ(nav->top(), route) << "the refused pop leaves the route in place";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EntryPoints, NavigatorFaults,
+    ::testing::Values(FaultCase{"back_key", true,
+                                [](QWidget& w, Navigator&) { QTest::keyClick(&w, Qt::Key_Escape); },
+                                "back key: willPop broke"},
+                      FaultCase{"barrier_press", true,
+                                [](QWidget& w, Navigator&) {
+                                  QWidget* hit = w.childAt(QPoint(30, 30));
+                                  QTest::mouseClick(hit, Qt::LeftButton, {},
+                                                    hit->mapFrom(&w, QPoint(30, 30)));
+                                },
+                                "barrier press: willPop broke"},
+                      FaultCase{"resize", false, [](QWidget&, Navigator& nav) { nav.resize(320, 240); },
+                                "navigator layout: layout broke"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kavro

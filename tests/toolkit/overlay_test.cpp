@@ -3,6 +3,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "harness/report_capture.h"
 #include "toolkit/overlay.h"
 
 namespace kavro {
@@ -65,6 +66,26 @@ TEST(Overlay, OnlyInteractiveEntriesTakePresses) {
   EXPECT_EQ(dots->size(), QSize(300, 300));
   overlay.remove(toast);
   EXPECT_EQ(overlay.entries(), QList<QWidget*>{dots});
+}
+
+TEST(Overlay, AFailingPlacementIsReportedWhenItsTargetMoves) {
+  test::ReportCapture capture;
+  QWidget window;
+  window.resize(400, 400);
+  auto* chip = new QWidget(&window);
+  chip->setGeometry(20, 100, 40, 20);
+  window.show();
+  Overlay& overlay = Overlay::nearest(chip);
+  auto* bubble = new QWidget;
+  overlay.insert(bubble);
+  bool fail = false;
+  overlay.anchor(bubble, chip, [&](const QRect& target, const QSize& host, const QSize& entry) {
+    if (fail) throw std::runtime_error("placement broke");
+    return above(target, host, entry);
+  });
+  fail = true;
+  chip->move(100, 200);
+  EXPECT_EQ(capture.reports, std::vector<std::string>{"overlay placement: placement broke"});
 }
 
 }  // namespace

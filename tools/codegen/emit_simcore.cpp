@@ -1,6 +1,7 @@
 // simcore's side of every operation: the handler interface (one method per operation, whose default
-// answers KavroError.internal naming the operation), and per area the glue that decodes the
-// arguments, calls the handler and encodes its result or its KavroError.
+// answers KavroError.internal naming the operation), and per area the glue that decodes every
+// argument, refuses a call with bytes left over, calls the handler and encodes its result or its
+// KavroError.
 #include "ops_common.h"
 
 #include <sstream>
@@ -83,6 +84,8 @@ void emitSimcore(const Schema& s, Files& out) {
         else
           c << "    const auto " << cppName(a.name) << " = " << decodeExpr(a.type, "r") << ";\n";
       }
+      // A call with bytes to spare is malformed: refused before the handler can change anything.
+      c << "    if (call.refuseUnreadArguments(\"" << op->name << "\")) return;\n";
       std::string args = op->isStatic ? "" : "*call.instance()";
       for (const auto& p : params(*op, s)) args += (args.empty() ? "" : ", ") + p.name;
       c << "    glue::answer(call, [&] {\n";

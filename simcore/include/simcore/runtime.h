@@ -11,8 +11,8 @@
 // Synchronous operations run on the caller's thread, asynchronous ones on the worker thread; either
 // way one handler runs at a time (the runtime's lock is held around it), so handlers need no locks
 // of their own. A handler that throws answers with a panic reply carrying the exception's text; one
-// that leaves arguments unread, or writes no reply, answers with a panic as well. A number without
-// a handler answers with a panic.
+// that leaves arguments unread, or writes no reply, answers with a panic as well (the generated
+// handlers check their arguments before they act). A number without a handler answers with a panic.
 
 #include <QByteArray>
 #include <QString>
@@ -55,6 +55,9 @@ class SIMCORE_EXPORT Call {
   kavro::WireWriter& value();
   kavro::WireWriter& error();
   void panic(const QString& message);
+
+  // Answers with a panic naming `operation` when argument bytes are left unread; true when it did.
+  bool refuseUnreadArguments(const char* operation);
 
   bool replied() const { return reply_ != nullptr; }
   bool panicked() const { return action_ == 3; }
@@ -102,6 +105,8 @@ class SIMCORE_EXPORT Runtime {
   Instance* adoptInstance(std::unique_ptr<Instance> instance);
   // Counts of the instance at `address`, 0 once it is gone (for tests and diagnostics).
   int32_t instanceCount(const void* address) const;
+  // How many instances live now (for tests and diagnostics).
+  int32_t liveInstances() const;
 
   // The entry points' side of the runtime. setPost returns the function it replaces.
   KavroCorePostFn setPost(KavroCorePostFn post);

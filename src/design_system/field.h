@@ -1,0 +1,155 @@
+#pragma once
+// The single-line text entry of every form: a 52-high box with a leading mark, the text and an
+// optional trailing piece. Its kind fixes the keyboard, the filtering (Arabic-Indic digits folded), the
+// direction, obscuring, the action key and the keyboard Done bar. A focused field low on a scrolling
+// page scrolls itself above the on-screen keyboard.
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "design_system/glyphs.h"
+#include "design_system/input.h"
+#include "toolkit/clock.h"
+
+class QLineEdit;
+
+namespace kavro {
+
+class AnimationController;
+
+enum class KavroFieldKind { text, name, note, search, phone, digits, decimal, code, pin, email, password, url, date };
+
+// The on-screen keyboard a field asks for.
+enum class KavroKeyboardType { text, name, multiline, phone, number, decimal, visiblePassword, email, url, datetime };
+
+// The keyboard's action key; `none` leaves the platform's own key.
+enum class KavroInputAction { none, done, next, search, newline };
+
+KavroKeyboardType keyboardTypeOf(KavroFieldKind kind);
+// The filter of the numeric and code kinds; none for the kinds that take any text.
+std::optional<KavroDigitsFormatter::Settings> inputFormatterOf(KavroFieldKind kind);
+bool forcesLtr(KavroFieldKind kind);
+bool needsDoneBar(KavroFieldKind kind);
+KavroInputAction defaultActionOf(KavroFieldKind kind);
+bool isObscured(KavroFieldKind kind);
+// What the input method is told: the keyboard, suggestions, capitalisation and, for PINs, no
+// selection handles or edit menu.
+Qt::InputMethodHints inputMethodHintsOf(KavroFieldKind kind, std::optional<KavroKeyboardType> keyboard = {});
+
+// The text of a field, owned by whoever owns the form: it outlives the field, so a form that swaps
+// its fields keeps what was typed.
+class KavroTextController : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit KavroTextController(const QString& text = {}, QObject* parent = nullptr);
+  const QString& text() const { return text_; }
+  void setText(const QString& text);
+  void clear() { setText({}); }
+
+ Q_SIGNALS:
+  void textChanged(const QString& text);
+
+ private:
+  QString text_;
+};
+
+struct KavroFieldOptions {
+  KavroFieldKind kind = KavroFieldKind::text;
+  QString hint = {};                     // shown while the field is empty
+  std::optional<KavroGlyph> glyph = {};  // the leading mark
+  QString icon = {};                     // a symbol name, used only without a glyph
+  std::function<void(const QString&)> onChanged = {};
+  std::function<void(const QString&)> onSubmitted = {};
+  bool enabled = true;
+  // Takes the focus once the page holding it has come in.
+  bool autofocus = false;
+  std::optional<KavroKeyboardType> keyboardType = {};
+  std::optional<KavroInputAction> textInputAction = {};
+  QWidget* trailing = nullptr;  // taken over by the field, shown at the end inside the box
+  // Where the focus goes after submitting when there is no onSubmitted (a field or any widget).
+  QPointer<QWidget> nextFocus = {};
+  std::optional<int> maxLength = {};  // characters, counted after filtering
+};
+
+class KavroField : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int kHeight = 52;
+
+  // `controller` stays the caller's; without one the field keeps its own text.
+  explicit KavroField(KavroTextController* controller, KavroFieldOptions options = {}, QWidget* parent = nullptr);
+  ~KavroField() override;
+
+  KavroFieldKind kind() const { return options_.kind; }
+  KavroTextController* controller() const { return controller_; }
+  QString text() const;
+  // The widget that holds the focus and the text (the field is its focus proxy).
+  QLineEdit* input() const;
+
+  void setFieldEnabled(bool enabled);
+  bool isFieldEnabled() const { return options_.enabled; }
+  void setHint(const QString& hint);
+  void setNextFocus(QWidget* next) { options_.nextFocus = next; }
+
+  // The action key in force: the explicit one, else next when a next focus is given, else the kind's.
+  KavroInputAction action() const;
+  // What the action key does: onSubmitted with the text, else the focus moves to nextFocus.
+  void submit();
+
+  // Focused and enabled: what the box draws.
+  bool isFocusedLook() const;
+  // 0..1: how far the focus look (border and ring) has come.
+  double focusProgress() const;
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  bool event(QEvent* event) override;
+
+ private:
+  class Input;
+  class Ring;
+  class Validator;
+  struct Nudge;
+  void restyle();
+  void refreshLook();
+  void onFocusChanged(bool focused);
+  void enterPressed();
+  void scrollIntoViewAfterTheKeyboard();
+  void cancelNudges();
+  void nudge();
+  void textEdited(const QString& text);
+
+  KavroFieldOptions options_;
+  QPointer<KavroTextController> controller_;
+  std::unique_ptr<KavroTextController> ownController_;
+  Input* input_;
+  Validator* validator_;
+  QWidget* leading_ = nullptr;
+  std::unique_ptr<AnimationController> focus_;
+  std::unique_ptr<AnimationController> scroll_;
+  std::unique_ptr<Nudge> nudge_;
+  QPointer<Ring> ring_;
+  std::vector<Timer> nudges_;
+  bool focused_ = false;
+  double lookTarget_ = 0.0;
+};
+
+// Whether the on-screen keyboard covers the bottom edge of `widget`: false without a keyboard or
+// before the widget is laid out in a window.
+bool hiddenByKeyboard(const QWidget* widget);
+
+}  // namespace kavro

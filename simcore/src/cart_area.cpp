@@ -18,27 +18,8 @@ namespace simcore {
 
 using namespace kavro;
 
-namespace {
-
-const QStringList kCarts{QStringLiteral("carts")};
-const QString kCounter = QStringLiteral("counter");
-const QString kTablePrefix = QStringLiteral("table:");
-constexpr qint64 kMillion = 1000000;
-
-// Money is rounded to the nearest minor unit, halves away from zero.
-qint64 roundDiv(__int128 num, __int128 den) {
-  const bool negative = (num < 0) != (den < 0);
-  if (num < 0) num = -num;
-  if (den < 0) den = -den;
-  const __int128 q = (num + den / 2) / den;
-  return qint64(negative ? -q : q);
-}
-
-// Rates are fractions (0.15); they are taken to millionths so that amounts are exact integers.
-qint64 ppm(double fraction) {
-  return std::llround(fraction * double(kMillion));
-}
-
+// A stored line; named outside the anonymous namespace because CartArea::Priced holds them.
+namespace cart_store {
 struct Line {
   QString key;
   qint64 position = 0;
@@ -58,6 +39,31 @@ struct Line {
   }
   bool takesDeals() const { return kind == QLatin1String("item") && !staffDrink; }
 };
+
+}  // namespace cart_store
+
+namespace {
+
+using cart_store::Line;
+
+const QStringList kCarts{QStringLiteral("carts")};
+const QString kCounter = QStringLiteral("counter");
+const QString kTablePrefix = QStringLiteral("table:");
+constexpr qint64 kMillion = 1000000;
+
+// Money is rounded to the nearest minor unit, halves away from zero.
+qint64 roundDiv(__int128 num, __int128 den) {
+  const bool negative = (num < 0) != (den < 0);
+  if (num < 0) num = -num;
+  if (den < 0) den = -den;
+  const __int128 q = (num + den / 2) / den;
+  return qint64(negative ? -q : q);
+}
+
+// Rates are fractions (0.15); they are taken to millionths so that amounts are exact integers.
+qint64 ppm(double fraction) {
+  return std::llround(fraction * double(kMillion));
+}
 
 std::optional<QString> optString(const QJsonObject& o, const char* key) {
   const QJsonValue v = o.value(QLatin1String(key));

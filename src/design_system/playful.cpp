@@ -280,8 +280,8 @@ AnimationController* flightController(Overlay& overlay, Millis duration) {
 
 // Runs `controller` with `entry` in `overlay`, calling `tick` on each value; on completion removes the
 // entry, releases the controller and calls `onLanded`.
-void fly(Overlay& overlay, AnimationController* controller, FlightDot* entry, std::function<void(double)> tick,
-         std::function<void()> onLanded) {
+void fly(Overlay& overlay, AnimationController* controller, FlightDot* entry,
+         std::function<void(double)> tick, std::function<void()> onLanded) {
   overlay.insert(entry);
   tick(0.0);
   QObject::connect(controller, &AnimationController::valueChanged, entry, tick);
@@ -332,14 +332,15 @@ CartFlightLayer::~CartFlightLayer() = default;
 
 int CartFlightLayer::flightsUnderway() const {
   int count = 0;
-  for (auto* c : findChildren<AnimationController*>(QStringLiteral("cartFlight"), Qt::FindDirectChildrenOnly)) {
+  for (auto* c :
+       findChildren<AnimationController*>(QStringLiteral("cartFlight"), Qt::FindDirectChildrenOnly)) {
     if (c->isAnimating()) ++count;
   }
   return count;
 }
 
-void playCartFlight(const QWidget* context, const QPointF& from, std::function<void()> onLanded, Overlay* overlay,
-                    const QPointF& to) {
+void playCartFlight(const QWidget* context, const QPointF& from, std::function<void()> onLanded,
+                    Overlay* overlay, const QPointF& to) {
   if (!overlay) {
     callReported(onLanded, "cart flight landed");
     return;

@@ -156,7 +156,7 @@ class CartFlightLayer : public SingleChildBox {
 // global coordinates, over 450 ms in `overlay`, then calls `onLanded`. Under reduced motion at `context`
 // it only pulses a dot at `to` for 150 ms. Without an overlay `onLanded` runs at once and nothing is
 // drawn. `context` gives the theme colours and the reduced-motion setting.
-void playCartFlight(const QWidget* context, const QPointF& from, std::function<void()> onLanded, Overlay* overlay,
-                    const QPointF& to);
+void playCartFlight(const QWidget* context, const QPointF& from, std::function<void()> onLanded,
+                    Overlay* overlay, const QPointF& to);
 
 }  // namespace kavro

@@ -44,7 +44,8 @@ class StateBadge : public QWidget {
     p.setPen(Qt::NoPen);
     p.setBrush(colors.*background_);
     p.drawEllipse(QRectF(rect()));
-    paintIconFor(this, p, QRectF(kBadgePadding, kBadgePadding, kBadgeIcon, kBadgeIcon), icon_, colors.*color_);
+    paintIconFor(this, p, QRectF(kBadgePadding, kBadgePadding, kBadgeIcon, kBadgeIcon), icon_,
+                 colors.*color_);
   }
 
  private:
@@ -57,7 +58,8 @@ class StateBadge : public QWidget {
 // both ends; it springs to 0.97 while pressed and gives the selection pulse at touch-down.
 class StateButton : public PaintedControl {
  public:
-  StateButton(const QString& label, const QString& icon, std::function<void()> onTap) : label_(this), icon_(icon) {
+  StateButton(const QString& label, const QString& icon, std::function<void()> onTap)
+      : label_(this), icon_(icon) {
     setObjectName(QStringLiteral("stateButton"));
     label_.setText(label);
     label_.setStyle(KavroType::title());
@@ -80,7 +82,8 @@ class StateButton : public PaintedControl {
     painter.setPen(Qt::NoPen);
     painter.setBrush(colors.ink);
     painter.drawRoundedRect(QRectF(rect()), kButtonRadius, kButtonRadius);
-    row().paint(painter, this, QRectF(rect()).adjusted(kButtonPadding, 0, -kButtonPadding, 0), colors.onInk, false);
+    row().paint(painter, this, QRectF(rect()).adjusted(kButtonPadding, 0, -kButtonPadding, 0), colors.onInk,
+                false);
   }
 
  private:
@@ -180,7 +183,9 @@ class StateColumn {
   }
 
   QWidget* column() const { return column_; }
-  void add(QWidget* piece, Qt::Alignment alignment = Qt::AlignHCenter) { layout_->addWidget(piece, 0, alignment); }
+  void add(QWidget* piece, Qt::Alignment alignment = Qt::AlignHCenter) {
+    layout_->addWidget(piece, 0, alignment);
+  }
   void gap(int size) { layout_->addSpacing(size); }
 
  private:
@@ -226,7 +231,8 @@ ErrorState::ErrorState(const QString& message, std::function<void()> onRetry, co
   setObjectName(QStringLiteral("errorState"));
   StateColumn column(this);
   column_ = column.column();
-  symbol_ = new StateBadge(QStringLiteral("exclamationmark.triangle"), &KavroColors::danger, &KavroColors::dangerSoft);
+  symbol_ = new StateBadge(QStringLiteral("exclamationmark.triangle"), &KavroColors::danger,
+                           &KavroColors::dangerSoft);
   column.add(symbol_);
   column.gap(12);
   message_ = new StateText(message, KavroType::body(), &KavroColors::text);

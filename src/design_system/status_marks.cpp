@@ -131,7 +131,8 @@ void SyncGlyphPainter::paint(QPainter& painter, const QSizeF& size) const {
   const QPointF c(size.width() / 2, size.height() / 2);
   painter.setRenderHint(QPainter::Antialiasing);
 
-  if (state == SyncGlyphState::online) fillCircle(painter, c, haloRadius() * u, withOpacity(ink, haloOpacity()));
+  if (state == SyncGlyphState::online)
+    fillCircle(painter, c, haloRadius() * u, withOpacity(ink, haloOpacity()));
 
   painter.setPen(roundPen(withOpacity(ringColor(), ringOpacity()), 2.5 * u));
   painter.setBrush(Qt::NoBrush);
@@ -153,9 +154,9 @@ void SyncGlyphPainter::paint(QPainter& painter, const QSizeF& size) const {
 
   if (state == SyncGlyphState::online) {
     painter.setPen(roundPen(ink, 2.5 * u));
-    paintPartialPolyline(painter,
-                         {c + QPointF(-6 * u, 0.5 * u), c + QPointF(-1.5 * u, 5 * u), c + QPointF(6.5 * u, -4.5 * u)},
-                         checkFraction());
+    paintPartialPolyline(
+        painter, {c + QPointF(-6 * u, 0.5 * u), c + QPointF(-1.5 * u, 5 * u), c + QPointF(6.5 * u, -4.5 * u)},
+        checkFraction());
   }
   if (state != SyncGlyphState::online) {
     fillCircle(painter, c, 4.5 * u,
@@ -175,7 +176,8 @@ SyncGlyph::SyncGlyph(SyncGlyphState state, qreal size, QWidget* parent)
     : SquareMark(size, parent),
       state_(state),
       previous_(state),
-      trans_(std::make_unique<AnimationController>(AnimationController::Config{.duration = 400ms, .value = 1.0})),
+      trans_(std::make_unique<AnimationController>(
+          AnimationController::Config{.duration = 400ms, .value = 1.0})),
       spin_(std::make_unique<AnimationController>(AnimationController::Config{.duration = 1000ms})),
       breathe_(std::make_unique<AnimationController>(AnimationController::Config{.duration = 1900ms})),
       gate_(new LoopGate(this, [this] { syncLoops(); })) {
@@ -312,14 +314,16 @@ void SettleMarkPainter::paint(QPainter& painter, const QSizeF& size) const {
   }
   if (const double n = check(); n > 0) {
     painter.setPen(roundPen(onInk, 6.5 * u));
-    paintPartialPolyline(painter, {QPointF(-20 * u, 2 * u), QPointF(-6 * u, 16 * u), QPointF(22 * u, -14 * u)}, n);
+    paintPartialPolyline(painter,
+                         {QPointF(-20 * u, 2 * u), QPointF(-6 * u, 16 * u), QPointF(22 * u, -14 * u)}, n);
   }
 }
 
 SettleMark::SettleMark(qreal size, QWidget* parent)
     : SquareMark(size, parent),
       play_(std::make_unique<AnimationController>(AnimationController::Config{.duration = 1300ms})),
-      fade_(std::make_unique<AnimationController>(AnimationController::Config{.duration = 200ms, .value = 1.0})),
+      fade_(std::make_unique<AnimationController>(
+          AnimationController::Config{.duration = 200ms, .value = 1.0})),
       gate_(new LoopGate(this, [this] { dependenciesChanged(); })) {
   for (auto* c : {play_.get(), fade_.get()}) {
     connect(c, &AnimationController::valueChanged, this, qOverload<>(&QWidget::update));
@@ -377,7 +381,8 @@ void QueuedMarkPainter::paint(QPainter& painter, const QSizeF& size) const {
   const QPointF c(size.width() / 2, size.height() / 2);
   const double w = wave();
   painter.setRenderHint(QPainter::Antialiasing);
-  fillCircle(painter, c, (52 + 4 * w) * u * std::clamp(enter, 0.0, 1.0), withOpacity(warning, 0.10 + 0.05 * w));
+  fillCircle(painter, c, (52 + 4 * w) * u * std::clamp(enter, 0.0, 1.0),
+             withOpacity(warning, 0.10 + 0.05 * w));
   fillCircle(painter, c, 46 * u * enter, warningSoft);
   strokeCircle(painter, c, 46 * u * enter, warning, 4 * u);
   if (!handsShown()) return;
@@ -420,7 +425,8 @@ void QueuedMark::dependenciesChanged() {
 
 QueuedMarkPainter QueuedMark::painter() const {
   const KavroColors& colors = KavroColors::of(this);
-  return QueuedMarkPainter{curves::popIn()(enter_->value()), loop_->value(), colors.warning, colors.warningSoft};
+  return QueuedMarkPainter{curves::popIn()(enter_->value()), loop_->value(), colors.warning,
+                           colors.warningSoft};
 }
 
 void QueuedMark::paintEvent(QPaintEvent*) {

@@ -31,7 +31,7 @@ constexpr qreal kPadX = 16;
 constexpr qreal kPadY = 12;
 constexpr qreal kIconSize = 18;
 constexpr qreal kGap = 8;
-constexpr qreal kActionInset = 4;  // between the gap and the action's label
+constexpr qreal kActionInset = 4;   // between the gap and the action's label
 constexpr int kMessageLines = 100;  // the message wraps; it is never cut
 
 const KavroTextStyle& messageStyle() {
@@ -101,9 +101,11 @@ class ToastHost::Action : public PaintedControl {
  protected:
   void paintContent(QPainter& painter) override {
     painter.setPen(color_);
-    TextPainter::paint(painter, QRectF(rect()).adjusted(isRtlLayout(this) ? 0 : kActionInset, 0,
-                                                         isRtlLayout(this) ? -kActionInset : 0, 0),
-                       label_, actionStyle(), {.maxLines = 1, .alignment = Qt::AlignLeading | Qt::AlignVCenter});
+    TextPainter::paint(painter,
+                       QRectF(rect()).adjusted(isRtlLayout(this) ? 0 : kActionInset, 0,
+                                               isRtlLayout(this) ? -kActionInset : 0, 0),
+                       label_, actionStyle(),
+                       {.maxLines = 1, .alignment = Qt::AlignLeading | Qt::AlignVCenter});
   }
   void mousePressEvent(QMouseEvent* event) override {
     PaintedControl::mousePressEvent(event);
@@ -239,7 +241,8 @@ void ToastHost::present(const ToastData& toast) {
   if (!toast.sticky) {
     const double ms = std::isfinite(toast.seconds) ? std::max(0.0, toast.seconds * 1000) : 0.0;
     const int id = toast.id;
-    timer_ = clock().after(Millis{std::llround(ms)}, [this, id] { callReported(onDismiss_, "toast timer", id); });
+    timer_ =
+        clock().after(Millis{std::llround(ms)}, [this, id] { callReported(onDismiss_, "toast timer", id); });
   }
 }
 
@@ -293,8 +296,9 @@ void ToastHost::relayout() {
   const Layout& l = layout_;
   const QSize pill(qCeil(l.pill.width()), qCeil(l.pill.height()));
   const qreal bottom = mediaOf(this).keyboardInset + kBottomGap;
-  resting_ = QRect(QPoint(qRound((area->width() - pill.width()) / 2.0), qRound(area->height() - bottom - pill.height())),
-                   pill);
+  resting_ = QRect(
+      QPoint(qRound((area->width() - pill.width()) / 2.0), qRound(area->height() - bottom - pill.height())),
+      pill);
   // Slides up from half its height below its place while it fades in.
   const int slide = qRound(0.5 * pill.height() * (1 - visibility()));
   setGeometry(resting_.translated(0, slide));

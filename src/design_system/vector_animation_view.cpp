@@ -13,8 +13,8 @@ namespace kavro {
 VectorAnimationView::VectorAnimationView(const QString& name, qreal size, QWidget* parent)
     : SquareMark(size, parent),
       animation_(VectorAnimation::load(QStringLiteral(":/lottie/%1.json").arg(name))),
-      loop_(std::make_unique<AnimationController>(AnimationController::Config{
-          .duration = animation_ ? animation_->duration() : Millis{0}})),
+      loop_(std::make_unique<AnimationController>(
+          AnimationController::Config{.duration = animation_ ? animation_->duration() : Millis{0}})),
       gate_(new LoopGate(this, [this] { syncLoop(); })) {
   setObjectName(QStringLiteral("vectorAnimation"));
   connect(loop_.get(), &AnimationController::valueChanged, this, [this] { tick(); });

@@ -35,7 +35,8 @@ std::unique_ptr<VectorAnimation> VectorAnimation::fromData(const QByteArray& jso
     qCWarning(lcAnimation) << "not a playable animation:" << key;
     return nullptr;
   }
-  return std::unique_ptr<VectorAnimation>(new VectorAnimation(std::make_unique<Impl>(Impl{std::move(player)})));
+  return std::unique_ptr<VectorAnimation>(
+      new VectorAnimation(std::make_unique<Impl>(Impl{std::move(player)})));
 }
 
 int VectorAnimation::frameCount() const {

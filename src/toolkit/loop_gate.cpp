@@ -11,7 +11,8 @@ namespace kavro {
 LoopGate::LoopGate(QWidget* widget, std::function<void()> sync)
     : QObject(widget), widget_(widget), sync_(std::move(sync)) {
   widget->installEventFilter(this);
-  connect(&MediaSignals::instance(), &MediaSignals::changed, this, [this] { callReported(sync_, "loop gate"); });
+  connect(&MediaSignals::instance(), &MediaSignals::changed, this,
+          [this] { callReported(sync_, "loop gate"); });
 }
 
 bool LoopGate::visible() const {

@@ -64,7 +64,8 @@ std::vector<Strip> strips(const Look& look) {
   auto flight = [](QWidget* w) {
     auto* layer = static_cast<CartFlightLayer*>(w);
     const QPointF origin(layer->mapToGlobal(QPoint(0, 0)));
-    playCartFlight(layer, origin + QPointF(24, 84), [] {}, &layer->overlay(), origin + QPointF(170, 20));
+    playCartFlight(
+        layer, origin + QPointF(24, 84), [] {}, &layer->overlay(), origin + QPointF(170, 20));
   };
   auto flightLayer = [] {
     auto* layer = new CartFlightLayer(new QWidget);
@@ -72,37 +73,64 @@ std::vector<Strip> strips(const Look& look) {
     return static_cast<QWidget*>(layer);
   };
   return {
-      {"sync online", [] { return new SyncGlyph(SyncGlyphState::online, 54); }, nullptr, {0, 950, 1900, 2850}},
-      {"sync syncing", [] { return new SyncGlyph(SyncGlyphState::syncing, 54); }, nullptr, {0, 250, 500, 750}},
+      {"sync online",
+       [] { return new SyncGlyph(SyncGlyphState::online, 54); },
+       nullptr,
+       {0, 950, 1900, 2850}},
+      {"sync syncing",
+       [] { return new SyncGlyph(SyncGlyphState::syncing, 54); },
+       nullptr,
+       {0, 250, 500, 750}},
       {"sync offline", [] { return new SyncGlyph(SyncGlyphState::offline, 54); }, nullptr, {0}},
-      {"online to offline", [] { return new SyncGlyph(SyncGlyphState::online, 54); },
-       [](QWidget* w) { static_cast<SyncGlyph*>(w)->setState(SyncGlyphState::offline); }, {0, 64, 128, 208, 400}},
-      {"offline to online", [] { return new SyncGlyph(SyncGlyphState::offline, 54); },
-       [](QWidget* w) { static_cast<SyncGlyph*>(w)->setState(SyncGlyphState::online); }, {0, 64, 128, 208, 400}},
-      {"settle mark", [] { return new SettleMark(64); }, nullptr, {0, 160, 400, 560, 640, 720, 800, 960, 1300}},
+      {"online to offline",
+       [] { return new SyncGlyph(SyncGlyphState::online, 54); },
+       [](QWidget* w) { static_cast<SyncGlyph*>(w)->setState(SyncGlyphState::offline); },
+       {0, 64, 128, 208, 400}},
+      {"offline to online",
+       [] { return new SyncGlyph(SyncGlyphState::offline, 54); },
+       [](QWidget* w) { static_cast<SyncGlyph*>(w)->setState(SyncGlyphState::online); },
+       {0, 64, 128, 208, 400}},
+      {"settle mark",
+       [] { return new SettleMark(64); },
+       nullptr,
+       {0, 160, 400, 560, 640, 720, 800, 960, 1300}},
       {"queued mark", [] { return new QueuedMark(64); }, nullptr, {0, 96, 192, 550, 1000, 2000, 3000}},
-      {"brand mark", [look] { return new AnimatedBrandMark(64, (look.dark ? KavroColors::dark() : KavroColors::light()).ink); }, nullptr,
+      {"brand mark",
+       [look] {
+         return new AnimatedBrandMark(64, (look.dark ? KavroColors::dark() : KavroColors::light()).ink);
+       },
+       nullptr,
        {0, 1000, 1750, 2500, 4000, 6000}},
       {"bell shake",
-       [] { return new BellShake(new KavroIcon(QStringLiteral("bell"), 24), 1); }, nullptr,
+       [] { return new BellShake(new KavroIcon(QStringLiteral("bell"), 24), 1); },
+       nullptr,
        {0, 48, 96, 160, 256, 400, 600, 800}},
       {"nudge pop",
        [] { return new Nudge(new KavroIcon(QStringLiteral("cart"), 32), 0, NudgeKind::pop); },
-       [](QWidget* w) { static_cast<Nudge*>(w)->setTrigger(1); }, {0, 48, 96, 160, 256, 400}},
+       [](QWidget* w) { static_cast<Nudge*>(w)->setTrigger(1); },
+       {0, 48, 96, 160, 256, 400}},
       {"nudge dip",
        [] { return new Nudge(new KavroIcon(QStringLiteral("cart"), 32), 0, NudgeKind::dip); },
-       [](QWidget* w) { static_cast<Nudge*>(w)->setTrigger(1); }, {0, 48, 96, 160, 256, 400}},
+       [](QWidget* w) { static_cast<Nudge*>(w)->setTrigger(1); },
+       {0, 48, 96, 160, 256, 400}},
       {"sweep check",
        [] {
          auto* check = new SweepCheck(sampleRow(QStringLiteral("2 × Flat white")), 0);
          check->setFixedSize(260, 64);
          return static_cast<QWidget*>(check);
        },
-       [](QWidget* w) { static_cast<SweepCheck*>(w)->setTrigger(1); }, {0, 112, 224, 336, 448, 560, 700}, kCell, 280},
+       [](QWidget* w) { static_cast<SweepCheck*>(w)->setTrigger(1); },
+       {0, 112, 224, 336, 448, 560, 700},
+       kCell,
+       280},
       {"cart flight", flightLayer, flight, {0, 96, 192, 288, 384, 448}, kCell, 200},
-      {"no_results", [] { return new VectorAnimationView(QStringLiteral("no_results"), 88); }, nullptr,
+      {"no_results",
+       [] { return new VectorAnimationView(QStringLiteral("no_results"), 88); },
+       nullptr,
        {0, 400, 800, 1200, 1600, 2000}},
-      {"empty_cart", [] { return new VectorAnimationView(QStringLiteral("empty_cart"), 88); }, nullptr,
+      {"empty_cart",
+       [] { return new VectorAnimationView(QStringLiteral("empty_cart"), 88); },
+       nullptr,
        {0, 464, 928, 1400, 1864, 2328}},
   };
 }

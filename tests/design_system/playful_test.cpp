@@ -121,7 +121,7 @@ TEST(BellShake, SwingsTwoAndAHalfTimesDyingAwayOverAFadingHalo) {
   EXPECT_EQ(BellRing::at(0).angle, 0);
   EXPECT_EQ(BellRing::at(0).halo, 0);
   EXPECT_NEAR(BellRing::at(0.1).angle, 0.3 * std::pow(0.9, 1.6), 1e-9);  // sin(π/2): the first swing's peak
-  EXPECT_LT(BellRing::at(0.3).angle, 0);                                  // swinging back
+  EXPECT_LT(BellRing::at(0.3).angle, 0);                                 // swinging back
   EXPECT_NEAR(BellRing::at(1).angle, 0, 1e-12);
   EXPECT_EQ(BellRing::at(0.85).halo, 1);  // the halo is gone
   EXPECT_NEAR(BellRing::at(0).haloScale() * 44, 22, 1e-9);
@@ -158,7 +158,7 @@ TEST(AnimatedBrandMark, RestsAtItsStartWhenAnimationsAreDisabledAndMovesOnceAllo
   overrideMedia(&stage.page, {.reducedMotion = false});
   EXPECT_TRUE(mark->isMoving());
   stage.clock.advance(2000ms);
-  EXPECT_NEAR(mark->painter().orbit, 0.25, 0.01);        // a quarter turn in 2 s
+  EXPECT_NEAR(mark->painter().orbit, 0.25, 0.01);  // a quarter turn in 2 s
   EXPECT_NEAR(mark->painter().pulse, 2000.0 / 3500, 0.01);
   EXPECT_GT(mark->painter().breath(), 0.5);
 }
@@ -196,7 +196,8 @@ TEST(CartFlight, FliesADotOnAnArcAndLandsOnce) {
   FlightStage stage;
   int landed = 0;
   const QPointF from(40, 300), to(340, 40);
-  playCartFlight(stage.layer, stage.global(from), [&] { ++landed; }, &stage.layer->overlay(), stage.global(to));
+  playCartFlight(
+      stage.layer, stage.global(from), [&] { ++landed; }, &stage.layer->overlay(), stage.global(to));
   QWidget* dot = stage.dot();
   ASSERT_NE(dot, nullptr);
   EXPECT_TRUE(dot->testAttribute(Qt::WA_TransparentForMouseEvents));
@@ -221,9 +222,12 @@ TEST(CartFlight, FliesADotOnAnArcAndLandsOnce) {
 TEST(CartFlight, SeveralFlightsEachLandOnTheirOwn) {
   FlightStage stage;
   int first = 0, second = 0;
-  playCartFlight(stage.layer, stage.global({0, 0}), [&] { ++first; }, &stage.layer->overlay(), stage.global({300, 300}));
+  playCartFlight(
+      stage.layer, stage.global({0, 0}), [&] { ++first; }, &stage.layer->overlay(), stage.global({300, 300}));
   stage.clock.advance(200ms);
-  playCartFlight(stage.layer, stage.global({0, 0}), [&] { ++second; }, &stage.layer->overlay(), stage.global({300, 300}));
+  playCartFlight(
+      stage.layer, stage.global({0, 0}), [&] { ++second; }, &stage.layer->overlay(),
+      stage.global({300, 300}));
   EXPECT_EQ(stage.layer->flightsUnderway(), 2);
   stage.clock.advance(300ms);
   EXPECT_EQ(first, 1);
@@ -236,7 +240,8 @@ TEST(CartFlight, ReducedMotionPulsesAtTheCartAndStillLands) {
   FlightStage stage(true);
   int landed = 0;
   const QPointF to(300, 50);
-  playCartFlight(stage.layer, stage.global({20, 350}), [&] { ++landed; }, &stage.layer->overlay(), stage.global(to));
+  playCartFlight(
+      stage.layer, stage.global({20, 350}), [&] { ++landed; }, &stage.layer->overlay(), stage.global(to));
   QWidget* dot = stage.dot();
   ASSERT_NE(dot, nullptr);
   // No dot travels from the tile: the pulse sits on the cart button from the start.
@@ -260,8 +265,9 @@ TEST(CartFlight, WithoutAnOverlayItLandsAtOnceAndDrawsNothing) {
 TEST(CartFlight, AFlightCutShortByTheLayersEndNeverLands) {
   FlightStage stage;
   int landed = 0;
-  playCartFlight(stage.layer, stage.global({0, 0}), [&] { ++landed; }, &stage.layer->overlay(),
-                 stage.global({200, 200}));
+  playCartFlight(
+      stage.layer, stage.global({0, 0}), [&] { ++landed; }, &stage.layer->overlay(),
+      stage.global({200, 200}));
   stage.clock.advance(100ms);
   delete stage.layer;
   stage.clock.advance(1s);
@@ -272,7 +278,8 @@ TEST(CartFlight, AFlightCutShortByTheLayersEndNeverLands) {
 TEST(CartFlight, TheLayerLetsEveryTouchThroughToThePage) {
   FlightStage stage;
   stage.layer->resize(400, 400);
-  playCartFlight(stage.layer, stage.global({200, 200}), [] {}, &stage.layer->overlay(), stage.global({210, 210}));
+  playCartFlight(
+      stage.layer, stage.global({200, 200}), [] {}, &stage.layer->overlay(), stage.global({210, 210}));
   // The dot under the finger is not what receives it.
   EXPECT_EQ(stage.layer->childAt(QPoint(200, 200)), stage.content);
 }

@@ -23,7 +23,8 @@ using test::ThemedPage;
 struct StateStage {
   ScopedFakeClock clock;
   ThemedPage page;
-  explicit StateStage(QWidget* state, QSize size = {800, 600}, const test::Look& look = kLooks[0]) : page(look) {
+  explicit StateStage(QWidget* state, QSize size = {800, 600}, const test::Look& look = kLooks[0])
+      : page(look) {
     auto* layout = new QVBoxLayout(&page);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(state);
@@ -57,8 +58,9 @@ TEST(EmptyState, WithAnAnimationShowsItInItsBoxInsteadOfTheBadge) {
 }
 
 TEST(EmptyState, AnAnimationThatCannotBeReadLeavesTheBadge) {
-  auto* state = new EmptyState(
-      {.icon = QStringLiteral("tray"), .title = QStringLiteral("Nothing"), .animation = QStringLiteral("missing")});
+  auto* state = new EmptyState({.icon = QStringLiteral("tray"),
+                                .title = QStringLiteral("Nothing"),
+                                .animation = QStringLiteral("missing")});
   StateStage stage(state);
   EXPECT_EQ(state->symbol()->objectName(), QStringLiteral("stateBadge"));
 }
@@ -101,8 +103,9 @@ TEST(EmptyState, TheActionSpansTheColumnAndGivesTheSelectionPulseBeforeItsAction
 }
 
 TEST(EmptyState, ALabelWithoutAnActionPressesButDoesNothing) {
-  auto* state = new EmptyState(
-      {.icon = QStringLiteral("tray"), .title = QStringLiteral("Empty"), .actionLabel = QStringLiteral("Refresh")});
+  auto* state = new EmptyState({.icon = QStringLiteral("tray"),
+                                .title = QStringLiteral("Empty"),
+                                .actionLabel = QStringLiteral("Refresh")});
   StateStage stage(state);
   auto* button = static_cast<PaintedControl*>(state->actionButton());
   ASSERT_TRUE(button->isVisible());
@@ -116,10 +119,11 @@ TEST(EmptyState, ALabelWithoutAnActionPressesButDoesNothing) {
 }
 
 TEST(EmptyState, OnAWideScreenTheColumnStaysCentredAndOnAShortOneItScrolls) {
-  auto* wide = new EmptyState({.icon = QStringLiteral("receipt"),
-                               .title = QStringLiteral("Select a sale"),
-                               .message = QString(QStringLiteral("Pick a sale on the left to see it here. ")).repeated(6),
-                               .actionLabel = QStringLiteral("Refresh")});
+  auto* wide = new EmptyState(
+      {.icon = QStringLiteral("receipt"),
+       .title = QStringLiteral("Select a sale"),
+       .message = QString(QStringLiteral("Pick a sale on the left to see it here. ")).repeated(6),
+       .actionLabel = QStringLiteral("Refresh")});
   StateStage stage(wide, {1400, 800});
   QWidget* column = wide->column();
   EXPECT_EQ(column->width(), 520);
@@ -127,10 +131,11 @@ TEST(EmptyState, OnAWideScreenTheColumnStaysCentredAndOnAShortOneItScrolls) {
   EXPECT_EQ(left.x(), (1400 - 520) / 2);
   EXPECT_GT(left.y(), 100);  // centred vertically too
 
-  auto* tall = new EmptyState({.icon = QStringLiteral("receipt"),
-                               .title = QStringLiteral("Select a sale"),
-                               .message = QString(QStringLiteral("Pick a sale on the left to see it here. ")).repeated(6),
-                               .actionLabel = QStringLiteral("Refresh")});
+  auto* tall = new EmptyState(
+      {.icon = QStringLiteral("receipt"),
+       .title = QStringLiteral("Select a sale"),
+       .message = QString(QStringLiteral("Pick a sale on the left to see it here. ")).repeated(6),
+       .actionLabel = QStringLiteral("Refresh")});
   StateStage shortStage(tall, {360, 220});
   auto* scroll = tall->findChild<QScrollArea*>();
   ASSERT_NE(scroll, nullptr);
@@ -141,8 +146,9 @@ TEST(EmptyState, OnAWideScreenTheColumnStaysCentredAndOnAShortOneItScrolls) {
 TEST(ErrorState, ALongMessageWrapsCentredAndTheRetryButtonHugsItsContent) {
   test::HapticRecorder haptics;
   int retries = 0;
-  auto* state = new ErrorState(QString(QStringLiteral("The server did not answer in time. ")).repeated(8),
-                               [&] { ++retries; }, QStringLiteral("Try again"));
+  auto* state = new ErrorState(
+      QString(QStringLiteral("The server did not answer in time. ")).repeated(8), [&] { ++retries; },
+      QStringLiteral("Try again"));
   StateStage stage(state, {1200, 700});
   EXPECT_EQ(state->symbol()->size(), QSize(76, 76));
   EXPECT_EQ(state->message()->width(), 472);
@@ -162,20 +168,22 @@ TEST(States, Gallery) {
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new EmptyState({.icon = QStringLiteral("cart"),
-                                      .title = ar ? QStringLiteral("السلة فارغة") : QStringLiteral("Cart is empty"),
-                                      .message = ar ? QStringLiteral("أضف صنفاً من القائمة")
-                                                    : QStringLiteral("Add an item from the menu"),
-                                      .animation = QStringLiteral("empty_cart")}));
-    layout->addWidget(new EmptyState({.icon = QStringLiteral("tray"),
-                                      .title = ar ? QStringLiteral("القائمة غير متزامنة") : QStringLiteral("Menu not synced"),
-                                      .message = ar ? QStringLiteral("اسحب القائمة من الخادم لتبدأ البيع")
-                                                    : QStringLiteral("Pull the menu from the server to start selling."),
-                                      .actionLabel = ar ? QStringLiteral("مزامنة القائمة") : QStringLiteral("Sync menu"),
-                                      .onAction = [] {}}));
-    layout->addWidget(new ErrorState(ar ? QStringLiteral("تعذر الاتصال بالخادم. تحقق من الشبكة ثم حاول مرة أخرى.")
-                                        : QStringLiteral("Could not reach the server. Check the network and try again."),
-                                     [] {}, ar ? QStringLiteral("أعد المحاولة") : QStringLiteral("Try again")));
+    layout->addWidget(new EmptyState(
+        {.icon = QStringLiteral("cart"),
+         .title = ar ? QStringLiteral("السلة فارغة") : QStringLiteral("Cart is empty"),
+         .message = ar ? QStringLiteral("أضف صنفاً من القائمة") : QStringLiteral("Add an item from the menu"),
+         .animation = QStringLiteral("empty_cart")}));
+    layout->addWidget(new EmptyState(
+        {.icon = QStringLiteral("tray"),
+         .title = ar ? QStringLiteral("القائمة غير متزامنة") : QStringLiteral("Menu not synced"),
+         .message = ar ? QStringLiteral("اسحب القائمة من الخادم لتبدأ البيع")
+                       : QStringLiteral("Pull the menu from the server to start selling."),
+         .actionLabel = ar ? QStringLiteral("مزامنة القائمة") : QStringLiteral("Sync menu"),
+         .onAction = [] {}}));
+    layout->addWidget(new ErrorState(
+        ar ? QStringLiteral("تعذر الاتصال بالخادم. تحقق من الشبكة ثم حاول مرة أخرى.")
+           : QStringLiteral("Could not reach the server. Check the network and try again."),
+        [] {}, ar ? QStringLiteral("أعد المحاولة") : QStringLiteral("Try again")));
     StateStage stage(row, {1200, 460}, look);
     stage.clock.advance(700ms);
     test::renderScreen(&stage.page, QStringLiteral("states_%1").arg(QLatin1StringView(look.name)));

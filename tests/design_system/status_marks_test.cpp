@@ -156,7 +156,8 @@ const Instant kInstants[] = {
        EXPECT_NE(p.ringColor(), c.ink);  // still blending back from warning
        EXPECT_TRUE(sync(w)->breatheLoop().isAnimating());
      }},
-    {"sync_arc_turns_once_a_second", [] { return new SyncGlyph(SyncGlyphState::syncing, 18); }, nullptr, 256ms,
+    {"sync_arc_turns_once_a_second", [] { return new SyncGlyph(SyncGlyphState::syncing, 18); }, nullptr,
+     256ms,
      [](QWidget* w, const KavroColors&) {
        const auto p = sync(w)->painter();
        EXPECT_NEAR(p.spin, 0.256, 1e-9);
@@ -187,8 +188,8 @@ const Instant kInstants[] = {
        sweep(w)->setTrigger(2);
      },
      100ms, [](QWidget* w, const KavroColors&) { EXPECT_FALSE(sweep(w)->isRunning()); }},
-    {"sweep_mid_run", [] { return new SweepCheck(new QWidget, 3); }, [](QWidget* w) { sweep(w)->setTrigger(4); },
-     400ms,
+    {"sweep_mid_run", [] { return new SweepCheck(new QWidget, 3); },
+     [](QWidget* w) { sweep(w)->setTrigger(4); }, 400ms,
      [](QWidget* w, const KavroColors&) {
        ASSERT_TRUE(sweep(w)->isRunning());
        const SweepFrame f = sweep(w)->frame();

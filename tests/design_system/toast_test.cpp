@@ -171,7 +171,8 @@ TEST(ToastHost, SlidesUpFromHalfItsHeightBelowAndRidesFortyAboveTheKeyboard) {
 
 TEST(ToastHost, ALongMessageWrapsWithinFourHundredSixty) {
   ToastStage s;
-  ToastData long_ = toast(1, QString(QStringLiteral("The printer did not answer, the receipt was kept. ")).repeated(4));
+  ToastData long_ =
+      toast(1, QString(QStringLiteral("The printer did not answer, the receipt was kept. ")).repeated(4));
   long_.icon = QStringLiteral("printer");
   long_.actionLabel = QStringLiteral("Retry");
   s.host->setToast(long_);
@@ -230,7 +231,8 @@ TEST(ToastHost, Gallery) {
   for (const test::Look& look : kLooks) {
     ToastStage s(look);
     s.area.resize(560, 260);
-    ToastData t = toast(9, look.rtl ? QStringLiteral("طلب جديد من المتجر الإلكتروني") : QStringLiteral("New online order"));
+    ToastData t = toast(
+        9, look.rtl ? QStringLiteral("طلب جديد من المتجر الإلكتروني") : QStringLiteral("New online order"));
     t.icon = QStringLiteral("bell");
     t.tone = ChipTone::warning;
     t.actionLabel = look.rtl ? QStringLiteral("عرض") : QStringLiteral("View");

@@ -37,11 +37,11 @@ set(KAVRO_GENERATED_FILES ${KAVRO_GENERATED_API_SOURCES} ${KAVRO_GENERATED_CALL_
     ${KAVRO_GENERATED_SIMCORE_SOURCES} ${KAVRO_GENERATED_TEST_SOURCES})
 set_source_files_properties(${KAVRO_GENERATED_FILES} PROPERTIES GENERATED TRUE)
 
-# kavro_add_generated(target files...): compiles generated files into `target`, once they are written.
+# kavro_add_generated(target files...): compiles generated files into `target`, once they are written,
+# a few at a time (they share most of what they include).
 function(kavro_add_generated target)
   target_sources(${target} PRIVATE ${ARGN})
-  # Line tables are enough to read a backtrace through generated code, at half the compile time.
-  set_source_files_properties(${ARGN} TARGET_DIRECTORY ${target}
-    PROPERTIES GENERATED TRUE COMPILE_OPTIONS "$<$<CONFIG:Debug>:-g1>")
+  set_source_files_properties(${ARGN} TARGET_DIRECTORY ${target} PROPERTIES GENERATED TRUE)
+  kavro_unity(${target} generated 8 ${ARGN})
   add_dependencies(${target} kavro_generated)
 endfunction()

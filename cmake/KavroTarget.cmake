@@ -3,9 +3,11 @@ set(KAVRO_PCH_HEADERS
   <QtCore/QPointer> <QtCore/QString> <QtCore/QStringList> <QtCore/QVariant>
   <QtGui/QColor> <QtGui/QFont> <QtGui/QPainter>
   <algorithm> <cstdint> <functional> <memory> <optional> <string> <utility> <variant> <vector>)
+# What nearly every front-end source includes on top: widgets and tasks.
+set(KAVRO_FRONTEND_PCH_HEADERS ${KAVRO_PCH_HEADERS} <QtWidgets/QWidget> <QCoro/QCoroTask>)
 
-# Shared settings for every target of this project: warnings and the precompiled Qt headers.
-function(kavro_target_setup target)
+# Warnings of every target of this project.
+function(kavro_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
   if(KAVRO_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
@@ -14,9 +16,37 @@ function(kavro_target_setup target)
     # ccache needs the preprocessed form to hash a precompiled header.
     target_compile_options(${target} PRIVATE -fpch-preprocess)
   endif()
+endfunction()
+
+# Shared settings for a target of its own: warnings and a precompiled header (the Qt headers, or
+# the given list).
+function(kavro_target_setup target)
+  kavro_warnings(${target})
+  set(_headers ${ARGN})
+  if(NOT _headers)
+    set(_headers ${KAVRO_PCH_HEADERS})
+  endif()
   # Listed as <...> so the generated precompiled header names no absolute path: a clone in another
   # folder then produces the same header and still hits ccache.
-  target_precompile_headers(${target} PRIVATE ${KAVRO_PCH_HEADERS})
+  target_precompile_headers(${target} PRIVATE ${_headers})
+endfunction()
+
+# Shared settings of a front-end target (a library of src/, the application, a benchmark): warnings
+# and the one precompiled header they share. GCC takes a precompiled header only where every macro
+# it was made with is defined the same way, so it is made by a target of its own (`kavro_pch`) with
+# the macros every front-end target has (Qt Core, Gui and Widgets) and no others.
+function(kavro_frontend_setup target)
+  if(NOT TARGET kavro_pch)
+    set(_source ${PROJECT_BINARY_DIR}/kavro_pch.cpp)
+    if(NOT EXISTS ${_source})
+      file(WRITE ${_source} "")
+    endif()
+    add_library(kavro_pch OBJECT ${_source})
+    target_link_libraries(kavro_pch PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets QCoro6::Core)
+    kavro_target_setup(kavro_pch ${KAVRO_FRONTEND_PCH_HEADERS})
+  endif()
+  kavro_warnings(${target})
+  target_precompile_headers(${target} REUSE_FROM kavro_pch)
 endfunction()
 
 # kavro_add_library(target): the library of the src/ folder this file sits in. Its headers
@@ -25,7 +55,7 @@ endfunction()
 # fails to compile.
 function(kavro_add_library target)
   add_library(${target} STATIC)
-  kavro_target_setup(${target})
+  kavro_frontend_setup(${target})
   get_filename_component(_folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
   kavro_include_root(_root ${_folder} ${CMAKE_CURRENT_SOURCE_DIR})
   target_include_directories(${target} PUBLIC ${_root})
@@ -40,4 +70,19 @@ function(kavro_include_root out name dir)
     file(CREATE_LINK ${dir} ${_root}/${name} SYMBOLIC)
   endif()
   set(${out} ${_root} PARENT_SCOPE)
+endfunction()
+
+# kavro_unity(target name size files...): compiles the given .cpp files of `target` as unity batches
+# of `size` files (one translation unit each; file-local names must then differ between them). The
+# target's other sources stay compiled one by one.
+function(kavro_unity target name size)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  set(_index 0)
+  foreach(_file IN LISTS ARGN)
+    if(_file MATCHES "\\.cpp$")
+      math(EXPR _batch "${_index} / ${size}")
+      set_source_files_properties(${_file} TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP ${name}_${_batch})
+      math(EXPR _index "${_index} + 1")
+    endif()
+  endforeach()
 endfunction()

@@ -14,22 +14,26 @@ cores="${1:-0,1}"
 jobs=$(taskset -c "$cores" nproc)
 export CCACHE_DISABLE=1
 
-build() { taskset -c "$cores" cmake --build --preset dev -j"$jobs" >/tmp/kavro-build-times.log 2>&1 ||
-  { tail -30 /tmp/kavro-build-times.log; exit 1; }; }
-seconds() { local start=$1; echo "$(date +%s.%N) - $start" | bc | xargs printf '%.1f'; }
+# Prints "wall s, CPU s" of one build: on a loaded machine the CPU time (user + system of the compilers
+# and linkers) over the job count says what free cores would have taken.
+build() {
+  local TIMEFORMAT='%R %U %S' times
+  times=$( { time taskset -c "$cores" cmake --build --preset dev -j"$jobs" >build/build-times.log 2>&1; } 2>&1) ||
+    { tail -30 build/build-times.log >&2; exit 1; }
+  read -r wall user sys <<<"$times"
+  printf '%.1f s (CPU %.1f s)' "$wall" "$(echo "$user + $sys" | bc)"
+}
 
 if [ "$clean" = 1 ]; then
   rm -rf build/dev
   cmake --preset dev >/dev/null
-  start=$(date +%s.%N)
-  build
-  echo "clean build, $jobs jobs on cores $cores: $(seconds "$start") s"
+  result=$(build)
+  echo "clean build, $jobs jobs on cores $cores: $result"
 else
-  build
+  build >/dev/null
 fi
 
 # The change: a new modification time on one design-system source, as an edit gives it.
 touch src/design_system/button.cpp
-start=$(date +%s.%N)
-build
-echo "one design_system .cpp changed, rebuilt and relinked: $(seconds "$start") s"
+result=$(build)
+echo "one design_system .cpp changed, rebuilt and relinked: $result"

@@ -77,9 +77,11 @@ void emitWrappers(const Schema& s, Files& out) {
     for (const auto& m : modules)
       if (m != "error") c << "#include \"core_bridge/generated/codec/" << m << ".h\"\n";
     c << "#include \"core_bridge/call_executor.h\"\n#include \"core_bridge/core_bridge.h\"\n"
-      << "#include \"core_bridge/operation_support.h\"\n\nnamespace kavro {\n\nnamespace {\n\n";
+      << "#include \"core_bridge/operation_support.h\"\n\nnamespace kavro {\n\n";
     // One value decoder per result type of the area, so the executor instantiates per type, not per
-    // operation.
+    // operation. In a namespace of the area's own: the wrappers compile a few areas at a time.
+    const std::string results = "results_" + area;
+    c << "namespace " << results << " {\nnamespace {\n\n";
     std::set<std::string> decoders;
     for (const auto* op : ops) {
       if (op->result.kind == K::Nothing || op->result.kind == K::Handle) continue;
@@ -87,7 +89,7 @@ void emitWrappers(const Schema& s, Files& out) {
       c << cppType(op->result) << ' ' << decoderName(op->result) << "(WireReader &r) {\n    return "
         << decodeExpr(op->result, "r") << ";\n}\n\n";
     }
-    c << "}  // namespace\n\n";
+    c << "}  // namespace\n}  // namespace " << results << "\n\n";
     for (const auto* op : ops) {
       const auto ps = params(*op, s);
       c << returnType(*op) << ' ' << wrapperName(*op) << '(' << wrapperParams(*op, s) << ") {\n";
@@ -116,7 +118,8 @@ void emitWrappers(const Schema& s, Files& out) {
           << num << ", " << enc.str() << ", " << err << ");\n}\n\n";
       } else {
         c << "    return layer.executor()." << (sync ? "callSync<" : "callAsync<") << valueType(*op) << ">("
-          << num << ", " << enc.str() << ", &" << decoderName(op->result) << ", " << err << ");\n}\n\n";
+          << num << ", " << enc.str() << ", &" << results << "::" << decoderName(op->result) << ", " << err
+          << ");\n}\n\n";
       }
       (void)ps;
     }

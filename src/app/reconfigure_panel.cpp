@@ -73,6 +73,7 @@ ReconfigurePanel::ReconfigurePanel(QWidget* parent) : QWidget(parent) {
                              KavroButtonSize::regular, this);
   confirm_->setObjectName(QStringLiteral("reconfigure-confirm"));
   column->addWidget(confirm_);
+  column->addStretch(1);
   errorGap_->hide();
   error_->hide();
 }
@@ -130,7 +131,10 @@ void ReconfigurePanel::rebuild() {
       banners_ << banner;
     }
   }
-  for (NoticeBanner* b : banners_) bannerColumn_->addWidget(b);
+  for (NoticeBanner* b : banners_) {
+    bannerColumn_->addWidget(b);
+    b->show();
+  }
   blockedHeader_->setVisible(!ready);
 
   if (failure_) error_->setText(failure_->of(*core));

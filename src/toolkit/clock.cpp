@@ -118,7 +118,12 @@ void Clock::microtask(std::function<void()> fn) {
 }
 
 bool Clock::frameScheduled() const {
-  return d_->frameSlot && d_->frameSlot->active;
+  return d_->frameSlot && d_->frameSlot->active && frameWanted();
+}
+
+bool Clock::frameWanted() const {
+  return !d_->postFrame.empty() || std::any_of(d_->frameCallbacks.begin(), d_->frameCallbacks.end(),
+                                               [](const auto& slot) { return slot->active; });
 }
 bool Clock::inFrameCallbacks() const {
   return d_->inFrameCallbacks;
@@ -129,7 +134,7 @@ quint64 Clock::frameCount() const {
 }
 
 void Clock::requestFrame() {
-  if (frameScheduled()) return;
+  if (d_->frameSlot && d_->frameSlot->active) return;
   const Millis t = now();
   const Millis due = d_->lastFrame ? std::max(t, *d_->lastFrame + kFrameInterval) : t;
   d_->frameSlot = std::make_shared<ClockSlot>();
@@ -166,6 +171,8 @@ void Clock::runNext() {
 }
 
 void Clock::runFrame() {
+  // Everyone who asked for this frame has cancelled: the ticker stays idle.
+  if (!frameWanted()) return;
   const Millis frameTime = now();
   d_->lastFrame = frameTime;
   ++d_->frames;

@@ -65,6 +65,7 @@ class Clock {
   // Runs fn after the current callback, before any timer or frame.
   void microtask(std::function<void()> fn);
 
+  // Whether a frame will run: one was asked for and not every request has been cancelled since.
   bool frameScheduled() const;
   quint64 frameCount() const;
   // True while a frame runs its frame callbacks (animations stepping), not yet its post-frame ones.
@@ -88,6 +89,7 @@ class Clock {
   void schedule(const std::shared_ptr<detail::ClockSlot>& slot, Millis due);
   void requestFrame();
   void runFrame();
+  bool frameWanted() const;
 };
 
 // The process clock: the real one unless a test installed another.

@@ -92,10 +92,14 @@ TEST_F(ClockTest, FramesRunOnlyWhenRequestedAndAtMostEveryInterval) {
   EXPECT_EQ(fake.frameCount(), 4u);
   EXPECT_FALSE(fake.frameScheduled());
 
+  // A frame whose every request was cancelled does not run: the ticker is idle at once.
   Timer cancelled = clock().nextFrame([&](Millis) { log.push_back("cancelled frame"); });
+  EXPECT_TRUE(fake.frameScheduled());
   cancelled.cancel();
+  EXPECT_FALSE(fake.frameScheduled());
   fake.advance(1s);
   EXPECT_EQ(log.size(), 1u);
+  EXPECT_EQ(fake.frameCount(), 4u);
 }
 
 TEST_F(ClockTest, AFailingCallbackIsReportedAndTheRestStillRuns) {

@@ -1,5 +1,7 @@
 #include "design_system/tokens/kavro_colors.h"
 
+#include <algorithm>
+
 #include <QString>
 
 #include <cmath>
@@ -124,6 +126,11 @@ const std::array<KavroColors::Role, 30>& KavroColors::roles() {
       {"infoSoft", &KavroColors::infoSoft},
   }};
   return list;
+}
+
+QColor withOpacity(QColor color, qreal opacity) {
+  color.setAlphaF(std::clamp(color.alphaF() * opacity, 0.0, 1.0));
+  return color;
 }
 
 QColor lerpColor(const QColor& a, const QColor& b, double t) {

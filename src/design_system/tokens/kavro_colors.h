@@ -65,6 +65,9 @@ struct KavroColors {
   static const std::array<Role, 30>& roles();
 };
 
+// `color` with its opacity multiplied by `opacity` (clamped to 0..1).
+QColor withOpacity(QColor color, qreal opacity);
+
 // One colour channel by channel at `t` between `a` and `b`.
 QColor lerpColor(const QColor& a, const QColor& b, double t);
 

@@ -92,4 +92,10 @@ const KavroSectionHeaderSpec& sectionHeaderSpec() {
   return spec;
 }
 
+const KavroStepperSpec& stepperSpec(bool compact) {
+  static const KavroStepperSpec regular{44, 44, 18, 32, 10, 0.92, KavroType::numLg()};
+  static const KavroStepperSpec small{36, 32, 16, 22, 10, 0.92, KavroType::num()};
+  return compact ? small : regular;
+}
+
 }  // namespace kavro

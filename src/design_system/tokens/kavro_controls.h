@@ -146,6 +146,18 @@ struct KavroSectionHeaderSpec {
 };
 const KavroSectionHeaderSpec& sectionHeaderSpec();
 
+// The minus / count / plus stepper, regular or compact.
+struct KavroStepperSpec {
+  qreal height;
+  qreal keyWidth;
+  qreal glyphSize;
+  qreal valueWidth;
+  qreal radius;
+  qreal pressedScale;
+  const KavroTextStyle& valueStyle;
+};
+const KavroStepperSpec& stepperSpec(bool compact);
+
 // The page header and where a page places it.
 struct KavroHeaderSpec {
   int titleRowMinHeight;

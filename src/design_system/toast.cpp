@@ -1,0 +1,400 @@
+#include "design_system/toast.h"
+
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "design_system/control_row.h"
+#include "design_system/icons.h"
+#include "design_system/playful.h"
+#include "design_system/tokens/kavro_elevation.h"
+#include "design_system/tokens/kavro_type.h"
+#include "design_system/tokens/motion.h"
+#include "toolkit/animation_controller.h"
+#include "toolkit/direction.h"
+#include "toolkit/failure.h"
+#include "toolkit/media.h"
+#include "toolkit/painted_control.h"
+#include "toolkit/text_painter.h"
+
+namespace kavro {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr qreal kPadX = 16;
+constexpr qreal kPadY = 12;
+constexpr qreal kIconSize = 18;
+constexpr qreal kGap = 8;
+constexpr qreal kActionInset = 4;   // between the gap and the action's label
+constexpr int kMessageLines = 100;  // the message wraps; it is never cut
+
+const KavroTextStyle& messageStyle() {
+  static const KavroTextStyle style = styleWith(KavroType::bodySm(), {.weight = QFont::DemiBold});
+  return style;
+}
+
+const KavroTextStyle& actionStyle() {
+  static const KavroTextStyle style = styleWith(KavroType::bodySm(), {.weight = QFont::Black});
+  return style;
+}
+
+qreal naturalWidth(const QString& text, const KavroTextStyle& style) {
+  return std::ceil(TextPainter::measure(text, style, 1e6).size.width());
+}
+
+QPainterPath pillPath(const QRectF& box) {
+  QPainterPath path;
+  const qreal radius = std::min<qreal>(999, box.height() / 2);
+  path.addRoundedRect(box, radius, radius);
+  return path;
+}
+
+bool hasBell(const std::optional<ToastData>& toast) {
+  return toast && toast->icon == QStringLiteral("bell");
+}
+
+}  // namespace
+
+QColor toastToneColor(ChipTone tone, const KavroColors& colors) {
+  switch (tone) {
+    case ChipTone::info:
+      return colors.slate;
+    case ChipTone::accent:
+      return colors.ink;
+    case ChipTone::success:
+      return colors.success;
+    case ChipTone::warning:
+      return colors.warning;
+    case ChipTone::danger:
+      return colors.danger;
+    case ChipTone::neutral:
+      break;
+  }
+  return colors.textSecondary;
+}
+
+// The action: an accessible button that keeps every press on it.
+class ToastHost::Action : public PaintedControl {
+ public:
+  explicit Action(ToastHost* host) : PaintedControl(host), host_(host) {
+    setObjectName(QStringLiteral("toastAction"));
+    setOnTap([this] {
+      // A leaving pill's action is gone, whatever reaches it.
+      if (host_->phase() == Phase::showing) callReported(host_->onAction_, "toast action");
+    });
+    hide();
+  }
+  void setLabel(const QString& label, const QColor& color) {
+    label_ = label;
+    color_ = color;
+    markAccessibleButton(this, label, true);
+    update();
+  }
+  QString label() const { return label_; }
+
+ protected:
+  void paintContent(QPainter& painter) override {
+    painter.setPen(color_);
+    TextPainter::paint(painter,
+                       QRectF(rect()).adjusted(isRtlLayout(this) ? 0 : kActionInset, 0,
+                                               isRtlLayout(this) ? -kActionInset : 0, 0),
+                       label_, actionStyle(),
+                       {.maxLines = 1, .alignment = Qt::AlignLeading | Qt::AlignVCenter});
+  }
+  void mousePressEvent(QMouseEvent* event) override {
+    PaintedControl::mousePressEvent(event);
+    event->accept();  // opaque to taps
+  }
+
+ private:
+  ToastHost* host_;
+  QString label_;
+  QColor color_;
+};
+
+// The raised shadow under the pill and the part of the bell's halo that spills beyond it. Takes no touches.
+class ToastHost::Shadow : public QWidget {
+ public:
+  explicit Shadow(ToastHost* host) : host_(host) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+
+  static QMargins margins() {
+    int reach = 34;  // the halo at its widest
+    int below = 0;
+    for (const BoxShadow& s : KavroElevationX::shadows(KavroElevation::raised, true)) {
+      reach = std::max(reach, int(std::ceil(2 * s.blurRadius + s.spread)));
+      below = std::max(below, int(std::ceil(std::abs(s.offset.y()))));
+    }
+    return QMargins(reach, reach, reach, reach + below);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    const double shown = host_->visibility();
+    if (shown <= 0) return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setOpacity(shown);
+    const QRectF pill = QRectF(rect()).marginsRemoved(QMarginsF(margins()));
+    // Only outside the pill: under a fading pill the shadow must not show through.
+    QPainterPath outside;
+    outside.addRect(QRectF(rect()));
+    outside = outside.subtracted(pillPath(pill));
+    p.setClipPath(outside);
+    // The platform's brightness, not the theme's, picks the shadow.
+    for (const BoxShadow& s : KavroElevationX::shadows(KavroElevation::raised, mediaOf(this).platformDark)) {
+      paintBoxShadow(p, pill, pill.height() / 2, s);
+    }
+    if (host_->isRinging()) {
+      paintBellHalo(p, host_->bellCentre() + pill.topLeft(), BellRing::at(host_->ring_->value()),
+                    KavroColors::of(host_).ink);
+    }
+  }
+
+ private:
+  ToastHost* host_;
+};
+
+ToastHost::ToastHost(QWidget* parent)
+    : QWidget(parent),
+      controller_(std::make_unique<AnimationController>(
+          AnimationController::Config{.duration = Millis{MotionSpec::standard.count()}})),
+      ring_(std::make_unique<AnimationController>(AnimationController::Config{.duration = 800ms})),
+      action_(new Action(this)),
+      shadow_(new Shadow(this)) {
+  setObjectName(QStringLiteral("toast"));
+  controller_->setMotionScope(this);
+  connect(controller_.get(), &AnimationController::valueChanged, this, [this] { relayout(); });
+  connect(controller_.get(), &AnimationController::statusChanged, this, [this] { onStatus(); });
+  connect(ring_.get(), &AnimationController::valueChanged, this, [this] {
+    update();
+    if (shadow_) shadow_->update();
+  });
+  connect(&MediaSignals::instance(), &MediaSignals::changed, this, [this] { relayout(); });
+  hide();
+  watchParent(parent);
+}
+
+ToastHost::~ToastHost() {
+  delete shadow_.data();
+}
+
+ToastHost::Phase ToastHost::phase() const {
+  if (!shown_) return Phase::hidden;
+  return toast_ ? Phase::showing : Phase::leaving;
+}
+
+double ToastHost::visibility() const {
+  const double v = controller_->value();
+  // Eased out on the way in, and through the mirror image of that on the way out.
+  static const Curve in = curves::easeOut();
+  static const Curve out = curves::easeOut().flipped();
+  return controller_->status() == AnimationStatus::reverse ? out(v) : in(v);
+}
+
+QWidget* ToastHost::actionButton() const {
+  return action_;
+}
+
+bool ToastHost::isRinging() const {
+  return ring_->isAnimating();
+}
+
+void ToastHost::setToast(std::optional<ToastData> toast) {
+  if (toast && toast_ && toast->id == toast_->id) {
+    // The same toast with new text or tone: neither the motion nor the timer restarts.
+    toast_ = toast;
+    const bool bellBefore = hasBell(shown_);
+    shown_ = toast;
+    if (hasBell(shown_) && !bellBefore && shown_->id > 0) ring_->forward(0.0);
+    relayout();
+    return;
+  }
+  if (toast) {
+    toast_ = toast;
+    present(*toast);
+    return;
+  }
+  if (!toast_) return;
+  toast_.reset();
+  timer_.cancel();
+  setAttribute(Qt::WA_TransparentForMouseEvents, true);  // a leaving pill takes no taps
+  controller_->reverse();
+}
+
+void ToastHost::present(const ToastData& toast) {
+  // A bell rings once per toast: when a bell toast arrives with a higher number than the one it replaces.
+  const int lastBell = hasBell(shown_) ? shown_->id : 0;
+  shown_ = toast;
+  if (hasBell(shown_) && toast.id > lastBell) ring_->forward(0.0);
+  setAttribute(Qt::WA_TransparentForMouseEvents, false);
+  show();
+  if (shadow_ && parentWidget()) shadow_->show();
+  relayout();
+  controller_->forward();
+  timer_.cancel();
+  if (!toast.sticky) {
+    const double ms = std::isfinite(toast.seconds) ? std::max(0.0, toast.seconds * 1000) : 0.0;
+    const int id = toast.id;
+    timer_ =
+        clock().after(Millis{std::llround(ms)}, [this, id] { callReported(onDismiss_, "toast timer", id); });
+  }
+}
+
+void ToastHost::onStatus() {
+  if (controller_->status() == AnimationStatus::dismissed && !toast_) {
+    shown_.reset();
+    ring_->stop();
+    hide();
+    if (shadow_) shadow_->hide();
+  }
+  relayout();
+}
+
+ToastHost::Layout ToastHost::layoutFor(const ToastData& toast, qreal maxWidth) const {
+  Layout l;
+  const qreal iconWidth = toast.icon ? kIconSize + kGap : 0;
+  const qreal actionLabel = toast.actionLabel ? naturalWidth(*toast.actionLabel, actionStyle()) : 0;
+  const qreal actionWidth = toast.actionLabel ? kGap + kActionInset + actionLabel : 0;
+  const qreal room = std::max<qreal>(0, maxWidth - 2 * kPadX - iconWidth - actionWidth);
+  const qreal messageWidth = std::min(naturalWidth(toast.message, messageStyle()), room);
+  const TextMetrics message =
+      TextPainter::measure(toast.message, messageStyle(), messageWidth, {.maxLines = kMessageLines});
+  qreal content = message.size.height();
+  if (toast.icon) content = std::max(content, kIconSize);
+  if (toast.actionLabel) content = std::max(content, actionStyle().lineHeight());
+  content = std::ceil(content);
+  l.pill = QSizeF(2 * kPadX + iconWidth + messageWidth + actionWidth, 2 * kPadY + content);
+  qreal x = kPadX;
+  if (toast.icon) {
+    l.icon = QRectF(x, kPadY + (content - kIconSize) / 2, kIconSize, kIconSize);
+    x += iconWidth;
+  }
+  l.message = QRectF(x, kPadY + (content - message.size.height()) / 2, messageWidth, message.size.height());
+  x += messageWidth;
+  if (toast.actionLabel) {
+    // The tap target runs the pill's height, from the gap after the message to the end padding.
+    l.action = QRectF(x + kGap, 0, kActionInset + actionLabel, l.pill.height());
+  }
+  return l;
+}
+
+QPointF ToastHost::bellCentre() const {
+  return mirrorRect(this, layout_.icon).center();
+}
+
+void ToastHost::relayout() {
+  QWidget* area = parentWidget();
+  if (!shown_ || !area) return;
+  const qreal maxWidth = std::min(kMaxWidth, qreal(area->width()));
+  layout_ = layoutFor(*shown_, maxWidth);
+  const Layout& l = layout_;
+  const QSize pill(qCeil(l.pill.width()), qCeil(l.pill.height()));
+  const qreal bottom = mediaOf(this).keyboardInset + kBottomGap;
+  resting_ = QRect(
+      QPoint(qRound((area->width() - pill.width()) / 2.0), qRound(area->height() - bottom - pill.height())),
+      pill);
+  // Slides up from half its height below its place while it fades in.
+  const int slide = qRound(0.5 * pill.height() * (1 - visibility()));
+  setGeometry(resting_.translated(0, slide));
+  if (shadow_) {
+    shadow_->setGeometry(geometry().marginsAdded(Shadow::margins()));
+    shadow_->stackUnder(this);
+    shadow_->update();
+  }
+
+  const KavroColors& colors = KavroColors::of(this);
+  action_->setVisible(bool(shown_->actionLabel));
+  if (shown_->actionLabel) {
+    action_->setLabel(*shown_->actionLabel, toastToneColor(shown_->tone, colors));
+    action_->setGeometry(mirrorRect(l.action.toAlignedRect(), pill.width(), layoutDirection()));
+  }
+  action_->setOpacity(visibility());
+  update();
+}
+
+void ToastHost::watchParent(QWidget* parent) {
+  if (watched_) watched_->removeEventFilter(this);
+  watched_ = parent;
+  if (!shadow_) return;
+  shadow_->setParent(parent);
+  if (parent) {
+    parent->installEventFilter(this);
+    shadow_->setVisible(isVisibleTo(parent));
+    shadow_->stackUnder(this);
+  }
+  relayout();
+}
+
+bool ToastHost::event(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::ParentChange:
+      watchParent(parentWidget());
+      break;
+    case QEvent::ZOrderChange:
+      if (shadow_ && shadow_->parentWidget() == parentWidget()) shadow_->stackUnder(this);
+      break;
+    case QEvent::LayoutDirectionChange:
+    case QEvent::PaletteChange:
+      relayout();
+      break;
+    default:
+      break;
+  }
+  return QWidget::event(event);
+}
+
+bool ToastHost::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == watched_ && event->type() == QEvent::Resize) relayout();
+  return false;
+}
+
+QSize ToastHost::sizeHint() const {
+  return shown_ ? resting_.size() : QSize(0, 0);
+}
+
+void ToastHost::paintEvent(QPaintEvent*) {
+  if (!shown_) return;
+  const ToastData& t = *shown_;
+  const KavroColors& colors = KavroColors::of(this);
+  const QColor tone = toastToneColor(t.tone, colors);
+  const Layout& l = layout_;
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setOpacity(visibility());
+  const QPainterPath pill = pillPath(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+  p.fillPath(pill, colors.surfaceRaised);
+  p.strokePath(pill, QPen(colors.line, 1));
+
+  if (t.icon) {
+    const QRectF icon = mirrorRect(this, l.icon);
+    if (isRinging()) {
+      const BellRing ring = BellRing::at(ring_->value());
+      p.save();
+      p.setClipPath(pill);
+      paintBellHalo(p, icon.center(), ring, colors.ink);
+      p.restore();
+      // Swings about the middle of its top edge.
+      p.save();
+      p.translate(icon.center().x(), icon.top());
+      p.rotate(ring.angle * 180 / std::numbers::pi);
+      p.translate(-icon.center().x(), -icon.top());
+      paintIconFor(this, p, icon, *t.icon, tone);
+      p.restore();
+    } else {
+      paintIconFor(this, p, icon, *t.icon, tone);
+    }
+  }
+  p.setPen(colors.text);
+  TextPainter::paint(p, mirrorRect(this, l.message), t.message, messageStyle(),
+                     {.maxLines = kMessageLines,
+                      .alignment = Qt::AlignLeading | Qt::AlignVCenter,
+                      .direction = layoutDirection()});
+}
+
+}  // namespace kavro

@@ -1,0 +1,113 @@
+#pragma once
+// The single application toast: a pill near the bottom edge with an optional icon, a message and an
+// optional action, sliding and fading in and out. The host holds no queue: it shows the toast it is
+// given, replaces it when one with another id arrives, and tells its owner when a timed toast has run out.
+
+#include <QColor>
+#include <QPointer>
+#include <QRectF>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "design_system/tokens/kavro_colors.h"
+#include "toolkit/clock.h"
+
+namespace kavro {
+
+class AnimationController;
+class ClippedLabel;
+
+struct ToastData {
+  int id = 0;  // grows with every toast shown
+  QString message;
+  ChipTone tone = ChipTone::info;
+  std::optional<QString> actionLabel;  // set only when the toast has an action
+  double seconds = 2.6;                // how long a timed toast stays
+  std::optional<QString> icon;         // a symbol name; "bell" rings once per toast
+  bool sticky = false;                 // stays until dismissed or replaced
+
+  bool operator==(const ToastData&) const = default;
+};
+
+// The colour of a toast's icon and action.
+QColor toastToneColor(ChipTone tone, const KavroColors& colors);
+
+// Place it as a child of the area it floats over (above every screen); it places itself bottom-centre,
+// 40 above the on-screen keyboard, at most 460 wide. Its shadow (of the platform's brightness, not the
+// theme's) is a sibling just under it that takes no touches. As an overlay entry it is an interactive one.
+class ToastHost : public QWidget {
+ public:
+  enum class Phase { hidden, showing, leaving };
+
+  static constexpr qreal kMaxWidth = 460;
+  static constexpr qreal kBottomGap = 40;
+
+  explicit ToastHost(QWidget* parent = nullptr);
+  ~ToastHost() override;
+
+  // The owner gives the toast to show, or none. The same id updates the shown toast in place (neither
+  // the motion nor the timer restarts); another id is shown at once in the same pill with a fresh
+  // timer; none lets the pill leave.
+  void setToast(std::optional<ToastData> toast);
+  const std::optional<ToastData>& toast() const { return toast_; }
+  // What is drawn: outlives the toast while the pill leaves.
+  const std::optional<ToastData>& shown() const { return shown_; }
+  // The toast's action was tapped.
+  void setOnAction(std::function<void()> onAction) { onAction_ = std::move(onAction); }
+  // The timed toast with this id has run out. The owner clears it only if it is still the current one.
+  void setOnDismiss(std::function<void(int id)> onDismiss) { onDismiss_ = std::move(onDismiss); }
+
+  Phase phase() const;
+  // The motion's eased value: 0 hidden, 1 in place.
+  double visibility() const;
+  bool hasTimer() const { return timer_.isActive(); }
+  // Where the pill rests, in the parent's coordinates (the host slides up to it).
+  QRect restingGeometry() const { return resting_; }
+  QWidget* actionButton() const;
+  // Whether the bell is ringing and where.
+  bool isRinging() const;
+
+  QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  class Action;
+  class Shadow;
+  // The pill's pieces, left to right, in the pill's own coordinates.
+  struct Layout {
+    QSizeF pill;
+    QRectF icon;
+    QRectF message;
+    QRectF action;  // the action's whole tap target: from the gap to the end padding
+  };
+
+  void present(const ToastData& toast);
+  void onStatus();
+  void relayout();
+  void watchParent(QWidget* parent);
+  Layout layoutFor(const ToastData& toast, qreal maxWidth) const;
+  QPointF bellCentre() const;
+
+  std::optional<ToastData> toast_;
+  std::optional<ToastData> shown_;
+  std::function<void()> onAction_;
+  std::function<void(int)> onDismiss_;
+  std::unique_ptr<AnimationController> controller_;
+  std::unique_ptr<AnimationController> ring_;
+  Timer timer_;
+  QRect resting_;
+  Layout layout_;
+  Action* action_;
+  QPointer<Shadow> shadow_;
+  QWidget* watched_ = nullptr;
+};
+
+}  // namespace kavro

@@ -1,0 +1,46 @@
+#pragma once
+// Plays one of the product's vector animations ("assets/lottie/<name>.json") in a square box, looping,
+// in the colours of the surrounding theme. It moves only while it is visible and motion is not reduced;
+// otherwise it shows the frame where it stands (the first one before it ever ran).
+
+#include <QImage>
+#include <QWidget>
+
+#include <memory>
+
+#include "design_system/single_child.h"
+
+namespace kavro {
+
+class AnimationController;
+class LoopGate;
+class VectorAnimation;
+
+class VectorAnimationView : public SquareMark {
+ public:
+  VectorAnimationView(const QString& name, qreal size, QWidget* parent = nullptr);
+  ~VectorAnimationView() override;
+
+  // Whether the animation could be read; one that cannot shows nothing.
+  bool isLoaded() const { return animation_ != nullptr; }
+  bool isPlaying() const;
+  // The frame shown now.
+  int frame() const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void syncLoop();
+  void recolour();
+  void tick();
+
+  std::unique_ptr<VectorAnimation> animation_;
+  std::unique_ptr<AnimationController> loop_;
+  LoopGate* gate_;
+  QImage image_;
+  int imageFrame_ = -1;
+};
+
+}  // namespace kavro

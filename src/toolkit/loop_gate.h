@@ -1,0 +1,32 @@
+#pragma once
+// A looping animation (a breathing halo, an orbit, a turning arc) runs only while someone can see it:
+// its widget is visible and motion is not reduced. With every loop stopped the clock schedules no frames.
+
+#include <QObject>
+
+#include <functional>
+
+class QWidget;
+
+namespace kavro {
+
+// Watches `widget` and calls `sync` whenever whether its loops may run can have changed: it was shown or
+// hidden (itself or an ancestor), moved to another parent, or the media changed (reduced motion). The
+// owner starts or stops its loops from `shouldLoop()` in `sync`, which must be cheap and idempotent.
+class LoopGate : public QObject {
+ public:
+  LoopGate(QWidget* widget, std::function<void()> sync);
+
+  bool visible() const;
+  bool reduced() const;
+  bool shouldLoop() const { return visible() && !reduced(); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QWidget* widget_;
+  std::function<void()> sync_;
+};
+
+}  // namespace kavro

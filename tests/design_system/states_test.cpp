@@ -1,0 +1,194 @@
+// The empty and error states: what the column holds, their buttons, and how the column sits in wide
+// and short areas.
+#include <gtest/gtest.h>
+
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include "design_system/clipped_text.h"
+#include "design_system/design_support.h"
+#include "design_system/states.h"
+#include "design_system/vector_animation_view.h"
+#include "harness/screens.h"
+#include "toolkit/painted_control.h"
+
+namespace kavro {
+namespace {
+
+using namespace std::chrono_literals;
+using test::kLooks;
+using test::ThemedPage;
+
+struct StateStage {
+  ScopedFakeClock clock;
+  ThemedPage page;
+  explicit StateStage(QWidget* state, QSize size = {800, 600}, const test::Look& look = kLooks[0])
+      : page(look) {
+    auto* layout = new QVBoxLayout(&page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(state);
+    page.resize(size);
+    page.show();
+    clock.flush();
+  }
+};
+
+// The widgets stacked in the column, top to bottom.
+QList<QWidget*> pieces(QWidget* column) {
+  QList<QWidget*> out;
+  for (QWidget* w : column->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (w->isVisibleTo(column)) out.append(w);
+  }
+  std::sort(out.begin(), out.end(), [](QWidget* a, QWidget* b) { return a->y() < b->y(); });
+  return out;
+}
+
+TEST(EmptyState, WithAnAnimationShowsItInItsBoxInsteadOfTheBadge) {
+  auto* state = new EmptyState({.icon = QStringLiteral("magnifyingglass"),
+                                .title = QStringLiteral("No results"),
+                                .animation = QStringLiteral("no_results")});
+  StateStage stage(state);
+  auto* view = dynamic_cast<VectorAnimationView*>(state->symbol());
+  ASSERT_NE(view, nullptr);
+  EXPECT_TRUE(view->isLoaded());
+  EXPECT_EQ(view->size(), QSize(140, 140));
+  EXPECT_TRUE(view->isPlaying());
+  EXPECT_EQ(state->findChild<QWidget*>(QStringLiteral("stateBadge")), nullptr);
+}
+
+TEST(EmptyState, AnAnimationThatCannotBeReadLeavesTheBadge) {
+  auto* state = new EmptyState({.icon = QStringLiteral("tray"),
+                                .title = QStringLiteral("Nothing"),
+                                .animation = QStringLiteral("missing")});
+  StateStage stage(state);
+  EXPECT_EQ(state->symbol()->objectName(), QStringLiteral("stateBadge"));
+}
+
+TEST(EmptyState, WithNeitherMessageNorActionItIsTheBadgeAGapAndTheTitle) {
+  auto* state = new EmptyState({.icon = QStringLiteral("tray"), .title = QStringLiteral("No orders yet")});
+  StateStage stage(state);
+  const QList<QWidget*> column = pieces(state->column());
+  ASSERT_EQ(column.size(), 2);
+  EXPECT_EQ(column[0], state->symbol());
+  EXPECT_EQ(column[0]->size(), QSize(76, 76));
+  EXPECT_EQ(column[1], static_cast<QWidget*>(state->title()));
+  EXPECT_EQ(column[1]->y() - (column[0]->y() + column[0]->height()), 12);
+  EXPECT_EQ(state->message(), nullptr);
+  EXPECT_EQ(state->actionButton(), nullptr);
+}
+
+TEST(EmptyState, TheActionSpansTheColumnAndGivesTheSelectionPulseBeforeItsAction) {
+  test::HapticRecorder haptics;
+  int taps = 0;
+  auto* state = new EmptyState({.icon = QStringLiteral("tray"),
+                                .title = QStringLiteral("Menu not synced"),
+                                .message = QStringLiteral("Pull the menu from the server to start selling."),
+                                .actionLabel = QStringLiteral("Sync menu"),
+                                .onAction = [&] {
+                                  haptics.events.push_back("tap");
+                                  ++taps;
+                                }});
+  StateStage stage(state);
+  const QList<QWidget*> column = pieces(state->column());
+  ASSERT_EQ(column.size(), 4);
+  EXPECT_EQ(column[2]->y() - (column[1]->y() + column[1]->height()), 4);
+  EXPECT_EQ(column[3]->y() - (column[2]->y() + column[2]->height()), 24);
+  QWidget* button = state->actionButton();
+  EXPECT_EQ(button->height(), 56);
+  EXPECT_EQ(button->width(), 472);  // the column's 520 less its padding
+  test::tap(button, stage.clock);
+  EXPECT_EQ(taps, 1);
+  EXPECT_EQ(haptics.events, (std::vector<std::string>{"selection", "tap"}));
+}
+
+TEST(EmptyState, ALabelWithoutAnActionPressesButDoesNothing) {
+  auto* state = new EmptyState({.icon = QStringLiteral("tray"),
+                                .title = QStringLiteral("Empty"),
+                                .actionLabel = QStringLiteral("Refresh")});
+  StateStage stage(state);
+  auto* button = static_cast<PaintedControl*>(state->actionButton());
+  ASSERT_TRUE(button->isVisible());
+  const QPoint at(button->width() / 2, button->height() / 2);
+  QTest::mousePress(button, Qt::LeftButton, {}, at);
+  stage.clock.advance(200ms);
+  EXPECT_LT(button->scale(), 1);  // it presses
+  QTest::mouseRelease(button, Qt::LeftButton, {}, at);
+  stage.clock.advance(400ms);
+  EXPECT_NEAR(button->scale(), 1, 0.01);
+}
+
+TEST(EmptyState, OnAWideScreenTheColumnStaysCentredAndOnAShortOneItScrolls) {
+  auto* wide = new EmptyState(
+      {.icon = QStringLiteral("receipt"),
+       .title = QStringLiteral("Select a sale"),
+       .message = QString(QStringLiteral("Pick a sale on the left to see it here. ")).repeated(6),
+       .actionLabel = QStringLiteral("Refresh")});
+  StateStage stage(wide, {1400, 800});
+  QWidget* column = wide->column();
+  EXPECT_EQ(column->width(), 520);
+  const QPoint left = column->mapTo(&stage.page, QPoint(0, 0));
+  EXPECT_EQ(left.x(), (1400 - 520) / 2);
+  EXPECT_GT(left.y(), 100);  // centred vertically too
+
+  auto* tall = new EmptyState(
+      {.icon = QStringLiteral("receipt"),
+       .title = QStringLiteral("Select a sale"),
+       .message = QString(QStringLiteral("Pick a sale on the left to see it here. ")).repeated(6),
+       .actionLabel = QStringLiteral("Refresh")});
+  StateStage shortStage(tall, {360, 220});
+  auto* scroll = tall->findChild<QScrollArea*>();
+  ASSERT_NE(scroll, nullptr);
+  EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+  EXPECT_EQ(tall->actionButton()->height(), 56);  // nothing squeezed
+}
+
+TEST(ErrorState, ALongMessageWrapsCentredAndTheRetryButtonHugsItsContent) {
+  test::HapticRecorder haptics;
+  int retries = 0;
+  auto* state = new ErrorState(
+      QString(QStringLiteral("The server did not answer in time. ")).repeated(8), [&] { ++retries; },
+      QStringLiteral("Try again"));
+  StateStage stage(state, {1200, 700});
+  EXPECT_EQ(state->symbol()->size(), QSize(76, 76));
+  EXPECT_EQ(state->message()->width(), 472);
+  EXPECT_GT(state->message()->height(), 3 * KavroType::body().lineHeight());
+  QWidget* retry = state->retryButton();
+  EXPECT_EQ(retry->height(), 56);
+  EXPECT_LT(retry->width(), 300);
+  EXPECT_EQ(retry->mapTo(state->column(), QPoint(0, 0)).x() + retry->width() / 2, 260);  // centred
+  test::tap(retry, stage.clock);
+  EXPECT_EQ(retries, 1);
+  EXPECT_EQ(haptics.events, std::vector<std::string>{"selection"});
+}
+
+TEST(States, Gallery) {
+  for (const test::Look& look : kLooks) {
+    const bool ar = look.rtl;
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new EmptyState(
+        {.icon = QStringLiteral("cart"),
+         .title = ar ? QStringLiteral("السلة فارغة") : QStringLiteral("Cart is empty"),
+         .message = ar ? QStringLiteral("أضف صنفاً من القائمة") : QStringLiteral("Add an item from the menu"),
+         .animation = QStringLiteral("empty_cart")}));
+    layout->addWidget(new EmptyState(
+        {.icon = QStringLiteral("tray"),
+         .title = ar ? QStringLiteral("القائمة غير متزامنة") : QStringLiteral("Menu not synced"),
+         .message = ar ? QStringLiteral("اسحب القائمة من الخادم لتبدأ البيع")
+                       : QStringLiteral("Pull the menu from the server to start selling."),
+         .actionLabel = ar ? QStringLiteral("مزامنة القائمة") : QStringLiteral("Sync menu"),
+         .onAction = [] {}}));
+    layout->addWidget(new ErrorState(
+        ar ? QStringLiteral("تعذر الاتصال بالخادم. تحقق من الشبكة ثم حاول مرة أخرى.")
+           : QStringLiteral("Could not reach the server. Check the network and try again."),
+        [] {}, ar ? QStringLiteral("أعد المحاولة") : QStringLiteral("Try again")));
+    StateStage stage(row, {1200, 460}, look);
+    stage.clock.advance(700ms);
+    test::renderScreen(&stage.page, QStringLiteral("states_%1").arg(QLatin1StringView(look.name)));
+  }
+}
+
+}  // namespace
+}  // namespace kavro

@@ -1,0 +1,246 @@
+// The toast host: its timer, updates with the same id, replacements, the leaving state, sticky toasts,
+// where the pill sits and the shadow that follows the platform's brightness.
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include <vector>
+
+#include "design_system/design_support.h"
+#include "design_system/toast.h"
+#include "design_system/tokens/kavro_colors.h"
+#include "harness/screens.h"
+#include "toolkit/media.h"
+
+namespace kavro {
+namespace {
+
+using namespace std::chrono_literals;
+using test::kLooks;
+using test::ThemedPage;
+
+ToastData toast(int id, const QString& message = QStringLiteral("Order sent to the kitchen")) {
+  ToastData t;
+  t.id = id;
+  t.message = message;
+  return t;
+}
+
+struct ToastStage {
+  ScopedFakeClock clock;
+  ThemedPage area;
+  ToastHost* host;
+  std::vector<int> dismissed;
+  int actions = 0;
+
+  explicit ToastStage(const test::Look& look = kLooks[0], bool reduced = false) : area(look) {
+    if (reduced) overrideMedia(&area, {.reducedMotion = true});
+    area.resize(800, 600);
+    host = new ToastHost(&area);
+    host->setOnDismiss([this](int id) { dismissed.push_back(id); });
+    host->setOnAction([this] { ++actions; });
+    area.show();
+  }
+  // The owner's rule: clear the toast only if the id is still the current one.
+  void ownerClears() {
+    host->setOnDismiss([this](int id) {
+      dismissed.push_back(id);
+      if (host->toast() && host->toast()->id == id) host->setToast(std::nullopt);
+    });
+  }
+};
+
+TEST(ToastHost, ATimedToastAsksForItsDismissalAfterExactlyItsSeconds) {
+  ToastStage s;
+  s.host->setToast(toast(1));
+  EXPECT_EQ(s.host->phase(), ToastHost::Phase::showing);
+  s.clock.advance(2599ms);
+  EXPECT_TRUE(s.dismissed.empty());
+  s.clock.advance(1ms);
+  EXPECT_EQ(s.dismissed, std::vector<int>{1});
+
+  ToastData quick = toast(2);
+  quick.seconds = 1.2345;  // rounded to the nearest millisecond
+  s.host->setToast(quick);
+  s.clock.advance(1234ms);
+  EXPECT_EQ(s.dismissed.size(), 1u);
+  s.clock.advance(1ms);
+  EXPECT_EQ(s.dismissed.back(), 2);
+}
+
+TEST(ToastHost, AnUpdateWithTheSameIdKeepsTheTimerAndTheMotion) {
+  ToastStage s;
+  s.host->setToast(toast(7));
+  s.clock.advance(1000ms);
+  ASSERT_EQ(s.host->visibility(), 1);
+  ToastData changed = toast(7, QStringLiteral("Order sent again"));
+  changed.tone = ChipTone::success;
+  s.host->setToast(changed);
+  EXPECT_EQ(s.host->shown()->message, QStringLiteral("Order sent again"));
+  EXPECT_EQ(s.host->visibility(), 1);  // no new entrance
+  s.clock.advance(1599ms);
+  EXPECT_TRUE(s.dismissed.empty());
+  s.clock.advance(1ms);
+  EXPECT_EQ(s.dismissed, std::vector<int>{7});
+}
+
+TEST(ToastHost, AnotherIdReplacesInPlaceWithAFreshTimerAndALateTimerCannotRemoveIt) {
+  ToastStage s;
+  s.ownerClears();
+  s.host->setToast(toast(1));
+  s.clock.advance(2000ms);
+  s.host->setToast(toast(2, QStringLiteral("Table 4 is ready")));
+  EXPECT_EQ(s.host->phase(), ToastHost::Phase::showing);
+  EXPECT_EQ(s.host->visibility(), 1);  // drawn at once in the same pill, no exit first
+  s.clock.advance(2599ms);
+  EXPECT_TRUE(s.dismissed.empty());  // the first toast's timer went with it
+  s.clock.advance(1ms);
+  EXPECT_EQ(s.dismissed, std::vector<int>{2});
+  EXPECT_EQ(s.host->phase(), ToastHost::Phase::leaving);
+}
+
+TEST(ToastHost, AStickyToastHasNoTimerAndStaysUntilRemoved) {
+  ToastStage s;
+  ToastData sticky = toast(3);
+  sticky.sticky = true;
+  s.host->setToast(sticky);
+  EXPECT_FALSE(s.host->hasTimer());
+  s.clock.advance(60s);
+  EXPECT_TRUE(s.dismissed.empty());
+  EXPECT_EQ(s.host->phase(), ToastHost::Phase::showing);
+  s.host->setToast(std::nullopt);
+  s.clock.advance(224ms);
+  EXPECT_EQ(s.host->phase(), ToastHost::Phase::hidden);
+}
+
+TEST(ToastHost, LeavingIgnoresTapsThenHidesAndANewToastComesBackFromWhereItIs) {
+  ToastStage s;
+  ToastData withAction = toast(1);
+  withAction.actionLabel = QStringLiteral("View");
+  s.host->setToast(withAction);
+  s.clock.advance(220ms);
+  QWidget* action = s.host->actionButton();
+  ASSERT_TRUE(action->isVisible());
+  test::tap(action, s.clock);
+  EXPECT_EQ(s.actions, 1);
+
+  s.host->setToast(std::nullopt);
+  EXPECT_EQ(s.host->phase(), ToastHost::Phase::leaving);
+  EXPECT_FALSE(s.host->hasTimer());
+  s.clock.advance(48ms);
+  // The action can no longer be tapped: the press goes to whatever lies below.
+  const QPoint at = action->mapTo(&s.area, QPoint(action->width() / 2, action->height() / 2));
+  EXPECT_NE(s.area.childAt(at), action);
+  test::tap(action, s.clock);  // delivered to it all the same, it does nothing now
+  EXPECT_EQ(s.actions, 1);
+  EXPECT_EQ(s.host->shown()->id, 1);  // still drawn while it leaves
+  const double midway = s.host->visibility();
+  EXPECT_GT(midway, 0);
+  EXPECT_LT(midway, 1);
+
+  s.host->setToast(toast(2));
+  EXPECT_EQ(s.host->phase(), ToastHost::Phase::showing);
+  EXPECT_LT(s.host->visibility(), 1);  // it turns round from where it is
+  s.clock.advance(224ms);
+  EXPECT_EQ(s.host->visibility(), 1);
+  s.host->setToast(std::nullopt);
+  s.clock.advance(224ms);
+  EXPECT_EQ(s.host->phase(), ToastHost::Phase::hidden);
+  EXPECT_FALSE(s.host->isVisible());
+  EXPECT_EQ(s.host->sizeHint(), QSize(0, 0));
+  EXPECT_FALSE(s.clock.frameScheduled());
+}
+
+TEST(ToastHost, SlidesUpFromHalfItsHeightBelowAndRidesFortyAboveTheKeyboard) {
+  ToastStage s;
+  s.host->setToast(toast(1));
+  const QRect rest = s.host->restingGeometry();
+  EXPECT_EQ(rest.bottom() + 1, 600 - 40);
+  EXPECT_NEAR(rest.left() + rest.width() / 2.0, 400, 0.5);
+  EXPECT_LE(rest.width(), 460);
+  EXPECT_EQ(s.host->geometry().top(), rest.top() + qRound(rest.height() / 2.0));
+  s.clock.advance(112ms);
+  EXPECT_GT(s.host->geometry().top(), rest.top());
+  EXPECT_LT(s.host->geometry().top(), rest.top() + rest.height() / 2);
+  s.clock.advance(112ms);
+  EXPECT_EQ(s.host->geometry(), rest);
+
+  overrideMedia(&s.area, {.keyboardInset = 300});
+  EXPECT_EQ(s.host->geometry().bottom() + 1, 600 - 300 - 40);
+}
+
+TEST(ToastHost, ALongMessageWrapsWithinFourHundredSixty) {
+  ToastStage s;
+  ToastData long_ =
+      toast(1, QString(QStringLiteral("The printer did not answer, the receipt was kept. ")).repeated(4));
+  long_.icon = QStringLiteral("printer");
+  long_.actionLabel = QStringLiteral("Retry");
+  s.host->setToast(long_);
+  s.clock.advance(220ms);
+  EXPECT_EQ(s.host->width(), 460);
+  EXPECT_GT(s.host->height(), 60);  // several lines
+}
+
+TEST(ToastHost, ReducedMotionShowsItAtOnceAndTheTimerStillRuns) {
+  ToastStage s(kLooks[0], true);
+  s.host->setToast(toast(1));
+  EXPECT_EQ(s.host->visibility(), 1);
+  EXPECT_EQ(s.host->geometry(), s.host->restingGeometry());
+  s.clock.advance(2600ms);
+  EXPECT_EQ(s.dismissed, std::vector<int>{1});
+  s.host->setToast(std::nullopt);
+  EXPECT_EQ(s.host->phase(), ToastHost::Phase::hidden);
+}
+
+TEST(ToastHost, ABellToastRingsOncePerId) {
+  ToastStage s;
+  ToastData bell = toast(4, QStringLiteral("New online order"));
+  bell.icon = QStringLiteral("bell");
+  bell.sticky = true;
+  s.host->setToast(bell);
+  EXPECT_TRUE(s.host->isRinging());
+  s.clock.advance(800ms);
+  EXPECT_FALSE(s.host->isRinging());
+  s.host->setToast(bell);  // the same toast again
+  EXPECT_FALSE(s.host->isRinging());
+  bell.id = 5;
+  s.host->setToast(bell);
+  EXPECT_TRUE(s.host->isRinging());
+}
+
+// Darkness of the shadow just below the pill, on the light theme.
+int shadowDarkness(bool platformDark) {
+  ToastStage s;
+  overrideMedia(&s.area, {.platformDark = platformDark});
+  s.host->setToast(toast(1));
+  s.clock.advance(220ms);
+  const QImage image = s.area.grab().toImage();
+  const QRect pill = s.host->geometry();
+  const QColor under = image.pixelColor(pill.center().x(), pill.bottom() + 12);
+  return 255 - under.lightness();
+}
+
+TEST(ToastHost, ItsShadowFollowsThePlatformsBrightnessNotTheTheme) {
+  const int light = shadowDarkness(false);
+  const int dark = shadowDarkness(true);
+  EXPECT_GT(light, 0);
+  EXPECT_GT(dark, light);
+}
+
+TEST(ToastHost, Gallery) {
+  for (const test::Look& look : kLooks) {
+    ToastStage s(look);
+    s.area.resize(560, 260);
+    ToastData t = toast(
+        9, look.rtl ? QStringLiteral("طلب جديد من المتجر الإلكتروني") : QStringLiteral("New online order"));
+    t.icon = QStringLiteral("bell");
+    t.tone = ChipTone::warning;
+    t.actionLabel = look.rtl ? QStringLiteral("عرض") : QStringLiteral("View");
+    s.host->setToast(t);
+    s.clock.advance(224ms);  // in place, the bell mid-swing
+    test::renderScreen(&s.area, QStringLiteral("toast_%1").arg(QLatin1StringView(look.name)));
+  }
+}
+
+}  // namespace
+}  // namespace kavro

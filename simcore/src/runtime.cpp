@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <deque>
 #include <exception>
+#include <list>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -22,12 +23,21 @@ constexpr uint8_t kActionValue = 0;
 constexpr uint8_t kActionError = 1;
 constexpr uint8_t kActionPanic = 3;
 
+// The call whose handler runs on this thread.
+thread_local Call* runningCall = nullptr;
+
+struct RunningScope {
+  explicit RunningScope(Call& call) : previous(std::exchange(runningCall, &call)) {}
+  ~RunningScope() { runningCall = previous; }
+  Call* previous;
+};
+
 }  // namespace
 
 Instance::~Instance() = default;
 
-Call::Call(int32_t operation, const uint8_t* args, qsizetype size, Instance* instance)
-    : operation_(operation), args_(args, size), instance_(instance) {}
+Call::Call(int32_t operation, const uint8_t* args, qsizetype size, Instance* instance, int64_t port)
+    : operation_(operation), args_(args, size), instance_(instance), port_(port) {}
 
 Call::~Call() = default;
 
@@ -47,6 +57,52 @@ kavro::WireWriter& Call::error() {
 }
 void Call::panic(const QString& message) {
   begin(kActionPanic).writeString(message);
+}
+
+DeferredReply Call::defer() {
+  if (port_ < 0)
+    throw kavro::StateFailure(QStringLiteral("operation %1: only an asynchronous call can answer later")
+                                  .arg(operation_));
+  if (deferred_) throw kavro::StateFailure(QStringLiteral("operation %1 deferred twice").arg(operation_));
+  deferred_ = true;
+  return DeferredReply(operation_, port_);
+}
+
+Call& Call::running() {
+  if (runningCall == nullptr) throw kavro::StateFailure(QStringLiteral("no operation is running here"));
+  return *runningCall;
+}
+
+DeferredReply::DeferredReply(int32_t operation, int64_t port)
+    : reply_(std::make_unique<Call>(operation, nullptr, 0, nullptr)), port_(port) {}
+
+DeferredReply::DeferredReply(DeferredReply&& other) noexcept
+    : reply_(std::move(other.reply_)), port_(other.port_) {}
+
+DeferredReply::~DeferredReply() {
+  if (!reply_) return;
+  try {
+    reply_->panic(QStringLiteral("operation %1 gave no reply").arg(reply_->operation()));
+    send();
+  } catch (...) {
+    // nothing may leave a destructor; the caller's own time limit ends its wait
+  }
+}
+
+kavro::WireWriter& DeferredReply::value() {
+  return reply_->value();
+}
+
+kavro::WireWriter& DeferredReply::error() {
+  return reply_->error();
+}
+
+void DeferredReply::send() {
+  if (!reply_) throw kavro::StateFailure(QStringLiteral("a deferred reply is sent once"));
+  const std::unique_ptr<Call> call = std::move(reply_);
+  const kavro::WireWriter::Finished reply = call->takeReply();
+  Runtime::instance().deliver(call->operation(), port_, reply);
+  std::free(reply.data);
 }
 
 bool Call::refuseUnreadArguments(const char* operation) {
@@ -96,6 +152,15 @@ struct Runtime::Impl {
   bool busy = false;
   bool stopping = false;
   std::thread worker;
+  // Threads of runAside; finished ones are joined by the next runAside or by shutdown().
+  struct Aside {
+    std::thread thread;
+    bool done = false;
+  };
+  std::list<Aside> aside;
+  int asideRunning = 0;
+
+  bool idleNow() const { return queue.empty() && !busy && asideRunning == 0; }
 
   // Drops one count; the instance goes with the last. Caller holds `lock`.
   void releaseLocked(const void* address) {
@@ -104,7 +169,8 @@ struct Runtime::Impl {
     if (--it->second.count == 0) instances.erase(it);
   }
 
-  kavro::WireWriter::Finished run(int32_t number, const uint8_t* args, int32_t length) {
+  // A deferred call gives no reply here (null data): its DeferredReply posts it.
+  kavro::WireWriter::Finished run(int32_t number, const uint8_t* args, int32_t length, int64_t port = -1) {
     std::lock_guard guard(lock);
     auto it = table.find(number);
     if (it == table.end()) {
@@ -126,7 +192,7 @@ struct Runtime::Impl {
       auto found = instances.find(address);
       instance = found == instances.end() ? nullptr : found->second.instance.get();
     }
-    Call call(number, args + head.offset(), length - head.offset(), instance);
+    Call call(number, args + head.offset(), length - head.offset(), instance, port);
     if (op.receiver == Receiver::Instance && instance == nullptr) {
       call.panic(QStringLiteral("%1: unknown core instance").arg(QLatin1String(op.name)));
       return call.takeReply();
@@ -135,8 +201,11 @@ struct Runtime::Impl {
       // the test controls answered instead of the handler
     } else
       try {
+        const RunningScope running(call);
         op.handler(call);
-        if (!call.replied()) {
+        if (call.deferred()) {
+          // the reply goes out when the work set aside sends it
+        } else if (!call.replied()) {
           call.panic(QStringLiteral("%1 gave no reply").arg(QLatin1String(op.name)));
         } else if (!call.panicked()) {
           call.refuseUnreadArguments(op.name);
@@ -144,6 +213,10 @@ struct Runtime::Impl {
       } catch (const std::exception& e) {
         call.panic(QStringLiteral("%1: %2").arg(QLatin1String(op.name), QString::fromUtf8(e.what())));
       }
+    if (call.deferred()) {
+      if (address != nullptr) releaseLocked(address);
+      return {nullptr, 0, 0};
+    }
     kavro::WireWriter::Finished reply = call.takeReply();
     if (address != nullptr) releaseLocked(address);  // the count the call carried
     return reply;
@@ -196,23 +269,38 @@ struct Runtime::Impl {
       queue.pop_front();
       busy = true;
       queued.unlock();
-      const kavro::WireWriter::Finished reply = run(job.operation, job.vector, job.length);
+      const kavro::WireWriter::Finished reply = run(job.operation, job.vector, job.length, job.port);
       std::free(job.vector);
-      const std::optional<Interception::Kind> kind = afterRun(job.operation);
-      if (kind == Interception::Kind::Hold) {
-        std::lock_guard guard(lock);
-        held.push_back({job.port, QByteArray(reinterpret_cast<const char*>(reply.data), reply.length)});
-      } else if (kind == Interception::Kind::Drop) {
-        // the caller never hears back, as if the core had lost the call
-      } else if (KavroCorePostFn poster = post.load()) {
-        const KavroCoreMessage message{reply.data, reply.length};
-        poster(job.port, &message);  // a closed port (caller gone) just refuses it
-      }
+      if (reply.data != nullptr) deliver(job.operation, job.port, reply);
       std::free(reply.data);
       queued.lock();
       busy = false;
-      if (queue.empty()) idle.notify_all();
+      if (idleNow()) idle.notify_all();
     }
+  }
+
+  void deliver(int32_t operation, int64_t port, const kavro::WireWriter::Finished& reply) {
+    const std::optional<Interception::Kind> kind = afterRun(operation);
+    if (kind == Interception::Kind::Hold) {
+      std::lock_guard guard(lock);
+      held.push_back({port, QByteArray(reinterpret_cast<const char*>(reply.data), reply.length)});
+    } else if (kind == Interception::Kind::Drop) {
+      // the caller never hears back, as if the core had lost the call
+    } else if (KavroCorePostFn poster = post.load()) {
+      const KavroCoreMessage message{reply.data, reply.length};
+      poster(port, &message);  // a closed port (caller gone) just refuses it
+    }
+  }
+
+  // Takes the finished aside threads out of the list, to be joined without the queue lock.
+  std::list<Aside> takeFinishedAside() {
+    std::list<Aside> finished;
+    for (auto it = aside.begin(); it != aside.end();) {
+      auto next = std::next(it);
+      if (it->done) finished.splice(finished.end(), aside, it);
+      it = next;
+    }
+    return finished;
   }
 };
 
@@ -286,6 +374,33 @@ void Runtime::dispatchAsync(int32_t operation, int64_t port, uint8_t* vector, in
   impl_->wake.notify_one();
 }
 
+void Runtime::deliver(int32_t operation, int64_t port, const kavro::WireWriter::Finished& reply) {
+  impl_->deliver(operation, port, reply);
+}
+
+void Runtime::runAside(std::function<void()> work) {
+  std::list<Impl::Aside> finished;
+  {
+    std::lock_guard queued(impl_->queueLock);
+    finished = impl_->takeFinishedAside();
+    Impl::Aside& slot = impl_->aside.emplace_back();
+    ++impl_->asideRunning;
+    slot.thread = std::thread([impl = impl_.get(), &slot, work = std::move(work)]() mutable {
+      try {
+        work();
+      } catch (...) {
+        // the work answers its own call; a DeferredReply dropped on the way still answers with a panic
+      }
+      work = nullptr;  // what it holds (a DeferredReply) goes before the runtime hears it is done
+      std::lock_guard done(impl->queueLock);
+      slot.done = true;
+      --impl->asideRunning;
+      if (impl->idleNow()) impl->idle.notify_all();
+    });
+  }
+  for (Impl::Aside& a : finished) a.thread.join();
+}
+
 bool Runtime::post(int64_t port, const uint8_t* data, int32_t length) {
   KavroCorePostFn poster = impl_->post.load();
   if (poster == nullptr) return false;
@@ -316,12 +431,19 @@ int Runtime::releaseHeld() {
 
 void Runtime::shutdown() {
   std::thread worker;
+  std::list<Impl::Aside> aside;
   {
     std::lock_guard queued(impl_->queueLock);
-    if (!impl_->worker.joinable()) return;
-    impl_->stopping = true;
-    worker = std::move(impl_->worker);
+    aside.swap(impl_->aside);
+    if (!impl_->worker.joinable()) {
+      // no worker: only threads set aside may be left to finish
+    } else {
+      impl_->stopping = true;
+      worker = std::move(impl_->worker);
+    }
   }
+  for (Impl::Aside& a : aside) a.thread.join();
+  if (!worker.joinable()) return;
   impl_->wake.notify_all();
   worker.join();
   std::deque<Impl::Job> dropped;
@@ -336,7 +458,7 @@ void Runtime::shutdown() {
 
 void Runtime::drain() {
   std::unique_lock queued(impl_->queueLock);
-  impl_->idle.wait(queued, [this] { return impl_->queue.empty() && !impl_->busy; });
+  impl_->idle.wait(queued, [this] { return impl_->idleNow(); });
 }
 
 }  // namespace simcore

@@ -41,6 +41,8 @@ class SimOperations : public DeviceSyncOperations {
   QString environment(Instance& instance) override;
   QString version(Instance& instance) override;
   qint32 clockSkewMinutes(Instance& instance) override;
+  // network_printer.cpp
+  void sendToPrinter(Instance& instance, const QString& host, quint16 port, const QByteArray& printerBytes) override;
 };
 
 }  // namespace simcore

@@ -111,7 +111,12 @@ class DateRangeSheet : public QWidget {
 
   QList<KavroChip*> chips() const { return chips_; }
   KavroButton* applyButton() const { return apply_; }
-  DateMonthGrid* grid() const { return grid_; }
+  // Empty slots before day 1, and all slots of the month on show (whole weeks).
+  int gridLead() const;
+  int gridSlots() const;
+  // The widget of a day of the month on show, or none.
+  QWidget* cellFor(QDate day) const;
+  QString monthTitle() const;
   QWidget* backArrow() const { return back_; }
   QWidget* forwardArrow() const { return forward_; }
 
@@ -129,6 +134,7 @@ class DateRangeSheet : public QWidget {
   QList<KavroChip*> chips_;
   QWidget* summary_;
   QWidget* monthBar_;
+  QWidget* monthTitle_;
   QWidget* back_;
   QWidget* forward_;
   DateMonthGrid* grid_;

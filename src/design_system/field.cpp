@@ -29,10 +29,8 @@
 namespace kavro {
 namespace {
 
-constexpr qreal kRadius = 12;
 constexpr qreal kBorderWidth = 1.5;
 constexpr qreal kRingSpread = 3;
-constexpr int kPadding = 16;
 constexpr int kGap = 12;
 constexpr int kMarkSize = 20;
 // The second nudge: by then the keyboard has said how tall it is.
@@ -260,8 +258,9 @@ void KavroTextController::setText(const QString& text) {
 // already full refuses more (its text and cursor stay); a longer edit into a shorter text is cut.
 class KavroField::Validator final : public QValidator {
  public:
-  Validator(std::optional<Settings> settings, std::optional<int> maxLength, QObject* parent)
-      : QValidator(parent), maxLength_(maxLength) {
+  Validator(std::optional<Settings> settings, std::optional<int> maxLength,
+            std::function<bool(const QString&)> accepts, QObject* parent)
+      : QValidator(parent), maxLength_(maxLength), accepts_(std::move(accepts)) {
     if (settings) formatter_.emplace(*settings);
   }
 
@@ -282,6 +281,10 @@ class KavroField::Validator final : public QValidator {
         shown.cursor = std::min<int>(shown.cursor, int(shown.text.size()));
       }
     }
+    if (accepts_ && !accepts_(shown.text)) {
+      const int inserted = int(input.size() - lastText.size());
+      shown = {lastText, std::clamp(pos - std::max(inserted, 0), 0, int(lastText.size()))};
+    }
     input = shown.text;
     pos = shown.cursor;
     return Acceptable;
@@ -290,6 +293,7 @@ class KavroField::Validator final : public QValidator {
  private:
   std::optional<KavroDigitsFormatter> formatter_;
   std::optional<int> maxLength_;
+  std::function<bool(const QString&)> accepts_;
 };
 
 class KavroField::Input final : public QLineEdit {
@@ -383,9 +387,10 @@ class KavroField::Ring final : public QWidget {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(kRingSpread, kRingSpread, -kRingSpread, -kRingSpread);
     QPainterPath outer;
-    outer.addRoundedRect(QRectF(rect()), kRadius + kRingSpread, kRadius + kRingSpread);
+    const qreal radius = field_->look().radius;
+    outer.addRoundedRect(QRectF(rect()), radius + kRingSpread, radius + kRingSpread);
     QPainterPath inner;
-    inner.addRoundedRect(box, kRadius, kRadius);
+    inner.addRoundedRect(box, radius, radius);
     QColor ring = KavroColors::of(field_).inkSoft;
     ring.setAlphaF(float(ring.alphaF() * std::clamp(field_->focusProgress(), 0.0, 1.0)));
     p.fillPath(outer.subtracted(inner), ring);
@@ -415,9 +420,9 @@ KavroField::KavroField(KavroTextController* controller, KavroFieldOptions option
 
   input_ = new Input(this);
   setFocusProxy(input_);
-  validator_ = new Validator(inputFormatterOf(options_.kind), options_.maxLength, this);
+  validator_ = new Validator(inputFormatterOf(options_.kind), options_.maxLength, options_.accepts, this);
   input_->setValidator(validator_);
-  input_->setFont(fieldStyle().font);
+  input_->setFont((options_.look.textStyle ? *options_.look.textStyle : fieldStyle()).font);
   input_->setInputMethodHints(inputMethodHintsOf(options_.kind, options_.keyboardType));
   input_->setPlaceholderText(options_.hint);
   input_->setAccessibleName(options_.hint);
@@ -437,9 +442,12 @@ KavroField::KavroField(KavroTextController* controller, KavroFieldOptions option
   if (forcesLtr(options_.kind)) forceLeftToRight(input_);
 
   auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(kPadding, 0, kPadding, 0);
+  row->setContentsMargins(options_.look.padding, 0, options_.look.padding, 0);
   row->setSpacing(kGap);
-  if (options_.glyph) {
+  if (options_.leading) {
+    leading_ = options_.leading;
+    leading_->setParent(this);
+  } else if (options_.glyph) {
     leading_ = new KavroGlyphIcon(*options_.glyph, kMarkSize, this);
   } else if (!options_.icon.isEmpty()) {
     leading_ = new KavroIcon(options_.icon, kMarkSize, this);
@@ -629,11 +637,11 @@ void KavroField::restyle() {
 }
 
 QSize KavroField::sizeHint() const {
-  return {240, kHeight};
+  return {240, options_.look.height};
 }
 
 QSize KavroField::minimumSizeHint() const {
-  return {2 * kPadding + 48, kHeight};
+  return {2 * options_.look.padding + 48, options_.look.height};
 }
 
 void KavroField::paintEvent(QPaintEvent*) {
@@ -644,7 +652,8 @@ void KavroField::paintEvent(QPaintEvent*) {
   const QRectF box = QRectF(rect()).adjusted(kBorderWidth / 2, kBorderWidth / 2, -kBorderWidth / 2, -kBorderWidth / 2);
   p.setBrush(c.surface);
   p.setPen(QPen(lerpColor(c.line, c.ink, t), kBorderWidth));
-  p.drawRoundedRect(box, kRadius - kBorderWidth / 2, kRadius - kBorderWidth / 2);
+  const qreal radius = options_.look.radius;
+  p.drawRoundedRect(box, radius - kBorderWidth / 2, radius - kBorderWidth / 2);
 }
 
 void KavroField::mousePressEvent(QMouseEvent* event) {

@@ -16,6 +16,7 @@
 
 #include "design_system/glyphs.h"
 #include "design_system/input.h"
+#include "design_system/tokens/kavro_type.h"
 #include "toolkit/clock.h"
 
 class QLineEdit;
@@ -61,6 +62,14 @@ class KavroTextController : public QObject {
   QString text_;
 };
 
+// The box's measures and the text's style; the amount field's are taller with larger figures.
+struct KavroFieldLook {
+  int height = 52;
+  qreal radius = 12;
+  int padding = 16;  // at start and end
+  const KavroTextStyle* textStyle = nullptr;  // the field's own when none
+};
+
 struct KavroFieldOptions {
   KavroFieldKind kind = KavroFieldKind::text;
   QString hint = {};                     // shown while the field is empty
@@ -77,13 +86,17 @@ struct KavroFieldOptions {
   // Where the focus goes after submitting when there is no onSubmitted (a field or any widget).
   QPointer<QWidget> nextFocus = {};
   std::optional<int> maxLength = {};  // characters, counted after filtering
+  KavroFieldLook look = {};
+  QWidget* leading = nullptr;  // taken over by the field, shown at the start instead of a glyph or icon
+  // An edit whose filtered text fails this is refused: the text stays as it was.
+  std::function<bool(const QString&)> accepts = {};
 };
 
 class KavroField : public QWidget {
   Q_OBJECT
 
  public:
-  static constexpr int kHeight = 52;
+  static constexpr int kHeight = 52;  // of the default look
 
   // `controller` stays the caller's; without one the field keeps its own text.
   explicit KavroField(KavroTextController* controller, KavroFieldOptions options = {}, QWidget* parent = nullptr);
@@ -109,6 +122,7 @@ class KavroField : public QWidget {
   bool isFocusedLook() const;
   // 0..1: how far the focus look (border and ring) has come.
   double focusProgress() const;
+  const KavroFieldLook& look() const { return options_.look; }
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;

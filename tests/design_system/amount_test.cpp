@@ -4,7 +4,18 @@
 #include <limits>
 #include <optional>
 
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "design_system/amount_field.h"
 #include "design_system/amount_text.h"
+#include "design_system/design_support.h"
+#include "design_system/field.h"
+#include "harness/screens.h"
 
 namespace kavro {
 namespace {
@@ -75,6 +86,118 @@ TEST(AmountText, CapCountsIntegerDigitsOnly) {
   EXPECT_TRUE(amountTextFits(u"000000000000000001"));
   EXPECT_FALSE(amountTextFits(u"1000000000000"));
   EXPECT_FALSE(amountTextFits(u"1,000,000,000,000"));
+}
+
+// A caller that echoes every report back, as a form holding the amount does.
+class AmountFieldTest : public ::testing::Test {
+ protected:
+  AmountFieldTest() {
+    field = new KavroAmountField({.value = std::nullopt,
+                                  .currency = QStringLiteral("EGP"),
+                                  .onChanged =
+                                      [this](qint64 v) {
+                                        reported.push_back(v);
+                                        field->setValue(v);
+                                      },
+                                  .onChangedNullable = [this](std::optional<qint64> v) { nullable.push_back(v); },
+                                  .onSubmitted = [this](qint64 v) { submitted.push_back(v); }},
+                                 &window);
+    window.resize(400, 100);
+    window.show();
+    input()->setFocus();
+  }
+  QLineEdit* input() const { return field->field()->input(); }
+  // One key event per character, carrying its text (QTest's key clicks know only ASCII).
+  void type(const QString& text) {
+    for (const QChar c : text) {
+      QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+      QApplication::sendEvent(input(), &press);
+    }
+  }
+
+  ScopedFakeClock clock;
+  QWidget window;
+  KavroAmountField* field;
+  std::vector<qint64> reported;
+  std::vector<std::optional<qint64>> nullable;
+  std::vector<qint64> submitted;
+};
+
+TEST_F(AmountFieldTest, EchoKeepsTheTypedText) {
+  type(QStringLiteral("12."));
+  EXPECT_EQ(reported.back(), 1200);
+  EXPECT_EQ(field->text(), "12.") << "the echoed 1200 leaves the trailing point";
+  type(QStringLiteral("5"));
+  EXPECT_EQ(reported.back(), 1250);
+  EXPECT_EQ(field->text(), "12.5");
+  type(QStringLiteral("0"));
+  EXPECT_EQ(field->text(), "12.50") << "trailing zeros stay too";
+}
+
+TEST_F(AmountFieldTest, CallerValuesReplaceTheText) {
+  type(QStringLiteral("12"));
+  field->setValue(5000);
+  EXPECT_EQ(field->text(), "50");
+  field->setValue(1999);
+  EXPECT_EQ(field->text(), "19.99");
+  field->setValue(std::nullopt);
+  EXPECT_EQ(field->text(), "");
+  type(QStringLiteral("7"));
+  field->setValue(0);
+  EXPECT_EQ(field->text(), "") << "0 empties the field";
+}
+
+TEST_F(AmountFieldTest, ArabicDigitsAndSeparatorFoldToTheSameAmount) {
+  type(QStringLiteral("\u0661\u0662\u066B\u0665"));
+  EXPECT_EQ(field->text(), "12.5");
+  EXPECT_EQ(reported.back(), 1250);
+}
+
+TEST_F(AmountFieldTest, DigitlessTextsReportZeroAndNone) {
+  type(QStringLiteral("."));
+  EXPECT_EQ(reported.back(), 0);
+  EXPECT_EQ(nullable.back(), std::nullopt);
+  QTest::keyClick(input(), Qt::Key_Backspace);
+  EXPECT_EQ(reported.back(), 0);
+  EXPECT_EQ(nullable.back(), std::nullopt);
+  QTest::keyClick(input(), Qt::Key_Return);
+  EXPECT_EQ(submitted, std::vector<qint64>{0}) << "submitting an empty field";
+}
+
+TEST_F(AmountFieldTest, OverlongWholePartsAreRefused) {
+  type(QStringLiteral("999999999999"));
+  EXPECT_EQ(reported.back(), 99999999999900);
+  type(QStringLiteral("9"));
+  EXPECT_EQ(field->text(), "999999999999") << "a thirteenth whole digit is refused";
+  type(QStringLiteral(".99"));
+  EXPECT_EQ(reported.back(), 99999999999999);
+  input()->clear();
+  QApplication::clipboard()->setText(QStringLiteral("123456789012345678901234567890"));
+  input()->paste();
+  EXPECT_EQ(field->text(), "") << "a pasted figure too large to hold is refused whole";
+}
+
+TEST(AmountFieldGallery, EmptyTypedAndFocused) {
+  for (const test::Look& look : test::kLooks) {
+    ScopedFakeClock clock;
+    test::ThemedPage page(look);
+    auto* column = new QVBoxLayout(&page);
+    column->setSpacing(16);
+    column->setContentsMargins(24, 24, 24, 24);
+    auto* empty = new KavroAmountField({.currency = QStringLiteral("EGP")});
+    auto* filled = new KavroAmountField({.value = 125050, .currency = QStringLiteral("USD")});
+    auto* focused = new KavroAmountField({.value = 1999, .currency = QStringLiteral("SAR")});
+    for (QWidget* w : {(QWidget*)empty, (QWidget*)filled, (QWidget*)focused}) column->addWidget(w);
+    page.resize(420, 330);
+    page.show();
+    QApplication::setActiveWindow(&page);
+    focused->field()->input()->setFocus();
+    clock.advance(Millis{400});
+    EXPECT_EQ(filled->text(), "1250.50");
+    EXPECT_EQ(focused->field()->height(), KavroAmountField::kHeight);
+    const QImage image(test::renderScreen(&page, QStringLiteral("amount_field_%1").arg(QLatin1StringView(look.name))));
+    ASSERT_FALSE(image.isNull());
+  }
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <kavro/core_abi.h>
 
+#include <condition_variable>
+#include <future>
 #include <mutex>
 
 #include "core_bridge/native_library.h"
@@ -59,6 +61,12 @@ constexpr int32_t kThrows = 9002;
 constexpr int32_t kLeavesArgs = 9003;
 constexpr int32_t kSilent = 9004;
 constexpr int32_t kOnInstance = 9005;
+constexpr int32_t kLater = 9006;
+constexpr int32_t kForgets = 9007;
+constexpr int32_t kDefersSync = 9008;
+
+// What kLater's work waits for before it answers.
+std::shared_future<void> g_laterGate;
 
 void echo(simcore::Call& call) {
   call.value().writeI32(call.args().readI32());
@@ -73,6 +81,23 @@ void silent(simcore::Call&) {}
 void onInstance(simcore::Call& call) {
   call.value().writeBool(call.instance() != nullptr);
 }
+void later(simcore::Call& call) {
+  auto reply = std::make_shared<simcore::DeferredReply>(call.defer());
+  const qint32 value = call.args().readI32();
+  simcore::Runtime::instance().runAside([reply, value] {
+    g_laterGate.wait();
+    reply->value().writeI32(value);
+    reply->send();
+  });
+  call.value();  // dropped: the deferred reply answers
+}
+void forgets(simcore::Call& call) {
+  auto reply = std::make_shared<simcore::DeferredReply>(call.defer());
+  simcore::Runtime::instance().runAside([reply] {});
+}
+void defersSync(simcore::Call& call) {
+  (void)call.defer();
+}
 
 class SimcoreRuntime : public ::testing::Test {
  protected:
@@ -85,6 +110,9 @@ class SimcoreRuntime : public ::testing::Test {
     rt.registerOperation({kLeavesArgs, "leavesArgs", Mode::Sync, Receiver::None, &leavesArgs});
     rt.registerOperation({kSilent, "silent", Mode::Sync, Receiver::None, &silent});
     rt.registerOperation({kOnInstance, "onInstance", Mode::Sync, Receiver::Instance, &onInstance});
+    rt.registerOperation({kLater, "later", Mode::Async, Receiver::None, &later});
+    rt.registerOperation({kForgets, "forgets", Mode::Async, Receiver::None, &forgets});
+    rt.registerOperation({kDefersSync, "defersSync", Mode::Sync, Receiver::None, &defersSync});
   }
 };
 
@@ -113,6 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
         PanicCase{"NoHandle", kOnInstance, QByteArray(4, '\0'),
                   "onInstance: the call carries no core instance"},
         PanicCase{"UnknownInstance", kOnInstance, QByteArray(8, '\x01'), "onInstance: unknown core instance"},
+        PanicCase{"SyncCallDefers", kDefersSync, {},
+                  "defersSync: operation 9008: only an asynchronous call can answer later"},
         PanicCase{"ShortArguments", 9001, QByteArray(2, '\0'),
                   "echo: Reading 4 bytes at offset 0 runs past the end of the reply (2 bytes)."}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -134,12 +164,21 @@ TEST_F(SimcoreRuntime, CallCarriesOneCountAndDropsIt) {
 // Records what the worker posts, in order.
 struct Posted {
   std::mutex lock;
+  std::condition_variable arrived;
   QList<std::pair<int64_t, QByteArray>> messages;
+
+  // Waits for the worker to post `count` messages (a guard against a hang, not a delay).
+  QList<std::pair<int64_t, QByteArray>> waitFor(qsizetype count) {
+    std::unique_lock guard(lock);
+    arrived.wait_for(guard, std::chrono::seconds(10), [&] { return messages.size() >= count; });
+    return messages;
+  }
 };
 Posted* g_posted = nullptr;
 bool recordPost(int64_t port, const KavroCoreMessage* m) {
   std::lock_guard guard(g_posted->lock);
   g_posted->messages.append({port, QByteArray(reinterpret_cast<const char*>(m->data), m->length)});
+  g_posted->arrived.notify_all();
   return true;
 }
 
@@ -178,6 +217,36 @@ TEST_F(SimcoreWorker, RunsAsyncCallsInDispatchOrder) {
                 QByteArray(1, '\0') + QByteArray(reinterpret_cast<const char*>(&i), 4));
     }
   }
+}
+
+QByteArray i32Bytes(qint32 value) {
+  return QByteArray(reinterpret_cast<const char*>(&value), 4);
+}
+
+TEST_F(SimcoreWorker, DeferredCallAnswersLaterWithoutHoldingUpTheNext) {
+  std::promise<void> gate;
+  g_laterGate = gate.get_future().share();
+  Vector v = vectorOf(i32Bytes(7));
+  dispatch(kLater, 1, v.data, v.capacity, v.length);
+  v = vectorOf(i32Bytes(8));
+  dispatch(kEcho, 2, v.data, v.capacity, v.length);
+  // The echo is answered while the deferred call still waits.
+  const auto first = posted.waitFor(1);
+  ASSERT_EQ(first.size(), 1);
+  EXPECT_EQ(first[0].first, 2);
+  gate.set_value();
+  rt.drain();  // waits for the work set aside too
+  ASSERT_EQ(posted.messages.size(), 2);
+  EXPECT_EQ(posted.messages[1].first, 1);
+  EXPECT_EQ(posted.messages[1].second, QByteArray(1, '\0') + i32Bytes(7));
+}
+
+TEST_F(SimcoreWorker, DeferredReplyDroppedUnsentAnswersWithAPanic) {
+  const Vector v = vectorOf({});
+  dispatch(kForgets, 3, v.data, v.capacity, v.length);
+  rt.drain();
+  ASSERT_EQ(posted.messages.size(), 1);
+  EXPECT_EQ(posted.messages[0].second, panicReply(QStringLiteral("operation 9007 gave no reply")));
 }
 
 TEST_F(SimcoreWorker, StartsAgainAfterShutdown) {

@@ -20,6 +20,7 @@
 #include <kavro/core_abi.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "core_bridge/wire/wire_reader.h"
@@ -40,6 +41,8 @@ class SIMCORE_EXPORT Instance {
  private:
   int32_t externalSize_;
 };
+
+class DeferredReply;
 
 class SIMCORE_EXPORT Call {
  public:
@@ -62,7 +65,16 @@ class SIMCORE_EXPORT Call {
   bool replied() const { return reply_ != nullptr; }
   bool panicked() const { return action_ == 3; }
 
-  Call(int32_t operation, const uint8_t* args, qsizetype size, Instance* instance);
+  // Lets an asynchronous call answer after its handler returned (work that blocks, done on a thread
+  // of its own through Runtime::runAside): the reply goes out when the DeferredReply is sent, and
+  // whatever the handler writes afterwards is dropped. A StateFailure for a synchronous call.
+  DeferredReply defer();
+  bool deferred() const { return deferred_; }
+  // The call whose handler runs on this thread; a StateFailure outside a handler.
+  static Call& running();
+
+  // `port` is where an asynchronous call's reply goes (-1 for a synchronous call).
+  Call(int32_t operation, const uint8_t* args, qsizetype size, Instance* instance, int64_t port = -1);
   ~Call();
   Call(const Call&) = delete;
   Call& operator=(const Call&) = delete;
@@ -77,6 +89,27 @@ class SIMCORE_EXPORT Call {
   Instance* instance_;
   std::unique_ptr<kavro::WireWriter> reply_;
   uint8_t action_ = 0;
+  int64_t port_;
+  bool deferred_ = false;
+};
+
+// The reply of a deferred call. value() or error() start it (as on a Call), send() posts it from any
+// thread, once. Dropped unsent, it answers with a panic, so the caller is never left waiting.
+class SIMCORE_EXPORT DeferredReply {
+ public:
+  DeferredReply(DeferredReply&&) noexcept;
+  DeferredReply& operator=(DeferredReply&&) = delete;
+  ~DeferredReply();
+
+  kavro::WireWriter& value();
+  kavro::WireWriter& error();
+  void send();
+
+ private:
+  friend class Call;
+  DeferredReply(int32_t operation, int64_t port);
+  std::unique_ptr<Call> reply_;  // only its writers are used
+  int64_t port_;
 };
 
 using Handler = void (*)(Call& call);
@@ -117,6 +150,9 @@ class SIMCORE_EXPORT Runtime {
   void dispatchAsync(int32_t operation, int64_t port, uint8_t* vector, int32_t length);
   // Posts a message to one of the front-end's ports (stream items); false when the port is closed.
   bool post(int64_t port, const uint8_t* data, int32_t length);
+  // Runs `work` on a thread of its own: the blocking part of a deferred call, which must not hold
+  // up the worker or the handlers' lock. drain() and shutdown() wait for it.
+  void runAside(std::function<void()> work);
 
   // Test controls (not on the wire): what calls of operation `number` do from now on instead of
   // their handler's answer, until cleared. Drop and Hold apply to asynchronous operations only.
@@ -132,12 +168,17 @@ class SIMCORE_EXPORT Runtime {
 
   // Stops the worker and drops the calls it had not started; a later dispatch starts it again.
   void shutdown();
-  // Blocks until every asynchronous call dispatched so far has been run and its reply posted.
+  // Blocks until every asynchronous call dispatched so far has been run and its reply posted
+  // (deferred replies included).
   void drain();
 
   ~Runtime();
 
  private:
+  friend class DeferredReply;
+  // An asynchronous reply on its way out, after the test controls had their say.
+  void deliver(int32_t operation, int64_t port, const kavro::WireWriter::Finished& reply);
+
   Runtime();
   struct Impl;
   std::unique_ptr<Impl> impl_;

@@ -1,0 +1,63 @@
+#pragma once
+// Where printer bytes go: a paired Bluetooth printer, or a network printer that the core sends to.
+
+#include <QByteArray>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+#include <stdexcept>
+
+namespace kavro {
+
+class BtBackend;
+class KavroBridge;
+
+// The bytes could not be delivered. Its text form is "PrinterTransportException: " and the message.
+class PrinterTransportException : public std::runtime_error {
+ public:
+  explicit PrinterTransportException(const QString& message);
+  const QString& message() const { return message_; }
+  QString toString() const;
+
+ private:
+  QString message_;
+};
+
+class PrinterTransport {
+ public:
+  virtual ~PrinterTransport() = default;
+  // Completes once the bytes are handed to the printer's channel; PrinterTransportException when
+  // they cannot be delivered.
+  virtual QCoro::Task<> send(QByteArray bytes) = 0;
+};
+
+// A paired Bluetooth printer, by hardware address. The connection belongs to the backend and stays
+// open after a send.
+class BluetoothPrinterTransport final : public PrinterTransport {
+ public:
+  BluetoothPrinterTransport(std::shared_ptr<BtBackend> backend, QString address);
+  const QString& address() const { return address_; }
+  QCoro::Task<> send(QByteArray bytes) override;
+
+ private:
+  std::shared_ptr<BtBackend> backend_;
+  QString address_;
+};
+
+// A network printer: the core opens the connection and writes the bytes.
+class TcpPrinterTransport final : public PrinterTransport {
+ public:
+  TcpPrinterTransport(std::shared_ptr<KavroBridge> bridge, QString host, quint16 port);
+  const QString& host() const { return host_; }
+  quint16 port() const { return port_; }
+  QCoro::Task<> send(QByteArray bytes) override;
+
+ private:
+  std::shared_ptr<KavroBridge> bridge_;
+  QString host_;
+  quint16 port_;
+};
+
+}  // namespace kavro

@@ -1,0 +1,378 @@
+// The printer service: the transport the device configuration names, Bluetooth jobs in pieces over
+// a fake link, the network transport through the core (and through simcore to a loopback printer),
+// the paired-printer list.
+#include <gtest/gtest.h>
+
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <variant>
+
+#include "app_core/app_state_support.h"
+#include "app_core/printer_service.h"
+#include "core_bridge/generated/api/device.h"
+#include "core_bridge/generated/kavro_bridge.h"
+#include "platform/bluez_objects.h"
+
+namespace kavro {
+namespace {
+
+using OptText = std::optional<QString>;
+
+// The system's Bluetooth as a script: what is paired, what is connected, which piece is refused.
+// Every call answers at once and is logged.
+class FakeBluetoothLink final : public BluetoothPrinterLink {
+ public:
+  bool enabled = true;
+  std::optional<QString> connected;
+  bool connectSucceeds = true;
+  int refusePiece = -1;  // index of the first refused piece, -1 for none
+  QList<PairedBluetoothDevice> paired;
+
+  QStringList log;
+  QList<QByteArray> pieces;
+
+  QCoro::Task<bool> isEnabled() override { co_return enabled; }
+  QCoro::Task<std::optional<QString>> connectedAddress() override { co_return connected; }
+  QCoro::Task<bool> connectTo(QString address) override {
+    log << QStringLiteral("connect ") + address;
+    if (connectSucceeds) connected = address;
+    co_return connectSucceeds;
+  }
+  QCoro::Task<bool> write(QByteArray piece) override {
+    log << QStringLiteral("write %1").arg(piece.size());
+    const bool accepted = pieces.size() != refusePiece;
+    pieces << piece;
+    co_return accepted;
+  }
+  QCoro::Task<> disconnect() override {
+    log << QStringLiteral("disconnect");
+    connected.reset();
+    co_return;
+  }
+  QCoro::Task<QList<PairedBluetoothDevice>> pairedDevices() override { co_return paired; }
+};
+
+struct PrinterConfig {
+  OptText transport;
+  OptText host;
+  std::optional<quint16> port;
+  OptText btAddress;
+};
+
+DeviceConfigView configOf(const PrinterConfig& p) {
+  return DeviceConfigView(QStringLiteral("b1"), QStringLiteral("Main"), std::nullopt, p.host, p.port, std::nullopt,
+                          p.transport, p.btAddress, std::nullopt, std::nullopt, false, std::nullopt, std::nullopt,
+                          false, false, false);
+}
+
+const QString kPrinterA = QStringLiteral("00:11:22:33:44:55");
+const QString kPrinterB = QStringLiteral("66:77:88:99:AA:BB");
+
+class PrinterServiceTest : public ::testing::Test {
+ protected:
+  std::shared_ptr<FakeBluetoothLink> link = std::make_shared<FakeBluetoothLink>();
+  std::shared_ptr<test::FakeKavroBridge> core = std::make_shared<test::FakeKavroBridge>();
+  PrinterService service{core, std::make_shared<BtBackend>(link)};
+
+  void configure(const PrinterConfig& p) {
+    core->onDeviceConfig = [p] { return configOf(p); };
+  }
+  void useBluetooth(const QString& address = kPrinterA) {
+    configure({QStringLiteral("bluetooth"), std::nullopt, std::nullopt, address});
+  }
+  // The failure's message of a send through the active transport, or "" when it was delivered.
+  QString sendFailure(const QByteArray& bytes) {
+    auto transport = service.activeTransport();
+    if (!transport) return QStringLiteral("no transport");
+    auto task = transport->send(bytes);
+    try {
+      test::takeResult(task);
+    } catch (const PrinterTransportException& e) {
+      return e.message();
+    }
+    return QString();
+  }
+  PrintOutcome print(const QByteArray& bytes) {
+    auto task = service.printBytes(bytes);
+    return test::takeResult(task);
+  }
+};
+
+// ---- the transport the configuration names --------------------------------------------------------
+
+struct Network {
+  QString host;
+  quint16 port;
+};
+struct Bluetooth {
+  QString address;
+};
+using Expected = std::variant<std::monostate, Network, Bluetooth>;
+
+struct ChoiceCase {
+  const char* name;
+  PrinterConfig config;
+  Expected expected;
+};
+
+class TransportChoice : public PrinterServiceTest, public ::testing::WithParamInterface<ChoiceCase> {};
+
+TEST_P(TransportChoice, FollowsTheDeviceConfiguration) {
+  configure(GetParam().config);
+  const std::unique_ptr<PrinterTransport> transport = service.activeTransport();
+  const Expected& expected = GetParam().expected;
+  if (std::holds_alternative<std::monostate>(expected)) {
+    EXPECT_EQ(transport, nullptr);
+  } else if (const auto* network = std::get_if<Network>(&expected)) {
+    const auto* tcp = dynamic_cast<TcpPrinterTransport*>(transport.get());
+    ASSERT_NE(tcp, nullptr);
+    EXPECT_EQ(tcp->host(), network->host);
+    EXPECT_EQ(tcp->port(), network->port);
+  } else {
+    const auto* bt = dynamic_cast<BluetoothPrinterTransport*>(transport.get());
+    ASSERT_NE(bt, nullptr);
+    EXPECT_EQ(bt->address(), std::get<Bluetooth>(expected).address);
+  }
+}
+
+const OptText none = std::nullopt;
+OptText text(const char* s) {
+  return QString::fromUtf8(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Configurations, TransportChoice,
+    ::testing::Values(
+        ChoiceCase{"NothingSetUp", {none, none, std::nullopt, none}, std::monostate{}},
+        ChoiceCase{"NoKindAndNoPortIsTheNetworkOn9100",
+                   {none, text("10.0.0.7"), std::nullopt, none},
+                   Network{QStringLiteral("10.0.0.7"), 9100}},
+        ChoiceCase{"LanWithItsOwnPort", {text("lan"), text("printer.local"), 9101, none},
+                   Network{QStringLiteral("printer.local"), 9101}},
+        ChoiceCase{"HostIsTrimmed", {text("lan"), text("  10.0.0.7 \t"), std::nullopt, none},
+                   Network{QStringLiteral("10.0.0.7"), 9100}},
+        ChoiceCase{"BlankHost", {none, text("   "), 9100, none}, std::monostate{}},
+        ChoiceCase{"UnknownKindCountsAsNetwork", {text("usb"), text("10.0.0.7"), std::nullopt, text("x")},
+                   Network{QStringLiteral("10.0.0.7"), 9100}},
+        ChoiceCase{"BluetoothAddressIsTrimmed",
+                   {text("bluetooth"), text("10.0.0.7"), std::nullopt, text(" 00:11:22:33:44:55 ")},
+                   Bluetooth{QStringLiteral("00:11:22:33:44:55")}},
+        ChoiceCase{"BluetoothWithBlankAddressDoesNotFallBackToTheNetwork",
+                   {text("bluetooth"), text("10.0.0.7"), std::nullopt, text("   ")}, std::monostate{}},
+        ChoiceCase{"BluetoothWithoutAddress", {text("bluetooth"), text("10.0.0.7"), std::nullopt, none},
+                   std::monostate{}},
+        ChoiceCase{"KindIsMatchedExactly", {text("Bluetooth"), text("10.0.0.7"), std::nullopt, text("00:11")},
+                   Network{QStringLiteral("10.0.0.7"), 9100}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PrinterServiceTest, NoPrinterIsTheOutcomeAtOnceWithoutSendingAnything) {
+  configure({none, text(" "), std::nullopt, none});
+  EXPECT_EQ(print("receipt"), PrintOutcome::noPrinter);
+  EXPECT_TRUE(link->log.isEmpty());
+}
+
+// ---- Bluetooth --------------------------------------------------------------------------------------
+
+TEST_F(PrinterServiceTest, BluetoothJobGoesInPiecesOf4096AfterConnecting) {
+  useBluetooth();
+  QByteArray bytes(10000, '\0');
+  for (int i = 0; i < bytes.size(); ++i) bytes[i] = char(i % 251);
+  EXPECT_EQ(print(bytes), PrintOutcome::printed);
+  EXPECT_EQ(link->log, (QStringList{"connect " + kPrinterA, "write 4096", "write 4096", "write 1808"}));
+  EXPECT_EQ(link->pieces.join(), bytes);
+  // The connection stays open for the next job, which goes straight to writing.
+  EXPECT_EQ(link->connected, kPrinterA);
+  link->log.clear();
+  EXPECT_EQ(print("next"), PrintOutcome::printed);
+  EXPECT_EQ(link->log, QStringList{"write 4"});
+}
+
+TEST_F(PrinterServiceTest, RefusedPieceStopsTheJobWithItsMessage) {
+  useBluetooth();
+  link->refusePiece = 1;
+  EXPECT_EQ(sendFailure(QByteArray(10000, 'x')),
+            QStringLiteral("Bluetooth write rejected \u2014 printer off, out of range, or out of paper."));
+  EXPECT_EQ(link->pieces.size(), 2);  // the third piece is never written
+  link->pieces.clear();
+  EXPECT_EQ(print(QByteArray(10000, 'x')), PrintOutcome::failed);
+}
+
+TEST_F(PrinterServiceTest, RefusedConnectionFailsWithItsMessageAndWritesNothing) {
+  useBluetooth();
+  link->connectSucceeds = false;
+  EXPECT_EQ(sendFailure("receipt"),
+            QStringLiteral("Could not connect to the Bluetooth printer. Is it powered on and in range?"));
+  EXPECT_TRUE(link->pieces.isEmpty());
+  EXPECT_EQ(print("receipt"), PrintOutcome::failed);
+}
+
+TEST_F(PrinterServiceTest, EmptyJobConnectsAndSucceedsWithoutWriting) {
+  useBluetooth();
+  EXPECT_EQ(sendFailure(QByteArray()), QString());
+  EXPECT_EQ(link->log, QStringList{"connect " + kPrinterA});
+}
+
+TEST_F(PrinterServiceTest, ConnectionToAnotherPrinterIsClosedAndTheConfiguredOneConnected) {
+  link->connected = kPrinterB;
+  useBluetooth();
+  EXPECT_EQ(print("receipt"), PrintOutcome::printed);
+  EXPECT_EQ(link->log, (QStringList{"disconnect", "connect " + kPrinterA, "write 7"}));
+  // The same printer written in another case is the same printer.
+  link->log.clear();
+  useBluetooth(kPrinterA.toLower());
+  EXPECT_EQ(print("receipt"), PrintOutcome::printed);
+  EXPECT_EQ(link->log, QStringList{"write 7"});
+}
+
+TEST_F(PrinterServiceTest, DisconnectingClosesOnlyAnOpenConnection) {
+  auto idle = service.disconnectBluetooth();
+  test::takeResult(idle);
+  EXPECT_TRUE(link->log.isEmpty());
+  link->connected = kPrinterA;
+  auto open = service.disconnectBluetooth();
+  test::takeResult(open);
+  EXPECT_EQ(link->log, QStringList{"disconnect"});
+}
+
+// ---- the paired printers ----------------------------------------------------------------------------
+
+struct PairedCase {
+  const char* name;
+  bool enabled;
+  QList<PairedBluetoothDevice> paired;
+  QList<BtDevice> offered;
+};
+
+class PairedPrinters : public PrinterServiceTest, public ::testing::WithParamInterface<PairedCase> {};
+
+TEST_P(PairedPrinters, AreThePrinterLookingDevicesElseAll) {
+  link->enabled = GetParam().enabled;
+  link->paired = GetParam().paired;
+  auto task = service.listPairedDevices();
+  EXPECT_EQ(test::takeResult(task), GetParam().offered);
+}
+
+const PairedBluetoothDevice kHeadset{QStringLiteral("Headset"), QStringLiteral("AA:AA:AA:AA:AA:01")};
+const PairedBluetoothDevice kPhone{QStringLiteral("Phone"), QStringLiteral("AA:AA:AA:AA:AA:02")};
+const PairedBluetoothDevice kReceipt{QStringLiteral("Kitchen RECEIPT 2"), QStringLiteral("AA:AA:AA:AA:AA:03")};
+const PairedBluetoothDevice kNameless{QString(), QStringLiteral("AA:AA:AA:AA:AA:04")};
+const PairedBluetoothDevice kEscPos{QStringLiteral("Bar ESC/POS"), QStringLiteral("AA:AA:AA:AA:AA:05")};
+
+BtDevice offered(const PairedBluetoothDevice& d) {
+  return {d.name.isEmpty() ? d.address : d.name, d.address};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, PairedPrinters,
+    ::testing::Values(
+        PairedCase{"NoNameLooksLikeAPrinterSoAllAreOffered", true, {kHeadset, kNameless, kPhone},
+                   {offered(kHeadset), {kNameless.address, kNameless.address}, offered(kPhone)}},
+        PairedCase{"OnlyTheOneNamedLikeAPrinterInAnyCase", true, {kHeadset, kReceipt, kPhone}, {offered(kReceipt)}},
+        PairedCase{"PrintersKeepTheSystemsOrder", true, {kEscPos, kPhone, kReceipt},
+                   {offered(kEscPos), offered(kReceipt)}},
+        PairedCase{"BluetoothOffOffersNothing", false, {kReceipt}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BluezObjects, PairedDevicesAndThePoweredAdapterAreReadFromTheObjectManager) {
+  BluezObjects objects;
+  objects[QDBusObjectPath(QStringLiteral("/org/bluez/hci0"))][QStringLiteral("org.bluez.Adapter1")] = {
+      {QStringLiteral("Powered"), false}};
+  objects[QDBusObjectPath(QStringLiteral("/org/bluez/hci0/dev_AA"))][QStringLiteral("org.bluez.Device1")] = {
+      {QStringLiteral("Address"), QStringLiteral("AA:AA:AA:AA:AA:01")},
+      {QStringLiteral("Name"), QStringLiteral("XP-58")},
+      {QStringLiteral("Paired"), true}};
+  objects[QDBusObjectPath(QStringLiteral("/org/bluez/hci0/dev_BB"))][QStringLiteral("org.bluez.Device1")] = {
+      {QStringLiteral("Address"), QStringLiteral("AA:AA:AA:AA:AA:02")}, {QStringLiteral("Paired"), false}};
+  objects[QDBusObjectPath(QStringLiteral("/org/bluez/hci0/dev_CC"))][QStringLiteral("org.bluez.Device1")] = {
+      {QStringLiteral("Address"), QStringLiteral("AA:AA:AA:AA:AA:03")}, {QStringLiteral("Paired"), true}};
+  EXPECT_FALSE(bluezPowered(objects));
+  EXPECT_EQ(bluezPairedDevices(objects),
+            (QList<PairedBluetoothDevice>{{QStringLiteral("XP-58"), QStringLiteral("AA:AA:AA:AA:AA:01")},
+                                          {QString(), QStringLiteral("AA:AA:AA:AA:AA:03")}}));
+  objects[QDBusObjectPath(QStringLiteral("/org/bluez/hci1"))][QStringLiteral("org.bluez.Adapter1")] = {
+      {QStringLiteral("Powered"), true}};
+  EXPECT_TRUE(bluezPowered(objects));
+}
+
+// ---- the network printer ----------------------------------------------------------------------------
+
+TEST_F(PrinterServiceTest, NetworkJobIsHandedToTheCoreWithHostPortAndBytes) {
+  configure({text("lan"), text(" 10.0.0.7 "), std::nullopt, none});
+  QStringList sent;
+  core->onSendToPrinter = [&](const QString& host, quint16 port, const QByteArray& bytes) {
+    sent << QStringLiteral("%1 %2 %3").arg(host).arg(port).arg(QString::fromLatin1(bytes));
+  };
+  EXPECT_EQ(print("receipt"), PrintOutcome::printed);
+  EXPECT_EQ(sent, QStringList{"10.0.0.7 9100 receipt"});
+}
+
+TEST_F(PrinterServiceTest, CoreRejectionBecomesTheTransportsMessage) {
+  configure({text("lan"), text("10.0.0.7"), std::nullopt, none});
+  const KavroError refused = KavroError::transient(QStringLiteral("could not reach the printer"));
+  core->onSendToPrinter = [&](const QString&, quint16, const QByteArray&) { throw refused; };
+  EXPECT_EQ(sendFailure("receipt"), QStringLiteral("TCP send to 10.0.0.7:9100 failed: ") + refused.toString());
+  EXPECT_EQ(print("receipt"), PrintOutcome::failed);
+}
+
+// Through simcore to a printer listening on the loopback address.
+class NetworkPrinterThroughSimcore : public ::testing::Test {
+ protected:
+  test::SimcoreCore sim;
+  std::shared_ptr<KavroBridge> core = sim.core().bridge();
+  PrinterService service{core, std::make_shared<BtBackend>(std::make_shared<FakeBluetoothLink>())};
+
+  void SetUp() override { ASSERT_TRUE(printer.listen(QHostAddress::LocalHost)); }
+  void TearDown() override {
+    auto task = core->setDevicePrinter(std::nullopt, std::nullopt, std::nullopt);
+    test::deliver();
+    test::takeResult(task);
+  }
+  void configure(quint16 port) {
+    auto task = core->setDevicePrinter(QStringLiteral("127.0.0.1"), port, std::nullopt);
+    test::deliver();
+    test::takeResult(task);
+  }
+  // What the printer received over its one connection, up to the sender's close.
+  QByteArray received() {
+    if (!printer.hasPendingConnections()) printer.waitForNewConnection(10000);
+    QTcpSocket* connection = printer.nextPendingConnection();
+    if (connection == nullptr) return QByteArray("no connection");
+    QByteArray bytes = connection->readAll();
+    while (connection->state() == QAbstractSocket::ConnectedState && connection->waitForReadyRead(10000))
+      bytes += connection->readAll();
+    return bytes + connection->readAll();
+  }
+
+  QTcpServer printer;
+};
+
+TEST_F(NetworkPrinterThroughSimcore, PrinterReceivesTheExactBytes) {
+  configure(printer.serverPort());
+  QByteArray bytes;
+  for (int i = 0; i < 10000; ++i) bytes.append(char(i % 256));
+  auto task = service.printBytes(bytes);
+  test::deliver();  // simcore has connected, written and closed
+  EXPECT_EQ(test::takeResult(task), PrintOutcome::printed);
+  EXPECT_EQ(received(), bytes);
+}
+
+TEST_F(NetworkPrinterThroughSimcore, PrinterThatRefusesTheConnectionFailsWithTheCoresError) {
+  const quint16 port = printer.serverPort();
+  printer.close();
+  configure(port);
+  auto transport = service.activeTransport();
+  ASSERT_NE(transport, nullptr);
+  auto task = transport->send("receipt");
+  test::deliver();
+  try {
+    test::takeResult(task);
+    FAIL() << "a refused connection was reported delivered";
+  } catch (const PrinterTransportException& e) {
+    const QString prefix = QStringLiteral("TCP send to 127.0.0.1:%1 failed: KavroError.transient(detail: ").arg(port);
+    EXPECT_TRUE(e.message().startsWith(prefix)) << e.message().toStdString();
+  }
+}
+
+}  // namespace
+}  // namespace kavro

@@ -128,17 +128,6 @@ class SimcoreDeviceSync : public test::SimcoreFixture {
   DeviceSync& sync() { return site->deviceSync(); }
   // A device that was never set up (the demo database starts bound to its branch).
   void unbind() { site->store().db().exec("UPDATE device SET branch_id = NULL, branch_name = NULL"); }
-
-  template <typename T>
-  KavroError failure(QCoro::Task<T>&& task) {
-    try {
-      settled(task);
-    } catch (const KavroError& error) {
-      return error;
-    }
-    ADD_FAILURE() << "the call succeeded";
-    return KavroError::internal(QString());
-  }
 };
 
 TEST_F(SimcoreDeviceSync, DeviceWritesReadBack) {
@@ -239,6 +228,32 @@ TEST_F(SimcoreDeviceSync, ReconfigurationWaitsForTheOutboxThenCancelsBackToItsBr
   // Cancelling goes back to the device's own branch; no manager is needed for that.
   settled(core->setDeviceBranch(QStringLiteral("br-olaya"), QStringLiteral("Olaya Street")));
   EXPECT_FALSE(core->deviceConfig().reconfiguring());
+}
+
+TEST_F(SimcoreDeviceSync, ATillOpenOnThisDeviceBlocksReconfiguration) {
+  settled(core->activateDevice(QStringLiteral("DEMO-1234")));
+  core->setDeviceCode(QStringLiteral("T1"));
+  auto openTill = [&](const char* id, const char* device, const char* status) {
+    SQLite::Statement q(sync().store().db(),
+                        "INSERT INTO tills (id, staff_id, device_code, label, opening_float_minor, opened_at, status) "
+                        "SELECT ?, id, ?, 'Front', 0, '2026-01-01T08:00:00Z', ? FROM staff LIMIT 1");
+    q.bind(1, id);
+    q.bind(2, device);
+    q.bind(3, status);
+    q.exec();
+  };
+  openTill("till-other", "T2", "open");
+  openTill("till-old", "T1", "closed");
+  EXPECT_TRUE(core->reconfigureReadiness().ready()) << "closed tills and other devices' tills do not count";
+
+  openTill("till-1", "T1", "open");
+  const auto blocked = settled(core->reconfigurePushNow());
+  EXPECT_FALSE(blocked.ready());
+  ASSERT_EQ(blocked.blockers().size(), 1);
+  EXPECT_EQ(blocked.blockers().first().kind(), QStringLiteral("till_open"));
+  EXPECT_EQ(blocked.blockers().first().ref(), QStringLiteral("till-1"));
+  EXPECT_TRUE(blocked.blockers().first().message().contains(QStringLiteral("Front")));
+  EXPECT_EQ(failure(core->startReconfigure()).tag(), KavroError::Tag::validation);
 }
 
 TEST_F(SimcoreDeviceSync, LanLinkThroughTheOperations) {

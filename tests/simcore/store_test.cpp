@@ -226,6 +226,7 @@ TEST_P(MigrationFrom, ReachesTheCurrentVersionKeepingWhatWasWritten) {
     sync.outbox().setOnline(false);
     sync.outbox().enqueue(QStringLiteral("close_till"), QStringLiteral("2026-12-13T23:00:00Z"));
     EXPECT_EQ(old->db().tableExists("orders"), GetParam() >= 3) << "orders came with version 3";
+    EXPECT_EQ(old->db().tableExists("cart_deals"), GetParam() >= 4) << "cart deals came with version 4";
   }
   const std::unique_ptr<Store> store = Store::open(path());
   EXPECT_EQ(store->version(), Store::currentVersion());
@@ -236,6 +237,7 @@ TEST_P(MigrationFrom, ReachesTheCurrentVersionKeepingWhatWasWritten) {
   EXPECT_GT(count(*store, "items"), 0) << "the areas a migration adds are filled from the demo branch";
   EXPECT_GT(count(*store, "floor_tables"), 0);
   EXPECT_EQ(count(*store, "orders"), 0);
+  EXPECT_EQ(count(*store, "cart_deals"), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(OlderVersions, MigrationFrom, testing::Range(1, Store::currentVersion()),

@@ -28,9 +28,6 @@ DemoData load() {
   const QJsonObject branchFile = readJson(QStringLiteral("branch.json"));
   d.kdfIterations =
       branchFile.value(QLatin1String("kdf")).toObject().value(QLatin1String("iterations")).toInt();
-  const QJsonObject device = branchFile.value(QLatin1String("device")).toObject();
-  d.deviceConfigured = device.value(QLatin1String("configured")).toBool(true);
-  d.deviceBranchId = device.value(QLatin1String("branchId")).toString();
   const QJsonObject throttle = branchFile.value(QLatin1String("throttle")).toObject();
   d.throttle.freeAttempts = throttle.value(QLatin1String("freeAttempts")).toInt(5);
   d.throttle.firstWaitSeconds = throttle.value(QLatin1String("firstWaitSeconds")).toInt(30);

@@ -76,6 +76,17 @@ QString DeviceSync::nowStamp() {
 
 kavro::ReconfigureReadinessView DeviceSync::readiness() const {
   QList<kavro::ReconfigureBlockerView> blockers;
+  // A till left open on this device would lose its owner once the device moves.
+  SQLite::Statement open(m_store.db(),
+                         "SELECT id, COALESCE(label, id) FROM tills WHERE status = 'open' AND device_code = ? "
+                         "ORDER BY opened_at");
+  open.bind(1, m_device.deviceCode().toStdString());
+  while (open.executeStep())
+    blockers << kavro::ReconfigureBlockerView(
+        QStringLiteral("till_open"), 1,
+        QStringLiteral("Till %1 is still open on this device: close it first")
+            .arg(QString::fromStdString(open.getColumn(1).getString())),
+        QString::fromStdString(open.getColumn(0).getString()), std::nullopt);
   if (const quint32 refused = m_outbox.refusedCount())
     blockers << kavro::ReconfigureBlockerView(
         QStringLiteral("dead"), refused,
@@ -170,10 +181,11 @@ ReconfigureReadinessView DeviceSyncOperations::reconfigurePushNow(Instance& inst
 
 void DeviceSyncOperations::startReconfigure(Instance& instance) {
   write(instance, "device", [](DeviceSync& s) {
-    if (!s.readiness().ready())
-      throw KavroError::validation(
-          QStringLiteral("reconfigure"),
-          QStringLiteral("writes still waiting: the device cannot be set up again yet"));
+    const kavro::ReconfigureReadinessView readiness = s.readiness();
+    if (!readiness.ready())
+      throw KavroError::validation(QStringLiteral("reconfigure"), readiness.blockers().isEmpty()
+                                                                       ? QStringLiteral("not ready")
+                                                                       : readiness.blockers().first().message());
     s.lan().stop();
     s.device().startReconfigure();
   });

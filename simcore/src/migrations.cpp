@@ -656,6 +656,31 @@ CREATE TABLE manager_actions (
 );
 )sql";
 
+// Version 4: what a cart keeps besides its lines: its order note, the table label it was given, the
+// deals applied to it, what its last removal took away (for the undo) and the notices about deals it
+// lost that the front-end has not taken yet.
+constexpr const char* kCartExtras = R"sql(
+ALTER TABLE carts ADD COLUMN note TEXT;
+ALTER TABLE carts ADD COLUMN table_label TEXT;
+CREATE TABLE cart_deals (
+  cart_id   TEXT NOT NULL REFERENCES carts(id) ON DELETE CASCADE,
+  deal_id   TEXT NOT NULL REFERENCES deals(id),
+  position  INTEGER NOT NULL,
+  PRIMARY KEY (cart_id, deal_id)
+);
+-- The line the last removal took (the whole cart_lines row as JSON) and the deals it dropped.
+CREATE TABLE cart_removed (
+  cart_id  TEXT PRIMARY KEY REFERENCES carts(id) ON DELETE CASCADE,
+  line     TEXT NOT NULL,
+  deals    TEXT NOT NULL DEFAULT '[]'
+);
+CREATE TABLE cart_deal_notices (
+  seq      INTEGER PRIMARY KEY AUTOINCREMENT,
+  cart_id  TEXT NOT NULL REFERENCES carts(id) ON DELETE CASCADE,
+  text     TEXT NOT NULL
+);
+)sql";
+
 }  // namespace
 
 const std::vector<Migration>& migrations() {
@@ -663,6 +688,10 @@ const std::vector<Migration>& migrations() {
       {1, "foundation", kFoundation, &seed::foundation},
       {2, "menu and payment", kMenu, &seed::menu},
       {3, "floor, selling, tills, kitchen and history", kService, &seed::service},
+      {4, "cart notes, deals and undo", kCartExtras, nullptr},
+      // No schema change: the branch list and codes again from the one list, for databases seeded
+      // from the older, separate list.
+      {5, "one branch list", "", &seed::oneBranchList},
   };
   return list;
 }

@@ -28,6 +28,7 @@ namespace seed {
 void foundation(SQLite::Database& db);
 void menu(SQLite::Database& db);
 void service(SQLite::Database& db);
+void oneBranchList(SQLite::Database& db);
 }  // namespace seed
 
 }  // namespace simcore

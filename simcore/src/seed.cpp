@@ -98,7 +98,28 @@ QByteArray hex(const QJsonObject& secret, const char* key) {
   return QByteArray::fromHex(str(secret, key).toLatin1());
 }
 
+// The branches a manager may pick from and the activation codes, from the one list in branch.json.
+void branchList(SQLite::Database& db, const QJsonObject& file) {
+  Insert branch(db, "INSERT INTO branch_list (id, name) VALUES (?, ?)");
+  for (const QJsonValue& v : array(file, "branches")) branch(str(v.toObject(), "id"), str(v.toObject(), "name"));
+  Insert code(db, "INSERT INTO activation_codes (code, branch_id) VALUES (?, ?)");
+  for (const QJsonValue& v : array(file, "activationCodes"))
+    code(str(v.toObject(), "code"), str(v.toObject(), "branch"));
+}
+
 }  // namespace
+
+void oneBranchList(SQLite::Database& db) {
+  const QJsonObject file = readJson("branch.json");
+  db.exec("DELETE FROM activation_codes");
+  db.exec("DELETE FROM branch_list");
+  branchList(db, file);
+  // A device left unbound by the older list starts in the demo branch, as a new database does.
+  const std::optional<QString> home = optStr(file.value(QLatin1String("device")).toObject(), "branchId");
+  Insert(db,
+         "UPDATE device SET branch_id = ?, branch_name = (SELECT name FROM branch_list WHERE id = ?) "
+         "WHERE id = 1 AND branch_id IS NULL AND reconfiguring = 0")(home, home);
+}
 
 void foundation(SQLite::Database& db) {
   const QJsonObject file = readJson("branch.json");
@@ -136,15 +157,13 @@ void foundation(SQLite::Database& db) {
           hex(pin, "hash"), secret("salt"), secret("hash"));
   }
 
-  const QJsonObject device = readJson("device.json");
-  Insert branch(db, "INSERT INTO branch_list (id, name) VALUES (?, ?)");
-  for (const QJsonValue& v : array(device, "branches"))
-    branch(str(v.toObject(), "id"), str(v.toObject(), "name"));
-  Insert code(db, "INSERT INTO activation_codes (code, branch_id) VALUES (?, ?)");
-  for (const QJsonValue& v : array(device, "activationCodes"))
-    code(str(v.toObject(), "code"), str(v.toObject(), "branch"));
-
-  db.exec("INSERT INTO device (id) VALUES (1)");
+  branchList(db, file);
+  // The device starts bound to the branch the data names, as a till set up in that branch.
+  Insert(db,
+         "INSERT INTO device (id, branch_id, branch_name) "
+         "SELECT 1, ?, (SELECT name FROM branch_list WHERE id = ?)")(
+      optStr(file.value(QLatin1String("device")).toObject(), "branchId"),
+      optStr(file.value(QLatin1String("device")).toObject(), "branchId"));
   db.exec("INSERT INTO sync_counters (id) VALUES (1)");
 }
 

@@ -58,7 +58,7 @@ SessionCore::SessionCore(InstanceConfig config, Store& store, const DemoData& da
       config_(std::move(config)),
       throttle_(store, QStringLiteral("pin"), data.throttle),
       emailThrottle_(store, QStringLiteral("email"), data.throttle),
-      deviceConfigured_(data.deviceConfigured) {
+      device_(store) {
   locale_ = data_.texts.contains(config_.locale) ? config_.locale : kEnglish;
 }
 
@@ -94,9 +94,9 @@ void SessionCore::begin(const StaffMember& member, PinThrottle& channel) {
 Result<SessionInfo> SessionCore::signIn(const LoginInput& request) {
   if (request.mode != LoginInput::Mode::Pin || !request.pin)
     return CoreError::validation(QStringLiteral("pin"), QStringLiteral("a PIN is required"));
-  if (!deviceConfigured_)
+  if (!deviceConfigured())
     return CoreError::validation(QStringLiteral("branch_id"), QStringLiteral("this device is not set up"));
-  if (request.branchId && *request.branchId != data_.deviceBranchId)
+  if (request.branchId && request.branchId != device_.branchId())
     return CoreError::validation(QStringLiteral("branch_id"), QStringLiteral("not this device's branch"));
   const qint64 now = SimClock::nowMs();
   if (const quint32 wait = throttle_.waitSeconds(now)) return throttled(throttle_, wait);
@@ -193,8 +193,12 @@ const RolePermissions* SessionCore::permissions() const {
   return session_ && permissions_ ? &*permissions_ : nullptr;
 }
 
+bool SessionCore::deviceConfigured() const {
+  return device_.isBound() && !device_.reconfiguring();
+}
+
 Route SessionCore::route() const {
-  if (!deviceConfigured_) return Route::DeviceSetup;
+  if (!deviceConfigured()) return Route::DeviceSetup;
   const RolePermissions* p = permissions();
   if (!session_ || p == nullptr) return Route::Login;
   // A kitchen account has no till and no orders: it sees the kitchen account screen.

@@ -126,17 +126,8 @@ class SimcoreDeviceSync : public test::SimcoreFixture {
   void SetUp() override { SimcoreFixture::SetUp(); }
   void TearDown() override { simcore::TestControl::reset(); }
   DeviceSync& sync() { return site->deviceSync(); }
-
-  template <typename T>
-  KavroError failure(QCoro::Task<T>&& task) {
-    try {
-      settled(task);
-    } catch (const KavroError& error) {
-      return error;
-    }
-    ADD_FAILURE() << "the call succeeded";
-    return KavroError::internal(QString());
-  }
+  // A device that was never set up (the demo database starts bound to its branch).
+  void unbind() { site->store().db().exec("UPDATE device SET branch_id = NULL, branch_name = NULL"); }
 };
 
 TEST_F(SimcoreDeviceSync, DeviceWritesReadBack) {
@@ -187,30 +178,31 @@ TEST_F(SimcoreDeviceSync, RefusesSettingsTheDeviceCannotUse) {
 }
 
 TEST_F(SimcoreDeviceSync, ActivationByCode) {
+  unbind();
   const KavroError bad = failure(core->activateDevice(QStringLiteral("NOPE-0000")));
   ASSERT_EQ(bad.tag(), KavroError::Tag::validation);
   EXPECT_EQ(bad.asValidation()->detail, QStringLiteral("activation code not valid"));
   EXPECT_EQ(core->deviceConfig().branchId(), std::nullopt);
 
-  const BranchView branch = settled(core->activateDevice(QStringLiteral("demo-1234")));
-  EXPECT_EQ(branch.branchId(), QStringLiteral("br-downtown"));
+  const BranchView branch = settled(core->activateDevice(QStringLiteral("demo-5678")));
+  EXPECT_EQ(branch.branchId(), QStringLiteral("br-corniche"));
   const DeviceConfigView cfg = core->deviceConfig();
-  EXPECT_EQ(cfg.branchId(), QStringLiteral("br-downtown"));
-  EXPECT_EQ(cfg.branchName(), QStringLiteral("Downtown"));
+  EXPECT_EQ(cfg.branchId(), QStringLiteral("br-corniche"));
+  EXPECT_EQ(cfg.branchName(), QStringLiteral("Corniche"));
   EXPECT_FALSE(cfg.reconfiguring());
 }
 
 TEST_F(SimcoreDeviceSync, BranchPickNeedsASignedInManager) {
   EXPECT_EQ(failure(core->listBranches()).tag(), KavroError::Tag::unauthenticated);
   sync().setSignedInRole([] { return QStringLiteral("teller"); });
-  EXPECT_EQ(failure(core->setDeviceBranch(QStringLiteral("br-harbour"), QStringLiteral("Harbour"))).tag(),
+  EXPECT_EQ(failure(core->setDeviceBranch(QStringLiteral("br-corniche"), QStringLiteral("Corniche"))).tag(),
             KavroError::Tag::forbidden);
 
   sync().setSignedInRole([] { return QStringLiteral("manager"); });
   const QList<BranchView> branches = settled(core->listBranches());
   ASSERT_EQ(branches.size(), 2);
   settled(core->setDeviceBranch(branches.at(1).branchId(), branches.at(1).name()));
-  EXPECT_EQ(core->deviceConfig().branchId(), QStringLiteral("br-harbour"));
+  EXPECT_EQ(core->deviceConfig().branchId(), QStringLiteral("br-corniche"));
   EXPECT_EQ(failure(core->setDeviceBranch(QStringLiteral("br-elsewhere"), std::nullopt)).tag(),
             KavroError::Tag::validation);
 }
@@ -234,11 +226,38 @@ TEST_F(SimcoreDeviceSync, ReconfigurationWaitsForTheOutboxThenCancelsBackToItsBr
   EXPECT_TRUE(core->deviceConfig().reconfiguring());
 
   // Cancelling goes back to the device's own branch; no manager is needed for that.
-  settled(core->setDeviceBranch(QStringLiteral("br-downtown"), QStringLiteral("Downtown")));
+  settled(core->setDeviceBranch(QStringLiteral("br-olaya"), QStringLiteral("Olaya Street")));
   EXPECT_FALSE(core->deviceConfig().reconfiguring());
 }
 
+TEST_F(SimcoreDeviceSync, ATillOpenOnThisDeviceBlocksReconfiguration) {
+  settled(core->activateDevice(QStringLiteral("DEMO-1234")));
+  core->setDeviceCode(QStringLiteral("T1"));
+  auto openTill = [&](const char* id, const char* device, const char* status) {
+    SQLite::Statement q(sync().store().db(),
+                        "INSERT INTO tills (id, staff_id, device_code, label, opening_float_minor, opened_at, status) "
+                        "SELECT ?, id, ?, 'Front', 0, '2026-01-01T08:00:00Z', ? FROM staff LIMIT 1");
+    q.bind(1, id);
+    q.bind(2, device);
+    q.bind(3, status);
+    q.exec();
+  };
+  openTill("till-other", "T2", "open");
+  openTill("till-old", "T1", "closed");
+  EXPECT_TRUE(core->reconfigureReadiness().ready()) << "closed tills and other devices' tills do not count";
+
+  openTill("till-1", "T1", "open");
+  const auto blocked = settled(core->reconfigurePushNow());
+  EXPECT_FALSE(blocked.ready());
+  ASSERT_EQ(blocked.blockers().size(), 1);
+  EXPECT_EQ(blocked.blockers().first().kind(), QStringLiteral("till_open"));
+  EXPECT_EQ(blocked.blockers().first().ref(), QStringLiteral("till-1"));
+  EXPECT_TRUE(blocked.blockers().first().message().contains(QStringLiteral("Front")));
+  EXPECT_EQ(failure(core->startReconfigure()).tag(), KavroError::Tag::validation);
+}
+
 TEST_F(SimcoreDeviceSync, LanLinkThroughTheOperations) {
+  unbind();
   EXPECT_EQ(failure(core->lanStart()).tag(), KavroError::Tag::validation);
   EXPECT_FALSE(core->lanActive());
   EXPECT_EQ(core->lanStatus().lastError(), QStringLiteral("device is not bound to a branch"));
@@ -250,14 +269,14 @@ TEST_F(SimcoreDeviceSync, LanLinkThroughTheOperations) {
   sync().setSignedInRole([] { return QStringLiteral("waiter"); });
   const auto advert = core->lanAdvert();
   ASSERT_TRUE(advert.has_value());
-  EXPECT_EQ(advert->branchId(), QStringLiteral("br-downtown"));
+  EXPECT_EQ(advert->branchId(), QStringLiteral("br-olaya"));
 
   const std::optional<QString> none;
-  EXPECT_FALSE(core->lanNotePeer(QStringLiteral("p1"), QStringLiteral("br-harbour"),
+  EXPECT_FALSE(core->lanNotePeer(QStringLiteral("p1"), QStringLiteral("br-corniche"),
                                  QStringLiteral("10.0.0.4"), 47800, QStringLiteral("manager"), none, none));
-  EXPECT_FALSE(core->lanNotePeer(advert->deviceId(), QStringLiteral("br-downtown"),
+  EXPECT_FALSE(core->lanNotePeer(advert->deviceId(), QStringLiteral("br-olaya"),
                                  QStringLiteral("10.0.0.4"), 47800, QStringLiteral("manager"), none, none));
-  EXPECT_TRUE(core->lanNotePeer(QStringLiteral("p2"), QStringLiteral("br-downtown"),
+  EXPECT_TRUE(core->lanNotePeer(QStringLiteral("p2"), QStringLiteral("br-olaya"),
                                 QStringLiteral("10.0.0.5"), 47800, QStringLiteral("teller"), none,
                                 QStringLiteral("T9")));
   EXPECT_EQ(core->lanPeerCount(), 1u);

@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include "simcore/device_store.h"
 #include "simcore/session_core.h"
 #include "simcore/sim_clock.h"
 #include "simcore/store.h"
@@ -110,7 +111,7 @@ TEST_F(SessionCoreTest, RefusedPinRequests) {
   LoginInput other = pin("1111");
   other.branchId = QStringLiteral("br-elsewhere");
   EXPECT_EQ(errorOf(core.signIn(other)).kind, CoreError::Kind::Validation);
-  core.setDeviceConfigured(false);
+  DeviceStore(*store).startReconfigure();
   EXPECT_EQ(core.route(), Route::DeviceSetup);
   EXPECT_EQ(errorOf(core.signIn(pin("1111"))).kind, CoreError::Kind::Validation);
 }

@@ -13,6 +13,7 @@
 #include "core_bridge/core_bridge.h"
 #include "core_bridge/fake_core.h"
 #include "core_bridge/generated/api/bridge.h"
+#include "core_bridge/generated/api/error.h"
 #include "core_bridge/generated/kavro_bridge_impl.h"
 #include "core_bridge/call_executor.h"
 #include "core_bridge/stream_argument.h"
@@ -71,6 +72,18 @@ class SimcoreFixture : public ::testing::Test {
   template <typename T>
   T settled(QCoro::Task<T>&& task) {
     return settled(task);
+  }
+
+  // The KavroError a call failed with (a test failure when it succeeded).
+  template <typename T>
+  KavroError failure(QCoro::Task<T>&& task) {
+    try {
+      settled(task);
+    } catch (const KavroError& error) {
+      return error;
+    }
+    ADD_FAILURE() << "the call succeeded";
+    return KavroError::internal(QString());
   }
 };
 

@@ -98,7 +98,7 @@ TEST_F(SimcoreStore, ARestartKeepsWhatWasWritten) {
   EXPECT_EQ(sync.device().deviceCode(), QStringLiteral("T7"));
   EXPECT_EQ(cfg.printerHost(), QStringLiteral("10.0.0.9"));
   EXPECT_EQ(cfg.printerPort(), quint16(9100));
-  EXPECT_EQ(cfg.branchId(), QStringLiteral("br-harbour"));
+  EXPECT_EQ(cfg.branchId(), QStringLiteral("br-corniche"));
   ASSERT_EQ(sync.outbox().list().size(), 1);
   EXPECT_EQ(sync.outbox().list().first().kind(), QStringLiteral("create_order"));
   ASSERT_EQ(sync.logs().entries().size(), 1);
@@ -122,15 +122,15 @@ class SimcoreStoreRestart : public test::SimcoreFixture {
 
 TEST_F(SimcoreStoreRestart, DeviceSetUpAndPinThrottleSurviveANewInstance) {
   simcore::SimClock::useManual(QDateTime(QDate(2026, 12, 14), QTime(9, 0), Qt::UTC));
-  settled(core->activateDevice(QStringLiteral("DEMO-1234")));
+  settled(core->activateDevice(QStringLiteral("DEMO-5678")));
   settled(core->setDevicePrinterPaper(quint32(576)));
-  const LoginRequest wrong(LoginMode::pin, std::nullopt, QStringLiteral("0000"), QStringLiteral("br-olaya"),
+  const LoginRequest wrong(LoginMode::pin, std::nullopt, QStringLiteral("0000"), QStringLiteral("br-corniche"),
                            std::nullopt, std::nullopt);
   for (int i = 0; i < 5; ++i) EXPECT_THROW(settled(core->signIn(wrong)), KavroError);
   ASSERT_EQ(core->pinWaitSeconds(), 30u);
 
   restart();
-  EXPECT_EQ(core->deviceConfig().branchId(), QStringLiteral("br-downtown"));
+  EXPECT_EQ(core->deviceConfig().branchId(), QStringLiteral("br-corniche"));
   EXPECT_EQ(core->deviceConfig().paperDots(), quint32(576));
   EXPECT_EQ(core->pinWaitSeconds(), 30u) << "a restart handed out fresh guesses";
 }
@@ -225,7 +225,8 @@ TEST_P(MigrationFrom, ReachesTheCurrentVersionKeepingWhatWasWritten) {
     sync.device().setDeviceCode(QStringLiteral("OLD-1"));
     sync.outbox().setOnline(false);
     sync.outbox().enqueue(QStringLiteral("close_till"), QStringLiteral("2026-12-13T23:00:00Z"));
-    EXPECT_FALSE(old->db().tableExists("orders"));
+    EXPECT_EQ(old->db().tableExists("orders"), GetParam() >= 3) << "orders came with version 3";
+    EXPECT_EQ(old->db().tableExists("cart_deals"), GetParam() >= 4) << "cart deals came with version 4";
   }
   const std::unique_ptr<Store> store = Store::open(path());
   EXPECT_EQ(store->version(), Store::currentVersion());
@@ -236,6 +237,7 @@ TEST_P(MigrationFrom, ReachesTheCurrentVersionKeepingWhatWasWritten) {
   EXPECT_GT(count(*store, "items"), 0) << "the areas a migration adds are filled from the demo branch";
   EXPECT_GT(count(*store, "floor_tables"), 0);
   EXPECT_EQ(count(*store, "orders"), 0);
+  EXPECT_EQ(count(*store, "cart_deals"), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(OlderVersions, MigrationFrom, testing::Range(1, Store::currentVersion()),

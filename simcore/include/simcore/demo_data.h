@@ -23,8 +23,6 @@ class SIMCORE_EXPORT DemoData {
   // The compiled-in demo data; a file that does not parse is a build mistake and aborts loudly.
   static const DemoData& get();
 
-  bool deviceConfigured = true;
-  QString deviceBranchId;
   ThrottleRule throttle;
   // Language code -> key -> text.
   QHash<QString, QHash<QString, QString>> texts;

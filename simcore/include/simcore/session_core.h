@@ -12,6 +12,7 @@
 #include "simcore/branch_area.h"
 #include "simcore/core_error.h"
 #include "simcore/demo_data.h"
+#include "simcore/device_store.h"
 #include "simcore/export.h"
 #include "simcore/formatting.h"
 #include "simcore/pin_throttle.h"
@@ -88,9 +89,8 @@ class SIMCORE_EXPORT SessionCore {
   QString formatElapsedSince(const QString& stamp) const;
 
   const InstanceConfig& config() const { return config_; }
-  // Device set-up: the device starts as the demo data says.
-  bool deviceConfigured() const { return deviceConfigured_; }
-  void setDeviceConfigured(bool configured) { deviceConfigured_ = configured; }
+  // Set up: bound to a branch and not being reconfigured (the device store holds both).
+  bool deviceConfigured() const;
   // Whether the signed-in person has a till open (tills are kept by the till operations).
   bool ownTillOpen() const { return ownTillOpen_; }
   void setOwnTillOpen(bool open) { ownTillOpen_ = open; }
@@ -111,7 +111,7 @@ class SIMCORE_EXPORT SessionCore {
   PinThrottle emailThrottle_;  // the e-mail sign-in's passwords
   std::optional<SessionInfo> session_;
   std::optional<RolePermissions> permissions_;  // of the signed-in person's role
-  bool deviceConfigured_;
+  DeviceStore device_;
   bool ownTillOpen_ = false;
 };
 

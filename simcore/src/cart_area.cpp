@@ -1,0 +1,721 @@
+#include "cart_area.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUuid>
+
+#include <algorithm>
+#include <cmath>
+
+#include "catalog_area.h"
+#include "core_bridge/generated/api/error.h"
+#include "simcore/store.h"
+
+namespace simcore {
+
+using namespace kavro;
+
+// A stored line; named outside the anonymous namespace because CartArea::Priced holds them.
+namespace cart_store {
+struct Line {
+  QString key;
+  qint64 position = 0;
+  QString itemId;
+  QString kind;
+  qint64 qty = 0;
+  qint64 unitMinor = 0;
+  QJsonObject config;
+  std::optional<QString> note;
+  std::optional<QString> kitchenNote;
+  std::optional<QJsonObject> staffDrink;
+
+  qint64 grossMinor() const { return unitMinor * qty; }
+  // What the line adds to the bill: a staff drink is charged only its extras.
+  qint64 chargedMinor() const {
+    return staffDrink ? staffDrink->value(QLatin1String("chargedMinor")).toInteger() : grossMinor();
+  }
+  bool takesDeals() const { return kind == QLatin1String("item") && !staffDrink; }
+};
+
+}  // namespace cart_store
+
+namespace {
+
+using cart_store::Line;
+
+const QStringList kCarts{QStringLiteral("carts")};
+const QString kCounter = QStringLiteral("counter");
+const QString kTablePrefix = QStringLiteral("table:");
+constexpr qint64 kMillion = 1000000;
+
+// Money is rounded to the nearest minor unit, halves away from zero.
+qint64 roundDiv(__int128 num, __int128 den) {
+  const bool negative = (num < 0) != (den < 0);
+  if (num < 0) num = -num;
+  if (den < 0) den = -den;
+  const __int128 q = (num + den / 2) / den;
+  return qint64(negative ? -q : q);
+}
+
+// Rates are fractions (0.15); they are taken to millionths so that amounts are exact integers.
+qint64 ppm(double fraction) {
+  return std::llround(fraction * double(kMillion));
+}
+
+std::optional<QString> optString(const QJsonObject& o, const char* key) {
+  const QJsonValue v = o.value(QLatin1String(key));
+  if (!v.isString()) return std::nullopt;
+  return v.toString();
+}
+
+QJsonArray addonsJson(const QList<CartAddonView>& addons) {
+  QJsonArray out;
+  for (const CartAddonView& a : addons)
+    out.append(QJsonObject{{"addonId", a.addonId()}, {"name", a.name()}, {"qty", a.qty()}, {"priceMinor", a.auxNumber()}});
+  return out;
+}
+
+QJsonArray optionalsJson(const QList<CartOptionalView>& optionals) {
+  QJsonArray out;
+  for (const CartOptionalView& o : optionals)
+    out.append(QJsonObject{{"optionalId", o.optionalId()}, {"label", o.label()}, {"priceMinor", o.auxNumber()}});
+  return out;
+}
+
+QList<CartAddonView> addonsOf(const QJsonArray& array) {
+  QList<CartAddonView> out;
+  for (const QJsonValue& v : array) {
+    const QJsonObject a = v.toObject();
+    out.append(CartAddonView(a.value(QLatin1String("addonId")).toString(), a.value(QLatin1String("name")).toString(),
+                             a.value(QLatin1String("qty")).toInteger(), a.value(QLatin1String("priceMinor")).toInteger()));
+  }
+  return out;
+}
+
+QList<CartOptionalView> optionalsOf(const QJsonArray& array) {
+  QList<CartOptionalView> out;
+  for (const QJsonValue& v : array) {
+    const QJsonObject o = v.toObject();
+    out.append(CartOptionalView(o.value(QLatin1String("optionalId")).toString(),
+                                o.value(QLatin1String("label")).toString(),
+                                o.value(QLatin1String("priceMinor")).toInteger()));
+  }
+  return out;
+}
+
+QJsonObject configOf(const NewCartLine& line) {
+  QJsonObject config{{"name", line.name}};
+  if (line.sizeLabel) config.insert(QStringLiteral("sizeLabel"), *line.sizeLabel);
+  if (!line.addons.isEmpty()) config.insert(QStringLiteral("addons"), addonsJson(line.addons));
+  if (!line.optionals.isEmpty()) config.insert(QStringLiteral("optionals"), optionalsJson(line.optionals));
+  if (!line.parts.isEmpty()) {
+    QJsonArray parts;
+    for (const CartPartView& p : line.parts) {
+      QJsonObject part{{"itemId", p.itemId()},
+                       {"itemName", p.itemName()},
+                       {"qty", p.qty()},
+                       {"upchargeMinor", p.upchargeMinor()},
+                       {"addons", addonsJson(p.addons())},
+                       {"optionals", optionalsJson(p.optionals())},
+                       {"slot", p.auxText1()}};
+      if (p.sizeLabel()) part.insert(QStringLiteral("sizeLabel"), *p.sizeLabel());
+      parts.append(part);
+    }
+    config.insert(QStringLiteral("parts"), parts);
+  }
+  return config;
+}
+
+QList<CartPartView> partsOf(const QJsonArray& array) {
+  QList<CartPartView> out;
+  for (const QJsonValue& v : array) {
+    const QJsonObject p = v.toObject();
+    out.append(CartPartView(p.value(QLatin1String("slot")).toString(), QString(),
+                            p.value(QLatin1String("itemId")).toString(), p.value(QLatin1String("itemName")).toString(),
+                            optString(p, "sizeLabel"), p.value(QLatin1String("qty")).toInteger(1), 0, 0,
+                            p.value(QLatin1String("upchargeMinor")).toInteger(),
+                            addonsOf(p.value(QLatin1String("addons")).toArray()),
+                            optionalsOf(p.value(QLatin1String("optionals")).toArray()), std::nullopt));
+  }
+  return out;
+}
+
+QString jsonText(const QJsonObject& o) {
+  return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
+QJsonObject jsonObject(const QString& text) {
+  return QJsonDocument::fromJson(text.toUtf8()).object();
+}
+
+QList<Line> loadLines(Store& store, const QString& row) {
+  QList<Line> out;
+  SQLite::Statement q(store.db(),
+                      "SELECT line_key, position, item_id, kind, qty, unit_minor, config, note, kitchen_note, "
+                      "staff_drink FROM cart_lines WHERE cart_id = ? ORDER BY position, line_key");
+  sql::bind(q, 1, row);
+  while (q.executeStep()) {
+    Line l;
+    l.key = sql::text(q.getColumn(0));
+    l.position = q.getColumn(1).getInt64();
+    l.itemId = sql::text(q.getColumn(2));
+    l.kind = sql::text(q.getColumn(3));
+    l.qty = q.getColumn(4).getInt64();
+    l.unitMinor = q.getColumn(5).getInt64();
+    l.config = jsonObject(sql::text(q.getColumn(6)));
+    l.note = sql::optText(q.getColumn(7));
+    l.kitchenNote = sql::optText(q.getColumn(8));
+    if (const std::optional<QString> drink = sql::optText(q.getColumn(9))) l.staffDrink = jsonObject(*drink);
+    out.append(l);
+  }
+  return out;
+}
+
+void insertLine(SQLite::Database& db, const QString& row, const Line& l) {
+  SQLite::Statement q(db,
+                      "INSERT INTO cart_lines (cart_id, line_key, position, item_id, kind, qty, unit_minor, config, "
+                      "note, kitchen_note, staff_drink) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+  sql::bind(q, 1, row);
+  sql::bind(q, 2, l.key);
+  q.bind(3, static_cast<int64_t>(l.position));
+  sql::bind(q, 4, l.itemId);
+  sql::bind(q, 5, l.kind);
+  q.bind(6, static_cast<int64_t>(l.qty));
+  q.bind(7, static_cast<int64_t>(l.unitMinor));
+  sql::bind(q, 8, jsonText(l.config));
+  sql::bind(q, 9, l.note);
+  sql::bind(q, 10, l.kitchenNote);
+  sql::bind(q, 11, l.staffDrink ? std::optional<QString>(jsonText(*l.staffDrink)) : std::nullopt);
+  q.exec();
+}
+
+QJsonObject lineJson(const Line& l) {
+  QJsonObject o{{"key", l.key},       {"position", l.position},   {"itemId", l.itemId}, {"kind", l.kind},
+                {"qty", l.qty},       {"unitMinor", l.unitMinor}, {"config", l.config}};
+  if (l.note) o.insert(QStringLiteral("note"), *l.note);
+  if (l.kitchenNote) o.insert(QStringLiteral("kitchenNote"), *l.kitchenNote);
+  if (l.staffDrink) o.insert(QStringLiteral("staffDrink"), *l.staffDrink);
+  return o;
+}
+
+Line lineOf(const QJsonObject& o) {
+  Line l;
+  l.key = o.value(QLatin1String("key")).toString();
+  l.position = o.value(QLatin1String("position")).toInteger();
+  l.itemId = o.value(QLatin1String("itemId")).toString();
+  l.kind = o.value(QLatin1String("kind")).toString();
+  l.qty = o.value(QLatin1String("qty")).toInteger();
+  l.unitMinor = o.value(QLatin1String("unitMinor")).toInteger();
+  l.config = o.value(QLatin1String("config")).toObject();
+  l.note = optString(o, "note");
+  l.kitchenNote = optString(o, "kitchenNote");
+  if (o.value(QLatin1String("staffDrink")).isObject()) l.staffDrink = o.value(QLatin1String("staffDrink")).toObject();
+  return l;
+}
+
+QStringList appliedDealIds(Store& store, const QString& row) {
+  QStringList out;
+  SQLite::Statement q(store.db(), "SELECT deal_id FROM cart_deals WHERE cart_id = ? ORDER BY position");
+  sql::bind(q, 1, row);
+  while (q.executeStep()) out << sql::text(q.getColumn(0));
+  return out;
+}
+
+qint64 nextPosition(Store& store, const QString& table, const QString& row) {
+  SQLite::Statement q(store.db(), ("SELECT COALESCE(MAX(position), 0) + 1 FROM " + table.toStdString() +
+                                   " WHERE cart_id = ?").c_str());
+  sql::bind(q, 1, row);
+  q.executeStep();
+  return q.getColumn(0).getInt64();
+}
+
+QString newLineKey() {
+  return QStringLiteral("ln-") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+}
+
+void requireQty(qint64 qty, qint64 lowest) {
+  if (qty < lowest)
+    throw KavroError::validation(QStringLiteral("qty"), lowest > 0 ? QStringLiteral("must be at least 1")
+                                                                  : QStringLiteral("must not be negative"));
+  if (qty > CartArea::kMaxQty) throw KavroError::validation(QStringLiteral("qty"), QStringLiteral("is too large"));
+}
+
+// What one deal takes from the units still free in the cart, and what it saves.
+struct DealTake {
+  qint64 groups = 0;
+  qint64 discountMinor = 0;
+  QHash<int, qint64> takenUnits;  // line index -> units
+  QHash<int, qint64> cuts;        // line index -> share of the discount
+};
+
+// The deal takes its units from the dearest lines first; `free` holds each line's units not yet
+// taken by an earlier deal.
+DealTake evaluate(const Deal& deal, const QList<Line>& lines, const QList<qint64>& free) {
+  DealTake take;
+  if (!deal.active) return take;
+  QList<int> order;
+  qint64 units = 0;
+  for (int i = 0; i < lines.size(); ++i) {
+    if (!lines[i].takesDeals() || !deal.itemIds.contains(lines[i].itemId) || free[i] <= 0) continue;
+    order << i;
+    units += free[i];
+  }
+  take.groups = units / deal.buyCount;
+  if (take.groups == 0) return take;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](int a, int b) { return lines[a].unitMinor > lines[b].unitMinor; });
+  qint64 need = take.groups * deal.buyCount;
+  qint64 value = 0;
+  for (int i : order) {
+    if (need == 0) break;
+    const qint64 n = std::min(need, free[i]);
+    take.takenUnits.insert(i, n);
+    value += n * lines[i].unitMinor;
+    need -= n;
+  }
+  if (deal.kind == QLatin1String("bundle_price"))
+    take.discountMinor = std::max<qint64>(0, value - take.groups * deal.priceMinor);
+  else if (deal.kind == QLatin1String("percent_off"))
+    take.discountMinor = roundDiv(__int128(value) * ppm(deal.percent), kMillion);
+  else if (deal.kind == QLatin1String("amount_off"))
+    take.discountMinor = std::min(value, take.groups * deal.amountMinor);
+  take.discountMinor = std::clamp<qint64>(take.discountMinor, 0, value);
+  // Each line's share follows its value; the minor units left by rounding down go to the dearest.
+  qint64 given = 0;
+  for (int i : order) {
+    if (!take.takenUnits.contains(i) || value == 0) continue;
+    const qint64 share = qint64(__int128(take.discountMinor) * take.takenUnits[i] * lines[i].unitMinor / value);
+    take.cuts.insert(i, share);
+    given += share;
+  }
+  for (int i : order) {
+    if (given >= take.discountMinor) break;
+    if (!take.cuts.contains(i)) continue;
+    take.cuts[i] += 1;
+    given += 1;
+  }
+  return take;
+}
+
+QString countText(qint64 count) {
+  return QStringLiteral("×") + QString::number(count);
+}
+
+bool isUtcStamp(const QString& stamp) {
+  if (!stamp.endsWith(QLatin1Char('Z'))) return false;
+  return QDateTime::fromString(stamp, Qt::ISODateWithMs).isValid();
+}
+
+bool exists(Store& store, const char* sql, const QString& id) {
+  SQLite::Statement q(store.db(), sql);
+  sql::bind(q, 1, id);
+  return q.executeStep();
+}
+
+}  // namespace
+
+struct CartArea::Priced {
+  QList<Line> lines;
+  QList<qint64> cuts;
+  QList<QStringList> labels;
+  QList<AppliedDealView> applied;
+  QStringList dropped;  // applied deals the cart no longer qualifies for
+  QList<DealSuggestion> suggestions;
+  CartTotals totals{0, 0, 0, 0, 0, 0};
+
+  QList<CartLineView> views() const {
+    QList<CartLineView> out;
+    for (int i = 0; i < lines.size(); ++i) {
+      const Line& l = lines[i];
+      std::optional<CartStaffDrinkView> drink;
+      if (l.staffDrink)
+        drink = CartStaffDrinkView(l.staffDrink->value(QLatin1String("staffId")).toString(),
+                                   l.staffDrink->value(QLatin1String("note")).toString(), 0,
+                                   l.staffDrink->value(QLatin1String("chargedMinor")).toInteger());
+      out.append(CartLineView(l.key, l.itemId, l.config.value(QLatin1String("name")).toString(),
+                              optString(l.config, "sizeLabel"),
+                              addonsOf(l.config.value(QLatin1String("addons")).toArray()),
+                              optionalsOf(l.config.value(QLatin1String("optionals")).toArray()), l.note, l.unitMinor,
+                              l.qty, l.grossMinor(), l.kitchenNote, drink, l.kind,
+                              partsOf(l.config.value(QLatin1String("parts")).toArray()), cuts[i],
+                              labels[i].isEmpty() ? std::nullopt
+                                                  : std::optional<QString>(labels[i].join(QStringLiteral(" · ")))));
+    }
+    return out;
+  }
+};
+
+CartArea::CartArea(Store& store, QString staffId, std::function<QString(const QString&)> tr)
+    : store_(store), staffId_(std::move(staffId)), tr_(std::move(tr)) {}
+
+QString CartArea::rowId(const std::optional<QString>& cartId) const {
+  if (!cartId) return kCounter;
+  if (!exists(store_, "SELECT 1 FROM floor_tables WHERE id = ?", *cartId))
+    throw KavroError::validation(QStringLiteral("cart_id"), QStringLiteral("names no table"));
+  return kTablePrefix + *cartId;
+}
+
+QString CartArea::ensureCart(const std::optional<QString>& cartId) {
+  const QString row = rowId(cartId);
+  SQLite::Statement q(store_.db(), "INSERT OR IGNORE INTO carts (id, table_id, started_by) VALUES (?, ?, ?)");
+  sql::bind(q, 1, row);
+  sql::bind(q, 2, cartId);
+  sql::bind(q, 3, staffId_.isEmpty() ? std::nullopt : std::optional<QString>(staffId_));
+  q.exec();
+  return row;
+}
+
+CartArea::Priced CartArea::price(const QString& row) const {
+  Priced p;
+  p.lines = loadLines(store_, row);
+  p.cuts = QList<qint64>(p.lines.size(), 0);
+  p.labels = QList<QStringList>(p.lines.size());
+  QList<qint64> free;
+  for (const Line& l : p.lines) free << l.qty;
+
+  const QList<Deal> deals = CatalogArea(store_).deals();
+  const QStringList applied = appliedDealIds(store_, row);
+  qint64 dealDiscount = 0;
+  for (const QString& id : applied) {
+    const auto deal = std::find_if(deals.begin(), deals.end(), [&](const Deal& d) { return d.id == id; });
+    const DealTake take = deal == deals.end() ? DealTake{} : evaluate(*deal, p.lines, free);
+    if (take.groups == 0 || take.discountMinor == 0) {
+      p.dropped << id;
+      continue;
+    }
+    for (auto it = take.takenUnits.begin(); it != take.takenUnits.end(); ++it) free[it.key()] -= it.value();
+    QStringList keys;
+    for (auto it = take.cuts.begin(); it != take.cuts.end(); ++it) {
+      p.cuts[it.key()] += it.value();
+      p.labels[it.key()] << deal->name;
+      keys << p.lines[it.key()].key;
+    }
+    dealDiscount += take.discountMinor;
+    p.applied.append(AppliedDealView(deal->id, deal->kind, deal->name, take.groups, take.discountMinor, keys));
+  }
+  for (const Deal& deal : deals) {
+    if (applied.contains(deal.id)) continue;
+    const DealTake take = evaluate(deal, p.lines, free);
+    if (take.groups == 0 || take.discountMinor == 0) continue;
+    p.suggestions.append(DealSuggestion(deal.id, deal.name, take.groups, countText(take.groups), take.discountMinor,
+                                        QStringList(deal.itemIds.begin(), deal.itemIds.end())));
+  }
+
+  qint64 items = 0;
+  qint64 subtotal = 0;
+  for (const Line& l : p.lines) {
+    items += l.qty;
+    subtotal += l.chargedMinor();
+  }
+  const qint64 discount = std::min(dealDiscount, subtotal);
+  const qint64 net = subtotal - discount;
+
+  SQLite::Statement branch(store_.db(), "SELECT tax_rate, tax_inclusive, service_charge_rate FROM branch LIMIT 1");
+  const bool hasBranch = branch.executeStep();
+  const qint64 taxPpm = hasBranch ? ppm(branch.getColumn(0).getDouble()) : 0;
+  const bool inclusive = hasBranch ? branch.getColumn(1).getInt() != 0 : true;
+  const qint64 servicePpm = hasBranch ? ppm(branch.getColumn(2).getDouble()) : 0;
+  branch.reset();
+  bool waived = false;
+  SQLite::Statement cart(store_.db(), "SELECT service_waived FROM carts WHERE id = ?");
+  sql::bind(cart, 1, row);
+  if (cart.executeStep()) waived = cart.getColumn(0).getInt() != 0;
+  // A service charge is for table service; tax is on the goods, not on the service charge.
+  const qint64 service = row.startsWith(kTablePrefix) && !waived ? roundDiv(__int128(net) * servicePpm, kMillion) : 0;
+  const qint64 tax = inclusive ? roundDiv(__int128(net) * taxPpm, kMillion + taxPpm)
+                               : roundDiv(__int128(net) * taxPpm, kMillion);
+  const qint64 total = net + service + (inclusive ? 0 : tax);
+  p.totals = CartTotals(items, subtotal, discount, tax, service, total);
+  return p;
+}
+
+QStringList CartArea::settleDeals(const QString& row) {
+  const Priced p = price(row);
+  if (p.dropped.isEmpty()) return {};
+  const QList<Deal> deals = CatalogArea(store_).deals();
+  for (const QString& id : p.dropped) {
+    SQLite::Statement drop(store_.db(), "DELETE FROM cart_deals WHERE cart_id = ? AND deal_id = ?");
+    sql::bind(drop, 1, row);
+    sql::bind(drop, 2, id);
+    drop.exec();
+    const auto deal = std::find_if(deals.begin(), deals.end(), [&](const Deal& d) { return d.id == id; });
+    QString text = tr_(QStringLiteral("deal.dropped"));
+    text.replace(QStringLiteral("{deal}"), deal == deals.end() ? id : deal->name);
+    SQLite::Statement notice(store_.db(), "INSERT INTO cart_deal_notices (cart_id, text) VALUES (?, ?)");
+    sql::bind(notice, 1, row);
+    sql::bind(notice, 2, text);
+    notice.exec();
+  }
+  return p.dropped;
+}
+
+QList<CartLineView> CartArea::lines(const std::optional<QString>& cartId) const {
+  return price(rowId(cartId)).views();
+}
+
+CartTotals CartArea::totals(const std::optional<QString>& cartId) const {
+  return price(rowId(cartId)).totals;
+}
+
+qint64 CartArea::billSoFar(const std::optional<QString>& cartId, qint64 ticketTotalMinor) const {
+  if (ticketTotalMinor < 0)
+    throw KavroError::validation(QStringLiteral("ticket_total_minor"), QStringLiteral("must not be negative"));
+  return ticketTotalMinor + totals(cartId).totalMinor();
+}
+
+CartMeta CartArea::meta(const std::optional<QString>& cartId) const {
+  SQLite::Statement q(store_.db(),
+                      "SELECT name, draft_id, booking_id, table_label, guest_name, started_at, covers, customer_id "
+                      "FROM carts WHERE id = ?");
+  sql::bind(q, 1, rowId(cartId));
+  if (!q.executeStep())
+    return CartMeta(QString(), std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                    std::nullopt);
+  return CartMeta(sql::text(q.getColumn(0)), sql::optText(q.getColumn(1)), sql::optText(q.getColumn(2)),
+                  sql::optText(q.getColumn(3)), sql::optText(q.getColumn(4)), sql::optText(q.getColumn(5)),
+                  sql::opt<qint32>(q.getColumn(6)), sql::optText(q.getColumn(7)));
+}
+
+std::optional<QString> CartArea::note(const std::optional<QString>& cartId) const {
+  SQLite::Statement q(store_.db(), "SELECT note FROM carts WHERE id = ?");
+  sql::bind(q, 1, rowId(cartId));
+  if (!q.executeStep()) return std::nullopt;
+  return sql::optText(q.getColumn(0));
+}
+
+QList<AppliedDealView> CartArea::appliedDeals(const std::optional<QString>& cartId) const {
+  return price(rowId(cartId)).applied;
+}
+
+QList<DealSuggestion> CartArea::dealSuggestions(const std::optional<QString>& cartId) const {
+  return price(rowId(cartId)).suggestions;
+}
+
+QList<CartLineView> CartArea::add(const std::optional<QString>& cartId, const QString& itemId) {
+  const std::optional<CatalogItem> item = CatalogArea(store_).item(itemId);
+  if (!item || !item->active)
+    throw KavroError::validation(QStringLiteral("item_id"), QStringLiteral("is not on the menu"));
+  if (item->combo) throw KavroError::validation(QStringLiteral("item_id"), QStringLiteral("is a combo"));
+  NewCartLine line;
+  line.itemId = item->id;
+  line.name = item->name;
+  line.unitMinor = item->priceMinor;
+  return addLine(cartId, line);
+}
+
+QList<CartLineView> CartArea::addLine(const std::optional<QString>& cartId, const NewCartLine& added) {
+  requireQty(added.qty, 1);
+  return store_.write(kCarts, [&](SQLite::Database& db) {
+    const QString row = ensureCart(cartId);
+    const QJsonObject config = configOf(added);
+    // The same plain line again (no note) adds to the line already there.
+    for (const Line& l : loadLines(store_, row)) {
+      if (added.note || l.note || l.kitchenNote || l.staffDrink || l.itemId != added.itemId || l.kind != added.kind ||
+          l.unitMinor != added.unitMinor || l.config != config)
+        continue;
+      requireQty(l.qty + added.qty, 1);
+      SQLite::Statement q(db, "UPDATE cart_lines SET qty = ? WHERE cart_id = ? AND line_key = ?");
+      q.bind(1, static_cast<int64_t>(l.qty + added.qty));
+      sql::bind(q, 2, row);
+      sql::bind(q, 3, l.key);
+      q.exec();
+      settleDeals(row);
+      return price(row).views();
+    }
+    Line l;
+    l.key = newLineKey();
+    l.position = nextPosition(store_, QStringLiteral("cart_lines"), row);
+    l.itemId = added.itemId;
+    l.kind = added.kind;
+    l.qty = added.qty;
+    l.unitMinor = added.unitMinor;
+    l.config = config;
+    l.note = added.note;
+    insertLine(db, row, l);
+    settleDeals(row);
+    return price(row).views();
+  });
+}
+
+QList<CartLineView> CartArea::setQty(const std::optional<QString>& cartId, const QString& lineKey, qint64 qty) {
+  requireQty(qty, 0);
+  return store_.write(kCarts, [&](SQLite::Database& db) {
+    const QString row = rowId(cartId);
+    SQLite::Statement q(db, qty == 0 ? "DELETE FROM cart_lines WHERE cart_id = ? AND line_key = ?"
+                                     : "UPDATE cart_lines SET qty = ? WHERE cart_id = ? AND line_key = ?");
+    int i = 0;
+    if (qty > 0) q.bind(++i, static_cast<int64_t>(qty));
+    sql::bind(q, ++i, row);
+    sql::bind(q, ++i, lineKey);
+    if (q.exec() == 0) throw KavroError::validation(QStringLiteral("line_key"), QStringLiteral("is not in this cart"));
+    settleDeals(row);
+    return price(row).views();
+  });
+}
+
+QList<CartLineView> CartArea::remove(const std::optional<QString>& cartId, const QString& lineKey) {
+  return store_.write(kCarts, [&](SQLite::Database& db) {
+    const QString row = rowId(cartId);
+    const QList<Line> lines = loadLines(store_, row);
+    const auto line = std::find_if(lines.begin(), lines.end(), [&](const Line& l) { return l.key == lineKey; });
+    if (line == lines.end())
+      throw KavroError::validation(QStringLiteral("line_key"), QStringLiteral("is not in this cart"));
+    SQLite::Statement del(db, "DELETE FROM cart_lines WHERE cart_id = ? AND line_key = ?");
+    sql::bind(del, 1, row);
+    sql::bind(del, 2, lineKey);
+    del.exec();
+    const QStringList dropped = settleDeals(row);
+    SQLite::Statement stash(db, "INSERT OR REPLACE INTO cart_removed (cart_id, line, deals) VALUES (?, ?, ?)");
+    sql::bind(stash, 1, row);
+    sql::bind(stash, 2, jsonText(lineJson(*line)));
+    sql::bind(stash, 3, QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(dropped)).toJson(QJsonDocument::Compact)));
+    stash.exec();
+    return price(row).views();
+  });
+}
+
+QList<CartLineView> CartArea::restoreRemoved(const std::optional<QString>& cartId) {
+  return store_.write(kCarts, [&](SQLite::Database& db) {
+    const QString row = rowId(cartId);
+    SQLite::Statement q(db, "SELECT line, deals FROM cart_removed WHERE cart_id = ?");
+    sql::bind(q, 1, row);
+    if (!q.executeStep()) throw KavroError::validation(QStringLiteral("cart"), QStringLiteral("nothing to restore"));
+    Line line = lineOf(jsonObject(sql::text(q.getColumn(0))));
+    const QJsonArray deals = QJsonDocument::fromJson(sql::text(q.getColumn(1)).toUtf8()).array();
+    q.reset();
+    SQLite::Statement taken(db, "SELECT 1 FROM cart_lines WHERE cart_id = ? AND line_key = ?");
+    sql::bind(taken, 1, row);
+    sql::bind(taken, 2, line.key);
+    if (taken.executeStep()) line.key = newLineKey();
+    taken.reset();
+    insertLine(db, row, line);
+    // The deals the removal dropped come back where the cart qualifies for them again.
+    for (const QJsonValue& id : deals) {
+      SQLite::Statement put(db,
+                            "INSERT OR IGNORE INTO cart_deals (cart_id, deal_id, position) SELECT ?, ?, "
+                            "COALESCE(MAX(position), 0) + 1 FROM cart_deals WHERE cart_id = ?");
+      sql::bind(put, 1, row);
+      sql::bind(put, 2, id.toString());
+      sql::bind(put, 3, row);
+      put.exec();
+    }
+    SQLite::Statement done(db, "DELETE FROM cart_removed WHERE cart_id = ?");
+    sql::bind(done, 1, row);
+    done.exec();
+    const Priced p = price(row);
+    for (const QString& id : p.dropped) {
+      SQLite::Statement drop(db, "DELETE FROM cart_deals WHERE cart_id = ? AND deal_id = ?");
+      sql::bind(drop, 1, row);
+      sql::bind(drop, 2, id);
+      drop.exec();
+    }
+    return price(row).views();
+  });
+}
+
+void CartArea::clear(const std::optional<QString>& cartId) {
+  store_.write(kCarts, [&](SQLite::Database& db) {
+    const QString row = rowId(cartId);
+    for (const char* sql : {"DELETE FROM cart_lines WHERE cart_id = ?", "DELETE FROM cart_deals WHERE cart_id = ?",
+                            "DELETE FROM cart_removed WHERE cart_id = ?"}) {
+      SQLite::Statement q(db, sql);
+      sql::bind(q, 1, row);
+      q.exec();
+    }
+  });
+}
+
+void CartArea::setMeta(const std::optional<QString>& cartId, const CartMeta& meta) {
+  if (meta.customerId() && !exists(store_, "SELECT 1 FROM customers WHERE id = ?", *meta.customerId()))
+    throw KavroError::validation(QStringLiteral("customer_id"), QStringLiteral("names no customer"));
+  if (meta.bookingId() && !exists(store_, "SELECT 1 FROM bookings WHERE id = ?", *meta.bookingId()))
+    throw KavroError::validation(QStringLiteral("booking_id"), QStringLiteral("names no booking"));
+  if (meta.startedAt() && !isUtcStamp(*meta.startedAt()))
+    throw KavroError::validation(QStringLiteral("started_at"), QStringLiteral("is not a UTC time stamp"));
+  store_.write(kCarts, [&](SQLite::Database& db) {
+    const QString row = ensureCart(cartId);
+    SQLite::Statement q(db,
+                        "UPDATE carts SET name = ?, draft_id = ?, booking_id = ?, table_label = ?, guest_name = ?, "
+                        "started_at = ?, covers = ?, customer_id = ? WHERE id = ?");
+    sql::bind(q, 1, meta.name());
+    sql::bind(q, 2, meta.draftId());
+    sql::bind(q, 3, meta.bookingId());
+    sql::bind(q, 4, meta.tableLabel());
+    sql::bind(q, 5, meta.guestName());
+    sql::bind(q, 6, meta.startedAt());
+    sql::bind(q, 7, meta.covers());
+    sql::bind(q, 8, meta.customerId());
+    sql::bind(q, 9, row);
+    q.exec();
+  });
+}
+
+void CartArea::setNote(const std::optional<QString>& cartId, const std::optional<QString>& note) {
+  std::optional<QString> kept;
+  if (note && !note->trimmed().isEmpty()) kept = note->trimmed();
+  store_.write(kCarts, [&](SQLite::Database& db) {
+    const QString row = ensureCart(cartId);
+    SQLite::Statement q(db, "UPDATE carts SET note = ? WHERE id = ?");
+    sql::bind(q, 1, kept);
+    sql::bind(q, 2, row);
+    q.exec();
+  });
+}
+
+QList<CartLineView> CartArea::applyDeal(const std::optional<QString>& cartId, const QString& dealId) {
+  return store_.write(kCarts, [&](SQLite::Database& db) {
+    const QString row = rowId(cartId);
+    const Priced p = price(row);
+    const QList<Deal> deals = CatalogArea(store_).deals();
+    const bool known = std::any_of(deals.begin(), deals.end(), [&](const Deal& d) { return d.id == dealId; });
+    if (!known) throw KavroError::validation(QStringLiteral("deal_id"), QStringLiteral("names no deal"));
+    if (std::any_of(p.applied.begin(), p.applied.end(), [&](const AppliedDealView& d) { return d.dealId() == dealId; }))
+      throw KavroError::validation(QStringLiteral("deal_id"), QStringLiteral("is applied already"));
+    if (std::none_of(p.suggestions.begin(), p.suggestions.end(),
+                     [&](const DealSuggestion& d) { return d.dealId() == dealId; }))
+      throw KavroError::validation(QStringLiteral("deal_id"), QStringLiteral("does not apply to this cart"));
+    SQLite::Statement q(db, "INSERT INTO cart_deals (cart_id, deal_id, position) VALUES (?, ?, ?)");
+    sql::bind(q, 1, row);
+    sql::bind(q, 2, dealId);
+    q.bind(3, static_cast<int64_t>(nextPosition(store_, QStringLiteral("cart_deals"), row)));
+    q.exec();
+    return price(row).views();
+  });
+}
+
+QList<CartLineView> CartArea::removeDeal(const std::optional<QString>& cartId, const QString& dealId) {
+  return store_.write(kCarts, [&](SQLite::Database& db) {
+    const QString row = rowId(cartId);
+    SQLite::Statement q(db, "DELETE FROM cart_deals WHERE cart_id = ? AND deal_id = ?");
+    sql::bind(q, 1, row);
+    sql::bind(q, 2, dealId);
+    if (q.exec() == 0)
+      throw KavroError::validation(QStringLiteral("deal_id"), QStringLiteral("is not applied to this cart"));
+    return price(row).views();
+  });
+}
+
+QStringList CartArea::takeDealNotices(const std::optional<QString>& cartId) {
+  const QString row = rowId(cartId);
+  QStringList texts;
+  qint64 last = 0;
+  SQLite::Statement q(store_.db(), "SELECT seq, text FROM cart_deal_notices WHERE cart_id = ? ORDER BY seq");
+  sql::bind(q, 1, row);
+  while (q.executeStep()) {
+    last = q.getColumn(0).getInt64();
+    texts << sql::text(q.getColumn(1));
+  }
+  if (texts.isEmpty()) return texts;
+  store_.write(kCarts, [&](SQLite::Database& db) {
+    SQLite::Statement del(db, "DELETE FROM cart_deal_notices WHERE cart_id = ? AND seq <= ?");
+    sql::bind(del, 1, row);
+    del.bind(2, static_cast<int64_t>(last));
+    del.exec();
+  });
+  return texts;
+}
+
+}  // namespace simcore

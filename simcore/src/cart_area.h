@@ -1,0 +1,78 @@
+#pragma once
+// The carts as the store holds them: the counter cart and one per table, their lines, pricing with
+// tax, service charge and deals, order details and note, removal with undo and the notices about
+// deals a cart lost. An area over the store: every change is one write announced as "carts".
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+#include "core_bridge/generated/api/cart.h"
+
+namespace simcore {
+
+class Store;
+
+// A line as it is added: what the front-end shows of it and what one of it costs.
+struct NewCartLine {
+  QString itemId;
+  QString kind = QStringLiteral("item");
+  QString name;
+  std::optional<QString> sizeLabel;
+  QList<kavro::CartAddonView> addons;        // auxNumber: the add-on's price per line unit
+  QList<kavro::CartOptionalView> optionals;  // auxNumber: the optional's price per line unit
+  QList<kavro::CartPartView> parts;
+  qint64 qty = 1;
+  qint64 unitMinor = 0;
+  std::optional<QString> note;
+};
+
+class CartArea {
+ public:
+  // `staffId` is who is signed in (recorded as who started a cart); `tr` gives the core's texts in
+  // the session's language.
+  CartArea(Store& store, QString staffId, std::function<QString(const QString&)> tr);
+
+  // Largest quantity a line may hold: keeps every amount far inside 64 bits.
+  static constexpr qint64 kMaxQty = 100000;
+
+  QList<kavro::CartLineView> lines(const std::optional<QString>& cartId) const;
+  kavro::CartTotals totals(const std::optional<QString>& cartId) const;
+  qint64 billSoFar(const std::optional<QString>& cartId, qint64 ticketTotalMinor) const;
+  kavro::CartMeta meta(const std::optional<QString>& cartId) const;
+  std::optional<QString> note(const std::optional<QString>& cartId) const;
+  QList<kavro::AppliedDealView> appliedDeals(const std::optional<QString>& cartId) const;
+  QList<kavro::DealSuggestion> dealSuggestions(const std::optional<QString>& cartId) const;
+
+  // A plain item at its menu price; the same plain item again adds to its line.
+  QList<kavro::CartLineView> add(const std::optional<QString>& cartId, const QString& itemId);
+  // Any line (configured items and combos build theirs).
+  QList<kavro::CartLineView> addLine(const std::optional<QString>& cartId, const NewCartLine& line);
+  QList<kavro::CartLineView> setQty(const std::optional<QString>& cartId, const QString& lineKey, qint64 qty);
+  QList<kavro::CartLineView> remove(const std::optional<QString>& cartId, const QString& lineKey);
+  QList<kavro::CartLineView> restoreRemoved(const std::optional<QString>& cartId);
+  void clear(const std::optional<QString>& cartId);
+  void setMeta(const std::optional<QString>& cartId, const kavro::CartMeta& meta);
+  void setNote(const std::optional<QString>& cartId, const std::optional<QString>& note);
+  QList<kavro::CartLineView> applyDeal(const std::optional<QString>& cartId, const QString& dealId);
+  QList<kavro::CartLineView> removeDeal(const std::optional<QString>& cartId, const QString& dealId);
+  QStringList takeDealNotices(const std::optional<QString>& cartId);
+
+ private:
+  struct Priced;
+  // The carts row of a cart argument: "counter", or "table:" and the table's id (which must exist).
+  QString rowId(const std::optional<QString>& cartId) const;
+  QString ensureCart(const std::optional<QString>& cartId);
+  Priced price(const QString& row) const;
+  // Drops the applied deals the cart no longer qualifies for, queuing a notice for each; their ids.
+  QStringList settleDeals(const QString& row);
+
+  Store& store_;
+  QString staffId_;
+  std::function<QString(const QString&)> tr_;
+};
+
+}  // namespace simcore

@@ -1,0 +1,180 @@
+#include "catalog_area.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <array>
+
+#include "simcore/store.h"
+
+namespace simcore {
+
+using namespace kavro;
+
+namespace {
+
+// Colours for names that are no category's: picked by a steady hash of the name.
+constexpr std::array<const char*, 8> kPalette{"#8B5E3C", "#5B8C51", "#3C7A8B", "#C28E3A",
+                                              "#A0523C", "#6B4E8B", "#4E6B8B", "#8B4E6B"};
+
+quint32 steadyHash(const QString& text) {
+  quint32 h = 2166136261u;  // FNV-1a over the UTF-16 units
+  for (QChar c : text) {
+    h ^= c.unicode();
+    h *= 16777619u;
+  }
+  return h;
+}
+
+QHash<QString, QList<ItemSizeView>> sizesByItem(SQLite::Database& db) {
+  QHash<QString, QList<ItemSizeView>> out;
+  SQLite::Statement q(db, "SELECT item_id, id, label, price_minor, active FROM item_sizes ORDER BY item_id, sort_order");
+  while (q.executeStep())
+    out[sql::text(q.getColumn(0))].append(ItemSizeView(sql::text(q.getColumn(1)), sql::text(q.getColumn(2)),
+                                                       q.getColumn(3).getInt64(), q.getColumn(4).getInt() != 0));
+  return out;
+}
+
+QHash<QString, QList<AddonSlotView>> slotsByItem(SQLite::Database& db) {
+  QHash<QString, QList<AddonSlotView>> out;
+  SQLite::Statement q(db,
+                      "SELECT img.item_id, g.id, g.name, g.addon_type, g.required, g.min_picks, g.max_picks "
+                      "FROM item_modifier_groups img JOIN modifier_groups g ON g.id = img.group_id "
+                      "WHERE g.kind = 'addon' ORDER BY img.item_id, img.sort_order");
+  while (q.executeStep())
+    out[sql::text(q.getColumn(0))].append(AddonSlotView(
+        sql::text(q.getColumn(1)), sql::optText(q.getColumn(2)), sql::text(q.getColumn(3)),
+        q.getColumn(4).getInt() != 0, q.getColumn(5).getInt(), sql::opt<qint32>(q.getColumn(6))));
+  return out;
+}
+
+QHash<QString, QStringList> addonIdsByItem(SQLite::Database& db) {
+  QHash<QString, QStringList> out;
+  SQLite::Statement q(db,
+                      "SELECT img.item_id, o.addon_id FROM item_modifier_groups img "
+                      "JOIN modifier_options o ON o.group_id = img.group_id "
+                      "ORDER BY img.item_id, img.sort_order, o.sort_order");
+  while (q.executeStep()) {
+    QStringList& ids = out[sql::text(q.getColumn(0))];
+    const QString id = sql::text(q.getColumn(1));
+    if (!ids.contains(id)) ids.append(id);
+  }
+  return out;
+}
+
+QHash<QString, QList<OptionalFieldView>> optionalsByItem(SQLite::Database& db) {
+  QHash<QString, QList<OptionalFieldView>> out;
+  SQLite::Statement q(db,
+                      "SELECT item_id, id, name, price_minor, active, alt_name FROM optionals "
+                      "ORDER BY item_id, sort_order");
+  while (q.executeStep())
+    out[sql::text(q.getColumn(0))].append(OptionalFieldView(
+        sql::text(q.getColumn(1)), sql::text(q.getColumn(2)), q.getColumn(3).getInt64(),
+        q.getColumn(4).getInt() != 0, sql::optText(q.getColumn(5)), std::nullopt, std::nullopt, std::nullopt));
+  return out;
+}
+
+QHash<QString, QList<RecipeLineView>> recipesByItem(SQLite::Database& db) {
+  QHash<QString, QList<RecipeLineView>> out;
+  SQLite::Statement q(db,
+                      "SELECT r.item_id, r.ingredient_id, r.quantity, r.unit, r.size_label, i.name, r.tag "
+                      "FROM recipe_lines r JOIN ingredients i ON i.id = r.ingredient_id "
+                      "ORDER BY r.item_id, r.sort_order");
+  while (q.executeStep())
+    out[sql::text(q.getColumn(0))].append(RecipeLineView(sql::text(q.getColumn(1)), q.getColumn(2).getDouble(),
+                                                         sql::text(q.getColumn(3)), sql::optText(q.getColumn(4)),
+                                                         sql::text(q.getColumn(5)), sql::optText(q.getColumn(6))));
+  return out;
+}
+
+QHash<QString, QList<RecipeStepView>> stepsByItem(SQLite::Database& db) {
+  QHash<QString, QList<RecipeStepView>> out;
+  SQLite::Statement q(db, "SELECT item_id, text, detail, animation_path FROM recipe_steps ORDER BY item_id, step");
+  while (q.executeStep())
+    out[sql::text(q.getColumn(0))].append(RecipeStepView(sql::text(q.getColumn(1)), sql::optText(q.getColumn(2)),
+                                                         sql::optText(q.getColumn(3)), std::nullopt));
+  return out;
+}
+
+}  // namespace
+
+QList<CategoryView> CatalogArea::categories() const {
+  QList<CategoryView> out;
+  SQLite::Statement q(store_.db(), "SELECT id, name, alt_name, visible, sort_order FROM categories ORDER BY sort_order, id");
+  while (q.executeStep())
+    out.append(CategoryView(sql::text(q.getColumn(0)), sql::text(q.getColumn(1)), sql::optText(q.getColumn(2)),
+                            q.getColumn(3).getInt() != 0, q.getColumn(4).getInt()));
+  return out;
+}
+
+QList<MenuItemView> CatalogArea::menuItems() const {
+  SQLite::Database& db = store_.db();
+  const auto sizes = sizesByItem(db);
+  const auto slots = slotsByItem(db);
+  const auto addonIds = addonIdsByItem(db);
+  const auto optionals = optionalsByItem(db);
+  const auto recipes = recipesByItem(db);
+  const auto steps = stepsByItem(db);
+  QList<MenuItemView> out;
+  // A meal is offered the way a combo is: its tile starts the combo flow.
+  SQLite::Statement q(db,
+                      "SELECT i.id, i.name, i.alt_name, i.category_id, i.price_minor, i.image_path, i.active, "
+                      "i.default_milk_id, c.id IS NOT NULL FROM items i LEFT JOIN combos c ON c.item_id = i.id "
+                      "ORDER BY i.sort_order, i.id");
+  while (q.executeStep()) {
+    const QString id = sql::text(q.getColumn(0));
+    const bool combo = q.getColumn(8).getInt() != 0;
+    out.append(MenuItemView(id, sql::text(q.getColumn(1)), sql::optText(q.getColumn(2)), sql::optText(q.getColumn(3)),
+                            q.getColumn(4).getInt64(), std::nullopt, sql::optText(q.getColumn(5)),
+                            q.getColumn(6).getInt() != 0, sql::optText(q.getColumn(7)), addonIds.value(id),
+                            sizes.value(id), slots.value(id), optionals.value(id), recipes.value(id),
+                            steps.value(id), combo ? QStringLiteral("combo") : QStringLiteral("item")));
+  }
+  return out;
+}
+
+CatStyleView CatalogArea::categoryStyle(const QString& name, bool dark) const {
+  SQLite::Statement q(store_.db(), "SELECT color FROM categories WHERE name = ? AND color IS NOT NULL LIMIT 1");
+  sql::bind(q, 1, name);
+  QString color = q.executeStep() ? sql::text(q.getColumn(0))
+                                  : QString::fromLatin1(kPalette[steadyHash(name) % kPalette.size()]);
+  return CatStyleView(name, dark ? QStringLiteral("dark") : QStringLiteral("light"), QString(), QString(), color);
+}
+
+std::optional<CatalogItem> CatalogArea::item(const QString& id) const {
+  SQLite::Statement q(store_.db(),
+                      "SELECT i.id, i.name, i.price_minor, i.active, "
+                      "EXISTS (SELECT 1 FROM combos c WHERE c.item_id = i.id) FROM items i WHERE i.id = ?");
+  sql::bind(q, 1, id);
+  if (!q.executeStep()) return std::nullopt;
+  return CatalogItem{sql::text(q.getColumn(0)), sql::text(q.getColumn(1)), q.getColumn(2).getInt64(),
+                     q.getColumn(3).getInt() != 0, q.getColumn(4).getInt() != 0};
+}
+
+QList<Deal> CatalogArea::deals() const {
+  QList<Deal> out;
+  SQLite::Statement q(store_.db(),
+                      "SELECT id, name, kind, buy_count, price_minor, percent, amount_minor, active FROM deals "
+                      "ORDER BY rowid");
+  while (q.executeStep()) {
+    Deal d;
+    d.id = sql::text(q.getColumn(0));
+    d.name = sql::text(q.getColumn(1));
+    d.kind = sql::text(q.getColumn(2));
+    d.buyCount = std::max<qint64>(1, q.getColumn(3).getInt64());
+    d.priceMinor = q.getColumn(4).getInt64();
+    d.percent = q.getColumn(5).getDouble();
+    d.amountMinor = q.getColumn(6).getInt64();
+    d.active = q.getColumn(7).getInt() != 0;
+    out.append(d);
+  }
+  SQLite::Statement items(store_.db(), "SELECT deal_id, item_id FROM deal_items");
+  while (items.executeStep()) {
+    const QString dealId = sql::text(items.getColumn(0));
+    for (Deal& d : out)
+      if (d.id == dealId) d.itemIds.insert(sql::text(items.getColumn(1)));
+  }
+  return out;
+}
+
+}  // namespace simcore

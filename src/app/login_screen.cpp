@@ -1,0 +1,417 @@
+#include "app/login_screen.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "app/pin_pad.h"
+#include "app/wiring.h"
+#include "app_core/app_state.h"
+#include "app_core/auth_state.h"
+#include "app_core/shell_state.h"
+#include "core_bridge/fallback.h"
+#include "core_bridge/generated/kavro_bridge.h"
+#include "core_bridge/uitext.h"
+#include "design_system/banners.h"
+#include "design_system/brand_panel.h"
+#include "design_system/button.h"
+#include "design_system/clipped_text.h"
+#include "design_system/page.h"
+#include "design_system/responsive.h"
+#include "design_system/status.h"
+#include "design_system/tokens/kavro_colors.h"
+#include "design_system/tokens/kavro_type.h"
+#include "design_system/touch.h"
+#include "toolkit/animation_controller.h"
+#include "toolkit/async.h"
+#include "toolkit/failure.h"
+
+namespace kavro {
+
+namespace {
+
+constexpr std::chrono::milliseconds kShakeDuration{300};
+constexpr std::chrono::seconds kPinWaitTick{1};
+
+QWidget* spacer(int height, QWidget* parent) {
+  auto* gap = new QWidget(parent);
+  gap->setFixedHeight(height);
+  return gap;
+}
+
+// A focused text editor keeps its keys: digits typed into a field are not the PIN's.
+bool textEditorHasFocus() {
+  for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget()) {
+    if (qobject_cast<QLineEdit*>(w) || qobject_cast<QTextEdit*>(w) || qobject_cast<QPlainTextEdit*>(w) ||
+        qobject_cast<QAbstractSpinBox*>(w))
+      return true;
+  }
+  return false;
+}
+
+// The centred, padded, width-limited scroll column a form stands in; the form is built inside it.
+QWidget* formColumn(const AuthSplitScaffold::FormBuilder& build, bool showMark, qreal maxWidth, QWidget* parent,
+                    QWidget** form) {
+  auto* scroll = new QScrollArea(parent);
+  scroll->setObjectName(QStringLiteral("auth.form.column"));
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setWidgetResizable(true);
+  scroll->viewport()->setAutoFillBackground(false);
+  auto* inner = new QWidget;
+  inner->setAutoFillBackground(false);
+  scroll->setWidget(inner);
+  auto* column = new QVBoxLayout(inner);
+  column->setContentsMargins(32, 48, 32, 48);
+  column->setSpacing(0);
+  column->addStretch(1);
+  auto* row = new QHBoxLayout;
+  row->setSpacing(0);
+  row->addStretch(1);
+  *form = build ? build(showMark, inner) : nullptr;
+  if (*form) {
+    (*form)->setMaximumWidth(int(maxWidth));
+    (*form)->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    row->addWidget(*form, 1000);
+  }
+  row->addStretch(1);
+  column->addLayout(row);
+  column->addStretch(1);
+  return scroll;
+}
+
+}  // namespace
+
+double shakeOffset(double t) {
+  static constexpr std::array<double, 6> kStops{0, -8, 8, -6, 6, 0};
+  const double clamped = std::clamp(t, 0.0, 1.0);
+  const double scaled = clamped * 5;
+  const int part = std::min(4, int(std::floor(scaled)));
+  const double within = scaled - part;
+  return kStops[part] + (kStops[part + 1] - kStops[part]) * within;
+}
+
+// ---- split layout -------------------------------------------------------------------------------
+
+AuthSplitScaffold::AuthSplitScaffold(FormBuilder form, qreal brandShare, qreal formMaxWidth, QWidget* parent)
+    : QWidget(parent), formBuilder_(std::move(form)), brandShare_(brandShare), formMaxWidth_(formMaxWidth) {
+  auto* responsive = new ResponsiveBuilder(
+      [this](ResponsiveBuilder* self, const ResponsiveInfo& info) { arrange(self, info.maxWidth, false); });
+  host_ = responsive;
+  auto* hostLayout = new QVBoxLayout(responsive);
+  hostLayout->setContentsMargins(0, 0, 0, 0);
+  auto* page = new KavroPageScaffold(responsive, KavroPageOptions{.safeTop = true}, this);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(page);
+}
+
+void AuthSplitScaffold::rebuildForm() {
+  if (built_) arrange(host_, host_->width(), true);
+}
+
+void AuthSplitScaffold::arrange(QWidget* host, qreal width, bool force) {
+  const bool split = width >= kSplitWidth;
+  if (built_ && split == split_ && !force) return;
+  built_ = true;
+  split_ = split;
+  delete content_;
+  content_ = new QWidget(host);
+  auto* row = new QHBoxLayout(content_);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  host->layout()->addWidget(content_);
+  if (split) {
+    const int brand = int(std::lround(brandShare_ * 100));
+    // The shares alone decide the widths, whatever either side would like.
+    auto* panel = new BrandPanel(content_);
+    panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(panel, brand);
+    QWidget* column = formColumn(formBuilder_, false, formMaxWidth_, content_, &form_);
+    column->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(column, 100 - brand);
+  } else {
+    row->addWidget(formColumn(formBuilder_, true, formMaxWidth_, content_, &form_), 1);
+  }
+  content_->show();
+}
+
+BrandPanel::BrandPanel(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("auth.brand"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  wireWhenPlaced(this, wired_, nullptr, [this] { ref_.rebuildNow(); });
+}
+
+bool BrandPanel::event(QEvent* event) {
+  wireWhenPlaced(this, wired_, event, [this] { ref_.rebuildNow(); });
+  return QWidget::event(event);
+}
+
+void BrandPanel::rebuild() {
+  const std::shared_ptr<KavroBridge> core = bridge(ref_);
+  delete panel_;
+  panel_ = new KavroBrandPanel(trKey(*core, QStringLiteral("brand.headline")),
+                               trKey(*core, QStringLiteral("brand.tagline")),
+                               trKey(*core, QStringLiteral("brand.footer")), false, this);
+  layout()->addWidget(panel_);
+}
+
+// ---- teller form --------------------------------------------------------------------------------
+
+TellerForm::TellerForm(bool showMark, QWidget* parent)
+    : QWidget(parent), shake_(std::make_unique<AnimationController>()) {
+  setObjectName(QStringLiteral("login.teller"));
+  setFocusPolicy(Qt::StrongFocus);
+  column_ = new QWidget(this);
+  auto* column = new QVBoxLayout(column_);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+
+  if (showMark) {
+    auto* mark = new KavroSymbol(56, 1.0, column_);
+    mark->setObjectName(QStringLiteral("login.mark"));
+    column->addWidget(mark, 0, Qt::AlignHCenter);
+    column->addWidget(spacer(32, column_));
+  }
+  TextOptions centred;
+  centred.alignment = Qt::AlignHCenter | Qt::AlignVCenter;
+  title_ = new KavroClippedText(QString(), styleWith(KavroType::h1(), {.size = 28, .letterSpacing = -0.5}), column_);
+  title_->label().setOptions(centred);
+  subtitle_ = new KavroClippedText(QString(), KavroType::body(), column_);
+  TextOptions twoLines = centred;
+  twoLines.maxLines = 2;
+  subtitle_->label().setOptions(twoLines);
+  column->addWidget(title_);
+  column->addWidget(spacer(4, column_));
+  column->addWidget(subtitle_);
+  column->addWidget(spacer(12, column_));
+
+  branch_ = new StatusChip(QString(), ChipTone::accent, column_);
+  branch_->setObjectName(QStringLiteral("login.branch"));
+  branch_->setIcon(QStringLiteral("building.2"));
+  column->addWidget(branch_, 0, Qt::AlignHCenter);
+  column->addWidget(spacer(4, column_));
+  reconfigure_ = new KavroButton(QString(), {}, KavroButtonVariant::ghost, KavroButtonSize::compact, column_);
+  reconfigure_->setObjectName(QStringLiteral("login.reconfigure"));
+  reconfigure_->setAction([this] { ref_.read(reconfigureSheetProvider)(this); });
+  column->addWidget(reconfigure_, 0, Qt::AlignHCenter);
+  column->addWidget(spacer(32, column_));
+
+  pad_ = new PinPad([this](const QString& key) { digit(key); },
+                    [this] { ref_.notifier(authProvider).popDigit(); }, column_);
+  column->addWidget(pad_, 0, Qt::AlignHCenter);
+  bannerGap_ = spacer(8, column_);
+  column->addWidget(bannerGap_);
+  banner_ = new NoticeBanner(QString(), ChipTone::danger, column_);
+  banner_->setObjectName(QStringLiteral("login.banner"));
+  column->addWidget(banner_);
+  column->addWidget(spacer(24, column_));
+
+  signIn_ = new KavroButton(QString(), [this] { submit(); }, KavroButtonVariant::primary, KavroButtonSize::regular,
+                            column_);
+  signIn_->setObjectName(QStringLiteral("login.sign_in"));
+  signIn_->setIcon(QStringLiteral("arrow.right.circle"));
+  column->addWidget(signIn_);
+  column->addWidget(spacer(8, column_));
+  hint_ = new KavroClippedText(QString(), styleWith(KavroType::label(), {.weight = QFont::Medium}), column_);
+  hint_->label().setOptions(twoLines);
+  column->addWidget(hint_);
+
+  shake_->setDuration(kShakeDuration);
+  connect(shake_.get(), &AnimationController::valueChanged, this, [this] { place(); });
+
+  applyColors();
+  wireWhenPlaced(this, wired_, nullptr, [this] { wire(); });
+}
+
+void TellerForm::wire() {
+  ref_.listen(authProvider, [this](const AuthState* previous, const AuthState& next) {
+    if (previous && next.failCount > previous->failCount) shake();
+  });
+  // The wait is read once after the first frame, then every second while it lasts.
+  clock().postFrame([this, alive = ref_.alive()] {
+    if (alive) runReported("PIN wait", [this] { ref_.notifier(authProvider).tickPinWait(); });
+  });
+  tick_ = clock().every(kPinWaitTick, [this] {
+    if (ref_.read(authProvider).pinWaitSeconds > 0)
+      runReported("PIN wait", [this] { ref_.notifier(authProvider).tickPinWait(); });
+  });
+  ref_.rebuildNow();
+}
+
+bool TellerForm::event(QEvent* event) {
+  wireWhenPlaced(this, wired_, event, [this] { wire(); });
+  return QWidget::event(event);
+}
+
+TellerForm::~TellerForm() = default;
+
+void TellerForm::rebuild() {
+  const std::shared_ptr<KavroBridge> core = bridge(ref_);
+  const AuthState auth = ref_.watch(authProvider);
+  title_->setText(trKey(*core, QStringLiteral("login.welcome_back")));
+  subtitle_->setText(trKey(*core, QStringLiteral("login.subtitle")));
+  const std::optional<QString> name = readOr(
+      std::optional<QString>(), [&] { return core->deviceConfig().branchName(); }, "sign-in branch name");
+  const QString trimmed = name.value_or(QString()).trimmed();
+  branch_->setLabel(trimmed.isEmpty() ? trKey(*core, QStringLiteral("login.branch")) : trimmed);
+  reconfigure_->setLabel(trKey(*core, QStringLiteral("login.reconfigure")));
+  reconfigure_->setButtonEnabled(!auth.busy);
+
+  pad_->setPin(auth.pin);
+  pad_->setPadEnabled(auth.pinWaitSeconds == 0 && !auth.busy);
+
+  if (auth.pinWaitSeconds > 0) {
+    banner_->setTone(ChipTone::warning);
+    banner_->setIcon(QStringLiteral("clock"));
+    banner_->setText(trKey(*core, QStringLiteral("login.pin_wait"))
+                         .replace(QStringLiteral("{seconds}"), QString::number(auth.pinWaitSeconds)));
+  } else if (auth.error) {
+    banner_->setTone(ChipTone::danger);
+    banner_->setIcon(QStringLiteral("exclamationmark.circle"));
+    banner_->setText(auth.error->of(*core));
+  }
+  const bool notice = auth.pinWaitSeconds > 0 || auth.error.has_value();
+  banner_->setVisible(notice);
+  bannerGap_->setVisible(notice);
+
+  signIn_->setLabel(trKey(*core, QStringLiteral("login.sign_in")));
+  signIn_->setBusy(auth.busy);
+  signIn_->setButtonEnabled(auth.pinWaitSeconds == 0);
+  hint_->setText(trKey(*core, QStringLiteral("login.pin_hint")));
+  updateGeometry();
+  place();
+}
+
+void TellerForm::applyColors() {
+  const KavroColors& colors = KavroColors::of(this);
+  title_->setColor(colors.text);
+  subtitle_->setColor(colors.textSecondary);
+  hint_->setColor(colors.textMuted);
+}
+
+void TellerForm::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange) applyColors();
+}
+
+void TellerForm::digit(const QString& key) {
+  if (ref_.notifier(authProvider).pushDigit(key)) submit();
+}
+
+void TellerForm::submit() {
+  launch(ref_.notifier(authProvider).signInTeller(), "teller sign-in");
+}
+
+void TellerForm::shake() {
+  KavroHaptics::warning();
+  shake_->forward(0.0);
+}
+
+double TellerForm::shakeValue() const {
+  return shakeOffset(shake_->value());
+}
+
+void TellerForm::place() {
+  column_->setGeometry(QRect(int(std::lround(shakeValue())), 0, width(), height()));
+}
+
+bool TellerForm::handleKey(QKeyEvent* event) {
+  if (event->type() != QEvent::KeyPress) return false;
+  if (textEditorHasFocus()) return false;
+  switch (event->key()) {
+    case Qt::Key_Backspace:
+      ref_.notifier(authProvider).popDigit();
+      return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (!event->isAutoRepeat()) submit();
+      return true;
+    default:
+      break;
+  }
+  const QString text = event->text();
+  if (text.size() == 1 && text.at(0) >= u'0' && text.at(0) <= u'9') {
+    digit(text);
+    return true;
+  }
+  return false;
+}
+
+void TellerForm::keyPressEvent(QKeyEvent* event) {
+  bool handled = false;
+  runReported("sign-in key", [&] { handled = handleKey(event); });
+  if (handled)
+    event->accept();
+  else
+    QWidget::keyPressEvent(event);
+}
+
+void TellerForm::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  place();
+}
+
+void TellerForm::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  setFocus(Qt::OtherFocusReason);
+}
+
+QSize TellerForm::sizeHint() const {
+  return column_->sizeHint();
+}
+QSize TellerForm::minimumSizeHint() const {
+  return column_->minimumSizeHint();
+}
+int TellerForm::heightForWidth(int width) const {
+  return column_->layout()->hasHeightForWidth() ? column_->layout()->heightForWidth(width)
+                                                : column_->sizeHint().height();
+}
+
+// ---- the screen ---------------------------------------------------------------------------------
+
+LoginScreen::LoginScreen(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("login.screen"));
+  scaffold_ = new AuthSplitScaffold(
+      [this](bool showMark, QWidget* parent) { return buildForm(showMark, parent); }, 0.55, 400, this);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(scaffold_);
+  wireWhenPlaced(this, wired_, nullptr, [this] { ref_.rebuildNow(); });
+}
+
+bool LoginScreen::event(QEvent* event) {
+  wireWhenPlaced(this, wired_, event, [this] { ref_.rebuildNow(); });
+  return QWidget::event(event);
+}
+
+void LoginScreen::rebuild() {
+  const AppRoute route = ref_.select(shellProvider, [](const ShellState& s) { return s.route; });
+  const qint64 version = ref_.select(authProvider, [](const AuthState& s) { return s.configVersion; });
+  const std::pair<int, qint64> now{int(route), version};
+  if (shown_ && *shown_ != now) scaffold_->rebuildForm();
+  shown_ = now;
+}
+
+QWidget* LoginScreen::buildForm(bool showMark, QWidget* parent) {
+  const std::shared_ptr<KavroBridge> core = ref_.read(bridgeProvider);
+  const std::optional<DeviceConfigView> config =
+      readOr(std::optional<DeviceConfigView>(), [&] { return std::optional(core->deviceConfig()); },
+             "sign-in device config");
+  const bool bound = config && config->branchId() && !config->branchId()->isEmpty() && !config->reconfiguring();
+  if (bound) return new TellerForm(showMark, parent);
+  return ref_.read(deviceSetupFormProvider)(showMark, parent);
+}
+
+}  // namespace kavro

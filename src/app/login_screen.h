@@ -1,0 +1,146 @@
+#pragma once
+// The sign-in screen the route host shows for the login route (and for device setup): the teller's
+// PIN form when the device is bound to a branch, the device-setup form otherwise, both in the split
+// layout with the brand panel on wide windows. It never navigates: a sign-in changes the core's
+// route and the route host follows it.
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+#include "state/provider.h"
+#include "state/widget_ref.h"
+#include "toolkit/clock.h"
+
+class QKeyEvent;
+class QVBoxLayout;
+
+namespace kavro {
+
+class AnimationController;
+class KavroButton;
+class KavroClippedText;
+class NoticeBanner;
+class PinPad;
+class StatusChip;
+struct AuthState;
+
+// What the device-setup side and the reconfigure sheet plug into this screen; they are built apart.
+// The setup form builder takes whether to show the product mark; a null form leaves the column empty.
+inline Provider<std::function<QWidget*(bool showMark, QWidget* parent)>> deviceSetupFormProvider([](Ref&) {
+  return std::function<QWidget*(bool, QWidget*)>([](bool, QWidget*) -> QWidget* { return nullptr; });
+});
+inline Provider<std::function<void(QWidget* context)>> reconfigureSheetProvider([](Ref&) {
+  return std::function<void(QWidget*)>([](QWidget*) {});
+});
+
+// The horizontal offset of the failure shake at `t` (0 to 1 over 300 ms): five equal straight parts,
+// 0 → -8 → 8 → -6 → 6 → 0.
+double shakeOffset(double t);
+
+// Below 760 wide the form alone (with the product mark); from 760 the brand panel takes `brandShare`
+// of the row and the form the rest (without the mark). The form sits centred in a vertical scroll,
+// padded 32 at the sides and 48 above and below, at most `formMaxWidth` wide.
+class AuthSplitScaffold : public QWidget {
+ public:
+  static constexpr qreal kSplitWidth = 760;
+  // The form is built as a child of `parent`, so it finds the state container at once.
+  using FormBuilder = std::function<QWidget*(bool showMark, QWidget* parent)>;
+  AuthSplitScaffold(FormBuilder form, qreal brandShare, qreal formMaxWidth, QWidget* parent = nullptr);
+  // Builds the form again (the device's setup changed).
+  void rebuildForm();
+  bool split() const { return split_; }
+  QWidget* form() const { return form_; }
+
+ private:
+  void arrange(QWidget* host, qreal width, bool force);
+  FormBuilder formBuilder_;
+  qreal brandShare_;
+  qreal formMaxWidth_;
+  QWidget* host_ = nullptr;
+  QWidget* content_ = nullptr;
+  QWidget* form_ = nullptr;
+  bool split_ = false;
+  bool built_ = false;
+};
+
+// The brand panel of the split layout, in the Latin lockup in every language.
+class BrandPanel : public QWidget {
+ public:
+  explicit BrandPanel(QWidget* parent = nullptr);
+
+ protected:
+  bool event(QEvent* event) override;
+
+ private:
+  bool wired_ = false;
+  WidgetRef ref_{this, [this] { rebuild(); }};
+  void rebuild();
+  QWidget* panel_ = nullptr;
+};
+
+// The teller's PIN form: pad, keyboard, the wait notice, the failure shake.
+class TellerForm : public QWidget {
+ public:
+  explicit TellerForm(bool showMark, QWidget* parent = nullptr);
+  ~TellerForm() override;
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
+  double shakeValue() const;
+  // Whether `event` was the form's (a digit, Backspace or Enter, not typed into a text editor).
+  bool handleKey(QKeyEvent* event);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  bool event(QEvent* event) override;
+
+ private:
+  WidgetRef ref_{this, [this] { rebuild(); }};
+  void wire();
+  void rebuild();
+  void applyColors();
+  void digit(const QString& key);
+  void submit();
+  void shake();
+  void place();
+
+  QWidget* column_;
+  KavroClippedText* title_;
+  KavroClippedText* subtitle_;
+  StatusChip* branch_;
+  KavroButton* reconfigure_;
+  PinPad* pad_;
+  QWidget* bannerGap_;
+  NoticeBanner* banner_;
+  KavroButton* signIn_;
+  KavroClippedText* hint_;
+  std::unique_ptr<AnimationController> shake_;
+  Timer tick_;
+  bool wired_ = false;
+};
+
+class LoginScreen : public QWidget {
+ public:
+  explicit LoginScreen(QWidget* parent = nullptr);
+  AuthSplitScaffold* scaffold() const { return scaffold_; }
+
+ protected:
+  bool event(QEvent* event) override;
+
+ private:
+  WidgetRef ref_{this, [this] { rebuild(); }};
+  void rebuild();
+  QWidget* buildForm(bool showMark, QWidget* parent);
+  bool wired_ = false;
+  AuthSplitScaffold* scaffold_ = nullptr;
+  std::optional<std::pair<int, qint64>> shown_;  // the route and setup version last built for
+};
+
+}  // namespace kavro

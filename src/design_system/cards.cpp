@@ -31,12 +31,6 @@ QRectF centredSquare(qreal x, qreal centreY, qreal side) {
   return QRectF(x, centreY - side / 2, side, side);
 }
 
-// Places a child widget in a left-to-right rect, mirrored for the host's direction.
-void placeChild(QWidget* host, QWidget* child, const QRectF& ltr) {
-  if (!child) return;
-  child->setGeometry(mirrorRect(host, ltr).toAlignedRect());
-}
-
 }  // namespace
 
 void paintCardBox(QPainter& painter, const QRectF& box, const KavroColors& colors) {
@@ -65,7 +59,8 @@ class KavroCard::Border : public QWidget {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(KavroColors::of(this).hairline, 1));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCardSpec.radius - 0.5, kCardSpec.radius - 0.5);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCardSpec.radius - 0.5,
+                            kCardSpec.radius - 0.5);
   }
 };
 
@@ -77,7 +72,8 @@ KavroCard::KavroCard(QWidget* child, QWidget* parent)
   relayout();
 }
 
-KavroCard::KavroCard(const QList<QWidget*>& children, qreal spacing, QWidget* parent) : KavroCard(nullptr, parent) {
+KavroCard::KavroCard(const QList<QWidget*>& children, qreal spacing, QWidget* parent)
+    : KavroCard(nullptr, parent) {
   spacing_ = spacing;
   for (QWidget* child : children) addChild(child);
   relayout();
@@ -308,9 +304,9 @@ KavroRow::Geometry KavroRow::geometry(qreal width) const {
 
 void KavroRow::place() {
   const Geometry g = geometry(width());
-  if (!glyph_) placeChild(this, leading_, g.leading);
-  placeChild(this, value_, g.value);
-  placeChild(this, trailing_, g.trailing);
+  if (!glyph_) placeMirrored(this, leading_, g.leading);
+  placeMirrored(this, value_, g.value);
+  placeMirrored(this, trailing_, g.trailing);
   update();
 }
 
@@ -490,8 +486,9 @@ qreal KavroMoneyBar::amountScale() const {
 
 QSize KavroMoneyBar::sizeHint() const {
   const KavroMoneyBarSpec& f = form();
-  return ceilSize(2 * f.padding + label_.measure(1e6).size.width() + form().gap + amount_->naturalSize().width(),
-                  f.height);
+  return ceilSize(
+      2 * f.padding + label_.measure(1e6).size.width() + form().gap + amount_->naturalSize().width(),
+      f.height);
 }
 
 QSize KavroMoneyBar::minimumSizeHint() const {
@@ -544,7 +541,8 @@ void KavroMoneyBar::mouseReleaseEvent(QMouseEvent* event) {
   if (label_.hint()) event->accept();
 }
 
-KavroSectionHeader::KavroSectionHeader(const QString& label, QWidget* parent) : QWidget(parent), label_(this) {
+KavroSectionHeader::KavroSectionHeader(const QString& label, QWidget* parent)
+    : QWidget(parent), label_(this) {
   label_.setStyle(sectionHeaderSpec().labelStyle);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   setLabel(label);
@@ -585,7 +583,8 @@ bool KavroSectionHeader::hasMark() const {
 void KavroSectionHeader::place() {
   if (!trailing_) return;
   const QSize s = trailing_->sizeHint();
-  placeChild(this, trailing_, QRectF(width() - s.width(), (height() - s.height()) / 2.0, s.width(), s.height()));
+  placeMirrored(this, trailing_,
+                QRectF(width() - s.width(), (height() - s.height()) / 2.0, s.width(), s.height()));
 }
 
 QSize KavroSectionHeader::sizeHint() const {

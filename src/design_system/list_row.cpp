@@ -47,11 +47,6 @@ QRectF centred(qreal x, qreal centreY, QSizeF size) {
   return QRectF(x, centreY - size.height() / 2, size.width(), size.height());
 }
 
-void placeChild(QWidget* host, QWidget* child, const QRectF& ltr) {
-  if (!child) return;
-  child->setGeometry(mirrorRect(host, ltr).toAlignedRect());
-}
-
 }  // namespace
 
 QColor toneForeground(KavroTone tone, const KavroColors& colors) {
@@ -63,7 +58,11 @@ QColor toneFill(KavroTone tone, const KavroColors& colors) {
 }
 
 KavroListRow::KavroListRow(KavroListRowData data, QWidget* parent)
-    : PaintedControl(parent), title_(this), subtitle_(this), pillLabel_(this), tactile_(new TactileScale(this, false)) {
+    : PaintedControl(parent),
+      title_(this),
+      subtitle_(this),
+      pillLabel_(this),
+      tactile_(new TactileScale(this, false)) {
   title_.setStyle(KavroType::title());
   subtitle_.setStyle(KavroType::bodySm());
   pillLabel_.setStyle(KavroType::labelSm());
@@ -94,7 +93,9 @@ void KavroListRow::setData(KavroListRowData data) {
   adopt(trailing_, data_.trailing);
   data_.trailing = nullptr;
   if (data_.actionLabel) {
-    if (!action_) action_ = new KavroButton(QString(), nullptr, KavroButtonVariant::secondary, KavroButtonSize::compact, this);
+    if (!action_)
+      action_ =
+          new KavroButton(QString(), nullptr, KavroButtonVariant::secondary, KavroButtonSize::compact, this);
     action_->setLabel(*data_.actionLabel);
     action_->setAction(data_.onAction);
     action_->setButtonEnabled(bool(data_.onAction));
@@ -145,7 +146,8 @@ KavroGlyph KavroListRow::badgeGlyph() const {
 }
 
 ToneColors KavroListRow::badgeColors() const {
-  return toneColors(data_.amount.value_or(0) < 0 ? KavroTone::danger : KavroTone::success, KavroColors::of(this));
+  return toneColors(data_.amount.value_or(0) < 0 ? KavroTone::danger : KavroTone::success,
+                    KavroColors::of(this));
 }
 
 bool KavroListRow::paintsValueText() const {
@@ -164,7 +166,8 @@ bool KavroListRow::paintsValueText() const {
 
 bool KavroListRow::hasTrailingValue() const {
   if (data_.variant == KavroListRowVariant::pick) return true;  // the radio or check mark
-  if (data_.variant == KavroListRowVariant::bill) return valueView_ || data_.amount || data_.value || data_.status;
+  if (data_.variant == KavroListRowVariant::bill)
+    return valueView_ || data_.amount || data_.value || data_.status;
   return paintsValueText();
 }
 
@@ -173,12 +176,14 @@ QString KavroListRow::trailingText() const {
   const QString language = KavroFormat::localeOf(this);
   switch (data_.variant) {
     case KavroListRowVariant::ledger:
-      return MoneyLayout({data_.amount.value_or(0), data_.currency, true, false, &KavroType::money(), std::nullopt},
-                         language)
+      return MoneyLayout(
+                 {data_.amount.value_or(0), data_.currency, true, false, &KavroType::money(), std::nullopt},
+                 language)
           .text();
     case KavroListRowVariant::bill:
       if (data_.amount)
-        return MoneyLayout({*data_.amount, data_.currency, false, false, &KavroType::money(), std::nullopt}, language)
+        return MoneyLayout({*data_.amount, data_.currency, false, false, &KavroType::money(), std::nullopt},
+                           language)
             .text();
       return *data_.value;
     default:
@@ -219,12 +224,17 @@ QSizeF KavroListRow::valueTextSize() const {
   const bool money = data_.variant == KavroListRowVariant::ledger ||
                      (data_.variant == KavroListRowVariant::bill && data_.amount);
   if (money) {
-    const MoneyLook look{data_.variant == KavroListRowVariant::ledger ? data_.amount.value_or(0) : *data_.amount,
-                         data_.currency, data_.variant == KavroListRowVariant::ledger, false, &KavroType::money(),
-                         std::nullopt};
+    const MoneyLook look{
+        data_.variant == KavroListRowVariant::ledger ? data_.amount.value_or(0) : *data_.amount,
+        data_.currency,
+        data_.variant == KavroListRowVariant::ledger,
+        false,
+        &KavroType::money(),
+        std::nullopt};
     return MoneyLayout(look, KavroFormat::localeOf(this)).naturalSize();
   }
-  const KavroTextStyle& style = data_.variant == KavroListRowVariant::bill ? KavroType::numMd() : KavroType::body();
+  const KavroTextStyle& style =
+      data_.variant == KavroListRowVariant::bill ? KavroType::numMd() : KavroType::body();
   return TextPainter::measure(trailingText(), style, 1e6).size;
 }
 
@@ -276,11 +286,12 @@ void KavroListRow::place() {
   const Geometry g = geometry();
   if (valueView_) {
     const QSizeF s = valueView_->sizeHint();
-    placeChild(this, valueView_, QRectF(g.value.right() - std::min(s.width(), g.value.width()), g.value.top(),
-                                        std::min(s.width(), g.value.width()), s.height()));
+    placeMirrored(this, valueView_,
+                  QRectF(g.value.right() - std::min(s.width(), g.value.width()), g.value.top(),
+                         std::min(s.width(), g.value.width()), s.height()));
   }
-  placeChild(this, action_, g.action);
-  placeChild(this, trailing_, g.trailing);
+  placeMirrored(this, action_, g.action);
+  placeMirrored(this, trailing_, g.trailing);
   update();
 }
 
@@ -289,7 +300,8 @@ QSize KavroListRow::sizeHint() const {
   if (data_.subtitle) textH += kSubtitleGap + KavroType::bodySm().lineHeight();
   qreal h = std::max(kMinHeight, textH + 2 * kTextInset);
   qreal w = 2 * kEndGap + title_.measure(1e6).size.width();
-  if (hasLeadingMark()) w += (data_.variant == KavroListRowVariant::ledger ? kBadgeSize : kGlyphSize) + kLeadingGap;
+  if (hasLeadingMark())
+    w += (data_.variant == KavroListRowVariant::ledger ? kBadgeSize : kGlyphSize) + kLeadingGap;
   if (hasTrailingValue()) {
     const QSizeF s = valueSize();
     w += s.width() + kValueGap;
@@ -340,13 +352,13 @@ void KavroListRow::paintContent(QPainter& painter) {
   if (data_.subtitle) {
     painter.setPen(c.textSecondary);
     subtitle_.setOptions({1, Qt::AlignLeading | Qt::AlignVCenter, dir});
-    subtitle_.paint(painter, mirrorRect(this, QRectF(g.text.left(), top + titleH + kSubtitleGap, g.text.width(),
-                                                     subH - kSubtitleGap)));
+    subtitle_.paint(painter, mirrorRect(this, QRectF(g.text.left(), top + titleH + kSubtitleGap,
+                                                     g.text.width(), subH - kSubtitleGap)));
   }
 
   if (data_.variant == KavroListRowVariant::pick) {
-    paintGlyphFor(this, painter, mirrorRect(this, g.value), data_.selected ? KavroGlyph::checkCircle : KavroGlyph::radio,
-                  trailingColor(), false);
+    paintGlyphFor(this, painter, mirrorRect(this, g.value),
+                  data_.selected ? KavroGlyph::checkCircle : KavroGlyph::radio, trailingColor(), false);
   } else if (hasTrailingValue()) {
     qreal pillTop = g.value.top();
     if (valueView_) {
@@ -357,22 +369,24 @@ void KavroListRow::paintContent(QPainter& painter) {
                        std::min(s.width(), g.value.width()), s.height());
       const bool money = data_.variant == KavroListRowVariant::ledger || data_.amount;
       if (money) {
-        const MoneyLook look{data_.amount.value_or(0), data_.currency, data_.variant == KavroListRowVariant::ledger,
-                             false, &KavroType::money(), std::nullopt};
+        const MoneyLook look{
+            data_.amount.value_or(0), data_.currency, data_.variant == KavroListRowVariant::ledger, false,
+            &KavroType::money(),      std::nullopt};
         MoneyLayout(look, KavroFormat::localeOf(this))
             .paint(painter, mirrorRect(this, box), trailingColor(), Qt::AlignTrailing);
       } else {
         painter.setPen(trailingColor());
-        TextPainter::paint(painter, mirrorRect(this, box), trailingText(),
-                           data_.variant == KavroListRowVariant::bill ? KavroType::numMd() : KavroType::body(),
-                           {1, Qt::AlignTrailing | Qt::AlignVCenter, dir});
+        TextPainter::paint(
+            painter, mirrorRect(this, box), trailingText(),
+            data_.variant == KavroListRowVariant::bill ? KavroType::numMd() : KavroType::body(),
+            {1, Qt::AlignTrailing | Qt::AlignVCenter, dir});
       }
       pillTop += s.height() + kPillGap;
     }
     if (data_.variant == KavroListRowVariant::bill && data_.status) {
       const qreal w = std::min(KavroStatusPill::naturalWidth(pillLabel_), g.value.width());
-      KavroStatusPill::paint(painter, this, QRectF(g.value.right() - w, pillTop, w, kPillHeight), *data_.status,
-                             pillLabel_);
+      KavroStatusPill::paint(painter, this, QRectF(g.value.right() - w, pillTop, w, kPillHeight),
+                             *data_.status, pillLabel_);
     }
   }
 
@@ -404,7 +418,8 @@ void KavroListRow::mouseReleaseEvent(QMouseEvent* event) {
   if (title_.hint() || subtitle_.hint()) event->accept();
 }
 
-KavroSummaryLine::KavroSummaryLine(KavroSummaryLineData data, QWidget* parent) : QWidget(parent), label_(this) {
+KavroSummaryLine::KavroSummaryLine(KavroSummaryLineData data, QWidget* parent)
+    : QWidget(parent), label_(this) {
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   setData(std::move(data));
 }
@@ -456,7 +471,8 @@ QSize KavroSummaryLine::sizeHint() const {
   const QSizeF value = valueSize();
   const qreal minH = data_.emphasis ? kSummaryMinEmphasis : kSummaryMin;
   const qreal labelW = label_.measure(1e6).size.width();
-  return ceilSize(labelW + kSummaryGap + value.width(), std::max({minH, value.height(), label_.style().lineHeight()}));
+  return ceilSize(labelW + kSummaryGap + value.width(),
+                  std::max({minH, value.height(), label_.style().lineHeight()}));
 }
 
 bool KavroSummaryLine::hasHeightForWidth() const {
@@ -503,13 +519,17 @@ void KavroSummaryLine::paintEvent(QPaintEvent*) {
 }
 
 void KavroSummaryLine::mousePressEvent(QMouseEvent* event) {
-  if (wantsPress(label_.hint(), event)) event->accept();
-  else QWidget::mousePressEvent(event);
+  if (wantsPress(label_.hint(), event))
+    event->accept();
+  else
+    QWidget::mousePressEvent(event);
 }
 
 void KavroSummaryLine::mouseReleaseEvent(QMouseEvent* event) {
-  if (label_.hint()) event->accept();
-  else QWidget::mouseReleaseEvent(event);
+  if (label_.hint())
+    event->accept();
+  else
+    QWidget::mouseReleaseEvent(event);
 }
 
 }  // namespace kavro

@@ -34,6 +34,11 @@ QRectF mirrorRect(const QWidget* widget, const QRectF& r) {
   return mirrorRect(r, widget->width(), widget->layoutDirection());
 }
 
+void placeMirrored(const QWidget* host, QWidget* child, const QRectF& ltr) {
+  if (!child) return;
+  child->setGeometry(mirrorRect(host, ltr).toAlignedRect());
+}
+
 void forceLeftToRight(QWidget* subtree) {
   // Setting the direction explicitly stops the widget from following its parent's.
   subtree->setLayoutDirection(Qt::LeftToRight);

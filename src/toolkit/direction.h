@@ -19,6 +19,8 @@ QRect mirrorRect(const QRect& r, int width, Qt::LayoutDirection direction);
 qreal mirrorX(const QWidget* widget, qreal x);
 QPointF mirrorPoint(const QWidget* widget, const QPointF& p);
 QRectF mirrorRect(const QWidget* widget, const QRectF& r);
+// Places `child` (if any) at a left-to-right rect of `host`, mirrored for the host's direction.
+void placeMirrored(const QWidget* host, QWidget* child, const QRectF& ltr);
 
 // Lays `subtree` out left to right whatever the application's direction (figures, keypads, maps).
 // Its children inherit the forced direction.

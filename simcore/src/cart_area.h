@@ -61,6 +61,15 @@ class CartArea {
   QList<kavro::CartLineView> removeDeal(const std::optional<QString>& cartId, const QString& dealId);
   QStringList takeDealNotices(const std::optional<QString>& cartId);
 
+  // Kitchen notes: one for the whole cart and one per line, trimmed; an empty note is none.
+  std::optional<QString> kitchenNote(const std::optional<QString>& cartId) const;
+  void setKitchenNote(const std::optional<QString>& cartId, const std::optional<QString>& note);
+  void setLineKitchenNote(const std::optional<QString>& cartId, const QString& lineKey,
+                          const std::optional<QString>& note);
+  // Once their chit has been printed.
+  void clearLineKitchenNote(const std::optional<QString>& cartId, const QString& lineKey);
+  void clearAllKitchenNotes(const std::optional<QString>& cartId);
+
  private:
   struct Priced;
   // The carts row of a cart argument: "counter", or "table:" and the table's id (which must exist).

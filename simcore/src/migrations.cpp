@@ -681,6 +681,11 @@ CREATE TABLE cart_deal_notices (
 );
 )sql";
 
+// Version 6: the kitchen note of a whole cart (each line has its own already).
+constexpr const char* kCartKitchenNote = R"sql(
+ALTER TABLE carts ADD COLUMN kitchen_note TEXT;
+)sql";
+
 }  // namespace
 
 const std::vector<Migration>& migrations() {
@@ -692,6 +697,7 @@ const std::vector<Migration>& migrations() {
       // No schema change: the branch list and codes again from the one list, for databases seeded
       // from the older, separate list.
       {5, "one branch list", "", &seed::oneBranchList},
+      {6, "cart kitchen note", kCartKitchenNote, nullptr},
   };
   return list;
 }

@@ -208,6 +208,7 @@ int cp864(char16_t c) {
 // The code page holds only some forms of most letters; printers take the nearest one it has
 // (the initial form for a medial one, the isolated form for a final one).
 int cp864WithFallback(char16_t c) {
+  // 0x25 is the code page's (Arabic) percent sign; it stands for both.
   if (c < 0x80) return c;
   if (c == 0x066A) return '%';
   if (int b = cp864(c); b >= 0) return b;

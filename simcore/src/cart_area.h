@@ -3,6 +3,7 @@
 // tax, service charge and deals, order details and note, removal with undo and the notices about
 // deals a cart lost. An area over the store: every change is one write announced as "carts".
 
+#include <QJsonArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -51,6 +52,16 @@ struct CartBill {
   double taxRate = 0;
 };
 
+// A cart as parking keeps it: its stored lines (staff-drink marks included), order details, order
+// note and applied deals.
+struct StoredCart {
+  QJsonArray lines;
+  kavro::CartMeta meta{QString(), std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                       std::nullopt, std::nullopt};
+  std::optional<QString> note;
+  QStringList deals;
+};
+
 class CartArea {
  public:
   // `staffId` is who is signed in (recorded as who started a cart); `tr` gives the core's texts in
@@ -86,9 +97,14 @@ class CartArea {
   // Replaces the cart's discount; none removes it.
   void setDiscount(const std::optional<QString>& cartId, const std::optional<CartDiscount>& discount);
   CartBill bill(const std::optional<QString>& cartId) const;
-  // After a charge: no lines, deals, undo, discount, note or waiver, and the order details of an
-  // emptied cart (booking, table label, guest name and covers stay).
+
+  // Parking: what the cart holds. Restoring puts a stored cart into an empty one.
+  StoredCart stored(const std::optional<QString>& cartId) const;
+  void restore(const std::optional<QString>& cartId, const StoredCart& cart);
+  // After parking or a charge: no lines, deals, undo, discount, note or waiver, and the order details
+  // of an emptied cart (booking, guest name, covers and table label stay).
   void empty(const std::optional<QString>& cartId);
+
   // The carts row of a cart argument: "counter", or "table:" and the table's id (which must exist).
   QString rowId(const std::optional<QString>& cartId) const;
 

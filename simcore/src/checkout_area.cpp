@@ -432,6 +432,10 @@ ReceiptView CheckoutArea::receipt(const QString& orderId) {
                      std::nullopt, deals);
 }
 
+QString billDiscountRef(const QString& ticketId, const QString& discountId, const QString& kind, double value) {
+  return saleJson(QJsonObject{{"ticket", ticketId}, {"discount", discountId}, {"kind", kind}, {"value", value}});
+}
+
 namespace tender {
 
 TenderSummaryView summary(qint64 dueMinor, qint64 tipMinor, bool tipIsCash, qint64 tenderedMinor,

@@ -57,6 +57,10 @@ class CheckoutArea {
   Store& store_;
 };
 
+// What an approval of a table bill's preset discount is for (its thing acted on): the charge of the
+// bill takes the approval back for the same.
+QString billDiscountRef(const QString& ticketId, const QString& discountId, const QString& kind, double value);
+
 // The tender arithmetic, the same for every branch. Amounts in minor units; nothing here fails.
 namespace tender {
 

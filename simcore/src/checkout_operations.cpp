@@ -10,7 +10,7 @@
 #include "cart_area.h"
 #include "checkout_area.h"
 #include "core_bridge/generated/api/all.h"
-#include "manager_approval.h"
+#include "approval_area.h"
 #include "sim_instance.h"
 #include "simcore/session_core.h"
 
@@ -41,6 +41,11 @@ CartArea changingCart(Instance& instance, const SessionInfo& session) {
   return cartsOf(instance, session);
 }
 
+ApprovalArea approvalsOf(Instance& instance, const SessionInfo& session) {
+  SimInstance& sim = simInstance(instance);
+  return ApprovalArea(sim.store(), session.userId, [&sim](const QString& key) { return sim.session.tr(key); });
+}
+
 enum class Grant { allowed, withApproval, refused };
 
 Grant grantOf(const SessionCore& session, const QString& key) {
@@ -54,7 +59,6 @@ struct AskedDiscount {
   CartDiscount discount;
   QString permission;
   QString details;
-  std::optional<qint64> amountMinor;
 };
 
 // The asked discount, or why it is no discount: an English detail of KavroError.validation.
@@ -75,7 +79,6 @@ std::variant<AskedDiscount, std::pair<QString, QString>> askDiscount(Store& stor
   } else if (kind == QLatin1String("manual_amount")) {
     if (!amountMinor || *amountMinor < 1) return Why{QString(), QStringLiteral("must be greater than zero")};
     asked.discount.amountMinor = amountMinor;
-    asked.amountMinor = amountMinor;
   } else if (kind == QLatin1String("manual_percent")) {
     if (!percentBps || *percentBps < 1) return Why{QString(), QStringLiteral("must be greater than zero")};
     if (*percentBps > 10000) return Why{QString(), QStringLiteral("amount is out of range")};
@@ -123,7 +126,7 @@ std::variant<AskedBillDiscount, std::pair<QString, QString>> askBillDiscount(
   // The kind and value sent must be the preset's own: they are what the bill is charged with.
   if (kind != listed->kind() || value != listed->value())
     return Why{QStringLiteral("discount_id"), QStringLiteral("does not match the discount")};
-  return AskedBillDiscount{true, billDiscountDetails(ticketId, *discountId, *kind, *value)};
+  return AskedBillDiscount{true, billDiscountRef(ticketId, *discountId, *kind, *value)};
 }
 
 ActDecisionView decision(const SessionCore& session, Grant grant, const QString& promptKey) {
@@ -268,10 +271,9 @@ ApprovalView CheckoutOperations::approveDiscount(Instance& instance, const QStri
   SimInstance& sim = simInstance(instance);
   const QString row = cartsOf(instance, session).rowId(cartId);
   const AskedDiscount asked = requireDiscount(sim.store(), row, kind, presetId, amountMinor, percentBps);
-  return ManagerApprovals(sim.store())
-      .approve(pin, session.userId,
-               ApprovalRequest{QStringLiteral("discount"), asked.permission, asked.details,
-                               sim.session.tr(QStringLiteral("discount.action_title")), asked.amountMinor});
+  return approvalsOf(instance, session)
+      .approve(pin, GuardedAct{QStringLiteral("discount"), asked.permission, asked.details},
+               sim.session.tr(QStringLiteral("discount.action_title")));
 }
 
 void CheckoutOperations::applyDiscount(Instance& instance, const std::optional<QString>& cartId, const QString& kind,
@@ -288,10 +290,11 @@ void CheckoutOperations::applyDiscount(Instance& instance, const std::optional<Q
     case Grant::allowed:
       break;
     case Grant::withApproval:
-      ManagerApprovals(sim.store()).require(approval, QStringLiteral("discount"), asked.details);
+      approvalsOf(instance, session).consume(approval, GuardedAct{QStringLiteral("discount"), asked.permission, asked.details});
       break;
     case Grant::refused:
-      throw KavroError::forbidden(QStringLiteral("DISCOUNT"), QString());
+      throw KavroError::forbidden(ApprovalArea::resourceOf(asked.permission),
+                                  sim.session.tr(QStringLiteral("err.not_allowed")));
   }
   carts.setDiscount(cartId, asked.discount);
 }
@@ -320,10 +323,9 @@ ApprovalView CheckoutOperations::approveBillDiscount(Instance& instance, const Q
     throw KavroError::validation(why->first, why->second);
   const AskedBillDiscount& bill = std::get<AskedBillDiscount>(asked);
   if (!bill.preset) throw KavroError::validation(QStringLiteral("discount_id"), QStringLiteral("is required"));
-  return ManagerApprovals(sim.store())
-      .approve(pin, session.userId,
-               ApprovalRequest{QStringLiteral("bill_discount"), kPresetKey, bill.details,
-                               sim.session.tr(QStringLiteral("discount.action_title")), std::nullopt});
+  return approvalsOf(instance, session)
+      .approve(pin, GuardedAct{QStringLiteral("bill_discount"), kPresetKey, bill.details},
+               sim.session.tr(QStringLiteral("discount.action_title")));
 }
 
 }  // namespace simcore

@@ -2,11 +2,11 @@
 // The checkout, receipt and discount operations over CheckoutArea, CartArea and ManagerApprovals. A
 // layer of simcore's operations: the class that answers everything derives from it.
 
-#include "selling_operations.h"
+#include "held_order_operations.h"
 
 namespace simcore {
 
-class CheckoutOperations : public SellingOperations {
+class CheckoutOperations : public HeldOrderOperations {
  public:
   // charge sheet
   QList<PaymentMethodView> availablePaymentMethods(Instance&) override;

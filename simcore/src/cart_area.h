@@ -4,6 +4,7 @@
 // deals a cart lost. An area over the store: every change is one write announced as "carts".
 
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -107,6 +108,10 @@ class CartArea {
 
   // The carts row of a cart argument: "counter", or "table:" and the table's id (which must exist).
   QString rowId(const std::optional<QString>& cartId) const;
+
+  // Marks the line as a staff drink (the staff pool's record of it), or takes the mark off.
+  void setStaffMark(const std::optional<QString>& cartId, const QString& lineKey,
+                    const std::optional<QJsonObject>& mark);
 
  private:
   struct Priced;

@@ -1,5 +1,5 @@
 #pragma once
-// The checkout, receipt and discount operations over CheckoutArea, CartArea and ManagerApprovals. A
+// The checkout, receipt and discount operations over CheckoutArea, CartArea and ApprovalArea. A
 // layer of simcore's operations: the class that answers everything derives from it.
 
 #include "held_order_operations.h"

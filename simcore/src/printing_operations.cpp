@@ -77,9 +77,14 @@ QByteArray SimOperations::renderReceipt(Instance& instance, const ReceiptView& r
   SimInstance& sim = simInstance(instance);
   const DeviceConfigView device = DeviceStore(sim.store()).config();
   const ReceiptExtras extras{branchName, currency,
-                             sim.session.formatTime(receipt.createdAt(), format::TimeStyle::Receipt), QString(),
-                             device.receiptStub()};
+                             sim.session.formatTime(receipt.createdAt(), format::TimeStyle::Receipt),
+                             receiptFooter(instance), device.receiptStub()};
   return receiptSlip(receipt, extras, contextFor(sim, width)).bytes(brand);
+}
+
+QByteArray SimOperations::renderOrderReceipt(Instance& instance, const QString& orderId, const QString& branchName,
+                                             const QString& currency, qint32 width, PrinterBrand brand) {
+  return renderReceipt(instance, orderReceiptView(instance, orderId), branchName, currency, width, brand);
 }
 
 QByteArray SimOperations::renderKitchenChit(Instance& instance, const KitchenChit& chit, qint32 width,

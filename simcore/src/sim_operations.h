@@ -3,11 +3,11 @@
 // over the demo branch. Operations not listed here keep the generated default (KavroError.internal
 // naming the operation).
 
-#include "selling_operations.h"
+#include "checkout_operations.h"
 
 namespace simcore {
 
-class SimOperations : public SellingOperations {
+class SimOperations : public CheckoutOperations {
  public:
   std::unique_ptr<Instance> newInstance(const KavroConfig& config) override;
   void startRealtime(Instance& instance, qint64 messagesPort, qint64 alertsPort) override;
@@ -46,6 +46,8 @@ class SimOperations : public SellingOperations {
   // printing_operations.cpp
   QByteArray renderReceipt(Instance& instance, const ReceiptView& receipt, const QString& branchName,
                            const QString& currency, qint32 width, PrinterBrand brand) override;
+  QByteArray renderOrderReceipt(Instance& instance, const QString& orderId, const QString& branchName,
+                                const QString& currency, qint32 width, PrinterBrand brand) override;
   QByteArray renderKitchenChit(Instance& instance, const KitchenChit& chit, qint32 width, PrinterBrand brand) override;
   QByteArray cashDrawerKick(Instance& instance, PrinterBrand brand) override;
   QList<KitchenChit> kitchenChitsForLine(Instance& instance, const CartLineView& line,

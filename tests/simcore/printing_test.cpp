@@ -300,6 +300,32 @@ TEST_F(SimcorePrinting, WidthOutsideWhatARollTakesIsRefused) {
   EXPECT_THROW(settled(core->renderKitchenChit(latteChit(), 200, PrinterBrand::star)), BridgeException);
 }
 
+TEST_F(SimcorePrinting, StoredOrderPrintsAsItsSaleDid) {
+  exec("INSERT INTO tills (id, staff_id, opening_float_minor, opened_at, status) "
+       "VALUES ('till-1', 'stf-teller-01', 10000, '2026-12-14T08:00:00.000Z', 'open')");
+  add(QStringLiteral("it-karak"), kCounter);
+  add(QStringLiteral("it-croissant"), kCounter);
+  settled(core->cartSetKitchenNote(kCounter, QStringLiteral("rush")));
+  const ReceiptView sale = settled(core->checkout(
+      kCounter, CheckoutInput(QStringLiteral("cash"), 2000, 0, std::nullopt, std::nullopt, {}, std::nullopt, {}, false,
+                              std::nullopt)));
+  // The charge empties the cart, its kitchen note with it.
+  EXPECT_EQ(settled(core->cartKitchenNote(kCounter)), std::nullopt);
+  const QStringList printedSale = texts(printed(sale));
+  const QStringList reprint = texts(decode(
+      settled(core->renderOrderReceipt(sale.orderId(), QStringLiteral("Olaya Street"), QStringLiteral("SAR"), kWidth,
+                                       PrinterBrand::epson)),
+      Dialect::epson));
+  EXPECT_EQ(reprint, printedSale);
+  EXPECT_TRUE(reprint.contains(row("Cash", "20.00")));
+  EXPECT_TRUE(reprint.contains(row("Change", "4.00")));
+  EXPECT_TRUE(reprint.contains(QStringLiteral("Thank you for your visit!")));
+
+  const KavroError unknown = failure(core->renderOrderReceipt(QStringLiteral("ord-nope"), QString(), QString(), kWidth,
+                                                              PrinterBrand::epson));
+  EXPECT_EQ(unknown.tag(), KavroError::Tag::validation);
+}
+
 // ---- kitchen chits ------------------------------------------------------------------------------------
 
 CartLineView cartLine(const QString& itemId, const QString& name, qint64 qty, QList<CartPartView> parts = {}) {

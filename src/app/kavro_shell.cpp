@@ -7,9 +7,11 @@
 #include <QRegularExpression>
 #include <QTranslator>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
+#include "app/role_shell.h"
 #include "app_core/app_state.h"
 #include "app_core/app_toast.h"
 #include "app_core/orientation.h"
@@ -25,6 +27,7 @@
 #include "design_system/tokens/kavro_type.h"
 #include "toolkit/cross_fade_switcher.h"
 #include "toolkit/failure.h"
+#include "toolkit/navigator.h"
 #include "toolkit/text_painter.h"
 
 namespace kavro {
@@ -54,7 +57,8 @@ class PendingScreen : public QWidget {
     TextPainter::paint(painter, top, screen_, KavroType::h2(), centred);
     centred.alignment = Qt::AlignHCenter | Qt::AlignTop;
     painter.setPen(colors.textSecondary);
-    TextPainter::paint(painter, bottom, QStringLiteral("This route's screen is not part of the application yet."),
+    TextPainter::paint(painter, bottom,
+                       QStringLiteral("This route's screen is not part of the application yet."),
                        KavroType::body(), centred);
   }
 
@@ -129,30 +133,30 @@ bool RouteHost::kitchenOnly() {
 void RouteHost::rebuild() {
   const AppRoute route = ref_.select(shellProvider, [](const ShellState& shell) { return shell.route; });
   QString kind;
-  QString screen;
+  std::function<QWidget*(QWidget*)> build;
   switch (route) {
     case AppRoute::deviceSetup:
       if (kitchenOnly()) {
         kind = QStringLiteral("kitchenAccount");
-        screen = QStringLiteral("KitchenAccountScreen");
-      } else {
-        kind = QStringLiteral("login");
-        screen = QStringLiteral("LoginScreen");
+        build = [](QWidget* parent) {
+          return new PendingScreen(QStringLiteral("KitchenAccountScreen"), parent);
+        };
+        break;
       }
-      break;
+      [[fallthrough]];
     case AppRoute::login:
       kind = QStringLiteral("login");
-      screen = QStringLiteral("LoginScreen");
+      build = [](QWidget* parent) { return new PendingScreen(QStringLiteral("LoginScreen"), parent); };
       break;
     case AppRoute::openTill:
     case AppRoute::order:
     case AppRoute::waiterTickets:
       kind = QStringLiteral("roleShell");
-      screen = QStringLiteral("RoleShell");
+      build = [](QWidget* parent) { return new RoleShell(parent); };
       break;
   }
   // The same kind keeps its screen, which follows the route itself.
-  switcher_->switchTo(kind, [screen](QWidget* parent) { return new PendingScreen(screen, parent); });
+  switcher_->switchTo(kind, build);
 }
 
 void RouteHost::resizeEvent(QResizeEvent*) {
@@ -177,7 +181,16 @@ KavroShell::KavroShell(QWidget* parent)
   theme.setAnimated(true);
   // Each built where its container can be found above it, then wrapped from the inside out.
   routeHost_ = new RouteHost(this);
-  page_ = new AppToastLayer(routeHost_, this);
+  // The route host is the home page of the root navigator, on which sheets, dialogs and top cards
+  // cover every screen.
+  rootNavigator_ = new Navigator;
+  rootNavigator_->setObjectName(QStringLiteral("rootNavigator"));
+  Route::Settings home;
+  home.name = QStringLiteral("home");
+  home.forwardDuration = Millis{0};
+  RouteHost* host = routeHost_;
+  rootNavigator_->pushRoute(std::make_unique<PageRoute>([host] { return host; }, home));
+  page_ = new AppToastLayer(rootNavigator_, this);
   page_->setObjectName(QStringLiteral("shellPage"));
   doneBar_ = new KavroKeyboardDoneBar(page_, this);
 }

@@ -178,6 +178,7 @@ void KavroOutboxPill::resizeEvent(QResizeEvent*) {
 
 void KavroOutboxPill::changeEvent(QEvent* event) {
   if (event->type() == QEvent::LayoutDirectionChange) resizeEvent(nullptr);
+  if (event->type() == QEvent::PaletteChange) sync_->setInk(textColor());
   PaintedControl::changeEvent(event);
 }
 
@@ -191,6 +192,7 @@ void KavroOutboxPill::paintContent(QPainter& painter) {
   painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
 
   const QColor text = textColor();
+  sync_->setInk(text);
   qreal x = kPillPadding;
   const qreal mid = box.height() / 2;
   if (p.leadingGlyph) {

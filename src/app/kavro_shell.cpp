@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/login_screen.h"
 #include "app/role_shell.h"
 #include "app_core/app_state.h"
 #include "app_core/app_toast.h"
@@ -57,8 +58,7 @@ class PendingScreen : public QWidget {
     TextPainter::paint(painter, top, screen_, KavroType::h2(), centred);
     centred.alignment = Qt::AlignHCenter | Qt::AlignTop;
     painter.setPen(colors.textSecondary);
-    TextPainter::paint(painter, bottom,
-                       QStringLiteral("This route's screen is not part of the application yet."),
+    TextPainter::paint(painter, bottom, QStringLiteral("This route's screen is not part of the application yet."),
                        KavroType::body(), centred);
   }
 
@@ -138,15 +138,13 @@ void RouteHost::rebuild() {
     case AppRoute::deviceSetup:
       if (kitchenOnly()) {
         kind = QStringLiteral("kitchenAccount");
-        build = [](QWidget* parent) {
-          return new PendingScreen(QStringLiteral("KitchenAccountScreen"), parent);
-        };
+        build = [](QWidget* parent) { return new PendingScreen(QStringLiteral("KitchenAccountScreen"), parent); };
         break;
       }
       [[fallthrough]];
     case AppRoute::login:
       kind = QStringLiteral("login");
-      build = [](QWidget* parent) { return new PendingScreen(QStringLiteral("LoginScreen"), parent); };
+      build = [](QWidget* parent) { return new LoginScreen(parent); };
       break;
     case AppRoute::openTill:
     case AppRoute::order:

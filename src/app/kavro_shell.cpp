@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/device_setup.h"
 #include "app/login_screen.h"
 #include "app_core/app_state.h"
 #include "app_core/app_toast.h"
@@ -136,7 +137,7 @@ void RouteHost::rebuild() {
     case AppRoute::deviceSetup:
       if (kitchenOnly()) {
         kind = QStringLiteral("kitchenAccount");
-        build = [](QWidget* parent) { return new PendingScreen(QStringLiteral("KitchenAccountScreen"), parent); };
+        build = [](QWidget* parent) { return new KitchenAccountScreen(parent); };
         break;
       }
       [[fallthrough]];

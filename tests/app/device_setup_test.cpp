@@ -37,7 +37,7 @@ const QString kManagerPassword = QStringLiteral("demo-manager-pass");
 
 class SetupScene : public test::SignInScene {
  public:
-  explicit SetupScene(const Look& look = {"light_ltr", false, false}, QSize size = kTablet)
+  explicit SetupScene(const Look& look = {"light_ltr", false, false}, QSize size = kTablet.size)
       : SignInScene(look, size) {}
 
   // A device that was never activated: no branch at all.
@@ -270,7 +270,9 @@ QString screenName(const char* what, const char* device, const Look& look) {
 }
 
 TEST(DeviceSetupScreens, EachStepAndTheKitchenAccount) {
-  for (const auto& [device, size] : {std::pair{"phone", kPhone}, std::pair{"tablet", kTablet}}) {
+  for (const test::Device& phoneOrTablet : {kPhone, kTablet}) {
+    const char* device = phoneOrTablet.name;
+    const QSize size = phoneOrTablet.size;
     for (const Look& look : test::kLooks) {
       {
         SetupScene scene(look, size);

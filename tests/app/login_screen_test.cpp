@@ -185,7 +185,7 @@ TEST(LoginScreen, ThePinWaitCountsDownWithTheCoreAndGivesThePadBack) {
 }
 
 TEST(LoginScreen, InArabicThePadStillReadsFromTheLeft) {
-  SignInScene scene(Look{"light_rtl", false, true}, kPhone);
+  SignInScene scene(Look{"light_rtl", false, true}, kPhone.size);
   scene.showLogin();
   const auto x = [&](const char* name) { return scene.key(QString::fromLatin1(name))->mapTo(&scene.page, QPoint()).x(); };
   EXPECT_LT(x("1"), x("2"));
@@ -217,7 +217,7 @@ TEST(LoginScreen, ADemoPinOnThePadReachesTheTellersRoute) {
 
 class ReauthScene : public SignInScene {
  public:
-  explicit ReauthScene(const Look& look = {"light_ltr", false, false}, QSize size = kTablet)
+  explicit ReauthScene(const Look& look = {"light_ltr", false, false}, QSize size = kTablet.size)
       : SignInScene(look, size) {
     root->pushRoute(std::make_unique<PageRoute>([&] { return backdrop = new QWidget; }, Route::Settings{"page"}));
     page.show();
@@ -328,7 +328,9 @@ QString screenName(const char* what, const char* device, const Look& look) {
 }
 
 TEST(SignInScreens, SignInWrongPinWaitAndTheReauthSheet) {
-  for (const auto& [device, size] : {std::pair{"phone", kPhone}, std::pair{"tablet", kTablet}}) {
+  for (const test::Device& phoneOrTablet : {kPhone, kTablet}) {
+    const char* device = phoneOrTablet.name;
+    const QSize size = phoneOrTablet.size;
     for (const Look& look : test::kLooks) {
       {
         SignInScene scene(look, size);

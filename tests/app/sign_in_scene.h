@@ -13,19 +13,17 @@
 #include "app_core/auth_state.h"
 #include "app_core/shell_state.h"
 #include "design_system/design_support.h"
+#include "design_system/gallery_scene.h"
 #include "simcore/sim_clock.h"
 #include "toolkit/fake_clock.h"
 #include "toolkit/navigator.h"
 
 namespace kavro::test {
 
-inline constexpr QSize kPhone{390, 844};
-inline constexpr QSize kTablet{1180, 820};
-
 // A themed window over simcore with a root navigator; pages are pushed on it.
 class SignInScene {
  public:
-  explicit SignInScene(const Look& look = {"light_ltr", false, false}, QSize size = kTablet) : page(look) {
+  explicit SignInScene(const Look& look = {"light_ltr", false, false}, QSize size = kTablet.size) : page(look) {
     simcore::SimClock::useManual(QDateTime(QDate(2026, 12, 14), QTime(9, 0), Qt::UTC));
     if (look.rtl) sim.bridge().setLocale(QStringLiteral("ar"));
     provideContainer(&page, container);

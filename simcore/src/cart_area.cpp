@@ -742,4 +742,50 @@ QStringList CartArea::takeDealNotices(const std::optional<QString>& cartId) {
   return texts;
 }
 
+StoredCart CartArea::stored(const std::optional<QString>& cartId) const {
+  const QString row = rowId(cartId);
+  StoredCart out;
+  for (const Line& l : loadLines(store_, row)) out.lines.append(lineJson(l));
+  out.meta = meta(cartId);
+  out.note = note(cartId);
+  out.deals = appliedDealIds(store_, row);
+  return out;
+}
+
+void CartArea::emptyForHold(const std::optional<QString>& cartId) {
+  store_.write(kCarts, [&](SQLite::Database& db) {
+    clear(cartId);
+    SQLite::Statement q(db,
+                        "UPDATE carts SET name = '', draft_id = NULL, started_at = NULL, customer_id = NULL, "
+                        "note = NULL WHERE id = ?");
+    sql::bind(q, 1, rowId(cartId));
+    q.exec();
+  });
+}
+
+void CartArea::restore(const std::optional<QString>& cartId, const StoredCart& cart) {
+  store_.write(kCarts, [&](SQLite::Database& db) {
+    const QString row = ensureCart(cartId);
+    clear(cartId);
+    for (const QJsonValue& v : cart.lines) insertLine(db, row, lineOf(v.toObject()));
+    qint64 position = 0;
+    for (const QString& deal : cart.deals) {
+      // A deal the menu no longer has is left out.
+      SQLite::Statement put(db,
+                            "INSERT OR IGNORE INTO cart_deals (cart_id, deal_id, position) "
+                            "SELECT ?, id, ? FROM deals WHERE id = ?");
+      sql::bind(put, 1, row);
+      put.bind(2, static_cast<int64_t>(++position));
+      sql::bind(put, 3, deal);
+      put.exec();
+    }
+    setMeta(cartId, cart.meta);
+    SQLite::Statement q(db, "UPDATE carts SET note = ? WHERE id = ?");
+    sql::bind(q, 1, cart.note);
+    sql::bind(q, 2, row);
+    q.exec();
+    settleDeals(row);
+  });
+}
+
 }  // namespace simcore

@@ -3,6 +3,7 @@
 // tax, service charge and deals, order details and note, removal with undo and the notices about
 // deals a cart lost. An area over the store: every change is one write announced as "carts".
 
+#include <QJsonArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -28,6 +29,16 @@ struct NewCartLine {
   qint64 qty = 1;
   qint64 unitMinor = 0;
   std::optional<QString> note;
+};
+
+// A cart as parking keeps it: its stored lines (staff-drink marks included), order details, order
+// note and applied deals.
+struct StoredCart {
+  QJsonArray lines;
+  kavro::CartMeta meta{QString(), std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                       std::nullopt, std::nullopt};
+  std::optional<QString> note;
+  QStringList deals;
 };
 
 class CartArea {
@@ -63,6 +74,12 @@ class CartArea {
   QList<kavro::CartLineView> applyDeal(const std::optional<QString>& cartId, const QString& dealId);
   QList<kavro::CartLineView> removeDeal(const std::optional<QString>& cartId, const QString& dealId);
   QStringList takeDealNotices(const std::optional<QString>& cartId);
+
+  // Parking: what the cart holds, and the cart emptied of it (its seating details kept: booking,
+  // guest, covers, table label). Restoring puts a stored cart into an empty one.
+  StoredCart stored(const std::optional<QString>& cartId) const;
+  void emptyForHold(const std::optional<QString>& cartId);
+  void restore(const std::optional<QString>& cartId, const StoredCart& cart);
 
  private:
   struct Priced;

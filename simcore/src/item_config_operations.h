@@ -2,11 +2,11 @@
 // The item configuration, meal and combo operations over ItemConfigArea, ComboArea and CartArea. A
 // layer of simcore's operations: the class that answers everything derives from it.
 
-#include "selling_operations.h"
+#include "held_order_operations.h"
 
 namespace simcore {
 
-class ItemConfigOperations : public SellingOperations {
+class ItemConfigOperations : public HeldOrderOperations {
  public:
   // item configuration
   QList<ModifierGroupView> listItemModifierGroups(Instance&, const QString& itemId) override;

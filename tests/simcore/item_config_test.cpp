@@ -6,7 +6,6 @@
 #include "core_bridge/generated/api/cart.h"
 #include "core_bridge/generated/api/catalog.h"
 #include "core_bridge/generated/api/types.h"
-#include "simcore/test_control.h"
 #include "simcore_fixture.h"
 
 namespace kavro {
@@ -51,18 +50,8 @@ QString detailOf(const KavroError& e) {
   return e.asValidation() ? e.asValidation()->detail : e.toString();
 }
 
-class SimcoreItemConfig : public test::SimcoreFixture {
+class SimcoreItemConfig : public test::SimcoreTellerFixture {
  protected:
-  void SetUp() override {
-    SimcoreFixture::SetUp();
-    signIn("1111");
-  }
-  void TearDown() override { simcore::TestControl::reset(); }
-
-  void signIn(const char* pin) {
-    settled(core->signIn(LoginRequest(LoginMode::pin, std::nullopt, QString::fromLatin1(pin), std::nullopt,
-                                      std::nullopt, std::nullopt)));
-  }
   Lines addLatte(const QString& size, Addons addons, qint64 qty = 1, std::optional<QString> note = std::nullopt) {
     return settled(core->cartAddConfigured(kCounter, kLatte, size, addons, {}, qty, note));
   }
@@ -120,13 +109,18 @@ TEST_F(SimcoreItemConfig, GroupsAndAddOnsOfAnItem) {
   EXPECT_EQ(failure(core->listItemModifierGroups(kLatte)).tag(), KavroError::Tag::unauthenticated);
 }
 
-struct PreviewCase {
-  const char* name;
+// A configured line as the item operations take it.
+struct LineArgs {
   QString itemId;
   std::optional<QString> size;
   Addons addons;
   QStringList optionals;
   qint64 qty;
+};
+
+struct PreviewCase {
+  const char* name;
+  LineArgs line;
   LinePreviewView expected;
 };
 
@@ -134,7 +128,8 @@ class SimcorePreview : public SimcoreItemConfig, public ::testing::WithParamInte
 
 TEST_P(SimcorePreview, PricesTheLine) {
   const PreviewCase& c = GetParam();
-  const LinePreviewView got = settled(core->previewConfiguredLine(c.itemId, c.size, c.addons, c.optionals, c.qty));
+  const LineArgs& l = c.line;
+  const LinePreviewView got = settled(core->previewConfiguredLine(l.itemId, l.size, l.addons, l.optionals, l.qty));
   const LinePreviewView& e = c.expected;
   EXPECT_EQ(got.unitMinor(), e.unitMinor());
   EXPECT_EQ(got.extrasMinor(), e.extrasMinor());
@@ -156,24 +151,24 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SimcorePreview,
     ::testing::Values(
         // 1400 + 300 (medium) + 300 (oat) + 2 × 300 (shots) = 2600 each.
-        PreviewCase{"SizeAndAddOns", kLatte, QStringLiteral("Medium"), {sel("ad-milk-oat"), sel("ad-shot", 2)}, {}, 2,
+        PreviewCase{"SizeAndAddOns", {kLatte, QStringLiteral("Medium"), {sel("ad-milk-oat"), sel("ad-shot", 2)}, {}, 2},
                     LinePreviewView(2600, 1800, 5200, 2, 1400, QStringLiteral("Medium"), 300,
                                     {LinePriceRowView(QStringLiteral("Oat milk"), 300),
                                      LinePriceRowView(QString::fromUtf8("Extra shot ×2"), 600)},
                                     {word("size", "Medium", "Medium"), word("addon", "ad-milk-oat", "Oat milk"),
                                      word("addon", "ad-shot", "Extra shot ×2")})},
         // Free choices are words of the summary but no price rows.
-        PreviewCase{"FreeChoicesHaveNoRow", kLatte, QStringLiteral("Small"), {sel("ad-milk-full")},
-                    {QStringLiteral("it-latte-o1")}, 1,
+        PreviewCase{"FreeChoicesHaveNoRow", {kLatte, QStringLiteral("Small"), {sel("ad-milk-full")},
+                    {QStringLiteral("it-latte-o1")}, 1},
                     LinePreviewView(1400, 0, 1400, 1, 1400, QStringLiteral("Small"), 0, {},
                                     {word("size", "Small", "Small"), word("addon", "ad-milk-full", "Full-fat milk"),
                                      word("optional", "it-latte-o1", "Extra hot")})},
         // Sizes to choose from and none chosen yet: the menu price, no size.
-        PreviewCase{"NoSizeYet", kLatte, std::nullopt, {}, {}, 1,
+        PreviewCase{"NoSizeYet", {kLatte, std::nullopt, {}, {}, 1},
                     LinePreviewView(1400, 0, 1400, 1, 1400, std::nullopt, 0, {}, {})},
         // The same add-on twice is one add-on with both quantities.
-        PreviewCase{"RepeatedAddOnMerges", kHalloumi, std::nullopt, {sel("ad-cheese"), sel("ad-cheese")},
-                    {QStringLiteral("it-halloumi-o2")}, 1,
+        PreviewCase{"RepeatedAddOnMerges", {kHalloumi, std::nullopt, {sel("ad-cheese"), sel("ad-cheese")},
+                    {QStringLiteral("it-halloumi-o2")}, 1},
                     LinePreviewView(3000, 800, 3000, 1, 2200, std::nullopt, 0,
                                     {LinePriceRowView(QString::fromUtf8("Extra cheese ×2"), 800)},
                                     {word("addon", "ad-cheese", "Extra cheese ×2"),
@@ -182,11 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct RefusalCase {
   const char* name;
-  QString itemId;
-  std::optional<QString> size;
-  Addons addons;
-  QStringList optionals;
-  qint64 qty;
+  LineArgs line;
   const char* field;
 };
 
@@ -194,24 +185,26 @@ class SimcorePreviewRefusal : public SimcoreItemConfig, public ::testing::WithPa
 
 TEST_P(SimcorePreviewRefusal, IsAValidationError) {
   const RefusalCase& c = GetParam();
-  EXPECT_EQ(fieldOf(failure(core->previewConfiguredLine(c.itemId, c.size, c.addons, c.optionals, c.qty))),
+  const LineArgs& l = c.line;
+  EXPECT_EQ(fieldOf(failure(core->previewConfiguredLine(l.itemId, l.size, l.addons, l.optionals, l.qty))),
             QString::fromLatin1(c.field));
   // Adding the same is refused the same way.
-  EXPECT_EQ(fieldOf(failure(core->cartAddConfigured(kCounter, c.itemId, c.size, c.addons, c.optionals, c.qty, kNone))),
+  EXPECT_EQ(fieldOf(failure(core->cartAddConfigured(kCounter, l.itemId, l.size, l.addons, l.optionals, l.qty, kNone))),
             QString::fromLatin1(c.field));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SimcorePreviewRefusal,
-    ::testing::Values(RefusalCase{"UnknownItem", QStringLiteral("it-none"), std::nullopt, {}, {}, 1, "item_id"},
-                      RefusalCase{"Combo", kBreakfast, std::nullopt, {}, {}, 1, "item_id"},
-                      RefusalCase{"UnknownSize", kLatte, QStringLiteral("Huge"), {sel("ad-milk-full")}, {}, 1, "size_label"},
-                      RefusalCase{"AddOnNotOffered", kLatte, QStringLiteral("Small"), {sel("ad-cheese")}, {}, 1, "addons"},
-                      RefusalCase{"AddOnQuantityZero", kHalloumi, std::nullopt, {sel("ad-cheese", 0)}, {}, 1, "addons"},
-                      RefusalCase{"OptionalOfAnotherItem", kHalloumi, std::nullopt, {}, {QStringLiteral("it-latte-o1")},
-                                  1, "optionals"},
-                      RefusalCase{"QuantityZero", kHalloumi, std::nullopt, {}, {}, 0, "qty"},
-                      RefusalCase{"QuantityTooLarge", kHalloumi, std::nullopt, {}, {}, 100001, "qty"}),
+    ::testing::Values(
+        RefusalCase{"UnknownItem", {QStringLiteral("it-none"), std::nullopt, {}, {}, 1}, "item_id"},
+        RefusalCase{"Combo", {kBreakfast, std::nullopt, {}, {}, 1}, "item_id"},
+        RefusalCase{"UnknownSize", {kLatte, QStringLiteral("Huge"), {sel("ad-milk-full")}, {}, 1}, "size_label"},
+        RefusalCase{"AddOnNotOffered", {kLatte, QStringLiteral("Small"), {sel("ad-cheese")}, {}, 1}, "addons"},
+        RefusalCase{"AddOnQuantityZero", {kHalloumi, std::nullopt, {sel("ad-cheese", 0)}, {}, 1}, "addons"},
+        RefusalCase{"OptionalOfAnotherItem", {kHalloumi, std::nullopt, {}, {QStringLiteral("it-latte-o1")}, 1},
+                    "optionals"},
+        RefusalCase{"QuantityZero", {kHalloumi, std::nullopt, {}, {}, 0}, "qty"},
+        RefusalCase{"QuantityTooLarge", {kHalloumi, std::nullopt, {}, {}, 100001}, "qty"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SimcoreItemConfig, RecipeFollowsSizeMilkAndExtras) {

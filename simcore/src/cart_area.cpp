@@ -13,6 +13,7 @@
 #include "catalog_area.h"
 #include "core_bridge/generated/api/error.h"
 #include "simcore/store.h"
+#include "staff_pool_area.h"
 
 namespace simcore {
 
@@ -568,6 +569,15 @@ QList<CartLineView> CartArea::setQty(const std::optional<QString>& cartId, const
   requireQty(qty, 0);
   return store_.write(kCarts, [&](SQLite::Database& db) {
     const QString row = rowId(cartId);
+    // A staff drink is recorded for its quantity: another one gives the drink back and drops the mark.
+    for (const Line& l : loadLines(store_, row)) {
+      if (l.key != lineKey || !l.staffDrink || l.qty == qty) continue;
+      StaffPoolArea::forget(store_, *l.staffDrink);
+      if (qty == 0) break;
+      setStaffMark(cartId, lineKey, std::nullopt);
+      StaffPoolArea::queueNotice(
+          store_, row, tr_(QStringLiteral("staff_pool.dropped")).replace(QStringLiteral("{item}"), l.config.value(QLatin1String("name")).toString()));
+    }
     SQLite::Statement q(db, qty == 0 ? "DELETE FROM cart_lines WHERE cart_id = ? AND line_key = ?"
                                      : "UPDATE cart_lines SET qty = ? WHERE cart_id = ? AND line_key = ?");
     int i = 0;
@@ -591,10 +601,14 @@ QList<CartLineView> CartArea::remove(const std::optional<QString>& cartId, const
     sql::bind(del, 1, row);
     sql::bind(del, 2, lineKey);
     del.exec();
+    // A removed staff drink is given back; undoing the removal brings the line back unmarked.
+    Line stashed = *line;
+    if (stashed.staffDrink) StaffPoolArea::forget(store_, *stashed.staffDrink);
+    stashed.staffDrink.reset();
     const QStringList dropped = settleDeals(row);
     SQLite::Statement stash(db, "INSERT OR REPLACE INTO cart_removed (cart_id, line, deals) VALUES (?, ?, ?)");
     sql::bind(stash, 1, row);
-    sql::bind(stash, 2, jsonText(lineJson(*line)));
+    sql::bind(stash, 2, jsonText(lineJson(stashed)));
     sql::bind(stash, 3, QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(dropped)).toJson(QJsonDocument::Compact)));
     stash.exec();
     return price(row).views();
@@ -785,6 +799,17 @@ void CartArea::restore(const std::optional<QString>& cartId, const StoredCart& c
     sql::bind(q, 2, row);
     q.exec();
     settleDeals(row);
+  });
+}
+
+void CartArea::setStaffMark(const std::optional<QString>& cartId, const QString& lineKey,
+                            const std::optional<QJsonObject>& mark) {
+  store_.write(kCarts, [&](SQLite::Database& db) {
+    SQLite::Statement q(db, "UPDATE cart_lines SET staff_drink = ? WHERE cart_id = ? AND line_key = ?");
+    sql::bind(q, 1, mark ? std::optional<QString>(jsonText(*mark)) : std::nullopt);
+    sql::bind(q, 2, rowId(cartId));
+    sql::bind(q, 3, lineKey);
+    if (q.exec() == 0) throw KavroError::validation(QStringLiteral("line_key"), QStringLiteral("that line is no longer in the cart"));
   });
 }
 

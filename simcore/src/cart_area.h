@@ -4,6 +4,7 @@
 // deals a cart lost. An area over the store: every change is one write announced as "carts".
 
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -80,6 +81,9 @@ class CartArea {
   StoredCart stored(const std::optional<QString>& cartId) const;
   void emptyForHold(const std::optional<QString>& cartId);
   void restore(const std::optional<QString>& cartId, const StoredCart& cart);
+  // Marks the line as a staff drink (the staff pool's record of it), or takes the mark off.
+  void setStaffMark(const std::optional<QString>& cartId, const QString& lineKey,
+                    const std::optional<QJsonObject>& mark);
 
  private:
   struct Priced;

@@ -1,7 +1,9 @@
 #include "held_order_operations.h"
 
 #include "draft_area.h"
+#include "core_bridge/generated/api/error.h"
 #include "sim_instance.h"
+#include "staff_pool_area.h"
 
 namespace simcore {
 
@@ -10,6 +12,15 @@ namespace {
 DraftArea draftsFor(Instance& instance) {
   SimInstance& sim = simInstance(instance);
   return DraftArea(sim.store(), sim.session);
+}
+
+// Reading the pool needs someone signed in; changing a cart's marks, a role that takes orders.
+StaffPoolArea poolFor(Instance& instance, bool changes) {
+  SimInstance& sim = simInstance(instance);
+  StaffPoolArea pool(sim.store(), sim.session);
+  if (changes && !sim.session.can(QStringLiteral("orders.create")))
+    throw KavroError::forbidden(QStringLiteral("ORDERS_CREATE"), QString());
+  return pool;
 }
 
 }  // namespace
@@ -59,6 +70,43 @@ void HeldOrderOperations::assignDraftTable(Instance& instance, const QString& dr
 
 void HeldOrderOperations::completeDraft(Instance& instance, const QString& draftId, const std::optional<QString>&) {
   draftsFor(instance).complete(draftId);
+}
+
+StaffDrinkPreviewView HeldOrderOperations::previewStaffDrink(Instance& instance, const StaffDrinkInput& input) {
+  return poolFor(instance, false).preview(input);
+}
+
+QList<CartLineView> HeldOrderOperations::markStaffDrink(Instance& instance, const std::optional<QString>& cartId,
+                                                        const QString& lineKey, const QString& note,
+                                                        const std::optional<ApprovalView>& approval) {
+  return poolFor(instance, true).mark(cartId, lineKey, note, approval);
+}
+
+ApprovalView HeldOrderOperations::approveStaffDrink(Instance& instance, const QString& pin) {
+  return poolFor(instance, true).approve(pin);
+}
+
+QList<CartLineView> HeldOrderOperations::unmarkStaffDrink(Instance& instance, const std::optional<QString>& cartId,
+                                                          const QString& lineKey) {
+  return poolFor(instance, true).unmark(cartId, lineKey);
+}
+
+QList<CartLineView> HeldOrderOperations::editStaffDrinkNote(Instance& instance, const std::optional<QString>& cartId,
+                                                            const QString& lineKey, const QString& note) {
+  return poolFor(instance, true).editNote(cartId, lineKey, note);
+}
+
+QStringList HeldOrderOperations::takeStaffDrinkNotices(Instance& instance, const std::optional<QString>& cartId) {
+  return poolFor(instance, false).takeNotices(cartId);
+}
+
+QStringList HeldOrderOperations::dropStaffMarksForBill(Instance& instance, const std::optional<QString>& cartId) {
+  return poolFor(instance, true).dropMarksForBill(cartId);
+}
+
+std::optional<CartStaffSummary> HeldOrderOperations::cartStaffSummary(Instance& instance,
+                                                                       const std::optional<QString>& cartId) {
+  return poolFor(instance, false).summary(cartId);
 }
 
 }  // namespace simcore

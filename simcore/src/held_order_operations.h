@@ -22,6 +22,18 @@ class HeldOrderOperations : public SellingOperations {
   void renameDraft(Instance&, const QString& draftId, const QString& name) override;
   void assignDraftTable(Instance&, const QString& draftId, const std::optional<QString>& tableId) override;
   void completeDraft(Instance&, const QString& draftId, const std::optional<QString>& auxText) override;
+
+  // staff drinks
+  StaffDrinkPreviewView previewStaffDrink(Instance&, const StaffDrinkInput& input) override;
+  QList<CartLineView> markStaffDrink(Instance&, const std::optional<QString>& cartId, const QString& lineKey,
+                                     const QString& note, const std::optional<ApprovalView>& approval) override;
+  ApprovalView approveStaffDrink(Instance&, const QString& pin) override;
+  QList<CartLineView> unmarkStaffDrink(Instance&, const std::optional<QString>& cartId, const QString& lineKey) override;
+  QList<CartLineView> editStaffDrinkNote(Instance&, const std::optional<QString>& cartId, const QString& lineKey,
+                                         const QString& note) override;
+  QStringList takeStaffDrinkNotices(Instance&, const std::optional<QString>& cartId) override;
+  QStringList dropStaffMarksForBill(Instance&, const std::optional<QString>& cartId) override;
+  std::optional<CartStaffSummary> cartStaffSummary(Instance&, const std::optional<QString>& cartId) override;
 };
 
 }  // namespace simcore

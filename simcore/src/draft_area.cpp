@@ -216,7 +216,7 @@ void DraftArea::park(const std::optional<QString>& cartId, const HeldParkInput& 
       sql::bind(put, 3, QString::fromUtf8(QJsonDocument(line.toObject()).toJson(QJsonDocument::Compact)));
       put.exec();
     }
-    cart.emptyForHold(cartId);
+    cart.empty(cartId);
   });
 }
 

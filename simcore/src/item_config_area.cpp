@@ -315,7 +315,7 @@ std::optional<LastItemConfig> ItemConfigArea::lastConfig(const QString& itemId) 
   SQLite::Statement q(store_.db(),
                       "SELECT l.config, o.id FROM order_lines l JOIN orders o ON o.id = l.order_id "
                       "WHERE l.item_id = ? AND l.kind = 'item' AND o.voided_at IS NULL "
-                      "ORDER BY o.created_at DESC, l.position DESC LIMIT 1");
+                      "ORDER BY o.created_at DESC, o.rowid DESC, l.position DESC LIMIT 1");
   sql::bind(q, 1, itemId);
   if (!q.executeStep()) return std::nullopt;
   const QJsonObject config = QJsonDocument::fromJson(sql::text(q.getColumn(0)).toUtf8()).object();
@@ -324,7 +324,7 @@ std::optional<LastItemConfig> ItemConfigArea::lastConfig(const QString& itemId) 
 
   // What the menu no longer offers is left out.
   std::optional<QString> size;
-  const QJsonValue sizeValue = config.value(QLatin1String("sizeLabel"));
+  const QJsonValue sizeValue = config.value(QLatin1String("size"));
   if (sizeValue.isString() && m.size(sizeValue.toString())) size = sizeValue.toString();
   QList<AddonSelection> addons;
   QStringList words;

@@ -2,11 +2,11 @@
 // The item configuration, meal and combo operations over ItemConfigArea, ComboArea and CartArea. A
 // layer of simcore's operations: the class that answers everything derives from it.
 
-#include "held_order_operations.h"
+#include "checkout_operations.h"
 
 namespace simcore {
 
-class ItemConfigOperations : public HeldOrderOperations {
+class ItemConfigOperations : public CheckoutOperations {
  public:
   // item configuration
   QList<ModifierGroupView> listItemModifierGroups(Instance&, const QString& itemId) override;

@@ -701,6 +701,16 @@ CREATE TABLE cart_staff_notices (
 );
 )sql";
 
+// Version 7: what a sale's receipt shows that the orders did not keep (the method it was paid with,
+// the order's note), and the last sale a cart was charged into with what that charge sent, so that
+// the same charge sent again (a retried call) answers that sale instead of making another.
+constexpr const char* kCheckout = R"sql(
+ALTER TABLE orders ADD COLUMN method_id TEXT REFERENCES payment_methods(id);
+ALTER TABLE orders ADD COLUMN note TEXT;
+ALTER TABLE carts ADD COLUMN last_order_id TEXT REFERENCES orders(id);
+ALTER TABLE carts ADD COLUMN last_checkout TEXT;
+)sql";
+
 }  // namespace
 
 const std::vector<Migration>& migrations() {
@@ -713,6 +723,7 @@ const std::vector<Migration>& migrations() {
       // from the older, separate list.
       {5, "one branch list", "", &seed::oneBranchList},
       {6, "held-order discards and the staff pool", kStaffPool, &seed::staffPool},
+      {7, "sale method, order note and checkout replay", kCheckout, nullptr},
   };
   return list;
 }

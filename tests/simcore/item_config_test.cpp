@@ -5,6 +5,7 @@
 
 #include "core_bridge/generated/api/cart.h"
 #include "core_bridge/generated/api/catalog.h"
+#include "core_bridge/generated/api/orders.h"
 #include "core_bridge/generated/api/types.h"
 #include "simcore_fixture.h"
 
@@ -55,30 +56,14 @@ class SimcoreItemConfig : public test::SimcoreTellerFixture {
   Lines addLatte(const QString& size, Addons addons, qint64 qty = 1, std::optional<QString> note = std::nullopt) {
     return settled(core->cartAddConfigured(kCounter, kLatte, size, addons, {}, qty, note));
   }
-  // Records a sale of one line with this configuration, as checkout keeps it.
-  void recordSale(const char* orderId, const char* at, const QString& itemId, const char* config,
-                  bool voided = false) {
-    SQLite::Database& db = site->store().db();
-    SQLite::Statement order(db,
-                            "INSERT INTO orders (id, display_ref, order_type, status, subtotal_minor, tax_minor, "
-                            "total_minor, tax_rate, tax_inclusive, created_at, voided_at) "
-                            "VALUES (?, ?, 'counter', 'paid', 0, 0, 0, 0.15, 1, ?, ?)");
-    order.bind(1, orderId);
-    order.bind(2, orderId);
-    order.bind(3, at);
-    if (voided)
-      order.bind(4, at);
-    else
-      order.bind(4);
-    order.exec();
-    SQLite::Statement line(db,
-                           "INSERT INTO order_lines (id, order_id, position, item_id, name, qty, unit_minor, "
-                           "line_total_minor, config) VALUES (?, ?, 1, ?, 'x', 1, 0, 0, ?)");
-    line.bind(1, std::string(orderId) + "-1");
-    line.bind(2, orderId);
-    line.bind(3, itemId.toStdString());
-    line.bind(4, config);
-    line.exec();
+  // Sells what the counter cart holds, by card, from an open till.
+  QString sell() {
+    site->store().db().exec(
+        "INSERT OR IGNORE INTO tills (id, staff_id, opening_float_minor, opened_at, status) "
+        "VALUES ('till-1', 'stf-teller-01', 0, '2026-12-14T08:00:00.000Z', 'open')");
+    return settled(core->checkout(kCounter, CheckoutInput(QStringLiteral("card"), 0, 0, std::nullopt, std::nullopt, {},
+                                                          std::nullopt, {}, false, std::nullopt)))
+        .orderId();
   }
 };
 
@@ -312,24 +297,30 @@ TEST_F(SimcoreItemConfig, AddingIsRefusedWhatTheSheetMustAsk) {
 
 TEST_F(SimcoreItemConfig, LastConfigurationIsTheNewestSale) {
   EXPECT_EQ(core->lastItemConfig(kLatte), std::nullopt);
-  recordSale("o-1", "2026-12-13T08:00:00Z", kLatte,
-             R"({"sizeLabel":"Large","addons":[{"addonId":"ad-milk-almond","qty":1}]})");
-  recordSale("o-2", "2026-12-14T08:00:00Z", kLatte,
-             R"({"sizeLabel":"Medium","addons":[{"addonId":"ad-milk-oat","qty":1},{"addonId":"ad-shot","qty":2},)"
-             R"({"addonId":"ad-gone","qty":1}],"optionals":[{"optionalId":"it-latte-o2"}]})");
-  // A voided sale does not count.
-  recordSale("o-3", "2026-12-14T09:00:00Z", kLatte, R"({"sizeLabel":"Small"})", true);
+  addLatte(QStringLiteral("Large"), {sel("ad-milk-almond")});
+  sell();
+  settled(core->cartAddConfigured(kCounter, kLatte, QStringLiteral("Medium"), {sel("ad-milk-oat"), sel("ad-shot", 2)},
+                                  {QStringLiteral("it-latte-o2")}, 1, kNone));
+  settled(core->cartAddConfigured(kCounter, kHalloumi, kNone, {}, {}, 1, kNone));
+  sell();
   const std::optional<LastItemConfig> last = core->lastItemConfig(kLatte);
   ASSERT_TRUE(last);
   EXPECT_EQ(last->sizeLabel(), QStringLiteral("Medium"));
-  // What the menu no longer offers is left out.
   EXPECT_EQ(QList<AddonSelection>(last->addons()), (Addons{sel("ad-milk-oat"), sel("ad-shot", 2)}));
   EXPECT_EQ(last->optionals(), QStringList{QStringLiteral("it-latte-o2")});
   EXPECT_EQ(last->summary(), QString::fromUtf8("Medium · Oat milk · Extra shot ×2 · Extra foam"));
-
   // A plain sale is no configuration.
-  recordSale("o-4", "2026-12-14T10:00:00Z", kHalloumi, "{}");
   EXPECT_EQ(core->lastItemConfig(kHalloumi), std::nullopt);
+
+  // What the menu no longer offers is left out; a voided sale does not count.
+  site->store().db().exec("UPDATE addons SET active = 0 WHERE id = 'ad-shot'");
+  EXPECT_EQ(QList<AddonSelection>(core->lastItemConfig(kLatte)->addons()), Addons{sel("ad-milk-oat")});
+  addLatte(QStringLiteral("Small"), {sel("ad-milk-skim")});
+  const QString voided = sell();
+  SQLite::Statement voiding(site->store().db(), "UPDATE orders SET voided_at = created_at WHERE id = ?");
+  voiding.bind(1, voided.toStdString());
+  voiding.exec();
+  EXPECT_EQ(core->lastItemConfig(kLatte)->sizeLabel(), QStringLiteral("Medium"));
 }
 
 TEST_F(SimcoreItemConfig, MealOfferAndDraftForAnItem) {

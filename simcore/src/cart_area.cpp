@@ -818,6 +818,9 @@ StoredCart CartArea::stored(const std::optional<QString>& cartId) const {
   out.meta = meta(cartId);
   out.note = note(cartId);
   out.deals = appliedDealIds(store_, row);
+  SQLite::Statement q(store_.db(), "SELECT discount FROM carts WHERE id = ?");
+  sql::bind(q, 1, row);
+  if (q.executeStep()) out.discount = sql::optText(q.getColumn(0));
   return out;
 }
 
@@ -849,9 +852,10 @@ void CartArea::restore(const std::optional<QString>& cartId, const StoredCart& c
       put.exec();
     }
     setMeta(cartId, cart.meta);
-    SQLite::Statement q(db, "UPDATE carts SET note = ? WHERE id = ?");
+    SQLite::Statement q(db, "UPDATE carts SET note = ?, discount = ? WHERE id = ?");
     sql::bind(q, 1, cart.note);
-    sql::bind(q, 2, row);
+    sql::bind(q, 2, cart.discount);
+    sql::bind(q, 3, row);
     q.exec();
     settleDeals(row);
   });

@@ -54,13 +54,14 @@ struct CartBill {
 };
 
 // A cart as parking keeps it: its stored lines (staff-drink marks included), order details, order
-// note and applied deals.
+// note, applied deals and discount.
 struct StoredCart {
   QJsonArray lines;
   kavro::CartMeta meta{QString(), std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
                        std::nullopt, std::nullopt};
   std::optional<QString> note;
   QStringList deals;
+  std::optional<QString> discount;  // the cart's discount as the carts row keeps it
 };
 
 class CartArea {

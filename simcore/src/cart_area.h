@@ -94,6 +94,8 @@ class CartArea {
   QList<kavro::CartLineView> applyDeal(const std::optional<QString>& cartId, const QString& dealId);
   QList<kavro::CartLineView> removeDeal(const std::optional<QString>& cartId, const QString& dealId);
   QStringList takeDealNotices(const std::optional<QString>& cartId);
+  // The notices about staff-drink marks the cart lost; taking them empties the queue.
+  QStringList takeStaffNotices(const std::optional<QString>& cartId);
 
   std::optional<CartDiscount> discount(const std::optional<QString>& cartId) const;
   // Replaces the cart's discount; none removes it.

@@ -186,12 +186,6 @@ std::optional<DiscountAsk> discountAsk(const QString& kind, const std::optional<
   return std::nullopt;
 }
 
-ActStep actStep(const ActDecisionView& decision) {
-  if (decision.decision() == QLatin1String("allow")) return ActStep::go;
-  if (decision.decision() == QLatin1String("needs_approval")) return ActStep::askManager;
-  return ActStep::refuse;
-}
-
 SplitAmounts withAmount(SplitAmounts amounts, const QString& methodId, qint64 amountMinor) {
   for (auto& [id, amount] : amounts) {
     if (id != methodId) continue;

@@ -1,7 +1,7 @@
 #pragma once
 // How the front-end reads and builds the checkout's records: the sale's number text, the receipt's
 // rows as the receipt paper shows them, the discount a sheet sends, the split legs and the method and
-// tender a charge sends, and the answer of a guarded act's decision. Pure functions shared by the
+// tender a charge sends. Pure functions shared by the
 // charge sheet, the done card, the receipt preview and the discount sheets.
 
 #include <QList>
@@ -12,7 +12,6 @@
 #include <optional>
 #include <utility>
 
-#include "core_bridge/generated/api/approvals.h"
 #include "core_bridge/generated/api/catalog.h"
 #include "core_bridge/generated/api/orders.h"
 
@@ -86,17 +85,6 @@ struct DiscountAsk {
 // typed percentage (nothing below 1 basis point); nothing for another kind.
 std::optional<DiscountAsk> discountAsk(const QString& kind, const std::optional<QString>& presetId,
                                        qint64 amountMinor, const QString& typedPercent);
-
-// --- guarded acts ----------------------------------------------------------------------------------
-
-enum class ActStep {
-  go,          // "allow": do it without an approval
-  askManager,  // "needs_approval": the approval sheet, with the decision's reason as its prompt
-  refuse,      // anything else: show the reason, do nothing
-};
-
-// Only the exact texts "allow" and "needs_approval" let an act go ahead; any other answer refuses.
-ActStep actStep(const ActDecisionView& decision);
 
 // --- tender ----------------------------------------------------------------------------------------
 

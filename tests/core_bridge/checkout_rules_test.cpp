@@ -1,5 +1,5 @@
 // The checkout's rules: the sale's number text and name, the receipt's rows, discounts as sent,
-// guarded acts' decisions, split legs and what a cart's charge sends.
+// split legs and what a cart's charge sends.
 #include <gtest/gtest.h>
 
 #include "core_bridge/checkout_rules.h"
@@ -196,13 +196,6 @@ TEST(Discounts, WhatTheSheetSends) {
             (DiscountAsk{QStringLiteral("preset"), QStringLiteral("disc-5"), std::nullopt, std::nullopt}));
   EXPECT_EQ(discountAsk(QStringLiteral("preset"), std::nullopt, 0, none), std::nullopt);
   EXPECT_EQ(discountAsk(QStringLiteral("coupon"), std::nullopt, 500, none), std::nullopt);
-}
-
-TEST(GuardedActs, OnlyAllowAndNeedsApprovalGoOn) {
-  const auto step = [](const char* d) { return actStep(ActDecisionView(QString::fromLatin1(d), QString())); };
-  EXPECT_EQ(step("allow"), ActStep::go);
-  EXPECT_EQ(step("needs_approval"), ActStep::askManager);
-  for (const char* other : {"deny", "", "Allow", "allowed", "ok", "allow "}) EXPECT_EQ(step(other), ActStep::refuse) << other;
 }
 
 // --- tender ------------------------------------------------------------------------------------------

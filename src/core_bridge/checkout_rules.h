@@ -1,8 +1,8 @@
 #pragma once
 // How the front-end reads and builds the checkout's records: the sale's number text, the receipt's
 // rows as the receipt paper shows them, the discount a sheet sends, the split legs and the method and
-// tender a charge sends. Pure functions shared by the
-// charge sheet, the done card, the receipt preview and the discount sheets.
+// tender a charge sends. Pure functions shared by the charge sheet, the done card, the receipt preview
+// and the discount sheets.
 
 #include <QList>
 #include <QString>

@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFontDatabase>
+#include <QImage>
+#include <QPainter>
 
 #include "core_bridge/bridge_exception.h"
 #include "core_bridge/generated/api/cart.h"
 #include "core_bridge/generated/api/orders.h"
 #include "core_bridge/generated/api/printing.h"
 #include "core_bridge/generated/api/types.h"
+#include "harness/screens.h"
 #include "printer_bytes.h"
 #include "simcore/test_control.h"
 #include "simcore_fixture.h"
@@ -292,6 +296,42 @@ TEST_F(SimcorePrinting, ArabicReceiptRunsRightToLeftInCodePage864) {
   ASSERT_NE(note, p.lines.end());
   EXPECT_EQ(note->text.size(), kWidth);
   EXPECT_TRUE(note->text.startsWith(QLatin1Char(' ')));
+}
+
+// Draws a printout as a thermal printer does: one glyph per cell, left to right, unshaped.
+QImage paperOf(const Printout& p) {
+  constexpr int kCell = 12, kRow = 22;
+  QImage paper(kWidth * kCell + 2 * kCell, int(p.lines.size()) * kRow * 2 + 2 * kRow, QImage::Format_RGB32);
+  paper.fill(Qt::white);
+  QPainter painter(&paper);
+  painter.setPen(Qt::black);
+  int y = kRow;
+  for (const Line& line : p.lines) {
+    const int scale = line.large ? 2 : 1;
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPixelSize(16 * scale);
+    font.setBold(line.bold);
+    painter.setFont(font);
+    const int width = line.columns() * kCell;
+    int x = line.centered ? kCell + (kWidth * kCell - width) / 2 : kCell;
+    for (QChar c : line.text) {
+      painter.drawText(QRect(x, y, kCell * scale, kRow * scale), Qt::AlignCenter, QString(c));
+      x += kCell * scale;
+    }
+    y += kRow * scale;
+  }
+  return paper;
+}
+
+TEST_F(SimcorePrinting, ArabicPrintoutsAsPaper) {
+  arabic();
+  const ReceiptView sale = cardSale().withLines(
+      {itemLine(QStringLiteral("لاتيه"), 2, QStringLiteral("كبير"), 4000,
+                {ReceiptModifierView(QStringLiteral("حليب الشوفان"), 300)}),
+       itemLine(QStringLiteral("كرواسون بالزبدة"), 1, std::nullopt, 900, {}, QStringLiteral("ساخن من فضلك"))});
+  EXPECT_TRUE(paperOf(printed(sale)).save(test::screenPath(QStringLiteral("printout_receipt_arabic"))));
+  const QByteArray chit = settled(core->renderKitchenChit(latteChit(QStringLiteral("لاتيه")), kWidth, PrinterBrand::star));
+  EXPECT_TRUE(paperOf(decode(chit, Dialect::star)).save(test::screenPath(QStringLiteral("printout_chit_arabic"))));
 }
 
 TEST_F(SimcorePrinting, WidthOutsideWhatARollTakesIsRefused) {

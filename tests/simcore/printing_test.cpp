@@ -10,10 +10,7 @@
 #include <QPainter>
 
 #include "core_bridge/bridge_exception.h"
-#include "core_bridge/generated/api/cart.h"
-#include "core_bridge/generated/api/orders.h"
-#include "core_bridge/generated/api/printing.h"
-#include "core_bridge/generated/api/types.h"
+#include "core_bridge/generated/api/all.h"
 #include "harness/screens.h"
 #include "printer_bytes.h"
 #include "simcore/test_control.h"
@@ -512,6 +509,23 @@ TEST_F(SimcorePrinting, KitchenNotesAreTrimmedEmptyClearsAndPrintingClearsThem) 
             KavroError::Tag::validation);
   settled(core->logout(false));
   EXPECT_EQ(failure(core->cartKitchenNote(kCounter)).tag(), KavroError::Tag::unauthenticated);
+}
+
+TEST_F(SimcorePrinting, KitchenNotesTravelWithAParkedOrder) {
+  const QString latte = add(QStringLiteral("it-latte"), kCounter);
+  settled(core->cartSetKitchenNote(kCounter, QStringLiteral("rush")));
+  settled(core->cartSetLineKitchenNote(kCounter, latte, QStringLiteral("oat")));
+  settled(core->holdCartOnTable(kCounter, QStringLiteral("Ali"), std::nullopt,
+                                QStringLiteral("2026-12-14T08:00:00.000Z"), std::nullopt));
+  EXPECT_EQ(settled(core->cartKitchenNote(kCounter)), std::nullopt);
+  const QList<DraftView> drafts = settled(core->listDrafts());
+  ASSERT_EQ(drafts.size(), 1);
+  const QString held = drafts.first().id();
+  settled(core->switchToDraft(kCounter, held, std::nullopt, std::nullopt, std::nullopt));
+  EXPECT_EQ(settled(core->cartKitchenNote(kCounter)), QStringLiteral("rush"));
+  const QList<CartLineView> lines = settled(core->cartLines(kCounter));
+  ASSERT_EQ(lines.size(), 1);
+  EXPECT_EQ(lines.first().kitchenNote(), QStringLiteral("oat"));
 }
 
 }  // namespace

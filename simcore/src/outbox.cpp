@@ -64,11 +64,12 @@ QList<Outbox::Item> Outbox::items() const {
   return out;
 }
 
-QString Outbox::enqueue(const QString& kind, const QString& queuedAt) {
+QString Outbox::enqueue(const QString& kind, const QString& queuedAt, const QString& payload) {
   return m_store.write({kSync}, [&](SQLite::Database& db) {
-    SQLite::Statement q(db, "INSERT INTO outbox (kind, queued_at) VALUES (?, ?)");
+    SQLite::Statement q(db, "INSERT INTO outbox (kind, queued_at, payload) VALUES (?, ?, ?)");
     sql::bind(q, 1, kind);
     sql::bind(q, 2, queuedAt);
+    sql::bind(q, 3, payload);
     q.exec();
     const QString itemId = QStringLiteral("ob-%1").arg(db.getLastInsertRowid());
     if (m_online) syncPass();

@@ -3,11 +3,11 @@
 // over the demo branch. Operations not listed here keep the generated default (KavroError.internal
 // naming the operation).
 
-#include "selling_operations.h"
+#include "checkout_operations.h"
 
 namespace simcore {
 
-class SimOperations : public SellingOperations {
+class SimOperations : public CheckoutOperations {
  public:
   std::unique_ptr<Instance> newInstance(const KavroConfig& config) override;
   void startRealtime(Instance& instance, qint64 messagesPort, qint64 alertsPort) override;

@@ -32,8 +32,8 @@ class SIMCORE_EXPORT Outbox {
 
   explicit Outbox(Store& store) : m_store(store) {}
 
-  // Adds a write; sent at once while online.
-  QString enqueue(const QString& kind, const QString& queuedAt);
+  // Adds a write; sent at once while online. `payload` is JSON text naming what is sent.
+  QString enqueue(const QString& kind, const QString& queuedAt, const QString& payload = QStringLiteral("{}"));
 
   bool online() const { return m_online; }
   // Going online sends what waits at once.

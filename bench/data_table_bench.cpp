@@ -18,8 +18,9 @@ QApplication& application() {
   static char name[] = "data_table_bench";
   static char* argv[] = {name, nullptr};
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication app(argc, argv);
-  return app;
+  // Never destroyed: at exit Qt's thread storage goes before static objects do.
+  static auto* app = new QApplication(argc, argv);
+  return *app;
 }
 
 struct Sale {
@@ -87,10 +88,11 @@ void BM_BuildTable(benchmark::State& state) {
     auto* table = new KavroDataTable<Sale>(fieldsOf(sales), &window);
     table->setGeometry(QRect(QPoint(0, 0), kTable));
     table->show();
+    QCoreApplication::sendPostedEvents();
     built = table->builtRows().size();
     state.PauseTiming();
     delete table;
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::sendPostedEvents();
     state.ResumeTiming();
   }
   state.counters["rows_built"] = double(built);
@@ -114,7 +116,8 @@ void BM_ScrollOneScreen(benchmark::State& state) {
   for (auto _ : state) {
     const int next = bar->value() + screen;
     bar->setValue(next > bar->maximum() ? 0 : next);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // What the event loop does next: layout requests, repaint requests, deletions.
+    QCoreApplication::sendPostedEvents();
   }
   state.counters["rows_built"] = double(table->builtRows().size());
 }

@@ -3,11 +3,11 @@
 // over the demo branch. Operations not listed here keep the generated default (KavroError.internal
 // naming the operation).
 
-#include "checkout_operations.h"
+#include "item_config_operations.h"
 
 namespace simcore {
 
-class SimOperations : public CheckoutOperations {
+class SimOperations : public ItemConfigOperations {
  public:
   std::unique_ptr<Instance> newInstance(const KavroConfig& config) override;
   void startRealtime(Instance& instance, qint64 messagesPort, qint64 alertsPort) override;

@@ -15,15 +15,10 @@
 #include "design_system/button.h"
 #include "design_system/design_support.h"
 #include "harness/screens.h"
-#include "platform/app_lifecycle.h"
-#include "platform/network_monitor.h"
 #include "simcore/sim_clock.h"
 
 namespace kavro {
 namespace {
-
-struct QuietNetwork : NetworkMonitor {};
-struct QuietLifecycle : AppLifecycle {};
 
 class SignInToShell : public ::testing::Test, public test::BootRig {
  protected:
@@ -37,14 +32,7 @@ class SignInToShell : public ::testing::Test, public test::BootRig {
   // The application as main builds it, with quiet network and lifecycle services.
   void start() {
     container = makeContainer();
-    ReadyScopeServices services;
-    services.armer = [](const KavroCore&, Ref&) { return std::function<void()>([] {}); };
-    services.connectivity = [](std::shared_ptr<KavroBridge> core, ConnectivityCallbacks callbacks) {
-      return std::make_unique<ConnectivityService>(std::move(core), std::move(callbacks),
-                                                   std::make_unique<QuietNetwork>(),
-                                                   std::make_unique<QuietLifecycle>());
-    };
-    app = std::make_unique<KavroApp>(*container, std::move(services));
+    app = std::make_unique<KavroApp>(*container, test::quietServices());
     app->resize(1180, 800);
     app->show();
     settle(60);

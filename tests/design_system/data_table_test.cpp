@@ -21,6 +21,7 @@
 #include "design_system/tokens/kavro_colors.h"
 #include "harness/screens.h"
 #include "toolkit/animated_height.h"
+#include "toolkit/media.h"
 
 namespace kavro {
 namespace {
@@ -567,6 +568,14 @@ TEST(KavroDataTable, ExpansionAnimatesOverTheMotionDuration) {
   EXPECT_GT(s.grid(0)->chevron()->turn(), 0);
   EXPECT_LT(s.grid(0)->chevron()->turn(), 0.5);
   s.clock.advance(Millis{120});
+  EXPECT_EQ(s.rowEntry(0)->panel()->currentHeight(), 129);
+
+  // With animations disabled the panel and the chevron move at once.
+  overrideMedia(&s.page, {.reducedMotion = true});
+  s.table->toggle(0);
+  EXPECT_EQ(s.rowEntry(0)->panel()->currentHeight(), 0);
+  EXPECT_DOUBLE_EQ(s.grid(0)->chevron()->turn(), 0);
+  s.table->toggle(0);
   EXPECT_EQ(s.rowEntry(0)->panel()->currentHeight(), 129);
 }
 

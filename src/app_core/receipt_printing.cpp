@@ -65,15 +65,19 @@ QCoro::Task<PrintState> printOnActive(std::shared_ptr<PrinterService> printer, Q
                                                                                    : PrintState::failed;
 }
 
+// The signed-in session's currency; the empty text when nobody is signed in.
+QString sessionCurrency(KavroBridge& core) {
+  const std::optional<SessionSnapshot> session = core.currentSession();
+  return session ? session->currency() : QString();
+}
+
 PrinterBrand brandNow(KavroBridge& core) {
   return printing::printerBrandOf(core.deviceConfig().printerBrand());
 }
 
 QCoro::Task<> receiptJob(std::shared_ptr<KavroBridge> core, std::shared_ptr<PrinterTransport> transport,
                          ReceiptView receipt, QString branch, PrinterBrand brand, bool kickDrawer) {
-  const std::optional<SessionSnapshot> session = core->currentSession();
-  const QString currency = session ? session->currency() : QString();
-  co_await transport->send(co_await core->renderReceipt(receipt, branch, currency, kColumns, brand));
+  co_await transport->send(co_await core->renderReceipt(receipt, branch, sessionCurrency(*core), kColumns, brand));
   if (!kickDrawer) co_return;
   // The receipt is out: a drawer that will not open does not make the print a failure.
   try {
@@ -96,6 +100,23 @@ QCoro::Task<PrintState> printReceiptView(std::shared_ptr<KavroBridge> core, std:
         co_await within(kPrintLimit, receiptJob(core, transport, std::move(receipt), config.branchName().value_or(QString()),
                                                 printing::printerBrandOf(config.printerBrand()), kickDrawer));
     co_return inTime ? PrintState::printed : PrintState::failed;
+  } catch (...) {
+    noteFailure(std::current_exception());
+  }
+  co_return PrintState::failed;
+}
+
+QCoro::Task<PrintState> printOrderReceipt(std::shared_ptr<KavroBridge> core, std::shared_ptr<PrinterService> printer,
+                                          QString orderId) {
+  try {
+    const std::shared_ptr<PrinterTransport> transport = printer->activeTransport();
+    if (!transport) co_return PrintState::noPrinter;
+    const DeviceConfigView config = core->deviceConfig();
+    const QByteArray bytes =
+        co_await core->renderOrderReceipt(orderId, config.branchName().value_or(QString()), sessionCurrency(*core),
+                                          kColumns, printing::printerBrandOf(config.printerBrand()));
+    co_await transport->send(bytes);
+    co_return PrintState::printed;
   } catch (...) {
     noteFailure(std::current_exception());
   }

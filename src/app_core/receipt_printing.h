@@ -34,6 +34,10 @@ inline constexpr Millis kPrintLimit{15000};
 QCoro::Task<PrintState> printReceiptView(std::shared_ptr<KavroBridge> core, std::shared_ptr<PrinterService> printer,
                                          ReceiptView receipt, bool openDrawer);
 
+// A stored order's receipt (the till's order lists reprint with it): no time bound and no drawer.
+QCoro::Task<PrintState> printOrderReceipt(std::shared_ptr<KavroBridge> core, std::shared_ptr<PrinterService> printer,
+                                          QString orderId);
+
 // The chits as the core builds them, at 32 columns in the device's command set. Fail with the core's
 // KavroError.
 QCoro::Task<CartKitchenChit> buildCartKitchenChit(std::shared_ptr<KavroBridge> core, std::optional<QString> cartId,

@@ -205,6 +205,21 @@ TEST_F(ReceiptPrinting, RenderOrSendFailureIsFailed) {
   EXPECT_FALSE(calls.contains(QStringLiteral("kick epson")));
 }
 
+TEST_F(ReceiptPrinting, StoredOrderIsReprintedWithoutADrawer) {
+  core->onRenderOrderReceipt = [this](const QString& id, const QString& branch, const QString& currency, qint32 width,
+                                      PrinterBrand brand) {
+    calls << QStringLiteral("order %1 %2|%3|%4|%5").arg(id, branch, currency).arg(width).arg(nameOf(brand));
+    if (id == QLatin1String("ord-gone")) throw KavroError::validation(QStringLiteral("order_id"), QStringLiteral("gone"));
+    return QByteArray("order ") + id.toLatin1();
+  };
+  EXPECT_EQ(done(printOrderReceipt(core, printer, QStringLiteral("ord-7"))), PrintState::printed);
+  EXPECT_EQ(done(printOrderReceipt(core, printer, QStringLiteral("ord-gone"))), PrintState::failed);
+  EXPECT_EQ(calls, (QStringList{"order ord-7 Olaya Street|SAR|32|epson", "order ord-gone Olaya Street|SAR|32|epson"}));
+  EXPECT_EQ(core->sent, QStringList{"10.0.0.7:9100 order ord-7"});
+  configure(std::nullopt);
+  EXPECT_EQ(done(printOrderReceipt(core, printer, QStringLiteral("ord-7"))), PrintState::noPrinter);
+}
+
 // ---- chits ----------------------------------------------------------------------------------------------
 
 struct LineRouteCase {

@@ -711,6 +711,11 @@ ALTER TABLE carts ADD COLUMN last_order_id TEXT REFERENCES orders(id);
 ALTER TABLE carts ADD COLUMN last_checkout TEXT;
 )sql";
 
+// Version 8: the kitchen note of a whole cart (each line has its own already).
+constexpr const char* kCartKitchenNote = R"sql(
+ALTER TABLE carts ADD COLUMN kitchen_note TEXT;
+)sql";
+
 }  // namespace
 
 const std::vector<Migration>& migrations() {
@@ -724,6 +729,7 @@ const std::vector<Migration>& migrations() {
       {5, "one branch list", "", &seed::oneBranchList},
       {6, "held-order discards and the staff pool", kStaffPool, &seed::staffPool},
       {7, "sale method, order note and checkout replay", kCheckout, nullptr},
+      {8, "cart kitchen note", kCartKitchenNote, nullptr},
   };
   return list;
 }

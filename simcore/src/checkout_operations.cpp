@@ -7,10 +7,10 @@
 
 #include <variant>
 
+#include "approval_area.h"
 #include "cart_area.h"
 #include "checkout_area.h"
 #include "core_bridge/generated/api/all.h"
-#include "approval_area.h"
 #include "sim_instance.h"
 #include "simcore/session_core.h"
 #include "simcore/store.h"

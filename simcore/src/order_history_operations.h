@@ -1,0 +1,38 @@
+#pragma once
+// The order history, refund, void and metrics operations over OrderHistoryArea and MetricsArea. A
+// layer of simcore's operations: the class that answers everything derives from it.
+
+#include "item_config_operations.h"
+
+namespace simcore {
+
+class OrderHistoryOperations : public ItemConfigOperations {
+ public:
+  // order lists and a sale's detail
+  QList<OrderSummaryView> listTillOrders(Instance&) override;
+  QList<OrderSummaryView> listOrdersForTill(Instance&, const QString& tillId) override;
+  OrderSearchPage searchOrders(Instance&, const std::optional<QString>& status, qint32 page) override;
+  OrderDetailView orderDetail(Instance&, const QString& orderId) override;
+  OrderRefundsView listOrderRefunds(Instance&, const QString& orderId) override;
+
+  // refunds and voids
+  RefundMethodPlan refundMethodPlan(Instance&, const QString& paymentMethod, const QString& createdAt) override;
+  QList<RefundableLineView> refundableLines(Instance&, const QString& orderId) override;
+  void refundOrderLinesApproved(Instance&, const QString& orderId, qint64 amountMinor, const QString& methodId,
+                                const QString& reason, const std::optional<QString>& note,
+                                const QList<RefundLinePick>& lines, const std::optional<ApprovalView>& approval) override;
+  void voidOrderApproved(Instance&, const QString& orderId, const QString& reason, const std::optional<QString>& note,
+                         bool restoreStock, const std::optional<ApprovalView>& approval) override;
+  ActDecisionView decideOrderAct(Instance&, const QString& act, const QString& orderId,
+                                 const std::optional<qint64>& amountMinor) override;
+  ApprovalView approveOrderAct(Instance&, const QString& pin, const QString& act, const QString& orderId,
+                               const std::optional<qint64>& amountMinor) override;
+
+  // metrics
+  PosMetricsView posMetrics(Instance&, const QString& preset, const std::optional<QString>& customFrom,
+                            const std::optional<QString>& customTo) override;
+  QList<MetricsPresetView> posMetricsPresets(Instance&) override;
+  DatePickerChromeView datePickerChrome(Instance&) override;
+};
+
+}  // namespace simcore

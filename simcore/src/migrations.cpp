@@ -681,6 +681,35 @@ CREATE TABLE cart_deal_notices (
 );
 )sql";
 
+// Version 6: what opening a till and moving its cash keep besides the version-3 tables: the branch's
+// standard float and whether it punches attendance, the suggestion and reason a till was opened
+// with, who closed it by force and when its opening reached the service, the person an advance went
+// to, the notices of cash taken beyond the drawer's, and the punches.
+constexpr const char* kTillDay = R"sql(
+ALTER TABLE branch ADD COLUMN opening_float_minor INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE branch ADD COLUMN attendance_punch INTEGER NOT NULL DEFAULT 1;
+ALTER TABLE tills ADD COLUMN suggested_minor INTEGER;
+ALTER TABLE tills ADD COLUMN opening_reason TEXT;
+ALTER TABLE tills ADD COLUMN closed_by TEXT REFERENCES staff(id);
+ALTER TABLE tills ADD COLUMN synced_at TEXT;
+ALTER TABLE cash_movements ADD COLUMN person_id TEXT REFERENCES staff(id);
+ALTER TABLE cash_movements ADD COLUMN reference TEXT;
+CREATE INDEX cash_movements_till ON cash_movements(till_id);
+CREATE TABLE till_notices (
+  seq      INTEGER PRIMARY KEY AUTOINCREMENT,
+  till_id  TEXT NOT NULL REFERENCES tills(id),
+  text     TEXT NOT NULL
+);
+CREATE TABLE punches (
+  id           TEXT PRIMARY KEY,
+  staff_id     TEXT NOT NULL REFERENCES staff(id),
+  kind         TEXT NOT NULL CHECK (kind IN ('in', 'out')),
+  device_code  TEXT,
+  at           TEXT NOT NULL
+);
+CREATE INDEX punches_staff ON punches(staff_id, at);
+)sql";
+
 }  // namespace
 
 const std::vector<Migration>& migrations() {
@@ -692,6 +721,7 @@ const std::vector<Migration>& migrations() {
       // No schema change: the branch list and codes again from the one list, for databases seeded
       // from the older, separate list.
       {5, "one branch list", "", &seed::oneBranchList},
+      {6, "till opening, advances, notices and punches", kTillDay, &seed::tillDay},
   };
   return list;
 }

@@ -75,8 +75,11 @@ TillLockView TillOperations::tillLock(Instance& instance) {
 }
 
 std::optional<TillView> TillOperations::refreshTill(Instance& instance) {
-  TillArea area = tillSide(instance);
   if (World::offline()) throw KavroError::offline(kOffline);
+  SimInstance& sim = simInstance(instance);
+  const std::optional<SessionInfo> session = sim.session.current();
+  if (!session) return std::nullopt;
+  TillArea area = areaFor(sim, session->userId);
   noteOwnTill(instance, area);
   return area.ownOpenTill();
 }

@@ -13,6 +13,7 @@
 #include "catalog_area.h"
 #include "core_bridge/generated/api/error.h"
 #include "simcore/store.h"
+#include "staff_pool_area.h"
 
 namespace simcore {
 
@@ -315,6 +316,25 @@ bool exists(Store& store, const char* sql, const QString& id) {
   return q.executeStep();
 }
 
+std::optional<CartDiscount> discountOf(const std::optional<QString>& text) {
+  if (!text) return std::nullopt;
+  const QJsonObject o = jsonObject(*text);
+  CartDiscount d;
+  d.kind = o.value(QLatin1String("kind")).toString();
+  d.presetId = optString(o, "presetId");
+  if (o.value(QLatin1String("amountMinor")).isDouble()) d.amountMinor = o.value(QLatin1String("amountMinor")).toInteger();
+  if (o.value(QLatin1String("percentBps")).isDouble()) d.percentBps = o.value(QLatin1String("percentBps")).toInteger();
+  return d;
+}
+
+QString discountText(const CartDiscount& d) {
+  QJsonObject o{{"kind", d.kind}};
+  if (d.presetId) o.insert(QStringLiteral("presetId"), *d.presetId);
+  if (d.amountMinor) o.insert(QStringLiteral("amountMinor"), *d.amountMinor);
+  if (d.percentBps) o.insert(QStringLiteral("percentBps"), *d.percentBps);
+  return jsonText(o);
+}
+
 }  // namespace
 
 struct CartArea::Priced {
@@ -325,6 +345,10 @@ struct CartArea::Priced {
   QStringList dropped;  // applied deals the cart no longer qualifies for
   QList<DealSuggestion> suggestions;
   CartTotals totals{0, 0, 0, 0, 0, 0};
+  qint64 dealDiscount = 0;
+  qint64 cartDiscount = 0;
+  bool taxInclusive = true;
+  double taxRate = 0;
 
   QList<CartLineView> views() const {
     QList<CartLineView> out;
@@ -410,19 +434,29 @@ CartArea::Priced CartArea::price(const QString& row) const {
     items += l.qty;
     subtotal += l.chargedMinor();
   }
-  const qint64 discount = std::min(dealDiscount, subtotal);
-  const qint64 net = subtotal - discount;
+  p.dealDiscount = std::min(dealDiscount, subtotal);
+  const qint64 afterDeals = subtotal - p.dealDiscount;
 
   SQLite::Statement branch(store_.db(), "SELECT tax_rate, tax_inclusive, service_charge_rate FROM branch LIMIT 1");
   const bool hasBranch = branch.executeStep();
-  const qint64 taxPpm = hasBranch ? ppm(branch.getColumn(0).getDouble()) : 0;
+  p.taxRate = hasBranch ? branch.getColumn(0).getDouble() : 0;
+  const qint64 taxPpm = ppm(p.taxRate);
   const bool inclusive = hasBranch ? branch.getColumn(1).getInt() != 0 : true;
+  p.taxInclusive = inclusive;
   const qint64 servicePpm = hasBranch ? ppm(branch.getColumn(2).getDouble()) : 0;
   branch.reset();
   bool waived = false;
-  SQLite::Statement cart(store_.db(), "SELECT service_waived FROM carts WHERE id = ?");
+  std::optional<CartDiscount> own;
+  SQLite::Statement cart(store_.db(), "SELECT service_waived, discount FROM carts WHERE id = ?");
   sql::bind(cart, 1, row);
-  if (cart.executeStep()) waived = cart.getColumn(0).getInt() != 0;
+  if (cart.executeStep()) {
+    waived = cart.getColumn(0).getInt() != 0;
+    own = discountOf(sql::optText(cart.getColumn(1)));
+  }
+  cart.reset();
+  if (own) p.cartDiscount = std::clamp<qint64>(discountAmount(*own, afterDeals), 0, afterDeals);
+  const qint64 discount = p.dealDiscount + p.cartDiscount;
+  const qint64 net = subtotal - discount;
   // A service charge is for table service; tax is on the goods, not on the service charge.
   const qint64 service = row.startsWith(kTablePrefix) && !waived ? roundDiv(__int128(net) * servicePpm, kMillion) : 0;
   const qint64 tax = inclusive ? roundDiv(__int128(net) * taxPpm, kMillion + taxPpm)
@@ -430,6 +464,20 @@ CartArea::Priced CartArea::price(const QString& row) const {
   const qint64 total = net + service + (inclusive ? 0 : tax);
   p.totals = CartTotals(items, subtotal, discount, tax, service, total);
   return p;
+}
+
+// What the discount takes from `base` (the subtotal after the deals), before it is held to the base. A
+// preset that is gone or switched off takes nothing.
+qint64 CartArea::discountAmount(const CartDiscount& d, qint64 base) const {
+  if (d.kind == QLatin1String("manual_amount")) return d.amountMinor.value_or(0);
+  if (d.kind == QLatin1String("manual_percent")) return roundDiv(__int128(base) * d.percentBps.value_or(0), 10000);
+  if (d.kind != QLatin1String("preset") || !d.presetId) return 0;
+  SQLite::Statement q(store_.db(), "SELECT kind, value FROM discounts WHERE id = ? AND active = 1");
+  sql::bind(q, 1, *d.presetId);
+  if (!q.executeStep()) return 0;
+  const double value = q.getColumn(1).getDouble();
+  if (q.getColumn(0).getString() == "percent") return roundDiv(__int128(base) * ppm(value), kMillion);
+  return std::llround(value);
 }
 
 QStringList CartArea::settleDeals(const QString& row) {
@@ -544,6 +592,15 @@ QList<CartLineView> CartArea::setQty(const std::optional<QString>& cartId, const
   requireQty(qty, 0);
   return store_.write(kCarts, [&](SQLite::Database& db) {
     const QString row = rowId(cartId);
+    // A staff drink is recorded for its quantity: another one gives the drink back and drops the mark.
+    for (const Line& l : loadLines(store_, row)) {
+      if (l.key != lineKey || !l.staffDrink || l.qty == qty) continue;
+      StaffPoolArea::forget(store_, *l.staffDrink);
+      if (qty == 0) break;
+      setStaffMark(cartId, lineKey, std::nullopt);
+      StaffPoolArea::queueNotice(
+          store_, row, tr_(QStringLiteral("staff_pool.dropped")).replace(QStringLiteral("{item}"), l.config.value(QLatin1String("name")).toString()));
+    }
     SQLite::Statement q(db, qty == 0 ? "DELETE FROM cart_lines WHERE cart_id = ? AND line_key = ?"
                                      : "UPDATE cart_lines SET qty = ? WHERE cart_id = ? AND line_key = ?");
     int i = 0;
@@ -567,10 +624,14 @@ QList<CartLineView> CartArea::remove(const std::optional<QString>& cartId, const
     sql::bind(del, 1, row);
     sql::bind(del, 2, lineKey);
     del.exec();
+    // A removed staff drink is given back; undoing the removal brings the line back unmarked.
+    Line stashed = *line;
+    if (stashed.staffDrink) StaffPoolArea::forget(store_, *stashed.staffDrink);
+    stashed.staffDrink.reset();
     const QStringList dropped = settleDeals(row);
     SQLite::Statement stash(db, "INSERT OR REPLACE INTO cart_removed (cart_id, line, deals) VALUES (?, ?, ?)");
     sql::bind(stash, 1, row);
-    sql::bind(stash, 2, jsonText(lineJson(*line)));
+    sql::bind(stash, 2, jsonText(lineJson(stashed)));
     sql::bind(stash, 3, QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(dropped)).toJson(QJsonDocument::Compact)));
     stash.exec();
     return price(row).views();
@@ -619,8 +680,10 @@ QList<CartLineView> CartArea::restoreRemoved(const std::optional<QString>& cartI
 void CartArea::clear(const std::optional<QString>& cartId) {
   store_.write(kCarts, [&](SQLite::Database& db) {
     const QString row = rowId(cartId);
+    // A discount given for what was in the cart does not carry over to the next sale.
     for (const char* sql : {"DELETE FROM cart_lines WHERE cart_id = ?", "DELETE FROM cart_deals WHERE cart_id = ?",
-                            "DELETE FROM cart_removed WHERE cart_id = ?"}) {
+                            "DELETE FROM cart_removed WHERE cart_id = ?",
+                            "UPDATE carts SET discount = NULL WHERE id = ?"}) {
       SQLite::Statement q(db, sql);
       sql::bind(q, 1, row);
       q.exec();
@@ -716,6 +779,93 @@ QStringList CartArea::takeDealNotices(const std::optional<QString>& cartId) {
     del.exec();
   });
   return texts;
+}
+
+std::optional<CartDiscount> CartArea::discount(const std::optional<QString>& cartId) const {
+  SQLite::Statement q(store_.db(), "SELECT discount FROM carts WHERE id = ?");
+  sql::bind(q, 1, rowId(cartId));
+  if (!q.executeStep()) return std::nullopt;
+  return discountOf(sql::optText(q.getColumn(0)));
+}
+
+void CartArea::setDiscount(const std::optional<QString>& cartId, const std::optional<CartDiscount>& discount) {
+  store_.write(kCarts, [&](SQLite::Database& db) {
+    const QString row = ensureCart(cartId);
+    SQLite::Statement q(db, "UPDATE carts SET discount = ? WHERE id = ?");
+    sql::bind(q, 1, discount ? std::optional<QString>(discountText(*discount)) : std::nullopt);
+    sql::bind(q, 2, row);
+    q.exec();
+  });
+}
+
+CartBill CartArea::bill(const std::optional<QString>& cartId) const {
+  const Priced p = price(rowId(cartId));
+  CartBill b;
+  b.lines = p.views();
+  b.totals = p.totals;
+  b.deals = p.applied;
+  b.dealDiscountMinor = p.dealDiscount;
+  b.cartDiscountMinor = p.cartDiscount;
+  b.taxInclusive = p.taxInclusive;
+  b.taxRate = p.taxRate;
+  return b;
+}
+
+StoredCart CartArea::stored(const std::optional<QString>& cartId) const {
+  const QString row = rowId(cartId);
+  StoredCart out;
+  for (const Line& l : loadLines(store_, row)) out.lines.append(lineJson(l));
+  out.meta = meta(cartId);
+  out.note = note(cartId);
+  out.deals = appliedDealIds(store_, row);
+  return out;
+}
+
+void CartArea::empty(const std::optional<QString>& cartId) {
+  store_.write(kCarts, [&](SQLite::Database& db) {
+    clear(cartId);
+    SQLite::Statement q(db,
+                        "UPDATE carts SET name = '', draft_id = NULL, started_at = NULL, customer_id = NULL, "
+                        "note = NULL, service_waived = 0 WHERE id = ?");
+    sql::bind(q, 1, rowId(cartId));
+    q.exec();
+  });
+}
+
+void CartArea::restore(const std::optional<QString>& cartId, const StoredCart& cart) {
+  store_.write(kCarts, [&](SQLite::Database& db) {
+    const QString row = ensureCart(cartId);
+    clear(cartId);
+    for (const QJsonValue& v : cart.lines) insertLine(db, row, lineOf(v.toObject()));
+    qint64 position = 0;
+    for (const QString& deal : cart.deals) {
+      // A deal the menu no longer has is left out.
+      SQLite::Statement put(db,
+                            "INSERT OR IGNORE INTO cart_deals (cart_id, deal_id, position) "
+                            "SELECT ?, id, ? FROM deals WHERE id = ?");
+      sql::bind(put, 1, row);
+      put.bind(2, static_cast<int64_t>(++position));
+      sql::bind(put, 3, deal);
+      put.exec();
+    }
+    setMeta(cartId, cart.meta);
+    SQLite::Statement q(db, "UPDATE carts SET note = ? WHERE id = ?");
+    sql::bind(q, 1, cart.note);
+    sql::bind(q, 2, row);
+    q.exec();
+    settleDeals(row);
+  });
+}
+
+void CartArea::setStaffMark(const std::optional<QString>& cartId, const QString& lineKey,
+                            const std::optional<QJsonObject>& mark) {
+  store_.write(kCarts, [&](SQLite::Database& db) {
+    SQLite::Statement q(db, "UPDATE cart_lines SET staff_drink = ? WHERE cart_id = ? AND line_key = ?");
+    sql::bind(q, 1, mark ? std::optional<QString>(jsonText(*mark)) : std::nullopt);
+    sql::bind(q, 2, rowId(cartId));
+    sql::bind(q, 3, lineKey);
+    if (q.exec() == 0) throw KavroError::validation(QStringLiteral("line_key"), QStringLiteral("that line is no longer in the cart"));
+  });
 }
 
 }  // namespace simcore

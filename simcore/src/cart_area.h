@@ -3,6 +3,8 @@
 // tax, service charge and deals, order details and note, removal with undo and the notices about
 // deals a cart lost. An area over the store: every change is one write announced as "carts".
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -28,6 +30,37 @@ struct NewCartLine {
   qint64 qty = 1;
   qint64 unitMinor = 0;
   std::optional<QString> note;
+};
+
+// A discount on the whole cart, taken after the deals: a preset by its id, or a manual amount or
+// percentage (in basis points).
+struct CartDiscount {
+  QString kind;  // "preset", "manual_amount", "manual_percent"
+  std::optional<QString> presetId;
+  std::optional<qint64> amountMinor;
+  std::optional<qint64> percentBps;
+  friend bool operator==(const CartDiscount&, const CartDiscount&) = default;
+};
+
+// What charging a cart takes from it.
+struct CartBill {
+  QList<kavro::CartLineView> lines;
+  kavro::CartTotals totals{0, 0, 0, 0, 0, 0};  // discountMinor: the deals' and the cart's together
+  QList<kavro::AppliedDealView> deals;
+  qint64 dealDiscountMinor = 0;
+  qint64 cartDiscountMinor = 0;
+  bool taxInclusive = true;
+  double taxRate = 0;
+};
+
+// A cart as parking keeps it: its stored lines (staff-drink marks included), order details, order
+// note and applied deals.
+struct StoredCart {
+  QJsonArray lines;
+  kavro::CartMeta meta{QString(), std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                       std::nullopt, std::nullopt};
+  std::optional<QString> note;
+  QStringList deals;
 };
 
 class CartArea {
@@ -61,14 +94,32 @@ class CartArea {
   QList<kavro::CartLineView> removeDeal(const std::optional<QString>& cartId, const QString& dealId);
   QStringList takeDealNotices(const std::optional<QString>& cartId);
 
- private:
-  struct Priced;
+  std::optional<CartDiscount> discount(const std::optional<QString>& cartId) const;
+  // Replaces the cart's discount; none removes it.
+  void setDiscount(const std::optional<QString>& cartId, const std::optional<CartDiscount>& discount);
+  CartBill bill(const std::optional<QString>& cartId) const;
+
+  // Parking: what the cart holds. Restoring puts a stored cart into an empty one.
+  StoredCart stored(const std::optional<QString>& cartId) const;
+  void restore(const std::optional<QString>& cartId, const StoredCart& cart);
+  // After parking or a charge: no lines, deals, undo, discount, note or waiver, and the order details
+  // of an emptied cart (booking, guest name, covers and table label stay).
+  void empty(const std::optional<QString>& cartId);
+
   // The carts row of a cart argument: "counter", or "table:" and the table's id (which must exist).
   QString rowId(const std::optional<QString>& cartId) const;
+
+  // Marks the line as a staff drink (the staff pool's record of it), or takes the mark off.
+  void setStaffMark(const std::optional<QString>& cartId, const QString& lineKey,
+                    const std::optional<QJsonObject>& mark);
+
+ private:
+  struct Priced;
   QString ensureCart(const std::optional<QString>& cartId);
   Priced price(const QString& row) const;
   // Drops the applied deals the cart no longer qualifies for, queuing a notice for each; their ids.
   QStringList settleDeals(const QString& row);
+  qint64 discountAmount(const CartDiscount& discount, qint64 baseMinor) const;
 
   Store& store_;
   QString staffId_;

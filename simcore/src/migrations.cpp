@@ -681,7 +681,37 @@ CREATE TABLE cart_deal_notices (
 );
 )sql";
 
-// Version 6: what opening a till and moving its cash keep besides the version-3 tables: the branch's
+// Version 6: who may discard a held order alone, the staff pool (the drinks each person may take a
+// day and the items that count) and the notices about staff-drink marks a cart lost.
+constexpr const char* kStaffPool = R"sql(
+CREATE TABLE staff_pool (
+  id             INTEGER PRIMARY KEY CHECK (id = 1),
+  enabled        INTEGER NOT NULL,
+  daily_drinks   INTEGER NOT NULL CHECK (daily_drinks >= 0),
+  note_required  INTEGER NOT NULL DEFAULT 0
+);
+CREATE TABLE staff_pool_items (
+  item_id  TEXT PRIMARY KEY REFERENCES items(id) ON DELETE CASCADE
+);
+CREATE INDEX staff_drinks_day ON staff_drinks(staff_id, day);
+CREATE TABLE cart_staff_notices (
+  seq      INTEGER PRIMARY KEY AUTOINCREMENT,
+  cart_id  TEXT NOT NULL REFERENCES carts(id) ON DELETE CASCADE,
+  text     TEXT NOT NULL
+);
+)sql";
+
+// Version 7: what a sale's receipt shows that the orders did not keep (the method it was paid with,
+// the order's note), and the last sale a cart was charged into with what that charge sent, so that
+// the same charge sent again (a retried call) answers that sale instead of making another.
+constexpr const char* kCheckout = R"sql(
+ALTER TABLE orders ADD COLUMN method_id TEXT REFERENCES payment_methods(id);
+ALTER TABLE orders ADD COLUMN note TEXT;
+ALTER TABLE carts ADD COLUMN last_order_id TEXT REFERENCES orders(id);
+ALTER TABLE carts ADD COLUMN last_checkout TEXT;
+)sql";
+
+// Version 8: what opening a till and moving its cash keep besides the version-3 tables: the branch's
 // standard float and whether it punches attendance, the suggestion and reason a till was opened
 // with, who closed it by force and when its opening reached the service, the person an advance went
 // to, the notices of cash taken beyond the drawer's, and the punches.
@@ -721,7 +751,9 @@ const std::vector<Migration>& migrations() {
       // No schema change: the branch list and codes again from the one list, for databases seeded
       // from the older, separate list.
       {5, "one branch list", "", &seed::oneBranchList},
-      {6, "till opening, advances, notices and punches", kTillDay, &seed::tillDay},
+      {6, "held-order discards and the staff pool", kStaffPool, &seed::staffPool},
+      {7, "sale method, order note and checkout replay", kCheckout, nullptr},
+      {8, "till opening, advances, notices and punches", kTillDay, &seed::tillDay},
   };
   return list;
 }

@@ -29,6 +29,7 @@ void foundation(SQLite::Database& db);
 void menu(SQLite::Database& db);
 void service(SQLite::Database& db);
 void oneBranchList(SQLite::Database& db);
+void staffPool(SQLite::Database& db);
 void tillDay(SQLite::Database& db);
 }  // namespace seed
 

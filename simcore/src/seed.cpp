@@ -382,4 +382,22 @@ void service(SQLite::Database& db) {
   }
 }
 
+void staffPool(SQLite::Database& db) {
+  // The grants of the key this step brings, for databases whose roles were seeded before it.
+  const QString key = QStringLiteral("orders.held.discard");
+  const QJsonObject roles = readJson("roles.json").value(QLatin1String("roles")).toObject();
+  Insert grant(db, "INSERT OR IGNORE INTO role_permissions (role, key, grant_kind) SELECT role, ?, ? FROM roles WHERE role = ?");
+  for (auto it = roles.begin(); it != roles.end(); ++it) {
+    const QJsonObject r = it.value().toObject();
+    if (array(r, "can").contains(QJsonValue(key))) grant(key, QStringLiteral("can"), it.key());
+    if (array(r, "askManager").contains(QJsonValue(key))) grant(key, QStringLiteral("ask_manager"), it.key());
+  }
+
+  const QJsonObject pool = readJson("menu.json").value(QLatin1String("staffPool")).toObject();
+  Insert(db, "INSERT INTO staff_pool (id, enabled, daily_drinks, note_required) VALUES (1, ?, ?, ?)")(
+      flag(pool, "enabled"), integer(pool, "dailyDrinks"), flag(pool, "noteRequired"));
+  Insert item(db, "INSERT INTO staff_pool_items (item_id) VALUES (?)");
+  for (const QJsonValue& id : array(pool, "items")) item(id.toString());
+}
+
 }  // namespace simcore::seed

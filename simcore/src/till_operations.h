@@ -3,11 +3,11 @@
 // people, cash movements and advances, the shift's figures, the attendance punch and the till's
 // sync. A layer of simcore's operations: the class that answers everything derives from it.
 
-#include "selling_operations.h"
+#include "checkout_operations.h"
 
 namespace simcore {
 
-class TillOperations : public SellingOperations {
+class TillOperations : public CheckoutOperations {
  public:
   std::optional<TillView> ownOpenTill(Instance&) override;
   TillLockView tillLock(Instance&) override;

@@ -7,9 +7,11 @@
 #include <QRegularExpression>
 #include <QTranslator>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
+#include "app/login_screen.h"
 #include "app_core/app_state.h"
 #include "app_core/app_toast.h"
 #include "app_core/orientation.h"
@@ -129,30 +131,28 @@ bool RouteHost::kitchenOnly() {
 void RouteHost::rebuild() {
   const AppRoute route = ref_.select(shellProvider, [](const ShellState& shell) { return shell.route; });
   QString kind;
-  QString screen;
+  std::function<QWidget*(QWidget*)> build;
   switch (route) {
     case AppRoute::deviceSetup:
       if (kitchenOnly()) {
         kind = QStringLiteral("kitchenAccount");
-        screen = QStringLiteral("KitchenAccountScreen");
-      } else {
-        kind = QStringLiteral("login");
-        screen = QStringLiteral("LoginScreen");
+        build = [](QWidget* parent) { return new PendingScreen(QStringLiteral("KitchenAccountScreen"), parent); };
+        break;
       }
-      break;
+      [[fallthrough]];
     case AppRoute::login:
       kind = QStringLiteral("login");
-      screen = QStringLiteral("LoginScreen");
+      build = [](QWidget* parent) { return new LoginScreen(parent); };
       break;
     case AppRoute::openTill:
     case AppRoute::order:
     case AppRoute::waiterTickets:
       kind = QStringLiteral("roleShell");
-      screen = QStringLiteral("RoleShell");
+      build = [](QWidget* parent) { return new PendingScreen(QStringLiteral("RoleShell"), parent); };
       break;
   }
   // The same kind keeps its screen, which follows the route itself.
-  switcher_->switchTo(kind, [screen](QWidget* parent) { return new PendingScreen(screen, parent); });
+  switcher_->switchTo(kind, build);
 }
 
 void RouteHost::resizeEvent(QResizeEvent*) {

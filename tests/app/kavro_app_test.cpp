@@ -81,21 +81,30 @@ TEST_P(KavroAppFade, TheSplashFadesIntoTheShellIn300Milliseconds) {
   EXPECT_EQ(app->switcher().currentKey(), QStringLiteral("splash"));
   if (!row.dark) test::renderScreen(app.get(), QStringLiteral("app_splash"));
 
+  // The splash's ring (41 left of the centre) against what the shell alone paints there.
+  const QPoint ring = app->rect().center() - QPoint(41, 0);
+  const QColor splashRing = app->grab().toImage().pixelColor(ring);
+  const auto shellAlone = [&] {
+    QCoreApplication::sendPostedEvents();  // its layouts, as the event loop would
+    return app->readyScope()->shell()->grab().toImage().pixelColor(ring);
+  };
+
   ASSERT_TRUE(runUntil(KavroApp::Phase::ready));
   EXPECT_EQ(phases, std::vector<KavroApp::Phase>{KavroApp::Phase::ready});  // never the failed page
   EXPECT_EQ(app->switcher().currentKey(), QStringLiteral("ready"));
   ASSERT_TRUE(app->switcher().isFading());
   deliver(Millis{144});
   EXPECT_TRUE(app->switcher().isFading());
-  // Both sides show: the splash's ring (41 left of the centre) through the incoming shell.
-  const QPoint ring = app->rect().center() - QPoint(41, 0);
-  const QImage mid = app->grab().toImage();
-  EXPECT_NE(mid.pixelColor(ring), mid.pixelColor(20, 20));
+  // Both sides show: neither the splash's ring nor the shell alone.
+  const QColor shellRing = shellAlone();
+  ASSERT_NE(shellRing, splashRing) << "the sample must tell the two pages apart";
+  const QColor mid = app->grab().toImage().pixelColor(ring);
+  EXPECT_NE(mid, splashRing);
+  EXPECT_NE(mid, shellRing);
   test::renderScreen(app.get(), QStringLiteral("app_splash_to_shell_%1").arg(row.name));
   deliver(Millis{160});
   EXPECT_FALSE(app->switcher().isFading());
-  const QImage end = app->grab().toImage();
-  EXPECT_EQ(end.pixelColor(ring), end.pixelColor(20, 20));
+  EXPECT_EQ(app->grab().toImage().pixelColor(ring), shellAlone()) << "only the shell is left";
 
   ASSERT_NE(app->readyScope(), nullptr);
   auto* shell = dynamic_cast<KavroShell*>(app->readyScope()->shell());

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include "app/kavro_shell.h"
+#include "app/login_screen.h"
 #include "app/shell_support.h"
 #include "app_core/app_state.h"
 #include "app_core/app_state_support.h"
@@ -96,6 +97,7 @@ W* mountUnder(std::unique_ptr<QWidget>& holder, ProviderContainer& container) {
 TEST_F(ShellTest, TheRouteHostFadesOnlyWhenTheKindOfScreenChanges) {
   RouteHost* host = mountUnder<RouteHost>(widget, container());
   EXPECT_EQ(host->screenKind(), QStringLiteral("login"));
+  EXPECT_NE(dynamic_cast<LoginScreen*>(host->screen()), nullptr);
 
   core.moveTo(AppRoute::openTill);
   frames(1);

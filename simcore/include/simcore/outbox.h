@@ -32,8 +32,8 @@ class SIMCORE_EXPORT Outbox {
 
   explicit Outbox(Store& store) : m_store(store) {}
 
-  // Adds a write; sent at once while online. A write of a till's names it in its payload
-  // ({"tillId": ...}).
+  // Adds a write; sent at once while online. `payload` is JSON text naming what is sent; a till's
+  // writes name it ({"tillId": ...}).
   QString enqueue(const QString& kind, const QString& queuedAt, const QString& payload = QStringLiteral("{}"));
 
   bool online() const { return m_online; }

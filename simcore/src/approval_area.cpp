@@ -1,0 +1,102 @@
+#include "approval_area.h"
+
+#include <QUuid>
+
+#include "core_bridge/generated/api/error.h"
+#include "simcore/branch_area.h"
+#include "simcore/demo_data.h"
+#include "simcore/pin_throttle.h"
+#include "simcore/sim_clock.h"
+#include "simcore/store.h"
+
+namespace simcore {
+
+using namespace kavro;
+
+namespace {
+
+const QString kApproved = QStringLiteral("approved");
+const QString kUsed = QStringLiteral("used");
+
+}  // namespace
+
+ApprovalArea::ApprovalArea(Store& store, QString staffId, std::function<QString(const QString&)> tr)
+    : store_(store), staffId_(std::move(staffId)), tr_(std::move(tr)) {}
+
+QString ApprovalArea::resourceOf(const QString& permission) {
+  QString code = permission.toUpper();
+  code.replace(QLatin1Char('.'), QLatin1Char('_'));
+  return code;
+}
+
+ApprovalView ApprovalArea::approve(const QString& typedPin, const GuardedAct& act, const QString& title) {
+  const QString pin = typedPin.trimmed();
+  if (pin.size() < 4) throw KavroError::validation(QStringLiteral("pin"), QStringLiteral("must be at least 4 digits"));
+  const DemoData& data = DemoData::get();
+  // Approval PINs are guessed at like sign-in PINs: the same rule, counted apart.
+  PinThrottle throttle(store_, QStringLiteral("approval"), data.throttle);
+  const qint64 now = SimClock::nowMs();
+  if (const quint32 wait = throttle.waitSeconds(now))
+    throw KavroError::server(429, QStringLiteral("PIN_THROTTLED"), QString::number(wait));
+
+  BranchArea branch(store_);
+  std::optional<StaffMember> manager;
+  int matches = 0;
+  for (const StaffMember& member : branch.staff()) {
+    if (!data.matches(member.pin, pin)) continue;
+    manager = member;
+    ++matches;
+  }
+  if (matches > 1)
+    throw KavroError::validation(QStringLiteral("pin"), QStringLiteral("this PIN belongs to more than one person"));
+  if (!manager) {
+    if (const quint32 wait = throttle.recordFailure(now))
+      throw KavroError::server(429, QStringLiteral("PIN_THROTTLED"), QString::number(wait));
+    // Not unauthenticated: the signed-in person's session is fine, only the manager's PIN is wrong.
+    throw KavroError::validation(QStringLiteral("pin"), QStringLiteral("wrong pin"));
+  }
+  throttle.recordSuccess();
+  if (!branch.permissionsOf(manager->role).can.contains(act.permission))
+    throw KavroError::forbidden(resourceOf(act.permission), tr_(QStringLiteral("approval.not_permitted")));
+
+  const QString id = QStringLiteral("apv-") + QUuid::createUuid().toString(QUuid::Id128).left(16);
+  store_.write({}, [&](SQLite::Database& db) {
+    SQLite::Statement q(db,
+                        "INSERT INTO manager_actions (id, act, status, title, ref_text, staff_id, approved_by, "
+                        "created_at, decided_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    const QString stamp = SimClock::now().toString(Qt::ISODateWithMs);
+    sql::bind(q, 1, id);
+    sql::bind(q, 2, act.act);
+    sql::bind(q, 3, kApproved);
+    sql::bind(q, 4, title);
+    sql::bind(q, 5, act.ref);
+    sql::bind(q, 6, staffId_);
+    sql::bind(q, 7, manager->id);
+    sql::bind(q, 8, stamp);
+    sql::bind(q, 9, stamp);
+    q.exec();
+  });
+  return ApprovalView(act.act, id, act.ref, manager->displayName, std::nullopt, std::nullopt, std::nullopt);
+}
+
+void ApprovalArea::consume(const std::optional<ApprovalView>& approval, const GuardedAct& act) {
+  const auto refuse = [&] {
+    throw KavroError::forbidden(resourceOf(act.permission), tr_(QStringLiteral("approval.needed")));
+  };
+  if (!approval) refuse();
+  store_.write({}, [&](SQLite::Database& db) {
+    // Only the row this store handed out, for this person, act and thing, and only once.
+    SQLite::Statement q(db,
+                        "UPDATE manager_actions SET status = ? WHERE id = ? AND act = ? AND ref_text = ? AND "
+                        "staff_id = ? AND status = ?");
+    sql::bind(q, 1, kUsed);
+    sql::bind(q, 2, approval->auxRef());
+    sql::bind(q, 3, act.act);
+    sql::bind(q, 4, act.ref);
+    sql::bind(q, 5, staffId_);
+    sql::bind(q, 6, kApproved);
+    if (q.exec() != 1) refuse();
+  });
+}
+
+}  // namespace simcore

@@ -1,0 +1,497 @@
+#include "checkout_area.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUuid>
+
+#include <algorithm>
+
+#include "cart_area.h"
+#include "core_bridge/generated/api/cart.h"
+#include "core_bridge/generated/api/error.h"
+#include "simcore/device_sync.h"
+#include "simcore/session_core.h"
+#include "simcore/sim_clock.h"
+#include "simcore/site.h"
+#include "simcore/store.h"
+
+namespace simcore {
+
+using namespace kavro;
+
+namespace {
+
+const QString kOrderKind = QStringLiteral("create_order");
+
+struct Method {
+  QString name;
+  bool cash = false;
+};
+
+QString saleJson(const QJsonObject& o) {
+  return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
+QString saleId(const char* prefix) {
+  return QLatin1String(prefix) + QUuid::createUuid().toString(QUuid::Id128).left(16);
+}
+
+[[noreturn]] void refuseSale(const char* field, const char* detail) {
+  throw KavroError::validation(QString::fromLatin1(field), QString::fromLatin1(detail));
+}
+
+// What a retried charge must match: everything the charge sent.
+QString chargeFingerprint(const CheckoutInput& in) {
+  QJsonArray splits;
+  for (const CheckoutSplit& s : in.splits()) splits.append(QJsonArray{s.methodId(), s.amountMinor()});
+  QJsonArray redemptions;
+  for (const CheckoutRedemption& r : in.redemptions())
+    redemptions.append(QJsonArray{qint64(r.lineIndex()), r.rewardRef().value_or(QString()), r.quantity()});
+  const auto opt = [](const std::optional<QString>& v) { return v ? QJsonValue(*v) : QJsonValue(); };
+  return saleJson(QJsonObject{{"method", in.methodId()},
+                              {"tendered", in.tenderedMinor()},
+                              {"tip", in.tipMinor()},
+                              {"tipMethod", opt(in.tipMethodId())},
+                              {"customerName", opt(in.customerName())},
+                              {"splits", splits},
+                              {"member", opt(in.loyaltyMemberId())},
+                              {"redemptions", redemptions},
+                              {"dineIn", in.dineIn()},
+                              {"customer", opt(in.customerId())}});
+}
+
+QJsonArray modifiersJson(const QList<ReceiptModifierView>& list) {
+  QJsonArray out;
+  for (const ReceiptModifierView& m : list) out.append(QJsonObject{{"name", m.name()}, {"priceMinor", m.priceMinor()}});
+  return out;
+}
+
+QList<ReceiptModifierView> modifiersOf(const QJsonValue& value) {
+  QList<ReceiptModifierView> out;
+  for (const QJsonValue& v : value.toArray()) {
+    const QJsonObject m = v.toObject();
+    out.append(ReceiptModifierView(m.value(QLatin1String("name")).toString(),
+                                   m.value(QLatin1String("priceMinor")).toInteger()));
+  }
+  return out;
+}
+
+// An add-on's row: "Oat milk", or "Extra shot ×2" from two of them.
+QList<ReceiptModifierView> addonRows(const QList<CartAddonView>& addons) {
+  QList<ReceiptModifierView> out;
+  for (const CartAddonView& a : addons)
+    out.append(ReceiptModifierView(a.qty() >= 2 ? QStringLiteral("%1 ×%2").arg(a.name()).arg(a.qty()) : a.name(),
+                                   a.auxNumber()));
+  return out;
+}
+
+QList<ReceiptModifierView> optionalRows(const QList<CartOptionalView>& optionals) {
+  QList<ReceiptModifierView> out;
+  for (const CartOptionalView& o : optionals) out.append(ReceiptModifierView(o.label(), o.auxNumber()));
+  return out;
+}
+
+std::optional<QString> configText(const QJsonObject& o, const char* key) {
+  const QJsonValue v = o.value(QLatin1String(key));
+  if (!v.isString()) return std::nullopt;
+  return v.toString();
+}
+
+bool rowExists(Store& store, const char* sql, const QString& id) {
+  SQLite::Statement q(store.db(), sql);
+  sql::bind(q, 1, id);
+  return q.executeStep();
+}
+
+QString staffNameOf(Store& store, const QString& staffId) {
+  SQLite::Statement q(store.db(), "SELECT display_name FROM staff WHERE id = ?");
+  sql::bind(q, 1, staffId);
+  return q.executeStep() ? sql::text(q.getColumn(0)) : staffId;
+}
+
+QJsonObject lineConfig(Store& store, const CartLineView& line) {
+  QJsonObject config{{"modifiers", modifiersJson(addonRows(line.addons()))},
+                     {"extras", modifiersJson(optionalRows(line.optionals()))}};
+  if (line.sizeLabel()) config.insert(QStringLiteral("size"), *line.sizeLabel());
+  if (!line.parts().isEmpty()) {
+    QJsonArray parts;
+    for (const CartPartView& p : line.parts()) {
+      QJsonObject part{{"name", p.itemName()},
+                       {"qty", p.qty()},
+                       {"extraMinor", p.upchargeMinor()},
+                       {"modifiers", modifiersJson(addonRows(p.addons()))},
+                       {"extras", modifiersJson(optionalRows(p.optionals()))}};
+      if (p.sizeLabel()) part.insert(QStringLiteral("size"), *p.sizeLabel());
+      parts.append(part);
+    }
+    config.insert(QStringLiteral("parts"), parts);
+  }
+  if (const auto& drink = line.staffDrink()) {
+    config.insert(QStringLiteral("staffCompLabel"), staffNameOf(store, drink->auxText()));
+    config.insert(QStringLiteral("staffCompMinor"), std::max<qint64>(0, line.lineTotalMinor() - drink->chargedMinor()));
+  }
+  return config;
+}
+
+ReceiptLineView receiptLine(const QString& name, const QString& kind, qint64 qty, qint64 unitMinor, qint64 totalMinor,
+                            const QJsonObject& config, const std::optional<QString>& note) {
+  QList<ReceiptPartView> parts;
+  for (const QJsonValue& v : config.value(QLatin1String("parts")).toArray()) {
+    const QJsonObject p = v.toObject();
+    parts.append(ReceiptPartView(p.value(QLatin1String("name")).toString(), p.value(QLatin1String("qty")).toInteger(1),
+                                 configText(p, "size"), std::nullopt, p.value(QLatin1String("extraMinor")).toInteger(),
+                                 modifiersOf(p.value(QLatin1String("modifiers"))),
+                                 modifiersOf(p.value(QLatin1String("extras"))), std::nullopt));
+  }
+  return ReceiptLineView(name, qty, configText(config, "size"), totalMinor, std::nullopt,
+                         configText(config, "staffCompLabel"), config.value(QLatin1String("staffCompMinor")).toInteger(),
+                         modifiersOf(config.value(QLatin1String("modifiers"))),
+                         modifiersOf(config.value(QLatin1String("extras"))), kind,
+                         kind == QLatin1String("combo") ? unitMinor : 0, parts, 0, note);
+}
+
+}  // namespace
+
+CheckoutArea::CheckoutArea(Site& site) : site_(site), store_(site.store()) {}
+
+QList<PaymentMethodView> CheckoutArea::paymentMethods() const {
+  QList<PaymentMethodView> out;
+  SQLite::Statement q(store_.db(),
+                      "SELECT id, name, is_cash, icon, color FROM payment_methods WHERE active = 1 "
+                      "ORDER BY sort_order, rowid");
+  while (q.executeStep())
+    out.append(PaymentMethodView(sql::text(q.getColumn(0)), sql::text(q.getColumn(1)), q.getColumn(2).getInt() != 0,
+                                 sql::text(q.getColumn(3)), sql::text(q.getColumn(4))));
+  return out;
+}
+
+QList<DiscountView> CheckoutArea::presets(Store& store) {
+  QList<DiscountView> out;
+  SQLite::Statement q(store.db(), "SELECT id, name, kind, value, active FROM discounts ORDER BY rowid");
+  while (q.executeStep()) {
+    const bool percent = q.getColumn(2).getString() == "percent";
+    out.append(DiscountView(sql::text(q.getColumn(0)), sql::text(q.getColumn(1)),
+                            percent ? QStringLiteral("percentage") : QStringLiteral("amount"),
+                            q.getColumn(3).getDouble(), q.getColumn(4).getInt() != 0));
+  }
+  return out;
+}
+
+std::optional<QString> CheckoutArea::openTillOf(const QString& staffId) const {
+  SQLite::Statement q(store_.db(), "SELECT id FROM tills WHERE staff_id = ? AND status = 'open' ORDER BY opened_at DESC");
+  sql::bind(q, 1, staffId);
+  if (!q.executeStep()) return std::nullopt;
+  return sql::text(q.getColumn(0));
+}
+
+ReceiptView CheckoutArea::checkout(const std::optional<QString>& cartId, const CheckoutInput& input,
+                                   const Seller& seller) {
+  CartArea carts(store_, seller.staffId, [](const QString& key) { return key; });
+  const QString row = carts.rowId(cartId);
+  const QString sent = chargeFingerprint(input);
+  const CartBill bill = carts.bill(cartId);
+  if (bill.lines.isEmpty()) {
+    // The same charge again after it went through: the sale it made, not a second one.
+    SQLite::Statement q(store_.db(), "SELECT last_order_id, last_checkout FROM carts WHERE id = ?");
+    sql::bind(q, 1, row);
+    if (q.executeStep() && !q.getColumn(0).isNull() && sql::text(q.getColumn(1)) == sent) {
+      const QString orderId = sql::text(q.getColumn(0));
+      q.reset();
+      return receipt(orderId);
+    }
+    refuseSale("cart", "cart is empty");
+  }
+
+  QHash<QString, Method> methods;
+  for (const PaymentMethodView& m : paymentMethods()) methods.insert(m.id(), Method{m.name(), m.isCash()});
+  const auto method = [&](const QString& id) {
+    const auto it = methods.constFind(id);
+    if (it == methods.constEnd()) refuseSale("method_id", "unknown payment method");
+    return *it;
+  };
+  const Method sale = method(input.methodId());
+  if (input.tenderedMinor() < 0) refuseSale("tendered_minor", "must not be negative");
+  if (input.tipMinor() < 0) refuseSale("tip_minor", "must not be negative");
+  const qint64 total = bill.totals.totalMinor();
+  if (total < 0)
+    refuseSale("total", "This order works out to less than nothing, so it can't be rung up. Check the prices and the extras.");
+  const qint64 tip = input.tipMinor();
+  const QString tipMethodId = input.tipMethodId().value_or(input.methodId());
+  const Method tipMethod = tip > 0 ? method(tipMethodId) : sale;
+  if (!input.redemptions().isEmpty())
+    throw KavroError::internal(QStringLiteral("not implemented: loyalty redemptions at checkout"));
+  if (input.loyaltyMemberId() && !rowExists(store_, "SELECT 1 FROM loyalty_members WHERE id = ?", *input.loyaltyMemberId()))
+    refuseSale("loyalty_member_id", "names no member");
+  if (input.customerId() && !rowExists(store_, "SELECT 1 FROM customers WHERE id = ?", *input.customerId()))
+    refuseSale("customer_id", "names no customer");
+
+  // One payment per method: the split legs, or the whole sale on its method; the tip joins the payment
+  // of its method or is one of its own.
+  struct Payment {
+    QString methodId;
+    qint64 amount = 0;
+    std::optional<qint64> tendered;
+    qint64 change = 0;
+  };
+  QList<Payment> payments;
+  qint64 cashTendered = 0;
+  qint64 change = 0;
+  const bool split = !input.splits().isEmpty();
+  if (split) {
+    qint64 sum = 0;
+    for (const CheckoutSplit& leg : input.splits()) {
+      const Method m = method(leg.methodId());
+      if (leg.amountMinor() <= 0) refuseSale("splits", "must be greater than zero");
+      if (leg.amountMinor() > total) refuseSale("splits", "amount is out of range");
+      sum += leg.amountMinor();
+      if (m.cash) cashTendered += leg.amountMinor();
+      const auto same = std::find_if(payments.begin(), payments.end(),
+                                     [&](const Payment& p) { return p.methodId == leg.methodId(); });
+      if (same != payments.end())
+        same->amount += leg.amountMinor();
+      else
+        payments.append(Payment{leg.methodId(), leg.amountMinor(), std::nullopt, 0});
+    }
+    if (sum != total) refuseSale("splits", "do not add up to the total");
+  } else if (sale.cash) {
+    const qint64 cashDue = total + (tipMethod.cash ? tip : 0);
+    if (input.tenderedMinor() < cashDue) refuseSale("tendered_minor", "is less than the amount due");
+    cashTendered = input.tenderedMinor();
+    change = input.tenderedMinor() - cashDue;
+    payments.append(Payment{input.methodId(), total, input.tenderedMinor(), change});
+  } else {
+    payments.append(Payment{input.methodId(), total, std::nullopt, 0});
+  }
+  if (tip > 0) {
+    const auto same =
+        std::find_if(payments.begin(), payments.end(), [&](const Payment& p) { return p.methodId == tipMethodId; });
+    if (same != payments.end())
+      same->amount += tip;
+    else
+      payments.append(Payment{tipMethodId, tip, std::nullopt, 0});
+  }
+
+  const QString orderId = saleId("ord-");
+  const QString at = SimClock::now().toString(Qt::ISODateWithMs);
+  store_.write({QStringLiteral("orders"), QStringLiteral("tills")}, [&](SQLite::Database& db) {
+    SQLite::Statement next(db, "SELECT COALESCE(MAX(number), 0) + 1 FROM orders");
+    next.executeStep();
+    const qint64 number = next.getColumn(0).getInt64();
+    next.reset();
+    const CartMeta meta = carts.meta(cartId);
+    SQLite::Statement order(
+        db,
+        "INSERT INTO orders (id, number, display_ref, order_type, status, till_id, staff_id, table_id, customer_id, "
+        "loyalty_member_id, customer_name, subtotal_minor, discount_minor, tax_minor, service_charge_minor, "
+        "tip_minor, total_minor, tax_rate, tax_inclusive, dine_in, created_at, method_id, note) "
+        "VALUES (?, ?, ?, ?, 'paid', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    int i = 0;
+    sql::bind(order, ++i, orderId);
+    order.bind(++i, static_cast<int64_t>(number));
+    sql::bind(order, ++i, QStringLiteral("%1").arg(number, 4, 10, QLatin1Char('0')));
+    sql::bind(order, ++i, input.dineIn() ? QStringLiteral("dine_in") : QStringLiteral("pickup"));
+    sql::bind(order, ++i, seller.tillId);
+    sql::bind(order, ++i, seller.staffId);
+    sql::bind(order, ++i, cartId);
+    sql::bind(order, ++i, input.customerId() ? input.customerId() : meta.customerId());
+    sql::bind(order, ++i, input.loyaltyMemberId());
+    sql::bind(order, ++i, input.customerName());
+    // The subtotal after the deals; the discount is the cart's own.
+    order.bind(++i, static_cast<int64_t>(bill.totals.subtotalMinor() - bill.dealDiscountMinor));
+    order.bind(++i, static_cast<int64_t>(bill.cartDiscountMinor));
+    order.bind(++i, static_cast<int64_t>(bill.totals.taxMinor()));
+    order.bind(++i, static_cast<int64_t>(bill.totals.serviceChargeMinor()));
+    order.bind(++i, static_cast<int64_t>(tip));
+    order.bind(++i, static_cast<int64_t>(total));
+    order.bind(++i, bill.taxRate);
+    order.bind(++i, bill.taxInclusive ? 1 : 0);
+    order.bind(++i, input.dineIn() ? 1 : 0);
+    sql::bind(order, ++i, at);
+    sql::bind(order, ++i, input.methodId());
+    sql::bind(order, ++i, carts.note(cartId));
+    order.exec();
+
+    SQLite::Statement line(db,
+                           "INSERT INTO order_lines (id, order_id, position, item_id, name, kind, qty, unit_minor, "
+                           "line_total_minor, config, note) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    int position = 0;
+    for (const CartLineView& l : bill.lines) {
+      line.reset();
+      int c = 0;
+      sql::bind(line, ++c, saleId("ol-"));
+      sql::bind(line, ++c, orderId);
+      line.bind(++c, ++position);
+      sql::bind(line, ++c, l.itemId());
+      sql::bind(line, ++c, l.name());
+      sql::bind(line, ++c, l.kind());
+      line.bind(++c, static_cast<int64_t>(l.qty()));
+      line.bind(++c, static_cast<int64_t>(l.auxNumber()));
+      line.bind(++c, static_cast<int64_t>(l.lineTotalMinor()));
+      sql::bind(line, ++c, saleJson(lineConfig(store_, l)));
+      sql::bind(line, ++c, l.note());
+      line.exec();
+    }
+    SQLite::Statement deal(db, "INSERT INTO order_deals (order_id, deal_id, name, amount_minor) VALUES (?, ?, ?, ?)");
+    for (const AppliedDealView& d : bill.deals) {
+      deal.reset();
+      sql::bind(deal, 1, orderId);
+      sql::bind(deal, 2, d.dealId());
+      sql::bind(deal, 3, d.name());
+      deal.bind(4, static_cast<int64_t>(d.discountMinor()));
+      deal.exec();
+    }
+    SQLite::Statement pay(db,
+                          "INSERT INTO payments (id, order_id, method_id, amount_minor, tendered_minor, change_minor, "
+                          "at) VALUES (?, ?, ?, ?, ?, ?, ?)");
+    for (const Payment& p : payments) {
+      pay.reset();
+      sql::bind(pay, 1, saleId("pay-"));
+      sql::bind(pay, 2, orderId);
+      sql::bind(pay, 3, p.methodId);
+      pay.bind(4, static_cast<int64_t>(p.amount));
+      sql::bind(pay, 5, p.tendered);
+      pay.bind(6, static_cast<int64_t>(p.change));
+      sql::bind(pay, 7, at);
+      pay.exec();
+    }
+    carts.empty(cartId);
+    SQLite::Statement remember(db, "UPDATE carts SET last_order_id = ?, last_checkout = ? WHERE id = ?");
+    sql::bind(remember, 1, orderId);
+    sql::bind(remember, 2, sent);
+    sql::bind(remember, 3, row);
+    remember.exec();
+    site_.deviceSync().with([&](DeviceSync& sync) {
+      sync.outbox().setOnline(!World::offline());
+      sync.outbox().enqueue(kOrderKind, at, saleJson(QJsonObject{{"orderId", orderId}}));
+    });
+  });
+  return receipt(orderId);
+}
+
+ReceiptView CheckoutArea::receipt(const QString& orderId) {
+  // A sale read again once the service is back has been sent meanwhile.
+  site_.deviceSync().with([](DeviceSync& sync) { sync.outbox().setOnline(!World::offline()); });
+  SQLite::Statement q(store_.db(),
+                      "SELECT o.number, o.display_ref, o.voided_at, COALESCE(m.name, ''), o.subtotal_minor, "
+                      "o.discount_minor, o.tax_minor, o.service_charge_minor, o.tax_inclusive, o.tax_rate, "
+                      "o.delivery_fee_minor, o.total_minor, o.tip_minor, o.customer_name, s.display_name, o.note, "
+                      "o.created_at FROM orders o LEFT JOIN payment_methods m ON m.id = o.method_id "
+                      "LEFT JOIN staff s ON s.id = o.staff_id WHERE o.id = ?");
+  sql::bind(q, 1, orderId);
+  if (!q.executeStep()) refuseSale("order_id", "names no order");
+
+  QList<ReceiptLineView> lines;
+  SQLite::Statement l(store_.db(),
+                      "SELECT name, kind, qty, unit_minor, line_total_minor, config, note FROM order_lines "
+                      "WHERE order_id = ? ORDER BY position");
+  sql::bind(l, 1, orderId);
+  while (l.executeStep())
+    lines.append(receiptLine(sql::text(l.getColumn(0)), sql::text(l.getColumn(1)), l.getColumn(2).getInt64(),
+                             l.getColumn(3).getInt64(), l.getColumn(4).getInt64(),
+                             QJsonDocument::fromJson(sql::text(l.getColumn(5)).toUtf8()).object(),
+                             sql::optText(l.getColumn(6))));
+
+  QList<ReceiptDealView> deals;
+  SQLite::Statement d(store_.db(), "SELECT name, amount_minor FROM order_deals WHERE order_id = ? ORDER BY rowid");
+  sql::bind(d, 1, orderId);
+  while (d.executeStep()) deals.append(ReceiptDealView(sql::text(d.getColumn(0)), d.getColumn(1).getInt64()));
+
+  // Cash handed over and change come from the cash payments; several payments are listed one by one.
+  QList<ReceiptPaymentView> payments;
+  qint64 cashTendered = 0;
+  qint64 change = 0;
+  bool paidCash = false;
+  SQLite::Statement p(store_.db(),
+                      "SELECT m.name, p.amount_minor, p.tendered_minor, p.change_minor, m.is_cash FROM payments p "
+                      "JOIN payment_methods m ON m.id = p.method_id WHERE p.order_id = ? ORDER BY p.rowid");
+  sql::bind(p, 1, orderId);
+  while (p.executeStep()) {
+    payments.append(ReceiptPaymentView(sql::text(p.getColumn(0)), p.getColumn(1).getInt64()));
+    if (p.getColumn(4).getInt() == 0) continue;
+    paidCash = true;
+    cashTendered += p.getColumn(2).isNull() ? p.getColumn(1).getInt64() : p.getColumn(2).getInt64();
+    change += p.getColumn(3).getInt64();
+  }
+  if (payments.size() < 2) payments.clear();
+
+  SQLite::Statement queued(store_.db(), "SELECT 1 FROM outbox WHERE kind = ? AND payload = ?");
+  sql::bind(queued, 1, kOrderKind);
+  sql::bind(queued, 2, saleJson(QJsonObject{{"orderId", orderId}}));
+  const bool waiting = queued.executeStep();
+
+  return ReceiptView(orderId, sql::opt<qint64>(q.getColumn(0)), sql::text(q.getColumn(1)), std::nullopt,
+                     !q.getColumn(2).isNull(), lines, sql::text(q.getColumn(3)), q.getColumn(4).getInt64(),
+                     q.getColumn(5).getInt64(), q.getColumn(6).getInt64(), q.getColumn(7).getInt64(),
+                     q.getColumn(8).getInt() != 0, q.getColumn(9).getDouble(), 0, std::nullopt,
+                     q.getColumn(10).getInt64(), q.getColumn(11).getInt64(), q.getColumn(12).getInt64(), cashTendered,
+                     change, paidCash, sql::optText(q.getColumn(13)), sql::optText(q.getColumn(14)), false,
+                     std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                     sql::optText(q.getColumn(15)), waiting, sql::text(q.getColumn(16)), payments, std::nullopt,
+                     std::nullopt, deals);
+}
+
+QString billDiscountRef(const QString& ticketId, const QString& discountId, const QString& kind, double value) {
+  return saleJson(QJsonObject{{"ticket", ticketId}, {"discount", discountId}, {"kind", kind}, {"value", value}});
+}
+
+namespace tender {
+
+TenderSummaryView summary(qint64 dueMinor, qint64 tipMinor, bool tipIsCash, qint64 tenderedMinor,
+                          const QList<CheckoutSplit>& legs, bool hasBillTotals, bool extrasOnTop) {
+  const qint64 tip = std::max<qint64>(0, tipMinor);
+  const qint64 charge = dueMinor + tip;
+  const qint64 cashDue = dueMinor + (tipIsCash ? tip : 0);
+  // A bill without its totals is charged on its subtotal; the extras come on top.
+  const bool subtotalOnly = !hasBillTotals && extrasOnTop;
+  const QString label = subtotalOnly ? QStringLiteral("order.subtotal") : QStringLiteral("order.total");
+  if (!legs.isEmpty()) {
+    qint64 given = 0;
+    for (const CheckoutSplit& leg : legs) given += leg.amountMinor();
+    return TenderSummaryView(charge, cashDue, 0, 0, 0, dueMinor - given, label, subtotalOnly, false);
+  }
+  const qint64 change = tenderedMinor > cashDue ? tenderedMinor - cashDue : 0;
+  const qint64 shortBy = tenderedMinor < cashDue ? cashDue - tenderedMinor : 0;
+  return TenderSummaryView(charge, cashDue, change, shortBy, 0, 0, label, subtotalOnly, true);
+}
+
+QList<CashQuickTenderView> quickTenders(qint64 amountMinor) {
+  QList<CashQuickTenderView> out;
+  if (amountMinor <= 0) return out;
+  // Notes of 5, 10, 50, 100 and 500: the next multiple of each above the amount, at most four tiles.
+  for (const qint64 step : {500, 1000, 5000, 10000, 50000}) {
+    const qint64 next = (amountMinor / step + 1) * step;
+    if (!out.isEmpty() && next <= out.last().amountMinor()) continue;
+    out.append(CashQuickTenderView(next, QString::number(next / 100)));
+    if (out.size() == 4) break;
+  }
+  return out;
+}
+
+qint64 restHere(qint64 dueMinor, const QList<CheckoutSplit>& legs, const QString& methodId) {
+  qint64 others = 0;
+  for (const CheckoutSplit& leg : legs)
+    if (leg.methodId() != methodId) others += std::max<qint64>(0, leg.amountMinor());
+  return std::max<qint64>(0, dueMinor - others);
+}
+
+std::optional<CheckoutSplit> autoFill(qint64 dueMinor, const QList<CheckoutSplit>& legs, const QStringList& touched,
+                                      const QString& methodId) {
+  for (const CheckoutSplit& leg : legs) {
+    if (leg.methodId() == methodId || touched.contains(leg.methodId())) continue;
+    return CheckoutSplit(leg.methodId(), restHere(dueMinor, legs, leg.methodId()));
+  }
+  return std::nullopt;
+}
+
+bool taxInclusive(qint64 subtotalMinor, qint64 discountMinor, qint64 serviceChargeMinor, qint64 deliveryFeeMinor,
+                  qint64 taxMinor, qint64 totalMinor) {
+  const qint64 net = subtotalMinor - discountMinor + serviceChargeMinor + deliveryFeeMinor;
+  // Whichever reading the total is nearer to; a tie (no tax) counts as included.
+  return std::llabs(totalMinor - net) <= std::llabs(totalMinor - (net + taxMinor));
+}
+
+}  // namespace tender
+
+}  // namespace simcore

@@ -1,0 +1,83 @@
+#pragma once
+// Sales as the store holds them: the payment methods and preset discounts offered, the tender
+// arithmetic of the charge sheet, the charge of a cart into an order with its payments, and the
+// receipt of a stored order. An area over the store.
+//
+// A charge is one write: the order, its lines, deals and payments, the outbox item that sends it and
+// the emptied cart are kept together or not at all. The cart remembers the sale it was charged into
+// and what the charge sent, so the same charge sent again answers that sale instead of making another.
+//
+// An order line's `config` is JSON of what its receipt line shows: "size", "modifiers" and "extras"
+// (lists of {"name", "priceMinor"}, prices per unit of the line), "parts" (a combo's: "name", "qty",
+// "size", "extraMinor", "modifiers", "extras"), "staffCompLabel" and "staffCompMinor".
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+#include "core_bridge/generated/api/catalog.h"
+#include "core_bridge/generated/api/orders.h"
+
+namespace simcore {
+
+class Site;
+class Store;
+
+// Who sells: the signed-in person and their open till.
+struct Seller {
+  QString staffId;
+  QString staffName;
+  QString tillId;
+};
+
+class CheckoutArea {
+ public:
+  explicit CheckoutArea(Site& site);
+
+  // The active methods, in the order the branch lists them.
+  QList<kavro::PaymentMethodView> paymentMethods() const;
+  // Every preset, active or not; a percentage's value is a fraction, an amount's in minor units.
+  static QList<kavro::DiscountView> presets(Store& store);
+
+  // The open till of `staffId` (by the tills' "open" status), if any.
+  std::optional<QString> openTillOf(const QString& staffId) const;
+
+  // Charges the cart; see the class comment. KavroError.validation for an empty cart, an unknown
+  // method, a tender that does not cover the sale, split legs that do not add up to it.
+  kavro::ReceiptView checkout(const std::optional<QString>& cartId, const kavro::CheckoutInput& input,
+                              const Seller& seller);
+  // KavroError.validation when no order has this id. The outbox first follows the service's
+  // reachability, so a sale read again once the service is back has been sent.
+  kavro::ReceiptView receipt(const QString& orderId);
+
+ private:
+  Site& site_;
+  Store& store_;
+};
+
+// What an approval of a table bill's preset discount is for (its thing acted on): the charge of the
+// bill takes the approval back for the same.
+QString billDiscountRef(const QString& ticketId, const QString& discountId, const QString& kind, double value);
+
+// The tender arithmetic, the same for every branch. Amounts in minor units; nothing here fails.
+namespace tender {
+
+kavro::TenderSummaryView summary(qint64 dueMinor, qint64 tipMinor, bool tipIsCash, qint64 tenderedMinor,
+                                 const QList<kavro::CheckoutSplit>& legs, bool hasBillTotals, bool extrasOnTop);
+// The round amounts above `amountMinor` that a customer is likely to hand over, smallest first.
+QList<kavro::CashQuickTenderView> quickTenders(qint64 amountMinor);
+// The leg the core fills once the user typed into one: the first method in list order that the user
+// has not filled takes what the filled legs leave of the amount due.
+std::optional<kavro::CheckoutSplit> autoFill(qint64 dueMinor, const QList<kavro::CheckoutSplit>& legs,
+                                             const QStringList& touched, const QString& methodId);
+// What `methodId` must take so that the legs cover the amount due (never below 0).
+qint64 restHere(qint64 dueMinor, const QList<kavro::CheckoutSplit>& legs, const QString& methodId);
+// Whether a past sale's total held its tax (the total is the net without the tax added on top).
+bool taxInclusive(qint64 subtotalMinor, qint64 discountMinor, qint64 serviceChargeMinor, qint64 deliveryFeeMinor,
+                  qint64 taxMinor, qint64 totalMinor);
+
+}  // namespace tender
+
+}  // namespace simcore

@@ -1,0 +1,331 @@
+#include "checkout_operations.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <variant>
+
+#include "cart_area.h"
+#include "checkout_area.h"
+#include "core_bridge/generated/api/all.h"
+#include "approval_area.h"
+#include "sim_instance.h"
+#include "simcore/session_core.h"
+
+namespace simcore {
+
+namespace {
+
+const QString kAllow = QStringLiteral("allow");
+const QString kNeedsApproval = QStringLiteral("needs_approval");
+const QString kDeny = QStringLiteral("deny");
+const QString kPresetKey = QStringLiteral("orders.discount.preset");
+
+SessionInfo signedInPerson(Instance& instance) {
+  const std::optional<SessionInfo> session = simInstance(instance).session.current();
+  if (!session) throw KavroError::unauthenticated(QStringLiteral("not signed in"));
+  return *session;
+}
+
+CartArea cartsOf(Instance& instance, const SessionInfo& session) {
+  SimInstance& sim = simInstance(instance);
+  return CartArea(sim.store(), session.userId, [&sim](const QString& key) { return sim.session.tr(key); });
+}
+
+// Changing a cart's discount is changing the cart: a role that takes orders.
+CartArea changingCart(Instance& instance, const SessionInfo& session) {
+  if (!simInstance(instance).session.can(QStringLiteral("orders.create")))
+    throw KavroError::forbidden(QStringLiteral("ORDERS_CREATE"), QString());
+  return cartsOf(instance, session);
+}
+
+ApprovalArea approvalsOf(Instance& instance, const SessionInfo& session) {
+  SimInstance& sim = simInstance(instance);
+  return ApprovalArea(sim.store(), session.userId, [&sim](const QString& key) { return sim.session.tr(key); });
+}
+
+enum class Grant { allowed, withApproval, refused };
+
+Grant grantOf(const SessionCore& session, const QString& key) {
+  if (session.can(key)) return Grant::allowed;
+  if (session.canAskManager(key)) return Grant::withApproval;
+  return Grant::refused;
+}
+
+// A discount asked for a cart, checked: what it is, who may give it and what an approval of it covers.
+struct AskedDiscount {
+  CartDiscount discount;
+  QString permission;
+  QString details;
+};
+
+// The asked discount, or why it is no discount: an English detail of KavroError.validation.
+std::variant<AskedDiscount, std::pair<QString, QString>> askDiscount(Store& store, const QString& cartRow,
+                                                                     const QString& kind,
+                                                                     const std::optional<QString>& presetId,
+                                                                     const std::optional<qint64>& amountMinor,
+                                                                     const std::optional<qint64>& percentBps) {
+  using Why = std::pair<QString, QString>;
+  AskedDiscount asked;
+  asked.discount.kind = kind;
+  if (kind == QLatin1String("preset")) {
+    if (!presetId) return Why{QStringLiteral("preset_id"), QStringLiteral("is required")};
+    SQLite::Statement q(store.db(), "SELECT 1 FROM discounts WHERE id = ? AND active = 1");
+    sql::bind(q, 1, *presetId);
+    if (!q.executeStep()) return Why{QStringLiteral("preset_id"), QStringLiteral("names no discount")};
+    asked.discount.presetId = presetId;
+  } else if (kind == QLatin1String("manual_amount")) {
+    if (!amountMinor || *amountMinor < 1) return Why{QString(), QStringLiteral("must be greater than zero")};
+    asked.discount.amountMinor = amountMinor;
+  } else if (kind == QLatin1String("manual_percent")) {
+    if (!percentBps || *percentBps < 1) return Why{QString(), QStringLiteral("must be greater than zero")};
+    if (*percentBps > 10000) return Why{QString(), QStringLiteral("amount is out of range")};
+    asked.discount.percentBps = percentBps;
+  } else {
+    return Why{QStringLiteral("kind"), QStringLiteral("is not a discount kind")};
+  }
+  asked.permission = QStringLiteral("orders.discount.") + kind;
+  QJsonObject details{{"cart", cartRow}, {"kind", kind}};
+  if (presetId) details.insert(QStringLiteral("preset"), *presetId);
+  if (asked.discount.amountMinor) details.insert(QStringLiteral("amount"), *asked.discount.amountMinor);
+  if (asked.discount.percentBps) details.insert(QStringLiteral("bps"), *asked.discount.percentBps);
+  asked.details = QString::fromUtf8(QJsonDocument(details).toJson(QJsonDocument::Compact));
+  return asked;
+}
+
+AskedDiscount requireDiscount(Store& store, const QString& cartRow, const QString& kind,
+                              const std::optional<QString>& presetId, const std::optional<qint64>& amountMinor,
+                              const std::optional<qint64>& percentBps) {
+  auto asked = askDiscount(store, cartRow, kind, presetId, amountMinor, percentBps);
+  if (auto* why = std::get_if<std::pair<QString, QString>>(&asked)) throw KavroError::validation(why->first, why->second);
+  return std::get<AskedDiscount>(asked);
+}
+
+// A bill discount asked before a ticket is charged: none (nothing to approve) or a preset as listed.
+struct AskedBillDiscount {
+  bool preset = false;
+  QString details;
+};
+
+std::variant<AskedBillDiscount, std::pair<QString, QString>> askBillDiscount(
+    Store& store, const QString& ticketId, const std::optional<QString>& discountId, const std::optional<QString>& kind,
+    const std::optional<double>& value) {
+  using Why = std::pair<QString, QString>;
+  SQLite::Statement t(store.db(), "SELECT 1 FROM tickets WHERE id = ?");
+  sql::bind(t, 1, ticketId);
+  if (!t.executeStep()) return Why{QStringLiteral("ticket_id"), QStringLiteral("names no ticket")};
+  if (!discountId) return AskedBillDiscount{};
+  const std::optional<DiscountView> listed = [&]() -> std::optional<DiscountView> {
+    for (const DiscountView& d : CheckoutArea::presets(store))
+      if (d.id() == *discountId && d.active()) return d;
+    return std::nullopt;
+  }();
+  if (!listed) return Why{QStringLiteral("discount_id"), QStringLiteral("names no discount")};
+  // The kind and value sent must be the preset's own: they are what the bill is charged with.
+  if (kind != listed->kind() || value != listed->value())
+    return Why{QStringLiteral("discount_id"), QStringLiteral("does not match the discount")};
+  return AskedBillDiscount{true, billDiscountRef(ticketId, *discountId, *kind, *value)};
+}
+
+ActDecisionView decision(const SessionCore& session, Grant grant, const QString& promptKey) {
+  switch (grant) {
+    case Grant::allowed:
+      return ActDecisionView(kAllow, QString());
+    case Grant::withApproval:
+      return ActDecisionView(kNeedsApproval, session.tr(promptKey));
+    case Grant::refused:
+      break;
+  }
+  return ActDecisionView(kDeny, session.tr(QStringLiteral("err.not_allowed")));
+}
+
+ActDecisionView invalidDecision(const SessionCore& session) {
+  return ActDecisionView(kDeny, session.tr(QStringLiteral("discount.invalid")));
+}
+
+}  // namespace
+
+QList<PaymentMethodView> CheckoutOperations::availablePaymentMethods(Instance& instance) {
+  signedInPerson(instance);
+  return CheckoutArea(simInstance(instance).site()).paymentMethods();
+}
+
+QList<DiscountView> CheckoutOperations::listDiscounts(Instance& instance) {
+  signedInPerson(instance);
+  return CheckoutArea::presets(simInstance(instance).store());
+}
+
+bool CheckoutOperations::canWaiveServiceCharge(Instance& instance) {
+  // Waiving the service charge takes money off the bill: whoever may give any amount off.
+  return simInstance(instance).session.can(QStringLiteral("orders.discount.manual_amount"));
+}
+
+std::optional<QString> CheckoutOperations::orgLogoLocalPath(Instance& instance) {
+  // The organisation's logo is kept beside the branch database once it has been fetched.
+  const QString dbPath = simInstance(instance).session.config().dbPath;
+  if (dbPath.isEmpty() || dbPath == QLatin1String(":memory:")) return std::nullopt;
+  const QString path = QFileInfo(dbPath).dir().filePath(QStringLiteral("org_logo.png"));
+  if (!QFileInfo::exists(path)) return std::nullopt;
+  return path;
+}
+
+TenderSummaryView CheckoutOperations::tenderSummary(Instance&, qint64 dueMinor, qint64 tipMinor, bool tipIsCash,
+                                                    qint64 tenderedMinor, const QList<CheckoutSplit>& legs,
+                                                    bool hasBillTotals, bool extrasOnTop) {
+  return tender::summary(dueMinor, tipMinor, tipIsCash, tenderedMinor, legs, hasBillTotals, extrasOnTop);
+}
+
+QList<CashQuickTenderView> CheckoutOperations::cashQuickTenders(Instance&, qint64 amountMinor, const QString&) {
+  return tender::quickTenders(amountMinor);
+}
+
+std::optional<CheckoutSplit> CheckoutOperations::splitAutoFill(Instance&, qint64 dueMinor,
+                                                               const QList<CheckoutSplit>& legs,
+                                                               const QStringList& touched, const QString& methodId) {
+  return tender::autoFill(dueMinor, legs, touched, methodId);
+}
+
+qint64 CheckoutOperations::splitRestHere(Instance&, qint64 dueMinor, const QList<CheckoutSplit>& legs,
+                                         const QString& methodId) {
+  return tender::restHere(dueMinor, legs, methodId);
+}
+
+ReceiptView CheckoutOperations::checkout(Instance& instance, const std::optional<QString>& cartId,
+                                         const CheckoutInput& input) {
+  const SessionInfo session = signedInPerson(instance);
+  SimInstance& sim = simInstance(instance);
+  if (!sim.session.can(QStringLiteral("payments.take")))
+    throw KavroError::forbidden(QStringLiteral("PAYMENTS_TAKE"), QString());
+  CheckoutArea area(sim.site());
+  const std::optional<QString> till = area.openTillOf(session.userId);
+  if (!till) throw KavroError::validation(QStringLiteral("till"), QStringLiteral("no open shift"));
+  return area.checkout(cartId, input, Seller{session.userId, session.displayName, *till});
+}
+
+ReceiptView CheckoutOperations::orderReceiptView(Instance& instance, const QString& orderId) {
+  signedInPerson(instance);
+  return CheckoutArea(simInstance(instance).site()).receipt(orderId);
+}
+
+QString CheckoutOperations::receiptFooter(Instance& instance) {
+  return simInstance(instance).session.tr(QStringLiteral("receipt.footer"));
+}
+
+bool CheckoutOperations::saleTaxInclusive(Instance&, qint64 subtotalMinor, qint64 discountMinor,
+                                          qint64 serviceChargeMinor, qint64 deliveryFeeMinor, qint64 taxMinor,
+                                          qint64 totalMinor) {
+  return tender::taxInclusive(subtotalMinor, discountMinor, serviceChargeMinor, deliveryFeeMinor, taxMinor, totalMinor);
+}
+
+CartDiscountView CheckoutOperations::cartDiscount(Instance& instance, const std::optional<QString>& cartId) {
+  const CartArea carts = cartsOf(instance, signedInPerson(instance));
+  const std::optional<CartDiscount> d = carts.discount(cartId);
+  if (!d) return CartDiscountView(QStringLiteral("none"), std::nullopt, std::nullopt, std::nullopt, 0, std::nullopt);
+  return CartDiscountView(d->kind, d->presetId, d->amountMinor, d->percentBps, carts.bill(cartId).cartDiscountMinor,
+                          std::nullopt);
+}
+
+std::optional<QString> CheckoutOperations::cartDiscountId(Instance& instance, const std::optional<QString>& cartId) {
+  const std::optional<CartDiscount> d = cartsOf(instance, signedInPerson(instance)).discount(cartId);
+  if (!d || d->kind != QLatin1String("preset")) return std::nullopt;
+  return d->presetId;
+}
+
+void CheckoutOperations::cartSetDiscount(Instance& instance, const std::optional<QString>& cartId,
+                                         const QString& discountId) {
+  // No approval travels with this call: only who may give a preset without one.
+  applyDiscount(instance, cartId, QStringLiteral("preset"), discountId, std::nullopt, std::nullopt, std::nullopt);
+}
+
+void CheckoutOperations::cartClearDiscount(Instance& instance, const std::optional<QString>& cartId) {
+  changingCart(instance, signedInPerson(instance)).setDiscount(cartId, std::nullopt);
+}
+
+ActDecisionView CheckoutOperations::decideDiscount(Instance& instance, const std::optional<QString>& cartId,
+                                                   const QString& kind, const std::optional<QString>& presetId,
+                                                   const std::optional<qint64>& amountMinor,
+                                                   const std::optional<qint64>& percentBps) {
+  SimInstance& sim = simInstance(instance);
+  const std::optional<SessionInfo> session = sim.session.current();
+  if (!session) return ActDecisionView(kDeny, sim.session.tr(QStringLiteral("err.not_signed_in")));
+  QString row;
+  try {
+    row = cartsOf(instance, *session).rowId(cartId);
+  } catch (const KavroError&) {
+    return invalidDecision(sim.session);
+  }
+  const auto asked = askDiscount(sim.store(), row, kind, presetId, amountMinor, percentBps);
+  if (!std::holds_alternative<AskedDiscount>(asked)) return invalidDecision(sim.session);
+  return decision(sim.session, grantOf(sim.session, std::get<AskedDiscount>(asked).permission),
+                  QStringLiteral("discount.approval_prompt"));
+}
+
+ApprovalView CheckoutOperations::approveDiscount(Instance& instance, const QString& pin,
+                                                 const std::optional<QString>& cartId, const QString& kind,
+                                                 const std::optional<QString>& presetId,
+                                                 const std::optional<qint64>& amountMinor,
+                                                 const std::optional<qint64>& percentBps) {
+  const SessionInfo session = signedInPerson(instance);
+  SimInstance& sim = simInstance(instance);
+  const QString row = cartsOf(instance, session).rowId(cartId);
+  const AskedDiscount asked = requireDiscount(sim.store(), row, kind, presetId, amountMinor, percentBps);
+  return approvalsOf(instance, session)
+      .approve(pin, GuardedAct{QStringLiteral("discount"), asked.permission, asked.details},
+               sim.session.tr(QStringLiteral("discount.action_title")));
+}
+
+void CheckoutOperations::applyDiscount(Instance& instance, const std::optional<QString>& cartId, const QString& kind,
+                                       const std::optional<QString>& presetId,
+                                       const std::optional<qint64>& amountMinor,
+                                       const std::optional<qint64>& percentBps,
+                                       const std::optional<ApprovalView>& approval) {
+  const SessionInfo session = signedInPerson(instance);
+  SimInstance& sim = simInstance(instance);
+  CartArea carts = changingCart(instance, session);
+  const AskedDiscount asked =
+      requireDiscount(sim.store(), carts.rowId(cartId), kind, presetId, amountMinor, percentBps);
+  switch (grantOf(sim.session, asked.permission)) {
+    case Grant::allowed:
+      break;
+    case Grant::withApproval:
+      approvalsOf(instance, session).consume(approval, GuardedAct{QStringLiteral("discount"), asked.permission, asked.details});
+      break;
+    case Grant::refused:
+      throw KavroError::forbidden(ApprovalArea::resourceOf(asked.permission),
+                                  sim.session.tr(QStringLiteral("err.not_allowed")));
+  }
+  carts.setDiscount(cartId, asked.discount);
+}
+
+ActDecisionView CheckoutOperations::decideBillDiscount(Instance& instance, const QString& ticketId,
+                                                       const std::optional<QString>& discountId,
+                                                       const std::optional<QString>& kind,
+                                                       const std::optional<double>& value) {
+  SimInstance& sim = simInstance(instance);
+  if (!sim.session.current()) return ActDecisionView(kDeny, sim.session.tr(QStringLiteral("err.not_signed_in")));
+  const auto asked = askBillDiscount(sim.store(), ticketId, discountId, kind, value);
+  if (!std::holds_alternative<AskedBillDiscount>(asked)) return invalidDecision(sim.session);
+  // Charging the bill without a discount, or with the discount taken off, needs nobody's leave.
+  if (!std::get<AskedBillDiscount>(asked).preset) return ActDecisionView(kAllow, QString());
+  return decision(sim.session, grantOf(sim.session, kPresetKey), QStringLiteral("discount.approval_prompt"));
+}
+
+ApprovalView CheckoutOperations::approveBillDiscount(Instance& instance, const QString& pin, const QString& ticketId,
+                                                     const std::optional<QString>& discountId,
+                                                     const std::optional<QString>& kind,
+                                                     const std::optional<double>& value) {
+  const SessionInfo session = signedInPerson(instance);
+  SimInstance& sim = simInstance(instance);
+  const auto asked = askBillDiscount(sim.store(), ticketId, discountId, kind, value);
+  if (const auto* why = std::get_if<std::pair<QString, QString>>(&asked))
+    throw KavroError::validation(why->first, why->second);
+  const AskedBillDiscount& bill = std::get<AskedBillDiscount>(asked);
+  if (!bill.preset) throw KavroError::validation(QStringLiteral("discount_id"), QStringLiteral("is required"));
+  return approvalsOf(instance, session)
+      .approve(pin, GuardedAct{QStringLiteral("bill_discount"), kPresetKey, bill.details},
+               sim.session.tr(QStringLiteral("discount.action_title")));
+}
+
+}  // namespace simcore

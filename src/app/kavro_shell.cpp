@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "app/login_screen.h"
+#include "app/role_shell.h"
 #include "app_core/app_state.h"
 #include "app_core/app_toast.h"
 #include "app_core/orientation.h"
@@ -27,6 +28,7 @@
 #include "design_system/tokens/kavro_type.h"
 #include "toolkit/cross_fade_switcher.h"
 #include "toolkit/failure.h"
+#include "toolkit/navigator.h"
 #include "toolkit/text_painter.h"
 
 namespace kavro {
@@ -148,7 +150,7 @@ void RouteHost::rebuild() {
     case AppRoute::order:
     case AppRoute::waiterTickets:
       kind = QStringLiteral("roleShell");
-      build = [](QWidget* parent) { return new PendingScreen(QStringLiteral("RoleShell"), parent); };
+      build = [](QWidget* parent) { return new RoleShell(parent); };
       break;
   }
   // The same kind keeps its screen, which follows the route itself.
@@ -177,7 +179,16 @@ KavroShell::KavroShell(QWidget* parent)
   theme.setAnimated(true);
   // Each built where its container can be found above it, then wrapped from the inside out.
   routeHost_ = new RouteHost(this);
-  page_ = new AppToastLayer(routeHost_, this);
+  // The route host is the home page of the root navigator, on which sheets, dialogs and top cards
+  // cover every screen.
+  rootNavigator_ = new Navigator;
+  rootNavigator_->setObjectName(QStringLiteral("rootNavigator"));
+  Route::Settings home;
+  home.name = QStringLiteral("home");
+  home.forwardDuration = Millis{0};
+  RouteHost* host = routeHost_;
+  rootNavigator_->pushRoute(std::make_unique<PageRoute>([host] { return host; }, home));
+  page_ = new AppToastLayer(rootNavigator_, this);
   page_->setObjectName(QStringLiteral("shellPage"));
   doneBar_ = new KavroKeyboardDoneBar(page_, this);
 }

@@ -12,6 +12,7 @@ namespace kavro {
 
 class CrossFadeSwitcher;
 class KavroKeyboardDoneBar;
+class Navigator;
 enum class AppRoute;
 enum class ThemeChoice;
 enum class MotionChoice;
@@ -51,6 +52,8 @@ class KavroShell : public QWidget {
   explicit KavroShell(QWidget* parent = nullptr);
 
   RouteHost* routeHost() const { return routeHost_; }
+  // Its home page is the route host.
+  Navigator* rootNavigator() const { return rootNavigator_; }
   KavroKeyboardDoneBar* doneBar() const { return doneBar_; }
   // The layer every page sits in: the orientation probe watches it, the toast floats over it.
   QWidget* page() const { return page_; }
@@ -65,6 +68,7 @@ class KavroShell : public QWidget {
   QWidget* page_;
   KavroKeyboardDoneBar* doneBar_;
   RouteHost* routeHost_;
+  Navigator* rootNavigator_ = nullptr;
   bool probed_ = false;
 };
 

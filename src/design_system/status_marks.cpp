@@ -206,8 +206,14 @@ SyncGlyphPainter SyncGlyph::painter() const {
                           curves::easeOut()(trans_->value()),
                           spin_->value(),
                           curves::easeInOut()(breathe_->value()),
-                          colors.ink,
+                          ink_.value_or(colors.ink),
                           colors.warning};
+}
+
+void SyncGlyph::setInk(std::optional<QColor> ink) {
+  if (ink == ink_) return;
+  ink_ = ink;
+  repaintIfChanged();
 }
 
 void SyncGlyph::syncLoops() {

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 #include "design_system/single_child.h"
 
@@ -67,6 +68,8 @@ class SyncGlyph : public SquareMark {
 
   void setState(SyncGlyphState state);
   SyncGlyphState state() const { return state_; }
+  // Draws in this colour instead of the theme's `ink` (a glyph on the always-dark chrome).
+  void setInk(std::optional<QColor> ink);
   SyncGlyphPainter painter() const;
 
   const AnimationController& transition() const { return *trans_; }
@@ -82,6 +85,7 @@ class SyncGlyph : public SquareMark {
 
   SyncGlyphState state_;
   SyncGlyphState previous_;
+  std::optional<QColor> ink_;
   std::unique_ptr<AnimationController> trans_;
   std::unique_ptr<AnimationController> spin_;
   std::unique_ptr<AnimationController> breathe_;

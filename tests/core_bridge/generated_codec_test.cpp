@@ -13,6 +13,7 @@
 #include "core_bridge/generated/codec/cart.h"
 #include "core_bridge/generated/codec/error.h"
 #include "core_bridge/generated/codec/routes.h"
+#include "core_bridge/generated/codec/staff_pool.h"
 #include "core_bridge/generated/codec/types.h"
 #include "core_bridge/wire/failure.h"
 #include "test_support/wire_shapes.h"
@@ -147,6 +148,29 @@ TEST(GeneratedRecords, AnAlwaysAbsentItemThatArrivesPresentIsRefused) {
   const QByteArray present = head + Bytes().u8(1).str("x").data;
   WireReader refused = readerOf(present);
   EXPECT_THROW(codec::decodeLoginRequest(refused), FormatFailure);
+}
+
+TEST(GeneratedRecords, StaffDrinkInputSendsItsAbsentItemBeforeTheMarkedLine) {
+  const StaffDrinkInput input(QStringLiteral("it-1"), std::nullopt, 2, QStringLiteral("Ali"), std::nullopt);
+  const QByteArray expected = Bytes()
+                                  .str("it-1")
+                                  .u8(0)        // sizeLabel absent
+                                  .le(2, 4)     // qty as u32
+                                  .str("Ali")   // note
+                                  .u8(0)        // the always-absent item
+                                  .u8(0)        // markedLineKey absent
+                                  .data;
+  EXPECT_EQ(encoded(&codec::encodeStaffDrinkInput, input), expected);
+}
+
+TEST(GeneratedEnums, StaffDrinkRefusalOutsideItsValuesIsARangeFailure) {
+  const QByteArray three = Bytes().i32(3).data;
+  WireReader r3 = readerOf(three);
+  EXPECT_EQ(codec::decodeStaffDrinkRefusal(r3), StaffDrinkRefusal::noteRequired);
+  const QByteArray four = Bytes().i32(4).data;
+  WireReader r4 = readerOf(four);
+  EXPECT_THROW(codec::decodeStaffDrinkRefusal(r4), RangeFailure);
+  EXPECT_EQ(toString(StaffDrinkRefusal::poolOff), QStringLiteral("StaffDrinkRefusal.poolOff"));
 }
 
 TEST(GeneratedEnums, TimeStyleTravelsWithItsGap) {

@@ -121,8 +121,10 @@ QJsonObject configOf(const NewCartLine& line) {
                        {"upchargeMinor", p.upchargeMinor()},
                        {"addons", addonsJson(p.addons())},
                        {"optionals", optionalsJson(p.optionals())},
-                       {"slot", p.auxText1()}};
+                       {"slot", p.auxText1()},
+                       {"slotName", p.auxText2()}};
       if (p.sizeLabel()) part.insert(QStringLiteral("sizeLabel"), *p.sizeLabel());
+      if (p.auxText3()) part.insert(QStringLiteral("note"), *p.auxText3());
       parts.append(part);
     }
     config.insert(QStringLiteral("parts"), parts);
@@ -134,12 +136,12 @@ QList<CartPartView> partsOf(const QJsonArray& array) {
   QList<CartPartView> out;
   for (const QJsonValue& v : array) {
     const QJsonObject p = v.toObject();
-    out.append(CartPartView(p.value(QLatin1String("slot")).toString(), QString(),
+    out.append(CartPartView(p.value(QLatin1String("slot")).toString(), p.value(QLatin1String("slotName")).toString(),
                             p.value(QLatin1String("itemId")).toString(), p.value(QLatin1String("itemName")).toString(),
                             optString(p, "sizeLabel"), p.value(QLatin1String("qty")).toInteger(1), 0, 0,
                             p.value(QLatin1String("upchargeMinor")).toInteger(),
                             addonsOf(p.value(QLatin1String("addons")).toArray()),
-                            optionalsOf(p.value(QLatin1String("optionals")).toArray()), std::nullopt));
+                            optionalsOf(p.value(QLatin1String("optionals")).toArray()), optString(p, "note")));
   }
   return out;
 }
@@ -583,6 +585,28 @@ QList<CartLineView> CartArea::addLine(const std::optional<QString>& cartId, cons
     l.config = config;
     l.note = added.note;
     insertLine(db, row, l);
+    settleDeals(row);
+    return price(row).views();
+  });
+}
+
+QList<CartLineView> CartArea::replaceLine(const std::optional<QString>& cartId, const QString& lineKey,
+                                          const NewCartLine& line) {
+  requireQty(line.qty, 1);
+  return store_.write(kCarts, [&](SQLite::Database& db) {
+    const QString row = rowId(cartId);
+    SQLite::Statement q(db,
+                        "UPDATE cart_lines SET item_id = ?, kind = ?, qty = ?, unit_minor = ?, config = ?, note = ? "
+                        "WHERE cart_id = ? AND line_key = ?");
+    sql::bind(q, 1, line.itemId);
+    sql::bind(q, 2, line.kind);
+    q.bind(3, static_cast<int64_t>(line.qty));
+    q.bind(4, static_cast<int64_t>(line.unitMinor));
+    sql::bind(q, 5, jsonText(configOf(line)));
+    sql::bind(q, 6, line.note);
+    sql::bind(q, 7, row);
+    sql::bind(q, 8, lineKey);
+    if (q.exec() == 0) throw KavroError::validation(QString(), QStringLiteral("that line is no longer in the cart"));
     settleDeals(row);
     return price(row).views();
   });

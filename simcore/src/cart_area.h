@@ -26,7 +26,7 @@ struct NewCartLine {
   std::optional<QString> sizeLabel;
   QList<kavro::CartAddonView> addons;        // auxNumber: the add-on's price per line unit
   QList<kavro::CartOptionalView> optionals;  // auxNumber: the optional's price per line unit
-  QList<kavro::CartPartView> parts;
+  QList<kavro::CartPartView> parts;  // auxText1: the slot's id, auxText2: its name, auxText3: the pick's note
   qint64 qty = 1;
   qint64 unitMinor = 0;
   std::optional<QString> note;
@@ -84,6 +84,9 @@ class CartArea {
   QList<kavro::CartLineView> add(const std::optional<QString>& cartId, const QString& itemId);
   // Any line (configured items and combos build theirs).
   QList<kavro::CartLineView> addLine(const std::optional<QString>& cartId, const NewCartLine& line);
+  // Puts `line` in the place of the line `lineKey`, which keeps its key and kitchen note.
+  QList<kavro::CartLineView> replaceLine(const std::optional<QString>& cartId, const QString& lineKey,
+                                         const NewCartLine& line);
   QList<kavro::CartLineView> setQty(const std::optional<QString>& cartId, const QString& lineKey, qint64 qty);
   QList<kavro::CartLineView> remove(const std::optional<QString>& cartId, const QString& lineKey);
   QList<kavro::CartLineView> restoreRemoved(const std::optional<QString>& cartId);

@@ -115,6 +115,13 @@ QJsonObject lineConfig(Store& store, const CartLineView& line) {
   QJsonObject config{{"modifiers", modifiersJson(addonRows(line.addons()))},
                      {"extras", modifiersJson(optionalRows(line.optionals()))}};
   if (line.sizeLabel()) config.insert(QStringLiteral("size"), *line.sizeLabel());
+  // The choices by id too: the item's last configuration is offered again from them.
+  QJsonArray addonIds;
+  for (const CartAddonView& a : line.addons()) addonIds.append(QJsonObject{{"addonId", a.addonId()}, {"qty", a.qty()}});
+  if (!addonIds.isEmpty()) config.insert(QStringLiteral("addons"), addonIds);
+  QJsonArray optionalIds;
+  for (const CartOptionalView& o : line.optionals()) optionalIds.append(QJsonObject{{"optionalId", o.optionalId()}});
+  if (!optionalIds.isEmpty()) config.insert(QStringLiteral("optionals"), optionalIds);
   if (!line.parts().isEmpty()) {
     QJsonArray parts;
     for (const CartPartView& p : line.parts()) {

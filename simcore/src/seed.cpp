@@ -233,7 +233,7 @@ void menu(SQLite::Database& db) {
   Insert step(db, "INSERT INTO recipe_steps (item_id, step, text) VALUES (?, ?, ?)");
   Insert combo(db, "INSERT INTO combos (id, item_id, kind, price_minor) VALUES (?, ?, ?, ?)");
   Insert slot(db,
-              "INSERT INTO combo_slots (id, combo_id, label, alt_label, sort_order) VALUES (?, ?, ?, ?, ?)");
+              "INSERT INTO combo_slots (id, combo_id, label, alt_label, qty, sort_order) VALUES (?, ?, ?, ?, ?, ?)");
   Insert choice(db,
                 "INSERT INTO combo_choices (slot_id, item_id, size_label, upcharge_minor, is_default) "
                 "VALUES (?, ?, ?, ?, ?)");
@@ -279,7 +279,7 @@ void menu(SQLite::Database& db) {
     for (const QJsonValue& s : array(c, "slots")) {
       const QJsonObject so = s.toObject();
       const QString slotId = QStringLiteral("%1-%2").arg(comboId).arg(++pos);
-      slot(slotId, comboId, str(so, "label"), optStr(so, "altLabel"), pos);
+      slot(slotId, comboId, str(so, "label"), optStr(so, "altLabel"), integer(so, "picks", 1), pos);
       for (const QJsonValue& ch : array(so, "choices")) {
         const QJsonObject co = ch.toObject();
         choice(slotId, str(co, "item"), optStr(co, "size"), integer(co, "upchargeMinor"),

@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QPainter>
 #include <QRegularExpression>
 #include <QTranslator>
 
@@ -11,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/device_setup.h"
 #include "app/login_screen.h"
 #include "app/role_shell.h"
 #include "app_core/app_state.h"
@@ -24,47 +24,15 @@
 #include "core_bridge/uitext.h"
 #include "design_system/input.h"
 #include "design_system/theme.h"
-#include "design_system/tokens/kavro_colors.h"
-#include "design_system/tokens/kavro_type.h"
 #include "toolkit/cross_fade_switcher.h"
 #include "toolkit/failure.h"
 #include "toolkit/navigator.h"
-#include "toolkit/text_painter.h"
 
 namespace kavro {
 
 namespace {
 
 constexpr Millis kRouteFade{300};
-
-// Stands where a route's screen goes until that screen exists, and says which one belongs there.
-class PendingScreen : public QWidget {
- public:
-  PendingScreen(QString screen, QWidget* parent) : QWidget(parent), screen_(std::move(screen)) {
-    setObjectName(QStringLiteral("pendingScreen"));
-    setAttribute(Qt::WA_OpaquePaintEvent);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    const KavroColors& colors = KavroColors::of(this);
-    QPainter painter(this);
-    painter.fillRect(rect(), colors.canvas);
-    TextOptions centred;
-    centred.alignment = Qt::AlignHCenter | Qt::AlignBottom;
-    const QRectF top(0, 0, width(), height() / 2.0 - 4);
-    const QRectF bottom(0, height() / 2.0 + 4, width(), height() / 2.0 - 4);
-    painter.setPen(colors.text);
-    TextPainter::paint(painter, top, screen_, KavroType::h2(), centred);
-    centred.alignment = Qt::AlignHCenter | Qt::AlignTop;
-    painter.setPen(colors.textSecondary);
-    TextPainter::paint(painter, bottom, QStringLiteral("This route's screen is not part of the application yet."),
-                       KavroType::body(), centred);
-  }
-
- private:
-  QString screen_;
-};
 
 QTranslator* installedQtTexts = nullptr;
 
@@ -138,7 +106,7 @@ void RouteHost::rebuild() {
     case AppRoute::deviceSetup:
       if (kitchenOnly()) {
         kind = QStringLiteral("kitchenAccount");
-        build = [](QWidget* parent) { return new PendingScreen(QStringLiteral("KitchenAccountScreen"), parent); };
+        build = [](QWidget* parent) { return new KitchenAccountScreen(parent); };
         break;
       }
       [[fallthrough]];

@@ -14,7 +14,9 @@
 #include <array>
 #include <cmath>
 
+#include "app/device_setup.h"
 #include "app/pin_pad.h"
+#include "app/reconfigure_panel.h"
 #include "app/wiring.h"
 #include "app_core/app_state.h"
 #include "app_core/auth_state.h"
@@ -91,6 +93,14 @@ QWidget* formColumn(const AuthSplitScaffold::FormBuilder& build, bool showMark, 
 }
 
 }  // namespace
+
+QWidget* makeDeviceSetupForm(bool showMark, QWidget* parent) {
+  return new DeviceSetupForm(showMark, parent);
+}
+
+void openReconfigureSheet(QWidget* context) {
+  launch(showReconfigureSheet(context), "reconfigure sheet");
+}
 
 double shakeOffset(double t) {
   static constexpr std::array<double, 6> kStops{0, -8, 8, -6, 6, 0};

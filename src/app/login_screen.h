@@ -26,13 +26,15 @@ class PinPad;
 class StatusChip;
 struct AuthState;
 
-// What the device-setup side and the reconfigure sheet plug into this screen; they are built apart.
-// The setup form builder takes whether to show the product mark; a null form leaves the column empty.
+// The device-setup form (`DeviceSetupForm`) and the reconfigure sheet (`showReconfigureSheet`), as
+// this screen reaches them; a test may put others in their place.
+QWidget* makeDeviceSetupForm(bool showMark, QWidget* parent);
+void openReconfigureSheet(QWidget* context);
 inline Provider<std::function<QWidget*(bool showMark, QWidget* parent)>> deviceSetupFormProvider([](Ref&) {
-  return std::function<QWidget*(bool, QWidget*)>([](bool, QWidget*) -> QWidget* { return nullptr; });
+  return std::function<QWidget*(bool, QWidget*)>(&makeDeviceSetupForm);
 });
 inline Provider<std::function<void(QWidget* context)>> reconfigureSheetProvider([](Ref&) {
-  return std::function<void(QWidget*)>([](QWidget*) {});
+  return std::function<void(QWidget*)>(&openReconfigureSheet);
 });
 
 // The horizontal offset of the failure shake at `t` (0 to 1 over 300 ms): five equal straight parts,

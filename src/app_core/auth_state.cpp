@@ -216,6 +216,8 @@ QCoro::Task<> AuthNotifier::bindBranch(const BranchView& branch) {
 }
 
 QCoro::Task<> AuthNotifier::cancelReconfigure() {
+  // Never beside a running bind: the two would race and the last answer would pick the branch.
+  if (state().busy) co_return;
   const AliveToken alive = this->alive();
   const std::shared_ptr<KavroBridge> core = ref().read(bridgeProvider);
   try {

@@ -61,7 +61,7 @@ class AuthNotifier : public Notifier<AuthState> {
   // A manager's e-mail sign-in, then the branches to pick from. Ignored while busy.
   QCoro::Task<> authenticateManager(const QString& email, const QString& password);
   QCoro::Task<> bindBranch(const BranchView& branch);
-  // Leaves device setup, binding the device again to the branch it already had.
+  // Leaves device setup, binding the device again to the branch it already had. Ignored while busy.
   QCoro::Task<> cancelReconfigure();
   QCoro::Task<> signOut();
 

@@ -127,7 +127,7 @@ TEST_F(ShellTest, TheDeviceSetupRouteAsksWhetherTheAccountIsKitchenOnlyOncePerAc
   RouteHost* host = mountUnder<RouteHost>(widget, container());
   EXPECT_EQ(host->screenKind(), QStringLiteral("kitchenAccount"));
   EXPECT_EQ(core.asked, (QStringList{"kitchen.display.read", "orders.create", "tickets.open"}));
-  test::renderScreen(widget.get(), QStringLiteral("route_host_pending_kitchen"));
+  test::renderScreen(widget.get(), QStringLiteral("route_host_kitchen"));
 
   // The same account with changed permissions keeps its answer until the account changes.
   core.allowed << QStringLiteral("orders.create");
@@ -218,7 +218,7 @@ TEST_F(ShellTest, TheFrameAppliesLanguageDirectionAndQtsOwnTexts) {
   EXPECT_EQ(KavroKeyboardDone::label(), QStringLiteral("تم"));
   ASSERT_TRUE(qtSystemTextsArabic()) << "Qt's Arabic texts are not installed (qt6-translations-l10n)";
   EXPECT_NE(QCoreApplication::translate("QLineEdit", "&Copy"), QStringLiteral("&Copy"));
-  test::renderScreen(widget.get(), QStringLiteral("shell_pending_login_rtl"));
+  test::renderScreen(widget.get(), QStringLiteral("shell_login_rtl"));
 
   // A code with a region, either separator, is its bare language; the core's flag decides direction.
   core.fake->onSetLocale = [this](const QString& code) { core.locale = code; };

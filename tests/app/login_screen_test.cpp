@@ -11,6 +11,7 @@
 #include <chrono>
 
 #include "app/login_screen.h"
+#include "app/sign_in_scene.h"
 #include "app/pin_pad.h"
 #include "app/reauth_sheet.h"
 #include "app_core/app_state.h"
@@ -34,57 +35,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::Look;
-
-constexpr QSize kPhone{390, 844};
-constexpr QSize kTablet{1180, 820};
-
-// A themed window over simcore with a root navigator; pages are pushed on it.
-class SignInScene {
- public:
-  explicit SignInScene(const Look& look = {"light_ltr", false, false}, QSize size = kTablet) : page(look) {
-    simcore::SimClock::useManual(QDateTime(QDate(2026, 12, 14), QTime(9, 0), Qt::UTC));
-    if (look.rtl) sim.bridge().setLocale(QStringLiteral("ar"));
-    provideContainer(&page, container);
-    page.resize(size);
-    root = new Navigator(&page);
-    root->setGeometry(page.rect());
-  }
-  ~SignInScene() {
-    delete root;
-    clock.flush();
-  }
-
-  LoginScreen* showLogin() {
-    // As the route host holds it: a child of the shell's page, filling it.
-    auto* screen = new LoginScreen(&page);
-    screen->setGeometry(page.rect());
-    screen->raise();
-    page.show();
-    settle();
-    return screen;
-  }
-  void settle(Millis time = Millis{1500}) {
-    for (int i = 0; i < 10; ++i) test::deliver();
-    clock.advance(time);
-    for (int i = 0; i < 10; ++i) test::deliver();
-    clock.advance(Millis{50});
-    QCoreApplication::sendPostedEvents();  // layouts
-  }
-  TellerForm* form() { return page.findChild<TellerForm*>(QStringLiteral("login.teller")); }
-  PinKey* key(const QString& name) { return page.findChild<PinKey*>(QStringLiteral("pin.key.") + name); }
-  const AuthState& auth() { return container.notifier(authProvider).state(); }
-  AppRoute route() { return container.read(shellProvider).route; }
-  void tapKeys(const QString& digits) {
-    for (const QChar c : digits) test::tap(key(QString(c)), clock);
-    settle();
-  }
-
-  ScopedFakeClock clock;
-  test::SimcoreCore sim;
-  ProviderContainer container{{coreProvider.overrideWithValue(sim.core())}};
-  test::ThemedPage page;
-  Navigator* root;
-};
+using test::SignInScene;
+using test::kPhone;
+using test::kTablet;
 
 // ---- pure pieces --------------------------------------------------------------------------------
 
@@ -232,7 +185,7 @@ TEST(LoginScreen, ThePinWaitCountsDownWithTheCoreAndGivesThePadBack) {
 }
 
 TEST(LoginScreen, InArabicThePadStillReadsFromTheLeft) {
-  SignInScene scene(Look{"light_rtl", false, true}, kPhone);
+  SignInScene scene(Look{"light_rtl", false, true}, kPhone.size);
   scene.showLogin();
   const auto x = [&](const char* name) { return scene.key(QString::fromLatin1(name))->mapTo(&scene.page, QPoint()).x(); };
   EXPECT_LT(x("1"), x("2"));
@@ -264,7 +217,7 @@ TEST(LoginScreen, ADemoPinOnThePadReachesTheTellersRoute) {
 
 class ReauthScene : public SignInScene {
  public:
-  explicit ReauthScene(const Look& look = {"light_ltr", false, false}, QSize size = kTablet)
+  explicit ReauthScene(const Look& look = {"light_ltr", false, false}, QSize size = kTablet.size)
       : SignInScene(look, size) {
     root->pushRoute(std::make_unique<PageRoute>([&] { return backdrop = new QWidget; }, Route::Settings{"page"}));
     page.show();
@@ -375,7 +328,9 @@ QString screenName(const char* what, const char* device, const Look& look) {
 }
 
 TEST(SignInScreens, SignInWrongPinWaitAndTheReauthSheet) {
-  for (const auto& [device, size] : {std::pair{"phone", kPhone}, std::pair{"tablet", kTablet}}) {
+  for (const test::Device& phoneOrTablet : {kPhone, kTablet}) {
+    const char* device = phoneOrTablet.name;
+    const QSize size = phoneOrTablet.size;
     for (const Look& look : test::kLooks) {
       {
         SignInScene scene(look, size);

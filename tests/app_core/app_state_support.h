@@ -58,6 +58,7 @@ class SimcoreCore {
 
   const KavroCore& core() const { return *core_; }
   KavroBridge& bridge() { return *core_->bridge(); }
+  QString dbPath() const { return dir_.filePath(QStringLiteral("kavro.db")); }
 
  private:
   QTemporaryDir dir_;  // the core's database, one per test

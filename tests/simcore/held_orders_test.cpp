@@ -21,18 +21,8 @@ const QString kKarak = QStringLiteral("it-karak");
 const QString kWater = QStringLiteral("it-water");
 const QString kStarted = QStringLiteral("2026-12-14T09:00:00Z");
 
-class SimcoreHeldOrders : public test::SimcoreFixture {
+class SimcoreHeldOrders : public test::SimcoreTellerFixture {
  protected:
-  void SetUp() override {
-    SimcoreFixture::SetUp();
-    signIn("1111");
-  }
-  void TearDown() override { simcore::TestControl::reset(); }
-
-  void signIn(const char* pin) {
-    settled(core->signIn(LoginRequest(LoginMode::pin, std::nullopt, QString::fromLatin1(pin), std::nullopt,
-                                      std::nullopt, std::nullopt)));
-  }
   void add(const QString& itemId, const std::optional<QString>& cart = kCounter) {
     settled(core->cartAdd(cart, itemId, QString(), 0));
   }

@@ -14,12 +14,14 @@
 #include "core_bridge/fake_core.h"
 #include "core_bridge/generated/api/bridge.h"
 #include "core_bridge/generated/api/error.h"
+#include "core_bridge/generated/api/types.h"
 #include "core_bridge/generated/kavro_bridge_impl.h"
 #include "core_bridge/call_executor.h"
 #include "core_bridge/stream_argument.h"
 #include "simcore/feeds.h"
 #include "simcore/runtime.h"
 #include "simcore/site.h"
+#include "simcore/test_control.h"
 
 namespace kavro::test {
 
@@ -74,6 +76,12 @@ class SimcoreFixture : public ::testing::Test {
     return settled(task);
   }
 
+  // Signs in with a demo PIN.
+  void signIn(const char* pin) {
+    settled(core->signIn(LoginRequest(LoginMode::pin, std::nullopt, QString::fromLatin1(pin), std::nullopt,
+                                      std::nullopt, std::nullopt)));
+  }
+
   // The KavroError a call failed with (a test failure when it succeeded).
   template <typename T>
   KavroError failure(QCoro::Task<T>&& task) {
@@ -85,6 +93,16 @@ class SimcoreFixture : public ::testing::Test {
     ADD_FAILURE() << "the call succeeded";
     return KavroError::internal(QString());
   }
+};
+
+// A teller signed in; test controls put back afterwards.
+class SimcoreTellerFixture : public SimcoreFixture {
+ protected:
+  void SetUp() override {
+    SimcoreFixture::SetUp();
+    signIn("1111");
+  }
+  void TearDown() override { simcore::TestControl::reset(); }
 };
 
 }  // namespace kavro::test

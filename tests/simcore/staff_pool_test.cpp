@@ -32,10 +32,6 @@ class SimcoreStaffPool : public test::SimcoreFixture {
     simcore::SimClock::useSystem();
   }
 
-  void signIn(const char* pin) {
-    settled(core->signIn(LoginRequest(LoginMode::pin, std::nullopt, QString::fromLatin1(pin), std::nullopt,
-                                      std::nullopt, std::nullopt)));
-  }
   void sql(const char* statement) { site->store().db().exec(statement); }
   // Adds the item to the counter cart and answers its line.
   CartLineView add(const QString& itemId) {

@@ -337,6 +337,27 @@ QString discountText(const CartDiscount& d) {
   return jsonText(o);
 }
 
+// The texts queued in a notices table for the cart, oldest first; taking them empties the queue.
+QStringList takeQueued(Store& store, const std::string& table, const QString& row, const QStringList& announce) {
+  QStringList texts;
+  qint64 last = 0;
+  SQLite::Statement q(store.db(), ("SELECT seq, text FROM " + table + " WHERE cart_id = ? ORDER BY seq").c_str());
+  sql::bind(q, 1, row);
+  while (q.executeStep()) {
+    last = q.getColumn(0).getInt64();
+    texts << sql::text(q.getColumn(1));
+  }
+  q.reset();
+  if (texts.isEmpty()) return texts;
+  store.write(announce, [&](SQLite::Database& db) {
+    SQLite::Statement del(db, ("DELETE FROM " + table + " WHERE cart_id = ? AND seq <= ?").c_str());
+    sql::bind(del, 1, row);
+    del.bind(2, static_cast<int64_t>(last));
+    del.exec();
+  });
+  return texts;
+}
+
 }  // namespace
 
 struct CartArea::Priced {
@@ -786,23 +807,11 @@ QList<CartLineView> CartArea::removeDeal(const std::optional<QString>& cartId, c
 }
 
 QStringList CartArea::takeDealNotices(const std::optional<QString>& cartId) {
-  const QString row = rowId(cartId);
-  QStringList texts;
-  qint64 last = 0;
-  SQLite::Statement q(store_.db(), "SELECT seq, text FROM cart_deal_notices WHERE cart_id = ? ORDER BY seq");
-  sql::bind(q, 1, row);
-  while (q.executeStep()) {
-    last = q.getColumn(0).getInt64();
-    texts << sql::text(q.getColumn(1));
-  }
-  if (texts.isEmpty()) return texts;
-  store_.write(kCarts, [&](SQLite::Database& db) {
-    SQLite::Statement del(db, "DELETE FROM cart_deal_notices WHERE cart_id = ? AND seq <= ?");
-    sql::bind(del, 1, row);
-    del.bind(2, static_cast<int64_t>(last));
-    del.exec();
-  });
-  return texts;
+  return takeQueued(store_, "cart_deal_notices", rowId(cartId), kCarts);
+}
+
+QStringList CartArea::takeStaffNotices(const std::optional<QString>& cartId) {
+  return takeQueued(store_, "cart_staff_notices", rowId(cartId), {});
 }
 
 std::optional<CartDiscount> CartArea::discount(const std::optional<QString>& cartId) const {
@@ -842,6 +851,9 @@ StoredCart CartArea::stored(const std::optional<QString>& cartId) const {
   out.meta = meta(cartId);
   out.note = note(cartId);
   out.deals = appliedDealIds(store_, row);
+  SQLite::Statement q(store_.db(), "SELECT discount FROM carts WHERE id = ?");
+  sql::bind(q, 1, row);
+  if (q.executeStep()) out.discount = sql::optText(q.getColumn(0));
   return out;
 }
 
@@ -873,9 +885,10 @@ void CartArea::restore(const std::optional<QString>& cartId, const StoredCart& c
       put.exec();
     }
     setMeta(cartId, cart.meta);
-    SQLite::Statement q(db, "UPDATE carts SET note = ? WHERE id = ?");
+    SQLite::Statement q(db, "UPDATE carts SET note = ?, discount = ? WHERE id = ?");
     sql::bind(q, 1, cart.note);
-    sql::bind(q, 2, row);
+    sql::bind(q, 2, cart.discount);
+    sql::bind(q, 3, row);
     q.exec();
     settleDeals(row);
   });

@@ -54,13 +54,14 @@ struct CartBill {
 };
 
 // A cart as parking keeps it: its stored lines (staff-drink marks included), order details, order
-// note and applied deals.
+// note, applied deals and discount.
 struct StoredCart {
   QJsonArray lines;
   kavro::CartMeta meta{QString(), std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
                        std::nullopt, std::nullopt};
   std::optional<QString> note;
   QStringList deals;
+  std::optional<QString> discount;  // the cart's discount as the carts row keeps it
 };
 
 class CartArea {
@@ -96,6 +97,8 @@ class CartArea {
   QList<kavro::CartLineView> applyDeal(const std::optional<QString>& cartId, const QString& dealId);
   QList<kavro::CartLineView> removeDeal(const std::optional<QString>& cartId, const QString& dealId);
   QStringList takeDealNotices(const std::optional<QString>& cartId);
+  // The notices about staff-drink marks the cart lost; taking them empties the queue.
+  QStringList takeStaffNotices(const std::optional<QString>& cartId);
 
   std::optional<CartDiscount> discount(const std::optional<QString>& cartId) const;
   // Replaces the cart's discount; none removes it.

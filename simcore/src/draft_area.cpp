@@ -57,6 +57,7 @@ QJsonObject metaJson(const StoredCart& cart) {
   if (m.covers()) o.insert(QStringLiteral("covers"), *m.covers());
   if (m.customerId()) o.insert(QStringLiteral("customerId"), *m.customerId());
   if (cart.note) o.insert(QStringLiteral("note"), *cart.note);
+  if (cart.discount) o.insert(QStringLiteral("discount"), *cart.discount);
   o.insert(QStringLiteral("deals"), QJsonArray::fromStringList(cart.deals));
   return o;
 }
@@ -93,6 +94,14 @@ DraftArea::DraftArea(Store& store, const SessionCore& session)
 
 QString DraftArea::tr(const char* key) const {
   return session_.tr(QString::fromLatin1(key));
+}
+
+CartArea DraftArea::carts() const {
+  return CartArea(store_, staffId_, [this](const QString& key) { return session_.tr(key); });
+}
+
+ApprovalArea DraftArea::managers() const {
+  return ApprovalArea(store_, staffId_, [this](const QString& key) { return session_.tr(key); });
 }
 
 std::optional<DraftArea::Held> DraftArea::find(const QString& draftId) const {
@@ -171,7 +180,7 @@ void DraftArea::park(const std::optional<QString>& cartId, const HeldParkInput& 
                      const std::optional<QString>& onTableId) {
   if (details.startedAt() && !isUtcStamp(*details.startedAt()))
     throw KavroError::validation(QStringLiteral("started_at"), QStringLiteral("is not a UTC time stamp"));
-  CartArea cart(store_, staffId_, [this](const QString& key) { return session_.tr(key); });
+  CartArea cart = carts();
   const StoredCart stored = cart.stored(cartId);
   if (stored.lines.isEmpty()) return;
   // The cart came from a held order that still exists: that one is parked again.
@@ -225,7 +234,7 @@ bool DraftArea::hold(const std::optional<QString>& cartId, const QString& name, 
   if (!session_.can(kTakesOrders)) throw KavroError::forbidden(ApprovalArea::resourceOf(kTakesOrders), QString());
   if (onTableId && !exists(store_, "SELECT 1 FROM floor_tables WHERE id = ?", *onTableId))
     throw KavroError::validation(QStringLiteral("table_id"), QStringLiteral("names no table"));
-  CartArea cart(store_, staffId_, [this](const QString& key) { return session_.tr(key); });
+  CartArea cart = carts();
   if (cart.stored(cartId).lines.isEmpty())
     throw KavroError::validation(QStringLiteral("cart"), QStringLiteral("cart is empty"));
   if (onTableId && tableTaken(*onTableId, cartId, draftId)) return true;
@@ -247,7 +256,7 @@ ActDecisionView DraftArea::decide(const QString& act, const QString& draftId) co
 ApprovalView DraftArea::approve(const QString& pin, const QString& act, const QString& draftId) {
   if (act != kDiscard) throw KavroError::validation(QStringLiteral("act"), QStringLiteral("cannot be approved"));
   const Held held = usable(draftId);
-  ApprovalArea approvals(store_, staffId_, [this](const QString& key) { return session_.tr(key); });
+  ApprovalArea approvals = managers();
   return approvals.approve(pin, GuardedAct{QStringLiteral("draft.discard"), kDiscards, held.id},
                            tr("drafts.discard_action"));
 }
@@ -259,7 +268,7 @@ void DraftArea::discard(const QString& draftId, const std::optional<ApprovalView
     throw KavroError::forbidden(ApprovalArea::resourceOf(kDiscards), tr("drafts.discard_denied"));
   store_.write(changed(held.tableId), [&](SQLite::Database& db) {
     if (!alone) {
-      ApprovalArea(store_, staffId_, [this](const QString& key) { return session_.tr(key); })
+      managers()
           .consume(approval, GuardedAct{QStringLiteral("draft.discard"), kDiscards, held.id});
     }
     SQLite::Statement q(db, "DELETE FROM held_orders WHERE id = ?");
@@ -279,7 +288,7 @@ DraftSwitchView DraftArea::switchTo(const std::optional<QString>& cartId, const 
                  tableTaken(*target, target, held.id)))
     return DraftSwitchView({}, target, std::nullopt, held.name, held.id, true);
 
-  CartArea cart(store_, staffId_, [this](const QString& key) { return session_.tr(key); });
+  CartArea cart = carts();
   return store_.write(changed(target), [&](SQLite::Database& db) {
     if (parkInHand) park(cartId, *parkInHand, cartId);
     // Whatever is still in the cart the order opens into is parked in exchange, never dropped.
@@ -299,6 +308,7 @@ DraftSwitchView DraftArea::switchTo(const std::optional<QString>& cartId, const 
                                : std::nullopt,
                            optString(m, "customerId"));
     opened.note = optString(m, "note");
+    opened.discount = optString(m, "discount");
     for (const QJsonValue& deal : m.value(QLatin1String("deals")).toArray()) opened.deals << deal.toString();
     cart.restore(target, opened);
 

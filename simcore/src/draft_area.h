@@ -17,6 +17,8 @@
 
 namespace simcore {
 
+class ApprovalArea;
+class CartArea;
 class SessionCore;
 class Store;
 
@@ -57,6 +59,8 @@ class DraftArea {
   void park(const std::optional<QString>& cartId, const kavro::HeldParkInput& details,
             const std::optional<QString>& onTableId);
   QString tr(const char* key) const;
+  CartArea carts() const;
+  ApprovalArea managers() const;
 
   Store& store_;
   const SessionCore& session_;

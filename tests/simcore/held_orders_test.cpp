@@ -60,7 +60,12 @@ class SimcoreHeldOrders : public test::SimcoreTellerFixture {
 };
 
 TEST_F(SimcoreHeldOrders, ParkOpenInExchangeAndComplete) {
+  // The order note and discount travel with the held order.
+  settled(core->cartSetNote(kCounter, QStringLiteral("no sugar")));
+  settled(core->applyDiscount(kCounter, QStringLiteral("preset"), QStringLiteral("disc-regular"), std::nullopt,
+                              std::nullopt, std::nullopt));
   const QString ali = parkKarak();
+  EXPECT_EQ(settled(core->cartDiscountId(kCounter)), std::nullopt);
   EXPECT_TRUE(itemsIn(kCounter).isEmpty());
   EXPECT_EQ(settled(core->cartMeta(kCounter)).name(), QString());
   const DraftView held = only();
@@ -83,6 +88,8 @@ TEST_F(SimcoreHeldOrders, ParkOpenInExchangeAndComplete) {
   EXPECT_EQ(meta.draftId(), ali);
   EXPECT_EQ(meta.name(), QStringLiteral("Ali"));
   EXPECT_EQ(meta.startedAt(), kStarted);
+  EXPECT_EQ(settled(core->cartNote(kCounter)), QStringLiteral("no sugar"));
+  EXPECT_EQ(settled(core->cartDiscountId(kCounter)), QStringLiteral("disc-regular"));
   QStringList names;
   for (const DraftView& d : drafts()) names << d.name();
   EXPECT_EQ(names, (QStringList{QStringLiteral("Ali"), QStringLiteral("Mona")}));

@@ -138,11 +138,12 @@ DraftArea::Held DraftArea::usable(const QString& draftId) const {
 
 bool DraftArea::tableTaken(const QString& tableId, const std::optional<QString>& ownCart,
                            const std::optional<QString>& ownDraft) const {
+  // A table's own cart may always be parked on it.
+  if (ownCart == tableId) return false;
   SQLite::Statement other(store_.db(), "SELECT 1 FROM held_orders WHERE table_id = ? AND id <> ?");
   sql::bind(other, 1, tableId);
   sql::bind(other, 2, ownDraft.value_or(QString()));
   if (other.executeStep()) return true;
-  if (ownCart == tableId) return false;
   if (exists(store_, "SELECT 1 FROM tickets WHERE table_id = ? AND closed_at IS NULL", tableId)) return true;
   return exists(store_, "SELECT 1 FROM cart_lines l JOIN carts c ON c.id = l.cart_id WHERE c.table_id = ?", tableId);
 }
@@ -283,9 +284,8 @@ DraftSwitchView DraftArea::switchTo(const std::optional<QString>& cartId, const 
   if (!session_.can(kTakesOrders)) throw KavroError::forbidden(ApprovalArea::resourceOf(kTakesOrders), QString());
   Held held = usable(draftId);
   const std::optional<QString> target = held.tableId;
-  // A table with an open bill or another held order cannot take it: nothing changes.
-  if (target && (exists(store_, "SELECT 1 FROM tickets WHERE table_id = ? AND closed_at IS NULL", *target) ||
-                 tableTaken(*target, target, held.id)))
+  // A table with an open bill cannot take it back: nothing changes.
+  if (target && exists(store_, "SELECT 1 FROM tickets WHERE table_id = ? AND closed_at IS NULL", *target))
     return DraftSwitchView({}, target, std::nullopt, held.name, held.id, true);
 
   CartArea cart = carts();

@@ -116,15 +116,24 @@ TEST_F(SimcoreHeldOrders, TablesHoldOneOrderAndOpenIntoTheirCart) {
   EXPECT_EQ(itemsIn(kCounter), QStringList{kWater});
   EXPECT_EQ(drafts().size(), 1);
 
-  // Opened with no cart in hand: it lands in its table's cart, the counter cart untouched.
+  // Opened with no cart in hand: it lands in its table's cart, the counter cart untouched; what the
+  // table's cart held meanwhile is parked on the table in exchange.
+  add(kWater, kTable1);
   const DraftSwitchView opened = settled(
       core->switchToDraft(kCounter, ali, std::nullopt, parkOf(settled(core->cartMeta(kTable1))), std::nullopt));
   EXPECT_EQ(opened.tableId(), kTable1);
   EXPECT_EQ(itemsIn(kTable1), QStringList{kKarak});
   EXPECT_EQ(itemsIn(kCounter), QStringList{kWater});
+  ASSERT_EQ(drafts().size(), 2);
+  EXPECT_EQ(drafts().last().tableId(), kTable1);
+  EXPECT_EQ(drafts().last().itemCount(), 1);
+
+  // The table's own cart may still be parked on it.
+  EXPECT_FALSE(settled(core->holdCartOnTable(kTable1, QStringLiteral("Ali"), ali, kStarted, kTable1)));
+  EXPECT_TRUE(itemsIn(kTable1).isEmpty());
+  EXPECT_EQ(drafts().size(), 2);
 
   // A table with an open bill cannot take it back: nothing changes.
-  settled(core->holdCartOnTable(kTable1, QStringLiteral("Ali"), ali, kStarted, kTable1));
   SQLite::Statement bill(site->store().db(),
                          "INSERT INTO tickets (id, table_id, status, opened_at) VALUES ('tk-1', 'tb-1', 'open', ?)");
   bill.bind(1, kStarted.toStdString());
@@ -132,7 +141,7 @@ TEST_F(SimcoreHeldOrders, TablesHoldOneOrderAndOpenIntoTheirCart) {
   const DraftSwitchView taken = settled(core->switchToDraft(kCounter, ali, std::nullopt, std::nullopt, std::nullopt));
   EXPECT_TRUE(taken.tableTaken());
   EXPECT_TRUE(itemsIn(kTable1).isEmpty());
-  EXPECT_EQ(only().itemCount(), 1);
+  EXPECT_EQ(drafts().size(), 2);
 }
 
 TEST_F(SimcoreHeldOrders, RenameAndMove) {

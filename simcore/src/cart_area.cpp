@@ -312,6 +312,12 @@ bool isUtcStamp(const QString& stamp) {
   return QDateTime::fromString(stamp, Qt::ISODateWithMs).isValid();
 }
 
+// A note as kept: trimmed, and none when nothing is left.
+std::optional<QString> keptNote(const std::optional<QString>& note) {
+  if (!note || note->trimmed().isEmpty()) return std::nullopt;
+  return note->trimmed();
+}
+
 bool exists(Store& store, const char* sql, const QString& id) {
   SQLite::Statement q(store.db(), sql);
   sql::bind(q, 1, id);
@@ -762,8 +768,7 @@ void CartArea::setMeta(const std::optional<QString>& cartId, const CartMeta& met
 }
 
 void CartArea::setNote(const std::optional<QString>& cartId, const std::optional<QString>& note) {
-  std::optional<QString> kept;
-  if (note && !note->trimmed().isEmpty()) kept = note->trimmed();
+  const std::optional<QString> kept = keptNote(note);
   store_.write(kCarts, [&](SQLite::Database& db) {
     const QString row = ensureCart(cartId);
     SQLite::Statement q(db, "UPDATE carts SET note = ? WHERE id = ?");
@@ -862,7 +867,7 @@ void CartArea::empty(const std::optional<QString>& cartId) {
     clear(cartId);
     SQLite::Statement q(db,
                         "UPDATE carts SET name = '', draft_id = NULL, started_at = NULL, customer_id = NULL, "
-                        "note = NULL, service_waived = 0 WHERE id = ?");
+                        "note = NULL, kitchen_note = NULL, service_waived = 0 WHERE id = ?");
     sql::bind(q, 1, rowId(cartId));
     q.exec();
   });
@@ -902,6 +907,51 @@ void CartArea::setStaffMark(const std::optional<QString>& cartId, const QString&
     sql::bind(q, 2, rowId(cartId));
     sql::bind(q, 3, lineKey);
     if (q.exec() == 0) throw KavroError::validation(QStringLiteral("line_key"), QStringLiteral("that line is no longer in the cart"));
+  });
+}
+
+std::optional<QString> CartArea::kitchenNote(const std::optional<QString>& cartId) const {
+  SQLite::Statement q(store_.db(), "SELECT kitchen_note FROM carts WHERE id = ?");
+  sql::bind(q, 1, rowId(cartId));
+  return q.executeStep() ? sql::optText(q.getColumn(0)) : std::nullopt;
+}
+
+void CartArea::setKitchenNote(const std::optional<QString>& cartId, const std::optional<QString>& note) {
+  const std::optional<QString> kept = keptNote(note);
+  store_.write(kCarts, [&](SQLite::Database& db) {
+    const QString row = ensureCart(cartId);
+    SQLite::Statement q(db, "UPDATE carts SET kitchen_note = ? WHERE id = ?");
+    sql::bind(q, 1, kept);
+    sql::bind(q, 2, row);
+    q.exec();
+  });
+}
+
+void CartArea::setLineKitchenNote(const std::optional<QString>& cartId, const QString& lineKey,
+                                  const std::optional<QString>& note) {
+  const std::optional<QString> kept = keptNote(note);
+  store_.write(kCarts, [&](SQLite::Database& db) {
+    SQLite::Statement q(db, "UPDATE cart_lines SET kitchen_note = ? WHERE cart_id = ? AND line_key = ?");
+    sql::bind(q, 1, kept);
+    sql::bind(q, 2, rowId(cartId));
+    sql::bind(q, 3, lineKey);
+    if (q.exec() == 0) throw KavroError::validation(QStringLiteral("line_key"), QStringLiteral("is not in this cart"));
+  });
+}
+
+void CartArea::clearLineKitchenNote(const std::optional<QString>& cartId, const QString& lineKey) {
+  setLineKitchenNote(cartId, lineKey, std::nullopt);
+}
+
+void CartArea::clearAllKitchenNotes(const std::optional<QString>& cartId) {
+  store_.write(kCarts, [&](SQLite::Database& db) {
+    const QString row = rowId(cartId);
+    for (const char* sql : {"UPDATE carts SET kitchen_note = NULL WHERE id = ?",
+                            "UPDATE cart_lines SET kitchen_note = NULL WHERE cart_id = ?"}) {
+      SQLite::Statement q(db, sql);
+      sql::bind(q, 1, row);
+      q.exec();
+    }
   });
 }
 

@@ -711,7 +711,12 @@ ALTER TABLE carts ADD COLUMN last_order_id TEXT REFERENCES orders(id);
 ALTER TABLE carts ADD COLUMN last_checkout TEXT;
 )sql";
 
-// Version 8: what opening a till and moving its cash keep besides the version-3 tables: the branch's
+// Version 8: the kitchen note of a whole cart (each line has its own already).
+constexpr const char* kCartKitchenNote = R"sql(
+ALTER TABLE carts ADD COLUMN kitchen_note TEXT;
+)sql";
+
+// Version 9: what opening a till and moving its cash keep besides the version-3 tables: the branch's
 // standard float and whether it punches attendance, the suggestion and reason a till was opened
 // with, who closed it by force and when its opening reached the service, the person an advance went
 // to, the notices of cash taken beyond the drawer's, and the punches.
@@ -753,7 +758,8 @@ const std::vector<Migration>& migrations() {
       {5, "one branch list", "", &seed::oneBranchList},
       {6, "held-order discards and the staff pool", kStaffPool, &seed::staffPool},
       {7, "sale method, order note and checkout replay", kCheckout, nullptr},
-      {8, "till opening, advances, notices and punches", kTillDay, &seed::tillDay},
+      {8, "cart kitchen note", kCartKitchenNote, nullptr},
+      {9, "till opening, advances, notices and punches", kTillDay, &seed::tillDay},
   };
   return list;
 }

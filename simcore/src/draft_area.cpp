@@ -22,9 +22,7 @@ namespace {
 
 const QString kResume = QStringLiteral("resume");
 const QString kDiscard = QStringLiteral("discard");
-const QString kAllow = QStringLiteral("allow");
-const QString kNeedsApproval = QStringLiteral("needs_approval");
-const QString kDeny = QStringLiteral("deny");
+using namespace decision;
 const QString kTakesOrders = QStringLiteral("orders.create");
 const QString kDiscards = QStringLiteral("orders.held.discard");
 

@@ -28,7 +28,6 @@ class Store;
 // Who sells: the signed-in person and their open till.
 struct Seller {
   QString staffId;
-  QString staffName;
   QString tillId;
 };
 

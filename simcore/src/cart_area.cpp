@@ -301,6 +301,12 @@ bool isUtcStamp(const QString& stamp) {
   return QDateTime::fromString(stamp, Qt::ISODateWithMs).isValid();
 }
 
+// A note as kept: trimmed, and none when nothing is left.
+std::optional<QString> keptNote(const std::optional<QString>& note) {
+  if (!note || note->trimmed().isEmpty()) return std::nullopt;
+  return note->trimmed();
+}
+
 bool exists(Store& store, const char* sql, const QString& id) {
   SQLite::Statement q(store.db(), sql);
   sql::bind(q, 1, id);
@@ -324,6 +330,27 @@ QString discountText(const CartDiscount& d) {
   if (d.amountMinor) o.insert(QStringLiteral("amountMinor"), *d.amountMinor);
   if (d.percentBps) o.insert(QStringLiteral("percentBps"), *d.percentBps);
   return jsonText(o);
+}
+
+// The texts queued in a notices table for the cart, oldest first; taking them empties the queue.
+QStringList takeQueued(Store& store, const std::string& table, const QString& row, const QStringList& announce) {
+  QStringList texts;
+  qint64 last = 0;
+  SQLite::Statement q(store.db(), ("SELECT seq, text FROM " + table + " WHERE cart_id = ? ORDER BY seq").c_str());
+  sql::bind(q, 1, row);
+  while (q.executeStep()) {
+    last = q.getColumn(0).getInt64();
+    texts << sql::text(q.getColumn(1));
+  }
+  q.reset();
+  if (texts.isEmpty()) return texts;
+  store.write(announce, [&](SQLite::Database& db) {
+    SQLite::Statement del(db, ("DELETE FROM " + table + " WHERE cart_id = ? AND seq <= ?").c_str());
+    sql::bind(del, 1, row);
+    del.bind(2, static_cast<int64_t>(last));
+    del.exec();
+  });
+  return texts;
 }
 
 }  // namespace
@@ -722,8 +749,7 @@ void CartArea::setMeta(const std::optional<QString>& cartId, const CartMeta& met
 }
 
 void CartArea::setNote(const std::optional<QString>& cartId, const std::optional<QString>& note) {
-  std::optional<QString> kept;
-  if (note && !note->trimmed().isEmpty()) kept = note->trimmed();
+  const std::optional<QString> kept = keptNote(note);
   store_.write(kCarts, [&](SQLite::Database& db) {
     const QString row = ensureCart(cartId);
     SQLite::Statement q(db, "UPDATE carts SET note = ? WHERE id = ?");
@@ -767,23 +793,11 @@ QList<CartLineView> CartArea::removeDeal(const std::optional<QString>& cartId, c
 }
 
 QStringList CartArea::takeDealNotices(const std::optional<QString>& cartId) {
-  const QString row = rowId(cartId);
-  QStringList texts;
-  qint64 last = 0;
-  SQLite::Statement q(store_.db(), "SELECT seq, text FROM cart_deal_notices WHERE cart_id = ? ORDER BY seq");
-  sql::bind(q, 1, row);
-  while (q.executeStep()) {
-    last = q.getColumn(0).getInt64();
-    texts << sql::text(q.getColumn(1));
-  }
-  if (texts.isEmpty()) return texts;
-  store_.write(kCarts, [&](SQLite::Database& db) {
-    SQLite::Statement del(db, "DELETE FROM cart_deal_notices WHERE cart_id = ? AND seq <= ?");
-    sql::bind(del, 1, row);
-    del.bind(2, static_cast<int64_t>(last));
-    del.exec();
-  });
-  return texts;
+  return takeQueued(store_, "cart_deal_notices", rowId(cartId), kCarts);
+}
+
+QStringList CartArea::takeStaffNotices(const std::optional<QString>& cartId) {
+  return takeQueued(store_, "cart_staff_notices", rowId(cartId), {});
 }
 
 std::optional<CartDiscount> CartArea::discount(const std::optional<QString>& cartId) const {
@@ -823,6 +837,9 @@ StoredCart CartArea::stored(const std::optional<QString>& cartId) const {
   out.meta = meta(cartId);
   out.note = note(cartId);
   out.deals = appliedDealIds(store_, row);
+  SQLite::Statement q(store_.db(), "SELECT discount FROM carts WHERE id = ?");
+  sql::bind(q, 1, row);
+  if (q.executeStep()) out.discount = sql::optText(q.getColumn(0));
   return out;
 }
 
@@ -831,7 +848,7 @@ void CartArea::empty(const std::optional<QString>& cartId) {
     clear(cartId);
     SQLite::Statement q(db,
                         "UPDATE carts SET name = '', draft_id = NULL, started_at = NULL, customer_id = NULL, "
-                        "note = NULL, service_waived = 0 WHERE id = ?");
+                        "note = NULL, kitchen_note = NULL, service_waived = 0 WHERE id = ?");
     sql::bind(q, 1, rowId(cartId));
     q.exec();
   });
@@ -854,9 +871,10 @@ void CartArea::restore(const std::optional<QString>& cartId, const StoredCart& c
       put.exec();
     }
     setMeta(cartId, cart.meta);
-    SQLite::Statement q(db, "UPDATE carts SET note = ? WHERE id = ?");
+    SQLite::Statement q(db, "UPDATE carts SET note = ?, discount = ? WHERE id = ?");
     sql::bind(q, 1, cart.note);
-    sql::bind(q, 2, row);
+    sql::bind(q, 2, cart.discount);
+    sql::bind(q, 3, row);
     q.exec();
     settleDeals(row);
   });
@@ -870,6 +888,51 @@ void CartArea::setStaffMark(const std::optional<QString>& cartId, const QString&
     sql::bind(q, 2, rowId(cartId));
     sql::bind(q, 3, lineKey);
     if (q.exec() == 0) throw KavroError::validation(QStringLiteral("line_key"), QStringLiteral("that line is no longer in the cart"));
+  });
+}
+
+std::optional<QString> CartArea::kitchenNote(const std::optional<QString>& cartId) const {
+  SQLite::Statement q(store_.db(), "SELECT kitchen_note FROM carts WHERE id = ?");
+  sql::bind(q, 1, rowId(cartId));
+  return q.executeStep() ? sql::optText(q.getColumn(0)) : std::nullopt;
+}
+
+void CartArea::setKitchenNote(const std::optional<QString>& cartId, const std::optional<QString>& note) {
+  const std::optional<QString> kept = keptNote(note);
+  store_.write(kCarts, [&](SQLite::Database& db) {
+    const QString row = ensureCart(cartId);
+    SQLite::Statement q(db, "UPDATE carts SET kitchen_note = ? WHERE id = ?");
+    sql::bind(q, 1, kept);
+    sql::bind(q, 2, row);
+    q.exec();
+  });
+}
+
+void CartArea::setLineKitchenNote(const std::optional<QString>& cartId, const QString& lineKey,
+                                  const std::optional<QString>& note) {
+  const std::optional<QString> kept = keptNote(note);
+  store_.write(kCarts, [&](SQLite::Database& db) {
+    SQLite::Statement q(db, "UPDATE cart_lines SET kitchen_note = ? WHERE cart_id = ? AND line_key = ?");
+    sql::bind(q, 1, kept);
+    sql::bind(q, 2, rowId(cartId));
+    sql::bind(q, 3, lineKey);
+    if (q.exec() == 0) throw KavroError::validation(QStringLiteral("line_key"), QStringLiteral("is not in this cart"));
+  });
+}
+
+void CartArea::clearLineKitchenNote(const std::optional<QString>& cartId, const QString& lineKey) {
+  setLineKitchenNote(cartId, lineKey, std::nullopt);
+}
+
+void CartArea::clearAllKitchenNotes(const std::optional<QString>& cartId) {
+  store_.write(kCarts, [&](SQLite::Database& db) {
+    const QString row = rowId(cartId);
+    for (const char* sql : {"UPDATE carts SET kitchen_note = NULL WHERE id = ?",
+                            "UPDATE cart_lines SET kitchen_note = NULL WHERE cart_id = ?"}) {
+      SQLite::Statement q(db, sql);
+      sql::bind(q, 1, row);
+      q.exec();
+    }
   });
 }
 

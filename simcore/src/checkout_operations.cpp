@@ -18,9 +18,7 @@ namespace simcore {
 
 namespace {
 
-const QString kAllow = QStringLiteral("allow");
-const QString kNeedsApproval = QStringLiteral("needs_approval");
-const QString kDeny = QStringLiteral("deny");
+using namespace decision;
 const QString kPresetKey = QStringLiteral("orders.discount.preset");
 
 SessionInfo signedInPerson(Instance& instance) {
@@ -129,7 +127,7 @@ std::variant<AskedBillDiscount, std::pair<QString, QString>> askBillDiscount(
   return AskedBillDiscount{true, billDiscountRef(ticketId, *discountId, *kind, *value)};
 }
 
-ActDecisionView decision(const SessionCore& session, Grant grant, const QString& promptKey) {
+ActDecisionView decisionOf(const SessionCore& session, Grant grant, const QString& promptKey) {
   switch (grant) {
     case Grant::allowed:
       return ActDecisionView(kAllow, QString());
@@ -258,7 +256,7 @@ ActDecisionView CheckoutOperations::decideDiscount(Instance& instance, const std
   }
   const auto asked = askDiscount(sim.store(), row, kind, presetId, amountMinor, percentBps);
   if (!std::holds_alternative<AskedDiscount>(asked)) return invalidDecision(sim.session);
-  return decision(sim.session, grantOf(sim.session, std::get<AskedDiscount>(asked).permission),
+  return decisionOf(sim.session, grantOf(sim.session, std::get<AskedDiscount>(asked).permission),
                   QStringLiteral("discount.approval_prompt"));
 }
 
@@ -309,7 +307,7 @@ ActDecisionView CheckoutOperations::decideBillDiscount(Instance& instance, const
   if (!std::holds_alternative<AskedBillDiscount>(asked)) return invalidDecision(sim.session);
   // Charging the bill without a discount, or with the discount taken off, needs nobody's leave.
   if (!std::get<AskedBillDiscount>(asked).preset) return ActDecisionView(kAllow, QString());
-  return decision(sim.session, grantOf(sim.session, kPresetKey), QStringLiteral("discount.approval_prompt"));
+  return decisionOf(sim.session, grantOf(sim.session, kPresetKey), QStringLiteral("discount.approval_prompt"));
 }
 
 ApprovalView CheckoutOperations::approveBillDiscount(Instance& instance, const QString& pin, const QString& ticketId,

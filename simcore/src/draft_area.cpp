@@ -22,9 +22,7 @@ namespace {
 
 const QString kResume = QStringLiteral("resume");
 const QString kDiscard = QStringLiteral("discard");
-const QString kAllow = QStringLiteral("allow");
-const QString kNeedsApproval = QStringLiteral("needs_approval");
-const QString kDeny = QStringLiteral("deny");
+using namespace decision;
 const QString kTakesOrders = QStringLiteral("orders.create");
 const QString kDiscards = QStringLiteral("orders.held.discard");
 
@@ -57,6 +55,7 @@ QJsonObject metaJson(const StoredCart& cart) {
   if (m.covers()) o.insert(QStringLiteral("covers"), *m.covers());
   if (m.customerId()) o.insert(QStringLiteral("customerId"), *m.customerId());
   if (cart.note) o.insert(QStringLiteral("note"), *cart.note);
+  if (cart.discount) o.insert(QStringLiteral("discount"), *cart.discount);
   o.insert(QStringLiteral("deals"), QJsonArray::fromStringList(cart.deals));
   return o;
 }
@@ -95,6 +94,14 @@ QString DraftArea::tr(const char* key) const {
   return session_.tr(QString::fromLatin1(key));
 }
 
+CartArea DraftArea::carts() const {
+  return CartArea(store_, staffId_, [this](const QString& key) { return session_.tr(key); });
+}
+
+ApprovalArea DraftArea::managers() const {
+  return ApprovalArea(store_, staffId_, [this](const QString& key) { return session_.tr(key); });
+}
+
 std::optional<DraftArea::Held> DraftArea::find(const QString& draftId) const {
   SQLite::Statement q(store_.db(),
                       "SELECT id, name, table_id, started_at, started_by, locked_by, meta FROM held_orders WHERE id = ?");
@@ -129,11 +136,12 @@ DraftArea::Held DraftArea::usable(const QString& draftId) const {
 
 bool DraftArea::tableTaken(const QString& tableId, const std::optional<QString>& ownCart,
                            const std::optional<QString>& ownDraft) const {
+  // A table's own cart may always be parked on it.
+  if (ownCart == tableId) return false;
   SQLite::Statement other(store_.db(), "SELECT 1 FROM held_orders WHERE table_id = ? AND id <> ?");
   sql::bind(other, 1, tableId);
   sql::bind(other, 2, ownDraft.value_or(QString()));
   if (other.executeStep()) return true;
-  if (ownCart == tableId) return false;
   if (exists(store_, "SELECT 1 FROM tickets WHERE table_id = ? AND closed_at IS NULL", tableId)) return true;
   return exists(store_, "SELECT 1 FROM cart_lines l JOIN carts c ON c.id = l.cart_id WHERE c.table_id = ?", tableId);
 }
@@ -171,7 +179,7 @@ void DraftArea::park(const std::optional<QString>& cartId, const HeldParkInput& 
                      const std::optional<QString>& onTableId) {
   if (details.startedAt() && !isUtcStamp(*details.startedAt()))
     throw KavroError::validation(QStringLiteral("started_at"), QStringLiteral("is not a UTC time stamp"));
-  CartArea cart(store_, staffId_, [this](const QString& key) { return session_.tr(key); });
+  CartArea cart = carts();
   const StoredCart stored = cart.stored(cartId);
   if (stored.lines.isEmpty()) return;
   // The cart came from a held order that still exists: that one is parked again.
@@ -225,7 +233,7 @@ bool DraftArea::hold(const std::optional<QString>& cartId, const QString& name, 
   if (!session_.can(kTakesOrders)) throw KavroError::forbidden(ApprovalArea::resourceOf(kTakesOrders), QString());
   if (onTableId && !exists(store_, "SELECT 1 FROM floor_tables WHERE id = ?", *onTableId))
     throw KavroError::validation(QStringLiteral("table_id"), QStringLiteral("names no table"));
-  CartArea cart(store_, staffId_, [this](const QString& key) { return session_.tr(key); });
+  CartArea cart = carts();
   if (cart.stored(cartId).lines.isEmpty())
     throw KavroError::validation(QStringLiteral("cart"), QStringLiteral("cart is empty"));
   if (onTableId && tableTaken(*onTableId, cartId, draftId)) return true;
@@ -247,7 +255,7 @@ ActDecisionView DraftArea::decide(const QString& act, const QString& draftId) co
 ApprovalView DraftArea::approve(const QString& pin, const QString& act, const QString& draftId) {
   if (act != kDiscard) throw KavroError::validation(QStringLiteral("act"), QStringLiteral("cannot be approved"));
   const Held held = usable(draftId);
-  ApprovalArea approvals(store_, staffId_, [this](const QString& key) { return session_.tr(key); });
+  ApprovalArea approvals = managers();
   return approvals.approve(pin, GuardedAct{QStringLiteral("draft.discard"), kDiscards, held.id},
                            tr("drafts.discard_action"));
 }
@@ -259,7 +267,7 @@ void DraftArea::discard(const QString& draftId, const std::optional<ApprovalView
     throw KavroError::forbidden(ApprovalArea::resourceOf(kDiscards), tr("drafts.discard_denied"));
   store_.write(changed(held.tableId), [&](SQLite::Database& db) {
     if (!alone) {
-      ApprovalArea(store_, staffId_, [this](const QString& key) { return session_.tr(key); })
+      managers()
           .consume(approval, GuardedAct{QStringLiteral("draft.discard"), kDiscards, held.id});
     }
     SQLite::Statement q(db, "DELETE FROM held_orders WHERE id = ?");
@@ -274,12 +282,11 @@ DraftSwitchView DraftArea::switchTo(const std::optional<QString>& cartId, const 
   if (!session_.can(kTakesOrders)) throw KavroError::forbidden(ApprovalArea::resourceOf(kTakesOrders), QString());
   Held held = usable(draftId);
   const std::optional<QString> target = held.tableId;
-  // A table with an open bill or another held order cannot take it: nothing changes.
-  if (target && (exists(store_, "SELECT 1 FROM tickets WHERE table_id = ? AND closed_at IS NULL", *target) ||
-                 tableTaken(*target, target, held.id)))
+  // A table with an open bill cannot take it back: nothing changes.
+  if (target && exists(store_, "SELECT 1 FROM tickets WHERE table_id = ? AND closed_at IS NULL", *target))
     return DraftSwitchView({}, target, std::nullopt, held.name, held.id, true);
 
-  CartArea cart(store_, staffId_, [this](const QString& key) { return session_.tr(key); });
+  CartArea cart = carts();
   return store_.write(changed(target), [&](SQLite::Database& db) {
     if (parkInHand) park(cartId, *parkInHand, cartId);
     // Whatever is still in the cart the order opens into is parked in exchange, never dropped.
@@ -299,6 +306,7 @@ DraftSwitchView DraftArea::switchTo(const std::optional<QString>& cartId, const 
                                : std::nullopt,
                            optString(m, "customerId"));
     opened.note = optString(m, "note");
+    opened.discount = optString(m, "discount");
     for (const QJsonValue& deal : m.value(QLatin1String("deals")).toArray()) opened.deals << deal.toString();
     cart.restore(target, opened);
 

@@ -17,6 +17,8 @@
 
 namespace simcore {
 
+class ApprovalArea;
+class CartArea;
 class SessionCore;
 class Store;
 
@@ -50,13 +52,16 @@ class DraftArea {
   // The held order, refused when it is missing or open on another device.
   Held usable(const QString& draftId) const;
   bool lockedElsewhere(const Held& held) const;
-  // Someone's cart, an open bill or another held order is on the table.
+  // Another held order, an open bill or another cart's lines are on the table (never for the table's
+  // own cart).
   bool tableTaken(const QString& tableId, const std::optional<QString>& ownCart,
                   const std::optional<QString>& ownDraft) const;
   // Parks the cart's content as a held order; nothing for a cart without lines.
   void park(const std::optional<QString>& cartId, const kavro::HeldParkInput& details,
             const std::optional<QString>& onTableId);
   QString tr(const char* key) const;
+  CartArea carts() const;
+  ApprovalArea managers() const;
 
   Store& store_;
   const SessionCore& session_;

@@ -22,9 +22,7 @@ using namespace kavro;
 namespace {
 
 const QString kRecords = QStringLiteral("orders.staff_drink.record");
-const QString kAllow = QStringLiteral("allow");
-const QString kNeedsApproval = QStringLiteral("needs_approval");
-const QString kDeny = QStringLiteral("deny");
+using namespace decision;
 const QString kAct = QStringLiteral("staff_drink.record");
 
 std::optional<QString> optString(const QJsonObject& o, const char* key) {
@@ -75,6 +73,14 @@ QString StaffPoolArea::tr(const char* key) const {
   return session_.tr(QString::fromLatin1(key));
 }
 
+CartArea StaffPoolArea::carts() const {
+  return CartArea(store_, staffId_, [this](const QString& key) { return session_.tr(key); });
+}
+
+ApprovalArea StaffPoolArea::managers() const {
+  return ApprovalArea(store_, staffId_, [this](const QString& key) { return session_.tr(key); });
+}
+
 StaffPoolArea::Pool StaffPoolArea::pool() const {
   Pool p;
   SQLite::Statement q(store_.db(), "SELECT enabled, daily_drinks, note_required FROM staff_pool WHERE id = 1");
@@ -103,7 +109,7 @@ qint64 StaffPoolArea::usedToday(const std::optional<QString>& exceptDrink) const
 }
 
 StaffPoolArea::Line StaffPoolArea::line(const std::optional<QString>& cartId, const QString& lineKey) const {
-  CartArea cart(store_, staffId_, [this](const QString& key) { return session_.tr(key); });
+  CartArea cart = carts();
   for (const QJsonValue& v : cart.stored(cartId).lines) {
     const QJsonObject o = v.toObject();
     if (o.value(QLatin1String("key")).toString() != lineKey) continue;
@@ -183,13 +189,13 @@ StaffDrinkPreviewView StaffPoolArea::preview(const StaffDrinkInput& input) const
 }
 
 ApprovalView StaffPoolArea::approve(const QString& pin) {
-  ApprovalArea approvals(store_, staffId_, [this](const QString& key) { return session_.tr(key); });
+  ApprovalArea approvals = managers();
   return approvals.approve(pin, GuardedAct{kAct, kRecords, QString()}, tr("staff_pool.approval_action"));
 }
 
 QList<CartLineView> StaffPoolArea::setMark(const std::optional<QString>& cartId, const QString& lineKey,
                                            const std::optional<QJsonObject>& mark) {
-  CartArea cart(store_, staffId_, [this](const QString& key) { return session_.tr(key); });
+  CartArea cart = carts();
   cart.setStaffMark(cartId, lineKey, mark);
   return cart.lines(cartId);
 }
@@ -215,7 +221,7 @@ QList<CartLineView> StaffPoolArea::mark(const std::optional<QString>& cartId, co
 
   return store_.write({QStringLiteral("carts")}, [&](SQLite::Database& db) {
     if (check.decision().decision() == kNeedsApproval)
-      ApprovalArea(store_, staffId_, [this](const QString& key) { return session_.tr(key); })
+      managers()
           .consume(approval, GuardedAct{kAct, kRecords, QString()});
     const QString drinkId = QStringLiteral("sd-") + QUuid::createUuid().toString(QUuid::Id128).left(12);
     const qint64 charged = l.extrasPerUnit * l.qty;
@@ -262,28 +268,11 @@ QList<CartLineView> StaffPoolArea::editNote(const std::optional<QString>& cartId
 }
 
 QStringList StaffPoolArea::takeNotices(const std::optional<QString>& cartId) {
-  const QString row = cartId ? QStringLiteral("table:") + *cartId : QStringLiteral("counter");
-  QStringList texts;
-  qint64 last = 0;
-  SQLite::Statement q(store_.db(), "SELECT seq, text FROM cart_staff_notices WHERE cart_id = ? ORDER BY seq");
-  sql::bind(q, 1, row);
-  while (q.executeStep()) {
-    last = q.getColumn(0).getInt64();
-    texts << sql::text(q.getColumn(1));
-  }
-  q.reset();
-  if (texts.isEmpty()) return texts;
-  store_.write({}, [&](SQLite::Database& db) {
-    SQLite::Statement del(db, "DELETE FROM cart_staff_notices WHERE cart_id = ? AND seq <= ?");
-    sql::bind(del, 1, row);
-    del.bind(2, static_cast<int64_t>(last));
-    del.exec();
-  });
-  return texts;
+  return carts().takeStaffNotices(cartId);
 }
 
 QStringList StaffPoolArea::dropMarksForBill(const std::optional<QString>& cartId) {
-  CartArea cart(store_, staffId_, [this](const QString& key) { return session_.tr(key); });
+  CartArea cart = carts();
   QStringList dropped;
   store_.write({QStringLiteral("carts")}, [&](SQLite::Database&) {
     for (const QJsonValue& v : cart.stored(cartId).lines) {
@@ -299,7 +288,7 @@ QStringList StaffPoolArea::dropMarksForBill(const std::optional<QString>& cartId
 }
 
 std::optional<CartStaffSummary> StaffPoolArea::summary(const std::optional<QString>& cartId) const {
-  CartArea cart(store_, staffId_, [this](const QString& key) { return session_.tr(key); });
+  CartArea cart = carts();
   qint64 count = 0;
   qint64 covered = 0;
   qint64 extras = 0;

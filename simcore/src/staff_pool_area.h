@@ -19,6 +19,8 @@
 
 namespace simcore {
 
+class ApprovalArea;
+class CartArea;
 class SessionCore;
 class Store;
 
@@ -55,6 +57,8 @@ class StaffPoolArea {
   QList<kavro::CartLineView> setMark(const std::optional<QString>& cartId, const QString& lineKey,
                                      const std::optional<QJsonObject>& mark);
   QString tr(const char* key) const;
+  CartArea carts() const;
+  ApprovalArea managers() const;
 
   Store& store_;
   const SessionCore& session_;

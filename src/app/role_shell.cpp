@@ -312,7 +312,8 @@ void RoleShell::rebuild() {
   const ShellKind shellKind = kind();
 
   buttons_ = tabsFor(shellKind, facts.hasFloor, locked);
-  const QList<ShellTab> stacks = stacksFor(shellKind, buttons_);
+  stackList_ = stacksFor(shellKind, buttons_);
+  const QList<ShellTab>& stacks = stackList_;
   const ShellTab start = startTabFor(shellKind, locked, route, requireTable, facts.hasFloor);
   ShellTab current = selectedTab_.value_or(start);
   if (!stacks.contains(current)) current = start;
@@ -368,16 +369,19 @@ void RoleShell::openOwned(OwnedPage page) {
     selectedTab_ = owner;
     ref_.rebuildNow();
   }
-  if (stackOf(owner)) {
+  if (stackList_.contains(owner) && stackOf(owner)) {
     openingStep(page, owner);
     return;
   }
   // The owner's stack comes with a later build: try again after the frame.
+  std::erase_if(deferredOpenings_, [](const Timer& timer) { return !timer.isActive(); });
   deferredOpenings_.push_back(clock().nextFrame([this, page, owner](Millis) { openingStep(page, owner); }));
 }
 
 void RoleShell::openingStep(OwnedPage page, ShellTab owner) {
-  KavroTabStack* stack = stackOf(owner);
+  // A tab that is not in the stack list now (orders while the till is locked) keeps its pages as
+  // they are.
+  KavroTabStack* stack = stackList_.contains(owner) ? stackOf(owner) : nullptr;
   if (!stack) return;
   Navigator* nav = stack->navigator();
   if (page == OwnedPage::settings && owner == ShellTab::settings) {

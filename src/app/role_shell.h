@@ -139,6 +139,7 @@ class RoleShell : public QWidget {
   KavroShellScaffold* scaffold_;
   std::map<ShellTab, QPointer<KavroTabStack>> stacks_;
   QList<ShellTab> buttons_;
+  QList<ShellTab> stackList_;
   std::optional<ShellTab> currentTab_;
   std::optional<ShellTab> selectedTab_;
   std::optional<AppRoute> lastRoute_;

@@ -21,9 +21,6 @@ namespace kavro {
 
 namespace {
 
-const QColor kWhite(0xFF, 0xFF, 0xFF);
-constexpr qreal kPressedScale = 0.97;
-
 constexpr qreal kRailWidth = 88;
 constexpr qreal kRailTabWidth = 72;
 constexpr qreal kRailTabHeight = 68;
@@ -44,10 +41,6 @@ qreal lineHeight(const KavroTextStyle& style) {
   return std::ceil(TextPainter::measure(QStringLiteral("Ag"), style, 1e6).size.height());
 }
 
-qreal naturalWidth(const QString& text, const KavroTextStyle& style) {
-  return std::ceil(TextPainter::measure(text, style, 1e6).size.width());
-}
-
 TextOptions centred() {
   TextOptions options;
   options.alignment = Qt::AlignHCenter | Qt::AlignVCenter;
@@ -60,7 +53,7 @@ QMarginsF safePadding(const QWidget* widget) {
 
 // Tab content: white on `chromeActive` when selected, muted on nothing otherwise.
 QColor tabContent(const QWidget* widget, bool selected) {
-  return selected ? kWhite : KavroColors::of(widget).onChromeMuted;
+  return selected ? kChromeWhite : KavroColors::of(widget).onChromeMuted;
 }
 
 void paintTabFill(QPainter& painter, const QWidget* widget, bool selected, qreal radius) {
@@ -106,7 +99,7 @@ Who::Who(bool vertical, QWidget* parent)
       vertical_(vertical),
       avatar_(new KavroAvatar(KavroPerson{}, vertical ? 40 : 28, this)),
       name_(this),
-      tactile_(new TactileScale(this, true, kPressedScale)) {
+      tactile_(new TactileScale(this, true, kChromePressedScale)) {
   setObjectName(QStringLiteral("kavro.who"));
   name_.setStyle(vertical ? semibold(KavroType::labelSm()) : semibold(KavroType::body()));
   TextOptions options;
@@ -133,7 +126,7 @@ void Who::setPerson(const KavroPerson& person, std::function<void()> onTap) {
 
 QSize Who::sizeHint() const {
   if (vertical_) return QSize(int(kRailTabWidth), int(40 + 6 + lineHeight(name_.style())));
-  const qreal natural = 28 + 10 + naturalWidth(name_.text(), name_.style());
+  const qreal natural = 28 + 10 + chromeTextWidth(name_.text(), name_.style());
   return QSize(int(std::ceil(std::min(kWhoMaxWidth, natural))), 28);
 }
 
@@ -164,7 +157,7 @@ void Who::paintContent(QPainter& painter) {
 // ---- bar tab ---------------------------------------------------------------------------------------
 
 BarTab::BarTab(QWidget* parent)
-    : PaintedControl(parent), label_(this), tactile_(new TactileScale(this, true, kPressedScale)) {
+    : PaintedControl(parent), label_(this), tactile_(new TactileScale(this, true, kChromePressedScale)) {
   setObjectName(QStringLiteral("kavro.barTab"));
   label_.setStyle(KavroType::labelSm());
   label_.setOptions(centred());
@@ -213,7 +206,7 @@ KavroRailTab::KavroRailTab(const KavroTab& tab, bool selected, std::function<voi
       label_(this),
       glyph_(new KavroGlyphIcon(tab.glyph, 26)),
       bell_(new BellShake(glyph_, tab.ring, this)),
-      tactile_(new TactileScale(this, true, kPressedScale)) {
+      tactile_(new TactileScale(this, true, kChromePressedScale)) {
   setObjectName(QStringLiteral("kavro.railTab"));
   label_.setStyle(semibold(KavroType::label()));
   label_.setOptions(centred());
@@ -417,7 +410,7 @@ void KavroTopBar::relayout() {
   const qreal pad = tablet ? 24 : 16;
   const qreal top = safePadding(this).top();
   const qreal mid = top + kTopRowHeight / 2;
-  const qreal dotWidth = naturalWidth(QStringLiteral("·"), KavroType::body());
+  const qreal dotWidth = chromeTextWidth(QStringLiteral("·"), KavroType::body());
   qreal start = pad;
   qreal end = width() - pad;
 
@@ -437,7 +430,7 @@ void KavroTopBar::relayout() {
   }
 
   const qreal free = std::max<qreal>(0, end - start);
-  const qreal titleNatural = naturalWidth(title_.text(), title_.style());
+  const qreal titleNatural = chromeTextWidth(title_.text(), title_.style());
   subtitleDotRect_ = {};
   subtitleRect_ = {};
   if (showsSubtitle()) {
@@ -445,7 +438,8 @@ void KavroTopBar::relayout() {
     // what one leaves is not given to the other.
     const qreal shared = std::max<qreal>(0, free - dotWidth - 2 * kTopGap);
     const qreal titleWidth = std::min(titleNatural, shared / 4);
-    const qreal subtitleWidth = std::min(naturalWidth(subtitle_.text(), subtitle_.style()), shared * 3 / 4);
+    const qreal subtitleWidth =
+        std::min(chromeTextWidth(subtitle_.text(), subtitle_.style()), shared * 3 / 4);
     titleRect_ = QRectF(start, top, titleWidth, kTopRowHeight);
     subtitleDotRect_ = QRectF(start + titleWidth + kTopGap, top, dotWidth, kTopRowHeight);
     subtitleRect_ = QRectF(subtitleDotRect_.right() + kTopGap, top, subtitleWidth, kTopRowHeight);

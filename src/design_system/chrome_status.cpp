@@ -24,12 +24,9 @@ namespace kavro {
 
 namespace {
 
-const QColor kWhite(0xFF, 0xFF, 0xFF);
-
 constexpr qreal kPillHeight = 32;
 constexpr qreal kPillPadding = 12;
 constexpr qreal kPillGap = 8;
-constexpr qreal kPressedScale = 0.97;
 
 const KavroTextStyle& pillCountStyle() {
   static const KavroTextStyle style = styleWith(KavroType::num(), {.weight = QFont::Bold});
@@ -48,10 +45,6 @@ const KavroTextStyle& avatarInitialStyle() {
   return style;
 }
 
-qreal textWidth(const QString& text, const KavroTextStyle& style) {
-  return std::ceil(TextPainter::measure(text, style, 1e6).size.width());
-}
-
 TextOptions leftToRightCentred() {
   TextOptions options;
   options.alignment = Qt::AlignHCenter | Qt::AlignVCenter;
@@ -60,6 +53,10 @@ TextOptions leftToRightCentred() {
 }
 
 }  // namespace
+
+qreal chromeTextWidth(const QString& text, const KavroTextStyle& style) {
+  return std::ceil(TextPainter::measure(text, style, 1e6).size.width());
+}
 
 // ---- outbox pill -----------------------------------------------------------------------------------
 
@@ -89,7 +86,7 @@ KavroOutboxPill::KavroOutboxPill(OutboxState state, const QString& label, int co
       label_(this),
       onTap_(std::move(onTap)),
       sync_(new SyncGlyph(SyncGlyphState::online, 18, this)),
-      tactile_(new TactileScale(this, true, kPressedScale)) {
+      tactile_(new TactileScale(this, true, kChromePressedScale)) {
   setObjectName(QStringLiteral("kavro.outboxPill"));
   label_.setStyle(pillLabelStyle());
   label_.setText(label);
@@ -144,9 +141,9 @@ KavroOutboxPill::Pieces KavroOutboxPill::pieces() const {
   }
   if (count_ >= 1) {
     p.count = QString::number(count_);
-    p.countWidth = textWidth(p.count, pillCountStyle());
+    p.countWidth = chromeTextWidth(p.count, pillCountStyle());
   }
-  p.labelWidth = textWidth(label_.text(), pillLabelStyle());
+  p.labelWidth = chromeTextWidth(label_.text(), pillLabelStyle());
   p.arrow = state_ == OutboxState::queued;
   return p;
 }
@@ -164,7 +161,7 @@ QColor KavroOutboxPill::fill() const {
 }
 
 QColor KavroOutboxPill::textColor() const {
-  return state_ == OutboxState::synced ? KavroColors::of(this).onChromeMuted : kWhite;
+  return state_ == OutboxState::synced ? KavroColors::of(this).onChromeMuted : kChromeWhite;
 }
 
 QSize KavroOutboxPill::sizeHint() const {
@@ -196,7 +193,7 @@ void KavroOutboxPill::paintContent(QPainter& painter) {
   qreal x = kPillPadding;
   const qreal mid = box.height() / 2;
   if (p.leadingGlyph) {
-    paintGlyphFor(this, painter, mirrorRect(this, QRectF(x, mid - 8, 16, 16)), *p.leadingGlyph, kWhite,
+    paintGlyphFor(this, painter, mirrorRect(this, QRectF(x, mid - 8, 16, 16)), *p.leadingGlyph, kChromeWhite,
                   false);
   }
   x += p.leadingSize;
@@ -272,7 +269,7 @@ QRectF KavroBadgeFace::pillRect() const {
 }
 
 QSize KavroBadgeFace::sizeHint() const {
-  const qreal pill = std::max<qreal>(20, textWidth(QString::number(count_), badgeCountStyle()) + 12);
+  const qreal pill = std::max<qreal>(20, chromeTextWidth(QString::number(count_), badgeCountStyle()) + 12);
   return QSize(int(std::ceil(pill + 2 * kBadgeHaloSpill)), int(20 + 2 * kBadgeHaloSpill));
 }
 
@@ -291,7 +288,7 @@ void KavroBadgeFace::paintEvent(QPaintEvent*) {
   }
   painter.setBrush(c.warning);
   painter.drawRoundedRect(pill, 10, 10);
-  painter.setPen(kWhite);
+  painter.setPen(kChromeWhite);
   TextPainter::paint(painter, pill, QString::number(count_), badgeCountStyle(), leftToRightCentred());
 }
 
@@ -386,7 +383,7 @@ void KavroAvatar::paintEvent(QPaintEvent*) {
   painter.setPen(Qt::NoPen);
   painter.setBrush(c.chromeActive);
   painter.drawEllipse(box);
-  painter.setPen(kWhite);
+  painter.setPen(kChromeWhite);
   TextOptions centred;
   centred.alignment = Qt::AlignHCenter | Qt::AlignVCenter;
   TextPainter::paint(painter, box, person_.initial, avatarInitialStyle(), centred);

@@ -20,6 +20,12 @@ class Nudge;
 class SyncGlyph;
 class TactileScale;
 
+// The chrome's selected content colour, and the scale of its pressed pieces.
+inline const QColor kChromeWhite{0xFF, 0xFF, 0xFF};
+inline constexpr qreal kChromePressedScale = 0.97;
+// The width a one-line text takes in `style`, rounded up.
+qreal chromeTextWidth(const QString& text, const KavroTextStyle& style);
+
 // The sync state of the outbox, as the pill shows it.
 enum class OutboxState { synced, queued, offline, stuck };
 

@@ -178,8 +178,9 @@ class StateColumn {
     layout_->setContentsMargins(kColumnPadding, kColumnPadding, kColumnPadding, kColumnPadding);
     layout_->setSpacing(0);
     auto* area = new CentredArea(column_);
-    area->setAutoFillBackground(false);
     scroll->setWidget(area);
+    // After setWidget, which turns filling on: the state shows on whatever surface holds it.
+    area->setAutoFillBackground(false);
   }
 
   QWidget* column() const { return column_; }

@@ -11,12 +11,31 @@
 #include <vector>
 
 #include "app/boot.h"
+#include "app/connectivity_service.h"
+#include "app/ready_scope.h"
 #include "app_core/orientation.h"
 #include "core_bridge/generated/api/bridge.h"
+#include "platform/app_lifecycle.h"
+#include "platform/network_monitor.h"
 #include "simcore/runtime.h"
 #include "toolkit/fake_clock.h"
 
 namespace kavro::test {
+
+struct QuietNetwork : NetworkMonitor {};
+struct QuietLifecycle : AppLifecycle {};
+
+// The ready scope's services with no network or lifecycle events; `armed` hears every arming.
+inline ReadyScopeServices quietServices(std::function<void()> armed = [] {}) {
+  ReadyScopeServices services;
+  services.armer = [armed](const KavroCore&, Ref&) { return armed; };
+  services.connectivity = [](std::shared_ptr<KavroBridge> core, ConnectivityCallbacks callbacks) {
+    return std::make_unique<ConnectivityService>(std::move(core), std::move(callbacks),
+                                                 std::make_unique<QuietNetwork>(),
+                                                 std::make_unique<QuietLifecycle>());
+  };
+  return services;
+}
 
 struct BootRig {
   BootRig() {

@@ -17,15 +17,10 @@
 #include "app_core/orientation.h"
 #include "design_system/theme.h"
 #include "harness/screens.h"
-#include "platform/app_lifecycle.h"
-#include "platform/network_monitor.h"
 #include "toolkit/cross_fade_switcher.h"
 
 namespace kavro {
 namespace {
-
-struct QuietNetwork : NetworkMonitor {};
-struct QuietLifecycle : AppLifecycle {};
 
 class KavroAppTest : public ::testing::Test, public test::BootRig {
  protected:
@@ -37,14 +32,7 @@ class KavroAppTest : public ::testing::Test, public test::BootRig {
 
   void start() {
     container = makeContainer();
-    ReadyScopeServices services;
-    services.armer = [this](const KavroCore&, Ref&) { return std::function<void()>([this] { ++armed; }); };
-    services.connectivity = [](std::shared_ptr<KavroBridge> core, ConnectivityCallbacks callbacks) {
-      return std::make_unique<ConnectivityService>(std::move(core), std::move(callbacks),
-                                                   std::make_unique<QuietNetwork>(),
-                                                   std::make_unique<QuietLifecycle>());
-    };
-    app = std::make_unique<KavroApp>(*container, std::move(services));
+    app = std::make_unique<KavroApp>(*container, test::quietServices([this] { ++armed; }));
     app->resize(1000, 640);
     app->show();
   }

@@ -347,13 +347,16 @@ TEST(RoleShell, OwnedPagesOpenOnTheirTabOnce) {
   EXPECT_EQ(rig.stack(orders)->routes().size(), 2);
   EXPECT_EQ(rig.stack(orders)->top()->name(), QStringLiteral("orders"));
 
-  // With the till locked the orders tab is not there: the till shows and nothing is pushed.
+  // With the till locked the orders tab is not there: the till shows and its kept stack is left as it
+  // was.
+  rig.pushOn(orders, QStringLiteral("sale"));
   rig.locked = true;
   rig.refreshShellState();
   rig.shell->openOwned(OwnedPage::orders);
   rig.frames();
+  rig.clock.advance(500ms);
   EXPECT_EQ(rig.shell->currentTab(), till);
-  EXPECT_EQ(rig.stack(orders)->routes().size(), 2);
+  EXPECT_EQ(rig.stack(orders)->routes().size(), 3);
 }
 
 TEST(RoleShell, AWaitersSettingsOpenOnTheMeTab) {

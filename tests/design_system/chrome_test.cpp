@@ -105,6 +105,7 @@ TEST_P(ChromePlacement, RailAtTheStartEdgeOnTabletsPersonInTheTopBarOnPhones) {
   const QRect bar = stage.inPage(s->topBar());
   const int pad = c.tablet ? 24 : 16;
   EXPECT_EQ(c.rtl ? pill.left() - bar.left() : bar.right() - pill.right(), pad);
+  test::renderScreen(&stage.page, QStringLiteral("chrome_scaffold_") + QString::fromLatin1(c.name));
 }
 
 INSTANTIATE_TEST_SUITE_P(Chrome, ChromePlacement,

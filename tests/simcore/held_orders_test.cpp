@@ -60,7 +60,12 @@ class SimcoreHeldOrders : public test::SimcoreTellerFixture {
 };
 
 TEST_F(SimcoreHeldOrders, ParkOpenInExchangeAndComplete) {
+  // The order note and discount travel with the held order.
+  settled(core->cartSetNote(kCounter, QStringLiteral("no sugar")));
+  settled(core->applyDiscount(kCounter, QStringLiteral("preset"), QStringLiteral("disc-regular"), std::nullopt,
+                              std::nullopt, std::nullopt));
   const QString ali = parkKarak();
+  EXPECT_EQ(settled(core->cartDiscountId(kCounter)), std::nullopt);
   EXPECT_TRUE(itemsIn(kCounter).isEmpty());
   EXPECT_EQ(settled(core->cartMeta(kCounter)).name(), QString());
   const DraftView held = only();
@@ -83,6 +88,8 @@ TEST_F(SimcoreHeldOrders, ParkOpenInExchangeAndComplete) {
   EXPECT_EQ(meta.draftId(), ali);
   EXPECT_EQ(meta.name(), QStringLiteral("Ali"));
   EXPECT_EQ(meta.startedAt(), kStarted);
+  EXPECT_EQ(settled(core->cartNote(kCounter)), QStringLiteral("no sugar"));
+  EXPECT_EQ(settled(core->cartDiscountId(kCounter)), QStringLiteral("disc-regular"));
   QStringList names;
   for (const DraftView& d : drafts()) names << d.name();
   EXPECT_EQ(names, (QStringList{QStringLiteral("Ali"), QStringLiteral("Mona")}));
@@ -109,15 +116,24 @@ TEST_F(SimcoreHeldOrders, TablesHoldOneOrderAndOpenIntoTheirCart) {
   EXPECT_EQ(itemsIn(kCounter), QStringList{kWater});
   EXPECT_EQ(drafts().size(), 1);
 
-  // Opened with no cart in hand: it lands in its table's cart, the counter cart untouched.
+  // Opened with no cart in hand: it lands in its table's cart, the counter cart untouched; what the
+  // table's cart held meanwhile is parked on the table in exchange.
+  add(kWater, kTable1);
   const DraftSwitchView opened = settled(
       core->switchToDraft(kCounter, ali, std::nullopt, parkOf(settled(core->cartMeta(kTable1))), std::nullopt));
   EXPECT_EQ(opened.tableId(), kTable1);
   EXPECT_EQ(itemsIn(kTable1), QStringList{kKarak});
   EXPECT_EQ(itemsIn(kCounter), QStringList{kWater});
+  ASSERT_EQ(drafts().size(), 2);
+  EXPECT_EQ(drafts().last().tableId(), kTable1);
+  EXPECT_EQ(drafts().last().itemCount(), 1);
+
+  // The table's own cart may still be parked on it.
+  EXPECT_FALSE(settled(core->holdCartOnTable(kTable1, QStringLiteral("Ali"), ali, kStarted, kTable1)));
+  EXPECT_TRUE(itemsIn(kTable1).isEmpty());
+  EXPECT_EQ(drafts().size(), 2);
 
   // A table with an open bill cannot take it back: nothing changes.
-  settled(core->holdCartOnTable(kTable1, QStringLiteral("Ali"), ali, kStarted, kTable1));
   SQLite::Statement bill(site->store().db(),
                          "INSERT INTO tickets (id, table_id, status, opened_at) VALUES ('tk-1', 'tb-1', 'open', ?)");
   bill.bind(1, kStarted.toStdString());
@@ -125,7 +141,7 @@ TEST_F(SimcoreHeldOrders, TablesHoldOneOrderAndOpenIntoTheirCart) {
   const DraftSwitchView taken = settled(core->switchToDraft(kCounter, ali, std::nullopt, std::nullopt, std::nullopt));
   EXPECT_TRUE(taken.tableTaken());
   EXPECT_TRUE(itemsIn(kTable1).isEmpty());
-  EXPECT_EQ(only().itemCount(), 1);
+  EXPECT_EQ(drafts().size(), 2);
 }
 
 TEST_F(SimcoreHeldOrders, RenameAndMove) {

@@ -1,0 +1,110 @@
+// End to end: the application boots over simcore in a temporary data folder, a demo PIN is tapped on
+// the PIN pad, and the signed-in person's shell shows on its start tab; a wrong PIN stays on sign-in.
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "app/boot_rig.h"
+#include "app/kavro_app.h"
+#include "app/kavro_shell.h"
+#include "app/pin_pad.h"
+#include "app/role_shell.h"
+#include "app/shell_support.h"
+#include "app_core/shell_state.h"
+#include "design_system/banners.h"
+#include "design_system/button.h"
+#include "design_system/design_support.h"
+#include "harness/screens.h"
+#include "simcore/sim_clock.h"
+
+namespace kavro {
+namespace {
+
+class SignInToShell : public ::testing::Test, public test::BootRig {
+ protected:
+  SignInToShell() { simcore::SimClock::useManual(QDateTime(QDate(2026, 12, 14), QTime(9, 0), Qt::UTC)); }
+  ~SignInToShell() override {
+    app.reset();
+    container.reset();
+    test::resetApplicationTheme();
+  }
+
+  // The application as main builds it, with quiet network and lifecycle services.
+  void start() {
+    container = makeContainer();
+    app = std::make_unique<KavroApp>(*container, test::quietServices());
+    app->resize(1180, 800);
+    app->show();
+    settle(60);
+  }
+  void settle(int rounds = 30) {
+    for (int i = 0; i < rounds; ++i) deliver(Clock::kFrameInterval);
+  }
+  RouteHost* routeHost() const {
+    return dynamic_cast<RouteHost*>(app->findChild<QWidget*>(QStringLiteral("routeHost")));
+  }
+  void tapPin(const QString& digits) {
+    for (const QChar digit : digits) {
+      auto* key = app->findChild<PinKey*>(QStringLiteral("pin.key.") + digit);
+      ASSERT_NE(key, nullptr) << "no key " << digit.toLatin1();
+      test::tap(key, clock);
+      settle(2);
+    }
+    auto* signIn = app->findChild<KavroButton*>(QStringLiteral("login.sign_in"));
+    ASSERT_NE(signIn, nullptr);
+    test::tap(signIn, clock);
+    settle(60);
+  }
+
+  std::unique_ptr<ProviderContainer> container;
+  std::unique_ptr<KavroApp> app;
+};
+
+struct PinCase {
+  const char* name;
+  const char* pin;
+  ShellTab start;
+  QList<ShellTab> buttons;
+};
+
+class SignInWithDemoPin : public SignInToShell, public ::testing::WithParamInterface<PinCase> {};
+
+TEST_P(SignInWithDemoPin, ShowsTheShellOnItsStartTab) {
+  const PinCase& c = GetParam();
+  start();
+  ASSERT_EQ(app->phase(), KavroApp::Phase::ready);
+  ASSERT_NE(routeHost(), nullptr);
+  EXPECT_EQ(routeHost()->screenKind(), QStringLiteral("login"));
+
+  tapPin(QString::fromLatin1(c.pin));
+  ASSERT_EQ(routeHost()->screenKind(), QStringLiteral("roleShell"));
+  auto* shell = dynamic_cast<RoleShell*>(routeHost()->screen());
+  ASSERT_NE(shell, nullptr);
+  EXPECT_EQ(shell->currentTab(), c.start);
+  EXPECT_EQ(shell->tabButtons(), c.buttons);
+  test::renderScreen(app.get(), QStringLiteral("sign_in_to_shell_") + QString::fromLatin1(c.name));
+}
+
+// No floor plan reaches the shell yet, so a waiter starts on the bills; a teller without an open till
+// is on the open-till route.
+INSTANTIATE_TEST_SUITE_P(
+    Pins, SignInWithDemoPin,
+    ::testing::Values(PinCase{"teller",
+                              "1111",
+                              ShellTab::till,
+                              {ShellTab::sell, ShellTab::queue, ShellTab::orders, ShellTab::till}},
+                      PinCase{"waiter", "2222", ShellTab::bills, {ShellTab::bills, ShellTab::me}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SignInToShell, AWrongPinStaysOnSignInWithItsError) {
+  start();
+  tapPin(QStringLiteral("4321"));
+  EXPECT_EQ(routeHost()->screenKind(), QStringLiteral("login"));
+  auto* banner = app->findChild<NoticeBanner*>(QStringLiteral("login.banner"));
+  ASSERT_NE(banner, nullptr);
+  EXPECT_TRUE(banner->isVisible());
+  EXPECT_EQ(banner->text(), QStringLiteral("Wrong PIN."));
+}
+
+}  // namespace
+}  // namespace kavro

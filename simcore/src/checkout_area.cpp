@@ -200,6 +200,7 @@ std::optional<QString> CheckoutArea::openTillOf(const QString& staffId) const {
 
 ReceiptView CheckoutArea::checkout(const std::optional<QString>& cartId, const CheckoutInput& input,
                                    const Seller& seller) {
+  // A charge queues no notices: the cart needs no texts here.
   CartArea carts(store_, seller.staffId, [](const QString& key) { return key; });
   const QString row = carts.rowId(cartId);
   const QString sent = chargeFingerprint(input);

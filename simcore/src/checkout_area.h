@@ -30,7 +30,6 @@ class Store;
 // Who sells: the signed-in person and their open till.
 struct Seller {
   QString staffId;
-  QString staffName;
   QString tillId;
 };
 

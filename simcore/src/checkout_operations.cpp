@@ -199,7 +199,7 @@ ReceiptView CheckoutOperations::checkout(Instance& instance, const std::optional
   CheckoutArea area(sim.site());
   const std::optional<QString> till = area.openTillOf(session.userId);
   if (!till) throw KavroError::validation(QStringLiteral("till"), QStringLiteral("no open shift"));
-  return area.checkout(cartId, input, Seller{session.userId, session.displayName, *till});
+  return area.checkout(cartId, input, Seller{session.userId, *till});
 }
 
 ReceiptView CheckoutOperations::orderReceiptView(Instance& instance, const QString& orderId) {

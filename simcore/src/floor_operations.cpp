@@ -174,7 +174,7 @@ std::optional<QString> FloorOperations::settleTicket(
                               billDiscountRef(ticketId, *billDiscountId, billDiscountKind.value_or(QString()),
                                               billDiscountValue.value_or(0))});
     }
-    return tickets.settle(ticketId, charge, Seller{session.userId, session.displayName, *till});
+    return tickets.settle(ticketId, charge, Seller{session.userId, *till});
   });
 }
 

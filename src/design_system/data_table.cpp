@@ -89,6 +89,8 @@ void Rows::reload(bool keep) {
   }
   extents_.reset(count, estimate);
   layoutEntries();
+  // The total may equal the last pass's and still differ from what was shown before the reload.
+  if (onContentHeight) onContentHeight();
 }
 
 void Rows::setWindowTop(qreal top) {

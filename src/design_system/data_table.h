@@ -233,11 +233,6 @@ class KavroDataTable final : public KavroDataTableBase {
     rows_ = data ? data->rows : QList<T>();
     apply(erase());
   }
-  void setState(KavroTableState<T> state) {
-    Fields next = fields_;
-    next.state = std::move(state);
-    setFields(std::move(next));
-  }
   const Fields& fields() const { return fields_; }
   const QList<T>& rows() const { return rows_; }
 

@@ -195,6 +195,13 @@ void HeaderRow::paintEvent(QPaintEvent*) {
   p.fillRect(QRectF(0, kHeaderHeight, width(), kHairline), c.line);
 }
 
+void HeaderRow::mousePressEvent(QMouseEvent* event) {
+  // A cut caption offers its full text on a long press, which needs the press kept.
+  bool keep = false;
+  for (const auto& caption : captions_) keep = keep || wantsPress(caption->hint(), event);
+  event->setAccepted(keep);
+}
+
 // ---- Entry --------------------------------------------------------------------------------------
 
 Entry::Entry(EntryKind kind, int index, bool hairline, QWidget* parent)

@@ -56,6 +56,7 @@ class HeaderRow : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
 
  private:
   const KavroDataTableBase* table_;

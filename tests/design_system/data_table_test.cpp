@@ -21,6 +21,7 @@
 #include "design_system/tokens/kavro_colors.h"
 #include "harness/screens.h"
 #include "toolkit/animated_height.h"
+#include "toolkit/media.h"
 
 namespace kavro {
 namespace {
@@ -368,6 +369,21 @@ TEST(KavroDataTable, ScrollingInsideBuildsOnlyTheRowsInView) {
   EXPECT_EQ(row500->mapTo(s.table->scrollArea()->viewport(), QPoint(0, 0)).y(), 64 + 499 * 65 - 500 * 65 + 1);
 }
 
+TEST(KavroDataTable, AReloadToNoEntriesResetsTheScrollRange) {
+  auto fields = orderFields(1000);
+  fields.scrollable = true;
+  Shown s(fields, {900, 400});
+  QScrollBar* bar = s.table->scrollArea()->verticalScrollBar();
+  bar->setValue(20000);
+  auto loading = fields;
+  loading.state = KavroTableLoading{0};
+  s.table->setFields(loading);
+  s.settle();
+  EXPECT_EQ(bar->maximum(), 0);
+  EXPECT_EQ(bar->value(), 0);
+  EXPECT_EQ(s.table->sizeHint().height(), 45);
+}
+
 TEST(KavroDataTable, WithoutScrollingEveryRowIsBuiltAndTheTableTakesTheirHeight) {
   Shown s(orderFields(12));
   EXPECT_EQ(s.table->scrollArea(), nullptr);
@@ -567,6 +583,14 @@ TEST(KavroDataTable, ExpansionAnimatesOverTheMotionDuration) {
   EXPECT_GT(s.grid(0)->chevron()->turn(), 0);
   EXPECT_LT(s.grid(0)->chevron()->turn(), 0.5);
   s.clock.advance(Millis{120});
+  EXPECT_EQ(s.rowEntry(0)->panel()->currentHeight(), 129);
+
+  // With animations disabled the panel and the chevron move at once.
+  overrideMedia(&s.page, {.reducedMotion = true});
+  s.table->toggle(0);
+  EXPECT_EQ(s.rowEntry(0)->panel()->currentHeight(), 0);
+  EXPECT_DOUBLE_EQ(s.grid(0)->chevron()->turn(), 0);
+  s.table->toggle(0);
   EXPECT_EQ(s.rowEntry(0)->panel()->currentHeight(), 129);
 }
 
@@ -794,6 +818,7 @@ TEST(KavroDataTableGallery, OrderHistoryAtThreeWidths) {
     }
     page.show();
     clock.advance(Millis{400});
+    QCoreApplication::sendPostedEvents();
     const QImage image(test::renderScreen(&page, QStringLiteral("data_table_widths_%1").arg(QLatin1StringView(look.name))));
     ASSERT_FALSE(image.isNull());
     for (auto* table : page.findChildren<KavroDataTableBase*>()) EXPECT_LE(table->builtRows().size(), 7);
@@ -852,6 +877,7 @@ TEST(KavroDataTableGallery, PhoneRowsAndStates) {
     page.show();
     phones->toggle(3);
     clock.advance(Millis{400});
+    QCoreApplication::sendPostedEvents();  // scroll bars show from a posted layout
     const QImage image(test::renderScreen(&page, QStringLiteral("data_table_states_%1").arg(QLatin1StringView(look.name))));
     ASSERT_FALSE(image.isNull());
   }

@@ -836,6 +836,7 @@ StoredCart CartArea::stored(const std::optional<QString>& cartId) const {
   for (const Line& l : loadLines(store_, row)) out.lines.append(lineJson(l));
   out.meta = meta(cartId);
   out.note = note(cartId);
+  out.kitchenNote = kitchenNote(cartId);
   out.deals = appliedDealIds(store_, row);
   SQLite::Statement q(store_.db(), "SELECT discount FROM carts WHERE id = ?");
   sql::bind(q, 1, row);
@@ -871,10 +872,11 @@ void CartArea::restore(const std::optional<QString>& cartId, const StoredCart& c
       put.exec();
     }
     setMeta(cartId, cart.meta);
-    SQLite::Statement q(db, "UPDATE carts SET note = ?, discount = ? WHERE id = ?");
+    SQLite::Statement q(db, "UPDATE carts SET note = ?, discount = ?, kitchen_note = ? WHERE id = ?");
     sql::bind(q, 1, cart.note);
     sql::bind(q, 2, cart.discount);
-    sql::bind(q, 3, row);
+    sql::bind(q, 3, cart.kitchenNote);
+    sql::bind(q, 4, row);
     q.exec();
     settleDeals(row);
   });

@@ -57,6 +57,14 @@ QCoro::Task<> sendToHost(std::shared_ptr<KavroBridge> core, QString host, quint1
   co_await core->sendToPrinter(host, port, bytes);
 }
 
+// Bytes already rendered, to the active transport within the limit.
+QCoro::Task<PrintState> printOnActive(std::shared_ptr<PrinterService> printer, QByteArray bytes) {
+  const std::shared_ptr<PrinterTransport> transport = printer->activeTransport();
+  if (!transport) co_return PrintState::noPrinter;
+  co_return co_await within(kPrintLimit, sendThrough(transport, std::move(bytes))) ? PrintState::printed
+                                                                                   : PrintState::failed;
+}
+
 PrinterBrand brandNow(KavroBridge& core) {
   return printing::printerBrandOf(core.deviceConfig().printerBrand());
 }
@@ -128,10 +136,7 @@ QCoro::Task<PrintState> printCartLineChit(std::shared_ptr<KavroBridge> core, std
       case printing::ChitRoute::activeTransport:
         break;
     }
-    const std::shared_ptr<PrinterTransport> transport = printer->activeTransport();
-    if (!transport) co_return PrintState::noPrinter;
-    co_return co_await within(kPrintLimit, sendThrough(transport, chit.printerBytes())) ? PrintState::printed
-                                                                                         : PrintState::failed;
+    co_return co_await printOnActive(printer, chit.printerBytes());
   } catch (...) {
     noteFailure(std::current_exception());
   }
@@ -140,10 +145,7 @@ QCoro::Task<PrintState> printCartLineChit(std::shared_ptr<KavroBridge> core, std
 
 QCoro::Task<PrintState> printCartKitchenChit(std::shared_ptr<PrinterService> printer, CartKitchenChit chit) {
   try {
-    const std::shared_ptr<PrinterTransport> transport = printer->activeTransport();
-    if (!transport) co_return PrintState::noPrinter;
-    co_return co_await within(kPrintLimit, sendThrough(transport, chit.printerBytes())) ? PrintState::printed
-                                                                                         : PrintState::failed;
+    co_return co_await printOnActive(printer, chit.printerBytes());
   } catch (...) {
     noteFailure(std::current_exception());
   }

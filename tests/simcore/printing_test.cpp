@@ -5,12 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFontDatabase>
+#include <QImage>
+#include <QPainter>
 
 #include "core_bridge/bridge_exception.h"
-#include "core_bridge/generated/api/cart.h"
-#include "core_bridge/generated/api/orders.h"
-#include "core_bridge/generated/api/printing.h"
-#include "core_bridge/generated/api/types.h"
+#include "core_bridge/generated/api/all.h"
+#include "harness/screens.h"
 #include "printer_bytes.h"
 #include "simcore/test_control.h"
 #include "simcore_fixture.h"
@@ -294,6 +295,42 @@ TEST_F(SimcorePrinting, ArabicReceiptRunsRightToLeftInCodePage864) {
   EXPECT_TRUE(note->text.startsWith(QLatin1Char(' ')));
 }
 
+// Draws a printout as a thermal printer does: one glyph per cell, left to right, unshaped.
+QImage paperOf(const Printout& p) {
+  constexpr int kCell = 12, kRow = 22;
+  QImage paper(kWidth * kCell + 2 * kCell, int(p.lines.size()) * kRow * 2 + 2 * kRow, QImage::Format_RGB32);
+  paper.fill(Qt::white);
+  QPainter painter(&paper);
+  painter.setPen(Qt::black);
+  int y = kRow;
+  for (const Line& line : p.lines) {
+    const int scale = line.large ? 2 : 1;
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPixelSize(16 * scale);
+    font.setBold(line.bold);
+    painter.setFont(font);
+    const int width = line.columns() * kCell;
+    int x = line.centered ? kCell + (kWidth * kCell - width) / 2 : kCell;
+    for (QChar c : line.text) {
+      painter.drawText(QRect(x, y, kCell * scale, kRow * scale), Qt::AlignCenter, QString(c));
+      x += kCell * scale;
+    }
+    y += kRow * scale;
+  }
+  return paper;
+}
+
+TEST_F(SimcorePrinting, ArabicPrintoutsAsPaper) {
+  arabic();
+  const ReceiptView sale = cardSale().withLines(
+      {itemLine(QStringLiteral("لاتيه"), 2, QStringLiteral("كبير"), 4000,
+                {ReceiptModifierView(QStringLiteral("حليب الشوفان"), 300)}),
+       itemLine(QStringLiteral("كرواسون بالزبدة"), 1, std::nullopt, 900, {}, QStringLiteral("ساخن من فضلك"))});
+  EXPECT_TRUE(paperOf(printed(sale)).save(test::screenPath(QStringLiteral("printout_receipt_arabic"))));
+  const QByteArray chit = settled(core->renderKitchenChit(latteChit(QStringLiteral("لاتيه")), kWidth, PrinterBrand::star));
+  EXPECT_TRUE(paperOf(decode(chit, Dialect::star)).save(test::screenPath(QStringLiteral("printout_chit_arabic"))));
+}
+
 TEST_F(SimcorePrinting, WidthOutsideWhatARollTakesIsRefused) {
   EXPECT_THROW(settled(core->renderReceipt(cardSale(), QString(), QString(), 8, PrinterBrand::epson)),
                BridgeException);
@@ -472,6 +509,23 @@ TEST_F(SimcorePrinting, KitchenNotesAreTrimmedEmptyClearsAndPrintingClearsThem) 
             KavroError::Tag::validation);
   settled(core->logout(false));
   EXPECT_EQ(failure(core->cartKitchenNote(kCounter)).tag(), KavroError::Tag::unauthenticated);
+}
+
+TEST_F(SimcorePrinting, KitchenNotesTravelWithAParkedOrder) {
+  const QString latte = add(QStringLiteral("it-latte"), kCounter);
+  settled(core->cartSetKitchenNote(kCounter, QStringLiteral("rush")));
+  settled(core->cartSetLineKitchenNote(kCounter, latte, QStringLiteral("oat")));
+  settled(core->holdCartOnTable(kCounter, QStringLiteral("Ali"), std::nullopt,
+                                QStringLiteral("2026-12-14T08:00:00.000Z"), std::nullopt));
+  EXPECT_EQ(settled(core->cartKitchenNote(kCounter)), std::nullopt);
+  const QList<DraftView> drafts = settled(core->listDrafts());
+  ASSERT_EQ(drafts.size(), 1);
+  const QString held = drafts.first().id();
+  settled(core->switchToDraft(kCounter, held, std::nullopt, std::nullopt, std::nullopt));
+  EXPECT_EQ(settled(core->cartKitchenNote(kCounter)), QStringLiteral("rush"));
+  const QList<CartLineView> lines = settled(core->cartLines(kCounter));
+  ASSERT_EQ(lines.size(), 1);
+  EXPECT_EQ(lines.first().kitchenNote(), QStringLiteral("oat"));
 }
 
 }  // namespace

@@ -3,11 +3,11 @@
 // people, cash movements and advances, the shift's figures, the attendance punch and the till's
 // sync. A layer of simcore's operations: the class that answers everything derives from it.
 
-#include "item_config_operations.h"
+#include "floor_operations.h"
 
 namespace simcore {
 
-class TillOperations : public ItemConfigOperations {
+class TillOperations : public FloorOperations {
  public:
   std::optional<TillView> ownOpenTill(Instance&) override;
   TillLockView tillLock(Instance&) override;

@@ -26,7 +26,6 @@ namespace {
 const QString kOrderKind = QStringLiteral("create_order");
 
 struct Method {
-  QString name;
   bool cash = false;
 };
 
@@ -213,7 +212,7 @@ ReceiptView CheckoutArea::checkout(const std::optional<QString>& cartId, const C
   }
 
   QHash<QString, Method> methods;
-  for (const PaymentMethodView& m : paymentMethods()) methods.insert(m.id(), Method{m.name(), m.isCash()});
+  for (const PaymentMethodView& m : paymentMethods()) methods.insert(m.id(), Method{m.isCash()});
   const auto method = [&](const QString& id) {
     const auto it = methods.constFind(id);
     if (it == methods.constEnd()) refuseSale("method_id", "unknown payment method");
@@ -244,17 +243,14 @@ ReceiptView CheckoutArea::checkout(const std::optional<QString>& cartId, const C
     qint64 change = 0;
   };
   QList<Payment> payments;
-  qint64 cashTendered = 0;
-  qint64 change = 0;
   const bool split = !input.splits().isEmpty();
   if (split) {
     qint64 sum = 0;
     for (const CheckoutSplit& leg : input.splits()) {
-      const Method m = method(leg.methodId());
+      method(leg.methodId());  // each leg on an offered method
       if (leg.amountMinor() <= 0) refuseSale("splits", "must be greater than zero");
       if (leg.amountMinor() > total) refuseSale("splits", "amount is out of range");
       sum += leg.amountMinor();
-      if (m.cash) cashTendered += leg.amountMinor();
       const auto same = std::find_if(payments.begin(), payments.end(),
                                      [&](const Payment& p) { return p.methodId == leg.methodId(); });
       if (same != payments.end())
@@ -266,9 +262,7 @@ ReceiptView CheckoutArea::checkout(const std::optional<QString>& cartId, const C
   } else if (sale.cash) {
     const qint64 cashDue = total + (tipMethod.cash ? tip : 0);
     if (input.tenderedMinor() < cashDue) refuseSale("tendered_minor", "is less than the amount due");
-    cashTendered = input.tenderedMinor();
-    change = input.tenderedMinor() - cashDue;
-    payments.append(Payment{input.methodId(), total, input.tenderedMinor(), change});
+    payments.append(Payment{input.methodId(), total, input.tenderedMinor(), input.tenderedMinor() - cashDue});
   } else {
     payments.append(Payment{input.methodId(), total, std::nullopt, 0});
   }

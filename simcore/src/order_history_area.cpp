@@ -15,6 +15,7 @@
 #include "simcore/sim_clock.h"
 #include "simcore/site.h"
 #include "simcore/store.h"
+#include "till_area.h"
 
 namespace simcore {
 
@@ -191,9 +192,14 @@ QList<OrderSummaryView> OrderHistoryArea::summaries(const char* where, const QSt
 }
 
 QList<OrderSummaryView> OrderHistoryArea::ownTillOrders() {
-  const std::optional<QString> till = CheckoutArea(site_).openTillOf(staffId_);
+  const QString currency = session_.branch().currency;
+  const TillArea tills(store_, TillCaller{staffId_, [this](const QString& key) { return tr(key); },
+                                          [this, currency](qint64 minor) {
+                                            return session_.formatMoney(minor, currency, false);
+                                          }});
+  const std::optional<TillView> till = tills.ownOpenTill();
   if (!till) return {};
-  return summaries("WHERE o.till_id = ?", *till);
+  return summaries("WHERE o.till_id = ?", till->tillId());
 }
 
 QList<OrderSummaryView> OrderHistoryArea::tillOrders(const QString& tillId) {

@@ -35,7 +35,8 @@ class OrderHistoryArea {
   // The signed-in person of `session` acts; KavroError.unauthenticated when nobody is.
   OrderHistoryArea(Site& site, SessionCore& session);
 
-  // The orders of the signed-in person's open till (none open: none), and of any till: one's own, or
+  // The orders of the signed-in person's till open on this device (none open: none), and of any till:
+  // one's own, or
   // another's with the right to read the branch's tills.
   QList<kavro::OrderSummaryView> ownTillOrders();
   QList<kavro::OrderSummaryView> tillOrders(const QString& tillId);

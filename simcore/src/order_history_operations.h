@@ -2,11 +2,11 @@
 // The order history, refund, void and metrics operations over OrderHistoryArea and MetricsArea. A
 // layer of simcore's operations: the class that answers everything derives from it.
 
-#include "item_config_operations.h"
+#include "till_operations.h"
 
 namespace simcore {
 
-class OrderHistoryOperations : public ItemConfigOperations {
+class OrderHistoryOperations : public TillOperations {
  public:
   // order lists and a sale's detail
   QList<OrderSummaryView> listTillOrders(Instance&) override;

@@ -31,7 +31,12 @@ class SimcoreOrders : public test::SimcoreTellerFixture {
   void SetUp() override {
     simcore::SimClock::useManual(utc("2026-12-14T07:00:00Z"));
     SimcoreTellerFixture::SetUp();
-    openTill(QStringLiteral("till-sara"), QStringLiteral("stf-teller-01"), "2026-12-01T00:00:00.000Z");
+    core->setDeviceCode(QStringLiteral("T1"));
+    // Sara's till, opened on the 1st with the suggested float.
+    simcore::SimClock::useManual(utc("2026-12-01T05:00:00Z"));
+    settled(core->openTill(settled(core->suggestedOpeningCashMinor()), std::nullopt));
+    tillId = core->ownOpenTill()->tillId();
+    simcore::SimClock::useManual(utc("2026-12-14T07:00:00Z"));
   }
   void TearDown() override {
     SimcoreTellerFixture::TearDown();
@@ -39,7 +44,9 @@ class SimcoreOrders : public test::SimcoreTellerFixture {
     simcore::SimClock::useSystem();
   }
 
-  void openTill(const QString& id, const QString& staffId, const char* openedAt, const char* status = "open") {
+  QString tillId;
+
+  void openTill(const QString& id, const QString& staffId, const char* openedAt, const char* status) {
     SQLite::Statement q(site->store().db(),
                         "INSERT INTO tills (id, staff_id, opening_float_minor, opened_at, status) "
                         "VALUES (?, ?, 10000, ?, ?)");
@@ -103,7 +110,7 @@ TEST_F(SimcoreOrders, ATillListsItsOwnSalesNewestFirstWithTheirStatus) {
   EXPECT_FALSE(s.queued());
 
   // The same list by the till's id; another person's till needs the right to read the branch's tills.
-  EXPECT_EQ(settled(core->listOrdersForTill(QStringLiteral("till-sara"))).size(), 2);
+  EXPECT_EQ(settled(core->listOrdersForTill(tillId)).size(), 2);
   openTill(QStringLiteral("till-old"), QStringLiteral("stf-manager-01"), "2026-11-01T00:00:00.000Z", "closed");
   EXPECT_EQ(failure(core->listOrdersForTill(QStringLiteral("till-old"))).tag(), KavroError::Tag::forbidden);
   EXPECT_EQ(failure(core->listOrdersForTill(QStringLiteral("till-none"))).tag(), KavroError::Tag::validation);

@@ -168,7 +168,7 @@ TEST_F(SimcoreOrders, ASaleReadsBackItsLinesDealsAndRefunds) {
   ASSERT_EQ(detail.deals().size(), 1);
   EXPECT_EQ(detail.deals()[0].amountMinor(), deal);
   ASSERT_EQ(detail.lines().size(), 2);
-  EXPECT_EQ(detail.lines()[0].name(), QStringLiteral("Croissant"));
+  EXPECT_EQ(detail.lines()[0].name(), QStringLiteral("Butter croissant"));
   EXPECT_EQ(detail.lines()[0].qty(), 2);
 
   const QList<RefundableLineView> lines = settled(core->refundableLines(sale.orderId()));
@@ -249,8 +249,9 @@ TEST_F(SimcoreOrders, RefundLinesAndMethodsAreChecked) {
   const ReceiptView sale = sell({kKarak}, kCard);
   const QString line = settled(core->refundableLines(sale.orderId()))[0].lineId();
   const auto refused = [&](qint64 amount, const QString& method, const QString& reason, QList<RefundLinePick> picks) {
-    return failure(core->refundOrderLinesApproved(sale.orderId(), amount, method, reason, std::nullopt, picks,
-                                                  approval(kRefund, sale.orderId(), amount)))
+    std::optional<ApprovalView> approved;
+    if (amount > 0) approved = approval(kRefund, sale.orderId(), amount);
+    return failure(core->refundOrderLinesApproved(sale.orderId(), amount, method, reason, std::nullopt, picks, approved))
         .tag();
   };
   EXPECT_EQ(refused(700, kCard, QStringLiteral("customer"), {RefundLinePick(line, 2)}), KavroError::Tag::validation);
@@ -344,8 +345,8 @@ class SimcoreMetrics : public SimcoreOrders {
     sellAt("2026-12-06T09:00:00Z", {kKarak});                          // the 6th, before the week: 700
     sellAt("2026-12-08T06:30:00Z", {kKarak}, kCash);                   // the 8th: 700
     sellAt("2026-12-11T10:00:00Z", {kCroissant});                      // the 11th: 900
-    yesterday = sellAt("2026-12-13T20:30:00Z", {kKarak, kCroissant});  // 23:30 on the 13th: 1600
-    earliest = sellAt("2026-12-13T21:30:00Z", {kKarak}, kCash);        // 00:30 on the 14th, local: 700
+    const ReceiptView yesterday = sellAt("2026-12-13T20:30:00Z", {kKarak, kCroissant});  // 23:30 on the 13th: 1600
+    const ReceiptView earliest = sellAt("2026-12-13T21:30:00Z", {kKarak}, kCash);        // 00:30 on the 14th, local: 700
     sellAt("2026-12-14T07:15:00Z", {kCroissant, kCroissant});          // 10:15: 1800
     const ReceiptView voided = sellAt("2026-12-14T08:00:00Z", {kKarak}, kCash);
     simcore::SimClock::useManual(utc("2026-12-14T09:00:00Z"));         // noon, local
@@ -357,8 +358,6 @@ class SimcoreMetrics : public SimcoreOrders {
   PosMetricsView figures(const char* preset, std::optional<QString> from = {}, std::optional<QString> to = {}) {
     return settled(core->posMetrics(QString::fromLatin1(preset), from, to));
   }
-  ReceiptView yesterday;
-  ReceiptView earliest;
 };
 
 struct PeriodSums {
@@ -418,7 +417,7 @@ TEST_F(SimcoreMetrics, TodayHasItsTendersItemsAndHoursInLocalTime) {
   EXPECT_DOUBLE_EQ(m.tenders()[0].share(), 0.72);
   EXPECT_DOUBLE_EQ(m.tenders()[1].share(), 0.28);
   ASSERT_EQ(m.topItems().size(), 2);
-  EXPECT_EQ(m.topItems()[0].name(), QStringLiteral("Croissant"));
+  EXPECT_EQ(m.topItems()[0].name(), QStringLiteral("Butter croissant"));
   EXPECT_EQ(m.topItems()[0].quantity(), 2);
   EXPECT_EQ(m.topItems()[0].amountMinor(), 1800);
   EXPECT_DOUBLE_EQ(m.topItems()[0].share(), 1.0);

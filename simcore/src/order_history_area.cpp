@@ -89,8 +89,8 @@ constexpr const char* kSaleColumns =
     "o.total_minor, COALESCE(o.method_id, (SELECT p.method_id FROM payments p WHERE p.order_id = o.id "
     "ORDER BY p.rowid LIMIT 1), ''), o.created_at, "
     "(SELECT COALESCE(SUM(r.amount_minor), 0) FROM refunds r WHERE r.order_id = o.id), "
-    "(SELECT x.state FROM outbox x WHERE x.kind = 'create_order' AND x.payload = '{\"orderId\":\"' || o.id || '\"}' "
-    "LIMIT 1), o.till_id, o.discount_minor FROM orders o ";
+    "(SELECT x.state FROM outbox x WHERE x.kind IN ('create_order', 'settle_open_ticket') AND "
+    "json_extract(x.payload, '$.orderId') = o.id LIMIT 1), o.till_id, o.discount_minor FROM orders o ";
 
 }  // namespace
 
@@ -268,7 +268,7 @@ OrderRefundsView OrderHistoryArea::refunds(const QString& orderId) {
   QList<RefundView> list;
   SQLite::Statement r(store_.db(),
                       "SELECT r.id, r.amount_minor, r.method_id, r.reason, r.note, r.at, COALESCE(s.display_name, ''), "
-                      "(SELECT 1 FROM outbox x WHERE x.kind = ? AND x.payload = '{\"refundId\":\"' || r.id || '\"}') "
+                      "(SELECT 1 FROM outbox x WHERE x.kind = ? AND json_extract(x.payload, '$.refundId') = r.id) "
                       "FROM refunds r LEFT JOIN staff s ON s.id = r.staff_id WHERE r.order_id = ? ORDER BY r.at, r.rowid");
   sql::bind(r, 1, kRefundKind);
   sql::bind(r, 2, orderId);

@@ -11,6 +11,7 @@
 #include "cart_area.h"
 #include "core_bridge/generated/api/cart.h"
 #include "core_bridge/generated/api/error.h"
+#include "loyalty_area.h"
 #include "simcore/device_sync.h"
 #include "simcore/session_core.h"
 #include "simcore/sim_clock.h"
@@ -199,7 +200,7 @@ ReceiptView CheckoutArea::checkout(const std::optional<QString>& cartId, const C
   CartArea carts(store_, seller.staffId, [](const QString& key) { return key; });
   const QString row = carts.rowId(cartId);
   const QString sent = chargeFingerprint(input);
-  const CartBill bill = carts.bill(cartId);
+  CartBill bill = carts.bill(cartId);
   if (bill.lines.isEmpty()) {
     // The same charge again after it went through: the sale it made, not a second one.
     SQLite::Statement q(store_.db(), "SELECT last_order_id, last_checkout FROM carts WHERE id = ?");
@@ -210,6 +211,15 @@ ReceiptView CheckoutArea::checkout(const std::optional<QString>& cartId, const C
       return receipt(orderId);
     }
     refuseSale("cart", "cart is empty");
+  }
+  // Rewards come off the cart's lines as they are now; the member pays for them in the sale's write.
+  LoyaltyArea loyalty(site_, [](const QString& key) { return key; });
+  LoyaltyArea::Redeemed redeemed;
+  if (!input.redemptions().isEmpty()) {
+    if (!input.loyaltyMemberId()) refuseSale("loyalty_member_id", "is required");
+    if (World::offline()) refuseSale("redemptions", "a reward can only be redeemed online");
+    redeemed = loyalty.priced(loyalty.rewardLines(bill.lines), input.redemptions());
+    bill = carts.bill(cartId, redeemed.valueMinor);
   }
 
   QHash<QString, Method> methods;
@@ -228,8 +238,6 @@ ReceiptView CheckoutArea::checkout(const std::optional<QString>& cartId, const C
   const qint64 tip = input.tipMinor();
   const QString tipMethodId = input.tipMethodId().value_or(input.methodId());
   const Method tipMethod = tip > 0 ? method(tipMethodId) : sale;
-  if (!input.redemptions().isEmpty())
-    throw KavroError::internal(QStringLiteral("not implemented: loyalty redemptions at checkout"));
   if (input.loyaltyMemberId() && !rowExists(store_, "SELECT 1 FROM loyalty_members WHERE id = ?", *input.loyaltyMemberId()))
     refuseSale("loyalty_member_id", "names no member");
   if (input.customerId() && !rowExists(store_, "SELECT 1 FROM customers WHERE id = ?", *input.customerId()))
@@ -306,9 +314,9 @@ ReceiptView CheckoutArea::checkout(const std::optional<QString>& cartId, const C
     sql::bind(order, ++i, input.customerId() ? input.customerId() : meta.customerId());
     sql::bind(order, ++i, input.loyaltyMemberId());
     sql::bind(order, ++i, input.customerName());
-    // The subtotal after the deals; the discount is the cart's own.
+    // The subtotal after the deals; the discount is the cart's own and the rewards'.
     order.bind(++i, static_cast<int64_t>(bill.totals.subtotalMinor() - bill.dealDiscountMinor));
-    order.bind(++i, static_cast<int64_t>(bill.cartDiscountMinor));
+    order.bind(++i, static_cast<int64_t>(bill.cartDiscountMinor + bill.rewardDiscountMinor));
     order.bind(++i, static_cast<int64_t>(bill.totals.taxMinor()));
     order.bind(++i, static_cast<int64_t>(bill.totals.serviceChargeMinor()));
     order.bind(++i, static_cast<int64_t>(tip));
@@ -320,6 +328,7 @@ ReceiptView CheckoutArea::checkout(const std::optional<QString>& cartId, const C
     sql::bind(order, ++i, input.methodId());
     sql::bind(order, ++i, carts.note(cartId));
     order.exec();
+    if (!input.redemptions().isEmpty()) loyalty.redeem(*input.loyaltyMemberId(), orderId, redeemed.units, at);
 
     SQLite::Statement line(db,
                            "INSERT INTO order_lines (id, order_id, position, item_id, name, kind, qty, unit_minor, "

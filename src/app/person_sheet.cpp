@@ -90,12 +90,15 @@ PersonSheet::PersonSheet(QWidget* parent) : QWidget(parent), ref_(this, [this] {
   column->addWidget(signOut_);
 
   applyColors();
+  alignToStart();
   wireWhenPlaced(this, wired_, nullptr, [this] { wire(); });
 }
 
 // The language picker and the texts need the state container above the sheet.
 void PersonSheet::wire() {
-  languageBlock_->layout()->addWidget(new LanguageSegment(languageBlock_));
+  auto* segment = new LanguageSegment(languageBlock_);
+  languageBlock_->layout()->addWidget(segment);
+  segment->show();
   ref_.rebuildNow();
 }
 
@@ -124,6 +127,14 @@ void PersonSheet::rebuild() {
   signOut_->setHoldHint(ownTillOpen ? trKey(*core, QStringLiteral("settings.sign_out_shift_open")) : QString());
 }
 
+void PersonSheet::alignToStart() {
+  // A Latin name in an Arabic sheet still starts at the sheet's start.
+  for (KavroClippedText* text : {name_, role_}) {
+    text->label().setOptions({1, Qt::AlignLeading | Qt::AlignVCenter, layoutDirection()});
+    text->update();
+  }
+}
+
 void PersonSheet::applyColors() {
   const KavroColors& colors = KavroColors::of(this);
   name_->setColor(colors.text);
@@ -133,6 +144,7 @@ void PersonSheet::applyColors() {
 void PersonSheet::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() == QEvent::PaletteChange) applyColors();
+  if (event->type() == QEvent::LayoutDirectionChange) alignToStart();
 }
 
 }  // namespace kavro

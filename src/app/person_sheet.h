@@ -41,6 +41,7 @@ class PersonSheet : public QWidget {
   void wire();
   void rebuild();
   void applyColors();
+  void alignToStart();
 
   WidgetRef ref_;
   KavroAvatar* avatar_;

@@ -62,8 +62,10 @@ struct ShellRig {
   ScopedFakeClock clock;
   std::shared_ptr<test::FakeKavroBridge> fake = std::make_shared<test::FakeKavroBridge>();
   std::shared_ptr<RecordingHubs> hubs = std::make_shared<RecordingHubs>();
+  // Over the scripted core, or over a started one (simcore) when given.
+  const KavroCore* realCore;
   ProviderContainer container{
-      {bridgeProvider.overrideWithValue(fake),
+      {realCore ? coreProvider.overrideWithValue(*realCore) : bridgeProvider.overrideWithValue(fake),
        shellHubFactsProvider.overrideWith([](Ref& ref) { return ref.watch(testHubFacts); }),
        shellHubsProvider.overrideWithValue(std::shared_ptr<ShellHubs>(hubs)),
        // No bus unless a test gives one; the chime only counts.
@@ -92,7 +94,7 @@ struct ShellRig {
   bool requireTable = false;
   QString language = QStringLiteral("en");
 
-  ShellRig() {
+  explicit ShellRig(const KavroCore* core = nullptr) : realCore(core) {
     fake->onAppRoute = [this] { return route; };
     fake->onCurrentSession = [this] {
       return teller ? sessionOf(QStringLiteral("Sara Nadim"), QStringLiteral("teller"), requireTable)

@@ -8,6 +8,7 @@
 #include <chrono>
 
 #include "app/person_sheet.h"
+#include "app/realtime_armer.h"
 #include "app/reauth_sheet.h"
 #include "app/role_shell_rig.h"
 #include "app_core/app_toast.h"
@@ -21,6 +22,11 @@
 #include "design_system/cards.h"
 #include "design_system/sheet.h"
 #include "harness/screens.h"
+#include "app/boot_rig.h"
+#include "app_core/app_state_support.h"
+#include "simcore/feeds.h"
+#include "simcore/test_control.h"
+#include "test_support/fake_dns_sd.h"
 #include "test_support/fake_notification_bus.h"
 #include "test_support/haptic_recorder.h"
 #include "test_support/sync_status.h"
@@ -377,6 +383,46 @@ TEST(ShellChrome, ATillAlreadyOpenSaysSo) {
   ASSERT_TRUE(rig.toast());
   EXPECT_EQ(rig.toast()->message, QStringLiteral("This till is already open."));
   EXPECT_EQ(rig.toast()->icon, QStringLiteral("lock.open"));
+}
+
+// The whole path over simcore: the core pushes a notify alert on its realtime feed, the armer signals
+// it, and the signed-in shell rings, toasts, chimes and posts it on the desktop's bus.
+TEST(ShellChromeOverSimcore, AnAlertFromTheCoreReachesTheTellersScreenAndTheDesktop) {
+  test::FakeNotificationBus bus;
+  if (!bus.started()) GTEST_SKIP() << "no dbus-daemon";
+  test::SimcoreCore sim;
+  auto signIn = sim.bridge().signIn(LoginRequest(LoginMode::pin, std::nullopt, QStringLiteral("1111"),
+                                                 QStringLiteral("br-olaya"), std::nullopt, std::nullopt));
+  test::deliver();
+  test::takeResult(signIn);
+  ShellRig rig(&sim.core());
+  rig.notificationBus = bus.connectionName();
+  ProviderContainer& c = rig.container;
+  RealtimeArmer armer(RealtimeLinks::of(sim.core()),
+                      RealtimeEffects{[](bool) {}, [&c](const AlertCommand& a) { c.notifier(alertProvider).emit(a); },
+                                      [](const QStringList&) {}},
+                      std::make_unique<test::QuietLifecycle>(), std::make_shared<test::FakeDnsSd>());
+  armer();
+  rig.mount();
+  ASSERT_TRUE(test::FakeNotificationBus::waitFor([&] {
+    test::deliver();
+    return rig.shell->chrome()->notifications() != nullptr && armer.realtimeOn();
+  }));
+  EXPECT_EQ(rig.shell->scaffold()->topBar()->data().title, QStringLiteral("Olaya Street"));
+
+  simcore::TestControl::pushAlert({simcore::Alert::Kind::Notify, QStringLiteral("New online order"),
+                                   QStringLiteral("D-1042 · 2 items"), QStringLiteral("delivery:D-1042")});
+  ASSERT_TRUE(test::FakeNotificationBus::waitFor([&] {
+    test::deliver();
+    rig.frames(1);
+    return !bus.shown().isEmpty();
+  }));
+  EXPECT_EQ(bus.shown()[0].title, QStringLiteral("New online order"));
+  EXPECT_EQ(rig.chimes, 1);
+  ASSERT_TRUE(c.read(appToastProvider));
+  EXPECT_EQ(c.read(appToastProvider)->message, QStringLiteral("New online order — D-1042 · 2 items"));
+  EXPECT_EQ(rig.shell->alertPulse(), 1);
+  armer.dispose();
 }
 
 }  // namespace

@@ -14,6 +14,13 @@ namespace simcore {
 
 class Store;
 
+// The answers of a guarded act's decision.
+namespace decision {
+inline const QString kAllow = QStringLiteral("allow");
+inline const QString kNeedsApproval = QStringLiteral("needs_approval");
+inline const QString kDeny = QStringLiteral("deny");
+}  // namespace decision
+
 // What an approval is for: the act, the permission the approving manager must hold, and the thing
 // acted on (a held order's id; empty when the act is not about one thing).
 struct GuardedAct {

@@ -60,6 +60,7 @@ struct StoredCart {
   kavro::CartMeta meta{QString(), std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
                        std::nullopt, std::nullopt};
   std::optional<QString> note;
+  std::optional<QString> kitchenNote;
   QStringList deals;
   std::optional<QString> discount;  // the cart's discount as the carts row keeps it
 };
@@ -100,6 +101,15 @@ class CartArea {
   // The notices about staff-drink marks the cart lost; taking them empties the queue.
   QStringList takeStaffNotices(const std::optional<QString>& cartId);
 
+  // Kitchen notes: one for the whole cart and one per line, trimmed; an empty note is none.
+  std::optional<QString> kitchenNote(const std::optional<QString>& cartId) const;
+  void setKitchenNote(const std::optional<QString>& cartId, const std::optional<QString>& note);
+  void setLineKitchenNote(const std::optional<QString>& cartId, const QString& lineKey,
+                          const std::optional<QString>& note);
+  // Once their chit has been printed.
+  void clearLineKitchenNote(const std::optional<QString>& cartId, const QString& lineKey);
+  void clearAllKitchenNotes(const std::optional<QString>& cartId);
+
   std::optional<CartDiscount> discount(const std::optional<QString>& cartId) const;
   // Replaces the cart's discount; none removes it.
   void setDiscount(const std::optional<QString>& cartId, const std::optional<CartDiscount>& discount);
@@ -108,7 +118,7 @@ class CartArea {
   // Parking: what the cart holds. Restoring puts a stored cart into an empty one.
   StoredCart stored(const std::optional<QString>& cartId) const;
   void restore(const std::optional<QString>& cartId, const StoredCart& cart);
-  // After parking or a charge: no lines, deals, undo, discount, note or waiver, and the order details
+  // After parking or a charge: no lines, deals, undo, discount, notes or waiver, and the order details
   // of an emptied cart (booking, guest name, covers and table label stay).
   void empty(const std::optional<QString>& cartId);
 

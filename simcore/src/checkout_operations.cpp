@@ -7,20 +7,19 @@
 
 #include <variant>
 
+#include "approval_area.h"
 #include "cart_area.h"
 #include "checkout_area.h"
 #include "core_bridge/generated/api/all.h"
-#include "approval_area.h"
 #include "sim_instance.h"
 #include "simcore/session_core.h"
+#include "simcore/store.h"
 
 namespace simcore {
 
 namespace {
 
-const QString kAllow = QStringLiteral("allow");
-const QString kNeedsApproval = QStringLiteral("needs_approval");
-const QString kDeny = QStringLiteral("deny");
+using namespace decision;
 const QString kPresetKey = QStringLiteral("orders.discount.preset");
 
 SessionInfo signedInPerson(Instance& instance) {
@@ -129,7 +128,7 @@ std::variant<AskedBillDiscount, std::pair<QString, QString>> askBillDiscount(
   return AskedBillDiscount{true, billDiscountRef(ticketId, *discountId, *kind, *value)};
 }
 
-ActDecisionView decision(const SessionCore& session, Grant grant, const QString& promptKey) {
+ActDecisionView decisionOf(const SessionCore& session, Grant grant, const QString& promptKey) {
   switch (grant) {
     case Grant::allowed:
       return ActDecisionView(kAllow, QString());
@@ -201,7 +200,7 @@ ReceiptView CheckoutOperations::checkout(Instance& instance, const std::optional
   CheckoutArea area(sim.site());
   const std::optional<QString> till = area.openTillOf(session.userId);
   if (!till) throw KavroError::validation(QStringLiteral("till"), QStringLiteral("no open shift"));
-  return area.checkout(cartId, input, Seller{session.userId, session.displayName, *till});
+  return area.checkout(cartId, input, Seller{session.userId, *till});
 }
 
 ReceiptView CheckoutOperations::orderReceiptView(Instance& instance, const QString& orderId) {
@@ -258,7 +257,7 @@ ActDecisionView CheckoutOperations::decideDiscount(Instance& instance, const std
   }
   const auto asked = askDiscount(sim.store(), row, kind, presetId, amountMinor, percentBps);
   if (!std::holds_alternative<AskedDiscount>(asked)) return invalidDecision(sim.session);
-  return decision(sim.session, grantOf(sim.session, std::get<AskedDiscount>(asked).permission),
+  return decisionOf(sim.session, grantOf(sim.session, std::get<AskedDiscount>(asked).permission),
                   QStringLiteral("discount.approval_prompt"));
 }
 
@@ -286,17 +285,17 @@ void CheckoutOperations::applyDiscount(Instance& instance, const std::optional<Q
   CartArea carts = changingCart(instance, session);
   const AskedDiscount asked =
       requireDiscount(sim.store(), carts.rowId(cartId), kind, presetId, amountMinor, percentBps);
-  switch (grantOf(sim.session, asked.permission)) {
-    case Grant::allowed:
-      break;
-    case Grant::withApproval:
-      approvalsOf(instance, session).consume(approval, GuardedAct{QStringLiteral("discount"), asked.permission, asked.details});
-      break;
-    case Grant::refused:
-      throw KavroError::forbidden(ApprovalArea::resourceOf(asked.permission),
-                                  sim.session.tr(QStringLiteral("err.not_allowed")));
-  }
-  carts.setDiscount(cartId, asked.discount);
+  const Grant grant = grantOf(sim.session, asked.permission);
+  if (grant == Grant::refused)
+    throw KavroError::forbidden(ApprovalArea::resourceOf(asked.permission),
+                                sim.session.tr(QStringLiteral("err.not_allowed")));
+  // The approval is used up only together with the discount it was given for.
+  sim.store().write({}, [&](SQLite::Database&) {
+    if (grant == Grant::withApproval)
+      approvalsOf(instance, session)
+          .consume(approval, GuardedAct{QStringLiteral("discount"), asked.permission, asked.details});
+    carts.setDiscount(cartId, asked.discount);
+  });
 }
 
 ActDecisionView CheckoutOperations::decideBillDiscount(Instance& instance, const QString& ticketId,
@@ -309,7 +308,7 @@ ActDecisionView CheckoutOperations::decideBillDiscount(Instance& instance, const
   if (!std::holds_alternative<AskedBillDiscount>(asked)) return invalidDecision(sim.session);
   // Charging the bill without a discount, or with the discount taken off, needs nobody's leave.
   if (!std::get<AskedBillDiscount>(asked).preset) return ActDecisionView(kAllow, QString());
-  return decision(sim.session, grantOf(sim.session, kPresetKey), QStringLiteral("discount.approval_prompt"));
+  return decisionOf(sim.session, grantOf(sim.session, kPresetKey), QStringLiteral("discount.approval_prompt"));
 }
 
 ApprovalView CheckoutOperations::approveBillDiscount(Instance& instance, const QString& pin, const QString& ticketId,

@@ -22,9 +22,7 @@ using namespace kavro;
 namespace {
 
 const QString kRecords = QStringLiteral("orders.staff_drink.record");
-const QString kAllow = QStringLiteral("allow");
-const QString kNeedsApproval = QStringLiteral("needs_approval");
-const QString kDeny = QStringLiteral("deny");
+using namespace decision;
 const QString kAct = QStringLiteral("staff_drink.record");
 
 std::optional<QString> optString(const QJsonObject& o, const char* key) {

@@ -1,6 +1,6 @@
 #include "app/device_setup.h"
 
-#include <QPainter>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 #include "app/login_screen.h"
@@ -17,7 +17,6 @@
 #include "design_system/chips.h"
 #include "design_system/clipped_text.h"
 #include "design_system/field.h"
-#include "design_system/icons.h"
 #include "design_system/list_row.h"
 #include "design_system/status.h"
 #include "design_system/tokens/kavro_colors.h"
@@ -41,23 +40,6 @@ KavroClippedText* centredText(const KavroTextStyle& style, int maxLines, QWidget
   text->label().setOptions(options);
   return text;
 }
-
-// The kitchen screen's 56-wide disc with the fork and knife.
-class KitchenDisc : public QWidget {
- public:
-  explicit KitchenDisc(QWidget* parent) : QWidget(parent) { setFixedSize(56, 56); }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    const KavroColors& colors = KavroColors::of(this);
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(colors.inkSoft);
-    p.drawEllipse(QRectF(rect()));
-    paintIconFor(this, p, QRectF(14, 14, 28, 28), u"fork.knife", colors.ink);
-  }
-};
 
 }  // namespace
 
@@ -184,7 +166,15 @@ void DeviceSetupForm::rebuild() {
   code_->setHint(text("setup.activation_code"));
   email_->setHint(text("setup.email"));
   password_->setHint(text("setup.password"));
+  // A field disabled during an attempt loses the keyboard; it gets it back when the attempt ends.
+  if (auth.busy && !busyShown_) {
+    for (KavroField* field : {code_, email_, password_})
+      if (field->input()->hasFocus()) refocus_ = field;
+  }
   for (KavroField* field : {code_, email_, password_}) field->setFieldEnabled(!auth.busy);
+  if (!auth.busy && busyShown_ && refocus_ && refocus_->isVisible()) refocus_->setFocus(Qt::OtherFocusReason);
+  if (!auth.busy) refocus_.clear();
+  busyShown_ = auth.busy;
 
   banner_->setVisible(auth.error.has_value());
   if (auth.error) banner_->setText(auth.error->of(*core));
@@ -280,7 +270,9 @@ KitchenAccountForm::KitchenAccountForm(bool showMark, QWidget* parent) : QWidget
   }
   auto* words = new QVBoxLayout;
   words->setSpacing(8);
-  words->addWidget(new KitchenDisc(this), 0, Qt::AlignHCenter);
+  words->addWidget(
+      new KavroIconBadge(QStringLiteral("fork.knife"), 56, 28, &KavroColors::inkSoft, &KavroColors::ink, {}, this), 0,
+      Qt::AlignHCenter);
   title_ = centredText(styleWith(KavroType::h1(), {.size = 26, .letterSpacing = 0}), 2, this);
   desc_ = centredText(styleWith(KavroType::bodySm(), {.weight = QFont::Medium}), 4, this);
   words->addWidget(title_);

@@ -5,6 +5,7 @@
 // And the page a kitchen-only account gets instead of the till: use the kitchen app, or sign out.
 
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -55,6 +56,8 @@ class DeviceSetupForm : public QWidget {
   bool codeWay_ = true;
   bool wired_ = false;
   std::optional<QList<BranchView>> shownBranches_;
+  bool busyShown_ = false;
+  QPointer<QWidget> refocus_;
 
   KavroClippedText* title_;
   KavroClippedText* desc_;

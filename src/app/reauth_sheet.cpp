@@ -16,6 +16,7 @@
 #include "core_bridge/uitext.h"
 #include "design_system/banners.h"
 #include "design_system/button.h"
+#include "design_system/chips.h"
 #include "design_system/clipped_text.h"
 #include "design_system/icons.h"
 #include "design_system/sheet.h"
@@ -42,23 +43,6 @@ class FilledBox : public QWidget {
 
  private:
   ColorRole role_;
-};
-
-// The 44 by 44 lock tile of the header.
-class LockTile : public QWidget {
- public:
-  explicit LockTile(QWidget* parent) : QWidget(parent) { setFixedSize(44, 44); }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    const KavroColors& colors = KavroColors::of(this);
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(colors.inkSoft);
-    p.drawRoundedRect(QRectF(rect()), 12, 12);
-    paintIconFor(this, p, QRectF(12, 12, 20, 20), u"lock.circle", colors.ink);
-  }
 };
 
 // The header's close square: closes the sheet without an answer.
@@ -135,7 +119,9 @@ ReauthSheet::ReauthSheet(QWidget* parent) : QWidget(parent) {
   auto* headerRow = new QHBoxLayout(header_);
   headerRow->setContentsMargins(16, 12, 16, 12);
   headerRow->setSpacing(12);
-  headerRow->addWidget(new LockTile(header_), 0, Qt::AlignTop);
+  headerRow->addWidget(
+      new KavroIconBadge(QStringLiteral("lock.circle"), 44, 20, &KavroColors::inkSoft, &KavroColors::ink, 12, header_),
+      0, Qt::AlignTop);
   auto* words = new QVBoxLayout;
   words->setSpacing(2);
   title_ = new KavroClippedText(QString(), styleWith(KavroType::h2(), {.size = 20}), header_);

@@ -98,6 +98,13 @@ RewardPrices priceRewards(KavroBridge& core, const RewardPricing& p) {
   return out;
 }
 
+TenderSummaryView priceTender(KavroBridge& core, qint64 dueMinor, const checkout::Tender& tender, bool hasBillTotals,
+                              bool extrasOnTop) {
+  return core.tenderSummary(dueMinor, tender.tipMinor, checkout::tipIsCash(tender), tender.tenderedMinor,
+                            tender.splitMode ? checkout::splitLegs(tender.splitAmounts) : QList<CheckoutSplit>{},
+                            hasBillTotals, extrasOnTop);
+}
+
 QCoro::Task<> SaleBookkeepingNotifier::settled(std::optional<QString> draftId) {
   const AliveToken alive = this->alive();
   const std::shared_ptr<KavroBridge> core = ref().read(bridgeProvider);

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 
+#include "core_bridge/checkout_rules.h"
 #include "core_bridge/generated/api/cart.h"
 #include "core_bridge/generated/api/catalog.h"
 #include "core_bridge/generated/api/customers.h"
@@ -100,6 +101,12 @@ struct RewardPrices {
 // them; a bill with redemptions, a discount picked or taken off, or its service charge waived is
 // priced with those.
 RewardPrices priceRewards(KavroBridge& core, const RewardPricing& pricing);
+
+// The last step of every re-pricing: the core's tender figures for the amount due (the summary's
+// total) and the sheet's tender, tip and split. `hasBillTotals` is false only for a table bill the core
+// has not priced; `extrasOnTop` when a service charge applies unwaived or prices exclude tax.
+TenderSummaryView priceTender(KavroBridge& core, qint64 dueMinor, const checkout::Tender& tender, bool hasBillTotals,
+                              bool extrasOnTop);
 
 // What a finished sale leaves to do. Held by the application, not by the sheet that charged: the
 // held order the cart came from is completed and the till's figures are read again even when that

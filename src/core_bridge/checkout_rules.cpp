@@ -242,10 +242,20 @@ qint64 tenderedToSend(const Tender& t) {
   return t.tenderedMinor;
 }
 
+std::optional<QString> tipMethodId(const Tender& t) {
+  return t.tipMethodId ? t.tipMethodId : saleMethodId(t);
+}
+
 std::optional<QString> tipMethodToSend(const Tender& t) {
   if (t.tipMinor < 1) return std::nullopt;
-  if (t.tipMethodId) return t.tipMethodId;
-  return saleMethodId(t);
+  return tipMethodId(t);
+}
+
+bool tipIsCash(const Tender& t) {
+  if (const std::optional<QString> id = tipMethodId(t))
+    for (const PaymentMethodView& m : t.methods)
+      if (m.id() == *id) return m.isCash();
+  return isCashMethod(t.methods, effectiveMethodId(t));
 }
 
 std::optional<CheckoutInput> checkoutInput(const Tender& t, const SaleExtras& extras) {

@@ -117,8 +117,12 @@ std::optional<QString> effectiveMethodId(const Tender& tender);
 std::optional<QString> saleMethodId(const Tender& tender);
 // The cash handed over as the charge sends it: 0 in split mode and for a method that is not cash.
 qint64 tenderedToSend(const Tender& tender);
-// The tip's method as the charge sends it: none below a tip of 1, else the chosen one, else the sale's.
+// The tip's method: the chosen one, else the sale's.
+std::optional<QString> tipMethodId(const Tender& tender);
+// The tip's method as the charge sends it: none below a tip of 1.
 std::optional<QString> tipMethodToSend(const Tender& tender);
+// Whether the tip is paid in cash: its offered method's kind, else the selected method's.
+bool tipIsCash(const Tender& tender);
 
 // What a cart's charge sends besides the tender.
 struct SaleExtras {

@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "core_bridge/printing_rules.h"
+
 namespace kavro::device {
 
 namespace {
@@ -23,7 +25,7 @@ ActivePrinter activePrinter(const DeviceConfigView& config) {
 }
 
 bool isStarBrand(const DeviceConfigView& config) {
-  return config.printerBrand() == QStringLiteral("star");
+  return printing::printerBrandOf(config.printerBrand()) == PrinterBrand::star;
 }
 
 quint32 effectivePaperDots(const DeviceConfigView& config) {

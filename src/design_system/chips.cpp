@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "design_system/icons.h"
 #include "design_system/theme.h"
 #include "design_system/tokens/motion.h"
 #include "design_system/touch.h"
@@ -314,6 +315,26 @@ KavroHairline::KavroHairline(bool soft, QWidget* parent) : QWidget(parent), soft
 void KavroHairline::paintEvent(QPaintEvent*) {
   const KavroColors& c = KavroColors::of(this);
   QPainter(this).fillRect(rect(), soft_ ? c.hairline : c.line);
+}
+
+KavroIconBadge::KavroIconBadge(const QString& icon, int side, qreal iconSize, ColorRole fill, ColorRole ink,
+                               std::optional<qreal> radius, QWidget* parent)
+    : QWidget(parent), icon_(icon), iconSize_(iconSize), fill_(fill), ink_(ink), radius_(radius) {
+  setFixedSize(side, side);
+}
+
+void KavroIconBadge::paintEvent(QPaintEvent*) {
+  const KavroColors& colors = KavroColors::of(this);
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(colors.*fill_);
+  if (radius_)
+    p.drawRoundedRect(QRectF(rect()), *radius_, *radius_);
+  else
+    p.drawEllipse(QRectF(rect()));
+  const qreal inset = (width() - iconSize_) / 2;
+  paintIconFor(this, p, QRectF(inset, inset, iconSize_, iconSize_), icon_, colors.*ink_);
 }
 
 }  // namespace kavro

@@ -151,4 +151,23 @@ class KavroHairline : public QWidget {
   bool soft_;
 };
 
+// A still mark: a `side` square filled with one colour role, round unless a corner radius is given,
+// with a symbol of `iconSize` centred in another role.
+class KavroIconBadge : public QWidget {
+ public:
+  using ColorRole = QColor KavroColors::*;
+  KavroIconBadge(const QString& icon, int side, qreal iconSize, ColorRole fill, ColorRole ink,
+                 std::optional<qreal> radius = std::nullopt, QWidget* parent = nullptr);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QString icon_;
+  qreal iconSize_;
+  ColorRole fill_;
+  ColorRole ink_;
+  std::optional<qreal> radius_;
+};
+
 }  // namespace kavro

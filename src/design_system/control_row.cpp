@@ -17,6 +17,7 @@ const char* const kButton = "kavroButton";
 const char* const kLabel = "kavroLabel";
 const char* const kInteractive = "kavroInteractive";
 const char* const kSelected = "kavroSelected";
+const char* const kExpanded = "kavroExpanded";
 
 class ButtonAccessible : public QAccessibleWidget {
  public:
@@ -34,6 +35,12 @@ class ButtonAccessible : public QAccessibleWidget {
     if (selected.isValid()) {
       s.checkable = true;
       s.checked = selected.toBool();
+    }
+    const QVariant expanded = widget()->property(kExpanded);
+    if (expanded.isValid()) {
+      s.expandable = true;
+      s.expanded = expanded.toBool();
+      s.collapsed = !expanded.toBool();
     }
     return s;
   }
@@ -143,16 +150,18 @@ void ControlRow::paint(QPainter& painter, const QWidget* host, const QRectF& inn
 }
 
 void markAccessibleButton(QWidget* widget, const QString& label, bool interactive,
-                          std::optional<bool> selected) {
+                          std::optional<bool> selected, std::optional<bool> expanded) {
   installFactory();
   widget->setProperty(kButton, true);
   widget->setProperty(kLabel, label);
   widget->setProperty(kInteractive, interactive);
   widget->setProperty(kSelected, selected ? QVariant(*selected) : QVariant());
+  widget->setProperty(kExpanded, expanded ? QVariant(*expanded) : QVariant());
   if (QAccessible::isActive()) {
     QAccessible::State changed;
     changed.disabled = true;
     changed.checked = true;
+    changed.expanded = true;
     QAccessibleStateChangeEvent event(widget, changed);
     QAccessible::updateAccessibility(&event);
   }

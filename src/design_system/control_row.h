@@ -43,9 +43,11 @@ struct ControlRow {
 };
 
 // Marks a painted control as a button for assistive technology: named by its accessible name, else
-// `label`; disabled unless `interactive`; checkable and checked when `selected` is given.
+// `label`; disabled unless `interactive`; checkable and checked when `selected` is given; expandable
+// and expanded when `expanded` is given.
 void markAccessibleButton(QWidget* widget, const QString& label, bool interactive,
-                          std::optional<bool> selected = std::nullopt);
+                          std::optional<bool> selected = std::nullopt,
+                          std::optional<bool> expanded = std::nullopt);
 // Undoes the mark: the widget is announced by its accessible name alone (an inert banner).
 void unmarkAccessibleButton(QWidget* widget);
 

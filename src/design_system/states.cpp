@@ -5,6 +5,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "design_system/chips.h"
 #include "design_system/clipped_text.h"
 #include "design_system/control_row.h"
 #include "design_system/icons.h"
@@ -27,32 +28,12 @@ constexpr qreal kButtonPadding = 32;
 constexpr qreal kButtonRadius = 12;
 
 // A round badge: the icon at 44 on a disc 76 across.
-class StateBadge : public QWidget {
- public:
-  StateBadge(const QString& icon, QColor KavroColors::*color, QColor KavroColors::*background)
-      : icon_(icon), color_(color), background_(background) {
-    setObjectName(QStringLiteral("stateBadge"));
-    const int side = int(kBadgeIcon + 2 * kBadgePadding);
-    setFixedSize(side, side);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    const KavroColors& colors = KavroColors::of(this);
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(colors.*background_);
-    p.drawEllipse(QRectF(rect()));
-    paintIconFor(this, p, QRectF(kBadgePadding, kBadgePadding, kBadgeIcon, kBadgeIcon), icon_,
-                 colors.*color_);
-  }
-
- private:
-  QString icon_;
-  QColor KavroColors::*color_;
-  QColor KavroColors::*background_;
-};
+// The 76-wide disc over a state's text.
+QWidget* stateBadge(const QString& icon, KavroIconBadge::ColorRole color, KavroIconBadge::ColorRole background) {
+  auto* badge = new KavroIconBadge(icon, int(kBadgeIcon + 2 * kBadgePadding), kBadgeIcon, background, color);
+  badge->setObjectName(QStringLiteral("stateBadge"));
+  return badge;
+}
 
 // The states' button: 56 high, `ink` with a radius of 12, the label in the title style, 32 of padding at
 // both ends; it springs to 0.97 while pressed and gives the selection pulse at touch-down.
@@ -178,8 +159,9 @@ class StateColumn {
     layout_->setContentsMargins(kColumnPadding, kColumnPadding, kColumnPadding, kColumnPadding);
     layout_->setSpacing(0);
     auto* area = new CentredArea(column_);
-    area->setAutoFillBackground(false);
     scroll->setWidget(area);
+    // After setWidget, which turns filling on: the state shows on whatever surface holds it.
+    area->setAutoFillBackground(false);
   }
 
   QWidget* column() const { return column_; }
@@ -207,7 +189,7 @@ EmptyState::EmptyState(EmptyStateOptions options, QWidget* parent) : QWidget(par
       delete view;
     }
   }
-  if (!symbol_) symbol_ = new StateBadge(options.icon, &KavroColors::textMuted, &KavroColors::surfaceSunken);
+  if (!symbol_) symbol_ = stateBadge(options.icon, &KavroColors::textMuted, &KavroColors::surfaceSunken);
   column.add(symbol_);
   column.gap(12);
   title_ = new StateText(options.title, KavroType::title(), &KavroColors::textSecondary);
@@ -231,7 +213,7 @@ ErrorState::ErrorState(const QString& message, std::function<void()> onRetry, co
   setObjectName(QStringLiteral("errorState"));
   StateColumn column(this);
   column_ = column.column();
-  symbol_ = new StateBadge(QStringLiteral("exclamationmark.triangle"), &KavroColors::danger,
+  symbol_ = stateBadge(QStringLiteral("exclamationmark.triangle"), &KavroColors::danger,
                            &KavroColors::dangerSoft);
   column.add(symbol_);
   column.gap(12);

@@ -9,6 +9,7 @@
 
 #include "design_system/clipped_text.h"
 #include "design_system/glyphs.h"
+#include "design_system/status_value.h"
 #include "design_system/tokens/kavro_colors.h"
 #include "design_system/tokens/kavro_controls.h"
 
@@ -37,17 +38,6 @@ class StatusChip : public QWidget {
   ClippedLabel label_;
   ChipTone tone_;
   QString icon_;
-};
-
-// A status: a label, a tone and optionally its own glyph.
-struct KavroStatus {
-  QString label;
-  KavroTone tone = KavroTone::neutral;
-  std::optional<KavroGlyph> glyph;
-
-  bool operator==(const KavroStatus&) const = default;
-  // The status's glyph, else the tone's: hollow, half, check circle, alert triangle, x circle.
-  KavroGlyph resolvedGlyph() const;
 };
 
 // The pill of a status: 26 high, the resolved glyph and the label in the tone's colours. Announced as

@@ -42,6 +42,12 @@ void AnimatedHeight::refresh() {
   placeChild();
 }
 
+void AnimatedHeight::snap() {
+  height_.jumpTo(targetHeight());
+  setFixedHeight(currentHeight());
+  placeChild();
+}
+
 QSize AnimatedHeight::sizeHint() const {
   return {child_ ? child_->sizeHint().width() : 0, currentHeight()};
 }

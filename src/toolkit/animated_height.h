@@ -20,6 +20,8 @@ class AnimatedHeight : public QWidget {
   QWidget* child() const { return child_; }
   // Animates to the child's current height (also run on the child's layout changes).
   void refresh();
+  // Takes the child's current height at once.
+  void snap();
   int currentHeight() const;
 
   QSize sizeHint() const override;

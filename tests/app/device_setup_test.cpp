@@ -31,6 +31,7 @@ using test::kPhone;
 using test::kTablet;
 using test::Look;
 
+constexpr qint32 kActivateDevice = 1;
 constexpr qint32 kSetDeviceBranch = 256;
 const QString kManager = QStringLiteral("manager@demo.kavro");
 const QString kManagerPassword = QStringLiteral("demo-manager-pass");
@@ -93,15 +94,25 @@ TEST(DeviceSetup, AFreshDeviceActivatesWithItsCodeAfterARefusedOne) {
   EXPECT_TRUE(scene.setup()->codeField()->input()->hasFocus());
 
   scene.type(scene.setup()->codeField(), QStringLiteral("DEMO-0000"));
+  simcore::TestControl::delayReplies(kActivateDevice);
   scene.submit(scene.setup()->codeField());
+  ASSERT_TRUE(scene.auth().busy);
+  EXPECT_FALSE(scene.setup()->codeField()->isFieldEnabled());
+  EXPECT_TRUE(scene.button("setup.main")->isBusy());
+  EXPECT_FALSE(scene.button("setup.switch")->isButtonEnabled());
+  simcore::TestControl::releaseDelayed();
+  scene.settle();
   EXPECT_TRUE(scene.banner()->isVisible());
   EXPECT_EQ(scene.banner()->text(), QStringLiteral("That activation code is not valid."));
   EXPECT_EQ(scene.setup()->codeField()->text(), QStringLiteral("DEMO-0000")) << "the field keeps the code";
+  EXPECT_TRUE(scene.setup()->codeField()->input()->hasFocus()) << "the keyboard is back in the field";
   EXPECT_EQ(scene.auth().failCount, 1);
 
   scene.setup()->codeField()->input()->clear();
   scene.type(scene.setup()->codeField(), QStringLiteral("DEMO-1234"));
   scene.press("setup.main");
+  simcore::TestControl::releaseDelayed();  // activations are still held
+  scene.settle();
   EXPECT_EQ(scene.route(), AppRoute::login);
   EXPECT_EQ(scene.branchId(), QStringLiteral("br-olaya"));
   ASSERT_NE(scene.form(), nullptr) << "the PIN form replaces the setup form";

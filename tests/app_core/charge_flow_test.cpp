@@ -165,6 +165,31 @@ TEST(RewardPricing, OnlyWhatTheStateCallsFor) {
   EXPECT_EQ(waived, true);
 }
 
+TEST(TenderPricing, SendsTheLegsAboveZeroAndTheTipsKind) {
+  test::FakeKavroBridge core;
+  QList<CheckoutSplit> legs;
+  std::optional<bool> tipCash;
+  core.onTenderSummary = [&](qint64 due, qint64 tip, bool tipIsCash, qint64 tendered, const QList<CheckoutSplit>& l,
+                             bool hasBill, bool extras) {
+    EXPECT_EQ(due, 1600);
+    EXPECT_EQ(tip, 200);
+    EXPECT_EQ(tendered, 0);
+    EXPECT_FALSE(hasBill);
+    EXPECT_TRUE(extras);
+    legs = l;
+    tipCash = tipIsCash;
+    return TenderSummaryView(1800, 1600, 0, 0, 0, 600, QStringLiteral("order.total"), false, false);
+  };
+  const PaymentMethodView cash(QStringLiteral("cash"), QStringLiteral("Cash"), true, QStringLiteral("cash"),
+                               QStringLiteral("#2E7D32"));
+  checkout::SplitAmounts amounts = checkout::withAmount({}, QStringLiteral("card"), 1000);
+  amounts = checkout::withAmount(amounts, QStringLiteral("cash"), 0);
+  const checkout::Tender tender{{cash, kCard}, std::nullopt, 0, true, amounts, 200, QStringLiteral("cash")};
+  EXPECT_EQ(priceTender(core, 1600, tender, false, true).splitRestMinor(), 600);
+  EXPECT_EQ(legs, QList<CheckoutSplit>{CheckoutSplit(QStringLiteral("card"), 1000)});
+  EXPECT_EQ(tipCash, true);
+}
+
 // --- after a sale -------------------------------------------------------------------------------------
 
 // A core whose completion of a held order waits until the test lets it go.

@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "app_core/app_state_support.h"
+#include "app_core/fake_bluetooth_link.h"
 #include "app_core/printer_service.h"
 #include "core_bridge/generated/api/device.h"
 #include "core_bridge/generated/kavro_bridge.h"
@@ -17,41 +18,8 @@
 namespace kavro {
 namespace {
 
+using test::FakeBluetoothLink;
 using OptText = std::optional<QString>;
-
-// The system's Bluetooth as a script: what is paired, what is connected, which piece is refused.
-// Every call answers at once and is logged.
-class FakeBluetoothLink final : public BluetoothPrinterLink {
- public:
-  bool enabled = true;
-  std::optional<QString> connected;
-  bool connectSucceeds = true;
-  int refusePiece = -1;  // index of the first refused piece, -1 for none
-  QList<PairedBluetoothDevice> paired;
-
-  QStringList log;
-  QList<QByteArray> pieces;
-
-  QCoro::Task<bool> isEnabled() override { co_return enabled; }
-  QCoro::Task<std::optional<QString>> connectedAddress() override { co_return connected; }
-  QCoro::Task<bool> connectTo(QString address) override {
-    log << QStringLiteral("connect ") + address;
-    if (connectSucceeds) connected = address;
-    co_return connectSucceeds;
-  }
-  QCoro::Task<bool> write(QByteArray piece) override {
-    log << QStringLiteral("write %1").arg(piece.size());
-    const bool accepted = pieces.size() != refusePiece;
-    pieces << piece;
-    co_return accepted;
-  }
-  QCoro::Task<> disconnect() override {
-    log << QStringLiteral("disconnect");
-    connected.reset();
-    co_return;
-  }
-  QCoro::Task<QList<PairedBluetoothDevice>> pairedDevices() override { co_return paired; }
-};
 
 struct PrinterConfig {
   OptText transport;

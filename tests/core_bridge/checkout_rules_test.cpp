@@ -251,6 +251,22 @@ TEST(ChargeInput, SingleMethod) {
   EXPECT_EQ(in->redemptions().size(), 1);
 }
 
+TEST(ChargeInput, TheTipsMethodAndWhetherItIsCash) {
+  Tender t{{kCash, kCard}, QStringLiteral("card"), 0, false, {}, 300, std::nullopt};
+  EXPECT_EQ(tipMethodId(t), QStringLiteral("card"));
+  EXPECT_FALSE(tipIsCash(t));
+  t.tipMethodId = QStringLiteral("cash");
+  EXPECT_TRUE(tipIsCash(t));
+  // A tip method no longer offered: the selected method's kind.
+  t.tipMethodId = QStringLiteral("cheque");
+  t.selectedMethodId = QStringLiteral("cash");
+  EXPECT_TRUE(tipIsCash(t));
+  // In split mode without a leg above 0 and no tip method: none, and not cash.
+  const Tender split{{kCash, kCard}, std::nullopt, 0, true, withAmount({}, QStringLiteral("card"), 0), 300, std::nullopt};
+  EXPECT_EQ(tipMethodId(split), std::nullopt);
+  EXPECT_FALSE(tipIsCash(split));
+}
+
 TEST(ChargeInput, SplitSendsTheLargestLegsMethodAndNoTender) {
   SplitAmounts amounts = withAmount({}, QStringLiteral("cash"), 400);
   amounts = withAmount(amounts, QStringLiteral("card"), 1000);

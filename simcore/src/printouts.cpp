@@ -1,0 +1,320 @@
+#include "printouts.h"
+
+#include <QLocale>
+
+#include "simcore/store.h"
+
+namespace simcore {
+
+using namespace kavro;
+
+namespace {
+
+// "(Large)"-style size suffix: nothing for an empty size or the one-size marker.
+QString sizeSuffix(const std::optional<QString>& size) {
+  if (!size) return QString();
+  const QString key = size->trimmed().toLower();
+  if (key.isEmpty() || key == QLatin1String("one_size") || key == QLatin1String("one size")) return QString();
+  return QStringLiteral(" (") + size->trimmed() + QLatin1Char(')');
+}
+
+QString countPrefix(qint64 qty) {
+  return QString::number(qty) + QStringLiteral("x ");
+}
+
+QString numberText(const ReceiptView& r) {
+  if (!r.displayRef().isEmpty()) return QLatin1Char('#') + r.displayRef();
+  if (r.number()) return QLatin1Char('#') + QString::number(*r.number());
+  return r.orderId().section(QLatin1Char('-'), 0, 0).toUpper();
+}
+
+// A rate as a percent rounded to a tenth, with the decimal only when it is not whole: 15, 12.5.
+QString ratePercent(double rate) {
+  const qint64 tenths = qRound64(rate * 1000.0);
+  return tenths % 10 == 0 ? QString::number(tenths / 10)
+                          : QStringLiteral("%1.%2").arg(tenths / 10).arg(qAbs(tenths % 10));
+}
+
+QString negative(qint64 minor) {
+  return printedMoney(-minor);
+}
+
+qint64 pricedSum(const QList<ReceiptModifierView>& a, const QList<ReceiptModifierView>& b) {
+  qint64 sum = 0;
+  for (const auto* list : {&a, &b})
+    for (const ReceiptModifierView& m : *list)
+      if (m.priceMinor() >= 1) sum += m.priceMinor();
+  return sum;
+}
+
+void modifierRows(Slip& slip, const QList<ReceiptModifierView>& modifiers, const QString& indent,
+                  bool priced) {
+  for (const ReceiptModifierView& m : modifiers) {
+    const QString label = indent + QStringLiteral("+ ") + m.name();
+    if (priced && m.priceMinor() >= 1)
+      slip.pair(label, QLatin1Char('+') + printedMoney(m.priceMinor()));
+    else
+      slip.text(label);
+  }
+}
+
+void noteRow(Slip& slip, const std::optional<QString>& note, const QString& indent, const SlipContext& c) {
+  if (note && !note->trimmed().isEmpty())
+    slip.text(indent + c.tr(QStringLiteral("receipt.notes")) + QLatin1Char(' ') + note->trimmed());
+}
+
+void itemLine(Slip& slip, const ReceiptLineView& line) {
+  const qint64 q = qMax<qint64>(line.qty(), 1);
+  const qint64 m = pricedSum(line.modifiers(), line.extras());
+  const QString name = line.name() + sizeSuffix(line.sizeName());
+  const bool even = line.lineTotalMinor() % q == 0;
+  const qint64 unit = even ? line.lineTotalMinor() / q : 0;
+  if (even && unit - m >= 0 && m >= 1) {
+    slip.pair(name, printedMoney(unit - m));
+    modifierRows(slip, line.modifiers(), QStringLiteral("  "), true);
+    modifierRows(slip, line.extras(), QStringLiteral("  "), true);
+    slip.pair(QStringLiteral("  %1 x %2").arg(q).arg(printedMoney(unit)),
+              printedMoney(line.lineTotalMinor()));
+  } else {
+    slip.pair((q != 1 ? countPrefix(q) : QString()) + name, printedMoney(line.lineTotalMinor()));
+    modifierRows(slip, line.modifiers(), QStringLiteral("  "), false);
+    modifierRows(slip, line.extras(), QStringLiteral("  "), false);
+  }
+}
+
+void comboLine(Slip& slip, const ReceiptLineView& line, const SlipContext& c) {
+  const qint64 q = qMax<qint64>(line.qty(), 1);
+  slip.pair(countPrefix(q) + line.name(), printedMoney(q * line.comboUnitMinor()));
+  for (const ReceiptPartView& part : line.parts()) {
+    const QString label =
+        QStringLiteral("  ") + countPrefix(part.qty()) + part.name() + sizeSuffix(part.sizeName());
+    if (part.extraMinor() >= 1)
+      slip.pair(label, QLatin1Char('+') + printedMoney(part.extraMinor()));
+    else
+      slip.text(label);
+    modifierRows(slip, part.modifiers(), QStringLiteral("    "), true);
+    modifierRows(slip, part.extras(), QStringLiteral("    "), true);
+    noteRow(slip, part.note(), QStringLiteral("    "), c);
+  }
+}
+
+void labelled(Slip& slip, const SlipContext& c, const char* key, const std::optional<QString>& value) {
+  if (value && !value->trimmed().isEmpty())
+    slip.text(c.tr(QString::fromLatin1(key)) + QStringLiteral(": ") + value->trimmed());
+}
+
+// The kitchen's block for one item: count and name large and bold, then what goes with it.
+void kitchenItem(Slip& slip, const QString& name, qint64 qty, const std::optional<QString>& size,
+                 const QStringList& modifiers, const QStringList& extraLines,
+                 const std::optional<QString>& note, bool large, const SlipContext& c) {
+  slip.text(countPrefix(qty) + name + sizeSuffix(size), {false, true, large});
+  for (const QString& m : modifiers) slip.text(QStringLiteral("  + ") + m);
+  for (const QString& l : extraLines) slip.text(QStringLiteral("  ") + l);
+  if (note && !note->trimmed().isEmpty())
+    slip.text(
+        QStringLiteral("  ") + c.tr(QStringLiteral("chit.note")) + QStringLiteral(": ") + note->trimmed(),
+        {false, true, false});
+}
+
+// Where the chit belongs: the table (or the counter) and the ticket's reference.
+QString placeText(const std::optional<QString>& tableLabel, const std::optional<QString>& ticketRef,
+                  const SlipContext& c) {
+  QString text = tableLabel && !tableLabel->trimmed().isEmpty()
+                     ? c.tr(QStringLiteral("chit.table")) + QLatin1Char(' ') + tableLabel->trimmed()
+                     : c.tr(QStringLiteral("chit.counter"));
+  if (ticketRef && !ticketRef->trimmed().isEmpty()) text += QStringLiteral(" #") + ticketRef->trimmed();
+  return text;
+}
+
+}  // namespace
+
+Slip receiptSlip(const ReceiptView& r, const ReceiptExtras& extras, const SlipContext& c) {
+  Slip slip(c.width, c.rtl);
+  const Slip::Style centered{true, false, false};
+  const Slip::Style heading{true, true, false};
+  if (!extras.branchName.trimmed().isEmpty()) slip.text(extras.branchName.trimmed(), heading);
+  if (r.voided())
+    slip.text(QStringLiteral("*** ") + c.tr(QStringLiteral("receipt.voided")) + QStringLiteral(" ***"),
+              heading);
+  if (r.delivery())
+    slip.text(c.tr(r.deliveryMode() == QLatin1String("in_mall") ? QStringLiteral("delivery.in_mall")
+                                                                : QStringLiteral("receipt.delivery")),
+              heading);
+  slip.text(c.tr(QStringLiteral("receipt.order")) + QLatin1Char(' ') + numberText(r), {true, true, true});
+  if (!extras.createdAt.isEmpty()) slip.text(extras.createdAt, centered);
+  if (r.reference() && !r.reference()->isEmpty())
+    slip.text(c.tr(QStringLiteral("receipt.ref")) + QLatin1Char(' ') + *r.reference(), centered);
+  if (r.delivery()) {
+    slip.rule();
+    labelled(slip, c, "receipt.customer", r.customerName());
+    labelled(slip, c, "receipt.phone", r.customerPhone());
+    if (r.deliveryAddress() && !r.deliveryAddress()->trimmed().isEmpty())
+      slip.text(c.tr(QStringLiteral("receipt.address")) + QLatin1Char(' ') + r.deliveryAddress()->trimmed());
+    labelled(slip, c, "receipt.zone", r.deliveryZone());
+    labelled(slip, c, "receipt.delivery_ref", r.deliveryRef());
+    labelled(slip, c, "receipt.payment_hint", r.paymentHint());
+    noteRow(slip, r.deliveryNotes(), QString(), c);
+  }
+  slip.rule();
+  for (const ReceiptLineView& line : r.lines()) {
+    if (line.kind() == QLatin1String("combo"))
+      comboLine(slip, line, c);
+    else
+      itemLine(slip, line);
+    if (line.staffCompLabel())
+      slip.pair(QStringLiteral("  * ") + *line.staffCompLabel(), negative(line.staffCompMinor()));
+    noteRow(slip, line.note(), QStringLiteral("  "), c);
+  }
+  noteRow(slip, r.orderNotes(), QString(), c);
+  slip.rule();
+
+  qint64 deals = 0;
+  for (const ReceiptDealView& d : r.deals()) deals += d.amountMinor();
+  slip.pair(c.tr(QStringLiteral("order.subtotal")), printedMoney(r.subtotalMinor() + deals));
+  for (const ReceiptDealView& d : r.deals()) slip.pair(d.name(), negative(d.amountMinor()));
+  if (r.discountMinor() > 0) slip.pair(c.tr(QStringLiteral("order.discount")), negative(r.discountMinor()));
+  if (r.serviceChargeMinor() > 0)
+    slip.pair(c.tr(QStringLiteral("order.service_charge")), printedMoney(r.serviceChargeMinor()));
+  const QString rate = QStringLiteral(" (") + ratePercent(r.taxRate()) + QStringLiteral("%)");
+  if (r.taxMinor() > 0) slip.pair(c.tr(QStringLiteral("receipt.vat")) + rate, printedMoney(r.taxMinor()));
+  if (r.deliveryFeeMinor() > 0)
+    slip.pair(c.tr(QStringLiteral("receipt.delivery_fee")), printedMoney(r.deliveryFeeMinor()));
+  const QString total = printedMoney(r.totalMinor());
+  slip.pair(c.tr(QStringLiteral("order.total")).toUpper(),
+            extras.currency.isEmpty() ? total : extras.currency + QLatin1Char(' ') + total, true);
+  if (r.taxInclusive()) slip.text(c.tr(QStringLiteral("receipt.prices_include_vat")) + rate);
+  if (r.serviceWaivedMinor() > 0) {
+    slip.pair(c.tr(QStringLiteral("receipt.service_waived")), negative(r.serviceWaivedMinor()));
+    if (r.serviceWaivedNote() && !r.serviceWaivedNote()->isEmpty()) slip.text(*r.serviceWaivedNote());
+  }
+  if (r.tipMinor() > 0) slip.pair(c.tr(QStringLiteral("order.tip")), printedMoney(r.tipMinor()));
+
+  slip.rule();
+  const bool cashLines =
+      r.payments().isEmpty() ? r.paidCash() : r.cashTenderedMinor() > 0 && r.changeMinor() > 0;
+  for (const ReceiptPaymentView& p : r.payments()) slip.pair(p.label(), printedMoney(p.amountMinor()));
+  if (cashLines) {
+    slip.pair(c.tr(QStringLiteral("receipt.cash")), printedMoney(r.cashTenderedMinor()));
+    slip.pair(c.tr(QStringLiteral("order.change")), printedMoney(r.changeMinor()));
+  }
+  if (!r.methodLabel().isEmpty()) slip.text(r.methodLabel().toUpper(), centered);
+  if (!extras.footer.trimmed().isEmpty()) {
+    slip.blank();
+    for (const QString& line : extras.footer.split(QLatin1Char('\n'))) slip.text(line.trimmed(), centered);
+  }
+  if (extras.stub) {
+    slip.blank();
+    slip.text(c.tr(QStringLiteral("receipt.stub")), centered);
+  }
+  return slip;
+}
+
+Slip kitchenChitSlip(const KitchenChit& chit, const SlipContext& c) {
+  Slip slip(c.width, c.rtl);
+  if (!chit.auxTitle().isEmpty()) slip.text(chit.auxTitle().toUpper(), {true, true, true});
+  slip.text(placeText(chit.auxLabel(), chit.auxRef(), c), {true, true, false});
+  if (chit.auxText()) slip.text(*chit.auxText(), {true, false, false});
+  slip.rule();
+  QStringList extra;
+  if (chit.auxExtra()) extra << QLatin1Char('[') + *chit.auxExtra() + QLatin1Char(']');
+  kitchenItem(slip, chit.name(), chit.qty(), chit.sizeName(), chit.modifiers(), extra, chit.auxNote(), true,
+              c);
+  slip.rule();
+  return slip;
+}
+
+Slip kitchenSlip(const KitchenSlip& k, const SlipContext& c) {
+  Slip slip(c.width, c.rtl);
+  if (!k.auxTitle().isEmpty()) slip.text(k.auxTitle().toUpper(), {true, true, true});
+  slip.text(placeText(k.auxLabel(), k.auxRef(), c), {true, true, false});
+  for (const QString& line : k.auxLines()) slip.text(line, {true, false, false});
+  slip.rule();
+  for (const KitchenSlipItem& item : k.items()) {
+    QStringList extra = item.auxLines();
+    extra += item.auxExtraLines();
+    kitchenItem(slip, item.name(), item.qty(), item.sizeName(), item.modifiers(), extra, item.auxNote(),
+                false, c);
+  }
+  if (k.auxNote() && !k.auxNote()->trimmed().isEmpty()) {
+    slip.rule();
+    slip.text(c.tr(QStringLiteral("chit.note")) + QStringLiteral(": ") + k.auxNote()->trimmed(),
+              {false, true, false});
+  }
+  slip.rule();
+  return slip;
+}
+
+std::optional<Station> KitchenPrintArea::stationFor(const QString& itemId) const {
+  SQLite::Statement q(
+      store_.db(),
+      "SELECT s.id, s.name, s.printer_host, s.printer_label, s.printer_port FROM kitchen_stations s "
+      "WHERE s.active = 1 AND (s.id = (SELECT station_id FROM items WHERE id = ?) OR s.is_default = 1) "
+      "ORDER BY s.is_default, s.id LIMIT 1");
+  sql::bind(q, 1, itemId);
+  if (!q.executeStep()) return std::nullopt;
+  return Station{sql::text(q.getColumn(0)), sql::text(q.getColumn(1)), sql::optText(q.getColumn(2)),
+                 sql::optText(q.getColumn(3)), sql::opt<quint16>(q.getColumn(4))};
+}
+
+QStringList KitchenPrintArea::recipeLines(const QString& itemId, const std::optional<QString>& size) const {
+  SQLite::Statement q(
+      store_.db(),
+      "SELECT r.quantity, r.unit, i.name FROM recipe_lines r JOIN ingredients i ON i.id = r.ingredient_id "
+      "WHERE r.item_id = ? AND (r.size_label IS NULL OR r.size_label = ?) ORDER BY r.sort_order");
+  sql::bind(q, 1, itemId);
+  sql::bind(q, 2, size.value_or(QString()));
+  QStringList out;
+  while (q.executeStep())
+    out << QStringLiteral("%1 %2 %3")
+               .arg(QLocale::c().toString(q.getColumn(0).getDouble(), 'g', 6), sql::text(q.getColumn(1)),
+                    sql::text(q.getColumn(2)));
+  return out;
+}
+
+QStringList KitchenPrintArea::recipeSteps(const QString& itemId) const {
+  SQLite::Statement q(store_.db(), "SELECT text FROM recipe_steps WHERE item_id = ? ORDER BY step");
+  sql::bind(q, 1, itemId);
+  QStringList out;
+  while (q.executeStep()) out << QStringLiteral("%1. %2").arg(out.size() + 1).arg(sql::text(q.getColumn(0)));
+  return out;
+}
+
+QStringList kitchenModifiers(const QList<CartAddonView>& addons, const QList<CartOptionalView>& optionals) {
+  QStringList out;
+  for (const CartAddonView& a : addons)
+    out << (a.qty() >= 2 ? a.name() + QStringLiteral(" x") + QString::number(a.qty()) : a.name());
+  for (const CartOptionalView& o : optionals) out << o.label();
+  return out;
+}
+
+QList<KitchenChit> lineKitchenChits(const CartLineView& line, const std::optional<QString>& tableLabel,
+                                    const std::optional<QString>& ticketRef, const QString& time,
+                                    const KitchenPrintArea& kitchen) {
+  auto stationName = [&](const QString& itemId) {
+    const std::optional<Station> s = kitchen.stationFor(itemId);
+    return s ? s->name : QString();
+  };
+  QList<KitchenChit> out;
+  if (line.kind() == QLatin1String("combo") && !line.parts().isEmpty()) {
+    for (const CartPartView& part : line.parts())
+      out.append(KitchenChit(part.itemName(), part.qty() * line.qty(), part.sizeLabel(),
+                             kitchenModifiers(part.addons(), part.optionals()), line.kitchenNote(),
+                             tableLabel, ticketRef, stationName(part.itemId()), time, line.name()));
+    return out;
+  }
+  out.append(KitchenChit(line.name(), line.qty(), line.sizeLabel(),
+                         kitchenModifiers(line.addons(), line.optionals()), line.kitchenNote(), tableLabel,
+                         ticketRef, stationName(line.itemId()), time, std::nullopt));
+  return out;
+}
+
+ChitPrinterTarget targetOf(const std::optional<Station>& station) {
+  if (!station)
+    return ChitPrinterTarget(std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt);
+  const std::optional<QString> host = station->printerHost && !station->printerHost->trimmed().isEmpty()
+                                          ? std::optional<QString>(station->printerHost->trimmed())
+                                          : std::nullopt;
+  return ChitPrinterTarget(station->id, station->printerLabel, host, station->printerPort, station->name);
+}
+
+}  // namespace simcore

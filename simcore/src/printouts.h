@@ -1,0 +1,75 @@
+#pragma once
+// What the core prints: receipts, kitchen chits and recipe chits laid out on a Slip, and where a
+// line's kitchen chit goes (its item's kitchen station). Layout only; the operations in
+// printing_operations.cpp feed it from the store and the session.
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+#include "core_bridge/generated/api/cart.h"
+#include "core_bridge/generated/api/orders.h"
+#include "core_bridge/generated/api/printing.h"
+#include "slip.h"
+
+namespace simcore {
+
+class Store;
+
+// The texts and settings a slip is written with.
+struct SlipContext {
+  std::function<QString(const QString&)> tr;  // the session's language
+  bool rtl = false;
+  int width = 32;
+};
+
+struct ReceiptExtras {
+  QString branchName;
+  QString currency;
+  QString createdAt;  // the sale's time as the receipt shows it
+  QString footer;     // empty: none
+  bool stub = false;  // the brand line at the foot
+};
+
+Slip receiptSlip(const kavro::ReceiptView& receipt, const ReceiptExtras& extras, const SlipContext& context);
+Slip kitchenChitSlip(const kavro::KitchenChit& chit, const SlipContext& context);
+Slip kitchenSlip(const kavro::KitchenSlip& slip, const SlipContext& context);
+
+// A kitchen station and the printer it names.
+struct Station {
+  QString id;
+  QString name;
+  std::optional<QString> printerHost;
+  std::optional<QString> printerLabel;
+  std::optional<quint16> printerPort;
+};
+
+// Reads of the kitchen's set-up that chits need.
+class KitchenPrintArea {
+ public:
+  explicit KitchenPrintArea(Store& store) : store_(store) {}
+  // The item's station, else the branch's default one, else none.
+  std::optional<Station> stationFor(const QString& itemId) const;
+  // The item's recipe lines for a size ("18 g Coffee beans"), lines without a size included.
+  QStringList recipeLines(const QString& itemId, const std::optional<QString>& size) const;
+  QStringList recipeSteps(const QString& itemId) const;
+
+ private:
+  Store& store_;
+};
+
+// The chits of one cart line: one for a plain line, one per part for a combo.
+QList<kavro::KitchenChit> lineKitchenChits(const kavro::CartLineView& line,
+                                           const std::optional<QString>& tableLabel,
+                                           const std::optional<QString>& ticketRef, const QString& time,
+                                           const KitchenPrintArea& kitchen);
+
+// The modifiers a kitchen reads for a line or part: add-ons ("Oat milk x2"), then optionals.
+QStringList kitchenModifiers(const QList<kavro::CartAddonView>& addons,
+                             const QList<kavro::CartOptionalView>& optionals);
+
+kavro::ChitPrinterTarget targetOf(const std::optional<Station>& station);
+
+}  // namespace simcore

@@ -1,0 +1,275 @@
+#include "app_core/receipt_printing.h"
+
+#include "app_core/app_toast.h"
+#include "app_core/printer_service.h"
+#include "core_bridge/bridge_exception.h"
+#include "core_bridge/generated/api/types.h"
+#include "core_bridge/generated/api/device.h"
+#include "core_bridge/generated/kavro_bridge.h"
+#include "core_bridge/printing_rules.h"
+#include "core_bridge/uitext.h"
+#include "platform/printer_transport.h"
+#include "toolkit/async.h"
+#include "toolkit/failure.h"
+
+namespace kavro {
+
+using printing::kColumns;
+
+namespace {
+
+// A print that fails for a reason of the core or the printer is simply failed; anything else is a
+// fault on this side, reported as well.
+void noteFailure(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const BridgeException&) {
+  } catch (const PrinterTransportException&) {
+  } catch (...) {
+    reportUnhandled(std::current_exception(), "printing");
+  }
+}
+
+QCoro::Task<> watch(QCoro::Task<> work, Completer<bool> done) {
+  try {
+    co_await std::move(work);
+    done.complete(true);
+  } catch (...) {
+    done.fail(std::current_exception());
+  }
+}
+
+// Waits for `work` at most `limit`: true when it ended in time, false when the limit came first (the
+// work goes on unwatched and how it ends is dropped). Its failure comes out here.
+QCoro::Task<bool> within(Millis limit, QCoro::Task<> work) {
+  Completer<bool> done;
+  launch(watch(std::move(work), done), "print");
+  const Timer timer = clock().after(limit, [done]() mutable { done.complete(false); });
+  co_return co_await done.future();
+}
+
+// The sends hold their transport and core for as long as they run, also past the limit.
+QCoro::Task<> sendThrough(std::shared_ptr<PrinterTransport> transport, QByteArray bytes) {
+  co_await transport->send(std::move(bytes));
+}
+
+QCoro::Task<> sendToHost(std::shared_ptr<KavroBridge> core, QString host, quint16 port, QByteArray bytes) {
+  co_await core->sendToPrinter(host, port, bytes);
+}
+
+// Bytes already rendered, to the active transport within the limit.
+QCoro::Task<PrintState> printOnActive(std::shared_ptr<PrinterService> printer, QByteArray bytes) {
+  const std::shared_ptr<PrinterTransport> transport = printer->activeTransport();
+  if (!transport) co_return PrintState::noPrinter;
+  co_return co_await within(kPrintLimit, sendThrough(transport, std::move(bytes))) ? PrintState::printed
+                                                                                   : PrintState::failed;
+}
+
+// The signed-in session's currency; the empty text when nobody is signed in.
+QString sessionCurrency(KavroBridge& core) {
+  const std::optional<SessionSnapshot> session = core.currentSession();
+  return session ? session->currency() : QString();
+}
+
+PrinterBrand brandNow(KavroBridge& core) {
+  return printing::printerBrandOf(core.deviceConfig().printerBrand());
+}
+
+QCoro::Task<> receiptJob(std::shared_ptr<KavroBridge> core, std::shared_ptr<PrinterTransport> transport,
+                         ReceiptView receipt, QString branch, PrinterBrand brand, bool kickDrawer) {
+  co_await transport->send(
+      co_await core->renderReceipt(receipt, branch, sessionCurrency(*core), kColumns, brand));
+  if (!kickDrawer) co_return;
+  // The receipt is out: a drawer that will not open does not make the print a failure.
+  try {
+    co_await transport->send(co_await core->cashDrawerKick(brand));
+  } catch (const BridgeException&) {
+  } catch (const PrinterTransportException&) {
+  }
+}
+
+}  // namespace
+
+QCoro::Task<PrintState> printReceiptView(std::shared_ptr<KavroBridge> core,
+                                         std::shared_ptr<PrinterService> printer, ReceiptView receipt,
+                                         bool openDrawer) {
+  try {
+    const std::shared_ptr<PrinterTransport> transport = printer->activeTransport();
+    if (!transport) co_return PrintState::noPrinter;
+    const DeviceConfigView config = core->deviceConfig();
+    const bool kickDrawer = openDrawer && receipt.paidCash();
+    const bool inTime = co_await within(
+        kPrintLimit, receiptJob(core, transport, std::move(receipt), config.branchName().value_or(QString()),
+                                printing::printerBrandOf(config.printerBrand()), kickDrawer));
+    co_return inTime ? PrintState::printed : PrintState::failed;
+  } catch (...) {
+    noteFailure(std::current_exception());
+  }
+  co_return PrintState::failed;
+}
+
+QCoro::Task<PrintState> printOrderReceipt(std::shared_ptr<KavroBridge> core,
+                                          std::shared_ptr<PrinterService> printer, QString orderId) {
+  try {
+    const std::shared_ptr<PrinterTransport> transport = printer->activeTransport();
+    if (!transport) co_return PrintState::noPrinter;
+    const DeviceConfigView config = core->deviceConfig();
+    const QByteArray bytes = co_await core->renderOrderReceipt(
+        orderId, config.branchName().value_or(QString()), sessionCurrency(*core), kColumns,
+        printing::printerBrandOf(config.printerBrand()));
+    co_await transport->send(bytes);
+    co_return PrintState::printed;
+  } catch (...) {
+    noteFailure(std::current_exception());
+  }
+  co_return PrintState::failed;
+}
+
+QCoro::Task<CartKitchenChit> buildCartKitchenChit(std::shared_ptr<KavroBridge> core,
+                                                  std::optional<QString> cartId,
+                                                  std::optional<QString> tableLabel,
+                                                  std::optional<QString> ticketRef) {
+  const PrinterBrand brand = brandNow(*core);
+  co_return co_await core->cartKitchenChit(cartId, tableLabel, ticketRef, kColumns, brand);
+}
+
+QCoro::Task<CartLineChit> buildCartLineChit(std::shared_ptr<KavroBridge> core, QString lineKey,
+                                            std::optional<QString> cartId, std::optional<QString> tableLabel,
+                                            std::optional<QString> ticketRef) {
+  const PrinterBrand brand = brandNow(*core);
+  co_return co_await core->cartLineChit(cartId, lineKey, tableLabel, ticketRef, kColumns, brand);
+}
+
+QCoro::Task<CartLineChit> buildCartLineRecipeChit(std::shared_ptr<KavroBridge> core, QString lineKey,
+                                                  std::optional<QString> cartId,
+                                                  std::optional<QString> tableLabel,
+                                                  std::optional<QString> ticketRef) {
+  const PrinterBrand brand = brandNow(*core);
+  co_return co_await core->cartLineRecipeChit(cartId, lineKey, tableLabel, ticketRef, kColumns, brand);
+}
+
+QCoro::Task<PrintState> printCartLineChit(std::shared_ptr<KavroBridge> core,
+                                          std::shared_ptr<PrinterService> printer, CartLineChit chit) {
+  try {
+    const ChitPrinterTarget& target = chit.target();
+    switch (printing::chitRoute(target)) {
+      case printing::ChitRoute::missingPort:
+        co_return PrintState::failed;
+      case printing::ChitRoute::ownPrinter:
+        co_return co_await within(kPrintLimit,
+                                  sendToHost(core, *target.host(), *target.port(), chit.printerBytes()))
+            ? PrintState::printed
+            : PrintState::failed;
+      case printing::ChitRoute::activeTransport:
+        break;
+    }
+    co_return co_await printOnActive(printer, chit.printerBytes());
+  } catch (...) {
+    noteFailure(std::current_exception());
+  }
+  co_return PrintState::failed;
+}
+
+QCoro::Task<PrintState> printCartKitchenChit(std::shared_ptr<PrinterService> printer, CartKitchenChit chit) {
+  try {
+    co_return co_await printOnActive(printer, chit.printerBytes());
+  } catch (...) {
+    noteFailure(std::current_exception());
+  }
+  co_return PrintState::failed;
+}
+
+QCoro::Task<PrintState> printLineChit(std::shared_ptr<KavroBridge> core,
+                                      std::shared_ptr<PrinterService> printer, LineChitKind kind,
+                                      std::optional<QString> cartId, QString lineKey,
+                                      std::optional<QString> tableLabel, std::optional<QString> ticketRef) {
+  try {
+    std::optional<CartLineChit> chit;
+    if (kind == LineChitKind::kitchen)
+      chit = co_await buildCartLineChit(core, lineKey, cartId, tableLabel, ticketRef);
+    else
+      chit = co_await buildCartLineRecipeChit(core, lineKey, cartId, tableLabel, ticketRef);
+    const PrintState state = co_await printCartLineChit(core, printer, *chit);
+    // The note went to the kitchen with the chit; a recipe chit does not carry it.
+    if (state == PrintState::printed && kind == LineChitKind::kitchen)
+      co_await core->cartClearLineKitchenNote(cartId, lineKey);
+    co_return state;
+  } catch (...) {
+    noteFailure(std::current_exception());
+  }
+  co_return PrintState::failed;
+}
+
+QCoro::Task<PrintState> printWholeCartChit(std::shared_ptr<KavroBridge> core,
+                                           std::shared_ptr<PrinterService> printer,
+                                           std::optional<QString> cartId, std::optional<QString> tableLabel,
+                                           std::optional<QString> ticketRef) {
+  try {
+    const CartKitchenChit chit = co_await buildCartKitchenChit(core, cartId, tableLabel, ticketRef);
+    const PrintState state = co_await printCartKitchenChit(printer, chit);
+    if (state == PrintState::printed) co_await core->cartClearAllKitchenNotes(cartId);
+    co_return state;
+  } catch (...) {
+    noteFailure(std::current_exception());
+  }
+  co_return PrintState::failed;
+}
+
+void sayChitPrint(AppToastNotifier& toasts, KavroBridge& core, PrintState state, const QString& sentKey) {
+  switch (state) {
+    case PrintState::printed:
+      toasts.show(trKey(core, sentKey), QStringLiteral("printer"), ChipTone::success);
+      return;
+    case PrintState::noPrinter:
+      toasts.show(trKey(core, QStringLiteral("printing.no_printer")), QStringLiteral("printer"),
+                  ChipTone::warning);
+      return;
+    case PrintState::idle:
+    case PrintState::printing:
+    case PrintState::failed:
+      break;
+  }
+  toasts.show(trKey(core, QStringLiteral("printing.failed")), QStringLiteral("xmark.circle"),
+              ChipTone::danger);
+}
+
+QCoro::Task<RoundPrint> printRound(std::shared_ptr<KavroBridge> core, std::shared_ptr<PrinterService> printer,
+                                   QList<CartLineView> lines, std::optional<QString> tableLabel,
+                                   std::optional<QString> ticketRef) {
+  using Result = RoundPrint::Result;
+  if (lines.isEmpty()) co_return RoundPrint{};
+  std::shared_ptr<PrinterTransport> transport;
+  PrinterBrand brand = PrinterBrand::epson;
+  try {
+    transport = printer->activeTransport();
+    if (transport) brand = brandNow(*core);
+  } catch (...) {
+    noteFailure(std::current_exception());
+    co_return RoundPrint{Result::failed, lines.first().name()};
+  }
+  if (!transport) co_return RoundPrint{};
+  for (const CartLineView& line : lines) {
+    // A line whose chits cannot be had is reported like one that cannot be sent: the kitchen must
+    // not miss it unnoticed.
+    try {
+      QList<QByteArray> blocks;
+      for (const KitchenChit& chit : core->kitchenChitsForLine(line, tableLabel, ticketRef))
+        blocks << co_await core->renderKitchenChit(chit, kColumns, brand);
+      for (const QByteArray& block : blocks) co_await transport->send(block);
+    } catch (...) {
+      noteFailure(std::current_exception());
+      co_return RoundPrint{Result::failed, line.name()};
+    }
+  }
+  co_return RoundPrint{Result::printed, std::nullopt};
+}
+
+void sayRoundPrint(AppToastNotifier& toasts, KavroBridge& core, const RoundPrint& outcome) {
+  if (outcome.result != RoundPrint::Result::failed) return;
+  QString message = trKey(core, QStringLiteral("printing.failed"));
+  if (outcome.failedLine && !outcome.failedLine->isEmpty())
+    message += QStringLiteral(" · ") + *outcome.failedLine;
+  toasts.show(message, QStringLiteral("xmark.circle"), ChipTone::danger);
+}
+
+}  // namespace kavro

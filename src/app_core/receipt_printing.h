@@ -1,0 +1,94 @@
+#pragma once
+// Printing core-rendered bytes: a sale's receipt (with the cash drawer after a cash sale), the kitchen
+// chits of a whole cart and of one line (to the line's own kitchen printer when it names one), and
+// the chits of a round fired to the kitchen. The core renders; this decides the command set, the
+// route, the 15 s bound and what each outcome is. The print functions never fail: every failure is
+// a state.
+
+#include <QList>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+#include <optional>
+
+#include "core_bridge/generated/api/cart.h"
+#include "core_bridge/generated/api/orders.h"
+#include "core_bridge/generated/api/printing.h"
+#include "toolkit/clock.h"
+
+namespace kavro {
+
+class AppToastNotifier;
+class KavroBridge;
+class PrinterService;
+
+enum class PrintState { idle, printing, printed, failed, noPrinter };
+
+// Every wait on a printer (the receipt's render, send and drawer kick together; a chit's send).
+inline constexpr Millis kPrintLimit{15000};
+
+// The receipt's bytes through the active transport and, when asked and the sale was paid in cash,
+// the drawer kick after them (its failure is ignored). No transport: noPrinter, nothing rendered.
+QCoro::Task<PrintState> printReceiptView(std::shared_ptr<KavroBridge> core,
+                                         std::shared_ptr<PrinterService> printer, ReceiptView receipt,
+                                         bool openDrawer);
+
+// A stored order's receipt (the till's order lists reprint with it): no time bound and no drawer.
+QCoro::Task<PrintState> printOrderReceipt(std::shared_ptr<KavroBridge> core,
+                                          std::shared_ptr<PrinterService> printer, QString orderId);
+
+// The chits as the core builds them, at 32 columns in the device's command set. Fail with the core's
+// KavroError.
+QCoro::Task<CartKitchenChit> buildCartKitchenChit(std::shared_ptr<KavroBridge> core,
+                                                  std::optional<QString> cartId,
+                                                  std::optional<QString> tableLabel,
+                                                  std::optional<QString> ticketRef);
+QCoro::Task<CartLineChit> buildCartLineChit(std::shared_ptr<KavroBridge> core, QString lineKey,
+                                            std::optional<QString> cartId, std::optional<QString> tableLabel,
+                                            std::optional<QString> ticketRef);
+QCoro::Task<CartLineChit> buildCartLineRecipeChit(std::shared_ptr<KavroBridge> core, QString lineKey,
+                                                  std::optional<QString> cartId,
+                                                  std::optional<QString> tableLabel,
+                                                  std::optional<QString> ticketRef);
+
+// A line chit to the printer its target names (a host without a port fails), else to the active
+// transport; a whole-cart chit always to the active transport.
+QCoro::Task<PrintState> printCartLineChit(std::shared_ptr<KavroBridge> core,
+                                          std::shared_ptr<PrinterService> printer, CartLineChit chit);
+QCoro::Task<PrintState> printCartKitchenChit(std::shared_ptr<PrinterService> printer, CartKitchenChit chit);
+
+// Build and print one line's kitchen chit, then clear the line's kitchen note once it was printed;
+// or its recipe chit (the note stays). Any failure on the way is failed.
+enum class LineChitKind { kitchen, recipe };
+QCoro::Task<PrintState> printLineChit(std::shared_ptr<KavroBridge> core,
+                                      std::shared_ptr<PrinterService> printer, LineChitKind kind,
+                                      std::optional<QString> cartId, QString lineKey,
+                                      std::optional<QString> tableLabel, std::optional<QString> ticketRef);
+// Build and print the whole cart's chit, then clear all its kitchen notes once it was printed.
+QCoro::Task<PrintState> printWholeCartChit(std::shared_ptr<KavroBridge> core,
+                                           std::shared_ptr<PrinterService> printer,
+                                           std::optional<QString> cartId, std::optional<QString> tableLabel,
+                                           std::optional<QString> ticketRef);
+
+// The toast of a chit print: printed says `sentKey`, no printer warns, anything else is a failure.
+void sayChitPrint(AppToastNotifier& toasts, KavroBridge& core, PrintState state,
+                  const QString& sentKey = QStringLiteral("printing.chit_sent"));
+
+// A fired round's chits, line by line in cart order, each line's chits in the core's order, all to
+// the active transport. The first line whose chits cannot be built, rendered or sent stops the round
+// and is named in the outcome.
+struct RoundPrint {
+  enum class Result { nothingToPrint, printed, failed };  // nothingToPrint: no lines, or no printer
+  Result result = Result::nothingToPrint;
+  std::optional<QString> failedLine;  // the name of the line the round stopped at
+  bool operator==(const RoundPrint&) const = default;
+};
+QCoro::Task<RoundPrint> printRound(std::shared_ptr<KavroBridge> core, std::shared_ptr<PrinterService> printer,
+                                   QList<CartLineView> lines, std::optional<QString> tableLabel,
+                                   std::optional<QString> ticketRef);
+// A stopped round says "printing.failed" with the line it stopped at; otherwise nothing is said.
+void sayRoundPrint(AppToastNotifier& toasts, KavroBridge& core, const RoundPrint& outcome);
+
+}  // namespace kavro

@@ -1,0 +1,301 @@
+#pragma once
+// The one table of the application: a header over fixed-height grid rows whose columns are dropped by
+// priority when they no longer fit, or stacked list rows on a phone or in a narrow space. It shows
+// placeholders while loading, an error with a retry, an empty message, or its rows; rows can be
+// tapped, selected, striped by tone and expanded into a nested detail. A loaded table can end in a
+// footer that loads more. When it scrolls inside itself only the rows in view exist as widgets.
+//
+// The template is a thin adapter: it turns the typed columns and callbacks into ones read by row
+// index, and everything else lives in the non-template `KavroDataTableBase`. Kept light: screens
+// include it.
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <utility>
+#include <variant>
+
+#include "design_system/status_value.h"
+
+class QAbstractScrollArea;
+
+namespace kavro {
+
+enum class KavroColumnAlign { start, end };
+// What a column becomes in a phone row.
+enum class KavroPhoneRole { auto_, title, meta, value, status, hidden };
+
+// A cell shows, first match wins: `builder`, `statusOf` (a status pill), `amountOf` (money in
+// `currency`), `textOf` (an empty text when none is given).
+template <class T>
+struct KavroColumn {
+  std::function<KavroStatus(const T&)> statusOf{};
+  QString label = {};
+  std::function<QString(const T&)> textOf{};
+  // A custom cell; the table owns the view it returns. The first argument is the row's widget.
+  std::function<QWidget*(QWidget*, const T&)> builder{};
+  std::function<qint64(const T&)> amountOf{};  // minor units
+  QString currency = {};
+  int flex = 1;                           // share of the free width when there is no `width`
+  std::optional<double> width = std::nullopt;  // a fixed width
+  KavroColumnAlign align = KavroColumnAlign::start;
+  bool numeric = false;  // figure style, kept left to right unless the text is Arabic
+  bool strong = false;
+  bool muted = false;
+  int dropPriority = 0;  // 0 or less: never dropped; larger values go first
+  KavroPhoneRole phoneRole = KavroPhoneRole::auto_;
+};
+
+struct KavroTableLoading {
+  int rows = 3;  // placeholder rows
+};
+
+struct KavroTableError {
+  QString message = {};
+  QString retryLabel = {};
+  std::function<void()> onRetry{};
+};
+
+template <class T>
+struct KavroTableData {
+  QList<T> rows = {};
+  bool hasMore = false;
+  bool loadingMore = false;
+  std::function<void()> onLoadMore{};
+};
+
+template <class T>
+using KavroTableState = std::variant<KavroTableLoading, KavroTableError, KavroTableData<T>>;
+
+struct KavroEmptyContent {
+  QString title = {};
+  std::optional<QString> message = std::nullopt;
+  QString icon = {};  // a symbol name: "tray", "lock", "wifi.slash"
+  std::optional<QString> actionLabel = std::nullopt;
+  std::function<void()> onAction{};
+};
+
+template <class T>
+struct KavroDataTableFields {
+  QList<KavroColumn<T>> columns = {};
+  KavroTableState<T> state = KavroTableLoading{};
+  // A row's identity: keys its widget across reloads and its place in the expanded set. Rows are
+  // keyed by their index when none is given.
+  std::function<QVariant(const T&)> rowKey{};
+  KavroEmptyContent empty = {};
+  std::function<void(const T&)> onRowTap{};
+  std::function<bool(const T&)> selectedOf{};
+  std::function<std::optional<KavroTone>(const T&)> toneOf{};
+  // A small action at the end of a row; the table owns the view.
+  std::function<QWidget*(QWidget*, const T&)> trailingOf{};
+  // The nested detail of an expanded row (none: the row does not expand); the table owns the view.
+  std::function<QWidget*(QWidget*, const T&)> detailOf{};
+  // Told after the user expanded (true) or collapsed (false) a row.
+  std::function<void(const T&, bool)> onExpansionChanged{};
+  QString loadMoreLabel = {};
+  bool framed = false;
+  // Scrolls inside the height the table is given, building only the rows in view; otherwise the
+  // table takes the height of all its rows.
+  bool scrollable = false;
+  // Stacked phone rows (true) or the grid (false); none: phone rows on a phone or below 600 wide.
+  std::optional<bool> phoneLayout = std::nullopt;
+  bool showChevron = true;  // a forward chevron on tappable rows
+};
+
+namespace table_detail {
+
+// A column with its content read by row index.
+struct Column {
+  QString label;
+  int flex = 1;
+  std::optional<double> width;
+  KavroColumnAlign align = KavroColumnAlign::start;
+  bool numeric = false;
+  bool strong = false;
+  bool muted = false;
+  int dropPriority = 0;
+  KavroPhoneRole phoneRole = KavroPhoneRole::auto_;
+  QString currency;
+  std::function<KavroStatus(int)> statusOf;
+  std::function<QString(int)> textOf;
+  std::function<QWidget*(QWidget*, int)> builder;
+  std::function<qint64(int)> amountOf;
+};
+
+enum class StateKind { loading, error, data };
+
+// Everything the table shows, with rows read by index.
+struct Spec {
+  QList<Column> columns;
+  StateKind state = StateKind::loading;
+  int loadingRows = 0;
+  KavroTableError error;
+  int rowCount = 0;
+  bool hasMore = false;
+  bool loadingMore = false;
+  std::function<void()> onLoadMore;
+  std::function<QVariant(int)> rowKey;
+  KavroEmptyContent empty;
+  std::function<void(int)> onRowTap;
+  std::function<bool(int)> selectedOf;
+  std::function<std::optional<KavroTone>(int)> toneOf;
+  std::function<QWidget*(QWidget*, int)> trailingOf;
+  std::function<QWidget*(QWidget*, int)> detailOf;
+  std::function<void(int, bool)> onExpansionChanged;
+  QString loadMoreLabel;
+  bool framed = false;
+  bool scrollable = false;
+  std::optional<bool> phoneLayout;
+  bool showChevron = true;
+};
+
+class Body;
+
+}  // namespace table_detail
+
+class KavroDataTableBase : public QWidget {
+  Q_OBJECT
+
+ public:
+  ~KavroDataTableBase() override;
+
+  const table_detail::Spec& spec() const { return spec_; }
+
+  // Chosen from the width and the device on every layout.
+  bool usesPhoneRows() const { return phoneRows_; }
+  // The columns shown: all of them in the phone layout, the fitted ones (indices) in the grid.
+  const QList<int>& columnsInUse() const { return inUse_; }
+  // A row has a chevron slot: tappable with the chevron shown, or expandable.
+  bool hasChevronSlot() const;
+  bool scrollsInside() const { return spec_.scrollable; }
+
+  QVariant keyOf(int row) const;
+  bool isExpanded(const QVariant& key) const { return expanded_.contains(key); }
+  // The expanded set in the order keys were added.
+  const QList<QVariant>& expandedKeys() const { return expanded_; }
+  // Expands or collapses a row as the user would, then tells `onExpansionChanged`.
+  void toggle(int row);
+
+  // The widgets that exist now: the header (grid only), and each built entry by its place.
+  QWidget* headerRow() const;
+  // Row widgets in existence (data, placeholder, phone rows), for the row index shown.
+  QList<QWidget*> builtRows() const;
+  QWidget* builtRow(int row) const;
+  // The load-more footer, the error or the empty state, when shown and in view.
+  QWidget* footer() const;
+  QWidget* stateBox() const;
+  // The internal scroll view when the table scrolls inside itself.
+  QAbstractScrollArea* scrollArea() const;
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  explicit KavroDataTableBase(QWidget* parent);
+  // Takes the new fields: rows whose key stays keep their widgets, the expanded set and the scroll
+  // position stay.
+  void apply(table_detail::Spec spec);
+
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  friend class table_detail::Body;
+  void relayout(bool reload);
+  void placeInner();
+
+  table_detail::Spec spec_;
+  QList<QVariant> expanded_;
+  bool phoneRows_ = false;
+  QList<int> inUse_;
+  QWidget* inner_;
+  table_detail::Body* body_;
+};
+
+template <class T>
+class KavroDataTable final : public KavroDataTableBase {
+ public:
+  using Fields = KavroDataTableFields<T>;
+
+  explicit KavroDataTable(Fields fields = {}, QWidget* parent = nullptr) : KavroDataTableBase(parent) {
+    setFields(std::move(fields));
+  }
+
+  // The owner's rebuild.
+  void setFields(Fields fields) {
+    fields_ = std::move(fields);
+    const auto* data = std::get_if<KavroTableData<T>>(&fields_.state);
+    rows_ = data ? data->rows : QList<T>();
+    apply(erase());
+  }
+  const Fields& fields() const { return fields_; }
+  const QList<T>& rows() const { return rows_; }
+
+ private:
+  // A row function as one read by index.
+  template <class R, class F>
+  std::function<R(int)> at(const F& f) const {
+    if (!f) return nullptr;
+    return [this, f](int i) -> R { return f(rows_.at(i)); };
+  }
+  template <class F>
+  std::function<QWidget*(QWidget*, int)> build(const F& f) const {
+    if (!f) return nullptr;
+    return [this, f](QWidget* context, int i) { return f(context, rows_.at(i)); };
+  }
+
+  table_detail::Spec erase() const {
+    table_detail::Spec s;
+    for (const KavroColumn<T>& c : fields_.columns) {
+      s.columns.append({c.label, c.flex, c.width, c.align, c.numeric, c.strong, c.muted, c.dropPriority,
+                        c.phoneRole, c.currency, at<KavroStatus>(c.statusOf), at<QString>(c.textOf),
+                        build(c.builder), at<qint64>(c.amountOf)});
+    }
+    if (const auto* loading = std::get_if<KavroTableLoading>(&fields_.state)) {
+      s.state = table_detail::StateKind::loading;
+      s.loadingRows = loading->rows;
+    } else if (const auto* error = std::get_if<KavroTableError>(&fields_.state)) {
+      s.state = table_detail::StateKind::error;
+      s.error = *error;
+    } else if (const auto* data = std::get_if<KavroTableData<T>>(&fields_.state)) {
+      s.state = table_detail::StateKind::data;
+      s.rowCount = int(rows_.size());
+      s.hasMore = data->hasMore;
+      s.loadingMore = data->loadingMore;
+      s.onLoadMore = data->onLoadMore;
+    }
+    s.rowKey = at<QVariant>(fields_.rowKey);
+    s.empty = fields_.empty;
+    // Callbacks get a copy of the row: the owner may replace the rows while handling them.
+    if (auto f = fields_.onRowTap)
+      s.onRowTap = [this, f](int i) {
+        const T row = rows_.at(i);
+        f(row);
+      };
+    s.selectedOf = at<bool>(fields_.selectedOf);
+    s.toneOf = at<std::optional<KavroTone>>(fields_.toneOf);
+    s.trailingOf = build(fields_.trailingOf);
+    s.detailOf = build(fields_.detailOf);
+    if (auto f = fields_.onExpansionChanged)
+      s.onExpansionChanged = [this, f](int i, bool expanded) {
+        const T row = rows_.at(i);
+        f(row, expanded);
+      };
+    s.loadMoreLabel = fields_.loadMoreLabel;
+    s.framed = fields_.framed;
+    s.scrollable = fields_.scrollable;
+    s.phoneLayout = fields_.phoneLayout;
+    s.showChevron = fields_.showChevron;
+    return s;
+  }
+
+  Fields fields_;
+  QList<T> rows_;
+};
+
+}  // namespace kavro

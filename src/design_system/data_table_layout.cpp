@@ -1,0 +1,178 @@
+#include "design_system/data_table_layout.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+
+#include "design_system/format.h"
+
+namespace kavro::table_detail {
+
+bool usesPhoneRows(std::optional<bool> phoneLayout, bool phoneDevice, qreal width) {
+  if (phoneLayout) return *phoneLayout;
+  return phoneDevice || width < kPhoneBelow;  // false for NaN
+}
+
+qreal fixedChrome(bool trailing, bool chevronSlot) {
+  return 2 * kRowInset + (trailing ? kSlotGap + kTrailingSlot : 0) + (chevronSlot ? kSlotGap + kChevronSlot : 0);
+}
+
+QList<int> fitColumns(const QList<Column>& columns, qreal width, bool trailing, bool chevronSlot) {
+  QList<int> kept;
+  kept.reserve(columns.size());
+  for (int i = 0; i < columns.size(); ++i) kept.append(i);
+  const qreal available = width - fixedChrome(trailing, chevronSlot);
+  while (kept.size() > 1) {
+    qreal needed = kColumnGap * qreal(kept.size() - 1);
+    for (int i : kept) needed += columns[i].width.value_or(kFittingWidth);
+    if (!(needed > available)) break;  // fits, or a value is not a number
+    int drop = -1;
+    for (int k = 0; k < kept.size(); ++k) {
+      const int priority = columns[kept[k]].dropPriority;
+      if (priority >= 1 && (drop < 0 || priority >= columns[kept[drop]].dropPriority)) drop = k;
+    }
+    if (drop < 0) break;
+    kept.removeAt(drop);
+  }
+  return kept;
+}
+
+GridSlots gridSlots(const QList<const Column*>& columns, qreal width, bool trailing, bool chevronSlot) {
+  GridSlots slots;
+  qreal fixed = fixedChrome(trailing, chevronSlot) + kColumnGap * qreal(std::max<qsizetype>(0, columns.size() - 1));
+  int flex = 0;
+  for (const Column* c : columns) {
+    if (c->width) {
+      fixed += *c->width;
+    } else {
+      flex += std::max(0, c->flex);
+    }
+  }
+  const qreal free = std::max<qreal>(0, width - fixed);
+  qreal x = kRowInset;
+  for (int i = 0; i < columns.size(); ++i) {
+    const Column* c = columns[i];
+    const qreal w = c->width ? *c->width : (flex > 0 ? free * std::max(0, c->flex) / flex : 0);
+    slots.columns.append({x, w});
+    x += w + (i + 1 < columns.size() ? kColumnGap : 0);
+  }
+  if (trailing) {
+    x += kSlotGap;
+    slots.trailing = GridSlots::Span{x, kTrailingSlot};
+    x += kTrailingSlot;
+  }
+  if (chevronSlot) {
+    x += kSlotGap;
+    slots.chevron = GridSlots::Span{x, kChevronSlot};
+  }
+  return slots;
+}
+
+qreal skeletonWidthFactor(int index) {
+  return qreal((37 * qint64(index)) % 40) / 100 + 0.45;
+}
+
+QString tableFigure(const QString& text) {
+  const bool arabic =
+      std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() >= 0x0600 && c.unicode() <= 0x06FF; });
+  return arabic ? text : KavroFormat::ltr(text);
+}
+
+PhoneMapping phoneMapping(const QList<Column>& columns) {
+  auto pick = [&](KavroPhoneRole role, auto test) {
+    for (int i = 0; i < columns.size(); ++i)
+      if (columns[i].phoneRole == role) return i;
+    for (int i = 0; i < columns.size(); ++i)
+      if (columns[i].phoneRole == KavroPhoneRole::auto_ && test(columns[i])) return i;
+    return -1;
+  };
+  PhoneMapping m;
+  m.title = pick(KavroPhoneRole::title, [](const Column& c) { return bool(c.textOf); });
+  m.status = pick(KavroPhoneRole::status, [](const Column& c) { return bool(c.statusOf); });
+  for (int i = int(columns.size()) - 1; i >= 0 && m.value < 0; --i)
+    if (columns[i].phoneRole == KavroPhoneRole::value) m.value = i;
+  for (int i = int(columns.size()) - 1; i >= 0 && m.value < 0; --i) {
+    const Column& c = columns[i];
+    if (c.phoneRole == KavroPhoneRole::auto_ && i != m.title && c.align == KavroColumnAlign::end &&
+        (c.textOf || c.amountOf))
+      m.value = i;
+  }
+  for (int i = 0; i < columns.size(); ++i) {
+    const Column& c = columns[i];
+    if (i == m.title || i == m.value || i == m.status || !c.textOf) continue;
+    if (c.phoneRole == KavroPhoneRole::meta || (c.phoneRole == KavroPhoneRole::auto_ && c.dropPriority <= 2))
+      m.meta.append(i);
+  }
+  return m;
+}
+
+std::optional<QString> phoneSubtitle(const QList<Column>& columns, const PhoneMapping& mapping, int row) {
+  QStringList parts;
+  for (int i : mapping.meta) {
+    const QString text = columns[i].textOf(row);
+    if (text.isEmpty()) continue;
+    parts.append(columns[i].numeric ? tableFigure(text) : text);
+  }
+  if (parts.isEmpty()) return std::nullopt;
+  return parts.join(QStringLiteral(" \u00B7 "));
+}
+
+void LazyExtents::reset(int count, qreal estimate) {
+  count_ = std::max(0, count);
+  estimate_ = estimate;
+  measured_.clear();
+  delta_ = 0;
+}
+
+void LazyExtents::setExtent(int index, qreal extent) {
+  if (index < 0 || index >= count_) return;
+  const auto it = measured_.find(index);
+  const qreal old = it == measured_.end() ? estimate_ : it->second;
+  delta_ += extent - old;
+  if (extent == estimate_) {
+    if (it != measured_.end()) measured_.erase(it);
+  } else if (it != measured_.end()) {
+    it->second = extent;
+  } else {
+    measured_.emplace(index, extent);
+  }
+}
+
+qreal LazyExtents::extent(int index) const {
+  const auto it = measured_.find(index);
+  return it == measured_.end() ? estimate_ : it->second;
+}
+
+qreal LazyExtents::offset(int index) const {
+  index = std::clamp(index, 0, count_);
+  qreal y = estimate_ * index;
+  for (auto it = measured_.begin(); it != measured_.end() && it->first < index; ++it) y += it->second - estimate_;
+  return y;
+}
+
+qreal LazyExtents::total() const {
+  return estimate_ * count_ + delta_;
+}
+
+int LazyExtents::indexAt(qreal y) const {
+  if (count_ == 0) return -1;
+  if (!(y > 0)) return 0;
+  // Walk the measured entries; between them every entry is one estimate long.
+  int from = 0;
+  qreal base = 0;  // where entry `from` starts
+  auto uniform = [&](int upTo) {
+    if (estimate_ <= 0) return upTo;
+    return std::min(upTo, from + int(std::floor((y - base) / estimate_)));
+  };
+  for (const auto& [index, extent] : measured_) {
+    const qreal start = base + (index - from) * estimate_;
+    if (y < start) return uniform(index - 1);
+    if (y < start + extent) return index;
+    from = index + 1;
+    base = start + extent;
+  }
+  return uniform(count_ - 1);
+}
+
+}  // namespace kavro::table_detail

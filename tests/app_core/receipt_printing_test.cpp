@@ -1,0 +1,503 @@
+// Printing core-rendered bytes: the receipt with its drawer kick and 15 s bound, line and cart chits
+// with their routes and kitchen notes, a fired round's chits, and the toasts that tell the outcome.
+// Against a scripted core on a fake clock, and once through simcore to a printer on the loopback.
+#include <gtest/gtest.h>
+
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include "app_core/app_state_support.h"
+#include "app_core/app_toast.h"
+#include "app_core/fake_bluetooth_link.h"
+#include "app_core/printer_service.h"
+#include "app_core/receipt_printing.h"
+#include "core_bridge/generated/api/all.h"
+#include "simcore/printer_bytes.h"
+#include "toolkit/async.h"
+#include "toolkit/fake_clock.h"
+
+namespace kavro {
+namespace {
+
+using OptText = std::optional<QString>;
+const QString kHost = QStringLiteral("10.0.0.7");
+
+ReceiptView receipt(bool paidCash) {
+  return ReceiptView(
+      QStringLiteral("ord-7"), 7, QStringLiteral("7"), std::nullopt, false,
+      {ReceiptLineView(QStringLiteral("Water"), 1, std::nullopt, 300, std::nullopt, std::nullopt, 0, {}, {},
+                       QStringLiteral("item"), 0, {}, 0, std::nullopt)},
+      paidCash ? QStringLiteral("Cash") : QStringLiteral("Card"), 300, 0, 39, 0, true, 0.15, 0, std::nullopt,
+      0, 300, 0, paidCash ? 500 : 0, paidCash ? 200 : 0, paidCash, std::nullopt, std::nullopt, false,
+      std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+      std::nullopt, false, QStringLiteral("2026-12-14T13:05:00Z"), {}, std::nullopt, std::nullopt, {});
+}
+
+SessionSnapshot session(const QString& currency) {
+  return SessionSnapshot(QStringLiteral("stf-1"), QStringLiteral("Sara"), QStringLiteral("teller"),
+                         std::nullopt, std::nullopt, currency, 0.15, true, 0, false, false, true, false);
+}
+
+ChitPrinterTarget target(OptText host, std::optional<quint16> port) {
+  return ChitPrinterTarget(std::nullopt, std::nullopt, host, port, std::nullopt);
+}
+
+KitchenSlip slip() {
+  return KitchenSlip(std::nullopt, std::nullopt, QString(), std::nullopt, {}, {});
+}
+
+KitchenChit chit(const QString& name) {
+  return KitchenChit(name, 1, std::nullopt, {}, std::nullopt, std::nullopt, std::nullopt, QString(),
+                     std::nullopt, std::nullopt);
+}
+
+CartLineView line(const QString& name) {
+  return CartLineView(QStringLiteral("key-") + name, QStringLiteral("it-") + name, name, std::nullopt, {}, {},
+                      std::nullopt, 0, 1, 100, std::nullopt, std::nullopt, QStringLiteral("item"), {}, 0,
+                      std::nullopt);
+}
+
+QString nameOf(PrinterBrand brand) {
+  return brand == PrinterBrand::star ? QStringLiteral("star") : QStringLiteral("epson");
+}
+
+// A core whose network printer is scripted: every send is logged as "host:port bytes"; a held send
+// waits until it is released, a refused one fails as the core does.
+class PrintingCore : public test::FakeKavroBridge {
+ public:
+  QStringList sent;
+  bool holdSends = false;
+  bool refuseSends = false;
+  Completer<> release;
+
+  QCoro::Task<void> sendToPrinter(const QString& host, quint16 port, const QByteArray& bytes) override {
+    sent << QStringLiteral("%1:%2 %3").arg(host).arg(port).arg(QString::fromLatin1(bytes));
+    const bool refuse = refuseSends;
+    if (holdSends) co_await release.future();
+    if (refuse) throw KavroError::transient(QStringLiteral("could not reach the printer"));
+  }
+};
+
+class ReceiptPrinting : public ::testing::Test {
+ protected:
+  ScopedFakeClock clock;
+  std::shared_ptr<PrintingCore> core = std::make_shared<PrintingCore>();
+  std::shared_ptr<PrinterService> printer = std::make_shared<PrinterService>(
+      core, std::make_shared<BtBackend>(std::make_shared<test::FakeBluetoothLink>()));
+  QStringList calls;  // the core's other calls, in order
+
+  void SetUp() override {
+    configure();
+    core->onCurrentSession = [] { return session(QStringLiteral("SAR")); };
+    core->onRenderReceipt = [this](const ReceiptView& r, const QString& branch, const QString& currency,
+                                   qint32 width, PrinterBrand brand) {
+      calls << QStringLiteral("render %1|%2|%3|%4").arg(branch, currency).arg(width).arg(nameOf(brand));
+      return QByteArray("receipt ") + r.orderId().toLatin1();
+    };
+    core->onCashDrawerKick = [this](PrinterBrand brand) {
+      calls << QStringLiteral("kick ") + nameOf(brand);
+      return QByteArray("KICK");
+    };
+    core->onTr = [](const QString& key) { return QStringLiteral("<%1>").arg(key); };
+  }
+  ~ReceiptPrinting() override { core->release.complete(); }  // nothing left waiting
+
+  // The device's network printer (none: no printer), its brand setting and the branch's name.
+  void configure(OptText host = kHost, OptText brand = std::nullopt,
+                 OptText branch = QStringLiteral("Olaya Street")) {
+    core->onDeviceConfig = [=] {
+      return DeviceConfigView(QStringLiteral("br-1"), branch, std::nullopt, host, std::nullopt, brand,
+                              QStringLiteral("lan"), std::nullopt, std::nullopt, std::nullopt, false,
+                              std::nullopt, std::nullopt, true, false, false);
+    };
+  }
+  template <class T>
+  T done(QCoro::Task<T>& task) {
+    clock.flush();
+    EXPECT_TRUE(task.isReady());
+    return test::takeResult(task);
+  }
+  template <class T>
+  T done(QCoro::Task<T>&& task) {
+    return done(task);
+  }
+  PrintState print(bool paidCash, bool openDrawer) {
+    return done(printReceiptView(core, printer, receipt(paidCash), openDrawer));
+  }
+};
+
+// ---- receipts --------------------------------------------------------------------------------------
+
+TEST_F(ReceiptPrinting, NoPrinterRendersNothing) {
+  configure(QStringLiteral("  "));
+  EXPECT_EQ(print(true, true), PrintState::noPrinter);
+  EXPECT_TRUE(calls.isEmpty());
+  EXPECT_TRUE(core->sent.isEmpty());
+}
+
+struct DrawerCase {
+  const char* name;
+  bool paidCash;
+  bool openDrawer;
+  bool kickRenderFails;
+  bool kickSendFails;
+  QStringList sent;
+};
+
+class DrawerKick : public ReceiptPrinting, public ::testing::WithParamInterface<DrawerCase> {};
+
+TEST_P(DrawerKick, OnlyACashSaleAskedForItKicksAndItsFailureIsNotThePrints) {
+  const DrawerCase& c = GetParam();
+  if (c.kickRenderFails)
+    core->onCashDrawerKick = [](PrinterBrand) -> QByteArray {
+      throw ReplyFailure(QStringLiteral("core panicked"));
+    };
+  if (c.kickSendFails) {
+    const auto render = core->onCashDrawerKick;
+    core->onCashDrawerKick = [this, render](PrinterBrand b) {
+      core->refuseSends = true;
+      return render(b);
+    };
+  }
+  EXPECT_EQ(print(c.paidCash, c.openDrawer), PrintState::printed);
+  EXPECT_EQ(core->sent, c.sent);
+}
+
+const QString kReceiptSent = QStringLiteral("10.0.0.7:9100 receipt ord-7");
+const QString kKickSent = QStringLiteral("10.0.0.7:9100 KICK");
+
+INSTANTIATE_TEST_SUITE_P(
+    Sales, DrawerKick,
+    ::testing::Values(
+        DrawerCase{"CashSaleKicks", true, true, false, false, {kReceiptSent, kKickSent}},
+        DrawerCase{"CardSaleAskedForTheDrawerDoesNotKick", false, true, false, false, {kReceiptSent}},
+        DrawerCase{"ReprintOfACashSaleDoesNotKick", true, false, false, false, {kReceiptSent}},
+        DrawerCase{"KickThatCannotBeRenderedStillPrinted", true, true, true, false, {kReceiptSent}},
+        DrawerCase{"KickThatCannotBeSentStillPrinted", true, true, false, true, {kReceiptSent, kKickSent}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ReceiptPrinting, RendersWithTheBranchTheSessionsCurrencyAndTheBrand) {
+  configure(kHost, QStringLiteral("star"));
+  EXPECT_EQ(print(false, false), PrintState::printed);
+  configure(kHost, QStringLiteral("Star"), std::nullopt);
+  core->onCurrentSession = [] { return std::nullopt; };
+  EXPECT_EQ(print(false, false), PrintState::printed);
+  EXPECT_EQ(calls, (QStringList{"render Olaya Street|SAR|32|star", "render ||32|epson"}));
+}
+
+TEST_F(ReceiptPrinting, PrinterSlowerThan15SecondsFailsEvenIfTheBytesArriveLater) {
+  core->holdSends = true;
+  auto task = printReceiptView(core, printer, receipt(true), true);
+  clock.advance(Millis{14999});
+  EXPECT_FALSE(task.isReady());
+  clock.advance(Millis{1});
+  ASSERT_TRUE(task.isReady());
+  EXPECT_EQ(test::takeResult(task), PrintState::failed);
+  // The late printer finishes its job; the outcome stays failed and nothing breaks.
+  core->release.complete();
+  clock.flush();
+  EXPECT_EQ(core->sent.size(), 2);
+}
+
+TEST_F(ReceiptPrinting, RenderOrSendFailureIsFailed) {
+  core->onRenderReceipt = [](const ReceiptView&, const QString&, const QString&, qint32,
+                             PrinterBrand) -> QByteArray {
+    throw ReplyFailure(QStringLiteral("core panicked"));
+  };
+  EXPECT_EQ(print(false, false), PrintState::failed);
+  SetUp();
+  core->refuseSends = true;
+  EXPECT_EQ(print(true, true), PrintState::failed);
+  EXPECT_FALSE(calls.contains(QStringLiteral("kick epson")));
+}
+
+TEST_F(ReceiptPrinting, StoredOrderIsReprintedWithoutADrawer) {
+  core->onRenderOrderReceipt = [this](const QString& id, const QString& branch, const QString& currency,
+                                      qint32 width, PrinterBrand brand) {
+    calls << QStringLiteral("order %1 %2|%3|%4|%5").arg(id, branch, currency).arg(width).arg(nameOf(brand));
+    if (id == QLatin1String("ord-gone"))
+      throw KavroError::validation(QStringLiteral("order_id"), QStringLiteral("gone"));
+    return QByteArray("order ") + id.toLatin1();
+  };
+  EXPECT_EQ(done(printOrderReceipt(core, printer, QStringLiteral("ord-7"))), PrintState::printed);
+  EXPECT_EQ(done(printOrderReceipt(core, printer, QStringLiteral("ord-gone"))), PrintState::failed);
+  EXPECT_EQ(calls, (QStringList{"order ord-7 Olaya Street|SAR|32|epson",
+                                "order ord-gone Olaya Street|SAR|32|epson"}));
+  EXPECT_EQ(core->sent, QStringList{"10.0.0.7:9100 order ord-7"});
+  configure(std::nullopt);
+  EXPECT_EQ(done(printOrderReceipt(core, printer, QStringLiteral("ord-7"))), PrintState::noPrinter);
+}
+
+// ---- chits ----------------------------------------------------------------------------------------------
+
+struct LineRouteCase {
+  const char* name;
+  OptText printerHost;  // the device's network printer
+  ChitPrinterTarget target;
+  PrintState state;
+  QStringList sent;
+};
+
+class LineChitRoute : public ReceiptPrinting, public ::testing::WithParamInterface<LineRouteCase> {};
+
+TEST_P(LineChitRoute, GoesToItsOwnPrinterElseTheActiveOne) {
+  const LineRouteCase& c = GetParam();
+  configure(c.printerHost);
+  const CartLineChit chit(slip(), {}, QByteArray("chit"), c.target);
+  EXPECT_EQ(done(printCartLineChit(core, printer, chit)), c.state);
+  EXPECT_EQ(core->sent, c.sent);
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, LineChitRoute,
+                         ::testing::Values(LineRouteCase{"OwnPrinterEvenWithoutADevicePrinter",
+                                                         std::nullopt,
+                                                         target(QStringLiteral("10.0.0.9"), 9101),
+                                                         PrintState::printed,
+                                                         {"10.0.0.9:9101 chit"}},
+                                           LineRouteCase{"HostWithoutPortFailsAndSendsNothing",
+                                                         QStringLiteral("10.0.0.7"),
+                                                         target(QStringLiteral("10.0.0.9"), std::nullopt),
+                                                         PrintState::failed,
+                                                         {}},
+                                           LineRouteCase{"NoHostGoesToTheActivePrinter",
+                                                         QStringLiteral("10.0.0.7"),
+                                                         target(std::nullopt, 9101),
+                                                         PrintState::printed,
+                                                         {"10.0.0.7:9100 chit"}},
+                                           LineRouteCase{"NoHostAndNoPrinter",
+                                                         std::nullopt,
+                                                         target(std::nullopt, std::nullopt),
+                                                         PrintState::noPrinter,
+                                                         {}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ReceiptPrinting, ChitSendsAreBoundedBy15Seconds) {
+  core->holdSends = true;
+  const CartLineChit own(slip(), {}, QByteArray("chit"), target(QStringLiteral("10.0.0.9"), 9101));
+  auto line = printCartLineChit(core, printer, own);
+  auto cart = printCartKitchenChit(printer, CartKitchenChit(slip(), std::nullopt, QByteArray("cart"), {}));
+  clock.advance(kPrintLimit);
+  ASSERT_TRUE(line.isReady() && cart.isReady());
+  EXPECT_EQ(test::takeResult(line), PrintState::failed);
+  EXPECT_EQ(test::takeResult(cart), PrintState::failed);
+}
+
+struct NoteCase {
+  const char* name;
+  LineChitKind kind;
+  bool buildFails;
+  bool sendFails;
+  PrintState state;
+  QStringList calls;
+};
+
+class LineChitNote : public ReceiptPrinting, public ::testing::WithParamInterface<NoteCase> {};
+
+TEST_P(LineChitNote, IsClearedOnlyAfterTheKitchenChitPrinted) {
+  const NoteCase& c = GetParam();
+  configure(kHost, QStringLiteral("star"));
+  const auto build = [this, c](const char* what) {
+    return [this, c, what](const OptText& cart, const QString& key, const OptText& table, const OptText& ref,
+                           qint32 width, PrinterBrand brand) {
+      calls << QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
+                   .arg(QLatin1String(what), cart.value_or("-"), key, table.value_or("-"), ref.value_or("-"))
+                   .arg(width)
+                   .arg(nameOf(brand));
+      if (c.buildFails) throw KavroError::validation(QStringLiteral("line_key"), QStringLiteral("gone"));
+      return CartLineChit(slip(), {}, QByteArray("chit"), target(std::nullopt, std::nullopt));
+    };
+  };
+  core->onCartLineChit = build("chit");
+  core->onCartLineRecipeChit = build("recipe");
+  core->onCartClearLineKitchenNote = [this](const OptText& cart, const QString& key) {
+    calls << QStringLiteral("clear %1 %2").arg(cart.value_or("-"), key);
+  };
+  core->refuseSends = c.sendFails;
+  EXPECT_EQ(done(printLineChit(core, printer, c.kind, QStringLiteral("tb-1"), QStringLiteral("ln-1"),
+                               QStringLiteral("T1"), std::nullopt)),
+            c.state);
+  EXPECT_EQ(calls, c.calls);
+}
+
+const QString kBuilt = QStringLiteral("chit tb-1 ln-1 T1 - 32 star");
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, LineChitNote,
+    ::testing::Values(
+        NoteCase{
+            "Printed", LineChitKind::kitchen, false, false, PrintState::printed, {kBuilt, "clear tb-1 ln-1"}},
+        NoteCase{"RecipeKeepsTheNote",
+                 LineChitKind::recipe,
+                 false,
+                 false,
+                 PrintState::printed,
+                 {"recipe tb-1 ln-1 T1 - 32 star"}},
+        NoteCase{"BuildFails", LineChitKind::kitchen, true, false, PrintState::failed, {kBuilt}},
+        NoteCase{"SendFails", LineChitKind::kitchen, false, true, PrintState::failed, {kBuilt}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ReceiptPrinting, WholeCartChitClearsAllNotesOnlyOncePrinted) {
+  core->onCartKitchenChit = [this](const OptText& cart, const OptText& table, const OptText& ref,
+                                   qint32 width, PrinterBrand) {
+    calls << QStringLiteral("chit %1 %2 %3 %4")
+                 .arg(cart.value_or("-"), table.value_or("-"), ref.value_or("-"))
+                 .arg(width);
+    return CartKitchenChit(slip(), std::nullopt, QByteArray("cart"), {});
+  };
+  core->onCartClearAllKitchenNotes = [this](const OptText& cart) {
+    calls << "clear all " + cart.value_or("-");
+  };
+  EXPECT_EQ(done(printWholeCartChit(core, printer, std::nullopt, std::nullopt, QStringLiteral("A7"))),
+            PrintState::printed);
+  EXPECT_EQ(calls, (QStringList{"chit - - A7 32", "clear all -"}));
+  calls.clear();
+  configure(std::nullopt);
+  EXPECT_EQ(done(printWholeCartChit(core, printer, std::nullopt, std::nullopt, std::nullopt)),
+            PrintState::noPrinter);
+  EXPECT_EQ(calls, QStringList{"chit - - - 32"});
+}
+
+// ---- a fired round --------------------------------------------------------------------------------------
+
+class RoundPrinting : public ReceiptPrinting {
+ protected:
+  QString brokenLine;  // whose chits cannot be rendered
+
+  void SetUp() override {
+    ReceiptPrinting::SetUp();
+    core->onKitchenChitsForLine = [](const CartLineView& l, const OptText& table, const OptText& ref) {
+      EXPECT_EQ(table, QStringLiteral("T4"));
+      EXPECT_EQ(ref, std::nullopt);
+      return QList<KitchenChit>{chit(l.name() + "/a"), chit(l.name() + "/b")};
+    };
+    core->onRenderKitchenChit = [this](const KitchenChit& c, qint32 width, PrinterBrand) {
+      if (c.name().startsWith(brokenLine + "/")) throw ReplyFailure(QStringLiteral("core panicked"));
+      return c.name().toLatin1() + QByteArray("@") + QByteArray::number(width);
+    };
+  }
+  RoundPrint printThree() {
+    return done(printRound(core, printer, {line("Latte"), line("Tea"), line("Cake")}, QStringLiteral("T4"),
+                           std::nullopt));
+  }
+  std::optional<ToastData> toastAfter(const RoundPrint& outcome) {
+    test::FakeCoreScope scope;
+    scope.fake->onTr = core->onTr;
+    sayRoundPrint(scope.container.notifier(appToastProvider), *scope.fake, outcome);
+    return scope.container.read(appToastProvider);
+  }
+};
+
+TEST_F(RoundPrinting, EveryChitInLineOrderToTheActivePrinter) {
+  EXPECT_EQ(printThree(), (RoundPrint{RoundPrint::Result::printed, std::nullopt}));
+  EXPECT_EQ(core->sent,
+            (QStringList{"10.0.0.7:9100 Latte/a@32", "10.0.0.7:9100 Latte/b@32", "10.0.0.7:9100 Tea/a@32",
+                         "10.0.0.7:9100 Tea/b@32", "10.0.0.7:9100 Cake/a@32", "10.0.0.7:9100 Cake/b@32"}));
+  EXPECT_EQ(toastAfter(printThree()), std::nullopt);
+}
+
+TEST_F(RoundPrinting, LineThatCannotBeRenderedStopsTheRoundAndIsNamed) {
+  brokenLine = QStringLiteral("Tea");
+  const RoundPrint outcome = printThree();
+  EXPECT_EQ(outcome, (RoundPrint{RoundPrint::Result::failed, QStringLiteral("Tea")}));
+  EXPECT_EQ(core->sent, (QStringList{"10.0.0.7:9100 Latte/a@32", "10.0.0.7:9100 Latte/b@32"}));
+  const std::optional<ToastData> toast = toastAfter(outcome);
+  ASSERT_TRUE(toast);
+  EXPECT_EQ(toast->message, QStringLiteral("<printing.failed> · Tea"));
+  EXPECT_EQ(toast->tone, ChipTone::danger);
+  EXPECT_EQ(toast->icon, QStringLiteral("xmark.circle"));
+}
+
+TEST_F(RoundPrinting, SendFailureStopsTheRoundAtItsLine) {
+  core->refuseSends = true;
+  EXPECT_EQ(printThree(), (RoundPrint{RoundPrint::Result::failed, QStringLiteral("Latte")}));
+  EXPECT_EQ(core->sent.size(), 1);
+}
+
+TEST_F(RoundPrinting, NoPrinterOrNoLinesPrintsNothingAndSaysNothing) {
+  configure(std::nullopt);
+  EXPECT_EQ(printThree(), RoundPrint{});
+  configure();
+  EXPECT_EQ(done(printRound(core, printer, {}, std::nullopt, std::nullopt)), RoundPrint{});
+  EXPECT_TRUE(core->sent.isEmpty());
+  EXPECT_EQ(toastAfter(RoundPrint{}), std::nullopt);
+}
+
+// ---- what the user is told ------------------------------------------------------------------------------
+
+struct SayCase {
+  const char* name;
+  PrintState state;
+  const char* sentKey;
+  ToastData shown;
+};
+
+class ChitToast : public ::testing::TestWithParam<SayCase> {};
+
+TEST_P(ChitToast, TellsTheOutcome) {
+  ScopedFakeClock clock;
+  test::FakeCoreScope scope;
+  scope.fake->onTr = [](const QString& key) { return QStringLiteral("<%1>").arg(key); };
+  sayChitPrint(scope.container.notifier(appToastProvider), *scope.fake, GetParam().state,
+               QString::fromLatin1(GetParam().sentKey));
+  EXPECT_EQ(scope.container.read(appToastProvider), GetParam().shown);
+}
+
+ToastData toast(const char* message, ChipTone tone, const char* icon) {
+  return ToastData{1,   QString::fromLatin1(message), tone, std::nullopt,
+                   2.6, QString::fromLatin1(icon),    false};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, ChitToast,
+    ::testing::Values(SayCase{"Printed", PrintState::printed, "printing.chit_sent",
+                              toast("<printing.chit_sent>", ChipTone::success, "printer")},
+                      SayCase{"RecipePrinted", PrintState::printed, "printing.recipe_sent",
+                              toast("<printing.recipe_sent>", ChipTone::success, "printer")},
+                      SayCase{"NoPrinter", PrintState::noPrinter, "printing.chit_sent",
+                              toast("<printing.no_printer>", ChipTone::warning, "printer")},
+                      SayCase{"Failed", PrintState::failed, "printing.chit_sent",
+                              toast("<printing.failed>", ChipTone::danger, "xmark.circle")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- through simcore to a printer on the loopback ------------------------------------------------------
+
+TEST(ReceiptThroughSimcore, CashSaleReachesTheNetworkPrinterWithTheDrawerKick) {
+  test::SimcoreCore sim;
+  std::shared_ptr<KavroBridge> core = sim.core().bridge();
+  QTcpServer listener;
+  ASSERT_TRUE(listener.listen(QHostAddress::LocalHost));
+  auto set = core->setDevicePrinter(QStringLiteral("127.0.0.1"), listener.serverPort(), std::nullopt);
+  test::deliver();
+  test::takeResult(set);
+  auto printer = std::make_shared<PrinterService>(
+      core, std::make_shared<BtBackend>(std::make_shared<test::FakeBluetoothLink>()));
+
+  auto task = printReceiptView(core, printer, receipt(true), true);
+  for (int i = 0; i < 20 && !task.isReady(); ++i) test::deliver();
+  ASSERT_TRUE(task.isReady());
+  EXPECT_EQ(test::takeResult(task), PrintState::printed);
+
+  // One connection per job: the receipt, then the kick.
+  QByteArray bytes;
+  for (int job = 0; job < 2; ++job) {
+    if (!listener.hasPendingConnections()) listener.waitForNewConnection(10000);
+    QTcpSocket* connection = listener.nextPendingConnection();
+    ASSERT_NE(connection, nullptr);
+    while (connection->state() == QAbstractSocket::ConnectedState && connection->waitForReadyRead(10000))
+      bytes += connection->readAll();
+    bytes += connection->readAll();
+  }
+  const test::printer::Printout printout = test::printer::decode(bytes, test::printer::Dialect::epson);
+  EXPECT_TRUE(printout.error.isEmpty()) << printout.error.toStdString();
+  EXPECT_TRUE(printout.cut);
+  EXPECT_TRUE(printout.drawerKick);
+  EXPECT_TRUE(bytes.endsWith(QByteArray("\x1B\x70\x00\x19\xFA", 5)));
+  EXPECT_TRUE(test::printer::texts(printout).contains(QStringLiteral("Order #7")));
+
+  auto clear = core->setDevicePrinter(std::nullopt, std::nullopt, std::nullopt);
+  test::deliver();
+  test::takeResult(clear);
+}
+
+}  // namespace
+}  // namespace kavro

@@ -27,7 +27,6 @@ const QString kOrderKind = QStringLiteral("create_order");
 const QString kSettleKind = QStringLiteral("settle_open_ticket");
 
 struct Method {
-  QString name;
   bool cash = false;
 };
 
@@ -252,7 +251,7 @@ ReceiptView CheckoutArea::checkout(const std::optional<QString>& cartId, const C
 QString CheckoutArea::record(const Sale& sale, const CheckoutInput& input, const Seller& seller,
                              const QString& outboxKind) {
   QHash<QString, Method> methods;
-  for (const PaymentMethodView& m : paymentMethods()) methods.insert(m.id(), Method{m.name(), m.isCash()});
+  for (const PaymentMethodView& m : paymentMethods()) methods.insert(m.id(), Method{m.isCash()});
   const auto method = [&](const QString& id) {
     const auto it = methods.constFind(id);
     if (it == methods.constEnd()) refuseSale("method_id", "unknown payment method");
@@ -286,7 +285,7 @@ QString CheckoutArea::record(const Sale& sale, const CheckoutInput& input, const
   if (!input.splits().isEmpty()) {
     qint64 sum = 0;
     for (const CheckoutSplit& leg : input.splits()) {
-      method(leg.methodId());
+      method(leg.methodId());  // each leg on an offered method
       if (leg.amountMinor() <= 0) refuseSale("splits", "must be greater than zero");
       if (leg.amountMinor() > total) refuseSale("splits", "amount is out of range");
       sum += leg.amountMinor();

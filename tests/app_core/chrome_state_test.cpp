@@ -69,7 +69,7 @@ struct OutboxScope : test::FakeCoreScope {
     fake->onClockSkewMinutes = [this] { return skew; };
     fake->onAppRoute = [] { return AppRoute::order; };
     fake->onCurrentSession = [] { return std::optional<SessionSnapshot>(); };
-    fake->onTillLock = [] { return fallbackTillLock(); };
+    fake->onTillLock = [] { return TillLockView(false, QString(), QString(), QString(), true, false, std::nullopt); };
     fake->onOwnOpenTill = [] { return std::optional<TillView>(); };
   }
   const OutboxSnapshot& outbox() { return container.notifier(outboxProvider).state(); }

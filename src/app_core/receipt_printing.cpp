@@ -61,11 +61,14 @@ PrinterBrand brandNow(KavroBridge& core) {
   return printing::printerBrandOf(core.deviceConfig().printerBrand());
 }
 
+QString currencyNow(KavroBridge& core) {
+  const std::optional<SessionSnapshot> session = core.currentSession();
+  return session ? session->currency() : QString();
+}
+
 QCoro::Task<> receiptJob(std::shared_ptr<KavroBridge> core, std::shared_ptr<PrinterTransport> transport,
                          ReceiptView receipt, QString branch, PrinterBrand brand, bool kickDrawer) {
-  const std::optional<SessionSnapshot> session = core->currentSession();
-  const QString currency = session ? session->currency() : QString();
-  co_await transport->send(co_await core->renderReceipt(receipt, branch, currency, kColumns, brand));
+  co_await transport->send(co_await core->renderReceipt(receipt, branch, currencyNow(*core), kColumns, brand));
   if (!kickDrawer) co_return;
   // The receipt is out: a drawer that will not open does not make the print a failure.
   try {
@@ -73,6 +76,18 @@ QCoro::Task<> receiptJob(std::shared_ptr<KavroBridge> core, std::shared_ptr<Prin
   } catch (const BridgeException&) {
   } catch (const PrinterTransportException&) {
   }
+}
+
+QCoro::Task<> tillReportJob(std::shared_ptr<KavroBridge> core, std::shared_ptr<PrinterTransport> transport,
+                            TillReportPrint job, QString branch, PrinterBrand brand) {
+  QList<OrderSummaryView> orders;
+  if (job.ordersExpanded) {
+    if (job.orders) orders = *job.orders;
+    else if (job.tillId) orders = co_await core->listOrdersForTill(*job.tillId);
+    else orders = co_await core->listTillOrders();
+  }
+  co_await transport->send(
+      co_await core->renderTillReport(job.report, branch, currencyNow(*core), kColumns, brand, orders));
 }
 
 }  // namespace
@@ -92,6 +107,30 @@ QCoro::Task<PrintState> printReceiptView(std::shared_ptr<KavroBridge> core, std:
     noteFailure(std::current_exception());
   }
   co_return PrintState::failed;
+}
+
+QCoro::Task<PrintState> printTillReport(std::shared_ptr<KavroBridge> core, std::shared_ptr<PrinterService> printer,
+                                        TillReportPrint job) {
+  const std::optional<QString> spotId = job.spotId;
+  PrintState state = PrintState::failed;
+  try {
+    const std::shared_ptr<PrinterTransport> transport = printer->activeTransport();
+    if (!transport) co_return PrintState::noPrinter;
+    const DeviceConfigView config = core->deviceConfig();
+    const bool inTime =
+        co_await within(kPrintLimit, tillReportJob(core, transport, std::move(job), config.branchName().value_or(QString()),
+                                                   printing::printerBrandOf(config.printerBrand())));
+    state = inTime ? PrintState::printed : PrintState::failed;
+  } catch (...) {
+    noteFailure(std::current_exception());
+  }
+  if (state == PrintState::printed && spotId) {
+    try {
+      co_await core->recordCashSpotPrint(*spotId);
+    } catch (const BridgeException&) {
+    }
+  }
+  co_return state;
 }
 
 QCoro::Task<CartKitchenChit> buildCartKitchenChit(std::shared_ptr<KavroBridge> core, std::optional<QString> cartId,

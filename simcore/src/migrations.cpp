@@ -716,6 +716,21 @@ constexpr const char* kCartKitchenNote = R"sql(
 ALTER TABLE carts ADD COLUMN kitchen_note TEXT;
 )sql";
 
+// Version 9: a table's own state (free, seated, dirty or held) with the party at it, the order of a
+// ticket's lines, and why a ticket or a line was voided.
+constexpr const char* kTableService = R"sql(
+ALTER TABLE floor_tables ADD COLUMN status TEXT NOT NULL DEFAULT 'free'
+  CHECK (status IN ('free', 'seated', 'dirty', 'held'));
+ALTER TABLE floor_tables ADD COLUMN seated_at TEXT;
+ALTER TABLE floor_tables ADD COLUMN covers INTEGER;
+ALTER TABLE floor_tables ADD COLUMN party_name TEXT;
+ALTER TABLE tickets ADD COLUMN void_reason TEXT;
+ALTER TABLE ticket_lines ADD COLUMN position INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE ticket_lines ADD COLUMN void_reason TEXT;
+CREATE INDEX tickets_table ON tickets(table_id, closed_at);
+CREATE INDEX ticket_lines_ticket ON ticket_lines(ticket_id, position);
+)sql";
+
 }  // namespace
 
 const std::vector<Migration>& migrations() {
@@ -730,6 +745,7 @@ const std::vector<Migration>& migrations() {
       {6, "held-order discards and the staff pool", kStaffPool, &seed::staffPool},
       {7, "sale method, order note and checkout replay", kCheckout, nullptr},
       {8, "cart kitchen note", kCartKitchenNote, nullptr},
+      {9, "table state, ticket line order and void reasons", kTableService, &seed::tableService},
   };
   return list;
 }

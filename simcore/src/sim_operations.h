@@ -3,11 +3,11 @@
 // over the demo branch. Operations not listed here keep the generated default (KavroError.internal
 // naming the operation).
 
-#include "till_operations.h"
+#include "till_close_operations.h"
 
 namespace simcore {
 
-class SimOperations : public TillOperations {
+class SimOperations : public TillCloseOperations {
  public:
   std::unique_ptr<Instance> newInstance(const KavroConfig& config) override;
   void startRealtime(Instance& instance, qint64 messagesPort, qint64 alertsPort) override;

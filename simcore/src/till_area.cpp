@@ -409,9 +409,9 @@ QStringList TillArea::takePayOutNotices() {
 TillStatsView TillArea::stats(const QList<OrderSummaryView>& orders) const {
   const OpenTill till = requireOwnTill();
   // The listed orders are checked against the store: only this till's sales count, each once, at
-  // the amounts stored (tips are the staff's, not sales).
+  // the totals stored (which leave the tips out: they are the staff's, not sales).
   SQLite::Statement q(store_.db(),
-                      "SELECT total_minor - tip_minor FROM orders WHERE id = ? AND till_id = ? "
+                      "SELECT total_minor FROM orders WHERE id = ? AND till_id = ? "
                       "AND voided_at IS NULL AND status NOT IN ('voided', 'failed')");
   QSet<QString> seen;
   qint64 sales = 0;

@@ -2,11 +2,11 @@
 // The order history, refund, void and metrics operations over OrderHistoryArea and MetricsArea. A
 // layer of simcore's operations: the class that answers everything derives from it.
 
-#include "till_operations.h"
+#include "till_close_operations.h"
 
 namespace simcore {
 
-class OrderHistoryOperations : public TillOperations {
+class OrderHistoryOperations : public TillCloseOperations {
  public:
   // order lists and a sale's detail
   QList<OrderSummaryView> listTillOrders(Instance&) override;

@@ -6,8 +6,8 @@
 #include "core_bridge/call_executor.h"
 #include "core_bridge/core_handle.h"
 #include "core_bridge/generated/api/error.h"
-#include "core_bridge/generated/api/drawer.h"
-#include "core_bridge/generated/api/till_review.h"
+#include "core_bridge/generated/api/kds.h"
+#include "core_bridge/generated/api/waste.h"
 #include "core_bridge/generated/api/bridge.h"
 #include "core_bridge/generated/api/types.h"
 #include "core_bridge/generated/codec/error.h"
@@ -28,24 +28,24 @@ TEST_F(SimcoreGeneratedOperations, AnImplementedOperationAnswers) {
   EXPECT_FALSE(core->version().isEmpty());
 }
 
-// The till report and the close's count check are among the last simcore will answer; when it does,
-// pick others.
+// The kitchen board and the waste reasons are among the last simcore will answer; when it does, pick
+// others.
 TEST_F(SimcoreGeneratedOperations, AFallibleOperationNotImplementedYetFailsWithInternalNamingIt) {
-  auto task = core->tillReport();
+  auto task = core->kdsList(std::nullopt);
   try {
     settled(task);
-    FAIL() << "tillReport answered";
+    FAIL() << "kdsList answered";
   } catch (const KavroError& error) {
     ASSERT_EQ(error.tag(), KavroError::Tag::internal);
-    EXPECT_TRUE(error.asInternal()->detail.contains(QStringLiteral("tillReport")))
+    EXPECT_TRUE(error.asInternal()->detail.contains(QStringLiteral("kdsList")))
         << error.toString().toStdString();
   }
 }
 
 TEST_F(SimcoreGeneratedOperations, AnOperationWithoutTypedErrorSeesAnUnusableReply) {
   try {
-    core->closeCountCheck(1000, std::nullopt);
-    FAIL() << "closeCountCheck answered";
+    core->wasteReasons();
+    FAIL() << "wasteReasons answered";
   } catch (const ReplyFailure& failure) {
     EXPECT_TRUE(failure.message().contains(QStringLiteral("error reply"))) << failure.message().toStdString();
   }

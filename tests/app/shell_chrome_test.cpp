@@ -76,6 +76,12 @@ struct ChromeRig : ShellRig {
     };
   }
   ShellChrome* chrome() const { return shell->chrome(); }
+  // Mounts with OS notifications on `bus`; whether they became ready.
+  bool mountOn(const test::FakeNotificationBus& bus) {
+    notificationBus = bus.connectionName();
+    mount();
+    return test::FakeNotificationBus::waitFor([this] { return chrome()->notifications() != nullptr; });
+  }
   KavroTopBar* topBar() const { return shell->scaffold()->topBar(); }
   void refreshOutbox() {
     container.notifier(outboxProvider).refresh();
@@ -197,9 +203,7 @@ TEST_P(ShellChromeAlerts, SetOffWhatTheirKindAsksFor) {
   test::FakeNotificationBus bus;
   if (!bus.started()) GTEST_SKIP() << "no dbus-daemon";
   ChromeRig rig;
-  rig.notificationBus = bus.connectionName();
-  rig.mount();
-  ASSERT_TRUE(test::FakeNotificationBus::waitFor([&] { return rig.chrome()->notifications() != nullptr; }));
+  ASSERT_TRUE(rig.mountOn(bus));
   rig.shell->select(ShellTab::orders);  // the ring tab is away
   test::HapticRecorder haptics;
   rig.alert(c.command);
@@ -224,9 +228,7 @@ TEST(ShellChrome, TwoAlertsLeaveTheSecondToastAndViewingItOpensTheQueue) {
   test::FakeNotificationBus bus;
   if (!bus.started()) GTEST_SKIP() << "no dbus-daemon";
   ChromeRig rig;
-  rig.notificationBus = bus.connectionName();
-  rig.mount();
-  ASSERT_TRUE(test::FakeNotificationBus::waitFor([&] { return rig.chrome()->notifications() != nullptr; }));
+  ASSERT_TRUE(rig.mountOn(bus));
   rig.shell->select(ShellTab::orders);
   rig.alert(AlertCommand::notify(QStringLiteral("New order"), QString(), QStringLiteral("o:1")));
   rig.alert(AlertCommand::notify(QStringLiteral("Bill ready"), QStringLiteral("Table 4"), QStringLiteral("b:4")));

@@ -241,9 +241,17 @@ void FloorArea::swap(const QString& fromTableId, const QString& toTableId) {
   const QString fromLabel = label(fromTableId);
   const QString toLabel = label(toTableId);
   if (fromTableId == toTableId) refuseFloor("", "pick two different tables");
-  if (statusOf(toTableId) == QLatin1String("dirty")) refuseFloor("", "table needs clearing first");
-  if (heldForBooking(toTableId)) refuseFloor("", "table is held for a booking");
-  if (!occupied(fromTableId) && !occupied(toTableId)) refuseFloor("", "both tables are empty");
+  const bool fromTaken = occupied(fromTableId);
+  const bool toTaken = occupied(toTableId);
+  if (!fromTaken && !toTaken) refuseFloor("", "both tables are empty");
+  // An empty table that takes a party must be clean and not held for a booking.
+  const auto mayTakeParty = [&](const QString& tableId, bool taken) {
+    if (taken) return;
+    if (statusOf(tableId) == QLatin1String("dirty")) refuseFloor("", "table needs clearing first");
+    if (heldForBooking(tableId)) refuseFloor("", "table is held for a booking");
+  };
+  if (fromTaken) mayTakeParty(toTableId, toTaken);
+  if (toTaken) mayTakeParty(fromTableId, fromTaken);
 
   store_.write(kFloorAndBookings, [&](SQLite::Database& db) {
     // The party's own state, its bills, held orders and seated bookings change places.

@@ -122,6 +122,23 @@ void oneBranchList(SQLite::Database& db) {
          "WHERE id = 1 AND branch_id IS NULL AND reconfiguring = 0")(home, home);
 }
 
+void tillDay(SQLite::Database& db) {
+  const QJsonObject b = readJson("branch.json").value(QLatin1String("branch")).toObject();
+  Insert(db, "UPDATE branch SET opening_float_minor = ?, attendance_punch = ?")(integer(b, "openingFloatMinor"),
+                                                                               flag(b, "attendancePunch", true));
+  // Grants added to roles.json since the database was made (the till figures among them).
+  const QJsonObject roles = readJson("roles.json").value(QLatin1String("roles")).toObject();
+  Insert grant(db,
+               "INSERT OR IGNORE INTO role_permissions (role, key, grant_kind) "
+               "SELECT role, ?, ? FROM roles WHERE role = ?");
+  for (auto it = roles.begin(); it != roles.end(); ++it) {
+    const QJsonObject r = it.value().toObject();
+    for (const QJsonValue& key : array(r, "can")) grant(key.toString(), QStringLiteral("can"), it.key());
+    for (const QJsonValue& key : array(r, "askManager"))
+      grant(key.toString(), QStringLiteral("ask_manager"), it.key());
+  }
+}
+
 void foundation(SQLite::Database& db) {
   const QJsonObject file = readJson("branch.json");
   const QJsonObject b = file.value(QLatin1String("branch")).toObject();

@@ -3,11 +3,11 @@
 // over the demo branch. Operations not listed here keep the generated default (KavroError.internal
 // naming the operation).
 
-#include "floor_operations.h"
+#include "till_operations.h"
 
 namespace simcore {
 
-class SimOperations : public FloorOperations {
+class SimOperations : public TillOperations {
  public:
   std::unique_ptr<Instance> newInstance(const KavroConfig& config) override;
   void startRealtime(Instance& instance, qint64 messagesPort, qint64 alertsPort) override;
@@ -21,9 +21,6 @@ class SimOperations : public FloorOperations {
   std::optional<SessionSnapshot> restoreSessionCached(Instance& instance) override;
   quint32 pinWaitSeconds(Instance& instance) override;
   AppRoute appRoute(Instance& instance) override;
-  std::optional<TillView> ownOpenTill(Instance& instance) override;
-  TillLockView tillLock(Instance& instance) override;
-  std::optional<TillView> refreshTill(Instance& instance) override;
   std::optional<QString> kitchenRoutingMode(Instance& instance) override;
   bool can(Instance& instance, const QString& key) override;
   bool canAskManager(Instance& instance, const QString& key) override;

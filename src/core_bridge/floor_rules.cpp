@@ -139,4 +139,31 @@ FireTicketArgs fireTicketArgs(const std::optional<QString>& tableId, const CartM
   return args;
 }
 
+std::optional<SettleTicketArgs> settleTicketArgs(const TicketView& ticket, const std::optional<QString>& tillId,
+                                                 const checkout::Tender& tender, const BillChoices& choices) {
+  const std::optional<QString> method = checkout::saleMethodId(tender);
+  if (!method || !tillId) return std::nullopt;
+  SettleTicketArgs args;
+  args.ticketId = ticket.id();
+  args.tillId = *tillId;
+  args.methodId = *method;
+  if (const qint64 tendered = checkout::tenderedToSend(tender); tendered >= 1) args.tenderedMinor = tendered;
+  if (tender.tipMinor >= 1) args.tipMinor = tender.tipMinor;
+  args.tipMethodId = checkout::tipMethodToSend(tender);
+  if (choices.discount) {
+    args.billDiscountId = choices.discount->id();
+    args.billDiscountKind = choices.discount->kind();
+    args.billDiscountValue = choices.discount->value();
+  } else if (choices.discountCleared) {
+    args.billDiscountKind = QStringLiteral("none");
+  }
+  args.redemptions = choices.redemptions;
+  if (!args.redemptions.isEmpty()) args.loyaltyMemberId = choices.loyaltyMemberId;
+  if (tender.splitMode) args.splits = checkout::splitLegs(tender.splitAmounts);
+  args.waiveService = choices.waiveService;
+  args.billDiscountApproval = choices.discountApproval;
+  args.customerId = choices.customerId;
+  return args;
+}
+
 }  // namespace kavro::floor

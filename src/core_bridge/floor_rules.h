@@ -11,6 +11,8 @@
 #include <chrono>
 #include <optional>
 
+#include "core_bridge/checkout_rules.h"
+#include "core_bridge/generated/api/approvals.h"
 #include "core_bridge/generated/api/bookings.h"
 #include "core_bridge/generated/api/cart.h"
 #include "core_bridge/generated/api/floor.h"
@@ -100,6 +102,44 @@ struct FireTicketArgs {
 // floor plan's table, else the covers kept for the table, else the order details'.
 FireTicketArgs fireTicketArgs(const std::optional<QString>& tableId, const CartMeta& meta,
                               std::optional<qint32> tableCovers, std::optional<qint32> pendingCovers);
+
+// What the charge sheet holds about a table bill besides the tender.
+struct BillChoices {
+  std::optional<DiscountView> discount;  // the preset chosen for the bill
+  bool discountCleared = false;          // the user took the bill's discount off
+  std::optional<QString> loyaltyMemberId;
+  QList<CheckoutRedemption> redemptions;
+  bool waiveService = false;
+  std::optional<ApprovalView> discountApproval;
+  std::optional<QString> customerId;
+};
+
+// The arguments of settleTicket, in wire order.
+struct SettleTicketArgs {
+  QString ticketId;
+  QString tillId;
+  QString methodId;
+  std::optional<qint64> tenderedMinor;
+  std::optional<qint64> tipMinor;
+  std::optional<QString> tipMethodId;
+  std::optional<QString> billDiscountId;
+  std::optional<QString> billDiscountKind;
+  std::optional<double> billDiscountValue;
+  std::optional<QString> loyaltyMemberId;
+  QList<CheckoutRedemption> redemptions;
+  QList<CheckoutSplit> splits;
+  bool waiveService = false;
+  std::optional<ApprovalView> billDiscountApproval;
+  std::optional<QString> customerId;
+  friend bool operator==(const SettleTicketArgs&, const SettleTicketArgs&) = default;
+};
+
+// The charge of a table bill; none without a method of the sale or without a till open on this device.
+// Cash handed over only outside split mode for a cash method and from 1; the tip from 1 with its
+// method; the chosen preset, or the kind "none" alone when the bill's discount was taken off; the
+// member only with redemptions; the split legs above 0 in the order they were first given.
+std::optional<SettleTicketArgs> settleTicketArgs(const TicketView& ticket, const std::optional<QString>& tillId,
+                                                 const checkout::Tender& tender, const BillChoices& choices);
 
 }  // namespace floor
 }  // namespace kavro

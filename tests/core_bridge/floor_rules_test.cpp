@@ -272,5 +272,82 @@ TEST(FireTicket, NameUnlessAClockTimeAndCoversByPrecedence) {
   EXPECT_EQ(args.note, std::nullopt);
 }
 
+// --- settling a bill --------------------------------------------------------------------------------
+
+const QList<PaymentMethodView> kMethods{
+    PaymentMethodView(QStringLiteral("cash"), QStringLiteral("Cash"), true, QStringLiteral("cash"), QStringLiteral("#2E7D32")),
+    PaymentMethodView(QStringLiteral("card"), QStringLiteral("Card"), false, QStringLiteral("card"), QStringLiteral("#1565C0"))};
+const Text kTill = text("till-1");
+
+checkout::Tender cash(qint64 tendered, qint64 tip = 0) {
+  checkout::Tender t;
+  t.methods = kMethods;
+  t.selectedMethodId = QStringLiteral("cash");
+  t.tenderedMinor = tendered;
+  t.tipMinor = tip;
+  return t;
+}
+
+TEST(SettleTicket, CashWithTipAndNothingElse) {
+  const std::optional<SettleTicketArgs> args = settleTicketArgs(ticket("open"), kTill, cash(5000, 300), {});
+  ASSERT_TRUE(args);
+  SettleTicketArgs expected;
+  expected.ticketId = QStringLiteral("tk-1");
+  expected.tillId = QStringLiteral("till-1");
+  expected.methodId = QStringLiteral("cash");
+  expected.tenderedMinor = 5000;
+  expected.tipMinor = 300;
+  expected.tipMethodId = QStringLiteral("cash");
+  EXPECT_EQ(*args, expected);
+  // Nothing handed over and no tip send none.
+  const SettleTicketArgs bare = *settleTicketArgs(ticket("open"), kTill, cash(0), {});
+  EXPECT_EQ(bare.tenderedMinor, std::nullopt);
+  EXPECT_EQ(bare.tipMinor, std::nullopt);
+  EXPECT_EQ(bare.tipMethodId, std::nullopt);
+}
+
+TEST(SettleTicket, SplitSendsTheLargestLegsMethodNoTenderAndTheLegsInOrder) {
+  checkout::Tender t = cash(5000);
+  t.splitMode = true;
+  t.splitAmounts = checkout::withAmount(checkout::withAmount({}, QStringLiteral("cash"), 3000), QStringLiteral("card"), 7000);
+  t.splitAmounts = checkout::withAmount(t.splitAmounts, QStringLiteral("wallet"), 0);
+  const SettleTicketArgs args = *settleTicketArgs(ticket("open"), kTill, t, {});
+  EXPECT_EQ(args.methodId, QStringLiteral("card"));
+  EXPECT_EQ(args.tenderedMinor, std::nullopt);
+  EXPECT_EQ(args.splits, (QList<CheckoutSplit>{CheckoutSplit(QStringLiteral("cash"), 3000),
+                                               CheckoutSplit(QStringLiteral("card"), 7000)}));
+}
+
+TEST(SettleTicket, DiscountChosenOrTakenOffMemberOnlyWithRedemptions) {
+  BillChoices choices;
+  choices.discount = DiscountView(QStringLiteral("disc-regular"), QStringLiteral("Regular"), QStringLiteral("percentage"), 0.1, true);
+  choices.loyaltyMemberId = QStringLiteral("lm-1");
+  choices.customerId = QStringLiteral("cu-1");
+  choices.waiveService = true;
+  SettleTicketArgs args = *settleTicketArgs(ticket("open"), kTill, cash(1500), choices);
+  EXPECT_EQ(args.billDiscountId, text("disc-regular"));
+  EXPECT_EQ(args.billDiscountKind, text("percentage"));
+  EXPECT_EQ(args.billDiscountValue, 0.1);
+  EXPECT_EQ(args.loyaltyMemberId, std::nullopt);
+  EXPECT_EQ(args.customerId, text("cu-1"));
+  EXPECT_TRUE(args.waiveService);
+
+  choices.discount.reset();
+  choices.discountCleared = true;
+  choices.redemptions = {CheckoutRedemption(0, QStringLiteral("rw-1"), 1)};
+  args = *settleTicketArgs(ticket("open"), kTill, cash(1500), choices);
+  EXPECT_EQ(args.billDiscountId, std::nullopt);
+  EXPECT_EQ(args.billDiscountKind, text("none"));
+  EXPECT_EQ(args.billDiscountValue, std::nullopt);
+  EXPECT_EQ(args.loyaltyMemberId, text("lm-1"));
+}
+
+TEST(SettleTicket, NothingWithoutATillOrAMethod) {
+  EXPECT_EQ(settleTicketArgs(ticket("open"), std::nullopt, cash(1500), {}), std::nullopt);
+  checkout::Tender none = cash(1500);
+  none.selectedMethodId.reset();  // two methods offered, none chosen
+  EXPECT_EQ(settleTicketArgs(ticket("open"), kTill, none, {}), std::nullopt);
+}
+
 }  // namespace
 }  // namespace kavro::floor

@@ -70,6 +70,15 @@ class SimcoreFloor : public test::SimcoreTellerFixture {
     return q.getColumn(0).getInt64();
   }
   QString human(const KavroError& e) { return KavroErrorMessage::humanMessage(*core, e); }
+  // The booking starts in ten minutes, so its table is held now.
+  void holdBookingNow(const QString& bookingId) {
+    const QDateTime now = simcore::SimClock::now();
+    SQLite::Statement q(site->store().db(), "UPDATE bookings SET time = ?, ends_at = ? WHERE id = ?");
+    q.bind(1, now.addSecs(600).toString(Qt::ISODateWithMs).toStdString());
+    q.bind(2, now.addSecs(6000).toString(Qt::ISODateWithMs).toStdString());
+    q.bind(3, bookingId.toStdString());
+    q.exec();
+  }
   void signInAs(const char* pin) {
     settled(core->logout(false));
     signIn(pin);
@@ -210,6 +219,7 @@ TEST_F(SimcoreFloor, ASwapExchangesThePartiesAndRefusesWhatCannotMove) {
   EXPECT_EQ(ticketOn(kT1)->id(), ticketId);
 
   settled(core->mirrorTableStatus(kT3, QStringLiteral("dirty")));
+  holdBookingNow(QStringLiteral("bk-1"));
   const struct {
     const char* name;
     QString from;
@@ -217,7 +227,9 @@ TEST_F(SimcoreFloor, ASwapExchangesThePartiesAndRefusesWhatCannotMove) {
     const char* key;
   } refusals[] = {{"same table", kT1, kT1, "err.move_same"},
                   {"needs clearing", kT1, kT3, "err.move_dirty"},
-                  {"both empty", kT4, QStringLiteral("tb-5"), "err.move_both_empty"}};
+                  {"from a table that needs clearing", kT3, kT1, "err.move_dirty"},
+                  {"held for a booking", kT1, kT4, "err.move_booked"},
+                  {"both empty", QStringLiteral("tb-6"), QStringLiteral("tb-5"), "err.move_both_empty"}};
   for (const auto& r : refusals)
     EXPECT_EQ(human(failure(core->swapFloorTables(r.from, r.to))), trKey(*core, r.key)) << r.name;
   EXPECT_EQ(ticketOn(kT1)->id(), ticketId);

@@ -3,11 +3,11 @@
 // over the demo branch. Operations not listed here keep the generated default (KavroError.internal
 // naming the operation).
 
-#include "till_operations.h"
+#include "till_close_operations.h"
 
 namespace simcore {
 
-class SimOperations : public TillOperations {
+class SimOperations : public TillCloseOperations {
  public:
   std::unique_ptr<Instance> newInstance(const KavroConfig& config) override;
   void startRealtime(Instance& instance, qint64 messagesPort, qint64 alertsPort) override;
@@ -41,6 +41,10 @@ class SimOperations : public TillOperations {
   // network_printer.cpp
   void sendToPrinter(Instance& instance, const QString& host, quint16 port, const QByteArray& printerBytes) override;
   // printing_operations.cpp
+  QByteArray renderTillReport(Instance& instance, const TillReportView& report, const QString& branchName,
+                              const QString& currency, qint32 width, PrinterBrand brand,
+                              const QList<OrderSummaryView>& orders) override;
+  qint64 tillCashSalesMinor(Instance& instance, const TillReportView& report) override;
   QByteArray renderReceipt(Instance& instance, const ReceiptView& receipt, const QString& branchName,
                            const QString& currency, qint32 width, PrinterBrand brand) override;
   QByteArray renderOrderReceipt(Instance& instance, const QString& orderId, const QString& branchName,

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "bill_math.h"
 #include "catalog_area.h"
 #include "core_bridge/generated/api/error.h"
 #include "simcore/store.h"
@@ -50,21 +51,9 @@ using cart_store::Line;
 const QStringList kCarts{QStringLiteral("carts")};
 const QString kCounter = QStringLiteral("counter");
 const QString kTablePrefix = QStringLiteral("table:");
-constexpr qint64 kMillion = 1000000;
-
-// Money is rounded to the nearest minor unit, halves away from zero.
-qint64 roundDiv(__int128 num, __int128 den) {
-  const bool negative = (num < 0) != (den < 0);
-  if (num < 0) num = -num;
-  if (den < 0) den = -den;
-  const __int128 q = (num + den / 2) / den;
-  return qint64(negative ? -q : q);
-}
-
-// Rates are fractions (0.15); they are taken to millionths so that amounts are exact integers.
-qint64 ppm(double fraction) {
-  return std::llround(fraction * double(kMillion));
-}
+using bill::kMillion;
+using bill::ppm;
+using bill::roundDiv;
 
 std::optional<QString> optString(const QJsonObject& o, const char* key) {
   const QJsonValue v = o.value(QLatin1String(key));
@@ -466,14 +455,9 @@ CartArea::Priced CartArea::price(const QString& row) const {
   p.dealDiscount = std::min(dealDiscount, subtotal);
   const qint64 afterDeals = subtotal - p.dealDiscount;
 
-  SQLite::Statement branch(store_.db(), "SELECT tax_rate, tax_inclusive, service_charge_rate FROM branch LIMIT 1");
-  const bool hasBranch = branch.executeStep();
-  p.taxRate = hasBranch ? branch.getColumn(0).getDouble() : 0;
-  const qint64 taxPpm = ppm(p.taxRate);
-  const bool inclusive = hasBranch ? branch.getColumn(1).getInt() != 0 : true;
-  p.taxInclusive = inclusive;
-  const qint64 servicePpm = hasBranch ? ppm(branch.getColumn(2).getDouble()) : 0;
-  branch.reset();
+  const bill::Rates rates = bill::Rates::of(store_);
+  p.taxRate = rates.taxRate;
+  p.taxInclusive = rates.taxInclusive;
   bool waived = false;
   std::optional<CartDiscount> own;
   SQLite::Statement cart(store_.db(), "SELECT service_waived, discount FROM carts WHERE id = ?");
@@ -486,12 +470,9 @@ CartArea::Priced CartArea::price(const QString& row) const {
   if (own) p.cartDiscount = std::clamp<qint64>(discountAmount(*own, afterDeals), 0, afterDeals);
   const qint64 discount = p.dealDiscount + p.cartDiscount;
   const qint64 net = subtotal - discount;
-  // A service charge is for table service; tax is on the goods, not on the service charge.
-  const qint64 service = row.startsWith(kTablePrefix) && !waived ? roundDiv(__int128(net) * servicePpm, kMillion) : 0;
-  const qint64 tax = inclusive ? roundDiv(__int128(net) * taxPpm, kMillion + taxPpm)
-                               : roundDiv(__int128(net) * taxPpm, kMillion);
-  const qint64 total = net + service + (inclusive ? 0 : tax);
-  p.totals = CartTotals(items, subtotal, discount, tax, service, total);
+  // A service charge is for table service.
+  const bill::Figures f = bill::figures(net, rates, row.startsWith(kTablePrefix) && !waived);
+  p.totals = CartTotals(items, subtotal, discount, f.taxMinor, f.serviceMinor, f.totalMinor);
   return p;
 }
 
@@ -855,6 +836,7 @@ StoredCart CartArea::stored(const std::optional<QString>& cartId) const {
   for (const Line& l : loadLines(store_, row)) out.lines.append(lineJson(l));
   out.meta = meta(cartId);
   out.note = note(cartId);
+  out.kitchenNote = kitchenNote(cartId);
   out.deals = appliedDealIds(store_, row);
   SQLite::Statement q(store_.db(), "SELECT discount FROM carts WHERE id = ?");
   sql::bind(q, 1, row);
@@ -890,10 +872,11 @@ void CartArea::restore(const std::optional<QString>& cartId, const StoredCart& c
       put.exec();
     }
     setMeta(cartId, cart.meta);
-    SQLite::Statement q(db, "UPDATE carts SET note = ?, discount = ? WHERE id = ?");
+    SQLite::Statement q(db, "UPDATE carts SET note = ?, discount = ?, kitchen_note = ? WHERE id = ?");
     sql::bind(q, 1, cart.note);
     sql::bind(q, 2, cart.discount);
-    sql::bind(q, 3, row);
+    sql::bind(q, 3, cart.kitchenNote);
+    sql::bind(q, 4, row);
     q.exec();
     settleDeals(row);
   });

@@ -60,6 +60,7 @@ struct StoredCart {
   kavro::CartMeta meta{QString(), std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
                        std::nullopt, std::nullopt};
   std::optional<QString> note;
+  std::optional<QString> kitchenNote;
   QStringList deals;
   std::optional<QString> discount;  // the cart's discount as the carts row keeps it
 };

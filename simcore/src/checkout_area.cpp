@@ -24,9 +24,9 @@ using namespace kavro;
 namespace {
 
 const QString kOrderKind = QStringLiteral("create_order");
+const QString kSettleKind = QStringLiteral("settle_open_ticket");
 
 struct Method {
-  QString name;
   bool cash = false;
 };
 
@@ -111,7 +111,9 @@ QString staffNameOf(Store& store, const QString& staffId) {
   return q.executeStep() ? sql::text(q.getColumn(0)) : staffId;
 }
 
-QJsonObject lineConfig(Store& store, const CartLineView& line) {
+}  // namespace
+
+QJsonObject saleLineConfig(Store& store, const CartLineView& line) {
   QJsonObject config{{"modifiers", modifiersJson(addonRows(line.addons()))},
                      {"extras", modifiersJson(optionalRows(line.optionals()))}};
   if (line.sizeLabel()) config.insert(QStringLiteral("size"), *line.sizeLabel());
@@ -141,6 +143,8 @@ QJsonObject lineConfig(Store& store, const CartLineView& line) {
   }
   return config;
 }
+
+namespace {
 
 ReceiptLineView receiptLine(const QString& name, const QString& kind, qint64 qty, qint64 unitMinor, qint64 totalMinor,
                             const QJsonObject& config, const std::optional<QString>& note) {
@@ -212,22 +216,56 @@ ReceiptView CheckoutArea::checkout(const std::optional<QString>& cartId, const C
     refuseSale("cart", "cart is empty");
   }
 
+  const CartMeta meta = carts.meta(cartId);
+  Sale sale;
+  sale.orderType = input.dineIn() ? QStringLiteral("dine_in") : QStringLiteral("pickup");
+  sale.tableId = cartId;
+  sale.customerId = input.customerId() ? input.customerId() : meta.customerId();
+  sale.note = carts.note(cartId);
+  // The subtotal after the deals; the discount is the cart's own.
+  sale.subtotalMinor = bill.totals.subtotalMinor() - bill.dealDiscountMinor;
+  sale.discountMinor = bill.cartDiscountMinor;
+  sale.taxMinor = bill.totals.taxMinor();
+  sale.serviceChargeMinor = bill.totals.serviceChargeMinor();
+  sale.totalMinor = bill.totals.totalMinor();
+  sale.taxRate = bill.taxRate;
+  sale.taxInclusive = bill.taxInclusive;
+  for (const CartLineView& l : bill.lines)
+    sale.lines.append(SaleLine{l.itemId(), l.name(), l.kind(), l.qty(), l.auxNumber(), l.lineTotalMinor(),
+                               saleLineConfig(store_, l), l.note()});
+  sale.deals = bill.deals;
+
+  const QString orderId = store_.write({}, [&](SQLite::Database& db) {
+    const QString id = record(sale, input, seller, kOrderKind);
+    carts.empty(cartId);
+    SQLite::Statement remember(db, "UPDATE carts SET last_order_id = ?, last_checkout = ? WHERE id = ?");
+    sql::bind(remember, 1, id);
+    sql::bind(remember, 2, sent);
+    sql::bind(remember, 3, row);
+    remember.exec();
+    return id;
+  });
+  return receipt(orderId);
+}
+
+QString CheckoutArea::record(const Sale& sale, const CheckoutInput& input, const Seller& seller,
+                             const QString& outboxKind) {
   QHash<QString, Method> methods;
-  for (const PaymentMethodView& m : paymentMethods()) methods.insert(m.id(), Method{m.name(), m.isCash()});
+  for (const PaymentMethodView& m : paymentMethods()) methods.insert(m.id(), Method{m.isCash()});
   const auto method = [&](const QString& id) {
     const auto it = methods.constFind(id);
     if (it == methods.constEnd()) refuseSale("method_id", "unknown payment method");
     return *it;
   };
-  const Method sale = method(input.methodId());
+  const Method chosen = method(input.methodId());
   if (input.tenderedMinor() < 0) refuseSale("tendered_minor", "must not be negative");
   if (input.tipMinor() < 0) refuseSale("tip_minor", "must not be negative");
-  const qint64 total = bill.totals.totalMinor();
+  const qint64 total = sale.totalMinor;
   if (total < 0)
     refuseSale("total", "This order works out to less than nothing, so it can't be rung up. Check the prices and the extras.");
   const qint64 tip = input.tipMinor();
   const QString tipMethodId = input.tipMethodId().value_or(input.methodId());
-  const Method tipMethod = tip > 0 ? method(tipMethodId) : sale;
+  const Method tipMethod = tip > 0 ? method(tipMethodId) : chosen;
   if (!input.redemptions().isEmpty())
     throw KavroError::internal(QStringLiteral("not implemented: loyalty redemptions at checkout"));
   if (input.loyaltyMemberId() && !rowExists(store_, "SELECT 1 FROM loyalty_members WHERE id = ?", *input.loyaltyMemberId()))
@@ -244,17 +282,13 @@ ReceiptView CheckoutArea::checkout(const std::optional<QString>& cartId, const C
     qint64 change = 0;
   };
   QList<Payment> payments;
-  qint64 cashTendered = 0;
-  qint64 change = 0;
-  const bool split = !input.splits().isEmpty();
-  if (split) {
+  if (!input.splits().isEmpty()) {
     qint64 sum = 0;
     for (const CheckoutSplit& leg : input.splits()) {
-      const Method m = method(leg.methodId());
+      method(leg.methodId());  // each leg on an offered method
       if (leg.amountMinor() <= 0) refuseSale("splits", "must be greater than zero");
       if (leg.amountMinor() > total) refuseSale("splits", "amount is out of range");
       sum += leg.amountMinor();
-      if (m.cash) cashTendered += leg.amountMinor();
       const auto same = std::find_if(payments.begin(), payments.end(),
                                      [&](const Payment& p) { return p.methodId == leg.methodId(); });
       if (same != payments.end())
@@ -263,12 +297,10 @@ ReceiptView CheckoutArea::checkout(const std::optional<QString>& cartId, const C
         payments.append(Payment{leg.methodId(), leg.amountMinor(), std::nullopt, 0});
     }
     if (sum != total) refuseSale("splits", "do not add up to the total");
-  } else if (sale.cash) {
+  } else if (chosen.cash) {
     const qint64 cashDue = total + (tipMethod.cash ? tip : 0);
     if (input.tenderedMinor() < cashDue) refuseSale("tendered_minor", "is less than the amount due");
-    cashTendered = input.tenderedMinor();
-    change = input.tenderedMinor() - cashDue;
-    payments.append(Payment{input.methodId(), total, input.tenderedMinor(), change});
+    payments.append(Payment{input.methodId(), total, input.tenderedMinor(), input.tenderedMinor() - cashDue});
   } else {
     payments.append(Payment{input.methodId(), total, std::nullopt, 0});
   }
@@ -288,61 +320,60 @@ ReceiptView CheckoutArea::checkout(const std::optional<QString>& cartId, const C
     next.executeStep();
     const qint64 number = next.getColumn(0).getInt64();
     next.reset();
-    const CartMeta meta = carts.meta(cartId);
     SQLite::Statement order(
         db,
-        "INSERT INTO orders (id, number, display_ref, order_type, status, till_id, staff_id, table_id, customer_id, "
-        "loyalty_member_id, customer_name, subtotal_minor, discount_minor, tax_minor, service_charge_minor, "
-        "tip_minor, total_minor, tax_rate, tax_inclusive, dine_in, created_at, method_id, note) "
-        "VALUES (?, ?, ?, ?, 'paid', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        "INSERT INTO orders (id, number, display_ref, order_type, status, till_id, staff_id, ticket_id, table_id, "
+        "customer_id, loyalty_member_id, customer_name, subtotal_minor, discount_minor, tax_minor, "
+        "service_charge_minor, tip_minor, total_minor, tax_rate, tax_inclusive, dine_in, created_at, method_id, note) "
+        "VALUES (?, ?, ?, ?, 'paid', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     int i = 0;
     sql::bind(order, ++i, orderId);
     order.bind(++i, static_cast<int64_t>(number));
     sql::bind(order, ++i, QStringLiteral("%1").arg(number, 4, 10, QLatin1Char('0')));
-    sql::bind(order, ++i, input.dineIn() ? QStringLiteral("dine_in") : QStringLiteral("pickup"));
+    sql::bind(order, ++i, sale.orderType);
     sql::bind(order, ++i, seller.tillId);
     sql::bind(order, ++i, seller.staffId);
-    sql::bind(order, ++i, cartId);
-    sql::bind(order, ++i, input.customerId() ? input.customerId() : meta.customerId());
+    sql::bind(order, ++i, sale.ticketId);
+    sql::bind(order, ++i, sale.tableId);
+    sql::bind(order, ++i, sale.customerId);
     sql::bind(order, ++i, input.loyaltyMemberId());
     sql::bind(order, ++i, input.customerName());
-    // The subtotal after the deals; the discount is the cart's own.
-    order.bind(++i, static_cast<int64_t>(bill.totals.subtotalMinor() - bill.dealDiscountMinor));
-    order.bind(++i, static_cast<int64_t>(bill.cartDiscountMinor));
-    order.bind(++i, static_cast<int64_t>(bill.totals.taxMinor()));
-    order.bind(++i, static_cast<int64_t>(bill.totals.serviceChargeMinor()));
+    order.bind(++i, static_cast<int64_t>(sale.subtotalMinor));
+    order.bind(++i, static_cast<int64_t>(sale.discountMinor));
+    order.bind(++i, static_cast<int64_t>(sale.taxMinor));
+    order.bind(++i, static_cast<int64_t>(sale.serviceChargeMinor));
     order.bind(++i, static_cast<int64_t>(tip));
     order.bind(++i, static_cast<int64_t>(total));
-    order.bind(++i, bill.taxRate);
-    order.bind(++i, bill.taxInclusive ? 1 : 0);
-    order.bind(++i, input.dineIn() ? 1 : 0);
+    order.bind(++i, sale.taxRate);
+    order.bind(++i, sale.taxInclusive ? 1 : 0);
+    order.bind(++i, sale.orderType == QLatin1String("dine_in") ? 1 : 0);
     sql::bind(order, ++i, at);
     sql::bind(order, ++i, input.methodId());
-    sql::bind(order, ++i, carts.note(cartId));
+    sql::bind(order, ++i, sale.note);
     order.exec();
 
     SQLite::Statement line(db,
                            "INSERT INTO order_lines (id, order_id, position, item_id, name, kind, qty, unit_minor, "
                            "line_total_minor, config, note) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     int position = 0;
-    for (const CartLineView& l : bill.lines) {
+    for (const SaleLine& l : sale.lines) {
       line.reset();
       int c = 0;
       sql::bind(line, ++c, saleId("ol-"));
       sql::bind(line, ++c, orderId);
       line.bind(++c, ++position);
-      sql::bind(line, ++c, l.itemId());
-      sql::bind(line, ++c, l.name());
-      sql::bind(line, ++c, l.kind());
-      line.bind(++c, static_cast<int64_t>(l.qty()));
-      line.bind(++c, static_cast<int64_t>(l.auxNumber()));
-      line.bind(++c, static_cast<int64_t>(l.lineTotalMinor()));
-      sql::bind(line, ++c, saleJson(lineConfig(store_, l)));
-      sql::bind(line, ++c, l.note());
+      sql::bind(line, ++c, l.itemId);
+      sql::bind(line, ++c, l.name);
+      sql::bind(line, ++c, l.kind);
+      line.bind(++c, static_cast<int64_t>(l.qty));
+      line.bind(++c, static_cast<int64_t>(l.unitMinor));
+      line.bind(++c, static_cast<int64_t>(l.totalMinor));
+      sql::bind(line, ++c, saleJson(l.config));
+      sql::bind(line, ++c, l.note);
       line.exec();
     }
     SQLite::Statement deal(db, "INSERT INTO order_deals (order_id, deal_id, name, amount_minor) VALUES (?, ?, ?, ?)");
-    for (const AppliedDealView& d : bill.deals) {
+    for (const AppliedDealView& d : sale.deals) {
       deal.reset();
       sql::bind(deal, 1, orderId);
       sql::bind(deal, 2, d.dealId());
@@ -364,18 +395,20 @@ ReceiptView CheckoutArea::checkout(const std::optional<QString>& cartId, const C
       sql::bind(pay, 7, at);
       pay.exec();
     }
-    carts.empty(cartId);
-    SQLite::Statement remember(db, "UPDATE carts SET last_order_id = ?, last_checkout = ? WHERE id = ?");
-    sql::bind(remember, 1, orderId);
-    sql::bind(remember, 2, sent);
-    sql::bind(remember, 3, row);
-    remember.exec();
     site_.deviceSync().with([&](DeviceSync& sync) {
       sync.outbox().setOnline(!World::offline());
-      sync.outbox().enqueue(kOrderKind, at, saleJson(QJsonObject{{"orderId", orderId}}));
+      sync.outbox().enqueue(outboxKind, at, saleJson(QJsonObject{{"orderId", orderId}}));
     });
   });
-  return receipt(orderId);
+  return orderId;
+}
+
+bool CheckoutArea::queued(const QString& orderId) const {
+  SQLite::Statement q(store_.db(), "SELECT 1 FROM outbox WHERE kind IN (?, ?) AND payload = ?");
+  sql::bind(q, 1, kOrderKind);
+  sql::bind(q, 2, kSettleKind);
+  sql::bind(q, 3, saleJson(QJsonObject{{"orderId", orderId}}));
+  return q.executeStep();
 }
 
 ReceiptView CheckoutArea::receipt(const QString& orderId) {
@@ -424,10 +457,7 @@ ReceiptView CheckoutArea::receipt(const QString& orderId) {
   }
   if (payments.size() < 2) payments.clear();
 
-  SQLite::Statement queued(store_.db(), "SELECT 1 FROM outbox WHERE kind = ? AND payload = ?");
-  sql::bind(queued, 1, kOrderKind);
-  sql::bind(queued, 2, saleJson(QJsonObject{{"orderId", orderId}}));
-  const bool waiting = queued.executeStep();
+  const bool waiting = queued(orderId);
 
   return ReceiptView(orderId, sql::opt<qint64>(q.getColumn(0)), sql::text(q.getColumn(1)), std::nullopt,
                      !q.getColumn(2).isNull(), lines, sql::text(q.getColumn(3)), q.getColumn(4).getInt64(),

@@ -11,12 +11,14 @@
 // (lists of {"name", "priceMinor"}, prices per unit of the line), "parts" (a combo's: "name", "qty",
 // "size", "extraMinor", "modifiers", "extras"), "staffCompLabel" and "staffCompMinor".
 
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 
 #include <functional>
 #include <optional>
 
+#include "core_bridge/generated/api/cart.h"
 #include "core_bridge/generated/api/catalog.h"
 #include "core_bridge/generated/api/orders.h"
 
@@ -30,6 +32,39 @@ struct Seller {
   QString staffId;
   QString tillId;
 };
+
+// A sale as it is stored: its lines, figures and what it is for. A line's `config` is the JSON its
+// receipt line is read from (see the file comment).
+struct SaleLine {
+  std::optional<QString> itemId;
+  QString name;
+  QString kind;
+  qint64 qty = 0;
+  qint64 unitMinor = 0;
+  qint64 totalMinor = 0;
+  QJsonObject config;
+  std::optional<QString> note;
+};
+
+struct Sale {
+  QString orderType;  // "dine_in", "pickup"
+  std::optional<QString> ticketId;
+  std::optional<QString> tableId;
+  std::optional<QString> customerId;
+  std::optional<QString> note;
+  qint64 subtotalMinor = 0;  // after the deals
+  qint64 discountMinor = 0;
+  qint64 taxMinor = 0;
+  qint64 serviceChargeMinor = 0;
+  qint64 totalMinor = 0;
+  double taxRate = 0;
+  bool taxInclusive = true;
+  QList<SaleLine> lines;
+  QList<kavro::AppliedDealView> deals;
+};
+
+// The receipt config of a cart's line.
+QJsonObject saleLineConfig(Store& store, const kavro::CartLineView& line);
 
 class CheckoutArea {
  public:
@@ -47,6 +82,14 @@ class CheckoutArea {
   // method, a tender that does not cover the sale, split legs that do not add up to it.
   kavro::ReceiptView checkout(const std::optional<QString>& cartId, const kavro::CheckoutInput& input,
                               const Seller& seller);
+  // Stores the sale with its payments as `input` tenders them (its method, tender, tip and splits, the
+  // customer's name and loyalty member) and the outbox item
+  // of `outboxKind` that sends it; the new order's id. Refused as checkout is, before anything is
+  // kept.
+  QString record(const Sale& sale, const kavro::CheckoutInput& input, const Seller& seller, const QString& outboxKind);
+  // The order waits in the outbox.
+  bool queued(const QString& orderId) const;
+
   // KavroError.validation when no order has this id. The outbox first follows the service's
   // reachability, so a sale read again once the service is back has been sent.
   kavro::ReceiptView receipt(const QString& orderId);

@@ -7,12 +7,13 @@
 
 #include <variant>
 
+#include "approval_area.h"
 #include "cart_area.h"
 #include "checkout_area.h"
 #include "core_bridge/generated/api/all.h"
-#include "approval_area.h"
 #include "sim_instance.h"
 #include "simcore/session_core.h"
+#include "simcore/store.h"
 
 namespace simcore {
 
@@ -284,17 +285,17 @@ void CheckoutOperations::applyDiscount(Instance& instance, const std::optional<Q
   CartArea carts = changingCart(instance, session);
   const AskedDiscount asked =
       requireDiscount(sim.store(), carts.rowId(cartId), kind, presetId, amountMinor, percentBps);
-  switch (grantOf(sim.session, asked.permission)) {
-    case Grant::allowed:
-      break;
-    case Grant::withApproval:
-      approvalsOf(instance, session).consume(approval, GuardedAct{QStringLiteral("discount"), asked.permission, asked.details});
-      break;
-    case Grant::refused:
-      throw KavroError::forbidden(ApprovalArea::resourceOf(asked.permission),
-                                  sim.session.tr(QStringLiteral("err.not_allowed")));
-  }
-  carts.setDiscount(cartId, asked.discount);
+  const Grant grant = grantOf(sim.session, asked.permission);
+  if (grant == Grant::refused)
+    throw KavroError::forbidden(ApprovalArea::resourceOf(asked.permission),
+                                sim.session.tr(QStringLiteral("err.not_allowed")));
+  // The approval is used up only together with the discount it was given for.
+  sim.store().write({}, [&](SQLite::Database&) {
+    if (grant == Grant::withApproval)
+      approvalsOf(instance, session)
+          .consume(approval, GuardedAct{QStringLiteral("discount"), asked.permission, asked.details});
+    carts.setDiscount(cartId, asked.discount);
+  });
 }
 
 ActDecisionView CheckoutOperations::decideBillDiscount(Instance& instance, const QString& ticketId,

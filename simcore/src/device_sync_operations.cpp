@@ -74,19 +74,7 @@ QString DeviceSync::nowStamp() {
   return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
 }
 
-kavro::ReconfigureReadinessView DeviceSync::readiness() const {
-  QList<kavro::ReconfigureBlockerView> blockers;
-  // A till left open on this device would lose its owner once the device moves.
-  SQLite::Statement open(m_store.db(),
-                         "SELECT id, COALESCE(label, id) FROM tills WHERE status = 'open' AND device_code = ? "
-                         "ORDER BY opened_at");
-  open.bind(1, m_device.deviceCode().toStdString());
-  while (open.executeStep())
-    blockers << kavro::ReconfigureBlockerView(
-        QStringLiteral("till_open"), 1,
-        QStringLiteral("Till %1 is still open on this device: close it first")
-            .arg(QString::fromStdString(open.getColumn(1).getString())),
-        QString::fromStdString(open.getColumn(0).getString()), std::nullopt);
+kavro::ReconfigureReadinessView DeviceSync::readiness(QList<kavro::ReconfigureBlockerView> blockers) const {
   if (const quint32 refused = m_outbox.refusedCount())
     blockers << kavro::ReconfigureBlockerView(
         QStringLiteral("dead"), refused,
@@ -168,20 +156,24 @@ void DeviceSyncOperations::setDeviceBranch(Instance& instance, const QString& br
   });
 }
 
+QList<ReconfigureBlockerView> DeviceSyncOperations::openTillBlockers(Instance&) {
+  return {};
+}
+
 ReconfigureReadinessView DeviceSyncOperations::reconfigureReadiness(Instance& instance) {
-  return state(instance, [](DeviceSync& s) { return s.readiness(); });
+  return state(instance, [&](DeviceSync& s) { return s.readiness(openTillBlockers(instance)); });
 }
 
 ReconfigureReadinessView DeviceSyncOperations::reconfigurePushNow(Instance& instance) {
-  return state(instance, [](DeviceSync& s) {
+  return state(instance, [&](DeviceSync& s) {
     s.outbox().syncPass();
-    return s.readiness();
+    return s.readiness(openTillBlockers(instance));
   });
 }
 
 void DeviceSyncOperations::startReconfigure(Instance& instance) {
-  write(instance, "device", [](DeviceSync& s) {
-    const kavro::ReconfigureReadinessView readiness = s.readiness();
+  write(instance, "device", [&](DeviceSync& s) {
+    const kavro::ReconfigureReadinessView readiness = s.readiness(openTillBlockers(instance));
     if (!readiness.ready())
       throw KavroError::validation(QStringLiteral("reconfigure"), readiness.blockers().isEmpty()
                                                                        ? QStringLiteral("not ready")

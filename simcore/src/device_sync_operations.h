@@ -50,6 +50,10 @@ class DeviceSyncOperations : public Operations {
   void clearLogs(Instance&) override;
   bool probeConnectivity(Instance&) override;
   bool refreshConnectivity(Instance&) override;
+
+ protected:
+  // The tills a reconfiguration would leave without their drawer; the till layer answers it.
+  virtual QList<ReconfigureBlockerView> openTillBlockers(Instance&);
 };
 
 }  // namespace simcore

@@ -55,6 +55,7 @@ QJsonObject metaJson(const StoredCart& cart) {
   if (m.covers()) o.insert(QStringLiteral("covers"), *m.covers());
   if (m.customerId()) o.insert(QStringLiteral("customerId"), *m.customerId());
   if (cart.note) o.insert(QStringLiteral("note"), *cart.note);
+  if (cart.kitchenNote) o.insert(QStringLiteral("kitchenNote"), *cart.kitchenNote);
   if (cart.discount) o.insert(QStringLiteral("discount"), *cart.discount);
   o.insert(QStringLiteral("deals"), QJsonArray::fromStringList(cart.deals));
   return o;
@@ -306,6 +307,7 @@ DraftSwitchView DraftArea::switchTo(const std::optional<QString>& cartId, const 
                                : std::nullopt,
                            optString(m, "customerId"));
     opened.note = optString(m, "note");
+    opened.kitchenNote = optString(m, "kitchenNote");
     opened.discount = optString(m, "discount");
     for (const QJsonValue& deal : m.value(QLatin1String("deals")).toArray()) opened.deals << deal.toString();
     cart.restore(target, opened);

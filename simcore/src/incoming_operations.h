@@ -3,11 +3,11 @@
 // KitchenArea, OnlineOrderArea and ApprovalArea. A layer of simcore's operations: the class that
 // answers everything derives from it.
 
-#include "item_config_operations.h"
+#include "till_operations.h"
 
 namespace simcore {
 
-class IncomingOperations : public ItemConfigOperations {
+class IncomingOperations : public TillOperations {
  public:
   // waste
   bool canRecordWaste(Instance&) override;

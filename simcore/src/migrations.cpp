@@ -716,6 +716,50 @@ constexpr const char* kCartKitchenNote = R"sql(
 ALTER TABLE carts ADD COLUMN kitchen_note TEXT;
 )sql";
 
+// Version 9: a table's own state (free, seated, dirty or held) with the party at it, the order of a
+// ticket's lines, and why a ticket or a line was voided.
+constexpr const char* kTableService = R"sql(
+ALTER TABLE floor_tables ADD COLUMN status TEXT NOT NULL DEFAULT 'free'
+  CHECK (status IN ('free', 'seated', 'dirty', 'held'));
+ALTER TABLE floor_tables ADD COLUMN seated_at TEXT;
+ALTER TABLE floor_tables ADD COLUMN covers INTEGER;
+ALTER TABLE floor_tables ADD COLUMN party_name TEXT;
+ALTER TABLE tickets ADD COLUMN void_reason TEXT;
+ALTER TABLE ticket_lines ADD COLUMN position INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE ticket_lines ADD COLUMN void_reason TEXT;
+CREATE INDEX tickets_table ON tickets(table_id, closed_at);
+CREATE INDEX ticket_lines_ticket ON ticket_lines(ticket_id, position);
+)sql";
+
+// Version 10: what opening a till and moving its cash keep besides the version-3 tables: the branch's
+// standard float and whether it punches attendance, the suggestion and reason a till was opened
+// with, who closed it by force and when its opening reached the service, the person an advance went
+// to, the notices of cash taken beyond the drawer's, and the punches.
+constexpr const char* kTillDay = R"sql(
+ALTER TABLE branch ADD COLUMN opening_float_minor INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE branch ADD COLUMN attendance_punch INTEGER NOT NULL DEFAULT 1;
+ALTER TABLE tills ADD COLUMN suggested_minor INTEGER;
+ALTER TABLE tills ADD COLUMN opening_reason TEXT;
+ALTER TABLE tills ADD COLUMN closed_by TEXT REFERENCES staff(id);
+ALTER TABLE tills ADD COLUMN synced_at TEXT;
+ALTER TABLE cash_movements ADD COLUMN person_id TEXT REFERENCES staff(id);
+ALTER TABLE cash_movements ADD COLUMN reference TEXT;
+CREATE INDEX cash_movements_till ON cash_movements(till_id);
+CREATE TABLE till_notices (
+  seq      INTEGER PRIMARY KEY AUTOINCREMENT,
+  till_id  TEXT NOT NULL REFERENCES tills(id),
+  text     TEXT NOT NULL
+);
+CREATE TABLE punches (
+  id           TEXT PRIMARY KEY,
+  staff_id     TEXT NOT NULL REFERENCES staff(id),
+  kind         TEXT NOT NULL CHECK (kind IN ('in', 'out')),
+  device_code  TEXT,
+  at           TEXT NOT NULL
+);
+CREATE INDEX punches_staff ON punches(staff_id, at);
+)sql";
+
 }  // namespace
 
 const std::vector<Migration>& migrations() {
@@ -730,6 +774,8 @@ const std::vector<Migration>& migrations() {
       {6, "held-order discards and the staff pool", kStaffPool, &seed::staffPool},
       {7, "sale method, order note and checkout replay", kCheckout, nullptr},
       {8, "cart kitchen note", kCartKitchenNote, nullptr},
+      {9, "table state, ticket line order and void reasons", kTableService, &seed::tableService},
+      {10, "till opening, advances, notices and punches", kTillDay, &seed::tillDay},
   };
   return list;
 }

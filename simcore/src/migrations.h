@@ -30,6 +30,8 @@ void menu(SQLite::Database& db);
 void service(SQLite::Database& db);
 void oneBranchList(SQLite::Database& db);
 void staffPool(SQLite::Database& db);
+void tableService(SQLite::Database& db);
+void tillDay(SQLite::Database& db);
 }  // namespace seed
 
 }  // namespace simcore

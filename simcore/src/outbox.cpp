@@ -44,11 +44,12 @@ void releaseHeld(QList<Outbox::Item>& items) {
 
 }  // namespace
 
-QList<Outbox::Item> Outbox::items() const {
+QList<Outbox::Item> Outbox::items(const std::optional<QString>& tillId) const {
   QList<Item> out;
-  SQLite::Statement q(
-      m_store.db(),
-      "SELECT seq, kind, state, attempts, last_error, queued_at, held FROM outbox ORDER BY seq");
+  SQLite::Statement q(m_store.db(),
+                      "SELECT seq, kind, state, attempts, last_error, queued_at, held FROM outbox "
+                      "WHERE ?1 IS NULL OR json_extract(payload, '$.tillId') = ?1 ORDER BY seq");
+  sql::bind(q, 1, tillId);
   while (q.executeStep()) {
     Item item;
     item.seq = q.getColumn(0).getInt64();
@@ -170,6 +171,23 @@ void Outbox::retryRefused() {
     if (db.exec("UPDATE outbox SET state = 'pending', last_error = NULL WHERE state = 'dead'") > 0)
       m_store.markChanged(kSync);
     syncPass();
+  });
+}
+
+QList<Outbox::Item> Outbox::itemsOfTill(const QString& tillId) const {
+  return items(tillId);
+}
+
+quint32 Outbox::retryRefusedOfTill(const QString& tillId) {
+  return m_store.write({}, [&](SQLite::Database& db) {
+    SQLite::Statement q(db,
+                        "UPDATE outbox SET state = 'pending', last_error = NULL "
+                        "WHERE state = 'dead' AND json_extract(payload, '$.tillId') = ?");
+    sql::bind(q, 1, tillId);
+    const auto retried = static_cast<quint32>(q.exec());
+    if (retried > 0) m_store.markChanged(kSync);
+    syncPass();
+    return retried;
   });
 }
 

@@ -33,7 +33,8 @@ CartArea kitchenCart(Instance& instance, bool changes) {
 }
 
 SlipContext contextFor(SimInstance& sim, qint32 width) {
-  return SlipContext{[&sim](const QString& key) { return sim.session.tr(key); }, sim.session.isRtl(), int(width)};
+  return SlipContext{[&sim](const QString& key) { return sim.session.tr(key); }, sim.session.isRtl(),
+                     int(width)};
 }
 
 QString timeNow(SimInstance& sim) {
@@ -41,8 +42,10 @@ QString timeNow(SimInstance& sim) {
 }
 
 CartLineView lineOf(const QList<CartLineView>& lines, const QString& lineKey) {
-  const auto it = std::find_if(lines.begin(), lines.end(), [&](const CartLineView& l) { return l.lineKey() == lineKey; });
-  if (it == lines.end()) throw KavroError::validation(QStringLiteral("line_key"), QStringLiteral("is not in this cart"));
+  const auto it =
+      std::find_if(lines.begin(), lines.end(), [&](const CartLineView& l) { return l.lineKey() == lineKey; });
+  if (it == lines.end())
+    throw KavroError::validation(QStringLiteral("line_key"), QStringLiteral("is not in this cart"));
   return *it;
 }
 
@@ -52,16 +55,17 @@ QStringList partLines(const CartLineView& line) {
   for (const CartPartView& part : line.parts()) {
     out << QStringLiteral("%1x %2").arg(part.qty()).arg(part.itemName()) +
                (part.sizeLabel() ? QStringLiteral(" (") + *part.sizeLabel() + QLatin1Char(')') : QString());
-    for (const QString& m : kitchenModifiers(part.addons(), part.optionals())) out << QStringLiteral("  + ") + m;
+    for (const QString& m : kitchenModifiers(part.addons(), part.optionals()))
+      out << QStringLiteral("  + ") + m;
   }
   return out;
 }
 
 KitchenSlipItem slipItem(const CartLineView& line, const KitchenPrintArea& kitchen) {
   const std::optional<Station> station = kitchen.stationFor(line.itemId());
-  return KitchenSlipItem(line.name(), line.qty(), line.sizeLabel(), kitchenModifiers(line.addons(), line.optionals()),
-                         line.kitchenNote(), station ? std::optional<QString>(station->name) : std::nullopt,
-                         partLines(line), {});
+  return KitchenSlipItem(line.name(), line.qty(), line.sizeLabel(),
+                         kitchenModifiers(line.addons(), line.optionals()), line.kitchenNote(),
+                         station ? std::optional<QString>(station->name) : std::nullopt, partLines(line), {});
 }
 
 KitchenSlip slipOf(SimInstance& sim, const QString& title, const std::optional<QString>& tableLabel,
@@ -72,8 +76,9 @@ KitchenSlip slipOf(SimInstance& sim, const QString& title, const std::optional<Q
 
 }  // namespace
 
-QByteArray SimOperations::renderReceipt(Instance& instance, const ReceiptView& receipt, const QString& branchName,
-                                        const QString& currency, qint32 width, PrinterBrand brand) {
+QByteArray SimOperations::renderReceipt(Instance& instance, const ReceiptView& receipt,
+                                        const QString& branchName, const QString& currency, qint32 width,
+                                        PrinterBrand brand) {
   SimInstance& sim = simInstance(instance);
   const DeviceConfigView device = DeviceStore(sim.store()).config();
   const ReceiptExtras extras{branchName, currency,
@@ -82,8 +87,9 @@ QByteArray SimOperations::renderReceipt(Instance& instance, const ReceiptView& r
   return receiptSlip(receipt, extras, contextFor(sim, width)).bytes(brand);
 }
 
-QByteArray SimOperations::renderOrderReceipt(Instance& instance, const QString& orderId, const QString& branchName,
-                                             const QString& currency, qint32 width, PrinterBrand brand) {
+QByteArray SimOperations::renderOrderReceipt(Instance& instance, const QString& orderId,
+                                             const QString& branchName, const QString& currency, qint32 width,
+                                             PrinterBrand brand) {
   return renderReceipt(instance, orderReceiptView(instance, orderId), branchName, currency, width, brand);
 }
 
@@ -115,14 +121,16 @@ CartKitchenChit SimOperations::cartKitchenChit(Instance& instance, const std::op
   QList<KitchenSlipItem> items;
   for (const CartLineView& line : lines) items << slipItem(line, kitchen);
   const std::optional<QString> note = cart.kitchenNote(cartId);
-  const KitchenSlip k = slipOf(sim, sim.session.tr(QStringLiteral("chit.kitchen")), tableLabel, ticketRef, note, items);
+  const KitchenSlip k =
+      slipOf(sim, sim.session.tr(QStringLiteral("chit.kitchen")), tableLabel, ticketRef, note, items);
   const Slip slip = kitchenSlip(k, contextFor(sim, width));
   return CartKitchenChit(k, note, slip.bytes(brand), slip.preview());
 }
 
 CartLineChit SimOperations::cartLineChit(Instance& instance, const std::optional<QString>& cartId,
                                          const QString& lineKey, const std::optional<QString>& tableLabel,
-                                         const std::optional<QString>& ticketRef, qint32 width, PrinterBrand brand) {
+                                         const std::optional<QString>& ticketRef, qint32 width,
+                                         PrinterBrand brand) {
   SimInstance& sim = simInstance(instance);
   const CartLineView line = lineOf(kitchenCart(instance, false).lines(cartId), lineKey);
   const KitchenPrintArea kitchen(sim.store());
@@ -134,7 +142,8 @@ CartLineChit SimOperations::cartLineChit(Instance& instance, const std::optional
 }
 
 CartLineChit SimOperations::cartLineRecipeChit(Instance& instance, const std::optional<QString>& cartId,
-                                               const QString& lineKey, const std::optional<QString>& tableLabel,
+                                               const QString& lineKey,
+                                               const std::optional<QString>& tableLabel,
                                                const std::optional<QString>& ticketRef, qint32 width,
                                                PrinterBrand brand) {
   SimInstance& sim = simInstance(instance);
@@ -160,7 +169,8 @@ CartLineChit SimOperations::cartLineRecipeChit(Instance& instance, const std::op
     if (recipe.isEmpty() && steps.isEmpty()) continue;
     items << KitchenSlipItem(m.name, m.qty, m.size, {}, std::nullopt, std::nullopt, recipe, steps);
   }
-  if (items.isEmpty()) throw KavroError::validation(QStringLiteral("line_key"), QStringLiteral("has no recipe"));
+  if (items.isEmpty())
+    throw KavroError::validation(QStringLiteral("line_key"), QStringLiteral("has no recipe"));
   const std::optional<Station> station = kitchen.stationFor(line.itemId());
   const KitchenSlip k =
       slipOf(sim, sim.session.tr(QStringLiteral("chit.recipe")), tableLabel, ticketRef, std::nullopt, items);
@@ -168,7 +178,8 @@ CartLineChit SimOperations::cartLineRecipeChit(Instance& instance, const std::op
   return CartLineChit(k, slip.preview(), slip.bytes(brand), targetOf(station));
 }
 
-std::optional<QString> SimOperations::cartKitchenNote(Instance& instance, const std::optional<QString>& cartId) {
+std::optional<QString> SimOperations::cartKitchenNote(Instance& instance,
+                                                      const std::optional<QString>& cartId) {
   return kitchenCart(instance, false).kitchenNote(cartId);
 }
 

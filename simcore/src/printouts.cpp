@@ -47,11 +47,14 @@ qint64 pricedSum(const QList<ReceiptModifierView>& a, const QList<ReceiptModifie
   return sum;
 }
 
-void modifierRows(Slip& slip, const QList<ReceiptModifierView>& modifiers, const QString& indent, bool priced) {
+void modifierRows(Slip& slip, const QList<ReceiptModifierView>& modifiers, const QString& indent,
+                  bool priced) {
   for (const ReceiptModifierView& m : modifiers) {
     const QString label = indent + QStringLiteral("+ ") + m.name();
-    if (priced && m.priceMinor() >= 1) slip.pair(label, QLatin1Char('+') + printedMoney(m.priceMinor()));
-    else slip.text(label);
+    if (priced && m.priceMinor() >= 1)
+      slip.pair(label, QLatin1Char('+') + printedMoney(m.priceMinor()));
+    else
+      slip.text(label);
   }
 }
 
@@ -70,7 +73,8 @@ void itemLine(Slip& slip, const ReceiptLineView& line) {
     slip.pair(name, printedMoney(unit - m));
     modifierRows(slip, line.modifiers(), QStringLiteral("  "), true);
     modifierRows(slip, line.extras(), QStringLiteral("  "), true);
-    slip.pair(QStringLiteral("  %1 x %2").arg(q).arg(printedMoney(unit)), printedMoney(line.lineTotalMinor()));
+    slip.pair(QStringLiteral("  %1 x %2").arg(q).arg(printedMoney(unit)),
+              printedMoney(line.lineTotalMinor()));
   } else {
     slip.pair((q != 1 ? countPrefix(q) : QString()) + name, printedMoney(line.lineTotalMinor()));
     modifierRows(slip, line.modifiers(), QStringLiteral("  "), false);
@@ -82,9 +86,12 @@ void comboLine(Slip& slip, const ReceiptLineView& line, const SlipContext& c) {
   const qint64 q = qMax<qint64>(line.qty(), 1);
   slip.pair(countPrefix(q) + line.name(), printedMoney(q * line.comboUnitMinor()));
   for (const ReceiptPartView& part : line.parts()) {
-    const QString label = QStringLiteral("  ") + countPrefix(part.qty()) + part.name() + sizeSuffix(part.sizeName());
-    if (part.extraMinor() >= 1) slip.pair(label, QLatin1Char('+') + printedMoney(part.extraMinor()));
-    else slip.text(label);
+    const QString label =
+        QStringLiteral("  ") + countPrefix(part.qty()) + part.name() + sizeSuffix(part.sizeName());
+    if (part.extraMinor() >= 1)
+      slip.pair(label, QLatin1Char('+') + printedMoney(part.extraMinor()));
+    else
+      slip.text(label);
     modifierRows(slip, part.modifiers(), QStringLiteral("    "), true);
     modifierRows(slip, part.extras(), QStringLiteral("    "), true);
     noteRow(slip, part.note(), QStringLiteral("    "), c);
@@ -98,14 +105,15 @@ void labelled(Slip& slip, const SlipContext& c, const char* key, const std::opti
 
 // The kitchen's block for one item: count and name large and bold, then what goes with it.
 void kitchenItem(Slip& slip, const QString& name, qint64 qty, const std::optional<QString>& size,
-                 const QStringList& modifiers, const QStringList& extraLines, const std::optional<QString>& note,
-                 bool large, const SlipContext& c) {
+                 const QStringList& modifiers, const QStringList& extraLines,
+                 const std::optional<QString>& note, bool large, const SlipContext& c) {
   slip.text(countPrefix(qty) + name + sizeSuffix(size), {false, true, large});
   for (const QString& m : modifiers) slip.text(QStringLiteral("  + ") + m);
   for (const QString& l : extraLines) slip.text(QStringLiteral("  ") + l);
   if (note && !note->trimmed().isEmpty())
-    slip.text(QStringLiteral("  ") + c.tr(QStringLiteral("chit.note")) + QStringLiteral(": ") + note->trimmed(),
-              {false, true, false});
+    slip.text(
+        QStringLiteral("  ") + c.tr(QStringLiteral("chit.note")) + QStringLiteral(": ") + note->trimmed(),
+        {false, true, false});
 }
 
 // Where the chit belongs: the table (or the counter) and the ticket's reference.
@@ -125,10 +133,12 @@ Slip receiptSlip(const ReceiptView& r, const ReceiptExtras& extras, const SlipCo
   const Slip::Style centered{true, false, false};
   const Slip::Style heading{true, true, false};
   if (!extras.branchName.trimmed().isEmpty()) slip.text(extras.branchName.trimmed(), heading);
-  if (r.voided()) slip.text(QStringLiteral("*** ") + c.tr(QStringLiteral("receipt.voided")) + QStringLiteral(" ***"), heading);
+  if (r.voided())
+    slip.text(QStringLiteral("*** ") + c.tr(QStringLiteral("receipt.voided")) + QStringLiteral(" ***"),
+              heading);
   if (r.delivery())
     slip.text(c.tr(r.deliveryMode() == QLatin1String("in_mall") ? QStringLiteral("delivery.in_mall")
-                                                                 : QStringLiteral("receipt.delivery")),
+                                                                : QStringLiteral("receipt.delivery")),
               heading);
   slip.text(c.tr(QStringLiteral("receipt.order")) + QLatin1Char(' ') + numberText(r), {true, true, true});
   if (!extras.createdAt.isEmpty()) slip.text(extras.createdAt, centered);
@@ -147,8 +157,10 @@ Slip receiptSlip(const ReceiptView& r, const ReceiptExtras& extras, const SlipCo
   }
   slip.rule();
   for (const ReceiptLineView& line : r.lines()) {
-    if (line.kind() == QLatin1String("combo")) comboLine(slip, line, c);
-    else itemLine(slip, line);
+    if (line.kind() == QLatin1String("combo"))
+      comboLine(slip, line, c);
+    else
+      itemLine(slip, line);
     if (line.staffCompLabel())
       slip.pair(QStringLiteral("  * ") + *line.staffCompLabel(), negative(line.staffCompMinor()));
     noteRow(slip, line.note(), QStringLiteral("  "), c);
@@ -178,8 +190,8 @@ Slip receiptSlip(const ReceiptView& r, const ReceiptExtras& extras, const SlipCo
   if (r.tipMinor() > 0) slip.pair(c.tr(QStringLiteral("order.tip")), printedMoney(r.tipMinor()));
 
   slip.rule();
-  const bool cashLines = r.payments().isEmpty() ? r.paidCash()
-                                                : r.cashTenderedMinor() > 0 && r.changeMinor() > 0;
+  const bool cashLines =
+      r.payments().isEmpty() ? r.paidCash() : r.cashTenderedMinor() > 0 && r.changeMinor() > 0;
   for (const ReceiptPaymentView& p : r.payments()) slip.pair(p.label(), printedMoney(p.amountMinor()));
   if (cashLines) {
     slip.pair(c.tr(QStringLiteral("receipt.cash")), printedMoney(r.cashTenderedMinor()));
@@ -205,7 +217,8 @@ Slip kitchenChitSlip(const KitchenChit& chit, const SlipContext& c) {
   slip.rule();
   QStringList extra;
   if (chit.auxExtra()) extra << QLatin1Char('[') + *chit.auxExtra() + QLatin1Char(']');
-  kitchenItem(slip, chit.name(), chit.qty(), chit.sizeName(), chit.modifiers(), extra, chit.auxNote(), true, c);
+  kitchenItem(slip, chit.name(), chit.qty(), chit.sizeName(), chit.modifiers(), extra, chit.auxNote(), true,
+              c);
   slip.rule();
   return slip;
 }
@@ -219,21 +232,24 @@ Slip kitchenSlip(const KitchenSlip& k, const SlipContext& c) {
   for (const KitchenSlipItem& item : k.items()) {
     QStringList extra = item.auxLines();
     extra += item.auxExtraLines();
-    kitchenItem(slip, item.name(), item.qty(), item.sizeName(), item.modifiers(), extra, item.auxNote(), false, c);
+    kitchenItem(slip, item.name(), item.qty(), item.sizeName(), item.modifiers(), extra, item.auxNote(),
+                false, c);
   }
   if (k.auxNote() && !k.auxNote()->trimmed().isEmpty()) {
     slip.rule();
-    slip.text(c.tr(QStringLiteral("chit.note")) + QStringLiteral(": ") + k.auxNote()->trimmed(), {false, true, false});
+    slip.text(c.tr(QStringLiteral("chit.note")) + QStringLiteral(": ") + k.auxNote()->trimmed(),
+              {false, true, false});
   }
   slip.rule();
   return slip;
 }
 
 std::optional<Station> KitchenPrintArea::stationFor(const QString& itemId) const {
-  SQLite::Statement q(store_.db(),
-                      "SELECT s.id, s.name, s.printer_host, s.printer_label, s.printer_port FROM kitchen_stations s "
-                      "WHERE s.active = 1 AND (s.id = (SELECT station_id FROM items WHERE id = ?) OR s.is_default = 1) "
-                      "ORDER BY s.is_default, s.id LIMIT 1");
+  SQLite::Statement q(
+      store_.db(),
+      "SELECT s.id, s.name, s.printer_host, s.printer_label, s.printer_port FROM kitchen_stations s "
+      "WHERE s.active = 1 AND (s.id = (SELECT station_id FROM items WHERE id = ?) OR s.is_default = 1) "
+      "ORDER BY s.is_default, s.id LIMIT 1");
   sql::bind(q, 1, itemId);
   if (!q.executeStep()) return std::nullopt;
   return Station{sql::text(q.getColumn(0)), sql::text(q.getColumn(1)), sql::optText(q.getColumn(2)),
@@ -241,9 +257,10 @@ std::optional<Station> KitchenPrintArea::stationFor(const QString& itemId) const
 }
 
 QStringList KitchenPrintArea::recipeLines(const QString& itemId, const std::optional<QString>& size) const {
-  SQLite::Statement q(store_.db(),
-                      "SELECT r.quantity, r.unit, i.name FROM recipe_lines r JOIN ingredients i ON i.id = r.ingredient_id "
-                      "WHERE r.item_id = ? AND (r.size_label IS NULL OR r.size_label = ?) ORDER BY r.sort_order");
+  SQLite::Statement q(
+      store_.db(),
+      "SELECT r.quantity, r.unit, i.name FROM recipe_lines r JOIN ingredients i ON i.id = r.ingredient_id "
+      "WHERE r.item_id = ? AND (r.size_label IS NULL OR r.size_label = ?) ORDER BY r.sort_order");
   sql::bind(q, 1, itemId);
   sql::bind(q, 2, size.value_or(QString()));
   QStringList out;
@@ -271,8 +288,8 @@ QStringList kitchenModifiers(const QList<CartAddonView>& addons, const QList<Car
 }
 
 QList<KitchenChit> lineKitchenChits(const CartLineView& line, const std::optional<QString>& tableLabel,
-                                   const std::optional<QString>& ticketRef, const QString& time,
-                                   const KitchenPrintArea& kitchen) {
+                                    const std::optional<QString>& ticketRef, const QString& time,
+                                    const KitchenPrintArea& kitchen) {
   auto stationName = [&](const QString& itemId) {
     const std::optional<Station> s = kitchen.stationFor(itemId);
     return s ? s->name : QString();
@@ -281,21 +298,22 @@ QList<KitchenChit> lineKitchenChits(const CartLineView& line, const std::optiona
   if (line.kind() == QLatin1String("combo") && !line.parts().isEmpty()) {
     for (const CartPartView& part : line.parts())
       out.append(KitchenChit(part.itemName(), part.qty() * line.qty(), part.sizeLabel(),
-                             kitchenModifiers(part.addons(), part.optionals()), line.kitchenNote(), tableLabel,
-                             ticketRef, stationName(part.itemId()), time, line.name()));
+                             kitchenModifiers(part.addons(), part.optionals()), line.kitchenNote(),
+                             tableLabel, ticketRef, stationName(part.itemId()), time, line.name()));
     return out;
   }
-  out.append(KitchenChit(line.name(), line.qty(), line.sizeLabel(), kitchenModifiers(line.addons(), line.optionals()),
-                         line.kitchenNote(), tableLabel, ticketRef, stationName(line.itemId()), time, std::nullopt));
+  out.append(KitchenChit(line.name(), line.qty(), line.sizeLabel(),
+                         kitchenModifiers(line.addons(), line.optionals()), line.kitchenNote(), tableLabel,
+                         ticketRef, stationName(line.itemId()), time, std::nullopt));
   return out;
 }
 
 ChitPrinterTarget targetOf(const std::optional<Station>& station) {
-  if (!station) return ChitPrinterTarget(std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt);
-  const std::optional<QString> host =
-      station->printerHost && !station->printerHost->trimmed().isEmpty()
-          ? std::optional<QString>(station->printerHost->trimmed())
-          : std::nullopt;
+  if (!station)
+    return ChitPrinterTarget(std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt);
+  const std::optional<QString> host = station->printerHost && !station->printerHost->trimmed().isEmpty()
+                                          ? std::optional<QString>(station->printerHost->trimmed())
+                                          : std::nullopt;
   return ChitPrinterTarget(station->id, station->printerLabel, host, station->printerPort, station->name);
 }
 

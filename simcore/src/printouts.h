@@ -61,12 +61,14 @@ class KitchenPrintArea {
 };
 
 // The chits of one cart line: one for a plain line, one per part for a combo.
-QList<kavro::KitchenChit> lineKitchenChits(const kavro::CartLineView& line, const std::optional<QString>& tableLabel,
+QList<kavro::KitchenChit> lineKitchenChits(const kavro::CartLineView& line,
+                                           const std::optional<QString>& tableLabel,
                                            const std::optional<QString>& ticketRef, const QString& time,
                                            const KitchenPrintArea& kitchen);
 
 // The modifiers a kitchen reads for a line or part: add-ons ("Oat milk x2"), then optionals.
-QStringList kitchenModifiers(const QList<kavro::CartAddonView>& addons, const QList<kavro::CartOptionalView>& optionals);
+QStringList kitchenModifiers(const QList<kavro::CartAddonView>& addons,
+                             const QList<kavro::CartOptionalView>& optionals);
 
 kavro::ChitPrinterTarget targetOf(const std::optional<Station>& station);
 

@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "migrations.h"
+#include "simcore/sim_clock.h"
 #include "simcore/store.h"
 
 namespace simcore::seed {
@@ -119,6 +120,23 @@ void oneBranchList(SQLite::Database& db) {
   Insert(db,
          "UPDATE device SET branch_id = ?, branch_name = (SELECT name FROM branch_list WHERE id = ?) "
          "WHERE id = 1 AND branch_id IS NULL AND reconfiguring = 0")(home, home);
+}
+
+void tillDay(SQLite::Database& db) {
+  const QJsonObject b = readJson("branch.json").value(QLatin1String("branch")).toObject();
+  Insert(db, "UPDATE branch SET opening_float_minor = ?, attendance_punch = ?")(integer(b, "openingFloatMinor"),
+                                                                               flag(b, "attendancePunch", true));
+  // Grants added to roles.json since the database was made (the till figures among them).
+  const QJsonObject roles = readJson("roles.json").value(QLatin1String("roles")).toObject();
+  Insert grant(db,
+               "INSERT OR IGNORE INTO role_permissions (role, key, grant_kind) "
+               "SELECT role, ?, ? FROM roles WHERE role = ?");
+  for (auto it = roles.begin(); it != roles.end(); ++it) {
+    const QJsonObject r = it.value().toObject();
+    for (const QJsonValue& key : array(r, "can")) grant(key.toString(), QStringLiteral("can"), it.key());
+    for (const QJsonValue& key : array(r, "askManager"))
+      grant(key.toString(), QStringLiteral("ask_manager"), it.key());
+  }
 }
 
 void foundation(SQLite::Database& db) {
@@ -381,6 +399,41 @@ void staffPool(SQLite::Database& db) {
       flag(pool, "enabled"), integer(pool, "dailyDrinks"), flag(pool, "noteRequired"));
   Insert item(db, "INSERT INTO staff_pool_items (item_id) VALUES (?)");
   for (const QJsonValue& id : array(pool, "items")) item(id.toString());
+}
+
+void tableService(SQLite::Database& db) {
+  // The demo bookings fall on the next evening their times have not passed yet, in the branch's
+  // local time; the waitlist's requests were made a few minutes before the database was made.
+  const QJsonObject floor = readJson("floor.json");
+  SQLite::Statement offset(db, "SELECT utc_offset_minutes FROM branch LIMIT 1");
+  const int offsetMinutes = offset.executeStep() ? offset.getColumn(0).getInt() : 0;
+  offset.reset();
+  const QDateTime now = SimClock::now();
+  const QDateTime localNow = now.toOffsetFromUtc(offsetMinutes * 60);
+  const auto stamp = [](const QDateTime& at) { return at.toUTC().toString(Qt::ISODateWithMs); };
+  Insert booking(db,
+                 "INSERT INTO bookings (id, code, party_size, time, ends_at, status, guest_name, phone, note, "
+                 "source) VALUES (?, ?, ?, ?, ?, 'confirmed', ?, ?, ?, ?)");
+  Insert bookingTable(db, "INSERT INTO booking_tables (booking_id, table_id) VALUES (?, ?)");
+  for (const QJsonValue& v : array(floor, "bookings")) {
+    const QJsonObject b = v.toObject();
+    const QTime at = QTime::fromString(str(b, "at"), QStringLiteral("HH:mm"));
+    const qint64 minutes = integer(b, "minutes", 90);
+    QDateTime start(localNow.date(), at, Qt::OffsetFromUTC, offsetMinutes * 60);
+    if (start.addSecs(minutes * 60) <= localNow) start = start.addDays(1);
+    booking(str(b, "id"), str(b, "code"), integer(b, "partySize"), stamp(start), stamp(start.addSecs(minutes * 60)),
+            str(b, "guest"), str(b, "phone"), optStr(b, "note"), str(b, "source"));
+    for (const QJsonValue& t : array(b, "tables")) bookingTable(str(b, "id"), t.toString());
+  }
+  Insert wait(db,
+              "INSERT INTO waitlist (id, source, guest_name, contact, party_size, wish_section_id, wish_table_id, "
+              "from_table_id, note, status, requested_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 'waiting', ?)");
+  for (const QJsonValue& v : array(floor, "waitlist")) {
+    const QJsonObject w = v.toObject();
+    wait(str(w, "id"), str(w, "source"), optStr(w, "guest"), optStr(w, "contact"), optInt(w, "partySize"),
+         optStr(w, "wishSection"), optStr(w, "wishTable"), optStr(w, "fromTable"), optStr(w, "note"),
+         stamp(now.addSecs(-60 * integer(w, "minutesAgo"))));
+  }
 }
 
 }  // namespace simcore::seed

@@ -98,15 +98,21 @@ Result<SessionInfo> SessionCore::signIn(const LoginInput& request) {
     return CoreError::validation(QStringLiteral("branch_id"), QStringLiteral("this device is not set up"));
   if (request.branchId && request.branchId != device_.branchId())
     return CoreError::validation(QStringLiteral("branch_id"), QStringLiteral("not this device's branch"));
+  Result<StaffMember> found = personByPin(*request.pin);
+  if (const auto* error = std::get_if<CoreError>(&found)) return *error;
+  begin(std::get<StaffMember>(found), throttle_);
+  return *session_;
+}
+
+Result<StaffMember> SessionCore::personByPin(const QString& pin) {
   const qint64 now = SimClock::nowMs();
   if (const quint32 wait = throttle_.waitSeconds(now)) return throttled(throttle_, wait);
-  if (request.pin->size() < 4)
-    return CoreError::validation(QStringLiteral("pin"), QStringLiteral("must be at least 4 digits"));
+  if (pin.size() < 4) return CoreError::validation(QStringLiteral("pin"), QStringLiteral("must be at least 4 digits"));
 
   std::optional<StaffMember> found;
   int matches = 0;
   for (const StaffMember& member : branch_.staff()) {
-    if (data_.matches(member.pin, *request.pin)) {
+    if (data_.matches(member.pin, pin)) {
       found = member;
       ++matches;
     }
@@ -118,8 +124,8 @@ Result<SessionInfo> SessionCore::signIn(const LoginInput& request) {
     if (const quint32 wait = throttle_.recordFailure(now)) return throttled(throttle_, wait);
     return CoreError::unauthenticated(QStringLiteral("PIN not recognized."));
   }
-  begin(*found, throttle_);
-  return *session_;
+  throttle_.recordSuccess();
+  return *found;
 }
 
 Result<SessionInfo> SessionCore::login(const LoginInput& request) {

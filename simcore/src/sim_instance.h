@@ -28,4 +28,7 @@ class SimInstance final : public Instance {
 // The instance a call was made on; KavroError.internal when it was not made by newInstance.
 SimInstance& simInstance(Instance& instance);
 
+// The session side's error as the KavroError the call answers with.
+[[noreturn]] void raiseCoreError(const CoreError& e);
+
 }  // namespace simcore

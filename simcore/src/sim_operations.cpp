@@ -40,7 +40,9 @@ SessionCore& sessionOf(Instance& instance) {
   return simInstance(instance).session;
 }
 
-[[noreturn]] void raise(const CoreError& e) {
+}  // namespace
+
+void raiseCoreError(const CoreError& e) {
   switch (e.kind) {
     case CoreError::Kind::Offline:
       throw KavroError::offline(e.first);
@@ -59,6 +61,8 @@ SessionCore& sessionOf(Instance& instance) {
   }
   throw KavroError::internal(e.first);
 }
+
+namespace {
 
 SessionSnapshot snapshotOf(const SessionInfo& s) {
   return SessionSnapshot(s.userId, s.displayName, s.role, std::nullopt, std::nullopt, s.currency, s.taxRate,
@@ -83,7 +87,7 @@ LoginInput inputOf(const LoginRequest& r) {
 
 // A sign-in or sign-out is a write: table watchers hear that the session changed.
 SessionSnapshot signedIn(const Result<SessionInfo>& result) {
-  if (const auto* error = std::get_if<CoreError>(&result)) raise(*error);
+  if (const auto* error = std::get_if<CoreError>(&result)) raiseCoreError(*error);
   Feeds::instance().tablesChanged({QStringLiteral("session")});
   return snapshotOf(std::get<SessionInfo>(result));
 }
@@ -148,25 +152,9 @@ quint32 SimOperations::pinWaitSeconds(Instance& instance) {
 }
 
 AppRoute SimOperations::appRoute(Instance& instance) {
+  // A teller without a till open here is sent to open one.
+  sessionOf(instance).setOwnTillOpen(ownOpenTill(instance).has_value());
   return static_cast<AppRoute>(static_cast<qint32>(sessionOf(instance).route()));
-}
-
-std::optional<TillView> SimOperations::ownOpenTill(Instance& instance) {
-  // simcore opens no tills yet, so nobody has one open.
-  (void)sessionOf(instance);
-  return std::nullopt;
-}
-
-TillLockView SimOperations::tillLock(Instance& instance) {
-  // With no tills anywhere, nothing locks this device and a till may be opened.
-  (void)sessionOf(instance);
-  return TillLockView(false, QString(), QString(), QString(), true, false, std::nullopt);
-}
-
-std::optional<TillView> SimOperations::refreshTill(Instance& instance) {
-  (void)sessionOf(instance);
-  if (World::offline()) throw KavroError::offline(QStringLiteral("could not reach the service"));
-  return std::nullopt;
 }
 
 std::optional<QString> SimOperations::kitchenRoutingMode(Instance& instance) {

@@ -21,9 +21,6 @@ class SimOperations : public IncomingOperations {
   std::optional<SessionSnapshot> restoreSessionCached(Instance& instance) override;
   quint32 pinWaitSeconds(Instance& instance) override;
   AppRoute appRoute(Instance& instance) override;
-  std::optional<TillView> ownOpenTill(Instance& instance) override;
-  TillLockView tillLock(Instance& instance) override;
-  std::optional<TillView> refreshTill(Instance& instance) override;
   std::optional<QString> kitchenRoutingMode(Instance& instance) override;
   bool can(Instance& instance, const QString& key) override;
   bool canAskManager(Instance& instance, const QString& key) override;

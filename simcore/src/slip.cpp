@@ -92,8 +92,8 @@ QString spaces(int n) {
 
 Slip::Slip(int width, bool rtl) : width_(width), rtl_(rtl) {
   if (width < kMinWidth || width > kMaxWidth)
-    throw kavro::KavroError::validation(QStringLiteral("width"),
-                                        QStringLiteral("must be between %1 and %2").arg(kMinWidth).arg(kMaxWidth));
+    throw kavro::KavroError::validation(
+        QStringLiteral("width"), QStringLiteral("must be between %1 and %2").arg(kMinWidth).arg(kMaxWidth));
 }
 
 void Slip::add(const QString& logical, const QString& visual, Style style) {
@@ -123,8 +123,10 @@ void Slip::pair(const QString& label, const QString& amount, bool bold) {
     const QString visualLabel = printer_text::visual(line, rtl_);
     // The amount sits at the end of the line: on the left in a right-to-left slip.
     const QString visual = rtl_ ? right + spaces(gap) + visualLabel : visualLabel + spaces(gap) + right;
-    if (right.isEmpty()) add(line, rtl_ ? visual : visualLabel, style);
-    else add(line + spaces(gap) + right, visual, style);
+    if (right.isEmpty())
+      add(line, rtl_ ? visual : visualLabel, style);
+    else
+      add(line + spaces(gap) + right, visual, style);
   }
 }
 

@@ -57,15 +57,28 @@ QCoro::Task<> sendToHost(std::shared_ptr<KavroBridge> core, QString host, quint1
   co_await core->sendToPrinter(host, port, bytes);
 }
 
+// Bytes already rendered, to the active transport within the limit.
+QCoro::Task<PrintState> printOnActive(std::shared_ptr<PrinterService> printer, QByteArray bytes) {
+  const std::shared_ptr<PrinterTransport> transport = printer->activeTransport();
+  if (!transport) co_return PrintState::noPrinter;
+  co_return co_await within(kPrintLimit, sendThrough(transport, std::move(bytes))) ? PrintState::printed
+                                                                                   : PrintState::failed;
+}
+
+// The signed-in session's currency; the empty text when nobody is signed in.
+QString sessionCurrency(KavroBridge& core) {
+  const std::optional<SessionSnapshot> session = core.currentSession();
+  return session ? session->currency() : QString();
+}
+
 PrinterBrand brandNow(KavroBridge& core) {
   return printing::printerBrandOf(core.deviceConfig().printerBrand());
 }
 
 QCoro::Task<> receiptJob(std::shared_ptr<KavroBridge> core, std::shared_ptr<PrinterTransport> transport,
                          ReceiptView receipt, QString branch, PrinterBrand brand, bool kickDrawer) {
-  const std::optional<SessionSnapshot> session = core->currentSession();
-  const QString currency = session ? session->currency() : QString();
-  co_await transport->send(co_await core->renderReceipt(receipt, branch, currency, kColumns, brand));
+  co_await transport->send(
+      co_await core->renderReceipt(receipt, branch, sessionCurrency(*core), kColumns, brand));
   if (!kickDrawer) co_return;
   // The receipt is out: a drawer that will not open does not make the print a failure.
   try {
@@ -77,16 +90,17 @@ QCoro::Task<> receiptJob(std::shared_ptr<KavroBridge> core, std::shared_ptr<Prin
 
 }  // namespace
 
-QCoro::Task<PrintState> printReceiptView(std::shared_ptr<KavroBridge> core, std::shared_ptr<PrinterService> printer,
-                                         ReceiptView receipt, bool openDrawer) {
+QCoro::Task<PrintState> printReceiptView(std::shared_ptr<KavroBridge> core,
+                                         std::shared_ptr<PrinterService> printer, ReceiptView receipt,
+                                         bool openDrawer) {
   try {
     const std::shared_ptr<PrinterTransport> transport = printer->activeTransport();
     if (!transport) co_return PrintState::noPrinter;
     const DeviceConfigView config = core->deviceConfig();
     const bool kickDrawer = openDrawer && receipt.paidCash();
-    const bool inTime =
-        co_await within(kPrintLimit, receiptJob(core, transport, std::move(receipt), config.branchName().value_or(QString()),
-                                                printing::printerBrandOf(config.printerBrand()), kickDrawer));
+    const bool inTime = co_await within(
+        kPrintLimit, receiptJob(core, transport, std::move(receipt), config.branchName().value_or(QString()),
+                                printing::printerBrandOf(config.printerBrand()), kickDrawer));
     co_return inTime ? PrintState::printed : PrintState::failed;
   } catch (...) {
     noteFailure(std::current_exception());
@@ -94,8 +108,27 @@ QCoro::Task<PrintState> printReceiptView(std::shared_ptr<KavroBridge> core, std:
   co_return PrintState::failed;
 }
 
-QCoro::Task<CartKitchenChit> buildCartKitchenChit(std::shared_ptr<KavroBridge> core, std::optional<QString> cartId,
-                                                  std::optional<QString> tableLabel, std::optional<QString> ticketRef) {
+QCoro::Task<PrintState> printOrderReceipt(std::shared_ptr<KavroBridge> core,
+                                          std::shared_ptr<PrinterService> printer, QString orderId) {
+  try {
+    const std::shared_ptr<PrinterTransport> transport = printer->activeTransport();
+    if (!transport) co_return PrintState::noPrinter;
+    const DeviceConfigView config = core->deviceConfig();
+    const QByteArray bytes = co_await core->renderOrderReceipt(
+        orderId, config.branchName().value_or(QString()), sessionCurrency(*core), kColumns,
+        printing::printerBrandOf(config.printerBrand()));
+    co_await transport->send(bytes);
+    co_return PrintState::printed;
+  } catch (...) {
+    noteFailure(std::current_exception());
+  }
+  co_return PrintState::failed;
+}
+
+QCoro::Task<CartKitchenChit> buildCartKitchenChit(std::shared_ptr<KavroBridge> core,
+                                                  std::optional<QString> cartId,
+                                                  std::optional<QString> tableLabel,
+                                                  std::optional<QString> ticketRef) {
   const PrinterBrand brand = brandNow(*core);
   co_return co_await core->cartKitchenChit(cartId, tableLabel, ticketRef, kColumns, brand);
 }
@@ -108,30 +141,29 @@ QCoro::Task<CartLineChit> buildCartLineChit(std::shared_ptr<KavroBridge> core, Q
 }
 
 QCoro::Task<CartLineChit> buildCartLineRecipeChit(std::shared_ptr<KavroBridge> core, QString lineKey,
-                                                  std::optional<QString> cartId, std::optional<QString> tableLabel,
+                                                  std::optional<QString> cartId,
+                                                  std::optional<QString> tableLabel,
                                                   std::optional<QString> ticketRef) {
   const PrinterBrand brand = brandNow(*core);
   co_return co_await core->cartLineRecipeChit(cartId, lineKey, tableLabel, ticketRef, kColumns, brand);
 }
 
-QCoro::Task<PrintState> printCartLineChit(std::shared_ptr<KavroBridge> core, std::shared_ptr<PrinterService> printer,
-                                          CartLineChit chit) {
+QCoro::Task<PrintState> printCartLineChit(std::shared_ptr<KavroBridge> core,
+                                          std::shared_ptr<PrinterService> printer, CartLineChit chit) {
   try {
     const ChitPrinterTarget& target = chit.target();
     switch (printing::chitRoute(target)) {
       case printing::ChitRoute::missingPort:
         co_return PrintState::failed;
       case printing::ChitRoute::ownPrinter:
-        co_return co_await within(kPrintLimit, sendToHost(core, *target.host(), *target.port(), chit.printerBytes()))
+        co_return co_await within(kPrintLimit,
+                                  sendToHost(core, *target.host(), *target.port(), chit.printerBytes()))
             ? PrintState::printed
             : PrintState::failed;
       case printing::ChitRoute::activeTransport:
         break;
     }
-    const std::shared_ptr<PrinterTransport> transport = printer->activeTransport();
-    if (!transport) co_return PrintState::noPrinter;
-    co_return co_await within(kPrintLimit, sendThrough(transport, chit.printerBytes())) ? PrintState::printed
-                                                                                         : PrintState::failed;
+    co_return co_await printOnActive(printer, chit.printerBytes());
   } catch (...) {
     noteFailure(std::current_exception());
   }
@@ -140,23 +172,23 @@ QCoro::Task<PrintState> printCartLineChit(std::shared_ptr<KavroBridge> core, std
 
 QCoro::Task<PrintState> printCartKitchenChit(std::shared_ptr<PrinterService> printer, CartKitchenChit chit) {
   try {
-    const std::shared_ptr<PrinterTransport> transport = printer->activeTransport();
-    if (!transport) co_return PrintState::noPrinter;
-    co_return co_await within(kPrintLimit, sendThrough(transport, chit.printerBytes())) ? PrintState::printed
-                                                                                         : PrintState::failed;
+    co_return co_await printOnActive(printer, chit.printerBytes());
   } catch (...) {
     noteFailure(std::current_exception());
   }
   co_return PrintState::failed;
 }
 
-QCoro::Task<PrintState> printLineChit(std::shared_ptr<KavroBridge> core, std::shared_ptr<PrinterService> printer,
-                                      LineChitKind kind, std::optional<QString> cartId, QString lineKey,
+QCoro::Task<PrintState> printLineChit(std::shared_ptr<KavroBridge> core,
+                                      std::shared_ptr<PrinterService> printer, LineChitKind kind,
+                                      std::optional<QString> cartId, QString lineKey,
                                       std::optional<QString> tableLabel, std::optional<QString> ticketRef) {
   try {
     std::optional<CartLineChit> chit;
-    if (kind == LineChitKind::kitchen) chit = co_await buildCartLineChit(core, lineKey, cartId, tableLabel, ticketRef);
-    else chit = co_await buildCartLineRecipeChit(core, lineKey, cartId, tableLabel, ticketRef);
+    if (kind == LineChitKind::kitchen)
+      chit = co_await buildCartLineChit(core, lineKey, cartId, tableLabel, ticketRef);
+    else
+      chit = co_await buildCartLineRecipeChit(core, lineKey, cartId, tableLabel, ticketRef);
     const PrintState state = co_await printCartLineChit(core, printer, *chit);
     // The note went to the kitchen with the chit; a recipe chit does not carry it.
     if (state == PrintState::printed && kind == LineChitKind::kitchen)
@@ -168,7 +200,8 @@ QCoro::Task<PrintState> printLineChit(std::shared_ptr<KavroBridge> core, std::sh
   co_return PrintState::failed;
 }
 
-QCoro::Task<PrintState> printWholeCartChit(std::shared_ptr<KavroBridge> core, std::shared_ptr<PrinterService> printer,
+QCoro::Task<PrintState> printWholeCartChit(std::shared_ptr<KavroBridge> core,
+                                           std::shared_ptr<PrinterService> printer,
                                            std::optional<QString> cartId, std::optional<QString> tableLabel,
                                            std::optional<QString> ticketRef) {
   try {
@@ -188,14 +221,16 @@ void sayChitPrint(AppToastNotifier& toasts, KavroBridge& core, PrintState state,
       toasts.show(trKey(core, sentKey), QStringLiteral("printer"), ChipTone::success);
       return;
     case PrintState::noPrinter:
-      toasts.show(trKey(core, QStringLiteral("printing.no_printer")), QStringLiteral("printer"), ChipTone::warning);
+      toasts.show(trKey(core, QStringLiteral("printing.no_printer")), QStringLiteral("printer"),
+                  ChipTone::warning);
       return;
     case PrintState::idle:
     case PrintState::printing:
     case PrintState::failed:
       break;
   }
-  toasts.show(trKey(core, QStringLiteral("printing.failed")), QStringLiteral("xmark.circle"), ChipTone::danger);
+  toasts.show(trKey(core, QStringLiteral("printing.failed")), QStringLiteral("xmark.circle"),
+              ChipTone::danger);
 }
 
 QCoro::Task<RoundPrint> printRound(std::shared_ptr<KavroBridge> core, std::shared_ptr<PrinterService> printer,
@@ -232,7 +267,8 @@ QCoro::Task<RoundPrint> printRound(std::shared_ptr<KavroBridge> core, std::share
 void sayRoundPrint(AppToastNotifier& toasts, KavroBridge& core, const RoundPrint& outcome) {
   if (outcome.result != RoundPrint::Result::failed) return;
   QString message = trKey(core, QStringLiteral("printing.failed"));
-  if (outcome.failedLine && !outcome.failedLine->isEmpty()) message += QStringLiteral(" · ") + *outcome.failedLine;
+  if (outcome.failedLine && !outcome.failedLine->isEmpty())
+    message += QStringLiteral(" · ") + *outcome.failedLine;
   toasts.show(message, QStringLiteral("xmark.circle"), ChipTone::danger);
 }
 

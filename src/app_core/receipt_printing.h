@@ -31,34 +31,44 @@ inline constexpr Millis kPrintLimit{15000};
 
 // The receipt's bytes through the active transport and, when asked and the sale was paid in cash,
 // the drawer kick after them (its failure is ignored). No transport: noPrinter, nothing rendered.
-QCoro::Task<PrintState> printReceiptView(std::shared_ptr<KavroBridge> core, std::shared_ptr<PrinterService> printer,
-                                         ReceiptView receipt, bool openDrawer);
+QCoro::Task<PrintState> printReceiptView(std::shared_ptr<KavroBridge> core,
+                                         std::shared_ptr<PrinterService> printer, ReceiptView receipt,
+                                         bool openDrawer);
+
+// A stored order's receipt (the till's order lists reprint with it): no time bound and no drawer.
+QCoro::Task<PrintState> printOrderReceipt(std::shared_ptr<KavroBridge> core,
+                                          std::shared_ptr<PrinterService> printer, QString orderId);
 
 // The chits as the core builds them, at 32 columns in the device's command set. Fail with the core's
 // KavroError.
-QCoro::Task<CartKitchenChit> buildCartKitchenChit(std::shared_ptr<KavroBridge> core, std::optional<QString> cartId,
-                                                  std::optional<QString> tableLabel, std::optional<QString> ticketRef);
+QCoro::Task<CartKitchenChit> buildCartKitchenChit(std::shared_ptr<KavroBridge> core,
+                                                  std::optional<QString> cartId,
+                                                  std::optional<QString> tableLabel,
+                                                  std::optional<QString> ticketRef);
 QCoro::Task<CartLineChit> buildCartLineChit(std::shared_ptr<KavroBridge> core, QString lineKey,
                                             std::optional<QString> cartId, std::optional<QString> tableLabel,
                                             std::optional<QString> ticketRef);
 QCoro::Task<CartLineChit> buildCartLineRecipeChit(std::shared_ptr<KavroBridge> core, QString lineKey,
-                                                  std::optional<QString> cartId, std::optional<QString> tableLabel,
+                                                  std::optional<QString> cartId,
+                                                  std::optional<QString> tableLabel,
                                                   std::optional<QString> ticketRef);
 
 // A line chit to the printer its target names (a host without a port fails), else to the active
 // transport; a whole-cart chit always to the active transport.
-QCoro::Task<PrintState> printCartLineChit(std::shared_ptr<KavroBridge> core, std::shared_ptr<PrinterService> printer,
-                                          CartLineChit chit);
+QCoro::Task<PrintState> printCartLineChit(std::shared_ptr<KavroBridge> core,
+                                          std::shared_ptr<PrinterService> printer, CartLineChit chit);
 QCoro::Task<PrintState> printCartKitchenChit(std::shared_ptr<PrinterService> printer, CartKitchenChit chit);
 
 // Build and print one line's kitchen chit, then clear the line's kitchen note once it was printed;
 // or its recipe chit (the note stays). Any failure on the way is failed.
 enum class LineChitKind { kitchen, recipe };
-QCoro::Task<PrintState> printLineChit(std::shared_ptr<KavroBridge> core, std::shared_ptr<PrinterService> printer,
-                                      LineChitKind kind, std::optional<QString> cartId, QString lineKey,
+QCoro::Task<PrintState> printLineChit(std::shared_ptr<KavroBridge> core,
+                                      std::shared_ptr<PrinterService> printer, LineChitKind kind,
+                                      std::optional<QString> cartId, QString lineKey,
                                       std::optional<QString> tableLabel, std::optional<QString> ticketRef);
 // Build and print the whole cart's chit, then clear all its kitchen notes once it was printed.
-QCoro::Task<PrintState> printWholeCartChit(std::shared_ptr<KavroBridge> core, std::shared_ptr<PrinterService> printer,
+QCoro::Task<PrintState> printWholeCartChit(std::shared_ptr<KavroBridge> core,
+                                           std::shared_ptr<PrinterService> printer,
                                            std::optional<QString> cartId, std::optional<QString> tableLabel,
                                            std::optional<QString> ticketRef);
 

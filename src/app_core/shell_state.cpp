@@ -4,20 +4,27 @@
 #include "app_core/ticks.h"
 #include "core_bridge/fallback.h"
 #include "core_bridge/generated/kavro_bridge.h"
+#include "core_bridge/uitext.h"
 
 namespace kavro {
 
-TillLockView fallbackTillLock() {
-  return TillLockView(false, QString(), QString(), QString(), true, false, std::nullopt);
+TillLockView unreadTillLock(KavroBridge& core) {
+  const auto text = [&core](const QString& key) {
+    return readOr(key, [&] { return trKey(core, key); }, "unread till lock text");
+  };
+  return TillLockView(true, QString(), text(QStringLiteral("till.lock_unread_title")),
+                      text(QStringLiteral("till.lock_unread_body")), false, false, std::nullopt);
 }
 
 ShellState ShellNotifier::read(KavroBridge& core, const ShellState* previous) {
-  TillLockView lock = readOr(
-      fallbackTillLock(), [&] { return core.tillLock(); }, "shell till lock");
+  std::optional<TillLockView> lock = readOr(
+      std::optional<TillLockView>(), [&] { return std::optional(core.tillLock()); }, "shell till lock");
+  const bool lockUnread = !lock.has_value();
+  if (lockUnread) lock = unreadTillLock(core);
   std::optional<TillView> ownTill = readOr(
       previous ? previous->ownTill : std::nullopt, [&] { return core.ownOpenTill(); }, "shell own till");
   const AppRoute route = core.appRoute();
-  return ShellState{route, core.currentSession(), std::move(lock), std::move(ownTill)};
+  return ShellState{route, core.currentSession(), std::move(*lock), std::move(ownTill), lockUnread};
 }
 
 ShellState ShellNotifier::build(Ref& ref) {

@@ -21,11 +21,15 @@ struct ShellState {
   std::optional<SessionSnapshot> session;
   TillLockView lock;
   std::optional<TillView> ownTill;
+  // The core could not report the lock: `lock` is the unread lock, and the till offers a retry
+  // (ShellNotifier::refresh).
+  bool lockUnread = false;
   bool operator==(const ShellState&) const = default;
 };
 
-// What the shell assumes when the core cannot report the lock: unlocked, opening allowed.
-TillLockView fallbackTillLock();
+// What the shell assumes when the core cannot report the lock: locked, no till may be opened, with
+// texts that say the lock is unknown. A drawer is never taken as free on a guess.
+TillLockView unreadTillLock(KavroBridge& core);
 
 class ShellNotifier : public Notifier<ShellState> {
  public:

@@ -3,7 +3,7 @@
 // the service away). The core's own failures (BridgeException) give the fallback quietly; anything
 // else is a fault on this side: it is reported, and the fallback holds as well.
 //
-//   TillLockView lock = readOr(fallbackTillLock(), [&] { return core.tillLock(); }, "shell till lock");
+//   QString text = readOr(key, [&] { return trKey(core, key); }, "lock text");
 //   bool probed = co_await awaitOr(false, [&] { return core->probeConnectivity(); }, "probe");
 
 #include <QCoro/QCoroTask>

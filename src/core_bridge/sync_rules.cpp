@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "core_bridge/stamp.h"
+
 namespace kavro::sync {
 
 namespace {
@@ -24,14 +26,6 @@ constexpr std::array<const char*, 2> kOpenTillKinds{"open_till", "open_shift"};
 constexpr std::array<const char*, 2> kCloseTillKinds{"close_till", "close_shift"};
 constexpr std::array<const char*, 3> kTicketKinds{"open_ticket", "ticket_add_round", "void_ticket"};
 constexpr std::array<const char*, 2> kBumpKinds{"bump_kitchen", "unbump_kitchen"};
-
-// Stamps come in the core's ISO form, with or without fractions.
-std::optional<QDateTime> parseStamp(const QString& stamp) {
-  QDateTime at = QDateTime::fromString(stamp, Qt::ISODateWithMs);
-  if (!at.isValid()) at = QDateTime::fromString(stamp, Qt::ISODate);
-  if (!at.isValid()) return std::nullopt;
-  return at;
-}
 
 }  // namespace
 
@@ -121,7 +115,8 @@ bool stripShownInHeader(const TillOpenSyncView& view, const QDateTime& now) {
   if (!view.finishedAt()) return false;
   const auto finished = parseStamp(*view.finishedAt());
   if (!finished) return false;
-  const qint64 ageMs = finished->msecsTo(now);
+  const qint64 ageMs =
+      now.toMSecsSinceEpoch() - std::chrono::duration_cast<std::chrono::milliseconds>(finished->time_since_epoch()).count();
   // A stamp in the future (clock skew) still counts as recent.
   return ageMs < 60'000;
 }

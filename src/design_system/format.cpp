@@ -66,11 +66,11 @@ bool KavroFormat::isArabic(QStringView locale) {
 }
 
 QString KavroFormat::ltr(QStringView text) {
-  return kLeftToRightIsolate + text.toString() + kPopIsolate;
+  return bidi::ltr(text);
 }
 
 QString KavroFormat::isolate(QStringView text) {
-  return kFirstStrongIsolate + text.toString() + kPopIsolate;
+  return bidi::isolate(text);
 }
 
 QString KavroFormat::money(qint64 minor, QStringView currency, QStringView locale, bool signedAmount) {

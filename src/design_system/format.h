@@ -9,15 +9,17 @@
 
 #include <chrono>
 
+#include "toolkit/bidi_text.h"
+
 class QWidget;
 
 namespace kavro {
 
 struct KavroFormat {
   static constexpr QChar kMinus{0x2212};
-  static constexpr QChar kLeftToRightIsolate{0x2066};
-  static constexpr QChar kFirstStrongIsolate{0x2068};
-  static constexpr QChar kPopIsolate{0x2069};
+  static constexpr QChar kLeftToRightIsolate = bidi::kLeftToRightIsolate;
+  static constexpr QChar kFirstStrongIsolate = bidi::kFirstStrongIsolate;
+  static constexpr QChar kPopIsolate = bidi::kPopIsolate;
 
   // The magnitude, grouped: 1,234.56. Every qint64 has one, the most negative included.
   static QString groupAmount(qint64 minor);

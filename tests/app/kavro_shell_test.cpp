@@ -41,7 +41,7 @@ struct ScriptedCore : test::FakeCoreScope {
   ScriptedCore() {
     fake->onAppRoute = [this] { return route; };
     fake->onCurrentSession = [this] { return signedIn; };
-    fake->onTillLock = [] { return fallbackTillLock(); };
+    fake->onTillLock = [] { return test::freeTillLock(); };
     fake->onOwnOpenTill = [] { return std::nullopt; };
     fake->onLocale = [this] { return locale; };
     fake->onIsRtl = [this] { return rtl; };

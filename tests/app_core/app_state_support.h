@@ -27,6 +27,11 @@ inline void deliver() {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
 }
 
+// The lock of a core that holds no till on this device: unlocked, opening allowed.
+inline TillLockView freeTillLock() {
+  return TillLockView(false, QString(), QString(), QString(), true, false, std::nullopt);
+}
+
 // A container whose core is a FakeKavroBridge.
 struct FakeCoreScope {
   std::shared_ptr<FakeKavroBridge> fake = std::make_shared<FakeKavroBridge>();

@@ -178,7 +178,7 @@ TEST(DeviceReset, BeforeTheReadyScopeStoredItRefreshesTheShellInstead) {
   auto fake = std::make_shared<test::FakeKavroBridge>();
   int route = 0;
   fake->onAppRoute = [&] { return route++ == 0 ? AppRoute::login : AppRoute::deviceSetup; };
-  fake->onTillLock = [] { return fallbackTillLock(); };
+  fake->onTillLock = [] { return test::freeTillLock(); };
   fake->onOwnOpenTill = [] { return std::nullopt; };
   fake->onCurrentSession = [] { return std::nullopt; };
   int armed = 0;

@@ -23,19 +23,19 @@ using OptText = std::optional<QString>;
 const QString kHost = QStringLiteral("10.0.0.7");
 
 ReceiptView receipt(bool paidCash) {
-  return ReceiptView(QStringLiteral("ord-7"), 7, QStringLiteral("7"), std::nullopt, false,
-                     {ReceiptLineView(QStringLiteral("Water"), 1, std::nullopt, 300, std::nullopt, std::nullopt, 0, {}, {},
-                                      QStringLiteral("item"), 0, {}, 0, std::nullopt)},
-                     paidCash ? QStringLiteral("Cash") : QStringLiteral("Card"), 300, 0, 39, 0, true, 0.15, 0,
-                     std::nullopt, 0, 300, 0, paidCash ? 500 : 0, paidCash ? 200 : 0, paidCash, std::nullopt,
-                     std::nullopt, false, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                     std::nullopt, std::nullopt, std::nullopt, false, QStringLiteral("2026-12-14T13:05:00Z"), {},
-                     std::nullopt, std::nullopt, {});
+  return ReceiptView(
+      QStringLiteral("ord-7"), 7, QStringLiteral("7"), std::nullopt, false,
+      {ReceiptLineView(QStringLiteral("Water"), 1, std::nullopt, 300, std::nullopt, std::nullopt, 0, {}, {},
+                       QStringLiteral("item"), 0, {}, 0, std::nullopt)},
+      paidCash ? QStringLiteral("Cash") : QStringLiteral("Card"), 300, 0, 39, 0, true, 0.15, 0, std::nullopt,
+      0, 300, 0, paidCash ? 500 : 0, paidCash ? 200 : 0, paidCash, std::nullopt, std::nullopt, false,
+      std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+      std::nullopt, false, QStringLiteral("2026-12-14T13:05:00Z"), {}, std::nullopt, std::nullopt, {});
 }
 
 SessionSnapshot session(const QString& currency) {
-  return SessionSnapshot(QStringLiteral("stf-1"), QStringLiteral("Sara"), QStringLiteral("teller"), std::nullopt,
-                         std::nullopt, currency, 0.15, true, 0, false, false, true, false);
+  return SessionSnapshot(QStringLiteral("stf-1"), QStringLiteral("Sara"), QStringLiteral("teller"),
+                         std::nullopt, std::nullopt, currency, 0.15, true, 0, false, false, true, false);
 }
 
 ChitPrinterTarget target(OptText host, std::optional<quint16> port) {
@@ -47,13 +47,14 @@ KitchenSlip slip() {
 }
 
 KitchenChit chit(const QString& name) {
-  return KitchenChit(name, 1, std::nullopt, {}, std::nullopt, std::nullopt, std::nullopt, QString(), std::nullopt,
-                     std::nullopt);
+  return KitchenChit(name, 1, std::nullopt, {}, std::nullopt, std::nullopt, std::nullopt, QString(),
+                     std::nullopt, std::nullopt);
 }
 
 CartLineView line(const QString& name) {
   return CartLineView(QStringLiteral("key-") + name, QStringLiteral("it-") + name, name, std::nullopt, {}, {},
-                      std::nullopt, 0, 1, 100, std::nullopt, std::nullopt, QStringLiteral("item"), {}, 0, std::nullopt);
+                      std::nullopt, 0, 1, 100, std::nullopt, std::nullopt, QStringLiteral("item"), {}, 0,
+                      std::nullopt);
 }
 
 QString nameOf(PrinterBrand brand) {
@@ -88,8 +89,8 @@ class ReceiptPrinting : public ::testing::Test {
   void SetUp() override {
     configure();
     core->onCurrentSession = [] { return session(QStringLiteral("SAR")); };
-    core->onRenderReceipt = [this](const ReceiptView& r, const QString& branch, const QString& currency, qint32 width,
-                                   PrinterBrand brand) {
+    core->onRenderReceipt = [this](const ReceiptView& r, const QString& branch, const QString& currency,
+                                   qint32 width, PrinterBrand brand) {
       calls << QStringLiteral("render %1|%2|%3|%4").arg(branch, currency).arg(width).arg(nameOf(brand));
       return QByteArray("receipt ") + r.orderId().toLatin1();
     };
@@ -102,11 +103,12 @@ class ReceiptPrinting : public ::testing::Test {
   ~ReceiptPrinting() override { core->release.complete(); }  // nothing left waiting
 
   // The device's network printer (none: no printer), its brand setting and the branch's name.
-  void configure(OptText host = kHost, OptText brand = std::nullopt, OptText branch = QStringLiteral("Olaya Street")) {
+  void configure(OptText host = kHost, OptText brand = std::nullopt,
+                 OptText branch = QStringLiteral("Olaya Street")) {
     core->onDeviceConfig = [=] {
       return DeviceConfigView(QStringLiteral("br-1"), branch, std::nullopt, host, std::nullopt, brand,
-                              QStringLiteral("lan"), std::nullopt, std::nullopt, std::nullopt, false, std::nullopt,
-                              std::nullopt, true, false, false);
+                              QStringLiteral("lan"), std::nullopt, std::nullopt, std::nullopt, false,
+                              std::nullopt, std::nullopt, true, false, false);
     };
   }
   template <class T>
@@ -147,7 +149,9 @@ class DrawerKick : public ReceiptPrinting, public ::testing::WithParamInterface<
 TEST_P(DrawerKick, OnlyACashSaleAskedForItKicksAndItsFailureIsNotThePrints) {
   const DrawerCase& c = GetParam();
   if (c.kickRenderFails)
-    core->onCashDrawerKick = [](PrinterBrand) -> QByteArray { throw ReplyFailure(QStringLiteral("core panicked")); };
+    core->onCashDrawerKick = [](PrinterBrand) -> QByteArray {
+      throw ReplyFailure(QStringLiteral("core panicked"));
+    };
   if (c.kickSendFails) {
     const auto render = core->onCashDrawerKick;
     core->onCashDrawerKick = [this, render](PrinterBrand b) {
@@ -164,11 +168,12 @@ const QString kKickSent = QStringLiteral("10.0.0.7:9100 KICK");
 
 INSTANTIATE_TEST_SUITE_P(
     Sales, DrawerKick,
-    ::testing::Values(DrawerCase{"CashSaleKicks", true, true, false, false, {kReceiptSent, kKickSent}},
-                      DrawerCase{"CardSaleAskedForTheDrawerDoesNotKick", false, true, false, false, {kReceiptSent}},
-                      DrawerCase{"ReprintOfACashSaleDoesNotKick", true, false, false, false, {kReceiptSent}},
-                      DrawerCase{"KickThatCannotBeRenderedStillPrinted", true, true, true, false, {kReceiptSent}},
-                      DrawerCase{"KickThatCannotBeSentStillPrinted", true, true, false, true, {kReceiptSent, kKickSent}}),
+    ::testing::Values(
+        DrawerCase{"CashSaleKicks", true, true, false, false, {kReceiptSent, kKickSent}},
+        DrawerCase{"CardSaleAskedForTheDrawerDoesNotKick", false, true, false, false, {kReceiptSent}},
+        DrawerCase{"ReprintOfACashSaleDoesNotKick", true, false, false, false, {kReceiptSent}},
+        DrawerCase{"KickThatCannotBeRenderedStillPrinted", true, true, true, false, {kReceiptSent}},
+        DrawerCase{"KickThatCannotBeSentStillPrinted", true, true, false, true, {kReceiptSent, kKickSent}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ReceiptPrinting, RendersWithTheBranchTheSessionsCurrencyAndTheBrand) {
@@ -195,7 +200,8 @@ TEST_F(ReceiptPrinting, PrinterSlowerThan15SecondsFailsEvenIfTheBytesArriveLater
 }
 
 TEST_F(ReceiptPrinting, RenderOrSendFailureIsFailed) {
-  core->onRenderReceipt = [](const ReceiptView&, const QString&, const QString&, qint32, PrinterBrand) -> QByteArray {
+  core->onRenderReceipt = [](const ReceiptView&, const QString&, const QString&, qint32,
+                             PrinterBrand) -> QByteArray {
     throw ReplyFailure(QStringLiteral("core panicked"));
   };
   EXPECT_EQ(print(false, false), PrintState::failed);
@@ -203,6 +209,23 @@ TEST_F(ReceiptPrinting, RenderOrSendFailureIsFailed) {
   core->refuseSends = true;
   EXPECT_EQ(print(true, true), PrintState::failed);
   EXPECT_FALSE(calls.contains(QStringLiteral("kick epson")));
+}
+
+TEST_F(ReceiptPrinting, StoredOrderIsReprintedWithoutADrawer) {
+  core->onRenderOrderReceipt = [this](const QString& id, const QString& branch, const QString& currency,
+                                      qint32 width, PrinterBrand brand) {
+    calls << QStringLiteral("order %1 %2|%3|%4|%5").arg(id, branch, currency).arg(width).arg(nameOf(brand));
+    if (id == QLatin1String("ord-gone"))
+      throw KavroError::validation(QStringLiteral("order_id"), QStringLiteral("gone"));
+    return QByteArray("order ") + id.toLatin1();
+  };
+  EXPECT_EQ(done(printOrderReceipt(core, printer, QStringLiteral("ord-7"))), PrintState::printed);
+  EXPECT_EQ(done(printOrderReceipt(core, printer, QStringLiteral("ord-gone"))), PrintState::failed);
+  EXPECT_EQ(calls, (QStringList{"order ord-7 Olaya Street|SAR|32|epson",
+                                "order ord-gone Olaya Street|SAR|32|epson"}));
+  EXPECT_EQ(core->sent, QStringList{"10.0.0.7:9100 order ord-7"});
+  configure(std::nullopt);
+  EXPECT_EQ(done(printOrderReceipt(core, printer, QStringLiteral("ord-7"))), PrintState::noPrinter);
 }
 
 // ---- chits ----------------------------------------------------------------------------------------------
@@ -225,17 +248,28 @@ TEST_P(LineChitRoute, GoesToItsOwnPrinterElseTheActiveOne) {
   EXPECT_EQ(core->sent, c.sent);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Targets, LineChitRoute,
-    ::testing::Values(
-        LineRouteCase{"OwnPrinterEvenWithoutADevicePrinter", std::nullopt,
-                      target(QStringLiteral("10.0.0.9"), 9101), PrintState::printed, {"10.0.0.9:9101 chit"}},
-        LineRouteCase{"HostWithoutPortFailsAndSendsNothing", QStringLiteral("10.0.0.7"),
-                      target(QStringLiteral("10.0.0.9"), std::nullopt), PrintState::failed, {}},
-        LineRouteCase{"NoHostGoesToTheActivePrinter", QStringLiteral("10.0.0.7"), target(std::nullopt, 9101),
-                      PrintState::printed, {"10.0.0.7:9100 chit"}},
-        LineRouteCase{"NoHostAndNoPrinter", std::nullopt, target(std::nullopt, std::nullopt), PrintState::noPrinter, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Targets, LineChitRoute,
+                         ::testing::Values(LineRouteCase{"OwnPrinterEvenWithoutADevicePrinter",
+                                                         std::nullopt,
+                                                         target(QStringLiteral("10.0.0.9"), 9101),
+                                                         PrintState::printed,
+                                                         {"10.0.0.9:9101 chit"}},
+                                           LineRouteCase{"HostWithoutPortFailsAndSendsNothing",
+                                                         QStringLiteral("10.0.0.7"),
+                                                         target(QStringLiteral("10.0.0.9"), std::nullopt),
+                                                         PrintState::failed,
+                                                         {}},
+                                           LineRouteCase{"NoHostGoesToTheActivePrinter",
+                                                         QStringLiteral("10.0.0.7"),
+                                                         target(std::nullopt, 9101),
+                                                         PrintState::printed,
+                                                         {"10.0.0.7:9100 chit"}},
+                                           LineRouteCase{"NoHostAndNoPrinter",
+                                                         std::nullopt,
+                                                         target(std::nullopt, std::nullopt),
+                                                         PrintState::noPrinter,
+                                                         {}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ReceiptPrinting, ChitSendsAreBoundedBy15Seconds) {
   core->holdSends = true;
@@ -289,27 +323,37 @@ const QString kBuilt = QStringLiteral("chit tb-1 ln-1 T1 - 32 star");
 
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, LineChitNote,
-    ::testing::Values(NoteCase{"Printed", LineChitKind::kitchen, false, false, PrintState::printed,
-                               {kBuilt, "clear tb-1 ln-1"}},
-                      NoteCase{"RecipeKeepsTheNote", LineChitKind::recipe, false, false, PrintState::printed,
-                               {"recipe tb-1 ln-1 T1 - 32 star"}},
-                      NoteCase{"BuildFails", LineChitKind::kitchen, true, false, PrintState::failed, {kBuilt}},
-                      NoteCase{"SendFails", LineChitKind::kitchen, false, true, PrintState::failed, {kBuilt}}),
+    ::testing::Values(
+        NoteCase{
+            "Printed", LineChitKind::kitchen, false, false, PrintState::printed, {kBuilt, "clear tb-1 ln-1"}},
+        NoteCase{"RecipeKeepsTheNote",
+                 LineChitKind::recipe,
+                 false,
+                 false,
+                 PrintState::printed,
+                 {"recipe tb-1 ln-1 T1 - 32 star"}},
+        NoteCase{"BuildFails", LineChitKind::kitchen, true, false, PrintState::failed, {kBuilt}},
+        NoteCase{"SendFails", LineChitKind::kitchen, false, true, PrintState::failed, {kBuilt}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ReceiptPrinting, WholeCartChitClearsAllNotesOnlyOncePrinted) {
-  core->onCartKitchenChit = [this](const OptText& cart, const OptText& table, const OptText& ref, qint32 width,
-                                   PrinterBrand) {
-    calls << QStringLiteral("chit %1 %2 %3 %4").arg(cart.value_or("-"), table.value_or("-"), ref.value_or("-")).arg(width);
+  core->onCartKitchenChit = [this](const OptText& cart, const OptText& table, const OptText& ref,
+                                   qint32 width, PrinterBrand) {
+    calls << QStringLiteral("chit %1 %2 %3 %4")
+                 .arg(cart.value_or("-"), table.value_or("-"), ref.value_or("-"))
+                 .arg(width);
     return CartKitchenChit(slip(), std::nullopt, QByteArray("cart"), {});
   };
-  core->onCartClearAllKitchenNotes = [this](const OptText& cart) { calls << "clear all " + cart.value_or("-"); };
+  core->onCartClearAllKitchenNotes = [this](const OptText& cart) {
+    calls << "clear all " + cart.value_or("-");
+  };
   EXPECT_EQ(done(printWholeCartChit(core, printer, std::nullopt, std::nullopt, QStringLiteral("A7"))),
             PrintState::printed);
   EXPECT_EQ(calls, (QStringList{"chit - - A7 32", "clear all -"}));
   calls.clear();
   configure(std::nullopt);
-  EXPECT_EQ(done(printWholeCartChit(core, printer, std::nullopt, std::nullopt, std::nullopt)), PrintState::noPrinter);
+  EXPECT_EQ(done(printWholeCartChit(core, printer, std::nullopt, std::nullopt, std::nullopt)),
+            PrintState::noPrinter);
   EXPECT_EQ(calls, QStringList{"chit - - - 32"});
 }
 
@@ -345,8 +389,9 @@ class RoundPrinting : public ReceiptPrinting {
 
 TEST_F(RoundPrinting, EveryChitInLineOrderToTheActivePrinter) {
   EXPECT_EQ(printThree(), (RoundPrint{RoundPrint::Result::printed, std::nullopt}));
-  EXPECT_EQ(core->sent, (QStringList{"10.0.0.7:9100 Latte/a@32", "10.0.0.7:9100 Latte/b@32", "10.0.0.7:9100 Tea/a@32",
-                                     "10.0.0.7:9100 Tea/b@32", "10.0.0.7:9100 Cake/a@32", "10.0.0.7:9100 Cake/b@32"}));
+  EXPECT_EQ(core->sent,
+            (QStringList{"10.0.0.7:9100 Latte/a@32", "10.0.0.7:9100 Latte/b@32", "10.0.0.7:9100 Tea/a@32",
+                         "10.0.0.7:9100 Tea/b@32", "10.0.0.7:9100 Cake/a@32", "10.0.0.7:9100 Cake/b@32"}));
   EXPECT_EQ(toastAfter(printThree()), std::nullopt);
 }
 
@@ -398,20 +443,20 @@ TEST_P(ChitToast, TellsTheOutcome) {
 }
 
 ToastData toast(const char* message, ChipTone tone, const char* icon) {
-  return ToastData{1, QString::fromLatin1(message), tone, std::nullopt, 2.6, QString::fromLatin1(icon), false};
+  return ToastData{1,   QString::fromLatin1(message), tone, std::nullopt,
+                   2.6, QString::fromLatin1(icon),    false};
 }
 
 INSTANTIATE_TEST_SUITE_P(
     States, ChitToast,
-    ::testing::Values(
-        SayCase{"Printed", PrintState::printed, "printing.chit_sent",
-                toast("<printing.chit_sent>", ChipTone::success, "printer")},
-        SayCase{"RecipePrinted", PrintState::printed, "printing.recipe_sent",
-                toast("<printing.recipe_sent>", ChipTone::success, "printer")},
-        SayCase{"NoPrinter", PrintState::noPrinter, "printing.chit_sent",
-                toast("<printing.no_printer>", ChipTone::warning, "printer")},
-        SayCase{"Failed", PrintState::failed, "printing.chit_sent",
-                toast("<printing.failed>", ChipTone::danger, "xmark.circle")}),
+    ::testing::Values(SayCase{"Printed", PrintState::printed, "printing.chit_sent",
+                              toast("<printing.chit_sent>", ChipTone::success, "printer")},
+                      SayCase{"RecipePrinted", PrintState::printed, "printing.recipe_sent",
+                              toast("<printing.recipe_sent>", ChipTone::success, "printer")},
+                      SayCase{"NoPrinter", PrintState::noPrinter, "printing.chit_sent",
+                              toast("<printing.no_printer>", ChipTone::warning, "printer")},
+                      SayCase{"Failed", PrintState::failed, "printing.chit_sent",
+                              toast("<printing.failed>", ChipTone::danger, "xmark.circle")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- through simcore to a printer on the loopback ------------------------------------------------------

@@ -81,17 +81,31 @@ TEST(ShellState, RefreshArmsRealtimeEveryTimeAlsoWhenNothingChanged) {
   EXPECT_EQ(core.armed, 3);
 }
 
-TEST(ShellState, AnUnreadableLockIsTheUnlockedFallbackWhoseOpeningIsAllowed) {
+TEST(ShellState, AnUnreadableLockIsLockedWithoutOpeningUntilARetryReadsIt) {
+  ScriptedShell core;
+  core.lockFails = true;
+  core.fake->onTr = [](const QString& key) { return key == "till.lock_unread_title" ? QStringLiteral("Unknown") : key; };
+  const ShellState first = core.withArmer.read(shellProvider);
+  EXPECT_TRUE(first.lockUnread);
+  EXPECT_TRUE(first.lock.locked()) << "a drawer is never taken as free on a guess";
+  EXPECT_FALSE(first.lock.canOpen());
+  EXPECT_EQ(first.lock.title(), QStringLiteral("Unknown"));
+  EXPECT_EQ(first.lock.message(), QStringLiteral("till.lock_unread_body"));
+  EXPECT_EQ(first.lock, unreadTillLock(*core.fake));
+
+  core.lockFails = false;
+  core.withArmer.notifier(shellProvider).refresh();
+  const ShellState retried = core.withArmer.read(shellProvider);
+  EXPECT_FALSE(retried.lockUnread);
+  EXPECT_EQ(retried.lock, lockedTill());
+}
+
+TEST(ShellState, UnreadLockTextsFallBackToTheirKeysWhenTheCoreCannotTranslate) {
   ScriptedShell core;
   core.lockFails = true;
   const TillLockView lock = core.withArmer.read(shellProvider).lock;
-  EXPECT_FALSE(lock.locked());
-  EXPECT_TRUE(lock.canOpen());
-  EXPECT_FALSE(lock.elsewhere().has_value());
-  EXPECT_EQ(lock, fallbackTillLock());
-  core.lockFails = false;
-  core.withArmer.notifier(shellProvider).refresh();
-  EXPECT_EQ(core.withArmer.read(shellProvider).lock, lockedTill());
+  EXPECT_EQ(lock.title(), QStringLiteral("till.lock_unread_title"));
+  EXPECT_EQ(lock.message(), QStringLiteral("till.lock_unread_body"));
 }
 
 TEST(ShellState, AnUnreadableOwnTillKeepsTheOneKnownBeforeAndIsNoneAtFirst) {
@@ -128,7 +142,8 @@ TEST(ShellState, SignInAndSignOutShowOnTheNextRefreshAndALateReconciliationDoesN
   ProviderContainer container({coreProvider.overrideWithValue(sim.core())});
   auto& shell = container.notifier(shellProvider);
   EXPECT_EQ(shell.state().route, AppRoute::login);
-  EXPECT_EQ(shell.state().lock, fallbackTillLock()) << "a core without tills locks nothing";
+  EXPECT_EQ(shell.state().lock, test::freeTillLock()) << "nobody signed in holds no drawer";
+  EXPECT_FALSE(shell.state().lockUnread);
 
   auto signIn = sim.bridge().signIn(LoginRequest(LoginMode::pin, std::nullopt, QStringLiteral("1111"),
                                                  QStringLiteral("br-olaya"), std::nullopt, std::nullopt));
@@ -162,7 +177,8 @@ TEST(ShellState, AFaultOnThisSideIsReportedAndLeavesTheFallbacks) {
   };
   core.fake->onRefreshTill = []() -> std::optional<TillView> { throw std::logic_error("refresh broke"); };
   auto& shell = core.withArmer.notifier(shellProvider);
-  EXPECT_EQ(shell.state().lock, fallbackTillLock());
+  EXPECT_TRUE(shell.state().lockUnread);
+  EXPECT_TRUE(shell.state().lock.locked());
   EXPECT_EQ(shell.state().ownTill, std::nullopt);
   auto task = shell.reconcileTill();
   test::takeResult(task);

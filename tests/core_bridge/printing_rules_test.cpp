@@ -39,22 +39,26 @@ struct RouteCase {
 class Route : public ::testing::TestWithParam<RouteCase> {};
 
 TEST_P(Route, FollowsTheTargetsHostAndPort) {
-  const ChitPrinterTarget target(QStringLiteral("st-bar"), std::nullopt, GetParam().host, GetParam().port, std::nullopt);
+  const ChitPrinterTarget target(QStringLiteral("st-bar"), std::nullopt, GetParam().host, GetParam().port,
+                                 std::nullopt);
   EXPECT_EQ(chitRoute(target), GetParam().route);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Targets, Route,
     ::testing::Values(RouteCase{"HostAndPort", QStringLiteral("10.0.0.9"), 9101, ChitRoute::ownPrinter},
-                      RouteCase{"HostWithoutPort", QStringLiteral("10.0.0.9"), std::nullopt, ChitRoute::missingPort},
+                      RouteCase{"HostWithoutPort", QStringLiteral("10.0.0.9"), std::nullopt,
+                                ChitRoute::missingPort},
                       RouteCase{"EmptyHostIsStillAHost", QString(), 9100, ChitRoute::ownPrinter},
                       RouteCase{"PortWithoutHost", std::nullopt, 9100, ChitRoute::activeTransport},
                       RouteCase{"Neither", std::nullopt, std::nullopt, ChitRoute::activeTransport}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ChitLine, FlagsChooseAlignmentWeightAndStyle) {
-  EXPECT_EQ(chitLineLook(ChitLineView(QStringLiteral("2x Latte"), false, false, false)), (ChitLineLook{false, 400, false}));
-  EXPECT_EQ(chitLineLook(ChitLineView(QStringLiteral("KITCHEN"), true, true, true)), (ChitLineLook{true, 800, true}));
+  EXPECT_EQ(chitLineLook(ChitLineView(QStringLiteral("2x Latte"), false, false, false)),
+            (ChitLineLook{false, 400, false}));
+  EXPECT_EQ(chitLineLook(ChitLineView(QStringLiteral("KITCHEN"), true, true, true)),
+            (ChitLineLook{true, 800, true}));
 }
 
 }  // namespace

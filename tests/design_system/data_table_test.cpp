@@ -384,6 +384,27 @@ TEST(KavroDataTable, AReloadToNoEntriesResetsTheScrollRange) {
   EXPECT_EQ(s.table->sizeHint().height(), 45);
 }
 
+TEST(KavroDataTable, ScrollingCanBeTurnedOnAndOff) {
+  auto fields = orderFields(40);
+  Shown s(fields, {900, 400});
+  EXPECT_EQ(s.table->builtRows().size(), 40);
+  fields.scrollable = true;
+  s.table->setFields(fields);
+  s.settle();
+  ASSERT_NE(s.table->scrollArea(), nullptr);
+  EXPECT_EQ(s.table->builtRows().size(), 6);
+  EXPECT_TRUE(s.table->headerRow()->isVisible());
+  fields.scrollable = false;
+  s.table->setFields(fields);
+  s.settle();
+  EXPECT_EQ(s.table->scrollArea(), nullptr);
+  EXPECT_EQ(s.table->builtRows().size(), 40);
+  EXPECT_TRUE(s.table->headerRow()->isVisible());
+  // The header back over the rows, which start under it.
+  EXPECT_EQ(s.table->headerRow()->mapTo(s.table, QPoint(0, 0)), QPoint(0, 0));
+  EXPECT_EQ(s.table->builtRow(0)->mapTo(s.table, QPoint(0, 0)), QPoint(0, 45));
+}
+
 TEST(KavroDataTable, WithoutScrollingEveryRowIsBuiltAndTheTableTakesTheirHeight) {
   Shown s(orderFields(12));
   EXPECT_EQ(s.table->scrollArea(), nullptr);
@@ -517,6 +538,24 @@ INSTANTIATE_TEST_SUITE_P(
         RowLookCase{"expanded_unselected", false, std::nullopt, true, nullptr, &KavroColors::surface},
         RowLookCase{"plain", false, std::nullopt, false, nullptr, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(KavroDataTable, RightToLeftMirrorsTheStripeAndTheChevron) {
+  auto fields = orderFields(1);
+  fields.selectedOf = [](const Order&) { return true; };
+  fields.onRowTap = [](const Order&) {};
+  Shown s(fields);
+  s.page.setLayoutDirection(Qt::RightToLeft);
+  s.settle();
+  GridRow* row = s.grid(0);
+  ASSERT_NE(row, nullptr);
+  const QImage image = row->grab().toImage();
+  const QColor ink = KavroColors::of(row).ink;
+  EXPECT_EQ(image.pixelColor(image.width() - 2, 32), ink);
+  EXPECT_NE(image.pixelColor(1, 32), ink);
+  // The chevron sits at the left end, 20 in from the edge.
+  ASSERT_NE(row->chevron(), nullptr);
+  EXPECT_DOUBLE_EQ(QRectF(row->chevron()->geometry()).center().x(), 20 + 10);
+}
 
 TEST(KavroDataTable, ARowWithoutActionTakesNoTaps) {
   Shown s(orderFields(1));

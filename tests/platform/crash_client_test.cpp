@@ -200,8 +200,20 @@ TEST_F(CrashClientTest, AnEventWithAPinInEveryTextComesOutClean) {
   QFile f(files.first());
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   const QByteArray text = f.readAll();
-  EXPECT_FALSE(text.contains("4821")) << text.toStdString();
   const QJsonObject sent = QJsonDocument::fromJson(text).object();
+  // The random event id and the clock's stamps may contain the digits by chance; every other text may not.
+  QJsonObject scrubbed = sent;
+  scrubbed.remove(QStringLiteral("event_id"));
+  scrubbed.remove(QStringLiteral("timestamp"));
+  QJsonArray crumbs;
+  for (const QJsonValue& crumb : sent.value("breadcrumbs").toArray()) {
+    QJsonObject c = crumb.toObject();
+    c.remove(QStringLiteral("timestamp"));
+    crumbs.append(c);
+  }
+  scrubbed.insert(QStringLiteral("breadcrumbs"), crumbs);
+  const QByteArray rest = QJsonDocument(scrubbed).toJson(QJsonDocument::Compact);
+  EXPECT_FALSE(rest.contains("4821")) << text.toStdString();
   EXPECT_EQ(sent.value("tags").toObject().value("note").toString(), QStringLiteral("pin=[redacted]"));
   EXPECT_EQ(sent.value("breadcrumbs").toArray().size(), 2);
   EXPECT_EQ(sent.value("request").toObject(), (QJsonObject{{"url", "https://pos.example/a;pin=[redacted]"}}));

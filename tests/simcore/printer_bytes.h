@@ -96,13 +96,20 @@ inline QByteArray assemble(const QString& script) {
       i = j;
       bool number = false;
       const int value = token.toInt(&number);
-      if (token == QLatin1String("ESC")) out += '\x1B';
-      else if (token == QLatin1String("GS")) out += '\x1D';
-      else if (token == QLatin1String("LF")) out += '\n';
-      else if (token == QLatin1String("BEL")) out += '\x07';
-      else if (number && value >= 0 && value < 256) out += char(value);
-      else if (token.size() == 1) out += token.toLatin1();
-      else out += QByteArray("<bad token ") + token.toUtf8() + '>';
+      if (token == QLatin1String("ESC"))
+        out += '\x1B';
+      else if (token == QLatin1String("GS"))
+        out += '\x1D';
+      else if (token == QLatin1String("LF"))
+        out += '\n';
+      else if (token == QLatin1String("BEL"))
+        out += '\x07';
+      else if (number && value >= 0 && value < 256)
+        out += char(value);
+      else if (token.size() == 1)
+        out += token.toLatin1();
+      else
+        out += QByteArray("<bad token ") + token.toUtf8() + '>';
     }
   }
   return out;
@@ -133,7 +140,9 @@ inline Printout decode(const QByteArray& b, Dialect dialect) {
   auto at = [&](qsizetype i) { return i < b.size() ? uchar(b[i]) : 0xFFu; };
   for (qsizetype i = 0; i < b.size();) {
     const uchar c = at(i);
-    auto fail = [&] { p.error = QStringLiteral("unknown command at %1: %2").arg(i).arg(b.mid(i, 4).toHex(' ')); };
+    auto fail = [&] {
+      p.error = QStringLiteral("unknown command at %1: %2").arg(i).arg(b.mid(i, 4).toHex(' '));
+    };
     if (c == '\n') {
       Line line = style;
       line.text = fromCp864(text);
@@ -145,28 +154,68 @@ inline Printout decode(const QByteArray& b, Dialect dialect) {
       ++i;
     } else if (dialect == Dialect::epson && c == 0x1B) {
       const uchar cmd = at(i + 1);
-      if (cmd == '@') { p.initialised = true; style = {}; i += 2; }
-      else if (cmd == 't') { p.arabicCodePage = at(i + 2) == 37; i += 3; }
-      else if (cmd == 'a') { style.centered = at(i + 2) == 1; i += 3; }
-      else if (cmd == 'E') { style.bold = at(i + 2) & 1; i += 3; }
-      else if (cmd == 'd') { i += 3; }
-      else if (cmd == 'p') { p.drawerKick = true; i += 5; }
-      else { fail(); break; }
+      if (cmd == '@') {
+        p.initialised = true;
+        style = {};
+        i += 2;
+      } else if (cmd == 't') {
+        p.arabicCodePage = at(i + 2) == 37;
+        i += 3;
+      } else if (cmd == 'a') {
+        style.centered = at(i + 2) == 1;
+        i += 3;
+      } else if (cmd == 'E') {
+        style.bold = at(i + 2) & 1;
+        i += 3;
+      } else if (cmd == 'd') {
+        i += 3;
+      } else if (cmd == 'p') {
+        p.drawerKick = true;
+        i += 5;
+      } else {
+        fail();
+        break;
+      }
     } else if (dialect == Dialect::epson && c == 0x1D) {
       const uchar cmd = at(i + 1);
-      if (cmd == '!') { style.large = at(i + 2) == 0x11; i += 3; }
-      else if (cmd == 'V') { p.cut = true; i += (at(i + 2) == 65 || at(i + 2) == 66) ? 4 : 3; }
-      else { fail(); break; }
+      if (cmd == '!') {
+        style.large = at(i + 2) == 0x11;
+        i += 3;
+      } else if (cmd == 'V') {
+        p.cut = true;
+        i += (at(i + 2) == 65 || at(i + 2) == 66) ? 4 : 3;
+      } else {
+        fail();
+        break;
+      }
     } else if (dialect == Dialect::star && c == 0x1B) {
       const uchar cmd = at(i + 1);
-      if (cmd == '@') { p.initialised = true; style = {}; i += 2; }
-      else if (cmd == 0x1D && at(i + 2) == 't') { p.arabicCodePage = at(i + 3) == 14; i += 4; }
-      else if (cmd == 0x1D && at(i + 2) == 'a') { style.centered = at(i + 3) == 1; i += 4; }
-      else if (cmd == 'E') { style.bold = true; i += 2; }
-      else if (cmd == 'F') { style.bold = false; i += 2; }
-      else if (cmd == 'i') { style.large = at(i + 2) == 1 && at(i + 3) == 1; i += 4; }
-      else if (cmd == 'd') { p.cut = true; i += 3; }
-      else { fail(); break; }
+      if (cmd == '@') {
+        p.initialised = true;
+        style = {};
+        i += 2;
+      } else if (cmd == 0x1D && at(i + 2) == 't') {
+        p.arabicCodePage = at(i + 3) == 14;
+        i += 4;
+      } else if (cmd == 0x1D && at(i + 2) == 'a') {
+        style.centered = at(i + 3) == 1;
+        i += 4;
+      } else if (cmd == 'E') {
+        style.bold = true;
+        i += 2;
+      } else if (cmd == 'F') {
+        style.bold = false;
+        i += 2;
+      } else if (cmd == 'i') {
+        style.large = at(i + 2) == 1 && at(i + 3) == 1;
+        i += 4;
+      } else if (cmd == 'd') {
+        p.cut = true;
+        i += 3;
+      } else {
+        fail();
+        break;
+      }
     } else if (dialect == Dialect::star && c == 0x07) {
       p.drawerKick = true;
       ++i;

@@ -5,12 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFontDatabase>
+#include <QImage>
+#include <QPainter>
 
 #include "core_bridge/bridge_exception.h"
-#include "core_bridge/generated/api/cart.h"
-#include "core_bridge/generated/api/orders.h"
-#include "core_bridge/generated/api/printing.h"
-#include "core_bridge/generated/api/types.h"
+#include "core_bridge/generated/api/all.h"
+#include "harness/screens.h"
 #include "printer_bytes.h"
 #include "simcore/test_control.h"
 #include "simcore_fixture.h"
@@ -44,35 +45,36 @@ QByteArray golden(const QString& name) {
 // Readable on failure: the decoded lines of both, then the bytes.
 ::testing::AssertionResult sameBytes(const QByteArray& actual, const QByteArray& expected, Dialect dialect) {
   if (actual == expected) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "printed:\n"
-                                       << texts(decode(actual, dialect)).join('\n').toStdString() << "\nexpected:\n"
-                                       << texts(decode(expected, dialect)).join('\n').toStdString() << "\nbytes:\n"
-                                       << actual.toHex(' ').toStdString() << "\nexpected:\n"
-                                       << expected.toHex(' ').toStdString();
+  return ::testing::AssertionFailure()
+         << "printed:\n"
+         << texts(decode(actual, dialect)).join('\n').toStdString() << "\nexpected:\n"
+         << texts(decode(expected, dialect)).join('\n').toStdString() << "\nbytes:\n"
+         << actual.toHex(' ').toStdString() << "\nexpected:\n"
+         << expected.toHex(' ').toStdString();
 }
 
 ReceiptLineView itemLine(const QString& name, qint64 qty, OptText size, qint64 total,
                          QList<ReceiptModifierView> modifiers = {}, OptText note = std::nullopt) {
-  return ReceiptLineView(name, qty, size, total, std::nullopt, std::nullopt, 0, modifiers, {}, QStringLiteral("item"), 0,
-                         {}, 0, note);
+  return ReceiptLineView(name, qty, size, total, std::nullopt, std::nullopt, 0, modifiers, {},
+                         QStringLiteral("item"), 0, {}, 0, note);
 }
 
 // A card sale of two lattes with oat milk and a water, tax included.
 ReceiptView cardSale() {
-  return ReceiptView(
-      QStringLiteral("ord-1042"), 1042, QStringLiteral("1042"), std::nullopt, false,
-      {itemLine(QStringLiteral("Latte"), 2, QStringLiteral("Large"), 4000,
-                {ReceiptModifierView(QStringLiteral("Oat milk"), 300)}),
-       itemLine(QStringLiteral("Water"), 1, QStringLiteral("one_size"), 300)},
-      QStringLiteral("Card"), 4300, 0, 561, 0, true, 0.15, 0, std::nullopt, 0, 4300, 0, 0, 0, false, std::nullopt,
-      std::nullopt, false, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-      std::nullopt, std::nullopt, false, QStringLiteral("2026-12-14T13:05:00Z"), {}, std::nullopt, std::nullopt, {});
+  return ReceiptView(QStringLiteral("ord-1042"), 1042, QStringLiteral("1042"), std::nullopt, false,
+                     {itemLine(QStringLiteral("Latte"), 2, QStringLiteral("Large"), 4000,
+                               {ReceiptModifierView(QStringLiteral("Oat milk"), 300)}),
+                      itemLine(QStringLiteral("Water"), 1, QStringLiteral("one_size"), 300)},
+                     QStringLiteral("Card"), 4300, 0, 561, 0, true, 0.15, 0, std::nullopt, 0, 4300, 0, 0, 0,
+                     false, std::nullopt, std::nullopt, false, std::nullopt, std::nullopt, std::nullopt,
+                     std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false,
+                     QStringLiteral("2026-12-14T13:05:00Z"), {}, std::nullopt, std::nullopt, {});
 }
 
 KitchenChit latteChit(const QString& name = QStringLiteral("Latte")) {
-  return KitchenChit(name, 2, QStringLiteral("Large"), {QStringLiteral("Oat milk")}, QStringLiteral("extra hot"),
-                     QStringLiteral("T4"), QStringLiteral("A12"), QStringLiteral("Bar"),
-                     QStringLiteral("16:05"), std::nullopt);
+  return KitchenChit(name, 2, QStringLiteral("Large"), {QStringLiteral("Oat milk")},
+                     QStringLiteral("extra hot"), QStringLiteral("T4"), QStringLiteral("A12"),
+                     QStringLiteral("Bar"), QStringLiteral("16:05"), std::nullopt);
 }
 
 class SimcorePrinting : public test::SimcoreFixture {
@@ -89,7 +91,8 @@ class SimcorePrinting : public test::SimcoreFixture {
   }
   void arabic() { core->setLocale(QStringLiteral("ar")); }
   QByteArray receipt(const ReceiptView& r, PrinterBrand brand = PrinterBrand::epson) {
-    return settled(core->renderReceipt(r, QStringLiteral("Olaya Street"), QStringLiteral("SAR"), kWidth, brand));
+    return settled(
+        core->renderReceipt(r, QStringLiteral("Olaya Street"), QStringLiteral("SAR"), kWidth, brand));
   }
   Printout printed(const ReceiptView& r) { return decode(receipt(r), Dialect::epson); }
   void exec(const char* sql) { site->store().db().exec(sql); }
@@ -124,12 +127,12 @@ INSTANTIATE_TEST_SUITE_P(
         GoldenCase{"ReceiptEpson", PrinterBrand::epson, "receipt.epson.txt",
                    [](KavroBridge& core) {
                      return (core.renderReceipt(cardSale(), QStringLiteral("Olaya Street"),
-                                                         QStringLiteral("SAR"), kWidth, PrinterBrand::epson));
+                                                QStringLiteral("SAR"), kWidth, PrinterBrand::epson));
                    }},
         GoldenCase{"ReceiptStar", PrinterBrand::star, "receipt.star.txt",
                    [](KavroBridge& core) {
                      return (core.renderReceipt(cardSale(), QStringLiteral("Olaya Street"),
-                                                         QStringLiteral("SAR"), kWidth, PrinterBrand::star));
+                                                QStringLiteral("SAR"), kWidth, PrinterBrand::star));
                    }},
         GoldenCase{"ChitEpson", PrinterBrand::epson, "chit.epson.txt",
                    [](KavroBridge& core) {
@@ -142,17 +145,13 @@ INSTANTIATE_TEST_SUITE_P(
         GoldenCase{"ArabicChitEpson", PrinterBrand::epson, "chit.arabic.epson.txt",
                    [](KavroBridge& core) {
                      core.setLocale(QStringLiteral("ar"));
-                     return (
-                         core.renderKitchenChit(latteChit(QStringLiteral("لاتيه")), kWidth, PrinterBrand::epson));
+                     return (core.renderKitchenChit(latteChit(QStringLiteral("لاتيه")), kWidth,
+                                                    PrinterBrand::epson));
                    }},
         GoldenCase{"DrawerKickEpson", PrinterBrand::epson, "drawer.epson.txt",
-                   [](KavroBridge& core) {
-                     return (core.cashDrawerKick(PrinterBrand::epson));
-                   }},
+                   [](KavroBridge& core) { return (core.cashDrawerKick(PrinterBrand::epson)); }},
         GoldenCase{"DrawerKickStar", PrinterBrand::star, "drawer.star.txt",
-                   [](KavroBridge& core) {
-                     return (core.cashDrawerKick(PrinterBrand::star));
-                   }}),
+                   [](KavroBridge& core) { return (core.cashDrawerKick(PrinterBrand::star)); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- receipts, decoded --------------------------------------------------------------------------------
@@ -205,9 +204,11 @@ class PaymentBlock : public SimcorePrinting, public ::testing::WithParamInterfac
 
 TEST_P(PaymentBlock, ShowsPaymentsThenCashAndChange) {
   const PaymentCase& c = GetParam();
-  const QStringList lines =
-      texts(printed(cardSale().withPaidCash(c.paidCash).withPayments(c.payments).withCashTenderedMinor(c.tendered)
-                        .withChangeMinor(c.change)));
+  const QStringList lines = texts(printed(cardSale()
+                                              .withPaidCash(c.paidCash)
+                                              .withPayments(c.payments)
+                                              .withCashTenderedMinor(c.tendered)
+                                              .withChangeMinor(c.change)));
   for (const QString& s : c.shown) EXPECT_TRUE(lines.contains(s)) << s.toStdString();
   for (const QString& s : c.notShown)
     for (const QString& line : lines) EXPECT_FALSE(line.startsWith(s)) << line.toStdString();
@@ -226,8 +227,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    ReceiptPaymentView(QStringLiteral("Mada"), 2300)},
                                   0,
                                   0,
-                                  {row("Card", "20.00"),
-                                   row("Mada", "23.00")},
+                                  {row("Card", "20.00"), row("Mada", "23.00")},
                                   {"Cash", "Change"}},
                       PaymentCase{"SplitWithCashAndChange",
                                   true,
@@ -252,8 +252,12 @@ TEST_F(SimcorePrinting, LongNamesWrapAndNothingPassesThe32Columns) {
 }
 
 TEST_F(SimcorePrinting, NumberTextTimeAndTotalsAreThoseOfTheRecord) {
-  const ReceiptView test = cardSale().withOrderId(QStringLiteral("test-print")).withNumber(std::nullopt)
-                               .withDisplayRef(QString()).withVoided(true).withTipMinor(500)
+  const ReceiptView test = cardSale()
+                               .withOrderId(QStringLiteral("test-print"))
+                               .withNumber(std::nullopt)
+                               .withDisplayRef(QString())
+                               .withVoided(true)
+                               .withTipMinor(500)
                                .withDiscountMinor(250);
   const Printout p = printed(test);
   const QStringList lines = texts(p);
@@ -263,7 +267,8 @@ TEST_F(SimcorePrinting, NumberTextTimeAndTotalsAreThoseOfTheRecord) {
   EXPECT_TRUE(lines.contains(row("VAT (15%)", "5.61")));
   EXPECT_TRUE(lines.contains(row("Tip", "5.00")));
   EXPECT_TRUE(lines.contains(QStringLiteral("Prices include VAT (15%)")));
-  const auto total = std::find_if(p.lines.begin(), p.lines.end(), [](const Line& l) { return l.text.startsWith("TOTAL"); });
+  const auto total =
+      std::find_if(p.lines.begin(), p.lines.end(), [](const Line& l) { return l.text.startsWith("TOTAL"); });
   ASSERT_NE(total, p.lines.end());
   EXPECT_EQ(total->text, row("TOTAL", "SAR 43.00"));
   EXPECT_TRUE(total->bold);
@@ -276,15 +281,18 @@ TEST_F(SimcorePrinting, ArabicReceiptRunsRightToLeftInCodePage864) {
   for (const Line& line : p.lines) {
     EXPECT_LE(line.columns(), kWidth) << line.text.toStdString();
     // Printers get presentation forms, never the plain letters they cannot shape.
-    for (QChar c : line.text) EXPECT_FALSE(c.unicode() >= 0x0621 && c.unicode() <= 0x064A) << line.text.toStdString();
+    for (QChar c : line.text)
+      EXPECT_FALSE(c.unicode() >= 0x0621 && c.unicode() <= 0x064A) << line.text.toStdString();
   }
   // The label sits at the right edge and the amount at the left.
-  const auto total = std::find_if(p.lines.begin(), p.lines.end(), [](const Line& l) { return l.bold && !l.centered; });
+  const auto total =
+      std::find_if(p.lines.begin(), p.lines.end(), [](const Line& l) { return l.bold && !l.centered; });
   ASSERT_NE(total, p.lines.end());
   EXPECT_EQ(total->text.size(), kWidth);
   EXPECT_TRUE(total->text.startsWith(QStringLiteral("SAR 43.00 ")));
-  EXPECT_EQ(readRtl(total->text.mid(10)), QStringLiteral("الإجمالي").normalized(QString::NormalizationForm_KC)
-                                               .replace(QStringLiteral("لإ"), QStringLiteral("لا")));
+  EXPECT_EQ(readRtl(total->text.mid(10)), QStringLiteral("الإجمالي")
+                                              .normalized(QString::NormalizationForm_KC)
+                                              .replace(QStringLiteral("لإ"), QStringLiteral("لا")));
   // A start-aligned line is padded so that it ends at the right edge.
   const auto note = std::find_if(p.lines.begin(), p.lines.end(), [](const Line& l) {
     return readRtl(l.text).startsWith(QStringLiteral("الأسعار").normalized(QString::NormalizationForm_KC));
@@ -294,6 +302,45 @@ TEST_F(SimcorePrinting, ArabicReceiptRunsRightToLeftInCodePage864) {
   EXPECT_TRUE(note->text.startsWith(QLatin1Char(' ')));
 }
 
+// Draws a printout as a thermal printer does: one glyph per cell, left to right, unshaped.
+QImage paperOf(const Printout& p) {
+  constexpr int kCell = 12, kRow = 22;
+  QImage paper(kWidth * kCell + 2 * kCell, int(p.lines.size()) * kRow * 2 + 2 * kRow, QImage::Format_RGB32);
+  paper.fill(Qt::white);
+  QPainter painter(&paper);
+  painter.setPen(Qt::black);
+  int y = kRow;
+  for (const Line& line : p.lines) {
+    const int scale = line.large ? 2 : 1;
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPixelSize(16 * scale);
+    font.setBold(line.bold);
+    painter.setFont(font);
+    const int width = line.columns() * kCell;
+    int x = line.centered ? kCell + (kWidth * kCell - width) / 2 : kCell;
+    for (QChar c : line.text) {
+      painter.drawText(QRect(x, y, kCell * scale, kRow * scale), Qt::AlignCenter, QString(c));
+      x += kCell * scale;
+    }
+    y += kRow * scale;
+  }
+  return paper;
+}
+
+TEST_F(SimcorePrinting, ArabicPrintoutsAsPaper) {
+  arabic();
+  const ReceiptView sale =
+      cardSale().withLines({itemLine(QStringLiteral("لاتيه"), 2, QStringLiteral("كبير"), 4000,
+                                     {ReceiptModifierView(QStringLiteral("حليب الشوفان"), 300)}),
+                            itemLine(QStringLiteral("كرواسون بالزبدة"), 1, std::nullopt, 900, {},
+                                     QStringLiteral("ساخن من فضلك"))});
+  EXPECT_TRUE(paperOf(printed(sale)).save(test::screenPath(QStringLiteral("printout_receipt_arabic"))));
+  const QByteArray chit =
+      settled(core->renderKitchenChit(latteChit(QStringLiteral("لاتيه")), kWidth, PrinterBrand::star));
+  EXPECT_TRUE(
+      paperOf(decode(chit, Dialect::star)).save(test::screenPath(QStringLiteral("printout_chit_arabic"))));
+}
+
 TEST_F(SimcorePrinting, WidthOutsideWhatARollTakesIsRefused) {
   EXPECT_THROW(settled(core->renderReceipt(cardSale(), QString(), QString(), 8, PrinterBrand::epson)),
                BridgeException);
@@ -301,50 +348,54 @@ TEST_F(SimcorePrinting, WidthOutsideWhatARollTakesIsRefused) {
 }
 
 TEST_F(SimcorePrinting, StoredOrderPrintsAsItsSaleDid) {
-  exec("INSERT INTO tills (id, staff_id, opening_float_minor, opened_at, status) "
-       "VALUES ('till-1', 'stf-teller-01', 10000, '2026-12-14T08:00:00.000Z', 'open')");
+  exec(
+      "INSERT INTO tills (id, staff_id, opening_float_minor, opened_at, status) "
+      "VALUES ('till-1', 'stf-teller-01', 10000, '2026-12-14T08:00:00.000Z', 'open')");
   add(QStringLiteral("it-karak"), kCounter);
   add(QStringLiteral("it-croissant"), kCounter);
   settled(core->cartSetKitchenNote(kCounter, QStringLiteral("rush")));
-  const ReceiptView sale = settled(core->checkout(
-      kCounter, CheckoutInput(QStringLiteral("cash"), 2000, 0, std::nullopt, std::nullopt, {}, std::nullopt, {}, false,
-                              std::nullopt)));
+  const ReceiptView sale = settled(
+      core->checkout(kCounter, CheckoutInput(QStringLiteral("cash"), 2000, 0, std::nullopt, std::nullopt, {},
+                                             std::nullopt, {}, false, std::nullopt)));
   // The charge empties the cart, its kitchen note with it.
   EXPECT_EQ(settled(core->cartKitchenNote(kCounter)), std::nullopt);
   const QStringList printedSale = texts(printed(sale));
-  const QStringList reprint = texts(decode(
-      settled(core->renderOrderReceipt(sale.orderId(), QStringLiteral("Olaya Street"), QStringLiteral("SAR"), kWidth,
-                                       PrinterBrand::epson)),
-      Dialect::epson));
+  const QStringList reprint =
+      texts(decode(settled(core->renderOrderReceipt(sale.orderId(), QStringLiteral("Olaya Street"),
+                                                    QStringLiteral("SAR"), kWidth, PrinterBrand::epson)),
+                   Dialect::epson));
   EXPECT_EQ(reprint, printedSale);
   EXPECT_TRUE(reprint.contains(row("Cash", "20.00")));
   EXPECT_TRUE(reprint.contains(row("Change", "4.00")));
   EXPECT_TRUE(reprint.contains(QStringLiteral("Thank you for your visit!")));
 
-  const KavroError unknown = failure(core->renderOrderReceipt(QStringLiteral("ord-nope"), QString(), QString(), kWidth,
-                                                              PrinterBrand::epson));
+  const KavroError unknown = failure(core->renderOrderReceipt(QStringLiteral("ord-nope"), QString(),
+                                                              QString(), kWidth, PrinterBrand::epson));
   EXPECT_EQ(unknown.tag(), KavroError::Tag::validation);
 }
 
 // ---- kitchen chits ------------------------------------------------------------------------------------
 
-CartLineView cartLine(const QString& itemId, const QString& name, qint64 qty, QList<CartPartView> parts = {}) {
+CartLineView cartLine(const QString& itemId, const QString& name, qint64 qty,
+                      QList<CartPartView> parts = {}) {
   return CartLineView(QStringLiteral("ln-1"), itemId, name, QStringLiteral("Small"),
                       {CartAddonView(QStringLiteral("ad-oat"), QStringLiteral("Oat milk"), 2, 0)},
-                      {CartOptionalView(QStringLiteral("op-1"), QStringLiteral("No sugar"), 0)}, std::nullopt, 0, qty,
-                      0, QStringLiteral("extra hot"), std::nullopt,
-                      parts.isEmpty() ? QStringLiteral("item") : QStringLiteral("combo"), parts, 0, std::nullopt);
+                      {CartOptionalView(QStringLiteral("op-1"), QStringLiteral("No sugar"), 0)}, std::nullopt,
+                      0, qty, 0, QStringLiteral("extra hot"), std::nullopt,
+                      parts.isEmpty() ? QStringLiteral("item") : QStringLiteral("combo"), parts, 0,
+                      std::nullopt);
 }
 
 CartPartView part(const QString& itemId, const QString& name, qint64 qty) {
-  return CartPartView(QStringLiteral("Coffee"), QString(), itemId, name, std::nullopt, qty, 0, 0, 0, {}, {}, std::nullopt);
+  return CartPartView(QStringLiteral("Coffee"), QString(), itemId, name, std::nullopt, qty, 0, 0, 0, {}, {},
+                      std::nullopt);
 }
 
 TEST_F(SimcorePrinting, PlainLineGivesOneChitAndAComboOneChitPerPart) {
   exec("UPDATE items SET station_id = 'st-bar' WHERE id = 'it-americano'");
   const QList<KitchenChit> plain =
-      core->kitchenChitsForLine(cartLine(QStringLiteral("it-latte"), QStringLiteral("Latte"), 2), QStringLiteral("T4"),
-                                QStringLiteral("A12"));
+      core->kitchenChitsForLine(cartLine(QStringLiteral("it-latte"), QStringLiteral("Latte"), 2),
+                                QStringLiteral("T4"), QStringLiteral("A12"));
   ASSERT_EQ(plain.size(), 1);
   EXPECT_EQ(plain[0].name(), QStringLiteral("Latte"));
   EXPECT_EQ(plain[0].qty(), 2);
@@ -366,8 +417,8 @@ TEST_F(SimcorePrinting, PlainLineGivesOneChitAndAComboOneChitPerPart) {
   EXPECT_EQ(combo[1].auxTitle(), QStringLiteral("Kitchen"));
   EXPECT_EQ(combo[1].auxExtra(), QStringLiteral("Coffee & croissant"));
   // Each renders into a chit of its own.
-  const QStringList lines = texts(decode(settled(core->renderKitchenChit(combo[1], kWidth, PrinterBrand::epson)),
-                                         Dialect::epson));
+  const QStringList lines =
+      texts(decode(settled(core->renderKitchenChit(combo[1], kWidth, PrinterBrand::epson)), Dialect::epson));
   EXPECT_TRUE(lines.contains(QStringLiteral("Counter")));
   EXPECT_TRUE(lines.contains(QStringLiteral("  [Coffee & croissant]")));
 }
@@ -403,15 +454,15 @@ TEST_F(SimcorePrinting, EmptyCartHasNoChit) {
 
 TEST_F(SimcorePrinting, LineChitNamesItsStationsPrinter) {
   const QString latte = add(QStringLiteral("it-latte"));
-  const CartLineChit toTill =
-      settled(core->cartLineChit(kTable, latte, QStringLiteral("T1"), std::nullopt, kWidth, PrinterBrand::star));
+  const CartLineChit toTill = settled(
+      core->cartLineChit(kTable, latte, QStringLiteral("T1"), std::nullopt, kWidth, PrinterBrand::star));
   EXPECT_EQ(toTill.target().host(), std::nullopt);
   EXPECT_EQ(toTill.target().auxText(), QStringLiteral("Kitchen"));
 
   exec("UPDATE kitchen_stations SET printer_host = ' 10.0.0.9 ', printer_port = 9101 WHERE id = 'st-bar'");
   exec("UPDATE items SET station_id = 'st-bar' WHERE id = 'it-latte'");
-  const CartLineChit toBar =
-      settled(core->cartLineChit(kTable, latte, QStringLiteral("T1"), std::nullopt, kWidth, PrinterBrand::star));
+  const CartLineChit toBar = settled(
+      core->cartLineChit(kTable, latte, QStringLiteral("T1"), std::nullopt, kWidth, PrinterBrand::star));
   EXPECT_EQ(toBar.target().host(), QStringLiteral("10.0.0.9"));
   EXPECT_EQ(toBar.target().port(), 9101);
   const Printout p = decode(toBar.printerBytes(), Dialect::star);
@@ -419,15 +470,15 @@ TEST_F(SimcorePrinting, LineChitNamesItsStationsPrinter) {
   EXPECT_EQ(p.lines.first().text, QStringLiteral("BAR"));
   EXPECT_TRUE(texts(p).contains(QStringLiteral("1x Latte")));
 
-  const KavroError gone = failure(
-      core->cartLineChit(kTable, QStringLiteral("ln-nope"), std::nullopt, std::nullopt, kWidth, PrinterBrand::star));
+  const KavroError gone = failure(core->cartLineChit(kTable, QStringLiteral("ln-nope"), std::nullopt,
+                                                     std::nullopt, kWidth, PrinterBrand::star));
   EXPECT_EQ(gone.tag(), KavroError::Tag::validation);
 }
 
 TEST_F(SimcorePrinting, RecipeChitListsIngredientsAndSteps) {
   const QString latte = add(QStringLiteral("it-latte"));
-  const CartLineChit recipe =
-      settled(core->cartLineRecipeChit(kTable, latte, std::nullopt, std::nullopt, kWidth, PrinterBrand::epson));
+  const CartLineChit recipe = settled(
+      core->cartLineRecipeChit(kTable, latte, std::nullopt, std::nullopt, kWidth, PrinterBrand::epson));
   QStringList preview;
   for (const ChitLineView& line : recipe.lines()) preview << line.text();
   EXPECT_EQ(preview.first(), QStringLiteral("RECIPE"));
@@ -436,8 +487,8 @@ TEST_F(SimcorePrinting, RecipeChitListsIngredientsAndSteps) {
   EXPECT_EQ(texts(decode(recipe.printerBytes(), Dialect::epson)), preview);
 
   const QString water = add(QStringLiteral("it-water"));
-  const KavroError none =
-      failure(core->cartLineRecipeChit(kTable, water, std::nullopt, std::nullopt, kWidth, PrinterBrand::epson));
+  const KavroError none = failure(
+      core->cartLineRecipeChit(kTable, water, std::nullopt, std::nullopt, kWidth, PrinterBrand::epson));
   EXPECT_EQ(none.tag(), KavroError::Tag::validation);
 }
 
@@ -468,10 +519,28 @@ TEST_F(SimcorePrinting, KitchenNotesAreTrimmedEmptyClearsAndPrintingClearsThem) 
   EXPECT_EQ(lineNote(water), std::nullopt);
   EXPECT_EQ(settled(core->cartKitchenNote(kCounter)), std::nullopt);
 
-  EXPECT_EQ(failure(core->cartSetLineKitchenNote(kCounter, QStringLiteral("ln-nope"), QStringLiteral("x"))).tag(),
-            KavroError::Tag::validation);
+  EXPECT_EQ(
+      failure(core->cartSetLineKitchenNote(kCounter, QStringLiteral("ln-nope"), QStringLiteral("x"))).tag(),
+      KavroError::Tag::validation);
   settled(core->logout(false));
   EXPECT_EQ(failure(core->cartKitchenNote(kCounter)).tag(), KavroError::Tag::unauthenticated);
+}
+
+TEST_F(SimcorePrinting, KitchenNotesTravelWithAParkedOrder) {
+  const QString latte = add(QStringLiteral("it-latte"), kCounter);
+  settled(core->cartSetKitchenNote(kCounter, QStringLiteral("rush")));
+  settled(core->cartSetLineKitchenNote(kCounter, latte, QStringLiteral("oat")));
+  settled(core->holdCartOnTable(kCounter, QStringLiteral("Ali"), std::nullopt,
+                                QStringLiteral("2026-12-14T08:00:00.000Z"), std::nullopt));
+  EXPECT_EQ(settled(core->cartKitchenNote(kCounter)), std::nullopt);
+  const QList<DraftView> drafts = settled(core->listDrafts());
+  ASSERT_EQ(drafts.size(), 1);
+  const QString held = drafts.first().id();
+  settled(core->switchToDraft(kCounter, held, std::nullopt, std::nullopt, std::nullopt));
+  EXPECT_EQ(settled(core->cartKitchenNote(kCounter)), QStringLiteral("rush"));
+  const QList<CartLineView> lines = settled(core->cartLines(kCounter));
+  ASSERT_EQ(lines.size(), 1);
+  EXPECT_EQ(lines.first().kitchenNote(), QStringLiteral("oat"));
 }
 
 }  // namespace

@@ -48,7 +48,8 @@ class SIMCORE_EXPORT DeviceSync {
   // The current stamp in the core's format.
   static QString nowStamp();
 
-  kavro::ReconfigureReadinessView readiness() const;
+  // Ready when nothing blocks: `blockers` (the tills open on this device) and the outbox's.
+  kavro::ReconfigureReadinessView readiness(QList<kavro::ReconfigureBlockerView> blockers) const;
 
  private:
   std::recursive_mutex m_lock;

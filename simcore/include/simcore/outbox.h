@@ -32,7 +32,8 @@ class SIMCORE_EXPORT Outbox {
 
   explicit Outbox(Store& store) : m_store(store) {}
 
-  // Adds a write; sent at once while online. `payload` is JSON text naming what is sent.
+  // Adds a write; sent at once while online. `payload` is JSON text naming what is sent; a till's
+  // writes name it ({"tillId": ...}).
   QString enqueue(const QString& kind, const QString& queuedAt, const QString& payload = QStringLiteral("{}"));
 
   bool online() const { return m_online; }
@@ -52,6 +53,9 @@ class SIMCORE_EXPORT Outbox {
 
   bool discard(const QString& itemId);  // only a refused item
   void retryRefused();
+  // The items still queued for one till, and its refused ones put back for sending (how many).
+  QList<Item> itemsOfTill(const QString& tillId) const;
+  quint32 retryRefusedOfTill(const QString& tillId);
 
   quint32 waitingCount() const;  // neither refused nor held
   quint32 refusedCount() const;
@@ -62,7 +66,8 @@ class SIMCORE_EXPORT Outbox {
   kavro::SyncStatusView status() const;
 
  private:
-  QList<Item> items() const;
+  // Every item, or those of one till.
+  QList<Item> items(const std::optional<QString>& tillId = std::nullopt) const;
   quint32 count(const char* where) const;
 
   Store& m_store;

@@ -64,6 +64,8 @@ class SIMCORE_EXPORT SessionCore {
   // Re-authentication of the signed-in person by PIN, or a manager's e-mail sign-in.
   Result<SessionInfo> login(const LoginInput& request);
   void logout();
+  // Who a PIN belongs to, without signing them in; wrong PINs count toward the same wait as sign-ins.
+  Result<StaffMember> personByPin(const QString& pin);
   std::optional<SessionInfo> current() const;
   const BranchInfo& branch() const { return branchInfo_; }
   // Puts the session cached for this database in place when none is, and answers the current one.

@@ -1,0 +1,24 @@
+#pragma once
+// Texts that must keep their own direction inside a line of the other one: figures, references and
+// codes stay left to right in Arabic; a text of unknown direction (a formatted date, a name) is isolated
+// so it cannot reorder its neighbours.
+
+#include <QChar>
+#include <QString>
+#include <QStringView>
+
+namespace kavro::bidi {
+
+inline constexpr QChar kLeftToRightIsolate{0x2066};
+inline constexpr QChar kFirstStrongIsolate{0x2068};
+inline constexpr QChar kPopIsolate{0x2069};
+
+inline QString ltr(QStringView text) {
+  return kLeftToRightIsolate + text.toString() + kPopIsolate;
+}
+
+inline QString isolate(QStringView text) {
+  return kFirstStrongIsolate + text.toString() + kPopIsolate;
+}
+
+}  // namespace kavro::bidi

@@ -1,0 +1,317 @@
+// simcore's floor, bookings and table bills through the real entry points: a table's life from seating
+// to clearing, rounds held while offline and sent once back, swaps and their refusals, voids that
+// need the right, the waitlist and the bookings, and the table's history.
+#include <gtest/gtest.h>
+
+#include "core_bridge/cart_rules.h"
+#include "core_bridge/floor_rules.h"
+#include "core_bridge/generated/api/all.h"
+#include "core_bridge/kavro_error_message.h"
+#include "core_bridge/stamp.h"
+#include "core_bridge/uitext.h"
+#include "simcore/session_core.h"
+#include "simcore/sim_clock.h"
+#include "simcore/test_control.h"
+#include "simcore_fixture.h"
+
+namespace kavro {
+namespace {
+
+const QString kT1 = QStringLiteral("tb-1");
+const QString kT2 = QStringLiteral("tb-2");
+const QString kT3 = QStringLiteral("tb-3");
+const QString kT4 = QStringLiteral("tb-4");
+const QString kKarak = QStringLiteral("it-karak");          // 700
+const QString kCroissant = QStringLiteral("it-croissant");  // 900
+const QString kTill = QStringLiteral("till-stf-teller-01");
+
+class SimcoreFloor : public test::SimcoreTellerFixture {
+ protected:
+  void TearDown() override {
+    simcore::World::setOffline(false);
+    SimcoreTellerFixture::TearDown();
+  }
+
+  void add(const QString& tableId, const QString& itemId) {
+    settled(core->cartAdd(std::optional<QString>(tableId), itemId, QString(), 1));
+  }
+  FloorTableStateView table(const QString& id) {
+    const FloorLayoutView layout = settled(core->floorLayout());
+    for (const FloorTableStateView& t : layout.tables())
+      if (t.id() == id) return t;
+    ADD_FAILURE() << "no table " << id.toStdString();
+    return layout.tables().first();
+  }
+  QList<TicketView> tickets() { return settled(core->listOpenTickets()); }
+  std::optional<TicketView> ticketOn(const QString& tableId) { return floor::liveTicketOf(tableId, tickets()); }
+  floor::FloorUrgency reading(const QString& tableId) {
+    return floor::urgencyOf(table(tableId), ticketOn(tableId), std::chrono::system_clock::now());
+  }
+  // Fires the table's cart as a new bill; its id.
+  QString fire(const QString& tableId, std::optional<qint32> covers = std::nullopt) {
+    const TicketFiredView fired = settled(
+        core->fireTicket(tableId, QStringLiteral(" Hind "), std::nullopt, covers, std::nullopt, std::nullopt));
+    return fired.ticketId();
+  }
+  void openTill() {
+    site->store().db().exec(
+        "INSERT INTO tills (id, staff_id, opening_float_minor, opened_at, status) "
+        "VALUES ('till-stf-teller-01', 'stf-teller-01', 10000, '2026-12-14T08:00:00.000Z', 'open')");
+  }
+  std::optional<QString> settleCash(const QString& ticketId, qint64 tendered) {
+    return settled(core->settleTicket(ticketId, kTill, QStringLiteral("cash"), tendered, std::nullopt, std::nullopt,
+                                      std::nullopt, std::nullopt, std::nullopt, std::nullopt, {}, {}, false,
+                                      std::nullopt, std::nullopt));
+  }
+  qint64 outboxOf(const char* kind) {
+    SQLite::Statement q(site->store().db(), "SELECT COUNT(*) FROM outbox WHERE kind = ?");
+    q.bind(1, kind);
+    q.executeStep();
+    return q.getColumn(0).getInt64();
+  }
+  QString human(const KavroError& e) { return KavroErrorMessage::humanMessage(*core, e); }
+  // The booking starts in ten minutes, so its table is held now.
+  void holdBookingNow(const QString& bookingId) {
+    const QDateTime now = simcore::SimClock::now();
+    SQLite::Statement q(site->store().db(), "UPDATE bookings SET time = ?, ends_at = ? WHERE id = ?");
+    q.bind(1, now.addSecs(600).toString(Qt::ISODateWithMs).toStdString());
+    q.bind(2, now.addSecs(6000).toString(Qt::ISODateWithMs).toStdString());
+    q.bind(3, bookingId.toStdString());
+    q.exec();
+  }
+  void signInAs(const char* pin) {
+    settled(core->logout(false));
+    signIn(pin);
+  }
+};
+
+QList<qint32> roundsOf(const TicketView& ticket) {
+  QList<qint32> out;
+  for (const TicketLineView& l : ticket.lines()) out << l.round();
+  return out;
+}
+
+TEST_F(SimcoreFloor, ATablesLifeFromSeatingThroughTwoRoundsToTheSettledBillAndClearing) {
+  settled(core->seatTable(kT3, 3));
+  FloorTableStateView t3 = table(kT3);
+  EXPECT_EQ(t3.status(), QStringLiteral("seated"));
+  EXPECT_EQ(t3.covers(), 3);
+  EXPECT_TRUE(t3.seatedAt());
+  EXPECT_EQ(reading(kT3), floor::FloorUrgency::seated);
+
+  add(kT3, kKarak);
+  add(kT3, kCroissant);
+  const QString ticketId = fire(kT3);
+  EXPECT_TRUE(settled(core->cartLines(kT3)).isEmpty());
+  add(kT3, kKarak);
+  const TicketFiredView second = settled(core->addTicketRound(kT3, ticketId));
+  EXPECT_FALSE(second.queued());
+
+  std::optional<TicketView> bill = ticketOn(kT3);
+  ASSERT_TRUE(bill);
+  EXPECT_EQ(bill->id(), ticketId);
+  EXPECT_EQ(bill->ref(), QStringLiteral("B-0001"));
+  EXPECT_EQ(bill->status(), QStringLiteral("open"));
+  EXPECT_EQ(bill->guestName(), QStringLiteral("Hind"));
+  EXPECT_EQ(bill->waiterName(), QStringLiteral("Sara Nadim"));
+  EXPECT_EQ(roundsOf(*bill), (QList<qint32>{1, 1, 2}));
+  EXPECT_EQ(cart::groupRounds(bill->lines()).size(), 2);
+  EXPECT_EQ(bill->totalMinor(), 2300);
+  ASSERT_TRUE(bill->bill());
+  EXPECT_EQ(bill->bill()->totalMinor(), 2300);  // tax included
+  EXPECT_EQ(bill->bill()->taxMinor(), 300);
+  EXPECT_EQ(outboxOf("open_ticket") + outboxOf("ticket_add_round"), 0);  // sent at once while online
+
+  openTill();
+  const std::optional<QString> orderId = settleCash(ticketId, 3000);
+  ASSERT_TRUE(orderId);
+  const ReceiptView receipt = settled(core->orderReceiptView(*orderId));
+  EXPECT_EQ(receipt.totalMinor(), 2300);
+  EXPECT_EQ(receipt.changeMinor(), 700);
+  EXPECT_EQ(receipt.lines().size(), 3);
+  EXPECT_FALSE(receipt.queued());
+
+  EXPECT_FALSE(ticketOn(kT3));
+  EXPECT_EQ(table(kT3).status(), QStringLiteral("dirty"));
+  EXPECT_EQ(reading(kT3), floor::FloorUrgency::needsClearing);
+
+  const TableHistoryView history = settled(core->tableHistory(kT3));
+  ASSERT_EQ(history.sittings().size(), 1);
+  EXPECT_EQ(history.sittings()[0].totalMinor(), 2300);
+  EXPECT_EQ(history.sittings()[0].status(), QStringLiteral("closed"));
+  EXPECT_EQ(history.visitCount(), 1);
+  EXPECT_EQ(history.takingsMinor(), 2300);
+  EXPECT_EQ(history.turnsHundredths(), 100);
+
+  settled(core->clearTable(kT3));
+  EXPECT_EQ(reading(kT3), floor::FloorUrgency::free);
+  EXPECT_EQ(table(kT3).covers(), std::nullopt);
+}
+
+TEST_F(SimcoreFloor, ARoundFiredOfflineIsQueuedAndSentOnceBackOnline) {
+  add(kT1, kKarak);
+  const QString ticketId = fire(kT1, 2);
+  simcore::TestControl::setOffline(true);
+  add(kT1, kCroissant);
+  EXPECT_TRUE(settled(core->addTicketRound(kT1, ticketId)).queued());
+  std::optional<TicketView> bill = ticketOn(kT1);
+  ASSERT_TRUE(bill);
+  EXPECT_TRUE(bill->queued());
+  EXPECT_EQ(bill->status(), QStringLiteral("queued"));
+  EXPECT_EQ(outboxOf("ticket_add_round"), 1);
+  EXPECT_EQ(human(failure(core->refreshFloor())), trKey(*core, "err.offline_no_setup"));
+
+  simcore::TestControl::setOffline(false);
+  bill = ticketOn(kT1);
+  ASSERT_TRUE(bill);
+  EXPECT_FALSE(bill->queued());
+  EXPECT_EQ(bill->status(), QStringLiteral("open"));
+  EXPECT_EQ(roundsOf(*bill), (QList<qint32>{1, 2}));
+  EXPECT_EQ(outboxOf("ticket_add_round"), 0);
+}
+
+TEST_F(SimcoreFloor, ABillSettledOfflineAnswersNoOrderUntilItIsSent) {
+  add(kT1, kKarak);
+  const QString ticketId = fire(kT1);
+  openTill();
+  simcore::TestControl::setOffline(true);
+  EXPECT_EQ(settleCash(ticketId, 700), std::nullopt);
+  EXPECT_EQ(outboxOf("settle_open_ticket"), 1);
+  EXPECT_FALSE(ticketOn(kT1));
+}
+
+TEST_F(SimcoreFloor, SettlingNeedsTheSellersOpenTillAndLeavesTheBillOpenWhenRefused) {
+  add(kT1, kKarak);
+  const QString ticketId = fire(kT1);
+  EXPECT_EQ(human(failure(core->settleTicket(ticketId, kTill, QStringLiteral("cash"), 700, std::nullopt, std::nullopt,
+                                             std::nullopt, std::nullopt, std::nullopt, std::nullopt, {}, {}, false,
+                                             std::nullopt, std::nullopt))),
+            trKey(*core, "err.no_shift"));
+  openTill();
+  const KavroError shortCash = failure(core->settleTicket(ticketId, kTill, QStringLiteral("cash"), 500, std::nullopt,
+                                                          std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                                          std::nullopt, {}, {}, false, std::nullopt, std::nullopt));
+  EXPECT_EQ(shortCash.tag(), KavroError::Tag::validation);
+  // Split over two methods with a preset taken off: 700 less 10 % is 630.
+  const std::optional<QString> orderId = settled(core->settleTicket(
+      ticketId, kTill, QStringLiteral("card"), std::nullopt, std::nullopt, std::nullopt, QStringLiteral("disc-regular"),
+      QStringLiteral("percentage"), 0.1, std::nullopt, {},
+      {CheckoutSplit(QStringLiteral("cash"), 230), CheckoutSplit(QStringLiteral("card"), 400)}, false, std::nullopt,
+      std::nullopt));
+  ASSERT_TRUE(orderId);
+  const ReceiptView receipt = settled(core->orderReceiptView(*orderId));
+  EXPECT_EQ(receipt.discountMinor(), 70);
+  EXPECT_EQ(receipt.totalMinor(), 630);
+  EXPECT_EQ(receipt.payments().size(), 2);
+}
+
+TEST_F(SimcoreFloor, ASwapExchangesThePartiesAndRefusesWhatCannotMove) {
+  add(kT1, kKarak);
+  const QString ticketId = fire(kT1, 2);
+  settled(core->seatTable(kT2, 4));
+  settled(core->swapFloorTables(kT1, kT2));
+  EXPECT_EQ(ticketOn(kT2)->id(), ticketId);
+  EXPECT_FALSE(ticketOn(kT1));
+  EXPECT_EQ(table(kT1).covers(), 4);
+  EXPECT_EQ(table(kT2).covers(), 2);
+  // Undone by the same move the other way.
+  settled(core->swapFloorTables(kT2, kT1));
+  EXPECT_EQ(ticketOn(kT1)->id(), ticketId);
+
+  settled(core->mirrorTableStatus(kT3, QStringLiteral("dirty")));
+  holdBookingNow(QStringLiteral("bk-1"));
+  const struct {
+    const char* name;
+    QString from;
+    QString to;
+    const char* key;
+  } refusals[] = {{"same table", kT1, kT1, "err.move_same"},
+                  {"needs clearing", kT1, kT3, "err.move_dirty"},
+                  {"from a table that needs clearing", kT3, kT1, "err.move_dirty"},
+                  {"held for a booking", kT1, kT4, "err.move_booked"},
+                  {"both empty", QStringLiteral("tb-6"), QStringLiteral("tb-5"), "err.move_both_empty"}};
+  for (const auto& r : refusals)
+    EXPECT_EQ(human(failure(core->swapFloorTables(r.from, r.to))), trKey(*core, r.key)) << r.name;
+  EXPECT_EQ(ticketOn(kT1)->id(), ticketId);
+}
+
+TEST_F(SimcoreFloor, SeatingATakenTableIsRefused) {
+  settled(core->seatTable(kT1, 2));
+  EXPECT_EQ(human(failure(core->seatTable(kT1, 2))), trKey(*core, "err.table_taken"));
+  EXPECT_EQ(failure(core->seatTable(QStringLiteral("tb-none"), 2)).tag(), KavroError::Tag::validation);
+  settled(core->unseatTable(kT1));
+  EXPECT_EQ(reading(kT1), floor::FloorUrgency::free);
+}
+
+TEST_F(SimcoreFloor, AVoidWithoutTheRightIsRefusedAndAManagerVoidsLinesAndBills) {
+  add(kT1, kKarak);
+  add(kT1, kCroissant);
+  const QString ticketId = fire(kT1);
+  const QString lineId = ticketOn(kT1)->lines().first().id();
+
+  const KavroError refused = failure(core->voidTicket(ticketId, QStringLiteral("Mistake")));
+  EXPECT_EQ(refused.tag(), KavroError::Tag::forbidden);
+  EXPECT_EQ(human(refused), trKey(*core, "approval.needed"));
+  EXPECT_EQ(failure(core->voidTicketLine(ticketId, lineId, std::nullopt)).tag(), KavroError::Tag::forbidden);
+  EXPECT_EQ(ticketOn(kT1)->lines().first().voided(), false);
+
+  signInAs("9999");
+  EXPECT_TRUE(settled(core->voidTicketLine(ticketId, lineId, QStringLiteral("Mistake"))));
+  std::optional<TicketView> bill = ticketOn(kT1);
+  EXPECT_TRUE(bill->lines().first().voided());
+  EXPECT_EQ(bill->totalMinor(), 900);
+  EXPECT_EQ(failure(core->voidTicketLine(ticketId, lineId, std::nullopt)).tag(), KavroError::Tag::validation);
+
+  EXPECT_TRUE(settled(core->voidTicket(ticketId, std::nullopt)));
+  EXPECT_FALSE(ticketOn(kT1));
+  EXPECT_EQ(reading(kT1), floor::FloorUrgency::free);
+  EXPECT_EQ(settled(core->tableHistory(kT1)).sittings().first().status(), QStringLiteral("voided"));
+}
+
+TEST_F(SimcoreFloor, TheKitchenRoleServesNoTables) {
+  signInAs("5555");
+  EXPECT_EQ(failure(core->seatTable(kT1, 2)).tag(), KavroError::Tag::forbidden);
+  EXPECT_EQ(failure(core->voidTicket(QStringLiteral("tk-x"), std::nullopt)).tag(), KavroError::Tag::forbidden);
+}
+
+TEST_F(SimcoreFloor, BookingsArriveAreSeatedOrMarkedNoShow) {
+  const QList<BookingView> arrivals = settled(core->listArrivals());
+  ASSERT_EQ(arrivals.size(), 3);
+  EXPECT_EQ(arrivals[0].guestName(), QStringLiteral("Hind Al-Qahtani"));
+  EXPECT_EQ(arrivals[0].tableIds(), QStringList{kT4});
+  EXPECT_EQ(arrivals[0].tableLabels(), QStringList{QStringLiteral("T4")});
+
+  // The booked table is held from half an hour before the booking.
+  const FloorTableStateView t4 = table(kT4);
+  EXPECT_EQ(t4.bookingId(), QStringLiteral("bk-1"));
+  EXPECT_EQ(t4.bookingStatus(), QStringLiteral("confirmed"));
+  const auto holdFrom = parseStamp(t4.bookingHoldFrom().value_or(QString()));
+  ASSERT_TRUE(holdFrom);
+  EXPECT_EQ(*parseStamp(*t4.bookingTime()) - *holdFrom, std::chrono::minutes(30));
+  EXPECT_EQ(floor::urgencyOf(t4, std::nullopt, *holdFrom), floor::FloorUrgency::reserved);
+  EXPECT_EQ(floor::urgencyOf(t4, std::nullopt, *holdFrom - std::chrono::minutes(1)), floor::FloorUrgency::free);
+
+  settled(core->seatBooking(QStringLiteral("bk-1"), kT4));
+  EXPECT_EQ(table(kT4).covers(), 4);
+  EXPECT_EQ(table(kT4).partyName(), QStringLiteral("Hind Al-Qahtani"));
+  EXPECT_EQ(reading(kT4), floor::FloorUrgency::seated);
+  settled(core->seatBooking(QStringLiteral("bk-3"), std::nullopt));
+  settled(core->noShowBooking(QStringLiteral("bk-2")));
+  EXPECT_TRUE(settled(core->listArrivals()).isEmpty());
+  EXPECT_EQ(failure(core->noShowBooking(QStringLiteral("bk-2"))).tag(), KavroError::Tag::validation);
+  EXPECT_EQ(table(QStringLiteral("tb-7")).bookingId(), std::nullopt);
+}
+
+TEST_F(SimcoreFloor, AWaitingPartyIsSeatedAtTheTablePickedOrCancelled) {
+  QList<TransferQueueView> queue = settled(core->listTransferQueue());
+  ASSERT_EQ(queue.size(), 1);
+  EXPECT_EQ(queue[0].wishSectionName(), QStringLiteral("Terrace"));
+  settled(core->fulfillTransfer(queue[0].id(), QStringLiteral("tb-8")));
+  EXPECT_EQ(table(QStringLiteral("tb-8")).covers(), 3);
+  EXPECT_EQ(table(QStringLiteral("tb-8")).partyName(), QStringLiteral("Nasser"));
+  EXPECT_TRUE(settled(core->listTransferQueue()).isEmpty());
+  EXPECT_EQ(failure(core->cancelTransfer(queue[0].id())).tag(), KavroError::Tag::validation);
+}
+
+}  // namespace
+}  // namespace kavro

@@ -191,7 +191,11 @@ QList<DiscountView> CheckoutArea::presets(Store& store) {
 }
 
 std::optional<QString> CheckoutArea::openTillOf(const QString& staffId) const {
-  SQLite::Statement q(store_.db(), "SELECT id FROM tills WHERE staff_id = ? AND status = 'open' ORDER BY opened_at DESC");
+  // The till of this device's drawer: a till open on another device takes none of this cash.
+  SQLite::Statement q(store_.db(),
+                      "SELECT id FROM tills WHERE staff_id = ? AND status = 'open' "
+                      "AND COALESCE(device_code, '') = (SELECT device_code FROM device WHERE id = 1) "
+                      "ORDER BY opened_at DESC");
   sql::bind(q, 1, staffId);
   if (!q.executeStep()) return std::nullopt;
   return sql::text(q.getColumn(0));
@@ -397,17 +401,18 @@ QString CheckoutArea::record(const Sale& sale, const CheckoutInput& input, const
     }
     site_.deviceSync().with([&](DeviceSync& sync) {
       sync.outbox().setOnline(!World::offline());
-      sync.outbox().enqueue(outboxKind, at, saleJson(QJsonObject{{"orderId", orderId}}));
+      sync.outbox().enqueue(outboxKind, at, saleJson(QJsonObject{{"orderId", orderId}, {"tillId", seller.tillId}}));
     });
   });
   return orderId;
 }
 
 bool CheckoutArea::queued(const QString& orderId) const {
-  SQLite::Statement q(store_.db(), "SELECT 1 FROM outbox WHERE kind IN (?, ?) AND payload = ?");
+  SQLite::Statement q(store_.db(),
+                      "SELECT 1 FROM outbox WHERE kind IN (?, ?) AND json_extract(payload, '$.orderId') = ?");
   sql::bind(q, 1, kOrderKind);
   sql::bind(q, 2, kSettleKind);
-  sql::bind(q, 3, saleJson(QJsonObject{{"orderId", orderId}}));
+  sql::bind(q, 3, orderId);
   return q.executeStep();
 }
 

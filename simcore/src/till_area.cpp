@@ -79,12 +79,13 @@ QString TillArea::deviceCode() const {
   return code;
 }
 
-std::optional<TillArea::OpenTill> TillArea::openTillOf(const QString& where, const QString& staffId) const {
-  SQLite::Statement q(store_.db(), (std::string("SELECT ") + kOpenTillColumns +
-                                    "WHERE t.status = 'open' AND t.staff_id = ? AND " + where.toStdString() +
-                                    " ORDER BY t.opened_at DESC LIMIT 1"));
-  sql::bind(q, 1, staffId);
+std::optional<TillArea::OpenTill> TillArea::openTillOf(bool onThisDevice) const {
+  SQLite::Statement q(store_.db(), std::string("SELECT ") + kOpenTillColumns +
+                                       "WHERE t.status = 'open' AND t.staff_id = ? "
+                                       "AND (COALESCE(t.device_code, '') = ?) = ? ORDER BY t.opened_at DESC LIMIT 1");
+  sql::bind(q, 1, caller_.staffId);
   sql::bind(q, 2, deviceCode());
+  q.bind(3, onThisDevice ? 1 : 0);
   if (!q.executeStep()) return std::nullopt;
   return OpenTill{sql::text(q.getColumn(0)), sql::text(q.getColumn(1)), sql::text(q.getColumn(2)),
                   sql::text(q.getColumn(3)), sql::text(q.getColumn(4)), q.getColumn(5).getInt64(),
@@ -92,20 +93,20 @@ std::optional<TillArea::OpenTill> TillArea::openTillOf(const QString& where, con
 }
 
 TillArea::OpenTill TillArea::requireOwnTill() const {
-  std::optional<OpenTill> till = openTillOf(QStringLiteral("COALESCE(t.device_code, '') = ?"), caller_.staffId);
+  std::optional<OpenTill> till = openTillOf(true);
   if (!till) throw KavroError::validation(QStringLiteral("till"), QStringLiteral("no open shift"));
   return *till;
 }
 
 std::optional<TillView> TillArea::ownOpenTill() const {
-  const std::optional<OpenTill> t = openTillOf(QStringLiteral("COALESCE(t.device_code, '') = ?"), caller_.staffId);
+  const std::optional<OpenTill> t = openTillOf(true);
   if (!t) return std::nullopt;
   return TillView(t->id, t->deviceCode, t->staffId, t->tellerName, t->floatMinor, t->openedAt, QStringLiteral("open"),
                   true, t->reason, t->label, QString(), false);
 }
 
 std::optional<TillElsewhereView> TillArea::elsewhere() const {
-  const std::optional<OpenTill> t = openTillOf(QStringLiteral("COALESCE(t.device_code, '') <> ?"), caller_.staffId);
+  const std::optional<OpenTill> t = openTillOf(false);
   if (!t) return std::nullopt;
   // The other device is known here by its code only.
   return TillElsewhereView(t->id, t->deviceCode.isEmpty() ? std::nullopt : std::optional<QString>(t->deviceCode),
@@ -413,9 +414,9 @@ QStringList TillArea::takePayOutNotices() {
 TillStatsView TillArea::stats(const QList<OrderSummaryView>& orders) const {
   const OpenTill till = requireOwnTill();
   // The listed orders are checked against the store: only this till's sales count, each once, at
-  // the amounts stored (tips are the staff's, not sales).
+  // the totals stored (which leave the tips out: they are the staff's, not sales).
   SQLite::Statement q(store_.db(),
-                      "SELECT total_minor - tip_minor FROM orders WHERE id = ? AND till_id = ? "
+                      "SELECT total_minor FROM orders WHERE id = ? AND till_id = ? "
                       "AND voided_at IS NULL AND status NOT IN ('voided', 'failed')");
   QSet<QString> seen;
   qint64 sales = 0;

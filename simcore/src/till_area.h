@@ -94,7 +94,8 @@ class TillArea {
 
  private:
   struct OpenTill;
-  std::optional<OpenTill> openTillOf(const QString& where, const QString& staffId) const;
+  // The caller's open till on this device, or on another one.
+  std::optional<OpenTill> openTillOf(bool onThisDevice) const;
   OpenTill requireOwnTill() const;
   QString insertMovement(const QString& tillId, const QString& kind, qint64 amountMinor, const QString& note,
                       const std::optional<QString>& personId, const std::optional<QString>& reference);

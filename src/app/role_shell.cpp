@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "app/shell_chrome.h"
 #include "app_core/app_state.h"
 #include "app_core/shell_state.h"
 #include "app_core/ticks.h"
@@ -253,6 +254,7 @@ RoleShell::RoleShell(QWidget* parent)
     if (hubs && kind() == ShellKind::teller) hubs->loadDeliveryOrders();
   });
   ref_.rebuildNow();
+  chrome_ = new ShellChrome(this);
   firstFrame_ = clock().nextFrame([this](Millis) { afterFirstFrame(); });
 }
 

@@ -23,6 +23,7 @@
 namespace kavro {
 
 class KavroShellScaffold;
+class ShellChrome;
 class KavroTabStack;
 class Navigator;
 enum class AppRoute;
@@ -119,6 +120,10 @@ class RoleShell : public QWidget {
   int alertPulse() const { return alertPulse_; }
   // Bills for a waiter; for a teller the queue once its screen exists, bills before that.
   ShellTab ringTab();
+  // Worked out again on every call: permissions can change under the same session.
+  ShellKind kind();
+  // The top bar, banners, person, re-authentication and alerts.
+  ShellChrome* chrome() const { return chrome_; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -126,7 +131,6 @@ class RoleShell : public QWidget {
 
  private:
   void rebuild();
-  ShellKind kind();
   void onStackChanged();
   void openingStep(OwnedPage page, ShellTab owner);
   void layoutStacks();
@@ -137,6 +141,7 @@ class RoleShell : public QWidget {
   QWidget* banners_;
   QWidget* stackHost_;
   KavroShellScaffold* scaffold_;
+  ShellChrome* chrome_ = nullptr;
   std::map<ShellTab, QPointer<KavroTabStack>> stacks_;
   QList<ShellTab> buttons_;
   QList<ShellTab> stackList_;

@@ -9,6 +9,7 @@
 #include "design_system/control_row.h"
 #include "design_system/icons.h"
 #include "design_system/tokens/kavro_controls.h"
+#include "design_system/tokens/kavro_type.h"
 #include "design_system/touch.h"
 #include "toolkit/direction.h"
 #include "toolkit/text_painter.h"
@@ -87,6 +88,18 @@ void NoticeBanner::setTrailing(std::optional<BannerActionPill> pill) {
   update();
 }
 
+void NoticeBanner::setTrailingText(const QString& text) {
+  trailingText_ = text;
+  updateGeometry();
+  update();
+}
+
+QSizeF NoticeBanner::trailingSize() const {
+  if (trailing_) return trailing_->size();
+  if (trailingText_.isEmpty()) return {};
+  return TextPainter::measure(trailingText_, KavroType::label(), 1e6).size;
+}
+
 void NoticeBanner::setAction(std::function<void()> onTap) {
   onTap_ = std::move(onTap);
   PaintedControl::setOnTap(onTap_ ? impactThen(onTap_) : nullptr);
@@ -118,20 +131,20 @@ bool NoticeBanner::hasIcon() const {
 qreal NoticeBanner::textWidth(qreal width) const {
   qreal w = width - 2 * spec().paddingX;
   if (hasIcon()) w -= spec().iconSize + spec().gap;
-  if (trailing_) w -= spec().gap + trailing_->size().width();
+  if (const QSizeF end = trailingSize(); !end.isEmpty()) w -= spec().gap + end.width();
   return std::max<qreal>(0, w);
 }
 
 int NoticeBanner::heightForWidth(int width) const {
   const qreal text = TextPainter::measure(text_, spec().textStyle, textWidth(width), wrapping(layoutDirection())).size.height();
   qreal content = std::max(text, hasIcon() ? spec().iconSize : 0.0);
-  if (trailing_) content = std::max(content, trailing_->size().height());
+  content = std::max(content, trailingSize().height());
   return int(std::ceil(content + 2 * spec().paddingY));
 }
 
 QSize NoticeBanner::sizeHint() const {
   const qreal natural = TextPainter::measure(text_, spec().textStyle, 1e6).size.width();
-  qreal w = natural + 2 * spec().paddingX + (hasIcon() ? spec().iconSize + spec().gap : 0) + (trailing_ ? spec().gap + trailing_->size().width() : 0);
+  qreal w = natural + 2 * spec().paddingX + (hasIcon() ? spec().iconSize + spec().gap : 0) + (trailingSize().isEmpty() ? 0 : spec().gap + trailingSize().width());
   w = std::min<qreal>(w, 480);
   return QSize(int(std::ceil(w)), heightForWidth(int(std::ceil(w))));
 }
@@ -161,6 +174,11 @@ void NoticeBanner::paintContent(QPainter& painter) {
   if (trailing_) {
     const QSizeF pill = trailing_->size();
     trailing_->paint(painter, this, QRectF(QPointF(inner.right() - pill.width(), inner.center().y() - pill.height() / 2), pill));
+  } else if (!trailingText_.isEmpty()) {
+    const QSizeF end = trailingSize();
+    const QRectF box(inner.right() - end.width(), inner.center().y() - end.height() / 2, end.width(), end.height());
+    TextPainter::paint(painter, mirrorRect(this, box), trailingText_, KavroType::label(),
+                       {1, Qt::AlignLeading | Qt::AlignVCenter, layoutDirection()});
   }
 }
 

@@ -43,6 +43,9 @@ class NoticeBanner : public PaintedControl {
   void setAction(std::function<void()> onTap);
   bool isTappable() const { return bool(onTap_); }
   void setTrailing(std::optional<BannerActionPill> pill);
+  // A word at the end in the label style and the tone's colour (used without a pill).
+  void setTrailingText(const QString& text);
+  QString trailingText() const { return trailingText_; }
 
   // Foreground, fill and border colours from the tone.
   ToneColors colors() const;
@@ -60,11 +63,14 @@ class NoticeBanner : public PaintedControl {
  private:
   bool hasIcon() const;
   qreal textWidth(qreal width) const;
+  // The pill's or the trailing text's size; empty when there is neither.
+  QSizeF trailingSize() const;
 
   QString text_;
   ChipTone tone_;
   QString icon_;
   std::optional<BannerActionPill> trailing_;
+  QString trailingText_;
   std::function<void()> onTap_;
   TactileScale* tactile_;
 };

@@ -11,6 +11,7 @@
 #include <chrono>
 
 #include "app/role_shell.h"
+#include "app/role_shell_rig.h"
 #include "app_core/app_state.h"
 #include "app_core/shell_state.h"
 #include "app_core/ticks.h"
@@ -143,116 +144,8 @@ TEST(RoleShellRules, OwnedPagesBelongToTheirTabsAndTheKindFollowsMoney) {
 
 // ---- the shell, over a scripted core -----------------------------------------------------------------
 
-// The texts simcore serves, so the screens read as they will.
-QString demoText(const QString& language, const QString& key) {
-  static QHash<QString, QJsonObject> texts;
-  if (!texts.contains(language)) {
-    QFile file(QStringLiteral(":/simcore/data/texts.%1.json").arg(language));
-    if (file.open(QIODevice::ReadOnly)) texts[language] = QJsonDocument::fromJson(file.readAll()).object();
-  }
-  return texts[language].value(key).toString(key);
-}
-
-inline NotifierProvider<SettableNotifier<ShellHubFacts>> testHubFacts;
-
-struct RecordingHubs : ShellHubs {
-  QStringList calls;
-  void ensureInit() override { calls << QStringLiteral("ensureInit"); }
-  void loadOrderTickets() override { calls << QStringLiteral("orderTickets"); }
-  void loadQueueTickets() override { calls << QStringLiteral("queueTickets"); }
-  void loadDeliveryOrders() override { calls << QStringLiteral("delivery"); }
-};
-
-SessionSnapshot sessionOf(const QString& name, const QString& role, bool requireTable) {
-  return SessionSnapshot(QStringLiteral("u-") + role, name, role, std::nullopt, std::nullopt,
-                         QStringLiteral("SAR"), 0.15, true, 0, false, requireTable, true, false);
-}
-
-TillLockView lockView(bool locked) {
-  return TillLockView(locked, QString(), QStringLiteral("Till locked"), QString(), !locked, false,
-                      std::nullopt);
-}
-
-struct ShellRig {
-  ScopedFakeClock clock;
-  std::shared_ptr<test::FakeKavroBridge> fake = std::make_shared<test::FakeKavroBridge>();
-  std::shared_ptr<RecordingHubs> hubs = std::make_shared<RecordingHubs>();
-  ProviderContainer container{
-      {bridgeProvider.overrideWithValue(fake),
-       shellHubFactsProvider.overrideWith([](Ref& ref) { return ref.watch(testHubFacts); }),
-       shellHubsProvider.overrideWithValue(std::shared_ptr<ShellHubs>(hubs))}};
-  KavroThemeManager theme;
-  std::unique_ptr<QWidget> window;
-  RoleShell* shell = nullptr;
-
-  AppRoute route = AppRoute::order;
-  bool locked = false;
-  bool teller = true;
-  bool requireTable = false;
-  QString language = QStringLiteral("en");
-
-  ShellRig() {
-    fake->onAppRoute = [this] { return route; };
-    fake->onCurrentSession = [this] {
-      return teller ? sessionOf(QStringLiteral("Sara Nadim"), QStringLiteral("teller"), requireTable)
-                    : sessionOf(QStringLiteral("Omar Haddad"), QStringLiteral("waiter"), requireTable);
-    };
-    fake->onTillLock = [this] { return lockView(locked); };
-    fake->onOwnOpenTill = [] { return std::nullopt; };
-    fake->onLocale = [this] { return language; };
-    fake->onIsRtl = [this] { return language == QLatin1String("ar"); };
-    fake->onTr = [this](const QString& key) { return demoText(language, key); };
-    fake->onCan = [this](const QString& key) { return teller && key == QLatin1String("payments.take"); };
-  }
-  ~ShellRig() { window.reset(); }
-
-  void mount(QSizeF size = QSizeF(1180, 800), bool dark = false) {
-    window = std::make_unique<QWidget>();
-    provideContainer(window.get(), container);
-    theme.setChoice(dark ? ThemeChoice::dark : ThemeChoice::light);
-    theme.attach(window.get());
-    window->setLayoutDirection(language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
-    overrideMedia(window.get(), {.size = size, .reducedMotion = true});
-    window->resize(size.toSize());
-    // Sheets and the shell share the root navigator, as in the application.
-    root = new Navigator(window.get());
-    root->setGeometry(window->rect());
-    Route::Settings home;
-    home.name = QStringLiteral("home");
-    root->pushRoute(std::make_unique<PageRoute>([this] { return shell = new RoleShell(root); }, home));
-    window->show();
-    frames();
-  }
-  void frames(int n = 3) {
-    for (int i = 0; i < n; ++i) clock.advance(Clock::kFrameInterval);
-  }
-  void setFacts(ShellHubFacts facts) {
-    container.notifier(testHubFacts).set(facts);
-    frames();
-  }
-  void refreshShellState() {
-    container.notifier(shellProvider).refresh();
-    frames();
-  }
-  Navigator* stack(ShellTab tab) const {
-    KavroTabStack* s = shell->stackOf(tab);
-    return s ? s->navigator() : nullptr;
-  }
-  KavroRail* rail() const { return shell->scaffold()->rail(); }
-  int selectedRailIndex() const {
-    const auto& tabs = rail()->tabs();
-    for (size_t i = 0; i < tabs.size(); ++i) {
-      if (tabs[i]->isSelected()) return int(i);
-    }
-    return -1;
-  }
-  void pushOn(ShellTab tab, const QString& name) {
-    stack(tab)->pushRoute(KavroPages::pageRoute([] { return new QWidget; }, name));
-    frames();
-  }
-
-  Navigator* root = nullptr;
-};
+using test::ShellRig;
+using test::testHubFacts;
 
 TEST(RoleShell, ATellerStartsOnSellAndTheLockLeavesTheTillAloneUntilLifted) {
   ShellRig rig;

@@ -3,7 +3,7 @@
 // notices, the punch, the till-open sync, and what reconfiguration and the route make of open tills.
 #include <gtest/gtest.h>
 
-#include "core_bridge/generated/api/device.h"
+#include "core_bridge/generated/api/all.h"
 #include "core_bridge/generated/api/drawer.h"
 #include "core_bridge/generated/api/routes.h"
 #include "core_bridge/generated/api/sync.h"
@@ -431,6 +431,83 @@ TEST_F(SimcoreTill, OpenBillsFromBeforeTheShiftAreCountedWithTheOldOnes) {
   ASSERT_TRUE(notice.has_value());
   EXPECT_EQ(notice->billCount(), 2);
   EXPECT_EQ(notice->auxCount(), 3);
+}
+
+}  // namespace
+}  // namespace kavro
+
+namespace kavro {
+namespace {
+
+// Sales rung up through checkout, then the figures of the till they went into.
+class SimcoreTillStats : public SimcoreTill {
+ protected:
+  ReceiptView sell(const char* itemId, const char* method, qint64 tendered, qint64 tip = 0) {
+    settled(core->cartAdd(std::nullopt, QString::fromLatin1(itemId), QString(), 0));
+    return settled(core->checkout(std::nullopt, CheckoutInput(QString::fromLatin1(method), tendered, tip, std::nullopt,
+                                                              std::nullopt, {}, std::nullopt, {}, false, std::nullopt)));
+  }
+  static OrderSummaryView listed(const ReceiptView& r) {
+    return OrderSummaryView(r.orderId(), std::nullopt, 0, 0, 0, QString(), QStringLiteral("paid"), r.createdAt(), false,
+                            std::nullopt, QStringLiteral("pickup"), std::nullopt, false, std::nullopt, r.displayRef());
+  }
+};
+
+TEST_F(SimcoreTillStats, TheShiftsSalesAreTheListedOrdersOfThisTillWithoutTips) {
+  EXPECT_EQ(failure(core->tillStatsChecked({})).tag(), KavroError::Tag::validation) << "no till open";
+  open();
+  const ReceiptView karak = sell("it-karak", "cash", 1000);               // 700
+  const ReceiptView croissant = sell("it-croissant", "card", 0, 200);     // 900 and a tip
+  EXPECT_EQ(settled(core->tillStatsChecked({listed(karak), listed(croissant)})), TillStatsView(1600, 2));
+  EXPECT_EQ(settled(core->tillStatsChecked({listed(karak), listed(karak)})), TillStatsView(700, 1)) << "once each";
+  EXPECT_EQ(settled(core->tillStatsChecked({})), TillStatsView(0, 0));
+
+  // The manager's sale on another device's till is not this shift's; a voided sale is no sale.
+  core->setDeviceCode(QStringLiteral("T2"));
+  signIn("9999");
+  open();
+  const ReceiptView managers = sell("it-water", "cash", 1000);
+  core->setDeviceCode(QStringLiteral("T1"));
+  signIn("1111");
+  site->store().db().exec("UPDATE orders SET voided_at = '2026-12-14T10:00:00Z', status = 'voided' WHERE id = '" +
+                          croissant.orderId().toStdString() + "'");
+  EXPECT_EQ(settled(core->tillStatsChecked({listed(karak), listed(croissant), listed(managers)})),
+            TillStatsView(700, 1));
+  signIn("2222");
+  EXPECT_EQ(failure(core->tillStatsChecked({listed(karak)})).tag(), KavroError::Tag::forbidden)
+      << "a waiter sees no till figures";
+  EXPECT_FALSE(core->tillFiguresVisible());
+}
+
+TEST_F(SimcoreTillStats, CashTakenForSalesStaysInTheDrawerUntilPaidOut) {
+  open();
+  sell("it-karak", "cash", 1000);  // 700 in cash, 300 change
+  sell("it-croissant", "card", 0);
+  // The float and the cash sale are in the drawer: taking exactly that leaves no notice.
+  settled(core->recordCashMovement(-(kBranchFloat + 700), QStringLiteral("Bank"), QStringLiteral("safe_drop"),
+                                   std::nullopt));
+  EXPECT_TRUE(core->takePayOutNotices().isEmpty());
+  settled(core->recordCashMovement(-1, QStringLiteral("Stamp"), std::nullopt, std::nullopt));
+  EXPECT_EQ(core->takePayOutNotices().size(), 1);
+}
+
+TEST_F(SimcoreTillStats, ASaleNeedsATillOnThisDevicesDrawer) {
+  open();
+  core->setDeviceCode(QStringLiteral("T2"));
+  settled(core->cartAdd(std::nullopt, QStringLiteral("it-karak"), QString(), 0));
+  const KavroError e = failure(core->checkout(std::nullopt, CheckoutInput(QStringLiteral("cash"), 1000, 0,
+                                                                          std::nullopt, std::nullopt, {}, std::nullopt,
+                                                                          {}, false, std::nullopt)));
+  EXPECT_EQ(shown(e), QStringLiteral("No open shift. Open a till first."));
+}
+
+TEST_F(SimcoreTillStats, RetryingTheTillsOutboxAlsoPutsBackItsRefusedSales) {
+  open();
+  site->deviceSync().with([](simcore::DeviceSync& s) { s.outbox().refuseNext(QStringLiteral("price changed")); });
+  sell("it-karak", "cash", 1000);
+  ASSERT_EQ(outbox().refusedCount(), 1u);
+  EXPECT_EQ(settled(core->retryTillOutbox(openId())), 1u);
+  EXPECT_EQ(outbox().refusedCount(), 0u);
 }
 
 }  // namespace

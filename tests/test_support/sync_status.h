@@ -5,11 +5,13 @@
 
 namespace kavro::test {
 
-inline SyncStatusView syncStatusOf(quint32 pending, quint32 failed, bool online, quint32 held = 0) {
+inline SyncStatusView syncStatusOf(quint32 pending, quint32 failed, bool online, quint32 held = 0,
+                                   bool authPaused = false, std::optional<QString> staleKey = std::nullopt) {
   const FreshnessView fresh(QString(), std::nullopt, std::nullopt, std::nullopt);
+  const FreshnessView freshness(QString(), std::nullopt, std::nullopt, std::move(staleKey));
   return SyncStatusView(QString(), std::nullopt, pending, failed, std::nullopt, std::nullopt, std::nullopt,
-                        std::nullopt, AssetSyncView(0, 0, false, 0, 0, std::nullopt), online, false, held,
-                        false, fresh, fresh, {}, std::nullopt);
+                        std::nullopt, AssetSyncView(0, 0, false, 0, 0, std::nullopt), online, authPaused, held,
+                        false, freshness, fresh, {}, std::nullopt);
 }
 
 }  // namespace kavro::test

@@ -1,0 +1,261 @@
+#include "app/shell_chrome.h"
+
+#include <QVBoxLayout>
+
+#include "app/person_sheet.h"
+#include "app/reauth_sheet.h"
+#include "app/role_shell.h"
+#include "app_core/app_state.h"
+#include "app_core/chrome_state.h"
+#include "app_core/person_pieces.h"
+#include "app_core/shell_state.h"
+#include "app_core/ticks.h"
+#include "core_bridge/fallback.h"
+#include "core_bridge/generated/api/device.h"
+#include "core_bridge/generated/api/realtime.h"
+#include "core_bridge/generated/api/types.h"
+#include "core_bridge/generated/kavro_bridge.h"
+#include "core_bridge/uitext.h"
+#include "design_system/banners.h"
+#include "design_system/chrome.h"
+#include "design_system/responsive.h"
+#include "design_system/touch.h"
+#include "platform/alert_sound.h"
+#include "platform/notification_service.h"
+#include "toolkit/async.h"
+
+namespace kavro {
+
+Provider<NotificationStarter> notificationStarterProvider([](Ref&) -> NotificationStarter {
+  return [](QString channelName, std::function<void(const std::optional<QString>&)> onTap) {
+    return NotificationService::initialize(std::move(channelName), std::move(onTap));
+  };
+});
+
+Provider<ChimeFactory> chimeFactoryProvider([](Ref&) -> ChimeFactory {
+  return [] {
+    auto sound = std::make_shared<AlertSound>();
+    return std::function<void()>([sound] { sound->play(); });
+  };
+});
+
+AlertEffects alertEffectsOf(const AlertCommand& command) {
+  switch (command.tag()) {
+    case AlertCommand::Tag::notify:
+      return {.pulse = true, .chime = true, .haptic = true, .notification = true};
+    case AlertCommand::Tag::ping:
+      return {.chime = true};
+    case AlertCommand::Tag::haptic:
+      return {.haptic = true};
+  }
+  return {};
+}
+
+QString branchNameOf(KavroBridge& core) {
+  const QString name = readOr(
+      QString(), [&] { return core.deviceConfig().branchName().value_or(QString()).trimmed(); }, "branch name");
+  return name.isEmpty() ? trKey(core, QStringLiteral("login.branch")) : name;
+}
+
+ShellChrome::ShellChrome(RoleShell* shell)
+    : QObject(shell),
+      shell_(shell),
+      ref_(shell, [this] { rebuild(); }),
+      authBanner_(new NoticeBanner(QString(), ChipTone::warning, shell->bannerSlot())),
+      clockBanner_(new NoticeBanner(QString(), ChipTone::warning, shell->bannerSlot())),
+      freshnessBanner_(new FreshnessBanner(QString(), shell->bannerSlot())) {
+  auto* column = static_cast<QVBoxLayout*>(shell->bannerSlot()->layout());
+  column->setSpacing(8);
+  authBanner_->setObjectName(QStringLiteral("chrome.banner.auth"));
+  authBanner_->setIcon(QStringLiteral("lock"));
+  authBanner_->setAction([this] { launch(onReauthRequest(), "re-authentication"); });
+  clockBanner_->setObjectName(QStringLiteral("chrome.banner.clock"));
+  clockBanner_->setIcon(QStringLiteral("clock"));
+  freshnessBanner_->setObjectName(QStringLiteral("chrome.banner.freshness"));
+  for (QWidget* banner : {static_cast<QWidget*>(authBanner_), static_cast<QWidget*>(clockBanner_),
+                          static_cast<QWidget*>(freshnessBanner_)}) {
+    column->addWidget(banner);
+    banner->hide();
+  }
+
+  ref_.listen(reauthRequestProvider, [this](const qint64&) { launch(onReauthRequest(), "re-authentication"); });
+  ref_.listen(alertProvider, [this](const std::optional<AlertSignal>& signal) {
+    if (signal) onAlert(signal->command);
+  });
+  ref_.listen(localeProvider, [this](const LocaleState&) {
+    if (!notifications_) return;
+    launch(notifications_->rename(trKey(*ref_.read(bridgeProvider), QStringLiteral("notif.channel"))),
+           "notification channel");
+  });
+  ref_.listen(tillAlreadyOpenProvider, [this](const qint64&) {
+    ref_.notifier(chromeProvider)
+        .showToast(trKey(*ref_.read(bridgeProvider), QStringLiteral("till.already_open")), QStringLiteral("lock.open"),
+                   ChipTone::info);
+  });
+  ref_.rebuildNow();
+  startNotifications();
+  firstFrame_ = clock().nextFrame([this](Millis) { ref_.notifier(outboxProvider).refresh(); });
+  periodic_ = clock().every(refreshPeriod, [this] { ref_.notifier(outboxProvider).refresh(); });
+}
+
+ShellChrome::~ShellChrome() = default;
+
+void ShellChrome::rebuild() {
+  const std::shared_ptr<KavroBridge> core = bridge(ref_);
+  const OutboxSnapshot outbox = ref_.watch(outboxProvider);
+  const std::optional<QString> deviceCode = ref_.watch(deviceCodeProvider);
+  const QString name = ref_.select(shellProvider, [](const ShellState& shell) {
+    return shell.session ? shell.session->displayName() : QString();
+  });
+
+  shell_->scaffold()->setTopBar({
+      .title = branchNameOf(*core),
+      .subtitle = deviceCode,
+      .pill = KavroPillData{.state = outbox.state,
+                            .label = trKey(*core, outboxLabelKey(outbox.state)),
+                            .count = outbox.count,
+                            .onTap = [this] { shell_->openOwned(OwnedPage::sync); }},
+  });
+  shell_->scaffold()->setPerson(KavroPerson{.name = name, .initial = personInitial(name), .online = outbox.online},
+                                [this] { launch(openPerson(), "person"); });
+
+  authBanner_->setText(trKey(*core, QStringLiteral("chrome.auth_paused")));
+  authBanner_->setTrailingText(trKey(*core, QStringLiteral("chrome.auth_paused_action")));
+  authBanner_->setVisible(outbox.authPaused);
+  clockBanner_->setText(trKey(*core, QStringLiteral("chrome.clock_skew")));
+  clockBanner_->setVisible(showsClockSkew(outbox.clockSkewMinutes));
+  if (outbox.freshnessKey) freshnessBanner_->setText(trKey(*core, *outbox.freshnessKey));
+  freshnessBanner_->setVisible(outbox.freshnessKey.has_value());
+
+  QWidget* slot = shell_->bannerSlot();
+  const bool any = outbox.authPaused || showsClockSkew(outbox.clockSkewMinutes) || outbox.freshnessKey;
+  const int inset = layoutOf(shell_) == KavroLayout::tablet ? 24 : 16;
+  slot->layout()->setContentsMargins(inset, 8, inset, 0);
+  slot->setVisible(any);
+}
+
+void ShellChrome::onAlert(const AlertCommand& command) {
+  const AlertEffects effects = alertEffectsOf(command);
+  const AlertCommand::Notify* notify = command.asNotify();
+  if (effects.pulse && notify) {
+    shell_->raiseAlertPulse();
+    QPointer<ShellChrome> self(this);
+    ref_.notifier(chromeProvider)
+        .showAlert(alertMessage(notify->title, notify->body),
+                   trKey(*ref_.read(bridgeProvider), QStringLiteral("chrome.view")), [self] {
+                     if (self) self->viewIncoming();
+                   });
+  }
+  if (effects.chime) chime();
+  if (effects.haptic) KavroHaptics::impact();
+  if (effects.notification && notify && notifications_) {
+    launch(notifications_->post(notify->title, notify->body, notify->tag), "notification post");
+  }
+}
+
+void ShellChrome::chime() {
+  if (!chimePlayer_) chimePlayer_ = ref_.read(chimeFactoryProvider)();
+  if (chimePlayer_) chimePlayer_();
+}
+
+void ShellChrome::viewIncoming() {
+  ref_.notifier(chromeProvider).markIncomingSeen();
+  shell_->select(shell_->kind() == ShellKind::waiter ? ShellTab::bills : ShellTab::queue);
+}
+
+void ShellChrome::startNotifications() {
+  const NotificationStarter start = ref_.read(notificationStarterProvider);
+  if (!start) return;
+  QPointer<ShellChrome> self(this);
+  const QString channel = trKey(*ref_.read(bridgeProvider), QStringLiteral("notif.channel"));
+  launch(
+      [](QPointer<ShellChrome> self, QCoro::Task<std::unique_ptr<NotificationService>> starting) -> QCoro::Task<> {
+        std::unique_ptr<NotificationService> service = co_await std::move(starting);
+        if (self) self->notifications_ = std::move(service);
+      }(self, start(channel,
+                    [self](const std::optional<QString>&) {
+                      if (self) self->viewIncoming();
+                    })),
+      "notifications");
+}
+
+QCoro::Task<> ShellChrome::openPerson() {
+  QPointer<ShellChrome> self(this);
+  if (shell_->kind() == ShellKind::waiter) {
+    shell_->select(ShellTab::me);
+    co_return;
+  }
+  const std::optional<PersonChoice> choice = co_await showPersonSheet(shell_);
+  if (!self || !choice) co_return;
+  if (*choice == PersonChoice::settings) {
+    shell_->openOwned(OwnedPage::settings);
+  } else {
+    co_await confirmThenSignOut();
+  }
+}
+
+QCoro::Task<> ShellChrome::confirmThenSignOut() {
+  QPointer<ShellChrome> self(this);
+  const bool confirmed = co_await confirmSignOut(shell_);
+  if (self && confirmed) co_await signOut();
+}
+
+QCoro::Task<> ShellChrome::signOut() {
+  QPointer<ShellChrome> self(this);
+  const std::shared_ptr<KavroBridge> core = ref_.read(bridgeProvider);
+  if (ref_.read(shellProvider).ownTill) {
+    ref_.notifier(chromeProvider)
+        .showToast(trKey(*core, QStringLiteral("settings.sign_out_shift_open")), QStringLiteral("lock"),
+                   ChipTone::danger);
+    co_return;
+  }
+  readOr(true, [&] { core->unsubscribeRealtime(); return true; }, "sign-out realtime");
+  {
+    // One turn of the event loop, so the closed streams wind down before the session goes.
+    Completer<> turn;
+    const Timer wait = clock().after(Millis{0}, [turn]() mutable { turn.complete(); });
+    co_await turn.future();
+  }
+  if (!self) co_return;
+  co_await awaitTolerated([&] { return core->lanStop(); }, "sign-out lan stop");
+  if (!self) co_return;
+  co_await awaitTolerated([&] { return core->logout(false); }, "sign-out logout");
+  if (!self) co_return;
+  ref_.notifier(shellProvider).refresh();
+}
+
+QCoro::Task<> ShellChrome::onReauthRequest() {
+  if (reauthBusy_) co_return;
+  // Offline the service cannot take a PIN: the banner stays until the device is back.
+  if (!ref_.read(outboxProvider).online) co_return;
+  QPointer<ShellChrome> self(this);
+  reauthBusy_ = true;
+  try {
+    co_await handleAuthPaused();
+  } catch (...) {
+    if (self) self->reauthBusy_ = false;
+    throw;
+  }
+  if (self) reauthBusy_ = false;
+}
+
+QCoro::Task<> ShellChrome::handleAuthPaused() {
+  QPointer<ShellChrome> self(this);
+  const std::optional<ReauthOutcome> outcome = co_await showReauthSheet(shell_);
+  if (!self || !outcome) co_return;
+  if (*outcome == ReauthOutcome::switchTeller) {
+    // The till is closed before the teller changes.
+    if (ref_.read(shellProvider).ownTill) {
+      shell_->openOwned(OwnedPage::closeTill);
+    } else {
+      co_await signOut();
+    }
+    co_return;
+  }
+  ref_.notifier(outboxProvider).refresh();
+  ref_.notifier(chromeProvider)
+      .showToast(trKey(*ref_.read(bridgeProvider), QStringLiteral("chrome.sync_resumed")),
+                 QStringLiteral("checkmark.circle"), ChipTone::success);
+}
+
+}  // namespace kavro

@@ -1,0 +1,24 @@
+#pragma once
+// Pieces the person sheet shares with the settings screens: the language picker bound to the
+// interface language, and the sign-out confirmation.
+
+#include <QCoro/QCoroTask>
+
+#include "design_system/preferences.h"
+#include "state/widget_ref.h"
+
+namespace kavro {
+
+// The language picker showing the interface language; a choice sets it.
+class LanguageSegment : public KavroLanguagePicker {
+ public:
+  explicit LanguageSegment(QWidget* parent = nullptr);
+
+ private:
+  WidgetRef ref_;
+};
+
+// Asks whether to sign out; true only when the user confirms.
+QCoro::Task<bool> confirmSignOut(QWidget* context);
+
+}  // namespace kavro

@@ -364,6 +364,7 @@ struct CartArea::Priced {
   QList<DealSuggestion> suggestions;
   CartTotals totals{0, 0, 0, 0, 0, 0};
   qint64 dealDiscount = 0;
+  qint64 rewardDiscount = 0;
   qint64 cartDiscount = 0;
   bool taxInclusive = true;
   double taxRate = 0;
@@ -410,7 +411,7 @@ QString CartArea::ensureCart(const std::optional<QString>& cartId) {
   return row;
 }
 
-CartArea::Priced CartArea::price(const QString& row) const {
+CartArea::Priced CartArea::price(const QString& row, qint64 rewardMinor) const {
   Priced p;
   p.lines = loadLines(store_, row);
   p.cuts = QList<qint64>(p.lines.size(), 0);
@@ -467,8 +468,11 @@ CartArea::Priced CartArea::price(const QString& row) const {
     own = discountOf(sql::optText(cart.getColumn(1)));
   }
   cart.reset();
-  if (own) p.cartDiscount = std::clamp<qint64>(discountAmount(*own, afterDeals), 0, afterDeals);
-  const qint64 discount = p.dealDiscount + p.cartDiscount;
+  // Rewards come off after the deals; the cart's own discount is taken from what is left.
+  p.rewardDiscount = std::clamp<qint64>(rewardMinor, 0, afterDeals);
+  const qint64 afterRewards = afterDeals - p.rewardDiscount;
+  if (own) p.cartDiscount = std::clamp<qint64>(discountAmount(*own, afterRewards), 0, afterRewards);
+  const qint64 discount = p.dealDiscount + p.rewardDiscount + p.cartDiscount;
   const qint64 net = subtotal - discount;
   // A service charge is for table service.
   const bill::Figures f = bill::figures(net, rates, row.startsWith(kTablePrefix) && !waived);
@@ -817,13 +821,14 @@ void CartArea::setDiscount(const std::optional<QString>& cartId, const std::opti
   });
 }
 
-CartBill CartArea::bill(const std::optional<QString>& cartId) const {
-  const Priced p = price(rowId(cartId));
+CartBill CartArea::bill(const std::optional<QString>& cartId, qint64 rewardMinor) const {
+  const Priced p = price(rowId(cartId), rewardMinor);
   CartBill b;
   b.lines = p.views();
   b.totals = p.totals;
   b.deals = p.applied;
   b.dealDiscountMinor = p.dealDiscount;
+  b.rewardDiscountMinor = p.rewardDiscount;
   b.cartDiscountMinor = p.cartDiscount;
   b.taxInclusive = p.taxInclusive;
   b.taxRate = p.taxRate;

@@ -45,9 +45,10 @@ struct CartDiscount {
 // What charging a cart takes from it.
 struct CartBill {
   QList<kavro::CartLineView> lines;
-  kavro::CartTotals totals{0, 0, 0, 0, 0, 0};  // discountMinor: the deals' and the cart's together
+  kavro::CartTotals totals{0, 0, 0, 0, 0, 0};  // discountMinor: the deals', rewards' and the cart's together
   QList<kavro::AppliedDealView> deals;
   qint64 dealDiscountMinor = 0;
+  qint64 rewardDiscountMinor = 0;  // loyalty rewards redeemed, after the deals
   qint64 cartDiscountMinor = 0;
   bool taxInclusive = true;
   double taxRate = 0;
@@ -113,7 +114,8 @@ class CartArea {
   std::optional<CartDiscount> discount(const std::optional<QString>& cartId) const;
   // Replaces the cart's discount; none removes it.
   void setDiscount(const std::optional<QString>& cartId, const std::optional<CartDiscount>& discount);
-  CartBill bill(const std::optional<QString>& cartId) const;
+  // `rewardMinor`: what redeemed rewards take off (held to what the deals leave).
+  CartBill bill(const std::optional<QString>& cartId, qint64 rewardMinor = 0) const;
 
   // Parking: what the cart holds. Restoring puts a stored cart into an empty one.
   StoredCart stored(const std::optional<QString>& cartId) const;
@@ -132,7 +134,7 @@ class CartArea {
  private:
   struct Priced;
   QString ensureCart(const std::optional<QString>& cartId);
-  Priced price(const QString& row) const;
+  Priced price(const QString& row, qint64 rewardMinor = 0) const;
   // Drops the applied deals the cart no longer qualifies for, queuing a notice for each; their ids.
   QStringList settleDeals(const QString& row);
   qint64 discountAmount(const CartDiscount& discount, qint64 baseMinor) const;

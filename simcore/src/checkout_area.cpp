@@ -11,6 +11,7 @@
 #include "cart_area.h"
 #include "core_bridge/generated/api/cart.h"
 #include "core_bridge/generated/api/error.h"
+#include "loyalty_area.h"
 #include "simcore/device_sync.h"
 #include "simcore/session_core.h"
 #include "simcore/sim_clock.h"
@@ -207,7 +208,7 @@ ReceiptView CheckoutArea::checkout(const std::optional<QString>& cartId, const C
   CartArea carts(store_, seller.staffId, [](const QString& key) { return key; });
   const QString row = carts.rowId(cartId);
   const QString sent = chargeFingerprint(input);
-  const CartBill bill = carts.bill(cartId);
+  CartBill bill = carts.bill(cartId);
   if (bill.lines.isEmpty()) {
     // The same charge again after it went through: the sale it made, not a second one.
     SQLite::Statement q(store_.db(), "SELECT last_order_id, last_checkout FROM carts WHERE id = ?");
@@ -219,6 +220,15 @@ ReceiptView CheckoutArea::checkout(const std::optional<QString>& cartId, const C
     }
     refuseSale("cart", "cart is empty");
   }
+  // Rewards come off the cart's lines as they are now; the member pays for them in the sale's write.
+  LoyaltyArea loyalty(site_, [](const QString& key) { return key; });
+  LoyaltyArea::Redeemed redeemed;
+  if (!input.redemptions().isEmpty()) {
+    if (!input.loyaltyMemberId()) refuseSale("loyalty_member_id", "is required");
+    if (World::offline()) refuseSale("redemptions", "a reward can only be redeemed online");
+    redeemed = loyalty.priced(loyalty.rewardLines(bill.lines), input.redemptions());
+    bill = carts.bill(cartId, redeemed.valueMinor);
+  }
 
   const CartMeta meta = carts.meta(cartId);
   Sale sale;
@@ -226,9 +236,9 @@ ReceiptView CheckoutArea::checkout(const std::optional<QString>& cartId, const C
   sale.tableId = cartId;
   sale.customerId = input.customerId() ? input.customerId() : meta.customerId();
   sale.note = carts.note(cartId);
-  // The subtotal after the deals; the discount is the cart's own.
+  // The subtotal after the deals; the discount is the cart's own and the rewards'.
   sale.subtotalMinor = bill.totals.subtotalMinor() - bill.dealDiscountMinor;
-  sale.discountMinor = bill.cartDiscountMinor;
+  sale.discountMinor = bill.cartDiscountMinor + bill.rewardDiscountMinor;
   sale.taxMinor = bill.totals.taxMinor();
   sale.serviceChargeMinor = bill.totals.serviceChargeMinor();
   sale.totalMinor = bill.totals.totalMinor();
@@ -240,7 +250,12 @@ ReceiptView CheckoutArea::checkout(const std::optional<QString>& cartId, const C
   sale.deals = bill.deals;
 
   const QString orderId = store_.write({}, [&](SQLite::Database& db) {
-    const QString id = record(sale, input, seller, kOrderKind);
+    const CheckoutInput tender(input.methodId(), input.tenderedMinor(), input.tipMinor(), input.tipMethodId(),
+                               input.customerName(), input.splits(), input.loyaltyMemberId(), {}, input.dineIn(),
+                               input.customerId());
+    const QString id = record(sale, tender, seller, kOrderKind);
+    if (!input.redemptions().isEmpty())
+      loyalty.redeem(*input.loyaltyMemberId(), id, redeemed.units, SimClock::now().toString(Qt::ISODateWithMs));
     carts.empty(cartId);
     SQLite::Statement remember(db, "UPDATE carts SET last_order_id = ?, last_checkout = ? WHERE id = ?");
     sql::bind(remember, 1, id);
@@ -270,8 +285,9 @@ QString CheckoutArea::record(const Sale& sale, const CheckoutInput& input, const
   const qint64 tip = input.tipMinor();
   const QString tipMethodId = input.tipMethodId().value_or(input.methodId());
   const Method tipMethod = tip > 0 ? method(tipMethodId) : chosen;
+  // A cart's charge pays its rewards itself (checkout); a bill's are not taken yet.
   if (!input.redemptions().isEmpty())
-    throw KavroError::internal(QStringLiteral("not implemented: loyalty redemptions at checkout"));
+    throw KavroError::internal(QStringLiteral("not implemented: loyalty redemptions on a bill"));
   if (input.loyaltyMemberId() && !rowExists(store_, "SELECT 1 FROM loyalty_members WHERE id = ?", *input.loyaltyMemberId()))
     refuseSale("loyalty_member_id", "names no member");
   if (input.customerId() && !rowExists(store_, "SELECT 1 FROM customers WHERE id = ?", *input.customerId()))

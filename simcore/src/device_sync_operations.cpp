@@ -4,6 +4,7 @@
 #include <QUuid>
 
 #include "core_bridge/generated/api/error.h"
+#include "loyalty_area.h"
 #include "sim_instance.h"
 #include "simcore/device_sync.h"
 #include "simcore/feeds.h"
@@ -68,6 +69,7 @@ DeviceSync::DeviceSync(Store& store)
     m_logs.add(nowStamp(), QStringLiteral("error"),
                QStringLiteral("%1 refused: %2").arg(item.kind, item.lastError.value_or(QString())));
   });
+  m_outbox.onSent(QStringLiteral("loyalty_award"), [this](const QString& payload) { LoyaltyArea::credit(m_store, payload); });
 }
 
 QString DeviceSync::nowStamp() {

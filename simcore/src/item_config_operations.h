@@ -2,11 +2,11 @@
 // The item configuration, meal and combo operations over ItemConfigArea, ComboArea and CartArea. A
 // layer of simcore's operations: the class that answers everything derives from it.
 
-#include "checkout_operations.h"
+#include "loyalty_operations.h"
 
 namespace simcore {
 
-class ItemConfigOperations : public CheckoutOperations {
+class ItemConfigOperations : public LoyaltyOperations {
  public:
   // item configuration
   QList<ModifierGroupView> listItemModifierGroups(Instance&, const QString& itemId) override;

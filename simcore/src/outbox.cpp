@@ -127,6 +127,12 @@ void Outbox::syncPass() {
       const auto now =
           std::find_if(after.begin(), after.end(), [&](const Item& i) { return i.seq == old.seq; });
       if (now == after.end()) {
+        // What the service does with a sent item it also does here, in the same transaction.
+        if (const auto sent = m_onSent.constFind(old.kind); sent != m_onSent.constEnd()) {
+          SQLite::Statement payload(db, "SELECT payload FROM outbox WHERE seq = ?");
+          payload.bind(1, static_cast<int64_t>(old.seq));
+          if (payload.executeStep()) (*sent)(sql::text(payload.getColumn(0)));
+        }
         remove.reset();
         remove.bind(1, static_cast<int64_t>(old.seq));
         remove.exec();

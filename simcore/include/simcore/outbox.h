@@ -2,6 +2,7 @@
 // The writes that still have to reach the cloud service, sent in order while simcore is online, and
 // the recent warnings log; both kept in the store. A change of the outbox announces "sync".
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -50,6 +51,10 @@ class SIMCORE_EXPORT Outbox {
   void dropNext() { m_dropNext = true; }
   // Told of every item the service refuses.
   void onRefused(std::function<void(const Item&)> listener) { m_onRefused = std::move(listener); }
+  // Told of every item of `kind` the service takes, with its payload, inside the pass's transaction.
+  void onSent(const QString& kind, std::function<void(const QString& payload)> listener) {
+    m_onSent.insert(kind, std::move(listener));
+  }
 
   bool discard(const QString& itemId);  // only a refused item
   void retryRefused();
@@ -75,6 +80,7 @@ class SIMCORE_EXPORT Outbox {
   std::optional<QString> m_refuseNext;
   bool m_dropNext = false;
   std::function<void(const Item&)> m_onRefused;
+  QHash<QString, std::function<void(const QString&)>> m_onSent;
 };
 
 // The core's recent warnings and errors, newest first, bounded.

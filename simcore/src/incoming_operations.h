@@ -3,11 +3,11 @@
 // KitchenArea, OnlineOrderArea and ApprovalArea. A layer of simcore's operations: the class that
 // answers everything derives from it.
 
-#include "till_operations.h"
+#include "till_close_operations.h"
 
 namespace simcore {
 
-class IncomingOperations : public TillOperations {
+class IncomingOperations : public TillCloseOperations {
  public:
   // waste
   bool canRecordWaste(Instance&) override;

@@ -760,6 +760,23 @@ CREATE TABLE punches (
 CREATE INDEX punches_staff ON punches(staff_id, at);
 )sql";
 
+// Version 11: cash spot checks as they are taken now (a till's report looked at during the shift,
+// with no count, so not a row of spot_checks): who looked, which manager approved it, and whether it
+// was printed.
+constexpr const char* kSpotViews = R"sql(
+CREATE TABLE spot_views (
+  id              TEXT PRIMARY KEY,
+  till_id         TEXT NOT NULL REFERENCES tills(id),
+  expected_minor  INTEGER NOT NULL,
+  staff_id        TEXT NOT NULL REFERENCES staff(id),
+  approved_by     TEXT REFERENCES staff(id),
+  at              TEXT NOT NULL,
+  printed_at      TEXT,
+  printed_by      TEXT REFERENCES staff(id)
+);
+CREATE INDEX spot_views_till ON spot_views(till_id, at);
+)sql";
+
 }  // namespace
 
 const std::vector<Migration>& migrations() {
@@ -776,6 +793,7 @@ const std::vector<Migration>& migrations() {
       {8, "cart kitchen note", kCartKitchenNote, nullptr},
       {9, "table state, ticket line order and void reasons", kTableService, &seed::tableService},
       {10, "till opening, advances, notices and punches", kTillDay, &seed::tillDay},
+      {11, "cash spot checks taken without a count", kSpotViews, &seed::newGrants},
   };
   return list;
 }

@@ -32,6 +32,8 @@ void oneBranchList(SQLite::Database& db);
 void staffPool(SQLite::Database& db);
 void tableService(SQLite::Database& db);
 void tillDay(SQLite::Database& db);
+// The grants roles.json holds that the database does not yet.
+void newGrants(SQLite::Database& db);
 }  // namespace seed
 
 }  // namespace simcore

@@ -87,6 +87,24 @@ QByteArray SimOperations::renderReceipt(Instance& instance, const ReceiptView& r
   return receiptSlip(receipt, extras, contextFor(sim, width)).bytes(brand);
 }
 
+QByteArray SimOperations::renderTillReport(Instance& instance, const TillReportView& report, const QString& branchName,
+                                            const QString& currency, qint32 width, PrinterBrand brand,
+                                            const QList<OrderSummaryView>& orders) {
+  SimInstance& sim = simInstance(instance);
+  SessionCore& session = sim.session;
+  const TillReportExtras extras{
+      branchName, currency,
+      [&session](const QString& stamp) { return session.formatTime(stamp, format::TimeStyle::Receipt); },
+      [&session](const QString& stamp) { return session.formatTime(stamp, format::TimeStyle::Time); },
+      [&session](const QString& methodId) { return session.paymentMethodLabel(methodId); },
+      session.formatTime(SimClock::now().toString(Qt::ISODateWithMs), format::TimeStyle::Receipt)};
+  return tillReportSlip(report, orders, extras, contextFor(sim, width)).bytes(brand);
+}
+
+qint64 SimOperations::tillCashSalesMinor(Instance&, const TillReportView& report) {
+  return reportCashSalesMinor(report);
+}
+
 QByteArray SimOperations::renderOrderReceipt(Instance& instance, const QString& orderId,
                                              const QString& branchName, const QString& currency, qint32 width,
                                              PrinterBrand brand) {

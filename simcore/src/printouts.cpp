@@ -209,6 +209,113 @@ Slip receiptSlip(const ReceiptView& r, const ReceiptExtras& extras, const SlipCo
   return slip;
 }
 
+qint64 reportCashSalesMinor(const TillReportView& report) {
+  qint64 sum = 0;
+  for (const TillReportPaymentLine& p : report.payments())
+    if (p.auxFlag()) sum += p.totalMinor();
+  return sum;
+}
+
+Slip tillReportSlip(const TillReportView& r, const QList<OrderSummaryView>& orders, const TillReportExtras& extras,
+                    const SlipContext& c) {
+  Slip slip(c.width, c.rtl);
+  const Slip::Style centered{true, false, false};
+  const Slip::Style heading{true, true, false};
+  const Slip::Style section{false, true, false};
+  const auto tr = [&c](const char* key) { return c.tr(QString::fromLatin1(key)); };
+  const auto withCurrency = [&extras](qint64 minor) {
+    return extras.currency.isEmpty() ? printedMoney(minor) : extras.currency + QLatin1Char(' ') + printedMoney(minor);
+  };
+
+  if (!extras.branchName.trimmed().isEmpty()) slip.text(extras.branchName.trimmed(), heading);
+  slip.text(tr("till.report_title"), {true, true, true});
+  slip.text(tr("till.teller") + QStringLiteral(": ") + r.tellerName());
+  slip.text(tr("till.open_since") + QLatin1Char(' ') + extras.dateTime(r.openedAt()));
+  if (r.deviceCode()) {
+    QString device = tr("till.z_device") + QLatin1Char(' ') + *r.deviceCode();
+    if (r.firstNumber() && r.lastNumber())
+      device += QStringLiteral(" (%1-%2..%1-%3)").arg(*r.deviceCode()).arg(*r.firstNumber()).arg(*r.lastNumber());
+    slip.text(device);
+  }
+  if (r.flagged()) slip.text(QStringLiteral("** ") + tr("till.flagged_badge") + QStringLiteral(" **"), section);
+  if (r.verification() == QLatin1String("unverified"))
+    slip.text(QStringLiteral("** ") + tr("till.unverified_badge") + QStringLiteral(" **"), section);
+  if (!r.online()) slip.text(QStringLiteral("** ") + tr("chrome.offline") + QStringLiteral(" **"), section);
+  if (r.oldBillCount().value_or(0) > 0) slip.pair(tr("till.z_old_bills"), QString::number(*r.oldBillCount()));
+
+  slip.rule();
+  slip.text(tr("till.payment_methods"), section);
+  if (r.payments().isEmpty()) slip.text(tr("till.report_no_sales"));
+  for (const TillReportPaymentLine& p : r.payments())
+    slip.pair(extras.methodLabel(p.method()) + QStringLiteral(" (") + QString::number(p.orderCount()) + QLatin1Char(')'),
+              printedMoney(p.totalMinor()));
+  slip.pair(tr("till.payments"), withCurrency(r.paymentsMinor()), true);
+  if (r.taxMinor() != 0 || r.serviceMinor() != 0 || r.serviceWaivedCount() > 0) {
+    slip.pair(tr("till.total_tax"), printedMoney(r.taxMinor()));
+    if (r.serviceMinor() != 0) slip.pair(tr("till.total_service"), printedMoney(r.serviceMinor()));
+    if (r.serviceWaivedCount() > 0)
+      slip.pair(tr("till.service_waived") + QStringLiteral(" (") + QString::number(r.serviceWaivedCount()) +
+                    QLatin1Char(')'),
+                printedMoney(r.serviceWaivedMinor()));
+  }
+
+  slip.rule();
+  slip.text(tr("till.drawer"), section);
+  slip.pair(tr("till.opening_cash"), printedMoney(r.openingFloatMinor()));
+  if (r.openingMismatch() && r.suggestedOpeningMinor()) {
+    slip.pair(tr("till.opening_mismatch"), printedMoney(r.openingFloatMinor() - *r.suggestedOpeningMinor()));
+    if (r.openingReason() && !r.openingReason()->trimmed().isEmpty())
+      slip.text(QStringLiteral("  ") + r.openingReason()->trimmed());
+  }
+  slip.pair(tr("till.cash_sales"), printedMoney(reportCashSalesMinor(r)));
+  if (r.cashInMinor() > 0) slip.pair(tr("till.cash_in"), printedMoney(r.cashInMinor()));
+  if (r.cashOutMinor() > 0) slip.pair(tr("till.cash_out"), negative(r.cashOutMinor()));
+  if (r.voidedMinor() > 0) slip.pair(tr("history.voided"), negative(r.voidedMinor()));
+  if (r.refundsMinor() > 0) {
+    slip.pair(tr("till.refunds") + QStringLiteral(" (") + QString::number(r.refundCount()) + QLatin1Char(')'),
+              negative(r.refundsMinor()));
+    if (r.refundsCashMinor() != r.refundsMinor()) slip.pair(tr("till.refunds_cash"), negative(r.refundsCashMinor()));
+  }
+  if (r.cashInRefundedMinor() > 0) slip.pair(tr("till.cash_in_refunded"), printedMoney(r.cashInRefundedMinor()));
+  slip.pair(tr("till.expected_cash"), withCurrency(r.expectedCashMinor()), true);
+  if (r.countedCashMinor()) {
+    slip.pair(tr("till.counted_cash"), withCurrency(*r.countedCashMinor()), true);
+    slip.pair(tr("till.difference"), printedMoney(*r.countedCashMinor() - r.expectedCashMinor()));
+  }
+
+  if (!r.reconciliation().isEmpty()) {
+    slip.rule();
+    slip.text(tr("till.z_reconciliation"), section);
+    for (const ReconciliationLineView& l : r.reconciliation()) {
+      const QString status = l.status() == QLatin1String("checked")     ? tr("till.reconcile_checked")
+                             : l.status() == QLatin1String("disagreed") ? tr("till.reconcile_disagree")
+                                                                         : tr("till.reconcile_unreviewed");
+      slip.pair(l.label(), printedMoney(l.systemMinor()));
+      slip.pair(QStringLiteral("  ") + status, l.amountMinor() ? printedMoney(*l.amountMinor()) : QStringLiteral("-"));
+      if (l.note() && !l.note()->trimmed().isEmpty()) slip.text(QStringLiteral("  ") + l.note()->trimmed());
+    }
+  }
+  if (!r.cashLines().isEmpty()) {
+    slip.rule();
+    slip.text(tr("cash.title"), section);
+    for (const TillReportCashLine& l : r.cashLines()) {
+      const QString who = l.note().trimmed().isEmpty() ? l.tellerName() : l.note().trimmed();
+      slip.pair(extras.time(l.at()) + QLatin1Char(' ') + who, printedMoney(l.amountMinor()));
+    }
+  }
+  if (!orders.isEmpty()) {
+    slip.rule();
+    slip.text(tr("till.orders_col"), section);
+    for (const OrderSummaryView& o : orders) {
+      const QString ref = o.displayRef().isEmpty() && o.number() ? QString::number(*o.number()) : o.displayRef();
+      slip.pair(QLatin1Char('#') + ref + QLatin1Char(' ') + extras.time(o.createdAt()), printedMoney(o.totalMinor()));
+    }
+  }
+  slip.rule();
+  slip.text(extras.printedAt, centered);
+  return slip;
+}
+
 Slip kitchenChitSlip(const KitchenChit& chit, const SlipContext& c) {
   Slip slip(c.width, c.rtl);
   if (!chit.auxTitle().isEmpty()) slip.text(chit.auxTitle().toUpper(), {true, true, true});

@@ -12,6 +12,7 @@
 #include "core_bridge/generated/api/cart.h"
 #include "core_bridge/generated/api/orders.h"
 #include "core_bridge/generated/api/printing.h"
+#include "core_bridge/generated/api/till_review.h"
 #include "slip.h"
 
 namespace simcore {
@@ -34,6 +35,25 @@ struct ReceiptExtras {
 };
 
 Slip receiptSlip(const kavro::ReceiptView& receipt, const ReceiptExtras& extras, const SlipContext& context);
+
+// What a till report prints besides the report: stamps as the session shows them, and labels.
+struct TillReportExtras {
+  QString branchName;
+  QString currency;
+  std::function<QString(const QString& stamp)> dateTime;
+  std::function<QString(const QString& stamp)> time;
+  std::function<QString(const QString& methodId)> methodLabel;
+  QString printedAt;  // already formatted
+};
+
+// The Z-report: header, badges, payment methods, tax, the drawer (the cash sales in place of all
+// payments, so its lines add up to the expected cash), reconciliation, cash movements, the orders
+// when given, and when it was printed.
+Slip tillReportSlip(const kavro::TillReportView& report, const QList<kavro::OrderSummaryView>& orders,
+                    const TillReportExtras& extras, const SlipContext& context);
+
+// The cash sales of a report: its payment lines of the cash method (flagged as such).
+qint64 reportCashSalesMinor(const kavro::TillReportView& report);
 Slip kitchenChitSlip(const kavro::KitchenChit& chit, const SlipContext& context);
 Slip kitchenSlip(const kavro::KitchenSlip& slip, const SlipContext& context);
 

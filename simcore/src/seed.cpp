@@ -127,6 +127,10 @@ void tillDay(SQLite::Database& db) {
   Insert(db, "UPDATE branch SET opening_float_minor = ?, attendance_punch = ?")(integer(b, "openingFloatMinor"),
                                                                                flag(b, "attendancePunch", true));
   // Grants added to roles.json since the database was made (the till figures among them).
+  newGrants(db);
+}
+
+void newGrants(SQLite::Database& db) {
   const QJsonObject roles = readJson("roles.json").value(QLatin1String("roles")).toObject();
   Insert grant(db,
                "INSERT OR IGNORE INTO role_permissions (role, key, grant_kind) "

@@ -41,6 +41,10 @@ class SimOperations : public IncomingOperations {
   // network_printer.cpp
   void sendToPrinter(Instance& instance, const QString& host, quint16 port, const QByteArray& printerBytes) override;
   // printing_operations.cpp
+  QByteArray renderTillReport(Instance& instance, const TillReportView& report, const QString& branchName,
+                              const QString& currency, qint32 width, PrinterBrand brand,
+                              const QList<OrderSummaryView>& orders) override;
+  qint64 tillCashSalesMinor(Instance& instance, const TillReportView& report) override;
   QByteArray renderReceipt(Instance& instance, const ReceiptView& receipt, const QString& branchName,
                            const QString& currency, qint32 width, PrinterBrand brand) override;
   QByteArray renderOrderReceipt(Instance& instance, const QString& orderId, const QString& branchName,

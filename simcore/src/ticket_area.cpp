@@ -15,6 +15,7 @@
 #include "simcore/sim_clock.h"
 #include "simcore/site.h"
 #include "simcore/store.h"
+#include "text_fields.h"
 
 namespace simcore {
 
@@ -42,11 +43,6 @@ QString ticketNow() {
 
 [[noreturn]] void refuseTicket(const char* field, const char* detail) {
   throw KavroError::validation(QString::fromLatin1(field), QString::fromLatin1(detail));
-}
-
-std::optional<QString> trimmedOrNone(const std::optional<QString>& text) {
-  if (!text || text->trimmed().isEmpty()) return std::nullopt;
-  return text->trimmed();
 }
 
 // What a ticket line shows under its name: its add-ons, optionals and a combo's parts.

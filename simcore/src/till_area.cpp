@@ -11,6 +11,7 @@
 #include "simcore/outbox.h"
 #include "simcore/sim_clock.h"
 #include "simcore/store.h"
+#include "text_fields.h"
 
 namespace simcore {
 
@@ -61,11 +62,6 @@ constexpr const char* kOpenTillColumns =
 void requireAmountInRange(qint64 amountMinor) {
   if (amountMinor > TillArea::kMaxAmountMinor || amountMinor < -TillArea::kMaxAmountMinor)
     throw KavroError::validation(QStringLiteral("amount"), QStringLiteral("amount is out of range"));
-}
-
-std::optional<QString> trimmedOrAbsent(const std::optional<QString>& text) {
-  if (!text || text->trimmed().isEmpty()) return std::nullopt;
-  return text->trimmed();
 }
 
 }  // namespace
@@ -188,7 +184,7 @@ OpenTillOutcome TillArea::open(qint64 openingMinor, const std::optional<QString>
       return OpenTillOutcome(std::nullopt, QStringLiteral("elsewhere"), away, false);
 
     const qint64 suggested = suggestedOpeningMinor();
-    const std::optional<QString> why = trimmedOrAbsent(reason);
+    const std::optional<QString> why = trimmedOrNone(reason);
     if (suggested >= 1 && openingMinor != suggested && !why)
       throw KavroError::validation(
           QStringLiteral("reason"),
@@ -360,7 +356,7 @@ CashMovementView TillArea::recordMovement(qint64 amountMinor, const QString& not
       throw KavroError::validation(QStringLiteral("kind"), QStringLiteral("is not a kind of cash movement"));
     if ((in && amountMinor < 0) || (out && amountMinor > 0))
       throw KavroError::validation(QStringLiteral("amount"), QStringLiteral("goes the other way than its kind"));
-    const QString id = insertMovement(till.id, k, amountMinor, note.trimmed(), std::nullopt, trimmedOrAbsent(reference));
+    const QString id = insertMovement(till.id, k, amountMinor, note.trimmed(), std::nullopt, trimmedOrNone(reference));
     if (amountMinor < 0) noteIfShort(till.id, -amountMinor);
     outbox.enqueue(QStringLiteral("cash_movement"), tillStamp(), payloadOf(till.id));
     return movementView(id);

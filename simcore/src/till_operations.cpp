@@ -1,16 +1,15 @@
 #include "till_operations.h"
 
 #include "core_bridge/generated/api/error.h"
-#include "sim_instance.h"
-#include "simcore/device_sync.h"
-#include "simcore/session_core.h"
-#include "till_area.h"
+#include "till_session.h"
 
 namespace simcore {
 
 namespace {
 
 const QString kOffline = QStringLiteral("could not reach the service");
+
+}  // namespace
 
 SessionInfo tillSession(SimInstance& sim) {
   const std::optional<SessionInfo> session = sim.session.current();
@@ -27,13 +26,11 @@ TillArea areaFor(SimInstance& sim, const QString& staffId) {
                                           }});
 }
 
-// The till side of whoever is signed in.
 TillArea tillSide(Instance& instance) {
   SimInstance& sim = simInstance(instance);
   return areaFor(sim, tillSession(sim).userId);
 }
 
-// Acts on the drawer need a role that takes money.
 TillArea tillsFor(Instance& instance, const char* permission) {
   SimInstance& sim = simInstance(instance);
   const SessionInfo session = tillSession(sim);
@@ -42,22 +39,9 @@ TillArea tillsFor(Instance& instance, const char* permission) {
   return areaFor(sim, session.userId);
 }
 
-// Runs `body` with the outbox, following the service's reachability first (as the sync side does), so
-// a till's writes go out at once while online.
-template <typename F>
-decltype(auto) withOutbox(Instance& instance, F&& body) {
-  return simInstance(instance).site().deviceSync().with([&](DeviceSync& s) -> decltype(auto) {
-    s.outbox().setOnline(!World::offline());
-    return body(s.outbox());
-  });
-}
-
-// The session's route follows whether the caller has a till open here.
 void noteOwnTill(Instance& instance, const TillArea& area) {
   simInstance(instance).session.setOwnTillOpen(area.ownOpenTill().has_value());
 }
-
-}  // namespace
 
 std::optional<TillView> TillOperations::ownOpenTill(Instance& instance) {
   SimInstance& sim = simInstance(instance);

@@ -1,5 +1,6 @@
 #include "app/shell_chrome.h"
 
+#include <QEvent>
 #include <QVBoxLayout>
 
 #include "app/person_sheet.h"
@@ -92,6 +93,7 @@ ShellChrome::ShellChrome(RoleShell* shell)
         .showToast(trKey(*ref_.read(bridgeProvider), QStringLiteral("till.already_open")), QStringLiteral("lock.open"),
                    ChipTone::info);
   });
+  shell->installEventFilter(this);
   ref_.rebuildNow();
   startNotifications();
   firstFrame_ = clock().nextFrame([this](Millis) { ref_.notifier(outboxProvider).refresh(); });
@@ -127,11 +129,20 @@ void ShellChrome::rebuild() {
   if (outbox.freshnessKey) freshnessBanner_->setText(trKey(*core, *outbox.freshnessKey));
   freshnessBanner_->setVisible(outbox.freshnessKey.has_value());
 
-  QWidget* slot = shell_->bannerSlot();
-  const bool any = outbox.authPaused || showsClockSkew(outbox.clockSkewMinutes) || outbox.freshnessKey;
+  shell_->bannerSlot()->setVisible(outbox.authPaused || showsClockSkew(outbox.clockSkewMinutes) ||
+                                    outbox.freshnessKey);
+  placeBanners();
+}
+
+void ShellChrome::placeBanners() {
   const int inset = layoutOf(shell_) == KavroLayout::tablet ? 24 : 16;
-  slot->layout()->setContentsMargins(inset, 8, inset, 0);
-  slot->setVisible(any);
+  shell_->bannerSlot()->layout()->setContentsMargins(inset, 8, inset, 0);
+}
+
+bool ShellChrome::eventFilter(QObject* watched, QEvent* event) {
+  // A turn between phone and tablet changes the banners' inset.
+  if (watched == shell_ && event->type() == QEvent::Resize) placeBanners();
+  return QObject::eventFilter(watched, event);
 }
 
 void ShellChrome::onAlert(const AlertCommand& command) {

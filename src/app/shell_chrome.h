@@ -71,8 +71,12 @@ class ShellChrome : public QObject {
   NoticeBanner* clockBanner() const { return clockBanner_; }
   FreshnessBanner* freshnessBanner() const { return freshnessBanner_; }
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void rebuild();
+  void placeBanners();
   void chime();
   void startNotifications();
   QCoro::Task<> handleAuthPaused();

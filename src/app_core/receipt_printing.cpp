@@ -88,6 +88,18 @@ QCoro::Task<> receiptJob(std::shared_ptr<KavroBridge> core, std::shared_ptr<Prin
   }
 }
 
+QCoro::Task<> tillReportJob(std::shared_ptr<KavroBridge> core, std::shared_ptr<PrinterTransport> transport,
+                            TillReportPrint job, QString branch, PrinterBrand brand) {
+  QList<OrderSummaryView> orders;
+  if (job.ordersExpanded) {
+    if (job.orders) orders = *job.orders;
+    else if (job.tillId) orders = co_await core->listOrdersForTill(*job.tillId);
+    else orders = co_await core->listTillOrders();
+  }
+  co_await transport->send(
+      co_await core->renderTillReport(job.report, branch, sessionCurrency(*core), kColumns, brand, orders));
+}
+
 }  // namespace
 
 QCoro::Task<PrintState> printReceiptView(std::shared_ptr<KavroBridge> core,
@@ -123,6 +135,30 @@ QCoro::Task<PrintState> printOrderReceipt(std::shared_ptr<KavroBridge> core,
     noteFailure(std::current_exception());
   }
   co_return PrintState::failed;
+}
+
+QCoro::Task<PrintState> printTillReport(std::shared_ptr<KavroBridge> core, std::shared_ptr<PrinterService> printer,
+                                        TillReportPrint job) {
+  const std::optional<QString> spotId = job.spotId;
+  PrintState state = PrintState::failed;
+  try {
+    const std::shared_ptr<PrinterTransport> transport = printer->activeTransport();
+    if (!transport) co_return PrintState::noPrinter;
+    const DeviceConfigView config = core->deviceConfig();
+    const bool inTime = co_await within(
+        kPrintLimit, tillReportJob(core, transport, std::move(job), config.branchName().value_or(QString()),
+                                   printing::printerBrandOf(config.printerBrand())));
+    state = inTime ? PrintState::printed : PrintState::failed;
+  } catch (...) {
+    noteFailure(std::current_exception());
+  }
+  if (state == PrintState::printed && spotId) {
+    try {
+      co_await core->recordCashSpotPrint(*spotId);
+    } catch (const BridgeException&) {
+    }
+  }
+  co_return state;
 }
 
 QCoro::Task<CartKitchenChit> buildCartKitchenChit(std::shared_ptr<KavroBridge> core,

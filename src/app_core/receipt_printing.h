@@ -16,6 +16,7 @@
 #include "core_bridge/generated/api/cart.h"
 #include "core_bridge/generated/api/orders.h"
 #include "core_bridge/generated/api/printing.h"
+#include "core_bridge/generated/api/till_review.h"
 #include "toolkit/clock.h"
 
 namespace kavro {
@@ -90,5 +91,19 @@ QCoro::Task<RoundPrint> printRound(std::shared_ptr<KavroBridge> core, std::share
                                    std::optional<QString> ticketRef);
 // A stopped round says "printing.failed" with the line it stopped at; otherwise nothing is said.
 void sayRoundPrint(AppToastNotifier& toasts, KavroBridge& core, const RoundPrint& outcome);
+
+// A till report as the report sheet and the drawer rows print it: the orders go with it only when the
+// sheet's order list is expanded (loaded first when they are not yet: the open till's, or `tillId`'s;
+// a failure fails the print). A spot check's report that printed is recorded with the core (its
+// answer and failure ignored). No transport: noPrinter, nothing rendered.
+struct TillReportPrint {
+  TillReportView report;
+  bool ordersExpanded = false;
+  std::optional<QList<OrderSummaryView>> orders;
+  std::optional<QString> tillId;
+  std::optional<QString> spotId;
+};
+QCoro::Task<PrintState> printTillReport(std::shared_ptr<KavroBridge> core, std::shared_ptr<PrinterService> printer,
+                                        TillReportPrint job);
 
 }  // namespace kavro

@@ -3,6 +3,7 @@
 // and OS notifications on a private bus.
 #include <gtest/gtest.h>
 
+#include <QLayout>
 #include <QTest>
 
 #include <chrono>
@@ -76,6 +77,12 @@ struct ChromeRig : ShellRig {
     };
   }
   ShellChrome* chrome() const { return shell->chrome(); }
+  // Mounts with OS notifications on `bus`; whether they became ready.
+  bool mountOn(const test::FakeNotificationBus& bus) {
+    notificationBus = bus.connectionName();
+    mount();
+    return test::FakeNotificationBus::waitFor([this] { return chrome()->notifications() != nullptr; });
+  }
   KavroTopBar* topBar() const { return shell->scaffold()->topBar(); }
   void refreshOutbox() {
     container.notifier(outboxProvider).refresh();
@@ -145,6 +152,7 @@ struct BannerCase {
   bool auth;
   bool clock;
   bool fresh;
+  bool phone = false;
 };
 
 class ShellChromeBanners : public testing::TestWithParam<BannerCase> {};
@@ -154,8 +162,10 @@ TEST_P(ShellChromeBanners, EachShowsOnlyWhileItsConditionHolds) {
   ChromeRig rig;
   rig.status = test::syncStatusOf(0, 0, true, 0, c.authPaused, c.staleKey);
   rig.skew = c.skew;
-  rig.mount();
+  rig.mount(c.phone ? QSizeF(390, 760) : QSizeF(1180, 800));
   auto* shell = rig.chrome();
+  const int inset = c.phone ? 16 : 24;
+  EXPECT_EQ(rig.shell->bannerSlot()->layout()->contentsMargins(), QMargins(inset, 8, inset, 0));
   EXPECT_EQ(shell->authBanner()->isVisible(), c.auth);
   EXPECT_EQ(shell->clockBanner()->isVisible(), c.clock);
   EXPECT_EQ(shell->freshnessBanner()->isVisible(), c.fresh);
@@ -177,7 +187,8 @@ INSTANTIATE_TEST_SUITE_P(
                     BannerCase{"clock_behind", false, -5, std::nullopt, false, true, false},
                     BannerCase{"auth_paused", true, 0, std::nullopt, true, false, false},
                     BannerCase{"stale", false, 0, QStringLiteral("test.stale_menu"), false, false, true},
-                    BannerCase{"all", true, 12, QStringLiteral("test.stale_menu"), true, true, true}),
+                    BannerCase{"all", true, 12, QStringLiteral("test.stale_menu"), true, true, true},
+                    BannerCase{"all_phone", true, -30, QStringLiteral("test.stale_menu"), true, true, true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct AlertCase {
@@ -197,9 +208,7 @@ TEST_P(ShellChromeAlerts, SetOffWhatTheirKindAsksFor) {
   test::FakeNotificationBus bus;
   if (!bus.started()) GTEST_SKIP() << "no dbus-daemon";
   ChromeRig rig;
-  rig.notificationBus = bus.connectionName();
-  rig.mount();
-  ASSERT_TRUE(test::FakeNotificationBus::waitFor([&] { return rig.chrome()->notifications() != nullptr; }));
+  ASSERT_TRUE(rig.mountOn(bus));
   rig.shell->select(ShellTab::orders);  // the ring tab is away
   test::HapticRecorder haptics;
   rig.alert(c.command);
@@ -224,9 +233,7 @@ TEST(ShellChrome, TwoAlertsLeaveTheSecondToastAndViewingItOpensTheQueue) {
   test::FakeNotificationBus bus;
   if (!bus.started()) GTEST_SKIP() << "no dbus-daemon";
   ChromeRig rig;
-  rig.notificationBus = bus.connectionName();
-  rig.mount();
-  ASSERT_TRUE(test::FakeNotificationBus::waitFor([&] { return rig.chrome()->notifications() != nullptr; }));
+  ASSERT_TRUE(rig.mountOn(bus));
   rig.shell->select(ShellTab::orders);
   rig.alert(AlertCommand::notify(QStringLiteral("New order"), QString(), QStringLiteral("o:1")));
   rig.alert(AlertCommand::notify(QStringLiteral("Bill ready"), QStringLiteral("Table 4"), QStringLiteral("b:4")));

@@ -501,3 +501,82 @@ TEST(ReceiptThroughSimcore, CashSaleReachesTheNetworkPrinterWithTheDrawerKick) {
 
 }  // namespace
 }  // namespace kavro
+
+// ---- till reports ---------------------------------------------------------------------------------------
+
+namespace kavro {
+namespace {
+
+TillReportView tillReport() {
+  return TillReportView(QStringLiteral("Sara"), QStringLiteral("2026-12-14T06:00:00Z"), std::nullopt, QString(), false,
+                        12000, 10000, false, std::nullopt, std::nullopt, std::nullopt, 2000, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                        0, 0, 0, 0, {}, {}, true, std::nullopt, std::nullopt, std::nullopt, {}, std::nullopt,
+                        std::nullopt, std::nullopt, std::nullopt, false, QStringLiteral("verified"), {});
+}
+
+OrderSummaryView orderSummary(const char* id) {
+  return OrderSummaryView(QString::fromLatin1(id), 1, 261, 39, 300, QStringLiteral("cash"), QStringLiteral("paid"),
+                          QStringLiteral("2026-12-14T07:00:00Z"), false, std::nullopt, QStringLiteral("takeaway"),
+                          std::nullopt, false, std::nullopt, QStringLiteral("1"));
+}
+
+class TillReportPrinting : public ReceiptPrinting {
+ protected:
+  void SetUp() override {
+    ReceiptPrinting::SetUp();
+    core->onRenderTillReport = [this](const TillReportView& r, const QString& branch, const QString& currency,
+                                      qint32 width, PrinterBrand brand, const QList<OrderSummaryView>& orders) {
+      QStringList ids;
+      for (const OrderSummaryView& o : orders) ids << o.id();
+      calls << QStringLiteral("render %1|%2|%3|%4|%5").arg(branch, currency).arg(width).arg(nameOf(brand), ids.join(','));
+      EXPECT_EQ(r, tillReport());
+      return QByteArray("Z");
+    };
+    core->onListTillOrders = [this] {
+      calls << QStringLiteral("own orders");
+      return QList<OrderSummaryView>{orderSummary("o-1")};
+    };
+    core->onListOrdersForTill = [this](const QString& id) {
+      calls << QStringLiteral("orders of ") + id;
+      return QList<OrderSummaryView>{orderSummary("o-2")};
+    };
+    core->onRecordCashSpotPrint = [this](const QString& id) {
+      calls << QStringLiteral("spot printed ") + id;
+      return SpotViewLineView(id, QString(), std::nullopt, QString(), false, false);
+    };
+  }
+  PrintState printReport(TillReportPrint job) { return done(printTillReport(core, printer, std::move(job))); }
+};
+
+TEST_F(TillReportPrinting, OrdersGoOnlyWhenExpandedAndAreLoadedWhenMissing) {
+  EXPECT_EQ(printReport({tillReport(), false, std::nullopt, QStringLiteral("till-9"), std::nullopt}), PrintState::printed);
+  EXPECT_EQ(printReport({tillReport(), true, std::nullopt, std::nullopt, std::nullopt}), PrintState::printed);
+  EXPECT_EQ(printReport({tillReport(), true, std::nullopt, QStringLiteral("till-9"), std::nullopt}), PrintState::printed);
+  EXPECT_EQ(printReport({tillReport(), true, QList<OrderSummaryView>{orderSummary("o-3")}, std::nullopt, std::nullopt}),
+            PrintState::printed);
+  EXPECT_EQ(calls, (QStringList{"render Olaya Street|SAR|32|epson|", "own orders", "render Olaya Street|SAR|32|epson|o-1",
+                                "orders of till-9", "render Olaya Street|SAR|32|epson|o-2",
+                                "render Olaya Street|SAR|32|epson|o-3"}));
+  EXPECT_EQ(core->sent, QStringList(4, QStringLiteral("10.0.0.7:9100 Z")));
+}
+
+TEST_F(TillReportPrinting, ASpotReportIsRecordedOnlyOncePrinted) {
+  core->onListTillOrders = [] () -> QList<OrderSummaryView> { throw KavroError::offline(QStringLiteral("offline")); };
+  EXPECT_EQ(printReport({tillReport(), true, std::nullopt, std::nullopt, QStringLiteral("spot-1")}), PrintState::failed);
+  core->refuseSends = true;
+  EXPECT_EQ(printReport({tillReport(), false, std::nullopt, std::nullopt, QStringLiteral("spot-1")}), PrintState::failed);
+  core->refuseSends = false;
+  // The record's own failure leaves the print printed.
+  core->onRecordCashSpotPrint = [this](const QString& id) -> SpotViewLineView {
+    calls << QStringLiteral("spot printed ") + id;
+    throw KavroError::offline(QStringLiteral("offline"));
+  };
+  EXPECT_EQ(printReport({tillReport(), false, std::nullopt, std::nullopt, QStringLiteral("spot-1")}), PrintState::printed);
+  EXPECT_EQ(calls.filter(QStringLiteral("spot printed")), QStringList{"spot printed spot-1"});
+  configure(std::nullopt);
+  EXPECT_EQ(printReport({tillReport(), false, std::nullopt, std::nullopt, QStringLiteral("spot-1")}),
+            PrintState::noPrinter);
+}
+
+}  // namespace
+}  // namespace kavro

@@ -1,0 +1,168 @@
+#include "till_close_operations.h"
+
+#include "approval_area.h"
+#include "core_bridge/generated/api/error.h"
+#include "draft_area.h"
+#include "till_close_area.h"
+#include "till_session.h"
+
+namespace simcore {
+
+namespace {
+
+const QString kFigures = QStringLiteral("till.figures.view");
+const QString kSpotCheck = QStringLiteral("till.spot_check");
+const QString kBranchTills = QStringLiteral("till.read.branch");
+
+TillCloseArea closeAreaFor(SimInstance& sim, const TillArea& tills, const QString& staffId) {
+  SessionCore& session = sim.session;
+  return TillCloseArea(sim.store(), tills,
+                       TillCloseCaller{staffId, [&session](const QString& key) { return session.tr(key); },
+                                       [&session](const QString& id) { return session.paymentMethodLabel(id); }});
+}
+
+// The signed-in person with their open till on this device; KavroError.validation when there is none.
+struct Own {
+  QString me;
+  TillArea tills;
+  TillView till;
+};
+Own ownTill(SimInstance& sim) {
+  const QString me = tillSession(sim).userId;
+  TillArea tills = areaFor(sim, me);
+  const std::optional<TillView> till = tills.ownOpenTill();
+  if (!till) throw KavroError::validation(QStringLiteral("till"), QStringLiteral("no open shift"));
+  return Own{me, std::move(tills), *till};
+}
+
+bool figuresVisible(SimInstance& sim) {
+  return sim.session.can(kFigures);
+}
+
+void requireFigures(SimInstance& sim) {
+  if (!figuresVisible(sim)) throw KavroError::forbidden(ApprovalArea::resourceOf(kFigures), QStringLiteral("view"));
+}
+
+TillReportView reportOf(Instance& instance, const TillCloseArea& area, const QString& tillId) {
+  return withOutbox(instance, [&](Outbox& outbox) {
+    return area.report(tillId, outbox.online(), int(outbox.itemsOfTill(tillId).size()));
+  });
+}
+
+GuardedAct spotAct(const QString& tillId) {
+  return GuardedAct{QStringLiteral("cash_spot"), kSpotCheck, tillId};
+}
+
+ApprovalArea approvalsOf(SimInstance& sim, const QString& staffId) {
+  SessionCore& session = sim.session;
+  return ApprovalArea(sim.store(), staffId, [&session](const QString& key) { return session.tr(key); });
+}
+
+// Opening the figures of the caller's till: alone with the spot-check right, else with a manager's
+// approval for this till, taken once. The manager who approved, if one did.
+std::optional<QString> clearFigures(SimInstance& sim, const QString& staffId, const QString& tillId,
+                                    const std::optional<ApprovalView>& approval) {
+  if (sim.session.can(kSpotCheck)) return std::nullopt;
+  approvalsOf(sim, staffId).consume(approval, spotAct(tillId));
+  SQLite::Statement q(sim.store().db(), "SELECT approved_by FROM manager_actions WHERE id = ?");
+  sql::bind(q, 1, approval->auxRef());
+  return q.executeStep() ? sql::optText(q.getColumn(0)) : std::nullopt;
+}
+
+}  // namespace
+
+TillReportView TillCloseOperations::tillReport(Instance& instance) {
+  SimInstance& sim = simInstance(instance);
+  const Own own = ownTill(sim);
+  requireFigures(sim);
+  return reportOf(instance, closeAreaFor(sim, own.tills, own.me), own.till.tillId());
+}
+
+TillReportView TillCloseOperations::tillReportFor(Instance& instance, const QString& tillId) {
+  SimInstance& sim = simInstance(instance);
+  const QString me = tillSession(sim).userId;
+  const TillArea tills = areaFor(sim, me);
+  const TillCloseArea area = closeAreaFor(sim, tills, me);
+  requireFigures(sim);
+  const std::optional<QString> teller = area.tellerOf(tillId);
+  if (!teller) throw KavroError::validation(QStringLiteral("till_id"), QStringLiteral("is not a till"));
+  // Another person's till is the branch's business.
+  if (*teller != me && !sim.session.can(kBranchTills))
+    throw KavroError::forbidden(ApprovalArea::resourceOf(kBranchTills), QStringLiteral("read"));
+  return reportOf(instance, area, tillId);
+}
+
+ClosePreflightView TillCloseOperations::closePreflight(Instance& instance) {
+  SimInstance& sim = simInstance(instance);
+  const Own own = ownTill(sim);
+  return closeAreaFor(sim, own.tills, own.me).preflight(own.till.tillId(), DraftArea(sim.store(), sim.session).list());
+}
+
+CloseTillPreviewView TillCloseOperations::closeTillPreview(Instance& instance) {
+  SimInstance& sim = simInstance(instance);
+  const Own own = ownTill(sim);
+  return closeAreaFor(sim, own.tills, own.me).preview(own.till, figuresVisible(sim));
+}
+
+CloseTillPreviewView TillCloseOperations::closeFigures(Instance& instance, const std::optional<ApprovalView>& approval) {
+  SimInstance& sim = simInstance(instance);
+  const Own own = ownTill(sim);
+  clearFigures(sim, own.me, own.till.tillId(), approval);
+  return closeAreaFor(sim, own.tills, own.me).preview(own.till, true);
+}
+
+CloseCountCheck TillCloseOperations::closeCountCheck(Instance&, qint64 expectedMinor,
+                                                     const std::optional<qint64>& countedMinor) {
+  return TillCloseArea::countCheck(expectedMinor, countedMinor);
+}
+
+CloseTillOutcomeView TillCloseOperations::closeTill(Instance& instance, qint64 countedMinor,
+                                                    const std::optional<QString>& reason,
+                                                    const QList<ReconciliationInput>& reconciliation,
+                                                    bool lastTillConfirmed) {
+  SimInstance& sim = simInstance(instance);
+  tillsFor(instance, "till.open");
+  const Own own = ownTill(sim);
+  TillCloseArea area = closeAreaFor(sim, own.tills, own.me);
+  // A blind count cannot know its difference, so only a count made with the figures needs a reason.
+  const CloseTillOutcomeView outcome = withOutbox(instance, [&](Outbox& outbox) {
+    return area.close(own.till, countedMinor, reason, reconciliation, lastTillConfirmed, figuresVisible(sim), outbox);
+  });
+  noteOwnTill(instance, own.tills);
+  return outcome;
+}
+
+ActDecisionView TillCloseOperations::cashSpotAccess(Instance& instance) {
+  SimInstance& sim = simInstance(instance);
+  const std::optional<SessionInfo> session = sim.session.current();
+  if (!session) return ActDecisionView(QStringLiteral("deny"), sim.session.tr(QStringLiteral("err.not_allowed")));
+  if (!areaFor(sim, session->userId).ownOpenTill())
+    return ActDecisionView(QStringLiteral("deny"), sim.session.tr(QStringLiteral("err.no_shift")));
+  if (sim.session.can(kSpotCheck)) return ActDecisionView(QStringLiteral("allow"), QString());
+  return ActDecisionView(QStringLiteral("needs_approval"), sim.session.tr(QStringLiteral("spot.needs_pin")));
+}
+
+ApprovalView TillCloseOperations::approveCashSpot(Instance& instance, const QString& pin) {
+  SimInstance& sim = simInstance(instance);
+  const Own own = ownTill(sim);
+  return approvalsOf(sim, own.me).approve(pin, spotAct(own.till.tillId()), sim.session.tr(QStringLiteral("spot.title")));
+}
+
+CashSpotView TillCloseOperations::cashSpotView(Instance& instance, const std::optional<ApprovalView>& approval) {
+  SimInstance& sim = simInstance(instance);
+  const Own own = ownTill(sim);
+  const std::optional<QString> approvedBy = clearFigures(sim, own.me, own.till.tillId(), approval);
+  TillCloseArea area = closeAreaFor(sim, own.tills, own.me);
+  const QString spotId = area.recordSpot(own.till.tillId(), approvedBy);
+  const TillReportView report = reportOf(instance, area, own.till.tillId());
+  return CashSpotView(spotId, report, report.expectedCashMinor(), area.methods(own.till.tillId(), true), report.spotLines());
+}
+
+SpotViewLineView TillCloseOperations::recordCashSpotPrint(Instance& instance, const QString& spotId) {
+  SimInstance& sim = simInstance(instance);
+  const QString me = tillSession(sim).userId;
+  const TillArea tills = areaFor(sim, me);
+  return closeAreaFor(sim, tills, me).recordSpotPrint(spotId);
+}
+
+}  // namespace simcore

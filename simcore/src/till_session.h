@@ -1,0 +1,32 @@
+#pragma once
+// What the till operations share: the signed-in person's till side, a permission check before acts on
+// the drawer, the outbox following the service's reachability, and the route's note of an own till.
+
+#include "sim_instance.h"
+#include "simcore/device_sync.h"
+#include "simcore/session_core.h"
+#include "till_area.h"
+
+namespace simcore {
+
+// The signed-in person; KavroError.unauthenticated when nobody is.
+SessionInfo tillSession(SimInstance& sim);
+TillArea areaFor(SimInstance& sim, const QString& staffId);
+// The till side of whoever is signed in.
+TillArea tillSide(Instance& instance);
+// Acts on the drawer need `permission` (KavroError.forbidden otherwise).
+TillArea tillsFor(Instance& instance, const char* permission);
+// The session's route follows whether the caller has a till open here.
+void noteOwnTill(Instance& instance, const TillArea& area);
+
+// Runs `body` with the outbox, following the service's reachability first (as the sync side does), so
+// a till's writes go out at once while online.
+template <typename F>
+decltype(auto) withOutbox(Instance& instance, F&& body) {
+  return simInstance(instance).site().deviceSync().with([&](DeviceSync& s) -> decltype(auto) {
+    s.outbox().setOnline(!World::offline());
+    return body(s.outbox());
+  });
+}
+
+}  // namespace simcore

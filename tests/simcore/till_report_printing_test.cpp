@@ -1,0 +1,94 @@
+// simcore's till report on paper through the real entry points: golden byte streams in both command
+// sets written from the command tables, every line within 32 columns, and the report's cash sales.
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "core_bridge/generated/api/orders.h"
+#include "core_bridge/generated/api/printing.h"
+#include "core_bridge/generated/api/till_review.h"
+#include "printer_bytes.h"
+#include "simcore/sim_clock.h"
+#include "simcore_fixture.h"
+
+namespace kavro {
+namespace {
+
+using namespace test::printer;
+constexpr qint32 kWidth = 32;
+
+// A day on drawer D1: 100.00 float (90.00 suggested), two cash sales 43.00, a card sale 28.00, a cash
+// refund 5.00, a 15.00 pay-out for milk; counted 122.50 against 123.00 expected.
+TillReportView dayReport() {
+  return TillReportView(
+      QStringLiteral("Sara Nadim"), QStringLiteral("2026-12-14T05:00:00.000Z"), QStringLiteral("T-0001"),
+      QStringLiteral("closed"), false, 12300, 10000, true, 9000, QStringLiteral("extra change"), 12250, 7100, 0, 0,
+      500, 500, 1, 0, 926, 0, 0, 0, 3, 0, 1500,
+      {TillReportPaymentLine(QStringLiteral("cash"), true, 2, 4300),
+       TillReportPaymentLine(QStringLiteral("card"), false, 1, 2800)},
+      {TillReportCashLine(-1500, QStringLiteral("Milk"), QStringLiteral("Sara Nadim"),
+                          QStringLiteral("2026-12-14T07:30:00.000Z"))},
+      true, QStringLiteral("D1"), 1, 3,
+      {ReconciliationLineView(QStringLiteral("card"), QStringLiteral("Card"), false, 2800, QStringLiteral("checked"),
+                              std::nullopt, std::nullopt, false)},
+      0, 1, -1500, 0, true, QStringLiteral("verified"), {});
+}
+
+QByteArray golden(const QString& name) {
+  QFile file(QStringLiteral(":/golden/") + name);
+  if (!file.open(QIODevice::ReadOnly)) return QByteArray("missing golden file ") + name.toUtf8();
+  return assemble(QString::fromUtf8(file.readAll()));
+}
+
+class SimcoreTillReportPrint : public test::SimcoreTellerFixture {
+ protected:
+  void SetUp() override {
+    simcore::SimClock::useManual(QDateTime(QDate(2026, 12, 14), QTime(14, 0), Qt::UTC));
+    SimcoreTellerFixture::SetUp();
+  }
+  void TearDown() override {
+    SimcoreTellerFixture::TearDown();
+    simcore::SimClock::useSystem();
+  }
+  QByteArray render(PrinterBrand brand, const QList<OrderSummaryView>& orders = {}) {
+    return settled(core->renderTillReport(dayReport(), QStringLiteral("Olaya Street"), QStringLiteral("SAR"), kWidth,
+                                          brand, orders));
+  }
+};
+
+struct GoldenCase {
+  const char* name;
+  PrinterBrand brand;
+  Dialect dialect;
+  const char* file;
+};
+
+class TillReportGolden : public SimcoreTillReportPrint, public ::testing::WithParamInterface<GoldenCase> {};
+
+TEST_P(TillReportGolden, MatchesTheScriptWrittenFromTheCommandTable) {
+  const GoldenCase& c = GetParam();
+  const QByteArray bytes = render(c.brand);
+  const Printout p = decode(bytes, c.dialect);
+  EXPECT_TRUE(p.error.isEmpty()) << p.error.toStdString();
+  for (const Line& line : p.lines) EXPECT_LE(line.columns(), kWidth) << line.text.toStdString();
+  EXPECT_EQ(bytes, golden(QString::fromLatin1(c.file)))
+      << "printed:\n" << texts(p).join('\n').toStdString() << "\nexpected:\n"
+      << texts(decode(golden(QString::fromLatin1(c.file)), c.dialect)).join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Reports, TillReportGolden,
+                         ::testing::Values(GoldenCase{"Epson", PrinterBrand::epson, Dialect::epson, "report.epson.txt"},
+                                           GoldenCase{"Star", PrinterBrand::star, Dialect::star, "report.star.txt"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SimcoreTillReportPrint, OrdersPrintWhenGivenAndCashSalesAreTheCashLines) {
+  const OrderSummaryView order(QStringLiteral("ord-1"), 1, 3739, 561, 4300, QStringLiteral("cash"),
+                               QStringLiteral("paid"), QStringLiteral("2026-12-14T06:05:00.000Z"), false, std::nullopt,
+                               QStringLiteral("takeaway"), std::nullopt, false, std::nullopt, QStringLiteral("0001"));
+  const QStringList lines = texts(decode(render(PrinterBrand::epson, {order}), Dialect::epson));
+  EXPECT_TRUE(lines.contains(QStringLiteral("#0001 09:05                43.00"))) << lines.join('\n').toStdString();
+  EXPECT_EQ(core->tillCashSalesMinor(dayReport()), 4300);
+}
+
+}  // namespace
+}  // namespace kavro

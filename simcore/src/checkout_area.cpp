@@ -285,9 +285,9 @@ QString CheckoutArea::record(const Sale& sale, const CheckoutInput& input, const
   const qint64 tip = input.tipMinor();
   const QString tipMethodId = input.tipMethodId().value_or(input.methodId());
   const Method tipMethod = tip > 0 ? method(tipMethodId) : chosen;
-  // A cart's charge pays its rewards itself (checkout); a bill's are not taken yet.
+  // The charge of a cart or a bill takes its rewards off and has the member pay for them itself.
   if (!input.redemptions().isEmpty())
-    throw KavroError::internal(QStringLiteral("not implemented: loyalty redemptions on a bill"));
+    throw KavroError::internal(QStringLiteral("rewards reached the sale's record unpaid"));
   if (input.loyaltyMemberId() && !rowExists(store_, "SELECT 1 FROM loyalty_members WHERE id = ?", *input.loyaltyMemberId()))
     refuseSale("loyalty_member_id", "names no member");
   if (input.customerId() && !rowExists(store_, "SELECT 1 FROM customers WHERE id = ?", *input.customerId()))

@@ -241,6 +241,41 @@ std::optional<CustomerView> LoyaltyArea::customerOf(const QString& memberId) con
 }
 
 QList<RewardLineInput> LoyaltyArea::rewardLines(const QList<CartLineView>& cartLines) const {
+  QList<Source> sources;
+  for (const CartLineView& line : cartLines) {
+    Source s{line.name(), line.lineKey(), line.itemId(), {}, line.qty(), line.lineTotalMinor(),
+             line.dealCutMinor() > 0, line.staffDrink().has_value()};
+    for (const CartPartView& part : line.parts()) s.partItemIds << part.itemId();
+    sources << s;
+  }
+  return linesOf(sources);
+}
+
+QList<RewardLineInput> LoyaltyArea::billRewardLines(const QString& ticketId) const {
+  SQLite::Statement open(store_.db(), "SELECT 1 FROM tickets WHERE id = ? AND closed_at IS NULL");
+  sql::bind(open, 1, ticketId);
+  if (!open.executeStep()) refuse(QStringLiteral("ticket_id"), QStringLiteral("names no open bill"));
+  open.reset();
+  QList<Source> sources;
+  SQLite::Statement q(store_.db(),
+                      "SELECT id, COALESCE(item_id, ''), name, qty, total_minor, config FROM ticket_lines "
+                      "WHERE ticket_id = ? AND voided = 0 ORDER BY position, rowid");
+  sql::bind(q, 1, ticketId);
+  while (q.executeStep()) {
+    const QJsonObject config = QJsonDocument::fromJson(sql::text(q.getColumn(5)).toUtf8()).object();
+    const qint64 qty = q.getColumn(3).getInt64();
+    const qint64 charged = q.getColumn(4).getInt64();
+    const qint64 gross = qty * config.value(QLatin1String("unitMinor")).toInteger();
+    const bool staff = config.contains(QLatin1String("staffCompLabel"));
+    // A bill keeps what its lines were charged: a line charged below its price was in a deal.
+    Source s{sql::text(q.getColumn(2)), sql::text(q.getColumn(0)), sql::text(q.getColumn(1)), {}, qty,
+             std::max(gross, charged), !staff && charged < gross, staff};
+    sources << s;
+  }
+  return linesOf(sources);
+}
+
+QList<RewardLineInput> LoyaltyArea::linesOf(const QList<Source>& sources) const {
   QHash<QString, QString> rewardOfItem;
   SQLite::Statement q(store_.db(),
                       "SELECT item_id, id FROM loyalty_rewards WHERE active = 1 AND item_id IS NOT NULL ORDER BY rowid");
@@ -249,19 +284,17 @@ QList<RewardLineInput> LoyaltyArea::rewardLines(const QList<CartLineView>& cartL
     if (!rewardOfItem.contains(item)) rewardOfItem.insert(item, sql::text(q.getColumn(1)));
   }
   QList<RewardLineInput> out;
-  for (qsizetype i = 0; i < cartLines.size(); ++i) {
-    const CartLineView& line = cartLines[i];
-    const bool combo = !line.parts().isEmpty();
-    QString reward = rewardOfItem.value(line.itemId());
-    if (combo)
-      for (const CartPartView& part : line.parts())
-        if (reward.isEmpty()) reward = rewardOfItem.value(part.itemId());
-    if (reward.isEmpty() || line.qty() < 1) continue;
+  for (qsizetype i = 0; i < sources.size(); ++i) {
+    const Source& line = sources[i];
+    const bool combo = !line.partItemIds.isEmpty();
+    QString reward = rewardOfItem.value(line.itemId);
+    for (const QString& part : line.partItemIds)
+      if (reward.isEmpty()) reward = rewardOfItem.value(part);
+    if (reward.isEmpty() || line.qty < 1) continue;
     // One free unit takes off what one unit of the line is charged.
-    const qint64 unitValue = line.lineTotalMinor() / line.qty();
-    out.append(RewardLineInput(line.name(), quint32(i), line.lineKey(), reward,
-                               qint32(std::min<qint64>(line.qty(), std::numeric_limits<qint32>::max())), unitValue,
-                               line.dealCutMinor() > 0, line.staffDrink().has_value(), combo));
+    out.append(RewardLineInput(line.name, quint32(i), line.key, reward,
+                               qint32(std::min<qint64>(line.qty, std::numeric_limits<qint32>::max())),
+                               line.totalMinor / line.qty, line.inDeal, line.staffDrink, combo));
   }
   return out;
 }

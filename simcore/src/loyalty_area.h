@@ -14,6 +14,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -62,6 +63,8 @@ class LoyaltyArea {
   // The lines of a cart that are a reward's item, in cart order; lines in a deal, staff drinks and
   // combos holding a reward's item are listed too, marked as not redeemable.
   QList<kavro::RewardLineInput> rewardLines(const QList<kavro::CartLineView>& cartLines) const;
+  // The same for the live lines of an open bill; KavroError.validation when no bill is open by that id.
+  QList<kavro::RewardLineInput> billRewardLines(const QString& ticketId) const;
   // What the redemptions are worth and cost over `lines` (the cart's own, read again); KavroError
   // .validation for a redemption that names no redeemable line, another reward or more than the line.
   Redeemed priced(const QList<kavro::RewardLineInput>& lines, const QList<kavro::CheckoutRedemption>& redemptions) const;
@@ -85,6 +88,18 @@ class LoyaltyArea {
 
  private:
   struct Member;
+  // A line that may take a reward, from a cart or a bill.
+  struct Source {
+    QString name;
+    QString key;
+    QString itemId;
+    QStringList partItemIds;  // a combo's
+    qint64 qty = 0;
+    qint64 totalMinor = 0;  // before any deal's cut
+    bool inDeal = false;
+    bool staffDrink = false;
+  };
+  QList<kavro::RewardLineInput> linesOf(const QList<Source>& sources) const;
   std::optional<Member> member(const QString& sql, const QString& value) const;
   std::optional<Member> memberByPhone(const QString& phone) const;
   kavro::LoyaltyScanView scanOf(const Member& m) const;

@@ -5,6 +5,7 @@
 #include "loyalty_area.h"
 #include "selling_access.h"
 #include "sim_instance.h"
+#include "ticket_area.h"
 
 namespace simcore {
 
@@ -44,6 +45,10 @@ QList<RewardLineInput> LoyaltyOperations::cartRewardLines(Instance& instance, co
   return loyaltyFor(instance).rewardLines(carts.lines(cartId));
 }
 
+QList<RewardLineInput> LoyaltyOperations::ticketRewardLines(Instance& instance, const QString& ticketId) {
+  return loyaltyFor(instance).billRewardLines(ticketId);
+}
+
 // The board, the toggle and the redemptions read only what they are given (no session needed).
 RewardBoardView LoyaltyOperations::rewardBoard(Instance& instance, const QList<RewardLineInput>& lines,
                                                const LoyaltyScanView& scan, const QList<RewardPick>& picks) {
@@ -68,6 +73,16 @@ CartTotals LoyaltyOperations::cartTotalsWithRewards(Instance& instance, const st
   // The lines are read again from the cart: what the redemptions name must still be there.
   const LoyaltyArea::Redeemed redeemed = loyalty.priced(loyalty.rewardLines(carts.lines(cartId)), redemptions);
   return carts.bill(cartId, redeemed.valueMinor).totals;
+}
+
+std::optional<TicketBillView> LoyaltyOperations::billWithRewards(Instance& instance, const QString& ticketId,
+                                                               const QList<CheckoutRedemption>& redemptions,
+                                                               const std::optional<QString>& kind,
+                                                               const std::optional<double>& value, bool waiveService) {
+  SimInstance& sim = simInstance(instance);
+  const LoyaltyArea loyalty = loyaltyFor(instance);
+  const LoyaltyArea::Redeemed redeemed = loyalty.priced(loyalty.billRewardLines(ticketId), redemptions);
+  return TicketArea(sim.site(), sim.session).priced(ticketId, redeemed.valueMinor, kind, value, waiveService);
 }
 
 bool LoyaltyOperations::loyaltyAwardWindowOpen(Instance&, const QString& createdAt, const QString& now) {

@@ -1,5 +1,5 @@
 #pragma once
-// The loyalty operations over LoyaltyArea, CustomerArea and CartArea. A layer of simcore's operations:
+// The loyalty operations over LoyaltyArea, CustomerArea, CartArea and TicketArea. A layer of simcore's operations:
 // the class that answers everything derives from it.
 
 #include "checkout_operations.h"
@@ -16,6 +16,7 @@ class LoyaltyOperations : public CheckoutOperations {
   std::optional<CustomerView> customerForMember(Instance&, const QString& memberId) override;
 
   QList<RewardLineInput> cartRewardLines(Instance&, const std::optional<QString>& cartId) override;
+  QList<RewardLineInput> ticketRewardLines(Instance&, const QString& ticketId) override;
   RewardBoardView rewardBoard(Instance&, const QList<RewardLineInput>& lines, const LoyaltyScanView& scan,
                               const QList<RewardPick>& picks) override;
   QList<CheckoutRedemption> rewardRedemptions(Instance&, const QList<RewardLineInput>& lines,
@@ -24,6 +25,10 @@ class LoyaltyOperations : public CheckoutOperations {
                                  const QList<RewardPick>& picks, quint32 lineIndex) override;
   CartTotals cartTotalsWithRewards(Instance&, const std::optional<QString>& cartId,
                                    const QList<CheckoutRedemption>& redemptions) override;
+  std::optional<TicketBillView> billWithRewards(Instance&, const QString& ticketId,
+                                                const QList<CheckoutRedemption>& redemptions,
+                                                const std::optional<QString>& kind, const std::optional<double>& value,
+                                                bool waiveService) override;
 
   bool loyaltyAwardWindowOpen(Instance&, const QString& createdAt, const QString& now) override;
   LoyaltyAwardOutcome loyaltyAward(Instance&, const std::optional<QString>& orderId,

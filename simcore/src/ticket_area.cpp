@@ -10,6 +10,7 @@
 #include "checkout_area.h"
 #include "core_bridge/generated/api/error.h"
 #include "floor_area.h"
+#include "loyalty_area.h"
 #include "simcore/device_sync.h"
 #include "simcore/session_core.h"
 #include "simcore/sim_clock.h"
@@ -329,6 +330,8 @@ std::optional<QString> TicketArea::settle(const QString& ticketId, const BillCha
   if (sale.lines.isEmpty()) refuseTicket("", "The bill has nothing left to charge. Void it instead.");
 
   // The bill's discount: one of the branch's presets as listed, or none.
+  std::optional<QString> discountKind;
+  std::optional<double> discountValue;
   if (charge.discountId && charge.discountKind != QLatin1String("none")) {
     std::optional<DiscountView> preset;
     for (const DiscountView& d : CheckoutArea::presets(store_))
@@ -336,26 +339,34 @@ std::optional<QString> TicketArea::settle(const QString& ticketId, const BillCha
     if (!preset) refuseTicket("discount_id", "names no discount");
     if (charge.discountKind != preset->kind() || charge.discountValue != preset->value())
       refuseTicket("discount_id", "does not match the discount");
-    const qint64 off = preset->kind() == QLatin1String("percentage") ? bill::share(sale.subtotalMinor, preset->value())
-                                                                     : std::llround(preset->value());
-    sale.discountMinor = std::clamp<qint64>(off, 0, sale.subtotalMinor);
+    discountKind = preset->kind();
+    discountValue = preset->value();
   }
-  const bill::Rates rates = bill::Rates::of(store_);
-  const bool waived = charge.waiveService || ticket.serviceWaived;
-  const bill::Figures f = bill::figures(sale.subtotalMinor - sale.discountMinor, rates, !waived);
-  sale.taxMinor = f.taxMinor;
-  sale.serviceChargeMinor = f.serviceMinor;
-  sale.totalMinor = f.totalMinor;
-  sale.taxRate = rates.taxRate;
-  sale.taxInclusive = rates.taxInclusive;
-
+  // Rewards come off the bill's lines as they are now; the member pays for them in the sale's write.
   const CheckoutInput& t = charge.tender;
+  LoyaltyArea loyalty(site_, [this](const QString& key) { return session_.tr(key); });
+  LoyaltyArea::Redeemed redeemed;
+  if (!t.redemptions().isEmpty()) {
+    if (!t.loyaltyMemberId()) refuseTicket("loyalty_member_id", "is required");
+    if (World::offline()) refuseTicket("redemptions", "a reward can only be redeemed online");
+    redeemed = loyalty.priced(loyalty.billRewardLines(ticket.id), t.redemptions());
+  }
+  const TicketBillView figures = priced(ticket.id, redeemed.valueMinor, discountKind, discountValue, charge.waiveService);
+  const bool waived = figures.serviceWaived();
+  sale.discountMinor = figures.discountMinor() + figures.rewardsMinor();
+  sale.taxMinor = figures.taxMinor();
+  sale.serviceChargeMinor = figures.serviceChargeMinor();
+  sale.totalMinor = figures.totalMinor();
+  sale.taxRate = figures.taxRate();
+  sale.taxInclusive = figures.taxInclusive();
+
   const CheckoutInput input(t.methodId(), t.tenderedMinor(), t.tipMinor(), t.tipMethodId(),
                             t.customerName() ? t.customerName() : ticket.guestName, t.splits(), t.loyaltyMemberId(),
-                            t.redemptions(), true, t.customerId());
+                            {}, true, t.customerId());
   CheckoutArea checkout(site_);
   const QString orderId = store_.write(kTicketsArea, [&](SQLite::Database& db) {
     const QString id = checkout.record(sale, input, seller, kSettleTicket);
+    if (!t.redemptions().isEmpty()) loyalty.redeem(*t.loyaltyMemberId(), id, redeemed.units, ticketNow());
     SQLite::Statement close(db, "UPDATE tickets SET status = 'closed', closed_at = ?, service_waived = ? WHERE id = ?");
     sql::bind(close, 1, ticketNow());
     close.bind(2, waived ? 1 : 0);
@@ -366,6 +377,33 @@ std::optional<QString> TicketArea::settle(const QString& ticketId, const BillCha
   });
   if (checkout.queued(orderId)) return std::nullopt;
   return orderId;
+}
+
+TicketBillView TicketArea::priced(const QString& ticketId, qint64 rewardsMinor, const std::optional<QString>& kind,
+                                  const std::optional<double>& value, bool waiveService) const {
+  const Live ticket = live(ticketId);
+  SQLite::Statement lines(store_.db(),
+                          "SELECT COALESCE(SUM(total_minor), 0) FROM ticket_lines WHERE ticket_id = ? AND voided = 0");
+  sql::bind(lines, 1, ticket.id);
+  lines.executeStep();
+  const qint64 subtotal = lines.getColumn(0).getInt64();
+  const qint64 rewards = std::clamp<qint64>(rewardsMinor, 0, subtotal);
+  qint64 discount = 0;
+  if (kind && *kind != QLatin1String("none")) {
+    if (!value) refuseTicket("value", "is required");
+    if (*kind == QLatin1String("percentage"))
+      discount = bill::share(subtotal - rewards, *value);
+    else if (*kind == QLatin1String("amount"))
+      discount = std::llround(*value);
+    else
+      refuseTicket("kind", "names no kind of discount");
+    discount = std::clamp<qint64>(discount, 0, subtotal - rewards);
+  }
+  const bill::Rates rates = bill::Rates::of(store_);
+  const bool waived = waiveService || ticket.serviceWaived;
+  const bill::Figures f = bill::figures(subtotal - rewards - discount, rates, !waived);
+  return TicketBillView(subtotal, discount, f.serviceMinor, f.taxMinor, f.totalMinor, rates.taxRate, rates.serviceRate,
+                        rates.taxInclusive, waived, rewards);
 }
 
 }  // namespace simcore

@@ -63,6 +63,11 @@ class TicketArea {
   // Charges the live ticket into a sale and closes it; the table is left to be cleared. The sale's
   // order id, or none while it waits to be sent.
   std::optional<QString> settle(const QString& ticketId, const BillCharge& charge, const Seller& seller);
+  // The live bill's figures: its lines, the rewards taken off first, then the discount of `kind`
+  // ("percentage" with a fraction, "amount" in minor units; "none" or nothing for none), the service
+  // charge unless waived.
+  kavro::TicketBillView priced(const QString& ticketId, qint64 rewardsMinor, const std::optional<QString>& kind,
+                               const std::optional<double>& value, bool waiveService) const;
 
  private:
   struct Live;

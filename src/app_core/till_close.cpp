@@ -62,25 +62,30 @@ QCoro::Task<std::optional<SpotClearance>> clearCashSpot(std::shared_ptr<KavroBri
   co_return SpotClearance{std::move(approval)};
 }
 
-QCoro::Task<std::optional<CloseTillPreviewView>> unlockCloseFigures(std::shared_ptr<KavroBridge> core,
-                                                                    ManagerPinAsker ask) {
+namespace {
+
+// The guarded read once the spot check is cleared; nothing when it was not, or the core refused.
+template <typename T>
+QCoro::Task<std::optional<T>> cleared(std::shared_ptr<KavroBridge> core, ManagerPinAsker ask,
+                                      QCoro::Task<T> (KavroBridge::*read)(const std::optional<ApprovalView>&)) {
   const std::optional<SpotClearance> clearance = co_await clearCashSpot(core, std::move(ask));
   if (!clearance) co_return std::nullopt;
   try {
-    co_return co_await core->closeFigures(clearance->approval);
+    co_return co_await ((*core).*read)(clearance->approval);
   } catch (const KavroError&) {
     co_return std::nullopt;
   }
 }
 
+}  // namespace
+
+QCoro::Task<std::optional<CloseTillPreviewView>> unlockCloseFigures(std::shared_ptr<KavroBridge> core,
+                                                                    ManagerPinAsker ask) {
+  return cleared(std::move(core), std::move(ask), &KavroBridge::closeFigures);
+}
+
 QCoro::Task<std::optional<CashSpotView>> openCashSpot(std::shared_ptr<KavroBridge> core, ManagerPinAsker ask) {
-  const std::optional<SpotClearance> clearance = co_await clearCashSpot(core, std::move(ask));
-  if (!clearance) co_return std::nullopt;
-  try {
-    co_return co_await core->cashSpotView(clearance->approval);
-  } catch (const KavroError&) {
-    co_return std::nullopt;
-  }
+  return cleared(std::move(core), std::move(ask), &KavroBridge::cashSpotView);
 }
 
 QCoro::Task<CloseOutcome> TillCloser::close(till::CloseForm form, std::optional<LastTillWarningView> lastTillWarning,

@@ -1,12 +1,12 @@
 #include "core_bridge/history_rules.h"
 
-#include <QDateTime>
 #include <QStringList>
 
 #include <algorithm>
 #include <utility>
 #include <vector>
 
+#include "core_bridge/stamp.h"
 #include "toolkit/bidi_text.h"
 
 namespace kavro::history {
@@ -14,12 +14,6 @@ namespace kavro::history {
 namespace {
 
 const QString kDot = QStringLiteral(" · ");
-
-std::optional<qint64> parsedTime(const QString& stamp) {
-  const QDateTime at = QDateTime::fromString(stamp, Qt::ISODateWithMs);
-  if (!at.isValid()) return std::nullopt;
-  return at.toMSecsSinceEpoch();
-}
 
 bool contains(const std::optional<QString>& field, const QString& query) {
   return field && field->toLower().contains(query);
@@ -118,9 +112,9 @@ bool matches(const OrderSummaryView& sale, const QString& query, MoneyText money
 QList<OrderSummaryView> newestFirst(QList<OrderSummaryView> sales) {
   // A comparator that calls unreadable times equal to everything is no strict weak order, so the
   // readable ones are sorted apart and put back into their own places.
-  std::vector<std::pair<qint64, qsizetype>> dated;
+  std::vector<std::pair<WallTime, qsizetype>> dated;
   for (qsizetype i = 0; i < sales.size(); ++i)
-    if (const auto at = parsedTime(sales[i].createdAt())) dated.emplace_back(*at, i);
+    if (const auto at = parseStamp(sales[i].createdAt())) dated.emplace_back(*at, i);
   std::vector<qsizetype> slots;
   slots.reserve(dated.size());
   for (const auto& d : dated) slots.push_back(d.second);

@@ -183,6 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"2026-12-14T08:00:00Z", "2026-12-14T09:00:00Z", "2026-12-14T08:00:00Z"},
                  {1, 0, 2}},
         SortCase{"OffsetsCompareAsInstants", {"2026-12-14T10:00:00+03:00", "2026-12-14T08:00:00Z"}, {1, 0}},
+        SortCase{"MicrosecondsApart", {"2026-12-14T08:00:00.000001Z", "2026-12-14T08:00:00.000002Z"}, {1, 0}},
         // Unreadable times stay where they were; the readable ones fill the other places, newest first.
         SortCase{"UnreadableTimesKeepTheirPlaces",
                  {"2026-12-13T08:00:00Z", "", "2026-12-14T08:00:00Z", "not a time", "2026-12-15T08:00:00Z"},

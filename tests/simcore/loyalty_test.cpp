@@ -191,6 +191,43 @@ TEST_F(SimcoreLoyalty, ALineInADealIsShownButCannotBeRedeemed) {
   EXPECT_THROW(core->cartTotalsWithRewards(kCounter, {CheckoutRedemption(0, kPastry, 1)}), KavroError);
 }
 
+TEST_F(SimcoreLoyalty, ABillsRewardsArePricedAndPaidWhenItIsSettled) {
+  exec("UPDATE loyalty_members SET balance = 12 WHERE id = 'lm-001'");
+  const std::optional<QString> table = QStringLiteral("tb-1");
+  settled(core->cartAdd(table, kKarak, QString(), 1));
+  for (int i = 0; i < 3; ++i) settled(core->cartAdd(table, kCroissant, QString(), 1));
+  const QString ticketId =
+      settled(core->fireTicket(table, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt)).ticketId();
+
+  const QList<RewardLineInput> lines = core->ticketRewardLines(ticketId);
+  ASSERT_EQ(lines.size(), 1);
+  EXPECT_EQ(lines[0].quantity(), 3);
+  const LoyaltyScanView scan = huda();
+  const QList<RewardPick> picks = core->toggleReward(lines, scan, core->toggleReward(lines, scan, {}, 0), 0);
+  const QList<CheckoutRedemption> redemptions = core->rewardRedemptions(lines, picks);
+
+  const std::optional<TicketBillView> plain = core->billWithRewards(ticketId, {}, std::nullopt, std::nullopt, false);
+  const std::optional<TicketBillView> bill = core->billWithRewards(ticketId, redemptions, std::nullopt, std::nullopt, false);
+  ASSERT_TRUE(plain && bill);
+  EXPECT_EQ(bill->subtotalMinor(), 3400);
+  EXPECT_EQ(bill->rewardsMinor(), 1800);
+  EXPECT_EQ(bill->discountMinor(), 0);
+  EXPECT_LT(bill->totalMinor(), plain->totalMinor());
+  // A preset's percentage is taken from what the rewards leave.
+  EXPECT_EQ(core->billWithRewards(ticketId, redemptions, QStringLiteral("percentage"), 0.1, false)->discountMinor(), 160);
+  EXPECT_EQ(core->billWithRewards(ticketId, redemptions, std::nullopt, std::nullopt, true)->serviceChargeMinor(), 0);
+
+  const std::optional<QString> orderId = settled(core->settleTicket(
+      ticketId, QStringLiteral("till-1"), QStringLiteral("card"), std::nullopt, std::nullopt, std::nullopt,
+      std::nullopt, std::nullopt, std::nullopt, kHuda, redemptions, {}, false, std::nullopt, std::nullopt));
+  ASSERT_TRUE(orderId);
+  EXPECT_EQ(number("SELECT total_minor FROM orders"), bill->totalMinor());
+  EXPECT_EQ(number("SELECT discount_minor FROM orders"), 1800);
+  EXPECT_EQ(balance(), 2);
+  // The bill is closed: its lines can no longer be read for rewards.
+  EXPECT_THROW(core->ticketRewardLines(ticketId), KavroError);
+}
+
 struct RedemptionCase {
   const char* name;
   QList<CheckoutRedemption> redemptions;

@@ -169,6 +169,21 @@ TEST_F(SimcoreTillClose, WithFiguresADifferentCountNeedsAReason) {
   EXPECT_FALSE(core->ownOpenTill());
 }
 
+TEST_F(SimcoreTillClose, OfflineTheReportSaysSoAndIsUnverifiedUntilTheTillsWritesAreSent) {
+  openTill();
+  simcore::World::setOffline(true);
+  sell({kKarak}, "cash", 700);
+  TillReportView r = settled(core->tillReport());
+  EXPECT_FALSE(r.online());
+  EXPECT_EQ(r.verification(), QStringLiteral("unverified"));
+  EXPECT_EQ(r.expectedCashMinor(), kFloat + 700);
+  simcore::World::setOffline(false);
+  settled(core->syncNow());
+  r = settled(core->tillReport());
+  EXPECT_TRUE(r.online());
+  EXPECT_EQ(r.verification(), QStringLiteral("verified"));
+}
+
 TEST_F(SimcoreTillClose, TheLastTillWithOpenBillsIsClosedOnlyWhenConfirmed) {
   openTill();
   openBill();

@@ -124,6 +124,19 @@ QList<RewardPick> fitting(const QList<RewardLineInput>& lines, const LoyaltyScan
   return out;
 }
 
+void ledgerEntry(SQLite::Database& db, const QString& memberId, qint64 units, const char* kind, const QString& orderId,
+                 const QString& at) {
+  SQLite::Statement entry(db,
+                          "INSERT INTO loyalty_ledger (id, member_id, units, kind, order_id, at) VALUES (?, ?, ?, ?, ?, ?)");
+  sql::bind(entry, 1, QStringLiteral("ll-") + QUuid::createUuid().toString(QUuid::Id128).left(16));
+  sql::bind(entry, 2, memberId);
+  entry.bind(3, static_cast<int64_t>(units));
+  entry.bind(4, kind);
+  sql::bind(entry, 5, orderId);
+  sql::bind(entry, 6, at);
+  entry.exec();
+}
+
 qint32 pickedOf(const QList<RewardPick>& picks, quint32 lineIndex) {
   for (const RewardPick& p : picks)
     if (p.lineIndex() == lineIndex) return p.auxCount();
@@ -332,15 +345,7 @@ void LoyaltyArea::redeem(const QString& memberId, const QString& orderId, qint64
     pay.bind(1, static_cast<int64_t>(units));
     sql::bind(pay, 2, memberId);
     pay.exec();
-    SQLite::Statement entry(db,
-                            "INSERT INTO loyalty_ledger (id, member_id, units, kind, order_id, at) "
-                            "VALUES (?, ?, ?, 'redeem', ?, ?)");
-    sql::bind(entry, 1, QStringLiteral("ll-") + QUuid::createUuid().toString(QUuid::Id128).left(16));
-    sql::bind(entry, 2, memberId);
-    entry.bind(3, static_cast<int64_t>(-units));
-    sql::bind(entry, 4, orderId);
-    sql::bind(entry, 5, at);
-    entry.exec();
+    ledgerEntry(db, memberId, -units, "redeem", orderId, at);
   });
 }
 
@@ -488,15 +493,7 @@ void LoyaltyArea::credit(Store& store, const QString& payload) {
     add.bind(1, static_cast<int64_t>(units));
     sql::bind(add, 2, memberId);
     if (add.exec() == 0) return;
-    SQLite::Statement entry(db,
-                            "INSERT INTO loyalty_ledger (id, member_id, units, kind, order_id, at) "
-                            "VALUES (?, ?, ?, 'earn', ?, ?)");
-    sql::bind(entry, 1, QStringLiteral("ll-") + QUuid::createUuid().toString(QUuid::Id128).left(16));
-    sql::bind(entry, 2, memberId);
-    entry.bind(3, static_cast<int64_t>(units));
-    sql::bind(entry, 4, orderId);
-    sql::bind(entry, 5, award.value(QLatin1String("at")).toString());
-    entry.exec();
+    ledgerEntry(db, memberId, units, "earn", orderId, award.value(QLatin1String("at")).toString());
   });
 }
 

@@ -15,6 +15,8 @@
 #include "app/ready_scope.h"
 #include "app_core/orientation.h"
 #include "core_bridge/generated/api/bridge.h"
+#include "core_bridge/generated/api/device.h"
+#include "core_bridge/generated/kavro_bridge.h"
 #include "platform/app_lifecycle.h"
 #include "platform/network_monitor.h"
 #include "simcore/runtime.h"
@@ -57,15 +59,20 @@ struct BootRig {
       trace << QStringLiteral("version");
       return packageVersion;
     };
-    env.startCore = [this](const KavroConfig& config) {
+    env.startCore = [this](const KavroConfig& config) -> QCoro::Task<KavroCore> {
       trace << QStringLiteral("core");
       configs.push_back(config);
-      return KavroCore::start(config);
+      KavroCore core = co_await KavroCore::start(config);
+      // A new data folder is a device not yet set up; unless a test wants that, it starts activated.
+      if (activated) co_await core.bridge()->activateDevice(QStringLiteral("DEMO-1234"));
+      co_return core;
     };
     env.orientation = &orientation;
     env.platformLocale = QLocale(QLocale::English);
     env.baseUrl = QStringLiteral("https://cloud.test");
   }
+
+  bool activated = true;  // false: the core starts on a device never set up
 
   HostVault vault() { return HostVault::openFile(dir.filePath(QStringLiteral("prefs.ini"))); }
 

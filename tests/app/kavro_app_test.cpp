@@ -2,6 +2,8 @@
 // retry, and how each looks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QImage>
 #include <QPixmapCache>
@@ -78,7 +80,7 @@ TEST_P(KavroAppFade, TheSplashFadesIntoTheShellIn300Milliseconds) {
   };
 
   ASSERT_TRUE(runUntil(KavroApp::Phase::ready));
-  EXPECT_EQ(phases, std::vector<KavroApp::Phase>{KavroApp::Phase::ready});  // never the failed page
+  EXPECT_EQ(std::count(phases.begin(), phases.end(), KavroApp::Phase::failed), 0);  // never the failed page
   EXPECT_EQ(app->switcher().currentKey(), QStringLiteral("ready"));
   ASSERT_TRUE(app->switcher().isFading());
   deliver(Millis{144});

@@ -2,9 +2,11 @@
 // the PIN pad, and the signed-in person's shell shows on its start tab; a wrong PIN stays on sign-in.
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QTest>
 
 #include "app/boot_rig.h"
+#include "app/device_setup.h"
 #include "app/kavro_app.h"
 #include "app/kavro_shell.h"
 #include "app/pin_pad.h"
@@ -14,6 +16,7 @@
 #include "design_system/banners.h"
 #include "design_system/button.h"
 #include "design_system/design_support.h"
+#include "design_system/field.h"
 #include "harness/screens.h"
 #include "simcore/sim_clock.h"
 
@@ -104,6 +107,29 @@ TEST_F(SignInToShell, AWrongPinStaysOnSignInWithItsError) {
   ASSERT_NE(banner, nullptr);
   EXPECT_TRUE(banner->isVisible());
   EXPECT_EQ(banner->text(), QStringLiteral("Wrong PIN."));
+}
+
+// A new data folder is a device never set up: it opens at device setup, and a demo code from the README
+// leads to the PIN form of its branch, where a demo PIN reaches the shell.
+TEST_F(SignInToShell, AFreshDataFolderStartsAtDeviceSetupAndActivatesWithADemoCode) {
+  activated = false;
+  start();
+  ASSERT_EQ(app->phase(), KavroApp::Phase::ready);
+  auto* setup = app->findChild<DeviceSetupForm*>(QStringLiteral("setup.form"));
+  ASSERT_NE(setup, nullptr);
+  EXPECT_TRUE(setup->codeWay());
+  EXPECT_EQ(app->findChild<PinKey*>(QStringLiteral("pin.key.1")), nullptr) << "no PIN pad before activation";
+
+  QTest::keyClicks(setup->codeField()->input(), QStringLiteral("DEMO-1234"));
+  auto* activate = app->findChild<KavroButton*>(QStringLiteral("setup.main"));
+  ASSERT_NE(activate, nullptr);
+  test::tap(activate, clock);
+  settle(60);
+  EXPECT_EQ(app->findChild<DeviceSetupForm*>(QStringLiteral("setup.form")), nullptr);
+  EXPECT_NE(app->findChild<PinKey*>(QStringLiteral("pin.key.1")), nullptr) << "the PIN form after activation";
+
+  tapPin(QStringLiteral("1111"));
+  EXPECT_EQ(routeHost()->screenKind(), QStringLiteral("roleShell"));
 }
 
 }  // namespace

@@ -48,6 +48,10 @@ class SimcoreCore {
                     dir_.filePath(QStringLiteral("kavro.db")), QStringLiteral("en"), std::nullopt));
     deliver();
     core_.emplace(takeResult(task));
+    // A new database is a device not yet set up; these tests start on one activated for the demo branch.
+    auto activated = bridge().activateDevice(QStringLiteral("DEMO-1234"));
+    deliver();
+    takeResult(activated);
   }
   ~SimcoreCore() {
     core_.reset();

@@ -63,6 +63,8 @@ class StartedCore : public testing::Test {
         },
         config(dbPath()));
     core.emplace(await(task));
+    auto activated = b().activateDevice(QStringLiteral("DEMO-1234"));  // a device set up for the demo branch
+    await(activated);
   }
   void TearDown() override {
     core.reset();

@@ -17,7 +17,10 @@ using namespace std::chrono_literals;
 
 class SessionCoreTest : public testing::Test {
  protected:
-  void SetUp() override { SimClock::useManual(QDateTime(QDate(2026, 12, 14), QTime(9, 0), Qt::UTC)); }
+  void SetUp() override {
+    SimClock::useManual(QDateTime(QDate(2026, 12, 14), QTime(9, 0), Qt::UTC));
+    DeviceStore(*store).activate(QStringLiteral("DEMO-1234"));  // a device set up for the demo branch
+  }
   void TearDown() override { TestControl::reset(); }
 
   static LoginInput pin(const QString& p) {

@@ -63,6 +63,8 @@ class SimcoreFixture : public ::testing::Test {
     bridge.init(std::make_shared<ProcessImage>());
     core = settled(KavroBridgeImpl::newInstance(bridge, configFor(dbPath())));
     site = simcore::Site::open(dbPath());
+    // A new database is a device not yet set up; the tests run on one activated for the demo branch.
+    settled(core->activateDevice(QStringLiteral("DEMO-1234")));
   }
 
   template <typename T>

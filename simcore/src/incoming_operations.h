@@ -3,11 +3,11 @@
 // KitchenArea, OnlineOrderArea and ApprovalArea. A layer of simcore's operations: the class that
 // answers everything derives from it.
 
-#include "till_close_operations.h"
+#include "order_history_operations.h"
 
 namespace simcore {
 
-class IncomingOperations : public TillCloseOperations {
+class IncomingOperations : public OrderHistoryOperations {
  public:
   // waste
   bool canRecordWaste(Instance&) override;

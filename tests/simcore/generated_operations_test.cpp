@@ -6,7 +6,8 @@
 #include "core_bridge/call_executor.h"
 #include "core_bridge/core_handle.h"
 #include "core_bridge/generated/api/error.h"
-#include "core_bridge/generated/api/metrics.h"
+#include "core_bridge/generated/api/kds.h"
+#include "core_bridge/generated/api/waste.h"
 #include "core_bridge/generated/api/bridge.h"
 #include "core_bridge/generated/api/types.h"
 #include "core_bridge/generated/codec/error.h"
@@ -27,23 +28,24 @@ TEST_F(SimcoreGeneratedOperations, AnImplementedOperationAnswers) {
   EXPECT_FALSE(core->version().isEmpty());
 }
 
-// The metrics operations are among the last simcore will answer; when it does, pick others.
+// The kitchen board and the waste reasons are among the last simcore will answer; when it does, pick
+// others.
 TEST_F(SimcoreGeneratedOperations, AFallibleOperationNotImplementedYetFailsWithInternalNamingIt) {
-  auto task = core->posMetrics(QStringLiteral("today"), std::nullopt, std::nullopt);
+  auto task = core->kdsList(std::nullopt);
   try {
     settled(task);
-    FAIL() << "posMetrics answered";
+    FAIL() << "kdsList answered";
   } catch (const KavroError& error) {
     ASSERT_EQ(error.tag(), KavroError::Tag::internal);
-    EXPECT_TRUE(error.asInternal()->detail.contains(QStringLiteral("posMetrics")))
+    EXPECT_TRUE(error.asInternal()->detail.contains(QStringLiteral("kdsList")))
         << error.toString().toStdString();
   }
 }
 
 TEST_F(SimcoreGeneratedOperations, AnOperationWithoutTypedErrorSeesAnUnusableReply) {
   try {
-    core->posMetricsPresets();
-    FAIL() << "posMetricsPresets answered";
+    core->wasteReasons();
+    FAIL() << "wasteReasons answered";
   } catch (const ReplyFailure& failure) {
     EXPECT_TRUE(failure.message().contains(QStringLiteral("error reply"))) << failure.message().toStdString();
   }

@@ -22,6 +22,9 @@
 #include "core_bridge/generated/api/catalog.h"
 #include "core_bridge/generated/api/orders.h"
 
+class QJsonObject;
+class QJsonValue;
+
 namespace simcore {
 
 class Site;
@@ -102,6 +105,12 @@ class CheckoutArea {
 // What an approval of a table bill's preset discount is for (its thing acted on): the charge of the
 // bill takes the approval back for the same.
 QString billDiscountRef(const QString& ticketId, const QString& discountId, const QString& kind, double value);
+
+// What an order line's `config` holds, read back: a list of modifier rows, a text (none when absent).
+namespace line_config {
+QList<kavro::ReceiptModifierView> modifiers(const QJsonValue& value);
+std::optional<QString> text(const QJsonObject& config, const char* key);
+}  // namespace line_config
 
 // The tender arithmetic, the same for every branch. Amounts in minor units; nothing here fails.
 namespace tender {

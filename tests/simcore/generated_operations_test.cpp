@@ -6,7 +6,7 @@
 #include "core_bridge/call_executor.h"
 #include "core_bridge/core_handle.h"
 #include "core_bridge/generated/api/error.h"
-#include "core_bridge/generated/api/kds.h"
+#include "core_bridge/generated/api/delivery.h"
 #include "core_bridge/generated/api/waste.h"
 #include "core_bridge/generated/api/bridge.h"
 #include "core_bridge/generated/api/types.h"
@@ -28,27 +28,30 @@ TEST_F(SimcoreGeneratedOperations, AnImplementedOperationAnswers) {
   EXPECT_FALSE(core->version().isEmpty());
 }
 
-// The kitchen board and the waste reasons are among the last simcore will answer; when it does, pick
-// others.
+// Charging an online order is the last operation simcore answers; once it does, this picks another way.
 TEST_F(SimcoreGeneratedOperations, AFallibleOperationNotImplementedYetFailsWithInternalNamingIt) {
-  auto task = core->kdsList(std::nullopt);
+  auto task = core->deliveryFinalize(QStringLiteral("dlv-1"), QStringLiteral("pm-cash"));
   try {
     settled(task);
-    FAIL() << "kdsList answered";
+    FAIL() << "deliveryFinalize answered";
   } catch (const KavroError& error) {
     ASSERT_EQ(error.tag(), KavroError::Tag::internal);
-    EXPECT_TRUE(error.asInternal()->detail.contains(QStringLiteral("kdsList")))
+    EXPECT_TRUE(error.asInternal()->detail.contains(QStringLiteral("deliveryFinalize")))
         << error.toString().toStdString();
   }
 }
 
+// An error reply to an operation that has no typed error (the waste reasons) is unusable.
 TEST_F(SimcoreGeneratedOperations, AnOperationWithoutTypedErrorSeesAnUnusableReply) {
+  simcore::TestControl::failWith(318, simcore::CoreError::internal("wasteReasons failed"));
   try {
     core->wasteReasons();
+    simcore::TestControl::reset();
     FAIL() << "wasteReasons answered";
   } catch (const ReplyFailure& failure) {
     EXPECT_TRUE(failure.message().contains(QStringLiteral("error reply"))) << failure.message().toStdString();
   }
+  simcore::TestControl::reset();
 }
 
 // What follows the arguments of a call, as the reply's value bytes.

@@ -348,8 +348,8 @@ QString CheckoutArea::record(const Sale& sale, const CheckoutInput& input, const
         db,
         "INSERT INTO orders (id, number, display_ref, order_type, status, till_id, staff_id, ticket_id, table_id, "
         "customer_id, loyalty_member_id, customer_name, subtotal_minor, discount_minor, tax_minor, "
-        "service_charge_minor, tip_minor, total_minor, tax_rate, tax_inclusive, dine_in, created_at, method_id, note) "
-        "VALUES (?, ?, ?, ?, 'paid', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        "service_charge_minor, tip_minor, total_minor, tax_rate, tax_inclusive, dine_in, created_at, method_id, note, "
+        "delivery_fee_minor) VALUES (?, ?, ?, ?, 'paid', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     int i = 0;
     sql::bind(order, ++i, orderId);
     order.bind(++i, static_cast<int64_t>(number));
@@ -374,6 +374,7 @@ QString CheckoutArea::record(const Sale& sale, const CheckoutInput& input, const
     sql::bind(order, ++i, at);
     sql::bind(order, ++i, input.methodId());
     sql::bind(order, ++i, sale.note);
+    order.bind(++i, static_cast<int64_t>(sale.deliveryFeeMinor));
     order.exec();
 
     SQLite::Statement line(db,

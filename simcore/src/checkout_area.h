@@ -50,7 +50,7 @@ struct SaleLine {
 };
 
 struct Sale {
-  QString orderType;  // "dine_in", "pickup"
+  QString orderType;  // "dine_in", "pickup", "delivery"
   std::optional<QString> ticketId;
   std::optional<QString> tableId;
   std::optional<QString> customerId;
@@ -59,6 +59,7 @@ struct Sale {
   qint64 discountMinor = 0;
   qint64 taxMinor = 0;
   qint64 serviceChargeMinor = 0;
+  qint64 deliveryFeeMinor = 0;
   qint64 totalMinor = 0;
   double taxRate = 0;
   bool taxInclusive = true;

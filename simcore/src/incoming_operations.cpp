@@ -1,5 +1,8 @@
 #include "incoming_operations.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
+
 #include "approval_area.h"
 #include "checkout_area.h"
 #include "core_bridge/generated/api/all.h"
@@ -178,6 +181,54 @@ DeliverySettingsView IncomingOperations::deliverySettings(Instance& instance) {
 DeliverySettingsView IncomingOperations::deliverySetAccepting(Instance& instance, const QString& channel,
                                                               const QString& mode) {
   return onlineOf(instance).setAccepting(channel, mode);
+}
+
+DeliveryFinalizeView IncomingOperations::deliveryFinalize(Instance& instance, const QString& deliveryId,
+                                                          const QString& methodId) {
+  const SessionInfo session = signedIn(instance);
+  SimInstance& sim = simInstance(instance);
+  if (!sim.session.can(QStringLiteral("payments.take")))
+    throw KavroError::forbidden(QStringLiteral("PAYMENTS_TAKE"), QString());
+  CheckoutArea checkout(sim.site());
+  const std::optional<QString> till = checkout.openTillOf(session.userId);
+  if (!till) throw KavroError::validation(QStringLiteral("till"), QStringLiteral("no open shift"));
+  OnlineOrderArea online = onlineOf(instance);
+  const DeliveryOrderView order = online.detail(deliveryId);
+  if (order.closed())
+    throw KavroError::server(409, QStringLiteral("DELIVERY_STATUS_CONFLICT"), QStringLiteral("The order is already closed."));
+  if (order.status() == QLatin1String("received"))
+    throw KavroError::validation(QStringLiteral("status"), QStringLiteral("accept the order before charging it"));
+
+  // The order as the customer placed it: one payment on one method, nothing tendered beyond it.
+  Sale sale;
+  sale.orderType = order.fulfilment() == QLatin1String("pickup") ? QStringLiteral("pickup") : QStringLiteral("delivery");
+  sale.customerId = order.customerId();
+  sale.note = order.note();
+  sale.subtotalMinor = order.subtotalMinor();
+  sale.discountMinor = order.discountMinor();
+  sale.taxMinor = order.taxMinor();
+  sale.deliveryFeeMinor = order.deliveryFeeMinor();
+  sale.totalMinor = order.totalMinor();
+  sale.taxRate = session.taxRate;
+  sale.taxInclusive = session.taxInclusive;
+  for (const TicketLineView& l : order.lines()) {
+    QJsonArray modifiers;
+    for (const QString& m : l.modifiers()) modifiers << QJsonObject{{"name", m}, {"priceMinor", 0}};
+    QJsonObject config{{"modifiers", modifiers}};
+    if (l.variant()) config.insert(QStringLiteral("size"), *l.variant());
+    sale.lines << SaleLine{l.itemId(), l.name(), QStringLiteral("item"), l.qty(), l.qty() ? l.totalMinor() / l.qty() : 0,
+                           l.totalMinor(), config, std::nullopt};
+  }
+  const CheckoutInput input(methodId, order.totalMinor(), 0, std::nullopt, order.customerName(), {}, std::nullopt, {},
+                            false, order.customerId());
+  return sim.store().write({}, [&](SQLite::Database& db) {
+    const QString orderId = checkout.record(sale, input, Seller{session.userId, *till}, QStringLiteral("finalize_delivery"));
+    online.close(deliveryId, orderId);
+    SQLite::Statement ref(db, "SELECT display_ref FROM orders WHERE id = ?");
+    sql::bind(ref, 1, orderId);
+    ref.executeStep();
+    return DeliveryFinalizeView(orderId, sql::optText(ref.getColumn(0)), {});
+  });
 }
 
 }  // namespace simcore

@@ -38,6 +38,7 @@ class IncomingOperations : public OrderHistoryOperations {
                                    bool restoreStock) override;
   DeliverySettingsView deliverySettings(Instance&) override;
   DeliverySettingsView deliverySetAccepting(Instance&, const QString& channel, const QString& mode) override;
+  DeliveryFinalizeView deliveryFinalize(Instance&, const QString& deliveryId, const QString& methodId) override;
 };
 
 }  // namespace simcore

@@ -343,6 +343,7 @@ struct Armed {
   std::function<QString(const QString&)> tr;
   qint64 nextMs;
   int sequence;
+  quint64 clock;  // SimClock's generation when nextMs was set
 };
 
 struct Schedule {
@@ -363,6 +364,12 @@ void tick() {
   {
     std::lock_guard guard(schedule().lock);
     for (Armed& a : schedule().armed) {
+      // The clock was switched or set: the schedule starts again from now.
+      if (a.clock != SimClock::generation()) {
+        a.clock = SimClock::generation();
+        a.nextMs = now + kFirstAfterMinutes * 60000LL;
+        continue;
+      }
       if (a.nextMs > now) continue;
       due.push_back(a);
       a.nextMs = now + kEveryMinutes * 60000LL;
@@ -397,7 +404,7 @@ void arm(const void* subscriber, Site& site, std::function<QString(const QString
       return;
     }
   schedule().armed.push_back(Armed{subscriber, &site, std::move(tr),
-                                   SimClock::nowMs() + kFirstAfterMinutes * 60000LL, 0});
+                                   SimClock::nowMs() + kFirstAfterMinutes * 60000LL, 0, SimClock::generation()});
   SimClock::setTicker([] { Runtime::instance().exclusive(&tick); });
 }
 

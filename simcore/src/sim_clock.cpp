@@ -11,6 +11,7 @@ namespace {
 
 std::atomic<bool> manual{false};
 std::atomic<qint64> manualMs{0};
+std::atomic<quint64> clockGeneration{0};
 
 // Calls the tick about once a second until the process ends.
 class Ticker {
@@ -76,6 +77,7 @@ QDateTime SimClock::now() {
 void SimClock::useManual(const QDateTime& start) {
   manualMs.store(start.toMSecsSinceEpoch());
   manual.store(true);
+  ++clockGeneration;
 }
 
 void SimClock::advance(std::chrono::milliseconds by) {
@@ -87,8 +89,13 @@ void SimClock::setTicker(std::function<void()> tick) {
   ticker().set(std::move(tick));
 }
 
+quint64 SimClock::generation() {
+  return clockGeneration.load();
+}
+
 void SimClock::useSystem() {
   manual.store(false);
+  ++clockGeneration;
 }
 
 }  // namespace simcore

@@ -1,16 +1,15 @@
 #include "core_bridge/incoming_rules.h"
 
-#include <QDateTime>
-
 #include <chrono>
+
+#include "core_bridge/stamp.h"
 
 namespace kavro::kds {
 
 qint64 ageMinutes(const QString& createdAt, WallTime now, qint32 skewMinutes) {
-  const QDateTime created = QDateTime::fromString(createdAt, Qt::ISODateWithMs);
-  if (!created.isValid()) return 0;
-  const WallTime since{std::chrono::milliseconds(created.toMSecsSinceEpoch())};
-  const auto age = now + std::chrono::minutes(skewMinutes) - since;
+  const std::optional<WallTime> since = parseStamp(createdAt);
+  if (!since) return 0;
+  const auto age = now + std::chrono::minutes(skewMinutes) - *since;
   if (age.count() < 0) return 0;
   return std::chrono::duration_cast<std::chrono::minutes>(age).count();
 }

@@ -1,12 +1,11 @@
-// simcore's generated operations through the real entry points: what it does not implement yet
-// answers KavroError.internal naming the operation, never made-up data.
+// simcore's generated operations through the real entry points: an implemented operation answers, an
+// error reply to one without a typed error is unusable, and malformed calls are refused.
 #include <gtest/gtest.h>
 
 #include "core_bridge/bridge_exception.h"
 #include "core_bridge/call_executor.h"
 #include "core_bridge/core_handle.h"
 #include "core_bridge/generated/api/error.h"
-#include "core_bridge/generated/api/delivery.h"
 #include "core_bridge/generated/api/waste.h"
 #include "core_bridge/generated/api/bridge.h"
 #include "core_bridge/generated/api/types.h"
@@ -26,19 +25,6 @@ using SimcoreGeneratedOperations = test::SimcoreFixture;
 
 TEST_F(SimcoreGeneratedOperations, AnImplementedOperationAnswers) {
   EXPECT_FALSE(core->version().isEmpty());
-}
-
-// Charging an online order is the last operation simcore answers; once it does, this picks another way.
-TEST_F(SimcoreGeneratedOperations, AFallibleOperationNotImplementedYetFailsWithInternalNamingIt) {
-  auto task = core->deliveryFinalize(QStringLiteral("dlv-1"), QStringLiteral("pm-cash"));
-  try {
-    settled(task);
-    FAIL() << "deliveryFinalize answered";
-  } catch (const KavroError& error) {
-    ASSERT_EQ(error.tag(), KavroError::Tag::internal);
-    EXPECT_TRUE(error.asInternal()->detail.contains(QStringLiteral("deliveryFinalize")))
-        << error.toString().toStdString();
-  }
 }
 
 // An error reply to an operation that has no typed error (the waste reasons) is unusable.

@@ -6,8 +6,12 @@
 
 #include <QCoreApplication>
 
+#include "core_bridge/generated/api/cart.h"
+#include "core_bridge/generated/api/catalog.h"
 #include "core_bridge/generated/api/delivery.h"
 #include "core_bridge/generated/api/kds.h"
+#include "core_bridge/generated/api/orders.h"
+#include "core_bridge/generated/api/tickets.h"
 #include "core_bridge/generated/api/realtime.h"
 #include "core_bridge/generated/api/sync.h"
 #include "core_bridge/generated/codec/realtime.h"
@@ -51,6 +55,11 @@ class SimcoreIncoming : public test::SimcoreFixture {
     QStringList kinds;
     for (const OutboxItemView& i : settled(core->listOutbox())) kinds << i.kind();
     return kinds;
+  }
+  void openTill() {
+    site->store().db().exec(
+        "INSERT INTO tills (id, staff_id, opening_float_minor, opened_at, status) "
+        "VALUES ('till-stf-teller-01', 'stf-teller-01', 10000, '2026-12-14T08:00:00.000Z', 'open')");
   }
   KavroError::Tag failureOf(QCoro::Task<DeliveryOrderView>&& task) { return failure(std::move(task)).tag(); }
 
@@ -137,6 +146,66 @@ TEST_F(SimcoreIncoming, AnOnlineOrdersWholeLife) {
   simcore::TestControl::setOffline(true);
   advance(12min);
   EXPECT_EQ(alerts.size(), 3);
+}
+
+TEST_F(SimcoreIncoming, AnAcceptedOrderIsChargedIntoASale) {
+  subscribe();
+  advance(2min);  // the in-mall pickup
+  advance(12min);  // the outside delivery
+  const QList<DeliveryOrderView> orders = inProgress();
+  ASSERT_EQ(orders.size(), 2);
+  const QString pickup = orders.first().id();
+  const QString delivered = orders.last().id();
+
+  EXPECT_EQ(failure(core->deliveryFinalize(pickup, QStringLiteral("cash"))).tag(), KavroError::Tag::validation)
+      << "no till open";
+  openTill();
+  EXPECT_EQ(failure(core->deliveryFinalize(pickup, QStringLiteral("cash"))).tag(), KavroError::Tag::validation)
+      << "not accepted yet";
+  settled(core->deliverySetStatus(pickup, QStringLiteral("confirmed")));
+  EXPECT_EQ(failure(core->deliveryFinalize(pickup, QStringLiteral("bitcoin"))).tag(), KavroError::Tag::validation);
+  const DeliveryFinalizeView sale = settled(core->deliveryFinalize(pickup, QStringLiteral("cash")));
+  const ReceiptView receipt = settled(core->orderReceiptView(sale.orderId()));
+  EXPECT_EQ(receipt.totalMinor(), 4300);
+  EXPECT_EQ(receipt.lines().size(), 2);
+  EXPECT_TRUE(settled(core->deliveryOrderDetail(pickup)).closed());
+  EXPECT_EQ(inProgress().size(), 1);
+  EXPECT_EQ(failure(core->deliveryFinalize(pickup, QStringLiteral("cash"))).tag(), KavroError::Tag::server)
+      << "charged once";
+
+  settled(core->deliverySetStatus(delivered, QStringLiteral("confirmed")));
+  const DeliveryFinalizeView second = settled(core->deliveryFinalize(delivered, QStringLiteral("cash")));
+  const ReceiptView withFee = settled(core->orderReceiptView(second.orderId()));
+  EXPECT_EQ(withFee.deliveryFeeMinor(), 1000);
+  EXPECT_EQ(withFee.totalMinor(), 8400);
+}
+
+TEST_F(SimcoreIncoming, AFiredRoundReachesTheKitchenAndIsBumpedWhileOffline) {
+  settled(core->cartAddConfigured(QStringLiteral("tb-3"), QStringLiteral("it-americano"), QStringLiteral("Large"), {}, {}, 2,
+                                  std::nullopt));
+  settled(core->cartAdd(QStringLiteral("tb-3"), QStringLiteral("it-croissant"), QString(), 1));
+  const TicketFiredView fired = settled(
+      core->fireTicket(QStringLiteral("tb-3"), std::nullopt, std::nullopt, 2, std::nullopt, std::nullopt));
+  QList<KdsTicketView> board = settled(core->kdsList(std::nullopt));
+  ASSERT_EQ(board.size(), 1);
+  EXPECT_EQ(board.first().tableLabel(), QStringLiteral("T3"));
+  EXPECT_EQ(board.first().number(), 1);
+  EXPECT_EQ(board.first().source(), QStringLiteral("open_ticket"));
+  ASSERT_EQ(board.first().lines().size(), 2);
+  EXPECT_EQ(board.first().lines().first().variant(), QStringLiteral("Large"));
+  EXPECT_EQ(board.first().lines().first().qty(), 2);
+
+  simcore::TestControl::setOffline(true);
+  settled(core->cartAdd(QStringLiteral("tb-3"), QStringLiteral("it-water"), QString(), 1));
+  settled(core->addTicketRound(QStringLiteral("tb-3"), fired.ticketId()));
+  board = settled(core->kdsList(std::nullopt));
+  ASSERT_EQ(board.size(), 2);
+  EXPECT_EQ(board.last().number(), 2);
+  for (const QString& line : kds::linesToBump(board.first())) settled(core->kdsBump(line));
+  board = settled(core->kdsList(std::nullopt));
+  EXPECT_TRUE(kds::isReady(board.first()));
+  EXPECT_FALSE(kds::isReady(board.last()));
+  EXPECT_EQ(outboxKinds().count(QStringLiteral("bump_kitchen")), 2) << "held while offline";
 }
 
 TEST_F(SimcoreIncoming, AcceptingModesDecideWhatArrives) {

@@ -24,6 +24,10 @@ class SIMCORE_EXPORT SimClock {
   // Back to the system clock.
   static void useSystem();
 
+  // Changes whenever the clock is switched or set (useManual, useSystem): time measured before does
+  // not carry over.
+  static quint64 generation();
+
   // Work simcore does on its own as time passes (online orders arriving): run at the end of every
   // advance() and, on a thread of simcore's, about once a second. A later call replaces it.
   static void setTicker(std::function<void()> tick);

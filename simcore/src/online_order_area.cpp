@@ -15,6 +15,7 @@
 
 #include "core_bridge/generated/api/error.h"
 #include "kitchen_area.h"
+#include "text_fields.h"
 #include "simcore/device_sync.h"
 #include "simcore/feeds.h"
 #include "simcore/runtime.h"
@@ -188,8 +189,7 @@ DeliveryOrderView OnlineOrderArea::addPrepTime(const QString& id, quint32 addMin
 }
 
 DeliveryOrderView OnlineOrderArea::cancel(const QString& id, const std::optional<QString>& reason, bool restoreStock) {
-  const std::optional<QString> why =
-      reason && !reason->trimmed().isEmpty() ? std::optional<QString>(reason->trimmed()) : std::nullopt;
+  const std::optional<QString> why = trimmedOrNone(reason);
   return write(id, [&](const DeliveryOrderView& order) {
     if (order.closed()) conflict();
     const bool declining = order.status() == kReceived;

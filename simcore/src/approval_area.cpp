@@ -29,7 +29,7 @@ QString ApprovalArea::resourceOf(const QString& permission) {
   return code;
 }
 
-ApprovalView ApprovalArea::approve(const QString& typedPin, const GuardedAct& act, const QString& title) {
+StaffMember ApprovalArea::manager(const QString& typedPin) {
   const QString pin = typedPin.trimmed();
   if (pin.size() < 4) throw KavroError::validation(QStringLiteral("pin"), QStringLiteral("must be at least 4 digits"));
   const DemoData& data = DemoData::get();
@@ -56,7 +56,16 @@ ApprovalView ApprovalArea::approve(const QString& typedPin, const GuardedAct& ac
     throw KavroError::validation(QStringLiteral("pin"), QStringLiteral("wrong pin"));
   }
   throttle.recordSuccess();
-  if (!branch.permissionsOf(manager->role).can.contains(act.permission))
+  return *manager;
+}
+
+bool ApprovalArea::holds(const StaffMember& member, const QString& permission) {
+  return BranchArea(store_).permissionsOf(member.role).can.contains(permission);
+}
+
+ApprovalView ApprovalArea::approve(const QString& typedPin, const GuardedAct& act, const QString& title) {
+  const std::optional<StaffMember> manager = this->manager(typedPin);
+  if (!holds(*manager, act.permission))
     throw KavroError::forbidden(resourceOf(act.permission), tr_(QStringLiteral("approval.not_permitted")));
 
   const QString id = QStringLiteral("apv-") + QUuid::createUuid().toString(QUuid::Id128).left(16);

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "core_bridge/generated/api/approvals.h"
+#include "simcore/branch_area.h"
 
 namespace simcore {
 
@@ -37,6 +38,12 @@ class ApprovalArea {
   // Checks the PIN (trimmed; throttled like sign-in PINs, on a channel of its own) against the active
   // staff, and that its owner holds `act.permission`; records and returns the approval.
   kavro::ApprovalView approve(const QString& pin, const GuardedAct& act, const QString& title);
+
+  // The active person whose PIN this is (trimmed, at least 4 characters, throttled as above); refused
+  // with KavroError.validation for a wrong PIN.
+  StaffMember manager(const QString& pin);
+  // Whether `member`'s role holds `permission`.
+  bool holds(const StaffMember& member, const QString& permission);
 
   // Takes an approval back for `act`: it must be one this store handed out to the same person for
   // the same act and thing, and not used yet. Refused with KavroError.forbidden otherwise.

@@ -69,16 +69,6 @@ QJsonArray modifiersJson(const QList<ReceiptModifierView>& list) {
   return out;
 }
 
-QList<ReceiptModifierView> modifiersOf(const QJsonValue& value) {
-  QList<ReceiptModifierView> out;
-  for (const QJsonValue& v : value.toArray()) {
-    const QJsonObject m = v.toObject();
-    out.append(ReceiptModifierView(m.value(QLatin1String("name")).toString(),
-                                   m.value(QLatin1String("priceMinor")).toInteger()));
-  }
-  return out;
-}
-
 // An add-on's row: "Oat milk", or "Extra shot ×2" from two of them.
 QList<ReceiptModifierView> addonRows(const QList<CartAddonView>& addons) {
   QList<ReceiptModifierView> out;
@@ -92,12 +82,6 @@ QList<ReceiptModifierView> optionalRows(const QList<CartOptionalView>& optionals
   QList<ReceiptModifierView> out;
   for (const CartOptionalView& o : optionals) out.append(ReceiptModifierView(o.label(), o.auxNumber()));
   return out;
-}
-
-std::optional<QString> configText(const QJsonObject& o, const char* key) {
-  const QJsonValue v = o.value(QLatin1String(key));
-  if (!v.isString()) return std::nullopt;
-  return v.toString();
 }
 
 bool rowExists(Store& store, const char* sql, const QString& id) {
@@ -153,18 +137,38 @@ ReceiptLineView receiptLine(const QString& name, const QString& kind, qint64 qty
   for (const QJsonValue& v : config.value(QLatin1String("parts")).toArray()) {
     const QJsonObject p = v.toObject();
     parts.append(ReceiptPartView(p.value(QLatin1String("name")).toString(), p.value(QLatin1String("qty")).toInteger(1),
-                                 configText(p, "size"), std::nullopt, p.value(QLatin1String("extraMinor")).toInteger(),
-                                 modifiersOf(p.value(QLatin1String("modifiers"))),
-                                 modifiersOf(p.value(QLatin1String("extras"))), std::nullopt));
+                                 line_config::text(p, "size"), std::nullopt, p.value(QLatin1String("extraMinor")).toInteger(),
+                                 line_config::modifiers(p.value(QLatin1String("modifiers"))),
+                                 line_config::modifiers(p.value(QLatin1String("extras"))), std::nullopt));
   }
-  return ReceiptLineView(name, qty, configText(config, "size"), totalMinor, std::nullopt,
-                         configText(config, "staffCompLabel"), config.value(QLatin1String("staffCompMinor")).toInteger(),
-                         modifiersOf(config.value(QLatin1String("modifiers"))),
-                         modifiersOf(config.value(QLatin1String("extras"))), kind,
+  return ReceiptLineView(name, qty, line_config::text(config, "size"), totalMinor, std::nullopt,
+                         line_config::text(config, "staffCompLabel"), config.value(QLatin1String("staffCompMinor")).toInteger(),
+                         line_config::modifiers(config.value(QLatin1String("modifiers"))),
+                         line_config::modifiers(config.value(QLatin1String("extras"))), kind,
                          kind == QLatin1String("combo") ? unitMinor : 0, parts, 0, note);
 }
 
 }  // namespace
+
+namespace line_config {
+
+QList<ReceiptModifierView> modifiers(const QJsonValue& value) {
+  QList<ReceiptModifierView> out;
+  for (const QJsonValue& v : value.toArray()) {
+    const QJsonObject m = v.toObject();
+    out.append(ReceiptModifierView(m.value(QLatin1String("name")).toString(),
+                                   m.value(QLatin1String("priceMinor")).toInteger()));
+  }
+  return out;
+}
+
+std::optional<QString> text(const QJsonObject& config, const char* key) {
+  const QJsonValue v = config.value(QLatin1String(key));
+  if (!v.isString()) return std::nullopt;
+  return v.toString();
+}
+
+}  // namespace line_config
 
 CheckoutArea::CheckoutArea(Site& site) : site_(site), store_(site.store()) {}
 
@@ -344,8 +348,8 @@ QString CheckoutArea::record(const Sale& sale, const CheckoutInput& input, const
         db,
         "INSERT INTO orders (id, number, display_ref, order_type, status, till_id, staff_id, ticket_id, table_id, "
         "customer_id, loyalty_member_id, customer_name, subtotal_minor, discount_minor, tax_minor, "
-        "service_charge_minor, tip_minor, total_minor, tax_rate, tax_inclusive, dine_in, created_at, method_id, note) "
-        "VALUES (?, ?, ?, ?, 'paid', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        "service_charge_minor, tip_minor, total_minor, tax_rate, tax_inclusive, dine_in, created_at, method_id, note, "
+        "delivery_fee_minor) VALUES (?, ?, ?, ?, 'paid', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     int i = 0;
     sql::bind(order, ++i, orderId);
     order.bind(++i, static_cast<int64_t>(number));
@@ -370,6 +374,7 @@ QString CheckoutArea::record(const Sale& sale, const CheckoutInput& input, const
     sql::bind(order, ++i, at);
     sql::bind(order, ++i, input.methodId());
     sql::bind(order, ++i, sale.note);
+    order.bind(++i, static_cast<int64_t>(sale.deliveryFeeMinor));
     order.exec();
 
     SQLite::Statement line(db,

@@ -22,6 +22,9 @@
 #include "core_bridge/generated/api/catalog.h"
 #include "core_bridge/generated/api/orders.h"
 
+class QJsonObject;
+class QJsonValue;
+
 namespace simcore {
 
 class Site;
@@ -47,7 +50,7 @@ struct SaleLine {
 };
 
 struct Sale {
-  QString orderType;  // "dine_in", "pickup"
+  QString orderType;  // "dine_in", "pickup", "delivery"
   std::optional<QString> ticketId;
   std::optional<QString> tableId;
   std::optional<QString> customerId;
@@ -56,6 +59,7 @@ struct Sale {
   qint64 discountMinor = 0;
   qint64 taxMinor = 0;
   qint64 serviceChargeMinor = 0;
+  qint64 deliveryFeeMinor = 0;
   qint64 totalMinor = 0;
   double taxRate = 0;
   bool taxInclusive = true;
@@ -102,6 +106,12 @@ class CheckoutArea {
 // What an approval of a table bill's preset discount is for (its thing acted on): the charge of the
 // bill takes the approval back for the same.
 QString billDiscountRef(const QString& ticketId, const QString& discountId, const QString& kind, double value);
+
+// What an order line's `config` holds, read back: a list of modifier rows, a text (none when absent).
+namespace line_config {
+QList<kavro::ReceiptModifierView> modifiers(const QJsonValue& value);
+std::optional<QString> text(const QJsonObject& config, const char* key);
+}  // namespace line_config
 
 // The tender arithmetic, the same for every branch. Amounts in minor units; nothing here fails.
 namespace tender {

@@ -61,22 +61,6 @@ QString refundReasonKey(const QString& code) {
   return QStringLiteral("history.refund_reason_") + code;
 }
 
-QList<ReceiptModifierView> detailModifiers(const QJsonValue& value) {
-  QList<ReceiptModifierView> out;
-  for (const QJsonValue& v : value.toArray()) {
-    const QJsonObject m = v.toObject();
-    out.append(ReceiptModifierView(m.value(QLatin1String("name")).toString(),
-                                   m.value(QLatin1String("priceMinor")).toInteger()));
-  }
-  return out;
-}
-
-std::optional<QString> sizeOf(const QJsonObject& config) {
-  const QJsonValue v = config.value(QLatin1String("size"));
-  if (!v.isString()) return std::nullopt;
-  return v.toString();
-}
-
 // A charge writes "pickup" for a sale that is not eaten in; the lists call it a takeaway.
 QString orderTypeOf(const QString& stored) {
   if (stored == QLatin1String("pickup")) return QStringLiteral("takeaway");
@@ -237,17 +221,17 @@ OrderDetailView OrderHistoryArea::detail(const QString& orderId) {
   sql::bind(l, 1, orderId);
   while (l.executeStep()) {
     const QJsonObject config = QJsonDocument::fromJson(sql::text(l.getColumn(4)).toUtf8()).object();
-    lines.append(OrderDetailLineView(sql::text(l.getColumn(0)), l.getColumn(2).getInt64(), sizeOf(config),
-                                     l.getColumn(3).getInt64(), detailModifiers(config.value(QLatin1String("modifiers"))),
-                                     detailModifiers(config.value(QLatin1String("extras"))), sql::text(l.getColumn(1))));
+    lines.append(OrderDetailLineView(sql::text(l.getColumn(0)), l.getColumn(2).getInt64(), line_config::text(config, "size"),
+                                     l.getColumn(3).getInt64(), line_config::modifiers(config.value(QLatin1String("modifiers"))),
+                                     line_config::modifiers(config.value(QLatin1String("extras"))), sql::text(l.getColumn(1))));
     // A combo's parts follow it, each as a line of its own.
     for (const QJsonValue& v : config.value(QLatin1String("parts")).toArray()) {
       const QJsonObject p = v.toObject();
       lines.append(OrderDetailLineView(p.value(QLatin1String("name")).toString(),
-                                       p.value(QLatin1String("qty")).toInteger(1), sizeOf(p),
+                                       p.value(QLatin1String("qty")).toInteger(1), line_config::text(p, "size"),
                                        p.value(QLatin1String("extraMinor")).toInteger(),
-                                       detailModifiers(p.value(QLatin1String("modifiers"))),
-                                       detailModifiers(p.value(QLatin1String("extras"))), QStringLiteral("combo_part")));
+                                       line_config::modifiers(p.value(QLatin1String("modifiers"))),
+                                       line_config::modifiers(p.value(QLatin1String("extras"))), QStringLiteral("combo_part")));
     }
   }
   QList<ReceiptDealView> deals;
@@ -329,7 +313,7 @@ QList<RefundableLineView> OrderHistoryArea::refundableLines(const QString& order
     const qint64 qty = l.getColumn(2).getInt64();
     const qint64 left = sale.voided ? 0 : std::max<qint64>(0, qty - l.getColumn(5).getInt64());
     const QJsonObject config = QJsonDocument::fromJson(sql::text(l.getColumn(4)).toUtf8()).object();
-    out.append(RefundableLineView(sql::text(l.getColumn(0)), sql::text(l.getColumn(1)), sizeOf(config), qint32(qty),
+    out.append(RefundableLineView(sql::text(l.getColumn(0)), sql::text(l.getColumn(1)), line_config::text(config, "size"), qint32(qty),
                                   qint32(left), qty > 0 ? l.getColumn(3).getInt64() / qty : 0));
   }
   return out;

@@ -2,9 +2,12 @@
 
 #include "approval_area.h"
 #include "core_bridge/generated/api/all.h"
+#include "customer_area.h"
 #include "metrics_area.h"
 #include "order_history_area.h"
 #include "sim_instance.h"
+#include "simcore/device_sync.h"
+#include "simcore/sim_clock.h"
 
 namespace simcore {
 
@@ -23,6 +26,27 @@ MetricsArea metricsOf(Instance& instance) {
   if (!sim.session.can(key))
     throw KavroError::forbidden(ApprovalArea::resourceOf(key), sim.session.tr(QStringLiteral("err.not_allowed")));
   return MetricsArea(sim.store(), sim.session);
+}
+
+// The customers, for someone signed in who holds `permission` (none: any signed-in person).
+CustomerArea customersFor(Instance& instance, const char* permission = nullptr) {
+  SimInstance& sim = simInstance(instance);
+  if (!sim.session.current()) throw KavroError::unauthenticated(QStringLiteral("not signed in"));
+  if (permission && !sim.session.can(QString::fromLatin1(permission)))
+    throw KavroError::forbidden(ApprovalArea::resourceOf(QString::fromLatin1(permission)),
+                                sim.session.tr(QStringLiteral("err.not_allowed")));
+  return CustomerArea(sim.store());
+}
+
+// What a customer change sends to the service goes through the outbox, at once while online.
+CustomerArea::Send customerOutbox(Instance& instance) {
+  SimInstance& sim = simInstance(instance);
+  return [&sim](const QString& kind, const QString& payload) {
+    sim.site().deviceSync().with([&](DeviceSync& sync) {
+      sync.outbox().setOnline(!World::offline());
+      sync.outbox().enqueue(kind, SimClock::now().toString(Qt::ISODateWithMs), payload);
+    });
+  };
 }
 
 }  // namespace
@@ -99,6 +123,38 @@ QList<MetricsPresetView> OrderHistoryOperations::posMetricsPresets(Instance& ins
 DatePickerChromeView OrderHistoryOperations::datePickerChrome(Instance& instance) {
   SimInstance& sim = simInstance(instance);
   return MetricsArea(sim.store(), sim.session).chrome();
+}
+
+QList<CustomerView> OrderHistoryOperations::searchCustomers(Instance& instance, const QString& query) {
+  return customersFor(instance).search(query);
+}
+
+CustomerView OrderHistoryOperations::createCustomer(Instance& instance, const QString& name,
+                                                    const std::optional<QString>& phone) {
+  return customersFor(instance, "customers.create").create(name, phone, customerOutbox(instance));
+}
+
+std::optional<CustomerView> OrderHistoryOperations::customerById(Instance& instance, const QString& customerId) {
+  return customersFor(instance).find(customerId);
+}
+
+std::optional<CustomerView> OrderHistoryOperations::orderCustomer(Instance& instance, const QString& orderId) {
+  return customersFor(instance).ofOrder(orderId);
+}
+
+QList<CustomerAddressView> OrderHistoryOperations::customerAddresses(Instance& instance, const QString& customerId) {
+  return customersFor(instance, "customers.addresses.view").addresses(customerId);
+}
+
+bool OrderHistoryOperations::attachCustomer(Instance& instance, const QString& orderId,
+                                            const std::optional<QString>& customerId) {
+  customersFor(instance, "customers.attach").attachToOrder(orderId, customerId, customerOutbox(instance));
+  return true;
+}
+
+void OrderHistoryOperations::setTicketCustomer(Instance& instance, const QString& ticketId,
+                                               const std::optional<QString>& customerId) {
+  customersFor(instance, "customers.attach").attachToTicket(ticketId, customerId);
 }
 
 }  // namespace simcore

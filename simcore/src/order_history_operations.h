@@ -1,6 +1,6 @@
 #pragma once
-// The order history, refund, void and metrics operations over OrderHistoryArea and MetricsArea. A
-// layer of simcore's operations: the class that answers everything derives from it.
+// The order history, refund, void, metrics and customer operations over OrderHistoryArea, MetricsArea
+// and CustomerArea. A layer of simcore's operations: the class that answers everything derives from it.
 
 #include "till_close_operations.h"
 
@@ -33,6 +33,15 @@ class OrderHistoryOperations : public TillCloseOperations {
                             const std::optional<QString>& customTo) override;
   QList<MetricsPresetView> posMetricsPresets(Instance&) override;
   DatePickerChromeView datePickerChrome(Instance&) override;
+
+  // customers
+  QList<CustomerView> searchCustomers(Instance&, const QString& query) override;
+  CustomerView createCustomer(Instance&, const QString& name, const std::optional<QString>& phone) override;
+  std::optional<CustomerView> customerById(Instance&, const QString& customerId) override;
+  std::optional<CustomerView> orderCustomer(Instance&, const QString& orderId) override;
+  QList<CustomerAddressView> customerAddresses(Instance&, const QString& customerId) override;
+  bool attachCustomer(Instance&, const QString& orderId, const std::optional<QString>& customerId) override;
+  void setTicketCustomer(Instance&, const QString& ticketId, const std::optional<QString>& customerId) override;
 };
 
 }  // namespace simcore

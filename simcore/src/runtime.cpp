@@ -408,6 +408,11 @@ bool Runtime::post(int64_t port, const uint8_t* data, int32_t length) {
   return poster(port, &message);
 }
 
+void Runtime::exclusive(void (*work)()) {
+  std::lock_guard guard(impl_->lock);
+  work();
+}
+
 void Runtime::intercept(int32_t number, Interception interception) {
   std::lock_guard guard(impl_->lock);
   impl_->interceptions.insert_or_assign(number, std::move(interception));

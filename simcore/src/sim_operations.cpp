@@ -1,6 +1,7 @@
 #include "sim_operations.h"
 
 #include "core_bridge/generated/api/all.h"
+#include "online_order_area.h"
 #include "sim_instance.h"
 #include "simcore/device_sync.h"
 #include "simcore/feeds.h"
@@ -22,6 +23,7 @@ SimInstance::SimInstance(InstanceConfig config, std::shared_ptr<Site> site)
 }
 
 SimInstance::~SimInstance() {
+  arrivals::disarm(static_cast<Instance*>(this));
   Feeds::instance().dropInstance(this);
   site_->deviceSync().with([this](DeviceSync& sync) { sync.dropSignedInRole(this); });
 }
@@ -105,9 +107,12 @@ std::unique_ptr<Instance> SimOperations::newInstance(const KavroConfig& config) 
 void SimOperations::startRealtime(Instance& instance, qint64 messagesPort, qint64 alertsPort) {
   if (!sessionOf(instance).current()) throw KavroError::unauthenticated(QStringLiteral("not signed in"));
   Feeds::instance().subscribeRealtime(&instance, messagesPort, alertsPort);
+  SimInstance& sim = simInstance(instance);
+  arrivals::arm(&instance, sim.site(), [&sim](const QString& key) { return sim.session.tr(key); });
 }
 
 void SimOperations::unsubscribeRealtime(Instance& instance) {
+  arrivals::disarm(&instance);
   Feeds::instance().unsubscribeRealtime(&instance);
 }
 
@@ -128,6 +133,7 @@ SessionSnapshot SimOperations::signIn(Instance& instance, const LoginRequest& re
 }
 
 void SimOperations::logout(Instance& instance, bool) {
+  arrivals::disarm(&instance);
   Feeds::instance().unsubscribeRealtime(&instance);
   sessionOf(instance).logout();
   Feeds::instance().tablesChanged({QStringLiteral("session")});

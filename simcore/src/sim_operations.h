@@ -3,11 +3,11 @@
 // over the demo branch. Operations not listed here keep the generated default (KavroError.internal
 // naming the operation).
 
-#include "order_history_operations.h"
+#include "incoming_operations.h"
 
 namespace simcore {
 
-class SimOperations : public OrderHistoryOperations {
+class SimOperations : public IncomingOperations {
  public:
   std::unique_ptr<Instance> newInstance(const KavroConfig& config) override;
   void startRealtime(Instance& instance, qint64 messagesPort, qint64 alertsPort) override;

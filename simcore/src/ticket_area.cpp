@@ -10,6 +10,7 @@
 #include "checkout_area.h"
 #include "core_bridge/generated/api/error.h"
 #include "floor_area.h"
+#include "kitchen_area.h"
 #include "loyalty_area.h"
 #include "simcore/device_sync.h"
 #include "simcore/session_core.h"
@@ -228,6 +229,8 @@ FiredRound TicketArea::sendRound(const std::optional<QString>& tableId, const QS
   SQLite::Statement line(store_.db(),
                          "INSERT INTO ticket_lines (id, ticket_id, round, item_id, name, qty, variant, config, "
                          "total_minor, fired_at, position) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+  // The round goes to the kitchen board with the bill.
+  KitchenArea::NewTicket kitchen;
   for (const CartLineView& l : bill.lines) {
     QJsonObject config = saleLineConfig(store_, l);
     // What the sale of the bill takes of the line besides its receipt rows.
@@ -251,6 +254,13 @@ FiredRound TicketArea::sendRound(const std::optional<QString>& tableId, const QS
     line.bind(11, static_cast<int64_t>(++position));
     line.exec();
     fired.lineIds << id;
+    kitchen.lines << KitchenArea::NewLine{l.name(),
+                                          static_cast<qint32>(l.qty()),
+                                          l.kind() == QLatin1String("combo") ? std::nullopt : l.sizeLabel(),
+                                          lineModifiers(config),
+                                          l.kitchenNote() ? l.kitchenNote() : l.note(),
+                                          std::nullopt,
+                                          std::nullopt};
   }
   carts.empty(tableId);
   SQLite::Statement ref(store_.db(), "SELECT ref FROM tickets WHERE id = ?");
@@ -258,6 +268,16 @@ FiredRound TicketArea::sendRound(const std::optional<QString>& tableId, const QS
   ref.executeStep();
   fired.ref = sql::optText(ref.getColumn(0));
   ref.reset();
+  kitchen.number = round;
+  kitchen.ref = fired.ref;
+  kitchen.source = QStringLiteral("open_ticket");
+  kitchen.ticketId = ticketId;
+  if (tableId) {
+    SQLite::Statement table(store_.db(), "SELECT label FROM floor_tables WHERE id = ?");
+    sql::bind(table, 1, *tableId);
+    if (table.executeStep()) kitchen.tableLabel = sql::text(table.getColumn(0));
+  }
+  KitchenArea(site_).add(kitchen);
   const QString payload = ticketJson(QJsonObject{{"ticketId", ticketId}, {"round", round}});
   site_.deviceSync().with([&](DeviceSync& sync) {
     sync.outbox().setOnline(!World::offline());

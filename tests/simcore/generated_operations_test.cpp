@@ -1,12 +1,11 @@
-// simcore's generated operations through the real entry points: what it does not implement yet
-// answers KavroError.internal naming the operation, never made-up data.
+// simcore's generated operations through the real entry points: an implemented operation answers, an
+// error reply to one without a typed error is unusable, and malformed calls are refused.
 #include <gtest/gtest.h>
 
 #include "core_bridge/bridge_exception.h"
 #include "core_bridge/call_executor.h"
 #include "core_bridge/core_handle.h"
 #include "core_bridge/generated/api/error.h"
-#include "core_bridge/generated/api/kds.h"
 #include "core_bridge/generated/api/waste.h"
 #include "core_bridge/generated/api/bridge.h"
 #include "core_bridge/generated/api/types.h"
@@ -28,27 +27,17 @@ TEST_F(SimcoreGeneratedOperations, AnImplementedOperationAnswers) {
   EXPECT_FALSE(core->version().isEmpty());
 }
 
-// The kitchen board and the waste reasons are among the last simcore will answer; when it does, pick
-// others.
-TEST_F(SimcoreGeneratedOperations, AFallibleOperationNotImplementedYetFailsWithInternalNamingIt) {
-  auto task = core->kdsList(std::nullopt);
-  try {
-    settled(task);
-    FAIL() << "kdsList answered";
-  } catch (const KavroError& error) {
-    ASSERT_EQ(error.tag(), KavroError::Tag::internal);
-    EXPECT_TRUE(error.asInternal()->detail.contains(QStringLiteral("kdsList")))
-        << error.toString().toStdString();
-  }
-}
-
+// An error reply to an operation that has no typed error (the waste reasons) is unusable.
 TEST_F(SimcoreGeneratedOperations, AnOperationWithoutTypedErrorSeesAnUnusableReply) {
+  simcore::TestControl::failWith(318, simcore::CoreError::internal("wasteReasons failed"));
   try {
     core->wasteReasons();
+    simcore::TestControl::reset();
     FAIL() << "wasteReasons answered";
   } catch (const ReplyFailure& failure) {
     EXPECT_TRUE(failure.message().contains(QStringLiteral("error reply"))) << failure.message().toStdString();
   }
+  simcore::TestControl::reset();
 }
 
 // What follows the arguments of a call, as the reply's value bytes.

@@ -1,7 +1,7 @@
 // simcore's past sales through the real entry points: the till's and the branch's order lists and
 // their paging, a sale's detail and refunds, refunds and voids with their decisions and a manager's
-// approval (capped by what is left to refund whatever is asked), and the sales figures of a seeded
-// week checked against sums worked out by hand.
+// approval (capped by what is left to refund whatever is asked), the sales figures of a seeded week
+// checked against sums worked out by hand, and customers: search, creation, addresses and links.
 #include <gtest/gtest.h>
 
 #include "core_bridge/generated/api/all.h"
@@ -464,6 +464,78 @@ TEST_F(SimcoreOrders, PresetsAndTheCalendarAreInTheSessionLanguage) {
   core->setLocale(QStringLiteral("ar"));
   EXPECT_EQ(core->posMetricsPresets()[0].label(), QStringLiteral("اليوم"));
   EXPECT_NE(core->datePickerChrome().monthNames().value(0), QStringLiteral("January"));
+}
+
+TEST_F(SimcoreOrders, CustomersAreFoundByNameOrPhone) {
+  const auto names = [&](const char* query) {
+    QStringList out;
+    for (const CustomerView& c : core->searchCustomers(QString::fromUtf8(query))) out << c.name();
+    return out;
+  };
+  EXPECT_EQ(names("  "), (QStringList{"Faisal Qadri", "Huda Salem", "Mariam Idris"}));
+  EXPECT_EQ(names(" HUDA "), QStringList{"Huda Salem"});
+  EXPECT_EQ(names("0102"), QStringList{"Faisal Qadri"});
+  EXPECT_TRUE(names("%").isEmpty());  // taken as it is, not as a pattern
+  const CustomerView huda = core->searchCustomers(QStringLiteral("huda"))[0];
+  EXPECT_TRUE(huda.member());
+  EXPECT_EQ(huda.memberId(), QStringLiteral("lm-001"));
+  EXPECT_EQ(huda.phone(), QStringLiteral("+966500000101"));
+  EXPECT_EQ(core->customerById(QStringLiteral("cus-001")), huda);
+  EXPECT_EQ(core->customerById(QStringLiteral("cus-404")), std::nullopt);
+}
+
+TEST_F(SimcoreOrders, ACustomerMadeAtTheCounterIsPendingUntilTheServiceHasIt) {
+  simcore::TestControl::setOffline(true);
+  const CustomerView made = core->createCustomer(QStringLiteral("Noor Aziz "), QStringLiteral("   "));
+  EXPECT_EQ(made.name(), QStringLiteral("Noor Aziz "));  // as typed
+  EXPECT_EQ(made.phone(), std::nullopt);
+  EXPECT_TRUE(made.pending());
+  EXPECT_FALSE(made.member());
+  EXPECT_EQ(core->searchCustomers(QStringLiteral("noor")).size(), 1);
+  simcore::TestControl::setOffline(false);
+  settled(core->refreshConnectivity());
+  EXPECT_FALSE(core->customerById(made.customerId())->pending());
+  EXPECT_THROW(core->createCustomer(QStringLiteral("  "), std::nullopt), KavroError);
+  signIn("2222");  // a waiter may not add customers
+  try {
+    core->createCustomer(QStringLiteral("Someone"), std::nullopt);
+    ADD_FAILURE() << "created";
+  } catch (const KavroError& e) {
+    EXPECT_EQ(e.tag(), KavroError::Tag::forbidden);
+  }
+}
+
+TEST_F(SimcoreOrders, AddressesAndLinksToSalesAndBills) {
+  const QList<CustomerAddressView> addresses = settled(core->customerAddresses(QStringLiteral("cus-002")));
+  ASSERT_EQ(addresses.size(), 1);
+  EXPECT_EQ(addresses[0].label(), QStringLiteral("Office"));
+  EXPECT_EQ(addresses[0].line(), QStringLiteral("Tower B, floor 7"));
+  EXPECT_EQ(addresses[0].note(), QStringLiteral("Ask for reception"));
+  EXPECT_EQ(failure(core->customerAddresses(QStringLiteral("cus-404"))).tag(), KavroError::Tag::validation);
+
+  const ReceiptView sale = sell({kKarak});
+  EXPECT_EQ(core->orderCustomer(sale.orderId()), std::nullopt);
+  EXPECT_TRUE(core->attachCustomer(sale.orderId(), QStringLiteral("cus-002")));
+  EXPECT_EQ(core->orderCustomer(sale.orderId())->name(), QStringLiteral("Faisal Qadri"));
+  core->attachCustomer(sale.orderId(), std::nullopt);
+  EXPECT_EQ(core->orderCustomer(sale.orderId()), std::nullopt);
+  EXPECT_THROW(core->attachCustomer(QStringLiteral("ord-404"), QStringLiteral("cus-002")), KavroError);
+  EXPECT_THROW(core->attachCustomer(sale.orderId(), QStringLiteral("cus-404")), KavroError);
+  EXPECT_THROW(core->orderCustomer(QStringLiteral("ord-404")), KavroError);
+
+  exec("INSERT INTO tickets (id, status, opened_at) VALUES ('tk-open', 'open', '2026-12-14T07:00:00.000Z'), "
+       "('tk-closed', 'closed', '2026-12-14T06:00:00.000Z')");
+  exec("UPDATE tickets SET closed_at = '2026-12-14T06:30:00.000Z' WHERE id = 'tk-closed'");
+  core->setTicketCustomer(QStringLiteral("tk-open"), QStringLiteral("cus-003"));
+  SQLite::Statement q(site->store().db(), "SELECT customer_id FROM tickets WHERE id = 'tk-open'");
+  ASSERT_TRUE(q.executeStep());
+  EXPECT_EQ(q.getColumn(0).getString(), "cus-003");
+  q.reset();
+  EXPECT_THROW(core->setTicketCustomer(QStringLiteral("tk-closed"), QStringLiteral("cus-003")), KavroError);
+
+  signIn("5555");  // the kitchen neither reads addresses nor links customers
+  EXPECT_EQ(failure(core->customerAddresses(QStringLiteral("cus-002"))).tag(), KavroError::Tag::forbidden);
+  EXPECT_THROW(core->setTicketCustomer(QStringLiteral("tk-open"), std::nullopt), KavroError);
 }
 
 }  // namespace

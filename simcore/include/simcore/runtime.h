@@ -154,6 +154,10 @@ class SIMCORE_EXPORT Runtime {
   // up the worker or the handlers' lock. drain() and shutdown() wait for it.
   void runAside(std::function<void()> work);
 
+  // Runs `work` while no handler runs (under the handlers' lock): what simcore does on its own, on
+  // its clock, touches the same store.
+  void exclusive(void (*work)());
+
   // Test controls (not on the wire): what calls of operation `number` do from now on instead of
   // their handler's answer, until cleared. Drop and Hold apply to asynchronous operations only.
   struct Interception {

@@ -5,6 +5,7 @@
 #include <QDateTime>
 
 #include <chrono>
+#include <functional>
 
 #include "simcore/export.h"
 
@@ -22,6 +23,14 @@ class SIMCORE_EXPORT SimClock {
   static void advance(std::chrono::milliseconds by);
   // Back to the system clock.
   static void useSystem();
+
+  // Changes whenever the clock is switched or set (useManual, useSystem): time measured before does
+  // not carry over.
+  static quint64 generation();
+
+  // Work simcore does on its own as time passes (online orders arriving): run at the end of every
+  // advance() and, on a thread of simcore's, about once a second. A later call replaces it.
+  static void setTicker(std::function<void()> tick);
 };
 
 }  // namespace simcore

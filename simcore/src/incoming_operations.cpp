@@ -1,0 +1,234 @@
+#include "incoming_operations.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include "approval_area.h"
+#include "checkout_area.h"
+#include "core_bridge/generated/api/all.h"
+#include "kitchen_area.h"
+#include "online_order_area.h"
+#include "review_area.h"
+#include "selling_access.h"
+#include "sim_instance.h"
+#include "simcore/session_core.h"
+#include "waste_area.h"
+
+namespace simcore {
+
+namespace {
+
+using namespace decision;
+
+const QString kWastePermission = QStringLiteral("inventory.waste.record");
+
+WasteArea wasteOf(Instance& instance, const SessionInfo& session) {
+  return WasteArea(simInstance(instance).site(), session.userId, sessionTexts(instance));
+}
+
+GuardedAct wasteAct(const WasteInput& input) {
+  return GuardedAct{kWastePermission, kWastePermission, WasteArea::approvalRef(input)};
+}
+
+ActDecisionView wasteDecision(Instance& instance) {
+  const SessionCore& session = simInstance(instance).session;
+  if (session.can(kWastePermission)) return ActDecisionView(kAllow, QString());
+  if (session.canAskManager(kWastePermission))
+    return ActDecisionView(kNeedsApproval, session.tr(QStringLiteral("waste.needs_approval")));
+  return ActDecisionView(kDeny, session.tr(QStringLiteral("waste.not_permitted")));
+}
+
+ReviewArea reviewOf(Instance& instance) {
+  return ReviewArea(simInstance(instance).store(), sessionTexts(instance));
+}
+
+OnlineOrderArea onlineOf(Instance& instance) {
+  signedIn(instance);
+  return OnlineOrderArea(simInstance(instance).site(), sessionTexts(instance));
+}
+
+KitchenArea kitchenOf(Instance& instance) {
+  signedIn(instance);
+  return KitchenArea(simInstance(instance).site());
+}
+
+}  // namespace
+
+// --- waste ---------------------------------------------------------------------------------------
+
+bool IncomingOperations::canRecordWaste(Instance& instance) {
+  const SessionCore& session = simInstance(instance).session;
+  return session.current() && (session.can(kWastePermission) || session.canAskManager(kWastePermission));
+}
+
+QList<WasteReasonView> IncomingOperations::wasteReasons(Instance& instance) {
+  SimInstance& sim = simInstance(instance);
+  return WasteArea(sim.site(), QString(), sessionTexts(instance)).reasons();
+}
+
+QList<WasteItemView> IncomingOperations::wasteItems(Instance& instance, const QString& query) {
+  return wasteOf(instance, signedIn(instance)).items(query);
+}
+
+QList<WasteIngredientView> IncomingOperations::wasteIngredients(Instance& instance, const QString& query) {
+  return wasteOf(instance, signedIn(instance)).ingredients(query);
+}
+
+WastePreviewView IncomingOperations::previewWaste(Instance& instance, const WasteInput& input) {
+  return wasteOf(instance, signedIn(instance)).preview(input, wasteDecision(instance));
+}
+
+ApprovalView IncomingOperations::approveWaste(Instance& instance, const QString& pin, const WasteInput& input) {
+  const SessionInfo session = signedIn(instance);
+  WasteArea waste = wasteOf(instance, session);
+  waste.preview(input, wasteDecision(instance));  // nothing to approve for an input that names nothing
+  ApprovalArea approvals(simInstance(instance).store(), session.userId, sessionTexts(instance));
+  return approvals.approve(pin, wasteAct(input), simInstance(instance).session.tr(QStringLiteral("waste.title")));
+}
+
+WasteRecordedView IncomingOperations::recordWaste(Instance& instance, const WasteInput& input,
+                                                  const std::optional<ApprovalView>& approval) {
+  const SessionInfo session = signedIn(instance);
+  SimInstance& sim = simInstance(instance);
+  const ActDecisionView decided = wasteDecision(instance);
+  if (decided.decision() == kDeny)
+    throw KavroError::forbidden(ApprovalArea::resourceOf(kWastePermission), decided.reason());
+  WasteArea waste = wasteOf(instance, session);
+  const std::optional<QString> till = CheckoutArea(sim.site()).openTillOf(session.userId);
+  // The approval is used only if the write-off is kept.
+  return sim.store().write({}, [&](SQLite::Database&) {
+    if (decided.decision() == kNeedsApproval)
+      ApprovalArea(sim.store(), session.userId, sessionTexts(instance)).consume(approval, wasteAct(input));
+    return waste.record(input, till);
+  });
+}
+
+// --- manager review ------------------------------------------------------------------------------
+
+ManagerActionsView IncomingOperations::pendingManagerActions(Instance& instance) {
+  if (!simInstance(instance).session.current())
+    return ManagerActionsView(0, {}, QString(), false, QString());
+  return reviewOf(instance).pending(World::offline());
+}
+
+quint32 IncomingOperations::refreshReviewFlags(Instance& instance) {
+  signedIn(instance);
+  if (World::offline()) throw KavroError::offline(QStringLiteral("the service cannot be reached"));
+  return reviewOf(instance).refresh();
+}
+
+BatchAuthorizeView IncomingOperations::authorizeManagerActions(Instance& instance, const QString& pin,
+                                                               const QStringList& actionIds) {
+  const SessionInfo session = signedIn(instance);
+  // Checked before the PIN: an empty choice is a mistake of the caller, not a wrong PIN.
+  if (actionIds.isEmpty())
+    throw KavroError::validation(QStringLiteral("action_ids"), QStringLiteral("choose the actions to authorize"));
+  SimInstance& sim = simInstance(instance);
+  ApprovalArea approvals(sim.store(), session.userId, sessionTexts(instance));
+  const StaffMember manager = approvals.manager(pin);
+  return reviewOf(instance).authorize(
+      manager.id, [&](const QString& act) { return approvals.holds(manager, act); }, actionIds);
+}
+
+// --- kitchen display -----------------------------------------------------------------------------
+
+QList<KdsTicketView> IncomingOperations::kdsList(Instance& instance, const std::optional<QString>& stationId) {
+  return kitchenOf(instance).tickets(stationId);
+}
+
+QList<KdsStationView> IncomingOperations::kdsListStations(Instance& instance) {
+  return kitchenOf(instance).stations();
+}
+
+void IncomingOperations::kdsBump(Instance& instance, const QString& lineId) {
+  kitchenOf(instance).bump(lineId);
+}
+
+void IncomingOperations::kdsUnbump(Instance& instance, const QString& lineId) {
+  kitchenOf(instance).unbump(lineId);
+}
+
+// --- online orders -------------------------------------------------------------------------------
+
+QList<DeliveryOrderView> IncomingOperations::listDeliveryOrders(Instance& instance,
+                                                                const std::optional<QString>& statuses) {
+  return onlineOf(instance).list(statuses);
+}
+
+DeliveryOrderView IncomingOperations::deliveryOrderDetail(Instance& instance, const QString& deliveryId) {
+  return onlineOf(instance).detail(deliveryId);
+}
+
+DeliveryOrderView IncomingOperations::deliverySetStatus(Instance& instance, const QString& deliveryId,
+                                                        const QString& status) {
+  return onlineOf(instance).setStatus(deliveryId, status);
+}
+
+DeliveryOrderView IncomingOperations::deliverySetPrepTime(Instance& instance, const QString& deliveryId,
+                                                          quint32 addMinutes) {
+  return onlineOf(instance).addPrepTime(deliveryId, addMinutes);
+}
+
+DeliveryOrderView IncomingOperations::deliveryCancel(Instance& instance, const QString& deliveryId,
+                                                     const std::optional<QString>& reason, bool restoreStock) {
+  return onlineOf(instance).cancel(deliveryId, reason, restoreStock);
+}
+
+DeliverySettingsView IncomingOperations::deliverySettings(Instance& instance) {
+  return onlineOf(instance).settings();
+}
+
+DeliverySettingsView IncomingOperations::deliverySetAccepting(Instance& instance, const QString& channel,
+                                                              const QString& mode) {
+  return onlineOf(instance).setAccepting(channel, mode);
+}
+
+DeliveryFinalizeView IncomingOperations::deliveryFinalize(Instance& instance, const QString& deliveryId,
+                                                          const QString& methodId) {
+  const SessionInfo session = signedIn(instance);
+  SimInstance& sim = simInstance(instance);
+  if (!sim.session.can(QStringLiteral("payments.take")))
+    throw KavroError::forbidden(QStringLiteral("PAYMENTS_TAKE"), QString());
+  CheckoutArea checkout(sim.site());
+  const std::optional<QString> till = checkout.openTillOf(session.userId);
+  if (!till) throw KavroError::validation(QStringLiteral("till"), QStringLiteral("no open shift"));
+  OnlineOrderArea online = onlineOf(instance);
+  const DeliveryOrderView order = online.detail(deliveryId);
+  if (order.closed())
+    throw KavroError::server(409, QStringLiteral("DELIVERY_STATUS_CONFLICT"), QStringLiteral("The order is already closed."));
+  if (order.status() == QLatin1String("received"))
+    throw KavroError::validation(QStringLiteral("status"), QStringLiteral("accept the order before charging it"));
+
+  // The order as the customer placed it: one payment on one method, nothing tendered beyond it.
+  Sale sale;
+  sale.orderType = order.fulfilment() == QLatin1String("pickup") ? QStringLiteral("pickup") : QStringLiteral("delivery");
+  sale.customerId = order.customerId();
+  sale.note = order.note();
+  sale.subtotalMinor = order.subtotalMinor();
+  sale.discountMinor = order.discountMinor();
+  sale.taxMinor = order.taxMinor();
+  sale.deliveryFeeMinor = order.deliveryFeeMinor();
+  sale.totalMinor = order.totalMinor();
+  sale.taxRate = session.taxRate;
+  sale.taxInclusive = session.taxInclusive;
+  for (const TicketLineView& l : order.lines()) {
+    QJsonArray modifiers;
+    for (const QString& m : l.modifiers()) modifiers << QJsonObject{{"name", m}, {"priceMinor", 0}};
+    QJsonObject config{{"modifiers", modifiers}};
+    if (l.variant()) config.insert(QStringLiteral("size"), *l.variant());
+    sale.lines << SaleLine{l.itemId(), l.name(), QStringLiteral("item"), l.qty(), l.qty() ? l.totalMinor() / l.qty() : 0,
+                           l.totalMinor(), config, std::nullopt};
+  }
+  const CheckoutInput input(methodId, order.totalMinor(), 0, std::nullopt, order.customerName(), {}, std::nullopt, {},
+                            false, order.customerId());
+  return sim.store().write({}, [&](SQLite::Database& db) {
+    const QString orderId = checkout.record(sale, input, Seller{session.userId, *till}, QStringLiteral("finalize_delivery"));
+    online.close(deliveryId, orderId);
+    SQLite::Statement ref(db, "SELECT display_ref FROM orders WHERE id = ?");
+    sql::bind(ref, 1, orderId);
+    ref.executeStep();
+    return DeliveryFinalizeView(orderId, sql::optText(ref.getColumn(0)), {});
+  });
+}
+
+}  // namespace simcore

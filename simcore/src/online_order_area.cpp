@@ -1,0 +1,420 @@
+#include "online_order_area.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUuid>
+
+#include <algorithm>
+#include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "core_bridge/generated/api/error.h"
+#include "kitchen_area.h"
+#include "text_fields.h"
+#include "simcore/device_sync.h"
+#include "simcore/feeds.h"
+#include "simcore/runtime.h"
+#include "simcore/session_core.h"
+#include "simcore/sim_clock.h"
+#include "simcore/site.h"
+#include "simcore/store.h"
+
+namespace simcore {
+
+using namespace kavro;
+
+namespace {
+
+const QString kDelivery = QStringLiteral("delivery");
+const QString kReceived = QStringLiteral("received");
+const QString kConfirmed = QStringLiteral("confirmed");
+
+QString onlineStamp(const QDateTime& at = SimClock::now()) {
+  return at.toString(Qt::ISODateWithMs);
+}
+
+[[noreturn]] void refuse(const char* field, const char* detail) {
+  throw KavroError::validation(QString::fromLatin1(field), QString::fromLatin1(detail));
+}
+
+[[noreturn]] void conflict() {
+  throw KavroError::server(409, QStringLiteral("DELIVERY_STATUS_CONFLICT"),
+                           QStringLiteral("The order changed on another device."));
+}
+
+// The steps an order may take from each status.
+bool mayStep(const QString& from, const QString& to, const QString& fulfilment) {
+  if (from == kReceived) return to == kConfirmed || to == QLatin1String("rejected");
+  if (from == kConfirmed) return to == QLatin1String("preparing") || to == QLatin1String("ready");
+  if (from == QLatin1String("preparing")) return to == QLatin1String("ready");
+  if (from == QLatin1String("ready"))
+    return (to == QLatin1String("out_for_delivery") && fulfilment != QLatin1String("pickup")) ||
+           to == QLatin1String("delivered");
+  if (from == QLatin1String("out_for_delivery")) return to == QLatin1String("delivered");
+  return false;
+}
+
+const QStringList kModes{QStringLiteral("auto"), QStringLiteral("open"), QStringLiteral("closed")};
+
+QList<TicketLineView> linesOf(const QString& json, const QString& placedAt) {
+  QList<TicketLineView> lines;
+  for (const QJsonValue& v : QJsonDocument::fromJson(json.toUtf8()).array()) {
+    const QJsonObject o = v.toObject();
+    QList<QString> modifiers;
+    for (const QJsonValue& m : o.value(QLatin1String("modifiers")).toArray()) modifiers << m.toString();
+    const QJsonValue variant = o.value(QLatin1String("variant"));
+    lines << TicketLineView(o.value(QLatin1String("id")).toString(), o.value(QLatin1String("itemId")).toString(),
+                            o.value(QLatin1String("name")).toString(), o.value(QLatin1String("qty")).toInt(),
+                            variant.isString() ? std::optional<QString>(variant.toString()) : std::nullopt, modifiers,
+                            static_cast<qint64>(o.value(QLatin1String("totalMinor")).toDouble()), false, 1, placedAt,
+                            false);
+  }
+  return lines;
+}
+
+const char* kOrderColumns =
+    "SELECT id, ref, fulfilment, status, customer_name, customer_phone, address, note, payment_label, "
+    "subtotal_minor, discount_minor, delivery_fee_minor, total_minor, tax_minor, lines, placed_at, channel, courier, "
+    "ready_by, prep_minutes, ready_at, closed FROM online_orders ";
+
+DeliveryOrderView orderOf(SQLite::Statement& q) {
+  const QString placedAt = sql::text(q.getColumn(15));
+  return DeliveryOrderView(sql::text(q.getColumn(0)), sql::optText(q.getColumn(1)), sql::text(q.getColumn(2)),
+                           sql::text(q.getColumn(3)), sql::text(q.getColumn(4)), sql::text(q.getColumn(5)),
+                           sql::optText(q.getColumn(6)), sql::optText(q.getColumn(7)), sql::optText(q.getColumn(8)),
+                           q.getColumn(9).getInt64(), q.getColumn(10).getInt64(), q.getColumn(11).getInt64(),
+                           q.getColumn(12).getInt64(), q.getColumn(13).getInt64(),
+                           linesOf(sql::text(q.getColumn(14)), placedAt), placedAt, sql::optText(q.getColumn(16)),
+                           sql::optText(q.getColumn(17)), sql::optText(q.getColumn(18)), q.getColumn(19).getInt64(),
+                           sql::optText(q.getColumn(20)), q.getColumn(21).getInt() != 0, std::nullopt, false);
+}
+
+QJsonObject demoOrders() {
+  QFile file(QStringLiteral(":/simcore/data/floor.json"));
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return QJsonDocument::fromJson(file.readAll()).object().value(QLatin1String("onlineOrders")).toObject();
+}
+
+}  // namespace
+
+OnlineOrderArea::OnlineOrderArea(Site& site, std::function<QString(const QString&)> tr)
+    : site_(site), store_(site.store()), tr_(std::move(tr)) {}
+
+QList<DeliveryOrderView> OnlineOrderArea::list(const std::optional<QString>& statuses) const {
+  QStringList wanted;
+  if (statuses)
+    for (const QString& s : statuses->split(QLatin1Char(','), Qt::SkipEmptyParts)) wanted << s.trimmed();
+  SQLite::Statement q(store_.db(), std::string(kOrderColumns) + "WHERE closed = 0 ORDER BY placed_at, rowid");
+  QList<DeliveryOrderView> list;
+  while (q.executeStep()) {
+    DeliveryOrderView order = orderOf(q);
+    if (wanted.isEmpty() || wanted.contains(order.status())) list << order;
+  }
+  return list;
+}
+
+DeliveryOrderView OnlineOrderArea::detail(const QString& id) const {
+  SQLite::Statement q(store_.db(), std::string(kOrderColumns) + "WHERE id = ?");
+  sql::bind(q, 1, id);
+  if (!q.executeStep()) refuse("delivery_id", "names no online order");
+  return orderOf(q);
+}
+
+DeliveryOrderView OnlineOrderArea::write(const QString& id, const std::function<void(const DeliveryOrderView&)>& change) {
+  store_.write({kDelivery}, [&](SQLite::Database&) { change(detail(id)); });
+  return detail(id);
+}
+
+DeliveryOrderView OnlineOrderArea::setStatus(const QString& id, const QString& status) {
+  static const QStringList known{kConfirmed,           QStringLiteral("preparing"), QStringLiteral("ready"),
+                                 QStringLiteral("out_for_delivery"), QStringLiteral("delivered"),
+                                 QStringLiteral("rejected")};
+  if (!known.contains(status)) refuse("status", "is not an order status");
+  return write(id, [&](const DeliveryOrderView& order) {
+    if (order.closed() || !mayStep(order.status(), status, order.fulfilment())) conflict();
+    const QDateTime now = SimClock::now();
+    SQLite::Statement q(store_.db(),
+                        "UPDATE online_orders SET status = ?, ready_by = COALESCE(?, ready_by), "
+                        "ready_at = COALESCE(?, ready_at), closed = ? WHERE id = ?");
+    sql::bind(q, 1, status);
+    sql::bind(q, 2, status == kConfirmed ? std::optional<QString>(onlineStamp(now.addSecs(60 * order.prepMinutes())))
+                                         : std::nullopt);
+    sql::bind(q, 3, status == QLatin1String("ready") ? std::optional<QString>(onlineStamp(now)) : std::nullopt);
+    q.bind(4, status == QLatin1String("rejected") ? 1 : 0);
+    sql::bind(q, 5, id);
+    q.exec();
+    site_.deviceSync().with([&](DeviceSync& sync) {
+      sync.outbox().setOnline(!World::offline());
+      sync.outbox().enqueue(QStringLiteral("delivery_status"), onlineStamp(now),
+                            QString::fromUtf8(QJsonDocument(QJsonObject{{"deliveryId", id}, {"status", status}})
+                                                  .toJson(QJsonDocument::Compact)));
+    });
+    if (status == kConfirmed) toKitchen(order);
+  });
+}
+
+void OnlineOrderArea::toKitchen(const DeliveryOrderView& order) {
+  KitchenArea::NewTicket ticket;
+  SQLite::Statement n(store_.db(), "SELECT COUNT(*) + 1 FROM kitchen_tickets WHERE source = 'online'");
+  n.executeStep();
+  ticket.number = n.getColumn(0).getInt();
+  ticket.ref = order.ref();
+  ticket.source = QStringLiteral("online");
+  ticket.onlineOrderId = order.id();
+  for (const TicketLineView& line : order.lines())
+    ticket.lines << KitchenArea::NewLine{line.name(), line.qty(), line.variant(), line.modifiers(), std::nullopt,
+                                         std::nullopt, std::nullopt};
+  if (order.note() && !order.note()->trimmed().isEmpty() && !ticket.lines.isEmpty()) ticket.lines.first().note = order.note();
+  KitchenArea(site_).add(ticket);
+}
+
+DeliveryOrderView OnlineOrderArea::addPrepTime(const QString& id, quint32 addMinutes) {
+  // Beyond four hours it is no longer the same order's preparation.
+  if (addMinutes == 0 || addMinutes > 240) refuse("add_minutes", "amount is out of range");
+  return write(id, [&](const DeliveryOrderView& order) {
+    if (order.closed() || (order.status() != kConfirmed && order.status() != QLatin1String("preparing"))) conflict();
+    const QDateTime readyBy =
+        order.readyBy() ? QDateTime::fromString(*order.readyBy(), Qt::ISODateWithMs) : SimClock::now();
+    SQLite::Statement q(store_.db(), "UPDATE online_orders SET prep_minutes = ?, ready_by = ? WHERE id = ?");
+    q.bind(1, static_cast<int64_t>(order.prepMinutes() + addMinutes));
+    sql::bind(q, 2, onlineStamp(readyBy.addSecs(60LL * addMinutes)));
+    sql::bind(q, 3, id);
+    q.exec();
+  });
+}
+
+DeliveryOrderView OnlineOrderArea::cancel(const QString& id, const std::optional<QString>& reason, bool restoreStock) {
+  const std::optional<QString> why = trimmedOrNone(reason);
+  return write(id, [&](const DeliveryOrderView& order) {
+    if (order.closed()) conflict();
+    const bool declining = order.status() == kReceived;
+    if (declining && !why) refuse("reason", "is required");
+    SQLite::Statement q(store_.db(), "UPDATE online_orders SET status = ?, closed = 1 WHERE id = ?");
+    q.bind(1, declining ? "rejected" : "cancelled");
+    sql::bind(q, 2, id);
+    q.exec();
+    QJsonObject payload{{"deliveryId", id}, {"restoreStock", restoreStock}};
+    if (why) payload.insert(QStringLiteral("reason"), *why);
+    site_.deviceSync().with([&](DeviceSync& sync) {
+      sync.outbox().setOnline(!World::offline());
+      sync.outbox().enqueue(QStringLiteral("delivery_cancel"), onlineStamp(),
+                            QString::fromUtf8(QJsonDocument(payload).toJson(QJsonDocument::Compact)));
+    });
+    KitchenArea(site_).dropOnlineOrder(id);
+  });
+}
+
+DeliverySettingsView OnlineOrderArea::settings() const {
+  SQLite::Statement q(store_.db(),
+                      "SELECT in_mall_enabled, in_mall_mode, in_mall_prep_minutes, outside_enabled, outside_mode, "
+                      "outside_prep_minutes FROM delivery_settings WHERE id = 1");
+  if (!q.executeStep()) return DeliverySettingsView(false, QStringLiteral("closed"), 0, false, QStringLiteral("closed"), 0);
+  return DeliverySettingsView(q.getColumn(0).getInt() != 0, sql::text(q.getColumn(1)), q.getColumn(2).getInt64(),
+                              q.getColumn(3).getInt() != 0, sql::text(q.getColumn(4)), q.getColumn(5).getInt64());
+}
+
+DeliverySettingsView OnlineOrderArea::setAccepting(const QString& channel, const QString& mode) {
+  if (!kModes.contains(mode)) refuse("mode", "is not an accepting mode");
+  const char* sql = nullptr;
+  if (channel == QLatin1String("in_mall"))
+    sql = "UPDATE delivery_settings SET in_mall_mode = ? WHERE id = 1 AND in_mall_enabled = 1";
+  else if (channel == QLatin1String("outside"))
+    sql = "UPDATE delivery_settings SET outside_mode = ? WHERE id = 1 AND outside_enabled = 1";
+  else
+    refuse("channel", "is not a delivery channel");
+  store_.write({kDelivery}, [&](SQLite::Database& db) {
+    SQLite::Statement q(db, sql);
+    sql::bind(q, 1, mode);
+    if (q.exec() != 1) refuse("channel", "is not enabled for this branch");
+  });
+  return settings();
+}
+
+void OnlineOrderArea::close(const QString& id, const QString& orderId) {
+  store_.write({kDelivery}, [&](SQLite::Database& db) {
+    SQLite::Statement q(db, "UPDATE online_orders SET closed = 1, order_id = ? WHERE id = ? AND closed = 0");
+    sql::bind(q, 1, orderId);
+    sql::bind(q, 2, id);
+    if (q.exec() != 1) conflict();
+  });
+}
+
+std::optional<QString> OnlineOrderArea::arrive(int sequence) {
+  const QJsonArray templates = demoOrders().value(QLatin1String("orders")).toArray();
+  if (templates.isEmpty()) return std::nullopt;
+  const QJsonObject t = templates.at(sequence % templates.size()).toObject();
+  const QString channel = t.value(QLatin1String("channel")).toString();
+  const DeliverySettingsView s = settings();
+  const bool inMall = channel == QLatin1String("in_mall");
+  const bool enabled = inMall ? s.inMallEnabled() : s.outsideEnabled();
+  const QString mode = inMall ? s.inMallMode() : s.outsideMode();
+  if (!enabled || mode == QLatin1String("closed")) return std::nullopt;
+
+  // Priced from the menu as it stands, tax included at the branch's rate.
+  SQLite::Statement branch(store_.db(), "SELECT tax_rate, tax_inclusive FROM branch LIMIT 1");
+  const double taxRate = branch.executeStep() ? branch.getColumn(0).getDouble() : 0;
+  const bool taxInclusive = branch.getColumn(1).getInt() != 0;
+  branch.reset();
+  QJsonArray lines;
+  qint64 subtotal = 0;
+  for (const QJsonValue& v : t.value(QLatin1String("lines")).toArray()) {
+    const QJsonObject l = v.toObject();
+    const QString itemId = l.value(QLatin1String("item")).toString();
+    const QString size = l.value(QLatin1String("size")).toString();
+    SQLite::Statement item(store_.db(),
+                           "SELECT i.name, COALESCE(z.price_minor, i.price_minor) FROM items i "
+                           "LEFT JOIN item_sizes z ON z.item_id = i.id AND z.label = ? WHERE i.id = ? AND i.active = 1");
+    sql::bind(item, 1, size);
+    sql::bind(item, 2, itemId);
+    if (!item.executeStep()) continue;
+    const int qty = l.value(QLatin1String("qty")).toInt(1);
+    const qint64 total = item.getColumn(1).getInt64() * qty;
+    subtotal += total;
+    QJsonObject line{{"id", QStringLiteral("dl-") + QUuid::createUuid().toString(QUuid::Id128).left(12)},
+                     {"itemId", itemId},
+                     {"name", sql::text(item.getColumn(0))},
+                     {"qty", qty},
+                     {"modifiers", l.value(QLatin1String("modifiers")).toArray()},
+                     {"totalMinor", total}};
+    if (!size.isEmpty()) line.insert(QStringLiteral("variant"), size);
+    lines << line;
+  }
+  if (lines.isEmpty()) return std::nullopt;
+  const qint64 fee = t.value(QLatin1String("deliveryFeeMinor")).toInteger();
+  const qint64 total = subtotal + fee;
+  const qint64 tax = taxInclusive ? std::llround(static_cast<double>(total) * taxRate / (1 + taxRate))
+                                  : std::llround(static_cast<double>(subtotal) * taxRate);
+  const qint64 prep = inMall ? s.inMallPrepMinutes() : s.outsidePrepMinutes();
+  const auto opt = [&](const char* key) {
+    const QString v = t.value(QLatin1String(key)).toString();
+    return v.isEmpty() ? std::nullopt : std::optional<QString>(v);
+  };
+
+  const QString id = QStringLiteral("dlv-") + QUuid::createUuid().toString(QUuid::Id128).left(16);
+  store_.write({kDelivery}, [&](SQLite::Database& db) {
+    SQLite::Statement n(db, "SELECT COUNT(*) + 1001 FROM online_orders");
+    n.executeStep();
+    const QString ref = QStringLiteral("W-") + QString::number(n.getColumn(0).getInt64());
+    n.reset();
+    SQLite::Statement q(db,
+                        "INSERT INTO online_orders (id, ref, fulfilment, status, channel, customer_name, customer_phone, "
+                        "address, note, payment_label, subtotal_minor, delivery_fee_minor, tax_minor, total_minor, "
+                        "lines, placed_at, prep_minutes) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    sql::bind(q, 1, id);
+    sql::bind(q, 2, ref);
+    sql::bind(q, 3, t.value(QLatin1String("fulfilment")).toString());
+    sql::bind(q, 4, kReceived);
+    sql::bind(q, 5, channel);
+    sql::bind(q, 6, t.value(QLatin1String("customerName")).toString());
+    sql::bind(q, 7, t.value(QLatin1String("customerPhone")).toString());
+    sql::bind(q, 8, opt("address"));
+    sql::bind(q, 9, opt("note"));
+    sql::bind(q, 10, opt("paymentLabel"));
+    q.bind(11, static_cast<int64_t>(subtotal));
+    q.bind(12, static_cast<int64_t>(fee));
+    q.bind(13, static_cast<int64_t>(tax));
+    q.bind(14, static_cast<int64_t>(total));
+    sql::bind(q, 15, QString::fromUtf8(QJsonDocument(lines).toJson(QJsonDocument::Compact)));
+    sql::bind(q, 16, onlineStamp());
+    q.bind(17, static_cast<int64_t>(prep));
+    q.exec();
+    // An "auto" channel accepts on arrival.
+    if (mode == QLatin1String("auto")) setStatus(id, kConfirmed);
+  });
+  const DeliveryOrderView order = detail(id);
+  QString body = *order.ref() + QStringLiteral(" · ") + order.customerName();
+  Feeds::instance().alert(Alert{Alert::Kind::Notify, tr_(QStringLiteral("delivery.new_order")), body,
+                                QStringLiteral("delivery:") + id});
+  return id;
+}
+
+namespace arrivals {
+
+namespace {
+
+struct Armed {
+  const void* subscriber;
+  Site* site;
+  std::function<QString(const QString&)> tr;
+  qint64 nextMs;
+  int sequence;
+  quint64 clock;  // SimClock's generation when nextMs was set
+};
+
+struct Schedule {
+  std::mutex lock;
+  std::vector<Armed> armed;
+};
+
+Schedule& schedule() {
+  static Schedule s;
+  return s;
+}
+
+// Runs under the runtime's lock: lets what is due arrive, one order per site and tick.
+void tick() {
+  if (World::offline()) return;
+  const qint64 now = SimClock::nowMs();
+  std::vector<Armed> due;
+  {
+    std::lock_guard guard(schedule().lock);
+    for (Armed& a : schedule().armed) {
+      // The clock was switched or set: the schedule starts again from now.
+      if (a.clock != SimClock::generation()) {
+        a.clock = SimClock::generation();
+        a.nextMs = now + kFirstAfterMinutes * 60000LL;
+        continue;
+      }
+      if (a.nextMs > now) continue;
+      due.push_back(a);
+      a.nextMs = now + kEveryMinutes * 60000LL;
+      ++a.sequence;
+    }
+  }
+  // Subscribers of one database share its orders.
+  std::vector<Site*> done;
+  for (const Armed& a : due) {
+    if (std::find(done.begin(), done.end(), a.site) != done.end()) continue;
+    done.push_back(a.site);
+    try {
+      OnlineOrderArea(*a.site, a.tr).arrive(a.sequence);
+    } catch (const std::exception& e) {
+      // Nobody waits on this tick: the branch's log keeps the failure.
+      a.site->deviceSync().with([&](DeviceSync& sync) {
+        sync.logs().add(onlineStamp(), QStringLiteral("error"),
+                        QStringLiteral("online order did not arrive: %1").arg(QString::fromUtf8(e.what())));
+      });
+    }
+  }
+}
+
+}  // namespace
+
+void arm(const void* subscriber, Site& site, std::function<QString(const QString&)> tr) {
+  std::lock_guard guard(schedule().lock);
+  for (Armed& a : schedule().armed)
+    if (a.subscriber == subscriber) {
+      a.site = &site;
+      a.tr = std::move(tr);
+      return;
+    }
+  schedule().armed.push_back(Armed{subscriber, &site, std::move(tr),
+                                   SimClock::nowMs() + kFirstAfterMinutes * 60000LL, 0, SimClock::generation()});
+  SimClock::setTicker([] { Runtime::instance().exclusive(&tick); });
+}
+
+void disarm(const void* subscriber) {
+  std::lock_guard guard(schedule().lock);
+  auto& armed = schedule().armed;
+  armed.erase(std::remove_if(armed.begin(), armed.end(), [&](const Armed& a) { return a.subscriber == subscriber; }),
+              armed.end());
+}
+
+}  // namespace arrivals
+
+}  // namespace simcore

@@ -27,6 +27,12 @@ const QString kTill = QStringLiteral("till-stf-teller-01");
 
 class SimcoreFloor : public test::SimcoreTellerFixture {
  protected:
+  // The demo bookings fall on the next evening whose times have not passed: a fixed noon keeps them
+  // on the same evening whenever the tests run.
+  void SetUp() override {
+    simcore::SimClock::useManual(QDateTime(QDate(2026, 12, 14), QTime(9, 0), Qt::UTC));
+    SimcoreTellerFixture::SetUp();
+  }
   void TearDown() override {
     simcore::World::setOffline(false);
     SimcoreTellerFixture::TearDown();

@@ -14,6 +14,7 @@ PACKAGES=(
   fontconfig
   libssl-dev
   libsqlite3-dev libsqlitecpp-dev
+  libfribidi-dev
   xvfb xauth
   avahi-daemon dbus-daemon iproute2
 )

@@ -12,6 +12,7 @@
 #include "core_bridge/generated/api/cart.h"
 #include "core_bridge/generated/api/error.h"
 #include "loyalty_area.h"
+#include "money.h"
 #include "simcore/device_sync.h"
 #include "simcore/session_core.h"
 #include "simcore/sim_clock.h"
@@ -283,6 +284,8 @@ QString CheckoutArea::record(const Sale& sale, const CheckoutInput& input, const
   const Method chosen = method(input.methodId());
   if (input.tenderedMinor() < 0) refuseSale("tendered_minor", "must not be negative");
   if (input.tipMinor() < 0) refuseSale("tip_minor", "must not be negative");
+  money::check("tendered_minor", input.tenderedMinor());
+  money::check("tip_minor", input.tipMinor());
   const qint64 total = sale.totalMinor;
   if (total < 0)
     refuseSale("total", "This order works out to less than nothing, so it can't be rung up. Check the prices and the extras.");
@@ -312,7 +315,7 @@ QString CheckoutArea::record(const Sale& sale, const CheckoutInput& input, const
       method(leg.methodId());  // each leg on an offered method
       if (leg.amountMinor() <= 0) refuseSale("splits", "must be greater than zero");
       if (leg.amountMinor() > total) refuseSale("splits", "amount is out of range");
-      sum += leg.amountMinor();
+      sum = money::add("splits", sum, leg.amountMinor());
       const auto same = std::find_if(payments.begin(), payments.end(),
                                      [&](const Payment& p) { return p.methodId == leg.methodId(); });
       if (same != payments.end())
@@ -322,7 +325,7 @@ QString CheckoutArea::record(const Sale& sale, const CheckoutInput& input, const
     }
     if (sum != total) refuseSale("splits", "do not add up to the total");
   } else if (chosen.cash) {
-    const qint64 cashDue = total + (tipMethod.cash ? tip : 0);
+    const qint64 cashDue = money::add("tip_minor", total, tipMethod.cash ? tip : 0);
     if (input.tenderedMinor() < cashDue) refuseSale("tendered_minor", "is less than the amount due");
     payments.append(Payment{input.methodId(), total, input.tenderedMinor(), input.tenderedMinor() - cashDue});
   } else {
@@ -505,14 +508,17 @@ namespace tender {
 TenderSummaryView summary(qint64 dueMinor, qint64 tipMinor, bool tipIsCash, qint64 tenderedMinor,
                           const QList<CheckoutSplit>& legs, bool hasBillTotals, bool extrasOnTop) {
   const qint64 tip = std::max<qint64>(0, tipMinor);
-  const qint64 charge = dueMinor + tip;
-  const qint64 cashDue = dueMinor + (tipIsCash ? tip : 0);
+  const qint64 charge = money::add("tip_minor", dueMinor, tip);
+  const qint64 cashDue = money::add("tip_minor", dueMinor, tipIsCash ? tip : 0);
   // A bill without its totals is charged on its subtotal; the extras come on top.
   const bool subtotalOnly = !hasBillTotals && extrasOnTop;
   const QString label = subtotalOnly ? QStringLiteral("order.subtotal") : QStringLiteral("order.total");
   if (!legs.isEmpty()) {
     qint64 given = 0;
-    for (const CheckoutSplit& leg : legs) given += leg.amountMinor();
+    for (const CheckoutSplit& leg : legs) {
+      money::check("splits", leg.amountMinor());
+      given = money::add("splits", given, leg.amountMinor());
+    }
     return TenderSummaryView(charge, cashDue, 0, 0, 0, dueMinor - given, label, subtotalOnly, false);
   }
   const qint64 change = tenderedMinor > cashDue ? tenderedMinor - cashDue : 0;

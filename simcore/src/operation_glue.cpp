@@ -2,6 +2,7 @@
 
 #include "core_bridge/generated/codec/error.h"
 #include "core_bridge/wire/failure.h"
+#include "money.h"
 #include "simcore/generated/operations.h"
 #include "simcore/runtime.h"
 
@@ -42,6 +43,37 @@ void answer(Call& call, kavro::FunctionRef<void()> body) {
     if (call.replied()) throw;
     kavro::codec::encodeKavroError(call.error(), error);
   }
+}
+
+qsizetype textBound(const char* argument) {
+  const QString name = QString::fromLatin1(argument).toLower();
+  if (name.endsWith(QLatin1String("name")) || name.endsWith(QLatin1String("label"))) return kNameLength;
+  if (name.endsWith(QLatin1String("note")) || name.endsWith(QLatin1String("text"))) return kNoteLength;
+  if (name.endsWith(QLatin1String("reason"))) return kReasonLength;
+  return kOtherTextLength;
+}
+
+void checkText(const char* argument, const QString& text) {
+  const qsizetype bound = textBound(argument);
+  if (text.size() > bound)
+    throw kavro::KavroError::validation(QString::fromLatin1(argument),
+                                        QStringLiteral("must be at most %1 characters").arg(bound));
+}
+
+void checkText(const char* argument, const std::optional<QString>& text) {
+  if (text) checkText(argument, *text);
+}
+
+void checkText(const char* argument, const QStringList& texts) {
+  for (const QString& text : texts) checkText(argument, text);
+}
+
+void checkAmount(const char* argument, qint64 amountMinor) {
+  money::check(argument, amountMinor);
+}
+
+void checkAmount(const char* argument, const std::optional<qint64>& amountMinor) {
+  money::check(argument, amountMinor);
 }
 
 void answerNewInstance(Call& call, std::unique_ptr<Instance> instance) {

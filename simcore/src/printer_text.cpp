@@ -1,10 +1,11 @@
 #include "printer_text.h"
 
-#include <QVector>
+#include <fribidi.h>
 
 #include <algorithm>
 #include <array>
 #include <utility>
+#include <vector>
 
 namespace simcore::printer_text {
 
@@ -110,85 +111,16 @@ bool isArabicLetter(char16_t c) {
          (c >= 0xFB50 && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF);
 }
 
-enum class Kind { L, R, EN, AN, CS, ES, ET, ON };
-
-Kind kindOf(QChar ch) {
-  const char16_t c = ch.unicode();
-  if (c >= u'0' && c <= u'9') return Kind::EN;
-  if ((c >= 0x0660 && c <= 0x0669) || (c >= 0x06F0 && c <= 0x06F9) || c == 0x066B || c == 0x066C)
-    return Kind::AN;
-  if (c == 0x060C) return Kind::CS;
-  if (isArabicLetter(c)) return Kind::R;
-  if (c == u',' || c == u'.' || c == u':' || c == u'/') return Kind::CS;
-  if (c == u'+' || c == u'-') return Kind::ES;
-  if (c == u'%' || c == u'#' || c == u'$' || c == 0x066A) return Kind::ET;
-  if (ch.isLetter()) return Kind::L;
-  return Kind::ON;
+// Characters that break a line where the text itself says so; on a slip only the layout breaks lines.
+bool isBreak(char16_t c) {
+  return c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r' || c == 0x0085 || c == 0x2028 ||
+         c == 0x2029;
 }
 
-char16_t mirrored(char16_t c) {
-  constexpr std::pair<char16_t, char16_t> kPairs[] = {
-      {u'(', u')'}, {u'[', u']'}, {u'{', u'}'}, {u'<', u'>'}, {0x00AB, 0x00BB}};
-  for (auto [a, b] : kPairs) {
-    if (c == a) return b;
-    if (c == b) return a;
-  }
-  return c;
-}
-
-// Resolved direction of every character (false: left to right), after the weak and neutral rules
-// of the bidirectional algorithm for one paragraph without embeddings.
-QVector<int> levels(const QString& s, bool rtl) {
-  const qsizetype n = s.size();
-  QVector<Kind> k(n);
-  for (qsizetype i = 0; i < n; ++i) k[i] = kindOf(s[i]);
-  // A separator between two numbers of one kind, and terminators touching European numbers, join them.
-  for (qsizetype i = 1; i + 1 < n; ++i) {
-    if (k[i] == Kind::CS && k[i - 1] == k[i + 1] && (k[i - 1] == Kind::EN || k[i - 1] == Kind::AN))
-      k[i] = k[i - 1];
-    else if (k[i] == Kind::ES && k[i - 1] == Kind::EN && k[i + 1] == Kind::EN)
-      k[i] = Kind::EN;
-  }
-  for (qsizetype i = 0; i < n; ++i) {
-    if (k[i] != Kind::ET) continue;
-    qsizetype j = i;
-    while (j < n && k[j] == Kind::ET) ++j;
-    const bool touches = (i > 0 && k[i - 1] == Kind::EN) || (j < n && k[j] == Kind::EN);
-    for (qsizetype m = i; m < j; ++m) k[m] = touches ? Kind::EN : Kind::ON;
-    i = j - 1;
-  }
-  for (Kind& kind : k)
-    if (kind == Kind::CS || kind == Kind::ES || kind == Kind::ET) kind = Kind::ON;
-  // A European number after left-to-right text (or at the start of such a paragraph) is left to right.
-  Kind lastStrong = rtl ? Kind::R : Kind::L;
-  for (qsizetype i = 0; i < n; ++i) {
-    if (k[i] == Kind::L || k[i] == Kind::R)
-      lastStrong = k[i];
-    else if (k[i] == Kind::EN && lastStrong == Kind::L)
-      k[i] = Kind::L;
-  }
-  // Neutrals take the direction of both sides when they agree (numbers count as right to left),
-  // else the paragraph's.
-  auto strong = [](Kind kind) { return kind == Kind::L ? Kind::L : Kind::R; };
-  for (qsizetype i = 0; i < n; ++i) {
-    if (k[i] != Kind::ON) continue;
-    qsizetype j = i;
-    while (j < n && k[j] == Kind::ON) ++j;
-    const Kind before = i > 0 ? strong(k[i - 1]) : (rtl ? Kind::R : Kind::L);
-    const Kind after = j < n ? strong(k[j]) : (rtl ? Kind::R : Kind::L);
-    const Kind resolved = before == after ? before : (rtl ? Kind::R : Kind::L);
-    for (qsizetype m = i; m < j; ++m) k[m] = resolved;
-    i = j - 1;
-  }
-  QVector<int> level(n);
-  for (qsizetype i = 0; i < n; ++i) {
-    const bool number = k[i] == Kind::EN || k[i] == Kind::AN;
-    if (!rtl)
-      level[i] = k[i] == Kind::L ? 0 : number ? 2 : 1;
-    else
-      level[i] = k[i] == Kind::R ? 1 : 2;
-  }
-  return level;
+// Controls a printer would run as commands, and direction marks the slip orders itself.
+bool isControl(char16_t c) {
+  return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x061C || c == 0x200E || c == 0x200F ||
+         (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
 }
 
 // IBM code page 864, upper half: Unicode code point and byte, by code point.
@@ -226,7 +158,7 @@ int cp864(char16_t c) {
 // The code page holds only some forms of most letters; printers take the nearest one it has
 // (the initial form for a medial one, the isolated form for a final one).
 int cp864WithFallback(char16_t c) {
-  // 0x25 is the code page's (Arabic) percent sign; it stands for both.
+  // 0x25 is the code page's percent sign, the Arabic one.
   if (c < 0x80) return c;
   if (c == 0x066A) return '%';
   if (int b = cp864(c); b >= 0) return b;
@@ -247,37 +179,88 @@ int cp864WithFallback(char16_t c) {
 
 }  // namespace
 
-QString visual(const QString& logical, bool rtl) {
-  const QString s = shape(logical);
-  const QVector<int> level = levels(s, rtl);
-  QString out = s;
-  for (qsizetype i = 0; i < out.size(); ++i)
-    if (level[i] % 2 == 1) out[i] = QChar(mirrored(out[i].unicode()));
-  // Reverse every run at or above each level, from the highest down to the lowest odd one.
-  QVector<int> lv = level;
-  const int highest = lv.isEmpty() ? 0 : *std::max_element(lv.begin(), lv.end());
-  for (int target = highest; target >= 1; --target) {
-    for (qsizetype i = 0; i < out.size(); ++i) {
-      if (lv[i] < target) continue;
-      qsizetype j = i;
-      while (j < out.size() && lv[j] >= target) ++j;
-      std::reverse(out.begin() + i, out.begin() + j);
-      std::reverse(lv.begin() + i, lv.begin() + j);
-      i = j;
-    }
+QString clean(const QString& text) {
+  const auto unsafe = [](QChar c) { return isBreak(c.unicode()) || isControl(c.unicode()); };
+  if (std::none_of(text.begin(), text.end(), unsafe)) return text;
+  QString out;
+  out.reserve(text.size());
+  for (QChar c : text) {
+    if (isBreak(c.unicode()))
+      out.append(QLatin1Char(' '));
+    else if (!isControl(c.unicode()))
+      out.append(c);
   }
   return out;
+}
+
+QString visual(const QString& logical, bool rtl) {
+  QString shaped = shape(logical);
+  // Code page 864 has only the Arabic percent sign: it stands for "%" where the line is Arabic.
+  const bool arabic = hasArabic(logical);
+  if (arabic) shaped.replace(QLatin1Char('%'), QChar(char16_t(0x066A)));
+  if (!arabic && !rtl) {
+    // Nothing to reorder in a left-to-right line without right-to-left letters.
+    bool plain = true;
+    for (QChar c : shaped)
+      if (c.direction() == QChar::DirR || c.direction() == QChar::DirAL || c.direction() == QChar::DirAN) {
+        plain = false;
+        break;
+      }
+    if (plain) return shaped;
+  }
+  QList<uint> text = shaped.toUcs4();
+  const auto n = FriBidiStrIndex(text.size());
+  const auto size = static_cast<size_t>(n);
+  std::vector<FriBidiCharType> types(size);
+  std::vector<FriBidiBracketType> brackets(size);
+  std::vector<FriBidiLevel> levels(size);
+  fribidi_get_bidi_types(text.constData(), n, types.data());
+  fribidi_get_bracket_types(text.constData(), n, types.data(), brackets.data());
+  FriBidiParType direction = rtl ? FRIBIDI_PAR_RTL : FRIBIDI_PAR_LTR;
+  if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), n, &direction, levels.data()) == 0)
+    return shaped;  // out of memory in the library: logical order still prints every character
+  fribidi_shape_mirroring(levels.data(), n, text.data());
+  if (fribidi_reorder_line(FRIBIDI_FLAGS_DEFAULT, types.data(), n, 0, direction, levels.data(), text.data(),
+                           nullptr) == 0)
+    return shaped;
+  return QString::fromUcs4(reinterpret_cast<const char32_t*>(text.constData()), text.size());
+}
+
+qsizetype fit(const QString& text, qsizetype from, int columns) {
+  const qsizetype n = text.size();
+  int used = 0;
+  qsizetype at = from;
+  while (at < n) {
+    const char16_t c = text[at].unicode();
+    qsizetype next = at + 1;
+    int width = isMark(c) ? 0 : 1;
+    if (c == kLam) {
+      // Lam and the alef after it (past any marks) print as one glyph and are not cut apart.
+      qsizetype j = next;
+      while (j < n && isMark(text[j].unicode())) ++j;
+      if (j < n && lamAlef(text[j].unicode())) next = j + 1;
+    }
+    if (used + width > columns) break;
+    used += width;
+    at = next;
+  }
+  return at == from && from < n ? from + 1 : at;
 }
 
 int columns(const QString& logical) {
   return int(shape(logical).size());
 }
 
-QByteArray encode(const QString& visualText) {
+QByteArray encode(const QString& visualText, const QByteArray& latinPercent) {
   QByteArray out;
   out.reserve(visualText.size());
   for (QChar c : visualText) {
-    const int b = cp864WithFallback(c.unicode());
+    if (c == QLatin1Char('%')) {
+      out.append(latinPercent);
+      continue;
+    }
+    // A control byte would be a command; clean() keeps them out, this keeps them out of the bytes.
+    const int b = isControl(c.unicode()) ? -1 : cp864WithFallback(c.unicode());
     out.append(b < 0 ? '?' : char(b));
   }
   return out;

@@ -8,16 +8,25 @@
 
 namespace simcore::printer_text {
 
-// The line in print order: letters shaped, runs reordered for a paragraph of the given direction
-// (digits and Latin words keep their own order inside it), mirrored brackets in right-to-left runs.
-// Vowel marks are dropped: code page 864 cannot place them.
+// Text as it may go onto a slip: line breaks and tabs become spaces; control characters (C0, DEL,
+// C1) and direction marks are dropped, so nothing typed reaches the printer as a command.
+QString clean(const QString& text);
+
+// The line in print order: letters shaped, then reordered by the Unicode bidirectional algorithm for
+// a paragraph of the given direction, mirrored brackets in right-to-left runs. Vowel marks are
+// dropped: code page 864 cannot place them. In a line with Arabic, "%" becomes the Arabic percent sign.
 QString visual(const QString& logical, bool rtl);
 
 // Columns the text takes once shaped (a lam-alef pair prints as one glyph).
 int columns(const QString& logical);
 
-// The printed bytes of a visual line; a character the code page lacks prints as "?".
-QByteArray encode(const QString& visualText);
+// Where the longest piece of `text` from `from` that takes at most `columns` ends (at least one
+// character further): one pass, however long the text.
+qsizetype fit(const QString& text, qsizetype from, int columns);
+
+// The printed bytes of a visual line; a character the code page lacks prints as "?". A Latin "%"
+// prints as `latinPercent` (code page 864 has only the Arabic one).
+QByteArray encode(const QString& visualText, const QByteArray& latinPercent);
 
 // Whether the text holds Arabic letters.
 bool hasArabic(const QString& text);

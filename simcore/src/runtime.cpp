@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core_bridge/generated/codec/error.h"
 #include "core_bridge/wire/failure.h"
 #include "operations.h"
 
@@ -37,7 +38,7 @@ struct RunningScope {
 Instance::~Instance() = default;
 
 Call::Call(int32_t operation, const uint8_t* args, qsizetype size, Instance* instance, int64_t port)
-    : operation_(operation), args_(args, size), instance_(instance), port_(port) {}
+    : operation_(operation), args_(args, size, kavro::WireReader::Source::arguments), instance_(instance), port_(port) {}
 
 Call::~Call() = default;
 
@@ -210,6 +211,9 @@ struct Runtime::Impl {
         } else if (!call.panicked()) {
           call.refuseUnreadArguments(op.name);
         }
+      } catch (const kavro::TextFailure& e) {
+        // Text the caller sent that no text can be: its input is refused, the core is fine.
+        kavro::codec::encodeKavroError(call.error(), kavro::KavroError::validation(QStringLiteral("text"), e.message()));
       } catch (const std::exception& e) {
         call.panic(QStringLiteral("%1: %2").arg(QLatin1String(op.name), QString::fromUtf8(e.what())));
       }

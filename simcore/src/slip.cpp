@@ -19,6 +19,8 @@ struct Commands {
   QByteArray (*bold)(bool on);
   QByteArray (*large)(bool on);
   QByteArray end;  // feed past the tear bar and cut
+  // "%" from code page 437 (864 has only the Arabic percent sign), then back to 864.
+  QByteArray latinPercent;
 };
 
 const Commands& commandsFor(PrinterBrand brand) {
@@ -30,6 +32,7 @@ const Commands& commandsFor(PrinterBrand brand) {
       [](bool on) { return QByteArray("\x1B\x45", 2) + char(on ? 1 : 0); },
       [](bool on) { return QByteArray("\x1D\x21", 2) + char(on ? 0x11 : 0); },
       QByteArray("\x1B\x64\x04\x1D\x56\x01", 6),
+      QByteArray("\x1B\x74\x00%\x1B\x74\x25", 7),
   };
   // ESC @; ESC GS t 14; ESC GS a n; ESC E / ESC F; ESC i n1 n2 (height, width); ESC d 3.
   static const Commands star{
@@ -39,6 +42,7 @@ const Commands& commandsFor(PrinterBrand brand) {
       [](bool on) { return on ? QByteArray("\x1B\x45", 2) : QByteArray("\x1B\x46", 2); },
       [](bool on) { return on ? QByteArray("\x1B\x69\x01\x01", 4) : QByteArray("\x1B\x69\x00\x00", 4); },
       QByteArray("\x1B\x64\x03", 3),
+      QByteArray("\x1B\x1D\x74\x01%\x1B\x1D\x74\x0E", 9),
   };
   return brand == PrinterBrand::star ? star : epson;
 }
@@ -61,15 +65,19 @@ QStringList wrapWords(const QString& text, int columns) {
   QStringList lines;
   QString current;
   for (QString word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-    while (printer_text::columns(word) > columns) {
+    if (printer_text::columns(word) > columns) {
       if (!current.isEmpty()) {
         lines << current;
         current.clear();
       }
-      qsizetype cut = columns;
-      while (cut > 1 && printer_text::columns(word.left(cut)) > columns) --cut;
-      lines << word.left(cut);
-      word = word.mid(cut);
+      // Cut in one pass: a word of any length costs its length, not its length squared.
+      qsizetype at = 0;
+      for (qsizetype end = printer_text::fit(word, at, columns); end < word.size();
+           end = printer_text::fit(word, at, columns)) {
+        lines << word.mid(at, end - at);
+        at = end;
+      }
+      word = word.mid(at);
     }
     if (word.isEmpty()) continue;
     const QString candidate = current.isEmpty() ? word : current + QLatin1Char(' ') + word;
@@ -103,7 +111,7 @@ void Slip::add(const QString& logical, const QString& visual, Style style) {
 
 void Slip::text(const QString& text, Style style) {
   const int columns = columnsFor(style);
-  for (const QString& line : wrap(text, columns)) {
+  for (const QString& line : wrap(printer_text::clean(text), columns)) {
     const QString visual = printer_text::visual(line, rtl_);
     // A right-to-left line starts at the right edge.
     const QString padded =
@@ -112,8 +120,10 @@ void Slip::text(const QString& text, Style style) {
   }
 }
 
-void Slip::pair(const QString& label, const QString& amount, bool bold) {
+void Slip::pair(const QString& rawLabel, const QString& rawAmount, bool bold) {
   const Style style{false, bold, false};
+  const QString label = printer_text::clean(rawLabel);
+  const QString amount = printer_text::clean(rawAmount);
   const int amountColumns = printer_text::columns(amount);
   const QStringList lines = wrap(label, qMax(width_ - amountColumns - 1, 1));
   for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -148,7 +158,7 @@ QByteArray Slip::bytes(PrinterBrand brand) const {
     if (row.style.bold != current.bold) out += c.bold(row.style.bold);
     if (row.style.large != current.large) out += c.large(row.style.large);
     current = row.style;
-    out += printer_text::encode(row.visual);
+    out += printer_text::encode(row.visual, c.latinPercent);
     out += '\n';
   }
   return out + c.end;

@@ -137,11 +137,15 @@ void Store::end() {
   try {
     db_->exec(depth_ == 1 ? std::string("COMMIT") : "RELEASE w" + std::to_string(depth_ - 1));
   } catch (const SQLite::Exception& e) {
-    throw KavroError::internal(QStringLiteral("database: %1").arg(QString::fromUtf8(e.what())));
+    databaseFailure(e);
   }
   if (--depth_ > 0) return;
   const QStringList changed = std::exchange(pending_, {});
   if (!changed.isEmpty()) Feeds::instance().tablesChanged(changed);
+}
+
+void Store::databaseFailure(const SQLite::Exception& e) {
+  throw KavroError::internal(QStringLiteral("database: %1").arg(QString::fromUtf8(e.what())));
 }
 
 void Store::fail() {

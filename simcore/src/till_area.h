@@ -17,6 +17,7 @@
 #include "core_bridge/generated/api/sync.h"
 #include "core_bridge/generated/api/till.h"
 #include "core_bridge/generated/api/types.h"
+#include "money.h"
 
 namespace simcore {
 
@@ -36,7 +37,7 @@ class TillArea {
   TillArea(Store& store, TillCaller caller);
 
   // Largest amount a float or a cash movement may be: keeps every sum far inside 64 bits.
-  static constexpr qint64 kMaxAmountMinor = 100'000'000'000;
+  static constexpr qint64 kMaxAmountMinor = money::kMaxAmountMinor;
   // A bill open longer than this counts as old.
   static constexpr qint64 kOldBillHours = 12;
 

@@ -20,6 +20,10 @@ enum class Dialect { epson, star };
 inline QString fromCp864(const QByteArray& bytes) {
   QString out;
   for (char c : bytes) {
+    if (c == '%') {
+      out.append(QChar(char16_t(0x066A)));  // the code page's percent sign is the Arabic one
+      continue;
+    }
     if (uchar(c) < 0x80) {
       out.append(QLatin1Char(c));
       continue;
@@ -37,11 +41,13 @@ inline QString fromCp864(const QByteArray& bytes) {
   return out;
 }
 
-// The code page's 0x25 is the Arabic percent sign, which printers also print for "%".
+// The code page's 0x25 is the Arabic percent sign; "%" in a script stands for the same byte (the
+// Latin one is printed from code page 437: ESC t 0 "%" ESC t 37).
 inline QByteArray toCp864(const QString& text) {
-  if (text.contains(QLatin1Char('%'))) {
+  if (text.contains(QLatin1Char('%')) || text.contains(QChar(char16_t(0x066A)))) {
     QByteArray out;
-    for (const QString& piece : text.split(QLatin1Char('%'))) out += toCp864(piece) + '%';
+    for (const QString& piece : QString(text).replace(QChar(char16_t(0x066A)), QLatin1Char('%')).split(QLatin1Char('%')))
+      out += toCp864(piece) + '%';
     out.chop(1);
     return out;
   }
@@ -136,7 +142,8 @@ struct Printout {
 inline Printout decode(const QByteArray& b, Dialect dialect) {
   Printout p;
   Line style;
-  QByteArray text;
+  QString text;
+  bool arabicPage = false;  // a printer starts in code page 437
   auto at = [&](qsizetype i) { return i < b.size() ? uchar(b[i]) : 0xFFu; };
   for (qsizetype i = 0; i < b.size();) {
     const uchar c = at(i);
@@ -145,12 +152,12 @@ inline Printout decode(const QByteArray& b, Dialect dialect) {
     };
     if (c == '\n') {
       Line line = style;
-      line.text = fromCp864(text);
+      line.text = text;
       p.lines << line;
       text.clear();
       ++i;
     } else if (c >= 0x20) {
-      text += char(c);
+      text += arabicPage ? fromCp864(QByteArray(1, char(c))) : QString(QLatin1Char(char(c)));
       ++i;
     } else if (dialect == Dialect::epson && c == 0x1B) {
       const uchar cmd = at(i + 1);
@@ -159,7 +166,7 @@ inline Printout decode(const QByteArray& b, Dialect dialect) {
         style = {};
         i += 2;
       } else if (cmd == 't') {
-        p.arabicCodePage = at(i + 2) == 37;
+        p.arabicCodePage = arabicPage = at(i + 2) == 37;
         i += 3;
       } else if (cmd == 'a') {
         style.centered = at(i + 2) == 1;
@@ -195,7 +202,7 @@ inline Printout decode(const QByteArray& b, Dialect dialect) {
         style = {};
         i += 2;
       } else if (cmd == 0x1D && at(i + 2) == 't') {
-        p.arabicCodePage = at(i + 3) == 14;
+        p.arabicCodePage = arabicPage = at(i + 3) == 14;
         i += 4;
       } else if (cmd == 0x1D && at(i + 2) == 'a') {
         style.centered = at(i + 3) == 1;

@@ -286,6 +286,54 @@ TEST_F(SimcoreStore, AWriteIsOneTransactionAnnouncedOnlyOnceCommitted) {
   EXPECT_EQ(sync.outbox().list().size(), 1);
 }
 
+// A statement that fails inside a write comes out as KavroError.internal and keeps nothing, however
+// the database refuses it.
+struct FailedStatement {
+  const char* name;
+  void (*prepare)(SQLite::Database& db);  // before the write, outside it
+  const char* failing;  // run inside the write, after a row that must not survive
+};
+
+class FailingWrite : public SimcoreStore, public testing::WithParamInterface<FailedStatement> {};
+
+TEST_P(FailingWrite, IsInternalAndKeepsNothing) {
+  const std::unique_ptr<Store> store = Store::open(path());
+  store->db().exec("CREATE TABLE probe (id INTEGER PRIMARY KEY, body BLOB)");
+  store->db().exec("INSERT INTO probe (id, body) VALUES (1, zeroblob(10))");
+  GetParam().prepare(store->db());
+  try {
+    store->write({QStringLiteral("probe")}, [&](SQLite::Database& db) {
+      db.exec("INSERT INTO probe (id, body) VALUES (2, zeroblob(10))");
+      db.exec(GetParam().failing);
+    });
+    ADD_FAILURE() << "the write succeeded";
+  } catch (const KavroError& error) {
+    ASSERT_NE(error.asInternal(), nullptr) << error.toString().toStdString();
+    EXPECT_TRUE(error.asInternal()->detail.startsWith(QStringLiteral("database: ")));
+  }
+  store->db().exec("PRAGMA query_only = OFF");
+  EXPECT_EQ(count(*store, "probe"), 1) << "half a write was kept";
+  EXPECT_FALSE(store->inWrite());
+  // The store takes the next write as usual.
+  store->db().exec("PRAGMA max_page_count = 1000000");
+  store->write({}, [](SQLite::Database& db) { db.exec("INSERT INTO probe (id) VALUES (3)"); });
+  EXPECT_EQ(count(*store, "probe"), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Store, FailingWrite,
+    testing::Values(FailedStatement{"constraint", [](SQLite::Database&) {}, "INSERT INTO probe (id) VALUES (1)"},
+                    FailedStatement{"readOnly", [](SQLite::Database& db) { db.exec("PRAGMA query_only = ON"); },
+                                    "UPDATE probe SET body = NULL"},
+                    // The file may not grow by a page: as a full disk.
+                    FailedStatement{"diskFull",
+                                    [](SQLite::Database& db) {
+                                      const int pages = db.execAndGet("PRAGMA page_count").getInt();
+                                      db.exec("PRAGMA max_page_count = " + std::to_string(pages));
+                                    },
+                                    "INSERT INTO probe (body) VALUES (zeroblob(1000000))"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // The child side of the crash test: writes to the outbox until killed, saying "ack <id>" once each
 // write has committed. Runs only when the parent test starts it.
 TEST(SimcoreStoreCrashChild, WritesUntilKilled) {

@@ -89,6 +89,18 @@ void emitSimcore(const Schema& s, Files& out) {
       std::string args = op->isStatic ? "" : "*call.instance()";
       for (const auto& p : params(*op, s)) args += (args.empty() ? "" : ", ") + p.name;
       c << "    glue::answer(call, [&] {\n";
+      // Every text argument within its bound, before the handler sees it.
+      for (const auto& a : op->args) {
+        const bool text = a.type.kind == K::String ||
+                          ((a.type.kind == K::Optional || a.type.kind == K::List) && !a.type.args.empty() &&
+                           a.type.args[0].kind == K::String);
+        if (text) c << "        glue::checkText(\"" << a.name << "\", " << cppName(a.name) << ");\n";
+        // Amounts (i64 arguments named ...Minor) within the till's ceiling either way.
+        const bool amount = a.name.size() > 5 && a.name.compare(a.name.size() - 5, 5, "Minor") == 0 &&
+                            (a.type.kind == K::I64 || (a.type.kind == K::Optional && !a.type.args.empty() &&
+                                                       a.type.args[0].kind == K::I64));
+        if (amount) c << "        glue::checkAmount(\"" << a.name << "\", " << cppName(a.name) << ");\n";
+      }
       if (op->result.kind == K::Nothing) {
         c << "        glue::operations()." << op->name << '(' << args << ");\n        call.value();\n";
       } else if (op->result.kind == K::Handle) {

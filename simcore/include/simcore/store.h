@@ -87,6 +87,9 @@ class SIMCORE_EXPORT Store {
         end();
         return result;
       }
+    } catch (const SQLite::Exception& e) {
+      fail();
+      databaseFailure(e);
     } catch (...) {
       fail();
       throw;
@@ -101,6 +104,9 @@ class SIMCORE_EXPORT Store {
   void begin(const QStringList& tables);
   void end();
   void fail();
+  // A statement that failed inside a write (a constraint, a full disk, a read-only file), as
+  // KavroError.internal.
+  [[noreturn]] static void databaseFailure(const SQLite::Exception& e);
 
   QString path_;
   std::unique_ptr<SQLite::Database> db_;

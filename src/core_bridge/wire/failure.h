@@ -44,6 +44,13 @@ class FormatFailure : public Failure {
   using Failure::Failure;
 };
 
+// A text that is not valid UTF-8, or (in call arguments) holds a NUL character: the sender's input,
+// not a fault of this side.
+class TextFailure : public FormatFailure {
+ public:
+  using FormatFailure::FormatFailure;
+};
+
 // A union tag without a variant: raised with an empty message.
 class UnimplementedFailure : public Failure {
  public:

@@ -67,8 +67,12 @@ QString WireReader::readString() {
   const uint8_t* bytes = take(n);
   QString out;
   const qsizetype bad = utf8::decodeStrict(bytes, n, out);
-  if (bad >= 0)
-    throw FormatFailure(QStringLiteral("Invalid UTF-8 at offset %1 of the reply.").arg(start + bad));
+  const QLatin1String what(source_ == Source::reply ? "the reply" : "the arguments");
+  if (bad >= 0) throw TextFailure(QStringLiteral("Invalid UTF-8 at offset %1 of %2.").arg(start + bad).arg(what));
+  if (source_ == Source::arguments) {
+    if (out.contains(QChar(0)))
+      throw TextFailure(QStringLiteral("The text at offset %1 of %2 holds a NUL character.").arg(start - 4).arg(what));
+  }
   return out;
 }
 

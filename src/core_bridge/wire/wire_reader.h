@@ -15,7 +15,11 @@ namespace kavro {
 
 class WireReader {
  public:
-  WireReader(const uint8_t* data, qsizetype size) : data_(data), size_(size) {}
+  // What the bytes are, for messages; arguments also refuse a NUL in a text (a stored text would be
+  // cut at it).
+  enum class Source { reply, arguments };
+  WireReader(const uint8_t* data, qsizetype size, Source source = Source::reply)
+      : data_(data), size_(size), source_(source) {}
 
   quint8 readU8();  // a reply's action byte
   bool readBool();  // any non-zero byte is true
@@ -25,7 +29,7 @@ class WireReader {
   qint64 readI64();
   quint64 readU64();
   double readF64();
-  QString readString();  // strict UTF-8: a bad sequence is a FormatFailure, never replaced
+  QString readString();  // strict UTF-8: a bad sequence is a TextFailure, never replaced
   QByteArray readBytes();
   // The index of an enum with `valueCount` values; outside them it is a RangeFailure naming `enumName`.
   qint32 readEnum(qint32 valueCount, const char* enumName);
@@ -69,6 +73,7 @@ class WireReader {
   const uint8_t* data_;
   qsizetype size_;
   qsizetype offset_ = 0;
+  Source source_;
 };
 
 // A union tag without a variant: decoders of unions end their switch with this.

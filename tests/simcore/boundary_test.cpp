@@ -1,0 +1,269 @@
+// What simcore takes from the wire: amounts at the edges of 64 bits, texts too long, with a NUL or
+// not UTF-8, and what typed text can do to a printer (control bytes, very long words, mixed
+// directions). Everything through the real entry points.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+
+#include <functional>
+#include <limits>
+
+#include "core_bridge/bridge_exception.h"
+#include "core_bridge/generated/api/all.h"
+#include "printer_bytes.h"
+#include "simcore_fixture.h"
+
+namespace kavro {
+namespace {
+
+using namespace test::printer;
+using namespace std::string_literals;
+using OptText = std::optional<QString>;
+
+constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+constexpr qint64 kMin = std::numeric_limits<qint64>::min();
+constexpr qint64 kCeiling = 100'000'000'000;  // the till's own limit
+constexpr qint64 kBranchFloat = 50000;         // branch.json
+
+// ---- amounts ------------------------------------------------------------------------------------------
+
+class Amounts;
+
+struct AmountCase {
+  const char* name;
+  std::function<void(Amounts&, KavroBridge&)> call;
+  // The field a validation error names; empty: the call is refused (an operation without errors of
+  // its own answers with an error reply all the same); "ok": taken.
+  const char* outcome;
+};
+
+class Amounts : public test::SimcoreTellerFixture, public testing::WithParamInterface<AmountCase> {
+ public:
+  using SimcoreFixture::settled;
+};
+
+TEST_P(Amounts, BeyondTheCeilingAreRefusedNeverWrapped) {
+  const std::string outcome = GetParam().outcome;
+  try {
+    GetParam().call(*this, *core);
+    EXPECT_EQ(outcome, "ok") << "the amount was taken";
+  } catch (const KavroError& error) {
+    ASSERT_NE(error.asValidation(), nullptr) << error.toString().toStdString();
+    EXPECT_EQ(error.asValidation()->field.toStdString(), outcome);
+  } catch (const BridgeException& error) {
+    EXPECT_EQ(outcome, "") << error.what();
+  }
+}
+
+void summary(KavroBridge& core, qint64 due, qint64 tip, qint64 tendered, QList<CheckoutSplit> legs = {}) {
+  (void)core.tenderSummary(due, tip, true, tendered, legs, true, false);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Wire, Amounts,
+    testing::Values(
+        AmountCase{"summaryAtTheCeiling", [](auto&, KavroBridge& c) { summary(c, kCeiling, 0, kCeiling); }, "ok"},
+        AmountCase{"summaryDueMax", [](auto&, KavroBridge& c) { summary(c, kMax, 0, 0); }, ""},
+        AmountCase{"summaryDueMin", [](auto&, KavroBridge& c) { summary(c, kMin, 0, 0); }, ""},
+        AmountCase{"summaryMaxLessOneWithATipOfTwo", [](auto&, KavroBridge& c) { summary(c, kMax - 1, 2, 0); }, ""},
+        AmountCase{"summaryTenderedMax", [](auto&, KavroBridge& c) { summary(c, 100, 0, kMax); }, ""},
+        AmountCase{"summaryLegsMax",
+                   [](auto&, KavroBridge& c) {
+                     summary(c, 100, 0, 0, {CheckoutSplit(QStringLiteral("card"), kMax),
+                                            CheckoutSplit(QStringLiteral("cash"), kMax)});
+                   },
+                   ""},
+        AmountCase{"countCheckMinAgainstMax",
+                   [](auto&, KavroBridge& c) { (void)c.closeCountCheck(kMin, kMax); }, ""},
+        AmountCase{"cashMovementMax",
+                   [](Amounts& f, KavroBridge& c) {
+                     f.settled(c.openTill(kBranchFloat, std::nullopt));
+                     f.settled(c.recordCashMovement(kMax, QStringLiteral("float"), std::nullopt, std::nullopt));
+                   },
+                   "amountMinor"},
+        AmountCase{"openingFloatMin",
+                   [](Amounts& f, KavroBridge& c) { f.settled(c.openTill(kMin, std::nullopt)); },
+                   "openingMinor"},
+        AmountCase{"countedNegative",
+                   [](Amounts& f, KavroBridge& c) {
+                     f.settled(c.openTill(kBranchFloat, std::nullopt));
+                     f.settled(c.closeTill(-1, QStringLiteral("short"), {}, true));
+                   },
+                   "counted"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- texts --------------------------------------------------------------------------------------------
+
+struct TextCase {
+  const char* name;
+  QString note;
+  const char* field;  // the validation error's field; empty: taken
+};
+
+class Texts : public test::SimcoreTellerFixture, public testing::WithParamInterface<TextCase> {};
+
+TEST_P(Texts, AStoredNoteIsBoundedAndWhole) {
+  const TextCase& c = GetParam();
+  const OptText cart = QStringLiteral("tb-1");
+  settled(core->cartAdd(cart, QStringLiteral("it-latte"), QString(), 0));
+  if (*c.field) {
+    const KavroError error = failure(core->cartSetNote(cart, c.note));
+    ASSERT_NE(error.asValidation(), nullptr) << error.toString().toStdString();
+    EXPECT_EQ(error.asValidation()->field, QString::fromLatin1(c.field));
+    return;
+  }
+  settled(core->cartSetNote(cart, c.note));
+  EXPECT_EQ(settled(core->cartNote(cart)), OptText(c.note)) << "kept as sent";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Wire, Texts,
+    testing::Values(TextCase{"noteAtItsBound", QString(1000, QLatin1Char('n')), ""},
+                    TextCase{"noteBeyondItsBound", QString(1001, QLatin1Char('n')), "note"},
+                    TextCase{"noteWithANul", QString::fromStdU16String(u"no\0onions"s), "text"},
+                    TextCase{"arabicNote", QStringLiteral("بدون بصل"), ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- what reaches the printer -------------------------------------------------------------------------
+
+class Slips : public test::SimcoreTellerFixture {
+ protected:
+  QByteArray chit(const KitchenChit& c, PrinterBrand brand, qint32 width = 32) {
+    return settled(core->renderKitchenChit(c, width, brand));
+  }
+  static Dialect dialectOf(PrinterBrand brand) { return brand == PrinterBrand::star ? Dialect::star : Dialect::epson; }
+};
+
+KitchenChit chitWith(const QString& name, const QString& note, const QString& table,
+                     std::optional<QString> line = std::nullopt) {
+  return KitchenChit(name, 1, std::nullopt, {}, note, table, QStringLiteral("A12"), QStringLiteral("Bar"), line,
+                     std::nullopt);
+}
+
+struct ControlCase {
+  const char* name;
+  std::u16string typed;
+  std::u16string printed;  // as the slip shows it
+};
+
+class ControlBytes : public Slips, public testing::WithParamInterface<ControlCase> {};
+
+// A note, an item name and a table label holding commands print exactly as the cleaned text would:
+// no command but the layout's own, in both command sets.
+TEST_P(ControlBytes, NeverReachThePrinter) {
+  const QString typed = QString::fromStdU16String(GetParam().typed);
+  const QString printed = QString::fromStdU16String(GetParam().printed);
+  for (const PrinterBrand brand : {PrinterBrand::epson, PrinterBrand::star}) {
+    SCOPED_TRACE(brand == PrinterBrand::star ? "star" : "epson");
+    const QByteArray bytes = chit(chitWith(typed, typed, typed), brand);
+    EXPECT_EQ(bytes.toHex(' '), chit(chitWith(printed, printed, printed), brand).toHex(' '));
+    EXPECT_FALSE(bytes.contains('\x7F'));
+    const Printout p = decode(bytes, dialectOf(brand));
+    EXPECT_TRUE(p.error.isEmpty()) << p.error.toStdString();
+    EXPECT_FALSE(p.drawerKick);
+  }
+  // The branch name on a receipt goes through the same door.
+  const ReceiptView sale(QStringLiteral("ord-1"), 1, QStringLiteral("1"), std::nullopt, false, {},
+                         QStringLiteral("Card"), 0, 0, 0, 0, true, 0.15, 0, std::nullopt, 0, 0, 0, 0, 0, false,
+                         std::nullopt, std::nullopt, false, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                         std::nullopt, std::nullopt, std::nullopt, std::nullopt, false,
+                         QStringLiteral("2026-12-14T13:05:00Z"), {}, std::nullopt, std::nullopt, {});
+  const auto receipt = [&](const QString& branch) {
+    return settled(core->renderReceipt(sale, branch, QStringLiteral("SAR"), 32, PrinterBrand::epson));
+  };
+  EXPECT_EQ(receipt(typed).toHex(' '), receipt(printed).toHex(' '));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Typed, ControlBytes,
+    testing::Values(ControlCase{"drawerPulse", u"a\x1Bp\x01\x19\xFA" u"b", u"ap\xFA" u"b"},
+                    ControlCase{"paperCut", u"x\x1DV\x01y", u"xVy"},
+                    ControlCase{"reset", u"\x1B@hot", u"@hot"},
+                    ControlCase{"starDrawerBell", u"tea\x07", u"tea"},
+                    ControlCase{"delete", u"mi\x7Flk", u"milk"},
+                    ControlCase{"c1Controls", u"a\x9B" u"b\x85" u"c", u"ab c"},
+                    ControlCase{"bidiControls", u"\x202E" u"abc\x2066" u"d\x200F\x061C", u"abcd"},
+                    ControlCase{"lineBreaks", u"one\ntwo\tthree\rfour", u"one two three four"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A word longer than any line is cut into full lines in time proportional to its length.
+TEST_F(Slips, AVeryLongWordIsCutIntoFullLinesQuickly) {
+  const QString word(100'000, QLatin1Char('w'));
+  for (const qint32 width : {32, 48}) {
+    QElapsedTimer timer;
+    timer.start();
+    const Printout p = decode(settled(core->renderKitchenChit(chitWith(QStringLiteral("Tea"), word, QStringLiteral("T1")),
+                                                              width, PrinterBrand::epson)),
+                              Dialect::epson);
+    EXPECT_LT(timer.elapsed(), 2000) << "width " << width;
+    qsizetype printed = 0;
+    for (const Line& l : p.lines) {
+      EXPECT_LE(l.columns(), width);
+      printed += l.text.count(QLatin1Char('w'));
+    }
+    EXPECT_EQ(printed, word.size()) << "nothing lost";
+  }
+}
+
+// Mixed lines in the order the Unicode bidirectional algorithm gives (GNU FriBidi's visual order),
+// read back from the printed bytes with the letters in their plain forms.
+struct BidiCase {
+  const char* name;
+  QString logical;
+  bool arabicSlip;
+  QString visual;
+};
+
+QString reversed(QString text) {
+  std::reverse(text.begin(), text.end());
+  return text;
+}
+
+class MixedLines : public Slips, public testing::WithParamInterface<BidiCase> {};
+
+TEST_P(MixedLines, PrintInTheAlgorithmsVisualOrder) {
+  const BidiCase& c = GetParam();
+  if (c.arabicSlip) core->setLocale(QStringLiteral("ar"));
+  for (const PrinterBrand brand : {PrinterBrand::epson, PrinterBrand::star}) {
+    const Printout p = decode(chit(chitWith(QStringLiteral("Tea"), QString(), QString(), c.logical), brand, 48),
+                              dialectOf(brand));
+    ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
+    // The chit's own line of text: centred, neither bold nor large.
+    const auto line =
+        std::find_if(p.lines.begin(), p.lines.end(), [](const Line& l) { return l.centered && !l.bold && !l.large; });
+    ASSERT_NE(line, p.lines.end());
+    EXPECT_EQ(line->text.normalized(QString::NormalizationForm_KC).trimmed(), c.visual);
+  }
+}
+
+const QString kOrder = QStringLiteral("طلب");
+const QString kDiscount = QStringLiteral("خصم");
+const QString kAmount = QStringLiteral("المبلغ");
+const QString kCoffee = QStringLiteral("قهوة");
+const QString kLarge = QStringLiteral("كبير");
+const QString kTable = QStringLiteral("طاولة");
+const QString kArabicPercent = QStringLiteral("٪");
+
+INSTANTIATE_TEST_SUITE_P(
+    Slips, MixedLines,
+    testing::Values(
+        BidiCase{"orderNumberInArabic", kOrder + QStringLiteral(" #0002"), true,
+                 QStringLiteral("0002# ") + reversed(kOrder)},
+        BidiCase{"percentInArabic", kDiscount + QStringLiteral(" 15%"), true,
+                 kArabicPercent + QStringLiteral("15 ") + reversed(kDiscount)},
+        BidiCase{"currencyCodeInArabic", kAmount + QStringLiteral(" SAR 43.00"), true,
+                 QStringLiteral("SAR 43.00 ") + reversed(kAmount)},
+        BidiCase{"latinNameInArabic", kCoffee + QStringLiteral(" Latte ") + kLarge, true,
+                 reversed(kLarge) + QStringLiteral(" Latte ") + reversed(kCoffee)},
+        BidiCase{"bracketsMirrorInArabic", QStringLiteral("(") + kTable + QStringLiteral(" 4)"), true,
+                 QStringLiteral("(4 ") + reversed(kTable) + QStringLiteral(")")},
+        BidiCase{"englishLineOnAnArabicSlip", QStringLiteral("Order #0002"), true, QStringLiteral("Order #0002")},
+        BidiCase{"percentInEnglish", QStringLiteral("Discount 15%"), false, QStringLiteral("Discount 15%")},
+        BidiCase{"arabicNameInEnglish", QStringLiteral("2 x ") + kCoffee, false,
+                 QStringLiteral("2 x ") + reversed(kCoffee)},
+        BidiCase{"arabicPercentInEnglish", kCoffee + QStringLiteral(" 15%"), false,
+                 QStringLiteral("15 ") + reversed(kCoffee) + kArabicPercent}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace kavro

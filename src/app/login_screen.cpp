@@ -299,12 +299,7 @@ bool TellerForm::handleKey(QKeyEvent* event) {
 
 void TellerForm::keyPressEvent(QKeyEvent* event) {
   // Keys sent to the form rather than to the entry that holds the focus.
-  bool handled = false;
-  runReported("sign-in key", [&] { handled = handleKey(event); });
-  if (handled)
-    event->accept();
-  else
-    QWidget::keyPressEvent(event);
+  if (!entry_->takeKey(event)) QWidget::keyPressEvent(event);
 }
 
 void TellerForm::resizeEvent(QResizeEvent* event) {

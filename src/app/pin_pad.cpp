@@ -312,13 +312,15 @@ bool PinEntry::handleKey(QKeyEvent* event) {
   return false;
 }
 
-void PinEntry::keyPressEvent(QKeyEvent* event) {
+bool PinEntry::takeKey(QKeyEvent* event) {
   bool handled = false;
   runReported("PIN key", [&] { handled = handleKey(event); });
-  if (handled)
-    event->accept();
-  else
-    QWidget::keyPressEvent(event);
+  if (handled) event->accept();
+  return handled;
+}
+
+void PinEntry::keyPressEvent(QKeyEvent* event) {
+  if (!takeKey(event)) QWidget::keyPressEvent(event);
 }
 
 }  // namespace kavro

@@ -96,6 +96,8 @@ class PinEntry : public QWidget {
   void render(const AuthState& auth, KavroBridge& core, bool showWait);
   // Whether `event` was the entry's (a digit, Backspace or Enter, not typed into a text editor).
   bool handleKey(QKeyEvent* event);
+  // handleKey, reported and accepted when it was the entry's: for a key event's handler.
+  bool takeKey(QKeyEvent* event);
 
   PinPad* pad() const { return pad_; }
   NoticeBanner* banner() const { return banner_; }

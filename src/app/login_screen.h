@@ -21,8 +21,7 @@ namespace kavro {
 class AnimationController;
 class KavroButton;
 class KavroClippedText;
-class NoticeBanner;
-class PinPad;
+class PinEntry;
 class StatusChip;
 struct AuthState;
 
@@ -106,7 +105,6 @@ class TellerForm : public QWidget {
   void wire();
   void rebuild();
   void applyColors();
-  void digit(const QString& key);
   void submit();
   void shake();
   void place();
@@ -116,10 +114,7 @@ class TellerForm : public QWidget {
   KavroClippedText* subtitle_;
   StatusChip* branch_;
   KavroButton* reconfigure_;
-  PinPad* pad_;
-  QWidget* bannerGap_;
-  NoticeBanner* banner_;
-  KavroButton* signIn_;
+  PinEntry* entry_;
   KavroClippedText* hint_;
   std::unique_ptr<AnimationController> shake_;
   Timer tick_;

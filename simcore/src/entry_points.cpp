@@ -16,15 +16,14 @@ void onHostShutdown(void*) {
   simcore::Runtime::instance().shutdown();
 }
 
-KavroCoreReply panicReply() {
-  // The smallest reply that says what happened, for when not even a reply could be built.
-  static const char kText[] = "simcore failed to build a reply";
-  const int32_t n = sizeof kText - 1;
-  auto* data = static_cast<uint8_t*>(std::malloc(1 + 4 + n));
+// The smallest reply that says what happened, for when not even a reply could be built.
+KavroCoreReply panicReply(const char* text = "simcore failed to build a reply") {
+  const auto n = static_cast<int32_t>(std::strlen(text));
+  auto* data = static_cast<uint8_t*>(std::malloc(1 + 4 + size_t(n)));
   if (data == nullptr) return {nullptr, 0};
   data[0] = 3;
   std::memcpy(data + 1, &n, 4);
-  std::memcpy(data + 5, kText, n);
+  std::memcpy(data + 5, text, size_t(n));
   return {data, 1 + 4 + n};
 }
 
@@ -33,7 +32,11 @@ KavroCoreReply panicReply() {
 extern "C" {
 
 SIMCORE_EXPORT void kavro_core_v1_register_post(KavroCorePostFn post) {
-  simcore::Runtime::instance().setPost(post);
+  try {
+    simcore::Runtime::instance().setPost(post);
+  } catch (...) {
+    // replies then go nowhere, and the front-end's own time limits end its waits
+  }
 }
 
 SIMCORE_EXPORT intptr_t kavro_core_v1_init_host_api(const KavroCoreHostApi* host) {
@@ -54,7 +57,16 @@ SIMCORE_EXPORT void kavro_core_v1_dispatch_async(int32_t operation, int64_t port
   try {
     simcore::Runtime::instance().dispatchAsync(operation, port, vector, length);
   } catch (...) {
-    std::free(vector);  // the caller never hears back; its port stays open as if the core were busy
+    // Not queued (the queue holds the vector only once the worker runs): ours to free, and the caller
+    // hears that the call failed rather than waiting on it.
+    std::free(vector);
+    try {
+      const KavroCoreReply reply = panicReply("simcore could not start its worker");
+      if (reply.data != nullptr) simcore::Runtime::instance().post(port, reply.data, reply.length);
+      std::free(reply.data);
+    } catch (...) {
+      // nothing more to tell
+    }
   }
 }
 
@@ -86,11 +98,19 @@ SIMCORE_EXPORT void kavro_core_v1_release_reply(KavroCoreReply reply) {
 }
 
 SIMCORE_EXPORT void kavro_core_v1_retain_instance(const void* instance) {
-  simcore::Runtime::instance().retain(instance);
+  try {
+    simcore::Runtime::instance().retain(instance);
+  } catch (...) {
+    // the count stays as it was: the instance lives on rather than going early
+  }
 }
 
 SIMCORE_EXPORT void kavro_core_v1_release_instance(const void* instance) {
-  simcore::Runtime::instance().release(instance);
+  try {
+    simcore::Runtime::instance().release(instance);
+  } catch (...) {
+    // kept a little longer rather than unwinding into the caller
+  }
 }
 
 }  // extern "C"

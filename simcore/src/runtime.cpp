@@ -8,6 +8,7 @@
 #include <list>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -137,6 +138,14 @@ struct Runtime::Impl {
   std::unordered_map<int32_t, Operation> table;
   std::unordered_map<const void*, Entry> instances;
   std::atomic<KavroCorePostFn> post{nullptr};
+  std::atomic<Fault> fault{Fault::none};
+
+  // Throws once where a test injected a fault.
+  void faultPoint(Fault here) {
+    Fault expected = here;
+    if (fault.compare_exchange_strong(expected, Fault::none))
+      throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again), "injected fault");
+  }
   // Guarded by `lock`.
   std::unordered_map<int32_t, Interception> interceptions;
   struct Held {
@@ -351,16 +360,23 @@ int32_t Runtime::liveInstances() const {
 }
 
 KavroCorePostFn Runtime::setPost(KavroCorePostFn post) {
+  impl_->faultPoint(Fault::registerPost);
   return impl_->post.exchange(post);
 }
 
+void Runtime::injectFault(Fault fault) {
+  impl_->fault.store(fault);
+}
+
 void Runtime::retain(const void* address) {
+  impl_->faultPoint(Fault::retain);
   std::lock_guard guard(impl_->lock);
   auto it = impl_->instances.find(address);
   if (it != impl_->instances.end()) ++it->second.count;
 }
 
 void Runtime::release(const void* address) {
+  impl_->faultPoint(Fault::release);
   std::lock_guard guard(impl_->lock);
   impl_->releaseLocked(address);
 }
@@ -371,10 +387,13 @@ kavro::WireWriter::Finished Runtime::dispatchSync(int32_t operation, const uint8
 
 void Runtime::dispatchAsync(int32_t operation, int64_t port, uint8_t* vector, int32_t length) {
   std::lock_guard queued(impl_->queueLock);
-  impl_->queue.push_back({operation, port, vector, length});
+  // The worker first: if it cannot start, the call was never queued and its caller keeps the vector.
   // While a shutdown is under way the call waits in the queue and is dropped with the rest.
-  if (!impl_->stopping && !impl_->worker.joinable())
+  if (!impl_->stopping && !impl_->worker.joinable()) {
+    impl_->faultPoint(Fault::workerStart);
     impl_->worker = std::thread([impl = impl_.get()] { impl->workLoop(); });
+  }
+  impl_->queue.push_back({operation, port, vector, length});
   impl_->wake.notify_one();
 }
 

@@ -13,13 +13,6 @@ namespace {
 
 enum Action : quint8 { kValue = 0, kError = 1, kStreamClosed = 2, kPanic = 3 };
 
-QString bytesAsList(const uint8_t* data, qsizetype size) {
-  QStringList items;
-  items.reserve(size);
-  for (qsizetype i = 0; i < size; ++i) items.append(QString::number(data[i]));
-  return QLatin1Char('[') + items.join(QLatin1String(", ")) + QLatin1Char(']');
-}
-
 // Gives a synchronous reply back to the core exactly once, however decoding ends.
 class ReplyRelease {
  public:
@@ -47,9 +40,11 @@ void decodeReply(const uint8_t* data, qsizetype size, ValueSink onValue, ErrorDe
         onError(reader);
         throw ReplyFailure(QStringLiteral("The error decoder of an error reply raised nothing."));
       }
+      // Only its size and action: the reply may hold names or phone numbers no scrubber can see in bytes.
       throw ReplyFailure(
-          QStringLiteral("An error reply arrived for an operation without an error decoder: %1")
-              .arg(bytesAsList(data, size)));
+          QStringLiteral("An error reply arrived for an operation without an error decoder (%1 bytes, action %2).")
+              .arg(size)
+              .arg(action));
     case kStreamClosed:
       throw StreamClosed();
     case kPanic:

@@ -93,9 +93,15 @@ bool ReplyPorts::post(qint64 port, const uint8_t* data, qsizetype size) {
   return true;
 }
 
-bool ReplyPorts::postFromCore(int64_t port, const KavroCoreMessage* message) {
+bool ReplyPorts::postFromCore(int64_t port, const KavroCoreMessage* message) noexcept {
+  // Called by the core from its own threads through a C pointer: nothing may unwind into it. A message
+  // that cannot be taken (no memory for its copy) is refused as a closed port's would be.
   if (message == nullptr) return false;
-  return instance().post(port, message->data, message->length);
+  try {
+    return instance().post(port, message->data, message->length);
+  } catch (...) {
+    return false;
+  }
 }
 
 }  // namespace kavro

@@ -31,7 +31,7 @@ class ReplyPorts {
   bool post(qint64 port, const uint8_t* data, qsizetype size);
 
   // The function the core is given to post with.
-  static bool postFromCore(int64_t port, const KavroCoreMessage* message);
+  static bool postFromCore(int64_t port, const KavroCoreMessage* message) noexcept;
 
   ~ReplyPorts();
 

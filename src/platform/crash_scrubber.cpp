@@ -89,6 +89,14 @@ const QRegularExpression& authSchemePattern() {
   return re;
 }
 
+// "PIN 4821", "pin code 4821": a PIN named in prose, without ":" or "=".
+const QRegularExpression& spokenPinPattern() {
+  static const QRegularExpression re =
+      compiled(QStringLiteral(R"re(\b(pin(?:[ \t]+code)?)[ \t]+[0-9]{3,12}(?![0-9]))re"),
+               QRegularExpression::CaseInsensitiveOption);
+  return re;
+}
+
 const QRegularExpression& emailPattern() {
   static const QRegularExpression re =
       compiled(QStringLiteral(R"re([A-Za-z0-9_.+-]+@[A-Za-z0-9_-]+\.[A-Za-z0-9_.-]+)re"));
@@ -173,6 +181,9 @@ QString scrubText(const QString& text) {
   out = replaceEach(out, labelledPattern(), [](const QRegularExpressionMatch& m) {
     if (m.captured(4).startsWith(kRedacted) || !isPiiKey(m.captured(3))) return m.captured(0);
     return m.captured(1) + kRedacted;
+  });
+  out = replaceEach(out, spokenPinPattern(), [](const QRegularExpressionMatch& m) {
+    return m.captured(1) + QLatin1Char(' ') + kRedacted;
   });
   out = replaceEach(out, emailPattern(), [](const QRegularExpressionMatch&) { return kRedacted; });
   return replaceEach(out, phonePattern(), [](const QRegularExpressionMatch& m) {

@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
             "0200000068",
             false,
             raises<ReplyFailure>(QStringLiteral(
-                "An error reply arrived for an operation without an error decoder: [1, 2, 0, 0, 0, 104]"))},
+                "An error reply arrived for an operation without an error decoder (6 bytes, action 1)."))},
         ReplyCase{"StreamClosed", "02", false,
                   raises<StreamClosed>(QStringLiteral("The core closed the stream."))},
         ReplyCase{"Panic",

@@ -41,6 +41,8 @@ TEST(ReplyPorts, ClosedAndUnknownPortsRefuse) {
   const KavroCoreMessage message{nullptr, 0};
   EXPECT_FALSE(ReplyPorts::postFromCore(port, &message));
   EXPECT_FALSE(ReplyPorts::postFromCore(port, nullptr));
+  // The core calls it through a C pointer: it may not throw.
+  static_assert(noexcept(ReplyPorts::postFromCore(0, nullptr)));
   deliverPosted();
   EXPECT_TRUE(got.isEmpty()) << "a message still on its way to a closed port is dropped";
 }

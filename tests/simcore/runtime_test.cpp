@@ -261,5 +261,55 @@ TEST_F(SimcoreWorker, StartsAgainAfterShutdown) {
   EXPECT_EQ(posted.messages.last().first, 2);
 }
 
+// A worker that cannot start leaves the call unqueued: its vector freed once, its caller told, and the
+// next call served as usual.
+TEST_F(SimcoreWorker, AWorkerThatCannotStartAnswersWithAPanic) {
+  entry<KavroCoreShutdownCallbackFn>(KAVRO_CORE_SYM_SHUTDOWN_CALLBACK)()(nullptr);
+  rt.injectFault(simcore::Runtime::Fault::workerStart);
+  Vector v = vectorOf(i32Bytes(4));
+  EXPECT_NO_THROW(dispatch(kEcho, 1, v.data, v.capacity, v.length));
+  v = vectorOf(i32Bytes(5));
+  dispatch(kEcho, 2, v.data, v.capacity, v.length);
+  rt.drain();
+  ASSERT_EQ(posted.messages.size(), 2);
+  EXPECT_EQ(posted.messages[0].first, 1);
+  EXPECT_EQ(posted.messages[0].second, panicReply(QStringLiteral("simcore could not start its worker")));
+  EXPECT_EQ(posted.messages[1].first, 2);
+  EXPECT_EQ(posted.messages[1].second, QByteArray(1, '\0') + i32Bytes(5));
+}
+
+struct EntryFault {
+  const char* name;
+  simcore::Runtime::Fault fault;
+  void (*call)();
+};
+
+class FaultAtEntry : public SimcoreRuntime, public ::testing::WithParamInterface<EntryFault> {
+ protected:
+  void SetUp() override { simcore::Runtime::instance().setPost(previous = simcore::Runtime::instance().setPost(nullptr)); }
+  void TearDown() override {
+    simcore::Runtime::instance().injectFault(simcore::Runtime::Fault::none);
+    simcore::Runtime::instance().setPost(previous);
+  }
+  KavroCorePostFn previous = nullptr;
+};
+
+// What the system refuses inside an entry point stays there: C callers cannot take an exception.
+TEST_P(FaultAtEntry, NothingUnwindsIntoTheCaller) {
+  simcore::Runtime::instance().injectFault(GetParam().fault);
+  EXPECT_NO_THROW(GetParam().call());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EntryPoints, FaultAtEntry,
+    ::testing::Values(
+        EntryFault{"RegisterPost", simcore::Runtime::Fault::registerPost,
+                   [] { entry<KavroCoreRegisterPostFn>(KAVRO_CORE_SYM_REGISTER_POST)(nullptr); }},
+        EntryFault{"RetainInstance", simcore::Runtime::Fault::retain,
+                   [] { entry<KavroCoreInstanceCountFn>(KAVRO_CORE_SYM_RETAIN_INSTANCE)(nullptr); }},
+        EntryFault{"ReleaseInstance", simcore::Runtime::Fault::release,
+                   [] { entry<KavroCoreInstanceCountFn>(KAVRO_CORE_SYM_RELEASE_INSTANCE)(nullptr); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace kavro

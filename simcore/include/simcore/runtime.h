@@ -169,6 +169,10 @@ class SIMCORE_EXPORT Runtime {
   void clearInterceptions();
   // Posts every held reply, in the order the calls were made; returns how many.
   int releaseHeld();
+  // The next call of this entry point's work throws std::system_error, as a thread or lock the
+  // system refuses would: for testing that nothing unwinds through the C entry points.
+  enum class Fault { none, workerStart, registerPost, retain, release };
+  void injectFault(Fault fault);
 
   // Stops the worker and drops the calls it had not started; a later dispatch starts it again.
   void shutdown();

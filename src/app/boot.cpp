@@ -13,6 +13,7 @@
 #include "core_bridge/generated/kavro_bridge.h"
 #include "core_bridge/kavro_error_message.h"
 #include "core_bridge/uitext.h"
+#include "platform/local_image.h"
 #include "toolkit/failure.h"
 
 #ifndef KAVRO_SERVICE_BASE_URL
@@ -131,6 +132,8 @@ QCoro::Task<BootData> BootNotifier::build(Ref&) {
     QCoro::Task<HostVault> opening = env.openVault();
     HostVault vault = co_await std::move(opening);
     const QString dbPath = env.appSupportDir() + QStringLiteral("/kavro.db");
+    // The core keeps its media beside its database; pictures are read from nowhere else.
+    LocalImages::setMediaFolder(env.appSupportDir());
     QString locale = vault.locale();
     if (locale.isEmpty()) locale = QStringLiteral("en");
     QCoro::Task<std::optional<QString>> reading = appVersion(env.packageVersion);

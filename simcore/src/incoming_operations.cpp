@@ -56,29 +56,29 @@ KitchenArea kitchenOf(Instance& instance) {
 
 // --- waste ---------------------------------------------------------------------------------------
 
-bool IncomingOperations::canRecordWaste(Instance& instance) {
+bool WasteOperations::canRecordWaste(Instance& instance) {
   const SessionCore& session = simInstance(instance).session;
   return session.current() && (session.can(kWastePermission) || session.canAskManager(kWastePermission));
 }
 
-QList<WasteReasonView> IncomingOperations::wasteReasons(Instance& instance) {
+QList<WasteReasonView> WasteOperations::wasteReasons(Instance& instance) {
   SimInstance& sim = simInstance(instance);
   return WasteArea(sim.site(), QString(), sessionTexts(instance)).reasons();
 }
 
-QList<WasteItemView> IncomingOperations::wasteItems(Instance& instance, const QString& query) {
+QList<WasteItemView> WasteOperations::wasteItems(Instance& instance, const QString& query) {
   return wasteOf(instance, signedIn(instance)).items(query);
 }
 
-QList<WasteIngredientView> IncomingOperations::wasteIngredients(Instance& instance, const QString& query) {
+QList<WasteIngredientView> WasteOperations::wasteIngredients(Instance& instance, const QString& query) {
   return wasteOf(instance, signedIn(instance)).ingredients(query);
 }
 
-WastePreviewView IncomingOperations::previewWaste(Instance& instance, const WasteInput& input) {
+WastePreviewView WasteOperations::previewWaste(Instance& instance, const WasteInput& input) {
   return wasteOf(instance, signedIn(instance)).preview(input, wasteDecision(instance));
 }
 
-ApprovalView IncomingOperations::approveWaste(Instance& instance, const QString& pin, const WasteInput& input) {
+ApprovalView WasteOperations::approveWaste(Instance& instance, const QString& pin, const WasteInput& input) {
   const SessionInfo session = signedIn(instance);
   WasteArea waste = wasteOf(instance, session);
   waste.preview(input, wasteDecision(instance));  // nothing to approve for an input that names nothing
@@ -86,7 +86,7 @@ ApprovalView IncomingOperations::approveWaste(Instance& instance, const QString&
   return approvals.approve(pin, wasteAct(input), simInstance(instance).session.tr(QStringLiteral("waste.title")));
 }
 
-WasteRecordedView IncomingOperations::recordWaste(Instance& instance, const WasteInput& input,
+WasteRecordedView WasteOperations::recordWaste(Instance& instance, const WasteInput& input,
                                                   const std::optional<ApprovalView>& approval) {
   const SessionInfo session = signedIn(instance);
   SimInstance& sim = simInstance(instance);
@@ -105,19 +105,19 @@ WasteRecordedView IncomingOperations::recordWaste(Instance& instance, const Wast
 
 // --- manager review ------------------------------------------------------------------------------
 
-ManagerActionsView IncomingOperations::pendingManagerActions(Instance& instance) {
+ManagerActionsView WasteOperations::pendingManagerActions(Instance& instance) {
   if (!simInstance(instance).session.current())
     return ManagerActionsView(0, {}, QString(), false, QString());
   return reviewOf(instance).pending(World::offline());
 }
 
-quint32 IncomingOperations::refreshReviewFlags(Instance& instance) {
+quint32 WasteOperations::refreshReviewFlags(Instance& instance) {
   signedIn(instance);
   if (World::offline()) throw KavroError::offline(QStringLiteral("the service cannot be reached"));
   return reviewOf(instance).refresh();
 }
 
-BatchAuthorizeView IncomingOperations::authorizeManagerActions(Instance& instance, const QString& pin,
+BatchAuthorizeView WasteOperations::authorizeManagerActions(Instance& instance, const QString& pin,
                                                                const QStringList& actionIds) {
   const SessionInfo session = signedIn(instance);
   // Checked before the PIN: an empty choice is a mistake of the caller, not a wrong PIN.
@@ -132,58 +132,64 @@ BatchAuthorizeView IncomingOperations::authorizeManagerActions(Instance& instanc
 
 // --- kitchen display -----------------------------------------------------------------------------
 
-QList<KdsTicketView> IncomingOperations::kdsList(Instance& instance, const std::optional<QString>& stationId) {
+std::optional<QString> KitchenOperations::kitchenRoutingMode(Instance& instance) {
+  const QString& mode = simInstance(instance).session.branch().kitchenRoutingMode;
+  if (mode.isEmpty()) return std::nullopt;
+  return mode;
+}
+
+QList<KdsTicketView> KitchenOperations::kdsList(Instance& instance, const std::optional<QString>& stationId) {
   return kitchenOf(instance).tickets(stationId);
 }
 
-QList<KdsStationView> IncomingOperations::kdsListStations(Instance& instance) {
+QList<KdsStationView> KitchenOperations::kdsListStations(Instance& instance) {
   return kitchenOf(instance).stations();
 }
 
-void IncomingOperations::kdsBump(Instance& instance, const QString& lineId) {
+void KitchenOperations::kdsBump(Instance& instance, const QString& lineId) {
   kitchenOf(instance).bump(lineId);
 }
 
-void IncomingOperations::kdsUnbump(Instance& instance, const QString& lineId) {
+void KitchenOperations::kdsUnbump(Instance& instance, const QString& lineId) {
   kitchenOf(instance).unbump(lineId);
 }
 
 // --- online orders -------------------------------------------------------------------------------
 
-QList<DeliveryOrderView> IncomingOperations::listDeliveryOrders(Instance& instance,
+QList<DeliveryOrderView> KitchenOperations::listDeliveryOrders(Instance& instance,
                                                                 const std::optional<QString>& statuses) {
   return onlineOf(instance).list(statuses);
 }
 
-DeliveryOrderView IncomingOperations::deliveryOrderDetail(Instance& instance, const QString& deliveryId) {
+DeliveryOrderView KitchenOperations::deliveryOrderDetail(Instance& instance, const QString& deliveryId) {
   return onlineOf(instance).detail(deliveryId);
 }
 
-DeliveryOrderView IncomingOperations::deliverySetStatus(Instance& instance, const QString& deliveryId,
+DeliveryOrderView KitchenOperations::deliverySetStatus(Instance& instance, const QString& deliveryId,
                                                         const QString& status) {
   return onlineOf(instance).setStatus(deliveryId, status);
 }
 
-DeliveryOrderView IncomingOperations::deliverySetPrepTime(Instance& instance, const QString& deliveryId,
+DeliveryOrderView KitchenOperations::deliverySetPrepTime(Instance& instance, const QString& deliveryId,
                                                           quint32 addMinutes) {
   return onlineOf(instance).addPrepTime(deliveryId, addMinutes);
 }
 
-DeliveryOrderView IncomingOperations::deliveryCancel(Instance& instance, const QString& deliveryId,
+DeliveryOrderView KitchenOperations::deliveryCancel(Instance& instance, const QString& deliveryId,
                                                      const std::optional<QString>& reason, bool restoreStock) {
   return onlineOf(instance).cancel(deliveryId, reason, restoreStock);
 }
 
-DeliverySettingsView IncomingOperations::deliverySettings(Instance& instance) {
+DeliverySettingsView KitchenOperations::deliverySettings(Instance& instance) {
   return onlineOf(instance).settings();
 }
 
-DeliverySettingsView IncomingOperations::deliverySetAccepting(Instance& instance, const QString& channel,
+DeliverySettingsView KitchenOperations::deliverySetAccepting(Instance& instance, const QString& channel,
                                                               const QString& mode) {
   return onlineOf(instance).setAccepting(channel, mode);
 }
 
-DeliveryFinalizeView IncomingOperations::deliveryFinalize(Instance& instance, const QString& deliveryId,
+DeliveryFinalizeView KitchenOperations::deliveryFinalize(Instance& instance, const QString& deliveryId,
                                                           const QString& methodId) {
   const SessionInfo session = signedIn(instance);
   SimInstance& sim = simInstance(instance);

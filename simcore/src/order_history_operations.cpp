@@ -51,37 +51,37 @@ CustomerArea::Send customerOutbox(Instance& instance) {
 
 }  // namespace
 
-QList<OrderSummaryView> OrderHistoryOperations::listTillOrders(Instance& instance) {
+QList<OrderSummaryView> OrdersOperations::listTillOrders(Instance& instance) {
   return historyOf(instance).ownTillOrders();
 }
 
-QList<OrderSummaryView> OrderHistoryOperations::listOrdersForTill(Instance& instance, const QString& tillId) {
+QList<OrderSummaryView> OrdersOperations::listOrdersForTill(Instance& instance, const QString& tillId) {
   return historyOf(instance).tillOrders(tillId);
 }
 
-OrderSearchPage OrderHistoryOperations::searchOrders(Instance& instance, const std::optional<QString>& status,
+OrderSearchPage OrdersOperations::searchOrders(Instance& instance, const std::optional<QString>& status,
                                                      qint32 page) {
   return historyOf(instance).search(status, page);
 }
 
-OrderDetailView OrderHistoryOperations::orderDetail(Instance& instance, const QString& orderId) {
+OrderDetailView OrdersOperations::orderDetail(Instance& instance, const QString& orderId) {
   return historyOf(instance).detail(orderId);
 }
 
-OrderRefundsView OrderHistoryOperations::listOrderRefunds(Instance& instance, const QString& orderId) {
+OrderRefundsView OrdersOperations::listOrderRefunds(Instance& instance, const QString& orderId) {
   return historyOf(instance).refunds(orderId);
 }
 
-RefundMethodPlan OrderHistoryOperations::refundMethodPlan(Instance& instance, const QString& paymentMethod,
+RefundMethodPlan OrdersOperations::refundMethodPlan(Instance& instance, const QString& paymentMethod,
                                                           const QString& createdAt) {
   return historyOf(instance).methodPlan(paymentMethod, createdAt);
 }
 
-QList<RefundableLineView> OrderHistoryOperations::refundableLines(Instance& instance, const QString& orderId) {
+QList<RefundableLineView> OrdersOperations::refundableLines(Instance& instance, const QString& orderId) {
   return historyOf(instance).refundableLines(orderId);
 }
 
-void OrderHistoryOperations::refundOrderLinesApproved(Instance& instance, const QString& orderId, qint64 amountMinor,
+void OrdersOperations::refundOrderLinesApproved(Instance& instance, const QString& orderId, qint64 amountMinor,
                                                       const QString& methodId, const QString& reason,
                                                       const std::optional<QString>& note,
                                                       const QList<RefundLinePick>& lines,
@@ -89,13 +89,13 @@ void OrderHistoryOperations::refundOrderLinesApproved(Instance& instance, const 
   historyOf(instance).refund(orderId, amountMinor, methodId, reason, note, lines, approval);
 }
 
-void OrderHistoryOperations::voidOrderApproved(Instance& instance, const QString& orderId, const QString& reason,
+void OrdersOperations::voidOrderApproved(Instance& instance, const QString& orderId, const QString& reason,
                                                const std::optional<QString>& note, bool restoreStock,
                                                const std::optional<ApprovalView>& approval) {
   historyOf(instance).voidOrder(orderId, reason, note, restoreStock, approval);
 }
 
-ActDecisionView OrderHistoryOperations::decideOrderAct(Instance& instance, const QString& act, const QString& orderId,
+ActDecisionView OrdersOperations::decideOrderAct(Instance& instance, const QString& act, const QString& orderId,
                                                        const std::optional<qint64>& amountMinor) {
   SimInstance& sim = simInstance(instance);
   // The decision has no error of its own: nobody signed in is a refusal.
@@ -104,55 +104,55 @@ ActDecisionView OrderHistoryOperations::decideOrderAct(Instance& instance, const
   return historyOf(instance).decide(act, orderId, amountMinor);
 }
 
-ApprovalView OrderHistoryOperations::approveOrderAct(Instance& instance, const QString& pin, const QString& act,
+ApprovalView OrdersOperations::approveOrderAct(Instance& instance, const QString& pin, const QString& act,
                                                      const QString& orderId, const std::optional<qint64>& amountMinor) {
   return historyOf(instance).approve(pin, act, orderId, amountMinor);
 }
 
-PosMetricsView OrderHistoryOperations::posMetrics(Instance& instance, const QString& preset,
+PosMetricsView MetricsOperations::posMetrics(Instance& instance, const QString& preset,
                                                   const std::optional<QString>& customFrom,
                                                   const std::optional<QString>& customTo) {
   return metricsOf(instance).figures(preset, customFrom, customTo);
 }
 
-QList<MetricsPresetView> OrderHistoryOperations::posMetricsPresets(Instance& instance) {
+QList<MetricsPresetView> MetricsOperations::posMetricsPresets(Instance& instance) {
   SimInstance& sim = simInstance(instance);
   return MetricsArea(sim.store(), sim.session).presets();
 }
 
-DatePickerChromeView OrderHistoryOperations::datePickerChrome(Instance& instance) {
+DatePickerChromeView MetricsOperations::datePickerChrome(Instance& instance) {
   SimInstance& sim = simInstance(instance);
   return MetricsArea(sim.store(), sim.session).chrome();
 }
 
-QList<CustomerView> OrderHistoryOperations::searchCustomers(Instance& instance, const QString& query) {
+QList<CustomerView> MetricsOperations::searchCustomers(Instance& instance, const QString& query) {
   return customersFor(instance).search(query);
 }
 
-CustomerView OrderHistoryOperations::createCustomer(Instance& instance, const QString& name,
+CustomerView MetricsOperations::createCustomer(Instance& instance, const QString& name,
                                                     const std::optional<QString>& phone) {
   return customersFor(instance, "customers.create").create(name, phone, customerOutbox(instance));
 }
 
-std::optional<CustomerView> OrderHistoryOperations::customerById(Instance& instance, const QString& customerId) {
+std::optional<CustomerView> MetricsOperations::customerById(Instance& instance, const QString& customerId) {
   return customersFor(instance).find(customerId);
 }
 
-std::optional<CustomerView> OrderHistoryOperations::orderCustomer(Instance& instance, const QString& orderId) {
+std::optional<CustomerView> MetricsOperations::orderCustomer(Instance& instance, const QString& orderId) {
   return customersFor(instance).ofOrder(orderId);
 }
 
-QList<CustomerAddressView> OrderHistoryOperations::customerAddresses(Instance& instance, const QString& customerId) {
+QList<CustomerAddressView> MetricsOperations::customerAddresses(Instance& instance, const QString& customerId) {
   return customersFor(instance, "customers.addresses.view").addresses(customerId);
 }
 
-bool OrderHistoryOperations::attachCustomer(Instance& instance, const QString& orderId,
+bool MetricsOperations::attachCustomer(Instance& instance, const QString& orderId,
                                             const std::optional<QString>& customerId) {
   customersFor(instance, "customers.attach").attachToOrder(orderId, customerId, customerOutbox(instance));
   return true;
 }
 
-void OrderHistoryOperations::setTicketCustomer(Instance& instance, const QString& ticketId,
+void MetricsOperations::setTicketCustomer(Instance& instance, const QString& ticketId,
                                                const std::optional<QString>& customerId) {
   customersFor(instance, "customers.attach").attachToTicket(ticketId, customerId);
 }

@@ -2,6 +2,7 @@
 
 #include <QLocale>
 
+#include "simcore/session_core.h"
 #include "simcore/store.h"
 
 namespace simcore {
@@ -127,6 +128,10 @@ QString placeText(const std::optional<QString>& tableLabel, const std::optional<
 }
 
 }  // namespace
+
+SlipContext slipContext(const SessionCore& session, qint32 width) {
+  return SlipContext{[&session](const QString& key) { return session.tr(key); }, session.isRtl(), int(width)};
+}
 
 Slip receiptSlip(const ReceiptView& r, const ReceiptExtras& extras, const SlipContext& c) {
   Slip slip(c.width, c.rtl);

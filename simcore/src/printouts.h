@@ -17,6 +17,7 @@
 
 namespace simcore {
 
+class SessionCore;
 class Store;
 
 // The texts and settings a slip is written with.
@@ -25,6 +26,9 @@ struct SlipContext {
   bool rtl = false;
   int width = 32;
 };
+
+// A slip `width` characters wide in the session's language.
+SlipContext slipContext(const SessionCore& session, qint32 width);
 
 struct ReceiptExtras {
   QString branchName;

@@ -1,8 +1,10 @@
-#include "till_close_operations.h"
+#include "till_operations.h"
 
 #include "approval_area.h"
 #include "core_bridge/generated/api/error.h"
 #include "draft_area.h"
+#include "printouts.h"
+#include "simcore/sim_clock.h"
 #include "till_close_area.h"
 #include "till_session.h"
 
@@ -71,14 +73,14 @@ std::optional<QString> clearFigures(SimInstance& sim, const QString& staffId, co
 
 }  // namespace
 
-TillReportView TillCloseOperations::tillReport(Instance& instance) {
+TillReportView TillOperations::tillReport(Instance& instance) {
   SimInstance& sim = simInstance(instance);
   const Own own = ownTill(sim);
   requireFigures(sim);
   return reportOf(instance, closeAreaFor(sim, own.tills, own.me), own.till.tillId());
 }
 
-TillReportView TillCloseOperations::tillReportFor(Instance& instance, const QString& tillId) {
+TillReportView TillOperations::tillReportFor(Instance& instance, const QString& tillId) {
   SimInstance& sim = simInstance(instance);
   const QString me = tillSession(sim).userId;
   const TillArea tills = areaFor(sim, me);
@@ -92,31 +94,31 @@ TillReportView TillCloseOperations::tillReportFor(Instance& instance, const QStr
   return reportOf(instance, area, tillId);
 }
 
-ClosePreflightView TillCloseOperations::closePreflight(Instance& instance) {
+ClosePreflightView TillOperations::closePreflight(Instance& instance) {
   SimInstance& sim = simInstance(instance);
   const Own own = ownTill(sim);
   return closeAreaFor(sim, own.tills, own.me).preflight(own.till.tillId(), DraftArea(sim.store(), sim.session).list());
 }
 
-CloseTillPreviewView TillCloseOperations::closeTillPreview(Instance& instance) {
+CloseTillPreviewView TillOperations::closeTillPreview(Instance& instance) {
   SimInstance& sim = simInstance(instance);
   const Own own = ownTill(sim);
   return closeAreaFor(sim, own.tills, own.me).preview(own.till, figuresVisible(sim));
 }
 
-CloseTillPreviewView TillCloseOperations::closeFigures(Instance& instance, const std::optional<ApprovalView>& approval) {
+CloseTillPreviewView TillOperations::closeFigures(Instance& instance, const std::optional<ApprovalView>& approval) {
   SimInstance& sim = simInstance(instance);
   const Own own = ownTill(sim);
   clearFigures(sim, own.me, own.till.tillId(), approval);
   return closeAreaFor(sim, own.tills, own.me).preview(own.till, true);
 }
 
-CloseCountCheck TillCloseOperations::closeCountCheck(Instance&, qint64 expectedMinor,
+CloseCountCheck TillOperations::closeCountCheck(Instance&, qint64 expectedMinor,
                                                      const std::optional<qint64>& countedMinor) {
   return TillCloseArea::countCheck(expectedMinor, countedMinor);
 }
 
-CloseTillOutcomeView TillCloseOperations::closeTill(Instance& instance, qint64 countedMinor,
+CloseTillOutcomeView TillOperations::closeTill(Instance& instance, qint64 countedMinor,
                                                     const std::optional<QString>& reason,
                                                     const QList<ReconciliationInput>& reconciliation,
                                                     bool lastTillConfirmed) {
@@ -132,7 +134,7 @@ CloseTillOutcomeView TillCloseOperations::closeTill(Instance& instance, qint64 c
   return outcome;
 }
 
-ActDecisionView TillCloseOperations::cashSpotAccess(Instance& instance) {
+ActDecisionView TillOperations::cashSpotAccess(Instance& instance) {
   SimInstance& sim = simInstance(instance);
   const std::optional<SessionInfo> session = sim.session.current();
   if (!session) return ActDecisionView(QStringLiteral("deny"), sim.session.tr(QStringLiteral("err.not_allowed")));
@@ -142,13 +144,13 @@ ActDecisionView TillCloseOperations::cashSpotAccess(Instance& instance) {
   return ActDecisionView(QStringLiteral("needs_approval"), sim.session.tr(QStringLiteral("spot.needs_pin")));
 }
 
-ApprovalView TillCloseOperations::approveCashSpot(Instance& instance, const QString& pin) {
+ApprovalView TillOperations::approveCashSpot(Instance& instance, const QString& pin) {
   SimInstance& sim = simInstance(instance);
   const Own own = ownTill(sim);
   return approvalsOf(sim, own.me).approve(pin, spotAct(own.till.tillId()), sim.session.tr(QStringLiteral("spot.title")));
 }
 
-CashSpotView TillCloseOperations::cashSpotView(Instance& instance, const std::optional<ApprovalView>& approval) {
+CashSpotView TillOperations::cashSpotView(Instance& instance, const std::optional<ApprovalView>& approval) {
   SimInstance& sim = simInstance(instance);
   const Own own = ownTill(sim);
   const std::optional<QString> approvedBy = clearFigures(sim, own.me, own.till.tillId(), approval);
@@ -158,11 +160,29 @@ CashSpotView TillCloseOperations::cashSpotView(Instance& instance, const std::op
   return CashSpotView(spotId, report, report.expectedCashMinor(), area.methods(own.till.tillId(), true), report.spotLines());
 }
 
-SpotViewLineView TillCloseOperations::recordCashSpotPrint(Instance& instance, const QString& spotId) {
+SpotViewLineView TillOperations::recordCashSpotPrint(Instance& instance, const QString& spotId) {
   SimInstance& sim = simInstance(instance);
   const QString me = tillSession(sim).userId;
   const TillArea tills = areaFor(sim, me);
   return closeAreaFor(sim, tills, me).recordSpotPrint(spotId);
+}
+
+QByteArray TillOperations::renderTillReport(Instance& instance, const TillReportView& report, const QString& branchName,
+                                            const QString& currency, qint32 width, PrinterBrand brand,
+                                            const QList<OrderSummaryView>& orders) {
+  SimInstance& sim = simInstance(instance);
+  SessionCore& session = sim.session;
+  const TillReportExtras extras{
+      branchName, currency,
+      [&session](const QString& stamp) { return session.formatTime(stamp, format::TimeStyle::Receipt); },
+      [&session](const QString& stamp) { return session.formatTime(stamp, format::TimeStyle::Time); },
+      [&session](const QString& methodId) { return session.paymentMethodLabel(methodId); },
+      session.formatTime(SimClock::now().toString(Qt::ISODateWithMs), format::TimeStyle::Receipt)};
+  return tillReportSlip(report, orders, extras, slipContext(sim.session, width)).bytes(brand);
+}
+
+qint64 TillOperations::tillCashSalesMinor(Instance&, const TillReportView& report) {
+  return reportCashSalesMinor(report);
 }
 
 }  // namespace simcore

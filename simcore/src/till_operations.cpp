@@ -11,45 +11,6 @@ const QString kOffline = QStringLiteral("could not reach the service");
 
 }  // namespace
 
-SessionInfo tillSession(SimInstance& sim) {
-  const std::optional<SessionInfo> session = sim.session.current();
-  if (!session) throw KavroError::unauthenticated(QStringLiteral("not signed in"));
-  return *session;
-}
-
-TillArea areaFor(SimInstance& sim, const QString& staffId) {
-  SessionCore& session = sim.session;
-  const QString currency = session.branch().currency;
-  return TillArea(sim.store(), TillCaller{staffId, [&session](const QString& key) { return session.tr(key); },
-                                          [&session, currency](qint64 minor) {
-                                            return session.formatMoney(minor, currency, false);
-                                          }});
-}
-
-TillArea tillSide(Instance& instance) {
-  SimInstance& sim = simInstance(instance);
-  return areaFor(sim, tillSession(sim).userId);
-}
-
-TillArea tillsFor(Instance& instance, const char* permission) {
-  SimInstance& sim = simInstance(instance);
-  const SessionInfo session = tillSession(sim);
-  if (!sim.session.can(QString::fromLatin1(permission)))
-    throw KavroError::forbidden(QStringLiteral("till"), QString::fromLatin1(permission));
-  return areaFor(sim, session.userId);
-}
-
-void noteOwnTill(Instance& instance, const TillArea& area) {
-  simInstance(instance).session.setOwnTillOpen(area.ownOpenTill().has_value());
-}
-
-std::optional<TillView> TillOperations::ownOpenTill(Instance& instance) {
-  SimInstance& sim = simInstance(instance);
-  const std::optional<SessionInfo> session = sim.session.current();
-  if (!session) return std::nullopt;
-  return areaFor(sim, session->userId).ownOpenTill();
-}
-
 TillLockView TillOperations::tillLock(Instance& instance) {
   SimInstance& sim = simInstance(instance);
   const std::optional<SessionInfo> session = sim.session.current();
@@ -165,12 +126,6 @@ quint32 TillOperations::retryTillOutbox(Instance& instance, const QString& tillI
   TillArea area = tillSide(instance);
   if (World::offline()) throw KavroError::offline(kOffline);
   return withOutbox(instance, [&](Outbox& outbox) { return area.retryOutbox(tillId, outbox); });
-}
-
-QList<ReconfigureBlockerView> TillOperations::openTillBlockers(Instance& instance) {
-  SimInstance& sim = simInstance(instance);
-  const std::optional<SessionInfo> session = sim.session.current();
-  return areaFor(sim, session ? session->userId : QString()).reconfigureBlockers();
 }
 
 }  // namespace simcore

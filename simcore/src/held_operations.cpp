@@ -1,4 +1,4 @@
-#include "held_order_operations.h"
+#include "held_operations.h"
 
 #include "draft_area.h"
 #include "core_bridge/generated/api/error.h"
@@ -25,32 +25,32 @@ StaffPoolArea poolFor(Instance& instance, bool changes) {
 
 }  // namespace
 
-QList<DraftView> HeldOrderOperations::listDrafts(Instance& instance) {
+QList<DraftView> HeldOperations::listDrafts(Instance& instance) {
   return draftsFor(instance).list();
 }
 
-bool HeldOrderOperations::holdCartOnTable(Instance& instance, const std::optional<QString>& cartId,
+bool HeldOperations::holdCartOnTable(Instance& instance, const std::optional<QString>& cartId,
                                           const QString& name, const std::optional<QString>& draftId,
                                           const std::optional<QString>& startedAt,
                                           const std::optional<QString>& onTableId) {
   return draftsFor(instance).hold(cartId, name, draftId, startedAt, onTableId);
 }
 
-ActDecisionView HeldOrderOperations::decideDraftAct(Instance& instance, const QString& act, const QString& draftId) {
+ActDecisionView HeldOperations::decideDraftAct(Instance& instance, const QString& act, const QString& draftId) {
   return draftsFor(instance).decide(act, draftId);
 }
 
-ApprovalView HeldOrderOperations::approveDraftAct(Instance& instance, const QString& pin, const QString& act,
+ApprovalView HeldOperations::approveDraftAct(Instance& instance, const QString& pin, const QString& act,
                                                   const QString& draftId) {
   return draftsFor(instance).approve(pin, act, draftId);
 }
 
-void HeldOrderOperations::discardDraft(Instance& instance, const QString& draftId,
+void HeldOperations::discardDraft(Instance& instance, const QString& draftId,
                                        const std::optional<ApprovalView>& approval) {
   draftsFor(instance).discard(draftId, approval);
 }
 
-DraftSwitchView HeldOrderOperations::switchToDraft(Instance& instance, const std::optional<QString>& cartId,
+DraftSwitchView HeldOperations::switchToDraft(Instance& instance, const std::optional<QString>& cartId,
                                                    const QString& draftId,
                                                    const std::optional<HeldParkInput>& parkInHand,
                                                    const std::optional<HeldParkInput>& parkAtTable,
@@ -59,52 +59,52 @@ DraftSwitchView HeldOrderOperations::switchToDraft(Instance& instance, const std
   return draftsFor(instance).switchTo(cartId, draftId, parkInHand, parkAtTable);
 }
 
-void HeldOrderOperations::renameDraft(Instance& instance, const QString& draftId, const QString& name) {
+void HeldOperations::renameDraft(Instance& instance, const QString& draftId, const QString& name) {
   draftsFor(instance).rename(draftId, name);
 }
 
-void HeldOrderOperations::assignDraftTable(Instance& instance, const QString& draftId,
+void HeldOperations::assignDraftTable(Instance& instance, const QString& draftId,
                                            const std::optional<QString>& tableId) {
   draftsFor(instance).assignTable(draftId, tableId);
 }
 
-void HeldOrderOperations::completeDraft(Instance& instance, const QString& draftId, const std::optional<QString>&) {
+void HeldOperations::completeDraft(Instance& instance, const QString& draftId, const std::optional<QString>&) {
   draftsFor(instance).complete(draftId);
 }
 
-StaffDrinkPreviewView HeldOrderOperations::previewStaffDrink(Instance& instance, const StaffDrinkInput& input) {
+StaffDrinkPreviewView HeldOperations::previewStaffDrink(Instance& instance, const StaffDrinkInput& input) {
   return poolFor(instance, false).preview(input);
 }
 
-QList<CartLineView> HeldOrderOperations::markStaffDrink(Instance& instance, const std::optional<QString>& cartId,
+QList<CartLineView> HeldOperations::markStaffDrink(Instance& instance, const std::optional<QString>& cartId,
                                                         const QString& lineKey, const QString& note,
                                                         const std::optional<ApprovalView>& approval) {
   return poolFor(instance, true).mark(cartId, lineKey, note, approval);
 }
 
-ApprovalView HeldOrderOperations::approveStaffDrink(Instance& instance, const QString& pin) {
+ApprovalView HeldOperations::approveStaffDrink(Instance& instance, const QString& pin) {
   return poolFor(instance, true).approve(pin);
 }
 
-QList<CartLineView> HeldOrderOperations::unmarkStaffDrink(Instance& instance, const std::optional<QString>& cartId,
+QList<CartLineView> HeldOperations::unmarkStaffDrink(Instance& instance, const std::optional<QString>& cartId,
                                                           const QString& lineKey) {
   return poolFor(instance, true).unmark(cartId, lineKey);
 }
 
-QList<CartLineView> HeldOrderOperations::editStaffDrinkNote(Instance& instance, const std::optional<QString>& cartId,
+QList<CartLineView> HeldOperations::editStaffDrinkNote(Instance& instance, const std::optional<QString>& cartId,
                                                             const QString& lineKey, const QString& note) {
   return poolFor(instance, true).editNote(cartId, lineKey, note);
 }
 
-QStringList HeldOrderOperations::takeStaffDrinkNotices(Instance& instance, const std::optional<QString>& cartId) {
+QStringList HeldOperations::takeStaffDrinkNotices(Instance& instance, const std::optional<QString>& cartId) {
   return poolFor(instance, false).takeNotices(cartId);
 }
 
-QStringList HeldOrderOperations::dropStaffMarksForBill(Instance& instance, const std::optional<QString>& cartId) {
+QStringList HeldOperations::dropStaffMarksForBill(Instance& instance, const std::optional<QString>& cartId) {
   return poolFor(instance, true).dropMarksForBill(cartId);
 }
 
-std::optional<CartStaffSummary> HeldOrderOperations::cartStaffSummary(Instance& instance,
+std::optional<CartStaffSummary> HeldOperations::cartStaffSummary(Instance& instance,
                                                                        const std::optional<QString>& cartId) {
   return poolFor(instance, false).summary(cartId);
 }

@@ -1,5 +1,6 @@
-#include "item_config_operations.h"
+#include "catalog_operations.h"
 
+#include "catalog_area.h"
 #include "combo_area.h"
 #include "core_bridge/generated/api/error.h"
 #include "item_config_area.h"
@@ -9,6 +10,11 @@
 namespace simcore {
 
 namespace {
+
+CatalogArea catalogFor(Instance& instance) {
+  signedIn(instance);
+  return CatalogArea(simInstance(instance).store());
+}
 
 ItemConfigArea itemsFor(Instance& instance) {
   signedIn(instance);
@@ -37,29 +43,49 @@ void refuseStaffDrink(const CartLineView& line) {
 
 }  // namespace
 
-QList<ModifierGroupView> ItemConfigOperations::listItemModifierGroups(Instance& instance, const QString& itemId) {
+QList<CategoryView> CatalogOperations::listCategories(Instance& instance) {
+  return catalogFor(instance).categories();
+}
+
+QList<MenuItemView> CatalogOperations::listMenuItems(Instance& instance) {
+  return catalogFor(instance).menuItems();
+}
+
+CatStyleView CatalogOperations::categoryStyle(Instance& instance, const QString& name, bool dark) {
+  // A colour is no secret: asked for with or without a session.
+  return CatalogArea(simInstance(instance).store()).categoryStyle(name, dark);
+}
+
+void CatalogOperations::refreshCatalog(Instance& instance) {
+  signedIn(instance);
+  if (World::offline()) throw KavroError::offline(QStringLiteral("could not reach the service"));
+  // The branch's menu is the one in the store: refreshing it is telling the watchers to read it again.
+  simInstance(instance).store().write({QStringLiteral("catalog")}, [](SQLite::Database&) {});
+}
+
+QList<ModifierGroupView> CatalogOperations::listItemModifierGroups(Instance& instance, const QString& itemId) {
   return itemsFor(instance).groups(itemId);
 }
 
-QList<ItemAddonView> ItemConfigOperations::listItemAddons(Instance& instance, const QString& itemId) {
+QList<ItemAddonView> CatalogOperations::listItemAddons(Instance& instance, const QString& itemId) {
   return itemsFor(instance).addons(itemId);
 }
 
-LinePreviewView ItemConfigOperations::previewConfiguredLine(Instance& instance, const QString& itemId,
+LinePreviewView CatalogOperations::previewConfiguredLine(Instance& instance, const QString& itemId,
                                                             const std::optional<QString>& sizeLabel,
                                                             const QList<AddonSelection>& addons,
                                                             const QStringList& optionals, qint64 qty) {
   return itemsFor(instance).preview(ItemConfig{itemId, sizeLabel, addons, optionals}, qty);
 }
 
-QList<ComputedRecipeLineView> ItemConfigOperations::computeRecipe(Instance& instance, const QString& itemId,
+QList<ComputedRecipeLineView> CatalogOperations::computeRecipe(Instance& instance, const QString& itemId,
                                                                   const std::optional<QString>& sizeLabel,
                                                                   const QList<AddonSelection>& addons,
                                                                   const QStringList& optionals) {
   return itemsFor(instance).recipe(ItemConfig{itemId, sizeLabel, addons, optionals});
 }
 
-QList<GroupViolationView> ItemConfigOperations::validateItemSelections(Instance& instance, const QString& itemId,
+QList<GroupViolationView> CatalogOperations::validateItemSelections(Instance& instance, const QString& itemId,
                                                                        const QList<AddonSelection>& addons,
                                                                        const QStringList& optionals) {
   ItemConfigArea items = itemsFor(instance);
@@ -67,18 +93,18 @@ QList<GroupViolationView> ItemConfigOperations::validateItemSelections(Instance&
   return items.violations(itemId, addons);
 }
 
-std::optional<LastItemConfig> ItemConfigOperations::lastItemConfig(Instance& instance, const QString& itemId) {
+std::optional<LastItemConfig> CatalogOperations::lastItemConfig(Instance& instance, const QString& itemId) {
   return itemsFor(instance).lastConfig(itemId);
 }
 
-std::optional<MealOffer> ItemConfigOperations::mealOfferFor(Instance& instance, const QString& itemId,
+std::optional<MealOffer> CatalogOperations::mealOfferFor(Instance& instance, const QString& itemId,
                                                             const std::optional<QString>& sizeLabel,
                                                             const QList<AddonSelection>& addons,
                                                             const QStringList& optionals) {
   return combosFor(instance).mealOffer(ItemConfig{itemId, sizeLabel, addons, optionals});
 }
 
-QList<CartLineView> ItemConfigOperations::cartAddConfigured(Instance& instance, const std::optional<QString>& cartId,
+QList<CartLineView> CatalogOperations::cartAddConfigured(Instance& instance, const std::optional<QString>& cartId,
                                                             const QString& itemId,
                                                             const std::optional<QString>& sizeLabel,
                                                             const QList<AddonSelection>& addons,
@@ -88,7 +114,7 @@ QList<CartLineView> ItemConfigOperations::cartAddConfigured(Instance& instance, 
   return cart.addLine(cartId, itemsFor(instance).line(ItemConfig{itemId, sizeLabel, addons, optionals}, qty, note));
 }
 
-QList<CartLineView> ItemConfigOperations::cartReplaceConfigured(
+QList<CartLineView> CatalogOperations::cartReplaceConfigured(
     Instance& instance, const std::optional<QString>& cartId, const QString& lineKey, const QString& itemId,
     const std::optional<QString>& sizeLabel, const QList<AddonSelection>& addons, const QStringList& optionals,
     qint64 qty, const std::optional<QString>& note) {
@@ -100,14 +126,14 @@ QList<CartLineView> ItemConfigOperations::cartReplaceConfigured(
                           itemsFor(instance).line(ItemConfig{itemId, sizeLabel, addons, optionals}, qty, note));
 }
 
-ComboDraft ItemConfigOperations::itemMealDraft(Instance& instance, const QString& itemId,
+ComboDraft CatalogOperations::itemMealDraft(Instance& instance, const QString& itemId,
                                                const std::optional<QString>& sizeLabel,
                                                const QList<AddonSelection>& addons, const QStringList& optionals,
                                                qint64 qty, const std::optional<QString>& note) {
   return combosFor(instance).mealDraft(ItemConfig{itemId, sizeLabel, addons, optionals}, qty, note, std::nullopt);
 }
 
-ComboDraft ItemConfigOperations::cartMakeItAMeal(Instance& instance, const std::optional<QString>& cartId,
+ComboDraft CatalogOperations::cartMakeItAMeal(Instance& instance, const std::optional<QString>& cartId,
                                                  const QString& lineKey) {
   CartArea cart = cartReading(instance);
   const CartLineView line = cartLine(cart, cartId, lineKey);
@@ -116,25 +142,25 @@ ComboDraft ItemConfigOperations::cartMakeItAMeal(Instance& instance, const std::
   return combosFor(instance).mealDraft(ItemConfigArea::configOf(line), line.qty(), line.note(), line.lineKey());
 }
 
-std::optional<ComboDetail> ItemConfigOperations::comboDetail(Instance& instance, const QString& comboId) {
+std::optional<ComboDetail> CatalogOperations::comboDetail(Instance& instance, const QString& comboId) {
   return combosFor(instance).detail(comboId);
 }
 
-std::optional<ComboDraft> ItemConfigOperations::comboNewDraft(Instance& instance, const QString& comboId) {
+std::optional<ComboDraft> CatalogOperations::comboNewDraft(Instance& instance, const QString& comboId) {
   return combosFor(instance).newDraft(comboId);
 }
 
-std::optional<ComboDraft> ItemConfigOperations::comboOneTapDraft(Instance& instance, const QString& comboId) {
+std::optional<ComboDraft> CatalogOperations::comboOneTapDraft(Instance& instance, const QString& comboId) {
   return combosFor(instance).oneTapDraft(comboId);
 }
 
-ComboQuoteView ItemConfigOperations::comboQuote(Instance& instance, const std::optional<QString>&,
+ComboQuoteView CatalogOperations::comboQuote(Instance& instance, const std::optional<QString>&,
                                                 const QString& comboId, const QList<ComboPickInput>& picks,
                                                 qint64 qty) {
   return combosFor(instance).quote(comboId, picks, qty);
 }
 
-ComboDraft ItemConfigOperations::cartComboDraft(Instance& instance, const std::optional<QString>& cartId,
+ComboDraft CatalogOperations::cartComboDraft(Instance& instance, const std::optional<QString>& cartId,
                                                 const QString& lineKey) {
   CartArea cart = cartReading(instance);
   const CartLineView line = cartLine(cart, cartId, lineKey);
@@ -142,14 +168,14 @@ ComboDraft ItemConfigOperations::cartComboDraft(Instance& instance, const std::o
   return ComboArea::draftOf(line);
 }
 
-QList<CartLineView> ItemConfigOperations::cartAddCombo(Instance& instance, const std::optional<QString>& cartId,
+QList<CartLineView> CatalogOperations::cartAddCombo(Instance& instance, const std::optional<QString>& cartId,
                                                        const QString& comboId, const QList<ComboPickInput>& picks,
                                                        qint64 qty, const std::optional<QString>& note) {
   CartArea cart = cartChanging(instance);
   return cart.addLine(cartId, combosFor(instance).line(comboId, picks, qty, note));
 }
 
-QList<CartLineView> ItemConfigOperations::cartReplaceCombo(Instance& instance, const std::optional<QString>& cartId,
+QList<CartLineView> CatalogOperations::cartReplaceCombo(Instance& instance, const std::optional<QString>& cartId,
                                                            const QString& lineKey, const QString& comboId,
                                                            const QList<ComboPickInput>& picks, qint64 qty,
                                                            const std::optional<QString>& note) {

@@ -1,19 +1,12 @@
 #pragma once
-// The catalogue and cart operations over CatalogArea and CartArea. A layer of simcore's operations:
-// the class that answers everything derives from it.
+// The cart operations over CartArea: lines, totals, meta, notes and deals.
 
-#include "device_sync_operations.h"
+#include "simcore/generated/handler_cart.h"
 
 namespace simcore {
 
-class SellingOperations : public DeviceSyncOperations {
+class CartOperations final : public CartHandler {
  public:
-  // catalogue
-  QList<CategoryView> listCategories(Instance&) override;
-  QList<MenuItemView> listMenuItems(Instance&) override;
-  CatStyleView categoryStyle(Instance&, const QString& name, bool dark) override;
-  void refreshCatalog(Instance&) override;
-
   // cart
   QList<CartLineView> cartLines(Instance&, const std::optional<QString>& cartId) override;
   QList<CartLineView> cartAdd(Instance&, const std::optional<QString>& cartId, const QString& itemId,

@@ -1,12 +1,11 @@
 #pragma once
-// The held-order and staff-drink operations over DraftArea and StaffPoolArea. A layer of simcore's
-// operations: the class that answers everything derives from it.
+// The held-order and staff-drink operations over DraftArea and StaffPoolArea.
 
-#include "selling_operations.h"
+#include "simcore/generated/handler_held.h"
 
 namespace simcore {
 
-class HeldOrderOperations : public SellingOperations {
+class HeldOperations final : public HeldHandler {
  public:
   QList<DraftView> listDrafts(Instance&) override;
   bool holdCartOnTable(Instance&, const std::optional<QString>& cartId, const QString& name,

@@ -1,13 +1,19 @@
 #pragma once
-// The item configuration, meal and combo operations over ItemConfigArea, ComboArea and CartArea. A
-// layer of simcore's operations: the class that answers everything derives from it.
+// The catalogue operations over CatalogArea, ItemConfigArea and ComboArea: categories and items,
+// configured lines, meals and combos.
 
-#include "loyalty_operations.h"
+#include "simcore/generated/handler_catalog.h"
 
 namespace simcore {
 
-class ItemConfigOperations : public LoyaltyOperations {
+class CatalogOperations final : public CatalogHandler {
  public:
+  // catalogue
+  QList<CategoryView> listCategories(Instance&) override;
+  QList<MenuItemView> listMenuItems(Instance&) override;
+  CatStyleView categoryStyle(Instance&, const QString& name, bool dark) override;
+  void refreshCatalog(Instance&) override;
+
   // item configuration
   QList<ModifierGroupView> listItemModifierGroups(Instance&, const QString& itemId) override;
   QList<ItemAddonView> listItemAddons(Instance&, const QString& itemId) override;

@@ -13,22 +13,23 @@ QList<CartLineView> CartOperations::cartLines(Instance& instance, const std::opt
 }
 
 QList<CartLineView> CartOperations::cartAdd(Instance& instance, const std::optional<QString>& cartId,
-                                               const QString& itemId, const QString&, qint64) {
+                                            const QString& itemId, const QString&, qint64) {
   // The line takes the menu's name and price, not the ones sent along.
   return cartChanging(instance).add(cartId, itemId);
 }
 
 QList<CartLineView> CartOperations::cartSetQty(Instance& instance, const std::optional<QString>& cartId,
-                                                  const QString& lineKey, qint64 qty) {
+                                               const QString& lineKey, qint64 qty) {
   return cartChanging(instance).setQty(cartId, lineKey, qty);
 }
 
 QList<CartLineView> CartOperations::cartRemove(Instance& instance, const std::optional<QString>& cartId,
-                                                  const QString& lineKey) {
+                                               const QString& lineKey) {
   return cartChanging(instance).remove(cartId, lineKey);
 }
 
-QList<CartLineView> CartOperations::cartRestoreRemoved(Instance& instance, const std::optional<QString>& cartId) {
+QList<CartLineView> CartOperations::cartRestoreRemoved(Instance& instance,
+                                                       const std::optional<QString>& cartId) {
   return cartChanging(instance).restoreRemoved(cartId);
 }
 
@@ -41,7 +42,7 @@ CartTotals CartOperations::cartTotals(Instance& instance, const std::optional<QS
 }
 
 qint64 CartOperations::cartBillSoFarMinor(Instance& instance, const std::optional<QString>& cartId,
-                                             qint64 ticketTotalMinor) {
+                                          qint64 ticketTotalMinor) {
   return cartReading(instance).billSoFar(cartId, ticketTotalMinor);
 }
 
@@ -49,7 +50,8 @@ CartMeta CartOperations::cartMeta(Instance& instance, const std::optional<QStrin
   return cartReading(instance).meta(cartId);
 }
 
-void CartOperations::cartSetMeta(Instance& instance, const std::optional<QString>& cartId, const CartMeta& meta) {
+void CartOperations::cartSetMeta(Instance& instance, const std::optional<QString>& cartId,
+                                 const CartMeta& meta) {
   cartChanging(instance).setMeta(cartId, meta);
 }
 
@@ -58,26 +60,27 @@ std::optional<QString> CartOperations::cartNote(Instance& instance, const std::o
 }
 
 void CartOperations::cartSetNote(Instance& instance, const std::optional<QString>& cartId,
-                                    const std::optional<QString>& note) {
+                                 const std::optional<QString>& note) {
   cartChanging(instance).setNote(cartId, note);
 }
 
-QList<AppliedDealView> CartOperations::cartAppliedDeals(Instance& instance, const std::optional<QString>& cartId) {
+QList<AppliedDealView> CartOperations::cartAppliedDeals(Instance& instance,
+                                                        const std::optional<QString>& cartId) {
   return cartReading(instance).appliedDeals(cartId);
 }
 
 QList<DealSuggestion> CartOperations::cartDealSuggestions(Instance& instance,
-                                                             const std::optional<QString>& cartId) {
+                                                          const std::optional<QString>& cartId) {
   return cartReading(instance).dealSuggestions(cartId);
 }
 
 QList<CartLineView> CartOperations::cartApplyDeal(Instance& instance, const std::optional<QString>& cartId,
-                                                     const QString& dealId) {
+                                                  const QString& dealId) {
   return cartChanging(instance).applyDeal(cartId, dealId);
 }
 
 QList<CartLineView> CartOperations::cartRemoveDeal(Instance& instance, const std::optional<QString>& cartId,
-                                                      const QString& dealId) {
+                                                   const QString& dealId) {
   return cartChanging(instance).removeDeal(cartId, dealId);
 }
 

@@ -38,7 +38,8 @@ bool isCombo(const CartLineView& line) {
 
 // A staff drink keeps what it is charged; it is not reconfigured or made part of a combo here.
 void refuseStaffDrink(const CartLineView& line) {
-  if (line.staffDrink()) throw KavroError::validation(QString(), QStringLiteral("A staff drink can't be part of a combo."));
+  if (line.staffDrink())
+    throw KavroError::validation(QString(), QStringLiteral("A staff drink can't be part of a combo."));
 }
 
 }  // namespace
@@ -63,7 +64,8 @@ void CatalogOperations::refreshCatalog(Instance& instance) {
   simInstance(instance).store().write({QStringLiteral("catalog")}, [](SQLite::Database&) {});
 }
 
-QList<ModifierGroupView> CatalogOperations::listItemModifierGroups(Instance& instance, const QString& itemId) {
+QList<ModifierGroupView> CatalogOperations::listItemModifierGroups(Instance& instance,
+                                                                   const QString& itemId) {
   return itemsFor(instance).groups(itemId);
 }
 
@@ -72,22 +74,22 @@ QList<ItemAddonView> CatalogOperations::listItemAddons(Instance& instance, const
 }
 
 LinePreviewView CatalogOperations::previewConfiguredLine(Instance& instance, const QString& itemId,
-                                                            const std::optional<QString>& sizeLabel,
-                                                            const QList<AddonSelection>& addons,
-                                                            const QStringList& optionals, qint64 qty) {
+                                                         const std::optional<QString>& sizeLabel,
+                                                         const QList<AddonSelection>& addons,
+                                                         const QStringList& optionals, qint64 qty) {
   return itemsFor(instance).preview(ItemConfig{itemId, sizeLabel, addons, optionals}, qty);
 }
 
 QList<ComputedRecipeLineView> CatalogOperations::computeRecipe(Instance& instance, const QString& itemId,
-                                                                  const std::optional<QString>& sizeLabel,
-                                                                  const QList<AddonSelection>& addons,
-                                                                  const QStringList& optionals) {
+                                                               const std::optional<QString>& sizeLabel,
+                                                               const QList<AddonSelection>& addons,
+                                                               const QStringList& optionals) {
   return itemsFor(instance).recipe(ItemConfig{itemId, sizeLabel, addons, optionals});
 }
 
 QList<GroupViolationView> CatalogOperations::validateItemSelections(Instance& instance, const QString& itemId,
-                                                                       const QList<AddonSelection>& addons,
-                                                                       const QStringList& optionals) {
+                                                                    const QList<AddonSelection>& addons,
+                                                                    const QStringList& optionals) {
   ItemConfigArea items = itemsFor(instance);
   items.price(ItemConfig{itemId, std::nullopt, addons, optionals});  // refuses what the item does not offer
   return items.violations(itemId, addons);
@@ -98,48 +100,50 @@ std::optional<LastItemConfig> CatalogOperations::lastItemConfig(Instance& instan
 }
 
 std::optional<MealOffer> CatalogOperations::mealOfferFor(Instance& instance, const QString& itemId,
-                                                            const std::optional<QString>& sizeLabel,
-                                                            const QList<AddonSelection>& addons,
-                                                            const QStringList& optionals) {
+                                                         const std::optional<QString>& sizeLabel,
+                                                         const QList<AddonSelection>& addons,
+                                                         const QStringList& optionals) {
   return combosFor(instance).mealOffer(ItemConfig{itemId, sizeLabel, addons, optionals});
 }
 
-QList<CartLineView> CatalogOperations::cartAddConfigured(Instance& instance, const std::optional<QString>& cartId,
-                                                            const QString& itemId,
-                                                            const std::optional<QString>& sizeLabel,
-                                                            const QList<AddonSelection>& addons,
-                                                            const QStringList& optionals, qint64 qty,
-                                                            const std::optional<QString>& note) {
+QList<CartLineView> CatalogOperations::cartAddConfigured(
+    Instance& instance, const std::optional<QString>& cartId, const QString& itemId,
+    const std::optional<QString>& sizeLabel, const QList<AddonSelection>& addons,
+    const QStringList& optionals, qint64 qty, const std::optional<QString>& note) {
   CartArea cart = cartChanging(instance);
-  return cart.addLine(cartId, itemsFor(instance).line(ItemConfig{itemId, sizeLabel, addons, optionals}, qty, note));
+  return cart.addLine(cartId,
+                      itemsFor(instance).line(ItemConfig{itemId, sizeLabel, addons, optionals}, qty, note));
 }
 
 QList<CartLineView> CatalogOperations::cartReplaceConfigured(
     Instance& instance, const std::optional<QString>& cartId, const QString& lineKey, const QString& itemId,
-    const std::optional<QString>& sizeLabel, const QList<AddonSelection>& addons, const QStringList& optionals,
-    qint64 qty, const std::optional<QString>& note) {
+    const std::optional<QString>& sizeLabel, const QList<AddonSelection>& addons,
+    const QStringList& optionals, qint64 qty, const std::optional<QString>& note) {
   CartArea cart = cartChanging(instance);
   const CartLineView old = cartLine(cart, cartId, lineKey);
   if (isCombo(old)) throw KavroError::validation(QStringLiteral("line_key"), QStringLiteral("is a combo"));
-  if (old.staffDrink()) throw KavroError::validation(QStringLiteral("line_key"), QStringLiteral("is a staff drink"));
-  return cart.replaceLine(cartId, lineKey,
-                          itemsFor(instance).line(ItemConfig{itemId, sizeLabel, addons, optionals}, qty, note));
+  if (old.staffDrink())
+    throw KavroError::validation(QStringLiteral("line_key"), QStringLiteral("is a staff drink"));
+  return cart.replaceLine(
+      cartId, lineKey, itemsFor(instance).line(ItemConfig{itemId, sizeLabel, addons, optionals}, qty, note));
 }
 
 ComboDraft CatalogOperations::itemMealDraft(Instance& instance, const QString& itemId,
-                                               const std::optional<QString>& sizeLabel,
-                                               const QList<AddonSelection>& addons, const QStringList& optionals,
-                                               qint64 qty, const std::optional<QString>& note) {
-  return combosFor(instance).mealDraft(ItemConfig{itemId, sizeLabel, addons, optionals}, qty, note, std::nullopt);
+                                            const std::optional<QString>& sizeLabel,
+                                            const QList<AddonSelection>& addons, const QStringList& optionals,
+                                            qint64 qty, const std::optional<QString>& note) {
+  return combosFor(instance).mealDraft(ItemConfig{itemId, sizeLabel, addons, optionals}, qty, note,
+                                       std::nullopt);
 }
 
 ComboDraft CatalogOperations::cartMakeItAMeal(Instance& instance, const std::optional<QString>& cartId,
-                                                 const QString& lineKey) {
+                                              const QString& lineKey) {
   CartArea cart = cartReading(instance);
   const CartLineView line = cartLine(cart, cartId, lineKey);
   if (isCombo(line)) throw KavroError::validation(QStringLiteral("line_key"), QStringLiteral("is a combo"));
   refuseStaffDrink(line);
-  return combosFor(instance).mealDraft(ItemConfigArea::configOf(line), line.qty(), line.note(), line.lineKey());
+  return combosFor(instance).mealDraft(ItemConfigArea::configOf(line), line.qty(), line.note(),
+                                       line.lineKey());
 }
 
 std::optional<ComboDetail> CatalogOperations::comboDetail(Instance& instance, const QString& comboId) {
@@ -155,30 +159,33 @@ std::optional<ComboDraft> CatalogOperations::comboOneTapDraft(Instance& instance
 }
 
 ComboQuoteView CatalogOperations::comboQuote(Instance& instance, const std::optional<QString>&,
-                                                const QString& comboId, const QList<ComboPickInput>& picks,
-                                                qint64 qty) {
+                                             const QString& comboId, const QList<ComboPickInput>& picks,
+                                             qint64 qty) {
   return combosFor(instance).quote(comboId, picks, qty);
 }
 
 ComboDraft CatalogOperations::cartComboDraft(Instance& instance, const std::optional<QString>& cartId,
-                                                const QString& lineKey) {
+                                             const QString& lineKey) {
   CartArea cart = cartReading(instance);
   const CartLineView line = cartLine(cart, cartId, lineKey);
-  if (!isCombo(line)) throw KavroError::validation(QStringLiteral("line_key"), QStringLiteral("is not a combo"));
+  if (!isCombo(line))
+    throw KavroError::validation(QStringLiteral("line_key"), QStringLiteral("is not a combo"));
   return ComboArea::draftOf(line);
 }
 
 QList<CartLineView> CatalogOperations::cartAddCombo(Instance& instance, const std::optional<QString>& cartId,
-                                                       const QString& comboId, const QList<ComboPickInput>& picks,
-                                                       qint64 qty, const std::optional<QString>& note) {
+                                                    const QString& comboId,
+                                                    const QList<ComboPickInput>& picks, qint64 qty,
+                                                    const std::optional<QString>& note) {
   CartArea cart = cartChanging(instance);
   return cart.addLine(cartId, combosFor(instance).line(comboId, picks, qty, note));
 }
 
-QList<CartLineView> CatalogOperations::cartReplaceCombo(Instance& instance, const std::optional<QString>& cartId,
-                                                           const QString& lineKey, const QString& comboId,
-                                                           const QList<ComboPickInput>& picks, qint64 qty,
-                                                           const std::optional<QString>& note) {
+QList<CartLineView> CatalogOperations::cartReplaceCombo(Instance& instance,
+                                                        const std::optional<QString>& cartId,
+                                                        const QString& lineKey, const QString& comboId,
+                                                        const QList<ComboPickInput>& picks, qint64 qty,
+                                                        const std::optional<QString>& note) {
   CartArea cart = cartChanging(instance);
   // The line may be a combo being edited, or the item that was made a meal.
   refuseStaffDrink(cartLine(cart, cartId, lineKey));

@@ -17,23 +17,29 @@ class CatalogOperations final : public CatalogHandler {
   // item configuration
   QList<ModifierGroupView> listItemModifierGroups(Instance&, const QString& itemId) override;
   QList<ItemAddonView> listItemAddons(Instance&, const QString& itemId) override;
-  LinePreviewView previewConfiguredLine(Instance&, const QString& itemId, const std::optional<QString>& sizeLabel,
+  LinePreviewView previewConfiguredLine(Instance&, const QString& itemId,
+                                        const std::optional<QString>& sizeLabel,
                                         const QList<AddonSelection>& addons, const QStringList& optionals,
                                         qint64 qty) override;
-  QList<ComputedRecipeLineView> computeRecipe(Instance&, const QString& itemId, const std::optional<QString>& sizeLabel,
-                                              const QList<AddonSelection>& addons, const QStringList& optionals) override;
+  QList<ComputedRecipeLineView> computeRecipe(Instance&, const QString& itemId,
+                                              const std::optional<QString>& sizeLabel,
+                                              const QList<AddonSelection>& addons,
+                                              const QStringList& optionals) override;
   QList<GroupViolationView> validateItemSelections(Instance&, const QString& itemId,
                                                    const QList<AddonSelection>& addons,
                                                    const QStringList& optionals) override;
   std::optional<LastItemConfig> lastItemConfig(Instance&, const QString& itemId) override;
-  std::optional<MealOffer> mealOfferFor(Instance&, const QString& itemId, const std::optional<QString>& sizeLabel,
-                                        const QList<AddonSelection>& addons, const QStringList& optionals) override;
-  QList<CartLineView> cartAddConfigured(Instance&, const std::optional<QString>& cartId, const QString& itemId,
-                                        const std::optional<QString>& sizeLabel, const QList<AddonSelection>& addons,
-                                        const QStringList& optionals, qint64 qty,
-                                        const std::optional<QString>& note) override;
-  QList<CartLineView> cartReplaceConfigured(Instance&, const std::optional<QString>& cartId, const QString& lineKey,
-                                            const QString& itemId, const std::optional<QString>& sizeLabel,
+  std::optional<MealOffer> mealOfferFor(Instance&, const QString& itemId,
+                                        const std::optional<QString>& sizeLabel,
+                                        const QList<AddonSelection>& addons,
+                                        const QStringList& optionals) override;
+  QList<CartLineView> cartAddConfigured(Instance&, const std::optional<QString>& cartId,
+                                        const QString& itemId, const std::optional<QString>& sizeLabel,
+                                        const QList<AddonSelection>& addons, const QStringList& optionals,
+                                        qint64 qty, const std::optional<QString>& note) override;
+  QList<CartLineView> cartReplaceConfigured(Instance&, const std::optional<QString>& cartId,
+                                            const QString& lineKey, const QString& itemId,
+                                            const std::optional<QString>& sizeLabel,
                                             const QList<AddonSelection>& addons, const QStringList& optionals,
                                             qint64 qty, const std::optional<QString>& note) override;
 
@@ -41,7 +47,8 @@ class CatalogOperations final : public CatalogHandler {
   ComboDraft itemMealDraft(Instance&, const QString& itemId, const std::optional<QString>& sizeLabel,
                            const QList<AddonSelection>& addons, const QStringList& optionals, qint64 qty,
                            const std::optional<QString>& note) override;
-  ComboDraft cartMakeItAMeal(Instance&, const std::optional<QString>& cartId, const QString& lineKey) override;
+  ComboDraft cartMakeItAMeal(Instance&, const std::optional<QString>& cartId,
+                             const QString& lineKey) override;
   std::optional<ComboDetail> comboDetail(Instance&, const QString& comboId) override;
   std::optional<ComboDraft> comboNewDraft(Instance&, const QString& comboId) override;
   std::optional<ComboDraft> comboOneTapDraft(Instance&, const QString& comboId) override;
@@ -51,8 +58,9 @@ class CatalogOperations final : public CatalogHandler {
   QList<CartLineView> cartAddCombo(Instance&, const std::optional<QString>& cartId, const QString& comboId,
                                    const QList<ComboPickInput>& picks, qint64 qty,
                                    const std::optional<QString>& note) override;
-  QList<CartLineView> cartReplaceCombo(Instance&, const std::optional<QString>& cartId, const QString& lineKey,
-                                       const QString& comboId, const QList<ComboPickInput>& picks, qint64 qty,
+  QList<CartLineView> cartReplaceCombo(Instance&, const std::optional<QString>& cartId,
+                                       const QString& lineKey, const QString& comboId,
+                                       const QList<ComboPickInput>& picks, qint64 qty,
                                        const std::optional<QString>& note) override;
 };
 

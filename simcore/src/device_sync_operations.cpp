@@ -4,6 +4,7 @@
 #include <QUuid>
 
 #include "core_bridge/generated/api/error.h"
+#include "keys.h"
 #include "loyalty_area.h"
 #include "sim_instance.h"
 #include "simcore/device_sync.h"
@@ -70,7 +71,8 @@ DeviceSync::DeviceSync(Store& store)
     m_logs.add(nowStamp(), QStringLiteral("error"),
                QStringLiteral("%1 refused: %2").arg(item.kind, item.lastError.value_or(QString())));
   });
-  m_outbox.onSent(QStringLiteral("loyalty_award"), [this](const QString& payload) { LoyaltyArea::credit(m_store, payload); });
+  m_outbox.onSent(outbox_kind::kLoyaltyAward,
+                  [this](const QString& payload) { LoyaltyArea::credit(m_store, payload); });
 }
 
 QString DeviceSync::nowStamp() {
@@ -104,20 +106,18 @@ void DeviceOperations::setDeviceCode(Instance& instance, const QString& deviceCo
 }
 
 void DeviceOperations::setDevicePrinter(Instance& instance, const std::optional<QString>& printerHost,
-                                            const std::optional<quint16>& printerPort,
-                                            const std::optional<QString>& printerBrand) {
+                                        const std::optional<quint16>& printerPort,
+                                        const std::optional<QString>& printerBrand) {
   write(instance, "device",
         [&](DeviceSync& s) { s.device().setPrinter(printerHost, printerPort, printerBrand); });
 }
 
-void DeviceOperations::setDevicePrinterBt(Instance& instance,
-                                              const std::optional<QString>& printerBtAddress,
-                                              const std::optional<QString>& printerBtName) {
+void DeviceOperations::setDevicePrinterBt(Instance& instance, const std::optional<QString>& printerBtAddress,
+                                          const std::optional<QString>& printerBtName) {
   write(instance, "device", [&](DeviceSync& s) { s.device().setPrinterBt(printerBtAddress, printerBtName); });
 }
 
-void DeviceOperations::setDevicePrinterPaper(Instance& instance,
-                                                 const std::optional<quint32>& paperDots) {
+void DeviceOperations::setDevicePrinterPaper(Instance& instance, const std::optional<quint32>& paperDots) {
   write(instance, "device", [&](DeviceSync& s) { s.device().setPaper(paperDots); });
 }
 
@@ -151,7 +151,7 @@ QList<BranchView> DeviceOperations::listBranches(Instance& instance) {
 }
 
 void DeviceOperations::setDeviceBranch(Instance& instance, const QString& branchId,
-                                           const std::optional<QString>& branchName) {
+                                       const std::optional<QString>& branchName) {
   write(instance, "device", [&](DeviceSync& s) {
     // Going back to the device's own branch (a cancelled reconfiguration) needs no manager.
     if (s.device().branchId() != branchId) requireManager(s);
@@ -219,9 +219,9 @@ std::optional<LanAdvertView> DeviceOperations::lanAdvert(Instance& instance) {
 }
 
 bool DeviceOperations::lanNotePeer(Instance& instance, const QString& deviceId, const QString& branchId,
-                                       const QString& host, quint16 port, const QString& role,
-                                       const std::optional<QString>& stationId,
-                                       const std::optional<QString>& deviceCode) {
+                                   const QString& host, quint16 port, const QString& role,
+                                   const std::optional<QString>& stationId,
+                                   const std::optional<QString>& deviceCode) {
   return state(instance, [&](DeviceSync& s) {
     return s.lan().notePeer(deviceId, branchId, host, port, role, stationId, deviceCode);
   });

@@ -2,6 +2,7 @@
 
 #include "draft_area.h"
 #include "core_bridge/generated/api/error.h"
+#include "keys.h"
 #include "sim_instance.h"
 #include "staff_pool_area.h"
 
@@ -18,7 +19,7 @@ DraftArea draftsFor(Instance& instance) {
 StaffPoolArea poolFor(Instance& instance, bool changes) {
   SimInstance& sim = simInstance(instance);
   StaffPoolArea pool(sim.store(), sim.session);
-  if (changes && !sim.session.can(QStringLiteral("orders.create")))
+  if (changes && !sim.session.can(permission::kOrdersCreate))
     throw KavroError::forbidden(QStringLiteral("ORDERS_CREATE"), QString());
   return pool;
 }
@@ -30,31 +31,32 @@ QList<DraftView> HeldOperations::listDrafts(Instance& instance) {
 }
 
 bool HeldOperations::holdCartOnTable(Instance& instance, const std::optional<QString>& cartId,
-                                          const QString& name, const std::optional<QString>& draftId,
-                                          const std::optional<QString>& startedAt,
-                                          const std::optional<QString>& onTableId) {
+                                     const QString& name, const std::optional<QString>& draftId,
+                                     const std::optional<QString>& startedAt,
+                                     const std::optional<QString>& onTableId) {
   return draftsFor(instance).hold(cartId, name, draftId, startedAt, onTableId);
 }
 
-ActDecisionView HeldOperations::decideDraftAct(Instance& instance, const QString& act, const QString& draftId) {
+ActDecisionView HeldOperations::decideDraftAct(Instance& instance, const QString& act,
+                                               const QString& draftId) {
   return draftsFor(instance).decide(act, draftId);
 }
 
 ApprovalView HeldOperations::approveDraftAct(Instance& instance, const QString& pin, const QString& act,
-                                                  const QString& draftId) {
+                                             const QString& draftId) {
   return draftsFor(instance).approve(pin, act, draftId);
 }
 
 void HeldOperations::discardDraft(Instance& instance, const QString& draftId,
-                                       const std::optional<ApprovalView>& approval) {
+                                  const std::optional<ApprovalView>& approval) {
   draftsFor(instance).discard(draftId, approval);
 }
 
 DraftSwitchView HeldOperations::switchToDraft(Instance& instance, const std::optional<QString>& cartId,
-                                                   const QString& draftId,
-                                                   const std::optional<HeldParkInput>& parkInHand,
-                                                   const std::optional<HeldParkInput>& parkAtTable,
-                                                   const std::optional<ApprovalView>&) {
+                                              const QString& draftId,
+                                              const std::optional<HeldParkInput>& parkInHand,
+                                              const std::optional<HeldParkInput>& parkAtTable,
+                                              const std::optional<ApprovalView>&) {
   // Opening a held order needs no approval (the decision is "allow" or a refusal), so none is taken.
   return draftsFor(instance).switchTo(cartId, draftId, parkInHand, parkAtTable);
 }
@@ -64,11 +66,12 @@ void HeldOperations::renameDraft(Instance& instance, const QString& draftId, con
 }
 
 void HeldOperations::assignDraftTable(Instance& instance, const QString& draftId,
-                                           const std::optional<QString>& tableId) {
+                                      const std::optional<QString>& tableId) {
   draftsFor(instance).assignTable(draftId, tableId);
 }
 
-void HeldOperations::completeDraft(Instance& instance, const QString& draftId, const std::optional<QString>&) {
+void HeldOperations::completeDraft(Instance& instance, const QString& draftId,
+                                   const std::optional<QString>&) {
   draftsFor(instance).complete(draftId);
 }
 
@@ -77,8 +80,8 @@ StaffDrinkPreviewView HeldOperations::previewStaffDrink(Instance& instance, cons
 }
 
 QList<CartLineView> HeldOperations::markStaffDrink(Instance& instance, const std::optional<QString>& cartId,
-                                                        const QString& lineKey, const QString& note,
-                                                        const std::optional<ApprovalView>& approval) {
+                                                   const QString& lineKey, const QString& note,
+                                                   const std::optional<ApprovalView>& approval) {
   return poolFor(instance, true).mark(cartId, lineKey, note, approval);
 }
 
@@ -87,12 +90,13 @@ ApprovalView HeldOperations::approveStaffDrink(Instance& instance, const QString
 }
 
 QList<CartLineView> HeldOperations::unmarkStaffDrink(Instance& instance, const std::optional<QString>& cartId,
-                                                          const QString& lineKey) {
+                                                     const QString& lineKey) {
   return poolFor(instance, true).unmark(cartId, lineKey);
 }
 
-QList<CartLineView> HeldOperations::editStaffDrinkNote(Instance& instance, const std::optional<QString>& cartId,
-                                                            const QString& lineKey, const QString& note) {
+QList<CartLineView> HeldOperations::editStaffDrinkNote(Instance& instance,
+                                                       const std::optional<QString>& cartId,
+                                                       const QString& lineKey, const QString& note) {
   return poolFor(instance, true).editNote(cartId, lineKey, note);
 }
 
@@ -105,7 +109,7 @@ QStringList HeldOperations::dropStaffMarksForBill(Instance& instance, const std:
 }
 
 std::optional<CartStaffSummary> HeldOperations::cartStaffSummary(Instance& instance,
-                                                                       const std::optional<QString>& cartId) {
+                                                                 const std::optional<QString>& cartId) {
   return poolFor(instance, false).summary(cartId);
 }
 

@@ -12,7 +12,8 @@ class HeldOperations final : public HeldHandler {
                        const std::optional<QString>& draftId, const std::optional<QString>& startedAt,
                        const std::optional<QString>& onTableId) override;
   ActDecisionView decideDraftAct(Instance&, const QString& act, const QString& draftId) override;
-  ApprovalView approveDraftAct(Instance&, const QString& pin, const QString& act, const QString& draftId) override;
+  ApprovalView approveDraftAct(Instance&, const QString& pin, const QString& act,
+                               const QString& draftId) override;
   void discardDraft(Instance&, const QString& draftId, const std::optional<ApprovalView>& approval) override;
   DraftSwitchView switchToDraft(Instance&, const std::optional<QString>& cartId, const QString& draftId,
                                 const std::optional<HeldParkInput>& parkInHand,
@@ -25,11 +26,13 @@ class HeldOperations final : public HeldHandler {
   // staff drinks
   StaffDrinkPreviewView previewStaffDrink(Instance&, const StaffDrinkInput& input) override;
   QList<CartLineView> markStaffDrink(Instance&, const std::optional<QString>& cartId, const QString& lineKey,
-                                     const QString& note, const std::optional<ApprovalView>& approval) override;
+                                     const QString& note,
+                                     const std::optional<ApprovalView>& approval) override;
   ApprovalView approveStaffDrink(Instance&, const QString& pin) override;
-  QList<CartLineView> unmarkStaffDrink(Instance&, const std::optional<QString>& cartId, const QString& lineKey) override;
-  QList<CartLineView> editStaffDrinkNote(Instance&, const std::optional<QString>& cartId, const QString& lineKey,
-                                         const QString& note) override;
+  QList<CartLineView> unmarkStaffDrink(Instance&, const std::optional<QString>& cartId,
+                                       const QString& lineKey) override;
+  QList<CartLineView> editStaffDrinkNote(Instance&, const std::optional<QString>& cartId,
+                                         const QString& lineKey, const QString& note) override;
   QStringList takeStaffDrinkNotices(Instance&, const std::optional<QString>& cartId) override;
   QStringList dropStaffMarksForBill(Instance&, const std::optional<QString>& cartId) override;
   std::optional<CartStaffSummary> cartStaffSummary(Instance&, const std::optional<QString>& cartId) override;

@@ -6,6 +6,7 @@
 #include "approval_area.h"
 #include "checkout_area.h"
 #include "core_bridge/generated/api/all.h"
+#include "keys.h"
 #include "kitchen_area.h"
 #include "online_order_area.h"
 #include "review_area.h"
@@ -20,20 +21,19 @@ namespace {
 
 using namespace decision;
 
-const QString kWastePermission = QStringLiteral("inventory.waste.record");
-
 WasteArea wasteOf(Instance& instance, const SessionInfo& session) {
   return WasteArea(simInstance(instance).site(), session.userId, sessionTexts(instance));
 }
 
 GuardedAct wasteAct(const WasteInput& input) {
-  return GuardedAct{kWastePermission, kWastePermission, WasteArea::approvalRef(input)};
+  return GuardedAct{permission::kInventoryWasteRecord, permission::kInventoryWasteRecord,
+                    WasteArea::approvalRef(input)};
 }
 
 ActDecisionView wasteDecision(Instance& instance) {
   const SessionCore& session = simInstance(instance).session;
-  if (session.can(kWastePermission)) return ActDecisionView(kAllow, QString());
-  if (session.canAskManager(kWastePermission))
+  if (session.can(permission::kInventoryWasteRecord)) return ActDecisionView(kAllow, QString());
+  if (session.canAskManager(permission::kInventoryWasteRecord))
     return ActDecisionView(kNeedsApproval, session.tr(QStringLiteral("waste.needs_approval")));
   return ActDecisionView(kDeny, session.tr(QStringLiteral("waste.not_permitted")));
 }
@@ -58,7 +58,8 @@ KitchenArea kitchenOf(Instance& instance) {
 
 bool WasteOperations::canRecordWaste(Instance& instance) {
   const SessionCore& session = simInstance(instance).session;
-  return session.current() && (session.can(kWastePermission) || session.canAskManager(kWastePermission));
+  return session.current() && (session.can(permission::kInventoryWasteRecord) ||
+                               session.canAskManager(permission::kInventoryWasteRecord));
 }
 
 QList<WasteReasonView> WasteOperations::wasteReasons(Instance& instance) {
@@ -87,12 +88,13 @@ ApprovalView WasteOperations::approveWaste(Instance& instance, const QString& pi
 }
 
 WasteRecordedView WasteOperations::recordWaste(Instance& instance, const WasteInput& input,
-                                                  const std::optional<ApprovalView>& approval) {
+                                               const std::optional<ApprovalView>& approval) {
   const SessionInfo session = signedIn(instance);
   SimInstance& sim = simInstance(instance);
   const ActDecisionView decided = wasteDecision(instance);
   if (decided.decision() == kDeny)
-    throw KavroError::forbidden(ApprovalArea::resourceOf(kWastePermission), decided.reason());
+    throw KavroError::forbidden(ApprovalArea::resourceOf(permission::kInventoryWasteRecord),
+                                decided.reason());
   WasteArea waste = wasteOf(instance, session);
   const std::optional<QString> till = CheckoutArea(sim.site()).openTillOf(session.userId);
   // The approval is used only if the write-off is kept.
@@ -118,7 +120,7 @@ quint32 WasteOperations::refreshReviewFlags(Instance& instance) {
 }
 
 BatchAuthorizeView WasteOperations::authorizeManagerActions(Instance& instance, const QString& pin,
-                                                               const QStringList& actionIds) {
+                                                            const QStringList& actionIds) {
   const SessionInfo session = signedIn(instance);
   // Checked before the PIN: an empty choice is a mistake of the caller, not a wrong PIN.
   if (actionIds.isEmpty())
@@ -157,7 +159,7 @@ void KitchenOperations::kdsUnbump(Instance& instance, const QString& lineId) {
 // --- online orders -------------------------------------------------------------------------------
 
 QList<DeliveryOrderView> KitchenOperations::listDeliveryOrders(Instance& instance,
-                                                                const std::optional<QString>& statuses) {
+                                                               const std::optional<QString>& statuses) {
   return onlineOf(instance).list(statuses);
 }
 
@@ -166,17 +168,17 @@ DeliveryOrderView KitchenOperations::deliveryOrderDetail(Instance& instance, con
 }
 
 DeliveryOrderView KitchenOperations::deliverySetStatus(Instance& instance, const QString& deliveryId,
-                                                        const QString& status) {
+                                                       const QString& status) {
   return onlineOf(instance).setStatus(deliveryId, status);
 }
 
 DeliveryOrderView KitchenOperations::deliverySetPrepTime(Instance& instance, const QString& deliveryId,
-                                                          quint32 addMinutes) {
+                                                         quint32 addMinutes) {
   return onlineOf(instance).addPrepTime(deliveryId, addMinutes);
 }
 
 DeliveryOrderView KitchenOperations::deliveryCancel(Instance& instance, const QString& deliveryId,
-                                                     const std::optional<QString>& reason, bool restoreStock) {
+                                                    const std::optional<QString>& reason, bool restoreStock) {
   return onlineOf(instance).cancel(deliveryId, reason, restoreStock);
 }
 
@@ -185,15 +187,15 @@ DeliverySettingsView KitchenOperations::deliverySettings(Instance& instance) {
 }
 
 DeliverySettingsView KitchenOperations::deliverySetAccepting(Instance& instance, const QString& channel,
-                                                              const QString& mode) {
+                                                             const QString& mode) {
   return onlineOf(instance).setAccepting(channel, mode);
 }
 
 DeliveryFinalizeView KitchenOperations::deliveryFinalize(Instance& instance, const QString& deliveryId,
-                                                          const QString& methodId) {
+                                                         const QString& methodId) {
   const SessionInfo session = signedIn(instance);
   SimInstance& sim = simInstance(instance);
-  if (!sim.session.can(QStringLiteral("payments.take")))
+  if (!sim.session.can(permission::kPaymentsTake))
     throw KavroError::forbidden(QStringLiteral("PAYMENTS_TAKE"), QString());
   CheckoutArea checkout(sim.site());
   const std::optional<QString> till = checkout.openTillOf(session.userId);
@@ -227,13 +229,11 @@ DeliveryFinalizeView KitchenOperations::deliveryFinalize(Instance& instance, con
   }
   const CheckoutInput input(methodId, order.totalMinor(), 0, std::nullopt, order.customerName(), {}, std::nullopt, {},
                             false, order.customerId());
-  return sim.store().write({}, [&](SQLite::Database& db) {
-    const QString orderId = checkout.record(sale, input, Seller{session.userId, *till}, QStringLiteral("finalize_delivery"));
+  return sim.store().write({}, [&](SQLite::Database&) {
+    const QString orderId =
+        checkout.record(sale, input, Seller{session.userId, *till}, outbox_kind::kFinalizeDelivery);
     online.close(deliveryId, orderId);
-    SQLite::Statement ref(db, "SELECT display_ref FROM orders WHERE id = ?");
-    sql::bind(ref, 1, orderId);
-    ref.executeStep();
-    return DeliveryFinalizeView(orderId, sql::optText(ref.getColumn(0)), {});
+    return DeliveryFinalizeView(orderId, checkout.displayRef(orderId), {});
   });
 }
 

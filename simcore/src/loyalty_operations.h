@@ -25,7 +25,8 @@ class LoyaltyOperations final : public LoyaltyHandler {
                                    const QList<CheckoutRedemption>& redemptions) override;
   std::optional<TicketBillView> billWithRewards(Instance&, const QString& ticketId,
                                                 const QList<CheckoutRedemption>& redemptions,
-                                                const std::optional<QString>& kind, const std::optional<double>& value,
+                                                const std::optional<QString>& kind,
+                                                const std::optional<double>& value,
                                                 bool waiveService) override;
   bool loyaltyAwardWindowOpen(Instance&, const QString& createdAt, const QString& now) override;
   LoyaltyAwardOutcome loyaltyAward(Instance&, const std::optional<QString>& orderId,

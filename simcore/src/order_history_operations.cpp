@@ -3,6 +3,7 @@
 #include "approval_area.h"
 #include "core_bridge/generated/api/all.h"
 #include "customer_area.h"
+#include "keys.h"
 #include "metrics_area.h"
 #include "order_history_area.h"
 #include "sim_instance.h"
@@ -22,18 +23,18 @@ OrderHistoryArea historyOf(Instance& instance) {
 MetricsArea metricsOf(Instance& instance) {
   SimInstance& sim = simInstance(instance);
   if (!sim.session.current()) throw KavroError::unauthenticated(QStringLiteral("not signed in"));
-  const QString key = QStringLiteral("reports.pos_metrics");
+  const QString key = permission::kReportsPosMetrics;
   if (!sim.session.can(key))
     throw KavroError::forbidden(ApprovalArea::resourceOf(key), sim.session.tr(QStringLiteral("err.not_allowed")));
   return MetricsArea(sim.store(), sim.session);
 }
 
 // The customers, for someone signed in who holds `permission` (none: any signed-in person).
-CustomerArea customersFor(Instance& instance, const char* permission = nullptr) {
+CustomerArea customersFor(Instance& instance, const QString& permission = QString()) {
   SimInstance& sim = simInstance(instance);
   if (!sim.session.current()) throw KavroError::unauthenticated(QStringLiteral("not signed in"));
-  if (permission && !sim.session.can(QString::fromLatin1(permission)))
-    throw KavroError::forbidden(ApprovalArea::resourceOf(QString::fromLatin1(permission)),
+  if (!permission.isEmpty() && !sim.session.can(permission))
+    throw KavroError::forbidden(ApprovalArea::resourceOf(permission),
                                 sim.session.tr(QStringLiteral("err.not_allowed")));
   return CustomerArea(sim.store());
 }
@@ -60,7 +61,7 @@ QList<OrderSummaryView> OrdersOperations::listOrdersForTill(Instance& instance, 
 }
 
 OrderSearchPage OrdersOperations::searchOrders(Instance& instance, const std::optional<QString>& status,
-                                                     qint32 page) {
+                                               qint32 page) {
   return historyOf(instance).search(status, page);
 }
 
@@ -73,7 +74,7 @@ OrderRefundsView OrdersOperations::listOrderRefunds(Instance& instance, const QS
 }
 
 RefundMethodPlan OrdersOperations::refundMethodPlan(Instance& instance, const QString& paymentMethod,
-                                                          const QString& createdAt) {
+                                                    const QString& createdAt) {
   return historyOf(instance).methodPlan(paymentMethod, createdAt);
 }
 
@@ -81,22 +82,23 @@ QList<RefundableLineView> OrdersOperations::refundableLines(Instance& instance, 
   return historyOf(instance).refundableLines(orderId);
 }
 
-void OrdersOperations::refundOrderLinesApproved(Instance& instance, const QString& orderId, qint64 amountMinor,
-                                                      const QString& methodId, const QString& reason,
-                                                      const std::optional<QString>& note,
-                                                      const QList<RefundLinePick>& lines,
-                                                      const std::optional<ApprovalView>& approval) {
+void OrdersOperations::refundOrderLinesApproved(Instance& instance, const QString& orderId,
+                                                qint64 amountMinor, const QString& methodId,
+                                                const QString& reason, const std::optional<QString>& note,
+                                                const QList<RefundLinePick>& lines,
+                                                const std::optional<ApprovalView>& approval) {
   historyOf(instance).refund(orderId, amountMinor, methodId, reason, note, lines, approval);
 }
 
 void OrdersOperations::voidOrderApproved(Instance& instance, const QString& orderId, const QString& reason,
-                                               const std::optional<QString>& note, bool restoreStock,
-                                               const std::optional<ApprovalView>& approval) {
+                                         const std::optional<QString>& note, bool restoreStock,
+                                         const std::optional<ApprovalView>& approval) {
   historyOf(instance).voidOrder(orderId, reason, note, restoreStock, approval);
 }
 
-ActDecisionView OrdersOperations::decideOrderAct(Instance& instance, const QString& act, const QString& orderId,
-                                                       const std::optional<qint64>& amountMinor) {
+ActDecisionView OrdersOperations::decideOrderAct(Instance& instance, const QString& act,
+                                                 const QString& orderId,
+                                                 const std::optional<qint64>& amountMinor) {
   SimInstance& sim = simInstance(instance);
   // The decision has no error of its own: nobody signed in is a refusal.
   if (!sim.session.current())
@@ -105,13 +107,14 @@ ActDecisionView OrdersOperations::decideOrderAct(Instance& instance, const QStri
 }
 
 ApprovalView OrdersOperations::approveOrderAct(Instance& instance, const QString& pin, const QString& act,
-                                                     const QString& orderId, const std::optional<qint64>& amountMinor) {
+                                               const QString& orderId,
+                                               const std::optional<qint64>& amountMinor) {
   return historyOf(instance).approve(pin, act, orderId, amountMinor);
 }
 
 PosMetricsView MetricsOperations::posMetrics(Instance& instance, const QString& preset,
-                                                  const std::optional<QString>& customFrom,
-                                                  const std::optional<QString>& customTo) {
+                                             const std::optional<QString>& customFrom,
+                                             const std::optional<QString>& customTo) {
   return metricsOf(instance).figures(preset, customFrom, customTo);
 }
 
@@ -130,8 +133,8 @@ QList<CustomerView> MetricsOperations::searchCustomers(Instance& instance, const
 }
 
 CustomerView MetricsOperations::createCustomer(Instance& instance, const QString& name,
-                                                    const std::optional<QString>& phone) {
-  return customersFor(instance, "customers.create").create(name, phone, customerOutbox(instance));
+                                               const std::optional<QString>& phone) {
+  return customersFor(instance, permission::kCustomersCreate).create(name, phone, customerOutbox(instance));
 }
 
 std::optional<CustomerView> MetricsOperations::customerById(Instance& instance, const QString& customerId) {
@@ -142,19 +145,21 @@ std::optional<CustomerView> MetricsOperations::orderCustomer(Instance& instance,
   return customersFor(instance).ofOrder(orderId);
 }
 
-QList<CustomerAddressView> MetricsOperations::customerAddresses(Instance& instance, const QString& customerId) {
-  return customersFor(instance, "customers.addresses.view").addresses(customerId);
+QList<CustomerAddressView> MetricsOperations::customerAddresses(Instance& instance,
+                                                                const QString& customerId) {
+  return customersFor(instance, permission::kCustomersAddressesView).addresses(customerId);
 }
 
 bool MetricsOperations::attachCustomer(Instance& instance, const QString& orderId,
-                                            const std::optional<QString>& customerId) {
-  customersFor(instance, "customers.attach").attachToOrder(orderId, customerId, customerOutbox(instance));
+                                       const std::optional<QString>& customerId) {
+  customersFor(instance, permission::kCustomersAttach)
+      .attachToOrder(orderId, customerId, customerOutbox(instance));
   return true;
 }
 
 void MetricsOperations::setTicketCustomer(Instance& instance, const QString& ticketId,
-                                               const std::optional<QString>& customerId) {
-  customersFor(instance, "customers.attach").attachToTicket(ticketId, customerId);
+                                          const std::optional<QString>& customerId) {
+  customersFor(instance, permission::kCustomersAttach).attachToTicket(ticketId, customerId);
 }
 
 }  // namespace simcore

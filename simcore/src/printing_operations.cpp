@@ -58,26 +58,26 @@ KitchenSlip slipOf(SimInstance& sim, const QString& title, const std::optional<Q
 }  // namespace
 
 QByteArray PrintingOperations::renderReceipt(Instance& instance, const ReceiptView& receipt,
-                                        const QString& branchName, const QString& currency, qint32 width,
-                                        PrinterBrand brand) {
+                                             const QString& branchName, const QString& currency, qint32 width,
+                                             PrinterBrand brand) {
   SimInstance& sim = simInstance(instance);
   const DeviceConfigView device = DeviceStore(sim.store()).config();
-  const ReceiptExtras extras{branchName, currency,
-                             sim.session.formatTime(receipt.createdAt(), format::TimeStyle::Receipt),
-                             simInstance(instance).session.tr(QStringLiteral("receipt.footer")), device.receiptStub()};
+  const ReceiptExtras extras{
+      branchName, currency, sim.session.formatTime(receipt.createdAt(), format::TimeStyle::Receipt),
+      simInstance(instance).session.tr(QStringLiteral("receipt.footer")), device.receiptStub()};
   return receiptSlip(receipt, extras, slipContext(sim.session, width)).bytes(brand);
 }
 
 QByteArray PrintingOperations::renderOrderReceipt(Instance& instance, const QString& orderId,
-                                             const QString& branchName, const QString& currency, qint32 width,
-                                             PrinterBrand brand) {
+                                                  const QString& branchName, const QString& currency,
+                                                  qint32 width, PrinterBrand brand) {
   signedIn(instance);
-  return renderReceipt(instance, CheckoutArea(simInstance(instance).site()).receipt(orderId), branchName, currency,
-                       width, brand);
+  return renderReceipt(instance, CheckoutArea(simInstance(instance).site()).receipt(orderId), branchName,
+                       currency, width, brand);
 }
 
 QByteArray PrintingOperations::renderKitchenChit(Instance& instance, const KitchenChit& chit, qint32 width,
-                                            PrinterBrand brand) {
+                                                 PrinterBrand brand) {
   return kitchenChitSlip(chit, slipContext(simInstance(instance).session, width)).bytes(brand);
 }
 
@@ -86,16 +86,16 @@ QByteArray PrintingOperations::cashDrawerKick(Instance&, PrinterBrand brand) {
 }
 
 QList<KitchenChit> PrintingOperations::kitchenChitsForLine(Instance& instance, const CartLineView& line,
-                                                      const std::optional<QString>& tableLabel,
-                                                      const std::optional<QString>& ticketRef) {
+                                                           const std::optional<QString>& tableLabel,
+                                                           const std::optional<QString>& ticketRef) {
   SimInstance& sim = simInstance(instance);
   return lineKitchenChits(line, tableLabel, ticketRef, timeNow(sim), KitchenPrintArea(sim.store()));
 }
 
 CartKitchenChit PrintingOperations::cartKitchenChit(Instance& instance, const std::optional<QString>& cartId,
-                                               const std::optional<QString>& tableLabel,
-                                               const std::optional<QString>& ticketRef, qint32 width,
-                                               PrinterBrand brand) {
+                                                    const std::optional<QString>& tableLabel,
+                                                    const std::optional<QString>& ticketRef, qint32 width,
+                                                    PrinterBrand brand) {
   SimInstance& sim = simInstance(instance);
   const CartArea cart = cartReading(instance);
   const QList<CartLineView> lines = cart.lines(cartId);
@@ -111,9 +111,10 @@ CartKitchenChit PrintingOperations::cartKitchenChit(Instance& instance, const st
 }
 
 CartLineChit PrintingOperations::cartLineChit(Instance& instance, const std::optional<QString>& cartId,
-                                         const QString& lineKey, const std::optional<QString>& tableLabel,
-                                         const std::optional<QString>& ticketRef, qint32 width,
-                                         PrinterBrand brand) {
+                                              const QString& lineKey,
+                                              const std::optional<QString>& tableLabel,
+                                              const std::optional<QString>& ticketRef, qint32 width,
+                                              PrinterBrand brand) {
   SimInstance& sim = simInstance(instance);
   const CartLineView line = lineOf(cartReading(instance).lines(cartId), lineKey);
   const KitchenPrintArea kitchen(sim.store());
@@ -125,10 +126,10 @@ CartLineChit PrintingOperations::cartLineChit(Instance& instance, const std::opt
 }
 
 CartLineChit PrintingOperations::cartLineRecipeChit(Instance& instance, const std::optional<QString>& cartId,
-                                               const QString& lineKey,
-                                               const std::optional<QString>& tableLabel,
-                                               const std::optional<QString>& ticketRef, qint32 width,
-                                               PrinterBrand brand) {
+                                                    const QString& lineKey,
+                                                    const std::optional<QString>& tableLabel,
+                                                    const std::optional<QString>& ticketRef, qint32 width,
+                                                    PrinterBrand brand) {
   SimInstance& sim = simInstance(instance);
   const CartLineView line = lineOf(cartReading(instance).lines(cartId), lineKey);
   const KitchenPrintArea kitchen(sim.store());
@@ -162,22 +163,22 @@ CartLineChit PrintingOperations::cartLineRecipeChit(Instance& instance, const st
 }
 
 std::optional<QString> PrintingOperations::cartKitchenNote(Instance& instance,
-                                                      const std::optional<QString>& cartId) {
+                                                           const std::optional<QString>& cartId) {
   return cartReading(instance).kitchenNote(cartId);
 }
 
 void PrintingOperations::cartSetKitchenNote(Instance& instance, const std::optional<QString>& cartId,
-                                       const std::optional<QString>& note) {
+                                            const std::optional<QString>& note) {
   cartChanging(instance).setKitchenNote(cartId, note);
 }
 
 void PrintingOperations::cartSetLineKitchenNote(Instance& instance, const std::optional<QString>& cartId,
-                                           const QString& lineKey, const std::optional<QString>& note) {
+                                                const QString& lineKey, const std::optional<QString>& note) {
   cartChanging(instance).setLineKitchenNote(cartId, lineKey, note);
 }
 
 void PrintingOperations::cartClearLineKitchenNote(Instance& instance, const std::optional<QString>& cartId,
-                                             const QString& lineKey) {
+                                                  const QString& lineKey) {
   cartChanging(instance).clearLineKitchenNote(cartId, lineKey);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // What the core prints: receipts, kitchen chits and recipe chits laid out on a Slip, and where a
 // line's kitchen chit goes (its item's kitchen station). Layout only; the operations in
-// printing_operations.cpp feed it from the store and the session.
+// printing_operations.cpp feed it from the areas and the session.
 
 #include <QString>
 #include <QStringList>
@@ -13,6 +13,7 @@
 #include "core_bridge/generated/api/orders.h"
 #include "core_bridge/generated/api/printing.h"
 #include "core_bridge/generated/api/till_review.h"
+#include "kitchen_area.h"
 #include "slip.h"
 
 namespace simcore {
@@ -61,16 +62,7 @@ qint64 reportCashSalesMinor(const kavro::TillReportView& report);
 Slip kitchenChitSlip(const kavro::KitchenChit& chit, const SlipContext& context);
 Slip kitchenSlip(const kavro::KitchenSlip& slip, const SlipContext& context);
 
-// A kitchen station and the printer it names.
-struct Station {
-  QString id;
-  QString name;
-  std::optional<QString> printerHost;
-  std::optional<QString> printerLabel;
-  std::optional<quint16> printerPort;
-};
-
-// Reads of the kitchen's set-up that chits need.
+// Reads of the kitchen's set-up that chits need, from the kitchen's and the menu's areas.
 class KitchenPrintArea {
  public:
   explicit KitchenPrintArea(Store& store) : store_(store) {}

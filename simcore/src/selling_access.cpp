@@ -1,6 +1,7 @@
 #include "selling_access.h"
 
 #include "core_bridge/generated/api/error.h"
+#include "keys.h"
 #include "sim_instance.h"
 
 namespace simcore {
@@ -24,7 +25,7 @@ namespace {
 CartArea cartFor(Instance& instance, bool changes) {
   SimInstance& sim = simInstance(instance);
   const SessionInfo session = signedIn(instance);
-  if (changes && !sim.session.can(QStringLiteral("orders.create")))
+  if (changes && !sim.session.can(permission::kOrdersCreate))
     throw KavroError::forbidden(QStringLiteral("ORDERS_CREATE"), QString());
   return CartArea(sim.store(), session.userId, sessionTexts(instance));
 }

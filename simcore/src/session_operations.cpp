@@ -190,7 +190,7 @@ bool SessionOperations::isRtl(Instance& instance) {
 }
 
 QString SessionOperations::formatMoney(Instance& instance, qint64 amountMinor, const QString& currency,
-                                   bool signed_) {
+                                       bool signed_) {
   return sessionOf(instance).formatMoney(amountMinor, currency, signed_);
 }
 

@@ -1,6 +1,7 @@
 #include "till_operations.h"
 
 #include "core_bridge/generated/api/error.h"
+#include "keys.h"
 #include "till_session.h"
 
 namespace simcore {
@@ -42,29 +43,29 @@ std::optional<OpenBillsNoticeView> TillOperations::openBillsNotice(Instance& ins
 }
 
 OpenTillOutcome TillOperations::openTill(Instance& instance, qint64 openingMinor, const std::optional<QString>& reason) {
-  TillArea area = tillsFor(instance, "till.open");
+  TillArea area = tillsFor(instance, permission::kTillOpen);
   OpenTillOutcome outcome = withOutbox(instance, [&](Outbox& outbox) { return area.open(openingMinor, reason, outbox); });
   noteOwnTill(instance, area);
   return outcome;
 }
 
 void TillOperations::forceCloseTill(Instance& instance, const QString& tillId, const QString& reason) {
-  TillArea area = tillsFor(instance, "till.force_close");
+  TillArea area = tillsFor(instance, permission::kTillForceClose);
   withOutbox(instance, [&](Outbox& outbox) { area.forceClose(tillId, reason, outbox); });
 }
 
 bool TillOperations::tillFiguresVisible(Instance& instance) {
-  return simInstance(instance).session.can(QStringLiteral("till.figures.view"));
+  return simInstance(instance).session.can(permission::kTillFiguresView);
 }
 
 TillStatsView TillOperations::tillStatsChecked(Instance& instance, const QList<OrderSummaryView>& orders) {
-  return tillsFor(instance, "till.figures.view").stats(orders);
+  return tillsFor(instance, permission::kTillFiguresView).stats(orders);
 }
 
 QList<TillSummaryView> TillOperations::listTills(Instance& instance) {
   SimInstance& sim = simInstance(instance);
   // Without the branch's figures a person sees their own tills.
-  return tillSide(instance).tills(sim.session.can(QStringLiteral("till.read.branch")));
+  return tillSide(instance).tills(sim.session.can(permission::kTillReadBranch));
 }
 
 QList<BranchOpenTillView> TillOperations::branchOpenTills(Instance& instance) {
@@ -86,14 +87,14 @@ QList<BranchPersonView> TillOperations::branchPeople(Instance& instance) {
 CashMovementView TillOperations::recordCashMovement(Instance& instance, qint64 amountMinor, const QString& note,
                                                     const std::optional<QString>& kind,
                                                     const std::optional<QString>& reference) {
-  TillArea area = tillsFor(instance, "payments.take");
+  TillArea area = tillsFor(instance, permission::kPaymentsTake);
   return withOutbox(instance,
                     [&](Outbox& outbox) { return area.recordMovement(amountMinor, note, kind, reference, outbox); });
 }
 
 CashMovementView TillOperations::recordExpenseAdvance(Instance& instance, qint64 amountMinor, const QString& note,
                                                       const QString& personId) {
-  TillArea area = tillsFor(instance, "payments.take");
+  TillArea area = tillsFor(instance, permission::kPaymentsTake);
   return withOutbox(instance, [&](Outbox& outbox) { return area.recordAdvance(amountMinor, note, personId, outbox); });
 }
 

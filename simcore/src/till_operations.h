@@ -10,23 +10,7 @@ namespace simcore {
 
 class TillOperations final : public TillHandler {
  public:
-  QByteArray renderTillReport(Instance& instance, const TillReportView& report, const QString& branchName,
-                              const QString& currency, qint32 width, PrinterBrand brand,
-                              const QList<OrderSummaryView>& orders) override;
-  qint64 tillCashSalesMinor(Instance& instance, const TillReportView& report) override;
-  TillReportView tillReport(Instance&) override;
-  TillReportView tillReportFor(Instance&, const QString& tillId) override;
-  ClosePreflightView closePreflight(Instance&) override;
-  CloseTillPreviewView closeTillPreview(Instance&) override;
-  CloseTillPreviewView closeFigures(Instance&, const std::optional<ApprovalView>& approval) override;
-  CloseCountCheck closeCountCheck(Instance&, qint64 expectedMinor, const std::optional<qint64>& countedMinor) override;
-  CloseTillOutcomeView closeTill(Instance&, qint64 countedMinor, const std::optional<QString>& reason,
-                                              const QList<ReconciliationInput>& reconciliation,
-                                              bool lastTillConfirmed) override;
-  ActDecisionView cashSpotAccess(Instance&) override;
-  ApprovalView approveCashSpot(Instance&, const QString& pin) override;
-  CashSpotView cashSpotView(Instance&, const std::optional<ApprovalView>& approval) override;
-  SpotViewLineView recordCashSpotPrint(Instance&, const QString& spotId) override;
+  // till_operations.cpp
   TillLockView tillLock(Instance&) override;
   std::optional<TillView> refreshTill(Instance&) override;
   qint64 suggestedOpeningCashMinor(Instance&) override;
@@ -50,6 +34,26 @@ class TillOperations final : public TillHandler {
   TillPunchView tillPunch(Instance&, const QString& pin) override;
   TillOpenSyncView syncOnTillOpenStatus(Instance&) override;
   quint32 retryTillOutbox(Instance&, const QString& tillId) override;
+
+  // till_close_operations.cpp
+  TillReportView tillReport(Instance&) override;
+  TillReportView tillReportFor(Instance&, const QString& tillId) override;
+  ClosePreflightView closePreflight(Instance&) override;
+  CloseTillPreviewView closeTillPreview(Instance&) override;
+  CloseTillPreviewView closeFigures(Instance&, const std::optional<ApprovalView>& approval) override;
+  CloseCountCheck closeCountCheck(Instance&, qint64 expectedMinor,
+                                  const std::optional<qint64>& countedMinor) override;
+  CloseTillOutcomeView closeTill(Instance&, qint64 countedMinor, const std::optional<QString>& reason,
+                                 const QList<ReconciliationInput>& reconciliation,
+                                 bool lastTillConfirmed) override;
+  ActDecisionView cashSpotAccess(Instance&) override;
+  ApprovalView approveCashSpot(Instance&, const QString& pin) override;
+  CashSpotView cashSpotView(Instance&, const std::optional<ApprovalView>& approval) override;
+  SpotViewLineView recordCashSpotPrint(Instance&, const QString& spotId) override;
+  QByteArray renderTillReport(Instance&, const TillReportView& report, const QString& branchName,
+                              const QString& currency, qint32 width, PrinterBrand brand,
+                              const QList<OrderSummaryView>& orders) override;
+  qint64 tillCashSalesMinor(Instance&, const TillReportView& report) override;
 };
 
 }  // namespace simcore

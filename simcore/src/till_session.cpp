@@ -26,11 +26,10 @@ TillArea tillSide(Instance& instance) {
   return areaFor(sim, tillSession(sim).userId);
 }
 
-TillArea tillsFor(Instance& instance, const char* permission) {
+TillArea tillsFor(Instance& instance, const QString& permission) {
   SimInstance& sim = simInstance(instance);
   const SessionInfo session = tillSession(sim);
-  if (!sim.session.can(QString::fromLatin1(permission)))
-    throw KavroError::forbidden(QStringLiteral("till"), QString::fromLatin1(permission));
+  if (!sim.session.can(permission)) throw KavroError::forbidden(QStringLiteral("till"), permission);
   return areaFor(sim, session.userId);
 }
 

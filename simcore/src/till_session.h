@@ -16,7 +16,7 @@ TillArea areaFor(SimInstance& sim, const QString& staffId);
 // The till side of whoever is signed in.
 TillArea tillSide(Instance& instance);
 // Acts on the drawer need `permission` (KavroError.forbidden otherwise).
-TillArea tillsFor(Instance& instance, const char* permission);
+TillArea tillsFor(Instance& instance, const QString& permission);
 // The session's route follows whether the caller has a till open here.
 void noteOwnTill(Instance& instance, const TillArea& area);
 // The open tills a reconfiguration of this device would leave without their drawer.

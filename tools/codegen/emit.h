@@ -26,7 +26,8 @@ void emitRecords(const Schema& s, Files& out);  // api/<module>.h|.cpp, api/forw
 void emitCodec(const Schema& s, Files& out);    // codec/<module>_codec.h|.cpp (front-end side)
 void emitBridge(const Schema& s, Files& out);   // kavro_bridge.h|.cpp, kavro_bridge_impl.h|.cpp, wrappers
 void emitFake(const Schema& s, Files& out);     // fake_kavro_bridge.h|.cpp for state-holder tests
-void emitSimcore(const Schema& s, Files& out);  // simcore/ handlers per area, argument decoders, result encoders
+void emitSimcore(const Schema& s,
+                 Files& out);  // simcore/ handlers per area, argument decoders, result encoders
 void emitTestSupport(const Schema& s, Files& out);  // test_support/ wire shapes for round trips
 
 }  // namespace codegen

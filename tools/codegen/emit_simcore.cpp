@@ -42,15 +42,20 @@ void emitSimcore(const Schema& s, Files& out) {
     const std::string cls = handlerClass(area);
     std::ostringstream h;
     h << kBanner << "#pragma once\n\n"
-      << kSignatureIncludes << "#include <memory>\n#include <optional>\n\nnamespace simcore {\n\nclass Instance;\n\n"
+      << kSignatureIncludes
+      << "#include <memory>\n#include <optional>\n\nnamespace simcore {\n\nclass Instance;\n\n"
       << "using namespace kavro;  // the records are the front-end's own types\n\n"
-      << "// What simcore does for each operation of the area \"" << area << "\". A method receives the decoded\n"
-      << "// arguments and returns the value to encode; throwing a KavroError answers with that error (for an\n"
-      << "// operation without a typed error the front-end then sees an unusable reply); any other exception\n"
+      << "// What simcore does for each operation of the area \"" << area
+      << "\". A method receives the decoded\n"
+      << "// arguments and returns the value to encode; throwing a KavroError answers with that error (for "
+         "an\n"
+      << "// operation without a typed error the front-end then sees an unusable reply); any other "
+         "exception\n"
       << "// answers with a panic. Stream operations get the numbers of the ports to post their items to.\n"
       << "class " << cls << " {\npublic:\n    virtual ~" << cls << "();\n\n";
     for (const auto* op : opsOf(s, area))
-      h << "    virtual " << handlerResult(*op) << ' ' << op->name << '(' << handlerParams(*op, s) << ") = 0;\n";
+      h << "    virtual " << handlerResult(*op) << ' ' << op->name << '(' << handlerParams(*op, s)
+        << ") = 0;\n";
     h << "};\n\n}  // namespace simcore\n";
     out["simcore/generated/handler_" + area + ".h"] = h.str();
   }
@@ -61,7 +66,8 @@ void emitSimcore(const Schema& s, Files& out) {
   h << "\n// The object that answers each area's operations; each must outlive every call.\n"
     << "struct AreaHandlers {\n";
   for (const auto& area : s.areas) h << "    " << handlerClass(area) << " &" << cppName(area) << ";\n";
-  h << "};\n\n// Registers every operation with the runtime. Operations registered by hand afterwards replace the\n"
+  h << "};\n\n// Registers every operation with the runtime. Operations registered by hand afterwards "
+       "replace the\n"
     << "// generated ones.\nvoid registerOperations(Runtime &runtime, const AreaHandlers &handlers);\n\n"
     << "}  // namespace simcore\n";
   out["simcore/generated/operations.h"] = h.str();
@@ -84,12 +90,15 @@ void emitSimcore(const Schema& s, Files& out) {
     // Compiled a few areas per unit: the name of the installed handler differs between areas.
     const std::string installed = area + "Handler";
     std::ostringstream c;
-    c << kBanner << "#include \"simcore/generated/handler_" << area << ".h\"\n\n#include \"operation_glue.h\"\n"
+    c << kBanner << "#include \"simcore/generated/handler_" << area
+      << ".h\"\n\n#include \"operation_glue.h\"\n"
       << "#include \"core_bridge/generated/codec/error.h\"\n";
     for (const auto& m : modulesOfArea(s, area))
       if (m != "error") c << "#include \"core_bridge/generated/codec/" << m << ".h\"\n";
-    c << "#include \"simcore/runtime.h\"\n\nnamespace simcore {\n\n" << cls << "::~" << cls << "() = default;\n\n"
-      << "namespace {\n\n" << cls << " *" << installed << " = nullptr;\n\n";
+    c << "#include \"simcore/runtime.h\"\n\nnamespace simcore {\n\n"
+      << cls << "::~" << cls << "() = default;\n\n"
+      << "namespace {\n\n"
+      << cls << " *" << installed << " = nullptr;\n\n";
     for (const auto* op : ops) {
       c << "void handle_" << op->name << "(Call &call) {\n";
       if (!op->args.empty()) c << "    WireReader &r = call.args();\n";
@@ -113,7 +122,8 @@ void emitSimcore(const Schema& s, Files& out) {
         c << "        glue::answerNewInstance(call, " << target << ");\n";
       } else {
         c << "        const auto result = " << target << ";\n"
-          << "        WireWriter &w = call.value();\n        " << encodeStmt(op->result, "w", "result") << "\n";
+          << "        WireWriter &w = call.value();\n        " << encodeStmt(op->result, "w", "result")
+          << "\n";
       }
       c << "    });\n}\n\n";
     }

@@ -20,6 +20,7 @@
 #include "app/wiring.h"
 #include "app_core/app_state.h"
 #include "app_core/auth_state.h"
+#include "app_core/seams.h"
 #include "app_core/shell_state.h"
 #include "core_bridge/fallback.h"
 #include "core_bridge/generated/kavro_bridge.h"
@@ -49,16 +50,6 @@ QWidget* spacer(int height, QWidget* parent) {
   auto* gap = new QWidget(parent);
   gap->setFixedHeight(height);
   return gap;
-}
-
-// A focused text editor keeps its keys: digits typed into a field are not the PIN's.
-bool textEditorHasFocus() {
-  for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget()) {
-    if (qobject_cast<QLineEdit*>(w) || qobject_cast<QTextEdit*>(w) || qobject_cast<QPlainTextEdit*>(w) ||
-        qobject_cast<QAbstractSpinBox*>(w))
-      return true;
-  }
-  return false;
 }
 
 // The centred, padded, width-limited scroll column a form stands in; the form is built inside it.
@@ -182,7 +173,6 @@ void BrandPanel::rebuild() {
 TellerForm::TellerForm(bool showMark, QWidget* parent)
     : QWidget(parent), shake_(std::make_unique<AnimationController>()) {
   setObjectName(QStringLiteral("login.teller"));
-  setFocusPolicy(Qt::StrongFocus);
   column_ = new QWidget(this);
   auto* column = new QVBoxLayout(column_);
   column->setContentsMargins(0, 0, 0, 0);
@@ -218,22 +208,12 @@ TellerForm::TellerForm(bool showMark, QWidget* parent)
   column->addWidget(reconfigure_, 0, Qt::AlignHCenter);
   column->addWidget(spacer(32, column_));
 
-  pad_ = new PinPad([this](const QString& key) { digit(key); },
-                    [this] { ref_.notifier(authProvider).popDigit(); }, column_);
-  column->addWidget(pad_, 0, Qt::AlignHCenter);
-  bannerGap_ = spacer(8, column_);
-  column->addWidget(bannerGap_);
-  banner_ = new NoticeBanner(QString(), ChipTone::danger, column_);
-  banner_->setObjectName(QStringLiteral("login.banner"));
-  column->addWidget(banner_);
-  column->addWidget(spacer(24, column_));
-
-  signIn_ = new KavroButton(QString(), [this] { submit(); }, KavroButtonVariant::primary, KavroButtonSize::regular,
-                            column_);
-  signIn_->setObjectName(QStringLiteral("login.sign_in"));
-  signIn_->setIcon(QStringLiteral("arrow.right.circle"));
-  column->addWidget(signIn_);
+  entry_ = new PinEntry(QStringLiteral("login"), [this] { submit(); }, column_);
+  column->addWidget(entry_);
   column->addWidget(spacer(8, column_));
+  // A tap anywhere on the form leaves the keyboard's digits with the entry.
+  setFocusPolicy(Qt::StrongFocus);
+  setFocusProxy(entry_);
   hint_ = new KavroClippedText(QString(), styleWith(KavroType::label(), {.weight = QFont::Medium}), column_);
   hint_->label().setOptions(twoLines);
   column->addWidget(hint_);
@@ -279,26 +259,7 @@ void TellerForm::rebuild() {
   reconfigure_->setLabel(trKey(*core, QStringLiteral("login.reconfigure")));
   reconfigure_->setButtonEnabled(!auth.busy);
 
-  pad_->setPin(auth.pin);
-  pad_->setPadEnabled(auth.pinWaitSeconds == 0 && !auth.busy);
-
-  if (auth.pinWaitSeconds > 0) {
-    banner_->setTone(ChipTone::warning);
-    banner_->setIcon(QStringLiteral("clock"));
-    banner_->setText(trKey(*core, QStringLiteral("login.pin_wait"))
-                         .replace(QStringLiteral("{seconds}"), QString::number(auth.pinWaitSeconds)));
-  } else if (auth.error) {
-    banner_->setTone(ChipTone::danger);
-    banner_->setIcon(QStringLiteral("exclamationmark.circle"));
-    banner_->setText(auth.error->of(*core));
-  }
-  const bool notice = auth.pinWaitSeconds > 0 || auth.error.has_value();
-  banner_->setVisible(notice);
-  bannerGap_->setVisible(notice);
-
-  signIn_->setLabel(trKey(*core, QStringLiteral("login.sign_in")));
-  signIn_->setBusy(auth.busy);
-  signIn_->setButtonEnabled(auth.pinWaitSeconds == 0);
+  entry_->render(auth, *core, true);
   hint_->setText(trKey(*core, QStringLiteral("login.pin_hint")));
   updateGeometry();
   place();
@@ -314,10 +275,6 @@ void TellerForm::applyColors() {
 void TellerForm::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() == QEvent::PaletteChange) applyColors();
-}
-
-void TellerForm::digit(const QString& key) {
-  if (ref_.notifier(authProvider).pushDigit(key)) submit();
 }
 
 void TellerForm::submit() {
@@ -338,34 +295,12 @@ void TellerForm::place() {
 }
 
 bool TellerForm::handleKey(QKeyEvent* event) {
-  if (event->type() != QEvent::KeyPress) return false;
-  if (textEditorHasFocus()) return false;
-  switch (event->key()) {
-    case Qt::Key_Backspace:
-      ref_.notifier(authProvider).popDigit();
-      return true;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      if (!event->isAutoRepeat()) submit();
-      return true;
-    default:
-      break;
-  }
-  const QString text = event->text();
-  if (text.size() == 1 && text.at(0) >= u'0' && text.at(0) <= u'9') {
-    digit(text);
-    return true;
-  }
-  return false;
+  return entry_->handleKey(event);
 }
 
 void TellerForm::keyPressEvent(QKeyEvent* event) {
-  bool handled = false;
-  runReported("sign-in key", [&] { handled = handleKey(event); });
-  if (handled)
-    event->accept();
-  else
-    QWidget::keyPressEvent(event);
+  // Keys sent to the form rather than to the entry that holds the focus.
+  if (!entry_->takeKey(event)) QWidget::keyPressEvent(event);
 }
 
 void TellerForm::resizeEvent(QResizeEvent* event) {
@@ -375,7 +310,7 @@ void TellerForm::resizeEvent(QResizeEvent* event) {
 
 void TellerForm::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  setFocus(Qt::OtherFocusReason);
+  entry_->setFocus(Qt::OtherFocusReason);
 }
 
 QSize TellerForm::sizeHint() const {

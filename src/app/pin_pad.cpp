@@ -1,16 +1,29 @@
 #include "app/pin_pad.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPainter>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
+#include "app_core/auth_state.h"
+#include "core_bridge/generated/kavro_bridge.h"
+#include "core_bridge/uitext.h"
+#include "design_system/banners.h"
+#include "design_system/button.h"
+#include "design_system/control_row.h"
 #include "design_system/icons.h"
 #include "design_system/tokens/kavro_colors.h"
 #include "design_system/tokens/kavro_type.h"
 #include "design_system/tokens/motion.h"
 #include "design_system/touch.h"
 #include "toolkit/animation_controller.h"
+#include "toolkit/failure.h"
 
 namespace kavro {
 
@@ -22,6 +35,16 @@ constexpr qreal kDisabledOpacity = 0.4;
 
 double diameterFor(bool filled) {
   return filled ? kFilledDiameter : kEmptyDiameter;
+}
+
+// A focused text editor keeps its keys: digits typed into a field are not the PIN's.
+bool textEditorHasFocus() {
+  for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget()) {
+    if (qobject_cast<QLineEdit*>(w) || qobject_cast<QTextEdit*>(w) || qobject_cast<QPlainTextEdit*>(w) ||
+        qobject_cast<QAbstractSpinBox*>(w))
+      return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -78,7 +101,14 @@ PinKey::PinKey(const QString& label, qreal diameter, QWidget* parent)
     : PaintedControl(parent), label_(label), diameter_(diameter) {
   setFixedSize(int(diameter), int(diameter));
   setObjectName(QStringLiteral("pin.key.") + (label == QStringLiteral("<") ? QStringLiteral("back") : label));
-  if (!label.isEmpty()) tactile_ = new TactileScale(this, true, 0.92);
+  if (!label.isEmpty()) {
+    tactile_ = new TactileScale(this, true, 0.92);
+    markAccessibleButton(this, label, true);
+  }
+}
+
+void PinKey::setSpokenName(const QString& name) {
+  if (!label_.isEmpty()) markAccessibleButton(this, name, isEnabled());
 }
 
 QSize PinKey::sizeHint() const {
@@ -155,6 +185,12 @@ void PinPad::setPin(const QString& pin) {
   for (int i = 0; i < dots_.size(); ++i) dots_[i]->setFilled(i < pin.size());
 }
 
+PinKey* PinPad::key(const QString& label) const {
+  for (PinKey* key : keys_)
+    if (key->label() == label) return key;
+  return nullptr;
+}
+
 void PinPad::setPadEnabled(bool enabled) {
   if (enabled == enabled_) return;
   enabled_ = enabled;
@@ -162,6 +198,129 @@ void PinPad::setPadEnabled(bool enabled) {
     key->setOpacity(enabled ? 1.0 : kDisabledOpacity);
     key->setAttribute(Qt::WA_TransparentForMouseEvents, !enabled);
   }
+}
+
+// ---- the entry ----------------------------------------------------------------------------------
+
+namespace {
+constexpr int kNoticeGap = 8;
+constexpr int kButtonGap = 24;
+}  // namespace
+
+// Keeps the room of a one-line notice under the pad whether a notice shows or not; only a notice
+// longer than one line makes it taller.
+class PinEntry::NoticeSlot : public QWidget {
+ public:
+  NoticeSlot(NoticeBanner* banner, QWidget* parent) : QWidget(parent), banner_(banner) {
+    banner->setParent(this);
+    sizer_ = new NoticeBanner(QStringLiteral("0"), ChipTone::danger, this);
+    sizer_->setIcon(QStringLiteral("clock"));
+    sizer_->hide();
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override {
+    const int shown = banner_->isVisibleTo(this) ? banner_->heightForWidth(width) : 0;
+    return kNoticeGap + std::max(sizer_->heightForWidth(width), shown);
+  }
+  QSize sizeHint() const override {
+    const int width = this->width() > 0 ? this->width() : banner_->sizeHint().width();
+    return {banner_->sizeHint().width(), heightForWidth(width)};
+  }
+  QSize minimumSizeHint() const override { return {0, heightForWidth(width() > 0 ? width() : 320)}; }
+
+ protected:
+  void resizeEvent(QResizeEvent*) override {
+    banner_->setGeometry(0, kNoticeGap, width(), banner_->heightForWidth(width()));
+  }
+
+ private:
+  NoticeBanner* banner_;
+  NoticeBanner* sizer_;
+};
+
+PinEntry::PinEntry(const QString& name, std::function<void()> submit, QWidget* parent)
+    : QWidget(parent), submit_(std::move(submit)) {
+  setObjectName(name + QStringLiteral(".entry"));
+  setFocusPolicy(Qt::StrongFocus);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  pad_ = new PinPad([this](const QString& key) { digit(key); },
+                    [this] { ref_.notifier(authProvider).popDigit(); }, this);
+  column->addWidget(pad_, 0, Qt::AlignHCenter);
+  banner_ = new NoticeBanner(QString(), ChipTone::danger, nullptr);
+  banner_->setObjectName(name + QStringLiteral(".banner"));
+  banner_->hide();
+  slot_ = new NoticeSlot(banner_, this);
+  column->addWidget(slot_);
+  column->addSpacing(kButtonGap);
+  signIn_ = new KavroButton(QString(), [this] { submit_(); }, KavroButtonVariant::primary,
+                            KavroButtonSize::regular, this);
+  signIn_->setObjectName(name + QStringLiteral(".sign_in"));
+  signIn_->setIcon(QStringLiteral("arrow.right.circle"));
+  column->addWidget(signIn_);
+}
+
+PinEntry::~PinEntry() = default;
+
+void PinEntry::render(const AuthState& auth, KavroBridge& core, bool showWait) {
+  const bool waiting = showWait && auth.pinWaitSeconds > 0;
+  pad_->setPin(auth.pin);
+  if (showWait) pad_->setPadEnabled(!waiting && !auth.busy);
+  if (PinKey* back = pad_->key(QStringLiteral("<"))) back->setSpokenName(trKey(core, QStringLiteral("login.pin_delete")));
+  if (waiting) {
+    banner_->setTone(ChipTone::warning);
+    banner_->setIcon(QStringLiteral("clock"));
+    banner_->setText(trKey(core, QStringLiteral("login.pin_wait"))
+                         .replace(QStringLiteral("{seconds}"), QString::number(auth.pinWaitSeconds)));
+  } else if (auth.error) {
+    banner_->setTone(ChipTone::danger);
+    banner_->setIcon(QStringLiteral("exclamationmark.circle"));
+    banner_->setText(auth.error->of(core));
+  }
+  banner_->setVisible(waiting || auth.error.has_value());
+  slot_->updateGeometry();
+  signIn_->setLabel(trKey(core, QStringLiteral("login.sign_in")));
+  signIn_->setBusy(auth.busy);
+  signIn_->setButtonEnabled(!waiting);
+}
+
+void PinEntry::digit(const QString& key) {
+  if (ref_.notifier(authProvider).pushDigit(key)) submit_();
+}
+
+bool PinEntry::handleKey(QKeyEvent* event) {
+  if (event->type() != QEvent::KeyPress) return false;
+  if (textEditorHasFocus()) return false;
+  switch (event->key()) {
+    case Qt::Key_Backspace:
+      ref_.notifier(authProvider).popDigit();
+      return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (!event->isAutoRepeat()) submit_();
+      return true;
+    default:
+      break;
+  }
+  const QString text = event->text();
+  if (text.size() == 1 && text.at(0) >= u'0' && text.at(0) <= u'9') {
+    digit(text);
+    return true;
+  }
+  return false;
+}
+
+bool PinEntry::takeKey(QKeyEvent* event) {
+  bool handled = false;
+  runReported("PIN key", [&] { handled = handleKey(event); });
+  if (handled) event->accept();
+  return handled;
+}
+
+void PinEntry::keyPressEvent(QKeyEvent* event) {
+  if (!takeKey(event)) QWidget::keyPressEvent(event);
 }
 
 }  // namespace kavro

@@ -9,12 +9,19 @@
 #include <functional>
 #include <memory>
 
+#include "state/widget_ref.h"
 #include "toolkit/painted_control.h"
+
+class QKeyEvent;
 
 namespace kavro {
 
 class AnimationController;
+class KavroBridge;
+class KavroButton;
+class NoticeBanner;
 class TactileScale;
+struct AuthState;
 
 // One dot: a 14 by 14 place with a circle 14 across when filled, 12 when empty. A change of state
 // springs the diameter (the bouncy spring) from where it is.
@@ -41,6 +48,8 @@ class PinKey : public PaintedControl {
   PinKey(const QString& label, qreal diameter, QWidget* parent = nullptr);
   QString label() const { return label_; }
   QSize sizeHint() const override;
+  // The name a screen reader gives the key (the digit itself unless set).
+  void setSpokenName(const QString& name);
 
  protected:
   void paintContent(QPainter& painter) override;
@@ -64,6 +73,7 @@ class PinPad : public QWidget {
   // Disabled, the keys are drawn at 0.4 and ignore touches; the dots never dim.
   void setPadEnabled(bool enabled);
   bool padEnabled() const { return enabled_; }
+  PinKey* key(const QString& label) const;
 
  private:
   std::function<void(const QString&)> onDigit_;
@@ -71,6 +81,40 @@ class PinPad : public QWidget {
   QList<PinDot*> dots_;
   QList<PinKey*> keys_;
   bool enabled_ = true;
+};
+
+// The PIN entry of the sign-in form and of the re-authentication sheet: the pad, the notice under it
+// in room kept for it (a notice never moves the keys or the button), and the sign-in button. Digits
+// come from the pad or the keyboard, whatever was tapped last; the sixth digit submits by itself.
+class PinEntry : public QWidget {
+ public:
+  // `name` prefixes the pieces' object names ("login" gives "login.banner", "login.sign_in").
+  PinEntry(const QString& name, std::function<void()> submit, QWidget* parent = nullptr);
+  ~PinEntry() override;
+
+  // Shows `auth`: the dots, the notice (the PIN wait first when `showWait`), the button's state.
+  void render(const AuthState& auth, KavroBridge& core, bool showWait);
+  // Whether `event` was the entry's (a digit, Backspace or Enter, not typed into a text editor).
+  bool handleKey(QKeyEvent* event);
+  // handleKey, reported and accepted when it was the entry's: for a key event's handler.
+  bool takeKey(QKeyEvent* event);
+
+  PinPad* pad() const { return pad_; }
+  NoticeBanner* banner() const { return banner_; }
+  KavroButton* button() const { return signIn_; }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  class NoticeSlot;
+  WidgetRef ref_{this, [] {}};
+  void digit(const QString& key);
+  std::function<void()> submit_;
+  PinPad* pad_;
+  NoticeSlot* slot_;
+  NoticeBanner* banner_;
+  KavroButton* signIn_;
 };
 
 }  // namespace kavro

@@ -18,6 +18,7 @@
 #include "design_system/button.h"
 #include "design_system/chips.h"
 #include "design_system/clipped_text.h"
+#include "design_system/control_row.h"
 #include "design_system/icons.h"
 #include "design_system/sheet.h"
 #include "design_system/status.h"
@@ -53,7 +54,9 @@ class CloseButton : public PaintedControl {
     setFixedSize(32, 32);
     new TactileScale(this, true, MotionSpec::pressScale);
     setOnTap([this] { KavroSheet::close(this); });
+    setSpokenName(QString());
   }
+  void setSpokenName(const QString& name) { markAccessibleButton(this, name, true); }
 
  protected:
   void paintContent(QPainter& p) override {
@@ -77,8 +80,11 @@ class SwitchTellerLink : public PaintedControl {
     options.alignment = Qt::AlignCenter;
     label_.setOptions(options);
     setOnTap([this] { KavroSheet::close(this, ReauthOutcome::switchTeller); });
+    // Marked before anything asks for its accessible face, which is kept once made.
+    markAccessibleButton(this, QString(), true);
   }
   void setLabel(const QString& text) {
+    markAccessibleButton(this, text, true);
     label_.setText(text);
     updateGeometry();
     update();
@@ -133,7 +139,8 @@ ReauthSheet::ReauthSheet(QWidget* parent) : QWidget(parent) {
   words->addWidget(title_);
   words->addWidget(text_);
   headerRow->addLayout(words, 1);
-  headerRow->addWidget(new CloseButton(header_), 0, Qt::AlignTop);
+  close_ = new CloseButton(header_);
+  headerRow->addWidget(close_, 0, Qt::AlignTop);
   column->addWidget(header_);
   column->addWidget(new FilledBox(&KavroColors::line, this));
   column->itemAt(1)->widget()->setFixedHeight(1);
@@ -147,26 +154,15 @@ ReauthSheet::ReauthSheet(QWidget* parent) : QWidget(parent) {
   who_->setIcon(QStringLiteral("person.crop.circle.badge.clock"));
   body->addWidget(who_, 0, Qt::AlignHCenter);
   body->addSpacing(32);
-  pad_ = new PinPad([this](const QString& key) { digit(key); },
-                    [this] { ref_.notifier(authProvider).popDigit(); }, body_);
-  body->addWidget(pad_, 0, Qt::AlignHCenter);
-  bannerGap_ = new QWidget(body_);
-  bannerGap_->setFixedHeight(8);
-  body->addWidget(bannerGap_);
-  banner_ = new NoticeBanner(QString(), ChipTone::danger, body_);
-  banner_->setObjectName(QStringLiteral("reauth.banner"));
-  banner_->setIcon(QStringLiteral("exclamationmark.circle"));
-  body->addWidget(banner_);
-  body->addSpacing(24);
-  signIn_ = new KavroButton(QString(), [this] { submit(); }, KavroButtonVariant::primary, KavroButtonSize::regular,
-                            body_);
-  signIn_->setObjectName(QStringLiteral("reauth.sign_in"));
-  signIn_->setIcon(QStringLiteral("arrow.right.circle"));
-  body->addWidget(signIn_);
+  entry_ = new PinEntry(QStringLiteral("reauth"), [this] { submit(); }, body_);
+  body->addWidget(entry_);
   body->addSpacing(8);
   switch_ = new SwitchTellerLink(body_);
   body->addWidget(switch_, 0, Qt::AlignHCenter);
   column->addWidget(body_);
+  // Keyboard digits go to the entry whatever was tapped in the sheet.
+  setFocusPolicy(Qt::StrongFocus);
+  setFocusProxy(entry_);
 
   applyColors();
   wireWhenPlaced(this, wired_, nullptr, [this] { wire(); });
@@ -197,12 +193,8 @@ void ReauthSheet::rebuild() {
       },
       "re-authentication name");
   who_->setLabel(trKey(*core, QStringLiteral("chrome.reauth_as")) + QLatin1Char(' ') + name);
-  pad_->setPin(auth.pin);
-  if (auth.error) banner_->setText(auth.error->of(*core));
-  banner_->setVisible(auth.error.has_value());
-  bannerGap_->setVisible(auth.error.has_value());
-  signIn_->setLabel(trKey(*core, QStringLiteral("login.sign_in")));
-  signIn_->setBusy(auth.busy);
+  entry_->render(auth, *core, false);
+  static_cast<CloseButton*>(close_)->setSpokenName(trKey(*core, QStringLiteral("common.close")));
   static_cast<SwitchTellerLink*>(switch_)->setLabel(trKey(*core, QStringLiteral("chrome.reauth_switch")));
   updateGeometry();
 }
@@ -216,10 +208,6 @@ void ReauthSheet::applyColors() {
 void ReauthSheet::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() == QEvent::PaletteChange) applyColors();
-}
-
-void ReauthSheet::digit(const QString& key) {
-  if (ref_.notifier(authProvider).pushDigit(key)) submit();
 }
 
 void ReauthSheet::submit() {

@@ -13,10 +13,8 @@
 
 namespace kavro {
 
-class KavroButton;
 class KavroClippedText;
-class NoticeBanner;
-class PinPad;
+class PinEntry;
 class StatusChip;
 
 enum class ReauthOutcome { resumed, switchTeller };
@@ -38,7 +36,6 @@ class ReauthSheet : public QWidget {
   void wire();
   void rebuild();
   void applyColors();
-  void digit(const QString& key);
   void submit();
 
   QWidget* header_;
@@ -46,10 +43,8 @@ class ReauthSheet : public QWidget {
   KavroClippedText* title_;
   KavroClippedText* text_;
   StatusChip* who_;
-  PinPad* pad_;
-  QWidget* bannerGap_;
-  NoticeBanner* banner_;
-  KavroButton* signIn_;
+  PinEntry* entry_;
+  QWidget* close_;
   QWidget* switch_;
   bool wired_ = false;
 };

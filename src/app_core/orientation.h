@@ -6,8 +6,6 @@
 
 #include <functional>
 
-class QWidget;
-
 namespace kavro {
 
 enum class OrientationMode { device, portrait, landscape };
@@ -73,11 +71,5 @@ class OrientationController : public QObject {
   OrientationMode _mode = OrientationMode::device;
   QList<DeviceOrientation> _preferred;
 };
-
-// Wraps a page: every resize classifies the device from the page's size, and any press anywhere in
-// it takes the focus away from whatever holds it (which closes the on-screen keyboard). The press
-// itself still reaches the page.
-void installOrientationProbe(QWidget* page,
-                             OrientationController& controller = OrientationController::instance());
 
 }  // namespace kavro

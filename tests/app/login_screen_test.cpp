@@ -3,6 +3,7 @@
 // in both themes, both languages, on a phone and a tablet.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
@@ -213,6 +214,42 @@ TEST(LoginScreen, ADemoPinOnThePadReachesTheTellersRoute) {
   EXPECT_EQ(scene.auth().pin, QString());
 }
 
+// Where a person's finger goes next: the keys and the sign-in button, in the page's coordinates.
+QList<QPoint> tapTargets(QWidget* page, const QString& entry) {
+  QList<QPoint> at;
+  for (PinKey* key : page->findChildren<PinKey*>()) at.append(key->mapTo(page, QPoint()));
+  at.append(page->findChild<QWidget*>(entry + QStringLiteral(".sign_in"))->mapTo(page, QPoint()));
+  return at;
+}
+
+TEST(LoginScreen, TheNoticeAppearsAndGoesWithoutMovingTheKeysOrTheButton) {
+  for (const test::Device& device : {kPhone, kTablet}) {
+    SignInScene scene(Look{"light_ltr", false, false}, device.size);
+    scene.showLogin();
+    auto* banner = scene.page.findChild<NoticeBanner*>(QStringLiteral("login.banner"));
+    const QList<QPoint> before = tapTargets(&scene.page, QStringLiteral("login"));
+    scene.tapKeys(QStringLiteral("12"));
+    test::tap(scene.page.findChild<KavroButton*>(QStringLiteral("login.sign_in")), scene.clock);
+    scene.settle();
+    ASSERT_TRUE(banner->isVisible()) << device.name;
+    EXPECT_EQ(tapTargets(&scene.page, QStringLiteral("login")), before) << device.name << ": with the notice";
+    scene.tapKeys(QStringLiteral("3"));
+    ASSERT_FALSE(banner->isVisible()) << device.name;
+    EXPECT_EQ(tapTargets(&scene.page, QStringLiteral("login")), before) << device.name << ": after it went";
+  }
+}
+
+TEST(LoginScreen, AScreenReaderHearsEachKeyOfThePad) {
+  SignInScene scene;
+  scene.showLogin();
+  for (const auto& [key, name] : {std::pair{"5", "5"}, std::pair{"0", "0"}, std::pair{"back", "Delete digit"}}) {
+    QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(scene.key(QLatin1StringView(key)));
+    ASSERT_NE(spoken, nullptr) << key;
+    EXPECT_EQ(spoken->role(), QAccessible::Button) << key;
+    EXPECT_EQ(spoken->text(QAccessible::Name), QString::fromUtf8(name)) << key;
+  }
+}
+
 // ---- the re-authentication sheet -------------------------------------------------------------------
 
 class ReauthScene : public SignInScene {
@@ -282,6 +319,41 @@ TEST(ReauthSheet, TheSixthDigitSubmitsByItself) {
   scene.tapKeys(QStringLiteral("123456"));
   EXPECT_EQ(scene.auth().failCount, 1) << "submitted without the button";
   EXPECT_FALSE(scene.finished);
+}
+
+TEST(ReauthSheet, KeyboardDigitsWorkAfterATapOnThePadAndTheNoticeKeepsItsRoom) {
+  ReauthScene scene;
+  scene.signIn(QStringLiteral("1111"));
+  scene.open();
+  QApplication::setActiveWindow(&scene.page);
+  const QList<QPoint> before = tapTargets(&scene.page, QStringLiteral("reauth"));
+  QTest::mouseClick(scene.key(QStringLiteral("2")), Qt::LeftButton);
+  const auto type = [](const QString& keys) {
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr) << "nothing holds the focus: what is typed is lost";
+    QTest::keyClicks(focused, keys);
+    QTest::keyClick(focused, Qt::Key_Return);
+  };
+  type(QStringLiteral("222"));  // another teller's PIN
+  scene.settle();
+  ASSERT_TRUE(scene.page.findChild<NoticeBanner*>(QStringLiteral("reauth.banner"))->isVisible());
+  EXPECT_EQ(tapTargets(&scene.page, QStringLiteral("reauth")), before) << "the notice moved the keys";
+  type(QStringLiteral("1111"));
+  scene.settle();
+  EXPECT_TRUE(scene.finished);
+  EXPECT_EQ(scene.outcome, ReauthOutcome::resumed);
+}
+
+TEST(ReauthSheet, TheCloseButtonAndTheLinkHaveNamesAScreenReaderSays) {
+  ReauthScene scene;
+  scene.open();
+  for (const auto& [name, spoken] : {std::pair{"reauth.close", "Close"}, std::pair{"reauth.switch", "Switch teller"}}) {
+    QAccessibleInterface* control =
+        QAccessible::queryAccessibleInterface(scene.page.findChild<QWidget*>(QLatin1StringView(name)));
+    ASSERT_NE(control, nullptr) << name;
+    EXPECT_EQ(control->role(), QAccessible::Button) << name;
+    EXPECT_EQ(control->text(QAccessible::Name), QLatin1StringView(spoken)) << name;
+  }
 }
 
 TEST(ReauthSheet, TheLinkSwitchesTellerAndTheCloseButtonAnswersNothing) {

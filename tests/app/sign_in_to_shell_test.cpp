@@ -2,6 +2,7 @@
 // the PIN pad, and the signed-in person's shell shows on its start tab; a wrong PIN stays on sign-in.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 
@@ -129,6 +130,70 @@ TEST_F(SignInToShell, AFreshDataFolderStartsAtDeviceSetupAndActivatesWithADemoCo
   EXPECT_NE(app->findChild<PinKey*>(QStringLiteral("pin.key.1")), nullptr) << "the PIN form after activation";
 
   tapPin(QStringLiteral("1111"));
+  EXPECT_EQ(routeHost()->screenKind(), QStringLiteral("roleShell"));
+}
+
+// ---- focus and keyboard, as a person at the window uses them -------------------------------------
+
+// Typed keys go where the application sends them: to the widget holding the focus.
+void typeIntoFocus(const QString& text) {
+  QWidget* focused = QApplication::focusWidget();
+  ASSERT_NE(focused, nullptr) << "nothing holds the focus: what is typed is lost";
+  QTest::keyClicks(focused, text);
+}
+
+void pressKeyOnFocus(Qt::Key key) {
+  QWidget* focused = QApplication::focusWidget();
+  ASSERT_NE(focused, nullptr) << "nothing holds the focus: the key is lost";
+  QTest::keyClick(focused, key);
+}
+
+TEST_F(SignInToShell, ATapOnAFieldThatLostTheFocusTakesItAgain) {
+  activated = false;
+  start();
+  QApplication::setActiveWindow(app.get());
+  auto* setup = app->findChild<DeviceSetupForm*>(QStringLiteral("setup.form"));
+  ASSERT_NE(setup, nullptr);
+  QLineEdit* code = setup->codeField()->input();
+  // A press on the form's empty part takes the focus away (and the keyboard with it).
+  QTest::mouseClick(setup, Qt::LeftButton, {}, QPoint(2, 2));
+  settle(2);
+  ASSERT_FALSE(code->hasFocus());
+  QTest::mouseClick(code, Qt::LeftButton);
+  settle(2);
+  EXPECT_TRUE(code->hasFocus());
+  typeIntoFocus(QStringLiteral("DEMO"));
+  EXPECT_EQ(code->text(), QStringLiteral("DEMO"));
+
+  // The manager's way: e-mail, then the password, each by a tap.
+  test::tap(app->findChild<KavroButton*>(QStringLiteral("setup.switch")), clock);
+  settle(30);
+  ASSERT_FALSE(setup->codeWay());
+  for (KavroField* field : {setup->emailField(), setup->passwordField()}) {
+    QTest::mouseClick(setup, Qt::LeftButton, {}, QPoint(2, 2));
+    QTest::mouseClick(field->input(), Qt::LeftButton);
+    settle(2);
+    EXPECT_TRUE(field->input()->hasFocus()) << field->objectName().toStdString();
+    typeIntoFocus(QStringLiteral("ab"));
+    EXPECT_EQ(field->input()->text(), QStringLiteral("ab"));
+  }
+}
+
+// Whatever was tapped last on the PIN form, keyboard digits and Enter still enter and send the PIN.
+TEST_F(SignInToShell, KeyboardDigitsWorkAfterTapsOnThePadAndTheButton) {
+  start();
+  QApplication::setActiveWindow(app.get());
+  auto* signIn = app->findChild<KavroButton*>(QStringLiteral("login.sign_in"));
+  ASSERT_NE(signIn, nullptr);
+  QTest::mouseClick(signIn, Qt::LeftButton);  // nothing typed yet: the too-short error
+  settle(10);
+  for (const char* key : {"5", "back"}) {
+    QTest::mouseClick(app->findChild<PinKey*>(QStringLiteral("pin.key.") + QLatin1StringView(key)), Qt::LeftButton);
+    settle(2);
+  }
+  typeIntoFocus(QStringLiteral("1111"));
+  pressKeyOnFocus(Qt::Key_Return);
+  settle(60);
   EXPECT_EQ(routeHost()->screenKind(), QStringLiteral("roleShell"));
 }
 

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <stdexcept>
@@ -133,7 +134,7 @@ QCoro::Task<BootData> BootNotifier::build(Ref&) {
     HostVault vault = co_await std::move(opening);
     const QString dbPath = env.appSupportDir() + QStringLiteral("/kavro.db");
     // The core keeps its media beside its database; pictures are read from nowhere else.
-    LocalImages::setMediaFolder(env.appSupportDir());
+    LocalImages::setMediaFolder(QFileInfo(dbPath).absolutePath());
     QString locale = vault.locale();
     if (locale.isEmpty()) locale = QStringLiteral("en");
     QCoro::Task<std::optional<QString>> reading = appVersion(env.packageVersion);

@@ -10,7 +10,7 @@
 
 #include "core_bridge/bridge_exception.h"
 #include "core_bridge/generated/api/all.h"
-#include "printer_bytes.h"
+#include "test_support/printer_bytes.h"
 #include "simcore_fixture.h"
 
 namespace kavro {

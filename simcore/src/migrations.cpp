@@ -777,6 +777,19 @@ CREATE TABLE spot_views (
 CREATE INDEX spot_views_till ON spot_views(till_id, at);
 )sql";
 
+// A sale's lines, payments, deals and refunds, a till's refunds and the next order number: looked up
+// by sale or till, so their cost does not grow with every sale ever stored.
+constexpr const char* kSaleLookups = R"sql(
+CREATE INDEX order_lines_order ON order_lines(order_id, position);
+CREATE INDEX order_deals_order ON order_deals(order_id);
+CREATE INDEX payments_order ON payments(order_id);
+CREATE INDEX refunds_order ON refunds(order_id);
+CREATE INDEX refunds_till ON refunds(till_id);
+CREATE INDEX refund_lines_line ON refund_lines(line_id);
+CREATE INDEX orders_number ON orders(number);
+CREATE INDEX kitchen_tickets_order ON kitchen_tickets(order_id);
+)sql";
+
 }  // namespace
 
 const std::vector<Migration>& migrations() {
@@ -794,6 +807,7 @@ const std::vector<Migration>& migrations() {
       {9, "table state, ticket line order and void reasons", kTableService, &seed::tableService},
       {10, "till opening, advances, notices and punches", kTillDay, &seed::tillDay},
       {11, "cash spot checks taken without a count", kSpotViews, &seed::newGrants},
+      {12, "indexes of what one sale or till looks up", kSaleLookups, nullptr},
   };
   return list;
 }

@@ -20,6 +20,15 @@ namespace {
 constexpr int kConnectMs = 5000;
 constexpr int kWriteMs = 9000;
 
+// Why a write to a connected printer failed: once the printer has dropped the connection, Qt's own
+// text only says the socket is gone.
+QString writeFailure(const QTcpSocket& socket) {
+  if (socket.error() == QAbstractSocket::RemoteHostClosedError ||
+      socket.state() != QAbstractSocket::ConnectedState)
+    return QStringLiteral("the printer closed the connection");
+  return socket.errorString();
+}
+
 void deliver(const QString& host, quint16 port, const QByteArray& bytes) {
   const QString where = host + QLatin1Char(':') + QString::number(port);
   QTcpSocket socket;
@@ -30,11 +39,11 @@ void deliver(const QString& host, quint16 port, const QByteArray& bytes) {
   const QDeadlineTimer deadline(kWriteMs);
   if (socket.write(bytes) != bytes.size())
     throw KavroError::transient(
-        QStringLiteral("the printer at %1 did not take the bytes: %2").arg(where, socket.errorString()));
+        QStringLiteral("the printer at %1 did not take the bytes: %2").arg(where, writeFailure(socket)));
   while (socket.bytesToWrite() > 0) {
     if (!socket.waitForBytesWritten(int(deadline.remainingTime())))
       throw KavroError::transient(
-          QStringLiteral("the printer at %1 did not take the bytes: %2").arg(where, socket.errorString()));
+          QStringLiteral("the printer at %1 did not take the bytes: %2").arg(where, writeFailure(socket)));
   }
   socket.disconnectFromHost();
   if (socket.state() != QAbstractSocket::UnconnectedState)

@@ -1,6 +1,12 @@
 #include "simcore/store.h"
 
+#include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <SQLiteCpp/Transaction.h>
 
@@ -18,6 +24,13 @@ const QString kMemory = QStringLiteral(":memory:");
 
 [[noreturn]] void refuse(const QString& path, const QString& why) {
   throw KavroError::internal(QStringLiteral("the database at %1 %2; it was left as it is").arg(path, why));
+}
+
+// Whether this process may write `path`, by its effective rights (as SQLite will try it). Only a
+// refusal counts: a path that does not exist yet is for SQLite to report.
+bool refusesWrites(const QString& path) {
+  if (::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS) == 0) return false;
+  return errno == EACCES || errno == EROFS || errno == EPERM;
 }
 
 int userVersion(SQLite::Database& db) {
@@ -69,6 +82,15 @@ std::unique_ptr<Store> Store::open(const QString& path, int version) {
   if (path.trimmed().isEmpty()) throw KavroError::internal(QStringLiteral("no database path"));
   const bool memory = path == kMemory;
   const bool existed = !memory && QFileInfo(path).size() > 0;
+  if (!memory) {
+    // The journal and the database both need writing: say so here, before SQLite reports a read-only
+    // folder as a damaged file, or a read-only file only once the first write fails.
+    const QString folder = QFileInfo(path).absolutePath();
+    if (refusesWrites(folder))
+      refuse(path, QStringLiteral("is in the folder %1, which is read-only for the application").arg(folder));
+    if (QFileInfo::exists(path) && refusesWrites(path))
+      refuse(path, QStringLiteral("is read-only for the application"));
+  }
   std::unique_ptr<SQLite::Database> db;
   try {
     db = std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE |

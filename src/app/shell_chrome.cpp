@@ -221,12 +221,8 @@ QCoro::Task<> ShellChrome::signOut() {
     co_return;
   }
   readOr(true, [&] { core->unsubscribeRealtime(); return true; }, "sign-out realtime");
-  {
-    // One turn of the event loop, so the closed streams wind down before the session goes.
-    Completer<> turn;
-    const Timer wait = clock().after(Millis{0}, [turn]() mutable { turn.complete(); });
-    co_await turn.future();
-  }
+  // One turn of the event loop, so the closed streams wind down before the session goes.
+  co_await delayFor(Millis{0});
   if (!self) co_return;
   co_await awaitTolerated([&] { return core->lanStop(); }, "sign-out lan stop");
   if (!self) co_return;

@@ -30,39 +30,22 @@ void noteFailure(std::exception_ptr error) {
   }
 }
 
-QCoro::Task<> watch(QCoro::Task<> work, Completer<bool> done) {
-  try {
-    co_await std::move(work);
-    done.complete(true);
-  } catch (...) {
-    done.fail(std::current_exception());
-  }
-}
-
-// Waits for `work` at most `limit`: true when it ended in time, false when the limit came first (the
-// work goes on unwatched and how it ends is dropped). Its failure comes out here.
-QCoro::Task<bool> within(Millis limit, QCoro::Task<> work) {
-  Completer<bool> done;
-  launch(watch(std::move(work), done), "print");
-  const Timer timer = clock().after(limit, [done]() mutable { done.complete(false); });
-  co_return co_await done.future();
-}
-
-// The sends hold their transport and core for as long as they run, also past the limit.
-QCoro::Task<> sendThrough(std::shared_ptr<PrinterTransport> transport, QByteArray bytes) {
-  co_await transport->send(std::move(bytes));
-}
-
-QCoro::Task<> sendToHost(std::shared_ptr<KavroBridge> core, QString host, quint16 port, QByteArray bytes) {
-  co_await core->sendToPrinter(host, port, bytes);
+// Bytes already rendered, through `transport` within the limit; a send given up on is cancelled. The
+// send holds its transport for as long as it runs.
+QCoro::Task<PrintState> sendWithinLimit(std::shared_ptr<PrinterTransport> transport, QByteArray bytes) {
+  // Named, not a temporary of the co_await: GCC 12 destroys such temporaries twice.
+  std::function<QCoro::Task<>(Cancellation)> send = [transport, bytes](Cancellation cancel) {
+    return transport->send(bytes, cancel);
+  };
+  const bool inTime = co_await waitAtMost(kPrintLimit, std::move(send));
+  co_return inTime ? PrintState::printed : PrintState::failed;
 }
 
 // Bytes already rendered, to the active transport within the limit.
 QCoro::Task<PrintState> printOnActive(std::shared_ptr<PrinterService> printer, QByteArray bytes) {
   const std::shared_ptr<PrinterTransport> transport = printer->activeTransport();
   if (!transport) co_return PrintState::noPrinter;
-  co_return co_await within(kPrintLimit, sendThrough(transport, std::move(bytes))) ? PrintState::printed
-                                                                                   : PrintState::failed;
+  co_return co_await sendWithinLimit(transport, std::move(bytes));
 }
 
 // The signed-in session's currency; the empty text when nobody is signed in.
@@ -76,20 +59,21 @@ PrinterBrand brandNow(KavroBridge& core) {
 }
 
 QCoro::Task<> receiptJob(std::shared_ptr<KavroBridge> core, std::shared_ptr<PrinterTransport> transport,
-                         ReceiptView receipt, QString branch, PrinterBrand brand, bool kickDrawer) {
+                         ReceiptView receipt, QString branch, PrinterBrand brand, bool kickDrawer,
+                         Cancellation cancel) {
   co_await transport->send(
-      co_await core->renderReceipt(receipt, branch, sessionCurrency(*core), kColumns, brand));
+      co_await core->renderReceipt(receipt, branch, sessionCurrency(*core), kColumns, brand), cancel);
   if (!kickDrawer) co_return;
   // The receipt is out: a drawer that will not open does not make the print a failure.
   try {
-    co_await transport->send(co_await core->cashDrawerKick(brand));
+    co_await transport->send(co_await core->cashDrawerKick(brand), cancel);
   } catch (const BridgeException&) {
   } catch (const PrinterTransportException&) {
   }
 }
 
 QCoro::Task<> tillReportJob(std::shared_ptr<KavroBridge> core, std::shared_ptr<PrinterTransport> transport,
-                            TillReportPrint job, QString branch, PrinterBrand brand) {
+                            TillReportPrint job, QString branch, PrinterBrand brand, Cancellation cancel) {
   QList<OrderSummaryView> orders;
   if (job.ordersExpanded) {
     if (job.orders) orders = *job.orders;
@@ -97,7 +81,7 @@ QCoro::Task<> tillReportJob(std::shared_ptr<KavroBridge> core, std::shared_ptr<P
     else orders = co_await core->listTillOrders();
   }
   co_await transport->send(
-      co_await core->renderTillReport(job.report, branch, sessionCurrency(*core), kColumns, brand, orders));
+      co_await core->renderTillReport(job.report, branch, sessionCurrency(*core), kColumns, brand, orders), cancel);
 }
 
 }  // namespace
@@ -110,9 +94,12 @@ QCoro::Task<PrintState> printReceiptView(std::shared_ptr<KavroBridge> core,
     if (!transport) co_return PrintState::noPrinter;
     const DeviceConfigView config = core->deviceConfig();
     const bool kickDrawer = openDrawer && receipt.paidCash();
-    const bool inTime = co_await within(
-        kPrintLimit, receiptJob(core, transport, std::move(receipt), config.branchName().value_or(QString()),
-                                printing::printerBrandOf(config.printerBrand()), kickDrawer));
+    const QString branch = config.branchName().value_or(QString());
+    const PrinterBrand brand = printing::printerBrandOf(config.printerBrand());
+    std::function<QCoro::Task<>(Cancellation)> print = [=](Cancellation cancel) {
+      return receiptJob(core, transport, receipt, branch, brand, kickDrawer, cancel);
+    };
+    const bool inTime = co_await waitAtMost(kPrintLimit, std::move(print));
     co_return inTime ? PrintState::printed : PrintState::failed;
   } catch (...) {
     noteFailure(std::current_exception());
@@ -145,9 +132,12 @@ QCoro::Task<PrintState> printTillReport(std::shared_ptr<KavroBridge> core, std::
     const std::shared_ptr<PrinterTransport> transport = printer->activeTransport();
     if (!transport) co_return PrintState::noPrinter;
     const DeviceConfigView config = core->deviceConfig();
-    const bool inTime = co_await within(
-        kPrintLimit, tillReportJob(core, transport, std::move(job), config.branchName().value_or(QString()),
-                                   printing::printerBrandOf(config.printerBrand())));
+    const QString branch = config.branchName().value_or(QString());
+    const PrinterBrand brand = printing::printerBrandOf(config.printerBrand());
+    std::function<QCoro::Task<>(Cancellation)> print = [=](Cancellation cancel) {
+      return tillReportJob(core, transport, job, branch, brand, cancel);
+    };
+    const bool inTime = co_await waitAtMost(kPrintLimit, std::move(print));
     state = inTime ? PrintState::printed : PrintState::failed;
   } catch (...) {
     noteFailure(std::current_exception());
@@ -191,11 +181,12 @@ QCoro::Task<PrintState> printCartLineChit(std::shared_ptr<KavroBridge> core,
     switch (printing::chitRoute(target)) {
       case printing::ChitRoute::missingPort:
         co_return PrintState::failed;
-      case printing::ChitRoute::ownPrinter:
-        co_return co_await within(kPrintLimit,
-                                  sendToHost(core, *target.host(), *target.port(), chit.printerBytes()))
-            ? PrintState::printed
-            : PrintState::failed;
+      case printing::ChitRoute::ownPrinter: {
+        // Through the printer's own queue, like every other job for it.
+        const std::shared_ptr<PrinterTransport> own =
+            std::make_shared<TcpPrinterTransport>(core, *target.host(), quint16(*target.port()));
+        co_return co_await sendWithinLimit(own, chit.printerBytes());
+      }
       case printing::ChitRoute::activeTransport:
         break;
     }

@@ -31,9 +31,13 @@ QCoro::Task<bool> BtBackend::connect(QString address) {
   co_return co_await link->connectTo(std::move(address));
 }
 
-QCoro::Task<bool> BtBackend::write(QByteArray bytes) {
+QCoro::Task<bool> BtBackend::write(QByteArray bytes, Cancellation cancel) {
   const std::shared_ptr<BluetoothPrinterLink> link = link_;
   for (qsizetype at = 0; at < bytes.size(); at += kChunkSize) {
+    if (cancel.isCancelled()) {
+      co_await link->disconnect();
+      throw Cancelled();
+    }
     if (!co_await link->write(bytes.mid(at, kChunkSize))) co_return false;
   }
   co_return true;

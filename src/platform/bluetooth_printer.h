@@ -9,6 +9,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include "toolkit/async.h"
+
 #include <memory>
 #include <optional>
 
@@ -61,8 +63,9 @@ class BtBackend {
   QCoro::Task<std::optional<QString>> connectedAddress();
   QCoro::Task<bool> connect(QString address);
   // Writes the bytes piece by piece; the first refused piece ends it (false) and the rest is not
-  // sent. No bytes at all: true.
-  QCoro::Task<bool> write(QByteArray bytes);
+  // sent. No bytes at all: true. Cancelled between pieces, it closes the connection (the printer
+  // drops the half job) and throws Cancelled.
+  QCoro::Task<bool> write(QByteArray bytes, Cancellation cancel = Cancellation());
   // The paired devices whose names look like a printer's; all of them when none does.
   QCoro::Task<QList<BtDevice>> listPairedPrinters();
   // Disconnects when a printer is still connected.

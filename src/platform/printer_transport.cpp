@@ -4,9 +4,20 @@
 #include "platform/bluetooth_printer.h"
 #include "toolkit/failure.h"
 
+#include <map>
+
 namespace kavro {
 
 namespace {
+
+// One queue per printer: whole jobs, one after another. A Bluetooth backend holds one connection
+// at a time, so its printers share its queue. UI thread only, like the transports.
+SerialQueue& queueFor(const QString& printer) {
+  static std::map<QString, std::unique_ptr<SerialQueue>> queues;
+  std::unique_ptr<SerialQueue>& queue = queues[printer];
+  if (!queue) queue = std::make_unique<SerialQueue>();
+  return *queue;
+}
 
 // Bluetooth addresses are written in either case.
 bool sameAddress(const QString& a, const QString& b) {
@@ -15,7 +26,9 @@ bool sameAddress(const QString& a, const QString& b) {
 
 // The coroutines take what they need by value: a transport dropped mid-send leaves the send intact.
 
-QCoro::Task<> sendBluetooth(std::shared_ptr<BtBackend> backend, QString address, QByteArray bytes) {
+QCoro::Task<> sendBluetooth(std::shared_ptr<BtBackend> backend, QString address, QByteArray bytes,
+                            Cancellation cancel) {
+  cancel.check();
   const std::optional<QString> connected = co_await backend->connectedAddress();
   // A connection to another printer is closed first, so nothing is printed on the wrong one.
   if (connected && !sameAddress(*connected, address)) co_await backend->disconnect();
@@ -24,12 +37,15 @@ QCoro::Task<> sendBluetooth(std::shared_ptr<BtBackend> backend, QString address,
       throw PrinterTransportException(
           QStringLiteral("Could not connect to the Bluetooth printer. Is it powered on and in range?"));
   }
-  if (!co_await backend->write(std::move(bytes)))
+  if (!co_await backend->write(std::move(bytes), cancel))
     throw PrinterTransportException(
         QStringLiteral("Bluetooth write rejected \u2014 printer off, out of range, or out of paper."));
 }
 
-QCoro::Task<> sendTcp(std::shared_ptr<KavroBridge> bridge, QString host, quint16 port, QByteArray bytes) {
+QCoro::Task<> sendTcp(std::shared_ptr<KavroBridge> bridge, QString host, quint16 port, QByteArray bytes,
+                      Cancellation cancel) {
+  // The core writes the job in one go: it can only be stopped before it starts.
+  cancel.check();
   std::exception_ptr failure;
   try {
     co_await bridge->sendToPrinter(host, port, bytes);
@@ -54,15 +70,22 @@ QString PrinterTransportException::toString() const {
 BluetoothPrinterTransport::BluetoothPrinterTransport(std::shared_ptr<BtBackend> backend, QString address)
     : backend_(std::move(backend)), address_(std::move(address)) {}
 
-QCoro::Task<> BluetoothPrinterTransport::send(QByteArray bytes) {
-  return sendBluetooth(backend_, address_, std::move(bytes));
+QCoro::Task<> BluetoothPrinterTransport::send(QByteArray bytes, Cancellation cancel) {
+  const QString printer = QStringLiteral("bluetooth:%1").arg(quintptr(backend_.get()));
+  return queueFor(printer).run<void>(
+      [backend = backend_, address = address_, bytes = std::move(bytes), cancel]() {
+        return sendBluetooth(backend, address, bytes, cancel);
+      });
 }
 
 TcpPrinterTransport::TcpPrinterTransport(std::shared_ptr<KavroBridge> bridge, QString host, quint16 port)
     : bridge_(std::move(bridge)), host_(std::move(host)), port_(port) {}
 
-QCoro::Task<> TcpPrinterTransport::send(QByteArray bytes) {
-  return sendTcp(bridge_, host_, port_, std::move(bytes));
+QCoro::Task<> TcpPrinterTransport::send(QByteArray bytes, Cancellation cancel) {
+  const QString printer = QStringLiteral("tcp:%1:%2").arg(host_.toLower()).arg(port_);
+  return queueFor(printer).run<void>([bridge = bridge_, host = host_, port = port_, bytes = std::move(bytes), cancel]() {
+    return sendTcp(bridge, host, port, bytes, cancel);
+  });
 }
 
 }  // namespace kavro

@@ -6,6 +6,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include "toolkit/async.h"
+
 #include <memory>
 #include <stdexcept>
 
@@ -29,8 +31,11 @@ class PrinterTransport {
  public:
   virtual ~PrinterTransport() = default;
   // Completes once the bytes are handed to the printer's channel; PrinterTransportException when
-  // they cannot be delivered.
-  virtual QCoro::Task<> send(QByteArray bytes) = 0;
+  // they cannot be delivered. Jobs to one printer go out whole, one after another, in the order sent.
+  // A cancelled job that has not started never starts; one under way stops at its next piece
+  // (Cancelled).
+  virtual QCoro::Task<> send(QByteArray bytes, Cancellation cancel) = 0;
+  QCoro::Task<> send(QByteArray bytes) { return send(std::move(bytes), Cancellation()); }
 };
 
 // A paired Bluetooth printer, by hardware address. The connection belongs to the backend and stays
@@ -39,7 +44,8 @@ class BluetoothPrinterTransport final : public PrinterTransport {
  public:
   BluetoothPrinterTransport(std::shared_ptr<BtBackend> backend, QString address);
   const QString& address() const { return address_; }
-  QCoro::Task<> send(QByteArray bytes) override;
+  using PrinterTransport::send;
+  QCoro::Task<> send(QByteArray bytes, Cancellation cancel) override;
 
  private:
   std::shared_ptr<BtBackend> backend_;
@@ -52,7 +58,8 @@ class TcpPrinterTransport final : public PrinterTransport {
   TcpPrinterTransport(std::shared_ptr<KavroBridge> bridge, QString host, quint16 port);
   const QString& host() const { return host_; }
   quint16 port() const { return port_; }
-  QCoro::Task<> send(QByteArray bytes) override;
+  using PrinterTransport::send;
+  QCoro::Task<> send(QByteArray bytes, Cancellation cancel) override;
 
  private:
   std::shared_ptr<KavroBridge> bridge_;

@@ -53,10 +53,10 @@ class SystemBluetoothPrinterLink final : public BluetoothPrinterLink {
     QObject::connect(socket, &QBluetoothSocket::connected, socket, [done]() mutable { done.complete(true); });
     QObject::connect(socket, &QBluetoothSocket::errorOccurred, socket, [done]() mutable { done.complete(false); });
     QObject::connect(socket, &QBluetoothSocket::disconnected, socket, [done]() mutable { done.complete(false); });
-    const Timer limit = clock().after(kConnectLimit, [done]() mutable { done.complete(false); });
     socket->connectToService(QBluetoothAddress(address),
                              QBluetoothUuid(QBluetoothUuid::ServiceClassUuid::SerialPort));
-    const bool connected = co_await done.future();
+    Future<bool> answer = done.future();
+    const bool connected = (co_await waitAtMost(kConnectLimit, std::move(answer))).value_or(false);
     // Another connect may have replaced this socket meanwhile: only the newest one counts.
     if (!socket || socket_.get() != socket.get()) co_return false;
     QObject::disconnect(socket, nullptr, nullptr, nullptr);
@@ -79,8 +79,8 @@ class SystemBluetoothPrinterLink final : public BluetoothPrinterLink {
         QObject::connect(raw, &QBluetoothSocket::errorOccurred, raw, [done]() mutable { done.complete(false); });
     const QMetaObject::Connection closed =
         QObject::connect(raw, &QBluetoothSocket::disconnected, raw, [done]() mutable { done.complete(false); });
-    const Timer limit = clock().after(kPieceLimit, [done]() mutable { done.complete(false); });
-    const bool ok = co_await done.future();
+    Future<bool> answer = done.future();
+    const bool ok = (co_await waitAtMost(kPieceLimit, std::move(answer))).value_or(false);
     if (socket) {
       QObject::disconnect(written);
       QObject::disconnect(failed);

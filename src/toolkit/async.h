@@ -14,6 +14,7 @@
 #include <variant>
 #include <vector>
 
+#include "toolkit/clock.h"
 #include "toolkit/failure.h"
 
 namespace kavro {
@@ -167,6 +168,63 @@ class Completer {
   // Hold the state through the token: the whole chain stays alive while a finish() resumes waiters.
   std::shared_ptr<detail::ProducerToken<T>> token_;
 };
+
+// Asks work to stop: the work checks it between its steps (check() throws Cancelled). Copies share
+// the request.
+class Cancelled : public std::runtime_error {
+ public:
+  Cancelled() : std::runtime_error("cancelled") {}
+};
+
+class Cancellation {
+ public:
+  Cancellation() : cancelled_(std::make_shared<bool>(false)) {}
+  bool isCancelled() const { return *cancelled_; }
+  void cancel() { *cancelled_ = true; }
+  void check() const {
+    if (*cancelled_) throw Cancelled();
+  }
+
+ private:
+  std::shared_ptr<bool> cancelled_;
+};
+
+// Completes after `delay` on the clock (one turn of the event loop for no delay).
+QCoro::Task<> delayFor(Millis delay);
+
+namespace detail {
+// Calls `expired` once `limit` has passed, unless the returned handle went first.
+std::shared_ptr<void> afterLimit(Millis limit, std::function<void()> expired);
+
+template <class T>
+QCoro::Task<> settle(Future<T> future, Completer<Outcome<T>> done) {
+  try {
+    if constexpr (std::is_void_v<T>) {
+      co_await future;
+      done.complete(Outcome<T>(Ended{}));
+    } else {
+      done.complete(Outcome<T>(co_await future));
+    }
+  } catch (...) {
+    done.fail(std::current_exception());
+  }
+}
+}  // namespace detail
+
+// Waits for `future` at most `limit`: its value (an ended void future gives detail::Ended), or none
+// when the limit came first. Its failure within the limit comes out here.
+template <class T>
+QCoro::Task<detail::Outcome<T>> waitAtMost(Millis limit, Future<T> future) {
+  Completer<detail::Outcome<T>> done;
+  launch(detail::settle(std::move(future), done), "wait at most");
+  const std::shared_ptr<void> timer = detail::afterLimit(limit, [done]() mutable { done.complete({}); });
+  co_return co_await done.future();
+}
+
+// Starts `work` and waits for it at most `limit`: true when it ended in time, false when the limit came
+// first. Work given up on is cancelled: it stops at its next check, and how it then ends is dropped.
+// Its failure within the limit comes out here.
+QCoro::Task<bool> waitAtMost(Millis limit, std::function<QCoro::Task<>(Cancellation)> work);
 
 // Runs one call at a time; callers that arrive while it runs get the same result.
 template <class T>

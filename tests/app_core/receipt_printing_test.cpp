@@ -193,10 +193,11 @@ TEST_F(ReceiptPrinting, PrinterSlowerThan15SecondsFailsEvenIfTheBytesArriveLater
   clock.advance(Millis{1});
   ASSERT_TRUE(task.isReady());
   EXPECT_EQ(test::takeResult(task), PrintState::failed);
-  // The late printer finishes its job; the outcome stays failed and nothing breaks.
+  // The late printer takes the receipt; the job given up on stops there (no drawer kick after a
+  // failed print), the outcome stays failed and nothing breaks.
   core->release.complete();
   clock.flush();
-  EXPECT_EQ(core->sent.size(), 2);
+  EXPECT_EQ(core->sent.size(), 1);
 }
 
 TEST_F(ReceiptPrinting, RenderOrSendFailureIsFailed) {

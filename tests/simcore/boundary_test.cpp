@@ -7,6 +7,11 @@
 
 #include <functional>
 #include <limits>
+#include <thread>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "core_bridge/bridge_exception.h"
 #include "core_bridge/generated/api/all.h"
@@ -123,6 +128,31 @@ INSTANTIATE_TEST_SUITE_P(
                     TextCase{"noteWithANul", QString::fromStdU16String(u"no\0onions"s), "text"},
                     TextCase{"arabicNote", QStringLiteral("بدون بصل"), ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A network printer that resets the connection once it is made: the error says the printer closed it.
+TEST_F(Texts, APrinterThatResetsTheConnectionIsSaidToHaveClosedIt) {
+  const int server = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+  ASSERT_EQ(::listen(server, 1), 0);
+  socklen_t size = sizeof at;
+  ::getsockname(server, reinterpret_cast<sockaddr*>(&at), &size);
+  std::thread printer([server] {
+    const int peer = ::accept(server, nullptr, nullptr);
+    const linger reset{1, 0};
+    ::setsockopt(peer, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    ::close(peer);
+  });
+  const KavroError error = failure(core->sendToPrinter(QStringLiteral("127.0.0.1"), ntohs(at.sin_port),
+                                                       QByteArray(16 * 1024 * 1024, 'x')));
+  printer.join();
+  ::close(server);
+  ASSERT_NE(error.asTransient(), nullptr) << error.toString().toStdString();
+  EXPECT_TRUE(error.asTransient()->detail.endsWith(QStringLiteral("the printer closed the connection")))
+      << error.asTransient()->detail.toStdString();
+}
 
 // ---- what reaches the printer -------------------------------------------------------------------------
 

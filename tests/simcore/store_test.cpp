@@ -14,6 +14,10 @@
 #include <csignal>
 #include <cstdio>
 
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include "core_bridge/generated/api/all.h"
 #include "simcore/device_sync.h"
 #include "simcore/sim_clock.h"
@@ -333,6 +337,78 @@ INSTANTIATE_TEST_SUITE_P(
                                     },
                                     "INSERT INTO probe (body) VALUES (zeroblob(1000000))"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Root writes wherever it likes: for as long as this lives, the calling thread does not (its
+// capabilities to pass over file permissions are set aside, then given back).
+class FilePermissionsApply {
+ public:
+  FilePermissionsApply() {
+    syscall(SYS_capget, &header_, saved_);
+    __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
+    lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
+    syscall(SYS_capset, &header_, lowered);
+  }
+  ~FilePermissionsApply() { syscall(SYS_capset, &header_, saved_); }
+
+ private:
+  __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct saved_[2]{};
+};
+
+struct ReadOnlyCase {
+  const char* name;
+  bool folder;  // the folder read-only, else the file
+  const char* says;
+};
+
+class ReadOnlyData : public SimcoreStore, public testing::WithParamInterface<ReadOnlyCase> {};
+
+// A data folder or database the application may not write is refused at once, saying so, and left
+// as it was: never reported as damage, nor found out by the first write of a sale or a sign-in.
+TEST_P(ReadOnlyData, IsRefusedSayingSoAndLeftAsItIs) {
+  Store::open(path()).reset();
+  const QByteArray before = bytesOf(path());
+  const QString target = GetParam().folder ? dir.path() : path();
+  const QFile::Permissions writable = QFile::permissions(target);
+  ASSERT_TRUE(QFile::setPermissions(target, writable & ~(QFile::WriteOwner | QFile::WriteUser |
+                                                        QFile::WriteGroup | QFile::WriteOther)));
+  KavroError error = KavroError::offline(QString());
+  {
+    const FilePermissionsApply asAUser;
+    error = openFailure(path());
+  }
+  QFile::setPermissions(target, writable);
+  ASSERT_NE(error.asInternal(), nullptr) << error.toString().toStdString();
+  EXPECT_TRUE(error.asInternal()->detail.contains(QString::fromLatin1(GetParam().says)))
+      << error.asInternal()->detail.toStdString();
+  EXPECT_EQ(bytesOf(path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Store, ReadOnlyData,
+                         testing::Values(ReadOnlyCase{"file", false, "is read-only for the application"},
+                                         ReadOnlyCase{"folder", true, "which is read-only for the application"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// What one sale or one till looks up is found through an index, never by reading every stored sale.
+TEST_F(SimcoreStore, OneSalesRowsAreFoundWithoutScanningEverySale) {
+  const std::unique_ptr<Store> store = Store::open(path());
+  const char* const lookups[] = {
+      "SELECT * FROM order_lines WHERE order_id = 'o' ORDER BY position",
+      "SELECT * FROM payments WHERE order_id = 'o'",
+      "SELECT * FROM order_deals WHERE order_id = 'o'",
+      "SELECT * FROM refunds WHERE order_id = 'o'",
+      "SELECT * FROM refunds WHERE till_id = 't'",
+      "SELECT COALESCE(MAX(number), 0) + 1 FROM orders",
+  };
+  for (const char* lookup : lookups) {
+    SQLite::Statement plan(store->db(), std::string("EXPLAIN QUERY PLAN ") + lookup);
+    QStringList steps;
+    while (plan.executeStep()) steps << QString::fromUtf8(plan.getColumn(3).getText());
+    const QString all = steps.join(QStringLiteral("; "));
+    EXPECT_FALSE(all.contains(QStringLiteral("SCAN")) || all.contains(QStringLiteral("TEMP B-TREE")))
+        << lookup << ": " << all.toStdString();
+  }
+}
 
 // The child side of the crash test: writes to the outbox until killed, saying "ack <id>" once each
 // write has committed. Runs only when the parent test starts it.

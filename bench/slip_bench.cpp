@@ -1,0 +1,64 @@
+// Rendering a kitchen chit whose note is one unbroken word of 1,000 to 100,000 characters, through
+// simcore's real entry points: the layout cuts it into lines in one pass, so the time grows with the
+// word's length, not with its square.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+
+#include "core_bridge/core_bridge.h"
+#include "core_bridge/generated/api/all.h"
+#include "core_bridge/generated/kavro_bridge_impl.h"
+#include "simcore/runtime.h"
+
+namespace {
+
+using namespace kavro;
+
+QCoreApplication& app() {
+  static int argc = 1;
+  static char name[] = "slip_bench";
+  static char* argv[] = {name, nullptr};
+  static QCoreApplication instance(argc, argv);
+  return instance;
+}
+
+struct Started {
+  ShutdownWatcher watcher;
+  CoreBridge bridge{watcher};
+  QTemporaryDir dir;
+  std::shared_ptr<KavroBridge> core;
+  Started() {
+    app();
+    bridge.init(std::make_shared<ProcessImage>());
+    core = QCoro::waitFor(KavroBridgeImpl::newInstance(
+        bridge, KavroConfig(QStringLiteral("https://bench.example"), QStringLiteral("prod"),
+                            dir.filePath(QStringLiteral("kavro.db")), QStringLiteral("en"), std::nullopt)));
+    QCoro::waitFor(core->activateDevice(QStringLiteral("DEMO-1234")));
+    QCoro::waitFor(core->signIn(LoginRequest(LoginMode::pin, std::nullopt, QStringLiteral("1111"), std::nullopt,
+                                             std::nullopt, std::nullopt)));
+  }
+};
+
+void RenderChitWithOneLongWord(benchmark::State& state) {
+  static Started started;
+  const KitchenChit chit(QStringLiteral("Tea"), 1, std::nullopt, {}, QString(int(state.range(0)), QLatin1Char('w')),
+                         QStringLiteral("T4"), QStringLiteral("A12"), QStringLiteral("Bar"), std::nullopt,
+                         std::nullopt);
+  for (auto _ : state)
+    benchmark::DoNotOptimize(QCoro::waitFor(started.core->renderKitchenChit(chit, 32, PrinterBrand::epson)));
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(RenderChitWithOneLongWord)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Complexity();
+
+}  // namespace

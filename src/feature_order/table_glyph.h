@@ -67,8 +67,8 @@ struct GlyphSizes {
 };
 
 struct GlyphChip {
-  QString text;
-  std::optional<KavroGlyph> glyph;
+  QString text{};
+  std::optional<KavroGlyph> glyph{};
   KavroTone tone = KavroTone::neutral;
   bool mono = false;
   bool strong = false;
@@ -81,16 +81,16 @@ qreal chipWidthEstimate(const GlyphChip& chip, qreal textSize);
 // What a glyph is given by its canvas.
 struct TableGlyphInputs {
   FloorTableStateView table;
-  std::optional<TicketView> ticket;
+  std::optional<TicketView> ticket{};
   qreal scale = 1;
-  QString seatsWord;
-  QString statusWord;
-  QString locale;
-  std::optional<QString> bookingText;
+  QString seatsWord{};
+  QString statusWord{};
+  QString locale{};
+  std::optional<QString> bookingText{};
   bool selected = false;
   TableMoveRole moveRole = TableMoveRole::none;
-  std::function<void()> onTap;  // none: the glyph is inert
-  WallTime now;
+  std::function<void()> onTap{};  // none: the glyph is inert
+  WallTime now{};
 };
 
 // The centre content: the state icon when it fits, the label, and the chips that fit, in a box of
@@ -106,8 +106,8 @@ GlyphContent glyphContent(const TableGlyphInputs& inputs, TableGlyphState state,
 
 enum class GlyphBadgeKind { covers, ready, queued };
 struct GlyphBadge {
-  GlyphBadgeKind kind;
-  QPointF topLeft;  // from the glyph's top-left corner in either writing direction
+  GlyphBadgeKind kind = GlyphBadgeKind::covers;
+  QPointF topLeft{};  // from the glyph's top-left corner in either writing direction
   bool operator==(const GlyphBadge&) const = default;
 };
 // The rim badges in stacking order: covers, ready, queued.
@@ -119,7 +119,7 @@ QString glyphSemanticLabel(const TableGlyphInputs& inputs, TableGlyphState state
 
 // The outline around the body.
 struct RingLook {
-  QColor color;
+  QColor color{};
   qreal width = 0;
   bool dashed = false;
   qreal dash = 0;

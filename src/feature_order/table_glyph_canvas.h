@@ -32,7 +32,7 @@ class TableGlyphCanvas : public QWidget {
 
   struct Placed {
     TableGlyphInputs inputs;
-    QRectF box;          // in content coordinates
+    QRectF box{};        // in content coordinates
     qreal rotation = 0;  // degrees, clockwise about the box's centre
   };
 

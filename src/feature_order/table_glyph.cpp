@@ -599,9 +599,14 @@ void TableGlyphPainter::paintHalo(QPainter& p, qreal v) const {
 }
 
 void TableGlyphPainter::paint(QPainter& p, qreal pulse, const QColor& fill) const {
+  p.setPen(Qt::NoPen);
+  p.setBrush(Qt::NoBrush);
   p.drawPicture(0, 0, chairs_);
   paintHalo(p, pulse);
   paintBody(p, fill);
+  // A recorded layer keeps the player's pen and brush where it set none.
+  p.setPen(Qt::NoPen);
+  p.setBrush(Qt::NoBrush);
   if (hatchKey_) p.drawPicture(0, 0, hatch_);
   p.drawPicture(0, 0, contentPicture_);
   p.drawPicture(0, 0, ring_);

@@ -72,6 +72,10 @@ class TillCore : public FakeKavroBridge {
   SyncStatusView status = syncStatusOf(0, 0, true);
   OpenTillOutcome openOutcome{tillOf(QStringLiteral("till-new")), QString(), std::nullopt, false};
   bool openSetsOwnTill = true;
+  std::optional<LastTillWarningView> lastTill;  // the preview's
+  QList<ReconciliationInput> reconciliationSent;
+  std::optional<bool> confirmedSent;
+  bool refuseUnconfirmedLastTill = false;  // as the core does for the branch's last till
 
   TillCore() {
     onAppRoute = [] { return AppRoute::openTill; };
@@ -118,6 +122,20 @@ class TillCore : public FakeKavroBridge {
       if (openSetsOwnTill && !openOutcome.elsewhere()) ownTill = tillOf(QStringLiteral("till-new"));
       return openOutcome;
     };
+    onCloseTillPreview = [this] { return step(QStringLiteral("closeTillPreview"), previewOf(lastTill)); };
+    onClosePreflight = [this] {
+      return step(QStringLiteral("closePreflight"), ClosePreflightView(0, 0, {}, QString(), QString()));
+    };
+    onCloseTill = [this](qint64 counted, const std::optional<QString>& reason, const QList<ReconciliationInput>& inputs,
+                         bool confirmed) {
+      step(QStringLiteral("closeTill %1 [%2]").arg(counted).arg(reason.value_or(QStringLiteral("none"))), 0);
+      if (refuseUnconfirmedLastTill && !confirmed)
+        throw KavroError::validation(QStringLiteral("last_till"),
+                                     QStringLiteral("closing the last till must be confirmed"));
+      reconciliationSent = inputs;
+      confirmedSent = confirmed;
+      return CloseTillOutcomeView(false, {}, std::nullopt);
+    };
     onUnsubscribeRealtime = [this] { step(QStringLiteral("unsubscribeRealtime"), 0); };
     onLanStop = [this] { step(QStringLiteral("lanStop"), 0); };
     onLogout = [this](bool b) {
@@ -131,6 +149,14 @@ class TillCore : public FakeKavroBridge {
                           10000, false, std::nullopt, std::nullopt, std::nullopt, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                           0, 0, {}, {}, true, std::nullopt, std::nullopt, std::nullopt, {}, std::nullopt,
                           std::nullopt, std::nullopt, std::nullopt, false, QStringLiteral("verified"), {});
+  }
+
+  static CloseTillPreviewView previewOf(std::optional<LastTillWarningView> warning) {
+    return CloseTillPreviewView(tillOf(QStringLiteral("till-1")), 0,
+                                {CloseTillMethodView(QStringLiteral("cash"), QStringLiteral("Cash"), true, 20000, 2),
+                                 CloseTillMethodView(QStringLiteral("card"), QStringLiteral("Card"), false, 4000, 1),
+                                 CloseTillMethodView(QStringLiteral("wallet"), QStringLiteral("Wallet"), false, 900, 1)},
+                                warning, false, false);
   }
 
   // Calls of `op` from now on wait, each until released; the oldest waiting is index 0.

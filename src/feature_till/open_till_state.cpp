@@ -80,11 +80,7 @@ QCoro::Task<> OpenTillNotifier::prime() {
 
 QCoro::Task<qint64> OpenTillNotifier::readSuggested() {
   const std::shared_ptr<KavroBridge> core = ref().read(bridgeProvider);
-  try {
-    co_return co_await core->suggestedOpeningCashMinor();
-  } catch (...) {
-    co_return 0;
-  }
+  co_return (co_await quietRead(true, [&] { return core->suggestedOpeningCashMinor(); })).value_or(0);
 }
 
 void OpenTillNotifier::applySuggested(qint64 suggested) {
@@ -114,27 +110,17 @@ QCoro::Task<> OpenTillNotifier::loadPrefill() {
 QCoro::Task<> OpenTillNotifier::checkElsewhere() {
   const AliveToken alive = this->alive();
   const std::shared_ptr<KavroBridge> core = ref().read(bridgeProvider);
-  std::optional<TillElsewhereView> found;
-  try {
-    found = co_await core->checkTillElsewhere();
-  } catch (...) {
-    co_return;
-  }
-  if (!alive) co_return;
-  setState(state().with({.elsewhere = found}));
+  const auto found = co_await quietRead(true, [&] { return core->checkTillElsewhere(); });
+  if (!alive || !found) co_return;
+  setState(state().with({.elsewhere = *found}));
 }
 
 QCoro::Task<> OpenTillNotifier::loadNotice() {
   const AliveToken alive = this->alive();
   const std::shared_ptr<KavroBridge> core = ref().read(bridgeProvider);
-  std::optional<OpenBillsNoticeView> notice;
-  try {
-    notice = co_await core->openBillsNotice();
-  } catch (...) {
-    co_return;
-  }
-  if (!alive) co_return;
-  setState(state().with({.notice = notice}));
+  const auto notice = co_await quietRead(true, [&] { return core->openBillsNotice(); });
+  if (!alive || !notice) co_return;
+  setState(state().with({.notice = *notice}));
 }
 
 QCoro::Task<> OpenTillNotifier::refreshConnectivity() {

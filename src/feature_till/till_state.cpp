@@ -14,21 +14,6 @@
 
 namespace kavro {
 
-namespace {
-
-// A read whose failure, of any kind, gives none; nothing is reported.
-template <class Start>
-auto quiet(bool ask, Start start) -> QCoro::Task<std::optional<typename decltype(start())::value_type>> {
-  if (!ask) co_return std::nullopt;
-  try {
-    co_return co_await start();
-  } catch (...) {
-    co_return std::nullopt;
-  }
-}
-
-}  // namespace
-
 TillState TillState::with(const Change& c) const {
   TillState next = *this;
   c.loading.applyTo(next.loading);
@@ -80,12 +65,12 @@ QCoro::Task<> TillNotifier::refresh() {
   const bool hasTill = ref().read(shellProvider).ownTill.has_value();
 
   // Started together; each runs on its own while the others are awaited.
-  auto branchTills = quiet(true, [&] { return core->branchOpenTills(); });
-  auto report = quiet(hasTill, [&] { return core->tillReport(); });
-  auto orders = quiet(hasTill, [&] { return core->listTillOrders(); });
-  auto movements = quiet(hasTill, [&] { return core->listCashMovements(); });
-  auto tills = quiet(isManager, [&] { return core->listTills(); });
-  auto notice = quiet(true, [&] { return core->openBillsNotice(); });
+  auto branchTills = quietRead(true, [&] { return core->branchOpenTills(); });
+  auto report = quietRead(hasTill, [&] { return core->tillReport(); });
+  auto orders = quietRead(hasTill, [&] { return core->listTillOrders(); });
+  auto movements = quietRead(hasTill, [&] { return core->listCashMovements(); });
+  auto tills = quietRead(isManager, [&] { return core->listTills(); });
+  auto notice = quietRead(true, [&] { return core->openBillsNotice(); });
   std::optional<QList<BranchOpenTillView>> gotBranchTills = co_await std::move(branchTills);
   std::optional<TillReportView> gotReport = co_await std::move(report);
   std::optional<QList<OrderSummaryView>> gotOrders = co_await std::move(orders);
@@ -96,7 +81,7 @@ QCoro::Task<> TillNotifier::refresh() {
 
   std::optional<TillStatsView> stats;
   if (gotOrders && readOr(false, [&] { return core->tillFiguresVisible(); }, "till figures visible")) {
-    stats = co_await quiet(true, [&] { return core->tillStatsChecked(*gotOrders); });
+    stats = co_await quietRead(true, [&] { return core->tillStatsChecked(*gotOrders); });
     if (!alive) co_return;
   }
   int queued = 0;

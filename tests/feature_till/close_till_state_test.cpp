@@ -17,23 +17,15 @@ namespace {
 
 using test::TillCore;
 
-class CloseTillTest : public ::testing::Test {
+class CloseTillTest : public test::TillHolderTest<decltype(closeTillProvider)> {
  protected:
-  ScopedFakeClock clock;
-  test::TillScope scope;
-  TillCore& core = *scope.core;
-  ProviderContainer& c = scope.container;
-  std::optional<Subscription> watching;
+  CloseTillTest() : TillHolderTest(closeTillProvider) {}
   QStringList asked;
   bool confirmLastTill = true;
 
   void SetUp() override {
     core.ownTill = test::tillOf(QStringLiteral("till-1"));
     core.orders = {test::orderOf(QStringLiteral("o1"), false), test::orderOf(QStringLiteral("o2"), false)};
-  }
-  void watch() {
-    watching.emplace(c.listen(closeTillProvider, [](const CloseTillState&) {}));
-    clock.flush();
   }
   CloseTillNotifier& page() { return c.notifier(closeTillProvider); }
   const CloseTillState& state() { return page().state(); }

@@ -16,18 +16,10 @@ namespace {
 
 using test::TillCore;
 
-class OpenTillTest : public ::testing::Test {
+class OpenTillTest : public test::TillHolderTest<decltype(openTillProvider)> {
  protected:
-  ScopedFakeClock clock;
-  test::TillScope scope;
-  TillCore& core = *scope.core;
-  ProviderContainer& c = scope.container;
-  std::optional<Subscription> watching;
+  OpenTillTest() : TillHolderTest(openTillProvider) {}
 
-  void watch() {
-    watching.emplace(c.listen(openTillProvider, [](const OpenTillState&) {}));
-    clock.flush();
-  }
   OpenTillNotifier& form() { return c.notifier(openTillProvider); }
   const OpenTillState& state() { return form().state(); }
   qint64 alreadyOpenTicks() { return c.read(tillAlreadyOpenProvider); }

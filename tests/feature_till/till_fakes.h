@@ -3,6 +3,8 @@
 // fields the test sets, names itself in `calls`, fails with `failure` when its name is in `failing`,
 // and waits for `release` when the test held it.
 
+#include <gtest/gtest.h>
+
 #include <QHash>
 #include <QSet>
 #include <QStringList>
@@ -18,6 +20,7 @@
 #include "test_support/fake_kavro_bridge.h"
 #include "test_support/sync_status.h"
 #include "toolkit/async.h"
+#include "toolkit/fake_clock.h"
 
 namespace kavro::test {
 
@@ -230,6 +233,26 @@ struct TillScope {
       if (c.section(QLatin1Char(' '), 0, 0) == prefix) out << c;
     return out;
   }
+};
+
+// A test over a TillScope that watches one holder (so it builds, and refreshes right after).
+template <class Handle>
+class TillHolderTest : public ::testing::Test {
+ protected:
+  explicit TillHolderTest(const Handle& holder) : holder_(holder) {}
+  ScopedFakeClock clock;
+  TillScope scope;
+  TillCore& core = *scope.core;
+  ProviderContainer& c = scope.container;
+  std::optional<Subscription> watching;
+
+  void watch() {
+    watching.emplace(c.listen(holder_, [](const auto&) {}));
+    clock.flush();
+  }
+
+ private:
+  const Handle& holder_;
 };
 
 }  // namespace kavro::test

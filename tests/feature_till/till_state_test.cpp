@@ -24,13 +24,9 @@ QStringList ids(const QList<TillSummaryView>& tills) {
   return out;
 }
 
-class TillStateTest : public ::testing::Test {
+class TillStateTest : public test::TillHolderTest<decltype(tillProvider)> {
  protected:
-  ScopedFakeClock clock;
-  test::TillScope scope;
-  TillCore& core = *scope.core;
-  ProviderContainer& c = scope.container;
-  std::optional<Subscription> watching;
+  TillStateTest() : TillHolderTest(tillProvider) {}
 
   void SetUp() override {
     core.tills = {test::summaryOf(QStringLiteral("A"), false), test::summaryOf(QStringLiteral("B"), true),
@@ -38,11 +34,6 @@ class TillStateTest : public ::testing::Test {
     core.orders = {test::orderOf(QStringLiteral("o1"), true), test::orderOf(QStringLiteral("o2"), false),
                    test::orderOf(QStringLiteral("o3"), true)};
     core.notice = test::noticeOf(2);
-  }
-  // Watches the tab's state (it builds, then refreshes right after).
-  void watch() {
-    watching.emplace(c.listen(tillProvider, [](const TillState&) {}));
-    clock.flush();
   }
   const TillState& state() { return c.notifier(tillProvider).state(); }
   std::optional<ToastData> toast() { return c.read(appToastProvider); }

@@ -73,57 +73,42 @@ class CloseControl : public PaintedControl {
   }
 };
 
-// A print then, once printed, the note clearing; the clearing's failure leaves the notes in the cart
-// and goes to the connectivity service: the chit went out, so it is still told as sent.
-QCoro::Task<PrintState> printThenClear(QCoro::Task<PrintState> printing, std::function<QCoro::Task<>()> clear,
-                                       QPointer<ConnectivityRefreshNotifier> connectivity) {
-  const PrintState state = co_await std::move(printing);
-  if (state != PrintState::printed) co_return state;
-  try {
-    QCoro::Task<> clearing = clear();
-    co_await std::move(clearing);
-  } catch (const KavroError& error) {
-    if (connectivity) connectivity->reportError(error);
-  }
-  co_return state;
-}
-
 }  // namespace
 
 // --- holders -------------------------------------------------------------------------------------------
 
-QCoro::Task<> ChitPreviewNotifier::print(CartLineChit chit, QString lineId, std::optional<QString> cartId) {
+QCoro::Task<> ChitPrintHolder::run(Print print, Clear clear) {
   if (state().printing) co_return;
+  const AliveToken alive = this->alive();
   const std::shared_ptr<KavroBridge> core = ref().read(bridgeProvider);
   const std::shared_ptr<PrinterService> printer = ref().read(printerServiceProvider);
   const QPointer<AppToastNotifier> toasts = &ref().notifier(appToastProvider);
   const QPointer<ConnectivityRefreshNotifier> connectivity = &ref().notifier(connectivityRefreshProvider);
-  const AliveToken alive = this->alive();
   setState({.printing = true});
   // Built before the co_await: GCC 12 may destroy temporaries of a co_await expression twice.
-  QCoro::Task<PrintState> printing = printThenClear(
-      printCartLineChit(core, printer, std::move(chit)),
-      [core, cartId, lineId] { return core->cartClearLineKitchenNote(cartId, lineId); }, connectivity);
+  QCoro::Task<PrintState> printing = print(core, printer);
   const PrintState state = co_await std::move(printing);
+  if (state == PrintState::printed) {
+    try {
+      QCoro::Task<> clearing = clear(core);
+      co_await std::move(clearing);
+    } catch (const KavroError& error) {
+      if (connectivity) connectivity->reportError(error);
+    }
+  }
   // The holder goes with its sheet; the toast is still told.
   if (alive) setState({.printing = false});
   if (toasts) sayChitPrint(*toasts, *core, state);
 }
 
+QCoro::Task<> ChitPreviewNotifier::print(CartLineChit chit, QString lineId, std::optional<QString> cartId) {
+  return run([chit](auto core, auto printer) { return printCartLineChit(core, printer, chit); },
+             [cartId, lineId](auto core) { return core->cartClearLineKitchenNote(cartId, lineId); });
+}
+
 QCoro::Task<> CartChitPreviewNotifier::print(CartKitchenChit chit, std::optional<QString> cartId) {
-  if (state().printing) co_return;
-  const std::shared_ptr<KavroBridge> core = ref().read(bridgeProvider);
-  const std::shared_ptr<PrinterService> printer = ref().read(printerServiceProvider);
-  const QPointer<AppToastNotifier> toasts = &ref().notifier(appToastProvider);
-  const QPointer<ConnectivityRefreshNotifier> connectivity = &ref().notifier(connectivityRefreshProvider);
-  const AliveToken alive = this->alive();
-  setState({.printing = true});
-  QCoro::Task<PrintState> printing = printThenClear(
-      printCartKitchenChit(printer, std::move(chit)),
-      [core, cartId] { return core->cartClearAllKitchenNotes(cartId); }, connectivity);
-  const PrintState state = co_await std::move(printing);
-  if (alive) setState({.printing = false});
-  if (toasts) sayChitPrint(*toasts, *core, state);
+  return run([chit](auto, auto printer) { return printCartKitchenChit(printer, chit); },
+             [cartId](auto core) { return core->cartClearAllKitchenNotes(cartId); });
 }
 
 // --- paper and frame -------------------------------------------------------------------------------------
@@ -218,67 +203,57 @@ void PrintPreviewFrame::setPrinting(bool printing) {
 
 // --- sheets ----------------------------------------------------------------------------------------------
 
-namespace {
-
-PrintPreviewFrame* frameIn(QWidget* sheet, std::function<void()> onPrint, QWidget* paper) {
-  auto* frame = new PrintPreviewFrame(QString(), QString(), std::move(onPrint), paper, sheet);
-  auto* column = new QVBoxLayout(sheet);
+ChitSheet::ChitSheet(const char* titleKey, const char* printKey, const QList<ChitLineView>& lines, QWidget* parent)
+    : QWidget(parent), ref_(this, [this] { rebuild(); }), titleKey_(titleKey), printKey_(printKey) {
+  frame_ = new PrintPreviewFrame(QString(), QString(), [this] { print(); }, new KitchenChitPaper(lines), this);
+  auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
-  column->addWidget(frame);
-  return frame;
+  column->addWidget(frame_);
 }
 
-// The texts need the core, which the sheet finds only once it sits under the container.
-void applyTexts(PrintPreviewFrame* frame, WidgetRef& ref, const char* titleKey, const char* printKey) {
-  const std::shared_ptr<KavroBridge> core = bridge(ref);
-  frame->setTexts(trKey(*core, QString::fromLatin1(titleKey)), trKey(*core, QString::fromLatin1(printKey)),
-                  trKey(*core, QStringLiteral("order.done")));
+void ChitSheet::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // The texts need the core, which the sheet finds only once it sits under the container.
+  if (!built_) ref_.rebuildNow();
 }
 
-}  // namespace
+void ChitSheet::rebuild() {
+  built_ = true;
+  frame_->setPrinting(printing());
+  const std::shared_ptr<KavroBridge> core = bridge(ref_);
+  frame_->setTexts(trKey(*core, QString::fromLatin1(titleKey_)), trKey(*core, QString::fromLatin1(printKey_)),
+                   trKey(*core, QStringLiteral("order.done")));
+}
 
 KitchenChitSheet::KitchenChitSheet(CartLineChit chit, std::optional<QString> cartId, QString lineId, QWidget* parent)
-    : QWidget(parent),
-      ref_(this, [this] { rebuild(); }),
+    : ChitSheet("printing.chit_preview", "printing.chit", chit.lines(), parent),
       chit_(std::move(chit)),
       cartId_(std::move(cartId)),
       lineId_(std::move(lineId)) {
   setObjectName(QStringLiteral("kitchen-chit-sheet"));
-  frame_ = frameIn(
-      this,
-      [this] { launch(ref_.notifier(chitPreviewProvider).print(chit_, lineId_, cartId_), "chit preview print"); },
-      new KitchenChitPaper(chit_.lines()));
 }
 
-void KitchenChitSheet::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  if (!built_) ref_.rebuildNow();
+bool KitchenChitSheet::printing() {
+  return ref_.watch(chitPreviewProvider).printing;
 }
 
-void KitchenChitSheet::rebuild() {
-  built_ = true;
-  frame_->setPrinting(ref_.watch(chitPreviewProvider).printing);
-  applyTexts(frame_, ref_, "printing.chit_preview", "printing.chit");
+void KitchenChitSheet::print() {
+  launch(ref_.notifier(chitPreviewProvider).print(chit_, lineId_, cartId_), "chit preview print");
 }
 
 CartKitchenChitSheet::CartKitchenChitSheet(CartKitchenChit chit, std::optional<QString> cartId, QWidget* parent)
-    : QWidget(parent), ref_(this, [this] { rebuild(); }), chit_(std::move(chit)), cartId_(std::move(cartId)) {
+    : ChitSheet("printing.cart_chit_preview", "printing.cart_chit", chit.lines(), parent),
+      chit_(std::move(chit)),
+      cartId_(std::move(cartId)) {
   setObjectName(QStringLiteral("cart-kitchen-chit-sheet"));
-  frame_ = frameIn(
-      this,
-      [this] { launch(ref_.notifier(cartChitPreviewProvider).print(chit_, cartId_), "cart chit preview print"); },
-      new KitchenChitPaper(chit_.lines()));
 }
 
-void CartKitchenChitSheet::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  if (!built_) ref_.rebuildNow();
+bool CartKitchenChitSheet::printing() {
+  return ref_.watch(cartChitPreviewProvider).printing;
 }
 
-void CartKitchenChitSheet::rebuild() {
-  built_ = true;
-  frame_->setPrinting(ref_.watch(cartChitPreviewProvider).printing);
-  applyTexts(frame_, ref_, "printing.cart_chit_preview", "printing.cart_chit");
+void CartKitchenChitSheet::print() {
+  launch(ref_.notifier(cartChitPreviewProvider).print(chit_, cartId_), "cart chit preview print");
 }
 
 QCoro::Task<> showKitchenChitSheet(QWidget* context, CartLineChit chit, std::optional<QString> cartId,

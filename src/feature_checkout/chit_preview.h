@@ -11,6 +11,7 @@
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "core_bridge/generated/api/printing.h"
@@ -19,26 +20,39 @@
 
 namespace kavro {
 
+class KavroBridge;
 class KavroButton;
 class KavroClippedText;
+class PrinterService;
+enum class PrintState;
 
 struct ChitPreviewState {
   bool printing = false;
   bool operator==(const ChitPreviewState&) const = default;
 };
 
-// One line's chit: printed to its own kitchen printer (or the active one), then the line's note cleared.
-class ChitPreviewNotifier : public Notifier<ChitPreviewState> {
+// What both chit holders share: one print at a time, then, once printed, the notes it carried cleared
+// in the core; a clearing that fails leaves them there and goes to the connectivity service.
+class ChitPrintHolder : public Notifier<ChitPreviewState> {
  public:
   ChitPreviewState build(Ref&) override { return {}; }
+
+ protected:
+  using Print = std::function<QCoro::Task<PrintState>(std::shared_ptr<KavroBridge>, std::shared_ptr<PrinterService>)>;
+  using Clear = std::function<QCoro::Task<>(std::shared_ptr<KavroBridge>)>;
+  QCoro::Task<> run(Print print, Clear clear);
+};
+
+// One line's chit: printed to its own kitchen printer (or the active one), then the line's note cleared.
+class ChitPreviewNotifier : public ChitPrintHolder {
+ public:
   QCoro::Task<> print(CartLineChit chit, QString lineId, std::optional<QString> cartId);
 };
 inline NotifierProvider<ChitPreviewNotifier> chitPreviewProvider(Lifetime::autoDispose);
 
 // The whole cart's chit: printed to the active printer, then every kitchen note of the cart cleared.
-class CartChitPreviewNotifier : public Notifier<ChitPreviewState> {
+class CartChitPreviewNotifier : public ChitPrintHolder {
  public:
-  ChitPreviewState build(Ref&) override { return {}; }
   QCoro::Task<> print(CartKitchenChit chit, std::optional<QString> cartId);
 };
 inline NotifierProvider<CartChitPreviewNotifier> cartChitPreviewProvider(Lifetime::autoDispose);
@@ -76,39 +90,52 @@ class PrintPreviewFrame : public QWidget {
   QWidget* close_;
 };
 
-class KitchenChitSheet : public QWidget {
+// A chit's sheet: the frame with the chit's paper; its texts and busy state follow the holder.
+class ChitSheet : public QWidget {
  public:
-  KitchenChitSheet(CartLineChit chit, std::optional<QString> cartId, QString lineId, QWidget* parent = nullptr);
   PrintPreviewFrame* frame() const { return frame_; }
 
  protected:
+  ChitSheet(const char* titleKey, const char* printKey, const QList<ChitLineView>& lines, QWidget* parent);
+  // Watches the sheet's holder.
+  virtual bool printing() = 0;
+  virtual void print() = 0;
   void showEvent(QShowEvent* event) override;
+  WidgetRef ref_;
 
  private:
   void rebuild();
-  WidgetRef ref_;
-  CartLineChit chit_;
-  std::optional<QString> cartId_;
-  QString lineId_;
-  PrintPreviewFrame* frame_ = nullptr;
+  const char* titleKey_;
+  const char* printKey_;
+  PrintPreviewFrame* frame_;
   bool built_ = false;
 };
 
-class CartKitchenChitSheet : public QWidget {
+class KitchenChitSheet : public ChitSheet {
  public:
-  CartKitchenChitSheet(CartKitchenChit chit, std::optional<QString> cartId, QWidget* parent = nullptr);
-  PrintPreviewFrame* frame() const { return frame_; }
+  KitchenChitSheet(CartLineChit chit, std::optional<QString> cartId, QString lineId, QWidget* parent = nullptr);
 
  protected:
-  void showEvent(QShowEvent* event) override;
+  bool printing() override;
+  void print() override;
 
  private:
-  void rebuild();
-  WidgetRef ref_;
+  CartLineChit chit_;
+  std::optional<QString> cartId_;
+  QString lineId_;
+};
+
+class CartKitchenChitSheet : public ChitSheet {
+ public:
+  CartKitchenChitSheet(CartKitchenChit chit, std::optional<QString> cartId, QWidget* parent = nullptr);
+
+ protected:
+  bool printing() override;
+  void print() override;
+
+ private:
   CartKitchenChit chit_;
   std::optional<QString> cartId_;
-  PrintPreviewFrame* frame_ = nullptr;
-  bool built_ = false;
 };
 
 // Open the previews in a large sheet; complete when the sheet has closed.

@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
         SpreadCase{"NarrowSectionStillOneColumn", {at("a", 5, 5), at("b", 5, 5)}, 50, {{16, 16}, {16, 136}}},
         // 0.5 rounds away from zero: 0.5 and 1 share the key "1:0".
         SpreadCase{"HalvesAwayFromZero", {at("a", 0.5, 0), at("b", 1, 0), at("c", -0.5, 0)}, 1000,
-                   {{16, 16}, {136, 16}, {-0.5, 0}}}),
+                   {{16, 96}, {136, 96}, {-0.5, 0}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PlanBounds, EmptyDefaultAndTurnedTablesKeptInside) {

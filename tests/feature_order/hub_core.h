@@ -14,7 +14,7 @@
 #include "app_core/app_state.h"
 #include "app_core/app_toast.h"
 #include "app_core/connectivity_state.h"
-#include "core_bridge/fake_core.h"
+#include "test_support/fake_core.h"
 #include "core_bridge/generated/api/all.h"
 #include "feature_order/order_providers.h"
 #include "state/provider.h"

@@ -210,13 +210,19 @@ QCoro::Task<> OrderNotifier::loadOpenTickets() {
   co_await readOpenTickets();
 }
 
-QCoro::Task<bool> OrderNotifier::readOpenTickets() {
+template <class T, class Start>
+QCoro::Task<bool> OrderNotifier::readInto(std::optional<T> OrderState::Change::*field, Start start) {
   const AliveToken alive = this->alive();
-  const std::shared_ptr<KavroBridge> core = core_;
-  std::optional<QList<TicketView>> tickets = co_await quiet([&] { return core->listOpenTickets(); });
-  if (!alive || !tickets) co_return false;
-  update({.openTickets = std::move(*tickets)});
+  std::optional<T> value = co_await quiet(std::move(start));
+  if (!alive || !value) co_return false;
+  OrderState::Change change;
+  change.*field = std::move(*value);
+  update(change);
   co_return true;
+}
+
+QCoro::Task<bool> OrderNotifier::readOpenTickets() {
+  return readInto(&OrderState::Change::openTickets, [core = core_] { return core->listOpenTickets(); });
 }
 
 QCoro::Task<> OrderNotifier::loadDrafts() {
@@ -224,12 +230,7 @@ QCoro::Task<> OrderNotifier::loadDrafts() {
 }
 
 QCoro::Task<bool> OrderNotifier::readDrafts() {
-  const AliveToken alive = this->alive();
-  const std::shared_ptr<KavroBridge> core = core_;
-  std::optional<QList<DraftView>> drafts = co_await quiet([&] { return core->listDrafts(); });
-  if (!alive || !drafts) co_return false;
-  update({.drafts = std::move(*drafts)});
-  co_return true;
+  return readInto(&OrderState::Change::drafts, [core = core_] { return core->listDrafts(); });
 }
 
 QCoro::Task<> OrderNotifier::loadFloor() {

@@ -27,6 +27,7 @@
 #include "core_bridge/generated/api/error.h"
 #include "core_bridge/generated/api/floor.h"
 #include "core_bridge/generated/api/tickets.h"
+#include "core_bridge/fallback.h"
 #include "design_system/tokens/kavro_colors.h"
 #include "state/copy_with.h"
 #include "state/provider.h"
@@ -165,13 +166,9 @@ class OrderNotifier : public Notifier<OrderState> {
   // Runs an asynchronous core call (`start` returns its task); a KavroError is reported and gives none.
   template <class Start, class T = typename std::invoke_result_t<Start&>::value_type>
   QCoro::Task<std::optional<T>> quiet(Start start) {
-    const AliveToken alive = this->alive();
-    try {
-      co_return co_await start();
-    } catch (const KavroError& error) {
+    return quietly<T>([this, alive = this->alive()](const KavroError& error) {
       if (alive) reportQuiet(error);
-    }
-    co_return std::nullopt;
+    }, std::move(start));
   }
   // The same for a call without a result: whether it went through.
   template <class Start>
@@ -206,6 +203,9 @@ class OrderNotifier : public Notifier<OrderState> {
   QCoro::Task<bool> readDrafts();
   QCoro::Task<bool> readFloor();
   QCoro::Task<> reconcileTill();
+  // A quiet read of a list the state keeps: published into `field` when it went through.
+  template <class T, class Start>
+  QCoro::Task<bool> readInto(std::optional<T> OrderState::Change::*field, Start start);
   QCoro::Task<> afterConnectivity(bool wasOnline, bool wasPaused);
   void update(const OrderState::Change& change) { setState(state().copyWith(change)); }
 

@@ -37,23 +37,23 @@ QCoro::Task<> into(bool& out, QCoro::Task<bool> read) {
 
 OrderState OrderState::copyWith(const Change& c) const {
   OrderState next = *this;
-  next.isWaiter = keptOr(c.isWaiter, isWaiter);
-  next.currency = keptOr(c.currency, currency);
-  next.displayName = keptOr(c.displayName, displayName);
-  next.requireTableForOrders = keptOr(c.requireTableForOrders, requireTableForOrders);
-  next.pendingCovers = keptOr(c.pendingCovers, pendingCovers);
-  next.categories = keptOr(c.categories, categories);
-  next.menuItems = keptOr(c.menuItems, menuItems);
-  next.isLoadingCatalog = keptOr(c.isLoadingCatalog, isLoadingCatalog);
-  next.isSyncingData = keptOr(c.isSyncingData, isSyncingData);
-  next.drafts = keptOr(c.drafts, drafts);
-  next.openTickets = keptOr(c.openTickets, openTickets);
-  next.arrivals = keptOr(c.arrivals, arrivals);
-  next.floorLayout = c.floorLayout.applyTo(floorLayout);
-  next.transferQueue = keptOr(c.transferQueue, transferQueue);
-  next.pendingTableClear = c.pendingTableClear.applyTo(pendingTableClear);
-  next.isOnline = keptOr(c.isOnline, isOnline);
-  next.syncAuthPaused = keptOr(c.syncAuthPaused, syncAuthPaused);
+  c.isWaiter.applyTo(next.isWaiter);
+  c.currency.applyTo(next.currency);
+  c.displayName.applyTo(next.displayName);
+  c.requireTableForOrders.applyTo(next.requireTableForOrders);
+  c.pendingCovers.applyTo(next.pendingCovers);
+  c.categories.applyTo(next.categories);
+  c.menuItems.applyTo(next.menuItems);
+  c.isLoadingCatalog.applyTo(next.isLoadingCatalog);
+  c.isSyncingData.applyTo(next.isSyncingData);
+  c.drafts.applyTo(next.drafts);
+  c.openTickets.applyTo(next.openTickets);
+  c.arrivals.applyTo(next.arrivals);
+  c.floorLayout.applyTo(next.floorLayout);
+  c.transferQueue.applyTo(next.transferQueue);
+  c.pendingTableClear.applyTo(next.pendingTableClear);
+  c.isOnline.applyTo(next.isOnline);
+  c.syncAuthPaused.applyTo(next.syncAuthPaused);
   return next;
 }
 
@@ -211,7 +211,7 @@ QCoro::Task<> OrderNotifier::loadOpenTickets() {
 }
 
 template <class T, class Start>
-QCoro::Task<bool> OrderNotifier::readInto(std::optional<T> OrderState::Change::*field, Start start) {
+QCoro::Task<bool> OrderNotifier::readInto(Given<T> OrderState::Change::*field, Start start) {
   const AliveToken alive = this->alive();
   std::optional<T> value = co_await quiet(std::move(start));
   if (!alive || !value) co_return false;
@@ -246,8 +246,10 @@ QCoro::Task<bool> OrderNotifier::readFloor() {
   if (!alive) co_return false;
   std::optional<QList<BookingView>> arrivals = co_await quiet([&] { return core->listArrivals(); });
   if (!alive) co_return false;
-  OrderState::Change change{.arrivals = arrivals, .transferQueue = waitlist};
-  if (layout) change.floorLayout = *layout;
+  OrderState::Change change;
+  if (arrivals) change.arrivals = *arrivals;
+  if (layout) change.floorLayout = std::optional<FloorLayoutView>(*layout);
+  if (waitlist) change.transferQueue = *waitlist;
   update(change);
   co_return layout && waitlist && arrivals;
 }
@@ -270,8 +272,9 @@ QCoro::Task<> OrderNotifier::refreshConnectivity() {
   const std::optional<bool> probe = co_await quiet([&] { return core->refreshConnectivity(); });
   if (!alive) co_return;
   const std::optional<SyncStatusView> status = quietRead([&] { return core->syncStatus(); });
-  update({.isOnline = probe.value_or(false),
-          .syncAuthPaused = status ? std::optional<bool>(status->authPaused()) : std::nullopt});
+  OrderState::Change change{.isOnline = probe.value_or(false)};
+  if (status) change.syncAuthPaused = status->authPaused();  // else the pause stays as it was
+  update(change);
   co_await afterConnectivity(wasOnline, wasPaused);
 }
 

@@ -63,25 +63,25 @@ struct OrderState {
   bool isOnline = true;
   bool syncAuthPaused = false;
 
-  // None keeps a field; only the floor layout and the pending clear can be cleared.
+  // A field left out keeps its value; the floor layout and the pending clear are cleared by none.
   struct Change {
-    std::optional<bool> isWaiter = {};
-    std::optional<QString> currency = {};
-    std::optional<QString> displayName = {};
-    std::optional<bool> requireTableForOrders = {};
-    std::optional<QMap<QString, int>> pendingCovers = {};
-    std::optional<QList<CategoryView>> categories = {};
-    std::optional<QList<MenuItemView>> menuItems = {};
-    std::optional<bool> isLoadingCatalog = {};
-    std::optional<bool> isSyncingData = {};
-    std::optional<QList<DraftView>> drafts = {};
-    std::optional<QList<TicketView>> openTickets = {};
-    std::optional<QList<BookingView>> arrivals = {};
-    Clearable<FloorLayoutView> floorLayout = {};
-    std::optional<QList<TransferQueueView>> transferQueue = {};
-    Clearable<PendingTableClear> pendingTableClear = {};
-    std::optional<bool> isOnline = {};
-    std::optional<bool> syncAuthPaused = {};
+    Given<bool> isWaiter = {};
+    Given<QString> currency = {};
+    Given<QString> displayName = {};
+    Given<bool> requireTableForOrders = {};
+    Given<QMap<QString, int>> pendingCovers = {};
+    Given<QList<CategoryView>> categories = {};
+    Given<QList<MenuItemView>> menuItems = {};
+    Given<bool> isLoadingCatalog = {};
+    Given<bool> isSyncingData = {};
+    Given<QList<DraftView>> drafts = {};
+    Given<QList<TicketView>> openTickets = {};
+    Given<QList<BookingView>> arrivals = {};
+    Given<std::optional<FloorLayoutView>> floorLayout = {};
+    Given<QList<TransferQueueView>> transferQueue = {};
+    Given<std::optional<PendingTableClear>> pendingTableClear = {};
+    Given<bool> isOnline = {};
+    Given<bool> syncAuthPaused = {};
   };
   OrderState copyWith(const Change& change) const;
 
@@ -205,7 +205,7 @@ class OrderNotifier : public Notifier<OrderState> {
   QCoro::Task<> reconcileTill();
   // A quiet read of a list the state keeps: published into `field` when it went through.
   template <class T, class Start>
-  QCoro::Task<bool> readInto(std::optional<T> OrderState::Change::*field, Start start);
+  QCoro::Task<bool> readInto(Given<T> OrderState::Change::*field, Start start);
   QCoro::Task<> afterConnectivity(bool wasOnline, bool wasPaused);
   void update(const OrderState::Change& change) { setState(state().copyWith(change)); }
 

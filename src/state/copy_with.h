@@ -1,14 +1,4 @@
 #pragma once
-<<<<<<< HEAD
-// What a state's copyWith takes for a field that may be cleared: left out keeps the current value,
-// std::nullopt clears it, a value replaces it. Fields that cannot be cleared take a plain
-// std::optional, where none keeps the current value.
-//
-//   struct Change { std::optional<bool> busy; Clearable<QString> ticketId; };
-//   next = state.copyWith({.ticketId = std::nullopt});  // clears the ticket id, keeps busy
-
-#include <optional>
-=======
 // One field of a state's partial copy: not given keeps the field, given replaces it, and for an
 // optional field "given as none" clears it. A state lists its copy's fields in a struct of these and
 // applies them in one place:
@@ -20,35 +10,11 @@
 
 #include <optional>
 #include <type_traits>
->>>>>>> main
 #include <utility>
 
 namespace kavro {
 
 template <class T>
-<<<<<<< HEAD
-class Clearable {
- public:
-  Clearable() = default;                                            // not given: keep
-  Clearable(std::nullopt_t) : given_(std::optional<T>()) {}         // NOLINT: given as none: clear
-  Clearable(T value) : given_(std::optional<T>(std::move(value))) {}  // NOLINT: replace
-  Clearable(std::optional<T> value) : given_(std::move(value)) {}   // NOLINT: replace or clear
-
-  bool given() const { return given_.has_value(); }
-  // The field after the change.
-  std::optional<T> applyTo(const std::optional<T>& current) const { return given_ ? *given_ : current; }
-
- private:
-  std::optional<std::optional<T>> given_;
-};
-
-// A field that none keeps.
-template <class T>
-T keptOr(const std::optional<T>& given, const T& current) {
-  return given ? *given : current;
-}
-
-=======
 class Given {
  public:
   Given() = default;  // not given
@@ -66,5 +32,4 @@ class Given {
   std::optional<T> value_;
 };
 
->>>>>>> main
 }  // namespace kavro

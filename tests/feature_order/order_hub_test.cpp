@@ -436,12 +436,12 @@ INSTANTIATE_TEST_SUITE_P(
                                true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(OrderHub, CopyWithClearsOnlyTheFloorAndThePendingClearOnNone) {
+TEST(OrderHub, CopyWithKeepsWhatIsLeftOutAndClearsTheFloorAndThePendingClearOnNone) {
   OrderState state;
   state.currency = QStringLiteral("SAR");
   state.floorLayout = FloorLayoutView({}, {});
   state.pendingTableClear = PendingTableClear{QStringLiteral("T1"), QStringLiteral("1")};
-  const OrderState kept = state.copyWith({.currency = std::nullopt, .isOnline = false});
+  const OrderState kept = state.copyWith({.isOnline = false});
   EXPECT_EQ(kept.currency, QStringLiteral("SAR"));
   EXPECT_TRUE(kept.floorLayout.has_value());
   EXPECT_EQ(kept.pendingTableClear, state.pendingTableClear);

@@ -9,6 +9,8 @@
 
 namespace kavro {
 
+NotifierProvider<SaleBookkeepingNotifier> saleBookkeepingProvider;
+
 namespace {
 
 // A synchronous lookup whose KavroError gives none, unreported.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/feature_screens.h"
 #include "app/login_screen.h"
 #include "app/realtime_armer.h"
 #include "app_core/app_state.h"
@@ -75,6 +76,7 @@ std::vector<Override> readyScopeOverrides(const BootData& boot, RealtimeArmerFac
           [vault](ThemeChoice choice) mutable { vault.setThemeMode(themeChoiceName(choice)); }),
       realtimeArmerProvider.overrideWith([core, armer](Ref& ref) { return armer(core, ref); }),
       reconfigureSheetProvider.overrideWithValue(&openReconfigureSheet),
+      shellScreensProvider.overrideWithValue(featureShellScreens()),
   };
 }
 

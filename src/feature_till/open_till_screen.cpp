@@ -21,6 +21,7 @@
 #include "feature_till/till_notices.h"
 #include "feature_till/till_pieces.h"
 #include "feature_till/till_sync.h"
+#include "state/wiring.h"
 #include "toolkit/async.h"
 #include "toolkit/clock.h"
 #include "toolkit/keyed_children.h"
@@ -50,9 +51,9 @@ const QString kAmountKeyPrefix = QStringLiteral("till.opening_amount.");
 OpenTillNotices::OpenTillNotices(QWidget* parent) : QWidget(parent), ref_(this, [this] { rebuild(); }) {
   setObjectName(QStringLiteral("till.open_notices"));
   stretchedColumn(this, 12);
-  strip_ = new TillSyncStrip(false);
+  strip_ = new TillSyncStrip(false, this);
   layout()->addWidget(strip_);
-  ref_.rebuildNow();
+  whenPlaced(this, [this] { ref_.rebuildNow(); });
 }
 
 void OpenTillNotices::rebuild() {
@@ -62,11 +63,12 @@ void OpenTillNotices::rebuild() {
     if (elsewhere_) {
       elsewhere_->set(*state.elsewhere, state.canForceClose, state.forceClosing);
     } else {
-      elsewhere_ = new TillElsewherePanel(*state.elsewhere, state.canForceClose, state.forceClosing,
-                                          [this](const QString& reason) {
-                                            launch(ref_.notifier(openTillProvider).forceCloseElsewhere(reason),
-                                                   "force close elsewhere");
-                                          });
+      elsewhere_ = new TillElsewherePanel(
+          *state.elsewhere, state.canForceClose, state.forceClosing,
+          [this](const QString& reason) {
+            launch(ref_.notifier(openTillProvider).forceCloseElsewhere(reason), "force close elsewhere");
+          },
+          this);
       column->insertWidget(0, elsewhere_);
     }
   } else {
@@ -76,7 +78,7 @@ void OpenTillNotices::rebuild() {
     if (openBills_) {
       openBills_->setNotice(*state.notice);
     } else {
-      openBills_ = new OpenBillsNoticeBanner(*state.notice);
+      openBills_ = new OpenBillsNoticeBanner(*state.notice, this);
       column->insertWidget(elsewhere_ ? 1 : 0, openBills_);
     }
   } else {
@@ -110,8 +112,10 @@ OpeningForm::OpeningForm(KavroTextController* reason, QWidget* parent)
       QString(), [this] { launch(ref_.notifier(openTillProvider).signOut(), "switch teller"); },
       KavroButtonVariant::ghost);
   switch_->setObjectName(QStringLiteral("till.switch_teller"));
-  column->addWidget(new KavroCard({amount_, suggestion_, reasonField_, hint_, error_, open_, switch_}, 12));
-  ref_.rebuildNow();
+  auto* card = new KavroCard({amount_, suggestion_, reasonField_, hint_, error_, open_, switch_}, 12);
+  growsWithText(card);
+  column->addWidget(card);
+  whenPlaced(this, [this] { ref_.rebuildNow(); });
 }
 
 KavroAmountField* OpeningForm::amountField() const {
@@ -161,7 +165,7 @@ SwitchPersonOnly::SwitchPersonOnly(QWidget* parent) : QWidget(parent), ref_(this
   button_->setObjectName(QStringLiteral("till.switch_only.button"));
   button_->setGlyph(KavroGlyph::signOut);
   stretchedColumn(this, 0)->addWidget(new KavroCard(button_));
-  ref_.rebuildNow();
+  whenPlaced(this, [this] { ref_.rebuildNow(); });
 }
 
 void SwitchPersonOnly::rebuild() {
@@ -186,10 +190,11 @@ OpenTillScreen::OpenTillScreen(QWidget* footer, QWidget* parent)
   stretchedColumn(this, 0)->addWidget(scroll_);
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setWidgetResizable(true);
-  scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  // Scrolled by touch and wheel; no bar on a touch screen.
+  scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* column = stretchedColumn(column_, 16);
-  column->setContentsMargins(16, 16, 16, 24);
+  column->setContentsMargins(0, 16, 0, 24);  // the page frame gives the gutters
   column->addWidget(lock_);
   column->addWidget(notices_);
   column->addWidget(form_);
@@ -197,7 +202,7 @@ OpenTillScreen::OpenTillScreen(QWidget* footer, QWidget* parent)
   if (footer_) column->addWidget(footer_);
   column->addStretch(1);
   scroll_->setWidget(column_);
-  ref_.rebuildNow();
+  whenPlaced(this, [this] { ref_.rebuildNow(); });
 }
 
 void OpenTillScreen::rebuild() {
@@ -220,16 +225,19 @@ void OpenTillScreen::rebuild() {
 
 OpenTillPage::OpenTillPage(QWidget* parent) : QWidget(parent), ref_(this, [] {}) {
   setObjectName(QStringLiteral("till.open_page"));
-  screen_ = new OpenTillScreen();
-  auto* page = new KavroPageScaffold(
-      screen_, {.contentWidth = KavroContentWidth::form,
-                .title = trKey(*ref_.read(bridgeProvider), QStringLiteral("sell.open_till"))});
-  stretchedColumn(this, 0)->addWidget(page);
-  ref_.listen(shellProvider, [this](const ShellState& shell) {
-    if (shell.ownTill) leaveIfOpen();
-  });
-  clock().postFrame([this, alive = ref_.alive()] {
-    if (alive) leaveIfOpen();
+  stretchedColumn(this, 0);
+  whenPlaced(this, [this] {
+    screen_ = new OpenTillScreen();
+    layout()->addWidget(new KavroPageScaffold(
+        screen_, {.contentWidth = KavroContentWidth::form,
+                  .frameBody = true,
+                  .title = trKey(*ref_.read(bridgeProvider), QStringLiteral("sell.open_till"))}));
+    ref_.listen(shellProvider, [this](const ShellState& shell) {
+      if (shell.ownTill) leaveIfOpen();
+    });
+    clock().postFrame([this, alive = ref_.alive()] {
+      if (alive) leaveIfOpen();
+    });
   });
 }
 

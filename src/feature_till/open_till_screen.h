@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "feature_till/till_notices.h"
 #include "state/widget_ref.h"
 
 class QScrollArea;
@@ -24,10 +25,7 @@ class KavroSummaryLine;
 class KavroTextController;
 class KeyedChildren;
 class NoticeBanner;
-class OpenBillsNoticeBanner;
 class RoleText;
-class TillElsewherePanel;
-class TillLockNotice;
 class TillSyncStrip;
 
 class OpenTillNotices : public QWidget {
@@ -112,7 +110,7 @@ class OpenTillPage : public QWidget {
  private:
   void leaveIfOpen();
   WidgetRef ref_;
-  OpenTillScreen* screen_;
+  OpenTillScreen* screen_ = nullptr;  // made once the page is placed
   bool left_ = false;
 };
 

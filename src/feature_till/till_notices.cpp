@@ -11,6 +11,7 @@
 #include "design_system/cards.h"
 #include "design_system/modal.h"
 #include "records/till_rules.h"
+#include "state/wiring.h"
 #include "toolkit/async.h"
 #include "toolkit/bidi_text.h"
 
@@ -53,7 +54,7 @@ TillElsewherePanel::TillElsewherePanel(TillElsewhereView elsewhere, bool canForc
   button_->setObjectName(QStringLiteral("till.force_close_elsewhere"));
   button_->setGlyph(KavroGlyph::lock);
   parts_.card->addChild(button_);
-  ref_.rebuildNow();
+  whenPlaced(this, [this] { ref_.rebuildNow(); });
 }
 
 void TillElsewherePanel::set(TillElsewhereView elsewhere, bool canForceClose, bool busy) {
@@ -102,7 +103,7 @@ OpenBillsNoticeBanner::OpenBillsNoticeBanner(OpenBillsNoticeView notice, QWidget
     : NoticeBanner(QString(), ChipTone::info, parent), ref_(this, [this] { rebuild(); }), notice_(std::move(notice)) {
   setObjectName(QStringLiteral("till.open_bills"));
   setIcon(QStringLiteral("doc.text"));
-  ref_.rebuildNow();
+  whenPlaced(this, [this] { ref_.rebuildNow(); });
 }
 
 void OpenBillsNoticeBanner::setNotice(OpenBillsNoticeView notice) {

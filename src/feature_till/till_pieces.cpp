@@ -51,6 +51,12 @@ void RoleGlyph::paintEvent(QPaintEvent*) {
   paintGlyphFor(this, p, QRectF(rect()), glyph_, KavroColors::of(this).*role_, false);
 }
 
+void growsWithText(QWidget* card) {
+  QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+  policy.setHeightForWidth(true);
+  card->setSizePolicy(policy);
+}
+
 NoticeCardParts noticeCard(KavroGlyph glyph, QColor KavroColors::*glyphRole, QWidget* parent) {
   NoticeCardParts parts;
   auto* row = new QWidget;
@@ -67,6 +73,7 @@ NoticeCardParts noticeCard(KavroGlyph glyph, QColor KavroColors::*glyphRole, QWi
   column->addWidget(parts.title);
   line->addWidget(parts.column, 1);
   parts.card = new KavroCard(QList<QWidget*>{row}, 12, parent);
+  growsWithText(parts.card);
   return parts;
 }
 

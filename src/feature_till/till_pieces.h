@@ -45,6 +45,10 @@ class RoleGlyph : public QWidget {
   QColor KavroColors::*role_;
 };
 
+// A card (fixed to its size hint by default) that takes the height its width needs, so wrapped lines
+// are not cut.
+void growsWithText(QWidget* card);
+
 // A card with one row, 12 between glyph and text: the glyph (22), then a column 4 apart of the
 // title (title style) and the lines given; `below` (may be null) under the row.
 struct NoticeCardParts {

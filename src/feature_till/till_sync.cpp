@@ -14,6 +14,7 @@
 #include "design_system/status_value.h"
 #include "feature_till/till_pieces.h"
 #include "records/sync_rules.h"
+#include "state/wiring.h"
 #include "toolkit/async.h"
 #include "toolkit/bidi_text.h"
 
@@ -117,7 +118,7 @@ TillSyncStrip::TillSyncStrip(bool inHeader, QWidget* parent)
   row->addWidget(pending_, 0, Qt::AlignVCenter);
   row->addWidget(retry_, 0, Qt::AlignVCenter);
   setAccessibleDescription(QString());
-  ref_.rebuildNow();
+  whenPlaced(this, [this] { ref_.rebuildNow(); });
 }
 
 QString TillSyncStrip::text() const {

@@ -38,7 +38,7 @@ void TillTabRoot::rebuild() {
     shown_ = new KavroPageScaffold(new OpenTillScreen(),
                                    {.contentWidth = KavroContentWidth::form, .frameBody = true, .title = title});
   } else {
-    shown_ = pendingShellScreens().tabRoot(ShellTab::till, ShellKind::teller, nullptr);
+    shown_ = pendingShellScreens().tabRoot(ShellTab::till, ShellKind::teller, this);
   }
   layout()->addWidget(shown_);
 }

@@ -148,9 +148,9 @@ void TillLockNotice::refresh() {
   parts_.title->setText(lock_.title());
   body_->setText(lock_.message());
   if (lock_.canOpen()) {
-    parts_.glyph->set(KavroGlyph::lock, &KavroColors::textMuted);
+    setRoleGlyph(parts_.glyph, KavroGlyph::lock, &KavroColors::textMuted);
   } else {
-    parts_.glyph->set(KavroGlyph::alertTriangle, &KavroColors::warning);
+    setRoleGlyph(parts_.glyph, KavroGlyph::alertTriangle, &KavroColors::warning);
   }
 }
 

@@ -62,7 +62,7 @@ class TillLockNotice : public QWidget {
   explicit TillLockNotice(TillLockView lock, QWidget* parent = nullptr);
   void setLock(TillLockView lock);
 
-  RoleGlyph* glyph() const { return parts_.glyph; }
+  KavroGlyphIcon* glyph() const { return parts_.glyph; }
   QString title() const;
   QString body() const;
 

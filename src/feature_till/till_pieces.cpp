@@ -28,27 +28,15 @@ void RoleText::paintEvent(QPaintEvent*) {
   label().paint(p, QRectF(rect()));
 }
 
-RoleGlyph::RoleGlyph(KavroGlyph glyph, qreal size, QColor KavroColors::*role, QWidget* parent)
-    : QWidget(parent), glyph_(glyph), size_(size), role_(role) {
-  setFixedSize(sizeHint());
+KavroGlyphIcon* roleGlyph(KavroGlyph glyph, qreal size, QColor KavroColors::*role) {
+  auto* icon = new KavroGlyphIcon(glyph, size);
+  icon->setColorRole(role);
+  return icon;
 }
 
-void RoleGlyph::set(KavroGlyph glyph, QColor KavroColors::*role) {
-  if (glyph_ == glyph && role_ == role) return;
-  glyph_ = glyph;
-  role_ = role;
-  update();
-}
-
-QSize RoleGlyph::sizeHint() const {
-  const int side = qRound(size_);
-  return {side, side};
-}
-
-void RoleGlyph::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  paintGlyphFor(this, p, QRectF(rect()), glyph_, KavroColors::of(this).*role_, false);
+void setRoleGlyph(KavroGlyphIcon* icon, KavroGlyph glyph, QColor KavroColors::*role) {
+  icon->setGlyph(glyph);
+  icon->setColorRole(role);
 }
 
 void growsWithText(QWidget* card) {
@@ -63,7 +51,7 @@ NoticeCardParts noticeCard(KavroGlyph glyph, QColor KavroColors::*glyphRole, QWi
   auto* line = new QHBoxLayout(row);
   line->setContentsMargins(0, 0, 0, 0);
   line->setSpacing(12);
-  parts.glyph = new RoleGlyph(glyph, 22, glyphRole);
+  parts.glyph = roleGlyph(glyph, 22, glyphRole);
   line->addWidget(parts.glyph, 0, Qt::AlignTop);
   parts.column = new QWidget;
   auto* column = new QVBoxLayout(parts.column);

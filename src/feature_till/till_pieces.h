@@ -29,21 +29,9 @@ class RoleText : public KavroClippedText {
   QColor KavroColors::*role_;
 };
 
-class RoleGlyph : public QWidget {
- public:
-  RoleGlyph(KavroGlyph glyph, qreal size, QColor KavroColors::*role, QWidget* parent = nullptr);
-  void set(KavroGlyph glyph, QColor KavroColors::*role);
-  KavroGlyph glyph() const { return glyph_; }
-  QSize sizeHint() const override;
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-
- private:
-  KavroGlyph glyph_;
-  qreal size_;
-  QColor KavroColors::*role_;
-};
+// A glyph in a colour of the theme in force.
+KavroGlyphIcon* roleGlyph(KavroGlyph glyph, qreal size, QColor KavroColors::*role);
+void setRoleGlyph(KavroGlyphIcon* icon, KavroGlyph glyph, QColor KavroColors::*role);
 
 // A card (fixed to its size hint by default) that takes the height its width needs, so wrapped lines
 // are not cut.
@@ -53,7 +41,7 @@ void growsWithText(QWidget* card);
 // title (title style) and the lines given; `below` (may be null) under the row.
 struct NoticeCardParts {
   KavroCard* card = nullptr;
-  RoleGlyph* glyph = nullptr;
+  KavroGlyphIcon* glyph = nullptr;
   RoleText* title = nullptr;
   QWidget* column = nullptr;  // add the lines below the title here
 };

@@ -103,7 +103,7 @@ TillSyncStrip::TillSyncStrip(bool inHeader, QWidget* parent)
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(8);
   spinner_ = new KavroSpinner(16);
-  glyph_ = new RoleGlyph(KavroGlyph::checkCircle, 16, &KavroColors::success);
+  glyph_ = roleGlyph(KavroGlyph::checkCircle, 16, &KavroColors::success);
   text_ = new RoleText(QString(), KavroType::bodySm(), &KavroColors::textSecondary, 1);
   pending_ = new RoleText(QString(), KavroType::bodySm(), &KavroColors::textMuted, 1);
   pending_->setObjectName(QStringLiteral("till.sync_strip.pending"));
@@ -138,7 +138,7 @@ void TillSyncStrip::rebuild() {
   const bool stale = sync::stripLook(view, state.retrying) == sync::StripLook::stale;
   spinner_->setColor(toneColors(face.tone, KavroColors::of(this)).foreground);
   spinner_->setVisible(busy_);
-  glyph_->set(toneGlyph(face.tone), face.role);
+  setRoleGlyph(glyph_, toneGlyph(face.tone), face.role);
   glyph_->setVisible(!busy_);
   text_->setText(face.text);
   text_->label().setRevealText(face.text);

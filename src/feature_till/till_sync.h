@@ -18,7 +18,7 @@ namespace kavro {
 
 class KavroButton;
 class KavroSpinner;
-class RoleGlyph;
+class KavroGlyphIcon;
 class RoleText;
 
 struct TillSyncState {
@@ -58,7 +58,7 @@ class TillSyncStrip : public QWidget {
   bool inHeader_;
   bool busy_ = false;
   KavroSpinner* spinner_;
-  RoleGlyph* glyph_;
+  KavroGlyphIcon* glyph_;
   RoleText* text_;
   RoleText* pending_;
   KavroButton* retry_;

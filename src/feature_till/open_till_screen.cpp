@@ -224,7 +224,7 @@ void OpenTillScreen::rebuild() {
 // ---- the page ----------------------------------------------------------------------------------------
 
 OpenTillPage::OpenTillPage(QWidget* parent) : QWidget(parent), ref_(this, [] {}) {
-  setObjectName(QStringLiteral("till.open_page"));
+  setObjectName(QStringLiteral("open-till-page"));
   stretchedColumn(this, 0);
   whenPlaced(this, [this] {
     screen_ = new OpenTillScreen();
@@ -253,20 +253,6 @@ void OpenTillPage::leaveIfOpen() {
     // Covered by another route: taken out from under it, the route on top stays.
     navigator->removeRoute(route);
   }
-}
-
-QCoro::Task<> openTillPage(QWidget* context, WidgetRef& ref) {
-  QPointer<QWidget> alive(context);
-  ShellNotifier& shell = ref.notifier(shellProvider);
-  const AliveToken shellAlive = shell.alive();
-  TickNotifier& alreadyOpen = ref.notifier(tillAlreadyOpenProvider);
-  co_await shell.reconcileTill();
-  if (!alive || !shellAlive) co_return;
-  if (shell.state().ownTill) {
-    alreadyOpen.bump();
-    co_return;
-  }
-  co_await KavroPages::push<bool>(context, [] { return new OpenTillPage(); });
 }
 
 }  // namespace kavro

@@ -2,7 +2,8 @@
 // What a teller sees while no till of theirs is open: the lock notice, the notices (the till open on
 // another device, bills left open, the till sync strip), and the opening form (or, when the lock lets
 // the user only hand over, the switch-teller card). `OpenTillScreen` is the content; `OpenTillPage`
-// wraps it in a page that leaves itself, once, as soon as the shell reports the user's own till.
+// wraps it in a page that leaves itself, once, as soon as the shell reports the user's own till
+// (`openTillPage` in open_till_page.h pushes it from selling).
 
 #include <QCoro/QCoroTask>
 
@@ -114,8 +115,5 @@ class OpenTillPage : public QWidget {
   bool left_ = false;
 };
 
-// Reconciles the till first; with no own till pushes OpenTillPage on the current tab's stack and
-// waits until it goes, else bumps the already-open tick and pushes nothing.
-QCoro::Task<> openTillPage(QWidget* context, WidgetRef& ref);
 
 }  // namespace kavro

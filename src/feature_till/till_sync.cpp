@@ -20,6 +20,8 @@
 
 namespace kavro {
 
+NotifierProvider<TillSyncNotifier> tillSyncProvider(Lifetime::autoDispose);
+
 TillSyncState TillSyncNotifier::build(Ref& ref) {
   const auto again = [this](auto&&...) { read(); };
   ref.listen(syncTickProvider, again);

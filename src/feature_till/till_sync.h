@@ -35,7 +35,7 @@ class TillSyncNotifier : public Notifier<TillSyncState> {
   // One sync pass at a time (its failure ends it like a success), then a read.
   QCoro::Task<> retry();
 };
-inline NotifierProvider<TillSyncNotifier> tillSyncProvider(Lifetime::autoDispose);
+extern NotifierProvider<TillSyncNotifier> tillSyncProvider;
 
 // Not done, or done less than 60 s before `now`; never without a till id.
 bool tillSyncShowsInHeader(const TillOpenSyncView& view, WallTime now);

@@ -22,6 +22,7 @@
 #include "design_system/list_row.h"
 #include "design_system/gallery_scene.h"
 #include "design_system/tab_stack.h"
+#include "feature_till/open_till_page.h"
 #include "feature_till/open_till_screen.h"
 #include "feature_till/open_till_state.h"
 #include "feature_till/till_fakes.h"
@@ -372,24 +373,13 @@ struct PageOpener : QWidget {
   WidgetRef ref_;
 };
 
-TEST(OpenTillPage, WithATillAlreadyOpenNoPageAndTheTick) {
-  TillScene scene;
-  scene.core.ownTill = test::tillOf(QStringLiteral("till-1"));
-  auto* opener = scene.show(new PageOpener(nullptr));
-  const int routes = int(scene.root->routes().size());
-  opener->open();
-  scene.settle();
-  EXPECT_EQ(int(scene.root->routes().size()), routes);
-  EXPECT_EQ(scene.c().read(tillAlreadyOpenProvider), 1);
-}
-
-TEST(OpenTillPage, LeavesOnceWhenTheTillOpensAlsoFromUnderACoveringRoute) {
+TEST(OpenTillPageLeaving, LeavesOnceWhenTheTillOpensAlsoFromUnderACoveringRoute) {
   TillScene scene;
   auto* opener = scene.show(new PageOpener(nullptr));
   opener->open();
   scene.settle();
   ASSERT_EQ(scene.root->routes().size(), 2);
-  ASSERT_TRUE(scene.page.findChild<QWidget*>(QStringLiteral("till.open_page")));
+  ASSERT_TRUE(scene.page.findChild<QWidget*>(QStringLiteral("open-till-page")));
   Route* pageRoute = scene.root->top();
   // Another page covers it, then the till opens.
   auto* cover = new QWidget;
@@ -406,7 +396,7 @@ TEST(OpenTillPage, LeavesOnceWhenTheTillOpensAlsoFromUnderACoveringRoute) {
   EXPECT_EQ(scene.root->routes().size(), 2) << "left once: the cover stays";
 }
 
-TEST(OpenTillPage, APageOnTopPopsItselfAfterASuccessfulOpen) {
+TEST(OpenTillPageLeaving, APageOnTopPopsItselfAfterASuccessfulOpen) {
   TillScene scene;
   auto* opener = scene.show(new PageOpener(nullptr));
   opener->open();

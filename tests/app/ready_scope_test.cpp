@@ -75,13 +75,13 @@ class ReadyScopeTest : public ::testing::Test, public test::BootRig {
   QStringList log;
 };
 
-TEST_F(ReadyScopeTest, BindsElevenProvidersInOrder) {
+TEST_F(ReadyScopeTest, BindsItsProvidersInOrder) {
   const std::vector<Override> overrides = readyScopeOverrides(boot(), services().armer);
   const std::vector<const detail::ProviderBase*> expected{
       &coreProvider,          &themeChoiceProvider,          &motionChoiceProvider,
       &motionChoicePersisterProvider, &sellLayoutProvider, &sellLayoutPersisterProvider,
       &localePersisterProvider, &themeChoicePersisterProvider, &realtimeArmerProvider,
-      &reconfigureSheetProvider, &shellScreensProvider};
+      &reconfigureSheetProvider, &shellHubsProvider, &shellHubFactsProvider, &shellScreensProvider};
   ASSERT_EQ(overrides.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(&overrides[i].provider(), expected[i]) << "override " << i;
 }

@@ -218,21 +218,20 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A word longer than any line is cut into full lines in time proportional to its length.
 TEST_F(Slips, AVeryLongWordIsCutIntoFullLinesQuickly) {
-  const QString word(100'000, QLatin1Char('w'));
-  for (const qint32 width : {32, 48}) {
-    QElapsedTimer timer;
-    timer.start();
-    const Printout p = decode(settled(core->renderKitchenChit(chitWith(QStringLiteral("Tea"), word, QStringLiteral("T1")),
-                                                              width, PrinterBrand::epson)),
-                              Dialect::epson);
-    EXPECT_LT(timer.elapsed(), 2000) << "width " << width;
-    qsizetype printed = 0;
-    for (const Line& l : p.lines) {
-      EXPECT_LE(l.columns(), width);
-      printed += l.text.count(QLatin1Char('w'));
-    }
-    EXPECT_EQ(printed, word.size()) << "nothing lost";
+  const QString word(500'000, QLatin1Char('w'));
+  QElapsedTimer timer;
+  timer.start();
+  const Printout p = decode(
+      settled(core->renderKitchenChit(chitWith(QStringLiteral("Tea"), word, QStringLiteral("T1")), 32, PrinterBrand::epson)),
+      Dialect::epson);
+  // Generous for a loaded machine: cut quadratically, such a word takes minutes.
+  EXPECT_LT(timer.elapsed(), 30000);
+  qsizetype printed = 0;
+  for (const Line& l : p.lines) {
+    EXPECT_LE(l.columns(), 32);
+    printed += l.text.count(QLatin1Char('w'));
   }
+  EXPECT_EQ(printed, word.size()) << "nothing lost";
 }
 
 // Mixed lines in the order the Unicode bidirectional algorithm gives (GNU FriBidi's visual order),

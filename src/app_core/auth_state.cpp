@@ -13,14 +13,16 @@ namespace kavro {
 
 namespace {
 
-// A core failure is shown as itself; any other ordinary failure as the generic text. Nothing of the
-// request (the PIN, a password) goes into either. Programming errors (not std::exception) pass.
+// A core failure is shown as itself; any other ordinary failure (a panic, an undecodable reply, a
+// fault on this side) as the generic text, and reported. Nothing of the request (the PIN, a password)
+// goes into either. Programming errors (not std::exception) pass.
 UiText captured(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
   } catch (const KavroError& e) {
     return UiText::fromError(e);
   } catch (const std::exception&) {
+    reportUnhandled(error, "sign-in");
     return UiText::fromKey(QStringLiteral("err.generic"));
   }
 }
@@ -239,10 +241,7 @@ QCoro::Task<> AuthNotifier::cancelReconfigure() {
 QCoro::Task<> AuthNotifier::signOut() {
   const AliveToken alive = this->alive();
   const std::shared_ptr<KavroBridge> core = ref().read(bridgeProvider);
-  try {
-    core->unsubscribeRealtime();
-  } catch (const std::exception&) {
-  }
+  runTolerated([&] { core->unsubscribeRealtime(); }, "sign-out unsubscribe");
   co_await quietLogout();
   if (!alive) co_return;
   refreshShell();
@@ -270,10 +269,7 @@ void AuthNotifier::resetSetup() {
 
 QCoro::Task<> AuthNotifier::quietLogout() {
   const std::shared_ptr<KavroBridge> core = ref().read(bridgeProvider);
-  try {
-    co_await core->logout(false);
-  } catch (const std::exception&) {
-  }
+  co_await awaitTolerated([&] { return core->logout(false); }, "quiet logout");
 }
 
 void AuthNotifier::refreshShell() {

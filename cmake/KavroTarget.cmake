@@ -59,6 +59,37 @@ function(kavro_add_library target)
   get_filename_component(_folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
   kavro_include_root(_root ${_folder} ${CMAKE_CURRENT_SOURCE_DIR})
   target_include_directories(${target} PUBLIC ${_root})
+  # A folder made before its first source (a feature whose screens are still to come) is a library all
+  # the same: once the folder's file has run, an empty source stands in when it listed none.
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL _kavro_library_without_sources ${target})")
+endfunction()
+
+function(_kavro_library_without_sources target)
+  get_target_property(_sources ${target} SOURCES)
+  if(_sources)
+    return()
+  endif()
+  set(_source ${CMAKE_CURRENT_BINARY_DIR}/${target}_empty.cpp)
+  if(NOT EXISTS ${_source})
+    file(WRITE ${_source} "")
+  endif()
+  target_sources(${target} PRIVATE ${_source})
+endfunction()
+
+# kavro_include_headers(target name dir headers...): an interface library whose include root shows
+# only the given headers of `dir` (paths relative to it) as "<name>/<header>": a target that links it
+# sees those headers and no other header of the folder.
+function(kavro_include_headers target name dir)
+  set(_root ${PROJECT_BINARY_DIR}/include_roots/${target})
+  foreach(_header IN LISTS ARGN)
+    if(NOT EXISTS ${_root}/${name}/${_header})
+      get_filename_component(_parent ${_root}/${name}/${_header} DIRECTORY)
+      file(MAKE_DIRECTORY ${_parent})
+      file(CREATE_LINK ${dir}/${_header} ${_root}/${name}/${_header} SYMBOLIC)
+    endif()
+  endforeach()
+  add_library(${target} INTERFACE)
+  target_include_directories(${target} INTERFACE ${_root})
 endfunction()
 
 # kavro_include_root(out name dir): a folder under the build tree whose only entry is `name`, a link

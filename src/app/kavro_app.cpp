@@ -8,7 +8,7 @@
 
 #include "app/boot.h"
 #include "app/kavro_shell.h"
-#include "app_core/orientation.h"
+#include "app/orientation_probe.h"
 #include "design_system/page.h"
 #include "design_system/states.h"
 #include "design_system/theme.h"

@@ -10,12 +10,13 @@
 #include <memory>
 #include <optional>
 
+#include "app/app_toast_layer.h"
 #include "app/device_setup.h"
 #include "app/login_screen.h"
+#include "app/orientation_probe.h"
 #include "app/role_shell.h"
 #include "app_core/app_state.h"
 #include "app_core/app_toast.h"
-#include "app_core/orientation.h"
 #include "app_core/roles.h"
 #include "app_core/shell_state.h"
 #include "core_bridge/generated/api/routes.h"

@@ -20,6 +20,7 @@
 #include "app/wiring.h"
 #include "app_core/app_state.h"
 #include "app_core/auth_state.h"
+#include "app_core/seams.h"
 #include "app_core/shell_state.h"
 #include "core_bridge/fallback.h"
 #include "core_bridge/generated/kavro_bridge.h"

@@ -25,15 +25,13 @@ class PinEntry;
 class StatusChip;
 struct AuthState;
 
-// The device-setup form (`DeviceSetupForm`) and the reconfigure sheet (`showReconfigureSheet`), as
-// this screen reaches them; a test may put others in their place.
+// The device-setup form (`DeviceSetupForm`), as this screen reaches it (a test may put another in its
+// place), and the reconfigure sheet (`showReconfigureSheet`) that the ready scope binds to
+// app_core's `reconfigureSheetProvider`.
 QWidget* makeDeviceSetupForm(bool showMark, QWidget* parent);
 void openReconfigureSheet(QWidget* context);
 inline Provider<std::function<QWidget*(bool showMark, QWidget* parent)>> deviceSetupFormProvider([](Ref&) {
   return std::function<QWidget*(bool, QWidget*)>(&makeDeviceSetupForm);
-});
-inline Provider<std::function<void(QWidget* context)>> reconfigureSheetProvider([](Ref&) {
-  return std::function<void(QWidget*)>(&openReconfigureSheet);
 });
 
 // The horizontal offset of the failure shake at `t` (0 to 1 over 300 ms): five equal straight parts,

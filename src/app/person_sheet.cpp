@@ -7,7 +7,7 @@
 #include "app/wiring.h"
 #include "app_core/app_state.h"
 #include "app_core/chrome_state.h"
-#include "app_core/person_pieces.h"
+#include "feature_settings/person_pieces.h"
 #include "app_core/shell_state.h"
 #include "core_bridge/generated/api/types.h"
 #include "core_bridge/generated/kavro_bridge.h"

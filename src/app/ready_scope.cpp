@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "app/login_screen.h"
 #include "app/realtime_armer.h"
 #include "app_core/app_state.h"
 #include "app_core/connectivity_state.h"
+#include "app_core/seams.h"
 #include "design_system/theme.h"
 #include "platform/app_lifecycle.h"
 #include "platform/network_monitor.h"
@@ -72,6 +74,7 @@ std::vector<Override> readyScopeOverrides(const BootData& boot, RealtimeArmerFac
       themeChoicePersisterProvider.overrideWithValue(
           [vault](ThemeChoice choice) mutable { vault.setThemeMode(themeChoiceName(choice)); }),
       realtimeArmerProvider.overrideWith([core, armer](Ref& ref) { return armer(core, ref); }),
+      reconfigureSheetProvider.overrideWithValue(&openReconfigureSheet),
   };
 }
 

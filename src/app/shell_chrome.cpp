@@ -8,7 +8,7 @@
 #include "app/role_shell.h"
 #include "app_core/app_state.h"
 #include "app_core/chrome_state.h"
-#include "app_core/person_pieces.h"
+#include "feature_settings/person_pieces.h"
 #include "app_core/shell_state.h"
 #include "app_core/ticks.h"
 #include "core_bridge/fallback.h"

@@ -5,7 +5,7 @@
 #include "core_bridge/generated/api/error.h"
 #include "core_bridge/generated/kavro_bridge.h"
 #include "core_bridge/wire/failure.h"
-#include "design_system/theme.h"
+#include "design_system/chrome_values.h"
 #include "state/widget_ref.h"
 #include "toolkit/async.h"
 #include "toolkit/clock.h"

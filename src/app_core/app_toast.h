@@ -1,16 +1,14 @@
 #pragma once
 // The one application toast. Any feature shows one through AppToastNotifier::show; a new toast
-// replaces the one on screen. The shell's toast layer draws it over every page.
+// replaces the one on screen. The shell's toast layer (app/app_toast_layer.h) draws it over every page.
 
 #include <QString>
-#include <QWidget>
 
 #include <functional>
 #include <optional>
 
-#include "design_system/toast.h"
+#include "design_system/chrome_values.h"
 #include "state/provider.h"
-#include "state/widget_ref.h"
 
 namespace kavro {
 
@@ -38,34 +36,5 @@ class AppToastNotifier : public Notifier<std::optional<ToastData>> {
   std::function<void()> pending_;
 };
 inline NotifierProvider<AppToastNotifier> appToastProvider;
-
-// The design system's toast presenter bound to the application toast; each new toast is announced to
-// assistive technology.
-class AppToastHost : public ToastHost {
- public:
-  explicit AppToastHost(QWidget* parent);
-
- private:
-  void rebuild();
-
-  WidgetRef ref_;
-  int announced_ = 0;
-};
-
-// Fills its space with `child` (an empty box when none) and floats the application toast over it.
-class AppToastLayer : public QWidget {
- public:
-  explicit AppToastLayer(QWidget* child, QWidget* parent = nullptr);
-
-  QWidget* child() const { return child_; }
-  AppToastHost* host() const { return host_; }
-
- protected:
-  void resizeEvent(QResizeEvent* event) override;
-
- private:
-  QWidget* child_;
-  AppToastHost* host_;
-};
 
 }  // namespace kavro

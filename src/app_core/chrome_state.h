@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "design_system/tokens/kavro_colors.h"
-#include "design_system/chrome_status.h"
+#include "design_system/chrome_values.h"
 #include "state/provider.h"
 
 namespace kavro {

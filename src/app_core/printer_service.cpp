@@ -1,7 +1,7 @@
 #include "app_core/printer_service.h"
 
 #include "app_core/app_state.h"
-#include "core_bridge/device_rules.h"
+#include "records/device_rules.h"
 #include "core_bridge/generated/api/device.h"
 #include "core_bridge/generated/kavro_bridge.h"
 

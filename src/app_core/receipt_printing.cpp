@@ -6,7 +6,7 @@
 #include "core_bridge/generated/api/types.h"
 #include "core_bridge/generated/api/device.h"
 #include "core_bridge/generated/kavro_bridge.h"
-#include "core_bridge/printing_rules.h"
+#include "records/printing_rules.h"
 #include "core_bridge/uitext.h"
 #include "platform/printer_transport.h"
 #include "toolkit/async.h"

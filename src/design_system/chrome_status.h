@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+#include "design_system/chrome_values.h"
 #include "design_system/clipped_text.h"
 #include "toolkit/painted_control.h"
 
@@ -25,9 +26,6 @@ inline const QColor kChromeWhite{0xFF, 0xFF, 0xFF};
 inline constexpr qreal kChromePressedScale = 0.97;
 // The width a one-line text takes in `style`, rounded up.
 qreal chromeTextWidth(const QString& text, const KavroTextStyle& style);
-
-// The sync state of the outbox, as the pill shows it.
-enum class OutboxState { synced, queued, offline, stuck };
 
 // The outbox's state, its waiting count and a label, in a 32-high pill; the whole pill is one button.
 class KavroOutboxPill : public PaintedControl {
@@ -121,14 +119,6 @@ class KavroBadge : public QWidget {
  private:
   KavroBadgeFace* face_;
   Nudge* nudge_;
-};
-
-// The signed-in person as the chrome shows them.
-struct KavroPerson {
-  QString name;     // may be empty
-  QString initial;  // computed by the caller
-  bool online = false;
-  bool operator==(const KavroPerson&) const = default;
 };
 
 // The circle inscribed in `box` inset by 1, stroked 2 wide with round caps: whole, or dashes 5 long

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 
+#include "design_system/chrome_values.h"
 #include "design_system/tokens/kavro_colors.h"
 
 class QWidget;
@@ -30,9 +31,6 @@ struct KavroTheme {
   // The font of text that names no style of its own: the sans family at Qt's default body size.
   static QFont defaultFont();
 };
-
-// The user's theme preference; `system` follows the platform's brightness.
-enum class ThemeChoice { light, dark, system };
 
 // Holds the theme shown by a tree of widgets (the whole application, or one subtree) and switches it.
 // A switch can run as a transition: the palette moves from the colours shown at that moment to the new

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+#include "design_system/chrome_values.h"
 #include "design_system/tokens/kavro_colors.h"
 #include "toolkit/clock.h"
 
@@ -20,18 +21,6 @@ namespace kavro {
 
 class AnimationController;
 class ClippedLabel;
-
-struct ToastData {
-  int id = 0;  // grows with every toast shown
-  QString message;
-  ChipTone tone = ChipTone::info;
-  std::optional<QString> actionLabel;  // set only when the toast has an action
-  double seconds = 2.6;                // how long a timed toast stays
-  std::optional<QString> icon;         // a symbol name; "bell" rings once per toast
-  bool sticky = false;                 // stays until dismissed or replaced
-
-  bool operator==(const ToastData&) const = default;
-};
 
 // The colour of a toast's icon and action.
 QColor toastToneColor(ChipTone tone, const KavroColors& colors);

@@ -8,6 +8,7 @@
 #include "app/ready_scope.h"
 #include "app_core/app_state.h"
 #include "app_core/connectivity_state.h"
+#include "app_core/seams.h"
 #include "design_system/theme.h"
 #include "platform/app_lifecycle.h"
 #include "platform/network_monitor.h"
@@ -73,12 +74,13 @@ class ReadyScopeTest : public ::testing::Test, public test::BootRig {
   QStringList log;
 };
 
-TEST_F(ReadyScopeTest, BindsNineProvidersInOrder) {
+TEST_F(ReadyScopeTest, BindsTenProvidersInOrder) {
   const std::vector<Override> overrides = readyScopeOverrides(boot(), services().armer);
   const std::vector<const detail::ProviderBase*> expected{
       &coreProvider,          &themeChoiceProvider,          &motionChoiceProvider,
       &motionChoicePersisterProvider, &sellLayoutProvider, &sellLayoutPersisterProvider,
-      &localePersisterProvider, &themeChoicePersisterProvider, &realtimeArmerProvider};
+      &localePersisterProvider, &themeChoicePersisterProvider, &realtimeArmerProvider,
+      &reconfigureSheetProvider};
   ASSERT_EQ(overrides.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(&overrides[i].provider(), expected[i]) << "override " << i;
 }

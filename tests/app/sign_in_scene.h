@@ -11,6 +11,7 @@
 #include "app_core/app_state.h"
 #include "app_core/app_state_support.h"
 #include "app_core/auth_state.h"
+#include "app_core/seams.h"
 #include "app_core/shell_state.h"
 #include "design_system/design_support.h"
 #include "design_system/gallery_scene.h"
@@ -63,7 +64,9 @@ class SignInScene {
 
   ScopedFakeClock clock;
   test::SimcoreCore sim;
-  ProviderContainer container{{coreProvider.overrideWithValue(sim.core())}};
+  // Bound as the ready scope binds them.
+  ProviderContainer container{{coreProvider.overrideWithValue(sim.core()),
+                               reconfigureSheetProvider.overrideWithValue(&openReconfigureSheet)}};
   test::ThemedPage page;
   Navigator* root;
 };

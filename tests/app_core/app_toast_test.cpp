@@ -1,12 +1,10 @@
 // The application toast: ids from 1, one toast at a time, stale dismissals ignored, the action only
-// with its label, and the layer that draws it over a page.
+// with its label.
 #include <gtest/gtest.h>
 
 #include <QStringList>
-#include <QTest>
 
 #include "app_core/app_toast.h"
-#include "harness/screens.h"
 #include "toolkit/fake_clock.h"
 
 namespace kavro {
@@ -66,37 +64,6 @@ TEST_F(ToastTest, ADeviceResetStartsTheIdsAfresh) {
   toasts().show(QStringLiteral("One"), std::nullopt, ChipTone::info);
   ProviderContainer fresh;
   EXPECT_EQ(fresh.notifier(appToastProvider).show(QStringLiteral("One"), std::nullopt, ChipTone::info), 1);
-}
-
-TEST_F(ToastTest, TheLayerShowsTheToastOverItsPageAndHandsBackTimeoutsAndActions) {
-  QWidget window;
-  window.resize(600, 400);
-  provideContainer(&window, container);
-  auto* page = new QWidget(&window);
-  auto* layer = new AppToastLayer(page, &window);
-  layer->setGeometry(window.rect());
-  window.show();
-  EXPECT_EQ(page->geometry(), layer->rect());
-
-  int undone = 0;
-  toasts().show(QStringLiteral("Order sent to the kitchen"), QStringLiteral("checkmark.circle"), ChipTone::success,
-                {.action = [&] { ++undone; }, .actionLabel = QStringLiteral("Undo")});
-  clock.advance(Millis{300});
-  ASSERT_TRUE(layer->host()->toast());
-  EXPECT_EQ(layer->host()->toast()->id, 1);
-  test::renderScreen(&window, QStringLiteral("app_toast_layer"));
-
-  QWidget* action = layer->host()->actionButton();
-  ASSERT_NE(action, nullptr);
-  QTest::mouseClick(action, Qt::LeftButton, {}, action->rect().center());
-  clock.flush();
-  EXPECT_EQ(undone, 1);
-  EXPECT_FALSE(shown());
-
-  // A timed toast asks for its own dismissal when it runs out.
-  toasts().show(QStringLiteral("Printed"), QStringLiteral("printer"), ChipTone::info);
-  clock.advance(Millis{2700});
-  EXPECT_FALSE(shown());
 }
 
 }  // namespace

@@ -3,11 +3,11 @@
 // need the right, the waitlist and the bookings, and the table's history.
 #include <gtest/gtest.h>
 
-#include "core_bridge/cart_rules.h"
-#include "core_bridge/floor_rules.h"
+#include "records/cart_rules.h"
+#include "records/floor_rules.h"
 #include "core_bridge/generated/api/all.h"
 #include "core_bridge/kavro_error_message.h"
-#include "core_bridge/stamp.h"
+#include "records/stamp.h"
 #include "core_bridge/uitext.h"
 #include "simcore/session_core.h"
 #include "simcore/sim_clock.h"

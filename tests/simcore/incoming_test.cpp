@@ -15,7 +15,7 @@
 #include "core_bridge/generated/api/realtime.h"
 #include "core_bridge/generated/api/sync.h"
 #include "core_bridge/generated/codec/realtime.h"
-#include "core_bridge/incoming_rules.h"
+#include "records/incoming_rules.h"
 #include "simcore/sim_clock.h"
 #include "simcore/test_control.h"
 #include "simcore_fixture.h"

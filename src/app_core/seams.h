@@ -1,0 +1,16 @@
+#pragma once
+// Screens a feature opens but a higher folder owns. Each seam is a function provider that the
+// application binds in its ready scope; read unbound, it throws a StateFailure.
+
+#include <functional>
+
+#include "state/provider.h"
+
+class QWidget;
+
+namespace kavro {
+
+// Opens the reconfigure sheet over `context` (the sign-in screen's reconfigure button, settings).
+extern Provider<std::function<void(QWidget* context)>> reconfigureSheetProvider;
+
+}  // namespace kavro

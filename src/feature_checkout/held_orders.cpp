@@ -1,0 +1,213 @@
+#include "feature_checkout/held_orders.h"
+
+#include "core_bridge/generated/api/error.h"
+#include "core_bridge/generated/kavro_bridge.h"
+#include "records/held_order_rules.h"
+#include "core_bridge/kavro_error_message.h"
+#include "core_bridge/uitext.h"
+
+namespace kavro {
+
+namespace {
+
+const QString kAllow = QStringLiteral("allow");
+const QString kNeedsApproval = QStringLiteral("needs_approval");
+const QString kLock = QStringLiteral("lock");
+const QString kTable = QStringLiteral("table");
+const QString kFailed = QStringLiteral("xmark.circle");
+const QString kDone = QStringLiteral("checkmark.circle");
+
+QCoro::Task<> nothing() {
+  co_return;
+}
+
+}  // namespace
+
+QCoro::Task<ActClearance> clearAct(ActDecisionView decision, ApprovalAsker ask,
+                                   std::function<void(const QString& reason)> refused) {
+  if (decision.decision() == kAllow) co_return ActClearance{true, std::nullopt};
+  if (decision.decision() == kNeedsApproval && ask) {
+    std::optional<ApprovalView> approval = co_await ask(decision.reason());
+    const bool ok = approval.has_value();
+    co_return ActClearance{ok, std::move(approval)};
+  }
+  if (refused) refused(decision.reason());
+  co_return ActClearance{};
+}
+
+HeldOrders::HeldOrders(std::shared_ptr<KavroBridge> core, HeldOrderHooks hooks)
+    : core_(std::move(core)), hooks_(std::move(hooks)) {}
+
+HeldOrders::~HeldOrders() {
+  guard_.kill();
+}
+
+void HeldOrders::failed(const KavroError& error) {
+  hooks_.toast(KavroErrorMessage::humanMessage(*core_, error), ChipTone::danger, kFailed);
+}
+
+std::optional<DraftView> HeldOrders::findDraft(const QString& id) const {
+  for (const DraftView& d : hooks_.drafts())
+    if (d.id() == id) return d;
+  return std::nullopt;
+}
+
+QCoro::Task<bool> HeldOrders::hold(std::optional<QString> cartId) {
+  const Outcome outcome = co_await flight_.run([this, cartId] { return park(cartId, cartId, std::nullopt, false); });
+  co_return outcome.held;
+}
+
+QCoro::Task<bool> HeldOrders::holdOn(std::optional<QString> cartId, std::optional<QString> tableId,
+                                     std::optional<QString> tableLabel) {
+  const Outcome outcome =
+      co_await flight_.run([this, cartId, tableId, tableLabel] { return park(cartId, tableId, tableLabel, true); });
+  co_return outcome.held;
+}
+
+QCoro::Task<HeldOrders::Outcome> HeldOrders::park(std::optional<QString> cartId, std::optional<QString> onTableId,
+                                                  std::optional<QString> toastLabel, bool toast) {
+  const AliveToken alive = guard_.token();
+  if (!hooks_.cartHasLines(cartId)) co_return Outcome{};
+  const CartMeta meta = hooks_.cartMeta(cartId);
+  bool taken = false;
+  try {
+    taken = co_await core_->holdCartOnTable(cartId, meta.name(), meta.draftId(), meta.startedAt(), onTableId);
+  } catch (const KavroError& error) {
+    if (alive) failed(error);
+    co_return Outcome{};
+  }
+  if (!alive) co_return Outcome{};
+  if (taken) hooks_.toast(trKey(*core_, QStringLiteral("tables.taken")), ChipTone::warning, kTable);
+  co_await hooks_.reloadCart(cartId);
+  if (!alive) co_return Outcome{};
+  QCoro::Task<> drafts = hooks_.reloadDrafts();
+  QCoro::Task<> floor = hooks_.reloadFloor();
+  co_await drafts;
+  co_await floor;
+  if (!alive) co_return Outcome{};
+  if (!taken && toast && onTableId)
+    hooks_.toast(fillPlaceholder(trKey(*core_, QStringLiteral("drafts.on_table")), QStringLiteral("{table}"),
+                                 toastLabel.value_or(QString())),
+                 ChipTone::success, kDone);
+  co_return Outcome{!taken, std::nullopt};
+}
+
+QCoro::Task<std::optional<HeldOrders::Opened>> HeldOrders::resume(QString draftId, std::optional<QString> fromTableId,
+                                                                  bool parkInHand) {
+  if (flight_.isRunning()) {
+    // Joins the running park or open, and is dropped.
+    co_await flight_.run([] { return QCoro::Task<Outcome>(); });
+    co_return std::nullopt;
+  }
+  // Opening never asks a manager: only "allow" opens.
+  const ActDecisionView decision = core_->decideDraftAct(QStringLiteral("resume"), draftId);
+  if (decision.decision() != kAllow) {
+    hooks_.toast(decision.reason(), ChipTone::warning, kLock);
+    co_return std::nullopt;
+  }
+  const Outcome outcome = co_await flight_.run(
+      [this, draftId, fromTableId, parkInHand] { return open(draftId, fromTableId, parkInHand); });
+  co_return outcome.opened;
+}
+
+QCoro::Task<HeldOrders::Outcome> HeldOrders::open(QString draftId, std::optional<QString> fromTableId,
+                                                  bool parkInHand) {
+  const AliveToken alive = guard_.token();
+  std::optional<DraftView> draft = findDraft(draftId);
+  if (!draft) {
+    co_await hooks_.reloadDrafts();
+    if (!alive) co_return Outcome{};
+    draft = findDraft(draftId);
+  }
+  if (draft && draft->locked()) {
+    hooks_.toast(trKey(*core_, QStringLiteral("tables.locked")), ChipTone::warning, kLock);
+    co_return Outcome{};
+  }
+  // The cart on the order's table (the counter cart when it is on none, or was not found) is parked
+  // in exchange too.
+  const std::optional<QString> orderTable = draft ? draft->tableId() : std::nullopt;
+  const std::optional<HeldParkInput> inHand =
+      parkInHand ? std::optional<HeldParkInput>(held::parkInputOf(hooks_.cartMeta(fromTableId))) : std::nullopt;
+  const HeldParkInput atTable = held::parkInputOf(hooks_.cartMeta(orderTable));
+
+  std::optional<DraftSwitchView> answer;
+  try {
+    answer = co_await core_->switchToDraft(fromTableId, draftId, inHand, atTable, std::nullopt);
+  } catch (const KavroError& error) {
+    if (!alive) co_return Outcome{};
+    failed(error);
+  }
+  if (!alive) co_return Outcome{};
+  if (!answer) {
+    co_await hooks_.reloadDrafts();
+    co_return Outcome{};
+  }
+  if (answer->tableTaken()) hooks_.toast(trKey(*core_, QStringLiteral("tables.taken")), ChipTone::warning, kTable);
+
+  QCoro::Task<> inHandCart = hooks_.reloadCart(fromTableId);
+  QCoro::Task<> openedCart = answer->tableId() != fromTableId ? hooks_.reloadCart(answer->tableId()) : nothing();
+  QCoro::Task<> drafts = hooks_.reloadDrafts();
+  QCoro::Task<> floor = hooks_.reloadFloor();
+  co_await inHandCart;
+  co_await openedCart;
+  co_await drafts;
+  co_await floor;
+  if (!alive) co_return Outcome{};
+  co_await hooks_.refreshShell();
+  co_return Outcome{false, Opened{answer->tableId()}};
+}
+
+QCoro::Task<> HeldOrders::discard(QString draftId, ApprovalAsker ask) {
+  const AliveToken alive = guard_.token();
+  const ActDecisionView decision = core_->decideDraftAct(QStringLiteral("discard"), draftId);
+  const ActClearance clearance = co_await clearAct(
+      decision, std::move(ask), [this](const QString& reason) { hooks_.toast(reason, ChipTone::warning, kLock); });
+  if (!alive || !clearance.ok) co_return;
+  try {
+    co_await core_->discardDraft(draftId, clearance.approval);
+  } catch (const KavroError& error) {
+    if (!alive) co_return;
+    failed(error);
+  }
+  if (!alive) co_return;
+  QCoro::Task<> drafts = hooks_.reloadDrafts();
+  QCoro::Task<> floor = hooks_.reloadFloor();
+  co_await drafts;
+  co_await floor;
+}
+
+QCoro::Task<> HeldOrders::rename(QString draftId, QString name) {
+  const AliveToken alive = guard_.token();
+  try {
+    co_await core_->renameDraft(draftId, name.trimmed());
+  } catch (const KavroError& error) {
+    if (alive) failed(error);
+    co_return;
+  }
+  if (!alive) co_return;
+  co_await hooks_.reloadDrafts();
+}
+
+QCoro::Task<bool> HeldOrders::assignTable(QString draftId, std::optional<QString> tableId,
+                                          std::optional<QString> tableLabel) {
+  const AliveToken alive = guard_.token();
+  if (const std::optional<DraftView> draft = findDraft(draftId); draft && draft->tableId() == tableId) co_return false;
+  try {
+    co_await core_->assignDraftTable(draftId, tableId);
+  } catch (const KavroError& error) {
+    if (alive) hooks_.toast(KavroErrorMessage::humanMessage(*core_, error), ChipTone::warning, kTable);
+    co_return false;
+  }
+  if (!alive) co_return false;
+  QCoro::Task<> drafts = hooks_.reloadDrafts();
+  QCoro::Task<> floor = hooks_.reloadFloor();
+  co_await drafts;
+  co_await floor;
+  if (!alive) co_return false;
+  if (tableLabel)
+    hooks_.toast(fillPlaceholder(trKey(*core_, QStringLiteral("drafts.on_table")), QStringLiteral("{table}"), *tableLabel),
+                 ChipTone::success, kDone);
+  co_return true;
+}
+
+}  // namespace kavro

@@ -1,0 +1,202 @@
+#include "feature_order/cart_refresh.h"
+
+#include "records/cart_rules.h"
+#include "core_bridge/fallback.h"
+#include "core_bridge/generated/api/error.h"
+#include "core_bridge/generated/kavro_bridge.h"
+
+namespace kavro {
+
+namespace {
+
+constexpr int kMaxLoadRestarts = 3;
+
+QCoro::Task<> nothing() {
+  co_return;
+}
+
+}  // namespace
+
+CartRefresher::CartRefresher(std::shared_ptr<KavroBridge> core, std::optional<QString> cartId, CartFeedback feedback)
+    : core_(std::move(core)), cartId_(std::move(cartId)), feedback_(std::move(feedback)) {}
+
+CartRefresher::~CartRefresher() {
+  guard_.kill();
+}
+
+void CartRefresher::publish(CartShown next) {
+  shown_ = std::move(next);
+  if (feedback_.show) feedback_.show(shown_);
+}
+
+QStringList CartRefresher::takeStaffNotices() {
+  // A failure counts as no notices.
+  return readOr(QStringList(), [&] { return core_->takeStaffDrinkNotices(cartId_); }, "staff drink notices");
+}
+
+void CartRefresher::readDeals(CartShown& into) {
+  // On a failure both lists stay as shown.
+  runTolerated(
+      [&] {
+        QList<AppliedDealView> applied = core_->cartAppliedDeals(cartId_);
+        QList<DealSuggestion> suggestions = core_->cartDealSuggestions(cartId_);
+        into.appliedDeals = std::move(applied);
+        into.suggestions = std::move(suggestions);
+      },
+      "cart deals");
+}
+
+QCoro::Task<QStringList> CartRefresher::takeDealNotices() {
+  co_return co_await awaitOr(QStringList(), [&] { return core_->takeDealNotices(cartId_); }, "deal notices");
+}
+
+QCoro::Task<> CartRefresher::load() {
+  const AliveToken alive = guard_.token();
+  for (int restarts = 0;; ++restarts) {
+    const quint64 counted = changes_;
+    for (const QString& notice : takeStaffNotices()) feedback_.warn(notice);
+    CartShown next = shown_;
+    try {
+      next.lines = co_await core_->cartLines(cartId_);
+    } catch (const KavroError& e) {
+      if (!alive) co_return;
+      feedback_.report(e);
+    }
+    if (!alive) co_return;
+    try {
+      next.totals = co_await core_->cartTotals(cartId_);
+    } catch (const KavroError& e) {
+      if (!alive) co_return;
+      feedback_.report(e);
+    }
+    if (!alive) co_return;
+    try {
+      next.meta = co_await core_->cartMeta(cartId_);
+    } catch (const KavroError& e) {
+      if (!alive) co_return;
+      feedback_.report(e);
+    }
+    if (!alive) co_return;
+    if (changes_ != counted) {
+      // What was read may predate the change: read again, or leave it to the change's own refresh.
+      if (restarts < kMaxLoadRestarts) continue;
+      co_return;
+    }
+    readDeals(next);
+    next.loaded = true;
+    publish(std::move(next));
+    const QStringList notices = co_await takeDealNotices();
+    if (!alive) co_return;
+    for (const QString& notice : notices) feedback_.warn(notice);
+    co_return;
+  }
+}
+
+QCoro::Task<CartChangeOutcome> CartRefresher::change(Change call, CartChangeKind kind) {
+  return refreshAfter(std::move(call), kind, false, std::nullopt);
+}
+
+QCoro::Task<CartChangeOutcome> CartRefresher::remove(QString lineKey) {
+  QList<CartLineView> before = shown_.lines;
+  CartShown hidden = shown_;
+  hidden.lines.removeIf([&](const CartLineView& line) { return line.lineKey() == lineKey; });
+  publish(std::move(hidden));
+  Change call = [core = core_, cartId = cartId_, lineKey]() { return core->cartRemove(cartId, lineKey); };
+  return refreshAfter(std::move(call), CartChangeKind::readLinesOnFail, true, std::move(before));
+}
+
+QCoro::Task<CartChangeOutcome> CartRefresher::refreshAfter(Change call, CartChangeKind kind, bool removal,
+                                                           std::optional<QList<CartLineView>> fallback) {
+  const AliveToken alive = guard_.token();
+  ++changes_;
+  CartChangeOutcome outcome;
+  std::optional<QList<CartLineView>> lines;
+  std::optional<KavroError> error;
+  try {
+    lines = co_await call();
+  } catch (const KavroError& e) {
+    error = e;
+  }
+  if (!alive) co_return outcome;
+  if (error) {
+    feedback_.failed(*error);
+    if (kind == CartChangeKind::plain) co_return outcome;
+    try {
+      lines = co_await core_->cartLines(cartId_);
+    } catch (const KavroError& e) {
+      if (!alive) co_return outcome;
+      feedback_.report(e);
+      lines = std::move(fallback);  // the lines as they were before the change
+    }
+    if (!alive) co_return outcome;
+  }
+  outcome.succeeded = !error;
+
+  const QStringList staffNotices = takeStaffNotices();
+  for (const QString& notice : staffNotices) feedback_.warn(notice);
+  if (!staffNotices.isEmpty()) {
+    try {
+      lines = co_await core_->cartLines(cartId_);
+    } catch (const KavroError& e) {
+      if (!alive) co_return outcome;
+      feedback_.report(e);
+    }
+    if (!alive) co_return outcome;
+  }
+
+  // On a failure six zeros: nothing is charged from totals the core could not give.
+  const CartTotals totals = co_await awaitOr(
+      CartTotals(0, 0, 0, 0, 0, 0), [&] { return core_->cartTotals(cartId_); }, "cart totals");
+  if (!alive) co_return outcome;
+
+  CartShown next = shown_;
+  if (lines) next.lines = std::move(*lines);
+  next.totals = totals;
+  readDeals(next);
+  publish(std::move(next));
+
+  const QStringList notices = co_await takeDealNotices();
+  if (!alive) co_return outcome;
+  if (removal)
+    outcome.dealNotices = notices;
+  else
+    for (const QString& notice : notices) feedback_.warn(notice);
+
+  if (shown_.lines.isEmpty() && !cart::isBlankMeta(shown_.meta)) {
+    co_await changeMeta([](const CartMeta& meta) { return cart::emptiedMeta(meta); });
+  } else if (!shown_.lines.isEmpty() && !shown_.meta.startedAt()) {
+    const QString now = feedback_.now();
+    co_await changeMeta([now](const CartMeta& meta) { return meta.startedAt() ? meta : meta.withStartedAt(now); });
+  }
+  co_return outcome;
+}
+
+QCoro::Task<> CartRefresher::changeMeta(std::function<CartMeta(const CartMeta&)> derive) {
+  ++changes_;
+  return metaQueue_.run<void>([this, alive = guard_.token(), derive = std::move(derive)]() {
+    return alive ? runMetaChange(derive) : nothing();
+  });
+}
+
+QCoro::Task<> CartRefresher::runMetaChange(std::function<CartMeta(const CartMeta&)> derive) {
+  const AliveToken alive = guard_.token();
+  std::optional<CartMeta> base;
+  try {
+    base = co_await core_->cartMeta(cartId_);
+  } catch (const KavroError& e) {
+    if (!alive) co_return;
+    feedback_.report(e);
+  }
+  if (!alive) co_return;
+  const CartMeta next = derive(base ? *base : shown_.meta);
+  CartShown shown = shown_;
+  shown.meta = next;
+  publish(std::move(shown));
+  try {
+    co_await core_->cartSetMeta(cartId_, next);
+  } catch (const KavroError& e) {
+    if (alive) feedback_.report(e);
+  }
+}
+
+}  // namespace kavro

@@ -1,0 +1,128 @@
+#include "feature_till/till_close.h"
+
+#include "core_bridge/bridge_exception.h"
+#include "core_bridge/generated/api/orders.h"
+#include "core_bridge/generated/kavro_bridge.h"
+
+namespace kavro {
+
+namespace {
+
+const QString kAllow = QStringLiteral("allow");
+
+std::optional<ClosePreflightView> preflight(KavroBridge& core) {
+  try {
+    return core.closePreflight();
+  } catch (const BridgeException&) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
+QCoro::Task<CloseLoad> loadClose(std::shared_ptr<KavroBridge> core) {
+  CloseLoad load;
+  try {
+    load.blind = !core->tillFiguresVisible();
+  } catch (const BridgeException&) {
+    // Not knowing whether figures may be seen, show none.
+    load.blind = true;
+  }
+  if (!load.blind) {
+    try {
+      load.report = co_await core->tillReport();
+    } catch (const KavroError& e) {
+      load.reportError = e;
+    }
+  }
+  try {
+    load.preview = co_await core->closeTillPreview();
+  } catch (const BridgeException&) {
+  }
+  if (!load.blind) {
+    try {
+      const QList<OrderSummaryView> orders = co_await core->listTillOrders();
+      load.orderCount = (co_await core->tillStatsChecked(orders)).orderCount();
+    } catch (const KavroError&) {
+    }
+  }
+  co_return load;
+}
+
+QCoro::Task<std::optional<SpotClearance>> clearCashSpot(std::shared_ptr<KavroBridge> core, ManagerPinAsker ask) {
+  std::optional<QString> decision;
+  try {
+    decision = core->cashSpotAccess().decision();
+  } catch (const BridgeException&) {
+  }
+  if (decision == kAllow) co_return SpotClearance{};
+  // Anything but "allow" (an unreadable decision too) needs a manager.
+  std::optional<ApprovalView> approval = co_await ask(QStringLiteral("spot.needs_pin"));
+  if (!approval) co_return std::nullopt;
+  co_return SpotClearance{std::move(approval)};
+}
+
+namespace {
+
+// The guarded read once the spot check is cleared; nothing when it was not, or the core refused.
+template <typename T>
+QCoro::Task<std::optional<T>> cleared(std::shared_ptr<KavroBridge> core, ManagerPinAsker ask,
+                                      QCoro::Task<T> (KavroBridge::*read)(const std::optional<ApprovalView>&)) {
+  const std::optional<SpotClearance> clearance = co_await clearCashSpot(core, std::move(ask));
+  if (!clearance) co_return std::nullopt;
+  try {
+    co_return co_await ((*core).*read)(clearance->approval);
+  } catch (const KavroError&) {
+    co_return std::nullopt;
+  }
+}
+
+}  // namespace
+
+QCoro::Task<std::optional<CloseTillPreviewView>> unlockCloseFigures(std::shared_ptr<KavroBridge> core,
+                                                                    ManagerPinAsker ask) {
+  return cleared(std::move(core), std::move(ask), &KavroBridge::closeFigures);
+}
+
+QCoro::Task<std::optional<CashSpotView>> openCashSpot(std::shared_ptr<KavroBridge> core, ManagerPinAsker ask) {
+  return cleared(std::move(core), std::move(ask), &KavroBridge::cashSpotView);
+}
+
+QCoro::Task<CloseOutcome> TillCloser::close(till::CloseForm form, std::optional<LastTillWarningView> lastTillWarning,
+                                            std::optional<QString> ownTillId, CloseHooks hooks) {
+  return flight_.run([this, form = std::move(form), lastTillWarning = std::move(lastTillWarning),
+                      ownTillId = std::move(ownTillId), hooks = std::move(hooks)]() mutable {
+    return run(std::move(form), std::move(lastTillWarning), std::move(ownTillId), std::move(hooks));
+  });
+}
+
+QCoro::Task<CloseOutcome> TillCloser::run(till::CloseForm form, std::optional<LastTillWarningView> lastTillWarning,
+                                          std::optional<QString> ownTillId, CloseHooks hooks) {
+  using Result = CloseOutcome::Result;
+  const std::shared_ptr<KavroBridge> core = core_;  // the closer may go while a sheet is up
+
+  std::optional<ClosePreflightView> held = preflight(*core);
+  if (!held) held = preflight(*core);
+  if (!held) co_return CloseOutcome{Result::failed, UiText::fromKey(QStringLiteral("till.preflight_failed")), {}};
+  if (held->heldCount() > 0 && !co_await hooks.heldLeftOpen(*held)) co_return CloseOutcome{};
+
+  bool lastTillConfirmed = false;
+  if (till::asksLastTill(lastTillWarning, false, form)) {
+    if (!co_await hooks.lastTill(*lastTillWarning)) co_return CloseOutcome{};
+    lastTillConfirmed = true;
+  }
+
+  if (const std::optional<QString> error = till::closeValidation(form))
+    co_return CloseOutcome{Result::invalid, UiText::fromKey(*error), {}};
+  if (!ownTillId) co_return CloseOutcome{Result::failed, UiText::fromKey(QStringLiteral("err.no_shift")), {}};
+
+  try {
+    co_await core->closeTill(*form.countedMinor, till::closingReason(form.note),
+                             till::reconciliationInputs(form.methods, form.checks), lastTillConfirmed);
+  } catch (const KavroError& e) {
+    co_return CloseOutcome{Result::failed, UiText::fromError(e), {}};
+  }
+  co_return CloseOutcome{Result::closed, std::nullopt, *ownTillId};
+}
+
+}  // namespace kavro

@@ -1,0 +1,271 @@
+#include "records/checkout_rules.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+#include "records/catalog_rules.h"
+
+namespace kavro::checkout {
+
+namespace {
+
+const QString kMinus = QStringLiteral("\u2212");
+
+QString upperFirstPart(const QString& orderId) {
+  const qsizetype dash = orderId.indexOf(QLatin1Char('-'));
+  return (dash < 0 ? orderId : orderId.left(dash)).toUpper();
+}
+
+// What the modifiers of a line cost per unit: the prices of at least 1.
+qint64 pricedTotal(const QList<ReceiptModifierView>& first, const QList<ReceiptModifierView>& second) {
+  qint64 sum = 0;
+  for (const auto* list : {&first, &second})
+    for (const ReceiptModifierView& m : *list)
+      if (m.priceMinor() >= 1) sum += m.priceMinor();
+  return sum;
+}
+
+void modifierRows(QList<ReceiptRow>& rows, const QList<ReceiptModifierView>& list, const QString& prefix,
+                  bool priced, const MoneyText& money) {
+  for (const ReceiptModifierView& m : list)
+    rows.append(ReceiptRow{prefix + m.name(),
+                           priced && m.priceMinor() >= 1 ? QStringLiteral("+") + money(m.priceMinor()) : QString(),
+                           false, true, QString()});
+}
+
+void noteRow(QList<ReceiptRow>& rows, const std::optional<QString>& note, const QString& indent,
+             const QString& noteLabel) {
+  if (note) rows.append(ReceiptRow{indent + noteLabel + QLatin1Char(' ') + *note, QString(), false, true, QString()});
+}
+
+bool isCashMethod(const QList<PaymentMethodView>& methods, const std::optional<QString>& id) {
+  if (!id) return false;
+  for (const PaymentMethodView& m : methods)
+    if (m.id() == *id) return m.isCash();
+  return false;
+}
+
+}  // namespace
+
+QString receiptNumberText(const ReceiptView& r) {
+  if (!r.displayRef().isEmpty()) return QLatin1Char('#') + r.displayRef();
+  if (r.number()) return QLatin1Char('#') + QString::number(*r.number());
+  return upperFirstPart(r.orderId());
+}
+
+std::optional<QString> saleName(const ReceiptView& r, bool fromCart) {
+  if (!r.displayRef().isEmpty()) return QLatin1Char('#') + r.displayRef();
+  if (r.queued() && fromCart) return QLatin1Char('#') + r.orderId().left(8);
+  if (r.number()) return QLatin1Char('#') + QString::number(*r.number());
+  return r.reference();
+}
+
+bool isOneSize(const std::optional<QString>& size) {
+  if (!size) return false;
+  const QString key = size->trimmed().toLower();
+  return key == QLatin1String("one_size") || key == QLatin1String("one size");
+}
+
+QString nameWithSize(const QString& name, const std::optional<QString>& size) {
+  if (!size || size->isEmpty() || isOneSize(size)) return name;
+  return name + QStringLiteral(" (") + *size + QLatin1Char(')');
+}
+
+QList<ReceiptRow> lineRows(const ReceiptLineView& line, const QString& noteLabel, const MoneyText& money) {
+  QList<ReceiptRow> rows;
+  if (line.kind() == QLatin1String("combo")) {
+    const QString key = QStringLiteral("receipt-combo-") + line.name();
+    rows.append(ReceiptRow{QString::number(line.qty()) + QStringLiteral("× ") + line.name(),
+                           money(line.qty() * line.comboUnitMinor()), true, false, key});
+    for (const ReceiptPartView& part : line.parts()) {
+      rows.append(ReceiptRow{QStringLiteral("  ") + QString::number(part.qty()) + QStringLiteral("× ") +
+                                 nameWithSize(part.name(), part.sizeName()),
+                             part.extraMinor() >= 1 ? QStringLiteral("+") + money(part.extraMinor()) : QString(), false,
+                             false, QString()});
+      modifierRows(rows, part.modifiers(), QStringLiteral("    + "), true, money);
+      modifierRows(rows, part.extras(), QStringLiteral("    + "), true, money);
+      noteRow(rows, part.note(), QStringLiteral("    "), noteLabel);
+    }
+    noteRow(rows, line.note(), QStringLiteral("  "), noteLabel);
+    return rows;
+  }
+
+  const qint64 q = std::max<qint64>(1, line.qty());
+  const qint64 mods = pricedTotal(line.modifiers(), line.extras());
+  const std::optional<qint64> unit =
+      line.lineTotalMinor() % q == 0 ? std::optional<qint64>(line.lineTotalMinor() / q) : std::nullopt;
+  const bool itemised = unit && *unit - mods >= 0 && mods >= 1;
+  QString title = nameWithSize(line.name(), line.sizeName());
+  if (!itemised && q != 1) title = QString::number(q) + QStringLiteral("× ") + title;
+  rows.append(ReceiptRow{title, money(itemised ? *unit - mods : line.lineTotalMinor()), true, false, QString()});
+  modifierRows(rows, line.modifiers(), QStringLiteral("  + "), itemised, money);
+  modifierRows(rows, line.extras(), QStringLiteral("  + "), itemised, money);
+  if (itemised)
+    rows.append(ReceiptRow{QString::number(q) + QStringLiteral(" × ") + money(*unit), money(line.lineTotalMinor()), true,
+                           false, QString()});
+  if (line.staffCompLabel())
+    rows.append(ReceiptRow{QStringLiteral("  ★ ") + *line.staffCompLabel(),
+                           QStringLiteral("-") + money(line.staffCompMinor()), false, false,
+                           QStringLiteral("receipt-staff-comp")});
+  noteRow(rows, line.note(), QStringLiteral("  "), noteLabel);
+  return rows;
+}
+
+QString vatLabel(const TextOf& tr, double rate) {
+  return tr(QStringLiteral("receipt.vat")) + QStringLiteral(" (") + catalog::percentText(rate) + QStringLiteral("%)");
+}
+
+QList<ReceiptRow> moneyRows(const ReceiptView& r, const TextOf& tr, const MoneyText& money) {
+  QList<ReceiptRow> rows;
+  const auto row = [&](const QString& label, const QString& value, bool strong = false, bool muted = false,
+                       const QString& key = QString()) { rows.append(ReceiptRow{label, value, strong, muted, key}); };
+  qint64 deals = 0;
+  for (const ReceiptDealView& d : r.deals()) deals += d.amountMinor();
+  row(tr(QStringLiteral("order.subtotal")), money(r.subtotalMinor() + deals));
+  for (const ReceiptDealView& d : r.deals())
+    row(d.name(), kMinus + money(d.amountMinor()), false, false, QStringLiteral("receipt-deal-") + d.name());
+  if (r.discountMinor() > 0) row(tr(QStringLiteral("order.discount")), kMinus + money(r.discountMinor()));
+  if (r.serviceChargeMinor() > 0) row(tr(QStringLiteral("order.service_charge")), money(r.serviceChargeMinor()));
+  if (r.taxMinor() > 0) row(vatLabel(tr, r.taxRate()), money(r.taxMinor()));
+  if (r.deliveryFeeMinor() > 0) row(tr(QStringLiteral("receipt.delivery_fee")), money(r.deliveryFeeMinor()));
+  row(tr(QStringLiteral("order.total")).toUpper(), money(r.totalMinor()), true);
+  if (r.taxInclusive())
+    row(tr(QStringLiteral("receipt.prices_include_vat")) + QStringLiteral(" (") + catalog::percentText(r.taxRate()) +
+            QStringLiteral("%)"),
+        QString());
+  if (r.serviceWaivedMinor() > 0) {
+    row(tr(QStringLiteral("receipt.service_waived")), kMinus + money(r.serviceWaivedMinor()), false, true);
+    if (r.serviceWaivedNote()) row(*r.serviceWaivedNote(), QString());
+  }
+  if (r.tipMinor() > 0) row(tr(QStringLiteral("order.tip")), money(r.tipMinor()));
+  if (!r.payments().isEmpty()) {
+    for (const ReceiptPaymentView& p : r.payments()) row(p.label(), money(p.amountMinor()));
+    if (r.cashTenderedMinor() > 0 && r.changeMinor() > 0) {
+      row(tr(QStringLiteral("receipt.cash")), money(r.cashTenderedMinor()), false, true);
+      row(tr(QStringLiteral("order.change")), money(r.changeMinor()));
+    }
+  } else if (r.paidCash()) {
+    row(tr(QStringLiteral("receipt.cash")), money(r.cashTenderedMinor()));
+    row(tr(QStringLiteral("order.change")), money(r.changeMinor()));
+  }
+  return rows;
+}
+
+std::optional<qint64> percentBps(const QString& typed) {
+  QString text = typed.trimmed();
+  text.replace(QLatin1Char(','), QLatin1Char('.'));
+  bool ok = false;
+  const double percent = QLocale::c().toDouble(text, &ok);
+  // Far beyond any percentage: no number to send.
+  if (!ok || !std::isfinite(percent) || std::fabs(percent) > 1e12) return std::nullopt;
+  const qint64 bps = std::llround(percent * 100);
+  if (bps < 1) return std::nullopt;
+  return bps;
+}
+
+QString percentLabel(qint64 bps) {
+  return catalog::percentText(double(bps) / 10000) + QLatin1Char('%');
+}
+
+std::optional<DiscountAsk> discountAsk(const QString& kind, const std::optional<QString>& presetId, qint64 amountMinor,
+                                       const QString& typedPercent) {
+  if (kind == QLatin1String("preset")) {
+    if (!presetId) return std::nullopt;
+    return DiscountAsk{kind, presetId, std::nullopt, std::nullopt};
+  }
+  if (kind == QLatin1String("manual_amount")) {
+    if (amountMinor < 1) return std::nullopt;
+    return DiscountAsk{kind, std::nullopt, amountMinor, std::nullopt};
+  }
+  if (kind == QLatin1String("manual_percent")) {
+    const std::optional<qint64> bps = percentBps(typedPercent);
+    if (!bps) return std::nullopt;
+    return DiscountAsk{kind, std::nullopt, std::nullopt, bps};
+  }
+  return std::nullopt;
+}
+
+SplitAmounts withAmount(SplitAmounts amounts, const QString& methodId, qint64 amountMinor) {
+  for (auto& [id, amount] : amounts) {
+    if (id != methodId) continue;
+    amount = amountMinor;
+    return amounts;
+  }
+  amounts.append({methodId, amountMinor});
+  return amounts;
+}
+
+QList<CheckoutSplit> splitLegs(const SplitAmounts& amounts) {
+  QList<CheckoutSplit> legs;
+  for (const auto& [id, amount] : amounts)
+    if (amount > 0) legs.append(CheckoutSplit(id, amount));
+  return legs;
+}
+
+QList<CheckoutSplit> allLegs(const QList<PaymentMethodView>& methods, const SplitAmounts& amounts) {
+  QList<CheckoutSplit> legs;
+  for (const PaymentMethodView& m : methods) {
+    qint64 amount = 0;
+    for (const auto& [id, a] : amounts)
+      if (id == m.id()) amount = a;
+    legs.append(CheckoutSplit(m.id(), amount));
+  }
+  return legs;
+}
+
+std::optional<QString> splitPrimary(const SplitAmounts& amounts) {
+  std::optional<QString> best;
+  qint64 largest = 0;
+  for (const auto& [id, amount] : amounts) {
+    if (amount <= largest) continue;
+    largest = amount;
+    best = id;
+  }
+  return best;
+}
+
+std::optional<QString> effectiveMethodId(const Tender& t) {
+  if (t.selectedMethodId)
+    for (const PaymentMethodView& m : t.methods)
+      if (m.id() == *t.selectedMethodId) return m.id();
+  if (t.methods.size() == 1) return t.methods.first().id();
+  return std::nullopt;
+}
+
+std::optional<QString> saleMethodId(const Tender& t) {
+  return t.splitMode ? splitPrimary(t.splitAmounts) : effectiveMethodId(t);
+}
+
+qint64 tenderedToSend(const Tender& t) {
+  if (t.splitMode || !isCashMethod(t.methods, effectiveMethodId(t))) return 0;
+  return t.tenderedMinor;
+}
+
+std::optional<QString> tipMethodId(const Tender& t) {
+  return t.tipMethodId ? t.tipMethodId : saleMethodId(t);
+}
+
+std::optional<QString> tipMethodToSend(const Tender& t) {
+  if (t.tipMinor < 1) return std::nullopt;
+  return tipMethodId(t);
+}
+
+bool tipIsCash(const Tender& t) {
+  if (const std::optional<QString> id = tipMethodId(t))
+    for (const PaymentMethodView& m : t.methods)
+      if (m.id() == *id) return m.isCash();
+  return isCashMethod(t.methods, effectiveMethodId(t));
+}
+
+std::optional<CheckoutInput> checkoutInput(const Tender& t, const SaleExtras& extras) {
+  const std::optional<QString> method = saleMethodId(t);
+  if (!method) return std::nullopt;
+  const bool redeems = !extras.redemptions.isEmpty();
+  return CheckoutInput(*method, tenderedToSend(t), t.tipMinor, tipMethodToSend(t), extras.customerName,
+                       t.splitMode ? splitLegs(t.splitAmounts) : QList<CheckoutSplit>{},
+                       redeems ? extras.loyaltyMemberId : std::nullopt, extras.redemptions, extras.dineIn,
+                       extras.customerId);
+}
+
+}  // namespace kavro::checkout

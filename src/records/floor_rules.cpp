@@ -1,0 +1,169 @@
+#include "records/floor_rules.h"
+
+#include "records/cart_rules.h"
+#include "records/stamp.h"
+#include "core_bridge/uitext.h"
+
+namespace kavro::floor {
+
+namespace {
+
+bool hasText(const std::optional<QString>& text) {
+  return text && !text->isEmpty();
+}
+
+}  // namespace
+
+bool isLiveTicket(const TicketView& ticket) {
+  const QString& s = ticket.status();
+  return s == QLatin1String("open") || s == QLatin1String("queued") || s == QLatin1String("ready");
+}
+
+std::optional<TicketView> liveTicketOf(const QString& tableId, const QList<TicketView>& tickets) {
+  for (const TicketView& t : tickets)
+    if (t.tableId() == tableId && isLiveTicket(t)) return t;
+  return std::nullopt;
+}
+
+FloorUrgency urgencyOf(const FloorTableStateView& table, const std::optional<TicketView>& ticket, WallTime now) {
+  if (ticket) return ticket->ready() ? FloorUrgency::foodReady : FloorUrgency::seated;
+  const bool booked = table.bookingId().has_value();
+  if (table.heldDraftId() || table.status() == QLatin1String("seated") ||
+      (booked && table.bookingStatus() == QLatin1String("seated")))
+    return FloorUrgency::seated;
+  if (table.status() == QLatin1String("dirty")) return FloorUrgency::needsClearing;
+  if (booked && table.bookingStatus() == QLatin1String("confirmed") && table.bookingHoldFrom()) {
+    const std::optional<WallTime> holdFrom = parseStamp(*table.bookingHoldFrom());
+    if (holdFrom && *holdFrom <= now) return FloorUrgency::reserved;
+  }
+  return FloorUrgency::free;
+}
+
+bool isOccupied(FloorUrgency urgency) {
+  return urgency == FloorUrgency::seated || urgency == FloorUrgency::foodReady;
+}
+
+bool drawnHeld(const FloorTableStateView& table, FloorUrgency urgency) {
+  return urgency == FloorUrgency::free && table.status() == QLatin1String("held");
+}
+
+std::optional<QString> occupiedSince(const FloorTableStateView& table, const std::optional<TicketView>& ticket) {
+  if (hasText(table.seatedAt())) return table.seatedAt();
+  if (hasText(table.partySince())) return table.partySince();
+  if (ticket && !ticket->openedAt().isEmpty()) return ticket->openedAt();
+  return std::nullopt;
+}
+
+std::optional<std::chrono::microseconds> seatedFor(const FloorTableStateView& table,
+                                                   const std::optional<TicketView>& ticket, WallTime now) {
+  const std::optional<QString> since = occupiedSince(table, ticket);
+  if (!since) return std::nullopt;
+  const std::optional<WallTime> from = parseStamp(*since);
+  if (!from) return std::nullopt;
+  return std::max(std::chrono::microseconds(0), std::chrono::duration_cast<std::chrono::microseconds>(now - *from));
+}
+
+std::optional<std::chrono::microseconds> occupiedFor(const FloorTableStateView& table,
+                                                     const std::optional<TicketView>& ticket, WallTime now) {
+  if (!isOccupied(urgencyOf(table, ticket, now))) return std::nullopt;
+  return seatedFor(table, ticket, now);
+}
+
+std::optional<qint32> guestsShown(const FloorTableStateView& table, const std::optional<TicketView>& ticket,
+                                  std::optional<qint32> pendingCovers) {
+  std::optional<qint32> covers = table.covers();
+  if (!covers && ticket) covers = ticket->covers();
+  if (!covers) covers = pendingCovers;
+  if (!covers || *covers < 1) return std::nullopt;
+  return covers;
+}
+
+QString sectionKeyOf(const FloorTableStateView& table, const QList<FloorSectionInfo>& sections) {
+  if (table.sectionId())
+    for (const FloorSectionInfo& s : sections)
+      if (s.id() == *table.sectionId()) return s.id();
+  return kNoSection;
+}
+
+bool hasFloorPlan(const FloorLayoutView& layout) {
+  return !layout.sections().isEmpty() || !layout.tables().isEmpty();
+}
+
+DurationUnits DurationUnits::of(KavroBridge& core) {
+  return {trKey(core, "common.hours_short"), trKey(core, "common.minutes_short")};
+}
+
+QString formatMinutes(qint64 minutes, const DurationUnits& units) {
+  if (minutes < 1) return QStringLiteral("0") + units.minutes;
+  if (minutes < 60) return QString::number(minutes) + units.minutes;
+  return QStringLiteral("%1%2 %3%4")
+      .arg(minutes / 60)
+      .arg(units.hours)
+      .arg(minutes % 60, 2, 10, QLatin1Char('0'))
+      .arg(units.minutes);
+}
+
+QString formatSeatedFor(std::chrono::microseconds duration, const DurationUnits& units) {
+  return formatMinutes(std::chrono::duration_cast<std::chrono::minutes>(duration).count(), units);
+}
+
+QString turnsText(qint64 hundredths) {
+  // Tenths, rounded half away from zero.
+  const qint64 tenths = (hundredths + (hundredths < 0 ? -5 : 5)) / 10;
+  const qint64 magnitude = tenths < 0 ? -tenths : tenths;
+  return QStringLiteral("%1%2.%3").arg(tenths < 0 ? QStringLiteral("-") : QString()).arg(magnitude / 10).arg(magnitude % 10);
+}
+
+qint64 ticketAmountMinor(const TicketView& ticket) {
+  return ticket.bill() ? ticket.bill()->totalMinor() : ticket.totalMinor();
+}
+
+std::optional<QString> voidReason(const std::optional<QString>& reasonText, const QString& note) {
+  QStringList parts;
+  if (hasText(reasonText)) parts << *reasonText;
+  const QString trimmed = note.trimmed();
+  if (!trimmed.isEmpty()) parts << trimmed;
+  if (parts.isEmpty()) return std::nullopt;
+  return parts.join(QStringLiteral(" — "));
+}
+
+FireTicketArgs fireTicketArgs(const std::optional<QString>& tableId, const CartMeta& meta,
+                              std::optional<qint32> tableCovers, std::optional<qint32> pendingCovers) {
+  FireTicketArgs args;
+  args.tableId = tableId;
+  args.guestName = cart::cartTitle(meta);
+  if (!args.guestName) args.guestName = meta.guestName();
+  args.covers = tableCovers ? tableCovers : pendingCovers ? pendingCovers : meta.covers();
+  args.bookingId = meta.bookingId();
+  args.customerId = meta.customerId();
+  return args;
+}
+
+std::optional<SettleTicketArgs> settleTicketArgs(const TicketView& ticket, const std::optional<QString>& tillId,
+                                                 const checkout::Tender& tender, const BillChoices& choices) {
+  const std::optional<QString> method = checkout::saleMethodId(tender);
+  if (!method || !tillId) return std::nullopt;
+  SettleTicketArgs args;
+  args.ticketId = ticket.id();
+  args.tillId = *tillId;
+  args.methodId = *method;
+  if (const qint64 tendered = checkout::tenderedToSend(tender); tendered >= 1) args.tenderedMinor = tendered;
+  if (tender.tipMinor >= 1) args.tipMinor = tender.tipMinor;
+  args.tipMethodId = checkout::tipMethodToSend(tender);
+  if (choices.discount) {
+    args.billDiscountId = choices.discount->id();
+    args.billDiscountKind = choices.discount->kind();
+    args.billDiscountValue = choices.discount->value();
+  } else if (choices.discountCleared) {
+    args.billDiscountKind = QStringLiteral("none");
+  }
+  args.redemptions = choices.redemptions;
+  if (!args.redemptions.isEmpty()) args.loyaltyMemberId = choices.loyaltyMemberId;
+  if (tender.splitMode) args.splits = checkout::splitLegs(tender.splitAmounts);
+  args.waiveService = choices.waiveService;
+  args.billDiscountApproval = choices.discountApproval;
+  args.customerId = choices.customerId;
+  return args;
+}
+
+}  // namespace kavro::floor

@@ -1,0 +1,53 @@
+#include "records/held_order_rules.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "records/cart_rules.h"
+#include "core_bridge/generated/api/error.h"
+#include "core_bridge/generated/kavro_bridge.h"
+#include "core_bridge/kavro_error_message.h"
+#include "core_bridge/uitext.h"
+
+namespace kavro::held {
+
+std::optional<QString> draftTitle(const DraftView& draft) {
+  const QString name = draft.name().trimmed();
+  if (name.isEmpty() || cart::looksLikeClockTime(name)) return std::nullopt;
+  return name;
+}
+
+QString discardName(KavroBridge& core, const DraftView& draft) {
+  if (const std::optional<QString> title = draftTitle(draft)) return *title;
+  if (draft.tableLabel() && !draft.tableLabel()->trimmed().isEmpty()) return *draft.tableLabel();
+  return trKey(core, QStringLiteral("drafts.this_order"));
+}
+
+QList<int> tabNumbers(const QList<QString>& stamps) {
+  QList<int> order(stamps.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return stamps[a] < stamps[b]; });
+  QList<int> numbers(stamps.size());
+  for (int rank = 0; rank < order.size(); ++rank) numbers[order[rank]] = rank + 1;
+  return numbers;
+}
+
+HeldParkInput parkInputOf(const CartMeta& meta) {
+  return HeldParkInput(meta.name(), meta.draftId(), meta.startedAt());
+}
+
+StaffDrinkInput staffDrinkInputOf(const CartLineView& line, const QString& note) {
+  const std::optional<QString> marked = line.staffDrink() ? std::optional<QString>(line.lineKey()) : std::nullopt;
+  return StaffDrinkInput(line.itemId(), line.sizeLabel(), quint32(std::clamp<qint64>(line.qty(), 0, UINT32_MAX)), note,
+                         marked);
+}
+
+QString staffDrinkErrorText(KavroBridge& core, const KavroError& error) {
+  if (const auto* forbidden = error.asForbidden(); forbidden && !forbidden->action.trimmed().isEmpty())
+    return forbidden->action;
+  if (const auto* invalid = error.asValidation(); invalid && !invalid->detail.trimmed().isEmpty())
+    return KavroErrorMessage::orText([&](const QString& key) { return trKey(core, key); }, invalid->detail);
+  return KavroErrorMessage::humanMessage(core, error);
+}
+
+}  // namespace kavro::held

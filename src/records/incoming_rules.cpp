@@ -1,0 +1,104 @@
+#include "records/incoming_rules.h"
+
+#include <chrono>
+
+#include "records/stamp.h"
+
+namespace kavro::kds {
+
+qint64 ageMinutes(const QString& createdAt, WallTime now, qint32 skewMinutes) {
+  const std::optional<WallTime> since = parseStamp(createdAt);
+  if (!since) return 0;
+  const auto age = now + std::chrono::minutes(skewMinutes) - *since;
+  if (age.count() < 0) return 0;
+  return std::chrono::duration_cast<std::chrono::minutes>(age).count();
+}
+
+bool isReady(const KdsTicketView& ticket) {
+  if (ticket.status() == QLatin1String("ready")) return true;
+  for (const KdsLineView& line : ticket.lines())
+    if (!line.bumped()) return false;
+  return true;
+}
+
+CardTone cardTone(const KdsTicketView& ticket, qint64 ageMinutes) {
+  if (isReady(ticket)) return CardTone::success;
+  if (ageMinutes < 5) return CardTone::accent;
+  if (ageMinutes < 10) return CardTone::warning;
+  return CardTone::danger;
+}
+
+QString title(const KdsTicketView& ticket) {
+  if (ticket.tableLabel()) return *ticket.tableLabel();
+  if (ticket.ref()) return *ticket.ref();
+  return QLatin1Char('#') + QString::number(ticket.number());
+}
+
+bool showsWaiterMark(const KdsTicketView& ticket) {
+  return ticket.source() == QLatin1String("open_ticket");
+}
+
+bool showsRoundTag(const KdsTicketView& ticket) {
+  return showsWaiterMark(ticket) && (ticket.tableLabel() || ticket.ref());
+}
+
+QList<QString> linesToBump(const KdsTicketView& ticket) {
+  QList<QString> ids;
+  for (const KdsLineView& line : ticket.lines())
+    if (!line.bumped()) ids << line.id();
+  return ids;
+}
+
+bool isFiring(const KdsTicketView& ticket) {
+  return ticket.status() == QLatin1String("firing");
+}
+
+}  // namespace kavro::kds
+
+namespace kavro::delivery {
+
+std::optional<QString> nextStatus(const DeliveryOrderView& order) {
+  const QString& status = order.status();
+  if (status == QLatin1String("received")) return QStringLiteral("confirmed");
+  if (order.fulfilment() == QLatin1String("pickup")) return std::nullopt;
+  if (status == QLatin1String("confirmed")) return QStringLiteral("preparing");
+  if (status == QLatin1String("preparing")) return QStringLiteral("ready");
+  if (status == QLatin1String("ready")) return QStringLiteral("out_for_delivery");
+  return std::nullopt;
+}
+
+bool chargesNext(const DeliveryOrderView& order) {
+  return !order.closed() && !nextStatus(order);
+}
+
+StatusTone statusTone(const QString& status, bool onSheet) {
+  if (status == QLatin1String("received")) return StatusTone::accent;
+  if (status == QLatin1String("preparing")) return StatusTone::warning;
+  if (status == QLatin1String("ready") || status == QLatin1String("delivered")) return StatusTone::success;
+  if (status == QLatin1String("cancelled") || status == QLatin1String("rejected")) return StatusTone::danger;
+  return onSheet ? StatusTone::accent : StatusTone::neutral;
+}
+
+QString chargeTitle(const DeliveryOrderView& order) {
+  if (order.ref()) return *order.ref();
+  return QLatin1Char('#') + order.id().left(6);
+}
+
+QString nextAcceptingMode(const QString& mode) {
+  if (mode == QLatin1String("auto")) return QStringLiteral("open");
+  if (mode == QLatin1String("open")) return QStringLiteral("closed");
+  return QStringLiteral("auto");
+}
+
+QList<qint64> prepChoices(const DeliverySettingsView& settings) {
+  const qint64 base = settings.outsidePrepMinutes();
+  return {base, base + 10, base + 25, base + 40};
+}
+
+std::optional<quint32> prepAddMinutes(qint64 chosenMinutes, const DeliverySettingsView& settings) {
+  const qint64 extra = chosenMinutes - settings.outsidePrepMinutes();
+  if (extra <= 0) return std::nullopt;
+  return static_cast<quint32>(extra);
+}
+
+}  // namespace kavro::delivery

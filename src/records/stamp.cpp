@@ -1,0 +1,41 @@
+#include "records/stamp.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+
+namespace kavro {
+
+std::optional<WallTime> parseStamp(const QString& text) {
+  // Date; then "T" or a blank and hh:mm[:ss[.fraction]]; then the zone: Z, ±hh, ±hhmm or ±hh:mm.
+  static const QRegularExpression kStamp(QStringLiteral(
+      "^([0-9]{4})-([0-9]{2})-([0-9]{2})"
+      "(?:[Tt ]([0-9]{2}):([0-9]{2})(?::([0-9]{2})(?:[.,]([0-9]+))?)?"
+      "\\s*([Zz]|[+-][0-9]{2}(?::?[0-9]{2})?)?)?$"));
+  const QRegularExpressionMatch m = kStamp.match(text.trimmed());
+  if (!m.hasMatch()) return std::nullopt;
+  const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+  const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
+  if (!date.isValid() || !time.isValid()) return std::nullopt;
+
+  const QString fraction = m.captured(7).left(6);
+  const qint64 micros = fraction.isEmpty() ? 0 : fraction.leftJustified(6, QLatin1Char('0')).toLongLong();
+  const QString zone = m.captured(8);
+  QDateTime at;
+  if (zone.isEmpty()) {
+    at = QDateTime(date, time, Qt::LocalTime);
+  } else if (zone.compare(QLatin1String("z"), Qt::CaseInsensitive) == 0) {
+    at = QDateTime(date, time, Qt::UTC);
+  } else {
+    const QString digits = QString(zone).remove(QLatin1Char(':'));
+    const int hours = digits.mid(1, 2).toInt();
+    const int minutes = digits.size() > 3 ? digits.mid(3, 2).toInt() : 0;
+    if (hours > 23 || minutes > 59) return std::nullopt;
+    const int offset = (hours * 3600 + minutes * 60) * (digits.startsWith(QLatin1Char('-')) ? -1 : 1);
+    at = QDateTime(date, time, Qt::OffsetFromUTC, offset);
+  }
+  if (!at.isValid()) return std::nullopt;
+  return WallTime(std::chrono::duration_cast<WallTime::duration>(std::chrono::seconds(at.toSecsSinceEpoch()) +
+                                                                  std::chrono::microseconds(micros)));
+}
+
+}  // namespace kavro

@@ -1,0 +1,389 @@
+// The refund and void confirm steps against a fake core (the decision, fail-closed; the manager; what
+// is sent; the refund checked against the sale's own refunds record, read again when the one at hand
+// is another sale's), the paging of the branch's orders, and the metrics state, whose answers for an
+// older period never replace the newest.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "app_core/app_state.h"
+#include "feature_settings/metrics_state.h"
+#include "feature_history/order_acts.h"
+#include "feature_history/order_paging.h"
+#include "core_bridge/fake_core.h"
+#include "core_bridge/generated/api/error.h"
+#include "test_support/fake_kavro_bridge.h"
+#include "test_support/sync_status.h"
+
+namespace kavro {
+namespace {
+
+using Outcome = OrderActResult::Outcome;
+
+OrderSummaryView sale(qint64 total = 2000) {
+  return OrderSummaryView(QStringLiteral("ord-1"), 7, total, 0, total, QStringLiteral("cash"), QStringLiteral("paid"),
+                          QStringLiteral("2026-12-14T08:00:00Z"), false, std::nullopt, QStringLiteral("takeaway"),
+                          std::nullopt, false, std::nullopt, QStringLiteral("0007"));
+}
+OrderRefundsView record(const char* orderId, qint64 left) {
+  return OrderRefundsView(QString::fromLatin1(orderId), QString(), 0, 2000 - left, 0, left, {});
+}
+ApprovalView approval() {
+  return ApprovalView(QStringLiteral("refunds.create"), QStringLiteral("apv-1"), QString(), QString(), std::nullopt,
+                      std::nullopt, std::nullopt);
+}
+
+struct Sent {
+  QString orderId;
+  qint64 amount = 0;
+  QString method;
+  QString reason;
+  std::optional<QString> note;
+  QList<RefundLinePick> lines;
+  std::optional<ApprovalView> approval;
+  bool restoreStock = false;
+};
+
+class OrderActsTest : public ::testing::Test {
+ protected:
+  std::shared_ptr<test::FakeKavroBridge> core = std::make_shared<test::FakeKavroBridge>();
+  QString decision = QStringLiteral("allow");
+  QStringList decided;  // act and amount, as asked
+  std::optional<Sent> sent;
+  int settled = 0;
+  int reauths = 0;
+  int asked = 0;
+  bool managerApproves = true;
+
+  void SetUp() override {
+    core->onDecideOrderAct = [this](const QString& act, const QString&, const std::optional<qint64>& amount) {
+      decided << act + QLatin1Char(':') + (amount ? QString::number(*amount) : QStringLiteral("none"));
+      return ActDecisionView(decision, QStringLiteral("why not"));
+    };
+    core->onRefundOrderLinesApproved = [this](const QString& id, qint64 amount, const QString& method,
+                                              const QString& reason, const std::optional<QString>& note,
+                                              const QList<RefundLinePick>& lines,
+                                              const std::optional<ApprovalView>& approved) {
+      sent = Sent{id, amount, method, reason, note, lines, approved, false};
+    };
+    core->onVoidOrderApproved = [this](const QString& id, const QString& reason, const std::optional<QString>& note,
+                                       bool restore, const std::optional<ApprovalView>& approved) {
+      sent = Sent{id, 0, QString(), reason, note, {}, approved, restore};
+    };
+  }
+
+  ApprovalAsker asker() {
+    return [this](const QString& reason) -> QCoro::Task<std::optional<ApprovalView>> {
+      ++asked;
+      EXPECT_EQ(reason, QStringLiteral("why not"));
+      co_return managerApproves ? std::optional<ApprovalView>(approval()) : std::nullopt;
+    };
+  }
+  OrderActHooks hooks() {
+    return OrderActHooks{[this] { ++settled; }, [this] { ++reauths; }};
+  }
+  RefundRequest request(qint64 amount = 500) {
+    return RefundRequest{sale(), record("ord-1", 1500), amount, QStringLiteral("quality"), QStringLiteral("card"),
+                         QStringLiteral("  left in the sun  "),
+                         {RefundLinePick(QStringLiteral("b"), 1), RefundLinePick(QStringLiteral("a"), 2)}};
+  }
+  OrderActResult refund(RefundRequest r) {
+    QCoro::Task<OrderActResult> task = confirmRefund(core, std::move(r), asker(), hooks());
+    return test::takeResult(task);
+  }
+  OrderActResult voidSale(std::optional<QString> reason, QString note) {
+    QCoro::Task<OrderActResult> task =
+        confirmVoid(core, VoidRequest{QStringLiteral("ord-1"), std::move(reason), std::move(note)}, asker(), hooks());
+    return test::takeResult(task);
+  }
+};
+
+struct DecisionCase {
+  const char* name;
+  const char* decision;
+  bool managerApproves;
+  Outcome outcome;
+  bool sent;
+  bool withApproval;
+};
+
+class OrderActDecision : public OrderActsTest, public ::testing::WithParamInterface<DecisionCase> {};
+
+TEST_P(OrderActDecision, OnlyAllowOrAnApprovalGoesAheadForBothActs) {
+  const DecisionCase& c = GetParam();
+  decision = QString::fromLatin1(c.decision);
+  managerApproves = c.managerApproves;
+  for (const bool isVoid : {false, true}) {
+    sent.reset();
+    settled = 0;
+    const OrderActResult r = isVoid ? voidSale(QStringLiteral("mistake"), QString()) : refund(request());
+    EXPECT_EQ(r.outcome, c.outcome) << (isVoid ? "void" : "refund");
+    EXPECT_EQ(sent.has_value(), c.sent);
+    if (sent) {
+      EXPECT_EQ(sent->approval.has_value(), c.withApproval);
+    }
+    EXPECT_EQ(settled, c.sent ? 1 : 0);
+    // A refusal shows the decision's words as they are; a dismissed manager sheet shows nothing.
+    const std::optional<UiText> shown =
+        c.outcome == Outcome::refused ? std::optional<UiText>(UiText::fromText(QStringLiteral("why not"))) : std::nullopt;
+    EXPECT_EQ(r.error, shown);
+  }
+  EXPECT_EQ(decided, (QStringList{"refunds.create:500", "orders.void:none"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OrderActDecision,
+    ::testing::Values(DecisionCase{"Allow", "allow", true, Outcome::done, true, false},
+                      DecisionCase{"ApprovedByAManager", "needs_approval", true, Outcome::done, true, true},
+                      DecisionCase{"ManagerSheetDismissed", "needs_approval", false, Outcome::stopped, false, false},
+                      DecisionCase{"Deny", "deny", true, Outcome::refused, false, false},
+                      // Anything but the two exact words refuses: the act never fails open.
+                      DecisionCase{"AllowInCapitals", "ALLOW", true, Outcome::refused, false, false},
+                      DecisionCase{"SomethingElse", "ok", true, Outcome::refused, false, false},
+                      DecisionCase{"Empty", "", true, Outcome::refused, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(OrderActsTest, ARefundSendsWhatTheFormHolds) {
+  ASSERT_EQ(refund(request()).outcome, Outcome::done);
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(sent->orderId, QStringLiteral("ord-1"));
+  EXPECT_EQ(sent->amount, 500);
+  EXPECT_EQ(sent->method, QStringLiteral("card"));
+  EXPECT_EQ(sent->reason, QStringLiteral("quality"));
+  EXPECT_EQ(sent->note, QStringLiteral("left in the sun"));
+  ASSERT_EQ(sent->lines.size(), 2);
+  EXPECT_EQ(sent->lines[0].lineId(), QStringLiteral("b"));
+
+  RefundRequest spaces = request(1500);
+  spaces.note = QStringLiteral("   ");
+  spaces.lines.clear();
+  ASSERT_EQ(refund(spaces).outcome, Outcome::done);
+  EXPECT_EQ(sent->note, std::nullopt);
+  EXPECT_TRUE(sent->lines.isEmpty());
+}
+
+struct FormCase {
+  const char* name;
+  qint64 amount;
+  bool reason;
+  bool method;
+  Outcome outcome;
+  std::optional<QString> key;
+};
+
+class RefundFormCheck : public OrderActsTest, public ::testing::WithParamInterface<FormCase> {};
+
+TEST_P(RefundFormCheck, StopsBeforeTheCoreIsAsked) {
+  const FormCase& c = GetParam();
+  RefundRequest r = request(c.amount);
+  if (!c.reason) r.reason.reset();
+  if (!c.method) r.methodId.reset();
+  const OrderActResult result = refund(r);
+  EXPECT_EQ(result.outcome, c.outcome);
+  EXPECT_EQ(result.error, c.key ? std::optional<UiText>(UiText::fromKey(*c.key)) : std::nullopt);
+  EXPECT_TRUE(decided.isEmpty());
+  EXPECT_FALSE(sent);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefundFormCheck,
+    ::testing::Values(FormCase{"NoAmount", 0, true, true, Outcome::stopped, std::nullopt},
+                      FormCase{"NoReasonNorMethod", 100, false, false, Outcome::refused,
+                               QStringLiteral("history.reason_required")},
+                      FormCase{"NoMethod", 100, true, false, Outcome::refused,
+                               QStringLiteral("history.refund_method_pick")},
+                      FormCase{"OverWhatIsLeft", 1501, true, true, Outcome::refused,
+                               QStringLiteral("history.refund_over")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(OrderActsTest, WithoutTheSalesOwnRecordWhatIsLeftIsReadAgain) {
+  int reads = 0;
+  std::optional<OrderRefundsView> answer = record("ord-1", 300);
+  core->onListOrderRefunds = [&](const QString& id) {
+    ++reads;
+    EXPECT_EQ(id, QStringLiteral("ord-1"));
+    if (!answer) throw KavroError::transient(QStringLiteral("timeout"));
+    return *answer;
+  };
+  // The record at hand is another sale's: 500 is within the total, but only 300 is left.
+  RefundRequest r = request(500);
+  r.refunds = record("ord-2", 2000);
+  OrderActResult result = refund(r);
+  EXPECT_EQ(result.outcome, Outcome::refused);
+  EXPECT_EQ(result.error, UiText::fromKey(QStringLiteral("history.refund_over")));
+  EXPECT_EQ(result.refunds, answer);
+  EXPECT_TRUE(decided.isEmpty());
+
+  r.refunds.reset();
+  r.amountMinor = 300;
+  EXPECT_EQ(refund(r).outcome, Outcome::done);
+  EXPECT_EQ(sent->amount, 300);
+
+  // When it cannot be read (or is not this sale's), the refund is refused: never capped by the total.
+  sent.reset();
+  answer.reset();
+  result = refund(r);
+  EXPECT_EQ(result.error, UiText::fromKey(QStringLiteral("history.refund_left_unknown")));
+  answer = record("ord-9", 2000);
+  EXPECT_EQ(refund(r).error, UiText::fromKey(QStringLiteral("history.refund_left_unknown")));
+  EXPECT_FALSE(sent);
+  EXPECT_EQ(reads, 4);
+}
+
+TEST_F(OrderActsTest, AFailedCallIsShownAndAnExpiredSessionAsksForSignIn) {
+  core->onRefundOrderLinesApproved = [](const QString&, qint64, const QString&, const QString&,
+                                        const std::optional<QString>&, const QList<RefundLinePick>&,
+                                        const std::optional<ApprovalView>&) {
+    throw KavroError::unauthenticated(QStringLiteral("token expired"));
+  };
+  const OrderActResult r = refund(request());
+  EXPECT_EQ(r.outcome, Outcome::refused);
+  EXPECT_EQ(r.error, UiText::fromError(KavroError::unauthenticated(QStringLiteral("token expired"))));
+  EXPECT_EQ(reauths, 1);
+  EXPECT_EQ(settled, 0);
+}
+
+TEST_F(OrderActsTest, AVoidNeedsAReasonAndAlwaysRestoresStock) {
+  const OrderActResult none = voidSale(std::nullopt, QString());
+  EXPECT_EQ(none.error, UiText::fromKey(QStringLiteral("history.reason_required")));
+  EXPECT_TRUE(decided.isEmpty());
+  ASSERT_EQ(voidSale(QStringLiteral("customer"), QStringLiteral("  ")).outcome, Outcome::done);
+  EXPECT_EQ(sent->reason, QStringLiteral("customer"));
+  EXPECT_EQ(sent->note, std::nullopt);
+  EXPECT_TRUE(sent->restoreStock);
+}
+
+// A core whose searches and metrics answer when the test says.
+class GatedCore : public test::FakeKavroBridge {
+ public:
+  std::map<qint32, Completer<OrderSearchPage>> pages;  // by page asked
+  QList<qint32> asked;
+  std::map<QString, Completer<PosMetricsView>> figures;  // by preset asked
+  QList<std::tuple<QString, std::optional<QString>, std::optional<QString>>> periods;
+
+  QCoro::Task<OrderSearchPage> searchOrders(const std::optional<QString>&, qint32 page) override {
+    asked << page;
+    return wait(pages[page].future());
+  }
+  QCoro::Task<PosMetricsView> posMetrics(const QString& preset, const std::optional<QString>& from,
+                                         const std::optional<QString>& to) override {
+    periods << std::make_tuple(preset, from, to);
+    return wait(figures[preset].future());
+  }
+
+ private:
+  template <class T>
+  static QCoro::Task<T> wait(Future<T> f) {
+    co_return co_await f;
+  }
+};
+
+OrderSearchPage page(qint32 n, bool more) {
+  return OrderSearchPage({sale()}, quint32(n), 30, more);
+}
+
+TEST(OrderPaging, OnlyTheNewestLoadsPageIsTakenAndPagesCountOn) {
+  auto core = std::make_shared<GatedCore>();
+  core->onSyncStatus = [] { return test::syncStatusOf(0, 0, true); };
+  OrderPager pager;
+  QCoro::Task<OrderPager::Load> first = pager.load(core, std::nullopt, true);
+  QCoro::Task<OrderPager::Load> second = pager.load(core, QStringLiteral("voided"), true);
+  core->pages[1].complete(page(1, true));
+  EXPECT_EQ(test::takeResult(first).kind, OrderPager::Load::Kind::stale);
+  EXPECT_EQ(test::takeResult(second).kind, OrderPager::Load::Kind::page);
+  EXPECT_EQ(pager.nextPage(), 2);
+
+  // A failed page is asked for again.
+  QCoro::Task<OrderPager::Load> more = pager.load(core, std::nullopt, false);
+  core->pages[2].fail(std::make_exception_ptr(KavroError::transient(QStringLiteral("timeout"))));
+  EXPECT_THROW(test::takeResult(more), KavroError);
+  EXPECT_EQ(pager.nextPage(), 2);
+
+  // Offline: nothing is asked, and what was on its way is dropped.
+  core->pages.erase(2);
+  QCoro::Task<OrderPager::Load> inFlight = pager.load(core, std::nullopt, false);
+  core->onSyncStatus = [] { return test::syncStatusOf(0, 0, false); };
+  QCoro::Task<OrderPager::Load> offline = pager.load(core, std::nullopt, true);
+  EXPECT_EQ(test::takeResult(offline).kind, OrderPager::Load::Kind::offline);
+  core->pages[2].complete(page(2, true));
+  EXPECT_EQ(test::takeResult(inFlight).kind, OrderPager::Load::Kind::stale);
+  EXPECT_EQ(core->asked, (QList<qint32>{1, 1, 2, 2}));
+}
+
+TEST(OrderPaging, AnUnmatchedSearchFetchesAtMostFivePagesPerText) {
+  OrderPager pager;
+  int fetched = 0;
+  while (pager.seek(QStringLiteral("zz"), false, true, false)) ++fetched;
+  EXPECT_EQ(fetched, OrderPager::kMaxSeeks);
+  pager.searchChanged();
+  EXPECT_FALSE(pager.seek(QStringLiteral("  "), false, true, false));
+  EXPECT_FALSE(pager.seek(QStringLiteral("zz"), true, true, false));
+  EXPECT_FALSE(pager.seek(QStringLiteral("zz"), false, false, false));
+  EXPECT_FALSE(pager.seek(QStringLiteral("zz"), false, true, true));
+  EXPECT_TRUE(pager.seek(QStringLiteral("zzz"), false, true, false));
+}
+
+PosMetricsView figuresOf(const char* subtitle, qint64 orders) {
+  return PosMetricsView({}, {}, {}, QString::fromLatin1(subtitle), {}, std::nullopt, std::nullopt,
+                        QStringLiteral("SAR"), 0, 0, 0, orders, 0, {}, 0, 0, 0, 0, 0, {}, {});
+}
+
+TEST(MetricsState, AnOlderPeriodsAnswerNeverReplacesTheNewest) {
+  auto core = std::make_shared<GatedCore>();
+  ProviderContainer container{{bridgeProvider.overrideWithValue(std::static_pointer_cast<KavroBridge>(core))}};
+  auto sub = container.listen(metricsProvider, [](const MetricsState&) {});
+  MetricsNotifier& metrics = container.notifier(metricsProvider);
+
+  QCoro::Task<> today = metrics.load();
+  QCoro::Task<> week = metrics.apply(KavroDateWindow{QStringLiteral("last_7_days"), std::nullopt, std::nullopt});
+  core->figures[QStringLiteral("last_7_days")].complete(figuresOf("week", 9));
+  test::takeResult(week);
+  EXPECT_EQ(container.read(metricsProvider).data->subtitle(), QStringLiteral("week"));
+  EXPECT_FALSE(container.read(metricsProvider).loading);
+  core->figures[QStringLiteral("today")].complete(figuresOf("today", 1));
+  test::takeResult(today);
+  EXPECT_EQ(container.read(metricsProvider).data->subtitle(), QStringLiteral("week"));
+  EXPECT_EQ(container.read(metricsProvider).preset, QStringLiteral("last_7_days"));
+
+  // A custom period sends its days, the end being the start when only one was picked; a failure keeps
+  // the figures and says why.
+  QCoro::Task<> custom = metrics.apply(KavroDateWindow{kCustomPreset, QStringLiteral("2026-12-01"), std::nullopt});
+  core->figures[kCustomPreset].fail(std::make_exception_ptr(KavroError::transient(QStringLiteral("timeout"))));
+  test::takeResult(custom);
+  const MetricsState& failed = container.read(metricsProvider);
+  EXPECT_EQ(failed.data->subtitle(), QStringLiteral("week"));
+  EXPECT_EQ(failed.error, UiText::fromError(KavroError::transient(QStringLiteral("timeout"))));
+  EXPECT_FALSE(failed.loading);
+  EXPECT_EQ(dateWindow(failed), (KavroDateWindow{kCustomPreset, QStringLiteral("2026-12-01"), QString()}));
+  using Period = std::tuple<QString, std::optional<QString>, std::optional<QString>>;
+  EXPECT_EQ(core->periods, (QList<Period>{{QStringLiteral("today"), std::nullopt, std::nullopt},
+                                          {QStringLiteral("last_7_days"), std::nullopt, std::nullopt},
+                                          {kCustomPreset, QStringLiteral("2026-12-01"), QStringLiteral("2026-12-01")}}));
+
+  // A preset afterwards sends no days.
+  core->figures.erase(QStringLiteral("today"));
+  QCoro::Task<> back = metrics.load(QStringLiteral("today"));
+  core->figures[QStringLiteral("today")].complete(figuresOf("today", 1));
+  test::takeResult(back);
+  EXPECT_EQ(std::get<1>(core->periods.last()), std::nullopt);
+  EXPECT_EQ(dateWindow(container.read(metricsProvider)),
+            (KavroDateWindow{QStringLiteral("today"), std::nullopt, std::nullopt}));
+}
+
+TEST(MetricsState, TheCoresCalendarAndPresetsGoToThePicker) {
+  const DatePickerChromeView chrome(QStringLiteral("2026-12-14"), 6, {QStringLiteral("S")},
+                                    {QStringLiteral("January")}, {QStringLiteral("Jan")});
+  const KavroCalendarChrome c = calendarChrome(chrome);
+  EXPECT_EQ(c.today, QStringLiteral("2026-12-14"));
+  EXPECT_EQ(c.firstWeekday, 6);
+  EXPECT_EQ(c.weekdays, QStringList{QStringLiteral("S")});
+  EXPECT_EQ(c.monthTitles, QStringList{QStringLiteral("January")});
+  EXPECT_EQ(c.monthLabels, QStringList{QStringLiteral("Jan")});
+  const QList<KavroDatePreset> presets = datePresets({MetricsPresetView(QStringLiteral("today"), QStringLiteral("Today"))});
+  ASSERT_EQ(presets.size(), 1);
+  EXPECT_EQ(presets[0].key, QStringLiteral("today"));
+  EXPECT_EQ(presets[0].label, QStringLiteral("Today"));
+}
+
+}  // namespace
+}  // namespace kavro

@@ -1,0 +1,125 @@
+// Reading the cart's and the ticket's records: titles, detail texts, order details and rounds.
+#include <gtest/gtest.h>
+
+#include "records/cart_rules.h"
+
+namespace kavro::cart {
+namespace {
+
+struct ClockCase {
+  const char* name;
+  const char* text;
+  bool clock;
+};
+
+class ClockTime : public ::testing::TestWithParam<ClockCase> {};
+
+TEST_P(ClockTime, OnlyDigitsColonTwoDigits) {
+  EXPECT_EQ(looksLikeClockTime(QString::fromUtf8(GetParam().text)), GetParam().clock) << GetParam().text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ClockTime,
+    ::testing::Values(ClockCase{"TwoDigitHour", "12:30", true}, ClockCase{"OneDigitHour", "9:05", true},
+                      ClockCase{"ThreeMinuteDigits", "12:305", false}, ClockCase{"ThreeHourDigits", "123:30", false},
+                      ClockCase{"OneMinuteDigit", "12:3", false}, ClockCase{"NoHour", ":30", false},
+                      ClockCase{"Word", "Table by the window", false}, ClockCase{"Empty", "", false},
+                      // Arabic-Indic digits are not what the core writes for a start time.
+                      ClockCase{"ArabicIndicDigits", "١٢:٣٠", false}, ClockCase{"Dot", "12.30", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+CartMeta meta(const char* name, std::optional<qint32> covers = std::nullopt) {
+  return CartMeta(QString::fromUtf8(name), QStringLiteral("dr-1"), QStringLiteral("bk-1"), QStringLiteral("T4"),
+                  QStringLiteral("Guest"), QStringLiteral("2026-01-01T10:00:00Z"), covers, QStringLiteral("cu-1"));
+}
+
+TEST(CartTitle, TrimmedNameUnlessEmptyOrAClockTime) {
+  EXPECT_EQ(cartTitle(meta("  Omar  ")), QStringLiteral("Omar"));
+  EXPECT_EQ(cartTitle(meta(" 12:30 ")), std::nullopt);
+  EXPECT_EQ(cartTitle(meta("12:305")), QStringLiteral("12:305"));
+  EXPECT_EQ(cartTitle(meta("   ")), std::nullopt);
+}
+
+TEST(CartMetaRules, CoversBelowOneAreNone) {
+  EXPECT_EQ(metaCovers(meta("", 0)), std::nullopt);
+  EXPECT_EQ(metaCovers(meta("", -2)), std::nullopt);
+  EXPECT_EQ(metaCovers(meta("", 3)), 3);
+}
+
+TEST(CartMetaRules, EmptiedKeepsTableBookingGuestAndCovers) {
+  const CartMeta emptied = emptiedMeta(meta("Omar", 4));
+  EXPECT_TRUE(isBlankMeta(emptied));
+  EXPECT_EQ(emptied, CartMeta(QString(), std::nullopt, QStringLiteral("bk-1"), QStringLiteral("T4"),
+                              QStringLiteral("Guest"), std::nullopt, 4, std::nullopt));
+  EXPECT_FALSE(isBlankMeta(meta("")));
+  EXPECT_FALSE(isBlankMeta(emptied.withName(QStringLiteral("x"))));
+}
+
+CartAddonView addon(const char* name, qint64 qty) {
+  return CartAddonView(QStringLiteral("ad"), QString::fromUtf8(name), qty, 0);
+}
+CartOptionalView optional(const char* label) {
+  return CartOptionalView(QStringLiteral("op"), QString::fromUtf8(label), 0);
+}
+CartLineView line(const char* kind, std::optional<QString> size, QList<CartAddonView> addons,
+                  QList<CartOptionalView> optionals, const char* itemId = "it-1", qint64 qty = 1) {
+  return CartLineView(QStringLiteral("k"), QString::fromUtf8(itemId), QStringLiteral("Latte"), std::move(size),
+                      std::move(addons), std::move(optionals), std::nullopt, 0, qty, 1400, std::nullopt,
+                      std::nullopt, QString::fromUtf8(kind), {}, 0, std::nullopt);
+}
+
+TEST(LineDetail, SizeAddonsThenOptionals) {
+  EXPECT_EQ(lineDetailText(line("item", QStringLiteral("Large"), {addon("Oat milk", 1), addon("Vanilla", 2)},
+                                {optional("Extra hot")})),
+            QStringLiteral("Large · Oat milk · Vanilla ×2 · Extra hot"));
+  // A combo line never shows its size.
+  EXPECT_EQ(lineDetailText(line("combo", QStringLiteral("Large"), {}, {optional("Warmed")})), QStringLiteral("Warmed"));
+  EXPECT_EQ(lineDetailText(line("item", std::nullopt, {}, {})), QString());
+  EXPECT_EQ(lineDetailText(line("item", QString(), {addon("Shot", 1)}, {})), QStringLiteral("Shot"));
+}
+
+TEST(ComboParts, FirstAndSecondRow) {
+  const CartPartView two("", "", "it-2", "Americano", QStringLiteral("Small"), 2, 0, 0, 0, {addon("Oat milk", 2)},
+                         {optional("Extra hot")}, std::nullopt);
+  EXPECT_EQ(partText(two), QStringLiteral("2× Americano · Small"));
+  EXPECT_EQ(partExtrasText(two), QStringLiteral("+ Oat milk ×2  + Extra hot"));
+  const CartPartView one("", "", "it-3", "Croissant", QString(), 1, 0, 0, 0, {}, {}, std::nullopt);
+  EXPECT_EQ(partText(one), QStringLiteral("Croissant"));
+  EXPECT_EQ(partExtrasText(one), QString());
+}
+
+TEST(ItemQuantity, SumsTheLinesOfOneItem) {
+  const QList<CartLineView> lines{line("item", std::nullopt, {}, {}, "a", 2), line("item", std::nullopt, {}, {}, "b", 5),
+                                  line("item", std::nullopt, {}, {}, "a", 3)};
+  EXPECT_EQ(itemQuantity(lines, QStringLiteral("a")), 5);
+  EXPECT_EQ(itemQuantity(lines, QStringLiteral("c")), 0);
+}
+
+TicketLineView ticketLine(qint32 round, const char* firedAt = "", std::optional<QString> variant = std::nullopt,
+                          QStringList modifiers = {}) {
+  return TicketLineView(QStringLiteral("l%1").arg(round), std::nullopt, QStringLiteral("Latte"), 1, std::move(variant),
+                        std::move(modifiers), 1400, false, round, QString::fromUtf8(firedAt), false);
+}
+
+TEST(Rounds, ARoundIsARunOfTheSameNumber) {
+  const QList<TicketRound> rounds =
+      groupRounds({ticketLine(1, "10:00"), ticketLine(1, "10:01"), ticketLine(2, "10:30"), ticketLine(1, "")});
+  ASSERT_EQ(rounds.size(), 3);
+  EXPECT_EQ(rounds[0].number, 1);
+  EXPECT_EQ(rounds[0].lines.size(), 2);
+  EXPECT_EQ(rounds[0].firedAt, QStringLiteral("10:00"));
+  EXPECT_EQ(rounds[1].number, 2);
+  EXPECT_EQ(rounds[2].number, 1);
+  EXPECT_EQ(rounds[2].firedAt, QString());
+  EXPECT_TRUE(groupRounds({}).isEmpty());
+}
+
+TEST(TicketLineDetail, VariantThenModifiers) {
+  EXPECT_EQ(ticketLineDetailText(ticketLine(1, "", QStringLiteral("Large"), {"Oat milk", "Extra hot"})),
+            QStringLiteral("Large · Oat milk · Extra hot"));
+  EXPECT_EQ(ticketLineDetailText(ticketLine(1, "", QString(), {"Oat milk"})), QStringLiteral("Oat milk"));
+  EXPECT_EQ(ticketLineDetailText(ticketLine(1)), QString());
+}
+
+}  // namespace
+}  // namespace kavro::cart

@@ -1,0 +1,287 @@
+// The checkout's rules: the sale's number text and name, the receipt's rows, discounts as sent,
+// split legs and what a cart's charge sends.
+#include <gtest/gtest.h>
+
+#include "records/checkout_rules.h"
+
+namespace kavro::checkout {
+namespace {
+
+using Mods = QList<ReceiptModifierView>;
+
+ReceiptView receipt(QString orderId, std::optional<qint64> number, QString displayRef, bool queued = false,
+                    std::optional<QString> reference = std::nullopt) {
+  return ReceiptView(orderId, number, displayRef, reference, false, {}, QString(), 0, 0, 0, 0, false, 0, 0,
+                     std::nullopt, 0, 0, 0, 0, 0, false, std::nullopt, std::nullopt, false, std::nullopt,
+                     std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                     std::nullopt, queued, QString(), {}, std::nullopt, std::nullopt, {});
+}
+
+struct NumberCase {
+  const char* name;
+  ReceiptView receipt;
+  QString number;
+  std::optional<QString> cartSaleName;
+};
+
+class ReceiptNumber : public ::testing::TestWithParam<NumberCase> {};
+
+TEST_P(ReceiptNumber, TextAndSaleName) {
+  EXPECT_EQ(receiptNumberText(GetParam().receipt), GetParam().number);
+  EXPECT_EQ(saleName(GetParam().receipt, true), GetParam().cartSaleName);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReceiptNumber,
+    ::testing::Values(
+        NumberCase{"DisplayRefFirst", receipt("ord-1", 42, "A-7", true), "#A-7", QStringLiteral("#A-7")},
+        NumberCase{"ThenTheNumber", receipt("ord-1", 42, ""), "#42", QStringLiteral("#42")},
+        NumberCase{"ThenTheIdsFirstPart", receipt("test-print", std::nullopt, ""), "TEST", std::nullopt},
+        NumberCase{"AnIdWithoutADash", receipt("a1b2c3d4", std::nullopt, ""), "A1B2C3D4", std::nullopt},
+        // A queued cart sale is named by its id before its number.
+        NumberCase{"QueuedCartSale", receipt("abcdef0123-45", 42, "", true), "#42", QStringLiteral("#abcdef01")},
+        NumberCase{"ByItsReference", receipt("x-1", std::nullopt, "", false, QStringLiteral("T4")), "X",
+                   QStringLiteral("T4")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SaleName, AQueuedSaleFromABillKeepsItsNumber) {
+  EXPECT_EQ(saleName(receipt("abcdef0123", 42, "", true), false), QStringLiteral("#42"));
+}
+
+// --- rows --------------------------------------------------------------------------------------------
+
+QString money(qint64 minor) {
+  return QString::number(minor);
+}
+
+ReceiptLineView item(qint64 qty, qint64 total, Mods modifiers, Mods extras = {},
+                     std::optional<QString> size = std::nullopt, std::optional<QString> note = std::nullopt,
+                     std::optional<QString> comp = std::nullopt) {
+  return ReceiptLineView(QStringLiteral("Latte"), qty, size, total, std::nullopt, comp, comp ? 300 : 0, modifiers,
+                         extras, QStringLiteral("item"), 0, {}, 0, note);
+}
+
+ReceiptRow row(const char* label, const char* value, bool strong = false, bool muted = false, const char* key = "") {
+  return ReceiptRow{QString::fromUtf8(label), QString::fromUtf8(value), strong, muted, QString::fromUtf8(key)};
+}
+
+struct LineCase {
+  const char* name;
+  ReceiptLineView line;
+  QList<ReceiptRow> rows;
+};
+
+class ReceiptLineRows : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(ReceiptLineRows, Rows) {
+  EXPECT_EQ(lineRows(GetParam().line, QStringLiteral("Note:"), &money), GetParam().rows);
+}
+
+const ReceiptModifierView kOat(QStringLiteral("Oat milk"), 100);
+const ReceiptModifierView kFree(QStringLiteral("No sugar"), 0);
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReceiptLineRows,
+    ::testing::Values(
+        LineCase{"BrokenDown", item(2, 1000, {kOat}),
+                 {row("Latte", "400", true), row("  + Oat milk", "+100", false, true), row("2 × 500", "1000", true)}},
+        // The optionals are priced with the add-ons.
+        LineCase{"ExtrasCount", item(1, 700, {}, {kOat}),
+                 {row("Latte", "600", true), row("  + Oat milk", "+100", false, true), row("1 × 700", "700", true)}},
+        LineCase{"UnevenTotal", item(2, 1001, {kOat}), {row("2× Latte", "1001", true), row("  + Oat milk", "", false, true)}},
+        LineCase{"FreeModifiersOnly", item(3, 1500, {kFree}),
+                 {row("3× Latte", "1500", true), row("  + No sugar", "", false, true)}},
+        LineCase{"ModifiersDearerThanTheUnit", item(1, 50, {kOat}),
+                 {row("Latte", "50", true), row("  + Oat milk", "", false, true)}},
+        LineCase{"NoQuantityCountsAsOne", item(0, 700, {}), {row("Latte", "700", true)}},
+        LineCase{"SizeShown", item(1, 700, {}, {}, QStringLiteral("Large")), {row("Latte (Large)", "700", true)}},
+        LineCase{"OneSizeNotShown", item(1, 700, {}, {}, QStringLiteral(" One_Size ")), {row("Latte", "700", true)}},
+        LineCase{"CompAndNote",
+                 item(1, 700, {}, {}, std::nullopt, QStringLiteral("hot"), QStringLiteral("Sara")),
+                 {row("Latte", "700", true), row("  ★ Sara", "-300", false, false, "receipt-staff-comp"),
+                  row("  Note: hot", "", false, true)}},
+        LineCase{"Combo",
+                 ReceiptLineView(QStringLiteral("Breakfast"), 2, QStringLiteral("Large"), 7400, std::nullopt,
+                                 std::nullopt, 0, {}, {}, QStringLiteral("combo"), 3500,
+                                 {ReceiptPartView(QStringLiteral("Latte"), 1, QStringLiteral("Large"), std::nullopt,
+                                                  200, {kOat}, {kFree}, QStringLiteral("extra hot")),
+                                  ReceiptPartView(QStringLiteral("Croissant"), 1, std::nullopt, std::nullopt, 0, {},
+                                                  {}, std::nullopt)},
+                                 0, QStringLiteral("to go")),
+                 {row("2× Breakfast", "7000", true, false, "receipt-combo-Breakfast"), row("  1× Latte (Large)", "+200"),
+                  row("    + Oat milk", "+100", false, true), row("    + No sugar", "", false, true),
+                  row("    Note: extra hot", "", false, true), row("  1× Croissant", ""),
+                  row("  Note: to go", "", false, true)}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+ReceiptView sale(qint64 cashTendered, qint64 change, bool paidCash, QList<ReceiptPaymentView> payments,
+                 QList<ReceiptDealView> deals = {}, qint64 serviceWaived = 0) {
+  return ReceiptView(QStringLiteral("ord-1"), 1, QString(), std::nullopt, false, {}, QStringLiteral("Cash"), 1500, 100,
+                     209, 0, true, 0.15, serviceWaived, QStringLiteral("birthday"), 0, 1400, 0, cashTendered, change,
+                     paidCash, std::nullopt, std::nullopt, false, std::nullopt, std::nullopt, std::nullopt,
+                     std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false, QString(), payments,
+                     std::nullopt, std::nullopt, deals);
+}
+
+QStringList labels(const QList<ReceiptRow>& rows) {
+  QStringList out;
+  for (const ReceiptRow& r : rows) out << r.label + QLatin1Char('=') + r.value;
+  return out;
+}
+
+TEST(ReceiptMoneyRows, TotalsAndACashSale) {
+  const auto tr = [](const QString& key) { return key; };
+  EXPECT_EQ(labels(moneyRows(sale(2000, 600, true, {}), tr, &money)),
+            (QStringList{"order.subtotal=1500", "order.discount=\u2212100", "receipt.vat (15%)=209",
+                         "ORDER.TOTAL=1400", "receipt.prices_include_vat (15%)=", "receipt.cash=2000",
+                         "order.change=600"}));
+  // Cash and change show for a cash sale even when nothing was handed over.
+  EXPECT_EQ(labels(moneyRows(sale(0, 0, true, {}), tr, &money)).mid(5),
+            (QStringList{"receipt.cash=0", "order.change=0"}));
+}
+
+TEST(ReceiptMoneyRows, DealsPaymentsAndTheWaivedService) {
+  const auto tr = [](const QString& key) { return key; };
+  const QList<ReceiptRow> rows =
+      moneyRows(sale(0, 0, true, {ReceiptPaymentView("Card", 1000), ReceiptPaymentView("Cash", 400)},
+                     {ReceiptDealView("2 for 15", 300)}, 250),
+                tr, &money);
+  // The subtotal is shown before the deals' savings.
+  EXPECT_EQ(rows[0], row("order.subtotal", "1800"));
+  EXPECT_EQ(rows[1], row("2 for 15", "\u2212300", false, false, "receipt-deal-2 for 15"));
+  EXPECT_EQ(labels(rows).mid(6), (QStringList{"receipt.service_waived=\u2212250", "birthday=", "Card=1000",
+                                              "Cash=400"}));
+  EXPECT_TRUE(rows[6].muted);
+  // After the payments, cash and change only when both are above 0.
+  EXPECT_EQ(labels(moneyRows(sale(500, 100, true, {ReceiptPaymentView("Cash", 400)}), tr, &money)).mid(5),
+            (QStringList{"Cash=400", "receipt.cash=500", "order.change=100"}));
+}
+
+// --- discounts and decisions -------------------------------------------------------------------------
+
+struct PercentCase {
+  const char* name;
+  const char* typed;
+  std::optional<qint64> bps;
+};
+
+class TypedPercent : public ::testing::TestWithParam<PercentCase> {};
+
+TEST_P(TypedPercent, InBasisPoints) {
+  EXPECT_EQ(percentBps(QString::fromUtf8(GetParam().typed)), GetParam().bps);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TypedPercent,
+                         ::testing::Values(PercentCase{"Comma", "12,5", 1250}, PercentCase{"Point", "12.5", 1250},
+                                           PercentCase{"Whole", " 10 ", 1000}, PercentCase{"Hundredth", "0.01", 1},
+                                           PercentCase{"TooSmall", "0.004", std::nullopt},
+                                           PercentCase{"Zero", "0", std::nullopt},
+                                           PercentCase{"Negative", "-5", std::nullopt},
+                                           PercentCase{"Empty", "", std::nullopt},
+                                           PercentCase{"NoNumber", "ten", std::nullopt},
+                                           PercentCase{"Huge", "1e400", std::nullopt}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Discounts, WhatTheSheetSends) {
+  EXPECT_EQ(percentLabel(1250), QStringLiteral("12.5%"));
+  EXPECT_EQ(percentLabel(1000), QStringLiteral("10%"));
+  const QString none;
+  EXPECT_EQ(discountAsk(QStringLiteral("manual_percent"), std::nullopt, 0, QStringLiteral("12,5")),
+            (DiscountAsk{QStringLiteral("manual_percent"), std::nullopt, std::nullopt, 1250}));
+  EXPECT_EQ(discountAsk(QStringLiteral("manual_percent"), std::nullopt, 0, QStringLiteral("0.001")), std::nullopt);
+  EXPECT_EQ(discountAsk(QStringLiteral("manual_amount"), std::nullopt, 500, none),
+            (DiscountAsk{QStringLiteral("manual_amount"), std::nullopt, 500, std::nullopt}));
+  EXPECT_EQ(discountAsk(QStringLiteral("manual_amount"), std::nullopt, 0, none), std::nullopt);
+  EXPECT_EQ(discountAsk(QStringLiteral("preset"), QStringLiteral("disc-5"), 0, none),
+            (DiscountAsk{QStringLiteral("preset"), QStringLiteral("disc-5"), std::nullopt, std::nullopt}));
+  EXPECT_EQ(discountAsk(QStringLiteral("preset"), std::nullopt, 0, none), std::nullopt);
+  EXPECT_EQ(discountAsk(QStringLiteral("coupon"), std::nullopt, 500, none), std::nullopt);
+}
+
+// --- tender ------------------------------------------------------------------------------------------
+
+const PaymentMethodView kCash(QStringLiteral("cash"), QStringLiteral("Cash"), true, QStringLiteral("cash"),
+                              QStringLiteral("#000000"));
+const PaymentMethodView kCard(QStringLiteral("card"), QStringLiteral("Card"), false, QStringLiteral("card"),
+                              QStringLiteral("#000000"));
+
+TEST(SplitLegs, OrderLargestAndAllMethods) {
+  SplitAmounts amounts = withAmount({}, QStringLiteral("card"), 500);
+  amounts = withAmount(amounts, QStringLiteral("cash"), 500);
+  amounts = withAmount(amounts, QStringLiteral("card"), 0);
+  amounts = withAmount(amounts, QStringLiteral("card"), 500);  // keeps its place
+  EXPECT_EQ(splitLegs(amounts), (QList<CheckoutSplit>{CheckoutSplit("card", 500), CheckoutSplit("cash", 500)}));
+  EXPECT_EQ(splitPrimary(amounts), QStringLiteral("card"));  // a tie goes to the first
+  EXPECT_EQ(splitPrimary(withAmount(amounts, QStringLiteral("cash"), 501)), QStringLiteral("cash"));
+  EXPECT_EQ(splitPrimary(withAmount({}, QStringLiteral("card"), 0)), std::nullopt);
+  EXPECT_EQ(allLegs({kCash, kCard}, withAmount({}, QStringLiteral("card"), 300)),
+            (QList<CheckoutSplit>{CheckoutSplit("cash", 0), CheckoutSplit("card", 300)}));
+}
+
+TEST(ChargeInput, SingleMethod) {
+  Tender t{{kCash, kCard}, std::nullopt, 5000, false, {}, 0, QStringLiteral("card")};
+  // Two methods and none picked: nothing to charge with.
+  EXPECT_EQ(checkoutInput(t, {}), std::nullopt);
+  t.selectedMethodId = QStringLiteral("cheque");
+  EXPECT_EQ(checkoutInput(t, {}), std::nullopt);
+
+  t.selectedMethodId = QStringLiteral("card");
+  std::optional<CheckoutInput> in = checkoutInput(t, {});
+  ASSERT_TRUE(in);
+  EXPECT_EQ(in->methodId(), QStringLiteral("card"));
+  EXPECT_EQ(in->tenderedMinor(), 0);  // cash typed earlier is not a card's
+  EXPECT_EQ(in->tipMethodId(), std::nullopt);  // no tip, no tip method
+
+  t.selectedMethodId = QStringLiteral("cash");
+  t.tipMinor = 200;
+  in = checkoutInput(t, {std::nullopt, std::nullopt, QStringLiteral("mem-1"), {}, true});
+  EXPECT_EQ(in->tenderedMinor(), 5000);
+  EXPECT_EQ(in->tipMethodId(), QStringLiteral("card"));
+  EXPECT_EQ(in->loyaltyMemberId(), std::nullopt);  // no redemptions, no member
+  EXPECT_TRUE(in->dineIn());
+
+  Tender only{{kCard}, std::nullopt, 0, false, {}, 100, std::nullopt};
+  in = checkoutInput(only, {QStringLiteral("cu-1"), QStringLiteral("Huda"), QStringLiteral("mem-1"),
+                            {CheckoutRedemption(0, std::nullopt, 1)}, false});
+  EXPECT_EQ(in->methodId(), QStringLiteral("card"));
+  EXPECT_EQ(in->tipMethodId(), QStringLiteral("card"));
+  EXPECT_EQ(in->loyaltyMemberId(), QStringLiteral("mem-1"));
+  EXPECT_EQ(in->customerId(), QStringLiteral("cu-1"));
+  EXPECT_EQ(in->customerName(), QStringLiteral("Huda"));
+  EXPECT_EQ(in->redemptions().size(), 1);
+}
+
+TEST(ChargeInput, TheTipsMethodAndWhetherItIsCash) {
+  Tender t{{kCash, kCard}, QStringLiteral("card"), 0, false, {}, 300, std::nullopt};
+  EXPECT_EQ(tipMethodId(t), QStringLiteral("card"));
+  EXPECT_FALSE(tipIsCash(t));
+  t.tipMethodId = QStringLiteral("cash");
+  EXPECT_TRUE(tipIsCash(t));
+  // A tip method no longer offered: the selected method's kind.
+  t.tipMethodId = QStringLiteral("cheque");
+  t.selectedMethodId = QStringLiteral("cash");
+  EXPECT_TRUE(tipIsCash(t));
+  // In split mode without a leg above 0 and no tip method: none, and not cash.
+  const Tender split{{kCash, kCard}, std::nullopt, 0, true, withAmount({}, QStringLiteral("card"), 0), 300, std::nullopt};
+  EXPECT_EQ(tipMethodId(split), std::nullopt);
+  EXPECT_FALSE(tipIsCash(split));
+}
+
+TEST(ChargeInput, SplitSendsTheLargestLegsMethodAndNoTender) {
+  SplitAmounts amounts = withAmount({}, QStringLiteral("cash"), 400);
+  amounts = withAmount(amounts, QStringLiteral("card"), 1000);
+  amounts = withAmount(amounts, QStringLiteral("wallet"), 0);
+  const Tender t{{kCash, kCard}, QStringLiteral("cash"), 2000, true, amounts, 100, std::nullopt};
+  const std::optional<CheckoutInput> in = checkoutInput(t, {});
+  ASSERT_TRUE(in);
+  EXPECT_EQ(in->methodId(), QStringLiteral("card"));
+  EXPECT_EQ(in->tenderedMinor(), 0);
+  EXPECT_EQ(in->tipMethodId(), QStringLiteral("card"));
+  EXPECT_EQ(in->splits(), (QList<CheckoutSplit>{CheckoutSplit("cash", 400), CheckoutSplit("card", 1000)}));
+  // Every leg at 0: no method of the sale.
+  EXPECT_EQ(checkoutInput(Tender{{kCash, kCard}, QStringLiteral("cash"), 0, true, withAmount({}, "cash", 0), 0, {}}, {}),
+            std::nullopt);
+}
+
+}  // namespace
+}  // namespace kavro::checkout

@@ -1,0 +1,163 @@
+// The loyalty records as the front-end reads them: a member's balance and progress, the charge sheet's
+// loyalty row and reward rows with the balance left, and the award answer's headline and detail.
+#include <gtest/gtest.h>
+
+#include "records/loyalty_rules.h"
+#include "toolkit/bidi_text.h"
+
+namespace kavro::loyalty {
+namespace {
+
+// Texts answer their keys, so a test sees which key was asked for.
+const auto keys = [](const QString& key) { return key; };
+
+LoyaltyMemberView member(qint64 balance, qint64 goal, QString unitKind = QStringLiteral("points")) {
+  return LoyaltyMemberView(QStringLiteral("lm-1"), QStringLiteral("Huda Salem"), QString(), unitKind, balance, goal,
+                           0, 0, 0, false, QString(), QString());
+}
+
+struct MemberCase {
+  const char* name;
+  LoyaltyMemberView member;
+  QString balance;
+  QString progress;
+};
+
+class MemberText : public ::testing::TestWithParam<MemberCase> {};
+
+TEST_P(MemberText, BalanceAndProgress) {
+  EXPECT_EQ(balanceText(keys, GetParam().member), GetParam().balance);
+  EXPECT_EQ(progressText(keys, GetParam().member), GetParam().progress);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MemberText,
+    ::testing::Values(
+        MemberCase{"NoGoalShowsTheFigures", member(5, 0), "5 loyalty.unit_points", bidi::ltr(u"5 / 0")},
+        MemberCase{"BelowTheGoal", member(3, 8), "3 loyalty.unit_points", bidi::ltr(u"3 / 8")},
+        MemberCase{"GoalReached", member(10, 10), "10 loyalty.unit_points", "loyalty.reward_earned"},
+        MemberCase{"BeyondTheGoal", member(12, 10), "12 loyalty.unit_points", "loyalty.reward_earned"},
+        MemberCase{"VisitsCountOrders", member(2, 8, QStringLiteral("visits")), "2 loyalty.unit_orders",
+                   bidi::ltr(u"2 / 8")},
+        MemberCase{"AnyOtherUnitIsPoints", member(2, 8, QStringLiteral("stamps")), "2 loyalty.unit_points",
+                   bidi::ltr(u"2 / 8")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LoyaltyRow, ShownForAProgrammeThatIsOnAndNoOnlineOrder) {
+  const LoyaltyProgrammeView on(true, QString(), QStringLiteral("  "), QString());
+  const LoyaltyProgrammeView off(false, QString(), QStringLiteral("Coffee card"), QString());
+  EXPECT_TRUE(showsLoyaltyRow(on, false));
+  EXPECT_FALSE(showsLoyaltyRow(on, true));
+  EXPECT_FALSE(showsLoyaltyRow(off, false));
+  EXPECT_FALSE(showsLoyaltyRow(std::nullopt, false));
+
+  EXPECT_EQ(rowCaption(keys, on), QStringLiteral("charge.member"));
+  EXPECT_EQ(rowCaption(keys, off), QStringLiteral("Coffee card"));
+  EXPECT_EQ(memberLine(keys, member(5, 8)), QStringLiteral("Huda Salem · 5 loyalty.unit_points"));
+}
+
+// --- reward rows ---------------------------------------------------------------------------------------
+
+RewardLineInput line(const char* name, qint32 quantity) {
+  return RewardLineInput(QString::fromUtf8(name), std::nullopt, std::nullopt, std::nullopt, quantity, 0, false, false,
+                         false);
+}
+
+RewardLineState state(quint32 index, bool selectable, qint32 picked, std::optional<QString> note = std::nullopt,
+                      bool hideNote = false) {
+  return RewardLineState(index, selectable, 0, picked, hideNote, note, 0, QStringLiteral("8 pts"));
+}
+
+RewardBoardView board(QList<RewardLineState> states, qint64 left = 3, std::optional<QString> note = std::nullopt) {
+  return RewardBoardView(states, {}, 0, left, 0, 0, note);
+}
+
+RewardRow row(quint32 index, const char* title, bool selectable, bool ticked, std::optional<QString> count = {},
+              std::optional<QString> note = {}) {
+  return RewardRow{index, QString::fromUtf8(title), selectable, ticked, count, ticked, note, QStringLiteral("8 pts")};
+}
+
+const QList<RewardLineInput> kLines{line("Americano", 1), line("Croissant", 3), line("Latte", 1), line("Muffin", 2)};
+
+struct BoardCase {
+  const char* name;
+  RewardBoardView board;
+  QList<RewardRow> rows;
+  std::optional<QString> balanceLine;
+};
+
+class RewardBoard : public ::testing::TestWithParam<BoardCase> {};
+
+TEST_P(RewardBoard, RowsAndBalanceLeft) {
+  const QList<RewardRow> rows = rewardRows(GetParam().board, kLines);
+  EXPECT_EQ(rows, GetParam().rows);
+  EXPECT_EQ(balanceLeftLine(keys, GetParam().board, rows, QStringLiteral("points")), GetParam().balanceLine);
+}
+
+const QString kNote = QStringLiteral("This item is in a deal, so it can't also be a reward.");
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RewardBoard,
+    ::testing::Values(
+        BoardCase{"SelectableRowUnpicked", board({state(0, true, 0)}), {row(0, "Americano", true, false)},
+                  QStringLiteral("3 loyalty.unit_points loyalty.left")},
+        BoardCase{"PickedSingleShowsTheFreeMarkWithoutACount", board({state(0, true, 1)}),
+                  {row(0, "Americano", true, true)}, QStringLiteral("3 loyalty.unit_points loyalty.left")},
+        BoardCase{"PickedTwoOfThreeShowsTheCount", board({state(1, true, 2)}),
+                  {row(1, "Croissant", true, true, QStringLiteral("2/3"))},
+                  QStringLiteral("3 loyalty.unit_points loyalty.left")},
+        BoardCase{"UnselectableWithANoteIsShownWithIt", board({state(2, false, 0, kNote)}),
+                  {row(2, "Latte", false, false, std::nullopt, kNote)},
+                  QStringLiteral("3 loyalty.unit_points loyalty.left")},
+        BoardCase{"AHiddenNoteStillShowsTheRow", board({state(2, false, 0, kNote, true)}),
+                  {row(2, "Latte", false, false)}, QStringLiteral("3 loyalty.unit_points loyalty.left")},
+        BoardCase{"APickedRowDropsItsNote", board({state(3, true, 1, kNote)}),
+                  {row(3, "Muffin", true, true, QStringLiteral("1/2"))},
+                  QStringLiteral("3 loyalty.unit_points loyalty.left")},
+        BoardCase{"TheBoardsNoteFollowsTheBalance", board({state(0, true, 0)}, 0, QStringLiteral("Earned twice")),
+                  {row(0, "Americano", true, false)},
+                  QStringLiteral("0 loyalty.unit_points loyalty.left · Earned twice")},
+        BoardCase{"NothingClaimableHasNoBalanceLine", board({state(0, false, 0), state(1, false, 0)}), {},
+                  std::nullopt},
+        // A state naming a line the sheet does not hold is left out rather than read past the list.
+        BoardCase{"AStateBeyondTheLinesIsLeftOut", board({state(4, true, 0), state(0, true, 0)}),
+                  {row(0, "Americano", true, false)}, QStringLiteral("3 loyalty.unit_points loyalty.left")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- award -------------------------------------------------------------------------------------------
+
+LoyaltyAwardOutcome outcome(bool queued, bool collected, qint64 units,
+                            std::optional<LoyaltyMemberView> who = std::nullopt) {
+  return LoyaltyAwardOutcome(who, queued, collected, units, QString(), QString());
+}
+
+struct AwardCase {
+  const char* name;
+  LoyaltyAwardOutcome outcome;
+  QString headline;
+  QString detail;
+};
+
+class AwardText : public ::testing::TestWithParam<AwardCase> {};
+
+TEST_P(AwardText, HeadlineAndDetail) {
+  EXPECT_EQ(awardHeadline(keys, GetParam().outcome), GetParam().headline);
+  EXPECT_EQ(awardDetail(keys, GetParam().outcome), GetParam().detail);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AwardText,
+    ::testing::Values(
+        AwardCase{"QueuedWinsOverCollected", outcome(true, true, 1), "loyalty.points_queued", "loyalty.queued_hint"},
+        AwardCase{"AlreadyCollected", outcome(false, true, 1, member(6, 8)), "loyalty.already_collected",
+                  QStringLiteral("Huda Salem — 6 loyalty.unit_points · ") + bidi::ltr(u"6 / 8")},
+        AwardCase{"UnitsAdded", outcome(false, false, 1, member(8, 8, QStringLiteral("visits"))),
+                  "loyalty.points_added", "Huda Salem — 8 loyalty.unit_orders · loyalty.reward_earned"},
+        AwardCase{"UnitsTakenAwayAreStillAChange", outcome(false, false, -2, member(4, 8)), "loyalty.points_added",
+                  QStringLiteral("Huda Salem — 4 loyalty.unit_points · ") + bidi::ltr(u"4 / 8")},
+        AwardCase{"NoUnits", outcome(false, false, 0, member(4, 8)), "loyalty.no_points",
+                  QStringLiteral("Huda Salem — 4 loyalty.unit_points · ") + bidi::ltr(u"4 / 8")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace kavro::loyalty

@@ -10,6 +10,7 @@
 #include <QCoro/QCoroTask>
 
 #include <exception>
+#include <optional>
 
 #include "core_bridge/bridge_exception.h"
 #include "core_bridge/generated/api/error.h"
@@ -25,15 +26,9 @@ void runTolerated(Run run, const char* where) {
 
 template <class T, class Read>
 T readOr(T fallback, Read read, const char* where) {
-  try {
-    return read();
-  } catch (const KavroError&) {
-  } catch (const OwnerGone&) {
-    throw;
-  } catch (...) {
-    reportUnhandled(std::current_exception(), where);
-  }
-  return fallback;
+  std::optional<T> value;
+  runTolerating<KavroError>(where, [&] { value.emplace(read()); });
+  return value ? std::move(*value) : std::move(fallback);
 }
 
 // `start` returns the call's task; a failure in starting it counts like one in awaiting it.

@@ -8,7 +8,7 @@
 #include "core_bridge/bridge_exception.h"
 #include "core_bridge/fallback.h"
 #include "harness/report_capture.h"
-#include "core_bridge/fake_core.h"
+#include "test_support/fake_core.h"
 
 namespace kavro {
 namespace {

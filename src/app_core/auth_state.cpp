@@ -136,6 +136,10 @@ void AuthNotifier::resetEntry() {
   });
 }
 
+void AuthNotifier::clearError() {
+  if (state().error) amend([](AuthState& next) { next.error.reset(); });
+}
+
 void AuthNotifier::tickPinWait() {
   const std::shared_ptr<KavroBridge> core = ref().read(bridgeProvider);
   const quint32 wait = readOr(state().pinWaitSeconds, [&] { return core->pinWaitSeconds(); }, "PIN wait");
@@ -222,18 +226,24 @@ QCoro::Task<> AuthNotifier::cancelReconfigure() {
   if (state().busy) co_return;
   const AliveToken alive = this->alive();
   const std::shared_ptr<KavroBridge> core = ref().read(bridgeProvider);
+  // Busy from here on, so no bind starts beside it.
+  startAttempt();
   try {
     const DeviceConfigView config = core->deviceConfig();
     if (config.branchId() && !config.branchId()->isEmpty())
       co_await core->setDeviceBranch(*config.branchId(), config.branchName());
   } catch (const std::exception&) {
     const UiText failure = captured(std::current_exception());
-    if (alive) amend([&](AuthState& next) { next.error = failure; });
+    if (alive) amend([&](AuthState& next) {
+      next.busy = false;
+      next.error = failure;
+    });
     co_return;
   }
   if (!alive) co_return;
   co_await quietLogout();
   if (!alive) co_return;
+  amend([](AuthState& next) { next.busy = false; });
   resetSetup();
   refreshShell();
 }

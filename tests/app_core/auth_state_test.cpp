@@ -357,6 +357,24 @@ TEST_F(AuthFake, BindingABranchSignsTheManagerOutAndEndsSetup) {
   EXPECT_EQ(state().configVersion, 1);
 }
 
+// A bind started while the cancel runs would race it: the last answer would pick the branch.
+TEST_F(AuthFake, NoBranchBindStartsWhileACancelRuns) {
+  const BranchView corniche(QStringLiteral("br-corniche"), QStringLiteral("Corniche"), false, std::nullopt);
+  std::optional<QCoro::Task<>> bind;
+  bool busyDuring = false;
+  core->onSetDeviceBranch = [&](const QString& id, const std::optional<QString>& name) {
+    core->rebinds.push_back(id + QLatin1Char('/') + name.value_or(QStringLiteral("-")));
+    if (bind) return;
+    busyDuring = state().busy;
+    bind.emplace(auth.bindBranch(corniche));
+  };
+  run(auth.cancelReconfigure());
+  run(std::move(*bind));
+  EXPECT_TRUE(busyDuring);
+  EXPECT_EQ(core->rebinds, std::vector<QString>{QStringLiteral("br-olaya/Olaya Street")});
+  EXPECT_FALSE(state().busy);
+}
+
 TEST_F(AuthFake, CancellingReconfigurationRebindsTheBranchTheDeviceHad) {
   run(auth.cancelReconfigure());
   EXPECT_EQ(core->rebinds, std::vector<QString>{QStringLiteral("br-olaya/Olaya Street")});

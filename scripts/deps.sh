@@ -15,7 +15,7 @@ PACKAGES=(
   libssl-dev
   libsqlite3-dev libsqlitecpp-dev
   libfribidi-dev
-  xvfb xauth
+  xvfb xauth xdotool x11-apps
   avahi-daemon dbus-daemon iproute2
 )
 

@@ -30,24 +30,6 @@ void noteFailure(std::exception_ptr error) {
   }
 }
 
-QCoro::Task<> watch(QCoro::Task<> work, Completer<bool> done) {
-  try {
-    co_await std::move(work);
-    done.complete(true);
-  } catch (...) {
-    done.fail(std::current_exception());
-  }
-}
-
-// Waits for `work` at most `limit`: true when it ended in time, false when the limit came first (the
-// work goes on unwatched and how it ends is dropped). Its failure comes out here.
-QCoro::Task<bool> within(Millis limit, QCoro::Task<> work) {
-  Completer<bool> done;
-  launch(watch(std::move(work), done), "print");
-  const Timer timer = clock().after(limit, [done]() mutable { done.complete(false); });
-  co_return co_await done.future();
-}
-
 // The sends hold their transport and core for as long as they run, also past the limit.
 QCoro::Task<> sendThrough(std::shared_ptr<PrinterTransport> transport, QByteArray bytes) {
   co_await transport->send(std::move(bytes));
@@ -61,7 +43,7 @@ QCoro::Task<> sendToHost(std::shared_ptr<KavroBridge> core, QString host, quint1
 QCoro::Task<PrintState> printOnActive(std::shared_ptr<PrinterService> printer, QByteArray bytes) {
   const std::shared_ptr<PrinterTransport> transport = printer->activeTransport();
   if (!transport) co_return PrintState::noPrinter;
-  co_return co_await within(kPrintLimit, sendThrough(transport, std::move(bytes))) ? PrintState::printed
+  co_return co_await waitAtMost(kPrintLimit, sendThrough(transport, std::move(bytes))) ? PrintState::printed
                                                                                    : PrintState::failed;
 }
 
@@ -76,11 +58,14 @@ PrinterBrand brandNow(KavroBridge& core) {
 }
 
 QCoro::Task<> receiptJob(std::shared_ptr<KavroBridge> core, std::shared_ptr<PrinterTransport> transport,
-                         ReceiptView receipt, QString branch, PrinterBrand brand, bool kickDrawer) {
+                         ReceiptView receipt, QString branch, PrinterBrand brand) {
   co_await transport->send(
       co_await core->renderReceipt(receipt, branch, sessionCurrency(*core), kColumns, brand));
-  if (!kickDrawer) co_return;
-  // The receipt is out: a drawer that will not open does not make the print a failure.
+}
+
+// The receipt is out: a drawer that will not open does not make the print a failure.
+QCoro::Task<> kickJob(std::shared_ptr<KavroBridge> core, std::shared_ptr<PrinterTransport> transport,
+                      PrinterBrand brand) {
   try {
     co_await transport->send(co_await core->cashDrawerKick(brand));
   } catch (const BridgeException&) {
@@ -110,10 +95,19 @@ QCoro::Task<PrintState> printReceiptView(std::shared_ptr<KavroBridge> core,
     if (!transport) co_return PrintState::noPrinter;
     const DeviceConfigView config = core->deviceConfig();
     const bool kickDrawer = openDrawer && receipt.paidCash();
-    const bool inTime = co_await within(
-        kPrintLimit, receiptJob(core, transport, std::move(receipt), config.branchName().value_or(QString()),
-                                printing::printerBrandOf(config.printerBrand()), kickDrawer));
-    co_return inTime ? PrintState::printed : PrintState::failed;
+    const PrinterBrand brand = printing::printerBrandOf(config.printerBrand());
+    // One bound over the receipt and the kick. The kick starts only from here, once the receipt went
+    // out in time: a receipt that comes late has already been told as failed and may be printed
+    // again, so it must not open the drawer.
+    const Millis start = clock().now();
+    if (!co_await waitAtMost(kPrintLimit, receiptJob(core, transport, std::move(receipt),
+                                                     config.branchName().value_or(QString()), brand)))
+      co_return PrintState::failed;
+    if (!kickDrawer) co_return PrintState::printed;
+    const Millis left = kPrintLimit - (clock().now() - start);
+    if (left <= Millis{0}) co_return PrintState::failed;
+    co_return co_await waitAtMost(left, kickJob(core, transport, brand)) ? PrintState::printed
+                                                                        : PrintState::failed;
   } catch (...) {
     noteFailure(std::current_exception());
   }
@@ -145,7 +139,7 @@ QCoro::Task<PrintState> printTillReport(std::shared_ptr<KavroBridge> core, std::
     const std::shared_ptr<PrinterTransport> transport = printer->activeTransport();
     if (!transport) co_return PrintState::noPrinter;
     const DeviceConfigView config = core->deviceConfig();
-    const bool inTime = co_await within(
+    const bool inTime = co_await waitAtMost(
         kPrintLimit, tillReportJob(core, transport, std::move(job), config.branchName().value_or(QString()),
                                    printing::printerBrandOf(config.printerBrand())));
     state = inTime ? PrintState::printed : PrintState::failed;
@@ -192,8 +186,8 @@ QCoro::Task<PrintState> printCartLineChit(std::shared_ptr<KavroBridge> core,
       case printing::ChitRoute::missingPort:
         co_return PrintState::failed;
       case printing::ChitRoute::ownPrinter:
-        co_return co_await within(kPrintLimit,
-                                  sendToHost(core, *target.host(), *target.port(), chit.printerBytes()))
+        co_return co_await waitAtMost(kPrintLimit,
+                                      sendToHost(core, *target.host(), *target.port(), chit.printerBytes()))
             ? PrintState::printed
             : PrintState::failed;
       case printing::ChitRoute::activeTransport:

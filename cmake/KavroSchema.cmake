@@ -20,7 +20,7 @@ endforeach()
 # The front-end's call layer: KavroBridge, the wrappers and the facade.
 set(KAVRO_GENERATED_CALL_SOURCES ${_api}/kavro_bridge.h ${_api}/kavro_bridge.cpp
     ${_api}/kavro_bridge_impl.h ${_api}/kavro_bridge_impl.cpp)
-# simcore: the handler interface and the glue per area.
+# simcore: the registration of one handler per area, and per area its abstract handler and glue.
 set(KAVRO_GENERATED_SIMCORE_SOURCES ${_gen}/simcore/generated/operations.h ${_gen}/simcore/generated/operations.cpp)
 # Tests: the fake KavroBridge and the wire shapes.
 set(KAVRO_GENERATED_TEST_SOURCES ${_gen}/test_support/fake_kavro_bridge.h
@@ -29,7 +29,8 @@ foreach(_file IN LISTS KAVRO_OPERATION_SCHEMAS)
   get_filename_component(_area ${_file} NAME_WE)
   list(APPEND KAVRO_GENERATED_CALL_SOURCES
        ${_api}/wrappers/${_area}.h ${_api}/wrappers/${_area}.cpp)
-  list(APPEND KAVRO_GENERATED_SIMCORE_SOURCES ${_gen}/simcore/generated/operations_${_area}.cpp)
+  list(APPEND KAVRO_GENERATED_SIMCORE_SOURCES ${_gen}/simcore/generated/handler_${_area}.h
+       ${_gen}/simcore/generated/operations_${_area}.cpp)
   list(APPEND KAVRO_GENERATED_TEST_SOURCES ${_gen}/test_support/fake_kavro_bridge_${_area}.cpp)
 endforeach()
 

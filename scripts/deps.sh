@@ -8,7 +8,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-translations-l10n
   qcoro-qt6-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  qt6-connectivity-dev qt6-multimedia-dev
+  qt6-connectivity-dev qt6-multimedia-dev qt6-image-formats-plugins
   libzxing-dev librlottie-dev libavahi-client-dev
   libgl-dev libxkbcommon-dev
   fontconfig

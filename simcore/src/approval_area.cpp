@@ -23,6 +23,12 @@ const QString kUsed = QStringLiteral("used");
 ApprovalArea::ApprovalArea(Store& store, QString staffId, std::function<QString(const QString&)> tr)
     : store_(store), staffId_(std::move(staffId)), tr_(std::move(tr)) {}
 
+std::optional<QString> ApprovalArea::approvedBy(const ApprovalView& approval) const {
+  SQLite::Statement q(store_.db(), "SELECT approved_by FROM manager_actions WHERE id = ?");
+  sql::bind(q, 1, approval.auxRef());
+  return q.executeStep() ? sql::optText(q.getColumn(0)) : std::nullopt;
+}
+
 QString ApprovalArea::resourceOf(const QString& permission) {
   QString code = permission.toUpper();
   code.replace(QLatin1Char('.'), QLatin1Char('_'));

@@ -49,6 +49,9 @@ class ApprovalArea {
   // the same act and thing, and not used yet. Refused with KavroError.forbidden otherwise.
   void consume(const std::optional<kavro::ApprovalView>& approval, const GuardedAct& act);
 
+  // The manager who gave an approval this store handed out, if any.
+  std::optional<QString> approvedBy(const kavro::ApprovalView& approval) const;
+
   // "orders.held.discard" -> "ORDERS_HELD_DISCARD": the resource named by a refusal.
   static QString resourceOf(const QString& permission);
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "simcore/store.h"
+#include "simcore/branch_area.h"
 
 namespace simcore::bill {
 
@@ -23,9 +23,8 @@ qint64 share(qint64 amountMinor, double fraction) {
 }
 
 Rates Rates::of(Store& store) {
-  SQLite::Statement q(store.db(), "SELECT tax_rate, tax_inclusive, service_charge_rate FROM branch LIMIT 1");
-  if (!q.executeStep()) return {};
-  return Rates{q.getColumn(0).getDouble(), q.getColumn(1).getInt() != 0, q.getColumn(2).getDouble()};
+  const BranchInfo branch = BranchArea(store).info();
+  return Rates{branch.taxRate, branch.taxInclusive, branch.serviceChargeRate};
 }
 
 Figures figures(qint64 netMinor, const Rates& rates, bool withService) {

@@ -16,7 +16,7 @@ SecretHash secretOf(const SQLite::Column& salt, const SQLite::Column& hash) {
 BranchInfo BranchArea::info() const {
   SQLite::Statement q(store_.db(),
                       "SELECT id, name, currency, tax_rate, tax_inclusive, require_table_for_orders, "
-                      "kitchen_routing_mode, utc_offset_minutes FROM branch LIMIT 1");
+                      "kitchen_routing_mode, utc_offset_minutes, service_charge_rate FROM branch LIMIT 1");
   BranchInfo b;
   if (!q.executeStep()) return b;
   b.id = sql::text(q.getColumn(0));
@@ -27,6 +27,7 @@ BranchInfo BranchArea::info() const {
   b.requireTableForOrders = q.getColumn(5).getInt() != 0;
   b.kitchenRoutingMode = sql::optText(q.getColumn(6)).value_or(QString());
   b.utcOffsetMinutes = q.getColumn(7).getInt();
+  b.serviceChargeRate = q.getColumn(8).getDouble();
   return b;
 }
 

@@ -13,6 +13,7 @@
 #include "bill_math.h"
 #include "catalog_area.h"
 #include "core_bridge/generated/api/error.h"
+#include "item_config_area.h"
 #include "simcore/store.h"
 #include "staff_pool_area.h"
 
@@ -299,12 +300,6 @@ QString countText(qint64 count) {
 bool isUtcStamp(const QString& stamp) {
   if (!stamp.endsWith(QLatin1Char('Z'))) return false;
   return QDateTime::fromString(stamp, Qt::ISODateWithMs).isValid();
-}
-
-// A note as kept: trimmed, and none when nothing is left.
-std::optional<QString> keptNote(const std::optional<QString>& note) {
-  if (!note || note->trimmed().isEmpty()) return std::nullopt;
-  return note->trimmed();
 }
 
 bool exists(Store& store, const char* sql, const QString& id) {

@@ -1,6 +1,7 @@
 #include "catalog_area.h"
 
 #include <QHash>
+#include <QLocale>
 
 #include <algorithm>
 #include <array>
@@ -174,6 +175,29 @@ QList<Deal> CatalogArea::deals() const {
     for (Deal& d : out)
       if (d.id == dealId) d.itemIds.insert(sql::text(items.getColumn(1)));
   }
+  return out;
+}
+
+QStringList CatalogArea::recipeLines(const QString& itemId, const std::optional<QString>& size) const {
+  SQLite::Statement q(
+      store_.db(),
+      "SELECT r.quantity, r.unit, i.name FROM recipe_lines r JOIN ingredients i ON i.id = r.ingredient_id "
+      "WHERE r.item_id = ? AND (r.size_label IS NULL OR r.size_label = ?) ORDER BY r.sort_order");
+  sql::bind(q, 1, itemId);
+  sql::bind(q, 2, size.value_or(QString()));
+  QStringList out;
+  while (q.executeStep())
+    out << QStringLiteral("%1 %2 %3")
+               .arg(QLocale::c().toString(q.getColumn(0).getDouble(), 'g', 6), sql::text(q.getColumn(1)),
+                    sql::text(q.getColumn(2)));
+  return out;
+}
+
+QStringList CatalogArea::recipeSteps(const QString& itemId) const {
+  SQLite::Statement q(store_.db(), "SELECT text FROM recipe_steps WHERE item_id = ? ORDER BY step");
+  sql::bind(q, 1, itemId);
+  QStringList out;
+  while (q.executeStep()) out << QStringLiteral("%1. %2").arg(out.size() + 1).arg(sql::text(q.getColumn(0)));
   return out;
 }
 

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -48,6 +49,11 @@ class CatalogArea {
   std::optional<CatalogItem> item(const QString& id) const;
   // Every deal, active or not, in the order the branch lists them.
   QList<Deal> deals() const;
+
+  // An item's recipe lines for a size ("18 g Coffee beans"), lines without a size included, and its
+  // numbered preparation steps, as a recipe chit prints them.
+  QStringList recipeLines(const QString& itemId, const std::optional<QString>& size) const;
+  QStringList recipeSteps(const QString& itemId) const;
 
  private:
   Store& store_;

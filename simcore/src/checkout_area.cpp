@@ -11,6 +11,7 @@
 #include "cart_area.h"
 #include "core_bridge/generated/api/cart.h"
 #include "core_bridge/generated/api/error.h"
+#include "keys.h"
 #include "loyalty_area.h"
 #include "simcore/device_sync.h"
 #include "simcore/session_core.h"
@@ -23,9 +24,6 @@ namespace simcore {
 using namespace kavro;
 
 namespace {
-
-const QString kOrderKind = QStringLiteral("create_order");
-const QString kSettleKind = QStringLiteral("settle_open_ticket");
 
 struct Method {
   bool cash = false;
@@ -257,7 +255,7 @@ ReceiptView CheckoutArea::checkout(const std::optional<QString>& cartId, const C
     const CheckoutInput tender(input.methodId(), input.tenderedMinor(), input.tipMinor(), input.tipMethodId(),
                                input.customerName(), input.splits(), input.loyaltyMemberId(), {}, input.dineIn(),
                                input.customerId());
-    const QString id = record(sale, tender, seller, kOrderKind);
+    const QString id = record(sale, tender, seller, outbox_kind::kCreateOrder);
     if (!input.redemptions().isEmpty())
       loyalty.redeem(*input.loyaltyMemberId(), id, redeemed.units, SimClock::now().toString(Qt::ISODateWithMs));
     carts.empty(cartId);
@@ -431,10 +429,16 @@ QString CheckoutArea::record(const Sale& sale, const CheckoutInput& input, const
 bool CheckoutArea::queued(const QString& orderId) const {
   SQLite::Statement q(store_.db(),
                       "SELECT 1 FROM outbox WHERE kind IN (?, ?) AND json_extract(payload, '$.orderId') = ?");
-  sql::bind(q, 1, kOrderKind);
-  sql::bind(q, 2, kSettleKind);
+  sql::bind(q, 1, outbox_kind::kCreateOrder);
+  sql::bind(q, 2, outbox_kind::kSettleOpenTicket);
   sql::bind(q, 3, orderId);
   return q.executeStep();
+}
+
+std::optional<QString> CheckoutArea::displayRef(const QString& orderId) const {
+  SQLite::Statement q(store_.db(), "SELECT display_ref FROM orders WHERE id = ?");
+  sql::bind(q, 1, orderId);
+  return q.executeStep() ? sql::optText(q.getColumn(0)) : std::nullopt;
 }
 
 ReceiptView CheckoutArea::receipt(const QString& orderId) {

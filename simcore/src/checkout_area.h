@@ -93,6 +93,8 @@ class CheckoutArea {
   QString record(const Sale& sale, const kavro::CheckoutInput& input, const Seller& seller, const QString& outboxKind);
   // The order waits in the outbox.
   bool queued(const QString& orderId) const;
+  // The order's reference as its receipt shows it ("0001"), if it has one.
+  std::optional<QString> displayRef(const QString& orderId) const;
 
   // KavroError.validation when no order has this id. The outbox first follows the service's
   // reachability, so a sale read again once the service is back has been sent.

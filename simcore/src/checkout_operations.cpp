@@ -11,7 +11,9 @@
 #include "cart_area.h"
 #include "checkout_area.h"
 #include "core_bridge/generated/api/all.h"
+#include "keys.h"
 #include "sim_instance.h"
+#include "ticket_area.h"
 #include "simcore/session_core.h"
 #include "simcore/store.h"
 
@@ -20,7 +22,6 @@ namespace simcore {
 namespace {
 
 using namespace decision;
-const QString kPresetKey = QStringLiteral("orders.discount.preset");
 
 SessionInfo signedInPerson(Instance& instance) {
   const std::optional<SessionInfo> session = simInstance(instance).session.current();
@@ -35,7 +36,7 @@ CartArea cartsOf(Instance& instance, const SessionInfo& session) {
 
 // Changing a cart's discount is changing the cart: a role that takes orders.
 CartArea changingCart(Instance& instance, const SessionInfo& session) {
-  if (!simInstance(instance).session.can(QStringLiteral("orders.create")))
+  if (!simInstance(instance).session.can(permission::kOrdersCreate))
     throw KavroError::forbidden(QStringLiteral("ORDERS_CREATE"), QString());
   return cartsOf(instance, session);
 }
@@ -51,6 +52,13 @@ Grant grantOf(const SessionCore& session, const QString& key) {
   if (session.can(key)) return Grant::allowed;
   if (session.canAskManager(key)) return Grant::withApproval;
   return Grant::refused;
+}
+
+// The preset of this id, if it is active.
+std::optional<DiscountView> activePreset(Store& store, const QString& id) {
+  for (const DiscountView& d : CheckoutArea::presets(store))
+    if (d.id() == id && d.active()) return d;
+  return std::nullopt;
 }
 
 // A discount asked for a cart, checked: what it is, who may give it and what an approval of it covers.
@@ -71,9 +79,8 @@ std::variant<AskedDiscount, std::pair<QString, QString>> askDiscount(Store& stor
   asked.discount.kind = kind;
   if (kind == QLatin1String("preset")) {
     if (!presetId) return Why{QStringLiteral("preset_id"), QStringLiteral("is required")};
-    SQLite::Statement q(store.db(), "SELECT 1 FROM discounts WHERE id = ? AND active = 1");
-    sql::bind(q, 1, *presetId);
-    if (!q.executeStep()) return Why{QStringLiteral("preset_id"), QStringLiteral("names no discount")};
+    if (!activePreset(store, *presetId))
+      return Why{QStringLiteral("preset_id"), QStringLiteral("names no discount")};
     asked.discount.presetId = presetId;
   } else if (kind == QLatin1String("manual_amount")) {
     if (!amountMinor || *amountMinor < 1) return Why{QString(), QStringLiteral("must be greater than zero")};
@@ -85,7 +92,7 @@ std::variant<AskedDiscount, std::pair<QString, QString>> askDiscount(Store& stor
   } else {
     return Why{QStringLiteral("kind"), QStringLiteral("is not a discount kind")};
   }
-  asked.permission = QStringLiteral("orders.discount.") + kind;
+  asked.permission = permission::discountOf(kind);
   QJsonObject details{{"cart", cartRow}, {"kind", kind}};
   if (presetId) details.insert(QStringLiteral("preset"), *presetId);
   if (asked.discount.amountMinor) details.insert(QStringLiteral("amount"), *asked.discount.amountMinor);
@@ -112,15 +119,10 @@ std::variant<AskedBillDiscount, std::pair<QString, QString>> askBillDiscount(
     Store& store, const QString& ticketId, const std::optional<QString>& discountId, const std::optional<QString>& kind,
     const std::optional<double>& value) {
   using Why = std::pair<QString, QString>;
-  SQLite::Statement t(store.db(), "SELECT 1 FROM tickets WHERE id = ?");
-  sql::bind(t, 1, ticketId);
-  if (!t.executeStep()) return Why{QStringLiteral("ticket_id"), QStringLiteral("names no ticket")};
+  if (!TicketArea::exists(store, ticketId))
+    return Why{QStringLiteral("ticket_id"), QStringLiteral("names no ticket")};
   if (!discountId) return AskedBillDiscount{};
-  const std::optional<DiscountView> listed = [&]() -> std::optional<DiscountView> {
-    for (const DiscountView& d : CheckoutArea::presets(store))
-      if (d.id() == *discountId && d.active()) return d;
-    return std::nullopt;
-  }();
+  const std::optional<DiscountView> listed = activePreset(store, *discountId);
   if (!listed) return Why{QStringLiteral("discount_id"), QStringLiteral("names no discount")};
   // The kind and value sent must be the preset's own: they are what the bill is charged with.
   if (kind != listed->kind() || value != listed->value())
@@ -158,7 +160,7 @@ QList<DiscountView> CheckoutOperations::listDiscounts(Instance& instance) {
 
 bool CheckoutOperations::canWaiveServiceCharge(Instance& instance) {
   // Waiving the service charge takes money off the bill: whoever may give any amount off.
-  return simInstance(instance).session.can(QStringLiteral("orders.discount.manual_amount"));
+  return simInstance(instance).session.can(permission::kOrdersDiscountManualAmount);
 }
 
 std::optional<QString> CheckoutOperations::orgLogoLocalPath(Instance& instance) {
@@ -195,7 +197,7 @@ ReceiptView CheckoutOperations::checkout(Instance& instance, const std::optional
                                          const CheckoutInput& input) {
   const SessionInfo session = signedInPerson(instance);
   SimInstance& sim = simInstance(instance);
-  if (!sim.session.can(QStringLiteral("payments.take")))
+  if (!sim.session.can(permission::kPaymentsTake))
     throw KavroError::forbidden(QStringLiteral("PAYMENTS_TAKE"), QString());
   CheckoutArea area(sim.site());
   const std::optional<QString> till = area.openTillOf(session.userId);
@@ -308,7 +310,8 @@ ActDecisionView CheckoutOperations::decideBillDiscount(Instance& instance, const
   if (!std::holds_alternative<AskedBillDiscount>(asked)) return invalidDecision(sim.session);
   // Charging the bill without a discount, or with the discount taken off, needs nobody's leave.
   if (!std::get<AskedBillDiscount>(asked).preset) return ActDecisionView(kAllow, QString());
-  return decisionOf(sim.session, grantOf(sim.session, kPresetKey), QStringLiteral("discount.approval_prompt"));
+  return decisionOf(sim.session, grantOf(sim.session, permission::kOrdersDiscountPreset),
+                    QStringLiteral("discount.approval_prompt"));
 }
 
 ApprovalView CheckoutOperations::approveBillDiscount(Instance& instance, const QString& pin, const QString& ticketId,
@@ -323,7 +326,8 @@ ApprovalView CheckoutOperations::approveBillDiscount(Instance& instance, const Q
   const AskedBillDiscount& bill = std::get<AskedBillDiscount>(asked);
   if (!bill.preset) throw KavroError::validation(QStringLiteral("discount_id"), QStringLiteral("is required"));
   return approvalsOf(instance, session)
-      .approve(pin, GuardedAct{QStringLiteral("bill_discount"), kPresetKey, bill.details},
+      .approve(pin,
+               GuardedAct{QStringLiteral("bill_discount"), permission::kOrdersDiscountPreset, bill.details},
                sim.session.tr(QStringLiteral("discount.action_title")));
 }
 

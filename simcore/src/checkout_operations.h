@@ -1,12 +1,12 @@
 #pragma once
-// The checkout, receipt and discount operations over CheckoutArea, CartArea and ApprovalArea. A
-// layer of simcore's operations: the class that answers everything derives from it.
+// The checkout, receipt and discount operations over CheckoutArea, CartArea, TicketArea and
+// ApprovalArea.
 
-#include "held_order_operations.h"
+#include "simcore/generated/handler_checkout.h"
 
 namespace simcore {
 
-class CheckoutOperations : public HeldOrderOperations {
+class CheckoutOperations final : public CheckoutHandler {
  public:
   // charge sheet
   QList<PaymentMethodView> availablePaymentMethods(Instance&) override;

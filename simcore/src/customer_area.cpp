@@ -5,6 +5,7 @@
 #include <QUuid>
 
 #include "core_bridge/generated/api/error.h"
+#include "keys.h"
 #include "simcore/sim_clock.h"
 #include "simcore/store.h"
 
@@ -13,8 +14,6 @@ namespace simcore {
 using namespace kavro;
 
 namespace {
-
-const QString kCreateCustomer = QStringLiteral("create_customer");
 
 // The columns every customer read takes; the first member of the customer, and whether the service
 // still waits for it.
@@ -93,7 +92,7 @@ CustomerView CustomerArea::create(const QString& name, const std::optional<QStri
     sql::bind(q, 3, number);
     sql::bind(q, 4, at);
     q.exec();
-    send(kCreateCustomer, customerJson(QJsonObject{{"customerId", id}}));
+    send(outbox_kind::kCreateCustomer, customerJson(QJsonObject{{"customerId", id}}));
   });
   return *find(id);
 }
@@ -135,7 +134,7 @@ void CustomerArea::attachToOrder(const QString& orderId, const std::optional<QSt
     if (q.exec() != 1) throw KavroError::validation(QStringLiteral("order_id"), QStringLiteral("names no order"));
     QJsonObject sent{{"orderId", orderId}};
     sent.insert(QStringLiteral("customerId"), customerId ? QJsonValue(*customerId) : QJsonValue());
-    send(QStringLiteral("attach_customer"), customerJson(sent));
+    send(outbox_kind::kAttachCustomer, customerJson(sent));
   });
 }
 

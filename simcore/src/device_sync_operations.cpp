@@ -4,11 +4,13 @@
 #include <QUuid>
 
 #include "core_bridge/generated/api/error.h"
+#include "keys.h"
 #include "loyalty_area.h"
 #include "sim_instance.h"
 #include "simcore/device_sync.h"
 #include "simcore/feeds.h"
 #include "simcore/session_core.h"
+#include "till_session.h"
 
 namespace simcore {
 
@@ -69,7 +71,8 @@ DeviceSync::DeviceSync(Store& store)
     m_logs.add(nowStamp(), QStringLiteral("error"),
                QStringLiteral("%1 refused: %2").arg(item.kind, item.lastError.value_or(QString())));
   });
-  m_outbox.onSent(QStringLiteral("loyalty_award"), [this](const QString& payload) { LoyaltyArea::credit(m_store, payload); });
+  m_outbox.onSent(outbox_kind::kLoyaltyAward,
+                  [this](const QString& payload) { LoyaltyArea::credit(m_store, payload); });
 }
 
 QString DeviceSync::nowStamp() {
@@ -90,67 +93,65 @@ kavro::ReconfigureReadinessView DeviceSync::readiness(QList<kavro::ReconfigureBl
   return kavro::ReconfigureReadinessView(ready, blockers, 0);
 }
 
-DeviceConfigView DeviceSyncOperations::deviceConfig(Instance& instance) {
+DeviceConfigView DeviceOperations::deviceConfig(Instance& instance) {
   return state(instance, [](DeviceSync& s) { return s.device().config(); });
 }
 
-QString DeviceSyncOperations::deviceCode(Instance& instance) {
+QString DeviceOperations::deviceCode(Instance& instance) {
   return state(instance, [](DeviceSync& s) { return s.device().deviceCode(); });
 }
 
-void DeviceSyncOperations::setDeviceCode(Instance& instance, const QString& deviceCode) {
+void DeviceOperations::setDeviceCode(Instance& instance, const QString& deviceCode) {
   write(instance, "device", [&](DeviceSync& s) { s.device().setDeviceCode(deviceCode); });
 }
 
-void DeviceSyncOperations::setDevicePrinter(Instance& instance, const std::optional<QString>& printerHost,
-                                            const std::optional<quint16>& printerPort,
-                                            const std::optional<QString>& printerBrand) {
+void DeviceOperations::setDevicePrinter(Instance& instance, const std::optional<QString>& printerHost,
+                                        const std::optional<quint16>& printerPort,
+                                        const std::optional<QString>& printerBrand) {
   write(instance, "device",
         [&](DeviceSync& s) { s.device().setPrinter(printerHost, printerPort, printerBrand); });
 }
 
-void DeviceSyncOperations::setDevicePrinterBt(Instance& instance,
-                                              const std::optional<QString>& printerBtAddress,
-                                              const std::optional<QString>& printerBtName) {
+void DeviceOperations::setDevicePrinterBt(Instance& instance, const std::optional<QString>& printerBtAddress,
+                                          const std::optional<QString>& printerBtName) {
   write(instance, "device", [&](DeviceSync& s) { s.device().setPrinterBt(printerBtAddress, printerBtName); });
 }
 
-void DeviceSyncOperations::setDevicePrinterPaper(Instance& instance,
-                                                 const std::optional<quint32>& paperDots) {
+void DeviceOperations::setDevicePrinterPaper(Instance& instance, const std::optional<quint32>& paperDots) {
   write(instance, "device", [&](DeviceSync& s) { s.device().setPaper(paperDots); });
 }
 
-void DeviceSyncOperations::setDevicePrinterTransport(Instance& instance, const QString& printerTransport) {
+void DeviceOperations::setDevicePrinterTransport(Instance& instance, const QString& printerTransport) {
   write(instance, "device", [&](DeviceSync& s) { s.device().setTransport(printerTransport); });
 }
 
-void DeviceSyncOperations::setDeviceReceiptStub(Instance& instance, bool receiptStub) {
+void DeviceOperations::setDeviceReceiptStub(Instance& instance, bool receiptStub) {
   write(instance, "device", [&](DeviceSync& s) { s.device().setReceiptStub(receiptStub); });
 }
 
-void DeviceSyncOperations::setDeviceReceiptGetKavro(Instance& instance, bool receiptGetKavro) {
+void DeviceOperations::setDeviceReceiptGetKavro(Instance& instance, bool receiptGetKavro) {
   write(instance, "device", [&](DeviceSync& s) { s.device().setReceiptGetKavro(receiptGetKavro); });
 }
 
-void DeviceSyncOperations::setDeviceLanHub(Instance& instance, const std::optional<QString>& lanHub) {
+void DeviceOperations::setDeviceLanHub(Instance& instance, const std::optional<QString>& lanHub) {
   write(instance, "device", [&](DeviceSync& s) { s.device().setLanHub(lanHub); });
 }
 
-BranchView DeviceSyncOperations::activateDevice(Instance& instance, const QString& activationCode) {
+BranchView DeviceOperations::activateDevice(Instance& instance, const QString& activationCode) {
   BranchView branch =
       write(instance, "device", [&](DeviceSync& s) { return s.device().activate(activationCode); });
   return branch;
 }
 
-QList<BranchView> DeviceSyncOperations::listBranches(Instance& instance) {
+QList<BranchView> DeviceOperations::listBranches(Instance& instance) {
   return state(instance, [](DeviceSync& s) {
     requireManager(s);
     return s.device().branches();
   });
 }
 
-void DeviceSyncOperations::setDeviceBranch(Instance& instance, const QString& branchId,
-                                           const std::optional<QString>& branchName) {
+void DeviceOperations::setDeviceBranch(Instance& instance, const QString& branchId,
+                                       const std::optional<QString>& branchName) {
   write(instance, "device", [&](DeviceSync& s) {
     // Going back to the device's own branch (a cancelled reconfiguration) needs no manager.
     if (s.device().branchId() != branchId) requireManager(s);
@@ -158,22 +159,18 @@ void DeviceSyncOperations::setDeviceBranch(Instance& instance, const QString& br
   });
 }
 
-QList<ReconfigureBlockerView> DeviceSyncOperations::openTillBlockers(Instance&) {
-  return {};
-}
-
-ReconfigureReadinessView DeviceSyncOperations::reconfigureReadiness(Instance& instance) {
+ReconfigureReadinessView DeviceOperations::reconfigureReadiness(Instance& instance) {
   return state(instance, [&](DeviceSync& s) { return s.readiness(openTillBlockers(instance)); });
 }
 
-ReconfigureReadinessView DeviceSyncOperations::reconfigurePushNow(Instance& instance) {
+ReconfigureReadinessView DeviceOperations::reconfigurePushNow(Instance& instance) {
   return state(instance, [&](DeviceSync& s) {
     s.outbox().syncPass();
     return s.readiness(openTillBlockers(instance));
   });
 }
 
-void DeviceSyncOperations::startReconfigure(Instance& instance) {
+void DeviceOperations::startReconfigure(Instance& instance) {
   write(instance, "device", [&](DeviceSync& s) {
     const kavro::ReconfigureReadinessView readiness = s.readiness(openTillBlockers(instance));
     if (!readiness.ready())
@@ -185,11 +182,11 @@ void DeviceSyncOperations::startReconfigure(Instance& instance) {
   });
 }
 
-bool DeviceSyncOperations::lanActive(Instance& instance) {
+bool DeviceOperations::lanActive(Instance& instance) {
   return state(instance, [](DeviceSync& s) { return s.lan().active(); });
 }
 
-void DeviceSyncOperations::lanStart(Instance& instance) {
+void DeviceOperations::lanStart(Instance& instance) {
   state(instance, [](DeviceSync& s) {
     try {
       s.lan().start(s.device().branchId());
@@ -202,77 +199,77 @@ void DeviceSyncOperations::lanStart(Instance& instance) {
   changed("lan");
 }
 
-void DeviceSyncOperations::lanStop(Instance& instance) {
+void DeviceOperations::lanStop(Instance& instance) {
   state(instance, [](DeviceSync& s) { s.lan().stop(); });
   changed("lan");
 }
 
-LanStatusView DeviceSyncOperations::lanStatus(Instance& instance) {
+LanStatusView DeviceOperations::lanStatus(Instance& instance) {
   return state(instance, [](DeviceSync& s) { return s.lan().status(); });
 }
 
-quint32 DeviceSyncOperations::lanPeerCount(Instance& instance) {
+quint32 DeviceOperations::lanPeerCount(Instance& instance) {
   return state(instance, [](DeviceSync& s) { return s.lan().peerCount(); });
 }
 
-std::optional<LanAdvertView> DeviceSyncOperations::lanAdvert(Instance& instance) {
+std::optional<LanAdvertView> DeviceOperations::lanAdvert(Instance& instance) {
   return state(instance, [](DeviceSync& s) {
     return s.lan().advert(s.signedInRole(), std::nullopt, s.device().deviceCode());
   });
 }
 
-bool DeviceSyncOperations::lanNotePeer(Instance& instance, const QString& deviceId, const QString& branchId,
-                                       const QString& host, quint16 port, const QString& role,
-                                       const std::optional<QString>& stationId,
-                                       const std::optional<QString>& deviceCode) {
+bool DeviceOperations::lanNotePeer(Instance& instance, const QString& deviceId, const QString& branchId,
+                                   const QString& host, quint16 port, const QString& role,
+                                   const std::optional<QString>& stationId,
+                                   const std::optional<QString>& deviceCode) {
   return state(instance, [&](DeviceSync& s) {
     return s.lan().notePeer(deviceId, branchId, host, port, role, stationId, deviceCode);
   });
 }
 
-SyncStatusView DeviceSyncOperations::syncStatus(Instance& instance) {
+SyncStatusView SyncOperations::syncStatus(Instance& instance) {
   return state(instance, [](DeviceSync& s) { return s.outbox().status(); });
 }
 
-SyncStatusView DeviceSyncOperations::syncNow(Instance& instance) {
+SyncStatusView SyncOperations::syncNow(Instance& instance) {
   return syncPassWhileOnline(instance);
 }
 
-SyncStatusView DeviceSyncOperations::syncFull(Instance& instance) {
+SyncStatusView SyncOperations::syncFull(Instance& instance) {
   // The local data is the demo branch itself, so a rebuild is a full pass over the outbox.
   return syncPassWhileOnline(instance);
 }
 
-QList<OutboxItemView> DeviceSyncOperations::listOutbox(Instance& instance) {
+QList<OutboxItemView> SyncOperations::listOutbox(Instance& instance) {
   return state(instance, [](DeviceSync& s) { return s.outbox().list(); });
 }
 
-bool DeviceSyncOperations::discardOutboxItem(Instance& instance, const QString& itemId) {
+bool SyncOperations::discardOutboxItem(Instance& instance, const QString& itemId) {
   // Announces "sync" only when an item went.
   return state(instance, [&](DeviceSync& s) { return s.outbox().discard(itemId); });
 }
 
-void DeviceSyncOperations::retryOutbox(Instance& instance) {
+void SyncOperations::retryOutbox(Instance& instance) {
   write(instance, "sync", [](DeviceSync& s) { s.outbox().retryRefused(); });
 }
 
-quint32 DeviceSyncOperations::pendingOutboxCount(Instance& instance) {
+quint32 SyncOperations::pendingOutboxCount(Instance& instance) {
   return state(instance, [](DeviceSync& s) { return s.outbox().waitingCount(); });
 }
 
-QList<DiagLogView> DeviceSyncOperations::recentLogs(Instance& instance) {
+QList<DiagLogView> SyncOperations::recentLogs(Instance& instance) {
   return state(instance, [](DeviceSync& s) { return s.logs().entries(); });
 }
 
-void DeviceSyncOperations::clearLogs(Instance& instance) {
+void SyncOperations::clearLogs(Instance& instance) {
   state(instance, [](DeviceSync& s) { s.logs().clear(); });
 }
 
-bool DeviceSyncOperations::probeConnectivity(Instance& instance) {
+bool SyncOperations::probeConnectivity(Instance& instance) {
   return state(instance, [](DeviceSync& s) { return s.outbox().online(); });
 }
 
-bool DeviceSyncOperations::refreshConnectivity(Instance& instance) {
+bool SyncOperations::refreshConnectivity(Instance& instance) {
   return state(instance, [](DeviceSync& s) {
     s.outbox().syncPass();
     return s.outbox().online();

@@ -1,12 +1,13 @@
 #pragma once
-// The device, LAN and sync operations over DeviceSync. A layer of simcore's operations: the class
-// that answers everything derives from it.
+// The device, LAN and sync operations over DeviceSync; a reconfiguration asks TillArea for the tills
+// it would leave without their drawer.
 
-#include "simcore/generated/operations.h"
+#include "simcore/generated/handler_device.h"
+#include "simcore/generated/handler_sync.h"
 
 namespace simcore {
 
-class DeviceSyncOperations : public Operations {
+class DeviceOperations final : public DeviceHandler {
  public:
   // device
   DeviceConfigView deviceConfig(Instance&) override;
@@ -37,7 +38,10 @@ class DeviceSyncOperations : public Operations {
   bool lanNotePeer(Instance&, const QString& deviceId, const QString& branchId, const QString& host,
                    quint16 port, const QString& role, const std::optional<QString>& stationId,
                    const std::optional<QString>& deviceCode) override;
+};
 
+class SyncOperations final : public SyncHandler {
+ public:
   // sync
   SyncStatusView syncStatus(Instance&) override;
   SyncStatusView syncNow(Instance&) override;
@@ -50,10 +54,6 @@ class DeviceSyncOperations : public Operations {
   void clearLogs(Instance&) override;
   bool probeConnectivity(Instance&) override;
   bool refreshConnectivity(Instance&) override;
-
- protected:
-  // The tills a reconfiguration would leave without their drawer; the till layer answers it.
-  virtual QList<ReconfigureBlockerView> openTillBlockers(Instance&);
 };
 
 }  // namespace simcore

@@ -9,6 +9,7 @@
 #include "approval_area.h"
 #include "cart_area.h"
 #include "core_bridge/generated/api/error.h"
+#include "keys.h"
 #include "simcore/device_store.h"
 #include "simcore/session_core.h"
 #include "simcore/sim_clock.h"
@@ -23,8 +24,6 @@ namespace {
 const QString kResume = QStringLiteral("resume");
 const QString kDiscard = QStringLiteral("discard");
 using namespace decision;
-const QString kTakesOrders = QStringLiteral("orders.create");
-const QString kDiscards = QStringLiteral("orders.held.discard");
 
 QStringList changed(const std::optional<QString>& table = std::nullopt) {
   QStringList areas{QStringLiteral("drafts"), QStringLiteral("carts")};
@@ -231,7 +230,8 @@ void DraftArea::park(const std::optional<QString>& cartId, const HeldParkInput& 
 
 bool DraftArea::hold(const std::optional<QString>& cartId, const QString& name, const std::optional<QString>& draftId,
                      const std::optional<QString>& startedAt, const std::optional<QString>& onTableId) {
-  if (!session_.can(kTakesOrders)) throw KavroError::forbidden(ApprovalArea::resourceOf(kTakesOrders), QString());
+  if (!session_.can(permission::kOrdersCreate))
+    throw KavroError::forbidden(ApprovalArea::resourceOf(permission::kOrdersCreate), QString());
   if (onTableId && !exists(store_, "SELECT 1 FROM floor_tables WHERE id = ?", *onTableId))
     throw KavroError::validation(QStringLiteral("table_id"), QStringLiteral("names no table"));
   CartArea cart = carts();
@@ -244,12 +244,14 @@ bool DraftArea::hold(const std::optional<QString>& cartId, const QString& name, 
 
 ActDecisionView DraftArea::decide(const QString& act, const QString& draftId) const {
   if (act != kResume && act != kDiscard) return ActDecisionView(kDeny, tr("err.not_allowed"));
-  if (!session_.can(kTakesOrders)) return ActDecisionView(kDeny, tr("err.not_allowed"));
+  if (!session_.can(permission::kOrdersCreate)) return ActDecisionView(kDeny, tr("err.not_allowed"));
   const std::optional<Held> held = find(draftId);
   if (!held) return ActDecisionView(kDeny, tr("err.parked_gone"));
   if (lockedElsewhere(*held)) return ActDecisionView(kDeny, tr("err.held_elsewhere"));
-  if (act == kResume || session_.can(kDiscards)) return ActDecisionView(kAllow, QString());
-  if (session_.canAskManager(kDiscards)) return ActDecisionView(kNeedsApproval, tr("drafts.discard_approval"));
+  if (act == kResume || session_.can(permission::kOrdersHeldDiscard))
+    return ActDecisionView(kAllow, QString());
+  if (session_.canAskManager(permission::kOrdersHeldDiscard))
+    return ActDecisionView(kNeedsApproval, tr("drafts.discard_approval"));
   return ActDecisionView(kDeny, tr("drafts.discard_denied"));
 }
 
@@ -257,19 +259,21 @@ ApprovalView DraftArea::approve(const QString& pin, const QString& act, const QS
   if (act != kDiscard) throw KavroError::validation(QStringLiteral("act"), QStringLiteral("cannot be approved"));
   const Held held = usable(draftId);
   ApprovalArea approvals = managers();
-  return approvals.approve(pin, GuardedAct{QStringLiteral("draft.discard"), kDiscards, held.id},
-                           tr("drafts.discard_action"));
+  return approvals.approve(
+      pin, GuardedAct{QStringLiteral("draft.discard"), permission::kOrdersHeldDiscard, held.id},
+      tr("drafts.discard_action"));
 }
 
 void DraftArea::discard(const QString& draftId, const std::optional<ApprovalView>& approval) {
   const Held held = usable(draftId);
-  const bool alone = session_.can(kDiscards);
-  if (!alone && !session_.canAskManager(kDiscards))
-    throw KavroError::forbidden(ApprovalArea::resourceOf(kDiscards), tr("drafts.discard_denied"));
+  const bool alone = session_.can(permission::kOrdersHeldDiscard);
+  if (!alone && !session_.canAskManager(permission::kOrdersHeldDiscard))
+    throw KavroError::forbidden(ApprovalArea::resourceOf(permission::kOrdersHeldDiscard),
+                                tr("drafts.discard_denied"));
   store_.write(changed(held.tableId), [&](SQLite::Database& db) {
     if (!alone) {
-      managers()
-          .consume(approval, GuardedAct{QStringLiteral("draft.discard"), kDiscards, held.id});
+      managers().consume(
+          approval, GuardedAct{QStringLiteral("draft.discard"), permission::kOrdersHeldDiscard, held.id});
     }
     SQLite::Statement q(db, "DELETE FROM held_orders WHERE id = ?");
     sql::bind(q, 1, held.id);
@@ -280,7 +284,8 @@ void DraftArea::discard(const QString& draftId, const std::optional<ApprovalView
 DraftSwitchView DraftArea::switchTo(const std::optional<QString>& cartId, const QString& draftId,
                                     const std::optional<HeldParkInput>& parkInHand,
                                     const std::optional<HeldParkInput>& parkAtTable) {
-  if (!session_.can(kTakesOrders)) throw KavroError::forbidden(ApprovalArea::resourceOf(kTakesOrders), QString());
+  if (!session_.can(permission::kOrdersCreate))
+    throw KavroError::forbidden(ApprovalArea::resourceOf(permission::kOrdersCreate), QString());
   Held held = usable(draftId);
   const std::optional<QString> target = held.tableId;
   // A table with an open bill cannot take it back: nothing changes.
@@ -321,7 +326,8 @@ DraftSwitchView DraftArea::switchTo(const std::optional<QString>& cartId, const 
 }
 
 void DraftArea::rename(const QString& draftId, const QString& name) {
-  if (!session_.can(kTakesOrders)) throw KavroError::forbidden(ApprovalArea::resourceOf(kTakesOrders), QString());
+  if (!session_.can(permission::kOrdersCreate))
+    throw KavroError::forbidden(ApprovalArea::resourceOf(permission::kOrdersCreate), QString());
   const Held held = usable(draftId);
   store_.write(changed(), [&](SQLite::Database& db) {
     SQLite::Statement q(db, "UPDATE held_orders SET name = ? WHERE id = ?");
@@ -332,7 +338,8 @@ void DraftArea::rename(const QString& draftId, const QString& name) {
 }
 
 void DraftArea::assignTable(const QString& draftId, const std::optional<QString>& tableId) {
-  if (!session_.can(kTakesOrders)) throw KavroError::forbidden(ApprovalArea::resourceOf(kTakesOrders), QString());
+  if (!session_.can(permission::kOrdersCreate))
+    throw KavroError::forbidden(ApprovalArea::resourceOf(permission::kOrdersCreate), QString());
   const Held held = usable(draftId);
   if (tableId == held.tableId) return;
   if (tableId) {

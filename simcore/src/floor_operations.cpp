@@ -4,6 +4,7 @@
 #include "checkout_area.h"
 #include "core_bridge/generated/api/all.h"
 #include "floor_area.h"
+#include "keys.h"
 #include "selling_access.h"
 #include "sim_instance.h"
 #include "simcore/device_sync.h"
@@ -15,16 +16,13 @@ namespace simcore {
 
 namespace {
 
-const QString kTableService = QStringLiteral("tickets.open");
-const QString kVoid = QStringLiteral("orders.void");
-const QString kBillPreset = QStringLiteral("orders.discount.preset");
-
 // Reading needs someone signed in; changing the floor or a bill, a role that serves tables.
 FloorArea floorFor(Instance& instance, bool changes) {
   SimInstance& sim = simInstance(instance);
   signedIn(instance);
-  if (changes && !sim.session.can(kTableService))
-    throw KavroError::forbidden(ApprovalArea::resourceOf(kTableService), sim.session.tr(QStringLiteral("err.not_allowed")));
+  if (changes && !sim.session.can(permission::kTicketsOpen))
+    throw KavroError::forbidden(ApprovalArea::resourceOf(permission::kTicketsOpen),
+                                sim.session.tr(QStringLiteral("err.not_allowed")));
   return FloorArea(sim.store(), sim.session);
 }
 
@@ -38,9 +36,10 @@ TicketArea ticketsFor(Instance& instance, bool changes) {
 void requireVoid(Instance& instance) {
   SimInstance& sim = simInstance(instance);
   signedIn(instance);
-  if (sim.session.can(kVoid)) return;
-  const QString why = sim.session.canAskManager(kVoid) ? QStringLiteral("approval.needed") : QStringLiteral("err.not_allowed");
-  throw KavroError::forbidden(ApprovalArea::resourceOf(kVoid), sim.session.tr(why));
+  if (sim.session.can(permission::kOrdersVoid)) return;
+  const QString why = sim.session.canAskManager(permission::kOrdersVoid) ? QStringLiteral("approval.needed")
+                                                                         : QStringLiteral("err.not_allowed");
+  throw KavroError::forbidden(ApprovalArea::resourceOf(permission::kOrdersVoid), sim.session.tr(why));
 }
 
 TicketFiredView firedView(const FiredRound& round) {
@@ -152,13 +151,13 @@ std::optional<QString> FloorOperations::settleTicket(
   const auto refused = [&](const QString& permission) {
     return KavroError::forbidden(ApprovalArea::resourceOf(permission), sim.session.tr(QStringLiteral("err.not_allowed")));
   };
-  if (!sim.session.can(QStringLiteral("payments.take"))) throw refused(QStringLiteral("payments.take"));
+  if (!sim.session.can(permission::kPaymentsTake)) throw refused(permission::kPaymentsTake);
   const std::optional<QString> till = CheckoutArea(sim.site()).openTillOf(session.userId);
   if (!till) throw KavroError::validation(QStringLiteral("till"), QStringLiteral("no open shift"));
   if (*till != tillId) throw KavroError::validation(QStringLiteral("till_id"), QStringLiteral("is not your open till"));
   // Waiving the service charge takes money off the bill: whoever may give any amount off.
-  if (waiveService && !sim.session.can(QStringLiteral("orders.discount.manual_amount")))
-    throw refused(QStringLiteral("orders.discount.manual_amount"));
+  if (waiveService && !sim.session.can(permission::kOrdersDiscountManualAmount))
+    throw refused(permission::kOrdersDiscountManualAmount);
 
   TicketArea tickets = ticketsFor(instance, false);
   const BillCharge charge{CheckoutInput(methodId, tenderedMinor.value_or(0), tipMinor.value_or(0), tipMethodId,
@@ -166,11 +165,12 @@ std::optional<QString> FloorOperations::settleTicket(
                           billDiscountId, billDiscountKind, billDiscountValue, waiveService};
   const bool discounted = billDiscountId && billDiscountKind != QLatin1String("none");
   return sim.store().write({}, [&](SQLite::Database&) {
-    if (discounted && !sim.session.can(kBillPreset)) {
-      if (!sim.session.canAskManager(kBillPreset)) throw refused(kBillPreset);
+    if (discounted && !sim.session.can(permission::kOrdersDiscountPreset)) {
+      if (!sim.session.canAskManager(permission::kOrdersDiscountPreset))
+        throw refused(permission::kOrdersDiscountPreset);
       ApprovalArea(sim.store(), session.userId, sessionTexts(instance))
           .consume(billDiscountApproval,
-                   GuardedAct{QStringLiteral("bill_discount"), kBillPreset,
+                   GuardedAct{QStringLiteral("bill_discount"), permission::kOrdersDiscountPreset,
                               billDiscountRef(ticketId, *billDiscountId, billDiscountKind.value_or(QString()),
                                               billDiscountValue.value_or(0))});
     }

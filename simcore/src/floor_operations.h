@@ -1,13 +1,12 @@
 #pragma once
 // The floor, booking and ticket operations over FloorArea and TicketArea, with the checkout's areas
-// for settling a bill. A layer of simcore's operations: the class that answers everything derives
-// from it.
+// for settling a bill.
 
-#include "item_config_operations.h"
+#include "simcore/generated/handler_floor.h"
 
 namespace simcore {
 
-class FloorOperations : public ItemConfigOperations {
+class FloorOperations final : public FloorHandler {
  public:
   // floor and tables
   FloorLayoutView floorLayout(Instance&) override;

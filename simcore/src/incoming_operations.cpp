@@ -6,6 +6,7 @@
 #include "approval_area.h"
 #include "checkout_area.h"
 #include "core_bridge/generated/api/all.h"
+#include "keys.h"
 #include "kitchen_area.h"
 #include "online_order_area.h"
 #include "review_area.h"
@@ -20,20 +21,19 @@ namespace {
 
 using namespace decision;
 
-const QString kWastePermission = QStringLiteral("inventory.waste.record");
-
 WasteArea wasteOf(Instance& instance, const SessionInfo& session) {
   return WasteArea(simInstance(instance).site(), session.userId, sessionTexts(instance));
 }
 
 GuardedAct wasteAct(const WasteInput& input) {
-  return GuardedAct{kWastePermission, kWastePermission, WasteArea::approvalRef(input)};
+  return GuardedAct{permission::kInventoryWasteRecord, permission::kInventoryWasteRecord,
+                    WasteArea::approvalRef(input)};
 }
 
 ActDecisionView wasteDecision(Instance& instance) {
   const SessionCore& session = simInstance(instance).session;
-  if (session.can(kWastePermission)) return ActDecisionView(kAllow, QString());
-  if (session.canAskManager(kWastePermission))
+  if (session.can(permission::kInventoryWasteRecord)) return ActDecisionView(kAllow, QString());
+  if (session.canAskManager(permission::kInventoryWasteRecord))
     return ActDecisionView(kNeedsApproval, session.tr(QStringLiteral("waste.needs_approval")));
   return ActDecisionView(kDeny, session.tr(QStringLiteral("waste.not_permitted")));
 }
@@ -56,29 +56,30 @@ KitchenArea kitchenOf(Instance& instance) {
 
 // --- waste ---------------------------------------------------------------------------------------
 
-bool IncomingOperations::canRecordWaste(Instance& instance) {
+bool WasteOperations::canRecordWaste(Instance& instance) {
   const SessionCore& session = simInstance(instance).session;
-  return session.current() && (session.can(kWastePermission) || session.canAskManager(kWastePermission));
+  return session.current() && (session.can(permission::kInventoryWasteRecord) ||
+                               session.canAskManager(permission::kInventoryWasteRecord));
 }
 
-QList<WasteReasonView> IncomingOperations::wasteReasons(Instance& instance) {
+QList<WasteReasonView> WasteOperations::wasteReasons(Instance& instance) {
   SimInstance& sim = simInstance(instance);
   return WasteArea(sim.site(), QString(), sessionTexts(instance)).reasons();
 }
 
-QList<WasteItemView> IncomingOperations::wasteItems(Instance& instance, const QString& query) {
+QList<WasteItemView> WasteOperations::wasteItems(Instance& instance, const QString& query) {
   return wasteOf(instance, signedIn(instance)).items(query);
 }
 
-QList<WasteIngredientView> IncomingOperations::wasteIngredients(Instance& instance, const QString& query) {
+QList<WasteIngredientView> WasteOperations::wasteIngredients(Instance& instance, const QString& query) {
   return wasteOf(instance, signedIn(instance)).ingredients(query);
 }
 
-WastePreviewView IncomingOperations::previewWaste(Instance& instance, const WasteInput& input) {
+WastePreviewView WasteOperations::previewWaste(Instance& instance, const WasteInput& input) {
   return wasteOf(instance, signedIn(instance)).preview(input, wasteDecision(instance));
 }
 
-ApprovalView IncomingOperations::approveWaste(Instance& instance, const QString& pin, const WasteInput& input) {
+ApprovalView WasteOperations::approveWaste(Instance& instance, const QString& pin, const WasteInput& input) {
   const SessionInfo session = signedIn(instance);
   WasteArea waste = wasteOf(instance, session);
   waste.preview(input, wasteDecision(instance));  // nothing to approve for an input that names nothing
@@ -86,13 +87,14 @@ ApprovalView IncomingOperations::approveWaste(Instance& instance, const QString&
   return approvals.approve(pin, wasteAct(input), simInstance(instance).session.tr(QStringLiteral("waste.title")));
 }
 
-WasteRecordedView IncomingOperations::recordWaste(Instance& instance, const WasteInput& input,
-                                                  const std::optional<ApprovalView>& approval) {
+WasteRecordedView WasteOperations::recordWaste(Instance& instance, const WasteInput& input,
+                                               const std::optional<ApprovalView>& approval) {
   const SessionInfo session = signedIn(instance);
   SimInstance& sim = simInstance(instance);
   const ActDecisionView decided = wasteDecision(instance);
   if (decided.decision() == kDeny)
-    throw KavroError::forbidden(ApprovalArea::resourceOf(kWastePermission), decided.reason());
+    throw KavroError::forbidden(ApprovalArea::resourceOf(permission::kInventoryWasteRecord),
+                                decided.reason());
   WasteArea waste = wasteOf(instance, session);
   const std::optional<QString> till = CheckoutArea(sim.site()).openTillOf(session.userId);
   // The approval is used only if the write-off is kept.
@@ -105,20 +107,20 @@ WasteRecordedView IncomingOperations::recordWaste(Instance& instance, const Wast
 
 // --- manager review ------------------------------------------------------------------------------
 
-ManagerActionsView IncomingOperations::pendingManagerActions(Instance& instance) {
+ManagerActionsView WasteOperations::pendingManagerActions(Instance& instance) {
   if (!simInstance(instance).session.current())
     return ManagerActionsView(0, {}, QString(), false, QString());
   return reviewOf(instance).pending(World::offline());
 }
 
-quint32 IncomingOperations::refreshReviewFlags(Instance& instance) {
+quint32 WasteOperations::refreshReviewFlags(Instance& instance) {
   signedIn(instance);
   if (World::offline()) throw KavroError::offline(QStringLiteral("the service cannot be reached"));
   return reviewOf(instance).refresh();
 }
 
-BatchAuthorizeView IncomingOperations::authorizeManagerActions(Instance& instance, const QString& pin,
-                                                               const QStringList& actionIds) {
+BatchAuthorizeView WasteOperations::authorizeManagerActions(Instance& instance, const QString& pin,
+                                                            const QStringList& actionIds) {
   const SessionInfo session = signedIn(instance);
   // Checked before the PIN: an empty choice is a mistake of the caller, not a wrong PIN.
   if (actionIds.isEmpty())
@@ -132,62 +134,68 @@ BatchAuthorizeView IncomingOperations::authorizeManagerActions(Instance& instanc
 
 // --- kitchen display -----------------------------------------------------------------------------
 
-QList<KdsTicketView> IncomingOperations::kdsList(Instance& instance, const std::optional<QString>& stationId) {
+std::optional<QString> KitchenOperations::kitchenRoutingMode(Instance& instance) {
+  const QString& mode = simInstance(instance).session.branch().kitchenRoutingMode;
+  if (mode.isEmpty()) return std::nullopt;
+  return mode;
+}
+
+QList<KdsTicketView> KitchenOperations::kdsList(Instance& instance, const std::optional<QString>& stationId) {
   return kitchenOf(instance).tickets(stationId);
 }
 
-QList<KdsStationView> IncomingOperations::kdsListStations(Instance& instance) {
+QList<KdsStationView> KitchenOperations::kdsListStations(Instance& instance) {
   return kitchenOf(instance).stations();
 }
 
-void IncomingOperations::kdsBump(Instance& instance, const QString& lineId) {
+void KitchenOperations::kdsBump(Instance& instance, const QString& lineId) {
   kitchenOf(instance).bump(lineId);
 }
 
-void IncomingOperations::kdsUnbump(Instance& instance, const QString& lineId) {
+void KitchenOperations::kdsUnbump(Instance& instance, const QString& lineId) {
   kitchenOf(instance).unbump(lineId);
 }
 
 // --- online orders -------------------------------------------------------------------------------
 
-QList<DeliveryOrderView> IncomingOperations::listDeliveryOrders(Instance& instance,
-                                                                const std::optional<QString>& statuses) {
+QList<DeliveryOrderView> KitchenOperations::listDeliveryOrders(Instance& instance,
+                                                               const std::optional<QString>& statuses) {
   return onlineOf(instance).list(statuses);
 }
 
-DeliveryOrderView IncomingOperations::deliveryOrderDetail(Instance& instance, const QString& deliveryId) {
+DeliveryOrderView KitchenOperations::deliveryOrderDetail(Instance& instance, const QString& deliveryId) {
   return onlineOf(instance).detail(deliveryId);
 }
 
-DeliveryOrderView IncomingOperations::deliverySetStatus(Instance& instance, const QString& deliveryId,
-                                                        const QString& status) {
+DeliveryOrderView KitchenOperations::deliverySetStatus(Instance& instance, const QString& deliveryId,
+                                                       const QString& status) {
   return onlineOf(instance).setStatus(deliveryId, status);
 }
 
-DeliveryOrderView IncomingOperations::deliverySetPrepTime(Instance& instance, const QString& deliveryId,
-                                                          quint32 addMinutes) {
+DeliveryOrderView KitchenOperations::deliverySetPrepTime(Instance& instance, const QString& deliveryId,
+                                                         quint32 addMinutes) {
   return onlineOf(instance).addPrepTime(deliveryId, addMinutes);
 }
 
-DeliveryOrderView IncomingOperations::deliveryCancel(Instance& instance, const QString& deliveryId,
-                                                     const std::optional<QString>& reason, bool restoreStock) {
+DeliveryOrderView KitchenOperations::deliveryCancel(Instance& instance, const QString& deliveryId,
+                                                    const std::optional<QString>& reason, bool restoreStock) {
   return onlineOf(instance).cancel(deliveryId, reason, restoreStock);
 }
 
-DeliverySettingsView IncomingOperations::deliverySettings(Instance& instance) {
+DeliverySettingsView KitchenOperations::deliverySettings(Instance& instance) {
   return onlineOf(instance).settings();
 }
 
-DeliverySettingsView IncomingOperations::deliverySetAccepting(Instance& instance, const QString& channel,
-                                                              const QString& mode) {
+DeliverySettingsView KitchenOperations::deliverySetAccepting(Instance& instance, const QString& channel,
+                                                             const QString& mode) {
   return onlineOf(instance).setAccepting(channel, mode);
 }
 
-DeliveryFinalizeView IncomingOperations::deliveryFinalize(Instance& instance, const QString& deliveryId,
-                                                          const QString& methodId) {
+DeliveryFinalizeView KitchenOperations::deliveryFinalize(Instance& instance, const QString& deliveryId,
+                                                         const QString& methodId) {
   const SessionInfo session = signedIn(instance);
   SimInstance& sim = simInstance(instance);
-  if (!sim.session.can(QStringLiteral("payments.take")))
+  if (!sim.session.can(permission::kPaymentsTake))
     throw KavroError::forbidden(QStringLiteral("PAYMENTS_TAKE"), QString());
   CheckoutArea checkout(sim.site());
   const std::optional<QString> till = checkout.openTillOf(session.userId);
@@ -221,13 +229,11 @@ DeliveryFinalizeView IncomingOperations::deliveryFinalize(Instance& instance, co
   }
   const CheckoutInput input(methodId, order.totalMinor(), 0, std::nullopt, order.customerName(), {}, std::nullopt, {},
                             false, order.customerId());
-  return sim.store().write({}, [&](SQLite::Database& db) {
-    const QString orderId = checkout.record(sale, input, Seller{session.userId, *till}, QStringLiteral("finalize_delivery"));
+  return sim.store().write({}, [&](SQLite::Database&) {
+    const QString orderId =
+        checkout.record(sale, input, Seller{session.userId, *till}, outbox_kind::kFinalizeDelivery);
     online.close(deliveryId, orderId);
-    SQLite::Statement ref(db, "SELECT display_ref FROM orders WHERE id = ?");
-    sql::bind(ref, 1, orderId);
-    ref.executeStep();
-    return DeliveryFinalizeView(orderId, sql::optText(ref.getColumn(0)), {});
+    return DeliveryFinalizeView(orderId, checkout.displayRef(orderId), {});
   });
 }
 

@@ -1,13 +1,13 @@
 #pragma once
 // The waste, manager review, kitchen display and online-order operations over WasteArea, ReviewArea,
-// KitchenArea, OnlineOrderArea and ApprovalArea. A layer of simcore's operations: the class that
-// answers everything derives from it.
+// KitchenArea, OnlineOrderArea and ApprovalArea.
 
-#include "order_history_operations.h"
+#include "simcore/generated/handler_waste.h"
+#include "simcore/generated/handler_kitchen.h"
 
 namespace simcore {
 
-class IncomingOperations : public OrderHistoryOperations {
+class WasteOperations final : public WasteHandler {
  public:
   // waste
   bool canRecordWaste(Instance&) override;
@@ -22,7 +22,10 @@ class IncomingOperations : public OrderHistoryOperations {
   ManagerActionsView pendingManagerActions(Instance&) override;
   quint32 refreshReviewFlags(Instance&) override;
   BatchAuthorizeView authorizeManagerActions(Instance&, const QString& pin, const QStringList& actionIds) override;
+};
 
+class KitchenOperations final : public KitchenHandler {
+ public:
   // kitchen display
   QList<KdsTicketView> kdsList(Instance&, const std::optional<QString>& stationId) override;
   QList<KdsStationView> kdsListStations(Instance&) override;
@@ -39,6 +42,7 @@ class IncomingOperations : public OrderHistoryOperations {
   DeliverySettingsView deliverySettings(Instance&) override;
   DeliverySettingsView deliverySetAccepting(Instance&, const QString& channel, const QString& mode) override;
   DeliveryFinalizeView deliveryFinalize(Instance&, const QString& deliveryId, const QString& methodId) override;
+  std::optional<QString> kitchenRoutingMode(Instance& instance) override;
 };
 
 }  // namespace simcore

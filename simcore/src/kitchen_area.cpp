@@ -6,6 +6,7 @@
 #include <QUuid>
 
 #include "core_bridge/generated/api/error.h"
+#include "keys.h"
 #include "simcore/device_sync.h"
 #include "simcore/session_core.h"
 #include "simcore/sim_clock.h"
@@ -116,9 +117,10 @@ void KitchenArea::setBumped(const QString& lineId, bool bumped) {
     const QString at = kitchenStamp();
     site_.deviceSync().with([&](DeviceSync& sync) {
       sync.outbox().setOnline(!World::offline());
-      sync.outbox().enqueue(bumped ? QStringLiteral("bump_kitchen") : QStringLiteral("unbump_kitchen"), at,
-                            QString::fromUtf8(QJsonDocument(QJsonObject{{"lineId", lineId}, {"ticketId", ticketId}})
-                                                  .toJson(QJsonDocument::Compact)));
+      sync.outbox().enqueue(
+          bumped ? outbox_kind::kBumpKitchen : outbox_kind::kUnbumpKitchen, at,
+          QString::fromUtf8(QJsonDocument(QJsonObject{{"lineId", lineId}, {"ticketId", ticketId}})
+                                .toJson(QJsonDocument::Compact)));
     });
   });
 }
@@ -170,6 +172,18 @@ void KitchenArea::dropOnlineOrder(const QString& onlineOrderId) {
     sql::bind(q, 1, onlineOrderId);
     q.exec();
   });
+}
+
+std::optional<Station> KitchenArea::stationFor(Store& store, const QString& itemId) {
+  SQLite::Statement q(
+      store.db(),
+      "SELECT s.id, s.name, s.printer_host, s.printer_label, s.printer_port FROM kitchen_stations s "
+      "WHERE s.active = 1 AND (s.id = (SELECT station_id FROM items WHERE id = ?) OR s.is_default = 1) "
+      "ORDER BY s.is_default, s.id LIMIT 1");
+  sql::bind(q, 1, itemId);
+  if (!q.executeStep()) return std::nullopt;
+  return Station{sql::text(q.getColumn(0)), sql::text(q.getColumn(1)), sql::optText(q.getColumn(2)),
+                 sql::optText(q.getColumn(3)), sql::opt<quint16>(q.getColumn(4))};
 }
 
 }  // namespace simcore

@@ -17,6 +17,15 @@ namespace simcore {
 class Site;
 class Store;
 
+// A kitchen station and the printer it names.
+struct Station {
+  QString id;
+  QString name;
+  std::optional<QString> printerHost;
+  std::optional<QString> printerLabel;
+  std::optional<quint16> printerPort;
+};
+
 class KitchenArea {
  public:
   static constexpr int kReadyShownMinutes = 10;
@@ -52,6 +61,9 @@ class KitchenArea {
   QString add(const NewTicket& ticket);
   // Takes an online order's ticket off the board (the order was cancelled).
   void dropOnlineOrder(const QString& onlineOrderId);
+
+  // Where an item's chit prints: its station, else the branch's default one, else none.
+  static std::optional<Station> stationFor(Store& store, const QString& itemId);
 
  private:
   void setBumped(const QString& lineId, bool bumped);

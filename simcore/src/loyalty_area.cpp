@@ -12,6 +12,7 @@
 
 #include "core_bridge/generated/api/error.h"
 #include "customer_area.h"
+#include "keys.h"
 #include "simcore/device_sync.h"
 #include "simcore/session_core.h"
 #include "simcore/sim_clock.h"
@@ -24,7 +25,6 @@ using namespace kavro;
 
 namespace {
 
-const QString kAwardKind = QStringLiteral("loyalty_award");
 constexpr qint64 kWindowMs = 7LL * 24 * 3600 * 1000;
 constexpr qint64 kClockSlackMs = 5LL * 60 * 1000;
 constexpr int kLedgerShown = 10;
@@ -455,7 +455,7 @@ LoyaltyAwardOutcome LoyaltyArea::award(const AwardAsk& ask) {
       sync.outbox().setOnline(!World::offline());
       SQLite::Statement waiting(store_.db(),
                                 "SELECT 1 FROM outbox WHERE kind = ? AND json_extract(payload, '$.orderId') = ?");
-      sql::bind(waiting, 1, kAwardKind);
+      sql::bind(waiting, 1, outbox_kind::kLoyaltyAward);
       sql::bind(waiting, 2, orderId);
       const bool queued = waiting.executeStep();
       waiting.reset();
@@ -469,9 +469,9 @@ LoyaltyAwardOutcome LoyaltyArea::award(const AwardAsk& ask) {
                                    QString());
       if (units == 0) return LoyaltyAwardOutcome(memberView(*m), false, false, 0, orderId, QString());
       const QString at = SimClock::now().toString(Qt::ISODateWithMs);
-      sync.outbox().enqueue(kAwardKind, at,
-                            jsonText(QJsonObject{{"orderId", orderId}, {"memberId", memberId}, {"units", units},
-                                                 {"at", at}}));
+      sync.outbox().enqueue(
+          outbox_kind::kLoyaltyAward, at,
+          jsonText(QJsonObject{{"orderId", orderId}, {"memberId", memberId}, {"units", units}, {"at", at}}));
       waiting.reset();
       if (waiting.executeStep()) return LoyaltyAwardOutcome(std::nullopt, true, false, units, orderId, QString());
       return LoyaltyAwardOutcome(memberView(*member(QStringLiteral("id = ?"), memberId)), false, false, units,

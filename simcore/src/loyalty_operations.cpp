@@ -2,6 +2,7 @@
 
 #include "cart_area.h"
 #include "core_bridge/generated/api/all.h"
+#include "keys.h"
 #include "loyalty_area.h"
 #include "selling_access.h"
 #include "sim_instance.h"
@@ -96,7 +97,7 @@ LoyaltyAwardOutcome LoyaltyOperations::loyaltyAward(Instance& instance, const st
                                                     const std::optional<QString>& memberId) {
   // Points change what a member may redeem: only a role that takes payments adds them.
   LoyaltyArea loyalty = loyaltyFor(instance);
-  if (!simInstance(instance).session.can(QStringLiteral("payments.take")))
+  if (!simInstance(instance).session.can(permission::kPaymentsTake))
     throw KavroError::forbidden(QStringLiteral("PAYMENTS_TAKE"), QString());
   return loyalty.award(LoyaltyArea::AwardAsk{orderId, pendingOrderId, token, phone, memberId});
 }

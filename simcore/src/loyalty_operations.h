@@ -1,12 +1,11 @@
 #pragma once
-// The loyalty operations over LoyaltyArea, CustomerArea, CartArea and TicketArea. A layer of simcore's operations:
-// the class that answers everything derives from it.
+// The loyalty operations over LoyaltyArea, CustomerArea, CartArea and TicketArea.
 
-#include "checkout_operations.h"
+#include "simcore/generated/handler_loyalty.h"
 
 namespace simcore {
 
-class LoyaltyOperations : public CheckoutOperations {
+class LoyaltyOperations final : public LoyaltyHandler {
  public:
   LoyaltyProgrammeView loyaltySettings(Instance&) override;
   LoyaltyScanInput classifyLoyaltyInput(Instance&, const QString& text) override;
@@ -14,7 +13,6 @@ class LoyaltyOperations : public CheckoutOperations {
                                 const std::optional<QString>& phone) override;
   LoyaltyScanView loyaltyRefresh(Instance&, const QString& memberId) override;
   std::optional<CustomerView> customerForMember(Instance&, const QString& memberId) override;
-
   QList<RewardLineInput> cartRewardLines(Instance&, const std::optional<QString>& cartId) override;
   QList<RewardLineInput> ticketRewardLines(Instance&, const QString& ticketId) override;
   RewardBoardView rewardBoard(Instance&, const QList<RewardLineInput>& lines, const LoyaltyScanView& scan,
@@ -27,9 +25,9 @@ class LoyaltyOperations : public CheckoutOperations {
                                    const QList<CheckoutRedemption>& redemptions) override;
   std::optional<TicketBillView> billWithRewards(Instance&, const QString& ticketId,
                                                 const QList<CheckoutRedemption>& redemptions,
-                                                const std::optional<QString>& kind, const std::optional<double>& value,
+                                                const std::optional<QString>& kind,
+                                                const std::optional<double>& value,
                                                 bool waiveService) override;
-
   bool loyaltyAwardWindowOpen(Instance&, const QString& createdAt, const QString& now) override;
   LoyaltyAwardOutcome loyaltyAward(Instance&, const std::optional<QString>& orderId,
                                    const std::optional<QString>& pendingOrderId, const QString& saleTime,

@@ -9,7 +9,7 @@
 
 #include "core_bridge/generated/api/error.h"
 #include "core_bridge/generated/codec/error.h"
-#include "sim_operations.h"
+#include "printing_operations.h"
 #include "simcore/runtime.h"
 
 namespace simcore {
@@ -43,7 +43,8 @@ void deliver(const QString& host, quint16 port, const QByteArray& bytes) {
 
 }  // namespace
 
-void SimOperations::sendToPrinter(Instance&, const QString& host, quint16 port, const QByteArray& printerBytes) {
+void PrintingOperations::sendToPrinter(Instance&, const QString& host, quint16 port,
+                                       const QByteArray& printerBytes) {
   if (host.trimmed().isEmpty())
     throw KavroError::validation(QStringLiteral("host"), QStringLiteral("no printer configured for this device"));
   auto reply = std::make_shared<DeferredReply>(Call::running().defer());

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core_bridge/generated/api/error.h"
+#include "keys.h"
 #include "kitchen_area.h"
 #include "text_fields.h"
 #include "simcore/device_sync.h"
@@ -150,9 +151,10 @@ DeliveryOrderView OnlineOrderArea::setStatus(const QString& id, const QString& s
     q.exec();
     site_.deviceSync().with([&](DeviceSync& sync) {
       sync.outbox().setOnline(!World::offline());
-      sync.outbox().enqueue(QStringLiteral("delivery_status"), onlineStamp(now),
-                            QString::fromUtf8(QJsonDocument(QJsonObject{{"deliveryId", id}, {"status", status}})
-                                                  .toJson(QJsonDocument::Compact)));
+      sync.outbox().enqueue(
+          outbox_kind::kDeliveryStatus, onlineStamp(now),
+          QString::fromUtf8(QJsonDocument(QJsonObject{{"deliveryId", id}, {"status", status}})
+                                .toJson(QJsonDocument::Compact)));
     });
     if (status == kConfirmed) toKitchen(order);
   });
@@ -202,7 +204,7 @@ DeliveryOrderView OnlineOrderArea::cancel(const QString& id, const std::optional
     if (why) payload.insert(QStringLiteral("reason"), *why);
     site_.deviceSync().with([&](DeviceSync& sync) {
       sync.outbox().setOnline(!World::offline());
-      sync.outbox().enqueue(QStringLiteral("delivery_cancel"), onlineStamp(),
+      sync.outbox().enqueue(outbox_kind::kDeliveryCancel, onlineStamp(),
                             QString::fromUtf8(QJsonDocument(payload).toJson(QJsonDocument::Compact)));
     });
     KitchenArea(site_).dropOnlineOrder(id);

@@ -2,28 +2,9 @@
 
 #include "core_bridge/generated/codec/error.h"
 #include "core_bridge/wire/failure.h"
-#include "simcore/generated/operations.h"
 #include "simcore/runtime.h"
 
 namespace simcore::glue {
-
-namespace {
-Operations* installed = nullptr;
-}  // namespace
-
-void install(Operations& operations) {
-  installed = &operations;
-}
-
-Operations& operations() {
-  if (!installed) throw kavro::StateFailure(QStringLiteral("simcore has no operations installed"));
-  return *installed;
-}
-
-void notImplemented(const char* operation) {
-  throw kavro::KavroError::internal(
-      QStringLiteral("not implemented: %1").arg(QString::fromLatin1(operation)));
-}
 
 qint64 readPortArgument(kavro::WireReader& r) {
   const QString text = r.readString();

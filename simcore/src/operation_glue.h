@@ -1,6 +1,5 @@
 #pragma once
-// What the generated operation glue shares: where the handlers live, and how an answer becomes a
-// reply.
+// What the generated operation glue shares: how an argument is read and an answer becomes a reply.
 
 #include <memory>
 
@@ -11,15 +10,8 @@ namespace simcore {
 
 class Call;
 class Instance;
-class Operations;
 
 namespace glue {
-
-void install(Operations& operations);
-Operations& operations();
-
-// The answer of an operation simcore does not implement yet: KavroError.internal naming it.
-[[noreturn]] void notImplemented(const char* operation);
 
 // A stream argument: the decimal text of the port its items go to.
 qint64 readPortArgument(kavro::WireReader& r);

@@ -10,6 +10,7 @@
 #include "approval_area.h"
 #include "checkout_area.h"
 #include "core_bridge/generated/api/error.h"
+#include "keys.h"
 #include "simcore/device_sync.h"
 #include "simcore/session_core.h"
 #include "simcore/sim_clock.h"
@@ -36,12 +37,6 @@ bool isVoidReason(const QString& code) {
 }  // namespace order_reasons
 
 namespace {
-
-const QString kRefundAct = QStringLiteral("refunds.create");
-const QString kVoidAct = QStringLiteral("orders.void");
-const QString kReadBranchTills = QStringLiteral("till.read.branch");
-const QString kRefundKind = QStringLiteral("create_refund");
-const QString kVoidKind = QStringLiteral("void_order");
 
 [[noreturn]] void refuseOrderAct(const char* field, const char* detail) {
   throw KavroError::validation(QString::fromLatin1(field), QString::fromLatin1(detail));
@@ -192,8 +187,9 @@ QList<OrderSummaryView> OrderHistoryArea::tillOrders(const QString& tillId) {
   if (!owner.executeStep()) refuseOrderAct("till_id", "names no till");
   const QString staffId = sql::text(owner.getColumn(0));
   owner.reset();
-  if (staffId != staffId_ && !session_.can(kReadBranchTills))
-    throw KavroError::forbidden(ApprovalArea::resourceOf(kReadBranchTills), tr(QStringLiteral("err.not_allowed")));
+  if (staffId != staffId_ && !session_.can(permission::kTillReadBranch))
+    throw KavroError::forbidden(ApprovalArea::resourceOf(permission::kTillReadBranch),
+                                tr(QStringLiteral("err.not_allowed")));
   return summaries("WHERE o.till_id = ?", tillId);
 }
 
@@ -254,7 +250,7 @@ OrderRefundsView OrderHistoryArea::refunds(const QString& orderId) {
                       "SELECT r.id, r.amount_minor, r.method_id, r.reason, r.note, r.at, COALESCE(s.display_name, ''), "
                       "(SELECT 1 FROM outbox x WHERE x.kind = ? AND json_extract(x.payload, '$.refundId') = r.id) "
                       "FROM refunds r LEFT JOIN staff s ON s.id = r.staff_id WHERE r.order_id = ? ORDER BY r.at, r.rowid");
-  sql::bind(r, 1, kRefundKind);
+  sql::bind(r, 1, outbox_kind::kCreateRefund);
   sql::bind(r, 2, orderId);
   while (r.executeStep()) {
     const QString id = sql::text(r.getColumn(0));
@@ -321,20 +317,23 @@ QList<RefundableLineView> OrderHistoryArea::refundableLines(const QString& order
 
 ActDecisionView OrderHistoryArea::decide(const QString& act, const QString& orderId,
                                          const std::optional<qint64>& amountMinor) {
-  if (act != kRefundAct && act != kVoidAct) return ActDecisionView(kDeny, tr(QStringLiteral("err.not_allowed")));
+  if (act != permission::kRefundsCreate && act != permission::kOrdersVoid)
+    return ActDecisionView(kDeny, tr(QStringLiteral("err.not_allowed")));
   const std::optional<Sale> sale = find(orderId);
   if (!sale) return ActDecisionView(kDeny, tr(QStringLiteral("err.order_gone")));
   if (sale->voided) return ActDecisionView(kDeny, tr(QStringLiteral("history.void_cannot_voided")));
   if (sale->failed) return ActDecisionView(kDeny, tr(QStringLiteral("history.void_cannot_failed")));
-  if (act == kVoidAct && sale->queued) return ActDecisionView(kDeny, tr(QStringLiteral("history.void_cannot_queued")));
-  if (act == kRefundAct) {
+  if (act == permission::kOrdersVoid && sale->queued)
+    return ActDecisionView(kDeny, tr(QStringLiteral("history.void_cannot_queued")));
+  if (act == permission::kRefundsCreate) {
     if (sale->queued) return ActDecisionView(kDeny, tr(QStringLiteral("err.refund_queued")));
     if (!amountMinor || *amountMinor < 1) return ActDecisionView(kDeny, tr(QStringLiteral("err.amount_zero")));
     if (*amountMinor > sale->left()) return ActDecisionView(kDeny, tr(QStringLiteral("history.refund_over")));
   }
   if (session_.can(act)) return ActDecisionView(kAllow, QString());
   if (session_.canAskManager(act))
-    return ActDecisionView(kNeedsApproval, tr(act == kRefundAct ? QStringLiteral("history.refund_approval")
+    return ActDecisionView(kNeedsApproval,
+                           tr(act == permission::kRefundsCreate ? QStringLiteral("history.refund_approval")
                                                                 : QStringLiteral("void.approval")));
   return ActDecisionView(kDeny, tr(QStringLiteral("err.not_allowed")));
 }
@@ -344,7 +343,7 @@ namespace {
 // What an approval of an act on a sale covers: the sale, and for a refund its amount.
 GuardedAct guardedAct(const QString& act, const QString& orderId, const std::optional<qint64>& amountMinor) {
   QJsonObject ref{{"order", orderId}};
-  if (act == kRefundAct) ref.insert(QStringLiteral("amount"), amountMinor.value_or(0));
+  if (act == permission::kRefundsCreate) ref.insert(QStringLiteral("amount"), amountMinor.value_or(0));
   return GuardedAct{act, act, compactJson(ref)};
 }
 
@@ -352,20 +351,24 @@ GuardedAct guardedAct(const QString& act, const QString& orderId, const std::opt
 
 ApprovalView OrderHistoryArea::approve(const QString& pin, const QString& act, const QString& orderId,
                                        const std::optional<qint64>& amountMinor) {
-  if (act != kRefundAct && act != kVoidAct) refuseOrderAct("act", "cannot be approved");
-  if (act == kRefundAct && (!amountMinor || *amountMinor < 1)) refuseOrderAct("amount_minor", "must be greater than zero");
+  if (act != permission::kRefundsCreate && act != permission::kOrdersVoid)
+    refuseOrderAct("act", "cannot be approved");
+  if (act == permission::kRefundsCreate && (!amountMinor || *amountMinor < 1))
+    refuseOrderAct("amount_minor", "must be greater than zero");
   require(orderId);
   ApprovalArea approvals(store_, staffId_, [this](const QString& key) { return tr(key); });
   return approvals.approve(pin, guardedAct(act, orderId, amountMinor),
-                           tr(act == kRefundAct ? QStringLiteral("history.refund_sale") : QStringLiteral("void.title")));
+                           tr(act == permission::kRefundsCreate ? QStringLiteral("history.refund_sale")
+                                                                : QStringLiteral("void.title")));
 }
 
 void OrderHistoryArea::refund(const QString& orderId, qint64 amountMinor, const QString& methodId,
                               const QString& reason, const std::optional<QString>& note,
                               const QList<RefundLinePick>& lines, const std::optional<ApprovalView>& approval) {
-  const bool alone = session_.can(kRefundAct);
-  if (!alone && !session_.canAskManager(kRefundAct))
-    throw KavroError::forbidden(ApprovalArea::resourceOf(kRefundAct), tr(QStringLiteral("err.not_allowed")));
+  const bool alone = session_.can(permission::kRefundsCreate);
+  if (!alone && !session_.canAskManager(permission::kRefundsCreate))
+    throw KavroError::forbidden(ApprovalArea::resourceOf(permission::kRefundsCreate),
+                                tr(QStringLiteral("err.not_allowed")));
   if (amountMinor < 1) refuseOrderAct("amount_minor", "must be greater than zero");
   if (!order_reasons::isRefundReason(reason)) refuseOrderAct("reason", "is not a refund reason");
   CheckoutArea checkout(site_);
@@ -397,8 +400,9 @@ void OrderHistoryArea::refund(const QString& orderId, qint64 amountMinor, const 
     }
 
     if (!alone)
-      ApprovalArea(store_, staffId_, [this](const QString& key) { return tr(key); })
-          .consume(approval, guardedAct(kRefundAct, orderId, amountMinor));
+      ApprovalArea(store_, staffId_, [this](const QString& key) {
+        return tr(key);
+      }).consume(approval, guardedAct(permission::kRefundsCreate, orderId, amountMinor));
 
     const QString id = QStringLiteral("rfd-") + QUuid::createUuid().toString(QUuid::Id128).left(16);
     const QString at = orderActStamp();
@@ -428,16 +432,17 @@ void OrderHistoryArea::refund(const QString& orderId, qint64 amountMinor, const 
     }
     site_.deviceSync().with([&](DeviceSync& sync) {
       sync.outbox().setOnline(!World::offline());
-      sync.outbox().enqueue(kRefundKind, at, compactJson(QJsonObject{{"refundId", id}}));
+      sync.outbox().enqueue(outbox_kind::kCreateRefund, at, compactJson(QJsonObject{{"refundId", id}}));
     });
   });
 }
 
 void OrderHistoryArea::voidOrder(const QString& orderId, const QString& reason, const std::optional<QString>& note,
                                  bool restoreStock, const std::optional<ApprovalView>& approval) {
-  const bool alone = session_.can(kVoidAct);
-  if (!alone && !session_.canAskManager(kVoidAct))
-    throw KavroError::forbidden(ApprovalArea::resourceOf(kVoidAct), tr(QStringLiteral("err.not_allowed")));
+  const bool alone = session_.can(permission::kOrdersVoid);
+  if (!alone && !session_.canAskManager(permission::kOrdersVoid))
+    throw KavroError::forbidden(ApprovalArea::resourceOf(permission::kOrdersVoid),
+                                tr(QStringLiteral("err.not_allowed")));
   if (!order_reasons::isVoidReason(reason)) refuseOrderAct("reason", "is not a void reason");
   store_.write({QStringLiteral("orders"), QStringLiteral("tills")}, [&](SQLite::Database& db) {
     const Sale sale = require(orderId);
@@ -445,8 +450,9 @@ void OrderHistoryArea::voidOrder(const QString& orderId, const QString& reason, 
     if (sale.failed) refuseOrderAct("order_id", "was refused by the service");
     if (sale.queued) refuseOrderAct("order_id", "has not reached the service yet");
     if (!alone)
-      ApprovalArea(store_, staffId_, [this](const QString& key) { return tr(key); })
-          .consume(approval, guardedAct(kVoidAct, orderId, std::nullopt));
+      ApprovalArea(store_, staffId_, [this](const QString& key) {
+        return tr(key);
+      }).consume(approval, guardedAct(permission::kOrdersVoid, orderId, std::nullopt));
     const QString at = orderActStamp();
     SQLite::Statement q(db, "UPDATE orders SET status = 'voided', voided_at = ?, void_reason = ? WHERE id = ?");
     sql::bind(q, 1, at);
@@ -457,7 +463,7 @@ void OrderHistoryArea::voidOrder(const QString& orderId, const QString& reason, 
     if (note) sent.insert(QStringLiteral("note"), *note);
     site_.deviceSync().with([&](DeviceSync& sync) {
       sync.outbox().setOnline(!World::offline());
-      sync.outbox().enqueue(kVoidKind, at, compactJson(sent));
+      sync.outbox().enqueue(outbox_kind::kVoidOrder, at, compactJson(sent));
     });
   });
 }

@@ -3,6 +3,7 @@
 #include "approval_area.h"
 #include "core_bridge/generated/api/all.h"
 #include "customer_area.h"
+#include "keys.h"
 #include "metrics_area.h"
 #include "order_history_area.h"
 #include "sim_instance.h"
@@ -22,18 +23,18 @@ OrderHistoryArea historyOf(Instance& instance) {
 MetricsArea metricsOf(Instance& instance) {
   SimInstance& sim = simInstance(instance);
   if (!sim.session.current()) throw KavroError::unauthenticated(QStringLiteral("not signed in"));
-  const QString key = QStringLiteral("reports.pos_metrics");
+  const QString key = permission::kReportsPosMetrics;
   if (!sim.session.can(key))
     throw KavroError::forbidden(ApprovalArea::resourceOf(key), sim.session.tr(QStringLiteral("err.not_allowed")));
   return MetricsArea(sim.store(), sim.session);
 }
 
 // The customers, for someone signed in who holds `permission` (none: any signed-in person).
-CustomerArea customersFor(Instance& instance, const char* permission = nullptr) {
+CustomerArea customersFor(Instance& instance, const QString& permission = QString()) {
   SimInstance& sim = simInstance(instance);
   if (!sim.session.current()) throw KavroError::unauthenticated(QStringLiteral("not signed in"));
-  if (permission && !sim.session.can(QString::fromLatin1(permission)))
-    throw KavroError::forbidden(ApprovalArea::resourceOf(QString::fromLatin1(permission)),
+  if (!permission.isEmpty() && !sim.session.can(permission))
+    throw KavroError::forbidden(ApprovalArea::resourceOf(permission),
                                 sim.session.tr(QStringLiteral("err.not_allowed")));
   return CustomerArea(sim.store());
 }
@@ -51,52 +52,53 @@ CustomerArea::Send customerOutbox(Instance& instance) {
 
 }  // namespace
 
-QList<OrderSummaryView> OrderHistoryOperations::listTillOrders(Instance& instance) {
+QList<OrderSummaryView> OrdersOperations::listTillOrders(Instance& instance) {
   return historyOf(instance).ownTillOrders();
 }
 
-QList<OrderSummaryView> OrderHistoryOperations::listOrdersForTill(Instance& instance, const QString& tillId) {
+QList<OrderSummaryView> OrdersOperations::listOrdersForTill(Instance& instance, const QString& tillId) {
   return historyOf(instance).tillOrders(tillId);
 }
 
-OrderSearchPage OrderHistoryOperations::searchOrders(Instance& instance, const std::optional<QString>& status,
-                                                     qint32 page) {
+OrderSearchPage OrdersOperations::searchOrders(Instance& instance, const std::optional<QString>& status,
+                                               qint32 page) {
   return historyOf(instance).search(status, page);
 }
 
-OrderDetailView OrderHistoryOperations::orderDetail(Instance& instance, const QString& orderId) {
+OrderDetailView OrdersOperations::orderDetail(Instance& instance, const QString& orderId) {
   return historyOf(instance).detail(orderId);
 }
 
-OrderRefundsView OrderHistoryOperations::listOrderRefunds(Instance& instance, const QString& orderId) {
+OrderRefundsView OrdersOperations::listOrderRefunds(Instance& instance, const QString& orderId) {
   return historyOf(instance).refunds(orderId);
 }
 
-RefundMethodPlan OrderHistoryOperations::refundMethodPlan(Instance& instance, const QString& paymentMethod,
-                                                          const QString& createdAt) {
+RefundMethodPlan OrdersOperations::refundMethodPlan(Instance& instance, const QString& paymentMethod,
+                                                    const QString& createdAt) {
   return historyOf(instance).methodPlan(paymentMethod, createdAt);
 }
 
-QList<RefundableLineView> OrderHistoryOperations::refundableLines(Instance& instance, const QString& orderId) {
+QList<RefundableLineView> OrdersOperations::refundableLines(Instance& instance, const QString& orderId) {
   return historyOf(instance).refundableLines(orderId);
 }
 
-void OrderHistoryOperations::refundOrderLinesApproved(Instance& instance, const QString& orderId, qint64 amountMinor,
-                                                      const QString& methodId, const QString& reason,
-                                                      const std::optional<QString>& note,
-                                                      const QList<RefundLinePick>& lines,
-                                                      const std::optional<ApprovalView>& approval) {
+void OrdersOperations::refundOrderLinesApproved(Instance& instance, const QString& orderId,
+                                                qint64 amountMinor, const QString& methodId,
+                                                const QString& reason, const std::optional<QString>& note,
+                                                const QList<RefundLinePick>& lines,
+                                                const std::optional<ApprovalView>& approval) {
   historyOf(instance).refund(orderId, amountMinor, methodId, reason, note, lines, approval);
 }
 
-void OrderHistoryOperations::voidOrderApproved(Instance& instance, const QString& orderId, const QString& reason,
-                                               const std::optional<QString>& note, bool restoreStock,
-                                               const std::optional<ApprovalView>& approval) {
+void OrdersOperations::voidOrderApproved(Instance& instance, const QString& orderId, const QString& reason,
+                                         const std::optional<QString>& note, bool restoreStock,
+                                         const std::optional<ApprovalView>& approval) {
   historyOf(instance).voidOrder(orderId, reason, note, restoreStock, approval);
 }
 
-ActDecisionView OrderHistoryOperations::decideOrderAct(Instance& instance, const QString& act, const QString& orderId,
-                                                       const std::optional<qint64>& amountMinor) {
+ActDecisionView OrdersOperations::decideOrderAct(Instance& instance, const QString& act,
+                                                 const QString& orderId,
+                                                 const std::optional<qint64>& amountMinor) {
   SimInstance& sim = simInstance(instance);
   // The decision has no error of its own: nobody signed in is a refusal.
   if (!sim.session.current())
@@ -104,57 +106,60 @@ ActDecisionView OrderHistoryOperations::decideOrderAct(Instance& instance, const
   return historyOf(instance).decide(act, orderId, amountMinor);
 }
 
-ApprovalView OrderHistoryOperations::approveOrderAct(Instance& instance, const QString& pin, const QString& act,
-                                                     const QString& orderId, const std::optional<qint64>& amountMinor) {
+ApprovalView OrdersOperations::approveOrderAct(Instance& instance, const QString& pin, const QString& act,
+                                               const QString& orderId,
+                                               const std::optional<qint64>& amountMinor) {
   return historyOf(instance).approve(pin, act, orderId, amountMinor);
 }
 
-PosMetricsView OrderHistoryOperations::posMetrics(Instance& instance, const QString& preset,
-                                                  const std::optional<QString>& customFrom,
-                                                  const std::optional<QString>& customTo) {
+PosMetricsView MetricsOperations::posMetrics(Instance& instance, const QString& preset,
+                                             const std::optional<QString>& customFrom,
+                                             const std::optional<QString>& customTo) {
   return metricsOf(instance).figures(preset, customFrom, customTo);
 }
 
-QList<MetricsPresetView> OrderHistoryOperations::posMetricsPresets(Instance& instance) {
+QList<MetricsPresetView> MetricsOperations::posMetricsPresets(Instance& instance) {
   SimInstance& sim = simInstance(instance);
   return MetricsArea(sim.store(), sim.session).presets();
 }
 
-DatePickerChromeView OrderHistoryOperations::datePickerChrome(Instance& instance) {
+DatePickerChromeView MetricsOperations::datePickerChrome(Instance& instance) {
   SimInstance& sim = simInstance(instance);
   return MetricsArea(sim.store(), sim.session).chrome();
 }
 
-QList<CustomerView> OrderHistoryOperations::searchCustomers(Instance& instance, const QString& query) {
+QList<CustomerView> MetricsOperations::searchCustomers(Instance& instance, const QString& query) {
   return customersFor(instance).search(query);
 }
 
-CustomerView OrderHistoryOperations::createCustomer(Instance& instance, const QString& name,
-                                                    const std::optional<QString>& phone) {
-  return customersFor(instance, "customers.create").create(name, phone, customerOutbox(instance));
+CustomerView MetricsOperations::createCustomer(Instance& instance, const QString& name,
+                                               const std::optional<QString>& phone) {
+  return customersFor(instance, permission::kCustomersCreate).create(name, phone, customerOutbox(instance));
 }
 
-std::optional<CustomerView> OrderHistoryOperations::customerById(Instance& instance, const QString& customerId) {
+std::optional<CustomerView> MetricsOperations::customerById(Instance& instance, const QString& customerId) {
   return customersFor(instance).find(customerId);
 }
 
-std::optional<CustomerView> OrderHistoryOperations::orderCustomer(Instance& instance, const QString& orderId) {
+std::optional<CustomerView> MetricsOperations::orderCustomer(Instance& instance, const QString& orderId) {
   return customersFor(instance).ofOrder(orderId);
 }
 
-QList<CustomerAddressView> OrderHistoryOperations::customerAddresses(Instance& instance, const QString& customerId) {
-  return customersFor(instance, "customers.addresses.view").addresses(customerId);
+QList<CustomerAddressView> MetricsOperations::customerAddresses(Instance& instance,
+                                                                const QString& customerId) {
+  return customersFor(instance, permission::kCustomersAddressesView).addresses(customerId);
 }
 
-bool OrderHistoryOperations::attachCustomer(Instance& instance, const QString& orderId,
-                                            const std::optional<QString>& customerId) {
-  customersFor(instance, "customers.attach").attachToOrder(orderId, customerId, customerOutbox(instance));
+bool MetricsOperations::attachCustomer(Instance& instance, const QString& orderId,
+                                       const std::optional<QString>& customerId) {
+  customersFor(instance, permission::kCustomersAttach)
+      .attachToOrder(orderId, customerId, customerOutbox(instance));
   return true;
 }
 
-void OrderHistoryOperations::setTicketCustomer(Instance& instance, const QString& ticketId,
-                                               const std::optional<QString>& customerId) {
-  customersFor(instance, "customers.attach").attachToTicket(ticketId, customerId);
+void MetricsOperations::setTicketCustomer(Instance& instance, const QString& ticketId,
+                                          const std::optional<QString>& customerId) {
+  customersFor(instance, permission::kCustomersAttach).attachToTicket(ticketId, customerId);
 }
 
 }  // namespace simcore

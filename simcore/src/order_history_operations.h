@@ -1,12 +1,13 @@
 #pragma once
-// The order history, refund, void, metrics and customer operations over OrderHistoryArea, MetricsArea
-// and CustomerArea. A layer of simcore's operations: the class that answers everything derives from it.
+// The order history, refund and void operations over OrderHistoryArea, and the metrics and customer
+// operations over MetricsArea and CustomerArea.
 
-#include "till_close_operations.h"
+#include "simcore/generated/handler_orders.h"
+#include "simcore/generated/handler_metrics.h"
 
 namespace simcore {
 
-class OrderHistoryOperations : public TillCloseOperations {
+class OrdersOperations final : public OrdersHandler {
  public:
   // order lists and a sale's detail
   QList<OrderSummaryView> listTillOrders(Instance&) override;
@@ -27,7 +28,10 @@ class OrderHistoryOperations : public TillCloseOperations {
                                  const std::optional<qint64>& amountMinor) override;
   ApprovalView approveOrderAct(Instance&, const QString& pin, const QString& act, const QString& orderId,
                                const std::optional<qint64>& amountMinor) override;
+};
 
+class MetricsOperations final : public MetricsHandler {
+ public:
   // metrics
   PosMetricsView posMetrics(Instance&, const QString& preset, const std::optional<QString>& customFrom,
                             const std::optional<QString>& customTo) override;

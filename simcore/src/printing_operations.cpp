@@ -3,11 +3,12 @@
 
 #include <algorithm>
 
-#include "cart_area.h"
+#include "checkout_area.h"
 #include "core_bridge/generated/api/error.h"
+#include "printing_operations.h"
 #include "printouts.h"
+#include "selling_access.h"
 #include "sim_instance.h"
-#include "sim_operations.h"
 #include "simcore/device_store.h"
 #include "simcore/sim_clock.h"
 
@@ -16,26 +17,6 @@ namespace simcore {
 using namespace kavro;
 
 namespace {
-
-SessionInfo signedInFor(Instance& instance) {
-  const std::optional<SessionInfo> session = simInstance(instance).session.current();
-  if (!session) throw KavroError::unauthenticated(QStringLiteral("not signed in"));
-  return *session;
-}
-
-// Reading a cart's notes and chits needs someone signed in; changing its notes, a role that takes orders.
-CartArea kitchenCart(Instance& instance, bool changes) {
-  SimInstance& sim = simInstance(instance);
-  const SessionInfo session = signedInFor(instance);
-  if (changes && !sim.session.can(QStringLiteral("orders.create")))
-    throw KavroError::forbidden(QStringLiteral("ORDERS_CREATE"), QString());
-  return CartArea(sim.store(), session.userId, [&sim](const QString& key) { return sim.session.tr(key); });
-}
-
-SlipContext contextFor(SimInstance& sim, qint32 width) {
-  return SlipContext{[&sim](const QString& key) { return sim.session.tr(key); }, sim.session.isRtl(),
-                     int(width)};
-}
 
 QString timeNow(SimInstance& sim) {
   return sim.session.formatTime(SimClock::now().toString(Qt::ISODateWithMs), format::TimeStyle::Time);
@@ -76,63 +57,47 @@ KitchenSlip slipOf(SimInstance& sim, const QString& title, const std::optional<Q
 
 }  // namespace
 
-QByteArray SimOperations::renderReceipt(Instance& instance, const ReceiptView& receipt,
-                                        const QString& branchName, const QString& currency, qint32 width,
-                                        PrinterBrand brand) {
-  SimInstance& sim = simInstance(instance);
-  const DeviceConfigView device = DeviceStore(sim.store()).config();
-  const ReceiptExtras extras{branchName, currency,
-                             sim.session.formatTime(receipt.createdAt(), format::TimeStyle::Receipt),
-                             receiptFooter(instance), device.receiptStub()};
-  return receiptSlip(receipt, extras, contextFor(sim, width)).bytes(brand);
-}
-
-QByteArray SimOperations::renderTillReport(Instance& instance, const TillReportView& report, const QString& branchName,
-                                            const QString& currency, qint32 width, PrinterBrand brand,
-                                            const QList<OrderSummaryView>& orders) {
-  SimInstance& sim = simInstance(instance);
-  SessionCore& session = sim.session;
-  const TillReportExtras extras{
-      branchName, currency,
-      [&session](const QString& stamp) { return session.formatTime(stamp, format::TimeStyle::Receipt); },
-      [&session](const QString& stamp) { return session.formatTime(stamp, format::TimeStyle::Time); },
-      [&session](const QString& methodId) { return session.paymentMethodLabel(methodId); },
-      session.formatTime(SimClock::now().toString(Qt::ISODateWithMs), format::TimeStyle::Receipt)};
-  return tillReportSlip(report, orders, extras, contextFor(sim, width)).bytes(brand);
-}
-
-qint64 SimOperations::tillCashSalesMinor(Instance&, const TillReportView& report) {
-  return reportCashSalesMinor(report);
-}
-
-QByteArray SimOperations::renderOrderReceipt(Instance& instance, const QString& orderId,
+QByteArray PrintingOperations::renderReceipt(Instance& instance, const ReceiptView& receipt,
                                              const QString& branchName, const QString& currency, qint32 width,
                                              PrinterBrand brand) {
-  return renderReceipt(instance, orderReceiptView(instance, orderId), branchName, currency, width, brand);
+  SimInstance& sim = simInstance(instance);
+  const DeviceConfigView device = DeviceStore(sim.store()).config();
+  const ReceiptExtras extras{
+      branchName, currency, sim.session.formatTime(receipt.createdAt(), format::TimeStyle::Receipt),
+      simInstance(instance).session.tr(QStringLiteral("receipt.footer")), device.receiptStub()};
+  return receiptSlip(receipt, extras, slipContext(sim.session, width)).bytes(brand);
 }
 
-QByteArray SimOperations::renderKitchenChit(Instance& instance, const KitchenChit& chit, qint32 width,
-                                            PrinterBrand brand) {
-  return kitchenChitSlip(chit, contextFor(simInstance(instance), width)).bytes(brand);
+QByteArray PrintingOperations::renderOrderReceipt(Instance& instance, const QString& orderId,
+                                                  const QString& branchName, const QString& currency,
+                                                  qint32 width, PrinterBrand brand) {
+  signedIn(instance);
+  return renderReceipt(instance, CheckoutArea(simInstance(instance).site()).receipt(orderId), branchName,
+                       currency, width, brand);
 }
 
-QByteArray SimOperations::cashDrawerKick(Instance&, PrinterBrand brand) {
+QByteArray PrintingOperations::renderKitchenChit(Instance& instance, const KitchenChit& chit, qint32 width,
+                                                 PrinterBrand brand) {
+  return kitchenChitSlip(chit, slipContext(simInstance(instance).session, width)).bytes(brand);
+}
+
+QByteArray PrintingOperations::cashDrawerKick(Instance&, PrinterBrand brand) {
   return Slip::drawerKick(brand);
 }
 
-QList<KitchenChit> SimOperations::kitchenChitsForLine(Instance& instance, const CartLineView& line,
-                                                      const std::optional<QString>& tableLabel,
-                                                      const std::optional<QString>& ticketRef) {
+QList<KitchenChit> PrintingOperations::kitchenChitsForLine(Instance& instance, const CartLineView& line,
+                                                           const std::optional<QString>& tableLabel,
+                                                           const std::optional<QString>& ticketRef) {
   SimInstance& sim = simInstance(instance);
   return lineKitchenChits(line, tableLabel, ticketRef, timeNow(sim), KitchenPrintArea(sim.store()));
 }
 
-CartKitchenChit SimOperations::cartKitchenChit(Instance& instance, const std::optional<QString>& cartId,
-                                               const std::optional<QString>& tableLabel,
-                                               const std::optional<QString>& ticketRef, qint32 width,
-                                               PrinterBrand brand) {
+CartKitchenChit PrintingOperations::cartKitchenChit(Instance& instance, const std::optional<QString>& cartId,
+                                                    const std::optional<QString>& tableLabel,
+                                                    const std::optional<QString>& ticketRef, qint32 width,
+                                                    PrinterBrand brand) {
   SimInstance& sim = simInstance(instance);
-  const CartArea cart = kitchenCart(instance, false);
+  const CartArea cart = cartReading(instance);
   const QList<CartLineView> lines = cart.lines(cartId);
   if (lines.isEmpty()) throw KavroError::validation(QStringLiteral("cart"), QStringLiteral("cart is empty"));
   const KitchenPrintArea kitchen(sim.store());
@@ -141,31 +106,32 @@ CartKitchenChit SimOperations::cartKitchenChit(Instance& instance, const std::op
   const std::optional<QString> note = cart.kitchenNote(cartId);
   const KitchenSlip k =
       slipOf(sim, sim.session.tr(QStringLiteral("chit.kitchen")), tableLabel, ticketRef, note, items);
-  const Slip slip = kitchenSlip(k, contextFor(sim, width));
+  const Slip slip = kitchenSlip(k, slipContext(sim.session, width));
   return CartKitchenChit(k, note, slip.bytes(brand), slip.preview());
 }
 
-CartLineChit SimOperations::cartLineChit(Instance& instance, const std::optional<QString>& cartId,
-                                         const QString& lineKey, const std::optional<QString>& tableLabel,
-                                         const std::optional<QString>& ticketRef, qint32 width,
-                                         PrinterBrand brand) {
+CartLineChit PrintingOperations::cartLineChit(Instance& instance, const std::optional<QString>& cartId,
+                                              const QString& lineKey,
+                                              const std::optional<QString>& tableLabel,
+                                              const std::optional<QString>& ticketRef, qint32 width,
+                                              PrinterBrand brand) {
   SimInstance& sim = simInstance(instance);
-  const CartLineView line = lineOf(kitchenCart(instance, false).lines(cartId), lineKey);
+  const CartLineView line = lineOf(cartReading(instance).lines(cartId), lineKey);
   const KitchenPrintArea kitchen(sim.store());
   const std::optional<Station> station = kitchen.stationFor(line.itemId());
   const KitchenSlip k = slipOf(sim, station ? station->name : sim.session.tr(QStringLiteral("chit.kitchen")),
                                tableLabel, ticketRef, std::nullopt, {slipItem(line, kitchen)});
-  const Slip slip = kitchenSlip(k, contextFor(sim, width));
+  const Slip slip = kitchenSlip(k, slipContext(sim.session, width));
   return CartLineChit(k, slip.preview(), slip.bytes(brand), targetOf(station));
 }
 
-CartLineChit SimOperations::cartLineRecipeChit(Instance& instance, const std::optional<QString>& cartId,
-                                               const QString& lineKey,
-                                               const std::optional<QString>& tableLabel,
-                                               const std::optional<QString>& ticketRef, qint32 width,
-                                               PrinterBrand brand) {
+CartLineChit PrintingOperations::cartLineRecipeChit(Instance& instance, const std::optional<QString>& cartId,
+                                                    const QString& lineKey,
+                                                    const std::optional<QString>& tableLabel,
+                                                    const std::optional<QString>& ticketRef, qint32 width,
+                                                    PrinterBrand brand) {
   SimInstance& sim = simInstance(instance);
-  const CartLineView line = lineOf(kitchenCart(instance, false).lines(cartId), lineKey);
+  const CartLineView line = lineOf(cartReading(instance).lines(cartId), lineKey);
   const KitchenPrintArea kitchen(sim.store());
   // A combo's recipe is its parts' recipes.
   struct Made {
@@ -192,32 +158,32 @@ CartLineChit SimOperations::cartLineRecipeChit(Instance& instance, const std::op
   const std::optional<Station> station = kitchen.stationFor(line.itemId());
   const KitchenSlip k =
       slipOf(sim, sim.session.tr(QStringLiteral("chit.recipe")), tableLabel, ticketRef, std::nullopt, items);
-  const Slip slip = kitchenSlip(k, contextFor(sim, width));
+  const Slip slip = kitchenSlip(k, slipContext(sim.session, width));
   return CartLineChit(k, slip.preview(), slip.bytes(brand), targetOf(station));
 }
 
-std::optional<QString> SimOperations::cartKitchenNote(Instance& instance,
-                                                      const std::optional<QString>& cartId) {
-  return kitchenCart(instance, false).kitchenNote(cartId);
+std::optional<QString> PrintingOperations::cartKitchenNote(Instance& instance,
+                                                           const std::optional<QString>& cartId) {
+  return cartReading(instance).kitchenNote(cartId);
 }
 
-void SimOperations::cartSetKitchenNote(Instance& instance, const std::optional<QString>& cartId,
-                                       const std::optional<QString>& note) {
-  kitchenCart(instance, true).setKitchenNote(cartId, note);
+void PrintingOperations::cartSetKitchenNote(Instance& instance, const std::optional<QString>& cartId,
+                                            const std::optional<QString>& note) {
+  cartChanging(instance).setKitchenNote(cartId, note);
 }
 
-void SimOperations::cartSetLineKitchenNote(Instance& instance, const std::optional<QString>& cartId,
-                                           const QString& lineKey, const std::optional<QString>& note) {
-  kitchenCart(instance, true).setLineKitchenNote(cartId, lineKey, note);
+void PrintingOperations::cartSetLineKitchenNote(Instance& instance, const std::optional<QString>& cartId,
+                                                const QString& lineKey, const std::optional<QString>& note) {
+  cartChanging(instance).setLineKitchenNote(cartId, lineKey, note);
 }
 
-void SimOperations::cartClearLineKitchenNote(Instance& instance, const std::optional<QString>& cartId,
-                                             const QString& lineKey) {
-  kitchenCart(instance, true).clearLineKitchenNote(cartId, lineKey);
+void PrintingOperations::cartClearLineKitchenNote(Instance& instance, const std::optional<QString>& cartId,
+                                                  const QString& lineKey) {
+  cartChanging(instance).clearLineKitchenNote(cartId, lineKey);
 }
 
-void SimOperations::cartClearAllKitchenNotes(Instance& instance, const std::optional<QString>& cartId) {
-  kitchenCart(instance, true).clearAllKitchenNotes(cartId);
+void PrintingOperations::cartClearAllKitchenNotes(Instance& instance, const std::optional<QString>& cartId) {
+  cartChanging(instance).clearAllKitchenNotes(cartId);
 }
 
 }  // namespace simcore

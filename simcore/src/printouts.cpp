@@ -1,7 +1,8 @@
 #include "printouts.h"
 
-#include <QLocale>
-
+#include "catalog_area.h"
+#include "kitchen_area.h"
+#include "simcore/session_core.h"
 #include "simcore/store.h"
 
 namespace simcore {
@@ -127,6 +128,10 @@ QString placeText(const std::optional<QString>& tableLabel, const std::optional<
 }
 
 }  // namespace
+
+SlipContext slipContext(const SessionCore& session, qint32 width) {
+  return SlipContext{[&session](const QString& key) { return session.tr(key); }, session.isRtl(), int(width)};
+}
 
 Slip receiptSlip(const ReceiptView& r, const ReceiptExtras& extras, const SlipContext& c) {
   Slip slip(c.width, c.rtl);
@@ -352,38 +357,15 @@ Slip kitchenSlip(const KitchenSlip& k, const SlipContext& c) {
 }
 
 std::optional<Station> KitchenPrintArea::stationFor(const QString& itemId) const {
-  SQLite::Statement q(
-      store_.db(),
-      "SELECT s.id, s.name, s.printer_host, s.printer_label, s.printer_port FROM kitchen_stations s "
-      "WHERE s.active = 1 AND (s.id = (SELECT station_id FROM items WHERE id = ?) OR s.is_default = 1) "
-      "ORDER BY s.is_default, s.id LIMIT 1");
-  sql::bind(q, 1, itemId);
-  if (!q.executeStep()) return std::nullopt;
-  return Station{sql::text(q.getColumn(0)), sql::text(q.getColumn(1)), sql::optText(q.getColumn(2)),
-                 sql::optText(q.getColumn(3)), sql::opt<quint16>(q.getColumn(4))};
+  return KitchenArea::stationFor(store_, itemId);
 }
 
 QStringList KitchenPrintArea::recipeLines(const QString& itemId, const std::optional<QString>& size) const {
-  SQLite::Statement q(
-      store_.db(),
-      "SELECT r.quantity, r.unit, i.name FROM recipe_lines r JOIN ingredients i ON i.id = r.ingredient_id "
-      "WHERE r.item_id = ? AND (r.size_label IS NULL OR r.size_label = ?) ORDER BY r.sort_order");
-  sql::bind(q, 1, itemId);
-  sql::bind(q, 2, size.value_or(QString()));
-  QStringList out;
-  while (q.executeStep())
-    out << QStringLiteral("%1 %2 %3")
-               .arg(QLocale::c().toString(q.getColumn(0).getDouble(), 'g', 6), sql::text(q.getColumn(1)),
-                    sql::text(q.getColumn(2)));
-  return out;
+  return CatalogArea(store_).recipeLines(itemId, size);
 }
 
 QStringList KitchenPrintArea::recipeSteps(const QString& itemId) const {
-  SQLite::Statement q(store_.db(), "SELECT text FROM recipe_steps WHERE item_id = ? ORDER BY step");
-  sql::bind(q, 1, itemId);
-  QStringList out;
-  while (q.executeStep()) out << QStringLiteral("%1. %2").arg(out.size() + 1).arg(sql::text(q.getColumn(0)));
-  return out;
+  return CatalogArea(store_).recipeSteps(itemId);
 }
 
 QStringList kitchenModifiers(const QList<CartAddonView>& addons, const QList<CartOptionalView>& optionals) {

@@ -1,7 +1,7 @@
 #pragma once
 // What the core prints: receipts, kitchen chits and recipe chits laid out on a Slip, and where a
 // line's kitchen chit goes (its item's kitchen station). Layout only; the operations in
-// printing_operations.cpp feed it from the store and the session.
+// printing_operations.cpp feed it from the areas and the session.
 
 #include <QString>
 #include <QStringList>
@@ -13,10 +13,12 @@
 #include "core_bridge/generated/api/orders.h"
 #include "core_bridge/generated/api/printing.h"
 #include "core_bridge/generated/api/till_review.h"
+#include "kitchen_area.h"
 #include "slip.h"
 
 namespace simcore {
 
+class SessionCore;
 class Store;
 
 // The texts and settings a slip is written with.
@@ -25,6 +27,9 @@ struct SlipContext {
   bool rtl = false;
   int width = 32;
 };
+
+// A slip `width` characters wide in the session's language.
+SlipContext slipContext(const SessionCore& session, qint32 width);
 
 struct ReceiptExtras {
   QString branchName;
@@ -57,16 +62,7 @@ qint64 reportCashSalesMinor(const kavro::TillReportView& report);
 Slip kitchenChitSlip(const kavro::KitchenChit& chit, const SlipContext& context);
 Slip kitchenSlip(const kavro::KitchenSlip& slip, const SlipContext& context);
 
-// A kitchen station and the printer it names.
-struct Station {
-  QString id;
-  QString name;
-  std::optional<QString> printerHost;
-  std::optional<QString> printerLabel;
-  std::optional<quint16> printerPort;
-};
-
-// Reads of the kitchen's set-up that chits need.
+// Reads of the kitchen's set-up that chits need, from the kitchen's and the menu's areas.
 class KitchenPrintArea {
  public:
   explicit KitchenPrintArea(Store& store) : store_(store) {}

@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "migrations.h"
+#include "keys.h"
 #include "simcore/sim_clock.h"
 #include "simcore/store.h"
 
@@ -389,7 +390,7 @@ void service(SQLite::Database& db) {
 
 void staffPool(SQLite::Database& db) {
   // The grants of the key this step brings, for databases whose roles were seeded before it.
-  const QString key = QStringLiteral("orders.held.discard");
+  const QString key = permission::kOrdersHeldDiscard;
   const QJsonObject roles = readJson("roles.json").value(QLatin1String("roles")).toObject();
   Insert grant(db, "INSERT OR IGNORE INTO role_permissions (role, key, grant_kind) SELECT role, ?, ? FROM roles WHERE role = ?");
   for (auto it = roles.begin(); it != roles.end(); ++it) {

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "keys.h"
 #include "simcore/sim_clock.h"
 
 namespace simcore {
@@ -24,12 +25,12 @@ QHash<QString, SessionInfo>& cachedSessions() {
 const QString kEnglish = QStringLiteral("en");
 
 bool takesMoney(const RolePermissions& p) {
-  return p.can.contains(QStringLiteral("payments.take")) || p.can.contains(QStringLiteral("till.open"));
+  return p.can.contains(permission::kPaymentsTake) || p.can.contains(permission::kTillOpen);
 }
 
 bool kitchenOnly(const RolePermissions& p) {
-  return p.can.contains(QStringLiteral("kitchen.display.read")) &&
-         !p.can.contains(QStringLiteral("orders.create")) && !p.can.contains(QStringLiteral("tickets.open"));
+  return p.can.contains(permission::kKitchenDisplayRead) && !p.can.contains(permission::kOrdersCreate) &&
+         !p.can.contains(permission::kTicketsOpen);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "approval_area.h"
 #include "cart_area.h"
 #include "core_bridge/generated/api/error.h"
+#include "keys.h"
 #include "simcore/session_core.h"
 #include "simcore/sim_clock.h"
 #include "simcore/store.h"
@@ -21,7 +22,6 @@ using namespace kavro;
 
 namespace {
 
-const QString kRecords = QStringLiteral("orders.staff_drink.record");
 using namespace decision;
 const QString kAct = QStringLiteral("staff_drink.record");
 
@@ -171,9 +171,9 @@ StaffDrinkPreviewView StaffPoolArea::preview(const StaffDrinkInput& input) const
 
   ActDecisionView decision(kDeny, refusalText);
   if (!refusal) {
-    if (session_.can(kRecords))
+    if (session_.can(permission::kOrdersStaffDrinkRecord))
       decision = ActDecisionView(kAllow, QString());
-    else if (session_.canAskManager(kRecords))
+    else if (session_.canAskManager(permission::kOrdersStaffDrinkRecord))
       decision = ActDecisionView(kNeedsApproval, over ? tr("staff_pool.over_reason") : tr("staff_pool.approval_reason"));
     else
       decision = ActDecisionView(kDeny, tr("staff_pool.not_permitted"));
@@ -190,7 +190,8 @@ StaffDrinkPreviewView StaffPoolArea::preview(const StaffDrinkInput& input) const
 
 ApprovalView StaffPoolArea::approve(const QString& pin) {
   ApprovalArea approvals = managers();
-  return approvals.approve(pin, GuardedAct{kAct, kRecords, QString()}, tr("staff_pool.approval_action"));
+  return approvals.approve(pin, GuardedAct{kAct, permission::kOrdersStaffDrinkRecord, QString()},
+                           tr("staff_pool.approval_action"));
 }
 
 QList<CartLineView> StaffPoolArea::setMark(const std::optional<QString>& cartId, const QString& lineKey,
@@ -217,12 +218,12 @@ QList<CartLineView> StaffPoolArea::mark(const std::optional<QString>& cartId, co
                                                                                             : QStringLiteral("item_id"),
                                  check.decision().reason());
   if (check.decision().decision() == kDeny)
-    throw KavroError::forbidden(ApprovalArea::resourceOf(kRecords), check.decision().reason());
+    throw KavroError::forbidden(ApprovalArea::resourceOf(permission::kOrdersStaffDrinkRecord),
+                                check.decision().reason());
 
   return store_.write({QStringLiteral("carts")}, [&](SQLite::Database& db) {
     if (check.decision().decision() == kNeedsApproval)
-      managers()
-          .consume(approval, GuardedAct{kAct, kRecords, QString()});
+      managers().consume(approval, GuardedAct{kAct, permission::kOrdersStaffDrinkRecord, QString()});
     const QString drinkId = QStringLiteral("sd-") + QUuid::createUuid().toString(QUuid::Id128).left(12);
     const qint64 charged = l.extrasPerUnit * l.qty;
     SQLite::Statement q(db,

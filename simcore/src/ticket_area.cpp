@@ -10,6 +10,7 @@
 #include "checkout_area.h"
 #include "core_bridge/generated/api/error.h"
 #include "floor_area.h"
+#include "keys.h"
 #include "kitchen_area.h"
 #include "loyalty_area.h"
 #include "simcore/device_sync.h"
@@ -26,10 +27,6 @@ using namespace kavro;
 namespace {
 
 const QStringList kTicketsArea{QStringLiteral("open_tickets")};
-const QString kOpenTicket = QStringLiteral("open_ticket");
-const QString kAddRound = QStringLiteral("ticket_add_round");
-const QString kVoidTicket = QStringLiteral("void_ticket");
-const QString kSettleTicket = QStringLiteral("settle_open_ticket");
 
 QString ticketJson(const QJsonObject& o) {
   return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
@@ -101,8 +98,8 @@ TicketArea::Live TicketArea::live(const QString& ticketId) const {
 bool TicketArea::waiting(const QString& ticketId) const {
   SQLite::Statement q(store_.db(),
                       "SELECT 1 FROM outbox WHERE kind IN (?, ?) AND json_extract(payload, '$.ticketId') = ?");
-  sql::bind(q, 1, kOpenTicket);
-  sql::bind(q, 2, kAddRound);
+  sql::bind(q, 1, outbox_kind::kOpenTicket);
+  sql::bind(q, 2, outbox_kind::kTicketAddRound);
   sql::bind(q, 3, ticketId);
   return q.executeStep();
 }
@@ -194,7 +191,7 @@ FiredRound TicketArea::fire(const std::optional<QString>& tableId, const std::op
     sql::bind(q, 9, ticketNow());
     q.exec();
     if (tableId) floor.partyOrdered(*tableId, covers, bookingId);
-    return sendRound(tableId, ticketId, 1, kOpenTicket);
+    return sendRound(tableId, ticketId, 1, outbox_kind::kOpenTicket);
   });
 }
 
@@ -207,7 +204,7 @@ FiredRound TicketArea::addRound(const std::optional<QString>& tableId, const QSt
     last.executeStep();
     const qint32 round = last.getColumn(0).getInt();
     last.reset();
-    return sendRound(tableId, ticket.id, round, kAddRound);
+    return sendRound(tableId, ticket.id, round, outbox_kind::kTicketAddRound);
   });
 }
 
@@ -302,7 +299,7 @@ void TicketArea::voidTicket(const QString& ticketId, const std::optional<QString
     if (ticket.tableId) FloorArea(store_, session_).partyEnded(*ticket.tableId, QStringLiteral("free"));
     site_.deviceSync().with([&](DeviceSync& sync) {
       sync.outbox().setOnline(!World::offline());
-      sync.outbox().enqueue(kVoidTicket, at, ticketJson(QJsonObject{{"ticketId", ticket.id}}));
+      sync.outbox().enqueue(outbox_kind::kVoidTicket, at, ticketJson(QJsonObject{{"ticketId", ticket.id}}));
     });
   });
 }
@@ -319,7 +316,7 @@ void TicketArea::voidLine(const QString& ticketId, const QString& lineId, const 
     if (q.exec() == 0) refuseTicket("line_id", "names no line of the bill that may be voided");
     site_.deviceSync().with([&](DeviceSync& sync) {
       sync.outbox().setOnline(!World::offline());
-      sync.outbox().enqueue(kVoidTicket, ticketNow(),
+      sync.outbox().enqueue(outbox_kind::kVoidTicket, ticketNow(),
                             ticketJson(QJsonObject{{"ticketId", ticket.id}, {"lineId", lineId}}));
     });
   });
@@ -385,7 +382,7 @@ std::optional<QString> TicketArea::settle(const QString& ticketId, const BillCha
                             {}, true, t.customerId());
   CheckoutArea checkout(site_);
   const QString orderId = store_.write(kTicketsArea, [&](SQLite::Database& db) {
-    const QString id = checkout.record(sale, input, seller, kSettleTicket);
+    const QString id = checkout.record(sale, input, seller, outbox_kind::kSettleOpenTicket);
     if (!t.redemptions().isEmpty()) loyalty.redeem(*t.loyaltyMemberId(), id, redeemed.units, ticketNow());
     SQLite::Statement close(db, "UPDATE tickets SET status = 'closed', closed_at = ?, service_waived = ? WHERE id = ?");
     sql::bind(close, 1, ticketNow());
@@ -424,6 +421,12 @@ TicketBillView TicketArea::priced(const QString& ticketId, qint64 rewardsMinor, 
   const bill::Figures f = bill::figures(subtotal - rewards - discount, rates, !waived);
   return TicketBillView(subtotal, discount, f.serviceMinor, f.taxMinor, f.totalMinor, rates.taxRate, rates.serviceRate,
                         rates.taxInclusive, waived, rewards);
+}
+
+bool TicketArea::exists(Store& store, const QString& ticketId) {
+  SQLite::Statement q(store.db(), "SELECT 1 FROM tickets WHERE id = ?");
+  sql::bind(q, 1, ticketId);
+  return q.executeStep();
 }
 
 }  // namespace simcore

@@ -69,6 +69,9 @@ class TicketArea {
   kavro::TicketBillView priced(const QString& ticketId, qint64 rewardsMinor, const std::optional<QString>& kind,
                                const std::optional<double>& value, bool waiveService) const;
 
+  // Whether the store holds a ticket of this id, open or closed.
+  static bool exists(Store& store, const QString& ticketId);
+
  private:
   struct Live;
   Live live(const QString& ticketId) const;

@@ -6,6 +6,7 @@
 #include <QUuid>
 
 #include "core_bridge/generated/api/error.h"
+#include "keys.h"
 #include "simcore/branch_area.h"
 #include "simcore/formatting.h"
 #include "simcore/outbox.h"
@@ -36,7 +37,6 @@ const QString kTills = QStringLiteral("tills");
 const QString kCash = QStringLiteral("cash_movements");
 const QString kPayIn = QStringLiteral("pay_in");
 const QString kPayOut = QStringLiteral("pay_out");
-const QString kAdvance = QStringLiteral("expense_advance");
 
 QString tillStamp() {
   return SimClock::now().toString(Qt::ISODateWithMs);
@@ -204,7 +204,7 @@ OpenTillOutcome TillArea::open(qint64 openingMinor, const std::optional<QString>
     insert.bind(7, static_cast<int64_t>(suggested));
     sql::bind(insert, 8, why);
     insert.exec();
-    outbox.enqueue(QStringLiteral("open_till"), tillStamp(), payloadOf(id));
+    outbox.enqueue(outbox_kind::kOpenTill, tillStamp(), payloadOf(id));
     return OpenTillOutcome(ownOpenTill(), QStringLiteral("opened"), std::nullopt, false);
   });
 }
@@ -228,7 +228,7 @@ void TillArea::forceClose(const QString& tillId, const QString& reason, Outbox& 
     sql::bind(close, 3, reason.trimmed());
     sql::bind(close, 4, tillId);
     close.exec();
-    outbox.enqueue(QStringLiteral("force_close_till"), tillStamp(), payloadOf(tillId));
+    outbox.enqueue(outbox_kind::kForceCloseTill, tillStamp(), payloadOf(tillId));
   });
 }
 
@@ -358,7 +358,7 @@ CashMovementView TillArea::recordMovement(qint64 amountMinor, const QString& not
       throw KavroError::validation(QStringLiteral("amount"), QStringLiteral("goes the other way than its kind"));
     const QString id = insertMovement(till.id, k, amountMinor, note.trimmed(), std::nullopt, trimmedOrNone(reference));
     if (amountMinor < 0) noteIfShort(till.id, -amountMinor);
-    outbox.enqueue(QStringLiteral("cash_movement"), tillStamp(), payloadOf(till.id));
+    outbox.enqueue(outbox_kind::kCashMovement, tillStamp(), payloadOf(till.id));
     return movementView(id);
   });
 }
@@ -377,9 +377,10 @@ CashMovementView TillArea::recordAdvance(qint64 amountMinor, const QString& note
     if (!person.executeStep())
       throw KavroError::validation(QStringLiteral("person_id"), QStringLiteral("is not a person of this branch"));
     person.reset();
-    const QString id = insertMovement(till.id, kAdvance, -amountMinor, note.trimmed(), personId, std::nullopt);
+    const QString id = insertMovement(till.id, outbox_kind::kExpenseAdvance, -amountMinor, note.trimmed(),
+                                      personId, std::nullopt);
     noteIfShort(till.id, amountMinor);
-    outbox.enqueue(kAdvance, tillStamp(), payloadOf(till.id));
+    outbox.enqueue(outbox_kind::kExpenseAdvance, tillStamp(), payloadOf(till.id));
     return movementView(id);
   });
 }
@@ -438,7 +439,7 @@ TillOpenSyncView TillArea::openSync(const Outbox& outbox, bool online) {
   const auto waiting = static_cast<quint32>(items.size());
   std::optional<Outbox::Item> opening;
   for (const Outbox::Item& item : items)
-    if (item.kind == QLatin1String("open_till")) opening = item;
+    if (item.kind == outbox_kind::kOpenTill) opening = item;
   const auto stale = [&](const char* reason) {
     return TillOpenSyncView(QStringLiteral("stale"), own->tillId(), own->openedAt(), std::nullopt,
                             QString::fromLatin1(reason), 0, waiting, waiting, false);
@@ -518,7 +519,7 @@ TillPunchView TillArea::punch(const StaffMember& person, const std::function<QSt
     sql::bind(insert, 4, deviceCode());
     sql::bind(insert, 5, at);
     insert.exec();
-    outbox.enqueue(QStringLiteral("attendance_punch"), at);
+    outbox.enqueue(outbox_kind::kAttendancePunch, at);
 
     QString message = caller_.tr(wasIn ? QStringLiteral("staff.punch_out") : QStringLiteral("staff.punch_in"));
     message = withValue(withValue(message, QStringLiteral("{name}"), person.displayName), QStringLiteral("{time}"), timeOf(at));

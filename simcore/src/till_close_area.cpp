@@ -7,6 +7,7 @@
 #include <QUuid>
 
 #include "core_bridge/generated/api/error.h"
+#include "keys.h"
 #include "simcore/outbox.h"
 #include "simcore/sim_clock.h"
 #include "simcore/store.h"
@@ -332,8 +333,9 @@ CloseTillOutcomeView TillCloseArea::close(const TillView& till, qint64 countedMi
       sql::bind(put, 6, it == byMethod.constEnd() || it->status() != kDisagreed ? std::nullopt : trimmedOrNone(it->note()));
       put.exec();
     }
-    outbox.enqueue(QStringLiteral("close_till"), stampNow(),
-                   QString::fromUtf8(QJsonDocument(QJsonObject{{"tillId", tillId}}).toJson(QJsonDocument::Compact)));
+    outbox.enqueue(
+        outbox_kind::kCloseTill, stampNow(),
+        QString::fromUtf8(QJsonDocument(QJsonObject{{"tillId", tillId}}).toJson(QJsonDocument::Compact)));
     const QList<ReconciliationLineView> lines = reconciliation(tillId);
     const bool disputed = std::any_of(lines.begin(), lines.end(),
                                       [](const ReconciliationLineView& l) { return l.status() == kDisagreed; });

@@ -1,18 +1,17 @@
-#include "till_close_operations.h"
+#include "till_operations.h"
 
 #include "approval_area.h"
 #include "core_bridge/generated/api/error.h"
 #include "draft_area.h"
+#include "keys.h"
+#include "printouts.h"
+#include "simcore/sim_clock.h"
 #include "till_close_area.h"
 #include "till_session.h"
 
 namespace simcore {
 
 namespace {
-
-const QString kFigures = QStringLiteral("till.figures.view");
-const QString kSpotCheck = QStringLiteral("till.spot_check");
-const QString kBranchTills = QStringLiteral("till.read.branch");
 
 TillCloseArea closeAreaFor(SimInstance& sim, const TillArea& tills, const QString& staffId) {
   SessionCore& session = sim.session;
@@ -36,11 +35,13 @@ Own ownTill(SimInstance& sim) {
 }
 
 bool figuresVisible(SimInstance& sim) {
-  return sim.session.can(kFigures);
+  return sim.session.can(permission::kTillFiguresView);
 }
 
 void requireFigures(SimInstance& sim) {
-  if (!figuresVisible(sim)) throw KavroError::forbidden(ApprovalArea::resourceOf(kFigures), QStringLiteral("view"));
+  if (!figuresVisible(sim))
+    throw KavroError::forbidden(ApprovalArea::resourceOf(permission::kTillFiguresView),
+                                QStringLiteral("view"));
 }
 
 TillReportView reportOf(Instance& instance, const TillCloseArea& area, const QString& tillId) {
@@ -50,7 +51,7 @@ TillReportView reportOf(Instance& instance, const TillCloseArea& area, const QSt
 }
 
 GuardedAct spotAct(const QString& tillId) {
-  return GuardedAct{QStringLiteral("cash_spot"), kSpotCheck, tillId};
+  return GuardedAct{QStringLiteral("cash_spot"), permission::kTillSpotCheck, tillId};
 }
 
 ApprovalArea approvalsOf(SimInstance& sim, const QString& staffId) {
@@ -62,23 +63,22 @@ ApprovalArea approvalsOf(SimInstance& sim, const QString& staffId) {
 // approval for this till, taken once. The manager who approved, if one did.
 std::optional<QString> clearFigures(SimInstance& sim, const QString& staffId, const QString& tillId,
                                     const std::optional<ApprovalView>& approval) {
-  if (sim.session.can(kSpotCheck)) return std::nullopt;
-  approvalsOf(sim, staffId).consume(approval, spotAct(tillId));
-  SQLite::Statement q(sim.store().db(), "SELECT approved_by FROM manager_actions WHERE id = ?");
-  sql::bind(q, 1, approval->auxRef());
-  return q.executeStep() ? sql::optText(q.getColumn(0)) : std::nullopt;
+  if (sim.session.can(permission::kTillSpotCheck)) return std::nullopt;
+  ApprovalArea approvals = approvalsOf(sim, staffId);
+  approvals.consume(approval, spotAct(tillId));
+  return approvals.approvedBy(*approval);
 }
 
 }  // namespace
 
-TillReportView TillCloseOperations::tillReport(Instance& instance) {
+TillReportView TillOperations::tillReport(Instance& instance) {
   SimInstance& sim = simInstance(instance);
   const Own own = ownTill(sim);
   requireFigures(sim);
   return reportOf(instance, closeAreaFor(sim, own.tills, own.me), own.till.tillId());
 }
 
-TillReportView TillCloseOperations::tillReportFor(Instance& instance, const QString& tillId) {
+TillReportView TillOperations::tillReportFor(Instance& instance, const QString& tillId) {
   SimInstance& sim = simInstance(instance);
   const QString me = tillSession(sim).userId;
   const TillArea tills = areaFor(sim, me);
@@ -87,41 +87,43 @@ TillReportView TillCloseOperations::tillReportFor(Instance& instance, const QStr
   const std::optional<QString> teller = area.tellerOf(tillId);
   if (!teller) throw KavroError::validation(QStringLiteral("till_id"), QStringLiteral("is not a till"));
   // Another person's till is the branch's business.
-  if (*teller != me && !sim.session.can(kBranchTills))
-    throw KavroError::forbidden(ApprovalArea::resourceOf(kBranchTills), QStringLiteral("read"));
+  if (*teller != me && !sim.session.can(permission::kTillReadBranch))
+    throw KavroError::forbidden(ApprovalArea::resourceOf(permission::kTillReadBranch),
+                                QStringLiteral("read"));
   return reportOf(instance, area, tillId);
 }
 
-ClosePreflightView TillCloseOperations::closePreflight(Instance& instance) {
+ClosePreflightView TillOperations::closePreflight(Instance& instance) {
   SimInstance& sim = simInstance(instance);
   const Own own = ownTill(sim);
   return closeAreaFor(sim, own.tills, own.me).preflight(own.till.tillId(), DraftArea(sim.store(), sim.session).list());
 }
 
-CloseTillPreviewView TillCloseOperations::closeTillPreview(Instance& instance) {
+CloseTillPreviewView TillOperations::closeTillPreview(Instance& instance) {
   SimInstance& sim = simInstance(instance);
   const Own own = ownTill(sim);
   return closeAreaFor(sim, own.tills, own.me).preview(own.till, figuresVisible(sim));
 }
 
-CloseTillPreviewView TillCloseOperations::closeFigures(Instance& instance, const std::optional<ApprovalView>& approval) {
+CloseTillPreviewView TillOperations::closeFigures(Instance& instance,
+                                                  const std::optional<ApprovalView>& approval) {
   SimInstance& sim = simInstance(instance);
   const Own own = ownTill(sim);
   clearFigures(sim, own.me, own.till.tillId(), approval);
   return closeAreaFor(sim, own.tills, own.me).preview(own.till, true);
 }
 
-CloseCountCheck TillCloseOperations::closeCountCheck(Instance&, qint64 expectedMinor,
-                                                     const std::optional<qint64>& countedMinor) {
+CloseCountCheck TillOperations::closeCountCheck(Instance&, qint64 expectedMinor,
+                                                const std::optional<qint64>& countedMinor) {
   return TillCloseArea::countCheck(expectedMinor, countedMinor);
 }
 
-CloseTillOutcomeView TillCloseOperations::closeTill(Instance& instance, qint64 countedMinor,
-                                                    const std::optional<QString>& reason,
-                                                    const QList<ReconciliationInput>& reconciliation,
-                                                    bool lastTillConfirmed) {
+CloseTillOutcomeView TillOperations::closeTill(Instance& instance, qint64 countedMinor,
+                                               const std::optional<QString>& reason,
+                                               const QList<ReconciliationInput>& reconciliation,
+                                               bool lastTillConfirmed) {
   SimInstance& sim = simInstance(instance);
-  tillsFor(instance, "till.open");
+  tillsFor(instance, permission::kTillOpen);
   const Own own = ownTill(sim);
   TillCloseArea area = closeAreaFor(sim, own.tills, own.me);
   // A blind count cannot know its difference, so only a count made with the figures needs a reason.
@@ -132,23 +134,23 @@ CloseTillOutcomeView TillCloseOperations::closeTill(Instance& instance, qint64 c
   return outcome;
 }
 
-ActDecisionView TillCloseOperations::cashSpotAccess(Instance& instance) {
+ActDecisionView TillOperations::cashSpotAccess(Instance& instance) {
   SimInstance& sim = simInstance(instance);
   const std::optional<SessionInfo> session = sim.session.current();
   if (!session) return ActDecisionView(QStringLiteral("deny"), sim.session.tr(QStringLiteral("err.not_allowed")));
   if (!areaFor(sim, session->userId).ownOpenTill())
     return ActDecisionView(QStringLiteral("deny"), sim.session.tr(QStringLiteral("err.no_shift")));
-  if (sim.session.can(kSpotCheck)) return ActDecisionView(QStringLiteral("allow"), QString());
+  if (sim.session.can(permission::kTillSpotCheck)) return ActDecisionView(QStringLiteral("allow"), QString());
   return ActDecisionView(QStringLiteral("needs_approval"), sim.session.tr(QStringLiteral("spot.needs_pin")));
 }
 
-ApprovalView TillCloseOperations::approveCashSpot(Instance& instance, const QString& pin) {
+ApprovalView TillOperations::approveCashSpot(Instance& instance, const QString& pin) {
   SimInstance& sim = simInstance(instance);
   const Own own = ownTill(sim);
   return approvalsOf(sim, own.me).approve(pin, spotAct(own.till.tillId()), sim.session.tr(QStringLiteral("spot.title")));
 }
 
-CashSpotView TillCloseOperations::cashSpotView(Instance& instance, const std::optional<ApprovalView>& approval) {
+CashSpotView TillOperations::cashSpotView(Instance& instance, const std::optional<ApprovalView>& approval) {
   SimInstance& sim = simInstance(instance);
   const Own own = ownTill(sim);
   const std::optional<QString> approvedBy = clearFigures(sim, own.me, own.till.tillId(), approval);
@@ -158,11 +160,30 @@ CashSpotView TillCloseOperations::cashSpotView(Instance& instance, const std::op
   return CashSpotView(spotId, report, report.expectedCashMinor(), area.methods(own.till.tillId(), true), report.spotLines());
 }
 
-SpotViewLineView TillCloseOperations::recordCashSpotPrint(Instance& instance, const QString& spotId) {
+SpotViewLineView TillOperations::recordCashSpotPrint(Instance& instance, const QString& spotId) {
   SimInstance& sim = simInstance(instance);
   const QString me = tillSession(sim).userId;
   const TillArea tills = areaFor(sim, me);
   return closeAreaFor(sim, tills, me).recordSpotPrint(spotId);
+}
+
+QByteArray TillOperations::renderTillReport(Instance& instance, const TillReportView& report,
+                                            const QString& branchName, const QString& currency, qint32 width,
+                                            PrinterBrand brand, const QList<OrderSummaryView>& orders) {
+  SimInstance& sim = simInstance(instance);
+  SessionCore& session = sim.session;
+  const TillReportExtras extras{
+      branchName,
+      currency,
+      [&session](const QString& stamp) { return session.formatTime(stamp, format::TimeStyle::Receipt); },
+      [&session](const QString& stamp) { return session.formatTime(stamp, format::TimeStyle::Time); },
+      [&session](const QString& methodId) { return session.paymentMethodLabel(methodId); },
+      session.formatTime(SimClock::now().toString(Qt::ISODateWithMs), format::TimeStyle::Receipt)};
+  return tillReportSlip(report, orders, extras, slipContext(sim.session, width)).bytes(brand);
+}
+
+qint64 TillOperations::tillCashSalesMinor(Instance&, const TillReportView& report) {
+  return reportCashSalesMinor(report);
 }
 
 }  // namespace simcore

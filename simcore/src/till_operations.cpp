@@ -1,6 +1,7 @@
 #include "till_operations.h"
 
 #include "core_bridge/generated/api/error.h"
+#include "keys.h"
 #include "till_session.h"
 
 namespace simcore {
@@ -10,45 +11,6 @@ namespace {
 const QString kOffline = QStringLiteral("could not reach the service");
 
 }  // namespace
-
-SessionInfo tillSession(SimInstance& sim) {
-  const std::optional<SessionInfo> session = sim.session.current();
-  if (!session) throw KavroError::unauthenticated(QStringLiteral("not signed in"));
-  return *session;
-}
-
-TillArea areaFor(SimInstance& sim, const QString& staffId) {
-  SessionCore& session = sim.session;
-  const QString currency = session.branch().currency;
-  return TillArea(sim.store(), TillCaller{staffId, [&session](const QString& key) { return session.tr(key); },
-                                          [&session, currency](qint64 minor) {
-                                            return session.formatMoney(minor, currency, false);
-                                          }});
-}
-
-TillArea tillSide(Instance& instance) {
-  SimInstance& sim = simInstance(instance);
-  return areaFor(sim, tillSession(sim).userId);
-}
-
-TillArea tillsFor(Instance& instance, const char* permission) {
-  SimInstance& sim = simInstance(instance);
-  const SessionInfo session = tillSession(sim);
-  if (!sim.session.can(QString::fromLatin1(permission)))
-    throw KavroError::forbidden(QStringLiteral("till"), QString::fromLatin1(permission));
-  return areaFor(sim, session.userId);
-}
-
-void noteOwnTill(Instance& instance, const TillArea& area) {
-  simInstance(instance).session.setOwnTillOpen(area.ownOpenTill().has_value());
-}
-
-std::optional<TillView> TillOperations::ownOpenTill(Instance& instance) {
-  SimInstance& sim = simInstance(instance);
-  const std::optional<SessionInfo> session = sim.session.current();
-  if (!session) return std::nullopt;
-  return areaFor(sim, session->userId).ownOpenTill();
-}
 
 TillLockView TillOperations::tillLock(Instance& instance) {
   SimInstance& sim = simInstance(instance);
@@ -81,29 +43,29 @@ std::optional<OpenBillsNoticeView> TillOperations::openBillsNotice(Instance& ins
 }
 
 OpenTillOutcome TillOperations::openTill(Instance& instance, qint64 openingMinor, const std::optional<QString>& reason) {
-  TillArea area = tillsFor(instance, "till.open");
+  TillArea area = tillsFor(instance, permission::kTillOpen);
   OpenTillOutcome outcome = withOutbox(instance, [&](Outbox& outbox) { return area.open(openingMinor, reason, outbox); });
   noteOwnTill(instance, area);
   return outcome;
 }
 
 void TillOperations::forceCloseTill(Instance& instance, const QString& tillId, const QString& reason) {
-  TillArea area = tillsFor(instance, "till.force_close");
+  TillArea area = tillsFor(instance, permission::kTillForceClose);
   withOutbox(instance, [&](Outbox& outbox) { area.forceClose(tillId, reason, outbox); });
 }
 
 bool TillOperations::tillFiguresVisible(Instance& instance) {
-  return simInstance(instance).session.can(QStringLiteral("till.figures.view"));
+  return simInstance(instance).session.can(permission::kTillFiguresView);
 }
 
 TillStatsView TillOperations::tillStatsChecked(Instance& instance, const QList<OrderSummaryView>& orders) {
-  return tillsFor(instance, "till.figures.view").stats(orders);
+  return tillsFor(instance, permission::kTillFiguresView).stats(orders);
 }
 
 QList<TillSummaryView> TillOperations::listTills(Instance& instance) {
   SimInstance& sim = simInstance(instance);
   // Without the branch's figures a person sees their own tills.
-  return tillSide(instance).tills(sim.session.can(QStringLiteral("till.read.branch")));
+  return tillSide(instance).tills(sim.session.can(permission::kTillReadBranch));
 }
 
 QList<BranchOpenTillView> TillOperations::branchOpenTills(Instance& instance) {
@@ -125,14 +87,14 @@ QList<BranchPersonView> TillOperations::branchPeople(Instance& instance) {
 CashMovementView TillOperations::recordCashMovement(Instance& instance, qint64 amountMinor, const QString& note,
                                                     const std::optional<QString>& kind,
                                                     const std::optional<QString>& reference) {
-  TillArea area = tillsFor(instance, "payments.take");
+  TillArea area = tillsFor(instance, permission::kPaymentsTake);
   return withOutbox(instance,
                     [&](Outbox& outbox) { return area.recordMovement(amountMinor, note, kind, reference, outbox); });
 }
 
 CashMovementView TillOperations::recordExpenseAdvance(Instance& instance, qint64 amountMinor, const QString& note,
                                                       const QString& personId) {
-  TillArea area = tillsFor(instance, "payments.take");
+  TillArea area = tillsFor(instance, permission::kPaymentsTake);
   return withOutbox(instance, [&](Outbox& outbox) { return area.recordAdvance(amountMinor, note, personId, outbox); });
 }
 
@@ -165,12 +127,6 @@ quint32 TillOperations::retryTillOutbox(Instance& instance, const QString& tillI
   TillArea area = tillSide(instance);
   if (World::offline()) throw KavroError::offline(kOffline);
   return withOutbox(instance, [&](Outbox& outbox) { return area.retryOutbox(tillId, outbox); });
-}
-
-QList<ReconfigureBlockerView> TillOperations::openTillBlockers(Instance& instance) {
-  SimInstance& sim = simInstance(instance);
-  const std::optional<SessionInfo> session = sim.session.current();
-  return areaFor(sim, session ? session->userId : QString()).reconfigureBlockers();
 }
 
 }  // namespace simcore

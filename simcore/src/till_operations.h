@@ -1,15 +1,16 @@
 #pragma once
-// The till and cash operations over TillArea: opening, the lock, force close, the branch's tills and
-// people, cash movements and advances, the shift's figures, the attendance punch and the till's
-// sync. A layer of simcore's operations: the class that answers everything derives from it.
+// The till and cash operations over TillArea (till_operations.cpp): opening, the lock, force close,
+// the branch's tills and people, cash movements and advances, the shift's figures, the attendance
+// punch and the till's sync; and over TillCloseArea (till_close_operations.cpp) closing a till, its
+// reports and their printout, and the cash spot checks.
 
-#include "floor_operations.h"
+#include "simcore/generated/handler_till.h"
 
 namespace simcore {
 
-class TillOperations : public FloorOperations {
+class TillOperations final : public TillHandler {
  public:
-  std::optional<TillView> ownOpenTill(Instance&) override;
+  // till_operations.cpp
   TillLockView tillLock(Instance&) override;
   std::optional<TillView> refreshTill(Instance&) override;
   qint64 suggestedOpeningCashMinor(Instance&) override;
@@ -34,8 +35,25 @@ class TillOperations : public FloorOperations {
   TillOpenSyncView syncOnTillOpenStatus(Instance&) override;
   quint32 retryTillOutbox(Instance&, const QString& tillId) override;
 
- protected:
-  QList<ReconfigureBlockerView> openTillBlockers(Instance&) override;
+  // till_close_operations.cpp
+  TillReportView tillReport(Instance&) override;
+  TillReportView tillReportFor(Instance&, const QString& tillId) override;
+  ClosePreflightView closePreflight(Instance&) override;
+  CloseTillPreviewView closeTillPreview(Instance&) override;
+  CloseTillPreviewView closeFigures(Instance&, const std::optional<ApprovalView>& approval) override;
+  CloseCountCheck closeCountCheck(Instance&, qint64 expectedMinor,
+                                  const std::optional<qint64>& countedMinor) override;
+  CloseTillOutcomeView closeTill(Instance&, qint64 countedMinor, const std::optional<QString>& reason,
+                                 const QList<ReconciliationInput>& reconciliation,
+                                 bool lastTillConfirmed) override;
+  ActDecisionView cashSpotAccess(Instance&) override;
+  ApprovalView approveCashSpot(Instance&, const QString& pin) override;
+  CashSpotView cashSpotView(Instance&, const std::optional<ApprovalView>& approval) override;
+  SpotViewLineView recordCashSpotPrint(Instance&, const QString& spotId) override;
+  QByteArray renderTillReport(Instance&, const TillReportView& report, const QString& branchName,
+                              const QString& currency, qint32 width, PrinterBrand brand,
+                              const QList<OrderSummaryView>& orders) override;
+  qint64 tillCashSalesMinor(Instance&, const TillReportView& report) override;
 };
 
 }  // namespace simcore

@@ -1,6 +1,7 @@
 #pragma once
-// What the till operations share: the signed-in person's till side, a permission check before acts on
-// the drawer, the outbox following the service's reachability, and the route's note of an own till.
+// Who reaches the tills, for the operations of every area that needs them: the signed-in person's till
+// side, a permission check before acts on the drawer, the outbox following the service's
+// reachability, the route's note of an own till, and the tills a reconfiguration would leave open.
 
 #include "sim_instance.h"
 #include "simcore/device_sync.h"
@@ -15,9 +16,11 @@ TillArea areaFor(SimInstance& sim, const QString& staffId);
 // The till side of whoever is signed in.
 TillArea tillSide(Instance& instance);
 // Acts on the drawer need `permission` (KavroError.forbidden otherwise).
-TillArea tillsFor(Instance& instance, const char* permission);
+TillArea tillsFor(Instance& instance, const QString& permission);
 // The session's route follows whether the caller has a till open here.
 void noteOwnTill(Instance& instance, const TillArea& area);
+// The open tills a reconfiguration of this device would leave without their drawer.
+QList<kavro::ReconfigureBlockerView> openTillBlockers(Instance& instance);
 
 // Runs `body` with the outbox, following the service's reachability first (as the sync side does), so
 // a till's writes go out at once while online.

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "core_bridge/generated/api/error.h"
+#include "keys.h"
 #include "review_area.h"
 #include "simcore/device_sync.h"
 #include "simcore/session_core.h"
@@ -229,12 +230,14 @@ WasteRecordedView WasteArea::record(const WasteInput& input, const std::optional
     q.exec();
     site_.deviceSync().with([&](DeviceSync& sync) {
       sync.outbox().setOnline(!World::offline());
-      sync.outbox().enqueue(QStringLiteral("record_waste"), at,
-                            QString::fromUtf8(QJsonDocument(QJsonObject{{"wasteId", id}}).toJson(QJsonDocument::Compact)));
+      sync.outbox().enqueue(
+          outbox_kind::kRecordWaste, at,
+          QString::fromUtf8(QJsonDocument(QJsonObject{{"wasteId", id}}).toJson(QJsonDocument::Compact)));
     });
     if (taken.valueMinor && *taken.valueMinor >= kReviewMinor)
-      ReviewArea(store_, tr_).flag(Flag{kAct, tr_(QStringLiteral("review.waste_title")), summary, id, staffId_,
-                                        taken.valueMinor});
+      ReviewArea(store_, tr_)
+          .flag(Flag{permission::kInventoryWasteRecord, tr_(QStringLiteral("review.waste_title")), summary,
+                     id, staffId_, taken.valueMinor});
   });
   return WasteRecordedView(id, summary, input.quantity(), input.unit(), taken.valueMinor);
 }

@@ -24,7 +24,6 @@ class WasteArea {
   static constexpr qint64 kReviewMinor = 5000;
   // No write-off is larger than this in any unit.
   static constexpr double kMaxQuantity = 100000;
-  static inline const QString kAct = QStringLiteral("inventory.waste.record");
 
   // `staffId`: who records; `tr`: texts in the session's language.
   WasteArea(Site& site, QString staffId, std::function<QString(const QString&)> tr);

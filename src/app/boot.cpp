@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <stdexcept>
@@ -13,6 +14,7 @@
 #include "core_bridge/generated/kavro_bridge.h"
 #include "core_bridge/kavro_error_message.h"
 #include "core_bridge/uitext.h"
+#include "platform/local_image.h"
 #include "toolkit/failure.h"
 
 #ifndef KAVRO_SERVICE_BASE_URL
@@ -131,6 +133,8 @@ QCoro::Task<BootData> BootNotifier::build(Ref&) {
     QCoro::Task<HostVault> opening = env.openVault();
     HostVault vault = co_await std::move(opening);
     const QString dbPath = env.appSupportDir() + QStringLiteral("/kavro.db");
+    // The core keeps its media beside its database; pictures are read from nowhere else.
+    LocalImages::setMediaFolder(QFileInfo(dbPath).absolutePath());
     QString locale = vault.locale();
     if (locale.isEmpty()) locale = QStringLiteral("en");
     QCoro::Task<std::optional<QString>> reading = appVersion(env.packageVersion);

@@ -8,6 +8,7 @@
 #include "core_bridge/fallback.h"
 #include "core_bridge/generated/api/sync.h"
 #include "core_bridge/generated/kavro_bridge.h"
+#include "toolkit/characters.h"
 
 namespace kavro {
 
@@ -89,8 +90,7 @@ QString alertMessage(const QString& title, const QString& body) {
 
 QString personInitial(const QString& name) {
   if (name.isEmpty()) return QStringLiteral("·");
-  const qsizetype length = name.size() > 1 && name.at(0).isHighSurrogate() && name.at(1).isLowSurrogate() ? 2 : 1;
-  return name.left(length).toUpper();
+  return leadingCharacters(name, 1).toUpper();
 }
 
 Provider<std::optional<QString>> deviceCodeProvider([](Ref& ref) -> std::optional<QString> {

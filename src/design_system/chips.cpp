@@ -9,6 +9,7 @@
 #include "design_system/touch.h"
 #include "toolkit/animation_controller.h"
 #include "toolkit/curves.h"
+#include "toolkit/direction.h"
 #include "toolkit/lerp.h"
 
 namespace kavro {
@@ -143,7 +144,7 @@ KavroTag::KavroTag(const QString& label, KavroTone tone, QWidget* parent)
 }
 
 void KavroTag::setLabel(const QString& label) {
-  label_.setText(label.toUpper());
+  label_.setText(shownFor(label));
   updateGeometry();
 }
 
@@ -158,13 +159,26 @@ void KavroTag::setGlyph(std::optional<KavroGlyph> glyph) {
   update();
 }
 
-ControlRow KavroTag::row() const {
-  return ControlRow::of(glyph_, tagSpec().glyphSize, &label_, tagSpec().gap);
+qreal KavroTag::naturalWidth(const ClippedLabel& label, std::optional<KavroGlyph> glyph) {
+  return ControlRow::of(glyph, tagSpec().glyphSize, &label, tagSpec().gap).naturalWidth() + 2 * tagSpec().padding;
+}
+
+void KavroTag::paintTag(QPainter& p, const QWidget* host, const QRectF& box, const ClippedLabel& label,
+                        KavroTone tone, std::optional<KavroGlyph> glyph) {
+  const ToneColors colors = toneColors(tone, KavroColors::of(host));
+  const KavroTagSpec& spec = tagSpec();
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(colors.fill);
+  p.drawRoundedRect(mirrorRect(host, box), spec.radius, spec.radius);
+  ControlRow::of(glyph, spec.glyphSize, &label, spec.gap)
+      .paint(p, host, box.adjusted(spec.padding, 0, -spec.padding, 0), colors.foreground, false);
+  p.restore();
 }
 
 QSize KavroTag::sizeHint() const {
-  const KavroTagSpec& spec = tagSpec();
-  return QSize(int(std::ceil(row().naturalWidth() + 2 * spec.padding)), int(spec.height));
+  return QSize(int(std::ceil(naturalWidth(label_, glyph_))), int(tagSpec().height));
 }
 QSize KavroTag::minimumSizeHint() const {
   const KavroTagSpec& spec = tagSpec();
@@ -172,14 +186,8 @@ QSize KavroTag::minimumSizeHint() const {
 }
 
 void KavroTag::paintEvent(QPaintEvent*) {
-  const ToneColors colors = toneColors(tone_, KavroColors::of(this));
   QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(Qt::NoPen);
-  p.setBrush(colors.fill);
-  const KavroTagSpec& spec = tagSpec();
-  p.drawRoundedRect(QRectF(rect()), spec.radius, spec.radius);
-  row().paint(p, this, QRectF(rect()).adjusted(spec.padding, 0, -spec.padding, 0), colors.foreground, false);
+  paintTag(p, this, QRectF(rect()), label_, tone_, glyph_);
 }
 
 KavroGlyphTile::KavroGlyphTile(KavroGlyph glyph, std::function<void()> onTap, KavroButtonSize size,

@@ -70,6 +70,14 @@ class KavroChip : public PaintedControl {
 // A small tinted status label in capitals.
 class KavroTag : public QWidget {
  public:
+  // For controls that paint a tag themselves, with a label piece of their own: its text, its width at
+  // its natural size, and the tag painted in `box` (left-to-right coordinates of `host`, mirrored in
+  // right-to-left).
+  static QString shownFor(const QString& label) { return label.toUpper(); }
+  static qreal naturalWidth(const ClippedLabel& label, std::optional<KavroGlyph> glyph = std::nullopt);
+  static void paintTag(QPainter& painter, const QWidget* host, const QRectF& box, const ClippedLabel& label,
+                       KavroTone tone, std::optional<KavroGlyph> glyph = std::nullopt);
+
   KavroTag(const QString& label, KavroTone tone, QWidget* parent = nullptr);
   void setLabel(const QString& label);
   void setTone(KavroTone tone);
@@ -83,7 +91,6 @@ class KavroTag : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  ControlRow row() const;
   ClippedLabel label_;
   KavroTone tone_;
   std::optional<KavroGlyph> glyph_;

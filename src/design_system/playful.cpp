@@ -86,44 +86,52 @@ void BellShake::step() {
 
 // --- Nudge --------------------------------------------------------------------------------------------
 
-Nudge::Nudge(QWidget* child, int trigger, NudgeKind kind, QWidget* parent)
-    : SingleChildBox(child, parent),
-      trigger_(trigger),
+NudgeMotion::NudgeMotion(int trigger, NudgeKind kind, const QWidget* scope)
+    : trigger_(trigger),
       kind_(kind),
-      play_(std::make_unique<AnimationController>(AnimationController::Config{.duration = 400ms})),
-      effect_(new MotionEffect(this)) {
-  setGraphicsEffect(effect_);
-  connect(play_.get(), &AnimationController::valueChanged, this, [this] { step(); });
-  connect(play_.get(), &AnimationController::statusChanged, this, [this] { step(); });
+      scope_(scope),
+      play_(std::make_unique<AnimationController>(AnimationController::Config{.duration = 400ms})) {
+  connect(play_.get(), &AnimationController::valueChanged, this, &NudgeMotion::changed);
+  connect(play_.get(), &AnimationController::statusChanged, this, &NudgeMotion::changed);
 }
 
-Nudge::~Nudge() = default;
+NudgeMotion::~NudgeMotion() = default;
 
-void Nudge::setTrigger(int trigger) {
+void NudgeMotion::setTrigger(int trigger) {
   const bool rose = trigger > trigger_;
   trigger_ = trigger;
   if (!rose) return;
   // Read at each rise: reduced motion shortens and softens the nudge.
-  reduced_ = motionReduced(this);
+  reduced_ = motionReduced(scope_);
   play_->setDuration(reduced_ ? 160ms : 400ms);
   play_->forward(0.0);
 }
 
-bool Nudge::isPlaying() const {
+bool NudgeMotion::isPlaying() const {
   return play_->isAnimating();
 }
 
-double Nudge::amount() const {
+double NudgeMotion::amount() const {
   return isPlaying() ? std::sin(kPi * curves::easeOut()(play_->value())) : 0.0;
 }
 
-double Nudge::scale() const {
+double NudgeMotion::scale() const {
   return kind_ == NudgeKind::pop ? 1 + (reduced_ ? 0.08 : 0.22) * amount() : 1.0;
 }
 
-double Nudge::drop() const {
+double NudgeMotion::drop() const {
   return kind_ == NudgeKind::dip ? (reduced_ ? 1.5 : 3.0) * amount() : 0.0;
 }
+
+Nudge::Nudge(QWidget* child, int trigger, NudgeKind kind, QWidget* parent)
+    : SingleChildBox(child, parent),
+      motion_(std::make_unique<NudgeMotion>(trigger, kind, this)),
+      effect_(new MotionEffect(this)) {
+  setGraphicsEffect(effect_);
+  connect(motion_.get(), &NudgeMotion::changed, this, [this] { step(); });
+}
+
+Nudge::~Nudge() = default;
 
 void Nudge::step() {
   if (!isPlaying()) {

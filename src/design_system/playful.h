@@ -60,32 +60,59 @@ class BellShake : public SingleChildBox {
 
 enum class NudgeKind { pop, dip };
 
-// A brief pop (scale-up) or dip (drop) of its child each time the trigger rises after it was built.
-// Under reduced motion it is shorter (160 ms instead of 400) and softer, not gone.
-class Nudge : public SingleChildBox {
+// The motion of a nudge, for controls that paint it themselves: a brief pop (scale-up) or dip (drop)
+// each time the trigger rises after it was built. Under reduced motion (read at each rise from `scope`)
+// it is shorter (160 ms instead of 400) and softer, not gone. `changed` fires on every step.
+class NudgeMotion : public QObject {
+  Q_OBJECT
+
  public:
-  Nudge(QWidget* child, int trigger, NudgeKind kind, QWidget* parent = nullptr);
-  ~Nudge() override;
+  NudgeMotion(int trigger, NudgeKind kind, const QWidget* scope);
+  ~NudgeMotion() override;
 
   void setTrigger(int trigger);
+  int trigger() const { return trigger_; }
   void setKind(NudgeKind kind) { kind_ = kind; }
   bool isPlaying() const;
   // s: rises from 0 to 1 and back over a run.
   double amount() const;
-  // The scale (pop) or downward move (dip) painted now.
+  // The scale (pop) or downward move (dip) now.
   double scale() const;
   double drop() const;
   // Whether the current (or last) run was the reduced one.
   bool reduced() const { return reduced_; }
   const AnimationController& play() const { return *play_; }
 
+ Q_SIGNALS:
+  void changed();
+
+ private:
+  int trigger_;
+  NudgeKind kind_;
+  const QWidget* scope_;
+  bool reduced_ = false;
+  std::unique_ptr<AnimationController> play_;
+};
+
+// A nudge of its child, a live widget moved as one picture.
+class Nudge : public SingleChildBox {
+ public:
+  Nudge(QWidget* child, int trigger, NudgeKind kind, QWidget* parent = nullptr);
+  ~Nudge() override;
+
+  void setTrigger(int trigger) { motion_->setTrigger(trigger); }
+  void setKind(NudgeKind kind) { motion_->setKind(kind); }
+  bool isPlaying() const { return motion_->isPlaying(); }
+  double amount() const { return motion_->amount(); }
+  double scale() const { return motion_->scale(); }
+  double drop() const { return motion_->drop(); }
+  bool reduced() const { return motion_->reduced(); }
+  const AnimationController& play() const { return motion_->play(); }
+
  private:
   void step();
 
-  int trigger_;
-  NudgeKind kind_;
-  bool reduced_ = false;
-  std::unique_ptr<AnimationController> play_;
+  std::unique_ptr<NudgeMotion> motion_;
   MotionEffect* effect_;
 };
 

@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QRegularExpression>
 
+#include <chrono>
+
 namespace kavro {
 
 std::optional<WallTime> parseStamp(const QString& text) {
@@ -36,6 +38,24 @@ std::optional<WallTime> parseStamp(const QString& text) {
   if (!at.isValid()) return std::nullopt;
   return WallTime(std::chrono::duration_cast<WallTime::duration>(std::chrono::seconds(at.toSecsSinceEpoch()) +
                                                                   std::chrono::microseconds(micros)));
+}
+
+QString utcStamp(WallTime at) {
+  using namespace std::chrono;
+  // Qt's date-time stops at milliseconds: the calendar and the fraction come from the chrono value.
+  const auto micros = floor<microseconds>(at);
+  const auto day = floor<days>(micros);
+  const year_month_day date(day);
+  const hh_mm_ss<microseconds> time(micros - day);
+  const qint64 fraction = time.subseconds().count();
+  const auto two = [](long v) { return QString::number(v).rightJustified(2, QLatin1Char('0')); };
+  QString out = QStringLiteral("%1-%2-%3T%4:%5:%6.%7")
+                    .arg(QString::number(int(date.year())).rightJustified(4, QLatin1Char('0')),
+                         two(long(unsigned(date.month()))), two(long(unsigned(date.day()))),
+                         two(time.hours().count()), two(time.minutes().count()), two(long(time.seconds().count())),
+                         QString::number(fraction / 1000).rightJustified(3, QLatin1Char('0')));
+  if (fraction % 1000 != 0) out += QString::number(fraction % 1000).rightJustified(3, QLatin1Char('0'));
+  return out + QLatin1Char('Z');
 }
 
 }  // namespace kavro

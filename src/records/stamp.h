@@ -14,4 +14,8 @@ namespace kavro {
 // The instant the stamp names, to the microsecond (longer fractions are cut).
 std::optional<WallTime> parseStamp(const QString& text);
 
+// The instant in UTC as ISO 8601: "2026-03-01T09:05:07.250Z", with three more digits of microseconds
+// only when they are not zero ("…07.250125Z").
+QString utcStamp(WallTime at);
+
 }  // namespace kavro

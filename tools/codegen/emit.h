@@ -27,7 +27,7 @@ void emitCodec(const Schema& s, Files& out);    // codec/<module>_codec.h|.cpp (
 void emitBridge(const Schema& s, Files& out);   // kavro_bridge.h|.cpp, kavro_bridge_impl.h|.cpp, wrappers
 void emitFake(const Schema& s, Files& out);     // fake_kavro_bridge.h|.cpp for state-holder tests
 void emitSimcore(const Schema& s,
-                 Files& out);  // simcore/ handler interface, argument decoders, result encoders
+                 Files& out);  // simcore/ handlers per area, argument decoders, result encoders
 void emitTestSupport(const Schema& s, Files& out);  // test_support/ wire shapes for round trips
 
 }  // namespace codegen

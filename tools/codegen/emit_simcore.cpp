@@ -1,7 +1,6 @@
-// simcore's side of every operation: the handler interface (one method per operation, whose default
-// answers KavroError.internal naming the operation), and per area the glue that decodes every
-// argument, refuses a call with bytes left over, calls the handler and encodes its result or its
-// KavroError.
+// simcore's side of every operation: per area an abstract handler (one method per operation) and the
+// glue that decodes every argument, refuses a call with bytes left over, calls the area's handler and
+// encodes its result or its KavroError; and the registration that takes one handler per area.
 #include "ops_common.h"
 
 #include <sstream>
@@ -20,59 +19,86 @@ std::string handlerResult(const Operation& op) {
   return op.result.kind == K::Handle ? "std::unique_ptr<Instance>" : valueType(op);
 }
 
+// "cart" answers through CartHandler.
+std::string handlerClass(const std::string& area) {
+  std::string out;
+  bool upper = true;
+  for (char ch : area) {
+    if (ch == '_') {
+      upper = true;
+      continue;
+    }
+    out += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(ch))) : ch;
+    upper = false;
+  }
+  return out + "Handler";
+}
+
 }  // namespace
 
 void emitSimcore(const Schema& s, Files& out) {
-  std::ostringstream h;
-  h << kBanner << "#pragma once\n\n"
-    << kSignatureIncludes
-    << "#include <memory>\n#include <optional>\n\nnamespace simcore {\n\nclass Instance;\nclass Runtime;\n\n"
-    << "using namespace kavro;  // the records are the front-end's own types\n\n"
-    << "// What simcore does for each operation. A method receives the decoded arguments and returns the\n"
-    << "// value to encode; throwing a KavroError answers with that error (for an operation without a typed\n"
-    << "// error the front-end then sees an unusable reply); any other exception answers with a panic. The\n"
-    << "// defaults answer KavroError.internal naming the operation: nothing is made up. Stream operations\n"
-    << "// get the numbers of the ports to post their items to.\n"
-    << "class Operations {\npublic:\n    virtual ~Operations();\n\n";
+  // One abstract handler per area: the object that answers an area's operations sees only its own.
   for (const auto& area : s.areas) {
-    h << "    // " << area << "\n";
+    const std::string cls = handlerClass(area);
+    std::ostringstream h;
+    h << kBanner << "#pragma once\n\n"
+      << kSignatureIncludes
+      << "#include <memory>\n#include <optional>\n\nnamespace simcore {\n\nclass Instance;\n\n"
+      << "using namespace kavro;  // the records are the front-end's own types\n\n"
+      << "// What simcore does for each operation of the area \"" << area
+      << "\". A method receives the decoded\n"
+      << "// arguments and returns the value to encode; throwing a KavroError answers with that error (for "
+         "an\n"
+      << "// operation without a typed error the front-end then sees an unusable reply); any other "
+         "exception\n"
+      << "// answers with a panic. Stream operations get the numbers of the ports to post their items to.\n"
+      << "class " << cls << " {\npublic:\n    virtual ~" << cls << "();\n\n";
     for (const auto* op : opsOf(s, area))
-      h << "    virtual " << handlerResult(*op) << ' ' << op->name << '(' << handlerParams(*op, s) << ");\n";
-    h << "\n";
+      h << "    virtual " << handlerResult(*op) << ' ' << op->name << '(' << handlerParams(*op, s)
+        << ") = 0;\n";
+    h << "};\n\n}  // namespace simcore\n";
+    out["simcore/generated/handler_" + area + ".h"] = h.str();
   }
-  h << "};\n\n// Registers every operation with the runtime, answering through `operations`, which must "
-       "outlive every\n"
-    << "// call. Operations registered by hand afterwards replace the generated ones.\n"
-    << "void registerOperations(Runtime &runtime, Operations &operations);\n\n}  // namespace simcore\n";
+
+  std::ostringstream h;
+  h << kBanner << "#pragma once\n\nnamespace simcore {\n\nclass Runtime;\n";
+  for (const auto& area : s.areas) h << "class " << handlerClass(area) << ";\n";
+  h << "\n// The object that answers each area's operations; each must outlive every call.\n"
+    << "struct AreaHandlers {\n";
+  for (const auto& area : s.areas) h << "    " << handlerClass(area) << " &" << cppName(area) << ";\n";
+  h << "};\n\n// Registers every operation with the runtime. Operations registered by hand afterwards "
+       "replace the\n"
+    << "// generated ones.\nvoid registerOperations(Runtime &runtime, const AreaHandlers &handlers);\n\n"
+    << "}  // namespace simcore\n";
   out["simcore/generated/operations.h"] = h.str();
 
   std::ostringstream reg;
-  reg << kBanner << "#include \"simcore/generated/operations.h\"\n\n#include \"operation_glue.h\"\n\n"
+  reg << kBanner << "#include \"simcore/generated/operations.h\"\n\n"
       << "namespace simcore {\n\nnamespace generated {\n";
-  for (const auto& area : s.areas) reg << "void register_" << area << "(Runtime &runtime);\n";
-  reg << "}  // namespace generated\n\nOperations::~Operations() = default;\n\n"
-      << "void registerOperations(Runtime &runtime, Operations &operations) {\n    "
-         "glue::install(operations);\n";
-  for (const auto& area : s.areas) reg << "    generated::register_" << area << "(runtime);\n";
+  for (const auto& area : s.areas)
+    reg << "void register_" << area << "(Runtime &runtime, " << handlerClass(area) << " &handler);\n";
+  reg << "}  // namespace generated\n\n"
+      << "void registerOperations(Runtime &runtime, const AreaHandlers &handlers) {\n";
+  for (const auto& area : s.areas)
+    reg << "    generated::register_" << area << "(runtime, handlers." << cppName(area) << ");\n";
   reg << "}\n\n}  // namespace simcore\n";
   out["simcore/generated/operations.cpp"] = reg.str();
 
   for (const auto& area : s.areas) {
     const auto ops = opsOf(s, area);
+    const std::string cls = handlerClass(area);
+    // Compiled a few areas per unit: the name of the installed handler differs between areas.
+    const std::string installed = area + "Handler";
     std::ostringstream c;
-    c << kBanner << "#include \"simcore/generated/operations.h\"\n\n#include \"operation_glue.h\"\n"
+    c << kBanner << "#include \"simcore/generated/handler_" << area
+      << ".h\"\n\n#include \"operation_glue.h\"\n"
       << "#include \"core_bridge/generated/codec/error.h\"\n";
     for (const auto& m : modulesOfArea(s, area))
       if (m != "error") c << "#include \"core_bridge/generated/codec/" << m << ".h\"\n";
-    c << "#include \"simcore/runtime.h\"\n\nnamespace simcore {\n\n";
-    // The defaults.
-    for (const auto* op : ops) {
-      c << handlerResult(*op) << " Operations::" << op->name << '(' << handlerParams(*op, s) << ") {\n";
-      if (!op->isStatic) c << "    (void)instance;\n";
-      for (const auto& p : params(*op, s)) c << "    (void)" << p.name << ";\n";
-      c << "    glue::notImplemented(\"" << op->name << "\");\n}\n\n";
-    }
-    c << "namespace {\n\n";
+    c << "#include \"simcore/runtime.h\"\n\nnamespace simcore {\n\n"
+      << cls << "::~" << cls << "() = default;\n\n"
+      << "namespace {\n\n"
+      << cls << " *" << installed << " = nullptr;\n\n";
     for (const auto* op : ops) {
       c << "void handle_" << op->name << "(Call &call) {\n";
       if (!op->args.empty()) c << "    WireReader &r = call.args();\n";
@@ -88,20 +114,21 @@ void emitSimcore(const Schema& s, Files& out) {
       c << "    if (call.refuseUnreadArguments(\"" << op->name << "\")) return;\n";
       std::string args = op->isStatic ? "" : "*call.instance()";
       for (const auto& p : params(*op, s)) args += (args.empty() ? "" : ", ") + p.name;
+      const std::string target = installed + "->" + op->name + '(' + args + ')';
       c << "    glue::answer(call, [&] {\n";
       if (op->result.kind == K::Nothing) {
-        c << "        glue::operations()." << op->name << '(' << args << ");\n        call.value();\n";
+        c << "        " << target << ";\n        call.value();\n";
       } else if (op->result.kind == K::Handle) {
-        c << "        glue::answerNewInstance(call, glue::operations()." << op->name << '(' << args
-          << "));\n";
+        c << "        glue::answerNewInstance(call, " << target << ");\n";
       } else {
-        c << "        const auto result = glue::operations()." << op->name << '(' << args << ");\n"
+        c << "        const auto result = " << target << ";\n"
           << "        WireWriter &w = call.value();\n        " << encodeStmt(op->result, "w", "result")
           << "\n";
       }
       c << "    });\n}\n\n";
     }
-    c << "}  // namespace\n\nnamespace generated {\n\nvoid register_" << area << "(Runtime &runtime) {\n";
+    c << "}  // namespace\n\nnamespace generated {\n\nvoid register_" << area << "(Runtime &runtime, " << cls
+      << " &handler) {\n    " << installed << " = &handler;\n";
     for (const auto* op : ops)
       c << "    runtime.registerOperation({" << op->id << ", \"" << op->name << "\", "
         << (op->mode == Mode::Sync ? "Mode::Sync" : "Mode::Async") << ", "

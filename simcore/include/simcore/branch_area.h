@@ -41,6 +41,7 @@ struct BranchInfo {
   QString currency;
   double taxRate = 0;
   bool taxInclusive = true;
+  double serviceChargeRate = 0;  // of table service
   bool requireTableForOrders = false;
   QString kitchenRoutingMode;  // where kitchen tickets show; empty when the branch has none set
   int utcOffsetMinutes = 0;    // the branch's local time, for stamps shown

@@ -1,19 +1,19 @@
 #pragma once
-// The held-order and staff-drink operations over DraftArea and StaffPoolArea. A layer of simcore's
-// operations: the class that answers everything derives from it.
+// The held-order and staff-drink operations over DraftArea and StaffPoolArea.
 
-#include "selling_operations.h"
+#include "simcore/generated/handler_held.h"
 
 namespace simcore {
 
-class HeldOrderOperations : public SellingOperations {
+class HeldOperations final : public HeldHandler {
  public:
   QList<DraftView> listDrafts(Instance&) override;
   bool holdCartOnTable(Instance&, const std::optional<QString>& cartId, const QString& name,
                        const std::optional<QString>& draftId, const std::optional<QString>& startedAt,
                        const std::optional<QString>& onTableId) override;
   ActDecisionView decideDraftAct(Instance&, const QString& act, const QString& draftId) override;
-  ApprovalView approveDraftAct(Instance&, const QString& pin, const QString& act, const QString& draftId) override;
+  ApprovalView approveDraftAct(Instance&, const QString& pin, const QString& act,
+                               const QString& draftId) override;
   void discardDraft(Instance&, const QString& draftId, const std::optional<ApprovalView>& approval) override;
   DraftSwitchView switchToDraft(Instance&, const std::optional<QString>& cartId, const QString& draftId,
                                 const std::optional<HeldParkInput>& parkInHand,
@@ -26,11 +26,13 @@ class HeldOrderOperations : public SellingOperations {
   // staff drinks
   StaffDrinkPreviewView previewStaffDrink(Instance&, const StaffDrinkInput& input) override;
   QList<CartLineView> markStaffDrink(Instance&, const std::optional<QString>& cartId, const QString& lineKey,
-                                     const QString& note, const std::optional<ApprovalView>& approval) override;
+                                     const QString& note,
+                                     const std::optional<ApprovalView>& approval) override;
   ApprovalView approveStaffDrink(Instance&, const QString& pin) override;
-  QList<CartLineView> unmarkStaffDrink(Instance&, const std::optional<QString>& cartId, const QString& lineKey) override;
-  QList<CartLineView> editStaffDrinkNote(Instance&, const std::optional<QString>& cartId, const QString& lineKey,
-                                         const QString& note) override;
+  QList<CartLineView> unmarkStaffDrink(Instance&, const std::optional<QString>& cartId,
+                                       const QString& lineKey) override;
+  QList<CartLineView> editStaffDrinkNote(Instance&, const std::optional<QString>& cartId,
+                                         const QString& lineKey, const QString& note) override;
   QStringList takeStaffDrinkNotices(Instance&, const std::optional<QString>& cartId) override;
   QStringList dropStaffMarksForBill(Instance&, const std::optional<QString>& cartId) override;
   std::optional<CartStaffSummary> cartStaffSummary(Instance&, const std::optional<QString>& cartId) override;

@@ -1,4 +1,4 @@
-#include "sim_operations.h"
+#include "session_operations.h"
 
 #include "core_bridge/generated/api/all.h"
 #include "online_order_area.h"
@@ -7,6 +7,7 @@
 #include "simcore/feeds.h"
 #include "simcore/runtime.h"
 #include "simcore/session_core.h"
+#include "till_session.h"
 
 namespace simcore {
 
@@ -94,7 +95,7 @@ SessionSnapshot signedIn(const Result<SessionInfo>& result) {
 
 }  // namespace
 
-std::unique_ptr<Instance> SimOperations::newInstance(const KavroConfig& config) {
+std::unique_ptr<Instance> SessionOperations::newInstance(const KavroConfig& config) {
   if (config.dbPath().trimmed().isEmpty())
     throw KavroError::validation(QStringLiteral("db_path"), QStringLiteral("is required"));
   // Opening the database on the worker thread (newInstance is asynchronous); one it cannot use is
@@ -104,127 +105,128 @@ std::unique_ptr<Instance> SimOperations::newInstance(const KavroConfig& config) 
                                        Site::open(config.dbPath()));
 }
 
-void SimOperations::startRealtime(Instance& instance, qint64 messagesPort, qint64 alertsPort) {
+void SessionOperations::startRealtime(Instance& instance, qint64 messagesPort, qint64 alertsPort) {
   if (!sessionOf(instance).current()) throw KavroError::unauthenticated(QStringLiteral("not signed in"));
   Feeds::instance().subscribeRealtime(&instance, messagesPort, alertsPort);
   SimInstance& sim = simInstance(instance);
   arrivals::arm(&instance, sim.site(), [&sim](const QString& key) { return sim.session.tr(key); });
 }
 
-void SimOperations::unsubscribeRealtime(Instance& instance) {
+void SessionOperations::unsubscribeRealtime(Instance& instance) {
   arrivals::disarm(&instance);
   Feeds::instance().unsubscribeRealtime(&instance);
 }
 
-bool SimOperations::isRealtimeSubscribed(Instance& instance) {
+bool SessionOperations::isRealtimeSubscribed(Instance& instance) {
   return Feeds::instance().isRealtimeSubscribed(&instance);
 }
 
-void SimOperations::watchTables(Instance& instance, qint64 changesPort) {
+void SessionOperations::watchTables(Instance& instance, qint64 changesPort) {
   Feeds::instance().watchTables(&instance, changesPort);
 }
 
-SessionSnapshot SimOperations::login(Instance& instance, const LoginRequest& request) {
+SessionSnapshot SessionOperations::login(Instance& instance, const LoginRequest& request) {
   return signedIn(sessionOf(instance).login(inputOf(request)));
 }
 
-SessionSnapshot SimOperations::signIn(Instance& instance, const LoginRequest& request) {
+SessionSnapshot SessionOperations::signIn(Instance& instance, const LoginRequest& request) {
   return signedIn(sessionOf(instance).signIn(inputOf(request)));
 }
 
-void SimOperations::logout(Instance& instance, bool) {
+void SessionOperations::logout(Instance& instance, bool) {
   arrivals::disarm(&instance);
   Feeds::instance().unsubscribeRealtime(&instance);
   sessionOf(instance).logout();
   Feeds::instance().tablesChanged({QStringLiteral("session")});
 }
 
-std::optional<SessionSnapshot> SimOperations::currentSession(Instance& instance) {
+std::optional<SessionSnapshot> SessionOperations::currentSession(Instance& instance) {
   return snapshotOf(sessionOf(instance).current());
 }
 
-std::optional<SessionSnapshot> SimOperations::restoreSessionCached(Instance& instance) {
+std::optional<SessionSnapshot> SessionOperations::restoreSessionCached(Instance& instance) {
   return snapshotOf(sessionOf(instance).restoreCached());
 }
 
-quint32 SimOperations::pinWaitSeconds(Instance& instance) {
+quint32 SessionOperations::pinWaitSeconds(Instance& instance) {
   return sessionOf(instance).pinWaitSeconds();
 }
 
-AppRoute SimOperations::appRoute(Instance& instance) {
+AppRoute SessionOperations::appRoute(Instance& instance) {
   // A teller without a till open here is sent to open one.
   sessionOf(instance).setOwnTillOpen(ownOpenTill(instance).has_value());
   return static_cast<AppRoute>(static_cast<qint32>(sessionOf(instance).route()));
 }
 
-std::optional<QString> SimOperations::kitchenRoutingMode(Instance& instance) {
-  const QString& mode = sessionOf(instance).branch().kitchenRoutingMode;
-  if (mode.isEmpty()) return std::nullopt;
-  return mode;
+std::optional<TillView> SessionOperations::ownOpenTill(Instance& instance) {
+  SimInstance& sim = simInstance(instance);
+  const std::optional<SessionInfo> session = sim.session.current();
+  if (!session) return std::nullopt;
+  return areaFor(sim, session->userId).ownOpenTill();
 }
 
-bool SimOperations::can(Instance& instance, const QString& key) {
+bool SessionOperations::can(Instance& instance, const QString& key) {
   return sessionOf(instance).can(key);
 }
 
-bool SimOperations::canAskManager(Instance& instance, const QString& key) {
+bool SessionOperations::canAskManager(Instance& instance, const QString& key) {
   return sessionOf(instance).canAskManager(key);
 }
 
-QString SimOperations::tr(Instance& instance, const QString& key) {
+QString SessionOperations::tr(Instance& instance, const QString& key) {
   return sessionOf(instance).tr(key);
 }
 
-QString SimOperations::locale(Instance& instance) {
+QString SessionOperations::locale(Instance& instance) {
   return sessionOf(instance).locale();
 }
 
-void SimOperations::setLocale(Instance& instance, const QString& locale) {
+void SessionOperations::setLocale(Instance& instance, const QString& locale) {
   sessionOf(instance).setLocale(locale);
 }
 
-bool SimOperations::isRtl(Instance& instance) {
+bool SessionOperations::isRtl(Instance& instance) {
   return sessionOf(instance).isRtl();
 }
 
-QString SimOperations::formatMoney(Instance& instance, qint64 amountMinor, const QString& currency,
-                                   bool signed_) {
+QString SessionOperations::formatMoney(Instance& instance, qint64 amountMinor, const QString& currency,
+                                       bool signed_) {
   return sessionOf(instance).formatMoney(amountMinor, currency, signed_);
 }
 
-QString SimOperations::formatStamp(Instance& instance, const QString& stamp) {
+QString SessionOperations::formatStamp(Instance& instance, const QString& stamp) {
   return sessionOf(instance).formatStamp(stamp);
 }
 
-QString SimOperations::formatTime(Instance& instance, const QString& stamp, TimeStyle style) {
+QString SessionOperations::formatTime(Instance& instance, const QString& stamp, TimeStyle style) {
   return sessionOf(instance).formatTime(stamp, static_cast<format::TimeStyle>(static_cast<qint32>(style)));
 }
 
-QString SimOperations::formatElapsed(Instance& instance, qint64 seconds) {
+QString SessionOperations::formatElapsed(Instance& instance, qint64 seconds) {
   return sessionOf(instance).formatElapsed(seconds);
 }
 
-QString SimOperations::formatElapsedSince(Instance& instance, const QString& stamp) {
+QString SessionOperations::formatElapsedSince(Instance& instance, const QString& stamp) {
   return sessionOf(instance).formatElapsedSince(stamp);
 }
 
-QString SimOperations::paymentMethodLabel(Instance& instance, const QString& methodId) {
+QString SessionOperations::paymentMethodLabel(Instance& instance, const QString& methodId) {
   return sessionOf(instance).paymentMethodLabel(methodId);
 }
 
-QString SimOperations::baseUrl(Instance& instance) {
+QString SessionOperations::baseUrl(Instance& instance) {
   return sessionOf(instance).config().baseUrl;
 }
 
-QString SimOperations::environment(Instance& instance) {
+QString SessionOperations::environment(Instance& instance) {
   return sessionOf(instance).config().environment;
 }
 
-QString SimOperations::version(Instance&) {
+QString SessionOperations::version(Instance&) {
   return QStringLiteral(SIMCORE_VERSION);
 }
 
-qint32 SimOperations::clockSkewMinutes(Instance&) {
+qint32 SessionOperations::clockSkewMinutes(Instance&) {
   return World::clockSkewMinutes();
 }
 

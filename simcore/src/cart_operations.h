@@ -1,38 +1,36 @@
 #pragma once
-// The catalogue and cart operations over CatalogArea and CartArea. A layer of simcore's operations:
-// the class that answers everything derives from it.
+// The cart operations over CartArea: lines, totals, meta, notes and deals.
 
-#include "device_sync_operations.h"
+#include "simcore/generated/handler_cart.h"
 
 namespace simcore {
 
-class SellingOperations : public DeviceSyncOperations {
+class CartOperations final : public CartHandler {
  public:
-  // catalogue
-  QList<CategoryView> listCategories(Instance&) override;
-  QList<MenuItemView> listMenuItems(Instance&) override;
-  CatStyleView categoryStyle(Instance&, const QString& name, bool dark) override;
-  void refreshCatalog(Instance&) override;
-
   // cart
   QList<CartLineView> cartLines(Instance&, const std::optional<QString>& cartId) override;
   QList<CartLineView> cartAdd(Instance&, const std::optional<QString>& cartId, const QString& itemId,
                               const QString& name, qint64 priceMinor) override;
   QList<CartLineView> cartSetQty(Instance&, const std::optional<QString>& cartId, const QString& lineKey,
                                  qint64 qty) override;
-  QList<CartLineView> cartRemove(Instance&, const std::optional<QString>& cartId, const QString& lineKey) override;
+  QList<CartLineView> cartRemove(Instance&, const std::optional<QString>& cartId,
+                                 const QString& lineKey) override;
   QList<CartLineView> cartRestoreRemoved(Instance&, const std::optional<QString>& cartId) override;
   void cartClear(Instance&, const std::optional<QString>& cartId) override;
   CartTotals cartTotals(Instance&, const std::optional<QString>& cartId) override;
-  qint64 cartBillSoFarMinor(Instance&, const std::optional<QString>& cartId, qint64 ticketTotalMinor) override;
+  qint64 cartBillSoFarMinor(Instance&, const std::optional<QString>& cartId,
+                            qint64 ticketTotalMinor) override;
   CartMeta cartMeta(Instance&, const std::optional<QString>& cartId) override;
   void cartSetMeta(Instance&, const std::optional<QString>& cartId, const CartMeta& meta) override;
   std::optional<QString> cartNote(Instance&, const std::optional<QString>& cartId) override;
-  void cartSetNote(Instance&, const std::optional<QString>& cartId, const std::optional<QString>& note) override;
+  void cartSetNote(Instance&, const std::optional<QString>& cartId,
+                   const std::optional<QString>& note) override;
   QList<AppliedDealView> cartAppliedDeals(Instance&, const std::optional<QString>& cartId) override;
   QList<DealSuggestion> cartDealSuggestions(Instance&, const std::optional<QString>& cartId) override;
-  QList<CartLineView> cartApplyDeal(Instance&, const std::optional<QString>& cartId, const QString& dealId) override;
-  QList<CartLineView> cartRemoveDeal(Instance&, const std::optional<QString>& cartId, const QString& dealId) override;
+  QList<CartLineView> cartApplyDeal(Instance&, const std::optional<QString>& cartId,
+                                    const QString& dealId) override;
+  QList<CartLineView> cartRemoveDeal(Instance&, const std::optional<QString>& cartId,
+                                     const QString& dealId) override;
   QStringList takeDealNotices(Instance&, const std::optional<QString>& cartId) override;
 };
 

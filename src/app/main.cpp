@@ -7,7 +7,7 @@
 #include "app/bootstrap.h"
 #include "app/observability.h"
 #include "app/kavro_app.h"
-#include "app/screenshot.h"
+#include "toolkit/screenshot.h"
 #include "design_system/kavro_fonts.h"
 #include "platform/crash_client.h"
 #include "simcore/simcore_info.h"

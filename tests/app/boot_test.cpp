@@ -15,7 +15,7 @@
 #include "core_bridge/generated/api/error.h"
 #include "core_bridge/generated/kavro_bridge.h"
 #include "core_bridge/kavro_error_message.h"
-#include "core_bridge/fake_core.h"
+#include "test_support/fake_core.h"
 #include "simcore/runtime.h"
 #include "simcore/test_control.h"
 #include "test_support/fake_kavro_bridge.h"

@@ -15,7 +15,7 @@
 #include "app/kavro_app.h"
 #include "app/kavro_shell.h"
 #include "app/shell_support.h"
-#include "app/screenshot.h"
+#include "toolkit/screenshot.h"
 #include "app_core/orientation.h"
 #include "design_system/theme.h"
 #include "harness/screens.h"

@@ -10,7 +10,7 @@
 
 #include "app_core/app_state.h"
 #include "core_bridge/core_bridge.h"
-#include "core_bridge/fake_core.h"
+#include "test_support/fake_core.h"
 #include "core_bridge/generated/api/all.h"
 #include "core_bridge/kavro_core.h"
 #include "core_bridge/native_library.h"

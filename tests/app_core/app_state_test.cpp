@@ -10,7 +10,7 @@
 #include "app_core/connectivity_state.h"
 #include "app_core/shell_state.h"
 #include "core_bridge/generated/kavro_bridge.h"
-#include "design_system/theme.h"
+#include "design_system/chrome_values.h"
 #include "simcore/core_error.h"
 #include "state/widget_ref.h"
 #include "toolkit/fake_clock.h"

@@ -12,7 +12,7 @@
 #include "app_core/printer_service.h"
 #include "app_core/receipt_printing.h"
 #include "core_bridge/generated/api/all.h"
-#include "simcore/printer_bytes.h"
+#include "test_support/printer_bytes.h"
 #include "toolkit/async.h"
 #include "toolkit/fake_clock.h"
 

@@ -8,7 +8,7 @@
 
 #include "core_bridge/bridge_exception.h"
 #include "core_bridge/core_bridge.h"
-#include "core_bridge/fake_core.h"
+#include "test_support/fake_core.h"
 #include "core_bridge/reply_ports.h"
 
 namespace kavro {

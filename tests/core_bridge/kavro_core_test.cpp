@@ -10,7 +10,7 @@
 #include "core_bridge/bridge_exception.h"
 #include "core_bridge/core_bridge.h"
 #include "core_bridge/core_handle.h"
-#include "core_bridge/fake_core.h"
+#include "test_support/fake_core.h"
 #include "core_bridge/generated/api/all.h"
 #include "core_bridge/generated/kavro_bridge_impl.h"
 #include "core_bridge/kavro_core.h"

@@ -8,7 +8,7 @@
 
 #include "core_bridge/core_bridge.h"
 #include "core_bridge/core_handle.h"
-#include "core_bridge/fake_core.h"
+#include "test_support/fake_core.h"
 #include "core_bridge/generated/api/catalog.h"
 #include "core_bridge/generated/api/error.h"
 #include "core_bridge/generated/codec/catalog.h"

@@ -6,7 +6,7 @@
 #include <limits>
 #include <memory>
 
-#include "core_bridge/fake_core.h"
+#include "test_support/fake_core.h"
 #include "core_bridge/native_library.h"
 #include "core_bridge/wire/failure.h"
 #include "core_bridge/wire/wire_reader.h"

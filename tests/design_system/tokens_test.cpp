@@ -12,6 +12,8 @@
 #include "design_system/tokens/kavro_elevation.h"
 #include "design_system/tokens/kavro_type.h"
 #include "design_system/tokens/motion.h"
+#include "toolkit/curves.h"
+#include "toolkit/simulation.h"
 
 namespace kavro {
 namespace {
@@ -249,6 +251,15 @@ TEST(KavroElevation, NineSlicesMatchTheExactShadowWhereTheyMeet) {
     EXPECT_NEAR(qAlpha(sliced.pixel(x, 190)), qAlpha(exact.pixel(x, 190)), 2) << x;
   for (int y = 60; y < 300; y += 13)
     EXPECT_NEAR(qAlpha(sliced.pixel(130, y)), qAlpha(exact.pixel(130, y)), 2) << y;
+}
+
+TEST(Spring, TheDesignTokensSpringsComeOutWithTheirExactCoefficients) {
+  EXPECT_DOUBLE_EQ(SpringDescription::from(MotionSpec::sheet).damping, 31.176914536239796);
+  EXPECT_DOUBLE_EQ(SpringDescription::from(MotionSpec::press).damping, 35.85571084220755);
+  EXPECT_DOUBLE_EQ(SpringDescription::from(MotionSpec::bouncy).damping, 22.80350850198276);
+  EXPECT_EQ(SpringDescription::from(MotionSpec::press).stiffness, 620.0);
+  EXPECT_EQ(SpringDescription::from(MotionSpec::press).mass, 1.0);
+  EXPECT_NEAR(Curve::cubic(MotionSpec::popIn)(0.5), curves::popIn()(0.5), 1e-12);
 }
 
 }  // namespace

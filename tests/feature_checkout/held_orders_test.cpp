@@ -6,7 +6,7 @@
 #include <set>
 
 #include "feature_checkout/held_orders.h"
-#include "core_bridge/fake_core.h"
+#include "test_support/fake_core.h"
 #include "core_bridge/generated/api/error.h"
 #include "test_support/fake_kavro_bridge.h"
 

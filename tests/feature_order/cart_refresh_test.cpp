@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "feature_order/cart_refresh.h"
-#include "core_bridge/fake_core.h"
+#include "test_support/fake_core.h"
 #include "core_bridge/generated/api/error.h"
 #include "test_support/fake_kavro_bridge.h"
 

@@ -6,7 +6,7 @@
 
 #include "feature_till/till_close.h"
 #include "core_bridge/bridge_exception.h"
-#include "core_bridge/fake_core.h"
+#include "test_support/fake_core.h"
 #include "core_bridge/generated/api/all.h"
 #include "test_support/fake_kavro_bridge.h"
 #include "toolkit/async.h"

@@ -4,7 +4,7 @@
 
 #include <QDir>
 
-#include "app/screenshot.h"
+#include "toolkit/screenshot.h"
 
 namespace kavro::test {
 

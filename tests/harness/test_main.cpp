@@ -1,17 +1,24 @@
-// One main for the whole suite: a QApplication on the offscreen platform with the bundled fonts.
+// The main of every test binary: a QApplication on the offscreen platform, with the bundled fonts where
+// the binary has the design system.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 
-#include "design_system/kavro_fonts.h"
 #include "toolkit/failure.h"
+
+#if __has_include("design_system/kavro_fonts.h")
+#include "design_system/kavro_fonts.h"
+#define KAVRO_TEST_FONTS 1
+#endif
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   ::testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);
+#ifdef KAVRO_TEST_FONTS
   if (!kavro::KavroFonts::load()) return 2;
   QApplication::setFont(kavro::KavroFonts::sansFont(14));
+#endif
   // A failure that only reached the last-resort reporter fails the test that caused it; tests that
   // expect one install their own reporter.
   kavro::setUnhandledReporter([](std::exception_ptr error, const char* where) {

@@ -12,7 +12,7 @@
 #include "core_bridge/bridge_exception.h"
 #include "core_bridge/generated/api/all.h"
 #include "harness/screens.h"
-#include "printer_bytes.h"
+#include "test_support/printer_bytes.h"
 #include "simcore/test_control.h"
 #include "simcore_fixture.h"
 

@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "core_bridge/core_bridge.h"
-#include "core_bridge/fake_core.h"
+#include "test_support/fake_core.h"
 #include "core_bridge/generated/api/bridge.h"
 #include "core_bridge/generated/api/error.h"
 #include "core_bridge/generated/api/types.h"

@@ -7,7 +7,7 @@
 #include "core_bridge/generated/api/orders.h"
 #include "core_bridge/generated/api/printing.h"
 #include "core_bridge/generated/api/till_review.h"
-#include "printer_bytes.h"
+#include "test_support/printer_bytes.h"
 #include "simcore/sim_clock.h"
 #include "simcore_fixture.h"
 

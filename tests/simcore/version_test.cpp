@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "core_bridge/fake_core.h"
+#include "test_support/fake_core.h"
 
 #include "core_bridge/bridge_exception.h"
 #include "core_bridge/core_bridge.h"

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "design_system/tokens/motion.h"
 #include "toolkit/animated_value.h"
 #include "toolkit/animation_controller.h"
 #include "toolkit/curves.h"
@@ -101,15 +100,6 @@ INSTANTIATE_TEST_SUITE_P(Springs, SpringTable,
                                                      {0.992637782, 0.886436163, 0.595665750},
                                                      {-1.780934767, -2.239210594, -1.595577734}}),
                          [](const auto& info) { return info.param.name; });
-
-TEST(Spring, TheDesignTokensSpringsComeOutWithTheirExactCoefficients) {
-  EXPECT_DOUBLE_EQ(SpringDescription::from(MotionSpec::sheet).damping, 31.176914536239796);
-  EXPECT_DOUBLE_EQ(SpringDescription::from(MotionSpec::press).damping, 35.85571084220755);
-  EXPECT_DOUBLE_EQ(SpringDescription::from(MotionSpec::bouncy).damping, 22.80350850198276);
-  EXPECT_EQ(SpringDescription::from(MotionSpec::press).stiffness, 620.0);
-  EXPECT_EQ(SpringDescription::from(MotionSpec::press).mass, 1.0);
-  EXPECT_NEAR(Curve::cubic(MotionSpec::popIn)(0.5), curves::popIn()(0.5), 1e-12);
-}
 
 TEST(Spring, AnUnderdampedSpringOvershootsThenSettles) {
   const SpringSimulation sim(SpringDescription::withDampingRatio(1, 520, 0.5), 0, 1, 0);

@@ -1,4 +1,4 @@
-#include "app/screenshot.h"
+#include "toolkit/screenshot.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "core_bridge/fake_core.h"
+#include "test_support/fake_core.h"
 
 #include <gtest/gtest.h>
 

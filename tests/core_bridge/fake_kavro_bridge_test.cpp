@@ -1,7 +1,7 @@
 // The fake KavroBridge that state-holder tests use: hooks answer, unset hooks fail loudly.
 #include <gtest/gtest.h>
 
-#include "core_bridge/fake_core.h"
+#include "test_support/fake_core.h"
 #include "core_bridge/generated/api/cart.h"
 #include "core_bridge/generated/api/error.h"
 #include "test_support/fake_kavro_bridge.h"

@@ -1,0 +1,47 @@
+// The platform's player renders every animation the design system ships, and recolours its named parts.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include "platform/vector_animation.h"
+
+namespace kavro {
+namespace {
+
+int paintedPixels(const QImage& image) {
+  int n = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) n += qAlpha(image.pixel(x, y)) > 0;
+  }
+  return n;
+}
+
+class ShippedAnimation : public testing::TestWithParam<const char*> {};
+
+TEST_P(ShippedAnimation, LoadsAndRendersAFrameInItsBox) {
+  const QString path = QStringLiteral(":/lottie/%1.json").arg(QLatin1StringView(GetParam()));
+  auto animation = VectorAnimation::load(path);
+  ASSERT_NE(animation, nullptr) << path.toStdString();
+  EXPECT_EQ(animation->size(), QSize(140, 140));
+  EXPECT_GT(animation->frameCount(), 60);
+  EXPECT_GE(animation->duration().count(), 2000);
+  EXPECT_EQ(animation->frameAt(0), 0);
+  EXPECT_EQ(animation->frameAt(1), animation->frameCount() - 1);
+
+  const QImage frame = animation->render(animation->frameAt(0.5), QSize(280, 280));
+  ASSERT_EQ(frame.size(), QSize(280, 280));
+  // Something is drawn, and the corners of the square stay clear (the drawing is round).
+  EXPECT_GT(paintedPixels(frame), 280 * 280 / 4);
+  EXPECT_EQ(qAlpha(frame.pixel(0, 0)), 0);
+
+  // The backdrop disc takes the colour it is given by name.
+  animation->setFillColor(QStringLiteral("**.sunken"), QColor(255, 0, 0));
+  const QImage red = animation->render(animation->frameAt(0.5), QSize(140, 140));
+  EXPECT_EQ(red.pixelColor(70, 12), QColor(255, 0, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Assets, ShippedAnimation, testing::Values("no_results", "empty_cart"),
+                         [](const auto& info) { return std::string(info.param); });
+
+}  // namespace
+}  // namespace kavro

@@ -1,5 +1,7 @@
 #include "catalog_area.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QLocale>
 
@@ -108,6 +110,13 @@ QList<CategoryView> CatalogArea::categories() const {
   return out;
 }
 
+std::optional<QString> CatalogArea::localPicture(const std::optional<QString>& stored) const {
+  // Kept relative to the database's folder, so the folder can move; handed out as a full path.
+  if (!stored || stored->isEmpty() || store_.path() == QLatin1String(":memory:")) return std::nullopt;
+  if (QFileInfo(*stored).isAbsolute()) return stored;
+  return QFileInfo(store_.path()).dir().filePath(*stored);
+}
+
 QList<MenuItemView> CatalogArea::menuItems() const {
   SQLite::Database& db = store_.db();
   const auto sizes = sizesByItem(db);
@@ -126,7 +135,7 @@ QList<MenuItemView> CatalogArea::menuItems() const {
     const QString id = sql::text(q.getColumn(0));
     const bool combo = q.getColumn(8).getInt() != 0;
     out.append(MenuItemView(id, sql::text(q.getColumn(1)), sql::optText(q.getColumn(2)), sql::optText(q.getColumn(3)),
-                            q.getColumn(4).getInt64(), std::nullopt, sql::optText(q.getColumn(5)),
+                            q.getColumn(4).getInt64(), std::nullopt, localPicture(sql::optText(q.getColumn(5))),
                             q.getColumn(6).getInt() != 0, sql::optText(q.getColumn(7)), addonIds.value(id),
                             sizes.value(id), slots.value(id), optionals.value(id), recipes.value(id),
                             steps.value(id), combo ? QStringLiteral("combo") : QStringLiteral("item")));

@@ -56,6 +56,9 @@ class CatalogArea {
   QStringList recipeSteps(const QString& itemId) const;
 
  private:
+  // An item's stored picture path as a full path on this device, or none.
+  std::optional<QString> localPicture(const std::optional<QString>& stored) const;
+
   Store& store_;
 };
 

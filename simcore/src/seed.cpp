@@ -2,11 +2,14 @@
 // fills the tables its migration created; ids in the files tie the rows together, so a file that
 // names something that does not exist fails on its foreign key instead of seeding half a branch.
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
 #include <stdexcept>
@@ -56,6 +59,29 @@ bool flag(const QJsonObject& o, const char* key, bool fallback = false) {
 
 QJsonArray array(const QJsonObject& o, const char* key) {
   return o.value(QLatin1String(key)).toArray();
+}
+
+// A demo item's picture copied from the resources into the media folder beside the database; its path
+// there, relative to the database's folder, or none (an in-memory database, or a copy that failed: the
+// item is then shown without a picture).
+std::optional<QString> mediaPicture(SQLite::Database& db, const std::optional<QString>& name) {
+  if (!name) return std::nullopt;
+  const QString dbPath = QString::fromStdString(db.getFilename());
+  if (dbPath.isEmpty()) return std::nullopt;
+  const QString file = QFileInfo(*name).fileName();
+  const QDir folder = QFileInfo(dbPath).dir();
+  const QString relative = QStringLiteral("media/") + file;
+  if (!folder.mkpath(QStringLiteral("media"))) {
+    qWarning("simcore: no media folder beside %s", qPrintable(dbPath));
+    return std::nullopt;
+  }
+  const QString target = folder.filePath(relative);
+  if (!QFileInfo::exists(target) && !QFile::copy(QStringLiteral(":/simcore/media/") + file, target)) {
+    qWarning("simcore: the picture %s could not be copied", qPrintable(file));
+    return std::nullopt;
+  }
+  QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  return relative;
 }
 
 // Binds the values in order and runs the statement once.
@@ -224,8 +250,8 @@ void menu(SQLite::Database& db) {
 
   Insert item(
       db,
-      "INSERT INTO items (id, name, alt_name, category_id, price_minor, default_milk_id, kind, sort_order) "
-      "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+      "INSERT INTO items (id, name, alt_name, category_id, price_minor, default_milk_id, kind, sort_order, "
+      "image_path) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
   Insert size(db,
               "INSERT INTO item_sizes (id, item_id, label, price_minor, sort_order) VALUES (?, ?, ?, ?, ?)");
   Insert itemGroup(db, "INSERT INTO item_modifier_groups (item_id, group_id, sort_order) VALUES (?, ?, ?)");
@@ -250,7 +276,8 @@ void menu(SQLite::Database& db) {
     const QString id = str(i, "id");
     item(id, str(i, "name"), optStr(i, "altName"), optStr(i, "category"), integer(i, "priceMinor"),
          optStr(i, "defaultMilk"),
-         i.contains(QLatin1String("kind")) ? str(i, "kind") : QStringLiteral("item"), ++order);
+         i.contains(QLatin1String("kind")) ? str(i, "kind") : QStringLiteral("item"), ++order,
+         mediaPicture(db, optStr(i, "image")));
     int pos = 0;
     for (const QJsonValue& s : array(i, "sizes")) {
       const QJsonObject so = s.toObject();

@@ -10,6 +10,7 @@
 #include "app_core/chrome_state.h"
 #include "feature_settings/person_pieces.h"
 #include "app_core/shell_state.h"
+#include "app_core/sign_out.h"
 #include "app_core/ticks.h"
 #include "core_bridge/fallback.h"
 #include "core_bridge/generated/api/device.h"
@@ -212,7 +213,6 @@ QCoro::Task<> ShellChrome::confirmThenSignOut() {
 }
 
 QCoro::Task<> ShellChrome::signOut() {
-  QPointer<ShellChrome> self(this);
   const std::shared_ptr<KavroBridge> core = ref_.read(bridgeProvider);
   if (ref_.read(shellProvider).ownTill) {
     ref_.notifier(chromeProvider)
@@ -220,19 +220,7 @@ QCoro::Task<> ShellChrome::signOut() {
                    ChipTone::danger);
     co_return;
   }
-  readOr(true, [&] { core->unsubscribeRealtime(); return true; }, "sign-out realtime");
-  {
-    // One turn of the event loop, so the closed streams wind down before the session goes.
-    Completer<> turn;
-    const Timer wait = clock().after(Millis{0}, [turn]() mutable { turn.complete(); });
-    co_await turn.future();
-  }
-  if (!self) co_return;
-  co_await awaitTolerated([&] { return core->lanStop(); }, "sign-out lan stop");
-  if (!self) co_return;
-  co_await awaitTolerated([&] { return core->logout(false); }, "sign-out logout");
-  if (!self) co_return;
-  ref_.notifier(shellProvider).refresh();
+  co_await signOutSession(core, ref_.notifier(shellProvider));
 }
 
 QCoro::Task<> ShellChrome::onReauthRequest() {

@@ -2,6 +2,16 @@
 
 namespace kavro {
 
+namespace {
+
+// A field a copy may not clear: none keeps it.
+template <class T>
+T keepOr(const std::optional<T>& replacement, const T& old) {
+  return replacement ? *replacement : old;
+}
+
+}  // namespace
+
 QString chargeBlockText(ChargeBlock block) {
   const char* name = "none";
   switch (block) {
@@ -30,45 +40,45 @@ CheckoutState CheckoutState::copyWith(const CheckoutEdit& e) const {
   CheckoutState s = *this;
   s.paymentMethods = keepOr(e.paymentMethods, paymentMethods);
   s.discounts = keepOr(e.discounts, discounts);
-  s.cartDiscountId = e.cartDiscountId.applyTo(cartDiscountId);
-  s.cartDiscount = e.cartDiscount.applyTo(cartDiscount);
-  s.billDiscount = e.billDiscount.applyTo(billDiscount);
+  e.cartDiscountId.applyTo(s.cartDiscountId);
+  e.cartDiscount.applyTo(s.cartDiscount);
+  e.billDiscount.applyTo(s.billDiscount);
   s.billDiscountCleared = keepOr(e.billDiscountCleared, billDiscountCleared);
-  s.billDiscountApproval = e.billDiscountApproval.applyTo(billDiscountApproval);
+  e.billDiscountApproval.applyTo(s.billDiscountApproval);
   s.waiveService = keepOr(e.waiveService, waiveService);
   s.canWaiveService = keepOr(e.canWaiveService, canWaiveService);
-  s.orgLogoPath = e.orgLogoPath.applyTo(orgLogoPath);
+  e.orgLogoPath.applyTo(s.orgLogoPath);
   s.currency = keepOr(e.currency, currency);
   s.branchName = keepOr(e.branchName, branchName);
   s.summary = keepOr(e.summary, summary);
   s.taxInclusive = keepOr(e.taxInclusive, taxInclusive);
   s.serviceChargeRate = keepOr(e.serviceChargeRate, serviceChargeRate);
   s.taxRate = keepOr(e.taxRate, taxRate);
-  s.tillId = e.tillId.applyTo(tillId);
+  e.tillId.applyTo(s.tillId);
   s.loaded = keepOr(e.loaded, loaded);
   s.tender = keepOr(e.tender, tender);
-  s.receipt = e.receipt.applyTo(receipt);
-  s.outcome = e.outcome.applyTo(outcome);
+  e.receipt.applyTo(s.receipt);
+  e.outcome.applyTo(s.outcome);
   s.isPlacingOrder = keepOr(e.isPlacingOrder, isPlacingOrder);
   s.printState = keepOr(e.printState, printState);
-  s.error = e.error.applyTo(error);
-  s.selectedMethodId = e.selectedMethodId.applyTo(selectedMethodId);
+  e.error.applyTo(s.error);
+  e.selectedMethodId.applyTo(s.selectedMethodId);
   s.tenderedMinor = keepOr(e.tenderedMinor, tenderedMinor);
   s.tipOpen = keepOr(e.tipOpen, tipOpen);
   s.tipMinor = keepOr(e.tipMinor, tipMinor);
-  s.tipMethodId = e.tipMethodId.applyTo(tipMethodId);
+  e.tipMethodId.applyTo(s.tipMethodId);
   s.splitMode = keepOr(e.splitMode, splitMode);
   s.splitAmounts = keepOr(e.splitAmounts, splitAmounts);
   s.rewardLines = keepOr(e.rewardLines, rewardLines);
-  s.loyaltyScan = e.loyaltyScan.applyTo(loyaltyScan);
+  e.loyaltyScan.applyTo(s.loyaltyScan);
   s.loyaltyProgramme = e.loyaltyProgramme ? e.loyaltyProgramme : loyaltyProgramme;
   s.rewardPicks = keepOr(e.rewardPicks, rewardPicks);
-  s.rewardBoard = e.rewardBoard.applyTo(rewardBoard);
+  e.rewardBoard.applyTo(s.rewardBoard);
   s.rewardRedemptions = keepOr(e.rewardRedemptions, rewardRedemptions);
-  s.baseSummary = e.baseSummary.applyTo(baseSummary);
+  e.baseSummary.applyTo(s.baseSummary);
   s.loyaltyBusy = keepOr(e.loyaltyBusy, loyaltyBusy);
-  s.customer = e.customer.applyTo(customer);
-  s.loyaltyError = e.loyaltyError.applyTo(loyaltyError);
+  e.customer.applyTo(s.customer);
+  e.loyaltyError.applyTo(s.loyaltyError);
   return s;
 }
 

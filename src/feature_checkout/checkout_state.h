@@ -194,50 +194,50 @@ struct CheckoutState {
 };
 
 // The replacements of a copy, in the state's order. The sixteen optional fields that a copy may clear
-// take a Clearable (left out keeps, none clears); every other field keeps its value when left out or
-// given none, so a loaded programme is never cleared by a copy.
+// take a Given (left out keeps, none clears); every other field keeps its value when left out or given
+// none, so a loaded programme is never cleared by a copy.
 struct CheckoutEdit {
   std::optional<QList<PaymentMethodView>> paymentMethods{};
   std::optional<QList<DiscountView>> discounts{};
-  Clearable<QString> cartDiscountId{};
-  Clearable<CartDiscountView> cartDiscount{};
-  Clearable<DiscountView> billDiscount{};
+  Given<std::optional<QString>> cartDiscountId{};
+  Given<std::optional<CartDiscountView>> cartDiscount{};
+  Given<std::optional<DiscountView>> billDiscount{};
   std::optional<bool> billDiscountCleared{};
-  Clearable<ApprovalView> billDiscountApproval{};
+  Given<std::optional<ApprovalView>> billDiscountApproval{};
   std::optional<bool> waiveService{};
   std::optional<bool> canWaiveService{};
-  Clearable<QString> orgLogoPath{};
+  Given<std::optional<QString>> orgLogoPath{};
   std::optional<QString> currency{};
   std::optional<QString> branchName{};
   std::optional<CheckoutSummary> summary{};
   std::optional<bool> taxInclusive{};
   std::optional<double> serviceChargeRate{};
   std::optional<double> taxRate{};
-  Clearable<QString> tillId{};
+  Given<std::optional<QString>> tillId{};
   std::optional<bool> loaded{};
   std::optional<TenderSummaryView> tender{};
-  Clearable<ReceiptView> receipt{};
-  Clearable<ChargeOutcome> outcome{};
+  Given<std::optional<ReceiptView>> receipt{};
+  Given<std::optional<ChargeOutcome>> outcome{};
   std::optional<bool> isPlacingOrder{};
   std::optional<PrintState> printState{};
-  Clearable<UiText> error{};
-  Clearable<QString> selectedMethodId{};
+  Given<std::optional<UiText>> error{};
+  Given<std::optional<QString>> selectedMethodId{};
   std::optional<qint64> tenderedMinor{};
   std::optional<bool> tipOpen{};
   std::optional<qint64> tipMinor{};
-  Clearable<QString> tipMethodId{};
+  Given<std::optional<QString>> tipMethodId{};
   std::optional<bool> splitMode{};
   std::optional<checkout::SplitAmounts> splitAmounts{};
   std::optional<QList<RewardLineInput>> rewardLines{};
-  Clearable<LoyaltyScanView> loyaltyScan{};
+  Given<std::optional<LoyaltyScanView>> loyaltyScan{};
   std::optional<LoyaltyProgrammeView> loyaltyProgramme{};
   std::optional<QList<RewardPick>> rewardPicks{};
-  Clearable<RewardBoardView> rewardBoard{};
+  Given<std::optional<RewardBoardView>> rewardBoard{};
   std::optional<QList<CheckoutRedemption>> rewardRedemptions{};
-  Clearable<CheckoutSummary> baseSummary{};
+  Given<std::optional<CheckoutSummary>> baseSummary{};
   std::optional<bool> loyaltyBusy{};
-  Clearable<CustomerView> customer{};
-  Clearable<UiText> loyaltyError{};
+  Given<std::optional<CustomerView>> customer{};
+  Given<std::optional<UiText>> loyaltyError{};
 };
 
 }  // namespace kavro

@@ -49,15 +49,13 @@ std::optional<QPixmap> LocalImages::read(const QString& path, qreal logicalWidth
   if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
   // Measured on the opened file, so what is decoded is what was measured.
   if (file.size() > kMaxFileBytes || file.size() <= 0) return std::nullopt;
-  const QString key = QStringLiteral("kavro.local:%1:%2:%3")
+  const QString key = QStringLiteral("kavro.local:%1:%2:%3:%4")
                           .arg(width)
+                          .arg(devicePixelRatio)
                           .arg(QFileInfo(file).lastModified().toMSecsSinceEpoch())
                           .arg(*admitted);
   QPixmap cached;
-  if (QPixmapCache::find(key, &cached)) {
-    cached.setDevicePixelRatio(devicePixelRatio);
-    return cached;
-  }
+  if (QPixmapCache::find(key, &cached)) return cached;
 
   QImageReader reader(&file);
   reader.setAllocationLimit(kAllocationLimitMiB);
@@ -73,8 +71,8 @@ std::optional<QPixmap> LocalImages::read(const QString& path, qreal logicalWidth
   if (image.width() != width) image = image.scaledToWidth(width, Qt::SmoothTransformation);
   QPixmap pixmap = QPixmap::fromImage(std::move(image));
   if (pixmap.isNull()) return std::nullopt;
-  QPixmapCache::insert(key, pixmap);
   pixmap.setDevicePixelRatio(devicePixelRatio);
+  QPixmapCache::insert(key, pixmap);
   return pixmap;
 }
 

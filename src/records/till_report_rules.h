@@ -109,6 +109,7 @@ struct MethodCheck {
   QString status;
   std::optional<qint64> amountMinor;
   QString note;
+  bool operator==(const MethodCheck&) const = default;
 };
 using MethodChecks = QHash<QString, MethodCheck>;  // by method id
 

@@ -1,35 +1,35 @@
 #pragma once
-// The replacement a state's copyWith takes for an optional field that a copy may clear. Left out, the
-// copy keeps the old value; given a value, it takes that; given none (std::nullopt), it clears. A
-// field a copy may not clear takes a plain std::optional, where none also keeps.
+// One field of a state's partial copy: not given keeps the field, given replaces it, and for an
+// optional field "given as none" clears it. A state lists its copy's fields in a struct of these and
+// applies them in one place:
 //
-//   state.copyWith({.error = std::nullopt, .loaded = true});  // clears error, sets loaded, keeps the rest
+//   struct Change { Given<std::optional<UiText>> error = {}; Given<bool> busy = {}; };  // "= {}": may be left out
+//   next = state().with({.error = std::nullopt, .busy = true});   // clears error, sets busy
+//
+// (A plain std::optional argument cannot tell "not given" from "given as none" for an optional field.)
 
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 namespace kavro {
 
 template <class T>
-class Clearable {
+class Given {
  public:
-  Clearable() = default;  // not given: keep
-  Clearable(std::nullopt_t) : given_(true) {}
-  Clearable(T value) : given_(true), value_(std::move(value)) {}
-  Clearable(std::optional<T> value) : given_(true), value_(std::move(value)) {}
+  Given() = default;  // not given
+  template <class U>
+    requires std::is_constructible_v<T, U&&> && (!std::is_same_v<std::remove_cvref_t<U>, Given>)
+  Given(U&& value) : value_(std::in_place, std::forward<U>(value)) {}  // NOLINT: given implicitly
 
-  bool given() const { return given_; }
-  std::optional<T> applyTo(const std::optional<T>& old) const { return given_ ? value_ : old; }
+  bool given() const { return value_.has_value(); }
+  // Replaces `field` when given.
+  void applyTo(T& field) const {
+    if (value_) field = *value_;
+  }
 
  private:
-  bool given_ = false;
   std::optional<T> value_;
 };
-
-// A field that none keeps: the replacement when given, else the old value.
-template <class T>
-T keepOr(const std::optional<T>& replacement, const T& old) {
-  return replacement ? *replacement : old;
-}
 
 }  // namespace kavro

@@ -2,6 +2,9 @@
 // service charge and deals, removal with undo, order details and notes, and the refusals.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QImage>
+
 #include "core_bridge/generated/api/cart.h"
 #include "core_bridge/generated/api/catalog.h"
 #include "core_bridge/generated/api/types.h"
@@ -87,6 +90,12 @@ TEST_F(SimcoreSelling, TheDemoMenu) {
   // A meal is offered as a combo.
   EXPECT_EQ(find("it-breakfast-meal").kind(), QStringLiteral("combo"));
   EXPECT_EQ(find("it-coffee-croissant").kind(), QStringLiteral("combo"));
+
+  // Some items have pictures, copied into the media folder beside the database when it was seeded.
+  ASSERT_TRUE(latte.imagePath().has_value());
+  EXPECT_EQ(*latte.imagePath(), QDir(dir.path()).filePath(QStringLiteral("media/latte.png")));
+  EXPECT_FALSE(QImage(*latte.imagePath()).isNull());
+  EXPECT_EQ(find("it-espresso").imagePath(), std::nullopt);
 
   EXPECT_EQ(core->categoryStyle(QStringLiteral("Coffee"), false).color(), QStringLiteral("#8B5E3C"));
   const QString other = core->categoryStyle(QStringLiteral("Latte"), true).color();

@@ -9,6 +9,9 @@
 #include "harness/report_capture.h"
 #include "toolkit/direction.h"
 #include "toolkit/media.h"
+#include "toolkit/text_scaler.h"
+
+#include <limits>
 
 namespace kavro {
 namespace {
@@ -60,6 +63,30 @@ TEST(Media, AFailingListenerOfAPlatformChangeIsReported) {
                    [] { throw std::runtime_error("relayout broke"); });
   QMetaObject::invokeMethod(QGuiApplication::inputMethod(), "keyboardRectangleChanged");
   EXPECT_EQ(capture.reports, std::vector<std::string>{"media change: relayout broke"});
+}
+
+}  // namespace
+}  // namespace kavro
+
+namespace kavro {
+namespace {
+
+TEST(TextScaler, GrowsTheSizeItIsAskedForAndRefusesNonsense) {
+  const KavroTextStyle base{QFont(), 15, 0.5, 1.25};
+  EXPECT_EQ(TextScaler::apply(base).size, 15);
+  {
+    ScopedTextScale scale(1.5);
+    const KavroTextStyle grown = TextScaler::apply(base);
+    EXPECT_DOUBLE_EQ(grown.size, 22.5);
+    EXPECT_EQ(grown.font.pixelSize(), 23);
+    EXPECT_EQ(grown.letterSpacing, 0.5);
+    EXPECT_EQ(grown.height, 1.25);
+    EXPECT_DOUBLE_EQ(TextScaler::scale(18.75), 28.125);
+    TextScaler::setFactor(0);
+    TextScaler::setFactor(std::numeric_limits<qreal>::quiet_NaN());
+    EXPECT_EQ(TextScaler::factor(), 1.5);
+  }
+  EXPECT_EQ(TextScaler::factor(), 1.0);
 }
 
 }  // namespace

@@ -194,13 +194,19 @@ const QList<GlyphShape>& glyphShapes(KavroGlyph glyph) {
 
 QPainterPath dashedPath(const QPainterPath& path) {
   // Flattened at 64 times the grid so curves stay smooth at any icon size.
-  constexpr qreal fine = 64;
+  return dashedPath(path, kDashLength, kDashGap, 64);
+}
+
+QPainterPath dashedPath(const QPainterPath& path, qreal dash, qreal gap, qreal fineness) {
   QPainterPath dashes;
+  if (dash <= 0 || gap < 0 || fineness <= 0) return dashes;
+  const qreal fine = fineness;
   for (const QPolygonF& contour : path.toSubpathPolygons(QTransform::fromScale(fine, fine))) {
+    if (contour.size() < 2) continue;
     std::vector<qreal> at(size_t(contour.size()), 0);  // distance along the contour of each point
     for (qsizetype i = 1; i < contour.size(); ++i)
       at[size_t(i)] = at[size_t(i - 1)] + QLineF(contour[i - 1], contour[i]).length() / fine;
-    const qreal length = at.empty() ? 0 : at.back();
+    const qreal length = at.back();
     const auto pointAt = [&](qreal d) {
       const auto it = std::lower_bound(at.begin(), at.end(), d);
       const qsizetype i = std::clamp<qsizetype>(it - at.begin(), 1, contour.size() - 1);
@@ -208,8 +214,8 @@ QPainterPath dashedPath(const QPainterPath& path) {
       const qreal f = span > 0 ? (d - at[size_t(i - 1)]) / span : 0;
       return (contour[i - 1] + (contour[i] - contour[i - 1]) * f) / fine;
     };
-    for (qreal d = 0; d < length; d += kDashLength + kDashGap) {
-      const qreal end = std::min(d + kDashLength, length);
+    for (qreal d = 0; d < length; d += dash + gap) {
+      const qreal end = std::min(d + dash, length);
       dashes.moveTo(pointAt(d));
       for (qsizetype i = 0; i < contour.size(); ++i)
         if (at[size_t(i)] > d && at[size_t(i)] < end) dashes.lineTo(contour[i] / fine);

@@ -108,6 +108,10 @@ const QList<GlyphShape>& glyphShapes(KavroGlyph glyph);
 
 // Dashes of 4 grid units with gaps of 3.5 along every contour, each dash starting with a move.
 QPainterPath dashedPath(const QPainterPath& path);
+// Dashes of `dash` with gaps of `gap` laid from the start of every contour, the last one cut at the
+// contour's end; curves are flattened at `fineness` times the path's units. Stroke them with round caps
+// for rounded dashes.
+QPainterPath dashedPath(const QPainterPath& path, qreal dash, qreal gap, qreal fineness);
 
 // Paints shapes in the largest square centred in `area`, stroked 2.5 grid units wide in `color`;
 // `accent` colours the accent shapes; `mirror` flips the drawing about its vertical centre line.

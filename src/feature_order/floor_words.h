@@ -1,0 +1,60 @@
+#pragma once
+// The translated words the floor's plan and list show, and the table tests that choose a status word
+// (and that moves share).
+
+#include <QString>
+
+#include <functional>
+
+#include "core_bridge/generated/api/floor.h"
+#include "toolkit/clock.h"
+
+namespace kavro {
+class KavroBridge;
+}
+
+namespace kavro::floor {
+
+bool tableNeedsClearing(const FloorTableStateView& table);
+// A confirmed booking is attached.
+bool tableHasBooking(const FloorTableStateView& table);
+bool tableBookingSeated(const FloorTableStateView& table);
+// A confirmed booking whose hold time has come (an unreadable hold time has not).
+bool tableIsReserved(const FloorTableStateView& table, WallTime now);
+bool tableIsReserved(const FloorTableStateView& table);
+
+// The status words handed to every glyph of the plan, read once per build.
+struct TableStatusWords {
+  QString free;
+  QString held;
+  QString seated;
+  QString needsClearing;
+  QString reserved;
+  QString ready;
+  QString locale;
+  // A stamp as a clock time in the core's time style.
+  std::function<QString(const QString& stamp)> time;
+
+  static TableStatusWords of(KavroBridge& core);
+  // The word of a table; `occupied` when it has a live ticket or a held draft.
+  QString wordFor(const FloorTableStateView& table, bool occupied, WallTime now) const;
+  QString wordFor(const FloorTableStateView& table, bool occupied) const;
+};
+
+// The words of the floor's list, read once per build of the floor's body.
+struct FloorListWords {
+  QString cleared;
+  QString charge;
+  QString seatBooking;
+  QString free;
+  QString seated;
+  QString reserved;
+  QString needsClearing;
+  QString ready;
+  QString seats;
+  QString guests;
+
+  static FloorListWords of(KavroBridge& core);
+};
+
+}  // namespace kavro::floor

@@ -19,6 +19,7 @@
 #include "design_system/responsive.h"
 #include "design_system/states.h"
 #include "design_system/tab_stack.h"
+#include "feature_checkout/pending_page.h"
 #include "toolkit/async.h"
 #include "toolkit/failure.h"
 #include "toolkit/media.h"
@@ -54,43 +55,6 @@ TabLook lookOf(ShellTab tab) {
   }
   return {"nav.sell", KavroGlyph::bag};
 }
-
-// A screen that its feature has not replaced yet: its title and an empty state that says so, in the
-// current language.
-class PendingPage : public QWidget {
- public:
-  PendingPage(QString titleKey, QString icon, QString objectName, QWidget* parent = nullptr)
-      : QWidget(parent),
-        ref_(this, [this] { rebuild(); }),
-        titleKey_(std::move(titleKey)),
-        icon_(std::move(icon)) {
-    setObjectName(objectName);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    ref_.rebuildNow();
-  }
-
- private:
-  void rebuild() {
-    const std::shared_ptr<KavroBridge> core = bridge(ref_);
-    const QString title = trKey(*core, titleKey_);
-    const QString message = trKey(*core, QStringLiteral("shell.screen_pending"));
-    if (title == title_ && message == message_) return;
-    title_ = title;
-    message_ = message;
-    delete page_;
-    page_ = new KavroPageScaffold(new EmptyState({.icon = icon_, .title = title, .message = message}),
-                                  {.title = title});
-    layout()->addWidget(page_);
-  }
-
-  WidgetRef ref_;
-  QString titleKey_;
-  QString icon_;
-  QString title_;
-  QString message_;
-  QPointer<KavroPageScaffold> page_;
-};
 
 QWidget* pendingTabRoot(ShellTab tab, ShellKind, QWidget* parent) {
   switch (tab) {

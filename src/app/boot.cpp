@@ -23,6 +23,8 @@
 
 namespace kavro {
 
+AsyncNotifierProvider<BootNotifier> bootProvider;
+
 namespace {
 
 QString platformAppSupportDir() {

@@ -81,6 +81,6 @@ class BootNotifier : public AsyncNotifier<BootData> {
 };
 
 // Never disposed automatically; invalidating it boots again from the first step.
-inline AsyncNotifierProvider<BootNotifier> bootProvider;
+extern AsyncNotifierProvider<BootNotifier> bootProvider;
 
 }  // namespace kavro

@@ -41,6 +41,10 @@
 
 namespace kavro {
 
+Provider<std::function<QWidget*(bool showMark, QWidget* parent)>> deviceSetupFormProvider([](Ref&) {
+  return std::function<QWidget*(bool, QWidget*)>(&makeDeviceSetupForm);
+});
+
 namespace {
 
 constexpr std::chrono::milliseconds kShakeDuration{300};

@@ -30,9 +30,7 @@ struct AuthState;
 // app_core's `reconfigureSheetProvider`.
 QWidget* makeDeviceSetupForm(bool showMark, QWidget* parent);
 void openReconfigureSheet(QWidget* context);
-inline Provider<std::function<QWidget*(bool showMark, QWidget* parent)>> deviceSetupFormProvider([](Ref&) {
-  return std::function<QWidget*(bool, QWidget*)>(&makeDeviceSetupForm);
-});
+extern Provider<std::function<QWidget*(bool showMark, QWidget* parent)>> deviceSetupFormProvider;
 
 // The horizontal offset of the failure shake at `t` (0 to 1 over 300 ms): five equal straight parts,
 // 0 → -8 → 8 → -6 → 6 → 0.

@@ -27,6 +27,12 @@
 
 namespace kavro {
 
+Provider<ShellHubFacts> shellHubFactsProvider([](Ref&) { return ShellHubFacts{}; });
+Provider<std::shared_ptr<ShellHubs>> shellHubsProvider([](Ref&) {
+  return std::shared_ptr<ShellHubs>();
+});
+Provider<ShellScreens> shellScreensProvider([](Ref&) { return pendingShellScreens(); });
+
 namespace {
 
 struct TabLook {

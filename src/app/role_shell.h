@@ -75,10 +75,8 @@ class ShellHubs {
 
 // Bound by the application once the order hub and the queue exist; until then nothing is loaded: no
 // floor plan, no badges, no loads to ask for.
-inline Provider<ShellHubFacts> shellHubFactsProvider([](Ref&) { return ShellHubFacts{}; });
-inline Provider<std::shared_ptr<ShellHubs>> shellHubsProvider([](Ref&) {
-  return std::shared_ptr<ShellHubs>();
-});
+extern Provider<ShellHubFacts> shellHubFactsProvider;
+extern Provider<std::shared_ptr<ShellHubs>> shellHubsProvider;
 
 // What a tab's or an owned page's screen is; the features replace these builders with their screens.
 // Each is made under `parent`, so it finds the state container at once.
@@ -89,7 +87,7 @@ struct ShellScreens {
 };
 // Each screen a page with its title and an empty state, until its feature replaces it.
 ShellScreens pendingShellScreens();
-inline Provider<ShellScreens> shellScreensProvider([](Ref&) { return pendingShellScreens(); });
+extern Provider<ShellScreens> shellScreensProvider;
 
 class RoleShell : public QWidget {
  public:

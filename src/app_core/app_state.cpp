@@ -16,6 +16,35 @@ namespace kavro {
 Provider<KavroCore> coreProvider([](Ref&) -> KavroCore {
   throw StateFailure(QStringLiteral("coreProvider read before boot override"));
 });
+Provider<std::shared_ptr<KavroBridge>> bridgeProvider([](Ref& ref) {
+  return ref.watch(coreProvider).bridge();
+});
+NotifierProvider<LocaleGeneration> localeGenerationProvider;
+Provider<std::function<void(const QString&)>> localePersisterProvider([](Ref&) {
+  return [](const QString&) {};
+});
+NotifierProvider<LocaleNotifier> localeProvider;
+Provider<std::function<void(ThemeChoice)>> themeChoicePersisterProvider([](Ref&) {
+  return [](ThemeChoice) {};
+});
+Provider<std::function<void(MotionChoice)>> motionChoicePersisterProvider([](Ref&) {
+  return [](MotionChoice) {};
+});
+Provider<std::function<void(SellLayout)>> sellLayoutPersisterProvider([](Ref&) {
+  return [](SellLayout) {};
+});
+NotifierProvider<ThemeChoiceNotifier> themeChoiceProvider;
+NotifierProvider<MotionChoiceNotifier> motionChoiceProvider;
+NotifierProvider<SellLayoutNotifier> sellLayoutProvider;
+Provider<std::function<void()>> realtimeArmerProvider([](Ref&) { return [] {}; });
+NotifierProvider<ReauthNotifier> reauthRequestProvider;
+NotifierProvider<AlertNotifier> alertProvider;
+NotifierProvider<RealtimeConnectedNotifier> realtimeConnectedProvider;
+NotifierProvider<KitchenRoutingModeNotifier> kitchenRoutingModeProvider;
+NotifierProvider<DeviceResetNotifier> deviceResetProvider;
+NotifierFamily<DineInNotifier, std::optional<QString>> dineInProvider(
+    [](const std::optional<QString>& cartId) { return std::make_unique<DineInNotifier>(cartId); });
+
 
 std::shared_ptr<KavroBridge> bridge(WidgetRef& ref) {
   ref.watch(localeGenerationProvider);

@@ -26,9 +26,7 @@ enum class ThemeChoice;
 
 // Bound by the ready scope; reading it anywhere else is a wiring fault.
 extern Provider<KavroCore> coreProvider;
-inline Provider<std::shared_ptr<KavroBridge>> bridgeProvider([](Ref& ref) {
-  return ref.watch(coreProvider).bridge();
-});
+extern Provider<std::shared_ptr<KavroBridge>> bridgeProvider;
 
 // The core for a view (and for a provider): watching the locale generation first makes every
 // reader of the core's texts rebuild after a language change. State holders that must not rebuild
@@ -49,11 +47,9 @@ class LocaleGeneration : public CounterNotifier {
   // Returns the new generation.
   qint64 bump() { return CounterNotifier::bump() + 1; }
 };
-inline NotifierProvider<LocaleGeneration> localeGenerationProvider;
+extern NotifierProvider<LocaleGeneration> localeGenerationProvider;
 
-inline Provider<std::function<void(const QString&)>> localePersisterProvider([](Ref&) {
-  return [](const QString&) {};
-});
+extern Provider<std::function<void(const QString&)>> localePersisterProvider;
 
 // Code and direction both come from the core; neither is derived from the other here.
 class LocaleNotifier : public Notifier<LocaleState> {
@@ -62,7 +58,7 @@ class LocaleNotifier : public Notifier<LocaleState> {
   // Bumps the generation on every call, also for the current code, so every view rereads its texts.
   void set(const QString& code);
 };
-inline NotifierProvider<LocaleNotifier> localeProvider;
+extern NotifierProvider<LocaleNotifier> localeProvider;
 
 // ---- appearance ----------------------------------------------------------------------------------
 
@@ -86,15 +82,9 @@ class SellLayout {
   Value value_;
 };
 
-inline Provider<std::function<void(ThemeChoice)>> themeChoicePersisterProvider([](Ref&) {
-  return [](ThemeChoice) {};
-});
-inline Provider<std::function<void(MotionChoice)>> motionChoicePersisterProvider([](Ref&) {
-  return [](MotionChoice) {};
-});
-inline Provider<std::function<void(SellLayout)>> sellLayoutPersisterProvider([](Ref&) {
-  return [](SellLayout) {};
-});
+extern Provider<std::function<void(ThemeChoice)>> themeChoicePersisterProvider;
+extern Provider<std::function<void(MotionChoice)>> motionChoicePersisterProvider;
+extern Provider<std::function<void(SellLayout)>> sellLayoutPersisterProvider;
 
 // Publishes the new choice, then stores it, even when it did not change.
 template <class T, const Provider<std::function<void(T)>>& persister>
@@ -120,17 +110,17 @@ class SellLayoutNotifier : public ChoiceNotifier<SellLayout, sellLayoutPersister
   using ChoiceNotifier::ChoiceNotifier;
 };
 
-inline NotifierProvider<ThemeChoiceNotifier> themeChoiceProvider;
-inline NotifierProvider<MotionChoiceNotifier> motionChoiceProvider;
-inline NotifierProvider<SellLayoutNotifier> sellLayoutProvider;
+extern NotifierProvider<ThemeChoiceNotifier> themeChoiceProvider;
+extern NotifierProvider<MotionChoiceNotifier> motionChoiceProvider;
+extern NotifierProvider<SellLayoutNotifier> sellLayoutProvider;
 
 // ---- signals and flags ---------------------------------------------------------------------------
 
 // Asks the realtime armer to make sure realtime runs as the session now requires.
-inline Provider<std::function<void()>> realtimeArmerProvider([](Ref&) { return [] {}; });
+extern Provider<std::function<void()>> realtimeArmerProvider;
 
 using ReauthNotifier = CounterNotifier;
-inline NotifierProvider<ReauthNotifier> reauthRequestProvider;
+extern NotifierProvider<ReauthNotifier> reauthRequestProvider;
 
 struct AlertSignal {
   qint64 sequence = 0;
@@ -144,13 +134,13 @@ class AlertNotifier : public Notifier<std::optional<AlertSignal>> {
   // Every alert gets the next sequence number (from 1), so equal commands in a row still signal.
   AlertSignal emit(const AlertCommand& command);
 };
-inline NotifierProvider<AlertNotifier> alertProvider;
+extern NotifierProvider<AlertNotifier> alertProvider;
 
 class RealtimeConnectedNotifier : public SettableNotifier<bool> {
  public:
   RealtimeConnectedNotifier() : SettableNotifier(true) {}
 };
-inline NotifierProvider<RealtimeConnectedNotifier> realtimeConnectedProvider;
+extern NotifierProvider<RealtimeConnectedNotifier> realtimeConnectedProvider;
 
 // The branch's kitchen routing mode; read again on every connectivity pulse.
 class KitchenRoutingModeNotifier : public Notifier<std::optional<QString>> {
@@ -159,7 +149,7 @@ class KitchenRoutingModeNotifier : public Notifier<std::optional<QString>> {
   // Answers that arrive out of order overwrite each other; the last one to arrive wins.
   QCoro::Task<> refresh();
 };
-inline NotifierProvider<KitchenRoutingModeNotifier> kitchenRoutingModeProvider;
+extern NotifierProvider<KitchenRoutingModeNotifier> kitchenRoutingModeProvider;
 
 bool tillShowsKitchen(const std::optional<QString>& mode);
 
@@ -168,7 +158,7 @@ class DeviceResetNotifier : public SettableNotifier<std::optional<std::function<
   // The stored reset, or a refresh of the shell state before the ready scope stored one.
   void reset();
 };
-inline NotifierProvider<DeviceResetNotifier> deviceResetProvider;
+extern NotifierProvider<DeviceResetNotifier> deviceResetProvider;
 
 // The dine-in flag of a cart: on for a table cart, off for the counter cart (no id).
 class DineInNotifier : public SettableNotifier<bool> {
@@ -179,7 +169,6 @@ class DineInNotifier : public SettableNotifier<bool> {
     return initial();
   }
 };
-inline NotifierFamily<DineInNotifier, std::optional<QString>> dineInProvider(
-    [](const std::optional<QString>& cartId) { return std::make_unique<DineInNotifier>(cartId); });
+extern NotifierFamily<DineInNotifier, std::optional<QString>> dineInProvider;
 
 }  // namespace kavro

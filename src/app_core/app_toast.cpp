@@ -6,6 +6,8 @@
 
 namespace kavro {
 
+NotifierProvider<AppToastNotifier> appToastProvider;
+
 int AppToastNotifier::show(const QString& message, const std::optional<QString>& icon, ChipTone tone,
                            ToastOptions options) {
   const int id = ++lastId_;

@@ -35,6 +35,6 @@ class AppToastNotifier : public Notifier<std::optional<ToastData>> {
   int lastId_ = 0;
   std::function<void()> pending_;
 };
-inline NotifierProvider<AppToastNotifier> appToastProvider;
+extern NotifierProvider<AppToastNotifier> appToastProvider;
 
 }  // namespace kavro

@@ -11,6 +11,8 @@
 
 namespace kavro {
 
+NotifierProvider<AuthNotifier> authProvider;
+
 namespace {
 
 // A core failure is shown as itself; any other ordinary failure as the generic text. Nothing of the

@@ -82,6 +82,6 @@ class AuthNotifier : public Notifier<AuthState> {
 };
 
 // Application-wide: lives as long as the ready scope's container, so a device reset starts it afresh.
-inline NotifierProvider<AuthNotifier> authProvider;
+extern NotifierProvider<AuthNotifier> authProvider;
 
 }  // namespace kavro

@@ -12,6 +12,9 @@
 
 namespace kavro {
 
+NotifierProvider<OutboxNotifier> outboxProvider;
+NotifierProvider<ChromeNotifier> chromeProvider;
+
 std::pair<OutboxState, int> outboxStateOf(const SyncStatusView& status) {
   if (status.failedCount() > 0) return {OutboxState::stuck, int(status.failedCount())};
   if (!status.online()) return {OutboxState::offline, int(status.pendingCount())};

@@ -45,7 +45,7 @@ class OutboxNotifier : public Notifier<OutboxSnapshot> {
   // Reads the core's sync state; a failed read keeps the summary as it was.
   void refresh();
 };
-inline NotifierProvider<OutboxNotifier> outboxProvider;
+extern NotifierProvider<OutboxNotifier> outboxProvider;
 
 // ---- toasts and the sticky alert -------------------------------------------------------------------
 
@@ -69,7 +69,7 @@ class ChromeNotifier : public Notifier<ChromeState> {
  private:
   std::optional<int> alertToast_;
 };
-inline NotifierProvider<ChromeNotifier> chromeProvider;
+extern NotifierProvider<ChromeNotifier> chromeProvider;
 
 // The alert toast's message: the title, and " — " and the body when there is one.
 QString alertMessage(const QString& title, const QString& body);

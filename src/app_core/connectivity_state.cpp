@@ -8,6 +8,10 @@
 
 namespace kavro {
 
+NotifierProvider<ConnectivityRefreshNotifier> connectivityRefreshProvider;
+NotifierProvider<ConnectivityPulseNotifier> connectivityPulseProvider;
+NotifierProvider<ConnectivityNotifier> connectivityProvider;
+
 namespace {
 
 // A core that cannot report its status is taken as online; an unbound core is a wiring fault and

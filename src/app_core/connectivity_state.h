@@ -18,10 +18,10 @@ class ConnectivityRefreshNotifier : public SettableNotifier<std::optional<std::f
   // feature that caught it.
   void reportError(const std::exception& error);
 };
-inline NotifierProvider<ConnectivityRefreshNotifier> connectivityRefreshProvider;
+extern NotifierProvider<ConnectivityRefreshNotifier> connectivityRefreshProvider;
 
 using ConnectivityPulseNotifier = CounterNotifier;
-inline NotifierProvider<ConnectivityPulseNotifier> connectivityPulseProvider;
+extern NotifierProvider<ConnectivityPulseNotifier> connectivityPulseProvider;
 
 struct ConnectivitySignal {
   bool online = true;
@@ -35,6 +35,6 @@ class ConnectivityNotifier : public Notifier<ConnectivitySignal> {
   // A failed read keeps what was published.
   void refresh();
 };
-inline NotifierProvider<ConnectivityNotifier> connectivityProvider;
+extern NotifierProvider<ConnectivityNotifier> connectivityProvider;
 
 }  // namespace kavro

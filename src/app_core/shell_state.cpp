@@ -8,6 +8,8 @@
 
 namespace kavro {
 
+NotifierProvider<ShellNotifier> shellProvider;
+
 TillLockView unreadTillLock(KavroBridge& core) {
   const auto text = [&core](const QString& key) {
     return readOr(key, [&] { return trKey(core, key); }, "unread till lock text");

@@ -46,6 +46,6 @@ class ShellNotifier : public Notifier<ShellState> {
   // Publishes only when one of the four facts changed, so watchers keep the same state otherwise.
   void reread();
 };
-inline NotifierProvider<ShellNotifier> shellProvider;
+extern NotifierProvider<ShellNotifier> shellProvider;
 
 }  // namespace kavro

@@ -15,6 +15,17 @@
 
 namespace kavro {
 
+TickProvider drawerTickProvider;
+TickProvider ticketTickProvider;
+TickProvider kitchenTickProvider;
+TickProvider deliveryTickProvider;
+TickProvider bookingTickProvider;
+TickProvider floorTickProvider;
+TickProvider catalogTickProvider;
+TickProvider syncTickProvider;
+TickProvider tillAlreadyOpenProvider;
+TickProvider cartsClearedTickProvider;
+
 namespace {
 
 struct TableTick {

@@ -22,17 +22,17 @@ class WidgetRef;
 using TickNotifier = CounterNotifier;
 using TickProvider = NotifierProvider<TickNotifier>;
 
-inline TickProvider drawerTickProvider;
-inline TickProvider ticketTickProvider;
-inline TickProvider kitchenTickProvider;
-inline TickProvider deliveryTickProvider;
-inline TickProvider bookingTickProvider;
-inline TickProvider floorTickProvider;
-inline TickProvider catalogTickProvider;
-inline TickProvider syncTickProvider;
+extern TickProvider drawerTickProvider;
+extern TickProvider ticketTickProvider;
+extern TickProvider kitchenTickProvider;
+extern TickProvider deliveryTickProvider;
+extern TickProvider bookingTickProvider;
+extern TickProvider floorTickProvider;
+extern TickProvider catalogTickProvider;
+extern TickProvider syncTickProvider;
 // Not table ticks: no table name moves these two.
-inline TickProvider tillAlreadyOpenProvider;
-inline TickProvider cartsClearedTickProvider;
+extern TickProvider tillAlreadyOpenProvider;
+extern TickProvider cartsClearedTickProvider;
 
 // The table ticks that the core's table names select, each once, in a fixed order; "*" is all.
 QList<const TickProvider*> ticksForTables(const QStringList& tables);

@@ -8,6 +8,8 @@
 
 namespace kavro {
 
+NotifierProvider<SaleBookkeepingNotifier> saleBookkeepingProvider;
+
 namespace {
 
 // An asynchronous read whose KavroError is reported and gives none.

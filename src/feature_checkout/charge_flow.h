@@ -119,6 +119,6 @@ class SaleBookkeepingNotifier : public Notifier<qint64> {
   // shell state and bumps the drawer tick.
   QCoro::Task<> settled(std::optional<QString> draftId);
 };
-inline NotifierProvider<SaleBookkeepingNotifier> saleBookkeepingProvider;
+extern NotifierProvider<SaleBookkeepingNotifier> saleBookkeepingProvider;
 
 }  // namespace kavro

@@ -29,6 +29,9 @@
 #include "toolkit/painted_control.h"
 
 namespace kavro {
+
+NotifierProvider<ChitPreviewNotifier> chitPreviewProvider(Lifetime::autoDispose);
+NotifierProvider<CartChitPreviewNotifier> cartChitPreviewProvider(Lifetime::autoDispose);
 namespace {
 
 // Paper looks like paper whatever the theme.

@@ -48,14 +48,14 @@ class ChitPreviewNotifier : public ChitPrintHolder {
  public:
   QCoro::Task<> print(CartLineChit chit, QString lineId, std::optional<QString> cartId);
 };
-inline NotifierProvider<ChitPreviewNotifier> chitPreviewProvider(Lifetime::autoDispose);
+extern NotifierProvider<ChitPreviewNotifier> chitPreviewProvider;
 
 // The whole cart's chit: printed to the active printer, then every kitchen note of the cart cleared.
 class CartChitPreviewNotifier : public ChitPrintHolder {
  public:
   QCoro::Task<> print(CartKitchenChit chit, std::optional<QString> cartId);
 };
-inline NotifierProvider<CartChitPreviewNotifier> cartChitPreviewProvider(Lifetime::autoDispose);
+extern NotifierProvider<CartChitPreviewNotifier> cartChitPreviewProvider;
 
 // The chit's printed lines on a white card (whatever the theme) at most 360 wide: one line each, cut
 // at the card's edge, centred or at the start, heavy or regular, heading or small size.

@@ -6,6 +6,8 @@
 
 namespace kavro {
 
+NotifierProvider<MetricsNotifier> metricsProvider(Lifetime::autoDispose);
+
 QCoro::Task<> MetricsNotifier::load(std::optional<QString> preset, std::optional<QString> customFrom,
                                     std::optional<QString> customTo) {
   const AliveToken alive = this->alive();

@@ -42,7 +42,7 @@ class MetricsNotifier : public Notifier<MetricsState> {
  private:
   LatestCall latest_;
 };
-inline NotifierProvider<MetricsNotifier> metricsProvider(Lifetime::autoDispose);
+extern NotifierProvider<MetricsNotifier> metricsProvider;
 
 // The core's calendar facts and words as the range picker takes them, and its presets.
 KavroCalendarChrome calendarChrome(const DatePickerChromeView& chrome);

@@ -11,6 +11,8 @@
 
 namespace kavro {
 
+NotifierProvider<CloseTillNotifier> closeTillProvider(Lifetime::autoDispose);
+
 namespace {
 
 const QString kCounted = QStringLiteral("counted");

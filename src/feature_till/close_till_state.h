@@ -83,6 +83,6 @@ class CloseTillNotifier : public Notifier<CloseTillState> {
   void setCheck(const QString& methodId, till::MethodCheck check);
   QCoro::Task<> reloadPreview();
 };
-inline NotifierProvider<CloseTillNotifier> closeTillProvider(Lifetime::autoDispose);
+extern NotifierProvider<CloseTillNotifier> closeTillProvider;
 
 }  // namespace kavro

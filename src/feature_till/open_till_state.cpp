@@ -14,6 +14,8 @@
 
 namespace kavro {
 
+NotifierProvider<OpenTillNotifier> openTillProvider(Lifetime::autoDispose);
+
 namespace {
 
 std::optional<SyncStatusView> syncStatusOf(KavroBridge& core) {

@@ -71,6 +71,6 @@ class OpenTillNotifier : public Notifier<OpenTillState> {
   QCoro::Task<> loadNotice();
   QCoro::Task<> reflectStatus();
 };
-inline NotifierProvider<OpenTillNotifier> openTillProvider(Lifetime::autoDispose);
+extern NotifierProvider<OpenTillNotifier> openTillProvider;
 
 }  // namespace kavro

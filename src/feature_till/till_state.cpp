@@ -14,6 +14,8 @@
 
 namespace kavro {
 
+NotifierProvider<TillNotifier> tillProvider(Lifetime::autoDispose);
+
 TillState TillState::with(const Change& c) const {
   TillState next = *this;
   c.loading.applyTo(next.loading);

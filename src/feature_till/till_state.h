@@ -72,6 +72,6 @@ class TillNotifier : public Notifier<TillState> {
   void sayPayOutNotices();
   quint64 refreshes_ = 0;
 };
-inline NotifierProvider<TillNotifier> tillProvider(Lifetime::autoDispose);
+extern NotifierProvider<TillNotifier> tillProvider;
 
 }  // namespace kavro

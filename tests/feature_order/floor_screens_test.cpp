@@ -1,0 +1,157 @@
+// The floor's plan and list against simcore's demo floor, with tables seated, billed, ready, to clear
+// and reserved: each section fitted, zoomed with the fit-room button, during a move, in a narrow room
+// that scrolls sideways, and the list with every group; both themes and directions, phone and tablet.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "design_system/looks.h"
+#include "design_system/theme.h"
+#include "feature_order/floor_canvas.h"
+#include "feature_order/floor_list_view.h"
+#include "harness/screens.h"
+#include "simcore/sim_clock.h"
+#include "simcore/simcore_fixture.h"
+#include "toolkit/fake_clock.h"
+#include "toolkit/pan_zoom.h"
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include "simcore/store.h"
+#include "core_bridge/uitext.h"
+#include "records/floor_rules.h"
+
+namespace kavro::floor {
+namespace {
+
+// 19:15 at the branch (UTC+3): the 19:30 booking's hold has begun.
+const QDateTime kAt(QDate(2026, 12, 14), QTime(16, 15), Qt::UTC);
+
+class FloorScreens : public test::SimcoreTellerFixture {
+ protected:
+  void SetUp() override {
+    simcore::SimClock::useManual(kAt);
+    SimcoreTellerFixture::SetUp();
+    clock.setWallNow(WallTime(std::chrono::milliseconds(kAt.toMSecsSinceEpoch())));
+    settled(core->seatTable(QStringLiteral("tb-2"), 3));
+    fire(QStringLiteral("tb-3"), 2);
+    // The kitchen's bump does not reach a table's lines in simcore: the food is marked ready here.
+    const QString ready = fire(QStringLiteral("tb-5"), 4);
+    SQLite::Statement done(site->store().db(), "UPDATE ticket_lines SET ready = 1 WHERE ticket_id = ?");
+    done.bind(1, ready.toStdString());
+    done.exec();
+    settled(core->mirrorTableStatus(QStringLiteral("tb-6"), QStringLiteral("dirty")));
+    fire(QStringLiteral("tb-8"), 2);
+    layout = settled(core->floorLayout());
+    tickets = settled(core->listOpenTickets());
+  }
+
+  QString fire(const QString& table, qint32 covers) {
+    settled(core->cartAdd(std::optional<QString>(table), QStringLiteral("it-croissant"), QString(), 2));
+    return settled(core->fireTicket(table, std::nullopt, std::nullopt, covers, std::nullopt, std::nullopt)).ticketId();
+  }
+
+  QList<FloorTableStateView> tablesOf(const QString& section) const {
+    QList<FloorTableStateView> out;
+    for (const FloorTableStateView& t : layout.tables())
+      if (sectionKeyOf(t, layout.sections()) == section) out << t;
+    return out;
+  }
+  std::optional<FloorSectionInfo> sectionOf(const QString& id) const {
+    for (const FloorSectionInfo& s : layout.sections())
+      if (s.id() == id) return s;
+    return std::nullopt;
+  }
+
+  struct Page {
+    KavroThemeManager theme;
+    QWidget window;
+    Page(const test::Look& look, QSize size) {
+      theme.setChoice(look.dark ? ThemeChoice::dark : ThemeChoice::light);
+      theme.attach(&window);
+      window.setLayoutDirection(look.rtl ? Qt::RightToLeft : Qt::LeftToRight);
+      window.setAutoFillBackground(true);
+      window.resize(size);
+    }
+  };
+
+  FloorCanvasInputs inputsFor(const QString& section, bool interactive) {
+    FloorCanvasInputs in;
+    in.section = sectionOf(section);
+    in.tables = tablesOf(section);
+    in.tickets = tickets;
+    in.seatsWord = trKey(*core, QStringLiteral("tables.seats"));
+    in.words = TableStatusWords::of(*core);
+    in.interactive = interactive;
+    in.fitLabel = trKey(*core, QStringLiteral("floor.fit_room"));
+    in.onTap = [](const FloorTableStateView&) {};
+    return in;
+  }
+
+  void shoot(const test::Look& look, const char* device, QSize size, const char* what,
+             const std::function<void(FloorCanvas&, FloorCanvasInputs&)>& setUp, const QString& section, bool interactive,
+             const std::function<void(FloorCanvas&)>& after = {}) {
+    Page page(look, size);
+    auto* canvas = new FloorCanvas(&page.window);
+    canvas->setGeometry(QRect(QPoint(16, 16), size - QSize(32, 32)));
+    FloorCanvasInputs in = inputsFor(section, interactive);
+    setUp(*canvas, in);
+    canvas->setInputs(in);
+    if (after) after(*canvas);
+    clock.advance(Millis{400});
+    test::renderScreen(&page.window, QStringLiteral("floor_plan_%1_%2_%3").arg(QLatin1String(what), QLatin1String(device),
+                                                                                 QLatin1String(look.name)));
+  }
+
+  ScopedFakeClock clock;
+  FloorLayoutView layout{{}, {}};
+  QList<TicketView> tickets;
+};
+
+TEST_F(FloorScreens, PlanAndList) {
+  for (const test::Look& look : test::kLooks) {
+    core->setLocale(look.rtl ? QStringLiteral("ar") : QStringLiteral("en"));
+    const auto none = [](FloorCanvas&, FloorCanvasInputs&) {};
+    shoot(look, "tablet", {1180, 820}, "hall", none, QStringLiteral("sec-hall"), true);
+    shoot(look, "tablet", {1180, 820}, "terrace", none, QStringLiteral("sec-terrace"), true);
+    shoot(look, "tablet", {1180, 820}, "no_section", none, kNoSection, true);
+    shoot(look, "tablet", {1180, 820}, "zoomed", none, QStringLiteral("sec-hall"), true, [](FloorCanvas& c) {
+      c.panZoom()->zoomBy(1.6, QPointF(300, 250));
+      EXPECT_TRUE(c.zoomed());
+    });
+    shoot(look, "tablet", {1180, 820}, "move",
+          [](FloorCanvas&, FloorCanvasInputs& in) {
+            in.moveFromId = QStringLiteral("tb-3");
+            in.canTap = [](const FloorTableStateView& t) {
+              return t.id() == QLatin1String("tb-3") || t.status() == QLatin1String("free");
+            };
+          },
+          QStringLiteral("sec-hall"), true);
+    shoot(look, "phone", {390, 844}, "hall", none, QStringLiteral("sec-hall"), true);
+    shoot(look, "phone", {390, 500}, "narrow", none, QStringLiteral("sec-hall"), false);
+
+    struct Device {
+      const char* name;
+      QSize size;
+    };
+    const Device devices[] = {{"phone", {390, 844}}, {"tablet", {1180, 820}}};
+    for (const auto& device : devices) {
+      Page page(look, device.size);
+      auto* list = new FloorListView(&page.window);
+      list->setGeometry(QRect(QPoint(16, 16), device.size - QSize(32, 32)));
+      FloorListInputs in;
+      in.now = clock.wallNow();
+      in.rows = buildFloorRows(in.now, layout.tables(), tickets);
+      in.currency = QStringLiteral("SAR");
+      in.locale = look.rtl ? QStringLiteral("ar") : QStringLiteral("en");
+      in.words = FloorListWords::of(*core);
+      in.canCharge = true;
+      in.selectedId = QStringLiteral("tb-2");
+      list->setInputs(in);
+      EXPECT_EQ(groupFloorRows(in.rows).size(), 5);
+      test::renderScreen(&page.window, QStringLiteral("floor_list_%1_%2").arg(QLatin1String(device.name), QLatin1String(look.name)));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kavro::floor

@@ -238,6 +238,30 @@ TextMetrics ClippedLabel::paint(QPainter& painter, const QRectF& box) {
     if (options_.maxLines > 1) flags |= Qt::TextWordWrap;
     painter.drawText(box, flags, text_);
     painter.restore();
+  } else if (overflow_ == Overflow::clip) {
+    painter.save();
+    painter.setFont(style_.font);
+    painter.setClipRect(box, Qt::IntersectClip);
+    // Laid out as wide as it needs, so nothing is elided; the clip cuts it at the box's edge, which
+    // is its start (or both sides when centred).
+    TextOptions single = options_;
+    single.maxLines = 1;
+    const qreal natural = TextPainter::measure(text_, style_, 1e6, single).size.width();
+    QRectF wide = box;
+    if (natural > box.width()) {
+      const Qt::LayoutDirection dir = single.direction != Qt::LayoutDirectionAuto ? single.direction
+                                      : text_.isRightToLeft()                   ? Qt::RightToLeft
+                                                                                : Qt::LeftToRight;
+      wide.setWidth(natural);
+      if (single.alignment & Qt::AlignHCenter) {
+        wide.moveCenter(box.center());
+      } else if (dir == Qt::RightToLeft) {
+        wide.moveRight(box.right());
+      }
+    }
+    metrics = TextPainter::paint(painter, wide, text_, style_, single);
+    metrics.cut = natural > box.width() + TextPainter::kCutAllowance;
+    painter.restore();
   } else {
     painter.save();
     painter.setFont(style_.font);

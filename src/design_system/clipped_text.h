@@ -111,7 +111,9 @@ bool wantsPress(const KavroHoldHint* hint, const QMouseEvent* event);
 // cut and offers the full text as described above. The host is the widget it is painted in.
 class ClippedLabel {
  public:
-  enum class Overflow { ellipsis, visible };
+  // ellipsis: cut with "…"; visible: runs past its box and is never cut; clip: one line cut at the box's
+  // edge without an ellipsis (a printed line), still offering its full text when cut.
+  enum class Overflow { ellipsis, visible, clip };
 
   explicit ClippedLabel(QWidget* host);
   ~ClippedLabel();

@@ -7,6 +7,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "app_core/app_state.h"
 #include "app_core/app_toast.h"
 #include "app_core/connectivity_state.h"
@@ -133,8 +135,14 @@ KitchenChitPaper::KitchenChitPaper(QList<ChitLineView> lines, QWidget* parent) :
     view->setColor(kInk);
     TextOptions options;
     options.maxLines = 1;
+    // A line with any right-to-left letter reads right to left ("2x لاتيه" starts at the right).
+    options.direction = std::any_of(line.text().cbegin(), line.text().cend(),
+                                    [](QChar c) { return c.direction() == QChar::DirR || c.direction() == QChar::DirAL; })
+                            ? Qt::RightToLeft
+                            : Qt::LeftToRight;
     options.alignment = (line.centered() ? Qt::AlignHCenter : Qt::AlignLeading) | Qt::AlignVCenter;
     view->label().setOptions(options);
+    view->label().setOverflow(ClippedLabel::Overflow::clip);
     view->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     view->setFixedHeight(int(std::ceil(style.lineHeight())));
     column->addWidget(view);

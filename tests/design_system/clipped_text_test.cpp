@@ -146,6 +146,17 @@ TEST(ClippedText, VisibleOverflowIsNeverCut) {
   EXPECT_FALSE(cutIn(label, host, {40, 20}, clock));
 }
 
+TEST(ClippedText, ClippedOverflowIsCutWithoutAnEllipsisOnlyWhenWider) {
+  ScopedFakeClock clock;
+  QWidget host;
+  ClippedLabel label(&host);
+  label.setText(kLong);
+  label.setOverflow(ClippedLabel::Overflow::clip);
+  const qreal natural = label.measure(1e6).size.width();
+  EXPECT_TRUE(cutIn(label, host, {natural / 2, 30}, clock));
+  EXPECT_FALSE(cutIn(label, host, {natural + 1, 30}, clock));
+}
+
 TEST(ClippedText, WhatIsOffered) {
   ScopedFakeClock clock;
   QWidget host;

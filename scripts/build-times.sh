@@ -3,6 +3,7 @@
 # errors) without ccache:
 #   clean        a build from an empty build folder (configuring not counted)
 #   incremental  the rebuild after a change to one source of src/design_system/ (compile and relink)
+#   state header the rebuild after a change to the application-wide state header src/app_core/app_state.h
 # Usage: scripts/build-times.sh [--incremental-only] [cores]    cores: a taskset list, default 0,1
 # The job count is the number of cores given. Wipes build/dev unless --incremental-only.
 set -euo pipefail
@@ -37,3 +38,8 @@ fi
 touch src/design_system/button.cpp
 result=$(build)
 echo "one design_system .cpp changed, rebuilt and relinked: $result"
+
+# The change: the application-wide state header, which every reader of the core includes.
+touch src/app_core/app_state.h
+result=$(build)
+echo "src/app_core/app_state.h changed, rebuilt and relinked: $result"

@@ -10,6 +10,7 @@
 #include "core_bridge/generated/kavro_bridge.h"
 #include "core_bridge/kavro_error_message.h"
 #include "core_bridge/uitext.h"
+#include "records/cart_rules.h"
 #include "toolkit/async.h"
 #include "toolkit/failure.h"
 
@@ -80,6 +81,8 @@ QCoro::Task<> OrderNotifier::ensureInit() {
   std::optional<QString> key;
   if (session) key = session->userId();
   if (initKey_ && initKey_ == key) co_return;
+  // Another sign-in: every cart, the counter's included, is discarded before anything is read.
+  if (initKey_) ref().invalidate(cartProvider);
   initKey_ = key;
   const AliveToken alive = this->alive();
   try {
@@ -230,7 +233,15 @@ QCoro::Task<> OrderNotifier::loadDrafts() {
 }
 
 QCoro::Task<bool> OrderNotifier::readDrafts() {
-  return readInto(&OrderState::Change::drafts, [core = core_] { return core->listDrafts(); });
+  const AliveToken alive = this->alive();
+  // A charged parked order is completed before it can show (and be charged) again.
+  for (const QString& draftId : QSet<QString>(owedCompletions_)) {
+    const bool completed = co_await quietDone([&] { return core_->completeDraft(draftId, std::nullopt); });
+    if (!alive) co_return false;
+    if (completed) owedCompletions_.remove(draftId);
+  }
+  QCoro::Task<bool> read = readInto(&OrderState::Change::drafts, [core = core_] { return core->listDrafts(); });
+  co_return co_await std::move(read);
 }
 
 QCoro::Task<> OrderNotifier::loadFloor() {
@@ -340,6 +351,16 @@ QCoro::Task<QList<GroupViolationView>> OrderNotifier::validateItemSelections(QLi
   const std::shared_ptr<KavroBridge> core = core_;
   co_return (co_await quiet([&] { return core->validateItemSelections(itemId, selections, optionalIds); }))
       .value_or(QList<GroupViolationView>());
+}
+
+// ---- carts ---------------------------------------------------------------------------------------
+
+CartNotifier& OrderNotifier::cartOf(const std::optional<QString>& tableId) {
+  return ref().notifier(cartProvider(tableId));
+}
+
+bool OrderNotifier::looksLikeTimeLabel(const QString& text) {
+  return cart::looksLikeClockTime(text.trimmed());
 }
 
 // ---- toasts, texts, conventions --------------------------------------------------------------------

@@ -11,6 +11,7 @@
 
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -24,17 +25,21 @@
 #include "core_bridge/generated/api/bookings.h"
 #include "core_bridge/generated/api/cart.h"
 #include "core_bridge/generated/api/catalog.h"
+#include "core_bridge/generated/api/customers.h"
 #include "core_bridge/generated/api/error.h"
 #include "core_bridge/generated/api/floor.h"
 #include "core_bridge/generated/api/tickets.h"
 #include "core_bridge/fallback.h"
 #include "design_system/tokens/kavro_colors.h"
+#include "feature_order/cart_refresh.h"
 #include "state/copy_with.h"
 #include "state/provider.h"
 
 namespace kavro {
 
 class KavroBridge;
+class CartNotifier;
+class CartRefresher;
 
 // A table the user should be offered to clear.
 struct PendingTableClear {
@@ -195,6 +200,13 @@ class OrderNotifier : public Notifier<OrderState> {
 
   const std::shared_ptr<KavroBridge>& core() const { return core_; }
 
+  // The cart of a table (none: the counter cart).
+  CartNotifier& cartOf(const std::optional<QString>& tableId);
+  // One or two ASCII digits, a colon, two digits, once trimmed: a name made from a start time.
+  static bool looksLikeTimeLabel(const QString& text);
+  // A charged parked order whose completion failed: completed again before the next drafts read.
+  void completeLater(const QString& draftId) { owedCompletions_.insert(draftId); }
+
  private:
   // Whether the reads went through (a KavroError of the catalog read has been shown).
   QCoro::Task<bool> readCatalog();
@@ -212,8 +224,123 @@ class OrderNotifier : public Notifier<OrderState> {
   std::shared_ptr<KavroBridge> core_;
   std::optional<QString> initKey_;
   std::map<std::pair<QString, bool>, CatStyleView> styles_;
+  QSet<QString> owedCompletions_;
 };
 
 inline NotifierProvider<OrderNotifier> orderProvider;
+
+// ---- carts -----------------------------------------------------------------------------------------
+
+// How much room the cart column has.
+enum class CartDensity { full, short_, icons };
+
+struct CartState {
+  std::optional<QString> tableId;  // none: the counter cart
+  QList<CartLineView> lines;
+  CartTotals totals{0, 0, 0, 0, 0, 0};
+  CartMeta meta{QString(), std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                std::nullopt};
+  std::optional<QString> activeTicketId;  // the open ticket the next fired round joins
+  int firedSeq = 0;
+  bool isBusy = false;  // a fire runs
+  bool loaded = false;  // a load has published once
+  QList<DealSuggestion> dealSuggestions;
+  QList<AppliedDealView> appliedDeals;
+
+  // Only the active ticket can be set back to none.
+  struct Change {
+    Given<QList<CartLineView>> lines = {};
+    Given<CartTotals> totals = {};
+    Given<CartMeta> meta = {};
+    Given<std::optional<QString>> activeTicketId = {};
+    Given<int> firedSeq = {};
+    Given<bool> isBusy = {};
+    Given<bool> loaded = {};
+    Given<QList<DealSuggestion>> dealSuggestions = {};
+    Given<QList<AppliedDealView>> appliedDeals = {};
+  };
+  CartState copyWith(const Change& change) const;
+  // The trimmed name, unless it is empty or a start time.
+  std::optional<QString> name() const;
+  bool operator==(const CartState&) const = default;
+};
+
+// A copy of a cart's meta: the name changes only when given a text; each other field whenever it is
+// passed, none clearing it. The covers always stay.
+struct CartMetaEdit {
+  std::optional<QString> name = {};
+  Given<std::optional<QString>> draftId = {};
+  Given<std::optional<QString>> bookingId = {};
+  Given<std::optional<QString>> tableLabel = {};
+  Given<std::optional<QString>> guestName = {};
+  Given<std::optional<QString>> startedAt = {};
+  Given<std::optional<QString>> customerId = {};
+};
+CartMeta cartMetaWith(const CartMeta& meta, const CartMetaEdit& edit);
+
+class CartNotifier : public Notifier<CartState> {
+ public:
+  explicit CartNotifier(std::optional<QString> tableId);
+  ~CartNotifier() override;
+
+  // Watches the carts-cleared tick (each move empties the state and loads again) and loads after
+  // the build.
+  CartState build(Ref& ref) override;
+  const std::optional<QString>& tableId() const { return tableId_; }
+
+  QCoro::Task<> load();
+  // Line changes: each read again as a whole afterwards; they give the deal notices they took.
+  QCoro::Task<QStringList> add(MenuItemView item);
+  // Whether the core took the line (a refusal is shown); the cart is read again either way.
+  QCoro::Task<bool> addConfigured(QString itemId, std::optional<QString> sizeLabel, QList<AddonSelection> addons,
+                                  QStringList optionalIds, qint64 qty, std::optional<QString> notes = std::nullopt,
+                                  std::optional<QString> replaceLineKey = std::nullopt);
+  QCoro::Task<bool> saveCombo(QString comboId, std::optional<QString> note, QList<ComboPickInput> picks, qint64 qty,
+                              std::optional<QString> replaceLineKey = std::nullopt);
+  QCoro::Task<QStringList> setQty(QString lineKey, qint64 qty);
+  // Hides the line at once, removes it, then one toast: the removal with its deal notices and an
+  // undo. A removal the core refused shows only its refusal (the line comes back, no undo).
+  QCoro::Task<> swipeRemove(CartLineView line);
+  QCoro::Task<QStringList> undoRemove();
+  // Empties the cart (a refusal is shown), then loads.
+  QCoro::Task<> clear();
+  CartState selectTicket(std::optional<QString> ticketId);
+  // Drops the staff-drink marks before a fire, then loads; nothing when no line carries one.
+  QCoro::Task<> dropStaffMarksForBill();
+  // After the cart was charged: completes its parked order (a failure is said, and the hub tries
+  // again at its next drafts read), then the cart, the drafts and the floor are read again.
+  QCoro::Task<> onOrderSettled(std::optional<QString> draftId);
+
+  // Queued order-detail writes, one at a time, each on the meta read afresh. True when the write
+  // went through; a refusal of the core is reported and read back, other failures reach the caller.
+  QCoro::Task<bool> updateMeta(std::function<CartMeta(const CartMeta&)> change);
+  QCoro::Task<> setName(QString name);
+  QCoro::Task<> setCustomer(std::optional<CustomerView> customer);
+
+  int loadRetries() const;
+
+ private:
+  OrderNotifier& order() const;
+  void show(const CartShown& shown);
+  QCoro::Task<> writeMeta(std::function<CartMeta(const CartMeta&)> change);
+  QCoro::Task<QStringList> notices(CartRefresher::Change call);
+
+  std::optional<QString> tableId_;
+  std::unique_ptr<CartRefresher> refresher_;
+};
+
+// Carts live until the hub discards them all (another sign-in) or the container goes.
+inline NotifierFamily<CartNotifier, std::optional<QString>> cartProvider(
+    [](const std::optional<QString>& tableId) { return std::make_unique<CartNotifier>(tableId); });
+
+// ---- cart lookups ----------------------------------------------------------------------------------
+
+// None for the counter cart; else the floor's label of the table, else the meta's.
+std::optional<QString> cartTableLabel(const OrderState& order, const CartState& cart);
+// The active ticket when it is open; else, for a table cart, the table's first open ticket.
+std::optional<TicketView> cartTicket(const OrderState& order, const CartState& cart);
+// The first count of at least 1: the ticket's guests; for a table cart then the floor table's covers,
+// the covers waiting for its first round, the meta's covers.
+std::optional<int> cartGuests(const OrderState& order, const CartState& cart);
 
 }  // namespace kavro

@@ -357,6 +357,8 @@ void DraftArea::assignTable(const QString& draftId, const std::optional<QString>
 }
 
 void DraftArea::complete(const QString& draftId) {
+  // Completing one already completed changes nothing: a charge's retry must not fail.
+  if (!find(draftId)) return;
   const Held held = usable(draftId);
   store_.write(changed(held.tableId), [&](SQLite::Database& db) {
     SQLite::Statement q(db, "DELETE FROM held_orders WHERE id = ?");

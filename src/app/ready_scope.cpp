@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/login_screen.h"
+#include "app/order_hub_seams.h"
 #include "app/realtime_armer.h"
 #include "app_core/app_state.h"
 #include "app_core/connectivity_state.h"
@@ -75,6 +76,8 @@ std::vector<Override> readyScopeOverrides(const BootData& boot, RealtimeArmerFac
           [vault](ThemeChoice choice) mutable { vault.setThemeMode(themeChoiceName(choice)); }),
       realtimeArmerProvider.overrideWith([core, armer](Ref& ref) { return armer(core, ref); }),
       reconfigureSheetProvider.overrideWithValue(&openReconfigureSheet),
+      orderShellHubs(),
+      orderShellHubFacts(),
   };
 }
 

@@ -9,8 +9,11 @@
 #include <QCoro/QCoroTask>
 
 #include <exception>
+#include <functional>
+#include <optional>
 
 #include "core_bridge/bridge_exception.h"
+#include "core_bridge/generated/api/error.h"
 #include "toolkit/failure.h"
 
 namespace kavro {
@@ -47,6 +50,18 @@ QCoro::Task<> awaitTolerated(Start start, const char* where) {
   } catch (...) {
     reportUnhandled(std::current_exception(), where);
   }
+}
+
+// A quiet background read: the core's refusal (KavroError) goes to `report` and gives none; any other
+// failure, the call layer's included, goes on to the caller.
+template <class T, class Start>
+QCoro::Task<std::optional<T>> quietly(std::function<void(const KavroError&)> report, Start start) {
+  try {
+    co_return co_await start();
+  } catch (const KavroError& e) {
+    if (report) report(e);
+  }
+  co_return std::nullopt;
 }
 
 }  // namespace kavro

@@ -4,6 +4,7 @@
 #include "app_core/connectivity_state.h"
 #include "app_core/shell_state.h"
 #include "app_core/ticks.h"
+#include "core_bridge/fallback.h"
 #include "core_bridge/generated/kavro_bridge.h"
 
 namespace kavro {
@@ -11,17 +12,6 @@ namespace kavro {
 NotifierProvider<SaleBookkeepingNotifier> saleBookkeepingProvider;
 
 namespace {
-
-// An asynchronous read whose KavroError is reported and gives none.
-template <class T, class Start>
-QCoro::Task<std::optional<T>> quietly(const QuietReport& report, Start start) {
-  try {
-    co_return co_await start();
-  } catch (const KavroError& e) {
-    if (report) report(e);
-  }
-  co_return std::nullopt;
-}
 
 // A synchronous lookup whose KavroError gives none, unreported.
 template <class Read>

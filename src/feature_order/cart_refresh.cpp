@@ -10,8 +10,8 @@ namespace {
 
 constexpr int kMaxLoadRestarts = 3;
 
-QCoro::Task<> nothing() {
-  co_return;
+QCoro::Task<std::optional<KavroError>> nothing() {
+  co_return std::nullopt;
 }
 
 }  // namespace
@@ -59,7 +59,7 @@ QCoro::Task<QStringList> CartRefresher::takeDealNotices() {
 
 QCoro::Task<> CartRefresher::load() {
   const AliveToken alive = guard_.token();
-  for (int restarts = 0;; ++restarts) {
+  for (;;) {
     const quint64 counted = changes_;
     for (const QString& notice : takeStaffNotices()) feedback_.warn(notice);
     CartShown next = shown_;
@@ -86,9 +86,10 @@ QCoro::Task<> CartRefresher::load() {
     if (!alive) co_return;
     if (changes_ != counted) {
       // What was read may predate the change: read again, or leave it to the change's own refresh.
-      if (restarts < kMaxLoadRestarts) continue;
+      if (loadRetries_++ < kMaxLoadRestarts) continue;
       co_return;
     }
+    loadRetries_ = 0;
     readDeals(next);
     next.loaded = true;
     publish(std::move(next));
@@ -142,20 +143,26 @@ QCoro::Task<CartChangeOutcome> CartRefresher::refreshAfter(Change call, CartChan
   const QStringList staffNotices = takeStaffNotices();
   for (const QString& notice : staffNotices) feedback_.warn(notice);
   if (!staffNotices.isEmpty()) {
+    std::optional<KavroError> reread;
     try {
       lines = co_await core_->cartLines(cartId_);
     } catch (const KavroError& e) {
-      if (!alive) co_return outcome;
-      feedback_.report(e);
+      reread = e;
     }
     if (!alive) co_return outcome;
+    if (reread) {
+      // What is shown stays: the lines the change gave may hold the marks the core just dropped.
+      feedback_.failed(*reread);
+      co_return outcome;
+    }
   }
 
+  // Six zeros when the core cannot give them: nothing is charged from totals that no longer match.
   CartTotals totals(0, 0, 0, 0, 0, 0);
   try {
     totals = co_await core_->cartTotals(cartId_);
-  } catch (const std::exception&) {
-    // six zeros: nothing is charged from totals the core could not give
+  } catch (const KavroError& e) {
+    if (alive) feedback_.report(e);
   }
   if (!alive) co_return outcome;
 
@@ -181,32 +188,46 @@ QCoro::Task<CartChangeOutcome> CartRefresher::refreshAfter(Change call, CartChan
   co_return outcome;
 }
 
-QCoro::Task<> CartRefresher::changeMeta(std::function<CartMeta(const CartMeta&)> derive) {
+QCoro::Task<std::optional<KavroError>> CartRefresher::changeMeta(std::function<CartMeta(const CartMeta&)> derive) {
   ++changes_;
-  return metaQueue_.run<void>([this, alive = guard_.token(), derive = std::move(derive)]() {
+  return metaQueue_.run<std::optional<KavroError>>([this, alive = guard_.token(), derive = std::move(derive)]() {
     return alive ? runMetaChange(derive) : nothing();
   });
 }
 
-QCoro::Task<> CartRefresher::runMetaChange(std::function<CartMeta(const CartMeta&)> derive) {
+QCoro::Task<std::optional<KavroError>> CartRefresher::runMetaChange(std::function<CartMeta(const CartMeta&)> derive) {
   const AliveToken alive = guard_.token();
   std::optional<CartMeta> base;
   try {
     base = co_await core_->cartMeta(cartId_);
   } catch (const KavroError& e) {
-    if (!alive) co_return;
+    if (!alive) co_return std::nullopt;
     feedback_.report(e);
   }
-  if (!alive) co_return;
+  if (!alive) co_return std::nullopt;
   const CartMeta next = derive(base ? *base : shown_.meta);
   CartShown shown = shown_;
   shown.meta = next;
   publish(std::move(shown));
+  std::optional<KavroError> refused;
   try {
     co_await core_->cartSetMeta(cartId_, next);
   } catch (const KavroError& e) {
+    refused = e;
+  }
+  if (!alive || !refused) co_return refused;
+  feedback_.report(*refused);
+  // Show what the core holds, not what it refused.
+  try {
+    const CartMeta held = co_await core_->cartMeta(cartId_);
+    if (!alive) co_return refused;
+    CartShown back = shown_;
+    back.meta = held;
+    publish(std::move(back));
+  } catch (const KavroError& e) {
     if (alive) feedback_.report(e);
   }
+  co_return refused;
 }
 
 }  // namespace kavro

@@ -19,13 +19,13 @@
 #include <optional>
 
 #include "core_bridge/generated/api/cart.h"
+#include "core_bridge/generated/api/error.h"
 #include "toolkit/alive.h"
 #include "toolkit/async.h"
 
 namespace kavro {
 
 class KavroBridge;
-class KavroError;
 
 // What the cart column shows.
 struct CartShown {
@@ -72,8 +72,14 @@ class CartRefresher {
   quint64 changeCount() const { return changes_; }
 
   // Reads lines, totals and order details (each keeps what is shown when it fails), starting again
-  // when a change was counted meanwhile, at most three times in a row; then the deals, and shows it all.
+  // when a change was counted meanwhile, at most three times in a row (the count runs across loads
+  // until a read is shown); then the deals, and shows it all.
   QCoro::Task<> load();
+  int loadRetries() const { return loadRetries_; }
+  // Counts a change made outside (the core's own write), so a load running now reads again.
+  void countChange() { ++changes_; }
+  // Forgets what was shown (the cart rebuilt): the next load shows the core's cart afresh.
+  void forget() { shown_ = CartShown(); }
 
   // Runs one change of the cart and the refresh after it.
   QCoro::Task<CartChangeOutcome> change(Change call, CartChangeKind kind = CartChangeKind::plain);
@@ -83,14 +89,16 @@ class CartRefresher {
   QCoro::Task<CartChangeOutcome> remove(QString lineKey);
 
   // An order-detail change: read the meta (or take the shown one when that fails), derive the new
-  // one, show it, send it. They run one at a time, each counting as a change.
-  QCoro::Task<> changeMeta(std::function<CartMeta(const CartMeta&)> derive);
+  // one, show it, send it. They run one at a time, each counting as a change. Gives the core's
+  // refusal of the write (none when it went through); the meta is then read again and shown, so
+  // the screen never shows details the core does not hold.
+  QCoro::Task<std::optional<KavroError>> changeMeta(std::function<CartMeta(const CartMeta&)> derive);
 
  private:
   // `fallback`: the lines to show when a failed change leaves none to read.
   QCoro::Task<CartChangeOutcome> refreshAfter(Change call, CartChangeKind kind, bool removal,
                                               std::optional<QList<CartLineView>> fallback);
-  QCoro::Task<> runMetaChange(std::function<CartMeta(const CartMeta&)> derive);
+  QCoro::Task<std::optional<KavroError>> runMetaChange(std::function<CartMeta(const CartMeta&)> derive);
   QStringList takeStaffNotices();
   // Reads both deal lists into `into`; keeps both as they are when either fails.
   void readDeals(CartShown& into);
@@ -102,6 +110,7 @@ class CartRefresher {
   CartFeedback feedback_;
   CartShown shown_;
   quint64 changes_ = 0;
+  int loadRetries_ = 0;
   SerialQueue metaQueue_;
   AliveGuard guard_;
 };

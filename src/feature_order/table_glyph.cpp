@@ -374,6 +374,7 @@ bool TableGlyphPainter::update(const TableGlyphInputs& inputs, const KavroColors
     recordContent(inputs);
     changed = true;
   }
+  if (changed) ++version_;
   return changed;
 }
 
@@ -598,19 +599,57 @@ void TableGlyphPainter::paintHalo(QPainter& p, qreal v) const {
   }
 }
 
+void TableGlyphPainter::paintCached(QPainter& p, LayerCache& cache, const std::function<void(QPainter&)>& draw) const {
+  const QTransform& t = p.worldTransform();
+  const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+  const qreal scale = std::hypot(t.m11(), t.m12()) * dpr;
+  const qreal o = overhang();
+  const QRectF area(-o, -o, size_.width() + 2 * o, size_.height() + 2 * o);
+  if (scale <= 0) return;
+  if (cache.version != version_ || std::abs(cache.scale - scale) > 1e-3 || cache.pixmap.isNull()) {
+    QPixmap pixmap(QSize(std::max(1, int(std::ceil(area.width() * scale))), std::max(1, int(std::ceil(area.height() * scale)))));
+    pixmap.fill(Qt::transparent);
+    QPainter q(&pixmap);
+    q.setRenderHint(QPainter::Antialiasing);
+    q.scale(scale, scale);
+    q.translate(o, o);
+    // A recorded layer keeps the player's pen and brush where it set none.
+    q.setPen(Qt::NoPen);
+    q.setBrush(Qt::NoBrush);
+    draw(q);
+    q.end();
+    cache = {pixmap, scale, version_};
+  }
+  p.save();
+  p.setRenderHint(QPainter::SmoothPixmapTransform, t.m12() != 0 || t.m21() != 0);
+  p.drawPixmap(QRectF(area.topLeft(), QSizeF(cache.pixmap.width() / scale, cache.pixmap.height() / scale)), cache.pixmap,
+               QRectF(cache.pixmap.rect()));
+  p.restore();
+}
+
+void TableGlyphPainter::paintOver(QPainter& q) const {
+  // A recorded layer keeps the player's pen and brush where it set none.
+  for (const QPicture* layer : {hatchKey_ ? &hatch_ : nullptr, &contentPicture_, &ring_, &badgesPicture_}) {
+    if (!layer) continue;
+    q.setPen(Qt::NoPen);
+    q.setBrush(Qt::NoBrush);
+    q.drawPicture(0, 0, *layer);
+  }
+}
+
 void TableGlyphPainter::paint(QPainter& p, qreal pulse, const QColor& fill) const {
-  p.setPen(Qt::NoPen);
-  p.setBrush(Qt::NoBrush);
-  p.drawPicture(0, 0, chairs_);
+  if (!halo_.any() && fill == fill_) {
+    paintCached(p, wholeCache_, [this](QPainter& q) {
+      q.drawPicture(0, 0, chairs_);
+      paintBody(q, fill_);
+      paintOver(q);
+    });
+    return;
+  }
+  paintCached(p, underCache_, [this](QPainter& q) { q.drawPicture(0, 0, chairs_); });
   paintHalo(p, pulse);
   paintBody(p, fill);
-  // A recorded layer keeps the player's pen and brush where it set none.
-  p.setPen(Qt::NoPen);
-  p.setBrush(Qt::NoBrush);
-  if (hatchKey_) p.drawPicture(0, 0, hatch_);
-  p.drawPicture(0, 0, contentPicture_);
-  p.drawPicture(0, 0, ring_);
-  p.drawPicture(0, 0, badgesPicture_);
+  paintCached(p, overCache_, [this](QPainter& q) { paintOver(q); });
 }
 
 }  // namespace kavro::floor

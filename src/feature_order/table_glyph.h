@@ -8,6 +8,7 @@
 #include <QList>
 #include <QPainterPath>
 #include <QPicture>
+#include <QPixmap>
 #include <QSizeF>
 #include <QString>
 
@@ -214,11 +215,20 @@ class TableGlyphPainter {
     bool operator==(const ContentKey&) const = default;
   };
 
+  // A layer drawn once into a pixmap at the scale it is shown at, so panning blits it.
+  struct LayerCache {
+    QPixmap pixmap;
+    qreal scale = 0;
+    quint64 version = 0;
+  };
+  void paintCached(QPainter& painter, LayerCache& cache, const std::function<void(QPainter&)>& draw) const;
+
   void recordChairs();
   void recordRing();
   void recordHatch();
   void recordContent(const TableGlyphInputs& inputs);
   void paintBody(QPainter& painter, const QColor& fill) const;
+  void paintOver(QPainter& painter) const;
 
   TableGlyphState state_ = TableGlyphState::free;
   QSizeF size_;
@@ -240,6 +250,10 @@ class TableGlyphPainter {
   QPicture hatch_;
   QPicture contentPicture_;
   QPicture badgesPicture_;
+  quint64 version_ = 1;  // bumped whenever a recorded layer changes
+  mutable LayerCache underCache_;
+  mutable LayerCache overCache_;
+  mutable LayerCache wholeCache_;  // a table without a halo at rest: every layer in one
   int chairsRecorded_ = 0;
   int ringRecorded_ = 0;
   int contentRecorded_ = 0;

@@ -3,6 +3,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <concepts>
 #include <coroutine>
 #include <exception>
 #include <functional>
@@ -52,6 +53,19 @@ QCoro::Task<Outcome<T>> reportedOutcome(QCoro::Task<T> task, const char* where) 
 }
 
 }  // namespace detail
+
+// Waits for tasks that were started together (a task runs from its creation) until every one has
+// ended; then rethrows the failure that came first, if any. The caller checks that its
+// owner still lives after the wait, as after any other.
+QCoro::Task<> whenAll(std::vector<QCoro::Task<>> tasks);
+
+template <class... Tasks>
+requires(std::same_as<Tasks, QCoro::Task<>>&&...) QCoro::Task<> whenAll(Tasks... tasks) {
+  std::vector<QCoro::Task<>> all;
+  all.reserve(sizeof...(tasks));
+  (all.push_back(std::move(tasks)), ...);
+  return whenAll(std::move(all));
+}
 
 // Starts `task` for `context` (the widget its continuation touches): `then` runs with the result
 // only if `context` still lives when the task completes. A failure of either is reported, never

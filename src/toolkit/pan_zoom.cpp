@@ -90,7 +90,8 @@ bool PanZoomView::event(QEvent* event) {
     gesture(static_cast<QGestureEvent*>(event));
     return true;
   }
-  if (handle(event)) return true;
+  // With content the filter has seen the event already; what the content left comes up here again.
+  if (!content_ && handle(event)) return true;
   return QWidget::event(event);
 }
 

@@ -6,6 +6,7 @@
 
 #include "app/boot_rig.h"
 #include "app/ready_scope.h"
+#include "app/role_shell.h"
 #include "app_core/app_state.h"
 #include "app_core/connectivity_state.h"
 #include "app_core/seams.h"
@@ -74,13 +75,13 @@ class ReadyScopeTest : public ::testing::Test, public test::BootRig {
   QStringList log;
 };
 
-TEST_F(ReadyScopeTest, BindsTenProvidersInOrder) {
+TEST_F(ReadyScopeTest, BindsItsProvidersInOrder) {
   const std::vector<Override> overrides = readyScopeOverrides(boot(), services().armer);
   const std::vector<const detail::ProviderBase*> expected{
       &coreProvider,          &themeChoiceProvider,          &motionChoiceProvider,
       &motionChoicePersisterProvider, &sellLayoutProvider, &sellLayoutPersisterProvider,
       &localePersisterProvider, &themeChoicePersisterProvider, &realtimeArmerProvider,
-      &reconfigureSheetProvider};
+      &reconfigureSheetProvider, &shellHubsProvider, &shellHubFactsProvider};
   ASSERT_EQ(overrides.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(&overrides[i].provider(), expected[i]) << "override " << i;
 }

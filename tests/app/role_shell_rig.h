@@ -9,6 +9,7 @@
 
 #include <memory>
 
+#include "app/order_hub_seams.h"
 #include "app/role_shell.h"
 #include "app/shell_chrome.h"
 #include "app_core/core_access.h"
@@ -64,22 +65,9 @@ struct ShellRig {
   std::shared_ptr<RecordingHubs> hubs = std::make_shared<RecordingHubs>();
   // Over the scripted core, or over a started one (simcore) when given.
   const KavroCore* realCore;
-  ProviderContainer container{
-      {realCore ? coreProvider.overrideWithValue(*realCore) : bridgeProvider.overrideWithValue(fake),
-       shellHubFactsProvider.overrideWith([](Ref& ref) { return ref.watch(testHubFacts); }),
-       shellHubsProvider.overrideWithValue(std::shared_ptr<ShellHubs>(hubs)),
-       // No bus unless a test gives one; the chime only counts.
-       notificationStarterProvider.overrideWith([this](Ref&) -> NotificationStarter {
-         return [this](QString channel, std::function<void(const std::optional<QString>&)> onTap) {
-           return NotificationService::initialize(std::move(channel), std::move(onTap),
-                                                  notificationBus.isEmpty() ? QStringLiteral("kavro-no-bus")
-                                                                            : notificationBus);
-         };
-       }),
-       chimeFactoryProvider.overrideWithValue(ChimeFactory([this] {
-         ++chimePlayers;
-         return std::function<void()>([this] { ++chimes; });
-       }))}};
+  // The order hub's own seams instead of the recording hubs and the test's facts.
+  bool boundHubs;
+  ProviderContainer container{overrides()};
   KavroThemeManager theme;
   std::unique_ptr<QWidget> window;
   RoleShell* shell = nullptr;
@@ -94,7 +82,8 @@ struct ShellRig {
   bool requireTable = false;
   QString language = QStringLiteral("en");
 
-  explicit ShellRig(const KavroCore* core = nullptr) : realCore(core) {
+  explicit ShellRig(const KavroCore* core = nullptr, bool orderHubSeams = false)
+      : realCore(core), boundHubs(orderHubSeams) {
     fake->onAppRoute = [this] { return route; };
     fake->onCurrentSession = [this] {
       return teller ? sessionOf(QStringLiteral("Sara Nadim"), QStringLiteral("teller"), requireTable)
@@ -155,6 +144,32 @@ struct ShellRig {
   }
 
   Navigator* root = nullptr;
+
+ private:
+  std::vector<Override> overrides() {
+    std::vector<Override> all{
+        realCore ? coreProvider.overrideWithValue(*realCore) : bridgeProvider.overrideWithValue(fake),
+        // No bus unless a test gives one; the chime only counts.
+        notificationStarterProvider.overrideWith([this](Ref&) -> NotificationStarter {
+          return [this](QString channel, std::function<void(const std::optional<QString>&)> onTap) {
+            return NotificationService::initialize(std::move(channel), std::move(onTap),
+                                                   notificationBus.isEmpty() ? QStringLiteral("kavro-no-bus")
+                                                                             : notificationBus);
+          };
+        }),
+        chimeFactoryProvider.overrideWithValue(ChimeFactory([this] {
+          ++chimePlayers;
+          return std::function<void()>([this] { ++chimes; });
+        }))};
+    if (boundHubs) {
+      all.push_back(orderShellHubs());
+      all.push_back(orderShellHubFacts());
+    } else {
+      all.push_back(shellHubFactsProvider.overrideWith([](Ref& ref) { return ref.watch(testHubFacts); }));
+      all.push_back(shellHubsProvider.overrideWithValue(std::shared_ptr<ShellHubs>(hubs)));
+    }
+    return all;
+  }
 };
 
 }  // namespace kavro::test

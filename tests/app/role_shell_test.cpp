@@ -22,6 +22,8 @@
 #include "design_system/sheet.h"
 #include "design_system/tab_stack.h"
 #include "design_system/theme.h"
+#include "feature_order/hub_core.h"
+#include "feature_order/order_providers.h"
 #include "harness/screens.h"
 #include "test_support/fake_kavro_bridge.h"
 #include "toolkit/fake_clock.h"
@@ -368,6 +370,46 @@ TEST(RoleShell, BadgesComeFromTheHubsAndAlertsRingTheQueueOnceItExists) {
   EXPECT_EQ(waiter.shell->tabButtons(), (Tabs{floor, bills, me}));
   EXPECT_EQ(waiter.rail()->tabs()[1]->tab().badge, 2);
   EXPECT_EQ(waiter.shell->ringTab(), bills);
+}
+
+TEST(RoleShell, TheBoundOrderHubStartsAfterTheFirstFrameAndDrivesTheFloorTabAndTheBillsBadge) {
+  ShellRig rig(nullptr, true);
+  rig.teller = false;
+  test::FakeKavroBridge& core = *rig.fake;
+  QList<TicketView> tickets{test::ticket(QStringLiteral("t1"), QStringLiteral("ready")),
+                            test::ticket(QStringLiteral("t2"))};
+  FloorLayoutView plan({}, {test::floorTable(QStringLiteral("T1"), QStringLiteral("1"))});
+  int ticketReads = 0;
+  core.onListCategories = [] { return QList<CategoryView>{test::category(QStringLiteral("c1"))}; };
+  core.onListMenuItems = [] { return QList<MenuItemView>{test::menuItem(QStringLiteral("latte"))}; };
+  core.onListOpenTickets = [&] {
+    ++ticketReads;
+    return tickets;
+  };
+  core.onListDrafts = [] { return QList<DraftView>(); };
+  core.onFloorLayout = [&] { return plan; };
+  core.onListTransferQueue = [] { return QList<TransferQueueView>(); };
+  core.onListArrivals = [] { return QList<BookingView>(); };
+  core.onRefreshFloor = [] {};
+  core.onRefreshConnectivity = [] { return true; };
+  core.onSyncStatus = [] { return test::syncStatusOf(0, 0, true); };
+
+  rig.mount();  // the hub starts after the shell's first frame
+  EXPECT_EQ(ticketReads, 2) << "start-up and the floor sync";
+  EXPECT_EQ(rig.shell->tabButtons(), (Tabs{floor, bills, me}));
+  EXPECT_EQ(rig.rail()->tabs()[1]->tab().badge, 1);
+
+  tickets << test::ticket(QStringLiteral("t3"), QStringLiteral("ready"));
+  rig.container.notifier(ticketTickProvider).bump();
+  rig.frames();
+  EXPECT_EQ(ticketReads, 3);
+  EXPECT_EQ(rig.rail()->tabs()[1]->tab().badge, 2);
+
+  plan = FloorLayoutView({}, {});
+  auto reload = rig.container.notifier(orderProvider).loadFloor();
+  ASSERT_TRUE(reload.isReady());
+  rig.frames();
+  EXPECT_EQ(rig.shell->tabButtons(), (Tabs{bills, me}));
 }
 
 // ---- screens -----------------------------------------------------------------------------------------

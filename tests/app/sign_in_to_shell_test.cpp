@@ -89,15 +89,15 @@ TEST_P(SignInWithDemoPin, ShowsTheShellOnItsStartTab) {
   test::renderScreen(app.get(), QStringLiteral("sign_in_to_shell_") + QString::fromLatin1(c.name));
 }
 
-// No floor plan reaches the shell yet, so a waiter starts on the bills; a teller without an open till
-// is on the open-till route.
+// The demo branch has a floor plan, which the order hub loads after the shell's first frame: a waiter
+// starts on the floor; a teller without an open till is on the open-till route.
 INSTANTIATE_TEST_SUITE_P(
     Pins, SignInWithDemoPin,
     ::testing::Values(PinCase{"teller",
                               "1111",
                               ShellTab::till,
-                              {ShellTab::sell, ShellTab::queue, ShellTab::orders, ShellTab::till}},
-                      PinCase{"waiter", "2222", ShellTab::bills, {ShellTab::bills, ShellTab::me}}),
+                              {ShellTab::sell, ShellTab::floor, ShellTab::queue, ShellTab::orders, ShellTab::till}},
+                      PinCase{"waiter", "2222", ShellTab::floor, {ShellTab::floor, ShellTab::bills, ShellTab::me}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SignInToShell, AWrongPinStaysOnSignInWithItsError) {

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QNativeGestureEvent>
+#include <QPointingDevice>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "design_system/button.h"
 #include "design_system/theme.h"
@@ -281,6 +284,35 @@ TEST_F(FloorCanvasTest, ZoomStaysWithinItsLimitsAndDragsPanWithoutTapping) {
   QTest::mouseRelease(canvas->glyphs(), Qt::LeftButton, {}, from + QPoint(60, 40));
   EXPECT_EQ(taps, QStringList{"a"});
   EXPECT_NE(canvas->transform().value(), before);
+
+  // From empty floor as well.
+  const QTransform panned = canvas->transform().value();
+  const QPoint empty(780, 20);
+  ASSERT_FALSE(canvas->glyphs()->glyphAt(empty));
+  QTest::mousePress(canvas->glyphs(), Qt::LeftButton, {}, empty);
+  QMouseEvent drag(QEvent::MouseMove, QPointF(empty - QPoint(60, 0)), canvas->glyphs()->mapToGlobal(QPointF(empty - QPoint(60, 0))),
+                   Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(canvas->glyphs(), &drag);
+  QTest::mouseRelease(canvas->glyphs(), Qt::LeftButton, {}, empty - QPoint(60, 0));
+  EXPECT_NE(canvas->transform().value(), panned);
+}
+
+TEST_F(FloorCanvasTest, WheelAndPinchZoomAboutThePointer) {
+  canvas->setInputs(inputs(true));
+  window.show();
+  QWidget* content = canvas->glyphs();
+  const QPointF at(200, 150);
+  QWheelEvent wheel(at, content->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(content, &wheel);
+  const QTransform zoomed = canvas->transform().value();
+  EXPECT_NEAR(zoomed.m11(), 1.1, 1e-9);
+  EXPECT_EQ(zoomed.map(at), at);  // the point under the pointer stays put
+  QNativeGestureEvent pinch(Qt::ZoomNativeGesture, QPointingDevice::primaryPointingDevice(), 2, at, at,
+                            content->mapToGlobal(at), 0.5, QPointF());
+  QApplication::sendEvent(content, &pinch);
+  EXPECT_NEAR(canvas->transform().value().m11(), 1.65, 1e-9);
+  EXPECT_TRUE(canvas->zoomed());
 }
 
 TEST_F(FloorCanvasTest, PresentationsAndRoles) {

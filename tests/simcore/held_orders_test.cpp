@@ -94,14 +94,16 @@ TEST_F(SimcoreHeldOrders, ParkOpenInExchangeAndComplete) {
   for (const DraftView& d : drafts()) names << d.name();
   EXPECT_EQ(names, (QStringList{QStringLiteral("Ali"), QStringLiteral("Mona")}));
 
-  // Parking it again keeps its id; completing it after the charge removes it.
+  // Parking it again keeps its id; completing it after the charge removes it, once.
   EXPECT_FALSE(settled(core->holdCartOnTable(kCounter, meta.name(), meta.draftId(), meta.startedAt(), std::nullopt)));
   EXPECT_EQ(drafts().size(), 2);
   settled(core->switchToDraft(kCounter, ali, std::nullopt, parkOf(settled(core->cartMeta(kCounter))), std::nullopt));
   settled(core->completeDraft(ali, std::nullopt));
   ASSERT_EQ(drafts().size(), 1);
   EXPECT_EQ(drafts().first().name(), QStringLiteral("Mona"));
-  EXPECT_EQ(failure(core->completeDraft(ali, std::nullopt)).asValidation()->detail, QStringLiteral("held order not found"));
+  // A second completion (a retry after a lost answer) succeeds and changes nothing.
+  settled(core->completeDraft(ali, std::nullopt));
+  EXPECT_EQ(drafts().size(), 1);
 }
 
 TEST_F(SimcoreHeldOrders, TablesHoldOneOrderAndOpenIntoTheirCart) {

@@ -187,6 +187,38 @@ TEST(SerialQueue, StepsRunOneAfterAnotherAndAFailureDoesNotBlockTheNext) {
   EXPECT_EQ(r3.value, 3);
 }
 
+QCoro::Task<> voidStep(std::vector<std::string>* log, std::string name, Future<int> gate) {
+  co_await step(log, std::move(name), std::move(gate));
+}
+
+TEST(WhenAll, StartsTogetherWaitsForEveryTaskAndRethrowsTheFirstFailureAtTheEnd) {
+  std::vector<std::string> log;
+  Completer<int> g1, g2, g3;
+  Outcome<bool> joined;
+  auto join = [&]() -> QCoro::Task<bool> {
+    co_await whenAll(voidStep(&log, "a", g1.future()), voidStep(&log, "b", g2.future()),
+                     voidStep(&log, "c", g3.future()));
+    co_return true;
+  };
+  launch(into(join(), &joined));
+  EXPECT_EQ(log, (std::vector<std::string>{"a start", "b start", "c start"}));
+  g3.complete(-1);  // c fails first, b fails later: c's failure is the one given, after all ended
+  g2.complete(-2);
+  EXPECT_FALSE(joined.done);
+  g1.complete(1);
+  EXPECT_TRUE(joined.done);
+  EXPECT_EQ(joined.error, "c failed");
+  EXPECT_EQ(log, (std::vector<std::string>{"a start", "b start", "c start", "c end", "b end", "a end"}));
+
+  Outcome<bool> empty;
+  launch(into([]() -> QCoro::Task<bool> {
+                co_await whenAll(std::vector<QCoro::Task<>>{});
+                co_return true;
+              }(),
+              &empty));
+  EXPECT_EQ(empty.value, true);
+}
+
 QCoro::Task<> readAll(Stream<int>* s, std::vector<std::string>* log) {
   while (true) {
     try {

@@ -1,0 +1,139 @@
+// Panning the floor plan: a 60-table section from simcore (a test database), drawn on a tablet-sized
+// canvas, panned by a few pixels per frame while one ready table breathes; one frame is the pan, the
+// breath's step and the whole canvas painted.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+
+#include "core_bridge/core_bridge.h"
+#include "core_bridge/generated/api/all.h"
+#include "core_bridge/generated/kavro_bridge_impl.h"
+#include "core_bridge/uitext.h"
+#include "design_system/theme.h"
+#include "feature_order/floor_canvas.h"
+#include "simcore/runtime.h"
+#include "simcore/site.h"
+#include "simcore/store.h"
+#include "toolkit/fake_clock.h"
+#include "toolkit/pan_zoom.h"
+
+namespace {
+
+using namespace kavro;
+
+QApplication& application() {
+  static int argc = 1;
+  static char name[] = "floor_pan_bench";
+  static char* argv[] = {name, nullptr};
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  static auto* app = new QApplication(argc, argv);
+  return *app;
+}
+
+template <typename T>
+T await(QCoro::Task<T>&& task) {
+  std::optional<T> out;
+  auto run = [&]() -> QCoro::Task<void> { out = co_await std::move(task); };
+  QCoro::Task<void> running = run();
+  while (!running.isReady()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  return std::move(*out);
+}
+
+void awaitVoid(QCoro::Task<void>&& task) {
+  auto run = [&]() -> QCoro::Task<void> { co_await std::move(task); };
+  QCoro::Task<void> running = run();
+  while (!running.isReady()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+constexpr int kTables = 60;
+
+// A demo branch with a section of 60 tables in ten columns, one of them with food ready.
+struct Floor {
+  ShutdownWatcher watcher;
+  CoreBridge bridge{watcher};
+  QTemporaryDir dir;
+  std::shared_ptr<KavroBridge> core;
+  FloorLayoutView layout{{}, {}};
+  QList<TicketView> tickets;
+
+  Floor() {
+    application();
+    bridge.init(std::make_shared<ProcessImage>());
+    const QString path = dir.filePath(QStringLiteral("kavro.db"));
+    core = await(KavroBridgeImpl::newInstance(
+        bridge, KavroConfig(QStringLiteral("https://bench.example"), QStringLiteral("prod"), path, QStringLiteral("en"),
+                            std::nullopt)));
+    await(core->activateDevice(QStringLiteral("DEMO-1234")));
+    await(core->signIn(LoginRequest(LoginMode::pin, std::nullopt, QStringLiteral("1111"), std::nullopt, std::nullopt,
+                                    std::nullopt)));
+    const std::shared_ptr<simcore::Site> site = simcore::Site::open(path);
+    SQLite::Database& db = site->store().db();
+    db.exec("INSERT INTO sections (id, name, sort_order, width, height) VALUES ('sec-bench', 'Bench', 9, 1400, 900)");
+    for (int i = 0; i < kTables; ++i) {
+      SQLite::Statement t(db,
+                          "INSERT INTO floor_tables (id, section_id, label, seats, shape, x, y, width, height, rotation) "
+                          "VALUES (?, 'sec-bench', ?, ?, ?, ?, ?, 90, 80, ?)");
+      t.bind(1, QStringLiteral("bt-%1").arg(i).toStdString());
+      t.bind(2, QStringLiteral("B%1").arg(i + 1).toStdString());
+      t.bind(3, 2 + i % 5);
+      t.bind(4, i % 3 == 0 ? "round" : "rect");
+      t.bind(5, 30 + (i % 10) * 135);
+      t.bind(6, 30 + (i / 10) * 140);
+      t.bind(7, i % 7 == 0 ? 15 : 0);
+      t.exec();
+    }
+    await(core->cartAdd(QStringLiteral("bt-12"), QStringLiteral("it-croissant"), QString(), 2));
+    const QString ready =
+        await(core->fireTicket(QStringLiteral("bt-12"), std::nullopt, std::nullopt, 2, std::nullopt, std::nullopt)).ticketId();
+    SQLite::Statement done(db, "UPDATE ticket_lines SET ready = 1 WHERE ticket_id = ?");
+    done.bind(1, ready.toStdString());
+    done.exec();
+    layout = await(core->floorLayout());
+    tickets = await(core->listOpenTickets());
+  }
+};
+
+void BM_PanSixtyTables(benchmark::State& state) {
+  static Floor floor;
+  ScopedFakeClock clock;
+  KavroThemeManager theme;
+  QWidget window;
+  theme.attach(&window);
+  window.resize(1180, 820);
+  auto* canvas = new floor::FloorCanvas(&window);
+  canvas->setGeometry(window.rect());
+  floor::FloorCanvasInputs in;
+  for (const FloorSectionInfo& s : floor.layout.sections())
+    if (s.id() == QLatin1String("sec-bench")) in.section = s;
+  for (const FloorTableStateView& t : floor.layout.tables())
+    if (t.sectionId() == QStringLiteral("sec-bench")) in.tables << t;
+  in.tickets = floor.tickets;
+  in.seatsWord = trKey(*floor.core, QStringLiteral("tables.seats"));
+  in.words = floor::TableStatusWords::of(*floor.core);
+  in.interactive = true;
+  in.fitLabel = trKey(*floor.core, QStringLiteral("floor.fit_room"));
+  canvas->setInputs(in);
+  window.show();
+  canvas->panZoom()->zoomBy(1.5, QPointF(590, 410));
+  QImage frame(window.size(), QImage::Format_ARGB32_Premultiplied);
+  int step = 0;
+  for (auto _ : state) {
+    canvas->panZoom()->panBy(QPointF((step / 20) % 2 ? -6 : 6, (step / 30) % 2 ? -3 : 3));
+    ++step;
+    clock.advance(Millis{16});
+    QPainter painter(&frame);
+    window.render(&painter);
+  }
+  state.counters["tables"] = double(in.tables.size());
+}
+BENCHMARK(BM_PanSixtyTables)->Unit(benchmark::kMillisecond);
+
+}  // namespace

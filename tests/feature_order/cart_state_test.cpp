@@ -1,0 +1,243 @@
+// The carts of the order hub: their life in the container, the removal toast and its mends, the
+// settled order's completion, failed meta writes, and the cart lookups.
+#include <gtest/gtest.h>
+
+#include "app_core/ticks.h"
+#include "feature_order/hub_core.h"
+#include "toolkit/fake_clock.h"
+
+namespace kavro {
+namespace {
+
+using test::HubScope;
+
+CartLineView line(const QString& key, const QString& name = QStringLiteral("Latte")) {
+  return CartLineView(key, QStringLiteral("latte"), name, std::nullopt, {}, {}, std::nullopt, 0, 1, 1400, std::nullopt,
+                      std::nullopt, QStringLiteral("item"), {}, 0, std::nullopt);
+}
+
+const KavroError kOffline = KavroError::offline(QStringLiteral("no network"));
+const KavroError kRefused = KavroError::validation(QStringLiteral("line"), QStringLiteral("line is fired"));
+
+// A hub whose core holds one counter cart as plain data.
+struct CartScope : HubScope {
+  ScopedFakeClock clock;
+  QList<CartLineView> lines{line(QStringLiteral("a")), line(QStringLiteral("b"), QStringLiteral("Tea"))};
+  CartMeta meta{QStringLiteral("Omar"), QStringLiteral("d-1"), std::nullopt, std::nullopt, std::nullopt,
+                QStringLiteral("2026-12-14T10:00:00Z"), 2, std::nullopt};
+  QStringList dealNotices;
+  QStringList completed;
+
+  CartScope() {
+    core->onCartLines = [this](const auto&) { return lines; };
+    core->onCartTotals = [this](const auto&) {
+      return CartTotals(lines.size(), 1400 * lines.size(), 0, 0, 0, 1400 * lines.size());
+    };
+    core->onCartMeta = [this](const auto&) { return meta; };
+    core->onCartSetMeta = [this](const auto&, const CartMeta& m) { meta = m; };
+    core->onCartAppliedDeals = [](const auto&) { return QList<AppliedDealView>(); };
+    core->onCartDealSuggestions = [](const auto&) { return QList<DealSuggestion>(); };
+    core->onTakeDealNotices = [this](const auto&) { return std::exchange(dealNotices, {}); };
+    core->onTakeStaffDrinkNotices = [](const auto&) { return QStringList(); };
+    core->onCartRemove = [this](const auto&, const QString& key) {
+      lines.removeIf([&](const CartLineView& l) { return l.lineKey() == key; });
+      return lines;
+    };
+    core->onCompleteDraft = [this](const QString& id, const std::optional<QString>&) { completed << id; };
+  }
+  CartNotifier& counter() { return container.notifier(cartProvider(std::nullopt)); }
+  CartState counterState() { return container.read(cartProvider(std::nullopt)); }
+};
+
+TEST(Carts, ANewCartIsEmptyUntilItsLoadAndAFailedLoadStillMarksItLoaded) {
+  CartScope scope;
+  scope.core->onCartLines = [](const auto&) -> QList<CartLineView> { throw kOffline; };
+  scope.core->onCartTotals = [](const auto&) -> CartTotals { throw kOffline; };
+  scope.core->onCartMeta = [](const auto&) -> CartMeta { throw kOffline; };
+  EXPECT_FALSE(scope.counterState().loaded);
+  scope.clock.flush();
+  const CartState state = scope.counterState();
+  EXPECT_TRUE(state.loaded);
+  EXPECT_TRUE(state.lines.isEmpty());
+  EXPECT_EQ(scope.probes, 3);
+}
+
+TEST(Carts, TheClearedTickAndAnotherSignInEmptyEveryCartAndLoadItAgain) {
+  CartScope scope;
+  scope.counterState();
+  scope.clock.flush();
+  EXPECT_EQ(scope.counterState().lines.size(), 2);
+  auto first = scope.hub().ensureInit();
+  ASSERT_TRUE(first.isReady());
+
+  scope.lines = {line(QStringLiteral("c"))};
+  scope.container.notifier(cartsClearedTickProvider).bump();
+  EXPECT_TRUE(scope.counterState().lines.isEmpty()) << "emptied first";
+  scope.clock.flush();
+  EXPECT_EQ(scope.counterState().lines.size(), 1);
+
+  CartNotifier* before = &scope.counter();
+  scope.core->session = test::hubSession(QStringLiteral("u-2"));
+  auto second = scope.hub().ensureInit();
+  ASSERT_TRUE(second.isReady());
+  EXPECT_NE(&scope.counter(), before) << "the counter cart was built anew";
+  EXPECT_FALSE(scope.counterState().loaded);
+  scope.clock.flush();
+  EXPECT_TRUE(scope.counterState().loaded);
+}
+
+struct RemovalRow {
+  const char* name;
+  QStringList notices;
+  bool refused;
+  std::optional<QString> message;  // none: only the refusal
+  ChipTone tone;
+  double seconds;
+};
+
+class CartRemoval : public ::testing::TestWithParam<RemovalRow> {};
+
+TEST_P(CartRemoval, OneToastWithItsNoticesAndUndoOrOnlyTheRefusal) {
+  const RemovalRow& row = GetParam();
+  CartScope scope;
+  scope.counterState();
+  scope.clock.flush();
+  scope.dealNotices = row.notices;
+  if (row.refused) scope.core->onCartRemove = [](const auto&, const QString&) -> QList<CartLineView> { throw kRefused; };
+  auto removal = scope.counter().swipeRemove(line(QStringLiteral("b"), QStringLiteral("Tea")));
+  ASSERT_TRUE(removal.isReady());
+  const std::optional<ToastData> toast = scope.toast();
+  ASSERT_TRUE(toast);
+  EXPECT_EQ(toast->id, 1) << "one toast";
+  EXPECT_EQ(toast->tone, row.tone);
+  if (row.message) {
+    EXPECT_EQ(toast->message, *row.message);
+    EXPECT_EQ(toast->icon, QStringLiteral("trash"));
+    EXPECT_EQ(toast->actionLabel, QStringLiteral("order.undo"));
+    EXPECT_EQ(toast->seconds, row.seconds);
+    EXPECT_EQ(scope.counterState().lines.size(), 1);
+  } else {
+    EXPECT_FALSE(toast->actionLabel) << "no undo for a removal that did not happen";
+    EXPECT_EQ(scope.counterState().lines.size(), 2) << "the row comes back";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Carts, CartRemoval,
+    ::testing::Values(
+        RemovalRow{"Plain", {}, false, QStringLiteral("order.removed Tea"), ChipTone::neutral, 4},
+        RemovalRow{"EndsTwoDeals",
+                   {QStringLiteral("Meal deal ended"), QStringLiteral("2 for 1 ended")},
+                   false,
+                   QStringLiteral("order.removed Tea · Meal deal ended · 2 for 1 ended"),
+                   ChipTone::warning,
+                   6},
+        RemovalRow{"Refused", {}, true, std::nullopt, ChipTone::danger, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Carts, ASettledOrderWhoseCompletionFailsIsCompletedAtTheNextDraftsRead) {
+  CartScope scope;
+  scope.counterState();
+  scope.clock.flush();
+  scope.core->onCompleteDraft = [](const QString&, const std::optional<QString>&) { throw kOffline; };
+  auto settled = scope.counter().onOrderSettled(QStringLiteral("d-1"));
+  ASSERT_TRUE(settled.isReady());
+  ASSERT_TRUE(scope.toast());
+  EXPECT_EQ(scope.toast()->tone, ChipTone::warning);
+  EXPECT_TRUE(scope.completed.isEmpty());
+
+  scope.core->onCompleteDraft = [&](const QString& id, const std::optional<QString>&) { scope.completed << id; };
+  auto drafts = scope.hub().loadDrafts();
+  ASSERT_TRUE(drafts.isReady());
+  auto again = scope.hub().loadDrafts();
+  ASSERT_TRUE(again.isReady());
+  EXPECT_EQ(scope.completed, QStringList{QStringLiteral("d-1")}) << "once it went through, not again";
+}
+
+TEST(Carts, ARefusedMetaWriteIsShownAndTheCoresMetaReadBack) {
+  CartScope scope;
+  scope.counterState();
+  scope.clock.flush();
+  scope.core->onCartSetMeta = [](const auto&, const CartMeta&) { throw kRefused; };
+  auto named = scope.counter().setName(QStringLiteral("  Lina "));
+  ASSERT_TRUE(named.isReady());
+  EXPECT_EQ(scope.counterState().meta.name(), QStringLiteral("Omar"));
+  ASSERT_TRUE(scope.toast());
+  EXPECT_EQ(scope.toast()->tone, ChipTone::danger);
+
+  auto update = scope.counter().updateMeta([](const CartMeta& m) { return m; });
+  ASSERT_TRUE(update.isReady());
+  EXPECT_FALSE(test::takeResult(update)) << "the completion tells the write failed";
+  scope.core->onCartSetMeta = [&](const auto&, const CartMeta& m) { scope.meta = m; };
+  auto cleared = scope.counter().setCustomer(std::nullopt);
+  ASSERT_TRUE(cleared.isReady());
+  EXPECT_EQ(scope.meta.name(), QStringLiteral("Omar")) << "no customer keeps the name";
+}
+
+// ---- lookups ---------------------------------------------------------------------------------------
+
+struct GuestsRow {
+  const char* name;
+  std::optional<QString> tableId;
+  std::optional<qint32> ticketGuests, tableCovers;
+  std::optional<int> pending;
+  std::optional<qint32> metaCovers;
+  std::optional<int> expected;
+};
+
+class CartGuests : public ::testing::TestWithParam<GuestsRow> {};
+
+TEST_P(CartGuests, FirstSourceOfAtLeastOne) {
+  const GuestsRow& row = GetParam();
+  OrderState order;
+  order.openTickets = {test::ticket(QStringLiteral("t1"), QStringLiteral("open"), row.tableId, row.ticketGuests)};
+  order.floorLayout = FloorLayoutView({}, {test::floorTable(QStringLiteral("T1"), QStringLiteral("1"), row.tableCovers)});
+  if (row.pending) order.pendingCovers.insert(QStringLiteral("T1"), *row.pending);
+  CartState cart;
+  cart.tableId = row.tableId;
+  cart.meta = CartMeta(QString(), std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, row.metaCovers,
+                       std::nullopt);
+  EXPECT_EQ(cartGuests(order, cart), row.expected);
+}
+
+const std::optional<QString> kT1 = QStringLiteral("T1");
+
+INSTANTIATE_TEST_SUITE_P(Carts, CartGuests,
+                         ::testing::Values(GuestsRow{"Ticket", kT1, 3, 4, 5, 6, 3},
+                                           GuestsRow{"ZeroTicketThenTable", kT1, 0, 4, 5, 6, 4},
+                                           GuestsRow{"ZeroTableThenPending", kT1, std::nullopt, 0, 5, 6, 5},
+                                           GuestsRow{"ZeroPendingThenMeta", kT1, std::nullopt, std::nullopt, 0, 6, 6},
+                                           GuestsRow{"OnlyZero", kT1, std::nullopt, std::nullopt, std::nullopt, 0,
+                                                     std::nullopt},
+                                           GuestsRow{"CounterIgnoresMeta", std::nullopt, std::nullopt, 4, 5, 6,
+                                                     std::nullopt}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Carts, TheTicketTheTableAndTheNameOfACart) {
+  OrderState order;
+  order.openTickets = {test::ticket(QStringLiteral("t1"), QStringLiteral("open"), kT1),
+                       test::ticket(QStringLiteral("t2"), QStringLiteral("open"), kT1)};
+  order.floorLayout = FloorLayoutView({}, {test::floorTable(QStringLiteral("T1"), QStringLiteral("Window"))});
+  CartState table;
+  table.tableId = kT1;
+  EXPECT_EQ(cartTicket(order, table)->id(), QStringLiteral("t1"));
+  table.activeTicketId = QStringLiteral("t2");
+  EXPECT_EQ(cartTicket(order, table)->id(), QStringLiteral("t2"));
+  EXPECT_EQ(cartTableLabel(order, table), QStringLiteral("Window"));
+  CartState counter;
+  EXPECT_FALSE(cartTicket(order, counter));
+  EXPECT_FALSE(cartTableLabel(order, counter));
+
+  for (const char* clock : {"9:05", " 12:30 "}) {
+    counter.meta = cartMetaWith(counter.meta, {.name = QString::fromLatin1(clock)});
+    EXPECT_FALSE(counter.name()) << clock;
+    EXPECT_TRUE(OrderNotifier::looksLikeTimeLabel(QString::fromLatin1(clock)));
+  }
+  for (const char* name : {"123:45", "9:5", "Omar"}) {
+    counter.meta = cartMetaWith(counter.meta, {.name = QString::fromLatin1(name)});
+    EXPECT_EQ(counter.name(), QString::fromLatin1(name));
+  }
+}
+
+}  // namespace
+}  // namespace kavro

@@ -16,6 +16,10 @@
 
 namespace kavro {
 
+NotifierProvider<OrderNotifier> orderProvider;
+NotifierFamily<CartNotifier, std::optional<QString>> cartProvider(
+    [](const std::optional<QString>& tableId) { return std::make_unique<CartNotifier>(tableId); });
+
 namespace {
 
 // What build and init read of the session and the permissions.

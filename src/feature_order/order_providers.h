@@ -227,7 +227,7 @@ class OrderNotifier : public Notifier<OrderState> {
   QSet<QString> owedCompletions_;
 };
 
-inline NotifierProvider<OrderNotifier> orderProvider;
+extern NotifierProvider<OrderNotifier> orderProvider;
 
 // ---- carts -----------------------------------------------------------------------------------------
 
@@ -330,8 +330,7 @@ class CartNotifier : public Notifier<CartState> {
 };
 
 // Carts live until the hub discards them all (another sign-in) or the container goes.
-inline NotifierFamily<CartNotifier, std::optional<QString>> cartProvider(
-    [](const std::optional<QString>& tableId) { return std::make_unique<CartNotifier>(tableId); });
+extern NotifierFamily<CartNotifier, std::optional<QString>> cartProvider;
 
 // ---- cart lookups ----------------------------------------------------------------------------------
 

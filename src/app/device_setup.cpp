@@ -4,7 +4,7 @@
 #include <QVBoxLayout>
 
 #include "app/login_screen.h"
-#include "app/wiring.h"
+#include "state/wiring.h"
 #include "app_core/core_access.h"
 #include "app_core/auth_state.h"
 #include "core_bridge/fallback.h"

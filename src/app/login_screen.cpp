@@ -17,7 +17,7 @@
 #include "app/device_setup.h"
 #include "app/pin_pad.h"
 #include "app/reconfigure_panel.h"
-#include "app/wiring.h"
+#include "state/wiring.h"
 #include "app_core/core_access.h"
 #include "app_core/auth_state.h"
 #include "app_core/seams.h"

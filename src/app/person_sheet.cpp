@@ -4,7 +4,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "app/wiring.h"
+#include "state/wiring.h"
 #include "app_core/core_access.h"
 #include "app_core/chrome_state.h"
 #include "feature_settings/person_pieces.h"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/feature_screens.h"
 #include "app/login_screen.h"
 #include "app/order_hub_seams.h"
 #include "app/realtime_armer.h"
@@ -78,6 +79,7 @@ std::vector<Override> readyScopeOverrides(const BootData& boot, RealtimeArmerFac
       reconfigureSheetProvider.overrideWithValue(&openReconfigureSheet),
       orderShellHubs(),
       orderShellHubFacts(),
+      shellScreensProvider.overrideWithValue(featureShellScreens()),
   };
 }
 

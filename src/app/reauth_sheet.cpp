@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "app/pin_pad.h"
-#include "app/wiring.h"
+#include "state/wiring.h"
 #include "app_core/core_access.h"
 #include "app_core/auth_state.h"
 #include "core_bridge/fallback.h"

@@ -1,5 +1,7 @@
 #include "design_system/glyphs.h"
 
+#include "design_system/tokens/kavro_colors.h"
+
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QPaintEvent>
@@ -297,6 +299,12 @@ void KavroGlyphIcon::setColor(std::optional<QColor> color) {
   update();
 }
 
+void KavroGlyphIcon::setColorRole(QColor KavroColors::*role) {
+  if (role == role_) return;
+  role_ = role;
+  update();
+}
+
 void KavroGlyphIcon::setDuotone(bool duotone) {
   if (duotone == duotone_) return;
   duotone_ = duotone;
@@ -314,7 +322,8 @@ QSize KavroGlyphIcon::sizeHint() const {
 
 void KavroGlyphIcon::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  paintGlyphFor(this, painter, QRectF(0, 0, size_, size_), glyph_, color_, duotone_);
+  const std::optional<QColor> color = role_ ? std::optional(KavroColors::of(this).*role_) : color_;
+  paintGlyphFor(this, painter, QRectF(0, 0, size_, size_), glyph_, color, duotone_);
 }
 
 }  // namespace kavro

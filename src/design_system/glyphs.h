@@ -12,6 +12,8 @@ class QPainterPath;
 
 namespace kavro {
 
+struct KavroColors;
+
 // The system's own icons, drawn on a 24 × 24 grid. The first seven point along the reading direction and
 // mirror in right-to-left layouts.
 enum class KavroGlyph {
@@ -133,6 +135,9 @@ class KavroGlyphIcon : public QWidget {
   void setIconSize(qreal size);
   std::optional<QColor> color() const { return color_; }
   void setColor(std::optional<QColor> color);
+  // A colour of the theme in force, read when painted (so a theme switch needs nothing more); it wins
+  // over setColor. Null for none.
+  void setColorRole(QColor KavroColors::*role);
   bool duotone() const { return duotone_; }
   void setDuotone(bool duotone);
   // Announced by assistive technology; without one the icon is decoration.
@@ -147,6 +152,7 @@ class KavroGlyphIcon : public QWidget {
   KavroGlyph glyph_;
   qreal size_;
   std::optional<QColor> color_;
+  QColor KavroColors::*role_ = nullptr;
   bool duotone_ = false;
 };
 

@@ -8,6 +8,9 @@
 #include "feature_order/menu_item_functions.h"
 #include "feature_order/order_providers.h"
 #include "records/cart_rules.h"
+#include "records/catalog_rules.h"
+#include "records/checkout_rules.h"
+#include "app_core/connectivity_state.h"
 #include "toolkit/async.h"
 #include "toolkit/clock.h"
 
@@ -288,6 +291,46 @@ QCoro::Task<> CartNotifier::setCustomer(std::optional<CustomerView> customer) {
   };
   QCoro::Task<> write = writeMeta(std::move(change));
   co_await std::move(write);
+}
+
+// ---- the footer's figures -------------------------------------------------------------------------
+
+namespace {
+
+std::function<void(const KavroError&)> quietReport(Ref& ref) {
+  ConnectivityRefreshNotifier& refresh = ref.notifier(connectivityRefreshProvider);
+  return [&refresh, alive = refresh.alive()](const KavroError& error) {
+    if (alive) refresh.reportError(error);
+  };
+}
+
+}  // namespace
+
+QCoro::Task<std::optional<qint64>> readBillSoFar(Ref& ref, const BillSoFarKey& key) {
+  const std::shared_ptr<KavroBridge> core = ref.read(bridgeProvider);
+  const auto report = quietReport(ref);
+  const std::optional<QString> tableId = std::get<0>(key);
+  const qint64 bill = std::get<1>(key);
+  co_return co_await quietly<qint64>(report, [&] { return core->cartBillSoFarMinor(tableId, bill); });
+}
+
+QCoro::Task<std::optional<QString>> readCartDiscountShort(Ref& ref, const CartDiscountKey& key) {
+  if (key.second <= 0) co_return std::nullopt;
+  const std::shared_ptr<KavroBridge> core = ref.read(bridgeProvider);
+  const auto report = quietReport(ref);
+  const std::optional<QString> tableId = key.first;
+  const std::optional<CartDiscountView> discount =
+      co_await quietly<CartDiscountView>(report, [&] { return core->cartDiscount(tableId); });
+  if (!discount) co_return std::nullopt;
+  if (discount->kind() == QLatin1String("manual_percent")) co_return checkout::percentLabel(discount->percentBps().value_or(0));
+  if (discount->kind() != QLatin1String("preset")) co_return std::nullopt;
+  const std::optional<QList<DiscountView>> presets =
+      co_await quietly<QList<DiscountView>>(report, [&] { return core->listDiscounts(); });
+  if (!presets) co_return std::nullopt;
+  for (const DiscountView& preset : *presets) {
+    if (preset.id() == discount->presetId()) co_return catalog::discountLabel(preset);
+  }
+  co_return std::nullopt;
 }
 
 // ---- lookups ---------------------------------------------------------------------------------------

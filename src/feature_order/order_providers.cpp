@@ -16,6 +16,9 @@
 
 namespace kavro {
 
+FutureFamily<std::optional<qint64>, BillSoFarKey> billSoFarProvider(&readBillSoFar);
+FutureFamily<std::optional<QString>, CartDiscountKey> cartDiscountShortProvider(&readCartDiscountShort);
+
 NotifierProvider<OrderNotifier> orderProvider;
 NotifierFamily<CartNotifier, std::optional<QString>> cartProvider(
     [](const std::optional<QString>& tableId) { return std::make_unique<CartNotifier>(tableId); });

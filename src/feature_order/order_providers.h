@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <utility>
 
 #include "core_bridge/generated/api/bookings.h"
@@ -33,6 +34,7 @@
 #include "design_system/tokens/kavro_colors.h"
 #include "feature_order/cart_refresh.h"
 #include "state/copy_with.h"
+#include "state/async_provider.h"
 #include "state/provider.h"
 
 namespace kavro {
@@ -331,6 +333,18 @@ class CartNotifier : public Notifier<CartState> {
 
 // Carts live until the hub discards them all (another sign-in) or the container goes.
 extern NotifierFamily<CartNotifier, std::optional<QString>> cartProvider;
+
+// The cart footer's figures; each a read of the core, none when it failed (quiet). Kept for the
+// container's life.
+// (table id, the open bill's amount, the round's subtotal: part of the key only, so a new round reads
+// again) -> the bill so far.
+using BillSoFarKey = std::tuple<std::optional<QString>, qint64, qint64>;
+QCoro::Task<std::optional<qint64>> readBillSoFar(Ref& ref, const BillSoFarKey& key);
+extern FutureFamily<std::optional<qint64>, BillSoFarKey> billSoFarProvider;
+// (table id, the cart's discount) -> the discount's short text: a manual percentage's, a preset's label.
+using CartDiscountKey = std::pair<std::optional<QString>, qint64>;
+QCoro::Task<std::optional<QString>> readCartDiscountShort(Ref& ref, const CartDiscountKey& key);
+extern FutureFamily<std::optional<QString>, CartDiscountKey> cartDiscountShortProvider;
 
 // ---- cart lookups ----------------------------------------------------------------------------------
 

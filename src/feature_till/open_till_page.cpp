@@ -5,7 +5,7 @@
 #include "app_core/shell_state.h"
 #include "app_core/ticks.h"
 #include "design_system/tab_stack.h"
-#include "feature_checkout/pending_page.h"
+#include "feature_till/open_till_screen.h"
 #include "state/widget_ref.h"
 
 namespace kavro {
@@ -27,7 +27,7 @@ QCoro::Task<> openTillPage(QWidget* context, WidgetRef& ref) {
 }
 
 QWidget* makeOpenTillPage() {
-  return new PendingPage(QStringLiteral("sell.open_till"), QStringLiteral("lock"), QStringLiteral("open-till-page"));
+  return new OpenTillPage();
 }
 
 }  // namespace kavro

@@ -15,7 +15,7 @@ class WidgetRef;
 // `context` has gone by the time the reconcile answers.
 QCoro::Task<> openTillPage(QWidget* context, WidgetRef& ref);
 
-// The open-till page; until the open-till screen is built, it names the screen that belongs there.
+// The open-till page (OpenTillPage, open_till_screen.h).
 QWidget* makeOpenTillPage();
 
 }  // namespace kavro

@@ -165,7 +165,12 @@ std::optional<qint64> percentBps(const QString& typed) {
 }
 
 QString percentLabel(qint64 bps) {
-  return catalog::percentText(double(bps) / 10000) + QLatin1Char('%');
+  // In integers: through a double some halves (5005) would round down.
+  const qint64 size = bps < 0 ? -bps : bps;
+  const qint64 tenths = (size + 5) / 10;  // halves away from zero
+  QString text = QString::number(tenths / 10);
+  if (tenths % 10 != 0) text += QLatin1Char('.') + QString::number(tenths % 10);
+  return (bps < 0 && tenths != 0 ? QStringLiteral("-") : QString()) + text + QLatin1Char('%');
 }
 
 std::optional<DiscountAsk> discountAsk(const QString& kind, const std::optional<QString>& presetId, qint64 amountMinor,

@@ -69,7 +69,8 @@ QList<ReceiptRow> moneyRows(const ReceiptView& receipt, const TextOf& tr, const 
 // "12,5" is 1250. Text that is no number, or less than 1 basis point, sends nothing.
 std::optional<qint64> percentBps(const QString& typed);
 
-// The cart's short label of a percentage: 1250 is "12.5%", 1000 "10%".
+// The short label of a percentage in basis points, to one decimal (halves away from zero) and none
+// when whole: 1250 is "12.5%", 1000 "10%", 5005 "50.1%". The cart and checkout share it.
 QString percentLabel(qint64 bps);
 
 // A discount as the sheet sends it to the decision, the approval and the apply calls.

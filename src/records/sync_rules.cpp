@@ -109,16 +109,17 @@ std::optional<QString> stripStamp(const TillOpenSyncView& view) {
   return view.finishedAt() ? view.finishedAt() : view.startedAt();
 }
 
-bool stripShownInHeader(const TillOpenSyncView& view, const QDateTime& now) {
+bool stripShownInHeader(const TillOpenSyncView& view, WallTime now) {
   if (!view.tillId()) return false;
   if (view.phase() != QStringLiteral("done")) return true;
-  if (!view.finishedAt()) return false;
-  const auto finished = parseStamp(*view.finishedAt());
+  const std::optional<WallTime> finished = parseStamp(view.finishedAt().value_or(QString()));
   if (!finished) return false;
-  const qint64 ageMs =
-      now.toMSecsSinceEpoch() - std::chrono::duration_cast<std::chrono::milliseconds>(finished->time_since_epoch()).count();
   // A stamp in the future (clock skew) still counts as recent.
-  return ageMs < 60'000;
+  return now - *finished < std::chrono::microseconds(60'000'000);
+}
+
+bool stripShownInHeader(const TillOpenSyncView& view, const QDateTime& now) {
+  return stripShownInHeader(view, WallTime(std::chrono::milliseconds(now.toMSecsSinceEpoch())));
 }
 
 bool isErrorLevel(const DiagLogView& entry) {

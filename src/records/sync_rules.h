@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "core_bridge/generated/api/sync.h"
+#include "toolkit/clock.h"
 
 namespace kavro::sync {
 
@@ -58,7 +59,9 @@ StripLook stripLook(const TillOpenSyncView& view, bool retrying);
 QString staleReasonKey(const TillOpenSyncView& view);
 // The stamp for "{time}": finishedAt, else startedAt; none shows "—".
 std::optional<QString> stripStamp(const TillOpenSyncView& view);
-// Whether the till header shows the strip at `now`; elsewhere it shows whenever a record is present.
+// Whether the till header shows the strip at `now` (to the microsecond); elsewhere it shows whenever
+// a record is present.
+bool stripShownInHeader(const TillOpenSyncView& view, WallTime now);
 bool stripShownInHeader(const TillOpenSyncView& view, const QDateTime& now);
 
 inline constexpr int kDiagnosticsLogLimit = 15;

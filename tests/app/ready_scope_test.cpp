@@ -81,7 +81,7 @@ TEST_F(ReadyScopeTest, BindsItsProvidersInOrder) {
       &coreProvider,          &themeChoiceProvider,          &motionChoiceProvider,
       &motionChoicePersisterProvider, &sellLayoutProvider, &sellLayoutPersisterProvider,
       &localePersisterProvider, &themeChoicePersisterProvider, &realtimeArmerProvider,
-      &reconfigureSheetProvider, &shellHubsProvider, &shellHubFactsProvider};
+      &reconfigureSheetProvider, &shellHubsProvider, &shellHubFactsProvider, &shellScreensProvider};
   ASSERT_EQ(overrides.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(&overrides[i].provider(), expected[i]) << "override " << i;
 }

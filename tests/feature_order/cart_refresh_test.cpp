@@ -160,6 +160,50 @@ TEST_F(CartRefresh, ALoadOverlappedFourTimesGivesUpAfterItsThirdRestart) {
   EXPECT_EQ(cart->shown().totals.itemCount(), 4);
 }
 
+TEST_F(CartRefresh, TheRestartCountRunsAcrossLoadsUntilAReadIsShown) {
+  // Two overtaken reads in one load, then a stale read that gives up: the count stays.
+  core->holdLines = true;
+  QCoro::Task<> first = cart->load();
+  for (int i = 0; i < 4; ++i) {
+    core->holdLines = false;
+    add();
+    core->holdLines = true;
+    core->release();
+  }
+  ASSERT_TRUE(first.isReady());
+  EXPECT_EQ(cart->loadRetries(), 4);
+  // The next load has no restart left: one overtaken read and it stops, still not shown.
+  QCoro::Task<> second = cart->load();
+  core->holdLines = false;
+  add();
+  core->holdLines = true;
+  core->release();
+  ASSERT_TRUE(second.isReady());
+  EXPECT_FALSE(cart->shown().loaded);
+  // A read that nothing overtakes is shown and starts the count again.
+  core->holdLines = false;
+  QCoro::Task<> third = cart->load();
+  test::takeResult(third);
+  EXPECT_TRUE(cart->shown().loaded);
+  EXPECT_EQ(cart->loadRetries(), 0);
+}
+
+TEST_F(CartRefresh, AFailedLineReadAfterStaffNoticesIsShownOnceAndKeepsWhatIsShown) {
+  QCoro::Task<> load = cart->load();
+  test::takeResult(load);
+  const int before = int(shown.size());
+  core->staffNotices = {QStringLiteral("mark dropped")};
+  int reads = 0;
+  core->onCartLines = [&](const auto&) -> QList<CartLineView> {
+    if (++reads == 1) throw KavroError::server(500, QStringLiteral("x"), QStringLiteral("down"));
+    return {};
+  };
+  add();
+  ASSERT_EQ(failures.size(), 1);
+  EXPECT_EQ(failures.first().tag(), KavroError::Tag::server);
+  EXPECT_EQ(int(shown.size()), before) << "nothing published from lines that may still carry dropped marks";
+}
+
 TEST_F(CartRefresh, AChangeShowsItsLinesTotalsAndWarnsOfDealNotices) {
   QCoro::Task<> load = cart->load();
   test::takeResult(load);

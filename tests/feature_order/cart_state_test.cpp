@@ -174,6 +174,56 @@ TEST(Carts, ARefusedMetaWriteIsShownAndTheCoresMetaReadBack) {
   EXPECT_EQ(scope.meta.name(), QStringLiteral("Omar")) << "no customer keeps the name";
 }
 
+// ---- the footer's figures -------------------------------------------------------------------------
+
+struct DiscountRow {
+  const char* name;
+  qint64 discount;
+  std::optional<CartDiscountView> view;
+  std::optional<QString> expected;
+};
+
+class CartDiscountShort : public ::testing::TestWithParam<DiscountRow> {};
+
+CartDiscountView discountOf(const char* kind, std::optional<QString> preset, std::optional<qint64> bps) {
+  return CartDiscountView(QString::fromLatin1(kind), std::move(preset), 500, bps, 0, std::nullopt);
+}
+
+TEST_P(CartDiscountShort, TextPerKind) {
+  const DiscountRow& row = GetParam();
+  CartScope scope;
+  int reads = 0;
+  scope.core->onCartDiscount = [&](const auto&) -> CartDiscountView {
+    ++reads;
+    if (!row.view) throw kOffline;
+    return *row.view;
+  };
+  scope.core->onListDiscounts = [] {
+    return QList<DiscountView>{DiscountView(QStringLiteral("p1"), QStringLiteral("Staff"), QStringLiteral("percentage"),
+                                            0.2, true)};
+  };
+  auto handle = cartDiscountShortProvider({std::nullopt, row.discount});
+  scope.container.read(handle);
+  scope.clock.flush();
+  const AsyncValue<std::optional<QString>> value = scope.container.read(handle);
+  ASSERT_TRUE(value.hasValue());
+  EXPECT_EQ(value.value(), row.expected);
+  EXPECT_EQ(reads, row.discount > 0 ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Carts, CartDiscountShort,
+    ::testing::Values(DiscountRow{"NoDiscount", 0, discountOf("manual_percent", std::nullopt, 1250), std::nullopt},
+                      DiscountRow{"Percent", 300, discountOf("manual_percent", std::nullopt, 1250), QStringLiteral("12.5%")},
+                      DiscountRow{"PercentWhole", 300, discountOf("manual_percent", std::nullopt, 1000), QStringLiteral("10%")},
+                      DiscountRow{"PercentHalf", 300, discountOf("manual_percent", std::nullopt, 5005), QStringLiteral("50.1%")},
+                      DiscountRow{"Amount", 300, discountOf("manual_amount", std::nullopt, std::nullopt), std::nullopt},
+                      DiscountRow{"Preset", 300, discountOf("preset", QStringLiteral("p1"), std::nullopt),
+                                  QStringLiteral("Staff 20%")},
+                      DiscountRow{"PresetGone", 300, discountOf("preset", QStringLiteral("p9"), std::nullopt), std::nullopt},
+                      DiscountRow{"ReadFails", 300, std::nullopt, std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // ---- lookups ---------------------------------------------------------------------------------------
 
 struct GuestsRow {

@@ -79,6 +79,7 @@ class TillCore : public FakeKavroBridge {
   QList<ReconciliationInput> reconciliationSent;
   std::optional<bool> confirmedSent;
   bool refuseUnconfirmedLastTill = false;  // as the core does for the branch's last till
+  std::optional<TillOpenSyncView> syncView;     // none: the read fails
 
   TillCore() {
     onAppRoute = [] { return AppRoute::openTill; };
@@ -139,6 +140,12 @@ class TillCore : public FakeKavroBridge {
       confirmedSent = confirmed;
       return CloseTillOutcomeView(false, {}, std::nullopt);
     };
+    onSyncOnTillOpenStatus = [this] {
+      calls << QStringLiteral("syncOnTillOpenStatus");
+      if (!syncView || failing.contains(QStringLiteral("syncOnTillOpenStatus"))) throw failure;
+      return *syncView;
+    };
+    onSyncNow = [this] { return step(QStringLiteral("syncNow"), status); };
     onUnsubscribeRealtime = [this] { step(QStringLiteral("unsubscribeRealtime"), 0); };
     onLanStop = [this] { step(QStringLiteral("lanStop"), 0); };
     onLogout = [this](bool b) {
@@ -186,6 +193,10 @@ class TillCore : public FakeKavroBridge {
   QCoro::Task<OpenTillOutcome> openTill(qint64 amount, const std::optional<QString>& reason) override {
     co_await gate(QStringLiteral("openTill"));
     co_return co_await FakeKavroBridge::openTill(amount, reason);
+  }
+  QCoro::Task<SyncStatusView> syncNow() override {
+    co_await gate(QStringLiteral("syncNow"));
+    co_return co_await FakeKavroBridge::syncNow();
   }
   QCoro::Task<void> forceCloseTill(const QString& id, const QString& reason) override {
     co_await gate(QStringLiteral("forceCloseTill"));

@@ -185,6 +185,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, TypedPercent,
 TEST(Discounts, WhatTheSheetSends) {
   EXPECT_EQ(percentLabel(1250), QStringLiteral("12.5%"));
   EXPECT_EQ(percentLabel(1000), QStringLiteral("10%"));
+  EXPECT_EQ(percentLabel(5005), QStringLiteral("50.1%")) << "a half that a double would lose";
+  EXPECT_EQ(percentLabel(4), QStringLiteral("0%"));
+  EXPECT_EQ(percentLabel(5), QStringLiteral("0.1%"));
   const QString none;
   EXPECT_EQ(discountAsk(QStringLiteral("manual_percent"), std::nullopt, 0, QStringLiteral("12,5")),
             (DiscountAsk{QStringLiteral("manual_percent"), std::nullopt, std::nullopt, 1250}));

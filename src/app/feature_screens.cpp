@@ -1,0 +1,46 @@
+#include "app/feature_screens.h"
+
+#include <QVBoxLayout>
+
+#include "app_core/app_state.h"
+#include "app_core/shell_state.h"
+#include "core_bridge/uitext.h"
+#include "design_system/page.h"
+#include "design_system/responsive.h"
+#include "state/wiring.h"
+#include "feature_till/open_till_screen.h"
+
+namespace kavro {
+
+ShellScreens featureShellScreens() {
+  ShellScreens screens = pendingShellScreens();
+  screens.tabRoot = [pending = screens.tabRoot](ShellTab tab, ShellKind kind, QWidget* parent) -> QWidget* {
+    if (tab == ShellTab::till) return new TillTabRoot(parent);
+    return pending(tab, kind, parent);
+  };
+  return screens;
+}
+
+TillTabRoot::TillTabRoot(QWidget* parent) : QWidget(parent), ref_(this, [this] { rebuild(); }) {
+  setObjectName(QStringLiteral("screen.till"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  whenPlaced(this, [this] { ref_.rebuildNow(); });
+}
+
+void TillTabRoot::rebuild() {
+  const bool openTill = !ref_.select(shellProvider, [](const ShellState& s) { return s.ownTill.has_value(); });
+  if (showsOpenTill_ == openTill) return;
+  showsOpenTill_ = openTill;
+  delete shown_;
+  if (openTill) {
+    const QString title = trKey(*bridge(ref_), QStringLiteral("nav.till"));
+    shown_ = new KavroPageScaffold(new OpenTillScreen(),
+                                   {.contentWidth = KavroContentWidth::form, .frameBody = true, .title = title});
+  } else {
+    shown_ = pendingShellScreens().tabRoot(ShellTab::till, ShellKind::teller, this);
+  }
+  layout()->addWidget(shown_);
+}
+
+}  // namespace kavro

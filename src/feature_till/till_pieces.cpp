@@ -1,0 +1,72 @@
+#include "feature_till/till_pieces.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "design_system/cards.h"
+
+namespace kavro {
+
+RoleText::RoleText(const QString& text, const KavroTextStyle& style, QColor KavroColors::*role, int maxLines,
+                   QWidget* parent)
+    : KavroClippedText(text, style, parent), role_(role) {
+  label().setOptions({.maxLines = maxLines, .alignment = Qt::AlignLeading | Qt::AlignTop});
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+}
+
+void RoleText::setRole(QColor KavroColors::*role) {
+  if (role_ == role) return;
+  role_ = role;
+  update();
+}
+
+void RoleText::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setPen(KavroColors::of(this).*role_);
+  label().setOptions({label().options().maxLines, label().options().alignment, layoutDirection()});
+  label().paint(p, QRectF(rect()));
+}
+
+KavroGlyphIcon* roleGlyph(KavroGlyph glyph, qreal size, QColor KavroColors::*role) {
+  auto* icon = new KavroGlyphIcon(glyph, size);
+  icon->setColorRole(role);
+  return icon;
+}
+
+void setRoleGlyph(KavroGlyphIcon* icon, KavroGlyph glyph, QColor KavroColors::*role) {
+  icon->setGlyph(glyph);
+  icon->setColorRole(role);
+}
+
+void growsWithText(QWidget* card) {
+  QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+  policy.setHeightForWidth(true);
+  card->setSizePolicy(policy);
+}
+
+NoticeCardParts noticeCard(KavroGlyph glyph, QColor KavroColors::*glyphRole, QWidget* parent) {
+  NoticeCardParts parts;
+  auto* row = new QWidget;
+  auto* line = new QHBoxLayout(row);
+  line->setContentsMargins(0, 0, 0, 0);
+  line->setSpacing(12);
+  parts.glyph = roleGlyph(glyph, 22, glyphRole);
+  line->addWidget(parts.glyph, 0, Qt::AlignTop);
+  parts.column = new QWidget;
+  auto* column = new QVBoxLayout(parts.column);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(4);
+  parts.title = new RoleText(QString(), KavroType::title(), &KavroColors::text);
+  column->addWidget(parts.title);
+  line->addWidget(parts.column, 1);
+  parts.card = new KavroCard(QList<QWidget*>{row}, 12, parent);
+  growsWithText(parts.card);
+  return parts;
+}
+
+void addNoticeLine(NoticeCardParts& parts, QWidget* line) {
+  static_cast<QVBoxLayout*>(parts.column->layout())->addWidget(line);
+}
+
+}  // namespace kavro

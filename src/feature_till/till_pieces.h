@@ -1,0 +1,51 @@
+#pragma once
+// Small views the till's screens share: a text and a glyph whose colour is a role of the theme in
+// force (read when painted, so a theme switch needs no rebuild), and the notice card (a glyph, then a
+// title with lines below it).
+
+#include <QString>
+#include <QWidget>
+
+#include "design_system/clipped_text.h"
+#include "design_system/glyphs.h"
+#include "design_system/tokens/kavro_colors.h"
+#include "design_system/tokens/kavro_type.h"
+
+namespace kavro {
+
+class KavroCard;
+
+// Wraps onto as many lines as it needs, unless `maxLines` says otherwise.
+class RoleText : public KavroClippedText {
+ public:
+  RoleText(const QString& text, const KavroTextStyle& style, QColor KavroColors::*role, int maxLines = 1000,
+           QWidget* parent = nullptr);
+  void setRole(QColor KavroColors::*role);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QColor KavroColors::*role_;
+};
+
+// A glyph in a colour of the theme in force.
+KavroGlyphIcon* roleGlyph(KavroGlyph glyph, qreal size, QColor KavroColors::*role);
+void setRoleGlyph(KavroGlyphIcon* icon, KavroGlyph glyph, QColor KavroColors::*role);
+
+// A card (fixed to its size hint by default) that takes the height its width needs, so wrapped lines
+// are not cut.
+void growsWithText(QWidget* card);
+
+// A card with one row, 12 between glyph and text: the glyph (22), then a column 4 apart of the
+// title (title style) and the lines given; `below` (may be null) under the row.
+struct NoticeCardParts {
+  KavroCard* card = nullptr;
+  KavroGlyphIcon* glyph = nullptr;
+  RoleText* title = nullptr;
+  QWidget* column = nullptr;  // add the lines below the title here
+};
+NoticeCardParts noticeCard(KavroGlyph glyph, QColor KavroColors::*glyphRole, QWidget* parent = nullptr);
+void addNoticeLine(NoticeCardParts& parts, QWidget* line);
+
+}  // namespace kavro

@@ -1,0 +1,50 @@
+// The features' screens as the ready scope binds them: the till tab shows the open-till content while
+// the user has no open till, and the pending page once one is open.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include "app/feature_screens.h"
+#include "app_core/shell_state.h"
+#include "design_system/design_support.h"
+#include "feature_till/open_till_screen.h"
+#include "design_system/button.h"
+#include "feature_till/till_fakes.h"
+#include "toolkit/fake_clock.h"
+
+namespace kavro {
+namespace {
+
+TEST(FeatureScreens, TheTillTabOpensATillThenShowsItsPendingPage) {
+  ScopedFakeClock clock;
+  test::TillScope scope;
+  scope.core->suggestions = {50000};
+  scope.core->onFormatStamp = [](const QString& s) { return s; };
+  scope.core->syncView = TillOpenSyncView(QStringLiteral("done"), std::nullopt, std::nullopt, std::nullopt,
+                                          std::nullopt, 0, 0, 0, false);
+  test::ThemedPage page(test::kLooks[0]);
+  provideContainer(&page, scope.container);
+  page.resize(800, 600);
+  QWidget* root = featureShellScreens().tabRoot(ShellTab::till, ShellKind::teller, &page);
+  root->setGeometry(page.rect());
+  page.show();
+  clock.flush();
+  QCoreApplication::sendPostedEvents();
+  auto* open = root->findChild<QWidget*>(QStringLiteral("till.open_screen"));
+  ASSERT_TRUE(open);
+  auto* button = root->findChild<KavroButton*>(QStringLiteral("till.open_button"));
+  ASSERT_TRUE(button);
+  test::tap(button, clock);
+  clock.advance(Millis{100});
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(scope.core->calls.filter(QStringLiteral("openTill")), QStringList({"openTill 50000 [none]"}));
+  EXPECT_TRUE(scope.container.read(shellProvider).ownTill);
+  EXPECT_FALSE(root->findChild<QWidget*>(QStringLiteral("till.open_screen")));
+  EXPECT_TRUE(root->findChild<QWidget*>(QStringLiteral("screen.till")) || root->objectName() == "screen.till");
+  // Other tabs keep the shell's pages.
+  QWidget* sell = featureShellScreens().tabRoot(ShellTab::sell, ShellKind::teller, &page);
+  EXPECT_EQ(sell->objectName(), QStringLiteral("screen.sell"));
+}
+
+}  // namespace
+}  // namespace kavro

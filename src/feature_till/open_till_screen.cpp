@@ -216,6 +216,13 @@ void OpenTillScreen::rebuild() {
   scroll_->show();
   lock_->setLock(shell.lock);
   lock_->setVisible(shell.lock.locked());
+  // A lock the core could not report stays locked; the notice offers to read it again.
+  if (shell.lockUnread) {
+    lock_->setRetry(trKey(*bridge(ref_), QStringLiteral("common.retry")),
+                    [this] { ref_.notifier(shellProvider).refresh(); });
+  } else {
+    lock_->setRetry(QString(), nullptr);
+  }
   const bool mayOpen = shell.lock.canOpen() || !shell.lock.locked();
   form_->setVisible(mayOpen);
   switchOnly_->setVisible(!mayOpen);

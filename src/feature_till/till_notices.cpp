@@ -127,7 +127,18 @@ TillLockNotice::TillLockNotice(TillLockView lock, QWidget* parent)
   bareColumn(this)->addWidget(parts_.card);
   body_ = new RoleText(QString(), KavroType::body(), &KavroColors::textSecondary);
   addNoticeLine(parts_, body_);
+  retry_ = new KavroButton(QString(), nullptr, KavroButtonVariant::secondary, KavroButtonSize::regular);
+  retry_->setObjectName(QStringLiteral("till.lock_notice.retry"));
+  retry_->setGlyph(KavroGlyph::refresh);
+  retry_->hide();
+  parts_.card->addChild(retry_);
   refresh();
+}
+
+void TillLockNotice::setRetry(const QString& label, std::function<void()> action) {
+  retry_->setVisible(bool(action));
+  retry_->setLabel(label);
+  retry_->setAction(std::move(action));
 }
 
 void TillLockNotice::setLock(TillLockView lock) {

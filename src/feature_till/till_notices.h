@@ -61,6 +61,9 @@ class TillLockNotice : public QWidget {
  public:
   explicit TillLockNotice(TillLockView lock, QWidget* parent = nullptr);
   void setLock(TillLockView lock);
+  // A retry under the texts (a lock the core could not report); no action hides it.
+  void setRetry(const QString& label, std::function<void()> action);
+  KavroButton* retryButton() const { return retry_; }
 
   KavroGlyphIcon* glyph() const { return parts_.glyph; }
   QString title() const;
@@ -71,6 +74,7 @@ class TillLockNotice : public QWidget {
   TillLockView lock_;
   NoticeCardParts parts_;
   RoleText* body_;
+  KavroButton* retry_;
 };
 
 }  // namespace kavro

@@ -174,6 +174,24 @@ TEST(Carts, ARefusedMetaWriteIsShownAndTheCoresMetaReadBack) {
   EXPECT_EQ(scope.meta.name(), QStringLiteral("Omar")) << "no customer keeps the name";
 }
 
+TEST(Carts, AConfirmedClearThatFailsIsShownAndTheCartReadAgain) {
+  CartScope scope;
+  scope.counterState();
+  scope.clock.flush();
+  scope.core->onCartClear = [](const auto&) { throw kRefused; };
+  auto cleared = scope.counter().clear();
+  ASSERT_TRUE(cleared.isReady());
+  ASSERT_TRUE(scope.toast());
+  EXPECT_EQ(scope.toast()->tone, ChipTone::danger);
+  EXPECT_EQ(scope.counterState().lines.size(), 2);
+
+  scope.core->onCartClear = [&](const auto&) { scope.lines.clear(); };
+  auto again = scope.counter().clear();
+  ASSERT_TRUE(again.isReady());
+  EXPECT_TRUE(scope.counterState().lines.isEmpty());
+  EXPECT_EQ(scope.toast()->id, 1) << "nothing more said";
+}
+
 // ---- the footer's figures -------------------------------------------------------------------------
 
 struct DiscountRow {

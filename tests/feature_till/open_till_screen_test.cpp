@@ -317,6 +317,27 @@ INSTANTIATE_TEST_SUITE_P(
                                true, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(OpenTillScreen, AnUnreadLockIsLockedAndOffersToReadItAgain) {
+  TillScene scene;
+  int lockReads = 0;
+  scene.core.onTillLock = [&]() -> TillLockView {
+    if (++lockReads < 3) throw KavroError::internal(QStringLiteral("lock unreadable"));
+    return test::freeTillLock();
+  };
+  auto* screen = scene.show(new OpenTillScreen());
+  ASSERT_TRUE(scene.c().read(shellProvider).lockUnread);
+  EXPECT_TRUE(screen->lockNotice()->isVisible());
+  EXPECT_EQ(screen->lockNotice()->title(), QStringLiteral("Till status unknown"));
+  EXPECT_TRUE(screen->switchOnly()->isVisible()) << "not to be opened";
+  ASSERT_TRUE(screen->lockNotice()->retryButton()->isVisible());
+  lockReads = 2;
+  test::tap(screen->lockNotice()->retryButton(), scene.clock);
+  scene.settle();
+  EXPECT_FALSE(scene.c().read(shellProvider).lockUnread);
+  EXPECT_FALSE(screen->lockNotice()->isVisible());
+  EXPECT_TRUE(screen->form()->isVisible());
+}
+
 TEST(OpenTillScreen, ATillElsewhereDisablesOpenUntilItIsClosed) {
   TillScene scene;
   scene.core.elsewhere = test::elsewhereOf(QStringLiteral("far"));
@@ -430,6 +451,10 @@ TEST(OpenTillScreens, EachStateInEachLook) {
          core.syncView = syncOf("running", std::nullopt, std::nullopt, 4);
        }},
       {"locked_switch_only", [locked](TillCore& core) { core.onTillLock = [locked] { return locked; }; }},
+      {"lock_unread",
+       [](TillCore& core) {
+         core.onTillLock = []() -> TillLockView { throw KavroError::internal(QStringLiteral("unreadable")); };
+       }},
       {"locked_may_open_stale_offline",
        [lockedMayOpen](TillCore& core) {
          core.onTillLock = [lockedMayOpen] { return lockedMayOpen; };

@@ -14,7 +14,7 @@ PACKAGES=(
   fontconfig
   libssl-dev
   libsqlite3-dev libsqlitecpp-dev
-  xvfb xauth
+  xvfb xauth xdotool x11-apps
   avahi-daemon dbus-daemon iproute2
 )
 

@@ -397,6 +397,7 @@ QString CartArea::rowId(const std::optional<QString>& cartId) const {
 }
 
 QString CartArea::ensureCart(const std::optional<QString>& cartId) {
+  store_.requireWrite("CartArea::ensureCart");
   const QString row = rowId(cartId);
   SQLite::Statement q(store_.db(), "INSERT OR IGNORE INTO carts (id, table_id, started_by) VALUES (?, ?, ?)");
   sql::bind(q, 1, row);
@@ -490,6 +491,7 @@ qint64 CartArea::discountAmount(const CartDiscount& d, qint64 base) const {
 }
 
 QStringList CartArea::settleDeals(const QString& row) {
+  store_.requireWrite("CartArea::settleDeals");
   const Priced p = price(row);
   if (p.dropped.isEmpty()) return {};
   const QList<Deal> deals = CatalogArea(store_).deals();

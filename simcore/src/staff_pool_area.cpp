@@ -304,12 +304,14 @@ std::optional<CartStaffSummary> StaffPoolArea::summary(const std::optional<QStri
 }
 
 void StaffPoolArea::forget(Store& store, const QJsonObject& mark) {
+  store.requireWrite("StaffPoolArea::forget");
   SQLite::Statement q(store.db(), "DELETE FROM staff_drinks WHERE id = ?");
   sql::bind(q, 1, mark.value(QLatin1String("drinkId")).toString());
   q.exec();
 }
 
 void StaffPoolArea::queueNotice(Store& store, const QString& cartRow, const QString& text) {
+  store.requireWrite("StaffPoolArea::queueNotice");
   SQLite::Statement q(store.db(), "INSERT INTO cart_staff_notices (cart_id, text) VALUES (?, ?)");
   sql::bind(q, 1, cartRow);
   sql::bind(q, 2, text);

@@ -115,6 +115,12 @@ int Store::version() const {
   return userVersion(*db_);
 }
 
+void Store::requireWrite(const char* what) const {
+  if (inWrite()) return;
+  qCritical("simcore: %s ran outside a write", what);
+  throw KavroError::internal(QStringLiteral("%1 ran outside a write").arg(QLatin1String(what)));
+}
+
 void Store::markChanged(const QString& table) {
   std::lock_guard guard(writeLock_);
   if (depth_ > 0 && !pending_.contains(table)) pending_ << table;

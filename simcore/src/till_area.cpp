@@ -329,6 +329,7 @@ qint64 TillArea::expectedCashMinor(const QString& tillId) const {
 }
 
 void TillArea::noteIfShort(const QString& tillId, qint64 takenMinor) {
+  store_.requireWrite("TillArea::noteIfShort");
   const qint64 expected = expectedCashMinor(tillId);
   if (expected >= 0) return;
   QString text = caller_.tr(QStringLiteral("cash.notice.drawer_short"));

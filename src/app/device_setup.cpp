@@ -232,6 +232,8 @@ void DeviceSetupForm::authenticate() {
 
 void DeviceSetupForm::switchMode() {
   codeWay_ = !codeWay_;
+  // A refused code says nothing about the manager's sign-in, nor the other way round.
+  ref_.notifier(authProvider).clearError();
   ref_.rebuildNow();
   if (codeWay_) code_->setFocus(Qt::OtherFocusReason);
 }

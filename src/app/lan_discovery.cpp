@@ -208,7 +208,11 @@ QCoro::Task<> LanBonjour::advertise(LanAdvertView advert) {
   std::unique_ptr<DnsSdAdvertisement> started;
   try {
     started = co_await dnsSd->advertise(serviceFor(advert));
-  } catch (const std::exception&) {
+  } catch (const DnsSdError&) {
+  } catch (const OwnerGone&) {
+    throw;
+  } catch (...) {
+    reportUnhandled(std::current_exception(), "LAN advertise");
   }
   if (!alive) co_return;  // `started`, if any, is withdrawn with this frame
   if (!started) {
@@ -219,25 +223,21 @@ QCoro::Task<> LanBonjour::advertise(LanAdvertView advert) {
 }
 
 void LanBonjour::browse() {
-  try {
+  const bool started = runTolerating<DnsSdError>("LAN browse", [&] {
     discovery_ = dnsSd_->browse(serviceType);
     DnsSdBrowser* browser = discovery_.get();
     browser->setListener([this, browser](const DnsSdEvent& event) { onEvent(browser, event); });
     browser->start();
     if (!noteTimer_.isActive()) noteTimer_ = clock().every(noteInterval, [this] { noteAll(); });
-  } catch (const std::exception&) {
-    stopDiscovery();
-  }
+  });
+  if (!started) stopDiscovery();
 }
 
 void LanBonjour::onEvent(DnsSdBrowser* browser, const DnsSdEvent& event) {
   if (browser != discovery_.get()) return;
   switch (event.kind) {
     case DnsSdEvent::Kind::found:
-      try {
-        browser->resolve(event.service);
-      } catch (const std::exception&) {
-      }
+      runTolerating<DnsSdError>("LAN resolve", [&] { browser->resolve(event.service); });
       break;
     case DnsSdEvent::Kind::resolved:
       services_.insert(event.service.name, event.service);

@@ -15,14 +15,16 @@ NotifierProvider<AuthNotifier> authProvider;
 
 namespace {
 
-// A core failure is shown as itself; any other ordinary failure as the generic text. Nothing of the
-// request (the PIN, a password) goes into either. Programming errors (not std::exception) pass.
+// A core failure is shown as itself; any other ordinary failure (a panic, an undecodable reply, a
+// fault on this side) as the generic text, and reported. Nothing of the request (the PIN, a password)
+// goes into either. Programming errors (not std::exception) pass.
 UiText captured(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
   } catch (const KavroError& e) {
     return UiText::fromError(e);
   } catch (const std::exception&) {
+    reportUnhandled(error, "sign-in");
     return UiText::fromKey(QStringLiteral("err.generic"));
   }
 }
@@ -136,6 +138,10 @@ void AuthNotifier::resetEntry() {
   });
 }
 
+void AuthNotifier::clearError() {
+  if (state().error) amend([](AuthState& next) { next.error.reset(); });
+}
+
 void AuthNotifier::tickPinWait() {
   const std::shared_ptr<KavroBridge> core = ref().read(bridgeProvider);
   const quint32 wait = readOr(state().pinWaitSeconds, [&] { return core->pinWaitSeconds(); }, "PIN wait");
@@ -222,18 +228,24 @@ QCoro::Task<> AuthNotifier::cancelReconfigure() {
   if (state().busy) co_return;
   const AliveToken alive = this->alive();
   const std::shared_ptr<KavroBridge> core = ref().read(bridgeProvider);
+  // Busy from here on, so no bind starts beside it.
+  startAttempt();
   try {
     const DeviceConfigView config = core->deviceConfig();
     if (config.branchId() && !config.branchId()->isEmpty())
       co_await core->setDeviceBranch(*config.branchId(), config.branchName());
   } catch (const std::exception&) {
     const UiText failure = captured(std::current_exception());
-    if (alive) amend([&](AuthState& next) { next.error = failure; });
+    if (alive) amend([&](AuthState& next) {
+      next.busy = false;
+      next.error = failure;
+    });
     co_return;
   }
   if (!alive) co_return;
   co_await quietLogout();
   if (!alive) co_return;
+  amend([](AuthState& next) { next.busy = false; });
   resetSetup();
   refreshShell();
 }
@@ -241,10 +253,7 @@ QCoro::Task<> AuthNotifier::cancelReconfigure() {
 QCoro::Task<> AuthNotifier::signOut() {
   const AliveToken alive = this->alive();
   const std::shared_ptr<KavroBridge> core = ref().read(bridgeProvider);
-  try {
-    core->unsubscribeRealtime();
-  } catch (const std::exception&) {
-  }
+  runTolerated([&] { core->unsubscribeRealtime(); }, "sign-out unsubscribe");
   co_await quietLogout();
   if (!alive) co_return;
   refreshShell();
@@ -272,10 +281,7 @@ void AuthNotifier::resetSetup() {
 
 QCoro::Task<> AuthNotifier::quietLogout() {
   const std::shared_ptr<KavroBridge> core = ref().read(bridgeProvider);
-  try {
-    co_await core->logout(false);
-  } catch (const std::exception&) {
-  }
+  co_await awaitTolerated([&] { return core->logout(false); }, "quiet logout");
 }
 
 void AuthNotifier::refreshShell() {

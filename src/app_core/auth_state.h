@@ -54,6 +54,8 @@ class AuthNotifier : public Notifier<AuthState> {
   QCoro::Task<bool> reauthenticate();
   // An empty PIN, no error, no attempt: the re-authentication sheet starts from here.
   void resetEntry();
+  // The last failure goes (the form switched to another way of signing in).
+  void clearError();
   // Reads the core's PIN wait and publishes it when it changed.
   void tickPinWait();
 

@@ -1,7 +1,8 @@
 #pragma once
 // Core calls whose failure the caller can do without (a quiet background read, a pull that may find
-// the service away). The core's own failures (BridgeException) give the fallback quietly; anything
-// else is a fault on this side: it is reported, and the fallback holds as well.
+// the service away). A failure the core answers (KavroError) gives the fallback quietly; anything
+// else (a core panic, an undecodable reply, a fault on this side) is reported, and the fallback holds
+// as well. A coroutine unwinding because its owner went passes through.
 //
 //   QString text = readOr(key, [&] { return trKey(core, key); }, "lock text");
 //   bool probed = co_await awaitOr(false, [&] { return core->probeConnectivity(); }, "probe");
@@ -18,15 +19,17 @@
 
 namespace kavro {
 
+// Runs a synchronous call for its effect alone.
+template <class Run>
+void runTolerated(Run run, const char* where) {
+  runTolerating<KavroError>(where, run);
+}
+
 template <class T, class Read>
 T readOr(T fallback, Read read, const char* where) {
-  try {
-    return read();
-  } catch (const BridgeException&) {
-  } catch (...) {
-    reportUnhandled(std::current_exception(), where);
-  }
-  return fallback;
+  std::optional<T> value;
+  runTolerating<KavroError>(where, [&] { value.emplace(read()); });
+  return value ? std::move(*value) : std::move(fallback);
 }
 
 // `start` returns the call's task; a failure in starting it counts like one in awaiting it.
@@ -34,7 +37,9 @@ template <class T, class Start>
 QCoro::Task<T> awaitOr(T fallback, Start start, const char* where) {
   try {
     co_return co_await start();
-  } catch (const BridgeException&) {
+  } catch (const KavroError&) {
+  } catch (const OwnerGone&) {
+    throw;
   } catch (...) {
     reportUnhandled(std::current_exception(), where);
   }
@@ -46,7 +51,9 @@ template <class Start>
 QCoro::Task<> awaitTolerated(Start start, const char* where) {
   try {
     co_await start();
-  } catch (const BridgeException&) {
+  } catch (const KavroError&) {
+  } catch (const OwnerGone&) {
+    throw;
   } catch (...) {
     reportUnhandled(std::current_exception(), where);
   }

@@ -22,6 +22,7 @@ const QHash<QString, QString>& messageMap() {
         {"not signed in", "err.not_signed_in"},
         {"token expired", "err.session_expired"},
         {"wrong pin", "err.wrong_pin"},
+        {"wrong e-mail or password", "err.wrong_credentials"},
         {"activation code not valid", "err.activation_code_invalid"},
         {"this PIN belongs to more than one person", "err.pin_not_unique"},
         {"This PIN belongs to more than one person. Ask a manager for a new PIN.", "err.pin_not_unique"},

@@ -1,6 +1,7 @@
 #include "feature_order/cart_refresh.h"
 
 #include "records/cart_rules.h"
+#include "core_bridge/fallback.h"
 #include "core_bridge/generated/api/error.h"
 #include "core_bridge/generated/kavro_bridge.h"
 
@@ -29,32 +30,24 @@ void CartRefresher::publish(CartShown next) {
 }
 
 QStringList CartRefresher::takeStaffNotices() {
-  // Any failure counts as no notices.
-  try {
-    return core_->takeStaffDrinkNotices(cartId_);
-  } catch (const std::exception&) {
-    return {};
-  }
+  // A failure counts as no notices.
+  return readOr(QStringList(), [&] { return core_->takeStaffDrinkNotices(cartId_); }, "staff drink notices");
 }
 
 void CartRefresher::readDeals(CartShown& into) {
-  try {
-    QList<AppliedDealView> applied = core_->cartAppliedDeals(cartId_);
-    QList<DealSuggestion> suggestions = core_->cartDealSuggestions(cartId_);
-    into.appliedDeals = std::move(applied);
-    into.suggestions = std::move(suggestions);
-  } catch (const std::exception&) {
-    // both lists stay as shown
-  }
+  // On a failure both lists stay as shown.
+  runTolerated(
+      [&] {
+        QList<AppliedDealView> applied = core_->cartAppliedDeals(cartId_);
+        QList<DealSuggestion> suggestions = core_->cartDealSuggestions(cartId_);
+        into.appliedDeals = std::move(applied);
+        into.suggestions = std::move(suggestions);
+      },
+      "cart deals");
 }
 
 QCoro::Task<QStringList> CartRefresher::takeDealNotices() {
-  try {
-    QStringList notices = co_await core_->takeDealNotices(cartId_);
-    co_return notices;
-  } catch (const std::exception&) {
-    co_return QStringList();
-  }
+  co_return co_await awaitOr(QStringList(), [&] { return core_->takeDealNotices(cartId_); }, "deal notices");
 }
 
 QCoro::Task<> CartRefresher::load() {

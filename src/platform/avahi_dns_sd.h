@@ -10,11 +10,6 @@
 
 namespace kavro {
 
-class DnsSdError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
 namespace detail {
 struct AvahiSession;
 }

@@ -10,10 +10,18 @@
 #include <QCoro/QCoroTask>
 
 #include <memory>
+#include <stdexcept>
 
 #include "platform/event_source.h"
 
 namespace kavro {
+
+// What a DNS-SD service's failure throws (the daemon away, a name refused); anything else thrown
+// from these interfaces is a fault.
+class DnsSdError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 struct DnsSdService {
   QString name;  // the service instance name

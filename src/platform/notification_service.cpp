@@ -138,7 +138,11 @@ QCoro::Task<std::unique_ptr<NotificationService>> NotificationService::initializ
         qCInfo(lcNotifications, "no notification service on the session bus: OS notifications are off");
       }
     }
+  } catch (const OwnerGone&) {
+    throw;
   } catch (...) {
+    // Nothing here throws on a missing service: what does is a fault, and the service stays off.
+    reportUnhandled(std::current_exception(), "notification service");
     impl->available = false;
   }
   co_return std::unique_ptr<NotificationService>(new NotificationService(impl));
@@ -163,7 +167,11 @@ QCoro::Task<> NotificationService::post(QString title, QString body, QString tag
     }
     impl->shownByTag.insert(tagId, serverId);
     impl->payloads.insert(serverId, tag);
+  } catch (const OwnerGone&) {
+    throw;
   } catch (...) {
+    // A refused notification answers with an error reply, never a throw: this is a fault.
+    reportUnhandled(std::current_exception(), "notification post");
   }
 }
 

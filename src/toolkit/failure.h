@@ -40,6 +40,23 @@ bool runReported(const char* where, F&& fn) noexcept {
 // well. Not a std::exception, so handlers of failures let it pass; reportUnhandled ignores it.
 struct OwnerGone {};
 
+// Runs `fn` whose failure the caller can do without: a failure of the kind `Expected` (what the
+// service says when it cannot) ends it quietly, any other is reported; an owner gone passes. Returns
+// whether it ran to its end.
+template <class Expected, class F>
+bool runTolerating(const char* where, F&& fn) {
+  try {
+    std::forward<F>(fn)();
+    return true;
+  } catch (const Expected&) {
+  } catch (const OwnerGone&) {
+    throw;
+  } catch (...) {
+    reportUnhandled(std::current_exception(), where);
+  }
+  return false;
+}
+
 // Runs a callback from inside Qt's event delivery (nothing it throws may reach it); an empty one is
 // skipped.
 template <class... Args, class... Given>

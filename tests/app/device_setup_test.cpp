@@ -140,6 +140,26 @@ TEST(DeviceSetup, SwitchingWaysKeepsWhatWasTypedInEachField) {
   EXPECT_EQ(form->emailField()->text(), QStringLiteral("someone@"));
 }
 
+// A refused code says nothing about the manager's way: switching leaves no stale notice. The refused
+// manager reads the refusal in the form's language.
+TEST(DeviceSetup, EachWayShowsOnlyItsOwnRefusalInTheFormsLanguage) {
+  for (const bool arabic : {false, true}) {
+    SetupScene scene(Look{arabic ? "light_rtl" : "light_ltr", false, arabic});
+    scene.unbind();
+    scene.showLogin();
+    scene.type(scene.setup()->codeField(), QStringLiteral("DEMO-0000"));
+    scene.submit(scene.setup()->codeField());
+    ASSERT_TRUE(scene.banner()->isVisible());
+    scene.press("setup.switch");
+    EXPECT_FALSE(scene.banner()->isVisible()) << "the code's refusal went with the code";
+
+    scene.signInManager(QStringLiteral("not-the-password"));
+    ASSERT_TRUE(scene.banner()->isVisible());
+    EXPECT_EQ(scene.banner()->text(), arabic ? QStringLiteral("البريد الإلكتروني أو كلمة المرور غير صحيحة.")
+                                             : QStringLiteral("Wrong e-mail or password."));
+  }
+}
+
 TEST(DeviceSetup, AManagerPicksABranchAndIsSignedOutAfterwards) {
   SetupScene scene;
   scene.unbind();

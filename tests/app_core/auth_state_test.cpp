@@ -45,6 +45,7 @@ class ScriptedAuth : public test::FakeKavroBridge {
   DeviceConfigView config = device(QStringLiteral("br-olaya"), QStringLiteral("Olaya Street"));
   quint32 wait = 0;
   std::optional<KavroError> refuse;  // the answer of the next sign-in or login
+  std::optional<std::string> fault;  // a failure that is not the core's (an undecodable reply)
   std::vector<LoginRequest> requests;
   std::vector<QString> rebinds;
   int routeReads = 0;
@@ -77,6 +78,7 @@ class ScriptedAuth : public test::FakeKavroBridge {
     requests.push_back(request);
     if (gate) co_await gate->future();
     if (refuse) throw *refuse;
+    if (fault) throw std::runtime_error(*fault);
     route = AppRoute::openTill;
     co_return session(QStringLiteral("Sara Nadim"));
   }
@@ -355,6 +357,24 @@ TEST_F(AuthFake, BindingABranchSignsTheManagerOutAndEndsSetup) {
   EXPECT_EQ(state().configVersion, 1);
 }
 
+// A bind started while the cancel runs would race it: the last answer would pick the branch.
+TEST_F(AuthFake, NoBranchBindStartsWhileACancelRuns) {
+  const BranchView corniche(QStringLiteral("br-corniche"), QStringLiteral("Corniche"), false, std::nullopt);
+  std::optional<QCoro::Task<>> bind;
+  bool busyDuring = false;
+  core->onSetDeviceBranch = [&](const QString& id, const std::optional<QString>& name) {
+    core->rebinds.push_back(id + QLatin1Char('/') + name.value_or(QStringLiteral("-")));
+    if (bind) return;
+    busyDuring = state().busy;
+    bind.emplace(auth.bindBranch(corniche));
+  };
+  run(auth.cancelReconfigure());
+  run(std::move(*bind));
+  EXPECT_TRUE(busyDuring);
+  EXPECT_EQ(core->rebinds, std::vector<QString>{QStringLiteral("br-olaya/Olaya Street")});
+  EXPECT_FALSE(state().busy);
+}
+
 TEST_F(AuthFake, CancellingReconfigurationRebindsTheBranchTheDeviceHad) {
   run(auth.cancelReconfigure());
   EXPECT_EQ(core->rebinds, std::vector<QString>{QStringLiteral("br-olaya/Olaya Street")});
@@ -375,18 +395,38 @@ TEST_F(AuthFake, CancellingReconfigurationRebindsTheBranchTheDeviceHad) {
   ASSERT_TRUE(state().error.has_value());
 }
 
+// The core's refusals are quiet; anything else that fails is a fault and reaches the reporter, and
+// the sign-out still ends either way.
 TEST_F(AuthFake, SignOutSurvivesAFailingUnsubscribeAndLogout) {
+  for (const bool fault : {false, true}) {
+    container.read(shellProvider);
+    core->current = session(QStringLiteral("Sara Nadim"));
+    core->onUnsubscribeRealtime = [fault] {
+      if (fault) throw std::runtime_error("no subscription");
+      throw KavroError::offline(QStringLiteral("no network"));
+    };
+    core->onLogout = [this](bool) {
+      core->current.reset();
+      throw KavroError::offline(QStringLiteral("no network"));
+    };
+    const int readsBefore = core->routeReads;
+    test::ReportCapture reports;
+    run(auth.signOut());
+    EXPECT_GT(core->routeReads, readsBefore) << fault;
+    EXPECT_EQ(container.read(shellProvider).session, std::nullopt) << fault;
+    EXPECT_EQ(reports.reports, fault ? std::vector<std::string>{"sign-out unsubscribe: no subscription"}
+                                     : std::vector<std::string>{});
+  }
+}
+
+TEST_F(AuthFake, AFaultInASignInShowsTheGenericTextAndIsReported) {
   container.read(shellProvider);
-  core->current = session(QStringLiteral("Sara Nadim"));
-  core->onUnsubscribeRealtime = [] { throw std::runtime_error("no subscription"); };
-  core->onLogout = [this](bool) {
-    core->current.reset();
-    throw KavroError::offline(QStringLiteral("no network"));
-  };
-  const int readsBefore = core->routeReads;
-  run(auth.signOut());
-  EXPECT_GT(core->routeReads, readsBefore);
-  EXPECT_EQ(container.read(shellProvider).session, std::nullopt);
+  core->fault = "reply could not be decoded";
+  type(QStringLiteral("1111"));
+  test::ReportCapture reports;
+  run(auth.signInTeller());
+  EXPECT_EQ(state().error, UiText::fromKey(QStringLiteral("err.generic")));
+  EXPECT_EQ(reports.reports, std::vector<std::string>{"sign-in: reply could not be decoded"});
 }
 
 // ---- against simcore -----------------------------------------------------------------------------

@@ -80,6 +80,18 @@ TEST_F(SimcoreStore, ANewDatabaseIsTheCurrentSchemaFilledWithTheDemoBranch) {
       << "money is kept in minor units";
 }
 
+// A helper that writes only inside its caller's transaction refuses to run outside one.
+TEST_F(SimcoreStore, AWriteHelperOutsideAWriteIsRefused) {
+  std::unique_ptr<Store> store = Store::open(path());
+  try {
+    store->requireWrite("a helper");
+    ADD_FAILURE() << "ran outside a write";
+  } catch (const KavroError& error) {
+    EXPECT_EQ(error.tag(), KavroError::Tag::internal);
+  }
+  store->write({}, [&](SQLite::Database&) { EXPECT_NO_THROW(store->requireWrite("a helper")); });
+}
+
 TEST_F(SimcoreStore, ARestartKeepsWhatWasWritten) {
   {
     const std::unique_ptr<Store> store = Store::open(path());

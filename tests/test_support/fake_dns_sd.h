@@ -41,7 +41,7 @@ class FakeDnsSd : public DnsSd {
     }
     ~Browser() override { owner_->browsers.removeOne(this); }
     void start() override {
-      if (owner_->failBrowseStart) throw std::runtime_error("browse refused");
+      if (owner_->failBrowseStart) throw DnsSdError("browse refused");
       started = true;
     }
     void resolve(const DnsSdService& found) override { resolving << found.name; }
@@ -62,7 +62,7 @@ class FakeDnsSd : public DnsSd {
       held.emplace_back();
       co_await held.back().future();
     }
-    if (failAdvertise) throw std::runtime_error("name taken");
+    if (failAdvertise) throw DnsSdError("name taken");
     log << "announced";
     co_return std::make_unique<Advert>(*this, service);
   }

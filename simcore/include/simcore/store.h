@@ -95,6 +95,9 @@ class SIMCORE_EXPORT Store {
   // Adds an area's name to what the current write announces (no-op outside a write).
   void markChanged(const QString& table);
   bool inWrite() const { return depth_ > 0; }
+  // For a helper that writes only as part of its caller's transaction: outside one it logs and
+  // refuses with KavroError.internal naming `what`, so nothing is written outside a transaction.
+  void requireWrite(const char* what) const;
 
  private:
   Store(QString path, std::unique_ptr<SQLite::Database> db);

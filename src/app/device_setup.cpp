@@ -5,7 +5,7 @@
 
 #include "app/login_screen.h"
 #include "state/wiring.h"
-#include "app_core/app_state.h"
+#include "app_core/core_access.h"
 #include "app_core/auth_state.h"
 #include "core_bridge/fallback.h"
 #include "core_bridge/generated/kavro_bridge.h"

@@ -18,7 +18,7 @@
 #include "app/pin_pad.h"
 #include "app/reconfigure_panel.h"
 #include "state/wiring.h"
-#include "app_core/app_state.h"
+#include "app_core/core_access.h"
 #include "app_core/auth_state.h"
 #include "app_core/seams.h"
 #include "app_core/shell_state.h"

@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 
 #include "state/wiring.h"
-#include "app_core/app_state.h"
+#include "app_core/core_access.h"
 #include "app_core/chrome_state.h"
 #include "feature_settings/person_pieces.h"
 #include "app_core/shell_state.h"

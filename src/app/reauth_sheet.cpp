@@ -8,7 +8,7 @@
 
 #include "app/pin_pad.h"
 #include "state/wiring.h"
-#include "app_core/app_state.h"
+#include "app_core/core_access.h"
 #include "app_core/auth_state.h"
 #include "core_bridge/fallback.h"
 #include "core_bridge/generated/api/types.h"

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "app/shell_chrome.h"
-#include "app_core/app_state.h"
+#include "app_core/core_access.h"
 #include "app_core/shell_state.h"
 #include "app_core/ticks.h"
 #include "core_bridge/generated/api/routes.h"

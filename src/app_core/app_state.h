@@ -1,7 +1,7 @@
 #pragma once
-// The application-wide state every feature shares: the core accessor, the interface language, the
-// appearance choices with their persisters, and the small flags and signals of the shell. All of it
-// lives as long as the ready scope's container.
+// The application-wide state every feature shares: the interface language, the appearance choices
+// with their persisters, and the small flags and signals of the shell (the core accessor is
+// core_access.h). All of it lives as long as the ready scope's container.
 
 #include <QString>
 
@@ -9,30 +9,16 @@
 #include <memory>
 #include <optional>
 
+#include "app_core/core_access.h"
 #include "app_core/value_notifiers.h"
 #include "core_bridge/generated/api/realtime.h"
-#include "core_bridge/kavro_core.h"
 #include "state/provider.h"
 
 class QWidget;
 
 namespace kavro {
 
-class KavroBridge;
-class WidgetRef;
 enum class ThemeChoice;
-
-// ---- the core ------------------------------------------------------------------------------------
-
-// Bound by the ready scope; reading it anywhere else is a wiring fault.
-extern Provider<KavroCore> coreProvider;
-extern Provider<std::shared_ptr<KavroBridge>> bridgeProvider;
-
-// The core for a view (and for a provider): watching the locale generation first makes every
-// reader of the core's texts rebuild after a language change. State holders that must not rebuild
-// then read bridgeProvider directly.
-std::shared_ptr<KavroBridge> bridge(WidgetRef& ref);
-std::shared_ptr<KavroBridge> localizedBridge(Ref& ref);
 
 // ---- language ------------------------------------------------------------------------------------
 
@@ -41,13 +27,6 @@ struct LocaleState {
   bool rtl = false;
   bool operator==(const LocaleState&) const = default;
 };
-
-class LocaleGeneration : public CounterNotifier {
- public:
-  // Returns the new generation.
-  qint64 bump() { return CounterNotifier::bump() + 1; }
-};
-extern NotifierProvider<LocaleGeneration> localeGenerationProvider;
 
 extern Provider<std::function<void(const QString&)>> localePersisterProvider;
 

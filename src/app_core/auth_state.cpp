@@ -3,7 +3,7 @@
 #include <exception>
 #include <utility>
 
-#include "app_core/app_state.h"
+#include "app_core/core_access.h"
 #include "app_core/shell_state.h"
 #include "core_bridge/fallback.h"
 #include "core_bridge/generated/api/types.h"

@@ -1,6 +1,6 @@
 #include "app_core/connectivity_state.h"
 
-#include "app_core/app_state.h"
+#include "app_core/core_access.h"
 #include "core_bridge/fallback.h"
 #include "core_bridge/generated/api/error.h"
 #include "core_bridge/generated/api/sync.h"

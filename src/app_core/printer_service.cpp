@@ -1,6 +1,6 @@
 #include "app_core/printer_service.h"
 
-#include "app_core/app_state.h"
+#include "app_core/core_access.h"
 #include "records/device_rules.h"
 #include "core_bridge/generated/api/device.h"
 #include "core_bridge/generated/kavro_bridge.h"

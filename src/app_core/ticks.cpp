@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "app_core/app_state.h"
+#include "app_core/core_access.h"
 #include "app_core/connectivity_state.h"
 #include "core_bridge/fallback.h"
 #include "core_bridge/generated/api/sync.h"

@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-#include "app_core/app_state.h"
+#include "app_core/core_access.h"
 #include "app_core/app_toast.h"
 #include "app_core/connectivity_state.h"
 #include "app_core/printer_service.h"

@@ -2,7 +2,7 @@
 
 #include <QVBoxLayout>
 
-#include "app_core/app_state.h"
+#include "app_core/core_access.h"
 #include "core_bridge/generated/kavro_bridge.h"
 #include "core_bridge/uitext.h"
 #include "design_system/page.h"

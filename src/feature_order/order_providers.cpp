@@ -16,6 +16,13 @@
 
 namespace kavro {
 
+FutureFamily<std::optional<qint64>, BillSoFarKey> billSoFarProvider(&readBillSoFar);
+FutureFamily<std::optional<QString>, CartDiscountKey> cartDiscountShortProvider(&readCartDiscountShort);
+
+NotifierProvider<OrderNotifier> orderProvider;
+NotifierFamily<CartNotifier, std::optional<QString>> cartProvider(
+    [](const std::optional<QString>& tableId) { return std::make_unique<CartNotifier>(tableId); });
+
 namespace {
 
 // What build and init read of the session and the permissions.

@@ -229,7 +229,7 @@ class OrderNotifier : public Notifier<OrderState> {
   QSet<QString> owedCompletions_;
 };
 
-inline NotifierProvider<OrderNotifier> orderProvider;
+extern NotifierProvider<OrderNotifier> orderProvider;
 
 // ---- carts -----------------------------------------------------------------------------------------
 
@@ -332,8 +332,7 @@ class CartNotifier : public Notifier<CartState> {
 };
 
 // Carts live until the hub discards them all (another sign-in) or the container goes.
-inline NotifierFamily<CartNotifier, std::optional<QString>> cartProvider(
-    [](const std::optional<QString>& tableId) { return std::make_unique<CartNotifier>(tableId); });
+extern NotifierFamily<CartNotifier, std::optional<QString>> cartProvider;
 
 // The cart footer's figures; each a read of the core, none when it failed (quiet). Kept for the
 // container's life.
@@ -341,11 +340,11 @@ inline NotifierFamily<CartNotifier, std::optional<QString>> cartProvider(
 // again) -> the bill so far.
 using BillSoFarKey = std::tuple<std::optional<QString>, qint64, qint64>;
 QCoro::Task<std::optional<qint64>> readBillSoFar(Ref& ref, const BillSoFarKey& key);
-inline FutureFamily<std::optional<qint64>, BillSoFarKey> billSoFarProvider(&readBillSoFar);
+extern FutureFamily<std::optional<qint64>, BillSoFarKey> billSoFarProvider;
 // (table id, the cart's discount) -> the discount's short text: a manual percentage's, a preset's label.
 using CartDiscountKey = std::pair<std::optional<QString>, qint64>;
 QCoro::Task<std::optional<QString>> readCartDiscountShort(Ref& ref, const CartDiscountKey& key);
-inline FutureFamily<std::optional<QString>, CartDiscountKey> cartDiscountShortProvider(&readCartDiscountShort);
+extern FutureFamily<std::optional<QString>, CartDiscountKey> cartDiscountShortProvider;
 
 // ---- cart lookups ----------------------------------------------------------------------------------
 

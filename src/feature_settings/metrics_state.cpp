@@ -1,6 +1,6 @@
 #include "feature_settings/metrics_state.h"
 
-#include "app_core/app_state.h"
+#include "app_core/core_access.h"
 #include "core_bridge/generated/api/error.h"
 #include "core_bridge/generated/kavro_bridge.h"
 

@@ -1,6 +1,6 @@
 #include "feature_till/close_till_state.h"
 
-#include "app_core/app_state.h"
+#include "app_core/core_access.h"
 #include "app_core/shell_state.h"
 #include "app_core/ticks.h"
 #include "core_bridge/bridge_exception.h"

@@ -1,6 +1,6 @@
 #include "feature_till/till_state.h"
 
-#include "app_core/app_state.h"
+#include "app_core/core_access.h"
 #include "app_core/app_toast.h"
 #include "app_core/connectivity_state.h"
 #include "app_core/shell_state.h"

@@ -136,6 +136,8 @@ class Future {
   explicit Future(std::shared_ptr<detail::CompletionState<T>> state) : state_(std::move(state)) {}
 
   bool isReady() const { return state_->done; }
+  // The same result: futures of one completer.
+  friend bool operator==(const Future& a, const Future& b) { return a.state_ == b.state_; }
   bool await_ready() const noexcept { return state_->done; }
   void await_suspend(std::coroutine_handle<> h) { state_->waiters.push_back(h); }
   T await_resume() const {
@@ -239,6 +241,42 @@ QCoro::Task<detail::Outcome<T>> waitAtMost(Millis limit, Future<T> future) {
 // first. Work given up on is cancelled: it stops at its next check, and how it then ends is dropped.
 // Its failure within the limit comes out here.
 QCoro::Task<bool> waitAtMost(Millis limit, std::function<QCoro::Task<>(Cancellation)> work);
+
+namespace detail {
+
+template <class T>
+QCoro::Task<> watchInto(QCoro::Task<T> work, Completer<Outcome<T>> done) {
+  try {
+    if constexpr (std::is_void_v<T>) {
+      co_await std::move(work);
+      done.complete(Outcome<T>(Ended{}));
+    } else {
+      done.complete(Outcome<T>(co_await std::move(work)));
+    }
+  } catch (...) {
+    done.fail(std::current_exception());  // ignored once the wait has given up
+  }
+}
+
+template <class T>
+QCoro::Task<Outcome<T>> boundedOutcome(Millis limit, QCoro::Task<T> work) {
+  Completer<Outcome<T>> done;
+  launch(watchInto(std::move(work), done), "bounded wait");
+  const Timer timer = clock().after(limit, [done]() mutable { done.complete(Outcome<T>()); });
+  co_return co_await done.future();
+}
+
+}  // namespace detail
+
+// Waits for `work` at most `limit` on the toolkit clock: its value when it ends in time, none when the
+// limit comes first. The work is not cancelled: it goes on unwatched with what it holds, and how it
+// ends late is dropped. A failure within the limit comes out here.
+template <class T>
+requires(!std::is_void_v<T>) QCoro::Task<std::optional<T>> waitAtMost(Millis limit, QCoro::Task<T> work) {
+  co_return co_await detail::boundedOutcome(limit, std::move(work));
+}
+// The same for a task without a value: true when it ended in time.
+QCoro::Task<bool> waitAtMost(Millis limit, QCoro::Task<> work);
 
 // Runs one call at a time; callers that arrive while it runs get the same result.
 template <class T>

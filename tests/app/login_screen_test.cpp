@@ -15,7 +15,7 @@
 #include "app/sign_in_scene.h"
 #include "app/pin_pad.h"
 #include "app/reauth_sheet.h"
-#include "app_core/app_state.h"
+#include "app_core/core_access.h"
 #include "app_core/app_state_support.h"
 #include "app_core/auth_state.h"
 #include "app_core/shell_state.h"

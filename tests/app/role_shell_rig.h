@@ -12,7 +12,7 @@
 #include "app/order_hub_seams.h"
 #include "app/role_shell.h"
 #include "app/shell_chrome.h"
-#include "app_core/app_state.h"
+#include "app_core/core_access.h"
 #include "app_core/shell_state.h"
 #include "app_core/value_notifiers.h"
 #include "core_bridge/generated/api/routes.h"

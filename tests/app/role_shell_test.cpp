@@ -12,7 +12,7 @@
 
 #include "app/role_shell.h"
 #include "app/role_shell_rig.h"
-#include "app_core/app_state.h"
+#include "app_core/core_access.h"
 #include "app_core/shell_state.h"
 #include "app_core/ticks.h"
 #include "app_core/value_notifiers.h"

@@ -12,6 +12,7 @@
 #include "app/realtime_armer.h"
 #include "app/reauth_sheet.h"
 #include "app/role_shell_rig.h"
+#include "app_core/app_state.h"
 #include "app_core/app_toast.h"
 #include "app_core/chrome_state.h"
 #include "app_core/ticks.h"

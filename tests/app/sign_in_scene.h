@@ -8,7 +8,7 @@
 
 #include "app/login_screen.h"
 #include "app/pin_pad.h"
-#include "app_core/app_state.h"
+#include "app_core/core_access.h"
 #include "app_core/app_state_support.h"
 #include "app_core/auth_state.h"
 #include "app_core/seams.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <optional>
 
-#include "app_core/app_state.h"
+#include "app_core/core_access.h"
 #include "core_bridge/core_bridge.h"
 #include "test_support/fake_core.h"
 #include "core_bridge/generated/api/all.h"

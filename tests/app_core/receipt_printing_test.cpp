@@ -68,13 +68,20 @@ class PrintingCore : public test::FakeKavroBridge {
   QStringList sent;
   bool holdSends = false;
   bool refuseSends = false;
-  Completer<> release;
+  QList<Completer<>> held;
 
   QCoro::Task<void> sendToPrinter(const QString& host, quint16 port, const QByteArray& bytes) override {
     sent << QStringLiteral("%1:%2 %3").arg(host).arg(port).arg(QString::fromLatin1(bytes));
     const bool refuse = refuseSends;
-    if (holdSends) co_await release.future();
+    if (holdSends) {
+      held << Completer<>();
+      co_await held.last().future();
+    }
     if (refuse) throw KavroError::transient(QStringLiteral("could not reach the printer"));
+  }
+  // Lets every send held so far end; later ones are held again.
+  void releaseSends() {
+    for (Completer<>& send : std::exchange(held, {})) send.complete();
   }
 };
 
@@ -100,7 +107,7 @@ class ReceiptPrinting : public ::testing::Test {
     };
     core->onTr = [](const QString& key) { return QStringLiteral("<%1>").arg(key); };
   }
-  ~ReceiptPrinting() override { core->release.complete(); }  // nothing left waiting
+  ~ReceiptPrinting() override { core->releaseSends(); }  // nothing left waiting
 
   // The device's network printer (none: no printer), its brand setting and the branch's name.
   void configure(OptText host = kHost, OptText brand = std::nullopt,
@@ -185,7 +192,7 @@ TEST_F(ReceiptPrinting, RendersWithTheBranchTheSessionsCurrencyAndTheBrand) {
   EXPECT_EQ(calls, (QStringList{"render Olaya Street|SAR|32|star", "render ||32|epson"}));
 }
 
-TEST_F(ReceiptPrinting, PrinterSlowerThan15SecondsFailsEvenIfTheBytesArriveLater) {
+TEST_F(ReceiptPrinting, PrinterSlowerThan15SecondsFailsAndALateReceiptOpensNoDrawer) {
   core->holdSends = true;
   auto task = printReceiptView(core, printer, receipt(true), true);
   clock.advance(Millis{14999});
@@ -193,11 +200,25 @@ TEST_F(ReceiptPrinting, PrinterSlowerThan15SecondsFailsEvenIfTheBytesArriveLater
   clock.advance(Millis{1});
   ASSERT_TRUE(task.isReady());
   EXPECT_EQ(test::takeResult(task), PrintState::failed);
-  // The late printer takes the receipt; the job given up on stops there (no drawer kick after a
-  // failed print), the outcome stays failed and nothing breaks.
-  core->release.complete();
-  clock.flush();
-  EXPECT_EQ(core->sent.size(), 1);
+  // The late printer finishes the receipt; the teller was told it failed and may print again, so the
+  // drawer stays shut.
+  core->releaseSends();
+  clock.advance(Millis{60000});
+  EXPECT_EQ(core->sent, QStringList{kReceiptSent});
+  EXPECT_FALSE(calls.contains(QStringLiteral("kick epson")));
+}
+
+TEST_F(ReceiptPrinting, KickStillInFlightAtTheBoundFailsThePrint) {
+  core->holdSends = true;
+  auto task = printReceiptView(core, printer, receipt(true), true);
+  clock.advance(Millis{10000});
+  core->releaseSends();  // the receipt goes out after 10 s; the kick is held
+  clock.advance(Millis{4999});
+  EXPECT_EQ(core->sent, (QStringList{kReceiptSent, kKickSent}));
+  EXPECT_FALSE(task.isReady());
+  clock.advance(Millis{1});
+  ASSERT_TRUE(task.isReady());
+  EXPECT_EQ(test::takeResult(task), PrintState::failed);
 }
 
 TEST_F(ReceiptPrinting, RenderOrSendFailureIsFailed) {

@@ -3,7 +3,7 @@
 
 #include <QStringList>
 
-#include "app_core/app_state.h"
+#include "app_core/core_access.h"
 #include "app_core/app_state_support.h"
 #include "app_core/connectivity_state.h"
 #include "app_core/ticks.h"

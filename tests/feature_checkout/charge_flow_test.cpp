@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-#include "app_core/app_state.h"
+#include "app_core/core_access.h"
 #include "app_core/app_state_support.h"
 #include "feature_checkout/charge_flow.h"
 #include "app_core/connectivity_state.h"

@@ -5,7 +5,7 @@
 
 #include <QTest>
 
-#include "app_core/app_state.h"
+#include "app_core/core_access.h"
 #include "app_core/app_toast.h"
 #include "app_core/fake_bluetooth_link.h"
 #include "app_core/printer_service.h"

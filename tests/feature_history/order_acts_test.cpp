@@ -5,7 +5,7 @@
 
 #include <map>
 
-#include "app_core/app_state.h"
+#include "app_core/core_access.h"
 #include "feature_history/order_acts.h"
 #include "feature_history/order_paging.h"
 #include "test_support/fake_core.h"

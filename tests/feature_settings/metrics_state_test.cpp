@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "app_core/app_state.h"
+#include "app_core/core_access.h"
 #include "core_bridge/generated/api/error.h"
 #include "feature_settings/metrics_state.h"
 #include "test_support/fake_core.h"

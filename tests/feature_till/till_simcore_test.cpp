@@ -2,7 +2,7 @@
 // and the close page closes it with the expected cash.
 #include <gtest/gtest.h>
 
-#include "app_core/app_state.h"
+#include "app_core/core_access.h"
 #include "app_core/app_state_support.h"
 #include "app_core/shell_state.h"
 #include "app_core/ticks.h"

@@ -12,6 +12,7 @@
 #include "toolkit/alive.h"
 #include "toolkit/async.h"
 #include "toolkit/failure.h"
+#include "toolkit/fake_clock.h"
 #include "toolkit/stream.h"
 
 namespace kavro {
@@ -123,6 +124,79 @@ TEST(Completer, DroppingItUnfinishedFailsItsAwaiters) {
   }
   EXPECT_TRUE(out.done);
   EXPECT_EQ(out.error, "completer dropped without a result");
+}
+
+// ---- waitAtMost ---------------------------------------------------------------------------------
+
+// A task that answers after `at` on the clock (with a value or a failure), or never; its frame holds a
+// FrameLocal so a test sees when the work has really ended.
+QCoro::Task<int> answerAt(Future<int> answer, int* workEnded) {
+  const test::FrameLocal local(workEnded);
+  co_return co_await answer;
+}
+
+struct WaitCase {
+  const char* name;
+  std::optional<int> answerAtMs;  // none: never
+  bool fails;
+  std::optional<int> value;       // what the wait gives
+  std::string error;
+};
+
+class WaitAtMost : public ::testing::TestWithParam<WaitCase> {};
+
+TEST_P(WaitAtMost, GivesWhatComesInTimeAndNothingAfterTheLimit) {
+  const WaitCase& c = GetParam();
+  ScopedFakeClock clock;
+  ReportCapture capture;
+  Completer<int> answer;
+  Timer answering;
+  if (c.answerAtMs)
+    answering = clock.after(Millis{*c.answerAtMs}, [answer, fails = c.fails]() mutable {
+      if (fails) answer.fail(std::make_exception_ptr(std::runtime_error("printer jammed")));
+      else answer.complete(7);
+    });
+  int workEnded = 0;
+  Outcome<std::optional<int>> out;
+  launch(into(waitAtMost(Millis{15000}, answerAt(answer.future(), &workEnded)), &out));
+  clock.advance(Millis{14999});
+  EXPECT_EQ(out.done, c.answerAtMs && *c.answerAtMs <= 14999);
+  clock.advance(Millis{1});
+  ASSERT_TRUE(out.done);
+  EXPECT_EQ(out.error, c.error);
+  EXPECT_EQ(out.value.value_or(std::nullopt), c.value);
+  // Past the limit the work is not cancelled: it runs to its end, and how it ends goes nowhere.
+  EXPECT_EQ(workEnded, c.answerAtMs && *c.answerAtMs < 15000 ? 1 : 0);
+  clock.advance(Millis{60000});
+  EXPECT_EQ(workEnded, c.answerAtMs ? 1 : 0);
+  EXPECT_TRUE(capture.reports.empty());
+  answer.complete(0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, WaitAtMost,
+    ::testing::Values(WaitCase{"InTime", 14999, false, 7, ""},
+                      WaitCase{"FailureInTimeIsPassedOn", 100, true, std::nullopt, "printer jammed"},
+                      WaitCase{"LateValueIsDropped", 20000, false, std::nullopt, ""},
+                      WaitCase{"LateFailureIsDropped", 20000, true, std::nullopt, ""},
+                      WaitCase{"NoAnswer", std::nullopt, false, std::nullopt, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+QCoro::Task<> endsAfter(Future<int> answer) {
+  co_await answer;
+}
+
+TEST(WaitAtMostWithoutValue, TellsWhetherTheTaskEndedInTime) {
+  ScopedFakeClock clock;
+  Completer<int> quick, slow;
+  Outcome<bool> inTime, late;
+  launch(into(waitAtMost(Millis{100}, endsAfter(quick.future())), &inTime));
+  launch(into(waitAtMost(Millis{100}, endsAfter(slow.future())), &late));
+  quick.complete(1);
+  clock.advance(Millis{100});
+  EXPECT_EQ(inTime.value, true);
+  EXPECT_EQ(late.value, false);
+  slow.complete(1);
 }
 
 struct Calls {

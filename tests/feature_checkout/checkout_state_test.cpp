@@ -1,0 +1,375 @@
+// The checkout state: its getters over a table of states (what blocks a charge, which method is in
+// force, the split legs, the tip's method, what the sheet may offer), the copy that tells a field left
+// out from one cleared, and the outcome's copy with a print in flight.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "feature_checkout/checkout_state.h"
+
+namespace kavro {
+namespace {
+
+using OptText = std::optional<QString>;
+
+const PaymentMethodView kCash(QStringLiteral("cash"), QStringLiteral("Cash"), true, QStringLiteral("cash"),
+                              QStringLiteral("#2E7D32"));
+const PaymentMethodView kCard(QStringLiteral("card"), QStringLiteral("Card"), false, QStringLiteral("card"),
+                              QStringLiteral("#1565C0"));
+
+TicketView ticket() {
+  return TicketView(QStringLiteral("tk-1"), QStringLiteral("B-0001"), QStringLiteral("tb-4"), QStringLiteral("open"),
+                    false, std::nullopt, std::nullopt, std::nullopt, 2, 1800, std::nullopt, std::nullopt,
+                    QStringLiteral("2026-12-14T12:00:00Z"), false, {});
+}
+
+DeliveryOrderView order() {
+  return DeliveryOrderView(QStringLiteral("dl-1"), QStringLiteral("W-12"), QStringLiteral("delivery"),
+                           QStringLiteral("accepted"), QStringLiteral("Huda"), QStringLiteral("0500000000"),
+                           std::nullopt, std::nullopt, std::nullopt, 2000, 0, 500, 2500, 0, {},
+                           QStringLiteral("2026-12-14T12:00:00Z"), std::nullopt, std::nullopt, std::nullopt, 20,
+                           std::nullopt, false, std::nullopt, true);
+}
+
+TenderSummaryView tender(qint64 dueMinor, qint64 splitRestMinor = 0) {
+  return TenderSummaryView(dueMinor, dueMinor, 0, 0, 0, splitRestMinor, QStringLiteral("order.total"), false, true);
+}
+
+// A loaded cart on an open till, 7.00 due, with cash and card offered and nothing chosen.
+CheckoutState ready() {
+  CheckoutState s;
+  s.target = ChargeTarget(kDefaultCartTarget);
+  s.tillId = QStringLiteral("till-1");
+  s.loaded = true;
+  s.paymentMethods = {kCash, kCard};
+  s.tender = tender(700);
+  return s;
+}
+
+using Edit = std::function<void(CheckoutState&)>;
+
+struct GetterCase {
+  const char* name;
+  Edit edit;
+  ChargeBlock block;
+  OptText method;     // effectiveMethodId
+  QList<CheckoutSplit> legs;
+  OptText primary;
+  OptText tipMethod;  // effectiveTipMethodId
+  bool isCash;
+  bool tipIsCash;
+  bool canChargeExact;
+  bool canSplit = true;
+  bool takesTender = true;
+};
+
+class CheckoutGetters : public ::testing::TestWithParam<GetterCase> {};
+
+TEST_P(CheckoutGetters, FollowTheRulesInTheirOrder) {
+  const GetterCase& c = GetParam();
+  CheckoutState s = ready();
+  c.edit(s);
+  EXPECT_EQ(chargeBlockText(s.block()), chargeBlockText(c.block));
+  EXPECT_EQ(s.canCharge(), c.block == ChargeBlock::none);
+  EXPECT_EQ(s.effectiveMethodId(), c.method);
+  EXPECT_EQ(s.effectiveMethod() ? OptText(s.effectiveMethod()->id()) : std::nullopt, c.method);
+  EXPECT_EQ(s.splitLegs(), c.legs);
+  EXPECT_EQ(s.splitPrimary(), c.primary);
+  EXPECT_EQ(s.effectiveTipMethodId(), c.tipMethod);
+  EXPECT_EQ(s.isCash(), c.isCash);
+  EXPECT_EQ(s.tipIsCash(), c.tipIsCash);
+  EXPECT_EQ(s.canChargeExact(), c.canChargeExact);
+  EXPECT_EQ(s.canSplit(), c.canSplit);
+  EXPECT_EQ(s.takesTender(), c.takesTender);
+}
+
+const QString kCashId = QStringLiteral("cash");
+const QString kCardId = QStringLiteral("card");
+
+void selectCash(CheckoutState& s) { s.selectedMethodId = kCashId; }
+
+ChargeOutcome outcome() {
+  return ChargeOutcome{ChargeTarget(kDefaultCartTarget)};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, CheckoutGetters,
+    ::testing::Values(
+        GetterCase{"TwoMethodsNoneSelected", [](CheckoutState&) {}, ChargeBlock::needTender, std::nullopt, {},
+                   std::nullopt, std::nullopt, false, false, false},
+        GetterCase{"OneMethodIsEffectiveWithoutASelection",
+                   [](CheckoutState& s) { s.paymentMethods = {kCard}; }, ChargeBlock::none, kCardId, {},
+                   std::nullopt, kCardId, false, false, false, false},
+        GetterCase{"SelectionNoLongerOffered",
+                   [](CheckoutState& s) { s.selectedMethodId = QStringLiteral("voucher"); },
+                   ChargeBlock::needTender, std::nullopt, {}, std::nullopt, std::nullopt, false, false, false},
+        GetterCase{"CashShortOfTheDue", selectCash, ChargeBlock::needTender, kCashId, {}, std::nullopt, kCashId,
+                   true, true, true},
+        GetterCase{"CashTenderedInFull",
+                   [](CheckoutState& s) {
+                     selectCash(s);
+                     s.tenderedMinor = 700;
+                   },
+                   ChargeBlock::none, kCashId, {}, std::nullopt, kCashId, true, true, true},
+        GetterCase{"CashWithNothingDue",
+                   [](CheckoutState& s) {
+                     selectCash(s);
+                     s.tender = tender(0);
+                   },
+                   ChargeBlock::none, kCashId, {}, std::nullopt, kCashId, true, true, true},
+        GetterCase{"CashWithANegativeDueWhateverWasTendered",
+                   [](CheckoutState& s) {
+                     selectCash(s);
+                     s.tender = tender(-1);
+                     s.tenderedMinor = 5000;
+                   },
+                   ChargeBlock::needTender, kCashId, {}, std::nullopt, kCashId, true, true, true},
+        GetterCase{"CardNeedsNoTender", [](CheckoutState& s) { s.selectedMethodId = kCardId; }, ChargeBlock::none,
+                   kCardId, {}, std::nullopt, kCardId, false, false, false},
+        GetterCase{"OnlineOrderWithCashAndNothingTendered",
+                   [](CheckoutState& s) {
+                     s.target = ChargeTarget(OnlineChargeTarget{order()});
+                     selectCash(s);
+                   },
+                   ChargeBlock::none, kCashId, {}, std::nullopt, kCashId, true, true, false, false, false},
+        GetterCase{"OnlineOrderStillNeedsAMethod",
+                   [](CheckoutState& s) { s.target = ChargeTarget(OnlineChargeTarget{order()}); },
+                   ChargeBlock::needTender, std::nullopt, {}, std::nullopt, std::nullopt, false, false, false,
+                   false, false},
+        GetterCase{"BillTakesTenderLikeACart",
+                   [](CheckoutState& s) {
+                     s.target = ChargeTarget(BillChargeTarget{ticket(), QStringLiteral("T4")});
+                     selectCash(s);
+                   },
+                   ChargeBlock::needTender, kCashId, {}, std::nullopt, kCashId, true, true, true},
+        GetterCase{"NoTargetTakesTender",
+                   [](CheckoutState& s) {
+                     s.target.reset();
+                     s.selectedMethodId = kCardId;
+                   },
+                   ChargeBlock::none, kCardId, {}, std::nullopt, kCardId, false, false, false},
+        GetterCase{"SplitWithEveryLegAtZero",
+                   [](CheckoutState& s) {
+                     selectCash(s);
+                     s.splitMode = true;
+                     s.splitAmounts = {{kCardId, 0}};
+                     s.tender = tender(700, 0);
+                   },
+                   ChargeBlock::needTender, kCashId, {}, std::nullopt, std::nullopt, true, true, false},
+        GetterCase{"SplitWithLegsOverTheTotal",
+                   [](CheckoutState& s) {
+                     s.splitMode = true;
+                     s.splitAmounts = {{kCardId, 500}, {kCashId, 300}};
+                     s.tender = tender(700, -100);
+                   },
+                   ChargeBlock::needTender, std::nullopt,
+                   {CheckoutSplit(kCardId, 500), CheckoutSplit(kCashId, 300)}, kCardId, kCardId, false, false,
+                   false},
+        GetterCase{"SplitCoveredFirstLegWinsATie",
+                   [](CheckoutState& s) {
+                     s.splitMode = true;
+                     s.splitAmounts = {{kCardId, 500}, {kCashId, 500}, {QStringLiteral("gone"), -5}};
+                     s.tender = tender(1000, 0);
+                   },
+                   ChargeBlock::none, std::nullopt, {CheckoutSplit(kCardId, 500), CheckoutSplit(kCashId, 500)},
+                   kCardId, kCardId, false, false, false},
+        GetterCase{"TipMethodChosenAndCash",
+                   [](CheckoutState& s) {
+                     s.selectedMethodId = kCardId;
+                     s.tipMethodId = kCashId;
+                   },
+                   ChargeBlock::none, kCardId, {}, std::nullopt, kCashId, false, true, false},
+        GetterCase{"TipMethodNotOfferedFollowsTheSale",
+                   [](CheckoutState& s) {
+                     selectCash(s);
+                     s.tenderedMinor = 700;
+                     s.tipMethodId = QStringLiteral("voucher");
+                   },
+                   ChargeBlock::none, kCashId, {}, std::nullopt, QStringLiteral("voucher"), true, true, true},
+        GetterCase{"OutcomeWithoutAChargeInFlight",
+                   [](CheckoutState& s) {
+                     s.selectedMethodId = kCardId;
+                     s.outcome = outcome();
+                   },
+                   ChargeBlock::charging, kCardId, {}, std::nullopt, kCardId, false, false, false},
+        GetterCase{"ChargeInFlightBeforeLoading",
+                   [](CheckoutState& s) {
+                     s.isPlacingOrder = true;
+                     s.loaded = false;
+                   },
+                   ChargeBlock::charging, std::nullopt, {}, std::nullopt, std::nullopt, false, false, false},
+        GetterCase{"NotLoaded",
+                   [](CheckoutState& s) {
+                     selectCash(s);
+                     s.loaded = false;
+                     s.tillId.reset();
+                   },
+                   ChargeBlock::loading, kCashId, {}, std::nullopt, kCashId, true, true, false},
+        GetterCase{"NoTill",
+                   [](CheckoutState& s) {
+                     selectCash(s);
+                     s.tillId.reset();
+                     s.paymentMethods.clear();
+                   },
+                   ChargeBlock::noTill, std::nullopt, {}, std::nullopt, std::nullopt, false, false, false, false},
+        GetterCase{"NoMethods", [](CheckoutState& s) { s.paymentMethods.clear(); }, ChargeBlock::noMethods,
+                   std::nullopt, {}, std::nullopt, std::nullopt, false, false, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ChargeBlockText, NamesTheValue) {
+  EXPECT_EQ(chargeBlockText(ChargeBlock::needTender), QStringLiteral("ChargeBlock.needTender"));
+  EXPECT_EQ(chargeBlockText(ChargeBlock::noTill), QStringLiteral("ChargeBlock.noTill"));
+  EXPECT_EQ(chargeBlockText(ChargeBlock::none), QStringLiteral("ChargeBlock.none"));
+}
+
+TEST(CheckoutInitialState, HoldsThePartsInitialValues) {
+  const CheckoutState s;
+  EXPECT_FALSE(s.target);
+  EXPECT_FALSE(s.tillId);
+  EXPECT_EQ(s.summary, kZeroSummary);
+  EXPECT_TRUE(s.taxInclusive);
+  EXPECT_EQ(s.printState, PrintState::idle);
+  EXPECT_EQ(s.tender, TenderSummaryView(0, 0, 0, 0, 0, 0, QStringLiteral("order.total"), false, true));
+  EXPECT_EQ(s.block(), ChargeBlock::loading);
+}
+
+// ---- copyWith ------------------------------------------------------------------------------------
+
+// A state with every clearable field set.
+CheckoutState full() {
+  CheckoutState s = ready();
+  s.target = ChargeTarget(BillChargeTarget{ticket(), QStringLiteral("T4")});
+  s.dineIn = true;
+  s.cartDiscountId = QStringLiteral("disc-5");
+  s.cartDiscount = CartDiscountView(QStringLiteral("preset"), QStringLiteral("disc-5"), std::nullopt, std::nullopt,
+                                    0, std::nullopt);
+  s.billDiscount = DiscountView(QStringLiteral("disc-5"), QStringLiteral("Staff"), QStringLiteral("percent"), 0.1, true);
+  s.billDiscountApproval = ApprovalView(QStringLiteral("ap-1"), QString(), QString(), QStringLiteral("Omar"),
+                                        std::nullopt, std::nullopt, std::nullopt);
+  s.orgLogoPath = QStringLiteral("/data/logo.png");
+  s.receipt = ReceiptView(QStringLiteral("ord-7"), 7, QStringLiteral("7"), std::nullopt, false, {},
+                          QStringLiteral("Cash"), 700, 0, 91, 0, true, 0.15, 0, std::nullopt, 0, 700, 0, 1000, 300,
+                          true, std::nullopt, std::nullopt, false, std::nullopt, std::nullopt, std::nullopt,
+                          std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false,
+                          QStringLiteral("2026-12-14T13:05:00Z"), {}, std::nullopt, std::nullopt, {});
+  s.outcome = outcome();
+  s.loyaltyScan = LoyaltyScanView(LoyaltyMemberView(QStringLiteral("mem-1"), QStringLiteral("Huda"), QString(),
+                                                    QStringLiteral("stamps"), 3, 10, 0, 0, 0, false, QString(),
+                                                    QString()),
+                                  {}, {}, false, 0, std::nullopt);
+  s.rewardBoard = RewardBoardView({}, {}, 0, 3, 0, 0, std::nullopt);
+  s.error = UiText::fromKey(QStringLiteral("err.generic"));
+  s.selectedMethodId = kCashId;
+  s.tipMethodId = kCardId;
+  s.baseSummary = CheckoutSummary{700, 0, 91, 0, 0, 700};
+  s.loyaltyProgramme = LoyaltyProgrammeView(true, QString(), QStringLiteral("Stamps"), QString());
+  s.customer = CustomerView(QStringLiteral("cu-1"), QStringLiteral("Huda"), std::nullopt, std::nullopt,
+                            std::nullopt, false, false, std::nullopt, std::nullopt);
+  s.loyaltyError = UiText::fromKey(QStringLiteral("loyalty.not_found"));
+  s.summary = CheckoutSummary{600, 100, 78, 0, 0, 600};
+  return s;
+}
+
+struct ClearCase {
+  const char* name;
+  std::function<CheckoutEdit()> clear;
+  std::function<bool(const CheckoutState&)> isSet;
+  std::function<void(CheckoutState&, const CheckoutState&)> restore;
+};
+
+class CheckoutCopyClears : public ::testing::TestWithParam<ClearCase> {};
+
+TEST_P(CheckoutCopyClears, LeftOutKeepsGivenNoneClears) {
+  const CheckoutState before = full();
+  ASSERT_TRUE(GetParam().isSet(before));
+  EXPECT_EQ(before.copyWith({}), before);
+  const CheckoutState after = before.copyWith(GetParam().clear());
+  EXPECT_FALSE(GetParam().isSet(after));
+  // Nothing else moved; the target and the dine-in flag carried over.
+  CheckoutState restored = after;
+  GetParam().restore(restored, before);
+  EXPECT_EQ(restored, before);
+}
+
+#define CLEARS(field)                                                                                   \
+  ClearCase {                                                                                           \
+    #field, [] { return CheckoutEdit{.field = std::nullopt}; },                                         \
+        [](const CheckoutState& s) { return s.field.has_value(); },                                     \
+        [](CheckoutState& s, const CheckoutState& from) { s.field = from.field; }                       \
+  }
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, CheckoutCopyClears,
+    ::testing::Values(CLEARS(cartDiscountId), CLEARS(cartDiscount), CLEARS(billDiscount),
+                      CLEARS(billDiscountApproval), CLEARS(orgLogoPath), CLEARS(tillId), CLEARS(receipt),
+                      CLEARS(outcome), CLEARS(error), CLEARS(selectedMethodId), CLEARS(tipMethodId),
+                      CLEARS(baseSummary), CLEARS(loyaltyScan), CLEARS(rewardBoard), CLEARS(customer),
+                      CLEARS(loyaltyError)),
+    [](const auto& info) { return std::string(info.param.name); });
+
+#undef CLEARS
+
+TEST(CheckoutCopy, SetsWhatIsGivenAndKeepsTheRest) {
+  const CheckoutState s = full();
+  const CheckoutState edited = s.copyWith({.error = UiText::fromKey(QStringLiteral("checkout.no_till")),
+                                           .tenderedMinor = 1000,
+                                           .splitMode = true,
+                                           .splitAmounts = checkout::SplitAmounts{{kCardId, 300}},
+                                           .customer = std::nullopt});
+  EXPECT_EQ(edited.error, UiText::fromKey(QStringLiteral("checkout.no_till")));
+  EXPECT_EQ(edited.tenderedMinor, 1000);
+  EXPECT_TRUE(edited.splitMode);
+  EXPECT_EQ(edited.splitAmounts, (checkout::SplitAmounts{{kCardId, 300}}));
+  EXPECT_FALSE(edited.customer);
+  CheckoutState back = edited;
+  back.error = s.error;
+  back.tenderedMinor = s.tenderedMinor;
+  back.splitMode = s.splitMode;
+  back.splitAmounts = s.splitAmounts;
+  back.customer = s.customer;
+  EXPECT_EQ(back, s);
+}
+
+TEST(CheckoutCopy, FieldsACopyMayNotClearKeepTheirValueWhenGivenNone) {
+  const CheckoutState s = full();
+  const CheckoutState copy = s.copyWith({.summary = std::nullopt,
+                                         .tender = std::nullopt,
+                                         .loyaltyProgramme = std::nullopt,
+                                         .rewardPicks = std::nullopt});
+  EXPECT_EQ(copy, s);
+  EXPECT_TRUE(copy.loyaltyProgramme);
+  EXPECT_EQ(copy.summary, (CheckoutSummary{600, 100, 78, 0, 0, 600}));
+}
+
+// ---- the outcome's copy ---------------------------------------------------------------------------
+
+TEST(ChargeOutcomeCopy, KeepsTheSaleAndTakesThePrintInFlight) {
+  ChargeOutcome sale{ChargeTarget(BillChargeTarget{ticket(), QStringLiteral("T4")})};
+  sale.amountMinor = 1800;
+  sale.orderId = QStringLiteral("ord-9");
+  sale.tableId = QStringLiteral("tb-4");
+  Completer<PrintState> print;
+  const ChargeOutcome printing = sale.copy(print.future());
+  EXPECT_EQ(printing.printState, PrintState::printing);
+  ASSERT_TRUE(printing.printResult);
+  EXPECT_EQ(*printing.printResult, print.future());
+  ChargeOutcome back = printing;
+  back.printState = sale.printState;
+  back.printResult = sale.printResult;
+  EXPECT_EQ(back, sale);
+  EXPECT_NE(printing, sale.copy(Completer<PrintState>().future()));
+}
+
+TEST(ChargeTargets, DispatchOnTheKind) {
+  const ChargeTarget cart(CartChargeTarget{QStringLiteral("tb-2"), QStringLiteral("cu-1")});
+  const ChargeTarget online(OnlineChargeTarget{order()});
+  ASSERT_TRUE(cart.cart());
+  EXPECT_FALSE(cart.bill() || cart.online());
+  EXPECT_EQ(cart.cart()->cartId, QStringLiteral("tb-2"));
+  EXPECT_EQ(online.online()->order.id(), QStringLiteral("dl-1"));
+  EXPECT_EQ(ChargeTarget(kDefaultCartTarget), ChargeTarget(CartChargeTarget{}));
+  EXPECT_NE(ChargeTarget(kDefaultCartTarget), cart);
+}
+
+}  // namespace
+}  // namespace kavro

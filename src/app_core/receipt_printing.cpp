@@ -64,6 +64,8 @@ QCoro::Task<> receiptJob(std::shared_ptr<KavroBridge> core, std::shared_ptr<Prin
   co_await transport->send(
       co_await core->renderReceipt(receipt, branch, sessionCurrency(*core), kColumns, brand), cancel);
   if (!kickDrawer) co_return;
+  // A receipt that went out after the bound was told as failed: no drawer opens for it.
+  cancel.check();
   // The receipt is out: a drawer that will not open does not make the print a failure.
   try {
     co_await transport->send(co_await core->cashDrawerKick(brand), cancel);

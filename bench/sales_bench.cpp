@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "core_bridge/core_bridge.h"
+#include "await_result.h"
 #include "core_bridge/generated/api/all.h"
 #include "core_bridge/generated/kavro_bridge_impl.h"
 #include "simcore/runtime.h"
@@ -38,7 +39,7 @@ QCoreApplication& app() {
 
 template <typename T>
 T await(QCoro::Task<T> task) {
-  return QCoro::waitFor(std::move(task));
+  return bench::awaitResult(std::move(task));
 }
 
 QCoro::Task<std::shared_ptr<KavroBridge>> start(CoreBridge& bridge, QString dbPath) {

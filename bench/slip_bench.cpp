@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "core_bridge/core_bridge.h"
+#include "await_result.h"
 #include "core_bridge/generated/api/all.h"
 #include "core_bridge/generated/kavro_bridge_impl.h"
 #include "simcore/runtime.h"
@@ -38,8 +39,8 @@ struct Started {
     core = QCoro::waitFor(KavroBridgeImpl::newInstance(
         bridge, KavroConfig(QStringLiteral("https://bench.example"), QStringLiteral("prod"),
                             dir.filePath(QStringLiteral("kavro.db")), QStringLiteral("en"), std::nullopt)));
-    QCoro::waitFor(core->activateDevice(QStringLiteral("DEMO-1234")));
-    QCoro::waitFor(core->signIn(LoginRequest(LoginMode::pin, std::nullopt, QStringLiteral("1111"), std::nullopt,
+    bench::awaitResult(core->activateDevice(QStringLiteral("DEMO-1234")));
+    bench::awaitResult(core->signIn(LoginRequest(LoginMode::pin, std::nullopt, QStringLiteral("1111"), std::nullopt,
                                              std::nullopt, std::nullopt)));
   }
 };
@@ -50,7 +51,7 @@ void RenderChitWithOneLongWord(benchmark::State& state) {
                          QStringLiteral("T4"), QStringLiteral("A12"), QStringLiteral("Bar"), std::nullopt,
                          std::nullopt);
   for (auto _ : state)
-    benchmark::DoNotOptimize(QCoro::waitFor(started.core->renderKitchenChit(chit, 32, PrinterBrand::epson)));
+    benchmark::DoNotOptimize(bench::awaitResult(started.core->renderKitchenChit(chit, 32, PrinterBrand::epson)));
   state.SetComplexityN(state.range(0));
 }
 BENCHMARK(RenderChitWithOneLongWord)

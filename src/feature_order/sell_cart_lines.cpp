@@ -1,0 +1,546 @@
+#include "feature_order/sell_cart_lines.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "app_core/core_access.h"
+#include "core_bridge/generated/kavro_bridge.h"
+#include "core_bridge/uitext.h"
+#include "design_system/chips.h"
+#include "design_system/clipped_text.h"
+#include "design_system/format.h"
+#include "design_system/glyphs.h"
+#include "design_system/modal.h"
+#include "design_system/money.h"
+#include "design_system/stepper.h"
+#include "design_system/tokens/kavro_colors.h"
+#include "design_system/tokens/kavro_controls.h"
+#include "design_system/tokens/kavro_type.h"
+#include "design_system/touch.h"
+#include "feature_order/order_providers.h"
+#include "records/cart_rules.h"
+#include "state/wiring.h"
+#include "toolkit/animated_height.h"
+#include "toolkit/async.h"
+#include "toolkit/bidi_text.h"
+#include "toolkit/curves.h"
+#include "toolkit/direction.h"
+#include "toolkit/swipe_dismiss.h"
+#include "toolkit/text_painter.h"
+
+namespace kavro {
+
+NotifierFamily<SelectedCartLine, std::optional<QString>> selectedCartLineProvider(
+    [](const std::optional<QString>&) { return std::make_unique<SelectedCartLine>(); }, Lifetime::autoDispose);
+
+bool SelectedCartLine::toggle(const QString& lineKey) {
+  const bool selecting = state() != lineKey;
+  setState(selecting ? std::optional<QString>(lineKey) : std::nullopt);
+  return selecting;
+}
+
+QString quantityText(qint64 qty) {
+  return bidi::ltr(QString::number(qty) + QStringLiteral("×"));
+}
+
+QString partFirstLine(const CartPartView& part, const QString& currency, const QString& language) {
+  QString text = cart::partText(part);
+  if (part.upchargeMinor() > 0) {
+    text += QStringLiteral("  +") + KavroFormat::money(part.upchargeMinor(), currency, language);
+  }
+  return text;
+}
+
+namespace {
+
+constexpr qreal kPad = 12;
+constexpr qreal kGap = 10;
+constexpr qreal kBlockGap = 4;
+constexpr qreal kQuantityMin = 26;
+constexpr qreal kAmountMax = 112;
+constexpr qreal kPartIndent = 12;
+constexpr qreal kBadgeHeight = 20;
+constexpr Millis kSelectMotion{300};
+
+KavroTextStyle italic(const KavroTextStyle& base) {
+  KavroTextStyle style = base;
+  style.font.setItalic(true);
+  return style;
+}
+
+KavroTextStyle struck(const KavroTextStyle& base) {
+  KavroTextStyle style = base;
+  style.font.setStrikeOut(true);
+  return style;
+}
+
+qreal textHeight(const QString& text, const KavroTextStyle& style, qreal width, int maxLines) {
+  TextOptions options;
+  options.maxLines = maxLines;
+  return TextPainter::measure(text, style, width, options).size.height();
+}
+
+void paintText(QPainter& painter, const QWidget* host, const QRectF& box, const QString& text,
+               const KavroTextStyle& style, const QColor& color, int maxLines,
+               Qt::Alignment horizontal = Qt::AlignLeading) {
+  TextOptions options;
+  options.maxLines = maxLines;
+  options.alignment = horizontal | Qt::AlignTop;
+  options.direction = host->layoutDirection();
+  painter.setPen(color);
+  TextPainter::paint(painter, mirrorRect(host, box), text, style, options);
+}
+
+const KavroTextStyle& partStyle() { return KavroType::bodySm(); }
+const KavroTextStyle& extrasStyle() { return KavroType::labelSm(); }
+
+// The two lines of a combo part in a column `width` wide, as (first height, second height).
+std::pair<qreal, qreal> partHeights(const QString& first, const QString& second, qreal width) {
+  const qreal a = textHeight(first, partStyle(), width, 2);
+  const qreal b = second.isEmpty() ? 0 : textHeight(second, extrasStyle(), width - kPartIndent, 2);
+  return {a, b};
+}
+
+qreal partHeight(const QString& first, const QString& second, qreal width) {
+  const auto [a, b] = partHeights(first, second, width);
+  return a + (b > 0 ? 2 + b : 0);
+}
+
+void paintPart(QPainter& painter, const QWidget* host, const QRectF& box, const QString& first,
+               const QString& second) {
+  const KavroColors& colors = KavroColors::of(host);
+  const auto [a, b] = partHeights(first, second, box.width());
+  paintText(painter, host, QRectF(box.left(), box.top(), box.width(), a), first, partStyle(), colors.textSecondary, 2);
+  if (b > 0) {
+    paintText(painter, host, QRectF(box.left() + kPartIndent, box.top() + a + 2, box.width() - kPartIndent, b), second,
+              extrasStyle(), colors.textMuted, 2);
+  }
+}
+
+}  // namespace
+
+// ---- a combo part ------------------------------------------------------------------------------------
+
+CartPartRow::CartPartRow(CartPartView part, QString currency, QWidget* parent)
+    : QWidget(parent), part_(std::move(part)), currency_(std::move(currency)) {
+  QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  policy.setHeightForWidth(true);
+  setSizePolicy(policy);
+}
+
+void CartPartRow::setPart(CartPartView part, QString currency) {
+  part_ = std::move(part);
+  currency_ = std::move(currency);
+  updateGeometry();
+  update();
+}
+
+QString CartPartRow::firstLine() const { return partFirstLine(part_, currency_, KavroFormat::localeOf(this)); }
+QString CartPartRow::secondLine() const { return cart::partExtrasText(part_); }
+
+int CartPartRow::heightForWidth(int width) const {
+  return int(std::ceil(partHeight(firstLine(), secondLine(), width - kPartIndent)));
+}
+
+QSize CartPartRow::sizeHint() const { return QSize(240, heightForWidth(240)); }
+
+void CartPartRow::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  paintPart(painter, this, QRectF(kPartIndent, 0, width() - kPartIndent, height()), firstLine(), secondLine());
+}
+
+// ---- the tools row -----------------------------------------------------------------------------------
+
+int compactToolsWidth(int tiles) {
+  return (tiles + 1) * 40 + 86;
+}
+
+CartLineTools::CartLineTools(qint64 qty, std::function<void(qint64)> onQty, std::function<void()> onEdit,
+                             std::function<void()> onRemove, QWidget* parent)
+    : QWidget(parent),
+      stepper_(new KavroStepper(int(qty), [onQty](int next) { onQty(qint64(next)); }, 0, std::nullopt, true, this)),
+      edit_(new KavroGlyphTile(KavroGlyph::edit, std::move(onEdit), KavroButtonSize::dense, this)),
+      remove_(new KavroGlyphTile(KavroGlyph::trash, std::move(onRemove), KavroButtonSize::dense, this)) {
+  edit_->setDense(true);
+  remove_->setDense(true);
+}
+
+void CartLineTools::setQty(qint64 qty) { stepper_->setValue(int(qty)); }
+
+void CartLineTools::setLabels(const QString& edit, const QString& remove) {
+  edit_->setTooltip(edit);
+  remove_->setTooltip(remove);
+  remove_->setColor(KavroColors::of(this).danger);
+}
+
+QSize CartLineTools::sizeHint() const {
+  // The row adapts to any width from the stepper and the two tiles up.
+  const int high = std::max(stepper_->sizeHint().height(), edit_->sizeHint().height());
+  return QSize(stepper_->sizeHint().width() + 2 * edit_->sizeHint().width() + 12, high);
+}
+
+QSize CartLineTools::minimumSizeHint() const { return QSize(0, sizeHint().height()); }
+
+void CartLineTools::resizeEvent(QResizeEvent*) { place(); }
+
+void CartLineTools::place() {
+  // The tiles that take labelled buttons in the two-row form (kitchen, recipe, staff drink) join this
+  // row as their features arrive; without them both forms share the first row.
+  const QSize step = stepper_->sizeHint();
+  const QSize tile = edit_->sizeHint();
+  const int high = sizeHint().height();
+  auto at = [&](QWidget* w, qreal x, QSize size) {
+    w->setGeometry(mirrorRect(QRect(int(x), (high - size.height()) / 2, size.width(), size.height()), width(),
+                              layoutDirection()));
+  };
+  at(stepper_, 0, step);
+  at(remove_, width() - tile.width(), tile);
+  at(edit_, width() - 2 * tile.width() - 4, tile);
+}
+
+// ---- a line's look -----------------------------------------------------------------------------------
+
+CartLineLook cartLineLook(const CartLineView& line, const QString& currency, const QString& language,
+                          const LineText& tr) {
+  CartLineLook look;
+  look.quantity = quantityText(line.qty());
+  look.name = line.name();
+  if (cart::isComboLine(line)) {
+    look.comboBadge = tr(QStringLiteral("combo.badge"));
+    look.parts = line.parts();
+  }
+  look.currency = currency;
+  look.detail = cart::lineDetailText(line);
+  const QString note = line.note().value_or(QString()).trimmed();
+  if (!note.isEmpty()) look.note = tr(QStringLiteral("common.quoted")).replace(QStringLiteral("{text}"), note);
+  if (line.dealCutMinor() > 0) {
+    if (line.dealLabel()) look.dealName = *line.dealLabel();
+    look.dealCut = QStringLiteral("\u2212") + KavroFormat::money(line.dealCutMinor(), currency, language);
+  }
+  const QString kitchen = line.kitchenNote().value_or(QString()).trimmed();
+  if (!kitchen.isEmpty()) look.kitchenNote = tr(QStringLiteral("sell.kitchen_note")) + QStringLiteral(": ") + kitchen;
+  look.amount = line.lineTotalMinor();
+  return look;
+}
+
+// ---- the pressable face ------------------------------------------------------------------------------
+
+struct CartLineFace::Block {
+  enum Kind { text, badge, part } kind = text;
+  QString value = {};
+  QString second = {};  // a part's extras
+  KavroTextStyle style = {};
+  QColor color = {};
+  int maxLines = 1;
+  qreal height = 0;
+};
+
+CartLineFace::CartLineFace(QWidget* parent) : PaintedControl(parent) {
+  new TactileScale(this, true, 0.97);
+  QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  policy.setHeightForWidth(true);
+  setSizePolicy(policy);
+}
+
+void CartLineFace::setLook(CartLineLook look) {
+  look_ = std::move(look);
+  setAccessibleName(look_.quantity + QLatin1Char(' ') + look_.name);
+  updateGeometry();
+  update();
+}
+
+qreal CartLineFace::amountWidth() const {
+  const MoneyLayout money(MoneyLook{.amount = look_.amount, .currency = look_.currency, .style = &KavroType::money(), .color = {}},
+                          KavroFormat::localeOf(this));
+  qreal width = money.naturalSize().width();
+  if (look_.dealCut) width = std::max(width, TextPainter::measure(*look_.dealCut, KavroType::labelSm(), 1e6).size.width());
+  return std::min(kAmountMax, std::ceil(width));
+}
+
+QList<CartLineFace::Block> CartLineFace::blocks(qreal width) const {
+  const KavroColors& colors = KavroColors::of(this);
+  QList<Block> out;
+  auto add = [&](Block block) {
+    if (block.kind == Block::text) block.height = textHeight(block.value, block.style, width, block.maxLines);
+    if (block.kind == Block::badge) block.height = kBadgeHeight;
+    if (block.kind == Block::part) block.height = partHeight(block.value, block.second, width - kPartIndent);
+    out << block;
+  };
+  add({.value = look_.name, .style = KavroType::label(), .color = colors.text, .maxLines = 2});
+  if (look_.comboBadge) add({.kind = Block::badge, .value = *look_.comboBadge});
+  const QString language = KavroFormat::localeOf(this);
+  for (const CartPartView& part : look_.parts) {
+    add({.kind = Block::part, .value = partFirstLine(part, look_.currency, language),
+         .second = cart::partExtrasText(part)});
+  }
+  if (!look_.detail.isEmpty()) {
+    add({.value = look_.detail, .style = KavroType::bodySm(), .color = colors.textSecondary, .maxLines = 3});
+  }
+  if (look_.note) add({.value = *look_.note, .style = italic(KavroType::bodySm()), .color = colors.textMuted, .maxLines = 2});
+  if (look_.dealName) add({.value = *look_.dealName, .style = KavroType::bodySm(), .color = colors.success});
+  if (look_.kitchenNote) {
+    add({.value = *look_.kitchenNote, .style = italic(KavroType::bodySm()), .color = colors.warning, .maxLines = 2});
+  }
+  return out;
+}
+
+QStringList CartLineFace::middleTexts() const {
+  QStringList out;
+  for (const Block& block : blocks(std::max(60, width() - 200))) out << block.value;
+  return out;
+}
+
+int CartLineFace::heightForWidth(int width) const {
+  const qreal middle = std::max<qreal>(40, width - 2 * kPad - kQuantityMin - amountWidth() - 2 * kGap);
+  qreal high = 0;
+  for (const Block& block : blocks(middle)) high += block.height + (high > 0 ? kBlockGap : 0);
+  const qreal quantity = KavroType::numMd().lineHeight();
+  return int(std::ceil(std::max(high, quantity) + 2 * kPad));
+}
+
+QSize CartLineFace::sizeHint() const { return QSize(320, heightForWidth(320)); }
+
+void CartLineFace::paintContent(QPainter& painter) {
+  painter.setRenderHint(QPainter::Antialiasing);
+  const KavroColors& colors = KavroColors::of(this);
+  const QString language = KavroFormat::localeOf(this);
+  const qreal quantityWidth =
+      std::max(kQuantityMin, std::ceil(TextPainter::measure(look_.quantity, KavroType::numMd(), 1e6).size.width()));
+  const qreal amountW = amountWidth();
+  const qreal middleX = kPad + quantityWidth + kGap;
+  const qreal middleW = std::max<qreal>(40, width() - middleX - kGap - amountW - kPad);
+
+  TextOptions figures;
+  figures.direction = Qt::LeftToRight;
+  figures.alignment = Qt::AlignLeading | Qt::AlignTop;
+  painter.setPen(colors.text);
+  TextPainter::paint(painter, mirrorRect(this, QRectF(kPad, kPad, quantityWidth, KavroType::numMd().lineHeight() + 4)),
+                     look_.quantity, KavroType::numMd(), figures);
+
+  qreal y = kPad;
+  ClippedLabel badge(this);
+  for (const Block& block : blocks(middleW)) {
+    const QRectF box(middleX, y, middleW, block.height);
+    switch (block.kind) {
+      case Block::text:
+        paintText(painter, this, box, block.value, block.style, block.color, block.maxLines);
+        break;
+      case Block::badge: {
+        badge.setText(KavroTag::shownFor(block.value));
+        badge.setStyle(KavroType::labelSm());
+        const qreal w = std::min(middleW, KavroTag::naturalWidth(badge));
+        KavroTag::paintTag(painter, this, QRectF(middleX, y, w, block.height), badge, KavroTone::accent);
+        break;
+      }
+      case Block::part:
+        paintPart(painter, this, QRectF(middleX + kPartIndent, y, middleW - kPartIndent, block.height), block.value,
+                  block.second);
+        break;
+    }
+    y += block.height + kBlockGap;
+  }
+
+  const qreal amountX = width() - kPad - amountW;
+  const MoneyLayout money(MoneyLook{.amount = look_.amount, .currency = look_.currency, .style = &KavroType::money(), .color = {}},
+                          language);
+  const qreal moneyHigh = KavroType::money().lineHeight() + 2;
+  money.paint(painter, mirrorRect(this, QRectF(amountX, kPad, amountW, moneyHigh)), colors.text, Qt::AlignTrailing);
+  if (look_.dealCut) {
+    paintText(painter, this, QRectF(amountX, kPad + moneyHigh + 2, amountW, KavroType::labelSm().lineHeight() + 2),
+              *look_.dealCut, KavroType::labelSm(), colors.success, 1, Qt::AlignTrailing);
+  }
+}
+
+// ---- one line of the round ---------------------------------------------------------------------------
+
+// The line's card: the face over the tools, with the selection's border.
+class RoundLine::Box : public QWidget {
+ public:
+  explicit Box(QWidget* parent = nullptr) : QWidget(parent), selected_(0.0, kSelectMotion, curves::easeInOut()) {
+    connect(&selected_.controller(), &AnimationController::valueChanged, this, [this] { update(); });
+  }
+  void setSelected(bool on) { selected_.animateTo(on ? 1.0 : 0.0); }
+  double selection() const { return selected_.value(); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const KavroColors& colors = KavroColors::of(this);
+    const double t = selected_.value();
+    const qreal border = 1 + t;
+    QColor edge = colors.hairline;
+    const QColor ink = colors.ink;
+    edge.setRgbF(edge.redF() + (ink.redF() - edge.redF()) * t, edge.greenF() + (ink.greenF() - edge.greenF()) * t,
+                 edge.blueF() + (ink.blueF() - edge.blueF()) * t, edge.alphaF() + (ink.alphaF() - edge.alphaF()) * t);
+    const QRectF box = QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2);
+    painter.setPen(QPen(edge, border));
+    painter.setBrush(colors.surface);
+    painter.drawRoundedRect(box, 14, 14);
+  }
+
+ private:
+  AnimatedValue<double> selected_;
+};
+
+namespace {
+
+// Behind a line being swiped away: the danger panel with the bin at the end.
+class RemovePanel : public QWidget {
+ public:
+  using QWidget::QWidget;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const KavroColors& colors = KavroColors::of(this);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colors.danger);
+    painter.drawRoundedRect(QRectF(rect()), 14, 14);
+    const QRectF glyph(width() - 24 - 22, (height() - 22) / 2.0, 22, 22);
+    paintGlyphFor(this, painter, mirrorRect(this, glyph), KavroGlyph::trash, colors.onInk, false);
+  }
+};
+
+}  // namespace
+
+RoundLine::RoundLine(RoundLineInputs inputs, QWidget* parent)
+    : QWidget(parent), in_(std::move(inputs)), ref_(this, [this] { rebuild(); }) {
+  setObjectName(QStringLiteral("round-") + in_.line.lineKey());
+  box_ = new Box;
+  face_ = new CartLineFace(box_);
+  face_->setObjectName(QStringLiteral("line-tap-") + in_.line.lineKey());
+  face_->setOnTap([this] { tap(); });
+  toolsHeight_ = new AnimatedHeight(box_, kSelectMotion, curves::easeInOut());
+  tools_ = new CartLineTools(
+      in_.line.qty(),
+      [this](qint64 qty) { launch(ref_.notifier(cartProvider(in_.tableId)).setQty(in_.line.lineKey(), qty), "set quantity"); },
+      [this] {
+        if (in_.onEdit) in_.onEdit();
+      },
+      [this] { remove(); });
+  tools_->editTile()->setObjectName(QStringLiteral("edit-") + in_.line.lineKey());
+  tools_->removeTile()->setObjectName(QStringLiteral("remove-") + in_.line.lineKey());
+  toolsHeight_->setChild(tools_);
+  auto* column = new QVBoxLayout(box_);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(face_);
+  auto* toolsFrame = new QWidget;
+  auto* toolsPad = new QVBoxLayout(toolsFrame);
+  toolsPad->setContentsMargins(12, 0, 12, 0);
+  toolsPad->addWidget(toolsHeight_);
+  column->addWidget(toolsFrame);
+  swipe_ = new SwipeDismiss(box_, new RemovePanel, [this] { return confirmSwipe(); }, [this] {
+    launch(ref_.notifier(cartProvider(in_.tableId)).swipeRemove(in_.line), "swipe remove");
+  });
+  swipe_->setObjectName(QStringLiteral("dismiss-") + in_.line.lineKey());
+  swipe_->watch(face_);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(swipe_);
+  tools_->hide();
+  whenPlaced(this, [this] { ref_.rebuildNow(); });
+}
+
+void RoundLine::setInputs(RoundLineInputs inputs) {
+  in_ = std::move(inputs);
+  if (ref_.alive()) ref_.rebuildNow();
+}
+
+int RoundLine::heightForWidth(int width) const { return layout()->totalHeightForWidth(width); }
+QSize RoundLine::sizeHint() const { return layout()->totalSizeHint(); }
+
+QString RoundLine::text(const QString& key) { return trKey(*bridge(ref_), key); }
+
+void RoundLine::rebuild() {
+  const std::optional<QString> selected = ref_.watch(selectedCartLineProvider(in_.tableId));
+  const std::shared_ptr<KavroBridge> core = bridge(ref_);
+  const QString language = KavroFormat::localeOf(this);
+  face_->setLook(cartLineLook(in_.line, in_.currency, language, [&](const QString& key) { return trKey(*core, key); }));
+  tools_->setQty(in_.line.qty());
+  tools_->setLabels(trKey(*core, QStringLiteral("sell.edit_line")), trKey(*core, QStringLiteral("order.remove_line")));
+  const bool now = selected == in_.line.lineKey();
+  if (now != selected_) {
+    selected_ = now;
+    box_->setSelected(now);
+    tools_->setVisible(now);
+    face_->setAccessibleDescription(now ? QStringLiteral("selected") : QString());
+  }
+}
+
+void RoundLine::tap() {
+  const bool selected = ref_.notifier(selectedCartLineProvider(in_.tableId)).toggle(in_.line.lineKey());
+  if (selected && in_.editOnTap && in_.onEdit) in_.onEdit();
+}
+
+void RoundLine::remove() {
+  launch(ref_.notifier(cartProvider(in_.tableId)).swipeRemove(in_.line), "remove line");
+}
+
+QCoro::Task<bool> RoundLine::confirmSwipe() {
+  const QString remove = text(QStringLiteral("order.remove_line"));
+  co_return co_await showKavroConfirm(this, text(QStringLiteral("common.cancel")), remove,
+                                      remove + QStringLiteral(" · ") + in_.line.name());
+}
+
+// ---- a line on the open bill -------------------------------------------------------------------------
+
+OnBillLine::OnBillLine(QString roundTag, TicketLineView line, QString currency, QString firedAt, QWidget* parent)
+    : QWidget(parent),
+      tag_(std::move(roundTag)),
+      line_(std::move(line)),
+      currency_(std::move(currency)),
+      firedAt_(std::move(firedAt)) {
+  setObjectName(QStringLiteral("bill-line-") + line_.id());
+}
+
+void OnBillLine::setData(QString roundTag, TicketLineView line, QString currency, QString firedAt) {
+  tag_ = std::move(roundTag);
+  line_ = std::move(line);
+  currency_ = std::move(currency);
+  firedAt_ = std::move(firedAt);
+  update();
+}
+
+QString OnBillLine::tagText() const {
+  return firedAt_.isEmpty() ? tag_ : tag_ + QLatin1Char(' ') + bidi::ltr(firedAt_);
+}
+
+QString OnBillLine::lineText() const { return quantityText(line_.qty()) + QLatin1Char(' ') + line_.name(); }
+
+QSize OnBillLine::sizeHint() const { return QSize(320, int(std::ceil(KavroType::body().lineHeight())) + 12); }
+
+void OnBillLine::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const KavroColors& colors = KavroColors::of(this);
+  const QString language = KavroFormat::localeOf(this);
+  const bool voided = line_.voided();
+  const KavroTextStyle tagStyle = KavroType::num();
+  const qreal tagW = std::max<qreal>(56, std::ceil(TextPainter::measure(tagText(), tagStyle, 1e6).size.width()));
+  const MoneyLook look{.amount = line_.totalMinor(), .currency = currency_, .style = &KavroType::num(),
+                       .color = voided ? colors.textMuted : colors.text};
+  const MoneyLayout money(look, language);
+  const qreal moneyW = std::ceil(money.naturalSize().width());
+  const qreal high = height();
+  paintText(painter, this, QRectF(0, 6, tagW, high - 12), tagText(), tagStyle, colors.textMuted, 1);
+  const qreal nameX = tagW + 8;
+  const qreal nameW = std::max<qreal>(20, width() - nameX - moneyW - 8);
+  const KavroTextStyle nameStyle = voided ? struck(KavroType::body()) : KavroType::body();
+  paintText(painter, this, QRectF(nameX, 6, nameW, high - 12), lineText(), nameStyle,
+            voided ? colors.textMuted : colors.textSecondary, 1);
+  const QRectF amountBox = mirrorRect(this, QRectF(width() - moneyW, 0, moneyW, high));
+  money.paint(painter, amountBox, voided ? colors.textMuted : colors.text, Qt::AlignTrailing);
+  if (voided) {
+    painter.setPen(QPen(colors.textMuted, 1));
+    painter.drawLine(QPointF(amountBox.left(), high / 2), QPointF(amountBox.right(), high / 2));
+  }
+}
+
+}  // namespace kavro

@@ -1,0 +1,104 @@
+#pragma once
+// A themed window for the selling screens' tests: the hub's scripted core answering texts from
+// simcore's data in the look's language (a key without a text fails the test), a root navigator for
+// sheets and dialogs, and one counter cart or table cart held as plain data.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "design_system/design_support.h"
+#include "design_system/gallery_scene.h"
+#include "feature_order/hub_core.h"
+#include "state/widget_ref.h"
+#include "toolkit/fake_clock.h"
+#include "toolkit/navigator.h"
+
+namespace kavro::test {
+
+inline QJsonObject sellTexts(const QString& locale) {
+  QFile file(QStringLiteral(":/simcore/data/texts.%1.json").arg(locale));
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+inline CartLineView sellLine(const QString& key, const QString& name = QStringLiteral("Latte"), qint64 qty = 1,
+                             qint64 each = 1400) {
+  return CartLineView(key, QStringLiteral("latte"), name, std::nullopt, {}, {}, std::nullopt, 0, qty, each * qty,
+                      std::nullopt, std::nullopt, QStringLiteral("item"), {}, 0, std::nullopt);
+}
+
+struct SellScene {
+  ScopedFakeClock clock;
+  HubScope scope;
+  HubCore& core = *scope.core;
+  ProviderContainer& container = scope.container;
+  ThemedPage page;
+  Navigator* root = nullptr;
+  QMap<std::optional<QString>, QList<CartLineView>> carts;
+  QMap<std::optional<QString>, CartMeta> metas;
+  QStringList missingTexts;
+
+  explicit SellScene(const Look& look = kLooks[0], QSize size = kTablet.size) : page(look) {
+    clock.setWallNow(WallTime(std::chrono::milliseconds(QDateTime(QDate(2026, 12, 14), QTime(12, 0), Qt::UTC)
+                                                             .toMSecsSinceEpoch())));
+    const QJsonObject texts = sellTexts(look.rtl ? QStringLiteral("ar") : QStringLiteral("en"));
+    core.onTr = [this, texts](const QString& key) {
+      if (!texts.contains(key) && !missingTexts.contains(key)) missingTexts << key;
+      return texts.value(key).toString(key);
+    };
+    core.onLocale = [look] { return look.rtl ? QStringLiteral("ar") : QStringLiteral("en"); };
+    core.onIsRtl = [look] { return look.rtl; };
+    core.onFormatTime = [](const QString&, auto) { return QStringLiteral("13:05"); };
+    core.onCartLines = [this](const std::optional<QString>& id) { return carts.value(id); };
+    core.onCartTotals = [this](const std::optional<QString>& id) {
+      qint64 count = 0, sum = 0;
+      for (const CartLineView& line : carts.value(id)) {
+        count += line.qty();
+        sum += line.lineTotalMinor();
+      }
+      return CartTotals(count, sum, 0, 0, 0, sum);
+    };
+    core.onCartMeta = [this](const std::optional<QString>& id) {
+      return metas.value(id, CartMeta(QString(), std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                      std::nullopt, std::nullopt));
+    };
+    core.onCartSetMeta = [this](const std::optional<QString>& id, const CartMeta& meta) { metas.insert(id, meta); };
+    core.onCartAppliedDeals = [](const auto&) { return QList<AppliedDealView>(); };
+    core.onCartDealSuggestions = [](const auto&) { return QList<DealSuggestion>(); };
+    core.onTakeDealNotices = [](const auto&) { return QStringList(); };
+    core.onTakeStaffDrinkNotices = [](const auto&) { return QStringList(); };
+    core.onCartRemove = [this](const std::optional<QString>& id, const QString& key) {
+      carts[id].removeIf([&](const CartLineView& l) { return l.lineKey() == key; });
+      return carts.value(id);
+    };
+    core.onCustomerById = [](const QString&) { return std::optional<CustomerView>(); };
+    provideContainer(&page, container);
+    page.resize(size);
+    root = new Navigator(&page);
+    root->setGeometry(page.rect());
+  }
+  ~SellScene() {
+    delete root;
+    clock.flush();
+    EXPECT_TRUE(missingTexts.isEmpty()) << "keys without a text: " << missingTexts.join(QStringLiteral(", ")).toStdString();
+  }
+  template <class W>
+  W* show(W* widget) {
+    root->pushRoute(std::make_unique<PageRoute>([widget] { return widget; }, Route::Settings{"home"}));
+    page.show();
+    settle();
+    return widget;
+  }
+  void settle(Millis time = Millis{600}) {
+    clock.advance(time);
+    QCoreApplication::sendPostedEvents();
+    clock.advance(Millis{50});
+    QCoreApplication::sendPostedEvents();
+  }
+};
+
+}  // namespace kavro::test

@@ -61,6 +61,8 @@ size_t keyHash(const K& key) {
   } else if constexpr (std::is_enum_v<K>) {
     return keyHash(static_cast<std::underlying_type_t<K>>(key));
   } else {
+    // Qt's own overloads stay in view when a namespace of ours declares a qHash before this file.
+    using ::qHash;
     return qHash(key, 0);
   }
 }

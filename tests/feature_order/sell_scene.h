@@ -45,6 +45,8 @@ struct SellScene {
   explicit SellScene(const Look& look = kLooks[0], QSize size = kTablet.size) : page(look) {
     clock.setWallNow(WallTime(std::chrono::milliseconds(QDateTime(QDate(2026, 12, 14), QTime(12, 0), Qt::UTC)
                                                              .toMSecsSinceEpoch())));
+    core.session = SessionSnapshot(QStringLiteral("u-1"), QStringLiteral("Sara"), QStringLiteral("teller"), std::nullopt,
+                                   std::nullopt, QStringLiteral("SAR"), 0.15, true, 0, false, false, true, false);
     const QJsonObject texts = sellTexts(look.rtl ? QStringLiteral("ar") : QStringLiteral("en"));
     core.onTr = [this, texts](const QString& key) {
       if (!texts.contains(key) && !missingTexts.contains(key)) missingTexts << key;

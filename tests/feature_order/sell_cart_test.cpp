@@ -1,0 +1,303 @@
+// The cart column and the phone bar: the one decision between firing and charging, the density and
+// footer rules, the sheet's title, the staff marks dropped after a rebuild, the clear confirmation,
+// the bar leaving with the last item, and the rows kept by key across every change.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+
+#include "app_core/shell_state.h"
+#include "design_system/button.h"
+#include "design_system/cards.h"
+#include "design_system/chips.h"
+#include "design_system/states.h"
+#include "design_system/sheet_route.h"
+#include "feature_order/sell_cart.h"
+#include "feature_order/sell_cart_lines.h"
+#include "feature_order/sell_scene.h"
+
+namespace kavro {
+namespace {
+
+using test::sellLine;
+
+CartState cartOf(std::optional<QString> tableId, qint64 items, qint64 total = 2800) {
+  CartState cart;
+  cart.tableId = std::move(tableId);
+  cart.totals = CartTotals(items, total, 0, 0, 0, total);
+  return cart;
+}
+
+TicketView openTicket(std::optional<QString> tableId, QList<TicketLineView> lines = {},
+                      std::optional<QString> guest = std::nullopt) {
+  return TicketView(QStringLiteral("tk-1"), QStringLiteral("B12"), std::move(tableId), QStringLiteral("open"), false,
+                    std::move(guest), std::nullopt, std::nullopt, std::nullopt, 5000, std::nullopt, std::nullopt,
+                    QStringLiteral("2026-12-14T10:00:00Z"), false, std::move(lines));
+}
+
+TicketLineView billLine(const QString& id, qint32 round) {
+  return TicketLineView(id, std::nullopt, id, 1, std::nullopt, {}, 1000, false, round,
+                        QStringLiteral("2026-12-14T10:00:00Z"), false);
+}
+
+struct CtaRow {
+  const char* name;
+  bool waiter;
+  std::optional<QString> table;
+  bool ticket;
+  bool requireTable;
+  bool tillOpen;
+  qint64 items;
+  bool fire;
+  bool enabled;
+  std::optional<QString> reason;
+  bool noShift;
+};
+
+class SellCtaFor : public ::testing::TestWithParam<CtaRow> {};
+
+TEST_P(SellCtaFor, FiresOrChargesWithTheFirstBlockingReason) {
+  const CtaRow& row = GetParam();
+  test::FakeKavroBridge core;
+  core.onTr = [](const QString& key) { return key; };
+  OrderState order;
+  order.isWaiter = row.waiter;
+  order.requireTableForOrders = row.requireTable;
+  CartState cart = cartOf(row.table, row.items);
+  if (row.ticket) {
+    order.openTickets = {openTicket(std::nullopt)};
+    cart.activeTicketId = QStringLiteral("tk-1");
+  }
+  const SellCta cta = sellCtaFor(order, cart, core, row.tillOpen);
+  EXPECT_EQ(cta.fire, row.fire);
+  EXPECT_EQ(cta.label, row.fire ? QStringLiteral("sell.fire") : QStringLiteral("sell.charge"));
+  EXPECT_EQ(cta.enabled, row.enabled);
+  EXPECT_EQ(cta.reason, row.reason);
+  EXPECT_EQ(cta.noShift, row.noShift);
+  EXPECT_EQ(cta.amountMinor, row.fire ? 0 : 2800);
+  EXPECT_EQ(cta.count, row.items);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Carts, SellCtaFor,
+    ::testing::Values(
+        CtaRow{"waiterFiresWhateverTheRules", true, std::nullopt, false, true, false, 2, true, true, std::nullopt, false},
+        CtaRow{"tableCartFires", false, QStringLiteral("t1"), false, true, false, 1, true, true, std::nullopt, false},
+        CtaRow{"counterCartWithATicketFires", false, std::nullopt, true, false, true, 1, true, true, std::nullopt, false},
+        CtaRow{"firingNeedsAnItem", true, std::nullopt, false, false, true, 0, true, false, std::nullopt, false},
+        CtaRow{"tableRequiredEvenWithATill", false, std::nullopt, false, true, true, 2, false, false,
+               QStringLiteral("sell.table_required"), false},
+        CtaRow{"noTill", false, std::nullopt, false, false, false, 2, false, false, QStringLiteral("sell.no_shift"), true},
+        CtaRow{"tillOpenWithItems", false, std::nullopt, false, false, true, 2, false, true, std::nullopt, false},
+        CtaRow{"tillOpenNoItems", false, std::nullopt, false, false, true, 0, false, false, std::nullopt, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CartDensity, AtAndJustBelowEachThreshold) {
+  EXPECT_EQ(cartDensityFor(380), CartDensity::full);
+  EXPECT_EQ(cartDensityFor(379.9), CartDensity::short_);
+  EXPECT_EQ(cartDensityFor(320), CartDensity::short_);
+  EXPECT_EQ(cartDensityFor(319.9), CartDensity::icons);
+}
+
+TEST(CartFooter, CompactTightAndTheSingleScroll) {
+  EXPECT_EQ(cartFooterFit(320, 900), (CartFooterFit{false, false}));
+  EXPECT_EQ(cartFooterFit(319, 900), (CartFooterFit{true, false})) << "narrow";
+  EXPECT_EQ(cartFooterFit(340, 899), (CartFooterFit{true, false})) << "a screen that is not roomy";
+  EXPECT_EQ(cartFooterFit(340, 639), (CartFooterFit{true, true}));
+  EXPECT_EQ(cartFooterFit(340, 640), (CartFooterFit{true, false}));
+  EXPECT_TRUE(cartScrollsAsOne(559, true));
+  EXPECT_FALSE(cartScrollsAsOne(560, true));
+  EXPECT_FALSE(cartScrollsAsOne(300, false)) << "an empty cart keeps its empty state";
+}
+
+struct TitleRow {
+  const char* name;
+  bool waiter;
+  std::optional<QString> table;
+  std::optional<QString> tableLabel;
+  int rounds;  // -1: no ticket
+  QString cartName;
+  QString expected;
+};
+
+class SellCartTitle : public ::testing::TestWithParam<TitleRow> {};
+
+TEST_P(SellCartTitle, NamesTheBillAndItsNextRound) {
+  const TitleRow& row = GetParam();
+  test::FakeKavroBridge core;
+  core.onTr = [](const QString& key) { return key; };
+  OrderState order;
+  order.isWaiter = row.waiter;
+  CartState cart = cartOf(row.table, 1);
+  cart.meta = CartMeta(row.cartName, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                       std::nullopt);
+  std::optional<TicketView> ticket;
+  if (row.rounds >= 0) {
+    QList<TicketLineView> lines;
+    for (int r = 1; r <= row.rounds; ++r) lines << billLine(QStringLiteral("l%1").arg(r), r) << billLine(QStringLiteral("m%1").arg(r), r);
+    ticket = openTicket(row.table, lines, QStringLiteral("Lina"));
+  }
+  EXPECT_EQ(sellCartTitle(core, order, cart, ticket, row.tableLabel), row.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Titles, SellCartTitle,
+    ::testing::Values(
+        TitleRow{"ticketWithTwoRounds", true, QStringLiteral("t4"), QStringLiteral("T4"), 2, QString(),
+                 QStringLiteral("T4 · tables.round 3")},
+        TitleRow{"ticketNamedByItsGuest", false, std::nullopt, std::nullopt, 1, QString(),
+                 QStringLiteral("Lina · tables.round 2")},
+        TitleRow{"tableWithoutTicket", true, QStringLiteral("t4"), QStringLiteral("T4"), -1, QString(),
+                 QStringLiteral("T4 · tables.round 1")},
+        TitleRow{"teller", false, std::nullopt, std::nullopt, -1, QStringLiteral("Omar"), QStringLiteral("sell.order_title")},
+        TitleRow{"waiterNamedCart", true, std::nullopt, std::nullopt, -1, QStringLiteral(" Omar "),
+                 QStringLiteral("bills.new_bill · Omar")},
+        TitleRow{"waiterTimeLikeCart", true, std::nullopt, std::nullopt, -1, QStringLiteral("9:45"),
+                 QStringLiteral("bills.new_bill")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A counter cart on a tablet-sized window, the teller's till open.
+struct CartScene : test::SellScene {
+  int ctas = 0;
+  QList<CartLineView> edited;
+  explicit CartScene(QList<CartLineView> lines = {sellLine(QStringLiteral("a")), sellLine(QStringLiteral("b"), QStringLiteral("Tea"))},
+                     std::optional<QString> table = std::nullopt)
+      : SellScene(test::kLooks[0], {420, 820}) {
+    carts[table] = std::move(lines);
+    core.onOwnOpenTill = [] {
+      return std::optional(TillView(QStringLiteral("till-1"), QString(), QString(), QStringLiteral("Sara"), 0,
+                                    QStringLiteral("2026-12-14T08:00:00Z"), QStringLiteral("open"), true, std::nullopt,
+                                    std::nullopt, QString(), false));
+    };
+  }
+  SellCart* showCart(std::optional<QString> table = std::nullopt, std::function<void()> onClose = nullptr) {
+    container.notifier(shellProvider).refresh();
+    return show(new SellCart({.tableId = table, .onCta = [this] { ++ctas; },
+                              .onEditLine = [this](const CartLineView& line) { edited << line; },
+                              .onClose = std::move(onClose)}));
+  }
+  KavroButton* button(const char* name) { return page.findChild<KavroButton*>(name); }
+};
+
+TEST(SellCart, RowsKeepTheirWidgetsAndTheSelectionAcrossUpdatesInsertionsRemovalsAndReorders) {
+  CartScene scene;
+  SellCart* cart = scene.showCart();
+  QPointer<QWidget> a = cart->lines()->childFor(QStringLiteral("round-a"));
+  QPointer<QWidget> b = cart->lines()->childFor(QStringLiteral("round-b"));
+  ASSERT_TRUE(a && b);
+  scene.container.notifier(selectedCartLineProvider(std::nullopt)).toggle(QStringLiteral("b"));
+
+  scene.carts[std::nullopt] = {sellLine(QStringLiteral("c"), QStringLiteral("Cake")), sellLine(QStringLiteral("b"), QStringLiteral("Tea"), 3),
+                               sellLine(QStringLiteral("a"))};
+  launch(scene.container.notifier(cartProvider(std::nullopt)).load());
+  scene.settle();
+  EXPECT_EQ(cart->lines()->keys(), QStringList({"round-c", "round-b", "round-a"}));
+  EXPECT_EQ(cart->lines()->childFor(QStringLiteral("round-a")), a.data());
+  EXPECT_EQ(cart->lines()->childFor(QStringLiteral("round-b")), b.data());
+  EXPECT_EQ(static_cast<RoundLine*>(b.data())->line().qty(), 3) << "a kept row shows the new line";
+  EXPECT_TRUE(static_cast<RoundLine*>(b.data())->isSelected());
+
+  scene.carts[std::nullopt] = {sellLine(QStringLiteral("b"), QStringLiteral("Tea"), 3)};
+  launch(scene.container.notifier(cartProvider(std::nullopt)).load());
+  scene.settle();
+  EXPECT_TRUE(a.isNull()) << "a vanished line's row goes";
+  EXPECT_EQ(cart->lines()->childFor(QStringLiteral("round-b")), b.data());
+  EXPECT_TRUE(static_cast<RoundLine*>(b.data())->isSelected());
+}
+
+TEST(SellCart, ScrollsAsOneBelowTheThresholdAndShowsTheToggleAloneOnAnEmptyCounterCart) {
+  CartScene scene;
+  SellCart* cart = scene.showCart();
+  cart->resize(380, 560);
+  scene.settle();
+  EXPECT_FALSE(cart->scrollsAsOne());
+  cart->resize(380, 559);
+  scene.settle();
+  EXPECT_TRUE(cart->scrollsAsOne());
+  EXPECT_EQ(cart->density(), CartDensity::full);
+
+  scene.carts[std::nullopt] = {};
+  launch(scene.container.notifier(cartProvider(std::nullopt)).load());
+  scene.settle();
+  EXPECT_FALSE(cart->scrollsAsOne()) << "nothing to scroll";
+  EXPECT_TRUE(cart->emptyState()->isVisible());
+  EXPECT_TRUE(cart->footer()->findChild<QWidget*>(QStringLiteral("cart-service-mode"))->isVisible());
+  EXPECT_FALSE(scene.button("cart-fire") && scene.button("cart-fire")->isVisible());
+}
+
+TEST(SellCart, TheChargeBarWaitsForATillAndTheNoticeSaysWhy) {
+  CartScene scene;
+  scene.core.onOwnOpenTill = [] { return std::optional<TillView>(); };
+  SellCart* cart = scene.showCart();
+  EXPECT_FALSE(cart->cta().enabled);
+  QWidget* notice = cart->footer()->findChild<QWidget*>(QStringLiteral("sell-no-till"));
+  ASSERT_TRUE(notice);
+  EXPECT_TRUE(notice->isVisible());
+  auto* charge = cart->footer()->findChild<KavroMoneyBar*>(QStringLiteral("cart-charge"));
+  EXPECT_FALSE(charge->isBarEnabled());
+  EXPECT_FALSE(charge->showsNote()) << "the notice already gives the reason";
+}
+
+TEST(SellCart, StaffMarksOfAFiredCartDropRightAfterTheRebuildNotDuringIt) {
+  CartLineView marked(QStringLiteral("a"), QStringLiteral("latte"), QStringLiteral("Latte"), std::nullopt, {}, {},
+                      std::nullopt, 0, 1, 1400, std::nullopt,
+                      CartStaffDrinkView(QString(), QStringLiteral("staff"), 0, 0), QStringLiteral("item"), {}, 0,
+                      std::nullopt);
+  CartScene scene({marked}, QStringLiteral("t1"));
+  int drops = 0;
+  scene.core.onDropStaffMarksForBill = [&](const std::optional<QString>& id) {
+    ++drops;
+    scene.carts[id] = {sellLine(QStringLiteral("a"))};
+    return QStringList();
+  };
+  scene.container.read(cartProvider(QStringLiteral("t1")));
+  scene.settle();
+  auto* cart = new SellCart({.tableId = QStringLiteral("t1")});
+  scene.root->pushRoute(std::make_unique<PageRoute>([cart] { return cart; }, Route::Settings{"cart"}));
+  scene.page.show();
+  EXPECT_EQ(drops, 0) << "never inside the rebuild";
+  scene.settle();
+  EXPECT_EQ(drops, 1);
+  EXPECT_TRUE(cart->cta().fire);
+}
+
+TEST(SellCart, ClearingAsksFirstAndCancellingChangesNothing) {
+  CartScene scene;
+  int clears = 0;
+  scene.core.onCartClear = [&](const std::optional<QString>& id) {
+    ++clears;
+    scene.carts[id] = {};
+  };
+  SellCart* cart = scene.showCart();
+  for (const bool confirm : {false, true}) {
+    QTest::mouseClick(cart->moreButton(), Qt::LeftButton);
+    scene.settle();
+    ASSERT_TRUE(scene.button("cart-clear"));
+    QTest::mouseClick(scene.button("cart-clear"), Qt::LeftButton);
+    scene.settle();
+    KavroButton* answer = scene.button(confirm ? "modal-primary" : "modal-secondary");
+    ASSERT_TRUE(answer);
+    QTest::mouseClick(answer, Qt::LeftButton);
+    scene.settle();
+    EXPECT_EQ(clears, confirm ? 1 : 0);
+  }
+  EXPECT_TRUE(cart->emptyState()->isVisible());
+}
+
+TEST(SellBar, ShowsWithItemsAndLeavesWithTheLastOne) {
+  CartScene scene({sellLine(QStringLiteral("a"))});
+  int opened = 0;
+  auto* bar = scene.show(new SellBar(std::nullopt, [&] { ++opened; }, [] {}));
+  EXPECT_TRUE(bar->isVisible());
+  EXPECT_EQ(bar->bodyText(), QStringLiteral("1 items"));
+  QTest::mouseClick(bar->body(), Qt::LeftButton);
+  scene.settle();
+  EXPECT_EQ(opened, 1);
+  launch(scene.container.notifier(cartProvider(std::nullopt)).swipeRemove(sellLine(QStringLiteral("a"))));
+  scene.settle();
+  EXPECT_FALSE(bar->isVisible());
+  EXPECT_EQ(bar->sizeHint(), QSize(0, 0));
+}
+
+}  // namespace
+}  // namespace kavro

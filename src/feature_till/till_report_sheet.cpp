@@ -22,6 +22,7 @@
 #include "design_system/skeleton.h"
 #include "design_system/states.h"
 #include "design_system/status.h"
+#include "feature_history/orders_table.h"
 #include "feature_till/till_pieces.h"
 #include "records/till_report_rules.h"
 #include "state/wiring.h"
@@ -333,12 +334,45 @@ void TillReportBody::rebuildReport(const TillReportView& report, const QString& 
 }
 
 void TillReportBody::rebuildOrders(const TillReportSheetState& state, const QString& currency) {
-  Q_UNUSED(currency);
   const std::shared_ptr<KavroBridge> core = bridge(ref_);
   ordersHeader_->setLabel(trKey(*core, QStringLiteral("tills.orders")));
   ordersToggle_->setLabel(trKey(*core, state.expanded ? QStringLiteral("till.hide_orders")
                                                       : QStringLiteral("till.show_orders")));
   ordersToggle_->setGlyph(state.expanded ? KavroGlyph::chevronUp : KavroGlyph::chevronDown);
+  if (!state.expanded) {
+    if (ordersTable_) ordersTable_->hide();
+    return;
+  }
+  OrdersTableInputs inputs;
+  inputs.currency = currency;
+  if (state.orders) {
+    inputs.state = KavroTableData<OrderSummaryView>{.rows = *state.orders};
+  } else if (state.ordersError) {
+    inputs.state = KavroTableError{.message = state.ordersError->of(*core),
+                                   .retryLabel = trKey(*core, QStringLiteral("history.retry")),
+                                   .onRetry = [this] { ref_.notifier(tillReportProvider(request_)).retry(); }};
+  } else {
+    inputs.state = KavroTableLoading{.rows = 3};
+  }
+  inputs.empty = KavroEmptyContent{.title = trKey(*core, QStringLiteral("tills.no_orders")), .icon = QStringLiteral("tray")};
+  const QString reprint = trKey(*core, QStringLiteral("history.reprint"));
+  inputs.trailing = [this, reprint](QWidget*, const OrderSummaryView& order) -> QWidget* {
+    auto* tile = new KavroGlyphTile(KavroGlyph::printer, [this, order] {
+      launch(ref_.notifier(tillReportProvider(request_)).printOrder(order), "till report reprint");
+    }, KavroButtonSize::compact);
+    tile->setObjectName(QStringLiteral("reprint.") + order.id());
+    tile->setTooltip(reprint);
+    return tile;
+  };
+  inputs.framed = true;
+  if (ordersTable_) {
+    static_cast<OrdersTable*>(ordersTable_)->setInputs(std::move(inputs));
+  } else {
+    ordersTable_ = new OrdersTable(core, std::move(inputs));
+    ordersTable_->setObjectName(QStringLiteral("till-report.orders_table"));
+    orders_->layout()->addWidget(ordersTable_);
+  }
+  ordersTable_->show();
 }
 
 // ---- the sheet --------------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QScrollBar>
 #include <QTest>
 
 #include "app_core/app_state_support.h"
@@ -14,10 +15,12 @@
 #include "app_core/shell_state.h"
 #include "core_bridge/generated/kavro_bridge.h"
 #include "design_system/button.h"
+#include "design_system/chips.h"
 #include "design_system/clipped_text.h"
 #include "design_system/data_table.h"
 #include "design_system/data_table_layout.h"
 #include "design_system/list_row.h"
+#include "design_system/refresh.h"
 #include "design_system/states.h"
 #include "design_system/status.h"
 #include "feature_till/till_report_sheet.h"
@@ -333,6 +336,32 @@ TEST(TillReportSheetView, TheCashTableDropsTheTellerBeforeTheTime) {
   EXPECT_EQ(table_detail::fitColumns(columns, 300, false, false), QList<int>({0, 3}));
 }
 
+TEST(TillReportSheetView, TheOrdersListReadsOnOpeningRetriesAndReprintsARow) {
+  TillScene scene;
+  scene.core.printerHost = QStringLiteral("10.0.0.7");
+  scene.core.orders = {test::orderOf(QStringLiteral("o1"), false), test::orderOf(QStringLiteral("o2"), false)};
+  scene.core.failing = {QStringLiteral("listTillOrders")};
+  auto* sheet = scene.show(new TillReportSheet({.report = shared(reportWith(std::nullopt))}));
+  TillReportBody* body = sheet->report();
+  EXPECT_FALSE(body->ordersTable()) << "nothing read before the list opens";
+  QTest::mouseClick(body->ordersToggle(), Qt::LeftButton);
+  scene.settle();
+  auto* table = body->ordersTable()->findChild<KavroDataTable<OrderSummaryView>*>();
+  ASSERT_TRUE(table);
+  EXPECT_EQ(table->spec().state, table_detail::StateKind::error);
+  scene.core.failing.clear();
+  table->spec().error.onRetry();
+  scene.settle();
+  EXPECT_EQ(table->rows().size(), 2);
+  auto* reprint = body->findChild<KavroGlyphTile*>(QStringLiteral("reprint.o2"));
+  ASSERT_TRUE(reprint);
+  QTest::mouseClick(reprint, Qt::LeftButton);
+  scene.settle();
+  EXPECT_EQ(scene.scope.callsOf(QStringLiteral("renderOrderReceipt")), QStringList{"renderOrderReceipt o2"});
+  EXPECT_EQ(sheet->feedback()->status().tone, KavroTone::success) << "the footer tells a reprint too";
+  EXPECT_EQ(scene.scope.callsOf(QStringLiteral("listTillOrders")).size(), 2);
+}
+
 TEST(TillReportSheetView, BodyStatesWithoutAReport) {
   TillScene scene;
   scene.core.failing = {QStringLiteral("tillReport")};
@@ -449,6 +478,9 @@ TEST(TillReportScreens, RenderForPeopleToLookAt) {
         const QString name = QString::fromLatin1(row.name);
         if (name == QLatin1String("orders_open_printed")) {
           QTest::mouseClick(sheet->report()->ordersToggle(), Qt::LeftButton);
+          scene.settle();
+          auto* scroll = sheet->findChild<KavroPullable*>();
+          scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
           scene.settle();
         }
         if (name.contains(QLatin1String("print"))) {

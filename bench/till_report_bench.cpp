@@ -11,6 +11,7 @@
 
 #include <memory>
 
+#include "await_result.h"
 #include "app_core/core_access.h"
 #include "core_bridge/core_bridge.h"
 #include "core_bridge/generated/api/all.h"
@@ -28,22 +29,9 @@ using namespace kavro;
 
 constexpr int kSales = 400;
 
-QApplication& application() {
-  static int argc = 1;
-  static char name[] = "till_report_bench";
-  static char* argv[] = {name, nullptr};
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static auto* app = new QApplication(argc, argv);
-  return *app;
-}
-
 template <typename T>
 T await(QCoro::Task<T>&& task) {
-  std::optional<T> out;
-  auto run = [&]() -> QCoro::Task<void> { out = co_await std::move(task); };
-  QCoro::Task<void> running = run();
-  while (!running.isReady()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  return std::move(*out);
+  return bench::awaitResult(std::move(task));
 }
 
 // The demo branch with the teller's till open and 400 card sales in it.
@@ -55,7 +43,7 @@ struct BusyShift {
   std::shared_ptr<const TillReportView> report;
 
   BusyShift() {
-    application();
+    bench::offscreenApplication("till_report_bench");
     bridge.init(std::make_shared<ProcessImage>());
     core = await(KavroBridgeImpl::newInstance(
         bridge, KavroConfig(QStringLiteral("https://bench.example"), QStringLiteral("prod"),

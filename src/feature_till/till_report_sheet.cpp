@@ -47,17 +47,6 @@ KavroTone toneOf(till::Tone tone) {
   return KavroTone::neutral;
 }
 
-QVBoxLayout* columnOf(QWidget* host, int spacing) {
-  auto* column = new QVBoxLayout(host);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(spacing);
-  return column;
-}
-
-QString currencyOf(const ShellState& shell) {
-  return shell.session ? shell.session->currency() : QString();
-}
-
 // The drawer card's lines that show a sign, and those drawn muted; the line model carries the
 // amounts already negated where money goes out.
 bool signedLine(const QString& key) {
@@ -116,7 +105,7 @@ FiguresHiddenPanel::FiguresHiddenPanel(std::optional<QString> titleKey, KavroBut
   if (action_) children << action_;
   auto* card = new KavroCard(children, 12);
   growsWithText(card);
-  columnOf(this, 0)->addWidget(card);
+  stretchedColumn(this, 0)->addWidget(card);
   whenPlaced(this, [this] { ref_.rebuildNow(); });
 }
 
@@ -166,11 +155,11 @@ void TillStatCards::arrange() {
 TillReportBody::TillReportBody(TillReportRequest request, QWidget* parent)
     : QWidget(parent), ref_(this, [this] { rebuild(); }), request_(std::move(request)) {
   setObjectName(QStringLiteral("till-report.body"));
-  column_ = columnOf(this, 24);
+  column_ = stretchedColumn(this, 24);
   column_->setContentsMargins(16, 16, 16, 24);
   orders_ = new QWidget;
   orders_->setObjectName(QStringLiteral("till-report.orders"));
-  auto* ordersColumn = columnOf(orders_, 12);
+  auto* ordersColumn = stretchedColumn(orders_, 12);
   ordersHeader_ = new KavroSectionHeader(QString());
   ordersToggle_ = new KavroButton(QString(), [this] { ref_.notifier(tillReportProvider(request_)).toggleExpanded(); },
                                   KavroButtonVariant::ghost);
@@ -200,7 +189,7 @@ QStringList TillReportBody::sectionNames() const {
 QWidget* TillReportBody::addSection(const QString& name, const QString& headerKey, QWidget* content) {
   auto* section = new QWidget;
   section->setObjectName(name);
-  auto* column = columnOf(section, 12);
+  auto* column = stretchedColumn(section, 12);
   if (!headerKey.isEmpty()) column->addWidget(new KavroSectionHeader(trKey(*bridge(ref_), headerKey)));
   column->addWidget(content);
   column_->insertWidget(int(sections_.size()), section);
@@ -210,7 +199,7 @@ QWidget* TillReportBody::addSection(const QString& name, const QString& headerKe
 
 void TillReportBody::rebuild() {
   const TillReportSheetState state = ref_.watch(tillReportProvider(request_));
-  const QString currency = currencyOf(ref_.watch(shellProvider));
+  const QString currency = shellCurrency(ref_.watch(shellProvider));
   const QString locale = bridge(ref_)->locale();
   if (state.report && (state.report != drawn_ || locale != drawnLocale_)) {
     drawn_ = state.report;
@@ -278,7 +267,7 @@ void TillReportBody::rebuildReport(const TillReportView& report, const QString& 
 
   if (!sheet.tax.isEmpty()) {
     auto* lines = new QWidget;
-    auto* column = columnOf(lines, 8);
+    auto* column = stretchedColumn(lines, 8);
     for (const till::AmountLine& l : sheet.tax) column->addWidget(summaryLine(l, currency));
     addSection(QStringLiteral("till-report.tax"), QStringLiteral("order.tax"), lines);
   }
@@ -383,7 +372,7 @@ TillReportSheet::TillReportSheet(TillReportSheetArgs args, QWidget* parent)
       args_(std::move(args)),
       request_{args_.report, args_.closedTillId} {
   setObjectName(QStringLiteral("till-report-sheet"));
-  auto* column = columnOf(this, 0);
+  auto* column = stretchedColumn(this, 0);
 
   auto* header = new QHBoxLayout;
   header->setContentsMargins(16, 12, 16, 12);
@@ -409,10 +398,10 @@ TillReportSheet::TillReportSheet(TillReportSheetArgs args, QWidget* parent)
   hidden_ = new FiguresHiddenPanel(std::nullopt, nullptr);
   errorHolder_ = new QWidget;
   errorHolder_->setObjectName(QStringLiteral("till-report.error"));
-  columnOf(errorHolder_, 0);
+  stretchedColumn(errorHolder_, 0);
   {
     auto* placeholders = new QWidget;
-    auto* skeletonColumn = columnOf(placeholders, 16);
+    auto* skeletonColumn = stretchedColumn(placeholders, 16);
     skeletonColumn->setContentsMargins(16, 16, 16, 16);
     skeletonColumn->addWidget(new SkeletonBlock(std::nullopt, 120, 12));
     skeletonColumn->addWidget(new SkeletonList(4));
@@ -429,7 +418,7 @@ TillReportSheet::TillReportSheet(TillReportSheetArgs args, QWidget* parent)
       new KavroPullable(report_));
   static_cast<KavroPullable*>(refresh_->child())->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* hiddenHolder = new QWidget;
-  auto* hiddenColumn = columnOf(hiddenHolder, 0);
+  auto* hiddenColumn = stretchedColumn(hiddenHolder, 0);
   hiddenColumn->setContentsMargins(16, 16, 16, 16);
   hiddenColumn->addWidget(hidden_);
   hiddenColumn->addStretch(1);

@@ -67,6 +67,12 @@ void CheckoutNotifier::reportQuietly(const KavroError& error) {
   if (!disposed()) ref().notifier(connectivityRefreshProvider).reportError(error);
 }
 
+QuietReport CheckoutNotifier::quietReport() {
+  return [this, alive = alive()](const KavroError& e) {
+    if (alive) reportQuietly(e);
+  };
+}
+
 void CheckoutNotifier::update(const Edit& edit) {
   if (disposed()) return;
   setState(priced(edit(state())));
@@ -92,15 +98,20 @@ QCoro::Task<> CheckoutNotifier::start(ChargeTarget target) {
   if (const CartChargeTarget* cart = target.cart()) fresh.dineIn = ref().read(dineInProvider(cart->cartId));
   setState(priced(fresh));
 
+  // Arguments named before each co_await: GCC 12 destroys some temporaries of a co_await twice.
   if (const OnlineChargeTarget* online = target.online()) {
     const DeliveryOrderView& o = online->order;
-    co_await startFixed(generation, {o.subtotalMinor(), o.discountMinor(), 0, 0, o.deliveryFeeMinor(), o.totalMinor()},
-                        o.customerId(), std::nullopt, false, std::nullopt);
+    const CheckoutSummary summary{o.subtotalMinor(), o.discountMinor(), 0, 0, o.deliveryFeeMinor(), o.totalMinor()};
+    const std::optional<QString> customerId = o.customerId();
+    co_await startFixed(generation, summary, customerId, std::nullopt, false, std::nullopt);
   } else if (const BillChargeTarget* bill = target.bill()) {
     const TicketView& t = bill->ticket;
     const CheckoutSummary summary =
         t.bill() ? summaryOfBill(*t.bill()) : CheckoutSummary{t.totalMinor(), 0, 0, 0, 0, t.totalMinor()};
-    co_await startFixed(generation, summary, t.customerId(), t.bill(), true, t.id());
+    const std::optional<QString> customerId = t.customerId();
+    const std::optional<TicketBillView> policy = t.bill();
+    const std::optional<QString> ticketId = t.id();
+    co_await startFixed(generation, summary, customerId, policy, true, ticketId);
   } else {
     const CartChargeTarget& cart = *target.cart();
     co_await startCart(generation, cart.cartId, cart.customerId);
@@ -110,10 +121,9 @@ QCoro::Task<> CheckoutNotifier::start(ChargeTarget target) {
 QCoro::Task<> CheckoutNotifier::startCart(qint64 generation, std::optional<QString> cartId,
                                           std::optional<QString> customerId) {
   const AliveToken alive = this->alive();
-  const CartChargeLoad load =
-      co_await loadCartCharge(core(), cartId, customerId, [this, alive](const KavroError& e) {
-        if (alive) reportQuietly(e);
-      });
+  const QuietReport report = quietReport();
+  const std::shared_ptr<KavroBridge> bridge = core();
+  const CartChargeLoad load = co_await loadCartCharge(bridge, cartId, customerId, report);
   if (!alive) co_return;
   if (load.methodsError)
     updateFor(generation, [e = *load.methodsError](const CheckoutState& s) {
@@ -146,11 +156,10 @@ QCoro::Task<> CheckoutNotifier::startFixed(qint64 generation, CheckoutSummary su
                                            std::optional<TicketBillView> billPolicy, bool loadDiscounts,
                                            std::optional<QString> ticketId) {
   const AliveToken alive = this->alive();
-  const FixedChargeLoad load = co_await loadFixedCharge(
-      core(), FixedChargeRequest{customerId, loadDiscounts, ticketId, billPolicy.has_value()},
-      [this, alive](const KavroError& e) {
-        if (alive) reportQuietly(e);
-      });
+  const QuietReport report = quietReport();
+  const std::shared_ptr<KavroBridge> bridge = core();
+  const FixedChargeRequest request{customerId, loadDiscounts, ticketId, billPolicy.has_value()};
+  const FixedChargeLoad load = co_await loadFixedCharge(bridge, request, report);
   if (!alive) co_return;
   if (load.methodsError)
     updateFor(generation, [e = *load.methodsError](const CheckoutState& s) {
@@ -239,14 +248,17 @@ CheckoutState CheckoutNotifier::priced(const CheckoutState& state) const {
 
 QCoro::Task<> CheckoutNotifier::charge() {
   if (disposed()) co_return;
-  if (!charging_) {
+  // Taken before the flight starts: a charge that fails at once has already cleared `charging_`.
+  std::optional<Future<void>> flight = charging_;
+  if (!flight) {
     if (!state().canCharge()) co_return;
-    Completer<> flight;
-    charging_ = flight.future();
-    launch(fly(flight), "charge");
+    Completer<> done;
+    flight = done.future();
+    charging_ = flight;
+    launch(fly(done), "charge");
   }
-  Future<void> flight = *charging_;
-  co_await flight;
+  Future<void> awaited = *flight;
+  co_await awaited;
 }
 
 QCoro::Task<> CheckoutNotifier::fly(Completer<> flight) {

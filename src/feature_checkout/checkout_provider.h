@@ -70,6 +70,8 @@ class CheckoutNotifier : public Notifier<CheckoutState> {
  private:
   std::shared_ptr<KavroBridge> core() const;
   void reportQuietly(const KavroError& error);
+  // Hands a quiet read's failure to the connectivity monitor while the holder lives.
+  std::function<void(const KavroError&)> quietReport();
   QCoro::Task<> startCart(qint64 generation, std::optional<QString> cartId, std::optional<QString> customerId);
   QCoro::Task<> startFixed(qint64 generation, CheckoutSummary summary, std::optional<QString> customerId,
                            std::optional<TicketBillView> billPolicy, bool loadDiscounts,

@@ -7,6 +7,7 @@
 #include "app_core/app_state_support.h"
 #include "app_core/app_toast.h"
 #include "app_core/shell_state.h"
+#include "app_core/ticks.h"
 #include "core_bridge/generated/kavro_bridge.h"
 #include "feature_checkout/checkout_provider.h"
 #include "toolkit/async.h"
@@ -128,6 +129,18 @@ struct CheckoutCore : test::FakeKavroBridge {
     };
   }
 
+  // Held until `checkoutGate` completes when one is set.
+  std::optional<Completer<>> checkoutGate;
+  QCoro::Task<ReceiptView> checkout(const OptText& cartId, const CheckoutInput& input) override {
+    const OptText id = cartId;
+    const CheckoutInput sent = input;
+    if (checkoutGate) {
+      Future<void> gate = checkoutGate->future();
+      co_await gate;
+    }
+    co_return onCheckout(id, sent);
+  }
+
   QCoro::Task<QList<PaymentMethodView>> availablePaymentMethods() override {
     calls << "methods";
     const QList<PaymentMethodView> answer = methods;
@@ -145,7 +158,10 @@ class Checkout : public ::testing::Test {
   ProviderContainer container{{bridgeProvider.overrideWithValue(std::shared_ptr<KavroBridge>(core))}};
   Subscription keep = container.listen(checkoutProvider, [](const CheckoutState&) {});
 
-  ~Checkout() override { core->methodsGate.complete(); }
+  ~Checkout() override {
+    core->methodsGate.complete();
+    if (core->checkoutGate) core->checkoutGate->complete();
+  }
 
   CheckoutNotifier& holder() { return container.notifier(checkoutProvider); }
   const CheckoutState& state() { return holder().state(); }
@@ -361,11 +377,20 @@ TEST_F(Checkout, ABillSettledOfflineIsQueuedWithoutReceipt) {
 }
 
 TEST_F(Checkout, ABillWithoutAnOpenTillSendsNothing) {
+  int settles = 0;
+  core->onSettleTicket = [&](auto&&...) {
+    ++settles;
+    return OptText();
+  };
   core->ownTill.reset();
+  container.notifier(shellProvider).refresh();
   start(ChargeTarget(BillChargeTarget{ticket(std::nullopt), QStringLiteral("T4")}));
   holder().selectMethod(QStringLiteral("card"));
-  // The sheet blocks the charge without a till; the charge itself refuses too.
   EXPECT_EQ(state().block(), ChargeBlock::noTill);
+  auto task = holder().charge();
+  clock.flush();
+  EXPECT_EQ(settles, 0);
+  EXPECT_FALSE(state().outcome);
 }
 
 TEST_F(Checkout, AnOnlineOrderWhoseCustomerLinkFailsStillStandsAndSaysSo) {
@@ -383,6 +408,121 @@ TEST_F(Checkout, AnOnlineOrderWhoseCustomerLinkFailsStillStandsAndSaysSo) {
   EXPECT_EQ(state().outcome->orderId, QStringLiteral("ord-5"));
   EXPECT_EQ(state().outcome->amountMinor, 2400);
   EXPECT_EQ(state().outcome->changeMinor, 0);
+}
+
+// What each kind of charge sends for the state the user left: one row per state.
+struct SentCase {
+  const char* name;
+  std::function<void(CheckoutNotifier&)> edit;
+  const char* checkout;  // method tendered tip tipMethod legs
+  const char* settle;    // method tendered tip tipMethod legs
+};
+class ChargeSends : public Checkout, public ::testing::WithParamInterface<SentCase> {};
+
+QString legsText(const QList<CheckoutSplit>& legs) {
+  QStringList out;
+  for (const CheckoutSplit& l : legs) out << QStringLiteral("%1=%2").arg(l.methodId()).arg(l.amountMinor());
+  return out.isEmpty() ? QStringLiteral("-") : out.join(',');
+}
+QString optNumber(const std::optional<qint64>& n) { return n ? QString::number(*n) : QStringLiteral("-"); }
+
+TEST_P(ChargeSends, TheCartsInputAndTheBillsSettle) {
+  QString sentCheckout, sentSettle;
+  core->onCheckout = [&](const OptText&, const CheckoutInput& in) {
+    sentCheckout = QStringLiteral("%1 %2 %3 %4 %5")
+                       .arg(in.methodId())
+                       .arg(in.tenderedMinor())
+                       .arg(in.tipMinor())
+                       .arg(in.tipMethodId().value_or("-"), legsText(in.splits()));
+    return receipt(QStringLiteral("rc-1"), 1000, 0, true);
+  };
+  core->onSettleTicket = [&](const QString&, const QString&, const QString& method,
+                             const std::optional<qint64>& tendered, const std::optional<qint64>& tip,
+                             const OptText& tipMethod, const OptText&, const OptText&, const std::optional<double>&,
+                             const OptText&, const QList<CheckoutRedemption>&, const QList<CheckoutSplit>& legs, bool,
+                             const std::optional<ApprovalView>&, const OptText&) {
+    sentSettle = QStringLiteral("%1 %2 %3 %4 %5")
+                     .arg(method, optNumber(tendered), optNumber(tip), tipMethod.value_or("-"), legsText(legs));
+    return OptText();
+  };
+  start(ChargeTarget(kDefaultCartTarget));
+  GetParam().edit(holder());
+  auto cart = holder().charge();
+  clock.flush();
+  start(ChargeTarget(BillChargeTarget{ticket(std::nullopt), QStringLiteral("T4")}));
+  GetParam().edit(holder());
+  auto bill = holder().charge();
+  clock.flush();
+  EXPECT_EQ(sentCheckout, QString::fromLatin1(GetParam().checkout));
+  EXPECT_EQ(sentSettle, QString::fromLatin1(GetParam().settle));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, ChargeSends,
+    ::testing::Values(
+        SentCase{"CashTendered",
+                 [](CheckoutNotifier& h) {
+                   h.selectMethod("cash");
+                   h.setTendered(2000);
+                 },
+                 "cash 2000 0 - -", "cash 2000 - - -"},
+        SentCase{"CardIgnoresATenderTypedEarlier",
+                 [](CheckoutNotifier& h) {
+                   h.setTendered(5000);
+                   h.selectMethod("card");
+                 },
+                 "card 0 0 - -", "card - - - -"},
+        SentCase{"ATipOfZeroSendsNoTipMethod",
+                 [](CheckoutNotifier& h) {
+                   h.selectMethod("card");
+                   h.setTipMethod("cash");
+                 },
+                 "card 0 0 - -", "card - - - -"},
+        SentCase{"ATipGoesWithTheMethodPaying",
+                 [](CheckoutNotifier& h) {
+                   h.selectMethod("card");
+                   h.setTip(150);
+                 },
+                 "card 0 150 card -", "card - 150 card -"},
+        SentCase{"ASplitSendsTheLargestLegsMethodAndLegsAboveZero",
+                 [](CheckoutNotifier& h) {
+                   h.selectMethod("cash");
+                   h.setTendered(3000);
+                   h.toggleSplit();
+                   h.fillSplitRest("card");
+                 },
+                 "card 0 0 - card=1000", "card - - - card=1800"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Checkout, TheReceiptsPrintStateFollowsTheFirstPrint) {
+  core->onCheckout = [](const OptText&, const CheckoutInput&) { return receipt(QStringLiteral("rc-1"), 1000, 0, false); };
+  start(ChargeTarget(kDefaultCartTarget));
+  holder().selectMethod(QStringLiteral("card"));
+  auto task = holder().charge();
+  clock.flush();
+  ASSERT_TRUE(state().outcome);
+  ASSERT_TRUE(state().outcome->printResult);
+  // No printer is set up on this device: the first print ends at once.
+  EXPECT_EQ(state().printState, PrintState::noPrinter);
+  EXPECT_EQ(container.read(drawerTickProvider), 1);
+}
+
+TEST_F(Checkout, SettledOutcomeWaitsForTheChargeInFlight) {
+  core->checkoutGate.emplace();
+  core->onCheckout = [](const OptText&, const CheckoutInput&) { return receipt(QStringLiteral("rc-1"), 1000, 0, false); };
+  start(ChargeTarget(kDefaultCartTarget));
+  holder().selectMethod(QStringLiteral("card"));
+  auto charging = holder().charge();
+  std::optional<std::optional<ChargeOutcome>> settled;
+  launch([](CheckoutNotifier& h, auto& out) -> QCoro::Task<> { out = co_await h.settledOutcome(); }(holder(), settled));
+  clock.flush();
+  EXPECT_TRUE(state().isPlacingOrder);
+  EXPECT_EQ(state().block(), ChargeBlock::charging);
+  EXPECT_FALSE(settled);
+  core->checkoutGate->complete();
+  clock.flush();
+  ASSERT_TRUE(settled && *settled);
+  EXPECT_EQ((*settled)->receiptId, QStringLiteral("rc-1"));
 }
 
 // ---- split and tip -------------------------------------------------------------------------------
@@ -404,6 +544,45 @@ TEST_F(Checkout, TheCoreFillsTheLegNotTouchedAndRefillsItAfterAWaiver) {
   holder().toggleSplit();
   EXPECT_FALSE(state().splitMode);
   EXPECT_TRUE(state().splitAmounts.isEmpty());
+}
+
+TEST_F(Checkout, AWaiverTheCoreRefusesReachesTheBanner) {
+  const KavroError refused = KavroError::forbidden(QStringLiteral("service charge"), QStringLiteral("waive"));
+  std::optional<bool> waived;
+  core->onSettleTicket = [&](const QString&, const QString&, const QString&, const std::optional<qint64>&,
+                             const std::optional<qint64>&, const OptText&, const OptText&, const OptText&,
+                             const std::optional<double>&, const OptText&, const QList<CheckoutRedemption>&,
+                             const QList<CheckoutSplit>&, bool waive, const std::optional<ApprovalView>&,
+                             const OptText&) -> OptText {
+    waived = waive;
+    throw refused;
+  };
+  start(ChargeTarget(BillChargeTarget{ticket(TicketBillView(1600, 0, 200, 0, 1800, 0.15, 0.125, true, false, 0)),
+                                      QStringLiteral("T4")}));
+  holder().selectMethod(QStringLiteral("card"));
+  holder().setWaiveService(true);
+  auto task = holder().charge();
+  clock.flush();
+  EXPECT_EQ(waived, true);
+  EXPECT_EQ(state().error, UiText::fromError(refused));
+  EXPECT_FALSE(state().outcome);
+  EXPECT_EQ(state().block(), ChargeBlock::none) << "the charge may be tried again";
+}
+
+TEST_F(Checkout, TheAutomaticLegFollowsAWaivedServiceCharge) {
+  core->onBillWithRewards = [](const QString&, const QList<CheckoutRedemption>&, const OptText&,
+                               const std::optional<double>&, bool waive) {
+    return waive ? TicketBillView(1600, 0, 0, 0, 1600, 0.15, 0.125, true, true, 0)
+                 : TicketBillView(1600, 0, 200, 0, 1800, 0.15, 0.125, true, false, 0);
+  };
+  start(ChargeTarget(BillChargeTarget{ticket(TicketBillView(1600, 0, 200, 0, 1800, 0.15, 0.125, true, false, 0)),
+                                      QStringLiteral("T4")}));
+  holder().toggleSplit();
+  holder().setSplitAmount(QStringLiteral("card"), 1000);
+  EXPECT_EQ(state().splitAmounts, (checkout::SplitAmounts{{"card", 1000}, {"cash", 800}}));
+  holder().setWaiveService(true);
+  EXPECT_EQ(state().summary.totalMinor, 1600);
+  EXPECT_EQ(state().splitAmounts, (checkout::SplitAmounts{{"card", 1000}, {"cash", 600}}));
 }
 
 TEST_F(Checkout, ClosingTheTipRemovesIt) {

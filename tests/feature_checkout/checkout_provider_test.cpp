@@ -10,6 +10,7 @@
 #include "app_core/ticks.h"
 #include "core_bridge/generated/kavro_bridge.h"
 #include "feature_checkout/checkout_provider.h"
+#include "feature_checkout/payment_methods.h"
 #include "toolkit/async.h"
 #include "toolkit/fake_clock.h"
 
@@ -18,10 +19,8 @@ namespace {
 
 using OptText = std::optional<QString>;
 
-const PaymentMethodView kCash(QStringLiteral("cash"), QStringLiteral("Cash"), true, QStringLiteral("cash"),
-                              QStringLiteral("#2E7D32"));
-const PaymentMethodView kCard(QStringLiteral("card"), QStringLiteral("Card"), false, QStringLiteral("card"),
-                              QStringLiteral("#1565C0"));
+using test::kCard;
+using test::kCash;
 
 TillView till(const char* id) {
   return TillView(QString::fromLatin1(id), QString(), QString(), QStringLiteral("Sara"), 0,

@@ -18,6 +18,7 @@
 #include "core_bridge/generated/kavro_bridge.h"
 #include "state/provider.h"
 #include "test_support/fake_kavro_bridge.h"
+#include "test_support/held_calls.h"
 #include "test_support/sync_status.h"
 #include "toolkit/async.h"
 #include "toolkit/fake_clock.h"
@@ -61,7 +62,7 @@ inline OutboxItemView outboxItemOf(const QString& id, const QString& kind, const
   return OutboxItemView(id, kind, state, 1, std::nullopt, QStringLiteral("2026-12-14T10:00:00Z"), false);
 }
 
-class QueueCore : public FakeKavroBridge {
+class QueueCore : public FakeKavroBridge, public HeldCalls {
  public:
   QStringList calls;
   QHash<QString, KavroError> failing;  // by operation name
@@ -116,17 +117,6 @@ class QueueCore : public FakeKavroBridge {
     onDiscardOutboxItem = [this](const QString& id) { return step(QStringLiteral("discardOutboxItem ") + id, true); };
   }
 
-  // Calls of `op` from now on wait, each until released; the oldest waiting is index 0.
-  void hold(const QString& op) { held_.insert(op); }
-  int waiting(const QString& op) const { return int(waiting_.value(op).size()); }
-  void release(const QString& op) {
-    Completer<> gate = waiting_[op].takeFirst();
-    gate.complete();
-  }
-  void releaseAll(const QString& op) {
-    held_.remove(op);
-    while (waiting(op) > 0) release(op);
-  }
   QStringList callsOf(const QString& op) const {
     QStringList out;
     for (const QString& c : calls)
@@ -176,14 +166,6 @@ class QueueCore : public FakeKavroBridge {
     if (auto it = throwing.constFind(op); it != throwing.cend()) std::rethrow_exception(*it);
     return value;
   }
-  QCoro::Task<> gate(const QString& op) {
-    if (!held_.contains(op)) co_return;
-    Completer<> mine;
-    waiting_[op].append(mine);
-    co_await mine.future();
-  }
-  QSet<QString> held_;
-  QHash<QString, QList<Completer<>>> waiting_;
 };
 
 // A container over a QueueCore.

@@ -336,18 +336,20 @@ class OutboxActs : public SimcoreDeviceSync, public ::testing::WithParamInterfac
 
 TEST_P(OutboxActs, FollowTheRolesTable) {
   const OutboxActCase& row = GetParam();
-  sync().with([](DeviceSync& s) { s.outbox().enqueue(QStringLiteral("create_order"), DeviceSync::nowStamp()); });
   if (row.pin) signIn(row.pin);
-  const QString id = settled(core->listOutbox()).at(0).itemId();
-  if (row.mayRebuild) {
-    EXPECT_TRUE(settled(core->syncFull()).online());
-  } else {
-    EXPECT_EQ(failure(core->syncFull()).tag(), KavroError::Tag::forbidden);
-  }
+  // Offline, so the item stays and a rebuild that passes the gate fails for want of the service.
+  simcore::TestControl::setOffline(true);
+  sync().with([](DeviceSync& s) {
+    s.outbox().setOnline(false);
+    s.outbox().enqueue(QStringLiteral("create_order"), DeviceSync::nowStamp());
+  });
+  const QList<OutboxItemView> items = settled(core->listOutbox());
+  ASSERT_FALSE(items.isEmpty());
+  EXPECT_EQ(failure(core->syncFull()).tag(), row.mayRebuild ? KavroError::Tag::offline : KavroError::Tag::forbidden);
   if (row.mayDiscard) {
-    settled(core->discardOutboxItem(id));
+    settled(core->discardOutboxItem(items.last().itemId()));  // passes the gate
   } else {
-    EXPECT_EQ(failure(core->discardOutboxItem(id)).tag(), KavroError::Tag::forbidden);
+    EXPECT_EQ(failure(core->discardOutboxItem(items.last().itemId())).tag(), KavroError::Tag::forbidden);
   }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // A recording fake core for the sync state and section: the outbox and status come from fields the
 // test sets, every sync call names itself in `calls`, a call whose name is in `failing` throws
-// `failure`, and a held call waits until the test releases it.
+// `failure`, and a held call (HeldCalls) waits until the test releases it.
 
 #include <QHash>
 #include <QSet>
@@ -17,6 +17,7 @@
 #include "core_bridge/generated/api/all.h"
 #include "state/provider.h"
 #include "test_support/fake_kavro_bridge.h"
+#include "test_support/held_calls.h"
 #include "test_support/sync_status.h"
 #include "toolkit/async.h"
 
@@ -33,7 +34,7 @@ inline TillView ownTillOf(const QString& id) {
                   QStringLiteral("open"), true, std::nullopt, std::nullopt, QString(), false);
 }
 
-class SyncCore : public FakeKavroBridge {
+class SyncCore : public FakeKavroBridge, public HeldCalls {
  public:
   QStringList calls;
   QSet<QString> failing;
@@ -81,10 +82,6 @@ class SyncCore : public FakeKavroBridge {
     };
   }
 
-  // Calls named `op` from now on wait, each until released (the oldest first).
-  void hold(const QString& op) { held_.insert(op); }
-  int waiting(const QString& op) const { return int(waiting_.value(op).size()); }
-  void release(const QString& op, int index = 0) { waiting_[op].takeAt(index).complete(); }
   QStringList callsOf(const QString& op) const {
     QStringList out;
     for (const QString& c : calls)
@@ -116,14 +113,6 @@ class SyncCore : public FakeKavroBridge {
     if (failing.contains(call.section(QLatin1Char(' '), 0, 0))) std::rethrow_exception(failure);
     return value;
   }
-  QCoro::Task<> gate(const QString& op) {
-    if (!held_.contains(op)) co_return;
-    Completer<> mine;
-    waiting_[op].append(mine);
-    co_await mine.future();
-  }
-  QSet<QString> held_;
-  QHash<QString, QList<Completer<>>> waiting_;
 };
 
 // A container over a SyncCore, with the connectivity service's probes counted.

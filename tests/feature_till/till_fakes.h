@@ -170,6 +170,7 @@ class TillCore : public FakeKavroBridge, public HeldCalls {
                                 warning, false, false);
   }
 
+
   QCoro::Task<QList<BranchOpenTillView>> branchOpenTills() override {
     co_await gate(QStringLiteral("branchOpenTills"));
     co_return co_await FakeKavroBridge::branchOpenTills();

@@ -1,13 +1,13 @@
 #pragma once
-// Calls a fake core holds back until the test releases them: `hold(op)` makes each later call of `op`
-// wait at its gate, the oldest waiting being index 0.
-
-#include <QCoro/QCoroTask>
+// Calls a fake core holds until the test lets them go: a fake awaits `gate(op)` before it answers,
+// and the test holds an operation, counts the calls waiting and releases them in order.
 
 #include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
+
+#include <QCoro/QCoroTask>
 
 #include "toolkit/async.h"
 
@@ -15,6 +15,7 @@ namespace kavro::test {
 
 class HeldCalls {
  public:
+  // Calls of `op` from now on wait, each until released; the oldest waiting is index 0.
   void hold(const QString& op) { held_.insert(op); }
   void unhold(const QString& op) { held_.remove(op); }
   int waiting(const QString& op) const { return int(waiting_.value(op).size()); }

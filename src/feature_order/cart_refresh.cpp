@@ -172,7 +172,6 @@ QCoro::Task<CartChangeOutcome> CartRefresher::refreshAfter(Change call, CartChan
   if (!removal)
     for (const QString& notice : notices) feedback_.warn(notice);
 
-  // The task is named before it is awaited: GCC destroys a temporary in a co_await expression twice.
   std::function<CartMeta(const CartMeta&)> tidy;
   if (shown_.lines.isEmpty() && !cart::isBlankMeta(shown_.meta)) {
     tidy = [](const CartMeta& meta) { return cart::emptiedMeta(meta); };
@@ -182,8 +181,9 @@ QCoro::Task<CartChangeOutcome> CartRefresher::refreshAfter(Change call, CartChan
     };
   }
   if (tidy) {
-    QCoro::Task<std::optional<KavroError>> tidying = changeMeta(std::move(tidy));
-    co_await std::move(tidying);
+    // Named, not a temporary of the co_await (GCC 12 destroys those twice).
+    QCoro::Task<std::optional<KavroError>> write = changeMeta(std::move(tidy));
+    co_await std::move(write);
   }
   co_return outcome;
 }

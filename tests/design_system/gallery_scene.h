@@ -2,6 +2,9 @@
 // What the overlay galleries share: the two devices, a window in one look with a root navigator on
 // the fake clock, and a list page to show behind the overlays.
 
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPainter>
 #include <QWidget>
 
@@ -22,6 +25,13 @@ struct Device {
 };
 inline constexpr Device kPhone{"phone", {390, 844}};
 inline constexpr Device kTablet{"tablet", {1180, 820}};
+
+// simcore's texts in one language (its data as the test binaries hold it).
+inline QJsonObject textsOf(const QString& locale) {
+  QFile file(QStringLiteral(":/simcore/data/texts.%1.json").arg(locale));
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return QJsonDocument::fromJson(file.readAll()).object();
+}
 
 inline QString pick(bool ar, const char* en, const QString& arabic) {
   return ar ? arabic : QString::fromUtf8(en);

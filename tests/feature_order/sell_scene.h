@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 #include "design_system/design_support.h"
@@ -18,12 +16,6 @@
 #include "toolkit/navigator.h"
 
 namespace kavro::test {
-
-inline QJsonObject sellTexts(const QString& locale) {
-  QFile file(QStringLiteral(":/simcore/data/texts.%1.json").arg(locale));
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  return QJsonDocument::fromJson(file.readAll()).object();
-}
 
 inline CartLineView sellLine(const QString& key, const QString& name = QStringLiteral("Latte"), qint64 qty = 1,
                              qint64 each = 1400) {
@@ -47,7 +39,7 @@ struct SellScene {
                                                              .toMSecsSinceEpoch())));
     core.session = SessionSnapshot(QStringLiteral("u-1"), QStringLiteral("Sara"), QStringLiteral("teller"), std::nullopt,
                                    std::nullopt, QStringLiteral("SAR"), 0.15, true, 0, false, false, true, false);
-    const QJsonObject texts = sellTexts(look.rtl ? QStringLiteral("ar") : QStringLiteral("en"));
+    const QJsonObject texts = textsOf(look.rtl ? QStringLiteral("ar") : QStringLiteral("en"));
     core.onTr = [this, texts](const QString& key) {
       if (!texts.contains(key) && !missingTexts.contains(key)) missingTexts << key;
       return texts.value(key).toString(key);

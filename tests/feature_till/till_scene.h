@@ -18,12 +18,6 @@
 
 namespace kavro::test {
 
-inline QJsonObject textsOf(const QString& locale) {
-  QFile file(QStringLiteral(":/simcore/data/texts.%1.json").arg(locale));
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  return QJsonDocument::fromJson(file.readAll()).object();
-}
-
 // A themed window over a TillCore that answers with simcore's texts, a root navigator, and the fake
 // clock at noon on 14 December 2026.
 class TillScene {

@@ -124,6 +124,32 @@ std::function<QCoro::Task<>()> bumpAfter(WidgetRef& ref, NotifierProvider<Counte
   };
 }
 
+using NoteWrite = QCoro::Task<void> (KavroBridge::*)(const std::optional<QString>&, const std::optional<QString>&);
+
+// A note of the whole cart: read when its editor opens, and cached.
+struct CachedNote {
+  const char* title;
+  const char* hint;
+  NoteRead read;
+  NoteWrite write;
+  NotifierProvider<CounterNotifier>* tick;
+};
+
+QCoro::Task<> editCachedNote(QWidget* context, WidgetRef& ref, std::optional<QString> tableId, CachedNote note) {
+  const std::shared_ptr<KavroBridge> core = ref.read(bridgeProvider);
+  NoteTarget target{
+      .title = note.title,
+      .hint = note.hint,
+      .read = [core, tableId, read = note.read] { return ((*core).*read)(tableId); },
+      .write = [core, tableId, write = note.write](std::optional<QString> text) {
+        return ((*core).*write)(tableId, text);
+      },
+      .after = bumpAfter(ref, *note.tick),
+  };
+  QCoro::Task<> edit = editNote(context, ref, std::move(target), QString());
+  co_await std::move(edit);
+}
+
 }  // namespace
 
 NotifierProvider<CounterNotifier> cartNotesReadTickProvider;
@@ -137,28 +163,17 @@ FutureFamily<std::optional<QString>, CartNoteKey> cartKitchenNoteProvider([](Ref
 });
 
 QCoro::Task<> editCartNote(QWidget* context, WidgetRef& ref, std::optional<QString> tableId) {
-  const std::shared_ptr<KavroBridge> core = ref.read(bridgeProvider);
-  NoteTarget target{
-      .title = "sell.note_title",
-      .hint = "sell.note_hint",
-      .read = [core, tableId] { return core->cartNote(tableId); },
-      .write = [core, tableId](std::optional<QString> note) { return core->cartSetNote(tableId, note); },
-      .after = bumpAfter(ref, cartNotesReadTickProvider),
-  };
-  QCoro::Task<> edit = editNote(context, ref, std::move(target), QString());
+  QCoro::Task<> edit = editCachedNote(context, ref, std::move(tableId),
+                                      {"sell.note_title", "sell.note_hint", &KavroBridge::cartNote,
+                                       &KavroBridge::cartSetNote, &cartNotesReadTickProvider});
   co_await std::move(edit);
 }
 
 QCoro::Task<> editCartKitchenNote(QWidget* context, WidgetRef& ref, std::optional<QString> tableId) {
-  const std::shared_ptr<KavroBridge> core = ref.read(bridgeProvider);
-  NoteTarget target{
-      .title = "sell.cart_kitchen_note_title",
-      .hint = "sell.cart_kitchen_note_hint",
-      .read = [core, tableId] { return core->cartKitchenNote(tableId); },
-      .write = [core, tableId](std::optional<QString> note) { return core->cartSetKitchenNote(tableId, note); },
-      .after = bumpAfter(ref, cartKitchenNotesReadTickProvider),
-  };
-  QCoro::Task<> edit = editNote(context, ref, std::move(target), QString());
+  QCoro::Task<> edit = editCachedNote(context, ref, std::move(tableId),
+                                      {"sell.cart_kitchen_note_title", "sell.cart_kitchen_note_hint",
+                                       &KavroBridge::cartKitchenNote, &KavroBridge::cartSetKitchenNote,
+                                       &cartKitchenNotesReadTickProvider});
   co_await std::move(edit);
 }
 

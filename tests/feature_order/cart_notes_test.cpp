@@ -20,6 +20,7 @@
 #include "feature_order/cart_deals.h"
 #include "feature_order/cart_notes.h"
 #include "feature_order/hub_core.h"
+#include "feature_order/hub_window.h"
 #include "harness/screens.h"
 #include "toolkit/fake_clock.h"
 #include "toolkit/navigator.h"
@@ -37,9 +38,10 @@ CartLineView lineWith(const QString& key, std::optional<QString> kitchenNote = s
 // A window over a hub whose core keeps the counter cart's notes as plain data.
 struct NotesScope : test::HubScope {
   ScopedFakeClock clock;
-  QWidget window;
-  Navigator* nav = nullptr;
-  QWidget* page = new QWidget;
+  test::HubWindow screen{container};
+  QWidget& window = screen.window;
+  Navigator*& nav = screen.nav;
+  QWidget*& page = screen.page;
   std::optional<QString> note;
   std::optional<QString> kitchenNote;
   QList<std::optional<QString>> sent;  // every note written, in order
@@ -83,21 +85,14 @@ struct NotesScope : test::HubScope {
     core->onTakeDealNotices = [](const auto&) { return QStringList(); };
     core->onTakeStaffDrinkNotices = [](const auto&) { return QStringList(); };
 
-    window.resize(390, 844);
-    provideContainer(&window, container);
-    nav = new Navigator(&window);
-    nav->setGeometry(window.rect());
-    nav->pushRoute(std::make_unique<PageRoute>([this] { return page; }, Route::Settings{"home"}));
-    window.show();
-    QApplication::setActiveWindow(&window);
     settle();
   }
   ~NotesScope() {
-    delete nav;
+    delete std::exchange(nav, nullptr);
     clock.flush();
   }
   void settle() { clock.advance(Millis{1000}); }
-  QWidget* top() const { return nav->top() ? nav->top()->page() : nullptr; }
+  QWidget* top() const { return screen.top(); }
   KavroField* field() const { return top() ? top()->findChild<KavroField*>(QStringLiteral("note.field")) : nullptr; }
   void type(const QString& text) {
     ASSERT_NE(field(), nullptr);

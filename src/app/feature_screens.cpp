@@ -9,6 +9,7 @@
 #include "design_system/responsive.h"
 #include "state/wiring.h"
 #include "feature_queue/online_segment.h"
+#include "feature_settings/sync_section.h"
 #include "feature_till/open_till_screen.h"
 
 namespace kavro {
@@ -19,6 +20,10 @@ ShellScreens featureShellScreens() {
     if (tab == ShellTab::till) return new TillTabRoot(parent);
     if (tab == ShellTab::queue && kind == ShellKind::teller) return new QueueTabRoot(parent);
     return pending(tab, kind, parent);
+  };
+  screens.ownedPage = [pending = screens.ownedPage](OwnedPage page, QWidget* parent) -> QWidget* {
+    if (page == OwnedPage::sync) return new SyncScreen(parent);
+    return pending(page, parent);
   };
   return screens;
 }

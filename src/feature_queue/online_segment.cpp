@@ -139,7 +139,7 @@ void AcceptingRow::rebuild() {
   QList<AcceptingChip*> chips;
   const auto chipText = [&](const char* labelKey, const QString& mode) {
     return trKey(*core, QString::fromLatin1(labelKey)) + QStringLiteral(" · ") +
-           trKey(*core, QStringLiteral("delivery.mode_") + mode);
+           trKey(*core, QStringLiteral("delivery.mode_%1").arg(mode));
   };
   if (settings && settings->inMallEnabled())
     chips << new AcceptingChip(QStringLiteral("in_mall"), chipText("delivery.in_mall", settings->inMallMode()),

@@ -70,6 +70,14 @@ class HistoryCore : public FakeKavroBridge {
   QHash<qint32, OrderSearchPage> pages;
   bool online = true;
   bool loyalty = true;
+  // The acts on a sale.
+  QString decision = QStringLiteral("allow");
+  RefundMethodPlan plan{{PaymentMethodChoice(QStringLiteral("cash"), QStringLiteral("Cash"), false),
+                         PaymentMethodChoice(QStringLiteral("card"), QStringLiteral("Card"), false)},
+                        QStringLiteral("cash"),
+                        false};
+  QList<RefundableLineView> refundable;
+  std::optional<OrderRefundsView> refundsRecord;  // none: the sale's own with 1000 left
 
   HistoryCore() {
     onTr = [](const QString& key) { return key; };
@@ -96,7 +104,36 @@ class HistoryCore : public FakeKavroBridge {
     };
     onOrderReceiptView = [this](const QString& id) { return step(QStringLiteral("orderReceiptView ") + id, receiptOf(id)); };
     onListOrderRefunds = [this](const QString& id) {
-      return step(QStringLiteral("listOrderRefunds ") + id, OrderRefundsView(id, QString(), 0, 0, 0, 1000, {}));
+      return step(QStringLiteral("listOrderRefunds ") + id,
+                  refundsRecord.value_or(OrderRefundsView(id, QString(), 0, 0, 0, 1000, {})));
+    };
+    onFormatMoney = [](qint64 minor, const QString& currency, bool) {
+      return currency + QLatin1Char(' ') + QString::number(minor);
+    };
+    onRefundMethodPlan = [this](const QString&, const QString&) { return step(QStringLiteral("refundMethodPlan"), plan); };
+    onRefundableLines = [this](const QString& id) { return step(QStringLiteral("refundableLines ") + id, refundable); };
+    onDecideOrderAct = [this](const QString& act, const QString& id, const std::optional<qint64>& amount) {
+      calls << QStringLiteral("decideOrderAct %1 %2 %3").arg(act, id, amount ? QString::number(*amount) : QStringLiteral("-"));
+      return ActDecisionView(decision, QStringLiteral("Manager needed"));
+    };
+    onRefundOrderLinesApproved = [this](const QString& id, qint64 amount, const QString& method, const QString& reason,
+                                        const std::optional<QString>& note, const QList<RefundLinePick>& lines,
+                                        const std::optional<ApprovalView>& approval) {
+      QStringList picks;
+      for (const RefundLinePick& p : lines) picks << QStringLiteral("%1x%2").arg(p.lineId()).arg(p.qty());
+      step(QStringLiteral("refundOrderLinesApproved %1 %2 %3 %4 [%5] [%6] %7")
+               .arg(id)
+               .arg(amount)
+               .arg(method, reason, note.value_or(QStringLiteral("none")), picks.join(QLatin1Char(',')),
+                    approval ? QStringLiteral("approved") : QStringLiteral("-")),
+           0);
+    };
+    onVoidOrderApproved = [this](const QString& id, const QString& reason, const std::optional<QString>& note,
+                                 bool restock, const std::optional<ApprovalView>& approval) {
+      step(QStringLiteral("voidOrderApproved %1 %2 [%3] %4 %5")
+               .arg(id, reason, note.value_or(QStringLiteral("none")), restock ? QStringLiteral("true") : QStringLiteral("false"),
+                    approval ? QStringLiteral("approved") : QStringLiteral("-")),
+           0);
     };
     onLoyaltySettings = [this] {
       return step(QStringLiteral("loyaltySettings"), LoyaltyProgrammeView(loyalty, QString(), QString(), QString()));
@@ -117,6 +154,37 @@ class HistoryCore : public FakeKavroBridge {
   void release(int index = 0) {
     Completer<> gate = waiting_.takeAt(index);
     gate.complete();
+  }
+
+  // Calls of `op` from now on wait until released, oldest first.
+  void holdCalls(const QString& op) { heldOps_.insert(op); }
+  int waitingCalls(const QString& op) const { return int(gates_.value(op).size()); }
+  void releaseCall(const QString& op) {
+    Completer<> gate = gates_[op].takeFirst();
+    gate.complete();
+  }
+  // Lets every held call go (a test's end: a frame waiting on a gate would keep the core alive).
+  void releaseAllCalls() {
+    heldOps_.clear();
+    for (QList<Completer<>>& gates : gates_)
+      while (!gates.isEmpty()) gates.takeFirst().complete();
+  }
+  QCoro::Task<OrderRefundsView> listOrderRefunds(const QString& orderId) override {
+    QCoro::Task<OrderRefundsView> answer = FakeKavroBridge::listOrderRefunds(orderId);
+    co_await gateOf(QStringLiteral("listOrderRefunds"));
+    co_return co_await std::move(answer);
+  }
+  QCoro::Task<void> refundOrderLinesApproved(const QString& orderId, qint64 amountMinor, const QString& methodId,
+                                             const QString& reason, const std::optional<QString>& note,
+                                             const QList<RefundLinePick>& lines,
+                                             const std::optional<ApprovalView>& approval) override {
+    co_await gateOf(QStringLiteral("refundOrderLinesApproved"));
+    co_await FakeKavroBridge::refundOrderLinesApproved(orderId, amountMinor, methodId, reason, note, lines, approval);
+  }
+  QCoro::Task<void> voidOrderApproved(const QString& orderId, const QString& reason, const std::optional<QString>& note,
+                                      bool restoreStock, const std::optional<ApprovalView>& approval) override {
+    co_await gateOf(QStringLiteral("voidOrderApproved"));
+    co_await FakeKavroBridge::voidOrderApproved(orderId, reason, note, restoreStock, approval);
   }
 
   QCoro::Task<OrderSearchPage> searchOrders(const std::optional<QString>& status, qint32 page) override {
@@ -144,6 +212,14 @@ class HistoryCore : public FakeKavroBridge {
     if (failing.contains(call.section(QLatin1Char(' '), 0, 0))) throw failure;
     return value;
   }
+  QCoro::Task<> gateOf(const QString& op) {
+    if (!heldOps_.contains(op)) co_return;
+    Completer<> mine;
+    gates_[op].append(mine);
+    co_await mine.future();
+  }
+  QSet<QString> heldOps_;
+  QHash<QString, QList<Completer<>>> gates_;
   bool holding_ = false;
   QList<Completer<>> waiting_;
 };

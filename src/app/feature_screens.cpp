@@ -8,6 +8,7 @@
 #include "design_system/page.h"
 #include "design_system/responsive.h"
 #include "state/wiring.h"
+#include "feature_history/order_history_screen.h"
 #include "feature_till/open_till_screen.h"
 
 namespace kavro {
@@ -16,7 +17,12 @@ ShellScreens featureShellScreens() {
   ShellScreens screens = pendingShellScreens();
   screens.tabRoot = [pending = screens.tabRoot](ShellTab tab, ShellKind kind, QWidget* parent) -> QWidget* {
     if (tab == ShellTab::till) return new TillTabRoot(parent);
+    if (tab == ShellTab::orders) return new OrderHistoryScreen(OrdersScope::thisTill, parent);
     return pending(tab, kind, parent);
+  };
+  screens.ownedPage = [pending = screens.ownedPage](OwnedPage page, QWidget* parent) -> QWidget* {
+    if (page == OwnedPage::orders) return new OrderHistoryScreen(OrdersScope::thisTill, parent);
+    return pending(page, parent);
   };
   return screens;
 }

@@ -25,6 +25,7 @@
 #include "design_system/sheet.h"
 #include "design_system/stepper.h"
 #include "feature_history/history_fakes.h"
+#include "feature_history/history_scene.h"
 #include "feature_history/history_state.h"
 #include "feature_history/refund_sheet.h"
 #include "feature_history/void_sheet.h"
@@ -34,80 +35,9 @@
 namespace kavro {
 namespace {
 
+using test::firstOf;
+using test::named;
 using test::saleOf;
-
-// The widget of that name (of a class without its own meta object).
-template <class T>
-T* named(QWidget* in, const char* name) {
-  return dynamic_cast<T*>(in->findChild<QWidget*>(QString::fromLatin1(name)));
-}
-template <class T>
-T* firstOf(QWidget* in) {
-  for (QWidget* w : in->findChildren<QWidget*>())
-    if (auto* t = dynamic_cast<T*>(w)) return t;
-  return nullptr;
-}
-
-ApprovalView approvalOf() {
-  return ApprovalView(QStringLiteral("refunds.create"), QStringLiteral("apv-1"), QString(), QString(), std::nullopt,
-                      std::nullopt, std::nullopt);
-}
-
-QJsonObject textsOf(bool ar) {
-  QFile file(QStringLiteral(":/simcore/data/texts.%1.json").arg(ar ? QStringLiteral("ar") : QStringLiteral("en")));
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  return QJsonDocument::fromJson(file.readAll()).object();
-}
-
-// A window over the fake core with a root navigator, on the fake clock.
-class SheetScene {
- public:
-  explicit SheetScene(const test::Look& look = test::kLooks[0], QSize size = test::kTablet.size) : page(look) {
-    provideContainer(&page, c);
-    page.resize(size);
-    root = new Navigator(&page);
-    root->setGeometry(page.rect());
-    page.show();
-  }
-  ~SheetScene() {
-    core->releaseAllCalls();
-    settle();
-    delete root;
-    clock.flush();
-  }
-  void settle() {
-    clock.advance(Millis{600});
-    QCoreApplication::sendPostedEvents();
-    clock.advance(Millis{50});
-    QCoreApplication::sendPostedEvents();
-  }
-  void speak(bool ar) {
-    const QJsonObject texts = textsOf(ar);
-    core->onTr = [texts](const QString& key) { return texts.value(key).toString(key); };
-  }
-  OrderActAsker asker() {
-    return [this](const QString& act, const QString& detail,
-                  std::optional<qint64> amount) -> QCoro::Task<std::optional<ApprovalView>> {
-      asked << QStringLiteral("%1 %2 %3").arg(act, detail, amount ? QString::number(*amount) : QStringLiteral("-"));
-      co_return approves ? std::optional<ApprovalView>(approvalOf()) : std::nullopt;
-    };
-  }
-  template <class Sheet>
-  Sheet* sheet() {
-    for (QWidget* w : page.findChildren<QWidget*>())
-      if (auto* s = dynamic_cast<Sheet*>(w)) return s;
-    return nullptr;
-  }
-
-  ScopedFakeClock clock;
-  std::shared_ptr<test::HistoryCore> core = std::make_shared<test::HistoryCore>();
-  ProviderContainer c{{bridgeProvider.overrideWithValue(std::static_pointer_cast<KavroBridge>(core)),
-                       realtimeArmerProvider.overrideWithValue([] {})}};
-  test::ThemedPage page;
-  Navigator* root = nullptr;
-  QStringList asked;
-  bool approves = true;
-};
 
 const OrderSummaryView kSale = saleOf({.id = "ord-9", .number = 9, .total = 2000});
 
@@ -118,7 +48,7 @@ QList<RefundableLineView> twoLines() {
 
 class RefundSheetTest : public ::testing::Test {
  protected:
-  SheetScene scene;
+  test::HistoryScene scene;
   std::optional<QCoro::Task<bool>> shown;
   std::optional<Subscription> history;
 
@@ -307,7 +237,7 @@ TEST_F(RefundSheetTest, AFailedCallShowsWhyAndTheFormWorksAgain) {
 // ---- the void sheet ----------------------------------------------------------------------------
 
 TEST(VoidSheet, AReasonIsRequiredAndTheFlagAlwaysGoes) {
-  SheetScene scene;
+  test::HistoryScene scene;
   QCoro::Task<bool> shown = showVoidSheet(scene.root, kSale, scene.asker());
   scene.settle();
   auto* sheet = scene.sheet<VoidSheet>();
@@ -334,7 +264,7 @@ TEST(VoidSheet, AReasonIsRequiredAndTheFlagAlwaysGoes) {
 }
 
 TEST(VoidSheet, AnAnswerAfterTheSheetClosedChangesNothingButTheBookkeeping) {
-  SheetScene scene;
+  test::HistoryScene scene;
   scene.core->holdCalls(QStringLiteral("voidOrderApproved"));
   QCoro::Task<bool> shown = showVoidSheet(scene.root, kSale, scene.asker());
   scene.settle();
@@ -364,17 +294,17 @@ TEST(ActSheetGallery, RefundAndVoidInEveryLook) {
   struct Shot {
     const char* name;
     bool refund;
-    std::function<void(SheetScene&, QWidget*)> act;
+    std::function<void(test::HistoryScene&, QWidget*)> act;
   };
   const QList<Shot> shots{
-      {"refund_lines_other_shift", true, [](SheetScene&, QWidget* w) { static_cast<RefundSheet*>(w)->pick("a", 2); }},
+      {"refund_lines_other_shift", true, [](test::HistoryScene&, QWidget* w) { static_cast<RefundSheet*>(w)->pick("a", 2); }},
       {"refund_error", true,
-       [](SheetScene& s, QWidget* w) {
+       [](test::HistoryScene& s, QWidget* w) {
          launch(static_cast<RefundSheet*>(w)->confirm());
          s.settle();
        }},
       {"refund_busy", true,
-       [](SheetScene& s, QWidget* w) {
+       [](test::HistoryScene& s, QWidget* w) {
          auto* sheet = static_cast<RefundSheet*>(w);
          s.core->holdCalls(QStringLiteral("refundOrderLinesApproved"));
          sheet->chooseReason(QStringLiteral("quality"));
@@ -382,12 +312,12 @@ TEST(ActSheetGallery, RefundAndVoidInEveryLook) {
          s.settle();
        }},
       {"void_error", false,
-       [](SheetScene& s, QWidget* w) {
+       [](test::HistoryScene& s, QWidget* w) {
          launch(static_cast<VoidSheet*>(w)->confirm());
          s.settle();
        }},
       {"void_busy", false,
-       [](SheetScene& s, QWidget* w) {
+       [](test::HistoryScene& s, QWidget* w) {
          s.core->holdCalls(QStringLiteral("voidOrderApproved"));
          s.c.notifier(voidFormProvider).selectReason(QStringLiteral("quality"));
          launch(static_cast<VoidSheet*>(w)->confirm());
@@ -397,7 +327,7 @@ TEST(ActSheetGallery, RefundAndVoidInEveryLook) {
   for (const test::Device& device : {test::kPhone, test::kTablet}) {
     for (const test::Look& look : test::kLooks) {
       for (const Shot& shot : shots) {
-        SheetScene scene(look, device.size);
+        test::HistoryScene scene(look, device.size);
         scene.speak(look.rtl);
         scene.core->refundable = twoLines();
         scene.core->plan = RefundMethodPlan(scene.core->plan.choices(), QStringLiteral("cash"), true);

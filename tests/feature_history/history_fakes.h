@@ -78,6 +78,12 @@ class HistoryCore : public FakeKavroBridge {
                         false};
   QList<RefundableLineView> refundable;
   std::optional<OrderRefundsView> refundsRecord;  // none: the sale's own with 1000 left
+  // The printer: a network one unless `printerHost` is none; sends fail with `refusePrints`.
+  std::optional<QString> printerHost = QStringLiteral("10.0.0.7");
+  bool refusePrints = false;
+  QStringList printed;
+  bool taxInclusive = false;
+  bool figuresVisible = true;
 
   HistoryCore() {
     onTr = [](const QString& key) { return key; };
@@ -107,6 +113,16 @@ class HistoryCore : public FakeKavroBridge {
       return step(QStringLiteral("listOrderRefunds ") + id,
                   refundsRecord.value_or(OrderRefundsView(id, QString(), 0, 0, 0, 1000, {})));
     };
+    onDeviceConfig = [this] {
+      return DeviceConfigView(QStringLiteral("br-1"), QStringLiteral("Olaya"), std::nullopt, printerHost, std::nullopt,
+                              std::nullopt, QStringLiteral("lan"), std::nullopt, std::nullopt, std::nullopt, false,
+                              std::nullopt, std::nullopt, true, false, false);
+    };
+    onRenderReceipt = [](const ReceiptView& r, const QString&, const QString&, qint32, PrinterBrand) {
+      return QByteArray("receipt ") + r.orderId().toUtf8();
+    };
+    onSaleTaxInclusive = [this](qint64, qint64, qint64, qint64, qint64, qint64) { return taxInclusive; };
+    onTillFiguresVisible = [this] { return figuresVisible; };
     onFormatMoney = [](qint64 minor, const QString& currency, bool) {
       return currency + QLatin1Char(' ') + QString::number(minor);
     };
@@ -185,6 +201,12 @@ class HistoryCore : public FakeKavroBridge {
                                       bool restoreStock, const std::optional<ApprovalView>& approval) override {
     co_await gateOf(QStringLiteral("voidOrderApproved"));
     co_await FakeKavroBridge::voidOrderApproved(orderId, reason, note, restoreStock, approval);
+  }
+
+  QCoro::Task<void> sendToPrinter(const QString&, quint16, const QByteArray& bytes) override {
+    co_await gateOf(QStringLiteral("sendToPrinter"));
+    if (refusePrints) throw KavroError::transient(QStringLiteral("could not reach the printer"));
+    printed << QString::fromUtf8(bytes);
   }
 
   QCoro::Task<OrderSearchPage> searchOrders(const std::optional<QString>& status, qint32 page) override {

@@ -9,6 +9,7 @@
 #include "design_system/responsive.h"
 #include "state/wiring.h"
 #include "feature_history/order_history_screen.h"
+#include "feature_settings/sync_section.h"
 #include "feature_till/open_till_screen.h"
 
 namespace kavro {
@@ -22,6 +23,7 @@ ShellScreens featureShellScreens() {
   };
   screens.ownedPage = [pending = screens.ownedPage](OwnedPage page, QWidget* parent) -> QWidget* {
     if (page == OwnedPage::orders) return new OrderHistoryScreen(OrdersScope::thisTill, parent);
+    if (page == OwnedPage::sync) return new SyncScreen(parent);
     return pending(page, parent);
   };
   return screens;

@@ -14,6 +14,7 @@
 #include "design_system/page.h"
 #include "design_system/tokens/kavro_colors.h"
 #include "design_system/tokens/kavro_type.h"
+#include "toolkit/flow_layout.h"
 
 namespace kavro {
 
@@ -82,11 +83,8 @@ ActSheetFrame::ActSheetFrame(QWidget* parent)
 
 QWidget* ActSheetFrame::chipWrap(const QList<KavroChip*>& chips) {
   auto* box = new QWidget(body_);
-  auto* row = new QHBoxLayout(box);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(8);
-  for (KavroChip* chip : chips) row->addWidget(chip);
-  row->addStretch();
+  auto* flow = new FlowLayout(8, 8, box);
+  for (KavroChip* chip : chips) flow->addWidget(chip);
   return box;
 }
 

@@ -18,6 +18,7 @@
 #include "core_bridge/generated/kavro_bridge.h"
 #include "state/provider.h"
 #include "test_support/fake_kavro_bridge.h"
+#include "test_support/held_calls.h"
 #include "test_support/sync_status.h"
 #include "toolkit/async.h"
 #include "toolkit/fake_clock.h"
@@ -56,7 +57,7 @@ inline SessionSnapshot sessionOf(bool online) {
                          std::nullopt, QStringLiteral("SAR"), 0.15, true, 0, false, false, online, false);
 }
 
-class TillCore : public FakeKavroBridge {
+class TillCore : public FakeKavroBridge, public HeldCalls {
  public:
   QStringList calls;
   QSet<QString> failing;
@@ -80,6 +81,8 @@ class TillCore : public FakeKavroBridge {
   std::optional<bool> confirmedSent;
   bool refuseUnconfirmedLastTill = false;  // as the core does for the branch's last till
   std::optional<TillOpenSyncView> syncView;     // none: the read fails
+  std::optional<QString> printerHost;           // the device's network printer; none: no printer
+  QStringList sent;                             // what reached the printer, as "host bytes"
 
   TillCore() {
     onAppRoute = [] { return AppRoute::openTill; };
@@ -148,6 +151,26 @@ class TillCore : public FakeKavroBridge {
     onSyncNow = [this] { return step(QStringLiteral("syncNow"), status); };
     onUnsubscribeRealtime = [this] { step(QStringLiteral("unsubscribeRealtime"), 0); };
     onLanStop = [this] { step(QStringLiteral("lanStop"), 0); };
+    onDeviceConfig = [this] {
+      return DeviceConfigView(QStringLiteral("br-1"), QStringLiteral("Olaya"), std::nullopt, printerHost, std::nullopt,
+                              std::nullopt, QStringLiteral("lan"), std::nullopt, std::nullopt, std::nullopt, false,
+                              std::nullopt, std::nullopt, true, false, false);
+    };
+    onListOrdersForTill = [this](const QString& id) { return step(QStringLiteral("listOrdersForTill ") + id, orders); };
+    onRenderTillReport = [this](const TillReportView& r, const QString& branch, const QString& currency, qint32 width,
+                                PrinterBrand, const QList<OrderSummaryView>& o) {
+      step(QStringLiteral("renderTillReport %1 %2|%3|%4 orders %5")
+               .arg(r.expectedCashMinor())
+               .arg(branch, currency)
+               .arg(width)
+               .arg(o.size()),
+           0);
+      return QByteArray("report");
+    };
+    onRenderOrderReceipt = [this](const QString& id, const QString&, const QString&, qint32, PrinterBrand) {
+      step(QStringLiteral("renderOrderReceipt ") + id, 0);
+      return QByteArray("order ") + id.toLatin1();
+    };
     onLogout = [this](bool b) {
       step(QStringLiteral("logout %1").arg(b ? "true" : "false"), 0);
       session.reset();
@@ -169,18 +192,6 @@ class TillCore : public FakeKavroBridge {
                                 warning, false, false);
   }
 
-  // Calls of `op` from now on wait, each until released; the oldest waiting is index 0.
-  void hold(const QString& op) { held_.insert(op); }
-  void unhold(const QString& op) { held_.remove(op); }
-  int waiting(const QString& op) const { return int(waiting_.value(op).size()); }
-  void release(const QString& op, int index = 0) {
-    Completer<> gate = waiting_[op].takeAt(index);
-    gate.complete();
-  }
-  void releaseAll(const QString& op) {
-    unhold(op);
-    while (waiting(op) > 0) release(op);
-  }
 
   QCoro::Task<QList<BranchOpenTillView>> branchOpenTills() override {
     co_await gate(QStringLiteral("branchOpenTills"));
@@ -206,6 +217,16 @@ class TillCore : public FakeKavroBridge {
     co_await gate(QStringLiteral("tillReportFor"));
     co_return co_await FakeKavroBridge::tillReportFor(id);
   }
+  QCoro::Task<QList<OrderSummaryView>> listTillOrders() override {
+    co_await gate(QStringLiteral("listTillOrders"));
+    co_return co_await FakeKavroBridge::listTillOrders();
+  }
+  QCoro::Task<void> sendToPrinter(const QString& host, quint16, const QByteArray& bytes) override {
+    calls << QStringLiteral("sendToPrinter");
+    co_await gate(QStringLiteral("sendToPrinter"));
+    if (failing.contains(QStringLiteral("sendToPrinter"))) throw failure;
+    sent << host + QLatin1Char(' ') + QString::fromLatin1(bytes);
+  }
   QCoro::Task<CloseTillOutcomeView> closeTill(qint64 counted, const std::optional<QString>& reason,
                                               const QList<ReconciliationInput>& inputs, bool confirmed) override {
     co_await gate(QStringLiteral("closeTill"));
@@ -220,14 +241,6 @@ class TillCore : public FakeKavroBridge {
     if (failing.contains(op)) throw failure;
     return value;
   }
-  QCoro::Task<> gate(const QString& op) {
-    if (!held_.contains(op)) co_return;
-    Completer<> mine;
-    waiting_[op].append(mine);
-    co_await mine.future();
-  }
-  QSet<QString> held_;
-  QHash<QString, QList<Completer<>>> waiting_;
 };
 
 // A container over a TillCore, with the realtime armer counted.

@@ -91,7 +91,7 @@ TEST_F(RefundSheetTest, StartsFromWhatTheHistoryHoldsOfThisSale) {
 
 TEST_F(RefundSheetTest, WithoutTheHistorysRecordTheSheetReadsItAndConfirmWaits) {
   scene.core->refundsRecord = OrderRefundsView(kSale.id(), QString(), 0, 1500, 0, 500, {});
-  scene.core->holdCalls(QStringLiteral("listOrderRefunds"));
+  scene.core->hold(QStringLiteral("listOrderRefunds"));
   RefundSheet* sheet = open();
   ASSERT_TRUE(sheet);
   EXPECT_EQ(sheet->amount(), 2000) << "the sale's total until the record answers";
@@ -101,7 +101,7 @@ TEST_F(RefundSheetTest, WithoutTheHistorysRecordTheSheetReadsItAndConfirmWaits) 
   confirm(sheet);
   EXPECT_TRUE(scene.core->callsOf(QStringLiteral("decideOrderAct")).isEmpty()) << "confirm waits";
 
-  scene.core->releaseCall(QStringLiteral("listOrderRefunds"));
+  scene.core->release(QStringLiteral("listOrderRefunds"));
   scene.settle();
   EXPECT_FALSE(sheet->waitingForRefunds());
   EXPECT_EQ(sheet->amount(), 500);
@@ -215,7 +215,7 @@ TEST_F(RefundSheetTest, ADismissedManagerSheetLeavesTheFormAsItWas) {
 }
 
 TEST_F(RefundSheetTest, AFailedCallShowsWhyAndTheFormWorksAgain) {
-  scene.core->holdCalls(QStringLiteral("refundOrderLinesApproved"));
+  scene.core->hold(QStringLiteral("refundOrderLinesApproved"));
   scene.core->failing.insert(QStringLiteral("refundOrderLinesApproved"));
   RefundSheet* sheet = open();
   ASSERT_TRUE(sheet);
@@ -225,7 +225,7 @@ TEST_F(RefundSheetTest, AFailedCallShowsWhyAndTheFormWorksAgain) {
   auto* confirmButton = sheet->findChild<KavroButton*>(QStringLiteral("refund.confirm"));
   EXPECT_TRUE(confirmButton->isBusy());
   EXPECT_FALSE(sheet->findChild<KavroButton*>(QStringLiteral("refund.cancel"))->isButtonEnabled());
-  scene.core->releaseCall(QStringLiteral("refundOrderLinesApproved"));
+  scene.core->release(QStringLiteral("refundOrderLinesApproved"));
   scene.settle();
   EXPECT_FALSE(sheet->busy());
   EXPECT_FALSE(confirmButton->isBusy());
@@ -265,7 +265,7 @@ TEST(VoidSheet, AReasonIsRequiredAndTheFlagAlwaysGoes) {
 
 TEST(VoidSheet, AnAnswerAfterTheSheetClosedChangesNothingButTheBookkeeping) {
   test::HistoryScene scene;
-  scene.core->holdCalls(QStringLiteral("voidOrderApproved"));
+  scene.core->hold(QStringLiteral("voidOrderApproved"));
   QCoro::Task<bool> shown = showVoidSheet(scene.root, kSale, scene.asker());
   scene.settle();
   auto* sheet = scene.sheet<VoidSheet>();
@@ -278,7 +278,7 @@ TEST(VoidSheet, AnAnswerAfterTheSheetClosedChangesNothingButTheBookkeeping) {
   scene.settle();
   ASSERT_TRUE(shown.isReady());
   EXPECT_FALSE(test::takeResult(shown));
-  scene.core->releaseCall(QStringLiteral("voidOrderApproved"));
+  scene.core->release(QStringLiteral("voidOrderApproved"));
   scene.settle();
   EXPECT_EQ(scene.c.read(drawerTickProvider), 1) << "the void went through: the till reads again";
 
@@ -306,7 +306,7 @@ TEST(ActSheetGallery, RefundAndVoidInEveryLook) {
       {"refund_busy", true,
        [](test::HistoryScene& s, QWidget* w) {
          auto* sheet = static_cast<RefundSheet*>(w);
-         s.core->holdCalls(QStringLiteral("refundOrderLinesApproved"));
+         s.core->hold(QStringLiteral("refundOrderLinesApproved"));
          sheet->chooseReason(QStringLiteral("quality"));
          launch(sheet->confirm());
          s.settle();
@@ -318,7 +318,7 @@ TEST(ActSheetGallery, RefundAndVoidInEveryLook) {
        }},
       {"void_busy", false,
        [](test::HistoryScene& s, QWidget* w) {
-         s.core->holdCalls(QStringLiteral("voidOrderApproved"));
+         s.core->hold(QStringLiteral("voidOrderApproved"));
          s.c.notifier(voidFormProvider).selectReason(QStringLiteral("quality"));
          launch(static_cast<VoidSheet*>(w)->confirm());
          s.settle();

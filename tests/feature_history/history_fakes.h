@@ -16,6 +16,7 @@
 #include "core_bridge/generated/kavro_bridge.h"
 #include "state/provider.h"
 #include "test_support/fake_kavro_bridge.h"
+#include "test_support/held_calls.h"
 #include "test_support/sync_status.h"
 #include "toolkit/async.h"
 #include "toolkit/fake_clock.h"
@@ -57,7 +58,7 @@ inline OrderSearchPage pageOf(QList<OrderSummaryView> rows, bool hasMore, quint3
   return OrderSearchPage(std::move(rows), 1, total, hasMore);
 }
 
-class HistoryCore : public FakeKavroBridge {
+class HistoryCore : public FakeKavroBridge, public HeldCalls {
  public:
   QStringList calls;
   QSet<QString> failing;
@@ -164,47 +165,33 @@ class HistoryCore : public FakeKavroBridge {
                        {});
   }
 
-  // Branch pages from now on wait until released, oldest first.
-  void hold() { holding_ = true; }
-  int waiting() const { return int(waiting_.size()); }
-  void release(int index = 0) {
-    Completer<> gate = waiting_.takeAt(index);
-    gate.complete();
-  }
 
-  // Calls of `op` from now on wait until released, oldest first.
-  void holdCalls(const QString& op) { heldOps_.insert(op); }
-  int waitingCalls(const QString& op) const { return int(gates_.value(op).size()); }
-  void releaseCall(const QString& op) {
-    Completer<> gate = gates_[op].takeFirst();
-    gate.complete();
-  }
   // Lets every held call go (a test's end: a frame waiting on a gate would keep the core alive).
   void releaseAllCalls() {
-    heldOps_.clear();
-    for (QList<Completer<>>& gates : gates_)
-      while (!gates.isEmpty()) gates.takeFirst().complete();
+    for (const char* op : {"searchOrders", "listOrderRefunds", "refundOrderLinesApproved", "voidOrderApproved",
+                           "sendToPrinter"})
+      releaseAll(QString::fromLatin1(op));
   }
   QCoro::Task<OrderRefundsView> listOrderRefunds(const QString& orderId) override {
     QCoro::Task<OrderRefundsView> answer = FakeKavroBridge::listOrderRefunds(orderId);
-    co_await gateOf(QStringLiteral("listOrderRefunds"));
+    co_await gate(QStringLiteral("listOrderRefunds"));
     co_return co_await std::move(answer);
   }
   QCoro::Task<void> refundOrderLinesApproved(const QString& orderId, qint64 amountMinor, const QString& methodId,
                                              const QString& reason, const std::optional<QString>& note,
                                              const QList<RefundLinePick>& lines,
                                              const std::optional<ApprovalView>& approval) override {
-    co_await gateOf(QStringLiteral("refundOrderLinesApproved"));
+    co_await gate(QStringLiteral("refundOrderLinesApproved"));
     co_await FakeKavroBridge::refundOrderLinesApproved(orderId, amountMinor, methodId, reason, note, lines, approval);
   }
   QCoro::Task<void> voidOrderApproved(const QString& orderId, const QString& reason, const std::optional<QString>& note,
                                       bool restoreStock, const std::optional<ApprovalView>& approval) override {
-    co_await gateOf(QStringLiteral("voidOrderApproved"));
+    co_await gate(QStringLiteral("voidOrderApproved"));
     co_await FakeKavroBridge::voidOrderApproved(orderId, reason, note, restoreStock, approval);
   }
 
   QCoro::Task<void> sendToPrinter(const QString&, quint16, const QByteArray& bytes) override {
-    co_await gateOf(QStringLiteral("sendToPrinter"));
+    co_await gate(QStringLiteral("sendToPrinter"));
     if (refusePrints) throw KavroError::transient(QStringLiteral("could not reach the printer"));
     printed << QString::fromUtf8(bytes);
   }
@@ -212,11 +199,7 @@ class HistoryCore : public FakeKavroBridge {
   QCoro::Task<OrderSearchPage> searchOrders(const std::optional<QString>& status, qint32 page) override {
     // Asked (and named) at once; answered when released.
     QCoro::Task<OrderSearchPage> answer = FakeKavroBridge::searchOrders(status, page);
-    if (holding_) {
-      Completer<> mine;
-      waiting_.append(mine);
-      co_await mine.future();
-    }
+    co_await gate(QStringLiteral("searchOrders"));
     co_return co_await std::move(answer);
   }
 
@@ -234,16 +217,6 @@ class HistoryCore : public FakeKavroBridge {
     if (failing.contains(call.section(QLatin1Char(' '), 0, 0))) throw failure;
     return value;
   }
-  QCoro::Task<> gateOf(const QString& op) {
-    if (!heldOps_.contains(op)) co_return;
-    Completer<> mine;
-    gates_[op].append(mine);
-    co_await mine.future();
-  }
-  QSet<QString> heldOps_;
-  QHash<QString, QList<Completer<>>> gates_;
-  bool holding_ = false;
-  QList<Completer<>> waiting_;
 };
 
 }  // namespace kavro::test

@@ -205,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Reprint,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PanelTest, OneReprintAtATime) {
-  scene.core->holdCalls(QStringLiteral("sendToPrinter"));
+  scene.core->hold(QStringLiteral("sendToPrinter"));
   SalePanel* panel = panelFor(saleOf({.id = "s"}));
   launch(panel->reprint());
   scene.settle();
@@ -213,8 +213,8 @@ TEST_F(PanelTest, OneReprintAtATime) {
   EXPECT_TRUE(button(panel, "sale.reprint")->isBusy());
   launch(panel->reprint());
   scene.settle();
-  EXPECT_EQ(scene.core->waitingCalls(QStringLiteral("sendToPrinter")), 1);
-  scene.core->releaseCall(QStringLiteral("sendToPrinter"));
+  EXPECT_EQ(scene.core->waiting(QStringLiteral("sendToPrinter")), 1);
+  scene.core->release(QStringLiteral("sendToPrinter"));
   scene.settle();
   EXPECT_EQ(scene.core->printed, QStringList{"receipt s"}) << "the held receipt's bytes, once";
 }
@@ -371,11 +371,11 @@ TEST_F(ScreenTest, FilterChipsAndADetailLeaveTheTableAlone) {
   EXPECT_EQ(scene->c.read(historyProvider).filter, OrdersFilter::dineIn);
   EXPECT_TRUE(chip->isSelected());
   EXPECT_EQ(table()->rows().size(), 1);
-  scene->core->holdCalls(QStringLiteral("listOrderRefunds"));
+  scene->core->hold(QStringLiteral("listOrderRefunds"));
   history().select(table()->rows()[0]);
   scene->settle();
   const int builds = screen->master()->tableBuilds();
-  scene->core->releaseCall(QStringLiteral("listOrderRefunds"));
+  scene->core->release(QStringLiteral("listOrderRefunds"));
   scene->settle();
   ASSERT_TRUE(scene->c.read(historyProvider).detail);
   EXPECT_EQ(screen->master()->tableBuilds(), builds) << "a detail arriving does not rebuild the table";

@@ -153,14 +153,14 @@ CategoryChips::CategoryChips(std::function<void(std::optional<QString>)> onSelec
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setWidgetResizable(true);
+  scroll->setWidgetResizable(false);
   scroll->viewport()->setAutoFillBackground(false);
   scroll->setAutoFillBackground(false);
   row_ = new QWidget;
   auto* line = new QHBoxLayout(row_);
   line->setContentsMargins(0, 0, 0, 0);
   line->setSpacing(8);
-  line->addStretch(1);
+  line->setSizeConstraint(QLayout::SetFixedSize);
   scroll->setWidget(row_);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
@@ -410,7 +410,7 @@ void CategoryBar::rebuild() {
     }
   }
   const KavroColors& colors = KavroColors::of(this);
-  back_->setLabel(word(ref_, "sell.back_to_categories"));
+  back_->setTooltip(word(ref_, "sell.back_to_categories"));
   name_->setText(name);
   name_->setColor(colors.text);
   count_->setText(itemCountLine(activeCount(order.menuItems, categoryId_), word(ref_, "order.items")));
@@ -527,13 +527,15 @@ void MenuCatalog::rebuild() {
   PageStorage* storage = PageStorage::nearest(this);
   grid_->setStorage(storage ? storage : PageStorage::of(this),
                     QStringLiteral("sell-") + categoryId_.value_or(QStringLiteral("all")));
+  // The grid reads its own copy: the listing may change while the grid is hidden.
+  shownItems_ = listed_;
   grid_->setContent(
-      {.count = int(listed_.size()),
+      {.count = int(shownItems_.size()),
        .metrics = [this](qreal width) { return sellGridMetrics(isTablet(this), width, TextScaler::factor()).grid(); },
-       .keyOf = [this](int i) { return listed_[i].id(); },
+       .keyOf = [this](int i) { return shownItems_[i].id(); },
        .build = [this, &hub, dark, badge, lines, currency = seen.currency,
                  categories = seen.categories](int i, QWidget* reuse) -> QWidget* {
-         const MenuItemView& item = listed_[i];
+         const MenuItemView& item = shownItems_[i];
          SellTile::Data data{item, currency, int(cart::itemQuantity(lines, item.id())),
                              categoryColor(hub, catalog::styleKeyFor(item, categories), dark),
                              item.kind() == QLatin1String("combo") ? std::optional(badge) : std::nullopt};

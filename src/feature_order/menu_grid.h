@@ -193,6 +193,7 @@ class MenuCatalog : public QWidget {
   QWidget* skeletonArea_;
   EmptyState* empty_ = nullptr;
   QList<MenuItemView> listed_;
+  QList<MenuItemView> shownItems_;
 };
 
 class MenuGrid : public QWidget {

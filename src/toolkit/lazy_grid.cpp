@@ -35,6 +35,8 @@ PageStorage* PageStorage::of(QWidget* page) {
 LazyGrid::LazyGrid(QWidget* parent) : QAbstractScrollArea(parent) {
   setFrameShape(QFrame::NoFrame);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // Touch scrolling: no bar takes the grid's width.
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setAutoFillBackground(false);
   viewport()->setAutoFillBackground(false);
   verticalScrollBar()->setSingleStep(48);

@@ -47,7 +47,12 @@ QCoro::Task<CartChargeLoad> loadCartCharge(std::shared_ptr<KavroBridge> core, st
   load.cartDiscount = co_await quietly<CartDiscountView>(report, [&] { return core->cartDiscount(cartId); });
   load.programme = co_await quietly<LoyaltyProgrammeView>(report, [&] { return core->loyaltySettings(); });
   load.logoPath = core->orgLogoLocalPath();
-  load.totals = co_await quietly<CartTotals>(report, [&] { return core->cartTotals(cartId); });
+  try {
+    load.totals = co_await core->cartTotals(cartId);
+  } catch (const KavroError& e) {
+    if (report) report(e);
+    load.totalsError = e;
+  }
   load.rewardLines = tried([&] { return core->cartRewardLines(cartId); }).value_or(QList<RewardLineInput>{});
   if (customerId) load.customer = tried([&] { return core->customerById(*customerId); }).value_or(std::nullopt);
   co_return load;
@@ -78,6 +83,7 @@ RewardPrices priceRewards(KavroBridge& core, const RewardPricing& p) {
     out.board = core.rewardBoard(p.lines, *p.scan, p.picks);
     out.redemptions = core.rewardRedemptions(p.lines, out.board->picks());
   }
+  if (p.fixed) return out;
   if (!p.bill) {
     if (!out.redemptions.isEmpty())
       out.cartTotals = tried([&] { return core.cartTotalsWithRewards(p.cartId, out.redemptions); });

@@ -42,6 +42,7 @@ struct CartChargeLoad {
   std::optional<LoyaltyProgrammeView> programme;
   std::optional<QString> logoPath;
   std::optional<CartTotals> totals;
+  std::optional<KavroError> totalsError;  // the totals failed: the sheet must not offer a total of zero
   QList<RewardLineInput> rewardLines;
   std::optional<CustomerView> customer;
 };
@@ -82,6 +83,7 @@ struct RewardPricing {
   QList<RewardPick> picks;
   // What is charged: a cart (by its id) or a table bill with its discount and service-charge choices.
   bool bill = false;
+  bool fixed = false;  // an online order: its amounts are the order's, only the board is asked
   std::optional<QString> cartId;
   QString ticketId;
   std::optional<QString> billDiscountKind;  // "none" when the user took the bill's discount off
@@ -97,8 +99,8 @@ struct RewardPrices {
   std::optional<TicketBillView> bill;
 };
 
-// With a scanned member: the board and its redemptions. Then a cart with redemptions is priced with
-// them; a bill with redemptions, a discount picked or taken off, or its service charge waived is
+// With a scanned member: the board and its redemptions. Then a cart (not an online order) with
+// redemptions is priced with them; a bill with redemptions, a discount picked or taken off, or its service charge waived is
 // priced with those.
 RewardPrices priceRewards(KavroBridge& core, const RewardPricing& pricing);
 

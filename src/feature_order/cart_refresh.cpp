@@ -167,9 +167,9 @@ QCoro::Task<CartChangeOutcome> CartRefresher::refreshAfter(Change call, CartChan
 
   const QStringList notices = co_await takeDealNotices();
   if (!alive) co_return outcome;
-  if (removal)
-    outcome.dealNotices = notices;
-  else
+  outcome.dealNotices = notices;
+  // A removal says its notices in its own toast.
+  if (!removal)
     for (const QString& notice : notices) feedback_.warn(notice);
 
   if (shown_.lines.isEmpty() && !cart::isBlankMeta(shown_.meta)) {
@@ -182,9 +182,10 @@ QCoro::Task<CartChangeOutcome> CartRefresher::refreshAfter(Change call, CartChan
 }
 
 QCoro::Task<std::optional<KavroError>> CartRefresher::changeMeta(std::function<CartMeta(const CartMeta&)> derive) {
-  ++changes_;
   return metaQueue_.run<std::optional<KavroError>>([this, alive = guard_.token(), derive = std::move(derive)]() {
-    return alive ? runMetaChange(derive) : nothing();
+    if (!alive) return nothing();
+    ++changes_;  // counted when it starts: a load running now reads again
+    return runMetaChange(derive);
   });
 }
 

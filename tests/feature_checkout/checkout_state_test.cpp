@@ -6,16 +6,15 @@
 #include <functional>
 
 #include "feature_checkout/checkout_state.h"
+#include "feature_checkout/payment_methods.h"
 
 namespace kavro {
 namespace {
 
 using OptText = std::optional<QString>;
 
-const PaymentMethodView kCash(QStringLiteral("cash"), QStringLiteral("Cash"), true, QStringLiteral("cash"),
-                              QStringLiteral("#2E7D32"));
-const PaymentMethodView kCard(QStringLiteral("card"), QStringLiteral("Card"), false, QStringLiteral("card"),
-                              QStringLiteral("#1565C0"));
+using test::kCard;
+using test::kCash;
 
 TicketView ticket() {
   return TicketView(QStringLiteral("tk-1"), QStringLiteral("B-0001"), QStringLiteral("tb-4"), QStringLiteral("open"),

@@ -210,7 +210,7 @@ TEST_F(CartRefresh, AChangeShowsItsLinesTotalsAndWarnsOfDealNotices) {
   core->dealNotices = {QStringLiteral("deal gone")};
   const CartChangeOutcome outcome = add();
   EXPECT_TRUE(outcome.succeeded);
-  EXPECT_TRUE(outcome.dealNotices.isEmpty());
+  EXPECT_EQ(outcome.dealNotices, QStringList{QStringLiteral("deal gone")}) << "handed back as well as said";
   EXPECT_EQ(warnings, QStringList{QStringLiteral("deal gone")});
   EXPECT_EQ(cart->shown().totals.totalMinor(), 1400);
   EXPECT_EQ(cart->changeCount(), 1u);

@@ -18,6 +18,7 @@ CartLineView line(const QString& key, const QString& name = QStringLiteral("Latt
 
 const KavroError kOffline = KavroError::offline(QStringLiteral("no network"));
 const KavroError kRefused = KavroError::validation(QStringLiteral("line"), QStringLiteral("line is fired"));
+const std::optional<QString> kT1 = QStringLiteral("T1");
 
 // A hub whose core holds one counter cart as plain data.
 struct CartScope : HubScope {
@@ -28,7 +29,8 @@ struct CartScope : HubScope {
   QStringList dealNotices;
   QStringList completed;
 
-  CartScope() {
+  explicit CartScope(std::shared_ptr<test::HubCore> over = std::make_shared<test::HubCore>())
+      : HubScope(std::move(over)) {
     core->onCartLines = [this](const auto&) { return lines; };
     core->onCartTotals = [this](const auto&) {
       return CartTotals(lines.size(), 1400 * lines.size(), 0, 0, 0, 1400 * lines.size());
@@ -192,6 +194,157 @@ TEST(Carts, AConfirmedClearThatFailsIsShownAndTheCartReadAgain) {
   EXPECT_EQ(scope.toast()->id, 1) << "nothing more said";
 }
 
+TEST(Carts, LineChangesHandBackTheDealNoticesTheySaid) {
+  CartScope scope;
+  scope.counterState();
+  scope.clock.flush();
+  scope.core->onCartAdd = [&](const auto&, const QString&, const QString&, qint64) { return scope.lines; };
+  scope.core->onCartSetQty = [&](const auto&, const QString&, qint64) { return scope.lines; };
+  scope.core->onCartRestoreRemoved = [&](const auto&) { return scope.lines; };
+  const std::vector<std::pair<const char*, std::function<QCoro::Task<QStringList>()>>> changes{
+      {"add", [&] { return scope.counter().add(test::menuItem(QStringLiteral("latte"))); }},
+      {"setQty", [&] { return scope.counter().setQty(QStringLiteral("a"), 3); }},
+      {"undoRemove", [&] { return scope.counter().undoRemove(); }},
+  };
+  for (const auto& [name, run] : changes) {
+    scope.dealNotices = {QStringLiteral("Meal deal ended")};
+    QCoro::Task<QStringList> change = run();
+    ASSERT_TRUE(change.isReady()) << name;
+    EXPECT_EQ(test::takeResult(change), QStringList{QStringLiteral("Meal deal ended")}) << name;
+    ASSERT_TRUE(scope.toast()) << name;
+    EXPECT_EQ(scope.toast()->message, QStringLiteral("Meal deal ended")) << name;
+    EXPECT_EQ(scope.toast()->tone, ChipTone::warning) << name;
+  }
+}
+
+// A core whose configured-line calls can be held open.
+class ConfiguredCore : public test::HubCore {
+ public:
+  QStringList configured;
+  QCoro::Task<QList<CartLineView>> cartAddConfigured(const std::optional<QString>&, const QString& itemId,
+                                                     const std::optional<QString>&, const QList<AddonSelection>&,
+                                                     const QStringList&, qint64, const std::optional<QString>&) override {
+    return answer<QList<CartLineView>>(QStringLiteral("cartAddConfigured"), [this, itemId] {
+      configured << QStringLiteral("add ") + itemId;
+      return QList<CartLineView>();
+    });
+  }
+  QCoro::Task<QList<CartLineView>> cartReplaceConfigured(const std::optional<QString>&, const QString& lineKey,
+                                                         const QString& itemId, const std::optional<QString>&,
+                                                         const QList<AddonSelection>&, const QStringList&, qint64,
+                                                         const std::optional<QString>&) override {
+    return answer<QList<CartLineView>>(QStringLiteral("cartReplaceConfigured"), [this, lineKey, itemId] {
+      configured << QStringLiteral("replace ") + lineKey + QLatin1Char(' ') + itemId;
+      return QList<CartLineView>();
+    });
+  }
+};
+
+struct ConfiguredRow {
+  const char* name;
+  std::optional<QString> replaceLineKey;
+  bool refused;
+  QString call;
+  QStringList sent;  // what the core took
+};
+
+class CartConfigured : public ::testing::TestWithParam<ConfiguredRow> {};
+
+TEST_P(CartConfigured, TheCoreCallThenTheCartReadAgain) {
+  const ConfiguredRow& row = GetParam();
+  auto core = std::make_shared<ConfiguredCore>();
+  CartScope scope(core);
+  CartNotifier& cart = scope.counter();
+  scope.counterState();
+  scope.clock.flush();
+  if (row.refused) core->failing.emplace(row.call, kRefused);
+  core->holding.insert(row.call);
+  QCoro::Task<bool> added = cart.addConfigured(QStringLiteral("latte"), std::nullopt, {}, {}, 1, std::nullopt,
+                                               row.replaceLineKey);
+  // A load while the core works on the line is not overtaken: the change counts only when its
+  // refresh starts.
+  scope.lines << line(QStringLiteral("c"));
+  QCoro::Task<> load = cart.load();
+  ASSERT_TRUE(load.isReady());
+  EXPECT_EQ(cart.loadRetries(), 0);
+  EXPECT_EQ(scope.counterState().lines.size(), 3);
+  scope.lines.removeLast();
+  core->release(row.call);
+  ASSERT_TRUE(added.isReady());
+  EXPECT_EQ(test::takeResult(added), !row.refused);
+  EXPECT_EQ(core->configured, row.sent);
+  EXPECT_EQ(scope.counterState().lines.size(), 2) << "read again either way";
+  const std::optional<ToastData> toast = scope.toast();
+  EXPECT_EQ(toast.has_value(), row.refused);
+  if (toast) {
+    EXPECT_EQ(toast->tone, ChipTone::danger);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Carts, CartConfigured,
+    ::testing::Values(ConfiguredRow{"Add", std::nullopt, false, QStringLiteral("cartAddConfigured"), {QStringLiteral("add latte")}},
+                      ConfiguredRow{"Replace", QStringLiteral("a"), false, QStringLiteral("cartReplaceConfigured"),
+                                    {QStringLiteral("replace a latte")}},
+                      ConfiguredRow{"Refused", std::nullopt, true, QStringLiteral("cartAddConfigured"), {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Carts, ARefusedComboIsSaidOnceAndTheCartReadAgain) {
+  CartScope scope;
+  scope.counterState();
+  scope.clock.flush();
+  QStringList sent;
+  scope.core->onCartAddCombo = [&](const auto&, const QString& combo, const auto&, qint64, const auto&) {
+    sent << QStringLiteral("add ") + combo;
+    scope.lines << line(QStringLiteral("m"), QStringLiteral("Meal"));
+    return scope.lines;
+  };
+  scope.core->onCartReplaceCombo = [&](const auto&, const QString& key, const QString& combo, const auto&, qint64,
+                                       const auto&) -> QList<CartLineView> {
+    sent << QStringLiteral("replace ") + key + QLatin1Char(' ') + combo;
+    throw kRefused;
+  };
+  auto saved = scope.counter().saveCombo(QStringLiteral("meal"), std::nullopt, {}, 1);
+  ASSERT_TRUE(saved.isReady());
+  EXPECT_TRUE(test::takeResult(saved));
+  EXPECT_EQ(scope.counterState().lines.size(), 3);
+  EXPECT_FALSE(scope.toast());
+
+  scope.lines.removeLast();  // the core changed meanwhile; the refusal reads it again
+  auto replaced = scope.counter().saveCombo(QStringLiteral("meal"), std::nullopt, {}, 1, QStringLiteral("m"));
+  ASSERT_TRUE(replaced.isReady());
+  EXPECT_FALSE(test::takeResult(replaced));
+  EXPECT_EQ(sent, (QStringList{QStringLiteral("add meal"), QStringLiteral("replace m meal")}));
+  EXPECT_EQ(scope.counterState().lines.size(), 2);
+  ASSERT_TRUE(scope.toast());
+  EXPECT_EQ(scope.toast()->id, 1);
+  EXPECT_EQ(scope.toast()->tone, ChipTone::danger);
+}
+
+TEST(Carts, TheBillSoFarIsReadPerRoundAndNoneWhenItFails) {
+  CartScope scope;
+  QList<std::pair<std::optional<QString>, qint64>> asked;
+  scope.core->onCartBillSoFarMinor = [&](const std::optional<QString>& id, qint64 bill) -> qint64 {
+    asked << std::pair(id, bill);
+    if (bill < 0) throw kOffline;
+    return bill + 700;
+  };
+  auto figure = [&](const BillSoFarKey& key) {
+    scope.container.read(billSoFarProvider(key));
+    scope.clock.flush();
+    const AsyncValue<std::optional<qint64>> value = scope.container.read(billSoFarProvider(key));
+    EXPECT_TRUE(value.hasValue());
+    return value.hasValue() ? value.value() : std::nullopt;
+  };
+  EXPECT_EQ(figure({kT1, 2800, 700}), 3500);
+  EXPECT_EQ(figure({kT1, 2800, 700}), 3500);
+  EXPECT_EQ(figure({kT1, 2800, 1400}), 3500) << "a new round reads again";
+  EXPECT_EQ(figure({kT1, -1, 0}), std::nullopt);
+  EXPECT_EQ(asked.size(), 3);
+  EXPECT_EQ(asked.first(), std::pair(kT1, qint64(2800)));
+  EXPECT_EQ(scope.probes, 1) << "a failed read goes to the connectivity refresher";
+}
+
 // ---- the footer's figures -------------------------------------------------------------------------
 
 struct DiscountRow {
@@ -267,8 +420,6 @@ TEST_P(CartGuests, FirstSourceOfAtLeastOne) {
                        std::nullopt);
   EXPECT_EQ(cartGuests(order, cart), row.expected);
 }
-
-const std::optional<QString> kT1 = QStringLiteral("T1");
 
 INSTANTIATE_TEST_SUITE_P(Carts, CartGuests,
                          ::testing::Values(GuestsRow{"Ticket", kT1, 3, 4, 5, 6, 3},

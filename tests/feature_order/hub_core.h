@@ -180,11 +180,12 @@ class HubCore : public FakeKavroBridge {
 
 // The hub over a HubCore in a container of its own; the connectivity refresher counts its probes.
 struct HubScope {
-  std::shared_ptr<HubCore> core = std::make_shared<HubCore>();
-  ProviderContainer container{{bridgeProvider.overrideWithValue(std::shared_ptr<KavroBridge>(core))}};
+  std::shared_ptr<HubCore> core;
+  ProviderContainer container;
   int probes = 0;
 
-  HubScope() {
+  explicit HubScope(std::shared_ptr<HubCore> over = std::make_shared<HubCore>())
+      : core(std::move(over)), container({bridgeProvider.overrideWithValue(std::shared_ptr<KavroBridge>(core))}) {
     container.notifier(connectivityRefreshProvider).set(std::function<void()>([this] { ++probes; }));
   }
   OrderNotifier& hub() { return container.notifier(orderProvider); }

@@ -12,6 +12,8 @@ QString screenPath(const QString& name) {
   // CTest sets the folder; a hand-run binary writes below the current folder.
   QString dir = qEnvironmentVariable("KAVRO_SCREENS_DIR");
   if (dir.isEmpty()) dir = QStringLiteral("build/screens");
+  // Callers save straight to the path, and shards run in any order on a fresh clone.
+  QDir().mkpath(dir);
   return QDir(dir).filePath(name + QStringLiteral(".png"));
 }
 

@@ -129,10 +129,10 @@ INSTANTIATE_TEST_SUITE_P(
                     TextCase{"arabicNote", QStringLiteral("بدون بصل"), ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A network printer that resets the connection once it is made: the error says the printer closed it.
-// Disabled: in a full parallel run the client sometimes never sees the reset and its write times out
-// after 9 s instead; it passes run alone. Enable again once the reset is detected reliably.
-TEST_F(Texts, DISABLED_APrinterThatResetsTheConnectionIsSaidToHaveClosedIt) {
+// A network printer that resets the connection while the job is being written: the error says the printer
+// closed it. The printer waits for the first bytes before resetting: a reset that lands before the client has
+// seen its connection made makes Qt connect afresh, which is another case (a printer that refuses).
+TEST_F(Texts, APrinterThatResetsTheConnectionIsSaidToHaveClosedIt) {
   const int server = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in at{};
   at.sin_family = AF_INET;
@@ -143,6 +143,9 @@ TEST_F(Texts, DISABLED_APrinterThatResetsTheConnectionIsSaidToHaveClosedIt) {
   ::getsockname(server, reinterpret_cast<sockaddr*>(&at), &size);
   std::thread printer([server] {
     const int peer = ::accept(server, nullptr, nullptr);
+    ::close(server);
+    char first[64];
+    (void)::recv(peer, first, sizeof first, 0);
     const linger reset{1, 0};
     ::setsockopt(peer, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
     ::close(peer);
@@ -150,7 +153,6 @@ TEST_F(Texts, DISABLED_APrinterThatResetsTheConnectionIsSaidToHaveClosedIt) {
   const KavroError error = failure(core->sendToPrinter(QStringLiteral("127.0.0.1"), ntohs(at.sin_port),
                                                        QByteArray(16 * 1024 * 1024, 'x')));
   printer.join();
-  ::close(server);
   ASSERT_NE(error.asTransient(), nullptr) << error.toString().toStdString();
   EXPECT_TRUE(error.asTransient()->detail.endsWith(QStringLiteral("the printer closed the connection")))
       << error.asTransient()->detail.toStdString();

@@ -1,0 +1,364 @@
+#include "feature_history/history_state.h"
+
+#include "app_core/app_state.h"
+#include "app_core/app_toast.h"
+#include "app_core/connectivity_state.h"
+#include "app_core/core_access.h"
+#include "app_core/shell_state.h"
+#include "app_core/ticks.h"
+#include "core_bridge/fallback.h"
+#include "core_bridge/generated/api/error.h"
+#include "core_bridge/generated/kavro_bridge.h"
+#include "design_system/format.h"
+#include "records/history_rules.h"
+#include "toolkit/async.h"
+#include "toolkit/clock.h"
+
+namespace kavro {
+
+NotifierProvider<HistoryNotifier> historyProvider(Lifetime::autoDispose);
+
+namespace {
+
+std::optional<QString> ownTillId(const ShellState& shell) {
+  if (!shell.ownTill) return std::nullopt;
+  return shell.ownTill->tillId();
+}
+
+}  // namespace
+
+bool filterMatches(OrdersFilter filter, const OrderSummaryView& sale) {
+  switch (filter) {
+    case OrdersFilter::all:
+      return true;
+    case OrdersFilter::dineIn:
+      return sale.orderType() == QLatin1String("dine_in");
+    case OrdersFilter::takeaway:
+      return sale.orderType() == QLatin1String("takeaway");
+    case OrdersFilter::online:
+      return sale.orderType() == QLatin1String("delivery");
+    case OrdersFilter::voided:
+      return sale.status() == QLatin1String("voided");
+  }
+  return false;
+}
+
+QList<OrderSummaryView> filterOrders(const QList<OrderSummaryView>& rows, OrdersFilter filter, const QString& search) {
+  // English money text whatever the language on screen, so a typed total finds the same sales in
+  // every language.
+  const auto money = [](qint64 minor) { return Money::format(minor); };
+  QList<OrderSummaryView> kept;
+  for (const OrderSummaryView& row : rows)
+    if (filterMatches(filter, row) && history::matches(row, search, money)) kept.append(row);
+  return history::newestFirst(std::move(kept));
+}
+
+std::optional<OrderSummaryView> HistoryState::selected() const {
+  if (!selectedId) return std::nullopt;
+  for (const OrderSummaryView& row : rows)
+    if (row.id() == *selectedId) return row;
+  return std::nullopt;
+}
+
+HistoryState HistoryState::with(const Change& c) const {
+  HistoryState next = *this;
+  c.scope.applyTo(next.scope);
+  c.rows.applyTo(next.rows);
+  c.loading.applyTo(next.loading);
+  c.loadingMore.applyTo(next.loadingMore);
+  c.error.applyTo(next.error);
+  c.online.applyTo(next.online);
+  c.loyaltyOffered.applyTo(next.loyaltyOffered);
+  c.stats.applyTo(next.stats);
+  c.serverTotal.applyTo(next.serverTotal);
+  c.hasMore.applyTo(next.hasMore);
+  c.search.applyTo(next.search);
+  c.filter.applyTo(next.filter);
+  c.visibleLimit.applyTo(next.visibleLimit);
+  c.selectedId.applyTo(next.selectedId);
+  c.detail.applyTo(next.detail);
+  c.receipt.applyTo(next.receipt);
+  c.refunds.applyTo(next.refunds);
+  c.detailLoading.applyTo(next.detailLoading);
+  return next;
+}
+
+HistoryState HistoryNotifier::build(Ref& ref) {
+  // A change of language builds the holder again from its first state; what the earlier build
+  // started no longer counts.
+  localizedBridge(ref);
+  ++build_;
+  pager_.dropInFlight();
+  pager_.searchChanged();
+  const auto quietly = [this](const auto&) { refreshQuietly(); };
+  ref.listen(drawerTickProvider, quietly);
+  ref.listen(ticketTickProvider, quietly);
+  ref.listen(connectivityPulseProvider, quietly);
+  ref.listen(connectivityProvider, quietly);
+  lastSignal_ = ref.read(connectivityProvider).online;
+  ref.listen(shellProvider, [this](const ShellState* previous, const ShellState& next) {
+    if (previous && ownTillId(*previous) == ownTillId(next)) return;
+    if (!disposed() && state().scope == OrdersScope::thisTill) launch(loadTill(), "own till sales");
+  });
+  clock().microtask([this, live = live()] {
+    if (!still(live)) return;
+    launch(load(), "order history");
+    launch(loadProgramme(), "loyalty programme");
+  });
+  return HistoryState{};
+}
+
+void HistoryNotifier::derive(const HistoryState::Change& change) {
+  HistoryState next = state().with(change);
+  next.filtered = filterOrders(next.rows, next.filter, next.search);
+  setState(std::move(next));
+}
+
+void HistoryNotifier::askReauthentication(const KavroError& error) {
+  if (error.tag() != KavroError::Tag::unauthenticated) return;
+  if (ref().read(shellProvider).session) ref().notifier(reauthRequestProvider).bump();
+}
+
+QCoro::Task<> HistoryNotifier::load() {
+  if (disposed()) co_return;
+  if (state().scope == OrdersScope::all) {
+    co_await loadAll(true);
+  } else {
+    co_await loadTill();
+  }
+}
+
+QCoro::Task<> HistoryNotifier::loadTill() {
+  const Live live = this->live();
+  if (!still(live)) co_return;
+  setState(state().with({.loading = true, .error = std::nullopt}));
+  const std::optional<QString> tillId = ownTillId(ref().read(shellProvider));
+  if (!tillId) {
+    derive({.rows = QList<OrderSummaryView>(), .loading = false, .stats = std::nullopt});
+    keepSelectionHonest();
+    co_return;
+  }
+  const std::shared_ptr<KavroBridge> core = ref().read(bridgeProvider);
+  QList<OrderSummaryView> rows;
+  try {
+    rows = co_await core->listTillOrders();
+  } catch (const KavroError& error) {
+    if (!still(live) || state().scope != OrdersScope::thisTill) co_return;
+    askReauthentication(error);
+    setState(state().with({.loading = false, .error = UiText::fromError(error)}));
+    co_return;
+  }
+  if (!still(live)) co_return;
+  const std::optional<TillStatsView> stats = co_await awaitOr(
+      std::optional<TillStatsView>(), [&]() -> QCoro::Task<std::optional<TillStatsView>> {
+        co_return co_await core->tillStatsChecked(rows);
+      },
+      "own till figures");
+  if (!still(live) || state().scope != OrdersScope::thisTill) co_return;
+  derive({.rows = rows, .loading = false, .stats = stats});
+  keepSelectionHonest();
+}
+
+QCoro::Task<> HistoryNotifier::loadAll(bool reset) {
+  const Live live = this->live();
+  if (!still(live)) co_return;
+  const std::shared_ptr<KavroBridge> core = ref().read(bridgeProvider);
+  const bool voided = state().filter == OrdersFilter::voided;
+  const auto rowsKept = [&]() { return reset ? QList<OrderSummaryView>() : state().rows; };
+  // The pager reads the sync status at once and, when online, starts the page's call.
+  QCoro::Task<OrderPager::Load> pending =
+      pager_.load(core, voided ? std::optional<QString>(QStringLiteral("voided")) : std::nullopt, reset);
+  if (!pending.isReady()) {
+    setState(state().with(
+        {.rows = rowsKept(), .loading = reset, .loadingMore = !reset, .error = std::nullopt, .online = true}));
+  }
+  OrderPager::Load answer;
+  try {
+    answer = co_await std::move(pending);
+  } catch (const KavroError& error) {
+    // Only the newest load's failure reaches here.
+    if (!still(live)) co_return;
+    askReauthentication(error);
+    derive({.rows = rowsKept(), .loading = false, .loadingMore = false, .error = UiText::fromError(error),
+            .online = true});
+    co_return;
+  }
+  if (!still(live)) co_return;
+  switch (answer.kind) {
+    case OrderPager::Load::Kind::stale:
+      co_return;
+    case OrderPager::Load::Kind::offline:
+      derive({.rows = rowsKept(), .loading = false, .loadingMore = false, .error = std::nullopt, .online = false,
+              .hasMore = false});
+      co_return;
+    case OrderPager::Load::Kind::page:
+      break;
+  }
+  QList<OrderSummaryView> rows = rowsKept();
+  rows.append(answer.page->orders());
+  derive({.rows = std::move(rows), .loading = false, .loadingMore = false, .error = std::nullopt, .online = true,
+          .serverTotal = qint64(answer.page->total()), .hasMore = answer.page->hasMore()});
+  keepSelectionHonest();
+  seekMatch();
+}
+
+void HistoryNotifier::seekMatch() {
+  if (disposed()) return;
+  const HistoryState& s = state();
+  if (s.scope != OrdersScope::all) return;
+  if (!pager_.seek(s.search, !s.filtered.isEmpty(), s.hasMore, s.loading || s.loadingMore)) return;
+  launch(loadAll(false), "order history page");
+}
+
+void HistoryNotifier::showMore() {
+  if (disposed()) return;
+  const HistoryState& s = state();
+  if (s.scope == OrdersScope::thisTill) {
+    setState(s.with({.visibleLimit = s.visibleLimit + 20}));
+    return;
+  }
+  if (!s.loadingMore && s.hasMore) launch(loadAll(false), "order history page");
+}
+
+void HistoryNotifier::setScope(OrdersScope scope) {
+  if (disposed() || state().scope == scope) return;
+  pager_.dropInFlight();
+  derive({.scope = scope, .rows = QList<OrderSummaryView>(), .error = std::nullopt, .serverTotal = 0,
+          .hasMore = false, .visibleLimit = 20, .selectedId = std::nullopt, .detail = std::nullopt,
+          .receipt = std::nullopt, .detailLoading = false});
+  launch(load(), "order history");
+}
+
+void HistoryNotifier::setFilter(OrdersFilter filter) {
+  if (disposed()) return;
+  const HistoryState& s = state();
+  if (s.filter == filter) return;
+  // The branch's server query only depends on the voided filter.
+  const bool reload =
+      s.scope == OrdersScope::all && (filter == OrdersFilter::voided || s.filter == OrdersFilter::voided);
+  derive({.filter = filter, .visibleLimit = 20});
+  if (reload) launch(loadAll(true), "order history");
+}
+
+void HistoryNotifier::setSearch(const QString& text) {
+  if (disposed()) return;
+  pager_.searchChanged();
+  derive({.search = text, .visibleLimit = 20});
+  seekMatch();
+}
+
+void HistoryNotifier::select(const OrderSummaryView& sale) {
+  if (disposed() || state().selectedId == sale.id()) return;
+  setState(state().with({.selectedId = sale.id(), .detail = std::nullopt, .receipt = std::nullopt,
+                         .refunds = std::nullopt, .detailLoading = !sale.queued()}));
+  if (sale.queued()) {
+    launch(loadQueuedReceipt(sale.id()), "queued sale receipt");
+  } else {
+    launch(loadDetail(sale.id()), "sale detail");
+  }
+}
+
+QCoro::Task<> HistoryNotifier::loadDetail(QString id) {
+  const Live live = this->live();
+  if (!still(live)) co_return;
+  const std::shared_ptr<KavroBridge> core = ref().read(bridgeProvider);
+  // The three reads run together; each one that fails is simply missing.
+  QCoro::Task<std::optional<OrderDetailView>> detail = awaitOr(
+      std::optional<OrderDetailView>(),
+      [core, id]() -> QCoro::Task<std::optional<OrderDetailView>> { co_return co_await core->orderDetail(id); },
+      "sale detail");
+  QCoro::Task<std::optional<ReceiptView>> receipt = awaitOr(
+      std::optional<ReceiptView>(),
+      [core, id]() -> QCoro::Task<std::optional<ReceiptView>> { co_return co_await core->orderReceiptView(id); },
+      "sale receipt");
+  QCoro::Task<std::optional<OrderRefundsView>> refunds = awaitOr(
+      std::optional<OrderRefundsView>(),
+      [core, id]() -> QCoro::Task<std::optional<OrderRefundsView>> { co_return co_await core->listOrderRefunds(id); },
+      "sale refunds");
+  const std::optional<OrderDetailView> d = co_await std::move(detail);
+  const std::optional<ReceiptView> r = co_await std::move(receipt);
+  const std::optional<OrderRefundsView> f = co_await std::move(refunds);
+  if (!still(live) || state().selectedId != id) co_return;
+  setState(state().with({.detail = d, .receipt = r, .refunds = f, .detailLoading = false}));
+}
+
+QCoro::Task<> HistoryNotifier::loadQueuedReceipt(QString id) {
+  const Live live = this->live();
+  if (!still(live)) co_return;
+  const std::shared_ptr<KavroBridge> core = ref().read(bridgeProvider);
+  std::optional<ReceiptView> receipt;
+  try {
+    receipt = co_await core->orderReceiptView(id);
+  } catch (const KavroError&) {
+    co_return;
+  }
+  if (!still(live) || state().selectedId != id) co_return;
+  setState(state().with({.receipt = receipt}));
+}
+
+void HistoryNotifier::clearSelection() {
+  if (disposed()) return;
+  setState(state().with({.selectedId = std::nullopt, .detail = std::nullopt, .receipt = std::nullopt,
+                         .refunds = std::nullopt, .detailLoading = false}));
+}
+
+void HistoryNotifier::keepSelectionHonest() {
+  if (disposed()) return;
+  if (state().selectedId && !state().selected()) clearSelection();
+}
+
+QCoro::Task<> HistoryNotifier::reloadAfterVoid() {
+  const Live live = this->live();
+  if (!still(live)) co_return;
+  const std::optional<QString> id = state().selectedId;
+  co_await load();
+  if (!still(live) || !id || state().selectedId != id) co_return;
+  setState(state().with(
+      {.detail = std::nullopt, .receipt = std::nullopt, .refunds = std::nullopt, .detailLoading = true}));
+  co_await loadDetail(*id);
+}
+
+QCoro::Task<> HistoryNotifier::loadProgramme() {
+  const Live live = this->live();
+  if (!still(live)) co_return;
+  const std::shared_ptr<KavroBridge> core = ref().read(bridgeProvider);
+  LoyaltyProgrammeView programme(false, QString(), QString(), QString());
+  try {
+    programme = co_await core->loyaltySettings();
+  } catch (const KavroError&) {
+    co_return;
+  }
+  if (!still(live)) co_return;
+  setState(state().with({.loyaltyOffered = programme.enabled()}));
+}
+
+void HistoryNotifier::refreshQuietly() {
+  if (disposed()) return;
+  // Acts on a change of the connectivity signal since it was last looked at, not on its difference
+  // from `online` (which the sync status set): when the two disagree, comparing them would empty the
+  // list and ask for page 1 on every tick.
+  const bool signal = ref().read(connectivityProvider).online;
+  const bool changed = signal != lastSignal_;
+  lastSignal_ = signal;
+  const HistoryState& s = state();
+  if (s.scope == OrdersScope::all) {
+    if (!changed) return;
+    derive({.online = signal});
+    if (signal && !state().loading) launch(loadAll(true), "order history");
+    return;
+  }
+  if (!s.loading) launch(loadTill(), "own till sales");
+}
+
+void HistoryNotifier::surfaceError(const KavroError& error) {
+  if (disposed()) return;
+  askReauthentication(error);
+  showToast(UiText::fromError(error).of(*ref().read(bridgeProvider)), ChipTone::danger, QStringLiteral("xmark.circle"));
+}
+
+void HistoryNotifier::showToast(const QString& text, ChipTone tone, std::optional<QString> icon) {
+  if (disposed()) return;
+  ref().notifier(appToastProvider).show(text, icon, tone);
+}
+
+}  // namespace kavro

@@ -1,0 +1,611 @@
+// The checkout state holder against a recording core: what each start loads and publishes, the
+// generation guard, the own till, the totals that cannot be read, the charge of each kind of target
+// with its exact arguments and outcome, single flight, and the split legs the core fills.
+#include <gtest/gtest.h>
+
+#include "app_core/app_state.h"
+#include "app_core/app_state_support.h"
+#include "app_core/app_toast.h"
+#include "app_core/shell_state.h"
+#include "app_core/ticks.h"
+#include "core_bridge/generated/kavro_bridge.h"
+#include "feature_checkout/checkout_provider.h"
+#include "feature_checkout/payment_methods.h"
+#include "toolkit/async.h"
+#include "toolkit/fake_clock.h"
+
+namespace kavro {
+namespace {
+
+using OptText = std::optional<QString>;
+
+using test::kCard;
+using test::kCash;
+
+TillView till(const char* id) {
+  return TillView(QString::fromLatin1(id), QString(), QString(), QStringLiteral("Sara"), 0,
+                  QStringLiteral("2026-12-14T08:00:00Z"), QStringLiteral("open"), true, std::nullopt, std::nullopt,
+                  QString(), false);
+}
+
+SessionSnapshot session() {
+  return SessionSnapshot(QStringLiteral("stf-1"), QStringLiteral("Sara"), QStringLiteral("teller"), std::nullopt,
+                         std::nullopt, QStringLiteral("SAR"), 0.15, true, 0, false, false, true, false);
+}
+
+ReceiptView receipt(const QString& id, qint64 total, qint64 change, bool cash, bool queued = false) {
+  return ReceiptView(id, 12, QStringLiteral("12"), std::nullopt, false, {}, cash ? QStringLiteral("Cash") : QStringLiteral("Card"),
+                     total, 0, 0, 0, true, 0.15, 0, std::nullopt, 0, total, 0, cash ? total + change : 0, change, cash,
+                     std::nullopt, std::nullopt, false, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                     std::nullopt, std::nullopt, std::nullopt, std::nullopt, queued,
+                     QStringLiteral("2026-12-14T13:05:00Z"), {}, std::nullopt, std::nullopt, {});
+}
+
+TicketView ticket(std::optional<TicketBillView> bill) {
+  return TicketView(QStringLiteral("tk-1"), QStringLiteral("B-1"), QStringLiteral("tb-4"), QStringLiteral("open"), false,
+                    std::nullopt, std::nullopt, std::nullopt, 2, 1800, bill, std::nullopt,
+                    QStringLiteral("2026-12-14T12:00:00Z"), false, {});
+}
+
+DeliveryOrderView order(OptText customerId) {
+  return DeliveryOrderView(QStringLiteral("dl-1"), QStringLiteral("W-12"), QStringLiteral("delivery"),
+                           QStringLiteral("accepted"), QStringLiteral("Huda"), QStringLiteral("0500000000"),
+                           std::nullopt, std::nullopt, std::nullopt, 2000, 100, 500, 2400, 0, {},
+                           QStringLiteral("2026-12-14T12:00:00Z"), std::nullopt, std::nullopt, std::nullopt, 20,
+                           std::nullopt, false, customerId, true);
+}
+
+// A core that writes down the calls the holder makes and answers the tender figures from what it is
+// asked: the cash due is the amount due, the rest of a split is the due less the legs.
+struct CheckoutCore : test::FakeKavroBridge {
+  QStringList calls;
+  std::optional<TillView> ownTill = till("till-1");
+  std::optional<SessionSnapshot> signedIn = session();
+  QList<PaymentMethodView> methods{kCash, kCard};
+  std::optional<KavroError> methodsFail, totalsFail;
+  bool holdMethods = false;
+  Completer<> methodsGate;
+
+  CheckoutCore() {
+    onAppRoute = [] { return AppRoute::order; };
+    onTillLock = [] { return test::freeTillLock(); };
+    onOwnOpenTill = [this] { return ownTill; };
+    onCurrentSession = [this] { return signedIn; };
+    onDeviceConfig = [] {
+      return DeviceConfigView(QStringLiteral("br-1"), QStringLiteral("Olaya"), std::nullopt, std::nullopt,
+                              std::nullopt, std::nullopt, QStringLiteral("lan"), std::nullopt, std::nullopt,
+                              std::nullopt, false, std::nullopt, std::nullopt, true, false, false);
+    };
+    onTr = [](const QString& key) { return key; };
+    onListDiscounts = [this] {
+      calls << "discounts";
+      return QList<DiscountView>{};
+    };
+    onCartDiscountId = [](const OptText&) { return OptText(); };
+    onCartDiscount = [](const OptText&) -> CartDiscountView { throw KavroError::validation("cart", "none"); };
+    onLoyaltySettings = [] { return LoyaltyProgrammeView(true, QString(), QStringLiteral("Stamps"), QString()); };
+    onOrgLogoLocalPath = [] { return OptText(); };
+    onCartTotals = [this](const OptText&) {
+      if (totalsFail) throw *totalsFail;
+      return CartTotals(2, 1000, 0, 130, 0, 1000);
+    };
+    onCartRewardLines = [](const OptText&) { return QList<RewardLineInput>{}; };
+    onTicketRewardLines = [](const QString&) { return QList<RewardLineInput>{}; };
+    onCanWaiveServiceCharge = [] { return true; };
+    onTenderSummary = [this](qint64 due, qint64 tip, bool tipCash, qint64 tendered, const QList<CheckoutSplit>& legs,
+                             bool finalTotal, bool extras) {
+      calls << QStringLiteral("tender %1 %2 %3 %4 %5 %6 %7")
+                   .arg(due)
+                   .arg(tip)
+                   .arg(tipCash)
+                   .arg(tendered)
+                   .arg(legs.size())
+                   .arg(finalTotal)
+                   .arg(extras);
+      qint64 given = 0;
+      for (const CheckoutSplit& l : legs) given += l.amountMinor();
+      return TenderSummaryView(due + tip, due, std::max<qint64>(0, tendered - due), 0, 0, due - given,
+                               QStringLiteral("order.total"), false, true);
+    };
+    onSplitAutoFill = [this](qint64 due, const QList<CheckoutSplit>& legs, const QStringList& touched,
+                             const QString& edited) -> std::optional<CheckoutSplit> {
+      QStringList shown;
+      for (const CheckoutSplit& l : legs) shown << QStringLiteral("%1=%2").arg(l.methodId()).arg(l.amountMinor());
+      calls << QStringLiteral("autofill %1 [%2] [%3] %4").arg(due).arg(shown.join(','), touched.join(','), edited);
+      qint64 given = 0;
+      for (const CheckoutSplit& l : legs)
+        if (touched.contains(l.methodId())) given += l.amountMinor();
+      for (const CheckoutSplit& l : legs)
+        if (!touched.contains(l.methodId())) return CheckoutSplit(l.methodId(), due - given);
+      return std::nullopt;
+    };
+    onSplitRestHere = [this](qint64 due, const QList<CheckoutSplit>& legs, const QString& id) {
+      qint64 others = 0;
+      for (const CheckoutSplit& l : legs)
+        if (l.methodId() != id) others += l.amountMinor();
+      calls << QStringLiteral("rest %1 %2").arg(due).arg(id);
+      return due - others;
+    };
+  }
+
+  // Held until `checkoutGate` completes when one is set.
+  std::optional<Completer<>> checkoutGate;
+  QCoro::Task<ReceiptView> checkout(const OptText& cartId, const CheckoutInput& input) override {
+    const OptText id = cartId;
+    const CheckoutInput sent = input;
+    if (checkoutGate) {
+      Future<void> gate = checkoutGate->future();
+      co_await gate;
+    }
+    co_return onCheckout(id, sent);
+  }
+
+  QCoro::Task<QList<PaymentMethodView>> availablePaymentMethods() override {
+    calls << "methods";
+    const QList<PaymentMethodView> answer = methods;
+    const std::optional<KavroError> fail = methodsFail;
+    if (holdMethods) co_await methodsGate.future();
+    if (fail) throw *fail;
+    co_return answer;
+  }
+};
+
+class Checkout : public ::testing::Test {
+ protected:
+  ScopedFakeClock clock;
+  std::shared_ptr<CheckoutCore> core = std::make_shared<CheckoutCore>();
+  ProviderContainer container{{bridgeProvider.overrideWithValue(std::shared_ptr<KavroBridge>(core))}};
+  Subscription keep = container.listen(checkoutProvider, [](const CheckoutState&) {});
+
+  ~Checkout() override {
+    core->methodsGate.complete();
+    if (core->checkoutGate) core->checkoutGate->complete();
+  }
+
+  CheckoutNotifier& holder() { return container.notifier(checkoutProvider); }
+  const CheckoutState& state() { return holder().state(); }
+  void start(ChargeTarget target) {
+    auto task = holder().start(std::move(target));
+    clock.flush();
+  }
+  QStringList tenderCalls() {
+    QStringList out;
+    for (const QString& c : core->calls)
+      if (c.startsWith("tender ")) out << c;
+    return out;
+  }
+};
+
+TEST_F(Checkout, ACartLoadsItsTotalsAndTheSessionsFacts) {
+  start(ChargeTarget(kDefaultCartTarget));
+  EXPECT_TRUE(state().loaded);
+  EXPECT_EQ(state().tillId, QStringLiteral("till-1"));
+  EXPECT_EQ(state().summary, (CheckoutSummary{1000, 0, 130, 0, 0, 1000}));
+  EXPECT_EQ(state().baseSummary, state().summary);
+  EXPECT_EQ(state().currency, QStringLiteral("SAR"));
+  EXPECT_EQ(state().branchName, QStringLiteral("Olaya"));
+  EXPECT_EQ(state().paymentMethods.size(), 2);
+  EXPECT_EQ(state().block(), ChargeBlock::needTender);
+  EXPECT_EQ(tenderCalls().last(), QStringLiteral("tender 1000 0 0 0 0 1 0"));
+}
+
+TEST_F(Checkout, CartTotalsThatCannotBeReadAreNotChargedAtZero) {
+  core->totalsFail = KavroError::offline(QStringLiteral("no link"));
+  start(ChargeTarget(kDefaultCartTarget));
+  EXPECT_FALSE(state().loaded);
+  EXPECT_EQ(state().summary, kZeroSummary);
+  EXPECT_FALSE(state().baseSummary);
+  EXPECT_EQ(state().error, UiText::fromError(*core->totalsFail));
+  EXPECT_EQ(state().block(), ChargeBlock::loading);
+  holder().selectMethod(QStringLiteral("cash"));
+  EXPECT_FALSE(state().canChargeExact());
+  // Opening the sheet again tries again.
+  core->totalsFail.reset();
+  start(ChargeTarget(kDefaultCartTarget));
+  EXPECT_TRUE(state().loaded);
+  EXPECT_FALSE(state().error);
+}
+
+TEST_F(Checkout, MethodsThatFailLeaveNoneAndShowWhy) {
+  core->methodsFail = KavroError::offline(QStringLiteral("no link"));
+  start(ChargeTarget(kDefaultCartTarget));
+  EXPECT_TRUE(state().loaded);
+  EXPECT_EQ(state().block(), ChargeBlock::noMethods);
+  EXPECT_EQ(state().error, UiText::fromError(*core->methodsFail));
+}
+
+TEST_F(Checkout, ABillWithoutAPricedBillChargesTheTicketsAmount) {
+  start(ChargeTarget(BillChargeTarget{ticket(std::nullopt), QStringLiteral("T4")}));
+  EXPECT_EQ(state().summary, (CheckoutSummary{1800, 0, 0, 0, 0, 1800}));
+  EXPECT_FALSE(state().canWaiveService);
+  EXPECT_TRUE(core->calls.contains("discounts"));
+  EXPECT_EQ(tenderCalls().last(), QStringLiteral("tender 1800 0 0 0 0 0 0"));
+}
+
+TEST_F(Checkout, AnOnlineOrderLoadsNoDiscountsAndCannotWaive) {
+  start(ChargeTarget(OnlineChargeTarget{order(std::nullopt)}));
+  EXPECT_EQ(state().summary, (CheckoutSummary{2000, 100, 0, 0, 500, 2400}));
+  EXPECT_FALSE(core->calls.contains("discounts"));
+  EXPECT_FALSE(state().canWaiveService);
+  EXPECT_TRUE(state().discounts.isEmpty());
+}
+
+TEST_F(Checkout, ALateAnswerOfAnEarlierStartChangesNothing) {
+  core->holdMethods = true;
+  auto first = holder().start(ChargeTarget(kDefaultCartTarget));
+  core->holdMethods = false;
+  core->methods = {kCard};
+  start(ChargeTarget(BillChargeTarget{ticket(std::nullopt), QStringLiteral("T4")}));
+  ASSERT_TRUE(state().target->bill());
+  const CheckoutState billState = state();
+  core->methodsGate.complete();
+  clock.flush();
+  EXPECT_EQ(state(), billState);
+}
+
+TEST_F(Checkout, AnEditWhileLoadingSurvivesTheLoad) {
+  core->holdMethods = true;
+  auto task = holder().start(ChargeTarget(kDefaultCartTarget));
+  holder().selectMethod(QStringLiteral("card"));
+  core->methodsGate.complete();
+  clock.flush();
+  EXPECT_TRUE(state().loaded);
+  EXPECT_EQ(state().selectedMethodId, QStringLiteral("card"));
+  EXPECT_EQ(state().block(), ChargeBlock::none);
+}
+
+TEST_F(Checkout, FollowsTheOwnOpenTill) {
+  start(ChargeTarget(kDefaultCartTarget));
+  holder().selectMethod(QStringLiteral("card"));
+  core->ownTill.reset();
+  container.notifier(shellProvider).refresh();
+  EXPECT_EQ(state().block(), ChargeBlock::noTill);
+  core->ownTill = till("till-2");
+  container.notifier(shellProvider).refresh();
+  EXPECT_EQ(state().tillId, QStringLiteral("till-2"));
+  EXPECT_EQ(state().block(), ChargeBlock::none);
+}
+
+// ---- charging ------------------------------------------------------------------------------------
+
+TEST_F(Checkout, ACashCartSaleSendsItsTenderOnceAndGivesItsOutcome) {
+  int checkouts = 0;
+  core->onCheckout = [&](const OptText& cartId, const CheckoutInput& input) {
+    ++checkouts;
+    EXPECT_EQ(cartId, std::nullopt);
+    EXPECT_EQ(input, CheckoutInput(QStringLiteral("cash"), 2000, 0, std::nullopt, std::nullopt, {}, std::nullopt,
+                                   {}, false, std::nullopt));
+    return receipt(QStringLiteral("rc-1"), 1000, 1000, true);
+  };
+  start(ChargeTarget(kDefaultCartTarget));
+  holder().selectMethod(QStringLiteral("cash"));
+  holder().setTendered(2000);
+  auto a = holder().charge();
+  auto b = holder().charge();
+  clock.flush();
+  EXPECT_EQ(checkouts, 1);
+  ASSERT_TRUE(state().outcome);
+  const ChargeOutcome& o = *state().outcome;
+  EXPECT_EQ(o.amountMinor, 1000);
+  EXPECT_EQ(o.changeMinor, 1000);
+  EXPECT_TRUE(o.isCash);
+  EXPECT_EQ(o.receiptId, QStringLiteral("rc-1"));
+  EXPECT_EQ(o.currency, QStringLiteral("SAR"));
+  EXPECT_TRUE(o.loyaltyOn);
+  EXPECT_FALSE(state().isPlacingOrder);
+  EXPECT_EQ(state().block(), ChargeBlock::charging);
+  // After a success a further charge joins the first.
+  auto c = holder().charge();
+  clock.flush();
+  EXPECT_EQ(checkouts, 1);
+}
+
+TEST_F(Checkout, AFailedChargeShowsWhyAndMayBeTriedAgain) {
+  int checkouts = 0;
+  core->onCheckout = [&](const OptText&, const CheckoutInput&) -> ReceiptView {
+    if (++checkouts == 1) throw KavroError::validation(QStringLiteral("cart"), QStringLiteral("cart is empty"));
+    return receipt(QStringLiteral("rc-2"), 1000, 0, false);
+  };
+  start(ChargeTarget(kDefaultCartTarget));
+  holder().selectMethod(QStringLiteral("card"));
+  auto first = holder().charge();
+  clock.flush();
+  EXPECT_TRUE(state().error);
+  EXPECT_FALSE(state().outcome);
+  EXPECT_FALSE(state().isPlacingOrder);
+  auto second = holder().charge();
+  clock.flush();
+  EXPECT_EQ(checkouts, 2);
+  EXPECT_TRUE(state().outcome);
+  EXPECT_FALSE(state().error);
+}
+
+struct ReauthCase {
+  const char* name;
+  bool signedIn;
+  qint64 requests;
+};
+class ChargeReauth : public Checkout, public ::testing::WithParamInterface<ReauthCase> {};
+
+TEST_P(ChargeReauth, AsksForSignInOnlyWithASession) {
+  core->onCheckout = [](const OptText&, const CheckoutInput&) -> ReceiptView {
+    throw KavroError::unauthenticated(QStringLiteral("expired"));
+  };
+  start(ChargeTarget(kDefaultCartTarget));
+  holder().selectMethod(QStringLiteral("card"));
+  if (!GetParam().signedIn) core->signedIn.reset();
+  auto task = holder().charge();
+  clock.flush();
+  EXPECT_EQ(container.read(reauthRequestProvider), GetParam().requests);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, ChargeReauth,
+                         ::testing::Values(ReauthCase{"SignedIn", true, 1}, ReauthCase{"SignedOut", false, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Checkout, ABillSettledOfflineIsQueuedWithoutReceipt) {
+  QStringList settled;
+  core->onSettleTicket = [&](const QString& ticketId, const QString& tillId, const QString& method,
+                             const std::optional<qint64>& tendered, const std::optional<qint64>& tip,
+                             const OptText& tipMethod, const OptText& discountId, const OptText& kind,
+                             const std::optional<double>&, const OptText&, const QList<CheckoutRedemption>&,
+                             const QList<CheckoutSplit>&, bool waive, const std::optional<ApprovalView>&,
+                             const OptText&) {
+    settled << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9")
+                   .arg(ticketId, tillId, method)
+                   .arg(tendered ? QString::number(*tendered) : "-")
+                   .arg(tip ? QString::number(*tip) : "-")
+                   .arg(tipMethod.value_or("-"), discountId.value_or("-"), kind.value_or("-"))
+                   .arg(waive);
+    return OptText();
+  };
+  start(ChargeTarget(BillChargeTarget{ticket(std::nullopt), QStringLiteral("T4")}));
+  holder().selectMethod(QStringLiteral("card"));
+  holder().setTendered(5000);
+  holder().setTip(200);
+  auto task = holder().charge();
+  clock.flush();
+  EXPECT_EQ(settled, QStringList{"tk-1 till-1 card - 200 card - - 0"});
+  ASSERT_TRUE(state().outcome);
+  EXPECT_TRUE(state().outcome->queued);
+  EXPECT_FALSE(state().outcome->receipt);
+  EXPECT_EQ(state().outcome->amountMinor, 2000);  // the tender's charge: 1800 and the tip
+  EXPECT_EQ(state().outcome->tableId, QStringLiteral("tb-4"));
+  EXPECT_EQ(state().outcome->label, QStringLiteral("T4"));
+  EXPECT_EQ(state().printState, PrintState::idle);
+}
+
+TEST_F(Checkout, ABillWithoutAnOpenTillSendsNothing) {
+  int settles = 0;
+  core->onSettleTicket = [&](auto&&...) {
+    ++settles;
+    return OptText();
+  };
+  core->ownTill.reset();
+  container.notifier(shellProvider).refresh();
+  start(ChargeTarget(BillChargeTarget{ticket(std::nullopt), QStringLiteral("T4")}));
+  holder().selectMethod(QStringLiteral("card"));
+  EXPECT_EQ(state().block(), ChargeBlock::noTill);
+  auto task = holder().charge();
+  clock.flush();
+  EXPECT_EQ(settles, 0);
+  EXPECT_FALSE(state().outcome);
+}
+
+TEST_F(Checkout, AnOnlineOrderWhoseCustomerLinkFailsStillStandsAndSaysSo) {
+  core->onDeliveryFinalize = [](const QString& id, const QString& method) {
+    EXPECT_EQ(id, QStringLiteral("dl-1"));
+    EXPECT_EQ(method, QStringLiteral("card"));
+    return DeliveryFinalizeView(QStringLiteral("ord-5"), std::nullopt, {});
+  };
+  core->onOrderReceiptView = [](const QString& id) { return receipt(id, 2400, 0, false); };
+  start(ChargeTarget(OnlineChargeTarget{order(std::nullopt)}));
+  holder().selectMethod(QStringLiteral("card"));
+  auto task = holder().charge();
+  clock.flush();
+  ASSERT_TRUE(state().outcome);
+  EXPECT_EQ(state().outcome->orderId, QStringLiteral("ord-5"));
+  EXPECT_EQ(state().outcome->amountMinor, 2400);
+  EXPECT_EQ(state().outcome->changeMinor, 0);
+}
+
+// What each kind of charge sends for the state the user left: one row per state.
+struct SentCase {
+  const char* name;
+  std::function<void(CheckoutNotifier&)> edit;
+  const char* checkout;  // method tendered tip tipMethod legs
+  const char* settle;    // method tendered tip tipMethod legs
+};
+class ChargeSends : public Checkout, public ::testing::WithParamInterface<SentCase> {};
+
+QString legsText(const QList<CheckoutSplit>& legs) {
+  QStringList out;
+  for (const CheckoutSplit& l : legs) out << QStringLiteral("%1=%2").arg(l.methodId()).arg(l.amountMinor());
+  return out.isEmpty() ? QStringLiteral("-") : out.join(',');
+}
+QString optNumber(const std::optional<qint64>& n) { return n ? QString::number(*n) : QStringLiteral("-"); }
+
+TEST_P(ChargeSends, TheCartsInputAndTheBillsSettle) {
+  QString sentCheckout, sentSettle;
+  core->onCheckout = [&](const OptText&, const CheckoutInput& in) {
+    sentCheckout = QStringLiteral("%1 %2 %3 %4 %5")
+                       .arg(in.methodId())
+                       .arg(in.tenderedMinor())
+                       .arg(in.tipMinor())
+                       .arg(in.tipMethodId().value_or("-"), legsText(in.splits()));
+    return receipt(QStringLiteral("rc-1"), 1000, 0, true);
+  };
+  core->onSettleTicket = [&](const QString&, const QString&, const QString& method,
+                             const std::optional<qint64>& tendered, const std::optional<qint64>& tip,
+                             const OptText& tipMethod, const OptText&, const OptText&, const std::optional<double>&,
+                             const OptText&, const QList<CheckoutRedemption>&, const QList<CheckoutSplit>& legs, bool,
+                             const std::optional<ApprovalView>&, const OptText&) {
+    sentSettle = QStringLiteral("%1 %2 %3 %4 %5")
+                     .arg(method, optNumber(tendered), optNumber(tip), tipMethod.value_or("-"), legsText(legs));
+    return OptText();
+  };
+  start(ChargeTarget(kDefaultCartTarget));
+  GetParam().edit(holder());
+  auto cart = holder().charge();
+  clock.flush();
+  start(ChargeTarget(BillChargeTarget{ticket(std::nullopt), QStringLiteral("T4")}));
+  GetParam().edit(holder());
+  auto bill = holder().charge();
+  clock.flush();
+  EXPECT_EQ(sentCheckout, QString::fromLatin1(GetParam().checkout));
+  EXPECT_EQ(sentSettle, QString::fromLatin1(GetParam().settle));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, ChargeSends,
+    ::testing::Values(
+        SentCase{"CashTendered",
+                 [](CheckoutNotifier& h) {
+                   h.selectMethod("cash");
+                   h.setTendered(2000);
+                 },
+                 "cash 2000 0 - -", "cash 2000 - - -"},
+        SentCase{"CardIgnoresATenderTypedEarlier",
+                 [](CheckoutNotifier& h) {
+                   h.setTendered(5000);
+                   h.selectMethod("card");
+                 },
+                 "card 0 0 - -", "card - - - -"},
+        SentCase{"ATipOfZeroSendsNoTipMethod",
+                 [](CheckoutNotifier& h) {
+                   h.selectMethod("card");
+                   h.setTipMethod("cash");
+                 },
+                 "card 0 0 - -", "card - - - -"},
+        SentCase{"ATipGoesWithTheMethodPaying",
+                 [](CheckoutNotifier& h) {
+                   h.selectMethod("card");
+                   h.setTip(150);
+                 },
+                 "card 0 150 card -", "card - 150 card -"},
+        SentCase{"ASplitSendsTheLargestLegsMethodAndLegsAboveZero",
+                 [](CheckoutNotifier& h) {
+                   h.selectMethod("cash");
+                   h.setTendered(3000);
+                   h.toggleSplit();
+                   h.fillSplitRest("card");
+                 },
+                 "card 0 0 - card=1000", "card - - - card=1800"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Checkout, TheReceiptsPrintStateFollowsTheFirstPrint) {
+  core->onCheckout = [](const OptText&, const CheckoutInput&) { return receipt(QStringLiteral("rc-1"), 1000, 0, false); };
+  start(ChargeTarget(kDefaultCartTarget));
+  holder().selectMethod(QStringLiteral("card"));
+  auto task = holder().charge();
+  clock.flush();
+  ASSERT_TRUE(state().outcome);
+  ASSERT_TRUE(state().outcome->printResult);
+  // No printer is set up on this device: the first print ends at once.
+  EXPECT_EQ(state().printState, PrintState::noPrinter);
+  EXPECT_EQ(container.read(drawerTickProvider), 1);
+}
+
+TEST_F(Checkout, SettledOutcomeWaitsForTheChargeInFlight) {
+  core->checkoutGate.emplace();
+  core->onCheckout = [](const OptText&, const CheckoutInput&) { return receipt(QStringLiteral("rc-1"), 1000, 0, false); };
+  start(ChargeTarget(kDefaultCartTarget));
+  holder().selectMethod(QStringLiteral("card"));
+  auto charging = holder().charge();
+  std::optional<std::optional<ChargeOutcome>> settled;
+  launch([](CheckoutNotifier& h, auto& out) -> QCoro::Task<> { out = co_await h.settledOutcome(); }(holder(), settled));
+  clock.flush();
+  EXPECT_TRUE(state().isPlacingOrder);
+  EXPECT_EQ(state().block(), ChargeBlock::charging);
+  EXPECT_FALSE(settled);
+  core->checkoutGate->complete();
+  clock.flush();
+  ASSERT_TRUE(settled && *settled);
+  EXPECT_EQ((*settled)->receiptId, QStringLiteral("rc-1"));
+}
+
+// ---- split and tip -------------------------------------------------------------------------------
+
+TEST_F(Checkout, TheCoreFillsTheLegNotTouchedAndRefillsItAfterAWaiver) {
+  start(ChargeTarget(kDefaultCartTarget));
+  holder().toggleSplit();
+  core->calls.clear();
+  holder().setSplitAmount(QStringLiteral("card"), 300);
+  EXPECT_TRUE(core->calls.contains("autofill 1000 [cash=0,card=300] [card] card"));
+  EXPECT_EQ(state().splitAmounts, (checkout::SplitAmounts{{"card", 300}, {"cash", 700}}));
+  EXPECT_EQ(state().block(), ChargeBlock::none);
+  // Set by hand, the cash leg is no longer filled.
+  holder().setSplitAmount(QStringLiteral("cash"), 600);
+  EXPECT_TRUE(core->calls.contains("autofill 1000 [cash=600,card=300] [card,cash] cash"));
+  EXPECT_EQ(state().block(), ChargeBlock::needTender);
+  holder().fillSplitRest(QStringLiteral("cash"));
+  EXPECT_EQ(state().splitAmounts, (checkout::SplitAmounts{{"card", 300}, {"cash", 700}}));
+  holder().toggleSplit();
+  EXPECT_FALSE(state().splitMode);
+  EXPECT_TRUE(state().splitAmounts.isEmpty());
+}
+
+TEST_F(Checkout, AWaiverTheCoreRefusesReachesTheBanner) {
+  const KavroError refused = KavroError::forbidden(QStringLiteral("service charge"), QStringLiteral("waive"));
+  std::optional<bool> waived;
+  core->onSettleTicket = [&](const QString&, const QString&, const QString&, const std::optional<qint64>&,
+                             const std::optional<qint64>&, const OptText&, const OptText&, const OptText&,
+                             const std::optional<double>&, const OptText&, const QList<CheckoutRedemption>&,
+                             const QList<CheckoutSplit>&, bool waive, const std::optional<ApprovalView>&,
+                             const OptText&) -> OptText {
+    waived = waive;
+    throw refused;
+  };
+  start(ChargeTarget(BillChargeTarget{ticket(TicketBillView(1600, 0, 200, 0, 1800, 0.15, 0.125, true, false, 0)),
+                                      QStringLiteral("T4")}));
+  holder().selectMethod(QStringLiteral("card"));
+  holder().setWaiveService(true);
+  auto task = holder().charge();
+  clock.flush();
+  EXPECT_EQ(waived, true);
+  EXPECT_EQ(state().error, UiText::fromError(refused));
+  EXPECT_FALSE(state().outcome);
+  EXPECT_EQ(state().block(), ChargeBlock::none) << "the charge may be tried again";
+}
+
+TEST_F(Checkout, TheAutomaticLegFollowsAWaivedServiceCharge) {
+  core->onBillWithRewards = [](const QString&, const QList<CheckoutRedemption>&, const OptText&,
+                               const std::optional<double>&, bool waive) {
+    return waive ? TicketBillView(1600, 0, 0, 0, 1600, 0.15, 0.125, true, true, 0)
+                 : TicketBillView(1600, 0, 200, 0, 1800, 0.15, 0.125, true, false, 0);
+  };
+  start(ChargeTarget(BillChargeTarget{ticket(TicketBillView(1600, 0, 200, 0, 1800, 0.15, 0.125, true, false, 0)),
+                                      QStringLiteral("T4")}));
+  holder().toggleSplit();
+  holder().setSplitAmount(QStringLiteral("card"), 1000);
+  EXPECT_EQ(state().splitAmounts, (checkout::SplitAmounts{{"card", 1000}, {"cash", 800}}));
+  holder().setWaiveService(true);
+  EXPECT_EQ(state().summary.totalMinor, 1600);
+  EXPECT_EQ(state().splitAmounts, (checkout::SplitAmounts{{"card", 1000}, {"cash", 600}}));
+}
+
+TEST_F(Checkout, ClosingTheTipRemovesIt) {
+  start(ChargeTarget(kDefaultCartTarget));
+  holder().openTip();
+  holder().setTip(500);
+  holder().setTipMethod(QStringLiteral("card"));
+  holder().closeTip();
+  EXPECT_FALSE(state().tipOpen);
+  EXPECT_EQ(state().tipMinor, 0);
+  EXPECT_FALSE(state().tipMethodId);
+}
+
+TEST_F(Checkout, AWaiverIsOnlyForABillAndOnlyWhenAllowed) {
+  start(ChargeTarget(kDefaultCartTarget));
+  holder().setWaiveService(true);
+  EXPECT_FALSE(state().waiveService);
+  TicketBillView priced(1600, 0, 200, 0, 1800, 0.15, 0.125, true, false, 0);
+  core->onCanWaiveServiceCharge = [] { return false; };
+  start(ChargeTarget(BillChargeTarget{ticket(priced), QStringLiteral("T4")}));
+  const CheckoutState before = state();
+  holder().setWaiveService(true);
+  EXPECT_EQ(state(), before);
+}
+
+}  // namespace
+}  // namespace kavro

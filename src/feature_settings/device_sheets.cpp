@@ -401,7 +401,8 @@ void DiagnosticsSheet::rebuild() {
                        .tone = lanActive ? std::optional(KavroTone::success) : std::nullopt});
   line(QStringLiteral("settings.kitchen_routing"))->setVisible(routing.has_value());
   if (routing) {
-    set("settings.kitchen_routing", {.value = trKey(*core, QStringLiteral("settings.routing_") + *routing),
+    const QString routingKey = QStringLiteral("settings.routing_") + *routing;
+    set("settings.kitchen_routing", {.value = trKey(*core, routingKey),
                                      .muted = *routing == QStringLiteral("off")});
   }
   set("settings.pending", {.value = KavroFormat::ltr(QString::number(pending))});

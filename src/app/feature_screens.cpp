@@ -9,6 +9,7 @@
 #include "design_system/responsive.h"
 #include "state/wiring.h"
 #include "feature_settings/sync_section.h"
+#include "feature_till/close_till_screen.h"
 #include "feature_till/open_till_screen.h"
 
 namespace kavro {
@@ -21,6 +22,7 @@ ShellScreens featureShellScreens() {
   };
   screens.ownedPage = [pending = screens.ownedPage](OwnedPage page, QWidget* parent) -> QWidget* {
     if (page == OwnedPage::sync) return new SyncScreen(parent);
+    if (page == OwnedPage::closeTill) return new CloseTillScreen(parent);
     return pending(page, parent);
   };
   return screens;

@@ -95,7 +95,8 @@ QCoro::Task<bool> CashMovementsNotifier::record() {
     } else {
       const qint64 amount = s.isIn ? s.amountMinor : -s.amountMinor;
       const std::optional<QString> kind = s.kind;
-      QCoro::Task<CashMovementView> sending = core->recordCashMovement(amount, note, kind, std::nullopt);
+      const std::optional<QString> reference;
+      QCoro::Task<CashMovementView> sending = core->recordCashMovement(amount, note, kind, reference);
       co_await std::move(sending);
     }
   } catch (const std::exception& error) {

@@ -217,6 +217,15 @@ class TillCore : public FakeKavroBridge, public HeldCalls {
     co_await gate(QStringLiteral("tillReportFor"));
     co_return co_await FakeKavroBridge::tillReportFor(id);
   }
+  QCoro::Task<CashMovementView> recordCashMovement(qint64 amount, const QString& note, const std::optional<QString>& kind,
+                                                   const std::optional<QString>& reference) override {
+    // Copied before waiting: the caller's arguments may be gone by then.
+    const QString n = note;
+    const std::optional<QString> k = kind;
+    const std::optional<QString> r = reference;
+    co_await gate(QStringLiteral("recordCashMovement"));
+    co_return co_await FakeKavroBridge::recordCashMovement(amount, n, k, r);
+  }
   QCoro::Task<QList<OrderSummaryView>> listTillOrders() override {
     co_await gate(QStringLiteral("listTillOrders"));
     co_return co_await FakeKavroBridge::listTillOrders();

@@ -1,7 +1,5 @@
 #include "app/feature_screens.h"
 
-#include <QVBoxLayout>
-
 #include "app_core/app_state.h"
 #include "app_core/shell_state.h"
 #include "core_bridge/uitext.h"
@@ -10,14 +8,20 @@
 #include "state/wiring.h"
 #include "feature_settings/sync_section.h"
 #include "feature_till/close_till_screen.h"
-#include "feature_till/open_till_screen.h"
+#include "feature_till/till_screen.h"
 
 namespace kavro {
 
 ShellScreens featureShellScreens() {
   ShellScreens screens = pendingShellScreens();
   screens.tabRoot = [pending = screens.tabRoot](ShellTab tab, ShellKind kind, QWidget* parent) -> QWidget* {
-    if (tab == ShellTab::till) return new TillTabRoot(parent);
+    if (tab == ShellTab::till) {
+      // Its orders link switches the shell to the orders tab.
+      return new TillScreen([parent] {
+        for (QWidget* w = parent; w; w = w->parentWidget())
+          if (auto* shell = dynamic_cast<RoleShell*>(w)) return shell->select(ShellTab::orders);
+      }, parent);
+    }
     return pending(tab, kind, parent);
   };
   screens.ownedPage = [pending = screens.ownedPage](OwnedPage page, QWidget* parent) -> QWidget* {
@@ -26,28 +30,6 @@ ShellScreens featureShellScreens() {
     return pending(page, parent);
   };
   return screens;
-}
-
-TillTabRoot::TillTabRoot(QWidget* parent) : QWidget(parent), ref_(this, [this] { rebuild(); }) {
-  setObjectName(QStringLiteral("screen.till"));
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  whenPlaced(this, [this] { ref_.rebuildNow(); });
-}
-
-void TillTabRoot::rebuild() {
-  const bool openTill = !ref_.select(shellProvider, [](const ShellState& s) { return s.ownTill.has_value(); });
-  if (showsOpenTill_ == openTill) return;
-  showsOpenTill_ = openTill;
-  delete shown_;
-  if (openTill) {
-    const QString title = trKey(*bridge(ref_), QStringLiteral("nav.till"));
-    shown_ = new KavroPageScaffold(new OpenTillScreen(),
-                                   {.contentWidth = KavroContentWidth::form, .frameBody = true, .title = title});
-  } else {
-    shown_ = pendingShellScreens().tabRoot(ShellTab::till, ShellKind::teller, this);
-  }
-  layout()->addWidget(shown_);
 }
 
 }  // namespace kavro

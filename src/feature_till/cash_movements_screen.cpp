@@ -107,7 +107,7 @@ void CashLedger::rebuild() {
   const QString currency = shellCurrency(ref_.watch(shellProvider));
   const std::shared_ptr<KavroBridge> core = bridge(ref_);
   const bool figures = readOr(false, [&] { return core->tillFiguresVisible(); }, "cash ledger figures");
-  header_->setLabel(options_.title.value_or(trKey(*core, QStringLiteral("till.this_shift"))));
+  header_->setLabel(trKey(*core, options_.titleKey.value_or(QStringLiteral("till.this_shift"))));
 
   const bool failed = loadError && movements.isEmpty() && !loading;
   if (failed) {

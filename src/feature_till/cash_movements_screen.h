@@ -28,7 +28,7 @@ class NoticeBanner;
 class RoleText;
 
 struct CashLedgerOptions {
-  std::optional<QString> title = std::nullopt;  // none: "till.this_shift"
+  std::optional<QString> titleKey = std::nullopt;  // none: "till.this_shift"
   std::optional<int> limit = std::nullopt;      // none: every movement
   std::function<void()> onSeeAll = nullptr;     // none: no see-all
 };

@@ -151,6 +151,11 @@ class TillCore : public FakeKavroBridge, public HeldCalls {
     onSyncNow = [this] { return step(QStringLiteral("syncNow"), status); };
     onUnsubscribeRealtime = [this] { step(QStringLiteral("unsubscribeRealtime"), 0); };
     onLanStop = [this] { step(QStringLiteral("lanStop"), 0); };
+    onPaymentMethodLabel = [](const QString& id) { return id.left(1).toUpper() + id.mid(1); };
+    onFormatMoney = [](qint64 minor, const QString& currency, bool) {
+      return QStringLiteral("%1 %2").arg(currency).arg(QString::number(double(minor) / 100, 'f', 2));
+    };
+    onTillCashSalesMinor = [](const TillReportView& r) { return r.paymentsMinor(); };
     onDeviceConfig = [this] {
       return DeviceConfigView(QStringLiteral("br-1"), QStringLiteral("Olaya"), std::nullopt, printerHost, std::nullopt,
                               std::nullopt, QStringLiteral("lan"), std::nullopt, std::nullopt, std::nullopt, false,

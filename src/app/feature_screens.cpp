@@ -1,11 +1,14 @@
 #include "app/feature_screens.h"
 
+#include <QVBoxLayout>
+
 #include "app_core/app_state.h"
 #include "app_core/shell_state.h"
 #include "core_bridge/uitext.h"
 #include "design_system/page.h"
 #include "design_system/responsive.h"
 #include "state/wiring.h"
+#include "feature_queue/online_segment.h"
 #include "feature_settings/sync_section.h"
 #include "feature_till/close_till_screen.h"
 #include "feature_till/till_screen.h"
@@ -22,6 +25,7 @@ ShellScreens featureShellScreens() {
           if (auto* shell = dynamic_cast<RoleShell*>(w)) return shell->select(ShellTab::orders);
       }, parent);
     }
+    if (tab == ShellTab::queue && kind == ShellKind::teller) return new QueueTabRoot(parent);
     return pending(tab, kind, parent);
   };
   screens.ownedPage = [pending = screens.ownedPage](OwnedPage page, QWidget* parent) -> QWidget* {
@@ -30,6 +34,29 @@ ShellScreens featureShellScreens() {
     return pending(page, parent);
   };
   return screens;
+}
+
+}  // namespace kavro
+
+namespace kavro {
+
+QueueTabRoot::QueueTabRoot(QWidget* parent) : QWidget(parent), ref_(this, [this] { rebuild(); }) {
+  setObjectName(QStringLiteral("screen.queue"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  whenPlaced(this, [this] { ref_.rebuildNow(); });
+}
+
+void QueueTabRoot::rebuild() {
+  const QString title = trKey(*bridge(ref_), QStringLiteral("queue.title"));
+  if (page_ && page_->header()) {
+    page_->header()->setTitle(title);
+    return;
+  }
+  // On a tablet the accepting chips stand in the header; a phone's segment shows them below its list.
+  QWidget* chips = isPhone(this) ? nullptr : new AcceptingRow(true);
+  page_ = new KavroPageScaffold(new OnlineSegment(), {.title = title, .headerBottom = chips});
+  layout()->addWidget(page_);
 }
 
 }  // namespace kavro

@@ -29,15 +29,13 @@
 #include "records/till_rules.h"
 #include "state/wiring.h"
 #include "toolkit/async.h"
+#include "toolkit/bidi_text.h"
 #include "toolkit/keyed_children.h"
 
 namespace kavro {
 
 namespace {
 
-constexpr QChar kLeftToRightIsolate{0x2066};
-constexpr QChar kFirstStrongIsolate{0x2068};
-constexpr QChar kPopIsolate{0x2069};
 
 void clearLayout(QWidget* host) {
   while (QLayoutItem* item = host->layout()->takeAt(0)) {
@@ -136,8 +134,8 @@ void CashLedger::rebuild() {
     if (i > 0) rows_->layout()->addWidget(new KavroHairline(true));
     auto* row = new KavroListRow({.variant = KavroListRowVariant::ledger,
                                   .title = cashMovementTitle(*core, m),
-                                  .subtitle = m.actorName() + QStringLiteral(" \u00b7 ") + kFirstStrongIsolate +
-                                              core->formatStamp(m.at()) + kPopIsolate,
+                                  .subtitle = m.actorName() + QStringLiteral(" \u00b7 ") +
+                                              bidi::isolate(core->formatStamp(m.at())),
                                   .amount = m.amountMinor(),
                                   .currency = currency,
                                   .showChevron = false});
@@ -146,7 +144,7 @@ void CashLedger::rebuild() {
   }
 
   trailing_->setVisible(!movements.isEmpty());
-  QString count = kLeftToRightIsolate + QString::number(movements.size()) + kPopIsolate;
+  QString count = bidi::ltr(QString::number(movements.size()));
   if (figures) count += QStringLiteral(" \u00b7 ") + trKey(*core, QStringLiteral("cash.net"));
   count_->setText(count);
   const qint64 net = till::ledgerNetMinor(movements);
@@ -327,13 +325,7 @@ CashMovementsScreen::CashMovementsScreen(QWidget* parent) : QWidget(parent), ref
     column->setContentsMargins(0, 16, 0, 24);
     column->addWidget(panel_);
     column->addStretch(1);
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setWidget(holder);
+    QScrollArea* scroll = touchScroll(holder);
     layout()->addWidget(new KavroPageScaffold(
         scroll, {.contentWidth = KavroContentWidth::form,
                  .frameBody = true,

@@ -32,6 +32,7 @@
 #include "records/till_report_rules.h"
 #include "state/wiring.h"
 #include "toolkit/async.h"
+#include "toolkit/bidi_text.h"
 #include "toolkit/keyed_children.h"
 #include "toolkit/navigator.h"
 
@@ -39,36 +40,8 @@ namespace kavro {
 
 namespace {
 
-constexpr QChar kLeftToRightIsolate{0x2066};
-constexpr QChar kFirstStrongIsolate{0x2068};
-constexpr QChar kPopIsolate{0x2069};
 const QString kJoin = QStringLiteral(" \u00b7 ");
 
-QString ltr(const QString& text) {
-  return kLeftToRightIsolate + text + kPopIsolate;
-}
-
-QScrollArea* scrollOf(QWidget* content) {
-  auto* scroll = new QScrollArea;
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->viewport()->setAutoFillBackground(false);
-  scroll->setWidget(content);
-  return scroll;
-}
-
-KavroTone toneOf(till::Tone tone) {
-  switch (tone) {
-    case till::Tone::success: return KavroTone::success;
-    case till::Tone::warning: return KavroTone::warning;
-    case till::Tone::danger: return KavroTone::danger;
-    case till::Tone::accent: return KavroTone::accent;
-    case till::Tone::neutral: break;
-  }
-  return KavroTone::neutral;
-}
 
 QColor KavroColors::*roleOf(KavroTone tone) {
   switch (tone) {
@@ -94,7 +67,7 @@ HeldOrdersCloseWarning::HeldOrdersCloseWarning(ClosePreflightView preflight, std
   list_ = new QWidget;
   list_->setObjectName(QStringLiteral("held-close-list"));
   stretchedColumn(list_, 0);
-  column->addWidget(scrollOf(list_), 1);
+  column->addWidget(touchScroll(list_), 1);
   column->addWidget(new KavroHairline(true));
   auto* total = new QHBoxLayout;
   leftOpenLabel_ = new RoleText(QString(), KavroType::bodySm(), &KavroColors::textSecondary, 1);
@@ -562,13 +535,13 @@ void CloseTillScreen::rebuild() {
   QStringList parts;
   if (shell.ownTill) {
     const TillView& till = *shell.ownTill;
-    if (till.tillLabel() && !till.tillLabel()->isEmpty()) parts << ltr(*till.tillLabel());
+    if (till.tillLabel() && !till.tillLabel()->isEmpty()) parts << bidi::ltr(*till.tillLabel());
     if (!till.tellerName().isEmpty()) parts << till.tellerName();
-    parts << trKey(*core, QStringLiteral("till.open_since")) + QLatin1Char(' ') + kFirstStrongIsolate +
-                 core->formatStamp(till.openedAt()) + kPopIsolate;
+    parts << trKey(*core, QStringLiteral("till.open_since")) + QLatin1Char(' ') +
+                 bidi::isolate(core->formatStamp(till.openedAt()));
   }
   if (orderCount)
-    parts << ltr(QString::number(*orderCount)) + QLatin1Char(' ') + trKey(*core, QStringLiteral("till.orders"));
+    parts << bidi::ltr(QString::number(*orderCount)) + QLatin1Char(' ') + trKey(*core, QStringLiteral("till.orders"));
   page_->header()->setSubtitle(parts.join(kJoin));
 }
 
@@ -614,8 +587,8 @@ void CloseTillScreen::arrange() {
     static_cast<QVBoxLayout*>(leftHolder->layout())->addStretch(1);
     QWidget* rightHolder = padded(count_);
     static_cast<QVBoxLayout*>(rightHolder->layout())->addStretch(1);
-    left_ = scrollOf(leftHolder);
-    right_ = scrollOf(rightHolder);
+    left_ = touchScroll(leftHolder);
+    right_ = touchScroll(rightHolder);
     right_->setFixedWidth(kCountColumn);
     layout->addWidget(left_, 1);
     layout->addWidget(right_);
@@ -629,7 +602,7 @@ void CloseTillScreen::arrange() {
     QWidget* holder = padded(expected_);
     static_cast<QVBoxLayout*>(holder->layout())->addWidget(count_);
     static_cast<QVBoxLayout*>(holder->layout())->addStretch(1);
-    single_ = scrollOf(holder);
+    single_ = touchScroll(holder);
     body_->layout()->addWidget(single_);
   }
 }

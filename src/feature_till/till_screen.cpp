@@ -31,23 +31,15 @@
 #include "feature_till/till_state.h"
 #include "state/wiring.h"
 #include "toolkit/async.h"
+#include "toolkit/bidi_text.h"
 #include "toolkit/keyed_children.h"
 
 namespace kavro {
 
 namespace {
 
-constexpr QChar kLeftToRightIsolate{0x2066};
-constexpr QChar kFirstStrongIsolate{0x2068};
-constexpr QChar kPopIsolate{0x2069};
 const QString kJoin = QStringLiteral(" \u00b7 ");
 
-QString ltr(const QString& text) {
-  return kLeftToRightIsolate + text + kPopIsolate;
-}
-QString fsi(const QString& text) {
-  return kFirstStrongIsolate + text + kPopIsolate;
-}
 // A detail line breaks only at its separators.
 QString term(QString line) {
   return line.replace(QLatin1Char(' '), QChar(0x00A0));
@@ -141,7 +133,7 @@ void DrawerStatCards::rebuild() {
     salesDetail_ = lines.join(separator);
     sales_->setCaption(salesDetail_);
     if (queued >= 1) {
-      sales_->setStatus(KavroStatus{ltr(QString::number(queued)) + QLatin1Char(' ') + tr("chrome.queued"),
+      sales_->setStatus(KavroStatus{bidi::ltr(QString::number(queued)) + QLatin1Char(' ') + tr("chrome.queued"),
                                     KavroTone::warning, std::nullopt});
     } else {
       sales_->setStatus(std::nullopt);
@@ -199,7 +191,7 @@ void TillLinks::rebuild() {
   std::optional<QString> orders;
   if (figures) {
     const std::optional<TillStatsView> stats = ref_.select(tillProvider, [](const TillState& s) { return s.stats; });
-    if (stats) orders = ltr(QString::number(stats->orderCount()));
+    if (stats) orders = bidi::ltr(QString::number(stats->orderCount()));
   }
   header_->setLabel(tr("till.this_shift"));
   struct Link {
@@ -210,7 +202,7 @@ void TillLinks::rebuild() {
   };
   const QList<Link> links{
       {"till.orders_this_shift", KavroGlyph::receipt, orders, onOpenOrders_},
-      {"cash.title", KavroGlyph::wallet, ltr(QString::number(movements)), onCashInOut_},
+      {"cash.title", KavroGlyph::wallet, bidi::ltr(QString::number(movements)), onCashInOut_},
       {"spot.button", KavroGlyph::wallet, std::nullopt, [this] { spotCheckFrom(this, ref_); }},
   };
   QList<KeyedChild> children;
@@ -272,16 +264,16 @@ void BranchTills::rebuild() {
     if (t.thisDevice()) ordered << t;
   for (const BranchOpenTillView& t : tills)
     if (!t.thisDevice()) ordered << t;
-  auto* count = new RoleText(ltr(QString::number(tills.size())), KavroType::num(), &KavroColors::textSecondary, 1);
+  auto* count = new RoleText(bidi::ltr(QString::number(tills.size())), KavroType::num(), &KavroColors::textSecondary, 1);
   header_->setTrailing(count);
   bool first = true;
   for (const BranchOpenTillView& t : ordered) {
     if (!first) rows_->layout()->addWidget(new KavroHairline(true));
     first = false;
     QStringList parts;
-    if (t.thisDevice()) parts << fsi(tr("till.this_device"));
-    else if (t.deviceName() || t.deviceCode()) parts << fsi(t.deviceName().value_or(t.deviceCode().value_or(QString())));
-    parts << tr("till.open_since") + QLatin1Char(' ') + fsi(core->formatStamp(t.openedAt()));
+    if (t.thisDevice()) parts << bidi::isolate(tr("till.this_device"));
+    else if (t.deviceName() || t.deviceCode()) parts << bidi::isolate(t.deviceName().value_or(t.deviceCode().value_or(QString())));
+    parts << tr("till.open_since") + QLatin1Char(' ') + bidi::isolate(core->formatStamp(t.openedAt()));
     KavroButton* force = nullptr;
     if (canForce && !t.thisDevice()) {
       const QString id = t.tillId();
@@ -446,7 +438,7 @@ void TillScreen::rebuild() {
   }
   if (own) {
     page_->header()->setSubtitle(own->tellerName() + kJoin + tr("till.open_since") + QLatin1Char(' ') +
-                                 fsi(core->formatStamp(own->openedAt())));
+                                 bidi::isolate(core->formatStamp(own->openedAt())));
   } else {
     page_->header()->setSubtitle(QString());
   }

@@ -35,7 +35,7 @@ using test::TillCore;
 using test::TillScene;
 
 QString en(const char* key) {
-  return test::textsOf(QStringLiteral("en"))[QString::fromLatin1(key)].toString();
+  return test::enText(key);
 }
 
 HeldLeftOpenView heldOrder(const QString& label) {

@@ -24,6 +24,11 @@ inline QJsonObject textsOf(const QString& locale) {
   return QJsonDocument::fromJson(file.readAll()).object();
 }
 
+// simcore's English text of `key`.
+inline QString enText(const char* key) {
+  return textsOf(QStringLiteral("en"))[QString::fromLatin1(key)].toString();
+}
+
 // A themed window over a TillCore that answers with simcore's texts, a root navigator, and the fake
 // clock at noon on 14 December 2026.
 class TillScene {

@@ -24,7 +24,7 @@ using test::TillCore;
 using test::TillScene;
 
 QString en(const char* key) {
-  return test::textsOf(QStringLiteral("en"))[QString::fromLatin1(key)].toString();
+  return test::enText(key);
 }
 
 TillReportView reportWithCash(qint64 in, qint64 out, bool online) {

@@ -8,6 +8,7 @@
 #include "design_system/page.h"
 #include "design_system/responsive.h"
 #include "state/wiring.h"
+#include "feature_history/order_history_screen.h"
 #include "feature_queue/online_segment.h"
 #include "feature_settings/sync_section.h"
 #include "feature_till/close_till_screen.h"
@@ -25,10 +26,12 @@ ShellScreens featureShellScreens() {
           if (auto* shell = dynamic_cast<RoleShell*>(w)) return shell->select(ShellTab::orders);
       }, parent);
     }
+    if (tab == ShellTab::orders) return new OrderHistoryScreen(OrdersScope::thisTill, parent);
     if (tab == ShellTab::queue && kind == ShellKind::teller) return new QueueTabRoot(parent);
     return pending(tab, kind, parent);
   };
   screens.ownedPage = [pending = screens.ownedPage](OwnedPage page, QWidget* parent) -> QWidget* {
+    if (page == OwnedPage::orders) return new OrderHistoryScreen(OrdersScope::thisTill, parent);
     if (page == OwnedPage::sync) return new SyncScreen(parent);
     if (page == OwnedPage::closeTill) return new CloseTillScreen(parent);
     return pending(page, parent);

@@ -10,6 +10,7 @@
 #include "state/wiring.h"
 #include "feature_history/order_history_screen.h"
 #include "feature_queue/online_segment.h"
+#include "feature_settings/settings_screen.h"
 #include "feature_settings/sync_section.h"
 #include "feature_till/close_till_screen.h"
 #include "feature_till/till_screen.h"
@@ -26,6 +27,7 @@ ShellScreens featureShellScreens() {
           if (auto* shell = dynamic_cast<RoleShell*>(w)) return shell->select(ShellTab::orders);
       }, parent);
     }
+    if (tab == ShellTab::settings) return new SettingsScreen(parent);
     if (tab == ShellTab::orders) return new OrderHistoryScreen(OrdersScope::thisTill, parent);
     if (tab == ShellTab::queue && kind == ShellKind::teller) return new QueueTabRoot(parent);
     return pending(tab, kind, parent);
@@ -34,6 +36,7 @@ ShellScreens featureShellScreens() {
     if (page == OwnedPage::orders) return new OrderHistoryScreen(OrdersScope::thisTill, parent);
     if (page == OwnedPage::sync) return new SyncScreen(parent);
     if (page == OwnedPage::closeTill) return new CloseTillScreen(parent);
+    if (page == OwnedPage::settings) return new SettingsScreen(parent);
     return pending(page, parent);
   };
   return screens;

@@ -178,15 +178,33 @@ class HubCore : public FakeKavroBridge {
   std::vector<std::pair<QString, Completer<>>> gates_;
 };
 
+// Carts that hold `lines()` and nothing more: no totals, meta, deals or notices.
+inline void plainCarts(HubCore& core, std::function<QList<CartLineView>()> lines) {
+  core.onCartLines = [lines = std::move(lines)](const auto&) { return lines(); };
+  core.onCartTotals = [](const auto&) { return CartTotals(0, 0, 0, 0, 0, 0); };
+  core.onCartMeta = [](const auto&) {
+    return CartMeta(QString(), std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                    std::nullopt);
+  };
+  core.onCartAppliedDeals = [](const auto&) { return QList<AppliedDealView>(); };
+  core.onCartDealSuggestions = [](const auto&) { return QList<DealSuggestion>(); };
+  core.onTakeDealNotices = [](const auto&) { return QStringList(); };
+  core.onTakeStaffDrinkNotices = [](const auto&) { return QStringList(); };
+}
+
 // The hub over a HubCore in a container of its own; the connectivity refresher counts its probes.
 struct HubScope {
   std::shared_ptr<HubCore> core;
   ProviderContainer container;
   int probes = 0;
 
-  explicit HubScope(std::shared_ptr<HubCore> over = std::make_shared<HubCore>())
-      : core(std::move(over)), container({bridgeProvider.overrideWithValue(std::shared_ptr<KavroBridge>(core))}) {
+  explicit HubScope(std::shared_ptr<HubCore> over = std::make_shared<HubCore>(), std::vector<Override> more = {})
+      : core(std::move(over)), container(withBridge(core, std::move(more))) {
     container.notifier(connectivityRefreshProvider).set(std::function<void()>([this] { ++probes; }));
+  }
+  static std::vector<Override> withBridge(const std::shared_ptr<HubCore>& core, std::vector<Override> more) {
+    more.push_back(bridgeProvider.overrideWithValue(std::shared_ptr<KavroBridge>(core)));
+    return more;
   }
   OrderNotifier& hub() { return container.notifier(orderProvider); }
   OrderState state() { return container.read(orderProvider); }

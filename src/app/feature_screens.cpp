@@ -10,6 +10,7 @@
 #include "state/wiring.h"
 #include "feature_history/order_history_screen.h"
 #include "feature_queue/queue_screen.h"
+#include "feature_settings/settings_screen.h"
 #include "feature_settings/sync_section.h"
 #include "feature_till/open_till_screen.h"
 
@@ -19,6 +20,7 @@ ShellScreens featureShellScreens() {
   ShellScreens screens = pendingShellScreens();
   screens.tabRoot = [pending = screens.tabRoot](ShellTab tab, ShellKind kind, QWidget* parent) -> QWidget* {
     if (tab == ShellTab::till) return new TillTabRoot(parent);
+    if (tab == ShellTab::settings) return new SettingsScreen(parent);
     if (tab == ShellTab::orders) return new OrderHistoryScreen(OrdersScope::thisTill, parent);
     if (tab == ShellTab::queue && kind == ShellKind::teller) return makeQueueScreen(parent);
     return pending(tab, kind, parent);
@@ -26,6 +28,7 @@ ShellScreens featureShellScreens() {
   screens.ownedPage = [pending = screens.ownedPage](OwnedPage page, QWidget* parent) -> QWidget* {
     if (page == OwnedPage::orders) return new OrderHistoryScreen(OrdersScope::thisTill, parent);
     if (page == OwnedPage::sync) return new SyncScreen(parent);
+    if (page == OwnedPage::settings) return new SettingsScreen(parent);
     return pending(page, parent);
   };
   return screens;

@@ -18,6 +18,8 @@
 #include "feature_order/hub_window.h"
 #include "feature_order/staff_drink_sheet.h"
 #include "harness/screens.h"
+#include "simcore/sim_clock.h"
+#include "simcore/simcore_fixture.h"
 #include "toolkit/fake_clock.h"
 
 namespace kavro {
@@ -305,6 +307,91 @@ TEST(StaffDrinksGallery, TheSheetToRecordAndToEdit) {
     scope.settle();
   }
 }
+
+// ---- through simcore -------------------------------------------------------------------------------
+
+struct SimRow {
+  const char* name;
+  const char* pin;      // who signs in
+  const char* manager;  // the PIN given to the approval sheet; "" when none is asked
+  bool marked;
+  bool errorShown;
+};
+
+class StaffDrinkSimcore : public test::SimcoreFixture, public ::testing::WithParamInterface<SimRow> {
+ protected:
+  ScopedFakeClock clock;
+  std::optional<ProviderContainer> container;
+  std::optional<test::HubWindow> screen;
+  QStringList asked;
+
+  void SetUp() override {
+    simcore::SimClock::useManual(QDateTime(QDate(2026, 12, 14), QTime(9, 0), Qt::UTC));
+    SimcoreFixture::SetUp();
+    signIn(GetParam().pin);
+    const QString managerPin = QString::fromLatin1(GetParam().manager);
+    ManagerAsk ask = [this, managerPin](QWidget*, QString act, QString, ApprovePin approve)
+        -> QCoro::Task<std::optional<ApprovalView>> {
+      asked << act;
+      try {
+        co_return co_await approve(managerPin);
+      } catch (const KavroError&) {
+        co_return std::nullopt;  // the approval sheet says why and stays; here it is closed
+      }
+    };
+    container.emplace(std::vector<Override>{bridgeProvider.overrideWithValue(core),
+                                            managerAskProvider.overrideWithValue(std::move(ask))});
+    container->notifier(connectivityRefreshProvider).set(std::function<void()>([] {}));
+    screen.emplace(*container);
+  }
+  void TearDown() override {
+    while (screen->nav->routes().size() > 1) {
+      screen->nav->pop();
+      pump();
+    }
+    screen.reset();
+    container.reset();
+    simcore::TestControl::reset();
+    simcore::SimClock::useSystem();
+  }
+  void pump() {
+    for (int i = 0; i < 30; ++i) {
+      simcore::Runtime::instance().drain();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+      clock.advance(Millis{100});
+    }
+  }
+};
+
+TEST_P(StaffDrinkSimcore, RecordedByTheCoresDecision) {
+  const SimRow& row = GetParam();
+  const CartLineView karak = settled(core->cartAdd(std::nullopt, QStringLiteral("it-karak"), QString(), 0)).first();
+  launch(showStaffDrinkSheet(screen->page, karak, std::nullopt), "sheet");
+  pump();
+  auto* sheet = dynamic_cast<StaffDrinkSheet*>(screen->top()->findChild<QWidget*>(QStringLiteral("staff-drink-sheet")));
+  ASSERT_NE(sheet, nullptr);
+  sheet->noteField()->input()->setText(QStringLiteral("Ali"));
+  pump();
+  sheet->record();
+  pump();
+  const CartLineView after = settled(core->cartLines(std::nullopt)).first();
+  EXPECT_EQ(after.staffDrink().has_value(), row.marked);
+  EXPECT_EQ(asked.isEmpty(), QLatin1String(row.manager).isEmpty());
+  if (!row.marked) {
+    ASSERT_EQ(screen->top()->findChild<QWidget*>(QStringLiteral("staff-drink-sheet")), sheet);
+    EXPECT_FALSE(sheet->busy());
+    EXPECT_EQ(sheet->error().has_value(), row.errorShown);
+  } else {
+    EXPECT_EQ(after.staffDrink()->note(), QStringLiteral("Ali"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(StaffDrinks, StaffDrinkSimcore,
+                         ::testing::Values(SimRow{"TellerWithTheManagersPin", "1111", "9999", true, false},
+                                           SimRow{"TellerWithAWrongPin", "1111", "4321", false, false},
+                                           SimRow{"ManagerAlone", "9999", "", true, false},
+                                           SimRow{"WaiterMayNot", "2222", "", false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kavro

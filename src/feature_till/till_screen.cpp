@@ -26,7 +26,9 @@
 #include "feature_till/close_till_screen.h"
 #include "feature_till/open_till_screen.h"
 #include "feature_till/till_notices.h"
+#include "feature_till/till_common.h"
 #include "feature_till/till_pieces.h"
+#include "feature_till/till_punch.h"
 #include "feature_till/till_report_sheet.h"
 #include "feature_till/till_state.h"
 #include "state/wiring.h"
@@ -203,16 +205,22 @@ void TillLinks::rebuild() {
   const QList<Link> links{
       {"till.orders_this_shift", KavroGlyph::receipt, orders, onOpenOrders_},
       {"cash.title", KavroGlyph::wallet, bidi::ltr(QString::number(movements)), onCashInOut_},
+      {"staff.till_punch", KavroGlyph::clock, std::nullopt, [this] { launch(punchFrom(this), "till punch"); }},
       {"spot.button", KavroGlyph::wallet, std::nullopt, [this] { spotCheckFrom(this, ref_); }},
   };
+  // The punch only while the core has it on.
+  const bool punch = tillOrvelOn(*core);
+  QList<Link> shown;
+  for (const Link& link : links)
+    if (punch || QLatin1String(link.key) != QLatin1String("staff.till_punch")) shown << link;
   QList<KeyedChild> children;
-  for (int i = 0; i < links.size(); ++i) {
-    const Link& link = links.at(i);
+  for (int i = 0; i < shown.size(); ++i) {
+    const Link& link = shown.at(i);
     if (i > 0) children << KeyedChild{QStringLiteral("line.") + QString::number(i), [] { return new KavroHairline(true); }};
     children << KeyedChild{QString::fromLatin1(link.key), [] { return new KavroListRow({}); }};
   }
   rows_->setChildren(children);
-  for (const Link& link : links) {
+  for (const Link& link : shown) {
     auto* row = static_cast<KavroListRow*>(rows_->childFor(QString::fromLatin1(link.key)));
     row->setData({.title = tr(link.key), .glyph = link.glyph, .value = link.value, .onTap = link.action});
   }

@@ -203,16 +203,7 @@ struct ConfigScope {
 
   explicit ConfigScope(ItemSheetArgs a) : args(std::move(a)) {
     container.notifier(connectivityRefreshProvider).set(std::function<void()>([] {}));
-    core->onCartLines = [](const auto&) { return QList<CartLineView>(); };
-    core->onCartTotals = [](const auto&) { return CartTotals(0, 0, 0, 0, 0, 0); };
-    core->onCartMeta = [](const auto&) {
-      return CartMeta(QString(), std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                      std::nullopt);
-    };
-    core->onCartAppliedDeals = [](const auto&) { return QList<AppliedDealView>(); };
-    core->onCartDealSuggestions = [](const auto&) { return QList<DealSuggestion>(); };
-    core->onTakeDealNotices = [](const auto&) { return QStringList(); };
-    core->onTakeStaffDrinkNotices = [](const auto&) { return QStringList(); };
+    test::plainCarts(*core, [] { return QList<CartLineView>(); });
     core->onTr = [](const QString& key) { return key == QLatin1String("order.addon_syrup") ? QStringLiteral("Syrups") : key; };
     watch.emplace(container.listen(itemConfigProvider(args), [](const ItemConfigState&) {}));
   }

@@ -303,6 +303,22 @@ INSTANTIATE_TEST_SUITE_P(
                    "", "", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(ItemConfig, ApplyLastKeepsTheQuantityAndSeedsNoDefaultMilk) {
+  ConfigScope scope(ItemSheetArgs::make(std::nullopt, std::nullopt, menuItem(QStringLiteral("oat")), kAddons,
+                                        {kSyrups, group("milk", kMilkType, {option("oat"), option("soy")})},
+                                        std::nullopt));
+  ASSERT_EQ(singleOf(scope.state()), QStringLiteral("milk=oat"));
+  scope.config().setQty(3);
+  scope.config().applyLast(LastItemConfig(QStringLiteral("Large"), {AddonSelection(QStringLiteral("caramel"), 2)},
+                                          {QStringLiteral("hot")}, QString(), QString()));
+  const ItemConfigState s = scope.state();
+  EXPECT_EQ(singleOf(s), QString());
+  EXPECT_EQ(multiOf(s), QStringLiteral("syrups/caramelx2"));
+  EXPECT_EQ(s.size, std::optional(QStringLiteral("Large")));
+  EXPECT_EQ(s.optionals, QStringList{"hot"});
+  EXPECT_EQ(s.qty, 3);
+}
+
 TEST(ItemConfig, SelectedAddonsListOneChoicePicksFirstThenEachGroupInOrder) {
   ItemConfigState s;
   s.multi.set(QStringLiteral("syrups"), {{{QStringLiteral("vanilla"), 2}}});

@@ -68,6 +68,21 @@ QList<qreal> runFrom(const QRectF& inner, const QList<qreal>& widths, qreal gap,
 
 }  // namespace
 
+QRectF paintChipFace(QPainter& p, const QWidget* host, bool selected, const QColor& plainFill) {
+  const KavroColors& c = KavroColors::of(host);
+  const QRectF box = QRectF(host->rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  p.setRenderHint(QPainter::Antialiasing);
+  if (selected) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(c.ink);
+  } else {
+    p.setPen(QPen(c.line, 1));
+    p.setBrush(plainFill);
+  }
+  p.drawRoundedRect(box, kRadius, kRadius);
+  return box;
+}
+
 QString priceText(qint64 amountMinor, const QString& currency, const QWidget* host) {
   return QStringLiteral("+") + Money::format(amountMinor, currency, KavroFormat::localeOf(host));
 }
@@ -122,16 +137,7 @@ QSize AddonOptionChip::sizeHint() const {
 
 void AddonOptionChip::paintContent(QPainter& p) {
   const KavroColors& c = KavroColors::of(this);
-  const QRectF box = boxOf(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  if (selected_) {
-    p.setPen(Qt::NoPen);
-    p.setBrush(c.ink);
-  } else {
-    p.setPen(QPen(c.line, 1));
-    p.setBrush(c.surfaceSunken);
-  }
-  p.drawRoundedRect(box, kRadius, kRadius);
+  const QRectF box = paintChipFace(p, this, selected_, c.surfaceSunken);
 
   const bool rtl = layoutDirection() == Qt::RightToLeft;
   const QRectF inner = box.adjusted(kPaddingX, 0, -kPaddingX, 0);

@@ -22,6 +22,8 @@ constexpr qreal kPaddingX = 14;
 constexpr qreal kRadius = 14;
 constexpr qreal kGap = 8;
 const KavroTextStyle& nameStyle();
+// A chip's rounded face: ink when selected, else `plainFill` inside a line border. Returns the box.
+QRectF paintChipFace(QPainter& p, const QWidget* host, bool selected, const QColor& plainFill);
 // The "+ SAR 2.00" badge: its size, and painting it centred vertically at `x` in `box`.
 QString priceText(qint64 amountMinor, const QString& currency, const QWidget* host);
 QSizeF pricePillSize(const QString& text);

@@ -26,7 +26,8 @@ class KavroSummaryLine;
 class KavroTextController;
 class KeyedChildren;
 class NoticeBanner;
-class RoleText;
+class KavroRoleText;
+using RoleText = KavroRoleText;
 class TillSyncStrip;
 
 class OpenTillNotices : public QWidget {

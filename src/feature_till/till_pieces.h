@@ -15,19 +15,8 @@ namespace kavro {
 
 class KavroCard;
 
-// Wraps onto as many lines as it needs, unless `maxLines` says otherwise.
-class RoleText : public KavroClippedText {
- public:
-  RoleText(const QString& text, const KavroTextStyle& style, QColor KavroColors::*role, int maxLines = 1000,
-           QWidget* parent = nullptr);
-  void setRole(QColor KavroColors::*role);
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-
- private:
-  QColor KavroColors::*role_;
-};
+// A text in a colour role of the theme in force (the design system's).
+using RoleText = KavroRoleText;
 
 // A glyph in a colour of the theme in force.
 KavroGlyphIcon* roleGlyph(KavroGlyph glyph, qreal size, QColor KavroColors::*role);

@@ -19,7 +19,8 @@ namespace kavro {
 class KavroButton;
 class KavroSpinner;
 class KavroGlyphIcon;
-class RoleText;
+class KavroRoleText;
+using RoleText = KavroRoleText;
 
 struct TillSyncState {
   std::optional<TillOpenSyncView> view;

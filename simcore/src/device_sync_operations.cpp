@@ -4,6 +4,7 @@
 #include <QUuid>
 
 #include "core_bridge/generated/api/error.h"
+#include "approval_area.h"
 #include "keys.h"
 #include "loyalty_area.h"
 #include "sim_instance.h"
@@ -57,6 +58,12 @@ SyncStatusView syncPassWhileOnline(Instance& instance) {
     s.outbox().syncPass();
     return s.outbox().status();
   });
+}
+
+// Dropping an outbox item loses a write and a rebuild replaces the local data: both by role.
+void requirePermission(Instance& instance, const QString& key) {
+  if (!simInstance(instance).session.can(key))
+    throw KavroError::forbidden(key.toUpper().replace(QLatin1Char('.'), QLatin1Char('_')), QString());
 }
 
 }  // namespace
@@ -236,6 +243,7 @@ SyncStatusView SyncOperations::syncNow(Instance& instance) {
 }
 
 SyncStatusView SyncOperations::syncFull(Instance& instance) {
+  requirePermission(instance, permission::kSyncFull);
   // The local data is the demo branch itself, so a rebuild is a full pass over the outbox.
   return syncPassWhileOnline(instance);
 }
@@ -245,6 +253,7 @@ QList<OutboxItemView> SyncOperations::listOutbox(Instance& instance) {
 }
 
 bool SyncOperations::discardOutboxItem(Instance& instance, const QString& itemId) {
+  requirePermission(instance, permission::kSyncOutboxDiscard);
   // Announces "sync" only when an item went.
   return state(instance, [&](DeviceSync& s) { return s.outbox().discard(itemId); });
 }

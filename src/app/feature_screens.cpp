@@ -8,6 +8,7 @@
 #include "design_system/page.h"
 #include "design_system/responsive.h"
 #include "state/wiring.h"
+#include "feature_settings/sync_section.h"
 #include "feature_till/open_till_screen.h"
 
 namespace kavro {
@@ -17,6 +18,10 @@ ShellScreens featureShellScreens() {
   screens.tabRoot = [pending = screens.tabRoot](ShellTab tab, ShellKind kind, QWidget* parent) -> QWidget* {
     if (tab == ShellTab::till) return new TillTabRoot(parent);
     return pending(tab, kind, parent);
+  };
+  screens.ownedPage = [pending = screens.ownedPage](OwnedPage page, QWidget* parent) -> QWidget* {
+    if (page == OwnedPage::sync) return new SyncScreen(parent);
+    return pending(page, parent);
   };
   return screens;
 }

@@ -2,6 +2,7 @@
 
 #include "app/role_shell.h"
 #include "feature_order/order_providers.h"
+#include "feature_queue/incoming_state.h"
 #include "toolkit/async.h"
 
 namespace kavro {
@@ -10,19 +11,26 @@ namespace {
 
 class OrderShellHubs final : public ShellHubs {
  public:
-  explicit OrderShellHubs(OrderNotifier& hub) : hub_(&hub), alive_(hub.alive()) {}
+  OrderShellHubs(OrderNotifier& hub, IncomingNotifier& queue)
+      : hub_(&hub), alive_(hub.alive()), queue_(&queue), queueAlive_(queue.alive()) {}
   void ensureInit() override {
     if (alive_) launch(hub_->ensureInit(), "order hub start-up");
   }
   void loadOrderTickets() override {
     if (alive_) launch(hub_->loadOpenTickets(), "open tickets");
   }
-  void loadQueueTickets() override {}
-  void loadDeliveryOrders() override {}
+  void loadQueueTickets() override {
+    if (queueAlive_) launch(queue_->loadOpenTickets(), "queue tickets");
+  }
+  void loadDeliveryOrders() override {
+    if (queueAlive_) launch(queue_->loadDeliveryOrders(), "online orders");
+  }
 
  private:
   OrderNotifier* hub_;
   AliveToken alive_;
+  IncomingNotifier* queue_;
+  AliveToken queueAlive_;
 };
 
 int readyBills(const QList<TicketView>& tickets) {
@@ -37,14 +45,16 @@ int readyBills(const QList<TicketView>& tickets) {
 
 Override orderShellHubs() {
   return shellHubsProvider.overrideWith([](Ref& ref) -> std::shared_ptr<ShellHubs> {
-    return std::make_shared<OrderShellHubs>(ref.notifier(orderProvider));
+    return std::make_shared<OrderShellHubs>(ref.notifier(orderProvider), ref.notifier(incomingProvider));
   });
 }
 
 Override orderShellHubFacts() {
   return shellHubFactsProvider.overrideWith([](Ref& ref) {
     const OrderState order = ref.watch(orderProvider);
-    return ShellHubFacts{.hasFloor = order.hasFloor(), .readyBills = readyBills(order.openTickets), .queueBadge = 0};
+    const int queueBadge = ref.select(incomingProvider, [](const IncomingState& s) { return s.queueBadge(); });
+    return ShellHubFacts{
+        .hasFloor = order.hasFloor(), .readyBills = readyBills(order.openTickets), .queueBadge = queueBadge};
   });
 }
 

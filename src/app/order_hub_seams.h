@@ -1,14 +1,15 @@
 #pragma once
-// The role shell's seams bound to the order hub: the loads it asks for and the facts its tabs show.
+// The role shell's seams bound to the order hub and the queue: the loads it asks for and the facts
+// its tabs show.
 
 #include "state/provider.h"
 
 namespace kavro {
 
 // The hub's start-up after the shell's first frame and its open tickets on the ticket tick; the
-// queue's loads do nothing until the queue is bound.
+// queue's open tickets and online orders.
 Override orderShellHubs();
-// The floor plan and the open bills ready to charge; no queue badge until the queue is bound.
+// The floor plan, the open bills ready to charge and the queue's badge (ready bills and new orders).
 Override orderShellHubFacts();
 
 }  // namespace kavro

@@ -8,6 +8,7 @@
 #include "app/role_shell.h"
 #include "app_core/app_state.h"
 #include "app_core/chrome_state.h"
+#include "feature_queue/incoming_state.h"
 #include "feature_settings/person_pieces.h"
 #include "app_core/shell_state.h"
 #include "app_core/sign_out.h"
@@ -172,7 +173,10 @@ void ShellChrome::chime() {
 
 void ShellChrome::viewIncoming() {
   ref_.notifier(chromeProvider).markIncomingSeen();
-  shell_->select(shell_->kind() == ShellKind::waiter ? ShellTab::bills : ShellTab::queue);
+  const bool waiter = shell_->kind() == ShellKind::waiter;
+  shell_->select(waiter ? ShellTab::bills : ShellTab::queue);
+  // The queue opens on its online orders, whether it was shown before or is made now.
+  if (!waiter) ref_.notifier(incomingProvider).setSegment(QueueSegment::online);
 }
 
 void ShellChrome::startNotifications() {

@@ -38,13 +38,11 @@ TopBarSync topBarSync(const SyncStatusView& status) {
 
 OutboxGroups groupOutbox(const QList<OutboxItemView>& items) {
   OutboxGroups groups;
+  // A refused item that is also held counts in both groups, and is not waiting.
   for (const auto& item : items) {
-    if (isStuck(item))
-      groups.stuck << item;
-    else if (item.held())
-      groups.held << item;
-    else
-      groups.waiting << item;
+    if (isStuck(item)) groups.stuck << item;
+    if (item.held()) groups.held << item;
+    if (!isStuck(item) && !item.held()) groups.waiting << item;
   }
   return groups;
 }

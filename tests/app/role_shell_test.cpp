@@ -24,6 +24,7 @@
 #include "design_system/theme.h"
 #include "feature_order/hub_core.h"
 #include "feature_order/order_providers.h"
+#include "feature_queue/incoming_state.h"
 #include "harness/screens.h"
 #include "test_support/fake_kavro_bridge.h"
 #include "toolkit/fake_clock.h"
@@ -410,6 +411,56 @@ TEST(RoleShell, TheBoundOrderHubStartsAfterTheFirstFrameAndDrivesTheFloorTabAndT
   ASSERT_TRUE(reload.isReady());
   rig.frames();
   EXPECT_EQ(rig.shell->tabButtons(), (Tabs{bills, me}));
+}
+
+TEST(RoleShell, TheBoundQueueLoadsForATellerBadgesTheQueueTabAndOpensOnlineFromAnAlert) {
+  ShellRig rig(nullptr, true);
+  test::FakeKavroBridge& core = *rig.fake;
+  const auto order = [](const QString& id, const QString& status) {
+    return DeliveryOrderView(id, std::nullopt, QStringLiteral("delivery"), status, QStringLiteral("Lina"),
+                             QString(), std::nullopt, std::nullopt, std::nullopt, 0, 0, 0, 0, 0, {},
+                             QStringLiteral("2026-12-14T10:00:00Z"), std::nullopt, std::nullopt, std::nullopt, 15,
+                             std::nullopt, false, std::nullopt, false);
+  };
+  QList<DeliveryOrderView> online{order(QStringLiteral("d1"), QStringLiteral("received")),
+                                  order(QStringLiteral("d2"), QStringLiteral("confirmed"))};
+  int deliveryReads = 0;
+  core.onListCategories = [] { return QList<CategoryView>(); };
+  core.onListMenuItems = [] { return QList<MenuItemView>(); };
+  core.onListOpenTickets = [] {
+    return QList<TicketView>{test::ticket(QStringLiteral("t1"), QStringLiteral("ready")),
+                             test::ticket(QStringLiteral("t2"))};
+  };
+  core.onListDeliveryOrders = [&](const std::optional<QString>&) {
+    ++deliveryReads;
+    return online;
+  };
+  core.onDeliverySettings = [] {
+    return DeliverySettingsView(true, QStringLiteral("auto"), 15, true, QStringLiteral("open"), 15);
+  };
+  core.onListDrafts = [] { return QList<DraftView>(); };
+  core.onFloorLayout = [] { return FloorLayoutView({}, {}); };
+  core.onListTransferQueue = [] { return QList<TransferQueueView>(); };
+  core.onListArrivals = [] { return QList<BookingView>(); };
+  core.onRefreshFloor = [] {};
+  core.onRefreshConnectivity = [] { return true; };
+  core.onSyncStatus = [] { return test::syncStatusOf(0, 0, true); };
+
+  rig.mount();
+  EXPECT_EQ(deliveryReads, 1) << "a teller's shell loads the queue when it starts";
+  ASSERT_EQ(rig.shell->tabButtons(), (Tabs{sell, queue, orders, till}));
+  EXPECT_EQ(rig.rail()->tabs()[1]->tab().badge, 2) << "one ready bill and one new order";
+
+  online << order(QStringLiteral("d3"), QStringLiteral("received"));
+  rig.container.notifier(deliveryTickProvider).bump();
+  rig.frames();
+  EXPECT_EQ(deliveryReads, 2);
+  EXPECT_EQ(rig.rail()->tabs()[1]->tab().badge, 3);
+
+  rig.shell->chrome()->viewIncoming();
+  rig.frames();
+  EXPECT_EQ(rig.shell->currentTab(), queue);
+  EXPECT_EQ(rig.container.read(incomingProvider).segment, QueueSegment::online);
 }
 
 // ---- screens -----------------------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include "core_bridge/generated/kavro_bridge.h"
 #include "state/provider.h"
 #include "test_support/fake_kavro_bridge.h"
+#include "test_support/held_calls.h"
 #include "test_support/sync_status.h"
 #include "toolkit/async.h"
 #include "toolkit/fake_clock.h"
@@ -56,7 +57,7 @@ inline SessionSnapshot sessionOf(bool online) {
                          std::nullopt, QStringLiteral("SAR"), 0.15, true, 0, false, false, online, false);
 }
 
-class TillCore : public FakeKavroBridge {
+class TillCore : public FakeKavroBridge, public HeldCalls {
  public:
   QStringList calls;
   QSet<QString> failing;
@@ -169,18 +170,6 @@ class TillCore : public FakeKavroBridge {
                                 warning, false, false);
   }
 
-  // Calls of `op` from now on wait, each until released; the oldest waiting is index 0.
-  void hold(const QString& op) { held_.insert(op); }
-  void unhold(const QString& op) { held_.remove(op); }
-  int waiting(const QString& op) const { return int(waiting_.value(op).size()); }
-  void release(const QString& op, int index = 0) {
-    Completer<> gate = waiting_[op].takeAt(index);
-    gate.complete();
-  }
-  void releaseAll(const QString& op) {
-    unhold(op);
-    while (waiting(op) > 0) release(op);
-  }
 
   QCoro::Task<QList<BranchOpenTillView>> branchOpenTills() override {
     co_await gate(QStringLiteral("branchOpenTills"));
@@ -220,14 +209,6 @@ class TillCore : public FakeKavroBridge {
     if (failing.contains(op)) throw failure;
     return value;
   }
-  QCoro::Task<> gate(const QString& op) {
-    if (!held_.contains(op)) co_return;
-    Completer<> mine;
-    waiting_[op].append(mine);
-    co_await mine.future();
-  }
-  QSet<QString> held_;
-  QHash<QString, QList<Completer<>>> waiting_;
 };
 
 // A container over a TillCore, with the realtime armer counted.

@@ -62,6 +62,11 @@ TEST(OutboxGroups, SplitsStuckHeldAndWaitingInListOrder) {
   EXPECT_FALSE(offersOpenTillRecovery(plain));
   EXPECT_FALSE(warnsBlockedClose(plain));
   EXPECT_EQ(blockedCount(status(0, 0, true, 9), plain), 9u);
+
+  const auto refusedAndHeld = groupOutbox({item("1", "open_till", "dead", true)});
+  EXPECT_EQ(ids(refusedAndHeld.stuck), QStringList{QStringLiteral("1")});
+  EXPECT_EQ(ids(refusedAndHeld.held), QStringList{QStringLiteral("1")});
+  EXPECT_TRUE(refusedAndHeld.waiting.isEmpty());
 }
 
 struct LabelCase {

@@ -312,6 +312,7 @@ TEST_F(SimcoreDeviceSync, OutboxMovesToSyncedWhenOnlineAndRefusalsAreLogged) {
   EXPECT_EQ(logs.first().level(), QStringLiteral("error"));
   EXPECT_TRUE(logs.first().message().contains(QStringLiteral("till already open")));
 
+  signIn("9999");
   EXPECT_TRUE(settled(core->discardOutboxItem(items.at(0).itemId())));
   const SyncStatusView synced = settled(core->syncNow());
   EXPECT_TRUE(synced.online());
@@ -322,6 +323,42 @@ TEST_F(SimcoreDeviceSync, OutboxMovesToSyncedWhenOnlineAndRefusalsAreLogged) {
   settled(core->clearLogs());
   EXPECT_TRUE(settled(core->recentLogs()).isEmpty());
 }
+
+// Dropping an outbox item and the full rebuild are acts of a role, refused to anyone else.
+struct OutboxActCase {
+  const char* name;
+  const char* pin;  // none: nobody signed in
+  bool mayDiscard;
+  bool mayRebuild;
+};
+
+class OutboxActs : public SimcoreDeviceSync, public ::testing::WithParamInterface<OutboxActCase> {};
+
+TEST_P(OutboxActs, FollowTheRolesTable) {
+  const OutboxActCase& row = GetParam();
+  if (row.pin) signIn(row.pin);
+  // Offline, so the item stays and a rebuild that passes the gate fails for want of the service.
+  simcore::TestControl::setOffline(true);
+  sync().with([](DeviceSync& s) {
+    s.outbox().setOnline(false);
+    s.outbox().enqueue(QStringLiteral("create_order"), DeviceSync::nowStamp());
+  });
+  const QList<OutboxItemView> items = settled(core->listOutbox());
+  ASSERT_FALSE(items.isEmpty());
+  EXPECT_EQ(failure(core->syncFull()).tag(), row.mayRebuild ? KavroError::Tag::offline : KavroError::Tag::forbidden);
+  if (row.mayDiscard) {
+    settled(core->discardOutboxItem(items.last().itemId()));  // passes the gate
+  } else {
+    EXPECT_EQ(failure(core->discardOutboxItem(items.last().itemId())).tag(), KavroError::Tag::forbidden);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Roles, OutboxActs,
+                         ::testing::Values(OutboxActCase{"Nobody", nullptr, false, false},
+                                           OutboxActCase{"Waiter", "2222", false, false},
+                                           OutboxActCase{"Teller", "1111", false, true},
+                                           OutboxActCase{"Manager", "9999", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kavro

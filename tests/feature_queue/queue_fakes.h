@@ -1,0 +1,183 @@
+#pragma once
+// A recording fake core for the queue's state holders: online orders, open tickets, the floor and the
+// kitchen board answer from fields the test sets; every call names itself in `calls`; a call whose
+// name is in `failing` throws that entry's error; a held call waits until the test releases it.
+
+#include <gtest/gtest.h>
+
+#include <QHash>
+#include <QSet>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+#include "app_core/app_state.h"
+#include "app_core/app_toast.h"
+#include "core_bridge/generated/api/all.h"
+#include "core_bridge/generated/kavro_bridge.h"
+#include "state/provider.h"
+#include "test_support/fake_kavro_bridge.h"
+#include "test_support/held_calls.h"
+#include "test_support/sync_status.h"
+#include "toolkit/async.h"
+#include "toolkit/fake_clock.h"
+
+namespace kavro::test {
+
+inline DeliveryOrderView orderOf(const QString& id, const QString& status, std::optional<QString> ref = std::nullopt,
+                                 bool closed = false, const QString& fulfilment = QStringLiteral("delivery")) {
+  return DeliveryOrderView(id, std::move(ref), fulfilment, status, QStringLiteral("Lina"), QStringLiteral("0500"),
+                           std::nullopt, std::nullopt, std::nullopt, 1000, 0, 0, 1000, 0, {},
+                           QStringLiteral("2026-12-14T10:00:00Z"), std::nullopt, std::nullopt, std::nullopt, 15,
+                           std::nullopt, closed, std::nullopt, false);
+}
+
+inline DeliverySettingsView settingsOf(qint64 prep, const QString& mode = QStringLiteral("auto")) {
+  return DeliverySettingsView(true, mode, prep, true, mode, prep);
+}
+
+inline TicketView ticketOf(const QString& id, const QString& status, const QString& openedAt) {
+  return TicketView(id, std::nullopt, std::nullopt, status, false, std::nullopt, std::nullopt, std::nullopt,
+                    std::nullopt, 1000, std::nullopt, std::nullopt, openedAt, false, {});
+}
+
+inline SessionSnapshot sessionOf() {
+  return SessionSnapshot(QStringLiteral("u-1"), QStringLiteral("Sara"), QStringLiteral("teller"), std::nullopt,
+                         std::nullopt, QStringLiteral("SAR"), 0.15, true, 0, false, false, true, false);
+}
+
+inline KdsLineView lineOf(const QString& id, bool bumped = false) {
+  return KdsLineView(id, QStringLiteral("Latte"), 1, std::nullopt, {}, std::nullopt, std::nullopt, std::nullopt,
+                     bumped, std::nullopt);
+}
+
+inline KdsTicketView kdsTicketOf(const QString& id, QList<KdsLineView> lines,
+                                 const QString& createdAt = QStringLiteral("2026-12-14T10:00:00Z")) {
+  return KdsTicketView(id, std::nullopt, std::nullopt, 7, QStringLiteral("counter"), QStringLiteral("firing"),
+                       createdAt, std::move(lines));
+}
+
+inline OutboxItemView outboxItemOf(const QString& id, const QString& kind, const QString& state) {
+  return OutboxItemView(id, kind, state, 1, std::nullopt, QStringLiteral("2026-12-14T10:00:00Z"), false);
+}
+
+class QueueCore : public FakeKavroBridge, public HeldCalls {
+ public:
+  QStringList calls;
+  QHash<QString, KavroError> failing;  // by operation name
+  QHash<QString, std::exception_ptr> throwing;  // failures that are not the core's
+  QList<DeliveryOrderView> orders;
+  QHash<QString, DeliveryOrderView> details;  // deliveryOrderDetail's answers
+  std::optional<DeliverySettingsView> settings = settingsOf(15);
+  QList<TicketView> tickets;
+  QList<FloorTableStateView> tables;
+  std::optional<SessionSnapshot> session = sessionOf();
+  QList<KdsTicketView> kds;
+  QList<OutboxItemView> outbox;
+  SyncStatusView status = syncStatusOf(0, 0, true);
+  qint32 skew = 0;
+
+  QueueCore() {
+    onTr = [](const QString& key) { return key; };
+    onCurrentSession = [this] { return session; };
+    onListDeliveryOrders = [this](const std::optional<QString>&) { return step(QStringLiteral("listDeliveryOrders"), orders); };
+    onDeliverySettings = [this] {
+      step(QStringLiteral("deliverySettings"), 0);
+      if (!settings) throw KavroError::internal(QStringLiteral("no settings"));
+      return *settings;
+    };
+    onDeliverySetStatus = [this](const QString& id, const QString& status) {
+      return step(QStringLiteral("deliverySetStatus %1 %2").arg(id, status), withStatus(id, status));
+    };
+    onDeliverySetPrepTime = [this](const QString& id, quint32 minutes) {
+      return step(QStringLiteral("deliverySetPrepTime %1 %2").arg(id).arg(minutes), withStatus(id, QStringLiteral("confirmed")));
+    };
+    onDeliveryCancel = [this](const QString& id, const std::optional<QString>& reason, bool restore) {
+      return step(QStringLiteral("deliveryCancel %1 [%2] %3").arg(id, reason.value_or(QStringLiteral("none")),
+                                                                  restore ? "restore" : "keep"),
+                  orderOf(id, QStringLiteral("cancelled"), refOf(id), true));
+    };
+    onDeliveryOrderDetail = [this](const QString& id) {
+      return step(QStringLiteral("deliveryOrderDetail ") + id, details.value(id, orderOf(id, QStringLiteral("received"))));
+    };
+    onDeliverySetAccepting = [this](const QString& kind, const QString& mode) {
+      return step(QStringLiteral("deliverySetAccepting %1 %2").arg(kind, mode), settingsOf(15, mode));
+    };
+    onListOpenTickets = [this] { return step(QStringLiteral("listOpenTickets"), tickets); };
+    onFloorLayout = [this] { return step(QStringLiteral("floorLayout"), FloorLayoutView({}, tables)); };
+    onKdsList = [this](const std::optional<QString>&) { return step(QStringLiteral("kdsList"), kds); };
+    onKdsListStations = [this] { return step(QStringLiteral("kdsListStations"), QList<KdsStationView>()); };
+    onKdsBump = [this](const QString& id) { step(QStringLiteral("kdsBump ") + id, 0); };
+    onKdsUnbump = [this](const QString& id) { step(QStringLiteral("kdsUnbump ") + id, 0); };
+    onClockSkewMinutes = [this] { return skew; };
+    onSyncStatus = [this] { return status; };
+    onListOutbox = [this] { return step(QStringLiteral("listOutbox"), outbox); };
+    onRetryOutbox = [this] { step(QStringLiteral("retryOutbox"), 0); };
+    onDiscardOutboxItem = [this](const QString& id) { return step(QStringLiteral("discardOutboxItem ") + id, true); };
+  }
+
+  QStringList callsOf(const QString& op) const {
+    QStringList out;
+    for (const QString& c : calls)
+      if (c.section(QLatin1Char(' '), 0, 0) == op) out << c;
+    return out;
+  }
+
+  QCoro::Task<QList<DeliveryOrderView>> listDeliveryOrders(const std::optional<QString>& s) override {
+    co_await gate(QStringLiteral("listDeliveryOrders"));
+    co_return co_await FakeKavroBridge::listDeliveryOrders(s);
+  }
+  QCoro::Task<DeliveryOrderView> deliverySetStatus(const QString& id, const QString& s) override {
+    co_await gate(QStringLiteral("deliverySetStatus"));
+    co_return co_await FakeKavroBridge::deliverySetStatus(id, s);
+  }
+  QCoro::Task<DeliveryOrderView> deliveryCancel(const QString& id, const std::optional<QString>& r, bool k) override {
+    co_await gate(QStringLiteral("deliveryCancel"));
+    co_return co_await FakeKavroBridge::deliveryCancel(id, r, k);
+  }
+  QCoro::Task<QList<TicketView>> listOpenTickets() override {
+    co_await gate(QStringLiteral("listOpenTickets"));
+    co_return co_await FakeKavroBridge::listOpenTickets();
+  }
+  QCoro::Task<QList<KdsTicketView>> kdsList(const std::optional<QString>& s) override {
+    co_await gate(QStringLiteral("kdsList"));
+    co_return co_await FakeKavroBridge::kdsList(s);
+  }
+  QCoro::Task<void> kdsBump(const QString& id) override {
+    co_await gate(QStringLiteral("kdsBump ") + id);  // held line by line
+    co_await FakeKavroBridge::kdsBump(id);
+  }
+
+ private:
+  std::optional<QString> refOf(const QString& id) const {
+    for (const DeliveryOrderView& o : orders)
+      if (o.id() == id) return o.ref();
+    return std::nullopt;
+  }
+  DeliveryOrderView withStatus(const QString& id, const QString& status) const {
+    return orderOf(id, status, refOf(id));
+  }
+  template <class T>
+  T step(const QString& call, T value) {
+    calls << call;
+    const QString op = call.section(QLatin1Char(' '), 0, 0);
+    if (auto it = failing.constFind(op); it != failing.cend()) throw *it;
+    if (auto it = throwing.constFind(op); it != throwing.cend()) std::rethrow_exception(*it);
+    return value;
+  }
+};
+
+// A container over a QueueCore.
+struct QueueScope {
+  std::shared_ptr<QueueCore> core = std::make_shared<QueueCore>();
+  ProviderContainer container{{bridgeProvider.overrideWithValue(core)}};
+
+  std::optional<QString> toast() {
+    const std::optional<ToastData> t = container.read(appToastProvider);
+    return t ? std::optional(t->message) : std::nullopt;
+  }
+  qint64 reauthAsks() { return container.read(reauthRequestProvider); }
+};
+
+}  // namespace kavro::test

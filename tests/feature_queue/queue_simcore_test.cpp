@@ -1,0 +1,88 @@
+// The queue's state against simcore: an order accepted while a read answers keeps its local copy, and
+// steps from a status the order no longer has (simcore answers 409) end silently at the target or
+// with a notice elsewhere.
+#include <gtest/gtest.h>
+
+#include <SQLiteCpp/Database.h>
+
+#include "app_core/app_state_support.h"
+#include "app_core/core_access.h"
+#include "core_bridge/generated/kavro_bridge.h"
+#include "feature_queue/incoming_state.h"
+#include "simcore/site.h"
+#include "simcore/test_control.h"
+#include "toolkit/async.h"
+#include "toolkit/fake_clock.h"
+
+namespace kavro {
+namespace {
+
+constexpr int32_t kDeliverySetStatus = 116;
+
+class QueueSimcore : public ::testing::Test {
+ protected:
+  QueueSimcore() {
+    auto signIn = sim.bridge().signIn(LoginRequest(LoginMode::pin, std::nullopt, QStringLiteral("1111"),
+                                                   QStringLiteral("br-olaya"), std::nullopt, std::nullopt));
+    test::deliver();
+    test::takeResult(signIn);
+    simcore::Site::open(sim.dbPath())->store().db().exec(
+        "INSERT INTO online_orders (id, ref, fulfilment, status, customer_name, customer_phone, subtotal_minor, "
+        "tax_minor, total_minor, placed_at) VALUES ('dlv-1', 'W-1', 'delivery', 'received', 'Lina', '0500', 2000, "
+        "0, 2000, '2026-12-14T09:00:00.000Z')");
+  }
+  void pump() {
+    for (int i = 0; i < 12; ++i) {
+      clock.flush();
+      test::deliver();
+    }
+  }
+  IncomingNotifier& queue() { return c.notifier(incomingProvider); }
+  const IncomingState& state() { return queue().state(); }
+  QString statusOf(const QString& id) {
+    for (const DeliveryOrderView& o : state().deliveryOrders)
+      if (o.id() == id) return o.status();
+    return QStringLiteral("absent");
+  }
+
+  ScopedFakeClock clock;
+  test::SimcoreCore sim;
+  ProviderContainer c{{coreProvider.overrideWithValue(sim.core())}};
+};
+
+TEST_F(QueueSimcore, AStaleStepEndsSilentlyAtItsTargetAndWithANoticeElsewhere) {
+  launch(queue().loadDeliveryOrders());
+  pump();
+  ASSERT_EQ(statusOf("dlv-1"), "received");
+  const DeliveryOrderView received = state().deliveryOrders.first();
+
+  simcore::TestControl::delayReplies(kDeliverySetStatus);
+  launch(queue().acceptDelivery(received, std::nullopt));
+  pump();
+  ASSERT_EQ(state().busyOrderIds, QStringList({"dlv-1"}));
+  launch(queue().loadDeliveryOrders());
+  pump();
+  EXPECT_EQ(statusOf("dlv-1"), "received") << "the read keeps the local copy while the accept runs";
+  simcore::TestControl::reset();
+  simcore::TestControl::releaseDelayed();
+  pump();
+  EXPECT_EQ(statusOf("dlv-1"), "confirmed");
+  EXPECT_TRUE(state().busyOrderIds.isEmpty());
+
+  launch(queue().acceptDelivery(received, std::nullopt));  // again, from the stale copy
+  pump();
+  EXPECT_EQ(statusOf("dlv-1"), "confirmed");
+  EXPECT_FALSE(state().error);
+  EXPECT_FALSE(state().noticeFor("dlv-1")) << "the order already stood where the step was going";
+
+  launch(queue().stepDelivery(received, QStringLiteral("out_for_delivery")));  // not a step from "confirmed"
+  pump();
+  EXPECT_EQ(statusOf("dlv-1"), "confirmed");
+  EXPECT_FALSE(state().error);
+  ASSERT_TRUE(state().noticeFor("dlv-1"));
+  ASSERT_TRUE(state().noticeFor("dlv-1")->error());
+  EXPECT_EQ(state().noticeFor("dlv-1")->error()->asServer()->status, 409);
+}
+
+}  // namespace
+}  // namespace kavro

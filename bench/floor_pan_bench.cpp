@@ -13,6 +13,7 @@
 
 #include <memory>
 
+#include "await_result.h"
 #include "core_bridge/core_bridge.h"
 #include "core_bridge/generated/api/all.h"
 #include "core_bridge/generated/kavro_bridge_impl.h"
@@ -30,12 +31,7 @@ namespace {
 using namespace kavro;
 
 QApplication& application() {
-  static int argc = 1;
-  static char name[] = "floor_pan_bench";
-  static char* argv[] = {name, nullptr};
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static auto* app = new QApplication(argc, argv);
-  return *app;
+  return bench::offscreenApplication("floor_pan_bench");
 }
 
 template <typename T>

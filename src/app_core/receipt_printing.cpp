@@ -74,6 +74,12 @@ QCoro::Task<> receiptJob(std::shared_ptr<KavroBridge> core, std::shared_ptr<Prin
   }
 }
 
+QCoro::Task<> orderReceiptJob(std::shared_ptr<KavroBridge> core, std::shared_ptr<PrinterTransport> transport,
+                              QString orderId, QString branch, PrinterBrand brand, Cancellation cancel) {
+  co_await transport->send(
+      co_await core->renderOrderReceipt(orderId, branch, sessionCurrency(*core), kColumns, brand), cancel);
+}
+
 QCoro::Task<> tillReportJob(std::shared_ptr<KavroBridge> core, std::shared_ptr<PrinterTransport> transport,
                             TillReportPrint job, QString branch, PrinterBrand brand, Cancellation cancel) {
   QList<OrderSummaryView> orders;
@@ -115,11 +121,13 @@ QCoro::Task<PrintState> printOrderReceipt(std::shared_ptr<KavroBridge> core,
     const std::shared_ptr<PrinterTransport> transport = printer->activeTransport();
     if (!transport) co_return PrintState::noPrinter;
     const DeviceConfigView config = core->deviceConfig();
-    const QByteArray bytes = co_await core->renderOrderReceipt(
-        orderId, config.branchName().value_or(QString()), sessionCurrency(*core), kColumns,
-        printing::printerBrandOf(config.printerBrand()));
-    co_await transport->send(bytes);
-    co_return PrintState::printed;
+    const QString branch = config.branchName().value_or(QString());
+    const PrinterBrand brand = printing::printerBrandOf(config.printerBrand());
+    std::function<QCoro::Task<>(Cancellation)> print = [=](Cancellation cancel) {
+      return orderReceiptJob(core, transport, orderId, branch, brand, cancel);
+    };
+    const bool inTime = co_await waitAtMost(kPrintLimit, std::move(print));
+    co_return inTime ? PrintState::printed : PrintState::failed;
   } catch (...) {
     noteFailure(std::current_exception());
   }

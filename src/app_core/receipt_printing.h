@@ -36,7 +36,7 @@ QCoro::Task<PrintState> printReceiptView(std::shared_ptr<KavroBridge> core,
                                          std::shared_ptr<PrinterService> printer, ReceiptView receipt,
                                          bool openDrawer);
 
-// A stored order's receipt (the till's order lists reprint with it): no time bound and no drawer.
+// A stored order's receipt (the till's order lists reprint with it), within the limit; no drawer.
 QCoro::Task<PrintState> printOrderReceipt(std::shared_ptr<KavroBridge> core,
                                           std::shared_ptr<PrinterService> printer, QString orderId);
 

@@ -172,11 +172,18 @@ QCoro::Task<CartChangeOutcome> CartRefresher::refreshAfter(Change call, CartChan
   if (!removal)
     for (const QString& notice : notices) feedback_.warn(notice);
 
+  std::function<CartMeta(const CartMeta&)> tidy;
   if (shown_.lines.isEmpty() && !cart::isBlankMeta(shown_.meta)) {
-    co_await changeMeta([](const CartMeta& meta) { return cart::emptiedMeta(meta); });
+    tidy = [](const CartMeta& meta) { return cart::emptiedMeta(meta); };
   } else if (!shown_.lines.isEmpty() && !shown_.meta.startedAt()) {
-    const QString now = feedback_.now();
-    co_await changeMeta([now](const CartMeta& meta) { return meta.startedAt() ? meta : meta.withStartedAt(now); });
+    tidy = [now = feedback_.now()](const CartMeta& meta) {
+      return meta.startedAt() ? meta : meta.withStartedAt(now);
+    };
+  }
+  if (tidy) {
+    // Named, not a temporary of the co_await (GCC 12 destroys those twice).
+    QCoro::Task<std::optional<KavroError>> write = changeMeta(std::move(tidy));
+    co_await std::move(write);
   }
   co_return outcome;
 }

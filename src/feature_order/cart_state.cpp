@@ -233,6 +233,7 @@ QCoro::Task<> CartNotifier::onOrderSettled(std::optional<QString> draftId) {
   const AliveToken alive = this->alive();
   OrderNotifier& hub = order();
   const AliveToken hubAlive = hub.alive();
+  const std::optional<QString> label = cartTableLabel(hub.state(), state());
   if (draftId) {
     std::optional<KavroError> failed;
     try {
@@ -248,8 +249,12 @@ QCoro::Task<> CartNotifier::onOrderSettled(std::optional<QString> draftId) {
       hub.completeLater(*draftId);
     }
   }
-  // A table cart's dirty mark and clear prompt come with the hub's table operations; the selling
-  // screen charges counter carts only.
+  if (tableId_) {
+    QCoro::Task<> bus = hub.busTableLocally(*tableId_);
+    co_await std::move(bus);
+    if (!hubAlive) co_return;
+    hub.askToClear(*tableId_, label);
+  }
   std::vector<QCoro::Task<>> reloads;
   if (alive) reloads.push_back(load());
   reloads.push_back(hub.loadDrafts());

@@ -162,6 +162,50 @@ class OrderNotifier : public Notifier<OrderState> {
   QCoro::Task<QList<GroupViolationView>> validateItemSelections(QList<AddonSelection> selections,
                                                                 QString itemId, QStringList optionalIds);
 
+  // ---- tables, bookings and the waitlist (each says its own failure; none throws a KavroError) ---
+  // Seats the table; covers of 1 or more wait for its first round.
+  QCoro::Task<> seatTable(FloorTableStateView table, int covers);
+  // Seats the booking the table holds, if any.
+  QCoro::Task<> seatBooking(FloorTableStateView table);
+  // Seats an arrival at its first assigned table (the counter cart takes its details when none).
+  QCoro::Task<> seatArrival(BookingView booking);
+  // Seats an arrival at a chosen table; its party waits there as the table's covers.
+  QCoro::Task<> seatArrivalAt(BookingView booking, FloorTableStateView table);
+  // The booking comes off the counter cart and the carts of the tables holding it.
+  QCoro::Task<> noShowBooking(QString bookingId);
+  // A refused unseat keeps the table's cart and covers (it is still seated).
+  QCoro::Task<> unseatTable(QString tableId);
+  // The party of `fromId` moves to `toId` (or the two swap); its waiting covers go with it.
+  QCoro::Task<bool> swapTables(QString fromId, QString toId);
+  QCoro::Task<> clearTable(QString tableId);
+  // Says "moved" as soon as the core took it, answers after the reloads.
+  QCoro::Task<bool> fulfillTransfer(QString entryId, QString tableId);
+  QCoro::Task<> cancelTransfer(QString entryId);
+
+  // ---- covers waiting for a table's first round ----------------------------------------------
+  void setPendingCovers(const QString& tableId, int covers);
+  void dropPendingCovers(const std::optional<QString>& tableId);
+  // The floor table's covers, else the waiting ones.
+  std::optional<int> coversOn(const std::optional<QString>& tableId) const;
+
+  // ---- the clear-table prompt ----------------------------------------------------------------
+  // Nothing for a table missing from a loaded layout; the label falls back to the layout's.
+  void askToClear(const QString& tableId, std::optional<QString> label);
+  QCoro::Task<> clearPendingTable();
+  void dismissPendingTableClear();
+
+  // ---- tickets and bills ---------------------------------------------------------------------
+  // The table is freed only when the core voided the ticket.
+  QCoro::Task<> voidTicket(QString ticketId, std::optional<QString> reason);
+  QCoro::Task<> voidTicketLine(QString ticketId, QString lineId, std::optional<QString> reason);
+  QCoro::Task<> setBillCustomer(QString ticketId, std::optional<CustomerView> customer);
+  // The counter cart's next fire opens a new ticket under this name and customer.
+  QCoro::Task<> startNewBill(QString guestName, std::optional<CustomerView> customer);
+  QCoro::Task<> afterBillCharged(QString ticketId);
+  // The table's new status in the core at once (quiet).
+  QCoro::Task<> busTableLocally(QString tableId);
+  QCoro::Task<> freeTableLocally(QString tableId);
+
   // ---- toasts, texts and the call conventions -------------------------------------------------
   void showToast(const QString& message, HubToast look = {});
   QString text(const QString& key) const;
@@ -221,6 +265,14 @@ class OrderNotifier : public Notifier<OrderState> {
   template <class T, class Start>
   QCoro::Task<bool> readInto(Given<T> OrderState::Change::*field, Start start);
   QCoro::Task<> afterConnectivity(bool wasOnline, bool wasPaused);
+  // The booking's details into the cart of the table (the counter cart when none).
+  QCoro::Task<> seatBookingAt(QString bookingId, std::optional<QString> guestName, std::optional<QString> tableId,
+                              std::optional<QString> tableLabel);
+  QCoro::Task<> mirrorStatus(QString tableId, QString status);
+  void refreshShell();
+  // Runs a core call of an act of the user; a KavroError is shown as a danger toast. Whether it went through.
+  template <class Start>
+  QCoro::Task<bool> shown(Start start);
   void update(const OrderState::Change& change) { setState(state().copyWith(change)); }
 
   std::shared_ptr<KavroBridge> core_;

@@ -31,17 +31,6 @@ namespace kavro {
 
 namespace {
 
-QVBoxLayout* stretchedColumn(QWidget* host, int spacing) {
-  auto* column = new QVBoxLayout(host);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(spacing);
-  return column;
-}
-
-QString currencyOf(const ShellState& shell) {
-  return shell.session ? shell.session->currency() : QString();
-}
-
 const QString kAmountKeyPrefix = QStringLiteral("till.opening_amount.");
 
 }  // namespace
@@ -125,7 +114,7 @@ KavroAmountField* OpeningForm::amountField() const {
 
 void OpeningForm::rebuild() {
   const OpenTillState state = ref_.watch(openTillProvider);
-  const QString currency = currencyOf(ref_.watch(shellProvider));
+  const QString currency = shellCurrency(ref_.watch(shellProvider));
   const std::shared_ptr<KavroBridge> core = bridge(ref_);
   const auto tr = [&](const char* key) { return trKey(*core, QString::fromLatin1(key)); };
   header_->setLabel(tr("till.opening_cash"));

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "app_core/shell_state.h"
 #include "design_system/cards.h"
 
 namespace kavro {
@@ -47,6 +48,17 @@ NoticeCardParts noticeCard(KavroGlyph glyph, QColor KavroColors::*glyphRole, QWi
 
 void addNoticeLine(NoticeCardParts& parts, QWidget* line) {
   static_cast<QVBoxLayout*>(parts.column->layout())->addWidget(line);
+}
+
+QVBoxLayout* stretchedColumn(QWidget* host, int spacing) {
+  auto* column = new QVBoxLayout(host);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(spacing);
+  return column;
+}
+
+QString shellCurrency(const ShellState& shell) {
+  return shell.session ? shell.session->currency() : QString();
 }
 
 }  // namespace kavro

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QWidget>
 
+class QVBoxLayout;
+
 #include "design_system/clipped_text.h"
 #include "design_system/glyphs.h"
 #include "design_system/tokens/kavro_colors.h"
@@ -14,6 +16,7 @@
 namespace kavro {
 
 class KavroCard;
+struct ShellState;
 
 // A text in a colour role of the theme in force (the design system's).
 using RoleText = KavroRoleText;
@@ -21,6 +24,12 @@ using RoleText = KavroRoleText;
 // A glyph in a colour of the theme in force.
 KavroGlyphIcon* roleGlyph(KavroGlyph glyph, qreal size, QColor KavroColors::*role);
 void setRoleGlyph(KavroGlyphIcon* icon, KavroGlyph glyph, QColor KavroColors::*role);
+
+// A column on `host` without margins, its children `spacing` apart.
+QVBoxLayout* stretchedColumn(QWidget* host, int spacing);
+
+// The signed-in session's currency; empty without a session.
+QString shellCurrency(const ShellState& shell);
 
 // A card (fixed to its size hint by default) that takes the height its width needs, so wrapped lines
 // are not cut.

@@ -30,11 +30,6 @@ QCoro::Task<> delayFor(Millis delay) {
   co_await done.future();
 }
 
-namespace detail {
-std::shared_ptr<void> afterLimit(Millis limit, std::function<void()> expired) {
-  return std::make_shared<Timer>(clock().after(limit, std::move(expired)));
-}
-}  // namespace detail
 
 QCoro::Task<bool> waitAtMost(Millis limit, std::function<QCoro::Task<>(Cancellation)> work) {
   Cancellation cancel;
@@ -47,7 +42,7 @@ QCoro::Task<bool> waitAtMost(Millis limit, std::function<QCoro::Task<>(Cancellat
 }
 
 QCoro::Task<bool> waitAtMost(Millis limit, QCoro::Task<> work) {
-  co_return (co_await detail::boundedOutcome(limit, std::move(work))).has_value();
+  co_return (co_await detail::bounded<void>(limit, std::move(work))).has_value();
 }
 
 void launch(QCoro::Task<> task, const char* where) {

@@ -209,43 +209,11 @@ class Cancellation {
 QCoro::Task<> delayFor(Millis delay);
 
 namespace detail {
-// Calls `expired` once `limit` has passed, unless the returned handle went first.
-std::shared_ptr<void> afterLimit(Millis limit, std::function<void()> expired);
 
-template <class T>
-QCoro::Task<> settle(Future<T> future, Completer<Outcome<T>> done) {
-  try {
-    if constexpr (std::is_void_v<T>) {
-      co_await future;
-      done.complete(Outcome<T>(Ended{}));
-    } else {
-      done.complete(Outcome<T>(co_await future));
-    }
-  } catch (...) {
-    done.fail(std::current_exception());
-  }
-}
-}  // namespace detail
-
-// Waits for `future` at most `limit`: its value (an ended void future gives detail::Ended), or none
-// when the limit came first. Its failure within the limit comes out here.
-template <class T>
-QCoro::Task<detail::Outcome<T>> waitAtMost(Millis limit, Future<T> future) {
-  Completer<detail::Outcome<T>> done;
-  launch(detail::settle(std::move(future), done), "wait at most");
-  const std::shared_ptr<void> timer = detail::afterLimit(limit, [done]() mutable { done.complete({}); });
-  co_return co_await done.future();
-}
-
-// Starts `work` and waits for it at most `limit`: true when it ended in time, false when the limit came
-// first. Work given up on is cancelled: it stops at its next check, and how it then ends is dropped.
-// Its failure within the limit comes out here.
-QCoro::Task<bool> waitAtMost(Millis limit, std::function<QCoro::Task<>(Cancellation)> work);
-
-namespace detail {
-
-template <class T>
-QCoro::Task<> watchInto(QCoro::Task<T> work, Completer<Outcome<T>> done) {
+// Awaits `work` (a task or a future) and hands how it ended to `done`; a failure that comes after the
+// wait gave up is dropped with it.
+template <class T, class Awaitable>
+QCoro::Task<> settle(Awaitable work, Completer<Outcome<T>> done) {
   try {
     if constexpr (std::is_void_v<T>) {
       co_await std::move(work);
@@ -254,26 +222,39 @@ QCoro::Task<> watchInto(QCoro::Task<T> work, Completer<Outcome<T>> done) {
       done.complete(Outcome<T>(co_await std::move(work)));
     }
   } catch (...) {
-    done.fail(std::current_exception());  // ignored once the wait has given up
+    done.fail(std::current_exception());
   }
 }
 
-template <class T>
-QCoro::Task<Outcome<T>> boundedOutcome(Millis limit, QCoro::Task<T> work) {
+// How `work` ended, or none once `limit` has passed on the toolkit clock.
+template <class T, class Awaitable>
+QCoro::Task<Outcome<T>> bounded(Millis limit, Awaitable work) {
   Completer<Outcome<T>> done;
-  launch(watchInto(std::move(work), done), "bounded wait");
+  launch(settle<T>(std::move(work), done), "wait at most");
   const Timer timer = clock().after(limit, [done]() mutable { done.complete(Outcome<T>()); });
   co_return co_await done.future();
 }
 
 }  // namespace detail
 
+// Waits for `future` at most `limit`: its value (an ended void future gives detail::Ended), or none
+// when the limit came first. Its failure within the limit comes out here.
+template <class T>
+QCoro::Task<detail::Outcome<T>> waitAtMost(Millis limit, Future<T> future) {
+  co_return co_await detail::bounded<T>(limit, std::move(future));
+}
+
+// Starts `work` and waits for it at most `limit`: true when it ended in time, false when the limit came
+// first. Work given up on is cancelled: it stops at its next check, and how it then ends is dropped.
+// Its failure within the limit comes out here.
+QCoro::Task<bool> waitAtMost(Millis limit, std::function<QCoro::Task<>(Cancellation)> work);
+
 // Waits for `work` at most `limit` on the toolkit clock: its value when it ends in time, none when the
 // limit comes first. The work is not cancelled: it goes on unwatched with what it holds, and how it
 // ends late is dropped. A failure within the limit comes out here.
 template <class T>
 requires(!std::is_void_v<T>) QCoro::Task<std::optional<T>> waitAtMost(Millis limit, QCoro::Task<T> work) {
-  co_return co_await detail::boundedOutcome(limit, std::move(work));
+  co_return co_await detail::bounded<T>(limit, std::move(work));
 }
 // The same for a task without a value: true when it ended in time.
 QCoro::Task<bool> waitAtMost(Millis limit, QCoro::Task<> work);

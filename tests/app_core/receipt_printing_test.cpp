@@ -250,6 +250,20 @@ TEST_F(ReceiptPrinting, StoredOrderIsReprintedWithoutADrawer) {
   EXPECT_EQ(done(printOrderReceipt(core, printer, QStringLiteral("ord-7"))), PrintState::noPrinter);
 }
 
+TEST_F(ReceiptPrinting, OrderReprintThatNeverAnswersFailsAt15Seconds) {
+  core->onRenderOrderReceipt = [](const QString& id, const QString&, const QString&, qint32, PrinterBrand) {
+    return QByteArray("order ") + id.toLatin1();
+  };
+  core->holdSends = true;
+  auto task = printOrderReceipt(core, printer, QStringLiteral("ord-7"));
+  clock.advance(Millis{14999});
+  EXPECT_FALSE(task.isReady());
+  clock.advance(Millis{1});
+  ASSERT_TRUE(task.isReady());
+  EXPECT_EQ(test::takeResult(task), PrintState::failed);
+  core->releaseSends();
+}
+
 // ---- chits ----------------------------------------------------------------------------------------------
 
 struct LineRouteCase {

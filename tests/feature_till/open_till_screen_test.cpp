@@ -26,6 +26,7 @@
 #include "feature_till/open_till_screen.h"
 #include "feature_till/open_till_state.h"
 #include "feature_till/till_fakes.h"
+#include "feature_till/till_scene.h"
 #include "feature_till/till_notices.h"
 #include "feature_till/till_sync.h"
 #include "harness/screens.h"
@@ -38,12 +39,7 @@ namespace kavro {
 namespace {
 
 using test::TillCore;
-
-QJsonObject textsOf(const QString& locale) {
-  QFile file(QStringLiteral(":/simcore/data/texts.%1.json").arg(locale));
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  return QJsonDocument::fromJson(file.readAll()).object();
-}
+using test::TillScene;
 
 TillOpenSyncView syncOf(const char* phase, std::optional<QString> finishedAt = std::nullopt,
                         std::optional<QString> reason = std::nullopt, quint32 pending = 0,
@@ -52,49 +48,6 @@ TillOpenSyncView syncOf(const char* phase, std::optional<QString> finishedAt = s
   return TillOpenSyncView(QString::fromLatin1(phase), std::move(tillId), std::move(startedAt), std::move(finishedAt),
                           std::move(reason), 0, pending, 0, false);
 }
-
-// A themed window over a TillCore that answers with simcore's texts, a root navigator, and the fake
-// clock at noon on 14 December 2026.
-class TillScene {
- public:
-  explicit TillScene(const test::Look& look = test::kLooks[0], QSize size = test::kTablet.size) : page(look) {
-    clock.setWallNow(*parseStamp(QStringLiteral("2026-12-14T12:00:00Z")));
-    const QJsonObject texts = textsOf(look.rtl ? QStringLiteral("ar") : QStringLiteral("en"));
-    core.onTr = [texts](const QString& key) { return texts.value(key).toString(key); };
-    core.onLocale = [look] { return look.rtl ? QStringLiteral("ar") : QStringLiteral("en"); };
-    core.onIsRtl = [look] { return look.rtl; };
-    core.onFormatStamp = [](const QString&) { return QStringLiteral("14/12 06:00"); };
-    core.syncView = syncOf("done", QStringLiteral("2026-12-14T11:59:30Z"));
-    provideContainer(&page, scope.container);
-    page.resize(size);
-    root = new Navigator(&page);
-    root->setGeometry(page.rect());
-  }
-  ~TillScene() {
-    delete root;
-    clock.flush();
-  }
-  template <class W>
-  W* show(W* widget) {
-    root->pushRoute(KavroPages::pageRoute([widget] { return widget; }));
-    page.show();
-    settle();
-    return widget;
-  }
-  void settle(Millis time = Millis{600}) {
-    clock.advance(time);
-    QCoreApplication::sendPostedEvents();
-    clock.advance(Millis{50});
-    QCoreApplication::sendPostedEvents();
-  }
-  ProviderContainer& c() { return scope.container; }
-
-  ScopedFakeClock clock;
-  test::TillScope scope;
-  TillCore& core = *scope.core;
-  test::ThemedPage page;
-  Navigator* root = nullptr;
-};
 
 // ---- notices ---------------------------------------------------------------------------------------
 

@@ -81,6 +81,8 @@ class TillCore : public FakeKavroBridge, public HeldCalls {
   std::optional<bool> confirmedSent;
   bool refuseUnconfirmedLastTill = false;  // as the core does for the branch's last till
   std::optional<TillOpenSyncView> syncView;     // none: the read fails
+  std::optional<QString> printerHost;           // the device's network printer; none: no printer
+  QStringList sent;                             // what reached the printer, as "host bytes"
 
   TillCore() {
     onAppRoute = [] { return AppRoute::openTill; };
@@ -149,6 +151,26 @@ class TillCore : public FakeKavroBridge, public HeldCalls {
     onSyncNow = [this] { return step(QStringLiteral("syncNow"), status); };
     onUnsubscribeRealtime = [this] { step(QStringLiteral("unsubscribeRealtime"), 0); };
     onLanStop = [this] { step(QStringLiteral("lanStop"), 0); };
+    onDeviceConfig = [this] {
+      return DeviceConfigView(QStringLiteral("br-1"), QStringLiteral("Olaya"), std::nullopt, printerHost, std::nullopt,
+                              std::nullopt, QStringLiteral("lan"), std::nullopt, std::nullopt, std::nullopt, false,
+                              std::nullopt, std::nullopt, true, false, false);
+    };
+    onListOrdersForTill = [this](const QString& id) { return step(QStringLiteral("listOrdersForTill ") + id, orders); };
+    onRenderTillReport = [this](const TillReportView& r, const QString& branch, const QString& currency, qint32 width,
+                                PrinterBrand, const QList<OrderSummaryView>& o) {
+      step(QStringLiteral("renderTillReport %1 %2|%3|%4 orders %5")
+               .arg(r.expectedCashMinor())
+               .arg(branch, currency)
+               .arg(width)
+               .arg(o.size()),
+           0);
+      return QByteArray("report");
+    };
+    onRenderOrderReceipt = [this](const QString& id, const QString&, const QString&, qint32, PrinterBrand) {
+      step(QStringLiteral("renderOrderReceipt ") + id, 0);
+      return QByteArray("order ") + id.toLatin1();
+    };
     onLogout = [this](bool b) {
       step(QStringLiteral("logout %1").arg(b ? "true" : "false"), 0);
       session.reset();
@@ -194,6 +216,16 @@ class TillCore : public FakeKavroBridge, public HeldCalls {
   QCoro::Task<TillReportView> tillReportFor(const QString& id) override {
     co_await gate(QStringLiteral("tillReportFor"));
     co_return co_await FakeKavroBridge::tillReportFor(id);
+  }
+  QCoro::Task<QList<OrderSummaryView>> listTillOrders() override {
+    co_await gate(QStringLiteral("listTillOrders"));
+    co_return co_await FakeKavroBridge::listTillOrders();
+  }
+  QCoro::Task<void> sendToPrinter(const QString& host, quint16, const QByteArray& bytes) override {
+    calls << QStringLiteral("sendToPrinter");
+    co_await gate(QStringLiteral("sendToPrinter"));
+    if (failing.contains(QStringLiteral("sendToPrinter"))) throw failure;
+    sent << host + QLatin1Char(' ') + QString::fromLatin1(bytes);
   }
   QCoro::Task<CloseTillOutcomeView> closeTill(qint64 counted, const std::optional<QString>& reason,
                                               const QList<ReconciliationInput>& inputs, bool confirmed) override {

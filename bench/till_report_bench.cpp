@@ -1,0 +1,95 @@
+// Opening the till report sheet on a busy shift: a till of 400 card sales in simcore (a test
+// database), the sheet made on a tablet-sized window with the report in hand, its orders list opened
+// and read, and everything laid out and painted once. One iteration is the whole opening.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+
+#include "await_result.h"
+#include "app_core/core_access.h"
+#include "core_bridge/core_bridge.h"
+#include "core_bridge/generated/api/all.h"
+#include "core_bridge/generated/kavro_bridge_impl.h"
+#include "design_system/theme.h"
+#include "feature_till/till_report_sheet.h"
+#include "feature_till/till_report_state.h"
+#include "simcore/runtime.h"
+#include "state/widget_ref.h"
+#include "toolkit/fake_clock.h"
+
+namespace {
+
+using namespace kavro;
+
+constexpr int kSales = 400;
+
+template <typename T>
+T await(QCoro::Task<T>&& task) {
+  return bench::awaitResult(std::move(task));
+}
+
+// The demo branch with the teller's till open and 400 card sales in it.
+struct BusyShift {
+  ShutdownWatcher watcher;
+  CoreBridge bridge{watcher};
+  QTemporaryDir dir;
+  std::shared_ptr<KavroBridge> core;
+  std::shared_ptr<const TillReportView> report;
+
+  BusyShift() {
+    bench::offscreenApplication("till_report_bench");
+    bridge.init(std::make_shared<ProcessImage>());
+    core = await(KavroBridgeImpl::newInstance(
+        bridge, KavroConfig(QStringLiteral("https://bench.example"), QStringLiteral("prod"),
+                            dir.filePath(QStringLiteral("kavro.db")), QStringLiteral("en"), std::nullopt)));
+    await(core->activateDevice(QStringLiteral("DEMO-1234")));
+    await(core->signIn(LoginRequest(LoginMode::pin, std::nullopt, QStringLiteral("1111"), std::nullopt, std::nullopt,
+                                    std::nullopt)));
+    await(core->openTill(await(core->suggestedOpeningCashMinor()), std::nullopt));
+    const CheckoutInput byCard(QStringLiteral("card"), 0, 0, std::nullopt, std::nullopt, {}, std::nullopt, {}, false,
+                               std::nullopt);
+    for (int i = 0; i < kSales; ++i) {
+      await(core->cartAdd(std::nullopt, QStringLiteral("it-karak"), QString(), 1 + i % 3));
+      await(core->checkout(std::nullopt, byCard));
+    }
+    report = std::make_shared<const TillReportView>(await(core->tillReport()));
+  }
+};
+
+void BM_OpenReportSheetWithOrders(benchmark::State& state) {
+  static BusyShift shift;
+  ScopedFakeClock clock;
+  KavroThemeManager theme;
+  qint64 rows = 0;
+  for (auto _ : state) {
+    ProviderContainer container({bridgeProvider.overrideWithValue(shift.core)});
+    QWidget window;
+    theme.attach(&window);
+    provideContainer(&window, container);
+    window.resize(1180, 820);
+    auto* sheet = new TillReportSheet({.report = shift.report}, &window);
+    sheet->setGeometry(window.rect());
+    window.show();
+    clock.flush();
+    container.notifier(tillReportProvider(sheet->request())).toggleExpanded();
+    while (!container.read(tillReportProvider(sheet->request())).orders) {
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+      clock.flush();
+    }
+    clock.flush();
+    QCoreApplication::sendPostedEvents();
+    QImage frame(window.size(), QImage::Format_ARGB32_Premultiplied);
+    window.render(&frame);
+    rows = container.read(tillReportProvider(sheet->request())).orders->size();
+  }
+  state.counters["orders"] = double(rows);
+}
+BENCHMARK(BM_OpenReportSheetWithOrders)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+}  // namespace

@@ -1,0 +1,35 @@
+#pragma once
+// A layout that places its items in a row and wraps onto further runs when the width runs out, each
+// run starting at the leading edge (right in right-to-left). Items keep their size hints (a wider one
+// is narrowed to the width).
+
+#include <QLayout>
+#include <QList>
+
+namespace kavro {
+
+class FlowLayout : public QLayout {
+ public:
+  FlowLayout(qreal spacing, qreal runSpacing, QWidget* parent = nullptr);
+  ~FlowLayout() override;
+
+  void addItem(QLayoutItem* item) override;
+  int count() const override { return int(items_.size()); }
+  QLayoutItem* itemAt(int index) const override { return items_.value(index); }
+  QLayoutItem* takeAt(int index) override;
+  Qt::Orientations expandingDirections() const override { return {}; }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
+  QSize sizeHint() const override;
+  QSize minimumSize() const override;
+  void setGeometry(const QRect& rect) override;
+
+ private:
+  // Lays out within `rect` (placing items when `place`); returns the height used.
+  int arrange(const QRect& rect, bool place) const;
+  QList<QLayoutItem*> items_;
+  int spacing_;
+  int runSpacing_;
+};
+
+}  // namespace kavro

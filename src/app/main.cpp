@@ -13,13 +13,14 @@
 #include "simcore/simcore_info.h"
 #include "state/async_provider.h"
 #include "toolkit/clock.h"
+#include "toolkit/reporting_application.h"
 
 #ifndef KAVRO_CRASH_REPORTING
 #error "KAVRO_CRASH_REPORTING is a build setting"
 #endif
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
+  kavro::ReportingApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Kavro Cashier"));
   QApplication::setOrganizationName(QStringLiteral("Kavro"));
   QApplication::setApplicationVersion(QStringLiteral(KAVRO_VERSION));

@@ -493,6 +493,8 @@ KavroField::KavroField(KavroTextController* controller, KavroFieldOptions option
 }
 
 KavroField::~KavroField() {
+  // The input outlives this part of the field: losing its focus as it goes must not call back here.
+  QObject::disconnect(input_, nullptr, this, nullptr);
   input_->detach();
   cancelNudges();
   KavroKeyboardDone::release(input_);

@@ -196,6 +196,18 @@ QCoro::Task<QStringList> CartNotifier::undoRemove() {
   co_return co_await notices(std::move(call));
 }
 
+QCoro::Task<QStringList> CartNotifier::applyDeal(QString dealId) {
+  CartRefresher::Change call = [core = order().core(), id = tableId_, dealId] { return core->cartApplyDeal(id, dealId); };
+  QCoro::Task<CartChangeOutcome> change = refresher_->change(std::move(call), CartChangeKind::readLinesOnFail);
+  const CartChangeOutcome outcome = co_await std::move(change);
+  co_return outcome.dealNotices;
+}
+
+QCoro::Task<QStringList> CartNotifier::removeDeal(QString dealId) {
+  CartRefresher::Change call = [core = order().core(), id = tableId_, dealId] { return core->cartRemoveDeal(id, dealId); };
+  co_return co_await notices(std::move(call));
+}
+
 QCoro::Task<> CartNotifier::clear() {
   const AliveToken alive = this->alive();
   const std::shared_ptr<KavroBridge> core = order().core();

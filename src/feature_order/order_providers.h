@@ -356,6 +356,9 @@ class CartNotifier : public Notifier<CartState> {
   // undo. A removal the core refused shows only its refusal (the line comes back, no undo).
   QCoro::Task<> swipeRemove(CartLineView line);
   QCoro::Task<QStringList> undoRemove();
+  // A refused apply is said and the cart read again from the core's lines.
+  QCoro::Task<QStringList> applyDeal(QString dealId);
+  QCoro::Task<QStringList> removeDeal(QString dealId);
   // Empties the cart (a refusal is shown), then loads.
   QCoro::Task<> clear();
   CartState selectTicket(std::optional<QString> ticketId);

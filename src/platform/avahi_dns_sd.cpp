@@ -16,6 +16,7 @@
 #include <list>
 #include <set>
 
+#include "toolkit/alive.h"
 #include "toolkit/async.h"
 #include "toolkit/clock.h"
 
@@ -220,23 +221,35 @@ class AvahiAdvertisement final : public DnsSdAdvertisement, public AvahiDependen
   }
   Future<void> established() const { return established_.future(); }
   bool failed() const override { return failed_; }
-  void clientFailed() override { lost("the DNS-SD daemon went away"); }
+  void clientFailed() override {
+    failed_ = true;
+    kavro::clock().microtask([this, alive = guard_.token()] {
+      if (alive) lost("the DNS-SD daemon went away");
+    });
+  }
 
  private:
+  // What waits on the advertisement resumes on the next turn, as the browser's listeners do: it may
+  // free the entry group, which must not happen inside the group's own callback.
   static void onState(AvahiEntryGroup*, AvahiEntryGroupState state, void* userdata) {
     auto* self = static_cast<AvahiAdvertisement*>(userdata);
+    kavro::clock().microtask([self, state, alive = self->guard_.token()] {
+      if (alive) self->changed(state);
+    });
+  }
+  void changed(AvahiEntryGroupState state) {
     switch (state) {
       case AVAHI_ENTRY_GROUP_ESTABLISHED:
-        self->established_.complete();
+        established_.complete();
         break;
       case AVAHI_ENTRY_GROUP_COLLISION:
-        self->lost("the service name is taken");
+        lost("the service name is taken");
         break;
       case AVAHI_ENTRY_GROUP_FAILURE:
-        self->lost("the service could not be announced");
+        lost("the service could not be announced");
         break;
       case AVAHI_ENTRY_GROUP_UNCOMMITED:
-        if (self->established_.isCompleted()) self->lost("the service was withdrawn");
+        if (established_.isCompleted()) lost("the service was withdrawn");
         break;
       case AVAHI_ENTRY_GROUP_REGISTERING:
         break;
@@ -244,13 +257,14 @@ class AvahiAdvertisement final : public DnsSdAdvertisement, public AvahiDependen
   }
   void lost(const char* why) {
     failed_ = true;
-    established_.fail(std::make_exception_ptr(DnsSdError(why)));
+    if (!established_.isCompleted()) established_.fail(std::make_exception_ptr(DnsSdError(why)));
   }
 
   std::shared_ptr<AvahiSession> session_;
   AvahiEntryGroup* group_ = nullptr;
   Completer<> established_;
   bool failed_ = false;
+  kavro::AliveGuard guard_;
 };
 
 // ---- browsing ------------------------------------------------------------------------------------

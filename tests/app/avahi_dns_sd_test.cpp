@@ -167,7 +167,7 @@ TEST(AvahiDnsSd, AdvertisesBrowsesAndResolvesThroughAPrivateDaemon) {
   const InnerRun run = runInner("AvahiDnsSdWithDaemon", avahi.busAddress());
   EXPECT_EQ(run.exitCode, 0) << run.output.toStdString() << "\n--- avahi-daemon:\n"
                              << avahi.log().toStdString();
-  EXPECT_TRUE(run.output.contains("[  PASSED  ] 2 tests.")) << run.output.toStdString();
+  EXPECT_TRUE(run.output.contains("[  PASSED  ] 3 tests.")) << run.output.toStdString();
 
   // Last, as it ends the daemon.
   const InnerRun gone = runInner("AvahiDnsSdDaemonGoes", avahi.busAddress(), avahi.daemonPid());
@@ -253,6 +253,22 @@ TEST_F(AvahiDnsSdWithDaemon, AnAdvertisedServiceIsFoundResolvedAndLost) {
 
   advert->reset();
   EXPECT_TRUE(waitUntil([&] { return lost; })) << "a withdrawn service is lost";
+}
+
+// What waits for an announcement resumes after Avahi's callback has returned, so it may drop the
+// advertisement (and with it the entry group) at once.
+TEST_F(AvahiDnsSdWithDaemon, AnAdvertisementDroppedAsSoonAsItIsUpIsFreedSafely) {
+  AvahiDnsSd dnsSd;
+  const DnsSdService service{"kavro-n-brief", "_kavro._tcp", 7002, {{"device_id", "brief"}}, {}};
+  int dropped = 0;
+  for (int round = 0; round < 2; ++round) {
+    launch([](AvahiDnsSd& d, DnsSdService s, int& dropped) -> QCoro::Task<> {
+      std::unique_ptr<DnsSdAdvertisement> advert = co_await d.advertise(s);
+      advert.reset();
+      ++dropped;
+    }(dnsSd, service, dropped));
+    ASSERT_TRUE(waitUntil([&] { return dropped == round + 1; })) << "round " << round;
+  }
 }
 
 TEST_F(AvahiDnsSdWithDaemon, LanDiscoveryNotesAPeerOfItsBranchWithTheCore) {

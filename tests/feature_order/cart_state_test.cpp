@@ -201,10 +201,14 @@ TEST(Carts, LineChangesHandBackTheDealNoticesTheySaid) {
   scope.core->onCartAdd = [&](const auto&, const QString&, const QString&, qint64) { return scope.lines; };
   scope.core->onCartSetQty = [&](const auto&, const QString&, qint64) { return scope.lines; };
   scope.core->onCartRestoreRemoved = [&](const auto&) { return scope.lines; };
+  scope.core->onCartApplyDeal = [&](const auto&, const QString&) { return scope.lines; };
+  scope.core->onCartRemoveDeal = [&](const auto&, const QString&) { return scope.lines; };
   const std::vector<std::pair<const char*, std::function<QCoro::Task<QStringList>()>>> changes{
       {"add", [&] { return scope.counter().add(test::menuItem(QStringLiteral("latte"))); }},
       {"setQty", [&] { return scope.counter().setQty(QStringLiteral("a"), 3); }},
       {"undoRemove", [&] { return scope.counter().undoRemove(); }},
+      {"applyDeal", [&] { return scope.counter().applyDeal(QStringLiteral("d1")); }},
+      {"removeDeal", [&] { return scope.counter().removeDeal(QStringLiteral("d1")); }},
   };
   for (const auto& [name, run] : changes) {
     scope.dealNotices = {QStringLiteral("Meal deal ended")};
@@ -319,6 +323,27 @@ TEST(Carts, ARefusedComboIsSaidOnceAndTheCartReadAgain) {
   ASSERT_TRUE(scope.toast());
   EXPECT_EQ(scope.toast()->id, 1);
   EXPECT_EQ(scope.toast()->tone, ChipTone::danger);
+}
+
+TEST(Carts, ARefusedDealIsSaidOnceAndTheCartReadFromTheCore) {
+  CartScope scope;
+  scope.counterState();
+  scope.clock.flush();
+  scope.core->onCartApplyDeal = [](const auto&, const QString&) -> QList<CartLineView> { throw kRefused; };
+  scope.lines.removeLast();  // what the core holds now
+  auto apply = scope.counter().applyDeal(QStringLiteral("d1"));
+  ASSERT_TRUE(apply.isReady());
+  ASSERT_TRUE(scope.toast());
+  EXPECT_EQ(scope.toast()->id, 1) << "one toast";
+  EXPECT_EQ(scope.toast()->tone, ChipTone::danger);
+  EXPECT_EQ(scope.counterState().lines.size(), 1) << "refreshed from the core's lines";
+
+  scope.core->onCartRemoveDeal = [](const auto&, const QString&) -> QList<CartLineView> { throw kRefused; };
+  scope.lines << line(QStringLiteral("z"));
+  auto remove = scope.counter().removeDeal(QStringLiteral("d1"));
+  ASSERT_TRUE(remove.isReady());
+  EXPECT_EQ(scope.toast()->id, 2);
+  EXPECT_EQ(scope.counterState().lines.size(), 1) << "a refused removal leaves the cart as shown";
 }
 
 TEST(Carts, TheBillSoFarIsReadPerRoundAndNoneWhenItFails) {

@@ -15,6 +15,7 @@
 
 #include "app_core/app_state_support.h"
 #include "feature_order/hub_core.h"
+#include "feature_order/hub_window.h"
 #include "toolkit/fake_clock.h"
 
 namespace kavro {
@@ -443,19 +444,13 @@ TEST(Tables, ATellerSeatsMovesAndClearsButCannotVoidAlone) {
 
 // A window whose page holds two listening screens, as when two selling screens are mounted.
 struct PromptScope : TableScope {
-  QWidget window;
-  Navigator* nav = nullptr;
-  QWidget* page = new QWidget;
+  test::HubWindow screen{container};
+  QWidget& window = screen.window;
+  Navigator*& nav = screen.nav;
+  QWidget*& page = screen.page;
   std::vector<std::unique_ptr<WidgetRef>> refs;
 
   PromptScope() {
-    window.resize(390, 844);
-    provideContainer(&window, container);
-    nav = new Navigator(&window);
-    nav->setGeometry(window.rect());
-    nav->pushRoute(std::make_unique<PageRoute>([this] { return page; }, Route::Settings{"home"}));
-    window.show();
-    QApplication::setActiveWindow(&window);
     settle();
     loaded();
     for (int i = 0; i < 2; ++i) {
@@ -466,7 +461,7 @@ struct PromptScope : TableScope {
   }
   ~PromptScope() {
     refs.clear();
-    delete nav;
+    delete std::exchange(nav, nullptr);
     clock.flush();
   }
   void settle() { clock.advance(Millis{1000}); }

@@ -2,9 +2,8 @@
 // the binary has the design system.
 #include <gtest/gtest.h>
 
-#include <QApplication>
-
 #include "toolkit/failure.h"
+#include "toolkit/reporting_application.h"
 
 #if __has_include("design_system/kavro_fonts.h")
 #include "design_system/kavro_fonts.h"
@@ -14,7 +13,7 @@
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   ::testing::InitGoogleTest(&argc, argv);
-  QApplication app(argc, argv);
+  kavro::ReportingApplication app(argc, argv);
 #ifdef KAVRO_TEST_FONTS
   if (!kavro::KavroFonts::load()) return 2;
   QApplication::setFont(kavro::KavroFonts::sansFont(14));

@@ -30,17 +30,6 @@ void noteFailure(std::exception_ptr error) {
   }
 }
 
-// Bytes already rendered, through `transport` within the limit; a send given up on is cancelled. The
-// send holds its transport for as long as it runs.
-QCoro::Task<PrintState> sendWithinLimit(std::shared_ptr<PrinterTransport> transport, QByteArray bytes) {
-  // Named, not a temporary of the co_await: GCC 12 destroys such temporaries twice.
-  std::function<QCoro::Task<>(Cancellation)> send = [transport, bytes](Cancellation cancel) {
-    return transport->send(bytes, cancel);
-  };
-  const bool inTime = co_await waitAtMost(kPrintLimit, std::move(send));
-  co_return inTime ? PrintState::printed : PrintState::failed;
-}
-
 // Bytes already rendered, to the active transport within the limit.
 QCoro::Task<PrintState> printOnActive(std::shared_ptr<PrinterService> printer, QByteArray bytes) {
   const std::shared_ptr<PrinterTransport> transport = printer->activeTransport();
@@ -93,6 +82,17 @@ QCoro::Task<> tillReportJob(std::shared_ptr<KavroBridge> core, std::shared_ptr<P
 }
 
 }  // namespace
+
+// Bytes already rendered, through `transport` within the limit; a send given up on is cancelled. The
+// send holds its transport for as long as it runs.
+QCoro::Task<PrintState> sendWithinLimit(std::shared_ptr<PrinterTransport> transport, QByteArray bytes) {
+  // Named, not a temporary of the co_await: GCC 12 destroys such temporaries twice.
+  std::function<QCoro::Task<>(Cancellation)> send = [transport, bytes](Cancellation cancel) {
+    return transport->send(bytes, cancel);
+  };
+  const bool inTime = co_await waitAtMost(kPrintLimit, std::move(send));
+  co_return inTime ? PrintState::printed : PrintState::failed;
+}
 
 QCoro::Task<PrintState> printReceiptView(std::shared_ptr<KavroBridge> core,
                                          std::shared_ptr<PrinterService> printer, ReceiptView receipt,

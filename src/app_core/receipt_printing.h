@@ -24,11 +24,16 @@ namespace kavro {
 class AppToastNotifier;
 class KavroBridge;
 class PrinterService;
+class PrinterTransport;
 
 enum class PrintState { idle, printing, printed, failed, noPrinter };
 
 // Every wait on a printer (the receipt's render, send and drawer kick together; a chit's send).
 inline constexpr Millis kPrintLimit{15000};
+
+// Bytes already rendered, through `transport` within kPrintLimit: printed, or failed when it did not
+// answer in time (the send given up on is cancelled).
+QCoro::Task<PrintState> sendWithinLimit(std::shared_ptr<PrinterTransport> transport, QByteArray bytes);
 
 // The receipt's bytes through the active transport and, when asked and the sale was paid in cash,
 // the drawer kick after them (its failure is ignored). No transport: noPrinter, nothing rendered.

@@ -1,62 +1,15 @@
 #include "feature_settings/sync_state.h"
 
-#include <stdexcept>
-#include <type_traits>
-
 #include "app_core/connectivity_state.h"
 #include "app_core/core_access.h"
 #include "app_core/shell_state.h"
 #include "app_core/ticks.h"
 #include "core_bridge/generated/kavro_bridge.h"
+#include "feature_settings/quiet_call.h"
 
 namespace kavro {
 
 NotifierProvider<SyncNotifier> syncProvider;
-
-namespace {
-
-// One core call that may fail without harm: its result, or none when it failed. A failure goes to the
-// connectivity service (so an offline core is probed again) while the holder lives; a programming
-// error and a coroutine unwinding because its owner went pass through.
-template <class Start>
-auto quiet(Ref* ref, AliveToken alive, Start start) {
-  using T = typename decltype(start())::value_type;
-  using Out = std::conditional_t<std::is_void_v<T>, bool, T>;
-  return [](Ref* ref, AliveToken alive, Start start) -> QCoro::Task<std::optional<Out>> {
-    try {
-      if constexpr (std::is_void_v<T>) {
-        co_await start();
-        co_return true;
-      } else {
-        co_return co_await start();
-      }
-    } catch (const std::logic_error&) {
-      throw;
-    } catch (const std::exception& error) {
-      if (alive) ref->notifier(connectivityRefreshProvider).reportError(error);
-    }
-    co_return std::nullopt;
-  }(ref, std::move(alive), std::move(start));
-}
-
-// Clears a running flag however the act ends, so its button never stays busy.
-template <class Clear>
-class ClearOnExit {
- public:
-  explicit ClearOnExit(Clear clear) : clear_(std::move(clear)) {}
-  ~ClearOnExit() {
-    if (armed_) clear_();
-  }
-  void release() { armed_ = false; }
-  ClearOnExit(const ClearOnExit&) = delete;
-  ClearOnExit& operator=(const ClearOnExit&) = delete;
-
- private:
-  Clear clear_;
-  bool armed_ = true;
-};
-
-}  // namespace
 
 SyncState SyncState::with(const Change& c) const {
   SyncState next = *this;
@@ -83,9 +36,9 @@ QCoro::Task<> SyncNotifier::load() {
   Ref* ref = &this->ref();
   const std::shared_ptr<KavroBridge> core = ref->read(bridgeProvider);
   const quint64 mine = ++loads_;
-  std::optional<QList<OutboxItemView>> items = co_await quiet(ref, alive, [&] { return core->listOutbox(); });
+  std::optional<QList<OutboxItemView>> items = co_await quietCall(ref, alive, [&] { return core->listOutbox(); });
   if (!alive) co_return;
-  std::optional<SyncStatusView> status = co_await quiet(ref, alive, [&]() -> QCoro::Task<SyncStatusView> {
+  std::optional<SyncStatusView> status = co_await quietCall(ref, alive, [&]() -> QCoro::Task<SyncStatusView> {
     co_return core->syncStatus();
   });
   // An older load that ends after a newer one started would show an older outbox.
@@ -120,14 +73,14 @@ QCoro::Task<> SyncNotifier::push(Push kind) {
     ClearOnExit clear([this, alive] {
       if (alive) setState(state().with({.pushing = false}));
     });
-    co_await quiet(ref, alive, [&] { return core->refreshConnectivity(); });
+    co_await quietCall(ref, alive, [&] { return core->refreshConnectivity(); });
     if (!alive) co_return;
     if (kind == Push::now) {
-      co_await quiet(ref, alive, [&] { return core->syncNow(); });
+      co_await quietCall(ref, alive, [&] { return core->syncNow(); });
       if (!alive) co_return;
-      co_await quiet(ref, alive, [&] { return core->refreshCatalog(); });
+      co_await quietCall(ref, alive, [&] { return core->refreshCatalog(); });
     } else {
-      co_await quiet(ref, alive, [&] { return core->syncFull(); });
+      co_await quietCall(ref, alive, [&] { return core->syncFull(); });
     }
     if (!alive) co_return;
   }
@@ -139,7 +92,7 @@ QCoro::Task<> SyncNotifier::push(Push kind) {
 QCoro::Task<> SyncNotifier::discard(QString itemId) {
   const AliveToken alive = this->alive();
   const std::shared_ptr<KavroBridge> core = ref().read(bridgeProvider);
-  co_await quiet(&ref(), alive, [&] { return core->discardOutboxItem(itemId); });
+  co_await quietCall(&ref(), alive, [&] { return core->discardOutboxItem(itemId); });
   if (!alive) co_return;
   co_await reloadAndRefresh();
 }
@@ -157,7 +110,7 @@ QCoro::Task<> SyncNotifier::recover() {
       if (alive) setState(state().with({.recovering = false, .recovered = std::optional<quint32>(0)}));
     });
     if (const std::optional<TillView> till = ref->read(shellProvider).ownTill) {
-      count = co_await quiet(ref, alive, [&] { return core->retryTillOutbox(till->tillId()); });
+      count = co_await quietCall(ref, alive, [&] { return core->retryTillOutbox(till->tillId()); });
       if (!alive) co_return;
     }
     clear.release();
@@ -169,7 +122,7 @@ QCoro::Task<> SyncNotifier::recover() {
 QCoro::Task<> SyncNotifier::retryAll() {
   const AliveToken alive = this->alive();
   const std::shared_ptr<KavroBridge> core = ref().read(bridgeProvider);
-  co_await quiet(&ref(), alive, [&] { return core->retryOutbox(); });
+  co_await quietCall(&ref(), alive, [&] { return core->retryOutbox(); });
   if (!alive) co_return;
   co_await reloadAndRefresh();
 }

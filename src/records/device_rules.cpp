@@ -48,7 +48,8 @@ QStringList printerSummaryKeys(const DeviceConfigView& config) {
 
 QString printerAddressText(const DeviceConfigView& config) {
   const QString host = trimmed(config.printerHost());
-  if (!config.printerPort() || *config.printerPort() == kDefaultPrinterPort) return host;
+  // A port stored without a host is no address to show.
+  if (host.isEmpty() || !config.printerPort() || *config.printerPort() == kDefaultPrinterPort) return host;
   const QString shownHost =
       host.contains(QLatin1Char(':')) ? QLatin1Char('[') + host + QLatin1Char(']') : host;
   return shownHost + QLatin1Char(':') + QString::number(*config.printerPort());

@@ -4,10 +4,6 @@
 // rendered for a person to look at.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 #include "app_core/shell_state.h"
 #include "design_system/banners.h"
@@ -19,6 +15,7 @@
 #include "design_system/gallery_scene.h"
 #include "design_system/list_row.h"
 #include "design_system/tab_stack.h"
+#include "feature_settings/settings_scene.h"
 #include "feature_settings/sync_fakes.h"
 #include "feature_settings/sync_section.h"
 #include "feature_settings/sync_state.h"
@@ -30,57 +27,7 @@ namespace {
 
 using test::outboxItem;
 
-QJsonObject textsOf(const QString& locale) {
-  QFile file(QStringLiteral(":/simcore/data/texts.%1.json").arg(locale));
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  return QJsonDocument::fromJson(file.readAll()).object();
-}
-
-// A themed window over a SyncCore with a root navigator, on the fake clock. With `texts` the core
-// answers with simcore's texts (in the look's language), else with the keys.
-class SyncScene {
- public:
-  explicit SyncScene(const test::Look& look = test::kLooks[0], QSize size = test::kTablet.size, bool texts = false)
-      : page(look) {
-    if (texts) {
-      const QJsonObject t = textsOf(look.rtl ? QStringLiteral("ar") : QStringLiteral("en"));
-      core.onTr = [t](const QString& key) {
-        EXPECT_TRUE(t.contains(key)) << "no text for " << key.toStdString();
-        return t.value(key).toString(key);
-      };
-    }
-    core.onLocale = [look] { return look.rtl ? QStringLiteral("ar") : QStringLiteral("en"); };
-    core.onIsRtl = [look] { return look.rtl; };
-    provideContainer(&page, scope.container);
-    page.resize(size);
-    root = new Navigator(&page);
-    root->setGeometry(page.rect());
-  }
-  ~SyncScene() {
-    delete root;
-    clock.flush();
-  }
-  template <class W>
-  W* show(W* widget) {
-    root->pushRoute(KavroPages::pageRoute([widget] { return widget; }));
-    page.show();
-    settle();
-    return widget;
-  }
-  void settle(Millis time = Millis{600}) {
-    clock.advance(time);
-    QCoreApplication::sendPostedEvents();
-    clock.advance(Millis{50});
-    QCoreApplication::sendPostedEvents();
-  }
-  ProviderContainer& c() { return scope.container; }
-
-  ScopedFakeClock clock;
-  test::SyncScope scope;
-  test::SyncCore& core = *scope.core;
-  test::ThemedPage page;
-  Navigator* root = nullptr;
-};
+using SyncScene = test::SettingsScene<test::SyncScope>;
 
 QList<OutboxItemView> waitingItems(int n) {
   QList<OutboxItemView> items;

@@ -101,6 +101,7 @@ TEST(PrinterAddressText, ShowsThePortOnlyWhenItIsNotTheDefault) {
             QStringLiteral("p.local:9101"));
   EXPECT_EQ(printerAddressText(config({text("fd00::5"), none, none, none, 9101})),
             QStringLiteral("[fd00::5]:9101"));
+  EXPECT_EQ(printerAddressText(config({text("  "), none, none, none, 9101})), QString());
 }
 
 struct AddressCase {

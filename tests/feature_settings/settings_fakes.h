@@ -1,0 +1,172 @@
+#pragma once
+// A recording fake core for the settings state and sheets: the device record lives in `config`, each
+// device write changes it as the core would and names itself in `calls`, a write named in `failing`
+// throws `failure` and changes nothing, and held calls wait until the test releases them. The
+// Bluetooth side is a fake link.
+
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+#include "app_core/app_state.h"
+#include "app_core/app_state_support.h"
+#include "app_core/connectivity_state.h"
+#include "app_core/core_access.h"
+#include "app_core/fake_bluetooth_link.h"
+#include "app_core/printer_service.h"
+#include "core_bridge/generated/api/all.h"
+#include "state/provider.h"
+#include "test_support/fake_kavro_bridge.h"
+#include "test_support/held_calls.h"
+
+namespace kavro::test {
+
+inline DeviceConfigView deviceConfigOf(std::optional<QString> host = std::nullopt,
+                                       std::optional<quint16> port = std::nullopt,
+                                       std::optional<QString> transport = std::nullopt,
+                                       std::optional<QString> btAddress = std::nullopt,
+                                       std::optional<QString> btName = std::nullopt,
+                                       std::optional<quint32> paper = std::nullopt, bool stub = true,
+                                       bool getApp = false, std::optional<QString> brand = std::nullopt,
+                                       std::optional<QString> hub = std::nullopt) {
+  return DeviceConfigView(QStringLiteral("br-1"), QStringLiteral("Olaya"), std::nullopt, std::move(host), port,
+                          std::move(brand), std::move(transport), std::move(btAddress), std::move(btName), paper,
+                          false, std::move(hub), std::nullopt, stub, getApp, false);
+}
+
+class SettingsCore : public FakeKavroBridge, public HeldCalls {
+ public:
+  QStringList calls;
+  QSet<QString> failing;
+  std::exception_ptr failure = std::make_exception_ptr(KavroError::validation(QStringLiteral("hub"), QStringLiteral("bad hub")));
+  DeviceConfigView config = deviceConfigOf();
+  std::optional<SessionSnapshot> session;
+  std::optional<TillView> ownTill;
+  QList<DiagLogView> logs;
+  std::optional<QList<FloorTableStateView>> tables = QList<FloorTableStateView>();  // none: the read fails
+  QStringList printed;  // "host:port" of each send
+
+  SettingsCore() {
+    onTr = [](const QString& key) { return key; };
+    onAppRoute = [] { return AppRoute::order; };
+    onCurrentSession = [this] { return session; };
+    onTillLock = [] { return freeTillLock(); };
+    onOwnOpenTill = [this] { return ownTill; };
+    onCan = [](const QString&) { return true; };
+    onDeviceConfig = [this] {
+      calls << QStringLiteral("deviceConfig");
+      return config;
+    };
+    onPendingOutboxCount = [this] { return step(QStringLiteral("pendingOutboxCount"), quint32(4)); };
+    onRecentLogs = [this] { return step(QStringLiteral("recentLogs"), logs); };
+    onFloorLayout = [this] {
+      calls << QStringLiteral("floorLayout");
+      if (!tables) throw KavroError::offline(QStringLiteral("no network"));
+      return FloorLayoutView({}, *tables);
+    };
+    onClearLogs = [this] { step(QStringLiteral("clearLogs"), 0); };
+    onSetDeviceCode = [this](const QString& code) { calls << QStringLiteral("setDeviceCode ") + code; };
+    onSetDevicePrinter = [this](const std::optional<QString>& host, const std::optional<quint16>& port,
+                                const std::optional<QString>& brand) {
+      step(QStringLiteral("setDevicePrinter %1 %2 %3")
+               .arg(host.value_or(QStringLiteral("none")))
+               .arg(port ? QString::number(*port) : QStringLiteral("none"))
+               .arg(brand.value_or(QStringLiteral("none"))),
+           0);
+      config = DeviceConfigView(config.branchId(), config.branchName(), config.auxText(), host, port, brand,
+                                config.printerTransport(), config.printerBtAddress(), config.printerBtName(),
+                                config.paperDots(), config.reconfiguring(), config.lanHub(), config.scannerCamera(),
+                                config.receiptStub(), config.receiptGetKavro(), config.auxFlag());
+    };
+    onSetDevicePrinterTransport = [this](const QString& transport) {
+      step(QStringLiteral("setDevicePrinterTransport ") + transport, 0);
+      config = DeviceConfigView(config.branchId(), config.branchName(), config.auxText(), config.printerHost(),
+                                config.printerPort(), config.printerBrand(), transport, config.printerBtAddress(),
+                                config.printerBtName(), config.paperDots(), config.reconfiguring(), config.lanHub(),
+                                config.scannerCamera(), config.receiptStub(), config.receiptGetKavro(),
+                                config.auxFlag());
+    };
+    onSetDevicePrinterBt = [this](const std::optional<QString>& address, const std::optional<QString>& name) {
+      step(QStringLiteral("setDevicePrinterBt %1 %2").arg(address.value_or(QString()), name.value_or(QString())), 0);
+      config = DeviceConfigView(config.branchId(), config.branchName(), config.auxText(), config.printerHost(),
+                                config.printerPort(), config.printerBrand(), config.printerTransport(), address, name,
+                                config.paperDots(), config.reconfiguring(), config.lanHub(), config.scannerCamera(),
+                                config.receiptStub(), config.receiptGetKavro(), config.auxFlag());
+    };
+    onSetDevicePrinterPaper = [this](const std::optional<quint32>& dots) {
+      step(QStringLiteral("setDevicePrinterPaper %1").arg(dots.value_or(0)), 0);
+    };
+    onSetDeviceReceiptStub = [this](bool on) {
+      step(QStringLiteral("setDeviceReceiptStub %1").arg(on), 0);
+      config = DeviceConfigView(config.branchId(), config.branchName(), config.auxText(), config.printerHost(),
+                                config.printerPort(), config.printerBrand(), config.printerTransport(),
+                                config.printerBtAddress(), config.printerBtName(), config.paperDots(),
+                                config.reconfiguring(), config.lanHub(), config.scannerCamera(), on,
+                                config.receiptGetKavro(), config.auxFlag());
+    };
+    onSetDeviceReceiptGetKavro = [this](bool on) { step(QStringLiteral("setDeviceReceiptGetKavro %1").arg(on), 0); };
+    onSetDeviceLanHub = [this](const std::optional<QString>& hub) {
+      step(QStringLiteral("setDeviceLanHub ") + hub.value_or(QStringLiteral("none")), 0);
+      config = DeviceConfigView(config.branchId(), config.branchName(), config.auxText(), config.printerHost(),
+                                config.printerPort(), config.printerBrand(), config.printerTransport(),
+                                config.printerBtAddress(), config.printerBtName(), config.paperDots(),
+                                config.reconfiguring(), hub, config.scannerCamera(), config.receiptStub(),
+                                config.receiptGetKavro(), config.auxFlag());
+    };
+    onUnsubscribeRealtime = [this] { calls << QStringLiteral("unsubscribeRealtime"); };
+    onLanStop = [this] { step(QStringLiteral("lanStop"), 0); };
+    onLogout = [this](bool flag) {
+      step(QStringLiteral("logout %1").arg(flag), 0);
+      session.reset();
+    };
+    onRenderReceipt = [this](const ReceiptView& receipt, const QString& branch, const QString& currency, qint32 width,
+                             PrinterBrand brand) {
+      rendered = receipt;
+      return step(QStringLiteral("renderReceipt %1 %2 %3 %4")
+                      .arg(branch, currency)
+                      .arg(width)
+                      .arg(brand == PrinterBrand::star ? QStringLiteral("star") : QStringLiteral("epson")),
+                  QByteArray("receipt"));
+    };
+    onSendToPrinter = [this](const QString& host, quint16 port, const QByteArray&) {
+      printed << QStringLiteral("%1:%2").arg(host).arg(port);
+    };
+  }
+  std::optional<ReceiptView> rendered;
+
+  QCoro::Task<void> setDevicePrinter(const std::optional<QString>& host, const std::optional<quint16>& port,
+                                     const std::optional<QString>& brand) override {
+    co_await gate(QStringLiteral("setDevicePrinter"));
+    co_await FakeKavroBridge::setDevicePrinter(host, port, brand);
+  }
+  QCoro::Task<void> sendToPrinter(const QString& host, quint16 port, const QByteArray& bytes) override {
+    co_await gate(QStringLiteral("sendToPrinter"));
+    co_await FakeKavroBridge::sendToPrinter(host, port, bytes);
+  }
+  QStringList callsOf(const QString& op) const {
+    QStringList out;
+    for (const QString& c : calls)
+      if (c.section(QLatin1Char(' '), 0, 0) == op) out << c;
+    return out;
+  }
+
+ private:
+  template <class T>
+  T step(const QString& call, T value) {
+    calls << call;
+    if (failing.contains(call.section(QLatin1Char(' '), 0, 0))) std::rethrow_exception(failure);
+    return value;
+  }
+};
+
+// A container over a SettingsCore and a fake Bluetooth link.
+struct SettingsScope {
+  std::shared_ptr<SettingsCore> core = std::make_shared<SettingsCore>();
+  std::shared_ptr<FakeBluetoothLink> link = std::make_shared<FakeBluetoothLink>();
+  ProviderContainer container{{bridgeProvider.overrideWithValue(std::static_pointer_cast<KavroBridge>(core)),
+                               btBackendProvider.overrideWithValue(std::make_shared<BtBackend>(link)),
+                               realtimeArmerProvider.overrideWithValue([] {})}};
+};
+
+}  // namespace kavro::test

@@ -8,6 +8,7 @@
 #include "design_system/page.h"
 #include "design_system/responsive.h"
 #include "state/wiring.h"
+#include "feature_queue/online_segment.h"
 #include "feature_settings/sync_section.h"
 #include "feature_till/open_till_screen.h"
 
@@ -17,6 +18,7 @@ ShellScreens featureShellScreens() {
   ShellScreens screens = pendingShellScreens();
   screens.tabRoot = [pending = screens.tabRoot](ShellTab tab, ShellKind kind, QWidget* parent) -> QWidget* {
     if (tab == ShellTab::till) return new TillTabRoot(parent);
+    if (tab == ShellTab::queue && kind == ShellKind::teller) return new QueueTabRoot(parent);
     return pending(tab, kind, parent);
   };
   screens.ownedPage = [pending = screens.ownedPage](OwnedPage page, QWidget* parent) -> QWidget* {
@@ -46,6 +48,29 @@ void TillTabRoot::rebuild() {
     shown_ = pendingShellScreens().tabRoot(ShellTab::till, ShellKind::teller, this);
   }
   layout()->addWidget(shown_);
+}
+
+}  // namespace kavro
+
+namespace kavro {
+
+QueueTabRoot::QueueTabRoot(QWidget* parent) : QWidget(parent), ref_(this, [this] { rebuild(); }) {
+  setObjectName(QStringLiteral("screen.queue"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  whenPlaced(this, [this] { ref_.rebuildNow(); });
+}
+
+void QueueTabRoot::rebuild() {
+  const QString title = trKey(*bridge(ref_), QStringLiteral("queue.title"));
+  if (page_ && page_->header()) {
+    page_->header()->setTitle(title);
+    return;
+  }
+  // On a tablet the accepting chips stand in the header; a phone's segment shows them below its list.
+  QWidget* chips = isPhone(this) ? nullptr : new AcceptingRow(true);
+  page_ = new KavroPageScaffold(new OnlineSegment(), {.title = title, .headerBottom = chips});
+  layout()->addWidget(page_);
 }
 
 }  // namespace kavro

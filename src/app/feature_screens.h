@@ -8,6 +8,10 @@
 #include "state/widget_ref.h"
 
 namespace kavro {
+class KavroPageScaffold;
+}
+
+namespace kavro {
 
 ShellScreens featureShellScreens();
 
@@ -22,6 +26,17 @@ class TillTabRoot : public QWidget {
   WidgetRef ref_;
   QWidget* shown_ = nullptr;
   std::optional<bool> showsOpenTill_;
+};
+
+// The queue tab of a teller until the queue screen exists: the online orders.
+class QueueTabRoot : public QWidget {
+ public:
+  explicit QueueTabRoot(QWidget* parent = nullptr);
+
+ private:
+  void rebuild();
+  WidgetRef ref_;
+  KavroPageScaffold* page_ = nullptr;
 };
 
 }  // namespace kavro

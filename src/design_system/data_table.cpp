@@ -84,7 +84,11 @@ void Rows::reload(bool keep) {
   if (first == EntryKind::row && table_->usesPhoneRows() && table_->testAttribute(Qt::WA_Resized)) {
     // Phone rows are as tall as their content: the first one measures for the rest.
     Entry* e = make(0, pool_);
-    built_.emplace(0, e);
+    // Showing it may have laid the rows out already, placing a row of its own there: keep that one.
+    if (const auto [at, added] = built_.emplace(0, e); !added) {
+      discard(e);
+      e = at->second;
+    }
     estimate = e->entryHeight() + kHairline;
   }
   extents_.reset(count, estimate);

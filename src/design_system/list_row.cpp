@@ -80,7 +80,10 @@ void KavroListRow::setData(KavroListRowData data) {
   pillLabel_.setText(data_.status ? data_.status->label : QString());
   // The views belong to the row; a view that is no longer given goes.
   auto adopt = [this](QPointer<QWidget>& slot, QWidget* widget) {
-    if (slot && slot != widget) slot->deleteLater();
+    if (slot && slot != widget) {
+      slot->hide();  // until it is deleted: a rebound row must not show the old view at its corner
+      slot->deleteLater();
+    }
     slot = widget;
     if (widget) {
       widget->setParent(this);

@@ -120,7 +120,8 @@ QCoro::Task<> IncomingNotifier::loadDeliveryOrders() {
   std::optional<QList<DeliveryOrderView>> fresh;
   std::optional<KavroError> failed;
   try {
-    fresh = co_await core->listDeliveryOrders(delivery::kInProgressStatuses);
+    const std::optional<QString> statuses = delivery::kInProgressStatuses;  // no temporary in the co_await
+    fresh = co_await core->listDeliveryOrders(statuses);
   } catch (const KavroError& error) {
     failed = error;
   } catch (...) {
@@ -260,11 +261,14 @@ void IncomingNotifier::showToast(const QString& message, const QString& icon, Ch
 }
 
 QCoro::Task<> IncomingNotifier::acceptDelivery(DeliveryOrderView order, std::optional<qint64> readyIn) {
-  co_await stepOrAccept(std::move(order), QStringLiteral("confirmed"), true, readyIn);
+  // Built before the co_await: GCC 12 destroys temporaries of a co_await expression twice.
+  QCoro::Task<> accepting = stepOrAccept(std::move(order), QStringLiteral("confirmed"), true, readyIn);
+  co_await std::move(accepting);
 }
 
 QCoro::Task<> IncomingNotifier::stepDelivery(DeliveryOrderView order, QString target) {
-  co_await stepOrAccept(std::move(order), std::move(target), false, std::nullopt);
+  QCoro::Task<> stepping = stepOrAccept(std::move(order), std::move(target), false, std::nullopt);
+  co_await std::move(stepping);
 }
 
 // An accept also sends the preparation extra and shows the toast.
@@ -288,7 +292,8 @@ QCoro::Task<> IncomingNotifier::stepOrAccept(DeliveryOrderView order, QString ta
   }
   if (!alive) co_return;
   if (failed) {
-    const bool handled = co_await applyConflict(order, *failed, target);
+    QCoro::Task<bool> conflict = applyConflict(order, *failed, target);
+    const bool handled = co_await std::move(conflict);
     if (alive && !handled) setState(state().with({.error = fail(*failed)}));
     co_return;
   }
@@ -312,12 +317,14 @@ QCoro::Task<> IncomingNotifier::stepOrAccept(DeliveryOrderView order, QString ta
 }
 
 QCoro::Task<bool> IncomingNotifier::declineDelivery(DeliveryOrderView order, QString reason) {
-  co_return co_await cancel(std::move(order), std::move(reason), true, QStringLiteral("queue.declined"));
+  QCoro::Task<bool> declining = cancel(std::move(order), std::move(reason), true, QStringLiteral("queue.declined"));
+  co_return co_await std::move(declining);
 }
 
 QCoro::Task<bool> IncomingNotifier::cancelDelivery(DeliveryOrderView order, std::optional<QString> reason,
                                                    bool restoreInventory) {
-  co_return co_await cancel(std::move(order), std::move(reason), restoreInventory, std::nullopt);
+  QCoro::Task<bool> cancelling = cancel(std::move(order), std::move(reason), restoreInventory, std::nullopt);
+  co_return co_await std::move(cancelling);
 }
 
 QCoro::Task<bool> IncomingNotifier::cancel(DeliveryOrderView order, std::optional<QString> reason, bool restore,
@@ -342,7 +349,8 @@ QCoro::Task<bool> IncomingNotifier::cancel(DeliveryOrderView order, std::optiona
     if (toastKey) showToast(trKey(*core, *toastKey) + refSuffix(*updated), QStringLiteral("xmark.circle"));
     co_return true;
   }
-  const bool handled = co_await applyConflict(order, *failed, std::nullopt);
+  QCoro::Task<bool> conflict = applyConflict(order, *failed, std::nullopt);
+  const bool handled = co_await std::move(conflict);
   if (!alive) co_return handled;
   if (handled) co_return true;
   setState(state().with({.isBusy = false, .error = fail(*failed)}));

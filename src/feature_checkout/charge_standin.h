@@ -1,0 +1,18 @@
+#pragma once
+// Where a charge starts: the charge sheet for a target, answering the outcome as soon as it is known
+// (none when closed without a charge). The sheet itself is not built yet: until it is, this opens a
+// page that says so and answers none. The sheet's issue replaces it here, keeping the call.
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+#include "feature_checkout/checkout_state.h"
+
+class QWidget;
+
+namespace kavro {
+
+QCoro::Task<std::optional<ChargeOutcome>> showCharge(QWidget* context, ChargeTarget target);
+
+}  // namespace kavro

@@ -1,0 +1,50 @@
+#pragma once
+// Small views the queue's sheets and panes share: an icon by name and a filled box whose colours are
+// roles of the theme in force (read when painted, so a theme switch needs no rebuild), and a row and a
+// column with the spacing and margins given.
+
+#include <QBoxLayout>
+#include <QString>
+#include <QWidget>
+
+#include "design_system/tokens/kavro_colors.h"
+
+namespace kavro {
+
+class RoleIcon : public QWidget {
+ public:
+  RoleIcon(QString name, qreal size, QColor KavroColors::*role, QWidget* parent = nullptr);
+  void setRole(QColor KavroColors::*role);
+  QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QString name_;
+  qreal size_;
+  QColor KavroColors::*role_;
+};
+
+// A rounded box filled with a role (at an opacity), holding a row or a column.
+class RoleBox : public QWidget {
+ public:
+  RoleBox(QBoxLayout::Direction direction, QColor KavroColors::*fill, qreal radius, QMargins padding,
+          qreal spacing, QWidget* parent = nullptr);
+  QBoxLayout* box() const { return box_; }
+  void setFill(QColor KavroColors::*fill, qreal opacity = 1);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QBoxLayout* box_;
+  QColor KavroColors::*fill_;
+  qreal opacity_ = 1;
+  qreal radius_;
+};
+
+QHBoxLayout* rowOf(QWidget* host, qreal spacing, QMargins margins = {});
+QVBoxLayout* columnOf(QWidget* host, qreal spacing, QMargins margins = {});
+
+}  // namespace kavro

@@ -1,0 +1,397 @@
+// The online orders on screen against a recording fake core that speaks simcore's texts: the shared
+// labels and widths, the row order and the split, the table's states, the primary actions and the
+// pane's preparation chips, the pane starting over per order, the accepting chips while busy, the
+// decline and cancel sheets, the details sheets' conditional blocks; and the screens rendered for a
+// person to look at.
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "design_system/banners.h"
+#include "design_system/button.h"
+#include "design_system/cards.h"
+#include "design_system/chips.h"
+#include "design_system/data_table.h"
+#include "design_system/field.h"
+#include "feature_queue/details_sheets.h"
+#include "feature_queue/end_sheets.h"
+#include "feature_queue/online_segment.h"
+#include "feature_queue/online_words.h"
+#include "feature_queue/queue_scene.h"
+#include "feature_till/till_pieces.h"
+#include "harness/screens.h"
+
+namespace kavro {
+namespace {
+
+using test::orderOf;
+
+DeliveryOrderView fullOrder(const QString& id, const QString& status, const QString& fulfilment,
+                            const QString& placedAt, std::optional<QString> readyBy = std::nullopt,
+                            std::optional<QString> readyAt = std::nullopt, bool closed = false) {
+  const QList<TicketLineView> lines{
+      TicketLineView(id + "-1", std::nullopt, "Flat white", 2, QString("Large"), {"Oat milk"}, 3600, false, 1,
+                     placedAt, false),
+      TicketLineView(id + "-2", std::nullopt, "Croissant", 1, std::nullopt, {}, 1400, true, 1, placedAt, false)};
+  return DeliveryOrderView(id, QString("W-") + id.right(2), fulfilment, status, "Lina Haddad", "0501234567",
+                           QString("Olaya St. 12"), QString("Ring twice"), QString("Card online"), 5000, 500, 700,
+                           5200, 0, lines, placedAt, std::nullopt, std::nullopt, readyBy, 15, readyAt, closed,
+                           std::nullopt, false);
+}
+
+QStringList texts(QWidget* root) {
+  QStringList out;
+  for (QWidget* w : root->findChildren<QWidget*>())
+    if (auto* t = dynamic_cast<KavroClippedText*>(w)) out << t->label().text();
+  return out;
+}
+
+// ---- shared functions ------------------------------------------------------------------------------
+
+TEST(OnlineWords, LabelsWidthsAndTheReadyLine) {
+  test::QueueCore core;
+  const DeliveryOrderView pickupAccepted = orderOf("p", "confirmed", std::nullopt, false, "pickup");
+  EXPECT_EQ(onlinePrimaryLabel(core, orderOf("a", "received")), "queue.accept");
+  EXPECT_EQ(onlinePrimaryLabel(core, orderOf("a", "received", std::nullopt, false, "pickup")), "queue.accept");
+  EXPECT_EQ(onlinePrimaryLabel(core, pickupAccepted), "queue.charge");
+  EXPECT_EQ(onlinePrimaryLabel(core, orderOf("a", "preparing")), "delivery.action.ready");
+  EXPECT_EQ(onlinePrimaryLabel(core, orderOf("a", "out_for_delivery")), "queue.charge");
+  EXPECT_TRUE(onlineChargesNext(pickupAccepted));
+  EXPECT_FALSE(onlineChargesNext(orderOf("c", "out_for_delivery", std::nullopt, true))) << "a closed order";
+
+  EXPECT_EQ(queuePaneWidth(900), 360);
+  EXPECT_EQ(queuePaneWidth(1000), 400);
+  EXPECT_EQ(queuePaneWidth(1200), 440);
+
+  core.onFormatTime = [](const QString& stamp, TimeStyle) {
+    if (stamp == "bad") throw std::runtime_error("no");
+    return stamp.right(5);
+  };
+  EXPECT_EQ(clockLabel(core, "bad"), QString());
+  // Position 19 ("ready at") wins over position 21 ("ready by").
+  EXPECT_EQ(onlineReadyLabel(core, fullOrder("x1", "ready", "delivery", "T10:00", "T12:30", "T12:45")),
+            "queue.ready_at 12:30");
+  EXPECT_EQ(onlineReadyLabel(core, fullOrder("x1", "ready", "delivery", "T10:00", std::nullopt, "T12:45")),
+            "queue.ready_by 12:45");
+  EXPECT_EQ(onlineReadyLabel(core, fullOrder("x1", "ready", "delivery", "T10:00")), std::nullopt);
+
+  EXPECT_EQ(stripColon("Address:"), "Address");
+  EXPECT_EQ(stripColon("Address::"), "Address:");
+  EXPECT_EQ(stripColon("العنوان"), "العنوان");
+}
+
+TEST(OnlineRows, NewFirstThenOldestAndTheSplitRule) {
+  const QList<DeliveryOrderView> rows = onlineRows(
+      {fullOrder("c1", "confirmed", "delivery", "2026-12-14T09:00:00Z"),
+       fullOrder("r2", "received", "delivery", "2026-12-14T11:00:00Z"),
+       fullOrder("p1", "preparing", "delivery", "2026-12-14T08:00:00Z"),
+       fullOrder("r1", "received", "delivery", "2026-12-14T10:00:00Z")});
+  QStringList ids;
+  for (const DeliveryOrderView& o : rows) ids << o.id();
+  EXPECT_EQ(ids, QStringList({"r1", "r2", "p1", "c1"}));
+  EXPECT_TRUE(onlineSplits(false, 900 + 48));
+  EXPECT_FALSE(onlineSplits(false, 900 + 47));
+  EXPECT_FALSE(onlineSplits(true, 2000));
+}
+
+// ---- the segment -----------------------------------------------------------------------------------
+
+class OnlineSegmentTest : public ::testing::Test {
+ protected:
+  test::QueueScene scene;
+  test::QueueCore& core = scene.core;
+  OnlineSegment* segment = nullptr;
+
+  void open(QSize size = test::kTablet.size) {
+    scene.page.resize(size);
+    scene.root->setGeometry(scene.page.rect());
+    segment = scene.show(new OnlineSegment());
+    scene.settle();
+  }
+  KavroButton* button(const QString& name) { return scene.page.findChild<KavroButton*>(name); }
+  void tap(QWidget* w) {
+    ASSERT_TRUE(w);
+    test::tap(w, scene.clock);
+    scene.settle();
+  }
+};
+
+TEST_F(OnlineSegmentTest, TheRowsButtonAcceptsWithTheFirstChoiceAndThePaneChipsSendTheDifference) {
+  core.orders = {fullOrder("o1", "received", "delivery", "2026-12-14T11:00:00Z"),
+                 fullOrder("o2", "received", "delivery", "2026-12-14T11:05:00Z")};
+  open();
+  ASSERT_TRUE(segment->isSplit());
+  tap(button("primary-o1"));
+  EXPECT_EQ(core.callsOf("deliverySetStatus"), QStringList({"deliverySetStatus o1 confirmed"}));
+  EXPECT_TRUE(core.callsOf("deliverySetPrepTime").isEmpty());
+
+  ASSERT_TRUE(segment->pane()->findChild<QWidget*>("pane-o2")) << "the first remaining new order is shown";
+  tap(segment->pane()->findChild<KavroChip*>("prep.40"));
+  tap(button("pane.primary"));
+  EXPECT_EQ(core.callsOf("deliverySetPrepTime"), QStringList({"deliverySetPrepTime o2 25"}));
+}
+
+TEST_F(OnlineSegmentTest, ThePaneAndItsChosenTimeStartOverForEveryOrder) {
+  core.orders = {fullOrder("o1", "received", "delivery", "2026-12-14T11:00:00Z"),
+                 fullOrder("o2", "received", "delivery", "2026-12-14T11:05:00Z")};
+  open();
+  tap(segment->pane()->findChild<KavroChip*>("prep.55"));
+  EXPECT_EQ(segment->pane()->findChild<OnlinePaneFooter*>()->readyIn(), 55);
+  segment->tapRow(core.orders[1]);
+  scene.settle();
+  ASSERT_TRUE(segment->pane()->findChild<QWidget*>("pane-o2"));
+  EXPECT_EQ(segment->pane()->findChild<OnlinePaneFooter*>()->readyIn(), std::nullopt);
+  segment->tapRow(core.orders[0]);
+  scene.settle();
+  EXPECT_EQ(segment->pane()->findChild<OnlinePaneFooter*>()->readyIn(), std::nullopt);
+}
+
+struct TableCase {
+  const char* name;
+  bool stale;        // the read fails offline
+  bool loud;         // the read fails otherwise
+  bool listedFirst;  // a list was read before
+  const char* table;  // "error", "data"
+  bool staleNotice;
+  bool errorNotice;
+};
+
+class OnlineTableState : public OnlineSegmentTest, public ::testing::WithParamInterface<TableCase> {};
+
+TEST_P(OnlineTableState, StaleListsStayErrorsShowWhereTheyFit) {
+  const TableCase& row = GetParam();
+  if (row.listedFirst) core.orders = {fullOrder("o1", "ready", "delivery", "2026-12-14T11:00:00Z")};
+  open();
+  if (row.stale) core.failing.insert("listDeliveryOrders", KavroError::offline("down"));
+  if (row.loud) core.failing.insert("listDeliveryOrders", KavroError::internal("broken"));
+  if (row.stale && row.loud) {
+    core.failing.insert("listDeliveryOrders", KavroError::offline("down"));
+    core.failing.insert("deliverySetAccepting", KavroError::internal("broken"));
+    launch(scene.queue().cycleAccepting("outside", "auto"));
+  }
+  launch(scene.queue().loadDeliveryOrders());
+  scene.settle();
+  if (row.stale && row.loud) {
+    launch(scene.queue().cycleAccepting("outside", "auto"));
+    scene.settle();
+  }
+  const auto& spec = segment->table()->spec();
+  EXPECT_EQ(spec.state == table_detail::StateKind::error, QString(row.table) == "error");
+  EXPECT_EQ(scene.page.findChild<NoticeBanner*>("online.stale")->isVisible(), row.staleNotice);
+  EXPECT_EQ(scene.page.findChild<NoticeBanner*>("online.error")->isVisible(), row.errorNotice);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, OnlineTableState,
+    ::testing::Values(TableCase{"NothingListedFailsLoudly", false, true, false, "error", false, false},
+                      TableCase{"ListedThenFailsLoudly", false, true, true, "data", false, true},
+                      TableCase{"OfflineKeepsTheList", true, false, true, "data", true, false},
+                      TableCase{"OfflineWithAnErrorOfAnotherCall", true, true, false, "data", true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(OnlineSegmentTest, AcceptingChipsIgnoreTapsWhileTheQueueIsBusy) {
+  open(test::kPhone.size);
+  AcceptingRow* row = scene.page.findChild<AcceptingRow*>();
+  ASSERT_TRUE(row);
+  ASSERT_EQ(row->chips().size(), 2);
+  core.hold("deliveryCancel");
+  launch(scene.queue().cancelDelivery(orderOf("x", "preparing"), std::nullopt, true));
+  scene.settle();
+  tap(row->chips().first());
+  EXPECT_TRUE(core.callsOf("deliverySetAccepting").isEmpty());
+  core.releaseAll("deliveryCancel");
+  scene.settle();
+  tap(scene.page.findChild<AcceptingRow*>()->chips().first());
+  EXPECT_EQ(core.callsOf("deliverySetAccepting"), QStringList({"deliverySetAccepting in_mall open"}));
+}
+
+TEST_F(OnlineSegmentTest, OnAPhoneTheRowOffersOnlyItsPrimaryAction) {
+  core.orders = {fullOrder("o1", "received", "delivery", "2026-12-14T11:00:00Z")};
+  open(test::kPhone.size);
+  EXPECT_FALSE(segment->isSplit());
+  EXPECT_FALSE(segment->pane()->isVisible());
+  int shown = 0;
+  for (KavroButton* b : scene.page.findChildren<KavroButton*>("primary-o1")) shown += b->isVisibleTo(&scene.page);
+  EXPECT_EQ(shown, 1) << "the row and its action once, not a measured copy beside it";
+  EXPECT_FALSE(button("pane.end")) << "no decline or cancel from the list";
+}
+
+// ---- decline and cancel ----------------------------------------------------------------------------
+
+TEST_F(OnlineSegmentTest, DeclineNeedsAReasonAndSendsItTrimmed) {
+  core.orders = {fullOrder("o1", "received", "delivery", "2026-12-14T11:00:00Z")};
+  open();
+  tap(button("pane.end"));
+  auto* sheet = scene.page.findChild<DeclineSheet*>();
+  ASSERT_TRUE(sheet);
+  EXPECT_FALSE(sheet->button()->isButtonEnabled());
+  sheet->reason()->setText("   ");
+  sheet->confirm();
+  scene.settle();
+  EXPECT_FALSE(sheet->button()->isButtonEnabled());
+  EXPECT_TRUE(core.callsOf("deliveryCancel").isEmpty());
+  sheet->reason()->setText("  out of milk ");
+  EXPECT_TRUE(sheet->button()->isButtonEnabled());
+  tap(sheet->button());
+  EXPECT_EQ(core.callsOf("deliveryCancel"), QStringList({"deliveryCancel o1 [out of milk] restore"}));
+  scene.settle(Millis{1000});
+  EXPECT_FALSE(scene.page.findChild<DeclineSheet*>()) << "closed on success";
+}
+
+struct CancelCase {
+  const char* name;
+  const char* reason;
+  bool switchOff;
+  std::optional<KavroError> failure;
+  const char* call;
+  bool closes;
+};
+
+class CancelRules : public OnlineSegmentTest, public ::testing::WithParamInterface<CancelCase> {};
+
+TEST_P(CancelRules, ReasonRestoreAndHowTheSheetEnds) {
+  const CancelCase& row = GetParam();
+  core.orders = {fullOrder("o1", "preparing", "delivery", "2026-12-14T11:00:00Z")};
+  core.details.insert("o1", fullOrder("o1", "ready", "delivery", "2026-12-14T11:00:00Z"));
+  if (row.failure) core.failing.insert("deliveryCancel", *row.failure);
+  open();
+  tap(button("pane.end"));
+  auto* sheet = scene.page.findChild<CancelSheet*>();
+  ASSERT_TRUE(sheet);
+  sheet->reason()->setText(row.reason);
+  if (row.switchOff) tap(sheet->findChild<QWidget*>("restore.off"));
+  tap(sheet->button());
+  EXPECT_EQ(core.callsOf("deliveryCancel"), QStringList({row.call}));
+  scene.settle(Millis{1000});
+  EXPECT_EQ(scene.page.findChild<CancelSheet*>() == nullptr, row.closes);
+  if (!row.closes) {
+    EXPECT_TRUE(scene.page.findChild<NoticeBanner*>("end.error")->isVisible());
+    EXPECT_FALSE(sheet->button()->isBusy());
+  }
+  if (row.failure && row.closes) {
+    EXPECT_TRUE(scene.queue().state().noticeFor("o1")) << "a conflict leaves a notice on the order";
+    EXPECT_TRUE(segment->pane()->findChild<CardNotice*>());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, CancelRules,
+    ::testing::Values(CancelCase{"BlankReasonIsNone", "   ", false, std::nullopt, "deliveryCancel o1 [none] restore", true},
+                      CancelCase{"SwitchedOffKeepsStock", " late ", true, std::nullopt, "deliveryCancel o1 [late] keep", true},
+                      CancelCase{"FailureStaysOpen", "x", false, KavroError::forbidden("delivery", "cancel"),
+                                 "deliveryCancel o1 [x] restore", false},
+                      CancelCase{"ConflictClosesWithANotice", "x", false,
+                                 KavroError::server(409, "conflict", "changed"), "deliveryCancel o1 [x] restore", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- details sheets --------------------------------------------------------------------------------
+
+TEST(DetailsSheets, ConditionalBlocks) {
+  test::QueueScene scene;
+  DeliveryOrderView bare("d1", std::nullopt, "pickup", "received", "Omar", "", std::nullopt, QString("  "), std::nullopt,
+                         1000, 0, 0, 1000, 0, {}, "2026-12-14T11:00:00Z", std::nullopt, std::nullopt, std::nullopt, 15,
+                         std::nullopt, false, std::nullopt, false);
+  auto* sheet = scene.show(new DeliveryDetailsSheet(bare));
+  EXPECT_TRUE(texts(sheet).contains("Online order")) << "no reference: the title text";
+  EXPECT_TRUE(sheet->findChild<QWidget*>("details.no_lines"));
+  EXPECT_FALSE(sheet->findChild<QWidget*>("details.where"));
+  EXPECT_FALSE(sheet->findChild<QWidget*>("details.phone"));
+  EXPECT_EQ(sheet->findChild<QWidget*>("details.totals")->findChildren<QWidget*>("totals.row").size(), 1)
+      << "subtotal alone: no discount nor fee";
+
+  TicketView ticket("t1", std::nullopt, std::nullopt, "open", false, std::nullopt, std::nullopt, QString("Sara"), 0,
+                    2500, std::nullopt, std::nullopt, "2026-12-14T11:00:00Z", true, {});
+  auto* plain = scene.show(new TicketDetailsSheet(ticket, std::nullopt));
+  EXPECT_TRUE(plain->findChild<QWidget*>("chip.waiter"));
+  EXPECT_FALSE(plain->findChild<QWidget*>("chip.table"));
+  EXPECT_FALSE(plain->findChild<QWidget*>("chip.covers")) << "covers 0";
+  EXPECT_TRUE(plain->findChild<QWidget*>("details.queued"));
+  EXPECT_TRUE(plain->findChild<QWidget*>("details.totals")->findChildren<QWidget*>("totals.row").isEmpty());
+  EXPECT_TRUE(texts(plain->findChild<QWidget*>("totals.total")).contains("Subtotal"));
+
+  const TicketBillView bill(9000, 0, 0, 1174, 9000, 0.15, 0, true, false, 0);
+  TicketView billed("t2", QString("R2"), QString("tb1"), "ready", true, std::nullopt, std::nullopt, std::nullopt, 4,
+                    9000, bill, std::nullopt, "2026-12-14T11:00:00Z", false, {});
+  auto* full = scene.show(new TicketDetailsSheet(billed, QString("T4")));
+  EXPECT_TRUE(full->findChild<QWidget*>("chip.table"));
+  EXPECT_TRUE(full->findChild<QWidget*>("chip.covers"));
+  const QStringList shown = texts(full->findChild<QWidget*>("details.totals"));
+  EXPECT_TRUE(shown.contains("VAT included"));
+  EXPECT_FALSE(shown.contains("Discount"));
+}
+
+// ---- screens ---------------------------------------------------------------------------------------
+
+TEST(OnlineScreens, SegmentPanesAndSheetsInEachLook) {
+  const QList<DeliveryOrderView> orders{
+      fullOrder("o1", "received", "delivery", "2026-12-14T11:40:00Z"),
+      fullOrder("o2", "preparing", "delivery", "2026-12-14T11:20:00Z", "2026-12-14T12:05:00Z"),
+      fullOrder("o3", "confirmed", "pickup", "2026-12-14T11:10:00Z", std::nullopt, "2026-12-14T11:55:00Z"),
+      fullOrder("o4", "out_for_delivery", "delivery", "2026-12-14T10:50:00Z")};
+  for (const test::Look& look : test::kLooks) {
+    const QString suffix = QLatin1StringView(look.name);
+    {
+      test::QueueScene scene(look, test::kPhone.size);
+      scene.core.orders = orders;
+      scene.show(new OnlineSegment());
+      test::renderScreen(&scene.page, "online_phone_" + suffix);
+    }
+    for (const char* id : {"o1", "o2", "o3"}) {
+      test::QueueScene scene(look, test::kTablet.size);
+      scene.core.orders = orders;
+      auto* segment = scene.show(new OnlineSegment());
+      for (const DeliveryOrderView& o : orders)
+        if (o.id() == id) segment->tapRow(o);
+      if (QString(id) == "o2") {
+        scene.core.details.insert("o2", orders[1]);
+        scene.core.failing.insert("deliverySetStatus", KavroError::server(409, "conflict", "The order changed meanwhile"));
+        launch(scene.queue().stepDelivery(orders[1], "ready"));
+      }
+      scene.settle();
+      test::renderScreen(&scene.page, QStringLiteral("online_tablet_%1_%2").arg(QLatin1StringView(id), suffix));
+    }
+    {
+      test::QueueScene scene(look, test::kTablet.size);
+      scene.core.orders = orders;
+      scene.core.failing.insert("deliveryCancel", KavroError::forbidden("delivery", "decline"));
+      auto* segment = scene.show(new OnlineSegment());
+      segment->tapRow(orders[0]);
+      scene.settle();
+      launch(showDeclineSheet(segment, orders[0]));
+      scene.settle();
+      auto* sheet = scene.page.findChild<DeclineSheet*>();
+      sheet->reason()->setText("Kitchen closing");
+      sheet->confirm();
+      scene.settle();
+      test::renderScreen(&scene.page, "online_decline_error_" + suffix);
+    }
+    {
+      test::QueueScene scene(look, test::kTablet.size);
+      scene.core.orders = orders;
+      auto* segment = scene.show(new OnlineSegment());
+      launch(showCancelSheet(segment, orders[1]));
+      scene.settle();
+      test::renderScreen(&scene.page, "online_cancel_" + suffix);
+    }
+    {
+      test::QueueScene scene(look, test::kPhone.size);
+      auto* sheet = scene.show(new DeliveryDetailsSheet(orders[2]));
+      (void)sheet;
+      test::renderScreen(&scene.page, "delivery_details_" + suffix);
+    }
+    {
+      test::QueueScene scene(look, test::kPhone.size);
+      const TicketBillView bill(9000, 500, 900, 1174, 9400, 0.15, 0.1, true, false, 0);
+      const QList<TicketLineView> lines{
+          TicketLineView("l1", std::nullopt, "Shakshuka", 2, std::nullopt, {"Extra feta"}, 6000, false, 1, "", false),
+          TicketLineView("l2", std::nullopt, "Mint tea", 1, QString("Pot"), {}, 3000, true, 1, "", false)};
+      TicketView ticket("t1", QString("R-12"), QString("tb4"), "ready", true, QString("Noura"), std::nullopt,
+                        QString("Omar"), 3, 9400, bill, std::nullopt, "2026-12-14T11:00:00Z", true, lines);
+      scene.show(new TicketDetailsSheet(ticket, QString("T4")));
+      test::renderScreen(&scene.page, "ticket_details_" + suffix);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kavro

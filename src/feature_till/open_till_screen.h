@@ -26,8 +26,7 @@ class KavroSummaryLine;
 class KavroTextController;
 class KeyedChildren;
 class NoticeBanner;
-class KavroRoleText;
-using RoleText = KavroRoleText;
+class RoleText;
 class TillSyncStrip;
 
 class OpenTillNotices : public QWidget {

@@ -19,7 +19,10 @@ class KavroCard;
 struct ShellState;
 
 // A text in a colour role of the theme in force (the design system's).
-using RoleText = KavroRoleText;
+class RoleText : public KavroRoleText {
+ public:
+  using KavroRoleText::KavroRoleText;
+};
 
 // A glyph in a colour of the theme in force.
 KavroGlyphIcon* roleGlyph(KavroGlyph glyph, qreal size, QColor KavroColors::*role);

@@ -19,8 +19,7 @@ namespace kavro {
 class KavroButton;
 class KavroSpinner;
 class KavroGlyphIcon;
-class KavroRoleText;
-using RoleText = KavroRoleText;
+class RoleText;
 
 struct TillSyncState {
   std::optional<TillOpenSyncView> view;

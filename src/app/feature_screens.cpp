@@ -8,6 +8,7 @@
 #include "design_system/page.h"
 #include "design_system/responsive.h"
 #include "state/wiring.h"
+#include "feature_history/order_history_screen.h"
 #include "feature_queue/online_segment.h"
 #include "feature_settings/sync_section.h"
 #include "feature_till/open_till_screen.h"
@@ -18,10 +19,12 @@ ShellScreens featureShellScreens() {
   ShellScreens screens = pendingShellScreens();
   screens.tabRoot = [pending = screens.tabRoot](ShellTab tab, ShellKind kind, QWidget* parent) -> QWidget* {
     if (tab == ShellTab::till) return new TillTabRoot(parent);
+    if (tab == ShellTab::orders) return new OrderHistoryScreen(OrdersScope::thisTill, parent);
     if (tab == ShellTab::queue && kind == ShellKind::teller) return new QueueTabRoot(parent);
     return pending(tab, kind, parent);
   };
   screens.ownedPage = [pending = screens.ownedPage](OwnedPage page, QWidget* parent) -> QWidget* {
+    if (page == OwnedPage::orders) return new OrderHistoryScreen(OrdersScope::thisTill, parent);
     if (page == OwnedPage::sync) return new SyncScreen(parent);
     return pending(page, parent);
   };

@@ -118,6 +118,13 @@ void KavroContentFrame::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
 }
 
+bool KavroContentFrame::event(QEvent* event) {
+  // The child's size hint changed: without a layout of its own the frame passes that on, so the
+  // layout holding it asks again.
+  if (event->type() == QEvent::LayoutRequest) updateGeometry();
+  return QWidget::event(event);
+}
+
 void KavroContentFrame::changeEvent(QEvent* event) {
   if (event->type() == QEvent::LayoutDirectionChange) relayout();
   QWidget::changeEvent(event);

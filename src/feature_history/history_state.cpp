@@ -149,11 +149,12 @@ QCoro::Task<> HistoryNotifier::loadTill() {
     co_return;
   }
   if (!still(live)) co_return;
-  const std::optional<TillStatsView> stats = co_await awaitOr(
-      std::optional<TillStatsView>(), [&]() -> QCoro::Task<std::optional<TillStatsView>> {
-        co_return co_await core->tillStatsChecked(rows);
-      },
+  // Started before the co_await: GCC 12 may destroy temporaries of a co_await expression twice.
+  QCoro::Task<std::optional<TillStatsView>> figures = awaitOr(
+      std::optional<TillStatsView>(),
+      [core, rows]() -> QCoro::Task<std::optional<TillStatsView>> { co_return co_await core->tillStatsChecked(rows); },
       "own till figures");
+  const std::optional<TillStatsView> stats = co_await std::move(figures);
   if (!still(live) || state().scope != OrdersScope::thisTill) co_return;
   derive({.rows = rows, .loading = false, .stats = stats});
   keepSelectionHonest();

@@ -74,6 +74,7 @@ QCoro::Task<OrderActResult> confirmRefund(std::shared_ptr<KavroBridge> core, Ref
   const Cleared cleared =
       co_await clear(*core, QStringLiteral("refunds.create"), orderId, request.amountMinor, std::move(ask));
   if (cleared.ended) co_return withRecord(*cleared.ended);
+  if (hooks.sending) hooks.sending();
   try {
     co_await core->refundOrderLinesApproved(orderId, request.amountMinor, *request.methodId, *request.reason,
                                             noteOf(request.note), request.lines, cleared.approval);
@@ -90,6 +91,7 @@ QCoro::Task<OrderActResult> confirmVoid(std::shared_ptr<KavroBridge> core, VoidR
   const Cleared cleared = co_await clear(*core, QStringLiteral("orders.void"), request.orderId, std::nullopt,
                                          std::move(ask));
   if (cleared.ended) co_return *cleared.ended;
+  if (hooks.sending) hooks.sending();
   try {
     // Stock always goes back: the sheet says so.
     co_await core->voidOrderApproved(request.orderId, *request.reason, noteOf(request.note), true, cleared.approval);

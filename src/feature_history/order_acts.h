@@ -30,6 +30,9 @@ struct OrderActHooks {
   std::function<void()> settled;
   // An unauthenticated failure: asks for a new sign-in while someone is signed in.
   std::function<void()> reauthenticate;
+  // The act was cleared and its call is about to go (the form turns busy only now, not while a
+  // manager is asked).
+  std::function<void()> sending = {};
 };
 
 struct OrderActResult {

@@ -16,6 +16,7 @@
 #include "core_bridge/generated/kavro_bridge.h"
 #include "state/provider.h"
 #include "test_support/fake_kavro_bridge.h"
+#include "test_support/held_calls.h"
 #include "test_support/sync_status.h"
 #include "toolkit/async.h"
 #include "toolkit/fake_clock.h"
@@ -57,7 +58,7 @@ inline OrderSearchPage pageOf(QList<OrderSummaryView> rows, bool hasMore, quint3
   return OrderSearchPage(std::move(rows), 1, total, hasMore);
 }
 
-class HistoryCore : public FakeKavroBridge {
+class HistoryCore : public FakeKavroBridge, public HeldCalls {
  public:
   QStringList calls;
   QSet<QString> failing;
@@ -70,6 +71,20 @@ class HistoryCore : public FakeKavroBridge {
   QHash<qint32, OrderSearchPage> pages;
   bool online = true;
   bool loyalty = true;
+  // The acts on a sale.
+  QString decision = QStringLiteral("allow");
+  RefundMethodPlan plan{{PaymentMethodChoice(QStringLiteral("cash"), QStringLiteral("Cash"), false),
+                         PaymentMethodChoice(QStringLiteral("card"), QStringLiteral("Card"), false)},
+                        QStringLiteral("cash"),
+                        false};
+  QList<RefundableLineView> refundable;
+  std::optional<OrderRefundsView> refundsRecord;  // none: the sale's own with 1000 left
+  // The printer: a network one unless `printerHost` is none; sends fail with `refusePrints`.
+  std::optional<QString> printerHost = QStringLiteral("10.0.0.7");
+  bool refusePrints = false;
+  QStringList printed;
+  bool taxInclusive = false;
+  bool figuresVisible = true;
 
   HistoryCore() {
     onTr = [](const QString& key) { return key; };
@@ -96,7 +111,46 @@ class HistoryCore : public FakeKavroBridge {
     };
     onOrderReceiptView = [this](const QString& id) { return step(QStringLiteral("orderReceiptView ") + id, receiptOf(id)); };
     onListOrderRefunds = [this](const QString& id) {
-      return step(QStringLiteral("listOrderRefunds ") + id, OrderRefundsView(id, QString(), 0, 0, 0, 1000, {}));
+      return step(QStringLiteral("listOrderRefunds ") + id,
+                  refundsRecord.value_or(OrderRefundsView(id, QString(), 0, 0, 0, 1000, {})));
+    };
+    onDeviceConfig = [this] {
+      return DeviceConfigView(QStringLiteral("br-1"), QStringLiteral("Olaya"), std::nullopt, printerHost, std::nullopt,
+                              std::nullopt, QStringLiteral("lan"), std::nullopt, std::nullopt, std::nullopt, false,
+                              std::nullopt, std::nullopt, true, false, false);
+    };
+    onRenderReceipt = [](const ReceiptView& r, const QString&, const QString&, qint32, PrinterBrand) {
+      return QByteArray("receipt ") + r.orderId().toUtf8();
+    };
+    onSaleTaxInclusive = [this](qint64, qint64, qint64, qint64, qint64, qint64) { return taxInclusive; };
+    onTillFiguresVisible = [this] { return figuresVisible; };
+    onFormatMoney = [](qint64 minor, const QString& currency, bool) {
+      return currency + QLatin1Char(' ') + QString::number(minor);
+    };
+    onRefundMethodPlan = [this](const QString&, const QString&) { return step(QStringLiteral("refundMethodPlan"), plan); };
+    onRefundableLines = [this](const QString& id) { return step(QStringLiteral("refundableLines ") + id, refundable); };
+    onDecideOrderAct = [this](const QString& act, const QString& id, const std::optional<qint64>& amount) {
+      calls << QStringLiteral("decideOrderAct %1 %2 %3").arg(act, id, amount ? QString::number(*amount) : QStringLiteral("-"));
+      return ActDecisionView(decision, QStringLiteral("Manager needed"));
+    };
+    onRefundOrderLinesApproved = [this](const QString& id, qint64 amount, const QString& method, const QString& reason,
+                                        const std::optional<QString>& note, const QList<RefundLinePick>& lines,
+                                        const std::optional<ApprovalView>& approval) {
+      QStringList picks;
+      for (const RefundLinePick& p : lines) picks << QStringLiteral("%1x%2").arg(p.lineId()).arg(p.qty());
+      step(QStringLiteral("refundOrderLinesApproved %1 %2 %3 %4 [%5] [%6] %7")
+               .arg(id)
+               .arg(amount)
+               .arg(method, reason, note.value_or(QStringLiteral("none")), picks.join(QLatin1Char(',')),
+                    approval ? QStringLiteral("approved") : QStringLiteral("-")),
+           0);
+    };
+    onVoidOrderApproved = [this](const QString& id, const QString& reason, const std::optional<QString>& note,
+                                 bool restock, const std::optional<ApprovalView>& approval) {
+      step(QStringLiteral("voidOrderApproved %1 %2 [%3] %4 %5")
+               .arg(id, reason, note.value_or(QStringLiteral("none")), restock ? QStringLiteral("true") : QStringLiteral("false"),
+                    approval ? QStringLiteral("approved") : QStringLiteral("-")),
+           0);
     };
     onLoyaltySettings = [this] {
       return step(QStringLiteral("loyaltySettings"), LoyaltyProgrammeView(loyalty, QString(), QString(), QString()));
@@ -111,22 +165,41 @@ class HistoryCore : public FakeKavroBridge {
                        {});
   }
 
-  // Branch pages from now on wait until released, oldest first.
-  void hold() { holding_ = true; }
-  int waiting() const { return int(waiting_.size()); }
-  void release(int index = 0) {
-    Completer<> gate = waiting_.takeAt(index);
-    gate.complete();
+
+  // Lets every held call go (a test's end: a frame waiting on a gate would keep the core alive).
+  void releaseAllCalls() {
+    for (const char* op : {"searchOrders", "listOrderRefunds", "refundOrderLinesApproved", "voidOrderApproved",
+                           "sendToPrinter"})
+      releaseAll(QString::fromLatin1(op));
+  }
+  QCoro::Task<OrderRefundsView> listOrderRefunds(const QString& orderId) override {
+    QCoro::Task<OrderRefundsView> answer = FakeKavroBridge::listOrderRefunds(orderId);
+    co_await gate(QStringLiteral("listOrderRefunds"));
+    co_return co_await std::move(answer);
+  }
+  QCoro::Task<void> refundOrderLinesApproved(const QString& orderId, qint64 amountMinor, const QString& methodId,
+                                             const QString& reason, const std::optional<QString>& note,
+                                             const QList<RefundLinePick>& lines,
+                                             const std::optional<ApprovalView>& approval) override {
+    co_await gate(QStringLiteral("refundOrderLinesApproved"));
+    co_await FakeKavroBridge::refundOrderLinesApproved(orderId, amountMinor, methodId, reason, note, lines, approval);
+  }
+  QCoro::Task<void> voidOrderApproved(const QString& orderId, const QString& reason, const std::optional<QString>& note,
+                                      bool restoreStock, const std::optional<ApprovalView>& approval) override {
+    co_await gate(QStringLiteral("voidOrderApproved"));
+    co_await FakeKavroBridge::voidOrderApproved(orderId, reason, note, restoreStock, approval);
+  }
+
+  QCoro::Task<void> sendToPrinter(const QString&, quint16, const QByteArray& bytes) override {
+    co_await gate(QStringLiteral("sendToPrinter"));
+    if (refusePrints) throw KavroError::transient(QStringLiteral("could not reach the printer"));
+    printed << QString::fromUtf8(bytes);
   }
 
   QCoro::Task<OrderSearchPage> searchOrders(const std::optional<QString>& status, qint32 page) override {
     // Asked (and named) at once; answered when released.
     QCoro::Task<OrderSearchPage> answer = FakeKavroBridge::searchOrders(status, page);
-    if (holding_) {
-      Completer<> mine;
-      waiting_.append(mine);
-      co_await mine.future();
-    }
+    co_await gate(QStringLiteral("searchOrders"));
     co_return co_await std::move(answer);
   }
 
@@ -144,8 +217,6 @@ class HistoryCore : public FakeKavroBridge {
     if (failing.contains(call.section(QLatin1Char(' '), 0, 0))) throw failure;
     return value;
   }
-  bool holding_ = false;
-  QList<Completer<>> waiting_;
 };
 
 }  // namespace kavro::test

@@ -188,18 +188,18 @@ TEST_F(HistoryTest, AScopeChangeStartsOverAndDropsAPageStillOnItsWay) {
   history().showMore();
   EXPECT_EQ(state().visibleLimit, 40);
 
-  core->hold();
+  core->hold(QStringLiteral("searchOrders"));
   toBranch();
   EXPECT_TRUE(state().rows.isEmpty());
   EXPECT_TRUE(state().loading);
   EXPECT_FALSE(state().selectedId);
   EXPECT_FALSE(state().detail);
   EXPECT_EQ(state().visibleLimit, 20);
-  ASSERT_EQ(core->waiting(), 1);
+  ASSERT_EQ(core->waiting(QStringLiteral("searchOrders")), 1);
 
   history().setScope(OrdersScope::thisTill);
   clock.flush();
-  core->release();
+  core->release(QStringLiteral("searchOrders"));
   clock.flush();
   EXPECT_EQ(state().scope, OrdersScope::thisTill);
   EXPECT_EQ(test::idsOf(state().rows), QStringList{"mine"});
@@ -209,16 +209,16 @@ TEST_F(HistoryTest, ANewerBranchLoadWinsOverAnOlderPage) {
   branchPages(1);
   core->pages.insert(1, test::pageOf({saleOf({.id = "all"})}, false));
   watch();
-  core->hold();
+  core->hold(QStringLiteral("searchOrders"));
   toBranch();
   history().setFilter(OrdersFilter::voided);
   clock.flush();
-  ASSERT_EQ(core->waiting(), 2);
-  core->release(1);  // the voided query answers first
+  ASSERT_EQ(core->waiting(QStringLiteral("searchOrders")), 2);
+  core->release(QStringLiteral("searchOrders"), 1);  // the voided query answers first
   clock.flush();
   EXPECT_EQ(test::idsOf(state().rows), QStringList{"all"});
   const HistoryState after = state();
-  core->release(0);  // the older answer is dropped
+  core->release(QStringLiteral("searchOrders"), 0);  // the older answer is dropped
   clock.flush();
   EXPECT_EQ(state(), after);
   EXPECT_EQ(core->callsOf(QStringLiteral("searchOrders")),

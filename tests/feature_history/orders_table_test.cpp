@@ -13,6 +13,7 @@
 #include "design_system/design_support.h"
 #include "design_system/format.h"
 #include "feature_history/history_fakes.h"
+#include "feature_history/history_scene.h"
 #include "feature_history/orders_table.h"
 #include "harness/screens.h"
 
@@ -21,16 +22,10 @@ namespace {
 
 using test::saleOf;
 
-QJsonObject textsOf(bool ar) {
-  QFile file(QStringLiteral(":/simcore/data/texts.%1.json").arg(ar ? QStringLiteral("ar") : QStringLiteral("en")));
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  return QJsonDocument::fromJson(file.readAll()).object();
-}
-
 // A fake core that speaks simcore's texts in one language.
 std::shared_ptr<test::HistoryCore> textCore(bool ar) {
   auto core = std::make_shared<test::HistoryCore>();
-  const QJsonObject texts = textsOf(ar);
+  const QJsonObject texts = test::textsOf(ar);
   core->onTr = [texts](const QString& key) { return texts.value(key).toString(key); };
   core->onFormatStamp = [ar](const QString&) { return ar ? QStringLiteral("١٤/١٢ ٠٨:٠٠") : QStringLiteral("14/12 08:00"); };
   core->onPaymentMethodLabel = [ar](const QString& key) {

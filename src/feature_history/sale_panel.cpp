@@ -1,0 +1,395 @@
+#include "feature_history/sale_panel.h"
+
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QStringList>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+#include "app_core/core_access.h"
+#include "app_core/printer_service.h"
+#include "app_core/receipt_printing.h"
+#include "app_core/shell_state.h"
+#include "core_bridge/generated/api/error.h"
+#include "core_bridge/generated/kavro_bridge.h"
+#include "design_system/button.h"
+#include "design_system/cards.h"
+#include "design_system/chips.h"
+#include "design_system/page.h"
+#include "design_system/skeleton.h"
+#include "design_system/status.h"
+#include "design_system/touch.h"
+#include "feature_history/history_state.h"
+#include "feature_history/orders_table.h"
+#include "feature_history/refund_sheet.h"
+#include "feature_history/void_sheet.h"
+#include "records/history_rules.h"
+#include "state/wiring.h"
+#include "toolkit/async.h"
+#include "toolkit/bidi_text.h"
+
+namespace kavro {
+
+Provider<SaleAskerFactory> saleAskerProvider([](Ref&) -> SaleAskerFactory {
+  throw std::logic_error("the sale panel's manager approval is not bound");
+});
+
+namespace {
+
+const QString kDot = QStringLiteral(" · ");
+
+SaleFacts factsOf(const HistoryState& s) {
+  return SaleFacts{s.detail, s.receipt, s.refunds, s.detailLoading, s.loyaltyOffered};
+}
+
+// A note row: a status pill beside a muted text.
+QWidget* noteRow(const KavroStatus& status, const QString& text) {
+  auto* row = new QWidget;
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(8);
+  layout->addWidget(new KavroStatusPill(status), 0, Qt::AlignTop);
+  auto* note = new MutedText;
+  note->setText(text);
+  layout->addWidget(note, 1);
+  return row;
+}
+
+QWidget* hairline() { return new KavroHairline(true); }
+
+}  // namespace
+
+QString saleMeta(KavroBridge& core, const OrderSummaryView& sale) {
+  return history::metaLine([&](const QString& key) { return trKey(core, key); }, sale,
+                           core.formatStamp(sale.createdAt()), core.paymentMethodLabel(sale.paymentMethod()));
+}
+
+std::optional<QString> saleMods(const OrderDetailLineView& line, KavroBridge& core, const QString& currency) {
+  QStringList parts;
+  if (line.sizeName()) parts << *line.sizeName();
+  for (const QList<ReceiptModifierView>& group : {line.modifiers(), line.extras()}) {
+    for (const ReceiptModifierView& m : group) {
+      parts << (m.priceMinor() < 1 ? m.name()
+                                   : m.name() + QLatin1Char(' ') + core.formatMoney(m.priceMinor(), currency, true));
+    }
+  }
+  if (parts.isEmpty()) return std::nullopt;
+  return parts.join(kDot);
+}
+
+QList<SaleTotalLine> saleTotals(KavroBridge& core, const OrderSummaryView& sale,
+                                const std::optional<OrderDetailView>& detail,
+                                const std::optional<ReceiptView>& receipt, const QString& currency) {
+  const qint64 subtotal = detail ? detail->subtotalMinor() : sale.subtotalMinor();
+  const qint64 discount = detail ? detail->discountMinor() : receipt ? receipt->discountMinor() : 0;
+  const qint64 tax = detail ? detail->taxMinor() : sale.taxMinor();
+  const qint64 service = receipt ? receipt->serviceChargeMinor() : 0;
+  const qint64 tip = receipt ? receipt->tipMinor() : 0;
+  const qint64 delivery = receipt ? receipt->deliveryFeeMinor() : 0;
+  const qint64 total = sale.totalMinor();
+  const bool inclusive = core.saleTaxInclusive(subtotal, discount, service, delivery, tax, total);
+  const auto tr = [&](const char* key) { return trKey(core, QString::fromLatin1(key)); };
+  const auto line = [&](QString key, QString label, qint64 amount) {
+    SaleTotalLine l{std::move(key), KavroSummaryLineData{}};
+    l.data.label = std::move(label);
+    l.data.amount = amount;
+    l.data.currency = currency;
+    return l;
+  };
+
+  QList<SaleTotalLine> lines;
+  lines << line(QStringLiteral("sale-subtotal"), tr("order.subtotal"),
+                detail ? detail->shownSubtotalMinor() : subtotal);
+  for (const ReceiptDealView& deal : detail ? detail->deals() : QList<ReceiptDealView>()) {
+    SaleTotalLine l = line(QStringLiteral("sale-deal-") + deal.name(), deal.name(), -deal.amountMinor());
+    l.data.tone = KavroTone::success;
+    lines << l;
+  }
+  if (discount > 0) {
+    SaleTotalLine l = line(QStringLiteral("sale-discount"), tr("order.discount"), -discount);
+    l.data.tone = KavroTone::success;
+    lines << l;
+  }
+  if (service > 0) lines << line(QStringLiteral("sale-service"), tr("history.service"), service);
+  if (!inclusive) lines << line(QStringLiteral("sale-tax"), tr("order.tax"), tax);
+  SaleTotalLine totalLine = line(QStringLiteral("sale-total"), tr("order.total"), total);
+  totalLine.data.emphasis = true;
+  totalLine.data.struck = sale.status() == QLatin1String("voided");
+  lines << totalLine;
+  if (inclusive) {
+    SaleTotalLine l = line(QStringLiteral("sale-vat-included"), tr("history.vat_included"), tax);
+    l.data.muted = true;
+    lines << l;
+  }
+  if (tip > 0) {
+    SaleTotalLine l = line(QStringLiteral("sale-tip"), tr("history.tip"), tip);
+    l.data.muted = true;
+    lines << l;
+  }
+  return lines;
+}
+
+SalePanel::SalePanel(OrderSummaryView sale, std::function<void()> onClose, bool header, QWidget* parent)
+    : QWidget(parent), sale_(std::move(sale)), onClose_(std::move(onClose)), header_(header),
+      ref_(this, [this] { rebuild(); }) {
+  setObjectName(QStringLiteral("sale-panel"));
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(12);
+  if (header_) {
+    headerView_ = new KavroHeader(QString(), this);
+    if (onClose_) {
+      close_ = new KavroHeaderAction(KavroGlyph::close, [this] { onClose_(); });
+      close_->setObjectName(QStringLiteral("sale-panel.close"));
+      headerView_->setActions({close_});
+    }
+    outer->addWidget(headerView_);
+  }
+  auto* holder = new QWidget(this);
+  column_ = new QVBoxLayout(holder);
+  column_->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(holder, 1);
+  whenPlaced(this, [this] { ref_.rebuildNow(); });
+}
+
+SalePanel::~SalePanel() = default;
+
+void SalePanel::setSale(const OrderSummaryView& sale) {
+  if (sale == sale_) return;
+  sale_ = sale;
+  if (containerFor(this)) ref_.rebuildNow();
+}
+
+void SalePanel::rebuild() {
+  const SaleFacts facts = ref_.select(historyProvider, factsOf);
+  const QString currency = tabCurrency(ref_.watch(shellProvider));
+  const std::shared_ptr<KavroBridge> core = bridge(ref_);
+  KavroBridge& c = *core;
+  const QString meta = saleMeta(c, sale_);
+  if (headerView_) {
+    headerView_->setTitle(saleTitle(c, sale_));
+    headerView_->setSubtitle(meta);
+    if (close_) close_->setTooltip(trKey(c, QStringLiteral("common.close")));
+  }
+
+  delete body_;
+  body_ = new QWidget;
+  auto* outer = new QVBoxLayout(body_);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(12);
+  auto* scroll = new QScrollArea;
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* content = new QWidget;
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(12);
+  scroll->setWidget(content);
+  scroll->viewport()->setAutoFillBackground(false);
+
+  if (!header_) {
+    auto* metaText = new MutedText;
+    metaText->setText(meta);
+    column->addWidget(metaText);
+  }
+  const history::SaleStatus status = history::saleStatus(sale_);
+  if (status.hint) column->addWidget(noteRow(orderStatus(c, sale_), status.hint->of(c)));
+  if (sale_.priceFlagged()) {
+    column->addWidget(noteRow(KavroStatus{trKey(c, QStringLiteral("history.price_flagged")), KavroTone::warning,
+                                          KavroGlyph::percent},
+                              trKey(c, QStringLiteral("history.price_flagged_hint"))));
+  }
+  fillLines(column, c, currency, facts);
+  for (const SaleTotalLine& line : saleTotals(c, sale_, facts.detail, facts.receipt, currency)) {
+    auto* view = new KavroSummaryLine(line.data);
+    view->setObjectName(line.key);
+    column->addWidget(view);
+  }
+  if (facts.refunds && facts.refunds->refundedMinor() > 0) {
+    column->addWidget(new KavroSectionHeader(trKey(c, QStringLiteral("history.refunded"))));
+    column->addWidget(hairline());
+    for (const RefundView& refund : facts.refunds->refunds()) {
+      QStringList subtitle;
+      if (!refund.caption().isEmpty()) subtitle << refund.caption();
+      if (refund.queued()) subtitle << trKey(c, QStringLiteral("history.refund_queued"));
+      KavroListRowData row;
+      row.variant = KavroListRowVariant::ledger;
+      row.title = c.paymentMethodLabel(refund.method());
+      if (!subtitle.isEmpty()) row.subtitle = subtitle.join(kDot);
+      row.amount = -refund.amountMinor();
+      row.currency = currency;
+      column->addWidget(new KavroListRow(row));
+      column->addWidget(hairline());
+    }
+    KavroSummaryLineData left;
+    left.currency = currency;
+    if (facts.refunds->refundableMinor() > 0) {
+      left.label = trKey(c, QStringLiteral("history.refund_left_label"));
+      left.amount = facts.refunds->refundableMinor();
+    } else {
+      left.label = trKey(c, QStringLiteral("history.refund_all"));
+      left.amount = facts.refunds->refundedMinor();
+      left.muted = true;
+    }
+    column->addWidget(new KavroSummaryLine(left));
+  }
+  column->addStretch();
+  outer->addWidget(scroll, 1);
+  outer->addWidget(hairline());
+  auto* actions = new QVBoxLayout;
+  actions->setSpacing(8);
+  fillActions(actions, c, facts);
+  outer->addLayout(actions);
+  column_->addWidget(body_);
+}
+
+void SalePanel::fillLines(QVBoxLayout* column, KavroBridge& core, const QString& currency, const SaleFacts& facts) {
+  if (facts.detailLoading) {
+    column->addWidget(new SkeletonList(3));
+    return;
+  }
+  if (!facts.detail || facts.detail->lines().isEmpty()) return;
+  column->addWidget(hairline());
+  for (const OrderDetailLineView& line : facts.detail->lines()) {
+    KavroListRowData row;
+    row.variant = KavroListRowVariant::bill;
+    row.title = bidi::ltr(QString::number(line.qty()) + QStringLiteral("×")) + QLatin1Char(' ') + line.name();
+    row.subtitle = saleMods(line, core, currency);
+    row.amount = line.lineTotalMinor();
+    row.currency = currency;
+    auto* view = new KavroListRow(row);
+    if (line.kind() == QLatin1String("combo_part")) {
+      // A combo's part stands under its combo.
+      auto* indented = new QWidget;
+      auto* layout = new QHBoxLayout(indented);
+      layout->setContentsMargins(24, 0, 0, 0);
+      layout->addWidget(view);
+      column->addWidget(indented);
+    } else {
+      column->addWidget(view);
+    }
+    column->addWidget(hairline());
+  }
+}
+
+void SalePanel::fillActions(QVBoxLayout* column, KavroBridge& core, const SaleFacts& facts) {
+  const history::SaleStatus status = history::saleStatus(sale_);
+  const SaleState state = status.state;
+  const bool canReprint = state == SaleState::settled || state == SaleState::voided;
+  const bool canPreview = state != SaleState::failed;
+  std::optional<QString> voidBlock;
+  if (status.voidRefusal) voidBlock = status.voidRefusal->of(core);
+  std::optional<QString> refundBlock = voidBlock;
+  if (!refundBlock && facts.refunds && facts.refunds->orderId() == sale_.id() &&
+      facts.refunds->refundableMinor() <= 0)
+    refundBlock = trKey(core, QStringLiteral("history.refund_all"));
+
+  if (canPreview && canReprint) {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(8);
+    auto* reprintButton = new KavroButton(trKey(core, QStringLiteral("history.reprint")),
+                                    [this] { launch(reprint(), "reprint"); }, KavroButtonVariant::secondary);
+    reprintButton->setObjectName(QStringLiteral("sale.reprint"));
+    reprintButton->setGlyph(KavroGlyph::printer);
+    reprintButton->setBusy(reprinting_);
+    row->addWidget(reprintButton, 1);
+    column->addLayout(row);
+  }
+  auto* acts = new QHBoxLayout;
+  acts->setSpacing(8);
+  auto* refundButton = new KavroButton(trKey(core, QStringLiteral("history.refund_sale")),
+                                       [this] { launch(refund(), "refund sheet"); }, KavroButtonVariant::secondary,
+                                       KavroButtonSize::compact);
+  refundButton->setObjectName(QStringLiteral("sale.refund"));
+  refundButton->setGlyph(KavroGlyph::receipt);
+  refundButton->setButtonEnabled(!refundBlock);
+  auto* voidButton = new KavroButton(trKey(core, QStringLiteral("history.void_sale")),
+                                     [this] { launch(voidSale(), "void sheet"); }, KavroButtonVariant::danger,
+                                     KavroButtonSize::compact);
+  voidButton->setObjectName(QStringLiteral("sale.void"));
+  voidButton->setGlyph(KavroGlyph::trash);
+  voidButton->setButtonEnabled(!voidBlock);
+  acts->addWidget(refundButton, 1);
+  acts->addWidget(voidButton, 1);
+  column->addLayout(acts);
+  QStringList blocks;
+  for (const std::optional<QString>& block : {voidBlock, refundBlock})
+    if (block && !blocks.contains(*block)) blocks << *block;
+  if (!blocks.isEmpty()) {
+    auto* text = new MutedText;
+    text->setObjectName(QStringLiteral("sale.blocks"));
+    text->setText(blocks.join(QLatin1Char(' ')));
+    column->addWidget(text);
+  }
+}
+
+QCoro::Task<> SalePanel::reprint() {
+  if (reprinting_) co_return;
+  reprinting_ = true;
+  ref_.rebuildNow();
+  const AliveToken alive = ref_.alive();
+  const std::shared_ptr<KavroBridge> core = ref_.read(bridgeProvider);
+  HistoryNotifier& history = ref_.notifier(historyProvider);
+  const AliveToken historyAlive = history.alive();
+  std::optional<ReceiptView> receipt = ref_.read(historyProvider).receipt;
+  if (receipt && receipt->orderId() != sale_.id()) receipt.reset();
+  if (!receipt) {
+    try {
+      receipt = co_await core->orderReceiptView(sale_.id());
+    } catch (const KavroError& error) {
+      if (historyAlive) history.surfaceError(error);
+    }
+  }
+  if (!alive) co_return;
+  if (!receipt) {
+    reprinting_ = false;
+    ref_.rebuildNow();
+    co_return;
+  }
+  // A reprint never opens the drawer.
+  QCoro::Task<PrintState> printing = printReceiptView(core, ref_.read(printerServiceProvider), *receipt, false);
+  const PrintState printed = co_await std::move(printing);
+  if (!alive) co_return;
+  reprinting_ = false;
+  ref_.rebuildNow();
+  const auto toast = [&](const char* key, ChipTone tone, const char* icon) {
+    if (historyAlive)
+      history.showToast(trKey(*core, QString::fromLatin1(key)), tone, QString::fromLatin1(icon));
+  };
+  switch (printed) {
+    case PrintState::printed:
+      toast("receipt.printed", ChipTone::success, "checkmark.circle");
+      break;
+    case PrintState::noPrinter:
+      toast("receipt.no_printer", ChipTone::warning, "exclamationmark.triangle");
+      break;
+    case PrintState::failed:
+      toast("receipt.print_failed", ChipTone::danger, "exclamationmark.triangle");
+      break;
+    case PrintState::idle:
+    case PrintState::printing:
+      break;
+  }
+}
+
+QCoro::Task<> SalePanel::refund() {
+  const AliveToken alive = ref_.alive();
+  HistoryNotifier& history = ref_.notifier(historyProvider);
+  const AliveToken historyAlive = history.alive();
+  QCoro::Task<bool> shown = showRefundSheet(this, sale_, ref_.read(saleAskerProvider)(this, sale_.id()));
+  const bool done = co_await std::move(shown);
+  if (done && alive && historyAlive) co_await history.reloadAfterVoid();
+}
+
+QCoro::Task<> SalePanel::voidSale() {
+  const AliveToken alive = ref_.alive();
+  HistoryNotifier& history = ref_.notifier(historyProvider);
+  const AliveToken historyAlive = history.alive();
+  QCoro::Task<bool> shown = showVoidSheet(this, sale_, ref_.read(saleAskerProvider)(this, sale_.id()));
+  const bool done = co_await std::move(shown);
+  if (done && alive && historyAlive) co_await history.reloadAfterVoid();
+}
+
+}  // namespace kavro

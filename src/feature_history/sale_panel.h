@@ -1,0 +1,93 @@
+#pragma once
+// One past sale: its state notes, the sold lines with their modifiers, the totals, the refunds so far
+// and the acts on it: reprint, refund lines and void the whole sale. It stands beside the list on a
+// wide tablet and inside the sale page elsewhere, reading the selected sale's detail, receipt and
+// refunds from the history; after a refund or void the history reads the sale again.
+
+#include <QCoro/QCoroTask>
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+#include "core_bridge/generated/api/orders.h"
+#include "design_system/list_row.h"
+#include "feature_history/act_sheet_parts.h"
+#include "state/widget_ref.h"
+
+class QVBoxLayout;
+
+namespace kavro {
+
+class KavroBridge;
+class KavroButton;
+class KavroHeader;
+class KavroHeaderAction;
+
+// The time (isolated), the time note, the order type and its note, the payment label and its note.
+QString saleMeta(KavroBridge& core, const OrderSummaryView& sale);
+// The size and the modifiers of a sold line; a priced modifier shows its signed price. None without
+// any.
+std::optional<QString> saleMods(const OrderDetailLineView& line, KavroBridge& core, const QString& currency);
+// The totals block: the detail's figures when loaded, else the summary's, with what only the receipt
+// knows (service, tip, delivery) from the receipt. Each line's object name is its key.
+struct SaleTotalLine {
+  QString key;
+  KavroSummaryLineData data;
+};
+QList<SaleTotalLine> saleTotals(KavroBridge& core, const OrderSummaryView& sale,
+                                const std::optional<OrderDetailView>& detail,
+                                const std::optional<ReceiptView>& receipt, const QString& currency);
+
+// What the panel shows of the history's selected sale.
+struct SaleFacts {
+  std::optional<OrderDetailView> detail;
+  std::optional<ReceiptView> receipt;
+  std::optional<OrderRefundsView> refunds;
+  bool detailLoading = false;
+  bool loyaltyOffered = false;
+  friend bool operator==(const SaleFacts&, const SaleFacts&) = default;
+};
+
+// How the panel asks a manager for an act on its sale (the application binds the manager's PIN sheet).
+using SaleAskerFactory = std::function<OrderActAsker(QWidget* context, const QString& orderId)>;
+// Bound by the application to the manager's PIN sheet; reading it unbound is a wiring fault.
+extern Provider<SaleAskerFactory> saleAskerProvider;
+
+class SalePanel : public QWidget {
+ public:
+  // `onClose` (the wide layout's) adds a close action to the panel's own header; without `header`
+  // the page around it shows the title.
+  SalePanel(OrderSummaryView sale, std::function<void()> onClose, bool header, QWidget* parent = nullptr);
+  ~SalePanel() override;
+
+  const OrderSummaryView& sale() const { return sale_; }
+  // A new selection: the same panel shows another sale.
+  void setSale(const OrderSummaryView& sale);
+
+  // The acts, as the buttons run them.
+  QCoro::Task<> reprint();
+  QCoro::Task<> refund();
+  QCoro::Task<> voidSale();
+  bool reprinting() const { return reprinting_; }
+
+ private:
+  void rebuild();
+  void fillLines(QVBoxLayout* column, KavroBridge& core, const QString& currency, const SaleFacts& facts);
+  void fillActions(QVBoxLayout* column, KavroBridge& core, const SaleFacts& facts);
+
+  OrderSummaryView sale_;
+  std::function<void()> onClose_;
+  bool header_;
+  WidgetRef ref_;
+  KavroHeader* headerView_ = nullptr;
+  KavroHeaderAction* close_ = nullptr;
+  QWidget* body_ = nullptr;  // made anew on every rebuild
+  QVBoxLayout* column_;
+  bool reprinting_ = false;
+};
+
+}  // namespace kavro

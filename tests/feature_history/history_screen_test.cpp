@@ -1,0 +1,481 @@
+// The sale panel and the orders tab over the history's fake core: the panel in each sale state, the
+// totals, modifier texts, reprint outcomes and its busy guard; the screen's wide rule at its edge,
+// own-till paging, no own till, the subtitle, the offline states, the filter chips and the sale
+// page's fallback; and the tab rendered for a person to look at.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTest>
+
+#include "app_core/app_toast.h"
+#include "app_core/connectivity_state.h"
+#include "app_core/shell_state.h"
+#include "design_system/banners.h"
+#include "design_system/button.h"
+#include "design_system/chips.h"
+#include "design_system/data_table.h"
+#include "design_system/page.h"
+#include "design_system/states.h"
+#include "design_system/tab_stack.h"
+#include "feature_history/history_scene.h"
+#include "feature_history/history_state.h"
+#include "feature_history/order_history_screen.h"
+#include "feature_history/orders_table.h"
+#include "feature_history/sale_panel.h"
+#include "feature_history/void_sheet.h"
+#include "harness/screens.h"
+
+namespace kavro {
+namespace {
+
+using test::firstOf;
+using test::named;
+using test::saleOf;
+
+ReceiptView receiptWith(qint64 discount, qint64 service, qint64 tip) {
+  return test::HistoryCore::receiptOf(QStringLiteral("r")).withDiscountMinor(discount).withServiceChargeMinor(service).withTipMinor(tip);
+}
+
+OrderDetailLineView lineOf(const char* name, qint64 amount, const char* kind = "item",
+                           QList<ReceiptModifierView> mods = {}) {
+  return OrderDetailLineView(QString::fromLatin1(name), 1, std::nullopt, amount, std::move(mods), {},
+                             QString::fromLatin1(kind));
+}
+
+OrderDetailView detailWith(QList<ReceiptDealView> deals, qint64 discount) {
+  return OrderDetailView(QStringLiteral("d"), 1, QString(), QString(), 1800, 2000, discount, 270, 0, QString(),
+                         {lineOf("Latte", 1200), lineOf("Combo", 800, "combo"), lineOf("Fries", 0, "combo_part")},
+                         std::move(deals));
+}
+
+// ---- totals and modifiers ----------------------------------------------------------------------
+
+struct TotalsCase {
+  const char* name;
+  bool inclusive;
+  bool detail;
+  std::optional<ReceiptView> receipt;
+  const char* status;
+  QStringList keys;
+  qint64 discountShown;  // 0: no discount line
+  bool struck;
+};
+
+class SaleTotals : public ::testing::TestWithParam<TotalsCase> {};
+
+TEST_P(SaleTotals, FollowTheDetailOrTheSummary) {
+  const TotalsCase& t = GetParam();
+  auto core = std::make_shared<test::HistoryCore>();
+  core->taxInclusive = t.inclusive;
+  const OrderSummaryView sale = saleOf({.id = "s", .total = 2070, .status = t.status});
+  const std::optional<OrderDetailView> detail =
+      t.detail ? std::optional(detailWith({ReceiptDealView(QStringLiteral("Duo"), 200)}, 100)) : std::nullopt;
+  const QList<SaleTotalLine> lines = saleTotals(*core, sale, detail, t.receipt, QStringLiteral("SAR"));
+  QStringList keys;
+  for (const SaleTotalLine& l : lines) keys << l.key;
+  EXPECT_EQ(keys, t.keys);
+  for (const SaleTotalLine& l : lines) {
+    if (l.key == QLatin1String("sale-discount")) {
+      EXPECT_EQ(l.data.amount, -t.discountShown);
+    }
+    if (l.key == QLatin1String("sale-total")) {
+      EXPECT_EQ(l.data.struck, t.struck);
+    }
+    if (l.key == QLatin1String("sale-subtotal")) {
+      EXPECT_EQ(l.data.amount, t.detail ? 2000 : 2070);
+    }
+    if (l.key == QLatin1String("sale-vat-included")) {
+      EXPECT_TRUE(l.data.muted);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SaleTotals,
+    ::testing::Values(
+        TotalsCase{"TaxAddedWithDeals", false, true, std::nullopt, "paid",
+                   {"sale-subtotal", "sale-deal-Duo", "sale-discount", "sale-tax", "sale-total"}, 100, false},
+        TotalsCase{"TaxIncludedAfterTheTotal", true, true, std::nullopt, "paid",
+                   {"sale-subtotal", "sale-deal-Duo", "sale-discount", "sale-total", "sale-vat-included"}, 100, false},
+        TotalsCase{"NoDetailDiscountServiceAndTipFromTheReceipt", false, false, receiptWith(150, 300, 500), "paid",
+                   {"sale-subtotal", "sale-discount", "sale-service", "sale-tax", "sale-total", "sale-tip"}, 150, false},
+        TotalsCase{"VoidedStruckThrough", false, false, std::nullopt, "voided",
+                   {"sale-subtotal", "sale-tax", "sale-total"}, 0, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SaleMods, SizeThenModifiersAPricedOneWithItsPrice) {
+  auto core = std::make_shared<test::HistoryCore>();
+  const OrderDetailLineView line(QStringLiteral("Latte"), 1, QStringLiteral("Large"), 1200,
+                                 {ReceiptModifierView(QStringLiteral("Oat milk"), 0)},
+                                 {ReceiptModifierView(QStringLiteral("Syrup"), 150)}, QStringLiteral("item"));
+  EXPECT_EQ(saleMods(line, *core, QStringLiteral("SAR")), QStringLiteral("Large · Oat milk · Syrup SAR 150"));
+  EXPECT_EQ(saleMods(lineOf("Water", 100), *core, QStringLiteral("SAR")), std::nullopt);
+}
+
+// ---- the panel --------------------------------------------------------------------------------------
+
+class PanelTest : public ::testing::Test {
+ protected:
+  test::HistoryScene scene;
+  std::optional<Subscription> history;
+
+  SalePanel* panelFor(const OrderSummaryView& sale) {
+    scene.core->tillOrders = {sale};
+    history.emplace(scene.c.listen(historyProvider, [](const HistoryState&) {}));
+    scene.clock.flush();
+    scene.c.notifier(historyProvider).select(sale);
+    scene.clock.flush();
+    auto* panel = new SalePanel(sale, nullptr, true);
+    scene.root->pushRoute(KavroPages::pageRoute([panel] { return panel; }));
+    scene.settle();
+    return panel;
+  }
+  KavroButton* button(SalePanel* panel, const char* name) { return named<KavroButton>(panel, name); }
+};
+
+struct StateCase {
+  const char* name;
+  test::SaleSpec sale;
+  std::optional<OrderRefundsView> refunds;
+  bool note;
+  bool reprint;
+  bool refund;
+  bool voids;
+  QString blocks;
+};
+
+class PanelState : public PanelTest, public ::testing::WithParamInterface<StateCase> {};
+
+TEST_P(PanelState, NotesAndActsFollowTheSale) {
+  const StateCase& s = GetParam();
+  if (s.refunds) scene.core->refundsRecord = s.refunds;
+  SalePanel* panel = panelFor(saleOf(s.sale));
+  EXPECT_EQ(firstOf<KavroStatusPill>(panel) != nullptr, s.note);
+  EXPECT_EQ(button(panel, "sale.reprint") != nullptr, s.reprint);
+  EXPECT_EQ(button(panel, "sale.refund")->isButtonEnabled(), s.refund);
+  EXPECT_EQ(button(panel, "sale.void")->isButtonEnabled(), s.voids);
+  auto* blocks = named<MutedText>(panel, "sale.blocks");
+  EXPECT_EQ(blocks ? blocks->label().text() : QString(), s.blocks);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PanelState,
+    ::testing::Values(
+        StateCase{"Paid", {.id = "s"}, std::nullopt, false, true, true, true, QString()},
+        StateCase{"Queued", {.id = "s", .queued = true}, std::nullopt, true, false, false, false,
+                  "history.void_cannot_queued"},
+        StateCase{"Failed", {.id = "s", .status = "failed"}, std::nullopt, true, false, false, false,
+                  "history.void_cannot_failed"},
+        StateCase{"Voided", {.id = "s", .status = "voided"}, std::nullopt, true, true, false, false,
+                  "history.void_cannot_voided"},
+        StateCase{"RefundedInFull", {.id = "s", .status = "refunded"},
+                  OrderRefundsView(QStringLiteral("s"), QString(), 0, 1000, 0, 0, {}), false, true, false, true,
+                  "history.refund_all"},
+        StateCase{"PriceFlagged", {.id = "s", .priceFlagged = true}, std::nullopt, true, true, true, true, QString()}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct PrintCase {
+  const char* name;
+  bool printer;
+  bool refuse;
+  const char* toast;
+  ChipTone tone;
+};
+
+class Reprint : public PanelTest, public ::testing::WithParamInterface<PrintCase> {};
+
+TEST_P(Reprint, ToastsByOutcome) {
+  const PrintCase& p = GetParam();
+  if (!p.printer) scene.core->printerHost.reset();
+  scene.core->refusePrints = p.refuse;
+  SalePanel* panel = panelFor(saleOf({.id = "s"}));
+  launch(panel->reprint());
+  scene.settle();
+  const std::optional<ToastData> toast = scene.c.read(appToastProvider);
+  ASSERT_TRUE(toast);
+  EXPECT_EQ(toast->message, QString::fromLatin1(p.toast));
+  EXPECT_EQ(toast->tone, p.tone);
+  EXPECT_FALSE(panel->reprinting());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Reprint,
+                         ::testing::Values(PrintCase{"Printed", true, false, "receipt.printed", ChipTone::success},
+                                           PrintCase{"NoPrinter", false, false, "receipt.no_printer", ChipTone::warning},
+                                           PrintCase{"Failed", true, true, "receipt.print_failed", ChipTone::danger}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PanelTest, OneReprintAtATime) {
+  scene.core->hold(QStringLiteral("sendToPrinter"));
+  SalePanel* panel = panelFor(saleOf({.id = "s"}));
+  launch(panel->reprint());
+  scene.settle();
+  EXPECT_TRUE(panel->reprinting());
+  EXPECT_TRUE(button(panel, "sale.reprint")->isBusy());
+  launch(panel->reprint());
+  scene.settle();
+  EXPECT_EQ(scene.core->waiting(QStringLiteral("sendToPrinter")), 1);
+  scene.core->release(QStringLiteral("sendToPrinter"));
+  scene.settle();
+  EXPECT_EQ(scene.core->printed, QStringList{"receipt s"}) << "the held receipt's bytes, once";
+}
+
+TEST_F(PanelTest, AConfirmedVoidReadsTheSaleAgain) {
+  SalePanel* panel = panelFor(saleOf({.id = "s"}));
+  scene.core->calls.clear();
+  launch(panel->voidSale());
+  scene.settle();
+  auto* sheet = scene.sheet<VoidSheet>();
+  ASSERT_TRUE(sheet);
+  scene.c.notifier(voidFormProvider).selectReason(QStringLiteral("mistake"));
+  launch(sheet->confirm());
+  scene.settle();
+  EXPECT_EQ(scene.core->callsOf(QStringLiteral("voidOrderApproved")).size(), 1);
+  EXPECT_FALSE(scene.core->callsOf(QStringLiteral("listTillOrders")).isEmpty()) << "the list read again";
+  EXPECT_EQ(scene.core->callsOf(QStringLiteral("orderDetail")), QStringList{"orderDetail s"});
+}
+
+// ---- the screen -------------------------------------------------------------------------------------
+
+class ScreenTest : public ::testing::Test {
+ protected:
+  std::optional<test::HistoryScene> scene;
+  OrderHistoryScreen* screen = nullptr;
+
+  void open(QSize size = test::kTablet.size, const test::Look& look = test::kLooks[0]) {
+    scene.emplace(look, size);
+    setUp(*scene->core);
+    screen = new OrderHistoryScreen;
+    auto* stack = new KavroTabStack(screen, true, [] {});
+    scene->root->pushRoute(KavroPages::pageRoute([stack] { return stack; }));
+    scene->settle();
+  }
+  virtual void setUp(test::HistoryCore&) {}
+  KavroDataTable<OrderSummaryView>* table() { return screen->master()->table()->table(); }
+  HistoryNotifier& history() { return scene->c.notifier(historyProvider); }
+  QString subtitle() { return screen->page()->header()->subtitleText()->label().text(); }
+};
+
+TEST_F(ScreenTest, TheWideRuleAtItsEdge) {
+  EXPECT_FALSE(wideHistory(true, 1015));
+  EXPECT_TRUE(wideHistory(true, 1016));
+  EXPECT_FALSE(wideHistory(false, 1600));
+  for (const int width : {1015, 1016}) {
+    scene.reset();
+    open(QSize(width, 820));
+    ASSERT_EQ(screen->width(), width);
+    scene->core->tillOrders = {saleOf({.id = "a"})};
+    launch(history().load());
+    scene->settle();
+    table()->spec().onRowTap(0);
+    scene->settle();
+    EXPECT_EQ(screen->isWide(), width == 1016);
+    EXPECT_EQ(screen->panel() != nullptr, width == 1016);
+    EXPECT_EQ(scene->sheet<SaleScreen>() != nullptr, width == 1015) << "the sale's own page";
+  }
+}
+
+TEST_F(ScreenTest, OwnTillRowsComeTwentyAtATime) {
+  open();
+  QList<OrderSummaryView> rows;
+  for (int i = 0; i < 45; ++i) rows << saleOf({.id = "", .number = i}).withId(QString::number(i));
+  scene->core->tillOrders = rows;
+  launch(history().load());
+  scene->settle();
+  for (const auto& [shown, more] : {std::pair{20, true}, {40, true}, {45, false}}) {
+    EXPECT_EQ(table()->rows().size(), shown);
+    EXPECT_EQ(table()->spec().hasMore, more);
+    table()->spec().onLoadMore();
+    scene->settle();
+  }
+}
+
+TEST_F(ScreenTest, WithoutAnOwnTillTheTableOffersTheBranch) {
+  open();
+  scene->core->ownTill.reset();
+  scene->c.notifier(shellProvider).refresh();
+  launch(history().load());
+  scene->settle();
+  EXPECT_EQ(subtitle(), QStringLiteral("history.no_shift"));
+  EXPECT_EQ(table()->spec().empty.title, QStringLiteral("history.no_shift"));
+  EXPECT_EQ(table()->spec().empty.actionLabel, QStringLiteral("order.all"));
+  table()->spec().empty.onAction();
+  scene->settle();
+  EXPECT_EQ(scene->c.read(historyProvider).scope, OrdersScope::all);
+}
+
+struct LineCase {
+  const char* name;
+  OrdersScope scope;
+  bool ownTill;
+  bool figures;
+  std::optional<TillStatsView> stats;
+  qint64 serverTotal;
+  QString line;
+};
+
+class ScopeLine : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(ScopeLine, SaysWhatTheListHolds) {
+  const LineCase& l = GetParam();
+  test::HistoryCore core;
+  HistoryState state;
+  state.scope = l.scope;
+  state.loading = false;
+  state.stats = l.stats;
+  state.serverTotal = l.serverTotal;
+  EXPECT_EQ(scopeLine(core, state, l.ownTill, l.figures, QStringLiteral("SAR")), l.line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScopeLine,
+    ::testing::Values(
+        LineCase{"NoShift", OrdersScope::thisTill, false, true, std::nullopt, 0, "history.no_shift"},
+        LineCase{"FiguresHidden", OrdersScope::thisTill, true, false, std::nullopt, 0,
+                 "history.this_shift · spot.blind_count_note"},
+        LineCase{"Figures", OrdersScope::thisTill, true, true, TillStatsView(4500, 3), 0,
+                 "history.this_shift · history.sales_count · SAR 4500"},
+        LineCase{"Branch", OrdersScope::all, true, true, std::nullopt, 0, "order.all"},
+        LineCase{"BranchFound", OrdersScope::all, true, true, std::nullopt, 120, "order.all · history.found_count"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ScreenTest, OfflineTheBranchSaysSo) {
+  open();
+  scene->core->online = false;
+  history().setScope(OrdersScope::all);
+  scene->settle();
+  EXPECT_EQ(table()->spec().empty.title, QStringLiteral("history.offline_search"));
+  EXPECT_FALSE(screen->master()->banner()->isVisibleTo(screen));
+
+  // Loaded online, then the connection goes: the rows stay under a warning.
+  scene->core->online = true;
+  scene->core->pages.insert(1, test::pageOf({saleOf({.id = "b"})}, false));
+  launch(history().load());
+  scene->settle();
+  scene->core->online = false;
+  scene->c.notifier(connectivityPulseProvider).bump();
+  scene->settle();
+  EXPECT_EQ(table()->rows().size(), 1);
+  EXPECT_TRUE(screen->master()->banner()->isVisibleTo(screen));
+  EXPECT_EQ(screen->master()->banner()->text(), QStringLiteral("history.offline_cached"));
+}
+
+TEST_F(ScreenTest, FilterChipsAndADetailLeaveTheTableAlone) {
+  open();
+  scene->core->tillOrders = {saleOf({.id = "a", .type = "dine_in"}), saleOf({.id = "b"})};
+  launch(history().load());
+  scene->settle();
+  auto* chip = screen->findChild<KavroChip*>(QStringLiteral("history.filter.history.type.dine_in"));
+  ASSERT_TRUE(chip);
+  QTest::mouseClick(chip, Qt::LeftButton);
+  scene->settle();
+  EXPECT_EQ(scene->c.read(historyProvider).filter, OrdersFilter::dineIn);
+  EXPECT_TRUE(chip->isSelected());
+  EXPECT_EQ(table()->rows().size(), 1);
+  scene->core->hold(QStringLiteral("listOrderRefunds"));
+  history().select(table()->rows()[0]);
+  scene->settle();
+  const int builds = screen->master()->tableBuilds();
+  scene->core->release(QStringLiteral("listOrderRefunds"));
+  scene->settle();
+  ASSERT_TRUE(scene->c.read(historyProvider).detail);
+  EXPECT_EQ(screen->master()->tableBuilds(), builds) << "a detail arriving does not rebuild the table";
+}
+
+TEST_F(ScreenTest, TheSalePageFallsBackWhenTheSelectionClears) {
+  open(test::kPhone.size);
+  scene->core->tillOrders = {saleOf({.id = "a"})};
+  launch(history().load());
+  scene->settle();
+  table()->spec().onRowTap(0);
+  scene->settle();
+  auto* page = scene->sheet<SaleScreen>();
+  ASSERT_TRUE(page);
+  EXPECT_TRUE(page->panel());
+  history().clearSelection();
+  scene->settle();
+  EXPECT_FALSE(page->panel());
+  EXPECT_TRUE(firstOf<EmptyState>(page));
+}
+
+// ---- screens ------------------------------------------------------------------------------------
+
+TEST(HistoryGallery, TheOrdersTabInEveryLook) {
+  const QList<OrderSummaryView> sales{
+      saleOf({.id = "paid", .number = 1041, .total = 4250, .createdAt = "2026-12-14T11:00:00Z"}),
+      saleOf({.id = "voided", .number = 1040, .total = 1800, .status = "voided", .createdAt = "2026-12-14T10:00:00Z",
+              .type = "dine_in"}),
+      saleOf({.id = "queued", .total = 2375, .createdAt = "2026-12-14T09:30:00Z", .queued = true, .displayRef = "Q-7"}),
+      saleOf({.id = "failed", .number = 1038, .total = 990, .status = "failed", .createdAt = "2026-12-14T09:00:00Z"}),
+      saleOf({.id = "refunded", .number = 1037, .total = 12000, .status = "refunded",
+              .createdAt = "2026-12-14T08:30:00Z"}),
+      saleOf({.id = "flagged", .number = 1035, .total = 150000, .createdAt = "2026-12-14T08:00:00Z",
+              .priceFlagged = true})};
+  struct Shot {
+    const char* name;
+    test::Device device;
+    std::optional<QString> select;
+    bool noShift = false;
+    bool offline = false;
+  };
+  const QList<Shot> shots{{"list_phone", test::kPhone, std::nullopt},
+                          {"wide_paid", {"wide", {1280, 820}}, QStringLiteral("paid")},
+                          {"wide_voided", {"wide", {1280, 820}}, QStringLiteral("voided")},
+                          {"wide_queued", {"wide", {1280, 820}}, QStringLiteral("queued")},
+                          {"wide_failed", {"wide", {1280, 820}}, QStringLiteral("failed")},
+                          {"wide_refunded", {"wide", {1280, 820}}, QStringLiteral("refunded")},
+                          {"wide_flagged", {"wide", {1280, 820}}, QStringLiteral("flagged")},
+                          {"sale_page_phone", test::kPhone, QStringLiteral("paid")},
+                          {"no_shift_tablet", test::kTablet, std::nullopt, true},
+                          {"offline_tablet", test::kTablet, std::nullopt, false, true}};
+  for (const test::Look& look : test::kLooks) {
+    for (const Shot& shot : shots) {
+      test::HistoryScene scene(look, shot.device.size);
+      scene.speak(look.rtl);
+      scene.core->tillOrders = sales;
+      scene.core->refundable = {};
+      scene.core->onOrderDetail = [](const QString& id) {
+        return OrderDetailView(id, 1, QString(), QString(), 3700, 3900, 0, 555, 0, QString(),
+                               {OrderDetailLineView(QStringLiteral("Latte"), 2, QStringLiteral("Large"), 2400,
+                                                    {ReceiptModifierView(QStringLiteral("Oat milk"), 150)}, {},
+                                                    QStringLiteral("item")),
+                                OrderDetailLineView(QStringLiteral("Breakfast box"), 1, std::nullopt, 1500, {}, {},
+                                                    QStringLiteral("combo")),
+                                OrderDetailLineView(QStringLiteral("Croissant"), 1, std::nullopt, 0, {}, {},
+                                                    QStringLiteral("combo_part"))},
+                               {ReceiptDealView(QStringLiteral("Morning duo"), 200)});
+      };
+      if (shot.select == QStringLiteral("refunded"))
+        scene.core->refundsRecord = OrderRefundsView(
+            QStringLiteral("refunded"), QString(), 0, 12000, 0, 0,
+            {RefundView(QStringLiteral("rf"), QString(), 12000, QStringLiteral("cash"), false, QString(), std::nullopt,
+                        QString(), QStringLiteral("Wrong order"), {}, false)});
+      if (shot.noShift) scene.core->ownTill.reset();
+      auto* screen = new OrderHistoryScreen;
+      auto* stack = new KavroTabStack(screen, true, [] {});
+      scene.root->pushRoute(KavroPages::pageRoute([stack] { return stack; }));
+      scene.settle();
+      if (shot.offline) {
+        scene.core->online = false;
+        scene.c.notifier(historyProvider).setScope(OrdersScope::all);
+      }
+      scene.settle();
+      if (shot.select) {
+        for (const OrderSummaryView& s : sales)
+          if (s.id() == *shot.select) {
+            if (screen->isWide()) {
+              scene.c.notifier(historyProvider).select(s);
+            } else {
+              screen->master()->table()->table()->spec().onRowTap(0);
+            }
+          }
+      }
+      scene.settle();
+      scene.settle();
+      const QString name = QStringLiteral("history_%1_%2").arg(QLatin1String(shot.name), QLatin1String(look.name));
+      EXPECT_FALSE(test::renderScreen(&scene.page, name).isEmpty());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kavro

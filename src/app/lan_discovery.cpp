@@ -114,9 +114,16 @@ std::optional<QHostAddress> ipAddress(const QString& text) {
 }  // namespace
 
 LanBonjour::LanBonjour(std::shared_ptr<KavroBridge> bridge, std::shared_ptr<DnsSd> dnsSd)
-    : bridge_(std::move(bridge)), dnsSd_(std::move(dnsSd)) {}
+    : bridge_(std::move(bridge)), dnsSd_(std::move(dnsSd)) {
+  // The daemon came back: what was lost with it is announced and browsed again, not only at the next
+  // sign-in. Nothing starts for a device that has not asked to be on the network.
+  dnsSd_->setReturnListener([this, alive = guard_.token()] {
+    if (alive && own_) launch(ensure(), "LAN return");
+  });
+}
 
 LanBonjour::~LanBonjour() {
+  dnsSd_->setReturnListener({});
   guard_.kill();
   stopAll();
 }

@@ -53,14 +53,20 @@ std::optional<DraftView> HeldOrders::findDraft(const QString& id) const {
 }
 
 QCoro::Task<bool> HeldOrders::hold(std::optional<QString> cartId) {
-  const Outcome outcome = co_await flight_.run([this, cartId] { return park(cartId, cartId, std::nullopt, false); });
+  // Named, not a temporary of the co_await (GCC 12 destroys those twice).
+  std::function<QCoro::Task<Outcome>()> action = [this, cartId] { return park(cartId, cartId, std::nullopt, false); };
+  QCoro::Task<Outcome> parked = flight_.run(std::move(action));
+  const Outcome outcome = co_await std::move(parked);
   co_return outcome.held;
 }
 
 QCoro::Task<bool> HeldOrders::holdOn(std::optional<QString> cartId, std::optional<QString> tableId,
                                      std::optional<QString> tableLabel) {
-  const Outcome outcome =
-      co_await flight_.run([this, cartId, tableId, tableLabel] { return park(cartId, tableId, tableLabel, true); });
+  std::function<QCoro::Task<Outcome>()> action = [this, cartId, tableId, tableLabel] {
+    return park(cartId, tableId, tableLabel, true);
+  };
+  QCoro::Task<Outcome> parked = flight_.run(std::move(action));
+  const Outcome outcome = co_await std::move(parked);
   co_return outcome.held;
 }
 
@@ -105,8 +111,11 @@ QCoro::Task<std::optional<HeldOrders::Opened>> HeldOrders::resume(QString draftI
     hooks_.toast(decision.reason(), ChipTone::warning, kLock);
     co_return std::nullopt;
   }
-  const Outcome outcome = co_await flight_.run(
-      [this, draftId, fromTableId, parkInHand] { return open(draftId, fromTableId, parkInHand); });
+  std::function<QCoro::Task<Outcome>()> action = [this, draftId, fromTableId, parkInHand] {
+    return open(draftId, fromTableId, parkInHand);
+  };
+  QCoro::Task<Outcome> opened = flight_.run(std::move(action));
+  const Outcome outcome = co_await std::move(opened);
   co_return outcome.opened;
 }
 

@@ -32,6 +32,7 @@
 #include "core_bridge/generated/api/tickets.h"
 #include "core_bridge/fallback.h"
 #include "design_system/tokens/kavro_colors.h"
+#include "feature_checkout/held_orders.h"
 #include "feature_order/cart_refresh.h"
 #include "state/copy_with.h"
 #include "state/async_provider.h"
@@ -162,6 +163,18 @@ class OrderNotifier : public Notifier<OrderState> {
   QCoro::Task<QList<GroupViolationView>> validateItemSelections(QList<AddonSelection> selections,
                                                                 QString itemId, QStringList optionalIds);
 
+  // ---- parked orders (one park or open at a time, shared with the carts' park) -----------------
+  // Opens the parked order into a cart; `fromTableId` is the cart in hand, parked in exchange when
+  // `parkInHand`. Nothing when it was not opened.
+  QCoro::Task<std::optional<HeldOrders::Opened>> resumeDraft(QString draftId,
+                                                             std::optional<QString> fromTableId = std::nullopt,
+                                                             bool parkInHand = false);
+  QCoro::Task<> discardDraft(QString draftId, ApprovalAsker ask);
+  QCoro::Task<> renameDraft(QString draftId, QString name);
+  QCoro::Task<bool> assignDraftTable(QString draftId, std::optional<QString> tableId,
+                                     std::optional<QString> tableLabel);
+  HeldOrders& heldOrders();
+
   // ---- tables, bookings and the waitlist (each says its own failure; none throws a KavroError) ---
   // Seats the table; covers of 1 or more wait for its first round.
   QCoro::Task<> seatTable(FloorTableStateView table, int covers);
@@ -279,6 +292,7 @@ class OrderNotifier : public Notifier<OrderState> {
   std::optional<QString> initKey_;
   std::map<std::pair<QString, bool>, CatStyleView> styles_;
   QSet<QString> owedCompletions_;
+  std::unique_ptr<HeldOrders> held_;
 };
 
 extern NotifierProvider<OrderNotifier> orderProvider;
@@ -364,6 +378,10 @@ class CartNotifier : public Notifier<CartState> {
   CartState selectTicket(std::optional<QString> ticketId);
   // Drops the staff-drink marks before a fire, then loads; nothing when no line carries one.
   QCoro::Task<> dropStaffMarksForBill();
+  // Parks this cart on its own table (the counter cart on the strip); one park or open at a time.
+  QCoro::Task<bool> hold();
+  // Parks this cart on the chosen table (none: on the strip); says so when parked on a table.
+  QCoro::Task<bool> holdOn(std::optional<QString> tableId, std::optional<QString> tableLabel);
   // After the cart was charged: completes its parked order (a failure is said, and the hub tries
   // again at its next drafts read), then the cart, the drafts and the floor are read again.
   QCoro::Task<> onOrderSettled(std::optional<QString> draftId);

@@ -132,9 +132,11 @@ void SellTile::setActions(std::function<void(QPointF)> onTap, std::function<void
 
 void SellTile::setData(Data data) {
   const int before = data_.inCart;
-  const bool first = !built_;
+  // A tile the grid hands to another item starts afresh: no pop, no border animation.
+  const bool first = !built_ || data.item.id() != data_.item.id();
   built_ = true;
   data_ = std::move(data);
+  setObjectName(QStringLiteral("sell-tile.") + data_.item.id());
   if (!first && data_.inCart != before) nudge_->setTrigger(++countChanges_);
   if (first) {
     card_->jumpTo(data_.inCart > 0 ? 1.0 : 0.0);

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <list>
 #include <set>
+#include <utility>
 
 #include "toolkit/alive.h"
 #include "toolkit/async.h"
@@ -156,17 +157,25 @@ class AvahiDependent {
 };
 
 // The poll and the client; everything made on the client holds it, so the client is freed last.
+// When the daemon goes, the client fails and what was made on it fails with it; the owner then makes a
+// new client, which waits for the daemon and says when it answers again.
 struct AvahiSession {
   AvahiPoll poll{nullptr,   watchNew,   watchUpdate,   watchGetEvents,
                  watchFree, timeoutNew, timeoutUpdate, timeoutFree};
   AvahiClient* client = nullptr;
-  bool failed = false;
+  bool failed = false;   // the client is done: a new one is needed
+  bool running = false;  // the daemon answers
+  bool waiting = false;  // the daemon's answer will be a return
   std::set<AvahiDependent*> dependents;
+  std::function<void()> onReturn;
+  std::function<void()> onFailed;
+  kavro::AliveGuard guard;
 
   AvahiSession() = default;
   AvahiSession(const AvahiSession&) = delete;
   AvahiSession& operator=(const AvahiSession&) = delete;
   ~AvahiSession() {
+    guard.kill();
     if (client) avahi_client_free(client);
   }
 
@@ -174,11 +183,39 @@ struct AvahiSession {
 
   static void onState(AvahiClient*, AvahiClientState state, void* userdata) {
     auto* session = static_cast<AvahiSession*>(userdata);
-    if (state != AVAHI_CLIENT_FAILURE || session->failed) return;
-    session->failed = true;
-    const std::set<AvahiDependent*> dependents = session->dependents;
-    for (AvahiDependent* dependent : dependents)
-      if (session->dependents.contains(dependent)) dependent->clientFailed();
+    switch (state) {
+      case AVAHI_CLIENT_S_RUNNING:
+        session->running = true;
+        if (std::exchange(session->waiting, false)) session->later(&AvahiSession::onReturn);
+        return;
+      case AVAHI_CLIENT_CONNECTING:
+        session->waiting = true;
+        session->dependentsFailed();
+        return;
+      case AVAHI_CLIENT_FAILURE:
+        if (session->failed) return;
+        session->failed = true;
+        session->dependentsFailed();
+        session->later(&AvahiSession::onFailed);
+        return;
+      case AVAHI_CLIENT_S_REGISTERING:
+      case AVAHI_CLIENT_S_COLLISION:
+        return;
+    }
+  }
+
+  // Not from inside the client's callback: the owner makes new objects, or a new client.
+  void later(std::function<void()> AvahiSession::*which) {
+    kavro::clock().microtask([this, which, alive = guard.token()] {
+      if (alive && this->*which) (this->*which)();
+    });
+  }
+
+  void dependentsFailed() {
+    running = false;
+    const std::set<AvahiDependent*> those = dependents;
+    for (AvahiDependent* dependent : those)
+      if (dependents.contains(dependent)) dependent->clientFailed();
   }
 };
 
@@ -285,7 +322,7 @@ class AvahiBrowser final : public DnsSdBrowser, public AvahiDependent {
 
   void start() override {
     if (browser_) return;
-    if (session_->failed) throw DnsSdError("the DNS-SD daemon went away");
+    if (session_->failed || !session_->running) throw DnsSdError("the DNS-SD daemon went away");
     browser_ = avahi_service_browser_new(session_->client, AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC,
                                          type_.toUtf8().constData(), nullptr, AvahiLookupFlags(0),
                                          &AvahiBrowser::onBrowse, this);
@@ -453,17 +490,47 @@ QCoro::Task<> awaitEstablished(Future<void> established) {
 }  // namespace
 
 AvahiDnsSd::AvahiDnsSd() = default;
-AvahiDnsSd::~AvahiDnsSd() = default;
 
-std::shared_ptr<AvahiSession> AvahiDnsSd::session() {
-  if (session_ && !session_->failed) return session_;
+AvahiDnsSd::~AvahiDnsSd() {
+  letGo();
+}
+
+void AvahiDnsSd::letGo() {
+  // The session lives on in what was made on it; it tells this object nothing more.
+  if (!session_) return;
+  session_->onReturn = nullptr;
+  session_->onFailed = nullptr;
+  session_.reset();
+}
+
+void AvahiDnsSd::connect(bool returning) {
   auto session = std::make_shared<AvahiSession>();
+  session->waiting = returning;
+  session->onReturn = [this] { returned(); };
+  session->onFailed = [this] {
+    // The daemon went (or the client broke): a new client waits for it.
+    letGo();
+    try {
+      connect(true);
+    } catch (const DnsSdError&) {
+      // No bus at all: the next use tries again.
+    }
+  };
   int error = 0;
+  // NO_FAIL: the client waits for a daemon that is not there yet.
   session->client =
-      avahi_client_new(&session->poll, AvahiClientFlags(0), &AvahiSession::onState, session.get(), &error);
+      avahi_client_new(&session->poll, AVAHI_CLIENT_NO_FAIL, &AvahiSession::onState, session.get(), &error);
   if (!session->client) throw DnsSdError(std::string("DNS-SD daemon: ") + avahi_strerror(error));
   session_ = session;
-  return session;
+}
+
+std::shared_ptr<AvahiSession> AvahiDnsSd::session() {
+  if (!session_ || session_->failed) {
+    letGo();
+    connect(false);
+  }
+  if (!session_->running) throw DnsSdError("DNS-SD daemon: not running");
+  return session_;
 }
 
 QCoro::Task<std::unique_ptr<DnsSdAdvertisement>> AvahiDnsSd::advertise(DnsSdService service) {

@@ -1,7 +1,7 @@
 #pragma once
 // DNS-SD through the system's Avahi daemon (its client library over D-Bus), driven from Qt's event
-// loop. It connects on first use and again after the daemon went away; without a daemon every
-// advertise and browse fails with DnsSdError.
+// loop. It connects on first use and again as soon as the daemon went away, then says when the daemon
+// is back; while there is no daemon every advertise and browse fails with DnsSdError.
 
 #include <memory>
 #include <stdexcept>
@@ -24,6 +24,8 @@ class AvahiDnsSd final : public DnsSd {
 
  private:
   std::shared_ptr<detail::AvahiSession> session();
+  void connect(bool returning);
+  void letGo();
   std::shared_ptr<detail::AvahiSession> session_;
 };
 

@@ -9,6 +9,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -66,10 +67,20 @@ class DnsSdBrowser : public EventSource<DnsSdEvent> {
 class DnsSd {
  public:
   virtual ~DnsSd() = default;
+  // Told, on a later turn of the event loop, when the service comes (back) after it was away (the
+  // daemon started or restarted): what was advertised or browsed before has failed and is to be made
+  // again. An empty function stops it.
+  void setReturnListener(std::function<void()> onReturn) { onReturn_ = std::move(onReturn); }
   // Completes once the service is announced; fails when it cannot be.
   virtual QCoro::Task<std::unique_ptr<DnsSdAdvertisement>> advertise(DnsSdService service) = 0;
   // A browser for one service type, not yet started. May throw.
   virtual std::unique_ptr<DnsSdBrowser> browse(const QString& type) = 0;
+
+ protected:
+  void returned() { callReported(onReturn_, "DNS-SD return"); }
+
+ private:
+  std::function<void()> onReturn_;
 };
 
 }  // namespace kavro

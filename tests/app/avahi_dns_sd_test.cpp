@@ -92,7 +92,30 @@ class PrivateAvahi {
     if (!bus_.waitForStarted(5000) || !bus_.waitForReadyRead(10000))
       return "dbus-daemon did not start: " + QString::fromLocal8Bit(bus_.readAllStandardError());
     address_ = "unix:path=" + socket;
+    unshare_ = unshare;
+    ip_ = ip;
+    avahiDaemon_ = avahiDaemon;
+    return startDaemon();
+  }
 
+  // Ends the daemon and starts it again on the same bus; nothing once it is back up.
+  std::optional<QString> restartDaemon() {
+    log();
+    avahi_.terminate();
+    if (!avahi_.waitForFinished(10000)) return "avahi-daemon did not end";
+    log_.clear();
+    return startDaemon();
+  }
+
+  const QString& busAddress() const { return address_; }
+  qint64 daemonPid() const { return avahi_.processId(); }
+  QString log() {
+    log_ += avahi_.readAll();
+    return QString::fromLocal8Bit(log_);
+  }
+
+ private:
+  std::optional<QString> startDaemon() {
     // A mount namespace too, so the daemon's pid file under /run is its own.
     const QString script = QStringLiteral(
                                "set -e; mount -t tmpfs tmpfs /run; mkdir -p /run/avahi-daemon; "
@@ -101,12 +124,12 @@ class PrivateAvahi {
                                "%1 addr add 10.213.7.1/24 dev kv0; %1 addr add 10.213.7.2/24 dev kv1; "
                                "%1 link set kv0 up; %1 link set kv1 up; "
                                "exec %2 -f %3 --no-drop-root --no-chroot --no-rlimits --no-proc-title")
-                               .arg(ip, avahiDaemon, dir_.filePath("avahi.conf"));
+                               .arg(ip_, avahiDaemon_, dir_.filePath("avahi.conf"));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("DBUS_SYSTEM_BUS_ADDRESS", address_);
     avahi_.setProcessEnvironment(env);
     avahi_.setProcessChannelMode(QProcess::MergedChannels);
-    avahi_.start(unshare, {"--mount", "--net", "sh", "-c", script});
+    avahi_.start(unshare_, {"--mount", "--net", "sh", "-c", script});
     if (!avahi_.waitForStarted(5000)) return "unshare did not start";
     // Up once it says so; an early exit means namespaces or the daemon are refused here.
     QDeadlineTimer deadline(20000);
@@ -119,18 +142,11 @@ class PrivateAvahi {
     return std::nullopt;
   }
 
-  const QString& busAddress() const { return address_; }
-  qint64 daemonPid() const { return avahi_.processId(); }
-  QString log() {
-    log_ += avahi_.readAll();
-    return QString::fromLocal8Bit(log_);
-  }
-
- private:
   QTemporaryDir dir_;
   QProcess bus_;
   QProcess avahi_;
   QString address_;
+  QString unshare_, ip_, avahiDaemon_;
   QByteArray log_;
 };
 
@@ -168,6 +184,11 @@ TEST(AvahiDnsSd, AdvertisesBrowsesAndResolvesThroughAPrivateDaemon) {
   EXPECT_EQ(run.exitCode, 0) << run.output.toStdString() << "\n--- avahi-daemon:\n"
                              << avahi.log().toStdString();
   EXPECT_TRUE(run.output.contains("[  PASSED  ] 3 tests.")) << run.output.toStdString();
+
+  // With daemons of its own, which it restarts.
+  const InnerRun back = runInner("AvahiDnsSdDaemonReturns", QString());
+  EXPECT_EQ(back.exitCode, 0) << back.output.toStdString();
+  EXPECT_TRUE(back.output.contains("[  PASSED  ] 1 test.")) << back.output.toStdString();
 
   // Last, as it ends the daemon.
   const InnerRun gone = runInner("AvahiDnsSdDaemonGoes", avahi.busAddress(), avahi.daemonPid());
@@ -317,6 +338,45 @@ TEST_F(AvahiDnsSdDaemonGoes, TheAdvertisementFailsTheBrowserSaysSoAndNothingConn
   ASSERT_TRUE(waitUntil([&] { return failures > 0 && (*advert)->failed(); }));
   EXPECT_EQ(failures, 1);
   EXPECT_THROW(dnsSd.browse("_kavro._tcp"), DnsSdError) << "a new connection finds no daemon";
+}
+
+using AvahiDnsSdDaemonReturns = InnerTest;
+
+// Nothing calls ensure again after the restart: the announcement and the browser come back on their own.
+TEST_F(AvahiDnsSdDaemonReturns, LanDiscoveryAnnouncesAndBrowsesAgainOnceTheDaemonRestarted) {
+  PrivateAvahi avahi;
+  if (const std::optional<QString> why = avahi.start()) FAIL() << why->toStdString();
+  qputenv("DBUS_SYSTEM_BUS_ADDRESS", avahi.busAddress().toUtf8());  // before the first client connects
+
+  auto core = std::make_shared<test::FakeKavroBridge>();
+  core->onLanAdvert = [] {
+    return LanAdvertView("dev-1", "br-1", "teller", std::nullopt, std::nullopt, 7001);
+  };
+  QStringList noted;
+  core->onLanNotePeer = [&](const QString& id, const QString&, const QString&, quint16, const QString&,
+                            const std::optional<QString>&, const std::optional<QString>&) {
+    noted << id;
+    return true;
+  };
+  LanBonjour bonjour(core, std::make_shared<AvahiDnsSd>());
+  launch(bonjour.ensure());
+  ASSERT_TRUE(waitUntil([&] { return bonjour.advertising() && bonjour.browsing(); }));
+
+  const std::optional<QString> restart = avahi.restartDaemon();
+  ASSERT_FALSE(restart.has_value()) << restart->toStdString();
+
+  AvahiDnsSd other;  // another device of the branch, after the restart
+  std::optional<std::unique_ptr<DnsSdAdvertisement>> peer = await(other.advertise(
+      LanBonjour::serviceFor(LanAdvertView("dev-2", "br-1", "waiter", std::nullopt, std::nullopt, 7002))));
+  ASSERT_TRUE(peer.has_value());
+  std::unique_ptr<DnsSdBrowser> browser = other.browse("_kavro._tcp");
+  bool seen = false;
+  browser->setListener([&](const DnsSdEvent& event) {
+    seen = seen || (event.kind == DnsSdEvent::Kind::found && event.service.name == "kavro-n-dev-1");
+  });
+  browser->start();
+  EXPECT_TRUE(waitUntil([&] { return seen; })) << "this device is announced again";
+  EXPECT_TRUE(waitUntil([&] { return noted.contains("dev-2"); })) << "this device browses again";
 }
 
 using AvahiDnsSdWithoutDaemon = InnerTest;

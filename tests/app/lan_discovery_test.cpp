@@ -406,5 +406,28 @@ TEST(LanBonjour, AFailedBrowserStopsDiscoveryAndTheNextEnsureBrowsesAgain) {
   EXPECT_FALSE(rig.bonjour.browsing()) << "a browser that cannot start is let go";
 }
 
+TEST(LanBonjour, WhenTheDaemonReturnsWhatWasLostIsAnnouncedAndBrowsedAgainUntilStopped) {
+  BonjourRig rig;
+  rig.ensure();
+  // The daemon went: the announcement failed and the browser said so.
+  rig.dnsSd->live[0]->lost = true;
+  rig.dnsSd->browser()->send({DnsSdEvent::Kind::failed, {}});
+  rig.clock.flush();
+  ASSERT_FALSE(rig.bonjour.browsing());
+
+  rig.dnsSd->comeBack();
+  rig.clock.flush();
+  EXPECT_EQ(rig.dnsSd->advertised.size(), 2);
+  EXPECT_EQ(rig.dnsSd->live.size(), 1);
+  EXPECT_TRUE(rig.bonjour.browsing());
+
+  launch(rig.bonjour.stop());
+  rig.clock.flush();
+  rig.dnsSd->comeBack();
+  rig.clock.flush();
+  EXPECT_EQ(rig.dnsSd->advertised.size(), 2) << "a stopped device stays off the network";
+  EXPECT_FALSE(rig.bonjour.browsing());
+}
+
 }  // namespace
 }  // namespace kavro

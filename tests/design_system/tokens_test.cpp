@@ -43,7 +43,10 @@ INSTANTIATE_TEST_SUITE_P(
                     HexCase{"short_is_low_bits", "FF", 0xFF0000FF}, HexCase{"empty", "", 0xFF000000},
                     HexCase{"hash_only", "#", 0xFF000000}, HexCase{"word", "teal", 0xFF000000},
                     HexCase{"second_hash_stays", "##0F7A8A", 0xFF000000},
-                    HexCase{"arabic_digits", "\u0661\u0662\u0663\u0664\u0665\u0666", 0xFF000000}),
+                    HexCase{"arabic_digits", "\u0661\u0662\u0663\u0664\u0665\u0666", 0xFF000000},
+                    // The catalogue's reading: blanks and more than 16 digits are not a colour.
+                    HexCase{"blanks_around", " #0F7A8A ", 0xFF000000},
+                    HexCase{"seventeen_digits", "#100000000000F7A8A", 0xFF000000}),
     [](const testing::TestParamInfo<HexCase>& info) { return std::string(info.param.name); });
 
 TEST(KavroColors, RolesCoverEveryMemberOnceInDeclarationOrder) {

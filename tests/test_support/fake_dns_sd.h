@@ -70,6 +70,9 @@ class FakeDnsSd : public DnsSd {
     return std::make_unique<Browser>(*this, type);
   }
 
+  // The service is back after it went away.
+  void comeBack() { returned(); }
+
   // Lets every held advertise go on.
   void release() {
     std::deque<Completer<>> waiting = std::move(held);

@@ -1,5 +1,7 @@
 #include "design_system/tokens/kavro_colors.h"
 
+#include "records/catalog_rules.h"
+
 #include <algorithm>
 
 #include <QString>
@@ -181,18 +183,8 @@ ToneColors toneColors(KavroTone tone, const KavroColors& c) {
 }
 
 QColor hexColor(QStringView text) {
-  QString digits = text.toString();
-  if (const qsizetype hash = digits.indexOf(QLatin1Char('#')); hash >= 0) digits.remove(hash, 1);
-  digits = digits.trimmed();
-  const auto isHexDigit = [](QChar ch) {
-    const char16_t u = ch.unicode();
-    return (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
-  };
-  const bool allHex = !digits.isEmpty() && std::all_of(digits.cbegin(), digits.cend(), isHexDigit);
-  if (!allHex) return argb(0xFF000000);
-  // The low 24 bits of a hexadecimal number are its last six digits, so no overflow can occur.
-  const QRgb rgb = digits.right(6).toUInt(nullptr, 16);
-  return argb(0xFF000000 | rgb);
+  // One reading of colour text for the whole front-end: the catalogue's.
+  return argb(catalog::parseColor(text.toString()));
 }
 
 }  // namespace kavro

@@ -85,8 +85,9 @@ enum class KavroTone { neutral, accent, success, warning, danger };
 ToneColors toneColors(ChipTone tone, const KavroColors& colors);
 ToneColors toneColors(KavroTone tone, const KavroColors& colors);
 
-// A colour sent as text ("0F7A8A" or "#0F7A8A"). Always opaque: only the low 24 bits count, so an
-// eight-digit value loses its alpha. Text that does not parse gives opaque black.
+// A colour sent as text ("0F7A8A" or "#0F7A8A"), read as the catalogue reads it (catalog::parseColor):
+// always opaque, only the low 24 bits count, so an eight-digit value loses its alpha. Text that does
+// not parse (blanks included) gives opaque black.
 QColor hexColor(QStringView text);
 
 }  // namespace kavro

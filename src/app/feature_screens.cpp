@@ -10,15 +10,24 @@
 #include "state/wiring.h"
 #include "feature_history/order_history_screen.h"
 #include "feature_queue/online_segment.h"
+#include "feature_settings/settings_screen.h"
 #include "feature_settings/sync_section.h"
-#include "feature_till/open_till_screen.h"
+#include "feature_till/close_till_screen.h"
+#include "feature_till/till_screen.h"
 
 namespace kavro {
 
 ShellScreens featureShellScreens() {
   ShellScreens screens = pendingShellScreens();
   screens.tabRoot = [pending = screens.tabRoot](ShellTab tab, ShellKind kind, QWidget* parent) -> QWidget* {
-    if (tab == ShellTab::till) return new TillTabRoot(parent);
+    if (tab == ShellTab::till) {
+      // Its orders link switches the shell to the orders tab.
+      return new TillScreen([parent] {
+        for (QWidget* w = parent; w; w = w->parentWidget())
+          if (auto* shell = dynamic_cast<RoleShell*>(w)) return shell->select(ShellTab::orders);
+      }, parent);
+    }
+    if (tab == ShellTab::settings) return new SettingsScreen(parent);
     if (tab == ShellTab::orders) return new OrderHistoryScreen(OrdersScope::thisTill, parent);
     if (tab == ShellTab::queue && kind == ShellKind::teller) return new QueueTabRoot(parent);
     return pending(tab, kind, parent);
@@ -26,31 +35,11 @@ ShellScreens featureShellScreens() {
   screens.ownedPage = [pending = screens.ownedPage](OwnedPage page, QWidget* parent) -> QWidget* {
     if (page == OwnedPage::orders) return new OrderHistoryScreen(OrdersScope::thisTill, parent);
     if (page == OwnedPage::sync) return new SyncScreen(parent);
+    if (page == OwnedPage::closeTill) return new CloseTillScreen(parent);
+    if (page == OwnedPage::settings) return new SettingsScreen(parent);
     return pending(page, parent);
   };
   return screens;
-}
-
-TillTabRoot::TillTabRoot(QWidget* parent) : QWidget(parent), ref_(this, [this] { rebuild(); }) {
-  setObjectName(QStringLiteral("screen.till"));
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  whenPlaced(this, [this] { ref_.rebuildNow(); });
-}
-
-void TillTabRoot::rebuild() {
-  const bool openTill = !ref_.select(shellProvider, [](const ShellState& s) { return s.ownTill.has_value(); });
-  if (showsOpenTill_ == openTill) return;
-  showsOpenTill_ = openTill;
-  delete shown_;
-  if (openTill) {
-    const QString title = trKey(*bridge(ref_), QStringLiteral("nav.till"));
-    shown_ = new KavroPageScaffold(new OpenTillScreen(),
-                                   {.contentWidth = KavroContentWidth::form, .frameBody = true, .title = title});
-  } else {
-    shown_ = pendingShellScreens().tabRoot(ShellTab::till, ShellKind::teller, this);
-  }
-  layout()->addWidget(shown_);
 }
 
 }  // namespace kavro

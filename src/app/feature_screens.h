@@ -15,19 +15,6 @@ namespace kavro {
 
 ShellScreens featureShellScreens();
 
-// The till tab until its drawer home exists: the open-till content while the user has no open till
-// (made anew on each visit, so its state starts again), the pending page while one is open.
-class TillTabRoot : public QWidget {
- public:
-  explicit TillTabRoot(QWidget* parent = nullptr);
-
- private:
-  void rebuild();
-  WidgetRef ref_;
-  QWidget* shown_ = nullptr;
-  std::optional<bool> showsOpenTill_;
-};
-
 // The queue tab of a teller until the queue screen exists: the online orders.
 class QueueTabRoot : public QWidget {
  public:

@@ -60,6 +60,20 @@ struct MasterFacts {
   friend bool operator==(const MasterFacts&, const MasterFacts&) = default;
 };
 
+// What the page itself shows: its subtitle, the scope switch and the selected sale.
+struct ScreenFacts {
+  OrdersScope scope = OrdersScope::thisTill;
+  bool loading = false;
+  std::optional<TillStatsView> stats;
+  qint64 serverTotal = 0;
+  std::optional<OrderSummaryView> selected;
+  friend bool operator==(const ScreenFacts&, const ScreenFacts&) = default;
+};
+
+ScreenFacts screenFacts(const HistoryState& s) {
+  return ScreenFacts{s.scope, s.loading, s.stats, s.serverTotal, s.selected()};
+}
+
 MasterFacts masterFacts(const HistoryState& s) {
   return MasterFacts{s.scope,    s.filter,         s.loading, s.loadingMore,  s.error,      s.online,
                      s.rows.isEmpty(), s.filtered, s.visibleLimit, s.hasMore, s.selectedId};
@@ -282,23 +296,35 @@ void OrderHistoryScreen::placeSearch() {
 }
 
 void OrderHistoryScreen::rebuild() {
-  const HistoryState state = ref_.watch(historyProvider);
+  // Watches single fields: typing a search changes none of them.
+  const ScreenFacts facts = ref_.select(historyProvider, screenFacts);
   const ShellState shell = ref_.watch(shellProvider);
   const std::shared_ptr<KavroBridge> core = bridge(ref_);
   KavroBridge& c = *core;
   const bool ownTill = shell.ownTill.has_value();
   const bool figures = readOr(true, [&] { return c.tillFiguresVisible(); }, "till figures visible");
+  HistoryState state;
+  state.scope = facts.scope;
+  state.loading = facts.loading;
+  state.stats = facts.stats;
+  state.serverTotal = facts.serverTotal;
   page_->header()->setTitle(trKey(c, QStringLiteral("history.title")));
   page_->header()->setSubtitle(scopeLine(c, state, ownTill, figures, tabCurrency(shell)));
   searchField_->setHint(trKey(c, QStringLiteral("history.search_hint")));
-  scopeSwitch_->setItems({{OrdersScope::thisTill, trKey(c, QStringLiteral("history.this_shift")),
-                           QStringLiteral("history.scope.this_till"), QString()},
-                          {OrdersScope::all, trKey(c, QStringLiteral("order.all")), QStringLiteral("history.scope.all"),
-                           QString()}});
-  scopeSwitch_->setValue(state.scope);
+  // Every field given: GCC 12 at -O3 may leave the glyph's default initializer unemitted here.
+  const std::optional<KavroGlyph> noGlyph{};
+  const QString thisTill = trKey(c, QStringLiteral("history.this_shift"));
+  const QString all = trKey(c, QStringLiteral("order.all"));
+  if (scopeLabels_ != QStringList{thisTill, all}) {
+    scopeLabels_ = {thisTill, all};
+    scopeSwitch_->setItems(
+        {{OrdersScope::thisTill, thisTill, QStringLiteral("history.scope.this_till"), QString(), noGlyph},
+         {OrdersScope::all, all, QStringLiteral("history.scope.all"), QString(), noGlyph}});
+  }
+  scopeSwitch_->setValue(facts.scope);
   placeSearch();
 
-  const std::optional<OrderSummaryView> selected = state.selected();
+  const std::optional<OrderSummaryView>& selected = facts.selected;
   if (wide_ && selected) {
     if (!panel_) {
       panel_ = new SalePanel(*selected, [this] { ref_.notifier(historyProvider).clearSelection(); }, true);

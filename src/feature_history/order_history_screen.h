@@ -4,6 +4,7 @@
 // opens the sale's own page.
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <optional>
@@ -90,6 +91,7 @@ class OrderHistoryScreen : public QWidget {
   QHBoxLayout* bodyRow_;
   bool wide_ = false;
   std::optional<bool> phoneBar_;
+  QStringList scopeLabels_;
 };
 
 // The selected sale on a page of its own; with no sale selected (it left the list), an empty page.

@@ -1,6 +1,7 @@
 #include "feature_history/sale_panel.h"
 
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QScrollArea>
 #include <QStringList>
 #include <QVBoxLayout>
@@ -374,11 +375,23 @@ QCoro::Task<> SalePanel::reprint() {
   }
 }
 
+OrderActAsker SalePanel::manager() {
+  // Read only when the core asks for a manager: an act the core allows needs no approval sheet.
+  return [panel = QPointer<SalePanel>(this), id = sale_.id()](
+             const QString& act, const QString& detail,
+             std::optional<qint64> amount) -> QCoro::Task<std::optional<ApprovalView>> {
+    if (!panel) co_return std::nullopt;
+    const OrderActAsker ask = panel->ref_.read(saleAskerProvider)(panel, id);
+    QCoro::Task<std::optional<ApprovalView>> asking = ask(act, detail, amount);
+    co_return co_await std::move(asking);
+  };
+}
+
 QCoro::Task<> SalePanel::refund() {
   const AliveToken alive = ref_.alive();
   HistoryNotifier& history = ref_.notifier(historyProvider);
   const AliveToken historyAlive = history.alive();
-  QCoro::Task<bool> shown = showRefundSheet(this, sale_, ref_.read(saleAskerProvider)(this, sale_.id()));
+  QCoro::Task<bool> shown = showRefundSheet(this, sale_, manager());
   const bool done = co_await std::move(shown);
   if (done && alive && historyAlive) co_await history.reloadAfterVoid();
 }
@@ -387,7 +400,7 @@ QCoro::Task<> SalePanel::voidSale() {
   const AliveToken alive = ref_.alive();
   HistoryNotifier& history = ref_.notifier(historyProvider);
   const AliveToken historyAlive = history.alive();
-  QCoro::Task<bool> shown = showVoidSheet(this, sale_, ref_.read(saleAskerProvider)(this, sale_.id()));
+  QCoro::Task<bool> shown = showVoidSheet(this, sale_, manager());
   const bool done = co_await std::move(shown);
   if (done && alive && historyAlive) co_await history.reloadAfterVoid();
 }

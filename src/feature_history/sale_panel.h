@@ -76,6 +76,7 @@ class SalePanel : public QWidget {
 
  private:
   void rebuild();
+  OrderActAsker manager();
   void fillLines(QVBoxLayout* column, KavroBridge& core, const QString& currency, const SaleFacts& facts);
   void fillActions(QVBoxLayout* column, KavroBridge& core, const SaleFacts& facts);
 

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "app_core/shell_state.h"
@@ -59,6 +60,28 @@ QVBoxLayout* stretchedColumn(QWidget* host, int spacing) {
 
 QString shellCurrency(const ShellState& shell) {
   return shell.session ? shell.session->currency() : QString();
+}
+
+QScrollArea* touchScroll(QWidget* content) {
+  auto* scroll = new QScrollArea;
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->viewport()->setAutoFillBackground(false);
+  scroll->setWidget(content);
+  return scroll;
+}
+
+KavroTone toneOf(till::Tone tone) {
+  switch (tone) {
+    case till::Tone::accent: return KavroTone::accent;
+    case till::Tone::success: return KavroTone::success;
+    case till::Tone::warning: return KavroTone::warning;
+    case till::Tone::danger: return KavroTone::danger;
+    case till::Tone::neutral: break;
+  }
+  return KavroTone::neutral;
 }
 
 }  // namespace kavro

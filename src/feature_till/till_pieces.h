@@ -6,12 +6,14 @@
 #include <QString>
 #include <QWidget>
 
+class QScrollArea;
 class QVBoxLayout;
 
 #include "design_system/clipped_text.h"
 #include "design_system/glyphs.h"
 #include "design_system/tokens/kavro_colors.h"
 #include "design_system/tokens/kavro_type.h"
+#include "records/till_rules.h"
 
 namespace kavro {
 
@@ -30,6 +32,12 @@ void setRoleGlyph(KavroGlyphIcon* icon, KavroGlyph glyph, QColor KavroColors::*r
 
 // A column on `host` without margins, its children `spacing` apart.
 QVBoxLayout* stretchedColumn(QWidget* host, int spacing);
+
+// A scroll view of `content` for touch: vertical, no bars, no frame, the page's ground showing through.
+QScrollArea* touchScroll(QWidget* content);
+
+// The tone a till rule gives, as the design system draws it.
+KavroTone toneOf(till::Tone tone);
 
 // The signed-in session's currency; empty without a session.
 QString shellCurrency(const ShellState& shell);

@@ -27,25 +27,13 @@
 #include "records/till_report_rules.h"
 #include "state/wiring.h"
 #include "toolkit/async.h"
+#include "toolkit/bidi_text.h"
 #include "toolkit/flow_layout.h"
 
 namespace kavro {
 
 namespace {
 
-constexpr QChar kFirstStrongIsolate{0x2068};
-constexpr QChar kPopIsolate{0x2069};
-
-KavroTone toneOf(till::Tone tone) {
-  switch (tone) {
-    case till::Tone::accent: return KavroTone::accent;
-    case till::Tone::success: return KavroTone::success;
-    case till::Tone::warning: return KavroTone::warning;
-    case till::Tone::danger: return KavroTone::danger;
-    case till::Tone::neutral: break;
-  }
-  return KavroTone::neutral;
-}
 
 // The drawer card's lines that show a sign, and those drawn muted; the line model carries the
 // amounts already negated where money goes out.
@@ -216,7 +204,7 @@ void TillReportBody::rebuildReport(const TillReportView& report, const QString& 
   const std::shared_ptr<KavroBridge> core = bridge(ref_);
   KavroBridge& c = *core;
   const auto tr = [&c](const QString& key) { return trKey(c, key); };
-  const auto stamp = [&c](const QString& s) { return kFirstStrongIsolate + c.formatStamp(s) + kPopIsolate; };
+  const auto stamp = [&c](const QString& s) { return bidi::isolate(c.formatStamp(s)); };
   const till::ReportSheet sheet = till::reportSheet(report, tr, stamp);
 
   // Badges and notes: one wrapping row, pills first.
@@ -475,8 +463,7 @@ void TillReportSheet::rebuild() {
                                  : tr(args_.closed ? "till.closed_report_title" : "till.report_title"));
   if (state.report) {
     subtitle_->setText(state.report->tellerName() + QStringLiteral(" \u00b7 ") + tr("till.open_since") +
-                       QLatin1Char(' ') + kFirstStrongIsolate + core->formatStamp(state.report->openedAt()) +
-                       kPopIsolate);
+                       QLatin1Char(' ') + bidi::isolate(core->formatStamp(state.report->openedAt())));
   }
   subtitle_->setVisible(state.report.has_value());
   offline_->setStatus(KavroStatus{tr("chrome.offline"), KavroTone::warning, std::nullopt});

@@ -1,5 +1,5 @@
 // The features' screens as the ready scope binds them: the till tab shows the open-till content while
-// the user has no open till, and the pending page once one is open.
+// the user has no open till, and the drawer home once one is open; the close page is an owned page.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -15,7 +15,7 @@
 namespace kavro {
 namespace {
 
-TEST(FeatureScreens, TheTillTabOpensATillThenShowsItsPendingPage) {
+TEST(FeatureScreens, TheTillTabOpensATillThenShowsTheDrawerHome) {
   ScopedFakeClock clock;
   test::TillScope scope;
   scope.core->suggestions = {50000};
@@ -40,7 +40,10 @@ TEST(FeatureScreens, TheTillTabOpensATillThenShowsItsPendingPage) {
   EXPECT_EQ(scope.core->calls.filter(QStringLiteral("openTill")), QStringList({"openTill 50000 [none]"}));
   EXPECT_TRUE(scope.container.read(shellProvider).ownTill);
   EXPECT_FALSE(root->findChild<QWidget*>(QStringLiteral("till.open_screen")));
-  EXPECT_TRUE(root->findChild<QWidget*>(QStringLiteral("screen.till")) || root->objectName() == "screen.till");
+  EXPECT_EQ(root->objectName(), QStringLiteral("screen.till"));
+  EXPECT_TRUE(root->findChild<QWidget*>(QStringLiteral("till.drawer_home")));
+  QWidget* close = featureShellScreens().ownedPage(OwnedPage::closeTill, &page);
+  EXPECT_EQ(close->objectName(), QStringLiteral("screen.closeTill"));
   // Other tabs keep the shell's pages.
   QWidget* sell = featureShellScreens().tabRoot(ShellTab::sell, ShellKind::teller, &page);
   EXPECT_EQ(sell->objectName(), QStringLiteral("screen.sell"));

@@ -184,9 +184,13 @@ struct HubScope {
   ProviderContainer container;
   int probes = 0;
 
-  explicit HubScope(std::shared_ptr<HubCore> over = std::make_shared<HubCore>())
-      : core(std::move(over)), container({bridgeProvider.overrideWithValue(std::shared_ptr<KavroBridge>(core))}) {
+  explicit HubScope(std::shared_ptr<HubCore> over = std::make_shared<HubCore>(), std::vector<Override> more = {})
+      : core(std::move(over)), container(withBridge(core, std::move(more))) {
     container.notifier(connectivityRefreshProvider).set(std::function<void()>([this] { ++probes; }));
+  }
+  static std::vector<Override> withBridge(const std::shared_ptr<HubCore>& core, std::vector<Override> more) {
+    more.push_back(bridgeProvider.overrideWithValue(std::shared_ptr<KavroBridge>(core)));
+    return more;
   }
   OrderNotifier& hub() { return container.notifier(orderProvider); }
   OrderState state() { return container.read(orderProvider); }

@@ -46,6 +46,12 @@ class SettingsCore : public FakeKavroBridge, public HeldCalls {
   QList<DiagLogView> logs;
   std::optional<QList<FloorTableStateView>> tables = QList<FloorTableStateView>();  // none: the read fails
   QStringList printed;  // "host:port" of each send
+  QString deviceCode = QStringLiteral("TILL-1");
+  LanStatusView lan{false, 0, 0, std::nullopt, std::nullopt, false, false, false, 0};
+  quint32 peers = 0;
+  qint32 skew = 0;
+  QString baseUrl = QStringLiteral("https://api.kavro.example/v1");
+  std::optional<QString> routing;
 
   SettingsCore() {
     onTr = [](const QString& key) { return key; };
@@ -129,6 +135,22 @@ class SettingsCore : public FakeKavroBridge, public HeldCalls {
                       .arg(brand == PrinterBrand::star ? QStringLiteral("star") : QStringLiteral("epson")),
                   QByteArray("receipt"));
     };
+    onDeviceCode = [this] { return deviceCode; };
+    onLanStatus = [this] {
+      calls << QStringLiteral("lanStatus");
+      return lan;
+    };
+    onLanActive = [this] { return lan.active(); };
+    onLanPeerCount = [this] { return peers; };
+    onVersion = [] { return QStringLiteral("1.4.0"); };
+    onBaseUrl = [this] { return baseUrl; };
+    onEnvironment = [] { return QStringLiteral("prod"); };
+    onClockSkewMinutes = [this] { return skew; };
+    onIsRealtimeSubscribed = [this] {
+      calls << QStringLiteral("isRealtimeSubscribed");
+      return true;
+    };
+    onKitchenRoutingMode = [this] { return routing; };
     onSendToPrinter = [this](const QString& host, quint16 port, const QByteArray&) {
       printed << QStringLiteral("%1:%2").arg(host).arg(port);
     };

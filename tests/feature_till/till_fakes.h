@@ -151,6 +151,11 @@ class TillCore : public FakeKavroBridge, public HeldCalls {
     onSyncNow = [this] { return step(QStringLiteral("syncNow"), status); };
     onUnsubscribeRealtime = [this] { step(QStringLiteral("unsubscribeRealtime"), 0); };
     onLanStop = [this] { step(QStringLiteral("lanStop"), 0); };
+    onPaymentMethodLabel = [](const QString& id) { return id.left(1).toUpper() + id.mid(1); };
+    onFormatMoney = [](qint64 minor, const QString& currency, bool) {
+      return QStringLiteral("%1 %2").arg(currency).arg(QString::number(double(minor) / 100, 'f', 2));
+    };
+    onTillCashSalesMinor = [](const TillReportView& r) { return r.paymentsMinor(); };
     onDeviceConfig = [this] {
       return DeviceConfigView(QStringLiteral("br-1"), QStringLiteral("Olaya"), std::nullopt, printerHost, std::nullopt,
                               std::nullopt, QStringLiteral("lan"), std::nullopt, std::nullopt, std::nullopt, false,
@@ -216,6 +221,15 @@ class TillCore : public FakeKavroBridge, public HeldCalls {
   QCoro::Task<TillReportView> tillReportFor(const QString& id) override {
     co_await gate(QStringLiteral("tillReportFor"));
     co_return co_await FakeKavroBridge::tillReportFor(id);
+  }
+  QCoro::Task<CashMovementView> recordCashMovement(qint64 amount, const QString& note, const std::optional<QString>& kind,
+                                                   const std::optional<QString>& reference) override {
+    // Copied before waiting: the caller's arguments may be gone by then.
+    const QString n = note;
+    const std::optional<QString> k = kind;
+    const std::optional<QString> r = reference;
+    co_await gate(QStringLiteral("recordCashMovement"));
+    co_return co_await FakeKavroBridge::recordCashMovement(amount, n, k, r);
   }
   QCoro::Task<QList<OrderSummaryView>> listTillOrders() override {
     co_await gate(QStringLiteral("listTillOrders"));

@@ -24,6 +24,11 @@ inline QJsonObject textsOf(const QString& locale) {
   return QJsonDocument::fromJson(file.readAll()).object();
 }
 
+// simcore's English text of `key`.
+inline QString enText(const char* key) {
+  return textsOf(QStringLiteral("en"))[QString::fromLatin1(key)].toString();
+}
+
 // A themed window over a TillCore that answers with simcore's texts, a root navigator, and the fake
 // clock at noon on 14 December 2026.
 class TillScene {
@@ -35,10 +40,6 @@ class TillScene {
     core.onLocale = [look] { return look.rtl ? QStringLiteral("ar") : QStringLiteral("en"); };
     core.onIsRtl = [look] { return look.rtl; };
     core.onFormatStamp = [](const QString&) { return QStringLiteral("14/12 06:00"); };
-    core.onPaymentMethodLabel = [](const QString& id) { return id.left(1).toUpper() + id.mid(1); };
-    core.onFormatMoney = [](qint64 minor, const QString& currency, bool) {
-      return QStringLiteral("%1 %2").arg(currency).arg(QString::number(double(minor) / 100, 'f', 2));
-    };
     core.syncView = TillOpenSyncView(QStringLiteral("done"), QStringLiteral("till-1"), std::nullopt,
                                      QStringLiteral("2026-12-14T11:59:30Z"), std::nullopt, 0, 0, 0, false);
     provideContainer(&page, scope.container);

@@ -1,0 +1,60 @@
+#include "feature_history/manager_asks.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include "app_core/core_access.h"
+#include "core_bridge/generated/kavro_bridge.h"
+#include "state/widget_ref.h"
+
+#if __has_include("feature_checkout/manager_approval.h")
+#include "feature_checkout/manager_approval.h"
+#else
+// Until the approval sheet is built, no manager can be asked: the ask ends as dismissed.
+namespace kavro {
+using ApproveWithPin = std::function<QCoro::Task<ApprovalView>(QString pin)>;
+namespace {
+QCoro::Task<std::optional<ApprovalView>> askManagerWith(QWidget*, ApproveWithPin, QString) {
+  co_return std::nullopt;
+}
+}  // namespace
+}  // namespace kavro
+#endif
+
+namespace kavro {
+
+namespace {
+
+ApprovalAsker askerWith(QWidget* context,
+                        std::function<QCoro::Task<ApprovalView>(std::shared_ptr<KavroBridge>, QString)> approve) {
+  return [guard = QPointer<QWidget>(context),
+          approve = std::move(approve)](const QString& detail) -> QCoro::Task<std::optional<ApprovalView>> {
+    if (!guard) co_return std::nullopt;
+    const std::shared_ptr<detail::ContainerImpl> container = containerFor(guard);
+    if (!container) co_return std::nullopt;
+    std::shared_ptr<KavroBridge> core = detail::readState<std::shared_ptr<KavroBridge>>(*container, bridgeProvider.id);
+    ApproveWithPin withPin = [core, approve](QString pin) { return approve(core, std::move(pin)); };
+    QCoro::Task<std::optional<ApprovalView>> asked = askManagerWith(guard, std::move(withPin), detail);
+    co_return co_await std::move(asked);
+  };
+}
+
+}  // namespace
+
+ApprovalAsker askManager(QWidget* context, ManagerAct act) {
+  if (act.approve) return askerWith(context, std::move(act.approve));
+  return askerWith(context, [act](std::shared_ptr<KavroBridge> core, QString pin) -> QCoro::Task<ApprovalView> {
+    const QString orderId = act.orderId.value_or(QString());
+    QCoro::Task<ApprovalView> approval = core->approveOrderAct(pin, act.act, orderId, act.amountMinor);
+    co_return co_await std::move(approval);
+  });
+}
+
+ApprovalAsker askCashSpotPin(QWidget* context) {
+  return askerWith(context, [](std::shared_ptr<KavroBridge> core, QString pin) -> QCoro::Task<ApprovalView> {
+    QCoro::Task<ApprovalView> approval = core->approveCashSpot(pin);
+    co_return co_await std::move(approval);
+  });
+}
+
+}  // namespace kavro

@@ -1,0 +1,472 @@
+#include "feature_order/staff_drink_sheet.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include "app_core/core_access.h"
+#include "core_bridge/generated/kavro_bridge.h"
+#include "core_bridge/uitext.h"
+#include "design_system/button.h"
+#include "design_system/chips.h"
+#include "design_system/clipped_text.h"
+#include "design_system/field.h"
+#include "design_system/format.h"
+#include "design_system/glyphs.h"
+#include "design_system/money.h"
+#include "design_system/sheet.h"
+#include "design_system/touch.h"
+#include "design_system/tokens/kavro_type.h"
+#include "feature_order/order_providers.h"
+#include "records/held_order_rules.h"
+#include "state/wiring.h"
+#include "toolkit/async.h"
+
+namespace kavro {
+
+namespace {
+
+const QString kAllow = QStringLiteral("allow");
+const QString kNeedsApproval = QStringLiteral("needs_approval");
+
+StaffDrinkKey keyOf(const CartLineView& line, bool editing) {
+  return {line.itemId(), line.sizeLabel(), line.qty(), editing ? std::optional(line.lineKey()) : std::nullopt};
+}
+
+// The input for the key: the line as it stands, with the note given.
+StaffDrinkInput inputOf(const StaffDrinkKey& key, const QString& note) {
+  const auto& [itemId, size, qty, marked] = key;
+  CartLineView line(marked.value_or(QString()), itemId, QString(), size, {}, {}, std::nullopt, 0, qty, 0, std::nullopt,
+                    std::nullopt, QStringLiteral("item"), {}, 0, std::nullopt);
+  const StaffDrinkInput base = held::staffDrinkInputOf(line, note);
+  return StaffDrinkInput(base.itemId(), base.sizeLabel(), base.qty(), base.note(), marked);
+}
+
+std::optional<StaffDrinkPreviewView> previewOf(KavroBridge& core, const StaffDrinkInput& input) {
+  try {
+    return core.previewStaffDrink(input);
+  } catch (...) {
+    // No preview: no tool, and the sheet keeps the one it watches.
+    return std::nullopt;
+  }
+}
+
+ManagerAsk noApprovalSheet() {
+  // Until the application binds the approval sheet: no approval, as when the sheet is closed.
+  return [](QWidget*, QString, QString, ApprovePin) -> QCoro::Task<std::optional<ApprovalView>> { co_return std::nullopt; };
+}
+
+KavroClippedText* mutedLine(QWidget* parent, const KavroTextStyle& style, bool centred) {
+  auto* text = new KavroClippedText(QString(), style, parent);
+  text->label().setOptions({6, (centred ? Qt::AlignHCenter : Qt::AlignLeading) | Qt::AlignTop, Qt::LayoutDirectionAuto});
+  return text;
+}
+
+const KavroTextStyle& struckMoney() {
+  static const KavroTextStyle style = [] {
+    KavroTextStyle s = KavroType::money();
+    s.font.setStrikeOut(true);
+    return s;
+  }();
+  return style;
+}
+
+}  // namespace
+
+NotifierProvider<CounterNotifier> staffDrinkPreviewTickProvider;
+Provider<ManagerAsk> managerAskProvider([](Ref&) { return noApprovalSheet(); });
+
+ProviderFamily<std::optional<StaffDrinkPreviewView>, StaffDrinkKey> staffDrinkPreviewProvider(
+    [](Ref& ref, const StaffDrinkKey& key) {
+      ref.watch(staffDrinkPreviewTickProvider);
+      const std::shared_ptr<KavroBridge> core = ref.read(bridgeProvider);
+      return previewOf(*core, inputOf(key, QString()));
+    },
+    Lifetime::autoDispose);
+
+bool staffDrinkTileShows(WidgetRef& ref, const CartLineView& line, bool charging,
+                         const std::optional<QString>& tableId) {
+  if (!charging || tableId || line.staffDrink()) return false;
+  const std::optional<StaffDrinkPreviewView> preview = ref.watch(staffDrinkPreviewProvider(keyOf(line, false)));
+  return preview && preview->offer();
+}
+
+QCoro::Task<> showStaffDrinkSheet(QWidget* context, CartLineView line, std::optional<QString> tableId) {
+  SheetBuilder body = [line, tableId] { return new StaffDrinkSheet(line, tableId); };
+  QCoro::Task<std::optional<bool>> sheet =
+      showKavroSheet<bool>(context, std::move(body), SheetOptions{.size = SheetSize::hug, .maxWidth = 540});
+  co_await std::move(sheet);
+}
+
+// ---- the sheet -------------------------------------------------------------------------------------
+
+StaffDrinkSheet::StaffDrinkSheet(CartLineView line, std::optional<QString> tableId, QWidget* parent)
+    : QWidget(parent), ref_(this, [this] { rebuild(); }), line_(std::move(line)), tableId_(std::move(tableId)) {
+  setObjectName(QStringLiteral("staff-drink-sheet"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(24, 24, 24, 24);
+  column->setSpacing(16);
+  title_ = new KavroClippedText(QString(), KavroType::h2(), this);
+  subtitle_ = mutedLine(this, KavroType::bodySm(), false);
+  auto* heading = new QVBoxLayout;
+  heading->setSpacing(4);
+  heading->addWidget(title_);
+  heading->addWidget(subtitle_);
+  column->addLayout(heading);
+
+  auto* lineRow = new QHBoxLayout;
+  lineRow->setSpacing(8);
+  name_ = new KavroClippedText(line_.name(), KavroType::title(), this);
+  tag_ = new KavroTag(QString(), KavroTone::neutral, this);
+  lineRow->addWidget(name_, 1);
+  lineRow->addWidget(tag_, 0, Qt::AlignVCenter);
+  column->addLayout(lineRow);
+
+  warningCard_ = new QWidget(this);
+  warningCard_->setObjectName(QStringLiteral("staff-drink-warning"));
+  auto* warningRow = new QHBoxLayout(warningCard_);
+  warningRow->setContentsMargins(12, 10, 12, 10);
+  auto* alert = new KavroGlyphIcon(KavroGlyph::alertTriangle, 18, warningCard_);
+  alert->setColorRole(&KavroColors::warning);
+  warningRow->addWidget(alert, 0, Qt::AlignTop);
+  warning_ = mutedLine(warningCard_, KavroType::bodySm(), false);
+  warningRow->addWidget(warning_, 1);
+  column->addWidget(warningCard_);
+
+  auto* noteBlock = new QVBoxLayout;
+  noteBlock->setSpacing(6);
+  noteLabel_ = new KavroClippedText(QString(), KavroType::label(), this);
+  note_ = new KavroField(nullptr, {.kind = KavroFieldKind::note, .icon = QStringLiteral("text.bubble"), .autofocus = true},
+                         this);
+  note_->setObjectName(QStringLiteral("staff-drink-note"));
+  if (line_.staffDrink()) note_->input()->setText(line_.staffDrink()->note());
+  connect(note_->input(), &QLineEdit::textChanged, this, [this] {
+    if (wired_) rebuild();
+  });
+  noteHelp_ = mutedLine(this, KavroType::bodySm(), false);
+  below_ = mutedLine(this, KavroType::bodySm(), false);
+  below_->setObjectName(QStringLiteral("staff-drink-below-note"));
+  noteBlock->addWidget(noteLabel_);
+  noteBlock->addWidget(note_);
+  noteBlock->addWidget(noteHelp_);
+  noteBlock->addWidget(below_);
+  column->addLayout(noteBlock);
+
+  inCart_ = mutedLine(this, KavroType::bodySm(), true);
+  resets_ = mutedLine(this, KavroType::bodySm(), true);
+  column->addWidget(inCart_);
+  column->addWidget(resets_);
+
+  auto* buttons = new QVBoxLayout;
+  buttons->setSpacing(8);
+  if (editing()) {
+    primary_ = new KavroButton(QString(), [this] { saveNote(); }, KavroButtonVariant::primary,
+                               KavroButtonSize::regular, this);
+    primary_->setObjectName(QStringLiteral("staff-drink-save-note"));
+    removeButton_ = new KavroButton(QString(), [this] { remove(); }, KavroButtonVariant::danger,
+                                    KavroButtonSize::regular, this);
+    removeButton_->setObjectName(QStringLiteral("staff-drink-remove"));
+    buttons->addWidget(primary_);
+    buttons->addWidget(removeButton_);
+  } else {
+    primary_ = new KavroButton(QString(), [this] { record(); }, KavroButtonVariant::primary,
+                               KavroButtonSize::regular, this);
+    primary_->setObjectName(QStringLiteral("staff-drink-save"));
+    buttons->addWidget(primary_);
+  }
+  column->addLayout(buttons);
+  wireWhenPlaced(this, wired_, nullptr, [this] { ref_.rebuildNow(); });
+}
+
+StaffDrinkSheet::~StaffDrinkSheet() = default;
+
+bool StaffDrinkSheet::event(QEvent* event) {
+  wireWhenPlaced(this, wired_, event, [this] { ref_.rebuildNow(); });
+  if (event->type() == QEvent::PaletteChange && wired_) rebuild();
+  return QWidget::event(event);
+}
+
+void StaffDrinkSheet::rebuild() {
+  const std::shared_ptr<KavroBridge> core = bridge(ref_);
+  const KavroColors& colors = KavroColors::of(this);
+  const StaffDrinkKey key = keyOf(line_, editing());
+  const std::optional<StaffDrinkPreviewView> watched = ref_.watch(staffDrinkPreviewProvider(key));
+  const QString note = note_->text();
+  preview_ = previewOf(*core, inputOf(key, note));
+  if (!preview_) preview_ = watched;
+
+  auto tr = [&](const char* k) { return trKey(*core, QString::fromLatin1(k)); };
+  title_->setText(tr(editing() ? "staff_pool.edit_title" : "staff_pool.title"));
+  title_->setColor(colors.text);
+  subtitle_->setText(tr("staff_pool.subtitle"));
+  subtitle_->setColor(colors.textSecondary);
+  name_->setColor(colors.text);
+  tag_->setVisible(preview_.has_value());
+  if (preview_) {
+    tag_->setLabel(preview_->tag());
+    tag_->setTone(preview_->staff().warn() ? KavroTone::warning : KavroTone::neutral);
+  }
+  const bool warns = preview_ && !preview_->warning().isEmpty();
+  warningCard_->setVisible(warns);
+  if (warns) {
+    warning_->setText(preview_->warning());
+    warning_->setColor(colors.warning);
+    warningCard_->setStyleSheet(QStringLiteral("#staff-drink-warning { background: %1; border-radius: 12px; }")
+                                    .arg(colors.warningSoft.name(QColor::HexArgb)));
+  }
+  noteLabel_->setText(tr("staff_pool.note"));
+  noteLabel_->setColor(colors.text);
+  note_->setHint(tr("staff_pool.note_placeholder"));
+  noteHelp_->setText(tr("staff_pool.note_help"));
+  noteHelp_->setColor(colors.textMuted);
+  if (error_ && !error_->isEmpty()) {
+    below_->setText(*error_);
+    below_->setColor(colors.danger);
+    below_->setVisible(true);
+  } else if (preview_ && !preview_->hint().isEmpty() && !note.isEmpty()) {
+    below_->setText(preview_->hint());
+    below_->setColor(colors.textMuted);
+    below_->setVisible(true);
+  } else {
+    below_->setVisible(false);
+  }
+  inCart_->setText(tr("staff_pool.in_cart_note"));
+  inCart_->setColor(colors.textMuted);
+  resets_->setText(tr("staff_pool.resets"));
+  resets_->setColor(colors.textMuted);
+  resets_->setVisible(preview_.has_value());
+
+  primary_->setBusy(busy_);
+  if (editing()) {
+    primary_->setLabel(tr("staff_pool.save_note"));
+    primary_->setButtonEnabled(!busy_ && !note.trimmed().isEmpty());
+    removeButton_->setLabel(tr("staff_pool.remove"));
+    removeButton_->setButtonEnabled(!busy_);
+  } else {
+    primary_->setLabel(tr("staff_pool.record"));
+    primary_->setButtonEnabled(!busy_ && preview_ && preview_->staff().allowed());
+  }
+}
+
+void StaffDrinkSheet::record() {
+  if (busy_ || !preview_) return;
+  launch(recordWith(*preview_), "staff drink record");
+}
+
+QCoro::Task<> StaffDrinkSheet::recordWith(StaffDrinkPreviewView preview) {
+  if (busy_) co_return;
+  const AliveToken alive = guard_.token();
+  busy_ = true;
+  error_.reset();
+  rebuild();
+  const QString act = preview.decision().decision();
+  std::optional<ApprovalView> approval;
+  if (act == kNeedsApproval) {
+    const std::shared_ptr<KavroBridge> core = ref_.read(bridgeProvider);
+    const ManagerAsk ask = ref_.read(managerAskProvider);
+    ApprovePin approve = [core](QString pin) { return core->approveStaffDrink(pin); };
+    QCoro::Task<std::optional<ApprovalView>> asked =
+        ask(this, QStringLiteral("orders.staff_drink.record"), preview.decision().reason(), std::move(approve));
+    approval = co_await std::move(asked);
+    if (!alive) co_return;
+    if (!approval) {
+      busy_ = false;
+      rebuild();
+      co_return;
+    }
+  } else if (act != kAllow) {
+    busy_ = false;
+    error_ = preview.decision().reason();
+    rebuild();
+    co_return;
+  }
+  const std::shared_ptr<KavroBridge> core = ref_.read(bridgeProvider);
+  const QString text = trKey(*core, QStringLiteral("staff_pool.recorded")) + QStringLiteral(" · ") + line_.name();
+  std::function<QCoro::Task<>()> mark = [core, tableId = tableId_, key = line_.lineKey(), note = note_->text(),
+                                         approval]() -> QCoro::Task<> {
+    co_await core->markStaffDrink(tableId, key, note, approval);
+  };
+  busy_ = false;  // run takes it again
+  QCoro::Task<> change = run(std::move(mark), text, preview.staff().warn() ? ChipTone::warning : ChipTone::success);
+  co_await std::move(change);
+}
+
+void StaffDrinkSheet::remove() {
+  const std::shared_ptr<KavroBridge> core = ref_.read(bridgeProvider);
+  std::function<QCoro::Task<>()> unmark = [core, tableId = tableId_, key = line_.lineKey()]() -> QCoro::Task<> {
+    co_await core->unmarkStaffDrink(tableId, key);
+  };
+  launch(run(std::move(unmark), trKey(*core, QStringLiteral("staff_pool.removed")), ChipTone::neutral),
+         "staff drink remove");
+}
+
+void StaffDrinkSheet::saveNote() {
+  const std::shared_ptr<KavroBridge> core = ref_.read(bridgeProvider);
+  std::function<QCoro::Task<>()> edit = [core, tableId = tableId_, key = line_.lineKey(),
+                                         note = note_->text()]() -> QCoro::Task<> {
+    co_await core->editStaffDrinkNote(tableId, key, note);
+  };
+  launch(run(std::move(edit), trKey(*core, QStringLiteral("staff_pool.note_saved")), ChipTone::success),
+         "staff drink note");
+}
+
+QCoro::Task<> StaffDrinkSheet::run(std::function<QCoro::Task<>()> change, QString text, ChipTone tone) {
+  if (busy_) co_return;
+  const AliveToken alive = guard_.token();
+  busy_ = true;
+  error_.reset();
+  rebuild();
+  try {
+    QCoro::Task<> call = change();
+    co_await std::move(call);
+  } catch (const KavroError& error) {
+    KavroHaptics::warning();
+    if (alive) failed(error);
+    co_return;
+  }
+  if (!alive) co_return;
+  QCoro::Task<> land = landed(std::move(text), tone);
+  co_await std::move(land);
+}
+
+void StaffDrinkSheet::failed(const KavroError& error) {
+  busy_ = false;
+  error_ = held::staffDrinkErrorText(*ref_.read(bridgeProvider), error);
+  rebuild();
+}
+
+QCoro::Task<> StaffDrinkSheet::landed(QString text, ChipTone tone) {
+  const AliveToken alive = guard_.token();
+  KavroHaptics::impact();
+  CounterNotifier& tick = ref_.notifier(staffDrinkPreviewTickProvider);
+  CartNotifier& cart = ref_.notifier(cartProvider(tableId_));
+  OrderNotifier& hub = ref_.notifier(orderProvider);
+  const AliveToken cartAlive = cart.alive();
+  const AliveToken hubAlive = hub.alive();
+  tick.bump();  // every line's tool asks the core again
+  if (cartAlive) co_await cart.load();
+  if (!alive) co_return;
+  KavroSheet::close(this, true);
+  if (hubAlive) hub.showToast(text, {.tone = tone});
+}
+
+// ---- the tile, the badge and the price -------------------------------------------------------------
+
+StaffDrinkTile::StaffDrinkTile(CartLineView line, std::optional<QString> tableId, bool tight, bool charging,
+                               std::optional<QString> label, QWidget* parent)
+    : QWidget(parent), ref_(this, [this] { rebuild(); }), line_(std::move(line)), tableId_(std::move(tableId)),
+      charging_(charging) {
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  auto open = [this] { launch(showStaffDrinkSheet(this, line_, tableId_), "staff drink sheet"); };
+  if (label) {
+    auto* button = new KavroButton(*label, open, KavroButtonVariant::secondary, KavroButtonSize::dense, this);
+    button->setGlyph(KavroGlyph::users);
+    control_ = button;
+  } else {
+    auto* tile = new KavroGlyphTile(KavroGlyph::users, open, KavroButtonSize::compact, this);
+    tile->setDense(tight);
+    control_ = tile;
+  }
+  control_->setObjectName(QStringLiteral("staff-drink-") + line_.lineKey());
+  row->addWidget(control_);
+  setVisible(false);
+  wireWhenPlaced(this, wired_, nullptr, [this] { ref_.rebuildNow(); });
+}
+
+bool StaffDrinkTile::event(QEvent* event) {
+  wireWhenPlaced(this, wired_, event, [this] { ref_.rebuildNow(); });
+  return QWidget::event(event);
+}
+
+void StaffDrinkTile::rebuild() {
+  const bool shows = staffDrinkTileShows(ref_, line_, charging_, tableId_);
+  if (auto* tile = dynamic_cast<KavroGlyphTile*>(control_)) {
+    const QString hint = trKey(*bridge(ref_), QStringLiteral("staff_pool.action"));
+    tile->setTooltip(hint);
+  }
+  setVisible(shows);
+}
+
+StaffDrinkBadge::StaffDrinkBadge(CartLineView line, std::optional<QString> tableId, QWidget* parent)
+    : QWidget(parent), ref_(this, [this] {
+        if (tag_) tag_->setLabel(trKey(*bridge(ref_), QStringLiteral("staff_pool.badge")));
+        if (tag_) setAccessibleName(tag_->shownText());
+      }),
+      line_(std::move(line)), tableId_(std::move(tableId)) {
+  setObjectName(QStringLiteral("staff-badge-") + line_.lineKey());
+  if (!line_.staffDrink()) {
+    setVisible(false);
+    return;
+  }
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  tag_ = new KavroTag(QString(), KavroTone::accent, this);
+  tag_->setGlyph(KavroGlyph::users);
+  tag_->setMinimumHeight(26);
+  row->addWidget(tag_);
+  setCursor(Qt::PointingHandCursor);
+  wireWhenPlaced(this, wired_, nullptr, [this] { ref_.rebuildNow(); });
+}
+
+bool StaffDrinkBadge::event(QEvent* event) {
+  if (tag_) wireWhenPlaced(this, wired_, event, [this] { ref_.rebuildNow(); });
+  return QWidget::event(event);
+}
+
+void StaffDrinkBadge::mouseReleaseEvent(QMouseEvent* event) {
+  if (!tag_ || !rect().contains(event->position().toPoint())) return;
+  launch(showStaffDrinkSheet(this, line_, tableId_), "staff drink sheet");
+}
+
+StaffDrinkPrice::StaffDrinkPrice(CartLineView line, QString currency, QWidget* parent)
+    : QWidget(parent), ref_(this, [this] { rebuild(); }), line_(std::move(line)), currency_(std::move(currency)) {
+  if (!line_.staffDrink()) {
+    setVisible(false);
+    return;
+  }
+  const QString key = line_.lineKey();
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(8);
+  normal_ = new MoneyText({.amount = line_.lineTotalMinor(), .currency = currency_, .style = &struckMoney(), .color = std::nullopt}, this);
+  normal_->setObjectName(QStringLiteral("staff-normal-") + key);
+  label_ = new KavroClippedText(QString(), KavroType::label(), this);
+  label_->setObjectName(QStringLiteral("staff-charged-label-") + key);
+  row->addWidget(normal_);
+  row->addWidget(label_);
+  const qint64 charged = line_.staffDrink()->chargedMinor();
+  if (charged >= 1) {
+    charged_ = new MoneyText({.amount = charged, .currency = currency_, .color = std::nullopt}, this);
+    charged_->setObjectName(QStringLiteral("staff-charged-") + key);
+    row->addWidget(charged_);
+  }
+  wireWhenPlaced(this, wired_, nullptr, [this] { ref_.rebuildNow(); });
+}
+
+bool StaffDrinkPrice::event(QEvent* event) {
+  if (label_) {
+    wireWhenPlaced(this, wired_, event, [this] { ref_.rebuildNow(); });
+    if (event->type() == QEvent::PaletteChange && wired_) rebuild();
+  }
+  return QWidget::event(event);
+}
+
+void StaffDrinkPrice::rebuild() {
+  const KavroColors& colors = KavroColors::of(this);
+  const bool free = line_.staffDrink()->chargedMinor() < 1;
+  label_->setText(trKey(*bridge(ref_), QString::fromLatin1(free ? "staff_pool.line_free" : "staff_pool.line_extras")));
+  label_->setColor(free ? colors.success : colors.textSecondary);
+  MoneyLook look = normal_->look();
+  look.color = colors.textMuted;
+  normal_->setLook(look);
+  if (charged_) {
+    MoneyLook chargedLook = charged_->look();
+    chargedLook.color = colors.text;
+    charged_->setLook(chargedLook);
+  }
+}
+
+}  // namespace kavro

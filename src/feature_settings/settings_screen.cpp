@@ -1,0 +1,377 @@
+#include "feature_settings/settings_screen.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QScrollArea>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "app_core/app_state.h"
+#include "app_core/chrome_state.h"
+#include "app_core/core_access.h"
+#include "app_core/shell_state.h"
+#include "core_bridge/fallback.h"
+#include "core_bridge/generated/kavro_bridge.h"
+#include "core_bridge/uitext.h"
+#include "design_system/banners.h"
+#include "design_system/button.h"
+#include "design_system/cards.h"
+#include "design_system/chips.h"
+#include "design_system/chrome_status.h"
+#include "design_system/format.h"
+#include "design_system/list_row.h"
+#include "design_system/page.h"
+#include "design_system/preferences.h"
+#include "design_system/responsive.h"
+#include "design_system/segmented.h"
+#include "design_system/tab_stack.h"
+#include "design_system/theme.h"
+#include "feature_settings/device_sheets.h"
+#include "feature_settings/person_pieces.h"
+#include "feature_settings/printer_sheet.h"
+#include "feature_settings/settings_state.h"
+#include "feature_settings/sync_section.h"
+#include "feature_settings/sync_state.h"
+#include "feature_till/till_pieces.h"
+#include "records/device_rules.h"
+#include "state/wiring.h"
+#include "toolkit/async.h"
+#include "toolkit/navigator.h"
+
+namespace kavro {
+
+namespace {
+
+QVBoxLayout* columnOf(QWidget* host, int spacing) {
+  auto* column = new QVBoxLayout(host);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(spacing);
+  return column;
+}
+
+QString joined(const QStringList& parts) {
+  QStringList kept;
+  for (const QString& p : parts)
+    if (!p.isEmpty()) kept << p;
+  return kept.join(QStringLiteral(" · "));
+}
+
+}  // namespace
+
+QString profileInitial(const QString& name) {
+  return name.isEmpty() ? QStringLiteral("?") : personInitial(name);
+}
+
+int diagnosticsCount(int entries, bool hasFloorTables) {
+  return entries + (hasFloorTables ? 0 : 1);
+}
+
+// ---- the profile ---------------------------------------------------------------------------------------
+
+ProfileCard::ProfileCard(QWidget* parent) : QWidget(parent), ref_(this, [this] { rebuild(); }) {
+  setObjectName(QStringLiteral("settings.profile"));
+  avatar_ = new KavroAvatar(KavroPerson{}, 56);
+  name_ = new RoleText(QString(), KavroType::h3(), &KavroColors::text, 1);
+  subtitle_ = new RoleText(QString(), KavroType::bodySm(), &KavroColors::textMuted, 1);
+  auto* text = new QWidget();
+  auto* textColumn = columnOf(text, 2);
+  textColumn->addStretch(1);
+  textColumn->addWidget(name_);
+  textColumn->addWidget(subtitle_);
+  textColumn->addStretch(1);
+  auto* row = new QWidget();
+  auto* rowLayout = new QHBoxLayout(row);
+  rowLayout->setContentsMargins(0, 0, 0, 0);
+  rowLayout->setSpacing(16);
+  rowLayout->addWidget(avatar_);
+  rowLayout->addWidget(text, 1);
+  columnOf(this, 0)->addWidget(new KavroCard(row));
+  whenPlaced(this, [this] { ref_.rebuildNow(); });
+}
+
+QString ProfileCard::name() const {
+  return name_->label().text();
+}
+
+QString ProfileCard::subtitle() const {
+  return subtitle_->isHidden() ? QString() : subtitle_->label().text();
+}
+
+void ProfileCard::rebuild() {
+  const ShellState shell = ref_.watch(shellProvider);
+  const DeviceConfigView config = ref_.select(settingsProvider, [](const SettingsState& s) { return s.config; });
+  const bool online =
+      ref_.select(syncProvider, [](const SyncState& s) { return s.status && s.status->online(); });
+  const std::shared_ptr<KavroBridge> core = bridge(ref_);
+  QString name = shell.session ? shell.session->displayName()
+                               : (shell.ownTill ? shell.ownTill->tellerName() : QStringLiteral("\u2014"));
+  const QString role = shell.session ? shell.session->role() : QString();
+  const QString subtitle =
+      joined({role.isEmpty() ? QString() : roleLabel(*core, role), device::shownBranchName(config).value_or(QString())});
+  name_->setText(name);
+  subtitle_->setText(subtitle);
+  subtitle_->setVisible(!subtitle.isEmpty());
+  avatar_->setPerson(KavroPerson{name, profileInitial(name), online});
+}
+
+// ---- appearance ----------------------------------------------------------------------------------------
+
+SettingsPreference::SettingsPreference(QWidget* label, QWidget* control, QWidget* parent)
+    : QWidget(parent), label_(label), control_(control) {
+  label_->setParent(this);
+  control_->setParent(this);
+}
+
+int SettingsPreference::heightForWidth(int width) const {
+  if (width >= kSideBySideWidth) return std::max(64, control_->sizeHint().height() + 24);
+  const int inner = width - 40;
+  const int labelHeight = label_->hasHeightForWidth() ? label_->heightForWidth(inner) : label_->sizeHint().height();
+  return 12 + labelHeight + 8 + control_->sizeHint().height() + 12;
+}
+
+QSize SettingsPreference::sizeHint() const {
+  return {kSideBySideWidth, heightForWidth(width() > 0 ? width() : kSideBySideWidth)};
+}
+
+void SettingsPreference::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  const int w = width();
+  const bool rtl = layoutDirection() == Qt::RightToLeft;
+  const auto place = [&](QWidget* child, QRect box) {
+    if (rtl) box.moveLeft(w - box.right() - 1);
+    child->setGeometry(box);
+  };
+  if (w >= kSideBySideWidth) {
+    const int box = int(w * 0.55);
+    const int controlHeight = control_->sizeHint().height();
+    const int labelWidth = w - box - 40;
+    const int labelHeight =
+        label_->hasHeightForWidth() ? label_->heightForWidth(labelWidth) : label_->sizeHint().height();
+    place(label_, QRect(20, (height() - labelHeight) / 2, labelWidth, labelHeight));
+    place(control_, QRect(w - box - 20, (height() - controlHeight) / 2, box, controlHeight));
+  } else {
+    const int inner = w - 40;
+    const int labelHeight = label_->hasHeightForWidth() ? label_->heightForWidth(inner) : label_->sizeHint().height();
+    place(label_, QRect(20, 12, inner, labelHeight));
+    place(control_, QRect(20, 12 + labelHeight + 8, inner, control_->sizeHint().height()));
+  }
+}
+
+AppearanceCard::AppearanceCard(QWidget* parent) : QWidget(parent), ref_(this, [this] { rebuild(); }) {
+  setObjectName(QStringLiteral("settings.appearance"));
+  auto* column = columnOf(this, 12);
+  column->addWidget(new KavroSectionHeader(QString()));
+  auto* card = new KavroCard();
+  card->setFlush(true);
+  column->addWidget(card);
+  whenPlaced(this, [this, card] {
+    WidgetRef& ref = ref_;
+    const std::shared_ptr<KavroBridge> core = bridge(ref);
+    const auto tr = [&](const char* key) { return trKey(*core, QString::fromLatin1(key)); };
+    auto* theme = new KavroThemePicker(
+        ref.read(themeChoiceProvider), [this](const ThemeChoice& c) { ref_.notifier(themeChoiceProvider).set(c); },
+        tr("settings.theme_light"), tr("settings.theme_dark"), tr("settings.theme_system"));
+    theme->setObjectName(QStringLiteral("settings.theme_picker"));
+    auto* motion = new KavroSegmented<MotionChoice>(
+        {{MotionChoice::full, tr("settings.motion_full"), QStringLiteral("motion.full"), {}},
+         {MotionChoice::reduced, tr("settings.motion_reduced"), QStringLiteral("motion.reduced"), {}},
+         {MotionChoice::system, tr("settings.motion_system"), QStringLiteral("motion.system"), {}}},
+        ref.read(motionChoiceProvider), [this](const MotionChoice& m) { ref_.notifier(motionChoiceProvider).set(m); },
+        KavroSegmentStyle::buttons, false);
+    motion->setObjectName(QStringLiteral("settings.motion_picker"));
+    // The language picker is made under the container (it reads the language as it is made).
+    const QList<std::pair<const char*, QWidget*>> rows{
+        {"settings.theme", theme}, {"settings.language", new LanguageSegment(card)}, {"settings.motion", motion}};
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+      if (i > 0) card->addChild(new KavroHairline());
+      auto* label = new RoleText(tr(rows[i].first), KavroType::title(), &KavroColors::text);
+      labels_ << label;
+      card->addChild(new SettingsPreference(label, rows[i].second));
+    }
+    // Follow the choices made elsewhere (the person sheet's language, a restored theme).
+    ref_.listen(themeChoiceProvider, [theme](const ThemeChoice& c) { theme->setValue(c); });
+    ref_.listen(motionChoiceProvider, [motion](const MotionChoice& m) { motion->setValue(m); });
+    ref_.rebuildNow();
+  });
+}
+
+void AppearanceCard::rebuild() {
+  findChild<KavroSectionHeader*>()->setLabel(trKey(*bridge(ref_), QStringLiteral("settings.appearance")));
+}
+
+// ---- the screen ----------------------------------------------------------------------------------------
+
+SettingsScreen::SettingsScreen(QWidget* parent) : QWidget(parent), ref_(this, [this] { rebuild(); }) {
+  setObjectName(QStringLiteral("screen.settings"));
+  columnOf(this, 0);
+  whenPlaced(this, [this] {
+    setLayoutDirection(ref_.read(localeProvider).rtl ? Qt::RightToLeft : Qt::LeftToRight);
+    const std::shared_ptr<KavroBridge> core = ref_.read(bridgeProvider);
+    layout()->addWidget(new KavroPageScaffold(
+        buildBody(), {.contentWidth = KavroContentWidth::reading,
+                      .frameBody = true,
+                      .title = trKey(*core, QStringLiteral("settings.title")),
+                      .subtitle = trKey(*core, QStringLiteral("settings.subtitle"))}));
+    clock().postFrame([this, alive = ref_.alive()] {
+      if (alive) launch(ref_.notifier(settingsProvider).load(), "settings load");
+    });
+    ref_.rebuildNow();
+  });
+}
+
+QWidget* SettingsScreen::buildBody() {
+  auto* scroll = new QScrollArea();
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* body = new QWidget();
+  auto* column = columnOf(body, 24);
+  column->setContentsMargins(0, 16, 0, 24);
+
+  error_ = new NoticeBanner(QString(), ChipTone::warning);
+  error_->setIcon(QStringLiteral("exclamationmark.circle"));
+  error_->setObjectName(QStringLiteral("settings.error"));
+  writeError_ = new NoticeBanner(QString(), ChipTone::danger);
+  writeError_->setIcon(QStringLiteral("exclamationmark.triangle"));
+  writeError_->setObjectName(QStringLiteral("settings.write_error"));
+  writeError_->setAction([this] { ref_.notifier(settingsProvider).clearWriteError(); });
+  column->addWidget(error_);
+  column->addWidget(writeError_);
+  column->addWidget(new ProfileCard());
+  column->addWidget(new AppearanceCard());
+
+  const auto navRow = [](const char* name, KavroGlyph glyph, std::function<void()> onTap) {
+    auto* row = new KavroListRow({.variant = KavroListRowVariant::nav, .glyph = glyph, .onTap = std::move(onTap)});
+    row->setObjectName(QString::fromLatin1(name));
+    return row;
+  };
+  const auto open = [this](QCoro::Task<> (*show)(QWidget*)) {
+    return [this, show] { launch(show(this), "settings sheet"); };
+  };
+  printer_ = navRow("settings.row.printer", KavroGlyph::printer, open(&showPrinterSheet));
+  device_ = navRow("settings.row.device", KavroGlyph::tag, open(&showDeviceSheet));
+  diagnostics_ = navRow("settings.row.diagnostics", KavroGlyph::alertCircle, open(&showDiagnosticsSheet));
+  legal_ = navRow("settings.row.legal", KavroGlyph::note, open(&showLegalSheet));
+  auto* rows = new KavroCard({printer_, new KavroHairline(), device_, new KavroHairline(), diagnostics_,
+                              new KavroHairline(), legal_},
+                             0);
+  rows->setFlush(true);
+  auto* deviceBlock = new QWidget();
+  auto* deviceColumn = columnOf(deviceBlock, 12);
+  auto* deviceHeader = new KavroSectionHeader(QString());
+  deviceHeader->setObjectName(QStringLiteral("settings.this_device"));
+  headers_ << deviceHeader;
+  deviceColumn->addWidget(deviceHeader);
+  deviceColumn->addWidget(rows);
+  column->addWidget(deviceBlock);
+
+  signOut_ = new KavroButton(QString(), [this] { launch(signOut(), "settings sign out"); }, KavroButtonVariant::danger);
+  signOut_->setObjectName(QStringLiteral("settings.sign_out"));
+  signOut_->setGlyph(KavroGlyph::signOut);
+  caption_ = new RoleText(QString(), KavroType::bodySm(), &KavroColors::textMuted);
+  caption_->setObjectName(QStringLiteral("settings.sign_out_caption"));
+  TextOptions centred = caption_->label().options();
+  centred.alignment = Qt::AlignHCenter | Qt::AlignVCenter;
+  caption_->label().setOptions(centred);
+  column->addWidget(signOut_);
+  column->addWidget(caption_);
+
+  auto* syncBlock = new QWidget();
+  auto* syncColumn = columnOf(syncBlock, 12);
+  auto* syncHeader = new KavroSectionHeader(QString());
+  syncHeader->setObjectName(QStringLiteral("sync.title"));
+  auto* seeAll = new KavroButton(QString(), [this] { openSync(); }, KavroButtonVariant::ghost, KavroButtonSize::compact);
+  seeAll->setObjectName(QStringLiteral("sync.see_all"));
+  syncHeader->setTrailing(seeAll);
+  headers_ << syncHeader;
+  sync_ = new SyncSection({.compact = true, .onMore = [this] { openSync(); }});
+  syncColumn->addWidget(syncHeader);
+  syncColumn->addWidget(sync_);
+  column->addWidget(syncBlock);
+  column->addStretch(1);
+  scroll->setWidget(body);
+  return scroll;
+}
+
+KavroListRow* SettingsScreen::row(const QString& name) const {
+  return findChild<KavroListRow*>(QStringLiteral("settings.row.") + name);
+}
+
+void SettingsScreen::rebuild() {
+  if (!printer_) return;
+  const auto facts = ref_.select(settingsProvider, [](const SettingsState& s) {
+    return std::tuple(s.config, s.hasFloorTables, int(s.diagnostics.size()), s.error, s.writeError);
+  });
+  const auto& [config, hasFloor, entries, error, writeError] = facts;
+  const bool tillOpen = ref_.select(shellProvider, [](const ShellState& s) { return s.ownTill.has_value(); });
+  ref_.select(shellProvider, [](const ShellState& s) { return s.session ? s.session->userId() : QString(); });
+  const std::shared_ptr<KavroBridge> core = bridge(ref_);
+  const auto tr = [&](const char* key) { return trKey(*core, QString::fromLatin1(key)); };
+
+  error_->setVisible(error.has_value());
+  if (error) error_->setText(error->of(*core));
+  writeError_->setVisible(writeError.has_value());
+  if (writeError) writeError_->setText(writeError->of(*core));
+
+  headers_[0]->setLabel(tr("settings.this_device"));
+  printer_->setData({.variant = KavroListRowVariant::nav,
+                     .title = tr("settings.printer"),
+                     .subtitle = printerSummary(*core, config),
+                     .glyph = KavroGlyph::printer,
+                     .onTap = printer_->data().onTap});
+  const QString code = readOr(QString(), [&] { return core->deviceCode(); }, "device code").trimmed();
+  const QString deviceLine = joined({code, device::shownBranchName(config).value_or(QString())});
+  device_->setData({.variant = KavroListRowVariant::nav,
+                    .title = tr("settings.device"),
+                    .subtitle = deviceLine.isEmpty() ? std::nullopt : std::optional(deviceLine),
+                    .glyph = KavroGlyph::tag,
+                    .onTap = device_->data().onTap});
+  const QString base = readOr(QString(), [&] { return core->baseUrl(); }, "base url");
+  const QUrl url(base);
+  const QString host = url.isValid() && !url.host().isEmpty() ? url.host() : shownServerAddress(base);
+  const QString version = readOr(QString(), [&] { return core->version(); }, "version");
+  const int count = diagnosticsCount(entries, hasFloor);
+  if (count > 0 && !tag_) {
+    tag_ = new KavroTag(QString(), KavroTone::warning);
+    tag_->setObjectName(QStringLiteral("settings.diagnostics_count"));
+  }
+  if (tag_) tag_->setLabel(QString::number(count));
+  diagnostics_->setData({.variant = KavroListRowVariant::nav,
+                         .title = tr("settings.diagnostics"),
+                         .subtitle = KavroFormat::ltr(QStringLiteral("v") + version + QStringLiteral(" · ") + host),
+                         .glyph = KavroGlyph::alertCircle,
+                         .onTap = diagnostics_->data().onTap,
+                         .trailing = count > 0 ? tag_.data() : nullptr});
+  legal_->setData({.variant = KavroListRowVariant::nav,
+                   .title = tr("settings.legal"),
+                   .glyph = KavroGlyph::note,
+                   .onTap = legal_->data().onTap});
+
+  signOut_->setLabel(tr("settings.sign_out"));
+  signOut_->setButtonEnabled(!tillOpen);
+  signOut_->setHoldHint(tillOpen ? tr("settings.sign_out_shift_open") : QString());
+  caption_->setVisible(tillOpen);
+  caption_->setText(tr("settings.sign_out_shift_open"));
+  headers_[1]->setLabel(tr("sync.title"));
+  headers_[1]->findChild<KavroButton*>()->setLabel(tr("sync.see_all"));
+}
+
+QCoro::Task<> SettingsScreen::signOut() {
+  QPointer<SettingsScreen> self(this);
+  const bool yes = co_await confirmSignOut(this);
+  if (!yes || !self) co_return;
+  SettingsNotifier& settings = ref_.notifier(settingsProvider);
+  const AliveToken alive = settings.alive();
+  const bool out = co_await settings.signOut();
+  if (!out || !self || !alive) co_return;
+  Navigator* navigator = KavroPages::navigatorOf(this);
+  if (navigator && navigator->canPop()) navigator->pop();
+  if (self) ref_.notifier(shellProvider).refresh();
+}
+
+void SettingsScreen::openSync() {
+  launch(KavroPages::push<bool>(this, [] { return new SyncScreen(); }), "open sync");
+}
+
+}  // namespace kavro

@@ -1,0 +1,103 @@
+#pragma once
+// The settings page: the settings state's notices, the signed-in person, the appearance
+// preferences, this device's rows (printer, device, diagnostics, legal), the sign-out, and a compact
+// sync section with the way to the full sync page.
+
+#include <QCoro/QCoroTask>
+
+#include <QPointer>
+#include <QWidget>
+
+#include "state/widget_ref.h"
+
+namespace kavro {
+
+class KavroAvatar;
+class KavroButton;
+class KavroListRow;
+class KavroTag;
+class KavroSectionHeader;
+class NoticeBanner;
+class RoleText;
+class SyncSection;
+
+// The avatar's letter on this page: the first character upper-cased, "?" for an empty name.
+QString profileInitial(const QString& name);
+// The diagnostics row's count: the log entries, and one more when the floor has no table.
+int diagnosticsCount(int entries, bool hasFloorTables);
+
+class ProfileCard : public QWidget {
+ public:
+  explicit ProfileCard(QWidget* parent = nullptr);
+  QString name() const;
+  QString subtitle() const;
+  KavroAvatar* avatar() const { return avatar_; }
+  void rebuild();
+
+ private:
+  WidgetRef ref_;
+  KavroAvatar* avatar_;
+  RoleText* name_;
+  RoleText* subtitle_;
+};
+
+// A labelled row of the appearance card: side by side from 520 wide, the label above the control when
+// narrower.
+class SettingsPreference : public QWidget {
+ public:
+  static constexpr int kSideBySideWidth = 520;
+  SettingsPreference(QWidget* label, QWidget* control, QWidget* parent = nullptr);
+  bool sideBySide() const { return width() >= kSideBySideWidth; }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
+  QSize sizeHint() const override;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  QWidget* label_;
+  QWidget* control_;
+};
+
+class AppearanceCard : public QWidget {
+ public:
+  explicit AppearanceCard(QWidget* parent = nullptr);
+
+ private:
+  void rebuild();
+  WidgetRef ref_;
+  QList<RoleText*> labels_;
+};
+
+class SettingsScreen : public QWidget {
+ public:
+  explicit SettingsScreen(QWidget* parent = nullptr);
+  NoticeBanner* errorBanner() const { return error_; }
+  NoticeBanner* writeErrorBanner() const { return writeError_; }
+  KavroButton* signOutButton() const { return signOut_; }
+  RoleText* signOutCaption() const { return caption_; }
+  KavroListRow* row(const QString& name) const;
+  KavroTag* diagnosticsTag() const { return tag_; }
+  SyncSection* syncSection() const { return sync_; }
+  void rebuild();
+
+ private:
+  QWidget* buildBody();
+  QCoro::Task<> signOut();
+  void openSync();
+  WidgetRef ref_;
+  NoticeBanner* error_ = nullptr;
+  NoticeBanner* writeError_ = nullptr;
+  KavroListRow* printer_ = nullptr;
+  KavroListRow* device_ = nullptr;
+  KavroListRow* diagnostics_ = nullptr;
+  KavroListRow* legal_ = nullptr;
+  QPointer<KavroTag> tag_;
+  KavroButton* signOut_ = nullptr;
+  RoleText* caption_ = nullptr;
+  SyncSection* sync_ = nullptr;
+  QList<KavroSectionHeader*> headers_;
+};
+
+}  // namespace kavro

@@ -1,0 +1,124 @@
+#include "feature_till/cash_movements_state.h"
+
+#include "app_core/core_access.h"
+#include "app_core/shell_state.h"
+#include "app_core/ticks.h"
+#include "core_bridge/generated/kavro_bridge.h"
+#include "feature_till/till_common.h"
+#include "records/till_rules.h"
+#include "toolkit/async.h"
+#include "toolkit/clock.h"
+
+namespace kavro {
+
+NotifierProvider<CashMovementsNotifier> cashMovementsProvider(Lifetime::autoDispose);
+
+CashMovementsState CashMovementsState::with(const Change& c) const {
+  CashMovementsState next = *this;
+  c.movements.applyTo(next.movements);
+  c.loading.applyTo(next.loading);
+  c.loadError.applyTo(next.loadError);
+  c.isIn.applyTo(next.isIn);
+  c.kind.applyTo(next.kind);
+  c.amountMinor.applyTo(next.amountMinor);
+  c.note.applyTo(next.note);
+  c.busy.applyTo(next.busy);
+  c.error.applyTo(next.error);
+  c.advanceTo.applyTo(next.advanceTo);
+  c.advanceToName.applyTo(next.advanceToName);
+  return next;
+}
+
+CashMovementsState CashMovementsNotifier::build(Ref& ref) {
+  core_ = ref.read(bridgeProvider);
+  clock().microtask([this, alive = alive()] {
+    if (alive) launch(load(), "cash movements load");
+  });
+  return {};
+}
+
+QCoro::Task<> CashMovementsNotifier::load() {
+  const AliveToken alive = this->alive();
+  setState(state().with({.loading = true}));
+  try {
+    QCoro::Task<QList<CashMovementView>> reading = core_->listCashMovements();
+    QList<CashMovementView> movements = co_await std::move(reading);
+    if (!alive) co_return;
+    setState(state().with({.movements = std::move(movements), .loading = false, .loadError = std::nullopt}));
+  } catch (const std::exception& error) {
+    if (alive) setState(state().with({.loading = false, .loadError = tillFailure(error)}));
+  }
+}
+
+void CashMovementsNotifier::setDirection(bool isIn) {
+  CashMovementsState::Change change{.isIn = isIn, .kind = isIn ? QStringLiteral("pay_in") : QStringLiteral("pay_out")};
+  // An advance is a pay-out: going in drops the person.
+  if (isIn) {
+    change.advanceTo = std::optional<QString>();
+    change.advanceToName = std::optional<QString>();
+  }
+  setState(state().with(change));
+}
+
+void CashMovementsNotifier::setAmount(qint64 amountMinor) {
+  setState(state().with({.amountMinor = std::max<qint64>(amountMinor, 0)}));
+}
+
+void CashMovementsNotifier::setNote(const QString& note) {
+  setState(state().with({.note = note}));
+}
+
+void CashMovementsNotifier::setAdvanceTo(std::optional<QString> id, std::optional<QString> name) {
+  setState(state().with({.advanceTo = std::move(id), .advanceToName = std::move(name)}));
+}
+
+void CashMovementsNotifier::fail(UiText text) {
+  setState(state().with({.error = std::move(text)}));
+}
+
+QCoro::Task<bool> CashMovementsNotifier::record() {
+  const CashMovementsState s = state();
+  if (!s.canRecord()) co_return false;
+  const AliveToken alive = this->alive();
+  // Held past the call: the shell and the till's figures learn of the movement even when the page went.
+  ShellNotifier& shell = ref().notifier(shellProvider);
+  const AliveToken shellAlive = shell.alive();
+  TickNotifier& drawerTick = ref().notifier(drawerTickProvider);
+  const AliveToken tickAlive = drawerTick.alive();
+  const std::shared_ptr<KavroBridge> core = core_;
+  setState(state().with({.busy = true, .error = std::nullopt}));
+  const QString note = s.note.trimmed();
+  try {
+    if (!s.isIn && s.kind == QLatin1String("pay_out") && s.advanceTo) {
+      QCoro::Task<CashMovementView> sending = core->recordExpenseAdvance(s.amountMinor, note, *s.advanceTo);
+      co_await std::move(sending);
+    } else {
+      const qint64 amount = s.isIn ? s.amountMinor : -s.amountMinor;
+      const std::optional<QString> kind = s.kind;
+      const std::optional<QString> reference;
+      QCoro::Task<CashMovementView> sending = core->recordCashMovement(amount, note, kind, reference);
+      co_await std::move(sending);
+    }
+  } catch (const std::exception& error) {
+    if (alive) setState(state().with({.busy = false, .error = tillFailure(error)}));
+    co_return false;
+  }
+  if (alive) {
+    co_await load();
+  }
+  if (shellAlive) shell.refresh();
+  if (tickAlive) drawerTick.bump();
+  if (!alive) co_return false;
+  setState(state().with({.amountMinor = 0,
+                         .note = QString(),
+                         .busy = false,
+                         .advanceTo = std::optional<QString>(),
+                         .advanceToName = std::optional<QString>()}));
+  co_return true;
+}
+
+QString cashMovementTitle(KavroBridge& core, const CashMovementView& movement) {
+  return till::movementTitle(movement, [&core](const QString& key) { return trKey(core, key); });
+}
+
+}  // namespace kavro

@@ -1,0 +1,77 @@
+#pragma once
+// The cash in/out form and this shift's movements: direction, amount, reason and, for a pay-out, the
+// person an expense advance goes to; `record` sends a pay-in or pay-out signed by its direction (or an
+// expense advance with the positive amount), reads the list again, empties the form keeping the
+// direction, and then refreshes the shell and bumps the drawer tick, also when the page went during
+// the call.
+
+#include <QCoro/QCoroTask>
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+#include "core_bridge/generated/api/drawer.h"
+#include "core_bridge/generated/api/till.h"
+#include "core_bridge/uitext.h"
+#include "state/copy_with.h"
+#include "state/provider.h"
+
+namespace kavro {
+
+class KavroBridge;
+
+struct CashMovementsState {
+  QList<CashMovementView> movements;
+  bool loading = false;
+  std::optional<UiText> loadError;
+  bool isIn = false;
+  QString kind = QStringLiteral("pay_out");
+  qint64 amountMinor = 0;  // never negative
+  QString note;            // as typed
+  bool busy = false;
+  std::optional<UiText> error;  // the last record's, or the people list's
+  std::optional<QString> advanceTo;
+  std::optional<QString> advanceToName;
+
+  bool canRecord() const { return amountMinor > 0 && !note.trimmed().isEmpty() && !busy; }
+
+  struct Change {
+    Given<QList<CashMovementView>> movements = {};
+    Given<bool> loading = {};
+    Given<std::optional<UiText>> loadError = {};
+    Given<bool> isIn = {};
+    Given<QString> kind = {};
+    Given<qint64> amountMinor = {};
+    Given<QString> note = {};
+    Given<bool> busy = {};
+    Given<std::optional<UiText>> error = {};
+    Given<std::optional<QString>> advanceTo = {};
+    Given<std::optional<QString>> advanceToName = {};
+  };
+  CashMovementsState with(const Change& change) const;
+  bool operator==(const CashMovementsState&) const = default;
+};
+
+class CashMovementsNotifier : public Notifier<CashMovementsState> {
+ public:
+  CashMovementsState build(Ref& ref) override;
+  QCoro::Task<> load();
+  void setDirection(bool isIn);
+  void setAmount(qint64 amountMinor);
+  void setNote(const QString& note);
+  void setAdvanceTo(std::optional<QString> id, std::optional<QString> name);
+  void fail(UiText text);
+  // True when the movement was recorded.
+  QCoro::Task<bool> record();
+
+ private:
+  std::shared_ptr<KavroBridge> core_;
+};
+extern NotifierProvider<CashMovementsNotifier> cashMovementsProvider;
+
+// The ledger row's title: the kind's text, then " · " and the trimmed note when there is one.
+QString cashMovementTitle(KavroBridge& core, const CashMovementView& movement);
+
+}  // namespace kavro

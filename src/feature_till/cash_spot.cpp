@@ -1,0 +1,67 @@
+#include "feature_till/cash_spot.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include "app_core/core_access.h"
+#include "app_core/ticks.h"
+#include "core_bridge/bridge_exception.h"
+#include "core_bridge/generated/kavro_bridge.h"
+#include "core_bridge/uitext.h"
+#include "feature_history/manager_asks.h"
+#include "feature_till/till_report_sheet.h"
+#include "state/widget_ref.h"
+#include "toolkit/async.h"
+
+namespace kavro {
+
+namespace {
+
+std::shared_ptr<KavroBridge> coreAt(QWidget* context) {
+  return detail::readState<std::shared_ptr<KavroBridge>>(*containerFor(context), bridgeProvider.id);
+}
+
+QCoro::Task<> recordPrint(std::shared_ptr<KavroBridge> core, QString spotId) {
+  try {
+    co_await core->recordCashSpotPrint(spotId);
+  } catch (const BridgeException&) {
+    // A print record that fails is not shown.
+  }
+}
+
+}  // namespace
+
+ManagerPinAsker cashSpotPinAsker(QWidget* context) {
+  return [guard = QPointer<QWidget>(context),
+          ask = askCashSpotPin(context)](const QString& prompt) -> QCoro::Task<std::optional<ApprovalView>> {
+    if (!guard) co_return std::nullopt;
+    const QString detail = trKey(*coreAt(guard), prompt);
+    QCoro::Task<std::optional<ApprovalView>> asked = ask(detail);
+    co_return co_await std::move(asked);
+  };
+}
+
+QCoro::Task<> showCashSpot(QWidget* context) {
+  const QPointer<QWidget> guard(context);
+  std::shared_ptr<KavroBridge> core = coreAt(context);
+  QCoro::Task<std::optional<CashSpotView>> opening = openCashSpot(core, cashSpotPinAsker(context));
+  std::optional<CashSpotView> spot = co_await std::move(opening);
+  if (!spot || !guard) co_return;
+  const std::shared_ptr<detail::ContainerImpl> container = containerFor(guard);
+  TickNotifier& tick = detail::readNotifier<TickNotifier>(*container, drawerTickProvider.id);
+  const AliveToken tickAlive = tick.alive();
+  const QString spotId = spot->spotId();
+  QCoro::Task<> sheet = showTillReportSheet(
+      guard, {.report = std::make_shared<const TillReportView>(spot->report()),
+              .titleKey = QStringLiteral("spot.title"),
+              .onPrinted = [core, spotId] { launch(recordPrint(core, spotId), "cash spot print record"); }});
+  co_await std::move(sheet);
+  if (tickAlive) tick.bump();
+}
+
+QCoro::Task<std::optional<CloseTillPreviewView>> unlockCloseFiguresFrom(QWidget* context) {
+  QCoro::Task<std::optional<CloseTillPreviewView>> unlocking = unlockCloseFigures(coreAt(context), cashSpotPinAsker(context));
+  co_return co_await std::move(unlocking);
+}
+
+}  // namespace kavro

@@ -1,0 +1,171 @@
+// The settings page against a recording fake core: the diagnostics row's count, the device row's
+// subtitle forms, the profile's fallbacks and initials, the sign-out disabled while the till is open
+// and the accepted sign-out, the preference's width rule; and the page rendered for a person.
+#include <gtest/gtest.h>
+
+#include "app_core/shell_state.h"
+#include "design_system/button.h"
+#include "design_system/chips.h"
+#include "design_system/chrome_status.h"
+#include "design_system/list_row.h"
+#include "feature_settings/settings_fakes.h"
+#include "feature_settings/settings_scene.h"
+#include "feature_settings/settings_screen.h"
+#include "feature_settings/settings_state.h"
+#include "feature_settings/sync_fakes.h"
+#include "feature_till/till_pieces.h"
+#include "harness/screens.h"
+
+namespace kavro {
+namespace {
+
+using test::deviceConfigOf;
+using Scene = test::SettingsScene<test::SettingsScope>;
+
+SessionSnapshot sessionNamed(const QString& name, const QString& role = QStringLiteral("teller")) {
+  return SessionSnapshot(QStringLiteral("stf-1"), name, role, std::nullopt, std::nullopt, QStringLiteral("SAR"), 0.15,
+                         true, 0, false, false, true, false);
+}
+
+DeviceConfigView branchNamed(std::optional<QString> branch) {
+  return DeviceConfigView(QStringLiteral("br-1"), std::move(branch), std::nullopt, std::nullopt, std::nullopt,
+                          std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false, std::nullopt,
+                          std::nullopt, true, false, false);
+}
+
+TEST(SettingsScreenRules, TheDiagnosticsCountAndTheInitial) {
+  EXPECT_EQ(diagnosticsCount(0, false), 1);
+  EXPECT_EQ(diagnosticsCount(3, true), 3);
+  EXPECT_EQ(diagnosticsCount(0, true), 0);
+  EXPECT_EQ(profileInitial(QString()), QStringLiteral("?"));
+  EXPECT_EQ(profileInitial(QStringLiteral("sara")), QStringLiteral("S"));
+}
+
+struct DeviceRowCase {
+  const char* name;
+  QString code;
+  std::optional<QString> branch;
+  std::optional<QString> subtitle;
+};
+
+class SettingsDeviceRow : public ::testing::TestWithParam<DeviceRowCase> {};
+
+TEST_P(SettingsDeviceRow, SaysTheCodeAndTheBranch) {
+  Scene scene;
+  scene.core.deviceCode = GetParam().code;
+  scene.core.config = branchNamed(GetParam().branch);
+  auto* screen = scene.show(new SettingsScreen());
+  EXPECT_EQ(screen->row(QStringLiteral("device"))->data().subtitle, GetParam().subtitle);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SettingsDeviceRow,
+    ::testing::Values(DeviceRowCase{"Neither", QString(), std::nullopt, std::nullopt},
+                      DeviceRowCase{"CodeAlone", QStringLiteral("TILL-2"), QStringLiteral("  "), QStringLiteral("TILL-2")},
+                      DeviceRowCase{"Both", QStringLiteral("TILL-2"), QStringLiteral("Olaya"),
+                                    QStringLiteral("TILL-2 · Olaya")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct TagCase {
+  const char* name;
+  bool tables;
+  int entries;
+  std::optional<QString> tag;
+};
+
+class SettingsDiagnosticsTag : public ::testing::TestWithParam<TagCase> {};
+
+TEST_P(SettingsDiagnosticsTag, CountsTheWarningsAndTheMissingFloor) {
+  Scene scene;
+  scene.core.tables = GetParam().tables ? std::optional<QList<FloorTableStateView>>() : QList<FloorTableStateView>();
+  for (int i = 0; i < GetParam().entries; ++i)
+    scene.core.logs << DiagLogView(QStringLiteral("08:00"), QStringLiteral("warn"), QStringLiteral("w"));
+  auto* screen = scene.show(new SettingsScreen());
+  KavroListRow* row = screen->row(QStringLiteral("diagnostics"));
+  KavroTag* tag = screen->diagnosticsTag();
+  EXPECT_EQ(tag && row->isAncestorOf(tag) && tag->isVisible(), GetParam().tag.has_value());
+  if (GetParam().tag && tag) {
+    EXPECT_EQ(tag->shownText(), *GetParam().tag);
+  }
+}
+
+// An unread floor counts as having tables; an empty one raises the count.
+INSTANTIATE_TEST_SUITE_P(Rows, SettingsDiagnosticsTag,
+                         ::testing::Values(TagCase{"NoFloorNoEntries", false, 0, QStringLiteral("1")},
+                                           TagCase{"ThreeEntries", true, 3, QStringLiteral("3")},
+                                           TagCase{"Nothing", true, 0, std::nullopt}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SettingsProfile, FallsBackToTheTillsTellerThenADash) {
+  Scene scene;
+  scene.core.config = branchNamed(QStringLiteral("Olaya"));
+  auto* card = scene.show(new ProfileCard());
+  EXPECT_EQ(card->name(), QStringLiteral("\u2014"));
+  EXPECT_EQ(card->avatar()->person().initial, QStringLiteral("\u2014"));
+  EXPECT_EQ(card->subtitle(), QStringLiteral("Olaya"));
+  scene.core.session = sessionNamed(QString());
+  scene.c().notifier(shellProvider).refresh();
+  scene.settle();
+  EXPECT_EQ(card->avatar()->person().initial, QStringLiteral("?"));
+  EXPECT_EQ(card->subtitle(), QStringLiteral("role.teller · Olaya"));
+}
+
+TEST(SettingsSignOut, DisabledWhileTheTillIsOpenAndOtherwiseConfirmedThenDone) {
+  Scene scene;
+  scene.core.session = sessionNamed(QStringLiteral("Sara"));
+  scene.core.ownTill = test::ownTillOf(QStringLiteral("till-1"));
+  auto* screen = scene.show(new SettingsScreen());
+  EXPECT_FALSE(screen->signOutButton()->isButtonEnabled());
+  ASSERT_NE(screen->signOutButton()->holdHint(), nullptr);
+  EXPECT_EQ(screen->signOutButton()->holdHint()->message(), QStringLiteral("settings.sign_out_shift_open"));
+  EXPECT_TRUE(screen->signOutCaption()->isVisible());
+
+  scene.core.ownTill.reset();
+  scene.c().notifier(shellProvider).refresh();
+  scene.settle();
+  ASSERT_TRUE(screen->signOutButton()->isButtonEnabled());
+  EXPECT_FALSE(screen->signOutCaption()->isVisible());
+  test::tap(screen->signOutButton(), scene.clock);
+  scene.settle();
+  KavroButton* confirm = nullptr;
+  for (KavroButton* b : scene.page.findChildren<KavroButton*>())
+    if (b->label() == QStringLiteral("home.sign_out")) confirm = b;
+  ASSERT_NE(confirm, nullptr);
+  scene.core.calls.clear();
+  test::tap(confirm, scene.clock);
+  scene.settle();
+  EXPECT_EQ(scene.core.callsOf(QStringLiteral("logout")), QStringList{"logout 0"});
+  EXPECT_FALSE(scene.c().read(shellProvider).session) << "the shell read the session again";
+}
+
+TEST(SettingsPreferenceRow, SideBySideFrom520) {
+  Scene scene;
+  auto* row = new SettingsPreference(new QWidget(), new QWidget());
+  row->resize(520, 64);
+  EXPECT_TRUE(row->sideBySide());
+  row->resize(519, 64);
+  EXPECT_FALSE(row->sideBySide());
+  delete row;
+}
+
+TEST(SettingsScreens, RenderForAPerson) {
+  for (const test::Look& look : test::kLooks) {
+    for (const test::Device& device : {test::kPhone, test::kTablet}) {
+      const QString suffix = QStringLiteral("%1_%2").arg(QString::fromLatin1(look.name), QString::fromLatin1(device.name));
+      Scene scene(look, QSize(device.size.width(), 1900), true);
+      scene.core.session = sessionNamed(QStringLiteral("Sara Al-Qahtani"));
+      scene.core.ownTill = test::ownTillOf(QStringLiteral("till-1"));
+      scene.core.config = deviceConfigOf(QStringLiteral("192.168.1.50"));
+      scene.core.tables = QList<FloorTableStateView>();
+      scene.core.logs = {DiagLogView(QStringLiteral("08:00"), QStringLiteral("error"), QStringLiteral("printer offline"))};
+      scene.core.onListOutbox = [] { return QList<OutboxItemView>{test::outboxItem("s1", "create_order")}; };
+      scene.core.onSyncStatus = [] { return test::syncStatusOf(1, 0, true); };
+      scene.core.onRefreshConnectivity = [] { return true; };
+      scene.show(new SettingsScreen());
+      test::renderScreen(&scene.page, QStringLiteral("settings_screen_") + suffix);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kavro

@@ -9,7 +9,7 @@
 #include "design_system/responsive.h"
 #include "state/wiring.h"
 #include "feature_history/order_history_screen.h"
-#include "feature_queue/online_segment.h"
+#include "feature_queue/queue_screen.h"
 #include "feature_settings/settings_screen.h"
 #include "feature_settings/sync_section.h"
 #include "feature_till/close_till_screen.h"
@@ -29,7 +29,7 @@ ShellScreens featureShellScreens() {
     }
     if (tab == ShellTab::settings) return new SettingsScreen(parent);
     if (tab == ShellTab::orders) return new OrderHistoryScreen(OrdersScope::thisTill, parent);
-    if (tab == ShellTab::queue && kind == ShellKind::teller) return new QueueTabRoot(parent);
+    if (tab == ShellTab::queue && kind == ShellKind::teller) return makeQueueScreen(parent);
     return pending(tab, kind, parent);
   };
   screens.ownedPage = [pending = screens.ownedPage](OwnedPage page, QWidget* parent) -> QWidget* {
@@ -46,23 +46,16 @@ ShellScreens featureShellScreens() {
 
 namespace kavro {
 
-QueueTabRoot::QueueTabRoot(QWidget* parent) : QWidget(parent), ref_(this, [this] { rebuild(); }) {
-  setObjectName(QStringLiteral("screen.queue"));
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  whenPlaced(this, [this] { ref_.rebuildNow(); });
-}
-
-void QueueTabRoot::rebuild() {
-  const QString title = trKey(*bridge(ref_), QStringLiteral("queue.title"));
-  if (page_ && page_->header()) {
-    page_->header()->setTitle(title);
-    return;
-  }
-  // On a tablet the accepting chips stand in the header; a phone's segment shows them below its list.
-  QWidget* chips = isPhone(this) ? nullptr : new AcceptingRow(true);
-  page_ = new KavroPageScaffold(new OnlineSegment(), {.title = title, .headerBottom = chips});
-  layout()->addWidget(page_);
+QWidget* makeQueueScreen(QWidget* parent) {
+  OpenBill open = [](QWidget* context, TicketView ticket) -> QCoro::Task<> {
+    QWidget* at = context;
+    while (at && !dynamic_cast<RoleShell*>(at)) at = at->parentWidget();
+    auto* shell = dynamic_cast<RoleShell*>(at);
+    if (!shell) co_return;
+    QCoro::Task<> opening = shell->openBill(context, ticket.id());  // no temporary in the co_await
+    co_await std::move(opening);
+  };
+  return new QueueScreen(QueueSegment::bills, std::move(open), parent);
 }
 
 }  // namespace kavro

@@ -7,23 +7,13 @@
 #include "app/role_shell.h"
 #include "state/widget_ref.h"
 
-namespace kavro {
-class KavroPageScaffold;
-}
 
 namespace kavro {
 
 ShellScreens featureShellScreens();
 
-// The queue tab of a teller until the queue screen exists: the online orders.
-class QueueTabRoot : public QWidget {
- public:
-  explicit QueueTabRoot(QWidget* parent = nullptr);
-
- private:
-  void rebuild();
-  WidgetRef ref_;
-  KavroPageScaffold* page_ = nullptr;
-};
+// The queue tab of a teller: the queue screen on the segment chosen last (the bills at first), its bills
+// opening through the role shell.
+QWidget* makeQueueScreen(QWidget* parent);
 
 }  // namespace kavro

@@ -6,8 +6,6 @@
 #include <QStringList>
 #include <QVBoxLayout>
 
-#include <stdexcept>
-
 #include "app_core/core_access.h"
 #include "app_core/printer_service.h"
 #include "app_core/receipt_printing.h"
@@ -22,6 +20,7 @@
 #include "design_system/status.h"
 #include "design_system/touch.h"
 #include "feature_history/history_state.h"
+#include "feature_history/manager_asks.h"
 #include "feature_history/orders_table.h"
 #include "feature_history/refund_sheet.h"
 #include "feature_history/void_sheet.h"
@@ -33,7 +32,17 @@
 namespace kavro {
 
 Provider<SaleAskerFactory> saleAskerProvider([](Ref&) -> SaleAskerFactory {
-  throw std::logic_error("the sale panel's manager approval is not bound");
+  return [](QWidget* context, const QString& orderId) -> OrderActAsker {
+    return [guard = QPointer<QWidget>(context), orderId](
+               const QString& act, const QString& detail,
+               std::optional<qint64> amount) -> QCoro::Task<std::optional<ApprovalView>> {
+      if (!guard) co_return std::nullopt;
+      // Kept in this frame: the asker's own coroutine runs inside it until the sheet answers.
+      const ApprovalAsker ask = askManager(guard, ManagerAct{act, orderId, amount});
+      QCoro::Task<std::optional<ApprovalView>> asking = ask(detail);
+      co_return co_await std::move(asking);
+    };
+  };
 });
 
 namespace {

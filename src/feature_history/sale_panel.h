@@ -52,9 +52,9 @@ struct SaleFacts {
   friend bool operator==(const SaleFacts&, const SaleFacts&) = default;
 };
 
-// How the panel asks a manager for an act on its sale (the application binds the manager's PIN sheet).
+// How the panel asks a manager for an act on its sale: the manager's PIN sheet over the panel
+// (`askManager`); tests put their own asker in its place.
 using SaleAskerFactory = std::function<OrderActAsker(QWidget* context, const QString& orderId)>;
-// Bound by the application to the manager's PIN sheet; reading it unbound is a wiring fault.
 extern Provider<SaleAskerFactory> saleAskerProvider;
 
 class SalePanel : public QWidget {

@@ -363,11 +363,6 @@ CategoryBar::CategoryBar(std::function<void()> onBack, QWidget* parent) : QWidge
   back_ = new KavroGlyphTile(KavroGlyph::chevronBack, std::move(onBack), KavroButtonSize::compact);
   back_->setObjectName(QStringLiteral("category-back"));
   name_ = new KavroClippedText(QString(), TextScaler::apply(KavroType::h3()));
-  name_->label().setOptions([] {
-    TextOptions o;
-    o.maxLines = 1;
-    return o;
-  }());
   count_ = new KavroClippedText(QString(), TextScaler::apply(KavroType::bodySm()));
   auto* texts = new QVBoxLayout;
   texts->setContentsMargins(0, 0, 0, 0);
@@ -410,6 +405,13 @@ void CategoryBar::rebuild() {
     }
   }
   const KavroColors& colors = KavroColors::of(this);
+  // Both lines start at the reading start, whatever script the category's name is in.
+  TextOptions line;
+  line.maxLines = 1;
+  line.alignment = Qt::AlignLeading | Qt::AlignVCenter;
+  line.direction = layoutDirection();
+  name_->label().setOptions(line);
+  count_->label().setOptions(line);
   back_->setTooltip(word(ref_, "sell.back_to_categories"));
   name_->setText(name);
   name_->setColor(colors.text);

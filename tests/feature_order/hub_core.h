@@ -178,6 +178,20 @@ class HubCore : public FakeKavroBridge {
   std::vector<std::pair<QString, Completer<>>> gates_;
 };
 
+// Carts that hold `lines()` and nothing more: no totals, meta, deals or notices.
+inline void plainCarts(HubCore& core, std::function<QList<CartLineView>()> lines) {
+  core.onCartLines = [lines = std::move(lines)](const auto&) { return lines(); };
+  core.onCartTotals = [](const auto&) { return CartTotals(0, 0, 0, 0, 0, 0); };
+  core.onCartMeta = [](const auto&) {
+    return CartMeta(QString(), std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                    std::nullopt);
+  };
+  core.onCartAppliedDeals = [](const auto&) { return QList<AppliedDealView>(); };
+  core.onCartDealSuggestions = [](const auto&) { return QList<DealSuggestion>(); };
+  core.onTakeDealNotices = [](const auto&) { return QStringList(); };
+  core.onTakeStaffDrinkNotices = [](const auto&) { return QStringList(); };
+}
+
 // The hub over a HubCore in a container of its own; the connectivity refresher counts its probes.
 struct HubScope {
   std::shared_ptr<HubCore> core;

@@ -203,16 +203,7 @@ struct ConfigScope {
 
   explicit ConfigScope(ItemSheetArgs a) : args(std::move(a)) {
     container.notifier(connectivityRefreshProvider).set(std::function<void()>([] {}));
-    core->onCartLines = [](const auto&) { return QList<CartLineView>(); };
-    core->onCartTotals = [](const auto&) { return CartTotals(0, 0, 0, 0, 0, 0); };
-    core->onCartMeta = [](const auto&) {
-      return CartMeta(QString(), std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                      std::nullopt);
-    };
-    core->onCartAppliedDeals = [](const auto&) { return QList<AppliedDealView>(); };
-    core->onCartDealSuggestions = [](const auto&) { return QList<DealSuggestion>(); };
-    core->onTakeDealNotices = [](const auto&) { return QStringList(); };
-    core->onTakeStaffDrinkNotices = [](const auto&) { return QStringList(); };
+    test::plainCarts(*core, [] { return QList<CartLineView>(); });
     core->onTr = [](const QString& key) { return key == QLatin1String("order.addon_syrup") ? QStringLiteral("Syrups") : key; };
     watch.emplace(container.listen(itemConfigProvider(args), [](const ItemConfigState&) {}));
   }
@@ -311,6 +302,22 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    "", "", false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ItemConfig, ApplyLastKeepsTheQuantityAndSeedsNoDefaultMilk) {
+  ConfigScope scope(ItemSheetArgs::make(std::nullopt, std::nullopt, menuItem(QStringLiteral("oat")), kAddons,
+                                        {kSyrups, group("milk", kMilkType, {option("oat"), option("soy")})},
+                                        std::nullopt));
+  ASSERT_EQ(singleOf(scope.state()), QStringLiteral("milk=oat"));
+  scope.config().setQty(3);
+  scope.config().applyLast(LastItemConfig(QStringLiteral("Large"), {AddonSelection(QStringLiteral("caramel"), 2)},
+                                          {QStringLiteral("hot")}, QString(), QString()));
+  const ItemConfigState s = scope.state();
+  EXPECT_EQ(singleOf(s), QString());
+  EXPECT_EQ(multiOf(s), QStringLiteral("syrups/caramelx2"));
+  EXPECT_EQ(s.size, std::optional(QStringLiteral("Large")));
+  EXPECT_EQ(s.optionals, QStringList{"hot"});
+  EXPECT_EQ(s.qty, 3);
+}
 
 TEST(ItemConfig, SelectedAddonsListOneChoicePicksFirstThenEachGroupInOrder) {
   ItemConfigState s;

@@ -145,16 +145,7 @@ struct GridScope : test::HubScope {
     core->items = kMenu;
     core->items << item(QStringLiteral("box"), QStringLiteral("Lunch box"), QStringLiteral("missing"), true,
                         std::nullopt, QStringLiteral("combo"));
-    core->onCartLines = [this](const auto&) { return lines; };
-    core->onCartTotals = [](const auto&) { return CartTotals(0, 0, 0, 0, 0, 0); };
-    core->onCartMeta = [](const auto&) {
-      return CartMeta(QString(), std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                      std::nullopt);
-    };
-    core->onCartAppliedDeals = [](const auto&) { return QList<AppliedDealView>(); };
-    core->onCartDealSuggestions = [](const auto&) { return QList<DealSuggestion>(); };
-    core->onTakeDealNotices = [](const auto&) { return QStringList(); };
-    core->onTakeStaffDrinkNotices = [](const auto&) { return QStringList(); };
+    test::plainCarts(*core, [this] { return lines; });
     provideContainer(&window, container);
   }
 

@@ -1,0 +1,523 @@
+#include "feature_queue/kds_board.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+#include "app_core/app_state.h"
+#include "app_core/core_access.h"
+#include "core_bridge/uitext.h"
+#include "design_system/banners.h"
+#include "design_system/button.h"
+#include "design_system/chips.h"
+#include "design_system/control_row.h"
+#include "design_system/format.h"
+#include "design_system/glyphs.h"
+#include "design_system/modal.h"
+#include "design_system/responsive.h"
+#include "design_system/spinner.h"
+#include "design_system/states.h"
+#include "design_system/status_marks.h"
+#include "design_system/touch.h"
+#include "feature_queue/kds_state.h"
+#include "feature_queue/queue_pieces.h"
+#include "feature_till/till_pieces.h"
+#include "records/incoming_rules.h"
+#include "state/wiring.h"
+#include "toolkit/async.h"
+#include "toolkit/keyed_children.h"
+#include "toolkit/text_painter.h"
+
+namespace kavro {
+
+namespace {
+
+constexpr qreal kMark = 22;
+constexpr qreal kGap = 12;
+constexpr qreal kPad = 8;
+constexpr Millis kRepaint{20000};
+
+auto board() { return kdsProvider(std::nullopt); }
+
+KavroTextStyle weighted(const KavroTextStyle& style, QFont::Weight weight) { return styleWith(style, {.weight = weight}); }
+
+const KavroTextStyle& comboStyle() {
+  static const KavroTextStyle s = weighted(KavroType::bodySm(), QFont::DemiBold);
+  return s;
+}
+
+}  // namespace
+
+int kdsColumns(qreal width, qreal inset, bool singleColumn) {
+  if (singleColumn) return 1;
+  return std::max(1, int(std::floor((width - 2 * inset + 16) / 276)));
+}
+
+KavroTone kdsTone(const KdsTicketView& ticket, qint64 ageMinutes) {
+  switch (kds::cardTone(ticket, ageMinutes)) {
+    case kds::CardTone::success:
+      return KavroTone::success;
+    case kds::CardTone::accent:
+      return KavroTone::accent;
+    case kds::CardTone::warning:
+      return KavroTone::warning;
+    case kds::CardTone::danger:
+      return KavroTone::danger;
+  }
+  return KavroTone::accent;
+}
+
+// ---- line row --------------------------------------------------------------------------------------
+
+KdsLineRow::KdsLineRow(KdsLineView line, bool busy, QString comboText, std::function<void(const KdsLineView&)> onTap,
+                       QWidget* parent)
+    : PaintedControl(parent), line_(std::move(line)), busy_(busy), comboText_(std::move(comboText)), onTap_(std::move(onTap)) {
+  setObjectName(QStringLiteral("line.") + line_.id());
+  new TactileScale(this, true, 0.97);
+  setOnTap([this] { handleTap(); });
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+  announce();
+}
+
+void KdsLineRow::setLine(KdsLineView line, bool busy) {
+  if (line == line_ && busy == busy_) return;
+  const bool taller = line.modifiers() != line_.modifiers() || line.note() != line_.note() || line.combo() != line_.combo();
+  line_ = std::move(line);
+  busy_ = busy;
+  announce();
+  if (taller) updateGeometry();
+  update();
+}
+
+void KdsLineRow::announce() {
+  const QList<Piece> all = pieces();
+  markAccessibleButton(this, all.isEmpty() ? line_.name() : all.first().text, !busy_, line_.bumped());
+}
+
+void KdsLineRow::handleTap() {
+  if (busy_) return;
+  if (!line_.bumped()) {
+    ++sweeps_;
+    if (sweep_) sweep_->setTrigger(sweeps_);
+  }
+  if (onTap_) onTap_(line_);
+}
+
+QList<KdsLineRow::Piece> KdsLineRow::pieces() const {
+  QList<Piece> out;
+  QString main = QString::number(line_.qty()) + QStringLiteral("× ") + line_.name();
+  if (line_.variant() && !line_.variant()->isEmpty()) main += QStringLiteral(" · ") + *line_.variant();
+  const bool bumped = line_.bumped();
+  out << Piece{main, &KavroType::title(), bumped ? &KavroColors::textMuted : &KavroColors::text, bumped};
+  if (line_.combo()) {
+    QString combo = comboText_;
+    combo.replace(QStringLiteral("{combo}"), line_.combo()->name());
+    out << Piece{combo, &comboStyle(), &KavroColors::accent, false};
+  }
+  if (!line_.modifiers().isEmpty())
+    out << Piece{line_.modifiers().join(QStringLiteral(", ")), &KavroType::bodySm(), &KavroColors::textSecondary, false};
+  const QString note = line_.note().value_or(QString()).trimmed();
+  if (!note.isEmpty()) out << Piece{note, &comboStyle(), &KavroColors::warning, false};
+  return out;
+}
+
+int KdsLineRow::heightForWidth(int width) const {
+  const QString badge = line_.badge().value_or(QString()).trimmed().toUpper();
+  qreal textWidth = width - kMark - kGap;
+  if (!badge.isEmpty()) textWidth -= TextPainter::measure(badge, KavroType::labelSm(), 1e6).size.width() + kGap;
+  qreal h = 0;
+  const QList<Piece> all = pieces();
+  for (int i = 0; i < all.size(); ++i) {
+    if (i > 0) h += 2;
+    h += TextPainter::measure(all[i].text, *all[i].style, std::max<qreal>(textWidth, 40), {.maxLines = 3}).size.height();
+  }
+  return int(std::ceil(std::max<qreal>(48, h + 2 * kPad)));
+}
+
+QSize KdsLineRow::sizeHint() const {
+  const int w = width() > 0 ? width() : 260;
+  return QSize(w, heightForWidth(w));
+}
+
+void KdsLineRow::resizeEvent(QResizeEvent* event) {
+  PaintedControl::resizeEvent(event);
+  // Wrapped lines need the height the new width gives them; the holders follow the minimum.
+  const int h = heightForWidth(width());
+  if (h != minimumHeight()) {
+    setMinimumHeight(h);
+    if (parentWidget()) parentWidget()->setMinimumHeight(h);
+  }
+}
+
+void KdsLineRow::paintContent(QPainter& p) {
+  const KavroColors& colors = KavroColors::of(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const bool rtl = layoutDirection() == Qt::RightToLeft;
+  const qreal w = width();
+  const auto mirror = [&](QRectF r) { return rtl ? QRectF(w - r.right(), r.top(), r.width(), r.height()) : r; };
+  const QRectF mark = mirror(QRectF(0, kPad, kMark, kMark));
+  if (busy_) {
+    p.setPen(QPen(colors.accent, 2.5, Qt::SolidLine, Qt::RoundCap));
+    p.drawArc(mark.adjusted(2, 2, -2, -2), 90 * 16, -270 * 16);
+  } else {
+    paintGlyphFor(this, p, mark, line_.bumped() ? KavroGlyph::checkCircle : KavroGlyph::ring,
+                  line_.bumped() ? colors.success : colors.textMuted, false);
+  }
+  const QString badge = line_.badge().value_or(QString()).trimmed().toUpper();
+  qreal end = w;
+  if (!badge.isEmpty()) {
+    const qreal bw = TextPainter::measure(badge, KavroType::labelSm(), 1e6).size.width();
+    p.setPen(colors.textMuted);
+    TextPainter::paint(p, mirror(QRectF(w - bw, kPad + 2, bw, 20)), badge, KavroType::labelSm(),
+                       {.alignment = Qt::AlignLeading | Qt::AlignTop});
+    end = w - bw - kGap;
+  }
+  qreal y = kPad;
+  const qreal x = kMark + kGap;
+  for (const Piece& piece : pieces()) {
+    KavroTextStyle style = *piece.style;
+    style.font.setStrikeOut(piece.struck);
+    const QRectF box = mirror(QRectF(x, y, std::max<qreal>(end - x, 40), 200));
+    p.setPen(colors.*piece.role);
+    const TextMetrics m = TextPainter::paint(p, box, piece.text, style,
+                                             {.maxLines = 3, .alignment = Qt::AlignLeading | Qt::AlignTop,
+                                              .direction = layoutDirection()});
+    y += m.size.height() + 2;
+  }
+}
+
+// ---- ticket card -----------------------------------------------------------------------------------
+
+KdsTicketCard::KdsTicketCard(KdsTicketView ticket, qint64 ageMinutes, std::function<void(const KdsLineView&)> onToggleLine,
+                             std::function<void()> onBumpAll, QSet<QString> busyLineIds, bool bumpingAll, QWidget* parent)
+    : QWidget(parent),
+      ref_(this, [this] { rebuild(); }),
+      ticket_(std::move(ticket)),
+      age_(ageMinutes),
+      onToggleLine_(std::move(onToggleLine)),
+      onBumpAll_(std::move(onBumpAll)),
+      busy_(std::move(busyLineIds)),
+      bumpingAll_(bumpingAll) {
+  setObjectName(QStringLiteral("kds-card-") + ticket_.id());
+  QVBoxLayout* column = columnOf(this, 0, QMargins(1, 1, 1, 1));
+  header_ = new QWidget(this);
+  header_->setFixedHeight(64);
+  header_->setObjectName(QStringLiteral("kds.header"));
+  QHBoxLayout* head = rowOf(header_, 8, QMargins(16, 0, 16, 0));
+  heading_ = new RoleText(QString(), KavroType::h2(), &KavroColors::text, 1);
+  heading_->setObjectName(QStringLiteral("kds.heading"));
+  head->addWidget(heading_, 1, Qt::AlignVCenter);
+  round_ = new RoleText(QString(), KavroType::numMd(), &KavroColors::accent, 1);
+  round_->setLayoutDirection(Qt::LeftToRight);
+  round_->setObjectName(QStringLiteral("kds.round"));
+  head->addWidget(round_, 0, Qt::AlignVCenter);
+  waiter_ = new RoleIcon(QStringLiteral("person.fill"), 18, &KavroColors::accent);
+  waiter_->setObjectName(QStringLiteral("kds.waiter"));
+  head->addWidget(waiter_, 0, Qt::AlignVCenter);
+  clockIcon_ = new RoleIcon(QStringLiteral("clock"), 18, &KavroColors::accent);
+  head->addWidget(clockIcon_, 0, Qt::AlignVCenter);
+  ageText_ = new RoleText(QString(), KavroType::moneyMd(), &KavroColors::accent, 1);
+  ageText_->setObjectName(QStringLiteral("kds.age"));
+  head->addWidget(ageText_, 0, Qt::AlignVCenter);
+  column->addWidget(header_);
+  lines_ = new KeyedChildren(0, this);
+  auto* linesBox = new QWidget(this);
+  columnOf(linesBox, 0, QMargins(16, 8, 16, 8))->addWidget(lines_);
+  column->addWidget(linesBox);
+  auto* foot = new QWidget(this);
+  QHBoxLayout* footer = rowOf(foot, 8, QMargins(16, 4, 16, 16));
+  ready_ = new KavroTag(QString(), KavroTone::success, foot);
+  ready_->setGlyph(KavroGlyph::check);
+  ready_->setObjectName(QStringLiteral("kds.ready"));
+  footer->addWidget(ready_);
+  bumpAll_ = new KavroButton(QString(), [this] { if (onBumpAll_) onBumpAll_(); }, KavroButtonVariant::secondary,
+                             KavroButtonSize::compact, foot);
+  bumpAll_->setGlyph(KavroGlyph::checkCircle);
+  bumpAll_->setObjectName(QStringLiteral("kds.bump_all"));
+  footer->addWidget(bumpAll_);
+  footer->addStretch(1);
+  column->addWidget(foot);
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+  whenPlaced(this, [this] { ref_.rebuildNow(); });
+}
+
+void KdsTicketCard::setData(KdsTicketView ticket, qint64 ageMinutes, QSet<QString> busyLineIds, bool bumpingAll) {
+  ticket_ = std::move(ticket);
+  age_ = ageMinutes;
+  busy_ = std::move(busyLineIds);
+  bumpingAll_ = bumpingAll;
+  ref_.rebuildNow();
+}
+
+KdsLineRow* KdsTicketCard::rowFor(const QString& lineId) const {
+  return findChild<KdsLineRow*>(QStringLiteral("line.") + lineId);
+}
+
+void KdsTicketCard::rebuild() {
+  const std::shared_ptr<KavroBridge> core = bridge(ref_);
+  tone_ = kdsTone(ticket_, age_);
+  const QColor KavroColors::*strong = tone_ == KavroTone::success   ? &KavroColors::success
+                                      : tone_ == KavroTone::warning ? &KavroColors::warning
+                                      : tone_ == KavroTone::danger  ? &KavroColors::danger
+                                                                    : &KavroColors::accent;
+  heading_->setText(kds::title(ticket_));
+  round_->setVisible(kds::showsRoundTag(ticket_));
+  round_->setText(trKey(*core, QStringLiteral("kds.round")) + QString::number(ticket_.number()));
+  round_->setRole(const_cast<QColor KavroColors::*>(strong));
+  waiter_->setVisible(kds::showsWaiterMark(ticket_));
+  waiter_->setAccessibleName(trKey(*core, QStringLiteral("kds.waiter")));
+  static_cast<RoleIcon*>(waiter_)->setRole(const_cast<QColor KavroColors::*>(strong));
+  static_cast<RoleIcon*>(clockIcon_)->setRole(const_cast<QColor KavroColors::*>(strong));
+  ageText_->setText(KavroFormat::ltr(KavroFormat::elapsed(std::chrono::minutes(age_), KavroFormat::localeOf(this))));
+  ageText_->setRole(const_cast<QColor KavroColors::*>(strong));
+  QList<KeyedChild> rows;
+  for (const KdsLineView& line : ticket_.lines()) {
+    rows << KeyedChild{QStringLiteral("row-") + line.id(), [this, line, combo = trKey(*core, QStringLiteral("combo.in_combo"))] {
+                         auto* row = new KdsLineRow(line, busy_.contains(line.id()), combo, onToggleLine_);
+                         auto* sweep = new SweepCheck(row, 0, 8);
+                         row->setSweep(sweep);
+                         return sweep;
+                       }};
+  }
+  lines_->setChildren(rows);
+  for (const KdsLineView& line : ticket_.lines())
+    if (KdsLineRow* row = rowFor(line.id())) row->setLine(line, busy_.contains(line.id()));
+  const bool ready = tone_ == KavroTone::success;
+  ready_->setVisible(ready);
+  ready_->setLabel(trKey(*core, QStringLiteral("kds.ready")));
+  bumpAll_->setVisible(!ready);
+  bumpAll_->setLabel(trKey(*core, QStringLiteral("kds.bump_all")));
+  bumpAll_->setBusy(bumpingAll_);
+  update();
+}
+
+void KdsTicketCard::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const KavroColors& colors = KavroColors::of(this);
+  const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  QPainterPath card;
+  card.addRoundedRect(box, 16, 16);
+  p.fillPath(card, colors.surface);
+  p.save();
+  p.setClipPath(card);
+  p.fillRect(QRectF(0, 0, width(), header_->height() + 1), toneColors(tone_, colors).fill);
+  p.restore();
+  p.setPen(QPen(colors.line, 1));
+  p.drawPath(card);
+}
+
+// ---- the board -------------------------------------------------------------------------------------
+
+KdsBoardBody::KdsBoardBody(QWidget* parent) : QWidget(parent), ref_(this, [this] { rebuild(); }) {
+  setObjectName(QStringLiteral("kds-board"));
+  QVBoxLayout* column = columnOf(this, 0);
+  banners_ = new QWidget(this);
+  columnOf(banners_, 0);
+  offline_ = new NoticeBanner(QString(), ChipTone::warning, banners_);
+  offline_->setIcon(QStringLiteral("wifi.slash"));
+  offline_->setObjectName(QStringLiteral("kds.offline"));
+  refusedRow_ = new QWidget(banners_);
+  QHBoxLayout* refusedLine = rowOf(refusedRow_, 8);
+  refused_ = new NoticeBanner(QString(), ChipTone::danger, refusedRow_);
+  refused_->setIcon(QStringLiteral("xmark.circle"));
+  refused_->setObjectName(QStringLiteral("kds.refused"));
+  refused_->setAction([this] { launch(ref_.notifier(board()).retryRefused(), "retry refused bumps"); });
+  refusedLine->addWidget(refused_, 1);
+  discard_ = new KavroButton(QString(), [this] { confirmDiscard(); }, KavroButtonVariant::secondary,
+                             KavroButtonSize::compact, refusedRow_);
+  discard_->setObjectName(QStringLiteral("kds.discard"));
+  refusedLine->addWidget(discard_, 0, Qt::AlignVCenter);
+  for (QWidget* banner : {static_cast<QWidget*>(offline_), refusedRow_}) {
+    auto* holder = new QWidget(banners_);
+    columnOf(holder, 0, QMargins(0, 12, 0, 0))->addWidget(banner);
+    banners_->layout()->addWidget(holder);
+  }
+  column->addWidget(banners_);
+  body_ = new QWidget(this);
+  columnOf(body_, 0);
+  column->addWidget(body_, 1);
+  scroll_ = new QScrollArea(body_);
+  scroll_->setObjectName(QStringLiteral("kds.grid"));
+  scroll_->setWidgetResizable(true);
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);  // a short board can still be pulled
+  scroll_->viewport()->setAutoFillBackground(false);
+  gridHost_ = new QWidget;
+  gridHost_->setAutoFillBackground(false);
+  new QVBoxLayout(gridHost_);
+  scroll_->setWidget(gridHost_);
+  body_->layout()->addWidget(scroll_);
+  whenPlaced(this, [this] { ref_.rebuildNow(); });
+  firstFrame_ = clock().nextFrame([this, alive = ref_.alive()](Millis) {
+    if (!alive) return;
+    KdsNotifier& kitchen = ref_.notifier(board());
+    launch(kitchen.loadStations(), "kitchen stations");
+    launch(kitchen.load(), "kitchen board");
+  });
+  // Ages and tones move on without a core call; the timer ends with the board.
+  repaint_ = clock().every(kRepaint, [this, alive = ref_.alive()] {
+    if (alive) ref_.rebuildNow();
+  });
+}
+
+KdsBoardBody::~KdsBoardBody() = default;
+
+KdsTicketCard* KdsBoardBody::cardFor(const QString& ticketId) const { return cards_.value(ticketId); }
+
+QList<NoticeBanner*> KdsBoardBody::banners() const {
+  QList<NoticeBanner*> shown;
+  for (NoticeBanner* b : {offline_, refused_})
+    if (b->isVisibleTo(const_cast<KdsBoardBody*>(this))) shown << b;
+  return shown;
+}
+
+void KdsBoardBody::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  const bool phone = isPhone(this);
+  if (kdsColumns(width(), phone ? 16 : 24, phone) != columns_)
+    QMetaObject::invokeMethod(this, [this] { ref_.rebuildNow(); }, Qt::QueuedConnection);
+}
+
+void KdsBoardBody::confirmDiscard() {
+  QPointer<KdsBoardBody> self(this);
+  const std::shared_ptr<KavroBridge> core = ref_.read(bridgeProvider);
+  launch(
+      [](QPointer<KdsBoardBody> self, QCoro::Task<bool> asking) -> QCoro::Task<> {
+        const bool yes = co_await std::move(asking);
+        if (!yes || !self) co_return;
+        QCoro::Task<> discarding = self->ref_.notifier(board()).discardRefused();
+        co_await std::move(discarding);
+      }(self, showKavroConfirm(this, trKey(*core, QStringLiteral("common.cancel")), trKey(*core, QStringLiteral("kds.discard")),
+                               trKey(*core, QStringLiteral("kds.discard_refused_title")),
+                               trKey(*core, QStringLiteral("kds.discard_refused_body")))),
+      "discard refused bumps");
+}
+
+void KdsBoardBody::rebuild() {
+  const std::shared_ptr<KavroBridge> core = bridge(ref_);
+  const KdsState s = ref_.watch(board());
+  const bool realtime = ref_.watch(realtimeConnectedProvider);
+  const WallTime now = clock().wallNow();
+  const bool phone = isPhone(this);
+  const int inset = phone ? 16 : 24;
+
+  // Banners: offline, or else reconnecting; then the refused bumps.
+  banners_->layout()->setContentsMargins(inset, 0, inset, 0);
+  const bool offline = !s.online;
+  offline_->parentWidget()->setVisible(offline || !realtime);
+  offline_->setText(trKey(*core, offline ? QStringLiteral("kds.offline_banner") : QStringLiteral("kds.reconnecting")));
+  refusedRow_->parentWidget()->setVisible(!s.deadBumps.isEmpty());
+  refused_->setText(QString::number(s.deadBumps.size()) + QStringLiteral(" · ") + trKey(*core, QStringLiteral("kds.refused")));
+  refused_->setTrailing(BannerActionPill{trKey(*core, QStringLiteral("kds.retry"))});
+  discard_->setLabel(trKey(*core, QStringLiteral("kds.discard")));
+
+  // The body's state.
+  QString kind = QStringLiteral("grid");
+  if (!s.loaded) kind = s.loadFailed ? QStringLiteral("failed") : QStringLiteral("loading");
+  else if (s.tickets.isEmpty()) kind = QStringLiteral("clear");
+  if (kind != stateKind_) {
+    stateKind_ = kind;
+    delete state_;
+    state_ = nullptr;
+    if (kind == QLatin1String("failed")) {
+      state_ = new ErrorState(trKey(*core, QStringLiteral("kds.load_failed")),
+                              [this] { launch(ref_.notifier(board()).load(), "kitchen board"); },
+                              trKey(*core, QStringLiteral("history.retry")), body_);
+      state_->setObjectName(QStringLiteral("kds.load_failed"));
+    } else if (kind == QLatin1String("loading")) {
+      state_ = new QWidget(body_);
+      auto* centre = new QVBoxLayout(state_);
+      centre->addWidget(new KavroSpinner(28), 0, Qt::AlignCenter);
+      state_->setObjectName(QStringLiteral("kds.loading"));
+    } else if (kind == QLatin1String("clear")) {
+      state_ = new QWidget(body_);
+      state_->setObjectName(QStringLiteral("kds.all_clear"));
+      QVBoxLayout* centre = columnOf(state_, 12);
+      centre->addStretch(1);
+      auto* tile = new RoleBox(QBoxLayout::LeftToRight, &KavroColors::successSoft, 16, QMargins(18, 18, 18, 18), 0, state_);
+      tile->setFixedSize(72, 72);
+      auto* check = new KavroGlyphIcon(KavroGlyph::checkCircle, 36);
+      check->setColorRole(&KavroColors::success);
+      tile->box()->addWidget(check);
+      centre->addWidget(tile, 0, Qt::AlignHCenter);
+      centre->addWidget(new RoleText(trKey(*core, QStringLiteral("kds.all_clear")), KavroType::title(),
+                                     &KavroColors::textSecondary),
+                        0, Qt::AlignHCenter);
+      centre->addStretch(1);
+    }
+    if (state_) body_->layout()->addWidget(state_);
+  }
+  scroll_->setVisible(kind == QLatin1String("grid"));
+
+  // The grid, rows filled from the start side; cards kept by ticket.
+  columns_ = kdsColumns(width(), inset, phone);
+  QSet<QString> present;
+  QList<QStringList> grid;
+  auto* rowsLayout = static_cast<QVBoxLayout*>(gridHost_->layout());
+  rowsLayout->setContentsMargins(inset, inset, inset, inset);
+  rowsLayout->setSpacing(16);
+  // Take the old row containers apart, keeping the cards.
+  for (auto it = cards_.begin(); it != cards_.end(); ++it)
+    if (*it) (*it)->setParent(gridHost_);
+  while (QLayoutItem* item = rowsLayout->takeAt(0)) {
+    delete item->widget();
+    delete item;
+  }
+  const QList<KdsTicketView> tickets = kind == QLatin1String("grid") ? s.tickets : QList<KdsTicketView>();
+  for (int start = 0; start < tickets.size(); start += columns_) {
+    auto* row = new QWidget(gridHost_);
+    QHBoxLayout* cells = rowOf(row, 16);
+    QStringList ids;
+    for (int c = 0; c < columns_; ++c) {
+      const int i = start + c;
+      if (i >= tickets.size()) {
+        cells->addWidget(new QWidget(row), 1);
+        ids << QString();
+        continue;
+      }
+      const KdsTicketView& ticket = tickets[i];
+      const qint64 age = s.ageMinutes(ticket, now);
+      const bool bumpingAll = s.bumpingAllIds.contains(ticket.id());
+      KdsTicketCard* card = cards_.value(ticket.id());
+      if (!card) {
+        card = new KdsTicketCard(
+            ticket, age, [this](const KdsLineView& line) { launch(ref_.notifier(board()).toggleLine(line), "bump a line"); },
+            [this, id = ticket.id()] {
+              const KdsState now = ref_.read(board());
+              for (const KdsTicketView& t : now.tickets)
+                if (t.id() == id) launch(ref_.notifier(board()).bumpAll(t), "bump a ticket");
+            },
+            s.busyLineIds, bumpingAll);
+        cards_.insert(ticket.id(), card);
+      } else {
+        card->setData(ticket, age, s.busyLineIds, bumpingAll);
+      }
+      card->setParent(row);
+      cells->addWidget(card, 1, Qt::AlignTop);
+      card->show();
+      present.insert(ticket.id());
+      ids << ticket.id();
+    }
+    grid << ids;
+    rowsLayout->addWidget(row);
+  }
+  rowsLayout->addStretch(1);
+  for (auto it = cards_.begin(); it != cards_.end();) {
+    if (!present.contains(it.key())) {
+      if (*it) (*it)->deleteLater();
+      it = cards_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  grid_ = grid;
+}
+
+}  // namespace kavro

@@ -1,0 +1,151 @@
+#pragma once
+// The kitchen board: every kitchen ticket as a card coloured by how long it has waited, each line
+// tappable to bump or unbump it, a bump-all per ticket, and banners for an offline device, a
+// reconnecting link and bumps the server refused. Ages move on with a repaint every 20 s that calls
+// no core. Cards and rows are kept by ticket and line, so a reload keeps each line's sweep.
+
+#include <QMap>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+#include "core_bridge/generated/api/kds.h"
+#include "design_system/tokens/kavro_colors.h"
+#include "state/widget_ref.h"
+#include "toolkit/clock.h"
+#include "toolkit/painted_control.h"
+#include "toolkit/text_style.h"
+
+class QScrollArea;
+
+namespace kavro {
+
+class KavroButton;
+class KavroTag;
+class KeyedChildren;
+class NoticeBanner;
+class RoleText;
+class SweepCheck;
+
+// Columns of the grid: one on a phone, else as many 260-wide cards 16 apart as fit, at least one.
+int kdsColumns(qreal width, qreal inset, bool singleColumn);
+KavroTone kdsTone(const KdsTicketView& ticket, qint64 ageMinutes);
+
+// One line: its mark, the text struck through once bumped, combo, modifiers, note and badge; a tap that
+// bumps plays the sweep.
+class KdsLineRow : public PaintedControl {
+  Q_OBJECT
+
+ public:
+  // `comboText`: the text of "combo.in_combo", its "{combo}" replaced by the line's combo.
+  KdsLineRow(KdsLineView line, bool busy, QString comboText, std::function<void(const KdsLineView&)> onTap,
+             QWidget* parent = nullptr);
+  void setLine(KdsLineView line, bool busy);
+  const KdsLineView& line() const { return line_; }
+  bool isBusy() const { return busy_; }
+  int sweeps() const { return sweeps_; }
+  // What a tap does: nothing while busy; the sweep first when it bumps.
+  void handleTap();
+  // Set by the card: the sweep that plays over the row.
+  void setSweep(SweepCheck* sweep) { sweep_ = sweep; }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
+  QSize sizeHint() const override;
+
+ protected:
+  void paintContent(QPainter& painter) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  struct Piece {
+    QString text;
+    const KavroTextStyle* style;
+    QColor KavroColors::*role;
+    bool struck;
+  };
+  QList<Piece> pieces() const;
+  void announce();
+  KdsLineView line_;
+  bool busy_;
+  int sweeps_ = 0;
+  QString comboText_;
+  std::function<void(const KdsLineView&)> onTap_;
+  SweepCheck* sweep_ = nullptr;
+};
+
+class KdsTicketCard : public QWidget {
+  Q_OBJECT
+
+ public:
+  KdsTicketCard(KdsTicketView ticket, qint64 ageMinutes, std::function<void(const KdsLineView&)> onToggleLine,
+                std::function<void()> onBumpAll, QSet<QString> busyLineIds, bool bumpingAll, QWidget* parent = nullptr);
+  void setData(KdsTicketView ticket, qint64 ageMinutes, QSet<QString> busyLineIds, bool bumpingAll);
+  KavroTone tone() const { return tone_; }
+  KdsLineRow* rowFor(const QString& lineId) const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void rebuild();
+  WidgetRef ref_;
+  KdsTicketView ticket_;
+  qint64 age_;
+  std::function<void(const KdsLineView&)> onToggleLine_;
+  std::function<void()> onBumpAll_;
+  QSet<QString> busy_;
+  bool bumpingAll_;
+  KavroTone tone_ = KavroTone::accent;
+  QWidget* header_ = nullptr;
+  RoleText* heading_ = nullptr;
+  RoleText* round_ = nullptr;
+  QWidget* waiter_ = nullptr;
+  QWidget* clockIcon_ = nullptr;
+  RoleText* ageText_ = nullptr;
+  KeyedChildren* lines_ = nullptr;
+  KavroTag* ready_ = nullptr;
+  KavroButton* bumpAll_ = nullptr;
+};
+
+class KdsBoardBody : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit KdsBoardBody(QWidget* parent = nullptr);
+  ~KdsBoardBody() override;
+
+  KdsTicketCard* cardFor(const QString& ticketId) const;
+  int columns() const { return columns_; }
+  // Ticket ids row by row as placed, empty cells as "".
+  QList<QStringList> gridRows() const { return grid_; }
+  QList<NoticeBanner*> banners() const;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void rebuild();
+  void confirmDiscard();
+
+  WidgetRef ref_;
+  Timer firstFrame_;
+  Timer repaint_;
+  QWidget* banners_ = nullptr;
+  NoticeBanner* offline_ = nullptr;
+  NoticeBanner* refused_ = nullptr;
+  KavroButton* discard_ = nullptr;
+  QWidget* refusedRow_ = nullptr;
+  QWidget* body_ = nullptr;
+  QWidget* state_ = nullptr;
+  QScrollArea* scroll_ = nullptr;
+  QWidget* gridHost_ = nullptr;
+  QMap<QString, QPointer<KdsTicketCard>> cards_;
+  QList<QStringList> grid_;
+  int columns_ = 0;
+  QString stateKind_;
+};
+
+}  // namespace kavro

@@ -1,0 +1,311 @@
+// The queue screen, its bills segment and the kitchen board against a recording fake core that speaks
+// simcore's texts: grid columns and rows, banners, discard after confirmation, sweeps only on bumping
+// taps, ages moving on the fake clock without a core call, cards kept across a reload; bill titles,
+// statuses, tones and hold hints, the split and the single running action; the segment fallback, the
+// counts, the ticks and what a pull rereads; and the screens rendered for a person to look at.
+#include <gtest/gtest.h>
+
+#include "app_core/app_state.h"
+#include "app_core/ticks.h"
+#include "design_system/banners.h"
+#include "design_system/button.h"
+#include "design_system/data_table.h"
+#include "design_system/segmented.h"
+#include "feature_queue/bills_segment.h"
+#include "feature_queue/kds_board.h"
+#include "feature_queue/kds_state.h"
+#include "feature_queue/queue_scene.h"
+#include "feature_queue/queue_screen.h"
+#include "harness/screens.h"
+
+namespace kavro {
+namespace {
+
+using test::kdsTicketOf;
+using test::lineOf;
+
+KdsTicketView ticketAt(const QString& id, const QString& createdAt, QList<KdsLineView> lines,
+                       const QString& status = "firing", const QString& source = "counter",
+                       std::optional<QString> table = std::nullopt) {
+  return KdsTicketView(id, std::nullopt, std::move(table), 4, source, status, createdAt, std::move(lines));
+}
+
+TicketView billOf(const QString& id, const QString& status, bool queued = false,
+                  std::optional<QString> tableId = std::nullopt, std::optional<QString> guest = std::nullopt,
+                  std::optional<QString> ref = std::nullopt) {
+  return TicketView(id, std::move(ref), std::move(tableId), status, false, std::move(guest), std::nullopt,
+                    QString("Omar"), 2, 4200, std::nullopt, std::nullopt, "2026-12-14T11:00:00Z", queued, {});
+}
+
+TEST(KdsGrid, ColumnsByWidthAndOnPhones) {
+  EXPECT_EQ(kdsColumns(1024, 24, false), 3);
+  EXPECT_EQ(kdsColumns(800, 24, false), 2);
+  EXPECT_EQ(kdsColumns(200, 24, false), 1);
+  EXPECT_EQ(kdsColumns(1024, 16, true), 1);
+}
+
+class KdsBoardTest : public ::testing::Test {
+ protected:
+  test::QueueScene scene{test::kLooks[0], QSize(1024 + 88, 800)};
+  test::QueueCore& core = scene.core;
+  KdsBoardBody* board = nullptr;
+  void open(QSize size = QSize(1024, 800)) {
+    scene.page.resize(size);
+    scene.root->setGeometry(scene.page.rect());
+    board = scene.show(new KdsBoardBody());
+    scene.settle();
+  }
+  KdsNotifier& kitchen() { return scene.c().notifier(kdsProvider(std::nullopt)); }
+};
+
+TEST_F(KdsBoardTest, FiveTicketsMakeTwoRowsTheSecondWithAnEmptyCell) {
+  for (int i = 1; i <= 5; ++i) core.kds << ticketAt(QString("k%1").arg(i), "2026-12-14T11:58:00Z", {lineOf(QString("l%1").arg(i))});
+  open();
+  EXPECT_EQ(board->columns(), 3);
+  EXPECT_EQ(board->gridRows(), (QList<QStringList>{{"k1", "k2", "k3"}, {"k4", "k5", ""}}));
+}
+
+struct BannerCase {
+  const char* name;
+  bool online;
+  bool realtime;
+  int dead;
+  QStringList shown;
+};
+
+class KdsBanners : public KdsBoardTest, public ::testing::WithParamInterface<BannerCase> {};
+
+TEST_P(KdsBanners, OfflineWinsOverReconnectingAndRefusedStandsBelow) {
+  const BannerCase& row = GetParam();
+  core.status = test::syncStatusOf(0, 0, row.online);
+  for (int i = 0; i < row.dead; ++i) core.outbox << test::outboxItemOf(QString("o%1").arg(i), "bump_kitchen", "dead");
+  scene.c().notifier(realtimeConnectedProvider).set(row.realtime);
+  open();
+  QStringList texts;
+  for (NoticeBanner* b : board->banners()) texts << b->text();
+  EXPECT_EQ(texts, row.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, KdsBanners,
+    ::testing::Values(BannerCase{"None", true, true, 0, {}},
+                      BannerCase{"OfflineAndDisconnected", false, false, 0, {"Offline: bumps are kept and sent when back online"}},
+                      BannerCase{"Reconnecting", true, false, 0, {"Reconnecting to live updates"}},
+                      BannerCase{"OneRefused", true, true, 1, {"1 · bumps refused by the server"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(KdsBoardTest, RefusedBumpsRetryOnTapAndDiscardOnlyOnConfirm) {
+  core.outbox = {test::outboxItemOf("o1", "bump_kitchen", "dead")};
+  open();
+  ASSERT_EQ(board->banners().size(), 1);
+  test::tap(board->banners().first(), scene.clock);
+  scene.settle();
+  EXPECT_EQ(core.callsOf("retryOutbox").size(), 1);
+  auto* discard = board->findChild<KavroButton*>("kds.discard");
+  test::tap(discard, scene.clock);
+  scene.settle();
+  EXPECT_TRUE(core.callsOf("discardOutboxItem").isEmpty()) << "it asks first";
+  auto* cancel = scene.page.findChild<KavroButton*>("kavro.confirm.cancel");
+  auto* confirm = scene.page.findChild<KavroButton*>("kavro.confirm.ok");
+  if (!confirm) {
+    for (KavroButton* b : scene.page.findChildren<KavroButton*>())
+      if (b->label() == "Discard" && b != discard) confirm = b;
+  }
+  (void)cancel;
+  ASSERT_TRUE(confirm);
+  test::tap(confirm, scene.clock);
+  scene.settle(Millis{1000});
+  EXPECT_EQ(core.callsOf("discardOutboxItem"), QStringList({"discardOutboxItem o1"}));
+}
+
+TEST_F(KdsBoardTest, OnlyABumpingTapSweepsAndABusyLineIgnoresTaps) {
+  core.kds = {ticketAt("k1", "2026-12-14T11:58:00Z", {lineOf("l1"), lineOf("l2", true)})};
+  open();
+  KdsTicketCard* card = board->cardFor("k1");
+  ASSERT_TRUE(card);
+  core.hold("kdsBump l1");
+  card->rowFor("l1")->handleTap();
+  scene.settle();
+  EXPECT_EQ(card->rowFor("l1")->sweeps(), 1);
+  EXPECT_TRUE(card->rowFor("l1")->isBusy());
+  card->rowFor("l1")->handleTap();
+  EXPECT_EQ(card->rowFor("l1")->sweeps(), 1) << "busy: nothing";
+  card->rowFor("l2")->handleTap();
+  scene.settle();
+  EXPECT_EQ(card->rowFor("l2")->sweeps(), 0) << "an unbump plays no sweep";
+  EXPECT_EQ(core.callsOf("kdsUnbump"), QStringList({"kdsUnbump l2"}));
+  core.releaseAll("kdsBump l1");
+  scene.settle();
+}
+
+TEST_F(KdsBoardTest, TheRepaintMovesTonesWithoutACoreCallAndCardsSurviveAReorderingReload) {
+  core.kds = {ticketAt("k1", "2026-12-14T11:56:00Z", {lineOf("l1")}), ticketAt("k2", "2026-12-14T11:59:00Z", {lineOf("l2")})};
+  open();
+  KdsTicketCard* first = board->cardFor("k1");
+  EXPECT_EQ(first->tone(), KavroTone::accent);
+  first->rowFor("l1")->handleTap();
+  scene.settle();
+  const qint64 loads = core.callsOf("kdsList").size();
+  scene.clock.advance(Millis{20000});
+  scene.settle(Millis{100});
+  EXPECT_EQ(core.callsOf("kdsList").size(), loads);
+  scene.clock.advance(Millis{40000});  // 11:56 is now five minutes old
+  scene.settle(Millis{100});
+  EXPECT_EQ(board->cardFor("k1")->tone(), KavroTone::warning);
+  EXPECT_EQ(core.callsOf("kdsList").size(), loads) << "ages come from the clock alone";
+
+  core.kds = {core.kds[1], core.kds[0]};
+  launch(kitchen().load());
+  scene.settle();
+  EXPECT_EQ(board->gridRows().first().first(), "k2");
+  EXPECT_EQ(board->cardFor("k1"), first) << "the card is kept";
+  EXPECT_EQ(board->cardFor("k1")->rowFor("l1")->sweeps(), 1) << "and its line's sweep";
+}
+
+TEST_F(KdsBoardTest, AFailedFirstLoadShowsTheErrorUntilAListArrives) {
+  core.failing.insert("kdsList", KavroError::transient("slow"));
+  open();
+  EXPECT_TRUE(board->findChild<QWidget*>("kds.load_failed"));
+  core.failing.clear();
+  launch(kitchen().load());
+  scene.settle();
+  EXPECT_TRUE(board->findChild<QWidget*>("kds.all_clear"));
+}
+
+// ---- bills -----------------------------------------------------------------------------------------
+
+TEST(BillWords, TitlesStatusesTonesAndHoldHints) {
+  test::QueueScene scene;
+  test::QueueCore& core = scene.core;
+  const QHash<QString, QString> labels{{"tb1", "T1"}};
+  EXPECT_EQ(billTitle(core, billOf("a", "open", false, "tb1", "Noura", "R1"), labels), "T1");
+  EXPECT_EQ(billTitle(core, billOf("a", "open", false, "gone", "Noura", "R1"), labels), "Noura");
+  EXPECT_EQ(billTitle(core, billOf("a", "open", false, "gone", QString(""), "R1"), labels), "R1");
+  EXPECT_EQ(billTitle(core, billOf("a", "open", false, "gone"), labels), "No table");
+  EXPECT_EQ(billStatus(core, billOf("a", "ready", true)).label, "Waiting to sync");
+  EXPECT_EQ(billTone(billOf("a", "ready", true)), KavroTone::warning);
+  EXPECT_EQ(billTone(billOf("a", "ready")), KavroTone::success);
+  EXPECT_EQ(billTone(billOf("a", "open")), KavroTone::accent);
+  EXPECT_EQ(billHoldHint(core, billOf("a", "open", true), true), "This bill has not reached the server yet");
+  EXPECT_EQ(billHoldHint(core, billOf("a", "open"), false), "Open your till to take payments");
+  EXPECT_EQ(billHoldHint(core, billOf("a", "open"), true), std::nullopt);
+  EXPECT_TRUE(billsSplit(false, 1200));
+  EXPECT_FALSE(billsSplit(false, 1000));
+  EXPECT_FALSE(billsSplit(true, 2000));
+}
+
+TEST(BillsSegmentTest, TheSelectionFallsBackToTheFirstAndOneActionRunsAtATime) {
+  test::QueueScene scene(test::kLooks[0], QSize(1200, 800));
+  scene.core.tickets = {billOf("t1", "ready"), billOf("t2", "open")};
+  int opened = 0;
+  Completer<> closing;
+  auto* bills = scene.show(new BillsSegment([&](QWidget*, TicketView) -> QCoro::Task<> {
+    ++opened;
+    co_await closing.future();
+  }));
+  scene.settle();
+  ASSERT_TRUE(bills->isSplit());
+  bills->tapRow(scene.core.tickets[1]);
+  scene.settle();
+  EXPECT_TRUE(bills->pane()->findChild<QWidget*>("pane-t2"));
+  scene.core.tickets = {billOf("t1", "ready")};
+  launch(scene.queue().loadOpenTickets());
+  scene.settle();
+  EXPECT_TRUE(bills->pane()->findChild<QWidget*>("pane-t1")) << "the selected ticket left: the first shows";
+  bills->guarded([&]() -> QCoro::Task<> { ++opened; co_await closing.future(); });
+  bills->guarded([&]() -> QCoro::Task<> { ++opened; co_return; });
+  EXPECT_EQ(opened, 1);
+  closing.complete();
+  scene.settle();
+  EXPECT_FALSE(bills->isBusy());
+}
+
+// ---- the screen ------------------------------------------------------------------------------------
+
+TEST(QueueScreenTest, SegmentsCountsTicksAndThePull) {
+  EXPECT_EQ(shownSegment(QueueSegment::kitchen, QueueSegment::bills, false), QueueSegment::bills);
+  EXPECT_EQ(shownSegment(std::nullopt, QueueSegment::online, true), QueueSegment::online);
+
+  test::QueueScene scene(test::kLooks[0], QSize(1200, 800));
+  scene.core.tickets = {billOf("t1", "ready"), billOf("t2", "open"), billOf("t3", "queued")};
+  scene.core.orders = {test::orderOf("d1", "received"), test::orderOf("d2", "preparing")};
+  scene.core.onKitchenRoutingMode = [] { return std::optional<QString>("till"); };
+  launch(scene.c().notifier(kitchenRoutingModeProvider).refresh());
+  auto* screen = scene.show(new QueueScreen(QueueSegment::bills, [](QWidget*, TicketView) -> QCoro::Task<> { co_return; }));
+  scene.settle();
+  QStringList counts;
+  for (QWidget* slot : screen->segments()->slotWidgets()) counts << slot->objectName();
+  EXPECT_EQ(counts, QStringList({"segment.bills", "segment.online", "segment.kitchen"}));
+  EXPECT_EQ(screen->shown(), QueueSegment::bills);
+
+  const qint64 deliveryReads = scene.core.callsOf("listDeliveryOrders").size();
+  scene.c().notifier(deliveryTickProvider).bump();
+  scene.settle();
+  EXPECT_EQ(scene.core.callsOf("listDeliveryOrders").size(), deliveryReads + 1);
+
+  const qint64 floorReads = scene.core.callsOf("floorLayout").size();
+  const qint64 kitchenReads = scene.core.callsOf("kdsList").size();
+  launch(screen->reread());
+  scene.settle();
+  EXPECT_EQ(scene.core.callsOf("floorLayout").size(), floorReads + 1);
+  EXPECT_EQ(scene.core.callsOf("kdsList").size(), kitchenReads + 1) << "the kitchen is offered";
+
+  scene.queue().setSegment(QueueSegment::online);
+  scene.settle();
+  EXPECT_EQ(screen->shown(), QueueSegment::online);
+  EXPECT_TRUE(screen->body()->inherits("kavro::OnlineSegment"));
+
+  delete screen;
+  scene.settle();
+  const qint64 after = scene.core.callsOf("listOpenTickets").size();
+  scene.c().notifier(ticketTickProvider).bump();
+  scene.settle();
+  EXPECT_EQ(scene.core.callsOf("listOpenTickets").size(), after) << "no listener once the screen went";
+}
+
+// ---- screens ---------------------------------------------------------------------------------------
+
+TEST(QueueScreens, BillsKitchenAndHeaderInEachLook) {
+  const QList<KdsTicketView> tickets{
+      ticketAt("k1", "2026-12-14T11:58:00Z", {lineOf("a1"), lineOf("a2", true)}, "firing", "open_ticket", "T4"),
+      ticketAt("k2", "2026-12-14T11:53:00Z",
+               {KdsLineView("b1", "Halloumi wrap", 2, QString("Large"), {"No onion", "Extra sauce"}, QString(" allergy: nuts "),
+                            std::nullopt, QString(" hot "), false, KdsComboTag("c1", "Lunch deal"))}),
+      ticketAt("k3", "2026-12-14T11:45:00Z", {lineOf("c1")}),
+      ticketAt("k4", "2026-12-14T11:40:00Z", {lineOf("d1")}, "ready"),
+      ticketAt("k5", "2026-12-14T11:59:00Z", {lineOf("e1")}, "firing", "open_ticket")};
+  for (const test::Look& look : test::kLooks) {
+    const QString suffix = QLatin1StringView(look.name);
+    for (const test::Device& device : {test::kPhone, test::Device{"tablet", QSize(1180, 820)}}) {
+      {
+        test::QueueScene scene(look, device.size);
+        scene.core.tickets = {billOf("t1", "ready", false, "tb1"), billOf("t2", "open", true), billOf("t3", "open", false, std::nullopt, "Noura")};
+        scene.core.tables = {FloorTableStateView("tb1", std::nullopt, "T1", 4, "round", "free", 0, 0, 1, 1, 0, std::nullopt,
+                                                 std::nullopt, std::nullopt, false, std::nullopt, std::nullopt, std::nullopt,
+                                                 std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt)};
+        scene.core.onFormatElapsedSince = [](const QString&) { return QStringLiteral("42m"); };
+        scene.show(new QueueScreen(QueueSegment::bills, [](QWidget*, TicketView) -> QCoro::Task<> { co_return; }));
+        scene.settle();
+        test::renderScreen(&scene.page, QStringLiteral("queue_bills_%1_%2").arg(QLatin1StringView(device.name), suffix));
+      }
+      {
+        test::QueueScene scene(look, device.size);
+        scene.core.kds = tickets;
+        scene.core.outbox = {test::outboxItemOf("o1", "bump_kitchen", "dead")};
+        scene.core.status = test::syncStatusOf(0, 0, false);
+        scene.show(new KdsBoardBody());
+        scene.settle();
+        test::renderScreen(&scene.page, QStringLiteral("kds_board_%1_%2").arg(QLatin1StringView(device.name), suffix));
+      }
+    }
+    {
+      test::QueueScene scene(look, QSize(1180, 820));
+      scene.show(new KdsBoardBody());
+      scene.settle();
+      test::renderScreen(&scene.page, "kds_all_clear_" + suffix);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kavro

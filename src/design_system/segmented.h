@@ -25,7 +25,8 @@ struct KavroSegmentItem {
   QString label;
   QString key;    // the object name of the item's slot, by which it can be found
   QString count;  // shown after the label in the buttons style
-  std::optional<KavroGlyph> glyph = std::nullopt;
+  // Value-initialised: GCC 12 release builds leave the nullopt constructor of this default undefined.
+  std::optional<KavroGlyph> glyph = {};
 };
 
 // The value-free part: slots by index.

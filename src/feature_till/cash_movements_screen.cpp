@@ -153,6 +153,7 @@ void CashLedger::rebuild() {
   net_->setVisible(figures);
   seeAll_->setLabel(trKey(*core, QStringLiteral("chrome.see_all")));
   seeAll_->setVisible(options_.onSeeAll && shownCount < movements.size());
+  header_->setTrailing(trailing_);  // placed again for its new width
 }
 
 // ---- the advance's person -------------------------------------------------------------------------

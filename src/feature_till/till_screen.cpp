@@ -10,6 +10,7 @@
 #include "core_bridge/fallback.h"
 #include "core_bridge/generated/kavro_bridge.h"
 #include "core_bridge/uitext.h"
+#include "design_system/banners.h"
 #include "design_system/button.h"
 #include "design_system/cards.h"
 #include "design_system/chips.h"
@@ -24,6 +25,7 @@
 #include "feature_till/cash_movements_screen.h"
 #include "feature_till/cash_spot.h"
 #include "feature_till/close_till_screen.h"
+#include "feature_till/drawers_card.h"
 #include "feature_till/open_till_screen.h"
 #include "feature_till/till_notices.h"
 #include "feature_till/till_common.h"
@@ -333,13 +335,14 @@ DrawerHome::DrawerHome(std::function<void()> onOpenOrders, QWidget* parent)
   pair_->addWidget(links_, 1, Qt::AlignTop);
   pair_->addWidget(ledger_, 1, Qt::AlignTop);
   branch_ = new BranchTills;
+  drawers_ = new DrawersCard(nullptr);
   close_ = new KavroButton(QString(), [this] {
     launch(pushTillPage(this, [] { return new CloseTillScreen(); }), "till close page");
   }, KavroButtonVariant::danger);
   close_->setObjectName(QStringLiteral("till.close_button"));
   close_->setGlyph(KavroGlyph::lock);
   for (QWidget* w : {notice_, static_cast<QWidget*>(stats_), linksAndLedger_, static_cast<QWidget*>(branch_),
-                     static_cast<QWidget*>(close_)})
+                     static_cast<QWidget*>(drawers_), static_cast<QWidget*>(close_)})
     column_->addWidget(w);
   column_->addStretch(1);
   whenPlaced(this, [this] { ref_.rebuildNow(); });
@@ -359,11 +362,12 @@ void DrawerHome::arrange() {
 }
 
 void DrawerHome::rebuild() {
-  const std::optional<OpenBillsNoticeView> notice =
-      ref_.select(tillProvider, [](const TillState& s) { return s.notice; });
+  const auto [notice, manager] =
+      ref_.select(tillProvider, [](const TillState& s) { return std::pair(s.notice, s.isManager); });
+  drawers_->setVisible(manager);
   const std::shared_ptr<KavroBridge> core = bridge(ref_);
   close_->setLabel(trKey(*core, QStringLiteral("till.close_title")));
-  auto* banner = notice_->findChild<OpenBillsNoticeBanner*>();
+  auto* banner = dynamic_cast<OpenBillsNoticeBanner*>(notice_->findChild<NoticeBanner*>());
   if (notice && notice->billCount() > 0) {
     if (banner) banner->setNotice(*notice);
     else notice_->layout()->addWidget(new OpenBillsNoticeBanner(*notice));
@@ -403,9 +407,11 @@ void TillScreen::rebuild() {
   const bool open = own.has_value();
   const bool tablet = layoutOf(this) == KavroLayout::tablet;
   const auto tr = [&](const char* key) { return trKey(*core, QString::fromLatin1(key)); };
-  if (face_ != open || tablet_ != tablet) {
+  const bool manager = ref_.read(tillProvider).isManager;
+  if (face_ != open || tablet_ != tablet || manager_ != manager) {
     face_ = open;
     tablet_ = tablet;
+    manager_ = manager;
     delete page_;
     home_ = nullptr;
     openTill_ = nullptr;
@@ -415,7 +421,10 @@ void TillScreen::rebuild() {
       body = new KavroPullable(home_);
       static_cast<KavroPullable*>(body)->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     } else {
-      body = openTill_ = new OpenTillScreen();
+      // A manager without a till still sees the branch's drawers below the form.
+      QWidget* footer = nullptr;
+      if (ref_.read(tillProvider).isManager) footer = new DrawersCard(nullptr);
+      body = openTill_ = new OpenTillScreen(footer);
     }
     auto* refresh = new KavroRefresh(
         [this]() -> QCoro::Task<> {

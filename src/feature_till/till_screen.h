@@ -19,6 +19,7 @@ class QVBoxLayout;
 namespace kavro {
 
 class CashLedger;
+class DrawersCard;
 class KavroButton;
 class KavroCard;
 class KavroPageScaffold;
@@ -115,6 +116,7 @@ class DrawerHome : public QWidget {
   TillLinks* links_;
   CashLedger* ledger_;
   BranchTills* branch_;
+  DrawersCard* drawers_;
   KavroButton* close_;
   bool beside_ = false;
 };
@@ -137,6 +139,7 @@ class TillScreen : public QWidget {
   std::function<void()> onOpenOrders_;
   std::optional<bool> face_;  // the own till open, at the last build
   std::optional<bool> tablet_;
+  std::optional<bool> manager_;
   KavroPageScaffold* page_ = nullptr;
   DrawerHome* home_ = nullptr;
   QWidget* openTill_ = nullptr;

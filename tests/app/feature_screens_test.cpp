@@ -7,6 +7,8 @@
 #include "app/feature_screens.h"
 #include "app_core/shell_state.h"
 #include "design_system/design_support.h"
+#include "feature_history/history_state.h"
+#include "feature_history/order_history_screen.h"
 #include "feature_till/open_till_screen.h"
 #include "design_system/button.h"
 #include "feature_till/till_fakes.h"
@@ -47,6 +49,28 @@ TEST(FeatureScreens, TheTillTabOpensATillThenShowsTheDrawerHome) {
   // Other tabs keep the shell's pages.
   QWidget* sell = featureShellScreens().tabRoot(ShellTab::sell, ShellKind::teller, &page);
   EXPECT_EQ(sell->objectName(), QStringLiteral("screen.sell"));
+}
+
+TEST(FeatureScreens, TheOrdersTabAndPageShowTheOwnTillsSales) {
+  ScopedFakeClock clock;
+  test::TillScope scope;
+  scope.core->ownTill = test::tillOf(QStringLiteral("till-1"));
+  scope.core->orders = {test::orderOf(QStringLiteral("o-1"), false), test::orderOf(QStringLiteral("o-2"), true)};
+  scope.core->onPaymentMethodLabel = [](const QString& key) { return key; };
+  scope.core->onFormatStamp = [](const QString& s) { return s; };
+  scope.core->onLoyaltySettings = [] { return LoyaltyProgrammeView(false, QString(), QString(), QString()); };
+  scope.container.notifier(shellProvider).refresh();
+  test::ThemedPage page(test::kLooks[0]);
+  provideContainer(&page, scope.container);
+  page.resize(800, 600);
+  QWidget* root = featureShellScreens().tabRoot(ShellTab::orders, ShellKind::teller, &page);
+  root->setGeometry(page.rect());
+  page.show();
+  clock.flush();
+  QCoreApplication::sendPostedEvents();
+  EXPECT_TRUE(dynamic_cast<OrderHistoryScreen*>(root));
+  EXPECT_EQ(scope.container.read(historyProvider).rows.size(), 2);
+  EXPECT_TRUE(dynamic_cast<OrderHistoryScreen*>(featureShellScreens().ownedPage(OwnedPage::orders, &page)));
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 #include "core_bridge/uitext.h"
 #include "design_system/chips.h"
 #include "design_system/list_row.h"
-#include "design_system/sheet.h"
 #include "feature_checkout/customer_sheet.h"
 #include "records/customer_rules.h"
 #include "state/wiring.h"
@@ -94,14 +93,9 @@ void OrderCustomerRow::open() {
     return;
   }
   const QString title = trKey(*bridge(ref_), QStringLiteral("customers.history_title"));
-  launch(showKavroSheet<bool>(
-             this,
-             [self, title] {
-               return new CustomerSheet({.title = title, .onPick = [self](const CustomerView& picked) {
-                                           if (self && self->onChanged_) self->onChanged_(picked);
-                                         }});
-             },
-             SheetOptions{.size = SheetSize::hug, .maxWidth = 540}),
+  launch(showCustomerSheet(this, title, {}, [self](const CustomerView& picked) {
+           if (self && self->onChanged_) self->onChanged_(picked);
+         }),
          "customer sheet");
 }
 

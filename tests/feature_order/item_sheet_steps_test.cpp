@@ -12,12 +12,15 @@
 #include "design_system/theme.h"
 #include "feature_order/item_sheet_steps.h"
 #include "harness/screens.h"
+#include "look_window.h"
 #include "platform/local_image.h"
 #include "platform/vector_animation.h"
 #include "toolkit/fake_clock.h"
 
 namespace kavro {
 namespace {
+
+using test::LookWindow;
 
 using namespace std::chrono_literals;
 
@@ -82,12 +85,8 @@ TEST_F(Steps, AnimationOutsideTheMediaFolderShowsTheNumber) {
 
 TEST_F(Steps, Screens) {
   for (const test::Look& look : test::kLooks) {
-    KavroThemeManager theme;
-    theme.setChoice(look.dark ? ThemeChoice::dark : ThemeChoice::light);
-    QWidget window;
-    theme.attach(&window);
-    window.setLayoutDirection(look.rtl ? Qt::RightToLeft : Qt::LeftToRight);
-    window.setAutoFillBackground(true);
+    LookWindow looked(look);
+    QWidget& window = looked.window;
     auto* column = new QVBoxLayout(&window);
     column->addWidget(new StepList({step("Pull two shots"), step("Steam the milk", QStringLiteral("stir.json"), "To 65 °C"),
                                     step("Pour", QStringLiteral("stir.json"))}));

@@ -62,6 +62,24 @@ QString profileInitial(const QString& name) {
   return name.isEmpty() ? QStringLiteral("?") : personInitial(name);
 }
 
+QString diagnosticsLine(KavroBridge& core) {
+  const QString base = readOr(QString(), [&] { return core.baseUrl(); }, "base url");
+  const QUrl url(base);
+  const QString host = url.isValid() && !url.host().isEmpty() ? url.host() : shownServerAddress(base);
+  const QString version = readOr(QString(), [&] { return core.version(); }, "version");
+  return KavroFormat::ltr(QStringLiteral("v") + version + QStringLiteral(" · ") + host);
+}
+
+QCoro::Task<bool> confirmedSignOut(QWidget* context, WidgetRef& ref) {
+  QPointer<QWidget> self(context);
+  const bool yes = co_await confirmSignOut(context);
+  if (!yes || !self) co_return false;
+  SettingsNotifier& settings = ref.notifier(settingsProvider);
+  const AliveToken alive = settings.alive();
+  const bool out = co_await settings.signOut();
+  co_return out && alive;
+}
+
 int diagnosticsCount(int entries, bool hasFloorTables) {
   return entries + (hasFloorTables ? 0 : 1);
 }
@@ -120,6 +138,10 @@ SettingsPreference::SettingsPreference(QWidget* label, QWidget* control, QWidget
     : QWidget(parent), label_(label), control_(control) {
   label_->setParent(this);
   control_->setParent(this);
+  // The narrow form stacks the label over the control, so the height follows the width.
+  QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  policy.setHeightForWidth(true);
+  setSizePolicy(policy);
 }
 
 int SettingsPreference::heightForWidth(int width) const {
@@ -129,6 +151,10 @@ int SettingsPreference::heightForWidth(int width) const {
   return 12 + labelHeight + 8 + control_->sizeHint().height() + 12;
 }
 
+QSize SettingsPreference::minimumSizeHint() const {
+  return {0, heightForWidth(width() > 0 ? width() : kSideBySideWidth)};
+}
+
 QSize SettingsPreference::sizeHint() const {
   return {kSideBySideWidth, heightForWidth(width() > 0 ? width() : kSideBySideWidth)};
 }
@@ -136,6 +162,8 @@ QSize SettingsPreference::sizeHint() const {
 void SettingsPreference::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   const int w = width();
+  // The card sizes to its rows' hints, which follow the width; ask again once the width is known.
+  if (heightForWidth(w) != height()) updateGeometry();
   const bool rtl = layoutDirection() == Qt::RightToLeft;
   const auto place = [&](QWidget* child, QRect box) {
     if (rtl) box.moveLeft(w - box.right() - 1);
@@ -327,10 +355,6 @@ void SettingsScreen::rebuild() {
                     .subtitle = deviceLine.isEmpty() ? std::nullopt : std::optional(deviceLine),
                     .glyph = KavroGlyph::tag,
                     .onTap = device_->data().onTap});
-  const QString base = readOr(QString(), [&] { return core->baseUrl(); }, "base url");
-  const QUrl url(base);
-  const QString host = url.isValid() && !url.host().isEmpty() ? url.host() : shownServerAddress(base);
-  const QString version = readOr(QString(), [&] { return core->version(); }, "version");
   const int count = diagnosticsCount(entries, hasFloor);
   if (count > 0 && !tag_) {
     tag_ = new KavroTag(QString(), KavroTone::warning);
@@ -339,7 +363,7 @@ void SettingsScreen::rebuild() {
   if (tag_) tag_->setLabel(QString::number(count));
   diagnostics_->setData({.variant = KavroListRowVariant::nav,
                          .title = tr("settings.diagnostics"),
-                         .subtitle = KavroFormat::ltr(QStringLiteral("v") + version + QStringLiteral(" · ") + host),
+                         .subtitle = diagnosticsLine(*core),
                          .glyph = KavroGlyph::alertCircle,
                          .onTap = diagnostics_->data().onTap,
                          .trailing = count > 0 ? tag_.data() : nullptr});
@@ -359,12 +383,8 @@ void SettingsScreen::rebuild() {
 
 QCoro::Task<> SettingsScreen::signOut() {
   QPointer<SettingsScreen> self(this);
-  const bool yes = co_await confirmSignOut(this);
-  if (!yes || !self) co_return;
-  SettingsNotifier& settings = ref_.notifier(settingsProvider);
-  const AliveToken alive = settings.alive();
-  const bool out = co_await settings.signOut();
-  if (!out || !self || !alive) co_return;
+  const bool out = co_await confirmedSignOut(this, ref_);
+  if (!out || !self) co_return;
   Navigator* navigator = KavroPages::navigatorOf(this);
   if (navigator && navigator->canPop()) navigator->pop();
   if (self) ref_.notifier(shellProvider).refresh();

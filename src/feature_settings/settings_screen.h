@@ -13,6 +13,7 @@
 namespace kavro {
 
 class KavroAvatar;
+class KavroBridge;
 class KavroButton;
 class KavroListRow;
 class KavroTag;
@@ -23,6 +24,12 @@ class SyncSection;
 
 // The avatar's letter on this page: the first character upper-cased, "?" for an empty name.
 QString profileInitial(const QString& name);
+// The diagnostics row's subtitle: the version and the server's host (the whole address when it has no
+// host), left to right.
+QString diagnosticsLine(KavroBridge& core);
+// Asks, then signs out through the settings state; true when the person was signed out and the
+// settings state is still alive.
+QCoro::Task<bool> confirmedSignOut(QWidget* context, WidgetRef& ref);
 // The diagnostics row's count: the log entries, and one more when the floor has no table.
 int diagnosticsCount(int entries, bool hasFloorTables);
 
@@ -51,6 +58,7 @@ class SettingsPreference : public QWidget {
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override;
   QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

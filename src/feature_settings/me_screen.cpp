@@ -23,6 +23,7 @@
 #include "design_system/tab_stack.h"
 #include "design_system/theme.h"
 #include "feature_settings/device_sheets.h"
+#include "feature_settings/page_pieces.h"
 #include "feature_settings/printer_sheet.h"
 #include "feature_settings/settings_screen.h"
 #include "feature_settings/settings_state.h"
@@ -84,28 +85,9 @@ QCoro::Task<> MeBillsNotifier::load() {
   }
 }
 
-namespace {
-
-QVBoxLayout* columnOf(QWidget* host, int spacing) {
-  auto* column = new QVBoxLayout(host);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(spacing);
-  return column;
-}
-
-QWidget* section(KavroSectionHeader* header, QWidget* body) {
-  auto* block = new QWidget();
-  auto* column = columnOf(block, 12);
-  column->addWidget(header);
-  column->addWidget(body);
-  return block;
-}
-
-}  // namespace
-
 MeScreen::MeScreen(QWidget* parent) : QWidget(parent), ref_(this, [this] { rebuild(); }) {
   setObjectName(QStringLiteral("screen.me"));
-  columnOf(this, 0);
+  pageColumn(this, 0);
   whenPlaced(this, [this] {
     setLayoutDirection(ref_.read(localeProvider).rtl ? Qt::RightToLeft : Qt::LeftToRight);
     const std::shared_ptr<KavroBridge> core = ref_.read(bridgeProvider);
@@ -124,13 +106,8 @@ MeScreen::MeScreen(QWidget* parent) : QWidget(parent), ref_(this, [this] { rebui
 }
 
 QWidget* MeScreen::buildBody() {
-  auto* scroll = new QScrollArea();
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* body = new QWidget();
-  auto* column = columnOf(body, 24);
+  auto* column = pageColumn(body, 24);
   column->setContentsMargins(0, 16, 0, 24);
   column->addWidget(new ProfileCard());
 
@@ -149,52 +126,36 @@ QWidget* MeScreen::buildBody() {
   billsHeader->setTrailing(trailing);
   headers_ << billsHeader;
   billsHost_ = new QWidget();
-  columnOf(billsHost_, 0);
-  column->addWidget(section(billsHeader, billsHost_));
+  pageColumn(billsHost_, 0);
+  column->addWidget(pageSection(billsHeader, billsHost_));
 
   column->addWidget(new SyncSection({.compact = true, .ticketsOnly = true, .onMore = [this] { openSync(); }}));
 
-  const auto navRow = [](const char* name, KavroGlyph glyph, std::function<void()> onTap) {
-    auto* row = new KavroListRow({.variant = KavroListRowVariant::nav, .glyph = glyph, .onTap = std::move(onTap)});
-    row->setObjectName(QString::fromLatin1(name));
-    return row;
-  };
   const auto open = [this](QCoro::Task<> (*show)(QWidget*)) {
     return [this, show] { launch(show(this), "me sheet"); };
   };
-  printer_ = navRow("me.row.printer", KavroGlyph::printer, open(&showPrinterSheet));
-  diagnostics_ = navRow("me.row.diagnostics", KavroGlyph::alertCircle, open(&showDiagnosticsSheet));
-  legal_ = navRow("me.row.legal", KavroGlyph::note, open(&showLegalSheet));
+  printer_ = pageNavRow("me.row.printer", KavroGlyph::printer, open(&showPrinterSheet));
+  diagnostics_ = pageNavRow("me.row.diagnostics", KavroGlyph::alertCircle, open(&showDiagnosticsSheet));
+  legal_ = pageNavRow("me.row.legal", KavroGlyph::note, open(&showLegalSheet));
   auto* rows = new KavroCard({printer_, new KavroHairline(), diagnostics_, new KavroHairline(), legal_}, 0);
   rows->setFlush(true);
   auto* deviceHeader = new KavroSectionHeader(QString());
   headers_ << deviceHeader;
-  column->addWidget(section(deviceHeader, rows));
+  column->addWidget(pageSection(deviceHeader, rows));
 
   auto* preferences = new QWidget();
-  auto* prefColumn = columnOf(preferences, 24);
+  auto* prefColumn = pageColumn(preferences, 24);
   error_ = new NoticeBanner(QString(), ChipTone::warning);
   error_->setIcon(QStringLiteral("exclamationmark.circle"));
   error_->setObjectName(QStringLiteral("me.error"));
   prefColumn->addWidget(error_);
   prefColumn->addWidget(new AppearanceCard());
-  signOut_ = new KavroButton(QString(), [this] { launch(signOut(), "me sign out"); }, KavroButtonVariant::secondary);
-  signOut_->setObjectName(QStringLiteral("me.sign_out"));
-  signOut_->setGlyph(KavroGlyph::signOut);
-  caption_ = new RoleText(QString(), KavroType::bodySm(), &KavroColors::textMuted);
-  caption_->setObjectName(QStringLiteral("me.sign_out_caption"));
-  TextOptions centred = caption_->label().options();
-  centred.alignment = Qt::AlignHCenter | Qt::AlignVCenter;
-  caption_->label().setOptions(centred);
-  auto* signOutBlock = new QWidget();
-  auto* signOutColumn = columnOf(signOutBlock, 8);
-  signOutColumn->addWidget(signOut_);
-  signOutColumn->addWidget(caption_);
-  prefColumn->addWidget(signOutBlock);
+  signOut_ = new SignOutBlock(QStringLiteral("me.sign_out"), KavroButtonVariant::secondary,
+                              [this] { launch(signOut(), "me sign out"); });
+  prefColumn->addWidget(signOut_);
   column->addWidget(preferences);
   column->addStretch(1);
-  scroll->setWidget(body);
-  return new KavroRefresh([this] { return refresh(); }, scroll);
+  return new KavroRefresh([this] { return refresh(); }, pageScroll(body));
 }
 
 QCoro::Task<> MeScreen::refresh() {
@@ -216,6 +177,14 @@ QStringList MeScreen::billIds() const {
 
 KavroListRow* MeScreen::billRow(const QString& id) const {
   return findChild<KavroListRow*>(QStringLiteral("me.bill.") + id);
+}
+
+KavroButton* MeScreen::signOutButton() const {
+  return signOut_->button();
+}
+
+RoleText* MeScreen::signOutCaption() const {
+  return signOut_->caption();
 }
 
 KavroListRow* MeScreen::row(const QString& name) const {
@@ -275,28 +244,13 @@ void MeScreen::rebuild() {
   }
 
   headers_[1]->setLabel(tr("settings.this_device"));
-  printer_->setData({.variant = KavroListRowVariant::nav,
-                     .title = tr("settings.printer"),
-                     .subtitle = printerSummary(*core, config),
-                     .glyph = KavroGlyph::printer,
-                     .onTap = printer_->data().onTap});
-  diagnostics_->setData({.variant = KavroListRowVariant::nav,
-                         .title = tr("settings.diagnostics"),
-                         .subtitle = diagnosticsLine(*core),
-                         .glyph = KavroGlyph::alertCircle,
-                         .onTap = diagnostics_->data().onTap});
-  legal_->setData({.variant = KavroListRowVariant::nav,
-                   .title = tr("settings.legal"),
-                   .glyph = KavroGlyph::note,
-                   .onTap = legal_->data().onTap});
+  refillNavRow(printer_, tr("settings.printer"), printerSummary(*core, config));
+  refillNavRow(diagnostics_, tr("settings.diagnostics"), diagnosticsLine(*core));
+  refillNavRow(legal_, tr("settings.legal"));
 
   error_->setVisible(error.has_value());
   if (error) error_->setText(error->of(*core));
-  signOut_->setLabel(tr("settings.sign_out"));
-  signOut_->setButtonEnabled(!tillOpen);
-  signOut_->setHoldHint(tillOpen ? tr("settings.sign_out_shift_open") : QString());
-  caption_->setVisible(tillOpen);
-  caption_->setText(tr("settings.sign_out_shift_open"));
+  signOut_->setHeld(*core, tillOpen);
 }
 
 QCoro::Task<> MeScreen::signOut() {

@@ -24,6 +24,7 @@ class KavroListRow;
 class KavroSectionHeader;
 class NoticeBanner;
 class RoleText;
+class SignOutBlock;
 class SyncFigure;
 
 // The open tickets served by `waiter`. A ticket names its waiter only by display name, so two staff
@@ -57,8 +58,8 @@ class MeScreen : public QWidget {
   KavroListRow* billRow(const QString& id) const;
   SyncFigure* billCount() const { return count_; }
   RoleText* billCountText() const { return countText_; }
-  KavroButton* signOutButton() const { return signOut_; }
-  RoleText* signOutCaption() const { return caption_; }
+  KavroButton* signOutButton() const;
+  RoleText* signOutCaption() const;
   NoticeBanner* errorBanner() const { return error_; }
   KavroListRow* row(const QString& name) const;
   // Pull to refresh: the server pull, then the bills and the sync state together.
@@ -80,8 +81,7 @@ class MeScreen : public QWidget {
   KavroListRow* diagnostics_ = nullptr;
   KavroListRow* legal_ = nullptr;
   NoticeBanner* error_ = nullptr;
-  KavroButton* signOut_ = nullptr;
-  RoleText* caption_ = nullptr;
+  SignOutBlock* signOut_ = nullptr;
 };
 
 }  // namespace kavro

@@ -27,6 +27,7 @@
 #include "design_system/tab_stack.h"
 #include "design_system/theme.h"
 #include "feature_settings/device_sheets.h"
+#include "feature_settings/page_pieces.h"
 #include "feature_settings/person_pieces.h"
 #include "feature_settings/printer_sheet.h"
 #include "feature_settings/settings_state.h"
@@ -41,13 +42,6 @@
 namespace kavro {
 
 namespace {
-
-QVBoxLayout* columnOf(QWidget* host, int spacing) {
-  auto* column = new QVBoxLayout(host);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(spacing);
-  return column;
-}
 
 QString joined(const QStringList& parts) {
   QStringList kept;
@@ -92,7 +86,7 @@ ProfileCard::ProfileCard(QWidget* parent) : QWidget(parent), ref_(this, [this] {
   name_ = new RoleText(QString(), KavroType::h3(), &KavroColors::text, 1);
   subtitle_ = new RoleText(QString(), KavroType::bodySm(), &KavroColors::textMuted, 1);
   auto* text = new QWidget();
-  auto* textColumn = columnOf(text, 2);
+  auto* textColumn = pageColumn(text, 2);
   textColumn->addStretch(1);
   textColumn->addWidget(name_);
   textColumn->addWidget(subtitle_);
@@ -103,7 +97,7 @@ ProfileCard::ProfileCard(QWidget* parent) : QWidget(parent), ref_(this, [this] {
   rowLayout->setSpacing(16);
   rowLayout->addWidget(avatar_);
   rowLayout->addWidget(text, 1);
-  columnOf(this, 0)->addWidget(new KavroCard(row));
+  pageColumn(this, 0)->addWidget(new KavroCard(row));
   whenPlaced(this, [this] { ref_.rebuildNow(); });
 }
 
@@ -187,7 +181,7 @@ void SettingsPreference::resizeEvent(QResizeEvent* event) {
 
 AppearanceCard::AppearanceCard(QWidget* parent) : QWidget(parent), ref_(this, [this] { rebuild(); }) {
   setObjectName(QStringLiteral("settings.appearance"));
-  auto* column = columnOf(this, 12);
+  auto* column = pageColumn(this, 12);
   column->addWidget(new KavroSectionHeader(QString()));
   auto* card = new KavroCard();
   card->setFlush(true);
@@ -231,7 +225,7 @@ void AppearanceCard::rebuild() {
 
 SettingsScreen::SettingsScreen(QWidget* parent) : QWidget(parent), ref_(this, [this] { rebuild(); }) {
   setObjectName(QStringLiteral("screen.settings"));
-  columnOf(this, 0);
+  pageColumn(this, 0);
   whenPlaced(this, [this] {
     setLayoutDirection(ref_.read(localeProvider).rtl ? Qt::RightToLeft : Qt::LeftToRight);
     const std::shared_ptr<KavroBridge> core = ref_.read(bridgeProvider);
@@ -248,13 +242,8 @@ SettingsScreen::SettingsScreen(QWidget* parent) : QWidget(parent), ref_(this, [t
 }
 
 QWidget* SettingsScreen::buildBody() {
-  auto* scroll = new QScrollArea();
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* body = new QWidget();
-  auto* column = columnOf(body, 24);
+  auto* column = pageColumn(body, 24);
   column->setContentsMargins(0, 16, 0, 24);
 
   error_ = new NoticeBanner(QString(), ChipTone::warning);
@@ -269,44 +258,26 @@ QWidget* SettingsScreen::buildBody() {
   column->addWidget(new ProfileCard());
   column->addWidget(new AppearanceCard());
 
-  const auto navRow = [](const char* name, KavroGlyph glyph, std::function<void()> onTap) {
-    auto* row = new KavroListRow({.variant = KavroListRowVariant::nav, .glyph = glyph, .onTap = std::move(onTap)});
-    row->setObjectName(QString::fromLatin1(name));
-    return row;
-  };
   const auto open = [this](QCoro::Task<> (*show)(QWidget*)) {
     return [this, show] { launch(show(this), "settings sheet"); };
   };
-  printer_ = navRow("settings.row.printer", KavroGlyph::printer, open(&showPrinterSheet));
-  device_ = navRow("settings.row.device", KavroGlyph::tag, open(&showDeviceSheet));
-  diagnostics_ = navRow("settings.row.diagnostics", KavroGlyph::alertCircle, open(&showDiagnosticsSheet));
-  legal_ = navRow("settings.row.legal", KavroGlyph::note, open(&showLegalSheet));
+  printer_ = pageNavRow("settings.row.printer", KavroGlyph::printer, open(&showPrinterSheet));
+  device_ = pageNavRow("settings.row.device", KavroGlyph::tag, open(&showDeviceSheet));
+  diagnostics_ = pageNavRow("settings.row.diagnostics", KavroGlyph::alertCircle, open(&showDiagnosticsSheet));
+  legal_ = pageNavRow("settings.row.legal", KavroGlyph::note, open(&showLegalSheet));
   auto* rows = new KavroCard({printer_, new KavroHairline(), device_, new KavroHairline(), diagnostics_,
                               new KavroHairline(), legal_},
                              0);
   rows->setFlush(true);
-  auto* deviceBlock = new QWidget();
-  auto* deviceColumn = columnOf(deviceBlock, 12);
   auto* deviceHeader = new KavroSectionHeader(QString());
   deviceHeader->setObjectName(QStringLiteral("settings.this_device"));
   headers_ << deviceHeader;
-  deviceColumn->addWidget(deviceHeader);
-  deviceColumn->addWidget(rows);
-  column->addWidget(deviceBlock);
+  column->addWidget(pageSection(deviceHeader, rows));
 
-  signOut_ = new KavroButton(QString(), [this] { launch(signOut(), "settings sign out"); }, KavroButtonVariant::danger);
-  signOut_->setObjectName(QStringLiteral("settings.sign_out"));
-  signOut_->setGlyph(KavroGlyph::signOut);
-  caption_ = new RoleText(QString(), KavroType::bodySm(), &KavroColors::textMuted);
-  caption_->setObjectName(QStringLiteral("settings.sign_out_caption"));
-  TextOptions centred = caption_->label().options();
-  centred.alignment = Qt::AlignHCenter | Qt::AlignVCenter;
-  caption_->label().setOptions(centred);
+  signOut_ = new SignOutBlock(QStringLiteral("settings.sign_out"), KavroButtonVariant::danger,
+                              [this] { launch(signOut(), "settings sign out"); });
   column->addWidget(signOut_);
-  column->addWidget(caption_);
 
-  auto* syncBlock = new QWidget();
-  auto* syncColumn = columnOf(syncBlock, 12);
   auto* syncHeader = new KavroSectionHeader(QString());
   syncHeader->setObjectName(QStringLiteral("sync.title"));
   auto* seeAll = new KavroButton(QString(), [this] { openSync(); }, KavroButtonVariant::ghost, KavroButtonSize::compact);
@@ -314,12 +285,17 @@ QWidget* SettingsScreen::buildBody() {
   syncHeader->setTrailing(seeAll);
   headers_ << syncHeader;
   sync_ = new SyncSection({.compact = true, .onMore = [this] { openSync(); }});
-  syncColumn->addWidget(syncHeader);
-  syncColumn->addWidget(sync_);
-  column->addWidget(syncBlock);
+  column->addWidget(pageSection(syncHeader, sync_));
   column->addStretch(1);
-  scroll->setWidget(body);
-  return scroll;
+  return pageScroll(body);
+}
+
+KavroButton* SettingsScreen::signOutButton() const {
+  return signOut_->button();
+}
+
+RoleText* SettingsScreen::signOutCaption() const {
+  return signOut_->caption();
 }
 
 KavroListRow* SettingsScreen::row(const QString& name) const {
@@ -343,40 +319,19 @@ void SettingsScreen::rebuild() {
   if (writeError) writeError_->setText(writeError->of(*core));
 
   headers_[0]->setLabel(tr("settings.this_device"));
-  printer_->setData({.variant = KavroListRowVariant::nav,
-                     .title = tr("settings.printer"),
-                     .subtitle = printerSummary(*core, config),
-                     .glyph = KavroGlyph::printer,
-                     .onTap = printer_->data().onTap});
+  refillNavRow(printer_, tr("settings.printer"), printerSummary(*core, config));
   const QString code = readOr(QString(), [&] { return core->deviceCode(); }, "device code").trimmed();
   const QString deviceLine = joined({code, device::shownBranchName(config).value_or(QString())});
-  device_->setData({.variant = KavroListRowVariant::nav,
-                    .title = tr("settings.device"),
-                    .subtitle = deviceLine.isEmpty() ? std::nullopt : std::optional(deviceLine),
-                    .glyph = KavroGlyph::tag,
-                    .onTap = device_->data().onTap});
+  refillNavRow(device_, tr("settings.device"), deviceLine.isEmpty() ? std::nullopt : std::optional(deviceLine));
   const int count = diagnosticsCount(entries, hasFloor);
   if (count > 0 && !tag_) {
     tag_ = new KavroTag(QString(), KavroTone::warning);
     tag_->setObjectName(QStringLiteral("settings.diagnostics_count"));
   }
   if (tag_) tag_->setLabel(QString::number(count));
-  diagnostics_->setData({.variant = KavroListRowVariant::nav,
-                         .title = tr("settings.diagnostics"),
-                         .subtitle = diagnosticsLine(*core),
-                         .glyph = KavroGlyph::alertCircle,
-                         .onTap = diagnostics_->data().onTap,
-                         .trailing = count > 0 ? tag_.data() : nullptr});
-  legal_->setData({.variant = KavroListRowVariant::nav,
-                   .title = tr("settings.legal"),
-                   .glyph = KavroGlyph::note,
-                   .onTap = legal_->data().onTap});
-
-  signOut_->setLabel(tr("settings.sign_out"));
-  signOut_->setButtonEnabled(!tillOpen);
-  signOut_->setHoldHint(tillOpen ? tr("settings.sign_out_shift_open") : QString());
-  caption_->setVisible(tillOpen);
-  caption_->setText(tr("settings.sign_out_shift_open"));
+  refillNavRow(diagnostics_, tr("settings.diagnostics"), diagnosticsLine(*core), count > 0 ? tag_.data() : nullptr);
+  refillNavRow(legal_, tr("settings.legal"));
+  signOut_->setHeld(*core, tillOpen);
   headers_[1]->setLabel(tr("sync.title"));
   headers_[1]->findChild<KavroButton*>()->setLabel(tr("sync.see_all"));
 }

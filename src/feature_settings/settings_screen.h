@@ -20,6 +20,7 @@ class KavroTag;
 class KavroSectionHeader;
 class NoticeBanner;
 class RoleText;
+class SignOutBlock;
 class SyncSection;
 
 // The avatar's letter on this page: the first character upper-cased, "?" for an empty name.
@@ -83,8 +84,8 @@ class SettingsScreen : public QWidget {
   explicit SettingsScreen(QWidget* parent = nullptr);
   NoticeBanner* errorBanner() const { return error_; }
   NoticeBanner* writeErrorBanner() const { return writeError_; }
-  KavroButton* signOutButton() const { return signOut_; }
-  RoleText* signOutCaption() const { return caption_; }
+  KavroButton* signOutButton() const;
+  RoleText* signOutCaption() const;
   KavroListRow* row(const QString& name) const;
   KavroTag* diagnosticsTag() const { return tag_; }
   SyncSection* syncSection() const { return sync_; }
@@ -102,8 +103,7 @@ class SettingsScreen : public QWidget {
   KavroListRow* diagnostics_ = nullptr;
   KavroListRow* legal_ = nullptr;
   QPointer<KavroTag> tag_;
-  KavroButton* signOut_ = nullptr;
-  RoleText* caption_ = nullptr;
+  SignOutBlock* signOut_ = nullptr;
   SyncSection* sync_ = nullptr;
   QList<KavroSectionHeader*> headers_;
 };

@@ -9,6 +9,7 @@
 #include "design_system/tokens/kavro_colors.h"
 #include "design_system/tokens/kavro_type.h"
 #include "design_system/touch.h"
+#include "feature_order/item_sheet_addon_chips.h"
 #include "toolkit/text_painter.h"
 #include "toolkit/text_scaler.h"
 
@@ -75,16 +76,7 @@ QSize ItemSheetChip::sizeHint() const {
 
 void ItemSheetChip::paintContent(QPainter& p) {
   const KavroColors& c = KavroColors::of(this);
-  const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-  p.setRenderHint(QPainter::Antialiasing);
-  if (selected_) {
-    p.setPen(Qt::NoPen);
-    p.setBrush(c.ink);
-  } else {
-    p.setPen(QPen(c.line, 1));
-    p.setBrush(c.surface);
-  }
-  p.drawRoundedRect(box, kRadius, kRadius);
+  const QRectF box = addon_chip::paintChipFace(p, this, selected_, c.surface);
 
   const KavroTextStyle top = labelStyle();
   const KavroTextStyle bottom = captionStyle();

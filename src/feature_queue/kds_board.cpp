@@ -80,7 +80,7 @@ KdsLineRow::KdsLineRow(KdsLineView line, bool busy, QString comboText, std::func
   setObjectName(QStringLiteral("line.") + line_.id());
   new TactileScale(this, true, 0.97);
   setOnTap([this] { handleTap(); });
-  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   announce();
 }
 
@@ -142,16 +142,6 @@ int KdsLineRow::heightForWidth(int width) const {
 QSize KdsLineRow::sizeHint() const {
   const int w = width() > 0 ? width() : 260;
   return QSize(w, heightForWidth(w));
-}
-
-void KdsLineRow::resizeEvent(QResizeEvent* event) {
-  PaintedControl::resizeEvent(event);
-  // Wrapped lines need the height the new width gives them; the holders follow the minimum.
-  const int h = heightForWidth(width());
-  if (h != minimumHeight()) {
-    setMinimumHeight(h);
-    if (parentWidget()) parentWidget()->setMinimumHeight(h);
-  }
 }
 
 void KdsLineRow::paintContent(QPainter& p) {
@@ -287,6 +277,7 @@ void KdsTicketCard::rebuild() {
   lines_->setChildren(rows);
   for (const KdsLineView& line : ticket_.lines())
     if (KdsLineRow* row = rowFor(line.id())) row->setLine(line, busy_.contains(line.id()));
+  fitRows();
   const bool ready = tone_ == KavroTone::success;
   ready_->setVisible(ready);
   ready_->setLabel(trKey(*core, QStringLiteral("kds.ready")));
@@ -294,6 +285,23 @@ void KdsTicketCard::rebuild() {
   bumpAll_->setLabel(trKey(*core, QStringLiteral("kds.bump_all")));
   bumpAll_->setBusy(bumpingAll_);
   update();
+}
+
+void KdsTicketCard::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  fitRows();
+}
+
+// Wrapped lines take the height the card's width gives them (the sweep around a row follows it).
+void KdsTicketCard::fitRows() {
+  if (width() <= 0) return;
+  const int inner = width() - 2 - 32;
+  for (KdsLineRow* row : findChildren<KdsLineRow*>()) {
+    const int h = row->heightForWidth(inner);
+    if (row->height() == h && row->minimumHeight() == h) continue;
+    row->setFixedHeight(h);
+    if (QWidget* sweep = row->parentWidget()) sweep->setFixedHeight(h);
+  }
 }
 
 void KdsTicketCard::paintEvent(QPaintEvent*) {

@@ -57,7 +57,6 @@ class KdsLineRow : public PaintedControl {
 
  protected:
   void paintContent(QPainter& painter) override;
-  void resizeEvent(QResizeEvent* event) override;
 
  private:
   struct Piece {
@@ -88,9 +87,11 @@ class KdsTicketCard : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void rebuild();
+  void fitRows();
   WidgetRef ref_;
   KdsTicketView ticket_;
   qint64 age_;

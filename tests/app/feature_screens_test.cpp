@@ -1,5 +1,6 @@
 // The features' screens as the ready scope binds them: the till tab shows the open-till content while
-// the user has no open till, and the drawer home once one is open; the close page is an owned page.
+// the user has no open till, and the drawer home once one is open; the close page is an owned page; a
+// teller's queue tab is the queue screen.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -7,6 +8,10 @@
 #include "app/feature_screens.h"
 #include "app_core/shell_state.h"
 #include "design_system/design_support.h"
+#include "feature_history/history_state.h"
+#include "feature_history/order_history_screen.h"
+#include "feature_queue/queue_fakes.h"
+#include "feature_queue/queue_screen.h"
 #include "feature_till/open_till_screen.h"
 #include "design_system/button.h"
 #include "feature_till/till_fakes.h"
@@ -47,6 +52,55 @@ TEST(FeatureScreens, TheTillTabOpensATillThenShowsTheDrawerHome) {
   // Other tabs keep the shell's pages.
   QWidget* sell = featureShellScreens().tabRoot(ShellTab::sell, ShellKind::teller, &page);
   EXPECT_EQ(sell->objectName(), QStringLiteral("screen.sell"));
+}
+
+TEST(FeatureScreens, TheOrdersTabAndPageShowTheOwnTillsSales) {
+  ScopedFakeClock clock;
+  test::TillScope scope;
+  scope.core->ownTill = test::tillOf(QStringLiteral("till-1"));
+  scope.core->orders = {test::orderOf(QStringLiteral("o-1"), false), test::orderOf(QStringLiteral("o-2"), true)};
+  scope.core->onPaymentMethodLabel = [](const QString& key) { return key; };
+  scope.core->onFormatStamp = [](const QString& s) { return s; };
+  scope.core->onLoyaltySettings = [] { return LoyaltyProgrammeView(false, QString(), QString(), QString()); };
+  scope.container.notifier(shellProvider).refresh();
+  test::ThemedPage page(test::kLooks[0]);
+  provideContainer(&page, scope.container);
+  page.resize(800, 600);
+  QWidget* root = featureShellScreens().tabRoot(ShellTab::orders, ShellKind::teller, &page);
+  root->setGeometry(page.rect());
+  page.show();
+  clock.flush();
+  QCoreApplication::sendPostedEvents();
+  EXPECT_TRUE(dynamic_cast<OrderHistoryScreen*>(root));
+  EXPECT_EQ(scope.container.read(historyProvider).rows.size(), 2);
+  EXPECT_TRUE(dynamic_cast<OrderHistoryScreen*>(featureShellScreens().ownedPage(OwnedPage::orders, &page)));
+}
+
+TEST(FeatureScreens, ATellersQueueTabIsTheQueueScreenOnTheSegmentAnAlertChose) {
+  ScopedFakeClock clock;
+  test::QueueScope scope;
+  scope.core->onAppRoute = [] { return AppRoute::order; };
+  scope.core->onTillLock = [] { return TillLockView(false, {}, QString(), QString(), true, false, std::nullopt); };
+  scope.core->onOwnOpenTill = [] { return std::optional<TillView>(); };
+  scope.core->onKitchenRoutingMode = [] { return std::optional<QString>(); };
+  scope.core->onFormatTime = [](const QString& s, TimeStyle) { return s; };
+  scope.core->onFormatElapsedSince = [](const QString& s) { return s; };
+  test::ThemedPage page(test::kLooks[0]);
+  provideContainer(&page, scope.container);
+  page.resize(800, 600);
+  scope.container.notifier(incomingProvider).setSegment(QueueSegment::online);  // an alert's view, first
+  QWidget* root = featureShellScreens().tabRoot(ShellTab::queue, ShellKind::teller, &page);
+  root->setGeometry(page.rect());
+  page.show();
+  clock.flush();
+  QCoreApplication::sendPostedEvents();
+  auto* screen = dynamic_cast<QueueScreen*>(root);
+  ASSERT_TRUE(screen);
+  EXPECT_EQ(screen->shown(), QueueSegment::online);
+  EXPECT_EQ(scope.core->callsOf("listOpenTickets").size(), 1) << "entered: the three loads";
+  EXPECT_EQ(featureShellScreens().tabRoot(ShellTab::queue, ShellKind::waiter, &page)->objectName(),
+            QStringLiteral("screen.queue"))
+      << "not a waiter's";
 }
 
 }  // namespace

@@ -384,17 +384,19 @@ void service(SQLite::Database& db) {
     reason(str(v.toObject(), "code"), str(v.toObject(), "label"));
 
   const QJsonObject people = readJson("customers.json");
-  Insert customer(db, "INSERT INTO customers (id, name, phone, created_at) VALUES (?, ?, ?, ?)");
+  Insert customer(db,
+                  "INSERT INTO customers (id, name, phone, alt_contact, created_at, pending) VALUES (?, ?, ?, ?, ?, ?)");
   Insert address(
-      db, "INSERT INTO customer_addresses (id, customer_id, label, line, note) VALUES (?, ?, ?, ?, ?)");
+      db, "INSERT INTO customer_addresses (id, customer_id, label, line, note, uses) VALUES (?, ?, ?, ?, ?, ?)");
   for (const QJsonValue& v : array(people, "customers")) {
     const QJsonObject c = v.toObject();
-    customer(str(c, "id"), str(c, "name"), optStr(c, "phone"), str(c, "createdAt"));
+    customer(str(c, "id"), str(c, "name"), optStr(c, "phone"), optStr(c, "altContact"), str(c, "createdAt"),
+             flag(c, "pending"));
     int pos = 0;
     for (const QJsonValue& a : array(c, "addresses")) {
       const QJsonObject ao = a.toObject();
       address(QStringLiteral("%1-a%2").arg(str(c, "id")).arg(++pos), str(c, "id"), optStr(ao, "label"),
-              str(ao, "line"), optStr(ao, "note"));
+              str(ao, "line"), optStr(ao, "note"), integer(ao, "uses"));
     }
   }
   const QJsonObject loyalty = people.value(QLatin1String("loyalty")).toObject();

@@ -59,6 +59,16 @@ QCoro::Task<> awaitTolerated(Start start, const char* where) {
   }
 }
 
+// A synchronous lookup whose KavroError gives none, unreported; any other failure goes on.
+template <class Read>
+auto tried(Read read) -> std::optional<decltype(read())> {
+  try {
+    return read();
+  } catch (const KavroError&) {
+    return std::nullopt;
+  }
+}
+
 // A quiet background read: the core's refusal (KavroError) goes to `report` and gives none; any other
 // failure, the call layer's included, goes on to the caller.
 template <class T, class Start>

@@ -423,4 +423,24 @@ void KavroRevealHints::apply() {
   });
 }
 
+KavroRoleText::KavroRoleText(const QString& text, const KavroTextStyle& style, QColor KavroColors::*role,
+                             int maxLines, QWidget* parent)
+    : KavroClippedText(text, style, parent), role_(role) {
+  label().setOptions({.maxLines = maxLines, .alignment = Qt::AlignLeading | Qt::AlignTop});
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+}
+
+void KavroRoleText::setRole(QColor KavroColors::*role) {
+  if (role_ == role) return;
+  role_ = role;
+  update();
+}
+
+void KavroRoleText::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setPen(KavroColors::of(this).*role_);
+  label().setOptions({label().options().maxLines, label().options().alignment, layoutDirection()});
+  label().paint(p, QRectF(rect()));
+}
+
 }  // namespace kavro

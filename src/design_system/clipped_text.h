@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "design_system/tokens/kavro_colors.h"
 #include "design_system/tokens/kavro_type.h"
 #include "toolkit/alive.h"
 #include "toolkit/clock.h"
@@ -187,6 +188,21 @@ class KavroClippedText : public QWidget {
  private:
   ClippedLabel label_;
   std::optional<QColor> color_;
+};
+
+// A label whose colour is a role of the theme in force, read when painted (a theme switch needs no
+// rebuild); it wraps onto as many lines as it needs unless `maxLines` says otherwise.
+class KavroRoleText : public KavroClippedText {
+ public:
+  KavroRoleText(const QString& text, const KavroTextStyle& style, QColor KavroColors::*role, int maxLines = 1000,
+                QWidget* parent = nullptr);
+  void setRole(QColor KavroColors::*role);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QColor KavroColors::*role_;
 };
 
 // Shows every cut text of the labels painted at or below `target` together in one bubble above it

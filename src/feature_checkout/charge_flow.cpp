@@ -13,15 +13,6 @@ NotifierProvider<SaleBookkeepingNotifier> saleBookkeepingProvider;
 
 namespace {
 
-// A synchronous lookup whose KavroError gives none, unreported.
-template <class Read>
-auto tried(Read read) -> std::optional<decltype(read())> {
-  try {
-    return read();
-  } catch (const KavroError&) {
-    return std::nullopt;
-  }
-}
 
 // The methods: on a KavroError it is reported, kept for the sheet to show, and none are offered.
 QCoro::Task<> loadMethods(KavroBridge& core, const QuietReport& report, QList<PaymentMethodView>& methods,

@@ -7,6 +7,7 @@
 #include "app_core/shell_state.h"
 #include "core_bridge/generated/api/device.h"
 #include "core_bridge/generated/kavro_bridge.h"
+#include "core_bridge/fallback.h"
 #include "core_bridge/kavro_error_message.h"
 #include "design_system/touch.h"
 #include "feature_checkout/charge_flow.h"
@@ -31,12 +32,8 @@ CheckoutSummary summaryOfBill(const TicketBillView& b) {
   return {b.subtotalMinor(), b.discountMinor(), b.taxMinor(), b.serviceChargeMinor(), 0, b.totalMinor()};
 }
 
-// The kind a bill's pricing and settle send: the picked preset's, "none" once the user took the
-// discount off, else nothing.
-std::optional<QString> billDiscountKind(const CheckoutState& s) {
-  if (s.billDiscount) return s.billDiscount->kind();
-  if (s.billDiscountCleared) return QStringLiteral("none");
-  return std::nullopt;
+floor::BillDiscountSent billDiscountOf(const CheckoutState& s) {
+  return floor::billDiscountSent(s.billDiscount, s.billDiscountCleared);
 }
 
 std::optional<QString> memberIdOf(const CheckoutState& s) {
@@ -212,8 +209,9 @@ CheckoutState CheckoutNotifier::rewarded(const CheckoutState& s) const {
   if (s.target && s.target->bill()) {
     pricing.bill = true;
     pricing.ticketId = s.target->bill()->ticket.id();
-    pricing.billDiscountKind = billDiscountKind(s);
-    if (s.billDiscount) pricing.billDiscountValue = s.billDiscount->value();
+    const floor::BillDiscountSent discount = billDiscountOf(s);
+    pricing.billDiscountKind = discount.kind;
+    pricing.billDiscountValue = discount.value;
     pricing.waiveService = s.waiveService;
   } else if (s.target && s.target->online()) {
     pricing.fixed = true;
@@ -483,7 +481,239 @@ QCoro::Task<std::optional<ChargeOutcome>> CheckoutNotifier::settledOutcome() {
   co_return state().outcome;
 }
 
-QCoro::Task<> CheckoutNotifier::refreshLoyalty() { co_return; }
+QCoro::Task<> CheckoutNotifier::refreshLoyalty() {
+  if (disposed() || !state().loyaltyScan) co_return;
+  const AliveToken alive = this->alive();
+  const qint64 generation = generation_;
+  const std::shared_ptr<KavroBridge> bridge = core();
+  const QString memberId = state().loyaltyScan->member().id();
+  const std::optional<ChargeTarget> target = state().target;
+  std::optional<LoyaltyScanView> scan;
+  try {
+    scan = co_await bridge->loyaltyRefresh(memberId);
+  } catch (const KavroError&) {
+    co_return;  // the balance shown stays as it was
+  }
+  if (!alive) co_return;
+  std::optional<QList<RewardLineInput>> lines;
+  if (target && target->bill()) {
+    lines = tried([&] { return bridge->ticketRewardLines(target->bill()->ticket.id()); });
+  } else if (target && target->cart()) {
+    lines = tried([&] { return bridge->cartRewardLines(target->cart()->cartId); });
+  }
+  updateFor(generation, [&](const CheckoutState& st) {
+    return st.copyWith({.rewardLines = lines, .loyaltyScan = scan});
+  });
+}
+
+// ---- discounts -----------------------------------------------------------------------------------
+
+std::optional<DiscountView> CheckoutNotifier::pickedDiscount() const {
+  const CheckoutState& s = state();
+  if (s.target && s.target->bill()) return s.billDiscount;
+  for (const DiscountView& d : s.discounts)
+    if (s.cartDiscountId && d.id() == *s.cartDiscountId) return d;
+  return std::nullopt;
+}
+
+std::optional<QString> CheckoutNotifier::cartTable() const {
+  const CheckoutState& s = state();
+  if (s.target && s.target->cart()) return s.target->cart()->cartId;
+  return std::nullopt;
+}
+
+bool CheckoutNotifier::chargesACart() const {
+  const CheckoutState& s = state();
+  return !s.target || s.target->cart();
+}
+
+QCoro::Task<> CheckoutNotifier::setDiscount(std::optional<QString> discountId) {
+  // A bill's or an online order's discount is not the selling cart's: that cart is not what is charged.
+  if (disposed() || !chargesACart()) co_return;
+  const AliveToken alive = this->alive();
+  const qint64 generation = generation_;
+  const std::shared_ptr<KavroBridge> bridge = core();
+  const std::optional<QString> cartId = cartTable();
+  const QuietReport report = quietReport();
+  try {
+    if (discountId)
+      co_await bridge->cartSetDiscount(cartId, *discountId);
+    else
+      co_await bridge->cartClearDiscount(cartId);
+  } catch (const KavroError& e) {
+    report(e);
+  }
+  if (!alive) co_return;
+  co_await reloadCartDiscountFor(generation);
+}
+
+QCoro::Task<> CheckoutNotifier::reloadCartDiscount() {
+  if (disposed() || !chargesACart()) co_return;
+  co_await reloadCartDiscountFor(generation_);
+}
+
+QCoro::Task<> CheckoutNotifier::reloadCartDiscountFor(qint64 generation) {
+  const AliveToken alive = this->alive();
+  const std::shared_ptr<KavroBridge> bridge = core();
+  const std::optional<QString> cartId = cartTable();
+  const QuietReport report = quietReport();
+  std::optional<QString> presetId;
+  std::optional<CartDiscountView> applied;
+  std::optional<CartTotals> totals;
+  try {
+    presetId = co_await bridge->cartDiscountId(cartId);
+  } catch (const KavroError& e) {
+    report(e);
+  }
+  try {
+    applied = co_await bridge->cartDiscount(cartId);
+  } catch (const KavroError& e) {
+    report(e);
+  }
+  try {
+    totals = co_await bridge->cartTotals(cartId);
+  } catch (const KavroError& e) {
+    report(e);
+  }
+  if (!alive) co_return;
+  const std::optional<CheckoutSummary> summary = totals ? std::optional(summaryOf(*totals)) : std::nullopt;
+  updateFor(generation, [&](const CheckoutState& s) {
+    return s.copyWith({.cartDiscountId = presetId, .cartDiscount = applied, .summary = summary, .baseSummary = summary});
+  });
+  refillSplit();
+  if (!disposed()) ref().notifier(shellProvider).refresh();
+}
+
+void CheckoutNotifier::setBillDiscount(std::optional<DiscountView> discount) {
+  const bool cleared = !discount;
+  update([&](const CheckoutState& s) {
+    return s.copyWith(
+        {.billDiscount = discount, .billDiscountCleared = cleared, .billDiscountApproval = std::nullopt});
+  });
+  refillSplit();
+}
+
+std::optional<ActDecisionView> CheckoutNotifier::billDiscountDecision() {
+  if (disposed() || !state().target || !state().target->bill()) return std::nullopt;
+  const floor::BillDiscountSent d = billDiscountOf(state());
+  return core()->decideBillDiscount(state().target->bill()->ticket.id(), d.id, d.kind, d.value);
+}
+
+QCoro::Task<ApprovalView> CheckoutNotifier::approveBillDiscount(QString pin) {
+  if (disposed() || !state().target || !state().target->bill())
+    throw std::logic_error("a bill discount is approved only while a bill is charged");
+  const std::shared_ptr<KavroBridge> bridge = core();
+  const QString ticketId = state().target->bill()->ticket.id();
+  const floor::BillDiscountSent d = billDiscountOf(state());
+  co_return co_await bridge->approveBillDiscount(pin, ticketId, d.id, d.kind, d.value);
+}
+
+void CheckoutNotifier::setBillDiscountApproval(std::optional<ApprovalView> approval) {
+  update([&](const CheckoutState& s) { return s.copyWith({.billDiscountApproval = approval}); });
+}
+
+void CheckoutNotifier::showDiscountRefusal(const QString& text) {
+  update([&](const CheckoutState& s) { return s.copyWith({.error = UiText::fromText(text)}); });
+}
+
+// ---- customer and loyalty ------------------------------------------------------------------------
+
+void CheckoutNotifier::attachCustomer(const CustomerView& customer) {
+  if (disposed()) return;
+  update([&](const CheckoutState& s) {
+    const bool keepsMember =
+        !s.loyaltyScan || customer.customerId() == s.loyaltyScan->member().id() ||
+        (customer.memberId() && *customer.memberId() == s.loyaltyScan->member().id());
+    if (keepsMember) return s.copyWith({.customer = customer});
+    return s.copyWith(
+        {.loyaltyScan = std::nullopt, .rewardPicks = QList<RewardPick>{}, .customer = customer, .loyaltyError = std::nullopt});
+  });
+  rememberBillCustomer(customer.customerId());
+}
+
+void CheckoutNotifier::clearCustomer() { clearLoyalty(); }
+
+void CheckoutNotifier::clearLoyalty() {
+  if (disposed()) return;
+  const bool hadCustomer = state().customer.has_value();
+  update([](const CheckoutState& s) {
+    return s.copyWith({.loyaltyScan = std::nullopt,
+                       .rewardPicks = QList<RewardPick>{},
+                       .customer = std::nullopt,
+                       .loyaltyError = std::nullopt});
+  });
+  if (hadCustomer) rememberBillCustomer(std::nullopt);
+}
+
+void CheckoutNotifier::rememberBillCustomer(const std::optional<QString>& customerId) {
+  customerTouched_ = true;
+  if (disposed() || !state().target || !state().target->bill()) return;
+  const QString ticketId = state().target->bill()->ticket.id();
+  const std::shared_ptr<KavroBridge> bridge = core();
+  tried([&] {
+    bridge->setTicketCustomer(ticketId, customerId);
+    return true;
+  });
+}
+
+QCoro::Task<bool> CheckoutNotifier::scanLoyalty(std::optional<QString> phone, std::optional<QString> token) {
+  if (disposed()) co_return false;
+  const std::shared_ptr<KavroBridge> bridge = core();
+  MemberLookup lookup = [bridge, phone, token] { return bridge->loyaltyLookup(token, phone); };
+  co_return co_await attachMember(std::move(lookup));
+}
+
+QCoro::Task<bool> CheckoutNotifier::useCustomerLoyalty() {
+  if (disposed() || !state().customer || !state().customer->memberId()) co_return false;
+  const std::shared_ptr<KavroBridge> bridge = core();
+  const QString key = *state().customer->memberId();
+  MemberLookup lookup = [bridge, key] { return bridge->loyaltyRefresh(key); };
+  co_return co_await attachMember(std::move(lookup));
+}
+
+QCoro::Task<bool> CheckoutNotifier::attachMember(MemberLookup lookup) {
+  if (disposed() || state().loyaltyBusy) co_return false;
+  const AliveToken alive = this->alive();
+  const qint64 generation = generation_;
+  const std::shared_ptr<KavroBridge> bridge = core();
+  update([](const CheckoutState& s) { return s.copyWith({.loyaltyBusy = true, .loyaltyError = std::nullopt}); });
+  std::optional<LoyaltyScanView> scan;
+  std::optional<KavroError> refused;
+  std::exception_ptr other;
+  try {
+    scan = co_await lookup();
+  } catch (const KavroError& e) {
+    refused = e;
+  } catch (...) {
+    other = std::current_exception();
+  }
+  bool attached = false;
+  if (alive && generation == generation_) {
+    if (scan) {
+      const std::optional<CustomerView> customer =
+          tried([&] { return bridge->customerForMember(scan->member().id()); }).value_or(std::nullopt);
+      update([&](const CheckoutState& s) {
+        return s.copyWith(
+            {.loyaltyScan = scan, .rewardPicks = QList<RewardPick>{}, .customer = customer, .loyaltyError = std::nullopt});
+      });
+      KavroHaptics::impact();
+      attached = true;
+    } else if (refused) {
+      updateFor(generation, [&](const CheckoutState& s) { return s.copyWith({.loyaltyError = UiText::fromError(*refused)}); });
+    }
+  }
+  if (alive) updateFor(generation, [](const CheckoutState& s) { return s.copyWith({.loyaltyBusy = false}); });
+  if (other) std::rethrow_exception(other);
+  co_return attached;
+}
+
+void CheckoutNotifier::toggleReward(quint32 lineIndex) {
+  if (disposed() || !state().loyaltyScan) return;
+  const CheckoutState& s = state();
+  const QList<RewardPick> current = s.rewardBoard ? s.rewardBoard->picks() : s.rewardPicks;
+  const QList<RewardPick> picks = core()->toggleReward(s.rewardLines, *s.loyaltyScan, current, lineIndex);
+  update([&](const CheckoutState& st) { return st.copyWith({.rewardPicks = picks}); });
+}
 
 // ---- tender, split and tip -----------------------------------------------------------------------
 

@@ -51,6 +51,35 @@ class CheckoutNotifier : public Notifier<CheckoutState> {
   void closeTip();
   void setWaiveService(bool waive);
 
+  // --- discounts ---
+  // A bill's picked discount; a cart's applied preset among the offered ones.
+  std::optional<DiscountView> pickedDiscount() const;
+  // Stores (or with none clears) the cart's discount in the core, then reads it back. Nothing for a
+  // bill or an online order: the selling cart is not what they charge.
+  QCoro::Task<> setDiscount(std::optional<QString> discountId);
+  // Reads the cart's discount and totals again (after the cart discount sheet changed them).
+  QCoro::Task<> reloadCartDiscount();
+  // Picks (or with none takes off) a bill's discount; a new pick needs a new approval.
+  void setBillDiscount(std::optional<DiscountView> discount);
+  // The core's decision on the picked bill discount; none unless a bill is charged.
+  std::optional<ActDecisionView> billDiscountDecision();
+  // A manager's approval of the picked bill discount; fails with the core's KavroError.
+  QCoro::Task<ApprovalView> approveBillDiscount(QString pin);
+  void setBillDiscountApproval(std::optional<ApprovalView> approval);
+  void showDiscountRefusal(const QString& text);
+
+  // --- customer and loyalty ---
+  // A customer whose member key is not the attached member's replaces the member.
+  void attachCustomer(const CustomerView& customer);
+  void clearCustomer();
+  // Looks a member up by card token or phone; true when one was attached. One lookup at a time.
+  QCoro::Task<bool> scanLoyalty(std::optional<QString> phone, std::optional<QString> token);
+  // The attached customer's own membership; false at once without one.
+  QCoro::Task<bool> useCustomerLoyalty();
+  // Drops the member, the rewards taken and the customer.
+  void clearLoyalty();
+  void toggleReward(quint32 lineIndex);
+
   // --- shared with the discount, customer and loyalty operations ---
   // Replaces the state with the priced edit while the holder lives.
   void update(const Edit& edit);
@@ -59,7 +88,7 @@ class CheckoutNotifier : public Notifier<CheckoutState> {
   qint64 generation() const { return generation_; }
   // Re-fills the automatic split leg after the total changed for another reason than the legs.
   void refillSplit();
-  // Reads the member's balance again after a charge that redeemed rewards. Nothing yet.
+  // Reads the member's balance and the reward lines again after a charge that redeemed rewards.
   QCoro::Task<> refreshLoyalty();
 
   // The state with its rewards and the core's tender figures for it.
@@ -86,6 +115,13 @@ class CheckoutNotifier : public Notifier<CheckoutState> {
   QCoro::Task<std::optional<ReceiptView>> receiptOf(std::shared_ptr<KavroBridge> core, QString orderId);
   QCoro::Task<> followPrint(ChargeOutcome outcome);
   void raise(KavroBridge& core, const KavroError& error);
+
+  using MemberLookup = std::function<QCoro::Task<LoyaltyScanView>()>;
+  QCoro::Task<bool> attachMember(MemberLookup lookup);
+  void rememberBillCustomer(const std::optional<QString>& customerId);
+  QCoro::Task<> reloadCartDiscountFor(qint64 generation);
+  std::optional<QString> cartTable() const;
+  bool chargesACart() const;
 
   void setLeg(const QString& methodId, qint64 amountMinor);
   void touch(const QString& methodId);

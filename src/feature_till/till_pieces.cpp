@@ -10,26 +10,6 @@
 
 namespace kavro {
 
-RoleText::RoleText(const QString& text, const KavroTextStyle& style, QColor KavroColors::*role, int maxLines,
-                   QWidget* parent)
-    : KavroClippedText(text, style, parent), role_(role) {
-  label().setOptions({.maxLines = maxLines, .alignment = Qt::AlignLeading | Qt::AlignTop});
-  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
-}
-
-void RoleText::setRole(QColor KavroColors::*role) {
-  if (role_ == role) return;
-  role_ = role;
-  update();
-}
-
-void RoleText::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.setPen(KavroColors::of(this).*role_);
-  label().setOptions({label().options().maxLines, label().options().alignment, layoutDirection()});
-  label().paint(p, QRectF(rect()));
-}
-
 KavroGlyphIcon* roleGlyph(KavroGlyph glyph, qreal size, QColor KavroColors::*role) {
   auto* icon = new KavroGlyphIcon(glyph, size);
   icon->setColorRole(role);

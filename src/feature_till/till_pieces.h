@@ -20,18 +20,10 @@ namespace kavro {
 class KavroCard;
 struct ShellState;
 
-// Wraps onto as many lines as it needs, unless `maxLines` says otherwise.
-class RoleText : public KavroClippedText {
+// A text in a colour role of the theme in force (the design system's).
+class RoleText : public KavroRoleText {
  public:
-  RoleText(const QString& text, const KavroTextStyle& style, QColor KavroColors::*role, int maxLines = 1000,
-           QWidget* parent = nullptr);
-  void setRole(QColor KavroColors::*role);
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-
- private:
-  QColor KavroColors::*role_;
+  using KavroRoleText::KavroRoleText;
 };
 
 // A glyph in a colour of the theme in force.

@@ -139,6 +139,12 @@ FireTicketArgs fireTicketArgs(const std::optional<QString>& tableId, const CartM
   return args;
 }
 
+BillDiscountSent billDiscountSent(const std::optional<DiscountView>& picked, bool cleared) {
+  if (picked) return {picked->id(), picked->kind(), picked->value()};
+  if (cleared) return {std::nullopt, QStringLiteral("none"), std::nullopt};
+  return {};
+}
+
 std::optional<SettleTicketArgs> settleTicketArgs(const TicketView& ticket, const std::optional<QString>& tillId,
                                                  const checkout::Tender& tender, const BillChoices& choices) {
   const std::optional<QString> method = checkout::saleMethodId(tender);
@@ -150,13 +156,10 @@ std::optional<SettleTicketArgs> settleTicketArgs(const TicketView& ticket, const
   if (const qint64 tendered = checkout::tenderedToSend(tender); tendered >= 1) args.tenderedMinor = tendered;
   if (tender.tipMinor >= 1) args.tipMinor = tender.tipMinor;
   args.tipMethodId = checkout::tipMethodToSend(tender);
-  if (choices.discount) {
-    args.billDiscountId = choices.discount->id();
-    args.billDiscountKind = choices.discount->kind();
-    args.billDiscountValue = choices.discount->value();
-  } else if (choices.discountCleared) {
-    args.billDiscountKind = QStringLiteral("none");
-  }
+  const BillDiscountSent discount = billDiscountSent(choices.discount, choices.discountCleared);
+  args.billDiscountId = discount.id;
+  args.billDiscountKind = discount.kind;
+  args.billDiscountValue = discount.value;
   args.redemptions = choices.redemptions;
   if (!args.redemptions.isEmpty()) args.loyaltyMemberId = choices.loyaltyMemberId;
   if (tender.splitMode) args.splits = checkout::splitLegs(tender.splitAmounts);

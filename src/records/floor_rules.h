@@ -104,6 +104,16 @@ FireTicketArgs fireTicketArgs(const std::optional<QString>& tableId, const CartM
                               std::optional<qint32> tableCovers, std::optional<qint32> pendingCovers);
 
 // What the charge sheet holds about a table bill besides the tender.
+// How a bill's discount choice is sent everywhere (rewards pricing, decision, approval, settle): the
+// picked preset's id, kind and value; the kind "none" alone once the user took the discount off;
+// nothing otherwise.
+struct BillDiscountSent {
+  std::optional<QString> id;
+  std::optional<QString> kind;
+  std::optional<double> value;
+};
+BillDiscountSent billDiscountSent(const std::optional<DiscountView>& picked, bool cleared);
+
 struct BillChoices {
   std::optional<DiscountView> discount;  // the preset chosen for the bill
   bool discountCleared = false;          // the user took the bill's discount off

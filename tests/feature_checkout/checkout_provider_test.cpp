@@ -6,6 +6,7 @@
 #include "app_core/app_state.h"
 #include "app_core/app_state_support.h"
 #include "app_core/app_toast.h"
+#include "app_core/connectivity_state.h"
 #include "app_core/shell_state.h"
 #include "app_core/ticks.h"
 #include "core_bridge/generated/kavro_bridge.h"
@@ -55,6 +56,20 @@ DeliveryOrderView order(OptText customerId) {
                            std::nullopt, false, customerId, true);
 }
 
+LoyaltyScanView member(const QString& id) {
+  return LoyaltyScanView(LoyaltyMemberView(id, QStringLiteral("Huda"), QString(), QStringLiteral("points"), 12, 10, 0, 0,
+                                           0, false, QString(), QString()),
+                         {}, {}, false, 0, std::nullopt);
+}
+
+CustomerView customer(const char* id, OptText memberKey = std::nullopt) {
+  return CustomerView(QString::fromLatin1(id), QStringLiteral("Sara"), QStringLiteral("0551234567"), std::nullopt,
+                      memberKey, false, memberKey.has_value(), std::nullopt, std::nullopt);
+}
+
+const DiscountView kTenOff(QStringLiteral("disc-10"), QStringLiteral("Regular 10%"), QStringLiteral("percentage"), 0.1,
+                           true);
+
 // A core that writes down the calls the holder makes and answers the tender figures from what it is
 // asked: the cash due is the amount due, the rest of a split is the due less the legs.
 struct CheckoutCore : test::FakeKavroBridge {
@@ -92,6 +107,12 @@ struct CheckoutCore : test::FakeKavroBridge {
     onCartRewardLines = [](const OptText&) { return QList<RewardLineInput>{}; };
     onTicketRewardLines = [](const QString&) { return QList<RewardLineInput>{}; };
     onCanWaiveServiceCharge = [] { return true; };
+    onRewardBoard = [](const QList<RewardLineInput>&, const LoyaltyScanView&, const QList<RewardPick>& picks) {
+      return RewardBoardView({}, picks, 0, 0, 0, 0, std::nullopt);
+    };
+    onRewardRedemptions = [](const QList<RewardLineInput>&, const QList<RewardPick>&) {
+      return QList<CheckoutRedemption>{};
+    };
     onTenderSummary = [this](qint64 due, qint64 tip, bool tipCash, qint64 tendered, const QList<CheckoutSplit>& legs,
                              bool finalTotal, bool extras) {
       calls << QStringLiteral("tender %1 %2 %3 %4 %5 %6 %7")
@@ -126,6 +147,24 @@ struct CheckoutCore : test::FakeKavroBridge {
       calls << QStringLiteral("rest %1 %2").arg(due).arg(id);
       return due - others;
     };
+  }
+
+  // Member lookups: answered with `member` (or refused with `lookupFails`), held while `lookupGate` is set.
+  std::optional<Completer<>> lookupGate;
+  std::optional<KavroError> lookupFails;
+  QCoro::Task<LoyaltyScanView> loyaltyLookup(const OptText& token, const OptText& phone) override {
+    calls << QStringLiteral("lookup %1 %2").arg(token.value_or("-"), phone.value_or("-"));
+    const std::optional<KavroError> fail = lookupFails;
+    if (lookupGate) {
+      Future<void> gate = lookupGate->future();
+      co_await gate;
+    }
+    if (fail) throw *fail;
+    co_return member(QStringLiteral("mem-1"));
+  }
+  QCoro::Task<LoyaltyScanView> loyaltyRefresh(const QString& memberId) override {
+    calls << QStringLiteral("refresh %1").arg(memberId);
+    co_return member(memberId);
   }
 
   // Held until `checkoutGate` completes when one is set.
@@ -522,6 +561,210 @@ TEST_F(Checkout, SettledOutcomeWaitsForTheChargeInFlight) {
   clock.flush();
   ASSERT_TRUE(settled && *settled);
   EXPECT_EQ((*settled)->receiptId, QStringLiteral("rc-1"));
+}
+
+// ---- discounts, customer and loyalty -------------------------------------------------------------
+
+TEST_F(Checkout, ACartDiscountIsStoredThenReadBackForTheStartThatAsked) {
+  QList<OptText> stored;
+  core->onCartSetDiscount = [&](const OptText&, const QString& id) { stored << id; };
+  core->onCartClearDiscount = [&](const OptText&) { stored << OptText(); };
+  core->onCartDiscountId = [&](const OptText&) { return stored.isEmpty() ? OptText() : stored.last(); };
+  core->onCartTotals = [&](const OptText&) {
+    return stored.isEmpty() || !stored.last() ? CartTotals(2, 1000, 0, 130, 0, 1000) : CartTotals(2, 1000, 100, 117, 0, 900);
+  };
+  core->onListDiscounts = [] { return QList<DiscountView>{kTenOff}; };
+  start(ChargeTarget(kDefaultCartTarget));
+  auto set = holder().setDiscount(QStringLiteral("disc-10"));
+  clock.flush();
+  EXPECT_EQ(state().cartDiscountId, QStringLiteral("disc-10"));
+  EXPECT_EQ(holder().pickedDiscount(), kTenOff);
+  EXPECT_EQ(state().summary.totalMinor, 900);
+  EXPECT_EQ(state().baseSummary, state().summary);
+  auto cleared = holder().setDiscount(std::nullopt);
+  clock.flush();
+  EXPECT_EQ(stored, (QList<OptText>{QStringLiteral("disc-10"), OptText()}));
+  EXPECT_FALSE(state().cartDiscountId);
+  EXPECT_EQ(state().summary.totalMinor, 1000);
+
+  // A reload answered after another start changes nothing of it.
+  core->holdMethods = true;
+  stored << QStringLiteral("disc-10");
+  core->onCartTotals = [&](const OptText&) { return CartTotals(2, 1000, 100, 117, 0, 900); };
+  core->onCartDiscount = [&](const OptText&) -> CartDiscountView {
+    launch(holder().start(ChargeTarget(BillChargeTarget{ticket(std::nullopt), QStringLiteral("T4")})));
+    return CartDiscountView(QStringLiteral("preset"), QStringLiteral("disc-10"), std::nullopt, std::nullopt, 0, std::nullopt);
+  };
+  auto late = holder().reloadCartDiscount();
+  clock.flush();
+  EXPECT_TRUE(state().target->bill());
+  EXPECT_FALSE(state().cartDiscountId);
+}
+
+TEST_F(Checkout, ABillOrAnOnlineOrderNeverTouchesTheSellingCartsDiscount) {
+  int writes = 0;
+  core->onCartSetDiscount = [&](const OptText&, const QString&) { ++writes; };
+  core->onCartClearDiscount = [&](const OptText&) { ++writes; };
+  for (const ChargeTarget& target :
+       {ChargeTarget(BillChargeTarget{ticket(std::nullopt), QStringLiteral("T4")}), ChargeTarget(OnlineChargeTarget{order(std::nullopt)})}) {
+    start(target);
+    const CheckoutState before = state();
+    auto set = holder().setDiscount(QStringLiteral("disc-10"));
+    auto reload = holder().reloadCartDiscount();
+    clock.flush();
+    EXPECT_EQ(state(), before);
+  }
+  EXPECT_EQ(writes, 0);
+}
+
+TEST_F(Checkout, ABillDiscountTakenOffIsSentAsNoneAndANewPickNeedsANewApproval) {
+  QStringList decided;
+  core->onDecideBillDiscount = [&](const QString& ticketId, const OptText& id, const OptText& kind,
+                                   const std::optional<double>& value) {
+    decided << QStringLiteral("%1 %2 %3 %4").arg(ticketId, id.value_or("-"), kind.value_or("-"),
+                                                  value ? QString::number(*value) : "-");
+    return ActDecisionView(QStringLiteral("needs_approval"), QStringLiteral("Over your limit"));
+  };
+  core->onBillWithRewards = [](const QString&, const QList<CheckoutRedemption>&, const OptText& kind,
+                               const std::optional<double>&, bool) {
+    return kind == QStringLiteral("percentage") ? TicketBillView(1800, 180, 0, 0, 1620, 0.15, 0, true, false, 0)
+                                                : TicketBillView(1800, 0, 0, 0, 1800, 0.15, 0, true, false, 0);
+  };
+  EXPECT_EQ(holder().billDiscountDecision(), std::nullopt) << "no bill yet";
+  start(ChargeTarget(BillChargeTarget{ticket(std::nullopt), QStringLiteral("T4")}));
+  holder().setBillDiscount(kTenOff);
+  EXPECT_EQ(state().summary.totalMinor, 1620);
+  EXPECT_EQ(holder().pickedDiscount(), kTenOff);
+  holder().setBillDiscountApproval(ApprovalView(QStringLiteral("apr-1"), QStringLiteral("r"), QString(), QStringLiteral("Mona"), std::nullopt, std::nullopt, std::nullopt));
+  holder().setBillDiscount(kTenOff);
+  EXPECT_FALSE(state().billDiscountApproval) << "a new pick needs a new approval";
+  holder().billDiscountDecision();
+  holder().setBillDiscount(std::nullopt);
+  EXPECT_TRUE(state().billDiscountCleared);
+  EXPECT_EQ(state().summary.totalMinor, 1800);
+  holder().billDiscountDecision();
+  EXPECT_EQ(decided, (QStringList{"tk-1 disc-10 percentage 0.1", "tk-1 - none -"}));
+  holder().showDiscountRefusal(QStringLiteral("Over your limit"));
+  EXPECT_EQ(state().error, UiText::fromText(QStringLiteral("Over your limit")));
+}
+
+TEST_F(Checkout, TheCustomerAndTheMemberFollowEachOther) {
+  QStringList linked;
+  core->onSetTicketCustomer = [&](const QString& ticketId, const OptText& id) {
+    linked << QStringLiteral("%1 %2").arg(ticketId, id.value_or("-"));
+  };
+  core->onCustomerForMember = [](const QString& memberId) -> std::optional<CustomerView> {
+    if (memberId == QStringLiteral("mem-1")) return customer("cu-member", QStringLiteral("mem-1"));
+    return std::nullopt;
+  };
+  start(ChargeTarget(BillChargeTarget{ticket(std::nullopt), QStringLiteral("T4")}));
+  bool attached = false;
+  launch([](CheckoutNotifier& h, bool& out) -> QCoro::Task<> { out = co_await h.scanLoyalty(QStringLiteral("055"), std::nullopt); }(holder(), attached));
+  clock.flush();
+  EXPECT_TRUE(attached);
+  EXPECT_EQ(state().customer->customerId(), QStringLiteral("cu-member")) << "the member's customer comes with it";
+  // A customer holding the member's key keeps the member; another customer drops it.
+  holder().attachCustomer(customer("cu-2", QStringLiteral("mem-1")));
+  EXPECT_TRUE(state().loyaltyScan);
+  holder().attachCustomer(customer("cu-3"));
+  EXPECT_FALSE(state().loyaltyScan);
+  EXPECT_EQ(state().customer->customerId(), QStringLiteral("cu-3"));
+  holder().clearCustomer();
+  EXPECT_FALSE(state().customer);
+  EXPECT_EQ(linked, (QStringList{"tk-1 cu-2", "tk-1 cu-3", "tk-1 -"}));
+}
+
+TEST_F(Checkout, OneMemberLookupAtATimeAndNoneAfterANewStart) {
+  start(ChargeTarget(kDefaultCartTarget));
+  core->lookupGate.emplace();
+  std::optional<bool> first, second;
+  const auto scan = [](CheckoutNotifier& h, std::optional<bool>& out) -> QCoro::Task<> {
+    out = co_await h.scanLoyalty(std::nullopt, QStringLiteral("tok"));
+  };
+  launch(scan(holder(), first));
+  launch(scan(holder(), second));
+  EXPECT_EQ(second, false);
+  EXPECT_TRUE(state().loyaltyBusy);
+  EXPECT_EQ(core->calls.filter("lookup").size(), 1);
+  start(ChargeTarget(kDefaultCartTarget));
+  core->lookupGate->complete();
+  clock.flush();
+  EXPECT_EQ(first, false);
+  EXPECT_FALSE(state().loyaltyScan);
+  EXPECT_FALSE(state().loyaltyBusy);
+  // A refused lookup says why; the busy mark goes.
+  core->lookupGate.reset();
+  core->lookupFails = KavroError::validation(QStringLiteral("token"), QStringLiteral("unknown card"));
+  launch(scan(holder(), first));
+  clock.flush();
+  EXPECT_EQ(first, false);
+  EXPECT_EQ(state().loyaltyError, UiText::fromError(*core->lookupFails));
+  EXPECT_FALSE(state().loyaltyBusy);
+}
+
+TEST_F(Checkout, RewardsNeedAMember) {
+  int toggles = 0;
+  core->onToggleReward = [&](const QList<RewardLineInput>&, const LoyaltyScanView&, const QList<RewardPick>&, quint32) {
+    ++toggles;
+    return QList<RewardPick>{};
+  };
+  start(ChargeTarget(kDefaultCartTarget));
+  const CheckoutState before = state();
+  holder().toggleReward(0);
+  EXPECT_EQ(toggles, 0);
+  EXPECT_EQ(state(), before);
+}
+
+TEST_F(Checkout, AFailedChargeWithRewardsReadsTheMemberAgain) {
+  const RewardLineInput line(QStringLiteral("Karak"), 0u, std::nullopt, std::nullopt, 1, 700, false, false, false);
+  core->onCartRewardLines = [&](const OptText&) { return QList<RewardLineInput>{line}; };
+  core->onRewardBoard = [](const QList<RewardLineInput>&, const LoyaltyScanView&, const QList<RewardPick>&) {
+    return RewardBoardView({}, {RewardPick(0, 1)}, 0, 0, 0, 0, std::nullopt);
+  };
+  core->onRewardRedemptions = [](const QList<RewardLineInput>&, const QList<RewardPick>&) {
+    return QList<CheckoutRedemption>{CheckoutRedemption(0, QStringLiteral("rw-1"), 1)};
+  };
+  core->onCartTotalsWithRewards = [](const OptText&, const QList<CheckoutRedemption>&) {
+    return CartTotals(2, 1000, 700, 39, 0, 300);
+  };
+  core->onCheckout = [](const OptText&, const CheckoutInput&) -> ReceiptView {
+    throw KavroError::validation(QStringLiteral("reward"), QStringLiteral("already used"));
+  };
+  start(ChargeTarget(kDefaultCartTarget));
+  auto scanned = holder().scanLoyalty(std::nullopt, QStringLiteral("tok"));
+  clock.flush();
+  EXPECT_EQ(state().summary.totalMinor, 300);
+  holder().selectMethod(QStringLiteral("card"));
+  core->calls.clear();
+  auto charged = holder().charge();
+  clock.flush();
+  EXPECT_TRUE(state().error);
+  EXPECT_TRUE(core->calls.contains("refresh mem-1"));
+  EXPECT_EQ(state().rewardLines, QList<RewardLineInput>{line});
+}
+
+TEST_F(Checkout, AnOnlineOrderSendsTheCustomerTheUserChangedAndSaysWhenThatFails) {
+  QStringList attached;
+  core->onDeliveryFinalize = [](const QString&, const QString&) {
+    return DeliveryFinalizeView(QStringLiteral("ord-5"), std::nullopt, {});
+  };
+  core->onOrderReceiptView = [](const QString& id) { return receipt(id, 2400, 0, false); };
+  core->onAttachCustomer = [&](const QString& orderId, const OptText& id) -> bool {
+    attached << QStringLiteral("%1 %2").arg(orderId, id.value_or("-"));
+    throw KavroError::offline(QStringLiteral("no link"));
+  };
+  core->onCustomerById = [](const QString& id) -> std::optional<CustomerView> { return customer(id.toLatin1().constData()); };
+  start(ChargeTarget(OnlineChargeTarget{order(QStringLiteral("cu-1"))}));
+  EXPECT_EQ(state().customer->customerId(), QStringLiteral("cu-1"));
+  holder().clearCustomer();
+  holder().selectMethod(QStringLiteral("card"));
+  auto task = holder().charge();
+  clock.flush();
+  EXPECT_EQ(attached, QStringList{"ord-5 -"});
+  ASSERT_TRUE(state().outcome) << "the sale stands";
+  const std::optional<ToastData> toast = container.read(appToastProvider);
+  ASSERT_TRUE(toast);
+  EXPECT_EQ(toast->tone, ChipTone::warning);
 }
 
 // ---- split and tip -------------------------------------------------------------------------------

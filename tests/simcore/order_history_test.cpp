@@ -472,7 +472,9 @@ TEST_F(SimcoreOrders, CustomersAreFoundByNameOrPhone) {
     for (const CustomerView& c : core->searchCustomers(QString::fromUtf8(query))) out << c.name();
     return out;
   };
-  EXPECT_EQ(names("  "), (QStringList{"Faisal Qadri", "Huda Salem", "Mariam Idris"}));
+  EXPECT_EQ(names("  "), (QStringList{"Faisal Qadri", "Huda Salem", "Layla Haddad", "Mariam Idris", "Omar Nasser",
+                                      "Samir Aziz"}));
+  EXPECT_EQ(names("0199"), QStringList{"Samir Aziz"}) << "found by the other contact";
   EXPECT_EQ(names(" HUDA "), QStringList{"Huda Salem"});
   EXPECT_EQ(names("0102"), QStringList{"Faisal Qadri"});
   EXPECT_TRUE(names("%").isEmpty());  // taken as it is, not as a pattern

@@ -1,0 +1,318 @@
+// The customer sheet, card and linked row against a scripted core: the create form's seed rule, the
+// search and its errors, what a save sends, where a pick goes, the card's permission and pending
+// cases, its address failures and late answers; and the views rendered for people to look at.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "core_bridge/generated/api/all.h"
+#include "core_bridge/kavro_error_message.h"
+#include "design_system/button.h"
+#include "design_system/field.h"
+#include "design_system/looks.h"
+#include "design_system/theme.h"
+#include "feature_checkout/checkout_provider.h"
+#include "feature_checkout/customer_sheet.h"
+#include "feature_checkout/overlay_host.h"
+#include "harness/screens.h"
+#include "test_support/fake_kavro_bridge.h"
+#include "toolkit/async.h"
+
+namespace kavro {
+namespace {
+
+using OptText = std::optional<QString>;
+
+CustomerView person(const char* id, const char* name, OptText phone = QStringLiteral("0551234567"), bool member = false,
+                    bool pending = false) {
+  return CustomerView(QString::fromLatin1(id), QString::fromUtf8(name), phone, std::nullopt,
+                      member ? OptText(QStringLiteral("lm-1")) : std::nullopt, pending, member, std::nullopt,
+                      std::nullopt);
+}
+
+QJsonObject texts(bool ar) {
+  QFile file(ar ? QStringLiteral(":/simcore/data/texts.ar.json") : QStringLiteral(":/simcore/data/texts.en.json"));
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+struct SeedCase {
+  const char* name;
+  const char* text;
+  bool phone;
+};
+class CreateSeed : public ::testing::TestWithParam<SeedCase> {};
+
+TEST_P(CreateSeed, PhoneOnlyWhenDigitsMakeUpHalf) {
+  EXPECT_EQ(searchLooksLikePhone(QString::fromUtf8(GetParam().text)), GetParam().phone);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, CreateSeed,
+                         ::testing::Values(SeedCase{"Phone", " 055 123 4567 ", true},
+                                           SeedCase{"TwoDigits", "Sara 12", false},
+                                           SeedCase{"DigitsInALongText", "Table 123 guest", false},
+                                           SeedCase{"ThreeDigitsAlone", "123", true},
+                                           SeedCase{"ArabicIndicDigitsAreNotCounted", "٠٥٥١٢٣", false},
+                                           SeedCase{"Empty", "", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class Customers : public ::testing::Test {
+ protected:
+  ScopedFakeClock clock;
+  std::shared_ptr<test::FakeKavroBridge> core = std::make_shared<test::FakeKavroBridge>();
+  ProviderContainer container{{bridgeProvider.overrideWithValue(std::shared_ptr<KavroBridge>(core))}};
+  QWidget host;
+  QStringList searches;
+  QList<CustomerView> found;
+  QStringList permissions{QStringLiteral("customers.create"), QStringLiteral("customers.addresses.view")};
+
+  Customers() {
+    provideContainer(&host, container);
+    host.resize(480, 800);
+    core->onTr = [](const QString& key) { return key; };
+    core->onCan = [this](const QString& key) { return permissions.contains(key); };
+    core->onSearchCustomers = [this](const QString& q) {
+      searches << q;
+      return found;
+    };
+  }
+
+  CustomerSheet* sheet(QString query = {}, CustomerPick onPick = {}) {
+    auto* made = new CustomerSheet(std::nullopt, query, std::move(onPick), &host);
+    made->setGeometry(host.rect());
+    host.show();
+    clock.advance(Millis{100});
+    return made;
+  }
+};
+
+TEST_F(Customers, OpeningSearchesTheTrimmedQueryAndSaysWhenNothingIsFound) {
+  CustomerSheet* s = sheet(QStringLiteral("  huda "));
+  EXPECT_EQ(searches, QStringList{"huda"});
+  EXPECT_TRUE(s->findChild<QWidget*>("customers.none_found")->isVisible());
+  found = {person("c1", "Huda")};
+  s->searchField()->controller()->setText(QStringLiteral("hud"));
+  s->search(QStringLiteral("hud"));
+  EXPECT_FALSE(s->findChild<QWidget*>("customers.none_found")->isVisible());
+  EXPECT_EQ(s->tiles().size(), 1);
+}
+
+TEST_F(Customers, OnlyTheFirstEightResultsAreListed) {
+  for (int i = 0; i < 11; ++i) found << person(QByteArray::number(i).constData(), "Guest");
+  CustomerSheet* s = sheet();
+  EXPECT_EQ(s->tiles().size(), CustomerSheet::kMaxResults);
+}
+
+TEST_F(Customers, AnErrorStaysAfterALaterSearchUntilTheCreateForm) {
+  CustomerSheet* s = sheet();
+  core->onSearchCustomers = [](const QString&) -> QList<CustomerView> {
+    throw KavroError::offline(QStringLiteral("no link"));
+  };
+  s->search(QStringLiteral("x"));
+  ASSERT_TRUE(s->error());
+  core->onSearchCustomers = [](const QString&) { return QList<CustomerView>{}; };
+  s->search(QStringLiteral("xy"));
+  EXPECT_TRUE(s->error()) << "a later search keeps it";
+  s->startCreating();
+  EXPECT_FALSE(s->error());
+}
+
+TEST_F(Customers, TheAddButtonFollowsThePermission) {
+  EXPECT_TRUE(sheet()->addButton()->isVisible());
+  permissions.clear();
+  EXPECT_FALSE(sheet()->addButton()->isVisible());
+}
+
+TEST_F(Customers, TheCreateFormIsSeededAndSavesWhatWasTyped) {
+  std::optional<std::pair<QString, OptText>> sent;
+  core->onCreateCustomer = [&](const QString& name, const OptText& phone) {
+    sent = std::pair(name, phone);
+    return person("c9", "  ", phone);
+  };
+  std::optional<CustomerView> picked;
+  CustomerSheet* s = sheet(QStringLiteral("055 123 4567"), [&](const CustomerView& c) { picked = c; });
+  s->startCreating();
+  EXPECT_EQ(s->phoneField()->text(), QStringLiteral("055 123 4567"));
+  EXPECT_TRUE(s->nameField()->text().isEmpty());
+  EXPECT_FALSE(s->searchField()->isVisible());
+  s->nameField()->controller()->setText(QStringLiteral("  "));
+  s->phoneField()->controller()->setText(QStringLiteral("   "));
+  s->save();
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(sent->first, QStringLiteral("  ")) << "the name as typed";
+  EXPECT_EQ(sent->second, std::nullopt) << "a blank phone is none";
+  ASSERT_TRUE(picked);
+  EXPECT_EQ(picked->customerId(), QStringLiteral("c9"));
+}
+
+TEST_F(Customers, ARefusedSaveKeepsTheForm) {
+  core->onCreateCustomer = [](const QString&, const OptText&) -> CustomerView {
+    throw KavroError::forbidden(QStringLiteral("customers"), QStringLiteral("create"));
+  };
+  CustomerSheet* s = sheet(QStringLiteral("Sara 12"));
+  s->startCreating();
+  EXPECT_EQ(s->nameField()->text(), QStringLiteral("Sara 12"));
+  s->save();
+  EXPECT_TRUE(s->error());
+  EXPECT_EQ(s->nameField()->text(), QStringLiteral("Sara 12"));
+}
+
+TEST_F(Customers, APickWithoutAHandlerGoesToTheCheckout) {
+  core->onAppRoute = [] { return AppRoute::order; };
+  core->onTillLock = [] { return TillLockView(false, QString(), QString(), QString(), true, false, std::nullopt); };
+  core->onOwnOpenTill = [] { return std::optional<TillView>(); };
+  core->onCurrentSession = [] { return std::optional<SessionSnapshot>(); };
+  Subscription keep = container.listen(checkoutProvider, [](const CheckoutState&) {});
+  core->onTenderSummary = [](qint64 due, qint64, bool, qint64, const QList<CheckoutSplit>&, bool, bool) {
+    return TenderSummaryView(due, due, 0, 0, 0, due, QStringLiteral("order.total"), false, true);
+  };
+  found = {person("c1", "Huda")};
+  CustomerSheet* s = sheet();
+  QTest::mouseClick(s->tiles().first()->body(), Qt::LeftButton);
+  ASSERT_TRUE(container.read(checkoutProvider).customer);
+  EXPECT_EQ(container.read(checkoutProvider).customer->customerId(), QStringLiteral("c1"));
+}
+
+// ---- the card ------------------------------------------------------------------------------------
+
+class CustomerCard : public Customers {
+ protected:
+  int asked = 0;
+  std::function<QList<CustomerAddressView>()> answer = [] { return QList<CustomerAddressView>{}; };
+  CustomerCardSheet* card(CustomerView c) {
+    core->onCustomerAddresses = [this](const QString&) {
+      ++asked;
+      return answer();
+    };
+    auto* made = new CustomerCardSheet(std::move(c), &host);
+    made->setGeometry(host.rect());
+    host.show();
+    made->show();
+    clock.advance(Millis{100});
+    return made;
+  }
+};
+
+TEST_F(CustomerCard, AddressesOnlyWithThePermissionAndNeverForAPendingCustomer) {
+  permissions.clear();
+  CustomerCardSheet* none = card(person("c1", "Huda"));
+  EXPECT_FALSE(none->mayViewAddresses());
+  EXPECT_EQ(none->findChild<QWidget*>("customers.addresses.empty"), nullptr);
+  permissions << QStringLiteral("customers.addresses.view");
+  CustomerCardSheet* pending = card(person("c2", "Omar", std::nullopt, false, true));
+  EXPECT_EQ(asked, 0);
+  EXPECT_NE(pending->findChild<QWidget*>("customers.addresses.empty"), nullptr);
+  answer = [] {
+    return QList<CustomerAddressView>{CustomerAddressView(QStringLiteral("a1"), QStringLiteral("Home"),
+                                                          QStringLiteral("Street 12"), std::nullopt, 3)};
+  };
+  CustomerCardSheet* member = card(person("c3", "Layla"));
+  EXPECT_EQ(asked, 1);
+  ASSERT_TRUE(member->addresses());
+  EXPECT_NE(member->findChild<QWidget*>("customers.address.a1"), nullptr);
+}
+
+struct AddressFailure {
+  const char* name;
+  std::function<void()> raise;
+  const char* shown;  // none: the error's human message
+};
+class AddressFailures : public CustomerCard, public ::testing::WithParamInterface<AddressFailure> {};
+
+TEST_P(AddressFailures, SayWhyInPlaceOfTheList) {
+  answer = [] {
+    GetParam().raise();
+    return QList<CustomerAddressView>{};
+  };
+  CustomerCardSheet* c = card(person("c1", "Huda"));
+  ASSERT_TRUE(c->error());
+  const QString human =
+      KavroErrorMessage::humanMessage(*core, KavroError::validation(QStringLiteral("customer"), QStringLiteral("unknown")));
+  EXPECT_EQ(*c->error(), GetParam().shown ? QString::fromLatin1(GetParam().shown) : human);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, AddressFailures,
+    ::testing::Values(
+        AddressFailure{"Offline", [] { throw KavroError::offline(QStringLiteral("no link")); },
+                       "customers.addresses_offline"},
+        AddressFailure{"Transient", [] { throw KavroError::transient(QStringLiteral("busy")); },
+                       "customers.addresses_offline"},
+        AddressFailure{"Refused", [] { throw KavroError::validation(QStringLiteral("customer"), QStringLiteral("unknown")); },
+                       nullptr},
+        AddressFailure{"Other", [] { throw std::runtime_error("bad reply"); }, "customers.addresses_failed"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Customers, TheLinkedRowTakesNoRoomWithoutACustomer) {
+  core->onCustomerById = [](const QString& id) -> std::optional<CustomerView> {
+    if (id == QStringLiteral("c1")) return person("c1", "Huda", QStringLiteral("055"), true);
+    throw KavroError::validation(QStringLiteral("customer"), QStringLiteral("unknown"));
+  };
+  auto* column = new QVBoxLayout(&host);
+  auto* unknown = new LinkedCustomerRow(QStringLiteral("c404"), std::nullopt, &host);
+  auto* known = new LinkedCustomerRow(QStringLiteral("c1"), QStringLiteral("Sami 0559"), &host);
+  column->addWidget(unknown);
+  column->addWidget(known);
+  host.show();
+  clock.advance(Millis{100});
+  EXPECT_FALSE(unknown->customer());
+  EXPECT_EQ(unknown->sizeHint().height(), 0);
+  ASSERT_TRUE(known->customer());
+  EXPECT_GT(known->sizeHint().height(), 0);
+}
+
+TEST(CustomersGallery, SheetCardAndLinkedRow) {
+  ScopedFakeClock clock;
+  for (const test::Look& look : test::kLooks) {
+    auto core = std::make_shared<test::FakeKavroBridge>();
+    const QJsonObject words = texts(look.rtl);
+    core->onTr = [words](const QString& key) { return words.value(key).toString(key); };
+    core->onCan = [](const QString&) { return true; };
+    const QList<CustomerView> people{person("c1", look.rtl ? "هدى سالم" : "Huda Salem", QStringLiteral("+966500000101"), true),
+                                     person("c2", look.rtl ? "عمر ناصر" : "Omar Nasser", std::nullopt, false, true),
+                                     person("c3", look.rtl ? "ليلى حداد" : "Layla Haddad", QStringLiteral("+966500000105"))};
+    core->onSearchCustomers = [people](const QString&) { return people; };
+    core->onCustomerById = [people](const QString&) -> std::optional<CustomerView> { return people.first(); };
+    core->onCustomerAddresses = [&look](const QString&) {
+      return QList<CustomerAddressView>{
+          CustomerAddressView(QStringLiteral("a1"), look.rtl ? QStringLiteral("المنزل") : QStringLiteral("Home"),
+                              look.rtl ? QStringLiteral("العليا، شارع 12، فيلا 4") : QStringLiteral("Al Olaya, street 12, villa 4"),
+                              look.rtl ? QStringLiteral("رمز البوابة 4471") : QStringLiteral("Gate code 4471"), 9),
+          CustomerAddressView(QStringLiteral("a2"), std::nullopt,
+                              look.rtl ? QStringLiteral("حياة مول، المدخل الشمالي") : QStringLiteral("Hayat Mall, north entrance"),
+                              std::nullopt, 1)};
+    };
+    ProviderContainer container{{bridgeProvider.overrideWithValue(std::shared_ptr<KavroBridge>(core))}};
+    for (const char* view : {"sheet", "card", "linked"}) {
+      QWidget page;
+      KavroThemeManager theme;
+      theme.setChoice(look.dark ? ThemeChoice::dark : ThemeChoice::light);
+      theme.attach(&page);
+      page.setAutoFillBackground(true);
+      page.setLayoutDirection(look.rtl ? Qt::RightToLeft : Qt::LeftToRight);
+      provideContainer(&page, container);
+      page.resize(420, 640);
+      auto* column = new QVBoxLayout(&page);
+      if (QLatin1String(view) == QLatin1String("sheet"))
+        column->addWidget(new CustomerSheet(std::nullopt, QString(), {}, &page));
+      else if (QLatin1String(view) == QLatin1String("card"))
+        column->addWidget(new CustomerCardSheet(people.first(), &page));
+      else
+        column->addWidget(new LinkedCustomerRow(QStringLiteral("c1"), QStringLiteral("Sami 0559"), &page));
+      column->addStretch(1);
+      page.show();
+      clock.advance(Millis{400});
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+      clock.advance(Millis{100});
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+      test::renderScreen(&page, QStringLiteral("customers_%1_%2").arg(QLatin1String(view), QLatin1String(look.name)));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kavro

@@ -106,13 +106,13 @@ using namespace addon_chip;
 
 // ---- option chip
 
-AddonOptionChip::AddonOptionChip(const QString& label, qint64 priceMinor, bool selected, bool multi,
+AddonOptionChip::AddonOptionChip(const QString& label, qint64 priceMinor, bool selected, Lead lead,
                                  const QString& currency, std::function<void()> onTap, QWidget* parent)
     : PaintedControl(parent),
       label_(label),
       price_(priceMinor > 0 ? priceText(priceMinor, currency, parent) : QString()),
       selected_(selected),
-      multi_(multi) {
+      lead_(lead) {
   new TactileScale(this, true, 0.97);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   setOnTap([fn = std::move(onTap)] {
@@ -121,12 +121,12 @@ AddonOptionChip::AddonOptionChip(const QString& label, qint64 priceMinor, bool s
   });
   setAccessibleName(price_.isEmpty() ? label_ : label_ + QStringLiteral(", ") + price_);
   markAccessibleButton(this, accessibleName(), true,
-                       multi_ ? std::nullopt : std::optional<bool>(selected_));
+                       lead_ == Lead::plus ? std::nullopt : std::optional<bool>(selected_));
 }
 
 QSize AddonOptionChip::sizeHint() const {
   QList<qreal> widths;
-  if (multi_) widths << kIcon;
+  if (lead_ != Lead::none) widths << kIcon;
   widths << widthOf(label_, scaledName(), layoutDirection());
   if (!price_.isEmpty()) widths << pricePillSize(price_).width();
   qreal total = 0;
@@ -143,18 +143,22 @@ void AddonOptionChip::paintContent(QPainter& p) {
   const QRectF inner = box.adjusted(kPaddingX, 0, -kPaddingX, 0);
   const KavroTextStyle name = scaledName();
   const qreal pillWidth = price_.isEmpty() ? 0 : pricePillSize(price_).width();
-  const qreal fixed = (multi_ ? kIcon + kGap : 0) + (price_.isEmpty() ? 0 : kGap + pillWidth);
+  const qreal fixed = (lead_ != Lead::none ? kIcon + kGap : 0) + (price_.isEmpty() ? 0 : kGap + pillWidth);
   const qreal nameWidth = std::min(widthOf(label_, name, layoutDirection()), std::max(0.0, inner.width() - fixed));
   QList<qreal> widths;
-  if (multi_) widths << kIcon;
+  if (lead_ != Lead::none) widths << kIcon;
   widths << nameWidth;
   if (!price_.isEmpty()) widths << pillWidth;
   const QList<qreal> xs = runFrom(inner, widths, kGap, rtl);
   const QColor text = selected_ ? c.onInk : c.text;
   int i = 0;
-  if (multi_) {
-    paintIconFor(this, p, QRectF(xs[i++], box.center().y() - kIcon / 2, kIcon, kIcon), u"plus",
-                 withOpacity(text, 0.6));
+  if (lead_ != Lead::none) {
+    const QRectF icon(xs[i++], box.center().y() - kIcon / 2, kIcon, kIcon);
+    if (lead_ == Lead::plus) {
+      paintIconFor(this, p, icon, u"plus", withOpacity(text, 0.6));
+    } else {
+      paintIconFor(this, p, icon, selected_ ? u"checkmark.circle.fill" : u"circle", text);
+    }
   }
   p.setPen(text);
   TextPainter::paint(p, QRectF(xs[i++], box.top(), nameWidth, box.height()), label_, name,

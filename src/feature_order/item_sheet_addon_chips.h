@@ -30,9 +30,12 @@ QSizeF pricePillSize(const QString& text);
 void paintPricePill(QPainter& p, const QWidget* host, const QRectF& pill, const QString& text, bool onSelected);
 }  // namespace addon_chip
 
+// An add-on to pick (a multi-choice group's leads with a faint plus) or an optional to switch (led
+// by an open or a filled check circle).
 class AddonOptionChip : public PaintedControl {
  public:
-  AddonOptionChip(const QString& label, qint64 priceMinor, bool selected, bool multi, const QString& currency,
+  enum class Lead { none, plus, check };
+  AddonOptionChip(const QString& label, qint64 priceMinor, bool selected, Lead lead, const QString& currency,
                   std::function<void()> onTap, QWidget* parent = nullptr);
   bool isSelected() const { return selected_; }
   QSize sizeHint() const override;
@@ -45,7 +48,7 @@ class AddonOptionChip : public PaintedControl {
   QString label_;
   QString price_;
   bool selected_;
-  bool multi_;
+  Lead lead_;
 };
 
 // A 36 × 56 minus or plus: no press scale, a selection pulse before its action, never disabled.

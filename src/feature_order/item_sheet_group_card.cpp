@@ -8,13 +8,13 @@
 #include "core_bridge/uitext.h"
 #include "design_system/clipped_text.h"
 #include "design_system/control_row.h"
-#include "design_system/field.h"
 #include "design_system/icons.h"
 #include "design_system/status.h"
 #include "design_system/tokens/kavro_colors.h"
 #include "design_system/tokens/kavro_type.h"
 #include "design_system/touch.h"
 #include "feature_order/item_sheet_addon_chips.h"
+#include "feature_order/item_sheet_chip_wrap.h"
 #include "toolkit/animated_height.h"
 #include "toolkit/animation_controller.h"
 #include "toolkit/curves.h"
@@ -120,10 +120,9 @@ ItemSheetGroupCard::ItemSheetGroupCard(GroupCardInputs inputs, GroupCardActions 
   auto* bodyColumn = new QVBoxLayout(body_);
   bodyColumn->setContentsMargins(kPadding, 0, kPadding, kPadding);
   bodyColumn->setSpacing(10);
-  wrapHost_ = new QWidget(body_);
-  wrap_ = new FlowLayout(8, 8, wrapHost_);
-  wrap_->setContentsMargins(0, 0, 0, 0);
-  bodyColumn->addWidget(wrapHost_);
+  chips_ = new SearchableChipWrap(
+      [this](QWidget* host, FlowLayout& wrap, const QString& search) { fillChips(host, wrap, search); }, body_);
+  bodyColumn->addWidget(chips_);
   bodyFrame_->setChild(body_);
   bodyFrame_->installEventFilter(this);
   column->addWidget(bodyFrame_);
@@ -134,8 +133,6 @@ ItemSheetGroupCard::ItemSheetGroupCard(GroupCardInputs inputs, GroupCardActions 
     box->addWidget(options_.trailing);
     column->addWidget(trailingBox);
   }
-  searchText_ = new KavroTextController({}, this);
-  connect(searchText_, &KavroTextController::textChanged, this, [this] { rebuildChips(); });
   rebuildHead();
   rebuildChips();
   placeBody(false);
@@ -167,7 +164,7 @@ void ItemSheetGroupCard::toggleExpanded() {
 }
 
 void ItemSheetGroupCard::setSearchText(const QString& text) {
-  searchText_->setText(text);
+  chips_->setSearchText(text);
 }
 
 QString ItemSheetGroupCard::summaryText() const {
@@ -241,30 +238,29 @@ void ItemSheetGroupCard::rebuildHead() {
   markAccessibleButton(head_, group.label, true, std::nullopt, expanded_);
 
   // The search box follows the group's size.
-  const bool wantsSearch = cardHasSearch(group);
-  if (wantsSearch && !search_) {
-    KavroFieldOptions field;
-    field.kind = KavroFieldKind::search;
-    field.hint = tr("order.search_addons");
-    field.glyph = KavroGlyph::search;
-    search_ = new KavroField(searchText_, std::move(field), body_);
-    static_cast<QVBoxLayout*>(body_->layout())->insertWidget(0, search_);
-  } else if (!wantsSearch && search_) {
-    delete search_;
-    search_ = nullptr;
-  }
+  chips_->setSearch(cardHasSearch(group), tr("order.search_addons"));
+}
+
+bool ItemSheetGroupCard::hasSearch() const {
+  return chips_->hasSearch();
+}
+
+int ItemSheetGroupCard::chipRebuilds() const {
+  return chips_->rebuilds();
 }
 
 void ItemSheetGroupCard::rebuildChips() {
-  ++chipRebuilds_;
-  clearLayout(wrap_);
+  chips_->rebuild();
+}
+
+void ItemSheetGroupCard::fillChips(QWidget* host, FlowLayout& wrap, const QString& search) {
   const bool multi = inputs_.group.multi;
-  for (const ChipChoice& choice : groupChips(inputs_, searchText_->text())) {
+  for (const ChipChoice& choice : groupChips(inputs_, search)) {
     const QString id = choice.addonId;
     QWidget* chip = nullptr;
     switch (choice.kind) {
       case ChipKind::unavailable:
-        chip = new UnavailableChip(choice.name, choice.reason, wrapHost_);
+        chip = new UnavailableChip(choice.name, choice.reason, host);
         break;
       case ChipKind::quantity:
         chip = new AddonQtyChip(
@@ -275,21 +271,22 @@ void ItemSheetGroupCard::rebuildChips() {
             [this, id] {
               if (actions_.onIncrement) actions_.onIncrement(id);
             },
-            wrapHost_);
+            host);
         break;
       case ChipKind::option:
-        chip = new AddonOptionChip(choice.name, choice.priceMinor, choice.selected, multi, options_.currency,
+        chip = new AddonOptionChip(choice.name, choice.priceMinor, choice.selected,
+                                   multi ? AddonOptionChip::Lead::plus : AddonOptionChip::Lead::none,
+                                   options_.currency,
                                    [this, id, multi] {
                                      const auto& act = multi ? actions_.onToggle : actions_.onPick;
                                      if (act) act(id);
                                    },
-                                   wrapHost_);
+                                   host);
         break;
     }
     if (options_.chipKeyOf) chip->setObjectName(options_.chipKeyOf(id));
-    wrap_->addWidget(chip);
+    wrap.addWidget(chip);
   }
-  wrap_->invalidate();
 }
 
 bool ItemSheetGroupCard::eventFilter(QObject* watched, QEvent* event) {

@@ -17,7 +17,7 @@ namespace kavro {
 
 class AnimatedHeight;
 class FlowLayout;
-class KavroTextController;
+class SearchableChipWrap;
 class StatusChip;
 
 struct GroupCardActions {
@@ -48,10 +48,10 @@ class ItemSheetGroupCard : public QWidget {
 
   bool expanded() const { return expanded_; }
   void toggleExpanded();
-  bool hasSearch() const { return search_ != nullptr; }
+  bool hasSearch() const;
   void setSearchText(const QString& text);
   // How often the chip wrap was rebuilt (a keystroke rebuilds it alone).
-  int chipRebuilds() const { return chipRebuilds_; }
+  int chipRebuilds() const;
   int headRebuilds() const { return headRebuilds_; }
   QString summaryText() const;
   const StatusChip* requiredChip() const { return requiredChip_; }
@@ -64,6 +64,7 @@ class ItemSheetGroupCard : public QWidget {
   class Head;
   void rebuildHead();
   void rebuildChips();
+  void fillChips(QWidget* host, FlowLayout& wrap, const QString& search);
   void placeBody(bool animate);
   QString tr(const char* key);
 
@@ -73,17 +74,13 @@ class ItemSheetGroupCard : public QWidget {
   GroupCardOptions options_;
   bool expanded_ = false;
   bool shownExpanded_ = false;  // where the chevron last stood
-  int chipRebuilds_ = 0;
   int headRebuilds_ = 0;
 
   Head* head_ = nullptr;
   StatusChip* requiredChip_ = nullptr;
   AnimatedHeight* bodyFrame_ = nullptr;
   QWidget* body_ = nullptr;
-  KavroTextController* searchText_ = nullptr;
-  QWidget* search_ = nullptr;
-  QWidget* wrapHost_ = nullptr;
-  FlowLayout* wrap_ = nullptr;
+  SearchableChipWrap* chips_ = nullptr;
 };
 
 }  // namespace kavro

@@ -153,13 +153,58 @@ QList<ReceiptRow> moneyRows(const ReceiptView& r, const TextOf& tr, const MoneyT
 }
 
 std::optional<qint64> percentBps(const QString& typed) {
+  // Read as decimal digits, never through binary floating point: "1.005" is 100.5 basis points, which
+  // rounds to 101 as the rule says, where a double would give 100.
   QString text = typed.trimmed();
   text.replace(QLatin1Char(','), QLatin1Char('.'));
-  bool ok = false;
-  const double percent = QLocale::c().toDouble(text, &ok);
-  // Far beyond any percentage: no number to send.
-  if (!ok || !std::isfinite(percent) || std::fabs(percent) > 1e12) return std::nullopt;
-  const qint64 bps = std::llround(percent * 100);
+  qsizetype i = 0;
+  bool negative = false;
+  if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) negative = text[i++] == u'-';
+  QString digits;
+  qint64 exponent = 0;  // the value is digits x 10^exponent
+  bool seenPoint = false, seenDigit = false;
+  for (; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (c >= u'0' && c <= u'9') {
+      digits += c;
+      seenDigit = true;
+      if (seenPoint) --exponent;
+    } else if (c == u'.' && !seenPoint) {
+      seenPoint = true;
+    } else {
+      break;
+    }
+  }
+  if (!seenDigit) return std::nullopt;
+  if (i < text.size() && (text[i] == u'e' || text[i] == u'E')) {
+    ++i;
+    bool expNegative = false;
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) expNegative = text[i++] == u'-';
+    qint64 e = 0;
+    bool expDigit = false;
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+      expDigit = true;
+      if (e < 100000) e = e * 10 + (text[i].unicode() - u'0');
+    }
+    if (!expDigit) return std::nullopt;
+    exponent += expNegative ? -e : e;
+  }
+  if (i != text.size()) return std::nullopt;
+  // Basis points: x 100, then the digits past the point rounded half away from zero.
+  exponent += 2;
+  while (digits.size() > 1 && digits[0] == u'0') digits.remove(0, 1);
+  if (exponent < 0) {
+    const qsizetype keep = digits.size() + exponent;
+    const bool roundUp = keep >= 0 && keep < digits.size() && digits[keep] >= u'5';
+    digits = keep > 0 ? digits.left(keep) : QStringLiteral("0");
+    if (roundUp) digits = QString::number(digits.toLongLong() + 1);
+    exponent = 0;
+  }
+  // Too large for basis points: no number.
+  if (digits.size() + exponent > 15) return std::nullopt;
+  qint64 bps = digits.toLongLong();
+  for (qint64 k = 0; k < exponent; ++k) bps *= 10;
+  if (negative) bps = -bps;
   if (bps < 1) return std::nullopt;
   return bps;
 }

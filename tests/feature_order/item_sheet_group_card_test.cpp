@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QBoxLayout>
 #include <QTest>
 
 #include "app_core/core_access.h"
@@ -11,7 +12,9 @@
 #include "design_system/status.h"
 #include "design_system/theme.h"
 #include "feature_order/item_sheet_addon_chips.h"
+#include "feature_order/item_sheet_chip_wrap.h"
 #include "feature_order/item_sheet_group_card.h"
+#include "feature_order/item_sheet_optionals.h"
 #include "harness/screens.h"
 #include "simcore/runtime.h"
 #include "simcore/simcore_fixture.h"
@@ -73,15 +76,15 @@ class GroupCard : public test::SimcoreTellerFixture {
   }
   // The chips are no QObjects of their own type: tell them apart by their C++ type.
   template <typename T>
-  QList<T*> chips() {
+  QList<T*> chips(QWidget* in = nullptr) {
     QList<T*> out;
-    for (QWidget* w : card->findChildren<QWidget*>())
+    for (QWidget* w : (in ? in : card)->findChildren<QWidget*>())
       if (T* chip = dynamic_cast<T*>(w)) out << chip;
     return out;
   }
   template <typename T>
-  T* chipNamed(const QString& name) {
-    for (T* chip : chips<T>())
+  T* chipNamed(const QString& name, QWidget* in = nullptr) {
+    for (T* chip : chips<T>(in))
       if (chip->accessibleName().startsWith(name)) return chip;
     return nullptr;
   }
@@ -204,6 +207,46 @@ TEST_F(GroupCard, SearchFromSixAddonsRebuildsOnlyTheChips) {
   EXPECT_EQ((chips<AddonOptionChip>().size()), 1);
 }
 
+OptionalFieldView optional(const char* id, const char* name, qint64 price = 0) {
+  return OptionalFieldView(QString::fromLatin1(id), QString::fromUtf8(name), price, true, std::nullopt, std::nullopt,
+                           std::nullopt, std::nullopt);
+}
+
+const QList<OptionalFieldView> kOptionals{optional("ice", "No ice"), optional("hot", "Extra hot", 100),
+                                          optional("lid", "No lid"), optional("shot", "Extra shot", 300),
+                                          optional("cup", "Own cup")};
+
+TEST_F(GroupCard, OptionalsSearchFromFiveKeepsSelectedAndTapsToggle) {
+  OptionalsSection section(QStringLiteral("SAR"), [&](const QString& id) { calls << id; }, &window);
+  section.setFields({}, {});
+  EXPECT_TRUE(section.isHidden());
+  section.setFields(kOptionals.mid(0, 4), {});
+  EXPECT_FALSE(section.isHidden());
+  EXPECT_FALSE(section.chips().hasSearch());
+  section.setFields(kOptionals, {QStringLiteral("hot")});
+  ASSERT_TRUE(section.chips().hasSearch());
+  section.chips().setSearchText(QStringLiteral("LID"));
+  section.resize(400, 300);
+  window.show();
+  pump();
+  QStringList shown;
+  for (AddonOptionChip* chip : chips<AddonOptionChip>(&section)) shown << chip->accessibleName();
+  EXPECT_EQ(shown, (QStringList{"Extra hot, +SAR 1.00", "No lid"}));
+  QTest::mouseClick(chipNamed<AddonOptionChip>(QStringLiteral("No lid"), &section), Qt::LeftButton);
+  pump();
+  EXPECT_EQ(calls, (QStringList{"lid"}));
+}
+
+TEST_F(GroupCard, ShowAllToggleTapsOnce) {
+  int taps = 0;
+  ShowAllToggle toggle(false, QStringLiteral("Show all add-ons"), [&] { ++taps; }, &window);
+  toggle.resize(300, 44);
+  window.show();
+  QTest::mouseClick(&toggle, Qt::LeftButton);
+  pump();
+  EXPECT_EQ(taps, 1);
+}
+
 TEST_F(GroupCard, Screens) {
   const auto shoot = [&](const test::Look& look, const char* name, GroupCardInputs inputs,
                          GroupCardOptions options = {}, const std::function<void()>& then = {}) {
@@ -235,6 +278,29 @@ TEST_F(GroupCard, Screens) {
     };
     shoot(look, "multi_quantities", multi);
     shoot(look, "multi_collapsed", multi, {}, [&] { card->toggleExpanded(); });
+    {
+      // The optionals section and the show-all toggle under it.
+      core->setLocale(look.rtl ? QStringLiteral("ar") : QStringLiteral("en"));
+      KavroThemeManager theme;
+      theme.setChoice(look.dark ? ThemeChoice::dark : ThemeChoice::light);
+      QWidget page;
+      provideContainer(&page, *container);
+      theme.attach(&page);
+      page.setLayoutDirection(look.rtl ? Qt::RightToLeft : Qt::LeftToRight);
+      page.setAutoFillBackground(true);
+      auto* column = new QVBoxLayout(&page);
+      auto* section = new OptionalsSection(QStringLiteral("SAR"), {}, &page);
+      column->addWidget(section);
+      column->addWidget(new ShowAllToggle(look.dark, look.dark ? QStringLiteral("Show this item's add-ons")
+                                                                 : QStringLiteral("Show all add-ons"),
+                                          {}, &page));
+      column->addStretch(1);
+      section->setFields(kOptionals, {QStringLiteral("hot"), QStringLiteral("cup")});
+      page.resize(420, 400);
+      page.show();
+      pump();
+      test::renderScreen(&page, QStringLiteral("item_optionals_%1").arg(QLatin1String(look.name)));
+    }
     shoot(look, "with_search_highlighted", {syrups(true, false, 6), std::nullopt, {}}, {.currency = {}, .highlighted = true});
   }
 }

@@ -179,7 +179,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, TypedPercent,
                                            PercentCase{"Negative", "-5", std::nullopt},
                                            PercentCase{"Empty", "", std::nullopt},
                                            PercentCase{"NoNumber", "ten", std::nullopt},
-                                           PercentCase{"Huge", "1e400", std::nullopt}),
+                                           PercentCase{"Huge", "1e400", std::nullopt},
+                                           PercentCase{"HalfAwayFromZeroExactly", "1.005", 101},
+                                           PercentCase{"HalfOfABasisPoint", "0.005", 1},
+                                           PercentCase{"BelowHalf", "12.3449", 1234},
+                                           PercentCase{"TwoHalves", "12.345", 1235},
+                                           PercentCase{"Exponent", "1.25e1", 1250},
+                                           PercentCase{"TrailingText", "12%", std::nullopt},
+                                           PercentCase{"TwoPoints", "1.2.3", std::nullopt},
+                                           PercentCase{"TooLargeForBasisPoints", "99999999999999999999", std::nullopt}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Discounts, WhatTheSheetSends) {

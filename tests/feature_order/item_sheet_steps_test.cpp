@@ -28,7 +28,8 @@ class Steps : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(media.isValid() && elsewhere.isValid());
-    QFile shipped(QStringLiteral(":/lottie/empty_cart.json"));
+    // The demo core's own step animation.
+    QFile shipped(QStringLiteral(":/simcore/media/steam_milk.json"));
     ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
     const QByteArray json = shipped.readAll();
     for (const QString& path : {media.filePath(QStringLiteral("stir.json")), elsewhere.filePath(QStringLiteral("stir.json"))}) {

@@ -61,9 +61,9 @@ QJsonArray array(const QJsonObject& o, const char* key) {
   return o.value(QLatin1String(key)).toArray();
 }
 
-// A demo item's picture copied from the resources into the media folder beside the database; its path
-// there, relative to the database's folder, or none (an in-memory database, or a copy that failed: the
-// item is then shown without a picture).
+// A demo item's picture (or a step's animation) copied from the resources into the media folder
+// beside the database; its path there, relative to the database's folder, or none (an in-memory
+// database, or a copy that failed: the item is then shown without a picture).
 std::optional<QString> mediaPicture(SQLite::Database& db, const std::optional<QString>& name) {
   if (!name) return std::nullopt;
   const QString dbPath = QString::fromStdString(db.getFilename());
@@ -262,7 +262,7 @@ void menu(SQLite::Database& db) {
       db,
       "INSERT INTO recipe_lines (item_id, size_label, ingredient_id, quantity, unit, tag, sort_order) "
       "VALUES (?, ?, ?, ?, ?, ?, ?)");
-  Insert step(db, "INSERT INTO recipe_steps (item_id, step, text) VALUES (?, ?, ?)");
+  Insert step(db, "INSERT INTO recipe_steps (item_id, step, text, animation_path) VALUES (?, ?, ?, ?)");
   Insert combo(db, "INSERT INTO combos (id, item_id, kind, price_minor) VALUES (?, ?, ?, ?)");
   Insert slot(db,
               "INSERT INTO combo_slots (id, combo_id, label, alt_label, qty, sort_order) VALUES (?, ?, ?, ?, ?, ?)");
@@ -300,7 +300,15 @@ void menu(SQLite::Database& db) {
              str(ro, "unit"), optStr(ro, "tag"), ++pos);
     }
     pos = 0;
-    for (const QJsonValue& s : array(i, "steps")) step(id, ++pos, s.toString());
+    // A step is its text, or an object with the text and the animation copied into the media folder.
+    for (const QJsonValue& s : array(i, "steps")) {
+      const QJsonObject so = s.toObject();
+      if (s.isString()) {
+        step(id, ++pos, s.toString(), std::optional<QString>());
+      } else {
+        step(id, ++pos, str(so, "text"), mediaPicture(db, optStr(so, "animation")));
+      }
+    }
   }
   for (const QJsonValue& v : array(file, "items")) {
     const QJsonObject i = v.toObject();

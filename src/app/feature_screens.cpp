@@ -10,6 +10,7 @@
 #include "state/wiring.h"
 #include "feature_history/order_history_screen.h"
 #include "feature_queue/queue_screen.h"
+#include "feature_settings/me_screen.h"
 #include "feature_settings/settings_screen.h"
 #include "feature_settings/sync_section.h"
 #include "feature_till/close_till_screen.h"
@@ -28,6 +29,7 @@ ShellScreens featureShellScreens() {
       }, parent);
     }
     if (tab == ShellTab::settings) return new SettingsScreen(parent);
+    if (tab == ShellTab::me) return new MeScreen(parent);
     if (tab == ShellTab::orders) return new OrderHistoryScreen(OrdersScope::thisTill, parent);
     if (tab == ShellTab::queue && kind == ShellKind::teller) return makeQueueScreen(parent);
     return pending(tab, kind, parent);

@@ -5,21 +5,8 @@
 
 #include "app_core/core_access.h"
 #include "core_bridge/generated/kavro_bridge.h"
-#include "state/widget_ref.h"
-
-#if __has_include("feature_checkout/manager_approval.h")
 #include "feature_checkout/manager_approval.h"
-#else
-// Until the approval sheet is built, no manager can be asked: the ask ends as dismissed.
-namespace kavro {
-using ApproveWithPin = std::function<QCoro::Task<ApprovalView>(QString pin)>;
-namespace {
-QCoro::Task<std::optional<ApprovalView>> askManagerWith(QWidget*, ApproveWithPin, QString) {
-  co_return std::nullopt;
-}
-}  // namespace
-}  // namespace kavro
-#endif
+#include "state/widget_ref.h"
 
 namespace kavro {
 

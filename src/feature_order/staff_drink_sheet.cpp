@@ -19,6 +19,7 @@
 #include "design_system/sheet.h"
 #include "design_system/touch.h"
 #include "design_system/tokens/kavro_type.h"
+#include "feature_checkout/manager_approval.h"
 #include "feature_order/order_providers.h"
 #include "records/held_order_rules.h"
 #include "state/wiring.h"
@@ -53,9 +54,11 @@ std::optional<StaffDrinkPreviewView> previewOf(KavroBridge& core, const StaffDri
   }
 }
 
-ManagerAsk noApprovalSheet() {
-  // Until the application binds the approval sheet: no approval, as when the sheet is closed.
-  return [](QWidget*, QString, QString, ApprovePin) -> QCoro::Task<std::optional<ApprovalView>> { co_return std::nullopt; };
+// The manager approval sheet: the act's reason, the PIN to the approve call.
+ManagerAsk approvalSheet() {
+  return [](QWidget* context, QString, QString reason, ApprovePin approve) {
+    return askManagerWith(context, std::move(approve), std::move(reason));
+  };
 }
 
 KavroClippedText* mutedLine(QWidget* parent, const KavroTextStyle& style, bool centred) {
@@ -76,7 +79,7 @@ const KavroTextStyle& struckMoney() {
 }  // namespace
 
 NotifierProvider<CounterNotifier> staffDrinkPreviewTickProvider;
-Provider<ManagerAsk> managerAskProvider([](Ref&) { return noApprovalSheet(); });
+Provider<ManagerAsk> managerAskProvider([](Ref&) { return approvalSheet(); });
 
 ProviderFamily<std::optional<StaffDrinkPreviewView>, StaffDrinkKey> staffDrinkPreviewProvider(
     [](Ref& ref, const StaffDrinkKey& key) {

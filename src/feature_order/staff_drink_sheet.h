@@ -41,7 +41,7 @@ extern NotifierProvider<CounterNotifier> staffDrinkPreviewTickProvider;
 using ApprovePin = std::function<QCoro::Task<ApprovalView>(QString pin)>;
 using ManagerAsk =
     std::function<QCoro::Task<std::optional<ApprovalView>>(QWidget* context, QString act, QString reason, ApprovePin)>;
-// The application binds the manager approval sheet here.
+// The manager approval sheet (tests put their own answer here).
 extern Provider<ManagerAsk> managerAskProvider;
 
 // Only on a charging counter cart, only for an unmarked line the core says may become one.

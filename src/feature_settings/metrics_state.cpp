@@ -43,6 +43,15 @@ QCoro::Task<> MetricsNotifier::load(std::optional<QString> preset, std::optional
     failed.loading = false;
     failed.error = UiText::fromError(error);
     setState(failed);
+  } catch (const std::exception&) {
+    // Anything else ends the load too, or the spinner would never stop; the launcher logs it.
+    if (alive) {
+      MetricsState failed = state();
+      failed.loading = false;
+      failed.error = UiText::fromKey(QStringLiteral("err.generic"));
+      setState(failed);
+    }
+    throw;
   }
 }
 

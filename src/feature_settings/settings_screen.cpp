@@ -27,6 +27,7 @@
 #include "design_system/tab_stack.h"
 #include "design_system/theme.h"
 #include "feature_settings/device_sheets.h"
+#include "feature_settings/page_pieces.h"
 #include "feature_settings/person_pieces.h"
 #include "feature_settings/printer_sheet.h"
 #include "feature_settings/settings_state.h"
@@ -42,13 +43,6 @@ namespace kavro {
 
 namespace {
 
-QVBoxLayout* columnOf(QWidget* host, int spacing) {
-  auto* column = new QVBoxLayout(host);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(spacing);
-  return column;
-}
-
 QString joined(const QStringList& parts) {
   QStringList kept;
   for (const QString& p : parts)
@@ -60,6 +54,24 @@ QString joined(const QStringList& parts) {
 
 QString profileInitial(const QString& name) {
   return name.isEmpty() ? QStringLiteral("?") : personInitial(name);
+}
+
+QString diagnosticsLine(KavroBridge& core) {
+  const QString base = readOr(QString(), [&] { return core.baseUrl(); }, "base url");
+  const QUrl url(base);
+  const QString host = url.isValid() && !url.host().isEmpty() ? url.host() : shownServerAddress(base);
+  const QString version = readOr(QString(), [&] { return core.version(); }, "version");
+  return KavroFormat::ltr(QStringLiteral("v") + version + QStringLiteral(" · ") + host);
+}
+
+QCoro::Task<bool> confirmedSignOut(QWidget* context, WidgetRef& ref) {
+  QPointer<QWidget> self(context);
+  const bool yes = co_await confirmSignOut(context);
+  if (!yes || !self) co_return false;
+  SettingsNotifier& settings = ref.notifier(settingsProvider);
+  const AliveToken alive = settings.alive();
+  const bool out = co_await settings.signOut();
+  co_return out && alive;
 }
 
 int diagnosticsCount(int entries, bool hasFloorTables) {
@@ -74,7 +86,7 @@ ProfileCard::ProfileCard(QWidget* parent) : QWidget(parent), ref_(this, [this] {
   name_ = new RoleText(QString(), KavroType::h3(), &KavroColors::text, 1);
   subtitle_ = new RoleText(QString(), KavroType::bodySm(), &KavroColors::textMuted, 1);
   auto* text = new QWidget();
-  auto* textColumn = columnOf(text, 2);
+  auto* textColumn = pageColumn(text, 2);
   textColumn->addStretch(1);
   textColumn->addWidget(name_);
   textColumn->addWidget(subtitle_);
@@ -85,7 +97,7 @@ ProfileCard::ProfileCard(QWidget* parent) : QWidget(parent), ref_(this, [this] {
   rowLayout->setSpacing(16);
   rowLayout->addWidget(avatar_);
   rowLayout->addWidget(text, 1);
-  columnOf(this, 0)->addWidget(new KavroCard(row));
+  pageColumn(this, 0)->addWidget(new KavroCard(row));
   whenPlaced(this, [this] { ref_.rebuildNow(); });
 }
 
@@ -120,6 +132,10 @@ SettingsPreference::SettingsPreference(QWidget* label, QWidget* control, QWidget
     : QWidget(parent), label_(label), control_(control) {
   label_->setParent(this);
   control_->setParent(this);
+  // The narrow form stacks the label over the control, so the height follows the width.
+  QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  policy.setHeightForWidth(true);
+  setSizePolicy(policy);
 }
 
 int SettingsPreference::heightForWidth(int width) const {
@@ -129,6 +145,10 @@ int SettingsPreference::heightForWidth(int width) const {
   return 12 + labelHeight + 8 + control_->sizeHint().height() + 12;
 }
 
+QSize SettingsPreference::minimumSizeHint() const {
+  return {0, heightForWidth(width() > 0 ? width() : kSideBySideWidth)};
+}
+
 QSize SettingsPreference::sizeHint() const {
   return {kSideBySideWidth, heightForWidth(width() > 0 ? width() : kSideBySideWidth)};
 }
@@ -136,6 +156,8 @@ QSize SettingsPreference::sizeHint() const {
 void SettingsPreference::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   const int w = width();
+  // The card sizes to its rows' hints, which follow the width; ask again once the width is known.
+  if (heightForWidth(w) != height()) updateGeometry();
   const bool rtl = layoutDirection() == Qt::RightToLeft;
   const auto place = [&](QWidget* child, QRect box) {
     if (rtl) box.moveLeft(w - box.right() - 1);
@@ -159,7 +181,7 @@ void SettingsPreference::resizeEvent(QResizeEvent* event) {
 
 AppearanceCard::AppearanceCard(QWidget* parent) : QWidget(parent), ref_(this, [this] { rebuild(); }) {
   setObjectName(QStringLiteral("settings.appearance"));
-  auto* column = columnOf(this, 12);
+  auto* column = pageColumn(this, 12);
   column->addWidget(new KavroSectionHeader(QString()));
   auto* card = new KavroCard();
   card->setFlush(true);
@@ -203,7 +225,7 @@ void AppearanceCard::rebuild() {
 
 SettingsScreen::SettingsScreen(QWidget* parent) : QWidget(parent), ref_(this, [this] { rebuild(); }) {
   setObjectName(QStringLiteral("screen.settings"));
-  columnOf(this, 0);
+  pageColumn(this, 0);
   whenPlaced(this, [this] {
     setLayoutDirection(ref_.read(localeProvider).rtl ? Qt::RightToLeft : Qt::LeftToRight);
     const std::shared_ptr<KavroBridge> core = ref_.read(bridgeProvider);
@@ -220,13 +242,8 @@ SettingsScreen::SettingsScreen(QWidget* parent) : QWidget(parent), ref_(this, [t
 }
 
 QWidget* SettingsScreen::buildBody() {
-  auto* scroll = new QScrollArea();
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* body = new QWidget();
-  auto* column = columnOf(body, 24);
+  auto* column = pageColumn(body, 24);
   column->setContentsMargins(0, 16, 0, 24);
 
   error_ = new NoticeBanner(QString(), ChipTone::warning);
@@ -241,44 +258,26 @@ QWidget* SettingsScreen::buildBody() {
   column->addWidget(new ProfileCard());
   column->addWidget(new AppearanceCard());
 
-  const auto navRow = [](const char* name, KavroGlyph glyph, std::function<void()> onTap) {
-    auto* row = new KavroListRow({.variant = KavroListRowVariant::nav, .glyph = glyph, .onTap = std::move(onTap)});
-    row->setObjectName(QString::fromLatin1(name));
-    return row;
-  };
   const auto open = [this](QCoro::Task<> (*show)(QWidget*)) {
     return [this, show] { launch(show(this), "settings sheet"); };
   };
-  printer_ = navRow("settings.row.printer", KavroGlyph::printer, open(&showPrinterSheet));
-  device_ = navRow("settings.row.device", KavroGlyph::tag, open(&showDeviceSheet));
-  diagnostics_ = navRow("settings.row.diagnostics", KavroGlyph::alertCircle, open(&showDiagnosticsSheet));
-  legal_ = navRow("settings.row.legal", KavroGlyph::note, open(&showLegalSheet));
+  printer_ = pageNavRow("settings.row.printer", KavroGlyph::printer, open(&showPrinterSheet));
+  device_ = pageNavRow("settings.row.device", KavroGlyph::tag, open(&showDeviceSheet));
+  diagnostics_ = pageNavRow("settings.row.diagnostics", KavroGlyph::alertCircle, open(&showDiagnosticsSheet));
+  legal_ = pageNavRow("settings.row.legal", KavroGlyph::note, open(&showLegalSheet));
   auto* rows = new KavroCard({printer_, new KavroHairline(), device_, new KavroHairline(), diagnostics_,
                               new KavroHairline(), legal_},
                              0);
   rows->setFlush(true);
-  auto* deviceBlock = new QWidget();
-  auto* deviceColumn = columnOf(deviceBlock, 12);
   auto* deviceHeader = new KavroSectionHeader(QString());
   deviceHeader->setObjectName(QStringLiteral("settings.this_device"));
   headers_ << deviceHeader;
-  deviceColumn->addWidget(deviceHeader);
-  deviceColumn->addWidget(rows);
-  column->addWidget(deviceBlock);
+  column->addWidget(pageSection(deviceHeader, rows));
 
-  signOut_ = new KavroButton(QString(), [this] { launch(signOut(), "settings sign out"); }, KavroButtonVariant::danger);
-  signOut_->setObjectName(QStringLiteral("settings.sign_out"));
-  signOut_->setGlyph(KavroGlyph::signOut);
-  caption_ = new RoleText(QString(), KavroType::bodySm(), &KavroColors::textMuted);
-  caption_->setObjectName(QStringLiteral("settings.sign_out_caption"));
-  TextOptions centred = caption_->label().options();
-  centred.alignment = Qt::AlignHCenter | Qt::AlignVCenter;
-  caption_->label().setOptions(centred);
+  signOut_ = new SignOutBlock(QStringLiteral("settings.sign_out"), KavroButtonVariant::danger,
+                              [this] { launch(signOut(), "settings sign out"); });
   column->addWidget(signOut_);
-  column->addWidget(caption_);
 
-  auto* syncBlock = new QWidget();
-  auto* syncColumn = columnOf(syncBlock, 12);
   auto* syncHeader = new KavroSectionHeader(QString());
   syncHeader->setObjectName(QStringLiteral("sync.title"));
   auto* seeAll = new KavroButton(QString(), [this] { openSync(); }, KavroButtonVariant::ghost, KavroButtonSize::compact);
@@ -286,12 +285,17 @@ QWidget* SettingsScreen::buildBody() {
   syncHeader->setTrailing(seeAll);
   headers_ << syncHeader;
   sync_ = new SyncSection({.compact = true, .onMore = [this] { openSync(); }});
-  syncColumn->addWidget(syncHeader);
-  syncColumn->addWidget(sync_);
-  column->addWidget(syncBlock);
+  column->addWidget(pageSection(syncHeader, sync_));
   column->addStretch(1);
-  scroll->setWidget(body);
-  return scroll;
+  return pageScroll(body);
+}
+
+KavroButton* SettingsScreen::signOutButton() const {
+  return signOut_->button();
+}
+
+RoleText* SettingsScreen::signOutCaption() const {
+  return signOut_->caption();
 }
 
 KavroListRow* SettingsScreen::row(const QString& name) const {
@@ -315,56 +319,27 @@ void SettingsScreen::rebuild() {
   if (writeError) writeError_->setText(writeError->of(*core));
 
   headers_[0]->setLabel(tr("settings.this_device"));
-  printer_->setData({.variant = KavroListRowVariant::nav,
-                     .title = tr("settings.printer"),
-                     .subtitle = printerSummary(*core, config),
-                     .glyph = KavroGlyph::printer,
-                     .onTap = printer_->data().onTap});
+  refillNavRow(printer_, tr("settings.printer"), printerSummary(*core, config));
   const QString code = readOr(QString(), [&] { return core->deviceCode(); }, "device code").trimmed();
   const QString deviceLine = joined({code, device::shownBranchName(config).value_or(QString())});
-  device_->setData({.variant = KavroListRowVariant::nav,
-                    .title = tr("settings.device"),
-                    .subtitle = deviceLine.isEmpty() ? std::nullopt : std::optional(deviceLine),
-                    .glyph = KavroGlyph::tag,
-                    .onTap = device_->data().onTap});
-  const QString base = readOr(QString(), [&] { return core->baseUrl(); }, "base url");
-  const QUrl url(base);
-  const QString host = url.isValid() && !url.host().isEmpty() ? url.host() : shownServerAddress(base);
-  const QString version = readOr(QString(), [&] { return core->version(); }, "version");
+  refillNavRow(device_, tr("settings.device"), deviceLine.isEmpty() ? std::nullopt : std::optional(deviceLine));
   const int count = diagnosticsCount(entries, hasFloor);
   if (count > 0 && !tag_) {
     tag_ = new KavroTag(QString(), KavroTone::warning);
     tag_->setObjectName(QStringLiteral("settings.diagnostics_count"));
   }
   if (tag_) tag_->setLabel(QString::number(count));
-  diagnostics_->setData({.variant = KavroListRowVariant::nav,
-                         .title = tr("settings.diagnostics"),
-                         .subtitle = KavroFormat::ltr(QStringLiteral("v") + version + QStringLiteral(" · ") + host),
-                         .glyph = KavroGlyph::alertCircle,
-                         .onTap = diagnostics_->data().onTap,
-                         .trailing = count > 0 ? tag_.data() : nullptr});
-  legal_->setData({.variant = KavroListRowVariant::nav,
-                   .title = tr("settings.legal"),
-                   .glyph = KavroGlyph::note,
-                   .onTap = legal_->data().onTap});
-
-  signOut_->setLabel(tr("settings.sign_out"));
-  signOut_->setButtonEnabled(!tillOpen);
-  signOut_->setHoldHint(tillOpen ? tr("settings.sign_out_shift_open") : QString());
-  caption_->setVisible(tillOpen);
-  caption_->setText(tr("settings.sign_out_shift_open"));
+  refillNavRow(diagnostics_, tr("settings.diagnostics"), diagnosticsLine(*core), count > 0 ? tag_.data() : nullptr);
+  refillNavRow(legal_, tr("settings.legal"));
+  signOut_->setHeld(*core, tillOpen);
   headers_[1]->setLabel(tr("sync.title"));
   headers_[1]->findChild<KavroButton*>()->setLabel(tr("sync.see_all"));
 }
 
 QCoro::Task<> SettingsScreen::signOut() {
   QPointer<SettingsScreen> self(this);
-  const bool yes = co_await confirmSignOut(this);
-  if (!yes || !self) co_return;
-  SettingsNotifier& settings = ref_.notifier(settingsProvider);
-  const AliveToken alive = settings.alive();
-  const bool out = co_await settings.signOut();
-  if (!out || !self || !alive) co_return;
+  const bool out = co_await confirmedSignOut(this, ref_);
+  if (!out || !self) co_return;
   Navigator* navigator = KavroPages::navigatorOf(this);
   if (navigator && navigator->canPop()) navigator->pop();
   if (self) ref_.notifier(shellProvider).refresh();

@@ -13,16 +13,24 @@
 namespace kavro {
 
 class KavroAvatar;
+class KavroBridge;
 class KavroButton;
 class KavroListRow;
 class KavroTag;
 class KavroSectionHeader;
 class NoticeBanner;
 class RoleText;
+class SignOutBlock;
 class SyncSection;
 
 // The avatar's letter on this page: the first character upper-cased, "?" for an empty name.
 QString profileInitial(const QString& name);
+// The diagnostics row's subtitle: the version and the server's host (the whole address when it has no
+// host), left to right.
+QString diagnosticsLine(KavroBridge& core);
+// Asks, then signs out through the settings state; true when the person was signed out and the
+// settings state is still alive.
+QCoro::Task<bool> confirmedSignOut(QWidget* context, WidgetRef& ref);
 // The diagnostics row's count: the log entries, and one more when the floor has no table.
 int diagnosticsCount(int entries, bool hasFloorTables);
 
@@ -51,6 +59,7 @@ class SettingsPreference : public QWidget {
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override;
   QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -75,8 +84,8 @@ class SettingsScreen : public QWidget {
   explicit SettingsScreen(QWidget* parent = nullptr);
   NoticeBanner* errorBanner() const { return error_; }
   NoticeBanner* writeErrorBanner() const { return writeError_; }
-  KavroButton* signOutButton() const { return signOut_; }
-  RoleText* signOutCaption() const { return caption_; }
+  KavroButton* signOutButton() const;
+  RoleText* signOutCaption() const;
   KavroListRow* row(const QString& name) const;
   KavroTag* diagnosticsTag() const { return tag_; }
   SyncSection* syncSection() const { return sync_; }
@@ -94,8 +103,7 @@ class SettingsScreen : public QWidget {
   KavroListRow* diagnostics_ = nullptr;
   KavroListRow* legal_ = nullptr;
   QPointer<KavroTag> tag_;
-  KavroButton* signOut_ = nullptr;
-  RoleText* caption_ = nullptr;
+  SignOutBlock* signOut_ = nullptr;
   SyncSection* sync_ = nullptr;
   QList<KavroSectionHeader*> headers_;
 };

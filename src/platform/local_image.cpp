@@ -39,6 +39,17 @@ std::optional<QString> LocalImages::admit(const QString& path) {
   return canonical;
 }
 
+std::optional<QByteArray> LocalImages::readBytes(const QString& path) {
+  const std::optional<QString> admitted = admit(path);
+  if (!admitted) return std::nullopt;
+  QFile file(*admitted);
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  if (file.size() > kMaxFileBytes || file.size() <= 0) return std::nullopt;
+  QByteArray bytes = file.read(kMaxFileBytes + 1);
+  if (bytes.isEmpty() || bytes.size() > kMaxFileBytes) return std::nullopt;
+  return bytes;
+}
+
 std::optional<QPixmap> LocalImages::read(const QString& path, qreal logicalWidth, qreal devicePixelRatio) {
   const int width = int(std::lround(logicalWidth * devicePixelRatio));
   if (width <= 0 || !std::isfinite(logicalWidth) || !std::isfinite(devicePixelRatio)) return std::nullopt;

@@ -26,6 +26,9 @@ class LocalImages {
   // relative path is taken inside the folder) and is a regular file; else none.
   static std::optional<QString> admit(const QString& path);
 
+  // The bytes of an admitted file of at most kMaxFileBytes (and not empty); else none.
+  static std::optional<QByteArray> readBytes(const QString& path);
+
   // The picture at `path` decoded round(logicalWidth × devicePixelRatio) pixels wide, its aspect kept
   // and the ratio set on it, from the pixmap cache when it was decoded at that width before. None when
   // the file is refused, missing, too large or cannot be decoded.

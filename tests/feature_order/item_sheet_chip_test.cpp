@@ -10,10 +10,13 @@
 #include "design_system/touch.h"
 #include "feature_order/item_sheet_chip.h"
 #include "harness/screens.h"
+#include "look_window.h"
 #include "toolkit/fake_clock.h"
 
 namespace kavro {
 namespace {
+
+using test::LookWindow;
 
 TEST(ItemSheetChip, TapPulsesAndActsOnce) {
   ScopedFakeClock clock;
@@ -35,12 +38,8 @@ TEST(ItemSheetChip, TapPulsesAndActsOnce) {
 TEST(ItemSheetChipScreens, SelectedAndNot) {
   ScopedFakeClock clock;
   for (const test::Look& look : test::kLooks) {
-    KavroThemeManager theme;
-    theme.setChoice(look.dark ? ThemeChoice::dark : ThemeChoice::light);
-    QWidget window;
-    theme.attach(&window);
-    window.setLayoutDirection(look.rtl ? Qt::RightToLeft : Qt::LeftToRight);
-    window.setAutoFillBackground(true);
+    LookWindow looked(look);
+    QWidget& window = looked.window;
     auto* row = new QHBoxLayout(&window);
     row->setSpacing(8);
     row->addWidget(new ItemSheetChip(look.rtl ? QStringLiteral("صغير") : QStringLiteral("Small"),

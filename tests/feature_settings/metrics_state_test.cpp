@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <stdexcept>
 
 #include "app_core/core_access.h"
 #include "core_bridge/generated/api/error.h"
@@ -78,6 +79,24 @@ TEST(MetricsState, AnOlderPeriodsAnswerNeverReplacesTheNewest) {
   EXPECT_EQ(std::get<1>(core->periods.last()), std::nullopt);
   EXPECT_EQ(dateWindow(container.read(metricsProvider)),
             (KavroDateWindow{QStringLiteral("today"), std::nullopt, std::nullopt}));
+}
+
+TEST(MetricsState, AFailureThatIsNotACoreErrorEndsTheLoadKeepingTheFigures) {
+  auto core = std::make_shared<GatedCore>();
+  ProviderContainer container{{bridgeProvider.overrideWithValue(std::static_pointer_cast<KavroBridge>(core))}};
+  auto sub = container.listen(metricsProvider, [](const MetricsState&) {});
+  MetricsNotifier& metrics = container.notifier(metricsProvider);
+  QCoro::Task<> first = metrics.load();
+  core->figures[QStringLiteral("today")].complete(figuresOf("today", 3));
+  test::takeResult(first);
+
+  QCoro::Task<> week = metrics.load(QStringLiteral("last_7_days"));
+  core->figures[QStringLiteral("last_7_days")].fail(std::make_exception_ptr(std::runtime_error("decode")));
+  EXPECT_THROW(test::takeResult(week), std::runtime_error);
+  const MetricsState& failed = container.read(metricsProvider);
+  EXPECT_FALSE(failed.loading);
+  EXPECT_EQ(failed.error, UiText::fromKey(QStringLiteral("err.generic")));
+  EXPECT_EQ(failed.data->subtitle(), QStringLiteral("today"));
 }
 
 TEST(MetricsState, TheCoresCalendarAndPresetsGoToThePicker) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 
 #include "core_bridge/generated/api/cart.h"
@@ -96,6 +97,12 @@ TEST_F(SimcoreSelling, TheDemoMenu) {
   EXPECT_EQ(*latte.imagePath(), QDir(dir.path()).filePath(QStringLiteral("media/latte.png")));
   EXPECT_FALSE(QImage(*latte.imagePath()).isNull());
   EXPECT_EQ(find("it-espresso").imagePath(), std::nullopt);
+  // The latte's milk step carries an animation of its own in the same folder.
+  ASSERT_EQ(latte.recipeSteps().size(), 3);
+  const std::optional<QString> steam = latte.recipeSteps()[1].animationPath();
+  ASSERT_TRUE(steam.has_value());
+  EXPECT_TRUE(QFileInfo(QDir(dir.path()), *steam).isFile()) << steam->toStdString();
+  EXPECT_EQ(latte.recipeSteps()[0].animationPath(), std::nullopt);
 
   EXPECT_EQ(core->categoryStyle(QStringLiteral("Coffee"), false).color(), QStringLiteral("#8B5E3C"));
   const QString other = core->categoryStyle(QStringLiteral("Latte"), true).color();

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the empty-state animations under assets/lottie/ (Lottie JSON, 140 x 140).
+"""Writes the empty-state animations under assets/lottie/ and simcore's demo step animation (Lottie JSON, 140 x 140).
 
 Run by hand from the repository root after a change: python3 tools/lottie/make_animations.py
 Every fill and stroke is named after the palette role the empty state paints it with ("sunken",
@@ -165,11 +165,36 @@ def empty_cart():
     return animation("empty_cart", 2.8, [backdrop, motion_lines, motes, cart])
 
 
+def steam_milk():
+    # The demo core's preparation step: a cup with steam rising and fading above it.
+    def cup(frames):
+        body = group("body", [rect(56, 48, 10, (0, 14)), fill("surface"), stroke("ink", 6)])
+        handle = group("handle", [ellipse(20, (32, 12)), stroke("ink", 5)])
+        return layer(2, "cup", [handle, body], frames, position=(70, 70))
+
+    def steam(frames):
+        f = frames
+        shapes = []
+        for n, (x, delay) in enumerate([(-14, 0.0), (0, 0.2), (14, 0.4)]):
+            t0 = f * delay
+            t1 = t0 + f * 0.5
+            pos = animated([(0, [x, -8]), (t0, [x, -8]), (t1, [x, -40]), (f, [x, -40])])
+            opacity = animated([(0, 0), (t0, 0), (t0 + f * 0.15, 100), (t1, 0), (f, 0)])
+            shapes.append(group(f"puff{n}", [ellipse(11), fill("muted")], transform(position=pos, opacity=opacity)))
+        return layer(3, "steam", shapes, frames, position=(70, 70))
+
+    return animation("steam_milk", 2.4, [backdrop, cup, steam])
+
+
 def main():
     out = pathlib.Path("assets/lottie")
     out.mkdir(parents=True, exist_ok=True)
     for anim in (no_results(), empty_cart()):
         (out / f"{anim['nm']}.json").write_text(json.dumps(anim, separators=(",", ":")) + "\n")
+    # simcore's demo media, copied beside its database.
+    demo = pathlib.Path("simcore/data/media")
+    anim = steam_milk()
+    (demo / f"{anim['nm']}.json").write_text(json.dumps(anim, separators=(",", ":")) + "\n")
 
 
 if __name__ == "__main__":

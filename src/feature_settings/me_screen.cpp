@@ -1,0 +1,266 @@
+#include "feature_settings/me_screen.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "app_core/app_state.h"
+#include "app_core/connectivity_state.h"
+#include "app_core/core_access.h"
+#include "app_core/shell_state.h"
+#include "app_core/ticks.h"
+#include "core_bridge/fallback.h"
+#include "core_bridge/generated/kavro_bridge.h"
+#include "core_bridge/uitext.h"
+#include "design_system/banners.h"
+#include "design_system/button.h"
+#include "design_system/cards.h"
+#include "design_system/list_row.h"
+#include "design_system/page.h"
+#include "design_system/refresh.h"
+#include "design_system/states.h"
+#include "design_system/tab_stack.h"
+#include "design_system/theme.h"
+#include "feature_settings/device_sheets.h"
+#include "feature_settings/page_pieces.h"
+#include "feature_settings/printer_sheet.h"
+#include "feature_settings/settings_screen.h"
+#include "feature_settings/settings_state.h"
+#include "feature_settings/sync_section.h"
+#include "feature_settings/sync_state.h"
+#include "feature_till/till_pieces.h"
+#include "state/wiring.h"
+#include "toolkit/async.h"
+#include "toolkit/bidi_text.h"
+#include "toolkit/navigator.h"
+
+namespace kavro {
+
+NotifierProvider<MeBillsNotifier> meBillsProvider;
+
+QList<TicketView> billsOf(const QList<TicketView>& tickets, const std::optional<QString>& waiter) {
+  QList<TicketView> out;
+  if (!waiter) return out;
+  for (const TicketView& t : tickets)
+    if (t.waiterName() && *t.waiterName() == *waiter) out << t;
+  return out;
+}
+
+QString meBillTitle(const TicketView& ticket) {
+  if (ticket.guestName()) return *ticket.guestName();
+  if (ticket.ref()) return *ticket.ref();
+  return ticket.id();
+}
+
+QString meBillSubtitle(KavroBridge& core, const TicketView& ticket) {
+  qint32 round = 0;
+  for (const TicketLineView& line : ticket.lines()) round = std::max(round, line.round());
+  QStringList parts;
+  if (round > 0) parts << trKey(core, QStringLiteral("tables.round")) + QLatin1Char(' ') + bidi::ltr(QString::number(round));
+  const QString stamp = readOr(ticket.openedAt(), [&] { return core.formatStamp(ticket.openedAt()); }, "bill stamp");
+  parts << bidi::isolate(stamp);
+  return parts.join(QStringLiteral(" · "));
+}
+
+std::optional<KavroStatus> meBillStatus(KavroBridge& core, const TicketView& ticket) {
+  if (ticket.status() == QLatin1String("ready"))
+    return KavroStatus{trKey(core, QStringLiteral("notif.ready")), KavroTone::success, std::nullopt};
+  if (ticket.queued()) return KavroStatus{trKey(core, QStringLiteral("waiter.queued")), KavroTone::warning, std::nullopt};
+  return std::nullopt;
+}
+
+QCoro::Task<> MeBillsNotifier::load() {
+  const AliveToken alive = this->alive();
+  const ShellState& shell = ref().read(shellProvider);
+  const std::optional<QString> name =
+      shell.session ? std::optional(shell.session->displayName()) : std::nullopt;
+  const std::shared_ptr<KavroBridge> core = ref().read(bridgeProvider);
+  try {
+    const std::optional<QList<TicketView>> tickets = co_await latest_.run([&] { return core->listOpenTickets(); });
+    if (!alive || !tickets) co_return;
+    setState(billsOf(*tickets, name));
+  } catch (const std::exception& error) {
+    if (alive) ref().notifier(connectivityRefreshProvider).reportError(error);
+  }
+}
+
+MeScreen::MeScreen(QWidget* parent) : QWidget(parent), ref_(this, [this] { rebuild(); }) {
+  setObjectName(QStringLiteral("screen.me"));
+  pageColumn(this, 0);
+  whenPlaced(this, [this] {
+    setLayoutDirection(ref_.read(localeProvider).rtl ? Qt::RightToLeft : Qt::LeftToRight);
+    const std::shared_ptr<KavroBridge> core = ref_.read(bridgeProvider);
+    layout()->addWidget(new KavroPageScaffold(
+        buildBody(), {.contentWidth = KavroContentWidth::reading,
+                      .frameBody = true,
+                      .title = trKey(*core, QStringLiteral("nav.me"))}));
+    ref_.listen(ticketTickProvider, [this](const qint64&) { launch(ref_.notifier(meBillsProvider).load(), "my bills"); });
+    clock().postFrame([this, alive = ref_.alive()] {
+      if (!alive) return;
+      launch(ref_.notifier(settingsProvider).load(), "settings load");
+      launch(ref_.notifier(meBillsProvider).load(), "my bills");
+    });
+    ref_.rebuildNow();
+  });
+}
+
+QWidget* MeScreen::buildBody() {
+  auto* body = new QWidget();
+  auto* column = pageColumn(body, 24);
+  column->setContentsMargins(0, 16, 0, 24);
+  column->addWidget(new ProfileCard());
+
+  // My bills: the count, and the subtotal's word once there is a bill.
+  auto* billsHeader = new KavroSectionHeader(QString());
+  auto* trailing = new QWidget();
+  auto* trailingRow = new QHBoxLayout(trailing);
+  trailingRow->setContentsMargins(0, 0, 0, 0);
+  trailingRow->setSpacing(12);
+  count_ = new SyncFigure(QStringLiteral("0"));
+  count_->setObjectName(QStringLiteral("me.bill_count"));
+  countText_ = new RoleText(QString(), KavroType::bodySm(), &KavroColors::textMuted, 1);
+  countText_->setObjectName(QStringLiteral("me.bill_count_text"));
+  trailingRow->addWidget(count_);
+  trailingRow->addWidget(countText_);
+  billsHeader->setTrailing(trailing);
+  headers_ << billsHeader;
+  billsHost_ = new QWidget();
+  pageColumn(billsHost_, 0);
+  column->addWidget(pageSection(billsHeader, billsHost_));
+
+  column->addWidget(new SyncSection({.compact = true, .ticketsOnly = true, .onMore = [this] { openSync(); }}));
+
+  const auto open = [this](QCoro::Task<> (*show)(QWidget*)) {
+    return [this, show] { launch(show(this), "me sheet"); };
+  };
+  printer_ = pageNavRow("me.row.printer", KavroGlyph::printer, open(&showPrinterSheet));
+  diagnostics_ = pageNavRow("me.row.diagnostics", KavroGlyph::alertCircle, open(&showDiagnosticsSheet));
+  legal_ = pageNavRow("me.row.legal", KavroGlyph::note, open(&showLegalSheet));
+  auto* rows = new KavroCard({printer_, new KavroHairline(), diagnostics_, new KavroHairline(), legal_}, 0);
+  rows->setFlush(true);
+  auto* deviceHeader = new KavroSectionHeader(QString());
+  headers_ << deviceHeader;
+  column->addWidget(pageSection(deviceHeader, rows));
+
+  auto* preferences = new QWidget();
+  auto* prefColumn = pageColumn(preferences, 24);
+  error_ = new NoticeBanner(QString(), ChipTone::warning);
+  error_->setIcon(QStringLiteral("exclamationmark.circle"));
+  error_->setObjectName(QStringLiteral("me.error"));
+  prefColumn->addWidget(error_);
+  prefColumn->addWidget(new AppearanceCard());
+  signOut_ = new SignOutBlock(QStringLiteral("me.sign_out"), KavroButtonVariant::secondary,
+                              [this] { launch(signOut(), "me sign out"); });
+  prefColumn->addWidget(signOut_);
+  column->addWidget(preferences);
+  column->addStretch(1);
+  return new KavroRefresh([this] { return refresh(); }, pageScroll(body));
+}
+
+QCoro::Task<> MeScreen::refresh() {
+  QPointer<MeScreen> self(this);
+  co_await pullThenReread(ref_, [self]() -> QCoro::Task<> {
+    if (!self) co_return;
+    QCoro::Task<> bills = self->ref_.notifier(meBillsProvider).load();
+    QCoro::Task<> sync = self->ref_.notifier(syncProvider).load();
+    co_await std::move(bills);
+    co_await std::move(sync);
+  });
+}
+
+QStringList MeScreen::billIds() const {
+  QStringList out;
+  for (const TicketView& t : shown_) out << t.id();
+  return out;
+}
+
+KavroListRow* MeScreen::billRow(const QString& id) const {
+  return findChild<KavroListRow*>(QStringLiteral("me.bill.") + id);
+}
+
+KavroButton* MeScreen::signOutButton() const {
+  return signOut_->button();
+}
+
+RoleText* MeScreen::signOutCaption() const {
+  return signOut_->caption();
+}
+
+KavroListRow* MeScreen::row(const QString& name) const {
+  return findChild<KavroListRow*>(QStringLiteral("me.row.") + name);
+}
+
+void MeScreen::rebuild() {
+  if (!billsHost_) return;
+  const QList<TicketView> bills = ref_.watch(meBillsProvider);
+  const auto facts = ref_.select(settingsProvider, [](const SettingsState& s) { return std::tuple(s.config, s.error); });
+  const auto& [config, error] = facts;
+  const auto shell = ref_.select(shellProvider, [](const ShellState& s) {
+    return std::tuple(s.ownTill.has_value(), s.session ? s.session->currency() : QString());
+  });
+  const auto& [tillOpen, currency] = shell;
+  const std::shared_ptr<KavroBridge> core = bridge(ref_);
+  const auto tr = [&](const char* key) { return trKey(*core, QString::fromLatin1(key)); };
+
+  headers_[0]->setLabel(tr("me.my_bills"));
+  count_->setFigure(QString::number(bills.size()));
+  countText_->setText(tr("order.subtotal"));
+  countText_->setVisible(!bills.isEmpty());
+  if (!shownOnce_ || bills != shown_) {
+    shownOnce_ = true;
+    shown_ = bills;
+    QLayout* host = billsHost_->layout();
+    while (QLayoutItem* item = host->takeAt(0)) {
+      if (item->widget()) item->widget()->deleteLater();
+      delete item;
+    }
+    if (bills.isEmpty()) {
+      auto* empty = new EmptyState({.icon = QStringLiteral("receipt"),
+                                    .title = tr("me.no_bills"),
+                                    .message = tr("me.no_bills_message"),
+                                    .animationSize = 140});
+      empty->setObjectName(QStringLiteral("me.no_bills"));
+      host->addWidget(new KavroCard(empty));
+    } else {
+      auto* card = new KavroCard();
+      card->setFlush(true);
+      for (qsizetype i = 0; i < bills.size(); ++i) {
+        const TicketView& t = bills[i];
+        if (i > 0) card->addChild(new KavroHairline());
+        const std::optional<KavroStatus> status = meBillStatus(*core, t);
+        auto* row = new KavroListRow({.variant = KavroListRowVariant::bill,
+                                      .title = meBillTitle(t),
+                                      .subtitle = meBillSubtitle(*core, t),
+                                      .amount = t.totalMinor(),
+                                      .currency = currency,
+                                      .status = status,
+                                      .tone = status ? std::optional(status->tone) : std::nullopt});
+        row->setObjectName(QStringLiteral("me.bill.") + t.id());
+        card->addChild(row);
+      }
+      host->addWidget(card);
+    }
+  }
+
+  headers_[1]->setLabel(tr("settings.this_device"));
+  refillNavRow(printer_, tr("settings.printer"), printerSummary(*core, config));
+  refillNavRow(diagnostics_, tr("settings.diagnostics"), diagnosticsLine(*core));
+  refillNavRow(legal_, tr("settings.legal"));
+
+  error_->setVisible(error.has_value());
+  if (error) error_->setText(error->of(*core));
+  signOut_->setHeld(*core, tillOpen);
+}
+
+QCoro::Task<> MeScreen::signOut() {
+  QPointer<MeScreen> self(this);
+  const bool out = co_await confirmedSignOut(this, ref_);
+  if (out && self) ref_.notifier(shellProvider).refresh();
+}
+
+void MeScreen::openSync() {
+  launch(KavroPages::push<bool>(this, [] { return new SyncScreen(); }), "open sync");
+}
+
+}  // namespace kavro

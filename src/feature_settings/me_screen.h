@@ -1,0 +1,87 @@
+#pragma once
+// The waiter's own page: who is signed in, the open bills this person serves, the table tickets still
+// waiting to sync, this device's rows and the personal preferences with sign-out.
+
+#include <QCoro/QCoroTask>
+
+#include <QList>
+#include <QWidget>
+
+#include <optional>
+
+#include "core_bridge/generated/api/tickets.h"
+#include "core_bridge/latest_call.h"
+#include "design_system/status_value.h"
+#include "state/provider.h"
+#include "state/widget_ref.h"
+
+namespace kavro {
+
+class KavroBridge;
+class KavroButton;
+class KavroCard;
+class KavroListRow;
+class KavroSectionHeader;
+class NoticeBanner;
+class RoleText;
+class SignOutBlock;
+class SyncFigure;
+
+// The open tickets served by `waiter`. A ticket names its waiter only by display name, so two staff
+// with the same name see each other's bills; nobody signed in, or a ticket without a waiter, matches
+// nothing.
+QList<TicketView> billsOf(const QList<TicketView>& tickets, const std::optional<QString>& waiter);
+// A bill's title: the guest's name, else the ticket's label, else its id.
+QString meBillTitle(const TicketView& ticket);
+// The round (when past the first) and the opening stamp.
+QString meBillSubtitle(KavroBridge& core, const TicketView& ticket);
+// Ready wins over waiting to sync; otherwise no pill.
+std::optional<KavroStatus> meBillStatus(KavroBridge& core, const TicketView& ticket);
+
+class MeBillsNotifier : public Notifier<QList<TicketView>> {
+ public:
+  QList<TicketView> build(Ref&) override { return {}; }
+  // A failed read keeps the list and lets the connectivity service probe again. Of overlapping loads
+  // only the newest publishes.
+  QCoro::Task<> load();
+
+ private:
+  LatestCall latest_;
+};
+extern NotifierProvider<MeBillsNotifier> meBillsProvider;
+
+class MeScreen : public QWidget {
+ public:
+  explicit MeScreen(QWidget* parent = nullptr);
+  // The bills listed, in order (their ids).
+  QStringList billIds() const;
+  KavroListRow* billRow(const QString& id) const;
+  SyncFigure* billCount() const { return count_; }
+  RoleText* billCountText() const { return countText_; }
+  KavroButton* signOutButton() const;
+  RoleText* signOutCaption() const;
+  NoticeBanner* errorBanner() const { return error_; }
+  KavroListRow* row(const QString& name) const;
+  // Pull to refresh: the server pull, then the bills and the sync state together.
+  QCoro::Task<> refresh();
+  void rebuild();
+
+ private:
+  QWidget* buildBody();
+  QCoro::Task<> signOut();
+  void openSync();
+  WidgetRef ref_;
+  QList<KavroSectionHeader*> headers_;
+  SyncFigure* count_ = nullptr;
+  RoleText* countText_ = nullptr;
+  QWidget* billsHost_ = nullptr;
+  QList<TicketView> shown_;
+  bool shownOnce_ = false;
+  KavroListRow* printer_ = nullptr;
+  KavroListRow* diagnostics_ = nullptr;
+  KavroListRow* legal_ = nullptr;
+  NoticeBanner* error_ = nullptr;
+  SignOutBlock* signOut_ = nullptr;
+};
+
+}  // namespace kavro

@@ -1,0 +1,200 @@
+// The waiter's own page: which tickets are the waiter's bills and how each reads, the bills header,
+// a pull refreshing the bills and the sync state, the sign-out held while the till is open; rendered
+// with and without bills.
+#include <gtest/gtest.h>
+
+#include "app_core/shell_state.h"
+#include "app_core/ticks.h"
+#include "toolkit/bidi_text.h"
+#include "design_system/button.h"
+#include "design_system/list_row.h"
+#include "feature_settings/me_screen.h"
+#include "feature_settings/settings_fakes.h"
+#include "feature_settings/settings_scene.h"
+#include "feature_settings/sync_fakes.h"
+#include "feature_settings/sync_section.h"
+#include "feature_till/till_pieces.h"
+#include "harness/screens.h"
+
+namespace kavro {
+namespace {
+
+using Scene = test::SettingsScene<test::SettingsScope>;
+
+SessionSnapshot sessionNamed(const QString& name) {
+  return SessionSnapshot(QStringLiteral("stf-1"), name, QStringLiteral("waiter"), std::nullopt, std::nullopt,
+                         QStringLiteral("SAR"), 0.15, true, 0, false, false, true, false);
+}
+
+TicketLineView lineInRound(qint32 round) {
+  return TicketLineView(QStringLiteral("l%1").arg(round), std::nullopt, QStringLiteral("Tea"), 1, std::nullopt, {}, 900,
+                        false, round, QString(), false);
+}
+
+TicketView ticketOf(const QString& id, std::optional<QString> waiter, std::optional<QString> guest = std::nullopt,
+                    std::optional<QString> label = std::nullopt, QString status = QStringLiteral("open"),
+                    bool queued = false, QList<TicketLineView> lines = {}) {
+  return TicketView(id, std::move(label), std::nullopt, std::move(status), false, std::move(guest), std::nullopt,
+                    std::move(waiter), 2, 4500, std::nullopt, std::nullopt, QStringLiteral("2026-12-14T19:05:00Z"),
+                    queued, std::move(lines));
+}
+
+struct BillCase {
+  const char* name;
+  TicketView ticket;
+  QString title;
+  QString subtitle;
+  std::optional<QString> status;
+};
+
+class MeBill : public ::testing::TestWithParam<BillCase> {};
+
+TEST_P(MeBill, ReadsItsTitleRoundAndStatus) {
+  test::SettingsCore core;
+  core.onFormatStamp = [](const QString&) { return QStringLiteral("19:05"); };
+  const BillCase& c = GetParam();
+  EXPECT_EQ(meBillTitle(c.ticket), c.title);
+  EXPECT_EQ(meBillSubtitle(core, c.ticket), c.subtitle);
+  const std::optional<KavroStatus> status = meBillStatus(core, c.ticket);
+  EXPECT_EQ(status ? std::optional(status->label) : std::nullopt, c.status);
+}
+
+const QString kStamp = bidi::isolate(u"19:05");
+const QString kRound3 = QStringLiteral("tables.round ") + bidi::ltr(u"3") + QStringLiteral(" · ") + kStamp;
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, MeBill,
+    ::testing::Values(
+        BillCase{"GuestNameFirst", ticketOf("t1", "Ali", "Noura", "T4"), "Noura", kStamp, std::nullopt},
+        BillCase{"LabelWithoutGuest", ticketOf("t1", "Ali", std::nullopt, "T4"), "T4", kStamp, std::nullopt},
+        BillCase{"IdAlone", ticketOf("t1", "Ali"), "t1", kStamp, std::nullopt},
+        BillCase{"HighestRound",
+                 ticketOf("t1", "Ali", std::nullopt, std::nullopt, "open", false, {lineInRound(1), lineInRound(3)}),
+                 "t1", kRound3, std::nullopt},
+        BillCase{"RoundZeroOnlyStamp", ticketOf("t1", "Ali", std::nullopt, std::nullopt, "open", false, {lineInRound(0)}),
+                 "t1", kStamp, std::nullopt},
+        BillCase{"ReadyBeforeQueued", ticketOf("t1", "Ali", std::nullopt, std::nullopt, "ready", true), "t1", kStamp,
+                 QStringLiteral("notif.ready")},
+        BillCase{"Queued", ticketOf("t1", "Ali", std::nullopt, std::nullopt, "open", true), "t1", kStamp,
+                 QStringLiteral("waiter.queued")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct FilterCase {
+  const char* name;
+  std::optional<QString> waiter;
+  QStringList ids;
+};
+
+class MeBillsFilter : public ::testing::TestWithParam<FilterCase> {};
+
+TEST_P(MeBillsFilter, KeepsOnlyTheWaitersOwnInOrder) {
+  const QList<TicketView> tickets{ticketOf("a", "Ali"), ticketOf("b", "Sara"), ticketOf("c", std::nullopt),
+                                  ticketOf("d", "Ali"), ticketOf("e", "ali")};
+  QStringList ids;
+  for (const TicketView& t : billsOf(tickets, GetParam().waiter)) ids << t.id();
+  EXPECT_EQ(ids, GetParam().ids);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, MeBillsFilter,
+                         ::testing::Values(FilterCase{"ExactNameOnly", QStringLiteral("Ali"), {"a", "d"}},
+                                           FilterCase{"NobodySignedIn", std::nullopt, {}},
+                                           FilterCase{"EmptyNameMatchesNoUnnamedTicket", QString(), {}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MeScreen, ListsTheWaitersBillsAndAPullReadsBothListsAgain) {
+  Scene scene;
+  scene.core.session = sessionNamed(QStringLiteral("Ali"));
+  QList<TicketView> open{ticketOf("b", "Sara")};
+  int reads = 0;
+  scene.core.onListOpenTickets = [&] {
+    ++reads;
+    return open;
+  };
+  int outboxReads = 0;
+  scene.core.onListOutbox = [&] {
+    ++outboxReads;
+    return QList<OutboxItemView>{};
+  };
+  scene.core.onSyncStatus = [] { return test::syncStatusOf(0, 0, true); };
+  scene.core.onRefreshConnectivity = [] { return true; };
+  auto* screen = scene.show(new MeScreen());
+  EXPECT_TRUE(screen->billIds().isEmpty());
+  EXPECT_EQ(screen->billCount()->label().text(), QStringLiteral("0"));
+  EXPECT_FALSE(screen->billCountText()->isVisible());
+
+  open = {ticketOf("a", "Ali", "Noura"), ticketOf("b", "Sara"), ticketOf("c", "Ali", std::nullopt, "T2", "ready")};
+  const int before = reads;
+  const int outboxBefore = outboxReads;
+  QCoro::Task<> pulled = screen->refresh();
+  scene.settle();
+  ASSERT_TRUE(pulled.isReady());
+  EXPECT_GT(reads, before);
+  EXPECT_GT(outboxReads, outboxBefore) << "the sync state read again too";
+  EXPECT_EQ(screen->billIds(), (QStringList{"a", "c"}));
+  EXPECT_EQ(screen->billCount()->label().text(), QStringLiteral("2"));
+  EXPECT_TRUE(screen->billCountText()->isVisible());
+  ASSERT_NE(screen->billRow("c"), nullptr);
+  EXPECT_EQ(screen->billRow("c")->data().status->label, QStringLiteral("notif.ready"));
+
+  // A failed read keeps the list; a ticket tick reads again.
+  scene.core.onListOpenTickets = [] () -> QList<TicketView> { throw KavroError::offline(QStringLiteral("down")); };
+  scene.c().notifier(ticketTickProvider).bump();
+  scene.settle();
+  EXPECT_EQ(screen->billIds(), (QStringList{"a", "c"}));
+}
+
+TEST(MeScreen, SignOutIsHeldWhileTheTillIsOpen) {
+  Scene scene;
+  scene.core.session = sessionNamed(QStringLiteral("Ali"));
+  scene.core.ownTill = test::ownTillOf(QStringLiteral("till-1"));
+  scene.core.onListOpenTickets = [] { return QList<TicketView>{}; };
+  auto* screen = scene.show(new MeScreen());
+  EXPECT_FALSE(screen->signOutButton()->isButtonEnabled());
+  EXPECT_TRUE(screen->signOutCaption()->isVisible());
+  EXPECT_EQ(screen->row("diagnostics")->data().subtitle, bidi::ltr(u"v1.4.0 · api.kavro.example"));
+
+  scene.core.ownTill.reset();
+  scene.c().notifier(shellProvider).refresh();
+  scene.settle();
+  ASSERT_TRUE(screen->signOutButton()->isButtonEnabled());
+  test::tap(screen->signOutButton(), scene.clock);
+  scene.settle();
+  KavroButton* confirm = nullptr;
+  for (KavroButton* b : scene.page.findChildren<KavroButton*>())
+    if (b->label() == QStringLiteral("home.sign_out")) confirm = b;
+  ASSERT_NE(confirm, nullptr);
+  test::tap(confirm, scene.clock);
+  scene.settle();
+  EXPECT_EQ(scene.core.callsOf(QStringLiteral("logout")), QStringList{"logout 0"});
+  EXPECT_FALSE(scene.c().read(shellProvider).session);
+}
+
+TEST(MeScreens, RenderWithAndWithoutBills) {
+  for (const test::Look& look : test::kLooks) {
+    for (const test::Device& device : {test::kPhone, test::kTablet}) {
+      for (const bool withBills : {true, false}) {
+        const QString name = QStringLiteral("me_screen_%1_%2_%3")
+                                 .arg(QString::fromLatin1(look.name), QString::fromLatin1(device.name),
+                                      withBills ? QStringLiteral("bills") : QStringLiteral("empty"));
+        Scene scene(look, QSize(device.size.width(), 1700), true);
+        scene.core.session = sessionNamed(QStringLiteral("Ali Hassan"));
+        scene.core.config = test::deviceConfigOf(QStringLiteral("192.168.1.50"));
+        scene.core.onFormatStamp = [](const QString&) { return QStringLiteral("19:05"); };
+        QList<TicketView> open;
+        if (withBills)
+          open = {ticketOf("t1", "Ali Hassan", "Noura", "T4", "ready", true, {lineInRound(2)}),
+                  ticketOf("t2", "Ali Hassan", std::nullopt, "T7", "open", true),
+                  ticketOf("t3", "Ali Hassan", std::nullopt, "T9")};
+        scene.core.onListOpenTickets = [open] { return open; };
+        scene.core.onListOutbox = [] { return QList<OutboxItemView>{test::outboxItem("s1", "fire_ticket")}; };
+        scene.core.onSyncStatus = [] { return test::syncStatusOf(1, 0, true); };
+        scene.core.onRefreshConnectivity = [] { return true; };
+        scene.show(new MeScreen());
+        test::renderScreen(&scene.page, name);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kavro

@@ -8,6 +8,7 @@
 #include "core_bridge/uitext.h"
 #include "design_system/clipped_text.h"
 #include "design_system/control_row.h"
+#include "design_system/format.h"
 #include "design_system/icons.h"
 #include "design_system/status.h"
 #include "design_system/tokens/kavro_colors.h"
@@ -202,7 +203,9 @@ void ItemSheetGroupCard::rebuildHead() {
     row->addWidget(requiredChip_);
   }
   if (group.multi && group.maxPicks) {
-    auto* most = new StatusChip(QStringLiteral("≤") + QString::number(*group.maxPicks), ChipTone::neutral, head_);
+    // "≤3" reads the same way in right-to-left.
+    auto* most = new StatusChip(KavroFormat::ltr(QStringLiteral("≤") + QString::number(*group.maxPicks)),
+                                ChipTone::neutral, head_);
     most->setObjectName(QStringLiteral("max-picks"));
     row->addWidget(most);
   }

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "app_core/core_access.h"
+#include "design_system/format.h"
 #include "design_system/looks.h"
 #include "design_system/status.h"
 #include "design_system/theme.h"
@@ -127,7 +128,7 @@ TEST_P(GroupCardHead, RequiredMaximumAndCountChips) {
     StatusChip* chip = card->findChild<StatusChip*>(QString::fromLatin1(name));
     return chip ? chip->labelPiece().text() : QString();
   };
-  EXPECT_EQ(chipText("max-picks"), QString::fromUtf8(c.maxChip));
+  EXPECT_EQ(chipText("max-picks"), *c.maxChip ? KavroFormat::ltr(QString::fromUtf8(c.maxChip)) : QString());
   EXPECT_EQ(chipText("pick-count"), QString::fromUtf8(c.countChip));
 }
 

@@ -232,7 +232,9 @@ BillRoundCard::BillRoundCard(int round, const QList<TicketLineView>& lines, cons
     row->setValue(amount);
     if (line.voided()) {
       row->setTitleStyle(struckStyle(KavroType::title(), false));
-      row->setTrailing(new KavroStatusPill(KavroStatus{voidedWord, KavroTone::danger, std::nullopt}));
+      auto* pill = new KavroStatusPill(KavroStatus{voidedWord, KavroTone::danger, std::nullopt});
+      pill->setObjectName(QStringLiteral("bill.voided"));
+      row->setTrailing(pill);
       amount->setLook(MoneyLook{.amount = line.totalMinor(),
                                 .currency = currency,
                                 .style = &struckStyle(KavroType::num(), true),

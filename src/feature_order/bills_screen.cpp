@@ -86,26 +86,36 @@ KavroListRowData billRowData(KavroBridge& core, const TicketView& ticket, const 
 // ---- the new-bill sheet ---------------------------------------------------------------------------------
 
 NewBillSheet::NewBillSheet(std::shared_ptr<std::optional<CustomerView>> chosen, QWidget* parent)
-    : QWidget(parent), ref_(this, [] {}), chosen_(std::move(chosen)), name_(new KavroTextController(QString(), this)) {
+    : QWidget(parent),
+      ref_(this, [this] { rebuild(); }),
+      chosen_(std::move(chosen)),
+      name_(new KavroTextController(QString(), this)) {
   setObjectName(QStringLiteral("bills.new_sheet"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(24, 24, 24, 24);
   column->setSpacing(14);
-  const std::shared_ptr<KavroBridge> core = bridge(ref_);
-  column->addWidget(new KavroClippedText(trKey(*core, QStringLiteral("bills.new_bill")), KavroType::h2(), this));
-  auto* field = new KavroField(name_,
-                               {.kind = KavroFieldKind::name,
-                                .hint = trKey(*core, QStringLiteral("sell.guest_name")),
-                                .glyph = KavroGlyph::user,
-                                .onSubmitted = [this](const QString& text) { KavroSheet::close(this, text); }},
-                               this);
-  field->setObjectName(QStringLiteral("bills.guest_name"));
-  column->addWidget(field);
+  heading_ = new KavroClippedText(QString(), KavroType::h2(), this);
+  column->addWidget(heading_);
+  field_ = new KavroField(name_,
+                          {.kind = KavroFieldKind::name,
+                           .glyph = KavroGlyph::user,
+                           .onSubmitted = [this](const QString& text) { KavroSheet::close(this, text); }},
+                          this);
+  field_->setObjectName(QStringLiteral("bills.guest_name"));
+  column->addWidget(field_);
   customer_ = new OrderCustomerRow(std::nullopt, [this](const std::optional<CustomerView>& c) { choose(c); }, this);
   column->addWidget(customer_);
-  auto* go = new KavroButton(trKey(*core, QStringLiteral("setup.continue")), [this] { KavroSheet::close(this, name()); });
-  go->setObjectName(QStringLiteral("bills.continue"));
-  column->addWidget(go);
+  go_ = new KavroButton(QString(), [this] { KavroSheet::close(this, name()); });
+  go_->setObjectName(QStringLiteral("bills.continue"));
+  column->addWidget(go_);
+  whenPlaced(this, [this] { ref_.rebuildNow(); });
+}
+
+void NewBillSheet::rebuild() {
+  const std::shared_ptr<KavroBridge> core = bridge(ref_);
+  heading_->setText(trKey(*core, QStringLiteral("bills.new_bill")));
+  field_->setHint(trKey(*core, QStringLiteral("sell.guest_name")));
+  go_->setLabel(trKey(*core, QStringLiteral("setup.continue")));
 }
 
 QString NewBillSheet::name() const { return name_->text(); }

@@ -74,10 +74,15 @@ class NewBillSheet : public QWidget {
   void choose(const std::optional<CustomerView>& customer);
 
  private:
+  void rebuild();
+
   WidgetRef ref_;
   std::shared_ptr<std::optional<CustomerView>> chosen_;
   class KavroTextController* name_;
+  class KavroClippedText* heading_;
+  class KavroField* field_;
   class OrderCustomerRow* customer_;
+  class KavroButton* go_;
 };
 
 }  // namespace kavro

@@ -100,8 +100,11 @@ TableHistorySheet::TableHistorySheet(QString tableId, QString label, QWidget* pa
   column->setSpacing(8);
   header_ = new KavroHeader(QString(), this);
   column->addWidget(header_);
-  whenPlaced(this, [this] { ref_.rebuildNow(); });
-  launch(load(), "table history");
+  // The read starts once the sheet reaches the container.
+  whenPlaced(this, [this] {
+    ref_.rebuildNow();
+    launch(load(), "table history");
+  });
 }
 
 TableHistorySheet::~TableHistorySheet() = default;

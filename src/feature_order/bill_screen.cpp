@@ -156,6 +156,12 @@ KavroGlyph actGlyph(Act act) {
   return KavroGlyph::trash;
 }
 
+// Moving the party needs the floor's move, which is not part of this library yet.
+QList<Act> offered(QList<Act> acts) {
+  acts.removeAll(Act::move);
+  return acts;
+}
+
 KavroButtonVariant moreVariant(Act act) {
   switch (act) {
     case Act::unseat: return KavroButtonVariant::ghost;
@@ -411,7 +417,7 @@ QList<QWidget*> BillScreen::headerActions(KavroBridge& core, const TicketView& t
   QList<QWidget*> actions;
   if (tablet) {
     for (const KavroStatus& pill : bill::pillsOf(core, ticket)) actions << new KavroStatusPill(pill);
-    for (Act act : bill::headerTiles(ticket, label, hasFloor)) {
+    for (Act act : offered(bill::headerTiles(ticket, label, hasFloor))) {
       auto* tile = new KavroHeaderAction(actGlyph(act), [this, act] { runAct(act); }, trKey(core, bill::actLabelKey(act)));
       tile->setObjectName(bill::tileKey(act));
       actions << tile;
@@ -427,7 +433,7 @@ QList<QWidget*> BillScreen::headerActions(KavroBridge& core, const TicketView& t
 void BillScreen::runAct(Act act) {
   switch (act) {
     case Act::history: return run(history(), "bill history");
-    case Act::move: return run(move(), "bill move");
+    case Act::move: return;
     case Act::unseat: return run(unseat(), "bill unseat");
     case Act::tableActions: return tableActions();
     case Act::voidBill: return run(voidBill(), "bill void");
@@ -482,10 +488,8 @@ QWidget* BillScreen::buildBody(KavroBridge& core, const OrderState& order, const
     chargeBar->setBarEnabled(hasTill);
     if (!hasTill) chargeBar->setNote(trKey(core, QStringLiteral("waiter.need_shift")));
   }
-  auto* addRound = new KavroButton(trKey(core, QStringLiteral("tables.add_round")), [this] { run(this->addRound(), "bill add round"); },
-                                   canCharge_ ? KavroButtonVariant::secondary : KavroButtonVariant::primary);
-  addRound->setGlyph(KavroGlyph::plus);
-  addRound->setObjectName(QStringLiteral("bill.add_round"));
+  // The add-round button opens the selling page, which is not part of this library yet.
+  QWidget* addRound = nullptr;
 
   if (twoColumns_) {
     listColumn->addStretch(1);
@@ -501,7 +505,7 @@ QWidget* BillScreen::buildBody(KavroBridge& core, const OrderState& order, const
     sideColumn->addWidget(customer);
     sideColumn->addWidget(totals);
     if (chargeBar) sideColumn->addWidget(chargeBar);
-    sideColumn->addWidget(addRound);
+    if (addRound) sideColumn->addWidget(addRound);
     sideColumn->addStretch(1);
     auto* sideScroll = scrollOf(side);
     sideScroll->setFixedWidth(360 + g);
@@ -526,9 +530,9 @@ QWidget* BillScreen::buildBody(KavroBridge& core, const OrderState& order, const
   area->setSpacing(10);
   if (phone && chargeBar) {
     area->addWidget(chargeBar);
-    area->addWidget(addRound);
+    if (addRound) area->addWidget(addRound);
   } else {
-    area->addWidget(addRound, 1);
+    if (addRound) area->addWidget(addRound, 1);
     if (chargeBar) area->addWidget(chargeBar, 1);
   }
   column->addWidget(actions);
@@ -554,10 +558,6 @@ QCoro::Task<> BillScreen::charge() {
   QCoro::Task<> after = ref_.notifier(orderProvider).afterBillCharged(ticket->id());
   co_await std::move(after);
   if (alive) close();
-}
-
-QCoro::Task<> BillScreen::addRound() {
-  co_return;
 }
 
 QCoro::Task<> BillScreen::voidLine(TicketLineView line) {
@@ -597,7 +597,7 @@ QCoro::Task<> BillScreen::more() {
   if (!ticket) co_return;
   const OrderState order = ref_.read(orderProvider);
   const std::optional<QString> label = bill::tableLabelOf(order, *ticket);
-  const QList<Act> acts = bill::moreActs(*ticket, label, order.hasFloor(), isPhone(this));
+  const QList<Act> acts = offered(bill::moreActs(*ticket, label, order.hasFloor(), isPhone(this)));
   const std::shared_ptr<KavroBridge> core = bridge(ref_);
   SheetBuilder build = [acts, core]() -> QWidget* {
     auto* sheet = new QWidget;
@@ -618,10 +618,6 @@ QCoro::Task<> BillScreen::more() {
   QCoro::Task<std::optional<Act>> asking = showKavroSheet<Act>(this, std::move(build), options);
   const std::optional<Act> chosen = co_await std::move(asking);
   if (chosen && alive) runAct(*chosen);
-}
-
-QCoro::Task<> BillScreen::move() {
-  co_return;
 }
 
 QCoro::Task<> BillScreen::unseat() {

@@ -174,7 +174,9 @@ void BillsScreen::rebuild() {
   KavroHeader* header = page_->header();
   header->setTitle(trKey(*core, QStringLiteral("bills.title")));
   QList<QWidget*> actions;
-  if (!order.hasFloor()) {
+  // The new-bill button leads to the selling page, which is not part of this library yet.
+  const bool offersNewBill = false;
+  if (offersNewBill && !order.hasFloor()) {
     auto* add = new KavroButton(trKey(*core, QStringLiteral("bills.new_bill")), [this] { launch(newBill(), "new bill"); },
                                 KavroButtonVariant::primary, KavroButtonSize::compact);
     add->setGlyph(KavroGlyph::plus);

@@ -178,7 +178,6 @@ TEST(BillScreen, RoundsVoidedLinesAndThePendingCard) {
   BillScreen* empty = scene.openBill(QStringLiteral("t2"));
   EXPECT_TRUE(test::find<KavroCard>(empty, QStringLiteral("bill.pending")));
   EXPECT_TRUE(test::find<BillTotals>(empty));
-  EXPECT_TRUE(test::find<KavroButton>(empty, QStringLiteral("bill.add_round")));
 }
 
 TEST(BillScreen, TheTwoColumnsStartAt860) {
@@ -202,17 +201,15 @@ TEST(BillScreen, TheChargeBarFollowsTheUsersOwnTill) {
   ASSERT_TRUE(bar);
   EXPECT_FALSE(bar->isBarEnabled());
   EXPECT_TRUE(bar->showsNote());
-  EXPECT_EQ(test::find<KavroButton>(page, QStringLiteral("bill.add_round"))->variant(), KavroButtonVariant::secondary);
   scene.core.onOwnOpenTill = [] { return std::optional(openTill()); };
   scene.container.notifier(shellProvider).refresh();
   scene.settle();
   bar = test::find<KavroMoneyBar>(page, QStringLiteral("bill.charge"));
   EXPECT_TRUE(bar->isBarEnabled());
 
-  // From the bills tab: no bar, and the add-round button leads.
+  // From the bills tab: no bar.
   BillScreen* tab = scene.openBill(QStringLiteral("t1"), false);
   EXPECT_FALSE(test::find<KavroMoneyBar>(tab));
-  EXPECT_EQ(test::find<KavroButton>(tab, QStringLiteral("bill.add_round"))->variant(), KavroButtonVariant::primary);
 }
 
 TEST(BillScreen, ATicketRemovedElsewhereIsAnnouncedAndThePageCloses) {
@@ -384,7 +381,6 @@ TEST(BillsScreen, RowsGroupsAndTheNewBillButton) {
   TicketView other = ticketOf({.id = QStringLiteral("o"), .ready = true, .waiter = QStringLiteral("Sara"), .total = 4500});
   scene.core.tickets = {mine, other};
   auto* tab = scene.push(new BillsScreen);
-  EXPECT_TRUE(test::find<KavroButton>(tab, QStringLiteral("bills.new_bill")));
   EXPECT_TRUE(tab->findChild<QWidget*>(QStringLiteral("bills.group.mine")));
   EXPECT_TRUE(tab->findChild<QWidget*>(QStringLiteral("bills.group.others")));
   auto* mineRow = test::find<KavroListRow>(tab, QStringLiteral("bills.row.m"));

@@ -137,6 +137,29 @@ QString actLabelKey(Act act) {
   return QStringLiteral("bill.void_bill");
 }
 
+QScrollArea* scrollOf(QWidget* content) {
+  auto* scroll = new QScrollArea;
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->viewport()->setAutoFillBackground(false);
+  content->setAutoFillBackground(false);
+  scroll->setWidget(content);
+  return scroll;
+}
+
+void keepTicketsFresh(WidgetRef& ref) {
+  ref.listen(ticketTickProvider, [&ref](qint64) { launch(ref.notifier(orderProvider).loadOpenTickets(), "open tickets"); });
+  clock().postFrame([&ref, alive = ref.alive()] {
+    if (!alive) return;
+    launch([](OrderNotifier& hub, AliveToken alive) -> QCoro::Task<> {
+      co_await hub.ensureInit();
+      if (!alive) co_return;
+      co_await hub.loadOpenTickets();
+    }(ref.notifier(orderProvider), alive), "open tickets");
+  });
+}
+
 QString lineTitle(const TicketLineView& line) { return QString::number(line.qty()) + QStringLiteral("× ") + line.name(); }
 
 }  // namespace bill
@@ -183,17 +206,6 @@ const KavroTextStyle& struckStyle(const KavroTextStyle& base, bool money) {
   }();
   (void)base;
   return money ? amount : title;
-}
-
-QScrollArea* scrollOf(QWidget* content) {
-  auto* scroll = new QScrollArea;
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->viewport()->setAutoFillBackground(false);
-  content->setAutoFillBackground(false);
-  scroll->setWidget(content);
-  return scroll;
 }
 
 QWidget* pillsRow(const QList<KavroStatus>& pills) {
@@ -308,23 +320,12 @@ BillScreen::BillScreen(QString ticketId, bool canCharge, QWidget* parent)
   column->addWidget(page_);
   whenPlaced(this, [this] {
     ref_.listen(orderProvider, [this](const OrderState& order) { watchTicket(order); });
-    ref_.listen(ticketTickProvider, [this](qint64) {
-      launch(ref_.notifier(orderProvider).loadOpenTickets(), "open tickets");
-    });
+    bill::keepTicketsFresh(ref_);
     seen_ = bill::ticketOf(ref_.read(orderProvider), ticketId_);
     ref_.rebuildNow();
   });
   // Elapsed times stay current.
   repaint_ = clock().every(Millis{60000}, [this] { ref_.rebuildNow(); });
-  clock().postFrame([this, alive = ref_.alive()] {
-    if (!alive) return;
-    launch([](BillScreen* self, AliveToken alive) -> QCoro::Task<> {
-      OrderNotifier& hub = self->ref_.notifier(orderProvider);
-      co_await hub.ensureInit();
-      if (!alive) co_return;
-      co_await hub.loadOpenTickets();
-    }(this, alive), "bill start");
-  });
 }
 
 BillScreen::~BillScreen() = default;
@@ -496,7 +497,7 @@ QWidget* BillScreen::buildBody(KavroBridge& core, const OrderState& order, const
     auto* row = new QHBoxLayout(body);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(16);
-    row->addWidget(scrollOf(list), 1, Qt::AlignTop);
+    row->addWidget(bill::scrollOf(list), 1, Qt::AlignTop);
     auto* side = new QWidget;
     side->setObjectName(QStringLiteral("bill.side"));
     auto* sideColumn = new QVBoxLayout(side);
@@ -507,7 +508,7 @@ QWidget* BillScreen::buildBody(KavroBridge& core, const OrderState& order, const
     if (chargeBar) sideColumn->addWidget(chargeBar);
     if (addRound) sideColumn->addWidget(addRound);
     sideColumn->addStretch(1);
-    auto* sideScroll = scrollOf(side);
+    auto* sideScroll = bill::scrollOf(side);
     sideScroll->setFixedWidth(360 + g);
     row->addWidget(sideScroll, 0);
     // Both columns fill the height; each scrolls on its own.
@@ -520,7 +521,7 @@ QWidget* BillScreen::buildBody(KavroBridge& core, const OrderState& order, const
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  column->addWidget(scrollOf(list), 1);
+  column->addWidget(bill::scrollOf(list), 1);
   column->addWidget(new KavroHairline);
   auto* actions = new QWidget;
   actions->setObjectName(QStringLiteral("bill.actions"));

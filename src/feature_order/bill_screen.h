@@ -15,6 +15,8 @@
 
 #include <optional>
 
+class QScrollArea;
+
 #include "core_bridge/generated/api/tickets.h"
 #include "design_system/status_value.h"
 #include "state/widget_ref.h"
@@ -56,6 +58,11 @@ QList<Act> moreActs(const TicketView& ticket, const std::optional<QString>& tabl
 QString tileKey(Act act);
 QString actLabelKey(Act act);
 
+// A frameless vertical scroll over `content`, showing what lies behind it.
+QScrollArea* scrollOf(QWidget* content);
+// While `ref` lives: the open tickets read again at each ticket tick, and after the first frame the
+// hub started (once per sign-in) and the open tickets read.
+void keepTicketsFresh(WidgetRef& ref);
 // The line's title: the quantity, "× ", the name.
 QString lineTitle(const TicketLineView& line);
 // Two columns side by side on a tablet from this width.

@@ -145,23 +145,13 @@ BillsScreen::BillsScreen(QWidget* parent) : QWidget(parent), ref_(this, [this] {
   column->setContentsMargins(0, 0, 0, 0);
   column->addWidget(page_);
   whenPlaced(this, [this] {
-    ref_.listen(ticketTickProvider, [this](qint64) {
-      launch(ref_.notifier(orderProvider).loadOpenTickets(), "open tickets");
-    });
+    bill::keepTicketsFresh(ref_);
     ref_.rebuildNow();
   });
+  // Elapsed times stay current.
   repaint_ = clock().every(Millis{60000}, [this] {
     builtKey_.clear();
     ref_.rebuildNow();
-  });
-  clock().postFrame([this, alive = ref_.alive()] {
-    if (!alive) return;
-    launch([](BillsScreen* self, AliveToken alive) -> QCoro::Task<> {
-      OrderNotifier& hub = self->ref_.notifier(orderProvider);
-      co_await hub.ensureInit();
-      if (!alive) co_return;
-      co_await hub.loadOpenTickets();
-    }(this, alive), "bills start");
   });
 }
 

@@ -18,6 +18,7 @@
 #include "design_system/states.h"
 #include "design_system/tokens/kavro_colors.h"
 #include "design_system/tokens/kavro_type.h"
+#include "feature_order/bill_screen.h"
 #include "state/wiring.h"
 #include "toolkit/async.h"
 #include "toolkit/bidi_text.h"
@@ -184,13 +185,7 @@ QWidget* TableHistorySheet::bodyFor(KavroBridge& core, const QString& currency) 
   const TableHistoryView& h = *history_;
   const QString language = core.locale();
   const floor::DurationUnits units = floor::DurationUnits::of(core);
-  auto* scroll = new QScrollArea;
-  scroll->setObjectName(QStringLiteral("history.body"));
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->viewport()->setAutoFillBackground(false);
   auto* inner = new QWidget;
-  inner->setAutoFillBackground(false);
   auto* column = new QVBoxLayout(inner);
   column->setContentsMargins(24, 8, 24, 24);
   column->setSpacing(12);
@@ -235,7 +230,8 @@ QWidget* TableHistorySheet::bodyFor(KavroBridge& core, const QString& currency) 
   }
   column->addWidget(card);
   column->addStretch(1);
-  scroll->setWidget(inner);
+  QScrollArea* scroll = bill::scrollOf(inner);
+  scroll->setObjectName(QStringLiteral("history.body"));
   return scroll;
 }
 

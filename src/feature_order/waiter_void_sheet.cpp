@@ -20,6 +20,7 @@
 #include "design_system/tokens/kavro_colors.h"
 #include "design_system/tokens/kavro_type.h"
 #include "design_system/touch.h"
+#include "feature_order/bill_screen.h"
 #include "records/floor_rules.h"
 #include "state/wiring.h"
 #include "toolkit/direction.h"
@@ -130,12 +131,7 @@ WaiterVoidSheet::WaiterVoidSheet(TicketView ticket, std::optional<QString> lineL
   setObjectName(QStringLiteral("void-sheet"));
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
-  auto* scroll = new QScrollArea(this);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->viewport()->setAutoFillBackground(false);
   auto* body = new QWidget;
-  body->setAutoFillBackground(false);
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(24, 20, 24, 24);
   column->setSpacing(12);
@@ -181,8 +177,7 @@ WaiterVoidSheet::WaiterVoidSheet(TicketView ticket, std::optional<QString> lineL
   buttons->addWidget(confirmButton, 1);
   column->addLayout(buttons);
   column->addStretch(1);
-  scroll->setWidget(body);
-  outer->addWidget(scroll);
+  outer->addWidget(bill::scrollOf(body));
   texts_ = {heading, reasonLabel, cancel, confirmButton};
   whenPlaced(this, [this] { ref_.rebuildNow(); });
 }

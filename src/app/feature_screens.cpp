@@ -9,6 +9,8 @@
 #include "design_system/responsive.h"
 #include "state/wiring.h"
 #include "feature_history/order_history_screen.h"
+#include "feature_order/menu_grid.h"
+#include "feature_order/sell_cart.h"
 #include "feature_order/sell_screen.h"
 #include "feature_queue/queue_screen.h"
 #include "feature_settings/me_screen.h"

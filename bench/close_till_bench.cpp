@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "await_result.h"
+#include "demo_branch.h"
 #include "app_core/core_access.h"
 #include "app_core/shell_state.h"
 #include "core_bridge/core_bridge.h"
@@ -40,29 +41,8 @@ T await(QCoro::Task<T>&& task) {
   return bench::awaitResult(std::move(task));
 }
 
-struct OpenShift {
-  ShutdownWatcher watcher;
-  CoreBridge bridge{watcher};
-  QTemporaryDir dir;
-  std::shared_ptr<KavroBridge> core;
-
-  OpenShift() {
-    bench::offscreenApplication("close_till_bench");
-    bridge.init(std::make_shared<ProcessImage>());
-    core = await(KavroBridgeImpl::newInstance(
-        bridge, KavroConfig(QStringLiteral("https://bench.example"), QStringLiteral("prod"),
-                            dir.filePath(QStringLiteral("kavro.db")), QStringLiteral("en"), std::nullopt)));
-    await(core->activateDevice(QStringLiteral("DEMO-1234")));
-    await(core->signIn(LoginRequest(LoginMode::pin, std::nullopt, QStringLiteral("1111"), std::nullopt, std::nullopt,
-                                    std::nullopt)));
-    await(core->openTill(await(core->suggestedOpeningCashMinor()), std::nullopt));
-    const CheckoutInput byCard(QStringLiteral("card"), 0, 0, std::nullopt, std::nullopt, {}, std::nullopt, {}, false,
-                               std::nullopt);
-    for (int i = 0; i < 50; ++i) {
-      await(core->cartAdd(std::nullopt, QStringLiteral("it-karak"), QString(), 1));
-      await(core->checkout(std::nullopt, byCard));
-    }
-  }
+struct OpenShift : bench::DemoShift {
+  OpenShift() : DemoShift("close_till_bench") { cardSales(50, 1); }
 };
 
 OpenShift& shift() {

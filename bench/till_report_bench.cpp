@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "await_result.h"
+#include "demo_branch.h"
 #include "app_core/core_access.h"
 #include "core_bridge/core_bridge.h"
 #include "core_bridge/generated/api/all.h"
@@ -35,29 +36,11 @@ T await(QCoro::Task<T>&& task) {
 }
 
 // The demo branch with the teller's till open and 400 card sales in it.
-struct BusyShift {
-  ShutdownWatcher watcher;
-  CoreBridge bridge{watcher};
-  QTemporaryDir dir;
-  std::shared_ptr<KavroBridge> core;
+struct BusyShift : bench::DemoShift {
   std::shared_ptr<const TillReportView> report;
 
-  BusyShift() {
-    bench::offscreenApplication("till_report_bench");
-    bridge.init(std::make_shared<ProcessImage>());
-    core = await(KavroBridgeImpl::newInstance(
-        bridge, KavroConfig(QStringLiteral("https://bench.example"), QStringLiteral("prod"),
-                            dir.filePath(QStringLiteral("kavro.db")), QStringLiteral("en"), std::nullopt)));
-    await(core->activateDevice(QStringLiteral("DEMO-1234")));
-    await(core->signIn(LoginRequest(LoginMode::pin, std::nullopt, QStringLiteral("1111"), std::nullopt, std::nullopt,
-                                    std::nullopt)));
-    await(core->openTill(await(core->suggestedOpeningCashMinor()), std::nullopt));
-    const CheckoutInput byCard(QStringLiteral("card"), 0, 0, std::nullopt, std::nullopt, {}, std::nullopt, {}, false,
-                               std::nullopt);
-    for (int i = 0; i < kSales; ++i) {
-      await(core->cartAdd(std::nullopt, QStringLiteral("it-karak"), QString(), 1 + i % 3));
-      await(core->checkout(std::nullopt, byCard));
-    }
+  BusyShift() : DemoShift("till_report_bench") {
+    cardSales(kSales, 3);
     report = std::make_shared<const TillReportView>(await(core->tillReport()));
   }
 };

@@ -1,5 +1,5 @@
 #pragma once
-// The settings' themed window over a QueueCore that answers with simcore's texts (a key without one
+// The shared scene over a QueueCore that answers with simcore's texts (a key without one
 // fails the test), with a signed-in session's currency, the core's times as "HH:MM" and the fake
 // clock at noon on 14 December 2026.
 
@@ -13,7 +13,7 @@ namespace kavro::test {
 
 class QueueScene : public SettingsScene<QueueScope> {
  public:
-  explicit QueueScene(const Look& look = kLooks[0], QSize size = kTablet.size) : SettingsScene(look, size, true) {
+  explicit QueueScene(const Look& look = kLooks[0], QSize size = kTablet.size) : ScopeScene(look, size, SceneTexts::simcoreStrict) {
     clock.setWallNow(*parseStamp(QStringLiteral("2026-12-14T12:00:00Z")));
     core.onFormatTime = [](const QString& stamp, TimeStyle) {
       if (stamp.size() < 16) throw KavroError::validation(QStringLiteral("stamp"), QStringLiteral("unreadable"));

@@ -271,7 +271,7 @@ TEST(DeviceSheetScreens, RenderForAPerson) {
     for (const test::Device& device : {test::kPhone, test::kTablet}) {
       const QString suffix = QStringLiteral("%1_%2").arg(QString::fromLatin1(look.name), QString::fromLatin1(device.name));
       {
-        Scene scene(look, device.size, true);
+        Scene scene(look, device.size, test::SceneTexts::simcoreStrict);
         scene.core.lan = lanOf(true, std::nullopt, true, true, false, 1);
         scene.core.peers = 3;
         scene.page.show();
@@ -280,7 +280,7 @@ TEST(DeviceSheetScreens, RenderForAPerson) {
         test::renderScreen(&scene.page, QStringLiteral("device_sheet_up_") + suffix);
       }
       {
-        Scene scene(look, device.size, true);
+        Scene scene(look, device.size, test::SceneTexts::simcoreStrict);
         scene.core.lan = lanOf(false, QStringLiteral("port 47800 is already in use"));
         scene.page.show();
         launch(showDeviceSheet(scene.root));
@@ -288,7 +288,7 @@ TEST(DeviceSheetScreens, RenderForAPerson) {
         test::renderScreen(&scene.page, QStringLiteral("device_sheet_down_") + suffix);
       }
       {
-        Scene scene(look, device.size, true);
+        Scene scene(look, device.size, test::SceneTexts::simcoreStrict);
         scene.core.tables = QList<FloorTableStateView>();
         scene.core.skew = 6;
         scene.core.lan = lanOf(true);
@@ -309,7 +309,7 @@ TEST(DeviceSheetScreens, RenderForAPerson) {
         test::renderScreen(&scene.page, QStringLiteral("diagnostics_sheet_") + suffix);
       }
       {
-        Scene scene(look, device.size, true);
+        Scene scene(look, device.size, test::SceneTexts::simcoreStrict);
         scene.page.show();
         launch(showLegalSheet(scene.root));
         scene.settle();

@@ -176,7 +176,7 @@ TEST(MeScreens, RenderWithAndWithoutBills) {
         const QString name = QStringLiteral("me_screen_%1_%2_%3")
                                  .arg(QString::fromLatin1(look.name), QString::fromLatin1(device.name),
                                       withBills ? QStringLiteral("bills") : QStringLiteral("empty"));
-        Scene scene(look, QSize(device.size.width(), 1700), true);
+        Scene scene(look, QSize(device.size.width(), 1700), test::SceneTexts::simcoreStrict);
         scene.core.session = sessionNamed(QStringLiteral("Ali Hassan"));
         scene.core.config = test::deviceConfigOf(QStringLiteral("192.168.1.50"));
         scene.core.onFormatStamp = [](const QString&) { return QStringLiteral("19:05"); };

@@ -170,7 +170,7 @@ TEST(PrinterSheetScreens, RenderForAPerson) {
     for (const test::Device& device : {test::kPhone, test::kTablet}) {
       const QString suffix = QStringLiteral("%1_%2").arg(QString::fromLatin1(look.name), QString::fromLatin1(device.name));
       {
-        Scene scene(look, device.size, true);
+        Scene scene(look, device.size, test::SceneTexts::simcoreStrict);
         scene.core.config = deviceConfigOf(QStringLiteral("192.168.1.50"), 9101);
         scene.page.show();
         launch(showPrinterSheet(scene.root));
@@ -185,7 +185,7 @@ TEST(PrinterSheetScreens, RenderForAPerson) {
         test::renderScreen(&scene.page, QStringLiteral("printer_sheet_printed_") + suffix);
       }
       {
-        Scene scene(look, device.size, true);
+        Scene scene(look, device.size, test::SceneTexts::simcoreStrict);
         scene.core.config = deviceConfigOf(std::nullopt, std::nullopt, QStringLiteral("bluetooth"), QStringLiteral("AA:BB"),
                                            QStringLiteral("Pocket printer"));
         scene.page.show();
@@ -200,7 +200,7 @@ TEST(PrinterSheetScreens, RenderForAPerson) {
         test::renderScreen(&scene.page, QStringLiteral("printer_sheet_bt_scanned_") + suffix);
       }
       {
-        Scene scene(look, device.size, true);
+        Scene scene(look, device.size, test::SceneTexts::simcoreStrict);
         scene.core.config = deviceConfigOf(QStringLiteral("192.168.1.50"));
         scene.core.hold(QStringLiteral("sendToPrinter"));
         scene.page.show();

@@ -152,7 +152,7 @@ TEST(SettingsScreens, RenderForAPerson) {
   for (const test::Look& look : test::kLooks) {
     for (const test::Device& device : {test::kPhone, test::kTablet}) {
       const QString suffix = QStringLiteral("%1_%2").arg(QString::fromLatin1(look.name), QString::fromLatin1(device.name));
-      Scene scene(look, QSize(device.size.width(), 1900), true);
+      Scene scene(look, QSize(device.size.width(), 1900), test::SceneTexts::simcoreStrict);
       scene.core.session = sessionNamed(QStringLiteral("Sara Al-Qahtani"));
       scene.core.ownTill = test::ownTillOf(QStringLiteral("till-1"));
       scene.core.config = deviceConfigOf(QStringLiteral("192.168.1.50"));

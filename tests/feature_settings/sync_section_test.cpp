@@ -260,7 +260,7 @@ TEST(SyncScreens, RenderForAPerson) {
       const QString suffix = QStringLiteral("%1_%2").arg(QString::fromLatin1(look.name), QString::fromLatin1(device.name));
       {
         // Tall enough to show every part.
-        SyncScene scene(look, QSize(device.size.width(), 2100), true);
+        SyncScene scene(look, QSize(device.size.width(), 2100), test::SceneTexts::simcoreStrict);
         scene.core.outbox = busyOutbox();
         scene.core.status = troubledStatus();
         scene.core.lanOn = true;
@@ -273,7 +273,7 @@ TEST(SyncScreens, RenderForAPerson) {
         test::renderScreen(&scene.page, QStringLiteral("sync_screen_") + suffix);
       }
       {
-        SyncScene scene(look, QSize(device.size.width(), 1500), true);
+        SyncScene scene(look, QSize(device.size.width(), 1500), test::SceneTexts::simcoreStrict);
         scene.core.outbox = busyOutbox();
         scene.core.ownTill = test::ownTillOf(QStringLiteral("till-1"));
         auto* section = scene.show(new SyncSection({.compact = true}));
@@ -284,7 +284,7 @@ TEST(SyncScreens, RenderForAPerson) {
         test::renderScreen(&scene.page, QStringLiteral("sync_tickets_") + suffix);
       }
       {
-        SyncScene scene(look, device.size, true);
+        SyncScene scene(look, device.size, test::SceneTexts::simcoreStrict);
         scene.show(new SyncScreen());
         test::renderScreen(&scene.page, QStringLiteral("sync_empty_") + suffix);
       }

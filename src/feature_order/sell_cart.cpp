@@ -139,6 +139,9 @@ class CartIcon : public QWidget {
     setFixedSize(20, 20);
     setAttribute(Qt::WA_TransparentForMouseEvents);
   }
+  // The anchor pad around it is sized from its hint; a fixed size alone leaves the hint invalid and
+  // the pad zero wide, so the flight would find no target.
+  QSize sizeHint() const override { return {20, 20}; }
 
  protected:
   void paintEvent(QPaintEvent*) override {

@@ -212,6 +212,10 @@ OrderScreen::OrderScreen(std::optional<QString> tableId, bool pushed, QWidget* p
 
 OrderScreen::~OrderScreen() = default;
 
+MenuGrid* OrderScreen::menu() const { return menu_; }
+SellCart* OrderScreen::cart() const { return cart_; }
+SellBar* OrderScreen::bar() const { return bar_; }
+
 void OrderScreen::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   const int width = int(KavroRoom::fromSize(size()).cartColumnWidth());

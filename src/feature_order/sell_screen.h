@@ -67,9 +67,9 @@ class OrderScreen : public QWidget {
   bool chargeHold() const { return chargeHold_; }
   bool searchOpen() const { return searchOpen_; }
   CartAnchors* anchors() const { return anchors_; }
-  MenuGrid* menu() const { return menu_; }
-  SellCart* cart() const { return cart_; }
-  SellBar* bar() const { return bar_; }
+  MenuGrid* menu() const;
+  SellCart* cart() const;
+  SellBar* bar() const;
   KavroPageScaffold* scaffold() const { return scaffold_; }
   KavroGlyphTile* searchToggle() const { return searchToggle_; }
   KavroButton* parkedButton() const { return parked_; }

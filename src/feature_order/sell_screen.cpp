@@ -176,8 +176,9 @@ OrderScreen::OrderScreen(std::optional<QString> tableId, bool pushed, QWidget* p
   stack(bodyHost_);
   strip_ = new QWidget;
   auto* strip = stack(strip_);
-  searchField_ = new KavroField(search_, {.kind = KavroFieldKind::search, .glyph = KavroGlyph::search,
-                                          .onChanged = [this](const QString&) { ref_.rebuildNow(); }});
+  searchField_ = new KavroField(search_, {.kind = KavroFieldKind::search, .glyph = KavroGlyph::search});
+  // Typed or set, a new query reaches the grid.
+  connect(search_, &KavroTextController::textChanged, this, [this] { ref_.rebuildNow(); });
   searchField_->setObjectName(QStringLiteral("sell-search"));
   syncStrip_ = new TillSyncStrip(true);
   strip->addWidget(searchField_);

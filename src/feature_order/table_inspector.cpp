@@ -269,14 +269,7 @@ QList<QList<InspectorButton>> inspectorActions(TableGlyphState state, const Floo
 // ---- the inspector -------------------------------------------------------------------------------
 
 FloorTableDetail::FloorTableDetail(QWidget* parent) : QWidget(parent) {
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  scroll_ = new QScrollArea(this);
-  scroll_->setFrameShape(QFrame::NoFrame);
-  scroll_->setWidgetResizable(true);
-  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll_->viewport()->setAutoFillBackground(false);
-  outer->addWidget(scroll_);
+  scroll_ = fillWithVerticalScroll(this);
 }
 
 void FloorTableDetail::setInputs(FloorTableDetailInputs inputs) {
@@ -453,14 +446,7 @@ std::optional<std::pair<FloorAction, QString>> worklistQuickAction(const FloorRo
 }
 
 FloorWorklist::FloorWorklist(QWidget* parent) : QWidget(parent) {
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  scroll_ = new QScrollArea(this);
-  scroll_->setFrameShape(QFrame::NoFrame);
-  scroll_->setWidgetResizable(true);
-  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll_->viewport()->setAutoFillBackground(false);
-  outer->addWidget(scroll_);
+  scroll_ = fillWithVerticalScroll(this);
 }
 
 void FloorWorklist::setInputs(FloorWorklistInputs inputs) {

@@ -8,7 +8,6 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -17,9 +16,7 @@
 
 #include "app_core/core_access.h"
 #include "await_result.h"
-#include "core_bridge/core_bridge.h"
-#include "core_bridge/generated/api/all.h"
-#include "core_bridge/generated/kavro_bridge_impl.h"
+#include "demo_branch.h"
 #include "design_system/sheet.h"
 #include "design_system/theme.h"
 #include "feature_order/extras_page.h"
@@ -53,25 +50,14 @@ void waitFor(int ms) {
 }
 
 struct Bagel {
-  ShutdownWatcher watcher;
-  CoreBridge bridge{watcher};
-  QTemporaryDir dir;
-  std::shared_ptr<KavroBridge> core;
+  bench::DemoShift shift{"extras_page_bench"};
+  std::shared_ptr<KavroBridge> core = shift.core;
   std::unique_ptr<ProviderContainer> container;
   std::optional<ItemSheetArgs> args;
   AddonGroup toppings;
 
   Bagel() {
-    bench::offscreenApplication("extras_page_bench");
-    bridge.init(std::make_shared<ProcessImage>());
-    const QString path = dir.filePath(QStringLiteral("kavro.db"));
-    core = bench::awaitResult(KavroBridgeImpl::newInstance(
-        bridge, KavroConfig(QStringLiteral("https://bench.example"), QStringLiteral("prod"), path, QStringLiteral("en"),
-                            std::nullopt)));
-    bench::awaitResult(core->activateDevice(QStringLiteral("DEMO-1234")));
-    bench::awaitResult(core->signIn(LoginRequest(LoginMode::pin, std::nullopt, QStringLiteral("1111"), std::nullopt,
-                                                 std::nullopt, std::nullopt)));
-    const std::shared_ptr<simcore::Site> site = simcore::Site::open(path);
+    const std::shared_ptr<simcore::Site> site = simcore::Site::open(shift.dir.filePath(QStringLiteral("kavro.db")));
     SQLite::Database& db = site->store().db();
     const QString starts = QStringLiteral("ABCDEFGHIKLMNOPRSTVWZابتجحدرسشصطعفقلمنهوي0(");
     SQLite::Transaction tx(db);

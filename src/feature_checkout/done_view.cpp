@@ -496,21 +496,34 @@ NoticeBanner* clearErrorBanner(QWidget* parent) {
   return banner;
 }
 
-void showClearError(NoticeBanner* banner, const std::optional<QString>& error) {
-  if (error) banner->setText(*error);
-  setShown(banner, error.has_value());
-}
-
-// The two buttons both layouts wrap: add points when offered, reprint while a receipt exists.
-void showSecondary(const DoneSale& sale, KavroBridge& core, KavroButton* points, KavroButton* reprint) {
-  points->setLabel(trKey(core, QStringLiteral("loyalty.add_points")));
-  setShown(points, sale.offersPoints());
-  reprint->setLabel(trKey(core, QStringLiteral("charge.reprint")));
-  reprint->setButtonEnabled(sale.printState() != PrintState::printing);
-  setShown(reprint, sale.receipt().has_value());
-}
 
 }  // namespace
+
+FlowLayout* DoneSale::addParts(QVBoxLayout* column, QWidget* parent, bool page) {
+  facts_ = new DoneFacts(page, parent);
+  column->addWidget(facts_);
+  banner_ = clearErrorBanner(parent);
+  column->addWidget(banner_);
+  auto* wrapBox = new QWidget(parent);
+  auto* wrap = new FlowLayout(8, 8, wrapBox);
+  points_ = secondaryButton(KavroGlyph::star, [this] { addPoints(); }, "done.add-points", wrapBox);
+  reprint_ = secondaryButton(KavroGlyph::printer, [this] { reprint(); }, "done.reprint", wrapBox);
+  wrap->addWidget(points_);
+  wrap->addWidget(reprint_);
+  return wrap;
+}
+
+void DoneSale::showParts(KavroBridge& core) {
+  facts_->show(*this, core, onPrinterSettings_);
+  if (clearError_) banner_->setText(*clearError_);
+  setShown(banner_, clearError_.has_value());
+  // Add points when offered; reprint whenever a receipt exists, inert while a print runs.
+  points_->setLabel(trKey(core, QStringLiteral("loyalty.add_points")));
+  setShown(points_, offersPoints());
+  reprint_->setLabel(trKey(core, QStringLiteral("charge.reprint")));
+  reprint_->setButtonEnabled(print_ != PrintState::printing);
+  setShown(reprint_, receipt_.has_value());
+}
 
 // --- the card -----------------------------------------------------------------------------------------
 
@@ -520,18 +533,9 @@ DoneCard::DoneCard(ChargeOutcome outcome, Finish onFinish, std::function<void()>
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(20, 20, 20, 20);
   column->setSpacing(14);
-  facts_ = new DoneFacts(false, this);
-  column->addWidget(facts_);
-  banner_ = clearErrorBanner(this);
-  column->addWidget(banner_);
-
-  secondary_ = new QWidget(this);
-  auto* wrap = new FlowLayout(8, 8, secondary_);
-  points_ = secondaryButton(KavroGlyph::star, [this] { addPoints(); }, "done.add-points", secondary_);
-  reprint_ = secondaryButton(KavroGlyph::printer, [this] { reprint(); }, "done.reprint", secondary_);
+  FlowLayout* wrap = addParts(column, this, false);
+  secondary_ = wrap->parentWidget();
   clear_ = secondaryButton(KavroGlyph::check, [this] { clear(); }, "done-cleared", secondary_);
-  wrap->addWidget(points_);
-  wrap->addWidget(reprint_);
   wrap->addWidget(clear_);
   newSale_ = new KavroButton(QString(), [this] { finish(DoneCardResult::notYet); }, KavroButtonVariant::primary,
                              KavroButtonSize::compact, this);
@@ -557,9 +561,7 @@ void DoneCard::placeActions() {
 void DoneCard::rebuild() {
   const std::shared_ptr<KavroBridge> core = this->core();
   placeActions();
-  facts_->show(*this, *core, printerSettings());
-  showClearError(banner_, clearError());
-  showSecondary(*this, *core, points_, reprint_);
+  showParts(*core);
   const std::optional<QString>& label = outcome().label;
   clear_->setLabel(label ? *label + kDot + trKey(*core, QStringLiteral("charge.cleared")) : trKey(*core, QStringLiteral("charge.cleared")));
   clear_->setButtonEnabled(!isClearing());
@@ -601,17 +603,7 @@ DonePage::DonePage(ChargeOutcome outcome, Finish onFinish, std::function<void()>
   auto* parts = new QVBoxLayout(body);
   parts->setContentsMargins(24, 24, 24, 24);
   parts->setSpacing(24);
-  facts_ = new DoneFacts(true, body);
-  parts->addWidget(facts_);
-  banner_ = clearErrorBanner(body);
-  parts->addWidget(banner_);
-  auto* wrapBox = new QWidget(body);
-  auto* wrap = new FlowLayout(8, 8, wrapBox);
-  points_ = secondaryButton(KavroGlyph::star, [this] { addPoints(); }, "done.add-points", wrapBox);
-  reprint_ = secondaryButton(KavroGlyph::printer, [this] { reprint(); }, "done.reprint", wrapBox);
-  wrap->addWidget(points_);
-  wrap->addWidget(reprint_);
-  parts->addWidget(wrapBox);
+  parts->addWidget(addParts(parts, body, true)->parentWidget());
   parts->addStretch();
   scroll->setWidget(body);
   scroll->viewport()->setAutoFillBackground(false);
@@ -647,9 +639,7 @@ DonePage::DonePage(ChargeOutcome outcome, Finish onFinish, std::function<void()>
 
 void DonePage::rebuild() {
   const std::shared_ptr<KavroBridge> core = this->core();
-  facts_->show(*this, *core, printerSettings());
-  showClearError(banner_, clearError());
-  showSecondary(*this, *core, points_, reprint_);
+  showParts(*core);
   const bool table = outcome().tableId.has_value();
   const std::optional<QString>& label = outcome().label;
   question_->setText(label ? *label + QLatin1Char(' ') + trKey(*core, QStringLiteral("charge.cleared_q"))

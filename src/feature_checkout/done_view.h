@@ -64,6 +64,11 @@ class PrintStatusRow : public PaintedControl {
   std::function<void()> onSettings_;
 };
 
+// The facts both layouts show: the mark, the headline with the reference, the amount, the details with
+// the notices and the print status. The page's sizes are larger and its amount has a line of its own.
+class DoneFacts;
+class FlowLayout;
+
 // The behaviour both views share; each lays it out in its own rebuild().
 class DoneSale : public QWidget {
  public:
@@ -84,6 +89,8 @@ class DoneSale : public QWidget {
   QString saleRef() const { return doneSaleRef(outcome_, receipt_, queued_); }
   bool offersPoints() const;
 
+  DoneFacts* facts() const { return facts_; }
+
   // Closes the view's route with the result unless the caller says otherwise.
   void setOnFinish(Finish onFinish) { onFinish_ = std::move(onFinish); }
 
@@ -99,8 +106,16 @@ class DoneSale : public QWidget {
   virtual void rebuild() = 0;
   void showEvent(QShowEvent* event) override;
   std::shared_ptr<KavroBridge> core();
-  const std::function<void()>& printerSettings() const { return onPrinterSettings_; }
+  // Adds the facts and the clear error to `column`, and makes the wrap of the add-points and reprint
+  // buttons, which the layout places itself.
+  FlowLayout* addParts(QVBoxLayout* column, QWidget* parent, bool page);
+  // Shows the state in those parts.
+  void showParts(KavroBridge& core);
   WidgetRef ref_;
+  DoneFacts* facts_ = nullptr;
+  NoticeBanner* banner_ = nullptr;
+  KavroButton* points_ = nullptr;
+  KavroButton* reprint_ = nullptr;
 
  private:
   void open();
@@ -128,9 +143,6 @@ class DoneSale : public QWidget {
   bool finished_ = false;
 };
 
-// The facts both layouts show: the mark, the headline with the reference, the amount, the details with
-// the notices and the print status. `page` picks the page's sizes and puts the amount on a line of its own.
-class DoneFacts;
 // What the facts show now, each as one text (the read-out and tests).
 QString doneHeadline(const DoneFacts& facts);
 QString doneDetails(const DoneFacts& facts);
@@ -141,7 +153,6 @@ class DoneCard : public DoneSale {
  public:
   DoneCard(ChargeOutcome outcome, Finish onFinish = {}, std::function<void()> onPrinterSettings = {},
            QWidget* parent = nullptr);
-  DoneFacts* facts() const { return facts_; }
 
  protected:
   void rebuild() override;
@@ -150,11 +161,7 @@ class DoneCard : public DoneSale {
 
  private:
   void placeActions();
-  DoneFacts* facts_;
-  NoticeBanner* banner_;
   QWidget* secondary_;
-  KavroButton* points_;
-  KavroButton* reprint_;
   KavroButton* clear_;
   KavroButton* newSale_;
   QBoxLayout* actions_;
@@ -165,16 +172,11 @@ class DonePage : public DoneSale {
  public:
   DonePage(ChargeOutcome outcome, Finish onFinish = {}, std::function<void()> onPrinterSettings = {},
            QWidget* parent = nullptr);
-  DoneFacts* facts() const { return facts_; }
 
  protected:
   void rebuild() override;
 
  private:
-  DoneFacts* facts_;
-  NoticeBanner* banner_;
-  KavroButton* points_;
-  KavroButton* reprint_;
   KavroRoleText* question_;
   KavroButton* newSale_;
   KavroButton* cleared_;

@@ -3,9 +3,6 @@
 // turning sent on a sync tick, reprints, the sale's reference, and the views on screen.
 #include <gtest/gtest.h>
 
-#include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QTest>
 
 #include "app_core/core_access.h"
@@ -17,12 +14,14 @@
 #include "core_bridge/kavro_error_message.h"
 #include "design_system/banners.h"
 #include "design_system/button.h"
-#include "design_system/looks.h"
+#include "design_system/design_support.h"
+#include "design_system/gallery_scene.h"
 #include "design_system/panel.h"
 #include "design_system/single_child.h"
 #include "design_system/theme.h"
 #include "feature_checkout/after_charge.h"
 #include "feature_checkout/done_view.h"
+#include "feature_checkout/lan_printer.h"
 #include "feature_checkout/overlay_host.h"
 #include "harness/screens.h"
 #include "test_support/fake_kavro_bridge.h"
@@ -89,12 +88,7 @@ class DoneCore : public test::FakeKavroBridge {
   std::function<ReceiptView(const QString&)> receiptRead;
 
   DoneCore() {
-    onDeviceConfig = [] {
-      return DeviceConfigView(QStringLiteral("br-1"), QStringLiteral("Olaya"), std::nullopt,
-                              QStringLiteral("10.0.0.7"), std::nullopt, std::nullopt, QStringLiteral("lan"),
-                              std::nullopt, std::nullopt, std::nullopt, false, std::nullopt, std::nullopt, true,
-                              false, false);
-    };
+    onDeviceConfig = [] { return test::lanPrinterDevice(); };
     onTr = [](const QString& key) { return QStringLiteral("<%1>").arg(key); };
     onCurrentSession = [] { return std::optional<SessionSnapshot>(); };
     onRenderReceipt = [this](const ReceiptView& r, const QString&, const QString&, qint32, PrinterBrand) {
@@ -489,16 +483,6 @@ TEST_F(DoneView, TheCardClosesWithNotYetOnATapOutsideAndThePageGivesItsResult) {
 
 // --- screens ---------------------------------------------------------------------------------------------
 
-QString simcoreText(const QString& key, bool arabic) {
-  static const auto load = [](const char* locale) {
-    QFile file(QStringLiteral(":/simcore/data/texts.%1.json").arg(QLatin1String(locale)));
-    return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
-  };
-  static const QJsonObject en = load("en");
-  static const QJsonObject ar = load("ar");
-  return (arabic ? ar : en).value(key).toString(key);
-}
-
 struct Shot {
   const char* name;
   std::function<ChargeOutcome()> outcome;
@@ -538,17 +522,14 @@ TEST(DoneViewGallery, CardsAndPages) {
   };
   for (const test::Look& look : test::kLooks) {
     auto core = std::make_shared<DoneCore>();
-    core->onTr = [ar = look.rtl](const QString& key) { return simcoreText(key, ar); };
+    core->onTr = [texts = test::textsOf(look.rtl ? QStringLiteral("ar") : QStringLiteral("en"))](const QString& key) {
+      return texts.value(key).toString(key);
+    };
     core->refuseClear = KavroError::transient(QStringLiteral("offline"));
     ProviderContainer container{{bridgeProvider.overrideWithValue(core)}};
     for (const Shot& shot : shots) {
       for (const Device& device : {Device{"phone", {390, 420}}, Device{"tablet", {820, 640}}, Device{"page", {420, 640}}}) {
-        QWidget screen;
-        KavroThemeManager theme;
-        theme.setChoice(look.dark ? ThemeChoice::dark : ThemeChoice::light);
-        theme.attach(&screen);
-        screen.setAutoFillBackground(true);
-        screen.setLayoutDirection(look.rtl ? Qt::RightToLeft : Qt::LeftToRight);
+        test::ThemedPage screen(look);
         provideContainer(&screen, container);
         screen.resize(device.size);
         const bool page = QLatin1String(device.name) == QLatin1String("page");

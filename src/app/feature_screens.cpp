@@ -11,6 +11,7 @@
 #include "feature_history/order_history_screen.h"
 #include "feature_order/bill_screen.h"
 #include "feature_order/bills_screen.h"
+#include "feature_order/sell_screen.h"
 #include "feature_queue/queue_screen.h"
 #include "feature_settings/me_screen.h"
 #include "feature_settings/settings_screen.h"
@@ -30,6 +31,7 @@ ShellScreens featureShellScreens() {
           if (auto* shell = dynamic_cast<RoleShell*>(w)) return shell->select(ShellTab::orders);
       }, parent);
     }
+    if (tab == ShellTab::sell) return new TakeawaySellScreen(false, parent);
     if (tab == ShellTab::settings) return new SettingsScreen(parent);
     if (tab == ShellTab::me) return new MeScreen(parent);
     if (tab == ShellTab::orders) return new OrderHistoryScreen(OrdersScope::thisTill, parent);

@@ -27,13 +27,16 @@
 #include "design_system/tab_stack.h"
 #include "design_system/tokens/kavro_colors.h"
 #include "design_system/tokens/kavro_type.h"
+#include "feature_checkout/after_charge.h"
 #include "feature_checkout/charge_standin.h"
 #include "feature_order/floor_list.h"
 #include "feature_order/order_customer_row.h"
 #include "feature_order/order_providers.h"
+#include "feature_order/sell_screen.h"
 #include "feature_order/table_history_sheet.h"
 #include "feature_order/table_picker.h"
 #include "feature_order/waiter_void_sheet.h"
+#include "feature_settings/printer_sheet.h"
 #include "records/floor_rules.h"
 #include "records/stamp.h"
 #include "state/wiring.h"
@@ -177,12 +180,6 @@ KavroGlyph actGlyph(Act act) {
     case Act::voidBill: break;
   }
   return KavroGlyph::trash;
-}
-
-// Moving the party needs the floor's move, which is not part of this library yet.
-QList<Act> offered(QList<Act> acts) {
-  acts.removeAll(Act::move);
-  return acts;
 }
 
 KavroButtonVariant moreVariant(Act act) {
@@ -418,7 +415,7 @@ QList<QWidget*> BillScreen::headerActions(KavroBridge& core, const TicketView& t
   QList<QWidget*> actions;
   if (tablet) {
     for (const KavroStatus& pill : bill::pillsOf(core, ticket)) actions << new KavroStatusPill(pill);
-    for (Act act : offered(bill::headerTiles(ticket, label, hasFloor))) {
+    for (Act act : bill::headerTiles(ticket, label, hasFloor)) {
       auto* tile = new KavroHeaderAction(actGlyph(act), [this, act] { runAct(act); }, trKey(core, bill::actLabelKey(act)));
       tile->setObjectName(bill::tileKey(act));
       actions << tile;
@@ -434,7 +431,7 @@ QList<QWidget*> BillScreen::headerActions(KavroBridge& core, const TicketView& t
 void BillScreen::runAct(Act act) {
   switch (act) {
     case Act::history: return run(history(), "bill history");
-    case Act::move: return;
+    case Act::move: return run(move(), "bill move");
     case Act::unseat: return run(unseat(), "bill unseat");
     case Act::tableActions: return tableActions();
     case Act::voidBill: return run(voidBill(), "bill void");
@@ -489,8 +486,11 @@ QWidget* BillScreen::buildBody(KavroBridge& core, const OrderState& order, const
     chargeBar->setBarEnabled(hasTill);
     if (!hasTill) chargeBar->setNote(trKey(core, QStringLiteral("waiter.need_shift")));
   }
-  // The add-round button opens the selling page, which is not part of this library yet.
-  QWidget* addRound = nullptr;
+  auto* addRound = new KavroButton(trKey(core, QStringLiteral("tables.add_round")),
+                                   [this] { run(this->addRound(), "bill add round"); },
+                                   canCharge_ ? KavroButtonVariant::secondary : KavroButtonVariant::primary);
+  addRound->setGlyph(KavroGlyph::plus);
+  addRound->setObjectName(QStringLiteral("bill.add_round"));
 
   if (twoColumns_) {
     listColumn->addStretch(1);
@@ -506,7 +506,7 @@ QWidget* BillScreen::buildBody(KavroBridge& core, const OrderState& order, const
     sideColumn->addWidget(customer);
     sideColumn->addWidget(totals);
     if (chargeBar) sideColumn->addWidget(chargeBar);
-    if (addRound) sideColumn->addWidget(addRound);
+    sideColumn->addWidget(addRound);
     sideColumn->addStretch(1);
     auto* sideScroll = bill::scrollOf(side);
     sideScroll->setFixedWidth(360 + g);
@@ -531,9 +531,9 @@ QWidget* BillScreen::buildBody(KavroBridge& core, const OrderState& order, const
   area->setSpacing(10);
   if (phone && chargeBar) {
     area->addWidget(chargeBar);
-    if (addRound) area->addWidget(addRound);
+    area->addWidget(addRound);
   } else {
-    if (addRound) area->addWidget(addRound, 1);
+    area->addWidget(addRound, 1);
     if (chargeBar) area->addWidget(chargeBar, 1);
   }
   column->addWidget(actions);
@@ -548,17 +548,52 @@ QCoro::Task<> BillScreen::charge() {
   if (!ticket) co_return;
   const std::optional<QString> label = bill::tableLabelOf(ref_.read(orderProvider), *ticket);
   ChargeTarget target(BillChargeTarget{*ticket, label.value_or(lastTitle_)});
+  OrderNotifier& hub = ref_.notifier(orderProvider);
+  const AliveToken hubAlive = hub.alive();
+  ShowChargeActions actions{
+      .onDone = [&hub, hubAlive](const ChargeOutcome&) {
+        if (hubAlive) launch(hub.loadFloor(), "floor after charge");
+      },
+      .onPrinterSettings = [this, alive] {
+        if (alive) launch(showPrinterSheet(this), "printer sheet");
+      }};
+  // The page's own charge removes its ticket: the page then closes without saying the bill is gone.
   leaving_ = true;
-  QCoro::Task<std::optional<ChargeOutcome>> charging = showCharge(this, std::move(target));
+  QCoro::Task<std::optional<ChargeOutcome>> charging = showCharge(this, std::move(target), std::move(actions));
   const std::optional<ChargeOutcome> outcome = co_await std::move(charging);
   if (!alive) co_return;
   if (!outcome) {
     leaving_ = false;
     co_return;
   }
-  QCoro::Task<> after = ref_.notifier(orderProvider).afterBillCharged(ticket->id());
+  // Registered before any other wait, so the done view's clear of the table waits for it.
+  QCoro::Task<> after = hub.afterBillCharged(ticket->id());
+  if (ticket->tableId()) {
+    const std::shared_ptr<AfterChargeSteps> steps = ref_.read(afterChargeStepsProvider);
+    after = steps->run(*ticket->tableId(), std::move(after));
+  }
   co_await std::move(after);
   if (alive) close();
+}
+
+QCoro::Task<> BillScreen::addRound() {
+  const AliveToken alive = ref_.alive();
+  const std::optional<TicketView> ticket = current();
+  if (!ticket) co_return;
+  if (const std::optional<QString> tableId = ticket->tableId()) {
+    QCoro::Task<std::optional<bool>> pushing =
+        KavroPages::push<bool>(this, [id = *tableId]() -> QWidget* { return new TableOrderScreen(id); });
+    co_await std::move(pushing);
+    co_return;
+  }
+  // A counter bill: the counter cart's next round joins this ticket while the selling page is open.
+  CartNotifier& counter = ref_.notifier(orderProvider).cartOf(std::nullopt);
+  const AliveToken cartAlive = counter.alive();
+  counter.selectTicket(ticket->id());
+  QCoro::Task<std::optional<bool>> pushing =
+      KavroPages::push<bool>(this, []() -> QWidget* { return new TakeawaySellScreen(true); });
+  co_await std::move(pushing);
+  if (alive && cartAlive) counter.selectTicket(std::nullopt);
 }
 
 QCoro::Task<> BillScreen::voidLine(TicketLineView line) {
@@ -598,7 +633,7 @@ QCoro::Task<> BillScreen::more() {
   if (!ticket) co_return;
   const OrderState order = ref_.read(orderProvider);
   const std::optional<QString> label = bill::tableLabelOf(order, *ticket);
-  const QList<Act> acts = offered(bill::moreActs(*ticket, label, order.hasFloor(), isPhone(this)));
+  const QList<Act> acts = bill::moreActs(*ticket, label, order.hasFloor(), isPhone(this));
   const std::shared_ptr<KavroBridge> core = bridge(ref_);
   SheetBuilder build = [acts, core]() -> QWidget* {
     auto* sheet = new QWidget;
@@ -619,6 +654,20 @@ QCoro::Task<> BillScreen::more() {
   QCoro::Task<std::optional<Act>> asking = showKavroSheet<Act>(this, std::move(build), options);
   const std::optional<Act> chosen = co_await std::move(asking);
   if (chosen && alive) runAct(*chosen);
+}
+
+QCoro::Task<> BillScreen::move() {
+  const AliveToken alive = ref_.alive();
+  const std::optional<TicketView> ticket = current();
+  if (!ticket || !ticket->tableId()) co_return;
+  const QString from = *ticket->tableId();
+  QCoro::Task<std::optional<TablePick>> picking =
+      showTablePickerSheet(this, ref_, {.currentTableId = from, .allowClear = false, .forMove = true});
+  const std::optional<TablePick> pick = co_await std::move(picking);
+  if (!alive || !pick || !pick->tableId) co_return;
+  // The page follows its ticket by id wherever it went.
+  QCoro::Task<bool> moving = floor::moveParty(this, ref_, from, *pick->tableId);
+  co_await std::move(moving);
 }
 
 QCoro::Task<> BillScreen::unseat() {

@@ -113,9 +113,11 @@ class BillScreen : public QWidget {
 
   // The acts, as the controls run them.
   QCoro::Task<> charge();
+  QCoro::Task<> addRound();
   QCoro::Task<> voidLine(TicketLineView line);
   QCoro::Task<> voidBill();
   QCoro::Task<> more();
+  QCoro::Task<> move();
   QCoro::Task<> unseat();
   QCoro::Task<> history();
   void tableActions();

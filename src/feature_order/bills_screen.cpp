@@ -24,6 +24,7 @@
 #include "feature_order/bill_screen.h"
 #include "feature_order/order_customer_row.h"
 #include "feature_order/order_providers.h"
+#include "feature_order/sell_screen.h"
 #include "records/floor_rules.h"
 #include "state/wiring.h"
 #include "toolkit/async.h"
@@ -164,9 +165,7 @@ void BillsScreen::rebuild() {
   KavroHeader* header = page_->header();
   header->setTitle(trKey(*core, QStringLiteral("bills.title")));
   QList<QWidget*> actions;
-  // The new-bill button leads to the selling page, which is not part of this library yet.
-  const bool offersNewBill = false;
-  if (offersNewBill && !order.hasFloor()) {
+  if (!order.hasFloor()) {
     auto* add = new KavroButton(trKey(*core, QStringLiteral("bills.new_bill")), [this] { launch(newBill(), "new bill"); },
                                 KavroButtonVariant::primary, KavroButtonSize::compact);
     add->setGlyph(KavroGlyph::plus);
@@ -247,6 +246,9 @@ QCoro::Task<> BillsScreen::newBill() {
   QCoro::Task<> starting = ref_.notifier(orderProvider).startNewBill(*name, *chosen);
   co_await std::move(starting);
   if (!alive) co_return;
+  QCoro::Task<std::optional<bool>> pushing =
+      KavroPages::push<bool>(this, []() -> QWidget* { return new TakeawaySellScreen(true); });
+  co_await std::move(pushing);
 }
 
 }  // namespace kavro

@@ -69,7 +69,8 @@ struct BillScene : SellScene {
   BillScreen* openBill(const QString& id = QStringLiteral("t1"), bool canCharge = true) {
     return push(new BillScreen(id, canCharge));
   }
-  OrderNotifier& hub() { return scope.hub(); }
+  OrderNotifier& hub() { return container.notifier(orderProvider); }
+  std::optional<ToastData> toast() { return container.read(appToastProvider); }
   void reload() {
     launch(hub().loadOpenTickets());
     settle();

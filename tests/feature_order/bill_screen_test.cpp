@@ -18,6 +18,7 @@
 #include "design_system/format.h"
 #include "feature_order/bill_scene.h"
 #include "feature_order/bills_screen.h"
+#include "feature_order/sell_screen.h"
 #include "feature_order/waiter_void_sheet.h"
 #include "toolkit/async.h"
 #include "toolkit/bidi_text.h"
@@ -78,9 +79,9 @@ INSTANTIATE_TEST_SUITE_P(
     Page, BillPills,
     ::testing::Values(PillRow{"None", false, false, QStringLiteral("open"), {}},
                       PillRow{"Ready", true, false, QStringLiteral("ready"), {QStringLiteral("Ready")}},
-                      PillRow{"QueuedFlag", false, true, QStringLiteral("open"), {QStringLiteral("Not sent yet")}},
-                      PillRow{"QueuedStatus", false, false, QStringLiteral("queued"), {QStringLiteral("Not sent yet")}},
-                      PillRow{"Both", true, true, QStringLiteral("ready"), {QStringLiteral("Ready"), QStringLiteral("Not sent yet")}}),
+                      PillRow{"QueuedFlag", false, true, QStringLiteral("open"), {QStringLiteral("Waiting to sync")}},
+                      PillRow{"QueuedStatus", false, false, QStringLiteral("queued"), {QStringLiteral("Waiting to sync")}},
+                      PillRow{"Both", true, true, QStringLiteral("ready"), {QStringLiteral("Ready"), QStringLiteral("Waiting to sync")}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct ControlRow {
@@ -155,7 +156,7 @@ TEST(BillScreen, WaitsWhileLoadingThenSaysGoneWithoutAToast) {
   EXPECT_EQ(page->shape(), BillScreen::Shape::gone);
   EXPECT_TRUE(test::find<EmptyState>(page, QStringLiteral("bill.gone")));
   EXPECT_EQ(page->page()->header()->titleText()->label().text(), QStringLiteral("Bill"));
-  EXPECT_FALSE(scene.scope.toast());
+  EXPECT_FALSE(scene.toast());
 }
 
 TEST(BillScreen, RoundsVoidedLinesAndThePendingCard) {
@@ -178,6 +179,7 @@ TEST(BillScreen, RoundsVoidedLinesAndThePendingCard) {
   BillScreen* empty = scene.openBill(QStringLiteral("t2"));
   EXPECT_TRUE(test::find<KavroCard>(empty, QStringLiteral("bill.pending")));
   EXPECT_TRUE(test::find<BillTotals>(empty));
+  EXPECT_TRUE(test::find<KavroButton>(empty, QStringLiteral("bill.add_round")));
 }
 
 TEST(BillScreen, TheTwoColumnsStartAt860) {
@@ -201,15 +203,17 @@ TEST(BillScreen, TheChargeBarFollowsTheUsersOwnTill) {
   ASSERT_TRUE(bar);
   EXPECT_FALSE(bar->isBarEnabled());
   EXPECT_TRUE(bar->showsNote());
+  EXPECT_EQ(test::find<KavroButton>(page, QStringLiteral("bill.add_round"))->variant(), KavroButtonVariant::secondary);
   scene.core.onOwnOpenTill = [] { return std::optional(openTill()); };
   scene.container.notifier(shellProvider).refresh();
   scene.settle();
   bar = test::find<KavroMoneyBar>(page, QStringLiteral("bill.charge"));
   EXPECT_TRUE(bar->isBarEnabled());
 
-  // From the bills tab: no bar.
+  // From the bills tab: no bar, and the add-round button leads.
   BillScreen* tab = scene.openBill(QStringLiteral("t1"), false);
   EXPECT_FALSE(test::find<KavroMoneyBar>(tab));
+  EXPECT_EQ(test::find<KavroButton>(tab, QStringLiteral("bill.add_round"))->variant(), KavroButtonVariant::primary);
 }
 
 TEST(BillScreen, ATicketRemovedElsewhereIsAnnouncedAndThePageCloses) {
@@ -221,13 +225,13 @@ TEST(BillScreen, ATicketRemovedElsewhereIsAnnouncedAndThePageCloses) {
   scene.core.tickets = {ticketOf({.lines = {ticketLine(QStringLiteral("a"), 1), ticketLine(QStringLiteral("b"), 2)}})};
   scene.reload();
   EXPECT_EQ(scene.depth(), 2);
-  EXPECT_FALSE(scene.scope.toast());
+  EXPECT_FALSE(scene.toast());
   scene.core.tickets = {};
   scene.reload();
   EXPECT_EQ(scene.depth(), 1);
-  ASSERT_TRUE(scene.scope.toast());
-  EXPECT_EQ(scene.scope.toast()->message, QStringLiteral("This bill is no longer open."));
-  EXPECT_EQ(scene.scope.toast()->tone, ChipTone::warning);
+  ASSERT_TRUE(scene.toast());
+  EXPECT_EQ(scene.toast()->message, QStringLiteral("This bill is no longer open."));
+  EXPECT_EQ(scene.toast()->tone, ChipTone::warning);
 }
 
 TEST(BillScreen, VoidingALineKeepsThePage) {
@@ -274,7 +278,7 @@ TEST_P(WholeBillVoids, CloseOnlyWhenTheTicketLeftAndNeverSayGone) {
   sheet->confirm();
   scene.settle();
   EXPECT_EQ(scene.depth(), GetParam().depth);
-  const std::optional<ToastData> toast = scene.scope.toast();
+  const std::optional<ToastData> toast = scene.toast();
   if (GetParam().refused) {
     ASSERT_TRUE(toast);
     EXPECT_EQ(toast->tone, ChipTone::danger);
@@ -300,7 +304,7 @@ TEST(BillScreen, ACancelledChargeLeavesThePageAsItWas) {
   // A removal by someone else is announced after the cancelled charge.
   scene.core.tickets = {};
   scene.reload();
-  ASSERT_TRUE(scene.scope.toast());
+  ASSERT_TRUE(scene.toast());
   EXPECT_EQ(scene.depth(), 1);
 }
 
@@ -332,6 +336,27 @@ TEST(BillScreen, TableActionsAndUnseat) {
   scene.settle();
   EXPECT_EQ(voids, 0);
   EXPECT_FALSE(test::find<WaiterVoidSheet>(&scene.page));
+}
+
+TEST(BillScreen, AddingARoundOpensTheTablesOrderOrTheCounterCartOnThisTicket) {
+  BillScene scene;
+  scene.core.floor = FloorLayoutView({}, {test::floorTable(kT1, QStringLiteral("T1"))});
+  scene.core.tickets = {ticketOf({.tableId = kT1}), ticketOf({.id = QStringLiteral("c")})};
+  BillScreen* table = scene.openBill();
+  launch(table->addRound());
+  scene.settle();
+  EXPECT_TRUE(dynamic_cast<TableOrderScreen*>(scene.root->top()->page()));
+  scene.root->pop();
+  scene.settle();
+
+  BillScreen* counter = scene.openBill(QStringLiteral("c"));
+  launch(counter->addRound());
+  scene.settle();
+  EXPECT_TRUE(dynamic_cast<TakeawaySellScreen*>(scene.root->top()->page()));
+  EXPECT_EQ(scene.hub().cartOf(std::nullopt).state().activeTicketId, QStringLiteral("c"));
+  scene.root->pop();
+  scene.settle();
+  EXPECT_EQ(scene.hub().cartOf(std::nullopt).state().activeTicketId, std::nullopt);
 }
 
 // ---- the bills tab ------------------------------------------------------------------------------------------
@@ -440,6 +465,7 @@ TEST(BillsScreen, ANewBillTakesTheChosenNameAndAClosedSheetStartsNothing) {
   EXPECT_EQ(sheet->name(), QStringLiteral("Huda"));
   KavroSheet::close(sheet, sheet->name());
   scene.settle();
+  EXPECT_TRUE(dynamic_cast<TakeawaySellScreen*>(scene.root->top()->page()));
   EXPECT_EQ(writes, 1);
   ASSERT_TRUE(scene.metas.contains(std::nullopt));
   EXPECT_EQ(scene.metas.find(std::nullopt)->customerId(), QStringLiteral("c1"));

@@ -11,6 +11,8 @@
 
 #include "app_core/core_access.h"
 #include "app_core/ticks.h"
+#include "core_bridge/generated/kavro_bridge.h"
+#include "core_bridge/generated/api/types.h"
 #include "core_bridge/uitext.h"
 #include "design_system/banners.h"
 #include "design_system/button.h"
@@ -31,6 +33,7 @@
 #include "feature_order/floor_canvas.h"
 #include "feature_order/floor_list_view.h"
 #include "feature_order/order_providers.h"
+#include "feature_order/sell_screen.h"
 #include "feature_order/table_clear_prompt.h"
 #include "feature_order/table_inspector.h"
 #include "feature_order/table_picker.h"
@@ -81,7 +84,7 @@ class StatusChip : public PaintedControl {
       : PaintedControl(parent), urgency_(urgency), word_(std::move(word)), count_(count), selected_(selected) {
     setObjectName(QStringLiteral("floor.status.") + urgencyName(urgency));
     setOnTap(std::move(onTap));
-    setPressScale(0.97);
+    setPressedScale(0.97);
     setAccessibleName(word_ + QStringLiteral(", ") + QString::number(count_));
     setFixedHeight(44);
   }
@@ -241,16 +244,7 @@ class PanelSurface : public QWidget {
   }
 
  protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const KavroColors& c = KavroColors::of(this);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 20, 20);
-    p.fillPath(path, c.surface);
-    p.setPen(QPen(c.line, 1));
-    p.drawPath(path);
-  }
+  void paintEvent(QPaintEvent*) override { paintBorderedSurface(this, 20); }
 };
 
 }  // namespace
@@ -337,7 +331,7 @@ FloorScreen::FloorScreen(bool teller, QWidget* parent)
   body_->setPanel(panel_);
 
   page_ = new KavroPageScaffold(body_, {.contentWidth = KavroContentWidth::full,
-                                        .title = w(QStringLiteral("floor.title")),
+                                        .title = QStringLiteral(" "),
                                         .actions = {actions_},
                                         .headerBottom = headerBottom_});
   column->addWidget(page_);
@@ -403,6 +397,7 @@ void FloorScreen::rebuild() {
 }
 
 void FloorScreen::rebuildHeader(const OrderState& state) {
+  if (page_->header()) page_->header()->setTitle(w(QStringLiteral("floor.title")));
   arrivalsChip_->setLabel(w(QStringLiteral("tables.arrivals")));
   arrivalsChip_->setCount(int(state.arrivals.size()));
   arrivalsChip_->setVisible(!state.arrivals.isEmpty());
@@ -422,8 +417,8 @@ void FloorScreen::rebuildHeader(const OrderState& state) {
         KavroSegmentStyle::buttons, false);
     viewSwitch->setObjectName(QStringLiteral("floor.view"));
   }
-  viewSwitch->setItems({{FloorView::plan, w(QStringLiteral("tables.view_plan")), QStringLiteral("floor.view.plan")},
-                        {FloorView::list, w(QStringLiteral("tables.view_list")), QStringLiteral("floor.view.list")}});
+  viewSwitch->setItems({{FloorView::plan, w(QStringLiteral("tables.view_plan")), QStringLiteral("floor.view.plan"), QString()},
+                        {FloorView::list, w(QStringLiteral("tables.view_list")), QStringLiteral("floor.view.list"), QString()}});
   viewSwitch->setValue(*view_);
   QWidget* home = tablet() ? switchBox_ : phoneSwitchBox_;
   if (viewSwitch->parentWidget() != home) {
@@ -516,6 +511,11 @@ void FloorScreen::detailInputs(const OrderState& state, const FloorTableStateVie
 void FloorScreen::rebuildBody(const OrderState& state, WallTime now) {
   const bool hasTables = derived_.hasTables;
   noLayout_->setVisible(!hasTables);
+  noLayout_->title()->setText(w(QStringLiteral("floor.no_layout_title")));
+  noLayout_->message()->setText(w(QStringLiteral("floor.no_layout_desc")));
+  if (auto* sync = qobject_cast<KavroButton*>(noLayout_->actionButton())) sync->setLabel(w(QStringLiteral("chrome.sync_data")));
+  emptySection_->title()->setText(w(QStringLiteral("floor.empty_section")));
+  emptySection_->message()->setText(w(QStringLiteral("floor.empty_section_desc")));
   const QString locale = ref_.read(bridgeProvider)->locale();
   const std::optional<FloorTableStateView> moving = movingFrom_ ? tableIn(state, *movingFrom_) : std::nullopt;
   banner_->setVisible(hasTables && movingFrom_.has_value());
@@ -940,10 +940,16 @@ QCoro::Task<> FloorScreen::openBillOn(QString tableId) {
   co_await openBill(ticket->id());
 }
 
+// Not wired yet: the bill page, the waiter's void sheet and the table history are not in this library.
 QCoro::Task<> FloorScreen::openBill(QString) { co_return; }
 
 QCoro::Task<> FloorScreen::voidBill(TicketView) { co_return; }
 
-QCoro::Task<> FloorScreen::toTable(QString) { co_return; }
+QCoro::Task<> FloorScreen::toTable(QString tableId) {
+  if (!shown()) co_return;
+  QCoro::Task<std::optional<bool>> page =
+      KavroPages::push<bool>(this, [tableId] { return new TableOrderScreen(tableId); });
+  co_await std::move(page);
+}
 
 }  // namespace kavro::floor

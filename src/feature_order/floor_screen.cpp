@@ -90,6 +90,14 @@ class StatusChip : public PaintedControl {
   }
   bool isSelected() const { return selected_; }
   int count() const { return count_; }
+  void setState(int count, bool selected) {
+    if (count == count_ && selected == selected_) return;
+    count_ = count;
+    selected_ = selected;
+    setAccessibleName(word_ + QStringLiteral(", ") + QString::number(count_));
+    updateGeometry();
+    update();
+  }
   QSize sizeHint() const override {
     const qreal word = TextPainter::measure(word_, KavroType::label(), 1e6).size.width();
     const qreal num = TextPainter::measure(QString::number(count_), KavroType::num(), 1e6).size.width();
@@ -436,8 +444,22 @@ void FloorScreen::rebuildChips() {
   for (const FloorUrgency u : kUrgencyOrder)
     if (derived_.counts.value(u) > 0) statuses << u;
   auto* row = static_cast<QHBoxLayout*>(stripRow_->layout());
-  // Chips are made again on every change of what they show; a tap's own chip is replaced only after
-  // its handler returned.
+  // The same chips take new counts and selections in place (a selection fades instead of starting
+  // over); other chips are made again, a tapped one deleted only after its handler returned.
+  if (statuses == stripStatuses_ && derived_.choices == stripChoices_) {
+    for (const SectionChoice& choice : derived_.choices)
+      if (auto* chip = stripRow_->findChild<KavroChip*>(QStringLiteral("floor.section.") + choice.id)) {
+        chip->setSelected(choice.id == derived_.active);
+        const int count = derived_.sectionCounts.value(choice.id);
+        chip->setCount(count > 0 ? std::optional<int>(count) : std::nullopt);
+      }
+    for (const FloorUrgency u : statuses)
+      if (auto* chip = stripRow_->findChild<StatusChip*>(QStringLiteral("floor.status.") + urgencyName(u)))
+        chip->setState(derived_.counts.value(u), derived_.filter == u);
+    return;
+  }
+  stripStatuses_ = statuses;
+  stripChoices_ = derived_.choices;
   QList<QWidget*> old;
   while (QLayoutItem* item = row->takeAt(0)) {
     if (item->widget()) old << item->widget();

@@ -12,6 +12,7 @@
 #include "feature_order/floor_canvas.h"
 #include "feature_order/floor_fixtures.h"
 #include "feature_order/floor_screen.h"
+#include "design_system/states.h"
 #include "feature_order/table_inspector.h"
 #include "feature_order/table_glyph_canvas.h"
 #include "design_system/modal.h"
@@ -831,6 +832,26 @@ TEST(FloorScreenFlows, TapsSeatingAndCharging) {
 
   tablet.act(tablet.screen->perform(floor::FloorAction::walkIn, tablet.table("t4")));
   EXPECT_EQ(tablet.screen->walkInTable(), QStringLiteral("t4"));
+}
+
+TEST(FloorScreenFlows, SectionAndStatusChips) {
+  FloorPage tablet(QSize(1180, 820));
+  const auto find = [&](const QString& key) { return tablet.screen->findChild<QWidget*>(key); };
+  ASSERT_TRUE(find(QStringLiteral("floor.chip_divider")));
+  ASSERT_TRUE(find(QStringLiteral("floor.section.__no_section__")));
+  QWidget* seatedChip = find(QStringLiteral("floor.status.seated"));
+  ASSERT_TRUE(seatedChip);
+  QTest::mouseClick(seatedChip, Qt::LeftButton);
+  tablet.settle();
+  EXPECT_EQ(tablet.screen->urgencyFilter(), floor::FloorUrgency::seated);
+  EXPECT_EQ(find(QStringLiteral("floor.status.seated")), seatedChip) << "kept, not made again";
+  QTest::mouseClick(seatedChip, Qt::LeftButton);
+  tablet.settle();
+  EXPECT_FALSE(tablet.screen->urgencyFilter());
+  QTest::mouseClick(find(QStringLiteral("floor.section.roof")), Qt::LeftButton);
+  tablet.settle();
+  EXPECT_EQ(tablet.screen->derived().active, QStringLiteral("roof"));
+  EXPECT_TRUE(tablet.screen->findChild<EmptyState*>(QStringLiteral("floor.empty_section"))->isVisible());
 }
 
 TEST(FloorScreenFlows, ALockedHeldOrderIsRefusedAndAPhoneOpensTheSheet) {

@@ -30,6 +30,7 @@
 #include "feature_checkout/after_charge.h"
 #include "feature_checkout/charge_standin.h"
 #include "feature_order/floor_list.h"
+#include "feature_order/floor_list_view.h"
 #include "feature_order/order_customer_row.h"
 #include "feature_order/order_providers.h"
 #include "feature_order/sell_screen.h"
@@ -140,15 +141,11 @@ QString actLabelKey(Act act) {
   return QStringLiteral("bill.void_bill");
 }
 
-QScrollArea* scrollOf(QWidget* content) {
-  auto* scroll = new QScrollArea;
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->viewport()->setAutoFillBackground(false);
+QWidget* scrollOf(QWidget* content) {
+  auto* host = new QWidget;
   content->setAutoFillBackground(false);
-  scroll->setWidget(content);
-  return scroll;
+  floor::fillWithVerticalScroll(host)->setWidget(content);
+  return host;
 }
 
 void keepTicketsFresh(WidgetRef& ref) {

@@ -430,7 +430,6 @@ TEST(BillsScreen, OthersAloneHaveNoTitleAndAFloorPlanHidesTheNewBill) {
   scene.core.floor = FloorLayoutView({}, {test::floorTable(kT1, QStringLiteral("T1"))});
   scene.core.tickets = {ticketOf({.id = QStringLiteral("o"), .waiter = QStringLiteral("Sara")})};
   auto* tab = scene.push(new BillsScreen);
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the header's earlier actions
   EXPECT_FALSE(test::find<KavroButton>(tab, QStringLiteral("bills.new_bill")));
   EXPECT_FALSE(tab->findChild<QWidget*>(QStringLiteral("bills.group.others")));
   EXPECT_TRUE(tab->findChild<QWidget*>(QStringLiteral("bills.card.others")));

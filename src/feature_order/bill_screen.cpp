@@ -447,7 +447,8 @@ QWidget* BillScreen::buildBody(KavroBridge& core, const OrderState& order, const
   list->setObjectName(QStringLiteral("bill.rounds"));
   auto* listColumn = new QVBoxLayout(list);
   const int g = int(gutter(tablet ? KavroLayout::tablet : KavroLayout::phone));
-  listColumn->setContentsMargins(g, 8, twoColumns_ ? 0 : g, 16);
+  // Symmetric margins: a layout's margins do not follow right-to-left.
+  listColumn->setContentsMargins(twoColumns_ ? 0 : g, 8, twoColumns_ ? 0 : g, 16);
   listColumn->setSpacing(16);
   if (phone) {
     const QList<KavroStatus> pills = bill::pillsOf(core, ticket);
@@ -492,13 +493,13 @@ QWidget* BillScreen::buildBody(KavroBridge& core, const OrderState& order, const
   if (twoColumns_) {
     listColumn->addStretch(1);
     auto* row = new QHBoxLayout(body);
-    row->setContentsMargins(0, 0, 0, 0);
+    row->setContentsMargins(g, 0, g, 0);
     row->setSpacing(16);
-    row->addWidget(bill::scrollOf(list), 1, Qt::AlignTop);
+    row->addWidget(bill::scrollOf(list), 1);
     auto* side = new QWidget;
     side->setObjectName(QStringLiteral("bill.side"));
     auto* sideColumn = new QVBoxLayout(side);
-    sideColumn->setContentsMargins(0, 8, g, 16);
+    sideColumn->setContentsMargins(0, 8, 0, 16);
     sideColumn->setSpacing(12);
     sideColumn->addWidget(customer);
     sideColumn->addWidget(totals);
@@ -506,10 +507,9 @@ QWidget* BillScreen::buildBody(KavroBridge& core, const OrderState& order, const
     sideColumn->addWidget(addRound);
     sideColumn->addStretch(1);
     auto* sideScroll = bill::scrollOf(side);
-    sideScroll->setFixedWidth(360 + g);
+    sideScroll->setFixedWidth(360);
     row->addWidget(sideScroll, 0);
-    // Both columns fill the height; each scrolls on its own.
-    row->setAlignment(Qt::Alignment());
+    // Both columns fill the height and start at the top; each scrolls on its own.
     return body;
   }
   listColumn->addWidget(customer);

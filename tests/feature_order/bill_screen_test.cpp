@@ -418,7 +418,8 @@ TEST(BillsScreen, RowsGroupsAndTheNewBillButton) {
   EXPECT_EQ(otherRow->data().status->label, QStringLiteral("Ready"));
 
   // Opening a row pushes its bill without the charge bar.
-  QTest::mouseClick(otherRow, Qt::LeftButton);
+  const QPoint at = otherRow->mapTo(scene.page.window(), otherRow->rect().center());
+  QTest::mouseClick(scene.page.window()->windowHandle(), Qt::LeftButton, {}, at);
   scene.settle();
   auto* bill = test::find<BillScreen>(&scene.page);
   ASSERT_TRUE(bill);

@@ -1,6 +1,7 @@
 #include "feature_order/combo_sheet.h"
 
 #include <QBoxLayout>
+#include <QEvent>
 #include <QPointer>
 #include <QScrollArea>
 
@@ -49,6 +50,36 @@ QWidget* divider(QWidget* parent) {
   line->setPalette(palette);
   return line;
 }
+
+// A scroll area that asks for its content's height, so a hugging sheet fits the body and only a body
+// taller than the sheet scrolls; a change in the content asks again.
+class HuggingScroll : public QScrollArea {
+ public:
+  explicit HuggingScroll(QWidget* parent) : QScrollArea(parent) {}
+  void hold(QWidget* content) {
+    setWidget(content);
+    content->installEventFilter(this);
+  }
+  QSize sizeHint() const override {
+    QSize s = QScrollArea::sizeHint();
+    if (const QWidget* w = widget()) {
+      const int width = viewport()->width() > 50 ? viewport()->width() : w->sizeHint().width();
+      s.setHeight(w->hasHeightForWidth() ? w->heightForWidth(width) : w->sizeHint().height());
+    }
+    return s;
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == widget() && event->type() == QEvent::LayoutRequest) updateGeometry();
+    return QScrollArea::eventFilter(watched, event);
+  }
+  // The body is as wide as the sheet: chips wrap rather than run off the side.
+  void resizeEvent(QResizeEvent* event) override {
+    if (QWidget* w = widget()) w->setFixedWidth(viewport()->width());
+    QScrollArea::resizeEvent(event);
+  }
+};
 
 }  // namespace
 
@@ -148,7 +179,7 @@ ComboSheet::ComboSheet(ComboDetail detail, ComboDraft draft, std::optional<QStri
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  auto* scroll = new QScrollArea(this);
+  auto* scroll = new HuggingScroll(this);
   scroll->setObjectName(QStringLiteral("combo-body"));
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
@@ -172,7 +203,8 @@ ComboSheet::ComboSheet(ComboDetail detail, ComboDraft draft, std::optional<QStri
   noteField_->setObjectName(QStringLiteral("combo-note"));
   body->addWidget(noteField_);
   body->addStretch(1);
-  scroll->setWidget(content);
+  scroll->viewport()->setAutoFillBackground(false);
+  scroll->hold(content);
   column->addWidget(scroll, 1);
   whenPlaced(this, [this] { placed(); });
 }
@@ -333,6 +365,8 @@ QWidget* ComboSheet::pickDetails(const ComboSlotDetail& slot, const ComboPick& p
     sizes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     sizes->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     sizes->setWidgetResizable(true);
+    sizes->setAutoFillBackground(false);
+    sizes->viewport()->setAutoFillBackground(false);
     auto* strip = new QWidget;
     auto* line = new QHBoxLayout(strip);
     line->setContentsMargins(0, 0, 0, 0);

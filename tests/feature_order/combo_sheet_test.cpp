@@ -4,22 +4,29 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QBoxLayout>
 #include <QTest>
 
 #include "app_core/app_toast.h"
 #include "app_core/core_access.h"
 #include "design_system/button.h"
+#include "design_system/looks.h"
+#include "design_system/panel.h"
+#include "design_system/sheet.h"
 #include "design_system/status.h"
 #include "design_system/touch.h"
 #include "feature_order/combo_sheet.h"
 #include "feature_order/hub_window.h"
 #include "feature_order/item_sheet_chip.h"
 #include "feature_order/item_sheet_group_card.h"
+#include "feature_order/look_window.h"
 #include "feature_order/order_providers.h"
 #include "simcore/runtime.h"
 #include "simcore/simcore_fixture.h"
 #include "simcore/test_control.h"
+#include "harness/screens.h"
 #include "toolkit/fake_clock.h"
+#include "toolkit/navigator.h"
 
 namespace kavro {
 namespace {
@@ -339,6 +346,75 @@ TEST_F(ComboOnSimcore, ReplaceFindsThatVeryPickAmongEqualOnes) {
   ASSERT_EQ(after.size(), 2);
   EXPECT_EQ(after[0].serial, before[0].serial) << "the other equal pick stays itself";
   EXPECT_EQ(after[1].serial, before[2].serial);
+}
+
+TEST_F(ComboOnSimcore, Screens) {
+  const ComboDetail meal = detail("it-breakfast-meal");
+  const QString pastry = slotId(meal, "Pastry");
+  QList<ComboSlotDetail> slots;
+  for (const ComboSlotDetail& s : meal.slots_()) slots << (s.id() == pastry ? withMinimum(s, 0) : s);
+  const ComboDetail optional(meal.id(), meal.name(), meal.altName(), meal.auxText(), meal.priceMinor(), meal.auxFlag(),
+                             meal.available(), meal.unavailableReason(), slots);
+  const ComboDetail unavailable(meal.id(), meal.name(), meal.altName(), meal.auxText(), meal.priceMinor(),
+                                meal.auxFlag(), false, std::nullopt, meal.slots_());
+  const ComboDetail box = detail("it-pastry-box");
+  const QList<ComboPickInput> boxPicks{pick(slotId(box, "Pastries"), "it-croissant", 2),
+                                       pick(slotId(box, "Pastries"), "it-brownie"),
+                                       pick(slotId(box, "Coffee"), "it-latte", 1, QStringLiteral("Medium"))};
+  const QList<ComboPickInput> mealPicks{pick(slotId(meal, "Sandwich"), "it-halloumi"),
+                                        pick(slotId(meal, "Drink"), "it-americano")};
+  struct Case {
+    const char* name;
+    ComboDetail detail;
+    QList<ComboPickInput> picks;
+  };
+  const QList<Case> cases{{"required_and_optional", optional, mealPicks},
+                          {"many_choice_sizes_need", box, boxPicks},
+                          {"unavailable", unavailable, mealPicks}};
+  for (const test::Look& look : test::kLooks) {
+    core->setLocale(look.rtl ? QStringLiteral("ar") : QStringLiteral("en"));
+    for (const Case& c : cases) {
+      for (const bool tablet : {false, true}) {
+        test::LookWindow dressed(look);
+        QWidget& window = dressed.window;
+        provideContainer(&window, *container);
+        window.resize(tablet ? QSize(1180, 820) : QSize(390, 844));
+        auto* nav = new Navigator(&window);
+        QWidget* home = new QWidget;
+        if (tablet) {
+          auto* panelArea = new QWidget;
+          auto* host = new KavroPanelHost(panelArea, &window);
+          host->setGeometry(window.width() - 560, 0, 560, window.height());
+          nav->setParent(panelArea);
+          nav->setGeometry(0, 0, 560, window.height());
+          nav->pushRoute(std::make_unique<PageRoute>([home] { return home; }, Route::Settings{"home"}));
+          host->setNavigator(nav);
+        } else {
+          nav->setGeometry(window.rect());
+          nav->pushRoute(std::make_unique<PageRoute>([home] { return home; }, Route::Settings{"home"}));
+        }
+        window.show();
+        pump();
+        // The case's own detail (some are changed from the core's), placed as showComboSheet places it.
+        const ComboDraft draft(c.detail.id(), std::nullopt, 1, std::nullopt, c.picks);
+        launch(showKavroSheet<bool>(
+            home, [&c, draft] { return new ComboSheet(c.detail, draft, std::nullopt); },
+            SheetOptions{.size = SheetSize::hug, .maxWidth = 640}));
+        for (int i = 0; i < 4; ++i) {
+          clock.advance(300ms);
+          pump();
+          QCoreApplication::sendPostedEvents();  // the layouts, as the event loop would
+        }
+        test::renderScreen(&window, QStringLiteral("combo_sheet_%1_%2_%3")
+                                        .arg(QLatin1String(c.name), QLatin1String(tablet ? "tablet" : "phone"),
+                                             QLatin1String(look.name)));
+        if (ComboSheet* open = named<ComboSheet>(QStringLiteral("combo-sheet"), &window)) KavroSheet::close(open);
+        clock.advance(600ms);
+        pump();
+        delete nav;
+      }
+    }
+  }
 }
 
 }  // namespace

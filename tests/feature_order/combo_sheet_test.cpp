@@ -10,6 +10,7 @@
 #include "app_core/app_toast.h"
 #include "app_core/core_access.h"
 #include "design_system/button.h"
+#include "design_system/clipped_text.h"
 #include "design_system/looks.h"
 #include "design_system/panel.h"
 #include "design_system/sheet.h"
@@ -251,6 +252,17 @@ TEST_F(ComboOnSimcore, APickTheCoreStillNeedsAChoiceForSaysSoEverywhere) {
   EXPECT_EQ(plain->variant(), KavroButtonVariant::outline);
   EXPECT_EQ(sheet->actionLabel(), QStringLiteral("Add to order"));
   EXPECT_TRUE(sheet->actionEnabled());
+}
+
+TEST_F(ComboOnSimcore, ACustomisedPickNamesItsAddOnsAfterTheFirstFrame) {
+  const ComboDetail box = detail("it-pastry-box");
+  const ComboPickInput americano(slotId(box, "Coffee"), QStringLiteral("it-americano"), std::nullopt, 1,
+                                 {AddonSelection(QStringLiteral("ad-shot"), 2), AddonSelection(QStringLiteral("gone"), 1)},
+                                 {}, QStringLiteral("no sugar"));
+  open(box, {pick(slotId(box, "Pastries"), "it-croissant", 3), americano});
+  auto* line = named<KavroClippedText>(QStringLiteral("pick-details-it-americano"));
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->label().text(), QStringLiteral("Extra shot ×2 · no sugar")) << "unknown add-ons are left out";
 }
 
 TEST_F(ComboOnSimcore, ADoublePressSavesOnceAndTheSheetCloses) {

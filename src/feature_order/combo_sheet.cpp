@@ -23,6 +23,8 @@
 #include "design_system/touch.h"
 #include "feature_order/cart_anchor.h"
 #include "feature_order/item_sheet_chip.h"
+#include "feature_order/item_sheet_footer.h"
+#include "feature_order/item_sheet_header_extras.h"
 #include "feature_order/item_sheet_group_card.h"
 #include "feature_order/order_providers.h"
 #include "records/item_config_rules.h"
@@ -179,6 +181,11 @@ ComboSheet::ComboSheet(ComboDetail detail, ComboDraft draft, std::optional<QStri
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
+  auto* head = new QVBoxLayout;
+  head->setContentsMargins(16, 12, 16, 8);
+  header_ = new ItemSheetHeader(this);
+  head->addWidget(header_);
+  column->addLayout(head);
   auto* scroll = new HuggingScroll(this);
   scroll->setObjectName(QStringLiteral("combo-body"));
   scroll->setFrameShape(QFrame::NoFrame);
@@ -206,6 +213,8 @@ ComboSheet::ComboSheet(ComboDetail detail, ComboDraft draft, std::optional<QStri
   scroll->viewport()->setAutoFillBackground(false);
   scroll->hold(content);
   column->addWidget(scroll, 1);
+  footer_ = new ItemSheetFooter(this);
+  column->addWidget(footer_);
   whenPlaced(this, [this] { placed(); });
 }
 
@@ -646,7 +655,43 @@ void ComboSheet::rebuildChrome() {
   next.actionLabel = actionLabel();
   next.ready = actionEnabled();
   next.busy = saving_;
+  const bool savingChanged = next.saving != chrome_.saving || !footer_->data().onAction;
   chrome_ = next;
+
+  ItemSheetHeaderData head;
+  head.title = chrome_.title;
+  head.subtitle = chrome_.subtitle;
+  head.priceMinor = chrome_.unitMinor;
+  head.currency = currency_;
+  head.badge = chrome_.badge;
+  header_->setData(std::move(head));
+
+  ItemSheetFooterData foot;
+  foot.actionKey = QStringLiteral("combo-save");
+  foot.currency = currency_;
+  foot.totalMinor = chrome_.totalMinor;
+  foot.totalLabel = chrome_.totalLabel;
+  foot.showQty = true;
+  foot.actionLabel = chrome_.actionLabel;
+  foot.ready = chrome_.ready;
+  foot.busy = chrome_.busy;
+  foot.qty = chrome_.qty;
+  foot.onMinus = [this] { setQty(qty_ - 1); };
+  foot.onPlus = [this] { setQty(qty_ + 1); };
+  foot.onAction = [this] { save(); };
+  footer_->setData(std::move(foot));
+  if (savingChanged) {
+    QWidget* line = nullptr;
+    if (chrome_.saving) {
+      auto* text = new KavroRoleText(*chrome_.saving, KavroType::bodySm(), &KavroColors::success);
+      TextOptions centred;
+      centred.alignment = Qt::AlignCenter;
+      text->label().setOptions(centred);
+      text->setObjectName(QStringLiteral("combo-saving"));
+      line = text;
+    }
+    footer_->setNote(line);
+  }
 }
 
 void ComboSheet::customise(quint64 serial) {

@@ -26,7 +26,9 @@ class QVBoxLayout;
 namespace kavro {
 
 class CartAnchors;
+class ItemSheetFooter;
 class ItemSheetGroupCard;
+class ItemSheetHeader;
 class KavroField;
 class KavroSectionHeader;
 class KavroTextController;
@@ -91,6 +93,8 @@ class ComboSheet : public QWidget {
   bool actionEnabled() const;
   const ComboChrome& chrome() const { return chrome_; }
   ItemSheetGroupCard* slotCard(const QString& slotId) const { return cards_.value(slotId); }
+  ItemSheetHeader* header() const { return header_; }
+  ItemSheetFooter* footer() const { return footer_; }
 
   // The taps, as the cards and the footer make them.
   void tapChoice(const QString& slotId, const QString& itemId);
@@ -147,6 +151,8 @@ class ComboSheet : public QWidget {
   Timer firstFrame_;
   Timer pendingRebuild_;
 
+  ItemSheetHeader* header_ = nullptr;
+  ItemSheetFooter* footer_ = nullptr;
   QWidget* content_ = nullptr;
   QVBoxLayout* slotsColumn_ = nullptr;
   QHash<QString, ItemSheetGroupCard*> cards_;

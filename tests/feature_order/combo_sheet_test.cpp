@@ -18,6 +18,7 @@
 #include "design_system/touch.h"
 #include "feature_order/combo_sheet.h"
 #include "feature_order/hub_window.h"
+#include "feature_order/item_sheet_footer.h"
 #include "feature_order/item_sheet_chip.h"
 #include "feature_order/item_sheet_group_card.h"
 #include "feature_order/look_window.h"
@@ -276,9 +277,11 @@ TEST_F(ComboOnSimcore, ADoublePressSavesOnceAndTheSheetCloses) {
   sheet = named<ComboSheet>(QStringLiteral("combo-sheet"), &screen->window);
   ASSERT_NE(sheet, nullptr);
   ASSERT_TRUE(sheet->actionEnabled());
-  simcore::TestControl::delayReplies(kComboQuote);  // nothing else is asked while saving
-  sheet->save();
-  sheet->save();
+  KavroButton* save = sheet->footer()->actionButton();
+  EXPECT_EQ(save->objectName(), QStringLiteral("combo-save"));
+  EXPECT_EQ(save->label(), QStringLiteral("Add to order"));
+  QTest::mouseClick(save, Qt::LeftButton);
+  QTest::mouseClick(save, Qt::LeftButton);
   EXPECT_TRUE(sheet->saving());
   EXPECT_FALSE(sheet->actionEnabled());
   clock.advance(600ms);
@@ -289,6 +292,18 @@ TEST_F(ComboOnSimcore, ADoublePressSavesOnceAndTheSheetCloses) {
   EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const CartLineView& l) { return l.itemId() == QLatin1String("it-pastry-box"); }),
             1);
   EXPECT_EQ(named<ComboSheet>(QStringLiteral("combo-sheet"), &screen->window), nullptr) << "a saved combo closes its sheet";
+}
+
+TEST_F(ComboOnSimcore, TheQuotesSavingShowsUnderTheTotal) {
+  const ComboDetail meal = detail("it-breakfast-meal");
+  open(meal, {pick(slotId(meal, "Sandwich"), "it-halloumi"), pick(slotId(meal, "Drink"), "it-americano"),
+              pick(slotId(meal, "Pastry"), "it-croissant")});
+  ASSERT_TRUE(sheet->quote().has_value());
+  ASSERT_GE(sheet->quote()->savingMinor(), 1);
+  auto* saving = named<KavroClippedText>(QStringLiteral("combo-saving"));
+  ASSERT_NE(saving, nullptr);
+  EXPECT_TRUE(saving->label().text().startsWith(QStringLiteral("You save "))) << saving->label().text().toStdString();
+  EXPECT_EQ(sheet->chrome().unitMinor, sheet->quote()->eachMinor());
 }
 
 TEST_F(ComboOnSimcore, AnAnswerToAnOlderRequestIsDropped) {

@@ -60,6 +60,7 @@ class HuggingScroll : public QScrollArea {
   explicit HuggingScroll(QWidget* parent) : QScrollArea(parent) {}
   void hold(QWidget* content) {
     setWidget(content);
+    content->setAutoFillBackground(false);
     content->installEventFilter(this);
   }
   QSize sizeHint() const override {
@@ -392,6 +393,7 @@ QWidget* ComboSheet::pickDetails(const ComboSlotDetail& slot, const ComboPick& p
     }
     line->addStretch(1);
     sizes->setWidget(strip);
+    strip->setAutoFillBackground(false);  // the scroll area fills what it holds; the card shows through
     sizes->setFixedHeight(int(ItemSheetChip::kMinHeight) + 4);
     column->addWidget(sizes);
   }

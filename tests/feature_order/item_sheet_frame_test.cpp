@@ -18,6 +18,7 @@
 #include "feature_order/item_sheet_footer.h"
 #include "feature_order/item_sheet_header_extras.h"
 #include "harness/screens.h"
+#include "item_sheet_scene.h"
 #include "simcore/runtime.h"
 #include "simcore/simcore_fixture.h"
 #include "state/widget_ref.h"
@@ -45,26 +46,17 @@ MealOffer meal(qint64 saving) {
   return MealOffer({}, {}, {}, 1500, saving, QStringLiteral("  Breakfast combo "));
 }
 
-class ItemSheetFrame : public test::SimcoreTellerFixture {
+class ItemSheetFrame : public test::ItemSheetScene {
  protected:
   void SetUp() override {
-    SimcoreTellerFixture::SetUp();
-    container.emplace(std::vector<Override>{bridgeProvider.overrideWithValue(core)});
-    provideContainer(&window, *container);
+    ItemSheetScene::SetUp();
     window.resize(480, 640);
   }
   void TearDown() override {
     delete footer;
-    container.reset();
-    SimcoreTellerFixture::TearDown();
+    ItemSheetScene::TearDown();
   }
-  void pump(int frames = 5) {
-    for (int i = 0; i < frames; ++i) {
-      simcore::Runtime::instance().drain();
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-      clock.advance(20ms);
-    }
-  }
+  void pump(int frames = 5) { ItemSheetScene::pump(frames); }
   ItemSheetFooterData data(bool ready, bool busy = false) {
     ItemSheetFooterData d;
     d.currency = QStringLiteral("SAR");
@@ -108,9 +100,6 @@ class ItemSheetFrame : public test::SimcoreTellerFixture {
     return out;
   }
 
-  ScopedFakeClock clock;
-  std::optional<ProviderContainer> container;
-  QWidget window;
   ItemSheetFooter* footer = nullptr;
   QStringList calls;
 };

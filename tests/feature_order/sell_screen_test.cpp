@@ -1,7 +1,8 @@
 // The selling screen: the header and layout rules, taps serialised with the slow-tap toast, one way of
 // telling failures (a report carries the library and the context, scrubbed), the quick add, the
 // remembered needs-sheet answers, combos with and without a one-tap draft, the fast layout's charge
-// hold and a charge closed without an outcome, and answers that arrive after the screen went.
+// hold and a charge closed without an outcome, a fired round closing only a pushed page, and answers that
+// arrive after the screen went.
 #include <gtest/gtest.h>
 
 #include <QTest>
@@ -15,6 +16,7 @@
 #include "feature_order/sell_cart.h"
 #include "feature_order/sell_scene.h"
 #include "feature_order/menu_grid.h"
+#include "feature_order/combo_sheet.h"
 #include "feature_order/sell_screen.h"
 #include "harness/report_capture.h"
 
@@ -263,12 +265,29 @@ TEST(SellScreen, AFailedGroupReadAddsNothingAndIsAskedAgain) {
   EXPECT_EQ(scene.adds, QStringList{QStringLiteral("latte")});
 }
 
-TEST(SellScreen, AComboWithAOneTapDraftIsAddedAndFliesAndOneWithoutAddsNothingYet) {
+TEST(SellScreen, AComboWithAOneTapDraftIsAddedAndFliesAndOneWithoutOpensTheComboSheet) {
   ScreenScene scene;
   OrderScreen* screen = scene.showScreen();
+  const ComboSlotDetail drink(QStringLiteral("s1"), QStringLiteral("Drink"), 1, 1, QStringLiteral("Choose 1"),
+                              std::nullopt, std::nullopt,
+                              {ComboChoiceDetail(QStringLiteral("tea"), QStringLiteral("Tea"), std::nullopt, 0,
+                                                 std::nullopt, 0, {}, true, false, false, true, std::nullopt)});
+  scene.core.onComboDetail = [&](const QString& id) {
+    return std::optional(ComboDetail(id, QStringLiteral("Meal"), std::nullopt, std::nullopt, 1500, false, true,
+                                     std::nullopt, {drink}));
+  };
+  scene.core.onComboNewDraft = [](const QString&) { return std::optional<ComboDraft>(); };
+  scene.core.onComboQuote = [](const auto&, const QString&, const auto&, qint64 qty) {
+    return ComboQuoteView(0, 1500, 1500 * qty, 0, 0, 0, 0, true, std::nullopt, std::nullopt, {});
+  };
   screen->onTileTap(item(QStringLiteral("meal"), QStringLiteral("combo")), QPointF(200, 200));
   scene.settle();
   EXPECT_TRUE(scene.combos.isEmpty());
+  auto* sheet = dynamic_cast<ComboSheet*>(scene.page.findChild<QWidget*>(QStringLiteral("combo-sheet")));
+  ASSERT_NE(sheet, nullptr) << "a combo without a one-tap draft opens the sheet";
+  EXPECT_TRUE(sheet->picks().isEmpty()) << "an empty draft when the core gives none";
+  KavroSheet::close(sheet);
+  scene.settle(Millis{1500});
   scene.oneTap = ComboDraft(QStringLiteral("meal"), std::nullopt, 1, std::nullopt, {});
   screen->onTileTap(item(QStringLiteral("meal"), QStringLiteral("combo")), QPointF(200, 200));
   scene.settle(Millis{1500});
@@ -325,6 +344,37 @@ TEST(SellScreen, TheFastLayoutHoldsAndLocksTheCartWhileTheChargeIsOpenAndAClosed
   EXPECT_EQ(scene.container.read(cartProvider(std::nullopt)).lines.size(), 2) << "closed without a charge: read again";
   EXPECT_EQ(completed, 0) << "and not settled";
   EXPECT_FALSE(screen->isBusy());
+}
+
+TEST(SellScreen, AFiredRoundClosesAPushedPageOnly) {
+  ScreenScene scene;
+  scene.carts[QStringLiteral("t1")] = {sellLine(QStringLiteral("a"))};
+  scene.carts[std::nullopt] = {sellLine(QStringLiteral("b"))};
+  QStringList fired;
+  scene.core.onFireTicket = [&](const auto& table, const auto&, const auto&, const auto&, const auto&, const auto&) {
+    fired << table.value_or(QStringLiteral("counter"));
+    return TicketFiredView(QStringLiteral("tk-1"), std::nullopt, false);
+  };
+  scene.core.onDeviceConfig = [] {  // no printer: the round's chits go nowhere
+    return DeviceConfigView(QStringLiteral("br-1"), QStringLiteral("Olaya"), std::nullopt, std::nullopt, std::nullopt,
+                            std::nullopt, QStringLiteral("lan"), std::nullopt, std::nullopt, std::nullopt, false,
+                            std::nullopt, std::nullopt, true, false, false);
+  };
+  scene.showScreen();
+  auto* counter = new TakeawaySellScreen(false);
+  scene.root->pushRoute(std::make_unique<PageRoute>([counter] { return counter; }, Route::Settings{"counter"}));
+  scene.settle();
+  launch(scene.container.notifier(cartProvider(std::nullopt)).fireOrAddRound());
+  scene.settle();
+  EXPECT_EQ(scene.container.read(cartProvider(std::nullopt)).firedSeq, 1);
+  EXPECT_EQ(scene.root->routes().size(), 2) << "a page that was not pushed for a bill stays";
+  auto* table = new TableOrderScreen(QStringLiteral("t1"));
+  scene.root->pushRoute(std::make_unique<PageRoute>([table] { return table; }, Route::Settings{"table"}));
+  scene.settle();
+  table->terminal();
+  scene.settle(Millis{1500});
+  EXPECT_EQ(fired, QStringList({"counter", "t1"}));
+  EXPECT_EQ(scene.root->routes().size(), 2) << "the table page closed after its round";
 }
 
 TEST(SellScreen, AnAnswerAfterTheScreenWentOpensAndFliesNothing) {

@@ -1,7 +1,8 @@
 // The bill page of a long bill against simcore: a table's bill of 12 rounds of 8 lines each, fired
-// through the core. Opening measures the page's build, layout and first paint in a tablet window; the
-// repaint measures a rebuild of the page with the same ticket (the minute repaint and the tick's
-// reload that found nothing new), and its paint.
+// through the core. Opening measures the page's build, layout and first paint in a tablet window. The
+// repaint measures the minute repaint (the page built again from the same state) and the window's
+// paint; the tick measures a reload of the open tickets that found nothing new: the core's read, the
+// state published again, the page's rebuild and the paint.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -119,15 +120,35 @@ void BM_OpenLongBill(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenLongBill)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-void BM_RepaintLongBill(benchmark::State& state) {
-  LongBill& b = longBill();
-  Window w(*b.container);
+BillScreen* shownBill(LongBill& b, Window& w) {
   auto* page = new BillScreen(b.ticketId, true);
   page->setParent(&w.window);
   page->setGeometry(w.window.rect());
   page->show();
   settle();
-  if (page->shape() != BillScreen::Shape::shown) {
+  return page->shape() == BillScreen::Shape::shown ? page : nullptr;
+}
+
+void BM_RepaintLongBill(benchmark::State& state) {
+  LongBill& b = longBill();
+  Window w(*b.container);
+  BillScreen* page = shownBill(b, w);
+  if (!page) {
+    state.SkipWithError("the bill did not show");
+    return;
+  }
+  for (auto _ : state) {
+    page->repaintNow();
+    w.paint();
+  }
+  state.counters["lines"] = double(b.lines);
+}
+BENCHMARK(BM_RepaintLongBill)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+void BM_TickLongBill(benchmark::State& state) {
+  LongBill& b = longBill();
+  Window w(*b.container);
+  if (!shownBill(b, w)) {
     state.SkipWithError("the bill did not show");
     return;
   }
@@ -142,6 +163,6 @@ void BM_RepaintLongBill(benchmark::State& state) {
   }
   state.counters["lines"] = double(b.lines);
 }
-BENCHMARK(BM_RepaintLongBill)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_TickLongBill)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 }  // namespace

@@ -319,8 +319,10 @@ BillScreen::BillScreen(QString ticketId, bool canCharge, QWidget* parent)
     ref_.rebuildNow();
   });
   // Elapsed times stay current.
-  repaint_ = clock().every(Millis{60000}, [this] { ref_.rebuildNow(); });
+  repaint_ = clock().every(Millis{60000}, [this] { repaintNow(); });
 }
+
+void BillScreen::repaintNow() { ref_.rebuildNow(); }
 
 BillScreen::~BillScreen() = default;
 

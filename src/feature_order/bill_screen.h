@@ -109,6 +109,8 @@ class BillScreen : public QWidget {
   Shape shape() const { return shape_; }
   bool twoColumns() const { return twoColumns_; }
   QWidget* body() const { return body_; }
+  // What the minute repaint does: the page built again from the state as it stands.
+  void repaintNow();
 
   // The acts, as the controls run them.
   QCoro::Task<> charge();

@@ -30,6 +30,7 @@ class KavroClippedText;
 class KavroGlyphTile;
 class KavroMoneyBar;
 class NoticeBanner;
+class TellerHeldStrip;
 class Nudge;
 
 // The cart's main action, decided on every rebuild.
@@ -162,6 +163,7 @@ class SellCart : public QWidget {
   void rebuild();
   void arrange();
   void openMore();
+  void placeHeld();
   QList<KeyedChild> lineRows(KavroBridge& core, const OrderState& order, const CartState& cart,
                                     const std::optional<TicketView>& ticket,
                                     const std::optional<QString>& tableLabel);
@@ -178,6 +180,7 @@ class SellCart : public QWidget {
   KavroClippedText* title_;
   Badge* badge_;
   KavroGlyphTile* more_;
+  TellerHeldStrip* held_;
   KavroGlyphTile* close_ = nullptr;
   QScrollArea* scroll_;
   QWidget* scrolled_;

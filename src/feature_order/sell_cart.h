@@ -164,6 +164,8 @@ class SellCart : public QWidget {
   void arrange();
   void openMore();
   void placeHeld();
+  // The table label and the open ticket's reference the cart's chits carry.
+  std::pair<std::optional<QString>, std::optional<QString>> chitLabels();
   QList<KeyedChild> lineRows(KavroBridge& core, const OrderState& order, const CartState& cart,
                                     const std::optional<TicketView>& ticket,
                                     const std::optional<QString>& tableLabel);

@@ -216,10 +216,19 @@ QCoro::Task<PrintState> printCartKitchenChit(std::shared_ptr<PrinterService> pri
   co_return PrintState::failed;
 }
 
+QCoro::Task<> clearAfterChit(QCoro::Task<> clearing, ClearingReport report) {
+  try {
+    co_await std::move(clearing);
+  } catch (const KavroError& error) {
+    if (report) report(error);
+  }
+}
+
 QCoro::Task<PrintState> printLineChit(std::shared_ptr<KavroBridge> core,
                                       std::shared_ptr<PrinterService> printer, LineChitKind kind,
                                       std::optional<QString> cartId, QString lineKey,
-                                      std::optional<QString> tableLabel, std::optional<QString> ticketRef) {
+                                      std::optional<QString> tableLabel, std::optional<QString> ticketRef,
+                                      ClearingReport report) {
   try {
     std::optional<CartLineChit> chit;
     if (kind == LineChitKind::kitchen)
@@ -228,8 +237,10 @@ QCoro::Task<PrintState> printLineChit(std::shared_ptr<KavroBridge> core,
       chit = co_await buildCartLineRecipeChit(core, lineKey, cartId, tableLabel, ticketRef);
     const PrintState state = co_await printCartLineChit(core, printer, *chit);
     // The note went to the kitchen with the chit; a recipe chit does not carry it.
-    if (state == PrintState::printed && kind == LineChitKind::kitchen)
-      co_await core->cartClearLineKitchenNote(cartId, lineKey);
+    if (state == PrintState::printed && kind == LineChitKind::kitchen) {
+      QCoro::Task<> clearing = clearAfterChit(core->cartClearLineKitchenNote(cartId, lineKey), report);
+      co_await std::move(clearing);
+    }
     co_return state;
   } catch (...) {
     noteFailure(std::current_exception());
@@ -240,11 +251,14 @@ QCoro::Task<PrintState> printLineChit(std::shared_ptr<KavroBridge> core,
 QCoro::Task<PrintState> printWholeCartChit(std::shared_ptr<KavroBridge> core,
                                            std::shared_ptr<PrinterService> printer,
                                            std::optional<QString> cartId, std::optional<QString> tableLabel,
-                                           std::optional<QString> ticketRef) {
+                                           std::optional<QString> ticketRef, ClearingReport report) {
   try {
     const CartKitchenChit chit = co_await buildCartKitchenChit(core, cartId, tableLabel, ticketRef);
     const PrintState state = co_await printCartKitchenChit(printer, chit);
-    if (state == PrintState::printed) co_await core->cartClearAllKitchenNotes(cartId);
+    if (state == PrintState::printed) {
+      QCoro::Task<> clearing = clearAfterChit(core->cartClearAllKitchenNotes(cartId), report);
+      co_await std::move(clearing);
+    }
     co_return state;
   } catch (...) {
     noteFailure(std::current_exception());

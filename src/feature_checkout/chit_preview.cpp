@@ -94,12 +94,11 @@ QCoro::Task<> ChitPrintHolder::run(Print print, Clear clear) {
   QCoro::Task<PrintState> printing = print(core, printer);
   const PrintState state = co_await std::move(printing);
   if (state == PrintState::printed) {
-    try {
-      QCoro::Task<> clearing = clear(core);
-      co_await std::move(clearing);
-    } catch (const KavroError& error) {
+    const ClearingReport report = [connectivity](const KavroError& error) {
       if (connectivity) connectivity->reportError(error);
-    }
+    };
+    QCoro::Task<> clearing = clearAfterChit(clear(core), report);
+    co_await std::move(clearing);
   }
   // The holder goes with its sheet; the toast is still told.
   if (alive) setState({.printing = false});

@@ -43,6 +43,11 @@ KavroTextStyle mono(qreal size, QFont::Weight weight) {
   return style;
 }
 
+// The start of a line on this paper, whichever way the text itself reads.
+Qt::Alignment startOf(const QWidget* paper) {
+  return Qt::AlignAbsolute | (paper->layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+}
+
 // One text of the paper, wrapping onto as many lines as it needs.
 KavroClippedText* paperText(const QString& text, qreal size, QFont::Weight weight, Qt::Alignment align,
                             const QColor& color, QWidget* parent) {
@@ -80,7 +85,7 @@ class PaperRow : public QWidget {
     auto* line = new QHBoxLayout(this);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(12);
-    line->addWidget(paperText(row.label, size, row.strong ? QFont::Bold : QFont::Normal, Qt::AlignLeading, color, this),
+    line->addWidget(paperText(row.label, size, row.strong ? QFont::Bold : QFont::Normal, startOf(parent), color, this),
                     1, Qt::AlignTop);
     if (!row.value.isEmpty()) {
       auto* value = new KavroClippedText(row.value, mono(size, row.strong ? QFont::Bold : QFont::Medium), this);
@@ -218,6 +223,7 @@ void ReceiptPaper::build() {
                         const QColor& color = kInk) {
     column->addWidget(paperText(t, size, weight, align, color, this));
   };
+  const Qt::Alignment start = startOf(this);
   const auto rule = [&] { column->addWidget(new PaperRule(this)); };
   const auto row = [&](const checkout::ReceiptRow& row) { column->addWidget(new PaperRow(row, this)); };
   const auto fieldRow = [&](const char* key, const std::optional<QString>& value) {
@@ -261,13 +267,13 @@ void ReceiptPaper::build() {
     fieldRow("receipt.phone", r.customerPhone());
     if (r.deliveryAddress())
       text(tr(QStringLiteral("receipt.address")) + QLatin1Char(' ') + *r.deliveryAddress(), 14, QFont::Normal,
-           Qt::AlignLeading);
+           start);
     fieldRow("receipt.zone", r.deliveryZone());
     fieldRow("receipt.delivery_ref", r.deliveryRef());
     fieldRow("receipt.payment_hint", r.paymentHint());
     if (r.deliveryNotes() && !r.deliveryNotes()->trimmed().isEmpty())
       text(tr(QStringLiteral("receipt.notes")) + QLatin1Char(' ') + *r.deliveryNotes(), 14, QFont::Normal,
-           Qt::AlignLeading);
+           start);
     rule();
   }
 
@@ -276,7 +282,7 @@ void ReceiptPaper::build() {
   for (const ReceiptLineView& line : r.lines())
     for (const checkout::ReceiptRow& lineRow : checkout::lineRows(line, noteLabel, money)) row(lineRow);
   if (r.orderNotes())
-    text(noteLabel + QLatin1Char(' ') + *r.orderNotes(), 14, QFont::Normal, Qt::AlignLeading);
+    text(noteLabel + QLatin1Char(' ') + *r.orderNotes(), 14, QFont::Normal, start);
   rule();
 
   // Money.

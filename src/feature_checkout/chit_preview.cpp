@@ -289,6 +289,19 @@ QCoro::Task<> showReceiptSheet(QWidget* context, ReceiptView receipt) {
   co_await std::move(shown);
 }
 
+QCoro::Task<> previewOrderReceipt(QWidget* context, std::shared_ptr<KavroBridge> core, QString orderId) {
+  const QPointer<QWidget> shown = context;
+  std::optional<ReceiptView> receipt;
+  try {
+    receipt = co_await core->orderReceiptView(orderId);
+  } catch (const KavroError&) {
+    co_return;
+  }
+  if (!shown) co_return;
+  QCoro::Task<> sheet = showReceiptSheet(shown, *receipt);
+  co_await std::move(sheet);
+}
+
 QCoro::Task<> showKitchenChitSheet(QWidget* context, CartLineChit chit, std::optional<QString> cartId,
                                    QString lineId) {
   QCoro::Task<std::optional<bool>> shown = showKavroSheet<bool>(

@@ -164,6 +164,9 @@ class CartKitchenChitSheet : public PreviewSheet {
 
 // Open the previews in a large sheet; complete when the sheet has closed.
 QCoro::Task<> showReceiptSheet(QWidget* context, ReceiptView receipt);
+// A stored order's receipt, read from the core first: a failed read shows nothing and is not reported;
+// nothing opens once `context` is gone.
+QCoro::Task<> previewOrderReceipt(QWidget* context, std::shared_ptr<KavroBridge> core, QString orderId);
 QCoro::Task<> showKitchenChitSheet(QWidget* context, CartLineChit chit, std::optional<QString> cartId,
                                    QString lineId);
 QCoro::Task<> showCartKitchenChitSheet(QWidget* context, CartKitchenChit chit, std::optional<QString> cartId);

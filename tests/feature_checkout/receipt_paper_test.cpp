@@ -67,34 +67,17 @@ ReceiptView delivery() {
       .withMethodLabel(QStringLiteral("Card"));
 }
 
-class PaperCore : public test::FakeKavroBridge {
+class PaperCore : public test::ReceiptPrinterCore {
  public:
   bool stub = true;
   bool getApp = false;
   bool printer = true;
-  QStringList calls;
-  bool holdSends = false;
-  Completer<> release;
 
   PaperCore() {
-    onTr = [](const QString& key) { return QStringLiteral("<%1>").arg(key); };
     onFormatTime = [](const QString&, TimeStyle) { return QStringLiteral("14 Dec 13:05"); };
     onReceiptFooter = [] { return QStringLiteral("Thank you"); };
-    onCurrentSession = [] { return std::optional<SessionSnapshot>(); };
     onOrgLogoLocalPath = [] { return OptText(); };
     onDeviceConfig = [this] { return test::lanPrinterDevice(printer, stub, getApp); };
-    onRenderReceipt = [this](const ReceiptView& r, const QString&, const QString&, qint32, PrinterBrand) {
-      calls << QStringLiteral("render ") + r.orderId();
-      return QByteArray("receipt");
-    };
-    onCashDrawerKick = [this](PrinterBrand) {
-      calls << QStringLiteral("drawer");
-      return QByteArray("kick");
-    };
-  }
-  QCoro::Task<void> sendToPrinter(const QString&, quint16, const QByteArray& bytes) override {
-    calls << QStringLiteral("send ") + QString::fromLatin1(bytes);
-    if (holdSends) co_await release.future();
   }
 };
 

@@ -5,7 +5,7 @@
 
 namespace kavro {
 
-QCoro::Task<std::optional<ChargeOutcome>> showCharge(QWidget* context, ChargeTarget) {
+QCoro::Task<std::optional<ChargeOutcome>> showCharge(QWidget* context, ChargeTarget, ShowChargeActions) {
   const SheetBuilder builder = [] {
     return new PendingPage(QStringLiteral("queue.charge"), QStringLiteral("creditcard"), QStringLiteral("charge-pending"));
   };

@@ -5,6 +5,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <optional>
 
 #include "feature_checkout/checkout_state.h"
@@ -13,6 +14,14 @@ class QWidget;
 
 namespace kavro {
 
-QCoro::Task<std::optional<ChargeOutcome>> showCharge(QWidget* context, ChargeTarget target);
+struct ShowChargeActions {
+  // After the done card or page has closed, with the outcome.
+  std::function<void(const ChargeOutcome&)> onDone = nullptr;
+  // Offered from the done card.
+  std::function<void()> onPrinterSettings = nullptr;
+};
+
+QCoro::Task<std::optional<ChargeOutcome>> showCharge(QWidget* context, ChargeTarget target,
+                                                     ShowChargeActions actions = {});
 
 }  // namespace kavro

@@ -1,5 +1,9 @@
 #include "app_core/receipt_printing.h"
 
+#include <QPointer>
+
+#include "app_core/connectivity_state.h"
+
 #include "app_core/app_toast.h"
 #include "app_core/printer_service.h"
 #include "core_bridge/bridge_exception.h"
@@ -214,6 +218,12 @@ QCoro::Task<PrintState> printCartKitchenChit(std::shared_ptr<PrinterService> pri
     noteFailure(std::current_exception());
   }
   co_return PrintState::failed;
+}
+
+ClearingReport reportTo(ConnectivityRefreshNotifier& connectivity) {
+  return [service = QPointer<ConnectivityRefreshNotifier>(&connectivity)](const KavroError& error) {
+    if (service) service->reportError(error);
+  };
 }
 
 QCoro::Task<> clearAfterChit(QCoro::Task<> clearing, ClearingReport report) {

@@ -70,6 +70,10 @@ QCoro::Task<PrintState> printCartKitchenChit(std::shared_ptr<PrinterService> pri
 // Where a kitchen-note clearing that failed after its chit printed is told (the connectivity service).
 using ClearingReport = std::function<void(const KavroError&)>;
 
+class ConnectivityRefreshNotifier;
+// The report into the connectivity service (dropped once the service is gone).
+ClearingReport reportTo(ConnectivityRefreshNotifier& connectivity);
+
 // After a chit printed: the notes it carried cleared in the core. A clearing that fails leaves the
 // notes in the cart and goes to `report`; the chit still counts as printed, so nobody prints it twice.
 QCoro::Task<> clearAfterChit(QCoro::Task<> clearing, ClearingReport report);

@@ -70,15 +70,12 @@ QCoro::Task<> ChitPrintHolder::run(Print print, Clear clear) {
   const std::shared_ptr<KavroBridge> core = ref().read(bridgeProvider);
   const std::shared_ptr<PrinterService> printer = ref().read(printerServiceProvider);
   const QPointer<AppToastNotifier> toasts = &ref().notifier(appToastProvider);
-  const QPointer<ConnectivityRefreshNotifier> connectivity = &ref().notifier(connectivityRefreshProvider);
+  const ClearingReport report = reportTo(ref().notifier(connectivityRefreshProvider));
   setState({.printing = true});
   // Built before the co_await: GCC 12 may destroy temporaries of a co_await expression twice.
   QCoro::Task<PrintState> printing = print(core, printer);
   const PrintState state = co_await std::move(printing);
   if (state == PrintState::printed) {
-    const ClearingReport report = [connectivity](const KavroError& error) {
-      if (connectivity) connectivity->reportError(error);
-    };
     QCoro::Task<> clearing = clearAfterChit(clear(core), report);
     co_await std::move(clearing);
   }

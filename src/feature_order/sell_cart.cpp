@@ -684,15 +684,16 @@ QWidget* SellCart::footer() const { return footer_; }
 QWidget* SellCart::countBadge() const { return badge_; }
 
 void SellCart::placeHeld() {
-  // The style and the fold follow the room the strip has.
-  const int room = held_->isVisible() ? held_->width() : 0;
-  held_->setLook(density_ == CartDensity::full && room >= 280 ? HeldChipStyle::full : HeldChipStyle::number,
-                 density_ == CartDensity::icons || room < 100);
+  // The style and the fold follow the density and the room the strip has.
+  const CartDensity density = density_;
+  held_->setLookForWidth([density](int room) {
+    return std::pair(density == CartDensity::full && room >= 280 ? HeldChipStyle::full : HeldChipStyle::number,
+                     density == CartDensity::icons || room < 100);
+  });
 }
 
 void SellCart::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  if (held_->isVisible()) clock().microtask([this, alive = ref_.alive()] { if (alive) placeHeld(); });
   const CartDensity density = cartDensityFor(width());
   const bool asOne = cartScrollsAsOne(height(), hasContent_);
   if (density != density_ || asOne != asOne_) ref_.rebuildNow();

@@ -383,12 +383,28 @@ TellerHeldStrip::TellerHeldStrip(std::optional<QString> tableId, HeldChipStyle s
 TellerHeldStrip::~TellerHeldStrip() = default;
 
 QWidget* TellerHeldStrip::foldedPill() const { return pill_; }
+QString TellerHeldStrip::foldedSummary() const { return pill_->summary(); }
 
 void TellerHeldStrip::setLook(HeldChipStyle style, bool folded) {
   if (style == style_ && folded == folded_) return;
   style_ = style;
   folded_ = folded;
   rebuild();
+}
+
+void TellerHeldStrip::setLookForWidth(LookForWidth look) {
+  lookForWidth_ = std::move(look);
+  if (lookForWidth_) {
+    const auto [style, folded] = lookForWidth_(width());
+    setLook(style, folded);
+  }
+}
+
+void TellerHeldStrip::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (!lookForWidth_) return;
+  const auto [style, folded] = lookForWidth_(width());
+  setLook(style, folded);
 }
 
 void TellerHeldStrip::showEvent(QShowEvent* event) {

@@ -47,9 +47,13 @@ class TellerHeldStrip : public QWidget {
   ~TellerHeldStrip() override;
 
   void setLook(HeldChipStyle style, bool folded);
+  // The style and the fold for a width, asked again whenever the strip's width changes.
+  using LookForWidth = std::function<std::pair<HeldChipStyle, bool>(int width)>;
+  void setLookForWidth(LookForWidth look);
   const QList<HeldOrderTab>& tabs() const { return tabs_; }
   HeldOrdersStrip* strip() const { return strip_; }
   QWidget* foldedPill() const;
+  QString foldedSummary() const;
 
   // The actions each parked tab is bound to.
   QCoro::Task<> openDraft(DraftView draft);
@@ -60,6 +64,7 @@ class TellerHeldStrip : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   class Folded;
@@ -70,6 +75,7 @@ class TellerHeldStrip : public QWidget {
   std::optional<QString> tableId_;
   HeldChipStyle style_;
   bool folded_;
+  LookForWidth lookForWidth_;
   QList<HeldOrderTab> tabs_;
   HeldOrdersStrip* strip_;
   Folded* pill_;

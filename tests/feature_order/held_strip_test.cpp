@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QTest>
 
@@ -16,6 +17,7 @@
 #include "feature_checkout/manager_approval.h"
 #include "feature_order/held_orders_strip.h"
 #include "feature_order/order_providers.h"
+#include "feature_order/sell_cart.h"
 #include "feature_order/sell_scene.h"
 #include "feature_order/teller_held_strip.h"
 #include "harness/screens.h"
@@ -289,6 +291,85 @@ TEST(ParkedListOrder, RowsFollowTheNumbersNotTheDragOrder) {
   EXPECT_NE(list.findChild<QWidget*>(QStringLiteral("parked-row-live")), nullptr);
 }
 
+// ---- the parked orders strip over the hub ---------------------------------------------------------
+
+DraftView parkedOn(const char* id, const char* name, const char* stamp, std::optional<QString> table = std::nullopt) {
+  return DraftView(QString::fromLatin1(id), QString::fromUtf8(name), 2, 0, QString::fromLatin1(stamp),
+                   table ? std::optional(QStringLiteral("t-") + *table) : std::nullopt, table, false, false,
+                   std::nullopt);
+}
+
+struct ParkedScene {
+  explicit ParkedScene(const test::Look& look = test::kLooks[0], QSize size = {420, 760}) : scene(look, size) {
+    scene.core.drafts = {parkedOn("d1", "Ali", "2026-12-14T09:00:00Z"),
+                         parkedOn("d2", "12:30", "2026-12-14T10:00:00Z", QStringLiteral("T4"))};
+    scene.core.onDecideDraftAct = [](const QString&, const QString&) {
+      return ActDecisionView(QStringLiteral("allow"), QString());
+    };
+    scene.core.onRenameDraft = [this](const QString& id, const QString& name) { renamed << id + QLatin1Char('=') + name; };
+    scene.core.onSwitchToDraft = [this](const std::optional<QString>& from, const QString& id,
+                                        const std::optional<HeldParkInput>& inHand, const std::optional<HeldParkInput>&,
+                                        const std::optional<ApprovalView>&) {
+      switched << id + (inHand ? QStringLiteral(" parking the cart") : QString()) + (from ? *from : QString());
+      return DraftSwitchView({}, std::nullopt, std::nullopt, QString(), QString(), false);
+    };
+    launch(scene.container.notifier(orderProvider).loadDrafts());
+    scene.settle();
+  }
+  TellerHeldStrip* show(bool folded, HeldChipStyle style = HeldChipStyle::full) {
+    auto* host = new QWidget;
+    strip = new TellerHeldStrip(std::nullopt, style, folded, host);
+    strip->setGeometry(0, 0, 400, HeldOrdersStrip::kHeight);
+    scene.show(host);
+    return strip;
+  }
+  test::SellScene scene;
+  TellerHeldStrip* strip = nullptr;
+  QStringList renamed;
+  QStringList switched;
+};
+
+TEST(ParkedStrip, FoldsOnlyWithParkedOrdersAndCountsThemAlone) {
+  ParkedScene parked;
+  parked.scene.carts[std::nullopt] = {test::sellLine(QStringLiteral("l1"))};
+  TellerHeldStrip* strip = parked.show(true);
+  launch(parked.scene.container.notifier(cartProvider(std::nullopt)).load());
+  parked.scene.settle();
+  EXPECT_TRUE(strip->foldedPill()->isVisible());
+  EXPECT_FALSE(strip->strip()->isVisible());
+  EXPECT_EQ(strip->tabs().size(), 3) << "two parked and the live order";
+  EXPECT_EQ(strip->foldedSummary(), QStringLiteral("2 parked"));
+  parked.scene.core.drafts.clear();
+  launch(parked.scene.container.notifier(orderProvider).loadDrafts());
+  parked.scene.settle();
+  EXPECT_FALSE(strip->foldedPill()->isVisible()) << "nothing parked: the tab strip, with the live tab";
+  EXPECT_EQ(strip->strip()->chips().size(), 1);
+}
+
+TEST(ParkedStrip, OpeningInPlaceParksTheCartInHand) {
+  ParkedScene parked;
+  TellerHeldStrip* strip = parked.show(false);
+  ASSERT_EQ(strip->tabs().size(), 2);
+  strip->tabs()[0].onOpen();
+  parked.scene.settle();
+  ASSERT_EQ(parked.switched.size(), 1);
+  EXPECT_TRUE(parked.switched[0].startsWith(QStringLiteral("d1")));
+}
+
+TEST(ParkedStrip, AnEmptyRenameIsSentAndTheSameTableKeepsTheSheet) {
+  ParkedScene parked;
+  TellerHeldStrip* strip = parked.show(false);
+  strip->tabs()[1].onRename();
+  parked.scene.settle();
+  auto* field = parked.scene.page.findChild<KavroField*>(QStringLiteral("draft-rename-name"));
+  ASSERT_NE(field, nullptr);
+  EXPECT_TRUE(field->text().isEmpty()) << "a clock-time name starts empty";
+  field->controller()->setText(QStringLiteral("   "));
+  field->submit();
+  parked.scene.settle();
+  EXPECT_EQ(parked.renamed, QStringList{QStringLiteral("d2=")});
+}
+
 // ---- the discard through simcore ------------------------------------------------------------------
 
 class HeldStripSimcore : public test::SimcoreTellerFixture {
@@ -417,6 +498,55 @@ TEST(HeldStripGallery, BothStylesADraggedChipAndTheFade) {
         QTest::mouseRelease(body, Qt::LeftButton, {}, body->rect().center());
         scene.settle();
       }
+    }
+  }
+}
+
+TEST(HeldStripGallery, InTheCartHeaderAndItsSheets) {
+  struct Form {
+    const char* name;
+    QSize size;
+  };
+  for (const test::Look& look : test::kLooks) {
+    for (const Form& form : {Form{"tablet", {1180, 560}}, Form{"phone", {390, 760}}}) {
+      ParkedScene parked(look, form.size);
+      parked.scene.core.floor = FloorLayoutView({}, {});
+      parked.scene.carts[std::nullopt] = {test::sellLine(QStringLiteral("l1")),
+                                          test::sellLine(QStringLiteral("l2"), QStringLiteral("Karak"), 2, 700)};
+      auto* page = new QWidget;
+      auto* row = new QHBoxLayout(page);
+      row->setAlignment(Qt::AlignTop);
+      const bool tablet = QLatin1String(form.name) == QLatin1String("tablet");
+      // Wide enough for names, narrower for numbers, and folded at icon density.
+      for (const int width : tablet ? QList<int>{520, 360, 300} : QList<int>{370}) {
+        auto* cart = new SellCart({});
+        cart->setFixedSize(width, 420);
+        row->addWidget(cart, 0, Qt::AlignTop);
+      }
+      parked.scene.show(page);
+      launch(parked.scene.container.notifier(cartProvider(std::nullopt)).load());
+      parked.scene.settle(Millis{1200});
+      const QString suffix = QStringLiteral("%1_%2").arg(QLatin1String(form.name), QLatin1String(look.name));
+      test::renderScreen(&parked.scene.page, QStringLiteral("held_header_") + suffix);
+      QList<TellerHeldStrip*> strips;  // not a QObject type of its own: found by name
+      for (QWidget* w : page->findChildren<QWidget*>(QStringLiteral("teller-held-strip")))
+        strips << static_cast<TellerHeldStrip*>(w);
+      ASSERT_FALSE(strips.isEmpty());
+      TellerHeldStrip* strip = strips.first();
+      const auto shoot = [&](const char* name, const std::function<void()>& open) {
+        open();
+        parked.scene.settle(Millis{900});
+        test::renderScreen(&parked.scene.page, QStringLiteral("held_%1_").arg(QLatin1String(name)) + suffix);
+        parked.scene.root->maybePop();
+        parked.scene.settle(Millis{900});
+      };
+      shoot("list", [&] {
+        QTest::mouseClick(strips.last()->foldedPill(), Qt::LeftButton);
+
+      });
+      shoot("rename_live", [&] { strip->tabs().last().onRename(); });
+      shoot("rename_parked", [&] { strip->tabs()[0].onRename(); });
+      shoot("discard", [&] { strip->tabs()[1].onDiscard(); });
     }
   }
 }

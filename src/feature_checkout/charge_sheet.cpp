@@ -309,10 +309,10 @@ void ChargeSheet::arrange(bool tablet) {
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll_->viewport()->setAutoFillBackground(false);
   auto* content = new QWidget;
-  content->setAutoFillBackground(false);
   auto* main = new QVBoxLayout(content);
   main->setSpacing(16);
   scroll_->setWidget(content);
+  content->setAutoFillBackground(false);  // after setWidget, which turns it on
 
   auto* column = new QVBoxLayout(body_);
   column->setContentsMargins(0, 0, 0, 0);
@@ -355,6 +355,7 @@ void ChargeSheet::arrange(bool tablet) {
     sideColumn->addWidget(readout_);
     sideColumn->addStretch(1);
     sideScroll->setWidget(sideContent);
+    sideContent->setAutoFillBackground(false);
     side->addWidget(sideScroll, 1);
     side->addWidget(banner_);
     side->addWidget(bar_);

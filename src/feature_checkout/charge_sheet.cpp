@@ -167,6 +167,13 @@ QCoro::Task<bool> passChargeGate(CheckoutNotifier& notifier, ApprovalAsker ask, 
   co_return true;
 }
 
+QCoro::Task<> confirmRemoveMember(QWidget* context, KavroBridge& core, std::function<void()> clear) {
+  QCoro::Task<bool> asked =
+      showKavroConfirm(context, trKey(core, QStringLiteral("common.cancel")), trKey(core, QStringLiteral("loyalty.remove")),
+                       trKey(core, QStringLiteral("loyalty.remove_title")), trKey(core, QStringLiteral("loyalty.remove_body")));
+  if (co_await std::move(asked) && clear) clear();
+}
+
 // ---- the sheet -----------------------------------------------------------------------------------
 
 ChargeSheet::ChargeSheet(ChargeTarget target, QWidget* parent)

@@ -29,6 +29,7 @@ class ChargeHeader;
 class ChargeHero;
 class ChargeReadout;
 class CheckoutNotifier;
+class KavroBridge;
 class KavroMoneyBar;
 class KavroRoleText;
 class MethodsRow;
@@ -53,6 +54,9 @@ QSizeF chargeDialogSize(QSizeF screen, qreal keyboard);
 // `ask` and stores the approval. True when the charge may go ahead (always for carts and online orders).
 // `alive` is the asking view's: gone after the approval, nothing more happens.
 QCoro::Task<bool> passChargeGate(CheckoutNotifier& notifier, ApprovalAsker ask, AliveToken alive);
+
+// Asks before the attached loyalty member is taken off the charge; `clear` runs only on yes.
+QCoro::Task<> confirmRemoveMember(QWidget* context, KavroBridge& core, std::function<void()> clear);
 
 class ChargeSheet : public QWidget {
  public:

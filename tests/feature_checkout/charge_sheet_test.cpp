@@ -19,6 +19,8 @@
 #include "design_system/cards.h"
 #include "design_system/chips.h"
 #include "design_system/looks.h"
+#include "design_system/modal.h"
+#include "design_system/button.h"
 #include "design_system/panel.h"
 #include "design_system/sheet_route.h"
 #include "design_system/theme.h"
@@ -270,6 +272,27 @@ TEST_F(Gate, AnApprovalArrivingAfterTheSheetWentChargesNothing) {
   clock.flush();
   EXPECT_FALSE(test::takeResult(gate));
   EXPECT_FALSE(holder.state().billDiscountApproval);
+}
+
+TEST(RemoveMember, ClearsOnlyOnTheConfirmButton) {
+  ScopedFakeClock clock;
+  auto core = std::make_shared<test::FakeKavroBridge>();
+  core->onTr = [](const QString& key) { return key; };
+  ProviderContainer container{{bridgeProvider.overrideWithValue(std::shared_ptr<KavroBridge>(core))}};
+  test::OverlayHost host(container);
+  for (const bool confirm : {false, true}) {
+    int cleared = 0;
+    auto asked = confirmRemoveMember(host.home, *core, [&] { ++cleared; });
+    clock.advance(Millis{400});
+    auto* body = dynamic_cast<KavroModalBody*>(host.nav->findChild<QWidget*>(QStringLiteral("modal-body")));
+    ASSERT_TRUE(body);
+    KavroButton* button = confirm ? body->primaryButton() : body->secondaryButton();
+    EXPECT_EQ(button->label(), confirm ? QStringLiteral("loyalty.remove") : QStringLiteral("common.cancel"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    clock.advance(Millis{400});
+    EXPECT_TRUE(asked.isReady());
+    EXPECT_EQ(cleared, confirm ? 1 : 0);
+  }
 }
 
 // ---- the sheet against simcore -------------------------------------------------------------------

@@ -126,14 +126,20 @@ std::optional<FloorAction> quickActionOf(const FloorRow& row, bool canCharge) {
   return std::nullopt;
 }
 
-FloorListView::FloorListView(QWidget* parent) : QWidget(parent) {
-  auto* outer = new QVBoxLayout(this);
+QScrollArea* fillWithVerticalScroll(QWidget* host) {
+  auto* outer = new QVBoxLayout(host);
   outer->setContentsMargins(0, 0, 0, 0);
-  scroll_ = new QScrollArea(this);
-  scroll_->setFrameShape(QFrame::NoFrame);
-  scroll_->setWidgetResizable(true);
-  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  outer->addWidget(scroll_);
+  auto* scroll = new QScrollArea(host);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->viewport()->setAutoFillBackground(false);
+  outer->addWidget(scroll);
+  return scroll;
+}
+
+FloorListView::FloorListView(QWidget* parent) : QWidget(parent) {
+  scroll_ = fillWithVerticalScroll(this);
   content_ = new QWidget;
   column_ = new QVBoxLayout(content_);
   column_->setContentsMargins(0, 0, 0, kBottomPadding);

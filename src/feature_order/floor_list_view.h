@@ -36,6 +36,9 @@ QString floorRowDetails(const FloorRow& row, WallTime now, const QString& locale
 // The one step offered at the row's end: clear, charge a ready bill (a teller), seat the booking.
 std::optional<FloorAction> quickActionOf(const FloorRow& row, bool canCharge);
 
+// A frameless scroll area filling `host`, scrolling only up and down.
+QScrollArea* fillWithVerticalScroll(QWidget* host);
+
 struct FloorListInputs {
   QList<FloorRow> rows{};
   WallTime now{};

@@ -1,11 +1,17 @@
 #pragma once
-// The table picker: one table of the floor plan, or no table.
+// Moving a party to another table (or swapping two parties) with its refusals, question and undo, and
+// the one table picker: the floor plan section by section, returning the table tapped.
 
 #include <QCoro/QCoroTask>
 
+#include <QList>
 #include <QString>
 
 #include <optional>
+
+#include "core_bridge/generated/api/floor.h"
+#include "core_bridge/generated/api/tickets.h"
+#include "toolkit/clock.h"
 
 class QWidget;
 
@@ -21,13 +27,35 @@ struct TablePick {
 };
 
 struct TablePickerOptions {
-  std::optional<QString> currentTableId = {};  // marked as picked
+  std::optional<QString> currentTableId = {};  // drawn selected
   bool allowClear = true;                      // offers "no table"
-  bool forMove = false;                        // the current table cannot be picked
+  bool forMove = false;                        // only valid move targets can be tapped
 };
 
-// Nothing when the branch has no floor plan or the sheet is dismissed. The hub's state is read once.
+// Nothing when no floor plan is loaded or the sheet is dismissed; the empty pick for "no table".
 QCoro::Task<std::optional<TablePick>> showTablePickerSheet(QWidget* context, WidgetRef& ref,
                                                            TablePickerOptions options = {});
+
+namespace floor {
+
+// Free, seated and food-ready tables other than the source take a party.
+bool tableIsMoveTarget(const FloorTableStateView& table, const QString& fromId, const QList<TicketView>& tickets,
+                       WallTime now);
+bool tableIsMoveTarget(const FloorTableStateView& table, const QString& fromId, const QList<TicketView>& tickets);
+// Why a table cannot take the party ("err.move_same", "err.move_dirty", "err.move_booked"), or none.
+std::optional<QString> moveRefusalKey(const FloorTableStateView& table, const QString& fromId,
+                                      const QList<TicketView>& tickets, WallTime now);
+
+// Moves the party at `fromId` to `toId`, asking first when that table is taken (a swap); a move that
+// went through offers an undo for 5 s. The hub's state is read once, at the start.
+QCoro::Task<bool> moveParty(QWidget* context, WidgetRef& ref, QString fromId, QString toId);
+
+// The section the picker opens on: the current table's, else the layout's first; none without sections.
+std::optional<QString> pickerFirstSection(const FloorLayoutView& layout, const std::optional<QString>& currentTableId);
+// Whether the picker lets a table be tapped.
+bool pickerCanTap(const FloorTableStateView& table, const TablePickerOptions& options,
+                  const QList<TicketView>& tickets, WallTime now);
+
+}  // namespace floor
 
 }  // namespace kavro

@@ -14,6 +14,7 @@
 #include "design_system/looks.h"
 #include "design_system/theme.h"
 #include "feature_checkout/chit_preview.h"
+#include "feature_checkout/lan_printer.h"
 #include "harness/screens.h"
 #include "state/widget_ref.h"
 #include "test_support/fake_kavro_bridge.h"
@@ -64,12 +65,7 @@ class ChitCore : public test::FakeKavroBridge {
   Completer<> release;
 
   ChitCore() {
-    onDeviceConfig = [] {
-      return DeviceConfigView(QStringLiteral("br-1"), QStringLiteral("Olaya"), std::nullopt,
-                              QStringLiteral("10.0.0.7"), std::nullopt, std::nullopt, QStringLiteral("lan"),
-                              std::nullopt, std::nullopt, std::nullopt, false, std::nullopt, std::nullopt, true,
-                              false, false);
-    };
+    onDeviceConfig = [] { return test::lanPrinterDevice(); };
     onTr = [](const QString& key) { return QStringLiteral("<%1>").arg(key); };
   }
 

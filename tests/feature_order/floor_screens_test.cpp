@@ -9,6 +9,7 @@
 #include "design_system/theme.h"
 #include "feature_order/floor_canvas.h"
 #include "feature_order/floor_list_view.h"
+#include "feature_order/table_inspector.h"
 #include "harness/screens.h"
 #include "simcore/sim_clock.h"
 #include "simcore/simcore_fixture.h"
@@ -149,6 +150,62 @@ TEST_F(FloorScreens, PlanAndList) {
       list->setInputs(in);
       EXPECT_EQ(groupFloorRows(in.rows).size(), 5);
       test::renderScreen(&page.window, QStringLiteral("floor_list_%1_%2").arg(QLatin1String(device.name), QLatin1String(look.name)));
+    }
+  }
+}
+
+
+// The inspector of a table in every state the demo floor has, in a wide and a narrow panel, and the
+// worklist with its rows and empty.
+TEST_F(FloorScreens, InspectorAndWorklist) {
+  const WallTime now = clock.wallNow();
+  QMap<int, FloorTableStateView> byState;
+  for (const FloorTableStateView& t : layout.tables()) {
+    const TableGlyphState state = tableGlyphState(t, liveTicketOf(t.id(), tickets), now);
+    if (!byState.contains(int(state))) byState.insert(int(state), t);
+  }
+  EXPECT_GE(byState.size(), 5);
+  const char* names[] = {"free", "seated", "bill", "ready", "needs_clearing", "reserved", "held"};
+  for (const test::Look& look : test::kLooks) {
+    core->setLocale(look.rtl ? QStringLiteral("ar") : QStringLiteral("en"));
+    const FloorTr tr = [this](const QString& key) { return trKey(*core, key); };
+    for (auto it = byState.begin(); it != byState.end(); ++it) {
+      for (const int width : {440, 340}) {
+        Page page(look, {width, 900});
+        auto* detail = new FloorTableDetail(&page.window);
+        detail->setGeometry(page.window.rect());
+        FloorTableDetailInputs in{it.value()};
+        in.ticket = liveTicketOf(it.value().id(), tickets);
+        in.now = now;
+        in.currency = QStringLiteral("SAR");
+        in.locale = look.rtl ? QStringLiteral("ar") : QStringLiteral("en");
+        in.tr = tr;
+        in.canCharge = true;
+        in.sectionName = QStringLiteral("Hall");
+        in.hasArrivals = true;
+        in.formatTime = [this](const QString& stamp) { return core->formatTime(stamp, TimeStyle::time); };
+        in.onClose = [] {};
+        detail->setInputs(in);
+        test::renderScreen(&page.window, QStringLiteral("floor_inspector_%1_%2_%3")
+                                             .arg(QLatin1String(names[it.key()]), width > 400 ? QStringLiteral("wide")
+                                                                                              : QStringLiteral("narrow"),
+                                                  QLatin1String(look.name)));
+      }
+    }
+    for (const bool empty : {false, true}) {
+      Page page(look, {420, 820});
+      auto* list = new FloorWorklist(&page.window);
+      list->setGeometry(page.window.rect());
+      FloorWorklistInputs in;
+      in.now = now;
+      in.rows = empty ? QList<FloorRow>{} : needsAttention(buildFloorRows(now, layout.tables(), tickets), now);
+      in.currency = QStringLiteral("SAR");
+      in.locale = look.rtl ? QStringLiteral("ar") : QStringLiteral("en");
+      in.tr = tr;
+      in.canCharge = true;
+      list->setInputs(in);
+      test::renderScreen(&page.window, QStringLiteral("floor_worklist_%1_%2").arg(empty ? QStringLiteral("empty") : QStringLiteral("rows"),
+                                                                                   QLatin1String(look.name)));
     }
   }
 }

@@ -7,7 +7,15 @@
 
 #include "design_system/button.h"
 #include "design_system/cards.h"
+#include "design_system/chips.h"
+#include "design_system/clipped_text.h"
+#include "feature_order/floor_canvas.h"
+#include "feature_order/floor_fixtures.h"
+#include "feature_order/table_glyph_canvas.h"
 #include "design_system/modal.h"
+#include "design_system/theme.h"
+#include "design_system/looks.h"
+#include "harness/screens.h"
 #include "feature_order/table_clear_prompt.h"
 #include "feature_order/table_picker.h"
 #include "state/widget_ref.h"
@@ -510,56 +518,241 @@ TEST(TableClearPrompt, AnAnswerToAReplacedRequestClearsNothingAndTheNewOneIsAske
   EXPECT_FALSE(scope.core->calls.contains(QStringLiteral("clearTable T1")));
 }
 
-struct PickOutcome {
-  std::optional<TablePick> pick;
-  bool done = false;
+// ---- moves and the table picker ----------------------------------------------------------------------
+
+FloorTableStateView placed(const char* id, std::optional<QString> section, double x,
+                           const std::function<void(test::TableSpec&)>& change = {}) {
+  test::TableSpec t;
+  t.id = QString::fromLatin1(id);
+  t.label = QString::fromLatin1(id).toUpper();
+  t.section = std::move(section);
+  t.x = x;
+  t.y = 40;
+  if (change) change(t);
+  return t.view();
+}
+void seated(test::TableSpec& t) { t.status = QStringLiteral("seated"); }
+void dirty(test::TableSpec& t) { t.status = QStringLiteral("dirty"); }
+void booked(test::TableSpec& t) { t = t.booked("2000-01-01T00:00:00Z"); }
+
+// A hall of tables in every state, a terrace, an empty room and one table outside them all.
+struct FloorScope : PromptScope {
+  FloorScope() {
+    const QString hall = QStringLiteral("hall"), terrace = QStringLiteral("terrace");
+    core->floor = FloorLayoutView(
+        {FloorSectionInfo(hall, QStringLiteral("Hall"), 0, 900, 300), FloorSectionInfo(terrace, QStringLiteral("Terrace"), 0, 900, 300),
+         FloorSectionInfo(QStringLiteral("roof"), QStringLiteral("Roof"), 0, 900, 300)},
+        {placed("t1", hall, 40, seated), placed("t2", hall, 200), placed("t3", hall, 360, dirty),
+         placed("t4", hall, 520, booked), placed("t5", hall, 680, seated), placed("p1", terrace, 40),
+         placed("u1", QStringLiteral("gone"), 40)});
+    core->tickets = {test::ticket(QStringLiteral("k5"), QStringLiteral("open"), QStringLiteral("t5"))};
+    core->onLocale = [] { return QStringLiteral("en"); };
+    loaded();
+    auto tickets = hub().loadOpenTickets();
+    run(tickets);
+    core->calls.clear();
+  }
+  WidgetRef& ref() { return *refs.front(); }
+  QWidget* screenWidget() { return page->findChildren<QWidget*>().front(); }
+  QWidget* top() { return nav->top()->page(); }
 };
 
-QCoro::Task<> collectPick(QCoro::Task<std::optional<TablePick>> task, PickOutcome* out) {
-  out->pick = co_await std::move(task);
+template <class T>
+struct Outcome {
+  std::optional<T> value;
+  bool done = false;
+};
+template <class T>
+QCoro::Task<> collect(QCoro::Task<T> task, Outcome<T>* out) {
+  out->value = co_await std::move(task);
   out->done = true;
 }
 
-TEST(TablePicker, PicksATableOrNoTableAndNothingWithoutAFloor) {
-  PromptScope scope;
-  WidgetRef& ref = *scope.refs.front();
-  QWidget* screen = scope.page->findChildren<QWidget*>().front();
+struct MoveRow {
+  const char* name;
+  const char* from;
+  const char* to;
+  std::optional<const char*> question;  // the swap question's title, when asked
+  bool confirm;
+  bool moved;
+  std::optional<const char*> toast;
+};
 
-  PickOutcome tapped;
-  launch(collectPick(showTablePickerSheet(screen, ref, {.currentTableId = kT1}), &tapped));
+class MoveParty : public ::testing::TestWithParam<MoveRow> {};
+
+TEST_P(MoveParty, RefusesAsksSwapsAndOffersUndo) {
+  const MoveRow& row = GetParam();
+  FloorScope scope;
+  Outcome<bool> out;
+  launch(collect(floor::moveParty(scope.screenWidget(), scope.ref(), QString::fromLatin1(row.from),
+                                  QString::fromLatin1(row.to)),
+                 &out));
   scope.settle();
-  auto* row = scope.nav->top()->page()->findChild<KavroRow*>(QStringLiteral("tables.pick.T2"));
-  ASSERT_NE(row, nullptr);
-  QTest::mouseClick(row, Qt::LeftButton);
+  if (row.question) {
+    ASSERT_EQ(scope.prompts(), 1);
+    auto* title = scope.top()->findChild<KavroClippedText*>(QStringLiteral("modal-title"));
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->label().text(), QString::fromUtf8(*row.question));
+    scope.press(row.confirm ? "modal-primary" : "modal-secondary");
+  }
+  EXPECT_EQ(scope.prompts(), 0);
+  ASSERT_TRUE(out.done);
+  EXPECT_EQ(out.value, row.moved);
+  const QString swap = QStringLiteral("swap %1 %2").arg(QLatin1String(row.from), QLatin1String(row.to));
+  EXPECT_EQ(scope.core->calls.contains(swap), row.moved) << scope.core->calls.join(QLatin1Char(',')).toStdString();
+  const std::optional<ToastData> toast = scope.toast();
+  EXPECT_EQ(toast ? std::optional(toast->message) : std::nullopt,
+            row.toast ? std::optional(QString::fromLatin1(*row.toast)) : std::nullopt);
+  if (!row.moved) return;
+  EXPECT_EQ(toast->actionLabel, QStringLiteral("order.undo"));
+  EXPECT_EQ(toast->seconds, 5);
+  scope.container.notifier(appToastProvider).runAction();
+  scope.settle();
+  EXPECT_TRUE(scope.core->calls.contains(QStringLiteral("swap %1 %2").arg(QLatin1String(row.to), QLatin1String(row.from))));
+  EXPECT_EQ(scope.toast()->message, QStringLiteral("tables.moved")) << "the undo says its own outcome";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Floor, MoveParty,
+    ::testing::Values(MoveRow{"OntoItself", "t1", "t1", std::nullopt, false, false, "err.move_same"},
+                      MoveRow{"OntoADirtyTable", "t1", "t3", std::nullopt, false, false, "err.move_dirty"},
+                      MoveRow{"OntoAReservedTable", "t1", "t4", std::nullopt, false, false, "err.move_booked"},
+                      MoveRow{"OntoAnUnknownTable", "t1", "nope", std::nullopt, false, false, std::nullopt},
+                      MoveRow{"OntoAFreeTableAsksNothing", "t1", "t2", std::nullopt, false, true, "tables.moved"},
+                      MoveRow{"SwapCancelled", "t1", "t5", "tables.swap T1 ↔ T5?", false, false, std::nullopt},
+                      MoveRow{"SwapConfirmed", "t1", "t5", "tables.swap T1 ↔ T5?", true, true, "tables.moved"},
+                      MoveRow{"SwapFromAMissingSource", "gone", "t5", "tables.swap  ↔ T5?", true, true,
+                              "tables.moved"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct TapRow {
+  const char* name;
+  TablePickerOptions options;
+  QStringList tappable;  // of t1..t5 and p1
+};
+
+class PickerTaps : public ::testing::TestWithParam<TapRow> {};
+
+TEST_P(PickerTaps, FollowTheKindOfPick) {
+  FloorScope scope;
+  const OrderState state = scope.state();
+  QStringList tappable;
+  for (const FloorTableStateView& t : state.floorLayout->tables())
+    if (t.id() != QLatin1String("u1") && floor::pickerCanTap(t, GetParam().options, state.openTickets, scope.clock.wallNow()))
+      tappable << t.id();
+  EXPECT_EQ(tappable, GetParam().tappable);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Floor, PickerTaps,
+    ::testing::Values(
+        TapRow{"AMoveFromAParty", {.currentTableId = QStringLiteral("t1"), .allowClear = false, .forMove = true},
+               {"t2", "t5", "p1"}},
+        TapRow{"AnAssignmentKeepsItsOwnTable", {.currentTableId = QStringLiteral("t5")}, {"t2", "t5", "p1"}},
+        TapRow{"AnAssignmentWithoutATable", {}, {"t2", "p1"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TablePicker, OpensOnTheRightSectionWithCountedChips) {
+  FloorScope scope;
+  struct Row {
+    const char* name;
+    std::optional<QString> current;
+    const char* shown;
+  };
+  const Row rows[] = {{"TheCurrentTablesSection", QStringLiteral("p1"), "terrace"},
+                      {"NoCurrentTable", std::nullopt, "hall"},
+                      {"AnUnknownSectionFallsToTheFirstWithTables", QStringLiteral("u1"), "hall"}};
+  for (const Row& row : rows) {
+    Outcome<std::optional<TablePick>> out;
+    launch(collect(showTablePickerSheet(scope.screenWidget(), scope.ref(), {.currentTableId = row.current}), &out));
+    scope.settle();
+    QStringList chips;
+    for (const char* id : {"hall", "terrace", "roof", "__no_section__"}) {
+      auto* chip = scope.top()->findChild<KavroChip*>(QStringLiteral("tables.pick_section.") + QLatin1String(id));
+      ASSERT_TRUE(chip) << row.name << id;
+      if (chip->isSelected()) chips << QString::fromLatin1(id);
+    }
+    EXPECT_EQ(chips, QStringList{QString::fromLatin1(row.shown)}) << row.name;
+    scope.nav->pop();
+    scope.settle();
+    ASSERT_TRUE(out.done);
+    EXPECT_FALSE(*out.value) << "dismissed";
+  }
+}
+
+TEST(TablePicker, ATapPicksNoTablePicksEmptyAndNothingWithoutAFloor) {
+  FloorScope scope;
+  Outcome<std::optional<TablePick>> tapped;
+  launch(collect(showTablePickerSheet(scope.screenWidget(), scope.ref(), {.currentTableId = QStringLiteral("t1")}),
+                 &tapped));
+  scope.settle();
+  auto* canvas = scope.top()->findChild<floor::FloorCanvas*>();
+  ASSERT_TRUE(canvas);
+  // Another section by its chip; a refused table ignores the tap.
+  QTest::mouseClick(scope.top()->findChild<KavroChip*>(QStringLiteral("tables.pick_section.terrace")), Qt::LeftButton);
+  scope.settle();
+  EXPECT_EQ(canvas->inputs().tables.size(), 1);
+  QTest::mouseClick(scope.top()->findChild<KavroChip*>(QStringLiteral("tables.pick_section.hall")), Qt::LeftButton);
+  scope.settle();
+  floor::TableGlyphCanvas* glyphs = canvas->glyphs();
+  QTest::mouseClick(glyphs, Qt::LeftButton, {}, glyphs->screenRectOf(QStringLiteral("t3")).center());
+  scope.settle();
+  EXPECT_FALSE(tapped.done) << "a dirty table cannot be picked";
+  QTest::mouseClick(glyphs, Qt::LeftButton, {}, glyphs->screenRectOf(QStringLiteral("t2")).center());
   scope.settle();
   ASSERT_TRUE(tapped.done);
-  EXPECT_EQ(tapped.pick, (TablePick{kT2, QStringLiteral("Table T2")}));
+  EXPECT_EQ(*tapped.value, (TablePick{QStringLiteral("t2"), QStringLiteral("T2")}));
 
-  PickOutcome none;
-  launch(collectPick(showTablePickerSheet(screen, ref), &none));
+  Outcome<std::optional<TablePick>> none;
+  launch(collect(showTablePickerSheet(scope.screenWidget(), scope.ref()), &none));
   scope.settle();
   scope.press("tables.no_table");
   ASSERT_TRUE(none.done);
-  EXPECT_EQ(none.pick, TablePick{});
+  EXPECT_EQ(*none.value, TablePick{}) << "the empty pick, not nothing";
 
-  PickOutcome noClear;
-  launch(collectPick(showTablePickerSheet(screen, ref, {.allowClear = false}), &noClear));
+  Outcome<std::optional<TablePick>> noClear;
+  launch(collect(showTablePickerSheet(scope.screenWidget(), scope.ref(), {.allowClear = false}), &noClear));
   scope.settle();
-  EXPECT_EQ(scope.nav->top()->page()->findChild<KavroButton*>(QStringLiteral("tables.no_table")), nullptr);
+  EXPECT_EQ(scope.top()->findChild<KavroButton*>(QStringLiteral("tables.no_table")), nullptr);
   scope.nav->pop();
   scope.settle();
-  ASSERT_TRUE(noClear.done);
-  EXPECT_FALSE(noClear.pick) << "dismissed";
 
   TableScope bare;
-  PickOutcome noFloor;
+  Outcome<std::optional<TablePick>> noFloor;
   QWidget alone;
   provideContainer(&alone, bare.container);
   WidgetRef aloneRef(&alone, [] {});
-  launch(collectPick(showTablePickerSheet(&alone, aloneRef), &noFloor));
+  launch(collect(showTablePickerSheet(&alone, aloneRef), &noFloor));
   bare.clock.flush();
   ASSERT_TRUE(noFloor.done);
-  EXPECT_FALSE(noFloor.pick) << "no floor read yet";
+  EXPECT_FALSE(*noFloor.value) << "no floor read yet: no sheet";
+}
+
+
+TEST(TablePicker, Screens) {
+  for (const test::Look& look : test::kLooks) {
+    for (const QSize size : {QSize(390, 844), QSize(1180, 820)}) {
+      for (const bool move : {true, false}) {
+        FloorScope scope;
+        KavroThemeManager theme;
+        theme.setChoice(look.dark ? ThemeChoice::dark : ThemeChoice::light);
+        theme.attach(&scope.window);
+        scope.window.setLayoutDirection(look.rtl ? Qt::RightToLeft : Qt::LeftToRight);
+        scope.window.resize(size);
+        scope.nav->setGeometry(scope.window.rect());
+        const TablePickerOptions options = move ? TablePickerOptions{.currentTableId = QStringLiteral("t1"), .allowClear = false, .forMove = true}
+                                                : TablePickerOptions{.currentTableId = QStringLiteral("t5")};
+        launch(showTablePickerSheet(scope.screenWidget(), scope.ref(), options), "picker");
+        scope.clock.advance(Millis{600});
+        test::renderScreen(&scope.window, QStringLiteral("table_picker_%1_%2_%3")
+                                              .arg(move ? QStringLiteral("move") : QStringLiteral("assign"),
+                                                   size.width() < 600 ? QStringLiteral("phone") : QStringLiteral("tablet"),
+                                                   QLatin1String(look.name)));
+        scope.nav->pop();
+        scope.settle();
+      }
+    }
+  }
 }
 
 }  // namespace

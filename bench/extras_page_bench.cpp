@@ -1,0 +1,149 @@
+// The extras page against simcore, with the demo bagel's toppings grown by 300 add-ons whose names
+// start with Latin and Arabic letters: from the tap on the step row to the first painted frame of the
+// page (its sections sorted, every cell built and laid out, the window painted), reduced motion on.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimer>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <memory>
+
+#include "app_core/core_access.h"
+#include "await_result.h"
+#include "demo_branch.h"
+#include "design_system/sheet.h"
+#include "design_system/theme.h"
+#include "feature_order/extras_page.h"
+#include "feature_order/order_providers.h"
+#include "simcore/runtime.h"
+#include "simcore/site.h"
+#include "simcore/store.h"
+#include "state/widget_ref.h"
+#include "toolkit/async.h"
+#include "toolkit/media.h"
+#include "toolkit/navigator.h"
+
+namespace {
+
+using namespace kavro;
+
+constexpr int kMoreAddons = 300;
+
+void settle() {
+  for (int i = 0; i < 20; ++i) {
+    simcore::Runtime::instance().drain();
+    QCoreApplication::processEvents();
+  }
+}
+
+// Real time passes here (a benchmark runs on the real clock): wait a little for a page to go.
+void waitFor(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+struct Bagel {
+  bench::DemoShift shift{"extras_page_bench"};
+  std::shared_ptr<KavroBridge> core = shift.core;
+  std::unique_ptr<ProviderContainer> container;
+  std::optional<ItemSheetArgs> args;
+  AddonGroup toppings;
+
+  Bagel() {
+    const std::shared_ptr<simcore::Site> site = simcore::Site::open(shift.dir.filePath(QStringLiteral("kavro.db")));
+    SQLite::Database& db = site->store().db();
+    const QString starts = QStringLiteral("ABCDEFGHIKLMNOPRSTVWZابتجحدرسشصطعفقلمنهوي0(");
+    SQLite::Transaction tx(db);
+    for (int i = 0; i < kMoreAddons; ++i) {
+      const QString id = QStringLiteral("bench-tp-%1").arg(i);
+      SQLite::Statement addon(db, "INSERT INTO addons (id, name, addon_type, price_minor) VALUES (?, ?, 'extra', ?)");
+      addon.bind(1, id.toStdString());
+      addon.bind(2, (starts.at(i % starts.size()) + QStringLiteral("opping %1").arg(i)).toStdString());
+      addon.bind(3, i % 4 == 0 ? 0 : 100 + i);
+      addon.exec();
+      SQLite::Statement option(db, "INSERT INTO modifier_options (group_id, addon_id, sort_order) VALUES ('mg-toppings', ?, ?)");
+      option.bind(1, id.toStdString());
+      option.bind(2, 100 + i);
+      option.exec();
+    }
+    tx.commit();
+    container = std::make_unique<ProviderContainer>(std::vector<Override>{bridgeProvider.overrideWithValue(core)});
+    launch(container->notifier(orderProvider).ensureInit());
+    settle();
+    const std::optional<MenuItemView> item = container->read(orderProvider).menuItemById(QStringLiteral("it-bagel"));
+    if (!item) return;
+    args.emplace(ItemSheetArgs::make(std::nullopt, std::nullopt, *item,
+                                     bench::awaitResult(core->listItemAddons(QStringLiteral("it-bagel"))),
+                                     bench::awaitResult(core->listItemModifierGroups(QStringLiteral("it-bagel"))),
+                                     std::nullopt));
+    for (const AddonGroup& g : fromCoreGroups(*args, [](const QString& key) { return key; }))
+      if (g.id == QLatin1String("mg-toppings")) toppings = g;
+  }
+};
+
+Bagel& bagel() {
+  static Bagel b;
+  return b;
+}
+
+QWidget* pageIn(QWidget& window) {
+  return window.findChild<QWidget*>(QStringLiteral("extras-page"));
+}
+
+void BM_TapToFirstFrame(benchmark::State& state) {
+  Bagel& b = bagel();
+  if (!b.args || b.toppings.addons.size() < kMoreAddons) {
+    state.SkipWithError("the bagel's toppings did not load");
+    return;
+  }
+  KavroThemeManager theme;
+  QWidget window;
+  theme.attach(&window);
+  provideContainer(&window, *b.container);
+  overrideMedia(&window, MediaOverride{.reducedMotion = true});
+  window.resize(820, 1000);
+  auto* nav = new Navigator(&window);
+  nav->setGeometry(window.rect());
+  auto* home = new QWidget;
+  nav->pushRoute(std::make_unique<PageRoute>([home] { return home; }, Route::Settings{"home"}));
+  auto* row = new ExtrasStepRow(*b.args, b.toppings, QStringLiteral("SAR"), [](const QString&) { return qint64(150); },
+                                false, home);
+  row->setGeometry(16, 16, 600, 84);
+  window.show();
+  settle();
+  QImage frame(window.size(), QImage::Format_ARGB32_Premultiplied);
+  const QPointF at(40, 40);
+  for (auto _ : state) {
+    QMouseEvent press(QEvent::MouseButtonPress, at, row->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, row->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(row, &press);
+    QCoreApplication::sendEvent(row, &release);
+    QCoreApplication::processEvents();
+    QPainter painter(&frame);
+    window.render(&painter);
+    painter.end();
+    state.PauseTiming();
+    QWidget* page = pageIn(window);
+    if (!page) {
+      state.SkipWithError("the page did not open");
+      break;
+    }
+    KavroSheet::close(page);
+    for (int i = 0; i < 50 && pageIn(window); ++i) waitFor(10);
+    state.ResumeTiming();
+  }
+  state.counters["addons"] = double(b.toppings.addons.size());
+  delete nav;
+}
+BENCHMARK(BM_TapToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+}  // namespace

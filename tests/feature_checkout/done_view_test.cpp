@@ -1,0 +1,564 @@
+// The done views after a charge: when they close by themselves (and when a print, a touch or a
+// table keeps them open), clearing the table after the caller's own after-charge step, a queued sale
+// turning sent on a sync tick, reprints, the sale's reference, and the views on screen.
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "app_core/core_access.h"
+#include "app_core/fake_bluetooth_link.h"
+#include "app_core/printer_service.h"
+#include "app_core/receipt_printing.h"
+#include "app_core/ticks.h"
+#include "core_bridge/generated/api/all.h"
+#include "core_bridge/kavro_error_message.h"
+#include "design_system/banners.h"
+#include "design_system/button.h"
+#include "design_system/design_support.h"
+#include "design_system/gallery_scene.h"
+#include "design_system/panel.h"
+#include "design_system/single_child.h"
+#include "design_system/theme.h"
+#include "feature_checkout/after_charge.h"
+#include "feature_checkout/done_view.h"
+#include "feature_checkout/lan_printer.h"
+#include "feature_checkout/overlay_host.h"
+#include "harness/screens.h"
+#include "test_support/fake_kavro_bridge.h"
+#include "test_support/haptic_recorder.h"
+#include "toolkit/async.h"
+#include "toolkit/fake_clock.h"
+#include "toolkit/navigator.h"
+
+namespace kavro {
+namespace {
+
+using OptText = std::optional<QString>;
+constexpr Millis kSecond{1000};
+
+ReceiptView receipt(const QString& orderId, QString displayRef, bool queued = false) {
+  return ReceiptView(orderId, std::nullopt, std::move(displayRef), QStringLiteral("R-77"), false, {},
+                     QStringLiteral("Cash"), 2500, 0, 0, 0, true, 0.15, 0, std::nullopt, 0, 2500, 0, 3000, 500, true,
+                     std::nullopt, std::nullopt, false, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                     std::nullopt, std::nullopt, std::nullopt, std::nullopt, queued,
+                     QStringLiteral("2026-12-14T13:05:00Z"), {}, std::nullopt, std::nullopt, {});
+}
+
+// A cash sale of the counter cart with 5.00 change, its receipt printed.
+ChargeOutcome cashSale() {
+  ChargeOutcome o{.target = kDefaultCartTarget};
+  o.amountMinor = 2500;
+  o.methodLabel = QStringLiteral("Cash");
+  o.isCash = true;
+  o.currency = QStringLiteral("SAR");
+  o.paidAt = QStringLiteral("2026-12-14T13:05:00Z");
+  o.receipt = receipt(QStringLiteral("rc-1234567890"), QStringLiteral("A-12"));
+  o.receiptId = QStringLiteral("rc-1234567890");
+  o.changeMinor = 500;
+  o.printState = PrintState::printed;
+  return o;
+}
+
+// A table's bill settled while offline: no receipt, no receipt id.
+ChargeOutcome queuedBill() {
+  ChargeOutcome o{.target = BillChargeTarget{
+                      .ticket = TicketView(QStringLiteral("tk-1"), QStringLiteral("B-1"), QStringLiteral("tb-4"),
+                                           QStringLiteral("open"), false, std::nullopt, std::nullopt, std::nullopt, 2,
+                                           1800, std::nullopt, std::nullopt, QStringLiteral("2026-12-14T12:00:00Z"),
+                                           false, {}),
+                      .label = QStringLiteral("T4")}};
+  o.queued = true;
+  o.amountMinor = 1800;
+  o.methodLabel = QStringLiteral("Card");
+  o.currency = QStringLiteral("SAR");
+  o.tableId = QStringLiteral("tb-4");
+  o.label = QStringLiteral("T4");
+  return o;
+}
+
+// A core with a network printer whose sends and table clears can be held or refused, and whose
+// receipt reads are scripted.
+class DoneCore : public test::FakeKavroBridge {
+ public:
+  QStringList calls;
+  bool holdSends = false;
+  Completer<> releaseSend;
+  std::optional<Completer<>> holdClear;
+  std::optional<KavroError> refuseClear;
+  std::function<ReceiptView(const QString&)> receiptRead;
+
+  DoneCore() {
+    onDeviceConfig = [] { return test::lanPrinterDevice(); };
+    onTr = [](const QString& key) { return QStringLiteral("<%1>").arg(key); };
+    onCurrentSession = [] { return std::optional<SessionSnapshot>(); };
+    onRenderReceipt = [this](const ReceiptView& r, const QString&, const QString&, qint32, PrinterBrand) {
+      calls << QStringLiteral("render ") + r.orderId();
+      return QByteArray("receipt");
+    };
+    onCashDrawerKick = [this](PrinterBrand) {
+      calls << QStringLiteral("drawer");
+      return QByteArray("kick");
+    };
+    onOrderReceiptView = [this](const QString& id) {
+      calls << QStringLiteral("read ") + id;
+      return receiptRead(id);
+    };
+  }
+
+  QCoro::Task<void> sendToPrinter(const QString&, quint16, const QByteArray& bytes) override {
+    calls << QStringLiteral("send ") + QString::fromLatin1(bytes);
+    if (holdSends) co_await releaseSend.future();
+  }
+  QCoro::Task<void> clearTable(const QString& tableId) override {
+    calls << QStringLiteral("clear ") + tableId;
+    if (holdClear) co_await holdClear->future();
+    if (refuseClear) throw *refuseClear;
+  }
+};
+
+class DoneView : public ::testing::Test {
+ protected:
+  ScopedFakeClock clock;
+  std::shared_ptr<DoneCore> core = std::make_shared<DoneCore>();
+  std::shared_ptr<PrinterService> printer = std::make_shared<PrinterService>(
+      core, std::make_shared<BtBackend>(std::make_shared<test::FakeBluetoothLink>()));
+  ProviderContainer container{
+      {bridgeProvider.overrideWithValue(core), printerServiceProvider.overrideWithValue(printer)}};
+  QWidget window;
+  std::vector<std::pair<DoneCardResult, Millis>> finished;
+
+  DoneView() {
+    provideContainer(&window, container);
+    window.resize(420, 800);
+  }
+  ~DoneView() override { core->releaseSend.complete(); }
+
+  template <class View = DoneCard>
+  View* open(ChargeOutcome outcome, std::function<void()> onPrinterSettings = {}) {
+    auto* view = new View(
+        std::move(outcome), [this](DoneCardResult r) { finished.emplace_back(r, clock.now()); }, onPrinterSettings,
+        &window);
+    view->setGeometry(0, 0, 420, view->sizeHint().height());
+    view->show();
+    window.show();
+    clock.flush();
+    return view;
+  }
+  template <class W = KavroButton>
+  W* find(QWidget* view, const char* name) {
+    return view->findChild<W*>(QString::fromLatin1(name));
+  }
+  void tap(QWidget* widget) {
+    ASSERT_NE(widget, nullptr);
+    ASSERT_TRUE(widget->isVisible());
+    QTest::mouseClick(widget, Qt::LeftButton);
+    clock.flush();
+  }
+  std::optional<Millis> closedAt() const {
+    return finished.empty() ? std::nullopt : std::optional<Millis>(finished.front().second);
+  }
+};
+
+// --- closing by itself ---------------------------------------------------------------------------------
+
+struct CloseCase {
+  const char* name;
+  bool atTable = false;
+  PrintState printState = PrintState::printed;
+  std::optional<Millis> printEndsAt{};  // the first print is still running until then
+  PrintState printEnds = PrintState::printed;
+  std::optional<Millis> touchAt{};
+  std::optional<Millis> closes{};  // none: still open after a minute
+};
+
+class DoneViewClosing : public DoneView, public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(DoneViewClosing, ClosesOnlyWhenNothingNeedsTheTeller) {
+  const CloseCase& c = GetParam();
+  ChargeOutcome outcome = cashSale();
+  if (c.atTable) {
+    outcome.tableId = QStringLiteral("tb-4");
+    outcome.label = QStringLiteral("T4");
+  }
+  outcome.printState = c.printState;
+  Completer<PrintState> print;
+  if (c.printEndsAt) outcome = outcome.copy(print.future());
+  DoneCard* card = open(outcome);
+  const Millis start = clock.now();
+  const auto until = [&](Millis at) { clock.advance(start + at - clock.now()); };
+  std::vector<std::pair<Millis, std::function<void()>>> steps;
+  if (c.printEndsAt) steps.emplace_back(*c.printEndsAt, [&] { print.complete(c.printEnds); });
+  if (c.touchAt) steps.emplace_back(*c.touchAt, [&] { QTest::mousePress(card, Qt::LeftButton); });
+  std::sort(steps.begin(), steps.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (auto& [at, step] : steps) {
+    if (!finished.empty()) break;
+    until(at);
+    step();
+    clock.flush();
+  }
+  until(Millis{60000});
+  if (c.closes) {
+    ASSERT_EQ(finished.size(), 1u);
+    EXPECT_EQ(finished.front().first, DoneCardResult::notYet);
+    EXPECT_EQ(*closedAt() - start, *c.closes);
+  } else {
+    EXPECT_TRUE(finished.empty());
+  }
+  print.complete(PrintState::printed);  // a late print result changes nothing
+  clock.flush();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DoneViewClosing,
+    ::testing::Values(
+        CloseCase{.name = "PrintedCashSale", .closes = 6 * kSecond},
+        CloseCase{.name = "PrintEndingAfterTwoSecondsStartsTheSixAgain",
+                  .printState = PrintState::printing, .printEndsAt = 2 * kSecond, .closes = 8 * kSecond},
+        CloseCase{.name = "PrintStillRunningDoesNotHoldIt",
+                  .printState = PrintState::printing, .printEndsAt = 7 * kSecond, .closes = 6 * kSecond},
+        CloseCase{.name = "FailedPrintHoldsIt",
+                  .printState = PrintState::printing, .printEndsAt = 2 * kSecond, .printEnds = PrintState::failed},
+        CloseCase{.name = "NoPrinterHoldsIt",
+                  .printState = PrintState::printing, .printEndsAt = 1 * kSecond, .printEnds = PrintState::noPrinter},
+        CloseCase{.name = "FailedFromTheStart", .printState = PrintState::failed},
+        CloseCase{.name = "TouchWhilePrintingKeepsItOpen", .printState = PrintState::printing,
+                  .printEndsAt = 3 * kSecond, .touchAt = 1 * kSecond},
+        CloseCase{.name = "TouchAfterwards", .touchAt = 5 * kSecond},
+        CloseCase{.name = "SaleAtATable", .atTable = true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DoneView, NoPrinterOffersThePrinterSettingsWithoutClosing) {
+  int opened = 0;
+  ChargeOutcome outcome = cashSale();
+  outcome.printState = PrintState::noPrinter;
+  DoneCard* card = open(outcome, [&] { ++opened; });
+  PrintStatusRow* status = donePrintStatus(*card->facts());
+  ASSERT_TRUE(status->isVisible());
+  EXPECT_EQ(status->text(), QStringLiteral("<charge.not_printed>"));
+  EXPECT_TRUE(status->opensSettings());
+  tap(status);
+  EXPECT_EQ(opened, 1);
+  clock.advance(Millis{60000});
+  EXPECT_TRUE(finished.empty());
+  // Without a way to the settings the row is only a notice.
+  DoneCard* other = open(outcome);
+  EXPECT_FALSE(donePrintStatus(*other->facts())->opensSettings());
+}
+
+// --- clearing the table --------------------------------------------------------------------------------
+
+TEST_F(DoneView, ClearingATableFinishesCleared) {
+  test::HapticRecorder haptics;
+  DonePage* page = open<DonePage>(queuedBill());
+  EXPECT_FALSE(find(page, "done-new-sale")->isVisible());
+  EXPECT_EQ(find<KavroRoleText>(page, "done.question")->label().text(), QStringLiteral("T4 <charge.cleared_q>"));
+  core->holdClear.emplace();
+  tap(find(page, "done-cleared"));
+  tap(find(page, "done-cleared"));  // a second press while the first runs is ignored
+  EXPECT_EQ(core->calls, QStringList{"clear tb-4"});
+  EXPECT_FALSE(find(page, "done-cleared")->isButtonEnabled());
+  haptics.events.clear();
+  core->holdClear->complete();
+  clock.flush();
+  ASSERT_EQ(finished.size(), 1u);
+  EXPECT_EQ(finished.front().first, DoneCardResult::cleared);
+  EXPECT_EQ(haptics.events, std::vector<std::string>{"impact"});
+}
+
+TEST_F(DoneView, AFailedClearShowsWhyAndMayBeTriedAgain) {
+  DoneCard* card = open(queuedBill());
+  EXPECT_EQ(find(card, "done-cleared")->label(), QStringLiteral("T4 · <charge.cleared>"));
+  const KavroError offline = KavroError::transient(QStringLiteral("offline"));
+  core->refuseClear = offline;
+  tap(find(card, "done-cleared"));
+  auto* banner = find<NoticeBanner>(card, "done.clear-error");
+  ASSERT_TRUE(banner->isVisible());
+  EXPECT_EQ(banner->text(), KavroErrorMessage::humanMessage(*core, offline));
+  EXPECT_TRUE(finished.empty());
+  core->refuseClear.reset();
+  tap(find(card, "done-cleared"));
+  EXPECT_EQ(core->calls, (QStringList{"clear tb-4", "clear tb-4"}));
+  ASSERT_EQ(finished.size(), 1u);
+  EXPECT_EQ(finished.front().first, DoneCardResult::cleared);
+}
+
+TEST_F(DoneView, TheClearWaitsForTheCallersAfterChargeStep) {
+  const std::shared_ptr<AfterChargeSteps> steps = container.read(afterChargeStepsProvider);
+  Completer<> marked;
+  launch(steps->run(QStringLiteral("tb-4"), [](Future<void> f) -> QCoro::Task<> { co_await f; }(marked.future())),
+         "after charge");
+  DonePage* page = open<DonePage>(queuedBill());
+  tap(find(page, "done-cleared"));
+  EXPECT_TRUE(core->calls.isEmpty()) << "the dirty mark has not landed yet";
+  marked.complete();
+  clock.flush();
+  EXPECT_EQ(core->calls, QStringList{"clear tb-4"});
+  EXPECT_FALSE(steps->isRunning(QStringLiteral("tb-4")));
+  EXPECT_EQ(finished.size(), 1u);
+}
+
+TEST_F(DoneView, AClearAnsweredAfterTheViewClosedChangesNothing) {
+  core->holdClear.emplace();
+  DoneCard* card = open(queuedBill());
+  tap(find(card, "done-cleared"));
+  delete card;
+  core->holdClear->complete();
+  clock.flush();
+  EXPECT_TRUE(finished.empty());
+}
+
+// --- a queued sale -------------------------------------------------------------------------------------
+
+TEST_F(DoneView, AQueuedSaleTurnsSentOnTheSyncTickThatFindsItSent) {
+  ChargeOutcome outcome = cashSale();
+  outcome.queued = true;
+  outcome.receipt = receipt(QStringLiteral("rc-1234567890"), QString(), true);
+  DoneCard* card = open(outcome);
+  EXPECT_EQ(doneHeadline(*card->facts()), QStringLiteral("<sync.queued> · #rc-12345"));
+  EXPECT_TRUE(doneDetails(*card->facts()).endsWith(QStringLiteral(" · <charge.will_send>")));
+  EXPECT_EQ(doneMark(*card->facts())->objectName(), QStringLiteral("done.queued-mark"));
+  EXPECT_TRUE(core->calls.isEmpty()) << "the first check waits for a tick";
+
+  int reads = 0;
+  core->receiptRead = [&](const QString& id) {
+    ++reads;
+    if (reads == 1) throw KavroError::transient(QStringLiteral("offline"));
+    return receipt(id, reads == 2 ? QString() : QStringLiteral("A-31"), reads == 2);
+  };
+  const auto tick = [&] {
+    container.notifier(syncTickProvider).bump();
+    clock.flush();
+  };
+  clock.advance(4 * kSecond);  // counting
+  tick();  // the read fails: nothing shown, the next tick tries again
+  tick();  // still queued
+  EXPECT_TRUE(card->isQueued());
+  tick();  // sent
+  EXPECT_FALSE(card->isQueued());
+  EXPECT_EQ(reads, 3);
+  EXPECT_EQ(doneHeadline(*card->facts()), QStringLiteral("<charge.sale> #A-31 · SAR 25.00"));
+  EXPECT_EQ(doneMark(*card->facts())->objectName(), QStringLiteral("done.settle-mark"));
+  EXPECT_FALSE(doneDetails(*card->facts()).contains(QStringLiteral("will_send")));
+  tick();
+  EXPECT_EQ(reads, 3) << "a sent sale stops watching";
+  // Still counting: the six seconds started again when it turned sent.
+  clock.advance(5 * kSecond);
+  EXPECT_TRUE(finished.empty());
+  clock.advance(1 * kSecond);
+  EXPECT_EQ(finished.size(), 1u);
+}
+
+TEST_F(DoneView, AQueuedBillStaysQueued) {
+  DoneCard* card = open(queuedBill());
+  container.notifier(syncTickProvider).bump();
+  clock.advance(kSecond);
+  EXPECT_TRUE(card->isQueued());
+  EXPECT_TRUE(core->calls.isEmpty());
+  EXPECT_EQ(doneHeadline(*card->facts()), QStringLiteral("<sync.queued> · #"));
+  EXPECT_FALSE(donePrintStatus(*card->facts())->isVisible());
+  EXPECT_FALSE(find(card, "done.reprint")->isVisible());
+}
+
+// --- reprint, points, reference -------------------------------------------------------------------------
+
+TEST_F(DoneView, ReprintIsRefusedWhilePrintingAndNeverKicksTheDrawer) {
+  DoneCard* card = open(cashSale());
+  QTest::mousePress(card, Qt::LeftButton);  // held open, so the print's end does not close it
+  core->holdSends = true;
+  tap(find(card, "done.reprint"));
+  EXPECT_EQ(card->printState(), PrintState::printing);
+  EXPECT_FALSE(find(card, "done.reprint")->isButtonEnabled());
+  card->reprint();
+  core->releaseSend.complete();
+  clock.flush();
+  EXPECT_EQ(core->calls, (QStringList{"render rc-1234567890", "send receipt"}));
+  EXPECT_EQ(card->printState(), PrintState::printed);
+  EXPECT_EQ(donePrintStatus(*card->facts())->text(), QStringLiteral("<charge.printed>"));
+}
+
+TEST_F(DoneView, AReprintEndingAfterTheViewClosedIsDropped) {
+  DoneCard* card = open(cashSale());
+  core->holdSends = true;
+  tap(find(card, "done.reprint"));
+  delete card;
+  core->releaseSend.complete();
+  clock.flush();
+  EXPECT_EQ(core->calls, (QStringList{"render rc-1234567890", "send receipt"}));
+}
+
+struct PointsCase {
+  const char* name;
+  bool loyaltyOn;
+  OptText orderId;
+  OptText receiptId;
+  bool offered;
+};
+
+class DoneViewPoints : public DoneView, public ::testing::WithParamInterface<PointsCase> {};
+
+TEST_P(DoneViewPoints, AddPointsIsOfferedForAnIdentifiedSaleWithLoyaltyOn) {
+  ChargeOutcome outcome = cashSale();
+  outcome.loyaltyOn = GetParam().loyaltyOn;
+  outcome.orderId = GetParam().orderId;
+  outcome.receiptId = GetParam().receiptId;
+  DonePage* page = open<DonePage>(outcome);
+  EXPECT_EQ(page->offersPoints(), GetParam().offered);
+  EXPECT_EQ(find(page, "done.add-points")->isVisible(), GetParam().offered);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DoneViewPoints,
+                         ::testing::Values(PointsCase{"OrderId", true, QStringLiteral("ord-1"), std::nullopt, true},
+                                           PointsCase{"ReceiptId", true, std::nullopt, QStringLiteral("rc-1"), true},
+                                           PointsCase{"LoyaltyOff", false, QStringLiteral("ord-1"), std::nullopt, false},
+                                           PointsCase{"NeitherId", true, std::nullopt, std::nullopt, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct RefCase {
+  const char* name;
+  std::optional<ReceiptView> receipt;
+  bool queued;
+  OptText receiptId;
+  std::optional<qint64> number;
+  const char* expected;
+};
+
+class DoneSaleRef : public ::testing::TestWithParam<RefCase> {};
+
+TEST_P(DoneSaleRef, NamesTheSale) {
+  ChargeOutcome outcome = cashSale();
+  outcome.receipt = GetParam().receipt;
+  outcome.receiptId = GetParam().receiptId;
+  outcome.number = GetParam().number;
+  EXPECT_EQ(doneSaleRef(outcome, GetParam().receipt, GetParam().queued), QString::fromUtf8(GetParam().expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DoneSaleRef,
+    ::testing::Values(
+        RefCase{"DisplayRef", receipt(QStringLiteral("rc-1"), QStringLiteral("A-12")), false, std::nullopt, 9, "#A-12"},
+        RefCase{"QueuedReceiptFirstEight", receipt(QStringLiteral("rc-1234567890"), QString(), true), true,
+                QStringLiteral("rc-1234567890"), std::nullopt, "#rc-12345"},
+        RefCase{"QueuedShortIdWhole", receipt(QStringLiteral("rc-9"), QString(), true), true, QStringLiteral("rc-9"),
+                std::nullopt, "#rc-9"},
+        RefCase{"ReceiptReference", receipt(QStringLiteral("rc-1"), QString()), false, std::nullopt, std::nullopt,
+                "R-77"},
+        RefCase{"QueuedBillNoReceipt", std::nullopt, true, std::nullopt, std::nullopt, "#"},
+        RefCase{"NoReceiptShortId", std::nullopt, true, QStringLiteral("abc"), std::nullopt, "#abc"},
+        RefCase{"NoReceiptNumber", std::nullopt, false, std::nullopt, 42, "#42"},
+        RefCase{"Nothing", std::nullopt, false, std::nullopt, std::nullopt, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DoneView, ChangeIsShownOnlyForCashWithChange) {
+  ChargeOutcome outcome = cashSale();
+  DoneCard* withChange = open(outcome);
+  EXPECT_EQ(doneDetails(*withChange->facts()), QStringLiteral("Cash · <charge.change_short> SAR 5.00"));
+  outcome.isCash = false;
+  outcome.methodLabel = QStringLiteral("Card");
+  DoneCard* card = open(outcome);
+  EXPECT_EQ(doneDetails(*card->facts()), QStringLiteral("Card"));
+}
+
+// --- opening them -----------------------------------------------------------------------------------------
+
+TEST_F(DoneView, TheCardClosesWithNotYetOnATapOutsideAndThePageGivesItsResult) {
+  test::OverlayHost host(container);
+  std::optional<DoneCardResult> result;
+  launchFor(host.home, showDoneCard(host.home, cashSale()), [&](DoneCardResult r) { result = r; });
+  clock.advance(kSecond);
+  ASSERT_NE(host.find<DoneCard>("done-card"), nullptr);
+  QTest::mouseClick(host.home, Qt::LeftButton, {}, QPoint(200, 700));
+  clock.advance(kSecond);
+  EXPECT_EQ(result, DoneCardResult::notYet);
+
+  // Without a panel host the page is the card.
+  result.reset();
+  launchFor(host.home, showDonePage(host.home, queuedBill()), [&](DoneCardResult r) { result = r; });
+  clock.advance(kSecond);
+  auto* card = host.find<DoneCard>("done-card");
+  ASSERT_NE(card, nullptr);
+  tap(find(card, "done-cleared"));
+  clock.advance(kSecond);
+  EXPECT_EQ(result, DoneCardResult::cleared);
+}
+
+// --- screens ---------------------------------------------------------------------------------------------
+
+struct Shot {
+  const char* name;
+  std::function<ChargeOutcome()> outcome;
+  bool clearFails = false;
+};
+
+TEST(DoneViewGallery, CardsAndPages) {
+  ScopedFakeClock clock;
+  const std::vector<Shot> shots{
+      {"cash_change", [] { return cashSale(); }},
+      {"queued",
+       [] {
+         ChargeOutcome o = cashSale();
+         o.queued = true;
+         o.receipt = receipt(QStringLiteral("rc-1234567890"), QString(), true);
+         o.loyaltyOn = true;
+         return o;
+       }},
+      {"print_failed",
+       [] {
+         ChargeOutcome o = cashSale();
+         o.printState = PrintState::failed;
+         return o;
+       }},
+      {"no_printer",
+       [] {
+         ChargeOutcome o = cashSale();
+         o.printState = PrintState::noPrinter;
+         return o;
+       }},
+      {"table", [] { return queuedBill(); }},
+      {"clear_failed", [] { return queuedBill(); }, true},
+  };
+  struct Device {
+    const char* name;
+    QSize size;
+  };
+  for (const test::Look& look : test::kLooks) {
+    auto core = std::make_shared<DoneCore>();
+    core->onTr = [texts = test::textsOf(look.rtl ? QStringLiteral("ar") : QStringLiteral("en"))](const QString& key) {
+      return texts.value(key).toString(key);
+    };
+    core->refuseClear = KavroError::transient(QStringLiteral("offline"));
+    ProviderContainer container{{bridgeProvider.overrideWithValue(core)}};
+    for (const Shot& shot : shots) {
+      for (const Device& device : {Device{"phone", {390, 420}}, Device{"tablet", {820, 640}}, Device{"page", {420, 640}}}) {
+        test::ThemedPage screen(look);
+        provideContainer(&screen, container);
+        screen.resize(device.size);
+        const bool page = QLatin1String(device.name) == QLatin1String("page");
+        DoneSale* view = page ? static_cast<DoneSale*>(new DonePage(shot.outcome(), [](DoneCardResult) {},
+                                                                    [] {}, &screen))
+                              : new DoneCard(shot.outcome(), [](DoneCardResult) {}, [] {}, &screen);
+        const int inset = QLatin1String(device.name) == QLatin1String("tablet") ? 24 : 16;
+        if (page) {
+          view->setGeometry(screen.rect());
+        } else {
+          view->setGeometry(inset, 24, device.size.width() - 2 * inset, 10);
+        }
+        screen.show();
+        clock.advance(Millis{50});
+        if (shot.clearFails) view->clear();
+        clock.advance(Millis{1200});
+        QCoreApplication::sendPostedEvents();
+        if (!page) view->resize(view->width(), view->heightForWidth(view->width()) > 0
+                                                   ? view->heightForWidth(view->width())
+                                                   : view->sizeHint().height());
+        clock.advance(Millis{50});
+        QCoreApplication::sendPostedEvents();
+        test::renderScreen(&screen, QStringLiteral("done_%1_%2_%3")
+                                        .arg(QLatin1String(shot.name), QLatin1String(device.name),
+                                             QLatin1String(look.name)));
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kavro

@@ -9,6 +9,7 @@
 #include "design_system/responsive.h"
 #include "state/wiring.h"
 #include "feature_history/order_history_screen.h"
+#include "feature_order/sell_screen.h"
 #include "feature_queue/queue_screen.h"
 #include "feature_settings/me_screen.h"
 #include "feature_settings/settings_screen.h"
@@ -28,6 +29,7 @@ ShellScreens featureShellScreens() {
           if (auto* shell = dynamic_cast<RoleShell*>(w)) return shell->select(ShellTab::orders);
       }, parent);
     }
+    if (tab == ShellTab::sell) return new TakeawaySellScreen(false, parent);
     if (tab == ShellTab::settings) return new SettingsScreen(parent);
     if (tab == ShellTab::me) return new MeScreen(parent);
     if (tab == ShellTab::orders) return new OrderHistoryScreen(OrdersScope::thisTill, parent);

@@ -23,6 +23,7 @@
 #include "design_system/tokens/kavro_type.h"
 #include "feature_checkout/charge_body.h"
 #include "feature_checkout/checkout_provider.h"
+#include "feature_checkout/done_view.h"
 #include "feature_checkout/manager_approval.h"
 #include "feature_checkout/payment_tiles.h"
 #include "toolkit/async.h"
@@ -104,12 +105,17 @@ QCoro::Task<std::optional<ChargeOutcome>> showChargeModal(QWidget* context, Char
   return showKavroDialogSurface<ChargeOutcome>(context, std::move(build), true);
 }
 
-// Hands the outcome to the done views, which run on their own and tell `onDone` how they closed.
-// The done card and page are not built yet: until they are, nothing follows the outcome.
-void presentDone(QWidget* context, const ChargeOutcome& outcome, const ShowChargeActions& actions) {
-  Q_UNUSED(context);
-  Q_UNUSED(outcome);
-  Q_UNUSED(actions);
+// Hands the outcome to the done card (the done page inside a panel host), which runs on its own and
+// tells `onDone` how it closed.
+void presentDone(QWidget* context, ChargeOutcome outcome, ShowChargeActions actions) {
+  auto follow = [](QPointer<QWidget> context, ChargeOutcome outcome, ShowChargeActions actions) -> QCoro::Task<> {
+    QCoro::Task<DoneCardResult> shown = KavroPanelHost::maybeOf(context)
+                                            ? showDonePage(context, outcome, actions.onPrinterSettings)
+                                            : showDoneCard(context, outcome, actions.onPrinterSettings);
+    const DoneCardResult result = co_await std::move(shown);
+    if (actions.onDone) actions.onDone(outcome, result);
+  };
+  launch(follow(context, std::move(outcome), std::move(actions)), "done view");
 }
 
 }  // namespace

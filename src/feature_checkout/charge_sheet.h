@@ -15,7 +15,6 @@
 #include <optional>
 
 #include "feature_checkout/checkout_state.h"
-#include "feature_checkout/done_card.h"
 #include "feature_checkout/held_orders.h"
 #include "state/widget_ref.h"
 #include "toolkit/animation_controller.h"
@@ -24,6 +23,7 @@ class QScrollArea;
 
 namespace kavro {
 
+enum class DoneCardResult;  // done_view.h
 class CashSection;
 class ChargeHeader;
 class ChargeHero;

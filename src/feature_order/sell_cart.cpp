@@ -139,6 +139,9 @@ class CartIcon : public QWidget {
     setFixedSize(20, 20);
     setAttribute(Qt::WA_TransparentForMouseEvents);
   }
+  // The anchor pad around it is sized from its hint; a fixed size alone leaves the hint invalid and
+  // the pad zero wide, so the flight would find no target.
+  QSize sizeHint() const override { return {20, 20}; }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -301,7 +304,7 @@ SellBar::SellBar(std::optional<QString> tableId, std::function<void()> onOpen, s
     if (onCta_) onCta_();
   });
   action_->setObjectName(QStringLiteral("sell-bar-action"));
-  row->addWidget(anchor_);
+  row->addWidget(anchor_, 0, Qt::AlignVCenter);
   row->addWidget(body_, 1);
   row->addWidget(action_);
   stack->addLayout(row);
@@ -529,7 +532,7 @@ SellCart::SellCart(SellCartInputs inputs, QWidget* parent)
   badge_->setObjectName(QStringLiteral("cart-count"));
   more_ = new KavroGlyphTile(KavroGlyph::more, [this] { openMore(); }, KavroButtonSize::compact);
   more_->setObjectName(QStringLiteral("cart-more"));
-  row->addWidget(anchor_);
+  row->addWidget(anchor_, 0, Qt::AlignVCenter);
   row->addWidget(title_, 1);
   row->addWidget(badge_);
   row->addWidget(more_);

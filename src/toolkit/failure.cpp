@@ -1,5 +1,6 @@
 #include "toolkit/failure.h"
 
+#include <QByteArray>
 #include <QtGlobal>
 
 #include <utility>
@@ -36,6 +37,16 @@ void reportUnhandled(std::exception_ptr error, const char* where) noexcept {
   } catch (...) {
     // A failing reporter must not take the event loop down with it.
     qCritical("unhandled failure in %s: reporter failed", where);
+  }
+}
+
+void reportUnhandled(std::exception_ptr error, const char* library, const char* context) noexcept {
+  try {
+    // Kept for the call only: reporters copy what they keep.
+    const QByteArray where = QByteArray(library) + ": " + context;
+    reportUnhandled(error, where.constData());
+  } catch (...) {
+    reportUnhandled(error, context);
   }
 }
 

@@ -16,6 +16,10 @@ using UnhandledReporter = std::function<void(std::exception_ptr error, const cha
 // Never throws. The default reporter logs a critical message.
 void reportUnhandled(std::exception_ptr error, const char* where) noexcept;
 
+// The same for a failure inside a library's own flow: the reporter hears "<library>: <context>" (both
+// string literals).
+void reportUnhandled(std::exception_ptr error, const char* library, const char* context) noexcept;
+
 // Installs a reporter (the crash reporter, a test) and returns the previous one.
 UnhandledReporter setUnhandledReporter(UnhandledReporter reporter);
 

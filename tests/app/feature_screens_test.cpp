@@ -1,6 +1,6 @@
 // The features' screens as the ready scope binds them: the till tab shows the open-till content while
-// the user has no open till, and the drawer home once one is open; the close page is an owned page; a
-// teller's queue tab is the queue screen.
+// the user has no open till, and the drawer home once one is open; the close page is an owned page; the
+// sell tab is the selling screen; a teller's queue tab is the queue screen.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -10,6 +10,7 @@
 #include "design_system/design_support.h"
 #include "feature_history/history_state.h"
 #include "feature_history/order_history_screen.h"
+#include "feature_order/sell_screen.h"
 #include "feature_queue/queue_fakes.h"
 #include "feature_queue/queue_screen.h"
 #include "feature_till/open_till_screen.h"
@@ -49,9 +50,10 @@ TEST(FeatureScreens, TheTillTabOpensATillThenShowsTheDrawerHome) {
   EXPECT_TRUE(root->findChild<QWidget*>(QStringLiteral("till.drawer_home")));
   QWidget* close = featureShellScreens().ownedPage(OwnedPage::closeTill, &page);
   EXPECT_EQ(close->objectName(), QStringLiteral("screen.closeTill"));
-  // Other tabs keep the shell's pages.
-  QWidget* sell = featureShellScreens().tabRoot(ShellTab::sell, ShellKind::teller, &page);
-  EXPECT_EQ(sell->objectName(), QStringLiteral("screen.sell"));
+  // The sell tab is the counter's selling screen (not placed here: its core is the till's fake).
+  std::unique_ptr<QWidget> sell(featureShellScreens().tabRoot(ShellTab::sell, ShellKind::teller, nullptr));
+  EXPECT_TRUE(dynamic_cast<TakeawaySellScreen*>(sell.get()));
+  EXPECT_FALSE(static_cast<OrderScreen*>(sell.get())->isPushed());
 }
 
 TEST(FeatureScreens, TheOrdersTabAndPageShowTheOwnTillsSales) {

@@ -23,11 +23,21 @@ inline CartLineView sellLine(const QString& key, const QString& name = QStringLi
                       std::nullopt, std::nullopt, QStringLiteral("item"), {}, 0, std::nullopt);
 }
 
+// The hub's scripted core, with an item's option groups held like its other calls.
+class SellCore : public HubCore {
+ public:
+  QCoro::Task<QList<ModifierGroupView>> listItemModifierGroups(const QString& itemId) override {
+    return answer<QList<ModifierGroupView>>(QStringLiteral("listItemModifierGroups"), [this, itemId] {
+      return onListItemModifierGroups ? onListItemModifierGroups(itemId) : QList<ModifierGroupView>();
+    });
+  }
+};
+
 struct SellScene {
   ScopedFakeClock clock;
-  HubScope scope;
-  HubCore& core = *scope.core;
-  ProviderContainer& container = scope.container;
+  std::shared_ptr<SellCore> shared = std::make_shared<SellCore>();
+  SellCore& core = *shared;
+  ProviderContainer container{{bridgeProvider.overrideWithValue(std::shared_ptr<KavroBridge>(shared))}};
   ThemedPage page;
   Navigator* root = nullptr;
   QMap<std::optional<QString>, QList<CartLineView>> carts;
@@ -70,6 +80,7 @@ struct SellScene {
       return carts.value(id);
     };
     core.onCustomerById = [](const QString&) { return std::optional<CustomerView>(); };
+    container.notifier(connectivityRefreshProvider).set(std::function<void()>([] {}));
     provideContainer(&page, container);
     page.resize(size);
     root = new Navigator(&page);

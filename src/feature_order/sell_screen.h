@@ -1,0 +1,155 @@
+#pragma once
+// The selling screen: the menu grid beside the cart column (tablet), above the phone bar (phone), or
+// beside a locked cart with the menu area hosting every sheet as a panel page (fast). It owns no order
+// data: taps on tiles, line edits and the call to action become hub and cart operations, one at a time.
+
+#include <QCoro/QCoroTask>
+
+#include <QMap>
+#include <QPointF>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+#include "app_core/app_state.h"
+#include "core_bridge/generated/api/cart.h"
+#include "core_bridge/generated/api/catalog.h"
+#include "feature_order/order_providers.h"
+#include "state/widget_ref.h"
+#include "toolkit/clock.h"
+
+class QVBoxLayout;
+
+namespace kavro {
+
+class CartAnchors;
+class CartFlightLayer;
+class KavroBridge;
+class KavroButton;
+class KavroField;
+class KavroGlyphTile;
+class KavroPageScaffold;
+class KavroTextController;
+class MenuGrid;
+class SellBar;
+class SellCart;
+class TillSyncStrip;
+
+// The page header: (subtitle, title).
+struct OrderHeader {
+  std::optional<QString> subtitle;
+  QString title;
+  bool operator==(const OrderHeader&) const = default;
+};
+// `wide`: the fast layout or a tablet.
+OrderHeader orderHeaderFor(KavroBridge& core, const OrderState& order, const CartState& cart, bool wide, bool dineIn);
+
+enum class SellScreenLayout { fast, tablet, phone };
+// Phones never take the fast layout; a charge in progress holds it on a tablet.
+SellScreenLayout sellScreenLayout(bool tablet, SellLayout setting, bool chargeHold);
+
+// The phone's parked-orders button: a teller's counter cart without a ticket, on a phone, with parked
+// orders.
+bool showsParkedButton(const OrderState& order, const CartState& cart, bool phone);
+
+class OrderScreen : public QWidget {
+ public:
+  OrderScreen(std::optional<QString> tableId, bool pushed, QWidget* parent = nullptr);
+  ~OrderScreen() override;
+
+  const std::optional<QString>& tableId() const { return tableId_; }
+  bool isPushed() const { return pushed_; }
+  SellScreenLayout currentLayout() const { return layout_; }
+  bool isBusy() const { return busy_; }
+  bool chargeHold() const { return chargeHold_; }
+  bool searchOpen() const { return searchOpen_; }
+  CartAnchors* anchors() const { return anchors_; }
+  MenuGrid* menu() const;
+  SellCart* cart() const;
+  SellBar* bar() const;
+  KavroPageScaffold* scaffold() const { return scaffold_; }
+  KavroGlyphTile* searchToggle() const { return searchToggle_; }
+  KavroButton* parkedButton() const { return parked_; }
+  // The remembered answers of "does this item need its sheet".
+  const QMap<QString, bool>& needsSheetAnswers() const { return needsSheet_; }
+
+  // What the children call (public for the tests that drive them as the children would).
+  void onTileTap(const MenuItemView& item, QPointF origin);
+  void onTileLongPress(const MenuItemView& item);
+  void editLine(const CartLineView& line);
+  void terminal();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  class LockableCart;
+  void rebuild();
+  void buildBody(SellScreenLayout layout);
+  void subscribe();
+  void setSearchOpen(bool open);
+  QWidget* sheetContext() const;
+  QString text(const QString& key);
+  std::function<QString()> failedOn(const QString& key, const QString& item);
+  CartNotifier& cartNotifier();
+  OrderNotifier& hub();
+
+  QCoro::Task<> once(std::function<QCoro::Task<>()> action, std::function<QString()> failed);
+  QCoro::Task<> saying(std::function<QCoro::Task<>()> action, std::function<QString()> failed);
+  QCoro::Task<> tileTap(MenuItemView item, QPointF origin);
+  QCoro::Task<std::optional<bool>> itemNeedsSheet(MenuItemView item);
+  QCoro::Task<> quickAdd(MenuItemView item);
+  void flyToCart(QPointF origin);
+  QCoro::Task<> openItemSheet(MenuItemView item, std::optional<CartLineView> edit);
+  QCoro::Task<> openComboSheet(QString comboId, std::optional<ComboDraft> draft);
+  QCoro::Task<> editLineOnce(CartLineView line);
+  QCoro::Task<> openCartSheet();
+  QCoro::Task<> terminalOnce();
+
+  std::optional<QString> tableId_;
+  bool pushed_;
+  WidgetRef ref_;
+  KavroTextController* search_;
+  bool searchOpen_ = false;
+  QMap<QString, bool> needsSheet_;
+  int needsGeneration_ = 0;
+  CartAnchors* anchors_;
+  bool chargeHold_ = false;
+  bool busy_ = false;
+  bool slowTap_ = false;
+  Timer slowTimer_;
+  SellScreenLayout layout_ = SellScreenLayout::phone;
+  bool built_ = false;
+
+  CartFlightLayer* flight_;
+  KavroPageScaffold* scaffold_;
+  QWidget* bodyHost_;
+  QWidget* strip_;
+  KavroField* searchField_;
+  TillSyncStrip* syncStrip_;
+  KavroGlyphTile* searchToggle_;
+  KavroButton* parked_;
+  QPointer<QWidget> body_;
+  QPointer<QWidget> fastRow_;
+  QPointer<LockableCart> lockable_;
+  QPointer<MenuGrid> menu_;
+  QPointer<SellCart> cart_;
+  QPointer<SellBar> bar_;
+};
+
+// The sell tab's root (`pushed` false) or a page for a new bill (true): the counter cart.
+class TakeawaySellScreen : public OrderScreen {
+ public:
+  explicit TakeawaySellScreen(bool pushed, QWidget* parent = nullptr);
+};
+
+// One table's cart, pushed.
+class TableOrderScreen : public OrderScreen {
+ public:
+  explicit TableOrderScreen(QString tableId, QWidget* parent = nullptr);
+};
+
+}  // namespace kavro

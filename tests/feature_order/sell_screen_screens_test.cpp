@@ -1,0 +1,117 @@
+// The selling screen against simcore's demo branch with the teller's till open: the sell tab on a
+// phone and a tablet, the fast layout with its cart locked while a charge is open, a pushed table page
+// with its round and guests in the header, and the search open with results; both themes and
+// directions.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include "app_core/core_access.h"
+#include "app_core/shell_state.h"
+#include "feature_order/look_window.h"
+#include "feature_order/order_providers.h"
+#include "feature_order/sell_screen.h"
+#include "design_system/chips.h"
+#include "design_system/design_support.h"
+#include "design_system/field.h"
+#include "harness/screens.h"
+#include "simcore/runtime.h"
+#include "simcore/simcore_fixture.h"
+#include "state/widget_ref.h"
+#include "toolkit/fake_clock.h"
+#include "toolkit/navigator.h"
+
+namespace kavro {
+namespace {
+
+using namespace std::chrono_literals;
+
+class SellScreens : public test::SimcoreTellerFixture {
+ protected:
+  void SetUp() override {
+    SimcoreTellerFixture::SetUp();
+    settled(core->openTill(settled(core->suggestedOpeningCashMinor()), std::nullopt));
+    settled(core->cartAdd(std::nullopt, QStringLiteral("it-croissant"), QString(), 2));
+    settled(core->cartAdd(std::nullopt, QStringLiteral("it-karak"), QString(), 1));
+    // Table 2 has its first round in and a second being taken.
+    settled(core->seatTable(QStringLiteral("tb-2"), 3));
+    settled(core->cartAdd(QStringLiteral("tb-2"), QStringLiteral("it-croissant"), QString(), 2));
+    settled(core->fireTicket(QStringLiteral("tb-2"), std::nullopt, std::nullopt, 3, std::nullopt, std::nullopt));
+    settled(core->cartAdd(QStringLiteral("tb-2"), QStringLiteral("it-karak"), QString(), 1));
+    container.emplace(std::vector<Override>{bridgeProvider.overrideWithValue(core)});
+    container->notifier(shellProvider).refresh();
+    pump();
+  }
+  void TearDown() override {
+    container.reset();
+    SimcoreTellerFixture::TearDown();
+  }
+
+  void pump() {
+    for (int i = 0; i < 16; ++i) {
+      simcore::Runtime::instance().drain();
+      QCoreApplication::sendPostedEvents();
+      clock.advance(40ms);
+    }
+  }
+
+  void shoot(const test::Look& look, const char* name, QSize size, std::optional<QString> table,
+             const std::function<void(OrderScreen&)>& setUp = {}) {
+    lookName_ = QLatin1String(look.name);
+    core->setLocale(look.rtl ? QStringLiteral("ar") : QStringLiteral("en"));
+    {
+      test::LookWindow host(look);
+      render(host, name, size, std::move(table), setUp);
+    }
+    // What waited on the window's pages hears that they ended.
+    pump();
+    container->notifier(sellLayoutProvider).set(SellLayout::standard);
+  }
+  void render(test::LookWindow& host, const char* name, QSize size, std::optional<QString> table,
+              const std::function<void(OrderScreen&)>& setUp) {
+    provideContainer(&host.window, *container);
+    host.window.resize(size);
+    auto* root = new Navigator(&host.window);
+    root->setGeometry(QRect(QPoint(0, 0), size));
+    auto* sell = new TakeawaySellScreen(false);
+    root->pushRoute(std::make_unique<PageRoute>([sell] { return sell; }, Route::Settings{"sell"}));
+    OrderScreen* screen = sell;
+    host.window.show();
+    pump();
+    if (table) {
+      auto* page = new TableOrderScreen(*table);
+      root->pushRoute(std::make_unique<PageRoute>([page] { return page; }, Route::Settings{"table"}));
+      screen = page;
+      pump();
+    }
+    if (setUp) {
+      setUp(*screen);
+      pump();
+    }
+    clock.advance(800ms);
+    QCoreApplication::sendPostedEvents();
+    test::renderScreen(&host.window, QStringLiteral("sell_screen_%1_%2").arg(QLatin1String(name), lookName_));
+  }
+
+  ScopedFakeClock clock;
+  std::optional<ProviderContainer> container;
+  QString lookName_;
+};
+
+TEST_F(SellScreens, TabsFastTableAndSearch) {
+  const auto search = [this](OrderScreen& screen) {
+    test::tap(screen.searchToggle(), clock);
+    screen.findChild<KavroField*>(QStringLiteral("sell-search"))->controller()->setText(QStringLiteral("la"));
+  };
+  for (const test::Look& look : test::kLooks) {
+    shoot(look, "phone", {390, 844}, std::nullopt);
+    shoot(look, "tablet", {1180, 820}, std::nullopt);
+    shoot(look, "search", {1180, 820}, std::nullopt, search);
+    shoot(look, "table", {1180, 820}, QStringLiteral("tb-2"));
+    container->notifier(sellLayoutProvider).set(SellLayout::fast);
+    shoot(look, "fast_charging", {1180, 820}, std::nullopt, [](OrderScreen& screen) { screen.terminal(); });
+  }
+}
+
+}  // namespace
+}  // namespace kavro

@@ -1,0 +1,343 @@
+// The selling screen: the header and layout rules, taps serialised with the slow-tap toast, one way of
+// telling failures (a report carries the library and the context, scrubbed), the quick add, the
+// remembered needs-sheet answers, combos with and without a one-tap draft, the fast layout's charge
+// hold and a charge closed without an outcome, and answers that arrive after the screen went.
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "app_core/app_toast.h"
+#include "app_core/shell_state.h"
+#include "app_core/ticks.h"
+#include "design_system/button.h"
+#include "design_system/sheet.h"
+#include "feature_order/cart_anchor.h"
+#include "feature_order/sell_cart.h"
+#include "feature_order/sell_scene.h"
+#include "feature_order/menu_grid.h"
+#include "feature_order/sell_screen.h"
+#include "harness/report_capture.h"
+
+namespace kavro {
+namespace {
+
+using test::sellLine;
+
+MenuItemView item(const QString& id, QString kind = QStringLiteral("item"), std::optional<QString> milk = std::nullopt,
+                  QList<ItemSizeView> sizes = {}) {
+  return MenuItemView(id, id, std::nullopt, QStringLiteral("c1"), 1400, std::nullopt, std::nullopt, true,
+                      std::move(milk), {}, std::move(sizes), {}, {}, {}, {}, std::move(kind));
+}
+
+ModifierGroupView group(bool required, qint32 minPicks) {
+  return ModifierGroupView(QStringLiteral("g"), QStringLiteral("Milk"), ModifierGroupKind(0), std::nullopt, required,
+                           minPicks, std::nullopt, std::nullopt, {});
+}
+
+TicketView bill(std::optional<QString> table, int rounds, std::optional<QString> guest = std::nullopt,
+                std::optional<qint32> covers = std::nullopt) {
+  QList<TicketLineView> lines;
+  for (int r = 1; r <= rounds; ++r) {
+    lines << TicketLineView(QStringLiteral("l%1").arg(r), std::nullopt, QStringLiteral("Tea"), 1, std::nullopt, {}, 900,
+                            false, r, QString(), false);
+  }
+  return TicketView(QStringLiteral("tk-1"), QStringLiteral("B4"), std::move(table), QStringLiteral("open"), false,
+                    std::move(guest), std::nullopt, std::nullopt, covers, 900, std::nullopt, std::nullopt,
+                    QStringLiteral("2026-12-14T10:00:00Z"), false, lines);
+}
+
+struct HeaderRow {
+  const char* name;
+  bool waiter;
+  std::optional<QString> table;
+  std::optional<TicketView> ticket;
+  QString cartName;
+  bool wide;
+  bool dineIn;
+  OrderHeader expected;
+};
+
+class OrderHeaderFor : public ::testing::TestWithParam<HeaderRow> {};
+
+TEST_P(OrderHeaderFor, TitlesAndRounds) {
+  const HeaderRow& row = GetParam();
+  test::FakeKavroBridge core;
+  core.onTr = [](const QString& key) { return key; };
+  OrderState order;
+  order.isWaiter = row.waiter;
+  order.floorLayout = FloorLayoutView({}, {test::floorTable(QStringLiteral("t4"), QStringLiteral("T4"), 3),
+                                           test::floorTable(QStringLiteral("t5"), QStringLiteral("T5"))});
+  if (row.ticket) order.openTickets = {*row.ticket};
+  CartState cart;
+  cart.tableId = row.table;
+  if (row.ticket) cart.activeTicketId = row.ticket->id();
+  cart.meta = CartMeta(row.cartName, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                       std::nullopt);
+  EXPECT_EQ(orderHeaderFor(core, order, cart, row.wide, row.dineIn), row.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Headers, OrderHeaderFor,
+    ::testing::Values(
+        HeaderRow{"counterWide", false, std::nullopt, std::nullopt, QString(), true, true, {std::nullopt, QString()}},
+        HeaderRow{"counterPhoneTakeaway", false, std::nullopt, std::nullopt, QString(), false, false,
+                  {std::nullopt, QStringLiteral("sell.takeaway")}},
+        HeaderRow{"counterPhoneDineIn", false, std::nullopt, std::nullopt, QString(), false, true,
+                  {std::nullopt, QStringLiteral("charge.dine_in")}},
+        HeaderRow{"waiterNamedCart", true, std::nullopt, std::nullopt, QStringLiteral("Omar"), true, false,
+                  {std::nullopt, QStringLiteral("bills.new_bill · Omar")}},
+        HeaderRow{"waiterTimeLikeCart", true, std::nullopt, std::nullopt, QStringLiteral("12:30"), true, false,
+                  {std::nullopt, QStringLiteral("bills.new_bill")}},
+        HeaderRow{"tableWithGuests", true, QStringLiteral("t4"), std::nullopt, QString(), true, true,
+                  {QStringLiteral("tables.round 1"), QStringLiteral("T4 · 3 tables.guests")}},
+        HeaderRow{"tableWithoutGuests", true, QStringLiteral("t5"), std::nullopt, QString(), true, true,
+                  {QStringLiteral("tables.round 1"), QStringLiteral("T5")}},
+        HeaderRow{"tableTicketWithTwoRounds", true, QStringLiteral("t5"), bill(QStringLiteral("t5"), 2), QString(), true,
+                  true, {QStringLiteral("tables.round 3"), QStringLiteral("T5")}},
+        HeaderRow{"counterTicketByGuest", false, std::nullopt, bill(std::nullopt, 1, QStringLiteral("Lina")), QString(),
+                  true, false, {QStringLiteral("tables.round 2"), QStringLiteral("Lina")}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SellScreenLayout, FastOnlyOnATabletWithTheSettingOrWhileAChargeHoldsIt) {
+  EXPECT_EQ(sellScreenLayout(true, SellLayout::fast, false), SellScreenLayout::fast);
+  EXPECT_EQ(sellScreenLayout(true, SellLayout::standard, false), SellScreenLayout::tablet);
+  EXPECT_EQ(sellScreenLayout(false, SellLayout::fast, false), SellScreenLayout::phone) << "phones never";
+  EXPECT_EQ(sellScreenLayout(true, SellLayout::standard, true), SellScreenLayout::fast) << "held by a charge";
+}
+
+TEST(ParkedButton, OnlyATellersCounterCartOnAPhoneWithParkedOrders) {
+  OrderState order;
+  order.drafts = {test::draft(QStringLiteral("d1"))};
+  CartState counter;
+  EXPECT_TRUE(showsParkedButton(order, counter, true));
+  EXPECT_FALSE(showsParkedButton(order, counter, false)) << "tablet";
+  CartState table;
+  table.tableId = QStringLiteral("t1");
+  EXPECT_FALSE(showsParkedButton(order, table, true));
+  OrderState waiter = order;
+  waiter.isWaiter = true;
+  EXPECT_FALSE(showsParkedButton(waiter, counter, true));
+  OrderState none;
+  EXPECT_FALSE(showsParkedButton(none, counter, true));
+  OrderState withTicket = order;
+  withTicket.openTickets = {bill(std::nullopt, 1)};
+  CartState ticketed;
+  ticketed.activeTicketId = QStringLiteral("tk-1");
+  EXPECT_FALSE(showsParkedButton(withTicket, ticketed, true));
+}
+
+// The sell tab on a tablet over the scripted core, the teller's till open.
+struct ScreenScene : test::SellScene {
+  QStringList adds;
+  QList<std::pair<QString, QList<AddonSelection>>> configured;
+  int groupReads = 0;
+  QList<ModifierGroupView> groups;
+  std::optional<KavroError> groupsFail;
+  std::optional<ComboDraft> oneTap;
+  QStringList combos;
+  std::function<void()> onAdd;
+
+  explicit ScreenScene(QSize size = test::kTablet.size) : SellScene(test::kLooks[0], size) {
+    core.onOwnOpenTill = [] {
+      return std::optional(TillView(QStringLiteral("till-1"), QString(), QString(), QStringLiteral("Sara"), 0,
+                                    QStringLiteral("2026-12-14T08:00:00Z"), QStringLiteral("open"), true, std::nullopt,
+                                    std::nullopt, QString(), false));
+    };
+    core.onCartAdd = [this](const std::optional<QString>& id, const QString& itemId, const QString&, qint64) {
+      adds << itemId;
+      if (onAdd) onAdd();
+      carts[id] << sellLine(itemId, itemId);
+      return carts.value(id);
+    };
+    core.onCartAddConfigured = [this](const std::optional<QString>& id, const QString& itemId,
+                                      const std::optional<QString>&, const QList<AddonSelection>& addons,
+                                      const QStringList&, qint64, const std::optional<QString>&) {
+      configured << std::pair(itemId, addons);
+      carts[id] << sellLine(itemId, itemId);
+      return carts.value(id);
+    };
+    core.onListItemModifierGroups = [this](const QString&) {
+      ++groupReads;
+      if (groupsFail) throw *groupsFail;
+      return groups;
+    };
+    core.onComboOneTapDraft = [this](const QString&) { return oneTap; };
+    core.onCartAddCombo = [this](const std::optional<QString>& id, const QString& comboId, const auto&, qint64,
+                                 const auto&) {
+      combos << comboId;
+      carts[id] << sellLine(comboId, comboId);
+      return carts.value(id);
+    };
+  }
+  OrderScreen* showScreen(bool fast = false) {
+    if (fast) container.notifier(sellLayoutProvider).set(SellLayout::fast);
+    container.notifier(shellProvider).refresh();
+    auto* screen = show(new TakeawaySellScreen(false));
+    settle();
+    return screen;
+  }
+  std::optional<ToastData> toast() { return container.read(appToastProvider); }
+};
+
+TEST(SellScreen, ASecondTapWhileOneRunsIsDroppedThenToldOnceTheTapIsSlow) {
+  ScreenScene scene;
+  scene.core.holding << QStringLiteral("listItemModifierGroups");
+  OrderScreen* screen = scene.showScreen();
+  scene.onAdd = nullptr;
+  screen->onTileTap(item(QStringLiteral("latte")), QPointF(10, 10));
+  EXPECT_TRUE(screen->isBusy());
+  scene.clock.advance(Millis{1000});
+  screen->onTileTap(item(QStringLiteral("tea")), QPointF(10, 10));
+  EXPECT_FALSE(scene.toast()) << "dropped silently within 1500 ms";
+  scene.clock.advance(Millis{600});
+  screen->onTileTap(item(QStringLiteral("tea")), QPointF(10, 10));
+  ASSERT_TRUE(scene.toast());
+  EXPECT_EQ(scene.toast()->message, QStringLiteral("Still working on the last tap…"));
+  EXPECT_EQ(scene.toast()->icon, QStringLiteral("clock"));
+  scene.core.release();
+  scene.settle();
+  EXPECT_FALSE(screen->isBusy());
+  EXPECT_EQ(scene.adds, QStringList{QStringLiteral("latte")}) << "the dropped taps added nothing";
+}
+
+TEST(SellScreen, AQuickAddUsesTheDefaultMilkAndBaseSizeOrAddsThePlainItem) {
+  ScreenScene scene;
+  OrderScreen* screen = scene.showScreen();
+  screen->onTileTap(item(QStringLiteral("tea")), QPointF(10, 10));
+  scene.settle();
+  EXPECT_EQ(scene.adds, QStringList{QStringLiteral("tea")});
+  screen->onTileTap(item(QStringLiteral("latte"), QStringLiteral("item"), QStringLiteral("oat"),
+                         {ItemSizeView(QStringLiteral("m"), QStringLiteral("Medium"), 1600, true)}),
+                    QPointF(10, 10));
+  scene.settle();
+  ASSERT_EQ(scene.configured.size(), 1);
+  EXPECT_EQ(scene.configured[0].first, QStringLiteral("latte"));
+  EXPECT_EQ(scene.configured[0].second, QList<AddonSelection>{AddonSelection(QStringLiteral("oat"), 1)});
+}
+
+TEST(SellScreen, TheNeedsSheetAnswerIsRememberedUntilTheMenuOrCatalogMoves) {
+  ScreenScene scene;
+  OrderScreen* screen = scene.showScreen();
+  const int base = scene.groupReads;
+  scene.groups = {group(true, 0)};
+  screen->onTileTap(item(QStringLiteral("latte")), QPointF(10, 10));
+  scene.settle();
+  screen->onTileTap(item(QStringLiteral("latte")), QPointF(10, 10));
+  scene.settle();
+  EXPECT_EQ(scene.groupReads - base, 1) << "asked once";
+  EXPECT_TRUE(scene.adds.isEmpty()) << "a tap that needs the sheet adds nothing while the sheet is not there";
+  EXPECT_TRUE(screen->needsSheetAnswers().value(QStringLiteral("latte")));
+
+  screen->onTileTap(item(QStringLiteral("sized"), QStringLiteral("item"), std::nullopt,
+                         {ItemSizeView(QStringLiteral("s"), QStringLiteral("S"), 1, true),
+                          ItemSizeView(QStringLiteral("l"), QStringLiteral("L"), 2, true)}),
+                    QPointF(10, 10));
+  scene.settle();
+  EXPECT_EQ(scene.groupReads - base, 1) << "a size to pick needs no core call";
+
+  scene.container.notifier(catalogTickProvider).bump();
+  scene.settle();
+  EXPECT_TRUE(screen->needsSheetAnswers().isEmpty()) << "forgotten on the catalog tick";
+  screen->onTileTap(item(QStringLiteral("latte")), QPointF(10, 10));
+  scene.settle();
+  EXPECT_EQ(scene.groupReads - base, 2);
+
+  scene.core.items = {test::menuItem(QStringLiteral("latte")), test::menuItem(QStringLiteral("scone"))};
+  launch(scene.container.notifier(orderProvider).loadCatalog());
+  scene.settle();
+  EXPECT_TRUE(screen->needsSheetAnswers().isEmpty()) << "forgotten when the menu items change";
+}
+
+TEST(SellScreen, AFailedGroupReadAddsNothingAndIsAskedAgain) {
+  ScreenScene scene;
+  OrderScreen* screen = scene.showScreen();
+  const int base = scene.groupReads;
+  scene.groupsFail = KavroError::offline(QStringLiteral("down"));
+  screen->onTileTap(item(QStringLiteral("latte")), QPointF(10, 10));
+  scene.settle();
+  EXPECT_TRUE(scene.adds.isEmpty());
+  scene.groupsFail.reset();
+  screen->onTileTap(item(QStringLiteral("latte")), QPointF(10, 10));
+  scene.settle();
+  EXPECT_EQ(scene.groupReads - base, 2);
+  EXPECT_EQ(scene.adds, QStringList{QStringLiteral("latte")});
+}
+
+TEST(SellScreen, AComboWithAOneTapDraftIsAddedAndFliesAndOneWithoutAddsNothingYet) {
+  ScreenScene scene;
+  OrderScreen* screen = scene.showScreen();
+  screen->onTileTap(item(QStringLiteral("meal"), QStringLiteral("combo")), QPointF(200, 200));
+  scene.settle();
+  EXPECT_TRUE(scene.combos.isEmpty());
+  scene.oneTap = ComboDraft(QStringLiteral("meal"), std::nullopt, 1, std::nullopt, {});
+  screen->onTileTap(item(QStringLiteral("meal"), QStringLiteral("combo")), QPointF(200, 200));
+  scene.settle(Millis{1500});
+  EXPECT_EQ(scene.combos, QStringList{QStringLiteral("meal")});
+  EXPECT_EQ(screen->anchors()->pulse(), 1) << "the flight landed on the cart";
+}
+
+TEST(SellScreen, FailuresOfATapAreSaidAndOnlyUnexpectedOnesReportedScrubbed) {
+  ScreenScene scene;
+  OrderScreen* screen = scene.showScreen();
+  test::ReportCapture reports;
+  scene.core.onCartAdd = [](const auto&, const QString&, const QString&, qint64) -> QList<CartLineView> {
+    throw KavroError::validation(QStringLiteral("item"), QStringLiteral("cart is empty"));
+  };
+  screen->onTileTap(item(QStringLiteral("tea")), QPointF(10, 10));
+  scene.settle();
+  ASSERT_TRUE(scene.toast());
+  EXPECT_EQ(scene.toast()->tone, ChipTone::danger);
+  EXPECT_TRUE(reports.reports.empty()) << "a core error is said, not reported";
+
+  scene.core.onCartAdd = [](const auto&, const QString&, const QString&, qint64) -> QList<CartLineView> {
+    throw std::runtime_error("bad state for customer phone +966 55 123 4567");
+  };
+  screen->onTileTap(item(QStringLiteral("tea")), QPointF(10, 10));
+  scene.settle();
+  ASSERT_TRUE(scene.toast());
+  EXPECT_EQ(scene.toast()->message, QStringLiteral("Could not add tea"));
+  ASSERT_EQ(reports.reports.size(), 1u);
+  EXPECT_EQ(reports.reports[0].rfind("feature_order: while answering a tap on the Sell screen: ", 0), 0u);
+  EXPECT_EQ(reports.reports[0].find("123 4567"), std::string::npos) << "the phone number is scrubbed";
+  EXPECT_FALSE(screen->isBusy());
+}
+
+TEST(SellScreen, TheFastLayoutHoldsAndLocksTheCartWhileTheChargeIsOpenAndAClosedChargeReloads) {
+  ScreenScene scene;
+  scene.carts[std::nullopt] = {sellLine(QStringLiteral("a"))};
+  int completed = 0;
+  scene.core.onCompleteDraft = [&](const QString&, const std::optional<QString>&) { ++completed; };
+  OrderScreen* screen = scene.showScreen(true);
+  EXPECT_EQ(screen->currentLayout(), SellScreenLayout::fast);
+  screen->terminal();
+  scene.settle();
+  EXPECT_TRUE(screen->chargeHold());
+  QWidget* locked = screen->findChild<QWidget*>(QStringLiteral("cart-locked"));
+  ASSERT_TRUE(locked);
+  EXPECT_TRUE(locked->isVisible());
+  QWidget* sheet = scene.page.findChild<QWidget*>(QStringLiteral("charge-sheet"));
+  ASSERT_TRUE(sheet) << "the charge opened";
+  scene.carts[std::nullopt] = {sellLine(QStringLiteral("a")), sellLine(QStringLiteral("b"))};
+  KavroSheet::close(sheet);
+  scene.settle(Millis{1000});
+  EXPECT_FALSE(screen->chargeHold());
+  EXPECT_FALSE(locked->isVisible());
+  EXPECT_EQ(scene.container.read(cartProvider(std::nullopt)).lines.size(), 2) << "closed without a charge: read again";
+  EXPECT_EQ(completed, 0) << "and not settled";
+  EXPECT_FALSE(screen->isBusy());
+}
+
+TEST(SellScreen, AnAnswerAfterTheScreenWentOpensAndFliesNothing) {
+  ScreenScene scene;
+  scene.core.holding << QStringLiteral("listItemModifierGroups");
+  QPointer<OrderScreen> screen = scene.showScreen();
+  screen->onTileTap(item(QStringLiteral("latte")), QPointF(10, 10));
+  scene.settle();
+  delete screen.data();
+  scene.core.release();
+  scene.settle();
+  EXPECT_TRUE(scene.adds.isEmpty());
+}
+
+}  // namespace
+}  // namespace kavro

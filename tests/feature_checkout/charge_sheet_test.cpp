@@ -28,8 +28,10 @@
 #include "feature_checkout/charge_sheet.h"
 #include "feature_checkout/checkout_core.h"
 #include "feature_checkout/checkout_provider.h"
+#include "feature_checkout/done_view.h"
 #include "feature_checkout/overlay_host.h"
 #include "feature_checkout/payment_tiles.h"
+#include "feature_checkout/teller_shift.h"
 #include "harness/screens.h"
 #include "simcore/test_control.h"
 #include "toolkit/fake_clock.h"
@@ -309,13 +311,7 @@ class ChargeSim : public ::testing::Test {
   std::optional<QCoro::Task<std::optional<ChargeOutcome>>> shown;
 
   void SetUp() override {
-    auto signIn = sim.bridge().signIn(LoginRequest(LoginMode::pin, std::nullopt, QStringLiteral("1111"),
-                                                   QStringLiteral("br-olaya"), std::nullopt, std::nullopt));
-    settle(signIn);
-    auto suggested = sim.bridge().suggestedOpeningCashMinor();
-    auto opened = sim.bridge().openTill(settle(suggested), std::nullopt);
-    settle(opened);
-    c.notifier(shellProvider).refresh();
+    test::openTellerShift(sim, c);
     add(kKarak);
     add(kCroissant);
   }
@@ -342,10 +338,10 @@ class ChargeSim : public ::testing::Test {
       QCoreApplication::sendPostedEvents();
     }
   }
-  void open(QSize size, ChargeTarget target = kDefaultCartTarget) {
+  void open(QSize size, ChargeTarget target = kDefaultCartTarget, ShowChargeActions actions = {}) {
     host = std::make_unique<test::OverlayHost>(c, size);
     QApplication::setActiveWindow(&host->window);
-    shown.emplace(showCharge(host->home, std::move(target)));
+    shown.emplace(showCharge(host->home, std::move(target), std::move(actions)));
     pump();
   }
   ChargeSheet* sheet() { return host->find<ChargeSheet>("charge-sheet"); }
@@ -400,8 +396,11 @@ TEST_F(ChargeSim, ATabletInsideAPanelHostGetsAPanelPage) {
   EXPECT_FALSE(s->isTabletArrangement()) << "a panel page is narrow: the single column";
 }
 
-TEST_F(ChargeSim, ACashSaleWithChangeEndsWithTheOutcome) {
-  open({420, 800});
+TEST_F(ChargeSim, ACashSaleWithChangeEndsWithTheOutcomeAndTheDoneCardFollows) {
+  QList<std::pair<qint64, DoneCardResult>> heard;
+  open({420, 800}, kDefaultCartTarget,
+       {.onDone = [&](const ChargeOutcome& o, DoneCardResult r) { heard.append({o.changeMinor, r}); },
+        .onPrinterSettings = nullptr});
   ASSERT_TRUE(state().loaded);
   EXPECT_EQ(sheet()->header()->titleText(), QStringLiteral("Charge \u00b7 Takeaway"));
   tap(sheet()->methodsRow()->findChild<QWidget*>(QStringLiteral("method.cash")));
@@ -422,6 +421,11 @@ TEST_F(ChargeSim, ACashSaleWithChangeEndsWithTheOutcome) {
   EXPECT_TRUE(sale->isCash);
   EXPECT_EQ(sale->changeMinor, 400);
   EXPECT_FALSE(host->find<ChargeSheet>("charge-sheet")) << "the sheet closed with its outcome";
+  EXPECT_TRUE(host->nav->findChild<QWidget*>(QStringLiteral("done-card")));
+  EXPECT_TRUE(heard.isEmpty()) << "the outcome came first, the done card runs on its own";
+  tap(host->nav->findChild<QWidget*>(QStringLiteral("done-new-sale")));
+  pump(20);
+  EXPECT_EQ(heard, (QList<std::pair<qint64, DoneCardResult>>{{400, DoneCardResult::notYet}}));
 }
 
 TEST_F(ChargeSim, QuickTilesSelectByTheTenderedAmountAndTheExactTileChargesAtOnce) {
@@ -471,7 +475,9 @@ TEST_F(ChargeSim, WhileChargingTheCloseTileBackAndScrimDoNothingAndTheOutcomeClo
   ASSERT_TRUE(done());
   EXPECT_TRUE(result());
   EXPECT_FALSE(sheet());
-  EXPECT_EQ(host->nav->routes().size(), 1) << "one close, the home page stays";
+  EXPECT_FALSE(host->nav->findChild<QWidget*>(QStringLiteral("charge.dialog"))) << "closed once";
+  EXPECT_EQ(host->nav->routes().first()->name(), QStringLiteral("home")) << "nothing below it was popped";
+  EXPECT_TRUE(host->nav->findChild<QWidget*>(QStringLiteral("done-card"))) << "the done card follows";
 }
 
 TEST_F(ChargeSim, APhoneSheetDraggedAwayMidChargeStillYieldsTheOutcome) {

@@ -69,9 +69,10 @@ bool ApprovalArea::holds(const StaffMember& member, const QString& permission) {
   return BranchArea(store_).permissionsOf(member.role).can.contains(permission);
 }
 
-ApprovalView ApprovalArea::approve(const QString& typedPin, const GuardedAct& act, const QString& title) {
+ApprovalView ApprovalArea::approve(const QString& typedPin, const GuardedAct& act, const QString& title,
+                                   const std::function<bool(const StaffMember&)>& covers) {
   const std::optional<StaffMember> manager = this->manager(typedPin);
-  if (!holds(*manager, act.permission))
+  if (!holds(*manager, act.permission) || (covers && !covers(*manager)))
     throw KavroError::forbidden(resourceOf(act.permission), tr_(QStringLiteral("approval.not_permitted")));
 
   const QString id = QStringLiteral("apv-") + QUuid::createUuid().toString(QUuid::Id128).left(16);

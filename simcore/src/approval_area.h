@@ -37,7 +37,9 @@ class ApprovalArea {
 
   // Checks the PIN (trimmed; throttled like sign-in PINs, on a channel of its own) against the active
   // staff, and that its owner holds `act.permission`; records and returns the approval.
-  kavro::ApprovalView approve(const QString& pin, const GuardedAct& act, const QString& title);
+  // `covers`, when given, must also hold for the approving person (a discount within their own limit).
+  kavro::ApprovalView approve(const QString& pin, const GuardedAct& act, const QString& title,
+                              const std::function<bool(const StaffMember&)>& covers = {});
 
   // The active person whose PIN this is (trimmed, at least 4 characters, throttled as above); refused
   // with KavroError.validation for a wrong PIN.

@@ -316,6 +316,7 @@ std::optional<CartDiscount> discountOf(const std::optional<QString>& text) {
   d.presetId = optString(o, "presetId");
   if (o.value(QLatin1String("amountMinor")).isDouble()) d.amountMinor = o.value(QLatin1String("amountMinor")).toInteger();
   if (o.value(QLatin1String("percentBps")).isDouble()) d.percentBps = o.value(QLatin1String("percentBps")).toInteger();
+  d.approvedBy = optString(o, "approvedBy");
   return d;
 }
 
@@ -324,6 +325,7 @@ QString discountText(const CartDiscount& d) {
   if (d.presetId) o.insert(QStringLiteral("presetId"), *d.presetId);
   if (d.amountMinor) o.insert(QStringLiteral("amountMinor"), *d.amountMinor);
   if (d.percentBps) o.insert(QStringLiteral("percentBps"), *d.percentBps);
+  if (d.approvedBy) o.insert(QStringLiteral("approvedBy"), *d.approvedBy);
   return jsonText(o);
 }
 

@@ -39,6 +39,7 @@ struct CartDiscount {
   std::optional<QString> presetId;
   std::optional<qint64> amountMinor;
   std::optional<qint64> percentBps;
+  std::optional<QString> approvedBy;  // the approving manager's name
   friend bool operator==(const CartDiscount&, const CartDiscount&) = default;
 };
 

@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <limits>
 #include <variant>
 
 #include "approval_area.h"
@@ -14,6 +15,7 @@
 #include "keys.h"
 #include "sim_instance.h"
 #include "ticket_area.h"
+#include "simcore/demo_data.h"
 #include "simcore/session_core.h"
 #include "simcore/store.h"
 
@@ -130,6 +132,27 @@ std::variant<AskedBillDiscount, std::pair<QString, QString>> askBillDiscount(
   return AskedBillDiscount{true, billDiscountRef(ticketId, *discountId, *kind, *value)};
 }
 
+// The share of the cart a manual discount takes, in basis points (an amount off an empty cart takes
+// more than all of it); none for a preset, which its permission alone decides.
+std::optional<qint64> shareOf(const CartArea& carts, const std::optional<QString>& cartId, const CartDiscount& d) {
+  if (d.kind == QLatin1String("manual_percent")) return d.percentBps;
+  if (d.kind != QLatin1String("manual_amount")) return std::nullopt;
+  const qint64 subtotal = carts.bill(cartId).totals.subtotalMinor();
+  const __int128 amount = d.amountMinor.value_or(0);
+  if (subtotal <= 0) return std::numeric_limits<qint64>::max();
+  const __int128 share = (amount * 10000 + subtotal - 1) / subtotal;  // rounded up: a limit is not passed by rounding
+  return share > std::numeric_limits<qint64>::max() ? std::numeric_limits<qint64>::max() : qint64(share);
+}
+
+// Who may give this discount: the permission by role, and a manual discount above the role's own
+// limit only with a manager whose limit covers it.
+Grant discountGrant(const SessionCore& session, const QString& role, const QString& permission,
+                    const std::optional<qint64>& share) {
+  const Grant grant = grantOf(session, permission);
+  if (grant == Grant::allowed && share && !DemoData::get().coversDiscount(role, *share)) return Grant::withApproval;
+  return grant;
+}
+
 ActDecisionView decisionOf(const SessionCore& session, Grant grant, const QString& promptKey) {
   switch (grant) {
     case Grant::allowed:
@@ -140,6 +163,14 @@ ActDecisionView decisionOf(const SessionCore& session, Grant grant, const QStrin
       break;
   }
   return ActDecisionView(kDeny, session.tr(QStringLiteral("err.not_allowed")));
+}
+
+// The name of a person of the branch, if any.
+std::optional<QString> staffName(Store& store, const std::optional<QString>& staffId) {
+  if (!staffId) return std::nullopt;
+  for (const StaffMember& member : BranchArea(store).staff())
+    if (member.id == *staffId) return member.displayName;
+  return std::nullopt;
 }
 
 ActDecisionView invalidDecision(const SessionCore& session) {
@@ -223,9 +254,9 @@ bool CheckoutOperations::saleTaxInclusive(Instance&, qint64 subtotalMinor, qint6
 CartDiscountView CheckoutOperations::cartDiscount(Instance& instance, const std::optional<QString>& cartId) {
   const CartArea carts = cartsOf(instance, signedInPerson(instance));
   const std::optional<CartDiscount> d = carts.discount(cartId);
-  if (!d) return CartDiscountView(QStringLiteral("none"), std::nullopt, std::nullopt, std::nullopt, 0, std::nullopt);
+  if (!d) return CartDiscountView(QString(), std::nullopt, std::nullopt, std::nullopt, 0, std::nullopt);
   return CartDiscountView(d->kind, d->presetId, d->amountMinor, d->percentBps, carts.bill(cartId).cartDiscountMinor,
-                          std::nullopt);
+                          d->approvedBy);
 }
 
 std::optional<QString> CheckoutOperations::cartDiscountId(Instance& instance, const std::optional<QString>& cartId) {
@@ -251,16 +282,20 @@ ActDecisionView CheckoutOperations::decideDiscount(Instance& instance, const std
   SimInstance& sim = simInstance(instance);
   const std::optional<SessionInfo> session = sim.session.current();
   if (!session) return ActDecisionView(kDeny, sim.session.tr(QStringLiteral("err.not_signed_in")));
+  const CartArea carts = cartsOf(instance, *session);
   QString row;
   try {
-    row = cartsOf(instance, *session).rowId(cartId);
+    row = carts.rowId(cartId);
   } catch (const KavroError&) {
     return invalidDecision(sim.session);
   }
   const auto asked = askDiscount(sim.store(), row, kind, presetId, amountMinor, percentBps);
   if (!std::holds_alternative<AskedDiscount>(asked)) return invalidDecision(sim.session);
-  return decisionOf(sim.session, grantOf(sim.session, std::get<AskedDiscount>(asked).permission),
-                  QStringLiteral("discount.approval_prompt"));
+  const AskedDiscount& discount = std::get<AskedDiscount>(asked);
+  return decisionOf(sim.session,
+                    discountGrant(sim.session, session->role, discount.permission,
+                                  shareOf(carts, cartId, discount.discount)),
+                    QStringLiteral("discount.approval_prompt"));
 }
 
 ApprovalView CheckoutOperations::approveDiscount(Instance& instance, const QString& pin,
@@ -270,11 +305,14 @@ ApprovalView CheckoutOperations::approveDiscount(Instance& instance, const QStri
                                                  const std::optional<qint64>& percentBps) {
   const SessionInfo session = signedInPerson(instance);
   SimInstance& sim = simInstance(instance);
-  const QString row = cartsOf(instance, session).rowId(cartId);
-  const AskedDiscount asked = requireDiscount(sim.store(), row, kind, presetId, amountMinor, percentBps);
+  const CartArea carts = cartsOf(instance, session);
+  const AskedDiscount asked = requireDiscount(sim.store(), carts.rowId(cartId), kind, presetId, amountMinor, percentBps);
+  const std::optional<qint64> share = shareOf(carts, cartId, asked.discount);
   return approvalsOf(instance, session)
       .approve(pin, GuardedAct{QStringLiteral("discount"), asked.permission, asked.details},
-               sim.session.tr(QStringLiteral("discount.action_title")));
+               sim.session.tr(QStringLiteral("discount.action_title")), [&share](const StaffMember& manager) {
+                 return !share || DemoData::get().coversDiscount(manager.role, *share);
+               });
 }
 
 void CheckoutOperations::applyDiscount(Instance& instance, const std::optional<QString>& cartId, const QString& kind,
@@ -285,17 +323,18 @@ void CheckoutOperations::applyDiscount(Instance& instance, const std::optional<Q
   const SessionInfo session = signedInPerson(instance);
   SimInstance& sim = simInstance(instance);
   CartArea carts = changingCart(instance, session);
-  const AskedDiscount asked =
-      requireDiscount(sim.store(), carts.rowId(cartId), kind, presetId, amountMinor, percentBps);
-  const Grant grant = grantOf(sim.session, asked.permission);
+  AskedDiscount asked = requireDiscount(sim.store(), carts.rowId(cartId), kind, presetId, amountMinor, percentBps);
+  const Grant grant = discountGrant(sim.session, session.role, asked.permission, shareOf(carts, cartId, asked.discount));
   if (grant == Grant::refused)
     throw KavroError::forbidden(ApprovalArea::resourceOf(asked.permission),
                                 sim.session.tr(QStringLiteral("err.not_allowed")));
   // The approval is used up only together with the discount it was given for.
   sim.store().write({}, [&](SQLite::Database&) {
-    if (grant == Grant::withApproval)
-      approvalsOf(instance, session)
-          .consume(approval, GuardedAct{QStringLiteral("discount"), asked.permission, asked.details});
+    if (grant == Grant::withApproval) {
+      ApprovalArea approvals = approvalsOf(instance, session);
+      approvals.consume(approval, GuardedAct{QStringLiteral("discount"), asked.permission, asked.details});
+      asked.discount.approvedBy = staffName(sim.store(), approvals.approvedBy(*approval));
+    }
     carts.setDiscount(cartId, asked.discount);
   });
 }

@@ -32,6 +32,11 @@ DemoData load() {
   d.throttle.freeAttempts = throttle.value(QLatin1String("freeAttempts")).toInt(5);
   d.throttle.firstWaitSeconds = throttle.value(QLatin1String("firstWaitSeconds")).toInt(30);
   d.throttle.maxWaitSeconds = throttle.value(QLatin1String("maxWaitSeconds")).toInt(300);
+  const QJsonObject roles = readJson(QStringLiteral("roles.json")).value(QLatin1String("roles")).toObject();
+  for (auto it = roles.begin(); it != roles.end(); ++it) {
+    const QJsonValue limit = it.value().toObject().value(QLatin1String("discountLimitBps"));
+    if (limit.isDouble()) d.discountLimitBps.insert(it.key(), limit.toInteger());
+  }
   for (const QString& locale : {QStringLiteral("en"), QStringLiteral("ar")}) {
     const QJsonObject texts = readJson(QStringLiteral("texts.%1.json").arg(locale));
     QHash<QString, QString>& table = d.texts[locale];

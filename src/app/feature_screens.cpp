@@ -9,6 +9,7 @@
 #include "design_system/responsive.h"
 #include "state/wiring.h"
 #include "feature_history/order_history_screen.h"
+#include "feature_order/floor_screen.h"
 #include "feature_order/sell_screen.h"
 #include "feature_queue/queue_screen.h"
 #include "feature_settings/me_screen.h"
@@ -31,6 +32,7 @@ ShellScreens featureShellScreens() {
     }
     if (tab == ShellTab::sell) return new TakeawaySellScreen(false, parent);
     if (tab == ShellTab::settings) return new SettingsScreen(parent);
+    if (tab == ShellTab::floor) return new floor::FloorScreen(kind == ShellKind::teller, parent);
     if (tab == ShellTab::me) return new MeScreen(parent);
     if (tab == ShellTab::orders) return new OrderHistoryScreen(OrdersScope::thisTill, parent);
     if (tab == ShellTab::queue && kind == ShellKind::teller) return makeQueueScreen(parent);

@@ -420,7 +420,7 @@ KavroField::KavroField(KavroTextController* controller, KavroFieldOptions option
 
   input_ = new Input(this);
   setFocusProxy(input_);
-  validator_ = new Validator(inputFormatterOf(options_.kind), options_.maxLength, options_.accepts, this);
+  validator_ = new Validator(options_.digits ? options_.digits : inputFormatterOf(options_.kind), options_.maxLength, options_.accepts, this);
   input_->setValidator(validator_);
   input_->setFont((options_.look.textStyle ? *options_.look.textStyle : fieldStyle()).font);
   input_->setInputMethodHints(inputMethodHintsOf(options_.kind, options_.keyboardType));

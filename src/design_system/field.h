@@ -90,6 +90,8 @@ struct KavroFieldOptions {
   QWidget* leading = nullptr;  // taken over by the field, shown at the start instead of a glyph or icon
   // An edit whose filtered text fails this is refused: the text stays as it was.
   std::function<bool(const QString&)> accepts = {};
+  // The filter of the numeric kinds, in place of the kind's own.
+  std::optional<KavroDigitsSettings> digits = {};
 };
 
 class KavroField : public QWidget {

@@ -74,7 +74,7 @@ KavroTextEdit KavroDigitsFormatter::formatEditUpdate(const KavroTextEdit& typed)
   for (char32_t c : folded.toUcs4()) {
     if (isAsciiDigit(c)) {
       appendCodePoint(result, c);
-    } else if (c == U'.' && settings_.allowDecimal) {
+    } else if ((c == U'.' || (c == U',' && settings_.commaIsPoint)) && settings_.allowDecimal) {
       if (!pointSeen) result.append(QLatin1Char('.'));
       pointSeen = true;
     } else if (settings_.allowLetters && isAsciiLetter(c)) {

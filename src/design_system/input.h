@@ -21,6 +21,7 @@ struct KavroTextEdit {
 // What the filter of the numeric, phone, date and code fields keeps besides ASCII digits.
 struct KavroDigitsSettings {
   bool allowDecimal = false;  // one "." is kept, the first
+  bool commaIsPoint = false;  // with allowDecimal, a "," is taken as the decimal point ("12,5" is 12.5)
   QString extraChars = {};    // further characters kept as typed ("+()- " for phones)
   bool allowLetters = false;  // ASCII letters kept, in capitals
   bool operator==(const KavroDigitsSettings&) const = default;

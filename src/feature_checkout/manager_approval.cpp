@@ -16,15 +16,10 @@
 
 namespace kavro {
 
-namespace {
-
-// A forbidden refusal is the core's own text, shown as it comes; any other failure its human message.
 UiText refusalText(const KavroError& error) {
   if (const KavroError::Forbidden* forbidden = error.asForbidden()) return UiText::fromText(forbidden->action);
   return UiText::fromError(error);
 }
-
-}  // namespace
 
 QCoro::Task<std::optional<ApprovalView>> askManagerWith(QWidget* context, ApproveWithPin approve, QString reason) {
   SheetBuilder build = [approve = std::move(approve), reason = std::move(reason)] {

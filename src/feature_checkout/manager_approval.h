@@ -28,6 +28,10 @@ class NoticeBanner;
 // Turns a manager's PIN into the core's approval; fails with the core's KavroError.
 using ApproveWithPin = std::function<QCoro::Task<ApprovalView>(QString pin)>;
 
+// How a guarded call's failure is shown: a forbidden refusal as the core's own text, as it comes; any
+// other failure as its human message.
+UiText refusalText(const KavroError& error);
+
 // Opens the approval sheet over `context` with `reason` (already in the user's language). Completes
 // with the approval, or with none when the sheet was closed without one.
 QCoro::Task<std::optional<ApprovalView>> askManagerWith(QWidget* context, ApproveWithPin approve, QString reason);

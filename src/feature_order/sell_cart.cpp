@@ -28,6 +28,8 @@
 #include "design_system/tokens/kavro_type.h"
 #include "design_system/touch.h"
 #include "feature_order/cart_anchor.h"
+#include "feature_order/cart_deals.h"
+#include "feature_order/cart_notes.h"
 #include "feature_order/sell_cart_lines.h"
 #include "feature_till/open_till_page.h"
 #include "records/cart_rules.h"
@@ -398,11 +400,34 @@ class SellCart::Badge : public QWidget {
 // started-at line.
 class SellCart::Footer : public QWidget {
  public:
-  explicit Footer(std::optional<QString> tableId) : tableId_(tableId) {
+  struct Actions {
+    std::function<void()> onNote;
+    std::function<void()> onKitchenNote;
+    std::function<void()> onPark;
+  };
+
+  Footer(std::optional<QString> tableId, Actions actions) : tableId_(tableId) {
     setObjectName(QStringLiteral("cart-footer"));
     setAutoFillBackground(true);
     stack_ = column(this, 12, {16, 12, 16, 12});
     toggle_ = new CartModeToggle(tableId, CartDensity::full);
+    tools_ = new QWidget;
+    toolsRow_ = new QHBoxLayout(tools_);
+    toolsRow_->setContentsMargins(0, 0, 0, 0);
+    toolsRow_->setSpacing(8);
+    note_ = new KavroGlyphTile(KavroGlyph::note, std::move(actions.onNote), KavroButtonSize::tool);
+    note_->setObjectName(QStringLiteral("cart-order-note"));
+    kitchenNote_ = new KavroGlyphTile(KavroGlyph::chef, std::move(actions.onKitchenNote), KavroButtonSize::tool);
+    kitchenNote_->setObjectName(QStringLiteral("cart-kitchen-note"));
+    toolsRow_->addWidget(note_);
+    toolsRow_->addStretch(1);
+    toolsRow_->addWidget(kitchenNote_);
+    actionRow_ = new QWidget;
+    auto* actionRow = new QHBoxLayout(actionRow_);
+    actionRow->setContentsMargins(0, 0, 0, 0);
+    actionRow->setSpacing(8);
+    park_ = new KavroGlyphTile(KavroGlyph::pause, std::move(actions.onPark), KavroButtonSize::bar);
+    park_->setObjectName(QStringLiteral("cart-park"));
     roundTotal_ = new FigureRow(false);
     billSoFar_ = new FigureRow(true);
     fire_ = new KavroButton(QString(), nullptr, KavroButtonVariant::primary, KavroButtonSize::bar);
@@ -419,8 +444,10 @@ class SellCart::Footer : public QWidget {
     started_->setObjectName(QStringLiteral("cart-started-at"));
     spacer_ = new QWidget;
     spacer_->setFixedHeight(16);
-    for (QWidget* w : std::initializer_list<QWidget*>{toggle_, roundTotal_, billSoFar_, fire_, notice_, discount_,
-                                                      charge_, started_, spacer_}) {
+    actionRow->addWidget(park_);
+    actionRow->addWidget(charge_, 1);
+    for (QWidget* w : std::initializer_list<QWidget*>{toggle_, tools_, roundTotal_, billSoFar_, fire_, notice_,
+                                                      discount_, actionRow_, started_, spacer_}) {
       stack_->addWidget(w);
     }
   }
@@ -435,6 +462,9 @@ class SellCart::Footer : public QWidget {
     CartDensity density = CartDensity::full;
     std::optional<qint64> billSoFar;
     std::optional<QString> discountShort;
+    std::optional<QString> note;
+    std::optional<QString> kitchenNote;
+    bool canPark = false;
   };
 
   void set(const Shown& s, KavroBridge& core, std::function<void()> onCta) {
@@ -449,12 +479,37 @@ class SellCart::Footer : public QWidget {
     toggle_->setVisible(s.counter && (empty || !s.cta.fire));
     toggle_->setDensity(s.density);
     const bool full = s.lines;
+    // At icon density the toggle joins the toolbar's row; otherwise it sits above it.
+    const bool toggleInRow = full && s.density == CartDensity::icons;
+    if (toggleInRow != (toolsRow_->indexOf(toggle_) >= 0)) {
+      if (toggleInRow) {
+        stack_->removeWidget(toggle_);
+        toolsRow_->insertWidget(0, toggle_);
+        toggle_->setFixedWidth(100);
+      } else {
+        toolsRow_->removeWidget(toggle_);
+        stack_->insertWidget(0, toggle_);
+        toggle_->setMinimumWidth(0);
+        toggle_->setMaximumWidth(QWIDGETSIZE_MAX);
+      }
+    }
+    tools_->setVisible(full);
+    if (full) {
+      noteTile(note_, tr("sell.note_title"), s.note, colors);
+      noteTile(kitchenNote_, tr("sell.kitchen_cart_note_field"), s.kitchenNote, colors);
+    }
+    actionRow_->setVisible(full && !s.cta.fire);
+    park_->setVisible(full && !s.cta.fire && s.canPark);
+    if (s.canPark) {
+      park_->setLabel(s.density == CartDensity::icons ? QString() : tr("sell.park"));
+      park_->setHoldHint(tr("drafts.hold"));
+      park_->setTooltip(tr("drafts.hold"));
+    }
     roundTotal_->setVisible(full && s.cta.fire);
     billSoFar_->setVisible(full && s.cta.fire && s.ticket.has_value());
     fire_->setVisible(full && s.cta.fire);
     notice_->setVisible(full && !s.cta.fire && s.cta.noShift);
     discount_->setVisible(full && !s.cta.fire && s.cart.totals.discountMinor() > 0);
-    charge_->setVisible(full && !s.cta.fire);
     const std::optional<QString> startedAt = s.cart.meta.startedAt();
     started_->setVisible(full && startedAt && !startedAt->isEmpty());
     if (!full) return;
@@ -492,6 +547,7 @@ class SellCart::Footer : public QWidget {
 
   CartModeToggle* toggle() const { return toggle_; }
   KavroButton* fire() const { return fire_; }
+  QHBoxLayout* toolsRow() const { return toolsRow_; }
   KavroMoneyBar* charge() const { return charge_; }
   SellNoTillNotice* notice() const { return notice_; }
 
@@ -503,9 +559,25 @@ class SellCart::Footer : public QWidget {
   }
 
  private:
+  // A note tile: filled in the primary tint and read out with its note when there is one.
+  static void noteTile(KavroGlyphTile* tile, const QString& label, const std::optional<QString>& note,
+                       const KavroColors& colors) {
+    const QString value = note.value_or(QString()).trimmed();
+    tile->setHoldHint(label);
+    tile->setTooltip(value.isEmpty() ? label : label + QStringLiteral(": ") + value);
+    tile->setBackground(value.isEmpty() ? std::nullopt : std::optional<QColor>(colors.inkSoft));
+    tile->setColor(value.isEmpty() ? std::nullopt : std::optional<QColor>(colors.ink));
+  }
+
   std::optional<QString> tableId_;
   QVBoxLayout* stack_;
   CartModeToggle* toggle_;
+  QWidget* tools_;
+  QHBoxLayout* toolsRow_;
+  KavroGlyphTile* note_;
+  KavroGlyphTile* kitchenNote_;
+  QWidget* actionRow_;
+  KavroGlyphTile* park_;
   FigureRow* roundTotal_;
   FigureRow* billSoFar_;
   KavroButton* fire_;
@@ -555,7 +627,18 @@ SellCart::SellCart(SellCartInputs inputs, QWidget* parent)
   scroll_->setWidget(scrolled_);
   empty_ = new EmptyState({.icon = QStringLiteral("cart"), .animation = QStringLiteral("empty_cart")});
   empty_->setObjectName(QStringLiteral("cart-empty"));
-  footer_ = new Footer(in_.tableId);
+  const QPointer<SellCart> self = this;
+  footer_ = new Footer(
+      in_.tableId,
+      {.onNote = [self] { if (self) launch(editCartNote(self, self->ref_, self->in_.tableId), "cart note"); },
+       .onKitchenNote =
+           [self] {
+             if (self) launch(editCartKitchenNote(self, self->ref_, self->in_.tableId), "cart kitchen note");
+           },
+       .onPark =
+           [self] {
+             if (self) launch(self->ref_.notifier(cartProvider(self->in_.tableId)).hold(), "park the order");
+           }});
   outer_->addWidget(header_);
   outer_->addWidget(scroll_, 1);
   outer_->addWidget(empty_, 1);
@@ -629,6 +712,24 @@ QList<KeyedChild> SellCart::lineRows(KavroBridge& core, const OrderState& order,
     if (cart.lines.isEmpty()) rows << KeyedChild{QStringLiteral("round-empty"), muted(tr("order.cart_empty"))};
     billRounds_ = count;
   }
+  const QPointer<SellCart> self = this;
+  const auto cartOf = [self]() -> CartNotifier* {
+    return self ? &self->ref_.notifier(cartProvider(self->in_.tableId)) : nullptr;
+  };
+  for (const AppliedDealView& deal : cart.appliedDeals) {
+    rows << KeyedChild{QStringLiteral("deal-applied-") + deal.dealId(), [deal, currency = order.currency, cartOf] {
+                         return new AppliedDealRow(deal, currency, [cartOf, id = deal.dealId()] {
+                           if (CartNotifier* cart = cartOf()) launch(cart->removeDeal(id), "remove deal");
+                         });
+                       }};
+  }
+  for (const DealSuggestion& deal : cart.dealSuggestions) {
+    rows << KeyedChild{QStringLiteral("deal-suggest-") + deal.dealId(), [deal, currency = order.currency, cartOf] {
+                         return new DealSuggestionBanner(deal, currency, [cartOf, id = deal.dealId()] {
+                           if (CartNotifier* cart = cartOf()) launch(cart->applyDeal(id), "apply deal");
+                         });
+                       }};
+  }
   const std::optional<QString> ticketRef = ticket ? ticket->ref() : std::nullopt;
   for (const CartLineView& line : cart.lines) {
     RoundLineInputs inputs{.tableId = in_.tableId, .line = line, .currency = order.currency,
@@ -638,6 +739,11 @@ QList<KeyedChild> SellCart::lineRows(KavroBridge& core, const OrderState& order,
                              if (edit) edit(line);
                            }};
     rows << KeyedChild{QStringLiteral("round-") + line.lineKey(), [inputs] { return new RoundLine(inputs); }};
+  }
+  if (!cart.lines.isEmpty()) {
+    rows << KeyedChild{QStringLiteral("cart-notes"), [tableId = in_.tableId, count = int(cart.lines.size())] {
+                         return new CartNotes(tableId, count);
+                       }};
   }
   return rows;
 }
@@ -698,6 +804,17 @@ void SellCart::rebuild() {
     }
   }
   // Kept rows take the new inputs in place.
+  for (const AppliedDealView& deal : cart.appliedDeals) {
+    static_cast<AppliedDealRow*>(lines_->childFor(QStringLiteral("deal-applied-") + deal.dealId()))
+        ->setDeal(deal, order.currency);
+  }
+  for (const DealSuggestion& deal : cart.dealSuggestions) {
+    static_cast<DealSuggestionBanner*>(lines_->childFor(QStringLiteral("deal-suggest-") + deal.dealId()))
+        ->setSuggestion(deal, order.currency);
+  }
+  if (!cart.lines.isEmpty()) {
+    static_cast<CartNotes*>(lines_->childFor(QStringLiteral("cart-notes")))->setLineCount(int(cart.lines.size()));
+  }
   for (const CartLineView& line : cart.lines) {
     auto* row = static_cast<RoundLine*>(lines_->childFor(QStringLiteral("round-") + line.lineKey()));
     row->setInputs({.tableId = in_.tableId, .line = line, .currency = order.currency, .charging = !cta_.fire,
@@ -725,6 +842,14 @@ void SellCart::rebuild() {
         ref_.watch(cartDiscountShortProvider({in_.tableId, cart.totals.discountMinor()}));
     if (text.hasValue()) shown.discountShort = text.value();
   }
+  if (shown.lines) {
+    const CartNoteKey noteKey{in_.tableId, int(cart.lines.size())};
+    const AsyncValue<std::optional<QString>> note = ref_.watch(cartNoteProvider(noteKey));
+    const AsyncValue<std::optional<QString>> kitchen = ref_.watch(cartKitchenNoteProvider(noteKey));
+    if (note.hasValue()) shown.note = note.value();
+    if (kitchen.hasValue()) shown.kitchenNote = kitchen.value();
+  }
+  shown.canPark = shown.counter && shown.lines;
   footer_->setVisible(shown.lines || shown.counter || ticket.has_value());
   footer_->set(shown, *core, in_.onCta);
 }

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include "design_system/tokens/kavro_type.h"
 #include "design_system/touch.h"
 #include "feature_order/order_providers.h"
+#include "feature_order/staff_drink_sheet.h"
 #include "records/cart_rules.h"
 #include "state/wiring.h"
 #include "toolkit/animated_height.h"
@@ -177,29 +179,87 @@ void CartLineTools::setLabels(const QString& edit, const QString& remove) {
   remove_->setColor(KavroColors::of(this).danger);
 }
 
+void CartLineTools::addTool(const QString& key, QWidget* tile, QWidget* labelled, bool counted) {
+  removeTool(key);
+  tile->setParent(this);
+  labelled->setParent(this);
+  tools_ << Tool{key, tile, labelled, counted};
+  updateGeometry();
+  place();
+}
+
+void CartLineTools::removeTool(const QString& key) {
+  for (qsizetype i = 0; i < tools_.size(); ++i) {
+    if (tools_[i].key != key) continue;
+    delete tools_[i].tile.data();
+    delete tools_[i].labelled.data();
+    tools_.removeAt(i);
+    updateGeometry();
+    place();
+    return;
+  }
+}
+
+bool CartLineTools::hasTool(const QString& key) const {
+  return std::any_of(tools_.begin(), tools_.end(), [&](const Tool& tool) { return tool.key == key; });
+}
+
+int CartLineTools::tiles() const {
+  return 2 + int(std::count_if(tools_.begin(), tools_.end(), [](const Tool& tool) { return tool.counted; }));
+}
+
 QSize CartLineTools::sizeHint() const {
-  // The row adapts to any width from the stepper and the two tiles up.
+  // The row adapts to any width from the stepper and the two tiles up; further tools take a second row
+  // when the width is under the one-row width.
   const int high = std::max(stepper_->sizeHint().height(), edit_->sizeHint().height());
-  return QSize(stepper_->sizeHint().width() + 2 * edit_->sizeHint().width() + 12, high);
+  const int rows = tools_.isEmpty() || width() >= compactToolsWidth(tiles()) ? 1 : 2;
+  int second = 0;
+  for (const Tool& tool : tools_) {
+    if (tool.labelled) second = std::max(second, tool.labelled->sizeHint().height());
+  }
+  return QSize(stepper_->sizeHint().width() + 2 * edit_->sizeHint().width() + 12,
+               rows == 1 ? high : high + 8 + second);
 }
 
 QSize CartLineTools::minimumSizeHint() const { return QSize(0, sizeHint().height()); }
 
-void CartLineTools::resizeEvent(QResizeEvent*) { place(); }
+void CartLineTools::resizeEvent(QResizeEvent* event) {
+  // Crossing the one-row width changes the height this row asks for.
+  const int needed = compactToolsWidth(tiles());
+  if (!tools_.isEmpty() && (event->oldSize().width() >= needed) != (width() >= needed)) updateGeometry();
+  place();
+}
 
 void CartLineTools::place() {
-  // The tiles that take labelled buttons in the two-row form (kitchen, recipe, staff drink) join this
-  // row as their features arrive; without them both forms share the first row.
   const QSize step = stepper_->sizeHint();
   const QSize tile = edit_->sizeHint();
-  const int high = sizeHint().height();
-  auto at = [&](QWidget* w, qreal x, QSize size) {
-    w->setGeometry(mirrorRect(QRect(int(x), (high - size.height()) / 2, size.width(), size.height()), width(),
-                              layoutDirection()));
+  const int high = std::max(step.height(), tile.height());
+  auto at = [&](QWidget* w, qreal x, qreal y, QSize size) {
+    w->setGeometry(mirrorRect(QRect(int(x), int(y) + (high - size.height()) / 2, size.width(), size.height()),
+                              width(), layoutDirection()));
   };
-  at(stepper_, 0, step);
-  at(remove_, width() - tile.width(), tile);
-  at(edit_, width() - 2 * tile.width() - 4, tile);
+  at(stepper_, 0, 0, step);
+  at(remove_, width() - tile.width(), 0, tile);
+  at(edit_, width() - 2 * tile.width() - 4, 0, tile);
+  const bool oneRow = width() >= compactToolsWidth(tiles());
+  qreal x = step.width() + 8;
+  const int count = int(tools_.size());
+  const qreal share = count ? (width() - 8.0 * (count - 1)) / count : 0;
+  int i = 0;
+  for (const Tool& tool : tools_) {
+    if (tool.tile) tool.tile->setVisible(oneRow);
+    if (tool.labelled) tool.labelled->setVisible(!oneRow);
+    if (oneRow && tool.tile) {
+      const QSize size = tool.tile->sizeHint();
+      at(tool.tile, x, 0, size);
+      x += size.width() + 4;
+    } else if (!oneRow && tool.labelled) {
+      const int h = tool.labelled->sizeHint().height();
+      tool.labelled->setGeometry(mirrorRect(QRect(int(i * (share + 8)), high + 8, int(share), h), width(),
+                                            layoutDirection()));
+    }
+    ++i;
+  }
 }
 
 // ---- a line's look -----------------------------------------------------------------------------------
@@ -251,9 +311,56 @@ void CartLineFace::setLook(CartLineLook look) {
   setAccessibleName(look_.quantity + QLatin1Char(' ') + look_.name);
   updateGeometry();
   update();
+  placeStaff();
+}
+
+void CartLineFace::setStaffWidgets(QWidget* badge, QWidget* price) {
+  delete staffBadge_.data();
+  delete staffPrice_.data();
+  staffBadge_ = badge;
+  staffPrice_ = price;
+  for (QWidget* w : {badge, price}) {
+    if (!w) continue;
+    w->setParent(this);
+    w->show();
+  }
+  updateGeometry();
+  update();
+  placeStaff();
+}
+
+void CartLineFace::resizeEvent(QResizeEvent* event) {
+  PaintedControl::resizeEvent(event);
+  placeStaff();
+}
+
+qreal CartLineFace::quantityWidth() const {
+  return std::max(kQuantityMin, std::ceil(TextPainter::measure(look_.quantity, KavroType::numMd(), 1e6).size.width()));
+}
+
+void CartLineFace::placeStaff() {
+  const qreal amountW = amountWidth();
+  const qreal middleX = kPad + quantityWidth() + kGap;
+  const qreal middleW = std::max<qreal>(40, width() - middleX - kGap - amountW - kPad);
+  if (staffBadge_) {
+    qreal y = kPad;
+    for (const Block& block : blocks(middleW)) {
+      if (block.kind == Block::badge) break;
+      y += block.height + kBlockGap;
+    }
+    const QSize size = staffBadge_->sizeHint();
+    staffBadge_->setGeometry(mirrorRect(this, QRectF(middleX, y, std::min<qreal>(middleW, size.width()), size.height()))
+                                 .toRect());
+  }
+  if (staffPrice_) {
+    const QSize size = staffPrice_->sizeHint();
+    staffPrice_->setGeometry(
+        mirrorRect(this, QRectF(width() - kPad - amountW, kPad, amountW, size.height())).toRect());
+  }
 }
 
 qreal CartLineFace::amountWidth() const {
+  if (staffPrice_) return std::min(kAmountMax, qreal(staffPrice_->sizeHint().width()));
   const MoneyLayout money(MoneyLook{.amount = look_.amount, .currency = look_.currency, .style = &KavroType::money(), .color = {}},
                           KavroFormat::localeOf(this));
   qreal width = money.naturalSize().width();
@@ -266,12 +373,14 @@ QList<CartLineFace::Block> CartLineFace::blocks(qreal width) const {
   QList<Block> out;
   auto add = [&](Block block) {
     if (block.kind == Block::text) block.height = textHeight(block.value, block.style, width, block.maxLines);
-    if (block.kind == Block::badge) block.height = kBadgeHeight;
+    if (block.kind == Block::badge) {
+      block.height = staffBadge_ ? std::max<qreal>(kBadgeHeight, staffBadge_->sizeHint().height()) : kBadgeHeight;
+    }
     if (block.kind == Block::part) block.height = partHeight(block.value, block.second, width - kPartIndent);
     out << block;
   };
   add({.value = look_.name, .style = KavroType::label(), .color = colors.text, .maxLines = 2});
-  if (look_.comboBadge) add({.kind = Block::badge, .value = *look_.comboBadge});
+  if (look_.comboBadge || staffBadge_) add({.kind = Block::badge, .value = look_.comboBadge.value_or(QString())});
   const QString language = KavroFormat::localeOf(this);
   for (const CartPartView& part : look_.parts) {
     add({.kind = Block::part, .value = partFirstLine(part, look_.currency, language),
@@ -308,8 +417,7 @@ void CartLineFace::paintContent(QPainter& painter) {
   painter.setRenderHint(QPainter::Antialiasing);
   const KavroColors& colors = KavroColors::of(this);
   const QString language = KavroFormat::localeOf(this);
-  const qreal quantityWidth =
-      std::max(kQuantityMin, std::ceil(TextPainter::measure(look_.quantity, KavroType::numMd(), 1e6).size.width()));
+  const qreal quantityWidth = this->quantityWidth();
   const qreal amountW = amountWidth();
   const qreal middleX = kPad + quantityWidth + kGap;
   const qreal middleW = std::max<qreal>(40, width() - middleX - kGap - amountW - kPad);
@@ -330,10 +438,14 @@ void CartLineFace::paintContent(QPainter& painter) {
         paintText(painter, this, box, block.value, block.style, block.color, block.maxLines);
         break;
       case Block::badge: {
+        if (block.value.isEmpty()) break;
+        // After the staff-drink badge when the line carries one.
+        const qreal start = staffBadge_ ? staffBadge_->width() + 6.0 : 0.0;
         badge.setText(KavroTag::shownFor(block.value));
         badge.setStyle(KavroType::labelSm());
-        const qreal w = std::min(middleW, KavroTag::naturalWidth(badge));
-        KavroTag::paintTag(painter, this, QRectF(middleX, y, w, block.height), badge, KavroTone::accent);
+        const qreal w = std::min(middleW - start, KavroTag::naturalWidth(badge));
+        KavroTag::paintTag(painter, this, QRectF(middleX + start, y, w, std::min<qreal>(kBadgeHeight, block.height)),
+                           badge, KavroTone::accent);
         break;
       }
       case Block::part:
@@ -347,8 +459,11 @@ void CartLineFace::paintContent(QPainter& painter) {
   const qreal amountX = width() - kPad - amountW;
   const MoneyLayout money(MoneyLook{.amount = look_.amount, .currency = look_.currency, .style = &KavroType::money(), .color = {}},
                           language);
-  const qreal moneyHigh = KavroType::money().lineHeight() + 2;
-  money.paint(painter, mirrorRect(this, QRectF(amountX, kPad, amountW, moneyHigh)), colors.text, Qt::AlignTrailing);
+  const qreal moneyHigh = staffPrice_ ? qreal(staffPrice_->height()) : KavroType::money().lineHeight() + 2;
+  // A marked staff drink shows its own price there.
+  if (!staffPrice_) {
+    money.paint(painter, mirrorRect(this, QRectF(amountX, kPad, amountW, moneyHigh)), colors.text, Qt::AlignTrailing);
+  }
   if (look_.dealCut) {
     paintText(painter, this, QRectF(amountX, kPad + moneyHigh + 2, amountW, KavroType::labelSm().lineHeight() + 2),
               *look_.dealCut, KavroType::labelSm(), colors.success, 1, Qt::AlignTrailing);
@@ -465,6 +580,27 @@ void RoundLine::rebuild() {
   face_->setLook(cartLineLook(in_.line, in_.currency, language, [&](const QString& key) { return trKey(*core, key); }));
   tools_->setQty(in_.line.qty());
   tools_->setLabels(trKey(*core, QStringLiteral("sell.edit_line")), trKey(*core, QStringLiteral("order.remove_line")));
+  // The staff-drink badge and price follow the line's mark.
+  if (!staffFor_ || !(*staffFor_ == in_.line)) {
+    staffFor_ = in_.line;
+    if (in_.line.staffDrink()) {
+      face_->setStaffWidgets(new StaffDrinkBadge(in_.line, in_.tableId), new StaffDrinkPrice(in_.line, in_.currency));
+    } else {
+      face_->setStaffWidgets(nullptr, nullptr);
+    }
+    staffToolFor_.reset();
+  }
+  const bool staffTool = staffDrinkTileShows(ref_, in_.line, in_.charging, in_.tableId);
+  if (!staffTool) {
+    tools_->removeTool(QStringLiteral("staff"));
+    staffToolFor_.reset();
+  } else if (staffToolFor_ != in_.charging || !tools_->hasTool(QStringLiteral("staff"))) {
+    staffToolFor_ = in_.charging;
+    tools_->addTool(QStringLiteral("staff"), new StaffDrinkTile(in_.line, in_.tableId, true, in_.charging),
+                    new StaffDrinkTile(in_.line, in_.tableId, false, in_.charging,
+                                       trKey(*core, QStringLiteral("sell.tool_staff"))),
+                    true);
+  }
   const bool now = selected == in_.line.lineKey();
   if (now != selected_) {
     selected_ = now;

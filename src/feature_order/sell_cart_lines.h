@@ -5,6 +5,7 @@
 // shared by every view of it (`selectedCartLineProvider`).
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -78,7 +79,13 @@ class CartLineTools : public QWidget {
                 std::function<void()> onRemove, QWidget* parent = nullptr);
   void setQty(qint64 qty);
   void setLabels(const QString& edit, const QString& remove);
-  int tiles() const { return 2; }
+  // A further tool in its two forms: a tile for the one-row arrangement and a labelled button for the
+  // second row of the two-row one. `counted`: it adds a unit to the one-row width (the kitchen
+  // control is already counted). Tools keep the order they were added in; the tools row owns them.
+  void addTool(const QString& key, QWidget* tile, QWidget* labelled, bool counted);
+  void removeTool(const QString& key);
+  bool hasTool(const QString& key) const;
+  int tiles() const;
   bool isCompact() const { return width() >= compactToolsWidth(tiles()); }
   KavroStepper* stepper() const { return stepper_; }
   KavroGlyphTile* editTile() const { return edit_; }
@@ -92,9 +99,16 @@ class CartLineTools : public QWidget {
 
  private:
   void place();
+  struct Tool {
+    QString key;
+    QPointer<QWidget> tile;
+    QPointer<QWidget> labelled;
+    bool counted = true;
+  };
   KavroStepper* stepper_;
   KavroGlyphTile* edit_;
   KavroGlyphTile* remove_;
+  QList<Tool> tools_;
 };
 
 // What a cart line shows, read from its record and the screen's texts.
@@ -120,6 +134,9 @@ class CartLineFace : public PaintedControl {
  public:
   explicit CartLineFace(QWidget* parent = nullptr);
   void setLook(CartLineLook look);
+  // A marked staff drink's badge (first in the badge row) and price (in place of the amount); the face
+  // takes them, null removes them.
+  void setStaffWidgets(QWidget* badge, QWidget* price);
   const CartLineLook& look() const { return look_; }
   // The text blocks of the middle column as painted, top to bottom (tests read them).
   QStringList middleTexts() const;
@@ -130,12 +147,17 @@ class CartLineFace : public PaintedControl {
 
  protected:
   void paintContent(QPainter& painter) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   struct Block;
   QList<Block> blocks(qreal width) const;
   qreal amountWidth() const;
+  qreal quantityWidth() const;
+  void placeStaff();
   CartLineLook look_;
+  QPointer<QWidget> staffBadge_;
+  QPointer<QWidget> staffPrice_;
 };
 
 // One line of the round being built.
@@ -186,6 +208,8 @@ class RoundLine : public QWidget {
   AnimatedHeight* toolsHeight_;
   CartLineTools* tools_;
   SwipeDismiss* swipe_;
+  std::optional<CartLineView> staffFor_;  // the line the staff-drink badge and price were built for
+  std::optional<bool> staffToolFor_;      // the charging flag the staff-drink tool was built for
 };
 
 // A line already on the open bill: the round tag and time, the quantity and name, the amount; a voided

@@ -4,7 +4,15 @@
 
 #include "app_core/value_notifiers.h"
 #include "core_bridge/uitext.h"
-#include "design_system/modal.h"
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "design_system/button.h"
+#include "design_system/chips.h"
+#include "design_system/clipped_text.h"
+#include "design_system/sheet.h"
+#include "design_system/tokens/kavro_type.h"
+#include "design_system/touch.h"
 #include "feature_order/order_providers.h"
 #include "state/widget_ref.h"
 #include "toolkit/async.h"
@@ -22,6 +30,55 @@ QString promptTitle(OrderNotifier& hub, const PendingTableClear& request) {
   return hub.text(QStringLiteral("tables.clear_ask")) + QLatin1Char(' ') + label;
 }
 
+// The prompt's content: a badge in the clearing tone, the title, the hint and the two answers.
+QWidget* clearBody(const QString& title, const QString& hint, const QString& now, const QString& later) {
+  auto* body = new QWidget;
+  body->setObjectName(QStringLiteral("tables.clear_prompt"));
+  auto* column = new QVBoxLayout(body);
+  column->setContentsMargins(24, 24, 24, 24);
+  column->setSpacing(12);
+  auto* head = new QHBoxLayout;
+  head->setSpacing(12);
+  auto* badge = new KavroIconBadge(QStringLiteral("sparkles"), 40, 20, &KavroColors::dangerSoft, &KavroColors::danger);
+  head->addWidget(badge);
+  KavroTextStyle style = KavroType::h3();
+  style.font.setWeight(QFont::Bold);
+  auto* heading = new KavroClippedText(title, style);
+  heading->setObjectName(QStringLiteral("tables.clear_title"));
+  head->addWidget(heading, 1);
+  column->addLayout(head);
+  column->addWidget(new KavroRoleText(hint, KavroType::body(), &KavroColors::textSecondary, 4));
+  auto* yes = new KavroButton(now, nullptr, KavroButtonVariant::primary);
+  yes->setObjectName(QStringLiteral("tables.clear_now"));
+  yes->setIcon(QStringLiteral("checkmark.circle"));
+  yes->setAction([yes] {
+    KavroHaptics::selection();
+    KavroSheet::close(yes, true);
+  });
+  auto* no = new KavroButton(later, nullptr, KavroButtonVariant::outline);
+  no->setObjectName(QStringLiteral("tables.clear_later"));
+  no->setIcon(QStringLiteral("clock"));
+  no->setAction([no] {
+    KavroHaptics::selection();
+    KavroSheet::close(no, false);
+  });
+  column->addWidget(yes);
+  column->addWidget(no);
+  return body;
+}
+
+QCoro::Task<bool> askToClearNow(QWidget* context, OrderNotifier& hub, const PendingTableClear& request) {
+  const QString title = promptTitle(hub, request);
+  const QString hint = hub.text(QStringLiteral("tables.clear_ask_hint"));
+  const QString now = hub.text(QStringLiteral("tables.clear_now"));
+  const QString later = hub.text(QStringLiteral("tables.clear_later"));
+  SheetBuilder body = [title, hint, now, later] { return clearBody(title, hint, now, later); };
+  QCoro::Task<std::optional<bool>> sheet =
+      showKavroSheet<bool>(context, std::move(body), SheetOptions{.size = SheetSize::hug, .maxWidth = 540});
+  const std::optional<bool> answer = co_await std::move(sheet);
+  co_return answer.value_or(false);
+}
+
 // Asks until no request is left; a request replaced while its prompt was open is not answered by it.
 QCoro::Task<> askUntilAnswered(QPointer<QWidget> context, OrderNotifier& hub,
                                SettableNotifier<std::optional<PendingTableClear>>& asking) {
@@ -31,9 +88,7 @@ QCoro::Task<> askUntilAnswered(QPointer<QWidget> context, OrderNotifier& hub,
     const std::optional<PendingTableClear> request = hub.state().pendingTableClear;
     if (!request || !context) break;
     asking.set(request);
-    QCoro::Task<bool> prompt = showKavroConfirm(context, hub.text(QStringLiteral("tables.clear_later")),
-                                                hub.text(QStringLiteral("tables.clear_now")), promptTitle(hub, *request),
-                                                hub.text(QStringLiteral("tables.clear_ask_hint")));
+    QCoro::Task<bool> prompt = askToClearNow(context, hub, *request);
     const bool clear = co_await std::move(prompt);
     if (!hubAlive || !askingAlive) co_return;
     if (hub.state().pendingTableClear != request) continue;
@@ -48,6 +103,18 @@ QCoro::Task<> askUntilAnswered(QPointer<QWidget> context, OrderNotifier& hub,
 }
 
 }  // namespace
+
+QCoro::Task<> showTableClearPrompt(QWidget* context, WidgetRef& ref, PendingTableClear request) {
+  OrderNotifier& hub = ref.notifier(orderProvider);
+  const AliveToken hubAlive = hub.alive();
+  QCoro::Task<bool> asking = askToClearNow(context, hub, request);
+  const bool clear = co_await std::move(asking);
+  if (!hubAlive) co_return;
+  if (clear)
+    co_await hub.clearPendingTable();
+  else
+    hub.dismissPendingTableClear();
+}
 
 void listenForTableClear(QWidget* context, WidgetRef& ref) {
   QPointer<QWidget> where(context);

@@ -147,16 +147,7 @@ class BillPreview : public QWidget {
   }
 
  protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const KavroColors& c = KavroColors::of(this);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
-    p.fillPath(path, c.surface);
-    p.setPen(QPen(c.line, 1));
-    p.drawPath(path);
-  }
+  void paintEvent(QPaintEvent*) override { paintBorderedSurface(this, 16); }
   void mousePressEvent(QMouseEvent* e) override { e->accept(); }
   void mouseReleaseEvent(QMouseEvent* e) override {
     if (rect().contains(e->position().toPoint()) && onOpen_) onOpen_();
@@ -264,6 +255,17 @@ QList<QList<InspectorButton>> inspectorActions(TableGlyphState state, const Floo
     }
   }
   return {};
+}
+
+void paintBorderedSurface(QWidget* widget, qreal radius) {
+  QPainter p(widget);
+  p.setRenderHint(QPainter::Antialiasing);
+  const KavroColors& c = KavroColors::of(widget);
+  QPainterPath path;
+  path.addRoundedRect(QRectF(widget->rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+  p.fillPath(path, c.surface);
+  p.setPen(QPen(c.line, 1));
+  p.drawPath(path);
 }
 
 // ---- the inspector -------------------------------------------------------------------------------

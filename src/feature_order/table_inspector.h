@@ -26,6 +26,9 @@ namespace kavro::floor {
 
 using FloorTr = std::function<QString(const QString& key)>;
 
+// The surface colour inside a one-pixel line border, rounded by `radius`, over the whole widget.
+void paintBorderedSurface(QWidget* widget, qreal radius);
+
 // The label, tone and glyph a glyph state reads as.
 KavroStatus floorStatusOf(TableGlyphState state, const FloorTr& tr);
 

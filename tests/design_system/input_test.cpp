@@ -19,6 +19,7 @@ using Settings = KavroDigitsSettings;
 
 const Settings kDigits{};
 const Settings kDecimal{.allowDecimal = true};
+const Settings kCommaDecimal{.allowDecimal = true, .commaIsPoint = true};
 const Settings kPhone{.extraChars = QStringLiteral("+()- ")};
 const Settings kDate{.extraChars = QStringLiteral("-/")};
 const Settings kCode{.extraChars = QStringLiteral("-"), .allowLetters = true};
@@ -53,6 +54,9 @@ INSTANTIATE_TEST_SUITE_P(
         FilterRow{"point_dropped_without_decimal", kDigits, u"1.5", 3, u"15", 2},
         FilterRow{"only_the_first_point_pasted", kDecimal, u"12.5.0", 6, u"12.50", 5},
         FilterRow{"second_point_typed_mid_text", kDecimal, u"1..5", 2, u"1.5", 1},
+        FilterRow{"comma_dropped_by_default", kDecimal, u"12,5", 4, u"125", 3},
+        FilterRow{"comma_as_the_point", kCommaDecimal, u"12,5", 4, u"12.5", 4},
+        FilterRow{"comma_after_a_point_dropped", kCommaDecimal, u"1.2,5", 5, u"1.25", 4},
         FilterRow{"code_capitals", kCode, u"ab-12", 5, u"AB-12", 5},
         FilterRow{"code_drops_arabic_letters", kCode, u"ab-\u063912", 6, u"AB-12", 5},
         FilterRow{"date_separators_kept", kDate, u"12/05-2026", 10, u"12/05-2026", 10},

@@ -11,6 +11,9 @@
 #include "design_system/clipped_text.h"
 #include "feature_order/floor_canvas.h"
 #include "feature_order/floor_fixtures.h"
+#include "feature_order/floor_screen.h"
+#include "design_system/states.h"
+#include "feature_order/table_inspector.h"
 #include "feature_order/table_glyph_canvas.h"
 #include "design_system/modal.h"
 #include "design_system/theme.h"
@@ -488,7 +491,7 @@ TEST(TableClearPrompt, OneOpenPromptPerRequestWhateverListens) {
   scope.hub().askToClear(kT1, std::nullopt);
   scope.settle();
   EXPECT_EQ(scope.prompts(), 1) << "two listening screens, one prompt";
-  scope.press("modal-primary");
+  scope.press("tables.clear_now");
   EXPECT_EQ(scope.prompts(), 0);
   EXPECT_TRUE(scope.core->calls.contains(QStringLiteral("clearTable T1")));
   EXPECT_EQ(scope.toast()->message, QStringLiteral("tables.cleared"));
@@ -497,7 +500,7 @@ TEST(TableClearPrompt, OneOpenPromptPerRequestWhateverListens) {
   scope.hub().askToClear(kT1, std::nullopt);
   scope.settle();
   EXPECT_EQ(scope.prompts(), 1) << "a new request asks again";
-  scope.press("modal-secondary");
+  scope.press("tables.clear_later");
   EXPECT_EQ(scope.prompts(), 0);
   EXPECT_FALSE(scope.state().pendingTableClear);
   EXPECT_FALSE(scope.core->calls.contains(QStringLiteral("clearTable T1")));
@@ -510,10 +513,10 @@ TEST(TableClearPrompt, AnAnswerToAReplacedRequestClearsNothingAndTheNewOneIsAske
   scope.hub().askToClear(kT2, std::nullopt);
   scope.settle();
   EXPECT_EQ(scope.prompts(), 1);
-  scope.press("modal-primary");
+  scope.press("tables.clear_now");
   EXPECT_FALSE(scope.core->calls.contains(QStringLiteral("clearTable T1")));
   EXPECT_EQ(scope.prompts(), 1) << "then the table that replaced it";
-  scope.press("modal-primary");
+  scope.press("tables.clear_now");
   EXPECT_TRUE(scope.core->calls.contains(QStringLiteral("clearTable T2")));
   EXPECT_FALSE(scope.core->calls.contains(QStringLiteral("clearTable T1")));
 }
@@ -728,6 +731,152 @@ TEST(TablePicker, ATapPicksNoTablePicksEmptyAndNothingWithoutAFloor) {
   EXPECT_FALSE(*noFloor.value) << "no floor read yet: no sheet";
 }
 
+
+
+// ---- the floor screen ----------------------------------------------------------------------------------
+
+TEST(FloorScreenRules, DerivedSectionsAndTheStoredFilter) {
+  const auto layoutOf = [](QList<FloorTableStateView> tables) {
+    return FloorLayoutView({FloorSectionInfo(QStringLiteral("a"), QStringLiteral("A"), 0, 900, 300),
+                            FloorSectionInfo(QStringLiteral("b"), QStringLiteral("B"), 1, 900, 300)},
+                           std::move(tables));
+  };
+  OrderState state;
+  struct Row {
+    const char* name;
+    QList<FloorTableStateView> tables;
+    std::optional<QString> selected;
+    QStringList choices;
+    const char* active;
+  };
+  const Row rows[] = {
+      {"AllOutsideTheSections", {placed("t1", std::nullopt, 0), placed("t2", QStringLiteral("gone"), 100)}, std::nullopt,
+       {"a", "b", "__no_section__"}, "__no_section__"},
+      {"TheDefaultSkipsAnEmptySection", {placed("t1", QStringLiteral("b"), 0)}, std::nullopt, {"a", "b"}, "b"},
+      {"AnEmptySectionWhenChosen", {placed("t1", QStringLiteral("b"), 0)}, QStringLiteral("a"), {"a", "b"}, "a"},
+      {"AChoiceThatWentFallsBack", {placed("t1", QStringLiteral("b"), 0)}, QStringLiteral("x"), {"a", "b"}, "b"},
+  };
+  for (const Row& row : rows) {
+    state.floorLayout = layoutOf(row.tables);
+    const floor::FloorDerived d = floor::deriveFloor(state, row.selected, std::nullopt, QStringLiteral("none"), test::kFloorNow);
+    QStringList ids;
+    for (const auto& c : d.choices) ids << c.id;
+    EXPECT_EQ(ids, row.choices) << row.name;
+    EXPECT_EQ(d.active, QString::fromLatin1(row.active)) << row.name;
+  }
+  // A stored filter takes effect only while its urgency has rows.
+  state.floorLayout = layoutOf({placed("t1", QStringLiteral("a"), 0, seated)});
+  EXPECT_FALSE(floor::deriveFloor(state, std::nullopt, floor::FloorUrgency::foodReady, {}, test::kFloorNow).filter);
+  state.openTickets = {test::ticket(QStringLiteral("k1"), QStringLiteral("ready"), QStringLiteral("t1"))};
+  EXPECT_EQ(floor::deriveFloor(state, std::nullopt, floor::FloorUrgency::foodReady, {}, test::kFloorNow).filter,
+            floor::FloorUrgency::foodReady);
+}
+
+TEST(FloorScreenRules, ThePanelBesideOrBelow) {
+  using P = floor::FloorPanelPlacement;
+  EXPECT_EQ(floor::floorPanelPlacement({1000, 700}), (P{false, 350}));
+  EXPECT_EQ(floor::floorPanelPlacement({1400, 700}), (P{false, 440}));
+  EXPECT_EQ(floor::floorPanelPlacement({800, 700}), (P{false, 340}));
+  EXPECT_EQ(floor::floorPanelPlacement({700, 1000}), (P{true, 420}));
+}
+
+// The floor page over the scripted hub, on a phone or a tablet.
+struct FloorPage : FloorScope {
+  floor::FloorScreen* screen = nullptr;
+  explicit FloorPage(QSize size) {
+    window.resize(size);
+    nav->setGeometry(window.rect());
+    screen = new floor::FloorScreen(true, page);
+    screen->setGeometry(page->rect());
+    screen->show();
+    settle();
+  }
+  FloorTableStateView table(const char* id) { return *tableIn(QString::fromLatin1(id)); }
+  std::optional<FloorTableStateView> tableIn(const QString& id) {
+    const OrderState now = state();
+    for (const FloorTableStateView& t : now.floorLayout->tables())
+      if (t.id() == id) return t;
+    return std::nullopt;
+  }
+  void act(QCoro::Task<> task) {
+    launch(std::move(task), "floor act");
+    settle();
+  }
+};
+
+TEST(FloorScreenFlows, TapsSeatingAndCharging) {
+  FloorPage tablet(QSize(1180, 820));
+  tablet.act(tablet.screen->onTable(tablet.table("t2")));
+  EXPECT_EQ(tablet.screen->selectedTable(), QStringLiteral("t2")) << "a tablet selects the table";
+  EXPECT_TRUE(tablet.screen->panel()->findChild<floor::FloorTableDetail*>(QStringLiteral("floor.detail.t2")));
+
+  tablet.act(tablet.screen->perform(floor::FloorAction::seat, tablet.table("t2"), 3));
+  EXPECT_TRUE(tablet.core->calls.contains(QStringLiteral("seatTable t2 3")));
+  tablet.act(tablet.screen->perform(floor::FloorAction::seat, tablet.table("t4")));
+  EXPECT_TRUE(tablet.core->calls.contains(QStringLiteral("seatTable t4 4"))) << "a quick seat takes the table's seats";
+
+  // A charge on a table whose ticket is not loaded reads the tickets once, then says so.
+  tablet.core->calls.clear();
+  tablet.act(tablet.screen->perform(floor::FloorAction::charge, tablet.table("t1")));
+  EXPECT_EQ(tablet.core->calls.count(QStringLiteral("listOpenTickets")), 1);
+  EXPECT_EQ(tablet.toast()->message, QStringLiteral("floor.no_bill_yet"));
+
+  tablet.act(tablet.screen->perform(floor::FloorAction::move, tablet.table("t5")));
+  EXPECT_EQ(tablet.screen->movingFrom(), QStringLiteral("t5"));
+  tablet.act(tablet.screen->onTable(tablet.table("t3")));
+  EXPECT_EQ(tablet.screen->movingFrom(), QStringLiteral("t5")) << "a refused move keeps move mode";
+  EXPECT_EQ(tablet.toast()->message, QStringLiteral("err.move_dirty"));
+  tablet.act(tablet.screen->onTable(tablet.table("t2")));
+  EXPECT_FALSE(tablet.screen->movingFrom());
+  EXPECT_EQ(tablet.screen->selectedTable(), QStringLiteral("t2"));
+
+  tablet.act(tablet.screen->perform(floor::FloorAction::walkIn, tablet.table("t4")));
+  EXPECT_EQ(tablet.screen->walkInTable(), QStringLiteral("t4"));
+}
+
+TEST(FloorScreenFlows, SectionAndStatusChips) {
+  FloorPage tablet(QSize(1180, 820));
+  const auto find = [&](const QString& key) { return tablet.screen->findChild<QWidget*>(key); };
+  ASSERT_TRUE(find(QStringLiteral("floor.chip_divider")));
+  ASSERT_TRUE(find(QStringLiteral("floor.section.__no_section__")));
+  QWidget* seatedChip = find(QStringLiteral("floor.status.seated"));
+  ASSERT_TRUE(seatedChip);
+  QTest::mouseClick(seatedChip, Qt::LeftButton);
+  tablet.settle();
+  EXPECT_EQ(tablet.screen->urgencyFilter(), floor::FloorUrgency::seated);
+  EXPECT_EQ(find(QStringLiteral("floor.status.seated")), seatedChip) << "kept, not made again";
+  QTest::mouseClick(seatedChip, Qt::LeftButton);
+  tablet.settle();
+  EXPECT_FALSE(tablet.screen->urgencyFilter());
+  QTest::mouseClick(find(QStringLiteral("floor.section.roof")), Qt::LeftButton);
+  tablet.settle();
+  EXPECT_EQ(tablet.screen->derived().active, QStringLiteral("roof"));
+  EXPECT_TRUE(tablet.screen->findChild<EmptyState*>(QStringLiteral("floor.empty_section"))->isVisible());
+}
+
+TEST(FloorScreenFlows, ALockedHeldOrderIsRefusedAndAPhoneOpensTheSheet) {
+  FloorPage phone(QSize(390, 844));
+  phone.core->floor = FloorLayoutView({}, {placed("h1", std::nullopt, 0,
+                                                  [](test::TableSpec& t) {
+                                                    t.draft = QStringLiteral("d1");
+                                                  }),
+                                           placed("t2", std::nullopt, 200)});
+  phone.loaded();
+  FloorTableStateView held = phone.table("h1");
+  held = FloorTableStateView(held.id(), held.sectionId(), held.label(), held.seats(), held.shape(), held.status(),
+                             held.x(), held.y(), held.width(), held.height(), held.rotation(), held.heldDraftId(),
+                             std::nullopt, std::nullopt, true, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                             std::nullopt, std::nullopt, std::nullopt, std::nullopt);
+  phone.act(phone.screen->onTable(held));
+  EXPECT_EQ(phone.toast()->message, QStringLiteral("tables.locked"));
+  EXPECT_EQ(phone.prompts(), 0);
+  EXPECT_FALSE(phone.screen->selectedTable());
+
+  phone.act(phone.screen->onTable(phone.table("t2")));
+  EXPECT_EQ(phone.prompts(), 1) << "a phone shows the inspector in a sheet";
+  phone.press("floor.action.seat");
+  EXPECT_TRUE(phone.core->calls.contains(QStringLiteral("seatTable t2 4")));
+}
 
 TEST(TablePicker, Screens) {
   for (const test::Look& look : test::kLooks) {

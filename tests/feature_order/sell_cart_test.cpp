@@ -3,6 +3,7 @@
 // the bar leaving with the last item, and the rows kept by key across every change.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QTest>
 
@@ -191,7 +192,7 @@ TEST(SellCart, RowsKeepTheirWidgetsAndTheSelectionAcrossUpdatesInsertionsRemoval
                                sellLine(QStringLiteral("a"))};
   launch(scene.container.notifier(cartProvider(std::nullopt)).load());
   scene.settle();
-  EXPECT_EQ(cart->lines()->keys(), QStringList({"round-c", "round-b", "round-a"}));
+  EXPECT_EQ(cart->lines()->keys(), QStringList({"round-c", "round-b", "round-a", "cart-notes"}));
   EXPECT_EQ(cart->lines()->childFor(QStringLiteral("round-a")), a.data());
   EXPECT_EQ(cart->lines()->childFor(QStringLiteral("round-b")), b.data());
   EXPECT_EQ(static_cast<RoundLine*>(b.data())->line().qty(), 3) << "a kept row shows the new line";
@@ -237,6 +238,80 @@ TEST(SellCart, TheChargeBarWaitsForATillAndTheNoticeSaysWhy) {
   EXPECT_FALSE(charge->isBarEnabled());
   EXPECT_FALSE(charge->showsNote()) << "the notice already gives the reason";
 }
+
+QString spoken(QWidget* widget) {
+  return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name);
+}
+
+TEST(SellCart, DealsComeBeforeTheLinesTheNotesAfterAndTheirActionsReachTheCore) {
+  CartScene scene;
+  QStringList applied;
+  scene.core.onCartAppliedDeals = [](const auto&) {
+    return QList<AppliedDealView>{AppliedDealView(QStringLiteral("d1"), QString(), QStringLiteral("Two teas"), 0, 300, {})};
+  };
+  scene.core.onCartDealSuggestions = [](const auto&) {
+    return QList<DealSuggestion>{DealSuggestion(QStringLiteral("d2"), QStringLiteral("Cake and tea"), 1, QString(), 200, {})};
+  };
+  scene.core.onCartApplyDeal = [&](const std::optional<QString>& id, const QString& deal) {
+    applied << QStringLiteral("apply ") + deal;
+    return scene.carts.value(id);
+  };
+  scene.core.onCartRemoveDeal = [&](const std::optional<QString>& id, const QString& deal) {
+    applied << QStringLiteral("remove ") + deal;
+    return scene.carts.value(id);
+  };
+  scene.core.onCartNote = [](const auto&) { return std::optional<QString>(QStringLiteral("No sugar")); };
+  scene.core.onCartKitchenNote = [](const auto&) { return std::optional<QString>(QStringLiteral("  ")); };
+  SellCart* cart = scene.showCart();
+  scene.settle();
+  EXPECT_EQ(cart->lines()->keys(),
+            QStringList({"deal-applied-d1", "deal-suggest-d2", "round-a", "round-b", "cart-notes"}));
+  auto* note = cart->footer()->findChild<QWidget*>(QStringLiteral("cart-order-note"));
+  auto* kitchen = cart->footer()->findChild<QWidget*>(QStringLiteral("cart-kitchen-note"));
+  ASSERT_TRUE(note && kitchen);
+  EXPECT_EQ(spoken(note), QStringLiteral("Order note: No sugar"));
+  EXPECT_EQ(spoken(kitchen), QStringLiteral("Kitchen note for the order")) << "a blank note reads as none";
+  test::tap(cart->lines()->findChild<QWidget*>(QStringLiteral("deal-apply-d2")), scene.clock);
+  scene.settle();
+  test::tap(cart->lines()->findChild<QWidget*>(QStringLiteral("deal-remove-d1")), scene.clock);
+  scene.settle();
+  EXPECT_EQ(applied, QStringList({"apply d2", "remove d1"}));
+}
+
+struct ParkRow {
+  const char* name;
+  std::optional<QString> table;
+  bool lines;
+  bool parks;
+};
+
+class SellCartPark : public ::testing::TestWithParam<ParkRow> {};
+
+TEST_P(SellCartPark, OnlyACounterCartWithLinesParksAndTheTileParksIt) {
+  const ParkRow& row = GetParam();
+  CartScene scene(row.lines ? QList<CartLineView>{sellLine(QStringLiteral("a"))} : QList<CartLineView>(), row.table);
+  int parked = 0;
+  scene.core.onHoldCartOnTable = [&](const auto&, const QString&, const auto&, const auto&, const auto&) {
+    ++parked;
+    return false;
+  };
+  SellCart* cart = scene.showCart(row.table);
+  scene.settle();
+  auto* park = cart->footer()->findChild<QWidget*>(QStringLiteral("cart-park"));
+  ASSERT_TRUE(park);
+  EXPECT_EQ(park->isVisible(), row.parks);
+  if (!row.parks) return;
+  EXPECT_EQ(spoken(park), QStringLiteral("Park this order"));
+  test::tap(park, scene.clock);
+  scene.settle();
+  EXPECT_EQ(parked, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Carts, SellCartPark,
+                         ::testing::Values(ParkRow{"counterWithLines", std::nullopt, true, true},
+                                           ParkRow{"counterEmpty", std::nullopt, false, false},
+                                           ParkRow{"tableCart", QStringLiteral("t1"), true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SellCart, StaffMarksOfAFiredCartDropRightAfterTheRebuildNotDuringIt) {
   CartLineView marked(QStringLiteral("a"), QStringLiteral("latte"), QStringLiteral("Latte"), std::nullopt, {}, {},

@@ -16,6 +16,7 @@
 #include "design_system/theme.h"
 #include "feature_order/hub_core.h"
 #include "feature_order/hub_window.h"
+#include "feature_order/sell_cart_lines.h"
 #include "feature_order/staff_drink_sheet.h"
 #include "harness/screens.h"
 #include "simcore/sim_clock.h"
@@ -226,6 +227,32 @@ INSTANTIATE_TEST_SUITE_P(StaffDrinks, StaffDrinkTileShows,
                                            TileRow{"MarkedLine", std::nullopt, true, true, true, false},
                                            TileRow{"NoPreview", std::nullopt, true, false, false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StaffDrinks, ACartLineOffersTheToolWhenSelectedAndAMarkedLineShowsItsBadgeAndPrice) {
+  StaffScope scope;
+  auto* plain = new RoundLine({.line = drink(QStringLiteral("l1")), .currency = QStringLiteral("SAR"), .charging = true},
+                              scope.screen.page);
+  plain->resize(420, 200);
+  auto* marked = new RoundLine({.line = drink(QStringLiteral("l2"), markOf(QStringLiteral("Omar"), 0)),
+                                .currency = QStringLiteral("SAR"), .charging = true},
+                               scope.screen.page);
+  marked->resize(420, 200);
+  plain->show();
+  marked->show();
+  scope.settle();
+  scope.container.notifier(selectedCartLineProvider(std::nullopt)).toggle(QStringLiteral("l1"));
+  scope.settle();
+  EXPECT_TRUE(plain->tools()->hasTool(QStringLiteral("staff")));
+  const auto shown = [](QWidget* line, const char* name) {
+    const QList<QWidget*> found = line->findChildren<QWidget*>(QLatin1StringView(name));
+    return std::count_if(found.begin(), found.end(), [line](QWidget* w) { return w->isVisibleTo(line); });
+  };
+  EXPECT_EQ(shown(plain, "staff-drink-l1"), 1) << "one form of the tool at a time";
+  EXPECT_EQ(shown(plain, "staff-badge-l1"), 0);
+  EXPECT_FALSE(marked->tools()->hasTool(QStringLiteral("staff"))) << "a marked line is not offered it again";
+  EXPECT_EQ(shown(marked, "staff-badge-l2"), 1);
+  EXPECT_EQ(shown(marked, "staff-normal-l2"), 1) << "the price stands in for the amount";
+}
 
 TEST(StaffDrinks, EveryLinesToolIsAskedAgainAfterAChangeAndTheCartRead) {
   StaffScope scope;

@@ -332,7 +332,7 @@ TEST_F(SimcoreCheckout, APresetATellerMayGiveAppliesWithoutApproval) {
   EXPECT_EQ(settled(core->cartTotals(kCounter)), CartTotals(2, 1600, 160, 188, 0, 1440));
 
   settled(core->cartClearDiscount(kCounter));
-  EXPECT_EQ(settled(core->cartDiscount(kCounter)).kind(), QStringLiteral("none"));
+  EXPECT_EQ(settled(core->cartDiscount(kCounter)).kind(), QString());
   EXPECT_EQ(settled(core->cartDiscountId(kCounter)), std::nullopt);
   EXPECT_EQ(settled(core->cartTotals(kCounter)).totalMinor(), 1600);
 
@@ -358,7 +358,7 @@ TEST_F(SimcoreCheckout, AManualPercentNeedsAManagersPinAndIsChargedWithIt) {
   EXPECT_EQ(failure(core->approveDiscount(QStringLiteral("1111"), kCounter, percent, std::nullopt, std::nullopt, 1250))
                 .tag(),
             KavroError::Tag::forbidden);
-  EXPECT_EQ(settled(core->cartDiscount(kCounter)).kind(), QStringLiteral("none"));
+  EXPECT_EQ(settled(core->cartDiscount(kCounter)).kind(), QString());
 
   const ApprovalView approval =
       settled(core->approveDiscount(QStringLiteral(" 9999 "), kCounter, percent, std::nullopt, std::nullopt, 1250));
@@ -376,7 +376,7 @@ TEST_F(SimcoreCheckout, AManualPercentNeedsAManagersPinAndIsChargedWithIt) {
   EXPECT_EQ(r.discountMinor(), 200);  // 12.5 % of 1600
   EXPECT_EQ(r.totalMinor(), 1400);
   // The discount went with the sale.
-  EXPECT_EQ(settled(core->cartDiscount(kCounter)).kind(), QStringLiteral("none"));
+  EXPECT_EQ(settled(core->cartDiscount(kCounter)).kind(), QString());
 }
 
 struct DiscountDecision {
@@ -419,6 +419,45 @@ INSTANTIATE_TEST_SUITE_P(
                          std::nullopt, kDeny},
         DiscountDecision{"UnknownKind", "9999", QStringLiteral("coupon"), std::nullopt, 100, std::nullopt, kDeny}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A manual discount is given alone only up to the role's share of the cart (the teller's is 10 %).
+struct SizeCase {
+  const char* name;
+  const char* pin;
+  QString kind;
+  std::optional<qint64> amountMinor;
+  std::optional<qint64> percentBps;
+  QString decision;
+};
+class SimcoreDiscountSize : public SimcoreCheckout, public ::testing::WithParamInterface<SizeCase> {};
+
+TEST_P(SimcoreDiscountSize, DecidesByTheShareOfTheCart) {
+  const SizeCase& c = GetParam();
+  signIn(c.pin);
+  fillCart();  // 1600
+  EXPECT_EQ(core->decideDiscount(kCounter, c.kind, std::nullopt, c.amountMinor, c.percentBps).decision(), c.decision);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SimcoreDiscountSize,
+    ::testing::Values(
+        SizeCase{"TellerPercentAtTheLimit", "1111", QStringLiteral("manual_percent"), std::nullopt, 1000, kAllow},
+        SizeCase{"TellerPercentOverIt", "1111", QStringLiteral("manual_percent"), std::nullopt, 1001, kAsk},
+        SizeCase{"TellerAmountOnlyWithAManager", "1111", QStringLiteral("manual_amount"), 10, std::nullopt, kAsk},
+        SizeCase{"ManagerHasNoLimit", "9999", QStringLiteral("manual_percent"), std::nullopt, 9000, kAllow},
+        SizeCase{"WaiterAlwaysAsks", "2222", QStringLiteral("manual_percent"), std::nullopt, 100, kAsk}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SimcoreCheckout, AnApprovalOverTheLimitNamesTheManagerOnTheCart) {
+  fillCart();
+  const QString percent = QStringLiteral("manual_percent");
+  settled(core->applyDiscount(kCounter, percent, std::nullopt, std::nullopt, 500, std::nullopt));
+  EXPECT_EQ(settled(core->cartDiscount(kCounter)).auxText(), std::nullopt) << "given alone";
+  const ApprovalView approval =
+      settled(core->approveDiscount(QStringLiteral("9999"), kCounter, percent, std::nullopt, std::nullopt, 2500));
+  settled(core->applyDiscount(kCounter, percent, std::nullopt, std::nullopt, 2500, approval));
+  EXPECT_EQ(settled(core->cartDiscount(kCounter)).auxText(), QStringLiteral("Layla Mansour"));
+}
 
 TEST_F(SimcoreCheckout, AnAmountOffIsHeldToTheCart) {
   add(kKarak);

@@ -24,6 +24,12 @@ class SIMCORE_EXPORT DemoData {
   static const DemoData& get();
 
   ThrottleRule throttle;
+  // Role -> the largest share of a cart (basis points) a manual discount of that role's may take
+  // without a manager (roles.json "discountLimitBps"); a role not listed has no such limit.
+  QHash<QString, qint64> discountLimitBps;
+  bool coversDiscount(const QString& role, qint64 shareBps) const {
+    return !discountLimitBps.contains(role) || shareBps <= discountLimitBps.value(role);
+  }
   // Language code -> key -> text.
   QHash<QString, QHash<QString, QString>> texts;
 

@@ -29,7 +29,7 @@
 #include "design_system/tab_stack.h"
 #include "design_system/tokens/kavro_type.h"
 #include "feature_checkout/after_charge.h"
-#include "feature_checkout/charge_standin.h"
+#include "feature_checkout/charge_sheet.h"
 #include "feature_order/floor_canvas.h"
 #include "feature_order/floor_list_view.h"
 #include "feature_order/order_providers.h"

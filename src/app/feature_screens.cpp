@@ -9,6 +9,8 @@
 #include "design_system/responsive.h"
 #include "state/wiring.h"
 #include "feature_history/order_history_screen.h"
+#include "feature_order/bill_screen.h"
+#include "feature_order/bills_screen.h"
 #include "feature_order/floor_screen.h"
 #include "feature_order/sell_screen.h"
 #include "feature_queue/queue_screen.h"
@@ -36,8 +38,10 @@ ShellScreens featureShellScreens() {
     if (tab == ShellTab::me) return new MeScreen(parent);
     if (tab == ShellTab::orders) return new OrderHistoryScreen(OrdersScope::thisTill, parent);
     if (tab == ShellTab::queue && kind == ShellKind::teller) return makeQueueScreen(parent);
+    if (tab == ShellTab::bills) return new BillsScreen(parent);
     return pending(tab, kind, parent);
   };
+  screens.bill = [](const QString& ticketId, QWidget* parent) -> QWidget* { return new BillScreen(ticketId, true, parent); };
   screens.ownedPage = [pending = screens.ownedPage](OwnedPage page, QWidget* parent) -> QWidget* {
     if (page == OwnedPage::orders) return new OrderHistoryScreen(OrdersScope::thisTill, parent);
     if (page == OwnedPage::sync) return new SyncScreen(parent);

@@ -247,6 +247,41 @@ INSTANTIATE_TEST_SUITE_P(
         AddressFailure{"Other", [] { throw std::runtime_error("bad reply"); }, "customers.addresses_failed"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A core whose addresses answer only when the test lets them.
+class HeldAddresses : public test::FakeKavroBridge {
+ public:
+  Completer<> gate;
+  int answered = 0;
+  QCoro::Task<QList<CustomerAddressView>> customerAddresses(const QString&) override {
+    Future<void> wait = gate.future();
+    co_await wait;
+    ++answered;
+    co_return QList<CustomerAddressView>{
+        CustomerAddressView(QStringLiteral("a1"), QStringLiteral("Home"), QStringLiteral("Street 12"), std::nullopt, 3)};
+  }
+};
+
+TEST(CustomerCardLate, AddressesArrivingAfterTheCardClosedGoNowhere) {
+  ScopedFakeClock clock;
+  auto core = std::make_shared<HeldAddresses>();
+  core->onTr = [](const QString& key) { return key; };
+  core->onCan = [](const QString&) { return true; };
+  ProviderContainer container{{bridgeProvider.overrideWithValue(std::shared_ptr<KavroBridge>(core))}};
+  QWidget host;
+  provideContainer(&host, container);
+  host.resize(420, 640);
+  auto* card = new CustomerCardSheet(person("c1", "Huda"), &host);
+  host.show();
+  clock.advance(Millis{100});
+  EXPECT_FALSE(card->addresses()) << "still loading";
+  EXPECT_NE(card->findChild<QWidget*>(QStringLiteral("customers.addresses.loading")), nullptr);
+  delete card;
+  core->gate.complete();
+  clock.advance(Millis{100});
+  EXPECT_EQ(core->answered, 1);
+  EXPECT_TRUE(host.findChildren<CustomerCardSheet*>().isEmpty());
+}
+
 TEST_F(Customers, TheLinkedRowTakesNoRoomWithoutACustomer) {
   core->onCustomerById = [](const QString& id) -> std::optional<CustomerView> {
     if (id == QStringLiteral("c1")) return person("c1", "Huda", QStringLiteral("055"), true);
@@ -310,6 +345,70 @@ TEST(CustomersGallery, SheetCardAndLinkedRow) {
       clock.advance(Millis{100});
       QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
       test::renderScreen(&page, QStringLiteral("customers_%1_%2").arg(QLatin1String(view), QLatin1String(look.name)));
+    }
+  }
+}
+
+// The card while loading, failing and for a pending customer; the create form refused.
+TEST(CustomersGallery, CardStatesAndARefusedCreateForm) {
+  ScopedFakeClock clock;
+  for (const test::Look& look : test::kLooks) {
+    const QJsonObject words = texts(look.rtl);
+    const CustomerView huda = person("c1", look.rtl ? "هدى سالم" : "Huda Salem", QStringLiteral("+966500000101"), true);
+    for (const char* view : {"card_loading", "card_offline", "card_failed", "card_pending", "sheet_create_error"}) {
+      const QLatin1String name(view);
+      auto held = std::make_shared<HeldAddresses>();  // addresses that never come while the card is shown
+      std::shared_ptr<test::FakeKavroBridge> core = held;
+      if (name == QLatin1String("card_offline") || name == QLatin1String("card_failed")) {
+        core = std::make_shared<test::FakeKavroBridge>();
+        const bool offline = name == QLatin1String("card_offline");
+        core->onCustomerAddresses = [offline](const QString&) -> QList<CustomerAddressView> {
+          if (offline) throw KavroError::offline(QStringLiteral("no link"));
+          throw std::runtime_error("bad reply");
+        };
+      }
+      core->onTr = [words](const QString& key) { return words.value(key).toString(key); };
+      core->onCan = [](const QString&) { return true; };
+      core->onSearchCustomers = [](const QString&) { return QList<CustomerView>{}; };
+      core->onCreateCustomer = [](const QString&, const OptText&) -> CustomerView {
+        throw KavroError::validation(QStringLiteral("phone"), QStringLiteral("already used"));
+      };
+      ProviderContainer container{{bridgeProvider.overrideWithValue(std::shared_ptr<KavroBridge>(core))}};
+      {
+        QWidget page;
+        KavroThemeManager theme;
+        theme.setChoice(look.dark ? ThemeChoice::dark : ThemeChoice::light);
+        theme.attach(&page);
+        page.setAutoFillBackground(true);
+        page.setLayoutDirection(look.rtl ? Qt::RightToLeft : Qt::LeftToRight);
+        provideContainer(&page, container);
+        page.resize(420, 640);
+        auto* column = new QVBoxLayout(&page);
+        CustomerSheet* sheet = nullptr;
+        if (name == QLatin1String("sheet_create_error")) {
+          sheet = new CustomerSheet(std::nullopt, QStringLiteral("0551234567"), {}, &page);
+          column->addWidget(sheet);
+        } else if (name == QLatin1String("card_pending")) {
+          column->addWidget(new CustomerCardSheet(
+              person("c2", look.rtl ? "عمر ناصر" : "Omar Nasser", std::nullopt, false, true), &page));
+        } else {
+          column->addWidget(new CustomerCardSheet(huda, &page));
+        }
+        column->addStretch(1);
+        page.show();
+        clock.advance(Millis{400});
+        if (sheet) {
+          sheet->startCreating();
+          sheet->nameField()->controller()->setText(look.rtl ? QStringLiteral("سارة") : QStringLiteral("Sara"));
+          sheet->save();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        clock.advance(Millis{100});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        test::renderScreen(&page, QStringLiteral("customers_%1_%2").arg(name, QLatin1String(look.name)));
+      }
+      held->gate.complete();
+      clock.advance(Millis{100});
     }
   }
 }

@@ -154,6 +154,9 @@ class HubCore : public FakeKavroBridge {
     return answer<QList<BookingView>>(QStringLiteral("listArrivals"), [this] { return arrivals; });
   }
   QCoro::Task<void> refreshFloor() override { return done(QStringLiteral("refreshFloor")); }
+  QCoro::Task<TableHistoryView> tableHistory(const QString& tableId) override {
+    return answer<TableHistoryView>(QStringLiteral("tableHistory"), [this, tableId] { return onTableHistory(tableId); });
+  }
   QCoro::Task<bool> refreshConnectivity() override {
     return answer<bool>(QStringLiteral("refreshConnectivity"), [this] { return reachable; });
   }

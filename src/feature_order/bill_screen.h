@@ -1,0 +1,157 @@
+#pragma once
+// The page of one open ticket: a table's bill or a counter bill. It shows the rounds with their lines,
+// the bill's customer and totals, and offers the acts on the bill (charge, add a round, void a line or
+// the whole bill, move, unseat, the table's history, the table's actions on the floor). It owns no
+// business state: each build looks its ticket up in the order hub's open tickets, and every change
+// goes through the hub, the charge sheet and the other sheets. When the ticket leaves the open
+// tickets, the page says so and closes.
+
+#include <QCoro/QCoroTask>
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+class QScrollArea;
+
+#include "core_bridge/generated/api/tickets.h"
+#include "design_system/status_value.h"
+#include "state/widget_ref.h"
+#include "toolkit/clock.h"
+
+namespace kavro {
+
+class KavroBridge;
+class KavroPageScaffold;
+class KavroRow;
+class KavroSummaryLine;
+struct OrderState;
+
+// What the page asks of its opener when it closes itself: the actions of the ticket's table.
+enum class BillExit { tableActions };
+
+namespace bill {
+
+// The page's ticket among the open tickets, whatever its status.
+std::optional<TicketView> ticketOf(const OrderState& order, const QString& ticketId);
+// The label of the ticket's table in the floor plan; none without a plan or a match.
+std::optional<QString> tableLabelOf(const OrderState& order, const TicketView& ticket);
+// The table label, else the guest name, else the reference, else empty.
+QString titleOf(const TicketView& ticket, const std::optional<QString>& tableLabel);
+// Time since the ticket opened (never below zero); none when its stamp does not read.
+std::optional<QString> elapsedText(const TicketView& ticket, WallTime now, const QString& locale);
+// "bill.ready" and "bill.queued", in that order, those that apply.
+QList<KavroStatus> pillsOf(KavroBridge& core, const TicketView& ticket);
+QString subtitleOf(KavroBridge& core, const TicketView& ticket, const std::optional<QString>& tableLabel,
+                   WallTime now, const QString& locale);
+
+// The acts on a bill besides charging and adding a round.
+enum class Act { history, move, unseat, tableActions, voidBill };
+// The tablet header's tiles before "more".
+QList<Act> headerTiles(const TicketView& ticket, const std::optional<QString>& tableLabel, bool hasFloor);
+// The more sheet's buttons.
+QList<Act> moreActs(const TicketView& ticket, const std::optional<QString>& tableLabel, bool hasFloor, bool phone);
+// The element key of a header tile ("bill.history") and its label key ("tables.history").
+QString tileKey(Act act);
+QString actLabelKey(Act act);
+
+// A frameless vertical scroll over `content`, showing what lies behind it.
+QScrollArea* scrollOf(QWidget* content);
+// While `ref` lives: the open tickets read again at each ticket tick, and after the first frame the
+// hub started (once per sign-in) and the open tickets read.
+void keepTicketsFresh(WidgetRef& ref);
+// The line's title: the quantity, "× ", the name.
+QString lineTitle(const TicketLineView& line);
+// Two columns side by side on a tablet from this width.
+constexpr qreal kTwoColumnWidth = 860;
+
+}  // namespace bill
+
+// One round: its header (the round word and number, the fired time at the end) over a card with a row
+// per line. Voided lines are struck through, muted, marked and inert; a tap on another line calls
+// `onLine`.
+class BillRoundCard : public QWidget {
+ public:
+  BillRoundCard(int round, const QList<TicketLineView>& lines, const QString& currency, const QString& roundWord,
+                const QString& voidedWord, const QString& firedText, std::function<void(const TicketLineView&)> onLine,
+                QWidget* parent = nullptr);
+  const QList<KavroRow*>& rows() const { return rows_; }
+
+ private:
+  QList<KavroRow*> rows_;
+};
+
+// The bill's totals card; without a priced bill, the ticket's own amount as the subtotal.
+class BillTotals : public QWidget {
+ public:
+  BillTotals(KavroBridge& core, const std::optional<TicketBillView>& bill, qint64 fallback, const QString& currency,
+             QWidget* parent = nullptr);
+  const QList<KavroSummaryLine*>& lines() const { return lines_; }
+  // The VAT-included note; empty when not shown.
+  const QString& note() const { return note_; }
+
+ private:
+  QList<KavroSummaryLine*> lines_;
+  QString note_;
+};
+
+class BillScreen : public QWidget {
+ public:
+  BillScreen(QString ticketId, bool canCharge, QWidget* parent = nullptr);
+  ~BillScreen() override;
+
+  const QString& ticketId() const { return ticketId_; }
+  KavroPageScaffold* page() const { return page_; }
+  // The page's shape at the last build.
+  enum class Shape { waiting, gone, shown };
+  Shape shape() const { return shape_; }
+  bool twoColumns() const { return twoColumns_; }
+  QWidget* body() const { return body_; }
+
+  // The acts, as the controls run them.
+  QCoro::Task<> charge();
+  QCoro::Task<> addRound();
+  QCoro::Task<> voidLine(TicketLineView line);
+  QCoro::Task<> voidBill();
+  QCoro::Task<> more();
+  QCoro::Task<> move();
+  QCoro::Task<> unseat();
+  QCoro::Task<> history();
+  void tableActions();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void rebuild();
+  void watchTicket(const OrderState& order);
+  QWidget* buildBody(KavroBridge& core, const OrderState& order, const TicketView& ticket, bool tablet, bool hasTill);
+  QList<QWidget*> headerActions(KavroBridge& core, const TicketView& ticket, const std::optional<QString>& label,
+                                bool hasFloor, bool tablet);
+  void run(QCoro::Task<> act, const char* where);
+  void runAct(bill::Act act);
+  std::optional<TicketView> current();
+  // Closes the page with `result` when its navigator can pop it.
+  void close(std::optional<BillExit> result = std::nullopt);
+
+  WidgetRef ref_;
+  QString ticketId_;
+  bool canCharge_;
+  KavroPageScaffold* page_;
+  QWidget* host_;
+  QPointer<QWidget> body_;
+  Shape shape_ = Shape::waiting;
+  bool twoColumns_ = false;
+  // What the body was built from; a build with the same inputs keeps it.
+  QString builtKey_;
+  std::optional<TicketView> builtTicket_;
+  std::optional<TicketView> seen_;  // the ticket at the last change the listener saw
+  bool leaving_ = false;            // the page's own charge or void runs: its disappearance is expected
+  QString lastTitle_;
+  Timer repaint_;
+};
+
+}  // namespace kavro

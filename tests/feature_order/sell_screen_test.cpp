@@ -307,8 +307,6 @@ TEST(SellScreen, TheFastLayoutHoldsAndLocksTheCartWhileTheChargeIsOpenAndAClosed
   scene.carts[std::nullopt] = {sellLine(QStringLiteral("a"))};
   int completed = 0;
   scene.core.onCompleteDraft = [&](const QString&, const std::optional<QString>&) { ++completed; };
-  // What the charge sheet reads when it opens.
-  scene.core.onOrgLogoLocalPath = [] { return std::optional<QString>(); };
   OrderScreen* screen = scene.showScreen(true);
   EXPECT_EQ(screen->currentLayout(), SellScreenLayout::fast);
   screen->terminal();

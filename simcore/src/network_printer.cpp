@@ -3,6 +3,8 @@
 // a printer that does not answer never holds up the other calls.
 
 #include <QDeadlineTimer>
+#include <QHostAddress>
+#include <QHostInfo>
 #include <QTcpSocket>
 
 #include <memory>
@@ -10,9 +12,24 @@
 #include "core_bridge/generated/api/error.h"
 #include "core_bridge/generated/codec/error.h"
 #include "printing_operations.h"
+#include "simcore/printer_address.h"
 #include "simcore/runtime.h"
 
 namespace simcore {
+
+// Printers live on the shop's own network: bytes never go to an address on the internet, whatever the
+// configuration names.
+bool printerOnLocalNetwork(QHostAddress address) {
+  bool mapped = false;
+  const quint32 v4 = address.toIPv4Address(&mapped);
+  if (mapped) address = QHostAddress(v4);
+  if (address.isLoopback() || address.isLinkLocal() || address.isUniqueLocalUnicast()) return true;
+  if (address.protocol() != QAbstractSocket::IPv4Protocol) return false;
+  for (const char* net : {"10.0.0.0/8", "172.16.0.0/12", "192.168.0.0/16"}) {
+    if (address.isInSubnet(QHostAddress::parseSubnet(QString::fromLatin1(net)))) return true;
+  }
+  return false;
+}
 
 namespace {
 
@@ -29,10 +46,33 @@ QString writeFailure(const QTcpSocket& socket) {
   return socket.errorString();
 }
 
+KavroError notLocal(const QString& host) {
+  return KavroError::validation(QStringLiteral("host"),
+                                QStringLiteral("the printer %1 is not on the local network").arg(host));
+}
+
+// The address to connect to: the host itself when it is one, else the first address it resolves to;
+// refused unless every address it gives is on the local network.
+QHostAddress localAddressOf(const QString& host) {
+  if (QHostAddress literal; literal.setAddress(host)) {
+    if (!printerOnLocalNetwork(literal)) throw notLocal(host);
+    return literal;
+  }
+  const QHostInfo info = QHostInfo::fromName(host);
+  if (info.addresses().isEmpty())
+    throw KavroError::transient(QStringLiteral("could not find the printer %1: %2").arg(host, info.errorString()));
+  for (const QHostAddress& address : info.addresses()) {
+    if (!printerOnLocalNetwork(address)) throw notLocal(host);
+  }
+  return info.addresses().first();
+}
+
 void deliver(const QString& host, quint16 port, const QByteArray& bytes) {
   const QString where = host + QLatin1Char(':') + QString::number(port);
+  // Connected to the address that was checked, not to the name again.
+  const QHostAddress address = localAddressOf(host);
   QTcpSocket socket;
-  socket.connectToHost(host, port);
+  socket.connectToHost(address, port);
   if (!socket.waitForConnected(kConnectMs))
     throw KavroError::transient(
         QStringLiteral("could not reach the printer at %1: %2").arg(where, socket.errorString()));
@@ -56,6 +96,8 @@ void PrintingOperations::sendToPrinter(Instance&, const QString& host, quint16 p
                                        const QByteArray& printerBytes) {
   if (host.trimmed().isEmpty())
     throw KavroError::validation(QStringLiteral("host"), QStringLiteral("no printer configured for this device"));
+  if (port == 0) throw KavroError::validation(QStringLiteral("port"), QStringLiteral("no printer port configured"));
+  if (QHostAddress literal; literal.setAddress(host.trimmed()) && !printerOnLocalNetwork(literal)) throw notLocal(host.trimmed());
   auto reply = std::make_shared<DeferredReply>(Call::running().defer());
   Runtime::instance().runAside([reply, host = host.trimmed(), port, printerBytes] {
     try {

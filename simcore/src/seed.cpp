@@ -453,19 +453,31 @@ void tableService(SQLite::Database& db) {
   const QDateTime now = SimClock::now();
   const QDateTime localNow = now.toOffsetFromUtc(offsetMinutes * 60);
   const auto stamp = [](const QDateTime& at) { return at.toUTC().toString(Qt::ISODateWithMs); };
+  // A booking given "inMinutes" starts that long after the database was made (before it when
+  // negative), so one is due, one comes later and one is seated whenever the demo runs.
   Insert booking(db,
                  "INSERT INTO bookings (id, code, party_size, time, ends_at, status, guest_name, phone, note, "
-                 "source) VALUES (?, ?, ?, ?, ?, 'confirmed', ?, ?, ?, ?)");
+                 "source) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
   Insert bookingTable(db, "INSERT INTO booking_tables (booking_id, table_id) VALUES (?, ?)");
+  Insert seatTable(db, "UPDATE floor_tables SET status = 'seated', seated_at = ? WHERE id = ?");
   for (const QJsonValue& v : array(floor, "bookings")) {
     const QJsonObject b = v.toObject();
-    const QTime at = QTime::fromString(str(b, "at"), QStringLiteral("HH:mm"));
     const qint64 minutes = integer(b, "minutes", 90);
-    QDateTime start(localNow.date(), at, Qt::OffsetFromUTC, offsetMinutes * 60);
-    if (start.addSecs(minutes * 60) <= localNow) start = start.addDays(1);
+    QDateTime start;
+    if (b.contains(QLatin1String("inMinutes"))) {
+      start = now.addSecs(60 * integer(b, "inMinutes"));
+    } else {
+      const QTime at = QTime::fromString(str(b, "at"), QStringLiteral("HH:mm"));
+      start = QDateTime(localNow.date(), at, Qt::OffsetFromUTC, offsetMinutes * 60);
+      if (start.addSecs(minutes * 60) <= localNow) start = start.addDays(1);
+    }
+    const QString status = b.contains(QLatin1String("status")) ? str(b, "status") : QStringLiteral("confirmed");
     booking(str(b, "id"), str(b, "code"), integer(b, "partySize"), stamp(start), stamp(start.addSecs(minutes * 60)),
-            str(b, "guest"), str(b, "phone"), optStr(b, "note"), str(b, "source"));
-    for (const QJsonValue& t : array(b, "tables")) bookingTable(str(b, "id"), t.toString());
+            status, str(b, "guest"), str(b, "phone"), optStr(b, "note"), str(b, "source"));
+    for (const QJsonValue& t : array(b, "tables")) {
+      bookingTable(str(b, "id"), t.toString());
+      if (status == QLatin1String("seated")) seatTable(stamp(start), t.toString());
+    }
   }
   Insert wait(db,
               "INSERT INTO waitlist (id, source, guest_name, contact, party_size, wish_section_id, wish_table_id, "

@@ -30,13 +30,16 @@
 #include "design_system/tokens/kavro_type.h"
 #include "feature_checkout/after_charge.h"
 #include "feature_checkout/charge_sheet.h"
+#include "feature_order/bill_screen.h"
 #include "feature_order/floor_canvas.h"
 #include "feature_order/floor_list_view.h"
 #include "feature_order/order_providers.h"
 #include "feature_order/sell_screen.h"
 #include "feature_order/table_clear_prompt.h"
 #include "feature_order/table_inspector.h"
+#include "feature_order/table_history_sheet.h"
 #include "feature_order/table_picker.h"
+#include "feature_order/waiter_void_sheet.h"
 #include "feature_settings/printer_sheet.h"
 #include "records/floor_rules.h"
 #include "state/wiring.h"
@@ -214,22 +217,23 @@ class FloorScreen::Body : public QWidget {
     place();
   }
   void place() {
+    const QRect area = contentsRect();
     const bool withPanel = panel && panel->isVisibleTo(this);
     if (!withPanel) {
-      main->setGeometry(rect());
+      main->setGeometry(area);
       return;
     }
-    const FloorPanelPlacement at = floorPanelPlacement(size());
+    const FloorPanelPlacement at = floorPanelPlacement(area.size());
     if (at.below) {
       const int h = int(at.extent);
-      main->setGeometry(0, 0, width(), std::max(0, height() - h - 16));
-      panel->setGeometry(0, height() - h, width(), h);
+      main->setGeometry(area.x(), area.y(), area.width(), std::max(0, area.height() - h - 16));
+      panel->setGeometry(area.x(), area.bottom() + 1 - h, area.width(), h);
     } else {
       const int w = int(at.extent);
-      const int mainWidth = std::max(0, width() - w - 16);
+      const int mainWidth = std::max(0, area.width() - w - 16);
       const bool rtl = layoutDirection() == Qt::RightToLeft;
-      main->setGeometry(rtl ? width() - mainWidth : 0, 0, mainWidth, height());
-      panel->setGeometry(rtl ? 0 : width() - w, 0, w, height());
+      main->setGeometry(rtl ? area.right() + 1 - mainWidth : area.x(), area.y(), mainWidth, area.height());
+      panel->setGeometry(rtl ? area.x() : area.right() + 1 - w, area.y(), w, area.height());
     }
   }
   QWidget* main;
@@ -366,8 +370,6 @@ QString FloorScreen::w(const QString& key) {
 }
 
 bool FloorScreen::tablet() const { return layoutOf(this) == KavroLayout::tablet; }
-
-bool FloorScreen::shown() const { return isVisible() || !window()->isHidden(); }
 
 void FloorScreen::launchAct(QCoro::Task<> task, const char* what) { launch(std::move(task), what); }
 
@@ -628,6 +630,8 @@ void FloorScreen::rebuildBody(const OrderState& state, WallTime now) {
       worklist_->setInputs(std::move(in));
     }
   }
+  const int g = int(gutter(layoutOf(this)));
+  body_->setContentsMargins(g, 0, g, g);
   body_->place();
 }
 
@@ -712,7 +716,11 @@ QCoro::Task<> FloorScreen::perform(FloorAction action, FloorTableStateView table
     case FloorAction::voidBill:
       if (ticket) co_await voidBill(*ticket);
       break;
-    case FloorAction::history: break;
+    case FloorAction::history: {
+      QCoro::Task<> history = showTableHistory(this, table.label(), table.id());
+      co_await std::move(history);
+      break;
+    }
   }
   if (alive) rebuild();
 }
@@ -942,7 +950,16 @@ QCoro::Task<> FloorScreen::chargeOn(FloorTableStateView table) {
   const std::shared_ptr<AfterChargeSteps> steps = ref_.read(afterChargeStepsProvider);
   OrderNotifier* hubPtr = &hub;
   const AliveToken hubAlive = hub.alive();
-  QCoro::Task<std::optional<ChargeOutcome>> charging = showCharge(this, BillChargeTarget{*ticket, table.label()});
+  QPointer<FloorScreen> self(this);
+  ShowChargeActions actions;
+  actions.onDone = [hubPtr, hubAlive](const ChargeOutcome&, DoneCardResult) {
+    if (hubAlive) launch(hubPtr->loadFloor(), "floor after a charge");
+  };
+  actions.onPrinterSettings = [self] {
+    if (self) launch(showPrinterSheet(self), "printer settings");
+  };
+  QCoro::Task<std::optional<ChargeOutcome>> charging =
+      showCharge(this, BillChargeTarget{*ticket, table.label()}, std::move(actions));
   const std::optional<ChargeOutcome> outcome = co_await std::move(charging);
   if (!outcome || !hubAlive) co_return;
   // Registered before any other wait, so the done view's clear waits for the dirty mark.
@@ -962,13 +979,30 @@ QCoro::Task<> FloorScreen::openBillOn(QString tableId) {
   co_await openBill(ticket->id());
 }
 
-// Not wired yet: the bill page, the waiter's void sheet and the table history are not in this library.
-QCoro::Task<> FloorScreen::openBill(QString) { co_return; }
+QCoro::Task<> FloorScreen::openBill(QString ticketId) {
+  const AliveToken alive = ref_.alive();
+  QCoro::Task<std::optional<BillExit>> page =
+      KavroPages::push<BillExit>(this, [ticketId, teller = teller_] { return new BillScreen(ticketId, teller); });
+  const std::optional<BillExit> exit = co_await std::move(page);
+  if (!alive || exit != BillExit::tableActions) co_return;
+  // The ticket's table as it is now; nothing when the ticket has been settled meanwhile.
+  const OrderState state = ref_.read(orderProvider);
+  for (const TicketView& ticket : state.openTickets) {
+    if (ticket.id() != ticketId || !ticket.tableId()) continue;
+    if (const std::optional<FloorTableStateView> table = tableIn(state, *ticket.tableId())) co_await onTable(*table);
+    co_return;
+  }
+}
 
-QCoro::Task<> FloorScreen::voidBill(TicketView) { co_return; }
+QCoro::Task<> FloorScreen::voidBill(TicketView ticket) {
+  const AliveToken alive = ref_.alive();
+  QCoro::Task<std::optional<VoidTicketResult>> sheet = showWaiterVoidSheet(this, ticket, std::nullopt);
+  const std::optional<VoidTicketResult> result = co_await std::move(sheet);
+  if (!alive || !result) co_return;
+  co_await ref_.notifier(orderProvider).voidTicket(ticket.id(), result->reason);
+}
 
 QCoro::Task<> FloorScreen::toTable(QString tableId) {
-  if (!shown()) co_return;
   QCoro::Task<std::optional<bool>> page =
       KavroPages::push<bool>(this, [tableId] { return new TableOrderScreen(tableId); });
   co_await std::move(page);

@@ -98,7 +98,6 @@ class FloorScreen : public QWidget {
   void rebuildBody(const OrderState& state, WallTime now);
   QString w(const QString& key);
   bool tablet() const;
-  bool shown() const;
   std::optional<QString> sectionName(const OrderState& state, const std::optional<QString>& sectionId) const;
   void detailInputs(const OrderState& state, const FloorTableStateView& table, bool walkIn, WallTime now,
                     FloorTableDetail& detail, std::function<void(FloorAction, std::optional<int>, bool)> onAction,

@@ -219,6 +219,19 @@ class OrderNotifier : public Notifier<OrderState> {
   QCoro::Task<> busTableLocally(QString tableId);
   QCoro::Task<> freeTableLocally(QString tableId);
 
+  // ---- kitchen printing (each tells its outcome in a toast; none throws) -------------------------
+  // A fired round's chits, line by line, on the active transport; a stop is said with the line.
+  QCoro::Task<> printRound(QList<CartLineView> lines, std::optional<QString> tableLabel,
+                           std::optional<QString> ticketRef);
+  // One line's kitchen chit (its kitchen note cleared once printed, and the cart read again) or its
+  // recipe chit.
+  QCoro::Task<> printKitchenChit(CartLineView line, std::optional<QString> tableId, std::optional<QString> tableLabel,
+                                 std::optional<QString> ticketRef);
+  QCoro::Task<> printRecipeChit(CartLineView line, std::optional<QString> tableId, std::optional<QString> tableLabel,
+                                std::optional<QString> ticketRef);
+  // Whether a menu item of the line (a combo's parts' items) has recipe lines or steps.
+  bool lineHasRecipe(const CartLineView& line) const;
+
   // ---- toasts, texts and the call conventions -------------------------------------------------
   void showToast(const QString& message, HubToast look = {});
   QString text(const QString& key) const;
@@ -378,6 +391,9 @@ class CartNotifier : public Notifier<CartState> {
   CartState selectTicket(std::optional<QString> ticketId);
   // Drops the staff-drink marks before a fire, then loads; nothing when no line carries one.
   QCoro::Task<> dropStaffMarksForBill();
+  // Sends the lines to the kitchen: a new ticket, or a further round on the cart's open one. True when
+  // fired and read again; nothing while a fire runs or without lines. A refusal is said.
+  QCoro::Task<bool> fireOrAddRound();
   // Parks this cart on its own table (the counter cart on the strip); one park or open at a time.
   QCoro::Task<bool> hold();
   // Parks this cart on the chosen table (none: on the strip); says so when parked on a table.

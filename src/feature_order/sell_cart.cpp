@@ -30,6 +30,7 @@
 #include "feature_order/cart_anchor.h"
 #include "feature_order/cart_deals.h"
 #include "feature_order/cart_notes.h"
+#include "feature_order/kitchen_chits.h"
 #include "feature_order/sell_cart_lines.h"
 #include "feature_till/open_till_page.h"
 #include "records/cart_rules.h"
@@ -404,6 +405,8 @@ class SellCart::Footer : public QWidget {
     std::function<void()> onNote;
     std::function<void()> onKitchenNote;
     std::function<void()> onPark;
+    std::function<void()> onKitchenPrint;
+    std::function<void()> onKitchenPreview;
   };
 
   Footer(std::optional<QString> tableId, Actions actions) : tableId_(tableId) {
@@ -419,8 +422,13 @@ class SellCart::Footer : public QWidget {
     note_->setObjectName(QStringLiteral("cart-order-note"));
     kitchenNote_ = new KavroGlyphTile(KavroGlyph::chef, std::move(actions.onKitchenNote), KavroButtonSize::tool);
     kitchenNote_->setObjectName(QStringLiteral("cart-kitchen-note"));
+    kitchen_ = new KavroButton(QString(), std::move(actions.onKitchenPrint), KavroButtonVariant::secondary,
+                               KavroButtonSize::tool);
+    kitchen_->setObjectName(QStringLiteral("print-cart-kitchen"));
+    kitchen_->setGlyph(KavroGlyph::printer);
+    kitchen_->setLongPressAction(std::move(actions.onKitchenPreview));
     toolsRow_->addWidget(note_);
-    toolsRow_->addStretch(1);
+    toolsRow_->addWidget(kitchen_, 1);
     toolsRow_->addWidget(kitchenNote_);
     actionRow_ = new QWidget;
     auto* actionRow = new QHBoxLayout(actionRow_);
@@ -497,6 +505,12 @@ class SellCart::Footer : public QWidget {
     if (full) {
       noteTile(note_, tr("sell.note_title"), s.note, colors);
       noteTile(kitchenNote_, tr("sell.kitchen_cart_note_field"), s.kitchenNote, colors);
+      const QString count = QString::number(s.cart.lines.size());
+      const bool icons = s.density == CartDensity::icons;
+      kitchen_->setLabel(icons ? QString() : tr("sell.kitchen_cart_button"));
+      kitchen_->setHoldHint(icons ? tr("sell.kitchen_cart_button") + QStringLiteral(" (") + count + QLatin1Char(')')
+                                  : QString());
+      kitchen_->setTrailing(count, &KavroType::num());
     }
     actionRow_->setVisible(full && !s.cta.fire);
     park_->setVisible(full && !s.cta.fire && s.canPark);
@@ -575,6 +589,7 @@ class SellCart::Footer : public QWidget {
   QWidget* tools_;
   QHBoxLayout* toolsRow_;
   KavroGlyphTile* note_;
+  KavroButton* kitchen_;
   KavroGlyphTile* kitchenNote_;
   QWidget* actionRow_;
   KavroGlyphTile* park_;
@@ -638,6 +653,18 @@ SellCart::SellCart(SellCartInputs inputs, QWidget* parent)
        .onPark =
            [self] {
              if (self) launch(self->ref_.notifier(cartProvider(self->in_.tableId)).hold(), "park the order");
+           },
+       .onKitchenPrint =
+           [self] {
+             if (!self) return;
+             const auto [label, ref] = self->chitLabels();
+             launch(printWholeCartToKitchen(self, self->ref_, self->in_.tableId, label, ref), "cart chit");
+           },
+       .onKitchenPreview =
+           [self] {
+             if (!self) return;
+             const auto [label, ref] = self->chitLabels();
+             launch(previewWholeCartKitchenChit(self, self->ref_, self->in_.tableId, label, ref), "cart chit preview");
            }});
   outer_->addWidget(header_);
   outer_->addWidget(scroll_, 1);
@@ -852,6 +879,13 @@ void SellCart::rebuild() {
   shown.canPark = shown.counter && shown.lines;
   footer_->setVisible(shown.lines || shown.counter || ticket.has_value());
   footer_->set(shown, *core, in_.onCta);
+}
+
+std::pair<std::optional<QString>, std::optional<QString>> SellCart::chitLabels() {
+  const OrderState order = ref_.read(orderProvider);
+  const CartState cart = ref_.read(cartProvider(in_.tableId));
+  const std::optional<TicketView> ticket = cartTicket(order, cart);
+  return {cartTableLabel(order, cart), ticket ? ticket->ref() : std::nullopt};
 }
 
 void SellCart::openMore() {

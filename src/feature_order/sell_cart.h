@@ -162,6 +162,8 @@ class SellCart : public QWidget {
   void rebuild();
   void arrange();
   void openMore();
+  // The table label and the open ticket's reference the cart's chits carry.
+  std::pair<std::optional<QString>, std::optional<QString>> chitLabels();
   QList<KeyedChild> lineRows(KavroBridge& core, const OrderState& order, const CartState& cart,
                                     const std::optional<TicketView>& ticket,
                                     const std::optional<QString>& tableLabel);

@@ -10,6 +10,7 @@
 #include "app_core/core_access.h"
 #include "core_bridge/generated/kavro_bridge.h"
 #include "core_bridge/uitext.h"
+#include "design_system/button.h"
 #include "design_system/chips.h"
 #include "design_system/clipped_text.h"
 #include "design_system/format.h"
@@ -21,6 +22,7 @@
 #include "design_system/tokens/kavro_controls.h"
 #include "design_system/tokens/kavro_type.h"
 #include "design_system/touch.h"
+#include "feature_order/kitchen_chits.h"
 #include "feature_order/order_providers.h"
 #include "feature_order/staff_drink_sheet.h"
 #include "records/cart_rules.h"
@@ -183,7 +185,11 @@ void CartLineTools::addTool(const QString& key, QWidget* tile, QWidget* labelled
   removeTool(key);
   tile->setParent(this);
   labelled->setParent(this);
-  tools_ << Tool{key, tile, labelled, counted};
+  // Staff drink, kitchen, recipe: the order both arrangements show them in, whenever each arrives.
+  static const QStringList order{QStringLiteral("staff"), QStringLiteral("kitchen"), QStringLiteral("recipe")};
+  const auto after = std::find_if(tools_.begin(), tools_.end(),
+                                  [&](const Tool& tool) { return order.indexOf(tool.key) > order.indexOf(key); });
+  tools_.insert(after, Tool{key, tile, labelled, counted});
   updateGeometry();
   place();
 }
@@ -542,6 +548,19 @@ RoundLine::RoundLine(RoundLineInputs inputs, QWidget* parent)
   tools_->editTile()->setObjectName(QStringLiteral("edit-") + in_.line.lineKey());
   tools_->removeTile()->setObjectName(QStringLiteral("remove-") + in_.line.lineKey());
   toolsHeight_->setChild(tools_);
+  // The kitchen control: a tap prints the line's chit, a long press opens its kitchen sheet.
+  auto* kitchenTile = new KavroGlyphTile(KavroGlyph::printer, [this] { printDish(); }, KavroButtonSize::dense);
+  kitchenTile->setDense(true);
+  kitchenTile->setLongPressAction([this] { openDishSheet(); });
+  kitchenTile->setObjectName(QStringLiteral("kitchen-") + in_.line.lineKey());
+  auto* kitchenButton = new KavroButton(QString(), [this] { printDish(); }, KavroButtonVariant::secondary,
+                                        KavroButtonSize::dense);
+  kitchenButton->setGlyph(KavroGlyph::printer);
+  kitchenButton->setLongPressAction([this] { openDishSheet(); });
+  kitchenButton->setObjectName(QStringLiteral("kitchen-") + in_.line.lineKey());
+  kitchenTile_ = kitchenTile;
+  kitchenButton_ = kitchenButton;
+  tools_->addTool(QStringLiteral("kitchen"), kitchenTile, kitchenButton, false);
   auto* column = new QVBoxLayout(box_);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
@@ -590,6 +609,23 @@ void RoundLine::rebuild() {
     }
     staffToolFor_.reset();
   }
+  kitchenTile_->setTooltip(trKey(*core, QStringLiteral("sell.kitchen_row_hint")));
+  kitchenButton_->setLabel(trKey(*core, QStringLiteral("sell.tool_kitchen")));
+  const QList<MenuItemView> items = ref_.select(orderProvider, [](const OrderState& s) { return s.menuItems; });
+  const bool recipe = !items.isEmpty() && ref_.notifier(orderProvider).lineHasRecipe(in_.line);
+  if (!recipe) {
+    tools_->removeTool(QStringLiteral("recipe"));
+  } else if (!tools_->hasTool(QStringLiteral("recipe"))) {
+    auto* tile = new KavroGlyphTile(KavroGlyph::list, [this] { printRecipe(); }, KavroButtonSize::dense);
+    tile->setDense(true);
+    tile->setTooltip(trKey(*core, QStringLiteral("sell.send_recipe")));
+    tile->setObjectName(QStringLiteral("recipe-") + in_.line.lineKey());
+    auto* button = new KavroButton(trKey(*core, QStringLiteral("sell.tool_recipe")), [this] { printRecipe(); },
+                                   KavroButtonVariant::secondary, KavroButtonSize::dense);
+    button->setGlyph(KavroGlyph::list);
+    button->setObjectName(QStringLiteral("recipe-") + in_.line.lineKey());
+    tools_->addTool(QStringLiteral("recipe"), tile, button, true);
+  }
   const bool staffTool = staffDrinkTileShows(ref_, in_.line, in_.charging, in_.tableId);
   if (!staffTool) {
     tools_->removeTool(QStringLiteral("staff"));
@@ -613,6 +649,20 @@ void RoundLine::rebuild() {
 void RoundLine::tap() {
   const bool selected = ref_.notifier(selectedCartLineProvider(in_.tableId)).toggle(in_.line.lineKey());
   if (selected && in_.editOnTap && in_.onEdit) in_.onEdit();
+}
+
+void RoundLine::printDish() {
+  launch(ref_.notifier(orderProvider).printKitchenChit(in_.line, in_.tableId, in_.tableLabel, in_.ticketRef),
+         "line chit");
+}
+
+void RoundLine::printRecipe() {
+  launch(ref_.notifier(orderProvider).printRecipeChit(in_.line, in_.tableId, in_.tableLabel, in_.ticketRef),
+         "recipe chit");
+}
+
+void RoundLine::openDishSheet() {
+  launch(showRowKitchenSheet(this, in_.tableId, in_.line, in_.tableLabel, in_.ticketRef), "line kitchen sheet");
 }
 
 void RoundLine::remove() {

@@ -197,6 +197,9 @@ class RoundLine : public QWidget {
   void rebuild();
   void tap();
   void remove();
+  void printDish();
+  void printRecipe();
+  void openDishSheet();
   QCoro::Task<bool> confirmSwipe();
   QString text(const QString& key);
 
@@ -207,6 +210,8 @@ class RoundLine : public QWidget {
   CartLineFace* face_;
   AnimatedHeight* toolsHeight_;
   CartLineTools* tools_;
+  KavroGlyphTile* kitchenTile_;
+  KavroButton* kitchenButton_;
   SwipeDismiss* swipe_;
   std::optional<CartLineView> staffFor_;  // the line the staff-drink badge and price were built for
   std::optional<bool> staffToolFor_;      // the charging flag the staff-drink tool was built for

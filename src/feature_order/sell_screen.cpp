@@ -584,8 +584,11 @@ QCoro::Task<> OrderScreen::terminalOnce() {
   const bool tillOpen = ref_.read(shellProvider).ownTill.has_value();
   const SellCta cta = sellCtaFor(order, cart, *core, tillOpen);
   if (!cta.enabled) co_return;
-  // Firing a round is plugged in here by the kitchen flow; until then the action does nothing.
-  if (cta.fire) co_return;
+  if (cta.fire) {
+    QCoro::Task<bool> firing = cartNotifier().fireOrAddRound();
+    co_await std::move(firing);
+    co_return;
+  }
 
   const QPointer<CartNotifier> cartNow = &cartNotifier();
   const std::optional<QString> draftId = cart.meta.draftId();

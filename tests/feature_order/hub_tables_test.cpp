@@ -12,6 +12,8 @@
 #include "feature_order/floor_canvas.h"
 #include "feature_order/floor_fixtures.h"
 #include "feature_order/floor_screen.h"
+#include "feature_order/bill_screen.h"
+#include "feature_order/waiter_void_sheet.h"
 #include "design_system/states.h"
 #include "feature_order/table_inspector.h"
 #include "feature_order/table_glyph_canvas.h"
@@ -852,6 +854,26 @@ TEST(FloorScreenFlows, SectionAndStatusChips) {
   tablet.settle();
   EXPECT_EQ(tablet.screen->derived().active, QStringLiteral("roof"));
   EXPECT_TRUE(tablet.screen->findChild<EmptyState*>(QStringLiteral("floor.empty_section"))->isVisible());
+}
+
+TEST(FloorScreenFlows, TheBillPageAndTheVoidSheet) {
+  FloorPage tablet(QSize(1180, 820));
+  tablet.act(tablet.screen->perform(floor::FloorAction::openBill, tablet.table("t5")));
+  ASSERT_TRUE(dynamic_cast<BillScreen*>(tablet.top())) << "the live ticket's bill page";
+  tablet.nav->pop(BillExit::tableActions);
+  tablet.settle();
+  EXPECT_EQ(tablet.screen->selectedTable(), QStringLiteral("t5")) << "its table-actions exit selects the table";
+
+  tablet.act(tablet.screen->perform(floor::FloorAction::voidBill, tablet.table("t5")));
+  const QList<QWidget*> shown = tablet.top()->findChildren<QWidget*>();
+  ASSERT_TRUE(std::any_of(shown.begin(), shown.end(), [](QWidget* w) { return dynamic_cast<WaiterVoidSheet*>(w); }));
+  tablet.nav->pop();
+  tablet.settle();
+  EXPECT_FALSE(tablet.core->calls.contains(QStringLiteral("void k5"))) << "a closed sheet voids nothing";
+
+  tablet.core->calls.clear();
+  tablet.act(tablet.screen->perform(floor::FloorAction::voidBill, tablet.table("t2")));
+  EXPECT_EQ(tablet.prompts(), 0) << "no live ticket, nothing to void";
 }
 
 TEST(FloorScreenFlows, ALockedHeldOrderIsRefusedAndAPhoneOpensTheSheet) {

@@ -1,7 +1,8 @@
 // The selling screen: the header and layout rules, taps serialised with the slow-tap toast, one way of
 // telling failures (a report carries the library and the context, scrubbed), the quick add, the
 // remembered needs-sheet answers, combos with and without a one-tap draft, the fast layout's charge
-// hold and a charge closed without an outcome, and answers that arrive after the screen went.
+// hold and a charge closed without an outcome, a fired round closing only a pushed page, and answers that
+// arrive after the screen went.
 #include <gtest/gtest.h>
 
 #include <QTest>
@@ -325,6 +326,37 @@ TEST(SellScreen, TheFastLayoutHoldsAndLocksTheCartWhileTheChargeIsOpenAndAClosed
   EXPECT_EQ(scene.container.read(cartProvider(std::nullopt)).lines.size(), 2) << "closed without a charge: read again";
   EXPECT_EQ(completed, 0) << "and not settled";
   EXPECT_FALSE(screen->isBusy());
+}
+
+TEST(SellScreen, AFiredRoundClosesAPushedPageOnly) {
+  ScreenScene scene;
+  scene.carts[QStringLiteral("t1")] = {sellLine(QStringLiteral("a"))};
+  scene.carts[std::nullopt] = {sellLine(QStringLiteral("b"))};
+  QStringList fired;
+  scene.core.onFireTicket = [&](const auto& table, const auto&, const auto&, const auto&, const auto&, const auto&) {
+    fired << table.value_or(QStringLiteral("counter"));
+    return TicketFiredView(QStringLiteral("tk-1"), std::nullopt, false);
+  };
+  scene.core.onDeviceConfig = [] {  // no printer: the round's chits go nowhere
+    return DeviceConfigView(QStringLiteral("br-1"), QStringLiteral("Olaya"), std::nullopt, std::nullopt, std::nullopt,
+                            std::nullopt, QStringLiteral("lan"), std::nullopt, std::nullopt, std::nullopt, false,
+                            std::nullopt, std::nullopt, true, false, false);
+  };
+  scene.showScreen();
+  auto* counter = new TakeawaySellScreen(false);
+  scene.root->pushRoute(std::make_unique<PageRoute>([counter] { return counter; }, Route::Settings{"counter"}));
+  scene.settle();
+  launch(scene.container.notifier(cartProvider(std::nullopt)).fireOrAddRound());
+  scene.settle();
+  EXPECT_EQ(scene.container.read(cartProvider(std::nullopt)).firedSeq, 1);
+  EXPECT_EQ(scene.root->routes().size(), 2) << "a page that was not pushed for a bill stays";
+  auto* table = new TableOrderScreen(QStringLiteral("t1"));
+  scene.root->pushRoute(std::make_unique<PageRoute>([table] { return table; }, Route::Settings{"table"}));
+  scene.settle();
+  table->terminal();
+  scene.settle(Millis{1500});
+  EXPECT_EQ(fired, QStringList({"counter", "t1"}));
+  EXPECT_EQ(scene.root->routes().size(), 2) << "the table page closed after its round";
 }
 
 TEST(SellScreen, AnAnswerAfterTheScreenWentOpensAndFliesNothing) {

@@ -16,6 +16,7 @@
 #include "core_bridge/bridge_exception.h"
 #include "core_bridge/generated/api/all.h"
 #include "test_support/printer_bytes.h"
+#include "simcore/printer_address.h"
 #include "simcore_fixture.h"
 
 namespace kavro {
@@ -157,6 +158,59 @@ TEST_F(Texts, APrinterThatResetsTheConnectionIsSaidToHaveClosedIt) {
   EXPECT_TRUE(error.asTransient()->detail.endsWith(QStringLiteral("the printer closed the connection")))
       << error.asTransient()->detail.toStdString();
 }
+
+// Printer bytes go only to the shop's own network: a blank host, port 0 and an address on the internet are
+// refused before anything is sent; a loopback printer that is not there is tried and said unreachable.
+struct PrinterHostCase {
+  const char* name;
+  const char* host;
+  quint16 port;
+  const char* refusedField;  // empty: tried
+};
+
+class PrinterHosts : public test::SimcoreTellerFixture, public testing::WithParamInterface<PrinterHostCase> {};
+
+TEST_P(PrinterHosts, OnlyALocalPrinterIsTried) {
+  const PrinterHostCase& c = GetParam();
+  const KavroError error = failure(core->sendToPrinter(QString::fromLatin1(c.host), c.port, QByteArray("x")));
+  if (*c.refusedField) {
+    ASSERT_NE(error.asValidation(), nullptr) << error.toString().toStdString();
+    EXPECT_EQ(error.asValidation()->field, QLatin1StringView(c.refusedField));
+  } else {
+    EXPECT_NE(error.asTransient(), nullptr) << error.toString().toStdString();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hosts, PrinterHosts,
+    testing::Values(PrinterHostCase{"blankHost", "  ", 9100, "host"}, PrinterHostCase{"portZero", "127.0.0.1", 0, "port"},
+                    PrinterHostCase{"publicAddress", "8.8.8.8", 9100, "host"},
+                    PrinterHostCase{"publicIpv6", "2001:4860::8888", 9100, "host"},
+                    PrinterHostCase{"publicMappedIntoIpv6", "::ffff:8.8.8.8", 9100, "host"},
+                    PrinterHostCase{"nameOfAPublicAddress", "134744072", 9100, "host"},
+                    PrinterHostCase{"loopbackNobodyListensOn", "127.0.0.1", 1, ""},
+                    PrinterHostCase{"localhostByName", "localhost", 1, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct AddressCase {
+  const char* address;
+  bool local;
+};
+
+class PrinterAddress : public testing::TestWithParam<AddressCase> {};
+
+TEST_P(PrinterAddress, LocalOnlyOnTheShopsNetwork) {
+  EXPECT_EQ(simcore::printerOnLocalNetwork(QHostAddress(QString::fromLatin1(GetParam().address))), GetParam().local)
+      << GetParam().address;
+}
+
+INSTANTIATE_TEST_SUITE_P(Addresses, PrinterAddress,
+                         testing::Values(AddressCase{"127.0.0.1", true}, AddressCase{"10.0.0.7", true},
+                                         AddressCase{"172.16.4.2", true}, AddressCase{"172.32.0.1", false},
+                                         AddressCase{"192.168.1.50", true}, AddressCase{"169.254.3.3", true},
+                                         AddressCase{"::1", true}, AddressCase{"fe80::1", true},
+                                         AddressCase{"fd00::7", true}, AddressCase{"::ffff:192.168.1.9", true},
+                                         AddressCase{"8.8.8.8", false}, AddressCase{"2001:db8::1", false}));
 
 // ---- what reaches the printer -------------------------------------------------------------------------
 

@@ -281,11 +281,17 @@ TEST_F(SimcoreFloor, TheKitchenRoleServesNoTables) {
 }
 
 TEST_F(SimcoreFloor, BookingsArriveAreSeatedOrMarkedNoShow) {
+  // The evening's three, after the one due now and the one later today (the seated one has arrived).
   const QList<BookingView> arrivals = settled(core->listArrivals());
-  ASSERT_EQ(arrivals.size(), 3);
-  EXPECT_EQ(arrivals[0].guestName(), QStringLiteral("Hind Al-Qahtani"));
-  EXPECT_EQ(arrivals[0].tableIds(), QStringList{kT4});
-  EXPECT_EQ(arrivals[0].tableLabels(), QStringList{QStringLiteral("T4")});
+  QStringList ids;
+  for (const BookingView& b : arrivals) ids << b.id();
+  ASSERT_EQ(ids, (QStringList{QStringLiteral("bk-4"), QStringLiteral("bk-5"), QStringLiteral("bk-1"),
+                              QStringLiteral("bk-2"), QStringLiteral("bk-3")}));
+  EXPECT_EQ(arrivals[2].guestName(), QStringLiteral("Hind Al-Qahtani"));
+  EXPECT_EQ(arrivals[2].tableIds(), QStringList{kT4});
+  EXPECT_EQ(arrivals[2].tableLabels(), QStringList{QStringLiteral("T4")});
+  EXPECT_EQ(reading(QStringLiteral("tb-9")), floor::FloorUrgency::reserved) << "the due booking holds its table";
+  EXPECT_EQ(reading(QStringLiteral("tb-10")), floor::FloorUrgency::seated) << "the seated booking's party is there";
 
   // The booked table is held from half an hour before the booking.
   const FloorTableStateView t4 = table(kT4);
@@ -303,19 +309,20 @@ TEST_F(SimcoreFloor, BookingsArriveAreSeatedOrMarkedNoShow) {
   EXPECT_EQ(reading(kT4), floor::FloorUrgency::seated);
   settled(core->seatBooking(QStringLiteral("bk-3"), std::nullopt));
   settled(core->noShowBooking(QStringLiteral("bk-2")));
-  EXPECT_TRUE(settled(core->listArrivals()).isEmpty());
+  EXPECT_EQ(settled(core->listArrivals()).size(), 2) << "the two relative to now are left";
   EXPECT_EQ(failure(core->noShowBooking(QStringLiteral("bk-2"))).tag(), KavroError::Tag::validation);
   EXPECT_EQ(table(QStringLiteral("tb-7")).bookingId(), std::nullopt);
 }
 
 TEST_F(SimcoreFloor, AWaitingPartyIsSeatedAtTheTablePickedOrCancelled) {
   QList<TransferQueueView> queue = settled(core->listTransferQueue());
-  ASSERT_EQ(queue.size(), 1);
+  ASSERT_EQ(queue.size(), 2);
   EXPECT_EQ(queue[0].wishSectionName(), QStringLiteral("Terrace"));
+  EXPECT_EQ(queue[1].wishTableLabel(), QStringLiteral("B2"));
   settled(core->fulfillTransfer(queue[0].id(), QStringLiteral("tb-8")));
   EXPECT_EQ(table(QStringLiteral("tb-8")).covers(), 3);
   EXPECT_EQ(table(QStringLiteral("tb-8")).partyName(), QStringLiteral("Nasser"));
-  EXPECT_TRUE(settled(core->listTransferQueue()).isEmpty());
+  EXPECT_EQ(settled(core->listTransferQueue()).size(), 1);
   EXPECT_EQ(failure(core->cancelTransfer(queue[0].id())).tag(), KavroError::Tag::validation);
 }
 

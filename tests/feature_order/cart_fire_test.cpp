@@ -1,0 +1,239 @@
+// Firing a table's cart against a scripted core: a new ticket (queued or not) or a further round, a
+// refusal, another failure, nothing while empty or busy; the round's chits printed from the lines as
+// they were when the fire started; which lines have a recipe.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "app_core/fake_bluetooth_link.h"
+#include "app_core/printer_service.h"
+#include "feature_order/hub_core.h"
+#include "toolkit/fake_clock.h"
+
+namespace kavro {
+namespace {
+
+CartLineView line(const QString& key, const QString& item = QStringLiteral("latte")) {
+  return CartLineView(key, item, key, std::nullopt, {}, {}, std::nullopt, 0, 1, 1400, std::nullopt, std::nullopt,
+                      QStringLiteral("item"), {}, 0, std::nullopt);
+}
+
+// The hub's core with a network printer that logs what it is sent; fires and rounds held or failed
+// by name like the hub's other calls.
+class FireCore : public test::HubCore {
+ public:
+  QStringList sent;
+  QStringList fired;  // "fire table name covers" or "round table ticket"
+  bool queued = false;
+  bool breaks = false;  // a failure that is not the core's
+  QList<CartLineView> lines;
+
+  FireCore() {
+    test::plainCarts(*this, [this] { return lines; });
+    onDeviceConfig = [] {
+      return DeviceConfigView(QStringLiteral("br-1"), QStringLiteral("Olaya"), std::nullopt,
+                              QStringLiteral("10.0.0.7"), std::nullopt, std::nullopt, QStringLiteral("lan"),
+                              std::nullopt, std::nullopt, std::nullopt, false, std::nullopt, std::nullopt, true,
+                              false, false);
+    };
+    onKitchenChitsForLine = [](const CartLineView& l, const auto&, const auto&) {
+      return QList<KitchenChit>{KitchenChit(l.name(), l.qty(), std::nullopt, {}, std::nullopt, std::nullopt,
+                                            std::nullopt, QString(), std::nullopt, std::nullopt)};
+    };
+    onRenderKitchenChit = [](const KitchenChit& chit, qint32, PrinterBrand) { return chit.name().toLatin1(); };
+  }
+  QCoro::Task<TicketFiredView> fireTicket(const std::optional<QString>& tableId, const std::optional<QString>& name,
+                                          const std::optional<QString>&, const std::optional<qint32>& covers,
+                                          const std::optional<QString>&, const std::optional<QString>&) override {
+    fired << QStringLiteral("fire %1 %2 %3")
+                 .arg(tableId.value_or("-"), name.value_or("-"), covers ? QString::number(*covers) : "-");
+    return answer<TicketFiredView>(QStringLiteral("fireTicket"), [this]() -> TicketFiredView {
+      if (breaks) throw std::runtime_error("bad state");
+      return TicketFiredView(QStringLiteral("tk-9"), std::nullopt, queued);
+    });
+  }
+  QCoro::Task<TicketFiredView> addTicketRound(const std::optional<QString>& tableId, const QString& ticketId) override {
+    fired << QStringLiteral("round %1 %2").arg(tableId.value_or("-"), ticketId);
+    return answer<TicketFiredView>(QStringLiteral("addTicketRound"),
+                                   [] { return TicketFiredView(QStringLiteral("tk-1"), std::nullopt, false); });
+  }
+  QCoro::Task<void> sendToPrinter(const QString&, quint16, const QByteArray& bytes) override {
+    sent << QString::fromLatin1(bytes);
+    co_return;
+  }
+};
+
+struct FireScope {
+  ScopedFakeClock clock;
+  std::shared_ptr<FireCore> core = std::make_shared<FireCore>();
+  test::HubScope hub{core,
+                     {printerServiceProvider.overrideWithValue(std::make_shared<PrinterService>(
+                         core, std::make_shared<BtBackend>(std::make_shared<test::FakeBluetoothLink>())))}};
+  std::optional<QString> table = QStringLiteral("t1");
+  Subscription watching = hub.container.listen(cartProvider(table), [](const CartState&) {});
+
+  FireScope() {
+    core->lines = {line(QStringLiteral("a")), line(QStringLiteral("b"))};
+    settle();
+  }
+  CartNotifier& cart() { return hub.container.notifier(cartProvider(table)); }
+  CartState state() { return hub.container.read(cartProvider(table)); }
+  void settle() { clock.advance(Millis{1000}); }
+  std::optional<bool> fire() {
+    std::optional<bool> answer;
+    launchFor(&context, cart().fireOrAddRound(), [&answer](bool fired) { answer = fired; });
+    settle();
+    return answer;
+  }
+  QObject context;
+};
+
+struct FireRow {
+  const char* name;
+  bool withTicket;
+  bool queued;
+  std::optional<KavroError> refusal;
+  QStringList fired;
+  const char* toast;
+  ChipTone tone;
+  bool done;
+};
+
+class FireOrAddRound : public ::testing::TestWithParam<FireRow> {};
+
+TEST_P(FireOrAddRound, FiresSaysAndPrintsOnlyWhenTheCoreTookIt) {
+  const FireRow& row = GetParam();
+  FireScope scope;
+  if (row.withTicket) {
+    scope.core->tickets = {test::ticket(QStringLiteral("tk-1"), QStringLiteral("open"), scope.table)};
+    launch(scope.hub.hub().loadOpenTickets());
+  }
+  scope.core->queued = row.queued;
+  if (row.refusal) {
+    scope.core->failing.emplace(QStringLiteral("fireTicket"), *row.refusal);
+    scope.core->failing.emplace(QStringLiteral("addTicketRound"), *row.refusal);
+  }
+  scope.hub.hub().setPendingCovers(QStringLiteral("t1"), 3);
+  scope.settle();
+  EXPECT_EQ(scope.fire(), row.done);
+  EXPECT_EQ(scope.core->fired, row.fired);
+  ASSERT_TRUE(scope.hub.toast());
+  EXPECT_EQ(scope.hub.toast()->message, QString::fromUtf8(row.toast));
+  EXPECT_EQ(scope.hub.toast()->tone, row.tone);
+  EXPECT_FALSE(scope.state().isBusy);
+  EXPECT_EQ(scope.state().firedSeq, row.done ? 1 : 0);
+  EXPECT_EQ(scope.core->sent, row.done ? QStringList({"a", "b"}) : QStringList()) << "the round's chits";
+  const std::optional<int> covers = scope.hub.hub().coversOn(QStringLiteral("t1"));
+  if (row.done && !row.withTicket) {
+    EXPECT_EQ(covers, std::nullopt) << "the new ticket took the waiting covers";
+  } else if (!row.done) {
+    EXPECT_EQ(covers, 3) << "covers still wait for a first round";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fires, FireOrAddRound,
+    ::testing::Values(
+        FireRow{"newTicket", false, false, std::nullopt, {"fire t1 - 3"}, "waiter.fired", ChipTone::success, true},
+        FireRow{"newTicketQueued", false, true, std::nullopt, {"fire t1 - 3"}, "waiter.fired · waiter.queued",
+                ChipTone::success, true},
+        FireRow{"furtherRound", true, false, std::nullopt, {"round t1 tk-1"}, "waiter.fired", ChipTone::success, true},
+        FireRow{"refused", false, false, KavroError::validation(QStringLiteral("table"), QStringLiteral("closed")),
+                {"fire t1 - 3"}, "table closed", ChipTone::danger, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FireOrAddRound, NothingWithoutLinesOrWhileAFireRuns) {
+  FireScope scope;
+  scope.core->holding << QStringLiteral("fireTicket");
+  launch(scope.cart().fireOrAddRound());
+  scope.settle();
+  EXPECT_TRUE(scope.state().isBusy);
+  EXPECT_EQ(scope.fire(), false) << "a second fire while the first runs";
+  EXPECT_EQ(scope.core->fired.size(), 1);
+  scope.core->release();
+  scope.settle();
+  EXPECT_FALSE(scope.state().isBusy);
+
+  scope.core->lines.clear();
+  launch(scope.cart().load());
+  scope.settle();
+  scope.core->fired.clear();
+  EXPECT_EQ(scope.fire(), false);
+  EXPECT_TRUE(scope.core->fired.isEmpty());
+}
+
+TEST(FireOrAddRound, TheRoundPrintedIsTheCartAsItWasWhenTheFireStarted) {
+  FireScope scope;
+  scope.core->holding << QStringLiteral("fireTicket");
+  launch(scope.cart().fireOrAddRound());
+  scope.settle();
+  scope.core->lines << line(QStringLiteral("c"));
+  launch(scope.cart().load());
+  scope.settle();
+  scope.core->release();
+  scope.settle();
+  EXPECT_EQ(scope.state().firedSeq, 1);
+  EXPECT_EQ(scope.core->sent, QStringList({"a", "b"})) << "c joined after the fire began";
+}
+
+TEST(FireOrAddRound, AFailureThatIsNotTheCoresPassesOnWithTheCartNoLongerBusy) {
+  FireScope scope;
+  scope.core->breaks = true;
+  bool failed = false;
+  auto run = [&]() -> QCoro::Task<> {
+    try {
+      co_await scope.cart().fireOrAddRound();
+    } catch (const std::runtime_error&) {
+      failed = true;
+    }
+  };
+  launch(run());
+  scope.settle();
+  EXPECT_TRUE(failed);
+  EXPECT_FALSE(scope.state().isBusy);
+  EXPECT_TRUE(scope.core->sent.isEmpty());
+}
+
+struct RecipeRow {
+  const char* name;
+  CartLineView line;
+  bool has;
+};
+
+class LineHasRecipe : public ::testing::TestWithParam<RecipeRow> {};
+
+TEST_P(LineHasRecipe, LooksAtTheItemOrEveryPartsItem) {
+  ScopedFakeClock clock;
+  auto core = std::make_shared<test::HubCore>();
+  const QList<RecipeLineView> recipe{RecipeLineView(QStringLiteral("flour"), 200, QStringLiteral("g"), std::nullopt,
+                                                    QStringLiteral("Flour"), std::nullopt)};
+  core->items = {test::menuItem(QStringLiteral("latte")),
+                 MenuItemView(QStringLiteral("cake"), QStringLiteral("cake"), std::nullopt, QStringLiteral("c1"), 900,
+                              std::nullopt, std::nullopt, true, std::nullopt, {}, {}, {}, {}, recipe, {},
+                              QStringLiteral("item"))};
+  test::HubScope scope(core);
+  launch(scope.hub().loadCatalog());
+  clock.advance(Millis{100});
+  EXPECT_EQ(scope.hub().lineHasRecipe(GetParam().line), GetParam().has);
+}
+
+CartLineView comboOf(QStringList items) {
+  QList<CartPartView> parts;
+  for (const QString& item : items) {
+    parts << CartPartView(QString(), QString(), item, item, std::nullopt, 1, 0, 0, 0, {}, {}, std::nullopt);
+  }
+  return CartLineView(QStringLiteral("m"), QStringLiteral("meal"), QStringLiteral("Meal"), std::nullopt, {}, {},
+                      std::nullopt, 0, 1, 2000, std::nullopt, std::nullopt, QStringLiteral("combo"), parts, 0,
+                      std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, LineHasRecipe,
+    ::testing::Values(RecipeRow{"plainWithout", line(QStringLiteral("a"), QStringLiteral("latte")), false},
+                      RecipeRow{"plainWith", line(QStringLiteral("a"), QStringLiteral("cake")), true},
+                      RecipeRow{"comboWithAPartThatHasOne", comboOf({"latte", "cake"}), true},
+                      RecipeRow{"comboWithout", comboOf({"latte"}), false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace kavro

@@ -36,6 +36,12 @@ void PaintedControl::setScale(qreal scale) {
   update();
 }
 
+void PaintedControl::setOuterScale(qreal scale) {
+  if (outerScale_ == scale) return;
+  outerScale_ = scale;
+  update();
+}
+
 void PaintedControl::setOpacity(qreal opacity) {
   if (opacity_ == opacity) return;
   opacity_ = opacity;
@@ -86,11 +92,12 @@ void PaintedControl::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setOpacity(opacity_);
-  if (scale_ != 1.0 || rotation_ != 0.0) {
+  const qreal scale = scale_ * outerScale_;
+  if (scale != 1.0 || rotation_ != 0.0) {
     const QPointF centre = QRectF(rect()).center();
     painter.translate(centre);
     painter.rotate(rotation_);
-    painter.scale(scale_, scale_);
+    painter.scale(scale, scale);
     painter.translate(-centre);
   }
   paintContent(painter);

@@ -44,6 +44,10 @@ class PaintedControl : public QWidget {
   qreal opacity() const { return opacity_; }
   void setRotation(qreal degrees);
   qreal rotation() const { return rotation_; }
+  // A second scale an owner applies on top of the press (a pulse that wraps the control); both are
+  // painted about the centre.
+  void setOuterScale(qreal scale);
+  qreal outerScale() const { return outerScale_; }
 
   Pressable& pressable() { return *pressable_; }
 
@@ -71,6 +75,7 @@ class PaintedControl : public QWidget {
   std::function<void()> onPressDown_;
   qreal pressedScale_ = 1.0;
   qreal scale_ = 1.0;
+  qreal outerScale_ = 1.0;
   qreal opacity_ = 1.0;
   qreal rotation_ = 0.0;
 };

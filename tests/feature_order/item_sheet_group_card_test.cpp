@@ -17,6 +17,7 @@
 #include "feature_order/item_sheet_group_card.h"
 #include "feature_order/item_sheet_optionals.h"
 #include "harness/screens.h"
+#include "item_sheet_scene.h"
 #include "simcore/runtime.h"
 #include "simcore/simcore_fixture.h"
 #include "state/widget_ref.h"
@@ -38,25 +39,11 @@ AddonGroup syrups(bool multi, bool required, int count = 3, std::optional<int> m
   return {QStringLiteral("syrups"), QStringLiteral("Syrups"), all.mid(0, count), multi, maxPicks, required, minPicks};
 }
 
-class GroupCard : public test::SimcoreTellerFixture {
+class GroupCard : public test::ItemSheetScene {
  protected:
-  void SetUp() override {
-    SimcoreTellerFixture::SetUp();
-    container.emplace(std::vector<Override>{bridgeProvider.overrideWithValue(core)});
-    provideContainer(&window, *container);
-    window.resize(420, 600);
-  }
   void TearDown() override {
     delete card;
-    container.reset();
-    SimcoreTellerFixture::TearDown();
-  }
-  void pump() {
-    for (int i = 0; i < 20; ++i) {
-      simcore::Runtime::instance().drain();
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-      clock.advance(20ms);
-    }
+    ItemSheetScene::TearDown();
   }
   ItemSheetGroupCard* make(GroupCardInputs inputs, GroupCardOptions options = {}) {
     delete card;
@@ -90,9 +77,6 @@ class GroupCard : public test::SimcoreTellerFixture {
     return nullptr;
   }
 
-  ScopedFakeClock clock;
-  std::optional<ProviderContainer> container;
-  QWidget window;
   ItemSheetGroupCard* card = nullptr;
   QStringList calls;
 };

@@ -15,7 +15,7 @@
 #include "feature_order/hub_window.h"
 #include "feature_order/kitchen_chits.h"
 #include "simcore/runtime.h"
-#include "simcore/simcore_fixture.h"
+#include "feature_order/simcore_hub.h"
 #include "simcore/test_control.h"
 #include "toolkit/fake_clock.h"
 
@@ -312,26 +312,16 @@ TEST(KitchenChits, TheRowSheetFollowsItsLine) {
 
 // Through simcore's real entry points: a table's first round opens its ticket, the second joins it, and
 // a fire while the core is offline is kept and said to be waiting to sync.
-class FireOnSimcore : public test::SimcoreTellerFixture {
+class FireOnSimcore : public test::SimcoreHubFixture {
  protected:
   void SetUp() override {
-    SimcoreTellerFixture::SetUp();
-    container.emplace(std::vector<Override>{bridgeProvider.overrideWithValue(core)});
-    launch(container->notifier(orderProvider).ensureInit());
-    pump();
+    SimcoreHubFixture::SetUp();
+    startHub();
   }
   void TearDown() override {
     simcore::TestControl::setOffline(false);
     watching.reset();
-    container.reset();
-    SimcoreTellerFixture::TearDown();
-  }
-  void pump() {
-    for (int i = 0; i < 20; ++i) {
-      simcore::Runtime::instance().drain();
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-      clock.advance(Millis{50});
-    }
+    SimcoreHubFixture::TearDown();
   }
   bool fireWith(const QString& table, const QString& item) {
     settled(core->cartAdd(table, item, QString(), 1));
@@ -350,8 +340,6 @@ class FireOnSimcore : public test::SimcoreTellerFixture {
     return std::nullopt;
   }
 
-  ScopedFakeClock clock;
-  std::optional<ProviderContainer> container;
   std::optional<Subscription> watching;
   QObject context;
 };

@@ -18,7 +18,7 @@
 #include "design_system/field.h"
 #include "harness/screens.h"
 #include "simcore/runtime.h"
-#include "simcore/simcore_fixture.h"
+#include "feature_order/simcore_hub.h"
 #include "state/widget_ref.h"
 #include "toolkit/fake_clock.h"
 #include "toolkit/navigator.h"
@@ -28,10 +28,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class SellScreens : public test::SimcoreTellerFixture {
+class SellScreens : public test::SimcoreHubFixture {
  protected:
   void SetUp() override {
-    SimcoreTellerFixture::SetUp();
+    SimcoreHubFixture::SetUp();
     settled(core->openTill(settled(core->suggestedOpeningCashMinor()), std::nullopt));
     settled(core->cartAdd(std::nullopt, QStringLiteral("it-croissant"), QString(), 2));
     settled(core->cartAdd(std::nullopt, QStringLiteral("it-karak"), QString(), 1));
@@ -40,20 +40,14 @@ class SellScreens : public test::SimcoreTellerFixture {
     settled(core->cartAdd(QStringLiteral("tb-2"), QStringLiteral("it-croissant"), QString(), 2));
     settled(core->fireTicket(QStringLiteral("tb-2"), std::nullopt, std::nullopt, 3, std::nullopt, std::nullopt));
     settled(core->cartAdd(QStringLiteral("tb-2"), QStringLiteral("it-karak"), QString(), 1));
-    container.emplace(std::vector<Override>{bridgeProvider.overrideWithValue(core)});
     container->notifier(shellProvider).refresh();
     pump();
   }
-  void TearDown() override {
-    container.reset();
-    SimcoreTellerFixture::TearDown();
-  }
-
+  // Laid out as well: the layouts' requests are posted events too.
   void pump() {
     for (int i = 0; i < 16; ++i) {
-      simcore::Runtime::instance().drain();
+      SimcoreHubFixture::pump(1, 40ms);
       QCoreApplication::sendPostedEvents();
-      clock.advance(40ms);
     }
   }
 
@@ -95,8 +89,6 @@ class SellScreens : public test::SimcoreTellerFixture {
     test::renderScreen(&host.window, QStringLiteral("sell_screen_%1_%2").arg(QLatin1String(name), lookName_));
   }
 
-  ScopedFakeClock clock;
-  std::optional<ProviderContainer> container;
   QString lookName_;
 };
 
@@ -123,7 +115,7 @@ TEST_F(SellScreens, KitchenSheetsAndColumnDensities) {
   const CartLineView karak = lines.at(1);
   const CartLineView mint = lines.at(2);
   settled(core->cartSetLineKitchenNote(std::nullopt, mint.lineKey(), QStringLiteral("Less sugar, extra mint")));
-  launch(container->notifier(orderProvider).ensureInit());
+  startHub();
   launch(container->notifier(cartProvider(std::nullopt)).load());
   pump();
   Subscription watching = container->listen(cartProvider(std::nullopt), [](const CartState&) {});

@@ -146,6 +146,8 @@ void ItemDetailSheet::build() {
   sizeLine->setSpacing(8);
   sizeLine->addStretch(1);
   sizeScroll->setWidget(sizeRow_);
+  sizeScroll->viewport()->setAutoFillBackground(false);
+  sizeRow_->setAutoFillBackground(false);
   sizeScroll->setFixedHeight(int(ItemSheetChip::kMinHeight) + 4);
   sizeColumn->addWidget(sizeScroll);
   body->addWidget(sizes_);
@@ -198,6 +200,9 @@ void ItemDetailSheet::build() {
   body->addWidget(note);
   body->addStretch(1);
   scroll_->setWidget(content_);
+  // The sheet's own surface shows through the body.
+  scroll_->viewport()->setAutoFillBackground(false);
+  content_->setAutoFillBackground(false);
   column->addWidget(scroll_, 1);
 
   footer_ = new ItemSheetFooter(keys_);

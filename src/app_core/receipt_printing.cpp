@@ -1,5 +1,9 @@
 #include "app_core/receipt_printing.h"
 
+#include <QPointer>
+
+#include "app_core/connectivity_state.h"
+
 #include "app_core/app_toast.h"
 #include "app_core/printer_service.h"
 #include "core_bridge/bridge_exception.h"
@@ -216,10 +220,25 @@ QCoro::Task<PrintState> printCartKitchenChit(std::shared_ptr<PrinterService> pri
   co_return PrintState::failed;
 }
 
+ClearingReport reportTo(ConnectivityRefreshNotifier& connectivity) {
+  return [service = QPointer<ConnectivityRefreshNotifier>(&connectivity)](const KavroError& error) {
+    if (service) service->reportError(error);
+  };
+}
+
+QCoro::Task<> clearAfterChit(QCoro::Task<> clearing, ClearingReport report) {
+  try {
+    co_await std::move(clearing);
+  } catch (const KavroError& error) {
+    if (report) report(error);
+  }
+}
+
 QCoro::Task<PrintState> printLineChit(std::shared_ptr<KavroBridge> core,
                                       std::shared_ptr<PrinterService> printer, LineChitKind kind,
                                       std::optional<QString> cartId, QString lineKey,
-                                      std::optional<QString> tableLabel, std::optional<QString> ticketRef) {
+                                      std::optional<QString> tableLabel, std::optional<QString> ticketRef,
+                                      ClearingReport report) {
   try {
     std::optional<CartLineChit> chit;
     if (kind == LineChitKind::kitchen)
@@ -228,8 +247,10 @@ QCoro::Task<PrintState> printLineChit(std::shared_ptr<KavroBridge> core,
       chit = co_await buildCartLineRecipeChit(core, lineKey, cartId, tableLabel, ticketRef);
     const PrintState state = co_await printCartLineChit(core, printer, *chit);
     // The note went to the kitchen with the chit; a recipe chit does not carry it.
-    if (state == PrintState::printed && kind == LineChitKind::kitchen)
-      co_await core->cartClearLineKitchenNote(cartId, lineKey);
+    if (state == PrintState::printed && kind == LineChitKind::kitchen) {
+      QCoro::Task<> clearing = clearAfterChit(core->cartClearLineKitchenNote(cartId, lineKey), report);
+      co_await std::move(clearing);
+    }
     co_return state;
   } catch (...) {
     noteFailure(std::current_exception());
@@ -240,11 +261,14 @@ QCoro::Task<PrintState> printLineChit(std::shared_ptr<KavroBridge> core,
 QCoro::Task<PrintState> printWholeCartChit(std::shared_ptr<KavroBridge> core,
                                            std::shared_ptr<PrinterService> printer,
                                            std::optional<QString> cartId, std::optional<QString> tableLabel,
-                                           std::optional<QString> ticketRef) {
+                                           std::optional<QString> ticketRef, ClearingReport report) {
   try {
     const CartKitchenChit chit = co_await buildCartKitchenChit(core, cartId, tableLabel, ticketRef);
     const PrintState state = co_await printCartKitchenChit(printer, chit);
-    if (state == PrintState::printed) co_await core->cartClearAllKitchenNotes(cartId);
+    if (state == PrintState::printed) {
+      QCoro::Task<> clearing = clearAfterChit(core->cartClearAllKitchenNotes(cartId), report);
+      co_await std::move(clearing);
+    }
     co_return state;
   } catch (...) {
     noteFailure(std::current_exception());

@@ -10,10 +10,12 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 #include "core_bridge/generated/api/cart.h"
+#include "core_bridge/generated/api/error.h"
 #include "core_bridge/generated/api/orders.h"
 #include "core_bridge/generated/api/printing.h"
 #include "core_bridge/generated/api/till_review.h"
@@ -65,18 +67,30 @@ QCoro::Task<PrintState> printCartLineChit(std::shared_ptr<KavroBridge> core,
                                           std::shared_ptr<PrinterService> printer, CartLineChit chit);
 QCoro::Task<PrintState> printCartKitchenChit(std::shared_ptr<PrinterService> printer, CartKitchenChit chit);
 
+// Where a kitchen-note clearing that failed after its chit printed is told (the connectivity service).
+using ClearingReport = std::function<void(const KavroError&)>;
+
+class ConnectivityRefreshNotifier;
+// The report into the connectivity service (dropped once the service is gone).
+ClearingReport reportTo(ConnectivityRefreshNotifier& connectivity);
+
+// After a chit printed: the notes it carried cleared in the core. A clearing that fails leaves the
+// notes in the cart and goes to `report`; the chit still counts as printed, so nobody prints it twice.
+QCoro::Task<> clearAfterChit(QCoro::Task<> clearing, ClearingReport report);
+
 // Build and print one line's kitchen chit, then clear the line's kitchen note once it was printed;
-// or its recipe chit (the note stays). Any failure on the way is failed.
+// or its recipe chit (the note stays). Any failure before the chit is out is failed.
 enum class LineChitKind { kitchen, recipe };
 QCoro::Task<PrintState> printLineChit(std::shared_ptr<KavroBridge> core,
                                       std::shared_ptr<PrinterService> printer, LineChitKind kind,
                                       std::optional<QString> cartId, QString lineKey,
-                                      std::optional<QString> tableLabel, std::optional<QString> ticketRef);
+                                      std::optional<QString> tableLabel, std::optional<QString> ticketRef,
+                                      ClearingReport report);
 // Build and print the whole cart's chit, then clear all its kitchen notes once it was printed.
 QCoro::Task<PrintState> printWholeCartChit(std::shared_ptr<KavroBridge> core,
                                            std::shared_ptr<PrinterService> printer,
                                            std::optional<QString> cartId, std::optional<QString> tableLabel,
-                                           std::optional<QString> ticketRef);
+                                           std::optional<QString> ticketRef, ClearingReport report);
 
 // The toast of a chit print: printed says `sentKey`, no printer warns, anything else is a failure.
 void sayChitPrint(AppToastNotifier& toasts, KavroBridge& core, PrintState state,

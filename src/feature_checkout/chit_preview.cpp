@@ -15,6 +15,8 @@
 #include "app_core/printer_service.h"
 #include "app_core/receipt_printing.h"
 #include "core_bridge/generated/api/error.h"
+#include "core_bridge/generated/api/device.h"
+#include "core_bridge/generated/api/types.h"
 #include "core_bridge/generated/kavro_bridge.h"
 #include "core_bridge/uitext.h"
 #include "design_system/button.h"
@@ -34,28 +36,8 @@ namespace kavro {
 
 NotifierProvider<ChitPreviewNotifier> chitPreviewProvider(Lifetime::autoDispose);
 NotifierProvider<CartChitPreviewNotifier> cartChitPreviewProvider(Lifetime::autoDispose);
+NotifierProvider<ReceiptPreviewNotifier> receiptPreviewProvider(Lifetime::autoDispose);
 namespace {
-
-// Paper looks like paper whatever the theme.
-const QColor kPaper(0xFFFFFFFF);
-const QColor kPaperEdge(0xFFCCCCCC);
-const QColor kInk(0xFF1A1A1A);
-constexpr int kPaperPadding = 18;
-constexpr qreal kPaperRadius = 10;
-
-class PaperCard : public QWidget {
- public:
-  explicit PaperCard(QWidget* parent = nullptr) : QWidget(parent) {}
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(kPaperEdge, 1));
-    p.setBrush(kPaper);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kPaperRadius, kPaperRadius);
-  }
-};
 
 // The header's close control: a 32-across circle holding the cross.
 class CloseControl : public PaintedControl {
@@ -88,22 +70,58 @@ QCoro::Task<> ChitPrintHolder::run(Print print, Clear clear) {
   const std::shared_ptr<KavroBridge> core = ref().read(bridgeProvider);
   const std::shared_ptr<PrinterService> printer = ref().read(printerServiceProvider);
   const QPointer<AppToastNotifier> toasts = &ref().notifier(appToastProvider);
-  const QPointer<ConnectivityRefreshNotifier> connectivity = &ref().notifier(connectivityRefreshProvider);
+  const ClearingReport report = reportTo(ref().notifier(connectivityRefreshProvider));
   setState({.printing = true});
   // Built before the co_await: GCC 12 may destroy temporaries of a co_await expression twice.
   QCoro::Task<PrintState> printing = print(core, printer);
   const PrintState state = co_await std::move(printing);
   if (state == PrintState::printed) {
-    try {
-      QCoro::Task<> clearing = clear(core);
-      co_await std::move(clearing);
-    } catch (const KavroError& error) {
-      if (connectivity) connectivity->reportError(error);
-    }
+    QCoro::Task<> clearing = clearAfterChit(clear(core), report);
+    co_await std::move(clearing);
   }
   // The holder goes with its sheet; the toast is still told.
   if (alive) setState({.printing = false});
   if (toasts) sayChitPrint(*toasts, *core, state);
+}
+
+ReceiptPreviewState ReceiptPreviewNotifier::build(Ref& ref) {
+  return {.printing = false, .logoPath = ref.read(bridgeProvider)->orgLogoLocalPath()};
+}
+
+QCoro::Task<> ReceiptPreviewNotifier::print(ReceiptView receipt) {
+  if (state().printing) co_return;
+  const AliveToken alive = this->alive();
+  const std::shared_ptr<KavroBridge> core = ref().read(bridgeProvider);
+  const std::shared_ptr<PrinterService> printer = ref().read(printerServiceProvider);
+  const QPointer<AppToastNotifier> toasts = &ref().notifier(appToastProvider);
+  ReceiptPreviewState busy = state();
+  busy.printing = true;
+  setState(busy);
+  QCoro::Task<PrintState> printing = printReceiptView(core, printer, std::move(receipt), false);
+  const PrintState printed = co_await std::move(printing);
+  if (toasts) {
+    switch (printed) {
+      case PrintState::noPrinter:
+        toasts->show(trKey(*core, QStringLiteral("receipt.no_printer")), QStringLiteral("exclamationmark.triangle"),
+                     ChipTone::warning);
+        break;
+      case PrintState::printed:
+        toasts->show(trKey(*core, QStringLiteral("receipt.printed")), QStringLiteral("checkmark.circle"),
+                     ChipTone::success);
+        break;
+      case PrintState::failed:
+      case PrintState::idle:
+      case PrintState::printing:
+        toasts->show(trKey(*core, QStringLiteral("receipt.print_failed")), QStringLiteral("xmark.circle"),
+                     ChipTone::danger);
+        break;
+    }
+  }
+  // The holder goes with its sheet; the toast is still told.
+  if (!alive) co_return;
+  ReceiptPreviewState idle = state();
+  idle.printing = false;
+  setState(idle);
 }
 
 QCoro::Task<> ChitPreviewNotifier::print(CartLineChit chit, QString lineId, std::optional<QString> cartId) {
@@ -117,42 +135,6 @@ QCoro::Task<> CartChitPreviewNotifier::print(CartKitchenChit chit, std::optional
 }
 
 // --- paper and frame -------------------------------------------------------------------------------------
-
-KitchenChitPaper::KitchenChitPaper(QList<ChitLineView> lines, QWidget* parent) : QWidget(parent) {
-  setObjectName(QStringLiteral("kitchen-chit-paper"));
-  setMaximumWidth(kMaxWidth);
-  auto* outer = new QHBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  auto* card = new PaperCard(this);
-  outer->addWidget(card);
-  auto* column = new QVBoxLayout(card);
-  column->setContentsMargins(kPaperPadding, kPaperPadding, kPaperPadding, kPaperPadding);
-  column->setSpacing(4);
-  for (const ChitLineView& line : lines) {
-    const KavroTextStyle style = styleWith(line.large() ? KavroType::h3() : KavroType::bodySm(),
-                                           {.weight = line.bold() ? QFont::ExtraBold : QFont::Normal});
-    auto* view = new KavroClippedText(line.text(), style, card);
-    view->setColor(kInk);
-    TextOptions options;
-    options.maxLines = 1;
-    // A line with any right-to-left letter reads right to left ("2x لاتيه" starts at the right).
-    options.direction = std::any_of(line.text().cbegin(), line.text().cend(),
-                                    [](QChar c) { return c.direction() == QChar::DirR || c.direction() == QChar::DirAL; })
-                            ? Qt::RightToLeft
-                            : Qt::LeftToRight;
-    options.alignment = (line.centered() ? Qt::AlignHCenter : Qt::AlignLeading) | Qt::AlignVCenter;
-    view->label().setOptions(options);
-    view->label().setOverflow(ClippedLabel::Overflow::clip);
-    view->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    view->setFixedHeight(int(std::ceil(style.lineHeight())));
-    column->addWidget(view);
-    views_ << view;
-  }
-}
-
-QSize KitchenChitPaper::sizeHint() const {
-  return QSize(kMaxWidth, QWidget::sizeHint().height());
-}
 
 PrintPreviewFrame::PrintPreviewFrame(const QString& title, const QString& printLabel,
                                      std::function<void()> onPrint, QWidget* paper, QWidget* parent)
@@ -181,6 +163,7 @@ PrintPreviewFrame::PrintPreviewFrame(const QString& title, const QString& printL
   body->setAutoFillBackground(false);
   auto* bodyColumn = new QVBoxLayout(body);
   bodyColumn->setContentsMargins(16, 16, 16, 16);
+  paper_ = paper;
   bodyColumn->addWidget(paper, 0, Qt::AlignHCenter | Qt::AlignTop);
   bodyColumn->addStretch();
   scroll->setWidget(body);
@@ -214,30 +197,59 @@ void PrintPreviewFrame::setPrinting(bool printing) {
 
 // --- sheets ----------------------------------------------------------------------------------------------
 
-ChitSheet::ChitSheet(const char* titleKey, const char* printKey, const QList<ChitLineView>& lines, QWidget* parent)
+PreviewSheet::PreviewSheet(const char* titleKey, const char* printKey, QWidget* paper, QWidget* parent)
     : QWidget(parent), ref_(this, [this] { rebuild(); }), titleKey_(titleKey), printKey_(printKey) {
-  frame_ = new PrintPreviewFrame(QString(), QString(), [this] { print(); }, new KitchenChitPaper(lines), this);
+  frame_ = new PrintPreviewFrame(QString(), QString(), [this] { print(); }, paper, this);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->addWidget(frame_);
 }
 
-void ChitSheet::showEvent(QShowEvent* event) {
+void PreviewSheet::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   // The texts need the core, which the sheet finds only once it sits under the container.
   if (!built_) ref_.rebuildNow();
 }
 
-void ChitSheet::rebuild() {
+void PreviewSheet::rebuild() {
   built_ = true;
   frame_->setPrinting(printing());
   const std::shared_ptr<KavroBridge> core = bridge(ref_);
+  rebuildPaper(*core);
   frame_->setTexts(trKey(*core, QString::fromLatin1(titleKey_)), trKey(*core, QString::fromLatin1(printKey_)),
                    trKey(*core, QStringLiteral("order.done")));
 }
 
+ReceiptSheet::ReceiptSheet(ReceiptView receipt, QWidget* parent)
+    : PreviewSheet("receipt.title", "receipt.print", new QWidget, parent), receipt_(std::move(receipt)) {
+  setObjectName(QStringLiteral("receipt-sheet"));
+  slot_ = frame()->paper();
+  slot_->setMaximumWidth(PaperCard::kMaxWidth);
+  auto* column = new QVBoxLayout(slot_);
+  column->setContentsMargins(0, 0, 0, 0);
+}
+
+bool ReceiptSheet::printing() { return ref_.watch(receiptPreviewProvider).printing; }
+
+void ReceiptSheet::print() { launch(ref_.notifier(receiptPreviewProvider).print(receipt_), "receipt preview print"); }
+
+void ReceiptSheet::rebuildPaper(KavroBridge& core) {
+  // The device's branch and the signed-in session's currency, as the printed receipt has them.
+  const QString store = core.deviceConfig().branchName().value_or(QString());
+  const std::optional<SessionSnapshot> session = core.currentSession();
+  const QString currency = session ? session->currency() : QString();
+  const std::optional<QString> logo = ref_.watch(receiptPreviewProvider).logoPath;
+  const std::tuple<QString, QString, std::optional<QString>> inputs{store, currency, logo};
+  if (paper_ && inputs == paperInputs_) return;
+  paperInputs_ = inputs;
+  delete paper_;
+  paper_ = new ReceiptPaper(receipt_, store, currency, logo, slot_);
+  slot_->layout()->addWidget(paper_);
+  paper_->show();
+}
+
 KitchenChitSheet::KitchenChitSheet(CartLineChit chit, std::optional<QString> cartId, QString lineId, QWidget* parent)
-    : ChitSheet("printing.chit_preview", "printing.chit", chit.lines(), parent),
+    : PreviewSheet("printing.chit_preview", "printing.chit", new KitchenChitPaper(chit.lines()), parent),
       chit_(std::move(chit)),
       cartId_(std::move(cartId)),
       lineId_(std::move(lineId)) {
@@ -253,7 +265,7 @@ void KitchenChitSheet::print() {
 }
 
 CartKitchenChitSheet::CartKitchenChitSheet(CartKitchenChit chit, std::optional<QString> cartId, QWidget* parent)
-    : ChitSheet("printing.cart_chit_preview", "printing.cart_chit", chit.lines(), parent),
+    : PreviewSheet("printing.cart_chit_preview", "printing.cart_chit", new KitchenChitPaper(chit.lines()), parent),
       chit_(std::move(chit)),
       cartId_(std::move(cartId)) {
   setObjectName(QStringLiteral("cart-kitchen-chit-sheet"));
@@ -265,6 +277,26 @@ bool CartKitchenChitSheet::printing() {
 
 void CartKitchenChitSheet::print() {
   launch(ref_.notifier(cartChitPreviewProvider).print(chit_, cartId_), "cart chit preview print");
+}
+
+QCoro::Task<> showReceiptSheet(QWidget* context, ReceiptView receipt) {
+  QCoro::Task<std::optional<bool>> shown = showKavroSheet<bool>(
+      context, [receipt = std::move(receipt)] { return new ReceiptSheet(receipt); },
+      SheetOptions{.size = SheetSize::large});
+  co_await std::move(shown);
+}
+
+QCoro::Task<> previewOrderReceipt(QWidget* context, std::shared_ptr<KavroBridge> core, QString orderId) {
+  const QPointer<QWidget> shown = context;
+  std::optional<ReceiptView> receipt;
+  try {
+    receipt = co_await core->orderReceiptView(orderId);
+  } catch (const KavroError&) {
+    co_return;
+  }
+  if (!shown) co_return;
+  QCoro::Task<> sheet = showReceiptSheet(shown, *receipt);
+  co_await std::move(sheet);
 }
 
 QCoro::Task<> showKitchenChitSheet(QWidget* context, CartLineChit chit, std::optional<QString> cartId,

@@ -1,8 +1,8 @@
 #pragma once
-// The kitchen chits on screen before they print: the chit's lines on a paper card, in the shared
-// preview frame with a print and a done button. Each sheet has a small holder whose only state is
-// whether a print is in flight; after a chit printed, the kitchen notes it carried are cleared in the
-// core's cart. Results that arrive after the sheet closed change nothing but still show their toast.
+// Receipts and kitchen chits on screen before they print: the paper in the shared preview frame with a
+// print and a done button. Each sheet has a small holder whose state is whether a print is in flight;
+// after a chit printed, the kitchen notes it carried are cleared in the core's cart. A preview never
+// opens the drawer. Results that arrive after the sheet closed change nothing but still show their toast.
 
 #include <QList>
 #include <QString>
@@ -13,8 +13,11 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <tuple>
 
+#include "core_bridge/generated/api/orders.h"
 #include "core_bridge/generated/api/printing.h"
+#include "feature_checkout/receipt_paper.h"
 #include "state/provider.h"
 #include "state/widget_ref.h"
 
@@ -57,19 +60,19 @@ class CartChitPreviewNotifier : public ChitPrintHolder {
 };
 extern NotifierProvider<CartChitPreviewNotifier> cartChitPreviewProvider;
 
-// The chit's printed lines on a white card (whatever the theme) at most 360 wide: one line each, cut
-// at the card's edge, centred or at the start, heavy or regular, heading or small size.
-class KitchenChitPaper : public QWidget {
- public:
-  static constexpr int kMaxWidth = 360;
-  explicit KitchenChitPaper(QList<ChitLineView> lines, QWidget* parent = nullptr);
-  const QList<KavroClippedText*>& lineViews() const { return views_; }
-  // As wide as it may be: a narrower sheet narrows it, and its lines are cut, never the other way.
-  QSize sizeHint() const override;
-
- private:
-  QList<KavroClippedText*> views_;
+struct ReceiptPreviewState {
+  bool printing = false;
+  std::optional<QString> logoPath;  // the organisation's logo, read when the holder is built
+  bool operator==(const ReceiptPreviewState&) const = default;
 };
+
+// A receipt's print: one at a time, without the drawer, its outcome told in a toast.
+class ReceiptPreviewNotifier : public Notifier<ReceiptPreviewState> {
+ public:
+  ReceiptPreviewState build(Ref& ref) override;
+  QCoro::Task<> print(ReceiptView receipt);
+};
+extern NotifierProvider<ReceiptPreviewNotifier> receiptPreviewProvider;
 
 // The frame every print preview shares: the title and a close control, the paper scrolling in the
 // middle, and the print and done buttons at the foot. Both the close control and done close the sheet.
@@ -82,21 +85,23 @@ class PrintPreviewFrame : public QWidget {
   KavroButton* printButton() const { return print_; }
   KavroButton* doneButton() const { return done_; }
   QWidget* closeControl() const { return close_; }
+  QWidget* paper() const { return paper_; }
 
  private:
   KavroClippedText* title_;
   KavroButton* print_;
   KavroButton* done_;
   QWidget* close_;
+  QWidget* paper_;
 };
 
-// A chit's sheet: the frame with the chit's paper; its texts and busy state follow the holder.
-class ChitSheet : public QWidget {
+// A preview's sheet: the frame with its paper; its texts and busy state follow the sheet's holder.
+class PreviewSheet : public QWidget {
  public:
   PrintPreviewFrame* frame() const { return frame_; }
 
  protected:
-  ChitSheet(const char* titleKey, const char* printKey, const QList<ChitLineView>& lines, QWidget* parent);
+  PreviewSheet(const char* titleKey, const char* printKey, QWidget* paper, QWidget* parent);
   // Watches the sheet's holder.
   virtual bool printing() = 0;
   virtual void print() = 0;
@@ -104,6 +109,8 @@ class ChitSheet : public QWidget {
   WidgetRef ref_;
 
  private:
+  // A sheet whose paper depends on the core redraws it here.
+  virtual void rebuildPaper(KavroBridge&) {}
   void rebuild();
   const char* titleKey_;
   const char* printKey_;
@@ -111,7 +118,24 @@ class ChitSheet : public QWidget {
   bool built_ = false;
 };
 
-class KitchenChitSheet : public ChitSheet {
+class ReceiptSheet : public PreviewSheet {
+ public:
+  explicit ReceiptSheet(ReceiptView receipt, QWidget* parent = nullptr);
+  ReceiptPaper* paper() const { return paper_; }
+
+ protected:
+  bool printing() override;
+  void print() override;
+
+ private:
+  void rebuildPaper(KavroBridge& core) override;
+  ReceiptView receipt_;
+  QWidget* slot_;
+  ReceiptPaper* paper_ = nullptr;
+  std::tuple<QString, QString, std::optional<QString>> paperInputs_;
+};
+
+class KitchenChitSheet : public PreviewSheet {
  public:
   KitchenChitSheet(CartLineChit chit, std::optional<QString> cartId, QString lineId, QWidget* parent = nullptr);
 
@@ -125,7 +149,7 @@ class KitchenChitSheet : public ChitSheet {
   QString lineId_;
 };
 
-class CartKitchenChitSheet : public ChitSheet {
+class CartKitchenChitSheet : public PreviewSheet {
  public:
   CartKitchenChitSheet(CartKitchenChit chit, std::optional<QString> cartId, QWidget* parent = nullptr);
 
@@ -139,6 +163,10 @@ class CartKitchenChitSheet : public ChitSheet {
 };
 
 // Open the previews in a large sheet; complete when the sheet has closed.
+QCoro::Task<> showReceiptSheet(QWidget* context, ReceiptView receipt);
+// A stored order's receipt, read from the core first: a failed read shows nothing and is not reported;
+// nothing opens once `context` is gone.
+QCoro::Task<> previewOrderReceipt(QWidget* context, std::shared_ptr<KavroBridge> core, QString orderId);
 QCoro::Task<> showKitchenChitSheet(QWidget* context, CartLineChit chit, std::optional<QString> cartId,
                                    QString lineId);
 QCoro::Task<> showCartKitchenChitSheet(QWidget* context, CartKitchenChit chit, std::optional<QString> cartId);

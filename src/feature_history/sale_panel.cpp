@@ -19,6 +19,7 @@
 #include "design_system/skeleton.h"
 #include "design_system/status.h"
 #include "design_system/touch.h"
+#include "feature_checkout/chit_preview.h"
 #include "feature_history/history_state.h"
 #include "feature_history/manager_asks.h"
 #include "feature_history/orders_table.h"
@@ -296,15 +297,29 @@ void SalePanel::fillActions(QVBoxLayout* column, KavroBridge& core, const SaleFa
       facts.refunds->refundableMinor() <= 0)
     refundBlock = trKey(core, QStringLiteral("history.refund_all"));
 
-  if (canPreview && canReprint) {
+  if (canPreview) {
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
-    auto* reprintButton = new KavroButton(trKey(core, QStringLiteral("history.reprint")),
-                                    [this] { launch(reprint(), "reprint"); }, KavroButtonVariant::secondary);
-    reprintButton->setObjectName(QStringLiteral("sale.reprint"));
-    reprintButton->setGlyph(KavroGlyph::printer);
-    reprintButton->setBusy(reprinting_);
-    row->addWidget(reprintButton, 1);
+    if (canReprint) {
+      auto* reprintButton = new KavroButton(trKey(core, QStringLiteral("history.reprint")),
+                                            [this] { launch(reprint(), "reprint"); }, KavroButtonVariant::secondary);
+      reprintButton->setObjectName(QStringLiteral("sale.reprint"));
+      reprintButton->setGlyph(KavroGlyph::printer);
+      reprintButton->setBusy(reprinting_);
+      // A long press shows the receipt instead of printing it.
+      reprintButton->setLongPressAction([this] {
+        if (reprinting_) return;
+        KavroHaptics::impact();
+        launch(previewReceipt(), "preview receipt");
+      });
+      row->addWidget(reprintButton, 1);
+    }
+    auto* preview = new KavroButton(trKey(core, QStringLiteral("history.preview_receipt")),
+                                    [this] { launch(previewReceipt(), "preview receipt"); }, KavroButtonVariant::ghost,
+                                    KavroButtonSize::compact);
+    preview->setObjectName(QStringLiteral("sale.preview"));
+    preview->setGlyph(KavroGlyph::receipt);
+    row->addWidget(preview, 1);
     column->addLayout(row);
   }
   auto* acts = new QHBoxLayout;
@@ -335,6 +350,29 @@ void SalePanel::fillActions(QVBoxLayout* column, KavroBridge& core, const SaleFa
   }
 }
 
+QCoro::Task<std::optional<ReceiptView>> SalePanel::resolveReceipt() {
+  const std::shared_ptr<KavroBridge> core = ref_.read(bridgeProvider);
+  HistoryNotifier& history = ref_.notifier(historyProvider);
+  const AliveToken historyAlive = history.alive();
+  std::optional<ReceiptView> receipt = ref_.read(historyProvider).receipt;
+  if (receipt && receipt->orderId() == sale_.id()) co_return receipt;
+  try {
+    co_return co_await core->orderReceiptView(sale_.id());
+  } catch (const KavroError& error) {
+    if (historyAlive) history.surfaceError(error);
+  }
+  co_return std::nullopt;
+}
+
+QCoro::Task<> SalePanel::previewReceipt() {
+  const AliveToken alive = ref_.alive();
+  QCoro::Task<std::optional<ReceiptView>> resolving = resolveReceipt();
+  const std::optional<ReceiptView> receipt = co_await std::move(resolving);
+  if (!alive || !receipt) co_return;
+  QCoro::Task<> shown = showReceiptSheet(this, *receipt);
+  co_await std::move(shown);
+}
+
 QCoro::Task<> SalePanel::reprint() {
   if (reprinting_) co_return;
   reprinting_ = true;
@@ -343,15 +381,8 @@ QCoro::Task<> SalePanel::reprint() {
   const std::shared_ptr<KavroBridge> core = ref_.read(bridgeProvider);
   HistoryNotifier& history = ref_.notifier(historyProvider);
   const AliveToken historyAlive = history.alive();
-  std::optional<ReceiptView> receipt = ref_.read(historyProvider).receipt;
-  if (receipt && receipt->orderId() != sale_.id()) receipt.reset();
-  if (!receipt) {
-    try {
-      receipt = co_await core->orderReceiptView(sale_.id());
-    } catch (const KavroError& error) {
-      if (historyAlive) history.surfaceError(error);
-    }
-  }
+  QCoro::Task<std::optional<ReceiptView>> resolving = resolveReceipt();
+  const std::optional<ReceiptView> receipt = co_await std::move(resolving);
   if (!alive) co_return;
   if (!receipt) {
     reprinting_ = false;

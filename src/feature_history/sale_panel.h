@@ -70,12 +70,16 @@ class SalePanel : public QWidget {
 
   // The acts, as the buttons run them.
   QCoro::Task<> reprint();
+  // The sale's receipt in the preview sheet.
+  QCoro::Task<> previewReceipt();
   QCoro::Task<> refund();
   QCoro::Task<> voidSale();
   bool reprinting() const { return reprinting_; }
 
  private:
   void rebuild();
+  // The loaded receipt when it is this sale's, else the core's; a failure is surfaced and gives none.
+  QCoro::Task<std::optional<ReceiptView>> resolveReceipt();
   OrderActAsker manager();
   void fillLines(QVBoxLayout* column, KavroBridge& core, const QString& currency, const SaleFacts& facts);
   void fillActions(QVBoxLayout* column, KavroBridge& core, const SaleFacts& facts);

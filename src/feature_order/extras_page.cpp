@@ -341,6 +341,10 @@ bool ExtraCell::nameIsCut() const {
   return nameLabel_->isCut();
 }
 
+KavroHoldHint* ExtraCell::nameHint() const {
+  return nameLabel_->hint();
+}
+
 void ExtraCell::setQty(qint64 qty) {
   if (qty == qty_) return;
   qty_ = qty;

@@ -25,6 +25,7 @@ namespace kavro {
 
 class AnimationController;
 class ClippedLabel;
+class KavroHoldHint;
 class KavroClippedText;
 class StatusChip;
 
@@ -164,6 +165,8 @@ class ExtraCell : public PaintedControl {
   QWidget* badge() const { return badge_; }
   PaintedControl* less() const { return less_; }
   bool nameIsCut() const;
+  // The hold hint offering the whole name, while it is cut.
+  KavroHoldHint* nameHint() const;
 
   static constexpr int kHeight = 96;
 

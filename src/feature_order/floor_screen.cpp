@@ -53,27 +53,37 @@ namespace {
 
 constexpr Millis kRepaintPeriod{60'000};
 const QString kDot = QStringLiteral(" · ");
-const QList<FloorUrgency> kUrgencyOrder{FloorUrgency::needsClearing, FloorUrgency::foodReady, FloorUrgency::seated,
-                                        FloorUrgency::reserved, FloorUrgency::free};
+const QList<FloorUrgency> kUrgencyOrder{FloorUrgency::needsClearing, FloorUrgency::foodReady,
+                                        FloorUrgency::seated, FloorUrgency::reserved, FloorUrgency::free};
 
 QString urgencyKey(FloorUrgency urgency) {
   switch (urgency) {
-    case FloorUrgency::needsClearing: return QStringLiteral("tables.needs_clearing");
-    case FloorUrgency::foodReady: return QStringLiteral("bill.ready");
-    case FloorUrgency::seated: return QStringLiteral("tables.seated");
-    case FloorUrgency::reserved: return QStringLiteral("tables.reserved");
-    case FloorUrgency::free: return QStringLiteral("tables.free");
+    case FloorUrgency::needsClearing:
+      return QStringLiteral("tables.needs_clearing");
+    case FloorUrgency::foodReady:
+      return QStringLiteral("bill.ready");
+    case FloorUrgency::seated:
+      return QStringLiteral("tables.seated");
+    case FloorUrgency::reserved:
+      return QStringLiteral("tables.reserved");
+    case FloorUrgency::free:
+      return QStringLiteral("tables.free");
   }
   return {};
 }
 
 QString urgencyName(FloorUrgency urgency) {
   switch (urgency) {
-    case FloorUrgency::needsClearing: return QStringLiteral("needsClearing");
-    case FloorUrgency::foodReady: return QStringLiteral("foodReady");
-    case FloorUrgency::seated: return QStringLiteral("seated");
-    case FloorUrgency::reserved: return QStringLiteral("reserved");
-    case FloorUrgency::free: return QStringLiteral("free");
+    case FloorUrgency::needsClearing:
+      return QStringLiteral("needsClearing");
+    case FloorUrgency::foodReady:
+      return QStringLiteral("foodReady");
+    case FloorUrgency::seated:
+      return QStringLiteral("seated");
+    case FloorUrgency::reserved:
+      return QStringLiteral("reserved");
+    case FloorUrgency::free:
+      return QStringLiteral("free");
   }
   return {};
 }
@@ -84,7 +94,11 @@ class StatusChip : public PaintedControl {
  public:
   StatusChip(FloorUrgency urgency, QString word, int count, bool selected, std::function<void()> onTap,
              QWidget* parent = nullptr)
-      : PaintedControl(parent), urgency_(urgency), word_(std::move(word)), count_(count), selected_(selected) {
+      : PaintedControl(parent),
+        urgency_(urgency),
+        word_(std::move(word)),
+        count_(count),
+        selected_(selected) {
     setObjectName(QStringLiteral("floor.status.") + urgencyName(urgency));
     setOnTap(std::move(onTap));
     setPressedScale(0.97);
@@ -130,7 +144,8 @@ class StatusChip : public PaintedControl {
     p.setPen(c.text);
     TextOptions o;
     o.alignment = Qt::AlignLeading | Qt::AlignVCenter;
-    TextPainter::paint(p, QRectF(place(x, wordWidth), 0, wordWidth + 1, height()), word_, KavroType::label(), o);
+    TextPainter::paint(p, QRectF(place(x, wordWidth), 0, wordWidth + 1, height()), word_, KavroType::label(),
+                       o);
     x += wordWidth + 8;
     const QString num = QString::number(count_);
     const qreal numWidth = TextPainter::measure(num, KavroType::num(), 1e6).size.width();
@@ -166,6 +181,38 @@ QWidget* stateSheet(const QString& title, const std::optional<QString>& subtitle
   return scroll;
 }
 
+// A sheet's content made again from the hub's state on every change, while the sheet is open.
+class HubSheetBody : public QWidget {
+ public:
+  explicit HubSheetBody(std::function<QWidget*(const OrderState&)> make) : make_(std::move(make)) {
+    column_ = new QVBoxLayout(this);
+    column_->setContentsMargins(0, 0, 0, 0);
+    wireWhenPlaced(this, wired_, nullptr, [this] { ref_.rebuildNow(); });
+  }
+
+ protected:
+  bool event(QEvent* e) override {
+    wireWhenPlaced(this, wired_, e, [this] { ref_.rebuildNow(); });
+    return QWidget::event(e);
+  }
+
+ private:
+  void rebuild() {
+    const OrderState state = ref_.watch(orderProvider);
+    if (content_) {
+      content_->hide();
+      content_->deleteLater();  // a row's own tap may have led here
+    }
+    content_ = make_(state);
+    column_->addWidget(content_);
+  }
+  std::function<QWidget*(const OrderState&)> make_;
+  QVBoxLayout* column_;
+  QPointer<QWidget> content_;
+  WidgetRef ref_{this, [this] { rebuild(); }};
+  bool wired_ = false;
+};
+
 std::optional<FloorTableStateView> tableIn(const OrderState& state, const QString& id) {
   if (!state.floorLayout) return std::nullopt;
   for (const FloorTableStateView& t : state.floorLayout->tables())
@@ -176,7 +223,8 @@ std::optional<FloorTableStateView> tableIn(const OrderState& state, const QStrin
 }  // namespace
 
 FloorDerived deriveFloor(const OrderState& state, const std::optional<QString>& selectedSection,
-                         std::optional<FloorUrgency> urgencyFilter, const QString& noSectionName, WallTime now) {
+                         std::optional<FloorUrgency> urgencyFilter, const QString& noSectionName,
+                         WallTime now) {
   FloorDerived d;
   const FloorLayoutView layout = state.floorLayout.value_or(FloorLayoutView({}, {}));
   d.hasTables = !layout.tables().isEmpty();
@@ -197,10 +245,10 @@ FloorPanelPlacement floorPanelPlacement(QSizeF available) {
 }
 
 FloorTableStateView asFree(const FloorTableStateView& t) {
-  return FloorTableStateView(t.id(), t.sectionId(), t.label(), t.seats(), t.shape(), QStringLiteral("free"), t.x(),
-                             t.y(), t.width(), t.height(), t.rotation(), std::nullopt, std::nullopt, std::nullopt, false,
-                             std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                             std::nullopt, std::nullopt);
+  return FloorTableStateView(t.id(), t.sectionId(), t.label(), t.seats(), t.shape(), QStringLiteral("free"),
+                             t.x(), t.y(), t.width(), t.height(), t.rotation(), std::nullopt, std::nullopt,
+                             std::nullopt, false, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                             std::nullopt, std::nullopt, std::nullopt, std::nullopt);
 }
 
 // The tables and the tablet's panel, placed by the panel's rule.
@@ -309,12 +357,13 @@ FloorScreen::FloorScreen(bool teller, QWidget* parent)
   bottom->addWidget(strip_);
 
   body_ = new Body;
-  noLayout_ = new EmptyState({.icon = QStringLiteral("square.grid.2x2"),
-                              .title = w(QStringLiteral("floor.no_layout_title")),
-                              .message = w(QStringLiteral("floor.no_layout_desc")),
-                              .actionLabel = w(QStringLiteral("chrome.sync_data")),
-                              .onAction = [this] { launch(ref_.notifier(orderProvider).syncFloor(), "floor sync"); }},
-                             body_->main);
+  noLayout_ =
+      new EmptyState({.icon = QStringLiteral("square.grid.2x2"),
+                      .title = w(QStringLiteral("floor.no_layout_title")),
+                      .message = w(QStringLiteral("floor.no_layout_desc")),
+                      .actionLabel = w(QStringLiteral("chrome.sync_data")),
+                      .onAction = [this] { launch(ref_.notifier(orderProvider).syncFloor(), "floor sync"); }},
+                     body_->main);
   noLayout_->setObjectName(QStringLiteral("floor.no_layout"));
   emptySection_ = new EmptyState({.icon = QStringLiteral("square.grid.2x2"),
                                   .title = w(QStringLiteral("floor.empty_section")),
@@ -350,7 +399,8 @@ FloorScreen::FloorScreen(bool teller, QWidget* parent)
 
   whenPlaced(this, [this] {
     // The ticks and the minute repaint go on while another page of the tab covers the floor.
-    ref_.listen(floorTickProvider, [this](qint64) { launch(ref_.notifier(orderProvider).syncFloor(), "floor sync"); });
+    ref_.listen(floorTickProvider,
+                [this](qint64) { launch(ref_.notifier(orderProvider).syncFloor(), "floor sync"); });
     ref_.listen(ticketTickProvider,
                 [this](qint64) { launch(ref_.notifier(orderProvider).loadOpenTickets(), "open tickets"); });
     listenForTableClear(this, ref_);
@@ -369,9 +419,13 @@ QString FloorScreen::w(const QString& key) {
   return trKey(*ref_.read(bridgeProvider), key);
 }
 
-bool FloorScreen::tablet() const { return layoutOf(this) == KavroLayout::tablet; }
+bool FloorScreen::tablet() const {
+  return layoutOf(this) == KavroLayout::tablet;
+}
 
-void FloorScreen::launchAct(QCoro::Task<> task, const char* what) { launch(std::move(task), what); }
+void FloorScreen::launchAct(QCoro::Task<> task, const char* what) {
+  launch(std::move(task), what);
+}
 
 QCoro::Task<> FloorScreen::start() {
   const AliveToken alive = ref_.alive();
@@ -400,7 +454,8 @@ void FloorScreen::rebuild() {
   const OrderState state = ref_.watch(orderProvider);
   const WallTime now = clock().wallNow();
   if (!view_) view_ = tablet() ? FloorView::plan : FloorView::list;
-  derived_ = deriveFloor(state, selectedSection_, urgencyFilter_, w(QStringLiteral("tables.no_section")), now);
+  derived_ =
+      deriveFloor(state, selectedSection_, urgencyFilter_, w(QStringLiteral("tables.no_section")), now);
   rebuildHeader(state);
   rebuildChips();
   rebuildBody(state, now);
@@ -427,8 +482,10 @@ void FloorScreen::rebuildHeader(const OrderState& state) {
         KavroSegmentStyle::buttons, false);
     viewSwitch->setObjectName(QStringLiteral("floor.view"));
   }
-  viewSwitch->setItems({{FloorView::plan, w(QStringLiteral("tables.view_plan")), QStringLiteral("floor.view.plan"), QString()},
-                        {FloorView::list, w(QStringLiteral("tables.view_list")), QStringLiteral("floor.view.list"), QString()}});
+  viewSwitch->setItems(
+      {{FloorView::plan, w(QStringLiteral("tables.view_plan")), QStringLiteral("floor.view.plan"), QString()},
+       {FloorView::list, w(QStringLiteral("tables.view_list")), QStringLiteral("floor.view.list"),
+        QString()}});
   viewSwitch->setValue(*view_);
   QWidget* home = tablet() ? switchBox_ : phoneSwitchBox_;
   if (viewSwitch->parentWidget() != home) {
@@ -510,8 +567,8 @@ void FloorScreen::rebuildChips() {
   row->addStretch(1);
 }
 
-void FloorScreen::detailInputs(const OrderState& state, const FloorTableStateView& table, bool walkIn, WallTime now,
-                               FloorTableDetail& detail,
+void FloorScreen::detailInputs(const OrderState& state, const FloorTableStateView& table, bool walkIn,
+                               WallTime now, FloorTableDetail& detail,
                                std::function<void(FloorAction, std::optional<int>, bool)> onAction,
                                std::function<void()> onClose) {
   FloorTableDetailInputs in{walkIn ? asFree(table) : table};
@@ -537,7 +594,8 @@ void FloorScreen::rebuildBody(const OrderState& state, WallTime now) {
   noLayout_->setVisible(!hasTables);
   noLayout_->title()->setText(w(QStringLiteral("floor.no_layout_title")));
   noLayout_->message()->setText(w(QStringLiteral("floor.no_layout_desc")));
-  if (auto* sync = qobject_cast<KavroButton*>(noLayout_->actionButton())) sync->setLabel(w(QStringLiteral("chrome.sync_data")));
+  if (auto* sync = qobject_cast<KavroButton*>(noLayout_->actionButton()))
+    sync->setLabel(w(QStringLiteral("chrome.sync_data")));
   emptySection_->title()->setText(w(QStringLiteral("floor.empty_section")));
   emptySection_->message()->setText(w(QStringLiteral("floor.empty_section_desc")));
   const QString locale = ref_.read(bridgeProvider)->locale();
@@ -584,7 +642,8 @@ void FloorScreen::rebuildBody(const OrderState& state, WallTime now) {
         return t.id() == from || tableIsMoveTarget(t, from, tickets, now);
       };
     } else if (derived_.filter) {
-      in.canTap = [filter = *derived_.filter, tickets = state.openTickets, now](const FloorTableStateView& t) {
+      in.canTap = [filter = *derived_.filter, tickets = state.openTickets,
+                   now](const FloorTableStateView& t) {
         return urgencyOf(t, liveTicketOf(t.id(), tickets), now) == filter;
       };
     }
@@ -598,7 +657,8 @@ void FloorScreen::rebuildBody(const OrderState& state, WallTime now) {
   const bool withPanel = tablet() && hasTables;
   panel_->setVisible(withPanel);
   if (withPanel) {
-    const std::optional<FloorTableStateView> table = selectedTable_ ? tableIn(state, *selectedTable_) : std::nullopt;
+    const std::optional<FloorTableStateView> table =
+        selectedTable_ ? tableIn(state, *selectedTable_) : std::nullopt;
     worklist_->setVisible(!table);
     detail_->setVisible(table.has_value());
     if (table) {
@@ -660,7 +720,8 @@ QCoro::Task<> FloorScreen::onTable(FloorTableStateView table) {
   }
   OrderNotifier& hub = ref_.notifier(orderProvider);
   if (table.locked()) {
-    hub.showToast(w(QStringLiteral("tables.locked")), {.icon = QStringLiteral("lock"), .tone = ChipTone::warning});
+    hub.showToast(w(QStringLiteral("tables.locked")),
+                  {.icon = QStringLiteral("lock"), .tone = ChipTone::warning});
     co_return;
   }
   QCoro::Task<std::optional<HeldOrders::Opened>> resuming = hub.resumeDraft(*table.heldDraftId());
@@ -684,18 +745,29 @@ QCoro::Task<> FloorScreen::perform(FloorAction action, FloorTableStateView table
       break;
     }
     case FloorAction::takeOrder:
-    case FloorAction::addRound: co_await toTable(table.id()); break;
-    case FloorAction::openBill: co_await openBillOn(table.id()); break;
-    case FloorAction::charge: co_await chargeOn(table); break;
+    case FloorAction::addRound:
+      co_await toTable(table.id());
+      break;
+    case FloorAction::openBill:
+      co_await openBillOn(table.id());
+      break;
+    case FloorAction::charge:
+      co_await chargeOn(table);
+      break;
     case FloorAction::move:
       movingFrom_ = table.id();
       rebuild();
       break;
-    case FloorAction::unseat: co_await confirmUnseat(table); break;
-    case FloorAction::cleared: co_await hub.clearTable(table.id()); break;
+    case FloorAction::unseat:
+      co_await confirmUnseat(table);
+      break;
+    case FloorAction::cleared:
+      co_await hub.clearTable(table.id());
+      break;
     case FloorAction::seatBooking:
       if (tableHasBooking(table) && tableIsReserved(table, clock().wallNow())) {
-        if (table.bookingPartySize().value_or(0) > 0) hub.setPendingCovers(table.id(), *table.bookingPartySize());
+        if (table.bookingPartySize().value_or(0) > 0)
+          hub.setPendingCovers(table.id(), *table.bookingPartySize());
         co_await hub.seatBooking(table);
       } else {
         co_await pickArrivalFor(table);
@@ -738,7 +810,8 @@ QCoro::Task<> FloorScreen::detailSheet(QString tableId, bool walkIn) {
     // Follows the hub's state while open; empty once the table has left the layout.
     class DetailBody : public QWidget {
      public:
-      DetailBody(QPointer<FloorScreen> screen, QString id, bool walkIn, std::shared_ptr<std::optional<Reported>> out)
+      DetailBody(QPointer<FloorScreen> screen, QString id, bool walkIn,
+                 std::shared_ptr<std::optional<Reported>> out)
           : screen_(std::move(screen)), id_(std::move(id)), walkIn_(walkIn), out_(std::move(out)) {
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
@@ -796,44 +869,47 @@ QCoro::Task<> FloorScreen::pickArrivalFor(std::optional<FloorTableStateView> tab
   const AliveToken hubAlive = hub->alive();
   const std::optional<QString> subtitle = table ? std::optional(table->label()) : std::nullopt;
   SheetBuilder body = [core, hub, hubAlive, picked, subtitle]() -> QWidget* {
-    const OrderState state = hub->state();
-    const auto text = [&](const char* key) { return trKey(*core, QString::fromLatin1(key)); };
-    QWidget* content;
-    if (state.arrivals.isEmpty()) {
-      content = new KavroRoleText(text("tables.arrivals_empty"), KavroType::body(), &KavroColors::textSecondary, 3);
-    } else {
-      auto* card = new KavroCard;
-      card->setFlush(true);
-      bool first = true;
-      for (const BookingView& booking : state.arrivals) {
-        if (!first) card->addChild(new KavroHairline);
-        first = false;
-        auto* row = new KavroRow(booking.guestName());
-        row->setObjectName(QStringLiteral("floor.arrival.") + booking.id());
-        row->setGlyph(KavroGlyph::calendar);
-        QStringList parts{QString::number(booking.partySize()) + QLatin1Char(' ') + text("tables.guests"),
-                          core->formatTime(booking.time(), TimeStyle::time)};
-        if (!booking.tableLabels().isEmpty()) parts << booking.tableLabels().first();
-        row->setSubtitle(parts.join(kDot));
-        auto* noShow = new KavroButton(
-            text("tables.no_show"),
-            [hub, hubAlive, id = booking.id()] {
-              if (hubAlive) launch(hub->noShowBooking(id), "no-show");
-            },
-            KavroButtonVariant::ghost, KavroButtonSize::compact);
-        noShow->setObjectName(QStringLiteral("floor.arrival_no_show.") + booking.id());
-        row->setTrailing(noShow);
-        row->setAction([row, picked, booking] {
-          *picked = booking;
-          KavroSheet::close(row);
-        });
-        card->addChild(row);
+    return new HubSheetBody([=](const OrderState& state) -> QWidget* {
+      const auto text = [&](const char* key) { return trKey(*core, QString::fromLatin1(key)); };
+      QWidget* content;
+      if (state.arrivals.isEmpty()) {
+        content = new KavroRoleText(text("tables.arrivals_empty"), KavroType::body(),
+                                    &KavroColors::textSecondary, 3);
+      } else {
+        auto* card = new KavroCard;
+        card->setFlush(true);
+        bool first = true;
+        for (const BookingView& booking : state.arrivals) {
+          if (!first) card->addChild(new KavroHairline);
+          first = false;
+          auto* row = new KavroRow(booking.guestName());
+          row->setObjectName(QStringLiteral("floor.arrival.") + booking.id());
+          row->setGlyph(KavroGlyph::calendar);
+          QStringList parts{QString::number(booking.partySize()) + QLatin1Char(' ') + text("tables.guests"),
+                            core->formatTime(booking.time(), TimeStyle::time)};
+          if (!booking.tableLabels().isEmpty()) parts << booking.tableLabels().first();
+          row->setSubtitle(parts.join(kDot));
+          auto* noShow = new KavroButton(
+              text("tables.no_show"),
+              [hub, hubAlive, id = booking.id()] {
+                if (hubAlive) launch(hub->noShowBooking(id), "no-show");
+              },
+              KavroButtonVariant::ghost, KavroButtonSize::compact);
+          noShow->setObjectName(QStringLiteral("floor.arrival_no_show.") + booking.id());
+          row->setTrailing(noShow);
+          row->setAction([row, picked, booking] {
+            *picked = booking;
+            KavroSheet::close(row);
+          });
+          card->addChild(row);
+        }
+        content = card;
       }
-      content = card;
-    }
-    return stateSheet(text("tables.arrivals"), subtitle, content);
+      return stateSheet(text("tables.arrivals"), subtitle, content);
+    });
   };
-  QCoro::Task<std::optional<bool>> sheet = showKavroSheet<bool>(this, std::move(body), SheetOptions{.size = SheetSize::hug});
+  QCoro::Task<std::optional<bool>> sheet =
+      showKavroSheet<bool>(this, std::move(body), SheetOptions{.size = SheetSize::hug});
   co_await std::move(sheet);
   if (!alive || !hubAlive || !*picked) co_return;
   if (table)
@@ -846,48 +922,50 @@ QCoro::Task<> FloorScreen::openWaitlist() {
   const AliveToken alive = ref_.alive();
   auto picked = std::make_shared<std::optional<TransferQueueView>>();
   const std::shared_ptr<KavroBridge> core = ref_.read(bridgeProvider);
-  OrderNotifier* hub = &ref_.notifier(orderProvider);
   QPointer<FloorScreen> self(this);
-  SheetBuilder body = [core, hub, picked, self]() -> QWidget* {
-    const OrderState state = hub->state();
-    const auto text = [&](const char* key) { return trKey(*core, QString::fromLatin1(key)); };
-    QWidget* content;
-    if (state.transferQueue.isEmpty()) {
-      content = new KavroRoleText(text("tables.empty_waitlist"), KavroType::body(), &KavroColors::textSecondary, 3);
-    } else {
-      auto* card = new KavroCard;
-      card->setFlush(true);
-      bool first = true;
-      for (const TransferQueueView& entry : state.transferQueue) {
-        if (!first) card->addChild(new KavroHairline);
-        first = false;
-        auto* row = new KavroRow(entry.guestName().value_or(entry.fromLabel().value_or(QString())));
-        row->setObjectName(QStringLiteral("floor.waiting.") + entry.id());
-        row->setGlyph(KavroGlyph::clock);
-        if (entry.wishTableLabel())
-          row->setSubtitle(*entry.wishTableLabel());
-        else if (entry.wishSectionName())
-          row->setSubtitle(text("tables.wish_any") + QLatin1Char(' ') + *entry.wishSectionName());
-        auto* cancel = new KavroGlyphTile(
-            KavroGlyph::close,
-            [self, id = entry.id()] {
-              if (self) launch(self->confirmCancelTransfer(id), "cancel a waitlist entry");
-            },
-            KavroButtonSize::compact);
-        cancel->setObjectName(QStringLiteral("floor.waiting_cancel.") + entry.id());
-        cancel->setTooltip(text("tables.cancel_wish"));
-        row->setTrailing(cancel);
-        row->setAction([row, picked, entry] {
-          *picked = entry;
-          KavroSheet::close(row);
-        });
-        card->addChild(row);
+  SheetBuilder body = [core, picked, self]() -> QWidget* {
+    return new HubSheetBody([=](const OrderState& state) -> QWidget* {
+      const auto text = [&](const char* key) { return trKey(*core, QString::fromLatin1(key)); };
+      QWidget* content;
+      if (state.transferQueue.isEmpty()) {
+        content = new KavroRoleText(text("tables.empty_waitlist"), KavroType::body(),
+                                    &KavroColors::textSecondary, 3);
+      } else {
+        auto* card = new KavroCard;
+        card->setFlush(true);
+        bool first = true;
+        for (const TransferQueueView& entry : state.transferQueue) {
+          if (!first) card->addChild(new KavroHairline);
+          first = false;
+          auto* row = new KavroRow(entry.guestName().value_or(entry.fromLabel().value_or(QString())));
+          row->setObjectName(QStringLiteral("floor.waiting.") + entry.id());
+          row->setGlyph(KavroGlyph::clock);
+          if (entry.wishTableLabel())
+            row->setSubtitle(*entry.wishTableLabel());
+          else if (entry.wishSectionName())
+            row->setSubtitle(text("tables.wish_any") + QLatin1Char(' ') + *entry.wishSectionName());
+          auto* cancel = new KavroGlyphTile(
+              KavroGlyph::close,
+              [self, id = entry.id()] {
+                if (self) launch(self->confirmCancelTransfer(id), "cancel a waitlist entry");
+              },
+              KavroButtonSize::compact);
+          cancel->setObjectName(QStringLiteral("floor.waiting_cancel.") + entry.id());
+          cancel->setTooltip(text("tables.cancel_wish"));
+          row->setTrailing(cancel);
+          row->setAction([row, picked, entry] {
+            *picked = entry;
+            KavroSheet::close(row);
+          });
+          card->addChild(row);
+        }
+        content = card;
       }
-      content = card;
-    }
-    return stateSheet(text("tables.waitlist"), std::nullopt, content);
+      return stateSheet(text("tables.waitlist"), std::nullopt, content);
+    });
   };
-  QCoro::Task<std::optional<bool>> sheet = showKavroSheet<bool>(this, std::move(body), SheetOptions{.size = SheetSize::hug});
+  QCoro::Task<std::optional<bool>> sheet =
+      showKavroSheet<bool>(this, std::move(body), SheetOptions{.size = SheetSize::hug});
   co_await std::move(sheet);
   if (!alive || !*picked) co_return;
   co_await fulfill(**picked);
@@ -921,9 +999,9 @@ QCoro::Task<> FloorScreen::confirmCancelTransfer(QString entryId) {
 QCoro::Task<> FloorScreen::confirmUnseat(FloorTableStateView table) {
   OrderNotifier* hub = &ref_.notifier(orderProvider);
   const AliveToken hubAlive = hub->alive();
-  QCoro::Task<bool> asking = showKavroConfirm(this, w(QStringLiteral("common.cancel")), w(QStringLiteral("floor.unseat")),
-                                              w(QStringLiteral("floor.unseat")) + kDot + table.label(),
-                                              w(QStringLiteral("floor.unseat_confirm")));
+  QCoro::Task<bool> asking = showKavroConfirm(
+      this, w(QStringLiteral("common.cancel")), w(QStringLiteral("floor.unseat")),
+      w(QStringLiteral("floor.unseat")) + kDot + table.label(), w(QStringLiteral("floor.unseat_confirm")));
   if (co_await std::move(asking) && hubAlive) launch(hub->unseatTable(table.id()), "unseat");
 }
 
@@ -973,7 +1051,8 @@ QCoro::Task<> FloorScreen::openBillOn(QString tableId) {
   const std::optional<TicketView> ticket = co_await std::move(looking);
   if (!alive) co_return;
   if (!ticket) {
-    ref_.notifier(orderProvider).showToast(w(QStringLiteral("floor.no_bill_yet")), {.icon = QStringLiteral("doc.text")});
+    ref_.notifier(orderProvider)
+        .showToast(w(QStringLiteral("floor.no_bill_yet")), {.icon = QStringLiteral("doc.text")});
     co_return;
   }
   co_await openBill(ticket->id());
@@ -981,15 +1060,16 @@ QCoro::Task<> FloorScreen::openBillOn(QString tableId) {
 
 QCoro::Task<> FloorScreen::openBill(QString ticketId) {
   const AliveToken alive = ref_.alive();
-  QCoro::Task<std::optional<BillExit>> page =
-      KavroPages::push<BillExit>(this, [ticketId, teller = teller_] { return new BillScreen(ticketId, teller); });
+  QCoro::Task<std::optional<BillExit>> page = KavroPages::push<BillExit>(
+      this, [ticketId, teller = teller_] { return new BillScreen(ticketId, teller); });
   const std::optional<BillExit> exit = co_await std::move(page);
   if (!alive || exit != BillExit::tableActions) co_return;
   // The ticket's table as it is now; nothing when the ticket has been settled meanwhile.
   const OrderState state = ref_.read(orderProvider);
   for (const TicketView& ticket : state.openTickets) {
     if (ticket.id() != ticketId || !ticket.tableId()) continue;
-    if (const std::optional<FloorTableStateView> table = tableIn(state, *ticket.tableId())) co_await onTable(*table);
+    if (const std::optional<FloorTableStateView> table = tableIn(state, *ticket.tableId()))
+      co_await onTable(*table);
     co_return;
   }
 }

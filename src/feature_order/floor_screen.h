@@ -42,13 +42,14 @@ struct FloorDerived {
   std::optional<FloorSectionInfo> activeInfo;
   QList<FloorTableStateView> shown;
   QList<FloorRow> rows;
-  QMap<QString, int> sectionCounts;  // by choice id
-  QMap<FloorUrgency, int> counts;    // only urgencies with rows
+  QMap<QString, int> sectionCounts;    // by choice id
+  QMap<FloorUrgency, int> counts;      // only urgencies with rows
   std::optional<FloorUrgency> filter;  // the stored one while it has rows
   bool hasTables = false;
 };
 FloorDerived deriveFloor(const OrderState& state, const std::optional<QString>& selectedSection,
-                         std::optional<FloorUrgency> urgencyFilter, const QString& noSectionName, WallTime now);
+                         std::optional<FloorUrgency> urgencyFilter, const QString& noSectionName,
+                         WallTime now);
 
 // Where the tablet's side panel goes: below the tables at 42% of the height when the space is taller
 // than wide, else beside them at 35% of the width, 340 to 440.
@@ -84,8 +85,8 @@ class FloorScreen : public QWidget {
   // A tap on a table anywhere on the page.
   QCoro::Task<> onTable(FloorTableStateView table);
   // Runs one action on a table.
-  QCoro::Task<> perform(FloorAction action, FloorTableStateView table, std::optional<int> covers = std::nullopt,
-                        bool takeOrder = false);
+  QCoro::Task<> perform(FloorAction action, FloorTableStateView table,
+                        std::optional<int> covers = std::nullopt, bool takeOrder = false);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -100,7 +101,8 @@ class FloorScreen : public QWidget {
   bool tablet() const;
   std::optional<QString> sectionName(const OrderState& state, const std::optional<QString>& sectionId) const;
   void detailInputs(const OrderState& state, const FloorTableStateView& table, bool walkIn, WallTime now,
-                    FloorTableDetail& detail, std::function<void(FloorAction, std::optional<int>, bool)> onAction,
+                    FloorTableDetail& detail,
+                    std::function<void(FloorAction, std::optional<int>, bool)> onAction,
                     std::function<void()> onClose);
   void launchAct(QCoro::Task<> task, const char* what);
 

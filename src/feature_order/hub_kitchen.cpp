@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "app_core/app_toast.h"
+#include "app_core/connectivity_state.h"
 #include "app_core/printer_service.h"
 #include "app_core/receipt_printing.h"
 #include "app_core/shell_state.h"
@@ -86,11 +87,12 @@ namespace {
 
 QCoro::Task<> printOneLine(OrderNotifier& hub, AppToastNotifier& toasts, std::shared_ptr<PrinterService> printer,
                            LineChitKind kind, CartLineView line, std::optional<QString> tableId,
-                           std::optional<QString> tableLabel, std::optional<QString> ticketRef) {
+                           std::optional<QString> tableLabel, std::optional<QString> ticketRef,
+                           ClearingReport report) {
   const AliveToken alive = hub.alive();
   const std::shared_ptr<KavroBridge> core = hub.core();
   QCoro::Task<PrintState> printing = printLineChit(core, std::move(printer), kind, tableId, line.lineKey(),
-                                                   std::move(tableLabel), std::move(ticketRef));
+                                                   std::move(tableLabel), std::move(ticketRef), std::move(report));
   const PrintState state = co_await std::move(printing);
   if (!alive) co_return;
   sayChitPrint(toasts, *core, state,
@@ -108,7 +110,8 @@ QCoro::Task<> OrderNotifier::printKitchenChit(CartLineView line, std::optional<Q
                                               std::optional<QString> tableLabel, std::optional<QString> ticketRef) {
   QCoro::Task<> printing = printOneLine(*this, ref().notifier(appToastProvider), ref().read(printerServiceProvider),
                                         LineChitKind::kitchen, std::move(line), std::move(tableId),
-                                        std::move(tableLabel), std::move(ticketRef));
+                                        std::move(tableLabel), std::move(ticketRef),
+                                        reportTo(ref().notifier(connectivityRefreshProvider)));
   co_await std::move(printing);
 }
 
@@ -116,7 +119,8 @@ QCoro::Task<> OrderNotifier::printRecipeChit(CartLineView line, std::optional<QS
                                              std::optional<QString> tableLabel, std::optional<QString> ticketRef) {
   QCoro::Task<> printing = printOneLine(*this, ref().notifier(appToastProvider), ref().read(printerServiceProvider),
                                         LineChitKind::recipe, std::move(line), std::move(tableId),
-                                        std::move(tableLabel), std::move(ticketRef));
+                                        std::move(tableLabel), std::move(ticketRef),
+                                        reportTo(ref().notifier(connectivityRefreshProvider)));
   co_await std::move(printing);
 }
 

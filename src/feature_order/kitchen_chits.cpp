@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "app_core/app_toast.h"
+#include "app_core/connectivity_state.h"
 #include "app_core/core_access.h"
 #include "app_core/printer_service.h"
 #include "app_core/receipt_printing.h"
@@ -33,6 +34,7 @@ struct KitchenScope {
   CartNotifier* cart;
   AliveToken cartAlive;
   AliveToken tickAlive;
+  ClearingReport report;
 
   KitchenScope(WidgetRef& ref, const std::optional<QString>& tableId)
       : core(ref.read(bridgeProvider)),
@@ -41,7 +43,8 @@ struct KitchenScope {
         notesTick(&ref.notifier(cartKitchenNotesReadTickProvider)),
         cart(&ref.notifier(cartProvider(tableId))),
         cartAlive(cart->alive()),
-        tickAlive(notesTick->alive()) {}
+        tickAlive(notesTick->alive()),
+        report(reportTo(ref.notifier(connectivityRefreshProvider))) {}
 
   // The cached kitchen notes are read again and the cart too.
   QCoro::Task<> notesMayHaveGone() {
@@ -59,7 +62,7 @@ QCoro::Task<> printWholeCartToKitchen(QWidget* context, WidgetRef& ref, std::opt
   const QPointer<QWidget> where(context);
   KitchenScope scope(ref, tableId);
   QCoro::Task<PrintState> printing =
-      printWholeCartChit(scope.core, scope.printer, tableId, std::move(tableLabel), std::move(ticketRef));
+      printWholeCartChit(scope.core, scope.printer, tableId, std::move(tableLabel), std::move(ticketRef), scope.report);
   const PrintState state = co_await std::move(printing);
   if (state == PrintState::printed) {
     QCoro::Task<> after = scope.notesMayHaveGone();

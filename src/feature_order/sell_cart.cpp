@@ -32,6 +32,7 @@
 #include "feature_order/cart_notes.h"
 #include "feature_order/kitchen_chits.h"
 #include "feature_order/sell_cart_lines.h"
+#include "feature_order/teller_held_strip.h"
 #include "feature_till/open_till_page.h"
 #include "records/cart_rules.h"
 #include "state/wiring.h"
@@ -622,6 +623,9 @@ SellCart::SellCart(SellCartInputs inputs, QWidget* parent)
   row->addWidget(anchor_, 0, Qt::AlignVCenter);
   row->addWidget(title_, 1);
   row->addWidget(badge_);
+  held_ = new TellerHeldStrip(in_.tableId, HeldChipStyle::full, false);
+  held_->hide();
+  row->addWidget(held_, 1);
   row->addWidget(more_);
   if (in_.onClose) {
     close_ = new KavroGlyphTile(KavroGlyph::close, in_.onClose, KavroButtonSize::compact);
@@ -678,6 +682,15 @@ SellCart::~SellCart() = default;
 QString SellCart::title() const { return title_->label().text(); }
 QWidget* SellCart::footer() const { return footer_; }
 QWidget* SellCart::countBadge() const { return badge_; }
+
+void SellCart::placeHeld() {
+  // The style and the fold follow the density and the room the strip has.
+  const CartDensity density = density_;
+  held_->setLookForWidth([density](int room) {
+    return std::pair(density == CartDensity::full && room >= 280 ? HeldChipStyle::full : HeldChipStyle::number,
+                     density == CartDensity::icons || room < 100);
+  });
+}
 
 void SellCart::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
@@ -806,6 +819,14 @@ void SellCart::rebuild() {
   title_->setColor(colors.text);
   badge_->setCount(cart.totals.itemCount());
   badge_->setVisible(cart.totals.itemCount() >= 1);
+  // The parked orders take the rest of the row on a counter cart; without them the title does.
+  const bool showHeld = !cta_.fire && (!order.drafts.isEmpty() || !cart.lines.isEmpty());
+  held_->setVisible(showHeld);
+  if (auto* row = static_cast<QHBoxLayout*>(header_->layout())) {
+    row->setStretchFactor(title_, showHeld ? 0 : 1);
+    row->setStretchFactor(held_, showHeld ? 1 : 0);
+  }
+  placeHeld();
   more_->setTooltip(trKey(*core, QStringLiteral("chrome.more")));
   more_->setHoldHint(trKey(*core, QStringLiteral("chrome.more")));
 

@@ -30,6 +30,7 @@ class KavroClippedText;
 class KavroGlyphTile;
 class KavroMoneyBar;
 class NoticeBanner;
+class TellerHeldStrip;
 class Nudge;
 
 // The cart's main action, decided on every rebuild.
@@ -162,6 +163,7 @@ class SellCart : public QWidget {
   void rebuild();
   void arrange();
   void openMore();
+  void placeHeld();
   // The table label and the open ticket's reference the cart's chits carry.
   std::pair<std::optional<QString>, std::optional<QString>> chitLabels();
   QList<KeyedChild> lineRows(KavroBridge& core, const OrderState& order, const CartState& cart,
@@ -180,6 +182,7 @@ class SellCart : public QWidget {
   KavroClippedText* title_;
   Badge* badge_;
   KavroGlyphTile* more_;
+  TellerHeldStrip* held_;
   KavroGlyphTile* close_ = nullptr;
   QScrollArea* scroll_;
   QWidget* scrolled_;

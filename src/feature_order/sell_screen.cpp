@@ -28,6 +28,7 @@
 #include "design_system/tokens/kavro_type.h"
 #include "feature_checkout/charge_standin.h"
 #include "feature_order/cart_anchor.h"
+#include "feature_order/combo_sheet.h"
 #include "feature_order/item_detail_sheet.h"
 #include "feature_order/menu_grid.h"
 #include "feature_order/menu_item_functions.h"
@@ -538,10 +539,13 @@ QCoro::Task<> OrderScreen::openItemSheet(MenuItemView item, std::optional<CartLi
 }
 
 QCoro::Task<> OrderScreen::openComboSheet(QString comboId, std::optional<ComboDraft> draft) {
-  Q_UNUSED(comboId);
-  Q_UNUSED(draft);
-  // The combo sheet is opened here once it is built; until then nothing is added.
-  co_return;
+  QCoro::Task<> sheet = showComboSheet(sheetContext(), anchors_, std::move(comboId), std::move(draft), tableId_);
+  // The fast layout takes the next tap while the sheet is open.
+  if (layout_ == SellScreenLayout::fast) {
+    launch(std::move(sheet), "combo sheet");
+    co_return;
+  }
+  co_await std::move(sheet);
 }
 
 QCoro::Task<> OrderScreen::editLineOnce(CartLineView line) {

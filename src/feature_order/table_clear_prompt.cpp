@@ -39,7 +39,8 @@ QWidget* clearBody(const QString& title, const QString& hint, const QString& now
   column->setSpacing(12);
   auto* head = new QHBoxLayout;
   head->setSpacing(12);
-  auto* badge = new KavroIconBadge(QStringLiteral("sparkles"), 40, 20, &KavroColors::dangerSoft, &KavroColors::danger);
+  auto* badge =
+      new KavroIconBadge(QStringLiteral("sparkles"), 40, 20, &KavroColors::dangerSoft, &KavroColors::danger);
   head->addWidget(badge);
   KavroTextStyle style = KavroType::h3();
   style.font.setWeight(QFont::Bold);
@@ -119,7 +120,8 @@ QCoro::Task<> showTableClearPrompt(QWidget* context, WidgetRef& ref, PendingTabl
 void listenForTableClear(QWidget* context, WidgetRef& ref) {
   QPointer<QWidget> where(context);
   ref.listen(orderProvider, [where, &ref](const OrderState* previous, const OrderState& next) {
-    if (!next.pendingTableClear || (previous && previous->pendingTableClear == next.pendingTableClear)) return;
+    if (!next.pendingTableClear || (previous && previous->pendingTableClear == next.pendingTableClear))
+      return;
     auto& asking = ref.notifier(askingProvider);
     if (asking.state()) return;  // the open prompt asks this one when it is answered
     asking.set(next.pendingTableClear);

@@ -32,12 +32,15 @@ constexpr int kBlockGap = 16;
 constexpr int kItemGap = 8;
 const QString kDot = QStringLiteral(" · ");
 
-std::chrono::milliseconds millis(Duration d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d); }
+std::chrono::milliseconds millis(Duration d) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(d);
+}
 
 // A clock glyph and the elapsed text, both in the wait's tone.
 class Clock : public QWidget {
  public:
-  Clock(QString text, KavroTone tone, QWidget* parent = nullptr) : QWidget(parent), text_(std::move(text)), tone_(tone) {
+  Clock(QString text, KavroTone tone, QWidget* parent = nullptr)
+      : QWidget(parent), text_(std::move(text)), tone_(tone) {
     setObjectName(QStringLiteral("floor.inspector.clock"));
     setAccessibleName(text_);
   }
@@ -70,7 +73,8 @@ class Clock : public QWidget {
 // Two buttons on one line, half the width each and 8 apart, from kPairLineWidth on; stacked below it.
 class Pair : public QWidget {
  public:
-  Pair(QWidget* first, QWidget* second, QWidget* parent = nullptr) : QWidget(parent), first_(first), second_(second) {
+  Pair(QWidget* first, QWidget* second, QWidget* parent = nullptr)
+      : QWidget(parent), first_(first), second_(second) {
     first_->setParent(this);
     second_->setParent(this);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -133,7 +137,8 @@ class BillPreview : public QWidget {
       qint64 amount = 0;
       for (const TicketLineView& line : round.lines)
         if (!line.voided()) amount += line.totalMinor();
-      auto* line = new KavroSummaryLine({.label = label, .amount = amount, .currency = currency, .muted = true}, this);
+      auto* line =
+          new KavroSummaryLine({.label = label, .amount = amount, .currency = currency, .muted = true}, this);
       line->setObjectName(QStringLiteral("floor.inspector.round.") + QString::number(round.number));
       column->addWidget(line);
     }
@@ -141,7 +146,8 @@ class BillPreview : public QWidget {
     column->addWidget(new KavroHairline(true, this));
     const QString totalKey = ticket.bill() ? QStringLiteral("order.total") : QStringLiteral("order.subtotal");
     auto* total = new KavroSummaryLine(
-        {.label = tr(totalKey), .amount = ticketAmountMinor(ticket), .currency = currency, .emphasis = true}, this);
+        {.label = tr(totalKey), .amount = ticketAmountMinor(ticket), .currency = currency, .emphasis = true},
+        this);
     total->setObjectName(QStringLiteral("floor.inspector.total"));
     column->addWidget(total);
   }
@@ -171,15 +177,20 @@ std::optional<QString> firstNonBlank(std::initializer_list<std::optional<QString
 
 KavroStatus floorStatusOf(TableGlyphState state, const FloorTr& tr) {
   switch (state) {
-    case TableGlyphState::free: return {tr(QStringLiteral("tables.free")), KavroTone::neutral, KavroGlyph::hollow};
-    case TableGlyphState::seated: return {tr(QStringLiteral("tables.seated")), KavroTone::accent, KavroGlyph::users};
-    case TableGlyphState::bill: return {tr(QStringLiteral("tables.seated")), KavroTone::accent, KavroGlyph::receipt};
-    case TableGlyphState::ready: return {tr(QStringLiteral("bill.ready")), KavroTone::success, KavroGlyph::checkCircle};
+    case TableGlyphState::free:
+      return {tr(QStringLiteral("tables.free")), KavroTone::neutral, KavroGlyph::hollow};
+    case TableGlyphState::seated:
+      return {tr(QStringLiteral("tables.seated")), KavroTone::accent, KavroGlyph::users};
+    case TableGlyphState::bill:
+      return {tr(QStringLiteral("tables.seated")), KavroTone::accent, KavroGlyph::receipt};
+    case TableGlyphState::ready:
+      return {tr(QStringLiteral("bill.ready")), KavroTone::success, KavroGlyph::checkCircle};
     case TableGlyphState::needsClearing:
       return {tr(QStringLiteral("tables.needs_clearing")), KavroTone::danger, KavroGlyph::sparkle};
     case TableGlyphState::reserved:
       return {tr(QStringLiteral("tables.reserved")), KavroTone::warning, KavroGlyph::calendar};
-    case TableGlyphState::held: return {tr(QStringLiteral("tables.held_res")), KavroTone::warning, KavroGlyph::lock};
+    case TableGlyphState::held:
+      return {tr(QStringLiteral("tables.held_res")), KavroTone::warning, KavroGlyph::lock};
   }
   return {};
 }
@@ -190,8 +201,10 @@ QString inspectorFacts(const FloorTableDetailInputs& in) {
   QStringList parts;
   std::optional<qint32> guests = in.table.covers();
   if (!guests && in.ticket) guests = in.ticket->covers();
-  if (!guests || *guests < 1) guests = in.pendingCovers ? std::optional<qint32>(*in.pendingCovers) : std::nullopt;
-  if (guests && occupied) parts << QString::number(*guests) + QLatin1Char(' ') + in.tr(QStringLiteral("tables.guests"));
+  if (!guests || *guests < 1)
+    guests = in.pendingCovers ? std::optional<qint32>(*in.pendingCovers) : std::nullopt;
+  if (guests && occupied)
+    parts << QString::number(*guests) + QLatin1Char(' ') + in.tr(QStringLiteral("tables.guests"));
   if (!occupied) parts << seatsText(in.table, in.tr);
   if (const std::optional<QString> server = model.server()) parts << *server;
   if (const std::optional<QString> guest = firstNonBlank(
@@ -208,10 +221,12 @@ bool hasCoversBlock(TableGlyphState state) {
   return state == TableGlyphState::free || state == TableGlyphState::held;
 }
 
-int defaultCovers(const FloorTableStateView& table) { return std::clamp(int(table.seats()), 1, 20); }
+int defaultCovers(const FloorTableStateView& table) {
+  return std::clamp(int(table.seats()), 1, 20);
+}
 
-QList<QList<InspectorButton>> inspectorActions(TableGlyphState state, const FloorTableModel& model, bool canCharge,
-                                               bool hasArrivals) {
+QList<QList<InspectorButton>> inspectorActions(TableGlyphState state, const FloorTableModel& model,
+                                               bool canCharge, bool hasArrivals) {
   using V = KavroButtonVariant;
   using A = FloorAction;
   const auto button = [](A action, const char* key, V variant, std::optional<KavroGlyph> glyph) {
@@ -223,12 +238,14 @@ QList<QList<InspectorButton>> inspectorActions(TableGlyphState state, const Floo
     case TableGlyphState::held: {
       InspectorButton seatAndOrder = button(A::seat, "floor.seat_and_order", V::primary, KavroGlyph::receipt);
       seatAndOrder.key = QStringLiteral("floor.seat_and_order");
-      QList<QList<InspectorButton>> out{{seatAndOrder}, {button(A::seat, "floor.seat", V::secondary, KavroGlyph::users)}};
+      QList<QList<InspectorButton>> out{{seatAndOrder},
+                                        {button(A::seat, "floor.seat", V::secondary, KavroGlyph::users)}};
       if (hasArrivals)
         out.append({button(A::seatBooking, "floor.seat_booking_here", V::ghost, KavroGlyph::calendar)});
       return out;
     }
-    case TableGlyphState::needsClearing: return {{button(A::cleared, "floor.cleared", V::primary, KavroGlyph::check)}};
+    case TableGlyphState::needsClearing:
+      return {{button(A::cleared, "floor.cleared", V::primary, KavroGlyph::check)}};
     case TableGlyphState::reserved:
       return {{button(A::seatBooking, "tables.seat_booking", V::primary, KavroGlyph::users)},
               {button(A::noShow, "tables.no_show", V::secondary, std::nullopt),
@@ -247,8 +264,9 @@ QList<QList<InspectorButton>> inspectorActions(TableGlyphState state, const Floo
         charge.showsAmount = true;
         out.append({charge});
       }
-      out.append({button(A::addRound, "tables.add_round", charges ? V::secondary : V::primary, KavroGlyph::plus),
-                  button(A::move, "floor.move", V::secondary, KavroGlyph::move)});
+      out.append(
+          {button(A::addRound, "tables.add_round", charges ? V::secondary : V::primary, KavroGlyph::plus),
+           button(A::move, "floor.move", V::secondary, KavroGlyph::move)});
       out.append({button(A::openBill, "floor.open_bill", V::ghost, KavroGlyph::receipt),
                   button(A::voidBill, "bill.void_bill", V::ghost, KavroGlyph::trash)});
       return out;
@@ -316,7 +334,8 @@ QWidget* FloorTableDetail::header(TableGlyphState state, const FloorTableModel& 
   if (const std::optional<Duration> seated = model.seatedFor(in.now))
     flow->addWidget(new Clock(KavroFormat::elapsed(millis(*seated), in.locale), waitTone(seated)));
   if (in.ticket && in.ticket->queued()) {
-    auto* queued = new KavroStatusPill({in.tr(QStringLiteral("bill.queued")), KavroTone::warning, KavroGlyph::wifiOff});
+    auto* queued =
+        new KavroStatusPill({in.tr(QStringLiteral("bill.queued")), KavroTone::warning, KavroGlyph::wifiOff});
     queued->setObjectName(QStringLiteral("floor.inspector.queued"));
     flow->addWidget(queued);
   }
@@ -348,10 +367,12 @@ QWidget* FloorTableDetail::actions(TableGlyphState state, const FloorTableModel&
     column->addWidget(new KavroSectionHeader(in.tr(QStringLiteral("floor.party_size"))));
     auto* line = new QHBoxLayout;
     line->setSpacing(12);
-    stepper_ = new KavroStepper(covers_, [this](int v) { setCovers(v); }, 1, 99, false);
+    stepper_ = new KavroStepper(
+        covers_, [this](int v) { setCovers(v); }, 1, 99, false);
     stepper_->setObjectName(QStringLiteral("floor.inspector.covers"));
     line->addWidget(stepper_);
-    auto* seats = new KavroRoleText(seatsText(in.table, in.tr), KavroType::bodySm(), &KavroColors::textMuted, 1);
+    auto* seats =
+        new KavroRoleText(seatsText(in.table, in.tr), KavroType::bodySm(), &KavroColors::textMuted, 1);
     line->addWidget(seats, 1);
     column->addLayout(line);
     column->addSpacing(kBlockGap - kItemGap);
@@ -371,7 +392,8 @@ QWidget* FloorTableDetail::actions(TableGlyphState state, const FloorTableModel&
           spec.variant, KavroButtonSize::regular);
       button->setObjectName(spec.key);
       if (spec.glyph) button->setGlyph(*spec.glyph);
-      if (spec.showsAmount && amount) button->setTrailing(KavroFormat::money(*amount, in.currency, in.locale));
+      if (spec.showsAmount && amount)
+        button->setTrailing(KavroFormat::money(*amount, in.currency, in.locale));
       buttons << button;
     }
     if (buttons.size() == 2)
@@ -421,6 +443,7 @@ void FloorTableDetail::rebuild() {
   delete scroll_->takeWidget();
   content_ = content;
   scroll_->setWidget(content);
+  content->setAutoFillBackground(false);  // the panel's rounded surface shows through
   scroll_->verticalScrollBar()->setValue(scrolled);
 }
 
@@ -432,7 +455,8 @@ QString worklistSubtitle(const FloorRow& row, WallTime now, const QString& local
     parts << tr(QStringLiteral("floor.waiting_long"));
   else
     parts << floorStatusOf(tableGlyphState(row.table, row.ticket, now), tr).label;
-  if (const std::optional<Duration> seated = row.seatedFor(now)) parts << KavroFormat::elapsed(millis(*seated), locale);
+  if (const std::optional<Duration> seated = row.seatedFor(now))
+    parts << KavroFormat::elapsed(millis(*seated), locale);
   if (row.urgency == FloorUrgency::reserved && row.table.bookingName()) parts << *row.table.bookingName();
   return parts.join(kDot);
 }
@@ -476,7 +500,8 @@ void FloorWorklist::rebuild() {
     column->setContentsMargins(0, 16, 0, 16);
     column->setSpacing(0);
     auto* header = new KavroSectionHeader(tr(QStringLiteral("floor.needs_attention")));
-    auto* count = new KavroClippedText(KavroFormat::ltr(QString::number(inputs_.rows.size())), KavroType::num());
+    auto* count =
+        new KavroClippedText(KavroFormat::ltr(QString::number(inputs_.rows.size())), KavroType::num());
     count->setObjectName(QStringLiteral("floor.worklist.count"));
     count->setColor(KavroColors::of(this).textMuted);
     header->setTrailing(count);
@@ -515,6 +540,7 @@ void FloorWorklist::rebuild() {
   }
   delete scroll_->takeWidget();
   scroll_->setWidget(content);
+  content->setAutoFillBackground(false);  // the panel's rounded surface shows through
   scroll_->verticalScrollBar()->setValue(scrolled);
 }
 

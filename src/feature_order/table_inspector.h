@@ -67,8 +67,8 @@ struct InspectorButton {
 };
 // The action list under the covers block (free and held tables have one): one button a line, or two
 // sharing a line as a pair.
-QList<QList<InspectorButton>> inspectorActions(TableGlyphState state, const FloorTableModel& model, bool canCharge,
-                                               bool hasArrivals);
+QList<QList<InspectorButton>> inspectorActions(TableGlyphState state, const FloorTableModel& model,
+                                               bool canCharge, bool hasArrivals);
 bool hasCoversBlock(TableGlyphState state);
 // A pair shares a line from this width on; narrower it is stacked.
 inline constexpr int kPairLineWidth = 356;

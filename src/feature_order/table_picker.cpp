@@ -33,20 +33,22 @@ std::optional<FloorTableStateView> tableById(const QList<FloorTableStateView>& t
   return std::nullopt;
 }
 
-FloorUrgency urgencyWithTicket(const FloorTableStateView& table, const QList<TicketView>& tickets, WallTime now) {
+FloorUrgency urgencyWithTicket(const FloorTableStateView& table, const QList<TicketView>& tickets,
+                               WallTime now) {
   return urgencyOf(table, liveTicketOf(table.id(), tickets), now);
 }
 
 }  // namespace
 
-bool tableIsMoveTarget(const FloorTableStateView& table, const QString& fromId, const QList<TicketView>& tickets,
-                       WallTime now) {
+bool tableIsMoveTarget(const FloorTableStateView& table, const QString& fromId,
+                       const QList<TicketView>& tickets, WallTime now) {
   if (table.id() == fromId) return false;
   const FloorUrgency urgency = urgencyWithTicket(table, tickets, now);
   return urgency != FloorUrgency::needsClearing && urgency != FloorUrgency::reserved;
 }
 
-bool tableIsMoveTarget(const FloorTableStateView& table, const QString& fromId, const QList<TicketView>& tickets) {
+bool tableIsMoveTarget(const FloorTableStateView& table, const QString& fromId,
+                       const QList<TicketView>& tickets) {
   return tableIsMoveTarget(table, fromId, tickets, clock().wallNow());
 }
 
@@ -62,7 +64,8 @@ QCoro::Task<bool> moveParty(QWidget* context, WidgetRef& ref, QString fromId, QS
   OrderNotifier& hub = ref.notifier(orderProvider);
   const AliveToken hubAlive = hub.alive();
   const OrderState state = hub.state();
-  const QList<FloorTableStateView> tables = state.floorLayout ? state.floorLayout->tables() : QList<FloorTableStateView>{};
+  const QList<FloorTableStateView> tables =
+      state.floorLayout ? state.floorLayout->tables() : QList<FloorTableStateView>{};
   const std::optional<FloorTableStateView> target = tableById(tables, toId);
   if (!target) co_return false;
   const std::optional<FloorTableStateView> source = tableById(tables, fromId);
@@ -73,8 +76,8 @@ QCoro::Task<bool> moveParty(QWidget* context, WidgetRef& ref, QString fromId, QS
   }
   if (urgencyWithTicket(*target, state.openTickets, now) != FloorUrgency::free) {
     const QString swap = hub.text(QStringLiteral("tables.swap"));
-    const QString title = swap + QLatin1Char(' ') + (source ? source->label() : QString()) + QStringLiteral(" ↔ ") +
-                          target->label() + QLatin1Char('?');
+    const QString title = swap + QLatin1Char(' ') + (source ? source->label() : QString()) +
+                          QStringLiteral(" ↔ ") + target->label() + QLatin1Char('?');
     QCoro::Task<bool> ask = showKavroConfirm(context, hub.text(QStringLiteral("common.cancel")), swap, title);
     const bool confirmed = co_await std::move(ask);
     if (!confirmed || !hubAlive) co_return false;
@@ -106,7 +109,8 @@ std::optional<QString> pickerFirstSection(const FloorLayoutView& layout,
 
 bool pickerCanTap(const FloorTableStateView& table, const TablePickerOptions& options,
                   const QList<TicketView>& tickets, WallTime now) {
-  if (options.forMove) return tableIsMoveTarget(table, options.currentTableId.value_or(QString()), tickets, now);
+  if (options.forMove)
+    return tableIsMoveTarget(table, options.currentTableId.value_or(QString()), tickets, now);
   if (options.currentTableId && table.id() == *options.currentTableId) return true;
   return urgencyWithTicket(table, tickets, now) == FloorUrgency::free;
 }
@@ -152,7 +156,8 @@ class TablePickerBody : public QWidget {
     scroll_->setWidget(canvas_);
     column_->addWidget(scroll_, 1);
     if (options_.allowClear) {
-      auto* none = new KavroButton(QString(), nullptr, KavroButtonVariant::outline, KavroButtonSize::regular, this);
+      auto* none =
+          new KavroButton(QString(), nullptr, KavroButtonVariant::outline, KavroButtonSize::regular, this);
       none->setObjectName(QStringLiteral("tables.no_table"));
       none->setAction([none] { KavroSheet::close(none, TablePick{}); });
       noTable_ = none;
@@ -252,8 +257,8 @@ QCoro::Task<std::optional<TablePick>> showTablePickerSheet(QWidget* context, Wid
   if (!state.floorLayout) co_return std::nullopt;
   const std::optional<QString> first = floor::pickerFirstSection(*state.floorLayout, options.currentTableId);
   SheetBuilder body = [options, first] { return new floor::TablePickerBody(options, first); };
-  QCoro::Task<std::optional<TablePick>> sheet =
-      showKavroSheet<TablePick>(context, std::move(body), SheetOptions{.size = SheetSize::hug, .maxWidth = 540});
+  QCoro::Task<std::optional<TablePick>> sheet = showKavroSheet<TablePick>(
+      context, std::move(body), SheetOptions{.size = SheetSize::hug, .maxWidth = 540});
   co_return co_await std::move(sheet);
 }
 

@@ -39,9 +39,10 @@ QCoro::Task<std::optional<TablePick>> showTablePickerSheet(QWidget* context, Wid
 namespace floor {
 
 // Free, seated and food-ready tables other than the source take a party.
-bool tableIsMoveTarget(const FloorTableStateView& table, const QString& fromId, const QList<TicketView>& tickets,
-                       WallTime now);
-bool tableIsMoveTarget(const FloorTableStateView& table, const QString& fromId, const QList<TicketView>& tickets);
+bool tableIsMoveTarget(const FloorTableStateView& table, const QString& fromId,
+                       const QList<TicketView>& tickets, WallTime now);
+bool tableIsMoveTarget(const FloorTableStateView& table, const QString& fromId,
+                       const QList<TicketView>& tickets);
 // Why a table cannot take the party ("err.move_same", "err.move_dirty", "err.move_booked"), or none.
 std::optional<QString> moveRefusalKey(const FloorTableStateView& table, const QString& fromId,
                                       const QList<TicketView>& tickets, WallTime now);
@@ -51,7 +52,8 @@ std::optional<QString> moveRefusalKey(const FloorTableStateView& table, const QS
 QCoro::Task<bool> moveParty(QWidget* context, WidgetRef& ref, QString fromId, QString toId);
 
 // The section the picker opens on: the current table's, else the layout's first; none without sections.
-std::optional<QString> pickerFirstSection(const FloorLayoutView& layout, const std::optional<QString>& currentTableId);
+std::optional<QString> pickerFirstSection(const FloorLayoutView& layout,
+                                          const std::optional<QString>& currentTableId);
 // Whether the picker lets a table be tapped.
 bool pickerCanTap(const FloorTableStateView& table, const TablePickerOptions& options,
                   const QList<TicketView>& tickets, WallTime now);

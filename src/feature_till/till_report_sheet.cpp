@@ -22,6 +22,7 @@
 #include "design_system/skeleton.h"
 #include "design_system/states.h"
 #include "design_system/status.h"
+#include "feature_checkout/chit_preview.h"
 #include "feature_history/orders_table.h"
 #include "feature_till/till_pieces.h"
 #include "records/till_report_rules.h"
@@ -342,6 +343,9 @@ void TillReportBody::rebuildOrders(const TillReportSheetState& state, const QStr
     return tile;
   };
   inputs.framed = true;
+  inputs.onOpen = [this](const OrderSummaryView& order) {
+    launch(previewOrderReceipt(this, ref_.read(bridgeProvider), order.id()), "till report receipt preview");
+  };
   if (ordersTable_) {
     static_cast<OrdersTable*>(ordersTable_)->setInputs(std::move(inputs));
   } else {

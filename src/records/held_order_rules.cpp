@@ -17,9 +17,15 @@ std::optional<QString> draftTitle(const DraftView& draft) {
   return name;
 }
 
+std::optional<QString> chipTitle(const std::optional<QString>& name, const std::optional<QString>& tableLabel) {
+  const bool hasLabel = tableLabel && !tableLabel->isEmpty();
+  if (!hasLabel) return name;
+  if (!name) return tableLabel;
+  return *name + QStringLiteral(" · ") + *tableLabel;
+}
+
 QString discardName(KavroBridge& core, const DraftView& draft) {
-  if (const std::optional<QString> title = draftTitle(draft)) return *title;
-  if (draft.tableLabel() && !draft.tableLabel()->trimmed().isEmpty()) return *draft.tableLabel();
+  if (const std::optional<QString> title = chipTitle(draftTitle(draft), draft.tableLabel())) return *title;
   return trKey(core, QStringLiteral("drafts.this_order"));
 }
 

@@ -21,7 +21,12 @@ namespace held {
 // The held order's own title: its trimmed name, unless that is empty or a clock time.
 std::optional<QString> draftTitle(const DraftView& draft);
 
-// How the discard question names the order: its title, else its table's label, else "drafts.this_order".
+// A held order's chip title: the name alone without a table label, the label without a name, else
+// name " · " label; none with neither.
+std::optional<QString> chipTitle(const std::optional<QString>& name, const std::optional<QString>& tableLabel);
+
+// How the discard question names the order: its chip title (its own title and its table), else
+// "drafts.this_order".
 QString discardName(KavroBridge& core, const DraftView& draft);
 
 // The strip numbers its tabs 1, 2, 3 ... in the text order of their start stamps; `stamps` are the

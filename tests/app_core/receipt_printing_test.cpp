@@ -325,6 +325,7 @@ struct NoteCase {
   bool sendFails;
   PrintState state;
   QStringList calls;
+  bool clearFails = false;
 };
 
 class LineChitNote : public ReceiptPrinting, public ::testing::WithParamInterface<NoteCase> {};
@@ -345,12 +346,14 @@ TEST_P(LineChitNote, IsClearedOnlyAfterTheKitchenChitPrinted) {
   };
   core->onCartLineChit = build("chit");
   core->onCartLineRecipeChit = build("recipe");
-  core->onCartClearLineKitchenNote = [this](const OptText& cart, const QString& key) {
+  core->onCartClearLineKitchenNote = [this, c](const OptText& cart, const QString& key) {
     calls << QStringLiteral("clear %1 %2").arg(cart.value_or("-"), key);
+    if (c.clearFails) throw KavroError::transient(QStringLiteral("offline"));
   };
   core->refuseSends = c.sendFails;
   EXPECT_EQ(done(printLineChit(core, printer, c.kind, QStringLiteral("tb-1"), QStringLiteral("ln-1"),
-                               QStringLiteral("T1"), std::nullopt)),
+                               QStringLiteral("T1"), std::nullopt,
+                               [this](const KavroError&) { calls << QStringLiteral("reported"); })),
             c.state);
   EXPECT_EQ(calls, c.calls);
 }
@@ -369,7 +372,15 @@ INSTANTIATE_TEST_SUITE_P(
                  PrintState::printed,
                  {"recipe tb-1 ln-1 T1 - 32 star"}},
         NoteCase{"BuildFails", LineChitKind::kitchen, true, false, PrintState::failed, {kBuilt}},
-        NoteCase{"SendFails", LineChitKind::kitchen, false, true, PrintState::failed, {kBuilt}}),
+        NoteCase{"SendFails", LineChitKind::kitchen, false, true, PrintState::failed, {kBuilt}},
+        // The chit is out: the note stays and the failure is reported, but the chit counts as printed.
+        NoteCase{"ClearingFailsAfterThePrint",
+                 LineChitKind::kitchen,
+                 false,
+                 false,
+                 PrintState::printed,
+                 {kBuilt, "clear tb-1 ln-1", "reported"},
+                 true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ReceiptPrinting, WholeCartChitClearsAllNotesOnlyOncePrinted) {
@@ -380,15 +391,24 @@ TEST_F(ReceiptPrinting, WholeCartChitClearsAllNotesOnlyOncePrinted) {
                  .arg(width);
     return CartKitchenChit(slip(), std::nullopt, QByteArray("cart"), {});
   };
-  core->onCartClearAllKitchenNotes = [this](const OptText& cart) {
+  bool refuseClearing = false;
+  core->onCartClearAllKitchenNotes = [this, &refuseClearing](const OptText& cart) {
     calls << "clear all " + cart.value_or("-");
+    if (refuseClearing) throw KavroError::transient(QStringLiteral("offline"));
   };
-  EXPECT_EQ(done(printWholeCartChit(core, printer, std::nullopt, std::nullopt, QStringLiteral("A7"))),
+  const ClearingReport report = [this](const KavroError&) { calls << QStringLiteral("reported"); };
+  EXPECT_EQ(done(printWholeCartChit(core, printer, std::nullopt, std::nullopt, QStringLiteral("A7"), report)),
             PrintState::printed);
   EXPECT_EQ(calls, (QStringList{"chit - - A7 32", "clear all -"}));
   calls.clear();
+  refuseClearing = true;
+  EXPECT_EQ(done(printWholeCartChit(core, printer, std::nullopt, std::nullopt, QStringLiteral("A7"), report)),
+            PrintState::printed)
+      << "the chit is out even though its notes stay";
+  EXPECT_EQ(calls, (QStringList{"chit - - A7 32", "clear all -", "reported"}));
+  calls.clear();
   configure(std::nullopt);
-  EXPECT_EQ(done(printWholeCartChit(core, printer, std::nullopt, std::nullopt, std::nullopt)),
+  EXPECT_EQ(done(printWholeCartChit(core, printer, std::nullopt, std::nullopt, std::nullopt, report)),
             PrintState::noPrinter);
   EXPECT_EQ(calls, QStringList{"chit - - - 32"});
 }

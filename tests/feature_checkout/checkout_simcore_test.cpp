@@ -8,6 +8,7 @@
 #include "app_core/ticks.h"
 #include "core_bridge/generated/kavro_bridge.h"
 #include "feature_checkout/checkout_provider.h"
+#include "feature_checkout/done_view.h"
 #include "records/floor_rules.h"
 #include "simcore/test_control.h"
 #include "toolkit/fake_clock.h"
@@ -139,6 +140,31 @@ TEST_F(CheckoutSimcore, ABillSettledOfflineIsQueuedAndPrintsNothing) {
   EXPECT_EQ(sale.amountMinor, 700);
   EXPECT_EQ(sale.changeMinor, 300);
   EXPECT_EQ(state().printState, PrintState::idle);
+}
+
+TEST_F(CheckoutSimcore, ASaleQueuedOfflineTurnsSentOnTheDoneCardOnceOnline) {
+  add(std::nullopt, kKarak);
+  start(ChargeTarget(kDefaultCartTarget));
+  holder().selectMethod(QStringLiteral("cash"));
+  holder().setTendered(1000);
+  simcore::TestControl::setOffline(true);
+  charge();
+  const ChargeOutcome sale = *state().outcome;
+  ASSERT_TRUE(sale.queued);
+  QWidget window;
+  provideContainer(&window, c);
+  auto* card = new DoneCard(sale, [](DoneCardResult) {}, {}, &window);
+  window.show();
+  pump();
+  c.notifier(syncTickProvider).bump();
+  pump();
+  EXPECT_TRUE(card->isQueued()) << "still offline";
+  simcore::TestControl::setOffline(false);
+  c.notifier(syncTickProvider).bump();
+  pump();
+  EXPECT_FALSE(card->isQueued());
+  ASSERT_TRUE(card->receipt());
+  EXPECT_EQ(card->saleRef(), QLatin1Char('#') + card->receipt()->displayRef());
 }
 
 }  // namespace

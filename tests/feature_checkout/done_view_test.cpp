@@ -78,37 +78,19 @@ ChargeOutcome queuedBill() {
 
 // A core with a network printer whose sends and table clears can be held or refused, and whose
 // receipt reads are scripted.
-class DoneCore : public test::FakeKavroBridge {
+class DoneCore : public test::ReceiptPrinterCore {
  public:
-  QStringList calls;
-  bool holdSends = false;
-  Completer<> releaseSend;
   std::optional<Completer<>> holdClear;
   std::optional<KavroError> refuseClear;
   std::function<ReceiptView(const QString&)> receiptRead;
 
   DoneCore() {
-    onDeviceConfig = [] { return test::lanPrinterDevice(); };
-    onTr = [](const QString& key) { return QStringLiteral("<%1>").arg(key); };
-    onCurrentSession = [] { return std::optional<SessionSnapshot>(); };
-    onRenderReceipt = [this](const ReceiptView& r, const QString&, const QString&, qint32, PrinterBrand) {
-      calls << QStringLiteral("render ") + r.orderId();
-      return QByteArray("receipt");
-    };
-    onCashDrawerKick = [this](PrinterBrand) {
-      calls << QStringLiteral("drawer");
-      return QByteArray("kick");
-    };
     onOrderReceiptView = [this](const QString& id) {
       calls << QStringLiteral("read ") + id;
       return receiptRead(id);
     };
   }
 
-  QCoro::Task<void> sendToPrinter(const QString&, quint16, const QByteArray& bytes) override {
-    calls << QStringLiteral("send ") + QString::fromLatin1(bytes);
-    if (holdSends) co_await releaseSend.future();
-  }
   QCoro::Task<void> clearTable(const QString& tableId) override {
     calls << QStringLiteral("clear ") + tableId;
     if (holdClear) co_await holdClear->future();
@@ -131,7 +113,6 @@ class DoneView : public ::testing::Test {
     provideContainer(&window, container);
     window.resize(420, 800);
   }
-  ~DoneView() override { core->releaseSend.complete(); }
 
   template <class View = DoneCard>
   View* open(ChargeOutcome outcome, std::function<void()> onPrinterSettings = {}) {
@@ -369,7 +350,7 @@ TEST_F(DoneView, ReprintIsRefusedWhilePrintingAndNeverKicksTheDrawer) {
   EXPECT_EQ(card->printState(), PrintState::printing);
   EXPECT_FALSE(find(card, "done.reprint")->isButtonEnabled());
   card->reprint();
-  core->releaseSend.complete();
+  core->release.complete();
   clock.flush();
   EXPECT_EQ(core->calls, (QStringList{"render rc-1234567890", "send receipt"}));
   EXPECT_EQ(card->printState(), PrintState::printed);
@@ -381,7 +362,7 @@ TEST_F(DoneView, AReprintEndingAfterTheViewClosedIsDropped) {
   core->holdSends = true;
   tap(find(card, "done.reprint"));
   delete card;
-  core->releaseSend.complete();
+  core->release.complete();
   clock.flush();
   EXPECT_EQ(core->calls, (QStringList{"render rc-1234567890", "send receipt"}));
 }

@@ -92,6 +92,10 @@ class HistoryCore : public FakeKavroBridge, public HeldCalls {
     onPaymentMethodLabel = [](const QString& key) { return key; };
     onAppRoute = [] { return AppRoute::order; };
     onCurrentSession = [this] { return session; };
+    // What the receipt preview's paper reads.
+    onOrgLogoLocalPath = [] { return std::optional<QString>(); };
+    onFormatTime = [](const QString& stamp, TimeStyle) { return stamp; };
+    onReceiptFooter = [] { return QStringLiteral("Thank you"); };
     onTillLock = [] { return freeTillLock(); };
     onOwnOpenTill = [this] { return ownTill; };
     onSyncStatus = [this] { return syncStatusOf(0, 0, online); };

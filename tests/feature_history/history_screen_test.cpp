@@ -17,6 +17,8 @@
 #include "design_system/page.h"
 #include "design_system/states.h"
 #include "design_system/tab_stack.h"
+#include "design_system/sheet.h"
+#include "feature_checkout/chit_preview.h"
 #include "feature_history/history_scene.h"
 #include "feature_history/history_state.h"
 #include "feature_history/order_history_screen.h"
@@ -217,6 +219,27 @@ TEST_F(PanelTest, OneReprintAtATime) {
   scene.core->release(QStringLiteral("sendToPrinter"));
   scene.settle();
   EXPECT_EQ(scene.core->printed, QStringList{"receipt s"}) << "the held receipt's bytes, once";
+}
+
+TEST_F(PanelTest, PreviewShowsTheSalesReceiptAndAFailedReadShowsNothing) {
+  SalePanel* panel = panelFor(saleOf({.id = "s"}));
+  QTest::mouseClick(button(panel, "sale.preview"), Qt::LeftButton);
+  scene.settle();
+  auto* sheet = scene.sheet<ReceiptSheet>();
+  ASSERT_TRUE(sheet);
+  EXPECT_TRUE(sheet->paper()->texts().contains(QStringLiteral("#1"))) << "the receipt of this sale";
+  KavroSheet::close(sheet);
+  scene.settle();
+  ASSERT_EQ(scene.sheet<ReceiptSheet>(), nullptr);
+
+  scene.core->failing.insert(QStringLiteral("orderReceiptView"));
+  SalePanel* other = panelFor(saleOf({.id = "t"}));
+  launch(other->previewReceipt());
+  scene.settle();
+  EXPECT_EQ(scene.sheet<ReceiptSheet>(), nullptr);
+  ASSERT_TRUE(scene.c.read(appToastProvider));
+  EXPECT_EQ(scene.c.read(appToastProvider)->tone, ChipTone::danger);
+  EXPECT_EQ(button(panelFor(saleOf({.id = "f", .status = "failed"})), "sale.preview"), nullptr) << "nothing to show";
 }
 
 TEST_F(PanelTest, AConfirmedVoidReadsTheSaleAgain) {

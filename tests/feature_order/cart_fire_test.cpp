@@ -1,13 +1,22 @@
 // Firing a table's cart against a scripted core: a new ticket (queued or not) or a further round, a
 // refusal, another failure, nothing while empty or busy; the round's chits printed from the lines as
-// they were when the fire started; which lines have a recipe.
+// they were when the fire started; which lines have a recipe; the whole cart's chit printed or
+// previewed; the line's kitchen sheet following its line; and fires through simcore.
 #include <gtest/gtest.h>
+
+#include <QCoreApplication>
 
 #include <stdexcept>
 
 #include "app_core/fake_bluetooth_link.h"
 #include "app_core/printer_service.h"
+#include "feature_order/cart_notes.h"
 #include "feature_order/hub_core.h"
+#include "feature_order/hub_window.h"
+#include "feature_order/kitchen_chits.h"
+#include "simcore/runtime.h"
+#include "feature_order/simcore_hub.h"
+#include "simcore/test_control.h"
 #include "toolkit/fake_clock.h"
 
 namespace kavro {
@@ -234,6 +243,127 @@ INSTANTIATE_TEST_SUITE_P(
                       RecipeRow{"comboWithAPartThatHasOne", comboOf({"latte", "cake"}), true},
                       RecipeRow{"comboWithout", comboOf({"latte"}), false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The whole cart's chit, printed or previewed: the cached kitchen note and the cart are read again once
+// the notes may have gone (after a print that printed; after the preview closed, printed or not).
+TEST(KitchenChits, TheWholeCartPrintAndPreviewReadTheNotesAndTheCartAgain) {
+  FireScope scope;
+  int loads = 0;
+  test::plainCarts(*scope.core, [&] {
+    ++loads;
+    return scope.core->lines;
+  });
+  QStringList cleared;
+  scope.core->onCartKitchenChit = [](const auto&, const auto&, const auto&, qint32, PrinterBrand) {
+    return CartKitchenChit(KitchenSlip(QStringLiteral("T1"), std::nullopt, QStringLiteral("Kitchen"), std::nullopt, {}, {}),
+                           std::nullopt, QByteArray("whole"), {ChitLineView(QStringLiteral("Latte"), false, true, false)});
+  };
+  scope.core->onCartClearAllKitchenNotes = [&](const std::optional<QString>& id) { cleared << id.value_or("-"); };
+  test::HubWindow screen(scope.hub.container);
+  WidgetRef ref(screen.page, [] {});
+  const auto tick = [&] { return scope.hub.container.read(cartKitchenNotesReadTickProvider); };
+  const qint64 before = tick();
+  loads = 0;
+  launch(printWholeCartToKitchen(screen.page, ref, scope.table, QStringLiteral("T1"), std::nullopt));
+  scope.settle();
+  EXPECT_EQ(scope.core->sent, QStringList{"whole"});
+  EXPECT_EQ(cleared, QStringList{"t1"});
+  EXPECT_EQ(tick(), before + 1);
+  EXPECT_GE(loads, 1);
+  ASSERT_TRUE(scope.hub.toast());
+  EXPECT_EQ(scope.hub.toast()->message, QStringLiteral("printing.chit_sent"));
+
+  loads = 0;
+  launch(previewWholeCartKitchenChit(screen.page, ref, scope.table, QStringLiteral("T1"), std::nullopt));
+  scope.settle();
+  EXPECT_EQ(screen.nav->routes().size(), 2) << "the preview is open";
+  EXPECT_EQ(tick(), before + 1);
+  screen.nav->pop();
+  scope.settle();
+  EXPECT_EQ(tick(), before + 2) << "closed without printing: read again all the same";
+  EXPECT_GE(loads, 1);
+}
+
+// The line's kitchen sheet shows the line as the cart has it now, and the line it opened with once the
+// cart has it no more.
+TEST(KitchenChits, TheRowSheetFollowsItsLine) {
+  FireScope scope;
+  test::HubWindow screen(scope.hub.container);
+  auto* sheet = new RowKitchenSheet(scope.table, line(QStringLiteral("a")), QStringLiteral("T1"), std::nullopt);
+  screen.nav->pushRoute(std::make_unique<PageRoute>([sheet] { return sheet; }, Route::Settings{"sheet"}));
+  scope.settle();
+  EXPECT_EQ(sheet->current().kitchenNote(), std::nullopt);
+  scope.core->lines = {CartLineView(QStringLiteral("a"), QStringLiteral("latte"), QStringLiteral("a"), std::nullopt, {},
+                                    {}, std::nullopt, 0, 2, 2800, QStringLiteral("No foam"), std::nullopt,
+                                    QStringLiteral("item"), {}, 0, std::nullopt)};
+  launch(scope.cart().load());
+  scope.settle();
+  EXPECT_EQ(sheet->current().qty(), 2);
+  EXPECT_EQ(sheet->current().kitchenNote(), QStringLiteral("No foam"));
+  auto* chip = sheet->findChild<QWidget*>(QStringLiteral("row-kitchen-note"));
+  ASSERT_TRUE(chip);
+  EXPECT_EQ(sheet->findChild<QWidget*>(QStringLiteral("row-kitchen-recipe"))->isVisibleTo(sheet), false)
+      << "the latte has no recipe";
+  scope.core->lines.clear();
+  launch(scope.cart().load());
+  scope.settle();
+  EXPECT_EQ(sheet->current().qty(), 1) << "gone from the cart: the line it opened with";
+}
+
+// Through simcore's real entry points: a table's first round opens its ticket, the second joins it, and
+// a fire while the core is offline is kept and said to be waiting to sync.
+class FireOnSimcore : public test::SimcoreHubFixture {
+ protected:
+  void SetUp() override {
+    SimcoreHubFixture::SetUp();
+    startHub();
+  }
+  void TearDown() override {
+    simcore::TestControl::setOffline(false);
+    watching.reset();
+    SimcoreHubFixture::TearDown();
+  }
+  bool fireWith(const QString& table, const QString& item) {
+    settled(core->cartAdd(table, item, QString(), 1));
+    CartNotifier& cart = container->notifier(cartProvider(table));
+    if (!watching) watching = container->listen(cartProvider(table), [](const CartState&) {});
+    launch(cart.load());
+    pump();
+    std::optional<bool> fired;
+    launchFor(&context, cart.fireOrAddRound(), [&fired](bool done) { fired = done; });
+    pump();
+    return fired.value_or(false);
+  }
+  std::optional<TicketView> ticketOf(const QString& table) {
+    for (const TicketView& t : settled(core->listOpenTickets()))
+      if (t.tableId() == table) return t;
+    return std::nullopt;
+  }
+
+  std::optional<Subscription> watching;
+  QObject context;
+};
+
+TEST_F(FireOnSimcore, TheSecondRoundJoinsTheTablesTicket) {
+  ASSERT_TRUE(fireWith(QStringLiteral("tb-1"), QStringLiteral("it-croissant")));
+  ASSERT_TRUE(fireWith(QStringLiteral("tb-1"), QStringLiteral("it-karak")));
+  const std::optional<TicketView> ticket = ticketOf(QStringLiteral("tb-1"));
+  ASSERT_TRUE(ticket);
+  QList<qint32> rounds;
+  for (const TicketLineView& l : ticket->lines()) rounds << l.round();
+  EXPECT_EQ(rounds, QList<qint32>({1, 2}));
+  EXPECT_TRUE(container->read(cartProvider(QStringLiteral("tb-1"))).lines.isEmpty()) << "the cart was sent";
+  EXPECT_EQ(container->read(cartProvider(QStringLiteral("tb-1"))).firedSeq, 2);
+}
+
+TEST_F(FireOnSimcore, AFireWhileOfflineIsKeptAndSaidToWait) {
+  simcore::TestControl::setOffline(true);
+  ASSERT_TRUE(fireWith(QStringLiteral("tb-2"), QStringLiteral("it-croissant")));
+  const std::optional<ToastData> toast = container->read(appToastProvider);
+  ASSERT_TRUE(toast);
+  EXPECT_EQ(toast->message, QStringLiteral("Sent to the kitchen · Waiting to sync"));
+  EXPECT_TRUE(ticketOf(QStringLiteral("tb-2")));
+}
 
 }  // namespace
 }  // namespace kavro

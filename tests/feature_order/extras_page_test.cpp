@@ -12,6 +12,7 @@
 #include "app_core/app_toast.h"
 #include "app_core/core_access.h"
 #include "core_bridge/uitext.h"
+#include "design_system/clipped_text.h"
 #include "design_system/looks.h"
 #include "design_system/panel.h"
 #include "design_system/sheet.h"
@@ -362,6 +363,29 @@ TEST_F(ExtrasOnSimcore, OneSectionHasNoRailAndEveryCellIsLaidOut) {
     ASSERT_NE(cell, nullptr) << a.id().toStdString();
     EXPECT_EQ(cell->height(), ExtraCell::kHeight);
   }
+}
+
+TEST_F(ExtrasOnSimcore, ACutNameIsHeldForItsFullTextAndTheHoldAddsNothing) {
+  AddonGroup group = toppings;
+  group.addons.prepend(ItemAddonView(QStringLiteral("long"),
+                                     QStringLiteral("Slow-roasted heirloom tomatoes with basil and a little sea salt"),
+                                     QStringLiteral("extra"), 300));
+  ExtrasPage* page = openPage(group, {300, 600});
+  ExtraCell* cell = page->cell(QStringLiteral("long"));
+  ASSERT_NE(cell, nullptr);
+  cell->grab();  // painting measures the name
+  pump();
+  ASSERT_TRUE(cell->nameIsCut());
+  QTest::mousePress(cell, Qt::LeftButton, {}, cell->rect().center());
+  clock.advance(800ms);
+  pump();
+  QTest::mouseRelease(cell, Qt::LeftButton, {}, cell->rect().center());
+  pump();
+  KavroHoldHint* hint = cell->nameHint();
+  ASSERT_NE(hint, nullptr);
+  EXPECT_TRUE(hint->isShowing()) << "the hold shows the whole name";
+  EXPECT_EQ(hint->message(), QStringLiteral("Slow-roasted heirloom tomatoes with basil and a little sea salt"));
+  EXPECT_EQ(cell->qty(), 0) << "a hold is not a tap";
 }
 
 TEST_F(ExtrasOnSimcore, TheStepRowOpensThePageAndDoneClosesIt) {

@@ -151,13 +151,7 @@ class HubDraftsSimcore : public test::SimcoreTellerFixture {
   OrderNotifier& hub() { return container->notifier(orderProvider); }
   template <class T>
   T finish(QCoro::Task<T> task) {
-    for (int i = 0; i < 200 && !task.isReady(); ++i) {
-      simcore::Runtime::instance().drain();
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-      clock.flush();
-    }
-    EXPECT_TRUE(task.isReady());
-    return test::takeResult(task);
+    return finished(std::move(task), [this] { clock.flush(); });
   }
   void add(const std::optional<QString>& cartId) {
     finish(hub().cartOf(cartId).add(test::menuItem(QStringLiteral("it-karak"), 500)));

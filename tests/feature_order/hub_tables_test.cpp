@@ -552,6 +552,7 @@ struct FloorScope : PromptScope {
          placed("u1", QStringLiteral("gone"), 40)});
     core->tickets = {test::ticket(QStringLiteral("k5"), QStringLiteral("open"), QStringLiteral("t5"))};
     core->onLocale = [] { return QStringLiteral("en"); };
+    core->onFormatTime = [](const QString& stamp, TimeStyle) { return stamp; };
     loaded();
     auto tickets = hub().loadOpenTickets();
     run(tickets);
@@ -874,6 +875,91 @@ TEST(FloorScreenFlows, TheBillPageAndTheVoidSheet) {
   tablet.core->calls.clear();
   tablet.act(tablet.screen->perform(floor::FloorAction::voidBill, tablet.table("t2")));
   EXPECT_EQ(tablet.prompts(), 0) << "no live ticket, nothing to void";
+}
+
+TransferQueueView waitingFor(const char* id, std::optional<QString> wishTable) {
+  return TransferQueueView(QString::fromLatin1(id), QString::fromLatin1(id), QStringLiteral("host"), QStringLiteral("Nasser"),
+                           std::nullopt, std::nullopt, std::nullopt, std::nullopt, wishTable, wishTable, std::nullopt,
+                           QStringLiteral("waiting"), QStringLiteral("2026-12-14T10:00:00Z"));
+}
+
+TEST(FloorScreenFlows, ArrivalsAndTheWaitlist) {
+  FloorPage tablet(QSize(1180, 820));
+  tablet.core->arrivals = {bookingOf(QStringLiteral("bk-1"), 3, QStringLiteral("Hind")),
+                           bookingOf(QStringLiteral("bk-2"), 2, QStringLiteral("Omar"))};
+  tablet.core->waitlist = {waitingFor("wl-1", std::nullopt), waitingFor("wl-2", QStringLiteral("t2"))};
+  tablet.core->onCancelTransfer = [&](const QString& id) { tablet.core->calls << QStringLiteral("cancel ") + id; };
+  tablet.loaded();
+
+  // A booking that is not due any more opens the arrivals for the table; the pick seats it there.
+  tablet.act(tablet.screen->perform(floor::FloorAction::seatBooking, tablet.table("t2")));
+  ASSERT_EQ(tablet.prompts(), 1);
+  QTest::mouseClick(tablet.top()->findChild<KavroRow*>(QStringLiteral("floor.arrival.bk-2")), Qt::LeftButton);
+  tablet.settle();
+  EXPECT_EQ(tablet.prompts(), 0);
+  EXPECT_TRUE(tablet.core->calls.contains(QStringLiteral("seatBooking bk-2 t2")));
+  EXPECT_EQ(tablet.state().pendingCovers.value(QStringLiteral("t2")), 2) << "the party size waits for the first round";
+
+  // A no-show leaves the sheet open and the list follows the hub.
+  tablet.core->calls.clear();
+  tablet.act(tablet.screen->perform(floor::FloorAction::seatBooking, tablet.table("t2")));
+  tablet.core->onNoShowBooking = [&](const QString& id) {
+    tablet.core->calls << QStringLiteral("noShow ") + id;
+    tablet.core->arrivals.removeFirst();
+  };
+  tablet.press("floor.arrival_no_show.bk-1");
+  EXPECT_TRUE(tablet.core->calls.contains(QStringLiteral("noShow bk-1")));
+  EXPECT_EQ(tablet.prompts(), 1);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(tablet.top()->findChild<KavroRow*>(QStringLiteral("floor.arrival.bk-1")));
+  EXPECT_TRUE(tablet.top()->findChild<KavroRow*>(QStringLiteral("floor.arrival.bk-2")));
+  tablet.nav->pop();
+  tablet.settle();
+
+  // A wished table is fulfilled at once; without one the picker asks, and a dismissal fulfils nothing.
+  tablet.core->calls.clear();
+  QTest::mouseClick(tablet.screen->findChild<KavroChip*>(QStringLiteral("floor.waitlist")), Qt::LeftButton);
+  tablet.settle();
+  QTest::mouseClick(tablet.top()->findChild<KavroRow*>(QStringLiteral("floor.waiting.wl-2")), Qt::LeftButton);
+  tablet.settle();
+  EXPECT_TRUE(tablet.core->calls.contains(QStringLiteral("fulfill wl-2 t2")));
+  QTest::mouseClick(tablet.screen->findChild<KavroChip*>(QStringLiteral("floor.waitlist")), Qt::LeftButton);
+  tablet.settle();
+  QTest::mouseClick(tablet.top()->findChild<KavroRow*>(QStringLiteral("floor.waiting.wl-1")), Qt::LeftButton);
+  tablet.settle();
+  ASSERT_TRUE(tablet.top()->findChild<floor::FloorCanvas*>()) << "the picker, without its no-table choice";
+  EXPECT_FALSE(tablet.top()->findChild<KavroButton*>(QStringLiteral("tables.no_table")));
+  tablet.nav->pop();
+  tablet.settle();
+  EXPECT_EQ(tablet.core->calls.filter(QStringLiteral("fulfill wl-1")).size(), 0);
+
+  // Cancelling an entry asks first.
+  QTest::mouseClick(tablet.screen->findChild<KavroChip*>(QStringLiteral("floor.waitlist")), Qt::LeftButton);
+  tablet.settle();
+  QTest::mouseClick(tablet.top()->findChild<KavroGlyphTile*>(QStringLiteral("floor.waiting_cancel.wl-1")), Qt::LeftButton);
+  tablet.settle();
+  tablet.press("modal-primary");
+  EXPECT_TRUE(tablet.core->calls.contains(QStringLiteral("cancel wl-1")));
+}
+
+TEST(TableClearPrompt, ABlankLabelAsksGenericallyAndADismissalCountsAsLater) {
+  PromptScope scope;
+  scope.hub().askToClear(kT1, QStringLiteral("   "));
+  scope.settle();
+  ASSERT_EQ(scope.prompts(), 1);
+  auto* title = scope.nav->top()->page()->findChild<KavroClippedText*>(QStringLiteral("tables.clear_title"));
+  ASSERT_TRUE(title);
+  EXPECT_EQ(title->label().text(), QStringLiteral("tables.clear_ask_generic"));
+  scope.nav->pop();
+  scope.settle();
+  EXPECT_FALSE(scope.state().pendingTableClear) << "the request is gone";
+  EXPECT_FALSE(scope.core->calls.contains(QStringLiteral("clearTable T1"))) << "and the table keeps its state";
+
+  scope.hub().askToClear(kT2, QStringLiteral(" Patio 2 "));
+  scope.settle();
+  title = scope.nav->top()->page()->findChild<KavroClippedText*>(QStringLiteral("tables.clear_title"));
+  EXPECT_EQ(title->label().text(), QStringLiteral("tables.clear_ask Patio 2"));
+  scope.press("tables.clear_now");
 }
 
 TEST(FloorScreenFlows, ALockedHeldOrderIsRefusedAndAPhoneOpensTheSheet) {

@@ -10,7 +10,7 @@
 #include "feature_order/item_config.h"
 #include "feature_order/order_providers.h"
 #include "simcore/runtime.h"
-#include "simcore/simcore_fixture.h"
+#include "feature_order/simcore_hub.h"
 #include "toolkit/fake_clock.h"
 
 namespace kavro {
@@ -18,25 +18,15 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class ItemConfigOnSimcore : public test::SimcoreTellerFixture {
+class ItemConfigOnSimcore : public test::SimcoreHubFixture {
  protected:
   void SetUp() override {
-    SimcoreTellerFixture::SetUp();
-    container.emplace(std::vector<Override>{bridgeProvider.overrideWithValue(core)});
-    launch(container->notifier(orderProvider).ensureInit());
-    pump();
+    SimcoreHubFixture::SetUp();
+    startHub();
   }
   void TearDown() override {
     watch.reset();
-    container.reset();
-    SimcoreTellerFixture::TearDown();
-  }
-  void pump() {
-    for (int i = 0; i < 12; ++i) {
-      simcore::Runtime::instance().drain();
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-      clock.advance(20ms);
-    }
+    SimcoreHubFixture::TearDown();
   }
   bool commit(ItemConfigNotifier& config) {
     std::optional<bool> result;
@@ -46,9 +36,7 @@ class ItemConfigOnSimcore : public test::SimcoreTellerFixture {
     return result.value_or(false);
   }
 
-  ScopedFakeClock clock;
   QObject context;
-  std::optional<ProviderContainer> container;
   std::optional<Subscription> watch;
 };
 

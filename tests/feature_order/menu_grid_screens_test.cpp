@@ -12,7 +12,7 @@
 #include "feature_order/order_providers.h"
 #include "harness/screens.h"
 #include "simcore/runtime.h"
-#include "simcore/simcore_fixture.h"
+#include "feature_order/simcore_hub.h"
 #include "state/widget_ref.h"
 #include "toolkit/fake_clock.h"
 
@@ -21,29 +21,15 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class MenuGridScreens : public test::SimcoreTellerFixture {
+class MenuGridScreens : public test::SimcoreHubFixture {
  protected:
   void SetUp() override {
-    SimcoreTellerFixture::SetUp();
-    container.emplace(std::vector<Override>{bridgeProvider.overrideWithValue(core)});
-    launch(container->notifier(orderProvider).ensureInit());
-    pump();
+    SimcoreHubFixture::SetUp();
+    startHub();
     // Two of the demo items in the counter cart.
     settled(core->cartAdd(std::nullopt, QStringLiteral("it-croissant"), QString(), 2));
     launch(container->notifier(cartProvider(std::nullopt)).load());
     pump();
-  }
-  void TearDown() override {
-    container.reset();
-    SimcoreTellerFixture::TearDown();
-  }
-
-  void pump() {
-    for (int i = 0; i < 12; ++i) {
-      simcore::Runtime::instance().drain();
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-      clock.advance(20ms);
-    }
   }
 
   void shoot(const test::Look& look, const char* name, QSize size, MenuGrid::Options options,
@@ -69,8 +55,6 @@ class MenuGridScreens : public test::SimcoreTellerFixture {
     test::renderScreen(&window, QStringLiteral("menu_grid_%1_%2").arg(QLatin1String(name), QLatin1String(look.name)));
   }
 
-  ScopedFakeClock clock;
-  std::optional<ProviderContainer> container;
 };
 
 TEST_F(MenuGridScreens, ChipsBoxesSearchAndPlaceholders) {

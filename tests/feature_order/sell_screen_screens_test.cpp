@@ -8,15 +8,17 @@
 
 #include "app_core/core_access.h"
 #include "app_core/shell_state.h"
+#include "feature_order/kitchen_chits.h"
 #include "feature_order/look_window.h"
 #include "feature_order/order_providers.h"
+#include "feature_order/sell_cart.h"
 #include "feature_order/sell_screen.h"
 #include "design_system/chips.h"
 #include "design_system/design_support.h"
 #include "design_system/field.h"
 #include "harness/screens.h"
 #include "simcore/runtime.h"
-#include "simcore/simcore_fixture.h"
+#include "feature_order/simcore_hub.h"
 #include "state/widget_ref.h"
 #include "toolkit/fake_clock.h"
 #include "toolkit/navigator.h"
@@ -26,10 +28,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class SellScreens : public test::SimcoreTellerFixture {
+class SellScreens : public test::SimcoreHubFixture {
  protected:
   void SetUp() override {
-    SimcoreTellerFixture::SetUp();
+    SimcoreHubFixture::SetUp();
     settled(core->openTill(settled(core->suggestedOpeningCashMinor()), std::nullopt));
     settled(core->cartAdd(std::nullopt, QStringLiteral("it-croissant"), QString(), 2));
     settled(core->cartAdd(std::nullopt, QStringLiteral("it-karak"), QString(), 1));
@@ -38,20 +40,14 @@ class SellScreens : public test::SimcoreTellerFixture {
     settled(core->cartAdd(QStringLiteral("tb-2"), QStringLiteral("it-croissant"), QString(), 2));
     settled(core->fireTicket(QStringLiteral("tb-2"), std::nullopt, std::nullopt, 3, std::nullopt, std::nullopt));
     settled(core->cartAdd(QStringLiteral("tb-2"), QStringLiteral("it-karak"), QString(), 1));
-    container.emplace(std::vector<Override>{bridgeProvider.overrideWithValue(core)});
     container->notifier(shellProvider).refresh();
     pump();
   }
-  void TearDown() override {
-    container.reset();
-    SimcoreTellerFixture::TearDown();
-  }
-
+  // Laid out as well: the layouts' requests are posted events too.
   void pump() {
     for (int i = 0; i < 16; ++i) {
-      simcore::Runtime::instance().drain();
+      SimcoreHubFixture::pump(1, 40ms);
       QCoreApplication::sendPostedEvents();
-      clock.advance(40ms);
     }
   }
 
@@ -93,8 +89,6 @@ class SellScreens : public test::SimcoreTellerFixture {
     test::renderScreen(&host.window, QStringLiteral("sell_screen_%1_%2").arg(QLatin1String(name), lookName_));
   }
 
-  ScopedFakeClock clock;
-  std::optional<ProviderContainer> container;
   QString lookName_;
 };
 
@@ -111,6 +105,40 @@ TEST_F(SellScreens, TabsFastTableAndSearch) {
     container->notifier(sellLayoutProvider).set(SellLayout::fast);
     shoot(look, "fast_charging", {1180, 820}, std::nullopt, [](OrderScreen& screen) { screen.terminal(); });
   }
+}
+
+// The line's kitchen sheet with and without a kitchen note and a recipe, and the cart column at its three
+// densities with the kitchen button.
+TEST_F(SellScreens, KitchenSheetsAndColumnDensities) {
+  settled(core->cartAdd(std::nullopt, QStringLiteral("it-mint-tea"), QString(), 1));
+  const QList<CartLineView> lines = settled(core->cartLines(std::nullopt));
+  const CartLineView karak = lines.at(1);
+  const CartLineView mint = lines.at(2);
+  settled(core->cartSetLineKitchenNote(std::nullopt, mint.lineKey(), QStringLiteral("Less sugar, extra mint")));
+  startHub();
+  launch(container->notifier(cartProvider(std::nullopt)).load());
+  pump();
+  Subscription watching = container->listen(cartProvider(std::nullopt), [](const CartState&) {});
+  const auto place = [&](const test::Look& look, QSize size, QWidget* content, const char* name) {
+    core->setLocale(look.rtl ? QStringLiteral("ar") : QStringLiteral("en"));
+    test::LookWindow host(look);
+    provideContainer(&host.window, *container);
+    host.window.resize(size);
+    content->setParent(&host.window);
+    content->setGeometry(QRect(QPoint(0, 0), size));
+    host.window.show();
+    pump();
+    clock.advance(800ms);
+    test::renderScreen(&host.window, QStringLiteral("sell_kitchen_%1_%2").arg(QLatin1String(name), QLatin1String(look.name)));
+  };
+  for (const test::Look& look : test::kLooks) {
+    place(look, {420, 420}, new RowKitchenSheet(std::nullopt, karak, std::nullopt, std::nullopt), "sheet_plain");
+    place(look, {420, 420}, new RowKitchenSheet(std::nullopt, mint, std::nullopt, std::nullopt), "sheet_note_recipe");
+    place(look, {420, 820}, new SellCart({}), "column_full");
+    place(look, {340, 820}, new SellCart({}), "column_short");
+    place(look, {300, 820}, new SellCart({}), "column_icons");
+  }
+  pump();
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "feature_order/sell_cart.h"
 #include "feature_order/sell_scene.h"
 #include "feature_order/menu_grid.h"
+#include "feature_order/combo_sheet.h"
 #include "feature_order/sell_screen.h"
 #include "harness/report_capture.h"
 
@@ -264,12 +265,29 @@ TEST(SellScreen, AFailedGroupReadAddsNothingAndIsAskedAgain) {
   EXPECT_EQ(scene.adds, QStringList{QStringLiteral("latte")});
 }
 
-TEST(SellScreen, AComboWithAOneTapDraftIsAddedAndFliesAndOneWithoutAddsNothingYet) {
+TEST(SellScreen, AComboWithAOneTapDraftIsAddedAndFliesAndOneWithoutOpensTheComboSheet) {
   ScreenScene scene;
   OrderScreen* screen = scene.showScreen();
+  const ComboSlotDetail drink(QStringLiteral("s1"), QStringLiteral("Drink"), 1, 1, QStringLiteral("Choose 1"),
+                              std::nullopt, std::nullopt,
+                              {ComboChoiceDetail(QStringLiteral("tea"), QStringLiteral("Tea"), std::nullopt, 0,
+                                                 std::nullopt, 0, {}, true, false, false, true, std::nullopt)});
+  scene.core.onComboDetail = [&](const QString& id) {
+    return std::optional(ComboDetail(id, QStringLiteral("Meal"), std::nullopt, std::nullopt, 1500, false, true,
+                                     std::nullopt, {drink}));
+  };
+  scene.core.onComboNewDraft = [](const QString&) { return std::optional<ComboDraft>(); };
+  scene.core.onComboQuote = [](const auto&, const QString&, const auto&, qint64 qty) {
+    return ComboQuoteView(0, 1500, 1500 * qty, 0, 0, 0, 0, true, std::nullopt, std::nullopt, {});
+  };
   screen->onTileTap(item(QStringLiteral("meal"), QStringLiteral("combo")), QPointF(200, 200));
   scene.settle();
   EXPECT_TRUE(scene.combos.isEmpty());
+  auto* sheet = dynamic_cast<ComboSheet*>(scene.page.findChild<QWidget*>(QStringLiteral("combo-sheet")));
+  ASSERT_NE(sheet, nullptr) << "a combo without a one-tap draft opens the sheet";
+  EXPECT_TRUE(sheet->picks().isEmpty()) << "an empty draft when the core gives none";
+  KavroSheet::close(sheet);
+  scene.settle(Millis{1500});
   scene.oneTap = ComboDraft(QStringLiteral("meal"), std::nullopt, 1, std::nullopt, {});
   screen->onTileTap(item(QStringLiteral("meal"), QStringLiteral("combo")), QPointF(200, 200));
   scene.settle(Millis{1500});

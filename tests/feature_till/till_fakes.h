@@ -176,6 +176,18 @@ class TillCore : public FakeKavroBridge, public HeldCalls {
       step(QStringLiteral("renderOrderReceipt ") + id, 0);
       return QByteArray("order ") + id.toLatin1();
     };
+    // A stored order's receipt, and what its preview paper reads.
+    onOrderReceiptView = [this](const QString& id) {
+      return step(QStringLiteral("orderReceiptView ") + id,
+                  ReceiptView(id, 7, QStringLiteral("7"), std::nullopt, false, {}, QStringLiteral("Cash"), 1000, 0, 0, 0,
+                              true, 0.15, 0, std::nullopt, 0, 1000, 0, 1000, 0, true, std::nullopt, std::nullopt, false,
+                              std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                              std::nullopt, std::nullopt, false, QStringLiteral("2026-12-14T13:05:00Z"), {}, std::nullopt,
+                              std::nullopt, {}));
+    };
+    onOrgLogoLocalPath = [] { return std::optional<QString>(); };
+    onFormatTime = [](const QString& stamp, TimeStyle) { return stamp; };
+    onReceiptFooter = [] { return QStringLiteral("Thank you"); };
     onLogout = [this](bool b) {
       step(QStringLiteral("logout %1").arg(b ? "true" : "false"), 0);
       session.reset();

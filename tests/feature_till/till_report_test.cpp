@@ -23,6 +23,7 @@
 #include "design_system/refresh.h"
 #include "design_system/states.h"
 #include "design_system/status.h"
+#include "feature_checkout/chit_preview.h"
 #include "feature_till/till_report_sheet.h"
 #include "feature_till/till_report_state.h"
 #include "feature_till/till_scene.h"
@@ -360,6 +361,25 @@ TEST(TillReportSheetView, TheOrdersListReadsOnOpeningRetriesAndReprintsARow) {
   EXPECT_EQ(scene.scope.callsOf(QStringLiteral("renderOrderReceipt")), QStringList{"renderOrderReceipt o2"});
   EXPECT_EQ(sheet->feedback()->status().tone, KavroTone::success) << "the footer tells a reprint too";
   EXPECT_EQ(scene.scope.callsOf(QStringLiteral("listTillOrders")).size(), 2);
+}
+
+TEST(TillReportSheetView, ATappedOrderOpensItsReceiptAndAFailedReadShowsNothing) {
+  TillScene scene;
+  scene.core.orders = {test::orderOf(QStringLiteral("o1"), false)};
+  auto* sheet = scene.show(new TillReportSheet({.report = shared(reportWith(std::nullopt))}));
+  QTest::mouseClick(sheet->report()->ordersToggle(), Qt::LeftButton);
+  scene.settle();
+  auto* table = sheet->report()->ordersTable()->findChild<KavroDataTable<OrderSummaryView>*>();
+  ASSERT_TRUE(table && table->spec().onRowTap);
+  scene.core.failing = {QStringLiteral("orderReceiptView")};
+  table->spec().onRowTap(0);
+  scene.settle();
+  EXPECT_EQ(scene.page.findChild<QWidget*>(QStringLiteral("receipt-sheet")), nullptr);
+  scene.core.failing.clear();
+  table->spec().onRowTap(0);
+  scene.settle();
+  EXPECT_NE(scene.page.findChild<QWidget*>(QStringLiteral("receipt-sheet")), nullptr);
+  EXPECT_EQ(scene.scope.callsOf(QStringLiteral("orderReceiptView")).size(), 2);
 }
 
 TEST(TillReportSheetView, BodyStatesWithoutAReport) {

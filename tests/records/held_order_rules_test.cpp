@@ -26,7 +26,8 @@ TEST_F(HeldRules, TitlesAndTheDiscardQuestionsName) {
   EXPECT_EQ(draftTitle(draft("  Ali  ")), QStringLiteral("Ali"));
   EXPECT_EQ(draftTitle(draft("09:15")), std::nullopt);
   EXPECT_EQ(draftTitle(draft("12:305")), QStringLiteral("12:305"));
-  EXPECT_EQ(discardName(core, draft("Ali", QStringLiteral("T4"))), QStringLiteral("Ali"));
+  EXPECT_EQ(discardName(core, draft("Ali", QStringLiteral("T4"))), QStringLiteral("Ali · T4"));
+  EXPECT_EQ(discardName(core, draft("Ali")), QStringLiteral("Ali"));
   EXPECT_EQ(discardName(core, draft("09:15", QStringLiteral("T4"))), QStringLiteral("T4"));
   EXPECT_EQ(discardName(core, draft("09:15")), QStringLiteral("<drafts.this_order>"));
 }

@@ -77,6 +77,18 @@ class SimcoreFixture : public ::testing::Test {
   T settled(QCoro::Task<T>&& task) {
     return settled(task);
   }
+  // Runs a task of several hops to its end: simcore's replies, the queued calls and `flush`ing the
+  // fake clock's timers by turns.
+  template <typename T, typename Flush>
+  T finished(QCoro::Task<T> task, Flush flush) {
+    for (int i = 0; i < 200 && !task.isReady(); ++i) {
+      simcore::Runtime::instance().drain();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+      flush();
+    }
+    EXPECT_TRUE(task.isReady());
+    return takeResult(task);
+  }
 
   // Signs in with a demo PIN.
   void signIn(const char* pin) {

@@ -1,6 +1,7 @@
-// The extras page against simcore, with the demo bagel's toppings grown by 300 add-ons whose names
-// start with Latin and Arabic letters: from the tap on the step row to the first painted frame of the
-// page (its sections sorted, every cell built and laid out, the window painted), reduced motion on.
+// The order screen's sheets against simcore, from the tap to the first painted frame with reduced motion
+// on: the extras page with the demo bagel's toppings grown by 300 add-ons whose names start with Latin
+// and Arabic letters (its sections sorted, every cell built and laid out), and the combo sheet for the
+// demo's largest combo, the breakfast meal (the synchronous detail and new-draft calls included).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include "demo_branch.h"
 #include "design_system/sheet.h"
 #include "design_system/theme.h"
+#include "feature_order/combo_sheet.h"
 #include "feature_order/extras_page.h"
 #include "feature_order/order_providers.h"
 #include "simcore/runtime.h"
@@ -50,7 +52,7 @@ void waitFor(int ms) {
 }
 
 struct Bagel {
-  bench::DemoShift shift{"extras_page_bench"};
+  bench::DemoShift shift{"order_sheets_bench"};
   std::shared_ptr<KavroBridge> core = shift.core;
   std::unique_ptr<ProviderContainer> container;
   std::optional<ItemSheetArgs> args;
@@ -97,7 +99,7 @@ QWidget* pageIn(QWidget& window) {
   return window.findChild<QWidget*>(QStringLiteral("extras-page"));
 }
 
-void BM_TapToFirstFrame(benchmark::State& state) {
+void BM_ExtrasTapToFirstFrame(benchmark::State& state) {
   Bagel& b = bagel();
   if (!b.args || b.toppings.addons.size() < kMoreAddons) {
     state.SkipWithError("the bagel's toppings did not load");
@@ -144,6 +146,48 @@ void BM_TapToFirstFrame(benchmark::State& state) {
   state.counters["addons"] = double(b.toppings.addons.size());
   delete nav;
 }
-BENCHMARK(BM_TapToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_ExtrasTapToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+QWidget* sheetIn(QWidget& window) {
+  return window.findChild<QWidget*>(QStringLiteral("combo-sheet"));
+}
+
+void BM_ComboTapToFirstFrame(benchmark::State& state) {
+  Bagel& b = bagel();
+  ProviderContainer& container = *b.container;
+  KavroThemeManager theme;
+  QWidget window;
+  theme.attach(&window);
+  provideContainer(&window, container);
+  overrideMedia(&window, MediaOverride{.reducedMotion = true});
+  window.resize(820, 1000);
+  auto* nav = new Navigator(&window);
+  nav->setGeometry(window.rect());
+  auto* home = new QWidget;
+  nav->pushRoute(std::make_unique<PageRoute>([home] { return home; }, Route::Settings{"home"}));
+  window.show();
+  settle();
+  QImage frame(window.size(), QImage::Format_ARGB32_Premultiplied);
+  for (auto _ : state) {
+    launch(showComboSheet(home, nullptr, QStringLiteral("it-breakfast-meal"), std::nullopt, std::nullopt));
+    QCoreApplication::processEvents();
+    QPainter painter(&frame);
+    window.render(&painter);
+    painter.end();
+    state.PauseTiming();
+    QWidget* sheet = sheetIn(window);
+    if (!sheet) {
+      state.SkipWithError("the sheet did not open");
+      break;
+    }
+    KavroSheet::close(sheet);
+    for (int i = 0; i < 50 && sheetIn(window); ++i) waitFor(10);
+    settle();
+    state.ResumeTiming();
+  }
+  delete nav;
+}
+BENCHMARK(BM_ComboTapToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
+
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "design_system/tokens/kavro_type.h"
 #include "design_system/touch.h"
 #include "feature_order/cart_anchor.h"
+#include "feature_order/item_detail_sheet.h"
 #include "feature_order/item_sheet_chip.h"
 #include "feature_order/item_sheet_footer.h"
 #include "feature_order/item_sheet_header_extras.h"
@@ -716,7 +717,13 @@ QCoro::Task<> ComboSheet::customiseTask(quint64 serial) {
   if (!alive) co_return;
   addonNames_.insert(input.itemId(), addons);
   scheduleRebuild();
-  Q_UNUSED(groups);
+  ItemSheetArgs args = ItemSheetArgs::make(input, tableId_, *item, addons, groups, std::nullopt);
+  QCoro::Task<std::optional<ItemSheetResult>> sheet =
+      showItemDetailSheet(this, std::move(args), QStringLiteral("customise-sheet-") + input.itemId());
+  const std::optional<ItemSheetResult> result = co_await std::move(sheet);
+  if (!alive || !result) co_return;
+  // A dismissed sheet keeps the plain pick; a pick changed meanwhile is a new pick and keeps its own.
+  if (const ComboPickInput* customised = std::get_if<ComboPickInput>(&*result)) replace(serial, *customised);
 }
 
 }  // namespace kavro

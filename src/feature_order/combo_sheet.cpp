@@ -358,11 +358,16 @@ QWidget* ComboSheet::pickDetails(const ComboSlotDetail& slot, const ComboPick& p
   column->addWidget(divider(box));
   const std::optional<ComboPickNeed> need = needOf(quote_ ? quote_->needs() : QList<ComboPickNeed>{}, pick.input);
 
+  // Names keep their own direction and sit at the start of the sheet's.
+  const Qt::Alignment start = (isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
   auto* row = new QHBoxLayout;
   row->setSpacing(8);
-  row->addWidget(new KavroClippedText(choice ? choice->name() : itemId,
-                                      styleWith(KavroType::body(), {.weight = QFont::Bold}), box),
-                 1);
+  auto* name = new KavroClippedText(choice ? choice->name() : itemId,
+                                    styleWith(KavroType::body(), {.weight = QFont::Bold}), box);
+  TextOptions oneLine;
+  oneLine.alignment = start;
+  name->label().setOptions(oneLine);
+  row->addWidget(name, 1);
   if (need) {
     auto* chip = new StatusChip(need->message(), ChipTone::danger, box);
     chip->setObjectName(QStringLiteral("need-") + slot.id() + QLatin1Char('-') + itemId);
@@ -404,6 +409,7 @@ QWidget* ComboSheet::pickDetails(const ComboSlotDetail& slot, const ComboPick& p
     auto* text = new KavroClippedText(details, KavroType::bodySm(), box);
     TextOptions o;
     o.maxLines = 2;
+    o.alignment = start;
     text->label().setOptions(o);
     text->setColor(KavroColors::of(this).textSecondary);
     text->setObjectName(QStringLiteral("pick-details-") + itemId);

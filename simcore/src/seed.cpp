@@ -376,10 +376,17 @@ void service(SQLite::Database& db) {
     table(str(t, "id"), optStr(t, "section"), str(t, "label"), integer(t, "seats"), str(t, "shape"),
           real("x"), real("y"), real("width"), real("height"), real("rotation"));
   }
-  Insert station(db, "INSERT INTO kitchen_stations (id, name, is_default) VALUES (?, ?, ?)");
+  Insert station(db,
+                 "INSERT INTO kitchen_stations (id, name, is_default, printer_host, printer_port, printer_label) "
+                 "VALUES (?, ?, ?, ?, ?, ?)");
+  Insert routed(db, "UPDATE items SET station_id = ? WHERE id = ?");
   for (const QJsonValue& v : array(floor, "kitchenStations")) {
     const QJsonObject s = v.toObject();
-    station(str(s, "id"), str(s, "name"), flag(s, "isDefault"));
+    // A station may have its own printer on the network; its items' chits go there.
+    station(str(s, "id"), str(s, "name"), flag(s, "isDefault"), optStr(s, "printerHost"),
+            s.contains(QLatin1String("printerPort")) ? std::optional<qint64>(integer(s, "printerPort")) : std::nullopt,
+            optStr(s, "printerLabel"));
+    for (const QJsonValue& item : array(s, "items")) routed(str(s, "id"), item.toString());
   }
   const QJsonObject d = floor.value(QLatin1String("deliverySettings")).toObject();
   Insert(db,

@@ -30,6 +30,7 @@
 #include "feature_checkout/after_charge.h"
 #include "feature_checkout/charge_standin.h"
 #include "feature_order/floor_list.h"
+#include "feature_order/floor_list_view.h"
 #include "feature_order/order_customer_row.h"
 #include "feature_order/order_providers.h"
 #include "feature_order/sell_screen.h"
@@ -140,15 +141,11 @@ QString actLabelKey(Act act) {
   return QStringLiteral("bill.void_bill");
 }
 
-QScrollArea* scrollOf(QWidget* content) {
-  auto* scroll = new QScrollArea;
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->viewport()->setAutoFillBackground(false);
+QWidget* scrollOf(QWidget* content) {
+  auto* host = new QWidget;
   content->setAutoFillBackground(false);
-  scroll->setWidget(content);
-  return scroll;
+  floor::fillWithVerticalScroll(host)->setWidget(content);
+  return host;
 }
 
 void keepTicketsFresh(WidgetRef& ref) {
@@ -322,8 +319,10 @@ BillScreen::BillScreen(QString ticketId, bool canCharge, QWidget* parent)
     ref_.rebuildNow();
   });
   // Elapsed times stay current.
-  repaint_ = clock().every(Millis{60000}, [this] { ref_.rebuildNow(); });
+  repaint_ = clock().every(Millis{60000}, [this] { repaintNow(); });
 }
+
+void BillScreen::repaintNow() { ref_.rebuildNow(); }
 
 BillScreen::~BillScreen() = default;
 
@@ -450,7 +449,8 @@ QWidget* BillScreen::buildBody(KavroBridge& core, const OrderState& order, const
   list->setObjectName(QStringLiteral("bill.rounds"));
   auto* listColumn = new QVBoxLayout(list);
   const int g = int(gutter(tablet ? KavroLayout::tablet : KavroLayout::phone));
-  listColumn->setContentsMargins(g, 8, twoColumns_ ? 0 : g, 16);
+  // Symmetric margins: a layout's margins do not follow right-to-left.
+  listColumn->setContentsMargins(twoColumns_ ? 0 : g, 8, twoColumns_ ? 0 : g, 16);
   listColumn->setSpacing(16);
   if (phone) {
     const QList<KavroStatus> pills = bill::pillsOf(core, ticket);
@@ -495,13 +495,13 @@ QWidget* BillScreen::buildBody(KavroBridge& core, const OrderState& order, const
   if (twoColumns_) {
     listColumn->addStretch(1);
     auto* row = new QHBoxLayout(body);
-    row->setContentsMargins(0, 0, 0, 0);
+    row->setContentsMargins(g, 0, g, 0);
     row->setSpacing(16);
-    row->addWidget(bill::scrollOf(list), 1, Qt::AlignTop);
+    row->addWidget(bill::scrollOf(list), 1);
     auto* side = new QWidget;
     side->setObjectName(QStringLiteral("bill.side"));
     auto* sideColumn = new QVBoxLayout(side);
-    sideColumn->setContentsMargins(0, 8, g, 16);
+    sideColumn->setContentsMargins(0, 8, 0, 16);
     sideColumn->setSpacing(12);
     sideColumn->addWidget(customer);
     sideColumn->addWidget(totals);
@@ -509,10 +509,9 @@ QWidget* BillScreen::buildBody(KavroBridge& core, const OrderState& order, const
     sideColumn->addWidget(addRound);
     sideColumn->addStretch(1);
     auto* sideScroll = bill::scrollOf(side);
-    sideScroll->setFixedWidth(360 + g);
+    sideScroll->setFixedWidth(360);
     row->addWidget(sideScroll, 0);
-    // Both columns fill the height; each scrolls on its own.
-    row->setAlignment(Qt::Alignment());
+    // Both columns fill the height and start at the top; each scrolls on its own.
     return body;
   }
   listColumn->addWidget(customer);

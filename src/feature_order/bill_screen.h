@@ -15,7 +15,6 @@
 
 #include <optional>
 
-class QScrollArea;
 
 #include "core_bridge/generated/api/tickets.h"
 #include "design_system/status_value.h"
@@ -58,8 +57,8 @@ QList<Act> moreActs(const TicketView& ticket, const std::optional<QString>& tabl
 QString tileKey(Act act);
 QString actLabelKey(Act act);
 
-// A frameless vertical scroll over `content`, showing what lies behind it.
-QScrollArea* scrollOf(QWidget* content);
+// `content` in a frameless vertical scroll that shows what lies behind it.
+QWidget* scrollOf(QWidget* content);
 // While `ref` lives: the open tickets read again at each ticket tick, and after the first frame the
 // hub started (once per sign-in) and the open tickets read.
 void keepTicketsFresh(WidgetRef& ref);
@@ -110,6 +109,8 @@ class BillScreen : public QWidget {
   Shape shape() const { return shape_; }
   bool twoColumns() const { return twoColumns_; }
   QWidget* body() const { return body_; }
+  // What the minute repaint does: the page built again from the state as it stands.
+  void repaintNow();
 
   // The acts, as the controls run them.
   QCoro::Task<> charge();

@@ -141,7 +141,7 @@ BillsScreen::BillsScreen(QWidget* parent) : QWidget(parent), ref_(this, [this] {
         co_await pullThenReread(ref_, [this] { return ref_.notifier(orderProvider).loadOpenTickets(); });
       },
       host_);
-  page_ = new KavroPageScaffold(refresh, {.contentWidth = KavroContentWidth::reading, .title = QString()});
+  page_ = new KavroPageScaffold(refresh, {.contentWidth = KavroContentWidth::reading, .frameBody = true, .title = QString()});
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->addWidget(page_);
@@ -190,8 +190,7 @@ void BillsScreen::rebuild() {
   const WallTime now = clock().wallNow();
   auto* list = new QWidget;
   auto* column = new QVBoxLayout(list);
-  const int g = int(gutter(layoutOf(this)));
-  column->setContentsMargins(g, 8, g, 24);
+  column->setContentsMargins(0, 8, 0, 24);
   column->setSpacing(8);
   const auto group = [&](const QString& name, const std::optional<QString>& title, const QList<TicketView>& tickets) {
     if (title) {

@@ -104,6 +104,7 @@ class StatusChip : public PaintedControl {
     setPressedScale(0.97);
     setAccessibleName(word_ + QStringLiteral(", ") + QString::number(count_));
     setFixedHeight(44);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   }
   bool isSelected() const { return selected_; }
   int count() const { return count_; }
@@ -414,6 +415,10 @@ FloorScreen::FloorScreen(bool teller, QWidget* parent)
 
 FloorScreen::~FloorScreen() = default;
 
+KavroSegmentedBase* FloorScreen::viewSwitch() const {
+  return viewSwitch_;
+}
+
 QString FloorScreen::w(const QString& key) {
   if (!containerFor(this)) return key;
   return trKey(*ref_.read(bridgeProvider), key);
@@ -471,21 +476,24 @@ void FloorScreen::rebuildHeader(const OrderState& state) {
   waitlistChip_->setVisible(!state.transferQueue.isEmpty());
 
   // One view switch, moved between the header (tablet) and the header's bottom (phone).
-  auto* viewSwitch = findChild<KavroSegmented<FloorView>*>(QStringLiteral("floor.view"));
-  if (!viewSwitch) {
-    viewSwitch = new KavroSegmented<FloorView>(
+  if (!viewSwitch_) {
+    viewSwitch_ = new KavroSegmented<FloorView>(
         {}, *view_,
         [this](const FloorView& v) {
           view_ = v;
           rebuild();
         },
         KavroSegmentStyle::buttons, false);
-    viewSwitch->setObjectName(QStringLiteral("floor.view"));
+    viewSwitch_->setObjectName(QStringLiteral("floor.view"));
   }
-  viewSwitch->setItems(
-      {{FloorView::plan, w(QStringLiteral("tables.view_plan")), QStringLiteral("floor.view.plan"), QString()},
-       {FloorView::list, w(QStringLiteral("tables.view_list")), QStringLiteral("floor.view.list"),
-        QString()}});
+  KavroSegmented<FloorView>* viewSwitch = viewSwitch_;
+  // New slots only for new words: a slot's own tap ends here through the rebuild.
+  const QStringList words{w(QStringLiteral("tables.view_plan")), w(QStringLiteral("tables.view_list"))};
+  if (words != viewWords_) {
+    viewWords_ = words;
+    viewSwitch->setItems({{FloorView::plan, words[0], QStringLiteral("floor.view.plan"), QString()},
+                          {FloorView::list, words[1], QStringLiteral("floor.view.list"), QString()}});
+  }
   viewSwitch->setValue(*view_);
   QWidget* home = tablet() ? switchBox_ : phoneSwitchBox_;
   if (viewSwitch->parentWidget() != home) {
@@ -537,6 +545,7 @@ void FloorScreen::rebuildChips() {
         rebuild();
       });
       chip->setObjectName(QStringLiteral("floor.section.") + choice.id);
+      chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);  // the strip scrolls rather than squeezes
       chip->setSelected(choice.id == derived_.active);
       const int count = derived_.sectionCounts.value(choice.id);
       if (count > 0) chip->setCount(count);
@@ -817,7 +826,6 @@ QCoro::Task<> FloorScreen::detailSheet(QString tableId, bool walkIn) {
         column->setContentsMargins(0, 0, 0, 0);
         detail_ = new FloorTableDetail(this);
         column->addWidget(detail_);
-        setMinimumHeight(520);
         wireWhenPlaced(this, wired_, nullptr, [this] { ref_.rebuildNow(); });
       }
 

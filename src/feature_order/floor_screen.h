@@ -25,6 +25,9 @@ class KavroPageScaffold;
 class KavroChip;
 class NoticeBanner;
 class EmptyState;
+class KavroSegmentedBase;
+template <class T>
+class KavroSegmented;
 
 namespace floor {
 
@@ -80,6 +83,7 @@ class FloorScreen : public QWidget {
   FloorCanvas* canvas() const { return canvas_; }
   FloorListView* list() const { return list_; }
   QWidget* panel() const { return panel_; }
+  KavroSegmentedBase* viewSwitch() const;
   int builds() const { return builds_; }
 
   // A tap on a table anywhere on the page.
@@ -137,6 +141,8 @@ class FloorScreen : public QWidget {
   QWidget* actions_ = nullptr;
   KavroChip* arrivalsChip_ = nullptr;
   KavroChip* waitlistChip_ = nullptr;
+  KavroSegmented<FloorView>* viewSwitch_ = nullptr;
+  QStringList viewWords_;
   QWidget* switchBox_ = nullptr;
   QWidget* headerBottom_ = nullptr;
   QWidget* phoneSwitchBox_ = nullptr;

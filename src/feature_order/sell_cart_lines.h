@@ -72,7 +72,8 @@ class CartPartRow : public QWidget {
 int compactToolsWidth(int tiles);
 
 // The tools of the selected line: the dense quantity stepper (down to 0, no maximum), the edit and the
-// remove tiles; one row when it is at least compactToolsWidth wide, else two rows.
+// remove tiles, and the further tools added to it; one row when it is at least compactToolsWidth wide,
+// else the further tools as labelled buttons in a second row.
 class CartLineTools : public QWidget {
  public:
   CartLineTools(qint64 qty, std::function<void(qint64)> onQty, std::function<void()> onEdit,

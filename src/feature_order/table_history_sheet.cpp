@@ -99,8 +99,12 @@ TableHistorySheet::TableHistorySheet(QString tableId, QString label, QWidget* pa
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 8, 0, 0);
   column->setSpacing(8);
-  header_ = new KavroHeader(QString(), this);
-  column->addWidget(header_);
+  auto* top = new QWidget(this);
+  auto* topColumn = new QVBoxLayout(top);
+  topColumn->setContentsMargins(24, 8, 24, 0);
+  header_ = new KavroHeader(QString(), top);
+  topColumn->addWidget(header_);
+  column->addWidget(top);
   // The read starts once the sheet reaches the container.
   whenPlaced(this, [this] {
     ref_.rebuildNow();
@@ -230,7 +234,7 @@ QWidget* TableHistorySheet::bodyFor(KavroBridge& core, const QString& currency) 
   }
   column->addWidget(card);
   column->addStretch(1);
-  QScrollArea* scroll = bill::scrollOf(inner);
+  QWidget* scroll = bill::scrollOf(inner);
   scroll->setObjectName(QStringLiteral("history.body"));
   return scroll;
 }

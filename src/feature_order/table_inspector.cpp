@@ -299,6 +299,13 @@ void FloorTableDetail::setInputs(FloorTableDetailInputs inputs) {
   rebuild();
 }
 
+QSize FloorTableDetail::sizeHint() const {
+  if (!content_) return QWidget::sizeHint();
+  const int w = std::max(width(), 360);
+  const int h = content_->hasHeightForWidth() ? content_->heightForWidth(w) : content_->sizeHint().height();
+  return {w, h};
+}
+
 void FloorTableDetail::setCovers(int covers) {
   covers_ = covers;
   if (stepper_) stepper_->setValue(covers);
@@ -442,6 +449,7 @@ void FloorTableDetail::rebuild() {
 
   delete scroll_->takeWidget();
   content_ = content;
+  updateGeometry();
   scroll_->setWidget(content);
   content->setAutoFillBackground(false);  // the panel's rounded surface shows through
   scroll_->verticalScrollBar()->setValue(scrolled);

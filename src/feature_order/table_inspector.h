@@ -86,6 +86,8 @@ class FloorTableDetail : public QWidget {
   int covers() const { return covers_; }
   void setCovers(int covers);
   KavroStepper* stepper() const { return stepper_; }
+  // As tall as its content, so a hugging sheet fits it.
+  QSize sizeHint() const override;
 
  private:
   void rebuild();

@@ -139,15 +139,15 @@ class LiveOrderSheet : public QWidget {
   QCoro::Task<> runPick() {
     const QPointer<LiveOrderSheet> self(this);
     const std::optional<QString> tableId = tableId_;
-    const CartState cart = ref_.read(cartProvider(tableId));
+    // Read before the picker opens: where sheets give way to each other this one may be gone after.
+    const QString typed = name_->text();
+    CartNotifier& notifier = ref_.notifier(cartProvider(tableId));
     std::optional<TablePick> pick =
         co_await showTablePickerSheet(this, ref_, TablePickerOptions{.currentTableId = tableId});
-    if (!self || !pick || pick->tableId == tableId) co_return;  // the same table: nothing, the sheet stays
-    CartNotifier& notifier = ref_.notifier(cartProvider(tableId));
+    if (!pick || pick->tableId == tableId) co_return;  // the same table: nothing, the sheet stays
     // The typed name goes with the order before it moves.
-    co_await notifier.setName(name_->text());
-    if (!self) co_return;
-    KavroSheet::close(this);
+    co_await notifier.setName(typed);
+    if (self) KavroSheet::close(self);
     co_await notifier.holdOn(pick->tableId, pick->label);
   }
 
@@ -193,12 +193,12 @@ class DraftRenameSheet : public QWidget {
   QCoro::Task<> runPick() {
     const QPointer<DraftRenameSheet> self(this);
     const DraftView draft = draft_;
+    OrderNotifier& hub = ref_.notifier(orderProvider);
     std::optional<TablePick> pick =
         co_await showTablePickerSheet(this, ref_, TablePickerOptions{.currentTableId = draft.tableId()});
-    if (!self || !pick || pick->tableId == draft.tableId()) co_return;
-    OrderNotifier& hub = ref_.notifier(orderProvider);
+    if (!pick || pick->tableId == draft.tableId()) co_return;
     // Closed without a text: a name typed here is not saved by a move.
-    KavroSheet::close(this);
+    if (self) KavroSheet::close(self);
     const std::optional<QString> label = pick->tableId ? pick->label : std::nullopt;
     co_await hub.assignDraftTable(draft.id(), pick->tableId, label);
   }

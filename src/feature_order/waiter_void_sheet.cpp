@@ -131,7 +131,8 @@ WaiterVoidSheet::WaiterVoidSheet(TicketView ticket, std::optional<QString> lineL
   setObjectName(QStringLiteral("void-sheet"));
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
-  auto* body = new QWidget;
+  body_ = new QWidget;
+  QWidget* body = body_;
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(24, 20, 24, 24);
   column->setSpacing(12);
@@ -183,6 +184,14 @@ WaiterVoidSheet::WaiterVoidSheet(TicketView ticket, std::optional<QString> lineL
 }
 
 WaiterVoidSheet::~WaiterVoidSheet() = default;
+
+// The sheet hugs the column; the scroll takes over only when the screen is shorter.
+int WaiterVoidSheet::heightForWidth(int width) const {
+  QLayout* column = body_->layout();
+  return column->hasHeightForWidth() ? column->heightForWidth(width) : column->sizeHint().height();
+}
+
+QSize WaiterVoidSheet::sizeHint() const { return body_->layout()->sizeHint(); }
 
 QString WaiterVoidSheet::contextText() const {
   QStringList parts;

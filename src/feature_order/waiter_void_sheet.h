@@ -81,6 +81,10 @@ class WaiterVoidSheet : public QWidget {
   VoidTicketResult result();
   void confirm();
 
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
+  QSize sizeHint() const override;
+
  private:
   void rebuild();
 
@@ -89,6 +93,7 @@ class WaiterVoidSheet : public QWidget {
   std::optional<QString> lineLabel_;
   VoidSheetKey key_;
   KavroTextController* noteText_;
+  QWidget* body_ = nullptr;
   KavroField* note_ = nullptr;
   QList<VoidReasonRow*> rows_;
   QList<QWidget*> texts_;  // heading, context, reason label, confirm, cancel: texts set on rebuild

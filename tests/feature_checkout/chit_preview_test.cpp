@@ -231,9 +231,21 @@ TEST(ChitPreviewGallery, LineAndCartChitPreviews) {
         sheet->setGeometry(page.rect());
         page.show();
         clock.advance(Millis{300});
+        QCoreApplication::sendPostedEvents();
         test::renderScreen(&page, QStringLiteral("chit_preview_%1_%2_%3")
                                       .arg(QLatin1String(wholeCart ? "cart" : "line"), QLatin1String(device.name),
                                            QLatin1String(look.name)));
+        // And while its print runs.
+        core->holdSends = true;
+        QTest::mouseClick(static_cast<PreviewSheet*>(sheet)->frame()->printButton(), Qt::LeftButton);
+        clock.advance(Millis{300});
+        QCoreApplication::sendPostedEvents();
+        test::renderScreen(&page, QStringLiteral("chit_preview_%1_%2_%3_busy")
+                                      .arg(QLatin1String(wholeCart ? "cart" : "line"), QLatin1String(device.name),
+                                           QLatin1String(look.name)));
+        core->release.complete();
+        clock.flush();
+        core->release = Completer<>();
       }
     }
   }

@@ -69,6 +69,11 @@ struct BillScene : SellScene {
   BillScreen* openBill(const QString& id = QStringLiteral("t1"), bool canCharge = true) {
     return push(new BillScreen(id, canCharge));
   }
+  // As the event loop would: widgets given up (a header's old actions) are gone afterwards.
+  void settle(Millis time = Millis{600}) {
+    SellScene::settle(time);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
   OrderNotifier& hub() { return container.notifier(orderProvider); }
   std::optional<ToastData> toast() { return container.read(appToastProvider); }
   void reload() {

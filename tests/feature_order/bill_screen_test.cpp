@@ -418,7 +418,8 @@ TEST(BillsScreen, RowsGroupsAndTheNewBillButton) {
   EXPECT_EQ(otherRow->data().status->label, QStringLiteral("Ready"));
 
   // Opening a row pushes its bill without the charge bar.
-  QTest::mouseClick(otherRow, Qt::LeftButton);
+  const QPoint at = otherRow->mapTo(scene.page.window(), otherRow->rect().center());
+  QTest::mouseClick(scene.page.window()->windowHandle(), Qt::LeftButton, {}, at);
   scene.settle();
   auto* bill = test::find<BillScreen>(&scene.page);
   ASSERT_TRUE(bill);
@@ -430,7 +431,6 @@ TEST(BillsScreen, OthersAloneHaveNoTitleAndAFloorPlanHidesTheNewBill) {
   scene.core.floor = FloorLayoutView({}, {test::floorTable(kT1, QStringLiteral("T1"))});
   scene.core.tickets = {ticketOf({.id = QStringLiteral("o"), .waiter = QStringLiteral("Sara")})};
   auto* tab = scene.push(new BillsScreen);
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the header's earlier actions
   EXPECT_FALSE(test::find<KavroButton>(tab, QStringLiteral("bills.new_bill")));
   EXPECT_FALSE(tab->findChild<QWidget*>(QStringLiteral("bills.group.others")));
   EXPECT_TRUE(tab->findChild<QWidget*>(QStringLiteral("bills.card.others")));

@@ -10,11 +10,14 @@
 #include "design_system/chips.h"
 #include "design_system/clipped_text.h"
 #include "feature_order/floor_canvas.h"
+#include "feature_order/floor_list_view.h"
 #include "feature_order/floor_fixtures.h"
 #include "feature_order/floor_screen.h"
+#include "app_core/ticks.h"
 #include "feature_order/bill_screen.h"
 #include "feature_order/waiter_void_sheet.h"
 #include "design_system/states.h"
+#include "design_system/segmented.h"
 #include "feature_order/table_inspector.h"
 #include "feature_order/table_glyph_canvas.h"
 #include "design_system/modal.h"
@@ -851,6 +854,13 @@ TEST(FloorScreenFlows, SectionAndStatusChips) {
   QTest::mouseClick(seatedChip, Qt::LeftButton);
   tablet.settle();
   EXPECT_FALSE(tablet.screen->urgencyFilter());
+  QTest::mouseClick(tablet.screen->viewSwitch()->slotWidgets().at(1), Qt::LeftButton);
+  tablet.settle();
+  EXPECT_EQ(tablet.screen->view(), floor::FloorView::list);
+  EXPECT_TRUE(tablet.screen->list()->isVisible());
+  QTest::mouseClick(tablet.screen->viewSwitch()->slotWidgets().at(0), Qt::LeftButton);
+  tablet.settle();
+  EXPECT_EQ(tablet.screen->view(), floor::FloorView::plan);
   QTest::mouseClick(find(QStringLiteral("floor.section.roof")), Qt::LeftButton);
   tablet.settle();
   EXPECT_EQ(tablet.screen->derived().active, QStringLiteral("roof"));
@@ -960,6 +970,42 @@ TEST(TableClearPrompt, ABlankLabelAsksGenericallyAndADismissalCountsAsLater) {
   title = scope.nav->top()->page()->findChild<KavroClippedText*>(QStringLiteral("tables.clear_title"));
   EXPECT_EQ(title->label().text(), QStringLiteral("tables.clear_ask Patio 2"));
   scope.press("tables.clear_now");
+}
+
+TEST(FloorScreenFlows, StartsAfterTheFirstFrameAndKeepsTickingWhileCovered) {
+  FloorPage tablet(QSize(1180, 820));
+  EXPECT_TRUE(tablet.core->calls.contains(QStringLiteral("refreshFloor"))) << "a floor sync after the first frame";
+  // Another page of the tab covers the floor: the ticks and the minute repaint go on.
+  auto* cover = new QWidget;
+  launch(tablet.nav->push<bool>(std::make_unique<PageRoute>([cover] { return cover; }, Route::Settings{"cover"})), "cover");
+  tablet.settle();
+  tablet.core->calls.clear();
+  tablet.container.notifier(floorTickProvider).bump();
+  tablet.container.notifier(ticketTickProvider).bump();
+  tablet.settle();
+  EXPECT_TRUE(tablet.core->calls.contains(QStringLiteral("refreshFloor")));
+  EXPECT_TRUE(tablet.core->calls.contains(QStringLiteral("listOpenTickets")));
+  const int builds = tablet.screen->builds();
+  tablet.clock.advance(Millis{60'000});
+  EXPECT_GT(tablet.screen->builds(), builds) << "the minute repaint";
+  tablet.nav->pop();
+  tablet.settle();
+}
+
+TEST(FloorScreenFlows, WithoutAPlanOnlyTheSyncIsOffered) {
+  FloorPage tablet(QSize(1180, 820));
+  tablet.core->floor = FloorLayoutView({}, {});
+  tablet.loaded();
+  tablet.settle();
+  auto* empty = tablet.screen->findChild<EmptyState*>(QStringLiteral("floor.no_layout"));
+  ASSERT_TRUE(empty);
+  EXPECT_TRUE(empty->isVisible());
+  EXPECT_FALSE(tablet.screen->panel()->isVisible());
+  EXPECT_FALSE(tablet.screen->viewSwitch()->isVisible());
+  tablet.core->calls.clear();
+  QTest::mouseClick(empty->actionButton(), Qt::LeftButton);
+  tablet.settle();
+  EXPECT_TRUE(tablet.core->calls.contains(QStringLiteral("refreshFloor")));
 }
 
 TEST(FloorScreenFlows, ALockedHeldOrderIsRefusedAndAPhoneOpensTheSheet) {

@@ -445,6 +445,15 @@ TEST_F(SimcorePrinting, CartChitPrintsWhatItsPreviewShows) {
   EXPECT_EQ(texts(p), preview);
 }
 
+TEST_F(SimcorePrinting, TheDemoBarHasItsOwnPrinter) {
+  const QString juice = add(QStringLiteral("it-orange"));
+  const CartLineChit chit = settled(
+      core->cartLineChit(kTable, juice, QStringLiteral("T1"), std::nullopt, kWidth, PrinterBrand::epson));
+  EXPECT_EQ(chit.target().host(), QStringLiteral("127.0.0.1"));
+  EXPECT_EQ(chit.target().port(), 9101);
+  EXPECT_EQ(chit.target().auxText(), QStringLiteral("Bar"));
+}
+
 TEST_F(SimcorePrinting, EmptyCartHasNoChit) {
   const KavroError e =
       failure(core->cartKitchenChit(kCounter, std::nullopt, std::nullopt, kWidth, PrinterBrand::epson));

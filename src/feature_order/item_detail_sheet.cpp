@@ -598,7 +598,8 @@ QCoro::Task<> ItemDetailSheet::makeItAMeal() {
   close(ItemSheetResult(*draft));
 }
 
-QCoro::Task<std::optional<ItemSheetResult>> showItemDetailSheet(QWidget* context, ItemSheetArgs args, QString key) {
+QCoro::Task<std::optional<ItemSheetResult>> showItemDetailSheet(QWidget* context, ItemSheetArgs args,
+                                                                QString key) {
   const QPointer<CartAnchors> anchors = CartAnchors::maybeOf(context);
   return showKavroSheet<ItemSheetResult>(
       context,

@@ -94,6 +94,15 @@ class ComboOnSimcore : public test::SimcoreTellerFixture {
     pump();
     return sheet;
   }
+  // Opened as the selling screen opens it, in a sheet over the home page.
+  ComboSheet* show(const ComboDetail& d, QList<ComboPickInput> picks) {
+    launch(showComboSheet(screen->page, nullptr, d.id(), ComboDraft(d.id(), std::nullopt, 1, std::nullopt, picks),
+                          std::nullopt));
+    clock.advance(600ms);
+    pump();
+    sheet = named<ComboSheet>(QStringLiteral("combo-sheet"), &screen->window);
+    return sheet;
+  }
   QStringList picked(const QString& slot) const {
     QStringList out;
     for (const ComboPickInput& p : sheet->picks())
@@ -272,12 +281,7 @@ TEST_F(ComboOnSimcore, CustomiseOnPickOpensTheItemSheetAndADismissKeepsThePlainP
   const ComboDetail box = detail("it-pastry-box");
   const QString coffee = slotId(box, "Coffee");
   const QList<ComboPickInput> picks{pick(slotId(box, "Pastries"), "it-croissant", 3), pick(coffee, "it-americano")};
-  launch(showComboSheet(screen->page, nullptr, box.id(), ComboDraft(box.id(), std::nullopt, 1, std::nullopt, picks),
-                        std::nullopt));
-  clock.advance(600ms);
-  pump();
-  sheet = named<ComboSheet>(QStringLiteral("combo-sheet"), &screen->window);
-  ASSERT_NE(sheet, nullptr);
+  ASSERT_NE(show(box, picks), nullptr);
   const auto customising = [&] {
     clock.advance(600ms);
     pump();
@@ -318,12 +322,7 @@ TEST_F(ComboOnSimcore, ADoublePressSavesOnceAndTheSheetCloses) {
   const ComboDetail box = detail("it-pastry-box");
   const QList<ComboPickInput> picks{pick(slotId(box, "Pastries"), "it-croissant", 3),
                                     pick(slotId(box, "Coffee"), "it-americano")};
-  launch(showComboSheet(screen->page, nullptr, box.id(), ComboDraft(box.id(), std::nullopt, 1, std::nullopt, picks),
-                        std::nullopt));
-  clock.advance(600ms);
-  pump();
-  sheet = named<ComboSheet>(QStringLiteral("combo-sheet"), &screen->window);
-  ASSERT_NE(sheet, nullptr);
+  ASSERT_NE(show(box, picks), nullptr);
   ASSERT_TRUE(sheet->actionEnabled());
   KavroButton* save = sheet->footer()->actionButton();
   EXPECT_EQ(save->objectName(), QStringLiteral("combo-save"));

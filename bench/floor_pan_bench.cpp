@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -19,7 +20,12 @@
 #include "core_bridge/generated/kavro_bridge_impl.h"
 #include "core_bridge/uitext.h"
 #include "design_system/theme.h"
+#include "app_core/core_access.h"
 #include "feature_order/floor_canvas.h"
+#include "feature_order/floor_screen.h"
+#include "feature_order/order_providers.h"
+#include "state/widget_ref.h"
+#include "toolkit/navigator.h"
 #include "simcore/runtime.h"
 #include "simcore/site.h"
 #include "simcore/store.h"
@@ -131,5 +137,83 @@ void BM_PanSixtyTables(benchmark::State& state) {
   state.counters["tables"] = double(in.tables.size());
 }
 BENCHMARK(BM_PanSixtyTables)->Unit(benchmark::kMillisecond);
+
+// The whole floor page on a tablet over the same branch: the hub loaded through its own calls, the
+// 60-table section chosen by its chip, the worklist beside the plan.
+struct Page {
+  ScopedFakeClock clock;
+  ProviderContainer container;
+  KavroThemeManager theme;
+  QWidget window;
+  Navigator* nav;
+  floor::FloorScreen* screen = nullptr;
+
+  explicit Page(Floor& floor) : container({bridgeProvider.overrideWithValue(floor.core)}) {
+    theme.attach(&window);
+    window.resize(1180, 820);
+    provideContainer(&window, container);
+    nav = new Navigator(&window);
+    nav->setGeometry(window.rect());
+    nav->pushRoute(std::make_unique<PageRoute>([this] { return screen = new floor::FloorScreen(true); },
+                                                Route::Settings{"floor"}));
+    window.show();
+    awaitVoid(container.notifier(orderProvider).ensureInit());
+    awaitVoid(container.notifier(orderProvider).loadFloor());
+    settle();
+    auto* chip = screen->findChild<QWidget*>(QStringLiteral("floor.section.sec-bench"));
+    if (chip) {
+      const QPointF at = QRectF(chip->rect()).center();
+      QMouseEvent press(QEvent::MouseButtonPress, at, chip->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
+      QMouseEvent release(QEvent::MouseButtonRelease, at, chip->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, {});
+      QApplication::sendEvent(chip, &press);
+      QApplication::sendEvent(chip, &release);
+    }
+    settle();
+  }
+  ~Page() { delete nav; }
+  void settle() {
+    for (int i = 0; i < 10; ++i) {
+      clock.advance(Millis{16});
+      QCoreApplication::processEvents();
+    }
+  }
+};
+
+void BM_FloorPagePan(benchmark::State& state) {
+  static Floor floor;
+  Page page(floor);
+  floor::FloorCanvas* canvas = page.screen->canvas();
+  canvas->panZoom()->zoomBy(1.5, QPointF(400, 400));
+  QImage frame(page.window.size(), QImage::Format_ARGB32_Premultiplied);
+  int step = 0;
+  for (auto _ : state) {
+    canvas->panZoom()->panBy(QPointF((step / 20) % 2 ? -6 : 6, (step / 30) % 2 ? -3 : 3));
+    ++step;
+    page.clock.advance(Millis{16});
+    QPainter painter(&frame);
+    page.window.render(&painter);
+  }
+  state.counters["tables"] = double(canvas->inputs().tables.size());
+}
+BENCHMARK(BM_FloorPagePan)->Unit(benchmark::kMillisecond);
+
+// A change of the hub's state (what a floor or ticket tick's reload brings): the page built again
+// in the next frame and painted.
+void BM_FloorPageRebuild(benchmark::State& state) {
+  static Floor floor;
+  Page page(floor);
+  OrderNotifier& hub = page.container.notifier(orderProvider);
+  QImage frame(page.window.size(), QImage::Format_ARGB32_Premultiplied);
+  int step = 0;
+  const int before = page.screen->builds();
+  for (auto _ : state) {
+    hub.setPendingCovers(QStringLiteral("bt-3"), 1 + (++step % 2));
+    page.clock.advance(Millis{16});
+    QPainter painter(&frame);
+    page.window.render(&painter);
+  }
+  state.counters["builds"] = double(page.screen->builds() - before);
+}
+BENCHMARK(BM_FloorPageRebuild)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "design_system/tokens/kavro_colors.h"
 #include "design_system/tokens/kavro_type.h"
 #include "design_system/tokens/motion.h"
+#include "toolkit/scroll_into_view.h"
 #include "toolkit/animation_controller.h"
 #include "toolkit/curves.h"
 #include "toolkit/direction.h"
@@ -121,14 +122,6 @@ QString firstCharacters(const QString& text, int count) {
     end = next;
   }
   return text.left(end);
-}
-
-QAbstractScrollArea* enclosingScrollArea(const QWidget* widget) {
-  for (QWidget* w = widget->parentWidget(); w; w = w->parentWidget()) {
-    auto* area = qobject_cast<QAbstractScrollArea*>(w);
-    if (area && area->viewport()->isAncestorOf(widget)) return area;
-  }
-  return nullptr;
 }
 
 int topInWindow(const QWidget* widget) {
@@ -400,13 +393,6 @@ class KavroField::Ring final : public QWidget {
   QPointer<KavroField> field_;
 };
 
-// A running scroll of the enclosing scroll area towards the field.
-struct KavroField::Nudge {
-  QPointer<QScrollBar> bar;
-  int from = 0;
-  int to = 0;
-};
-
 // ---- the field ----
 
 KavroField::KavroField(KavroTextController* controller, KavroFieldOptions options, QWidget* parent)
@@ -462,13 +448,7 @@ KavroField::KavroField(KavroTextController* controller, KavroFieldOptions option
     update();
     if (ring_) ring_->follow();
   });
-  scroll_ = std::make_unique<AnimationController>(AnimationController::Config{MotionSpec::standard});
-  scroll_->setMotionScope(this);
-  nudge_ = std::make_unique<Nudge>();
-  connect(scroll_.get(), &AnimationController::valueChanged, this, [this](double t) {
-    if (!nudge_->bar) return;
-    nudge_->bar->setValue(int(std::lround(nudge_->from + (nudge_->to - nudge_->from) * t)));
-  });
+  scroll_ = std::make_unique<ScrollBarAnimation>(this);
 
   // The caller's text and the shown text follow each other; the shown one is filtered.
   input_->setText(controller_->text());
@@ -615,11 +595,7 @@ void KavroField::nudge() {
   const int target =
       std::clamp(bar->value() + centre - (visibleTop + visibleBottom) / 2, bar->minimum(), bar->maximum());
   if (target == bar->value()) return;
-  nudge_->bar = bar;
-  nudge_->from = bar->value();
-  nudge_->to = target;
-  scroll_->setValue(0.0);
-  scroll_->animateTo(1.0, MotionSpec::standard, curves::easeOut());
+  scroll_->animate(bar, target, MotionSpec::standard, curves::easeOut());
 }
 
 void KavroField::restyle() {

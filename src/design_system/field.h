@@ -24,6 +24,7 @@ class QLineEdit;
 namespace kavro {
 
 class AnimationController;
+class ScrollBarAnimation;
 
 enum class KavroFieldKind { text, name, note, search, phone, digits, decimal, code, pin, email, password, url, date };
 
@@ -139,7 +140,6 @@ class KavroField : public QWidget {
   class Input;
   class Ring;
   class Validator;
-  struct Nudge;
   void restyle();
   void refreshLook();
   void onFocusChanged(bool focused);
@@ -156,8 +156,7 @@ class KavroField : public QWidget {
   Validator* validator_;
   QWidget* leading_ = nullptr;
   std::unique_ptr<AnimationController> focus_;
-  std::unique_ptr<AnimationController> scroll_;
-  std::unique_ptr<Nudge> nudge_;
+  std::unique_ptr<ScrollBarAnimation> scroll_;
   QPointer<Ring> ring_;
   std::vector<Timer> nudges_;
   bool focused_ = false;

@@ -386,6 +386,7 @@ ItemSummaryLine::ItemSummaryLine(QWidget* parent) : QWidget(parent) {
   row_->setSpacing(4);
   row_->addStretch(1);
   scroll_->setWidget(strip_);
+  strip_->setAutoFillBackground(false);
   box->addWidget(scroll_);
 }
 

@@ -50,6 +50,7 @@ class ItemSheetMealBanner : public PaintedControl {
   QString accessibleLabel() const;
 
   QSize sizeHint() const override;
+  QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override;
 

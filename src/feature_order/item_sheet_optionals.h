@@ -24,6 +24,8 @@ class OptionalsSection : public QWidget {
   OptionalsSection(QString currency, std::function<void(const QString& id)> onToggle, QWidget* parent = nullptr);
   ~OptionalsSection() override;
 
+  // Takes effect at the next setFields.
+  void setCurrency(QString currency) { currency_ = std::move(currency); }
   // No fields: the section shows nothing and takes no space.
   void setFields(QList<OptionalFieldView> fields, QStringList selected);
   SearchableChipWrap& chips() const { return *chips_; }

@@ -26,9 +26,10 @@
 #include "design_system/sheet.h"
 #include "design_system/tokens/kavro_colors.h"
 #include "design_system/tokens/kavro_type.h"
-#include "feature_checkout/charge_standin.h"
+#include "feature_checkout/charge_sheet.h"
 #include "feature_order/cart_anchor.h"
 #include "feature_order/combo_sheet.h"
+#include "feature_order/item_detail_sheet.h"
 #include "feature_order/menu_grid.h"
 #include "feature_order/menu_item_functions.h"
 #include "feature_order/sell_cart.h"
@@ -514,13 +515,27 @@ void OrderScreen::flyToCart(QPointF origin) {
 }
 
 QCoro::Task<> OrderScreen::openItemSheet(MenuItemView item, std::optional<CartLineView> edit) {
-  Q_UNUSED(edit);
   if (item.kind() == QLatin1String("combo")) {
     QCoro::Task<> sheet = openComboSheet(item.id(), std::nullopt);
     co_await std::move(sheet);
+    co_return;
   }
-  // The item detail sheet is opened here once it is built; until then a tap that needs it adds nothing.
-  co_return;
+  const AliveToken alive = ref_.alive();
+  QCoro::Task<QList<ItemAddonView>> readingAddons = hub().loadItemAddons(item.id());
+  const QList<ItemAddonView> addons = co_await std::move(readingAddons);
+  if (!alive) co_return;
+  QCoro::Task<QList<ModifierGroupView>> readingGroups = hub().loadItemModifierGroups(item.id());
+  const QList<ModifierGroupView> groups = co_await std::move(readingGroups);
+  if (!alive) co_return;
+  ItemSheetArgs args = ItemSheetArgs::make(std::nullopt, tableId_, item, addons, groups, edit);
+  QCoro::Task<std::optional<ItemSheetResult>> sheet = showItemDetailSheet(this, std::move(args));
+  const std::optional<ItemSheetResult> result = co_await std::move(sheet);
+  if (!alive || !result) co_return;
+  // A meal upgrade hands its draft on to the combo sheet.
+  if (const ComboDraft* draft = std::get_if<ComboDraft>(&*result)) {
+    QCoro::Task<> combo = openComboSheet(draft->comboId(), *draft);
+    co_await std::move(combo);
+  }
 }
 
 QCoro::Task<> OrderScreen::openComboSheet(QString comboId, std::optional<ComboDraft> draft) {

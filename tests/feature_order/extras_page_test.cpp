@@ -23,6 +23,7 @@
 #include "feature_order/hub_window.h"
 #include "feature_order/order_providers.h"
 #include "harness/screens.h"
+#include "panel_window.h"
 #include "simcore/runtime.h"
 #include "simcore/simcore_fixture.h"
 #include "toolkit/fake_clock.h"
@@ -448,15 +449,7 @@ TEST_F(ExtrasOnSimcore, Screens) {
       // A tablet panel page: the page pushed on a panel host's navigator.
       QWidget window;
       dressed(window);
-      window.resize(1180, 820);
-      auto* panelArea = new QWidget;
-      auto* host = new KavroPanelHost(panelArea, &window);
-      host->setGeometry(window.width() - 560, 0, 560, window.height());
-      auto* nav = new Navigator(panelArea);
-      nav->setGeometry(0, 0, 560, window.height());
-      auto* home = new QWidget;
-      nav->pushRoute(std::make_unique<PageRoute>([home] { return home; }, Route::Settings{"home"}));
-      host->setNavigator(nav);
+      QWidget* home = test::mountPanelHost(window);
       window.show();
       pump();
       launch(openExtrasPage(home, *args, chargedOf(), QStringLiteral("SAR"), group));

@@ -222,27 +222,31 @@ TEST(SellScreen, TheNeedsSheetAnswerIsRememberedUntilTheMenuOrCatalogMoves) {
   OrderScreen* screen = scene.showScreen();
   const int base = scene.groupReads;
   scene.groups = {group(true, 0)};
-  screen->onTileTap(item(QStringLiteral("latte")), QPointF(10, 10));
-  scene.settle();
-  screen->onTileTap(item(QStringLiteral("latte")), QPointF(10, 10));
-  scene.settle();
-  EXPECT_EQ(scene.groupReads - base, 1) << "asked once";
-  EXPECT_TRUE(scene.adds.isEmpty()) << "a tap that needs the sheet adds nothing while the sheet is not there";
+  // Each tap that needs it opens the item sheet, which reads the groups for itself; it is closed again.
+  const auto tapAndClose = [&](const MenuItemView& tapped) {
+    screen->onTileTap(tapped, QPointF(10, 10));
+    scene.settle();
+    QWidget* sheet = scene.page.findChild<QWidget*>(QStringLiteral("item-detail-sheet"));
+    ASSERT_NE(sheet, nullptr);
+    KavroSheet::close(sheet);
+    scene.settle();
+  };
+  tapAndClose(item(QStringLiteral("latte")));
+  tapAndClose(item(QStringLiteral("latte")));
+  EXPECT_EQ(scene.groupReads - base, 3) << "the answer asked once, the sheet's groups read twice";
+  EXPECT_TRUE(scene.adds.isEmpty()) << "a tap that needs the sheet adds nothing by itself";
   EXPECT_TRUE(screen->needsSheetAnswers().value(QStringLiteral("latte")));
 
-  screen->onTileTap(item(QStringLiteral("sized"), QStringLiteral("item"), std::nullopt,
-                         {ItemSizeView(QStringLiteral("s"), QStringLiteral("S"), 1, true),
-                          ItemSizeView(QStringLiteral("l"), QStringLiteral("L"), 2, true)}),
-                    QPointF(10, 10));
-  scene.settle();
-  EXPECT_EQ(scene.groupReads - base, 1) << "a size to pick needs no core call";
+  tapAndClose(item(QStringLiteral("sized"), QStringLiteral("item"), std::nullopt,
+                  {ItemSizeView(QStringLiteral("s"), QStringLiteral("S"), 1, true),
+                   ItemSizeView(QStringLiteral("l"), QStringLiteral("L"), 2, true)}));
+  EXPECT_EQ(scene.groupReads - base, 4) << "a size to pick needs no core call; the sheet reads its groups";
 
   scene.container.notifier(catalogTickProvider).bump();
   scene.settle();
   EXPECT_TRUE(screen->needsSheetAnswers().isEmpty()) << "forgotten on the catalog tick";
-  screen->onTileTap(item(QStringLiteral("latte")), QPointF(10, 10));
-  scene.settle();
-  EXPECT_EQ(scene.groupReads - base, 2);
+  tapAndClose(item(QStringLiteral("latte")));
+  EXPECT_EQ(scene.groupReads - base, 6);
 
   scene.core.items = {test::menuItem(QStringLiteral("latte")), test::menuItem(QStringLiteral("scone"))};
   launch(scene.container.notifier(orderProvider).loadCatalog());
@@ -334,7 +338,7 @@ TEST(SellScreen, TheFastLayoutHoldsAndLocksTheCartWhileTheChargeIsOpenAndAClosed
   QWidget* locked = screen->findChild<QWidget*>(QStringLiteral("cart-locked"));
   ASSERT_TRUE(locked);
   EXPECT_TRUE(locked->isVisible());
-  QWidget* sheet = scene.page.findChild<QWidget*>(QStringLiteral("charge-pending"));
+  QWidget* sheet = scene.page.findChild<QWidget*>(QStringLiteral("charge-sheet"));
   ASSERT_TRUE(sheet) << "the charge opened";
   scene.carts[std::nullopt] = {sellLine(QStringLiteral("a")), sellLine(QStringLiteral("b"))};
   KavroSheet::close(sheet);

@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QSet>
 
 namespace {
 
@@ -82,6 +83,24 @@ TEST(TextKeys, BothLanguagesHaveTheSameKeys) {
   for (const QString& k : ar.keys())
     if (!en.contains(k)) onlyOne << k + QStringLiteral(" (no English)");
   EXPECT_TRUE(onlyOne.isEmpty()) << onlyOne.join(QStringLiteral(", ")).toStdString();
+}
+
+// A key written twice keeps only its last text, silently; keys added on two branches at once do this.
+TEST(TextKeys, NoKeyIsWrittenTwice) {
+  const QRegularExpression keyLine(QStringLiteral(R"re(^\s*"([^"]+)"\s*:)re"));
+  for (const char* locale : {"en", "ar"}) {
+    QFile file(QStringLiteral(":/simcore/data/texts.%1.json").arg(locale));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QSet<QString> seen;
+    QStringList twice;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+      const QRegularExpressionMatch m = keyLine.match(line);
+      if (!m.hasMatch()) continue;
+      if (seen.contains(m.captured(1))) twice << m.captured(1);
+      seen.insert(m.captured(1));
+    }
+    EXPECT_TRUE(twice.isEmpty()) << locale << ": " << twice.join(QStringLiteral(", ")).toStdString();
+  }
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "design_system/tokens/kavro_type.h"
 #include "design_system/touch.h"
 #include "feature_order/cart_anchor.h"
+#include "feature_order/item_detail_sheet.h"
 #include "feature_order/item_sheet_chip.h"
 #include "feature_order/item_sheet_footer.h"
 #include "feature_order/item_sheet_header_extras.h"
@@ -357,11 +358,16 @@ QWidget* ComboSheet::pickDetails(const ComboSlotDetail& slot, const ComboPick& p
   column->addWidget(divider(box));
   const std::optional<ComboPickNeed> need = needOf(quote_ ? quote_->needs() : QList<ComboPickNeed>{}, pick.input);
 
+  // Names keep their own direction and sit at the start of the sheet's.
+  const Qt::Alignment start = (isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
   auto* row = new QHBoxLayout;
   row->setSpacing(8);
-  row->addWidget(new KavroClippedText(choice ? choice->name() : itemId,
-                                      styleWith(KavroType::body(), {.weight = QFont::Bold}), box),
-                 1);
+  auto* name = new KavroClippedText(choice ? choice->name() : itemId,
+                                    styleWith(KavroType::body(), {.weight = QFont::Bold}), box);
+  TextOptions oneLine;
+  oneLine.alignment = start;
+  name->label().setOptions(oneLine);
+  row->addWidget(name, 1);
   if (need) {
     auto* chip = new StatusChip(need->message(), ChipTone::danger, box);
     chip->setObjectName(QStringLiteral("need-") + slot.id() + QLatin1Char('-') + itemId);
@@ -403,6 +409,7 @@ QWidget* ComboSheet::pickDetails(const ComboSlotDetail& slot, const ComboPick& p
     auto* text = new KavroClippedText(details, KavroType::bodySm(), box);
     TextOptions o;
     o.maxLines = 2;
+    o.alignment = start;
     text->label().setOptions(o);
     text->setColor(KavroColors::of(this).textSecondary);
     text->setObjectName(QStringLiteral("pick-details-") + itemId);
@@ -716,7 +723,13 @@ QCoro::Task<> ComboSheet::customiseTask(quint64 serial) {
   if (!alive) co_return;
   addonNames_.insert(input.itemId(), addons);
   scheduleRebuild();
-  Q_UNUSED(groups);
+  ItemSheetArgs args = ItemSheetArgs::make(input, tableId_, *item, addons, groups, std::nullopt);
+  QCoro::Task<std::optional<ItemSheetResult>> sheet =
+      showItemDetailSheet(this, std::move(args), QStringLiteral("customise-sheet-") + input.itemId());
+  const std::optional<ItemSheetResult> result = co_await std::move(sheet);
+  if (!alive || !result) co_return;
+  // A dismissed sheet keeps the plain pick; a pick changed meanwhile is a new pick and keeps its own.
+  if (const ComboPickInput* customised = std::get_if<ComboPickInput>(&*result)) replace(serial, *customised);
 }
 
 }  // namespace kavro

@@ -630,12 +630,14 @@ QCoro::Task<> ItemDetailSheet::makeItAMeal() {
   close(ItemSheetResult(*draft));
 }
 
-QCoro::Task<std::optional<ItemSheetResult>> showItemDetailSheet(QWidget* context, ItemSheetArgs args) {
+QCoro::Task<std::optional<ItemSheetResult>> showItemDetailSheet(QWidget* context, ItemSheetArgs args,
+                                                                QString key) {
   const QPointer<CartAnchors> anchors = CartAnchors::maybeOf(context);
   return showKavroSheet<ItemSheetResult>(
       context,
-      [args, anchors]() -> QWidget* {
+      [args, anchors, key]() -> QWidget* {
         auto* sheet = new ItemDetailSheet(args);
+        if (!key.isEmpty()) sheet->setObjectName(key);
         if (anchors) CartAnchorScope::provide(sheet, anchors);
         return sheet;
       },

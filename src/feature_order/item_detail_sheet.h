@@ -120,7 +120,9 @@ class ItemDetailSheet : public QWidget {
 };
 
 // Opens the sheet over `context` (a hugging bottom sheet, or a panel page where a panel host
-// exists), under the cart anchors of `context` so the added line flies to the cart.
-QCoro::Task<std::optional<ItemSheetResult>> showItemDetailSheet(QWidget* context, ItemSheetArgs args);
+// exists), under the cart anchors of `context` so the added line flies to the cart. `key`, when given,
+// names the sheet (the combo sheet's "customise-sheet-" and the item id).
+QCoro::Task<std::optional<ItemSheetResult>> showItemDetailSheet(QWidget* context, ItemSheetArgs args,
+                                                                QString key = {});
 
 }  // namespace kavro

@@ -9,6 +9,7 @@
 
 #include "app_core/app_toast.h"
 #include "app_core/core_access.h"
+#include "core_bridge/uitext.h"
 #include "design_system/button.h"
 #include "design_system/clipped_text.h"
 #include "design_system/looks.h"
@@ -18,6 +19,7 @@
 #include "design_system/touch.h"
 #include "feature_order/combo_sheet.h"
 #include "feature_order/hub_window.h"
+#include "feature_order/item_detail_sheet.h"
 #include "feature_order/item_sheet_footer.h"
 #include "feature_order/item_sheet_chip.h"
 #include "feature_order/item_sheet_group_card.h"
@@ -90,6 +92,15 @@ class ComboOnSimcore : public test::SimcoreTellerFixture {
     sheet->resize(420, 800);
     sheet->show();
     pump();
+    return sheet;
+  }
+  // Opened as the selling screen opens it, in a sheet over the home page.
+  ComboSheet* show(const ComboDetail& d, QList<ComboPickInput> picks) {
+    launch(showComboSheet(screen->page, nullptr, d.id(), ComboDraft(d.id(), std::nullopt, 1, std::nullopt, picks),
+                          std::nullopt));
+    clock.advance(600ms);
+    pump();
+    sheet = named<ComboSheet>(QStringLiteral("combo-sheet"), &screen->window);
     return sheet;
   }
   QStringList picked(const QString& slot) const {
@@ -266,16 +277,52 @@ TEST_F(ComboOnSimcore, ACustomisedPickNamesItsAddOnsAfterTheFirstFrame) {
   EXPECT_EQ(line->label().text(), QStringLiteral("Extra shot ×2 · no sugar")) << "unknown add-ons are left out";
 }
 
+TEST_F(ComboOnSimcore, CustomiseOnPickOpensTheItemSheetAndADismissKeepsThePlainPick) {
+  const ComboDetail box = detail("it-pastry-box");
+  const QString coffee = slotId(box, "Coffee");
+  const QList<ComboPickInput> picks{pick(slotId(box, "Pastries"), "it-croissant", 3), pick(coffee, "it-americano")};
+  ASSERT_NE(show(box, picks), nullptr);
+  const auto customising = [&] {
+    clock.advance(600ms);
+    pump();
+    return named<ItemDetailSheet>(QStringLiteral("customise-sheet-it-latte"), &screen->window);
+  };
+
+  sheet->tapChoice(coffee, QStringLiteral("it-latte"));
+  ItemDetailSheet* item = customising();
+  ASSERT_NE(item, nullptr) << "a choice that needs choices opens the item sheet at once";
+  ASSERT_TRUE(item->args().pick.has_value());
+  EXPECT_EQ(picked(coffee), (QStringList{"it-lattex1"}));
+  AddonGroup milk;
+  for (const AddonGroup& g : fromCoreGroups(item->args(), [this](const QString& key) { return trKey(*core, key); }))
+    if (g.id == QLatin1String("mg-milk")) milk = g;
+  ASSERT_FALSE(milk.addons.isEmpty());
+  item->config().toggleSingle(milk, QStringLiteral("ad-milk-oat"));
+  launch(item->commit());
+  pump();
+  EXPECT_EQ(customising(), nullptr);
+  EXPECT_EQ(QList<AddonSelection>(sheet->picks().last().addons()),
+            (QList<AddonSelection>{AddonSelection(QStringLiteral("ad-milk-oat"), 1)}));
+
+  sheet->tapChoice(coffee, QStringLiteral("it-americano"));
+  pump();
+  sheet->tapChoice(coffee, QStringLiteral("it-latte"));
+  item = customising();
+  ASSERT_NE(item, nullptr);
+  KavroSheet::close(item);
+  EXPECT_EQ(customising(), nullptr);
+  EXPECT_EQ(picked(coffee), (QStringList{"it-lattex1"})) << "a dismissed customise keeps the plain pick";
+  EXPECT_TRUE(sheet->picks().last().addons().isEmpty());
+  KavroSheet::close(sheet);
+  clock.advance(600ms);
+  pump();
+}
+
 TEST_F(ComboOnSimcore, ADoublePressSavesOnceAndTheSheetCloses) {
   const ComboDetail box = detail("it-pastry-box");
   const QList<ComboPickInput> picks{pick(slotId(box, "Pastries"), "it-croissant", 3),
                                     pick(slotId(box, "Coffee"), "it-americano")};
-  launch(showComboSheet(screen->page, nullptr, box.id(), ComboDraft(box.id(), std::nullopt, 1, std::nullopt, picks),
-                        std::nullopt));
-  clock.advance(600ms);
-  pump();
-  sheet = named<ComboSheet>(QStringLiteral("combo-sheet"), &screen->window);
-  ASSERT_NE(sheet, nullptr);
+  ASSERT_NE(show(box, picks), nullptr);
   ASSERT_TRUE(sheet->actionEnabled());
   KavroButton* save = sheet->footer()->actionButton();
   EXPECT_EQ(save->objectName(), QStringLiteral("combo-save"));

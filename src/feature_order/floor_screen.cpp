@@ -43,7 +43,11 @@
 #include "feature_settings/printer_sheet.h"
 #include "records/floor_rules.h"
 #include "state/wiring.h"
+#include "toolkit/animation_controller.h"
 #include "toolkit/async.h"
+#include "toolkit/curves.h"
+#include "toolkit/lerp.h"
+#include "design_system/tokens/motion.h"
 #include "toolkit/painted_control.h"
 #include "toolkit/text_painter.h"
 
@@ -105,12 +109,23 @@ class StatusChip : public PaintedControl {
     setAccessibleName(word_ + QStringLiteral(", ") + QString::number(count_));
     setFixedHeight(44);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // The fill and border fade over 220 ms, at once under reduced motion (the controller's scope).
+    selection_->setMotionScope(this);
+    selection_->setValue(selected ? 1.0 : 0.0);
+    connect(selection_.get(), &AnimationController::valueChanged, this, [this] { update(); });
   }
+  double selection() const { return selection_->value(); }
   bool isSelected() const { return selected_; }
   int count() const { return count_; }
   void setState(int count, bool selected) {
     if (count == count_ && selected == selected_) return;
     count_ = count;
+    if (selected != selected_) {
+      if (selected)
+        selection_->animateTo(1.0, Millis{MotionSpec::standard.count()}, curves::easeOut());
+      else
+        selection_->animateBack(0.0, Millis{MotionSpec::standard.count()}, curves::easeOut());
+    }
     selected_ = selected;
     setAccessibleName(word_ + QStringLiteral(", ") + QString::number(count_));
     updateGeometry();
@@ -129,12 +144,13 @@ class StatusChip : public PaintedControl {
     const KavroTone tone = groupTone(urgency_);
     const ToneColors colors = toneColors(tone, c);
     const QColor ink = tone == KavroTone::neutral ? c.textSecondary : colors.foreground;
-    const qreal border = selected_ ? 1.5 : 1;
+    const double t = selection_->value();
+    const qreal border = 1 + 0.5 * t;
     const QRectF box = QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2);
     QPainterPath path;
     path.addRoundedRect(box, box.height() / 2, box.height() / 2);
-    p.fillPath(path, selected_ ? colors.fill : c.surface);
-    p.setPen(QPen(selected_ ? ink : c.line, border));
+    p.fillPath(path, lerp(c.surface, colors.fill, t));
+    p.setPen(QPen(lerp(c.line, ink, t), border));
     p.drawPath(path);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const auto place = [&](qreal x, qreal w) { return rtl ? width() - x - w : x; };
@@ -160,6 +176,8 @@ class StatusChip : public PaintedControl {
   QString word_;
   int count_;
   bool selected_;
+  std::unique_ptr<AnimationController> selection_ = std::make_unique<AnimationController>(
+      AnimationController::Config{Millis{MotionSpec::standard.count()}});
 };
 
 // The body of the page's simple sheets: a title, a subtitle and the content at full width.

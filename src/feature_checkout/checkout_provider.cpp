@@ -613,7 +613,9 @@ void CheckoutNotifier::setBillDiscountApproval(std::optional<ApprovalView> appro
 }
 
 void CheckoutNotifier::showDiscountRefusal(const QString& text) {
-  update([&](const CheckoutState& s) { return s.copyWith({.error = UiText::fromText(text)}); });
+  // A refusal without a reason still says something.
+  const UiText shown = text.trimmed().isEmpty() ? UiText::fromKey(QStringLiteral("err.generic")) : UiText::fromText(text);
+  update([&](const CheckoutState& s) { return s.copyWith({.error = shown}); });
 }
 
 // ---- customer and loyalty ------------------------------------------------------------------------

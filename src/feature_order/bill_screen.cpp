@@ -28,7 +28,7 @@
 #include "design_system/tokens/kavro_colors.h"
 #include "design_system/tokens/kavro_type.h"
 #include "feature_checkout/after_charge.h"
-#include "feature_checkout/charge_standin.h"
+#include "feature_checkout/charge_sheet.h"
 #include "feature_order/floor_list.h"
 #include "feature_order/floor_list_view.h"
 #include "feature_order/order_customer_row.h"
@@ -550,7 +550,7 @@ QCoro::Task<> BillScreen::charge() {
   OrderNotifier& hub = ref_.notifier(orderProvider);
   const AliveToken hubAlive = hub.alive();
   ShowChargeActions actions{
-      .onDone = [&hub, hubAlive](const ChargeOutcome&) {
+      .onDone = [&hub, hubAlive](const ChargeOutcome&, DoneCardResult) {
         if (hubAlive) launch(hub.loadFloor(), "floor after charge");
       },
       .onPrinterSettings = [this, alive] {

@@ -29,7 +29,7 @@
 #include "design_system/tab_stack.h"
 #include "design_system/tokens/kavro_type.h"
 #include "feature_checkout/after_charge.h"
-#include "feature_checkout/charge_standin.h"
+#include "feature_checkout/charge_sheet.h"
 #include "feature_order/bill_screen.h"
 #include "feature_order/floor_canvas.h"
 #include "feature_order/floor_list_view.h"
@@ -1056,7 +1056,7 @@ QCoro::Task<> FloorScreen::chargeOn(FloorTableStateView table) {
   const AliveToken hubAlive = hub.alive();
   QPointer<FloorScreen> self(this);
   ShowChargeActions actions;
-  actions.onDone = [hubPtr, hubAlive](const ChargeOutcome&) {
+  actions.onDone = [hubPtr, hubAlive](const ChargeOutcome&, DoneCardResult) {
     if (hubAlive) launch(hubPtr->loadFloor(), "floor after a charge");
   };
   actions.onPrinterSettings = [self] {

@@ -26,7 +26,7 @@
 #include "design_system/sheet.h"
 #include "design_system/tokens/kavro_colors.h"
 #include "design_system/tokens/kavro_type.h"
-#include "feature_checkout/charge_standin.h"
+#include "feature_checkout/charge_sheet.h"
 #include "feature_order/cart_anchor.h"
 #include "feature_order/combo_sheet.h"
 #include "feature_order/item_detail_sheet.h"

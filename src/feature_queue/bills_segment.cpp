@@ -13,7 +13,7 @@
 #include "design_system/cards.h"
 #include "design_system/data_table.h"
 #include "design_system/responsive.h"
-#include "feature_checkout/charge_standin.h"
+#include "feature_checkout/charge_sheet.h"
 #include "feature_queue/details_sheets.h"
 #include "feature_queue/incoming_state.h"
 #include "feature_queue/online_words.h"

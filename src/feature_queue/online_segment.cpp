@@ -23,7 +23,7 @@
 #include "design_system/responsive.h"
 #include "design_system/sheet.h"
 #include "design_system/touch.h"
-#include "feature_checkout/charge_standin.h"
+#include "feature_checkout/charge_sheet.h"
 #include "feature_queue/details_sheets.h"
 #include "feature_queue/end_sheets.h"
 #include "feature_queue/incoming_state.h"

@@ -159,6 +159,16 @@ bool Route::willPop(const std::any&) {
   return true;
 }
 
+void Route::addPopGuard(QObject* owner, std::function<bool()> allows) {
+  popGuards_.emplace_back(owner, std::move(allows));
+}
+
+bool Route::popAllowed() const {
+  for (const auto& [owner, allows] : popGuards_)
+    if (owner && !allows()) return false;
+  return true;
+}
+
 void Route::didPop(const std::any&) {}
 
 PageRoute::PageRoute(Builder builder, Settings settings, Curve slide)
@@ -287,6 +297,7 @@ bool Navigator::pop(std::any result) {
 bool Navigator::maybePop(std::any result) {
   Route* route = top();
   if (!route || !canPop()) return false;
+  if (!route->popAllowed()) return true;  // guarded: nothing happens
   if (!route->willPop(result)) return true;  // refused: the route closes itself its own way
   return pop(std::move(result));
 }

@@ -61,6 +61,11 @@ class Route : public QObject {
   // The route whose page holds `widget`, the nearest one when navigators nest.
   static Route* of(const QWidget* widget);
 
+  // A guard over polite pops (back key, barrier press, maybe-pop): while any guard says no, such a
+  // pop does nothing. A guard lapses with its owner. Direct pops and removals do not ask.
+  void addPopGuard(QObject* owner, std::function<bool()> allows);
+  bool popAllowed() const;
+
  Q_SIGNALS:
   void animationChanged(double value);
   void statusChanged(kavro::AnimationStatus status);
@@ -86,6 +91,7 @@ class Route : public QObject {
   AnimationController* animation_;
   Completer<std::any> result_;
   bool exiting_ = false;
+  std::vector<std::pair<QPointer<QObject>, std::function<bool()>>> popGuards_;
 };
 
 // A full-screen page that slides in from the end side.

@@ -11,6 +11,7 @@
 #include "app_core/ticks.h"
 #include "core_bridge/generated/kavro_bridge.h"
 #include "feature_checkout/checkout_provider.h"
+#include "feature_checkout/checkout_core.h"
 #include "feature_checkout/payment_methods.h"
 #include "toolkit/async.h"
 #include "toolkit/fake_clock.h"
@@ -18,176 +19,18 @@
 namespace kavro {
 namespace {
 
-using OptText = std::optional<QString>;
-
+using test::CheckoutCore;
 using test::kCard;
 using test::kCash;
-
-TillView till(const char* id) {
-  return TillView(QString::fromLatin1(id), QString(), QString(), QStringLiteral("Sara"), 0,
-                  QStringLiteral("2026-12-14T08:00:00Z"), QStringLiteral("open"), true, std::nullopt, std::nullopt,
-                  QString(), false);
-}
-
-SessionSnapshot session() {
-  return SessionSnapshot(QStringLiteral("stf-1"), QStringLiteral("Sara"), QStringLiteral("teller"), std::nullopt,
-                         std::nullopt, QStringLiteral("SAR"), 0.15, true, 0, false, false, true, false);
-}
-
-ReceiptView receipt(const QString& id, qint64 total, qint64 change, bool cash, bool queued = false) {
-  return ReceiptView(id, 12, QStringLiteral("12"), std::nullopt, false, {}, cash ? QStringLiteral("Cash") : QStringLiteral("Card"),
-                     total, 0, 0, 0, true, 0.15, 0, std::nullopt, 0, total, 0, cash ? total + change : 0, change, cash,
-                     std::nullopt, std::nullopt, false, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                     std::nullopt, std::nullopt, std::nullopt, std::nullopt, queued,
-                     QStringLiteral("2026-12-14T13:05:00Z"), {}, std::nullopt, std::nullopt, {});
-}
-
-TicketView ticket(std::optional<TicketBillView> bill) {
-  return TicketView(QStringLiteral("tk-1"), QStringLiteral("B-1"), QStringLiteral("tb-4"), QStringLiteral("open"), false,
-                    std::nullopt, std::nullopt, std::nullopt, 2, 1800, bill, std::nullopt,
-                    QStringLiteral("2026-12-14T12:00:00Z"), false, {});
-}
-
-DeliveryOrderView order(OptText customerId) {
-  return DeliveryOrderView(QStringLiteral("dl-1"), QStringLiteral("W-12"), QStringLiteral("delivery"),
-                           QStringLiteral("accepted"), QStringLiteral("Huda"), QStringLiteral("0500000000"),
-                           std::nullopt, std::nullopt, std::nullopt, 2000, 100, 500, 2400, 0, {},
-                           QStringLiteral("2026-12-14T12:00:00Z"), std::nullopt, std::nullopt, std::nullopt, 20,
-                           std::nullopt, false, customerId, true);
-}
-
-LoyaltyScanView member(const QString& id) {
-  return LoyaltyScanView(LoyaltyMemberView(id, QStringLiteral("Huda"), QString(), QStringLiteral("points"), 12, 10, 0, 0,
-                                           0, false, QString(), QString()),
-                         {}, {}, false, 0, std::nullopt);
-}
-
-CustomerView customer(const char* id, OptText memberKey = std::nullopt) {
-  return CustomerView(QString::fromLatin1(id), QStringLiteral("Sara"), QStringLiteral("0551234567"), std::nullopt,
-                      memberKey, false, memberKey.has_value(), std::nullopt, std::nullopt);
-}
-
-const DiscountView kTenOff(QStringLiteral("disc-10"), QStringLiteral("Regular 10%"), QStringLiteral("percentage"), 0.1,
-                           true);
-
-// A core that writes down the calls the holder makes and answers the tender figures from what it is
-// asked: the cash due is the amount due, the rest of a split is the due less the legs.
-struct CheckoutCore : test::FakeKavroBridge {
-  QStringList calls;
-  std::optional<TillView> ownTill = till("till-1");
-  std::optional<SessionSnapshot> signedIn = session();
-  QList<PaymentMethodView> methods{kCash, kCard};
-  std::optional<KavroError> methodsFail, totalsFail;
-  bool holdMethods = false;
-  Completer<> methodsGate;
-
-  CheckoutCore() {
-    onAppRoute = [] { return AppRoute::order; };
-    onTillLock = [] { return test::freeTillLock(); };
-    onOwnOpenTill = [this] { return ownTill; };
-    onCurrentSession = [this] { return signedIn; };
-    onDeviceConfig = [] {
-      return DeviceConfigView(QStringLiteral("br-1"), QStringLiteral("Olaya"), std::nullopt, std::nullopt,
-                              std::nullopt, std::nullopt, QStringLiteral("lan"), std::nullopt, std::nullopt,
-                              std::nullopt, false, std::nullopt, std::nullopt, true, false, false);
-    };
-    onTr = [](const QString& key) { return key; };
-    onListDiscounts = [this] {
-      calls << "discounts";
-      return QList<DiscountView>{};
-    };
-    onCartDiscountId = [](const OptText&) { return OptText(); };
-    onCartDiscount = [](const OptText&) -> CartDiscountView { throw KavroError::validation("cart", "none"); };
-    onLoyaltySettings = [] { return LoyaltyProgrammeView(true, QString(), QStringLiteral("Stamps"), QString()); };
-    onOrgLogoLocalPath = [] { return OptText(); };
-    onCartTotals = [this](const OptText&) {
-      if (totalsFail) throw *totalsFail;
-      return CartTotals(2, 1000, 0, 130, 0, 1000);
-    };
-    onCartRewardLines = [](const OptText&) { return QList<RewardLineInput>{}; };
-    onTicketRewardLines = [](const QString&) { return QList<RewardLineInput>{}; };
-    onCanWaiveServiceCharge = [] { return true; };
-    onRewardBoard = [](const QList<RewardLineInput>&, const LoyaltyScanView&, const QList<RewardPick>& picks) {
-      return RewardBoardView({}, picks, 0, 0, 0, 0, std::nullopt);
-    };
-    onRewardRedemptions = [](const QList<RewardLineInput>&, const QList<RewardPick>&) {
-      return QList<CheckoutRedemption>{};
-    };
-    onTenderSummary = [this](qint64 due, qint64 tip, bool tipCash, qint64 tendered, const QList<CheckoutSplit>& legs,
-                             bool finalTotal, bool extras) {
-      calls << QStringLiteral("tender %1 %2 %3 %4 %5 %6 %7")
-                   .arg(due)
-                   .arg(tip)
-                   .arg(tipCash)
-                   .arg(tendered)
-                   .arg(legs.size())
-                   .arg(finalTotal)
-                   .arg(extras);
-      qint64 given = 0;
-      for (const CheckoutSplit& l : legs) given += l.amountMinor();
-      return TenderSummaryView(due + tip, due, std::max<qint64>(0, tendered - due), 0, 0, due - given,
-                               QStringLiteral("order.total"), false, true);
-    };
-    onSplitAutoFill = [this](qint64 due, const QList<CheckoutSplit>& legs, const QStringList& touched,
-                             const QString& edited) -> std::optional<CheckoutSplit> {
-      QStringList shown;
-      for (const CheckoutSplit& l : legs) shown << QStringLiteral("%1=%2").arg(l.methodId()).arg(l.amountMinor());
-      calls << QStringLiteral("autofill %1 [%2] [%3] %4").arg(due).arg(shown.join(','), touched.join(','), edited);
-      qint64 given = 0;
-      for (const CheckoutSplit& l : legs)
-        if (touched.contains(l.methodId())) given += l.amountMinor();
-      for (const CheckoutSplit& l : legs)
-        if (!touched.contains(l.methodId())) return CheckoutSplit(l.methodId(), due - given);
-      return std::nullopt;
-    };
-    onSplitRestHere = [this](qint64 due, const QList<CheckoutSplit>& legs, const QString& id) {
-      qint64 others = 0;
-      for (const CheckoutSplit& l : legs)
-        if (l.methodId() != id) others += l.amountMinor();
-      calls << QStringLiteral("rest %1 %2").arg(due).arg(id);
-      return due - others;
-    };
-  }
-
-  // Member lookups: answered with `member` (or refused with `lookupFails`), held while `lookupGate` is set.
-  std::optional<Completer<>> lookupGate;
-  std::optional<KavroError> lookupFails;
-  QCoro::Task<LoyaltyScanView> loyaltyLookup(const OptText& token, const OptText& phone) override {
-    calls << QStringLiteral("lookup %1 %2").arg(token.value_or("-"), phone.value_or("-"));
-    const std::optional<KavroError> fail = lookupFails;
-    if (lookupGate) {
-      Future<void> gate = lookupGate->future();
-      co_await gate;
-    }
-    if (fail) throw *fail;
-    co_return member(QStringLiteral("mem-1"));
-  }
-  QCoro::Task<LoyaltyScanView> loyaltyRefresh(const QString& memberId) override {
-    calls << QStringLiteral("refresh %1").arg(memberId);
-    co_return member(memberId);
-  }
-
-  // Held until `checkoutGate` completes when one is set.
-  std::optional<Completer<>> checkoutGate;
-  QCoro::Task<ReceiptView> checkout(const OptText& cartId, const CheckoutInput& input) override {
-    const OptText id = cartId;
-    const CheckoutInput sent = input;
-    if (checkoutGate) {
-      Future<void> gate = checkoutGate->future();
-      co_await gate;
-    }
-    co_return onCheckout(id, sent);
-  }
-
-  QCoro::Task<QList<PaymentMethodView>> availablePaymentMethods() override {
-    calls << "methods";
-    const QList<PaymentMethodView> answer = methods;
-    const std::optional<KavroError> fail = methodsFail;
-    if (holdMethods) co_await methodsGate.future();
-    if (fail) throw *fail;
-    co_return answer;
-  }
-};
+using OptText = std::optional<QString>;
+using test::customer;
+using test::kTenOff;
+using test::member;
+using test::order;
+using test::receipt;
+using test::session;
+using test::ticket;
+using test::till;
 
 class Checkout : public ::testing::Test {
  protected:

@@ -9,6 +9,7 @@
 #include "core_bridge/generated/kavro_bridge.h"
 #include "feature_checkout/checkout_provider.h"
 #include "feature_checkout/done_view.h"
+#include "feature_checkout/teller_shift.h"
 #include "records/floor_rules.h"
 #include "simcore/test_control.h"
 #include "toolkit/fake_clock.h"
@@ -27,13 +28,7 @@ class CheckoutSimcore : public ::testing::Test {
   std::optional<Subscription> keep;
 
   void SetUp() override {
-    auto signIn = sim.bridge().signIn(LoginRequest(LoginMode::pin, std::nullopt, QStringLiteral("1111"),
-                                                   QStringLiteral("br-olaya"), std::nullopt, std::nullopt));
-    settle(signIn);
-    auto suggested = sim.bridge().suggestedOpeningCashMinor();
-    auto opened = sim.bridge().openTill(settle(suggested), std::nullopt);
-    settle(opened);
-    c.notifier(shellProvider).refresh();
+    test::openTellerShift(sim, c);
     ASSERT_TRUE(c.read(shellProvider).ownTill);
     keep.emplace(c.listen(checkoutProvider, [](const CheckoutState&) {}));
   }

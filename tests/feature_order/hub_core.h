@@ -106,6 +106,7 @@ class HubCore : public FakeKavroBridge {
     onAppRoute = [] { return AppRoute::order; };
     onTillLock = [] { return TillLockView(false, QString(), QString(), QString(), true, false, std::nullopt); };
     onOwnOpenTill = [] { return std::nullopt; };
+    onOrgLogoLocalPath = [] { return std::optional<QString>(); };  // read by the charge sheet as it opens
     onRefreshTill = [this] {
       calls << QStringLiteral("refreshTill");
       return std::optional<TillView>();

@@ -338,7 +338,7 @@ TEST(SellScreen, TheFastLayoutHoldsAndLocksTheCartWhileTheChargeIsOpenAndAClosed
   QWidget* locked = screen->findChild<QWidget*>(QStringLiteral("cart-locked"));
   ASSERT_TRUE(locked);
   EXPECT_TRUE(locked->isVisible());
-  QWidget* sheet = scene.page.findChild<QWidget*>(QStringLiteral("charge-pending"));
+  QWidget* sheet = scene.page.findChild<QWidget*>(QStringLiteral("charge-sheet"));
   ASSERT_TRUE(sheet) << "the charge opened";
   scene.carts[std::nullopt] = {sellLine(QStringLiteral("a")), sellLine(QStringLiteral("b"))};
   KavroSheet::close(sheet);

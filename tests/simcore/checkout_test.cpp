@@ -291,11 +291,12 @@ TEST_F(SimcoreCheckout, ASaleMadeOfflineIsQueuedUntilItIsSent) {
 
 TEST_F(SimcoreCheckout, PaymentMethodsAndPresets) {
   const QList<PaymentMethodView> methods = settled(core->availablePaymentMethods());
-  ASSERT_EQ(methods.size(), 3);
+  ASSERT_EQ(methods.size(), 4);
   EXPECT_EQ(methods[0], PaymentMethodView(kCash, QStringLiteral("Cash"), true, QStringLiteral("cash"),
                                           QStringLiteral("#2E7D32")));
   EXPECT_EQ(methods[1].id(), kCard);
   EXPECT_FALSE(methods[1].isCash());
+  EXPECT_EQ(methods[3].icon(), QStringLiteral("qr_code")) << "a method with an icon key of its own";
 
   const QList<DiscountView> presets = settled(core->listDiscounts());
   ASSERT_EQ(presets.size(), 3);

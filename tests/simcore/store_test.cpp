@@ -71,7 +71,7 @@ TEST_F(SimcoreStore, ANewDatabaseIsTheCurrentSchemaFilledWithTheDemoBranch) {
   EXPECT_EQ(count(*store, "staff"), 4);
   EXPECT_GT(count(*store, "items"), 10);
   EXPECT_GT(count(*store, "combo_choices"), 0);
-  EXPECT_EQ(count(*store, "payment_methods"), 3);
+  EXPECT_EQ(count(*store, "payment_methods"), 4);
   EXPECT_GT(count(*store, "floor_tables"), 0);
   EXPECT_GT(count(*store, "loyalty_members"), 0);
   SQLite::Statement orphans(store->db(), "PRAGMA foreign_key_check");

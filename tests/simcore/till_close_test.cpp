@@ -108,7 +108,7 @@ TEST_F(SimcoreTillClose, AFullDayAddsUpOnTheZReport) {
     methods << m.methodId();
     EXPECT_EQ(m.expectedMinor(), 0);  // nothing to read off before counting
   }
-  EXPECT_EQ(methods, (QStringList{"card", "wallet"}));
+  EXPECT_EQ(methods, (QStringList{"card", "wallet", "qr"}));
   EXPECT_FALSE(preview.lastTillWarning());
   later(60);
   const CloseTillOutcomeView outcome =

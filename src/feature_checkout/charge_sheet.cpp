@@ -1,0 +1,465 @@
+#include "feature_checkout/charge_sheet.h"
+
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include "app_core/core_access.h"
+#include "core_bridge/generated/kavro_bridge.h"
+#include "design_system/banners.h"
+#include "design_system/cards.h"
+#include "design_system/chips.h"
+#include "design_system/modal.h"
+#include "design_system/panel.h"
+#include "design_system/responsive.h"
+#include "design_system/sheet.h"
+#include "design_system/theme.h"
+#include "design_system/tokens/kavro_colors.h"
+#include "design_system/tokens/kavro_elevation.h"
+#include "design_system/tokens/kavro_type.h"
+#include "feature_checkout/charge_body.h"
+#include "feature_checkout/checkout_provider.h"
+#include "feature_checkout/done_view.h"
+#include "feature_checkout/manager_approval.h"
+#include "feature_checkout/payment_tiles.h"
+#include "toolkit/async.h"
+#include "toolkit/curves.h"
+#include "toolkit/media.h"
+#include "toolkit/navigator.h"
+
+namespace kavro {
+
+namespace {
+
+constexpr qreal kDialogRadius = 20;
+constexpr int kSidePanelWidth = 340;
+const QString kAllow = QStringLiteral("allow");
+const QString kNeedsApproval = QStringLiteral("needs_approval");
+
+// The centred dialog: a card of fixed height, at most 880 wide, above the keyboard.
+class ChargeDialogFrame : public QWidget {
+ public:
+  explicit ChargeDialogFrame(QWidget* content) : QWidget(nullptr) {
+    setObjectName(QStringLiteral("charge.dialog"));
+    card_ = new Card(content, this);
+    connect(&MediaSignals::instance(), &MediaSignals::changed, this, [this] { relayout(); });
+  }
+  QWidget* card() const { return card_; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    const bool dark = KavroThemeManager::forWidget(this).isDark();
+    for (const BoxShadow& s : KavroElevationX::shadows(KavroElevation::raised, dark))
+      paintBoxShadow(p, QRectF(card_->geometry()), kDialogRadius, s);
+  }
+  void resizeEvent(QResizeEvent*) override { relayout(); }
+
+ private:
+  class Card : public QWidget {
+   public:
+    Card(QWidget* content, QWidget* parent) : QWidget(parent), content_(content) {
+      content_->setParent(this);
+      content_->show();
+    }
+
+   protected:
+    void paintEvent(QPaintEvent*) override {
+      QPainter p(this);
+      p.setRenderHint(QPainter::Antialiasing);
+      QPainterPath shape;
+      shape.addRoundedRect(QRectF(rect()), kDialogRadius, kDialogRadius);
+      p.fillPath(shape, KavroColors::of(this).surface);
+    }
+    void resizeEvent(QResizeEvent*) override { content_->setGeometry(rect()); }
+    void mousePressEvent(QMouseEvent* e) override { e->accept(); }
+    void mouseReleaseEvent(QMouseEvent* e) override { e->accept(); }
+
+   private:
+    QWidget* content_;
+  };
+
+  void relayout() {
+    const MediaData media = mediaOf(this);
+    const QSizeF screen = media.size.isEmpty() ? QSizeF(size()) : media.size;
+    const QSizeF box = chargeDialogSize(screen, media.keyboardInset);
+    // Centred in the safe area above the keyboard.
+    const QRectF area = QRectF(QPointF(0, 0), QSizeF(size()))
+                            .adjusted(media.safePadding.left(), media.safePadding.top(), -media.safePadding.right(),
+                                      -std::max(media.safePadding.bottom(), media.keyboardInset));
+    const qreal w = std::min(box.width(), area.width());
+    const qreal h = std::min(box.height(), std::max<qreal>(0, area.height()));
+    card_->setGeometry(QRectF(area.center().x() - w / 2, area.center().y() - h / 2, w, h).toRect());
+    update();
+  }
+
+  Card* card_;
+};
+
+QCoro::Task<std::optional<ChargeOutcome>> showChargeModal(QWidget* context, ChargeTarget target) {
+  DialogBuilder build = [target] { return new ChargeDialogFrame(new ChargeSheet(target)); };
+  return showKavroDialogSurface<ChargeOutcome>(context, std::move(build), true);
+}
+
+// Hands the outcome to the done card (the done page inside a panel host), which runs on its own and
+// tells `onDone` how it closed.
+void presentDone(QWidget* context, ChargeOutcome outcome, ShowChargeActions actions) {
+  auto follow = [](QPointer<QWidget> context, ChargeOutcome outcome, ShowChargeActions actions) -> QCoro::Task<> {
+    QCoro::Task<DoneCardResult> shown = KavroPanelHost::maybeOf(context)
+                                            ? showDonePage(context, outcome, actions.onPrinterSettings)
+                                            : showDoneCard(context, outcome, actions.onPrinterSettings);
+    const DoneCardResult result = co_await std::move(shown);
+    if (actions.onDone) actions.onDone(outcome, result);
+  };
+  launch(follow(context, std::move(outcome), std::move(actions)), "done view");
+}
+
+}  // namespace
+
+QSizeF chargeDialogSize(QSizeF screen, qreal keyboard) {
+  const qreal height = std::min(0.92 * (screen.height() - keyboard), 700.0);
+  const qreal width = std::min(screen.width() - 48, 880.0);
+  return {std::max<qreal>(0, width), std::max<qreal>(0, height)};
+}
+
+QCoro::Task<std::optional<ChargeOutcome>> showCharge(QWidget* context, ChargeTarget target,
+                                                     ShowChargeActions actions) {
+  const QPointer<QWidget> alive = context;
+  const std::shared_ptr<detail::ContainerImpl> container = containerFor(context);
+  if (!container) throw std::logic_error("showCharge: no state container above the context");
+  // Keeps the auto-disposed holder until its outcome has been read; closed on every way out.
+  const Subscription keep = ProviderContainer::subscribe(
+      container, checkoutProvider.id, detail::typedListener<CheckoutState>([](const CheckoutState&) {}), false);
+
+  std::optional<ChargeOutcome> outcome;
+  if (layoutOf(context) == KavroLayout::tablet && !KavroPanelHost::maybeOf(context)) {
+    QCoro::Task<std::optional<ChargeOutcome>> shown = showChargeModal(context, target);
+    outcome = co_await std::move(shown);
+  } else {
+    SheetBuilder build = [target] { return new ChargeSheet(target); };
+    QCoro::Task<std::optional<ChargeOutcome>> shown =
+        showKavroSheet<ChargeOutcome>(context, std::move(build), {.size = SheetSize::large});
+    outcome = co_await std::move(shown);
+  }
+  if (!outcome) {
+    // Closed past the guard (a drag, the scrim, the panel's own back): a charge already sent still counts.
+    QCoro::Task<std::optional<ChargeOutcome>> settled =
+        detail::readNotifier<CheckoutNotifier>(*container, checkoutProvider.id).settledOutcome();
+    outcome = co_await std::move(settled);
+  }
+  if (outcome && alive) presentDone(alive, *outcome, actions);
+  co_return outcome;
+}
+
+QCoro::Task<bool> passChargeGate(CheckoutNotifier& notifier, ApprovalAsker ask, AliveToken alive) {
+  const std::optional<ActDecisionView> decision = notifier.billDiscountDecision();
+  if (!decision) co_return true;
+  // Only the manager's approval is asked here; any other word than the two is a refusal.
+  const bool needsApproval = decision->decision() == kNeedsApproval;
+  if (decision->decision() != kAllow && !needsApproval) {
+    notifier.showDiscountRefusal(decision->reason());
+    co_return false;
+  }
+  std::function<void(const QString&)> refused = [&notifier](const QString& reason) {
+    notifier.showDiscountRefusal(reason);
+  };
+  ActClearance clearance = co_await clearAct(*decision, std::move(ask), std::move(refused));
+  if (!alive || !clearance.ok) co_return false;
+  if (clearance.approval) notifier.setBillDiscountApproval(clearance.approval);
+  co_return true;
+}
+
+QCoro::Task<> confirmRemoveMember(QWidget* context, KavroBridge& core, std::function<void()> clear) {
+  QCoro::Task<bool> asked =
+      showKavroConfirm(context, trKey(core, QStringLiteral("common.cancel")), trKey(core, QStringLiteral("loyalty.remove")),
+                       trKey(core, QStringLiteral("loyalty.remove_title")), trKey(core, QStringLiteral("loyalty.remove_body")));
+  if (co_await std::move(asked) && clear) clear();
+}
+
+// ---- the sheet -----------------------------------------------------------------------------------
+
+ChargeSheet::ChargeSheet(ChargeTarget target, QWidget* parent)
+    : QWidget(parent),
+      target_(std::move(target)),
+      ref_(this, [this] { rebuild(); }),
+      scrollAnimation_(AnimationController::Config{Millis{220}}) {
+  setObjectName(QStringLiteral("charge-sheet"));
+  connect(&scrollAnimation_, &AnimationController::valueChanged, this, [this](double t) {
+    if (!scroll_) return;
+    QScrollBar* bar = scroll_->verticalScrollBar();
+    bar->setValue(int(std::lround(scrollFrom_ + (bar->maximum() - scrollFrom_) * t)));
+  });
+}
+
+ChargeSheet::~ChargeSheet() { alive_.kill(); }
+
+bool ChargeSheet::allowsPop() const {
+  if (!opened_) return true;
+  const ChargeBlock block = const_cast<WidgetRef&>(ref_).read(checkoutProvider).block();
+  return block != ChargeBlock::charging || resolved_;
+}
+
+void ChargeSheet::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (opened_ || !containerFor(this)) return;
+  opened_ = true;
+  scrollAnimation_.setMotionScope(this);
+  if (Route* route = Route::of(this)) route->addPopGuard(this, [this] { return allowsPop(); });
+  ref_.listen(checkoutProvider, [this](const CheckoutState* previous, const CheckoutState& next) {
+    if (next.outcome && (!previous || previous->outcome != next.outcome)) resolve(*next.outcome);
+  });
+  ref_.rebuildNow();
+  // The start never runs inside the first build.
+  const AliveToken alive = alive_.token();
+  clock().postFrame([this, alive] {
+    if (!alive) return;
+    launch(ref_.notifier(checkoutProvider).start(target_), "charge start");
+  });
+}
+
+void ChargeSheet::resolve(const ChargeOutcome& outcome) {
+  if (resolved_ || !alive_.alive()) return;
+  // The flag first: the dialog's close is a polite pop that the guard would refuse while charging.
+  resolved_ = true;
+  ref_.rebuildNow();
+  const AliveToken alive = alive_.token();
+  clock().postFrame([this, alive, outcome] {
+    if (!alive) return;
+    KavroSheet::close(this, outcome);
+  });
+}
+
+void ChargeSheet::revealFoot() {
+  const AliveToken alive = alive_.token();
+  clock().postFrame([this, alive] {
+    if (!alive || !scroll_) return;
+    QScrollBar* bar = scroll_->verticalScrollBar();
+    if (bar->maximum() <= 0) return;
+    scrollFrom_ = bar->value();
+    scrollAnimation_.setValue(0);
+    scrollAnimation_.animateTo(1.0, Millis{220}, curves::easeOut());
+  });
+}
+
+void ChargeSheet::closeTapped() {
+  if (Navigator* nav = Navigator::maybeOf(this)) nav->maybePop();
+}
+
+ApprovalAsker ChargeSheet::approvalAsker() {
+  CheckoutNotifier* notifier = &ref_.notifier(checkoutProvider);
+  const QPointer<ChargeSheet> self = this;
+  return [self, notifier](const QString& reason) -> QCoro::Task<std::optional<ApprovalView>> {
+    if (!self) co_return std::nullopt;
+    ApproveWithPin approve = [notifier](QString pin) { return notifier->approveBillDiscount(std::move(pin)); };
+    QCoro::Task<std::optional<ApprovalView>> asked = askManagerWith(self, std::move(approve), reason);
+    co_return co_await std::move(asked);
+  };
+}
+
+QCoro::Task<> ChargeSheet::chargeGated() {
+  const AliveToken alive = alive_.token();
+  CheckoutNotifier& notifier = ref_.notifier(checkoutProvider);
+  QCoro::Task<bool> gate = passChargeGate(notifier, approvalAsker(), alive);
+  const bool go = co_await std::move(gate);
+  if (!go || !alive) co_return;
+  QCoro::Task<> charging = notifier.charge();
+  co_await std::move(charging);
+}
+
+QCoro::Task<> ChargeSheet::chargeExactGated() {
+  const AliveToken alive = alive_.token();
+  CheckoutNotifier& notifier = ref_.notifier(checkoutProvider);
+  QCoro::Task<bool> gate = passChargeGate(notifier, approvalAsker(), alive);
+  const bool go = co_await std::move(gate);
+  if (!go || !alive) co_return;
+  QCoro::Task<> charging = notifier.chargeExact();
+  co_await std::move(charging);
+}
+
+void ChargeSheet::arrange(bool tablet) {
+  delete body_;
+  delete layout();
+  tablet_ = tablet;
+  arranged_ = true;
+  body_ = new QWidget(this);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(body_);
+
+  header_ = new ChargeHeader([this] { closeTapped(); }, body_);
+  methods_ = new MethodsRow(
+      [this](const QString& id) { ref_.notifier(checkoutProvider).selectMethod(id); },
+      [this] { ref_.notifier(checkoutProvider).toggleSplit(); }, body_);
+  split_ = new SplitAllocator(
+      [this](const QString& id, qint64 amount) { ref_.notifier(checkoutProvider).setSplitAmount(id, amount); },
+      [this](const QString& id) { ref_.notifier(checkoutProvider).fillSplitRest(id); }, body_);
+  cash_ = new CashSection(
+      !tablet, [this](qint64 amount) { ref_.notifier(checkoutProvider).setTendered(amount); },
+      [this] { launch(chargeExactGated(), "exact cash"); }, body_);
+  quiet_ = new QWidget(body_);
+  quiet_->setObjectName(QStringLiteral("charge.quiet"));
+  quiet_->hide();
+  hero_ = new ChargeHero(tablet, body_);
+  readout_ = tablet ? new ChargeReadout(body_) : nullptr;
+  banner_ = new NoticeBanner(QString(), ChipTone::danger, body_);
+  banner_->setObjectName(QStringLiteral("charge.error"));
+  banner_->setIcon(QStringLiteral("exclamationmark.circle"));
+  bar_ = new KavroMoneyBar(QString(), 0, QString(), [this] { launch(chargeGated(), "charge"); }, body_);
+  bar_->setObjectName(QStringLiteral("charge.button"));
+  bar_->setBarSize(KavroButtonSize::regular);
+  single_ = new KavroRoleText(QString(), KavroType::bodySm(), &KavroColors::textMuted, 1, body_);
+  single_->setObjectName(QStringLiteral("charge.single_method"));
+  single_->label().setOptions({.maxLines = 1, .alignment = Qt::AlignCenter});
+
+  scroll_ = new QScrollArea(body_);
+  scroll_->setObjectName(QStringLiteral("charge.scroll"));
+  scroll_->setWidgetResizable(true);
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll_->viewport()->setAutoFillBackground(false);
+  auto* content = new QWidget;
+  auto* main = new QVBoxLayout(content);
+  main->setSpacing(16);
+  scroll_->setWidget(content);
+  content->setAutoFillBackground(false);  // after setWidget, which turns it on
+
+  auto* column = new QVBoxLayout(body_);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(header_);
+  if (tablet) {
+    column->addWidget(new KavroHairline(true, body_));
+    main->setContentsMargins(20, 20, 20, 20);
+    main->addWidget(methods_);
+    main->addWidget(split_);
+    main->addWidget(cash_);
+    main->addWidget(quiet_);
+    main->addStretch(1);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(0);
+    row->addWidget(scroll_, 1);
+    auto* divider = new QWidget(body_);
+    divider->setFixedWidth(1);
+    divider->setAutoFillBackground(true);
+    QPalette pal = divider->palette();
+    pal.setColor(QPalette::Window, KavroColors::of(this).hairline);
+    divider->setPalette(pal);
+    row->addWidget(divider);
+    auto* panel = new QWidget(body_);
+    panel->setObjectName(QStringLiteral("charge.panel"));
+    panel->setFixedWidth(kSidePanelWidth);
+    auto* side = new QVBoxLayout(panel);
+    side->setContentsMargins(20, 20, 20, 20);
+    side->setSpacing(12);
+    auto* sideScroll = new QScrollArea(panel);
+    sideScroll->setWidgetResizable(true);
+    sideScroll->setFrameShape(QFrame::NoFrame);
+    sideScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    sideScroll->viewport()->setAutoFillBackground(false);
+    auto* sideContent = new QWidget;
+    auto* sideColumn = new QVBoxLayout(sideContent);
+    sideColumn->setContentsMargins(0, 0, 0, 0);
+    sideColumn->setSpacing(12);
+    sideColumn->addWidget(hero_);
+    sideColumn->addWidget(readout_);
+    sideColumn->addStretch(1);
+    sideScroll->setWidget(sideContent);
+    sideContent->setAutoFillBackground(false);
+    side->addWidget(sideScroll, 1);
+    side->addWidget(banner_);
+    side->addWidget(bar_);
+    side->addWidget(single_);
+    row->addWidget(panel);
+    column->addLayout(row, 1);
+  } else {
+    main->setContentsMargins(16, 8, 16, 16);
+    main->addWidget(hero_);
+    main->addWidget(quiet_);
+    main->addWidget(methods_);
+    main->addWidget(split_);
+    main->addWidget(cash_);
+    main->addWidget(banner_);
+    main->addStretch(1);
+    column->addWidget(scroll_, 1);
+    auto* foot = new QVBoxLayout;
+    foot->setContentsMargins(16, 8, 16, 12);
+    foot->setSpacing(6);
+    foot->addWidget(bar_);
+    foot->addWidget(single_);
+    column->addLayout(foot);
+  }
+  body_->show();
+}
+
+void ChargeSheet::rebuild() {
+  const CheckoutState s = ref_.watch(checkoutProvider);
+  const std::shared_ptr<KavroBridge> core = bridge(ref_);
+  const Translate translate = [&core](const QString& key) { return trKey(*core, key); };
+  const bool tablet = layoutOf(this) == KavroLayout::tablet && !KavroPanelHost::isPanelPage(this);
+  if (!arranged_ || tablet != tablet_) arrange(tablet);
+
+  // What the foot shows changed: bring it into view.
+  std::tuple<qint64, bool, bool, std::optional<QString>> foot{
+      s.tenderedMinor, s.tipOpen, s.splitMode, s.loyaltyScan ? std::optional<QString>(s.loyaltyScan->member().id()) : std::nullopt};
+  if (footKey_ && *footKey_ != foot) revealFoot();
+  footKey_ = foot;
+
+  const ChargeBlock block = s.block();
+  const bool online = s.isOnline();
+  header_->update(s.target.value_or(target_), translate, block != ChargeBlock::charging);
+
+  methods_->setVisible(s.paymentMethods.size() > 1);
+  if (methods_->isVisibleTo(this)) methods_->update(s, translate);
+
+  split_->setVisible(s.splitMode);
+  if (s.splitMode)
+    split_->update(s, translate(QStringLiteral("order.split_remaining")), translate(QStringLiteral("charge.rest_here")));
+
+  const bool cash = !s.splitMode && !online && s.isCash();
+  cash_->setVisible(cash);
+  if (cash) {
+    QList<CashQuickTenderView> quick;
+    try {
+      quick = core->cashQuickTenders(s.tender.cashDueMinor(), s.currency);
+    } catch (const KavroError&) {
+      // No quick tenders: the exact tile and the field still take the cash.
+    }
+    cash_->update(s, quick, translate);
+  }
+
+  std::optional<CartStaffSummary> staff;
+  if (const CartChargeTarget* cart = s.target ? s.target->cart() : nullptr) {
+    try {
+      staff = core->cartStaffSummary(cart->cartId);
+    } catch (const KavroError&) {
+      // Left out of the hint line.
+    }
+  }
+  hero_->update(s, chargeHintParts(s, staff, translate), translate);
+  if (readout_) {
+    const bool shows = !s.splitMode && s.takesTender() && s.isCash();
+    readout_->setVisible(shows);
+    if (shows) readout_->update(s, translate);
+  }
+
+  banner_->setVisible(s.error.has_value());
+  if (s.error) banner_->setText(s.error->of(*core));
+
+  bar_->setLabel(translate(QStringLiteral("charge.title")));
+  bar_->setAmount(s.tender.chargeMinor(), s.currency);
+  bar_->setBarEnabled(block == ChargeBlock::none);
+  bar_->setBusy(block == ChargeBlock::charging || block == ChargeBlock::loading);
+  const QString reason = chargeReasonKey(s);
+  bar_->setNote(reason.isEmpty() ? QString() : translate(reason));
+
+  const std::optional<PaymentMethodView> effective = s.effectiveMethod();
+  const bool single = s.paymentMethods.size() == 1 && effective && effective->id() == s.paymentMethods.first().id();
+  single_->setVisible(single);
+  if (single) single_->setText(effective->name());
+}
+
+}  // namespace kavro

@@ -1,0 +1,125 @@
+#pragma once
+// The one way into a charge: `showCharge` opens the charge sheet for a cart, a table bill or an online
+// order (a centred dialog on a tablet without a side panel, else a large sheet, which is a panel page
+// inside a panel host) and answers the outcome as soon as it is known, none when the sheet closed
+// without a charge. The checkout holder stays alive until that outcome has been read, so a charge
+// already sent when the sheet went away still comes back.
+
+#include <QCoro/QCoroTask>
+
+#include <QPointer>
+#include <QSizeF>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+#include "feature_checkout/checkout_state.h"
+#include "feature_checkout/held_orders.h"
+#include "state/widget_ref.h"
+#include "toolkit/animation_controller.h"
+
+class QScrollArea;
+
+namespace kavro {
+
+enum class DoneCardResult;  // done_view.h
+class CashSection;
+class ChargeHeader;
+class ChargeHero;
+class ChargeReadout;
+class CheckoutNotifier;
+class KavroBridge;
+class KavroMoneyBar;
+class KavroRoleText;
+class MethodsRow;
+class NoticeBanner;
+class SplitAllocator;
+
+struct ShowChargeActions {
+  // After the done card or page has closed, with the outcome and how it closed.
+  std::function<void(const ChargeOutcome&, DoneCardResult)> onDone = nullptr;
+  // Offered from the done card or page as its way to the printer settings.
+  std::function<void()> onPrinterSettings = nullptr;
+};
+
+QCoro::Task<std::optional<ChargeOutcome>> showCharge(QWidget* context, ChargeTarget target,
+                                                     ShowChargeActions actions = {});
+
+// The dialog's fixed height and largest width on a screen of `screen` with a keyboard `keyboard` high.
+QSizeF chargeDialogSize(QSizeF screen, qreal keyboard);
+
+// The gate before a charge: the core's decision on a bill's picked discount. "deny" (or any word but
+// "allow" and "needs_approval") shows its reason and stops; "needs_approval" asks a manager through
+// `ask` and stores the approval. True when the charge may go ahead (always for carts and online orders).
+// `alive` is the asking view's: gone after the approval, nothing more happens.
+QCoro::Task<bool> passChargeGate(CheckoutNotifier& notifier, ApprovalAsker ask, AliveToken alive);
+
+// Asks before the attached loyalty member is taken off the charge; `clear` runs only on yes.
+QCoro::Task<> confirmRemoveMember(QWidget* context, KavroBridge& core, std::function<void()> clear);
+
+class ChargeSheet : public QWidget {
+ public:
+  explicit ChargeSheet(ChargeTarget target, QWidget* parent = nullptr);
+  ~ChargeSheet() override;
+
+  const ChargeTarget& target() const { return target_; }
+  bool resolved() const { return resolved_; }
+  bool isTabletArrangement() const { return tablet_; }
+  // Whether a polite close may go ahead now.
+  bool allowsPop() const;
+
+  // The charge button's and the exact tile's actions, through the gate.
+  QCoro::Task<> chargeGated();
+  QCoro::Task<> chargeExactGated();
+
+  ChargeHeader* header() const { return header_; }
+  ChargeHero* hero() const { return hero_; }
+  ChargeReadout* readout() const { return readout_; }
+  CashSection* cashSection() const { return cash_; }
+  MethodsRow* methodsRow() const { return methods_; }
+  SplitAllocator* splitAllocator() const { return split_; }
+  NoticeBanner* errorBanner() const { return banner_; }
+  KavroMoneyBar* chargeBar() const { return bar_; }
+  KavroRoleText* singleMethodHint() const { return single_; }
+  // Where the quiet rows go; empty until they are plugged in.
+  QWidget* quietRowsSlot() const { return quiet_; }
+  QScrollArea* mainScroll() const { return scroll_; }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void rebuild();
+  void arrange(bool tablet);
+  void resolve(const ChargeOutcome& outcome);
+  void revealFoot();
+  void closeTapped();
+  ApprovalAsker approvalAsker();
+
+  ChargeTarget target_;
+  WidgetRef ref_;
+  bool opened_ = false;
+  bool arranged_ = false;
+  bool tablet_ = false;
+  bool resolved_ = false;
+  AliveGuard alive_;
+  AnimationController scrollAnimation_;
+  int scrollFrom_ = 0;
+  std::optional<std::tuple<qint64, bool, bool, std::optional<QString>>> footKey_;
+
+  QWidget* body_ = nullptr;
+  QScrollArea* scroll_ = nullptr;
+  ChargeHeader* header_ = nullptr;
+  ChargeHero* hero_ = nullptr;
+  ChargeReadout* readout_ = nullptr;
+  CashSection* cash_ = nullptr;
+  MethodsRow* methods_ = nullptr;
+  SplitAllocator* split_ = nullptr;
+  NoticeBanner* banner_ = nullptr;
+  KavroMoneyBar* bar_ = nullptr;
+  KavroRoleText* single_ = nullptr;
+  QWidget* quiet_ = nullptr;
+};
+
+}  // namespace kavro

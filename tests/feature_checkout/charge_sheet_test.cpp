@@ -1,0 +1,622 @@
+// The charge sheet: its header, hint line and block reasons as tables, the dialog's size, the gate
+// before a charge, and the sheet itself against simcore: the form by layout, a cash sale with change,
+// the exact tile, the pop guard while a charge is in flight, a sheet dragged away mid-charge, a sheet
+// closed without a charge, typing while the sheet rebuilds; and the screens people look at.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QTest>
+
+#include "app_core/app_state.h"
+#include "app_core/app_state_support.h"
+#include "app_core/core_access.h"
+#include "app_core/shell_state.h"
+#include "core_bridge/generated/kavro_bridge.h"
+#include "design_system/amount_field.h"
+#include "design_system/banners.h"
+#include "design_system/cards.h"
+#include "design_system/chips.h"
+#include "design_system/looks.h"
+#include "design_system/modal.h"
+#include "design_system/button.h"
+#include "design_system/panel.h"
+#include "design_system/sheet_route.h"
+#include "design_system/theme.h"
+#include "feature_checkout/charge_body.h"
+#include "feature_checkout/charge_sheet.h"
+#include "feature_checkout/checkout_core.h"
+#include "feature_checkout/checkout_provider.h"
+#include "feature_checkout/done_view.h"
+#include "feature_checkout/overlay_host.h"
+#include "feature_checkout/payment_tiles.h"
+#include "feature_checkout/teller_shift.h"
+#include "harness/screens.h"
+#include "simcore/test_control.h"
+#include "toolkit/fake_clock.h"
+#include "toolkit/media.h"
+
+namespace kavro {
+namespace {
+
+using OptText = std::optional<QString>;
+
+const Translate kKeys = [](const QString& key) { return key; };
+constexpr qint32 kCheckoutOp = 77;
+
+// ---- tables --------------------------------------------------------------------------------------
+
+struct DialogCase {
+  const char* name;
+  QSizeF screen;
+  qreal keyboard;
+  QSizeF size;
+};
+class DialogSize : public ::testing::TestWithParam<DialogCase> {};
+
+TEST_P(DialogSize, FixedHeightAndLargestWidthFollowScreenAndKeyboard) {
+  EXPECT_EQ(chargeDialogSize(GetParam().screen, GetParam().keyboard), GetParam().size);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, DialogSize,
+                         ::testing::Values(DialogCase{"Large", {1280, 800}, 0, {880, 700}},
+                                           DialogCase{"Short", {1024, 600}, 0, {880, 552}},
+                                           DialogCase{"Narrow", {900, 800}, 0, {852, 700}},
+                                           DialogCase{"Keyboard", {1280, 800}, 300, {880, 460}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TicketView ticketWith(OptText reference, OptText guest) {
+  return TicketView(QStringLiteral("tk-1"), reference, QStringLiteral("tb-4"), QStringLiteral("open"), false, guest,
+                    std::nullopt, std::nullopt, 2, 1800, std::nullopt, std::nullopt,
+                    QStringLiteral("2026-12-14T12:00:00Z"), false, {});
+}
+
+DeliveryOrderView onlineOrder(OptText number, const char* id, const char* name, const char* phone) {
+  return DeliveryOrderView(QString::fromLatin1(id), number, QStringLiteral("pickup"), QStringLiteral("accepted"),
+                           QString::fromUtf8(name), QString::fromLatin1(phone), std::nullopt, std::nullopt,
+                           std::nullopt, 2000, 100, 500, 2400, 0, {}, QStringLiteral("2026-12-14T12:00:00Z"),
+                           std::nullopt, std::nullopt, std::nullopt, 20, std::nullopt, false, std::nullopt, true);
+}
+
+struct HeaderCase {
+  const char* name;
+  ChargeTarget target;
+  ChargeHeaderParts parts;
+};
+class Header : public ::testing::TestWithParam<HeaderCase> {};
+
+TEST_P(Header, PartsByTargetKind) { EXPECT_EQ(chargeHeaderParts(GetParam().target, kKeys), GetParam().parts); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, Header,
+    ::testing::Values(
+        HeaderCase{"Cart", kDefaultCartTarget, {"", "charge.takeaway", ""}},
+        HeaderCase{"BillWithLabelAndReference",
+                   BillChargeTarget{ticketWith(QStringLiteral("B-7"), QStringLiteral("Huda")), QStringLiteral("T4")},
+                   {"T4", "", "charge.bill B-7"}},
+        HeaderCase{"BillWithLabelOnly", BillChargeTarget{ticketWith(std::nullopt, QStringLiteral("Huda")), QStringLiteral("T4")},
+                   {"T4", "", "Huda"}},
+        HeaderCase{"BillWithReferenceOnly", BillChargeTarget{ticketWith(QStringLiteral("B-7"), std::nullopt), std::nullopt},
+                   {"B-7", "", ""}},
+        HeaderCase{"OnlineWithNumber", OnlineChargeTarget{onlineOrder(QStringLiteral("W-12"), "dl-123456789", "Sara", "0500")},
+                   {"W-12", "", "Sara \u00b7 0500 \u00b7 delivery.pickup"}},
+        HeaderCase{"OnlineWithoutNumber", OnlineChargeTarget{onlineOrder(std::nullopt, "dl-123456789", "", "0500")},
+                   {"#dl-123", "", "0500 \u00b7 delivery.pickup"}},
+        HeaderCase{"OnlineShortId", OnlineChargeTarget{onlineOrder(std::nullopt, "dl1", "", "")},
+                   {"#dl1", "", "delivery.pickup"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct HintCase {
+  const char* name;
+  bool cart;
+  std::optional<CartStaffSummary> staff;
+  bool subtotalOnly;
+  bool taxInclusive;
+  double serviceRate;
+  double taxRate;
+  CheckoutSummary summary;
+  QStringList parts;
+};
+class Hint : public ::testing::TestWithParam<HintCase> {};
+
+TEST_P(Hint, PartsInTheirOrder) {
+  const HintCase& c = GetParam();
+  CheckoutState s;
+  s.target = c.cart ? ChargeTarget(kDefaultCartTarget) : ChargeTarget(BillChargeTarget{ticketWith(std::nullopt, std::nullopt)});
+  s.tender = TenderSummaryView(0, 0, 0, 0, 0, 0, QStringLiteral("order.total"), c.subtotalOnly, true);
+  s.taxInclusive = c.taxInclusive;
+  s.serviceChargeRate = c.serviceRate;
+  s.taxRate = c.taxRate;
+  s.summary = c.summary;
+  // Amounts are left-to-right isolates inside the running text.
+  QStringList plain;
+  for (QString p : chargeHintParts(s, c.staff, kKeys)) plain << p.remove(QChar(0x2066)).remove(QChar(0x2069));
+  EXPECT_EQ(plain, c.parts);
+}
+
+const QString kMinus = QString(QChar(0x2212));
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, Hint,
+    ::testing::Values(
+        HintCase{"InclusiveTaxWithRate", false, std::nullopt, false, true, 0, 0.15, {1000, 0, 130, 0, 0, 1000},
+                 {"order.subtotal 10.00", "charge.vat_included 15% 1.30"}},
+        HintCase{"ExclusiveTaxNoRate", false, std::nullopt, false, false, 0, 0, {1000, 0, 150, 0, 0, 1150},
+                 {"order.subtotal 10.00", "order.tax +1.50"}},
+        HintCase{"DiscountServiceAndDeliveryFee", false, std::nullopt, false, true, 0.1, 0, {2000, 200, 0, 180, 500, 2480},
+                 {"order.subtotal 20.00", "order.discount " + kMinus + "2.00", "order.service_charge 1.80",
+                  "receipt.delivery_fee 5.00"}},
+        HintCase{"StaffPoolOnACart", true, CartStaffSummary(0, 700, 250), false, true, 0, 0, {950, 0, 0, 0, 0, 950},
+                 {"staff_pool.badge " + kMinus + "7.00", "staff_pool.line_extras 2.50", "order.subtotal 9.50"}},
+        HintCase{"StaffPoolIgnoredOnABill", false, CartStaffSummary(0, 700, 0), false, true, 0, 0, {950, 0, 0, 0, 0, 950},
+                 {"order.subtotal 9.50"}},
+        HintCase{"SubtotalOnlyWithService", false, std::nullopt, true, true, 0.1, 0, {1000, 0, 0, 0, 0, 1000},
+                 {"charge.subtotal_hint"}},
+        HintCase{"SubtotalOnlyExclusiveTax", false, std::nullopt, true, false, 0, 0, {1000, 0, 0, 0, 0, 1000},
+                 {"charge.subtotal_hint"}},
+        HintCase{"SubtotalOnlyInclusiveNoServiceIsEmpty", false, std::nullopt, true, true, 0, 0,
+                 {1000, 0, 0, 0, 0, 1000}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct ReasonCase {
+  const char* name;
+  bool loaded;
+  std::optional<QString> till;
+  QList<PaymentMethodView> methods;
+  bool split;
+  std::optional<QString> selected;
+  const char* key;
+};
+class Reason : public ::testing::TestWithParam<ReasonCase> {};
+
+TEST_P(Reason, KeyByBlock) {
+  const ReasonCase& c = GetParam();
+  CheckoutState s;
+  s.target = kDefaultCartTarget;
+  s.loaded = c.loaded;
+  s.tillId = c.till;
+  s.paymentMethods = c.methods;
+  s.splitMode = c.split;
+  s.selectedMethodId = c.selected;
+  s.summary.totalMinor = 1000;
+  s.tender = TenderSummaryView(1000, 1000, 0, 1000, 0, 1000, QStringLiteral("order.total"), false, true);
+  EXPECT_EQ(chargeReasonKey(s), QString::fromLatin1(c.key));
+}
+
+const OptText kTill = QStringLiteral("till-1");
+INSTANTIATE_TEST_SUITE_P(
+    Blocks, Reason,
+    ::testing::Values(ReasonCase{"Loading", false, kTill, {test::kCash}, false, std::nullopt, ""},
+                      ReasonCase{"NoTill", true, std::nullopt, {test::kCash}, false, std::nullopt, "waiter.need_shift"},
+                      ReasonCase{"NoMethods", true, kTill, {}, false, std::nullopt, "charge.no_methods"},
+                      ReasonCase{"SplitNotAllocated", true, kTill, {test::kCash, test::kCard}, true, std::nullopt,
+                                 "charge.reason_split"},
+                      ReasonCase{"CashNotTendered", true, kTill, {test::kCash}, false, std::nullopt, "charge.reason_cash"},
+                      ReasonCase{"NoMethodPicked", true, kTill, {test::kCash, test::kCard}, false, std::nullopt,
+                                 "charge.reason_method"},
+                      ReasonCase{"CardMayCharge", true, kTill, {test::kCash, test::kCard}, false, QStringLiteral("card"),
+                                 ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- the gate ------------------------------------------------------------------------------------
+
+struct GateCase {
+  const char* name;
+  bool bill;
+  const char* decision;
+  const char* reason;
+  std::optional<bool> managerApproves;  // none: no manager is asked
+  bool charges;
+  const char* error;  // the banner's text, empty for none
+  bool approvalStored;
+};
+class Gate : public ::testing::TestWithParam<GateCase> {
+ protected:
+  ScopedFakeClock clock;
+  std::shared_ptr<test::CheckoutCore> core = std::make_shared<test::CheckoutCore>();
+  ProviderContainer container{{bridgeProvider.overrideWithValue(std::shared_ptr<KavroBridge>(core))}};
+  Subscription keep = container.listen(checkoutProvider, [](const CheckoutState&) {});
+  AliveGuard alive;
+};
+
+const ApprovalView kApproval(QStringLiteral("ap-1"), QStringLiteral("mgr-1"), QStringLiteral("1"), QStringLiteral("Mona"),
+                             std::nullopt, std::nullopt, std::nullopt);
+
+TEST_P(Gate, DecidesWhetherTheChargeGoesAhead) {
+  const GateCase& c = GetParam();
+  core->onDecideBillDiscount = [&c](const QString&, const OptText&, const OptText&, const std::optional<double>&) {
+    return ActDecisionView(QString::fromLatin1(c.decision), QString::fromLatin1(c.reason));
+  };
+  CheckoutNotifier& holder = container.notifier(checkoutProvider);
+  auto started = holder.start(c.bill ? ChargeTarget(BillChargeTarget{test::ticket(std::nullopt), QStringLiteral("T4")})
+                                     : ChargeTarget(kDefaultCartTarget));
+  clock.flush();
+  QStringList asked;
+  ApprovalAsker ask = [&](const QString& reason) -> QCoro::Task<std::optional<ApprovalView>> {
+    asked << reason;
+    co_return c.managerApproves.value_or(false) ? std::optional<ApprovalView>(kApproval) : std::nullopt;
+  };
+  auto gate = passChargeGate(holder, ask, alive.token());
+  clock.flush();
+  EXPECT_EQ(test::takeResult(gate), c.charges);
+  EXPECT_EQ(asked.size(), c.managerApproves ? 1 : 0);
+  EXPECT_EQ(holder.state().error ? holder.state().error->of(*core) : QString(), QString::fromLatin1(c.error));
+  EXPECT_EQ(holder.state().billDiscountApproval.has_value(), c.approvalStored);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Decisions, Gate,
+    ::testing::Values(GateCase{"CartHasNoDecision", false, "deny", "no", std::nullopt, true, "", false},
+                      GateCase{"Allow", true, "allow", "", std::nullopt, true, "", false},
+                      GateCase{"Deny", true, "deny", "Too large", std::nullopt, false, "Too large", false},
+                      GateCase{"DenyWithoutReason", true, "deny", " ", std::nullopt, false, "err.generic", false},
+                      GateCase{"UnknownWord", true, "maybe", "Ask later", std::nullopt, false, "Ask later", false},
+                      GateCase{"ApprovalGiven", true, "needs_approval", "Manager", true, true, "", true},
+                      GateCase{"ApprovalCancelled", true, "needs_approval", "Manager", false, false, "", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Gate, AnApprovalArrivingAfterTheSheetWentChargesNothing) {
+  core->onDecideBillDiscount = [](const QString&, const OptText&, const OptText&, const std::optional<double>&) {
+    return ActDecisionView(QStringLiteral("needs_approval"), QStringLiteral("Manager"));
+  };
+  CheckoutNotifier& holder = container.notifier(checkoutProvider);
+  auto started = holder.start(ChargeTarget(BillChargeTarget{test::ticket(std::nullopt), QStringLiteral("T4")}));
+  clock.flush();
+  Completer<> manager;
+  ApprovalAsker ask = [&](const QString&) -> QCoro::Task<std::optional<ApprovalView>> {
+    co_await manager.future();
+    co_return kApproval;
+  };
+  auto gate = passChargeGate(holder, ask, alive.token());
+  alive.kill();
+  manager.complete();
+  clock.flush();
+  EXPECT_FALSE(test::takeResult(gate));
+  EXPECT_FALSE(holder.state().billDiscountApproval);
+}
+
+TEST(RemoveMember, ClearsOnlyOnTheConfirmButton) {
+  ScopedFakeClock clock;
+  auto core = std::make_shared<test::FakeKavroBridge>();
+  core->onTr = [](const QString& key) { return key; };
+  ProviderContainer container{{bridgeProvider.overrideWithValue(std::shared_ptr<KavroBridge>(core))}};
+  test::OverlayHost host(container);
+  for (const bool confirm : {false, true}) {
+    int cleared = 0;
+    auto asked = confirmRemoveMember(host.home, *core, [&] { ++cleared; });
+    clock.advance(Millis{400});
+    auto* body = dynamic_cast<KavroModalBody*>(host.nav->findChild<QWidget*>(QStringLiteral("modal-body")));
+    ASSERT_TRUE(body);
+    KavroButton* button = confirm ? body->primaryButton() : body->secondaryButton();
+    EXPECT_EQ(button->label(), confirm ? QStringLiteral("loyalty.remove") : QStringLiteral("common.cancel"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    clock.advance(Millis{400});
+    EXPECT_TRUE(asked.isReady());
+    EXPECT_EQ(cleared, confirm ? 1 : 0);
+  }
+}
+
+// ---- the sheet against simcore -------------------------------------------------------------------
+
+const QString kKarak = QStringLiteral("it-karak");          // 700
+const QString kCroissant = QStringLiteral("it-croissant");  // 900
+
+class ChargeSim : public ::testing::Test {
+ protected:
+  ScopedFakeClock clock;
+  test::SimcoreCore sim;
+  ProviderContainer c{{coreProvider.overrideWithValue(sim.core())}};
+  std::unique_ptr<test::OverlayHost> host;
+  std::optional<QCoro::Task<std::optional<ChargeOutcome>>> shown;
+
+  void SetUp() override {
+    test::openTellerShift(sim, c);
+    add(kKarak);
+    add(kCroissant);
+  }
+  void TearDown() override {
+    simcore::TestControl::releaseDelayed();
+    pump();
+    host.reset();
+    pump();
+  }
+
+  template <class T>
+  T settle(QCoro::Task<T>& task) {
+    test::deliver();
+    return test::takeResult(task);
+  }
+  void add(const QString& item) {
+    auto added = sim.bridge().cartAdd(std::nullopt, item, QString(), 1);
+    settle(added);
+  }
+  void pump(int rounds = 12) {
+    for (int i = 0; i < rounds; ++i) {
+      clock.advance(Millis{40});
+      test::deliver();
+      QCoreApplication::sendPostedEvents();
+    }
+  }
+  void open(QSize size, ChargeTarget target = kDefaultCartTarget, ShowChargeActions actions = {}) {
+    host = std::make_unique<test::OverlayHost>(c, size);
+    QApplication::setActiveWindow(&host->window);
+    shown.emplace(showCharge(host->home, std::move(target), std::move(actions)));
+    pump();
+  }
+  ChargeSheet* sheet() { return host->find<ChargeSheet>("charge-sheet"); }
+  KavroSheetPage* sheetPage() {
+    for (QWidget* w : host->nav->findChildren<QWidget*>())
+      if (auto* page = dynamic_cast<KavroSheetPage*>(w)) return page;
+    return nullptr;
+  }
+  const CheckoutState& state() { return holder().state(); }
+  CheckoutNotifier& holder() { return c.notifier(checkoutProvider); }
+  void tap(QWidget* w) {
+    ASSERT_TRUE(w);
+    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+    pump();
+  }
+  QLineEdit* tendered() { return sheet()->cashSection()->tenderedField()->findChild<QLineEdit*>(); }
+  bool done() { return shown && shown->isReady(); }
+  std::optional<ChargeOutcome> result() { return test::takeResult(*shown); }
+};
+
+TEST_F(ChargeSim, APhoneGetsALargeSheetATabletWithoutPanelADialog) {
+  open({420, 800});
+  ASSERT_TRUE(sheet());
+  EXPECT_TRUE(sheetPage());
+  EXPECT_FALSE(sheet()->isTabletArrangement());
+  tap(sheet()->header()->closeTile());
+  pump();
+  host.reset();
+  open({1280, 800});
+  ASSERT_TRUE(sheet());
+  QWidget* dialog = host->nav->findChild<QWidget*>(QStringLiteral("charge.dialog"));
+  ASSERT_TRUE(dialog);
+  EXPECT_EQ(sheet()->size(), QSize(880, 700));
+  EXPECT_TRUE(sheet()->isTabletArrangement());
+}
+
+TEST_F(ChargeSim, ATabletInsideAPanelHostGetsAPanelPage) {
+  host = std::make_unique<test::OverlayHost>(c, QSize(1280, 800));
+  auto* panelNav = new Navigator;
+  auto* panelHome = new QWidget;
+  panelNav->pushRoute(std::make_unique<PageRoute>([panelHome] { return panelHome; }, Route::Settings{"menu"}));
+  auto* panel = new KavroPanelHost(panelNav, host->home);
+  panel->setNavigator(panelNav);
+  panel->setGeometry(0, 0, 400, 800);
+  panel->show();
+  pump();
+  shown.emplace(showCharge(panelHome, kDefaultCartTarget));
+  pump();
+  ChargeSheet* s = dynamic_cast<ChargeSheet*>(panelNav->findChild<QWidget*>(QStringLiteral("charge-sheet")));
+  ASSERT_TRUE(s);
+  EXPECT_TRUE(KavroPanelHost::isPanelPage(s));
+  EXPECT_FALSE(s->isTabletArrangement()) << "a panel page is narrow: the single column";
+}
+
+TEST_F(ChargeSim, ACashSaleWithChangeEndsWithTheOutcomeAndTheDoneCardFollows) {
+  QList<std::pair<qint64, DoneCardResult>> heard;
+  open({420, 800}, kDefaultCartTarget,
+       {.onDone = [&](const ChargeOutcome& o, DoneCardResult r) { heard.append({o.changeMinor, r}); },
+        .onPrinterSettings = nullptr});
+  ASSERT_TRUE(state().loaded);
+  EXPECT_EQ(sheet()->header()->titleText(), QStringLiteral("Charge \u00b7 Takeaway"));
+  tap(sheet()->methodsRow()->findChild<QWidget*>(QStringLiteral("method.cash")));
+  ASSERT_TRUE(sheet()->cashSection()->isVisible());
+  EXPECT_EQ(sheet()->chargeBar()->isBarEnabled(), false);
+  tendered()->setFocus();
+  QTest::keyClicks(tendered(), QStringLiteral("20"));
+  pump();
+  EXPECT_EQ(state().tenderedMinor, 2000);
+  EXPECT_EQ(state().tender.changeMinor(), 400);
+  ASSERT_TRUE(sheet()->cashSection()->changeBlock()->isVisible());
+  EXPECT_TRUE(sheet()->chargeBar()->isBarEnabled());
+  tap(sheet()->chargeBar());
+  pump(30);
+  ASSERT_TRUE(done());
+  const std::optional<ChargeOutcome> sale = result();
+  ASSERT_TRUE(sale);
+  EXPECT_TRUE(sale->isCash);
+  EXPECT_EQ(sale->changeMinor, 400);
+  EXPECT_FALSE(host->find<ChargeSheet>("charge-sheet")) << "the sheet closed with its outcome";
+  EXPECT_TRUE(host->nav->findChild<QWidget*>(QStringLiteral("done-card")));
+  EXPECT_TRUE(heard.isEmpty()) << "the outcome came first, the done card runs on its own";
+  tap(host->nav->findChild<QWidget*>(QStringLiteral("done-new-sale")));
+  pump(20);
+  EXPECT_EQ(heard, (QList<std::pair<qint64, DoneCardResult>>{{400, DoneCardResult::notYet}}));
+}
+
+TEST_F(ChargeSim, QuickTilesSelectByTheTenderedAmountAndTheExactTileChargesAtOnce) {
+  open({1280, 800});
+  tap(sheet()->methodsRow()->findChild<QWidget*>(QStringLiteral("method.cash")));
+  CashSection* cash = sheet()->cashSection();
+  ASSERT_FALSE(cash->quickTiles().isEmpty());
+  PresetTile* first = cash->quickTiles().first();
+  tap(first);
+  EXPECT_TRUE(first->isSelected());
+  EXPECT_FALSE(cash->exactTile()->isSelected());
+  EXPECT_EQ(sheet()->readout()->secondKey(), QStringLiteral("order.change"));
+  tendered()->setFocus();
+  tendered()->selectAll();
+  QTest::keyClicks(tendered(), QStringLiteral("3"));
+  pump();
+  for (PresetTile* t : cash->quickTiles()) EXPECT_FALSE(t->isSelected()) << t->amountText().toStdString();
+  EXPECT_EQ(sheet()->readout()->secondKey(), QStringLiteral("order.short_by"));
+  EXPECT_TRUE(sheet()->readout()->secondIsDanger());
+  EXPECT_EQ(sheet()->readout()->secondAmount(), 1300);
+  tap(cash->exactTile());
+  pump(30);
+  ASSERT_TRUE(done());
+  const std::optional<ChargeOutcome> sale = result();
+  ASSERT_TRUE(sale);
+  EXPECT_EQ(sale->amountMinor, 1600);
+  EXPECT_EQ(sale->changeMinor, 0);
+}
+
+TEST_F(ChargeSim, WhileChargingTheCloseTileBackAndScrimDoNothingAndTheOutcomeClosesOnce) {
+  open({1280, 800});
+  holder().selectMethod(QStringLiteral("card"));
+  pump();
+  simcore::TestControl::delayReplies(kCheckoutOp);
+  tap(sheet()->chargeBar());
+  ASSERT_EQ(state().block(), ChargeBlock::charging);
+  EXPECT_TRUE(sheet()->chargeBar()->isBusy());
+  EXPECT_FALSE(sheet()->header()->closeTile()->isTileEnabled());
+  tap(sheet()->header()->closeTile());
+  QTest::keyClick(host->window.focusWidget() ? host->window.focusWidget() : &host->window, Qt::Key_Escape);
+  pump();
+  host->nav->maybePop();  // what a press on the dialog's scrim asks
+  pump();
+  ASSERT_TRUE(sheet()) << "refused while the order is placed";
+  simcore::TestControl::releaseDelayed();
+  pump(30);
+  ASSERT_TRUE(done());
+  EXPECT_TRUE(result());
+  EXPECT_FALSE(sheet());
+  EXPECT_FALSE(host->nav->findChild<QWidget*>(QStringLiteral("charge.dialog"))) << "closed once";
+  EXPECT_EQ(host->nav->routes().first()->name(), QStringLiteral("home")) << "nothing below it was popped";
+  EXPECT_TRUE(host->nav->findChild<QWidget*>(QStringLiteral("done-card"))) << "the done card follows";
+}
+
+TEST_F(ChargeSim, APhoneSheetDraggedAwayMidChargeStillYieldsTheOutcome) {
+  open({420, 800});
+  holder().selectMethod(QStringLiteral("card"));
+  pump();
+  simcore::TestControl::delayReplies(kCheckoutOp);
+  tap(sheet()->chargeBar());
+  ASSERT_EQ(state().block(), ChargeBlock::charging);
+  KavroSheetPage* page = sheetPage();
+  page->handleDragUpdate(500);
+  page->handleDragEnd(2000);
+  pump(20);
+  EXPECT_FALSE(sheet());
+  EXPECT_FALSE(done()) << "waits for the charge in flight";
+  simcore::TestControl::releaseDelayed();
+  pump(30);
+  ASSERT_TRUE(done());
+  const std::optional<ChargeOutcome> sale = result();
+  ASSERT_TRUE(sale);
+  EXPECT_FALSE(sale->isCash);
+}
+
+TEST_F(ChargeSim, ClosedWithoutAChargeGivesNone) {
+  open({1280, 800});
+  tap(sheet()->header()->closeTile());
+  pump(20);
+  ASSERT_TRUE(done());
+  EXPECT_FALSE(result());
+}
+
+TEST_F(ChargeSim, TypingIntoTheTenderedFieldKeepsFocusAndCaretAsTheSheetRebuilds) {
+  open({420, 800});
+  tap(sheet()->methodsRow()->findChild<QWidget*>(QStringLiteral("method.cash")));
+  QLineEdit* field = tendered();
+  field->setFocus();
+  for (const char* key : {"1", "2", ".", "5"}) {
+    QTest::keyClicks(field, QString::fromLatin1(key));
+    pump(3);
+    EXPECT_EQ(QApplication::focusWidget(), field);
+  }
+  EXPECT_EQ(field->text(), QStringLiteral("12.5"));
+  EXPECT_EQ(field->cursorPosition(), 4);
+  EXPECT_EQ(state().tenderedMinor, 1250);
+  EXPECT_EQ(tendered(), field) << "the field is kept, not made again";
+}
+
+TEST_F(ChargeSim, ASplitSaleSharesTheTotalOverTwoMethods) {
+  open({1280, 800});
+  tap(sheet()->methodsRow()->splitSwitch()->findChild<QWidget*>(QStringLiteral("split.split")));
+  ASSERT_TRUE(state().splitMode);
+  EXPECT_FALSE(sheet()->cashSection()->isVisible());
+  EXPECT_FALSE(sheet()->readout()->isVisible());
+  EXPECT_EQ(sheet()->chargeBar()->isBarEnabled(), false);
+  QLineEdit* cash = sheet()->splitAllocator()->row(QStringLiteral("cash"))->field()->findChild<QLineEdit*>();
+  cash->setFocus();
+  QTest::keyClicks(cash, QStringLiteral("10"));
+  pump();
+  EXPECT_EQ(QApplication::focusWidget(), cash);
+  EXPECT_EQ(sheet()->splitAllocator()->row(QStringLiteral("card"))->field()->text(), QStringLiteral("6"));
+  EXPECT_TRUE(sheet()->splitAllocator()->remainderSettled());
+  tap(sheet()->chargeBar());
+  pump(30);
+  ASSERT_TRUE(done());
+  EXPECT_TRUE(result());
+}
+
+TEST_F(ChargeSim, OneMethodShowsNoRowAndNamesItUnderTheButton) {
+  open({1280, 800});
+  CheckoutState s = state();
+  holder().update([](const CheckoutState& st) { return st.copyWith({.paymentMethods = QList{test::kCard}}); });
+  pump();
+  EXPECT_FALSE(sheet()->methodsRow()->isVisible());
+  ASSERT_TRUE(sheet()->singleMethodHint()->isVisible());
+  EXPECT_EQ(sheet()->singleMethodHint()->label().text(), QStringLiteral("Card"));
+}
+
+TEST_F(ChargeSim, AFailedChargeShowsTheBannerAndTheSheetStays) {
+  open({1280, 800});
+  holder().selectMethod(QStringLiteral("card"));
+  pump();
+  simcore::TestControl::failWith(kCheckoutOp, simcore::CoreError::offline(QStringLiteral("no link")));
+  tap(sheet()->chargeBar());
+  pump(20);
+  EXPECT_FALSE(done());
+  ASSERT_TRUE(sheet()->errorBanner()->isVisible());
+  EXPECT_FALSE(sheet()->errorBanner()->text().isEmpty());
+  EXPECT_TRUE(sheet()->chargeBar()->isBarEnabled()) << "back from busy";
+}
+
+// ---- screens -------------------------------------------------------------------------------------
+
+TEST_F(ChargeSim, Screens) {
+  struct Shot {
+    const char* name;
+    QSize size;
+    std::function<void(CheckoutNotifier&)> edit;
+  };
+  const std::vector<Shot> shots{
+      {"phone_cash_empty", {420, 860}, [](CheckoutNotifier& h) { h.selectMethod("cash"); }},
+      {"phone_cash_change", {420, 860}, [](CheckoutNotifier& h) {
+         h.selectMethod("cash");
+         h.setTendered(2000);
+       }},
+      {"tablet_cash_short", {1280, 800}, [](CheckoutNotifier& h) {
+         h.selectMethod("cash");
+         h.setTendered(1000);
+       }},
+      {"tablet_card", {1280, 800}, [](CheckoutNotifier& h) { h.selectMethod("card"); }},
+      {"tablet_split_rest", {1280, 800}, [](CheckoutNotifier& h) {
+         h.toggleSplit();
+         h.setSplitAmount("cash", 500);
+         h.setSplitAmount("card", 300);
+       }},
+      {"phone_split_narrow", {420, 860}, [](CheckoutNotifier& h) {
+         h.toggleSplit();
+         h.setSplitAmount("cash", 1000);
+       }},
+      {"tablet_error", {1280, 800}, [](CheckoutNotifier& h) { h.showDiscountRefusal("This discount needs a manager."); }},
+  };
+  for (const test::Look& look : test::kLooks) {
+    for (const Shot& shot : shots) {
+      host = std::make_unique<test::OverlayHost>(c, shot.size);
+      KavroThemeManager theme;
+      theme.setChoice(look.dark ? ThemeChoice::dark : ThemeChoice::light);
+      theme.attach(&host->window);
+      host->window.setLayoutDirection(look.rtl ? Qt::RightToLeft : Qt::LeftToRight);
+      c.notifier(localeProvider).set(look.rtl ? QStringLiteral("ar") : QStringLiteral("en"));
+      shown.emplace(showCharge(host->home, kDefaultCartTarget));
+      pump(20);
+      shot.edit(holder());
+      pump(20);
+      test::renderScreen(&host->window, QStringLiteral("charge_%1_%2").arg(QLatin1String(shot.name), QLatin1String(look.name)));
+      host.reset();
+      pump();
+    }
+  }
+  c.notifier(localeProvider).set(QStringLiteral("en"));
+}
+
+}  // namespace
+}  // namespace kavro

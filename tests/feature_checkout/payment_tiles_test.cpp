@@ -1,0 +1,257 @@
+// The payment method tiles and the split allocator: the glyph and kind rules, what the methods row
+// offers for each kind of target and mode, and the allocator's arrangement, rest buttons and
+// remainder, with the typed leg keeping focus and caret while the holder fills another.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+#include "design_system/amount_field.h"
+#include "design_system/button.h"
+#include "design_system/field.h"
+#include "feature_checkout/checkout_core.h"
+#include "feature_checkout/checkout_state.h"
+#include "feature_checkout/payment_tiles.h"
+#include "toolkit/fake_clock.h"
+
+namespace kavro {
+namespace {
+
+PaymentMethodView method(const char* id, const char* name, bool cash, const char* icon) {
+  return PaymentMethodView(QString::fromLatin1(id), QString::fromLatin1(name), cash, QString::fromLatin1(icon),
+                           QStringLiteral("#1565C0"));
+}
+
+struct GlyphCase {
+  const char* name;
+  const char* icon;
+  bool cash;
+  KavroGlyph glyph;
+  const char* kind;
+};
+class PaymentWords : public ::testing::TestWithParam<GlyphCase> {};
+
+TEST_P(PaymentWords, GlyphAndKindFollowTheIconKeyAndCash) {
+  const GlyphCase& c = GetParam();
+  EXPECT_EQ(paymentGlyph(QString::fromLatin1(c.icon)), c.glyph);
+  EXPECT_EQ(kindLabelKey(method("m", "M", c.cash, c.icon)), QString::fromLatin1(c.kind));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, PaymentWords,
+    ::testing::Values(
+        GlyphCase{"Money", "money", true, KavroGlyph::banknote, "charge.kind_cash"},
+        GlyphCase{"Cash", "cash", true, KavroGlyph::banknote, "charge.kind_cash"},
+        GlyphCase{"BanknoteAnyCase", "BankNote", true, KavroGlyph::banknote, "charge.kind_cash"},
+        GlyphCase{"CreditCard", "credit_card", false, KavroGlyph::card, "charge.kind_card"},
+        GlyphCase{"Card", "card", false, KavroGlyph::card, "charge.kind_card"},
+        GlyphCase{"Creditcard", "creditcard", false, KavroGlyph::card, "charge.kind_card"},
+        GlyphCase{"Visa", "VISA", false, KavroGlyph::card, "charge.kind_card"},
+        GlyphCase{"Mastercard", "mastercard", false, KavroGlyph::card, "charge.kind_card"},
+        GlyphCase{"Debit", "debit", false, KavroGlyph::card, "charge.kind_card"},
+        GlyphCase{"Wallet", "wallet", false, KavroGlyph::wallet, "charge.kind_wallet"},
+        GlyphCase{"Ewallet", "ewallet", false, KavroGlyph::wallet, "charge.kind_wallet"},
+        GlyphCase{"EWalletUnderscore", "e_wallet", false, KavroGlyph::wallet, "charge.kind_wallet"},
+        GlyphCase{"QrCode", "qr_code", false, KavroGlyph::scan, "charge.kind_wallet"},
+        GlyphCase{"Qr", "qr", false, KavroGlyph::scan, "charge.kind_wallet"},
+        GlyphCase{"Smartphone", "smartphone", false, KavroGlyph::phone, "charge.kind_wallet"},
+        GlyphCase{"Phone", "phone", false, KavroGlyph::phone, "charge.kind_wallet"},
+        GlyphCase{"Mobile", "mobile", false, KavroGlyph::phone, "charge.kind_wallet"},
+        GlyphCase{"Vodafone", "vodafone", false, KavroGlyph::phone, "charge.kind_wallet"},
+        GlyphCase{"Instapay", "instapay", false, KavroGlyph::phone, "charge.kind_wallet"},
+        GlyphCase{"Delivery", "delivery", false, KavroGlyph::bike, "charge.kind_custom"},
+        GlyphCase{"GiftCard", "gift_card", false, KavroGlyph::star, "charge.kind_custom"},
+        GlyphCase{"Link", "link", false, KavroGlyph::globe, "charge.kind_custom"},
+        GlyphCase{"UnknownKey", "voucher", false, KavroGlyph::tag, "charge.kind_custom"},
+        GlyphCase{"EmptyKey", "", false, KavroGlyph::tag, "charge.kind_custom"},
+        GlyphCase{"CashMethodWithACardIcon", "card", true, KavroGlyph::card, "charge.kind_cash"},
+        GlyphCase{"NonCashMethodWithACashIcon", "cash", false, KavroGlyph::banknote, "charge.kind_custom"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(KindLabel, ShownOnlyWhenItSaysMoreThanTheName) {
+  EXPECT_FALSE(kindLabelShown(QStringLiteral("  Card "), QStringLiteral("card")));
+  EXPECT_FALSE(kindLabelShown(QStringLiteral("CASH"), QStringLiteral("Cash")));
+  EXPECT_TRUE(kindLabelShown(QStringLiteral("Mada"), QStringLiteral("Card")));
+}
+
+// A checkout state with the given methods and target, loaded and priced by hand.
+CheckoutState stateWith(ChargeTarget target, QList<PaymentMethodView> methods) {
+  CheckoutState s;
+  s.target = std::move(target);
+  s.paymentMethods = std::move(methods);
+  s.currency = QStringLiteral("SAR");
+  s.loaded = true;
+  s.summary.totalMinor = 1600;
+  return s;
+}
+
+const QList<PaymentMethodView> kTwo{test::kCash, test::kCard};
+const Translate kKeys = [](const QString& key) { return key; };
+
+class Methods : public ::testing::Test {
+ protected:
+  ScopedFakeClock clock;
+  QWidget host;
+  QStringList picked;
+  int toggles = 0;
+  MethodsRow* row = new MethodsRow([this](const QString& id) { picked << id; }, [this] { ++toggles; }, &host);
+
+  Methods() {
+    host.resize(600, 300);
+    row->setGeometry(0, 0, 600, 300);
+    host.show();
+  }
+  QStringList tileIds() {
+    QStringList out;
+    for (MethodTile* t : row->tiles()) out << t->method().id();
+    return out;
+  }
+};
+
+TEST_F(Methods, ACartOrBillOffersTilesAndTheSwitchAnOnlineOrderOnlyTiles) {
+  row->update(stateWith(kDefaultCartTarget, kTwo), kKeys);
+  EXPECT_EQ(tileIds(), (QStringList{"cash", "card"}));
+  EXPECT_TRUE(row->splitSwitch());
+  row->update(stateWith(OnlineChargeTarget{test::order(std::nullopt)}, kTwo), kKeys);
+  EXPECT_EQ(tileIds(), (QStringList{"cash", "card"}));
+  EXPECT_FALSE(row->splitSwitch());
+}
+
+TEST_F(Methods, SplitModeLeavesOnlyTheSwitch) {
+  CheckoutState s = stateWith(kDefaultCartTarget, kTwo);
+  s.splitMode = true;
+  row->update(s, kKeys);
+  EXPECT_TRUE(row->tiles().isEmpty());
+  ASSERT_TRUE(row->splitSwitch());
+  s.splitMode = false;
+  row->update(s, kKeys);
+  EXPECT_EQ(row->tiles().size(), 2) << "switching back shows the tiles again";
+}
+
+TEST_F(Methods, TheSelectedTileFollowsTheEffectiveMethodAndATapSelects) {
+  CheckoutState s = stateWith(kDefaultCartTarget, kTwo);
+  s.selectedMethodId = QStringLiteral("card");
+  row->update(s, kKeys);
+  const QList<MethodTile*> tiles = row->tiles();
+  MethodTile* cardTile = tiles[1];
+  EXPECT_FALSE(tiles[0]->isSelected());
+  EXPECT_TRUE(cardTile->isSelected());
+  s.selectedMethodId = QStringLiteral("gone");  // no longer offered: nothing is effective
+  row->update(s, kKeys);
+  EXPECT_FALSE(cardTile->isSelected());
+  EXPECT_EQ(row->tiles()[1], cardTile) << "tiles are kept, not made again";
+  QTest::mouseClick(tiles[0], Qt::LeftButton);
+  EXPECT_EQ(picked, QStringList{"cash"});
+  clock.advance(Millis{300});
+  QTest::mouseClick(row->splitSwitch()->findChild<QWidget*>(QStringLiteral("split.split")), Qt::LeftButton);
+  EXPECT_EQ(toggles, 1);
+}
+
+TEST_F(Methods, TheKindWordShowsWhenItDiffersFromTheName) {
+  const Translate words = [](const QString& key) {
+    return key == QLatin1String("charge.kind_card") ? QStringLiteral("Card") : QStringLiteral("Cash");
+  };
+  row->update(stateWith(kDefaultCartTarget, {method("a", " card ", false, "visa"), method("b", "Mada", false, "debit")}),
+              words);
+  EXPECT_FALSE(row->tiles()[0]->showsKind());
+  EXPECT_TRUE(row->tiles()[1]->showsKind());
+}
+
+class Allocator : public ::testing::Test {
+ protected:
+  ScopedFakeClock clock;
+  QWidget host;
+  QList<std::pair<QString, qint64>> amounts;
+  QStringList rests;
+  SplitAllocator* split = new SplitAllocator([this](const QString& id, qint64 a) { amounts.append({id, a}); },
+                                             [this](const QString& id) { rests << id; }, &host);
+
+  void place(int width) {
+    host.resize(width, 400);
+    split->setGeometry(0, 0, width, 400);
+    host.show();
+    QApplication::setActiveWindow(&host);
+    QCoreApplication::sendPostedEvents();
+  }
+  CheckoutState legs(checkout::SplitAmounts given, qint64 rest) {
+    CheckoutState s = stateWith(kDefaultCartTarget, kTwo);
+    s.splitMode = true;
+    s.splitAmounts = std::move(given);
+    s.tender = TenderSummaryView(1600, 1600, 0, 0, 0, rest, QStringLiteral("order.total"), false, true);
+    return s;
+  }
+  QLineEdit* edit(const char* id) { return split->row(QString::fromLatin1(id))->field()->findChild<QLineEdit*>(); }
+};
+
+struct WidthCase {
+  const char* name;
+  int width;
+  bool wide;
+};
+class AllocatorWidth : public Allocator, public ::testing::WithParamInterface<WidthCase> {};
+
+TEST_P(AllocatorWidth, RowsGoSideBySideFrom460) {
+  place(GetParam().width);
+  split->update(legs({}, 1600), QStringLiteral("left"), QStringLiteral("rest"));
+  QCoreApplication::sendPostedEvents();
+  SplitLegRow* row = split->row(QStringLiteral("cash"));
+  EXPECT_EQ(row->isWide(), GetParam().wide);
+  const QRect name = row->findChild<KavroClippedText*>()->geometry();
+  const QRect field = row->field()->geometry();
+  if (GetParam().wide) {
+    EXPECT_EQ(name.width(), 96);
+    EXPECT_LT(name.right(), field.left());
+  } else {
+    EXPECT_LE(name.bottom(), field.top()) << "the name sits above its field";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, AllocatorWidth,
+                         ::testing::Values(WidthCase{"Narrow459", 459, false}, WidthCase{"Wide460", 460, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Allocator, RestButtonsAndTheBarFollowWhatIsLeft) {
+  place(600);
+  split->update(legs({{"cash", 1000}}, 600), QStringLiteral("left"), QStringLiteral("rest"));
+  EXPECT_TRUE(split->row(QStringLiteral("card"))->restButton()->isButtonEnabled());
+  EXPECT_FALSE(split->remainderSettled());
+  QTest::mouseClick(split->row(QStringLiteral("card"))->restButton(), Qt::LeftButton);
+  EXPECT_EQ(rests, QStringList{"card"});
+  split->update(legs({{"cash", 1000}, {"card", 600}}, 0), QStringLiteral("left"), QStringLiteral("rest"));
+  EXPECT_FALSE(split->row(QStringLiteral("cash"))->restButton()->isButtonEnabled());
+  EXPECT_FALSE(split->row(QStringLiteral("card"))->restButton()->isButtonEnabled());
+  EXPECT_TRUE(split->remainderSettled());
+  EXPECT_EQ(split->row(QStringLiteral("card"))->field()->text(), QStringLiteral("6"));
+}
+
+TEST_F(Allocator, AnEmptiedLegSendsZero) {
+  place(600);
+  split->update(legs({{"cash", 1000}}, 600), QStringLiteral("left"), QStringLiteral("rest"));
+  QLineEdit* cash = edit("cash");
+  cash->setFocus();
+  cash->selectAll();
+  QTest::keyClick(cash, Qt::Key_Backspace);
+  ASSERT_FALSE(amounts.isEmpty());
+  EXPECT_EQ(amounts.last(), (std::pair<QString, qint64>{"cash", 0}));
+}
+
+TEST_F(Allocator, TypingIntoOneLegWhileTheOtherIsFilledKeepsFocusAndCaret) {
+  place(600);
+  split->update(legs({}, 1600), QStringLiteral("left"), QStringLiteral("rest"));
+  QLineEdit* cash = edit("cash");
+  cash->setFocus();
+  for (const char* key : {"1", "2", ".", "5"}) {
+    QTest::keyClicks(cash, QString::fromLatin1(key));
+    // The holder stores what was typed and fills the other leg; the sheet updates in place.
+    const qint64 typed = amounts.last().second;
+    split->update(legs({{"cash", typed}, {"card", 1600 - typed}}, 0), QStringLiteral("left"), QStringLiteral("rest"));
+    EXPECT_EQ(QApplication::focusWidget(), cash);
+  }
+  EXPECT_EQ(cash->text(), QStringLiteral("12.5"));
+  EXPECT_EQ(cash->cursorPosition(), 4);
+  EXPECT_EQ(split->row(QStringLiteral("card"))->field()->text(), QStringLiteral("3.50"));
+}
+
+}  // namespace
+}  // namespace kavro

@@ -176,6 +176,29 @@ TEST_F(SimcoreFloor, ARoundFiredOfflineIsQueuedAndSentOnceBackOnline) {
   EXPECT_EQ(outboxOf("ticket_add_round"), 0);
 }
 
+// The floor page answers every floor change with a pull: a pull that changes nothing must stay quiet,
+// or the two keep each other going.
+TEST_F(SimcoreFloor, APullAnnouncesTheFloorOnlyWhenSomethingChanged) {
+  add(kT1, kKarak);
+  const QString ticketId = fire(kT1);
+  {
+    test::TableChanges changes;
+    settled(core->refreshFloor());
+    settled(core->refreshFloor());
+    EXPECT_EQ(changes.seen(), QList<QStringList>{});
+  }
+  simcore::TestControl::setOffline(true);
+  add(kT1, kCroissant);
+  settled(core->addTicketRound(kT1, ticketId));
+  simcore::World::setOffline(false);
+  test::TableChanges changes;
+  settled(core->refreshFloor());
+  bool ticketsAnnounced = false;
+  for (const QStringList& areas : changes.seen()) ticketsAnnounced |= areas.contains(QStringLiteral("open_tickets"));
+  EXPECT_TRUE(ticketsAnnounced);
+  EXPECT_EQ(outboxOf("ticket_add_round"), 0);
+}
+
 TEST_F(SimcoreFloor, ABillSettledOfflineAnswersNoOrderUntilItIsSent) {
   add(kT1, kKarak);
   const QString ticketId = fire(kT1);

@@ -22,6 +22,7 @@
 #include "design_system/theme.h"
 #include "feature_order/combo_sheet.h"
 #include "feature_order/extras_page.h"
+#include "feature_order/item_detail_sheet.h"
 #include "feature_order/order_providers.h"
 #include "simcore/runtime.h"
 #include "simcore/site.h"
@@ -188,6 +189,107 @@ void BM_ComboTapToFirstFrame(benchmark::State& state) {
   delete nav;
 }
 BENCHMARK(BM_ComboTapToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The item sheet for the demo latte (three groups, sizes, optionals, steps and a meal offer, asked on
+// every rebuild): from the tap to the first painted frame, and one rebuild after a size chip's tap.
+struct LatteSheet {
+  std::optional<ItemSheetArgs> args;
+  LatteSheet() {
+    Bagel& b = bagel();
+    const std::optional<MenuItemView> item =
+        b.container->read(orderProvider).menuItemById(QStringLiteral("it-latte"));
+    if (!item) return;
+    args.emplace(ItemSheetArgs::make(std::nullopt, std::nullopt, *item,
+                                     bench::awaitResult(b.core->listItemAddons(QStringLiteral("it-latte"))),
+                                     bench::awaitResult(b.core->listItemModifierGroups(QStringLiteral("it-latte"))),
+                                     std::nullopt));
+  }
+};
+
+QWidget* itemSheetIn(QWidget& window) {
+  return window.findChild<QWidget*>(QStringLiteral("item-detail-sheet"));
+}
+
+struct SheetWindow {
+  KavroThemeManager theme;
+  QWidget window;
+  Navigator* nav;
+  QWidget* home = new QWidget;
+  explicit SheetWindow(ProviderContainer& container) {
+    theme.attach(&window);
+    provideContainer(&window, container);
+    overrideMedia(&window, MediaOverride{.reducedMotion = true});
+    window.resize(820, 1000);
+    nav = new Navigator(&window);
+    nav->setGeometry(window.rect());
+    QWidget* page = home;
+    nav->pushRoute(std::make_unique<PageRoute>([page] { return page; }, Route::Settings{"home"}));
+    window.show();
+    settle();
+  }
+  ~SheetWindow() { delete nav; }
+};
+
+void BM_ItemSheetTapToFirstFrame(benchmark::State& state) {
+  static LatteSheet latte;
+  if (!latte.args) {
+    state.SkipWithError("the latte did not load");
+    return;
+  }
+  SheetWindow w(*bagel().container);
+  QImage frame(w.window.size(), QImage::Format_ARGB32_Premultiplied);
+  for (auto _ : state) {
+    ItemSheetArgs args = ItemSheetArgs::make(std::nullopt, std::nullopt, latte.args->item, latte.args->itemAddons,
+                                             latte.args->groups, std::nullopt);
+    launch(showItemDetailSheet(w.home, std::move(args)), "bench item sheet");
+    QCoreApplication::processEvents();
+    QPainter painter(&frame);
+    w.window.render(&painter);
+    painter.end();
+    state.PauseTiming();
+    QWidget* sheet = itemSheetIn(w.window);
+    if (!sheet) {
+      state.SkipWithError("the sheet did not open");
+      break;
+    }
+    KavroSheet::close(sheet);
+    for (int i = 0; i < 50 && itemSheetIn(w.window); ++i) waitFor(10);
+    settle();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_ItemSheetTapToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_ItemSheetRebuildAfterChipTap(benchmark::State& state) {
+  static LatteSheet latte;
+  if (!latte.args) {
+    state.SkipWithError("the latte did not load");
+    return;
+  }
+  SheetWindow w(*bagel().container);
+  launch(showItemDetailSheet(w.home, *latte.args), "bench item sheet");
+  settle();
+  auto* sheet = dynamic_cast<ItemDetailSheet*>(itemSheetIn(w.window));
+  if (!sheet) {
+    state.SkipWithError("the sheet did not open");
+    return;
+  }
+  QImage frame(w.window.size(), QImage::Format_ARGB32_Premultiplied);
+  int i = 0;
+  for (auto _ : state) {
+    sheet->config().selectSize(++i % 2 ? QStringLiteral("Large") : QStringLiteral("Medium"));
+    QCoreApplication::processEvents();
+    QPainter painter(&frame);
+    w.window.render(&painter);
+    painter.end();
+    state.PauseTiming();
+    settle();  // the new price
+    state.ResumeTiming();
+  }
+  KavroSheet::close(sheet);
+  for (int n = 0; n < 50 && itemSheetIn(w.window); ++n) waitFor(10);
+}
+BENCHMARK(BM_ItemSheetRebuildAfterChipTap)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 
 }  // namespace

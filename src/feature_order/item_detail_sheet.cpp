@@ -91,7 +91,7 @@ void ItemDetailSheet::build() {
       last_.reset();
     }
   }
-  notes_ = new KavroTextController(args_.pick ? args_.pick->note().value_or(QString())
+  notes_ = new KavroTextController(args_.pick   ? args_.pick->note().value_or(QString())
                                    : args_.edit ? args_.edit->note().value_or(QString())
                                                 : QString(),
                                    this);
@@ -158,7 +158,8 @@ void ItemDetailSheet::build() {
   auto* showAllBox = new QVBoxLayout(showAllSlot_);
   showAllBox->setContentsMargins(0, 0, 0, 0);
   body->addWidget(showAllSlot_);
-  optionals_ = new OptionalsSection(QString(), [this](const QString& id) { config().toggleOptional(id); }, content_);
+  optionals_ = new OptionalsSection(
+      QString(), [this](const QString& id) { config().toggleOptional(id); }, content_);
   body->addWidget(optionals_);
 
   steps_ = new QWidget(content_);
@@ -167,7 +168,8 @@ void ItemDetailSheet::build() {
   stepColumn->setSpacing(10);
   const bool hasSteps = !args_.item.recipeSteps().isEmpty();
   if (hasSteps) {
-    stepColumn->addWidget(new KavroSectionHeader(trKey(*bridge(ref_), QStringLiteral("order.steps")), steps_));
+    stepColumn->addWidget(
+        new KavroSectionHeader(trKey(*bridge(ref_), QStringLiteral("order.steps")), steps_));
     stepColumn->addWidget(new StepList(args_.item.recipeSteps(), steps_));
   }
   steps_->setVisible(hasSteps);
@@ -175,15 +177,18 @@ void ItemDetailSheet::build() {
 
   // An edited line's recipe chit, for an item with a recipe or steps.
   if (args_.edit && !args_.pick && (hasSteps || !args_.item.recipeLines().isEmpty())) {
-    auto* send = new KavroButton(trKey(*bridge(ref_), QStringLiteral("sell.send_recipe")), [this] {
-      const OrderState& order = ref_.read(orderProvider);
-      const CartState cart = ref_.read(cartProvider(args_.tableId));
-      const std::optional<TicketView> ticket = cartTicket(order, cart);
-      launch(ref_.notifier(orderProvider)
-                 .printRecipeChit(*args_.edit, args_.tableId, cartTableLabel(order, cart),
-                                  ticket ? ticket->ref() : std::nullopt),
-             "recipe chit");
-    }, KavroButtonVariant::secondary, KavroButtonSize::compact, content_);
+    auto* send = new KavroButton(
+        trKey(*bridge(ref_), QStringLiteral("sell.send_recipe")),
+        [this] {
+          const OrderState& order = ref_.read(orderProvider);
+          const CartState cart = ref_.read(cartProvider(args_.tableId));
+          const std::optional<TicketView> ticket = cartTicket(order, cart);
+          launch(ref_.notifier(orderProvider)
+                     .printRecipeChit(*args_.edit, args_.tableId, cartTableLabel(order, cart),
+                                      ticket ? ticket->ref() : std::nullopt),
+                 "recipe chit");
+        },
+        KavroButtonVariant::secondary, KavroButtonSize::compact, content_);
     send->setGlyph(KavroGlyph::list);
     send->setObjectName(QStringLiteral("item-send-recipe"));
     body->addWidget(send, 0, Qt::AlignLeading);
@@ -209,8 +214,8 @@ void ItemDetailSheet::build() {
   footer_->setObjectName(QStringLiteral("item-sheet-footer"));
   column->addWidget(footer_);
 
-  focusWatch_ = connect(qApp, &QApplication::focusChanged, this,
-                        [this](QWidget*, QWidget* now) { reclaimKeys(now); });
+  focusWatch_ =
+      connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { reclaimKeys(now); });
   ref_.rebuildNow();
   // A hugging sheet measured the sheet before it had anything in it.
   updateGeometry();
@@ -256,9 +261,12 @@ void ItemDetailSheet::rebuild() {
   const bool ready = !sizeIsOpen && !firstOpen_;
 
   QString action;
-  if (sizeIsOpen) action = tr(QStringLiteral("order.select_prefix")) + QLatin1Char(' ') + tr(QStringLiteral("order.size"));
-  else if (firstOpen_) action = tr(QStringLiteral("order.select_prefix")) + QLatin1Char(' ') + firstOpen_->label;
-  else action = tr(args_.edit ? QStringLiteral("order.update_item") : QStringLiteral("order.add_to_cart"));
+  if (sizeIsOpen)
+    action = tr(QStringLiteral("order.select_prefix")) + QLatin1Char(' ') + tr(QStringLiteral("order.size"));
+  else if (firstOpen_)
+    action = tr(QStringLiteral("order.select_prefix")) + QLatin1Char(' ') + firstOpen_->label;
+  else
+    action = tr(args_.edit ? QStringLiteral("order.update_item") : QStringLiteral("order.add_to_cart"));
   if (pick && ready) action = tr(QStringLiteral("combo.done"));
 
   std::optional<MealOffer> offer;
@@ -290,19 +298,25 @@ void ItemDetailSheet::rebuild() {
 
   // Recipe panel.
   const bool showRecipe = state.showRecipe && !state.recipeLines.isEmpty();
-  auto* recipe = new QWidget;
-  if (showRecipe) {
-    auto* lines = new QVBoxLayout(recipe);
-    lines->setContentsMargins(0, 0, 0, 0);
-    lines->setSpacing(6);
-    lines->addWidget(new KavroSectionHeader(tr(QStringLiteral("order.recipe")), recipe));
-    for (const ComputedRecipeLineView& line : state.recipeLines) lines->addWidget(new RecipeRow(line, recipe));
-  } else {
-    recipe->setFixedHeight(0);
+  const QList<ComputedRecipeLineView> shownLines =
+      showRecipe ? state.recipeLines : QList<ComputedRecipeLineView>();
+  if (!recipe_->child() || shownLines != shownRecipe_) {
+    shownRecipe_ = shownLines;
+    auto* recipe = new QWidget;
+    if (showRecipe) {
+      auto* lines = new QVBoxLayout(recipe);
+      lines->setContentsMargins(0, 0, 0, 0);
+      lines->setSpacing(6);
+      lines->addWidget(new KavroSectionHeader(tr(QStringLiteral("order.recipe")), recipe));
+      for (const ComputedRecipeLineView& line : state.recipeLines)
+        lines->addWidget(new RecipeRow(line, recipe));
+    } else {
+      recipe->setFixedHeight(0);
+    }
+    delete recipe_->child();
+    recipe_->setChild(recipe);
+    recipe_->refresh();
   }
-  delete recipe_->child();
-  recipe_->setChild(recipe);
-  recipe_->refresh();
 
   // Sizes.
   const bool sizeRow = !pick && hasSizeChoice(args_.item.sizes());
@@ -319,36 +333,44 @@ void ItemDetailSheet::rebuild() {
     const bool highlighted = guided_ == group.id;
     const bool stepRow = panel && group.multi && group.addonType() == QLatin1String("extra");
     const QString id = group.id;
-    GroupCardInputs inputs{group, state.single.find(id) ? std::optional(*state.single.find(id)) : std::nullopt,
-                           state.multi.find(id) ? *state.multi.find(id) : OrderedMap<qint64>{}, {}, chargedOf};
-    rows << KeyedChild{id, [this, group, inputs, stepRow, highlighted, currency, chargedOf]() -> QWidget* {
-                         if (stepRow) return new ExtrasStepRow(args_, group, currency, chargedOf, highlighted, groupColumn_);
-                         const auto groupOf = [this](const QString& gid) {
-                           for (const AddonGroup& g : groups_)
-                             if (g.id == gid) return g;
-                           return AddonGroup{};
-                         };
-                         const QString gid = group.id;
-                         GroupCardActions actions{
-                             [this, gid, groupOf](const QString& addon) {
-                               const AddonGroup g = groupOf(gid);
-                               config().toggleSingle(g, addon);
-                               answered(g);
-                             },
-                             [this, gid, groupOf](const QString& addon) { config().toggleMulti(groupOf(gid), addon); },
-                             [this, gid, groupOf](const QString& addon) { config().incMulti(groupOf(gid), addon); },
-                             [this, gid, groupOf](const QString& addon) { config().decMulti(groupOf(gid), addon); }};
-                         return new ItemSheetGroupCard(inputs, actions, {.currency = currency, .highlighted = highlighted},
-                                                       groupColumn_);
-                       }};
+    GroupCardInputs inputs{group,
+                           state.single.find(id) ? std::optional(*state.single.find(id)) : std::nullopt,
+                           state.multi.find(id) ? *state.multi.find(id) : OrderedMap<qint64>{},
+                           {},
+                           chargedOf};
+    rows << KeyedChild{
+        id, [this, group, inputs, stepRow, highlighted, currency, chargedOf]() -> QWidget* {
+          if (stepRow) return new ExtrasStepRow(args_, group, currency, chargedOf, highlighted, groupColumn_);
+          const auto groupOf = [this](const QString& gid) {
+            for (const AddonGroup& g : groups_)
+              if (g.id == gid) return g;
+            return AddonGroup{};
+          };
+          const QString gid = group.id;
+          GroupCardActions actions{
+              [this, gid, groupOf](const QString& addon) {
+                const AddonGroup g = groupOf(gid);
+                config().toggleSingle(g, addon);
+                answered(g);
+              },
+              [this, gid, groupOf](const QString& addon) { config().toggleMulti(groupOf(gid), addon); },
+              [this, gid, groupOf](const QString& addon) { config().incMulti(groupOf(gid), addon); },
+              [this, gid, groupOf](const QString& addon) { config().decMulti(groupOf(gid), addon); }};
+          return new ItemSheetGroupCard(inputs, actions, {.currency = currency, .highlighted = highlighted},
+                                        groupColumn_);
+        }};
   }
   groupColumn_->setChildren(rows);
   for (const AddonGroup& group : groups_) {
     QWidget* row = groupColumn_->childFor(group.id);
     const bool highlighted = guided_ == group.id;
     if (auto* card = dynamic_cast<ItemSheetGroupCard*>(row)) {
-      card->setInputs({group, state.single.find(group.id) ? std::optional(*state.single.find(group.id)) : std::nullopt,
-                       state.multi.find(group.id) ? *state.multi.find(group.id) : OrderedMap<qint64>{}, {}, chargedOf});
+      card->setInputs(
+          {group,
+           state.single.find(group.id) ? std::optional(*state.single.find(group.id)) : std::nullopt,
+           state.multi.find(group.id) ? *state.multi.find(group.id) : OrderedMap<qint64>{},
+           {},
+           chargedOf});
       card->setHighlighted(highlighted);
     } else if (auto* step = dynamic_cast<ExtrasStepRow*>(row)) {
       step->setFocused(highlighted);
@@ -356,11 +378,15 @@ void ItemDetailSheet::rebuild() {
   }
 
   // Show-all toggle.
-  delete showAll_;
-  showAll_ = nullptr;
-  if (offersShowAll(args_, byType)) {
-    showAll_ = new ShowAllToggle(state.showAll, showAllText(tr, state.showAll), [this] { config().toggleShowAll(); },
-                                 showAllSlot_);
+  const bool offered = offersShowAll(args_, byType);
+  if (showAll_ && (!offered || shownShowAll_ != state.showAll)) {
+    delete showAll_;
+    showAll_ = nullptr;
+  }
+  shownShowAll_ = state.showAll;
+  if (offered && !showAll_) {
+    showAll_ = new ShowAllToggle(
+        state.showAll, showAllText(tr, state.showAll), [this] { config().toggleShowAll(); }, showAllSlot_);
     showAll_->setObjectName(QStringLiteral("item-show-all"));
     showAllSlot_->layout()->addWidget(showAll_);
   }
@@ -388,11 +414,13 @@ void ItemDetailSheet::rebuild() {
   foot.onPlus = [this] { config().setQty(config().state().qty + 1); };
   foot.onAction = [this] { launch(commit(false), "item commit"); };
   if (!pick && !args_.edit) foot.onActionLongPress = [this] { launch(commit(true), "item commit"); };
-  if (panel && firstOpen_) foot.onDisabledTap = [this] {
-    if (firstOpen_) guideTo(*firstOpen_);
-  };
-  foot.emphasize = panel && ready &&
-                   std::any_of(groups_.begin(), groups_.end(), [](const AddonGroup& g) { return g.required; });
+  if (panel && firstOpen_)
+    foot.onDisabledTap = [this] {
+      if (firstOpen_) guideTo(*firstOpen_);
+    };
+  foot.emphasize = panel && ready && std::any_of(groups_.begin(), groups_.end(), [](const AddonGroup& g) {
+                     return g.required;
+                   });
   const SheetReveal revealer{
       [this](const QString& groupId) {
         reveal([this, groupId](const QWidget* w) { return w == groupColumn_->childFor(groupId); });
@@ -413,7 +441,8 @@ void ItemDetailSheet::rebuildSizes(const ItemConfigState& state, const QString& 
   for (int i = 0; i < sizes.size(); ++i) {
     const ItemSizeView& size = sizes[i];
     const QString label = size.label();
-    const QString caption = KavroFormat::money(size.priceMinor(), currency, locale.isEmpty() ? QStringLiteral("en") : locale);
+    const QString caption =
+        KavroFormat::money(size.priceMinor(), currency, locale.isEmpty() ? QStringLiteral("en") : locale);
     if (i == sizeChips_.size()) {
       auto* chip = new ItemSheetChip(label, caption, false, {}, sizeRow_);
       line->insertWidget(i, chip);
@@ -445,7 +474,8 @@ void ItemDetailSheet::guideTo(const AddonGroup& group) {
   clock().postFrame([self, id] {
     if (!self || !self->onScreen()) return;
     QWidget* row = self->groupColumn_->childFor(id);
-    if (row && row->isVisible()) scrollIntoView(*self->scroller_, row, 0.05, kRevealScroll, curves::easeOut());
+    if (row && row->isVisible())
+      scrollIntoView(*self->scroller_, row, 0.05, kRevealScroll, curves::easeOut());
   });
 }
 
@@ -507,8 +537,10 @@ bool ItemDetailSheet::onKey(const QKeyEvent& event) {
   if (typing()) return false;
   if (key == Qt::Key_Return || key == Qt::Key_Enter) {
     if (event.isAutoRepeat() || config().state().committing) return true;
-    if (firstOpen_) guideTo(*firstOpen_);
-    else launch(commit(false), "item commit");
+    if (firstOpen_)
+      guideTo(*firstOpen_);
+    else
+      launch(commit(false), "item commit");
     return true;
   }
   if (args_.pick) return false;
@@ -583,8 +615,8 @@ QCoro::Task<> ItemDetailSheet::makeItAMeal() {
       QCoro::Task<ComboDraft> asking = core->cartMakeItAMeal(args_.tableId, args_.edit->lineKey());
       draft = co_await std::move(asking);
     } else {
-      QCoro::Task<ComboDraft> asking = core->itemMealDraft(args_.item.id(), state.size, state.selectedAddons(),
-                                                          state.optionals, state.qty, notes);
+      QCoro::Task<ComboDraft> asking = core->itemMealDraft(
+          args_.item.id(), state.size, state.selectedAddons(), state.optionals, state.qty, notes);
       draft = co_await std::move(asking);
     }
   } catch (const KavroError& error) {

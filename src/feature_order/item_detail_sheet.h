@@ -108,6 +108,8 @@ class ItemDetailSheet : public QWidget {
   QList<ItemSheetChip*> sizeChips_;
   KeyedChildren* groupColumn_ = nullptr;
   ShowAllToggle* showAll_ = nullptr;
+  bool shownShowAll_ = false;
+  QList<ComputedRecipeLineView> shownRecipe_;  // what the recipe panel shows now
   QWidget* showAllSlot_ = nullptr;
   OptionalsSection* optionals_ = nullptr;
   QWidget* steps_ = nullptr;

@@ -14,6 +14,7 @@
 #include "core_bridge/generated/kavro_bridge.h"
 #include "demo_branch.h"
 #include "design_system/amount_field.h"
+#include "design_system/cards.h"
 #include "design_system/theme.h"
 #include "feature_checkout/charge_body.h"
 #include "feature_checkout/charge_sheet.h"

@@ -9,6 +9,7 @@
 #include "app/kavro_app.h"
 #include "toolkit/screenshot.h"
 #include "design_system/kavro_fonts.h"
+#include "design_system/scroll_style.h"
 #include "platform/crash_client.h"
 #include "simcore/simcore_info.h"
 #include "state/async_provider.h"
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
 
   if (!kavro::KavroFonts::load()) std::fprintf(stderr, "kavro-cashier: bundled fonts missing\n");
   QApplication::setFont(kavro::KavroFonts::sansFont(14));
+  kavro::installKavroScrollStyle();
   qInfo("kavro-cashier %s on %s", KAVRO_VERSION, simcore_build_version());
 
   // Crash reporting is a build switch. When on, the client listens before the UI exists; the

@@ -291,6 +291,7 @@ void KavroRail::setPerson(const std::optional<KavroPerson>& person, std::functio
 void KavroRail::relayout() {
   const QMarginsF safe = safePadding(this);
   mark_->setColor(KavroColors::of(this).onChrome);
+  mark_->setBackdrop(KavroColors::of(this).chrome);
   qreal y = safe.top() + 16;
   // The mark is centred in a 44 × 44 box.
   mark_->move(int((width() - 26) / 2.0), int(y + (44 - 26) / 2.0));
@@ -311,6 +312,7 @@ void KavroRail::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), KavroColors::of(this).chrome);
   mark_->setColor(KavroColors::of(this).onChrome);
+  mark_->setBackdrop(KavroColors::of(this).chrome);
 }
 
 // ---- tab bar ---------------------------------------------------------------------------------------

@@ -527,10 +527,17 @@ void ChargeSheet::rebuild() {
 
   QuietRowsInputs quiet;
   {
-    const auto offered = [&core](const QString& key) { return core->can(key) || core->canAskManager(key); };
-    quiet.manualDiscount = offered(QStringLiteral("orders.discount.manual_amount")) ||
-                           offered(QStringLiteral("orders.discount.manual_percent"));
-    quiet.attachCustomers = core->can(QStringLiteral("customers.attach"));
+    // A right that cannot be read is not offered.
+    const auto may = [&core](const QString& key, bool orManager) {
+      try {
+        return core->can(key) || (orManager && core->canAskManager(key));
+      } catch (const KavroError&) {
+        return false;
+      }
+    };
+    quiet.manualDiscount = may(QStringLiteral("orders.discount.manual_amount"), true) ||
+                           may(QStringLiteral("orders.discount.manual_percent"), true);
+    quiet.attachCustomers = may(QStringLiteral("customers.attach"), false);
     if (s.cartDiscount) quiet.cartDiscountLabel = cartDiscountLabel(*core, *s.cartDiscount, s.discounts);
     quiet.picked = ref_.notifier(checkoutProvider).pickedDiscount();
   }

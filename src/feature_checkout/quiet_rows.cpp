@@ -135,7 +135,6 @@ class QuietRowView : public PaintedControl {
       close_ = new KavroGlyphTile(KavroGlyph::close, std::move(onClose), KavroButtonSize::compact, this);
       close_->setObjectName(QStringLiteral("quiet.close"));
       close_->setTooltip(*spec.closeLabel);
-      close_->setLabel(*spec.closeLabel);
     }
   }
   KavroGlyphTile* closeTile() const { return close_; }
@@ -289,7 +288,6 @@ class QuietTipBlock : public QWidget {
 
   void update(const CheckoutState& s, const QString& title, const QString& closeLabel) {
     title_->setText(title);
-    close_->setLabel(closeLabel);
     close_->setTooltip(closeLabel);
     if (!field_ || currency_ != s.currency) {
       delete field_;

@@ -57,6 +57,11 @@ struct MetricsScope {
   std::shared_ptr<MetricsCore> core = std::make_shared<MetricsCore>();
   ProviderContainer container{{bridgeProvider.overrideWithValue(std::static_pointer_cast<KavroBridge>(core)),
                                realtimeArmerProvider.overrideWithValue([] {})}};
+  // A load still waiting holds the core; end it so both go.
+  ~MetricsScope() {
+    for (auto& [preset, answer] : core->pending)
+      answer.fail(std::make_exception_ptr(KavroError::offline(QStringLiteral("closed"))));
+  }
 };
 using Scene = test::SettingsScene<MetricsScope>;
 

@@ -11,6 +11,7 @@
 #include "design_system/kavro_fonts.h"
 #include "design_system/scroll_style.h"
 #include "platform/crash_client.h"
+#include "simcore/demo_history.h"
 #include "simcore/simcore_info.h"
 #include "state/async_provider.h"
 #include "toolkit/clock.h"
@@ -42,6 +43,8 @@ int main(int argc, char** argv) {
   QApplication::setFont(kavro::KavroFonts::sansFont(14));
   kavro::installKavroScrollStyle();
   qInfo("kavro-cashier %s on %s", KAVRO_VERSION, simcore_build_version());
+  // The stand-in core serves a demo branch: a device set up here starts mid-service, with a history.
+  simcore::useDemoHistory(true);
 
   // Crash reporting is a build switch. When on, the client listens before the UI exists; the
   // application starts the same way whether or not the client could start.

@@ -125,7 +125,8 @@ void Who::setPerson(const KavroPerson& person, std::function<void()> onTap) {
 }
 
 QSize Who::sizeHint() const {
-  if (vertical_) return QSize(int(kRailTabWidth), int(40 + 6 + lineHeight(name_.style())));
+  // The rail's whole width, not a tab's: a name such as "Layla Mansour" fits whole in it.
+  if (vertical_) return QSize(int(kRailWidth), int(40 + 6 + lineHeight(name_.style())));
   const qreal natural = 28 + 10 + chromeTextWidth(name_.text(), name_.style());
   return QSize(int(std::ceil(std::min(kWhoMaxWidth, natural))), 28);
 }

@@ -397,6 +397,15 @@ TEST(ChromeGallery, PiecesInEveryLook) {
 namespace kavro {
 namespace {
 
+// The person on the rail: a usual full name shows whole, a long one is cut with an ellipsis.
+TEST(ChromeRail, ThePersonsNameUsesTheRailsWidth) {
+  for (const auto& [name, cut] : {std::pair{"Layla Mansour", false}, std::pair{"Abdulrahman Al-Qahtani", true}}) {
+    chrome::Who who(true);
+    who.setPerson(KavroPerson{.name = QString::fromUtf8(name)}, nullptr);
+    EXPECT_EQ(who.name().measure(who.width()).cut, cut) << name;
+  }
+}
+
 // Counts the paints a widget receives.
 struct PaintCounter : QObject {
   int paints = 0;

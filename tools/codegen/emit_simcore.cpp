@@ -40,9 +40,10 @@ bool isMinor(const std::string& name) {
 }
 
 // Checks of one value the core takes, at any depth: texts within their bound, amounts (i64 named
-// ...Minor) within the till's ceiling, the fields of records and of lists and options of them.
+// ...Minor) within the till's ceiling and, with intoRecords, the fields of records and of lists and
+// options of them.
 void emitChecks(std::ostringstream& c, const Schema& s, const Type& type, const std::string& expr,
-                const std::string& name, const std::string& indent, int depth) {
+                const std::string& name, const std::string& indent, int depth, bool intoRecords = true) {
   const bool text = type.kind == K::String ||
                     ((type.kind == K::Optional || type.kind == K::List) && type.elem().kind == K::String);
   if (text) {
@@ -53,7 +54,7 @@ void emitChecks(std::ostringstream& c, const Schema& s, const Type& type, const 
     c << indent << "glue::checkAmount(\"" << name << "\", " << expr << ");\n";
     return;
   }
-  if (depth > 8) return;
+  if (!intoRecords || depth > 8) return;
   const std::string var = "v" + std::to_string(depth);
   if (type.kind == K::Named) {
     const Record* record = s.record(type.name);
@@ -156,10 +157,12 @@ void emitSimcore(const Schema& s, Files& out) {
       for (const auto& p : params(*op, s)) args += (args.empty() ? "" : ", ") + p.name;
       const std::string target = installed + "->" + op->name + '(' + args + ')';
       c << "    glue::answer(call, [&] {\n";
-      // Every text and amount the call carries within its bound, before the handler sees it.
+      // Every text and amount the call carries within its bound, before the handler sees it: the
+      // arguments of every operation, and inside records those of an operation that can refuse (the
+      // others only render what the front-end already holds, such as a slip of any length).
       for (const auto& a : op->args)
         if (a.type.kind != K::Absent && a.type.kind != K::Stream)
-          emitChecks(c, s, a.type, cppName(a.name), a.name, "        ", 0);
+          emitChecks(c, s, a.type, cppName(a.name), a.name, "        ", 0, op->fallible);
       if (op->result.kind == K::Nothing) {
         c << "        " << target << ";\n        call.value();\n";
       } else if (op->result.kind == K::Handle) {

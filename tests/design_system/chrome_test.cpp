@@ -401,7 +401,7 @@ namespace {
 TEST(ChromeRail, ThePersonsNameUsesTheRailsWidth) {
   for (const auto& [name, cut] : {std::pair{"Layla Mansour", false}, std::pair{"Abdulrahman Al-Qahtani", true}}) {
     chrome::Who who(true);
-    who.setPerson(KavroPerson{.name = QString::fromUtf8(name)}, nullptr);
+    who.setPerson(KavroPerson{QString::fromUtf8(name), QStringLiteral("L"), false}, nullptr);
     EXPECT_EQ(who.name().measure(who.width()).cut, cut) << name;
   }
 }

@@ -892,5 +892,73 @@ TEST_F(QuietSim, ChargeScreens) {
   c.notifier(localeProvider).set(QStringLiteral("en"));
 }
 
+TEST_F(QuietSim, AwardScreens) {
+  constexpr qint32 kAwardOp = 185;
+  // A card sale with the demo member.
+  const auto sell = [this]() -> std::optional<ChargeOutcome> {
+    add(kKarak);
+    open({1280, 800});
+    member();
+    holder().selectMethod(QStringLiteral("card"));
+    pump();
+    auto charging = sheet()->chargeGated();
+    pump(30);
+    std::optional<ChargeOutcome> sale = done() ? result() : std::nullopt;
+    host.reset();
+    pump();
+    return sale;
+  };
+  for (const test::Look& look : test::kLooks) {
+    const std::optional<ChargeOutcome> sale = sell();
+    const std::optional<ChargeOutcome> later = sell();
+    ASSERT_TRUE(sale && sale->memberId && later);
+    const auto showAward = [&](const ChargeOutcome& o) {
+      openLook({420, 800}, look);
+      SheetBuilder build = [o] { return new LoyaltyAwardSheet(o.paidAt, o.orderId, o.receiptId, o.memberId); };
+      launch(showKavroSheet<bool>(host->home, std::move(build), {.size = SheetSize::hug, .maxWidth = 540}), "award screen");
+    };
+    // The award's replies are held; each is let go here.
+    const auto answer = [&] {
+      pump(10);
+      simcore::TestControl::releaseDelayed();
+      pump(20);
+    };
+    const auto shot = [&](const char* name) {
+      test::renderScreen(&host->window, QStringLiteral("loyalty_award_%1_%2").arg(QLatin1String(name), QLatin1String(look.name)));
+    };
+    simcore::TestControl::delayReplies(kAwardOp);
+    showAward(*sale);
+    pump(20);
+    auto* award = host->find<LoyaltyAwardSheet>("loyalty-award-sheet");
+    ASSERT_TRUE(award);
+    EXPECT_TRUE(award->pending());
+    shot("pending");
+    answer();
+    ASSERT_TRUE(award->result());
+    EXPECT_GT(award->result()->units(), 0);
+    shot("added");
+    // The same sale again.
+    showAward(*sale);
+    answer();
+    award = host->find<LoyaltyAwardSheet>("loyalty-award-sheet");
+    ASSERT_TRUE(award && award->result());
+    EXPECT_TRUE(award->result()->alreadyCollected());
+    shot("collected");
+    // Another sale while offline: stored to be sent, no member details.
+    simcore::TestControl::setOffline(true);
+    showAward(*later);
+    answer();
+    award = host->find<LoyaltyAwardSheet>("loyalty-award-sheet");
+    ASSERT_TRUE(award && award->result());
+    EXPECT_TRUE(award->result()->queued());
+    shot("queued");
+    simcore::TestControl::setOffline(false);
+    simcore::TestControl::releaseDelayed();
+    host.reset();
+    pump();
+  }
+  c.notifier(localeProvider).set(QStringLiteral("en"));
+}
+
 }  // namespace
 }  // namespace kavro

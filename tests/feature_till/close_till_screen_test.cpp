@@ -20,6 +20,7 @@
 #include "design_system/field.h"
 #include "design_system/modal.h"
 #include "design_system/status.h"
+#include "feature_checkout/manager_approval.h"
 #include "feature_till/close_till_screen.h"
 #include "feature_till/close_till_state.h"
 #include "feature_till/till_pieces.h"
@@ -199,6 +200,60 @@ TEST_F(ClosePage, ABlindCloseShowsItsFiguresOnceUnlocked) {
   EXPECT_TRUE(expected->findChild<QWidget*>(QStringLiteral("close.figure.wallet")));
   EXPECT_TRUE(card->fields()->childFor(QStringLiteral("counted-card"))) << "still counted";
 }
+
+// The show-figures button through the real manager sheet: a decision other than "allow" asks for a
+// PIN; the approved PIN unlocks the figures, a dismissed sheet leaves the page blind.
+struct UnlockCase {
+  const char* name;
+  const char* decision;
+  bool approve;  // false: the sheet is dismissed
+};
+class CloseUnlock : public ClosePage, public ::testing::WithParamInterface<UnlockCase> {};
+
+TEST_P(CloseUnlock, TheFiguresUnlockOnlyWithTheManagersPin) {
+  const UnlockCase& c = GetParam();
+  core.figuresVisible = false;
+  QStringList unlock;
+  core.onCashSpotAccess = [&] { return ActDecisionView(QString::fromLatin1(c.decision), QString()); };
+  core.onApproveCashSpot = [&](const QString& pin) {
+    unlock << QStringLiteral("approve ") + pin;
+    return ApprovalView(QStringLiteral("apr-9"), QString(), QString(), QStringLiteral("Mona"), std::nullopt,
+                        std::nullopt, std::nullopt);
+  };
+  core.onCloseFigures = [&](const std::optional<ApprovalView>& approval) {
+    unlock << QStringLiteral("figures ") + (approval ? approval->auxText() : QStringLiteral("none"));
+    return TillCore::previewOf(std::nullopt);
+  };
+  open();
+  CloseExpected* expected = page->expected();
+  QTest::mouseClick(expected->showFiguresButton(), Qt::LeftButton);
+  scene.settle();
+  ApprovalSheet* sheet = shown<ApprovalSheet>(QStringLiteral("approval-sheet"));
+  ASSERT_TRUE(sheet) << "anything but allow asks a manager";
+  if (c.approve) {
+    sheet->pinField()->controller()->setText(QStringLiteral("9999"));
+    QTest::mouseClick(sheet->approveButton(), Qt::LeftButton);
+  } else {
+    KavroSheet::close(sheet);
+  }
+  scene.settle();
+  EXPECT_FALSE(shown<ApprovalSheet>(QStringLiteral("approval-sheet")));
+  if (c.approve) {
+    EXPECT_EQ(unlock, (QStringList{"approve 9999", "figures apr-9"}));
+    EXPECT_FALSE(expected->showFiguresButton()->isVisibleTo(page));
+    EXPECT_TRUE(expected->findChild<QWidget*>(QStringLiteral("close.figure.cash")));
+  } else {
+    EXPECT_TRUE(unlock.isEmpty());
+    EXPECT_EQ(expected->shownCard()->objectName(), QStringLiteral("close.blind_card")) << "left as it was";
+    EXPECT_TRUE(expected->showFiguresButton()->isVisibleTo(page));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Decisions, CloseUnlock,
+                         ::testing::Values(UnlockCase{"NeedsPinApproved", "needs_pin", true},
+                                           UnlockCase{"NeedsApprovalApproved", "needs_approval", true},
+                                           UnlockCase{"NeedsPinDismissed", "needs_pin", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ClosePage, AMethodRowAsksForItsAmountAndNoteOnceDisagreed) {
   open();

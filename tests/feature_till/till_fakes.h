@@ -243,6 +243,12 @@ class TillCore : public FakeKavroBridge, public HeldCalls {
     co_await gate(QStringLiteral("recordCashMovement"));
     co_return co_await FakeKavroBridge::recordCashMovement(amount, n, k, r);
   }
+  QCoro::Task<WasteRecordedView> recordWaste(const WasteInput& input, const std::optional<ApprovalView>& approval) override {
+    const WasteInput in = input;
+    const std::optional<ApprovalView> a = approval;
+    co_await gate(QStringLiteral("recordWaste"));
+    co_return co_await FakeKavroBridge::recordWaste(in, a);
+  }
   QCoro::Task<QList<OrderSummaryView>> listTillOrders() override {
     co_await gate(QStringLiteral("listTillOrders"));
     co_return co_await FakeKavroBridge::listTillOrders();

@@ -187,6 +187,8 @@ class TillCore : public FakeKavroBridge, public HeldCalls {
     };
     onOrgLogoLocalPath = [] { return std::optional<QString>(); };
     onFormatTime = [](const QString& stamp, TimeStyle) { return stamp; };
+    onFormatElapsed = [](qint64 seconds) { return QStringLiteral("%1h %2m").arg(seconds / 3600).arg(seconds / 60 % 60); };
+    onFormatElapsedSince = [](const QString&) { return QStringLiteral("6h 0m"); };
     onReceiptFooter = [] { return QStringLiteral("Thank you"); };
     onLogout = [this](bool b) {
       step(QStringLiteral("logout %1").arg(b ? "true" : "false"), 0);
@@ -248,6 +250,15 @@ class TillCore : public FakeKavroBridge, public HeldCalls {
     const std::optional<ApprovalView> a = approval;
     co_await gate(QStringLiteral("recordWaste"));
     co_return co_await FakeKavroBridge::recordWaste(in, a);
+  }
+  QCoro::Task<QList<TillSummaryView>> listTills() override {
+    co_await gate(QStringLiteral("listTills"));
+    co_return co_await FakeKavroBridge::listTills();
+  }
+  QCoro::Task<QList<OrderSummaryView>> listOrdersForTill(const QString& tillId) override {
+    const QString id = tillId;
+    co_await gate(QStringLiteral("listOrdersForTill"));
+    co_return co_await FakeKavroBridge::listOrdersForTill(id);
   }
   QCoro::Task<QList<OrderSummaryView>> listTillOrders() override {
     co_await gate(QStringLiteral("listTillOrders"));

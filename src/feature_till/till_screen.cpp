@@ -26,6 +26,7 @@
 #include "feature_till/cash_spot.h"
 #include "feature_till/close_till_screen.h"
 #include "feature_till/drawers_card.h"
+#include "feature_till/manager_actions.h"
 #include "feature_till/open_till_screen.h"
 #include "feature_till/till_history_screen.h"
 #include "feature_till/till_notices.h"
@@ -359,7 +360,7 @@ DrawerHome::DrawerHome(std::function<void()> onOpenOrders, QWidget* parent)
   }, KavroButtonVariant::danger);
   close_->setObjectName(QStringLiteral("till.close_button"));
   close_->setGlyph(KavroGlyph::lock);
-  for (QWidget* w : {notice_, static_cast<QWidget*>(stats_), linksAndLedger_, static_cast<QWidget*>(branch_),
+  for (QWidget* w : {static_cast<QWidget*>(new ManagerActionsBanner), notice_, static_cast<QWidget*>(stats_), linksAndLedger_, static_cast<QWidget*>(branch_),
                      static_cast<QWidget*>(drawers_), static_cast<QWidget*>(close_)})
     column_->addWidget(w);
   column_->addStretch(1);
@@ -417,6 +418,7 @@ QWidget* TillScreen::openTillFooter(bool manager) {
   auto* footer = new QWidget;
   footer->setObjectName(QStringLiteral("till.footer"));
   auto* column = stretchedColumn(footer, 24);
+  column->addWidget(new ManagerActionsBanner);
   if (readOr(false, [&] { return core->canRecordWaste(); }, "can record waste")) {
     auto* row = new KavroListRow({.title = trKey(*core, QStringLiteral("waste.title")),
                                   .glyph = KavroGlyph::trash,

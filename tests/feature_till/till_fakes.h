@@ -82,6 +82,7 @@ class TillCore : public FakeKavroBridge, public HeldCalls {
   bool refuseUnconfirmedLastTill = false;  // as the core does for the branch's last till
   std::optional<TillOpenSyncView> syncView;     // none: the read fails
   std::optional<QString> printerHost;           // the device's network printer; none: no printer
+  ManagerActionsView reviewView{0, {}, QString(), false, QString()};  // the acts waiting for review
   QStringList sent;                             // what reached the printer, as "host bytes"
 
   TillCore() {
@@ -117,6 +118,8 @@ class TillCore : public FakeKavroBridge, public HeldCalls {
       elsewhere.reset();
     };
     onTillOrvelOn = [this] { return step(QStringLiteral("tillOrvelOn"), false); };
+    onPendingManagerActions = [this] { return reviewView; };
+    onRefreshReviewFlags = [this] { return step(QStringLiteral("refreshReviewFlags"), quint32(reviewView.count())); };
     onSuggestedOpeningCashMinor = [this] {
       const qint64 s = suggestions.size() > 1 ? suggestions.takeFirst() : suggestions.first();
       return step(QStringLiteral("suggestedOpeningCashMinor"), s);

@@ -79,6 +79,14 @@ WasteScreen::WasteScreen(QWidget* parent)
   whenPlaced(this, [this] {
     const std::shared_ptr<KavroBridge> core = bridge(ref_);
     const auto tr = [&](const char* key) { return trKey(*core, QString::fromLatin1(key)); };
+    // A field labelled by its key's text, found by the key.
+    const auto field = [&](KavroTextController* text, KavroFieldKind kind, KavroGlyph glyph, const char* key) {
+      auto* made = new KavroField(text, {.kind = kind, .glyph = glyph});
+      made->setObjectName(QString::fromLatin1(key));
+      made->setHint(tr(key));
+      made->setAccessibleName(tr(key));
+      return made;
+    };
     auto* content = new QWidget;
     auto* column = stretchedColumn(content, 24);
     column->setContentsMargins(0, 16, 0, 24);
@@ -92,10 +100,7 @@ WasteScreen::WasteScreen(QWidget* parent)
           KavroGlyph::bag}},
         form_.kind, [this](const QString& kind) { setKind(kind); }, KavroSegmentStyle::buttons, false);
     kind_->setObjectName(QStringLiteral("waste.kind"));
-    searchField_ = new KavroField(search_, {.kind = KavroFieldKind::search, .glyph = KavroGlyph::search});
-    searchField_->setObjectName(QStringLiteral("waste.search"));
-    searchField_->setHint(tr("waste.search"));
-    searchField_->setAccessibleName(tr("waste.search"));
+    searchField_ = field(search_, KavroFieldKind::search, KavroGlyph::search, "waste.search");
     results_ = new QWidget;
     stretchedColumn(results_, 0);
     sizesBox_ = new QWidget;
@@ -103,18 +108,12 @@ WasteScreen::WasteScreen(QWidget* parent)
     auto* pickCard = new KavroCard({kind_, searchField_, results_, sizesBox_}, 12);
     growsWithText(pickCard);
 
-    quantityField_ = new KavroField(quantity_, {.kind = KavroFieldKind::decimal, .glyph = KavroGlyph::plus});
-    quantityField_->setObjectName(QStringLiteral("waste.quantity"));
-    quantityField_->setHint(tr("waste.quantity"));
-    quantityField_->setAccessibleName(tr("waste.quantity"));
+    quantityField_ = field(quantity_, KavroFieldKind::decimal, KavroGlyph::plus, "waste.quantity");
     unitsBox_ = new QWidget;
     stretchedColumn(unitsBox_, 0);
     reasonsBox_ = new QWidget;
     stretchedColumn(reasonsBox_, 12);
-    noteField_ = new KavroField(note_, {.kind = KavroFieldKind::note, .glyph = KavroGlyph::note});
-    noteField_->setObjectName(QStringLiteral("waste.note"));
-    noteField_->setHint(tr("waste.note"));
-    noteField_->setAccessibleName(tr("waste.note"));
+    noteField_ = field(note_, KavroFieldKind::note, KavroGlyph::note, "waste.note");
     auto* amountCard = new KavroCard({quantityField_, unitsBox_, reasonsBox_, noteField_}, 12);
     growsWithText(amountCard);
 

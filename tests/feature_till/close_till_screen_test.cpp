@@ -20,7 +20,6 @@
 #include "design_system/field.h"
 #include "design_system/modal.h"
 #include "design_system/status.h"
-#include "feature_checkout/manager_approval.h"
 #include "feature_till/close_till_screen.h"
 #include "feature_till/close_till_state.h"
 #include "feature_till/till_pieces.h"
@@ -228,16 +227,9 @@ TEST_P(CloseUnlock, TheFiguresUnlockOnlyWithTheManagersPin) {
   CloseExpected* expected = page->expected();
   QTest::mouseClick(expected->showFiguresButton(), Qt::LeftButton);
   scene.settle();
-  ApprovalSheet* sheet = shown<ApprovalSheet>(QStringLiteral("approval-sheet"));
-  ASSERT_TRUE(sheet) << "anything but allow asks a manager";
-  if (c.approve) {
-    sheet->pinField()->controller()->setText(QStringLiteral("9999"));
-    QTest::mouseClick(sheet->approveButton(), Qt::LeftButton);
-  } else {
-    KavroSheet::close(sheet);
-  }
-  scene.settle();
-  EXPECT_FALSE(shown<ApprovalSheet>(QStringLiteral("approval-sheet")));
+  ASSERT_TRUE(test::answerPinSheet(scene, c.approve ? std::optional(QStringLiteral("9999")) : std::nullopt))
+      << "anything but allow asks a manager";
+  EXPECT_FALSE(test::shownPinSheet(scene));
   if (c.approve) {
     EXPECT_EQ(unlock, (QStringList{"approve 9999", "figures apr-9"}));
     EXPECT_FALSE(expected->showFiguresButton()->isVisibleTo(page));

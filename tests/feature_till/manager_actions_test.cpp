@@ -58,18 +58,8 @@ class Review : public ::testing::Test {
     page = scene.show(new ManagerActionsScreen);
     scene.settle();
   }
-  ApprovalSheet* pinSheet() {
-    for (QWidget* w : scene.page.findChildren<QWidget*>(QStringLiteral("batch-pin-sheet")))
-      if (w->isVisible()) return dynamic_cast<ApprovalSheet*>(w);
-    return nullptr;
-  }
-  void enterPin(const QString& pin) {
-    ApprovalSheet* sheet = pinSheet();
-    ASSERT_TRUE(sheet);
-    sheet->pinField()->controller()->setText(pin);
-    QTest::mouseClick(sheet->approveButton(), Qt::LeftButton);
-    scene.settle();
-  }
+  ApprovalSheet* pinSheet() { return test::shownPinSheet(scene, "batch-pin-sheet"); }
+  void enterPin(const QString& pin) { ASSERT_TRUE(test::answerPinSheet(scene, pin, "batch-pin-sheet")); }
   void authorizeWith(const QString& pin) {
     QTest::mouseClick(page->authorizeButton(), Qt::LeftButton);
     scene.settle();
@@ -157,8 +147,7 @@ TEST_F(Review, ARefusalStaysInTheSheetWithItsTextAndAnEmptyField) {
   ASSERT_TRUE(sheet);
   EXPECT_EQ(sheet->error()->of(core), QStringLiteral("Not a manager's PIN"));
   EXPECT_TRUE(sheet->pinField()->text().isEmpty());
-  KavroSheet::close(sheet);
-  scene.settle();
+  ASSERT_TRUE(test::answerPinSheet(scene, std::nullopt, "batch-pin-sheet"));
   EXPECT_FALSE(page->result()) << "a dismissed sheet changes nothing";
   EXPECT_EQ(page->rowsShown().size(), 3);
 }

@@ -22,10 +22,6 @@ namespace {
 using test::TillCore;
 using test::TillScene;
 
-QString en(const char* key) {
-  return test::enText(key);
-}
-
 TillSummaryView closedTill(const QString& id, std::optional<qint64> difference, const QString& status = "closed") {
   return TillSummaryView(id, std::nullopt, QStringLiteral("Omar"), QStringLiteral("2026-12-13T06:00:00Z"),
                          QStringLiteral("2026-12-13T14:30:00Z"), 10000, 20000, std::nullopt, difference, status, false,
@@ -77,7 +73,7 @@ TEST_F(PastTills, AFailedFirstReadWithOnlyTheOwnRowShowsTheFailureAndItsRetry) {
   core.failing = {QStringLiteral("listTills")};
   open();
   ASSERT_EQ(stateKind(), table_detail::StateKind::error);
-  EXPECT_EQ(table()->spec().error.retryLabel, en("history.retry"));
+  EXPECT_EQ(table()->spec().error.retryLabel, test::enText("history.retry"));
   core.failing.clear();
   table()->spec().error.onRetry();
   scene.settle();
@@ -123,7 +119,7 @@ TEST_P(PastTillReports, OneFetchAtATimeAndAFailureToasted) {
   const bool sheet = scene.page.findChild<QWidget*>(QStringLiteral("till-report-sheet")) != nullptr;
   if (c.toastKey) {
     ASSERT_TRUE(toast());
-    EXPECT_EQ(toast()->message, en(c.toastKey));
+    EXPECT_EQ(toast()->message, test::enText(c.toastKey));
     EXPECT_EQ(toast()->tone, c.tone);
     EXPECT_FALSE(sheet);
   } else {
@@ -193,7 +189,7 @@ TEST_P(PastTillReprints, AReprintToastsItsOutcome) {
   launch(holder().printOrder(core.orders.first()));
   scene.settle();
   ASSERT_TRUE(toast());
-  EXPECT_EQ(toast()->message, en(c.toastKey));
+  EXPECT_EQ(toast()->message, test::enText(c.toastKey));
   EXPECT_EQ(toast()->tone, c.tone);
 }
 

@@ -22,10 +22,6 @@ namespace {
 using test::TillCore;
 using test::TillScene;
 
-QString en(const char* key) {
-  return test::enText(key);
-}
-
 const WasteItemView kLatte(QStringLiteral("latte"), QStringLiteral("Latte"), {"Small", "Medium", "Large"});
 const WasteItemView kCookie(QStringLiteral("cookie"), QStringLiteral("Cookie"), {});
 const WasteIngredientView kMilk(QStringLiteral("milk"), QStringLiteral("Milk"), QStringLiteral("ml"),
@@ -86,11 +82,6 @@ class WastePage : public ::testing::Test {
   void record() {
     QTest::mouseClick(page->recordButton(), Qt::LeftButton);
     scene.settle();
-  }
-  ApprovalSheet* approvalSheet() {
-    for (QWidget* w : scene.page.findChildren<QWidget*>(QStringLiteral("approval-sheet")))
-      if (w->isVisible()) return dynamic_cast<ApprovalSheet*>(w);
-    return nullptr;
   }
 };
 
@@ -199,15 +190,7 @@ TEST_P(WasteDecisions, RecordFollowsTheCoresDecision) {
   sent.clear();
   record();
   if (decision == QLatin1String("needs_approval")) {
-    ApprovalSheet* sheet = approvalSheet();
-    ASSERT_TRUE(sheet);
-    if (c.approve) {
-      sheet->pinField()->controller()->setText(QStringLiteral("9999"));
-      QTest::mouseClick(sheet->approveButton(), Qt::LeftButton);
-    } else {
-      KavroSheet::close(sheet);
-    }
-    scene.settle();
+    ASSERT_TRUE(test::answerPinSheet(scene, c.approve ? std::optional(QStringLiteral("9999")) : std::nullopt));
   }
   QStringList calls;  // the page asks previews as it draws: only what follows them counts
   for (const QString& call : sent)
@@ -239,7 +222,7 @@ TEST_F(WastePage, ASuccessEmptiesTheEntryAndTellsTheLabel) {
   fill();
   page->noteText()->setText(QStringLiteral("dropped"));
   record();
-  EXPECT_EQ(page->recorded(), en("waste.recorded") + QStringLiteral(" · 2 Latte"));
+  EXPECT_EQ(page->recorded(), test::enText("waste.recorded") + QStringLiteral(" · 2 Latte"));
   for (KavroTextController* text : {page->searchText(), page->quantityText(), page->noteText()})
     EXPECT_TRUE(text->text().isEmpty());
   EXPECT_TRUE(page->form().reason.isEmpty());

@@ -46,6 +46,7 @@
 #include "state/wiring.h"
 #include "toolkit/animation_controller.h"
 #include "toolkit/async.h"
+#include "toolkit/cross_fade_switcher.h"
 #include "toolkit/curves.h"
 #include "toolkit/lerp.h"
 #include "design_system/tokens/motion.h"
@@ -57,6 +58,8 @@ namespace kavro::floor {
 namespace {
 
 constexpr Millis kRepaintPeriod{60'000};
+constexpr Millis kSectionFade{300};
+constexpr Millis kPanelFade{220};
 const QString kDot = QStringLiteral(" · ");
 // The status chips in their order: each urgency's word and the name its chip is found by.
 struct UrgencyRow {
@@ -626,8 +629,12 @@ void FloorScreen::rebuildBody(const OrderState& state, WallTime now) {
   emptySection_->setVisible(empty);
   const bool listView = *view_ == FloorView::list;
   const std::optional<QString> selected = tablet() ? selectedTable_ : std::nullopt;
+  // Another section cross-fades on the plan.
+  const bool planShown = hasTables && !empty && !listView;
+  if (planShown && shownSection_ && *shownSection_ != derived_.active) fadeFromSnapshot(canvas_, kSectionFade);
+  shownSection_ = planShown ? std::optional(derived_.active) : std::nullopt;
   list_->setVisible(hasTables && !empty && listView);
-  canvas_->setVisible(hasTables && !empty && !listView);
+  canvas_->setVisible(planShown);
   const auto onTap = [this](const FloorTableStateView& table) { launchAct(onTable(table), "table tap"); };
   if (hasTables && !empty && listView) {
     FloorListInputs in;
@@ -672,10 +679,15 @@ void FloorScreen::rebuildBody(const OrderState& state, WallTime now) {
   }
 
   const bool withPanel = tablet() && hasTables;
+  if (!withPanel) panelKey_.reset();
   panel_->setVisible(withPanel);
   if (withPanel) {
     const std::optional<FloorTableStateView> table =
         selectedTable_ ? tableIn(state, *selectedTable_) : std::nullopt;
+    // The worklist and each table's inspector cross-fade into one another.
+    const QString panelKey = table ? table->id() : QString();
+    if (panelKey_ && *panelKey_ != panelKey) fadeFromSnapshot(panel_, kPanelFade);
+    panelKey_ = panelKey;
     worklist_->setVisible(!table);
     detail_->setVisible(table.has_value());
     if (table) {

@@ -22,6 +22,7 @@
 #include "feature_order/table_glyph_canvas.h"
 #include "design_system/modal.h"
 #include "design_system/theme.h"
+#include "design_system/tokens/kavro_colors.h"
 #include "design_system/looks.h"
 #include "harness/screens.h"
 #include "feature_order/table_clear_prompt.h"
@@ -865,6 +866,42 @@ TEST(FloorScreenFlows, SectionAndStatusChips) {
   tablet.settle();
   EXPECT_EQ(tablet.screen->derived().active, QStringLiteral("roof"));
   EXPECT_TRUE(tablet.screen->findChild<EmptyState*>(QStringLiteral("floor.empty_section"))->isVisible());
+}
+
+TEST(FloorScreenFlows, ChipFadesEndOnTheirColoursAndSectionsAndThePanelCrossFade) {
+  FloorPage tablet(QSize(1180, 820));
+  const auto find = [&](const QString& key) { return tablet.screen->findChild<QWidget*>(key); };
+  // The selected fill is the tone's, the unselected one the surface: read where no text is painted.
+  QWidget* chip = find(QStringLiteral("floor.status.seated"));
+  ASSERT_TRUE(chip);
+  const auto fill = [chip] { return chip->grab().toImage().pixelColor(chip->width() - 6, chip->height() / 2); };
+  const KavroColors& colors = KavroColors::of(chip);
+  const QColor selected = toneColors(floor::groupTone(floor::FloorUrgency::seated), colors).fill;
+  EXPECT_EQ(fill(), colors.surface);
+  QTest::mouseClick(chip, Qt::LeftButton);
+  tablet.clock.advance(Millis{60});
+  EXPECT_NE(fill(), selected) << "still fading";
+  tablet.settle();
+  EXPECT_EQ(fill(), selected);
+  QTest::mouseClick(chip, Qt::LeftButton);
+  tablet.settle();
+  EXPECT_EQ(fill(), colors.surface);
+
+  // Another section: the plan's old picture fades out over it, then goes.
+  const auto snapshotOn = [](QWidget* w) { return w->findChild<QWidget*>(QStringLiteral("fade.snapshot"), Qt::FindDirectChildrenOnly); };
+  QTest::mouseClick(find(QStringLiteral("floor.section.__no_section__")), Qt::LeftButton);
+  tablet.clock.advance(Millis{100});
+  EXPECT_TRUE(snapshotOn(tablet.screen->canvas()));
+  tablet.settle();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(snapshotOn(tablet.screen->canvas()));
+  // The worklist and an inspector cross-fade in the panel.
+  tablet.act(tablet.screen->onTable(tablet.table("t2")));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(snapshotOn(tablet.screen->panel())) << "the fade has ended";
+  launch(tablet.screen->onTable(tablet.table("t4")), "table tap");
+  tablet.clock.advance(Millis{50});
+  EXPECT_TRUE(snapshotOn(tablet.screen->panel()));
 }
 
 TEST(FloorScreenFlows, TheBillPageAndTheVoidSheet) {

@@ -1069,6 +1069,30 @@ TEST(FloorScreenFlows, ALockedHeldOrderIsRefusedAndAPhoneOpensTheSheet) {
   EXPECT_TRUE(phone.core->calls.contains(QStringLiteral("seatTable t2 4")));
 }
 
+TEST(FloorScreenFlows, NoPlanAndEmptySectionScreens) {
+  for (const test::Look& look : test::kLooks) {
+    for (const bool plan : {false, true}) {
+      FloorPage tablet(QSize(1180, 820));
+      KavroThemeManager theme;
+      theme.setChoice(look.dark ? ThemeChoice::dark : ThemeChoice::light);
+      theme.attach(&tablet.window);
+      tablet.window.setLayoutDirection(look.rtl ? Qt::RightToLeft : Qt::LeftToRight);
+      if (plan) {
+        QTest::mouseClick(tablet.screen->findChild<QWidget*>(QStringLiteral("floor.section.roof")), Qt::LeftButton);
+      } else {
+        tablet.core->floor = FloorLayoutView({}, {});
+        tablet.loaded();
+      }
+      tablet.settle();
+      QApplication::processEvents();  // layout requests
+      tablet.settle();
+      test::renderScreen(&tablet.window, QStringLiteral("floor_page_%1_%2")
+                                             .arg(plan ? QStringLiteral("empty_section") : QStringLiteral("no_plan"),
+                                                  QLatin1String(look.name)));
+    }
+  }
+}
+
 TEST(TablePicker, Screens) {
   for (const test::Look& look : test::kLooks) {
     for (const QSize size : {QSize(390, 844), QSize(1180, 820)}) {

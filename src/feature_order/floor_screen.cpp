@@ -479,12 +479,11 @@ void FloorScreen::rebuild() {
 
 void FloorScreen::rebuildHeader(const OrderState& state) {
   if (page_->header()) page_->header()->setTitle(w(QStringLiteral("floor.title")));
-  arrivalsChip_->setLabel(w(QStringLiteral("tables.arrivals")));
   arrivalsChip_->setCount(int(state.arrivals.size()));
   arrivalsChip_->setVisible(!state.arrivals.isEmpty());
-  waitlistChip_->setLabel(w(QStringLiteral("tables.waitlist")));
   waitlistChip_->setCount(int(state.transferQueue.size()));
   waitlistChip_->setVisible(!state.transferQueue.isEmpty());
+  fitHeaderChips();
 
   // One view switch, moved between the header (tablet) and the header's bottom (phone).
   if (!viewSwitch_) {
@@ -515,6 +514,26 @@ void FloorScreen::rebuildHeader(const OrderState& state) {
   switchBox_->setVisible(tablet() && derived_.hasTables);
   phoneSwitchBox_->setVisible(!tablet() && derived_.hasTables);
   strip_->setVisible(derived_.hasTables);
+}
+
+// A narrow phone keeps the whole title: the arrivals and waitlist chips drop their words (glyph and
+// count stay; the word is still read out) when title and chips do not fit in one line.
+void FloorScreen::fitHeaderChips() {
+  const QString arrivals = w(QStringLiteral("tables.arrivals"));
+  const QString waitlist = w(QStringLiteral("tables.waitlist"));
+  arrivalsChip_->setLabel(arrivals);
+  waitlistChip_->setLabel(waitlist);
+  arrivalsChip_->setAccessibleName(arrivals);
+  waitlistChip_->setAccessibleName(waitlist);
+  if (tablet()) return;
+  const qreal title = TextPainter::measure(w(QStringLiteral("floor.title")), KavroType::h1(), 1e6).size.width();
+  int chips = 0;
+  for (KavroChip* chip : {arrivalsChip_, waitlistChip_})
+    if (chip->isVisibleTo(this)) chips += chip->sizeHint().width() + 8;
+  const int room = width() - 2 * int(gutter(layoutOf(this))) - 16;
+  if (title + chips <= room) return;
+  arrivalsChip_->setLabel(QString());
+  waitlistChip_->setLabel(QString());
 }
 
 void FloorScreen::rebuildChips() {

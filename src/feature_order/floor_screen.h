@@ -100,6 +100,7 @@ class FloorScreen : public QWidget {
   void rebuild();
   void rebuildHeader(const OrderState& state);
   void rebuildChips();
+  void fitHeaderChips();
   void rebuildBody(const OrderState& state, WallTime now);
   QString w(const QString& key);
   bool tablet() const;

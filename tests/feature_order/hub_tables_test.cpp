@@ -1069,6 +1069,20 @@ TEST(FloorScreenFlows, ALockedHeldOrderIsRefusedAndAPhoneOpensTheSheet) {
   EXPECT_TRUE(phone.core->calls.contains(QStringLiteral("seatTable t2 4")));
 }
 
+TEST(FloorScreenFlows, ANarrowPhoneKeepsTheTitleWholeAndTheChipsTheirCounts) {
+  for (const QSize size : {QSize(320, 700), QSize(1180, 820)}) {
+    FloorPage page(size);
+    page.core->arrivals = {bookingOf(QStringLiteral("bk-1"), 3, QStringLiteral("Hind"))};
+    page.loaded();
+    page.settle();
+    auto* arrivals = page.screen->findChild<KavroChip*>(QStringLiteral("floor.arrivals"));
+    ASSERT_TRUE(arrivals && arrivals->isVisible());
+    const bool narrow = size.width() < 600;
+    EXPECT_EQ(arrivals->labelPiece().text().isEmpty(), narrow) << size.width();
+    EXPECT_EQ(arrivals->accessibleName(), QStringLiteral("tables.arrivals"));
+  }
+}
+
 TEST(FloorScreenFlows, NoPlanAndEmptySectionScreens) {
   for (const test::Look& look : test::kLooks) {
     for (const bool plan : {false, true}) {

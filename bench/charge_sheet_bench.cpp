@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
+#include <QTimer>
 
 #include "app_core/core_access.h"
 #include "core_bridge/generated/kavro_bridge.h"
@@ -146,10 +147,12 @@ void BM_TenderedKeystroke(benchmark::State& state) {
   for (auto _ : state) {
     if (field->text().size() > 4) field->clear();
     field->insert(QString::number(++digit % 10));
-    // The frame after the edit rebuilds the sheet.
-    QElapsedTimer frame;
-    frame.start();
-    while (w.sheet()->cashSection()->tenderedField() && frame.elapsed() < Clock::kFrameInterval.count() + 2) pump(true);
+    // The frame after the edit rebuilds the sheet. A waiting pump with nothing left to do would wait
+    // for ever: a timer at the deadline wakes it.
+    const int deadline = int(Clock::kFrameInterval.count()) + 2;
+    bool due = false;
+    QTimer::singleShot(deadline, [&due] { due = true; });
+    while (!due) pump(true);
     w.paint();
   }
   w.close();

@@ -147,6 +147,7 @@ void DeviceOperations::setDeviceLanHub(Instance& instance, const std::optional<Q
 BranchView DeviceOperations::activateDevice(Instance& instance, const QString& activationCode) {
   BranchView branch =
       write(instance, "device", [&](DeviceSync& s) { return s.device().activate(activationCode); });
+  offerDemoHistory(simInstance(instance));
   return branch;
 }
 

@@ -89,7 +89,7 @@ void KitchenArea::unbump(const QString& lineId) {
 }
 
 void KitchenArea::setBumped(const QString& lineId, bool bumped) {
-  store_.write({kKitchen}, [&](SQLite::Database& db) {
+  store_.write({kKitchen, QStringLiteral("open_tickets")}, [&](SQLite::Database& db) {
     SQLite::Statement line(db, "SELECT kitchen_ticket_id, bumped FROM kitchen_lines WHERE id = ?");
     sql::bind(line, 1, lineId);
     if (!line.executeStep())
@@ -113,6 +113,13 @@ void KitchenArea::setBumped(const QString& lineId, bool bumped) {
     sql::bind(status, 2, ready ? std::optional<QString>(kitchenStamp()) : std::nullopt);
     sql::bind(status, 3, ticketId);
     status.exec();
+    // A table bill's round is ready once its kitchen ticket is (the ticket is numbered by the round).
+    SQLite::Statement round(db,
+                            "UPDATE ticket_lines SET ready = ? WHERE (ticket_id, round) IN "
+                            "(SELECT ticket_id, number FROM kitchen_tickets WHERE id = ? AND ticket_id IS NOT NULL)");
+    round.bind(1, ready ? 1 : 0);
+    sql::bind(round, 2, ticketId);
+    round.exec();
 
     const QString at = kitchenStamp();
     site_.deviceSync().with([&](DeviceSync& sync) {

@@ -360,6 +360,7 @@ RewardBoardView LoyaltyArea::board(const QList<RewardLineInput>& lines, const Lo
   qint64 spent = 0;
   qint64 value = 0;
   qint32 units = 0;
+  bool offered = false;
   for (qsizetype i = 0; i < lines.size(); ++i) {
     const RewardLineInput& line = lines[i];
     const qint64 cost = costs.value(line.auxNote().value_or(QString()), -1);
@@ -379,13 +380,17 @@ RewardBoardView LoyaltyArea::board(const QList<RewardLineInput>& lines, const Lo
       note = tr(QStringLiteral("combo.reward"));
     } else if (picked > 0 || cost <= left) {
       selectable = true;
+      offered = true;
     } else {
       note = tr(QStringLiteral("loyalty.needs_more")).replace(QStringLiteral("{count}"), QString::number(cost - left));
     }
     states.append(RewardLineState(quint32(i), selectable, cost, picked, false, note, picked * line.auxMinor(),
                                   cost < 0 ? QString() : QStringLiteral("%1 %2").arg(cost).arg(unit)));
   }
-  return RewardBoardView(states, accepted, spent, left, units, value, std::nullopt);
+  // Until something is taken, say that a line can be.
+  std::optional<QString> note;
+  if (offered && units == 0) note = tr(QStringLiteral("loyalty.board_note"));
+  return RewardBoardView(states, accepted, spent, left, units, value, note);
 }
 
 QList<RewardPick> LoyaltyArea::toggle(const QList<RewardLineInput>& lines, const LoyaltyScanView& scan,

@@ -92,6 +92,11 @@ void SessionCore::begin(const StaffMember& member, PinThrottle& channel) {
   cachedSessions().insert(config_.dbPath, *session_);
 }
 
+void SessionCore::actAs(const StaffMember& member) {
+  session_ = sessionOf(member);
+  permissions_ = branch_.permissionsOf(member.role);
+}
+
 Result<SessionInfo> SessionCore::signIn(const LoginInput& request) {
   if (request.mode != LoginInput::Mode::Pin || !request.pin)
     return CoreError::validation(QStringLiteral("pin"), QStringLiteral("a PIN is required"));

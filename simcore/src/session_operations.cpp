@@ -11,8 +11,9 @@
 
 namespace simcore {
 
-SimInstance::SimInstance(InstanceConfig config, std::shared_ptr<Site> site)
+SimInstance::SimInstance(InstanceConfig config, std::shared_ptr<Site> site, bool tellsDevice)
     : site_(std::move(site)), session(std::move(config), site_->store()) {
+  if (!tellsDevice) return;
   site_->deviceSync().with([this](DeviceSync& sync) {
     sync.setSignedInRole(
         [this] {
@@ -100,9 +101,12 @@ std::unique_ptr<Instance> SessionOperations::newInstance(const KavroConfig& conf
     throw KavroError::validation(QStringLiteral("db_path"), QStringLiteral("is required"));
   // Opening the database on the worker thread (newInstance is asynchronous); one it cannot use is
   // refused here with KavroError.internal and left as it is.
-  return std::make_unique<SimInstance>(InstanceConfig{config.baseUrl(), config.environment(), config.dbPath(),
-                                                      config.locale(), config.appVersion()},
-                                       Site::open(config.dbPath()));
+  auto sim = std::make_unique<SimInstance>(InstanceConfig{config.baseUrl(), config.environment(), config.dbPath(),
+                                                         config.locale(), config.appVersion()},
+                                          Site::open(config.dbPath()));
+  // A device set up before the demo history was asked for gets it while nothing has been served.
+  offerDemoHistory(*sim);
+  return sim;
 }
 
 void SessionOperations::startRealtime(Instance& instance, qint64 messagesPort, qint64 alertsPort) {

@@ -12,6 +12,8 @@ namespace {
 std::atomic<bool> manual{false};
 std::atomic<qint64> manualMs{0};
 std::atomic<quint64> clockGeneration{0};
+// A Backdate's moment on its thread.
+thread_local std::optional<qint64> backdatedMs;
 
 // Calls the tick about once a second until the process ends.
 class Ticker {
@@ -66,6 +68,7 @@ Ticker& ticker() {
 }  // namespace
 
 qint64 SimClock::nowMs() {
+  if (backdatedMs) return *backdatedMs;
   if (manual.load()) return manualMs.load();
   return QDateTime::currentMSecsSinceEpoch();
 }
@@ -96,6 +99,18 @@ quint64 SimClock::generation() {
 void SimClock::useSystem() {
   manual.store(false);
   ++clockGeneration;
+}
+
+SimClock::Backdate::Backdate(const QDateTime& at) : outer_(backdatedMs) {
+  backdatedMs = at.toMSecsSinceEpoch();
+}
+
+SimClock::Backdate::~Backdate() {
+  backdatedMs = outer_;
+}
+
+void SimClock::Backdate::moveTo(const QDateTime& at) {
+  backdatedMs = at.toMSecsSinceEpoch();
 }
 
 }  // namespace simcore

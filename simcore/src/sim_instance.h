@@ -12,10 +12,13 @@ namespace simcore {
 
 class SimInstance final : public Instance {
  public:
-  SimInstance(InstanceConfig config, std::shared_ptr<Site> site);
+  // `tellsDevice`: this instance tells the device side who is signed in (not simcore's own seeding
+  // instance, which must not take that from the front-end's).
+  SimInstance(InstanceConfig config, std::shared_ptr<Site> site, bool tellsDevice = true);
   ~SimInstance() override;
 
   Site& site() { return *site_; }
+  const std::shared_ptr<Site>& siteHandle() const { return site_; }
   Store& store() { return site_->store(); }
 
  private:
@@ -27,6 +30,10 @@ class SimInstance final : public Instance {
 
 // The instance a call was made on; KavroError.internal when it was not made by newInstance.
 SimInstance& simInstance(Instance& instance);
+
+// Seeds the demo history into the instance's database when this process wants it (see
+// simcore/demo_history.h); a failure is logged and leaves the database as it was.
+void offerDemoHistory(SimInstance& sim);
 
 // The session side's error as the KavroError the call answers with.
 [[noreturn]] void raiseCoreError(const CoreError& e);

@@ -10,6 +10,7 @@
 #include "toolkit/screenshot.h"
 #include "design_system/kavro_fonts.h"
 #include "platform/crash_client.h"
+#include "simcore/demo_history.h"
 #include "simcore/simcore_info.h"
 #include "state/async_provider.h"
 #include "toolkit/clock.h"
@@ -40,6 +41,8 @@ int main(int argc, char** argv) {
   if (!kavro::KavroFonts::load()) std::fprintf(stderr, "kavro-cashier: bundled fonts missing\n");
   QApplication::setFont(kavro::KavroFonts::sansFont(14));
   qInfo("kavro-cashier %s on %s", KAVRO_VERSION, simcore_build_version());
+  // The stand-in core serves a demo branch: a device set up here starts mid-service, with a history.
+  simcore::useDemoHistory(true);
 
   // Crash reporting is a build switch. When on, the client listens before the UI exists; the
   // application starts the same way whether or not the client could start.

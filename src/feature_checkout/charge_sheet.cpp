@@ -23,6 +23,10 @@
 #include "design_system/tokens/kavro_type.h"
 #include "feature_checkout/charge_body.h"
 #include "feature_checkout/checkout_provider.h"
+#include "feature_checkout/customer_sheet.h"
+#include "feature_checkout/discount_sheets.h"
+#include "feature_checkout/loyalty_capture.h"
+#include "feature_checkout/quiet_rows.h"
 #include "feature_checkout/done_view.h"
 #include "feature_checkout/manager_approval.h"
 #include "feature_checkout/payment_tiles.h"
@@ -280,6 +284,73 @@ QCoro::Task<> ChargeSheet::chargeExactGated() {
   co_await std::move(charging);
 }
 
+QCoro::Task<> ChargeSheet::pickDiscount() {
+  const AliveToken alive = alive_.token();
+  const CheckoutState s = ref_.read(checkoutProvider);
+  if (!s.target || s.isOnline()) co_return;
+  if (s.target->bill()) {
+    QList<DiscountView> active;
+    for (const DiscountView& d : s.discounts)
+      if (d.active()) active.append(d);
+    const std::optional<DiscountView> current = ref_.notifier(checkoutProvider).pickedDiscount();
+    QCoro::Task<std::optional<DiscountPick>> picking =
+        showDiscountSheet(this, active, current ? std::optional<QString>(current->id()) : std::nullopt);
+    const std::optional<DiscountPick> pick = co_await std::move(picking);
+    if (pick && alive) ref_.notifier(checkoutProvider).setBillDiscount(pick->discount);
+    co_return;
+  }
+  const std::optional<QString> cartId = s.target->cart() ? s.target->cart()->cartId : std::nullopt;
+  QCoro::Task<bool> shown = showCartDiscountSheet(this, ref_, s.currency, s.discounts, cartId);
+  const bool changed = co_await std::move(shown);
+  if (!changed || !alive) co_return;
+  QCoro::Task<> reloading = ref_.notifier(checkoutProvider).reloadCartDiscount();
+  co_await std::move(reloading);
+}
+
+void ChargeSheet::wireQuietRows() {
+  const QPointer<ChargeSheet> self = this;
+  auto holder = [self]() -> CheckoutNotifier* { return self ? &self->ref_.notifier(checkoutProvider) : nullptr; };
+  const auto removeMember = [self, holder] {
+    if (!self) return;
+    CheckoutNotifier* n = holder();
+    launch(confirmRemoveMember(self, *bridge(self->ref_), [n, self] { if (self) n->clearLoyalty(); }), "remove member");
+  };
+  QuietRowsActions actions{
+      .pickDiscount = [self] { if (self) launch(self->pickDiscount(), "pick discount"); },
+      .scanLoyalty = [self] { if (self) launch(showLoyaltyScanSheet(self), "loyalty scan sheet"); },
+      .removeMember = removeMember,
+      .pickCustomer =
+          [self] {
+            if (!self) return;
+            const CheckoutState s = self->ref_.read(checkoutProvider);
+            const OnlineChargeTarget* online = s.target ? s.target->online() : nullptr;
+            launch(showCustomerSheet(self, std::nullopt, online ? online->order.customerPhone() : QString()), "customer sheet");
+          },
+      .openCustomer =
+          [self] {
+            if (!self) return;
+            const CheckoutState s = self->ref_.read(checkoutProvider);
+            if (s.customer) launch(showCustomerCard(self, *s.customer), "customer card");
+          },
+      .removeCustomer =
+          [self, holder, removeMember] {
+            if (!self) return;
+            if (self->ref_.read(checkoutProvider).loyaltyScan)
+              removeMember();
+            else
+              holder()->clearCustomer();
+          },
+      .useCustomerLoyalty = [self, holder] { if (self) launch(holder()->useCustomerLoyalty(), "customer loyalty"); },
+      .toggleReward = [self, holder](quint32 index) { if (self) holder()->toggleReward(index); },
+      .openTip = [self, holder] { if (self) holder()->openTip(); },
+      .closeTip = [self, holder] { if (self) holder()->closeTip(); },
+      .tip = [self, holder](qint64 amount) { if (self) holder()->setTip(amount); },
+      .tipMethod = [self, holder](const QString& id) { if (self) holder()->setTipMethod(id); },
+      .waiveService = [self, holder](bool waive) { if (self) holder()->setWaiveService(waive); },
+  };
+  quiet_ = new QuietRows(std::move(actions), body_);
+}
+
 void ChargeSheet::arrange(bool tablet) {
   delete body_;
   delete layout();
@@ -300,9 +371,7 @@ void ChargeSheet::arrange(bool tablet) {
   cash_ = new CashSection(
       !tablet, [this](qint64 amount) { ref_.notifier(checkoutProvider).setTendered(amount); },
       [this] { launch(chargeExactGated(), "exact cash"); }, body_);
-  quiet_ = new QWidget(body_);
-  quiet_->setObjectName(QStringLiteral("charge.quiet"));
-  quiet_->hide();
+  wireQuietRows();
   hero_ = new ChargeHero(tablet, body_);
   readout_ = tablet ? new ChargeReadout(body_) : nullptr;
   banner_ = new NoticeBanner(QString(), ChipTone::danger, body_);
@@ -455,6 +524,24 @@ void ChargeSheet::rebuild() {
   bar_->setBusy(block == ChargeBlock::charging || block == ChargeBlock::loading);
   const QString reason = chargeReasonKey(s);
   bar_->setNote(reason.isEmpty() ? QString() : translate(reason));
+
+  QuietRowsInputs quiet;
+  {
+    // A right that cannot be read is not offered.
+    const auto may = [&core](const QString& key, bool orManager) {
+      try {
+        return core->can(key) || (orManager && core->canAskManager(key));
+      } catch (const KavroError&) {
+        return false;
+      }
+    };
+    quiet.manualDiscount = may(QStringLiteral("orders.discount.manual_amount"), true) ||
+                           may(QStringLiteral("orders.discount.manual_percent"), true);
+    quiet.attachCustomers = may(QStringLiteral("customers.attach"), false);
+    if (s.cartDiscount) quiet.cartDiscountLabel = cartDiscountLabel(*core, *s.cartDiscount, s.discounts);
+    quiet.picked = ref_.notifier(checkoutProvider).pickedDiscount();
+  }
+  quiet_->update(s, quiet, translate);
 
   const std::optional<PaymentMethodView> effective = s.effectiveMethod();
   const bool single = s.paymentMethods.size() == 1 && effective && effective->id() == s.paymentMethods.first().id();

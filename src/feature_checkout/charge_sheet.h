@@ -34,6 +34,7 @@ class KavroMoneyBar;
 class KavroRoleText;
 class MethodsRow;
 class NoticeBanner;
+class QuietRows;
 class SplitAllocator;
 
 struct ShowChargeActions {
@@ -72,6 +73,9 @@ class ChargeSheet : public QWidget {
   // The charge button's and the exact tile's actions, through the gate.
   QCoro::Task<> chargeGated();
   QCoro::Task<> chargeExactGated();
+  // The discount row's action: the bill picker for a bill, the cart discount sheet for a cart;
+  // nothing for an online order, which takes no discount.
+  QCoro::Task<> pickDiscount();
 
   ChargeHeader* header() const { return header_; }
   ChargeHero* hero() const { return hero_; }
@@ -82,8 +86,7 @@ class ChargeSheet : public QWidget {
   NoticeBanner* errorBanner() const { return banner_; }
   KavroMoneyBar* chargeBar() const { return bar_; }
   KavroRoleText* singleMethodHint() const { return single_; }
-  // Where the quiet rows go; empty until they are plugged in.
-  QWidget* quietRowsSlot() const { return quiet_; }
+  QuietRows* quietRows() const { return quiet_; }
   QScrollArea* mainScroll() const { return scroll_; }
 
  protected:
@@ -96,6 +99,7 @@ class ChargeSheet : public QWidget {
   void revealFoot();
   void closeTapped();
   ApprovalAsker approvalAsker();
+  void wireQuietRows();
 
   ChargeTarget target_;
   WidgetRef ref_;
@@ -119,7 +123,7 @@ class ChargeSheet : public QWidget {
   NoticeBanner* banner_ = nullptr;
   KavroMoneyBar* bar_ = nullptr;
   KavroRoleText* single_ = nullptr;
-  QWidget* quiet_ = nullptr;
+  QuietRows* quiet_ = nullptr;
 };
 
 }  // namespace kavro

@@ -28,7 +28,12 @@
 #include "feature_checkout/charge_sheet.h"
 #include "feature_checkout/checkout_core.h"
 #include "feature_checkout/checkout_provider.h"
+#include "feature_checkout/discount_sheets.h"
 #include "feature_checkout/done_view.h"
+#include "feature_checkout/loyalty_award.h"
+#include "feature_checkout/loyalty_capture.h"
+#include "feature_checkout/quiet_rows.h"
+#include "test_support/fake_camera_scanner.h"
 #include "feature_checkout/overlay_host.h"
 #include "feature_checkout/payment_tiles.h"
 #include "feature_checkout/teller_shift.h"
@@ -611,6 +616,218 @@ TEST_F(ChargeSim, Screens) {
       shot.edit(holder());
       pump(20);
       test::renderScreen(&host->window, QStringLiteral("charge_%1_%2").arg(QLatin1String(shot.name), QLatin1String(look.name)));
+      host.reset();
+      pump();
+    }
+  }
+  c.notifier(localeProvider).set(QStringLiteral("en"));
+}
+
+// ---- the quiet rows and the loyalty sheets against simcore ------------------------------------
+
+class QuietSim : public ChargeSim {
+ public:
+  using ChargeSim::holder;
+  using ChargeSim::state;
+  test::FakeCameraRig rig;
+
+  QString fireBill() {
+    const std::optional<QString> table = QStringLiteral("tb-1");
+    for (const QString& item : {kKarak, kCroissant}) {
+      auto added = sim.bridge().cartAdd(table, item, QString(), 1);
+      settle(added);
+    }
+    auto fired = sim.bridge().fireTicket(table, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt);
+    return settle(fired).ticketId();
+  }
+  std::optional<TicketView> ticketOf(const QString& id) {
+    auto listed = sim.bridge().listOpenTickets();
+    for (const TicketView& t : settle(listed))
+      if (t.id() == id) return t;
+    return std::nullopt;
+  }
+  void member() {
+    auto scanned = holder().scanLoyalty(std::nullopt, QStringLiteral("KV-1001"));
+    pump(20);
+  }
+  std::optional<quint32> rewardLineOf(const QString& name) {
+    for (qsizetype i = 0; i < state().rewardLines.size(); ++i)
+      if (state().rewardLines[i].name().contains(name, Qt::CaseInsensitive)) return quint32(i);
+    return std::nullopt;
+  }
+  QuietRows* rows() { return sheet()->quietRows(); }
+  template <class W>
+  W* open_() {
+    for (QWidget* w : host->nav->findChildren<QWidget*>())
+      if (auto* found = dynamic_cast<W*>(w)) return found;
+    return nullptr;
+  }
+};
+
+TEST_F(QuietSim, AMemberWithARewardIsChargedAndPointsAreAddedFromTheDoneCard) {
+  open({1280, 800});
+  ASSERT_TRUE(sheet());
+  tap(rows()->row(QuietRowKind::loyalty));
+  pump(20);
+  auto* scan = host->find<LoyaltyScanSheet>("loyalty-scan-sheet");
+  ASSERT_TRUE(scan);
+  EXPECT_TRUE(scan->capture()->showsPlaceholder());
+  QTest::keyClicks(scan->capture()->wedge(), QStringLiteral("KV-1001"));
+  pump(30);
+  EXPECT_FALSE(host->find<LoyaltyScanSheet>("loyalty-scan-sheet")) << "the sheet closes once the member is attached";
+  ASSERT_TRUE(state().loyaltyScan);
+  EXPECT_EQ(state().loyaltyScan->member().name(), QStringLiteral("Huda Salem"));
+  const std::optional<quint32> croissant = rewardLineOf(QStringLiteral("Croissant"));
+  ASSERT_TRUE(croissant);
+  QList<QWidget*> all = rows()->rowWidgets();
+  QWidget* reward = nullptr;
+  for (int i = 0; i < all.size(); ++i)
+    if (rows()->model().rows[i].kind == QuietRowKind::reward && rows()->model().rows[i].reward->lineIndex == *croissant)
+      reward = all[i];
+  tap(reward);
+  pump(10);
+  ASSERT_EQ(state().rewardPicks.size(), 1);
+  EXPECT_EQ(state().summary.totalMinor, 700) << "the croissant is free";
+  holder().selectMethod(QStringLiteral("card"));
+  pump();
+  auto charging = sheet()->chargeGated();
+  pump(30);
+  ASSERT_TRUE(done());
+  const std::optional<ChargeOutcome> outcome = result();
+  ASSERT_TRUE(outcome);
+  EXPECT_EQ(outcome->memberId, QStringLiteral("lm-001"));
+  pump(20);
+  QWidget* points = host->nav->findChild<QWidget*>(QStringLiteral("done.add-points"));
+  ASSERT_TRUE(points);
+  tap(points);
+  pump(30);
+  auto* award = host->find<LoyaltyAwardSheet>("loyalty-award-sheet");
+  ASSERT_TRUE(award);
+  ASSERT_TRUE(award->result()) << "the member from the charge is awarded without a scan";
+  EXPECT_FALSE(award->headline()->label().text().isEmpty());
+}
+
+TEST_F(QuietSim, TheDiscountRowOpensTheCartDiscountSheetAndABillsPicker) {
+  open({1280, 800});
+  ASSERT_TRUE(rows()->row(QuietRowKind::discount));
+  tap(rows()->row(QuietRowKind::discount));
+  pump(20);
+  EXPECT_TRUE(open_<CartDiscountSheet>());
+  host.reset();
+  pump();
+  const std::optional<TicketView> ticket = ticketOf(fireBill());
+  ASSERT_TRUE(ticket);
+  open({1280, 800}, BillChargeTarget{*ticket, QStringLiteral("T1")});
+  ASSERT_TRUE(rows()->row(QuietRowKind::discount));
+  tap(rows()->row(QuietRowKind::discount));
+  pump(20);
+  auto* picker = open_<DiscountSheet>();
+  ASSERT_TRUE(picker);
+  ASSERT_GE(picker->chips().size(), 2);
+  tap(picker->chips()[1]);
+  pump(20);
+  ASSERT_TRUE(state().billDiscount);
+  EXPECT_EQ(holder().pickedDiscount(), state().billDiscount);
+  EXPECT_GT(state().summary.discountMinor, 0);
+}
+
+TEST_F(QuietSim, Screens) {
+  const std::optional<TicketView> ticket = ticketOf(fireBill());
+  ASSERT_TRUE(ticket);
+  const ChargeTarget billTarget = BillChargeTarget{*ticket, QStringLiteral("T1")};
+  struct Shot {
+    const char* name;
+    QSize size;
+    ChargeTarget target;
+    std::function<void(QuietSim&)> edit;
+  };
+  const std::vector<Shot> shots{
+      {"cart_rows", {1280, 800}, CartChargeTarget{std::nullopt, QStringLiteral("cus-001")}, [](QuietSim&) {}},
+      {"cart_member_tip", {1280, 800}, kDefaultCartTarget, [](QuietSim& t) {
+         t.member();
+         if (const auto i = t.rewardLineOf(QStringLiteral("Croissant"))) t.holder().toggleReward(*i);
+         t.holder().openTip();
+       }},
+      {"phone_member_tip", {420, 900}, kDefaultCartTarget, [](QuietSim& t) {
+         t.member();
+         t.holder().openTip();
+       }},
+      {"bill_discount_waiver", {1280, 800}, billTarget, [](QuietSim& t) {
+         if (t.state().discounts.size() > 1) t.holder().setBillDiscount(t.state().discounts[1]);
+       }},
+      {"bill_waived", {1280, 800}, billTarget, [](QuietSim& t) { t.holder().setWaiveService(true); }},
+  };
+  for (const test::Look& look : test::kLooks) {
+    for (const Shot& shot : shots) {
+      host = std::make_unique<test::OverlayHost>(c, shot.size);
+      KavroThemeManager theme;
+      theme.setChoice(look.dark ? ThemeChoice::dark : ThemeChoice::light);
+      theme.attach(&host->window);
+      host->window.setLayoutDirection(look.rtl ? Qt::RightToLeft : Qt::LeftToRight);
+      c.notifier(localeProvider).set(look.rtl ? QStringLiteral("ar") : QStringLiteral("en"));
+      shown.emplace(showCharge(host->home, shot.target));
+      pump(20);
+      shot.edit(*this);
+      pump(20);
+      test::renderScreen(&host->window, QStringLiteral("quiet_%1_%2").arg(QLatin1String(shot.name), QLatin1String(look.name)));
+      host.reset();
+      pump();
+    }
+    // The loyalty sheets over the charge sheet: scan mode without a camera, phone mode, busy, failed.
+    struct SheetShot {
+      const char* name;
+      std::function<void(QuietSim&, LoyaltyScanSheet*)> edit;
+    };
+    const std::vector<SheetShot> sheetShots{
+        {"scan", [](QuietSim&, LoyaltyScanSheet*) {}},
+        {"phone", [](QuietSim&, LoyaltyScanSheet* s) { s->capture()->togglePhoneMode(); }},
+        {"busy", [](QuietSim& t, LoyaltyScanSheet*) {
+           t.holder().update([](const CheckoutState& s) { return s.copyWith({.loyaltyBusy = true}); });
+         }},
+        {"error", [](QuietSim& t, LoyaltyScanSheet* s) {
+           s->capture()->togglePhoneMode();
+           t.holder().update([](const CheckoutState& st) {
+             return st.copyWith({.loyaltyError = UiText::fromKey(QStringLiteral("loyalty.member_unknown"))});
+           });
+         }},
+    };
+    for (const SheetShot& shot : sheetShots) {
+      host = std::make_unique<test::OverlayHost>(c, QSize(420, 900));
+      KavroThemeManager theme;
+      theme.setChoice(look.dark ? ThemeChoice::dark : ThemeChoice::light);
+      theme.attach(&host->window);
+      host->window.setLayoutDirection(look.rtl ? Qt::RightToLeft : Qt::LeftToRight);
+      c.notifier(localeProvider).set(look.rtl ? QStringLiteral("ar") : QStringLiteral("en"));
+      shown.emplace(showCharge(host->home, kDefaultCartTarget));
+      pump(20);
+      auto scanning = showLoyaltyScanSheet(sheet());
+      pump(20);
+      auto* scan = host->find<LoyaltyScanSheet>("loyalty-scan-sheet");
+      ASSERT_TRUE(scan);
+      shot.edit(*this, scan);
+      pump(20);
+      test::renderScreen(&host->window, QStringLiteral("loyalty_scan_%1_%2").arg(QLatin1String(shot.name), QLatin1String(look.name)));
+      host.reset();
+      pump();
+    }
+    // The award sheet: asking, then a scan for a sale the core does not know (its error under the capture).
+    for (const bool answered : {false, true}) {
+      host = std::make_unique<test::OverlayHost>(c, QSize(1280, 800));
+      KavroThemeManager theme;
+      theme.setChoice(look.dark ? ThemeChoice::dark : ThemeChoice::light);
+      theme.attach(&host->window);
+      host->window.setLayoutDirection(look.rtl ? Qt::RightToLeft : Qt::LeftToRight);
+      c.notifier(localeProvider).set(look.rtl ? QStringLiteral("ar") : QStringLiteral("en"));
+      SheetBuilder build = [] { return new LoyaltyAwardSheet(QStringLiteral("2026-12-15T09:00:00Z"), std::nullopt, QStringLiteral("rc-none"), std::nullopt); };
+      auto awarding = showKavroSheet<bool>(host->home, std::move(build), {.size = SheetSize::hug, .maxWidth = 540});
+      pump(20);
+      auto* award = host->find<LoyaltyAwardSheet>("loyalty-award-sheet");
+      ASSERT_TRUE(award);
+      if (answered) {
+        award->capture()->offer(QStringLiteral("KV-1002"), true);
+        pump(20);
+      }
+      test::renderScreen(&host->window, QStringLiteral("loyalty_award_%1_%2").arg(answered ? "unknown_sale" : "asking", QLatin1String(look.name)));
       host.reset();
       pump();
     }

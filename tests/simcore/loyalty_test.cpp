@@ -177,6 +177,10 @@ TEST_F(SimcoreLoyalty, TheBoardReadsTheScanItIsGiven) {
   // Picks beyond what fits are dropped from the board's picks.
   EXPECT_EQ(core->rewardBoard(lines, scan, {RewardPick(0, 3), RewardPick(7, 1)}).picks(),
             QList<RewardPick>{RewardPick(0, 1)});
+  // The board's note points at a line that can be taken, until one is, and only then.
+  EXPECT_EQ(core->rewardBoard(lines, scan, {}).note(), core->tr(QStringLiteral("loyalty.board_note")));
+  EXPECT_EQ(core->rewardBoard(lines, scan, {RewardPick(0, 1)}).note(), std::nullopt);
+  EXPECT_EQ(core->rewardBoard(lines, scan.withMember(scan.member().withBalance(4)), {}).note(), std::nullopt);
 }
 
 TEST_F(SimcoreLoyalty, ALineInADealIsShownButCannotBeRedeemed) {

@@ -64,6 +64,9 @@ class SIMCORE_EXPORT SessionCore {
   // Re-authentication of the signed-in person by PIN, or a manager's e-mail sign-in.
   Result<SessionInfo> login(const LoginInput& request);
   void logout();
+  // simcore's own work in `member`'s name (the demo's history): their session without a PIN, not
+  // kept as this database's cached session.
+  void actAs(const StaffMember& member);
   // Who a PIN belongs to, without signing them in; wrong PINs count toward the same wait as sign-ins.
   Result<StaffMember> personByPin(const QString& pin);
   std::optional<SessionInfo> current() const;

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 
 #include "simcore/export.h"
 
@@ -23,6 +24,20 @@ class SIMCORE_EXPORT SimClock {
   static void advance(std::chrono::milliseconds by);
   // Back to the system clock.
   static void useSystem();
+
+  // On the thread that makes one, now() reads the moment it was set to until it ends: simcore's own
+  // records of the past (the demo's history) are written by the same code as today's.
+  class SIMCORE_EXPORT Backdate {
+   public:
+    explicit Backdate(const QDateTime& at);
+    ~Backdate();
+    Backdate(const Backdate&) = delete;
+    Backdate& operator=(const Backdate&) = delete;
+    void moveTo(const QDateTime& at);
+
+   private:
+    std::optional<qint64> outer_;
+  };
 
   // Changes whenever the clock is switched or set (useManual, useSystem): time measured before does
   // not carry over.

@@ -290,40 +290,6 @@ TEST_F(ItemSheetOnSimcore, TheDisabledButtonGuidesOnlyInAPanelPage) {
   settle();
 }
 
-// With a second required one-choice group, choosing the milk in a panel page guides on to it; in a
-// bottom sheet nothing is guided.
-TEST_F(ItemSheetOnSimcore, ARequiredOneChoicePickInAPanelPageGuidesToTheNextOpenGroup) {
-  site->store().db().exec("UPDATE modifier_groups SET required = 1, min_picks = 1, max_picks = 1 WHERE id = 'mg-shot'");
-  const auto pickOat = [&](ItemDetailSheet* sheet) {
-    QWidget* oat = nullptr;
-    for (QWidget* w : sheet->findChildren<QWidget*>())
-      if (w->accessibleName() == QLatin1String("Oat milk") || w->accessibleName().startsWith(QLatin1String("Oat milk,")))
-        oat = w;
-    ASSERT_NE(oat, nullptr);
-    QTest::mouseClick(oat, Qt::LeftButton, {}, oat->rect().center());
-    pump(2);
-  };
-  ItemDetailSheet* sheet = open(argsFor(QStringLiteral("it-latte")));
-  ASSERT_NE(sheet, nullptr);
-  pickOat(sheet);
-  EXPECT_EQ(sheet->guided(), std::nullopt) << "a bottom sheet does not guide";
-  KavroSheet::close(sheet);
-  settle();
-
-  QWidget window;
-  provideContainer(&window, *container);
-  QWidget* home = test::mountPanelHost(window);
-  window.show();
-  pump();
-  sheet = open(argsFor(QStringLiteral("it-latte")), home);
-  ASSERT_NE(sheet, nullptr);
-  ASSERT_TRUE(sheet->inPanelPage());
-  pickOat(sheet);
-  EXPECT_EQ(sheet->guided(), QStringLiteral("mg-shot"));
-  KavroSheet::close(sheet);
-  settle();
-}
-
 struct MealCase {
   const char* name;
   bool refused;

@@ -257,8 +257,10 @@ TEST_F(GroupCard, ChipsCarryTheirKeysAndTheTrailingViewStaysWhileClosed) {
   EXPECT_TRUE(dynamic_cast<UnavailableChip*>(card->findChild<QWidget*>(QStringLiteral("slot-chip-car"))));
   EXPECT_TRUE(dynamic_cast<AddonQtyChip*>(card->findChild<QWidget*>(QStringLiteral("slot-chip-haz"))));
   EXPECT_TRUE(trailing->isVisible());
-  EXPECT_GT(trailing->mapTo(card, QPoint()).y(), card->findChild<QWidget*>(QStringLiteral("slot-chip-van"))
-                                                     ->mapTo(card, QPoint()).y());
+  card->adjustSize();
+  card->layout()->activate();
+  const QWidget* chip = card->findChild<QWidget*>(QStringLiteral("slot-chip-van"));
+  EXPECT_GE(trailing->mapTo(card, QPoint()).y(), chip->mapTo(card, QPoint(0, chip->height())).y()) << "below the chips";
 }
 
 // The card's body opens over 300 ms, and at once when the platform asks for reduced motion.

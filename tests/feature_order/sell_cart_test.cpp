@@ -376,7 +376,7 @@ TEST(SellBar, ShowsWithItemsAndLeavesWithTheLastOne) {
   int opened = 0;
   auto* bar = scene.show(new SellBar(std::nullopt, [&] { ++opened; }, [] {}));
   EXPECT_TRUE(bar->isVisible());
-  EXPECT_EQ(bar->bodyText(), QStringLiteral("1 items"));
+  EXPECT_EQ(bar->bodyText(), QStringLiteral("1 item"));
   QTest::mouseClick(bar->body(), Qt::LeftButton);
   scene.settle();
   EXPECT_EQ(opened, 1);

@@ -354,8 +354,12 @@ RewardBoardView LoyaltyArea::board(const QList<RewardLineInput>& lines, const Lo
   qint64 left = 0;
   const QList<RewardPick> accepted = fitting(lines, scan, picks, &left);
   const QHash<QString, qint64> costs = rewardCosts(scan);
-  const QString unit = scan.member().unitKind() == QLatin1String("visits") ? tr(QStringLiteral("loyalty.unit_orders"))
-                                                                            : tr(QStringLiteral("loyalty.unit_points"));
+  const bool visits = scan.member().unitKind() == QLatin1String("visits");
+  // "1 order", "5 orders".
+  const auto unitFor = [&tr, visits](qint64 count) {
+    if (count == 1) return tr(visits ? QStringLiteral("loyalty.unit_order") : QStringLiteral("loyalty.unit_point"));
+    return tr(visits ? QStringLiteral("loyalty.unit_orders") : QStringLiteral("loyalty.unit_points"));
+  };
   QList<RewardLineState> states;
   qint64 spent = 0;
   qint64 value = 0;
@@ -385,7 +389,7 @@ RewardBoardView LoyaltyArea::board(const QList<RewardLineInput>& lines, const Lo
       note = tr(QStringLiteral("loyalty.needs_more")).replace(QStringLiteral("{count}"), QString::number(cost - left));
     }
     states.append(RewardLineState(quint32(i), selectable, cost, picked, false, note, picked * line.auxMinor(),
-                                  cost < 0 ? QString() : QStringLiteral("%1 %2").arg(cost).arg(unit)));
+                                  cost < 0 ? QString() : QStringLiteral("%1 %2").arg(cost).arg(unitFor(cost))));
   }
   // Until something is taken, say that a line can be.
   std::optional<QString> note;

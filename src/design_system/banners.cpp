@@ -94,10 +94,42 @@ void NoticeBanner::setTrailingText(const QString& text) {
   update();
 }
 
+void NoticeBanner::setTrailingWidget(QWidget* widget) {
+  delete trailingWidget_;
+  trailingWidget_ = widget;
+  if (widget) {
+    widget->setParent(this);
+    widget->show();
+  }
+  placeTrailingWidget();
+  updateGeometry();
+  update();
+}
+
 QSizeF NoticeBanner::trailingSize() const {
-  if (trailing_) return trailing_->size();
-  if (trailingText_.isEmpty()) return {};
-  return TextPainter::measure(trailingText_, KavroType::label(), 1e6).size;
+  QSizeF own;
+  if (trailing_) {
+    own = trailing_->size();
+  } else if (!trailingText_.isEmpty()) {
+    own = TextPainter::measure(trailingText_, KavroType::label(), 1e6).size;
+  }
+  if (!trailingWidget_) return own;
+  const QSize widget = trailingWidget_->sizeHint();
+  if (own.isEmpty()) return QSizeF(widget);
+  return {own.width() + spec().gap + widget.width(), std::max<qreal>(own.height(), widget.height())};
+}
+
+void NoticeBanner::placeTrailingWidget() {
+  if (!trailingWidget_) return;
+  const QSize size = trailingWidget_->sizeHint();
+  const QRectF inner = QRectF(rect()).adjusted(spec().paddingX, spec().paddingY, -spec().paddingX, -spec().paddingY);
+  const QRectF box(inner.right() - size.width(), inner.center().y() - size.height() / 2.0, size.width(), size.height());
+  trailingWidget_->setGeometry(mirrorRect(this, box).toAlignedRect());
+}
+
+void NoticeBanner::resizeEvent(QResizeEvent* event) {
+  PaintedControl::resizeEvent(event);
+  placeTrailingWidget();
 }
 
 void NoticeBanner::setAction(std::function<void()> onTap) {
@@ -171,19 +203,26 @@ void NoticeBanner::paintContent(QPainter& painter) {
   painter.setPen(pair.foreground);
   TextPainter::paint(painter, mirrorRect(this, QRectF(x, inner.top(), textW, inner.height())), text_, spec().textStyle,
                      wrapping(layoutDirection()));
+  // A control of its own takes the very end; the pill or word sits before it.
+  const qreal endInset = trailingWidget_ ? trailingWidget_->sizeHint().width() + spec().gap : 0;
+  const qreal right = inner.right() - endInset;
   if (trailing_) {
     const QSizeF pill = trailing_->size();
-    trailing_->paint(painter, this, QRectF(QPointF(inner.right() - pill.width(), inner.center().y() - pill.height() / 2), pill));
+    trailing_->paint(painter, this, QRectF(QPointF(right - pill.width(), inner.center().y() - pill.height() / 2), pill));
   } else if (!trailingText_.isEmpty()) {
     const QSizeF end = trailingSize();
-    const QRectF box(inner.right() - end.width(), inner.center().y() - end.height() / 2, end.width(), end.height());
+    const qreal w = end.width() - endInset;
+    const QRectF box(right - w, inner.center().y() - end.height() / 2, w, end.height());
     TextPainter::paint(painter, mirrorRect(this, box), trailingText_, KavroType::label(),
                        {1, Qt::AlignLeading | Qt::AlignVCenter, layoutDirection()});
   }
 }
 
 void NoticeBanner::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::LayoutDirectionChange) update();
+  if (event->type() == QEvent::LayoutDirectionChange) {
+    placeTrailingWidget();
+    update();
+  }
   PaintedControl::changeEvent(event);
 }
 

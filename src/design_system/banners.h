@@ -43,6 +43,10 @@ class NoticeBanner : public PaintedControl {
   void setAction(std::function<void()> onTap);
   bool isTappable() const { return bool(onTap_); }
   void setTrailing(std::optional<BannerActionPill> pill);
+  // A control of its own (taking its own taps) placed at the very end, after the pill; the banner
+  // owns it.
+  void setTrailingWidget(QWidget* widget);
+  QWidget* trailingWidget() const { return trailingWidget_; }
   // A word at the end in the label style and the tone's colour (used without a pill).
   void setTrailingText(const QString& text);
   QString trailingText() const { return trailingText_; }
@@ -59,8 +63,10 @@ class NoticeBanner : public PaintedControl {
  protected:
   void paintContent(QPainter& painter) override;
   void changeEvent(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
+  void placeTrailingWidget();
   bool hasIcon() const;
   qreal textWidth(qreal width) const;
   // The pill's or the trailing text's size; empty when there is neither.
@@ -73,6 +79,7 @@ class NoticeBanner : public PaintedControl {
   QString trailingText_;
   std::function<void()> onTap_;
   TactileScale* tactile_;
+  QWidget* trailingWidget_ = nullptr;
 };
 
 // Warns that figures may be out of date: a warning banner with the refresh-arrows icon, inert.

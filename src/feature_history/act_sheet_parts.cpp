@@ -72,6 +72,7 @@ ActSheetFrame::ActSheetFrame(QWidget* parent)
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setWidgetResizable(true);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll_->setWidget(body_);
   body_->setAutoFillBackground(false);
   scroll_->viewport()->setAutoFillBackground(false);

@@ -99,8 +99,9 @@ QString scopeLine(KavroBridge& core, const HistoryState& state, bool ownTill, bo
   parts << tr("history.this_shift");
   if (!state.stats && ownTill && !figuresVisible) parts << tr("spot.blind_count_note");
   if (state.stats) {
-    parts << tr("history.sales_count").replace(QStringLiteral("{count}"),
-                                               bidi::ltr(QString::number(state.stats->orderCount())));
+    const qint64 count = state.stats->orderCount();
+    parts << tr(count == 1 ? "history.sales_count_one" : "history.sales_count")
+                 .replace(QStringLiteral("{count}"), bidi::ltr(QString::number(count)));
     parts << core.formatMoney(state.stats->salesMinor(), currency, false);
   }
   return parts.join(kDot);

@@ -11,24 +11,30 @@
 #include "app_core/receipt_printing.h"
 #include "app_core/shell_state.h"
 #include "core_bridge/generated/api/error.h"
+#include "core_bridge/fallback.h"
 #include "core_bridge/generated/kavro_bridge.h"
 #include "design_system/button.h"
 #include "design_system/cards.h"
 #include "design_system/chips.h"
 #include "design_system/page.h"
+#include "design_system/sheet.h"
 #include "design_system/skeleton.h"
 #include "design_system/status.h"
 #include "design_system/touch.h"
 #include "feature_checkout/chit_preview.h"
+#include "feature_checkout/customer_sheet.h"
+#include "feature_checkout/loyalty_award.h"
 #include "feature_history/history_state.h"
 #include "feature_history/manager_asks.h"
 #include "feature_history/orders_table.h"
 #include "feature_history/refund_sheet.h"
 #include "feature_history/void_sheet.h"
 #include "records/history_rules.h"
+#include "records/stamp.h"
 #include "state/wiring.h"
 #include "toolkit/async.h"
 #include "toolkit/bidi_text.h"
+#include "toolkit/clock.h"
 
 namespace kavro {
 
@@ -193,11 +199,13 @@ void SalePanel::rebuild() {
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* content = new QWidget;
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(12);
   scroll->setWidget(content);
+  content->setAutoFillBackground(false);  // setWidget turns it on
   scroll->viewport()->setAutoFillBackground(false);
 
   if (!header_) {
@@ -218,6 +226,7 @@ void SalePanel::rebuild() {
     view->setObjectName(line.key);
     column->addWidget(view);
   }
+  column->addWidget(new SaleCustomerRow(sale_.id()));
   if (facts.refunds && facts.refunds->refundedMinor() > 0) {
     column->addWidget(new KavroSectionHeader(trKey(c, QStringLiteral("history.refunded"))));
     column->addWidget(hairline());
@@ -290,6 +299,9 @@ void SalePanel::fillActions(QVBoxLayout* column, KavroBridge& core, const SaleFa
   const SaleState state = status.state;
   const bool canReprint = state == SaleState::settled || state == SaleState::voided;
   const bool canPreview = state != SaleState::failed;
+  const bool canAddPoints = facts.loyaltyOffered && state != SaleState::voided && state != SaleState::failed &&
+                            tried([&] { return core.loyaltyAwardWindowOpen(sale_.createdAt(), utcStamp(clock().wallNow())); })
+                                .value_or(false);
   std::optional<QString> voidBlock;
   if (status.voidRefusal) voidBlock = status.voidRefusal->of(core);
   std::optional<QString> refundBlock = voidBlock;
@@ -297,7 +309,7 @@ void SalePanel::fillActions(QVBoxLayout* column, KavroBridge& core, const SaleFa
       facts.refunds->refundableMinor() <= 0)
     refundBlock = trKey(core, QStringLiteral("history.refund_all"));
 
-  if (canPreview) {
+  if (canPreview || canAddPoints) {
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
     if (canReprint) {
@@ -314,12 +326,21 @@ void SalePanel::fillActions(QVBoxLayout* column, KavroBridge& core, const SaleFa
       });
       row->addWidget(reprintButton, 1);
     }
-    auto* preview = new KavroButton(trKey(core, QStringLiteral("history.preview_receipt")),
-                                    [this] { launch(previewReceipt(), "preview receipt"); }, KavroButtonVariant::ghost,
-                                    KavroButtonSize::compact);
-    preview->setObjectName(QStringLiteral("sale.preview"));
-    preview->setGlyph(KavroGlyph::receipt);
-    row->addWidget(preview, 1);
+    if (canPreview) {
+      auto* preview = new KavroButton(trKey(core, QStringLiteral("history.preview_receipt")),
+                                      [this] { launch(previewReceipt(), "preview receipt"); }, KavroButtonVariant::ghost,
+                                      KavroButtonSize::compact);
+      preview->setObjectName(QStringLiteral("sale.preview"));
+      preview->setGlyph(KavroGlyph::receipt);
+      row->addWidget(preview, 1);
+    }
+    if (canAddPoints) {
+      auto* points = new KavroButton(trKey(core, QStringLiteral("loyalty.add_points")), [this] { addPoints(); },
+                                     KavroButtonVariant::ghost, KavroButtonSize::compact);
+      points->setObjectName(QStringLiteral("sale.add_points"));
+      points->setGlyph(KavroGlyph::star);
+      row->addWidget(points, 1);
+    }
     column->addLayout(row);
   }
   auto* acts = new QHBoxLayout;
@@ -348,6 +369,80 @@ void SalePanel::fillActions(QVBoxLayout* column, KavroBridge& core, const SaleFa
     text->setText(blocks.join(QLatin1Char(' ')));
     column->addWidget(text);
   }
+}
+
+// A queued sale is known by its queued id until the server has it.
+void SalePanel::addPoints() {
+  const bool queued = sale_.queued();
+  SheetBuilder build = [createdAt = sale_.createdAt(), orderId = queued ? std::nullopt : std::optional(sale_.id()),
+                        queuedId = queued ? std::optional(sale_.id()) : std::nullopt] {
+    return new LoyaltyAwardSheet(createdAt, orderId, queuedId, std::nullopt);
+  };
+  launch(showKavroSheet<bool>(this, std::move(build), SheetOptions{.size = SheetSize::hug, .maxWidth = 540}),
+         "sale add points");
+}
+
+// ---- the sale's customer ---------------------------------------------------------------------------
+
+SaleCustomerRow::SaleCustomerRow(QString saleId, QWidget* parent)
+    : QWidget(parent), ref_(this, [this] { rebuild(); }), saleId_(std::move(saleId)) {
+  setObjectName(QStringLiteral("sale.customer"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  whenPlaced(this, [this] { ref_.rebuildNow(); });
+}
+
+void SaleCustomerRow::rebuild() {
+  const std::shared_ptr<KavroBridge> core = bridge(ref_);
+  customer_ = tried([&] { return core->orderCustomer(saleId_); }).value_or(std::nullopt);
+  const bool canAttach = tried([&] { return core->can(QStringLiteral("customers.attach")); }).value_or(false);
+  delete row_;
+  row_ = nullptr;
+  setVisible(customer_ || canAttach);
+  if (!customer_ && !canAttach) return;
+  KavroListRowData data;
+  data.variant = KavroListRowVariant::nav;
+  data.glyph = KavroGlyph::user;
+  data.title = trKey(*core, QStringLiteral("customers.attach"));
+  if (customer_) {
+    const std::optional<QString> phone = customer_->phone() ? customer_->phone() : customer_->altContact();
+    if (phone && !phone->isEmpty()) data.subtitle = bidi::ltr(*phone);
+    data.value = customer_->member()
+                     ? customer_->name() + kDot + trKey(*core, QStringLiteral("customers.member"))
+                     : customer_->name();
+    data.onTap = [this] {
+      if (customer_) launch(showCustomerCard(this, *customer_), "customer card");
+    };
+    if (canAttach) {
+      auto* remove = new KavroGlyphTile(KavroGlyph::close, [this] { set(std::nullopt); }, KavroButtonSize::compact);
+      remove->setObjectName(QStringLiteral("sale.customer.remove"));
+      remove->setToolTip(trKey(*core, QStringLiteral("customers.remove")));
+      data.trailing = remove;
+    }
+  } else {
+    data.value = trKey(*core, QStringLiteral("customers.search_hint"));
+    data.onTap = [this, title = trKey(*core, QStringLiteral("customers.history_title"))] {
+      launch(showCustomerSheet(this, title, QString(), [this](const CustomerView& picked) { set(picked); }),
+             "attach customer");
+    };
+  }
+  row_ = new KavroListRow(data, this);
+  layout()->addWidget(row_);
+}
+
+void SaleCustomerRow::set(const std::optional<CustomerView>& customer) {
+  const std::shared_ptr<KavroBridge> core = bridge(ref_);
+  HistoryNotifier& history = ref_.notifier(historyProvider);
+  try {
+    core->attachCustomer(saleId_, customer ? std::optional(customer->customerId()) : std::nullopt);
+    if (customer)
+      history.showToast(trKey(*core, QStringLiteral("customers.attached")), ChipTone::success,
+                        QStringLiteral("checkmark.circle"));
+  } catch (const KavroError& error) {
+    history.surfaceError(error);
+  }
+  // The row reads the sale's customer again, after a failure too.
+  ref_.rebuildNow();
 }
 
 QCoro::Task<std::optional<ReceiptView>> SalePanel::resolveReceipt() {

@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 
+#include "core_bridge/generated/api/customers.h"
 #include "core_bridge/generated/api/orders.h"
 #include "design_system/list_row.h"
 #include "feature_history/act_sheet_parts.h"
@@ -57,6 +58,24 @@ struct SaleFacts {
 using SaleAskerFactory = std::function<OrderActAsker(QWidget* context, const QString& orderId)>;
 extern Provider<SaleAskerFactory> saleAskerProvider;
 
+// The sale's customer: a tap opens the card, or the customer sheet to attach one; the end tile
+// detaches. Shown when there is a customer or the user may attach one.
+class SaleCustomerRow : public QWidget {
+ public:
+  explicit SaleCustomerRow(QString saleId, QWidget* parent = nullptr);
+  const std::optional<CustomerView>& customer() const { return customer_; }
+  KavroListRow* row() const { return row_; }
+  // Attaches the customer (none detaches), then reads the row again.
+  void set(const std::optional<CustomerView>& customer);
+
+ private:
+  void rebuild();
+  WidgetRef ref_;
+  QString saleId_;
+  std::optional<CustomerView> customer_;
+  KavroListRow* row_ = nullptr;
+};
+
 class SalePanel : public QWidget {
  public:
   // `onClose` (the wide layout's) adds a close action to the panel's own header; without `header`
@@ -75,6 +94,8 @@ class SalePanel : public QWidget {
   QCoro::Task<> refund();
   QCoro::Task<> voidSale();
   bool reprinting() const { return reprinting_; }
+  // The loyalty sheet for this sale.
+  void addPoints();
 
  private:
   void rebuild();

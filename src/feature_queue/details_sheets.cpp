@@ -10,6 +10,7 @@
 #include "design_system/cards.h"
 #include "design_system/format.h"
 #include "design_system/status.h"
+#include "feature_checkout/customer_sheet.h"
 #include "feature_queue/online_words.h"
 #include "feature_queue/queue_pieces.h"
 #include "feature_till/till_pieces.h"
@@ -27,6 +28,7 @@ class QueueSheetScaffold : public QWidget {
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->viewport()->setAutoFillBackground(false);
     column->addWidget(scroll_, 1);
     if (footer) {
@@ -303,6 +305,7 @@ void TicketDetailsSheet::rebuild() {
     chips << contextChip(QStringLiteral("chip.covers"), QStringLiteral("person.2.fill"),
                          QString::number(*t.covers()) + QLatin1Char(' ') + w.t("waiter.covers"));
   if (QWidget* row = chipsRow(chips)) body << row;
+  if (t.customerId()) body << new LinkedCustomerRow(*t.customerId(), std::nullopt);
   body << linesCard(w, t.lines());
   if (!t.bill()) {
     body << totalsBlock(w, {}, t.totalMinor(), w.t("order.subtotal"));
@@ -346,6 +349,11 @@ void DeliveryDetailsSheet::rebuild() {
   kind->setIcon(QStringLiteral("bag.fill"));
   QList<QWidget*> body{sheetHeader(QStringLiteral("bicycle"), o.ref() ? *o.ref() : w.t("delivery.title"), {status, kind})};
   body << customerHero(w, o.customerName(), o.customerPhone(), o.totalMinor());
+  if (o.customerId()) {
+    std::optional<QString> contact;
+    if (o.contactVisible()) contact = KavroFormat::ltr(o.customerName() + QStringLiteral(" · ") + o.customerPhone());
+    body << new LinkedCustomerRow(*o.customerId(), contact);
+  }
   QList<QWidget*> details;
   if (o.address() && !o.address()->isEmpty())
     details << detailRow(QStringLiteral("mappin.and.ellipse"), stripColon(w.t("receipt.address")), *o.address());

@@ -96,7 +96,7 @@ void KdsLineRow::setLine(KdsLineView line, bool busy) {
 
 void KdsLineRow::announce() {
   const QList<Piece> all = pieces();
-  markAccessibleButton(this, all.isEmpty() ? line_.name() : all.first().text, !busy_, line_.bumped());
+  markAccessibleButton(this, all.isEmpty() ? line_.name() : all.first().lead + all.first().text, !busy_, line_.bumped());
 }
 
 void KdsLineRow::handleTap() {
@@ -108,12 +108,22 @@ void KdsLineRow::handleTap() {
   if (onTap_) onTap_(line_);
 }
 
+QStringList KdsLineRow::shownTexts() const {
+  QStringList out;
+  for (const Piece& piece : pieces()) out << piece.lead + piece.text;
+  if (const QString badge = badgeText(); !badge.isEmpty()) out << badge;
+  return out;
+}
+
+QString KdsLineRow::badgeText() const { return line_.badge().value_or(QString()).trimmed().toUpper(); }
+
 QList<KdsLineRow::Piece> KdsLineRow::pieces() const {
   QList<Piece> out;
-  QString main = QString::number(line_.qty()) + QStringLiteral("× ") + line_.name();
+  QString main = line_.name();
   if (line_.variant() && !line_.variant()->isEmpty()) main += QStringLiteral(" · ") + *line_.variant();
   const bool bumped = line_.bumped();
-  out << Piece{main, &KavroType::title(), bumped ? &KavroColors::textMuted : &KavroColors::text, bumped};
+  out << Piece{main, &KavroType::title(), bumped ? &KavroColors::textMuted : &KavroColors::text, bumped,
+               QString::number(line_.qty()) + QStringLiteral("× ")};
   if (line_.combo()) {
     QString combo = comboText_;
     combo.replace(QStringLiteral("{combo}"), line_.combo()->name());
@@ -126,15 +136,29 @@ QList<KdsLineRow::Piece> KdsLineRow::pieces() const {
   return out;
 }
 
+QSizeF KdsLineRow::leadSize(const Piece& piece) {
+  if (piece.lead.isEmpty()) return {};
+  return TextPainter::measure(piece.lead, KavroType::numLg(), 1e6).size;
+}
+
+// The text is centred on the first line of the larger figures before it.
+qreal KdsLineRow::leadDrop(const Piece& piece, QSizeF lead) {
+  return lead.isEmpty() ? 0 : std::max<qreal>(0, (lead.height() - piece.style->lineHeight()) / 2);
+}
+
 int KdsLineRow::heightForWidth(int width) const {
-  const QString badge = line_.badge().value_or(QString()).trimmed().toUpper();
+  const QString badge = badgeText();
   qreal textWidth = width - kMark - kGap;
   if (!badge.isEmpty()) textWidth -= TextPainter::measure(badge, KavroType::labelSm(), 1e6).size.width() + kGap;
   qreal h = 0;
   const QList<Piece> all = pieces();
   for (int i = 0; i < all.size(); ++i) {
     if (i > 0) h += 2;
-    h += TextPainter::measure(all[i].text, *all[i].style, std::max<qreal>(textWidth, 40), {.maxLines = 3}).size.height();
+    const QSizeF lead = leadSize(all[i]);
+    const qreal text = TextPainter::measure(all[i].text, *all[i].style, std::max<qreal>(textWidth - lead.width(), 40),
+                                            {.maxLines = 3})
+                           .size.height();
+    h += std::max(lead.height(), text + leadDrop(all[i], lead));
   }
   return int(std::ceil(std::max<qreal>(48, h + 2 * kPad)));
 }
@@ -158,7 +182,7 @@ void KdsLineRow::paintContent(QPainter& p) {
     paintGlyphFor(this, p, mark, line_.bumped() ? KavroGlyph::checkCircle : KavroGlyph::ring,
                   line_.bumped() ? colors.success : colors.textMuted, false);
   }
-  const QString badge = line_.badge().value_or(QString()).trimmed().toUpper();
+  const QString badge = badgeText();
   qreal end = w;
   if (!badge.isEmpty()) {
     const qreal bw = TextPainter::measure(badge, KavroType::labelSm(), 1e6).size.width();
@@ -172,12 +196,22 @@ void KdsLineRow::paintContent(QPainter& p) {
   for (const Piece& piece : pieces()) {
     KavroTextStyle style = *piece.style;
     style.font.setStrikeOut(piece.struck);
-    const QRectF box = mirror(QRectF(x, y, std::max<qreal>(end - x, 40), 200));
     p.setPen(colors.*piece.role);
+    const QSizeF lead = leadSize(piece);
+    if (!lead.isEmpty()) {
+      KavroTextStyle figures = KavroType::numLg();
+      figures.font.setStrikeOut(piece.struck);
+      // The figures read left to right on either side; the space after them faces the text.
+      TextPainter::paint(p, mirror(QRectF(x, y, lead.width(), lead.height())), piece.lead.trimmed(), figures,
+                         {.alignment = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop,
+                          .direction = Qt::LeftToRight});
+    }
+    const qreal drop = leadDrop(piece, lead);
+    const QRectF box = mirror(QRectF(x + lead.width(), y + drop, std::max<qreal>(end - x - lead.width(), 40), 200));
     const TextMetrics m = TextPainter::paint(p, box, piece.text, style,
                                              {.maxLines = 3, .alignment = Qt::AlignLeading | Qt::AlignTop,
                                               .direction = layoutDirection()});
-    y += m.size.height() + 2;
+    y += std::max(lead.height(), m.size.height() + drop) + 2;
   }
 }
 
@@ -322,6 +356,28 @@ void KdsTicketCard::paintEvent(QPaintEvent*) {
 
 // ---- the board -------------------------------------------------------------------------------------
 
+DiscardPill::DiscardPill(std::function<void()> onTap, QWidget* parent) : PaintedControl(parent) {
+  setObjectName(QStringLiteral("kds.discard"));
+  new TactileScale(this, true, 0.97);
+  setOnTap(std::move(onTap));
+  setCursor(Qt::PointingHandCursor);
+}
+
+void DiscardPill::setLabel(const QString& label) {
+  if (pill_.label == label) return;
+  pill_.label = label;
+  markAccessibleButton(this, label, true);
+  updateGeometry();
+  update();
+}
+
+QSize DiscardPill::sizeHint() const { return pill_.size().toSize() + QSize(1, 1); }
+
+void DiscardPill::paintContent(QPainter& painter) {
+  painter.setRenderHint(QPainter::Antialiasing);
+  pill_.paint(painter, this, QRectF(QPointF(0, 0), pill_.size()));
+}
+
 KdsBoardBody::KdsBoardBody(QWidget* parent) : QWidget(parent), ref_(this, [this] { rebuild(); }) {
   setObjectName(QStringLiteral("kds-board"));
   QVBoxLayout* column = columnOf(this, 0);
@@ -330,18 +386,13 @@ KdsBoardBody::KdsBoardBody(QWidget* parent) : QWidget(parent), ref_(this, [this]
   offline_ = new NoticeBanner(QString(), ChipTone::warning, banners_);
   offline_->setIcon(QStringLiteral("wifi.slash"));
   offline_->setObjectName(QStringLiteral("kds.offline"));
-  refusedRow_ = new QWidget(banners_);
-  QHBoxLayout* refusedLine = rowOf(refusedRow_, 8);
-  refused_ = new NoticeBanner(QString(), ChipTone::danger, refusedRow_);
+  refused_ = new NoticeBanner(QString(), ChipTone::danger, banners_);
   refused_->setIcon(QStringLiteral("xmark.circle"));
   refused_->setObjectName(QStringLiteral("kds.refused"));
   refused_->setAction([this] { launch(ref_.notifier(board()).retryRefused(), "retry refused bumps"); });
-  refusedLine->addWidget(refused_, 1);
-  discard_ = new KavroButton(QString(), [this] { confirmDiscard(); }, KavroButtonVariant::secondary,
-                             KavroButtonSize::compact, refusedRow_);
-  discard_->setObjectName(QStringLiteral("kds.discard"));
-  refusedLine->addWidget(discard_, 0, Qt::AlignVCenter);
-  for (QWidget* banner : {static_cast<QWidget*>(offline_), refusedRow_}) {
+  discard_ = new DiscardPill([this] { confirmDiscard(); });
+  refused_->setTrailingWidget(discard_);
+  for (QWidget* banner : {static_cast<QWidget*>(offline_), static_cast<QWidget*>(refused_)}) {
     auto* holder = new QWidget(banners_);
     columnOf(holder, 0, QMargins(0, 12, 0, 0))->addWidget(banner);
     banners_->layout()->addWidget(holder);
@@ -355,7 +406,8 @@ KdsBoardBody::KdsBoardBody(QWidget* parent) : QWidget(parent), ref_(this, [this]
   scroll_->setWidgetResizable(true);
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);  // a short board can still be pulled
+  // No bar on a touch screen; the pull to refresh works on a short board all the same.
+  scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll_->viewport()->setAutoFillBackground(false);
   gridHost_ = new QWidget;
   gridHost_->setAutoFillBackground(false);
@@ -421,10 +473,11 @@ void KdsBoardBody::rebuild() {
   const bool offline = !s.online;
   offline_->parentWidget()->setVisible(offline || !realtime);
   offline_->setText(trKey(*core, offline ? QStringLiteral("kds.offline_banner") : QStringLiteral("kds.reconnecting")));
-  refusedRow_->parentWidget()->setVisible(!s.deadBumps.isEmpty());
+  refused_->parentWidget()->setVisible(!s.deadBumps.isEmpty());
   refused_->setText(QString::number(s.deadBumps.size()) + QStringLiteral(" · ") + trKey(*core, QStringLiteral("kds.refused")));
   refused_->setTrailing(BannerActionPill{trKey(*core, QStringLiteral("kds.retry"))});
   discard_->setLabel(trKey(*core, QStringLiteral("kds.discard")));
+  refused_->updateGeometry();
 
   // The body's state.
   QString kind = QStringLiteral("grid");

@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "core_bridge/generated/api/kds.h"
+#include "design_system/banners.h"
 #include "design_system/tokens/kavro_colors.h"
 #include "state/widget_ref.h"
 #include "toolkit/clock.h"
@@ -47,6 +48,8 @@ class KdsLineRow : public PaintedControl {
   const KdsLineView& line() const { return line_; }
   bool isBusy() const { return busy_; }
   int sweeps() const { return sweeps_; }
+  // The texts painted, in order: the quantity and name, combo, modifiers, note, then the badge.
+  QStringList shownTexts() const;
   // What a tap does: nothing while busy; the sweep first when it bumps.
   void handleTap();
   // Set by the card: the sweep that plays over the row.
@@ -64,8 +67,12 @@ class KdsLineRow : public PaintedControl {
     const KavroTextStyle* style;
     QColor KavroColors::*role;
     bool struck;
+    QString lead = {};  // the quantity, in the large figures before the text
   };
   QList<Piece> pieces() const;
+  QString badgeText() const;
+  static QSizeF leadSize(const Piece& piece);
+  static qreal leadDrop(const Piece& piece, QSizeF lead);
   void announce();
   KdsLineView line_;
   bool busy_;
@@ -111,6 +118,23 @@ class KdsTicketCard : public QWidget {
   KavroButton* bumpAll_ = nullptr;
 };
 
+// The refused-bumps banner's second pill: it takes its own taps (the banner's tap retries).
+class DiscardPill : public PaintedControl {
+  Q_OBJECT
+
+ public:
+  explicit DiscardPill(std::function<void()> onTap, QWidget* parent = nullptr);
+  void setLabel(const QString& label);
+  QString label() const { return pill_.label; }
+  QSize sizeHint() const override;
+
+ protected:
+  void paintContent(QPainter& painter) override;
+
+ private:
+  BannerActionPill pill_;
+};
+
 class KdsBoardBody : public QWidget {
   Q_OBJECT
 
@@ -137,8 +161,7 @@ class KdsBoardBody : public QWidget {
   QWidget* banners_ = nullptr;
   NoticeBanner* offline_ = nullptr;
   NoticeBanner* refused_ = nullptr;
-  KavroButton* discard_ = nullptr;
-  QWidget* refusedRow_ = nullptr;
+  DiscardPill* discard_ = nullptr;
   QWidget* body_ = nullptr;
   QWidget* state_ = nullptr;
   QScrollArea* scroll_ = nullptr;

@@ -33,6 +33,7 @@
 #include "state/wiring.h"
 #include "toolkit/async.h"
 #include "toolkit/clock.h"
+#include "toolkit/flow_layout.h"
 #include "toolkit/keyed_children.h"
 
 namespace kavro {
@@ -116,12 +117,7 @@ void AcceptingChip::tapped() {
 AcceptingRow::AcceptingRow(bool compact, QWidget* parent)
     : QWidget(parent), ref_(this, [this] { rebuild(); }), compact_(compact) {
   setObjectName(QStringLiteral("accepting-row"));
-  // Not compact (a phone): the label, then each chip on a line of its own; a phone has no room for
-  // the label and both chips in one row.
-  if (compact_)
-    rowOf(this, 8);
-  else
-    columnOf(this, 8);
+  new FlowLayout(8, 8, this);
   whenPlaced(this, [this] { ref_.rebuildNow(); });
 }
 
@@ -149,11 +145,16 @@ void AcceptingRow::rebuild() {
                                settings->outsideMode(), this);
   setVisible(!chips.isEmpty());
   if (chips.isEmpty()) return;
-  auto* line = static_cast<QBoxLayout*>(row);
-  if (!compact_)
-    line->addWidget(new RoleText(trKey(*core, QStringLiteral("delivery.accepting")), KavroType::label(),
-                                 &KavroColors::textMuted));
-  for (AcceptingChip* chip : chips) line->addWidget(chip, 0, compact_ ? Qt::Alignment() : Qt::AlignLeading);
+  if (!compact_) {
+    // As tall as a chip, so the label sits centred beside the chips of its run.
+    auto* holder = new QWidget(this);
+    holder->setFixedHeight(44);
+    columnOf(holder, 0)->addWidget(new RoleText(trKey(*core, QStringLiteral("delivery.accepting")), KavroType::label(),
+                                                &KavroColors::textMuted, 1),
+                                   0, Qt::AlignVCenter);
+    row->addWidget(holder);
+  }
+  for (AcceptingChip* chip : chips) row->addWidget(chip);
 }
 
 // ---- notices ---------------------------------------------------------------------------------------

@@ -37,10 +37,11 @@ QueueScreen::QueueScreen(QueueSegment initialSegment, OpenBill onOpenBill, QWidg
   segments_->setObjectName(QStringLiteral("queue.segments"));
   segments_->setMaximumWidth(420);
   row->addWidget(segments_, 1);
+  // The space goes between the two, so the chips sit at the row's end.
+  row->addStretch(1);
   chipsHolder_ = new QWidget(header);
   columnOf(chipsHolder_, 0)->addWidget(new AcceptingRow(true, chipsHolder_));
-  row->addWidget(chipsHolder_, 0, Qt::AlignTrailing | Qt::AlignVCenter);
-  row->addStretch(0);
+  row->addWidget(chipsHolder_, 0, Qt::AlignVCenter);
   bodyHost_ = new QWidget;
   columnOf(bodyHost_, 0, QMargins(0, 4, 0, 0));
   auto* refresh = new KavroRefresh(

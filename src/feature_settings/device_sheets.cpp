@@ -27,6 +27,7 @@
 #include "design_system/list_row.h"
 #include "design_system/segmented.h"
 #include "design_system/sheet.h"
+#include "feature_settings/page_pieces.h"
 #include "feature_settings/settings_sheet_pieces.h"
 #include "feature_settings/settings_state.h"
 #include "records/device_rules.h"
@@ -41,13 +42,6 @@
 namespace kavro {
 
 namespace {
-
-QVBoxLayout* columnOf(QWidget* host, int spacing) {
-  auto* column = new QVBoxLayout(host);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(spacing);
-  return column;
-}
 
 const QString kDash = QStringLiteral("\u2014");
 
@@ -112,7 +106,7 @@ DeviceSheet::DeviceSheet(QWidget* parent)
       code_(new KavroTextController(QString(), this)),
       hub_(new KavroTextController(QString(), this)) {
   setObjectName(QStringLiteral("device-sheet"));
-  columnOf(this, 0);
+  pageColumn(this, 0);
   error_ = new NoticeBanner(QString(), ChipTone::warning);
   error_->setIcon(QStringLiteral("exclamationmark.circle"));
   error_->setObjectName(QStringLiteral("device.error"));
@@ -229,7 +223,7 @@ void DeviceSheet::rebuild() {
 OrientationModeRow::OrientationModeRow(OrientationController& controller, QWidget* parent)
     : QWidget(parent), ref_(this, [this] { follow(); }), controller_(controller) {
   setObjectName(QStringLiteral("diagnostics.orientation_mode"));
-  auto* column = columnOf(this, 8);
+  auto* column = pageColumn(this, 8);
   label_ = new RoleText(QString(), KavroType::body(), &KavroColors::textMuted);
   segments_ = new KavroSegmented<OrientationMode>(
       {}, controller_.mode(), [this](const OrientationMode& mode) { controller_.setMode(mode); },
@@ -330,7 +324,7 @@ DiagnosticsSheet::DiagnosticsSheet(OrientationController* controller, QWidget* p
       ref_(this, [this] { rebuild(); }),
       controller_(controller ? *controller : OrientationController::instance()) {
   setObjectName(QStringLiteral("diagnostics-sheet"));
-  columnOf(this, 0);
+  pageColumn(this, 0);
   noFloor_ = new NoticeBanner(QString(), ChipTone::warning);
   noFloor_->setIcon(QStringLiteral("tablecells"));
   noFloor_->setObjectName(QStringLiteral("diagnostics.no_floor"));
@@ -353,7 +347,7 @@ DiagnosticsSheet::DiagnosticsSheet(OrientationController* controller, QWidget* p
   warningsHeader_ = new KavroSectionHeader(QString());
   warningsHeader_->setTrailing(clear_);
   warnings_ = new QWidget();
-  columnOf(warnings_, 12);
+  pageColumn(warnings_, 12);
   auto* warningsCard = new KavroCard(warnings_);
   warningsCard->setObjectName(QStringLiteral("diagnostics.warnings"));
   layout()->addWidget(new SettingsSheetFrame(QStringLiteral("settings.diagnostics"),
@@ -425,7 +419,7 @@ void DiagnosticsSheet::rebuild() {
   for (qsizetype i = 0; i < std::min<qsizetype>(diagnostics.size(), sync::kDiagnosticsLogLimit); ++i) {
     const DiagLogView& entry = diagnostics[i];
     auto* box = new QWidget();
-    auto* entryColumn = columnOf(box, 2);
+    auto* entryColumn = pageColumn(box, 2);
     entryColumn->addWidget(new RoleText(entry.message(), KavroType::bodySm(),
                                         sync::isErrorLevel(entry) ? &KavroColors::danger : &KavroColors::warning));
     auto* stamp = new RoleText(entry.at(), KavroType::num(), &KavroColors::textMuted, 1);
@@ -439,7 +433,7 @@ void DiagnosticsSheet::rebuild() {
 
 LegalSheet::LegalSheet(QWidget* parent) : QWidget(parent), ref_(this, [] {}) {
   setObjectName(QStringLiteral("legal-sheet"));
-  columnOf(this, 0);
+  pageColumn(this, 0);
   const auto row = [](const QString& path, const char* name) {
     auto* r = new KavroRow(QString());
     r->setObjectName(QString::fromLatin1(name));

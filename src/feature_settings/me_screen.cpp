@@ -24,6 +24,7 @@
 #include "design_system/theme.h"
 #include "feature_settings/device_sheets.h"
 #include "feature_settings/page_pieces.h"
+#include "feature_settings/sell_layout_section.h"
 #include "feature_settings/printer_sheet.h"
 #include "feature_settings/settings_screen.h"
 #include "feature_settings/settings_state.h"
@@ -85,7 +86,8 @@ QCoro::Task<> MeBillsNotifier::load() {
   }
 }
 
-MeScreen::MeScreen(QWidget* parent) : QWidget(parent), ref_(this, [this] { rebuild(); }) {
+MeScreen::MeScreen(QWidget* parent)
+    : DeviceRowsPage(QStringLiteral("me.row."), parent), ref_(this, [this] { rebuild(); }) {
   setObjectName(QStringLiteral("screen.me"));
   pageColumn(this, 0);
   whenPlaced(this, [this] {
@@ -149,6 +151,7 @@ QWidget* MeScreen::buildBody() {
   error_->setIcon(QStringLiteral("exclamationmark.circle"));
   error_->setObjectName(QStringLiteral("me.error"));
   prefColumn->addWidget(error_);
+  prefColumn->addWidget(new SellLayoutSection());
   prefColumn->addWidget(new AppearanceCard());
   signOut_ = new SignOutBlock(QStringLiteral("me.sign_out"), KavroButtonVariant::secondary,
                               [this] { launch(signOut(), "me sign out"); });
@@ -177,18 +180,6 @@ QStringList MeScreen::billIds() const {
 
 KavroListRow* MeScreen::billRow(const QString& id) const {
   return findChild<KavroListRow*>(QStringLiteral("me.bill.") + id);
-}
-
-KavroButton* MeScreen::signOutButton() const {
-  return signOut_->button();
-}
-
-RoleText* MeScreen::signOutCaption() const {
-  return signOut_->caption();
-}
-
-KavroListRow* MeScreen::row(const QString& name) const {
-  return findChild<KavroListRow*>(QStringLiteral("me.row.") + name);
 }
 
 void MeScreen::rebuild() {

@@ -13,6 +13,7 @@
 #include "core_bridge/latest_call.h"
 #include "design_system/status_value.h"
 #include "state/provider.h"
+#include "feature_settings/page_pieces.h"
 #include "state/widget_ref.h"
 
 namespace kavro {
@@ -50,7 +51,7 @@ class MeBillsNotifier : public Notifier<QList<TicketView>> {
 };
 extern NotifierProvider<MeBillsNotifier> meBillsProvider;
 
-class MeScreen : public QWidget {
+class MeScreen : public DeviceRowsPage {
  public:
   explicit MeScreen(QWidget* parent = nullptr);
   // The bills listed, in order (their ids).
@@ -58,10 +59,7 @@ class MeScreen : public QWidget {
   KavroListRow* billRow(const QString& id) const;
   SyncFigure* billCount() const { return count_; }
   RoleText* billCountText() const { return countText_; }
-  KavroButton* signOutButton() const;
-  RoleText* signOutCaption() const;
   NoticeBanner* errorBanner() const { return error_; }
-  KavroListRow* row(const QString& name) const;
   // Pull to refresh: the server pull, then the bills and the sync state together.
   QCoro::Task<> refresh();
   void rebuild();
@@ -81,7 +79,6 @@ class MeScreen : public QWidget {
   KavroListRow* diagnostics_ = nullptr;
   KavroListRow* legal_ = nullptr;
   NoticeBanner* error_ = nullptr;
-  SignOutBlock* signOut_ = nullptr;
 };
 
 }  // namespace kavro

@@ -75,4 +75,18 @@ void SignOutBlock::setHeld(KavroBridge& core, bool tillOpen) {
   caption_->setText(held);
 }
 
+DeviceRowsPage::DeviceRowsPage(QString rowPrefix, QWidget* parent) : QWidget(parent), rowPrefix_(std::move(rowPrefix)) {}
+
+KavroButton* DeviceRowsPage::signOutButton() const {
+  return signOut_->button();
+}
+
+RoleText* DeviceRowsPage::signOutCaption() const {
+  return signOut_->caption();
+}
+
+KavroListRow* DeviceRowsPage::row(const QString& name) const {
+  return findChild<KavroListRow*>(rowPrefix_ + name);
+}
+
 }  // namespace kavro

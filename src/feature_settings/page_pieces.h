@@ -44,4 +44,21 @@ class SignOutBlock : public QWidget {
   RoleText* caption_;
 };
 
+// A page with this device's rows and the sign-out: the settings page and the me page.
+class DeviceRowsPage : public QWidget {
+ public:
+  KavroButton* signOutButton() const;
+  RoleText* signOutCaption() const;
+  // The row called `name` ("printer", "diagnostics", ...).
+  KavroListRow* row(const QString& name) const;
+
+ protected:
+  // Rows are found as `rowPrefix` + name.
+  DeviceRowsPage(QString rowPrefix, QWidget* parent);
+  SignOutBlock* signOut_ = nullptr;
+
+ private:
+  QString rowPrefix_;
+};
+
 }  // namespace kavro

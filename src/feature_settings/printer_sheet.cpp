@@ -12,6 +12,7 @@
 #include "design_system/field.h"
 #include "design_system/list_row.h"
 #include "design_system/sheet.h"
+#include "feature_settings/page_pieces.h"
 #include "feature_settings/settings_sheet_pieces.h"
 #include "feature_settings/settings_state.h"
 #include "records/device_rules.h"
@@ -22,13 +23,6 @@
 namespace kavro {
 
 namespace {
-
-QVBoxLayout* columnOf(QWidget* host, int spacing) {
-  auto* column = new QVBoxLayout(host);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(spacing);
-  return column;
-}
 
 const QString kLan = QStringLiteral("lan");
 const QString kBluetooth = QStringLiteral("bluetooth");
@@ -42,7 +36,7 @@ QList<KavroSegmentItem<bool>> onOff(KavroBridge& core, const QString& prefix) {
 class PairedRow : public QWidget {
  public:
   PairedRow() {
-    auto* column = columnOf(this, 0);
+    auto* column = pageColumn(this, 0);
     line_ = new KavroHairline();
     row_ = new KavroListRow({.variant = KavroListRowVariant::pick});
     column->addWidget(line_);
@@ -69,7 +63,7 @@ class PairedRow : public QWidget {
 
 BluetoothPicker::BluetoothPicker(QWidget* parent) : QWidget(parent), ref_(this, [this] { rebuild(); }) {
   setObjectName(QStringLiteral("printer.bluetooth"));
-  auto* column = columnOf(this, 12);
+  auto* column = pageColumn(this, 12);
   scan_ = new KavroButton(
       QString(), [this] { launch(ref_.notifier(settingsProvider).loadPairedDevices(), "scan printers"); },
       KavroButtonVariant::secondary, KavroButtonSize::compact);
@@ -128,7 +122,7 @@ void BluetoothPicker::rebuild() {
 PrinterSheet::PrinterSheet(QWidget* parent)
     : QWidget(parent), ref_(this, [this] { rebuild(); }), host_(new KavroTextController(QString(), this)) {
   setObjectName(QStringLiteral("printer-sheet"));
-  columnOf(this, 0);
+  pageColumn(this, 0);
   {
     transport_ = new SettingsChoice<QString>({}, kLan, [this](const QString& t) {
       launch(ref_.notifier(settingsProvider).setTransport(t), "printer transport");

@@ -27,9 +27,11 @@
 #include "design_system/tab_stack.h"
 #include "design_system/theme.h"
 #include "feature_settings/device_sheets.h"
+#include "feature_settings/metrics_screen.h"
 #include "feature_settings/page_pieces.h"
 #include "feature_settings/person_pieces.h"
 #include "feature_settings/printer_sheet.h"
+#include "feature_settings/sell_layout_section.h"
 #include "feature_settings/settings_state.h"
 #include "feature_settings/sync_section.h"
 #include "feature_settings/sync_state.h"
@@ -223,7 +225,8 @@ void AppearanceCard::rebuild() {
 
 // ---- the screen ----------------------------------------------------------------------------------------
 
-SettingsScreen::SettingsScreen(QWidget* parent) : QWidget(parent), ref_(this, [this] { rebuild(); }) {
+SettingsScreen::SettingsScreen(QWidget* parent)
+    : DeviceRowsPage(QStringLiteral("settings.row."), parent), ref_(this, [this] { rebuild(); }) {
   setObjectName(QStringLiteral("screen.settings"));
   pageColumn(this, 0);
   whenPlaced(this, [this] {
@@ -256,16 +259,21 @@ QWidget* SettingsScreen::buildBody() {
   column->addWidget(error_);
   column->addWidget(writeError_);
   column->addWidget(new ProfileCard());
+  column->addWidget(new SellLayoutSection());
   column->addWidget(new AppearanceCard());
 
   const auto open = [this](QCoro::Task<> (*show)(QWidget*)) {
     return [this, show] { launch(show(this), "settings sheet"); };
   };
+  metrics_ = pageNavRow("settings.row.metrics", KavroGlyph::list, [this] {
+    launch(KavroPages::push<bool>(this, [] { return new MetricsScreen(); }), "open metrics");
+  });
+  metricsLine_ = new KavroHairline();
   printer_ = pageNavRow("settings.row.printer", KavroGlyph::printer, open(&showPrinterSheet));
   device_ = pageNavRow("settings.row.device", KavroGlyph::tag, open(&showDeviceSheet));
   diagnostics_ = pageNavRow("settings.row.diagnostics", KavroGlyph::alertCircle, open(&showDiagnosticsSheet));
   legal_ = pageNavRow("settings.row.legal", KavroGlyph::note, open(&showLegalSheet));
-  auto* rows = new KavroCard({printer_, new KavroHairline(), device_, new KavroHairline(), diagnostics_,
+  auto* rows = new KavroCard({metrics_, metricsLine_, printer_, new KavroHairline(), device_, new KavroHairline(), diagnostics_,
                               new KavroHairline(), legal_},
                              0);
   rows->setFlush(true);
@@ -290,18 +298,6 @@ QWidget* SettingsScreen::buildBody() {
   return pageScroll(body);
 }
 
-KavroButton* SettingsScreen::signOutButton() const {
-  return signOut_->button();
-}
-
-RoleText* SettingsScreen::signOutCaption() const {
-  return signOut_->caption();
-}
-
-KavroListRow* SettingsScreen::row(const QString& name) const {
-  return findChild<KavroListRow*>(QStringLiteral("settings.row.") + name);
-}
-
 void SettingsScreen::rebuild() {
   if (!printer_) return;
   const auto facts = ref_.select(settingsProvider, [](const SettingsState& s) {
@@ -319,6 +315,10 @@ void SettingsScreen::rebuild() {
   if (writeError) writeError_->setText(writeError->of(*core));
 
   headers_[0]->setLabel(tr("settings.this_device"));
+  const bool metrics = readOr(false, [&] { return core->can(QStringLiteral("reports.pos_metrics")); }, "can metrics");
+  metrics_->setVisible(metrics);
+  metricsLine_->setVisible(metrics);
+  refillNavRow(metrics_, tr("metrics.title"));
   refillNavRow(printer_, tr("settings.printer"), printerSummary(*core, config));
   const QString code = readOr(QString(), [&] { return core->deviceCode(); }, "device code").trimmed();
   const QString deviceLine = joined({code, device::shownBranchName(config).value_or(QString())});

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "feature_settings/page_pieces.h"
 #include "state/widget_ref.h"
 
 namespace kavro {
@@ -79,14 +80,11 @@ class AppearanceCard : public QWidget {
   QList<RoleText*> labels_;
 };
 
-class SettingsScreen : public QWidget {
+class SettingsScreen : public DeviceRowsPage {
  public:
   explicit SettingsScreen(QWidget* parent = nullptr);
   NoticeBanner* errorBanner() const { return error_; }
   NoticeBanner* writeErrorBanner() const { return writeError_; }
-  KavroButton* signOutButton() const;
-  RoleText* signOutCaption() const;
-  KavroListRow* row(const QString& name) const;
   KavroTag* diagnosticsTag() const { return tag_; }
   SyncSection* syncSection() const { return sync_; }
   void rebuild();
@@ -98,12 +96,13 @@ class SettingsScreen : public QWidget {
   WidgetRef ref_;
   NoticeBanner* error_ = nullptr;
   NoticeBanner* writeError_ = nullptr;
+  KavroListRow* metrics_ = nullptr;
+  QWidget* metricsLine_ = nullptr;
   KavroListRow* printer_ = nullptr;
   KavroListRow* device_ = nullptr;
   KavroListRow* diagnostics_ = nullptr;
   KavroListRow* legal_ = nullptr;
   QPointer<KavroTag> tag_;
-  SignOutBlock* signOut_ = nullptr;
   SyncSection* sync_ = nullptr;
   QList<KavroSectionHeader*> headers_;
 };

@@ -21,6 +21,7 @@
 #include "design_system/modal.h"
 #include "design_system/page.h"
 #include "design_system/responsive.h"
+#include "feature_settings/page_pieces.h"
 #include "feature_settings/sync_state.h"
 #include "records/device_rules.h"
 #include "records/sync_rules.h"
@@ -32,13 +33,6 @@
 namespace kavro {
 
 namespace {
-
-QVBoxLayout* columnOf(QWidget* host, int spacing) {
-  auto* column = new QVBoxLayout(host);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(spacing);
-  return column;
-}
 
 QString count(qint64 n) {
   return KavroFormat::ltr(QString::number(n));
@@ -79,7 +73,7 @@ QCoro::Task<> confirmThen(QWidget* context, Question q, std::function<QCoro::Tas
 class OutboxItemRow : public QWidget {
  public:
   OutboxItemRow(bool stuck, QWidget* parent = nullptr) : QWidget(parent), stuck_(stuck) {
-    auto* column = columnOf(this, 0);
+    auto* column = pageColumn(this, 0);
     line_ = new KavroHairline();
     row_ = new KavroListRow({.variant = KavroListRowVariant::bill, .showChevron = false});
     column->addWidget(line_);
@@ -92,7 +86,7 @@ class OutboxItemRow : public QWidget {
       reason_ = new RoleText(QString(), KavroType::bodySm(), &KavroColors::danger);
       reason_->setObjectName(QStringLiteral("sync.reason"));
       auto* reasonBox = new QWidget();
-      auto* indent = columnOf(reasonBox, 0);
+      auto* indent = pageColumn(reasonBox, 0);
       indent->setContentsMargins(20, 0, 20, 12);
       indent->addWidget(reason_);
       column->addWidget(reasonBox);
@@ -194,7 +188,7 @@ void SyncFigure::setFigure(const QString& text) {
 SyncSection::SyncSection(SyncSectionOptions options, QWidget* parent)
     : QWidget(parent), ref_(this, [this] { rebuild(); }), options_(std::move(options)) {
   setObjectName(QStringLiteral("sync.section"));
-  auto* column = columnOf(this, 16);
+  auto* column = pageColumn(this, 16);
   auto* health = new QWidget();
   buildHealth(health);
   column->addWidget(health);
@@ -211,7 +205,7 @@ SyncSection::SyncSection(SyncSectionOptions options, QWidget* parent)
 }
 
 void SyncSection::buildHealth(QWidget* host) {
-  columnOf(host, 0);
+  pageColumn(host, 0);
   connection_ = new KavroRow(QString());
   connection_->setObjectName(QStringLiteral("sync.connection"));
   wifi_ = roleGlyph(KavroGlyph::wifiOff, 22, &KavroColors::warning);
@@ -309,7 +303,7 @@ void SyncSection::buildParts() {
                             }});
   more_->setObjectName(QStringLiteral("sync.more"));
   auto* waitingBox = new QWidget();
-  auto* waitingColumn = columnOf(waitingBox, 0);
+  auto* waitingColumn = pageColumn(waitingBox, 0);
   waitingColumn->addWidget(waitingRows_);
   waitingColumn->addWidget(moreLine_);
   waitingColumn->addWidget(more_);
@@ -487,7 +481,7 @@ QStringList SyncSection::waitingIds() const {
 
 SyncScreen::SyncScreen(QWidget* parent) : QWidget(parent), ref_(this, [] {}) {
   setObjectName(QStringLiteral("screen.sync"));
-  columnOf(this, 0);
+  pageColumn(this, 0);
   whenPlaced(this, [this] {
     auto* scroll = new QScrollArea();
     scroll->setFrameShape(QFrame::NoFrame);
@@ -495,7 +489,7 @@ SyncScreen::SyncScreen(QWidget* parent) : QWidget(parent), ref_(this, [] {}) {
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* body = new QWidget();
-    auto* column = columnOf(body, 0);
+    auto* column = pageColumn(body, 0);
     column->setContentsMargins(0, 16, 0, 24);
     section_ = new SyncSection(SyncSectionOptions{});
     column->addWidget(section_);

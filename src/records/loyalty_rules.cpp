@@ -15,8 +15,20 @@ QString unitWord(TextLookup tr, const QString& unitKind) {
                                              : tr(QStringLiteral("loyalty.unit_points"));
 }
 
+namespace {
+
+// "1 order", "5 orders": the unit word agrees with its count.
+QString counted(TextLookup tr, qint64 count, const QString& unitKind) {
+  const QString word = count == 1 ? (unitKind == QLatin1String("visits") ? tr(QStringLiteral("loyalty.unit_order"))
+                                                                          : tr(QStringLiteral("loyalty.unit_point")))
+                                  : unitWord(tr, unitKind);
+  return QString::number(count) + QLatin1Char(' ') + word;
+}
+
+}  // namespace
+
 QString balanceText(TextLookup tr, const LoyaltyMemberView& member) {
-  return QString::number(member.balance()) + QLatin1Char(' ') + unitWord(tr, member.unitKind());
+  return counted(tr, member.balance(), member.unitKind());
 }
 
 QString progressText(TextLookup tr, const LoyaltyMemberView& member) {
@@ -62,7 +74,7 @@ QList<RewardRow> rewardRows(const RewardBoardView& board, const QList<RewardLine
 std::optional<QString> balanceLeftLine(TextLookup tr, const RewardBoardView& board, const QList<RewardRow>& rows,
                                        const QString& unitKind) {
   if (rows.isEmpty()) return std::nullopt;
-  QString line = QString::number(board.balanceLeft()) + QLatin1Char(' ') + unitWord(tr, unitKind) +
+  QString line = counted(tr, board.balanceLeft(), unitKind) +
                  QLatin1Char(' ') + tr(QStringLiteral("loyalty.left"));
   if (board.note()) line += kDot + *board.note();
   return line;

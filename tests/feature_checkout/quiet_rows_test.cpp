@@ -234,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"loyalty: Coffee card | Huda Salem \u00b7 5 loyalty.unit_orders x loyalty.remove",
                   "reward: Croissant | 5 pts [tap] ticked 2/3", "reward: Karak | 5 pts [tap] ticked -",
                   "reward: Cake | 9 pts note 4 more needed",
-                  "text: 1 loyalty.unit_orders loyalty.left \u00b7 note", kAddTip}},
+                  "text: 1 loyalty.unit_order loyalty.left \u00b7 note", kAddTip}},
         RowsCase{"TipOpen",
                  [] {
                    CheckoutState s = cart();

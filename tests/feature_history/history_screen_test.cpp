@@ -144,6 +144,7 @@ struct StateCase {
   bool refund;
   bool voids;
   QString blocks;
+  bool points;  // with the programme on and the award window open
 };
 
 class PanelState : public PanelTest, public ::testing::WithParamInterface<StateCase> {};
@@ -151,7 +152,9 @@ class PanelState : public PanelTest, public ::testing::WithParamInterface<StateC
 TEST_P(PanelState, NotesAndActsFollowTheSale) {
   const StateCase& s = GetParam();
   if (s.refunds) scene.core->refundsRecord = s.refunds;
+  scene.core->onLoyaltyAwardWindowOpen = [](const QString&, const QString&) { return true; };
   SalePanel* panel = panelFor(saleOf(s.sale));
+  EXPECT_EQ(button(panel, "sale.add_points") != nullptr, s.points);
   EXPECT_EQ(firstOf<KavroStatusPill>(panel) != nullptr, s.note);
   EXPECT_EQ(button(panel, "sale.reprint") != nullptr, s.reprint);
   EXPECT_EQ(button(panel, "sale.refund")->isButtonEnabled(), s.refund);
@@ -163,17 +166,17 @@ TEST_P(PanelState, NotesAndActsFollowTheSale) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, PanelState,
     ::testing::Values(
-        StateCase{"Paid", {.id = "s"}, std::nullopt, false, true, true, true, QString()},
+        StateCase{"Paid", {.id = "s"}, std::nullopt, false, true, true, true, QString(), true},
         StateCase{"Queued", {.id = "s", .queued = true}, std::nullopt, true, false, false, false,
-                  "history.void_cannot_queued"},
+                  "history.void_cannot_queued", true},
         StateCase{"Failed", {.id = "s", .status = "failed"}, std::nullopt, true, false, false, false,
-                  "history.void_cannot_failed"},
+                  "history.void_cannot_failed", false},
         StateCase{"Voided", {.id = "s", .status = "voided"}, std::nullopt, true, true, false, false,
-                  "history.void_cannot_voided"},
+                  "history.void_cannot_voided", false},
         StateCase{"RefundedInFull", {.id = "s", .status = "refunded"},
                   OrderRefundsView(QStringLiteral("s"), QString(), 0, 1000, 0, 0, {}), false, true, false, true,
-                  "history.refund_all"},
-        StateCase{"PriceFlagged", {.id = "s", .priceFlagged = true}, std::nullopt, true, true, true, true, QString()}),
+                  "history.refund_all", true},
+        StateCase{"PriceFlagged", {.id = "s", .priceFlagged = true}, std::nullopt, true, true, true, true, QString(), true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct PrintCase {
@@ -240,6 +243,100 @@ TEST_F(PanelTest, PreviewShowsTheSalesReceiptAndAFailedReadShowsNothing) {
   ASSERT_TRUE(scene.c.read(appToastProvider));
   EXPECT_EQ(scene.c.read(appToastProvider)->tone, ChipTone::danger);
   EXPECT_EQ(button(panelFor(saleOf({.id = "f", .status = "failed"})), "sale.preview"), nullptr) << "nothing to show";
+}
+
+struct PointsCase {
+  const char* name;
+  bool programme;
+  bool windowOpen;
+};
+
+class NoPoints : public PanelTest, public ::testing::WithParamInterface<PointsCase> {};
+
+TEST_P(NoPoints, WithoutTheProgrammeOrOnceTheAwardWindowClosed) {
+  const bool open = GetParam().windowOpen;
+  scene.core->loyalty = GetParam().programme;
+  scene.core->onLoyaltyAwardWindowOpen = [open](const QString&, const QString&) { return open; };
+  SalePanel* panel = panelFor(saleOf({.id = "s"}));
+  EXPECT_EQ(button(panel, "sale.add_points"), nullptr);
+  EXPECT_TRUE(button(panel, "sale.preview")) << "the first row stays for the preview";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NoPoints,
+                         ::testing::Values(PointsCase{"ProgrammeOff", false, true},
+                                           PointsCase{"WindowClosed", true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct CustomerCase {
+  const char* name;
+  bool hasCustomer;
+  bool canAttach;
+  bool shown;
+  QString value;
+  bool removable;
+};
+
+class SaleCustomer : public PanelTest, public ::testing::WithParamInterface<CustomerCase> {};
+
+TEST_P(SaleCustomer, ShownWithACustomerOrTheRightToAttach) {
+  const CustomerCase& c = GetParam();
+  const bool has = c.hasCustomer;
+  scene.core->onOrderCustomer = [has](const QString&) {
+    return has ? std::optional(CustomerView("c1", "Huda", QString("0555"), std::nullopt, std::nullopt, false, true,
+                                            std::nullopt, std::nullopt))
+               : std::nullopt;
+  };
+  const bool can = c.canAttach;
+  scene.core->onCan = [can](const QString& key) { return can && key == "customers.attach"; };
+  auto* row = named<SaleCustomerRow>(panelFor(saleOf({.id = "s"})), "sale.customer");
+  ASSERT_TRUE(row);
+  EXPECT_EQ(!row->isHidden(), c.shown);
+  if (!c.shown) return;
+  EXPECT_EQ(row->row()->data().value.value_or(QString()), c.value);
+  EXPECT_EQ(row->findChild<QWidget*>("sale.customer.remove") != nullptr, c.removable);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SaleCustomer,
+    ::testing::Values(CustomerCase{"NoneAndNoRight", false, false, false, QString(), false},
+                      CustomerCase{"NoneButMayAttach", false, true, true, "customers.search_hint", false},
+                      CustomerCase{"MemberMayDetach", true, true, true, "Huda · customers.member", true},
+                      CustomerCase{"MemberWithoutTheRight", true, false, true, "Huda · customers.member", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PanelTest, AttachingAndDetachingReadTheCustomerAgainAndAFailureIsToasted) {
+  std::optional<QString> linked;
+  QStringList sent;
+  bool refuse = false;
+  scene.core->onCan = [](const QString&) { return true; };
+  scene.core->onOrderCustomer = [&](const QString&) {
+    return linked ? std::optional(CustomerView(*linked, "Huda", std::nullopt, std::nullopt, std::nullopt, false, false,
+                                               std::nullopt, std::nullopt))
+                  : std::nullopt;
+  };
+  scene.core->onAttachCustomer = [&](const QString& sale, const std::optional<QString>& customer) {
+    sent << sale + " " + customer.value_or("none");
+    if (refuse) throw KavroError::server(409, "conflict", "taken");
+    linked = customer;
+    return true;
+  };
+  auto* row = named<SaleCustomerRow>(panelFor(saleOf({.id = "s"})), "sale.customer");
+  ASSERT_TRUE(row);
+  row->set(CustomerView("c1", "Huda", std::nullopt, std::nullopt, std::nullopt, false, false, std::nullopt, std::nullopt));
+  ASSERT_TRUE(row->customer());
+  EXPECT_EQ(row->customer()->customerId(), "c1");
+  ASSERT_TRUE(scene.c.read(appToastProvider));
+  EXPECT_EQ(scene.c.read(appToastProvider)->message, "customers.attached");
+  const int attachedToast = scene.c.read(appToastProvider)->id;
+  row->set(std::nullopt);
+  EXPECT_FALSE(row->customer());
+  EXPECT_EQ(scene.c.read(appToastProvider)->id, attachedToast) << "detaching says nothing";
+  refuse = true;
+  row->set(CustomerView("c2", "Omar", std::nullopt, std::nullopt, std::nullopt, false, false, std::nullopt, std::nullopt));
+  EXPECT_FALSE(row->customer()) << "read again: still none";
+  ASSERT_TRUE(scene.c.read(appToastProvider));
+  EXPECT_EQ(scene.c.read(appToastProvider)->tone, ChipTone::danger);
+  EXPECT_EQ(sent, QStringList({"s c1", "s none", "s c2"}));
 }
 
 TEST_F(PanelTest, AConfirmedVoidReadsTheSaleAgain) {
@@ -357,6 +454,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "history.this_shift · spot.blind_count_note"},
         LineCase{"Figures", OrdersScope::thisTill, true, true, TillStatsView(4500, 3), 0,
                  "history.this_shift · history.sales_count · SAR 4500"},
+        LineCase{"OneSale", OrdersScope::thisTill, true, true, TillStatsView(1500, 1), 0,
+                 "history.this_shift · history.sales_count_one · SAR 1500"},
         LineCase{"Branch", OrdersScope::all, true, true, std::nullopt, 0, "order.all"},
         LineCase{"BranchFound", OrdersScope::all, true, true, std::nullopt, 120, "order.all · history.found_count"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -456,6 +555,13 @@ TEST(HistoryGallery, TheOrdersTabInEveryLook) {
       scene.speak(look.rtl);
       scene.core->tillOrders = sales;
       scene.core->refundable = {};
+      scene.core->onCan = [](const QString&) { return true; };
+      scene.core->onLoyaltyAwardWindowOpen = [](const QString&, const QString&) { return true; };
+      scene.core->onOrderCustomer = [](const QString& id) {
+        return id == "paid" ? std::optional(CustomerView("c1", "Huda Salem", QString("+966 55 123 4567"), std::nullopt,
+                                                         std::nullopt, false, true, std::nullopt, std::nullopt))
+                            : std::nullopt;
+      };
       scene.core->onOrderDetail = [](const QString& id) {
         return OrderDetailView(id, 1, QString(), QString(), 3700, 3900, 0, 555, 0, QString(),
                                {OrderDetailLineView(QStringLiteral("Latte"), 2, QStringLiteral("Large"), 2400,

@@ -13,6 +13,8 @@
 #include "design_system/chips.h"
 #include "design_system/data_table.h"
 #include "design_system/field.h"
+#include "design_system/format.h"
+#include "feature_checkout/customer_sheet.h"
 #include "feature_queue/details_sheets.h"
 #include "feature_queue/end_sheets.h"
 #include "feature_queue/online_segment.h"
@@ -320,6 +322,38 @@ TEST(DetailsSheets, ConditionalBlocks) {
   EXPECT_FALSE(shown.contains("Discount"));
 }
 
+// The linked customer stands under the order's own contact; that contact is named beside the
+// customer only when it differs.
+TEST(DetailsSheets, LinkedCustomerRow) {
+  test::QueueScene scene;
+  scene.core.onCustomerById = [](const QString& id) {
+    return id == "c1" ? std::optional(CustomerView("c1", "Huda", QString("0555"), std::nullopt, std::nullopt, false, false,
+                                                   std::nullopt, std::nullopt))
+                      : std::nullopt;
+  };
+  const auto order = [](std::optional<QString> customer, bool differs) {
+    return DeliveryOrderView("d1", QString("W-1"), "delivery", "received", "Omar", "0500", std::nullopt, std::nullopt,
+                             std::nullopt, 1000, 0, 0, 1000, 0, {}, "2026-12-14T11:00:00Z", std::nullopt, std::nullopt,
+                             std::nullopt, 15, std::nullopt, false, std::move(customer), differs);
+  };
+  const auto rowText = [](QWidget* sheet) -> QString {
+    auto* row = dynamic_cast<LinkedCustomerRow*>(sheet->findChild<QWidget*>("customers.linked"));
+    if (!row || !row->customer()) return "none";
+    for (QWidget* w : row->findChildren<QWidget*>())
+      if (!w->isHidden() && !w->property("kavroLabel").toString().isEmpty()) return w->property("kavroLabel").toString();
+    return "unnamed";
+  };
+  EXPECT_EQ(rowText(scene.show(new DeliveryDetailsSheet(order(std::nullopt, false)))), "none");
+  EXPECT_EQ(rowText(scene.show(new DeliveryDetailsSheet(order(QString("gone"), false)))), "none")
+      << "a customer the core does not know takes no room";
+  EXPECT_EQ(rowText(scene.show(new DeliveryDetailsSheet(order(QString("c1"), false)))), "Customer: Huda");
+  EXPECT_EQ(rowText(scene.show(new DeliveryDetailsSheet(order(QString("c1"), true)))),
+            "Huda, ordered by " + KavroFormat::ltr(QStringLiteral("Omar · 0500")));
+  TicketView ticket("t1", std::nullopt, std::nullopt, "open", false, std::nullopt, QString("c1"), std::nullopt, 0, 2500,
+                    std::nullopt, std::nullopt, "2026-12-14T11:00:00Z", false, {});
+  EXPECT_EQ(rowText(scene.show(new TicketDetailsSheet(ticket, std::nullopt))), "Customer: Huda");
+}
+
 // ---- screens ---------------------------------------------------------------------------------------
 
 TEST(OnlineScreens, SegmentPanesAndSheetsInEachLook) {
@@ -375,8 +409,16 @@ TEST(OnlineScreens, SegmentPanesAndSheetsInEachLook) {
     }
     {
       test::QueueScene scene(look, test::kPhone.size);
-      auto* sheet = scene.show(new DeliveryDetailsSheet(orders[2]));
-      (void)sheet;
+      scene.core.onCustomerById = [](const QString&) {
+        return std::optional(CustomerView("c1", "Huda Salem", QString("0555"), std::nullopt, std::nullopt, false, true,
+                                          std::nullopt, std::nullopt));
+      };
+      const DeliveryOrderView& o = orders[2];
+      scene.show(new DeliveryDetailsSheet(DeliveryOrderView(
+          o.id(), o.ref(), o.fulfilment(), o.status(), o.customerName(), o.customerPhone(), o.address(), o.note(),
+          o.paymentLabel(), o.subtotalMinor(), o.discountMinor(), o.deliveryFeeMinor(), o.totalMinor(), o.taxMinor(),
+          o.lines(), o.placedAt(), o.channel(), o.courier(), o.readyBy(), o.prepMinutes(), o.readyAt(), o.closed(),
+          QString("c1"), true)));
       test::renderScreen(&scene.page, "delivery_details_" + suffix);
     }
     {

@@ -101,15 +101,19 @@ TEST_F(KdsBoardTest, RefusedBumpsRetryOnTapAndDiscardOnlyOnConfirm) {
   test::tap(board->banners().first(), scene.clock);
   scene.settle();
   EXPECT_EQ(core.callsOf("retryOutbox").size(), 1);
-  auto* discard = board->findChild<KavroButton*>("kds.discard");
+  auto* discard = board->findChild<DiscardPill*>("kds.discard");
+  ASSERT_TRUE(discard);
+  EXPECT_EQ(discard->parentWidget(), board->banners().first()) << "the discard pill sits inside the banner";
+  EXPECT_EQ(discard->label(), "Discard");
   test::tap(discard, scene.clock);
   scene.settle();
   EXPECT_TRUE(core.callsOf("discardOutboxItem").isEmpty()) << "it asks first";
+  EXPECT_EQ(core.callsOf("retryOutbox").size(), 1) << "the pill's tap is not the banner's";
   auto* cancel = scene.page.findChild<KavroButton*>("kavro.confirm.cancel");
   auto* confirm = scene.page.findChild<KavroButton*>("kavro.confirm.ok");
   if (!confirm) {
     for (KavroButton* b : scene.page.findChildren<KavroButton*>())
-      if (b->label() == "Discard" && b != discard) confirm = b;
+      if (b->label() == "Discard") confirm = b;
   }
   (void)cancel;
   ASSERT_TRUE(confirm);
@@ -137,6 +141,41 @@ TEST_F(KdsBoardTest, OnlyABumpingTapSweepsAndABusyLineIgnoresTaps) {
   core.releaseAll("kdsBump l1");
   scene.settle();
 }
+
+struct LineTextCase {
+  const char* name;
+  KdsLineView line;
+  QStringList shown;
+};
+
+class KdsLineTexts : public ::testing::TestWithParam<LineTextCase> {};
+
+TEST_P(KdsLineTexts, ComboModifiersNoteAndBadge) {
+  const LineTextCase& row = GetParam();
+  KdsLineRow line(row.line, false, "In {combo}", nullptr);
+  EXPECT_EQ(line.shownTexts(), row.shown);
+  if (row.shown.size() > 1) {
+    KdsLineRow plain(lineOf("x"), false, "In {combo}", nullptr);
+    EXPECT_GT(line.heightForWidth(260), plain.heightForWidth(260)) << "each piece takes its own height";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, KdsLineTexts,
+    ::testing::Values(
+        LineTextCase{"Plain", lineOf("a"), {"1× Latte"}},
+        LineTextCase{"VariantAndModifiers",
+                     KdsLineView("b", "Wrap", 2, QString("Large"), {"No onion", "Extra sauce"}, std::nullopt, std::nullopt,
+                                 std::nullopt, false, std::nullopt),
+                     {"2× Wrap · Large", "No onion, Extra sauce"}},
+        LineTextCase{"ComboNoteAndBadgeTrimmedAndUpperCased",
+                     KdsLineView("c", "Fries", 1, std::nullopt, {}, QString("  no salt "), std::nullopt, QString(" hot "),
+                                 false, KdsComboTag("k", "Lunch deal")),
+                     {"1× Fries", "In Lunch deal", "no salt", "HOT"}},
+        LineTextCase{"BlankNoteAndBadgeShowNothing",
+                     KdsLineView("d", "Tea", 3, QString(""), {}, QString("   "), std::nullopt, QString("  "), false, std::nullopt),
+                     {"3× Tea"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(KdsBoardTest, TheRepaintMovesTonesWithoutACoreCallAndCardsSurviveAReorderingReload) {
   core.kds = {ticketAt("k1", "2026-12-14T11:56:00Z", {lineOf("l1")}), ticketAt("k2", "2026-12-14T11:59:00Z", {lineOf("l2")})};
@@ -219,6 +258,46 @@ TEST(BillsSegmentTest, TheSelectionFallsBackToTheFirstAndOneActionRunsAtATime) {
   scene.settle();
   EXPECT_FALSE(bills->isBusy());
 }
+
+struct BillReadCase {
+  const char* name;
+  KavroError error;
+  bool listedBefore;
+  bool notice;     // the danger notice above a kept list
+  bool errorState; // the table's error state in place of an empty list
+};
+
+class BillsReadFailure : public ::testing::TestWithParam<BillReadCase> {};
+
+// An offline or slow link keeps what was listed without a word; any other failure is told, above the
+// list when it has rows, as the table's state when it has none.
+TEST_P(BillsReadFailure, QuietForALostLinkToldOtherwise) {
+  const BillReadCase& row = GetParam();
+  test::QueueScene scene(test::kLooks[0], QSize(1200, 800));
+  if (row.listedBefore) scene.core.tickets = {billOf("t1", "ready"), billOf("t2", "open")};
+  auto* bills = scene.show(new BillsSegment([](QWidget*, TicketView) -> QCoro::Task<> { co_return; }));
+  scene.settle();
+  scene.core.failing.insert("listOpenTickets", row.error);
+  launch(scene.queue().loadOpenTickets());
+  scene.settle();
+  const auto& state = bills->table()->fields().state;
+  const auto* data = std::get_if<KavroTableData<TicketView>>(&state);
+  ASSERT_EQ(data != nullptr, !row.errorState);
+  if (data) {
+    EXPECT_EQ(data->rows.size(), row.listedBefore ? 2 : 0) << "the list is kept";
+  }
+  auto* notice = bills->findChild<NoticeBanner*>("bills.error");
+  EXPECT_EQ(notice && notice->isVisible(), row.notice);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, BillsReadFailure,
+    ::testing::Values(BillReadCase{"OfflineKeepsTheList", KavroError::offline("down"), true, false, false},
+                      BillReadCase{"SlowLinkKeepsTheList", KavroError::transient("slow"), true, false, false},
+                      BillReadCase{"OfflineWithNothingListedIsEmpty", KavroError::offline("down"), false, false, false},
+                      BillReadCase{"OtherFailureAboveTheList", KavroError::internal("boom"), true, true, false},
+                      BillReadCase{"OtherFailureWithNothingListed", KavroError::internal("boom"), false, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the screen ------------------------------------------------------------------------------------
 

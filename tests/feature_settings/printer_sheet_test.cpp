@@ -215,6 +215,15 @@ TEST(PrinterSheetScreens, RenderForAPerson) {
         scene.core.release(QStringLiteral("sendToPrinter"));
         scene.settle();
       }
+      {
+        Scene scene(look, device.size, test::SceneTexts::simcoreStrict);
+        scene.page.show();
+        launch(showPrinterSheet(scene.root));
+        scene.settle();
+        launch(scene.c().notifier(settingsProvider).testPrint());
+        scene.settle();
+        test::renderScreen(&scene.page, QStringLiteral("printer_sheet_no_printer_") + suffix);
+      }
     }
   }
 }

@@ -3,13 +3,16 @@
 // and the accepted sign-out, the preference's width rule; and the page rendered for a person.
 #include <gtest/gtest.h>
 
+#include "app_core/app_state.h"
 #include "app_core/shell_state.h"
+#include "design_system/banners.h"
 #include "design_system/button.h"
 #include "design_system/chips.h"
 #include "design_system/chrome_status.h"
 #include "design_system/list_row.h"
 #include "feature_settings/settings_fakes.h"
 #include "feature_settings/settings_scene.h"
+#include "feature_settings/sell_layout_section.h"
 #include "feature_settings/settings_screen.h"
 #include "feature_settings/settings_state.h"
 #include "feature_settings/sync_fakes.h"
@@ -138,6 +141,46 @@ TEST(SettingsSignOut, DisabledWhileTheTillIsOpenAndOtherwiseConfirmedThenDone) {
   EXPECT_FALSE(scene.c().read(shellProvider).session) << "the shell read the session again";
 }
 
+struct SellLayoutCase {
+  const char* name;
+  bool tablet;
+  SellLayout layout;
+  bool hint;
+};
+
+class SettingsSellLayout : public ::testing::TestWithParam<SellLayoutCase> {};
+
+TEST_P(SettingsSellLayout, OnlyOnTabletsWithTheHintForTheFastLayout) {
+  const SellLayoutCase& c = GetParam();
+  Scene scene(test::kLooks[0], c.tablet ? test::kTablet.size : test::kPhone.size);
+  scene.c().notifier(sellLayoutProvider).set(c.layout);
+  auto* screen = scene.show(new SettingsScreen());
+  auto* section = screen->findChild<SellLayoutSection*>(QStringLiteral("settings.sell_layout"));
+  ASSERT_NE(section, nullptr);
+  EXPECT_EQ(section->isShown(), c.tablet);
+  if (!c.tablet) {
+    EXPECT_EQ(section->height(), 0);
+    return;
+  }
+  EXPECT_EQ(section->hint()->isVisible(), c.hint);
+  SellLayoutOption* chosen = section->option(c.layout);
+  SellLayoutOption* other = section->option(c.layout == SellLayout::fast ? SellLayout::standard : SellLayout::fast);
+  EXPECT_TRUE(chosen->isSelected());
+  EXPECT_FALSE(other->isSelected());
+  test::tap(other, scene.clock);
+  scene.settle();
+  EXPECT_EQ(scene.c().read(sellLayoutProvider), other->layout()) << "the tap chose the other layout";
+  EXPECT_TRUE(other->isSelected());
+  EXPECT_EQ(section->hint()->isVisible(), !c.hint);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Devices, SettingsSellLayout,
+    ::testing::Values(SellLayoutCase{"Phone", false, SellLayout::fast, false},
+                      SellLayoutCase{"TabletStandard", true, SellLayout::standard, false},
+                      SellLayoutCase{"TabletFast", true, SellLayout::fast, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(SettingsPreferenceRow, SideBySideFrom520) {
   Scene scene;
   auto* row = new SettingsPreference(new QWidget(), new QWidget());
@@ -163,6 +206,11 @@ TEST(SettingsScreens, RenderForAPerson) {
       scene.core.onRefreshConnectivity = [] { return true; };
       scene.show(new SettingsScreen());
       test::renderScreen(&scene.page, QStringLiteral("settings_screen_") + suffix);
+      if (device.name == test::kTablet.name) {
+        scene.c().notifier(sellLayoutProvider).set(SellLayout::fast);
+        scene.settle();
+        test::renderScreen(&scene.page, QStringLiteral("settings_screen_fast_") + suffix);
+      }
     }
   }
 }

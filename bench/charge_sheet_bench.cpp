@@ -141,8 +141,19 @@ void BM_TenderedKeystroke(benchmark::State& state) {
     return;
   }
   b.container->notifier(checkoutProvider).selectMethod(QStringLiteral("cash"));
-  for (int i = 0; i < 5; ++i) pump();
-  QLineEdit* field = w.sheet()->cashSection()->tenderedField()->findChild<QLineEdit*>();
+  // The cash section gets its field in the rebuild of the next frame.
+  QElapsedTimer limit;
+  limit.start();
+  QTimer wake;
+  wake.start(Clock::kFrameInterval.count());
+  while (!w.sheet()->cashSection()->tenderedField() && limit.elapsed() < 5000) pump(true);
+  wake.stop();
+  KavroAmountField* amount = w.sheet()->cashSection()->tenderedField();
+  if (!amount) {
+    state.SkipWithError("the cash section has no tendered field");
+    return;
+  }
+  QLineEdit* field = amount->findChild<QLineEdit*>();
   int digit = 0;
   for (auto _ : state) {
     if (field->text().size() > 4) field->clear();

@@ -525,8 +525,9 @@ void ChargeSheet::rebuild() {
   const QString reason = chargeReasonKey(s);
   bar_->setNote(reason.isEmpty() ? QString() : translate(reason));
 
+  // Until the target has loaded the rows would speak of a state that is not yet there.
   QuietRowsInputs quiet;
-  {
+  if (s.loaded) {
     // A right that cannot be read is not offered.
     const auto may = [&core](const QString& key, bool orManager) {
       try {
@@ -541,7 +542,10 @@ void ChargeSheet::rebuild() {
     if (s.cartDiscount) quiet.cartDiscountLabel = cartDiscountLabel(*core, *s.cartDiscount, s.discounts);
     quiet.picked = ref_.notifier(checkoutProvider).pickedDiscount();
   }
-  quiet_->update(s, quiet, translate);
+  if (s.loaded)
+    quiet_->update(s, quiet, translate);
+  else
+    quiet_->hide();
 
   const std::optional<PaymentMethodView> effective = s.effectiveMethod();
   const bool single = s.paymentMethods.size() == 1 && effective && effective->id() == s.paymentMethods.first().id();

@@ -29,8 +29,25 @@ QCoro::Task<std::optional<ApprovalView>> askManagerWith(QWidget* context, Approv
                                                   SheetOptions{.size = SheetSize::hug, .maxWidth = 420});
 }
 
+namespace {
+
+QCoro::Task<std::any> answered(QCoro::Task<ApprovalView> approving) {
+  ApprovalView approval = co_await std::move(approving);
+  co_return std::any(std::move(approval));
+}
+
+}  // namespace
+
 ApprovalSheet::ApprovalSheet(ApproveWithPin approveCall, QString reason, QWidget* parent)
-    : QWidget(parent), ref_(this, [this] { rebuild(); }), approve_(std::move(approveCall)), reason_(std::move(reason)) {
+    : ApprovalSheet([approveCall = std::move(approveCall)](QString pin) { return answered(approveCall(std::move(pin))); },
+                    std::move(reason), true, parent) {}
+
+ApprovalSheet::ApprovalSheet(SubmitPin submit, QString prompt, bool described, QWidget* parent)
+    : QWidget(parent),
+      ref_(this, [this] { rebuild(); }),
+      submit_(std::move(submit)),
+      reason_(std::move(prompt)),
+      described_(described) {
   setObjectName(QStringLiteral("approval-sheet"));
   pin_ = new KavroTextController(QString(), this);
   auto* column = new QVBoxLayout(this);
@@ -77,6 +94,7 @@ void ApprovalSheet::rebuild() {
   const std::shared_ptr<KavroBridge> core = bridge(ref_);
   title_->setText(trKey(*core, QStringLiteral("approval.title")));
   desc_->setText(trKey(*core, QStringLiteral("approval.desc")));
+  desc_->setVisible(described_);
   field_->setHint(trKey(*core, QStringLiteral("approval.pin")));
   button_->setLabel(trKey(*core, QStringLiteral("approval.approve")));
   field_->setFieldEnabled(!busy_);
@@ -97,11 +115,11 @@ void ApprovalSheet::approve() {
 
 QCoro::Task<> ApprovalSheet::run(QString pin) {
   const AliveToken alive = ref_.alive();
-  const ApproveWithPin approve = approve_;
-  std::optional<ApprovalView> approval;
+  const SubmitPin submit = submit_;
+  std::any answer;
   std::optional<KavroError> refused;
   try {
-    approval = co_await approve(std::move(pin));
+    answer = co_await submit(std::move(pin));
   } catch (const KavroError& e) {
     refused = e;
   }
@@ -115,7 +133,7 @@ QCoro::Task<> ApprovalSheet::run(QString pin) {
     co_return;
   }
   // Busy stays on while the sheet leaves; a late approval after a dismissal goes nowhere.
-  if (alive) KavroSheet::close(this, *approval);
+  if (alive) KavroSheet::close(this, std::move(answer));
 }
 
 }  // namespace kavro

@@ -2,14 +2,15 @@
 // The one manager approval sheet of the application: a guarded act whose decision asked for a manager
 // shows the core's reason, takes a manager's PIN and hands it to the caller's approve call; the
 // approval it answers goes back to the caller, who passes it to the guarded core call. The sheet knows
-// nothing of the act. The PIN goes only to that call: the field is emptied after a failure and when
-// the sheet goes.
+// nothing of the act (the same steps serve a batch authorization, which closes with its outcome). The
+// PIN goes only to that call: the field is emptied after a failure and when the sheet goes.
 
 #include <QCoro/QCoroTask>
 
 #include <QString>
 #include <QWidget>
 
+#include <any>
 #include <functional>
 #include <optional>
 
@@ -27,6 +28,8 @@ class NoticeBanner;
 
 // Turns a manager's PIN into the core's approval; fails with the core's KavroError.
 using ApproveWithPin = std::function<QCoro::Task<ApprovalView>(QString pin)>;
+// The same for a call that answers something else (a batch authorization); the sheet closes with it.
+using SubmitPin = std::function<QCoro::Task<std::any>(QString pin)>;
 
 // How a guarded call's failure is shown: a forbidden refusal as the core's own text, as it comes; any
 // other failure as its human message.
@@ -42,6 +45,9 @@ class ApprovalSheet : public QWidget {
   static constexpr int kMaxPinLength = 6;
 
   ApprovalSheet(ApproveWithPin approve, QString reason, QWidget* parent = nullptr);
+  // The same steps over another call, with `prompt` under the title; `described` adds the approval's
+  // description below it.
+  ApprovalSheet(SubmitPin submit, QString prompt, bool described, QWidget* parent = nullptr);
   ~ApprovalSheet() override;
 
   // The button's and the field's action: the trimmed PIN to the approve call, once at a time; a PIN
@@ -62,8 +68,9 @@ class ApprovalSheet : public QWidget {
   void rebuild();
 
   WidgetRef ref_;
-  ApproveWithPin approve_;
+  SubmitPin submit_;
   QString reason_;
+  bool described_;
   KavroTextController* pin_;
   KavroRoleText* title_;
   KavroRoleText* reasonText_;

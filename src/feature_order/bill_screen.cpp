@@ -29,6 +29,7 @@
 #include "design_system/tokens/kavro_type.h"
 #include "feature_checkout/after_charge.h"
 #include "feature_checkout/charge_sheet.h"
+#include "feature_order/floor_words.h"
 #include "feature_order/floor_list.h"
 #include "feature_order/floor_list_view.h"
 #include "feature_order/order_customer_row.h"
@@ -92,7 +93,7 @@ QString subtitleOf(KavroBridge& core, const TicketView& ticket, const std::optio
   QStringList parts;
   if (tableLabel && ticket.ref()) parts << KavroFormat::ltr(*ticket.ref());
   if (ticket.covers() && *ticket.covers() > 0)
-    parts << QString::number(*ticket.covers()) + QLatin1Char(' ') + trKey(core, QStringLiteral("tables.guests"));
+    parts << floor::guestsText(*ticket.covers(), [&core](const QString& key) { return trKey(core, key); });
   if (const QString waiter = ticket.waiterName().value_or(QString()).trimmed(); !waiter.isEmpty()) parts << waiter;
   if (const std::optional<QString> elapsed = elapsedText(ticket, now, locale)) parts << *elapsed;
   if (const std::optional<QString> customer = billCustomerLabel(core, ticket, !tableLabel)) parts << *customer;

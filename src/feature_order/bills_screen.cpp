@@ -151,7 +151,6 @@ BillsScreen::BillsScreen(QWidget* parent) : QWidget(parent), ref_(this, [this] {
   });
   // Elapsed times stay current.
   repaint_ = clock().every(Millis{60000}, [this] {
-    builtKey_.clear();
     ref_.rebuildNow();
   });
 }
@@ -175,8 +174,19 @@ void BillsScreen::rebuild() {
   header->setActions(actions);
 
   const bill::BillGroups groups = bill::groupBills(order.openTickets, order.displayName);
+  const WallTime now = clock().wallNow();
+  // Keyed by what the rows show, so a re-read that changed nothing (new record objects, equal
+  // values) keeps the rows and the scroll position.
+  QHash<QString, KavroListRowData> rows;
   QStringList key{locale, order.currency, order.displayName};
-  for (const TicketView& t : groups.mine + groups.others) key << t.id() + QString::number(qHash(t));
+  for (const TicketView& t : groups.mine + groups.others) {
+    const KavroListRowData data =
+        bill::billRowData(*core, t, bill::tableLabelOf(order, t), order.currency, now, locale);
+    rows.insert(t.id(), data);
+    key << t.id() << data.title << data.subtitle.value_or(QString())
+        << QString::number(data.amount.value_or(-1)) << (data.status ? data.status->label : QString())
+        << QString::number(data.tone ? int(*data.tone) : -1);
+  }
   if (body_ && key.join(QLatin1Char('|')) == builtKey_) return;
   builtKey_ = key.join(QLatin1Char('|'));
   delete body_;
@@ -187,7 +197,6 @@ void BillsScreen::rebuild() {
     host_->layout()->addWidget(body_);
     return;
   }
-  const WallTime now = clock().wallNow();
   auto* list = new QWidget;
   auto* column = new QVBoxLayout(list);
   column->setContentsMargins(0, 8, 0, 24);
@@ -207,7 +216,7 @@ void BillsScreen::rebuild() {
     for (const TicketView& ticket : tickets) {
       if (!first) card->addChild(new KavroHairline);
       first = false;
-      KavroListRowData data = bill::billRowData(*core, ticket, bill::tableLabelOf(order, ticket), order.currency, now, locale);
+      KavroListRowData data = rows.value(ticket.id());
       data.onTap = [this, ticket] { launch(open(ticket), "open bill"); };
       auto* row = new KavroListRow(std::move(data));
       row->setObjectName(QStringLiteral("bills.row.") + ticket.id());

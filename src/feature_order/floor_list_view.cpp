@@ -1,4 +1,5 @@
 #include "feature_order/floor_list_view.h"
+#include "feature_order/floor_words.h"
 
 #include <QPainter>
 #include <QScrollArea>
@@ -104,7 +105,7 @@ QString floorRowDetails(const FloorRow& row, WallTime now, const QString& locale
   const bool occupied = isOccupied(row.urgency);
   const std::optional<qint32> covers = model.covers();
   if (covers && occupied)
-    parts << QString::number(*covers) + QLatin1Char(' ') + words.guests;
+    parts << words.guestsText(*covers);
   else if (!occupied)
     parts << QString::number(row.table.seats()) + QLatin1Char(' ') + words.seats;
   if (const std::optional<QString> server = model.server()) parts << *server;
@@ -132,7 +133,9 @@ QScrollArea* fillWithVerticalScroll(QWidget* host) {
   auto* scroll = new QScrollArea(host);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
+  // A touch surface, as the cart and the menu: no desktop scroll bar beside the rows.
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->viewport()->setAutoFillBackground(false);
   outer->addWidget(scroll);
   return scroll;

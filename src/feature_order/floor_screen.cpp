@@ -30,6 +30,7 @@
 #include "design_system/tokens/kavro_type.h"
 #include "feature_checkout/after_charge.h"
 #include "feature_checkout/charge_sheet.h"
+#include "feature_order/floor_words.h"
 #include "feature_order/bill_screen.h"
 #include "feature_order/floor_canvas.h"
 #include "feature_order/floor_list_view.h"
@@ -57,39 +58,28 @@ namespace {
 
 constexpr Millis kRepaintPeriod{60'000};
 const QString kDot = QStringLiteral(" · ");
-const QList<FloorUrgency> kUrgencyOrder{FloorUrgency::needsClearing, FloorUrgency::foodReady,
-                                        FloorUrgency::seated, FloorUrgency::reserved, FloorUrgency::free};
+// The status chips in their order: each urgency's word and the name its chip is found by.
+struct UrgencyRow {
+  FloorUrgency urgency;
+  const char* key;
+  const char* name;
+};
+constexpr UrgencyRow kUrgencies[] = {
+    {FloorUrgency::needsClearing, "tables.needs_clearing", "needsClearing"},
+    {FloorUrgency::foodReady, "bill.ready", "foodReady"},
+    {FloorUrgency::seated, "tables.seated", "seated"},
+    {FloorUrgency::reserved, "tables.reserved", "reserved"},
+    {FloorUrgency::free, "tables.free", "free"},
+};
 
-QString urgencyKey(FloorUrgency urgency) {
-  switch (urgency) {
-    case FloorUrgency::needsClearing:
-      return QStringLiteral("tables.needs_clearing");
-    case FloorUrgency::foodReady:
-      return QStringLiteral("bill.ready");
-    case FloorUrgency::seated:
-      return QStringLiteral("tables.seated");
-    case FloorUrgency::reserved:
-      return QStringLiteral("tables.reserved");
-    case FloorUrgency::free:
-      return QStringLiteral("tables.free");
-  }
-  return {};
+const UrgencyRow& urgencyRow(FloorUrgency urgency) {
+  for (const UrgencyRow& row : kUrgencies)
+    if (row.urgency == urgency) return row;
+  return kUrgencies[0];
 }
 
 QString urgencyName(FloorUrgency urgency) {
-  switch (urgency) {
-    case FloorUrgency::needsClearing:
-      return QStringLiteral("needsClearing");
-    case FloorUrgency::foodReady:
-      return QStringLiteral("foodReady");
-    case FloorUrgency::seated:
-      return QStringLiteral("seated");
-    case FloorUrgency::reserved:
-      return QStringLiteral("reserved");
-    case FloorUrgency::free:
-      return QStringLiteral("free");
-  }
-  return {};
+  return QLatin1String(urgencyRow(urgency).name);
 }
 
 // An urgency chip: the glyph and count in the tone's colour, the word between; selected it takes the
@@ -526,8 +516,8 @@ void FloorScreen::rebuildHeader(const OrderState& state) {
 
 void FloorScreen::rebuildChips() {
   QList<FloorUrgency> statuses;
-  for (const FloorUrgency u : kUrgencyOrder)
-    if (derived_.counts.value(u) > 0) statuses << u;
+  for (const UrgencyRow& u : kUrgencies)
+    if (derived_.counts.value(u.urgency) > 0) statuses << u.urgency;
   auto* row = static_cast<QHBoxLayout*>(stripRow_->layout());
   // The same chips take new counts and selections in place (a selection fades instead of starting
   // over); other chips are made again, a tapped one deleted only after its handler returned.
@@ -584,7 +574,7 @@ void FloorScreen::rebuildChips() {
   }
   for (const FloorUrgency u : statuses) {
     const bool on = derived_.filter == u;
-    auto* chip = new StatusChip(u, w(urgencyKey(u)), derived_.counts.value(u), on, [this, u] {
+    auto* chip = new StatusChip(u, w(QLatin1String(urgencyRow(u).key)), derived_.counts.value(u), on, [this, u] {
       urgencyFilter_ = derived_.filter == u ? std::nullopt : std::optional(u);
       rebuild();
     });
@@ -911,7 +901,7 @@ QCoro::Task<> FloorScreen::pickArrivalFor(std::optional<FloorTableStateView> tab
           auto* row = new KavroRow(booking.guestName());
           row->setObjectName(QStringLiteral("floor.arrival.") + booking.id());
           row->setGlyph(KavroGlyph::calendar);
-          QStringList parts{QString::number(booking.partySize()) + QLatin1Char(' ') + text("tables.guests"),
+          QStringList parts{floor::guestsText(booking.partySize(), [&core](const QString& key) { return trKey(*core, key); }),
                             core->formatTime(booking.time(), TimeStyle::time)};
           if (!booking.tableLabels().isEmpty()) parts << booking.tableLabels().first();
           row->setSubtitle(parts.join(kDot));

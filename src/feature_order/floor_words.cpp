@@ -67,7 +67,13 @@ FloorListWords FloorListWords::of(KavroBridge& core) {
   w.ready = trKey(core, QStringLiteral("ticket.status.ready"));
   w.seats = trKey(core, QStringLiteral("tables.seats"));
   w.guests = trKey(core, QStringLiteral("tables.guests"));
+  w.guest = trKey(core, QStringLiteral("tables.guest"));
   return w;
+}
+
+QString guestsText(qint64 count, const std::function<QString(const QString& key)>& tr) {
+  return QString::number(count) + QLatin1Char(' ') +
+         tr(count == 1 ? QStringLiteral("tables.guest") : QStringLiteral("tables.guests"));
 }
 
 }  // namespace kavro::floor

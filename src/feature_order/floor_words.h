@@ -16,6 +16,8 @@ class KavroBridge;
 namespace kavro::floor {
 
 bool tableNeedsClearing(const FloorTableStateView& table);
+// "1 guest", "4 guests": the count with the word for one or for more ("tables.guest", "tables.guests").
+QString guestsText(qint64 count, const std::function<QString(const QString& key)>& tr);
 // A confirmed booking is attached.
 bool tableHasBooking(const FloorTableStateView& table);
 bool tableBookingSeated(const FloorTableStateView& table);
@@ -53,6 +55,8 @@ struct FloorListWords {
   QString ready;
   QString seats;
   QString guests;
+  QString guest;
+  QString guestsText(qint64 count) const { return QString::number(count) + QLatin1Char(' ') + (count == 1 ? guest : guests); }
 
   static FloorListWords of(KavroBridge& core);
 };

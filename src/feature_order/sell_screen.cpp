@@ -27,6 +27,7 @@
 #include "design_system/tokens/kavro_colors.h"
 #include "design_system/tokens/kavro_type.h"
 #include "feature_checkout/charge_sheet.h"
+#include "feature_order/floor_words.h"
 #include "feature_order/cart_anchor.h"
 #include "feature_order/combo_sheet.h"
 #include "feature_order/item_detail_sheet.h"
@@ -91,9 +92,9 @@ OrderHeader orderHeaderFor(KavroBridge& core, const OrderState& order, const Car
   const QString roundText = trKey(core, QStringLiteral("tables.round")) + QLatin1Char(' ') + QString::number(round);
   if (label) {
     const std::optional<int> guests = cartGuests(order, cart);
-    const QString title = guests ? *label + QStringLiteral(" · ") + QString::number(*guests) + QLatin1Char(' ') +
-                                       trKey(core, QStringLiteral("tables.guests"))
-                                 : *label;
+    const QString title =
+        guests ? *label + QStringLiteral(" · ") + floor::guestsText(*guests, [&core](const QString& key) { return trKey(core, key); })
+               : *label;
     return {roundText, title};
   }
   if (!ticket) {

@@ -18,6 +18,7 @@
 #include "design_system/states.h"
 #include "design_system/tokens/kavro_colors.h"
 #include "design_system/tokens/kavro_type.h"
+#include "feature_order/floor_words.h"
 #include "feature_order/bill_screen.h"
 #include "state/wiring.h"
 #include "toolkit/async.h"
@@ -63,7 +64,7 @@ SittingRowText sittingRowText(KavroBridge& core, const TableSittingView& sitting
   QStringList parts{bidi::ltr(span), floor::formatMinutes(sitting.minutes(), units)};
   if (guestTitled && !reference.isEmpty()) parts << reference;
   if (sitting.covers() && *sitting.covers() > 0)
-    parts << QString::number(*sitting.covers()) + QLatin1Char(' ') + trKey(core, QStringLiteral("tables.guests"));
+    parts << floor::guestsText(*sitting.covers(), [&core](const QString& key) { return trKey(core, key); });
   row.subtitle = parts.join(QStringLiteral(" · "));
   row.amount = sitting.totalMinor();
   if (!row.amount) {

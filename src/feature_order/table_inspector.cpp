@@ -19,6 +19,7 @@
 #include "design_system/status.h"
 #include "design_system/stepper.h"
 #include "design_system/tokens/kavro_type.h"
+#include "feature_order/floor_words.h"
 #include "feature_order/floor_list_view.h"
 #include "toolkit/flow_layout.h"
 #include "toolkit/text_painter.h"
@@ -204,7 +205,7 @@ QString inspectorFacts(const FloorTableDetailInputs& in) {
   if (!guests || *guests < 1)
     guests = in.pendingCovers ? std::optional<qint32>(*in.pendingCovers) : std::nullopt;
   if (guests && occupied)
-    parts << QString::number(*guests) + QLatin1Char(' ') + in.tr(QStringLiteral("tables.guests"));
+    parts << floor::guestsText(*guests, in.tr);
   if (!occupied) parts << seatsText(in.table, in.tr);
   if (const std::optional<QString> server = model.server()) parts << *server;
   if (const std::optional<QString> guest = firstNonBlank(

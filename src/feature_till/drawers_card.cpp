@@ -90,11 +90,7 @@ void DrawerRow::rebuild() {
   if (status.tone == KavroTone::danger || status.tone == KavroTone::warning) tone = status.tone;
   QWidget* trailing = nullptr;
   if (busy) {
-    trailing = new QWidget;
-    trailing->setFixedSize(44, 44);
-    auto* box = new QHBoxLayout(trailing);
-    box->setContentsMargins(0, 0, 0, 0);
-    box->addWidget(new KavroSpinner(20), 0, Qt::AlignCenter);
+    trailing = busyTile();
   } else {
     auto* tile = new KavroGlyphTile(KavroGlyph::printer, [this] { print(); }, KavroButtonSize::compact);
     tile->setObjectName(QStringLiteral("drawer.print"));

@@ -7,6 +7,7 @@
 
 #include "app_core/shell_state.h"
 #include "design_system/cards.h"
+#include "design_system/spinner.h"
 
 namespace kavro {
 
@@ -82,6 +83,15 @@ KavroTone toneOf(till::Tone tone) {
     case till::Tone::neutral: break;
   }
   return KavroTone::neutral;
+}
+
+QWidget* busyTile() {
+  auto* box = new QWidget;
+  box->setFixedSize(44, 44);
+  auto* row = new QHBoxLayout(box);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->addWidget(new KavroSpinner(20), 0, Qt::AlignCenter);
+  return box;
 }
 
 }  // namespace kavro

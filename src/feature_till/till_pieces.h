@@ -36,6 +36,9 @@ QVBoxLayout* stretchedColumn(QWidget* host, int spacing);
 // A scroll view of `content` for touch: vertical, no bars, no frame, the page's ground showing through.
 QScrollArea* touchScroll(QWidget* content);
 
+// A row's trailing part while it works: a spinner of 20 centred in a 44 by 44 box.
+QWidget* busyTile();
+
 // The tone a till rule gives, as the design system draws it.
 KavroTone toneOf(till::Tone tone);
 

@@ -26,13 +26,16 @@
 #include "feature_till/cash_spot.h"
 #include "feature_till/close_till_screen.h"
 #include "feature_till/drawers_card.h"
+#include "feature_till/manager_actions.h"
 #include "feature_till/open_till_screen.h"
+#include "feature_till/till_history_screen.h"
 #include "feature_till/till_notices.h"
 #include "feature_till/till_common.h"
 #include "feature_till/till_pieces.h"
 #include "feature_till/till_punch.h"
 #include "feature_till/till_report_sheet.h"
 #include "feature_till/till_state.h"
+#include "feature_till/waste_screen.h"
 #include "state/wiring.h"
 #include "toolkit/async.h"
 #include "toolkit/bidi_text.h"
@@ -80,6 +83,14 @@ QCoro::Task<> pushTillPage(QWidget* context, std::function<QWidget*()> builder) 
   if (alive) co_await till.refresh();
 }
 
+void pushPastTills(QWidget* context) {
+  launch(pushTillPage(context, [] { return new TillHistoryScreen(); }), "past tills page");
+}
+
+void pushWaste(QWidget* context) {
+  launch(pushTillPage(context, [] { return new WasteScreen(); }), "waste page");
+}
+
 // ---- stat cards -------------------------------------------------------------------------------------
 
 DrawerStatCards::DrawerStatCards(QWidget* parent) : QWidget(parent), ref_(this, [this] { rebuild(); }) {
@@ -124,6 +135,10 @@ void DrawerStatCards::rebuild() {
   const auto money = [&](qint64 minor) { return core->formatMoney(minor, currency, false); };
   row_->setDirection(phone ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
   row_->setSpacing(phone ? 12 : 16);
+  // Side by side the two cards take the row's height, so their tops and bottoms line up whatever
+  // their detail lines.
+  for (QWidget* card : {static_cast<QWidget*>(sales_), static_cast<QWidget*>(cash_)})
+    card->setSizePolicy(QSizePolicy::Preferred, phone ? QSizePolicy::Fixed : QSizePolicy::Preferred);
 
   sales_->setVisible(stats.has_value());
   salesSkeleton_->setVisible(!stats);
@@ -161,11 +176,8 @@ void DrawerStatCards::rebuild() {
 
 // ---- links ------------------------------------------------------------------------------------------
 
-TillLinks::TillLinks(std::function<void()> onOpenOrders, std::function<void()> onCashInOut, QWidget* parent)
-    : QWidget(parent),
-      ref_(this, [this] { rebuild(); }),
-      onOpenOrders_(std::move(onOpenOrders)),
-      onCashInOut_(std::move(onCashInOut)) {
+TillLinks::TillLinks(TillLinkActions actions, QWidget* parent)
+    : QWidget(parent), ref_(this, [this] { rebuild(); }), actions_(std::move(actions)) {
   setObjectName(QStringLiteral("till.links"));
   auto* column = stretchedColumn(this, 12);
   header_ = new KavroSectionHeader(QString());
@@ -187,6 +199,12 @@ QStringList TillLinks::rowsShown() const {
   return out;
 }
 
+void TillLinks::setOnWaste(std::function<void()> onWaste) {
+  const bool changed = bool(onWaste) != bool(actions_.onWaste);
+  actions_.onWaste = std::move(onWaste);
+  if (changed && containerFor(this)) ref_.rebuildNow();
+}
+
 void TillLinks::rebuild() {
   const std::shared_ptr<KavroBridge> core = bridge(ref_);
   const auto tr = [&](const char* key) { return trKey(*core, QString::fromLatin1(key)); };
@@ -204,17 +222,16 @@ void TillLinks::rebuild() {
     std::optional<QString> value;
     std::function<void()> action;
   };
-  const QList<Link> links{
-      {"till.orders_this_shift", KavroGlyph::receipt, orders, onOpenOrders_},
-      {"cash.title", KavroGlyph::wallet, bidi::ltr(QString::number(movements)), onCashInOut_},
-      {"staff.till_punch", KavroGlyph::clock, std::nullopt, [this] { launch(punchFrom(this), "till punch"); }},
-      {"spot.button", KavroGlyph::wallet, std::nullopt, [this] { spotCheckFrom(this, ref_); }},
+  QList<Link> shown{
+      {"till.orders_this_shift", KavroGlyph::receipt, orders, actions_.onOpenOrders},
+      {"cash.title", KavroGlyph::wallet, bidi::ltr(QString::number(movements)), actions_.onCashInOut},
   };
+  if (actions_.onWaste) shown << Link{"waste.title", KavroGlyph::trash, std::nullopt, actions_.onWaste};
   // The punch only while the core has it on.
-  const bool punch = tillOrvelOn(*core);
-  QList<Link> shown;
-  for (const Link& link : links)
-    if (punch || QLatin1String(link.key) != QLatin1String("staff.till_punch")) shown << link;
+  if (tillOrvelOn(*core))
+    shown << Link{"staff.till_punch", KavroGlyph::clock, std::nullopt, [this] { launch(punchFrom(this), "till punch"); }};
+  shown << Link{"spot.button", KavroGlyph::wallet, std::nullopt, [this] { spotCheckFrom(this, ref_); }}
+        << Link{"tills.title", KavroGlyph::clock, std::nullopt, actions_.onPastTills};
   QList<KeyedChild> children;
   for (int i = 0; i < shown.size(); ++i) {
     const Link& link = shown.at(i);
@@ -326,7 +343,9 @@ DrawerHome::DrawerHome(std::function<void()> onOpenOrders, QWidget* parent)
   stretchedColumn(notice_, 0);
   stats_ = new DrawerStatCards;
   const auto cashInOut = [this] { launch(pushTillPage(this, [] { return new CashMovementsScreen(); }), "till cash page"); };
-  links_ = new TillLinks(std::move(onOpenOrders), cashInOut);
+  links_ = new TillLinks({.onOpenOrders = std::move(onOpenOrders),
+                          .onCashInOut = cashInOut,
+                          .onPastTills = [this] { pushPastTills(this); }});
   ledger_ = new CashLedger({.titleKey = QStringLiteral("cash.title"), .limit = 4, .onSeeAll = cashInOut});
   linksAndLedger_ = new QWidget;
   pair_ = new QBoxLayout(QBoxLayout::TopToBottom, linksAndLedger_);
@@ -335,13 +354,13 @@ DrawerHome::DrawerHome(std::function<void()> onOpenOrders, QWidget* parent)
   pair_->addWidget(links_, 1, Qt::AlignTop);
   pair_->addWidget(ledger_, 1, Qt::AlignTop);
   branch_ = new BranchTills;
-  drawers_ = new DrawersCard(nullptr);
+  drawers_ = new DrawersCard([this] { pushPastTills(this); });
   close_ = new KavroButton(QString(), [this] {
     launch(pushTillPage(this, [] { return new CloseTillScreen(); }), "till close page");
   }, KavroButtonVariant::danger);
   close_->setObjectName(QStringLiteral("till.close_button"));
   close_->setGlyph(KavroGlyph::lock);
-  for (QWidget* w : {notice_, static_cast<QWidget*>(stats_), linksAndLedger_, static_cast<QWidget*>(branch_),
+  for (QWidget* w : {static_cast<QWidget*>(new ManagerActionsBanner), notice_, static_cast<QWidget*>(stats_), linksAndLedger_, static_cast<QWidget*>(branch_),
                      static_cast<QWidget*>(drawers_), static_cast<QWidget*>(close_)})
     column_->addWidget(w);
   column_->addStretch(1);
@@ -366,6 +385,8 @@ void DrawerHome::rebuild() {
       ref_.select(tillProvider, [](const TillState& s) { return std::pair(s.notice, s.isManager); });
   drawers_->setVisible(manager);
   const std::shared_ptr<KavroBridge> core = bridge(ref_);
+  const bool waste = readOr(false, [&] { return core->canRecordWaste(); }, "can record waste");
+  links_->setOnWaste(waste ? std::function<void()>([this] { pushWaste(this); }) : nullptr);
   close_->setLabel(trKey(*core, QStringLiteral("till.close_title")));
   auto* banner = dynamic_cast<OpenBillsNoticeBanner*>(notice_->findChild<NoticeBanner*>());
   if (notice && notice->billCount() > 0) {
@@ -390,6 +411,26 @@ TillScreen::TillScreen(std::function<void()> onOpenOrders, QWidget* parent)
 void TillScreen::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   if (tablet_ && *tablet_ != (layoutOf(this) == KavroLayout::tablet)) ref_.rebuildNow();
+}
+
+QWidget* TillScreen::openTillFooter(bool manager) {
+  const std::shared_ptr<KavroBridge> core = bridge(ref_);
+  auto* footer = new QWidget;
+  footer->setObjectName(QStringLiteral("till.footer"));
+  auto* column = stretchedColumn(footer, 24);
+  column->addWidget(new ManagerActionsBanner);
+  if (readOr(false, [&] { return core->canRecordWaste(); }, "can record waste")) {
+    auto* row = new KavroListRow({.title = trKey(*core, QStringLiteral("waste.title")),
+                                  .glyph = KavroGlyph::trash,
+                                  .onTap = [footer] { pushWaste(footer); }});
+    row->setObjectName(QStringLiteral("till.waste_card"));
+    auto* card = new KavroCard(row);
+    card->setFlush(true);
+    column->addWidget(card);
+  }
+  // A manager without a till still sees the branch's drawers.
+  if (manager) column->addWidget(new DrawersCard([footer] { pushPastTills(footer); }));
+  return footer;
 }
 
 QList<QWidget*> TillScreen::headerActions() const {
@@ -421,10 +462,7 @@ void TillScreen::rebuild() {
       body = new KavroPullable(home_);
       static_cast<KavroPullable*>(body)->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     } else {
-      // A manager without a till still sees the branch's drawers below the form.
-      QWidget* footer = nullptr;
-      if (ref_.read(tillProvider).isManager) footer = new DrawersCard(nullptr);
-      body = openTill_ = new OpenTillScreen(footer);
+      body = openTill_ = new OpenTillScreen(openTillFooter(manager));
     }
     auto* refresh = new KavroRefresh(
         [this]() -> QCoro::Task<> {

@@ -32,6 +32,9 @@ class RoleText;
 
 // Pushes `builder`'s page on the tab's stack; the till is read again when the page goes.
 QCoro::Task<> pushTillPage(QWidget* context, std::function<QWidget*()> builder);
+// The pages the tab pushes that way.
+void pushPastTills(QWidget* context);
+void pushWaste(QWidget* context);
 
 // The sales and cash cards (or the hidden-figures panel with the spot check).
 class DrawerStatCards : public QWidget {
@@ -58,12 +61,20 @@ class DrawerStatCards : public QWidget {
   QString cashDetail_;
 };
 
-// This shift's links: orders, cash, the spot check.
+// This shift's links: orders, cash, waste (when given), the punch, the spot check, the past tills.
+struct TillLinkActions {
+  std::function<void()> onOpenOrders = {};
+  std::function<void()> onCashInOut = {};
+  std::function<void()> onWaste = {};  // none: the user may not record waste
+  std::function<void()> onPastTills = {};
+};
+
 class TillLinks : public QWidget {
  public:
-  TillLinks(std::function<void()> onOpenOrders, std::function<void()> onCashInOut, QWidget* parent = nullptr);
+  explicit TillLinks(TillLinkActions actions, QWidget* parent = nullptr);
   // Each row's object name with its trailing value.
   QStringList rowsShown() const;
+  void setOnWaste(std::function<void()> onWaste);
 
  private:
   void rebuild();
@@ -71,8 +82,7 @@ class TillLinks : public QWidget {
   KavroSectionHeader* header_;
   KavroCard* card_;
   KeyedChildren* rows_;
-  std::function<void()> onOpenOrders_;
-  std::function<void()> onCashInOut_;
+  TillLinkActions actions_;
 };
 
 // The branch's open tills: this device's first; a force close for the others with the right.
@@ -135,6 +145,7 @@ class TillScreen : public QWidget {
 
  private:
   void rebuild();
+  QWidget* openTillFooter(bool manager);
   WidgetRef ref_;
   std::function<void()> onOpenOrders_;
   std::optional<bool> face_;  // the own till open, at the last build

@@ -364,6 +364,16 @@ class ChargeSim : public ::testing::Test {
   }
   QLineEdit* tendered() { return sheet()->cashSection()->tenderedField()->findChild<QLineEdit*>(); }
   bool done() { return shown && shown->isReady(); }
+  // A window in `look` (theme, direction, language) for a screen.
+  void openLook(QSize size, const test::Look& look) {
+    host = std::make_unique<test::OverlayHost>(c, size);
+    theme = std::make_unique<KavroThemeManager>();
+    theme->setChoice(look.dark ? ThemeChoice::dark : ThemeChoice::light);
+    theme->attach(&host->window);
+    host->window.setLayoutDirection(look.rtl ? Qt::RightToLeft : Qt::LeftToRight);
+    c.notifier(localeProvider).set(look.rtl ? QStringLiteral("ar") : QStringLiteral("en"));
+  }
+  std::unique_ptr<KavroThemeManager> theme;
   std::optional<ChargeOutcome> result() { return test::takeResult(*shown); }
 };
 
@@ -605,12 +615,7 @@ TEST_F(ChargeSim, Screens) {
   };
   for (const test::Look& look : test::kLooks) {
     for (const Shot& shot : shots) {
-      host = std::make_unique<test::OverlayHost>(c, shot.size);
-      KavroThemeManager theme;
-      theme.setChoice(look.dark ? ThemeChoice::dark : ThemeChoice::light);
-      theme.attach(&host->window);
-      host->window.setLayoutDirection(look.rtl ? Qt::RightToLeft : Qt::LeftToRight);
-      c.notifier(localeProvider).set(look.rtl ? QStringLiteral("ar") : QStringLiteral("en"));
+      openLook(shot.size, look);
       shown.emplace(showCharge(host->home, kDefaultCartTarget));
       pump(20);
       shot.edit(holder());
@@ -759,12 +764,7 @@ TEST_F(QuietSim, Screens) {
   };
   for (const test::Look& look : test::kLooks) {
     for (const Shot& shot : shots) {
-      host = std::make_unique<test::OverlayHost>(c, shot.size);
-      KavroThemeManager theme;
-      theme.setChoice(look.dark ? ThemeChoice::dark : ThemeChoice::light);
-      theme.attach(&host->window);
-      host->window.setLayoutDirection(look.rtl ? Qt::RightToLeft : Qt::LeftToRight);
-      c.notifier(localeProvider).set(look.rtl ? QStringLiteral("ar") : QStringLiteral("en"));
+      openLook(shot.size, look);
       shown.emplace(showCharge(host->home, shot.target));
       pump(20);
       shot.edit(*this);
@@ -792,12 +792,7 @@ TEST_F(QuietSim, Screens) {
          }},
     };
     for (const SheetShot& shot : sheetShots) {
-      host = std::make_unique<test::OverlayHost>(c, QSize(420, 900));
-      KavroThemeManager theme;
-      theme.setChoice(look.dark ? ThemeChoice::dark : ThemeChoice::light);
-      theme.attach(&host->window);
-      host->window.setLayoutDirection(look.rtl ? Qt::RightToLeft : Qt::LeftToRight);
-      c.notifier(localeProvider).set(look.rtl ? QStringLiteral("ar") : QStringLiteral("en"));
+      openLook(QSize(420, 900), look);
       shown.emplace(showCharge(host->home, kDefaultCartTarget));
       pump(20);
       auto scanning = showLoyaltyScanSheet(sheet());
@@ -812,12 +807,7 @@ TEST_F(QuietSim, Screens) {
     }
     // The award sheet: asking, then a scan for a sale the core does not know (its error under the capture).
     for (const bool answered : {false, true}) {
-      host = std::make_unique<test::OverlayHost>(c, QSize(1280, 800));
-      KavroThemeManager theme;
-      theme.setChoice(look.dark ? ThemeChoice::dark : ThemeChoice::light);
-      theme.attach(&host->window);
-      host->window.setLayoutDirection(look.rtl ? Qt::RightToLeft : Qt::LeftToRight);
-      c.notifier(localeProvider).set(look.rtl ? QStringLiteral("ar") : QStringLiteral("en"));
+      openLook(QSize(1280, 800), look);
       SheetBuilder build = [] { return new LoyaltyAwardSheet(QStringLiteral("2026-12-15T09:00:00Z"), std::nullopt, QStringLiteral("rc-none"), std::nullopt); };
       auto awarding = showKavroSheet<bool>(host->home, std::move(build), {.size = SheetSize::hug, .maxWidth = 540});
       pump(20);
@@ -831,6 +821,141 @@ TEST_F(QuietSim, Screens) {
       host.reset();
       pump();
     }
+  }
+  c.notifier(localeProvider).set(QStringLiteral("en"));
+}
+
+TEST_F(QuietSim, ChargeScreens) {
+  const std::optional<TicketView> ticket = ticketOf(fireBill());
+  ASSERT_TRUE(ticket);
+  const ChargeTarget billTarget = BillChargeTarget{*ticket, QStringLiteral("T1")};
+  struct Shot {
+    const char* name;
+    QSize size;
+    ChargeTarget target;
+    std::function<void(QuietSim&)> edit;
+    bool load = true;
+  };
+  const std::vector<Shot> shots{
+      {"loading", {1280, 800}, kDefaultCartTarget, [](QuietSim&) {}, false},
+      {"online", {1280, 800}, OnlineChargeTarget{test::order(std::nullopt)}, [](QuietSim& t) { t.holder().selectMethod("card"); }},
+      {"bill_no_till", {1280, 800}, billTarget, [](QuietSim& t) {
+         t.holder().update([](const CheckoutState& s) { return s.copyWith({.tillId = std::optional<QString>()}); });
+       }},
+      {"tile_cash", {1280, 800}, kDefaultCartTarget, [](QuietSim& t) { t.holder().selectMethod("cash"); }},
+      {"tile_wallet", {1280, 800}, kDefaultCartTarget, [](QuietSim& t) { t.holder().selectMethod("wallet"); }},
+      {"tile_qr", {1280, 800}, kDefaultCartTarget, [](QuietSim& t) { t.holder().selectMethod("qr"); }},
+      {"split_settled", {1280, 800}, kDefaultCartTarget, [](QuietSim& t) {
+         t.holder().toggleSplit();
+         t.holder().setSplitAmount("cash", 1000);
+         t.holder().fillSplitRest("card");
+       }},
+  };
+  for (const test::Look& look : test::kLooks) {
+    for (const Shot& shot : shots) {
+      openLook(shot.size, look);
+      shown.emplace(showCharge(host->home, shot.target));
+      if (shot.load) {
+        pump(20);
+        shot.edit(*this);
+        pump(20);
+      } else {
+        // Frames only: the core's answers are not delivered yet.
+        for (int i = 0; i < 6; ++i) {
+          clock.advance(Millis{40});
+          QCoreApplication::sendPostedEvents();
+        }
+      }
+      test::renderScreen(&host->window, QStringLiteral("charge_%1_%2").arg(QLatin1String(shot.name), QLatin1String(look.name)));
+      host.reset();
+      pump();
+    }
+    // Inside a panel host the sheet is a panel page.
+    openLook({1280, 800}, look);
+    auto* panelNav = new Navigator;
+    auto* panelHome = new QWidget;
+    panelNav->pushRoute(std::make_unique<PageRoute>([panelHome] { return panelHome; }, Route::Settings{"menu"}));
+    auto* panel = new KavroPanelHost(panelNav, host->home);
+    panel->setNavigator(panelNav);
+    panel->setGeometry(0, 0, 420, 800);
+    panel->show();
+    pump();
+    shown.emplace(showCharge(panelHome, kDefaultCartTarget));
+    pump(20);
+    holder().selectMethod(QStringLiteral("cash"));
+    holder().setTendered(2000);
+    pump(20);
+    test::renderScreen(&host->window, QStringLiteral("charge_panel_page_%1").arg(QLatin1String(look.name)));
+    host.reset();
+    pump();
+  }
+  c.notifier(localeProvider).set(QStringLiteral("en"));
+}
+
+TEST_F(QuietSim, AwardScreens) {
+  constexpr qint32 kAwardOp = 185;
+  // A card sale with the demo member.
+  const auto sell = [this]() -> std::optional<ChargeOutcome> {
+    add(kKarak);
+    open({1280, 800});
+    member();
+    holder().selectMethod(QStringLiteral("card"));
+    pump();
+    auto charging = sheet()->chargeGated();
+    pump(30);
+    std::optional<ChargeOutcome> sale = done() ? result() : std::nullopt;
+    host.reset();
+    pump();
+    return sale;
+  };
+  for (const test::Look& look : test::kLooks) {
+    const std::optional<ChargeOutcome> sale = sell();
+    const std::optional<ChargeOutcome> later = sell();
+    ASSERT_TRUE(sale && sale->memberId && later);
+    const auto showAward = [&](const ChargeOutcome& o) {
+      openLook({420, 800}, look);
+      SheetBuilder build = [o] { return new LoyaltyAwardSheet(o.paidAt, o.orderId, o.receiptId, o.memberId); };
+      launch(showKavroSheet<bool>(host->home, std::move(build), {.size = SheetSize::hug, .maxWidth = 540}), "award screen");
+    };
+    // The award's replies are held; each is let go here.
+    const auto answer = [&] {
+      pump(10);
+      simcore::TestControl::releaseDelayed();
+      pump(20);
+    };
+    const auto shot = [&](const char* name) {
+      test::renderScreen(&host->window, QStringLiteral("loyalty_award_%1_%2").arg(QLatin1String(name), QLatin1String(look.name)));
+    };
+    simcore::TestControl::delayReplies(kAwardOp);
+    showAward(*sale);
+    pump(20);
+    auto* award = host->find<LoyaltyAwardSheet>("loyalty-award-sheet");
+    ASSERT_TRUE(award);
+    EXPECT_TRUE(award->pending());
+    shot("pending");
+    answer();
+    ASSERT_TRUE(award->result());
+    EXPECT_GT(award->result()->units(), 0);
+    shot("added");
+    // The same sale again.
+    showAward(*sale);
+    answer();
+    award = host->find<LoyaltyAwardSheet>("loyalty-award-sheet");
+    ASSERT_TRUE(award && award->result());
+    EXPECT_TRUE(award->result()->alreadyCollected());
+    shot("collected");
+    // Another sale while offline: stored to be sent, no member details.
+    simcore::TestControl::setOffline(true);
+    showAward(*later);
+    answer();
+    award = host->find<LoyaltyAwardSheet>("loyalty-award-sheet");
+    ASSERT_TRUE(award && award->result());
+    EXPECT_TRUE(award->result()->queued());
+    shot("queued");
+    simcore::TestControl::setOffline(false);
+    simcore::TestControl::releaseDelayed();
+    host.reset();
+    pump();
   }
   c.notifier(localeProvider).set(QStringLiteral("en"));
 }

@@ -16,6 +16,7 @@
 #include "design_system/states.h"
 #include "design_system/status.h"
 #include "design_system/format.h"
+#include "feature_checkout/checkout_provider.h"
 #include "feature_order/bill_scene.h"
 #include "feature_order/bills_screen.h"
 #include "feature_order/sell_screen.h"
@@ -308,6 +309,39 @@ TEST(BillScreen, ACancelledChargeLeavesThePageAsItWas) {
   EXPECT_EQ(scene.depth(), 1);
 }
 
+TEST(BillScreen, ACompletedChargeSettlesTheBillAndClosesThePageQuietly) {
+  BillScene scene;
+  scene.core.onOwnOpenTill = [] { return std::optional(openTill()); };
+  scene.core.tickets = {ticketOf({.tableId = kT1})};
+  scene.core.onAvailablePaymentMethods = [] {
+    return QList{PaymentMethodView(QStringLiteral("card"), QStringLiteral("Card"), false, QStringLiteral("card"),
+                                   QStringLiteral("#1565C0"))};
+  };
+  QStringList settled;
+  scene.core.onSettleTicket = [&](const QString& ticketId, const QString& tillId, const QString& method, auto&&...) {
+    settled << ticketId + QLatin1Char(' ') + tillId + QLatin1Char(' ') + method;
+    scene.core.tickets = {};  // the settled bill leaves the open tickets
+    return std::optional<QString>(QStringLiteral("ord-1"));
+  };
+  BillScreen* page = scene.openBill();
+  scene.container.notifier(shellProvider).refresh();
+  std::optional<QCoro::Task<>> charging;
+  charging.emplace(page->charge());
+  scene.settle();
+  CheckoutNotifier& checkout = scene.container.notifier(checkoutProvider);
+  checkout.selectMethod(QStringLiteral("card"));
+  launch(checkout.charge());
+  scene.settle();
+  EXPECT_EQ(settled, QStringList{"t1 till-1 card"});
+  // The page leaves under the done card, and its own charge is not announced as a bill gone.
+  EXPECT_TRUE(charging->isReady());
+  EXPECT_FALSE(test::find<BillScreen>(&scene.page));
+  scene.root->maybePop();
+  scene.settle();
+  EXPECT_EQ(scene.depth(), 1);
+  EXPECT_FALSE(scene.toast());
+}
+
 TEST(BillScreen, TableActionsAndUnseat) {
   BillScene scene;
   scene.core.floor = FloorLayoutView({}, {test::floorTable(kT1, QStringLiteral("T1"))});
@@ -424,6 +458,27 @@ TEST(BillsScreen, RowsGroupsAndTheNewBillButton) {
   auto* bill = test::find<BillScreen>(&scene.page);
   ASSERT_TRUE(bill);
   EXPECT_FALSE(test::find<KavroMoneyBar>(bill));
+}
+
+TEST(BillsScreen, AReReadWithNothingChangedKeepsTheRows) {
+  BillScene scene;
+  const auto mine = [](qint64 total) {
+    return ticketOf({.id = QStringLiteral("m"), .waiter = QStringLiteral("Omar"), .total = total,
+                     .lines = {ticketLine(QStringLiteral("x"), 1)}});
+  };
+  scene.core.tickets = {mine(1200)};
+  auto* tab = scene.push(new BillsScreen);
+  const QPointer<KavroListRow> before = test::find<KavroListRow>(tab, QStringLiteral("bills.row.m"));
+  ASSERT_TRUE(before);
+  // Equal values in new records (their line lists are other objects).
+  scene.core.tickets = {mine(1200)};
+  scene.reload();
+  EXPECT_EQ(test::find<KavroListRow>(tab, QStringLiteral("bills.row.m")), before.data());
+  scene.core.tickets = {mine(1500)};
+  scene.reload();
+  auto* after = test::find<KavroListRow>(tab, QStringLiteral("bills.row.m"));
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->data().amount, 1500);
 }
 
 TEST(BillsScreen, OthersAloneHaveNoTitleAndAFloorPlanHidesTheNewBill) {

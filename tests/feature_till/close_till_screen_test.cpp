@@ -200,6 +200,53 @@ TEST_F(ClosePage, ABlindCloseShowsItsFiguresOnceUnlocked) {
   EXPECT_TRUE(card->fields()->childFor(QStringLiteral("counted-card"))) << "still counted";
 }
 
+// The show-figures button through the real manager sheet: a decision other than "allow" asks for a
+// PIN; the approved PIN unlocks the figures, a dismissed sheet leaves the page blind.
+struct UnlockCase {
+  const char* name;
+  const char* decision;
+  bool approve;  // false: the sheet is dismissed
+};
+class CloseUnlock : public ClosePage, public ::testing::WithParamInterface<UnlockCase> {};
+
+TEST_P(CloseUnlock, TheFiguresUnlockOnlyWithTheManagersPin) {
+  const UnlockCase& c = GetParam();
+  core.figuresVisible = false;
+  QStringList unlock;
+  core.onCashSpotAccess = [&] { return ActDecisionView(QString::fromLatin1(c.decision), QString()); };
+  core.onApproveCashSpot = [&](const QString& pin) {
+    unlock << QStringLiteral("approve ") + pin;
+    return ApprovalView(QStringLiteral("apr-9"), QString(), QString(), QStringLiteral("Mona"), std::nullopt,
+                        std::nullopt, std::nullopt);
+  };
+  core.onCloseFigures = [&](const std::optional<ApprovalView>& approval) {
+    unlock << QStringLiteral("figures ") + (approval ? approval->auxText() : QStringLiteral("none"));
+    return TillCore::previewOf(std::nullopt);
+  };
+  open();
+  CloseExpected* expected = page->expected();
+  QTest::mouseClick(expected->showFiguresButton(), Qt::LeftButton);
+  scene.settle();
+  ASSERT_TRUE(test::answerPinSheet(scene, c.approve ? std::optional(QStringLiteral("9999")) : std::nullopt))
+      << "anything but allow asks a manager";
+  EXPECT_FALSE(test::shownPinSheet(scene));
+  if (c.approve) {
+    EXPECT_EQ(unlock, (QStringList{"approve 9999", "figures apr-9"}));
+    EXPECT_FALSE(expected->showFiguresButton()->isVisibleTo(page));
+    EXPECT_TRUE(expected->findChild<QWidget*>(QStringLiteral("close.figure.cash")));
+  } else {
+    EXPECT_TRUE(unlock.isEmpty());
+    EXPECT_EQ(expected->shownCard()->objectName(), QStringLiteral("close.blind_card")) << "left as it was";
+    EXPECT_TRUE(expected->showFiguresButton()->isVisibleTo(page));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Decisions, CloseUnlock,
+                         ::testing::Values(UnlockCase{"NeedsPinApproved", "needs_pin", true},
+                                           UnlockCase{"NeedsApprovalApproved", "needs_approval", true},
+                                           UnlockCase{"NeedsPinDismissed", "needs_pin", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ClosePage, AMethodRowAsksForItsAmountAndNoteOnceDisagreed) {
   open();
   auto* row = page->findChild<CloseMethodCheckForm*>(QStringLiteral("method-check.card"));

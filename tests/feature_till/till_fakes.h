@@ -82,6 +82,7 @@ class TillCore : public FakeKavroBridge, public HeldCalls {
   bool refuseUnconfirmedLastTill = false;  // as the core does for the branch's last till
   std::optional<TillOpenSyncView> syncView;     // none: the read fails
   std::optional<QString> printerHost;           // the device's network printer; none: no printer
+  ManagerActionsView reviewView{0, {}, QString(), false, QString()};  // the acts waiting for review
   QStringList sent;                             // what reached the printer, as "host bytes"
 
   TillCore() {
@@ -117,6 +118,8 @@ class TillCore : public FakeKavroBridge, public HeldCalls {
       elsewhere.reset();
     };
     onTillOrvelOn = [this] { return step(QStringLiteral("tillOrvelOn"), false); };
+    onPendingManagerActions = [this] { return reviewView; };
+    onRefreshReviewFlags = [this] { return step(QStringLiteral("refreshReviewFlags"), quint32(reviewView.count())); };
     onSuggestedOpeningCashMinor = [this] {
       const qint64 s = suggestions.size() > 1 ? suggestions.takeFirst() : suggestions.first();
       return step(QStringLiteral("suggestedOpeningCashMinor"), s);
@@ -187,6 +190,8 @@ class TillCore : public FakeKavroBridge, public HeldCalls {
     };
     onOrgLogoLocalPath = [] { return std::optional<QString>(); };
     onFormatTime = [](const QString& stamp, TimeStyle) { return stamp; };
+    onFormatElapsed = [](qint64 seconds) { return QStringLiteral("%1h %2m").arg(seconds / 3600).arg(seconds / 60 % 60); };
+    onFormatElapsedSince = [](const QString&) { return QStringLiteral("6h 0m"); };
     onReceiptFooter = [] { return QStringLiteral("Thank you"); };
     onLogout = [this](bool b) {
       step(QStringLiteral("logout %1").arg(b ? "true" : "false"), 0);
@@ -242,6 +247,21 @@ class TillCore : public FakeKavroBridge, public HeldCalls {
     const std::optional<QString> r = reference;
     co_await gate(QStringLiteral("recordCashMovement"));
     co_return co_await FakeKavroBridge::recordCashMovement(amount, n, k, r);
+  }
+  QCoro::Task<WasteRecordedView> recordWaste(const WasteInput& input, const std::optional<ApprovalView>& approval) override {
+    const WasteInput in = input;
+    const std::optional<ApprovalView> a = approval;
+    co_await gate(QStringLiteral("recordWaste"));
+    co_return co_await FakeKavroBridge::recordWaste(in, a);
+  }
+  QCoro::Task<QList<TillSummaryView>> listTills() override {
+    co_await gate(QStringLiteral("listTills"));
+    co_return co_await FakeKavroBridge::listTills();
+  }
+  QCoro::Task<QList<OrderSummaryView>> listOrdersForTill(const QString& tillId) override {
+    const QString id = tillId;
+    co_await gate(QStringLiteral("listOrdersForTill"));
+    co_return co_await FakeKavroBridge::listOrdersForTill(id);
   }
   QCoro::Task<QList<OrderSummaryView>> listTillOrders() override {
     co_await gate(QStringLiteral("listTillOrders"));

@@ -2,7 +2,12 @@
 // A themed window over a TillCore that answers with simcore's texts, with a root navigator, on the
 // fake clock at noon on 14 December 2026: the till's screens are shown and rendered in it.
 
+#include <QTest>
+
+#include "design_system/field.h"
 #include "design_system/scope_scene.h"
+#include "design_system/sheet.h"
+#include "feature_checkout/manager_approval.h"
 #include "feature_till/till_fakes.h"
 #include "records/stamp.h"
 
@@ -25,5 +30,29 @@ class TillScene : public ScopeScene<TillScope> {
                                      QStringLiteral("2026-12-14T11:59:30Z"), std::nullopt, 0, 0, 0, false);
   }
 };
+
+// The manager PIN sheet shown in `scene` under `name` ("approval-sheet", "batch-pin-sheet"), or null.
+template <class Scene>
+ApprovalSheet* shownPinSheet(Scene& scene, const char* name = "approval-sheet") {
+  for (QWidget* w : scene.page.template findChildren<QWidget*>(QString::fromLatin1(name)))
+    if (w->isVisible()) return dynamic_cast<ApprovalSheet*>(w);
+  return nullptr;
+}
+
+// Answers that sheet as a manager would: types `pin` and approves, or dismisses it without one. False
+// when no such sheet is shown.
+template <class Scene>
+bool answerPinSheet(Scene& scene, std::optional<QString> pin, const char* name = "approval-sheet") {
+  ApprovalSheet* sheet = shownPinSheet(scene, name);
+  if (!sheet) return false;
+  if (pin) {
+    sheet->pinField()->controller()->setText(*pin);
+    QTest::mouseClick(sheet->approveButton(), Qt::LeftButton);
+  } else {
+    KavroSheet::close(sheet);
+  }
+  scene.settle();
+  return true;
+}
 
 }  // namespace kavro::test

@@ -145,9 +145,34 @@ TEST_F(TillTab, APushedPageReadsTheTabAgainWhenItPops) {
 TEST_F(TillTab, TheOrdersLinkSwitchesToTheOrdersTab) {
   open();
   EXPECT_EQ(screen->home()->links()->rowsShown(),
-            QStringList({"till.orders_this_shift=\u20662\u2069", "cash.title=\u20661\u2069", "spot.button="}));
+            QStringList({"till.orders_this_shift=\u20662\u2069", "cash.title=\u20661\u2069", "spot.button=",
+                         "tills.title="}));
   screen->findChild<KavroListRow*>(QStringLiteral("till.orders_this_shift"))->data().onTap();
   EXPECT_EQ(ordersOpened, 1);
+}
+
+TEST_F(TillTab, TheWasteLinkShowsOnlyWhenWasteMayBeRecorded) {
+  core.onCanRecordWaste = [] { return true; };
+  open();
+  EXPECT_EQ(screen->home()->links()->rowsShown().mid(2, 1), QStringList{"waste.title="}) << "after cash";
+  screen->findChild<KavroListRow*>(QStringLiteral("waste.title"))->data().onTap();
+  scene.settle();
+  EXPECT_TRUE(scene.page.findChild<QWidget*>(QStringLiteral("waste-page")));
+}
+
+TEST_F(TillTab, TheTabletCardsLineUpWhateverTheirDetailLines) {
+  // No payment lines: the sales card has no detail while the cash card has two.
+  core.onTillReport = [] {
+    return TillReportView(QStringLiteral("Sara"), QStringLiteral("06:00"), std::nullopt, QString(), false, 20000, 10000, false,
+                          std::nullopt, std::nullopt, std::nullopt, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, {}, {},
+                          true, std::nullopt, std::nullopt, std::nullopt, {}, std::nullopt, std::nullopt, std::nullopt,
+                          std::nullopt, false, QStringLiteral("verified"), {});
+  };
+  open();
+  DrawerStatCards* cards = screen->home()->stats();
+  ASSERT_TRUE(cards->salesDetail().isEmpty());
+  EXPECT_EQ(cards->sales()->geometry().top(), cards->cash()->geometry().top());
+  EXPECT_EQ(cards->sales()->height(), cards->cash()->height());
 }
 
 TEST(TillTabScreens, RenderForPeopleToLookAt) {

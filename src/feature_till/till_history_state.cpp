@@ -1,0 +1,121 @@
+#include "feature_till/till_history_state.h"
+
+#include <chrono>
+
+#include "app_core/app_toast.h"
+#include "app_core/core_access.h"
+#include "app_core/printer_service.h"
+#include "app_core/receipt_printing.h"
+#include "core_bridge/generated/kavro_bridge.h"
+#include "feature_till/till_common.h"
+#include "records/stamp.h"
+#include "toolkit/async.h"
+#include "toolkit/clock.h"
+
+namespace kavro {
+
+NotifierProvider<TillHistoryNotifier> tillHistoryProvider(Lifetime::autoDispose);
+
+TillHistoryState TillHistoryState::with(const Change& c) const {
+  TillHistoryState next = *this;
+  c.tills.applyTo(next.tills);
+  c.loading.applyTo(next.loading);
+  c.loadError.applyTo(next.loadError);
+  c.reportLoadingId.applyTo(next.reportLoadingId);
+  c.ordersByTill.applyTo(next.ordersByTill);
+  c.ordersErrors.applyTo(next.ordersErrors);
+  c.ordersLoadingId.applyTo(next.ordersLoadingId);
+  return next;
+}
+
+TillHistoryState TillHistoryNotifier::build(Ref& ref) {
+  core_ = ref.read(bridgeProvider);
+  clock().microtask([this, alive = alive()] {
+    if (alive) launch(load(), "past tills load");
+  });
+  return {};
+}
+
+QCoro::Task<> TillHistoryNotifier::load() {
+  const AliveToken alive = this->alive();
+  setState(state().with({.loading = true, .loadError = std::optional<UiText>()}));
+  try {
+    QCoro::Task<QList<TillSummaryView>> reading = core_->listTills();
+    QList<TillSummaryView> tills = co_await std::move(reading);
+    if (!alive) co_return;
+    setState(state().with({.tills = std::move(tills), .loading = false, .loadError = std::optional<UiText>()}));
+  } catch (const std::exception& error) {
+    if (alive) setState(state().with({.loading = false, .loadError = tillFailure(error)}));
+  }
+}
+
+QCoro::Task<> TillHistoryNotifier::loadTillOrders(QString tillId) {
+  const AliveToken alive = this->alive();
+  QHash<QString, UiText> errors = state().ordersErrors;
+  errors.remove(tillId);
+  setState(state().with({.ordersErrors = errors, .ordersLoadingId = std::optional<QString>(tillId)}));
+  try {
+    QCoro::Task<QList<OrderSummaryView>> reading = core_->listOrdersForTill(tillId);
+    QList<OrderSummaryView> orders = co_await std::move(reading);
+    if (!alive) co_return;
+    QHash<QString, QList<OrderSummaryView>> byTill = state().ordersByTill;
+    byTill.insert(tillId, std::move(orders));
+    setState(state().with({.ordersByTill = byTill, .ordersLoadingId = std::optional<QString>()}));
+  } catch (const std::exception& error) {
+    if (!alive) co_return;
+    QHash<QString, UiText> failed = state().ordersErrors;
+    failed.insert(tillId, tillFailure(error));
+    setState(state().with({.ordersErrors = failed, .ordersLoadingId = std::optional<QString>()}));
+  }
+}
+
+QCoro::Task<std::optional<TillReportView>> TillHistoryNotifier::fetchReport(QString tillId) {
+  if (state().reportLoadingId) co_return std::nullopt;
+  const AliveToken alive = this->alive();
+  setState(state().with({.reportLoadingId = std::optional<QString>(tillId)}));
+  try {
+    QCoro::Task<TillReportView> reading = core_->tillReportFor(tillId);
+    TillReportView report = co_await std::move(reading);
+    if (alive) setState(state().with({.reportLoadingId = std::optional<QString>()}));
+    co_return report;
+  } catch (const std::exception& error) {
+    if (!alive) co_return std::nullopt;
+    setState(state().with({.reportLoadingId = std::optional<QString>()}));
+    const auto* failure = dynamic_cast<const KavroError*>(&error);
+    if (failure && failure->asForbidden()) toast("spot.blind", "lock", ChipTone::warning);
+    else toast("till.report_load_failed", "xmark.circle", ChipTone::danger);
+  }
+  co_return std::nullopt;
+}
+
+QCoro::Task<> TillHistoryNotifier::printOrder(OrderSummaryView order) {
+  const QString id = order.id();
+  if (printing_.contains(id)) co_return;
+  const AliveToken alive = this->alive();
+  printing_.insert(id);
+  const std::shared_ptr<PrinterService> printer = ref().read(printerServiceProvider);
+  QCoro::Task<PrintState> printing = printOrderReceipt(core_, printer, id);
+  const PrintState outcome = co_await std::move(printing);
+  if (!alive) co_return;
+  printing_.remove(id);
+  switch (outcome) {
+    case PrintState::printed: toast("receipt.printed", "checkmark.circle", ChipTone::success); break;
+    case PrintState::noPrinter: toast("receipt.no_printer", "printer", ChipTone::warning); break;
+    default: toast("receipt.print_failed", "xmark.circle", ChipTone::danger); break;
+  }
+}
+
+void TillHistoryNotifier::toast(const char* key, const char* icon, ChipTone tone) {
+  ref().notifier(appToastProvider).show(trKey(*core_, QString::fromLatin1(key)), QString::fromLatin1(icon), tone);
+}
+
+QString tillLengthText(KavroBridge& core, const TillSummaryView& till) {
+  const std::optional<WallTime> opened = parseStamp(till.openedAt());
+  if (!opened) return QStringLiteral("\u2014");
+  const std::optional<WallTime> closed = till.closedAt() ? parseStamp(*till.closedAt()) : std::nullopt;
+  if (!closed) return core.formatElapsedSince(till.openedAt());
+  const qint64 seconds = std::chrono::duration_cast<std::chrono::seconds>(*closed - *opened).count();
+  return core.formatElapsed(std::max<qint64>(seconds, 0));
+}
+
+}  // namespace kavro

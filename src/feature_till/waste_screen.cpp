@@ -1,0 +1,391 @@
+#include "feature_till/waste_screen.h"
+
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "app_core/core_access.h"
+#include "app_core/shell_state.h"
+#include "core_bridge/generated/kavro_bridge.h"
+#include "design_system/banners.h"
+#include "design_system/button.h"
+#include "design_system/cards.h"
+#include "design_system/chips.h"
+#include "design_system/field.h"
+#include "design_system/list_row.h"
+#include "design_system/page.h"
+#include "design_system/segmented.h"
+#include "design_system/touch.h"
+#include "feature_checkout/held_orders.h"
+#include "feature_checkout/manager_approval.h"
+#include "feature_history/manager_asks.h"
+#include "feature_till/till_pieces.h"
+#include "state/wiring.h"
+#include "toolkit/async.h"
+#include "toolkit/bidi_text.h"
+#include "toolkit/flow_layout.h"
+
+namespace kavro {
+
+namespace {
+
+const QString kRecordAct = QStringLiteral("inventory.waste.record");
+
+void clearBox(QWidget* box) {
+  while (QLayoutItem* item = box->layout()->takeAt(0)) {
+    delete item->widget();
+    delete item;
+  }
+}
+
+// A wrap of chips, one per label, the one equal to `selected` drawn selected.
+QWidget* chipWrap(const QStringList& labels, const QStringList& values, const QString& selected,
+                  const std::function<void(const QString&)>& onPick, const QString& namePrefix) {
+  auto* wrap = new QWidget;
+  auto* flow = new FlowLayout(8, 8, wrap);
+  flow->setContentsMargins(0, 0, 0, 0);
+  for (qsizetype i = 0; i < labels.size(); ++i) {
+    const QString value = values.at(i);
+    auto* chip = new KavroChip(labels.at(i), [onPick, value] { onPick(value); });
+    chip->setObjectName(namePrefix + value);
+    chip->setSelected(value == selected);
+    flow->addWidget(chip);
+  }
+  return wrap;
+}
+
+QCoro::Task<ApprovalView> approveWasteWith(std::shared_ptr<KavroBridge> core, QString pin, WasteInput input) {
+  QCoro::Task<ApprovalView> approving = core->approveWaste(pin, input);
+  co_return co_await std::move(approving);
+}
+
+}  // namespace
+
+WasteScreen::WasteScreen(QWidget* parent)
+    : QWidget(parent),
+      ref_(this, [this] { rebuild(); }),
+      search_(new KavroTextController(QString(), this)),
+      quantity_(new KavroTextController(QString(), this)),
+      note_(new KavroTextController(QString(), this)) {
+  setObjectName(QStringLiteral("waste-page"));
+  stretchedColumn(this, 0);
+  // Each change of the search or the quantity reads the results and the preview again.
+  connect(search_, &KavroTextController::textChanged, this, [this] { rebuild(); });
+  connect(quantity_, &KavroTextController::textChanged, this, [this](const QString& text) {
+    form_.quantityText = text;
+    rebuild();
+  });
+  connect(note_, &KavroTextController::textChanged, this, [this](const QString& text) { form_.note = text; });
+  whenPlaced(this, [this] {
+    const std::shared_ptr<KavroBridge> core = bridge(ref_);
+    const auto tr = [&](const char* key) { return trKey(*core, QString::fromLatin1(key)); };
+    // A field labelled by its key's text, found by the key.
+    const auto field = [&](KavroTextController* text, KavroFieldKind kind, KavroGlyph glyph, const char* key) {
+      auto* made = new KavroField(text, {.kind = kind, .glyph = glyph});
+      made->setObjectName(QString::fromLatin1(key));
+      made->setHint(tr(key));
+      made->setAccessibleName(tr(key));
+      return made;
+    };
+    auto* content = new QWidget;
+    auto* column = stretchedColumn(content, 24);
+    column->setContentsMargins(0, 16, 0, 24);
+    success_ = new NoticeBanner(QString(), ChipTone::success);
+    success_->setIcon(QStringLiteral("checkmark.circle"));
+    success_->setObjectName(QStringLiteral("waste.success"));
+
+    kind_ = new KavroSegmented<QString>(
+        {{waste::kMenuItem, tr("waste.kind_item"), QStringLiteral("waste.kind.item"), QString(), KavroGlyph::receipt},
+         {waste::kIngredient, tr("waste.kind_ingredient"), QStringLiteral("waste.kind.ingredient"), QString(),
+          KavroGlyph::bag}},
+        form_.kind, [this](const QString& kind) { setKind(kind); }, KavroSegmentStyle::buttons, false);
+    kind_->setObjectName(QStringLiteral("waste.kind"));
+    searchField_ = field(search_, KavroFieldKind::search, KavroGlyph::search, "waste.search");
+    results_ = new QWidget;
+    stretchedColumn(results_, 0);
+    sizesBox_ = new QWidget;
+    stretchedColumn(sizesBox_, 12);
+    auto* pickCard = new KavroCard({kind_, searchField_, results_, sizesBox_}, 12);
+    growsWithText(pickCard);
+
+    quantityField_ = field(quantity_, KavroFieldKind::decimal, KavroGlyph::plus, "waste.quantity");
+    unitsBox_ = new QWidget;
+    stretchedColumn(unitsBox_, 0);
+    reasonsBox_ = new QWidget;
+    stretchedColumn(reasonsBox_, 12);
+    noteField_ = field(note_, KavroFieldKind::note, KavroGlyph::note, "waste.note");
+    auto* amountCard = new KavroCard({quantityField_, unitsBox_, reasonsBox_, noteField_}, 12);
+    growsWithText(amountCard);
+
+    preview_ = new QWidget;
+    stretchedColumn(preview_, 0);
+    preview_->setObjectName(QStringLiteral("waste.preview"));
+    errorBanner_ = new NoticeBanner(QString(), ChipTone::danger);
+    errorBanner_->setIcon(QStringLiteral("exclamationmark.circle"));
+    errorBanner_->setObjectName(QStringLiteral("waste.error"));
+    record_ = new KavroButton(tr("waste.record"), [this] { launch(record(), "waste record"); },
+                              KavroButtonVariant::danger);
+    record_->setGlyph(KavroGlyph::trash);
+    record_->setObjectName(QStringLiteral("waste.record"));
+    for (QWidget* w : {static_cast<QWidget*>(success_), static_cast<QWidget*>(pickCard),
+                       static_cast<QWidget*>(amountCard), preview_, static_cast<QWidget*>(errorBanner_),
+                       static_cast<QWidget*>(record_)})
+      column->addWidget(w);
+    column->addStretch(1);
+    page_ = new KavroPageScaffold(touchScroll(content), {.contentWidth = KavroContentWidth::form,
+                                                         .frameBody = true,
+                                                         .title = tr("waste.title"),
+                                                         .subtitle = tr("waste.subtitle")});
+    layout()->addWidget(page_);
+    failed_ = makeFailurePage();
+    layout()->addWidget(failed_);
+    rebuild();
+  });
+}
+
+QWidget* WasteScreen::makeFailurePage() {
+  const std::shared_ptr<KavroBridge> core = bridge(ref_);
+  auto* body = new QWidget;
+  auto* column = stretchedColumn(body, 0);
+  column->setContentsMargins(0, 16, 0, 24);
+  failure_ = new NoticeBanner(QString(), ChipTone::danger);
+  failure_->setIcon(QStringLiteral("exclamationmark.circle"));
+  failure_->setObjectName(QStringLiteral("waste.search_failed"));
+  column->addWidget(failure_);
+  column->addStretch(1);
+  auto* page = new KavroPageScaffold(body, {.contentWidth = KavroContentWidth::form,
+                                            .frameBody = true,
+                                            .title = trKey(*core, QStringLiteral("waste.title"))});
+  page->hide();
+  return page;
+}
+
+std::optional<WasteInput> WasteScreen::input() const {
+  return waste::buildInput(form_);
+}
+
+void WasteScreen::setKind(const QString& kind) {
+  form_.kind = kind;
+  form_.targetId.reset();
+  targetName_.reset();
+  sizes_.clear();
+  form_.size.reset();
+  units_ = {waste::kPieces};
+  form_.unit = waste::kPieces;
+  error_.reset();
+  search_->clear();
+  rebuild();
+}
+
+void WasteScreen::pickItem(const WasteItemView& item) {
+  form_.targetId = item.id();
+  targetName_ = item.name();
+  sizes_ = item.sizes();
+  form_.size = sizes_.isEmpty() ? std::nullopt : std::optional<QString>(sizes_.first());
+  units_ = {waste::kPieces};
+  form_.unit = waste::kPieces;
+  error_.reset();
+  recorded_.reset();
+  rebuild();
+}
+
+void WasteScreen::pickIngredient(const WasteIngredientView& ingredient) {
+  form_.targetId = ingredient.id();
+  targetName_ = ingredient.name();
+  sizes_.clear();
+  form_.size.reset();
+  units_ = ingredient.units();
+  form_.unit = ingredient.defaultUnit();
+  error_.reset();
+  recorded_.reset();
+  rebuild();
+}
+
+void WasteScreen::setReason(const QString& code) {
+  form_.reason = code;
+  rebuild();
+}
+
+void WasteScreen::rebuild() {
+  if (!page_) return;
+  const std::shared_ptr<KavroBridge> core = bridge(ref_);
+  const auto tr = [&](const char* key) { return trKey(*core, QString::fromLatin1(key)); };
+  const QString currency = shellCurrency(ref_.watch(shellProvider));
+  const bool items = form_.kind == waste::kMenuItem;
+
+  // The search, as typed; a failing one replaces the page.
+  QList<WasteItemView> itemResults;
+  QList<WasteIngredientView> ingredientResults;
+  try {
+    if (items) itemResults = core->wasteItems(search_->text()).mid(0, kResults);
+    else ingredientResults = core->wasteIngredients(search_->text()).mid(0, kResults);
+  } catch (const KavroError& error) {
+    failure_->setText(UiText::fromError(error).of(*core));
+    page_->hide();
+    failed_->show();
+    return;
+  }
+  failed_->hide();
+  page_->show();
+
+  success_->setVisible(recorded_.has_value());
+  if (recorded_) success_->setText(*recorded_);
+  static_cast<KavroSegmented<QString>*>(kind_)->setValue(form_.kind);
+
+  clearBox(results_);
+  const qsizetype count = items ? itemResults.size() : ingredientResults.size();
+  if (count == 0) {
+    results_->layout()->addWidget(new RoleText(tr("waste.empty"), KavroType::bodySm(), &KavroColors::textMuted));
+  } else {
+    auto* list = new QWidget;
+    stretchedColumn(list, 0);
+    for (qsizetype i = 0; i < count; ++i) {
+      if (i > 0) list->layout()->addWidget(new KavroHairline(true));
+      const QString id = items ? itemResults.at(i).id() : ingredientResults.at(i).id();
+      const QString name = items ? itemResults.at(i).name() : ingredientResults.at(i).name();
+      std::function<void()> pick;
+      if (items) pick = [this, item = itemResults.at(i)] { pickItem(item); };
+      else pick = [this, ingredient = ingredientResults.at(i)] { pickIngredient(ingredient); };
+      auto* row = new KavroListRow({.variant = KavroListRowVariant::pick,
+                                    .title = name,
+                                    .onTap = std::move(pick),
+                                    .selected = form_.targetId == id,
+                                    .showChevron = false});
+      row->setObjectName(QStringLiteral("waste.result.") + id);
+      list->layout()->addWidget(row);
+    }
+    auto* card = new KavroCard(list);
+    card->setFlush(true);
+    results_->layout()->addWidget(card);
+  }
+
+  clearBox(sizesBox_);
+  sizesBox_->setVisible(form_.targetId && !sizes_.isEmpty());
+  if (form_.targetId && !sizes_.isEmpty()) {
+    sizesBox_->layout()->addWidget(new KavroSectionHeader(tr("waste.size")));
+    sizesBox_->layout()->addWidget(chipWrap(sizes_, sizes_, form_.size.value_or(QString()), [this](const QString& size) {
+      form_.size = size;
+      rebuild();
+    }, QStringLiteral("waste.size.")));
+  }
+
+  clearBox(unitsBox_);
+  unitsBox_->setVisible(units_.size() >= 2);
+  if (units_.size() >= 2) {
+    unitsBox_->layout()->addWidget(chipWrap(units_, units_, form_.unit, [this](const QString& unit) {
+      form_.unit = unit;
+      rebuild();
+    }, QStringLiteral("waste.unit.")));
+  }
+
+  clearBox(reasonsBox_);
+  reasonsBox_->layout()->addWidget(new KavroSectionHeader(tr("waste.reason")));
+  QStringList reasonLabels;
+  QStringList reasonCodes;
+  for (const WasteReasonView& reason : core->wasteReasons()) {
+    reasonLabels << reason.label();
+    reasonCodes << reason.code();
+  }
+  reasonsBox_->layout()->addWidget(
+      chipWrap(reasonLabels, reasonCodes, form_.reason, [this](const QString& code) { setReason(code); },
+               QStringLiteral("waste.reason.")));
+
+  // The preview: what the write-off takes and is worth; none when the core cannot tell.
+  const std::optional<WasteInput> entry = input();
+  std::optional<WastePreviewView> preview;
+  if (entry) {
+    try {
+      preview = core->previewWaste(*entry);
+    } catch (const KavroError&) {
+    }
+  }
+  clearBox(preview_);
+  preview_->setVisible(preview.has_value());
+  if (preview) {
+    auto* header = new KavroSectionHeader(tr("waste.takes"));
+    if (preview->valueMinor()) {
+      auto* value = new RoleText(core->formatMoney(*preview->valueMinor(), currency, false), KavroType::num(),
+                                 &KavroColors::text, 1);
+      value->setObjectName(QStringLiteral("waste.value"));
+      header->setTrailing(value);
+    }
+    QList<QWidget*> parts{header};
+    for (const WasteLineView& line : preview->lines()) {
+      auto* summary = new KavroSummaryLine(
+          {.label = line.name(),
+           .value = bidi::ltr(waste::quantityText(line.quantity()) + QLatin1Char(' ') + line.unit())});
+      summary->setObjectName(QStringLiteral("waste.line"));
+      parts << summary;
+    }
+    if (preview->valuePartial()) {
+      auto* partial = new RoleText(tr("waste.value_partial"), KavroType::bodySm(), &KavroColors::textMuted);
+      partial->setObjectName(QStringLiteral("waste.partial"));
+      parts << partial;
+    }
+    auto* card = new KavroCard(parts, 12);
+    growsWithText(card);
+    preview_->layout()->addWidget(card);
+  }
+
+  errorBanner_->setVisible(error_.has_value());
+  if (error_) errorBanner_->setText(error_->of(*core));
+  record_->setLabel(tr("waste.record"));
+  record_->setBusy(busy_);
+  record_->setButtonEnabled(entry.has_value() && !form_.reason.isEmpty());
+}
+
+QCoro::Task<> WasteScreen::record() {
+  const std::optional<WasteInput> entry = input();
+  if (busy_ || !entry || form_.reason.isEmpty()) co_return;
+  const AliveToken alive = ref_.alive();
+  const std::shared_ptr<KavroBridge> core = ref_.read(bridgeProvider);
+  busy_ = true;
+  error_.reset();
+  rebuild();
+  const WasteInput sent = *entry;
+  try {
+    const WastePreviewView preview = core->previewWaste(sent);
+    if (preview.decision().decision() == QLatin1String("needs_approval") && !alive) co_return;
+    std::optional<QString> refusal;
+    ApprovalAsker ask = askManager(this, ManagerAct{.act = kRecordAct, .approve = [sent](std::shared_ptr<KavroBridge> c, QString pin) {
+      return approveWasteWith(std::move(c), std::move(pin), sent);
+    }});
+    QCoro::Task<ActClearance> clearing =
+        clearAct(preview.decision(), std::move(ask), [&refusal](const QString& detail) { refusal = detail; });
+    const ActClearance clearance = co_await std::move(clearing);
+    if (!clearance.ok) {
+      // A closed approval sheet records nothing and says nothing; a refusal shows its reason.
+      if (alive) {
+        busy_ = false;
+        if (refusal) error_ = UiText::fromText(*refusal);
+        rebuild();
+      }
+      co_return;
+    }
+    const std::optional<ApprovalView> approval = clearance.approval;
+    QCoro::Task<WasteRecordedView> recording = core->recordWaste(sent, approval);
+    const WasteRecordedView recorded = co_await std::move(recording);
+    KavroHaptics::impact();
+    if (!alive) co_return;
+    busy_ = false;
+    recorded_ = trKey(*core, QStringLiteral("waste.recorded")) + QStringLiteral(" \u00b7 ") + recorded.summary();
+    form_.targetId.reset();
+    targetName_.reset();
+    sizes_.clear();
+    form_.size.reset();
+    form_.reason.clear();
+    // Each clear reads the page again through its field's change.
+    quantity_->clear();
+    note_->clear();
+    search_->clear();
+    rebuild();
+  } catch (const KavroError& error) {
+    KavroHaptics::warning();
+    if (!alive) co_return;
+    busy_ = false;
+    error_ = refusalText(error);
+    rebuild();
+  }
+}
+
+}  // namespace kavro

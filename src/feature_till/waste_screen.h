@@ -1,0 +1,89 @@
+#pragma once
+// Recording waste: a menu item in one of its sizes or an ingredient, a quantity in a unit, a reason
+// and a note. The core's preview shows what the write-off takes from stock and what it is worth;
+// recording asks the core's decision first and, when a manager must approve, the approval sheet.
+// Everything lives in the page: leaving it drops the entry.
+
+#include <QCoro/QCoroTask>
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <optional>
+
+#include "core_bridge/generated/api/waste.h"
+#include "core_bridge/uitext.h"
+#include "records/waste_rules.h"
+#include "state/widget_ref.h"
+
+class QStackedLayout;
+
+namespace kavro {
+
+class KavroButton;
+class KavroCard;
+class KavroField;
+class KavroTextController;
+class NoticeBanner;
+
+class WasteScreen : public QWidget {
+ public:
+  static constexpr int kResults = 8;
+
+  explicit WasteScreen(QWidget* parent = nullptr);
+
+  // The entry to preview and record: a pick and a quantity that parses, else none.
+  std::optional<WasteInput> input() const;
+  void setKind(const QString& kind);
+  void pickItem(const WasteItemView& item);
+  void pickIngredient(const WasteIngredientView& ingredient);
+  void setReason(const QString& code);
+  QCoro::Task<> record();
+
+  const waste::WasteForm& form() const { return form_; }
+  const QStringList& units() const { return units_; }
+  bool busy() const { return busy_; }
+  const std::optional<UiText>& error() const { return error_; }
+  const std::optional<QString>& recorded() const { return recorded_; }
+  KavroTextController* searchText() const { return search_; }
+  KavroTextController* quantityText() const { return quantity_; }
+  KavroTextController* noteText() const { return note_; }
+  KavroButton* recordButton() const { return record_; }
+  // The preview card, shown only with a preview; the search failure page, shown in place of all.
+  QWidget* previewCard() const { return preview_; }
+  QWidget* failurePage() const { return failed_; }
+
+ private:
+  void rebuild();
+  QWidget* makeFailurePage();
+  WidgetRef ref_;
+  waste::WasteForm form_;
+  std::optional<QString> targetName_;
+  QStringList sizes_;
+  QStringList units_{waste::kPieces};
+  bool busy_ = false;
+  std::optional<UiText> error_;
+  std::optional<QString> recorded_;
+  KavroTextController* search_;
+  KavroTextController* quantity_;
+  KavroTextController* note_;
+  QStackedLayout* stack_ = nullptr;
+  QWidget* page_ = nullptr;
+  QWidget* failed_ = nullptr;
+  NoticeBanner* failure_ = nullptr;
+  NoticeBanner* success_ = nullptr;
+  QWidget* kind_ = nullptr;
+  KavroField* searchField_ = nullptr;
+  QWidget* results_ = nullptr;
+  QWidget* sizesBox_ = nullptr;
+  KavroField* quantityField_ = nullptr;
+  QWidget* unitsBox_ = nullptr;
+  QWidget* reasonsBox_ = nullptr;
+  KavroField* noteField_ = nullptr;
+  QWidget* preview_ = nullptr;
+  NoticeBanner* errorBanner_ = nullptr;
+  KavroButton* record_ = nullptr;
+};
+
+}  // namespace kavro

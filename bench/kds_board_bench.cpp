@@ -14,6 +14,7 @@
 
 #include "await_result.h"
 #include "demo_branch.h"
+#include "themed_window.h"
 #include "app_core/core_access.h"
 #include "core_bridge/generated/api/all.h"
 #include "design_system/theme.h"
@@ -49,39 +50,15 @@ BusyPass& pass() {
   return p;
 }
 
-struct Board {
-  ScopedFakeClock clock;
-  KavroThemeManager theme;
-  ProviderContainer container;
-  QWidget window;
+struct Board : bench::ThemedWindow {
   KdsBoardBody* board;
 
-  explicit Board(std::shared_ptr<KavroBridge> core)
-      : container({bridgeProvider.overrideWithValue(std::move(core))}) {
-    theme.attach(&window);
-    provideContainer(&window, container);
-    window.resize(1280, 820);
+  explicit Board(std::shared_ptr<KavroBridge> core) : ThemedWindow(std::move(core)) {
     board = new KdsBoardBody(&window);
     board->setGeometry(window.rect());
     window.show();
     waitUntil([&] { return int(container.read(kdsProvider(std::nullopt)).tickets.size()) >= kTickets; });
     settle();
-  }
-  template <class Done>
-  void waitUntil(Done done) {
-    settle();
-    while (!done()) {
-      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-      settle();
-    }
-  }
-  void settle() {
-    clock.advance(Millis{16});
-    QCoreApplication::sendPostedEvents();
-  }
-  void paint() {
-    QImage frame(window.size(), QImage::Format_ARGB32_Premultiplied);
-    window.render(&frame);
   }
   QScrollBar* bar() { return board->findChild<QScrollArea*>(QStringLiteral("kds.grid"))->verticalScrollBar(); }
   // The first line of the first card in the view.

@@ -185,14 +185,8 @@ void ManagerActionsScreen::rebuild() {
   empty_->setVisible(!pending);
   authorize_->setVisible(pending);
   authorize_->setButtonEnabled(view.canAuthorize());
-  while (QLayoutItem* item = rows_->layout()->takeAt(0)) {
-    delete item->widget();
-    delete item;
-  }
-  while (QLayoutItem* item = details_->layout()->takeAt(0)) {
-    delete item->widget();
-    delete item;
-  }
+  clearLater(rows_);
+  clearLater(details_);
   if (!pending) return;
   bool first = true;
   for (const ManagerActionView& action : view.actions()) {

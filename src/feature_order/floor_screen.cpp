@@ -46,6 +46,7 @@
 #include "state/wiring.h"
 #include "toolkit/animation_controller.h"
 #include "toolkit/async.h"
+#include "toolkit/cross_fade_switcher.h"
 #include "toolkit/curves.h"
 #include "toolkit/lerp.h"
 #include "design_system/tokens/motion.h"
@@ -57,6 +58,8 @@ namespace kavro::floor {
 namespace {
 
 constexpr Millis kRepaintPeriod{60'000};
+constexpr Millis kSectionFade{300};
+constexpr Millis kPanelFade{220};
 const QString kDot = QStringLiteral(" · ");
 // The status chips in their order: each urgency's word and the name its chip is found by.
 struct UrgencyRow {
@@ -476,12 +479,11 @@ void FloorScreen::rebuild() {
 
 void FloorScreen::rebuildHeader(const OrderState& state) {
   if (page_->header()) page_->header()->setTitle(w(QStringLiteral("floor.title")));
-  arrivalsChip_->setLabel(w(QStringLiteral("tables.arrivals")));
   arrivalsChip_->setCount(int(state.arrivals.size()));
   arrivalsChip_->setVisible(!state.arrivals.isEmpty());
-  waitlistChip_->setLabel(w(QStringLiteral("tables.waitlist")));
   waitlistChip_->setCount(int(state.transferQueue.size()));
   waitlistChip_->setVisible(!state.transferQueue.isEmpty());
+  fitHeaderChips();
 
   // One view switch, moved between the header (tablet) and the header's bottom (phone).
   if (!viewSwitch_) {
@@ -512,6 +514,26 @@ void FloorScreen::rebuildHeader(const OrderState& state) {
   switchBox_->setVisible(tablet() && derived_.hasTables);
   phoneSwitchBox_->setVisible(!tablet() && derived_.hasTables);
   strip_->setVisible(derived_.hasTables);
+}
+
+// A narrow phone keeps the whole title: the arrivals and waitlist chips drop their words (glyph and
+// count stay; the word is still read out) when title and chips do not fit in one line.
+void FloorScreen::fitHeaderChips() {
+  const QString arrivals = w(QStringLiteral("tables.arrivals"));
+  const QString waitlist = w(QStringLiteral("tables.waitlist"));
+  arrivalsChip_->setLabel(arrivals);
+  waitlistChip_->setLabel(waitlist);
+  arrivalsChip_->setAccessibleName(arrivals);
+  waitlistChip_->setAccessibleName(waitlist);
+  if (tablet()) return;
+  const qreal title = TextPainter::measure(w(QStringLiteral("floor.title")), KavroType::h1(), 1e6).size.width();
+  int chips = 0;
+  for (KavroChip* chip : {arrivalsChip_, waitlistChip_})
+    if (chip->isVisibleTo(this)) chips += chip->sizeHint().width() + 8;
+  const int room = width() - 2 * int(gutter(layoutOf(this))) - 16;
+  if (title + chips <= room) return;
+  arrivalsChip_->setLabel(QString());
+  waitlistChip_->setLabel(QString());
 }
 
 void FloorScreen::rebuildChips() {
@@ -626,8 +648,12 @@ void FloorScreen::rebuildBody(const OrderState& state, WallTime now) {
   emptySection_->setVisible(empty);
   const bool listView = *view_ == FloorView::list;
   const std::optional<QString> selected = tablet() ? selectedTable_ : std::nullopt;
+  // Another section cross-fades on the plan.
+  const bool planShown = hasTables && !empty && !listView;
+  if (planShown && shownSection_ && *shownSection_ != derived_.active) fadeFromSnapshot(canvas_, kSectionFade);
+  shownSection_ = planShown ? std::optional(derived_.active) : std::nullopt;
   list_->setVisible(hasTables && !empty && listView);
-  canvas_->setVisible(hasTables && !empty && !listView);
+  canvas_->setVisible(planShown);
   const auto onTap = [this](const FloorTableStateView& table) { launchAct(onTable(table), "table tap"); };
   if (hasTables && !empty && listView) {
     FloorListInputs in;
@@ -672,10 +698,15 @@ void FloorScreen::rebuildBody(const OrderState& state, WallTime now) {
   }
 
   const bool withPanel = tablet() && hasTables;
+  if (!withPanel) panelKey_.reset();
   panel_->setVisible(withPanel);
   if (withPanel) {
     const std::optional<FloorTableStateView> table =
         selectedTable_ ? tableIn(state, *selectedTable_) : std::nullopt;
+    // The worklist and each table's inspector cross-fade into one another.
+    const QString panelKey = table ? table->id() : QString();
+    if (panelKey_ && *panelKey_ != panelKey) fadeFromSnapshot(panel_, kPanelFade);
+    panelKey_ = panelKey;
     worklist_->setVisible(!table);
     detail_->setVisible(table.has_value());
     if (table) {

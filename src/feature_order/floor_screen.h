@@ -100,6 +100,7 @@ class FloorScreen : public QWidget {
   void rebuild();
   void rebuildHeader(const OrderState& state);
   void rebuildChips();
+  void fitHeaderChips();
   void rebuildBody(const OrderState& state, WallTime now);
   QString w(const QString& key);
   bool tablet() const;
@@ -132,6 +133,8 @@ class FloorScreen : public QWidget {
   std::optional<QString> selectedTable_;
   std::optional<QString> walkInTable_;
   std::optional<FloorUrgency> urgencyFilter_;
+  std::optional<QString> shownSection_;  // on the plan at the last build
+  std::optional<QString> panelKey_;      // the inspector's table, empty for the worklist
   Timer repaint_;
   FloorDerived derived_;
   int builds_ = 0;

@@ -20,6 +20,7 @@
 #include "design_system/stepper.h"
 #include "design_system/tokens/kavro_type.h"
 #include "feature_order/floor_words.h"
+#include "toolkit/keyed_children.h"
 #include "feature_order/floor_list_view.h"
 #include "toolkit/flow_layout.h"
 #include "toolkit/text_painter.h"
@@ -482,6 +483,35 @@ std::optional<std::pair<FloorAction, QString>> worklistQuickAction(const FloorRo
 
 FloorWorklist::FloorWorklist(QWidget* parent) : QWidget(parent) {
   scroll_ = fillWithVerticalScroll(this);
+  auto* content = new QWidget;
+  content->setObjectName(QStringLiteral("floor.worklist"));
+  content->setAutoFillBackground(false);  // the panel's rounded surface shows through
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  calm_ = new QWidget;
+  auto* calmColumn = new QVBoxLayout(calm_);
+  calmColumn->setContentsMargins(24, 24, 24, 24);
+  column->addWidget(calm_, 1);
+  list_ = new QWidget;
+  auto* listColumn = new QVBoxLayout(list_);
+  listColumn->setContentsMargins(0, 16, 0, 16);
+  listColumn->setSpacing(0);
+  header_ = new KavroSectionHeader(QString());
+  count_ = new KavroClippedText(QString(), KavroType::num());
+  count_->setObjectName(QStringLiteral("floor.worklist.count"));
+  header_->setTrailing(count_);
+  auto* headerBox = new QWidget;
+  auto* headerLine = new QHBoxLayout(headerBox);
+  headerLine->setContentsMargins(20, 0, 20, 0);
+  headerLine->addWidget(header_);
+  listColumn->addWidget(headerBox);
+  listColumn->addSpacing(8);
+  rows_ = new KeyedChildren(0);
+  listColumn->addWidget(rows_);
+  listColumn->addStretch(1);
+  column->addWidget(list_, 1);
+  scroll_->setWidget(content);
 }
 
 void FloorWorklist::setInputs(FloorWorklistInputs inputs) {
@@ -489,68 +519,75 @@ void FloorWorklist::setInputs(FloorWorklistInputs inputs) {
   rebuild();
 }
 
+// Each build updates the rows it keeps (one per table) in place: a floor or bill tick makes no new
+// widgets unless a table joined the list.
 void FloorWorklist::rebuild() {
-  const int scrolled = scroll_->verticalScrollBar()->value();
-  auto* content = new QWidget;
-  content->setObjectName(QStringLiteral("floor.worklist"));
-  auto* column = new QVBoxLayout(content);
   const FloorTr& tr = inputs_.tr;
-  if (inputs_.rows.isEmpty()) {
-    column->setContentsMargins(24, 24, 24, 24);
-    column->addStretch(1);
-    auto* calm = new EmptyState({.icon = QStringLiteral("checkmark.circle"),
-                                 .title = tr(QStringLiteral("floor.all_calm_title")),
-                                 .message = tr(QStringLiteral("floor.all_calm_desc")),
-                                 .animationSize = 140});
-    calm->setObjectName(QStringLiteral("floor.all_calm"));
-    column->addWidget(calm);
-    column->addStretch(1);
-  } else {
-    column->setContentsMargins(0, 16, 0, 16);
-    column->setSpacing(0);
-    auto* header = new KavroSectionHeader(tr(QStringLiteral("floor.needs_attention")));
-    auto* count =
-        new KavroClippedText(KavroFormat::ltr(QString::number(inputs_.rows.size())), KavroType::num());
-    count->setObjectName(QStringLiteral("floor.worklist.count"));
-    count->setColor(KavroColors::of(this).textMuted);
-    header->setTrailing(count);
-    auto* headerBox = new QWidget;
-    auto* headerLine = new QHBoxLayout(headerBox);
-    headerLine->setContentsMargins(20, 0, 20, 0);
-    headerLine->addWidget(header);
-    column->addWidget(headerBox);
-    column->addSpacing(8);
-    for (qsizetype i = 0; i < inputs_.rows.size(); ++i) {
-      const FloorRow& r = inputs_.rows[i];
-      if (i > 0) column->addWidget(new KavroHairline);
-      KavroListRowData data;
-      data.variant = KavroListRowVariant::bill;
-      data.title = r.table.label();
-      data.subtitle = worklistSubtitle(r, inputs_.now, inputs_.locale, tr);
-      data.amount = tableAmountOf(r.ticket);
-      data.currency = inputs_.currency;
-      data.tone = groupTone(r.urgency);
-      if (r.urgency == FloorUrgency::seated) data.stripe = KavroColors::of(this).info;
-      const FloorTableStateView table = r.table;
-      if (const auto quick = worklistQuickAction(r, inputs_.canCharge)) {
-        data.actionLabel = tr(quick->second);
-        data.onAction = [on = inputs_.onAction, a = quick->first, table] {
-          if (on) on(a, table);
-        };
+  const bool calm = inputs_.rows.isEmpty();
+  calm_->setVisible(calm);
+  list_->setVisible(!calm);
+  if (calm) {
+    const QStringList words{tr(QStringLiteral("floor.all_calm_title")), tr(QStringLiteral("floor.all_calm_desc"))};
+    if (words != calmWords_) {
+      calmWords_ = words;
+      auto* column = static_cast<QVBoxLayout*>(calm_->layout());
+      while (QLayoutItem* item = column->takeAt(0)) {
+        delete item->widget();
+        delete item;
       }
-      data.onTap = [on = inputs_.onOpen, table] {
-        if (on) on(table);
-      };
-      auto* row = new KavroListRow(std::move(data));
-      row->setObjectName(QStringLiteral("floor.worklist.") + table.id());
-      column->addWidget(row);
+      auto* state = new EmptyState({.icon = QStringLiteral("checkmark.circle"),
+                                    .title = words[0],
+                                    .message = words[1],
+                                    .animationSize = 140});
+      state->setObjectName(QStringLiteral("floor.all_calm"));
+      column->addStretch(1);
+      column->addWidget(state);
+      column->addStretch(1);
     }
-    column->addStretch(1);
+    rows_->setChildren({});
+    return;
   }
-  delete scroll_->takeWidget();
-  scroll_->setWidget(content);
-  content->setAutoFillBackground(false);  // the panel's rounded surface shows through
-  scroll_->verticalScrollBar()->setValue(scrolled);
+  header_->setLabel(tr(QStringLiteral("floor.needs_attention")));
+  count_->setText(KavroFormat::ltr(QString::number(inputs_.rows.size())));
+  count_->setColor(KavroColors::of(this).textMuted);
+  QList<KeyedChild> keyed;
+  for (const FloorRow& r : inputs_.rows)
+    keyed << KeyedChild{QStringLiteral("floor.worklist.slot.") + r.table.id(), [] {
+                          auto* slot = new QWidget;
+                          auto* column = new QVBoxLayout(slot);
+                          column->setContentsMargins(0, 0, 0, 0);
+                          column->setSpacing(0);
+                          column->addWidget(new KavroHairline);
+                          column->addWidget(new KavroListRow(KavroListRowData{}));
+                          return slot;
+                        }};
+  rows_->setChildren(keyed);
+  for (qsizetype i = 0; i < inputs_.rows.size(); ++i) {
+    const FloorRow& r = inputs_.rows[i];
+    QWidget* slot = rows_->childFor(keyed[i].key);
+    slot->findChild<KavroHairline*>()->setVisible(i > 0);
+    KavroListRowData data;
+    data.variant = KavroListRowVariant::bill;
+    data.title = r.table.label();
+    data.subtitle = worklistSubtitle(r, inputs_.now, inputs_.locale, tr);
+    data.amount = tableAmountOf(r.ticket);
+    data.currency = inputs_.currency;
+    data.tone = groupTone(r.urgency);
+    if (r.urgency == FloorUrgency::seated) data.stripe = KavroColors::of(this).info;
+    const FloorTableStateView table = r.table;
+    if (const auto quick = worklistQuickAction(r, inputs_.canCharge)) {
+      data.actionLabel = tr(quick->second);
+      data.onAction = [on = inputs_.onAction, a = quick->first, table] {
+        if (on) on(a, table);
+      };
+    }
+    data.onTap = [on = inputs_.onOpen, table] {
+      if (on) on(table);
+    };
+    auto* row = slot->findChild<KavroListRow*>();
+    row->setObjectName(QStringLiteral("floor.worklist.") + table.id());
+    row->setData(std::move(data));
+  }
 }
 
 }  // namespace kavro::floor

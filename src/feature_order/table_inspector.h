@@ -20,6 +20,9 @@ class QVBoxLayout;
 
 namespace kavro {
 class KavroStepper;
+class KavroSectionHeader;
+class KavroClippedText;
+class KeyedChildren;
 }
 
 namespace kavro::floor {
@@ -131,6 +134,12 @@ class FloorWorklist : public QWidget {
 
   FloorWorklistInputs inputs_;
   QScrollArea* scroll_;
+  QWidget* calm_ = nullptr;
+  QStringList calmWords_;
+  QWidget* list_ = nullptr;
+  KavroSectionHeader* header_ = nullptr;
+  KavroClippedText* count_ = nullptr;
+  KeyedChildren* rows_ = nullptr;
 };
 
 }  // namespace kavro::floor

@@ -35,6 +35,8 @@ ZXing::BarcodeFormats zxingFormats(const QList<BarcodeFormat>& formats) {
 }
 
 QList<ScannedBarcode> decode(const QImage& frame, ZXing::BarcodeFormats formats) {
+  // ZXing reads every format when given none; nothing asked is nothing read.
+  if (formats.empty()) return {};
   QImage gray = frame.width() > kDecodeWidth ? frame.scaledToWidth(kDecodeWidth, Qt::FastTransformation) : frame;
   gray = gray.convertToFormat(QImage::Format_Grayscale8);
   const ZXing::ImageView view(gray.constBits(), gray.width(), gray.height(), ZXing::ImageFormat::Lum,
@@ -190,6 +192,14 @@ void CameraPreview::showFrame(const QVideoFrame& frame) {
         Qt::QueuedConnection);
   });
 }
+
+}  // namespace
+
+QList<ScannedBarcode> readBarcodes(const QImage& picture, const QList<BarcodeFormat>& formats) {
+  return decode(picture, zxingFormats(formats));
+}
+
+namespace {
 
 CameraScanner::Factory& installedFactory() {
   static CameraScanner::Factory factory;

@@ -5,6 +5,7 @@
 // and decodes frames off the UI thread at a throttled rate; without a usable camera it says so and
 // its preview stays empty, so the owner can show something in its place. Tests install a fake.
 
+#include <QImage>
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -45,6 +46,9 @@ class CameraScanner {
   // Installs the factory `create` uses (none: the camera one); returns the one it replaces.
   static Factory setFactory(Factory factory);
 };
+
+// The codes of `formats` in one picture, as the camera one reads each frame it decodes.
+QList<ScannedBarcode> readBarcodes(const QImage& picture, const QList<BarcodeFormat>& formats);
 
 // The camera one, whatever factory is installed.
 std::unique_ptr<CameraScanner> makeCameraScanner(const QList<BarcodeFormat>& formats, CameraFacing facing);

@@ -4,9 +4,13 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include "toolkit/media.h"
+
 namespace kavro {
 
 namespace {
+
+constexpr const char* kFadingSnapshotName = "fade.snapshot";
 
 // What was shown, fading out over the incoming child; it takes no input.
 class Veil : public QWidget {
@@ -28,7 +32,49 @@ class Veil : public QWidget {
   std::function<double()> opacity_;
 };
 
+// A picture over its widget that fades out by itself and then goes.
+class FadingSnapshot : public QWidget {
+ public:
+  FadingSnapshot(QWidget* over, Millis duration, Curve curve)
+      : QWidget(over), fade_(AnimationController::Config{.duration = duration}), curve_(std::move(curve)) {
+    setObjectName(QString::fromLatin1(kFadingSnapshotName));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    snapshot_ = over->grab();
+    setGeometry(over->rect());
+    fade_.setMotionScope(over);
+    connect(&fade_, &AnimationController::valueChanged, this, [this](double) { update(); });
+    connect(&fade_, &AnimationController::statusChanged, this, [this](AnimationStatus s) {
+      if (s == AnimationStatus::completed) deleteLater();
+    });
+  }
+  void start() {
+    show();
+    raise();
+    fade_.forward(0.0);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setOpacity(1.0 - curve_.transform(fade_.value()));
+    p.drawPixmap(0, 0, snapshot_);
+  }
+
+ private:
+  AnimationController fade_;
+  Curve curve_;
+  QPixmap snapshot_;
+};
+
 }  // namespace
+
+void fadeFromSnapshot(QWidget* widget, Millis duration, Curve curve) {
+  if (!widget || !widget->isVisible() || widget->size().isEmpty() || motionReduced(widget)) return;
+  for (QObject* child : widget->children())
+    if (child->objectName() == QLatin1String(kFadingSnapshotName)) delete child;
+  auto* snapshot = new FadingSnapshot(widget, duration, std::move(curve));
+  snapshot->start();
+}
 
 CrossFadeSwitcher::CrossFadeSwitcher(QWidget* parent, Millis duration, Curve curve)
     : QWidget(parent), fade_(AnimationController::Config{.duration = duration}), curve_(std::move(curve)) {

@@ -43,4 +43,10 @@ class CrossFadeSwitcher : public QWidget {
   QPointer<QWidget> veil_;
 };
 
+// For a widget that keeps itself and changes what it shows (a plan turning to another section): covers
+// it with a picture of how it looks now that fades out over `duration`, so the change cross-fades. The
+// picture takes no input and goes when the fade ends; a second fade replaces the first. Under reduced
+// motion nothing covers the widget.
+void fadeFromSnapshot(QWidget* widget, Millis duration, Curve curve = curves::easeInOut());
+
 }  // namespace kavro

@@ -739,6 +739,8 @@ TEST_F(QuietSim, TheDiscountRowOpensTheCartDiscountSheetAndABillsPicker) {
 TEST_F(QuietSim, Screens) {
   const std::optional<TicketView> ticket = ticketOf(fireBill());
   ASSERT_TRUE(ticket);
+  auto karak = sim.bridge().cartAdd(QStringLiteral("tb-2"), kKarak, QString(), 1);
+  settle(karak);
   const ChargeTarget billTarget = BillChargeTarget{*ticket, QStringLiteral("T1")};
   struct Shot {
     const char* name;
@@ -760,7 +762,14 @@ TEST_F(QuietSim, Screens) {
       {"bill_discount_waiver", {1280, 800}, billTarget, [](QuietSim& t) {
          if (t.state().discounts.size() > 1) t.holder().setBillDiscount(t.state().discounts[1]);
        }},
-      {"bill_waived", {1280, 800}, billTarget, [](QuietSim& t) { t.holder().setWaiveService(true); }},
+      // The demo teller may not waive and the demo branch has no service charge: a waiver already made
+      // by someone who may.
+      {"bill_waived", {1280, 800}, billTarget, [](QuietSim& t) {
+         t.holder().update([](const CheckoutState& s) { return s.copyWith({.canWaiveService = true}); });
+         t.holder().setWaiveService(true);
+       }},
+      // A cart of karak only: nothing in it is a reward.
+      {"phone_nothing_claimable", {420, 900}, CartChargeTarget{QStringLiteral("tb-2")}, [](QuietSim& t) { t.member(); }},
   };
   for (const test::Look& look : test::kLooks) {
     for (const Shot& shot : shots) {

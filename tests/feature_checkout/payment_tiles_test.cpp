@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "design_system/amount_field.h"
 #include "design_system/button.h"
@@ -13,6 +14,9 @@
 #include "feature_checkout/checkout_core.h"
 #include "feature_checkout/checkout_state.h"
 #include "feature_checkout/payment_tiles.h"
+#include "design_system/looks.h"
+#include "design_system/theme.h"
+#include "harness/screens.h"
 #include "toolkit/fake_clock.h"
 
 namespace kavro {
@@ -251,6 +255,71 @@ TEST_F(Allocator, TypingIntoOneLegWhileTheOtherIsFilledKeepsFocusAndCaret) {
   EXPECT_EQ(cash->text(), QStringLiteral("12.5"));
   EXPECT_EQ(cash->cursorPosition(), 4);
   EXPECT_EQ(split->row(QStringLiteral("card"))->field()->text(), QStringLiteral("3.50"));
+}
+
+// ---- screens -------------------------------------------------------------------------------------
+
+TEST(PaymentScreens, MethodRowsAndAllocator) {
+  ScopedFakeClock clock;
+  test::SimcoreCore sim;
+  const QList<PaymentMethodView> many{
+      method("cash", "Cash", true, "cash"),          method("card", "Card", false, "card"),
+      method("wallet", "Wallet", false, "wallet"),   method("qr", "QR pay", false, "qr_code"),
+      method("voucher", "Gift voucher", false, "gift"), method("bank", "Bank transfer", false, "bank"),
+      method("house", "House account", false, "")};
+  struct Shot {
+    const char* name;
+    int width;
+    int methods;
+    std::optional<QString> selected;
+    bool split;
+    checkout::SplitAmounts legs;
+  };
+  const std::vector<Shot> shots{
+      {"methods_two", 640, 2, QStringLiteral("card"), false, {}},
+      {"methods_three", 640, 3, QStringLiteral("wallet"), false, {}},
+      {"methods_many", 640, 7, QStringLiteral("house"), false, {}},
+      {"allocator_wide_remainder", 640, 3, std::nullopt, true, {{QStringLiteral("cash"), 500}}},
+      {"allocator_narrow_settled", 400, 2, std::nullopt, true,
+       {{QStringLiteral("cash"), 1000}, {QStringLiteral("card"), 600}}},
+  };
+  for (const test::Look& look : test::kLooks) {
+    sim.bridge().setLocale(look.rtl ? QStringLiteral("ar") : QStringLiteral("en"));
+    const Translate tr = [&sim](const QString& key) { return sim.bridge().tr(key); };
+    for (const Shot& shot : shots) {
+      QWidget window;
+      KavroThemeManager theme;
+      theme.setChoice(look.dark ? ThemeChoice::dark : ThemeChoice::light);
+      theme.attach(&window);
+      window.setLayoutDirection(look.rtl ? Qt::RightToLeft : Qt::LeftToRight);
+      window.resize(shot.width, 360);
+      auto* column = new QVBoxLayout(&window);
+      auto* row = new MethodsRow([](const QString&) {}, [] {}, &window);
+      auto* split = new SplitAllocator([](const QString&, qint64) {}, [](const QString&) {}, &window);
+      column->addWidget(row);
+      column->addWidget(split);
+      column->addStretch(1);
+      CheckoutState s;
+      s.target = ChargeTarget(kDefaultCartTarget);
+      s.loaded = true;
+      s.currency = QStringLiteral("SAR");
+      s.paymentMethods = many.mid(0, shot.methods);
+      s.selectedMethodId = shot.selected;
+      s.splitMode = shot.split;
+      s.splitAmounts = shot.legs;
+      qint64 allocated = 0;
+      for (const auto& leg : shot.legs) allocated += leg.second;
+      s.tender = TenderSummaryView(1600, 1600, 0, 0, 0, shot.split ? 1600 - allocated : 0, QStringLiteral("order.total"),
+                                   false, true);
+      row->update(s, tr);
+      split->setVisible(shot.split);
+      if (shot.split) split->update(s, tr(QStringLiteral("order.split_remaining")), tr(QStringLiteral("charge.rest_here")));
+      window.show();
+      clock.advance(Millis{400});
+      QCoreApplication::sendPostedEvents();
+      test::renderScreen(&window, QStringLiteral("payment_%1_%2").arg(QLatin1String(shot.name), QLatin1String(look.name)));
+    }
+  }
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "feature_order/table_glyph_canvas.h"
 #include "design_system/modal.h"
 #include "design_system/theme.h"
+#include "design_system/tokens/kavro_colors.h"
 #include "design_system/looks.h"
 #include "harness/screens.h"
 #include "feature_order/table_clear_prompt.h"
@@ -867,6 +868,42 @@ TEST(FloorScreenFlows, SectionAndStatusChips) {
   EXPECT_TRUE(tablet.screen->findChild<EmptyState*>(QStringLiteral("floor.empty_section"))->isVisible());
 }
 
+TEST(FloorScreenFlows, ChipFadesEndOnTheirColoursAndSectionsAndThePanelCrossFade) {
+  FloorPage tablet(QSize(1180, 820));
+  const auto find = [&](const QString& key) { return tablet.screen->findChild<QWidget*>(key); };
+  // The selected fill is the tone's, the unselected one the surface: read where no text is painted.
+  QWidget* chip = find(QStringLiteral("floor.status.seated"));
+  ASSERT_TRUE(chip);
+  const auto fill = [chip] { return chip->grab().toImage().pixelColor(chip->width() - 6, chip->height() / 2); };
+  const KavroColors& colors = KavroColors::of(chip);
+  const QColor selected = toneColors(floor::groupTone(floor::FloorUrgency::seated), colors).fill;
+  EXPECT_EQ(fill(), colors.surface);
+  QTest::mouseClick(chip, Qt::LeftButton);
+  tablet.clock.advance(Millis{60});
+  EXPECT_NE(fill(), selected) << "still fading";
+  tablet.settle();
+  EXPECT_EQ(fill(), selected);
+  QTest::mouseClick(chip, Qt::LeftButton);
+  tablet.settle();
+  EXPECT_EQ(fill(), colors.surface);
+
+  // Another section: the plan's old picture fades out over it, then goes.
+  const auto snapshotOn = [](QWidget* w) { return w->findChild<QWidget*>(QStringLiteral("fade.snapshot"), Qt::FindDirectChildrenOnly); };
+  QTest::mouseClick(find(QStringLiteral("floor.section.__no_section__")), Qt::LeftButton);
+  tablet.clock.advance(Millis{100});
+  EXPECT_TRUE(snapshotOn(tablet.screen->canvas()));
+  tablet.settle();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(snapshotOn(tablet.screen->canvas()));
+  // The worklist and an inspector cross-fade in the panel.
+  tablet.act(tablet.screen->onTable(tablet.table("t2")));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(snapshotOn(tablet.screen->panel())) << "the fade has ended";
+  launch(tablet.screen->onTable(tablet.table("t4")), "table tap");
+  tablet.clock.advance(Millis{50});
+  EXPECT_TRUE(snapshotOn(tablet.screen->panel()));
+}
+
 TEST(FloorScreenFlows, TheBillPageAndTheVoidSheet) {
   FloorPage tablet(QSize(1180, 820));
   tablet.act(tablet.screen->perform(floor::FloorAction::openBill, tablet.table("t5")));
@@ -1030,6 +1067,44 @@ TEST(FloorScreenFlows, ALockedHeldOrderIsRefusedAndAPhoneOpensTheSheet) {
   EXPECT_EQ(phone.prompts(), 1) << "a phone shows the inspector in a sheet";
   phone.press("floor.action.seat");
   EXPECT_TRUE(phone.core->calls.contains(QStringLiteral("seatTable t2 4")));
+}
+
+TEST(FloorScreenFlows, ANarrowPhoneKeepsTheTitleWholeAndTheChipsTheirCounts) {
+  for (const QSize size : {QSize(320, 700), QSize(1180, 820)}) {
+    FloorPage page(size);
+    page.core->arrivals = {bookingOf(QStringLiteral("bk-1"), 3, QStringLiteral("Hind"))};
+    page.loaded();
+    page.settle();
+    auto* arrivals = page.screen->findChild<KavroChip*>(QStringLiteral("floor.arrivals"));
+    ASSERT_TRUE(arrivals && arrivals->isVisible());
+    const bool narrow = size.width() < 600;
+    EXPECT_EQ(arrivals->labelPiece().text().isEmpty(), narrow) << size.width();
+    EXPECT_EQ(arrivals->accessibleName(), QStringLiteral("tables.arrivals"));
+  }
+}
+
+TEST(FloorScreenFlows, NoPlanAndEmptySectionScreens) {
+  for (const test::Look& look : test::kLooks) {
+    for (const bool plan : {false, true}) {
+      FloorPage tablet(QSize(1180, 820));
+      KavroThemeManager theme;
+      theme.setChoice(look.dark ? ThemeChoice::dark : ThemeChoice::light);
+      theme.attach(&tablet.window);
+      tablet.window.setLayoutDirection(look.rtl ? Qt::RightToLeft : Qt::LeftToRight);
+      if (plan) {
+        QTest::mouseClick(tablet.screen->findChild<QWidget*>(QStringLiteral("floor.section.roof")), Qt::LeftButton);
+      } else {
+        tablet.core->floor = FloorLayoutView({}, {});
+        tablet.loaded();
+      }
+      tablet.settle();
+      QApplication::processEvents();  // layout requests
+      tablet.settle();
+      test::renderScreen(&tablet.window, QStringLiteral("floor_page_%1_%2")
+                                             .arg(plan ? QStringLiteral("empty_section") : QStringLiteral("no_plan"),
+                                                  QLatin1String(look.name)));
+    }
+  }
 }
 
 TEST(TablePicker, Screens) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPointer>
 #include <QTest>
 
 #include "design_system/button.h"
@@ -399,6 +400,33 @@ TEST(Worklist, RowsCarryTheirStatusTimeAndQuickAction) {
   QTest::mouseClick(list->findChild<KavroListRow*>(QStringLiteral("floor.worklist.tb-w")), Qt::LeftButton);
   EXPECT_EQ(opened, QStringList{QStringLiteral("tb-w")});
   EXPECT_EQ(actions, (QList<std::pair<FloorAction, QString>>{{FloorAction::cleared, QStringLiteral("tb-d")}}));
+}
+
+TEST(Worklist, ATickKeepsTheRowsOfTheTablesStillListed) {
+  ScopedFakeClock clock;
+  test::LookWindow look{test::kLooks[0]};
+  auto* list = new FloorWorklist(&look.window);
+  list->setGeometry(0, 0, 400, 700);
+  FloorWorklistInputs in;
+  in.now = kFloorNow;
+  in.tr = kKeys;
+  in.locale = QStringLiteral("en");
+  const TableSpec dirty = with(TableSpec{}, [](TableSpec& t) {
+    t.id = QStringLiteral("tb-d");
+    t.status = QStringLiteral("dirty");
+  });
+  const TableSpec waiting = with(seatedTable(), [](TableSpec& t) { t.id = QStringLiteral("tb-w"); });
+  in.rows = needsAttention(buildFloorRows(kFloorNow, {dirty, waiting}, QList<TicketView>{}), kFloorNow);
+  list->setInputs(in);
+  const QPointer<KavroListRow> kept = list->findChild<KavroListRow*>(QStringLiteral("floor.worklist.tb-w"));
+  ASSERT_TRUE(kept);
+  in.rows = needsAttention(buildFloorRows(kFloorNow, {waiting}, QList<TicketView>{}), kFloorNow);
+  list->setInputs(in);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(list->findChild<KavroListRow*>(QStringLiteral("floor.worklist.tb-w")), kept.data());
+  EXPECT_FALSE(list->findChild<KavroListRow*>(QStringLiteral("floor.worklist.tb-d")));
+  EXPECT_EQ(static_cast<KavroClippedText*>(list->findChild<QWidget*>(QStringLiteral("floor.worklist.count")))->label().text(),
+            KavroFormat::ltr(QStringLiteral("1")));
 }
 
 }  // namespace

@@ -17,6 +17,11 @@
 class QScrollArea;
 class QVBoxLayout;
 
+namespace kavro {
+class KeyedChildren;
+struct KavroListRowData;
+}  // namespace kavro
+
 namespace kavro::floor {
 
 struct FloorListGroup {
@@ -61,13 +66,14 @@ class FloorListView : public QWidget {
   const FloorListInputs& inputs() const { return inputs_; }
 
  private:
-  QWidget* row(const FloorRow& row, FloorUrgency urgency);
+  KavroListRowData rowData(const FloorRow& row, FloorUrgency urgency);
   void rebuild();
 
   FloorListInputs inputs_;
   QScrollArea* scroll_;
   QWidget* content_;
   QVBoxLayout* column_;
+  KeyedChildren* groups_ = nullptr;
 };
 
 }  // namespace kavro::floor

@@ -166,7 +166,7 @@ class BillPreview : public QWidget {
 };
 
 QString seatsText(const FloorTableStateView& table, const FloorTr& tr) {
-  return QString::number(table.seats()) + QLatin1Char(' ') + tr(QStringLiteral("tables.seats"));
+  return floor::seatsText(table.seats(), tr);
 }
 
 std::optional<QString> firstNonBlank(std::initializer_list<std::optional<QString>> texts) {
@@ -565,7 +565,8 @@ void FloorWorklist::rebuild() {
   for (qsizetype i = 0; i < inputs_.rows.size(); ++i) {
     const FloorRow& r = inputs_.rows[i];
     QWidget* slot = rows_->childFor(keyed[i].key);
-    slot->findChild<KavroHairline*>()->setVisible(i > 0);
+    // The slot's hairline and row, by place (the classes have no meta object of their own to find them by).
+    slot->layout()->itemAt(0)->widget()->setVisible(i > 0);
     KavroListRowData data;
     data.variant = KavroListRowVariant::bill;
     data.title = r.table.label();
@@ -584,7 +585,7 @@ void FloorWorklist::rebuild() {
     data.onTap = [on = inputs_.onOpen, table] {
       if (on) on(table);
     };
-    auto* row = slot->findChild<KavroListRow*>();
+    auto* row = static_cast<KavroListRow*>(slot->layout()->itemAt(1)->widget());
     row->setObjectName(QStringLiteral("floor.worklist.") + table.id());
     row->setData(std::move(data));
   }

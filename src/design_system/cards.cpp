@@ -627,4 +627,14 @@ void KavroSectionHeader::resizeEvent(QResizeEvent*) {
   place();
 }
 
+bool KavroSectionHeader::event(QEvent* event) {
+  // The trailing part sits outside any layout: when its size hint changes (a count filled in) it
+  // asks here, and is placed again.
+  if (event->type() == QEvent::LayoutRequest) {
+    updateGeometry();
+    place();
+  }
+  return QWidget::event(event);
+}
+
 }  // namespace kavro

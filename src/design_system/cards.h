@@ -227,6 +227,7 @@ class KavroSectionHeader : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   bool hasMark() const;

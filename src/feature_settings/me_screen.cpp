@@ -91,12 +91,9 @@ MeScreen::MeScreen(QWidget* parent)
   setObjectName(QStringLiteral("screen.me"));
   pageColumn(this, 0);
   whenPlaced(this, [this] {
-    setLayoutDirection(ref_.read(localeProvider).rtl ? Qt::RightToLeft : Qt::LeftToRight);
-    const std::shared_ptr<KavroBridge> core = ref_.read(bridgeProvider);
-    layout()->addWidget(new KavroPageScaffold(
-        buildBody(), {.contentWidth = KavroContentWidth::reading,
-                      .frameBody = true,
-                      .title = trKey(*core, QStringLiteral("nav.me"))}));
+    scaffold_ = new KavroPageScaffold(
+        buildBody(), {.contentWidth = KavroContentWidth::reading, .frameBody = true, .title = QString()});
+    layout()->addWidget(scaffold_);
     ref_.listen(ticketTickProvider, [this](const qint64&) { launch(ref_.notifier(meBillsProvider).load(), "my bills"); });
     clock().postFrame([this, alive = ref_.alive()] {
       if (!alive) return;
@@ -184,6 +181,7 @@ KavroListRow* MeScreen::billRow(const QString& id) const {
 
 void MeScreen::rebuild() {
   if (!billsHost_) return;
+  followLocale(ref_, this);
   const QList<TicketView> bills = ref_.watch(meBillsProvider);
   const auto facts = ref_.select(settingsProvider, [](const SettingsState& s) { return std::tuple(s.config, s.error); });
   const auto& [config, error] = facts;
@@ -194,6 +192,7 @@ void MeScreen::rebuild() {
   const std::shared_ptr<KavroBridge> core = bridge(ref_);
   const auto tr = [&](const char* key) { return trKey(*core, QString::fromLatin1(key)); };
 
+  scaffold_->header()->setTitle(tr("nav.me"));
   headers_[0]->setLabel(tr("me.my_bills"));
   count_->setFigure(QString::number(bills.size()));
   countText_->setText(tr("order.subtotal"));

@@ -22,6 +22,7 @@ class KavroBridge;
 class KavroButton;
 class KavroCard;
 class KavroListRow;
+class KavroPageScaffold;
 class KavroSectionHeader;
 class NoticeBanner;
 class RoleText;
@@ -69,6 +70,7 @@ class MeScreen : public DeviceRowsPage {
   QCoro::Task<> signOut();
   void openSync();
   WidgetRef ref_;
+  KavroPageScaffold* scaffold_ = nullptr;
   QList<KavroSectionHeader*> headers_;
   SyncFigure* count_ = nullptr;
   RoleText* countText_ = nullptr;

@@ -168,7 +168,6 @@ MetricsScreen::MetricsScreen(QWidget* parent) : QWidget(parent), ref_(this, [thi
   setObjectName(QStringLiteral("screen.metrics"));
   pageColumn(this, 0);
   whenPlaced(this, [this] {
-    setLayoutDirection(ref_.read(localeProvider).rtl ? Qt::RightToLeft : Qt::LeftToRight);
     const std::shared_ptr<KavroBridge> core = bridge(ref_);
     const auto tr = [&](const char* key) { return trKey(*core, QString::fromLatin1(key)); };
 
@@ -222,8 +221,10 @@ void MetricsScreen::reload() {
 
 void MetricsScreen::rebuild() {
   if (!contentHost_) return;
+  followLocale(ref_, this);
   const MetricsState state = ref_.watch(metricsProvider);
   const std::shared_ptr<KavroBridge> core = bridge(ref_);
+  scaffold_->header()->setTitle(trKey(*core, QStringLiteral("metrics.title")));
   scaffold_->header()->setSubtitle(state.data ? state.data->subtitle() : QString());
   picker_->setWindow(dateWindow(state));
   error_->parentWidget()->setVisible(state.error.has_value());

@@ -3,10 +3,12 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "app_core/app_state.h"
 #include "core_bridge/uitext.h"
 #include "design_system/cards.h"
 #include "design_system/list_row.h"
 #include "feature_till/till_pieces.h"
+#include "state/widget_ref.h"
 
 namespace kavro {
 
@@ -48,6 +50,11 @@ void refillNavRow(KavroListRow* row, const QString& title, std::optional<QString
                 .glyph = row->data().glyph,
                 .onTap = row->data().onTap,
                 .trailing = trailing});
+}
+
+void followLocale(WidgetRef& ref, QWidget* page) {
+  const bool rtl = ref.select(localeProvider, [](const LocaleState& l) { return l.rtl; });
+  page->setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
 }
 
 SignOutBlock::SignOutBlock(const QString& name, KavroButtonVariant variant, std::function<void()> onTap,

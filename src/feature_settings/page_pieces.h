@@ -15,6 +15,7 @@ class QVBoxLayout;
 namespace kavro {
 
 class KavroBridge;
+class WidgetRef;
 class KavroListRow;
 class KavroSectionHeader;
 class RoleText;
@@ -30,6 +31,10 @@ KavroListRow* pageNavRow(const char* name, KavroGlyph glyph, std::function<void(
 // New texts for a navigation row, keeping its glyph and tap.
 void refillNavRow(KavroListRow* row, const QString& title, std::optional<QString> subtitle = std::nullopt,
                   QWidget* trailing = nullptr);
+
+// For a page's rebuild: lays `page` out in the language's direction, also after a change (pages stay
+// built across a language change).
+void followLocale(WidgetRef& ref, QWidget* page);
 
 // The sign-out button and, while the till is open, why it is held.
 class SignOutBlock : public QWidget {

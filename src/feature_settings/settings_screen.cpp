@@ -184,43 +184,64 @@ void SettingsPreference::resizeEvent(QResizeEvent* event) {
 AppearanceCard::AppearanceCard(QWidget* parent) : QWidget(parent), ref_(this, [this] { rebuild(); }) {
   setObjectName(QStringLiteral("settings.appearance"));
   auto* column = pageColumn(this, 12);
-  column->addWidget(new KavroSectionHeader(QString()));
-  auto* card = new KavroCard();
-  card->setFlush(true);
-  column->addWidget(card);
-  whenPlaced(this, [this, card] {
-    WidgetRef& ref = ref_;
-    const std::shared_ptr<KavroBridge> core = bridge(ref);
-    const auto tr = [&](const char* key) { return trKey(*core, QString::fromLatin1(key)); };
-    auto* theme = new KavroThemePicker(
-        ref.read(themeChoiceProvider), [this](const ThemeChoice& c) { ref_.notifier(themeChoiceProvider).set(c); },
-        tr("settings.theme_light"), tr("settings.theme_dark"), tr("settings.theme_system"));
-    theme->setObjectName(QStringLiteral("settings.theme_picker"));
-    auto* motion = new KavroSegmented<MotionChoice>(
-        {{MotionChoice::full, tr("settings.motion_full"), QStringLiteral("motion.full"), {}},
-         {MotionChoice::reduced, tr("settings.motion_reduced"), QStringLiteral("motion.reduced"), {}},
-         {MotionChoice::system, tr("settings.motion_system"), QStringLiteral("motion.system"), {}}},
-        ref.read(motionChoiceProvider), [this](const MotionChoice& m) { ref_.notifier(motionChoiceProvider).set(m); },
-        KavroSegmentStyle::buttons, false);
-    motion->setObjectName(QStringLiteral("settings.motion_picker"));
-    // The language picker is made under the container (it reads the language as it is made).
-    const QList<std::pair<const char*, QWidget*>> rows{
-        {"settings.theme", theme}, {"settings.language", new LanguageSegment(card)}, {"settings.motion", motion}};
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-      if (i > 0) card->addChild(new KavroHairline());
-      auto* label = new RoleText(tr(rows[i].first), KavroType::title(), &KavroColors::text);
-      labels_ << label;
-      card->addChild(new SettingsPreference(label, rows[i].second));
-    }
+  header_ = new KavroSectionHeader(QString());
+  column->addWidget(header_);
+  card_ = new KavroCard();
+  card_->setFlush(true);
+  column->addWidget(card_);
+  whenPlaced(this, [this] {
     // Follow the choices made elsewhere (the person sheet's language, a restored theme).
-    ref_.listen(themeChoiceProvider, [theme](const ThemeChoice& c) { theme->setValue(c); });
-    ref_.listen(motionChoiceProvider, [motion](const MotionChoice& m) { motion->setValue(m); });
+    ref_.listen(themeChoiceProvider, [this](const ThemeChoice& c) {
+      if (theme_) static_cast<KavroThemePicker*>(theme_.data())->setValue(c);
+    });
+    ref_.listen(motionChoiceProvider, [this](const MotionChoice& m) {
+      if (motion_) static_cast<KavroSegmented<MotionChoice>*>(motion_.data())->setValue(m);
+    });
     ref_.rebuildNow();
   });
 }
 
+void AppearanceCard::fill() {
+  if (rows_) {
+    rows_->hide();
+    rows_->deleteLater();
+  }
+  rows_ = new QWidget();
+  auto* column = pageColumn(rows_, 0);
+  const std::shared_ptr<KavroBridge> core = bridge(ref_);
+  const auto tr = [&](const char* key) { return trKey(*core, QString::fromLatin1(key)); };
+  auto* theme = new KavroThemePicker(
+      ref_.read(themeChoiceProvider), [this](const ThemeChoice& c) { ref_.notifier(themeChoiceProvider).set(c); },
+      tr("settings.theme_light"), tr("settings.theme_dark"), tr("settings.theme_system"));
+  theme->setObjectName(QStringLiteral("settings.theme_picker"));
+  auto* motion = new KavroSegmented<MotionChoice>(
+      {{MotionChoice::full, tr("settings.motion_full"), QStringLiteral("motion.full"), {}},
+       {MotionChoice::reduced, tr("settings.motion_reduced"), QStringLiteral("motion.reduced"), {}},
+       {MotionChoice::system, tr("settings.motion_system"), QStringLiteral("motion.system"), {}}},
+      ref_.read(motionChoiceProvider), [this](const MotionChoice& m) { ref_.notifier(motionChoiceProvider).set(m); },
+      KavroSegmentStyle::buttons, false);
+  motion->setObjectName(QStringLiteral("settings.motion_picker"));
+  theme_ = theme;
+  motion_ = motion;
+  // The language picker is made under the container (it reads the language as it is made).
+  const QList<std::pair<const char*, QWidget*>> rows{
+      {"settings.theme", theme}, {"settings.language", new LanguageSegment(card_)}, {"settings.motion", motion}};
+  for (qsizetype i = 0; i < rows.size(); ++i) {
+    if (i > 0) column->addWidget(new KavroHairline());
+    column->addWidget(
+        new SettingsPreference(new RoleText(tr(rows[i].first), KavroType::title(), &KavroColors::text), rows[i].second));
+  }
+  card_->addChild(rows_);
+}
+
 void AppearanceCard::rebuild() {
-  findChild<KavroSectionHeader*>()->setLabel(trKey(*bridge(ref_), QStringLiteral("settings.appearance")));
+  const QString language = ref_.select(localeProvider, [](const LocaleState& l) { return l.code; });
+  header_->setLabel(trKey(*bridge(ref_), QStringLiteral("settings.appearance")));
+  // Every label and choice is said in the new language: the rows are made again.
+  if (!rows_ || language != builtFor_) {
+    builtFor_ = language;
+    fill();
+  }
 }
 
 // ---- the screen ----------------------------------------------------------------------------------------
@@ -230,13 +251,11 @@ SettingsScreen::SettingsScreen(QWidget* parent)
   setObjectName(QStringLiteral("screen.settings"));
   pageColumn(this, 0);
   whenPlaced(this, [this] {
-    setLayoutDirection(ref_.read(localeProvider).rtl ? Qt::RightToLeft : Qt::LeftToRight);
-    const std::shared_ptr<KavroBridge> core = ref_.read(bridgeProvider);
-    layout()->addWidget(new KavroPageScaffold(
-        buildBody(), {.contentWidth = KavroContentWidth::reading,
-                      .frameBody = true,
-                      .title = trKey(*core, QStringLiteral("settings.title")),
-                      .subtitle = trKey(*core, QStringLiteral("settings.subtitle"))}));
+    scaffold_ = new KavroPageScaffold(buildBody(), {.contentWidth = KavroContentWidth::reading,
+                                                    .frameBody = true,
+                                                    .title = QString(),
+                                                    .subtitle = QString()});
+    layout()->addWidget(scaffold_);
     clock().postFrame([this, alive = ref_.alive()] {
       if (alive) launch(ref_.notifier(settingsProvider).load(), "settings load");
     });
@@ -300,6 +319,7 @@ QWidget* SettingsScreen::buildBody() {
 
 void SettingsScreen::rebuild() {
   if (!printer_) return;
+  followLocale(ref_, this);
   const auto facts = ref_.select(settingsProvider, [](const SettingsState& s) {
     return std::tuple(s.config, s.hasFloorTables, int(s.diagnostics.size()), s.error, s.writeError);
   });
@@ -314,6 +334,8 @@ void SettingsScreen::rebuild() {
   writeError_->setVisible(writeError.has_value());
   if (writeError) writeError_->setText(writeError->of(*core));
 
+  scaffold_->header()->setTitle(tr("settings.title"));
+  scaffold_->header()->setSubtitle(tr("settings.subtitle"));
   headers_[0]->setLabel(tr("settings.this_device"));
   const bool metrics = readOr(false, [&] { return core->can(QStringLiteral("reports.pos_metrics")); }, "can metrics");
   metrics_->setVisible(metrics);

@@ -16,7 +16,9 @@ namespace kavro {
 class KavroAvatar;
 class KavroBridge;
 class KavroButton;
+class KavroCard;
 class KavroListRow;
+class KavroPageScaffold;
 class KavroTag;
 class KavroSectionHeader;
 class NoticeBanner;
@@ -70,14 +72,21 @@ class SettingsPreference : public QWidget {
   QWidget* control_;
 };
 
+// The theme, language and motion choices; made again in a new language.
 class AppearanceCard : public QWidget {
  public:
   explicit AppearanceCard(QWidget* parent = nullptr);
 
  private:
+  void fill();
   void rebuild();
   WidgetRef ref_;
-  QList<RoleText*> labels_;
+  KavroSectionHeader* header_;
+  KavroCard* card_;
+  QPointer<QWidget> rows_;
+  QPointer<QWidget> theme_;
+  QPointer<QWidget> motion_;
+  QString builtFor_;
 };
 
 class SettingsScreen : public DeviceRowsPage {
@@ -96,6 +105,7 @@ class SettingsScreen : public DeviceRowsPage {
   WidgetRef ref_;
   NoticeBanner* error_ = nullptr;
   NoticeBanner* writeError_ = nullptr;
+  KavroPageScaffold* scaffold_ = nullptr;
   KavroListRow* metrics_ = nullptr;
   QWidget* metricsLine_ = nullptr;
   KavroListRow* printer_ = nullptr;

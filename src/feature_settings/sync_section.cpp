@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QPointer>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "app_core/app_state.h"
@@ -479,29 +478,27 @@ QStringList SyncSection::waitingIds() const {
 
 // ---- the page ----------------------------------------------------------------------------------------
 
-SyncScreen::SyncScreen(QWidget* parent) : QWidget(parent), ref_(this, [] {}) {
+SyncScreen::SyncScreen(QWidget* parent) : QWidget(parent), ref_(this, [this] { rebuild(); }) {
   setObjectName(QStringLiteral("screen.sync"));
   pageColumn(this, 0);
   whenPlaced(this, [this] {
-    auto* scroll = new QScrollArea();
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* body = new QWidget();
     auto* column = pageColumn(body, 0);
     column->setContentsMargins(0, 16, 0, 24);
     section_ = new SyncSection(SyncSectionOptions{});
     column->addWidget(section_);
     column->addStretch(1);
-    scroll->setWidget(body);
-    const bool rtl = ref_.read(localeProvider).rtl;
-    setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
-    layout()->addWidget(new KavroPageScaffold(
-        scroll, {.contentWidth = KavroContentWidth::reading,
-                 .frameBody = true,
-                 .title = trKey(*ref_.read(bridgeProvider), QStringLiteral("sync.title"))}));
+    scaffold_ = new KavroPageScaffold(pageScroll(body),
+                                      {.contentWidth = KavroContentWidth::reading, .frameBody = true, .title = QString()});
+    layout()->addWidget(scaffold_);
+    ref_.rebuildNow();
   });
+}
+
+void SyncScreen::rebuild() {
+  if (!scaffold_) return;
+  followLocale(ref_, this);
+  scaffold_->header()->setTitle(trKey(*bridge(ref_), QStringLiteral("sync.title")));
 }
 
 }  // namespace kavro

@@ -22,6 +22,7 @@ class KavroBridge;
 class KavroButton;
 class KavroCard;
 class KavroListRow;
+class KavroPageScaffold;
 class KavroRow;
 class KavroSectionHeader;
 class KeyedChildren;
@@ -137,7 +138,9 @@ class SyncScreen : public QWidget {
   SyncSection* section() const { return section_; }
 
  private:
+  void rebuild();
   WidgetRef ref_;
+  KavroPageScaffold* scaffold_ = nullptr;
   SyncSection* section_ = nullptr;
 };
 

@@ -4,7 +4,9 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QImage>
+#include <QLabel>
 #include <QVBoxLayout>
 
 #include "design_system/banners.h"
@@ -306,6 +308,25 @@ TEST(KavroSectionHeader, CapitalisesLatinAndLeavesArabicAlone) {
   header.setLabel(QStringLiteral("الطابعة والدرج"));
   EXPECT_EQ(header.shownLabel(), QStringLiteral("الطابعة والدرج"));
   EXPECT_GE(header.sizeHint().height(), 20);
+}
+
+TEST(KavroSectionHeader, ATrailingPartThatGrowsIsPlacedAgain) {
+  ThemedPage page(kLooks[0]);
+  page.resize(400, 100);
+  auto* header = new KavroSectionHeader(QStringLiteral("Bills"), &page);
+  header->setGeometry(0, 0, 400, 24);
+  auto* trailing = new QWidget();
+  auto* row = new QHBoxLayout(trailing);
+  row->setContentsMargins(0, 0, 0, 0);
+  auto* text = new QLabel();
+  row->addWidget(text);
+  header->setTrailing(trailing);
+  page.show();
+  QCoreApplication::sendPostedEvents();
+  text->setText(QStringLiteral("4 Subtotal"));
+  for (int i = 0; i < 3; ++i) QCoreApplication::sendPostedEvents();
+  EXPECT_GE(trailing->width(), trailing->sizeHint().width());
+  EXPECT_EQ(trailing->geometry().right(), header->width() - 1) << "still at the end";
 }
 
 }  // namespace

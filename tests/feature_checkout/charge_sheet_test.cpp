@@ -374,6 +374,18 @@ class ChargeSim : public ::testing::Test {
     c.notifier(localeProvider).set(look.rtl ? QStringLiteral("ar") : QStringLiteral("en"));
   }
   std::unique_ptr<KavroThemeManager> theme;
+  // A panel host over the home page, `width` wide: its navigator and its first page.
+  std::pair<Navigator*, QWidget*> openPanel(int width) {
+    auto* panelNav = new Navigator;
+    auto* panelHome = new QWidget;
+    panelNav->pushRoute(std::make_unique<PageRoute>([panelHome] { return panelHome; }, Route::Settings{"menu"}));
+    auto* panel = new KavroPanelHost(panelNav, host->home);
+    panel->setNavigator(panelNav);
+    panel->setGeometry(0, 0, width, host->window.height());
+    panel->show();
+    pump();
+    return {panelNav, panelHome};
+  }
   std::optional<ChargeOutcome> result() { return test::takeResult(*shown); }
 };
 
@@ -395,14 +407,7 @@ TEST_F(ChargeSim, APhoneGetsALargeSheetATabletWithoutPanelADialog) {
 
 TEST_F(ChargeSim, ATabletInsideAPanelHostGetsAPanelPage) {
   host = std::make_unique<test::OverlayHost>(c, QSize(1280, 800));
-  auto* panelNav = new Navigator;
-  auto* panelHome = new QWidget;
-  panelNav->pushRoute(std::make_unique<PageRoute>([panelHome] { return panelHome; }, Route::Settings{"menu"}));
-  auto* panel = new KavroPanelHost(panelNav, host->home);
-  panel->setNavigator(panelNav);
-  panel->setGeometry(0, 0, 400, 800);
-  panel->show();
-  pump();
+  const auto [panelNav, panelHome] = openPanel(400);
   shown.emplace(showCharge(panelHome, kDefaultCartTarget));
   pump();
   ChargeSheet* s = dynamic_cast<ChargeSheet*>(panelNav->findChild<QWidget*>(QStringLiteral("charge-sheet")));
@@ -881,14 +886,7 @@ TEST_F(QuietSim, ChargeScreens) {
     }
     // Inside a panel host the sheet is a panel page.
     openLook({1280, 800}, look);
-    auto* panelNav = new Navigator;
-    auto* panelHome = new QWidget;
-    panelNav->pushRoute(std::make_unique<PageRoute>([panelHome] { return panelHome; }, Route::Settings{"menu"}));
-    auto* panel = new KavroPanelHost(panelNav, host->home);
-    panel->setNavigator(panelNav);
-    panel->setGeometry(0, 0, 420, 800);
-    panel->show();
-    pump();
+    QWidget* panelHome = openPanel(420).second;
     shown.emplace(showCharge(panelHome, kDefaultCartTarget));
     pump(20);
     holder().selectMethod(QStringLiteral("cash"));

@@ -12,6 +12,7 @@
 #include "design_system/list_row.h"
 #include "feature_settings/settings_fakes.h"
 #include "feature_settings/settings_scene.h"
+#include "feature_settings/me_screen.h"
 #include "feature_settings/sell_layout_section.h"
 #include "feature_settings/settings_screen.h"
 #include "feature_settings/settings_state.h"
@@ -180,6 +181,47 @@ INSTANTIATE_TEST_SUITE_P(
                       SellLayoutCase{"TabletStandard", true, SellLayout::standard, false},
                       SellLayoutCase{"TabletFast", true, SellLayout::fast, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct LanguageCase {
+  const char* name;
+  std::function<QWidget*()> page;
+  const char* title;
+};
+
+class PagesFollowTheLanguage : public ::testing::TestWithParam<LanguageCase> {};
+
+// The pages stay built across a language change: they turn and say everything in the new language.
+TEST_P(PagesFollowTheLanguage, TurnAndRetranslate) {
+  Scene scene;
+  QString language = QStringLiteral("en");
+  scene.core.onSetLocale = [&](const QString& code) { language = code; };
+  scene.core.onLocale = [&] { return language; };
+  scene.core.onIsRtl = [&] { return language == QStringLiteral("ar"); };
+  scene.core.onTr = [&](const QString& key) { return key + QLatin1Char('@') + language; };
+  scene.core.onListOpenTickets = [] { return QList<TicketView>{}; };
+  QWidget* page = scene.show(GetParam().page());
+  const auto shown = [&](const QString& text) {
+    for (QWidget* w : page->findChildren<QWidget*>()) {
+      auto* t = dynamic_cast<KavroClippedText*>(w);
+      if (t && t->isVisibleTo(page) && t->label().text() == text) return true;
+    }
+    return false;
+  };
+  ASSERT_EQ(page->layoutDirection(), Qt::LeftToRight);
+  ASSERT_TRUE(shown(QString::fromLatin1(GetParam().title) + QStringLiteral("@en")));
+
+  scene.c().notifier(localeProvider).set(QStringLiteral("ar"));
+  scene.settle();
+  EXPECT_EQ(page->layoutDirection(), Qt::RightToLeft);
+  for (const char* key : {GetParam().title, "settings.theme", "settings.language"})
+    EXPECT_TRUE(shown(QString::fromLatin1(key) + QStringLiteral("@ar"))) << key;
+  EXPECT_FALSE(shown(QStringLiteral("settings.theme@en")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, PagesFollowTheLanguage,
+                         ::testing::Values(LanguageCase{"Settings", [] { return new SettingsScreen(); }, "settings.title"},
+                                           LanguageCase{"Me", [] { return new MeScreen(); }, "nav.me"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SettingsPreferenceRow, SideBySideFrom520) {
   Scene scene;

@@ -229,27 +229,36 @@ void FloorListView::rebuild() {
     static_cast<GroupCount*>(header->findChild<QWidget*>(QStringLiteral("floor.group_count")))
         ->setCount(int(group.rows.size()));
     auto* rows = static_cast<KeyedChildren*>(box->findChild<QWidget*>(QStringLiteral("floor.group_rows")));
-    QList<KeyedChild> rowKeys;
-    for (const FloorRow& r : group.rows)
-      rowKeys << KeyedChild{QStringLiteral("floor.rowslot.") + r.table.id(), [] {
-                              auto* slot = new QWidget;
-                              auto* column = new QVBoxLayout(slot);
-                              column->setContentsMargins(0, 0, 0, 0);
-                              column->setSpacing(0);
-                              column->addWidget(new KavroHairline);
-                              column->addWidget(new KavroListRow(KavroListRowData{}));
-                              return slot;
-                            }};
-    rows->setChildren(rowKeys);
-    for (qsizetype i = 0; i < group.rows.size(); ++i) {
+    QStringList ids;
+    for (const FloorRow& r : group.rows) ids << r.table.id();
+    keepTableRows(rows, QStringLiteral("floor.rowslot."), ids, [&](qsizetype i, KavroListRow* row) {
       const FloorRow& r = group.rows[i];
-      QWidget* slot = rows->childFor(rowKeys[i].key);
-      slot->layout()->itemAt(0)->widget()->setVisible(i > 0);  // the hairline
-      auto* row = static_cast<KavroListRow*>(slot->layout()->itemAt(1)->widget());
       row->setObjectName(QStringLiteral("floor.row.") + r.table.id());
       row->setAccessibleName(r.table.label() + QStringLiteral(" · ") + groupTitle(group.urgency, inputs_.words));
       row->setData(rowData(r, group.urgency));
-    }
+    });
+  }
+}
+
+void keepTableRows(KeyedChildren* rows, const QString& keyPrefix, const QStringList& tableIds,
+                   const std::function<void(qsizetype index, KavroListRow* row)>& fill) {
+  QList<KeyedChild> keyed;
+  for (const QString& id : tableIds)
+    keyed << KeyedChild{keyPrefix + id, [] {
+                          auto* slot = new QWidget;
+                          auto* column = new QVBoxLayout(slot);
+                          column->setContentsMargins(0, 0, 0, 0);
+                          column->setSpacing(0);
+                          column->addWidget(new KavroHairline);
+                          column->addWidget(new KavroListRow(KavroListRowData{}));
+                          return slot;
+                        }};
+  rows->setChildren(keyed);
+  for (qsizetype i = 0; i < tableIds.size(); ++i) {
+    // The slot's hairline and row, by place (the classes have no meta object of their own to find them by).
+    QWidget* slot = rows->childFor(keyed[i].key);
+    slot->layout()->itemAt(0)->widget()->setVisible(i > 0);
+    fill(i, static_cast<KavroListRow*>(slot->layout()->itemAt(1)->widget()));
   }
 }
 

@@ -18,6 +18,7 @@ class QScrollArea;
 class QVBoxLayout;
 
 namespace kavro {
+class KavroListRow;
 class KeyedChildren;
 struct KavroListRowData;
 }  // namespace kavro
@@ -43,6 +44,11 @@ std::optional<FloorAction> quickActionOf(const FloorRow& row, bool canCharge);
 
 // A frameless scroll area filling `host`, scrolling only up and down.
 QScrollArea* fillWithVerticalScroll(QWidget* host);
+
+// Rows of tables kept by table across builds, each under a hairline that only the first hides: sets
+// `rows` to one row per table id (prefixed `keyPrefix`) and gives each, in order, to `fill`.
+void keepTableRows(KeyedChildren* rows, const QString& keyPrefix, const QStringList& tableIds,
+                   const std::function<void(qsizetype index, KavroListRow* row)>& fill);
 
 struct FloorListInputs {
   QList<FloorRow> rows{};

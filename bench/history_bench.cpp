@@ -15,6 +15,7 @@
 
 #include "await_result.h"
 #include "demo_branch.h"
+#include "themed_window.h"
 #include "app_core/core_access.h"
 #include "core_bridge/core_bridge.h"
 #include "core_bridge/generated/api/all.h"
@@ -45,18 +46,10 @@ struct BusyBranch : bench::DemoShift {
 };
 
 // The tab in the branch scope with every page loaded.
-struct Tab {
-  ScopedFakeClock clock;
-  KavroThemeManager theme;
-  ProviderContainer container;
-  QWidget window;
+struct Tab : bench::ThemedWindow {
   OrderHistoryScreen* screen;
 
-  explicit Tab(std::shared_ptr<KavroBridge> core)
-      : container({bridgeProvider.overrideWithValue(std::move(core))}) {
-    theme.attach(&window);
-    provideContainer(&window, container);
-    window.resize(1280, 820);
+  explicit Tab(std::shared_ptr<KavroBridge> core) : ThemedWindow(std::move(core)) {
     screen = new OrderHistoryScreen(OrdersScope::thisTill, &window);
     screen->setGeometry(window.rect());
     window.show();
@@ -69,22 +62,6 @@ struct Tab {
       waitUntil([&] { return !container.read(historyProvider).loadingMore; });
     }
     settle();
-  }
-  template <class Done>
-  void waitUntil(Done done) {
-    settle();
-    while (!done()) {
-      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-      settle();
-    }
-  }
-  void settle() {
-    clock.advance(Millis{16});
-    QCoreApplication::sendPostedEvents();
-  }
-  void paint() {
-    QImage frame(window.size(), QImage::Format_ARGB32_Premultiplied);
-    window.render(&frame);
   }
   KavroDataTable<OrderSummaryView>* table() { return screen->master()->table()->table(); }
 };

@@ -189,6 +189,8 @@ void Rows::resizeEvent(QResizeEvent*) {
 Scroll::Scroll(Rows* rows, QWidget* parent) : QAbstractScrollArea(parent), rows_(rows) {
   setFrameShape(QFrame::NoFrame);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // A touch list shows no bar; the rows take the whole width.
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   viewport()->setAutoFillBackground(false);
   setAutoFillBackground(false);
   rows->setParent(viewport());

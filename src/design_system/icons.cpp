@@ -66,6 +66,7 @@ constexpr GlyphName kGlyphNames[] = {
     {"person", G::user},
     {"person.fill", G::user},
     {"person.2", G::users},
+    {"person.2.fill", G::users},
     {"table", G::table},
     {"flame", G::flame},
     {"bicycle", G::bike},

@@ -15,6 +15,7 @@
 #include "feature_queue/queue_pieces.h"
 #include "feature_till/till_pieces.h"
 #include "state/wiring.h"
+#include "toolkit/flow_layout.h"
 
 namespace kavro {
 
@@ -86,9 +87,8 @@ QWidget* sheetHeader(const QString& icon, const QString& title, const QList<QWid
   column->addWidget(top);
   if (!trailing.isEmpty()) {
     auto* wrap = new QWidget(header);
-    QHBoxLayout* chips = rowOf(wrap, 8);
+    auto* chips = new FlowLayout(8, 8, wrap);
     for (QWidget* view : trailing) chips->addWidget(view);
-    chips->addStretch(1);
     column->addWidget(wrap);
   }
   return header;
@@ -107,9 +107,8 @@ QWidget* chipsRow(const QList<QWidget*>& chips) {
   if (chips.isEmpty()) return nullptr;
   auto* row = new QWidget;
   row->setObjectName(QStringLiteral("details.chips"));
-  QHBoxLayout* line = rowOf(row, 8);
+  auto* line = new FlowLayout(8, 8, row);
   for (QWidget* chip : chips) line->addWidget(chip);
-  line->addStretch(1);
   return row;
 }
 

@@ -89,6 +89,7 @@ void KdsLineRow::setLine(KdsLineView line, bool busy) {
   const bool taller = line.modifiers() != line_.modifiers() || line.note() != line_.note() || line.combo() != line_.combo();
   line_ = std::move(line);
   busy_ = busy;
+  measuredWidth_ = -1;
   announce();
   if (taller) updateGeometry();
   update();
@@ -147,6 +148,14 @@ qreal KdsLineRow::leadDrop(const Piece& piece, QSizeF lead) {
 }
 
 int KdsLineRow::heightForWidth(int width) const {
+  // A board holds hundreds of rows and every rebuild fits them: measure a line once per width.
+  if (width == measuredWidth_) return measuredHeight_;
+  measuredWidth_ = width;
+  measuredHeight_ = measureHeight(width);
+  return measuredHeight_;
+}
+
+int KdsLineRow::measureHeight(int width) const {
   const QString badge = badgeText();
   qreal textWidth = width - kMark - kGap;
   if (!badge.isEmpty()) textWidth -= TextPainter::measure(badge, KavroType::labelSm(), 1e6).size.width() + kGap;
@@ -225,7 +234,7 @@ KdsTicketCard::KdsTicketCard(KdsTicketView ticket, qint64 ageMinutes, std::funct
       age_(ageMinutes),
       onToggleLine_(std::move(onToggleLine)),
       onBumpAll_(std::move(onBumpAll)),
-      busy_(std::move(busyLineIds)),
+      busy_(ownBusy(ticket_, busyLineIds)),
       bumpingAll_(bumpingAll) {
   setObjectName(QStringLiteral("kds-card-") + ticket_.id());
   QVBoxLayout* column = columnOf(this, 0, QMargins(1, 1, 1, 1));
@@ -271,11 +280,21 @@ KdsTicketCard::KdsTicketCard(KdsTicketView ticket, qint64 ageMinutes, std::funct
 }
 
 void KdsTicketCard::setData(KdsTicketView ticket, qint64 ageMinutes, QSet<QString> busyLineIds, bool bumpingAll) {
+  QSet<QString> busy = ownBusy(ticket, busyLineIds);
+  if (ticket == ticket_ && ageMinutes == age_ && busy == busy_ && bumpingAll == bumpingAll_) return;
   ticket_ = std::move(ticket);
   age_ = ageMinutes;
-  busy_ = std::move(busyLineIds);
+  busy_ = std::move(busy);
   bumpingAll_ = bumpingAll;
   ref_.rebuildNow();
+}
+
+// The busy lines of this ticket alone, so that another ticket's tap leaves this card as it is.
+QSet<QString> KdsTicketCard::ownBusy(const KdsTicketView& ticket, const QSet<QString>& busyLineIds) {
+  QSet<QString> own;
+  for (const KdsLineView& line : ticket.lines())
+    if (busyLineIds.contains(line.id())) own.insert(line.id());
+  return own;
 }
 
 KdsLineRow* KdsTicketCard::rowFor(const QString& lineId) const {
@@ -471,13 +490,25 @@ void KdsBoardBody::rebuild() {
   // Banners: offline, or else reconnecting; then the refused bumps.
   banners_->layout()->setContentsMargins(inset, 0, inset, 0);
   const bool offline = !s.online;
+  // A banner told its text again lays the whole board out again: only what changed is set.
   offline_->parentWidget()->setVisible(offline || !realtime);
-  offline_->setText(trKey(*core, offline ? QStringLiteral("kds.offline_banner") : QStringLiteral("kds.reconnecting")));
+  const QString offlineText =
+      trKey(*core, offline ? QStringLiteral("kds.offline_banner") : QStringLiteral("kds.reconnecting"));
+  if (offline_->text() != offlineText) offline_->setText(offlineText);
   refused_->parentWidget()->setVisible(!s.deadBumps.isEmpty());
-  refused_->setText(QString::number(s.deadBumps.size()) + QStringLiteral(" · ") + trKey(*core, QStringLiteral("kds.refused")));
-  refused_->setTrailing(BannerActionPill{trKey(*core, QStringLiteral("kds.retry"))});
-  discard_->setLabel(trKey(*core, QStringLiteral("kds.discard")));
-  refused_->updateGeometry();
+  const QString refusedText =
+      QString::number(s.deadBumps.size()) + QStringLiteral(" · ") + trKey(*core, QStringLiteral("kds.refused"));
+  if (refused_->text() != refusedText) refused_->setText(refusedText);
+  const QString retry = trKey(*core, QStringLiteral("kds.retry"));
+  if (retry != retry_) {
+    retry_ = retry;
+    refused_->setTrailing(BannerActionPill{retry});
+  }
+  const QString discard = trKey(*core, QStringLiteral("kds.discard"));
+  if (discard_->label() != discard) {
+    discard_->setLabel(discard);
+    refused_->updateGeometry();
+  }
 
   // The body's state.
   QString kind = QStringLiteral("grid");
@@ -518,7 +549,16 @@ void KdsBoardBody::rebuild() {
   scroll_->setVisible(kind == QLatin1String("grid"));
 
   // The grid, rows filled from the start side; cards kept by ticket.
-  columns_ = kdsColumns(width(), inset, phone);
+  const int columns = kdsColumns(width(), inset, phone);
+  const QList<KdsTicketView> tickets = kind == QLatin1String("grid") ? s.tickets : QList<KdsTicketView>();
+  if (columns == columns_ && sameGrid(tickets)) {
+    // The same tickets in the same cells: the cards take their data where they stand.
+    for (const KdsTicketView& ticket : tickets)
+      cards_.value(ticket.id())->setData(ticket, s.ageMinutes(ticket, now), s.busyLineIds,
+                                        s.bumpingAllIds.contains(ticket.id()));
+    return;
+  }
+  columns_ = columns;
   QSet<QString> present;
   QList<QStringList> grid;
   auto* rowsLayout = static_cast<QVBoxLayout*>(gridHost_->layout());
@@ -531,7 +571,6 @@ void KdsBoardBody::rebuild() {
     delete item->widget();
     delete item;
   }
-  const QList<KdsTicketView> tickets = kind == QLatin1String("grid") ? s.tickets : QList<KdsTicketView>();
   for (int start = 0; start < tickets.size(); start += columns_) {
     auto* row = new QWidget(gridHost_);
     QHBoxLayout* cells = rowOf(row, 16);
@@ -579,6 +618,17 @@ void KdsBoardBody::rebuild() {
     }
   }
   grid_ = grid;
+}
+
+bool KdsBoardBody::sameGrid(const QList<KdsTicketView>& tickets) const {
+  int placed = 0;
+  for (const QStringList& row : grid_)
+    for (const QString& id : row) {
+      if (id.isEmpty()) continue;
+      if (placed >= tickets.size() || tickets[placed].id() != id || !cards_.value(id)) return false;
+      ++placed;
+    }
+  return placed == tickets.size() && !tickets.isEmpty();
 }
 
 }  // namespace kavro

@@ -71,12 +71,15 @@ class KdsLineRow : public PaintedControl {
   };
   QList<Piece> pieces() const;
   QString badgeText() const;
+  int measureHeight(int width) const;
   static QSizeF leadSize(const Piece& piece);
   static qreal leadDrop(const Piece& piece, QSizeF lead);
   void announce();
   KdsLineView line_;
   bool busy_;
   int sweeps_ = 0;
+  mutable int measuredWidth_ = -1;
+  mutable int measuredHeight_ = 0;
   QString comboText_;
   std::function<void(const KdsLineView&)> onTap_;
   SweepCheck* sweep_ = nullptr;
@@ -99,6 +102,7 @@ class KdsTicketCard : public QWidget {
  private:
   void rebuild();
   void fitRows();
+  static QSet<QString> ownBusy(const KdsTicketView& ticket, const QSet<QString>& busyLineIds);
   WidgetRef ref_;
   KdsTicketView ticket_;
   qint64 age_;
@@ -154,6 +158,8 @@ class KdsBoardBody : public QWidget {
  private:
   void rebuild();
   void confirmDiscard();
+  // The tickets fill the cells they stand in now.
+  bool sameGrid(const QList<KdsTicketView>& tickets) const;
 
   WidgetRef ref_;
   Timer firstFrame_;
@@ -162,6 +168,7 @@ class KdsBoardBody : public QWidget {
   NoticeBanner* offline_ = nullptr;
   NoticeBanner* refused_ = nullptr;
   DiscardPill* discard_ = nullptr;
+  QString retry_;
   QWidget* body_ = nullptr;
   QWidget* state_ = nullptr;
   QScrollArea* scroll_ = nullptr;

@@ -12,8 +12,8 @@
 #include "core_bridge/generated/api/tickets.h"
 #include "core_bridge/latest_call.h"
 #include "design_system/status_value.h"
-#include "state/provider.h"
 #include "feature_settings/page_pieces.h"
+#include "state/provider.h"
 #include "state/widget_ref.h"
 
 namespace kavro {

@@ -211,17 +211,20 @@ void SellLayoutOption::paintContent(QPainter& p) {
 SellLayoutSection::SellLayoutSection(QWidget* parent) : QWidget(parent), ref_(this, [this] { rebuild(); }) {
   setObjectName(QStringLiteral("settings.sell_layout"));
   pageColumn(this, 0);
-  whenPlaced(this, [this] { ref_.rebuildNow(); });
+  whenPlaced(this, [this] {
+    window()->installEventFilter(this);
+    ref_.rebuildNow();
+  });
 }
 
 SellLayoutOption* SellLayoutSection::option(SellLayout layout) const {
   return layout == SellLayout::fast ? fast_ : standard_;
 }
 
-void SellLayoutSection::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  // Turning a device can make it a phone or a tablet.
-  if ((layoutOf(this) == KavroLayout::tablet) != isShown()) ref_.rebuildNow();
+bool SellLayoutSection::eventFilter(QObject* watched, QEvent* event) {
+  // Turning a device can make it a phone or a tablet; hidden on a phone, the section watches the window.
+  if (event->type() == QEvent::Resize && (layoutOf(this) == KavroLayout::tablet) != isShown()) ref_.rebuildNow();
+  return QWidget::eventFilter(watched, event);
 }
 
 void SellLayoutSection::build() {
@@ -263,10 +266,13 @@ void SellLayoutSection::rebuild() {
     card_ = nullptr;
     standard_ = fast_ = nullptr;
     hint_ = nullptr;
+    // Hidden, so the page's spacing does not count it.
+    hide();
     return;
   }
   const bool fresh = !card_;
   if (fresh) build();
+  show();
   const std::shared_ptr<KavroBridge> core = bridge(ref_);
   const auto tr = [&](const char* key) { return trKey(*core, QString::fromLatin1(key)); };
   header_->setLabel(tr("settings.sell_layout"));

@@ -56,11 +56,11 @@ class SellLayoutSection : public QWidget {
   explicit SellLayoutSection(QWidget* parent = nullptr);
   SellLayoutOption* option(SellLayout layout) const;
   NoticeBanner* hint() const { return hint_; }
-  // False on a phone: the section is an empty box there.
+  // False on a phone: the section is empty and hidden there.
   bool isShown() const { return card_ != nullptr; }
 
  protected:
-  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void build();

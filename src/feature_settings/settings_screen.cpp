@@ -202,12 +202,16 @@ AppearanceCard::AppearanceCard(QWidget* parent) : QWidget(parent), ref_(this, [t
 }
 
 void AppearanceCard::fill() {
-  if (rows_) {
-    rows_->hide();
-    rows_->deleteLater();
+  // The rows go straight into the card, which sizes them by their width (narrow rows stack).
+  for (const QPointer<QWidget>& old : std::exchange(rows_, {})) {
+    if (!old) continue;
+    old->hide();
+    old->deleteLater();
   }
-  rows_ = new QWidget();
-  auto* column = pageColumn(rows_, 0);
+  const auto add = [this](QWidget* w) {
+    rows_ << w;
+    card_->addChild(w);
+  };
   const std::shared_ptr<KavroBridge> core = bridge(ref_);
   const auto tr = [&](const char* key) { return trKey(*core, QString::fromLatin1(key)); };
   auto* theme = new KavroThemePicker(
@@ -227,18 +231,16 @@ void AppearanceCard::fill() {
   const QList<std::pair<const char*, QWidget*>> rows{
       {"settings.theme", theme}, {"settings.language", new LanguageSegment(card_)}, {"settings.motion", motion}};
   for (qsizetype i = 0; i < rows.size(); ++i) {
-    if (i > 0) column->addWidget(new KavroHairline());
-    column->addWidget(
-        new SettingsPreference(new RoleText(tr(rows[i].first), KavroType::title(), &KavroColors::text), rows[i].second));
+    if (i > 0) add(new KavroHairline());
+    add(new SettingsPreference(new RoleText(tr(rows[i].first), KavroType::title(), &KavroColors::text), rows[i].second));
   }
-  card_->addChild(rows_);
 }
 
 void AppearanceCard::rebuild() {
   const QString language = ref_.select(localeProvider, [](const LocaleState& l) { return l.code; });
   header_->setLabel(trKey(*bridge(ref_), QStringLiteral("settings.appearance")));
   // Every label and choice is said in the new language: the rows are made again.
-  if (!rows_ || language != builtFor_) {
+  if (rows_.isEmpty() || language != builtFor_) {
     builtFor_ = language;
     fill();
   }

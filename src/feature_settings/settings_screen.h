@@ -83,7 +83,7 @@ class AppearanceCard : public QWidget {
   WidgetRef ref_;
   KavroSectionHeader* header_;
   KavroCard* card_;
-  QPointer<QWidget> rows_;
+  QList<QPointer<QWidget>> rows_;
   QPointer<QWidget> theme_;
   QPointer<QWidget> motion_;
   QString builtFor_;

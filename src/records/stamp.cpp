@@ -7,7 +7,54 @@
 
 namespace kavro {
 
+namespace {
+
+// The server's own form, "yyyy-mm-ddThh:mm:ss[.fraction]Z", read without a pattern: lists sort and
+// age hundreds of stamps at a time. None for any other form, which the full reading takes.
+std::optional<WallTime> parseUtcStamp(const QString& text) {
+  const qsizetype n = text.size();
+  if (n < 20 || text[n - 1] != QLatin1Char('Z') || text[4] != QLatin1Char('-') || text[7] != QLatin1Char('-') ||
+      text[10] != QLatin1Char('T') || text[13] != QLatin1Char(':') || text[16] != QLatin1Char(':'))
+    return std::nullopt;
+  const auto digits = [&](qsizetype from, qsizetype count) -> int {
+    int v = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+      const char16_t c = text[i].unicode();
+      if (c < u'0' || c > u'9') return -1;
+      v = v * 10 + (c - u'0');
+    }
+    return v;
+  };
+  const int year = digits(0, 4), month = digits(5, 2), day = digits(8, 2);
+  const int hour = digits(11, 2), minute = digits(14, 2), second = digits(17, 2);
+  if (year < 0 || month < 0 || day < 0 || hour < 0 || minute < 0 || second < 0) return std::nullopt;
+  qint64 micros = 0;
+  if (n > 20) {
+    if (text[19] != QLatin1Char('.') && text[19] != QLatin1Char(',')) return std::nullopt;
+    const qsizetype count = n - 21;
+    if (count < 1) return std::nullopt;
+    for (qsizetype i = 0; i < 6; ++i) {
+      int d = 0;
+      if (i < count) {
+        d = digits(20 + i, 1);
+        if (d < 0) return std::nullopt;
+      }
+      micros = micros * 10 + d;
+    }
+    for (qsizetype i = 6; i < count; ++i)
+      if (digits(20 + i, 1) < 0) return std::nullopt;
+  }
+  using namespace std::chrono;
+  const year_month_day date{std::chrono::year(year), std::chrono::month(unsigned(month)), std::chrono::day(unsigned(day))};
+  if (!date.ok() || hour > 23 || minute > 59 || second > 59) return std::nullopt;
+  const auto at = sys_days(date) + hours(hour) + minutes(minute) + seconds(second) + microseconds(micros);
+  return WallTime(duration_cast<WallTime::duration>(at.time_since_epoch()));
+}
+
+}  // namespace
+
 std::optional<WallTime> parseStamp(const QString& text) {
+  if (const std::optional<WallTime> utc = parseUtcStamp(text)) return utc;
   // Date; then "T" or a blank and hh:mm[:ss[.fraction]]; then the zone: Z, ±hh, ±hhmm or ±hh:mm.
   static const QRegularExpression kStamp(QStringLiteral(
       "^([0-9]{4})-([0-9]{2})-([0-9]{2})"

@@ -70,6 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
         ResolveCase{"hyphenated_names_do_not_swap", "chevron-right", true, F, {}, "chevron-right"},
         ResolveCase{"bell_fill_is_bell", "bell.fill", false, G, KavroGlyph::bell, nullptr},
         ResolveCase{"trash_fill_is_trash", "trash.fill", false, G, KavroGlyph::trash, nullptr},
+        ResolveCase{"people_fill_is_people", "person.2.fill", false, G, KavroGlyph::users, nullptr},
         ResolveCase{"category_name", "cat.coffee", false, F, {}, "coffee"},
         ResolveCase{"fork_knife", "fork.knife", true, F, {}, "utensils-crossed"},
         ResolveCase{"unknown", "no.such.icon", false, N, {}, nullptr},
@@ -78,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ResolveCase>& info) { return std::string(info.param.name); });
 
 TEST(IconTables, HaveTheirNamesAndEveryFontIconExists) {
-  EXPECT_EQ(glyphIconNames().size(), 84);
+  EXPECT_EQ(glyphIconNames().size(), 85);
   // 263 names only the font answers, and "arrow.right.circle" for the right-to-left swap.
   EXPECT_EQ(fontIconNames().size(), 264);
   for (const QString& name : glyphIconNames()) {

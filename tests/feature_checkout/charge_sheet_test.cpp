@@ -18,6 +18,7 @@
 #include "design_system/banners.h"
 #include "design_system/cards.h"
 #include "design_system/chips.h"
+#include "design_system/field.h"
 #include "design_system/looks.h"
 #include "design_system/modal.h"
 #include "design_system/button.h"
@@ -28,6 +29,7 @@
 #include "feature_checkout/charge_sheet.h"
 #include "feature_checkout/checkout_core.h"
 #include "feature_checkout/checkout_provider.h"
+#include "feature_checkout/customer_sheet.h"
 #include "feature_checkout/discount_sheets.h"
 #include "feature_checkout/done_view.h"
 #include "feature_checkout/loyalty_award.h"
@@ -739,6 +741,29 @@ TEST_F(QuietSim, TheDiscountRowOpensTheCartDiscountSheetAndABillsPicker) {
   ASSERT_TRUE(state().billDiscount);
   EXPECT_EQ(holder().pickedDiscount(), state().billDiscount);
   EXPECT_GT(state().summary.discountMinor, 0);
+}
+
+TEST_F(QuietSim, TheCustomerRowSearchesAnOnlineOrdersPhoneAndAttachesThePick) {
+  for (const bool online : {false, true}) {
+    open({1280, 800}, online ? ChargeTarget(OnlineChargeTarget{test::order(std::nullopt)}) : ChargeTarget(kDefaultCartTarget));
+    ASSERT_TRUE(rows()->row(QuietRowKind::customer));
+    EXPECT_EQ(bool(rows()->row(QuietRowKind::discount)), !online) << "an online order takes no discount";
+    tap(rows()->row(QuietRowKind::customer));
+    pump(20);
+    auto* search = open_<CustomerSheet>();
+    ASSERT_TRUE(search);
+    EXPECT_EQ(search->searchField()->text(), online ? QStringLiteral("0500000000") : QString());
+    search->search(QStringLiteral("Mariam"));
+    pump(20);
+    ASSERT_FALSE(search->results().isEmpty());
+    search->pick(search->results().first());
+    pump(20);
+    ASSERT_TRUE(state().customer);
+    EXPECT_EQ(state().customer->name(), QStringLiteral("Mariam Idris"));
+    EXPECT_EQ(rows()->model().rows[online ? 0 : 1].value, QStringLiteral("Mariam Idris \u00b7 ") + sim.bridge().tr(QStringLiteral("customers.member")));
+    host.reset();
+    pump();
+  }
 }
 
 TEST_F(QuietSim, Screens) {

@@ -160,7 +160,7 @@ TEST_P(SettingsSellLayout, OnlyOnTabletsWithTheHintForTheFastLayout) {
   ASSERT_NE(section, nullptr);
   EXPECT_EQ(section->isShown(), c.tablet);
   if (!c.tablet) {
-    EXPECT_EQ(section->height(), 0);
+    EXPECT_FALSE(section->isVisible());
     return;
   }
   EXPECT_EQ(section->hint()->isVisible(), c.hint);
@@ -173,6 +173,12 @@ TEST_P(SettingsSellLayout, OnlyOnTabletsWithTheHintForTheFastLayout) {
   EXPECT_EQ(scene.c().read(sellLayoutProvider), other->layout()) << "the tap chose the other layout";
   EXPECT_TRUE(other->isSelected());
   EXPECT_EQ(section->hint()->isVisible(), !c.hint);
+
+  // Turned into a phone's size, the section goes.
+  scene.page.resize(test::kPhone.size);
+  scene.settle();
+  EXPECT_FALSE(section->isShown());
+  EXPECT_FALSE(section->isVisible());
 }
 
 INSTANTIATE_TEST_SUITE_P(

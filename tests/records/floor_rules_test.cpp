@@ -56,7 +56,12 @@ INSTANTIATE_TEST_SUITE_P(
                       StampCase{"NoMonth13", "2026-13-01T10:00:00Z", std::nullopt},
                       StampCase{"NoHour25", "2026-12-14T25:00:00Z", std::nullopt},
                       StampCase{"OffsetOutOfRange", "2026-12-14T10:00:00+25:00", std::nullopt},
-                      StampCase{"TrailingJunk", "2026-12-14T10:00:00Zjunk", std::nullopt}),
+                      StampCase{"TrailingJunk", "2026-12-14T10:00:00Zjunk", std::nullopt},
+                      StampCase{"NoFebruary30", "2026-02-30T10:00:00Z", std::nullopt},
+                      StampCase{"FractionWithoutDigits", "2026-12-14T10:00:00.Z", std::nullopt},
+                      StampCase{"LetterInTheFraction", "2026-12-14T10:00:00.2x5Z", std::nullopt},
+                      StampCase{"DayBefore", "2026-12-13T09:59:59.999999Z", -86'400'000'001},
+                      StampCase{"LowerCaseZone", "2026-12-14T10:00:00z", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Stamps, WithoutAZoneIsLocalTime) {

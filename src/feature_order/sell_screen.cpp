@@ -533,7 +533,8 @@ QCoro::Task<> OrderScreen::openItemSheet(MenuItemView item, std::optional<CartLi
   const QList<ModifierGroupView> groups = co_await std::move(readingGroups);
   if (!alive) co_return;
   ItemSheetArgs args = ItemSheetArgs::make(std::nullopt, tableId_, item, addons, groups, edit);
-  QCoro::Task<std::optional<ItemSheetResult>> sheet = showItemDetailSheet(this, std::move(args));
+  // From the fast layout's row: a panel page beside the cart, where long extras groups get their page.
+  QCoro::Task<std::optional<ItemSheetResult>> sheet = showItemDetailSheet(sheetContext(), std::move(args));
   const std::optional<ItemSheetResult> result = co_await std::move(sheet);
   if (!alive || !result) co_return;
   // A meal upgrade hands its draft on to the combo sheet.

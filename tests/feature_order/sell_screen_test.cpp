@@ -16,6 +16,7 @@
 #include "feature_order/cart_anchor.h"
 #include "feature_order/sell_cart.h"
 #include "feature_order/sell_scene.h"
+#include "feature_order/item_detail_sheet.h"
 #include "feature_order/menu_grid.h"
 #include "feature_order/combo_sheet.h"
 #include "feature_order/sell_screen.h"
@@ -254,6 +255,21 @@ TEST(SellScreen, TheNeedsSheetAnswerIsRememberedUntilTheMenuOrCatalogMoves) {
   launch(scene.container.notifier(orderProvider).loadCatalog());
   scene.settle();
   EXPECT_TRUE(screen->needsSheetAnswers().isEmpty()) << "forgotten when the menu items change";
+}
+
+TEST(SellScreen, TheItemSheetIsAPanelPageInTheFastLayoutAndABottomSheetElsewhere) {
+  for (const bool fast : {false, true}) {
+    ScreenScene scene;
+    scene.groups = {group(true, 0)};
+    OrderScreen* screen = scene.showScreen(fast);
+    screen->onTileTap(item(QStringLiteral("latte")), QPointF(10, 10));
+    scene.settle();
+    auto* sheet = dynamic_cast<ItemDetailSheet*>(scene.page.findChild<QWidget*>(QStringLiteral("item-detail-sheet")));
+    ASSERT_NE(sheet, nullptr) << fast;
+    EXPECT_EQ(sheet->inPanelPage(), fast);
+    KavroSheet::close(sheet);
+    scene.settle();
+  }
 }
 
 TEST(SellScreen, AFailedGroupReadAddsNothingAndIsAskedAgain) {

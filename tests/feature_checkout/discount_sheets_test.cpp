@@ -25,6 +25,7 @@
 #include "feature_checkout/manager_approval.h"
 #include "feature_checkout/overlay_host.h"
 #include "harness/screens.h"
+#include "records/catalog_rules.h"
 #include "simcore/test_control.h"
 #include "test_support/fake_kavro_bridge.h"
 #include "test_support/haptic_recorder.h"
@@ -573,6 +574,16 @@ TEST_F(DiscountSheetsSimcore, ASmallPercentNeedsNoManager) {
   EXPECT_EQ(result, Answer(true));
   EXPECT_EQ(cartDiscount().percentBps(), 500);
   EXPECT_EQ(cartDiscount().auxText(), std::nullopt);
+}
+
+// The label adds a percentage's rate to its name, so the demo's names must not carry it as well.
+TEST_F(DiscountSheetsSimcore, TheDemoPresetsNameTheirRateOnce) {
+  signIn("1111", false);
+  auto listed = sim.bridge().listDiscounts();
+  QStringList labels;
+  for (const DiscountView& d : settle(listed)) labels << catalog::discountLabel(d);
+  EXPECT_EQ(labels, QStringList({QStringLiteral("Staff 20%"), QStringLiteral("Regular guest 10%"),
+                                 QStringLiteral("SAR 5 off")}));
 }
 
 TEST_F(DiscountSheetsSimcore, ARoleWithoutThePermissionIsRefusedByTheCoreToo) {

@@ -300,7 +300,7 @@ TEST_F(SimcoreCheckout, PaymentMethodsAndPresets) {
 
   const QList<DiscountView> presets = settled(core->listDiscounts());
   ASSERT_EQ(presets.size(), 3);
-  EXPECT_EQ(presets[0], DiscountView(QStringLiteral("disc-staff"), QStringLiteral("Staff 20%"),
+  EXPECT_EQ(presets[0], DiscountView(QStringLiteral("disc-staff"), QStringLiteral("Staff"),
                                      QStringLiteral("percentage"), 0.2, true));
   EXPECT_EQ(presets[2].kind(), QStringLiteral("amount"));
   EXPECT_DOUBLE_EQ(presets[2].value(), 500);

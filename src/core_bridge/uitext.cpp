@@ -2,6 +2,7 @@
 
 #include <QHash>
 
+#include "core_bridge/fallback.h"
 #include "core_bridge/generated/kavro_bridge.h"
 #include "core_bridge/kavro_error_message.h"
 
@@ -9,6 +10,30 @@ namespace kavro {
 
 QString trKey(KavroBridge& bridge, const QString& key) {
   return bridge.tr(key);
+}
+
+QString pluralCategory(const QString& locale, qint64 count) {
+  const bool arabic = locale.startsWith(QLatin1String("ar"));
+  if (count == 1) return QStringLiteral("one");
+  if (!arabic) return QStringLiteral("other");
+  if (count == 2) return QStringLiteral("two");
+  const qint64 hundreds = count % 100;
+  if (hundreds >= 3 && hundreds <= 10) return QStringLiteral("few");
+  return QStringLiteral("other");
+}
+
+QString trCount(KavroBridge& bridge, const QString& key, qint64 count) {
+  // Without a language (a core that cannot say), English rules: the other form stays the key's own.
+  const QString locale = readOr(QString(), [&] { return bridge.locale(); }, "plural locale");
+  const QString category = pluralCategory(locale, count);
+  QString text;
+  if (category != QLatin1String("other")) {
+    const QString formKey = key + QLatin1Char('.') + category;
+    text = bridge.tr(formKey);
+    if (text == formKey) text.clear();
+  }
+  if (text.isEmpty()) text = bridge.tr(key);
+  return text.replace(QStringLiteral("{count}"), QString::number(count));
 }
 
 UiText UiText::fromKey(QString key) {

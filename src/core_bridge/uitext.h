@@ -19,6 +19,14 @@ class KavroBridge;
 
 QString trKey(KavroBridge& bridge, const QString& key);
 
+// The plural form a count takes in a language: "one", "two" or "few" where the language has that
+// form, else "other". Arabic: 1 one, 2 two, 3 to 10 (and their hundreds) few; English: 1 one.
+QString pluralCategory(const QString& locale, qint64 count);
+
+// A text that holds a count: the key's form for `count` in the current language ("key.one",
+// "key.two", "key.few"; the key's own text is the other form), with "{count}" replaced by the number.
+QString trCount(KavroBridge& bridge, const QString& key, qint64 count);
+
 class UiText {
  public:
   UiText() = default;

@@ -17,6 +17,7 @@
 #include "design_system/cards.h"
 #include "design_system/chips.h"
 #include "design_system/page.h"
+#include "design_system/responsive.h"
 #include "design_system/sheet.h"
 #include "design_system/skeleton.h"
 #include "design_system/status.h"
@@ -325,6 +326,12 @@ void SalePanel::fillActions(QVBoxLayout* column, KavroBridge& core, const SaleFa
         launch(previewReceipt(), "preview receipt");
       });
       row->addWidget(reprintButton, 1);
+      // A phone has no room for three labels in a row: the reprint takes a row of its own.
+      if (canPreview && canAddPoints && isPhone(this)) {
+        column->addLayout(row);
+        row = new QHBoxLayout;
+        row->setSpacing(8);
+      }
     }
     if (canPreview) {
       auto* preview = new KavroButton(trKey(core, QStringLiteral("history.preview_receipt")),

@@ -11,6 +11,7 @@
 #include "design_system/format.h"
 #include "design_system/list_row.h"
 #include "design_system/tokens/kavro_type.h"
+#include "toolkit/keyed_children.h"
 #include "toolkit/text_painter.h"
 
 namespace kavro::floor {
@@ -30,6 +31,14 @@ class GroupCount : public QWidget {
     setAccessibleName(QString::number(count));
   }
   QString text() const { return text_; }
+  void setCount(int count) {
+    const QString text = KavroFormat::ltr(QString::number(count));
+    if (text == text_) return;
+    text_ = text;
+    setAccessibleName(QString::number(count));
+    updateGeometry();
+    update();
+  }
   QSize sizeHint() const override {
     const QSizeF s = TextPainter::measure(text_, KavroType::numMd(), 1e6).size;
     return QSize(int(std::ceil(s.width())), int(std::ceil(s.height())));
@@ -107,7 +116,7 @@ QString floorRowDetails(const FloorRow& row, WallTime now, const QString& locale
   if (covers && occupied)
     parts << words.guestsText(*covers);
   else if (!occupied)
-    parts << QString::number(row.table.seats()) + QLatin1Char(' ') + words.seats;
+    parts << words.seatsText(row.table.seats());
   if (const std::optional<QString> server = model.server()) parts << *server;
   if (const std::optional<QString> party = model.partyName()) parts << *party;
   if (row.urgency == FloorUrgency::reserved && row.table.bookingName()) parts << *row.table.bookingName();
@@ -147,6 +156,9 @@ FloorListView::FloorListView(QWidget* parent) : QWidget(parent) {
   column_ = new QVBoxLayout(content_);
   column_->setContentsMargins(0, 0, 0, kBottomPadding);
   column_->setSpacing(0);
+  groups_ = new KeyedChildren(kGroupGap);
+  column_->addWidget(groups_);
+  column_->addStretch(1);
   scroll_->setWidget(content_);
 }
 
@@ -155,7 +167,7 @@ void FloorListView::setInputs(FloorListInputs inputs) {
   rebuild();
 }
 
-QWidget* FloorListView::row(const FloorRow& r, FloorUrgency urgency) {
+KavroListRowData FloorListView::rowData(const FloorRow& r, FloorUrgency urgency) {
   KavroListRowData data;
   data.variant = KavroListRowVariant::bill;
   data.title = r.table.label();
@@ -179,38 +191,75 @@ QWidget* FloorListView::row(const FloorRow& r, FloorUrgency urgency) {
   };
   data.selected = (inputs_.selectedId && *inputs_.selectedId == table.id()) ||
                   (inputs_.moveSourceId && *inputs_.moveSourceId == table.id());
-  auto* widget = new KavroListRow(std::move(data));
-  widget->setObjectName(QStringLiteral("floor.row.") + table.id());
-  widget->setAccessibleName(table.label() + QStringLiteral(" · ") + groupTitle(urgency, inputs_.words));
-  return widget;
+  return data;
 }
 
+// Groups and rows are kept by urgency and table and updated in place: a floor or bill tick makes no new
+// widgets unless a group or a table joined.
 void FloorListView::rebuild() {
-  const int scrolled = scroll_->verticalScrollBar()->value();
-  while (QLayoutItem* item = column_->takeAt(0)) {
-    delete item->widget();
-    delete item;
-  }
   const QList<FloorListGroup> groups = groupFloorRows(inputs_.rows);
+  QList<KeyedChild> groupKeys;
+  for (const FloorListGroup& group : groups)
+    groupKeys << KeyedChild{QStringLiteral("floor.groupbox.") + QString::number(int(group.urgency)), [] {
+                              auto* box = new QWidget;
+                              auto* column = new QVBoxLayout(box);
+                              column->setContentsMargins(0, 0, 0, 0);
+                              column->setSpacing(0);
+                              auto* header = new KavroSectionHeader(QString());
+                              header->setTrailing(new GroupCount(0));
+                              column->addWidget(header);
+                              column->addSpacing(kHeaderGap);
+                              auto* card = new KavroCard;
+                              card->setFlush(true);
+                              auto* rows = new KeyedChildren(0);
+                              rows->setObjectName(QStringLiteral("floor.group_rows"));
+                              card->addChild(rows);
+                              column->addWidget(card);
+                              return box;
+                            }};
+  groups_->setChildren(groupKeys);
   for (qsizetype g = 0; g < groups.size(); ++g) {
     const FloorListGroup& group = groups[g];
-    if (g > 0) column_->addSpacing(kGroupGap);
-    auto* header = new KavroSectionHeader(groupTitle(group.urgency, inputs_.words));
+    QWidget* box = groups_->childFor(groupKeys[g].key);
+    // The box's own pieces, by place (these classes have no meta object of their own to find them by).
+    auto* header = static_cast<KavroSectionHeader*>(box->layout()->itemAt(0)->widget());
+    header->setLabel(groupTitle(group.urgency, inputs_.words));
     header->setGlyph(groupGlyph(group.urgency));
-    header->setTrailing(new GroupCount(int(group.rows.size())));
     header->setObjectName(QStringLiteral("floor.group.") + QString::number(int(group.urgency)));
-    column_->addWidget(header);
-    column_->addSpacing(kHeaderGap);
-    auto* card = new KavroCard;
-    card->setFlush(true);
-    for (qsizetype i = 0; i < group.rows.size(); ++i) {
-      if (i > 0) card->addChild(new KavroHairline);
-      card->addChild(row(group.rows[i], group.urgency));
-    }
-    column_->addWidget(card);
+    static_cast<GroupCount*>(header->findChild<QWidget*>(QStringLiteral("floor.group_count")))
+        ->setCount(int(group.rows.size()));
+    auto* rows = static_cast<KeyedChildren*>(box->findChild<QWidget*>(QStringLiteral("floor.group_rows")));
+    QStringList ids;
+    for (const FloorRow& r : group.rows) ids << r.table.id();
+    keepTableRows(rows, QStringLiteral("floor.rowslot."), ids, [&](qsizetype i, KavroListRow* row) {
+      const FloorRow& r = group.rows[i];
+      row->setObjectName(QStringLiteral("floor.row.") + r.table.id());
+      row->setAccessibleName(r.table.label() + QStringLiteral(" · ") + groupTitle(group.urgency, inputs_.words));
+      row->setData(rowData(r, group.urgency));
+    });
   }
-  column_->addStretch(1);
-  scroll_->verticalScrollBar()->setValue(scrolled);
+}
+
+void keepTableRows(KeyedChildren* rows, const QString& keyPrefix, const QStringList& tableIds,
+                   const std::function<void(qsizetype index, KavroListRow* row)>& fill) {
+  QList<KeyedChild> keyed;
+  for (const QString& id : tableIds)
+    keyed << KeyedChild{keyPrefix + id, [] {
+                          auto* slot = new QWidget;
+                          auto* column = new QVBoxLayout(slot);
+                          column->setContentsMargins(0, 0, 0, 0);
+                          column->setSpacing(0);
+                          column->addWidget(new KavroHairline);
+                          column->addWidget(new KavroListRow(KavroListRowData{}));
+                          return slot;
+                        }};
+  rows->setChildren(keyed);
+  for (qsizetype i = 0; i < tableIds.size(); ++i) {
+    // The slot's hairline and row, by place (the classes have no meta object of their own to find them by).
+    QWidget* slot = rows->childFor(keyed[i].key);
+    slot->layout()->itemAt(0)->widget()->setVisible(i > 0);
+    fill(i, static_cast<KavroListRow*>(slot->layout()->itemAt(1)->widget()));
+  }
 }
 
 }  // namespace kavro::floor

@@ -17,6 +17,12 @@
 class QScrollArea;
 class QVBoxLayout;
 
+namespace kavro {
+class KavroListRow;
+class KeyedChildren;
+struct KavroListRowData;
+}  // namespace kavro
+
 namespace kavro::floor {
 
 struct FloorListGroup {
@@ -38,6 +44,11 @@ std::optional<FloorAction> quickActionOf(const FloorRow& row, bool canCharge);
 
 // A frameless scroll area filling `host`, scrolling only up and down.
 QScrollArea* fillWithVerticalScroll(QWidget* host);
+
+// Rows of tables kept by table across builds, each under a hairline that only the first hides: sets
+// `rows` to one row per table id (prefixed `keyPrefix`) and gives each, in order, to `fill`.
+void keepTableRows(KeyedChildren* rows, const QString& keyPrefix, const QStringList& tableIds,
+                   const std::function<void(qsizetype index, KavroListRow* row)>& fill);
 
 struct FloorListInputs {
   QList<FloorRow> rows{};
@@ -61,13 +72,14 @@ class FloorListView : public QWidget {
   const FloorListInputs& inputs() const { return inputs_; }
 
  private:
-  QWidget* row(const FloorRow& row, FloorUrgency urgency);
+  KavroListRowData rowData(const FloorRow& row, FloorUrgency urgency);
   void rebuild();
 
   FloorListInputs inputs_;
   QScrollArea* scroll_;
   QWidget* content_;
   QVBoxLayout* column_;
+  KeyedChildren* groups_ = nullptr;
 };
 
 }  // namespace kavro::floor

@@ -68,12 +68,18 @@ FloorListWords FloorListWords::of(KavroBridge& core) {
   w.seats = trKey(core, QStringLiteral("tables.seats"));
   w.guests = trKey(core, QStringLiteral("tables.guests"));
   w.guest = trKey(core, QStringLiteral("tables.guest"));
+  w.seat = trKey(core, QStringLiteral("tables.seat"));
   return w;
 }
 
 QString guestsText(qint64 count, const std::function<QString(const QString& key)>& tr) {
   return QString::number(count) + QLatin1Char(' ') +
          tr(count == 1 ? QStringLiteral("tables.guest") : QStringLiteral("tables.guests"));
+}
+
+QString seatsText(qint64 count, const std::function<QString(const QString& key)>& tr) {
+  return QString::number(count) + QLatin1Char(' ') +
+         tr(count == 1 ? QStringLiteral("tables.seat") : QStringLiteral("tables.seats"));
 }
 
 }  // namespace kavro::floor

@@ -18,6 +18,8 @@ namespace kavro::floor {
 bool tableNeedsClearing(const FloorTableStateView& table);
 // "1 guest", "4 guests": the count with the word for one or for more ("tables.guest", "tables.guests").
 QString guestsText(qint64 count, const std::function<QString(const QString& key)>& tr);
+// "1 seat", "4 seats" likewise ("tables.seat", "tables.seats").
+QString seatsText(qint64 count, const std::function<QString(const QString& key)>& tr);
 // A confirmed booking is attached.
 bool tableHasBooking(const FloorTableStateView& table);
 bool tableBookingSeated(const FloorTableStateView& table);
@@ -56,6 +58,8 @@ struct FloorListWords {
   QString seats;
   QString guests;
   QString guest;
+  QString seat;
+  QString seatsText(qint64 count) const { return QString::number(count) + QLatin1Char(' ') + (count == 1 ? seat : seats); }
   QString guestsText(qint64 count) const { return QString::number(count) + QLatin1Char(' ') + (count == 1 ? guest : guests); }
 
   static FloorListWords of(KavroBridge& core);

@@ -244,6 +244,10 @@ void ItemSheetGroupCard::rebuildHead() {
   chips_->setSearch(cardHasSearch(group), tr("order.search_addons"));
 }
 
+int ItemSheetGroupCard::bodyHeight() const {
+  return bodyFrame_->currentHeight();
+}
+
 bool ItemSheetGroupCard::hasSearch() const {
   return chips_->hasSearch();
 }

@@ -55,6 +55,8 @@ class ItemSheetGroupCard : public QWidget {
   int headRebuilds() const { return headRebuilds_; }
   QString summaryText() const;
   const StatusChip* requiredChip() const { return requiredChip_; }
+  // The height the body takes now (it moves while the card opens or closes).
+  int bodyHeight() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

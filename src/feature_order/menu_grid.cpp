@@ -68,8 +68,8 @@ int activeCount(const QList<MenuItemView>& items, const QString& categoryId) {
   return n;
 }
 
-QString itemCountLine(int count, const QString& itemsWord) {
-  return QString::number(count) + QLatin1Char(' ') + itemsWord;
+QString itemCountLine(KavroBridge& core, int count) {
+  return QString::number(count) + QLatin1Char(' ') + trCount(core, QStringLiteral("order.items"), count);
 }
 
 EmptyStateOptions emptyCatalog(WidgetRef& ref) {
@@ -327,10 +327,10 @@ void CategoryBoxes::rebuild() {
 
   OrderNotifier& hub = ref_.notifier(orderProvider);
   const bool dark = isDark(this);
-  const QString itemsWord = word(ref_, "order.items");
+  const std::shared_ptr<KavroBridge> core = bridge(ref_);
   boxes_.clear();
   for (const CategoryView& c : shown)
-    boxes_ << CategoryBox::Data{c.id(), c.name(), itemCountLine(activeCount(seen.items, c.id()), itemsWord),
+    boxes_ << CategoryBox::Data{c.id(), c.name(), itemCountLine(*core, activeCount(seen.items, c.id())),
                                 categoryColor(hub, c.name(), dark)};
   grid_->setStorage(PageStorage::nearest(this) ? PageStorage::nearest(this) : PageStorage::of(this),
                     QStringLiteral("sell-category-boxes"));
@@ -415,7 +415,7 @@ void CategoryBar::rebuild() {
   back_->setTooltip(word(ref_, "sell.back_to_categories"));
   name_->setText(name);
   name_->setColor(colors.text);
-  count_->setText(itemCountLine(activeCount(order.menuItems, categoryId_), word(ref_, "order.items")));
+  count_->setText(itemCountLine(*bridge(ref_), activeCount(order.menuItems, categoryId_)));
   count_->setColor(colors.textSecondary);
 }
 

@@ -345,7 +345,8 @@ void SellBar::rebuild() {
     reason_->setText(*cta.reason);
     reason_->setColor(colors.warning);
   }
-  body_->set(QString::number(cta.count) + QLatin1Char(' ') + trKey(*core, QStringLiteral("waiter.items")), cta.count,
+  body_->set(QString::number(cta.count) + QLatin1Char(' ') + trCount(*core, QStringLiteral("waiter.items"), cta.count),
+             cta.count,
              cta.fire ? cart.totals.subtotalMinor() : cta.amountMinor, order.currency);
   action_->setLabel(cta.label);
   action_->setGlyph(cta.fire ? KavroGlyph::flame : KavroGlyph::wallet);
@@ -532,7 +533,7 @@ class SellCart::Footer : public QWidget {
       roundTotal_->set(tr("sell.round_total"), s.cart.totals.subtotalMinor(), s.currency);
       if (s.ticket) billSoFar_->set(tr("sell.bill_so_far"), s.billSoFar.value_or(s.ticket->totalMinor()), s.currency);
       fire_->setLabel(s.cta.label + QStringLiteral(" · ") + QString::number(s.cta.count) + QLatin1Char(' ') +
-                      tr("waiter.items"));
+                      trCount(core, QStringLiteral("waiter.items"), s.cta.count));
       fire_->setBusy(s.cart.isBusy);
       fire_->setButtonEnabled(s.cta.enabled);
       fire_->setAction(onCta);
@@ -730,7 +731,7 @@ QList<KeyedChild> SellCart::lineRows(KavroBridge& core, const OrderState& order,
   };
   if (ticket) {
     const QList<cart::TicketRound> rounds = cart::groupRounds(ticket->lines());
-    const QString count = bidi::ltr(tr("sell.rounds_count").replace(QStringLiteral("{count}"), QString::number(rounds.size())));
+    const QString count = bidi::ltr(trCount(core, QStringLiteral("sell.rounds_count"), rounds.size()));
     rows << KeyedChild{QStringLiteral("bill-header"), [tr] {
                          auto* header = new KavroSectionHeader(tr("sell.on_the_bill"));
                          auto* rounds = new KavroClippedText(QString(), KavroType::num());
@@ -944,8 +945,7 @@ QCoro::Task<> SellCart::confirmClearCart(QWidget* context, WidgetRef& ref, std::
   const qint64 count = cart->state().totals.itemCount();
   const auto tr = [&core](const char* key) { return trKey(*core, QString::fromLatin1(key)); };
   QCoro::Task<bool> asking = showKavroConfirm(context, tr("common.cancel"), tr("order.clear_cart"),
-                                              tr("order.clear_cart_title").replace(QStringLiteral("{count}"),
-                                                                                   QString::number(count)),
+                                              trCount(*core, QStringLiteral("order.clear_cart_title"), count),
                                               tr("order.clear_cart_body"));
   const bool confirmed = co_await std::move(asking);
   if (!confirmed || !cart) co_return;

@@ -183,9 +183,12 @@ OrderScreen::OrderScreen(std::optional<QString> tableId, bool pushed, QWidget* p
   // Typed or set, a new query reaches the grid.
   connect(search_, &KavroTextController::textChanged, this, [this] { ref_.rebuildNow(); });
   searchField_->setObjectName(QStringLiteral("sell-search"));
+  // The strip decides its own visibility; the screen hides only its host while searching.
   syncStrip_ = new TillSyncStrip(true);
+  syncHost_ = new QWidget;
+  stack(syncHost_)->addWidget(syncStrip_);
   strip->addWidget(searchField_);
-  strip->addWidget(syncStrip_);
+  strip->addWidget(syncHost_);
   searchField_->hide();
   searchToggle_ = new KavroHeaderAction(KavroGlyph::search, [this] { setSearchOpen(!searchOpen_); });
   searchToggle_->setObjectName(QStringLiteral("sell-search-toggle"));
@@ -369,7 +372,7 @@ void OrderScreen::rebuild() {
   }
   searchField_->setVisible(searchOpen_);
   searchField_->setHint(trKey(*core, QStringLiteral("order.search")));
-  syncStrip_->setVisible(!searchOpen_);
+  syncHost_->setVisible(!searchOpen_);
   if (menu_) {
     menu_->setOptions({.tableId = tableId_, .fast = layout == SellScreenLayout::fast,
                        .query = searchOpen_ ? std::optional<QString>(search_->text()) : std::nullopt,
@@ -529,7 +532,8 @@ QCoro::Task<> OrderScreen::openItemSheet(MenuItemView item, std::optional<CartLi
   const QList<ModifierGroupView> groups = co_await std::move(readingGroups);
   if (!alive) co_return;
   ItemSheetArgs args = ItemSheetArgs::make(std::nullopt, tableId_, item, addons, groups, edit);
-  QCoro::Task<std::optional<ItemSheetResult>> sheet = showItemDetailSheet(this, std::move(args));
+  // From the fast layout's row: a panel page beside the cart, where long extras groups get their page.
+  QCoro::Task<std::optional<ItemSheetResult>> sheet = showItemDetailSheet(sheetContext(), std::move(args));
   const std::optional<ItemSheetResult> result = co_await std::move(sheet);
   if (!alive || !result) co_return;
   // A meal upgrade hands its draft on to the combo sheet.

@@ -130,6 +130,7 @@ class OrderScreen : public QWidget {
   QWidget* strip_;
   KavroField* searchField_;
   TillSyncStrip* syncStrip_;
+  QWidget* syncHost_;
   KavroGlyphTile* searchToggle_;
   KavroButton* parked_;
   QPointer<QWidget> body_;

@@ -166,7 +166,7 @@ class BillPreview : public QWidget {
 };
 
 QString seatsText(const FloorTableStateView& table, const FloorTr& tr) {
-  return QString::number(table.seats()) + QLatin1Char(' ') + tr(QStringLiteral("tables.seats"));
+  return floor::seatsText(table.seats(), tr);
 }
 
 std::optional<QString> firstNonBlank(std::initializer_list<std::optional<QString>> texts) {
@@ -550,22 +550,10 @@ void FloorWorklist::rebuild() {
   header_->setLabel(tr(QStringLiteral("floor.needs_attention")));
   count_->setText(KavroFormat::ltr(QString::number(inputs_.rows.size())));
   count_->setColor(KavroColors::of(this).textMuted);
-  QList<KeyedChild> keyed;
-  for (const FloorRow& r : inputs_.rows)
-    keyed << KeyedChild{QStringLiteral("floor.worklist.slot.") + r.table.id(), [] {
-                          auto* slot = new QWidget;
-                          auto* column = new QVBoxLayout(slot);
-                          column->setContentsMargins(0, 0, 0, 0);
-                          column->setSpacing(0);
-                          column->addWidget(new KavroHairline);
-                          column->addWidget(new KavroListRow(KavroListRowData{}));
-                          return slot;
-                        }};
-  rows_->setChildren(keyed);
-  for (qsizetype i = 0; i < inputs_.rows.size(); ++i) {
+  QStringList ids;
+  for (const FloorRow& r : inputs_.rows) ids << r.table.id();
+  keepTableRows(rows_, QStringLiteral("floor.worklist.slot."), ids, [&](qsizetype i, KavroListRow* row) {
     const FloorRow& r = inputs_.rows[i];
-    QWidget* slot = rows_->childFor(keyed[i].key);
-    slot->findChild<KavroHairline*>()->setVisible(i > 0);
     KavroListRowData data;
     data.variant = KavroListRowVariant::bill;
     data.title = r.table.label();
@@ -584,10 +572,9 @@ void FloorWorklist::rebuild() {
     data.onTap = [on = inputs_.onOpen, table] {
       if (on) on(table);
     };
-    auto* row = slot->findChild<KavroListRow*>();
     row->setObjectName(QStringLiteral("floor.worklist.") + table.id());
     row->setData(std::move(data));
-  }
+  });
 }
 
 }  // namespace kavro::floor

@@ -28,6 +28,7 @@
 #include "feature_order/sell_screen.h"
 #include "feature_order/table_picker.h"
 #include "records/held_order_rules.h"
+#include "state/wiring.h"
 #include "toolkit/async.h"
 #include "toolkit/clock.h"
 #include "toolkit/direction.h"
@@ -103,7 +104,7 @@ class LiveOrderSheet : public QWidget {
  public:
   LiveOrderSheet(KavroBridge& core, WidgetRef& outer, std::optional<QString> tableId, KavroTextController* name,
                  bool hasFloor)
-      : ref_(this, [] {}), tableId_(std::move(tableId)), name_(name) {
+      : ref_(this, [this] { followCart(); }), tableId_(std::move(tableId)), name_(name) {
     setObjectName(QStringLiteral("live-order-sheet"));
     QVBoxLayout* column = sheetColumn(this, 12);
     column->addWidget(new KavroRoleText(trKey(core, QStringLiteral("order.rename_title")),
@@ -121,8 +122,8 @@ class LiveOrderSheet : public QWidget {
     });
     column->addWidget(customer_);
     if (hasFloor) {
-      table_ = new KavroButton(tableButtonLabel(core, cart.meta.tableLabel()), [this] { pickTable(); },
-                               KavroButtonVariant::outline);
+      table_ = new KavroButton(tableButtonLabel(core, liveTableLabel(outer.read(orderProvider), cart)),
+                               [this] { pickTable(); }, KavroButtonVariant::outline);
       table_->setIcon(QStringLiteral("square.grid.2x2"));
       table_->setObjectName(QStringLiteral("live-order-table"));
       column->addWidget(table_);
@@ -131,24 +132,41 @@ class LiveOrderSheet : public QWidget {
                                  [this] { KavroSheet::close(this, name_->text()); }, KavroButtonVariant::primary);
     done->setObjectName(QStringLiteral("live-order-done"));
     column->addWidget(done);
+    // The table button follows the cart while the sheet is open.
+    whenPlaced(this, [this] { ref_.rebuildNow(); });
   }
 
   void pickTable() { launch(runPick(), "live order table"); }
 
  private:
+  static std::optional<QString> liveTableLabel(const OrderState& order, const CartState& cart) {
+    if (std::optional<QString> label = cartTableLabel(order, cart)) return label;
+    return cart.meta.tableLabel();
+  }
+
+  void followCart() {
+    const CartState cart = ref_.watch(cartProvider(tableId_));
+    const OrderState order = ref_.watch(orderProvider);
+    if (table_) table_->setLabel(tableButtonLabel(*bridge(ref_), liveTableLabel(order, cart)));
+  }
+
   QCoro::Task<> runPick() {
     const QPointer<LiveOrderSheet> self(this);
     const std::optional<QString> tableId = tableId_;
     // Read before the picker opens: where sheets give way to each other this one may be gone after.
     const QString typed = name_->text();
     CartNotifier& notifier = ref_.notifier(cartProvider(tableId));
-    std::optional<TablePick> pick =
-        co_await showTablePickerSheet(this, ref_, TablePickerOptions{.currentTableId = tableId});
+    // Calls are made before their co_await: GCC 12 destroys some temporaries of a co_await twice.
+    QCoro::Task<std::optional<TablePick>> picking =
+        showTablePickerSheet(this, ref_, TablePickerOptions{.currentTableId = tableId});
+    const std::optional<TablePick> pick = co_await std::move(picking);
     if (!pick || pick->tableId == tableId) co_return;  // the same table: nothing, the sheet stays
     // The typed name goes with the order before it moves.
-    co_await notifier.setName(typed);
+    QCoro::Task<> naming = notifier.setName(typed);
+    co_await std::move(naming);
     if (self) KavroSheet::close(self);
-    co_await notifier.holdOn(pick->tableId, pick->label);
+    QCoro::Task<bool> parking = notifier.holdOn(pick->tableId, pick->label);
+    co_await std::move(parking);
   }
 
   WidgetRef ref_;
@@ -194,13 +212,15 @@ class DraftRenameSheet : public QWidget {
     const QPointer<DraftRenameSheet> self(this);
     const DraftView draft = draft_;
     OrderNotifier& hub = ref_.notifier(orderProvider);
-    std::optional<TablePick> pick =
-        co_await showTablePickerSheet(this, ref_, TablePickerOptions{.currentTableId = draft.tableId()});
+    QCoro::Task<std::optional<TablePick>> picking =
+        showTablePickerSheet(this, ref_, TablePickerOptions{.currentTableId = draft.tableId()});
+    const std::optional<TablePick> pick = co_await std::move(picking);
     if (!pick || pick->tableId == draft.tableId()) co_return;
     // Closed without a text: a name typed here is not saved by a move.
     if (self) KavroSheet::close(self);
     const std::optional<QString> label = pick->tableId ? pick->label : std::nullopt;
-    co_await hub.assignDraftTable(draft.id(), pick->tableId, label);
+    QCoro::Task<bool> moving = hub.assignDraftTable(draft.id(), pick->tableId, label);
+    co_await std::move(moving);
   }
 
   WidgetRef ref_;
@@ -221,8 +241,12 @@ QCoro::Task<> editLiveOrderName(QWidget* context, WidgetRef& ref, std::optional<
   SheetBuilder build = [core, &ref, tableId, buffer, hasFloor] {
     return new LiveOrderSheet(*core, ref, tableId, buffer, hasFloor);
   };
-  std::optional<QString> typed = co_await showKavroSheet<QString>(context, std::move(build), kHugSheet);
-  if (typed) co_await ref.notifier(cartProvider(tableId)).setName(*typed);
+  QCoro::Task<std::optional<QString>> sheet = showKavroSheet<QString>(context, std::move(build), kHugSheet);
+  const std::optional<QString> typed = co_await std::move(sheet);
+  if (typed) {
+    QCoro::Task<> naming = ref.notifier(cartProvider(tableId)).setName(*typed);
+    co_await std::move(naming);
+  }
   delete buffer;
 }
 
@@ -458,7 +482,8 @@ QCoro::Task<> TellerHeldStrip::openDraft(DraftView draft) {
   const QPointer<TellerHeldStrip> self(this);
   OrderNotifier& hub = ref_.notifier(orderProvider);
   if (!draft.tableId() || draft.locked()) {
-    co_await hub.resumeDraft(draft.id(), tableId_, true);
+    QCoro::Task<std::optional<HeldOrders::Opened>> opening = hub.resumeDraft(draft.id(), tableId_, true);
+    co_await std::move(opening);
     co_return;
   }
   Navigator* navigator = KavroPages::navigatorOf(this);
@@ -469,7 +494,8 @@ QCoro::Task<> TellerHeldStrip::openDraft(DraftView draft) {
       break;
     }
   }
-  const std::optional<HeldOrders::Opened> opened = co_await hub.resumeDraft(draft.id());
+  QCoro::Task<std::optional<HeldOrders::Opened>> opening = hub.resumeDraft(draft.id());
+  const std::optional<HeldOrders::Opened> opened = co_await std::move(opening);
   if (!opened || !opened->tableId || !navigator) co_return;
   const QString table = *opened->tableId;
   co_await navigator->push<bool>(KavroPages::pageRoute([table] { return new TableOrderScreen(table); }));
@@ -482,10 +508,14 @@ QCoro::Task<> TellerHeldStrip::renameDraft(DraftView draft) {
   const QPointer<TellerHeldStrip> self(this);
   auto* buffer = new KavroTextController(held::draftTitle(draft).value_or(QString()));
   SheetBuilder build = [core, draft, buffer, hasFloor] { return new DraftRenameSheet(*core, draft, buffer, hasFloor); };
-  std::optional<QString> typed = co_await showKavroSheet<QString>(this, std::move(build), kHugSheet);
+  QCoro::Task<std::optional<QString>> sheet = showKavroSheet<QString>(this, std::move(build), kHugSheet);
+  const std::optional<QString> typed = co_await std::move(sheet);
   // The buffer outlives the sheet's closing animation by a moment.
   clock().after(kReleaseBuffer, [buffer] { delete buffer; }).detach();
-  if (typed && self) co_await hub.renameDraft(draft.id(), *typed);
+  if (typed && self) {
+    QCoro::Task<> renaming = hub.renameDraft(draft.id(), *typed);
+    co_await std::move(renaming);
+  }
 }
 
 ApprovalAsker TellerHeldStrip::askManagerFor(DraftView draft) {
@@ -501,13 +531,14 @@ QCoro::Task<> TellerHeldStrip::confirmDiscard(DraftView draft) {
   const std::shared_ptr<KavroBridge> core = ref_.read(bridgeProvider);
   const QString name = held::discardName(*core, draft);
   const QString title = replaced(trKey(*core, QStringLiteral("drafts.discard_title")), QStringLiteral("{name}"), name);
-  const QString body = replaced(trKey(*core, QStringLiteral("drafts.discard_body")), QStringLiteral("{count}"),
-                                QString::number(draft.itemCount()));
-  const bool confirmed = co_await showKavroConfirm(this, trKey(*core, QStringLiteral("common.cancel")),
-                                                   trKey(*core, QStringLiteral("drafts.discard")), title, body);
+  const QString body = trCount(*core, QStringLiteral("drafts.discard_body"), draft.itemCount());
+  QCoro::Task<bool> asking = showKavroConfirm(this, trKey(*core, QStringLiteral("common.cancel")),
+                                              trKey(*core, QStringLiteral("drafts.discard")), title, body);
+  const bool confirmed = co_await std::move(asking);
   if (!confirmed || !self) co_return;
   ApprovalAsker ask = askManagerFor(draft);
-  co_await ref_.notifier(orderProvider).discardDraft(draft.id(), std::move(ask));
+  QCoro::Task<> discarding = ref_.notifier(orderProvider).discardDraft(draft.id(), std::move(ask));
+  co_await std::move(discarding);
 }
 
 }  // namespace kavro

@@ -1,5 +1,8 @@
-// The sentence for each core error through the core's `tr`, and texts that resolve when shown.
+// The sentence for each core error through the core's `tr`, texts that resolve when shown, and the
+// plural form a count picks.
 #include <gtest/gtest.h>
+
+#include <QMap>
 
 #include "core_bridge/generated/api/error.h"
 #include "core_bridge/kavro_error_message.h"
@@ -67,6 +70,49 @@ TEST_F(Texts, UiTextResolvesWhenShownSoItFollowsTheLanguage) {
   EXPECT_EQ(UiText::fromText("as typed").of(bridge), QLatin1String("as typed"));
   EXPECT_EQ(UiText().of(bridge), QString());
   EXPECT_EQ(trKey(bridge, "login.sign_in"), QLatin1String("ar[login.sign_in]"));
+}
+
+struct PluralCase {
+  const char* name;
+  const char* locale;
+  qint64 count;
+  const char* category;
+};
+
+class PluralCategoryOf : public testing::TestWithParam<PluralCase> {};
+
+TEST_P(PluralCategoryOf, Count) {
+  EXPECT_EQ(pluralCategory(QString::fromLatin1(GetParam().locale), GetParam().count),
+            QString::fromLatin1(GetParam().category));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, PluralCategoryOf,
+    testing::Values(PluralCase{"EnglishOne", "en", 1, "one"}, PluralCase{"EnglishZero", "en", 0, "other"},
+                    PluralCase{"EnglishTwo", "en", 2, "other"}, PluralCase{"EnglishHundredAndOne", "en", 101, "other"},
+                    PluralCase{"NoLanguage", "", 1, "one"}, PluralCase{"ArabicZero", "ar", 0, "other"},
+                    PluralCase{"ArabicOne", "ar", 1, "one"}, PluralCase{"ArabicTwo", "ar", 2, "two"},
+                    PluralCase{"ArabicThree", "ar", 3, "few"}, PluralCase{"ArabicTen", "ar", 10, "few"},
+                    PluralCase{"ArabicEleven", "ar", 11, "other"}, PluralCase{"ArabicHundredAndThree", "ar", 103, "few"},
+                    PluralCase{"ArabicHundredAndTwo", "ar", 102, "other"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TrCount, PicksTheFormFallsBackToTheKeysOwnTextAndFillsTheCount) {
+  test::FakeKavroBridge bridge;
+  QString locale = QStringLiteral("en");
+  bridge.onLocale = [&] { return locale; };
+  const QMap<QString, QString> texts{{QStringLiteral("n.items"), QStringLiteral("{count} items")},
+                                     {QStringLiteral("n.items.one"), QStringLiteral("{count} item")},
+                                     {QStringLiteral("n.items.few"), QStringLiteral("{count} few")}};
+  bridge.onTr = [&](const QString& key) { return texts.value(key, key); };
+  const QString key = QStringLiteral("n.items");
+  EXPECT_EQ(trCount(bridge, key, 1), QStringLiteral("1 item"));
+  EXPECT_EQ(trCount(bridge, key, 3), QStringLiteral("3 items")) << "English has no few form";
+  locale = QStringLiteral("ar");
+  EXPECT_EQ(trCount(bridge, key, 3), QStringLiteral("3 few"));
+  EXPECT_EQ(trCount(bridge, key, 2), QStringLiteral("2 items")) << "no two form: the key's own text";
+  bridge.onLocale = nullptr;
+  EXPECT_EQ(trCount(bridge, key, 1), QStringLiteral("1 item")) << "a core that cannot name its language";
 }
 
 TEST(UiText, EqualityHashAndTextForm) {

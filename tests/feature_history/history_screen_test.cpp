@@ -267,6 +267,26 @@ INSTANTIATE_TEST_SUITE_P(Cases, NoPoints,
                                            PointsCase{"WindowClosed", true, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(PanelOnAPhone, TheReprintTakesARowOfItsOwnBesideTwoOtherActs) {
+  for (const test::Device& device : {test::kPhone, test::kTablet}) {
+    test::HistoryScene scene(test::kLooks[0], device.size);
+    scene.core->onLoyaltyAwardWindowOpen = [](const QString&, const QString&) { return true; };
+    const OrderSummaryView sale = saleOf({.id = "s"});
+    scene.core->tillOrders = {sale};
+    const Subscription keep = scene.c.listen(historyProvider, [](const HistoryState&) {});
+    scene.clock.flush();
+    scene.c.notifier(historyProvider).select(sale);
+    auto* panel = new SalePanel(sale, nullptr, false);
+    scene.root->pushRoute(KavroPages::pageRoute([panel] { return panel; }));
+    scene.settle();
+    auto* reprint = named<KavroButton>(panel, "sale.reprint");
+    auto* points = named<KavroButton>(panel, "sale.add_points");
+    ASSERT_TRUE(reprint && points);
+    const int reprintBottom = reprint->mapTo(panel, QPoint(0, reprint->height())).y();
+    EXPECT_EQ(reprintBottom <= points->mapTo(panel, QPoint()).y(), device.size == test::kPhone.size) << device.name;
+  }
+}
+
 struct CustomerCase {
   const char* name;
   bool hasCustomer;

@@ -1,6 +1,8 @@
 // The floor list: groups and counts, a row's details, amount, quick action and highlight.
 #include <gtest/gtest.h>
 
+#include <QPointer>
+
 #include <QApplication>
 #include <QTest>
 
@@ -175,6 +177,18 @@ TEST(FloorListViewTest, RowsCarryKeysAmountsActionsAndHighlights) {
   moving->data().onTap();
   EXPECT_EQ(actions, (QList<std::pair<FloorAction, QString>>{{FloorAction::charge, "r"}, {FloorAction::cleared, "d"}}));
   EXPECT_EQ(taps, QStringList{"m"});
+
+  // A tick with the same tables keeps their rows; a table that leaves takes its row, and its group
+  // when it was the last there.
+  const QPointer<KavroListRow> keptFree = free;
+  in.rows = buildFloorRows(kFloorNow, {table("r").view(), table("m", "seated").view(), table("z").view()},
+                           QList<TicketView>{TicketSpec{.table = QStringLiteral("r"), .ready = true, .total = 500, .billTotal = 0},
+                                             TicketSpec{.id = QStringLiteral("k2"), .table = QStringLiteral("m"), .total = 1250}});
+  view->setInputs(in);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(view->findChild<KavroListRow*>(QStringLiteral("floor.row.z")), keptFree.data());
+  EXPECT_FALSE(view->findChild<KavroListRow*>(QStringLiteral("floor.row.d")));
+  EXPECT_FALSE(view->findChild<QWidget*>(QStringLiteral("floor.group.") + QString::number(int(FloorUrgency::needsClearing))));
 }
 
 }  // namespace

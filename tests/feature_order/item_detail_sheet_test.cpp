@@ -370,5 +370,57 @@ TEST_F(ItemSheetOnSimcore, Screens) {
   core->setLocale(QStringLiteral("en"));
 }
 
+// The sheet as a panel page beside the cart on a tablet: new (with a guide), editing a line, and
+// customising a combo's pick.
+TEST_F(ItemSheetOnSimcore, PanelScreens) {
+  for (const test::Look& look : test::kLooks) {
+    core->setLocale(look.rtl ? QStringLiteral("ar") : QStringLiteral("en"));
+    launch(container->notifier(orderProvider).ensureInit());
+    pump();
+    KavroThemeManager theme;
+    theme.setChoice(look.dark ? ThemeChoice::dark : ThemeChoice::light);
+    QWidget window;
+    provideContainer(&window, *container);
+    theme.attach(&window);
+    window.setLayoutDirection(look.rtl ? Qt::RightToLeft : Qt::LeftToRight);
+    window.setLocale(look.rtl ? QLocale(QLocale::Arabic) : QLocale(QLocale::English));
+    window.setAutoFillBackground(true);
+    QWidget* home = test::mountPanelHost(window);
+    window.show();
+    pump();
+    const auto shoot = [&](const char* name) {
+      test::renderScreen(&window, QStringLiteral("item_sheet_tablet_%1_%2").arg(QLatin1String(name), QLatin1String(look.name)));
+    };
+    ItemDetailSheet* sheet = open(argsFor(QStringLiteral("it-latte")), home);
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(sheet->inPanelPage());
+    sheet->config().selectSize(QStringLiteral("Large"));
+    pump();
+    key(sheet, Qt::Key_Return);
+    clock.advance(300ms);
+    pump(2);
+    shoot("panel_guide");
+    answer(sheet);
+    launch(sheet->commit());
+    settle();
+    ASSERT_FALSE(lines().isEmpty());
+    sheet = open(argsFor(QStringLiteral("it-latte"), lines().first()), home);
+    ASSERT_NE(sheet, nullptr);
+    shoot("panel_edit");
+    KavroSheet::close(sheet);
+    settle();
+    ComboPickInput pick(QStringLiteral("slot-drink"), QStringLiteral("it-latte"), QStringLiteral("Small"), 1,
+                        {AddonSelection(QStringLiteral("ad-milk-oat"), 1)}, {}, QStringLiteral("no lid"));
+    sheet = open(argsFor(QStringLiteral("it-latte"), std::nullopt, pick), home);
+    ASSERT_NE(sheet, nullptr);
+    shoot("panel_pick");
+    KavroSheet::close(sheet);
+    settle();
+    launch(container->notifier(cartProvider(std::nullopt)).clear());
+    pump();
+  }
+  core->setLocale(QStringLiteral("en"));
+}
+
 }  // namespace
 }  // namespace kavro

@@ -10,6 +10,7 @@
 #include "app_core/core_access.h"
 #include "design_system/format.h"
 #include "design_system/looks.h"
+#include "design_system/touch.h"
 #include "design_system/status.h"
 #include "design_system/theme.h"
 #include "feature_order/item_sheet_addon_chips.h"
@@ -22,6 +23,7 @@
 #include "simcore/simcore_fixture.h"
 #include "state/widget_ref.h"
 #include "toolkit/fake_clock.h"
+#include "toolkit/media.h"
 
 namespace kavro {
 namespace {
@@ -230,6 +232,81 @@ TEST_F(GroupCard, ShowAllToggleTapsOnce) {
   QTest::mouseClick(&toggle, Qt::LeftButton);
   pump();
   EXPECT_EQ(taps, 1);
+}
+
+TEST_F(GroupCard, ChipsCarryTheirKeysAndTheTrailingViewStaysWhileClosed) {
+  GroupCardInputs multi{syrups(true, false), std::nullopt, {}};
+  multi.quantities.set(QStringLiteral("haz"), 2);
+  multi.unavailableReason = [](const QString& id) {
+    return id == QLatin1String("car") ? std::optional(QStringLiteral("Sold out")) : std::nullopt;
+  };
+  auto* trailing = new QWidget;
+  trailing->setObjectName(QStringLiteral("trailing"));
+  trailing->setMinimumHeight(20);
+  make(multi, {.currency = {},
+               .highlighted = false,
+               .ruleText = std::nullopt,
+               .chipKeyOf = [](const QString& id) { return QStringLiteral("slot-chip-") + id; },
+               .trailing = trailing});
+  ASSERT_FALSE(card->expanded());
+  EXPECT_TRUE(trailing->isVisible()) << "below the chips, and there while the card is closed";
+  card->toggleExpanded();
+  pump();
+  // Every kind of chip carries the key it was given.
+  EXPECT_TRUE(dynamic_cast<AddonOptionChip*>(card->findChild<QWidget*>(QStringLiteral("slot-chip-van"))));
+  EXPECT_TRUE(dynamic_cast<UnavailableChip*>(card->findChild<QWidget*>(QStringLiteral("slot-chip-car"))));
+  EXPECT_TRUE(dynamic_cast<AddonQtyChip*>(card->findChild<QWidget*>(QStringLiteral("slot-chip-haz"))));
+  EXPECT_TRUE(trailing->isVisible());
+  card->adjustSize();
+  card->layout()->activate();
+  const QWidget* chip = card->findChild<QWidget*>(QStringLiteral("slot-chip-van"));
+  EXPECT_GE(trailing->mapTo(card, QPoint()).y(), chip->mapTo(card, QPoint(0, chip->height())).y()) << "below the chips";
+}
+
+// The card's body opens over 300 ms, and at once when the platform asks for reduced motion.
+TEST_F(GroupCard, TheBodyMovesOverTimeAndAtOnceUnderReducedMotion) {
+  make({syrups(true, false), std::nullopt, {}});
+  EXPECT_EQ(card->bodyHeight(), 0);
+  card->toggleExpanded();
+  clock.advance(150ms);
+  const int midway = card->bodyHeight();
+  EXPECT_GT(midway, 0);
+  clock.advance(200ms);
+  const int open = card->bodyHeight();
+  EXPECT_GT(open, midway);
+
+  overrideMedia(&window, MediaOverride{.reducedMotion = true});
+  card->toggleExpanded();
+  clock.advance(16ms);
+  EXPECT_EQ(card->bodyHeight(), 0);
+  card->toggleExpanded();
+  clock.advance(16ms);
+  EXPECT_EQ(card->bodyHeight(), open);
+}
+
+// Every tap gives the selection pulse before its action; the unavailable chip gives neither.
+TEST_F(GroupCard, EachTapPulsesBeforeItsAction) {
+  const KavroHaptics::Device previous =
+      KavroHaptics::setDevice([this](HapticPulse p) { calls << (p == HapticPulse::selection ? "pulse" : "other"); });
+  GroupCardInputs multi{syrups(true, true), std::nullopt, {}};
+  multi.quantities.set(QStringLiteral("haz"), 2);
+  multi.unavailableReason = [](const QString& id) {
+    return id == QLatin1String("car") ? std::optional(QStringLiteral("Sold out")) : std::nullopt;
+  };
+  make(multi);
+  calls.clear();
+  QTest::mouseClick(chipNamed<AddonOptionChip>(QStringLiteral("Vanilla")), Qt::LeftButton);
+  pump();
+  EXPECT_EQ(calls.mid(calls.size() - 2), (QStringList{"pulse", "toggle:van"}));
+  calls.clear();
+  QTest::mouseClick(chipNamed<AddonQtyChip>(QStringLiteral("Hazelnut"))->plus(), Qt::LeftButton);
+  pump();
+  EXPECT_EQ(calls, (QStringList{"pulse", "inc:haz"})) << "a step has no press pulse of its own";
+  calls.clear();
+  QTest::mouseClick(chipNamed<UnavailableChip>(QStringLiteral("Caramel")), Qt::LeftButton);
+  pump();
+  EXPECT_TRUE(calls.isEmpty());
+  KavroHaptics::setDevice(previous);
 }
 
 TEST_F(GroupCard, Screens) {

@@ -226,6 +226,18 @@ TEST(SellCart, ScrollsAsOneBelowTheThresholdAndShowsTheToggleAloneOnAnEmptyCount
   EXPECT_FALSE(scene.button("cart-fire") && scene.button("cart-fire")->isVisible());
 }
 
+TEST(SellCart, TheFireButtonCountsItemsInTheSingularForOne) {
+  CartScene scene({sellLine(QStringLiteral("a"))}, QStringLiteral("t1"));
+  scene.showCart(QStringLiteral("t1"));
+  KavroButton* fire = scene.button("cart-fire");
+  ASSERT_TRUE(fire);
+  EXPECT_EQ(fire->label(), QStringLiteral("Send · 1 item"));
+  scene.carts[QStringLiteral("t1")] = {sellLine(QStringLiteral("a"), QStringLiteral("Latte"), 3)};
+  launch(scene.container.notifier(cartProvider(QStringLiteral("t1"))).load());
+  scene.settle();
+  EXPECT_EQ(fire->label(), QStringLiteral("Send · 3 items"));
+}
+
 TEST(SellCart, TheChargeBarWaitsForATillAndTheNoticeSaysWhy) {
   CartScene scene;
   scene.core.onOwnOpenTill = [] { return std::optional<TillView>(); };
@@ -364,7 +376,7 @@ TEST(SellBar, ShowsWithItemsAndLeavesWithTheLastOne) {
   int opened = 0;
   auto* bar = scene.show(new SellBar(std::nullopt, [&] { ++opened; }, [] {}));
   EXPECT_TRUE(bar->isVisible());
-  EXPECT_EQ(bar->bodyText(), QStringLiteral("1 items"));
+  EXPECT_EQ(bar->bodyText(), QStringLiteral("1 item"));
   QTest::mouseClick(bar->body(), Qt::LeftButton);
   scene.settle();
   EXPECT_EQ(opened, 1);

@@ -107,6 +107,26 @@ TEST_F(SellScreens, TabsFastTableAndSearch) {
   }
 }
 
+// The phone's cart sheet with a parked order beside the cart in hand: the strip of held orders in its
+// header.
+TEST_F(SellScreens, PhoneCartSheetWithAParkedOrder) {
+  launch(container->notifier(orderProvider).ensureInit());
+  launch(container->notifier(cartProvider(std::nullopt)).load());
+  pump();
+  launch(container->notifier(cartProvider(std::nullopt)).hold());
+  pump();
+  settled(core->cartAdd(std::nullopt, QStringLiteral("it-karak"), QString(), 2));
+  launch(container->notifier(cartProvider(std::nullopt)).load());
+  pump();
+  ASSERT_EQ(container->read(orderProvider).drafts.size(), 1);
+  const auto openSheet = [this](OrderScreen& screen) {
+    QWidget* bar = screen.findChild<QWidget*>(QStringLiteral("sell-bar-body"));
+    ASSERT_TRUE(bar);
+    test::tap(bar, clock);
+  };
+  for (const test::Look& look : test::kLooks) shoot(look, "phone_cart_sheet_parked", {390, 844}, std::nullopt, openSheet);
+}
+
 // The line's kitchen sheet with and without a kitchen note and a recipe, and the cart column at its three
 // densities with the kitchen button.
 TEST_F(SellScreens, KitchenSheetsAndColumnDensities) {

@@ -15,9 +15,11 @@
 #include "feature_order/cart_anchor.h"
 #include "feature_order/sell_cart.h"
 #include "feature_order/sell_scene.h"
+#include "feature_order/item_detail_sheet.h"
 #include "feature_order/menu_grid.h"
 #include "feature_order/combo_sheet.h"
 #include "feature_order/sell_screen.h"
+#include "feature_till/till_sync.h"
 #include "harness/report_capture.h"
 
 namespace kavro {
@@ -254,6 +256,21 @@ TEST(SellScreen, TheNeedsSheetAnswerIsRememberedUntilTheMenuOrCatalogMoves) {
   EXPECT_TRUE(screen->needsSheetAnswers().isEmpty()) << "forgotten when the menu items change";
 }
 
+TEST(SellScreen, TheItemSheetIsAPanelPageInTheFastLayoutAndABottomSheetElsewhere) {
+  for (const bool fast : {false, true}) {
+    ScreenScene scene;
+    scene.groups = {group(true, 0)};
+    OrderScreen* screen = scene.showScreen(fast);
+    screen->onTileTap(item(QStringLiteral("latte")), QPointF(10, 10));
+    scene.settle();
+    auto* sheet = dynamic_cast<ItemDetailSheet*>(scene.page.findChild<QWidget*>(QStringLiteral("item-detail-sheet")));
+    ASSERT_NE(sheet, nullptr) << fast;
+    EXPECT_EQ(sheet->inPanelPage(), fast);
+    KavroSheet::close(sheet);
+    scene.settle();
+  }
+}
+
 TEST(SellScreen, AFailedGroupReadAddsNothingAndIsAskedAgain) {
   ScreenScene scene;
   OrderScreen* screen = scene.showScreen();
@@ -391,6 +408,51 @@ TEST(SellScreen, AnAnswerAfterTheScreenWentOpensAndFliesNothing) {
   scene.core.release();
   scene.settle();
   EXPECT_TRUE(scene.adds.isEmpty());
+}
+
+// The header's sync strip keeps to its own rule; opening and closing the search does not bring back a
+// strip that has nothing to say (it showed a spinner and a tick without text).
+TEST(SellScreen, TheSyncStripShowsOnlyWhileTheTillSyncHasSomethingToSay) {
+  ScreenScene scene;
+  std::optional<TillOpenSyncView> status;
+  scene.core.onSyncOnTillOpenStatus = [&] {
+    if (!status) throw KavroError::internal(QStringLiteral("no status"));
+    return *status;
+  };
+  OrderScreen* screen = scene.showScreen();
+  auto* strip = screen->findChild<TillSyncStrip*>(QStringLiteral("till.sync_strip"));
+  ASSERT_TRUE(strip);
+  auto* toggle = screen->findChild<QWidget*>(QStringLiteral("sell-search-toggle"));
+  ASSERT_TRUE(toggle);
+  const auto searchOpenAndClosed = [&] {
+    for (int i = 0; i < 2; ++i) {
+      QTest::mouseClick(toggle, Qt::LeftButton);
+      scene.settle();
+    }
+  };
+  EXPECT_FALSE(strip->isVisible()) << "no status read";
+  searchOpenAndClosed();
+  EXPECT_FALSE(strip->isVisible());
+
+  status = TillOpenSyncView(QStringLiteral("done"), QStringLiteral("till-1"), QStringLiteral("2026-12-14T08:00:00Z"),
+                            QStringLiteral("2026-12-14T08:01:00Z"), std::nullopt, 0, 0, 0, false);
+  scene.container.notifier(tillSyncProvider).read();
+  scene.settle();
+  searchOpenAndClosed();
+  EXPECT_FALSE(strip->isVisible()) << "done hours ago";
+
+  status = TillOpenSyncView(QStringLiteral("running"), QStringLiteral("till-1"), QStringLiteral("2026-12-14T11:59:00Z"),
+                            std::nullopt, std::nullopt, 0, 2, 0, false);
+  scene.container.notifier(tillSyncProvider).read();
+  scene.settle();
+  EXPECT_TRUE(strip->isVisible());
+  EXPECT_EQ(strip->text(), QStringLiteral("Syncing the till with the server…"));
+  QTest::mouseClick(toggle, Qt::LeftButton);
+  scene.settle();
+  EXPECT_FALSE(strip->isVisible()) << "the search takes its place";
+  QTest::mouseClick(toggle, Qt::LeftButton);
+  scene.settle();
+  EXPECT_TRUE(strip->isVisible());
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Every text key the front-end's sources ask for literally has an English and an Arabic text in
 // simcore. Keys are found where texts are fetched: `trKey(bridge, "key")`, `tr("key")` (also
-// `bridge.tr`, `core->tr`) and `UiText::fromKey("key")`, with plain, QStringLiteral, QLatin1String or u""
-// literals.
+// `bridge.tr`, `core->tr`), `trCount(bridge, "key", n)` (which also needs the key's plural forms) and
+// `UiText::fromKey("key")`, with plain, QStringLiteral, QLatin1String or u"" literals.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -31,7 +31,7 @@ QJsonObject texts(const QString& locale) {
 // Key literal as the argument of a text fetch.
 const QRegularExpression& keyCall() {
   static const QRegularExpression re(QStringLiteral(
-      R"re((?:\btrKey\s*\([^;()]*?,\s*|\btr\s*\(\s*|\bUiText::fromKey\s*\(\s*))re"
+      R"re((\btrCount\s*\([^;()]*?,\s*|\btrKey\s*\([^;()]*?,\s*|\btr\s*\(\s*|\bUiText::fromKey\s*\(\s*))re"
       R"re((?:QStringLiteral\s*\(\s*|QLatin1String\s*\(\s*|u)?"([a-z][a-z0-9_]*(?:\.[a-z0-9_]+)+)")re"));
   return re;
 }
@@ -39,10 +39,11 @@ const QRegularExpression& keyCall() {
 TEST(TextKeys, PatternFindsEveryFormOfFetch) {
   const QString sample = QStringLiteral(
       R"(trKey(bridge, "a.one"); bridge.tr(QStringLiteral("b.two")); core->tr(u"c.three"); )"
-      R"(UiText::fromKey(QLatin1String("d.four")); QObject::tr("Not a key"); can("payments.take");)");
+      R"(UiText::fromKey(QLatin1String("d.four")); QObject::tr("Not a key"); can("payments.take"); )"
+      R"(trCount(*core, QStringLiteral("e.five"), n);)");
   QStringList found;
-  for (auto it = keyCall().globalMatch(sample); it.hasNext();) found << it.next().captured(1);
-  EXPECT_EQ(found, (QStringList{"a.one", "b.two", "c.three", "d.four"}));
+  for (auto it = keyCall().globalMatch(sample); it.hasNext();) found << it.next().captured(2);
+  EXPECT_EQ(found, (QStringList{"a.one", "b.two", "c.three", "d.four", "e.five"}));
 }
 
 TEST(TextKeys, EveryKeyTheSourcesAskForHasBothTexts) {
@@ -63,11 +64,17 @@ TEST(TextKeys, EveryKeyTheSourcesAskForHasBothTexts) {
     if (!file.open(QIODevice::ReadOnly)) continue;
     const QString text = QString::fromUtf8(file.readAll());
     for (auto it = keyCall().globalMatch(text); it.hasNext();) {
-      const QString key = it.next().captured(1);
+      const QRegularExpressionMatch match = it.next();
+      const QString key = match.captured(2);
       ++keys;
       const QString where = QDir(root).relativeFilePath(path);
-      if (!en.contains(key)) missing << QStringLiteral("%1 (English) in %2").arg(key, where);
-      if (!ar.contains(key)) missing << QStringLiteral("%1 (Arabic) in %2").arg(key, where);
+      QStringList needed{key};
+      if (match.captured(1).startsWith(QLatin1String("trCount")))
+        for (const char* form : {".one", ".two", ".few"}) needed << key + QLatin1String(form);
+      for (const QString& k : needed) {
+        if (!en.contains(k)) missing << QStringLiteral("%1 (English) in %2").arg(k, where);
+        if (!ar.contains(k)) missing << QStringLiteral("%1 (Arabic) in %2").arg(k, where);
+      }
     }
   }
   EXPECT_TRUE(missing.isEmpty()) << "keys without a text in simcore/data:\n  "

@@ -42,6 +42,8 @@ function(kavro_frontend_setup target)
       file(WRITE ${_source} "")
     endif()
     add_library(kavro_pch OBJECT ${_source})
+    # Nothing in it for moc or uic to read.
+    set_target_properties(kavro_pch PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
     target_link_libraries(kavro_pch PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets QCoro6::Core)
     kavro_target_setup(kavro_pch ${KAVRO_FRONTEND_PCH_HEADERS})
   endif()

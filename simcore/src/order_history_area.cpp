@@ -62,14 +62,16 @@ QString orderTypeOf(const QString& stored) {
   return stored;
 }
 
-// What every list reads of a sale, by column.
+// What every list reads of a sale, by column. The outbox is keyed by payload, not by sale: it is read
+// once per list (the state of each sale still waiting, a dead entry first), never once per sale.
 constexpr const char* kSaleColumns =
+    "WITH waiting AS (SELECT json_extract(x.payload, '$.orderId') AS order_id, min(x.state) AS state "
+    "FROM outbox x WHERE x.kind IN ('create_order', 'settle_open_ticket') GROUP BY 1) "
     "SELECT o.id, o.number, o.display_ref, o.order_type, o.status, o.voided_at, o.subtotal_minor, o.tax_minor, "
     "o.total_minor, COALESCE(o.method_id, (SELECT p.method_id FROM payments p WHERE p.order_id = o.id "
     "ORDER BY p.rowid LIMIT 1), ''), o.created_at, "
     "(SELECT COALESCE(SUM(r.amount_minor), 0) FROM refunds r WHERE r.order_id = o.id), "
-    "(SELECT x.state FROM outbox x WHERE x.kind IN ('create_order', 'settle_open_ticket') AND "
-    "json_extract(x.payload, '$.orderId') = o.id LIMIT 1), o.till_id, o.discount_minor FROM orders o ";
+    "w.state, o.till_id, o.discount_minor FROM orders o LEFT JOIN waiting w ON w.order_id = o.id ";
 
 }  // namespace
 

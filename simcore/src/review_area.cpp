@@ -71,12 +71,15 @@ ManagerActionsView ReviewArea::pending(bool offline) const {
 }
 
 quint32 ReviewArea::refresh() {
-  store_.write({kReview}, [&](SQLite::Database& db) {
+  // Told as a change only when a flag moved: the till screen reads the list again on every change of
+  // the tills, and reading it asks for this refresh.
+  store_.write({}, [&](SQLite::Database& db) {
     // A write-off the service refused stays refused until a manager has seen it.
-    db.exec(
+    const int moved = db.exec(
         "UPDATE manager_actions SET status = 'refused' WHERE status = 'pending' AND act = 'inventory.waste.record' "
         "AND EXISTS (SELECT 1 FROM outbox o WHERE o.kind = 'record_waste' AND o.state = 'dead' "
         "AND json_extract(o.payload, '$.wasteId') = manager_actions.ref_text)");
+    if (moved > 0) store_.markChanged(kReview);
   });
   return static_cast<quint32>(waiting({}).size());
 }

@@ -160,6 +160,8 @@ BrandPanel::BrandPanel(QWidget* parent) : QWidget(parent) {
 
 bool BrandPanel::event(QEvent* event) {
   wireWhenPlaced(this, wired_, event, [this] { ref_.rebuildNow(); });
+  // The lockup is drawn for the page's direction (the Arabic one starts at the right).
+  if (event->type() == QEvent::LayoutDirectionChange && wired_) rebuild();
   return QWidget::event(event);
 }
 
@@ -168,7 +170,7 @@ void BrandPanel::rebuild() {
   delete panel_;
   panel_ = new KavroBrandPanel(trKey(*core, QStringLiteral("brand.headline")),
                                trKey(*core, QStringLiteral("brand.tagline")),
-                               trKey(*core, QStringLiteral("brand.footer")), false, this);
+                               trKey(*core, QStringLiteral("brand.footer")), isRightToLeft(), this);
   layout()->addWidget(panel_);
 }
 

@@ -9,6 +9,7 @@
 #include "app/kavro_app.h"
 #include "toolkit/screenshot.h"
 #include "design_system/kavro_fonts.h"
+#include "design_system/scroll_style.h"
 #include "platform/crash_client.h"
 #include "simcore/demo_history.h"
 #include "simcore/simcore_info.h"
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
 
   if (!kavro::KavroFonts::load()) std::fprintf(stderr, "kavro-cashier: bundled fonts missing\n");
   QApplication::setFont(kavro::KavroFonts::sansFont(14));
+  kavro::installKavroScrollStyle();
   qInfo("kavro-cashier %s on %s", KAVRO_VERSION, simcore_build_version());
   // The stand-in core serves a demo branch: a device set up here starts mid-service, with a history.
   simcore::useDemoHistory(true);

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "app_core/core_access.h"
+#include "app_core/sell_layout.h"
 #include "app_core/value_notifiers.h"
 #include "core_bridge/generated/api/realtime.h"
 #include "state/provider.h"
@@ -47,19 +48,6 @@ enum class MotionChoice { full, reduced, system };
 // reduced-motion setting off or on, `system` leaves the platform's (or an outer scope's) in force.
 // The shell calls it on every change of motionChoiceProvider.
 void motionScope(QWidget* scope, MotionChoice choice);
-
-// An enumeration (standard, fast) that can parse its stored name.
-class SellLayout {
- public:
-  enum Value { standard, fast };
-  constexpr SellLayout(Value value = standard) : value_(value) {}  // NOLINT: converts like the enum
-  constexpr operator Value() const { return value_; }              // NOLINT
-  // "fast" and the older "legacy" give fast, compared exactly; any other text standard.
-  static SellLayout parse(const QString& text);
-
- private:
-  Value value_;
-};
 
 extern Provider<std::function<void(ThemeChoice)>> themeChoicePersisterProvider;
 extern Provider<std::function<void(MotionChoice)>> motionChoicePersisterProvider;

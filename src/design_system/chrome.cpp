@@ -125,7 +125,8 @@ void Who::setPerson(const KavroPerson& person, std::function<void()> onTap) {
 }
 
 QSize Who::sizeHint() const {
-  if (vertical_) return QSize(int(kRailTabWidth), int(40 + 6 + lineHeight(name_.style())));
+  // The rail's whole width, not a tab's: a name such as "Layla Mansour" fits whole in it.
+  if (vertical_) return QSize(int(kRailWidth), int(40 + 6 + lineHeight(name_.style())));
   const qreal natural = 28 + 10 + chromeTextWidth(name_.text(), name_.style());
   return QSize(int(std::ceil(std::min(kWhoMaxWidth, natural))), 28);
 }
@@ -291,6 +292,7 @@ void KavroRail::setPerson(const std::optional<KavroPerson>& person, std::functio
 void KavroRail::relayout() {
   const QMarginsF safe = safePadding(this);
   mark_->setColor(KavroColors::of(this).onChrome);
+  mark_->setBackdrop(KavroColors::of(this).chrome);
   qreal y = safe.top() + 16;
   // The mark is centred in a 44 × 44 box.
   mark_->move(int((width() - 26) / 2.0), int(y + (44 - 26) / 2.0));
@@ -311,6 +313,7 @@ void KavroRail::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), KavroColors::of(this).chrome);
   mark_->setColor(KavroColors::of(this).onChrome);
+  mark_->setBackdrop(KavroColors::of(this).chrome);
 }
 
 // ---- tab bar ---------------------------------------------------------------------------------------

@@ -114,6 +114,7 @@ void KavroOutboxPill::refresh() {
   if (glyphLeads)
     sync_->setState(state_ == OutboxState::synced ? SyncGlyphState::online : SyncGlyphState::syncing);
   sync_->setVisible(glyphLeads);
+  sync_->setBackdrop(fill());
   setOnTap(onTap_);
   // The count is part of the spoken label even when it is 0.
   markAccessibleButton(this, QString::number(count_) + QLatin1Char(' ') + label_.text(), bool(onTap_));
@@ -175,7 +176,10 @@ void KavroOutboxPill::resizeEvent(QResizeEvent*) {
 
 void KavroOutboxPill::changeEvent(QEvent* event) {
   if (event->type() == QEvent::LayoutDirectionChange) resizeEvent(nullptr);
-  if (event->type() == QEvent::PaletteChange) sync_->setInk(textColor());
+  if (event->type() == QEvent::PaletteChange) {
+    sync_->setInk(textColor());
+    sync_->setBackdrop(fill());
+  }
   PaintedControl::changeEvent(event);
 }
 

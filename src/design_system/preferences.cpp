@@ -16,7 +16,11 @@ KavroLanguagePicker::KavroLanguagePicker(const QString& locale, std::function<vo
     : KavroSegmented<QString>(
           {{QStringLiteral("en"), QStringLiteral("English"), QStringLiteral("language-en"), {}},
            {QStringLiteral("ar"), QStringLiteral("العربية"), QStringLiteral("language-ar"), {}}},
-          codeFor(locale), std::move(onChanged), KavroSegmentStyle::buttons, false, parent) {}
+          codeFor(locale), std::move(onChanged), KavroSegmentStyle::buttons, false, parent) {
+  // The same sides in either direction: a switch of language flips the page, and the button just
+  // tapped (or about to be) must not jump to the other side.
+  setLayoutDirection(Qt::LeftToRight);
+}
 
 QString KavroLanguagePicker::codeFor(const QString& locale) {
   return locale.startsWith(QLatin1String("ar")) ? QStringLiteral("ar") : QStringLiteral("en");

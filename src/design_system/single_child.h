@@ -2,7 +2,10 @@
 // The base of the wrappers that hold one child filling them (a row under a sweep, a bell, a count, a
 // page under cart flights): the wrapper takes the child's sizes and keeps it at its full size.
 
+#include <QColor>
 #include <QWidget>
+
+#include <optional>
 
 namespace kavro {
 
@@ -28,6 +31,18 @@ class SquareMark : public QWidget {
  public:
   qreal side() const { return size_; }
   QSize sizeHint() const override { return QSize(qCeil(size_), qCeil(size_)); }
+  // The solid colour the mark sits on, painted under it: an animated mark is then opaque, and each of
+  // its frames repaints its own pixels only, never its parents'. None (or a translucent colour): the
+  // mark is see-through.
+  void setBackdrop(std::optional<QColor> color) {
+    const bool solid = color && color->alpha() == 255;
+    if (solid && palette().color(QPalette::Window) != *color) {
+      QPalette p = palette();
+      p.setColor(QPalette::Window, *color);
+      setPalette(p);
+    }
+    if (solid != autoFillBackground()) setAutoFillBackground(solid);
+  }
 
  protected:
   SquareMark(qreal size, QWidget* parent) : QWidget(parent), size_(size) {

@@ -7,6 +7,7 @@
 
 #include <stdexcept>
 
+#include "app_core/app_state.h"
 #include "app_core/app_toast.h"
 #include "app_core/connectivity_state.h"
 #include "app_core/core_access.h"

@@ -14,7 +14,7 @@
 #include <functional>
 #include <optional>
 
-#include "app_core/app_state.h"
+#include "app_core/sell_layout.h"
 #include "core_bridge/generated/api/cart.h"
 #include "core_bridge/generated/api/catalog.h"
 #include "feature_order/order_providers.h"

@@ -203,8 +203,11 @@ void DrawersCard::rebuild() {
   qDeleteAll(kept);
   if (shown > 0) {
     list_->layout()->addWidget(new KavroHairline(true));
-    auto* note = new RoleText(tr("till.force_close_unavailable"), KavroType::bodySm(), &KavroColors::textSecondary);
-    note->setContentsMargins(20, 12, 20, 12);
+    // The text draws over its whole box, so the inset is a margin around it.
+    auto* note = new QWidget;
+    auto* inset = stretchedColumn(note, 0);
+    inset->setContentsMargins(20, 12, 20, 12);
+    inset->addWidget(new RoleText(tr("till.force_close_unavailable"), KavroType::bodySm(), &KavroColors::textSecondary));
     list_->layout()->addWidget(note);
   }
 }

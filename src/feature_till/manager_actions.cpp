@@ -101,7 +101,7 @@ ManagerActionsBanner::ManagerActionsBanner(QWidget* parent)
   banner_->setAction([this] {
     launch(KavroPages::push<bool>(this, [] { return new ManagerActionsScreen(); }), "review page");
   });
-  hide();
+  // Not hidden before its first rebuild: a hidden widget placed with its parent is never told so.
   whenPlaced(this, [this] { ref_.rebuildNow(); });
 }
 
@@ -140,7 +140,7 @@ ManagerActionsScreen::ManagerActionsScreen(QWidget* parent) : QWidget(parent), r
     listColumn->addWidget(card);
     listColumn->addWidget(details_);
     empty_ = new EmptyState({.icon = QStringLiteral("checkmark.circle"), .title = trKey(*core, QStringLiteral("review.cleared"))});
-    empty_->setFixedHeight(140);
+    empty_->setMinimumHeight(140);
     authorize_ = new KavroButton(trKey(*core, QStringLiteral("review.title")), [this] { authorize(); },
                                  KavroButtonVariant::primary);
     authorize_->setGlyph(KavroGlyph::lock);
@@ -185,14 +185,8 @@ void ManagerActionsScreen::rebuild() {
   empty_->setVisible(!pending);
   authorize_->setVisible(pending);
   authorize_->setButtonEnabled(view.canAuthorize());
-  while (QLayoutItem* item = rows_->layout()->takeAt(0)) {
-    delete item->widget();
-    delete item;
-  }
-  while (QLayoutItem* item = details_->layout()->takeAt(0)) {
-    delete item->widget();
-    delete item;
-  }
+  clearLater(rows_);
+  clearLater(details_);
   if (!pending) return;
   bool first = true;
   for (const ManagerActionView& action : view.actions()) {

@@ -85,6 +85,17 @@ KavroTone toneOf(till::Tone tone) {
   return KavroTone::neutral;
 }
 
+void clearLater(QWidget* box) {
+  while (QLayoutItem* item = box->layout()->takeAt(0)) {
+    if (QWidget* w = item->widget()) {
+      w->hide();
+      w->setParent(nullptr);
+      w->deleteLater();
+    }
+    delete item;
+  }
+}
+
 QWidget* busyTile() {
   auto* box = new QWidget;
   box->setFixedSize(44, 44);

@@ -31,13 +31,6 @@ namespace {
 
 const QString kRecordAct = QStringLiteral("inventory.waste.record");
 
-void clearBox(QWidget* box) {
-  while (QLayoutItem* item = box->layout()->takeAt(0)) {
-    delete item->widget();
-    delete item;
-  }
-}
-
 // A wrap of chips, one per label, the one equal to `selected` drawn selected.
 QWidget* chipWrap(const QStringList& labels, const QStringList& values, const QString& selected,
                   const std::function<void(const QString&)>& onPick, const QString& namePrefix) {
@@ -232,7 +225,7 @@ void WasteScreen::rebuild() {
   if (recorded_) success_->setText(*recorded_);
   static_cast<KavroSegmented<QString>*>(kind_)->setValue(form_.kind);
 
-  clearBox(results_);
+  clearLater(results_);
   const qsizetype count = items ? itemResults.size() : ingredientResults.size();
   if (count == 0) {
     results_->layout()->addWidget(new RoleText(tr("waste.empty"), KavroType::bodySm(), &KavroColors::textMuted));
@@ -259,7 +252,7 @@ void WasteScreen::rebuild() {
     results_->layout()->addWidget(card);
   }
 
-  clearBox(sizesBox_);
+  clearLater(sizesBox_);
   sizesBox_->setVisible(form_.targetId && !sizes_.isEmpty());
   if (form_.targetId && !sizes_.isEmpty()) {
     sizesBox_->layout()->addWidget(new KavroSectionHeader(tr("waste.size")));
@@ -269,7 +262,7 @@ void WasteScreen::rebuild() {
     }, QStringLiteral("waste.size.")));
   }
 
-  clearBox(unitsBox_);
+  clearLater(unitsBox_);
   unitsBox_->setVisible(units_.size() >= 2);
   if (units_.size() >= 2) {
     unitsBox_->layout()->addWidget(chipWrap(units_, units_, form_.unit, [this](const QString& unit) {
@@ -278,7 +271,7 @@ void WasteScreen::rebuild() {
     }, QStringLiteral("waste.unit.")));
   }
 
-  clearBox(reasonsBox_);
+  clearLater(reasonsBox_);
   reasonsBox_->layout()->addWidget(new KavroSectionHeader(tr("waste.reason")));
   QStringList reasonLabels;
   QStringList reasonCodes;
@@ -299,7 +292,7 @@ void WasteScreen::rebuild() {
     } catch (const KavroError&) {
     }
   }
-  clearBox(preview_);
+  clearLater(preview_);
   preview_->setVisible(preview.has_value());
   if (preview) {
     auto* header = new KavroSectionHeader(tr("waste.takes"));

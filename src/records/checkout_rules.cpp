@@ -93,16 +93,17 @@ QList<ReceiptRow> lineRows(const ReceiptLineView& line, const QString& noteLabel
 
   const qint64 q = std::max<qint64>(1, line.qty());
   const qint64 mods = pricedTotal(line.modifiers(), line.extras());
-  const std::optional<qint64> unit =
-      line.lineTotalMinor() % q == 0 ? std::optional<qint64>(line.lineTotalMinor() / q) : std::nullopt;
-  const bool itemised = unit && *unit - mods >= 0 && mods >= 1;
+  // Itemised only where the line total splits evenly into units that hold their priced modifiers.
+  const bool even = line.lineTotalMinor() % q == 0;
+  const qint64 unit = even ? line.lineTotalMinor() / q : 0;
+  const bool itemised = even && unit - mods >= 0 && mods >= 1;
   QString title = nameWithSize(line.name(), line.sizeName());
   if (!itemised && q != 1) title = QString::number(q) + QStringLiteral("× ") + title;
-  rows.append(ReceiptRow{title, money(itemised ? *unit - mods : line.lineTotalMinor()), true, false, QString()});
+  rows.append(ReceiptRow{title, money(itemised ? unit - mods : line.lineTotalMinor()), true, false, QString()});
   modifierRows(rows, line.modifiers(), QStringLiteral("  + "), itemised, money);
   modifierRows(rows, line.extras(), QStringLiteral("  + "), itemised, money);
   if (itemised)
-    rows.append(ReceiptRow{QString::number(q) + QStringLiteral(" × ") + money(*unit), money(line.lineTotalMinor()), true,
+    rows.append(ReceiptRow{QString::number(q) + QStringLiteral(" × ") + money(unit), money(line.lineTotalMinor()), true,
                            false, QString()});
   if (line.staffCompLabel())
     rows.append(ReceiptRow{QStringLiteral("  ★ ") + *line.staffCompLabel(),

@@ -41,10 +41,6 @@ QCoro::Task<bool> waitAtMost(Millis limit, std::function<QCoro::Task<>(Cancellat
   co_return inTime;
 }
 
-QCoro::Task<bool> waitAtMost(Millis limit, QCoro::Task<> work) {
-  co_return (co_await detail::bounded<void>(limit, std::move(work))).has_value();
-}
-
 void launch(QCoro::Task<> task, const char* where) {
   // The returned task is dropped on purpose: QCoro keeps a running coroutine until it finishes.
   guarded(std::move(task), where);

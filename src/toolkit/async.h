@@ -238,7 +238,8 @@ QCoro::Task<Outcome<T>> bounded(Millis limit, Awaitable work) {
 }  // namespace detail
 
 // Waits for `future` at most `limit`: its value (an ended void future gives detail::Ended), or none
-// when the limit came first. Its failure within the limit comes out here.
+// when the limit came first. Its failure within the limit comes out here. A future only watches a
+// result, so nothing is cancelled; to bound work, give the work itself (below).
 template <class T>
 QCoro::Task<detail::Outcome<T>> waitAtMost(Millis limit, Future<T> future) {
   co_return co_await detail::bounded<T>(limit, std::move(future));
@@ -248,16 +249,6 @@ QCoro::Task<detail::Outcome<T>> waitAtMost(Millis limit, Future<T> future) {
 // first. Work given up on is cancelled: it stops at its next check, and how it then ends is dropped.
 // Its failure within the limit comes out here.
 QCoro::Task<bool> waitAtMost(Millis limit, std::function<QCoro::Task<>(Cancellation)> work);
-
-// Waits for `work` at most `limit` on the toolkit clock: its value when it ends in time, none when the
-// limit comes first. The work is not cancelled: it goes on unwatched with what it holds, and how it
-// ends late is dropped. A failure within the limit comes out here.
-template <class T>
-requires(!std::is_void_v<T>) QCoro::Task<std::optional<T>> waitAtMost(Millis limit, QCoro::Task<T> work) {
-  co_return co_await detail::bounded<T>(limit, std::move(work));
-}
-// The same for a task without a value: true when it ended in time.
-QCoro::Task<bool> waitAtMost(Millis limit, QCoro::Task<> work);
 
 // Runs one call at a time; callers that arrive while it runs get the same result.
 template <class T>

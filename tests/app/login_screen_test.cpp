@@ -194,6 +194,28 @@ TEST(LoginScreen, InArabicThePadStillReadsFromTheLeft) {
   EXPECT_LT(x("0"), x("back")) << "backspace at the bottom right";
 }
 
+// The brand panel's lockup starts at the start edge's margin (48) in either language: the Arabic
+// lockup in Arabic, not the Latin one pushed in from the right.
+TEST(LoginScreen, TheLockupStartsAtTheStartMargin) {
+  for (const Look& look : {Look{"light_ltr", false, false}, Look{"light_rtl", false, true}}) {
+    SignInScene scene(look, kTablet.size);
+    scene.showLogin();
+    QWidget* brand = scene.page.findChild<QWidget*>(QStringLiteral("auth.brand"));
+    ASSERT_NE(brand, nullptr);
+    const QImage image = brand->grab().toImage();
+    const QColor ground = image.pixelColor(2, 2);
+    // The start-most inked column of the lockup's band, from the start edge.
+    int inset = image.width();
+    for (int y = 50; y < 74; ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (image.pixelColor(x, y) != ground) {
+          inset = std::min(inset, look.rtl ? image.width() - 1 - x : x);
+          if (!look.rtl) break;
+        }
+    EXPECT_NEAR(inset, 48, 6) << look.name;
+  }
+}
+
 TEST(LoginScreen, AnEmptyBranchNameShowsTheBranchWord) {
   SignInScene scene;
   QCoro::Task<> unnamed = scene.sim.bridge().setDeviceBranch(QStringLiteral("br-olaya"), QStringLiteral("  "));

@@ -15,8 +15,8 @@ TEST(SchemaCensus, MatchesTheCoreInterface) {
   EXPECT_EQ(census::synchronous, 92);
   EXPECT_EQ(census::asynchronous, 171);
   EXPECT_EQ(census::stream, 2);
-  EXPECT_EQ(census::fallible, 178);
-  EXPECT_EQ(census::infallible, 87);
+  EXPECT_EQ(census::fallible, 180);
+  EXPECT_EQ(census::infallible, 85);
 }
 
 }  // namespace

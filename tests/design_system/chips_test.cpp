@@ -261,5 +261,21 @@ TEST(Pickers, ReportChoicesThroughTheirCallbacks) {
   EXPECT_EQ(KavroLanguagePicker::codeFor(QString()), QStringLiteral("en"));
 }
 
+// English stays on the left and Arabic on the right whichever way the page around them runs.
+TEST(Pickers, TheLanguageButtonsKeepTheirSidesInEitherDirection) {
+  for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+    QWidget window;
+    window.setLayoutDirection(direction);
+    auto* language = new KavroLanguagePicker(QStringLiteral("en"), [](const QString&) {}, &window);
+    language->setGeometry(0, 0, 480, 44);
+    window.show();
+    QCoreApplication::sendPostedEvents();
+    const QWidget* english = window.findChild<QWidget*>(QStringLiteral("language-en"));
+    const QWidget* arabic = window.findChild<QWidget*>(QStringLiteral("language-ar"));
+    ASSERT_TRUE(english && arabic);
+    EXPECT_LT(english->geometry().center().x(), arabic->geometry().center().x()) << direction;
+  }
+}
+
 }  // namespace
 }  // namespace kavro

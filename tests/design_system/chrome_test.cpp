@@ -393,3 +393,56 @@ TEST(ChromeGallery, PiecesInEveryLook) {
 
 }  // namespace
 }  // namespace kavro
+
+namespace kavro {
+namespace {
+
+// The person on the rail: a usual full name shows whole, a long one is cut with an ellipsis.
+TEST(ChromeRail, ThePersonsNameUsesTheRailsWidth) {
+  for (const auto& [name, cut] : {std::pair{"Layla Mansour", false}, std::pair{"Abdulrahman Al-Qahtani", true}}) {
+    chrome::Who who(true);
+    who.setPerson(KavroPerson{QString::fromUtf8(name), QStringLiteral("L"), false}, nullptr);
+    EXPECT_EQ(who.name().measure(who.width()).cut, cut) << name;
+  }
+}
+
+// Counts the paints a widget receives.
+struct PaintCounter : QObject {
+  int paints = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+// The chrome's looping marks (the pill's breathing glyph, the rail's brand mark) repaint their own
+// pixels on each frame: the pill, the rail and the page under them are not painted again.
+TEST(ChromeAtRest, LoopingMarksRepaintOnlyThemselves) {
+  test::MotionStage stage;
+  overrideMedia(&stage.page, {.reducedMotion = false});
+  auto* rail = stage.add(new KavroRail());
+  auto* pill = stage.add(new KavroOutboxPill(OutboxState::synced, QStringLiteral("Online"), 0, nullptr));
+  stage.show();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(pill->findChild<SyncGlyph*>()->breatheLoop().isAnimating());
+  ASSERT_TRUE(rail->mark()->isMoving());
+
+  PaintCounter page, railPaints, pillPaints, glyph, mark;
+  stage.page.installEventFilter(&page);
+  rail->installEventFilter(&railPaints);
+  pill->installEventFilter(&pillPaints);
+  pill->findChild<SyncGlyph*>()->installEventFilter(&glyph);
+  rail->mark()->installEventFilter(&mark);
+  for (int frame = 0; frame < 30; ++frame) {
+    stage.clock.advance(16ms);
+    QCoreApplication::processEvents();
+  }
+  EXPECT_GT(glyph.paints, 0);
+  EXPECT_GT(mark.paints, 0);
+  EXPECT_EQ(pillPaints.paints, 0);
+  EXPECT_EQ(railPaints.paints, 0);
+  EXPECT_EQ(page.paints, 0);
+}
+
+}  // namespace
+}  // namespace kavro

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 
+#include "app_core/app_state.h"
 #include "app_core/core_access.h"
 #include "app_core/shell_state.h"
 #include "feature_order/kitchen_chits.h"

@@ -7,6 +7,7 @@
 
 #include <QTest>
 
+#include "app_core/app_state.h"
 #include "app_core/app_toast.h"
 #include "app_core/shell_state.h"
 #include "app_core/ticks.h"

@@ -85,7 +85,9 @@ TEST_F(Review, TheBannerShowsWhileActsWaitAndOpensThePage) {
 TEST_F(Review, TappingTheOnlyActionLeavesItPicked) {
   core.reviewView = viewOf({"a"});
   open();
-  page->toggle(QStringLiteral("a"));
+  // A real tap: the row is rebuilt under its own tap.
+  QTest::mouseClick(page->findChild<QWidget*>(QStringLiteral("review.action.a")), Qt::LeftButton);
+  scene.settle();
   EXPECT_TRUE(page->selected().isEmpty());
   EXPECT_EQ(page->rowsShown(), QStringList{"a=1"});
 }

@@ -4,6 +4,7 @@
 // force closes, the tab read again when a pushed page pops; and the drawer home rendered.
 #include <gtest/gtest.h>
 
+#include <QLayout>
 #include <QTest>
 
 #include "app_core/shell_state.h"
@@ -11,6 +12,7 @@
 #include "design_system/list_row.h"
 #include "design_system/status.h"
 #include "feature_till/cash_movements_screen.h"
+#include "feature_till/manager_actions.h"
 #include "feature_till/till_report_sheet.h"
 #include "feature_till/till_scene.h"
 #include "feature_till/till_screen.h"
@@ -93,6 +95,32 @@ TEST_F(TillTab, WithoutATillTheOpenTillFormShows) {
   EXPECT_FALSE(screen->home());
   EXPECT_TRUE(screen->headerActions().isEmpty());
 }
+
+// The banner, the waste card and the drawers below the form; the banner first on the drawer home.
+class TillTabFaces : public TillTab, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TillTabFaces, TheReviewBannerShowsWhileActsWait) {
+  const bool open = GetParam();
+  if (!open) {
+    core.ownTill.reset();
+    scene.c().notifier(shellProvider).refresh();
+  }
+  core.onCanRecordWaste = [] { return true; };
+  core.reviewView = ManagerActionsView(2, {}, QStringLiteral("2 actions wait"), true, QString());
+  this->open();
+  auto* banner = screen->findChild<QWidget*>(QStringLiteral("review.banner"));
+  ASSERT_TRUE(banner);
+  EXPECT_TRUE(banner->isVisibleTo(screen));
+  if (!open) {
+    auto* footer = screen->findChild<QWidget*>(QStringLiteral("till.footer"));
+    ASSERT_TRUE(footer);
+    EXPECT_EQ(footer->layout()->itemAt(0)->widget(), banner) << "first in the footer";
+    EXPECT_TRUE(footer->findChild<QWidget*>(QStringLiteral("till.waste_card")));
+    EXPECT_TRUE(footer->findChild<QWidget*>(QStringLiteral("till.drawers"))) << "the scene's user reads the branch";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(OpenOrNot, TillTabFaces, ::testing::Bool());
 
 TEST_F(TillTab, TheStatCardsTellTheQueuedOrdersAndTheCashLines) {
   core.onTillReport = [] { return reportWithCash(0, 0, false); };

@@ -136,9 +136,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WastePage, APreviewShowsWithoutAReasonButRecordingNeedsOne) {
-  page->pickItem(kLatte);
+  // Tapped as a user would: the row and the chip rebuild the page under their own taps.
+  QTest::mouseClick(page->findChild<QWidget*>(QStringLiteral("waste.result.latte")), Qt::LeftButton);
   page->quantityText()->setText(QStringLiteral("2"));
   scene.settle();
+  EXPECT_EQ(page->form().size, QStringLiteral("Small"));
   EXPECT_TRUE(page->previewCard()->isVisibleTo(page));
   EXPECT_FALSE(page->recordButton()->isButtonEnabled());
   QStringList lines;
@@ -148,7 +150,9 @@ TEST_F(WastePage, APreviewShowsWithoutAReasonButRecordingNeedsOne) {
   }
   EXPECT_EQ(lines, (QStringList{"Milk=\u20661.5 l\u2069", "Cups=\u20662 pcs\u2069"}));
   EXPECT_TRUE(page->previewCard()->findChild<QWidget*>(QStringLiteral("waste.partial")));
-  page->setReason(QStringLiteral("spilled"));
+  QTest::mouseClick(page->findChild<QWidget*>(QStringLiteral("waste.reason.spilled")), Qt::LeftButton);
+  scene.settle();
+  EXPECT_EQ(page->form().reason, QStringLiteral("spilled"));
   EXPECT_TRUE(page->recordButton()->isButtonEnabled());
 }
 

@@ -1,5 +1,5 @@
 // The main of every test binary: a QApplication on the offscreen platform, with the bundled fonts where
-// the binary has the design system.
+// the binary has the design system, and its scroll bars.
 #include <gtest/gtest.h>
 
 #include "toolkit/failure.h"
@@ -7,6 +7,7 @@
 
 #if __has_include("design_system/kavro_fonts.h")
 #include "design_system/kavro_fonts.h"
+#include "design_system/scroll_style.h"
 #define KAVRO_TEST_FONTS 1
 #endif
 
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
 #ifdef KAVRO_TEST_FONTS
   if (!kavro::KavroFonts::load()) return 2;
   QApplication::setFont(kavro::KavroFonts::sansFont(14));
+  kavro::installKavroScrollStyle();
 #endif
   // A failure that only reached the last-resort reporter fails the test that caused it; tests that
   // expect one install their own reporter.

@@ -13,7 +13,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "core_bridge/bridge_exception.h"
 #include "core_bridge/generated/api/all.h"
 #include "test_support/printer_bytes.h"
 #include "simcore/printer_address.h"
@@ -38,8 +37,7 @@ class Amounts;
 struct AmountCase {
   const char* name;
   std::function<void(Amounts&, KavroBridge&)> call;
-  // The field a validation error names; empty: the call is refused (an operation without errors of
-  // its own answers with an error reply all the same); "ok": taken.
+  // The field a validation error names; "ok": taken.
   const char* outcome;
 };
 
@@ -56,8 +54,6 @@ TEST_P(Amounts, BeyondTheCeilingAreRefusedNeverWrapped) {
   } catch (const KavroError& error) {
     ASSERT_NE(error.asValidation(), nullptr) << error.toString().toStdString();
     EXPECT_EQ(error.asValidation()->field.toStdString(), outcome);
-  } catch (const BridgeException& error) {
-    EXPECT_EQ(outcome, "") << error.what();
   }
 }
 
@@ -69,18 +65,20 @@ INSTANTIATE_TEST_SUITE_P(
     Wire, Amounts,
     testing::Values(
         AmountCase{"summaryAtTheCeiling", [](auto&, KavroBridge& c) { summary(c, kCeiling, 0, kCeiling); }, "ok"},
-        AmountCase{"summaryDueMax", [](auto&, KavroBridge& c) { summary(c, kMax, 0, 0); }, ""},
-        AmountCase{"summaryDueMin", [](auto&, KavroBridge& c) { summary(c, kMin, 0, 0); }, ""},
-        AmountCase{"summaryMaxLessOneWithATipOfTwo", [](auto&, KavroBridge& c) { summary(c, kMax - 1, 2, 0); }, ""},
-        AmountCase{"summaryTenderedMax", [](auto&, KavroBridge& c) { summary(c, 100, 0, kMax); }, ""},
+        AmountCase{"summaryDueMax", [](auto&, KavroBridge& c) { summary(c, kMax, 0, 0); }, "dueMinor"},
+        AmountCase{"summaryDueMin", [](auto&, KavroBridge& c) { summary(c, kMin, 0, 0); }, "dueMinor"},
+        AmountCase{"summaryMaxLessOneWithATipOfTwo", [](auto&, KavroBridge& c) { summary(c, kMax - 1, 2, 0); }, "dueMinor"},
+        AmountCase{"summaryTenderedMax", [](auto&, KavroBridge& c) { summary(c, 100, 0, kMax); }, "tenderedMinor"},
+        AmountCase{"summaryDueAndTipEachAtTheCeiling",
+                   [](auto&, KavroBridge& c) { summary(c, kCeiling, kCeiling, 0); }, "tip_minor"},
         AmountCase{"summaryLegsMax",
                    [](auto&, KavroBridge& c) {
                      summary(c, 100, 0, 0, {CheckoutSplit(QStringLiteral("card"), kMax),
                                             CheckoutSplit(QStringLiteral("cash"), kMax)});
                    },
-                   ""},
+                   "amountMinor"},
         AmountCase{"countCheckMinAgainstMax",
-                   [](auto&, KavroBridge& c) { (void)c.closeCountCheck(kMin, kMax); }, ""},
+                   [](auto&, KavroBridge& c) { (void)c.closeCountCheck(kMin, kMax); }, "expectedMinor"},
         AmountCase{"cashMovementMax",
                    [](Amounts& f, KavroBridge& c) {
                      f.settled(c.openTill(kBranchFloat, std::nullopt));
@@ -128,6 +126,41 @@ INSTANTIATE_TEST_SUITE_P(
                     TextCase{"noteBeyondItsBound", QString(1001, QLatin1Char('n')), "note"},
                     TextCase{"noteWithANul", QString::fromStdU16String(u"no\0onions"s), "text"},
                     TextCase{"arabicNote", QStringLiteral("بدون بصل"), ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Texts and amounts inside a record are held to the same bounds as the call's own arguments.
+struct RecordCase {
+  const char* name;
+  std::function<CheckoutInput()> input;
+  const char* field;
+};
+
+class RecordFields : public test::SimcoreTellerFixture, public testing::WithParamInterface<RecordCase> {};
+
+TEST_P(RecordFields, AreBoundedLikeArguments) {
+  const OptText cart = QStringLiteral("tb-1");
+  settled(core->cartAdd(cart, QStringLiteral("it-latte"), QString(), 0));
+  const KavroError error = failure(core->checkout(cart, GetParam().input()));
+  ASSERT_NE(error.asValidation(), nullptr) << error.toString().toStdString();
+  EXPECT_EQ(error.asValidation()->field, QString::fromLatin1(GetParam().field));
+  EXPECT_EQ(settled(core->cartLines(cart)).size(), 1) << "nothing sold";
+}
+
+CheckoutInput paying(OptText customerName, QList<CheckoutSplit> splits = {}) {
+  return CheckoutInput(QStringLiteral("card"), 0, 0, std::nullopt, std::move(customerName), std::move(splits),
+                       std::nullopt, {}, false, std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Wire, RecordFields,
+    testing::Values(
+        RecordCase{"customerNameBeyondItsBound", [] { return paying(QString(201, QLatin1Char('n'))); }, "customerName"},
+        RecordCase{"splitMethodBeyondItsBound",
+                   [] { return paying(std::nullopt, {CheckoutSplit(QString(1001, QLatin1Char('m')), 100)}); },
+                   "methodId"},
+        RecordCase{"splitAmountBeyondTheCeiling",
+                   [] { return paying(std::nullopt, {CheckoutSplit(QStringLiteral("card"), kCeiling + 1)}); },
+                   "amountMinor"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A network printer that resets the connection while the job is being written: the error says the printer

@@ -4,6 +4,16 @@
 // checked against sums worked out by hand, and customers: search, creation, addresses and links.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <cstring>
+
+#include <SQLiteCpp/Statement.h>
+
 #include "core_bridge/generated/api/all.h"
 #include "simcore/session_core.h"
 #include "simcore/sim_clock.h"
@@ -118,6 +128,60 @@ TEST_F(SimcoreOrders, ATillListsItsOwnSalesNewestFirstWithTheirStatus) {
   EXPECT_TRUE(settled(core->listOrdersForTill(QStringLiteral("till-old"))).isEmpty());
   // Without an open till of one's own there is no list.
   EXPECT_TRUE(settled(core->listTillOrders()).isEmpty());
+}
+
+// The SQL of every statement `run` starts on the store.
+template <class F>
+QStringList statementsOf(SQLite::Database& db, F run) {
+  QStringList seen;
+  sqlite3_trace_v2(
+      db.getHandle(), SQLITE_TRACE_STMT,
+      [](unsigned, void* into, void*, void* sql) {
+        const char* text = static_cast<const char*>(sql);
+        if (std::strncmp(text, "--", 2) != 0) static_cast<QStringList*>(into)->append(QString::fromUtf8(text));
+        return 0;
+      },
+      &seen);
+  run();
+  sqlite3_trace_v2(db.getHandle(), 0, nullptr, nullptr);
+  return seen;
+}
+
+// Whether the plan of `sql` reads `table` inside a subquery run once per row of another.
+bool readsPerRow(SQLite::Database& db, const QString& sql, const QString& table) {
+  SQLite::Statement plan(db, "EXPLAIN QUERY PLAN " + sql.toStdString());
+  QHash<int, int> parentOf;
+  QSet<int> perRow;
+  bool found = false;
+  while (plan.executeStep()) {
+    const int id = plan.getColumn(0).getInt(), parent = plan.getColumn(1).getInt();
+    const QString detail = QString::fromUtf8(plan.getColumn(3).getText());
+    parentOf[id] = parent;
+    if (detail.startsWith(QLatin1String("CORRELATED"))) perRow << id;
+    if (!detail.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(table)))) continue;
+    for (int at = parent; at != 0 && !found; at = parentOf.value(at)) found = perRow.contains(at);
+  }
+  return found;
+}
+
+// A sale still waiting in the outbox says so in the lists; the outbox is read once per list, not once
+// per sale, so a long queue while offline does not multiply the cost of every listed sale.
+TEST_F(SimcoreOrders, TheListsReadTheOutboxOncePerList) {
+  simcore::TestControl::setOffline(true);
+  const ReceiptView first = sellAt("2026-12-14T07:10:00Z", {kKarak});
+  const ReceiptView second = sellAt("2026-12-14T07:20:00Z", {kCroissant});
+  exec("UPDATE outbox SET state = 'dead' WHERE json_extract(payload, '$.orderId') = '" +
+       second.orderId().toStdString() + "'");
+  QList<OrderSummaryView> list;
+  const QStringList sql = statementsOf(site->store().db(), [&] { list = settled(core->listTillOrders()); });
+  ASSERT_EQ(list.size(), 2);
+  EXPECT_EQ(list[0].status(), QStringLiteral("failed"));
+  EXPECT_TRUE(list[1].queued());
+  EXPECT_EQ(list[1].id(), first.orderId());
+  ASSERT_FALSE(sql.isEmpty());
+  for (const QString& statement : sql)
+    EXPECT_FALSE(readsPerRow(site->store().db(), statement, QStringLiteral("outbox"))) << statement.toStdString();
+  simcore::TestControl::setOffline(false);
 }
 
 TEST_F(SimcoreOrders, TheBranchSearchPagesNewestFirstAndFiltersVoided) {

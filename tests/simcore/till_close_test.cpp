@@ -4,6 +4,8 @@
 // question; the held orders a close leaves; the count check; who may read which report.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "core_bridge/generated/api/all.h"
 #include "simcore/session_core.h"
 #include "simcore/sim_clock.h"
@@ -212,6 +214,71 @@ TEST_F(SimcoreTillClose, AnotherOpenTillMeansNoLastTillQuestion) {
   EXPECT_FALSE(settled(core->closeTillPreview()).lastTillWarning());
   settled(core->closeTill(kFloat, std::nullopt, {}, false));
   EXPECT_FALSE(core->ownOpenTill());
+}
+
+// Every till read is scoped to its till: another till holding a copy of this till's whole day (its
+// sales and their payments, refunds, cash movements, spot checks, notices, reconciliation and held
+// orders) changes none of what this till reads.
+TEST_F(SimcoreTillClose, AnotherTillsRowsNeverReachThisTillsFigures) {
+  const QString tillId = openTill();
+  const ReceiptView cash = sell({kKarak, kCroissant}, "cash", 2000);
+  sell({kKarak}, "card", 0);
+  refundCash(cash, 700, tillId);
+  settled(core->recordCashMovement(-1500, QStringLiteral("Milk"), QStringLiteral("pay_out"), std::nullopt));
+  settled(core->cartAdd(kCounter, kCroissant, QString(), 1));
+  settled(core->holdCartOnTable(kCounter, QStringLiteral("Mona"), std::nullopt, std::nullopt, std::nullopt));
+  site->store().db().exec(
+      "INSERT INTO till_notices (till_id, text) SELECT id, 'note' FROM tills;"
+      "INSERT INTO till_reconciliation (till_id, method_id, system_minor, status) "
+      "SELECT id, 'card', 700, 'checked' FROM tills");
+
+  // By value: the records compare their lists by identity.
+  const auto read = [&] {
+    const TillReportView r = settled(core->tillReport());
+    const CloseTillPreviewView p = settled(core->closeTillPreview());
+    const ClosePreflightView held = core->closePreflight();
+    return std::make_tuple(
+        std::make_tuple(r.expectedCashMinor(), r.paymentsMinor(), r.auxMinor(), r.voidedMinor(), r.refundsMinor(),
+                        r.refundsCashMinor(), r.refundCount(), r.cashInRefundedMinor(), r.taxMinor(),
+                        r.serviceMinor(), r.serviceWaivedCount(), r.serviceWaivedMinor(), r.auxValue(),
+                        r.cashInMinor(), r.cashOutMinor(), r.payments(), r.cashLines(), r.firstNumber(),
+                        r.lastNumber(), r.reconciliation(), r.flagged(), r.spotLines()),
+        std::make_tuple(p.till(), p.auxMinor(), p.methods()),
+        std::make_tuple(held.heldCount(), held.heldTotalMinor(), held.held()),
+        settled(core->listCashMovements()), settled(core->listTillOrders()), settled(core->listOrdersForTill(tillId)));
+  };
+  const auto before = read();
+
+  // The copy: every row keyed by this till, under new ids, on a closed till of the manager's.
+  const std::string from = "'" + tillId.toStdString() + "'";
+  const std::string mine = "SELECT id FROM orders WHERE till_id = " + from;
+  const auto copy = [&](const std::string& table, const std::string& where, const std::string& sets) {
+    site->store().db().exec("CREATE TEMP TABLE copied AS SELECT * FROM " + table + " WHERE " + where + ";" +
+                            "UPDATE copied SET " + sets + ";" + "INSERT INTO " + table +
+                            " SELECT * FROM copied; DROP TABLE copied;");
+  };
+  copy("tills", "id = " + from,
+       "id = 'till-b', staff_id = 'stf-manager-01', device_code = 'T2', status = 'closed', "
+       "closed_at = '2026-12-14T09:00:00.000Z'");
+  copy("orders", "till_id = " + from,
+       "id = id || '-b', number = number + 1000, display_ref = display_ref || 'b', till_id = 'till-b'");
+  copy("payments", "order_id IN (" + mine + ")", "id = id || '-b', order_id = order_id || '-b'");
+  copy("order_lines", "order_id IN (" + mine + ")", "id = id || '-b', order_id = order_id || '-b'");
+  copy("refunds", "till_id = " + from, "id = id || '-b', order_id = order_id || '-b', till_id = 'till-b'");
+  copy("cash_movements", "till_id = " + from, "id = id || '-b', till_id = 'till-b'");
+  copy("spot_views", "till_id = " + from, "id = id || '-b', till_id = 'till-b'");
+  copy("till_notices", "till_id = " + from, "seq = seq + 1000, till_id = 'till-b'");
+  copy("till_reconciliation", "till_id = " + from, "till_id = 'till-b'");
+  copy("held_orders", "till_id = " + from, "id = id || '-b', till_id = 'till-b', started_by = 'stf-manager-01'");
+  ASSERT_EQ(site->store().db().execAndGet("SELECT count(*) FROM orders WHERE till_id = 'till-b'").getInt(), 2);
+
+  const auto after = read();
+  EXPECT_TRUE(std::get<0>(after) == std::get<0>(before)) << "report";
+  EXPECT_TRUE(std::get<1>(after) == std::get<1>(before)) << "close preview";
+  EXPECT_TRUE(std::get<2>(after) == std::get<2>(before)) << "held orders before closing";
+  EXPECT_TRUE(std::get<3>(after) == std::get<3>(before)) << "cash movements";
+  EXPECT_TRUE(std::get<4>(after) == std::get<4>(before)) << "own till's orders";
+  EXPECT_TRUE(std::get<5>(after) == std::get<5>(before)) << "orders by till";
 }
 
 TEST_F(SimcoreTillClose, HeldOrdersOfThisTillAreCountedBeforeClosing) {

@@ -223,13 +223,22 @@ TEST_F(SimcoreReview, ABatchAuthorizesExactlyTheIdsSent) {
   EXPECT_EQ(core->pendingManagerActions().count(), 0u);
 }
 
+// The till screen reads the flags again on every change of the tills: a refresh that moves no flag
+// announces nothing, or the two keep each other going.
 TEST_F(SimcoreReview, AWriteOffTheServiceRefusedShowsAsRefused) {
   signIn("9999");
   site->deviceSync().with([](simcore::DeviceSync& sync) { sync.outbox().refuseNext(QStringLiteral("stock closed")); });
   costly();
   EXPECT_EQ(core->pendingManagerActions().actions().first().status(), QStringLiteral("pending"));
+  {
+    test::TableChanges changes;
+    EXPECT_EQ(settled(core->refreshReviewFlags()), 1u);
+    EXPECT_EQ(core->pendingManagerActions().actions().first().status(), QStringLiteral("refused"));
+    EXPECT_EQ(changes.seen(), QList<QStringList>{{"tills"}});
+  }
+  test::TableChanges changes;
   EXPECT_EQ(settled(core->refreshReviewFlags()), 1u);
-  EXPECT_EQ(core->pendingManagerActions().actions().first().status(), QStringLiteral("refused"));
+  EXPECT_EQ(changes.seen(), QList<QStringList>{}) << "nothing moved";
 }
 
 }  // namespace

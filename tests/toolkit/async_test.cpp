@@ -128,13 +128,6 @@ TEST(Completer, DroppingItUnfinishedFailsItsAwaiters) {
 
 // ---- waitAtMost ---------------------------------------------------------------------------------
 
-// A task that answers after `at` on the clock (with a value or a failure), or never; its frame holds a
-// FrameLocal so a test sees when the work has really ended.
-QCoro::Task<int> answerAt(Future<int> answer, int* workEnded) {
-  const test::FrameLocal local(workEnded);
-  co_return co_await answer;
-}
-
 struct WaitCase {
   const char* name;
   std::optional<int> answerAtMs;  // none: never
@@ -156,19 +149,16 @@ TEST_P(WaitAtMost, GivesWhatComesInTimeAndNothingAfterTheLimit) {
       if (fails) answer.fail(std::make_exception_ptr(std::runtime_error("printer jammed")));
       else answer.complete(7);
     });
-  int workEnded = 0;
   Outcome<std::optional<int>> out;
-  launch(into(waitAtMost(Millis{15000}, answerAt(answer.future(), &workEnded)), &out));
+  launch(into(waitAtMost(Millis{15000}, answer.future()), &out));
   clock.advance(Millis{14999});
   EXPECT_EQ(out.done, c.answerAtMs && *c.answerAtMs <= 14999);
   clock.advance(Millis{1});
   ASSERT_TRUE(out.done);
   EXPECT_EQ(out.error, c.error);
   EXPECT_EQ(out.value.value_or(std::nullopt), c.value);
-  // Past the limit the work is not cancelled: it runs to its end, and how it ends goes nowhere.
-  EXPECT_EQ(workEnded, c.answerAtMs && *c.answerAtMs < 15000 ? 1 : 0);
+  // A late answer, value or failure, goes nowhere.
   clock.advance(Millis{60000});
-  EXPECT_EQ(workEnded, c.answerAtMs ? 1 : 0);
   EXPECT_TRUE(capture.reports.empty());
   answer.complete(0);
 }
@@ -182,21 +172,32 @@ INSTANTIATE_TEST_SUITE_P(
                       WaitCase{"NoAnswer", std::nullopt, false, std::nullopt, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
-QCoro::Task<> endsAfter(Future<int> answer) {
-  co_await answer;
+// Work in steps of 10 ms that checks for cancellation between them; `steps` counts the steps begun.
+QCoro::Task<> stepping(Cancellation cancel, int* steps, int count) {
+  for (int i = 0; i < count; ++i) {
+    cancel.check();
+    ++*steps;
+    co_await delayFor(Millis{10});
+  }
 }
 
-TEST(WaitAtMostWithoutValue, TellsWhetherTheTaskEndedInTime) {
+TEST(WaitAtMostOnWork, WorkGivenUpOnStopsAtItsNextCheckAndItsEndIsDropped) {
   ScopedFakeClock clock;
-  Completer<int> quick, slow;
+  ReportCapture capture;
+  int quickSteps = 0, slowSteps = 0;
   Outcome<bool> inTime, late;
-  launch(into(waitAtMost(Millis{100}, endsAfter(quick.future())), &inTime));
-  launch(into(waitAtMost(Millis{100}, endsAfter(slow.future())), &late));
-  quick.complete(1);
+  std::function<QCoro::Task<>(Cancellation)> quick = [&](Cancellation c) { return stepping(c, &quickSteps, 5); };
+  std::function<QCoro::Task<>(Cancellation)> slow = [&](Cancellation c) { return stepping(c, &slowSteps, 50); };
+  launch(into(waitAtMost(Millis{100}, quick), &inTime));
+  launch(into(waitAtMost(Millis{100}, slow), &late));
   clock.advance(Millis{100});
   EXPECT_EQ(inTime.value, true);
   EXPECT_EQ(late.value, false);
-  slow.complete(1);
+  const int stepsAtLimit = slowSteps;
+  clock.advance(Millis{1000});
+  EXPECT_EQ(quickSteps, 5);
+  EXPECT_EQ(slowSteps, stepsAtLimit);
+  EXPECT_TRUE(capture.reports.empty());
 }
 
 struct Calls {

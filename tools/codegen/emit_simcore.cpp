@@ -34,6 +34,47 @@ std::string handlerClass(const std::string& area) {
   return out + "Handler";
 }
 
+
+bool isMinor(const std::string& name) {
+  return name.size() > 5 && name.compare(name.size() - 5, 5, "Minor") == 0;
+}
+
+// Checks of one value the core takes, at any depth: texts within their bound, amounts (i64 named
+// ...Minor) within the till's ceiling and, with intoRecords, the fields of records and of lists and
+// options of them.
+void emitChecks(std::ostringstream& c, const Schema& s, const Type& type, const std::string& expr,
+                const std::string& name, const std::string& indent, int depth, bool intoRecords = true) {
+  const bool text = type.kind == K::String ||
+                    ((type.kind == K::Optional || type.kind == K::List) && type.elem().kind == K::String);
+  if (text) {
+    c << indent << "glue::checkText(\"" << name << "\", " << expr << ");\n";
+    return;
+  }
+  if (isMinor(name) && (type.kind == K::I64 || (type.kind == K::Optional && type.elem().kind == K::I64))) {
+    c << indent << "glue::checkAmount(\"" << name << "\", " << expr << ");\n";
+    return;
+  }
+  if (!intoRecords || depth > 8) return;
+  const std::string var = "v" + std::to_string(depth);
+  if (type.kind == K::Named) {
+    const Record* record = s.record(type.name);
+    if (!record) return;
+    for (const auto& f : record->fields)
+      if (f.type.kind != K::Absent)
+        emitChecks(c, s, f.type, expr + "." + cppName(f.name) + "()", f.name, indent, depth + 1);
+  } else if ((type.kind == K::Optional || type.kind == K::List) && type.elem().kind == K::Named &&
+             s.record(type.elem().name)) {
+    std::ostringstream inner;
+    emitChecks(inner, s, type.elem(), var, name, indent + "    ", depth + 1);
+    if (inner.str().empty()) return;
+    if (type.kind == K::Optional)
+      c << indent << "if (" << expr << ") {\n" << indent << "    const auto &" << var << " = *" << expr << ";\n";
+    else
+      c << indent << "for (const auto &" << var << " : " << expr << ") {\n";
+    c << inner.str() << indent << "}\n";
+  }
+}
+
 }  // namespace
 
 void emitSimcore(const Schema& s, Files& out) {
@@ -116,18 +157,12 @@ void emitSimcore(const Schema& s, Files& out) {
       for (const auto& p : params(*op, s)) args += (args.empty() ? "" : ", ") + p.name;
       const std::string target = installed + "->" + op->name + '(' + args + ')';
       c << "    glue::answer(call, [&] {\n";
-      // Every text argument within its bound, before the handler sees it.
-      for (const auto& a : op->args) {
-        const bool text = a.type.kind == K::String ||
-                          ((a.type.kind == K::Optional || a.type.kind == K::List) && !a.type.args.empty() &&
-                           a.type.args[0].kind == K::String);
-        if (text) c << "        glue::checkText(\"" << a.name << "\", " << cppName(a.name) << ");\n";
-        // Amounts (i64 arguments named ...Minor) within the till's ceiling either way.
-        const bool amount = a.name.size() > 5 && a.name.compare(a.name.size() - 5, 5, "Minor") == 0 &&
-                            (a.type.kind == K::I64 || (a.type.kind == K::Optional && !a.type.args.empty() &&
-                                                       a.type.args[0].kind == K::I64));
-        if (amount) c << "        glue::checkAmount(\"" << a.name << "\", " << cppName(a.name) << ");\n";
-      }
+      // Every text and amount the call carries within its bound, before the handler sees it: the
+      // arguments of every operation, and inside records those of an operation that can refuse (the
+      // others only render what the front-end already holds, such as a slip of any length).
+      for (const auto& a : op->args)
+        if (a.type.kind != K::Absent && a.type.kind != K::Stream)
+          emitChecks(c, s, a.type, cppName(a.name), a.name, "        ", 0, op->fallible);
       if (op->result.kind == K::Nothing) {
         c << "        " << target << ";\n        call.value();\n";
       } else if (op->result.kind == K::Handle) {

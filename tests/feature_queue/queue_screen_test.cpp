@@ -201,6 +201,26 @@ TEST_F(KdsBoardTest, TheRepaintMovesTonesWithoutACoreCallAndCardsSurviveAReorder
   EXPECT_EQ(board->cardFor("k1")->rowFor("l1")->sweeps(), 1) << "and its line's sweep";
 }
 
+TEST_F(KdsBoardTest, AReloadThatChangedNothingLeavesTheCardAsItIs) {
+  const auto ticket = [](bool bumped) {  // new lists on every call, as every reload brings
+    return ticketAt("k1", "2026-12-14T11:58:00Z",
+                    {KdsLineView("l1", "Wrap", 2, std::nullopt, {"No onion"}, std::nullopt, std::nullopt, std::nullopt,
+                                 bumped, std::nullopt)});
+  };
+  core.kds = {ticket(false)};
+  open();
+  const int builds = board->cardFor("k1")->builds();
+  core.kds = {ticket(false)};
+  launch(kitchen().load());
+  scene.settle();
+  EXPECT_EQ(board->cardFor("k1")->builds(), builds);
+  core.kds = {ticket(true)};
+  launch(kitchen().load());
+  scene.settle();
+  EXPECT_EQ(board->cardFor("k1")->builds(), builds + 1);
+  EXPECT_TRUE(board->cardFor("k1")->rowFor("l1")->line().bumped());
+}
+
 TEST_F(KdsBoardTest, AFailedFirstLoadShowsTheErrorUntilAListArrives) {
   core.failing.insert("kdsList", KavroError::transient("slow"));
   open();

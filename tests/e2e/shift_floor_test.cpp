@@ -43,15 +43,22 @@ class ShiftFloor : public test::ShiftRig {
     ASSERT_NO_FATAL_FAILURE(openTill(QStringLiteral("150"), QStringLiteral("Bank run this morning")));
   }
 
-  // Kitchen lines a person sees struck off (a screen reader hears them as checked).
-  static int bumpedLines(QWidget* board) {
-    int bumped = 0;
-    if (board == nullptr) return bumped;
+  // What a screen reader says of the one widget of that name.
+  QString said(const char* name) const {
+    QWidget* w = shown(name);
+    return w == nullptr ? QStringLiteral("(none shown)") : w->accessibleName();
+  }
+
+  // The kitchen board's lines as a screen reader reads them (they are painted), "(done)" after each one
+  // a person sees struck off.
+  static QStringList kitchenLines(QWidget* board) {
+    QStringList lines;
+    if (board == nullptr) return lines;
     for (QWidget* line : board->findChildren<QWidget*>())
       if (line->isVisible() && line->objectName().startsWith(QLatin1String("line.")))
-        if (QAccessibleInterface* read = QAccessible::queryAccessibleInterface(line); read && read->state().checked)
-          ++bumped;
-    return bumped;
+        if (QAccessibleInterface* read = QAccessible::queryAccessibleInterface(line))
+          lines << read->text(QAccessible::Name) + (read->state().checked ? QStringLiteral(" (done)") : QString());
+    return lines;
   }
 
   LoopbackPrinter kitchen;
@@ -90,8 +97,8 @@ TEST_F(ShiftFloor, AWaitersTableIsFiredBumpedSplitSettledAndCleared) {
   ASSERT_NE(shown("floor.detail.tb-1"), nullptr) << "firing goes back to the floor";
   settle(30);
   screen("4_fired");
-  EXPECT_TRUE(heardIn("floor.inspector.round.1").contains(QStringLiteral("SAR 23.00")))
-      << heardIn("floor.inspector.round.1").toStdString();
+  EXPECT_TRUE(spokenIn(shown("floor.inspector")).contains(QStringLiteral("SAR 23.00")))
+      << spokenIn(shown("floor.inspector")).toStdString();
 
   // The teller's queue shows the kitchen's ticket; bumped, it is ready.
   ASSERT_NO_FATAL_FAILURE(tellerTakesOver());
@@ -100,18 +107,18 @@ TEST_F(ShiftFloor, AWaitersTableIsFiredBumpedSplitSettledAndCleared) {
   QWidget* board = shown("kds-board");
   ASSERT_NE(board, nullptr) << "the kitchen board";
   screen("4_kitchen");
-  const QString ticket = textsIn(board) + heardIn(board);
-  for (const char* text : {"T1", "Karak tea", "Butter croissant"})
-    EXPECT_TRUE(ticket.contains(QLatin1StringView(text))) << text << " not in " << ticket.toStdString();
+  EXPECT_TRUE(textsIn(board).startsWith(QStringLiteral("T1 | R1"))) << textsIn(board).toStdString();
+  EXPECT_EQ(kitchenLines(board), QStringList({QStringLiteral("2× Karak tea"), QStringLiteral("1× Butter croissant")}));
   ASSERT_TRUE(tapOn("kds.bump_all", 60));
   screen("4_bumped");
-  EXPECT_EQ(bumpedLines(shown("kds-board")), 2) << "both lines struck off";
+  EXPECT_EQ(kitchenLines(shown("kds-board")),
+            QStringList({QStringLiteral("2× Karak tea (done)"), QStringLiteral("1× Butter croissant (done)")}));
 
   // At the table: the bill is ready; 10.00 of it by card, the rest in cash.
   ASSERT_NO_FATAL_FAILURE(toFloorList());
   ASSERT_TRUE(tapOn("floor.row.tb-1"));
-  EXPECT_TRUE(heardIn("floor.inspector.status").startsWith(QStringLiteral("Ready")))
-      << heardIn("floor.inspector.status").toStdString();
+  EXPECT_TRUE(spokenIn(shown("floor.inspector")).startsWith(QStringLiteral("Ready")))
+      << spokenIn(shown("floor.inspector")).toStdString();
   ASSERT_TRUE(tapOn("floor.action.charge", 60));
   ASSERT_NE(shown("charge-sheet"), nullptr);
   ASSERT_TRUE(tapOn("split.split", 60));
@@ -139,13 +146,13 @@ TEST_F(ShiftFloor, AWaitersTableIsFiredBumpedSplitSettledAndCleared) {
   for (const QByteArray& job : receipts) kicks += test::printer::decode(job, test::printer::Dialect::epson).drawerKick;
   EXPECT_EQ(kicks, 1) << "part of it was cash: the drawer opens once";
 
-  EXPECT_TRUE(heardIn("floor.row.tb-1").contains(QStringLiteral("Needs clearing"))) << heardIn("floor.row.tb-1").toStdString();
+  EXPECT_EQ(said("floor.row.tb-1"), QStringLiteral("T1 · Needs clearing"));
 
   // Cleared from the done view, which closes: the table is free again.
   ASSERT_TRUE(tapOn("done-cleared", 60));
   ASSERT_EQ(shown("done-card"), nullptr);
   screen("4_cleared");
-  EXPECT_EQ(heardIn("floor.row.tb-1"), QStringLiteral("T1 · Free"));
+  EXPECT_EQ(said("floor.row.tb-1"), QStringLiteral("T1 · Free"));
   EXPECT_EQ(shown("floor.status.needsClearing"), nullptr);
 }
 

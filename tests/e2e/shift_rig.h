@@ -20,6 +20,8 @@
 #include "design_system/design_support.h"
 #include "design_system/amount_field.h"
 #include "design_system/banners.h"
+#include "design_system/cards.h"
+#include "design_system/format.h"
 #include "design_system/clipped_text.h"
 #include "design_system/field.h"
 #include "design_system/money.h"
@@ -49,7 +51,11 @@ class ShiftRig : public ::testing::Test, public BootRig {
     settle(60);
   }
   void settle(int rounds = 30) {
-    for (int i = 0; i < rounds; ++i) deliver(Clock::kFrameInterval);
+    for (int i = 0; i < rounds; ++i) {
+      deliver(Clock::kFrameInterval);
+      // Layout requests and the like, as the event loop would hand them out between frames.
+      QCoreApplication::sendPostedEvents();
+    }
   }
 
   // The one visible widget of that name and type, or null.
@@ -113,7 +119,11 @@ class ShiftRig : public ::testing::Test, public BootRig {
     for (QWidget* w : scope->findChildren<QWidget*>()) {
       if (!w->isVisible()) continue;
       QAccessibleInterface* read = QAccessible::queryAccessibleInterface(w);
-      if (w->accessibleName() == label || (read != nullptr && read->text(QAccessible::Name) == label)) return w;
+      // A chip may say more after a comma ("Vanilla syrup, SAR 2.00"); its label is what comes first.
+      const auto reads = [&label](const QString& name) {
+        return name == label || name.startsWith(label + QStringLiteral(", "));
+      };
+      if (reads(w->accessibleName()) || (read != nullptr && reads(read->text(QAccessible::Name)))) return w;
     }
     return nullptr;
   }
@@ -132,6 +142,10 @@ class ShiftRig : public ::testing::Test, public BootRig {
       if (const auto* l = qobject_cast<const QLabel*>(c)) out << l->text();
       else if (const auto* t = dynamic_cast<const KavroClippedText*>(c)) out << t->label().text();
       else if (const auto* m = dynamic_cast<const MoneyText*>(c)) out << m->text();
+      else if (const auto* a = dynamic_cast<const AnimatedMoneyText*>(c))
+        out << MoneyLayout(a->transition().look(), KavroFormat::localeOf(a)).text();
+      else if (const auto* bar = dynamic_cast<const KavroMoneyBar*>(c))
+        out << const_cast<KavroMoneyBar*>(bar)->labelPiece().text() << MoneyLayout(bar->amountTransition().look(), KavroFormat::localeOf(bar)).text();
       else if (const auto* b = dynamic_cast<const NoticeBanner*>(c)) out << b->text();
       else if (const auto* s = dynamic_cast<const KavroStatCard*>(c)) out << s->shownValue();
       else if (const auto* e = qobject_cast<const QLineEdit*>(c)) out << e->text();
@@ -141,9 +155,25 @@ class ShiftRig : public ::testing::Test, public BootRig {
     for (const QWidget* c : w->findChildren<QWidget*>())
       if (c->isVisibleTo(w)) add(c);
     out.removeAll(QString());
-    return out.join(QStringLiteral(" | "));
+    return seen(out.join(QStringLiteral(" | ")));
   }
   QString textsIn(const char* name) const { return textsIn(shown(name)); }
+
+  // What a screen reader says of `w`'s visible children (painted rows carry no label of their own), joined by " | ".
+  static QString spokenIn(const QWidget* w) {
+    QStringList out;
+    if (w == nullptr) return {};
+    for (const QWidget* c : w->findChildren<QWidget*>())
+      if (c->isVisibleTo(w) && !c->accessibleName().isEmpty()) out << c->accessibleName();
+    return seen(out.join(QStringLiteral(" | ")));
+  }
+
+  // Text as a person sees it: without the invisible marks that keep numbers in their direction.
+  static QString seen(QString text) {
+    for (const char16_t mark : {u'\u2066', u'\u2067', u'\u2068', u'\u2069', u'\u200E', u'\u200F', u'\u061C'})
+      text.remove(QChar(mark));
+    return text;
+  }
 
   void screen(const char* name) { renderScreen(app.get(), QStringLiteral("e2e_") + QLatin1StringView(name)); }
 
@@ -250,23 +280,6 @@ class ShiftRig : public ::testing::Test, public BootRig {
     ASSERT_TRUE(tapOn("modal-primary", 60));
     ASSERT_NE(shown("login.sign_in"), nullptr) << "back at sign-in";
   }
-
-  // What a screen reader says of `w` and its visible children (the names of painted controls that
-  // textsIn cannot read), in widget order, joined by " | ".
-  static QString heardIn(const QWidget* w) {
-    if (w == nullptr) return {};
-    QStringList out;
-    QList<const QWidget*> all{w};
-    for (const QWidget* c : w->findChildren<QWidget*>())
-      if (c->isVisibleTo(w)) all << c;
-    for (const QWidget* c : all) {
-      QAccessibleInterface* read = QAccessible::queryAccessibleInterface(const_cast<QWidget*>(c));
-      out << (read != nullptr ? read->text(QAccessible::Name) : c->accessibleName());
-    }
-    out.removeAll(QString());
-    return out.join(QStringLiteral(" | "));
-  }
-  QString heardIn(const char* name) const { return heardIn(shown(name)); }
 };
 
 }  // namespace kavro::test

@@ -55,6 +55,7 @@ class ShiftRig : public ::testing::Test, public BootRig {
       deliver(Clock::kFrameInterval);
       // Layout requests and the like, as the event loop would hand them out between frames.
       QCoreApplication::sendPostedEvents();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
   }
 

@@ -163,5 +163,47 @@ TEST_F(Shift, AtTheCounterACashSaleShowsItsExactChangeAndPrintsItsReceipt) {
   EXPECT_EQ(shown("done-card"), nullptr);
 }
 
+TEST_F(Shift, AParkedOrderWaitsWhileAnotherIsTakenThenIsResumedAndPaidByCard) {
+  ASSERT_NO_FATAL_FAILURE(counterOpened());
+  LoopbackPrinter printer;
+  ASSERT_NO_FATAL_FAILURE(setReceiptPrinter(printer.address()));
+  ASSERT_TRUE(tapLabelled(shown("kavro.rail"), QStringLiteral("Sell"), 60));
+  ASSERT_TRUE(tapOn("sell-tile.it-karak"));
+  ASSERT_TRUE(tapOn("sell-tile.it-croissant"));
+  ASSERT_TRUE(tapOn("cart-park", 60));
+  screen("3_parked");
+  ASSERT_TRUE(spokenIn(shown("sell-cart")).isEmpty()) << "the cart is free for the next guest";
+
+  ASSERT_TRUE(tapOn("sell-tile.it-water", 60));
+  ASSERT_TRUE(tapLabelled(shown("held-strip"), QStringLiteral("#1"), 60)) << "the parked order's tab";
+  screen("3_resumed");
+  const QString cart = spokenIn(shown("sell-cart"));
+  EXPECT_TRUE(cart.contains(QStringLiteral("Karak tea")) && cart.contains(QStringLiteral("Butter croissant")))
+      << cart.toStdString();
+  EXPECT_FALSE(cart.contains(QStringLiteral("Water"))) << "the other order waits in its turn";
+
+  ASSERT_NO_FATAL_FAILURE(openCharge());
+  ASSERT_TRUE(tapOn("method.card"));
+  screen("3_card");
+  ASSERT_TRUE(tapOn("charge.button", 60));
+  ASSERT_NE(shown("done-card"), nullptr);
+  settle(30);
+  screen("3_done");
+  const QString done = textsIn("done-card");
+  EXPECT_TRUE(done.contains(QStringLiteral("#0001")) && done.contains(QStringLiteral("SAR 16.00")) &&
+              done.contains(QStringLiteral("Card")))
+      << done.toStdString();
+  const QList<QByteArray> jobs = printer.jobs();
+  ASSERT_EQ(jobs.size(), 1) << "one receipt";
+  const test::printer::Printout receipt = test::printer::decode(jobs.first(), test::printer::Dialect::epson);
+  EXPECT_EQ(receipt.drawerKick, 0) << "a card sale leaves the drawer shut";
+  EXPECT_TRUE(test::printer::texts(receipt).join(QLatin1Char('\n')).contains(QStringLiteral("CARD")));
+
+  // The order taken in between is still parked, whole.
+  ASSERT_TRUE(tapOn("done-new-sale", 60));
+  ASSERT_TRUE(tapLabelled(shown("held-strip"), QStringLiteral("#1"), 60));
+  EXPECT_EQ(spokenIn(shown("sell-cart")), QStringLiteral("1× Water"));
+}
+
 }  // namespace
 }  // namespace kavro

@@ -5,7 +5,7 @@
 #include <QEvent>
 #include <QWidget>
 
-#include <cstdio>
+#include "app/first_frame.h"
 
 namespace {
 
@@ -14,14 +14,7 @@ class BareWindow : public QWidget {
   bool event(QEvent* event) override {
     if (event->type() == QEvent::UpdateRequest && !reported_) {
       reported_ = true;
-      QMetaObject::invokeMethod(
-          qApp,
-          [] {
-            std::printf("first frame\n");
-            std::fflush(stdout);
-            QCoreApplication::quit();
-          },
-          Qt::QueuedConnection);
+      kavro::reportFirstFrameAndQuit();
     }
     return QWidget::event(event);
   }

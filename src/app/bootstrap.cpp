@@ -6,10 +6,10 @@
 #include <QScreen>
 #include <QWidget>
 
-#include <cstdio>
 #include <stdexcept>
 
 #include "app/boot.h"
+#include "app/first_frame.h"
 #include "app/kavro_app.h"
 #include "app_core/orientation.h"
 #include "state/provider.h"
@@ -62,14 +62,7 @@ class FirstFrameProbe : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched == window_ && event->type() == QEvent::UpdateRequest && ended_ && !reported_) {
       reported_ = true;
-      QMetaObject::invokeMethod(
-          qApp,
-          [] {
-            std::printf("first frame\n");
-            std::fflush(stdout);
-            QCoreApplication::quit();
-          },
-          Qt::QueuedConnection);
+      reportFirstFrameAndQuit();
     }
     return false;
   }

@@ -3,6 +3,7 @@
 // offscreen, driven only as a person would: taps, typed text and keys on widgets found by their object
 // names. What a test checks is what a person (or a printer) could see.
 
+#include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QApplication>
 #include <QLabel>
@@ -10,12 +11,14 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <memory>
 
 #include "app/boot_rig.h"
 #include "app/kavro_app.h"
 #include "app/shell_support.h"
+#include "design_system/amount_field.h"
 #include "design_system/design_support.h"
 #include "design_system/banners.h"
 #include "design_system/clipped_text.h"
@@ -46,7 +49,12 @@ class ShiftRig : public ::testing::Test, public BootRig {
     settle(60);
   }
   void settle(int rounds = 30) {
-    for (int i = 0; i < rounds; ++i) deliver(Clock::kFrameInterval);
+    for (int i = 0; i < rounds; ++i) {
+      deliver(Clock::kFrameInterval);
+      // Layout requests, deferred deletes and the rest, as the running application's event loop delivers them.
+      QCoreApplication::sendPostedEvents();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
   }
 
   // The one visible widget of that name and type, or null.
@@ -107,12 +115,14 @@ class ShiftRig : public ::testing::Test, public BootRig {
   // The visible widget under `scope` that a person reads as `label` (its name as a screen reader says it), or null.
   QWidget* labelled(QWidget* scope, const QString& label) const {
     if (scope == nullptr) return nullptr;
-    for (QWidget* w : scope->findChildren<QWidget*>()) {
-      if (!w->isVisible()) continue;
-      QAccessibleInterface* read = QAccessible::queryAccessibleInterface(w);
-      if (w->accessibleName() == label || (read != nullptr && read->text(QAccessible::Name) == label)) return w;
-    }
+    for (QWidget* w : scope->findChildren<QWidget*>())
+      if (w->isVisible() && nameOf(w) == label) return w;
     return nullptr;
+  }
+  static QString nameOf(QWidget* w) {
+    if (!w->accessibleName().isEmpty()) return w->accessibleName();
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(w);
+    return read != nullptr ? read->text(QAccessible::Name) : QString();
   }
   [[nodiscard]] bool tapLabelled(QWidget* scope, const QString& label, int rounds = 30) {
     QWidget* w = labelled(scope, label);
@@ -166,6 +176,183 @@ class ShiftRig : public ::testing::Test, public BootRig {
 
   std::unique_ptr<ProviderContainer> container;
   std::unique_ptr<KavroApp> app;
+};
+
+
+// The day's first taps, shared by every step: a new device, a person signed in, a till opened, the
+// receipt printer set, a sale charged.
+class ShiftDay : public ShiftRig {
+ protected:
+  // A new device: the demo code activates it, and the PIN form of its branch shows.
+  void activateWithDemoCode() {
+    activated = false;
+    start();
+    ASSERT_NE(shown("setup.form"), nullptr) << "a fresh data folder opens at device setup";
+    screen("1_setup");
+    ASSERT_TRUE(typeInto("setup.code", QStringLiteral("DEMO-1234")));
+    ASSERT_TRUE(tapOn("setup.main", 60));
+    ASSERT_EQ(shown("setup.form"), nullptr);
+    ASSERT_NE(shown("pin.key.1"), nullptr) << "the PIN form after activation";
+  }
+
+  void signIn(const QString& pin) {
+    for (const QChar digit : pin) ASSERT_TRUE(tapOn(QStringLiteral("pin.key.") + digit, 2)) << digit.toLatin1();
+    ASSERT_TRUE(tapOn("login.sign_in", 60));
+    ASSERT_EQ(shown("login.sign_in"), nullptr) << "still on sign-in";
+  }
+
+  // On the open-till form: the float typed, a reason when the form asks for one, then open.
+  void openTill(const QString& amount, const QString& reason = {}) {
+    auto* form = shown("till.opening_form");
+    ASSERT_NE(form, nullptr) << "no open-till form";
+    auto* field = inside<KavroAmountField>(form);
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(typeInto(field->field()->input(), amount));
+    if (!reason.isEmpty()) {
+      ASSERT_TRUE(typeInto("till.opening_reason", reason));
+    }
+    screen("1_open_till");
+    ASSERT_TRUE(tapOn("till.open_button", 60));
+    ASSERT_EQ(shown("till.opening_form"), nullptr) << "the form stays: " << textsIn("till.opening_form").toStdString();
+  }
+
+  // The rest of step one, as the counter's day starts on it.
+  void dayStarted() {
+    activateWithDemoCode();
+    signIn(QStringLiteral("9999"));
+    openTill(QStringLiteral("150"), QStringLiteral("Bank run this morning"));
+  }
+
+  // Through the person sheet to the settings, then the printer sheet: the address typed as a person
+  // types it (each change is saved), then the sheet closed.
+  void setReceiptPrinter(const QString& address) {
+    ASSERT_TRUE(tapOn("kavro.who")) << "no person button";
+    ASSERT_TRUE(tapOn("person.settings", 60));
+    ASSERT_TRUE(tapOn("settings.row.printer", 60));
+    auto* field = shown<KavroField>("printer.address");
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(typeInto(field->input(), address));
+    settle(30);
+    screen("2_printer_sheet");
+    ASSERT_TRUE(tapLabelled(shown("printer-sheet"), QStringLiteral("Close"), 60));
+    ASSERT_EQ(shown("printer-sheet"), nullptr);
+  }
+
+  void signOut() {
+    ASSERT_TRUE(tapOn("kavro.who")) << "no person button";
+    ASSERT_TRUE(tapOn("person.sign_out", 30));
+    screen("2_sign_out");
+    ASSERT_TRUE(tapOn("modal-primary", 60));
+    ASSERT_NE(shown("login.sign_in"), nullptr) << "back at sign-in";
+  }
+
+  // The rail's tab a person reads as `label`.
+  void openTab(const QString& label) {
+    ASSERT_TRUE(tapLabelled(shown("kavro.rail"), label, 60)) << "no tab " << label.toStdString();
+  }
+
+  // The teller's counter: his own till (a till belongs to whoever opened it) and the receipt printer.
+  void counterOpened(const QString& printerAddress) {
+    activateWithDemoCode();
+    signIn(QStringLiteral("1111"));
+    openTill(QStringLiteral("150"), QStringLiteral("Bank run this morning"));
+    setReceiptPrinter(printerAddress);
+    openTab(QStringLiteral("Sell"));
+  }
+
+  // On the selling screen: the tiles tapped, then charged by `method`; cash is tendered as typed
+  // (empty: the exact amount). Ends on the done view.
+  void sell(const QStringList& tiles, const QString& method, const QString& tendered = {}) {
+    ASSERT_NE(shown("screen.sell"), nullptr) << "not on the selling screen";
+    for (const QString& tile : tiles) ASSERT_TRUE(tapOn(QStringLiteral("sell-tile.") + tile)) << tile.toStdString();
+    ASSERT_TRUE(tapOn("cart-charge", 60));
+    ASSERT_NE(shown("charge-sheet"), nullptr);
+    ASSERT_TRUE(tapOn(QStringLiteral("method.") + method));
+    if (!tendered.isEmpty()) {
+      auto* field = shown<KavroAmountField>("cash.tendered");
+      ASSERT_NE(field, nullptr);
+      ASSERT_TRUE(typeInto(field->field()->input(), tendered));
+    }
+    ASSERT_TRUE(tapOn("charge.button", 60));
+    ASSERT_NE(shown("done-card"), nullptr) << "no done view: " << textsIn("charge-sheet").toStdString();
+  }
+
+  // The done view's next sale.
+  void nextSale() {
+    ASSERT_TRUE(tapOn("done-new-sale", 60));
+    ASSERT_EQ(shown("done-card"), nullptr);
+  }
+
+  // A name as it is heard: the marks that keep figures left to right say nothing.
+  static QString spoken(QString name) {
+    for (const QChar mark : {QChar(0x2066), QChar(0x2067), QChar(0x2068), QChar(0x2069), QChar(0x200E), QChar(0x200F)})
+      name.remove(mark);
+    return name;
+  }
+
+  // The visible widget under `scope` whose spoken name starts with `start` (a table row reads its
+  // cells in order), or null.
+  QWidget* readingFrom(QWidget* scope, const QString& start) const {
+    if (scope == nullptr) return nullptr;
+    for (QWidget* w : scope->findChildren<QWidget*>())
+      if (w->isVisible() && spoken(nameOf(w)).startsWith(start)) return w;
+    return nullptr;
+  }
+  [[nodiscard]] bool tapReading(QWidget* scope, const QString& start, int rounds = 60) {
+    QWidget* w = readingFrom(scope, start);
+    if (w == nullptr) return false;
+    tap(w, clock);
+    settle(rounds);
+    return true;
+  }
+
+  // What a screen reader says of the visible widgets under `scope`, in widget order, joined by " | ".
+  QString spokenIn(QWidget* scope) const {
+    QStringList out;
+    if (scope == nullptr) return {};
+    for (QWidget* w : scope->findChildren<QWidget*>())
+      if (w->isVisible()) out << spoken(nameOf(w));
+    out.removeAll(QString());
+    return out.join(QStringLiteral(" | "));
+  }
+
+  // The visible widget named `name` on the line of the text under `scope` that starts with `start`
+  // (a stepper beside its item), or null.
+  QWidget* onLineOf(QWidget* scope, const QString& start, const QString& name) const {
+    if (scope == nullptr) return nullptr;
+    const QWidget* text = nullptr;
+    for (const QWidget* w : scope->findChildren<QWidget*>()) {
+      if (w->isVisible() && w->findChildren<QWidget*>().isEmpty() && textsIn(w).startsWith(start)) text = w;
+      if (text != nullptr) break;
+    }
+    if (text == nullptr) return nullptr;
+    const int line = text->mapTo(app.get(), text->rect().center()).y();
+    for (QWidget* w : scope->findChildren<QWidget*>(name)) {
+      const QRect box(w->mapTo(app.get(), QPoint(0, 0)), w->size());
+      if (w->isVisible() && box.top() <= line && line <= box.bottom()) return w;
+    }
+    return nullptr;
+  }
+
+  // Scrolls what holds `w` until it is in sight, as a person's scrolling gesture does.
+  void scrollToSee(QWidget* w) {
+    for (QWidget* up = w->parentWidget(); up != nullptr; up = up->parentWidget()) {
+      auto* area = qobject_cast<QAbstractScrollArea*>(up);
+      if (area == nullptr) continue;
+      QWidget* port = area->viewport();
+      for (int i = 0; i < 40; ++i) {
+        const QRect box(w->mapTo(port, QPoint(0, 0)), w->size());
+        if (port->rect().contains(box)) break;
+        const int notch = box.bottom() > port->height() ? -120 : 120;
+        const QPointF at = QPointF(port->rect().center());
+        QWheelEvent wheel(at, port->mapToGlobal(at), QPoint(), QPoint(0, notch), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(port, &wheel);
+        settle(2);
+      }
+      return;
+    }
+  }
 };
 
 }  // namespace kavro::test

@@ -14,13 +14,18 @@ class ShiftHistory : public test::ShiftDay {
   // Two sales at the counter, one by cash and one by card, then the orders tab.
   void twoSalesThenHistory() {
     ASSERT_TRUE(printer.server.isListening());
-    counterOpened(printer.address());
-    sell({QStringLiteral("it-karak"), QStringLiteral("it-croissant")}, QStringLiteral("cash"), QStringLiteral("20"));
-    nextSale();
-    sell({QStringLiteral("it-karak")}, QStringLiteral("card"));
-    nextSale();
+    ASSERT_NO_FATAL_FAILURE(activateWithDemoCode());
+    ASSERT_NO_FATAL_FAILURE(signIn(QStringLiteral("1111")));
+    ASSERT_NO_FATAL_FAILURE(openTill(QStringLiteral("150"), QStringLiteral("Bank run this morning")));
+    ASSERT_NO_FATAL_FAILURE(setReceiptPrinter(printer.address()));
+    ASSERT_NO_FATAL_FAILURE(openTab(QStringLiteral("Sell")));
+    ASSERT_NO_FATAL_FAILURE(sell({QStringLiteral("it-karak"), QStringLiteral("it-croissant")}, QStringLiteral("cash"),
+                                 QStringLiteral("20")));
+    ASSERT_NO_FATAL_FAILURE(nextSale());
+    ASSERT_NO_FATAL_FAILURE(sell({QStringLiteral("it-karak")}, QStringLiteral("card")));
+    ASSERT_NO_FATAL_FAILURE(nextSale());
     printer.jobs();  // the sales' own receipts
-    openTab(QStringLiteral("Orders"));
+    ASSERT_NO_FATAL_FAILURE(openTab(QStringLiteral("Orders")));
     ASSERT_NE(shown("screen.orders"), nullptr);
   }
 

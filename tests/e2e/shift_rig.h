@@ -18,9 +18,11 @@
 #include "app/boot_rig.h"
 #include "app/kavro_app.h"
 #include "app/shell_support.h"
-#include "design_system/amount_field.h"
 #include "design_system/design_support.h"
+#include "design_system/amount_field.h"
 #include "design_system/banners.h"
+#include "design_system/cards.h"
+#include "design_system/format.h"
 #include "design_system/clipped_text.h"
 #include "design_system/field.h"
 #include "design_system/money.h"
@@ -51,7 +53,7 @@ class ShiftRig : public ::testing::Test, public BootRig {
   void settle(int rounds = 30) {
     for (int i = 0; i < rounds; ++i) {
       deliver(Clock::kFrameInterval);
-      // Layout requests, deferred deletes and the rest, as the running application's event loop delivers them.
+      // Layout requests and the like, as the event loop would hand them out between frames.
       QCoreApplication::sendPostedEvents();
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -115,14 +117,16 @@ class ShiftRig : public ::testing::Test, public BootRig {
   // The visible widget under `scope` that a person reads as `label` (its name as a screen reader says it), or null.
   QWidget* labelled(QWidget* scope, const QString& label) const {
     if (scope == nullptr) return nullptr;
-    for (QWidget* w : scope->findChildren<QWidget*>())
-      if (w->isVisible() && nameOf(w) == label) return w;
+    for (QWidget* w : scope->findChildren<QWidget*>()) {
+      if (!w->isVisible()) continue;
+      QAccessibleInterface* read = QAccessible::queryAccessibleInterface(w);
+      // A chip may say more after a comma ("Vanilla syrup, SAR 2.00"); its label is what comes first.
+      const auto reads = [&label](const QString& name) {
+        return name == label || name.startsWith(label + QStringLiteral(", "));
+      };
+      if (reads(w->accessibleName()) || (read != nullptr && reads(read->text(QAccessible::Name)))) return w;
+    }
     return nullptr;
-  }
-  static QString nameOf(QWidget* w) {
-    if (!w->accessibleName().isEmpty()) return w->accessibleName();
-    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(w);
-    return read != nullptr ? read->text(QAccessible::Name) : QString();
   }
   [[nodiscard]] bool tapLabelled(QWidget* scope, const QString& label, int rounds = 30) {
     QWidget* w = labelled(scope, label);
@@ -139,6 +143,10 @@ class ShiftRig : public ::testing::Test, public BootRig {
       if (const auto* l = qobject_cast<const QLabel*>(c)) out << l->text();
       else if (const auto* t = dynamic_cast<const KavroClippedText*>(c)) out << t->label().text();
       else if (const auto* m = dynamic_cast<const MoneyText*>(c)) out << m->text();
+      else if (const auto* a = dynamic_cast<const AnimatedMoneyText*>(c))
+        out << MoneyLayout(a->transition().look(), KavroFormat::localeOf(a)).text();
+      else if (const auto* bar = dynamic_cast<const KavroMoneyBar*>(c))
+        out << const_cast<KavroMoneyBar*>(bar)->labelPiece().text() << MoneyLayout(bar->amountTransition().look(), KavroFormat::localeOf(bar)).text();
       else if (const auto* b = dynamic_cast<const NoticeBanner*>(c)) out << b->text();
       else if (const auto* s = dynamic_cast<const KavroStatCard*>(c)) out << s->shownValue();
       else if (const auto* e = qobject_cast<const QLineEdit*>(c)) out << e->text();
@@ -148,9 +156,25 @@ class ShiftRig : public ::testing::Test, public BootRig {
     for (const QWidget* c : w->findChildren<QWidget*>())
       if (c->isVisibleTo(w)) add(c);
     out.removeAll(QString());
-    return out.join(QStringLiteral(" | "));
+    return seen(out.join(QStringLiteral(" | ")));
   }
   QString textsIn(const char* name) const { return textsIn(shown(name)); }
+
+  // What a screen reader says of `w`'s visible children (painted rows carry no label of their own), joined by " | ".
+  static QString spokenIn(const QWidget* w) {
+    QStringList out;
+    if (w == nullptr) return {};
+    for (const QWidget* c : w->findChildren<QWidget*>())
+      if (c->isVisibleTo(w) && !c->accessibleName().isEmpty()) out << c->accessibleName();
+    return seen(out.join(QStringLiteral(" | ")));
+  }
+
+  // Text as a person sees it: without the invisible marks that keep numbers in their direction.
+  static QString seen(QString text) {
+    for (const char16_t mark : {u'\u2066', u'\u2067', u'\u2068', u'\u2069', u'\u200E', u'\u200F', u'\u061C'})
+      text.remove(QChar(mark));
+    return text;
+  }
 
   void screen(const char* name) { renderScreen(app.get(), QStringLiteral("e2e_") + QLatin1StringView(name)); }
 
@@ -176,12 +200,8 @@ class ShiftRig : public ::testing::Test, public BootRig {
 
   std::unique_ptr<ProviderContainer> container;
   std::unique_ptr<KavroApp> app;
-};
 
-
-// The day's first taps, shared by every step: a new device, a person signed in, a till opened, the
-// receipt printer set, a sale charged.
-class ShiftDay : public ShiftRig {
+  // ---- the first step's taps, which every later step starts from ----------------------------------
  protected:
   // A new device: the demo code activates it, and the PIN form of its branch shows.
   void activateWithDemoCode() {
@@ -216,19 +236,18 @@ class ShiftDay : public ShiftRig {
     ASSERT_EQ(shown("till.opening_form"), nullptr) << "the form stays: " << textsIn("till.opening_form").toStdString();
   }
 
-  // The rest of step one, as the counter's day starts on it.
-  void dayStarted() {
-    activateWithDemoCode();
-    signIn(QStringLiteral("9999"));
-    openTill(QStringLiteral("150"), QStringLiteral("Bank run this morning"));
-  }
-
   // Through the person sheet to the settings, then the printer sheet: the address typed as a person
-  // types it (each change is saved), then the sheet closed.
+  // types it (each change is saved), then the sheet closed. The device's one printer takes the
+  // receipts and the kitchen's chits alike.
   void setReceiptPrinter(const QString& address) {
     ASSERT_TRUE(tapOn("kavro.who")) << "no person button";
-    ASSERT_TRUE(tapOn("person.settings", 60));
-    ASSERT_TRUE(tapOn("settings.row.printer", 60));
+    // A waiter's person button opens the me page, which has the printer row itself.
+    if (shown("me.row.printer") == nullptr) {
+      ASSERT_TRUE(tapOn("person.settings", 60));
+      ASSERT_TRUE(tapOn("settings.row.printer", 60));
+    } else {
+      ASSERT_TRUE(tapOn("me.row.printer", 60));
+    }
     auto* field = shown<KavroField>("printer.address");
     ASSERT_NE(field, nullptr);
     ASSERT_TRUE(typeInto(field->input(), address));
@@ -240,24 +259,20 @@ class ShiftDay : public ShiftRig {
 
   void signOut() {
     ASSERT_TRUE(tapOn("kavro.who")) << "no person button";
-    ASSERT_TRUE(tapOn("person.sign_out", 30));
+    ASSERT_TRUE(tapOn("person.sign_out", 30) || tapOn("me.sign_out", 30));
     screen("2_sign_out");
     ASSERT_TRUE(tapOn("modal-primary", 60));
     ASSERT_NE(shown("login.sign_in"), nullptr) << "back at sign-in";
   }
+};
 
+// Abilities of the later steps: the rail's tabs, a sale charged, rows and lines found as a person
+// reads them, a sheet scrolled to what is below its fold.
+class ShiftDay : public ShiftRig {
+ protected:
   // The rail's tab a person reads as `label`.
   void openTab(const QString& label) {
     ASSERT_TRUE(tapLabelled(shown("kavro.rail"), label, 60)) << "no tab " << label.toStdString();
-  }
-
-  // The teller's counter: his own till (a till belongs to whoever opened it) and the receipt printer.
-  void counterOpened(const QString& printerAddress) {
-    activateWithDemoCode();
-    signIn(QStringLiteral("1111"));
-    openTill(QStringLiteral("150"), QStringLiteral("Bank run this morning"));
-    setReceiptPrinter(printerAddress);
-    openTab(QStringLiteral("Sell"));
   }
 
   // On the selling screen: the tiles tapped, then charged by `method`; cash is tendered as typed
@@ -277,25 +292,24 @@ class ShiftDay : public ShiftRig {
     ASSERT_NE(shown("done-card"), nullptr) << "no done view: " << textsIn("charge-sheet").toStdString();
   }
 
-  // The done view's next sale.
   void nextSale() {
     ASSERT_TRUE(tapOn("done-new-sale", 60));
     ASSERT_EQ(shown("done-card"), nullptr);
   }
 
-  // A name as it is heard: the marks that keep figures left to right say nothing.
-  static QString spoken(QString name) {
-    for (const QChar mark : {QChar(0x2066), QChar(0x2067), QChar(0x2068), QChar(0x2069), QChar(0x200E), QChar(0x200F)})
-      name.remove(mark);
-    return name;
+  // A widget's name as a screen reader says it (painted controls give it through their interface).
+  static QString nameOf(QWidget* w) {
+    if (!w->accessibleName().isEmpty()) return w->accessibleName();
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(w);
+    return read != nullptr ? read->text(QAccessible::Name) : QString();
   }
 
   // The visible widget under `scope` whose spoken name starts with `start` (a table row reads its
   // cells in order), or null.
-  QWidget* readingFrom(QWidget* scope, const QString& start) const {
+  static QWidget* readingFrom(QWidget* scope, const QString& start) {
     if (scope == nullptr) return nullptr;
     for (QWidget* w : scope->findChildren<QWidget*>())
-      if (w->isVisible() && spoken(nameOf(w)).startsWith(start)) return w;
+      if (w->isVisible() && seen(nameOf(w)).startsWith(start)) return w;
     return nullptr;
   }
   [[nodiscard]] bool tapReading(QWidget* scope, const QString& start, int rounds = 60) {
@@ -304,16 +318,6 @@ class ShiftDay : public ShiftRig {
     tap(w, clock);
     settle(rounds);
     return true;
-  }
-
-  // What a screen reader says of the visible widgets under `scope`, in widget order, joined by " | ".
-  QString spokenIn(QWidget* scope) const {
-    QStringList out;
-    if (scope == nullptr) return {};
-    for (QWidget* w : scope->findChildren<QWidget*>())
-      if (w->isVisible()) out << spoken(nameOf(w));
-    out.removeAll(QString());
-    return out.join(QStringLiteral(" | "));
   }
 
   // The visible widget named `name` on the line of the text under `scope` that starts with `start`
@@ -336,17 +340,16 @@ class ShiftDay : public ShiftRig {
 
   // Scrolls what holds `w` until it is in sight, as a person's scrolling gesture does.
   void scrollToSee(QWidget* w) {
-    for (QWidget* up = w->parentWidget(); up != nullptr; up = up->parentWidget()) {
+    for (QWidget* up = w == nullptr ? nullptr : w->parentWidget(); up != nullptr; up = up->parentWidget()) {
       auto* area = qobject_cast<QAbstractScrollArea*>(up);
       if (area == nullptr) continue;
       QWidget* port = area->viewport();
       for (int i = 0; i < 40; ++i) {
         const QRect box(w->mapTo(port, QPoint(0, 0)), w->size());
         if (port->rect().contains(box)) break;
-        const int notch = box.bottom() > port->height() ? -120 : 120;
         const QPointF at = QPointF(port->rect().center());
-        QWheelEvent wheel(at, port->mapToGlobal(at), QPoint(), QPoint(0, notch), Qt::NoButton, Qt::NoModifier,
-                          Qt::NoScrollPhase, false);
+        QWheelEvent wheel(at, port->mapToGlobal(at), QPoint(), QPoint(0, box.bottom() > port->height() ? -120 : 120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(port, &wheel);
         settle(2);
       }

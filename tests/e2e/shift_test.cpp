@@ -2,12 +2,93 @@
 // folder brought to where it begins by the same taps the earlier steps make.
 #include <gtest/gtest.h>
 
+#include "app/kavro_shell.h"
+#include "design_system/amount_field.h"
+#include "design_system/banners.h"
 #include "e2e/shift_rig.h"
+#include "test_support/printer_bytes.h"
 
 namespace kavro {
 namespace {
 
-using Shift = test::ShiftDay;
+class Shift : public test::ShiftRig {
+ protected:
+  // The rest of step one, as the counter's day starts on it.
+  void dayStarted() {
+    activateWithDemoCode();
+    signIn(QStringLiteral("9999"));
+    openTill(QStringLiteral("150"), QStringLiteral("Bank run this morning"));
+  }
+
+  // A till belongs to the person who opened it, and the manager cannot sign out with hers open: the
+  // teller opens a till of his own on the device set up as in the first step.
+  void counterOpened() {
+    activateWithDemoCode();
+    signIn(QStringLiteral("1111"));
+    openTill(QStringLiteral("150"), QStringLiteral("Bank run this morning"));
+  }
+
+  // A large latte with vanilla; caramel picked too, then taken off again from the sheet's summary.
+  void configureLatte() {
+    ASSERT_TRUE(tapOn("sell-tile.it-latte", 60));
+    QWidget* sheet = shown("item-detail-sheet");
+    ASSERT_NE(sheet, nullptr) << "a latte asks for its choices";
+    screen("2_item_sheet");
+    ASSERT_TRUE(tapOn("item-size-Large"));
+    ASSERT_TRUE(tapLabelled(sheet, QStringLiteral("Full-fat milk")));
+    ASSERT_TRUE(tapLabelled(sheet, QStringLiteral("Syrup"))) << "the syrups open from their group's head";
+    ASSERT_TRUE(tapLabelled(sheet, QStringLiteral("Vanilla syrup")));
+    ASSERT_TRUE(tapLabelled(sheet, QStringLiteral("Caramel syrup")));
+    screen("2_item_sheet");
+    ASSERT_TRUE(tapOn("item-summary-remove-ad-syr-caramel"));
+    ASSERT_TRUE(tapLabelled(sheet, QStringLiteral("Add to cart"), 60)) << textsIn(sheet).toStdString();
+    ASSERT_EQ(shown("item-detail-sheet"), nullptr);
+  }
+
+  void addComboWithItsDefaults() {
+    ASSERT_TRUE(tapOn("category-chip-cat-meals"));
+    ASSERT_TRUE(tapOn("sell-tile.it-coffee-croissant", 60));
+    ASSERT_NE(shown("combo-sheet"), nullptr);
+    screen("2_combo");
+    ASSERT_TRUE(tapOn("combo-save", 60));
+    ASSERT_EQ(shown("combo-sheet"), nullptr);
+  }
+
+  void writeOrderNote(const QString& note) {
+    ASSERT_TRUE(tapOn("cart-order-note", 60));
+    ASSERT_TRUE(typeInto("note.field", note));
+    ASSERT_TRUE(tapOn("note.save", 60));
+    ASSERT_EQ(shown("note.editor"), nullptr);
+  }
+
+  void giveApprovedPercent(const QString& percent, const QString& managerPin) {
+    ASSERT_TRUE(tapLabelled(shown("charge-sheet"), QStringLiteral("Discount"), 60));
+    ASSERT_TRUE(tapOn("discount.kind.manual_percent"));
+    ASSERT_TRUE(typeInto("discount.percent", percent));
+    ASSERT_TRUE(tapOn("discount.apply", 60));
+    ASSERT_NE(shown("approval-sheet"), nullptr) << "over the teller's limit a manager approves";
+    ASSERT_TRUE(typeInto("approval.pin", managerPin));
+    screen("2_approval");
+    ASSERT_TRUE(tapOn("approval.approve", 60));
+    ASSERT_EQ(shown("approval-sheet"), nullptr) << textsIn("approval-sheet").toStdString();
+    ASSERT_EQ(shown("cart-discount-sheet"), nullptr);
+  }
+
+  void openCharge() {
+    ASSERT_TRUE(tapOn("cart-charge", 60));
+    ASSERT_NE(shown("charge-sheet"), nullptr);
+  }
+
+  void payCash(const QString& tendered) {
+    ASSERT_TRUE(tapOn("method.cash"));
+    auto* field = shown<KavroAmountField>("cash.tendered");
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(typeInto(field->field()->input(), tendered));
+    settle(30);
+    screen("2_charge");
+  }
+
+};
 
 TEST_F(Shift, TheManagerActivatesTheDeviceAndOpensTheTillWithAFloat) {
   activateWithDemoCode();
@@ -20,6 +101,108 @@ TEST_F(Shift, TheManagerActivatesTheDeviceAndOpensTheTillWithAFloat) {
   screen("1_drawer");
   ASSERT_NE(shown("till.drawer_home"), nullptr) << "the drawer home on the till tab";
   EXPECT_EQ(textsIn("till.cash_card"), QStringLiteral("SAR 150.00"));
+}
+
+TEST_F(Shift, AtTheCounterACashSaleShowsItsExactChangeAndPrintsItsReceipt) {
+  ASSERT_NO_FATAL_FAILURE(counterOpened());
+  LoopbackPrinter printer;
+  ASSERT_TRUE(printer.server.isListening());
+  ASSERT_NO_FATAL_FAILURE(setReceiptPrinter(printer.address()));
+  ASSERT_TRUE(tapLabelled(shown("kavro.rail"), QStringLiteral("Sell"), 60));
+  screen("2_sell");
+  ASSERT_NE(shown("screen.sell"), nullptr) << "the teller sells";
+
+  // Found by a search, then tapped.
+  ASSERT_TRUE(tapOn("sell-search-toggle"));
+  ASSERT_TRUE(typeInto("sell-search", QStringLiteral("kar")));
+  screen("2_search");
+  ASSERT_EQ(shown("sell-tile.it-latte"), nullptr) << "the search leaves out what does not match";
+  ASSERT_TRUE(tapOn("sell-tile.it-karak"));
+  ASSERT_TRUE(tapOn("sell-search-toggle"));
+  ASSERT_NE(shown("sell-tile.it-latte"), nullptr) << "the whole menu once the search is closed";
+
+  ASSERT_NO_FATAL_FAILURE(configureLatte());
+  ASSERT_NO_FATAL_FAILURE(addComboWithItsDefaults());
+  ASSERT_NO_FATAL_FAILURE(writeOrderNote(QStringLiteral("Birthday: one candle")));
+  screen("2_cart");
+  const QString cart = textsIn("sell-cart") + spokenIn(shown("sell-cart"));
+  for (const char* text : {"1× Karak tea", "1× Latte", "1× Coffee & croissant", "Birthday: one candle", "46.00"})
+    EXPECT_TRUE(cart.contains(QString::fromUtf8(text))) << text << " not in " << cart.toStdString();
+
+  ASSERT_NO_FATAL_FAILURE(openCharge());
+  // 15 % is over the teller's own limit: the manager's PIN approves it.
+  ASSERT_NO_FATAL_FAILURE(giveApprovedPercent(QStringLiteral("15"), QStringLiteral("9999")));
+  ASSERT_NO_FATAL_FAILURE(payCash(QStringLiteral("50")));
+  EXPECT_TRUE(textsIn("charge-sheet").contains(QStringLiteral("10.90"))) << textsIn("charge-sheet").toStdString();
+  ASSERT_TRUE(tapOn("charge.button", 60));
+
+  ASSERT_NE(shown("done-card"), nullptr) << "the done view after the charge";
+  settle(30);
+  screen("2_done");
+  const QString done = textsIn("done-card");
+  EXPECT_TRUE(done.contains(QStringLiteral("#0001"))) << done.toStdString();
+  EXPECT_TRUE(done.contains(QStringLiteral("39.10"))) << done.toStdString();
+  EXPECT_EQ(textsIn("done.change"), QStringLiteral("SAR 10.90"));
+
+  const QList<QByteArray> jobs = printer.jobs();
+  ASSERT_FALSE(jobs.isEmpty()) << "nothing reached the receipt printer";
+  const QByteArray& receipt = jobs.first();
+  EXPECT_TRUE(receipt.startsWith("\x1b@")) << "starts with initialise";
+  const test::printer::Printout printout = test::printer::decode(receipt, test::printer::Dialect::epson);
+  EXPECT_TRUE(printout.error.isEmpty()) << printout.error.toStdString();
+  EXPECT_TRUE(printout.cut);
+  EXPECT_GE(receipt.lastIndexOf("\x1dV"), receipt.size() - 4) << "ends with the cut";
+  const QString lines = test::printer::texts(printout).join(QLatin1Char('\n'));
+  for (const char* text : {"0001", "Karak tea", "Latte", "Large", "Vanilla syrup", "Coffee & croissant", "6.90", "39.10"})
+    EXPECT_TRUE(lines.contains(QLatin1StringView(text))) << text << " not in\n" << lines.toStdString();
+  EXPECT_FALSE(lines.contains(QStringLiteral("Caramel"))) << "the add-on taken off stays off the line";
+  int kicks = 0;
+  for (const QByteArray& job : jobs) kicks += test::printer::decode(job, test::printer::Dialect::epson).drawerKick;
+  EXPECT_EQ(kicks, 1) << "the cash drawer opens once";
+  ASSERT_TRUE(tapOn("done-new-sale", 60));
+  EXPECT_EQ(shown("done-card"), nullptr);
+}
+
+TEST_F(Shift, AParkedOrderWaitsWhileAnotherIsTakenThenIsResumedAndPaidByCard) {
+  ASSERT_NO_FATAL_FAILURE(counterOpened());
+  LoopbackPrinter printer;
+  ASSERT_NO_FATAL_FAILURE(setReceiptPrinter(printer.address()));
+  ASSERT_TRUE(tapLabelled(shown("kavro.rail"), QStringLiteral("Sell"), 60));
+  ASSERT_TRUE(tapOn("sell-tile.it-karak"));
+  ASSERT_TRUE(tapOn("sell-tile.it-croissant"));
+  ASSERT_TRUE(tapOn("cart-park", 60));
+  screen("3_parked");
+  ASSERT_TRUE(spokenIn(shown("sell-cart")).isEmpty()) << "the cart is free for the next guest";
+
+  ASSERT_TRUE(tapOn("sell-tile.it-water", 60));
+  ASSERT_TRUE(tapLabelled(shown("held-strip"), QStringLiteral("#1"), 60)) << "the parked order's tab";
+  screen("3_resumed");
+  const QString cart = spokenIn(shown("sell-cart"));
+  EXPECT_TRUE(cart.contains(QStringLiteral("Karak tea")) && cart.contains(QStringLiteral("Butter croissant")))
+      << cart.toStdString();
+  EXPECT_FALSE(cart.contains(QStringLiteral("Water"))) << "the other order waits in its turn";
+
+  ASSERT_NO_FATAL_FAILURE(openCharge());
+  ASSERT_TRUE(tapOn("method.card"));
+  screen("3_card");
+  ASSERT_TRUE(tapOn("charge.button", 60));
+  ASSERT_NE(shown("done-card"), nullptr);
+  settle(30);
+  screen("3_done");
+  const QString done = textsIn("done-card");
+  EXPECT_TRUE(done.contains(QStringLiteral("#0001")) && done.contains(QStringLiteral("SAR 16.00")) &&
+              done.contains(QStringLiteral("Card")))
+      << done.toStdString();
+  const QList<QByteArray> jobs = printer.jobs();
+  ASSERT_EQ(jobs.size(), 1) << "one receipt";
+  const test::printer::Printout receipt = test::printer::decode(jobs.first(), test::printer::Dialect::epson);
+  EXPECT_EQ(receipt.drawerKick, 0) << "a card sale leaves the drawer shut";
+  EXPECT_TRUE(test::printer::texts(receipt).join(QLatin1Char('\n')).contains(QStringLiteral("CARD")));
+
+  // The order taken in between is still parked, whole.
+  ASSERT_TRUE(tapOn("done-new-sale", 60));
+  ASSERT_TRUE(tapLabelled(shown("held-strip"), QStringLiteral("#1"), 60));
+  EXPECT_EQ(spokenIn(shown("sell-cart")), QStringLiteral("1× Water"));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 
 #include "app/boot_rig.h"
 #include "app/kavro_app.h"
+#include "app/realtime_armer.h"
 #include "app/shell_support.h"
 #include "design_system/design_support.h"
 #include "design_system/amount_field.h"
@@ -29,6 +30,7 @@
 #include "design_system/status.h"
 #include "harness/screens.h"
 #include "simcore/sim_clock.h"
+#include "test_support/fake_dns_sd.h"
 
 namespace kavro::test {
 
@@ -44,7 +46,7 @@ class ShiftRig : public ::testing::Test, public BootRig {
   // The application starts on the data folder as it stands.
   void start() {
     container = makeContainer();
-    app = std::make_unique<KavroApp>(*container, quietServices());
+    app = std::make_unique<KavroApp>(*container, services());
     app->resize(1180, 800);
     app->show();
     QApplication::setActiveWindow(app.get());
@@ -200,6 +202,23 @@ class ShiftRig : public ::testing::Test, public BootRig {
 
   std::unique_ptr<ProviderContainer> container;
   std::unique_ptr<KavroApp> app;
+
+  // The core's realtime feed, as the application keeps it open while someone is signed in: table
+  // changes move the screens' ticks and simcore's online orders arrive on its clock. Off unless a step
+  // turns it on before start().
+  bool realtimeFeed = false;
+  ReadyScopeServices services() {
+    ReadyScopeServices services = quietServices();
+    if (realtimeFeed)
+      services.armer = [](const KavroCore& core, Ref& ref) {
+        auto armer = std::make_shared<RealtimeArmer>(RealtimeLinks::of(core), RealtimeEffects::of(ref),
+                                                     std::make_unique<QuietLifecycle>(),
+                                                     std::make_shared<FakeDnsSd>());
+        ref.onDispose([armer] { armer->dispose(); });
+        return std::function<void()>([armer] { (*armer)(); });
+      };
+    return services;
+  }
 
   // ---- the first step's taps, which every later step starts from ----------------------------------
  protected:

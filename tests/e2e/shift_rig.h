@@ -15,8 +15,10 @@
 
 #include "app/boot_rig.h"
 #include "app/kavro_app.h"
+#include "app/realtime_armer.h"
 #include "app/shell_support.h"
 #include "design_system/design_support.h"
+#include "design_system/amount_field.h"
 #include "design_system/banners.h"
 #include "design_system/cards.h"
 #include "design_system/format.h"
@@ -26,6 +28,7 @@
 #include "design_system/status.h"
 #include "harness/screens.h"
 #include "simcore/sim_clock.h"
+#include "test_support/fake_dns_sd.h"
 
 namespace kavro::test {
 
@@ -41,7 +44,7 @@ class ShiftRig : public ::testing::Test, public BootRig {
   // The application starts on the data folder as it stands.
   void start() {
     container = makeContainer();
-    app = std::make_unique<KavroApp>(*container, quietServices());
+    app = std::make_unique<KavroApp>(*container, services());
     app->resize(1180, 800);
     app->show();
     QApplication::setActiveWindow(app.get());
@@ -197,6 +200,87 @@ class ShiftRig : public ::testing::Test, public BootRig {
 
   std::unique_ptr<ProviderContainer> container;
   std::unique_ptr<KavroApp> app;
+
+  // The core's realtime feed, as the application keeps it open while someone is signed in: table
+  // changes move the screens' ticks and simcore's online orders arrive on its clock. Off unless a step
+  // turns it on before start().
+  bool realtimeFeed = false;
+  ReadyScopeServices services() {
+    ReadyScopeServices services = quietServices();
+    if (realtimeFeed)
+      services.armer = [](const KavroCore& core, Ref& ref) {
+        auto armer = std::make_shared<RealtimeArmer>(RealtimeLinks::of(core), RealtimeEffects::of(ref),
+                                                     std::make_unique<QuietLifecycle>(),
+                                                     std::make_shared<FakeDnsSd>());
+        ref.onDispose([armer] { armer->dispose(); });
+        return std::function<void()>([armer] { (*armer)(); });
+      };
+    return services;
+  }
+
+  // ---- the first step's taps, which every later step starts from ----------------------------------
+ protected:
+  // A new device: the demo code activates it, and the PIN form of its branch shows.
+  void activateWithDemoCode() {
+    activated = false;
+    start();
+    ASSERT_NE(shown("setup.form"), nullptr) << "a fresh data folder opens at device setup";
+    screen("1_setup");
+    ASSERT_TRUE(typeInto("setup.code", QStringLiteral("DEMO-1234")));
+    ASSERT_TRUE(tapOn("setup.main", 60));
+    ASSERT_EQ(shown("setup.form"), nullptr);
+    ASSERT_NE(shown("pin.key.1"), nullptr) << "the PIN form after activation";
+  }
+
+  void signIn(const QString& pin) {
+    for (const QChar digit : pin) ASSERT_TRUE(tapOn(QStringLiteral("pin.key.") + digit, 2)) << digit.toLatin1();
+    ASSERT_TRUE(tapOn("login.sign_in", 60));
+    ASSERT_EQ(shown("login.sign_in"), nullptr) << "still on sign-in";
+  }
+
+  // On the open-till form: the float typed, a reason when the form asks for one, then open.
+  void openTill(const QString& amount, const QString& reason = {}) {
+    auto* form = shown("till.opening_form");
+    ASSERT_NE(form, nullptr) << "no open-till form";
+    auto* field = inside<KavroAmountField>(form);
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(typeInto(field->field()->input(), amount));
+    if (!reason.isEmpty()) {
+      ASSERT_TRUE(typeInto("till.opening_reason", reason));
+    }
+    screen("1_open_till");
+    ASSERT_TRUE(tapOn("till.open_button", 60));
+    ASSERT_EQ(shown("till.opening_form"), nullptr) << "the form stays: " << textsIn("till.opening_form").toStdString();
+  }
+
+  // Through the person sheet to the settings, then the printer sheet: the address typed as a person
+  // types it (each change is saved), then the sheet closed. The device's one printer takes the
+  // receipts and the kitchen's chits alike.
+  void setReceiptPrinter(const QString& address) {
+    ASSERT_TRUE(tapOn("kavro.who")) << "no person button";
+    // A waiter's person button opens the me page, which has the printer row itself.
+    if (shown("me.row.printer") == nullptr) {
+      ASSERT_TRUE(tapOn("person.settings", 60));
+      ASSERT_TRUE(tapOn("settings.row.printer", 60));
+    } else {
+      ASSERT_TRUE(tapOn("me.row.printer", 60));
+    }
+    auto* field = shown<KavroField>("printer.address");
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(typeInto(field->input(), address));
+    settle(30);
+    screen("2_printer_sheet");
+    ASSERT_TRUE(tapLabelled(shown("printer-sheet"), QStringLiteral("Close"), 60));
+    ASSERT_EQ(shown("printer-sheet"), nullptr);
+  }
+
+  void signOut() {
+    ASSERT_TRUE(tapOn("kavro.who")) << "no person button";
+    ASSERT_TRUE(tapOn("person.sign_out", 30) || tapOn("me.sign_out", 30));
+    screen("2_sign_out");
+    ASSERT_TRUE(tapOn("modal-primary", 60));
+    ASSERT_NE(shown("login.sign_in"), nullptr) << "back at sign-in";
+  }
 };
 
 }  // namespace kavro::test

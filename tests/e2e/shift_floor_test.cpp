@@ -1,0 +1,160 @@
+// The floor's part of the day in the running application: a waiter's table fired to the kitchen, the
+// kitchen board, a split bill; then the online orders and the till's cash pages.
+#include <gtest/gtest.h>
+
+#include "design_system/amount_field.h"
+#include "e2e/shift_rig.h"
+#include "test_support/printer_bytes.h"
+
+namespace kavro {
+namespace {
+
+QString printed(const QByteArray& job) {
+  return test::printer::texts(test::printer::decode(job, test::printer::Dialect::epson)).join(QLatin1Char('\n'));
+}
+
+class ShiftFloor : public test::ShiftRig {
+ protected:
+  ShiftFloor() { realtimeFeed = true; }
+
+  // The device set up as on the first morning; the waiter signs in and points the device's printer
+  // at the kitchen's.
+  void waiterOnTheFloor() {
+    ASSERT_NO_FATAL_FAILURE(activateWithDemoCode());
+    ASSERT_NO_FATAL_FAILURE(signIn(QStringLiteral("2222")));
+    ASSERT_TRUE(kitchen.server.isListening());
+    ASSERT_NO_FATAL_FAILURE(setReceiptPrinter(kitchen.address()));
+    ASSERT_NO_FATAL_FAILURE(toFloorList());
+  }
+
+  // The floor tab as a list, where every table is a row a person can tap.
+  void toFloorList() {
+    ASSERT_TRUE(tapLabelled(shown("kavro.rail"), QStringLiteral("Floor"), 60));
+    if (shown("floor.row.tb-1") == nullptr) {
+      ASSERT_TRUE(tapOn("floor.view.list", 60));
+    }
+    ASSERT_NE(shown("floor.row.tb-1"), nullptr) << textsIn("floor-screen").toStdString();
+  }
+
+  // The teller takes over the device with a till of his own.
+  void tellerTakesOver() {
+    ASSERT_NO_FATAL_FAILURE(signOut());
+    ASSERT_NO_FATAL_FAILURE(signIn(QStringLiteral("1111")));
+    ASSERT_NO_FATAL_FAILURE(openTill(QStringLiteral("150"), QStringLiteral("Bank run this morning")));
+  }
+
+  // What a screen reader says of the one widget of that name.
+  QString said(const char* name) const {
+    QWidget* w = shown(name);
+    return w == nullptr ? QStringLiteral("(none shown)") : w->accessibleName();
+  }
+
+  // The kitchen board's lines as a screen reader reads them (they are painted), "(done)" after each one
+  // a person sees struck off.
+  static QStringList kitchenLines(QWidget* board) {
+    QStringList lines;
+    if (board == nullptr) return lines;
+    for (QWidget* line : board->findChildren<QWidget*>())
+      if (line->isVisible() && line->objectName().startsWith(QLatin1String("line.")))
+        if (QAccessibleInterface* read = QAccessible::queryAccessibleInterface(line))
+          lines << read->text(QAccessible::Name) + (read->state().checked ? QStringLiteral(" (done)") : QString());
+    return lines;
+  }
+
+  LoopbackPrinter kitchen;
+};
+
+TEST_F(ShiftFloor, AWaitersTableIsFiredBumpedSplitSettledAndCleared) {
+  ASSERT_NO_FATAL_FAILURE(waiterOnTheFloor());
+  screen("4_floor");
+
+  // Three guests at T1, two teas and a croissant, fired as the first round.
+  ASSERT_TRUE(tapOn("floor.row.tb-1"));
+  ASSERT_NE(shown("floor.detail.tb-1"), nullptr) << "the table's inspector";
+  ASSERT_TRUE(tapOn("kavro.stepper.plus"));
+  ASSERT_TRUE(tapOn("floor.seat_and_order", 60));
+  ASSERT_NE(shown("screen.table_order"), nullptr);
+  EXPECT_TRUE(textsIn("screen.table_order").contains(QStringLiteral("T1 · 3 guests")))
+      << textsIn("screen.table_order").toStdString();
+  ASSERT_TRUE(tapOn("sell-tile.it-karak"));
+  ASSERT_TRUE(tapOn("sell-tile.it-karak"));
+  ASSERT_TRUE(tapOn("sell-tile.it-croissant", 60));
+  screen("4_table_order");
+  ASSERT_TRUE(tapOn("cart-fire", 90));
+
+  // Each line's chit reaches the kitchen's printer, named by its table.
+  const QList<QByteArray> chits = kitchen.jobs();
+  ASSERT_FALSE(chits.isEmpty()) << "no chit reached the kitchen";
+  QString paper;
+  for (const QByteArray& chit : chits) {
+    EXPECT_TRUE(chit.startsWith("\x1b@")) << "each chit starts with initialise";
+    EXPECT_TRUE(printed(chit).contains(QStringLiteral("Table T1"))) << printed(chit).toStdString();
+    paper += printed(chit) + QLatin1Char('\n');
+  }
+  EXPECT_TRUE(paper.contains(QStringLiteral("2x Karak tea"))) << paper.toStdString();
+  EXPECT_TRUE(paper.contains(QStringLiteral("1x Butter"))) << paper.toStdString();
+
+  ASSERT_NE(shown("floor.detail.tb-1"), nullptr) << "firing goes back to the floor";
+  settle(30);
+  screen("4_fired");
+  EXPECT_TRUE(spokenIn(shown("floor.inspector")).contains(QStringLiteral("SAR 23.00")))
+      << spokenIn(shown("floor.inspector")).toStdString();
+
+  // The teller's queue shows the kitchen's ticket; bumped, it is ready.
+  ASSERT_NO_FATAL_FAILURE(tellerTakesOver());
+  ASSERT_TRUE(tapLabelled(shown("kavro.rail"), QStringLiteral("Queue"), 60));
+  ASSERT_TRUE(tapOn("segment.kitchen", 60));
+  QWidget* board = shown("kds-board");
+  ASSERT_NE(board, nullptr) << "the kitchen board";
+  screen("4_kitchen");
+  EXPECT_TRUE(textsIn(board).startsWith(QStringLiteral("T1 | R1"))) << textsIn(board).toStdString();
+  EXPECT_EQ(kitchenLines(board), QStringList({QStringLiteral("2× Karak tea"), QStringLiteral("1× Butter croissant")}));
+  ASSERT_TRUE(tapOn("kds.bump_all", 60));
+  screen("4_bumped");
+  EXPECT_EQ(kitchenLines(shown("kds-board")),
+            QStringList({QStringLiteral("2× Karak tea (done)"), QStringLiteral("1× Butter croissant (done)")}));
+
+  // At the table: the bill is ready; 10.00 of it by card, the rest in cash.
+  ASSERT_NO_FATAL_FAILURE(toFloorList());
+  ASSERT_TRUE(tapOn("floor.row.tb-1"));
+  EXPECT_TRUE(spokenIn(shown("floor.inspector")).startsWith(QStringLiteral("Ready")))
+      << spokenIn(shown("floor.inspector")).toStdString();
+  ASSERT_TRUE(tapOn("floor.action.charge", 60));
+  ASSERT_NE(shown("charge-sheet"), nullptr);
+  ASSERT_TRUE(tapOn("split.split", 60));
+  auto* card = inside<KavroAmountField>(shown("split.card"));
+  ASSERT_NE(card, nullptr);
+  ASSERT_TRUE(typeInto(card->field()->input(), QStringLiteral("10")));
+  ASSERT_TRUE(tapOn("split.rest.cash", 60));
+  screen("4_split");
+  auto* cash = inside<KavroAmountField>(shown("split.cash"));
+  ASSERT_NE(cash, nullptr);
+  EXPECT_EQ(cash->field()->input()->text(), QStringLiteral("13")) << "the rest of 23.00 falls to cash";
+  ASSERT_TRUE(tapOn("charge.button", 90));
+
+  ASSERT_NE(shown("done-card"), nullptr) << "the done view after the charge";
+  settle(30);
+  screen("4_settled");
+  const QString done = textsIn("done-card");
+  EXPECT_TRUE(done.contains(QStringLiteral("#0001"))) << done.toStdString();
+  const QList<QByteArray> receipts = kitchen.jobs();
+  ASSERT_FALSE(receipts.isEmpty()) << "no receipt printed";
+  const QString receipt = printed(receipts.first());
+  for (const char* text : {"0001", "Karak tea", "Butter", "23.00", "13.00", "10.00"})
+    EXPECT_TRUE(receipt.contains(QLatin1StringView(text))) << text << " not in\n" << receipt.toStdString();
+  int kicks = 0;
+  for (const QByteArray& job : receipts) kicks += test::printer::decode(job, test::printer::Dialect::epson).drawerKick;
+  EXPECT_EQ(kicks, 1) << "part of it was cash: the drawer opens once";
+
+  EXPECT_EQ(said("floor.row.tb-1"), QStringLiteral("T1 · Needs clearing"));
+
+  // Cleared from the done view, which closes: the table is free again.
+  ASSERT_TRUE(tapOn("done-cleared", 60));
+  ASSERT_EQ(shown("done-card"), nullptr);
+  screen("4_cleared");
+  EXPECT_EQ(said("floor.row.tb-1"), QStringLiteral("T1 · Free"));
+  EXPECT_EQ(shown("floor.status.needsClearing"), nullptr);
+}
+
+}  // namespace
+}  // namespace kavro

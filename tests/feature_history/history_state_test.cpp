@@ -4,9 +4,11 @@
 // after a void, and ticks when the two online sources disagree.
 #include <gtest/gtest.h>
 
-#include "app_core/app_state.h"
 #include "app_core/app_toast.h"
 #include "app_core/connectivity_state.h"
+#include "app_core/core_access.h"
+#include "app_core/realtime_signals.h"
+#include "app_core/reauth_request.h"
 #include "app_core/shell_state.h"
 #include "app_core/ticks.h"
 #include "feature_history/history_fakes.h"

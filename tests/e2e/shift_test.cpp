@@ -205,5 +205,59 @@ TEST_F(Shift, AParkedOrderWaitsWhileAnotherIsTakenThenIsResumedAndPaidByCard) {
   EXPECT_EQ(spokenIn(shown("sell-cart")), QStringLiteral("1× Water"));
 }
 
+TEST_F(Shift, TheTillClosesShortByAKnownAmountAndTheZReportShowsAndPrintsIt) {
+  ASSERT_NO_FATAL_FAILURE(counterOpened());
+  LoopbackPrinter printer;
+  ASSERT_NO_FATAL_FAILURE(setReceiptPrinter(printer.address()));
+  ASSERT_TRUE(tapLabelled(shown("kavro.rail"), QStringLiteral("Sell"), 60));
+  ASSERT_TRUE(tapOn("sell-tile.it-karak"));
+  ASSERT_NO_FATAL_FAILURE(openCharge());
+  ASSERT_NO_FATAL_FAILURE(payCash(QStringLiteral("10")));
+  ASSERT_TRUE(tapOn("charge.button", 60));
+  ASSERT_TRUE(tapOn("done-new-sale", 60));
+  ASSERT_FALSE(printer.jobs().isEmpty()) << "the sale's receipt";
+
+  ASSERT_TRUE(tapLabelled(shown("kavro.rail"), QStringLiteral("Till"), 60));
+  ASSERT_TRUE(tapOn("till.header.close", 60));
+  QWidget* count = shown("close.count");
+  ASSERT_NE(count, nullptr);
+  auto* counted = inside<KavroAmountField>(count);
+  ASSERT_NE(counted, nullptr);
+  // 150.00 float and 7.00 of cash sales expected; 152.00 counted.
+  ASSERT_TRUE(typeInto(counted->field()->input(), QStringLiteral("152")));
+  settle(30);
+  EXPECT_EQ(textsIn("close.difference"), QStringLiteral("SAR 5.00"));
+  EXPECT_TRUE(spokenIn(count).contains(QStringLiteral("Drawer short"))) << spokenIn(count).toStdString();
+  // With the figures in sight, a count that differs needs its note.
+  QWidget* note = labelled(count, QStringLiteral("Why is the drawer short?"));
+  auto* noteInput = dynamic_cast<QLineEdit*>(note);
+  if (noteInput == nullptr) noteInput = inside<QLineEdit>(note);
+  ASSERT_TRUE(typeInto(noteInput, QStringLiteral("Change given twice")));
+  screen("8_close");
+  ASSERT_TRUE(tapOn("close.button", 60));
+  QWidget* report = shown("till-report-sheet");
+  ASSERT_NE(report, nullptr) << "the Z-report after the close";
+  screen("8_z_report");
+  const QString seen = spokenIn(report);
+  for (const char* text : {"Expected cash SAR 157.00", "Counted cash SAR 152.00", "Difference −SAR 5.00"})
+    EXPECT_TRUE(seen.contains(QString::fromUtf8(text))) << text << " not in " << seen.toStdString();
+  ASSERT_TRUE(tapOn("till-report.print", 60));
+  const QList<QByteArray> printed = printer.jobs();
+  ASSERT_EQ(printed.size(), 1) << "the report reaches the printer";
+  const test::printer::Printout paper = test::printer::decode(printed.first(), test::printer::Dialect::epson);
+  EXPECT_TRUE(paper.error.isEmpty()) << paper.error.toStdString();
+  EXPECT_TRUE(paper.cut);
+  EXPECT_EQ(paper.drawerKick, 0);
+  const QString lines = test::printer::texts(paper).join(QLatin1Char('\n'));
+  for (const QString& row : {QStringLiteral("Expected cash SAR 157.00"), QStringLiteral("Counted cash SAR 152.00"),
+                             QStringLiteral("Difference -5.00")})
+    EXPECT_TRUE(lines.simplified().contains(row)) << row.toStdString() << " not in\n" << lines.toStdString();
+
+  ASSERT_TRUE(tapOn("till-report.done", 60));
+  ASSERT_NE(shown("till.opening_form"), nullptr) << "the shift has ended: the till tab offers a new opening";
+  screen("8_after");
+  EXPECT_TRUE(spokenIn(shown("till.opening_form")).contains(QStringLiteral("Suggested from the last close SAR 152.00")));
+}
+
 }  // namespace
 }  // namespace kavro

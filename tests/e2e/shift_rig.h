@@ -29,6 +29,7 @@
 #include "design_system/money.h"
 #include "design_system/status.h"
 #include "harness/screens.h"
+#include "simcore/session_core.h"
 #include "simcore/sim_clock.h"
 #include "test_support/fake_dns_sd.h"
 
@@ -52,6 +53,16 @@ class ShiftRig : public ::testing::Test, public BootRig {
     QApplication::setActiveWindow(app.get());
     settle(60);
   }
+  // Quits the application and starts it again on the same data folder, over a core started anew.
+  void restart() {
+    app.reset();
+    container.reset();
+    settle(2);
+    // What a new process would not remember: simcore keeps signed-in sessions in memory only.
+    simcore::World::forgetCachedSessions();
+    start();
+  }
+
   void settle(int rounds = 30) {
     for (int i = 0; i < rounds; ++i) {
       deliver(Clock::kFrameInterval);
@@ -166,8 +177,14 @@ class ShiftRig : public ::testing::Test, public BootRig {
   static QString spokenIn(const QWidget* w) {
     QStringList out;
     if (w == nullptr) return {};
-    for (const QWidget* c : w->findChildren<QWidget*>())
-      if (c->isVisibleTo(w) && !c->accessibleName().isEmpty()) out << c->accessibleName();
+    for (QWidget* c : w->findChildren<QWidget*>()) {
+      if (!c->isVisibleTo(w)) continue;
+      QString name = c->accessibleName();
+      // Painted rows speak through their accessible interface.
+      if (QAccessibleInterface* read = QAccessible::queryAccessibleInterface(c); name.isEmpty() && read != nullptr)
+        name = read->text(QAccessible::Name);
+      if (!name.isEmpty()) out << name;
+    }
     return seen(out.join(QStringLiteral(" | ")));
   }
 

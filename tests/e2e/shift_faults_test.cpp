@@ -14,18 +14,6 @@ class ShiftFaults : public test::ShiftDay {
   // The realtime feed open, as the running application keeps it: it hears the service go and come back.
   ShiftFaults() { realtimeFeed = true; }
   ~ShiftFaults() override { simcore::TestControl::setOffline(false); }
-
-  // The teller's counter, its receipts going to the loopback printer.
-  void counterSelling() {
-    ASSERT_TRUE(printer.server.isListening());
-    ASSERT_NO_FATAL_FAILURE(activateWithDemoCode());
-    ASSERT_NO_FATAL_FAILURE(signIn(QStringLiteral("1111")));
-    ASSERT_NO_FATAL_FAILURE(openTill(QStringLiteral("150"), QStringLiteral("Bank run this morning")));
-    ASSERT_NO_FATAL_FAILURE(setReceiptPrinter(printer.address()));
-    ASSERT_NO_FATAL_FAILURE(openTab(QStringLiteral("Sell")));
-  }
-
-  LoopbackPrinter printer;
 };
 
 TEST_F(ShiftFaults, WithThePrintersPortClosedTheDoneViewSaysSoOffersAReprintAndKeepsTheSale) {

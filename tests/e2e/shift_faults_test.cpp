@@ -22,7 +22,7 @@ TEST_F(ShiftFaults, WithThePrintersPortClosedTheDoneViewSaysSoOffersAReprintAndK
   printer.server.close();
   ASSERT_NO_FATAL_FAILURE(sell({QStringLiteral("it-karak")}, QStringLiteral("cash"), QStringLiteral("10")));
   screen("10_print_failed");
-  EXPECT_EQ(spokenIn(shown("done-card")), QStringLiteral("Print failed"));
+  EXPECT_EQ(nameOf(shown("done.print-status")), QStringLiteral("Print failed"));
   ASSERT_NE(shown("done.reprint"), nullptr) << "no reprint offered";
 
   // The printer back on its port: the reprint reaches it.
@@ -33,7 +33,7 @@ TEST_F(ShiftFaults, WithThePrintersPortClosedTheDoneViewSaysSoOffersAReprintAndK
   const QString lines = test::printer::texts(test::printer::decode(jobs.first(), test::printer::Dialect::epson))
                             .join(QLatin1Char('\n'));
   EXPECT_TRUE(lines.contains(QStringLiteral("0001"))) << lines.toStdString();
-  EXPECT_EQ(spokenIn(shown("done-card")), QStringLiteral("Receipt printed"));
+  EXPECT_EQ(nameOf(shown("done.print-status")), QStringLiteral("Receipt printed"));
 
   ASSERT_NO_FATAL_FAILURE(nextSale());
   ASSERT_NO_FATAL_FAILURE(openTab(QStringLiteral("Orders")));

@@ -49,6 +49,15 @@ class ShiftFloor : public test::ShiftRig {
     return w == nullptr ? QStringLiteral("(none shown)") : w->accessibleName();
   }
 
+  // The manager, at the teller's side, approves with her PIN.
+  void managerApproves(const char* screenName) {
+    ASSERT_NE(shown("approval-sheet"), nullptr) << "no approval asked";
+    ASSERT_TRUE(typeInto("approval.pin", QStringLiteral("9999")));
+    screen(screenName);
+    ASSERT_TRUE(tapOn("approval.approve", 90));
+    ASSERT_EQ(shown("approval-sheet"), nullptr);
+  }
+
   // What a screen reader says of each visible widget under `scope` whose name starts with `prefix`
   // (painted rows and lines too), " (checked)" after each one marked so (a kitchen line struck off, a row picked).
   static QStringList readAloud(QWidget* scope, const QString& prefix = {}) {
@@ -198,6 +207,59 @@ TEST_F(ShiftFloor, AnOnlineOrderArrivesIsAcceptedWithAPrepTimeAndWaitsInTheQueue
   screen("5_queue_wide");
   const QString row = readAloud(shown("online.table")).value(0);
   EXPECT_TRUE(row.startsWith(QStringLiteral("Huda Al-Harbi, Pickup · Paid online · Ready at "))) << row.toStdString();
+}
+
+TEST_F(ShiftFloor, CashIsPaidOutWithANoteSpotCheckedAndAnItemWasted) {
+  ASSERT_NO_FATAL_FAILURE(activateWithDemoCode());
+  ASSERT_NO_FATAL_FAILURE(signIn(QStringLiteral("1111")));
+  ASSERT_NO_FATAL_FAILURE(openTill(QStringLiteral("150"), QStringLiteral("Bank run this morning")));
+  ASSERT_TRUE(tapLabelled(shown("kavro.rail"), QStringLiteral("Till"), 60));
+
+  // 20.00 out of the drawer for milk, with its note.
+  ASSERT_TRUE(tapLabelled(shown("till.links"), QStringLiteral("Cash"), 60));
+  ASSERT_NE(shown("cash-page"), nullptr);
+  auto* amount = inside<KavroAmountField>(shown("cash.panel"));
+  ASSERT_NE(amount, nullptr);
+  ASSERT_TRUE(typeInto(amount->field()->input(), QStringLiteral("20")));
+  ASSERT_TRUE(typeInto("cash.note", QStringLiteral("Milk from the corner shop")));
+  screen("6_cash_out");
+  ASSERT_TRUE(tapOn("cash.record", 60));
+  screen("6_cash_confirm");
+  ASSERT_TRUE(tapOn("modal-primary", 60));
+  screen("6_cash_recorded");
+  EXPECT_TRUE(readAloud(shown("cash-page")).contains(QStringLiteral("Cash out · Milk from the corner shop")))
+      << readAloud(shown("cash-page")).join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(textsIn("cash-page").contains(QStringLiteral("−SAR 20.00"))) << textsIn("cash-page").toStdString();
+  ASSERT_TRUE(tapBack());
+  ASSERT_NE(shown("till.drawer_home"), nullptr);
+  EXPECT_TRUE(textsIn("till.cash_card").contains(QStringLiteral("SAR 130.00"))) << textsIn("till.cash_card").toStdString();
+
+  // A spot check of the drawer.
+  ASSERT_TRUE(tapOn("till.header.spot_check", 60));
+  ASSERT_NO_FATAL_FAILURE(managerApproves("6_spot_approval")) << "a spot check is the manager's";
+  screen("6_spot");
+  QWidget* spot = shown("till-report-sheet");
+  ASSERT_NE(spot, nullptr) << "the spot check's report";
+  // The float less the pay-out is what should be in the drawer.
+  EXPECT_TRUE(textsIn(spot).contains(QStringLiteral("SAR 130.00"))) << textsIn(spot).toStdString();
+  ASSERT_TRUE(tapOn("till-report.done", 60));
+  ASSERT_EQ(shown("till-report-sheet"), nullptr);
+
+  // A croissant dropped on the floor, written off.
+  ASSERT_TRUE(tapLabelled(shown("till.links"), QStringLiteral("Waste"), 60));
+  ASSERT_NE(shown("waste-page"), nullptr);
+  ASSERT_TRUE(tapOn("waste.result.it-croissant"));
+  ASSERT_TRUE(typeInto("waste.quantity", QStringLiteral("1")));
+  ASSERT_TRUE(tapOn("waste.reason.spilled"));
+  ASSERT_TRUE(typeInto("waste.note", QStringLiteral("Dropped on the floor")));
+  screen("6_waste");
+  ASSERT_TRUE(tapOn("waste.record", 90));
+  ASSERT_NO_FATAL_FAILURE(managerApproves("6_waste_approval")) << "a write-off is the manager's to approve";
+  screen("6_waste_recorded");
+  EXPECT_TRUE(textsIn("waste-page").contains(QStringLiteral("Waste recorded · 1 × Butter croissant")))
+      << textsIn("waste-page").toStdString();
+  ASSERT_TRUE(tapBack());
+  ASSERT_NE(shown("till.drawer_home"), nullptr);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "design_system/amount_field.h"
 #include "design_system/banners.h"
 #include "design_system/cards.h"
+#include "design_system/chips.h"
 #include "design_system/format.h"
 #include "design_system/clipped_text.h"
 #include "design_system/field.h"
@@ -299,6 +300,15 @@ class ShiftRig : public ::testing::Test, public BootRig {
     screen("2_sign_out");
     ASSERT_TRUE(tapOn("modal-primary", 60));
     ASSERT_NE(shown("login.sign_in"), nullptr) << "back at sign-in";
+  }
+
+  // The page header's back tile (the first tile of its title row; it carries no name of its own).
+  [[nodiscard]] bool tapBack(int rounds = 60) {
+    auto* back = inside<KavroGlyphTile>(shown("kavro.page.header"));
+    if (back == nullptr) return false;
+    tap(back, clock);
+    settle(rounds);
+    return true;
   }
 };
 

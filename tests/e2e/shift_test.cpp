@@ -11,7 +11,7 @@
 namespace kavro {
 namespace {
 
-class Shift : public test::ShiftRig {
+class Shift : public test::ShiftDay {
  protected:
   // The rest of step one, as the counter's day starts on it.
   void dayStarted() {
@@ -66,10 +66,8 @@ class Shift : public test::ShiftRig {
     ASSERT_TRUE(tapOn("discount.kind.manual_percent"));
     ASSERT_TRUE(typeInto("discount.percent", percent));
     ASSERT_TRUE(tapOn("discount.apply", 60));
-    ASSERT_NE(shown("approval-sheet"), nullptr) << "over the teller's limit a manager approves";
-    ASSERT_TRUE(typeInto("approval.pin", managerPin));
     screen("2_approval");
-    ASSERT_TRUE(tapOn("approval.approve", 60));
+    ASSERT_NO_FATAL_FAILURE(approveWith(managerPin)) << "over the teller's limit a manager approves";
     ASSERT_EQ(shown("approval-sheet"), nullptr) << textsIn("approval-sheet").toStdString();
     ASSERT_EQ(shown("cart-discount-sheet"), nullptr);
   }
@@ -88,15 +86,10 @@ class Shift : public test::ShiftRig {
     screen("2_charge");
   }
 
-  // One item sold and paid in full by `method` (cash: the exact amount) and the done view left for the next sale.
-  void sellOne(const char* item, const char* method) {
-    ASSERT_TRUE(tapLabelled(shown("kavro.rail"), QStringLiteral("Sell"), 60));
-    ASSERT_TRUE(tapOn(QStringLiteral("sell-tile.") + QLatin1StringView(item)));
-    ASSERT_NO_FATAL_FAILURE(openCharge());
-    ASSERT_TRUE(tapOn(method));
-    // The exact-cash tile charges at once; another method is charged with the button.
-    ASSERT_TRUE(tapOn(qstrcmp(method, "method.cash") == 0 ? "cash.exact" : "charge.button", 60));
-    ASSERT_TRUE(tapOn("done-new-sale", 60));
+  void approveWith(const QString& pin) {
+    ASSERT_NE(shown("approval-sheet"), nullptr) << "no manager approval asked";
+    ASSERT_TRUE(typeInto("approval.pin", pin));
+    ASSERT_TRUE(tapOn("approval.approve", 60));
   }
 
   // From the till tab to the close page, the counted cash typed.
@@ -231,7 +224,9 @@ TEST_F(Shift, TheTillClosesShortByAKnownAmountAndTheZReportShowsAndPrintsIt) {
   ASSERT_NO_FATAL_FAILURE(counterOpened());
   LoopbackPrinter printer;
   ASSERT_NO_FATAL_FAILURE(setReceiptPrinter(printer.address()));
-  ASSERT_NO_FATAL_FAILURE(sellOne("it-karak", "method.cash"));
+  ASSERT_NO_FATAL_FAILURE(openTab(QStringLiteral("Sell")));
+  ASSERT_NO_FATAL_FAILURE(sell({QStringLiteral("it-karak")}, QStringLiteral("cash"), QStringLiteral("10")));
+  ASSERT_NO_FATAL_FAILURE(nextSale());
   ASSERT_FALSE(printer.jobs().isEmpty()) << "the sale's receipt";
 
   // 150.00 float and 7.00 of cash sales expected; 152.00 counted.
@@ -274,9 +269,49 @@ TEST_F(Shift, AfterARestartOnTheSameFolderTheDayIsThereOnce) {
   ASSERT_NO_FATAL_FAILURE(counterOpened());
   LoopbackPrinter printer;
   ASSERT_NO_FATAL_FAILURE(setReceiptPrinter(printer.address()));
-  ASSERT_NO_FATAL_FAILURE(sellOne("it-karak", "method.cash"));
-  ASSERT_NO_FATAL_FAILURE(sellOne("it-croissant", "method.card"));
-  ASSERT_NO_FATAL_FAILURE(countAtClose(QStringLiteral("157")));
+  ASSERT_NO_FATAL_FAILURE(openTab(QStringLiteral("Sell")));
+  const QList<std::pair<QStringList, QString>> sales{{{QStringLiteral("it-karak"), QStringLiteral("it-croissant")}, QStringLiteral("20")},
+                                                     {{QStringLiteral("it-karak")}, QString()},
+                                                     {{QStringLiteral("it-water")}, QStringLiteral("5")}};
+  for (const auto& [tiles, tendered] : sales) {
+    ASSERT_NO_FATAL_FAILURE(sell(tiles, tendered.isEmpty() ? QStringLiteral("card") : QStringLiteral("cash"), tendered));
+    ASSERT_NO_FATAL_FAILURE(nextSale());
+  }
+  // In the orders: the croissant of the first sale refunded, the second sale voided.
+  ASSERT_NO_FATAL_FAILURE(openTab(QStringLiteral("Orders")));
+  ASSERT_TRUE(tapReading(shown("orders-master"), QStringLiteral("#0001")));
+  ASSERT_TRUE(tapOn("sale.refund", 60));
+  QWidget* more = onLineOf(shown("refund-sheet"), QStringLiteral("Butter croissant"), QStringLiteral("kavro.stepper.plus"));
+  ASSERT_NE(more, nullptr);
+  test::tap(more, clock);
+  settle();
+  ASSERT_TRUE(tapOn("refund.reason.quality"));
+  scrollToSee(shown("refund.confirm"));
+  ASSERT_TRUE(tapOn("refund.confirm", 60));
+  ASSERT_NO_FATAL_FAILURE(approveWith(QStringLiteral("9999")));
+  ASSERT_EQ(shown("refund-sheet"), nullptr);
+  ASSERT_TRUE(tapReading(shown("orders-master"), QStringLiteral("#0002")));
+  ASSERT_TRUE(tapOn("sale.void", 60));
+  ASSERT_TRUE(tapOn("void.reason.mistake"));
+  scrollToSee(shown("void.confirm"));
+  ASSERT_TRUE(tapOn("void.confirm", 60));
+  ASSERT_NO_FATAL_FAILURE(approveWith(QStringLiteral("9999")));
+  ASSERT_EQ(shown("void-sheet"), nullptr);
+  ASSERT_TRUE(tapOn("sale-panel.close", 60));
+  // The sales' rows as the whole list reads them.
+  const auto rows = [this] {
+    QStringList out = spokenIn(shown("orders-master")).split(QStringLiteral(" | "));
+    out.removeIf([](const QString& part) { return !part.startsWith(QLatin1Char('#')); });
+    return out.join(QLatin1Char('\n')).toStdString();
+  };
+  const std::string before = rows();
+  ASSERT_EQ(before,
+            "#0003, 14 Dec 2026, 12:00, Takeaway, Cash, SAR 3.00, Paid\n"
+            "#0002, 14 Dec 2026, 12:00, Takeaway, Card, SAR 7.00, Voided\n"
+            "#0001, 14 Dec 2026, 12:00, Takeaway, Cash, SAR 16.00, Partly refunded");
+
+  // 150.00 float, 16.00 and 3.00 in cash, 9.00 paid back: 160.00 in the drawer.
+  ASSERT_NO_FATAL_FAILURE(countAtClose(QStringLiteral("160")));
   ASSERT_TRUE(tapOn("close.button", 60));
   ASSERT_TRUE(tapOn("till-report.done", 60));
   printer.jobs();
@@ -287,19 +322,14 @@ TEST_F(Shift, AfterARestartOnTheSameFolderTheDayIsThereOnce) {
   EXPECT_EQ(shown("setup.form"), nullptr) << "the device is still set up";
   ASSERT_NO_FATAL_FAILURE(signIn(QStringLiteral("1111")));
   ASSERT_NE(shown("till.opening_form"), nullptr) << "the till stays closed";
-  EXPECT_TRUE(spokenIn(shown("till.opening_form")).contains(QStringLiteral("Suggested from the last close SAR 157.00")));
+  EXPECT_TRUE(spokenIn(shown("till.opening_form")).contains(QStringLiteral("Suggested from the last close SAR 160.00")));
   EXPECT_TRUE(printer.jobs().isEmpty()) << "nothing printed again";
 
   ASSERT_TRUE(tapLabelled(shown("kavro.rail"), QStringLiteral("Orders"), 60));
   // No shift is open now: the whole history.
   ASSERT_TRUE(tapLabelled(shown("screen.orders"), QStringLiteral("All"), 60));
   screen("9_orders");
-  const QString orders = spokenIn(shown("orders-master"));
-  for (const QString& number : {QStringLiteral("#0001"), QStringLiteral("#0002")})
-    EXPECT_EQ(orders.count(number), 1) << number.toStdString() << " in " << orders.toStdString();
-  EXPECT_EQ(orders.count(QStringLiteral("#0003")), 0);
-  EXPECT_TRUE(orders.contains(QStringLiteral("#0001, 14 Dec 2026, 12:00, Takeaway, Cash, SAR 7.00, Paid")))
-      << orders.toStdString();
+  EXPECT_EQ(rows(), before) << "each sale once, as it was left";
 }
 
 }  // namespace

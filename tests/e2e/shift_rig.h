@@ -3,6 +3,7 @@
 // offscreen, driven only as a person would: taps, typed text and keys on widgets found by their object
 // names. What a test checks is what a person (or a printer) could see.
 
+#include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QApplication>
 #include <QLabel>
@@ -10,6 +11,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <memory>
 
@@ -21,12 +23,14 @@
 #include "design_system/amount_field.h"
 #include "design_system/banners.h"
 #include "design_system/cards.h"
+#include "design_system/chips.h"
 #include "design_system/format.h"
 #include "design_system/clipped_text.h"
 #include "design_system/field.h"
 #include "design_system/money.h"
 #include "design_system/status.h"
 #include "harness/screens.h"
+#include "simcore/session_core.h"
 #include "simcore/sim_clock.h"
 #include "test_support/fake_dns_sd.h"
 
@@ -50,6 +54,16 @@ class ShiftRig : public ::testing::Test, public BootRig {
     QApplication::setActiveWindow(app.get());
     settle(60);
   }
+  // Quits the application and starts it again on the same data folder, over a core started anew.
+  void restart() {
+    app.reset();
+    container.reset();
+    settle(2);
+    // What a new process would not remember: simcore keeps signed-in sessions in memory only.
+    simcore::World::forgetCachedSessions();
+    start();
+  }
+
   void settle(int rounds = 30) {
     for (int i = 0; i < rounds; ++i) {
       deliver(Clock::kFrameInterval);
@@ -164,8 +178,14 @@ class ShiftRig : public ::testing::Test, public BootRig {
   static QString spokenIn(const QWidget* w) {
     QStringList out;
     if (w == nullptr) return {};
-    for (const QWidget* c : w->findChildren<QWidget*>())
-      if (c->isVisibleTo(w) && !c->accessibleName().isEmpty()) out << c->accessibleName();
+    for (QWidget* c : w->findChildren<QWidget*>()) {
+      if (!c->isVisibleTo(w)) continue;
+      QString name = c->accessibleName();
+      // Painted rows speak through their accessible interface.
+      if (QAccessibleInterface* read = QAccessible::queryAccessibleInterface(c); name.isEmpty() && read != nullptr)
+        name = read->text(QAccessible::Name);
+      if (!name.isEmpty()) out << name;
+    }
     return seen(out.join(QStringLiteral(" | ")));
   }
 
@@ -281,6 +301,120 @@ class ShiftRig : public ::testing::Test, public BootRig {
     ASSERT_TRUE(tapOn("modal-primary", 60));
     ASSERT_NE(shown("login.sign_in"), nullptr) << "back at sign-in";
   }
+
+  // The page header's back tile (the first tile of its title row; it carries no name of its own).
+  [[nodiscard]] bool tapBack(int rounds = 60) {
+    auto* back = inside<KavroGlyphTile>(shown("kavro.page.header"));
+    if (back == nullptr) return false;
+    tap(back, clock);
+    settle(rounds);
+    return true;
+  }
+};
+
+// Abilities of the later steps: the rail's tabs, a sale charged, rows and lines found as a person
+// reads them, a sheet scrolled to what is below its fold.
+class ShiftDay : public ShiftRig {
+ protected:
+  // The teller's counter on a new device: a till of his own, the receipts going to the loopback
+  // printer, the selling screen.
+  void counterSelling() {
+    ASSERT_TRUE(printer.server.isListening());
+    ASSERT_NO_FATAL_FAILURE(activateWithDemoCode());
+    ASSERT_NO_FATAL_FAILURE(signIn(QStringLiteral("1111")));
+    ASSERT_NO_FATAL_FAILURE(openTill(QStringLiteral("150"), QStringLiteral("Bank run this morning")));
+    ASSERT_NO_FATAL_FAILURE(setReceiptPrinter(printer.address()));
+    ASSERT_NO_FATAL_FAILURE(openTab(QStringLiteral("Sell")));
+  }
+
+  // The rail's tab a person reads as `label`.
+  void openTab(const QString& label) {
+    ASSERT_TRUE(tapLabelled(shown("kavro.rail"), label, 60)) << "no tab " << label.toStdString();
+  }
+
+  // On the selling screen: the tiles tapped, then charged by `method`; cash is tendered as typed
+  // (empty: the exact amount). Ends on the done view.
+  void sell(const QStringList& tiles, const QString& method, const QString& tendered = {}) {
+    ASSERT_NE(shown("screen.sell"), nullptr) << "not on the selling screen";
+    for (const QString& tile : tiles) ASSERT_TRUE(tapOn(QStringLiteral("sell-tile.") + tile)) << tile.toStdString();
+    ASSERT_TRUE(tapOn("cart-charge", 60));
+    ASSERT_NE(shown("charge-sheet"), nullptr);
+    ASSERT_TRUE(tapOn(QStringLiteral("method.") + method));
+    if (!tendered.isEmpty()) {
+      auto* field = shown<KavroAmountField>("cash.tendered");
+      ASSERT_NE(field, nullptr);
+      ASSERT_TRUE(typeInto(field->field()->input(), tendered));
+    }
+    ASSERT_TRUE(tapOn("charge.button", 60));
+    ASSERT_NE(shown("done-card"), nullptr) << "no done view: " << textsIn("charge-sheet").toStdString();
+  }
+
+  void nextSale() {
+    ASSERT_TRUE(tapOn("done-new-sale", 60));
+    ASSERT_EQ(shown("done-card"), nullptr);
+  }
+
+  // A widget's name as a screen reader says it (painted controls give it through their interface).
+  static QString nameOf(QWidget* w) {
+    if (!w->accessibleName().isEmpty()) return w->accessibleName();
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(w);
+    return read != nullptr ? read->text(QAccessible::Name) : QString();
+  }
+
+  // The visible widget under `scope` whose spoken name starts with `start` (a table row reads its
+  // cells in order), or null.
+  static QWidget* readingFrom(QWidget* scope, const QString& start) {
+    if (scope == nullptr) return nullptr;
+    for (QWidget* w : scope->findChildren<QWidget*>())
+      if (w->isVisible() && seen(nameOf(w)).startsWith(start)) return w;
+    return nullptr;
+  }
+  [[nodiscard]] bool tapReading(QWidget* scope, const QString& start, int rounds = 60) {
+    QWidget* w = readingFrom(scope, start);
+    if (w == nullptr) return false;
+    tap(w, clock);
+    settle(rounds);
+    return true;
+  }
+
+  // The visible widget named `name` on the line of the text under `scope` that starts with `start`
+  // (a stepper beside its item), or null.
+  QWidget* onLineOf(QWidget* scope, const QString& start, const QString& name) const {
+    if (scope == nullptr) return nullptr;
+    const QWidget* text = nullptr;
+    for (const QWidget* w : scope->findChildren<QWidget*>()) {
+      if (w->isVisible() && w->findChildren<QWidget*>().isEmpty() && textsIn(w).startsWith(start)) text = w;
+      if (text != nullptr) break;
+    }
+    if (text == nullptr) return nullptr;
+    const int line = text->mapTo(app.get(), text->rect().center()).y();
+    for (QWidget* w : scope->findChildren<QWidget*>(name)) {
+      const QRect box(w->mapTo(app.get(), QPoint(0, 0)), w->size());
+      if (w->isVisible() && box.top() <= line && line <= box.bottom()) return w;
+    }
+    return nullptr;
+  }
+
+  // Scrolls what holds `w` until it is in sight, as a person's scrolling gesture does.
+  void scrollToSee(QWidget* w) {
+    for (QWidget* up = w == nullptr ? nullptr : w->parentWidget(); up != nullptr; up = up->parentWidget()) {
+      auto* area = qobject_cast<QAbstractScrollArea*>(up);
+      if (area == nullptr) continue;
+      QWidget* port = area->viewport();
+      for (int i = 0; i < 40; ++i) {
+        const QRect box(w->mapTo(port, QPoint(0, 0)), w->size());
+        if (port->rect().contains(box)) break;
+        const QPointF at = QPointF(port->rect().center());
+        QWheelEvent wheel(at, port->mapToGlobal(at), QPoint(), QPoint(0, box.bottom() > port->height() ? -120 : 120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(port, &wheel);
+        settle(2);
+      }
+      return;
+    }
+  }
+
+  LoopbackPrinter printer;
 };
 
 }  // namespace kavro::test

@@ -11,7 +11,7 @@
 namespace kavro {
 namespace {
 
-class Shift : public test::ShiftRig {
+class Shift : public test::ShiftDay {
  protected:
   // The rest of step one, as the counter's day starts on it.
   void dayStarted() {
@@ -66,10 +66,8 @@ class Shift : public test::ShiftRig {
     ASSERT_TRUE(tapOn("discount.kind.manual_percent"));
     ASSERT_TRUE(typeInto("discount.percent", percent));
     ASSERT_TRUE(tapOn("discount.apply", 60));
-    ASSERT_NE(shown("approval-sheet"), nullptr) << "over the teller's limit a manager approves";
-    ASSERT_TRUE(typeInto("approval.pin", managerPin));
     screen("2_approval");
-    ASSERT_TRUE(tapOn("approval.approve", 60));
+    ASSERT_NO_FATAL_FAILURE(approveWith(managerPin)) << "over the teller's limit a manager approves";
     ASSERT_EQ(shown("approval-sheet"), nullptr) << textsIn("approval-sheet").toStdString();
     ASSERT_EQ(shown("cart-discount-sheet"), nullptr);
   }
@@ -88,6 +86,21 @@ class Shift : public test::ShiftRig {
     screen("2_charge");
   }
 
+  void approveWith(const QString& pin) {
+    ASSERT_NE(shown("approval-sheet"), nullptr) << "no manager approval asked";
+    ASSERT_TRUE(typeInto("approval.pin", pin));
+    ASSERT_TRUE(tapOn("approval.approve", 60));
+  }
+
+  // From the till tab to the close page, the counted cash typed.
+  void countAtClose(const QString& amount) {
+    ASSERT_TRUE(tapLabelled(shown("kavro.rail"), QStringLiteral("Till"), 60));
+    ASSERT_TRUE(tapOn("till.header.close", 60));
+    auto* counted = inside<KavroAmountField>(shown("close.count"));
+    ASSERT_NE(counted, nullptr);
+    ASSERT_TRUE(typeInto(counted->field()->input(), amount));
+    settle(30);
+  }
 };
 
 TEST_F(Shift, TheManagerActivatesTheDeviceAndOpensTheTillWithAFloat) {
@@ -172,7 +185,7 @@ TEST_F(Shift, AParkedOrderWaitsWhileAnotherIsTakenThenIsResumedAndPaidByCard) {
   ASSERT_TRUE(tapOn("sell-tile.it-croissant"));
   ASSERT_TRUE(tapOn("cart-park", 60));
   screen("3_parked");
-  ASSERT_TRUE(spokenIn(shown("sell-cart")).isEmpty()) << "the cart is free for the next guest";
+  ASSERT_FALSE(spokenIn(shown("sell-cart")).contains(QStringLiteral("Karak tea"))) << "the cart is free for the next guest";
 
   ASSERT_TRUE(tapOn("sell-tile.it-water", 60));
   ASSERT_TRUE(tapLabelled(shown("held-strip"), QStringLiteral("#1"), 60)) << "the parked order's tab";
@@ -202,7 +215,121 @@ TEST_F(Shift, AParkedOrderWaitsWhileAnotherIsTakenThenIsResumedAndPaidByCard) {
   // The order taken in between is still parked, whole.
   ASSERT_TRUE(tapOn("done-new-sale", 60));
   ASSERT_TRUE(tapLabelled(shown("held-strip"), QStringLiteral("#1"), 60));
-  EXPECT_EQ(spokenIn(shown("sell-cart")), QStringLiteral("1× Water"));
+  const QString resumed = spokenIn(shown("sell-cart"));
+  EXPECT_TRUE(resumed.contains(QStringLiteral("1× Water")) && !resumed.contains(QStringLiteral("Karak tea")))
+      << resumed.toStdString();
+}
+
+TEST_F(Shift, TheTillClosesShortByAKnownAmountAndTheZReportShowsAndPrintsIt) {
+  ASSERT_NO_FATAL_FAILURE(counterOpened());
+  LoopbackPrinter printer;
+  ASSERT_NO_FATAL_FAILURE(setReceiptPrinter(printer.address()));
+  ASSERT_NO_FATAL_FAILURE(openTab(QStringLiteral("Sell")));
+  ASSERT_NO_FATAL_FAILURE(sell({QStringLiteral("it-karak")}, QStringLiteral("cash"), QStringLiteral("10")));
+  ASSERT_NO_FATAL_FAILURE(nextSale());
+  ASSERT_FALSE(printer.jobs().isEmpty()) << "the sale's receipt";
+
+  // 150.00 float and 7.00 of cash sales expected; 152.00 counted.
+  ASSERT_NO_FATAL_FAILURE(countAtClose(QStringLiteral("152")));
+  QWidget* count = shown("close.count");
+  EXPECT_EQ(textsIn("close.difference"), QStringLiteral("SAR 5.00"));
+  EXPECT_TRUE(spokenIn(count).contains(QStringLiteral("Drawer short"))) << spokenIn(count).toStdString();
+  // With the figures in sight, a count that differs needs its note.
+  QWidget* note = labelled(count, QStringLiteral("Why is the drawer short?"));
+  auto* noteInput = dynamic_cast<QLineEdit*>(note);
+  if (noteInput == nullptr) noteInput = inside<QLineEdit>(note);
+  ASSERT_TRUE(typeInto(noteInput, QStringLiteral("Change given twice")));
+  screen("8_close");
+  ASSERT_TRUE(tapOn("close.button", 60));
+  QWidget* report = shown("till-report-sheet");
+  ASSERT_NE(report, nullptr) << "the Z-report after the close";
+  screen("8_z_report");
+  const QString seen = spokenIn(report);
+  for (const char* text : {"Expected cash SAR 157.00", "Counted cash SAR 152.00", "Difference −SAR 5.00"})
+    EXPECT_TRUE(seen.contains(QString::fromUtf8(text))) << text << " not in " << seen.toStdString();
+  ASSERT_TRUE(tapOn("till-report.print", 60));
+  const QList<QByteArray> printed = printer.jobs();
+  ASSERT_EQ(printed.size(), 1) << "the report reaches the printer";
+  const test::printer::Printout paper = test::printer::decode(printed.first(), test::printer::Dialect::epson);
+  EXPECT_TRUE(paper.error.isEmpty()) << paper.error.toStdString();
+  EXPECT_TRUE(paper.cut);
+  EXPECT_EQ(paper.drawerKick, 0);
+  const QString lines = test::printer::texts(paper).join(QLatin1Char('\n'));
+  for (const QString& row : {QStringLiteral("Expected cash SAR 157.00"), QStringLiteral("Counted cash SAR 152.00"),
+                             QStringLiteral("Difference -5.00")})
+    EXPECT_TRUE(lines.simplified().contains(row)) << row.toStdString() << " not in\n" << lines.toStdString();
+
+  ASSERT_TRUE(tapOn("till-report.done", 60));
+  ASSERT_NE(shown("till.opening_form"), nullptr) << "the shift has ended: the till tab offers a new opening";
+  screen("8_after");
+  EXPECT_TRUE(spokenIn(shown("till.opening_form")).contains(QStringLiteral("Suggested from the last close SAR 152.00")));
+}
+
+TEST_F(Shift, AfterARestartOnTheSameFolderTheDayIsThereOnce) {
+  ASSERT_NO_FATAL_FAILURE(counterOpened());
+  LoopbackPrinter printer;
+  ASSERT_NO_FATAL_FAILURE(setReceiptPrinter(printer.address()));
+  ASSERT_NO_FATAL_FAILURE(openTab(QStringLiteral("Sell")));
+  const QList<std::pair<QStringList, QString>> sales{{{QStringLiteral("it-karak"), QStringLiteral("it-croissant")}, QStringLiteral("20")},
+                                                     {{QStringLiteral("it-karak")}, QString()},
+                                                     {{QStringLiteral("it-water")}, QStringLiteral("5")}};
+  for (const auto& [tiles, tendered] : sales) {
+    ASSERT_NO_FATAL_FAILURE(sell(tiles, tendered.isEmpty() ? QStringLiteral("card") : QStringLiteral("cash"), tendered));
+    ASSERT_NO_FATAL_FAILURE(nextSale());
+  }
+  // In the orders: the croissant of the first sale refunded, the second sale voided.
+  ASSERT_NO_FATAL_FAILURE(openTab(QStringLiteral("Orders")));
+  ASSERT_TRUE(tapReading(shown("orders-master"), QStringLiteral("#0001")));
+  ASSERT_TRUE(tapOn("sale.refund", 60));
+  QWidget* more = onLineOf(shown("refund-sheet"), QStringLiteral("Butter croissant"), QStringLiteral("kavro.stepper.plus"));
+  ASSERT_NE(more, nullptr);
+  test::tap(more, clock);
+  settle();
+  ASSERT_TRUE(tapOn("refund.reason.quality"));
+  scrollToSee(shown("refund.confirm"));
+  ASSERT_TRUE(tapOn("refund.confirm", 60));
+  ASSERT_NO_FATAL_FAILURE(approveWith(QStringLiteral("9999")));
+  ASSERT_EQ(shown("refund-sheet"), nullptr);
+  ASSERT_TRUE(tapReading(shown("orders-master"), QStringLiteral("#0002")));
+  ASSERT_TRUE(tapOn("sale.void", 60));
+  ASSERT_TRUE(tapOn("void.reason.mistake"));
+  scrollToSee(shown("void.confirm"));
+  ASSERT_TRUE(tapOn("void.confirm", 60));
+  ASSERT_NO_FATAL_FAILURE(approveWith(QStringLiteral("9999")));
+  ASSERT_EQ(shown("void-sheet"), nullptr);
+  ASSERT_TRUE(tapOn("sale-panel.close", 60));
+  // The sales' rows as the whole list reads them.
+  const auto rows = [this] {
+    QStringList out = spokenIn(shown("orders-master")).split(QStringLiteral(" | "));
+    out.removeIf([](const QString& part) { return !part.startsWith(QLatin1Char('#')); });
+    return out.join(QLatin1Char('\n')).toStdString();
+  };
+  const std::string before = rows();
+  ASSERT_EQ(before,
+            "#0003, 14 Dec 2026, 12:00, Takeaway, Cash, SAR 3.00, Paid\n"
+            "#0002, 14 Dec 2026, 12:00, Takeaway, Card, SAR 7.00, Voided\n"
+            "#0001, 14 Dec 2026, 12:00, Takeaway, Cash, SAR 16.00, Partly refunded");
+
+  // 150.00 float, 16.00 and 3.00 in cash, 9.00 paid back: 160.00 in the drawer.
+  ASSERT_NO_FATAL_FAILURE(countAtClose(QStringLiteral("160")));
+  ASSERT_TRUE(tapOn("close.button", 60));
+  ASSERT_TRUE(tapOn("till-report.done", 60));
+  printer.jobs();
+
+  // Quit, and start again on the same folder: a new application over a new core.
+  restart();
+  screen("9_restarted");
+  EXPECT_EQ(shown("setup.form"), nullptr) << "the device is still set up";
+  ASSERT_NO_FATAL_FAILURE(signIn(QStringLiteral("1111")));
+  ASSERT_NE(shown("till.opening_form"), nullptr) << "the till stays closed";
+  EXPECT_TRUE(spokenIn(shown("till.opening_form")).contains(QStringLiteral("Suggested from the last close SAR 160.00")));
+  EXPECT_TRUE(printer.jobs().isEmpty()) << "nothing printed again";
+
+  ASSERT_TRUE(tapLabelled(shown("kavro.rail"), QStringLiteral("Orders"), 60));
+  // No shift is open now: the whole history.
+  ASSERT_TRUE(tapLabelled(shown("screen.orders"), QStringLiteral("All"), 60));
+  screen("9_orders");
+  EXPECT_EQ(rows(), before) << "each sale once, as it was left";
 }
 
 }  // namespace

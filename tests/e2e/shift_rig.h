@@ -320,6 +320,17 @@ class ShiftRig : public ::testing::Test, public BootRig {
 // reads them, a sheet scrolled to what is below its fold.
 class ShiftDay : public ShiftRig {
  protected:
+  // The teller's counter on a new device: a till of his own, the receipts going to the loopback
+  // printer, the selling screen.
+  void counterSelling() {
+    ASSERT_TRUE(printer.server.isListening());
+    ASSERT_NO_FATAL_FAILURE(activateWithDemoCode());
+    ASSERT_NO_FATAL_FAILURE(signIn(QStringLiteral("1111")));
+    ASSERT_NO_FATAL_FAILURE(openTill(QStringLiteral("150"), QStringLiteral("Bank run this morning")));
+    ASSERT_NO_FATAL_FAILURE(setReceiptPrinter(printer.address()));
+    ASSERT_NO_FATAL_FAILURE(openTab(QStringLiteral("Sell")));
+  }
+
   // The rail's tab a person reads as `label`.
   void openTab(const QString& label) {
     ASSERT_TRUE(tapLabelled(shown("kavro.rail"), label, 60)) << "no tab " << label.toStdString();
@@ -406,6 +417,8 @@ class ShiftDay : public ShiftRig {
       return;
     }
   }
+
+  LoopbackPrinter printer;
 };
 
 }  // namespace kavro::test

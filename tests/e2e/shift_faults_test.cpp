@@ -25,14 +25,15 @@ TEST_F(ShiftFaults, WithThePrintersPortClosedTheDoneViewSaysSoOffersAReprintAndK
   EXPECT_EQ(nameOf(shown("done.print-status")), QStringLiteral("Print failed"));
   ASSERT_NE(shown("done.reprint"), nullptr) << "no reprint offered";
 
-  // The printer back on its port: the reprint reaches it.
+  // The printer back on its port: the reprint reaches it, and leaves the drawer shut.
   ASSERT_TRUE(printer.server.listen(QHostAddress::LocalHost, port));
   ASSERT_TRUE(tapOn("done.reprint", 60));
   const QList<QByteArray> jobs = printer.jobs();
   ASSERT_EQ(jobs.size(), 1);
-  const QString lines = test::printer::texts(test::printer::decode(jobs.first(), test::printer::Dialect::epson))
-                            .join(QLatin1Char('\n'));
+  const test::printer::Printout printout = test::printer::decode(jobs.first(), test::printer::Dialect::epson);
+  const QString lines = test::printer::texts(printout).join(QLatin1Char('\n'));
   EXPECT_TRUE(lines.contains(QStringLiteral("0001"))) << lines.toStdString();
+  EXPECT_FALSE(printout.drawerKick) << "a reprint opened the drawer";
   EXPECT_EQ(nameOf(shown("done.print-status")), QStringLiteral("Receipt printed"));
 
   ASSERT_NO_FATAL_FAILURE(nextSale());

@@ -110,7 +110,11 @@ class ShiftRig : public ::testing::Test, public BootRig {
     if (focused == nullptr) return false;
     // What was there goes first, as a person selects it all and types over it.
     QTest::keyClick(focused, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(focused, text);
+    // Letters without a key of their own on the test's keyboard (Arabic) arrive as the text they type.
+    for (const QChar c : text) {
+      if (c.unicode() < 0x80) QTest::keyClick(focused, c.toLatin1());
+      else QTest::sendKeyEvent(QTest::Click, focused, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
     settle(4);
     return true;
   }

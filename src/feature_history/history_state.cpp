@@ -93,6 +93,8 @@ HistoryState HistoryNotifier::build(Ref& ref) {
   const auto quietly = [this](const auto&) { refreshQuietly(); };
   ref.listen(drawerTickProvider, quietly);
   ref.listen(ticketTickProvider, quietly);
+  // A queued sale is sent by the outbox: its row must stop saying "Queued".
+  ref.listen(syncTickProvider, quietly);
   ref.listen(connectivityPulseProvider, quietly);
   ref.listen(connectivityProvider, quietly);
   lastSignal_ = ref.read(connectivityProvider).online;

@@ -13,12 +13,7 @@ class ShiftHistory : public test::ShiftDay {
  protected:
   // Two sales at the counter, one by cash and one by card, then the orders tab.
   void twoSalesThenHistory() {
-    ASSERT_TRUE(printer.server.isListening());
-    ASSERT_NO_FATAL_FAILURE(activateWithDemoCode());
-    ASSERT_NO_FATAL_FAILURE(signIn(QStringLiteral("1111")));
-    ASSERT_NO_FATAL_FAILURE(openTill(QStringLiteral("150"), QStringLiteral("Bank run this morning")));
-    ASSERT_NO_FATAL_FAILURE(setReceiptPrinter(printer.address()));
-    ASSERT_NO_FATAL_FAILURE(openTab(QStringLiteral("Sell")));
+    ASSERT_NO_FATAL_FAILURE(counterSelling());
     ASSERT_NO_FATAL_FAILURE(sell({QStringLiteral("it-karak"), QStringLiteral("it-croissant")}, QStringLiteral("cash"),
                                  QStringLiteral("20")));
     ASSERT_NO_FATAL_FAILURE(nextSale());
@@ -54,8 +49,6 @@ class ShiftHistory : public test::ShiftDay {
     for (const QByteArray& job : jobs) n += test::printer::decode(job, test::printer::Dialect::epson).drawerKick;
     return n;
   }
-
-  LoopbackPrinter printer;
 };
 
 TEST_F(ShiftHistory, TheFirstSaleIsFoundByItsNumberOneLineRefundedWithApprovalAndItsReceiptPrintedAgain) {

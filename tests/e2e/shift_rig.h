@@ -110,7 +110,11 @@ class ShiftRig : public ::testing::Test, public BootRig {
     if (focused == nullptr) return false;
     // What was there goes first, as a person selects it all and types over it.
     QTest::keyClick(focused, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(focused, text);
+    // Letters without a key of their own on the test's keyboard (Arabic) arrive as the text they type.
+    for (const QChar c : text) {
+      if (c.unicode() < 0x80) QTest::keyClick(focused, c.toLatin1());
+      else QTest::sendKeyEvent(QTest::Click, focused, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
     settle(4);
     return true;
   }
@@ -316,6 +320,17 @@ class ShiftRig : public ::testing::Test, public BootRig {
 // reads them, a sheet scrolled to what is below its fold.
 class ShiftDay : public ShiftRig {
  protected:
+  // The teller's counter on a new device: a till of his own, the receipts going to the loopback
+  // printer, the selling screen.
+  void counterSelling() {
+    ASSERT_TRUE(printer.server.isListening());
+    ASSERT_NO_FATAL_FAILURE(activateWithDemoCode());
+    ASSERT_NO_FATAL_FAILURE(signIn(QStringLiteral("1111")));
+    ASSERT_NO_FATAL_FAILURE(openTill(QStringLiteral("150"), QStringLiteral("Bank run this morning")));
+    ASSERT_NO_FATAL_FAILURE(setReceiptPrinter(printer.address()));
+    ASSERT_NO_FATAL_FAILURE(openTab(QStringLiteral("Sell")));
+  }
+
   // The rail's tab a person reads as `label`.
   void openTab(const QString& label) {
     ASSERT_TRUE(tapLabelled(shown("kavro.rail"), label, 60)) << "no tab " << label.toStdString();
@@ -402,6 +417,8 @@ class ShiftDay : public ShiftRig {
       return;
     }
   }
+
+  LoopbackPrinter printer;
 };
 
 }  // namespace kavro::test

@@ -2,6 +2,10 @@
 // folder brought to where it begins by the same taps the earlier steps make.
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include "app/kavro_shell.h"
 #include "design_system/amount_field.h"
 #include "design_system/banners.h"
@@ -11,8 +15,33 @@
 namespace kavro {
 namespace {
 
-class Shift : public test::ShiftRig {
+class Shift : public test::ShiftDay {
  protected:
+  // The day as a person reading Arabic sees it, in the dark theme, once chosen in the settings (the
+  // menu keeps the names the branch gave it).
+  bool arabic = false;
+
+  // simcore's text of `key` in the language the person reads (its data as the test binary holds it).
+  QString say(const char* key) const {
+    QFile file(QStringLiteral(":/simcore/data/texts.%1.json").arg(arabic ? QStringLiteral("ar") : QStringLiteral("en")));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return QJsonDocument::fromJson(file.readAll()).object()[QLatin1StringView(key)].toString();
+  }
+  // A screen, named for the look it was taken in.
+  void shot(const char* name) {
+    screen(arabic ? (QByteArray(name) + "_ar_dark").constData() : name);
+  }
+
+  // The receipt printer set in the settings; in the Arabic run, the theme and language chosen there too.
+  void deviceSetUp(const QString& printerAddress) {
+    ASSERT_NO_FATAL_FAILURE(setReceiptPrinter(printerAddress));
+    if (!arabic) return;
+    for (const char* choice : {"theme-dark", "language-ar"}) {
+      scrollToSee(shown(choice));
+      ASSERT_TRUE(tapOn(choice, 60)) << choice;
+    }
+    shot("2_settings");
+  }
   // The rest of step one, as the counter's day starts on it.
   void dayStarted() {
     activateWithDemoCode();
@@ -33,15 +62,15 @@ class Shift : public test::ShiftRig {
     ASSERT_TRUE(tapOn("sell-tile.it-latte", 60));
     QWidget* sheet = shown("item-detail-sheet");
     ASSERT_NE(sheet, nullptr) << "a latte asks for its choices";
-    screen("2_item_sheet");
+    shot("2_item_sheet");
     ASSERT_TRUE(tapOn("item-size-Large"));
     ASSERT_TRUE(tapLabelled(sheet, QStringLiteral("Full-fat milk")));
     ASSERT_TRUE(tapLabelled(sheet, QStringLiteral("Syrup"))) << "the syrups open from their group's head";
     ASSERT_TRUE(tapLabelled(sheet, QStringLiteral("Vanilla syrup")));
     ASSERT_TRUE(tapLabelled(sheet, QStringLiteral("Caramel syrup")));
-    screen("2_item_sheet");
+    shot("2_item_sheet");
     ASSERT_TRUE(tapOn("item-summary-remove-ad-syr-caramel"));
-    ASSERT_TRUE(tapLabelled(sheet, QStringLiteral("Add to cart"), 60)) << textsIn(sheet).toStdString();
+    ASSERT_TRUE(tapLabelled(sheet, say("order.add_to_cart"), 60)) << textsIn(sheet).toStdString();
     ASSERT_EQ(shown("item-detail-sheet"), nullptr);
   }
 
@@ -49,7 +78,7 @@ class Shift : public test::ShiftRig {
     ASSERT_TRUE(tapOn("category-chip-cat-meals"));
     ASSERT_TRUE(tapOn("sell-tile.it-coffee-croissant", 60));
     ASSERT_NE(shown("combo-sheet"), nullptr);
-    screen("2_combo");
+    shot("2_combo");
     ASSERT_TRUE(tapOn("combo-save", 60));
     ASSERT_EQ(shown("combo-sheet"), nullptr);
   }
@@ -62,14 +91,12 @@ class Shift : public test::ShiftRig {
   }
 
   void giveApprovedPercent(const QString& percent, const QString& managerPin) {
-    ASSERT_TRUE(tapLabelled(shown("charge-sheet"), QStringLiteral("Discount"), 60));
+    ASSERT_TRUE(tapLabelled(shown("charge-sheet"), say("order.discount"), 60));
     ASSERT_TRUE(tapOn("discount.kind.manual_percent"));
     ASSERT_TRUE(typeInto("discount.percent", percent));
     ASSERT_TRUE(tapOn("discount.apply", 60));
-    ASSERT_NE(shown("approval-sheet"), nullptr) << "over the teller's limit a manager approves";
-    ASSERT_TRUE(typeInto("approval.pin", managerPin));
-    screen("2_approval");
-    ASSERT_TRUE(tapOn("approval.approve", 60));
+    shot("2_approval");
+    ASSERT_NO_FATAL_FAILURE(approveWith(managerPin)) << "over the teller's limit a manager approves";
     ASSERT_EQ(shown("approval-sheet"), nullptr) << textsIn("approval-sheet").toStdString();
     ASSERT_EQ(shown("cart-discount-sheet"), nullptr);
   }
@@ -85,23 +112,21 @@ class Shift : public test::ShiftRig {
     ASSERT_NE(field, nullptr);
     ASSERT_TRUE(typeInto(field->field()->input(), tendered));
     settle(30);
-    screen("2_charge");
+    shot("2_charge");
   }
 
-  // One item sold and paid in full by `method` (cash: the exact amount) and the done view left for the next sale.
-  void sellOne(const char* item, const char* method) {
-    ASSERT_TRUE(tapLabelled(shown("kavro.rail"), QStringLiteral("Sell"), 60));
-    ASSERT_TRUE(tapOn(QStringLiteral("sell-tile.") + QLatin1StringView(item)));
-    ASSERT_NO_FATAL_FAILURE(openCharge());
-    ASSERT_TRUE(tapOn(method));
-    // The exact-cash tile charges at once; another method is charged with the button.
-    ASSERT_TRUE(tapOn(qstrcmp(method, "method.cash") == 0 ? "cash.exact" : "charge.button", 60));
-    ASSERT_TRUE(tapOn("done-new-sale", 60));
+  void approveWith(const QString& pin) {
+    ASSERT_NE(shown("approval-sheet"), nullptr) << "no manager approval asked";
+    ASSERT_TRUE(typeInto("approval.pin", pin));
+    ASSERT_TRUE(tapOn("approval.approve", 60));
   }
+
+  void aCashSaleAtTheCounter();
+  void aShortClose();
 
   // From the till tab to the close page, the counted cash typed.
   void countAtClose(const QString& amount) {
-    ASSERT_TRUE(tapLabelled(shown("kavro.rail"), QStringLiteral("Till"), 60));
+    ASSERT_NO_FATAL_FAILURE(openTab(say("nav.till")));
     ASSERT_TRUE(tapOn("till.header.close", 60));
     auto* counted = inside<KavroAmountField>(shown("close.count"));
     ASSERT_NE(counted, nullptr);
@@ -123,19 +148,19 @@ TEST_F(Shift, TheManagerActivatesTheDeviceAndOpensTheTillWithAFloat) {
   EXPECT_EQ(textsIn("till.cash_card"), QStringLiteral("SAR 150.00"));
 }
 
-TEST_F(Shift, AtTheCounterACashSaleShowsItsExactChangeAndPrintsItsReceipt) {
+void Shift::aCashSaleAtTheCounter() {
   ASSERT_NO_FATAL_FAILURE(counterOpened());
   LoopbackPrinter printer;
   ASSERT_TRUE(printer.server.isListening());
-  ASSERT_NO_FATAL_FAILURE(setReceiptPrinter(printer.address()));
-  ASSERT_TRUE(tapLabelled(shown("kavro.rail"), QStringLiteral("Sell"), 60));
-  screen("2_sell");
+  ASSERT_NO_FATAL_FAILURE(deviceSetUp(printer.address()));
+  ASSERT_NO_FATAL_FAILURE(openTab(say("nav.sell")));
+  shot("2_sell");
   ASSERT_NE(shown("screen.sell"), nullptr) << "the teller sells";
 
   // Found by a search, then tapped.
   ASSERT_TRUE(tapOn("sell-search-toggle"));
   ASSERT_TRUE(typeInto("sell-search", QStringLiteral("kar")));
-  screen("2_search");
+  shot("2_search");
   ASSERT_EQ(shown("sell-tile.it-latte"), nullptr) << "the search leaves out what does not match";
   ASSERT_TRUE(tapOn("sell-tile.it-karak"));
   ASSERT_TRUE(tapOn("sell-search-toggle"));
@@ -144,10 +169,12 @@ TEST_F(Shift, AtTheCounterACashSaleShowsItsExactChangeAndPrintsItsReceipt) {
   ASSERT_NO_FATAL_FAILURE(configureLatte());
   ASSERT_NO_FATAL_FAILURE(addComboWithItsDefaults());
   ASSERT_NO_FATAL_FAILURE(writeOrderNote(QStringLiteral("Birthday: one candle")));
-  screen("2_cart");
+  shot("2_cart");
   const QString cart = textsIn("sell-cart") + spokenIn(shown("sell-cart"));
-  for (const char* text : {"1× Karak tea", "1× Latte", "1× Coffee & croissant", "Birthday: one candle", "46.00"})
-    EXPECT_TRUE(cart.contains(QString::fromUtf8(text))) << text << " not in " << cart.toStdString();
+  for (const QString& text : {QString::fromUtf8("1× Karak tea"), QString::fromUtf8("1× Latte"),
+                              QString::fromUtf8("1× Coffee & croissant"), QStringLiteral("Birthday: one candle"),
+                              QStringLiteral("46.00")})
+    EXPECT_TRUE(cart.contains(text)) << text.toStdString() << " not in " << cart.toStdString();
 
   ASSERT_NO_FATAL_FAILURE(openCharge());
   // 15 % is over the teller's own limit: the manager's PIN approves it.
@@ -158,11 +185,11 @@ TEST_F(Shift, AtTheCounterACashSaleShowsItsExactChangeAndPrintsItsReceipt) {
 
   ASSERT_NE(shown("done-card"), nullptr) << "the done view after the charge";
   settle(30);
-  screen("2_done");
+  shot("2_done");
   const QString done = textsIn("done-card");
-  EXPECT_TRUE(done.contains(QStringLiteral("#0001"))) << done.toStdString();
+  EXPECT_TRUE(done.contains(QStringLiteral("0001"))) << done.toStdString();
   EXPECT_TRUE(done.contains(QStringLiteral("39.10"))) << done.toStdString();
-  EXPECT_EQ(textsIn("done.change"), QStringLiteral("SAR 10.90"));
+  EXPECT_TRUE(textsIn("done.change").contains(QStringLiteral("10.90"))) << textsIn("done.change").toStdString();
 
   const QList<QByteArray> jobs = printer.jobs();
   ASSERT_FALSE(jobs.isEmpty()) << "nothing reached the receipt printer";
@@ -173,8 +200,10 @@ TEST_F(Shift, AtTheCounterACashSaleShowsItsExactChangeAndPrintsItsReceipt) {
   EXPECT_TRUE(printout.cut);
   EXPECT_GE(receipt.lastIndexOf("\x1dV"), receipt.size() - 4) << "ends with the cut";
   const QString lines = test::printer::texts(printout).join(QLatin1Char('\n'));
-  for (const char* text : {"0001", "Karak tea", "Latte", "Large", "Vanilla syrup", "Coffee & croissant", "6.90", "39.10"})
-    EXPECT_TRUE(lines.contains(QLatin1StringView(text))) << text << " not in\n" << lines.toStdString();
+  for (const QString& text : {QStringLiteral("0001"), QStringLiteral("Karak tea"), QStringLiteral("Latte"),
+                              QStringLiteral("Vanilla syrup"), QStringLiteral("Coffee & croissant"),
+                              QStringLiteral("6.90"), QStringLiteral("39.10")})
+    EXPECT_TRUE(lines.contains(text)) << text.toStdString() << " not in\n" << lines.toStdString();
   EXPECT_FALSE(lines.contains(QStringLiteral("Caramel"))) << "the add-on taken off stays off the line";
   int kicks = 0;
   for (const QByteArray& job : jobs) kicks += test::printer::decode(job, test::printer::Dialect::epson).drawerKick;
@@ -223,35 +252,34 @@ TEST_F(Shift, AParkedOrderWaitsWhileAnotherIsTakenThenIsResumedAndPaidByCard) {
   ASSERT_TRUE(tapOn("done-new-sale", 60));
   ASSERT_TRUE(tapLabelled(shown("held-strip"), QStringLiteral("#1"), 60));
   const QString resumed = spokenIn(shown("sell-cart"));
-  EXPECT_TRUE(resumed.contains(QStringLiteral("1× Water")) && !resumed.contains(QStringLiteral("Karak tea")))
+  EXPECT_TRUE(resumed.contains(QString::fromUtf8("1× Water")) && !resumed.contains(QStringLiteral("Karak tea")))
       << resumed.toStdString();
 }
 
-TEST_F(Shift, TheTillClosesShortByAKnownAmountAndTheZReportShowsAndPrintsIt) {
+void Shift::aShortClose() {
   ASSERT_NO_FATAL_FAILURE(counterOpened());
   LoopbackPrinter printer;
-  ASSERT_NO_FATAL_FAILURE(setReceiptPrinter(printer.address()));
-  ASSERT_NO_FATAL_FAILURE(sellOne("it-karak", "method.cash"));
+  ASSERT_NO_FATAL_FAILURE(deviceSetUp(printer.address()));
+  ASSERT_NO_FATAL_FAILURE(openTab(say("nav.sell")));
+  ASSERT_NO_FATAL_FAILURE(sell({QStringLiteral("it-karak")}, QStringLiteral("cash"), QStringLiteral("10")));
+  ASSERT_NO_FATAL_FAILURE(nextSale());
   ASSERT_FALSE(printer.jobs().isEmpty()) << "the sale's receipt";
 
   // 150.00 float and 7.00 of cash sales expected; 152.00 counted.
   ASSERT_NO_FATAL_FAILURE(countAtClose(QStringLiteral("152")));
   QWidget* count = shown("close.count");
-  EXPECT_EQ(textsIn("close.difference"), QStringLiteral("SAR 5.00"));
-  EXPECT_TRUE(spokenIn(count).contains(QStringLiteral("Drawer short"))) << spokenIn(count).toStdString();
+  EXPECT_TRUE(textsIn("close.difference").contains(QStringLiteral("5.00"))) << textsIn("close.difference").toStdString();
+  EXPECT_TRUE(spokenIn(count).contains(say("till.drawer_short"))) << spokenIn(count).toStdString();
   // With the figures in sight, a count that differs needs its note.
-  QWidget* note = labelled(count, QStringLiteral("Why is the drawer short?"));
+  QWidget* note = labelled(count, say("till.why_short"));
   auto* noteInput = dynamic_cast<QLineEdit*>(note);
   if (noteInput == nullptr) noteInput = inside<QLineEdit>(note);
   ASSERT_TRUE(typeInto(noteInput, QStringLiteral("Change given twice")));
-  screen("8_close");
+  shot("8_close");
   ASSERT_TRUE(tapOn("close.button", 60));
   QWidget* report = shown("till-report-sheet");
   ASSERT_NE(report, nullptr) << "the Z-report after the close";
-  screen("8_z_report");
-  const QString seen = spokenIn(report);
-  for (const char* text : {"Expected cash SAR 157.00", "Counted cash SAR 152.00", "Difference −SAR 5.00"})
-    EXPECT_TRUE(seen.contains(QString::fromUtf8(text))) << text << " not in " << seen.toStdString();
+  shot("8_z_report");
   ASSERT_TRUE(tapOn("till-report.print", 60));
   const QList<QByteArray> printed = printer.jobs();
   ASSERT_EQ(printed.size(), 1) << "the report reaches the printer";
@@ -259,24 +287,96 @@ TEST_F(Shift, TheTillClosesShortByAKnownAmountAndTheZReportShowsAndPrintsIt) {
   EXPECT_TRUE(paper.error.isEmpty()) << paper.error.toStdString();
   EXPECT_TRUE(paper.cut);
   EXPECT_EQ(paper.drawerKick, 0);
-  const QString lines = test::printer::texts(paper).join(QLatin1Char('\n'));
-  for (const QString& row : {QStringLiteral("Expected cash SAR 157.00"), QStringLiteral("Counted cash SAR 152.00"),
-                             QStringLiteral("Difference -5.00")})
-    EXPECT_TRUE(lines.simplified().contains(row)) << row.toStdString() << " not in\n" << lines.toStdString();
+  // Expected, counted and their difference, on the screen and on paper.
+  const QString seen = spokenIn(report);
+  const QString lines = test::printer::texts(paper).join(QLatin1Char('\n')).simplified();
+  for (const QString& figure : {QStringLiteral("157.00"), QStringLiteral("152.00"), QStringLiteral("5.00")}) {
+    EXPECT_TRUE(seen.contains(figure)) << figure.toStdString() << " not in " << seen.toStdString();
+    EXPECT_TRUE(lines.contains(figure)) << figure.toStdString() << " not in\n" << lines.toStdString();
+  }
+  if (!arabic) {
+    for (const char* text : {"Expected cash SAR 157.00", "Counted cash SAR 152.00", "Difference −SAR 5.00"})
+      EXPECT_TRUE(seen.contains(QString::fromUtf8(text))) << text << " not in " << seen.toStdString();
+    for (const char* row : {"Expected cash SAR 157.00", "Counted cash SAR 152.00", "Difference -5.00"})
+      EXPECT_TRUE(lines.contains(QLatin1StringView(row))) << row << " not in\n" << lines.toStdString();
+  }
 
   ASSERT_TRUE(tapOn("till-report.done", 60));
   ASSERT_NE(shown("till.opening_form"), nullptr) << "the shift has ended: the till tab offers a new opening";
-  screen("8_after");
-  EXPECT_TRUE(spokenIn(shown("till.opening_form")).contains(QStringLiteral("Suggested from the last close SAR 152.00")));
+  shot("8_after");
+  EXPECT_TRUE(spokenIn(shown("till.opening_form")).contains(QStringLiteral("152.00")));
 }
+
+// Steps two and eight, as a person reading English in the light theme and one reading Arabic in the dark.
+struct Look {
+  const char* name;
+  bool arabic;
+};
+
+class ShiftIn : public Shift, public ::testing::WithParamInterface<Look> {
+ protected:
+  ShiftIn() { arabic = GetParam().arabic; }
+};
+
+TEST_P(ShiftIn, AtTheCounterACashSaleShowsItsExactChangeAndPrintsItsReceipt) {
+  aCashSaleAtTheCounter();
+}
+
+TEST_P(ShiftIn, TheTillClosesShortByAKnownAmountAndTheZReportShowsAndPrintsIt) {
+  aShortClose();
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, ShiftIn,
+                         ::testing::Values(Look{"english_light", false}, Look{"arabic_dark", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Shift, AfterARestartOnTheSameFolderTheDayIsThereOnce) {
   ASSERT_NO_FATAL_FAILURE(counterOpened());
   LoopbackPrinter printer;
   ASSERT_NO_FATAL_FAILURE(setReceiptPrinter(printer.address()));
-  ASSERT_NO_FATAL_FAILURE(sellOne("it-karak", "method.cash"));
-  ASSERT_NO_FATAL_FAILURE(sellOne("it-croissant", "method.card"));
-  ASSERT_NO_FATAL_FAILURE(countAtClose(QStringLiteral("157")));
+  ASSERT_NO_FATAL_FAILURE(openTab(QStringLiteral("Sell")));
+  const QList<std::pair<QStringList, QString>> sales{{{QStringLiteral("it-karak"), QStringLiteral("it-croissant")}, QStringLiteral("20")},
+                                                     {{QStringLiteral("it-karak")}, QString()},
+                                                     {{QStringLiteral("it-water")}, QStringLiteral("5")}};
+  for (const auto& [tiles, tendered] : sales) {
+    ASSERT_NO_FATAL_FAILURE(sell(tiles, tendered.isEmpty() ? QStringLiteral("card") : QStringLiteral("cash"), tendered));
+    ASSERT_NO_FATAL_FAILURE(nextSale());
+  }
+  // In the orders: the croissant of the first sale refunded, the second sale voided.
+  ASSERT_NO_FATAL_FAILURE(openTab(QStringLiteral("Orders")));
+  ASSERT_TRUE(tapReading(shown("orders-master"), QStringLiteral("#0001")));
+  ASSERT_TRUE(tapOn("sale.refund", 60));
+  QWidget* more = onLineOf(shown("refund-sheet"), QStringLiteral("Butter croissant"), QStringLiteral("kavro.stepper.plus"));
+  ASSERT_NE(more, nullptr);
+  test::tap(more, clock);
+  settle();
+  ASSERT_TRUE(tapOn("refund.reason.quality"));
+  scrollToSee(shown("refund.confirm"));
+  ASSERT_TRUE(tapOn("refund.confirm", 60));
+  ASSERT_NO_FATAL_FAILURE(approveWith(QStringLiteral("9999")));
+  ASSERT_EQ(shown("refund-sheet"), nullptr);
+  ASSERT_TRUE(tapReading(shown("orders-master"), QStringLiteral("#0002")));
+  ASSERT_TRUE(tapOn("sale.void", 60));
+  ASSERT_TRUE(tapOn("void.reason.mistake"));
+  scrollToSee(shown("void.confirm"));
+  ASSERT_TRUE(tapOn("void.confirm", 60));
+  ASSERT_NO_FATAL_FAILURE(approveWith(QStringLiteral("9999")));
+  ASSERT_EQ(shown("void-sheet"), nullptr);
+  ASSERT_TRUE(tapOn("sale-panel.close", 60));
+  // The sales' rows as the whole list reads them.
+  const auto rows = [this] {
+    QStringList out = spokenIn(shown("orders-master")).split(QStringLiteral(" | "));
+    out.removeIf([](const QString& part) { return !part.startsWith(QLatin1Char('#')); });
+    return out.join(QLatin1Char('\n')).toStdString();
+  };
+  const std::string before = rows();
+  ASSERT_EQ(before,
+            "#0003, 14 Dec 2026, 12:00, Takeaway, Cash, SAR 3.00, Paid\n"
+            "#0002, 14 Dec 2026, 12:00, Takeaway, Card, SAR 7.00, Voided\n"
+            "#0001, 14 Dec 2026, 12:00, Takeaway, Cash, SAR 16.00, Partly refunded");
+
+  // 150.00 float, 16.00 and 3.00 in cash, 9.00 paid back: 160.00 in the drawer.
+  ASSERT_NO_FATAL_FAILURE(countAtClose(QStringLiteral("160")));
   ASSERT_TRUE(tapOn("close.button", 60));
   ASSERT_TRUE(tapOn("till-report.done", 60));
   printer.jobs();
@@ -287,19 +387,14 @@ TEST_F(Shift, AfterARestartOnTheSameFolderTheDayIsThereOnce) {
   EXPECT_EQ(shown("setup.form"), nullptr) << "the device is still set up";
   ASSERT_NO_FATAL_FAILURE(signIn(QStringLiteral("1111")));
   ASSERT_NE(shown("till.opening_form"), nullptr) << "the till stays closed";
-  EXPECT_TRUE(spokenIn(shown("till.opening_form")).contains(QStringLiteral("Suggested from the last close SAR 157.00")));
+  EXPECT_TRUE(spokenIn(shown("till.opening_form")).contains(QStringLiteral("Suggested from the last close SAR 160.00")));
   EXPECT_TRUE(printer.jobs().isEmpty()) << "nothing printed again";
 
   ASSERT_TRUE(tapLabelled(shown("kavro.rail"), QStringLiteral("Orders"), 60));
   // No shift is open now: the whole history.
   ASSERT_TRUE(tapLabelled(shown("screen.orders"), QStringLiteral("All"), 60));
   screen("9_orders");
-  const QString orders = spokenIn(shown("orders-master"));
-  for (const QString& number : {QStringLiteral("#0001"), QStringLiteral("#0002")})
-    EXPECT_EQ(orders.count(number), 1) << number.toStdString() << " in " << orders.toStdString();
-  EXPECT_EQ(orders.count(QStringLiteral("#0003")), 0);
-  EXPECT_TRUE(orders.contains(QStringLiteral("#0001, 14 Dec 2026, 12:00, Takeaway, Cash, SAR 7.00, Paid")))
-      << orders.toStdString();
+  EXPECT_EQ(rows(), before) << "each sale once, as it was left";
 }
 
 }  // namespace

@@ -143,6 +143,16 @@ TEST_F(HistoryTest, AnOwnTillFailureKeepsTheRowsAndSaysWhy) {
   EXPECT_FALSE(state().stats);
 }
 
+TEST_F(HistoryTest, AQueuedSaleSentByTheOutboxReadsAsSent) {
+  core->tillOrders = {saleOf({.id = "a", .queued = true})};
+  watch();
+  ASSERT_TRUE(state().rows.first().queued());
+  core->tillOrders = {saleOf({.id = "a"})};
+  c.notifier(syncTickProvider).bump();
+  clock.flush();
+  EXPECT_FALSE(state().rows.first().queued());
+}
+
 struct ReloadCase {
   const char* name;
   OrdersScope scope;

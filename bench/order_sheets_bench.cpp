@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
+#include <QWindow>
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
@@ -190,12 +191,23 @@ void BM_ComboTapToFirstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_ComboTapToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-// The item sheet for the demo latte (three groups, sizes, optionals, steps and a meal offer, asked on
-// every rebuild): from the tap to the first painted frame, and one rebuild after a size chip's tap.
+// The item sheet for the demo latte, the item with the most option groups (three, with their add-ons,
+// sizes, optionals, recipe and steps), its meal offer asked on every rebuild and its last configuration
+// from an earlier sale: from the tap to the first painted frame, and one rebuild after a size chip's tap
+// with the frame that paints what it changed.
 struct LatteSheet {
   std::optional<ItemSheetArgs> args;
   LatteSheet() {
     Bagel& b = bagel();
+    const CheckoutInput byCard(QStringLiteral("card"), 0, 0, std::nullopt, std::nullopt, {}, std::nullopt, {},
+                               false, std::nullopt);
+    const QList<AddonSelection> picks{AddonSelection(QStringLiteral("ad-milk-oat"), 1),
+                                      AddonSelection(QStringLiteral("ad-syr-vanilla"), 1),
+                                      AddonSelection(QStringLiteral("ad-shot"), 2)};
+    bench::awaitResult(b.core->cartAddConfigured(std::nullopt, QStringLiteral("it-latte"), QStringLiteral("Large"),
+                                                 picks, {}, 1, std::nullopt));
+    bench::awaitResult(b.core->checkout(std::nullopt, byCard));
+    if (!b.core->lastItemConfig(QStringLiteral("it-latte"))) return;
     const std::optional<MenuItemView> item =
         b.container->read(orderProvider).menuItemById(QStringLiteral("it-latte"));
     if (!item) return;
@@ -205,6 +217,16 @@ struct LatteSheet {
                                      std::nullopt));
   }
 };
+
+// A press and a release at the middle of `target`, as a finger's tap.
+void tap(QWidget* target) {
+  const QPointF at = QRectF(target->rect()).center();
+  const QPointF global = target->mapToGlobal(at);
+  QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &release);
+}
 
 QWidget* itemSheetIn(QWidget& window) {
   return window.findChild<QWidget*>(QStringLiteral("item-detail-sheet"));
@@ -233,7 +255,7 @@ struct SheetWindow {
 void BM_ItemSheetTapToFirstFrame(benchmark::State& state) {
   static LatteSheet latte;
   if (!latte.args) {
-    state.SkipWithError("the latte did not load");
+    state.SkipWithError("the latte or its last configuration did not load");
     return;
   }
   SheetWindow w(*bagel().container);
@@ -263,7 +285,7 @@ BENCHMARK(BM_ItemSheetTapToFirstFrame)->Unit(benchmark::kMillisecond)->Iteration
 void BM_ItemSheetRebuildAfterChipTap(benchmark::State& state) {
   static LatteSheet latte;
   if (!latte.args) {
-    state.SkipWithError("the latte did not load");
+    state.SkipWithError("the latte or its last configuration did not load");
     return;
   }
   SheetWindow w(*bagel().container);
@@ -274,16 +296,25 @@ void BM_ItemSheetRebuildAfterChipTap(benchmark::State& state) {
     state.SkipWithError("the sheet did not open");
     return;
   }
-  QImage frame(w.window.size(), QImage::Format_ARGB32_Premultiplied);
+  // The frame paints what the rebuild changed, as the window's update request does on screen.
+  const auto frame = [&w] {
+    QEvent request(QEvent::UpdateRequest);
+    QCoreApplication::sendEvent(w.window.windowHandle(), &request);
+  };
+  frame();
   int i = 0;
   for (auto _ : state) {
-    sheet->config().selectSize(++i % 2 ? QStringLiteral("Large") : QStringLiteral("Medium"));
+    QWidget* chip = sheet->findChild<QWidget*>(++i % 2 ? QStringLiteral("item-size-Large") : QStringLiteral("item-size-Medium"));
+    if (!chip) {
+      state.SkipWithError("no size chip");
+      break;
+    }
+    tap(chip);
     QCoreApplication::processEvents();
-    QPainter painter(&frame);
-    w.window.render(&painter);
-    painter.end();
+    frame();
     state.PauseTiming();
     settle();  // the new price
+    frame();
     state.ResumeTiming();
   }
   KavroSheet::close(sheet);

@@ -10,7 +10,6 @@
 #include "app_core/core_access.h"
 #include "app_core/fake_bluetooth_link.h"
 #include "app_core/printer_service.h"
-#include "app_core/realtime_signals.h"
 #include "design_system/design_support.h"
 #include "design_system/gallery_scene.h"
 #include "feature_history/act_sheet_parts.h"
@@ -88,7 +87,6 @@ class HistoryScene {
   std::shared_ptr<PrinterService> printer = std::make_shared<PrinterService>(
       core, std::make_shared<BtBackend>(std::make_shared<test::FakeBluetoothLink>()));
   ProviderContainer c{{bridgeProvider.overrideWithValue(std::static_pointer_cast<KavroBridge>(core)),
-                       realtimeArmerProvider.overrideWithValue([] {}),
                        printerServiceProvider.overrideWithValue(printer),
                        saleAskerProvider.overrideWithValue([this](QWidget*, const QString&) { return asker(); })}};
   test::ThemedPage page;

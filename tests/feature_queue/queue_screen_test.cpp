@@ -343,6 +343,21 @@ TEST(QueueScreenTest, SegmentsCountsTicksAndThePull) {
   EXPECT_EQ(scene.core.callsOf("listOpenTickets").size(), after) << "no listener once the screen went";
 }
 
+// A tablet beside the shell's rail: the accepting chips stand at the row's end and the segments still
+// get the width their labels need.
+TEST(QueueScreenTest, TheSegmentsKeepTheirLabelsBesideTheAcceptingChips) {
+  test::QueueScene scene(test::kLooks[0], QSize(1092, 800));
+  scene.core.onKitchenRoutingMode = [] { return std::optional<QString>("till"); };
+  launch(scene.c().notifier(kitchenRoutingModeProvider).refresh());
+  scene.queue().enter(QueueSegment::online);
+  auto* screen = scene.show(new QueueScreen(QueueSegment::online, [](QWidget*, TicketView) -> QCoro::Task<> { co_return; }));
+  scene.settle();
+  const QWidget* chip = screen->findChild<QWidget*>(QStringLiteral("accepting.in_mall"));
+  ASSERT_TRUE(chip != nullptr && chip->isVisible()) << "the accepting chips are in the header";
+  for (QWidget* slot : screen->segments()->slotWidgets())
+    EXPECT_GE(slot->width(), slot->sizeHint().width()) << slot->objectName().toStdString();
+}
+
 // ---- screens ---------------------------------------------------------------------------------------
 
 TEST(QueueScreens, BillsKitchenAndHeaderInEachLook) {

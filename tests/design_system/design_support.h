@@ -38,6 +38,15 @@ class ThemedPage : public QWidget {
   KavroThemeManager manager_;
 };
 
+// Counts the paints a widget receives (install it as the widget's event filter).
+struct PaintCounter : QObject {
+  int paints = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
 inline QLabel* caption(const QString& text) {
   auto* label = new QLabel(text);
   label->setFont(KavroType::labelSm().font);

@@ -38,20 +38,6 @@ using namespace kavro;
 
 constexpr int kMoreAddons = 300;
 
-void settle() {
-  for (int i = 0; i < 20; ++i) {
-    simcore::Runtime::instance().drain();
-    QCoreApplication::processEvents();
-  }
-}
-
-// Real time passes here (a benchmark runs on the real clock): wait a little for a page to go.
-void waitFor(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-  loop.exec();
-}
-
 struct Bagel {
   bench::DemoShift shift{"order_sheets_bench"};
   std::shared_ptr<KavroBridge> core = shift.core;
@@ -79,7 +65,7 @@ struct Bagel {
     tx.commit();
     container = std::make_unique<ProviderContainer>(std::vector<Override>{bridgeProvider.overrideWithValue(core)});
     launch(container->notifier(orderProvider).ensureInit());
-    settle();
+    bench::settle();
     const std::optional<MenuItemView> item = container->read(orderProvider).menuItemById(QStringLiteral("it-bagel"));
     if (!item) return;
     args.emplace(ItemSheetArgs::make(std::nullopt, std::nullopt, *item,
@@ -96,32 +82,18 @@ Bagel& bagel() {
   return b;
 }
 
-QWidget* pageIn(QWidget& window) {
-  return window.findChild<QWidget*>(QStringLiteral("extras-page"));
-}
-
 void BM_ExtrasTapToFirstFrame(benchmark::State& state) {
   Bagel& b = bagel();
   if (!b.args || b.toppings.addons.size() < kMoreAddons) {
     state.SkipWithError("the bagel's toppings did not load");
     return;
   }
-  KavroThemeManager theme;
-  QWidget window;
-  theme.attach(&window);
-  provideContainer(&window, *b.container);
-  overrideMedia(&window, MediaOverride{.reducedMotion = true});
-  window.resize(820, 1000);
-  auto* nav = new Navigator(&window);
-  nav->setGeometry(window.rect());
-  auto* home = new QWidget;
-  nav->pushRoute(std::make_unique<PageRoute>([home] { return home; }, Route::Settings{"home"}));
+  bench::SheetWindow w(*b.container, QSize(820, 1000));
   auto* row = new ExtrasStepRow(*b.args, b.toppings, QStringLiteral("SAR"), [](const QString&) { return qint64(150); },
-                                false, home);
+                                false, w.home);
   row->setGeometry(16, 16, 600, 84);
-  window.show();
-  settle();
-  QImage frame(window.size(), QImage::Format_ARGB32_Premultiplied);
+  row->show();
+  bench::settle();
   const QPointF at(40, 40);
   for (auto _ : state) {
     QMouseEvent press(QEvent::MouseButtonPress, at, row->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
@@ -131,62 +103,32 @@ void BM_ExtrasTapToFirstFrame(benchmark::State& state) {
     QCoreApplication::sendEvent(row, &press);
     QCoreApplication::sendEvent(row, &release);
     QCoreApplication::processEvents();
-    QPainter painter(&frame);
-    window.render(&painter);
-    painter.end();
+    w.paint();
     state.PauseTiming();
-    QWidget* page = pageIn(window);
-    if (!page) {
+    if (!w.close("extras-page")) {
       state.SkipWithError("the page did not open");
       break;
     }
-    KavroSheet::close(page);
-    for (int i = 0; i < 50 && pageIn(window); ++i) waitFor(10);
     state.ResumeTiming();
   }
   state.counters["addons"] = double(b.toppings.addons.size());
-  delete nav;
 }
 BENCHMARK(BM_ExtrasTapToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-QWidget* sheetIn(QWidget& window) {
-  return window.findChild<QWidget*>(QStringLiteral("combo-sheet"));
-}
-
 void BM_ComboTapToFirstFrame(benchmark::State& state) {
   Bagel& b = bagel();
-  ProviderContainer& container = *b.container;
-  KavroThemeManager theme;
-  QWidget window;
-  theme.attach(&window);
-  provideContainer(&window, container);
-  overrideMedia(&window, MediaOverride{.reducedMotion = true});
-  window.resize(820, 1000);
-  auto* nav = new Navigator(&window);
-  nav->setGeometry(window.rect());
-  auto* home = new QWidget;
-  nav->pushRoute(std::make_unique<PageRoute>([home] { return home; }, Route::Settings{"home"}));
-  window.show();
-  settle();
-  QImage frame(window.size(), QImage::Format_ARGB32_Premultiplied);
+  bench::SheetWindow w(*b.container, QSize(820, 1000));
   for (auto _ : state) {
-    launch(showComboSheet(home, nullptr, QStringLiteral("it-breakfast-meal"), std::nullopt, std::nullopt));
+    launch(showComboSheet(w.home, nullptr, QStringLiteral("it-breakfast-meal"), std::nullopt, std::nullopt));
     QCoreApplication::processEvents();
-    QPainter painter(&frame);
-    window.render(&painter);
-    painter.end();
+    w.paint();
     state.PauseTiming();
-    QWidget* sheet = sheetIn(window);
-    if (!sheet) {
+    if (!w.close("combo-sheet")) {
       state.SkipWithError("the sheet did not open");
       break;
     }
-    KavroSheet::close(sheet);
-    for (int i = 0; i < 50 && sheetIn(window); ++i) waitFor(10);
-    settle();
     state.ResumeTiming();
   }
-  delete nav;
 }
 BENCHMARK(BM_ComboTapToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
 
@@ -206,55 +148,24 @@ struct LatteSheet {
   }
 };
 
-QWidget* itemSheetIn(QWidget& window) {
-  return window.findChild<QWidget*>(QStringLiteral("item-detail-sheet"));
-}
-
-struct SheetWindow {
-  KavroThemeManager theme;
-  QWidget window;
-  Navigator* nav;
-  QWidget* home = new QWidget;
-  explicit SheetWindow(ProviderContainer& container) {
-    theme.attach(&window);
-    provideContainer(&window, container);
-    overrideMedia(&window, MediaOverride{.reducedMotion = true});
-    window.resize(820, 1000);
-    nav = new Navigator(&window);
-    nav->setGeometry(window.rect());
-    QWidget* page = home;
-    nav->pushRoute(std::make_unique<PageRoute>([page] { return page; }, Route::Settings{"home"}));
-    window.show();
-    settle();
-  }
-  ~SheetWindow() { delete nav; }
-};
-
 void BM_ItemSheetTapToFirstFrame(benchmark::State& state) {
   static LatteSheet latte;
   if (!latte.args) {
     state.SkipWithError("the latte did not load");
     return;
   }
-  SheetWindow w(*bagel().container);
-  QImage frame(w.window.size(), QImage::Format_ARGB32_Premultiplied);
+  bench::SheetWindow w(*bagel().container, QSize(820, 1000));
   for (auto _ : state) {
     ItemSheetArgs args = ItemSheetArgs::make(std::nullopt, std::nullopt, latte.args->item, latte.args->itemAddons,
                                              latte.args->groups, std::nullopt);
     launch(showItemDetailSheet(w.home, std::move(args)), "bench item sheet");
     QCoreApplication::processEvents();
-    QPainter painter(&frame);
-    w.window.render(&painter);
-    painter.end();
+    w.paint();
     state.PauseTiming();
-    QWidget* sheet = itemSheetIn(w.window);
-    if (!sheet) {
+    if (!w.close("item-detail-sheet")) {
       state.SkipWithError("the sheet did not open");
       break;
     }
-    KavroSheet::close(sheet);
-    for (int i = 0; i < 50 && itemSheetIn(w.window); ++i) waitFor(10);
-    settle();
     state.ResumeTiming();
   }
 }
@@ -266,28 +177,24 @@ void BM_ItemSheetRebuildAfterChipTap(benchmark::State& state) {
     state.SkipWithError("the latte did not load");
     return;
   }
-  SheetWindow w(*bagel().container);
+  bench::SheetWindow w(*bagel().container, QSize(820, 1000));
   launch(showItemDetailSheet(w.home, *latte.args), "bench item sheet");
-  settle();
-  auto* sheet = dynamic_cast<ItemDetailSheet*>(itemSheetIn(w.window));
+  bench::settle();
+  auto* sheet = dynamic_cast<ItemDetailSheet*>(w.find("item-detail-sheet"));
   if (!sheet) {
     state.SkipWithError("the sheet did not open");
     return;
   }
-  QImage frame(w.window.size(), QImage::Format_ARGB32_Premultiplied);
   int i = 0;
   for (auto _ : state) {
     sheet->config().selectSize(++i % 2 ? QStringLiteral("Large") : QStringLiteral("Medium"));
     QCoreApplication::processEvents();
-    QPainter painter(&frame);
-    w.window.render(&painter);
-    painter.end();
+    w.paint();
     state.PauseTiming();
-    settle();  // the new price
+    bench::settle();  // the new price
     state.ResumeTiming();
   }
-  KavroSheet::close(sheet);
-  for (int n = 0; n < 50 && itemSheetIn(w.window); ++n) waitFor(10);
+  w.close("item-detail-sheet");
 }
 BENCHMARK(BM_ItemSheetRebuildAfterChipTap)->Unit(benchmark::kMillisecond)->Iterations(50);
 

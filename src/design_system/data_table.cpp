@@ -126,6 +126,10 @@ Entry* Rows::make(int index, std::vector<RowEntry*>& pool) {
         row->bind(index, true);
         return row;
       }
+      if (RowEntry* row = takeSpare(index, pool)) {
+        row->bind(index, false);
+        return row;
+      }
       e = new RowEntry(table_, index, this);
       break;
     }
@@ -142,6 +146,24 @@ Entry* Rows::make(int index, std::vector<RowEntry*>& pool) {
   }
   e->show();
   return e;
+}
+
+RowEntry* Rows::takeSpare(int index, std::vector<RowEntry*>& pool) {
+  // A search gives the table new rows on every keystroke: a plain row whose key is gone takes the
+  // new row's place rather than being deleted while another is made. Keys that come up within the
+  // next screenful keep their own rows; a row further down would not be shown by this pass anyway.
+  constexpr int kAhead = 64;
+  if (pool.empty()) return nullptr;
+  QList<QVariant> ahead;
+  for (int j = index, end = std::min(table_->spec().rowCount, index + kAhead); j < end; ++j)
+    ahead.append(table_->keyOf(j));
+  const auto spare = std::find_if(pool.begin(), pool.end(), [&](RowEntry* r) {
+    return !r->isExpandable() && !table_->isExpanded(r->key()) && !ahead.contains(r->key());
+  });
+  if (spare == pool.end()) return nullptr;
+  RowEntry* row = *spare;
+  pool.erase(spare);
+  return row;
 }
 
 void Rows::discard(Entry* entry) {

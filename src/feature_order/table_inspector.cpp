@@ -165,8 +165,8 @@ class BillPreview : public QWidget {
   std::function<void()> onOpen_;
 };
 
-QString seatsText(const FloorTableStateView& table, const FloorTr& tr) {
-  return floor::seatsText(table.seats(), tr);
+QString seatsText(const FloorTableDetailInputs& in) {
+  return PluralText::read(in.locale, in.tr, QStringLiteral("tables.seats")).numbered(in.table.seats());
 }
 
 std::optional<QString> firstNonBlank(std::initializer_list<std::optional<QString>> texts) {
@@ -206,8 +206,8 @@ QString inspectorFacts(const FloorTableDetailInputs& in) {
   if (!guests || *guests < 1)
     guests = in.pendingCovers ? std::optional<qint32>(*in.pendingCovers) : std::nullopt;
   if (guests && occupied)
-    parts << floor::guestsText(*guests, in.tr);
-  if (!occupied) parts << seatsText(in.table, in.tr);
+    parts << PluralText::read(in.locale, in.tr, QStringLiteral("tables.guests")).numbered(*guests);
+  if (!occupied) parts << seatsText(in);
   if (const std::optional<QString> server = model.server()) parts << *server;
   if (const std::optional<QString> guest = firstNonBlank(
           {in.ticket ? in.ticket->guestName() : std::nullopt, in.table.partyName(), in.table.bookingName()}))
@@ -381,7 +381,7 @@ QWidget* FloorTableDetail::actions(TableGlyphState state, const FloorTableModel&
     stepper_->setObjectName(QStringLiteral("floor.inspector.covers"));
     line->addWidget(stepper_);
     auto* seats =
-        new KavroRoleText(seatsText(in.table, in.tr), KavroType::bodySm(), &KavroColors::textMuted, 1);
+        new KavroRoleText(seatsText(in), KavroType::bodySm(), &KavroColors::textMuted, 1);
     line->addWidget(seats, 1);
     column->addLayout(line);
     column->addSpacing(kBlockGap - kItemGap);

@@ -458,6 +458,11 @@ class ScopeLine : public ::testing::TestWithParam<LineCase> {};
 TEST_P(ScopeLine, SaysWhatTheListHolds) {
   const LineCase& l = GetParam();
   test::HistoryCore core;
+  core.onTr = [](const QString& key) {
+    if (key == QLatin1String("history.sales_count")) return QStringLiteral("{count} sales");
+    if (key == QLatin1String("history.sales_count.one")) return QStringLiteral("{count} sale");
+    return key;
+  };
   HistoryState state;
   state.scope = l.scope;
   state.loading = false;
@@ -473,9 +478,9 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"FiguresHidden", OrdersScope::thisTill, true, false, std::nullopt, 0,
                  "history.this_shift · spot.blind_count_note"},
         LineCase{"Figures", OrdersScope::thisTill, true, true, TillStatsView(4500, 3), 0,
-                 "history.this_shift · history.sales_count · SAR 4500"},
+                 "history.this_shift · \u20663\u2069 sales · SAR 4500"},
         LineCase{"OneSale", OrdersScope::thisTill, true, true, TillStatsView(1500, 1), 0,
-                 "history.this_shift · history.sales_count_one · SAR 1500"},
+                 "history.this_shift · \u20661\u2069 sale · SAR 1500"},
         LineCase{"Branch", OrdersScope::all, true, true, std::nullopt, 0, "order.all"},
         LineCase{"BranchFound", OrdersScope::all, true, true, std::nullopt, 120, "order.all · history.found_count"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -22,6 +22,7 @@
 #include "design_system/format.h"
 #include "design_system/modal.h"
 #include "design_system/page.h"
+#include "design_system/tokens/kavro_controls.h"
 #include "design_system/responsive.h"
 #include "design_system/segmented.h"
 #include "design_system/sheet.h"
@@ -539,12 +540,16 @@ void FloorScreen::fitHeaderChips() {
   arrivalsChip_->setAccessibleName(arrivals);
   waitlistChip_->setAccessibleName(waitlist);
   if (tablet()) return;
+  // The header's title row: the page less its gutters (the content frame keeps them), less a back
+  // tile; the title, then each chip after a gap of 8.
   const qreal title = TextPainter::measure(w(QStringLiteral("floor.title")), KavroType::h1(), 1e6).size.width();
   int chips = 0;
   for (KavroChip* chip : {arrivalsChip_, waitlistChip_})
-    if (chip->isVisibleTo(this)) chips += chip->sizeHint().width() + 8;
-  const int room = width() - 2 * int(gutter(layoutOf(this))) - 16;
-  if (title + chips <= room) return;
+    if (chip->isVisibleTo(this)) chips += chip->sizeHint().width() + kHeaderSpec.actionGap;
+  const KavroHeader* header = page_->header();
+  const int back = header && header->hasBackTile() ? kHeaderSpec.backBox + kHeaderSpec.backGap : 0;
+  const int room = width() - 2 * int(gutter(layoutOf(this))) - back;
+  if (title + chips <= room + TextPainter::kCutAllowance) return;
   arrivalsChip_->setLabel(QString());
   waitlistChip_->setLabel(QString());
 }

@@ -3,7 +3,8 @@
 # errors) without ccache:
 #   clean        a build from an empty build folder (configuring not counted)
 #   incremental  the rebuild after a change to one source of src/design_system/ (compile and relink)
-#   state header the rebuild after a change to the application-wide state header src/app_core/app_state.h
+#   state header the rebuild after a change to one application-wide state header (STATE_HEADER, by
+#                default src/app_core/realtime_signals.h, the one with the most readers)
 # Usage: scripts/build-times.sh [--incremental-only] [cores]    cores: a taskset list, default 0,1
 # The job count is the number of cores given. Wipes build/dev unless --incremental-only.
 set -euo pipefail
@@ -39,7 +40,8 @@ touch src/design_system/button.cpp
 result=$(build)
 echo "one design_system .cpp changed, rebuilt and relinked: $result"
 
-# The change: the application-wide state header, which every reader of the core includes.
-touch src/app_core/app_state.h
+# The change: one application-wide state header.
+header="${STATE_HEADER:-src/app_core/realtime_signals.h}"
+touch "$header"
 result=$(build)
-echo "src/app_core/app_state.h changed, rebuilt and relinked: $result"
+echo "$header changed, rebuilt and relinked: $result"

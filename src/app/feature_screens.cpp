@@ -2,12 +2,10 @@
 
 #include <QVBoxLayout>
 
-#include "app_core/app_state.h"
 #include "app_core/shell_state.h"
 #include "core_bridge/uitext.h"
 #include "design_system/page.h"
 #include "design_system/responsive.h"
-#include "state/wiring.h"
 #include "feature_history/order_history_screen.h"
 #include "feature_order/bill_screen.h"
 #include "feature_order/bills_screen.h"
@@ -19,6 +17,7 @@
 #include "feature_settings/sync_section.h"
 #include "feature_till/close_till_screen.h"
 #include "feature_till/till_screen.h"
+#include "state/wiring.h"
 
 namespace kavro {
 

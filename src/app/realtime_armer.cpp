@@ -1,6 +1,7 @@
 #include "app/realtime_armer.h"
 
-#include "app_core/app_state.h"
+#include "app_core/alert_signal.h"
+#include "app_core/realtime_signals.h"
 #include "core_bridge/fallback.h"
 #include "core_bridge/generated/api/types.h"
 #include "core_bridge/generated/kavro_bridge.h"

@@ -3,7 +3,8 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-#include "app_core/app_state.h"
+#include "app_core/core_access.h"
+#include "app_core/device_reset.h"
 #include "core_bridge/fallback.h"
 #include "core_bridge/generated/kavro_bridge.h"
 #include "design_system/banners.h"

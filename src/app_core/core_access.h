@@ -1,7 +1,7 @@
 #pragma once
 // The core as every state holder and screen reaches it, and the language generation that makes texts
 // read again. Most of the application needs only this of the application-wide state, so it is a
-// header of its own: a change to the rest (app_state.h) rebuilds only what uses the rest.
+// header of its own: a change to the rest of the application-wide state rebuilds only its readers.
 
 #include <memory>
 
@@ -26,7 +26,7 @@ extern Provider<std::shared_ptr<KavroBridge>> bridgeProvider;
 std::shared_ptr<KavroBridge> bridge(WidgetRef& ref);
 std::shared_ptr<KavroBridge> localizedBridge(Ref& ref);
 
-// Bumped by every language change (LocaleNotifier::set, app_state.h).
+// Bumped by every language change (LocaleNotifier::set, locale_state.h).
 class LocaleGeneration : public CounterNotifier {
  public:
   // Returns the new generation.

@@ -1,6 +1,7 @@
 #include "app_core/shell_state.h"
 
-#include "app_core/app_state.h"
+#include "app_core/core_access.h"
+#include "app_core/realtime_signals.h"
 #include "app_core/ticks.h"
 #include "core_bridge/fallback.h"
 #include "core_bridge/generated/kavro_bridge.h"

@@ -71,6 +71,8 @@ void Rows::reload(bool keep) {
   pool_.clear();
   for (auto& [index, entry] : built_) {
     if (keep && entry->kind() == EntryKind::row) {
+      // Out of sight until shown again: a row the new rows leave out must not linger over them.
+      entry->hide();
       pool_.push_back(static_cast<RowEntry*>(entry));
     } else {
       discard(entry);
@@ -124,10 +126,12 @@ Entry* Rows::make(int index, std::vector<RowEntry*>& pool) {
         RowEntry* row = *same;
         pool.erase(same);
         row->bind(index, true);
+        row->show();
         return row;
       }
       if (RowEntry* row = takeSpare(index, pool)) {
         row->bind(index, false);
+        row->show();
         return row;
       }
       e = new RowEntry(table_, index, this);

@@ -5,7 +5,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "app_core/app_state.h"
+#include "app_core/reauth_request.h"
 #include "app_core/shell_state.h"
 #include "app_core/ticks.h"
 #include "design_system/banners.h"

@@ -1,9 +1,9 @@
 #include "feature_history/history_state.h"
 
-#include "app_core/app_state.h"
 #include "app_core/app_toast.h"
 #include "app_core/connectivity_state.h"
 #include "app_core/core_access.h"
+#include "app_core/reauth_request.h"
 #include "app_core/shell_state.h"
 #include "app_core/ticks.h"
 #include "core_bridge/fallback.h"
@@ -93,6 +93,8 @@ HistoryState HistoryNotifier::build(Ref& ref) {
   const auto quietly = [this](const auto&) { refreshQuietly(); };
   ref.listen(drawerTickProvider, quietly);
   ref.listen(ticketTickProvider, quietly);
+  // A queued sale is sent by the outbox: its row must stop saying "Queued".
+  ref.listen(syncTickProvider, quietly);
   ref.listen(connectivityPulseProvider, quietly);
   ref.listen(connectivityProvider, quietly);
   lastSignal_ = ref.read(connectivityProvider).online;

@@ -191,7 +191,12 @@ void SalePanel::rebuild() {
     if (close_) close_->setTooltip(trKey(c, QStringLiteral("common.close")));
   }
 
-  delete body_;
+  if (body_) {
+    // A tap on one of its buttons may be what rebuilds: the old body goes once that handler is done.
+    body_->hide();
+    body_->setParent(nullptr);
+    body_->deleteLater();
+  }
   body_ = new QWidget;
   auto* outer = new QVBoxLayout(body_);
   outer->setContentsMargins(0, 0, 0, 0);

@@ -1,7 +1,8 @@
 // The cart state holders of the order hub (declared in order_providers.h).
 #include <algorithm>
 
-#include "app_core/app_state.h"
+#include "app_core/connectivity_state.h"
+#include "app_core/core_access.h"
 #include "app_core/ticks.h"
 #include "core_bridge/generated/kavro_bridge.h"
 #include "core_bridge/kavro_error_message.h"
@@ -10,7 +11,6 @@
 #include "records/cart_rules.h"
 #include "records/catalog_rules.h"
 #include "records/checkout_rules.h"
-#include "app_core/connectivity_state.h"
 #include "toolkit/async.h"
 #include "toolkit/clock.h"
 

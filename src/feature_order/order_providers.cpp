@@ -1,8 +1,9 @@
 #include "feature_order/order_providers.h"
 
-#include "app_core/app_state.h"
 #include "app_core/app_toast.h"
 #include "app_core/connectivity_state.h"
+#include "app_core/core_access.h"
+#include "app_core/reauth_request.h"
 #include "app_core/roles.h"
 #include "app_core/shell_state.h"
 #include "core_bridge/generated/api/sync.h"

@@ -7,10 +7,12 @@
 
 #include <stdexcept>
 
-#include "app_core/app_state.h"
 #include "app_core/app_toast.h"
+#include "app_core/appearance_state.h"
 #include "app_core/connectivity_state.h"
 #include "app_core/core_access.h"
+#include "app_core/dine_in.h"
+#include "app_core/locale_state.h"
 #include "app_core/shell_state.h"
 #include "app_core/ticks.h"
 #include "core_bridge/generated/kavro_bridge.h"
@@ -28,9 +30,9 @@
 #include "design_system/tokens/kavro_colors.h"
 #include "design_system/tokens/kavro_type.h"
 #include "feature_checkout/charge_sheet.h"
-#include "feature_order/floor_words.h"
 #include "feature_order/cart_anchor.h"
 #include "feature_order/combo_sheet.h"
+#include "feature_order/floor_words.h"
 #include "feature_order/item_detail_sheet.h"
 #include "feature_order/menu_grid.h"
 #include "feature_order/menu_item_functions.h"

@@ -5,10 +5,10 @@
 
 #include <algorithm>
 
-#include "app_core/app_state.h"
 #include "app_core/app_toast.h"
 #include "app_core/connectivity_state.h"
 #include "app_core/core_access.h"
+#include "app_core/reauth_request.h"
 #include "core_bridge/fallback.h"
 #include "core_bridge/generated/api/floor.h"
 #include "core_bridge/generated/api/types.h"

@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app_core/app_state.h"
 #include "app_core/core_access.h"
+#include "app_core/realtime_signals.h"
 #include "core_bridge/uitext.h"
 #include "design_system/banners.h"
 #include "design_system/button.h"

@@ -2,10 +2,10 @@
 
 #include <QScopeGuard>
 
-#include "app_core/app_state.h"
 #include "app_core/app_toast.h"
 #include "app_core/connectivity_state.h"
 #include "app_core/core_access.h"
+#include "app_core/reauth_request.h"
 #include "app_core/ticks.h"
 #include "core_bridge/fallback.h"
 #include "core_bridge/generated/api/types.h"

@@ -11,9 +11,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app_core/app_state.h"
 #include "app_core/core_access.h"
+#include "app_core/kitchen_routing.h"
 #include "app_core/orientation.h"
+#include "app_core/realtime_signals.h"
 #include "app_core/seams.h"
 #include "core_bridge/fallback.h"
 #include "core_bridge/generated/kavro_bridge.h"

@@ -5,7 +5,6 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "app_core/app_state.h"
 #include "app_core/connectivity_state.h"
 #include "app_core/core_access.h"
 #include "app_core/shell_state.h"
@@ -24,8 +23,8 @@
 #include "design_system/theme.h"
 #include "feature_settings/device_sheets.h"
 #include "feature_settings/page_pieces.h"
-#include "feature_settings/sell_layout_section.h"
 #include "feature_settings/printer_sheet.h"
+#include "feature_settings/sell_layout_section.h"
 #include "feature_settings/settings_screen.h"
 #include "feature_settings/settings_state.h"
 #include "feature_settings/sync_section.h"

@@ -1,6 +1,7 @@
 #include "feature_settings/person_pieces.h"
 
-#include "app_core/app_state.h"
+#include "app_core/core_access.h"
+#include "app_core/locale_state.h"
 #include "core_bridge/generated/kavro_bridge.h"
 #include "core_bridge/uitext.h"
 #include "design_system/modal.h"

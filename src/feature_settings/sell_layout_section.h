@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "app_core/app_state.h"
+#include "app_core/sell_layout.h"
 #include "design_system/clipped_text.h"
 #include "state/widget_ref.h"
 #include "toolkit/painted_control.h"

@@ -4,9 +4,10 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-#include "app_core/app_state.h"
 #include "app_core/connectivity_state.h"
 #include "app_core/core_access.h"
+#include "app_core/realtime_signals.h"
+#include "app_core/reauth_request.h"
 #include "app_core/shell_state.h"
 #include "core_bridge/fallback.h"
 #include "core_bridge/generated/kavro_bridge.h"

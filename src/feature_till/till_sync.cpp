@@ -2,8 +2,8 @@
 
 #include <QHBoxLayout>
 
-#include "app_core/app_state.h"
 #include "app_core/connectivity_state.h"
+#include "app_core/core_access.h"
 #include "app_core/shell_state.h"
 #include "app_core/ticks.h"
 #include "core_bridge/fallback.h"

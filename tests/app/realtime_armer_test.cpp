@@ -11,8 +11,9 @@
 #include <optional>
 
 #include "app/realtime_armer.h"
-#include "app_core/app_state.h"
+#include "app_core/alert_signal.h"
 #include "app_core/app_state_support.h"
+#include "app_core/realtime_signals.h"
 #include "app_core/ticks.h"
 #include "core_bridge/generated/api/all.h"
 #include "state/provider.h"

@@ -7,7 +7,8 @@
 #include <QJsonObject>
 
 #include "app/reconfigure_panel.h"
-#include "app_core/app_state.h"
+#include "app_core/core_access.h"
+#include "app_core/device_reset.h"
 #include "core_bridge/generated/api/error.h"
 #include "design_system/banners.h"
 #include "design_system/button.h"

@@ -8,13 +8,18 @@
 
 #include <chrono>
 
+#include "app/boot_rig.h"
 #include "app/person_sheet.h"
 #include "app/realtime_armer.h"
 #include "app/reauth_sheet.h"
 #include "app/role_shell_rig.h"
-#include "app_core/app_state.h"
+#include "app_core/alert_signal.h"
+#include "app_core/app_state_support.h"
 #include "app_core/app_toast.h"
 #include "app_core/chrome_state.h"
+#include "app_core/core_access.h"
+#include "app_core/locale_state.h"
+#include "app_core/reauth_request.h"
 #include "app_core/ticks.h"
 #include "core_bridge/generated/api/device.h"
 #include "core_bridge/generated/api/error.h"
@@ -24,8 +29,6 @@
 #include "design_system/cards.h"
 #include "design_system/sheet.h"
 #include "harness/screens.h"
-#include "app/boot_rig.h"
-#include "app_core/app_state_support.h"
 #include "simcore/feeds.h"
 #include "simcore/test_control.h"
 #include "test_support/fake_dns_sd.h"

@@ -5,9 +5,16 @@
 #include <QStringList>
 #include <QWidget>
 
-#include "app_core/app_state.h"
+#include "app_core/alert_signal.h"
 #include "app_core/app_state_support.h"
+#include "app_core/appearance_state.h"
 #include "app_core/connectivity_state.h"
+#include "app_core/core_access.h"
+#include "app_core/device_reset.h"
+#include "app_core/dine_in.h"
+#include "app_core/kitchen_routing.h"
+#include "app_core/locale_state.h"
+#include "app_core/realtime_signals.h"
 #include "app_core/shell_state.h"
 #include "core_bridge/generated/kavro_bridge.h"
 #include "design_system/chrome_values.h"

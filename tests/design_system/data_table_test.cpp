@@ -716,6 +716,24 @@ TEST(KavroDataTable, ANewSetOfRowsReusesTheRowsWhoseKeysLeft) {
   EXPECT_EQ(s.grid(2)->cellText(0), KavroFormat::ltr(orderAt(8).number));
 }
 
+TEST(KavroDataTable, ARowLeftOutOfAReloadLeavesTheScreen) {
+  Shown s(orderFields(3));
+  // A search keeps only the last row: it moves to the top, where the first one was.
+  auto found = orderFields(3);
+  found.state = KavroTableData<Order>{.rows = {orderAt(2)}};
+  s.table->setFields(found);
+  s.settle();
+  QStringList visible;
+  for (QWidget* w : s.table->findChildren<QWidget*>())
+    if (auto* row = dynamic_cast<RowEntry*>(w); row != nullptr && row->isVisibleTo(s.table))
+      visible << row->key().toString();
+  EXPECT_EQ(visible, QStringList{QStringLiteral("o2")});
+  // The rows come back with the search cleared.
+  s.table->setFields(orderFields(3));
+  s.settle();
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(s.rowEntry(i)->isVisibleTo(s.table)) << i;
+}
+
 TEST(KavroDataTable, LoadingShowsPlaceholdersWithTheirWidthFactors) {
   auto fields = orderFields(0);
   fields.state = KavroTableLoading{3};

@@ -3,6 +3,7 @@
 // offscreen, driven only as a person would: taps, typed text and keys on widgets found by their object
 // names. What a test checks is what a person (or a printer) could see.
 
+#include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QApplication>
 #include <QLabel>
@@ -10,20 +11,28 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <memory>
 
 #include "app/boot_rig.h"
 #include "app/kavro_app.h"
+#include "app/realtime_armer.h"
 #include "app/shell_support.h"
 #include "design_system/design_support.h"
+#include "design_system/amount_field.h"
 #include "design_system/banners.h"
+#include "design_system/cards.h"
+#include "design_system/chips.h"
+#include "design_system/format.h"
 #include "design_system/clipped_text.h"
 #include "design_system/field.h"
 #include "design_system/money.h"
 #include "design_system/status.h"
 #include "harness/screens.h"
+#include "simcore/session_core.h"
 #include "simcore/sim_clock.h"
+#include "test_support/fake_dns_sd.h"
 
 namespace kavro::test {
 
@@ -39,14 +48,29 @@ class ShiftRig : public ::testing::Test, public BootRig {
   // The application starts on the data folder as it stands.
   void start() {
     container = makeContainer();
-    app = std::make_unique<KavroApp>(*container, quietServices());
+    app = std::make_unique<KavroApp>(*container, services());
     app->resize(1180, 800);
     app->show();
     QApplication::setActiveWindow(app.get());
     settle(60);
   }
+  // Quits the application and starts it again on the same data folder, over a core started anew.
+  void restart() {
+    app.reset();
+    container.reset();
+    settle(2);
+    // What a new process would not remember: simcore keeps signed-in sessions in memory only.
+    simcore::World::forgetCachedSessions();
+    start();
+  }
+
   void settle(int rounds = 30) {
-    for (int i = 0; i < rounds; ++i) deliver(Clock::kFrameInterval);
+    for (int i = 0; i < rounds; ++i) {
+      deliver(Clock::kFrameInterval);
+      // Layout requests and the like, as the event loop would hand them out between frames.
+      QCoreApplication::sendPostedEvents();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
   }
 
   // The one visible widget of that name and type, or null.
@@ -86,7 +110,11 @@ class ShiftRig : public ::testing::Test, public BootRig {
     if (focused == nullptr) return false;
     // What was there goes first, as a person selects it all and types over it.
     QTest::keyClick(focused, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(focused, text);
+    // Letters without a key of their own on the test's keyboard (Arabic) arrive as the text they type.
+    for (const QChar c : text) {
+      if (c.unicode() < 0x80) QTest::keyClick(focused, c.toLatin1());
+      else QTest::sendKeyEvent(QTest::Click, focused, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
     settle(4);
     return true;
   }
@@ -110,7 +138,11 @@ class ShiftRig : public ::testing::Test, public BootRig {
     for (QWidget* w : scope->findChildren<QWidget*>()) {
       if (!w->isVisible()) continue;
       QAccessibleInterface* read = QAccessible::queryAccessibleInterface(w);
-      if (w->accessibleName() == label || (read != nullptr && read->text(QAccessible::Name) == label)) return w;
+      // A chip may say more after a comma ("Vanilla syrup, SAR 2.00"); its label is what comes first.
+      const auto reads = [&label](const QString& name) {
+        return name == label || name.startsWith(label + QStringLiteral(", "));
+      };
+      if (reads(w->accessibleName()) || (read != nullptr && reads(read->text(QAccessible::Name)))) return w;
     }
     return nullptr;
   }
@@ -129,6 +161,10 @@ class ShiftRig : public ::testing::Test, public BootRig {
       if (const auto* l = qobject_cast<const QLabel*>(c)) out << l->text();
       else if (const auto* t = dynamic_cast<const KavroClippedText*>(c)) out << t->label().text();
       else if (const auto* m = dynamic_cast<const MoneyText*>(c)) out << m->text();
+      else if (const auto* a = dynamic_cast<const AnimatedMoneyText*>(c))
+        out << MoneyLayout(a->transition().look(), KavroFormat::localeOf(a)).text();
+      else if (const auto* bar = dynamic_cast<const KavroMoneyBar*>(c))
+        out << const_cast<KavroMoneyBar*>(bar)->labelPiece().text() << MoneyLayout(bar->amountTransition().look(), KavroFormat::localeOf(bar)).text();
       else if (const auto* b = dynamic_cast<const NoticeBanner*>(c)) out << b->text();
       else if (const auto* s = dynamic_cast<const KavroStatCard*>(c)) out << s->shownValue();
       else if (const auto* e = qobject_cast<const QLineEdit*>(c)) out << e->text();
@@ -138,9 +174,31 @@ class ShiftRig : public ::testing::Test, public BootRig {
     for (const QWidget* c : w->findChildren<QWidget*>())
       if (c->isVisibleTo(w)) add(c);
     out.removeAll(QString());
-    return out.join(QStringLiteral(" | "));
+    return seen(out.join(QStringLiteral(" | ")));
   }
   QString textsIn(const char* name) const { return textsIn(shown(name)); }
+
+  // What a screen reader says of `w`'s visible children (painted rows carry no label of their own), joined by " | ".
+  static QString spokenIn(const QWidget* w) {
+    QStringList out;
+    if (w == nullptr) return {};
+    for (QWidget* c : w->findChildren<QWidget*>()) {
+      if (!c->isVisibleTo(w)) continue;
+      QString name = c->accessibleName();
+      // Painted rows speak through their accessible interface.
+      if (QAccessibleInterface* read = QAccessible::queryAccessibleInterface(c); name.isEmpty() && read != nullptr)
+        name = read->text(QAccessible::Name);
+      if (!name.isEmpty()) out << name;
+    }
+    return seen(out.join(QStringLiteral(" | ")));
+  }
+
+  // Text as a person sees it: without the invisible marks that keep numbers in their direction.
+  static QString seen(QString text) {
+    for (const char16_t mark : {u'\u2066', u'\u2067', u'\u2068', u'\u2069', u'\u200E', u'\u200F', u'\u061C'})
+      text.remove(QChar(mark));
+    return text;
+  }
 
   void screen(const char* name) { renderScreen(app.get(), QStringLiteral("e2e_") + QLatin1StringView(name)); }
 
@@ -166,6 +224,201 @@ class ShiftRig : public ::testing::Test, public BootRig {
 
   std::unique_ptr<ProviderContainer> container;
   std::unique_ptr<KavroApp> app;
+
+  // The core's realtime feed, as the application keeps it open while someone is signed in: table
+  // changes move the screens' ticks and simcore's online orders arrive on its clock. Off unless a step
+  // turns it on before start().
+  bool realtimeFeed = false;
+  ReadyScopeServices services() {
+    ReadyScopeServices services = quietServices();
+    if (realtimeFeed)
+      services.armer = [](const KavroCore& core, Ref& ref) {
+        auto armer = std::make_shared<RealtimeArmer>(RealtimeLinks::of(core), RealtimeEffects::of(ref),
+                                                     std::make_unique<QuietLifecycle>(),
+                                                     std::make_shared<FakeDnsSd>());
+        ref.onDispose([armer] { armer->dispose(); });
+        return std::function<void()>([armer] { (*armer)(); });
+      };
+    return services;
+  }
+
+  // ---- the first step's taps, which every later step starts from ----------------------------------
+ protected:
+  // A new device: the demo code activates it, and the PIN form of its branch shows.
+  void activateWithDemoCode() {
+    activated = false;
+    start();
+    ASSERT_NE(shown("setup.form"), nullptr) << "a fresh data folder opens at device setup";
+    screen("1_setup");
+    ASSERT_TRUE(typeInto("setup.code", QStringLiteral("DEMO-1234")));
+    ASSERT_TRUE(tapOn("setup.main", 60));
+    ASSERT_EQ(shown("setup.form"), nullptr);
+    ASSERT_NE(shown("pin.key.1"), nullptr) << "the PIN form after activation";
+  }
+
+  void signIn(const QString& pin) {
+    for (const QChar digit : pin) ASSERT_TRUE(tapOn(QStringLiteral("pin.key.") + digit, 2)) << digit.toLatin1();
+    ASSERT_TRUE(tapOn("login.sign_in", 60));
+    ASSERT_EQ(shown("login.sign_in"), nullptr) << "still on sign-in";
+  }
+
+  // On the open-till form: the float typed, a reason when the form asks for one, then open.
+  void openTill(const QString& amount, const QString& reason = {}) {
+    auto* form = shown("till.opening_form");
+    ASSERT_NE(form, nullptr) << "no open-till form";
+    auto* field = inside<KavroAmountField>(form);
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(typeInto(field->field()->input(), amount));
+    if (!reason.isEmpty()) {
+      ASSERT_TRUE(typeInto("till.opening_reason", reason));
+    }
+    screen("1_open_till");
+    ASSERT_TRUE(tapOn("till.open_button", 60));
+    ASSERT_EQ(shown("till.opening_form"), nullptr) << "the form stays: " << textsIn("till.opening_form").toStdString();
+  }
+
+  // Through the person sheet to the settings, then the printer sheet: the address typed as a person
+  // types it (each change is saved), then the sheet closed. The device's one printer takes the
+  // receipts and the kitchen's chits alike.
+  void setReceiptPrinter(const QString& address) {
+    ASSERT_TRUE(tapOn("kavro.who")) << "no person button";
+    // A waiter's person button opens the me page, which has the printer row itself.
+    if (shown("me.row.printer") == nullptr) {
+      ASSERT_TRUE(tapOn("person.settings", 60));
+      ASSERT_TRUE(tapOn("settings.row.printer", 60));
+    } else {
+      ASSERT_TRUE(tapOn("me.row.printer", 60));
+    }
+    auto* field = shown<KavroField>("printer.address");
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(typeInto(field->input(), address));
+    settle(30);
+    screen("2_printer_sheet");
+    ASSERT_TRUE(tapLabelled(shown("printer-sheet"), QStringLiteral("Close"), 60));
+    ASSERT_EQ(shown("printer-sheet"), nullptr);
+  }
+
+  void signOut() {
+    ASSERT_TRUE(tapOn("kavro.who")) << "no person button";
+    ASSERT_TRUE(tapOn("person.sign_out", 30) || tapOn("me.sign_out", 30));
+    screen("2_sign_out");
+    ASSERT_TRUE(tapOn("modal-primary", 60));
+    ASSERT_NE(shown("login.sign_in"), nullptr) << "back at sign-in";
+  }
+
+  // The page header's back tile (the first tile of its title row; it carries no name of its own).
+  [[nodiscard]] bool tapBack(int rounds = 60) {
+    auto* back = inside<KavroGlyphTile>(shown("kavro.page.header"));
+    if (back == nullptr) return false;
+    tap(back, clock);
+    settle(rounds);
+    return true;
+  }
+};
+
+// Abilities of the later steps: the rail's tabs, a sale charged, rows and lines found as a person
+// reads them, a sheet scrolled to what is below its fold.
+class ShiftDay : public ShiftRig {
+ protected:
+  // The teller's counter on a new device: a till of his own, the receipts going to the loopback
+  // printer, the selling screen.
+  void counterSelling() {
+    ASSERT_TRUE(printer.server.isListening());
+    ASSERT_NO_FATAL_FAILURE(activateWithDemoCode());
+    ASSERT_NO_FATAL_FAILURE(signIn(QStringLiteral("1111")));
+    ASSERT_NO_FATAL_FAILURE(openTill(QStringLiteral("150"), QStringLiteral("Bank run this morning")));
+    ASSERT_NO_FATAL_FAILURE(setReceiptPrinter(printer.address()));
+    ASSERT_NO_FATAL_FAILURE(openTab(QStringLiteral("Sell")));
+  }
+
+  // The rail's tab a person reads as `label`.
+  void openTab(const QString& label) {
+    ASSERT_TRUE(tapLabelled(shown("kavro.rail"), label, 60)) << "no tab " << label.toStdString();
+  }
+
+  // On the selling screen: the tiles tapped, then charged by `method`; cash is tendered as typed
+  // (empty: the exact amount). Ends on the done view.
+  void sell(const QStringList& tiles, const QString& method, const QString& tendered = {}) {
+    ASSERT_NE(shown("screen.sell"), nullptr) << "not on the selling screen";
+    for (const QString& tile : tiles) ASSERT_TRUE(tapOn(QStringLiteral("sell-tile.") + tile)) << tile.toStdString();
+    ASSERT_TRUE(tapOn("cart-charge", 60));
+    ASSERT_NE(shown("charge-sheet"), nullptr);
+    ASSERT_TRUE(tapOn(QStringLiteral("method.") + method));
+    if (!tendered.isEmpty()) {
+      auto* field = shown<KavroAmountField>("cash.tendered");
+      ASSERT_NE(field, nullptr);
+      ASSERT_TRUE(typeInto(field->field()->input(), tendered));
+    }
+    ASSERT_TRUE(tapOn("charge.button", 60));
+    ASSERT_NE(shown("done-card"), nullptr) << "no done view: " << textsIn("charge-sheet").toStdString();
+  }
+
+  void nextSale() {
+    ASSERT_TRUE(tapOn("done-new-sale", 60));
+    ASSERT_EQ(shown("done-card"), nullptr);
+  }
+
+  // A widget's name as a screen reader says it (painted controls give it through their interface).
+  static QString nameOf(QWidget* w) {
+    if (!w->accessibleName().isEmpty()) return w->accessibleName();
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(w);
+    return read != nullptr ? read->text(QAccessible::Name) : QString();
+  }
+
+  // The visible widget under `scope` whose spoken name starts with `start` (a table row reads its
+  // cells in order), or null.
+  static QWidget* readingFrom(QWidget* scope, const QString& start) {
+    if (scope == nullptr) return nullptr;
+    for (QWidget* w : scope->findChildren<QWidget*>())
+      if (w->isVisible() && seen(nameOf(w)).startsWith(start)) return w;
+    return nullptr;
+  }
+  [[nodiscard]] bool tapReading(QWidget* scope, const QString& start, int rounds = 60) {
+    QWidget* w = readingFrom(scope, start);
+    if (w == nullptr) return false;
+    tap(w, clock);
+    settle(rounds);
+    return true;
+  }
+
+  // The visible widget named `name` on the line of the text under `scope` that starts with `start`
+  // (a stepper beside its item), or null.
+  QWidget* onLineOf(QWidget* scope, const QString& start, const QString& name) const {
+    if (scope == nullptr) return nullptr;
+    const QWidget* text = nullptr;
+    for (const QWidget* w : scope->findChildren<QWidget*>()) {
+      if (w->isVisible() && w->findChildren<QWidget*>().isEmpty() && textsIn(w).startsWith(start)) text = w;
+      if (text != nullptr) break;
+    }
+    if (text == nullptr) return nullptr;
+    const int line = text->mapTo(app.get(), text->rect().center()).y();
+    for (QWidget* w : scope->findChildren<QWidget*>(name)) {
+      const QRect box(w->mapTo(app.get(), QPoint(0, 0)), w->size());
+      if (w->isVisible() && box.top() <= line && line <= box.bottom()) return w;
+    }
+    return nullptr;
+  }
+
+  // Scrolls what holds `w` until it is in sight, as a person's scrolling gesture does.
+  void scrollToSee(QWidget* w) {
+    for (QWidget* up = w == nullptr ? nullptr : w->parentWidget(); up != nullptr; up = up->parentWidget()) {
+      auto* area = qobject_cast<QAbstractScrollArea*>(up);
+      if (area == nullptr) continue;
+      QWidget* port = area->viewport();
+      for (int i = 0; i < 40; ++i) {
+        const QRect box(w->mapTo(port, QPoint(0, 0)), w->size());
+        if (port->rect().contains(box)) break;
+        const QPointF at = QPointF(port->rect().center());
+        QWheelEvent wheel(at, port->mapToGlobal(at), QPoint(), QPoint(0, box.bottom() > port->height() ? -120 : 120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(port, &wheel);
+        settle(2);
+      }
+      return;
+    }
+  }
+
+  LoopbackPrinter printer;
 };
 
 }  // namespace kavro::test

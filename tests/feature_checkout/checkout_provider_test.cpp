@@ -3,15 +3,16 @@
 // with its exact arguments and outcome, single flight, and the split legs the core fills.
 #include <gtest/gtest.h>
 
-#include "app_core/app_state.h"
 #include "app_core/app_state_support.h"
 #include "app_core/app_toast.h"
 #include "app_core/connectivity_state.h"
+#include "app_core/core_access.h"
+#include "app_core/reauth_request.h"
 #include "app_core/shell_state.h"
 #include "app_core/ticks.h"
 #include "core_bridge/generated/kavro_bridge.h"
-#include "feature_checkout/checkout_provider.h"
 #include "feature_checkout/checkout_core.h"
+#include "feature_checkout/checkout_provider.h"
 #include "feature_checkout/payment_methods.h"
 #include "toolkit/async.h"
 #include "toolkit/fake_clock.h"

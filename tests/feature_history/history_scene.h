@@ -5,9 +5,10 @@
 
 #include <QJsonObject>
 
-#include "app_core/app_state.h"
+#include "app_core/core_access.h"
 #include "app_core/fake_bluetooth_link.h"
 #include "app_core/printer_service.h"
+#include "app_core/realtime_signals.h"
 #include "design_system/scope_scene.h"
 #include "feature_history/act_sheet_parts.h"
 #include "feature_history/history_fakes.h"

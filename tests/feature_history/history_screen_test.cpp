@@ -224,6 +224,14 @@ TEST_F(PanelTest, OneReprintAtATime) {
   EXPECT_EQ(scene.core.printed, QStringList{"receipt s"}) << "the held receipt's bytes, once";
 }
 
+TEST_F(PanelTest, ATappedReprintPrintsThoughThePanelRebuildsUnderTheFinger) {
+  SalePanel* panel = panelFor(saleOf({.id = "s"}));
+  QTest::mouseClick(button(panel, "sale.reprint"), Qt::LeftButton);
+  scene.settle();
+  EXPECT_EQ(scene.core.printed, QStringList{"receipt s"});
+  EXPECT_FALSE(panel->reprinting());
+}
+
 TEST_F(PanelTest, PreviewShowsTheSalesReceiptAndAFailedReadShowsNothing) {
   SalePanel* panel = panelFor(saleOf({.id = "s"}));
   QTest::mouseClick(button(panel, "sale.preview"), Qt::LeftButton);

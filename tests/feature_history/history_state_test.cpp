@@ -4,9 +4,11 @@
 // after a void, and ticks when the two online sources disagree.
 #include <gtest/gtest.h>
 
-#include "app_core/app_state.h"
 #include "app_core/app_toast.h"
 #include "app_core/connectivity_state.h"
+#include "app_core/core_access.h"
+#include "app_core/realtime_signals.h"
+#include "app_core/reauth_request.h"
 #include "app_core/shell_state.h"
 #include "app_core/ticks.h"
 #include "feature_history/history_fakes.h"
@@ -139,6 +141,16 @@ TEST_F(HistoryTest, AnOwnTillFailureKeepsTheRowsAndSaysWhy) {
   clock.flush();
   EXPECT_FALSE(state().error);
   EXPECT_FALSE(state().stats);
+}
+
+TEST_F(HistoryTest, AQueuedSaleSentByTheOutboxReadsAsSent) {
+  core->tillOrders = {saleOf({.id = "a", .queued = true})};
+  watch();
+  ASSERT_TRUE(state().rows.first().queued());
+  core->tillOrders = {saleOf({.id = "a"})};
+  c.notifier(syncTickProvider).bump();
+  clock.flush();
+  EXPECT_FALSE(state().rows.first().queued());
 }
 
 struct ReloadCase {

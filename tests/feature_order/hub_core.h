@@ -11,13 +11,14 @@
 #include <memory>
 #include <optional>
 
-#include "app_core/app_state.h"
 #include "app_core/app_toast.h"
 #include "app_core/connectivity_state.h"
-#include "test_support/fake_core.h"
+#include "app_core/core_access.h"
+#include "app_core/reauth_request.h"
 #include "core_bridge/generated/api/all.h"
 #include "feature_order/order_providers.h"
 #include "state/provider.h"
+#include "test_support/fake_core.h"
 #include "test_support/fake_kavro_bridge.h"
 #include "test_support/sync_status.h"
 #include "toolkit/async.h"

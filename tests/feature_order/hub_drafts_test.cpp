@@ -4,6 +4,7 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include "app_core/realtime_signals.h"
 #include "core_bridge/kavro_error_message.h"
 #include "feature_order/hub_core.h"
 #include "simcore/simcore_fixture.h"

@@ -7,18 +7,18 @@
 
 #include <QTest>
 
-#include "app_core/app_state.h"
 #include "app_core/app_toast.h"
+#include "app_core/appearance_state.h"
 #include "app_core/shell_state.h"
 #include "app_core/ticks.h"
 #include "design_system/button.h"
 #include "design_system/sheet.h"
 #include "feature_order/cart_anchor.h"
-#include "feature_order/sell_cart.h"
-#include "feature_order/sell_scene.h"
+#include "feature_order/combo_sheet.h"
 #include "feature_order/item_detail_sheet.h"
 #include "feature_order/menu_grid.h"
-#include "feature_order/combo_sheet.h"
+#include "feature_order/sell_cart.h"
+#include "feature_order/sell_scene.h"
 #include "feature_order/sell_screen.h"
 #include "feature_till/till_sync.h"
 #include "harness/report_capture.h"

@@ -5,7 +5,8 @@
 // counts, the ticks and what a pull rereads; and the screens rendered for a person to look at.
 #include <gtest/gtest.h>
 
-#include "app_core/app_state.h"
+#include "app_core/kitchen_routing.h"
+#include "app_core/realtime_signals.h"
 #include "app_core/ticks.h"
 #include "design_system/banners.h"
 #include "design_system/button.h"

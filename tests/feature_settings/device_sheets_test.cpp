@@ -9,8 +9,9 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "app_core/app_state.h"
+#include "app_core/kitchen_routing.h"
 #include "app_core/orientation.h"
+#include "app_core/realtime_signals.h"
 #include "design_system/banners.h"
 #include "design_system/button.h"
 #include "design_system/cards.h"

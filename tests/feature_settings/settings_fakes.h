@@ -9,12 +9,12 @@
 #include <memory>
 #include <optional>
 
-#include "app_core/app_state.h"
 #include "app_core/app_state_support.h"
 #include "app_core/connectivity_state.h"
 #include "app_core/core_access.h"
 #include "app_core/fake_bluetooth_link.h"
 #include "app_core/printer_service.h"
+#include "app_core/realtime_signals.h"
 #include "core_bridge/generated/api/all.h"
 #include "state/provider.h"
 #include "test_support/fake_kavro_bridge.h"

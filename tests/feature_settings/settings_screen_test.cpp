@@ -3,17 +3,18 @@
 // and the accepted sign-out, the preference's width rule; and the page rendered for a person.
 #include <gtest/gtest.h>
 
-#include "app_core/app_state.h"
+#include "app_core/appearance_state.h"
+#include "app_core/locale_state.h"
 #include "app_core/shell_state.h"
 #include "design_system/banners.h"
 #include "design_system/button.h"
 #include "design_system/chips.h"
 #include "design_system/chrome_status.h"
 #include "design_system/list_row.h"
-#include "feature_settings/settings_fakes.h"
-#include "feature_settings/settings_scene.h"
 #include "feature_settings/me_screen.h"
 #include "feature_settings/sell_layout_section.h"
+#include "feature_settings/settings_fakes.h"
+#include "feature_settings/settings_scene.h"
 #include "feature_settings/settings_screen.h"
 #include "feature_settings/settings_state.h"
 #include "feature_settings/sync_fakes.h"

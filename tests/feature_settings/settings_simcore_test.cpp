@@ -5,11 +5,11 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
-#include "app_core/app_state.h"
 #include "app_core/app_state_support.h"
 #include "app_core/core_access.h"
 #include "app_core/fake_bluetooth_link.h"
 #include "app_core/printer_service.h"
+#include "app_core/realtime_signals.h"
 #include "app_core/shell_state.h"
 #include "core_bridge/generated/kavro_bridge.h"
 #include "feature_settings/settings_state.h"

@@ -19,6 +19,7 @@
 #include "design_system/tab_stack.h"
 #include "design_system/field.h"
 #include "design_system/modal.h"
+#include "design_system/page.h"
 #include "design_system/status.h"
 #include "feature_till/close_till_screen.h"
 #include "feature_till/close_till_state.h"
@@ -164,6 +165,30 @@ INSTANTIATE_TEST_SUITE_P(
                       CountCase{"Over", 250, false, "till.drawer_over", KavroTone::warning, "SAR 2.50",
                                 "till.why_over"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct OrderCountCase {
+  const char* name;
+  int orders;
+  const char* ending;
+};
+
+class CloseOrderCount : public ClosePage, public ::testing::WithParamInterface<OrderCountCase> {};
+
+TEST_P(CloseOrderCount, TheSubtitleCountsTheTillsOrders) {
+  for (int i = 0; i < GetParam().orders; ++i) core.orders << test::orderOf(QStringLiteral("o%1").arg(i), false);
+  open();
+  KavroHeader* header = nullptr;
+  for (QWidget* w : page->findChildren<QWidget*>())
+    if (auto* h = dynamic_cast<KavroHeader*>(w)) header = h;
+  ASSERT_NE(header, nullptr);
+  QString subtitle = header->subtitleText()->label().text();
+  subtitle.remove(QChar(0x2066)).remove(QChar(0x2069));
+  EXPECT_TRUE(subtitle.endsWith(QString::fromUtf8(GetParam().ending))) << subtitle.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, CloseOrderCount,
+                         ::testing::Values(OrderCountCase{"one", 1, " · 1 order"}, OrderCountCase{"two", 2, " · 2 orders"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ClosePage, HoldHintsSayWhatIsMissing) {
   core.failing = {QStringLiteral("tillReport")};

@@ -12,8 +12,9 @@
 #include <memory>
 #include <optional>
 
-#include "app_core/app_state.h"
 #include "app_core/app_state_support.h"
+#include "app_core/core_access.h"
+#include "app_core/realtime_signals.h"
 #include "core_bridge/generated/api/all.h"
 #include "core_bridge/generated/kavro_bridge.h"
 #include "state/provider.h"

@@ -1,0 +1,266 @@
+// The floor's part of the day in the running application: a waiter's table fired to the kitchen, the
+// kitchen board, a split bill; then the online orders and the till's cash pages.
+#include <gtest/gtest.h>
+
+#include "design_system/amount_field.h"
+#include "e2e/shift_rig.h"
+#include "test_support/printer_bytes.h"
+
+namespace kavro {
+namespace {
+
+QString printed(const QByteArray& job) {
+  return test::printer::texts(test::printer::decode(job, test::printer::Dialect::epson)).join(QLatin1Char('\n'));
+}
+
+class ShiftFloor : public test::ShiftRig {
+ protected:
+  ShiftFloor() { realtimeFeed = true; }
+
+  // The device set up as on the first morning; the waiter signs in and points the device's printer
+  // at the kitchen's.
+  void waiterOnTheFloor() {
+    ASSERT_NO_FATAL_FAILURE(activateWithDemoCode());
+    ASSERT_NO_FATAL_FAILURE(signIn(QStringLiteral("2222")));
+    ASSERT_TRUE(kitchen.server.isListening());
+    ASSERT_NO_FATAL_FAILURE(setReceiptPrinter(kitchen.address()));
+    ASSERT_NO_FATAL_FAILURE(toFloorList());
+  }
+
+  // The floor tab as a list, where every table is a row a person can tap.
+  void toFloorList() {
+    ASSERT_TRUE(tapLabelled(shown("kavro.rail"), QStringLiteral("Floor"), 60));
+    if (shown("floor.row.tb-1") == nullptr) {
+      ASSERT_TRUE(tapOn("floor.view.list", 60));
+    }
+    ASSERT_NE(shown("floor.row.tb-1"), nullptr) << textsIn("floor-screen").toStdString();
+  }
+
+  // The teller takes over the device with a till of his own.
+  void tellerTakesOver() {
+    ASSERT_NO_FATAL_FAILURE(signOut());
+    ASSERT_NO_FATAL_FAILURE(signIn(QStringLiteral("1111")));
+    ASSERT_NO_FATAL_FAILURE(openTill(QStringLiteral("150"), QStringLiteral("Bank run this morning")));
+  }
+
+  // What a screen reader says of the one widget of that name.
+  QString said(const char* name) const {
+    QWidget* w = shown(name);
+    return w == nullptr ? QStringLiteral("(none shown)") : w->accessibleName();
+  }
+
+  // The manager, at the teller's side, approves with her PIN.
+  void managerApproves(const char* screenName) {
+    ASSERT_NE(shown("approval-sheet"), nullptr) << "no approval asked";
+    ASSERT_TRUE(typeInto("approval.pin", QStringLiteral("9999")));
+    screen(screenName);
+    ASSERT_TRUE(tapOn("approval.approve", 90));
+    ASSERT_EQ(shown("approval-sheet"), nullptr);
+  }
+
+  // What a screen reader says of each visible widget under `scope` whose name starts with `prefix`
+  // (painted rows and lines too), " (checked)" after each one marked so (a kitchen line struck off, a row picked).
+  static QStringList readAloud(QWidget* scope, const QString& prefix = {}) {
+    QStringList out;
+    if (scope == nullptr) return out;
+    for (QWidget* w : scope->findChildren<QWidget*>()) {
+      if (!w->isVisible() || !w->objectName().startsWith(prefix)) continue;
+      QAccessibleInterface* read = QAccessible::queryAccessibleInterface(w);
+      if (read == nullptr || read->text(QAccessible::Name).isEmpty()) continue;
+      out << read->text(QAccessible::Name) + (read->state().checked ? QStringLiteral(" (checked)") : QString());
+    }
+    return out;
+  }
+  static QStringList kitchenLines(QWidget* board) { return readAloud(board, QStringLiteral("line.")); }
+
+  LoopbackPrinter kitchen;
+};
+
+TEST_F(ShiftFloor, AWaitersTableIsFiredBumpedSplitSettledAndCleared) {
+  ASSERT_NO_FATAL_FAILURE(waiterOnTheFloor());
+  screen("4_floor");
+
+  // Three guests at T1, two teas and a croissant, fired as the first round.
+  ASSERT_TRUE(tapOn("floor.row.tb-1"));
+  ASSERT_NE(shown("floor.detail.tb-1"), nullptr) << "the table's inspector";
+  ASSERT_TRUE(tapOn("kavro.stepper.plus"));
+  ASSERT_TRUE(tapOn("floor.seat_and_order", 60));
+  ASSERT_NE(shown("screen.table_order"), nullptr);
+  EXPECT_TRUE(textsIn("screen.table_order").contains(QStringLiteral("T1 · 3 guests")))
+      << textsIn("screen.table_order").toStdString();
+  ASSERT_TRUE(tapOn("sell-tile.it-karak"));
+  ASSERT_TRUE(tapOn("sell-tile.it-karak"));
+  ASSERT_TRUE(tapOn("sell-tile.it-croissant", 60));
+  screen("4_table_order");
+  ASSERT_TRUE(tapOn("cart-fire", 90));
+
+  // Each line's chit reaches the kitchen's printer, named by its table.
+  const QList<QByteArray> chits = kitchen.jobs();
+  ASSERT_FALSE(chits.isEmpty()) << "no chit reached the kitchen";
+  QString paper;
+  for (const QByteArray& chit : chits) {
+    EXPECT_TRUE(chit.startsWith("\x1b@")) << "each chit starts with initialise";
+    EXPECT_TRUE(printed(chit).contains(QStringLiteral("Table T1"))) << printed(chit).toStdString();
+    paper += printed(chit) + QLatin1Char('\n');
+  }
+  EXPECT_TRUE(paper.contains(QStringLiteral("2x Karak tea"))) << paper.toStdString();
+  EXPECT_TRUE(paper.contains(QStringLiteral("1x Butter"))) << paper.toStdString();
+
+  ASSERT_NE(shown("floor.detail.tb-1"), nullptr) << "firing goes back to the floor";
+  settle(30);
+  screen("4_fired");
+  EXPECT_TRUE(spokenIn(shown("floor.inspector")).contains(QStringLiteral("SAR 23.00")))
+      << spokenIn(shown("floor.inspector")).toStdString();
+
+  // The teller's queue shows the kitchen's ticket; bumped, it is ready.
+  ASSERT_NO_FATAL_FAILURE(tellerTakesOver());
+  ASSERT_TRUE(tapLabelled(shown("kavro.rail"), QStringLiteral("Queue"), 60));
+  ASSERT_TRUE(tapOn("segment.kitchen", 60));
+  QWidget* board = shown("kds-board");
+  ASSERT_NE(board, nullptr) << "the kitchen board";
+  screen("4_kitchen");
+  EXPECT_TRUE(textsIn(board).startsWith(QStringLiteral("T1 | R1"))) << textsIn(board).toStdString();
+  EXPECT_EQ(kitchenLines(board), QStringList({QStringLiteral("2× Karak tea"), QStringLiteral("1× Butter croissant")}));
+  ASSERT_TRUE(tapOn("kds.bump_all", 60));
+  screen("4_bumped");
+  EXPECT_EQ(kitchenLines(shown("kds-board")),
+            QStringList({QStringLiteral("2× Karak tea (checked)"), QStringLiteral("1× Butter croissant (checked)")}));
+
+  // At the table: the bill is ready; 10.00 of it by card, the rest in cash.
+  ASSERT_NO_FATAL_FAILURE(toFloorList());
+  ASSERT_TRUE(tapOn("floor.row.tb-1"));
+  EXPECT_TRUE(spokenIn(shown("floor.inspector")).startsWith(QStringLiteral("Ready")))
+      << spokenIn(shown("floor.inspector")).toStdString();
+  ASSERT_TRUE(tapOn("floor.action.charge", 60));
+  ASSERT_NE(shown("charge-sheet"), nullptr);
+  ASSERT_TRUE(tapOn("split.split", 60));
+  auto* card = inside<KavroAmountField>(shown("split.card"));
+  ASSERT_NE(card, nullptr);
+  ASSERT_TRUE(typeInto(card->field()->input(), QStringLiteral("10")));
+  ASSERT_TRUE(tapOn("split.rest.cash", 60));
+  screen("4_split");
+  auto* cash = inside<KavroAmountField>(shown("split.cash"));
+  ASSERT_NE(cash, nullptr);
+  EXPECT_EQ(cash->field()->input()->text(), QStringLiteral("13")) << "the rest of 23.00 falls to cash";
+  ASSERT_TRUE(tapOn("charge.button", 90));
+
+  ASSERT_NE(shown("done-card"), nullptr) << "the done view after the charge";
+  settle(30);
+  screen("4_settled");
+  const QString done = textsIn("done-card");
+  EXPECT_TRUE(done.contains(QStringLiteral("#0001"))) << done.toStdString();
+  const QList<QByteArray> receipts = kitchen.jobs();
+  ASSERT_FALSE(receipts.isEmpty()) << "no receipt printed";
+  const QString receipt = printed(receipts.first());
+  for (const char* text : {"0001", "Karak tea", "Butter", "23.00", "13.00", "10.00"})
+    EXPECT_TRUE(receipt.contains(QLatin1StringView(text))) << text << " not in\n" << receipt.toStdString();
+  int kicks = 0;
+  for (const QByteArray& job : receipts) kicks += test::printer::decode(job, test::printer::Dialect::epson).drawerKick;
+  EXPECT_EQ(kicks, 1) << "part of it was cash: the drawer opens once";
+
+  EXPECT_EQ(said("floor.row.tb-1"), QStringLiteral("T1 · Needs clearing"));
+
+  // Cleared from the done view, which closes: the table is free again.
+  ASSERT_TRUE(tapOn("done-cleared", 60));
+  ASSERT_EQ(shown("done-card"), nullptr);
+  screen("4_cleared");
+  EXPECT_EQ(said("floor.row.tb-1"), QStringLiteral("T1 · Free"));
+  EXPECT_EQ(shown("floor.status.needsClearing"), nullptr);
+}
+
+// The order's arrival is simcore's own doing as its clock moves; all the rest is the teller's taps.
+TEST_F(ShiftFloor, AnOnlineOrderArrivesIsAcceptedWithAPrepTimeAndWaitsInTheQueue) {
+  ASSERT_NO_FATAL_FAILURE(activateWithDemoCode());
+  ASSERT_NO_FATAL_FAILURE(signIn(QStringLiteral("1111")));
+  ASSERT_NO_FATAL_FAILURE(openTill(QStringLiteral("150"), QStringLiteral("Bank run this morning")));
+  // simcore's demo channel sends its first order two minutes after the realtime feed opened.
+  simcore::SimClock::advance(std::chrono::minutes(2));
+  settle(60);
+  screen("5_arrived");
+  ASSERT_TRUE(tapOn("toastAction", 60)) << "the arrival's toast offers to view it";
+  ASSERT_NE(shown("online-segment"), nullptr) << "the queue opens on its online orders";
+  QWidget* details = shown("delivery-details");
+  ASSERT_NE(details, nullptr) << "the new order is shown";
+  const QString order = textsIn(details);
+  for (const char* text : {"W-1001", "Huda Al-Harbi", "Latte", "Butter croissant", "SAR 43.00"})
+    EXPECT_TRUE(order.contains(QLatin1StringView(text))) << text << " not in " << order.toStdString();
+  EXPECT_TRUE(spokenIn(details).contains(QStringLiteral("New"))) << spokenIn(details).toStdString();
+
+  ASSERT_TRUE(tapOn("prep.35"));
+  screen("5_prep");
+  ASSERT_TRUE(tapOn("pane.primary", 90));
+  settle(60);
+  screen("5_accepted");
+  EXPECT_TRUE(readAloud(shown("online.table")).contains(QStringLiteral("Huda Al-Harbi, Accepted, 12:02, SAR 43.00 (checked)")))
+      << readAloud(shown("online.table")).join(QLatin1Char('\n')).toStdString();
+
+  // Accepted, it went to the kitchen.
+  ASSERT_TRUE(tapOn("segment.kitchen", 60));
+  screen("5_kitchen");
+  EXPECT_TRUE(textsIn("kds-board").startsWith(QStringLiteral("W-1001"))) << textsIn("kds-board").toStdString();
+  EXPECT_EQ(kitchenLines(shown("kds-board")),
+            QStringList({QStringLiteral("2× Latte · Medium"), QStringLiteral("1× Butter croissant")}));
+
+  // On a wider screen the row has the room to say when the order will be ready.
+  app->resize(1600, 900);
+  ASSERT_TRUE(tapOn("segment.online", 60));
+  screen("5_queue_wide");
+  const QString row = readAloud(shown("online.table")).value(0);
+  EXPECT_TRUE(row.startsWith(QStringLiteral("Huda Al-Harbi, Pickup · Paid online · Ready at "))) << row.toStdString();
+}
+
+TEST_F(ShiftFloor, CashIsPaidOutWithANoteSpotCheckedAndAnItemWasted) {
+  ASSERT_NO_FATAL_FAILURE(activateWithDemoCode());
+  ASSERT_NO_FATAL_FAILURE(signIn(QStringLiteral("1111")));
+  ASSERT_NO_FATAL_FAILURE(openTill(QStringLiteral("150"), QStringLiteral("Bank run this morning")));
+  ASSERT_TRUE(tapLabelled(shown("kavro.rail"), QStringLiteral("Till"), 60));
+
+  // 20.00 out of the drawer for milk, with its note.
+  ASSERT_TRUE(tapLabelled(shown("till.links"), QStringLiteral("Cash"), 60));
+  ASSERT_NE(shown("cash-page"), nullptr);
+  auto* amount = inside<KavroAmountField>(shown("cash.panel"));
+  ASSERT_NE(amount, nullptr);
+  ASSERT_TRUE(typeInto(amount->field()->input(), QStringLiteral("20")));
+  ASSERT_TRUE(typeInto("cash.note", QStringLiteral("Milk from the corner shop")));
+  screen("6_cash_out");
+  ASSERT_TRUE(tapOn("cash.record", 60));
+  screen("6_cash_confirm");
+  ASSERT_TRUE(tapOn("modal-primary", 60));
+  screen("6_cash_recorded");
+  EXPECT_TRUE(readAloud(shown("cash-page")).contains(QStringLiteral("Cash out · Milk from the corner shop")))
+      << readAloud(shown("cash-page")).join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(textsIn("cash-page").contains(QStringLiteral("−SAR 20.00"))) << textsIn("cash-page").toStdString();
+  ASSERT_TRUE(tapBack());
+  ASSERT_NE(shown("till.drawer_home"), nullptr);
+  EXPECT_TRUE(textsIn("till.cash_card").contains(QStringLiteral("SAR 130.00"))) << textsIn("till.cash_card").toStdString();
+
+  // A spot check of the drawer.
+  ASSERT_TRUE(tapOn("till.header.spot_check", 60));
+  ASSERT_NO_FATAL_FAILURE(managerApproves("6_spot_approval")) << "a spot check is the manager's";
+  screen("6_spot");
+  QWidget* spot = shown("till-report-sheet");
+  ASSERT_NE(spot, nullptr) << "the spot check's report";
+  // The float less the pay-out is what should be in the drawer.
+  EXPECT_TRUE(textsIn(spot).contains(QStringLiteral("SAR 130.00"))) << textsIn(spot).toStdString();
+  ASSERT_TRUE(tapOn("till-report.done", 60));
+  ASSERT_EQ(shown("till-report-sheet"), nullptr);
+
+  // A croissant dropped on the floor, written off.
+  ASSERT_TRUE(tapLabelled(shown("till.links"), QStringLiteral("Waste"), 60));
+  ASSERT_NE(shown("waste-page"), nullptr);
+  ASSERT_TRUE(tapOn("waste.result.it-croissant"));
+  ASSERT_TRUE(typeInto("waste.quantity", QStringLiteral("1")));
+  ASSERT_TRUE(tapOn("waste.reason.spilled"));
+  ASSERT_TRUE(typeInto("waste.note", QStringLiteral("Dropped on the floor")));
+  screen("6_waste");
+  ASSERT_TRUE(tapOn("waste.record", 90));
+  ASSERT_NO_FATAL_FAILURE(managerApproves("6_waste_approval")) << "a write-off is the manager's to approve";
+  screen("6_waste_recorded");
+  EXPECT_TRUE(textsIn("waste-page").contains(QStringLiteral("Waste recorded · 1 × Butter croissant")))
+      << textsIn("waste-page").toStdString();
+  ASSERT_TRUE(tapBack());
+  ASSERT_NE(shown("till.drawer_home"), nullptr);
+}
+
+}  // namespace
+}  // namespace kavro

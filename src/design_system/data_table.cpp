@@ -71,8 +71,6 @@ void Rows::reload(bool keep) {
   pool_.clear();
   for (auto& [index, entry] : built_) {
     if (keep && entry->kind() == EntryKind::row) {
-      // Out of sight until shown again: a row the new rows leave out must not linger over them.
-      entry->hide();
       pool_.push_back(static_cast<RowEntry*>(entry));
     } else {
       discard(entry);
@@ -95,6 +93,9 @@ void Rows::reload(bool keep) {
   }
   extents_.reset(count, estimate);
   layoutEntries();
+  // A row the new rows leave out must not linger over them; one shown again later shows itself. The
+  // rows taken up stay shown throughout, so a keystroke's new rows cost no hide and show.
+  for (RowEntry* unused : pool_) unused->hide();
   // The total may equal the last pass's and still differ from what was shown before the reload.
   if (onContentHeight) onContentHeight();
 }

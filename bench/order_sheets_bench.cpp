@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
+#include <QWindow>
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
@@ -38,6 +39,20 @@ using namespace kavro;
 
 constexpr int kMoreAddons = 300;
 
+void settle() {
+  for (int i = 0; i < 20; ++i) {
+    simcore::Runtime::instance().drain();
+    QCoreApplication::processEvents();
+  }
+}
+
+// Real time passes here (a benchmark runs on the real clock): wait a little for a page to go.
+void waitFor(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
 struct Bagel {
   bench::DemoShift shift{"order_sheets_bench"};
   std::shared_ptr<KavroBridge> core = shift.core;
@@ -65,7 +80,7 @@ struct Bagel {
     tx.commit();
     container = std::make_unique<ProviderContainer>(std::vector<Override>{bridgeProvider.overrideWithValue(core)});
     launch(container->notifier(orderProvider).ensureInit());
-    bench::settle();
+    settle();
     const std::optional<MenuItemView> item = container->read(orderProvider).menuItemById(QStringLiteral("it-bagel"));
     if (!item) return;
     args.emplace(ItemSheetArgs::make(std::nullopt, std::nullopt, *item,
@@ -82,18 +97,32 @@ Bagel& bagel() {
   return b;
 }
 
+QWidget* pageIn(QWidget& window) {
+  return window.findChild<QWidget*>(QStringLiteral("extras-page"));
+}
+
 void BM_ExtrasTapToFirstFrame(benchmark::State& state) {
   Bagel& b = bagel();
   if (!b.args || b.toppings.addons.size() < kMoreAddons) {
     state.SkipWithError("the bagel's toppings did not load");
     return;
   }
-  bench::SheetWindow w(*b.container, QSize(820, 1000));
+  KavroThemeManager theme;
+  QWidget window;
+  theme.attach(&window);
+  provideContainer(&window, *b.container);
+  overrideMedia(&window, MediaOverride{.reducedMotion = true});
+  window.resize(820, 1000);
+  auto* nav = new Navigator(&window);
+  nav->setGeometry(window.rect());
+  auto* home = new QWidget;
+  nav->pushRoute(std::make_unique<PageRoute>([home] { return home; }, Route::Settings{"home"}));
   auto* row = new ExtrasStepRow(*b.args, b.toppings, QStringLiteral("SAR"), [](const QString&) { return qint64(150); },
-                                false, w.home);
+                                false, home);
   row->setGeometry(16, 16, 600, 84);
-  row->show();
-  bench::settle();
+  window.show();
+  settle();
+  QImage frame(window.size(), QImage::Format_ARGB32_Premultiplied);
   const QPointF at(40, 40);
   for (auto _ : state) {
     QMouseEvent press(QEvent::MouseButtonPress, at, row->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
@@ -103,41 +132,82 @@ void BM_ExtrasTapToFirstFrame(benchmark::State& state) {
     QCoreApplication::sendEvent(row, &press);
     QCoreApplication::sendEvent(row, &release);
     QCoreApplication::processEvents();
-    w.paint();
+    QPainter painter(&frame);
+    window.render(&painter);
+    painter.end();
     state.PauseTiming();
-    if (!w.close("extras-page")) {
+    QWidget* page = pageIn(window);
+    if (!page) {
       state.SkipWithError("the page did not open");
       break;
     }
+    KavroSheet::close(page);
+    for (int i = 0; i < 50 && pageIn(window); ++i) waitFor(10);
     state.ResumeTiming();
   }
   state.counters["addons"] = double(b.toppings.addons.size());
+  delete nav;
 }
 BENCHMARK(BM_ExtrasTapToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
 
+QWidget* sheetIn(QWidget& window) {
+  return window.findChild<QWidget*>(QStringLiteral("combo-sheet"));
+}
+
 void BM_ComboTapToFirstFrame(benchmark::State& state) {
   Bagel& b = bagel();
-  bench::SheetWindow w(*b.container, QSize(820, 1000));
+  ProviderContainer& container = *b.container;
+  KavroThemeManager theme;
+  QWidget window;
+  theme.attach(&window);
+  provideContainer(&window, container);
+  overrideMedia(&window, MediaOverride{.reducedMotion = true});
+  window.resize(820, 1000);
+  auto* nav = new Navigator(&window);
+  nav->setGeometry(window.rect());
+  auto* home = new QWidget;
+  nav->pushRoute(std::make_unique<PageRoute>([home] { return home; }, Route::Settings{"home"}));
+  window.show();
+  settle();
+  QImage frame(window.size(), QImage::Format_ARGB32_Premultiplied);
   for (auto _ : state) {
-    launch(showComboSheet(w.home, nullptr, QStringLiteral("it-breakfast-meal"), std::nullopt, std::nullopt));
+    launch(showComboSheet(home, nullptr, QStringLiteral("it-breakfast-meal"), std::nullopt, std::nullopt));
     QCoreApplication::processEvents();
-    w.paint();
+    QPainter painter(&frame);
+    window.render(&painter);
+    painter.end();
     state.PauseTiming();
-    if (!w.close("combo-sheet")) {
+    QWidget* sheet = sheetIn(window);
+    if (!sheet) {
       state.SkipWithError("the sheet did not open");
       break;
     }
+    KavroSheet::close(sheet);
+    for (int i = 0; i < 50 && sheetIn(window); ++i) waitFor(10);
+    settle();
     state.ResumeTiming();
   }
+  delete nav;
 }
 BENCHMARK(BM_ComboTapToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-// The item sheet for the demo latte (three groups, sizes, optionals, steps and a meal offer, asked on
-// every rebuild): from the tap to the first painted frame, and one rebuild after a size chip's tap.
+// The item sheet for the demo latte, the item with the most option groups (three, with their add-ons,
+// sizes, optionals, recipe and steps), its meal offer asked on every rebuild and its last configuration
+// from an earlier sale: from the tap to the first painted frame, and one rebuild after a size chip's tap
+// with the frame that paints what it changed.
 struct LatteSheet {
   std::optional<ItemSheetArgs> args;
   LatteSheet() {
     Bagel& b = bagel();
+    const CheckoutInput byCard(QStringLiteral("card"), 0, 0, std::nullopt, std::nullopt, {}, std::nullopt, {},
+                               false, std::nullopt);
+    const QList<AddonSelection> picks{AddonSelection(QStringLiteral("ad-milk-oat"), 1),
+                                      AddonSelection(QStringLiteral("ad-syr-vanilla"), 1),
+                                      AddonSelection(QStringLiteral("ad-shot"), 2)};
+    bench::awaitResult(b.core->cartAddConfigured(std::nullopt, QStringLiteral("it-latte"), QStringLiteral("Large"),
+                                                 picks, {}, 1, std::nullopt));
+    bench::awaitResult(b.core->checkout(std::nullopt, byCard));
+    if (!b.core->lastItemConfig(QStringLiteral("it-latte"))) return;
     const std::optional<MenuItemView> item =
         b.container->read(orderProvider).menuItemById(QStringLiteral("it-latte"));
     if (!item) return;
@@ -148,24 +218,65 @@ struct LatteSheet {
   }
 };
 
+// A press and a release at the middle of `target`, as a finger's tap.
+void tap(QWidget* target) {
+  const QPointF at = QRectF(target->rect()).center();
+  const QPointF global = target->mapToGlobal(at);
+  QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &release);
+}
+
+QWidget* itemSheetIn(QWidget& window) {
+  return window.findChild<QWidget*>(QStringLiteral("item-detail-sheet"));
+}
+
+struct SheetWindow {
+  KavroThemeManager theme;
+  QWidget window;
+  Navigator* nav;
+  QWidget* home = new QWidget;
+  explicit SheetWindow(ProviderContainer& container) {
+    theme.attach(&window);
+    provideContainer(&window, container);
+    overrideMedia(&window, MediaOverride{.reducedMotion = true});
+    window.resize(820, 1000);
+    nav = new Navigator(&window);
+    nav->setGeometry(window.rect());
+    QWidget* page = home;
+    nav->pushRoute(std::make_unique<PageRoute>([page] { return page; }, Route::Settings{"home"}));
+    window.show();
+    settle();
+  }
+  ~SheetWindow() { delete nav; }
+};
+
 void BM_ItemSheetTapToFirstFrame(benchmark::State& state) {
   static LatteSheet latte;
   if (!latte.args) {
-    state.SkipWithError("the latte did not load");
+    state.SkipWithError("the latte or its last configuration did not load");
     return;
   }
-  bench::SheetWindow w(*bagel().container, QSize(820, 1000));
+  SheetWindow w(*bagel().container);
+  QImage frame(w.window.size(), QImage::Format_ARGB32_Premultiplied);
   for (auto _ : state) {
     ItemSheetArgs args = ItemSheetArgs::make(std::nullopt, std::nullopt, latte.args->item, latte.args->itemAddons,
                                              latte.args->groups, std::nullopt);
     launch(showItemDetailSheet(w.home, std::move(args)), "bench item sheet");
     QCoreApplication::processEvents();
-    w.paint();
+    QPainter painter(&frame);
+    w.window.render(&painter);
+    painter.end();
     state.PauseTiming();
-    if (!w.close("item-detail-sheet")) {
+    QWidget* sheet = itemSheetIn(w.window);
+    if (!sheet) {
       state.SkipWithError("the sheet did not open");
       break;
     }
+    KavroSheet::close(sheet);
+    for (int i = 0; i < 50 && itemSheetIn(w.window); ++i) waitFor(10);
+    settle();
     state.ResumeTiming();
   }
 }
@@ -174,27 +285,40 @@ BENCHMARK(BM_ItemSheetTapToFirstFrame)->Unit(benchmark::kMillisecond)->Iteration
 void BM_ItemSheetRebuildAfterChipTap(benchmark::State& state) {
   static LatteSheet latte;
   if (!latte.args) {
-    state.SkipWithError("the latte did not load");
+    state.SkipWithError("the latte or its last configuration did not load");
     return;
   }
-  bench::SheetWindow w(*bagel().container, QSize(820, 1000));
+  SheetWindow w(*bagel().container);
   launch(showItemDetailSheet(w.home, *latte.args), "bench item sheet");
-  bench::settle();
-  auto* sheet = dynamic_cast<ItemDetailSheet*>(w.find("item-detail-sheet"));
+  settle();
+  auto* sheet = dynamic_cast<ItemDetailSheet*>(itemSheetIn(w.window));
   if (!sheet) {
     state.SkipWithError("the sheet did not open");
     return;
   }
+  // The frame paints what the rebuild changed, as the window's update request does on screen.
+  const auto frame = [&w] {
+    QEvent request(QEvent::UpdateRequest);
+    QCoreApplication::sendEvent(w.window.windowHandle(), &request);
+  };
+  frame();
   int i = 0;
   for (auto _ : state) {
-    sheet->config().selectSize(++i % 2 ? QStringLiteral("Large") : QStringLiteral("Medium"));
+    QWidget* chip = sheet->findChild<QWidget*>(++i % 2 ? QStringLiteral("item-size-Large") : QStringLiteral("item-size-Medium"));
+    if (!chip) {
+      state.SkipWithError("no size chip");
+      break;
+    }
+    tap(chip);
     QCoreApplication::processEvents();
-    w.paint();
+    frame();
     state.PauseTiming();
-    bench::settle();  // the new price
+    settle();  // the new price
+    frame();
     state.ResumeTiming();
   }
-  w.close("item-detail-sheet");
+  KavroSheet::close(sheet);
+  for (int n = 0; n < 50 && itemSheetIn(w.window); ++n) waitFor(10);
 }
 BENCHMARK(BM_ItemSheetRebuildAfterChipTap)->Unit(benchmark::kMillisecond)->Iterations(50);
 

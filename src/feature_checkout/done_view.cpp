@@ -355,6 +355,10 @@ class DoneFacts : public QWidget {
     if (!page) {
       queuedAmount_ = new MoneyText(moneyLook(KavroType::money()), details_);
       line->addWidget(queuedAmount_);
+      // The texts paint over their contents margins: the gap before the method is a widget of its own.
+      queuedGap_ = new QWidget(details_);
+      queuedGap_->setFixedSize(4, 1);
+      line->addWidget(queuedGap_);
     }
     method_ = lineText(detailStyle, &KavroColors::textSecondary, details_);
     line->addWidget(method_);
@@ -406,7 +410,7 @@ class DoneFacts : public QWidget {
       setShown(headAmount_, !queued);
       queuedAmount_->setLook(moneyLook(KavroType::money(), o.amountMinor, o.currency));
       setShown(queuedAmount_, queued);
-      method_->setContentsMargins(queued ? 4 : 0, 0, 0, 0);
+      setShown(queuedGap_, queued);
     }
     method_->setText(o.methodLabel);
     const bool change = o.isCash && o.changeMinor > 0;
@@ -464,6 +468,7 @@ class DoneFacts : public QWidget {
   MoneyText* amount_ = nullptr;
   QWidget* details_;
   MoneyText* queuedAmount_ = nullptr;
+  QWidget* queuedGap_ = nullptr;
   KavroRoleText* method_;
   KavroRoleText* changeLead_;
   MoneyText* change_;

@@ -365,12 +365,16 @@ void ItemDetailSheet::rebuild() {
     QWidget* row = groupColumn_->childFor(group.id);
     const bool highlighted = guided_ == group.id;
     if (auto* card = dynamic_cast<ItemSheetGroupCard*>(row)) {
-      card->setInputs(
-          {group,
-           state.single.find(group.id) ? std::optional(*state.single.find(group.id)) : std::nullopt,
-           state.multi.find(group.id) ? *state.multi.find(group.id) : OrderedMap<qint64>{},
-           {},
-           chargedOf});
+      GroupCardInputs inputs{group,
+                             state.single.find(group.id) ? std::optional(*state.single.find(group.id)) : std::nullopt,
+                             state.multi.find(group.id) ? *state.multi.find(group.id) : OrderedMap<qint64>{},
+                             {},
+                             chargedOf};
+      // A card whose group and picks did not change keeps its chips (a size tap changes none).
+      const GroupCardInputs& shown = card->inputs();
+      if (!(shown.group == inputs.group && shown.picked == inputs.picked &&
+            shown.quantities.entries == inputs.quantities.entries))
+        card->setInputs(std::move(inputs));
       card->setHighlighted(highlighted);
     } else if (auto* step = dynamic_cast<ExtrasStepRow*>(row)) {
       step->setFocused(highlighted);
@@ -463,8 +467,12 @@ void ItemDetailSheet::answered(const AddonGroup& group) {
 void ItemDetailSheet::guideTo(const AddonGroup& group) {
   guideTimer_ = Timer();
   guided_ = group.id;
-  ref_.rebuildNow();
   const QPointer<ItemDetailSheet> self = this;
+  // At the next frame, not now: a guide can start from a chip's tap, and the rebuild replaces that
+  // chip while Qt is still handing it its release.
+  guideRebuild_ = clock().nextFrame([self](Millis) {
+    if (self) self->ref_.rebuildNow();
+  });
   guideTimer_ = clock().after(kGuideHighlight, [self] {
     if (!self || !self->onScreen()) return;
     self->guided_.reset();

@@ -91,6 +91,7 @@ class ItemDetailSheet : public QWidget {
   KavroTextController* notes_ = nullptr;
   std::optional<QString> guided_;
   Timer guideTimer_;
+  Timer guideRebuild_;
   QList<AddonGroup> groups_;
   std::optional<AddonGroup> firstOpen_;
   bool wired_ = false;

@@ -43,6 +43,7 @@ class ItemSheetGroupCard : public QWidget {
 
   // New picks (and group) from the owner; the open flag and the search text stay.
   void setInputs(GroupCardInputs inputs);
+  const GroupCardInputs& inputs() const { return inputs_; }
   // Turning on opens a closed card; turning off leaves it as it is.
   void setHighlighted(bool on);
 

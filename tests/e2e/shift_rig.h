@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "app/boot_rig.h"
+#include "e2e/app_hands.h"
 #include "app/kavro_app.h"
 #include "app/realtime_armer.h"
 #include "app/shell_support.h"
@@ -64,27 +65,12 @@ class ShiftRig : public ::testing::Test, public BootRig {
     start();
   }
 
-  void settle(int rounds = 30) {
-    for (int i = 0; i < rounds; ++i) {
-      deliver(Clock::kFrameInterval);
-      // Layout requests and the like, as the event loop would hand them out between frames.
-      QCoreApplication::sendPostedEvents();
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-  }
+  void settle(int rounds = 30) { hands::settle(*this, rounds); }
 
   // The one visible widget of that name and type, or null.
   template <typename W = QWidget>
   W* shown(const QString& name) const {
-    // By dynamic_cast: most of the design system's widgets carry no meta-object of their own.
-    W* found = nullptr;
-    for (QWidget* candidate : app->findChildren<QWidget*>(name)) {
-      auto* w = dynamic_cast<W*>(candidate);
-      if (w == nullptr || !w->isVisible()) continue;
-      if (found != nullptr) return nullptr;  // two at once: a person could not tell which
-      found = w;
-    }
-    return found;
+    return hands::shown<W>(app.get(), name);
   }
   template <typename W = QWidget>
   W* shown(const char* name) const {
@@ -92,66 +78,24 @@ class ShiftRig : public ::testing::Test, public BootRig {
   }
 
   // Taps the visible widget of that name; false when there is none to tap.
-  [[nodiscard]] bool tapOn(const QString& name, int rounds = 30) {
-    QWidget* w = shown(name);
-    if (w == nullptr || !w->isEnabled()) return false;
-    tap(w, clock);
-    settle(rounds);
-    return true;
-  }
+  [[nodiscard]] bool tapOn(const QString& name, int rounds = 30) { return hands::tapAndSettle(*this, shown(name), rounds); }
   [[nodiscard]] bool tapOn(const char* name, int rounds = 30) { return tapOn(QString::fromLatin1(name), rounds); }
 
   // Taps a field's input and types over its text into whatever holds the focus then.
-  [[nodiscard]] bool typeInto(QLineEdit* input, const QString& text) {
-    if (input == nullptr || !input->isVisible()) return false;
-    QTest::mouseClick(input, Qt::LeftButton);
-    settle(2);
-    QWidget* focused = QApplication::focusWidget();
-    if (focused == nullptr) return false;
-    // What was there goes first, as a person selects it all and types over it.
-    QTest::keyClick(focused, Qt::Key_A, Qt::ControlModifier);
-    // Letters without a key of their own on the test's keyboard (Arabic) arrive as the text they type.
-    for (const QChar c : text) {
-      if (c.unicode() < 0x80) QTest::keyClick(focused, c.toLatin1());
-      else QTest::sendKeyEvent(QTest::Click, focused, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-    settle(4);
-    return true;
-  }
+  [[nodiscard]] bool typeInto(QLineEdit* input, const QString& text) { return hands::typeInto(*this, input, text); }
   [[nodiscard]] bool typeInto(const char* fieldName, const QString& text) {
     auto* field = shown<KavroField>(fieldName);
     return field != nullptr && typeInto(field->input(), text);
   }
 
-  // The first visible widget of that type under `scope`, or null.
   template <typename W>
   static W* inside(QWidget* scope) {
-    if (scope == nullptr) return nullptr;
-    for (QWidget* candidate : scope->findChildren<QWidget*>())
-      if (auto* w = dynamic_cast<W*>(candidate); w != nullptr && w->isVisible()) return w;
-    return nullptr;
+    return hands::inside<W>(scope);
   }
 
-  // The visible widget under `scope` that a person reads as `label` (its name as a screen reader says it), or null.
-  QWidget* labelled(QWidget* scope, const QString& label) const {
-    if (scope == nullptr) return nullptr;
-    for (QWidget* w : scope->findChildren<QWidget*>()) {
-      if (!w->isVisible()) continue;
-      QAccessibleInterface* read = QAccessible::queryAccessibleInterface(w);
-      // A chip may say more after a comma ("Vanilla syrup, SAR 2.00"); its label is what comes first.
-      const auto reads = [&label](const QString& name) {
-        return name == label || name.startsWith(label + QStringLiteral(", "));
-      };
-      if (reads(w->accessibleName()) || (read != nullptr && reads(read->text(QAccessible::Name)))) return w;
-    }
-    return nullptr;
-  }
+  QWidget* labelled(QWidget* scope, const QString& label) const { return hands::labelled(scope, label); }
   [[nodiscard]] bool tapLabelled(QWidget* scope, const QString& label, int rounds = 30) {
-    QWidget* w = labelled(scope, label);
-    if (w == nullptr) return false;
-    tap(w, clock);
-    settle(rounds);
-    return true;
+    return hands::tapAndSettle(*this, labelled(scope, label), rounds);
   }
 
   // Every text painted in `w` and its visible children, in widget order, joined by " | ".

@@ -299,6 +299,12 @@ TEST_F(DoneView, AQueuedSaleTurnsSentOnTheSyncTickThatFindsItSent) {
   EXPECT_TRUE(doneDetails(*card->facts()).endsWith(QStringLiteral(" · <charge.will_send>")));
   EXPECT_EQ(doneMark(*card->facts())->objectName(), QStringLiteral("done.queued-mark"));
   EXPECT_TRUE(core->calls.isEmpty()) << "the first check waits for a tick";
+  // The amount and the method do not run together.
+  QList<QWidget*> details;
+  for (QWidget* w : card->findChild<QWidget*>(QStringLiteral("done.details"))->findChildren<QWidget*>())
+    if (w->isVisible() && w->width() > 4) details << w;
+  ASSERT_GE(details.size(), 2);
+  EXPECT_GE(details[1]->x() - details[0]->geometry().right(), 4);
 
   int reads = 0;
   core->receiptRead = [&](const QString& id) {

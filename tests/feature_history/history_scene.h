@@ -8,7 +8,6 @@
 #include "app_core/core_access.h"
 #include "app_core/fake_bluetooth_link.h"
 #include "app_core/printer_service.h"
-#include "app_core/realtime_signals.h"
 #include "design_system/scope_scene.h"
 #include "feature_history/act_sheet_parts.h"
 #include "feature_history/history_fakes.h"
@@ -42,7 +41,6 @@ struct HistoryScope {
   QStringList asked;
   bool approves = true;
   ProviderContainer container{{bridgeProvider.overrideWithValue(std::static_pointer_cast<KavroBridge>(core)),
-                               realtimeArmerProvider.overrideWithValue([] {}),
                                printerServiceProvider.overrideWithValue(printer),
                                saleAskerProvider.overrideWithValue([this](QWidget*, const QString&) { return asker(); })}};
 

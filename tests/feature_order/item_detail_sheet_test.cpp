@@ -31,6 +31,7 @@
 #include "simcore/runtime.h"
 #include "simcore/simcore_fixture.h"
 #include "simcore/test_control.h"
+#include "toolkit/anchored_popover.h"
 #include "toolkit/async.h"
 #include "toolkit/fake_clock.h"
 
@@ -308,6 +309,53 @@ TEST_F(ItemSheetOnSimcore, TheDisabledButtonGuidesOnlyInAPanelPage) {
   settle();
 }
 
+// A tap on a required one-choice group's chip: a panel page guides on to the next open group, a
+// bottom sheet does not. The guide rebuilds the cards while the tapped chip is still taking its
+// release, so the chip must outlive its own tap.
+struct AdvanceCase {
+  const char* name;
+  bool panel;
+  std::optional<QString> guided;
+};
+
+class AutoAdvance : public ItemSheetOnSimcore, public ::testing::WithParamInterface<AdvanceCase> {};
+
+TEST_P(AutoAdvance, AfterARequiredOneChoicePick) {
+  // The syrup becomes a second required one-choice group, after the milk.
+  site->store().db().exec(
+      "UPDATE modifier_groups SET required = 1, min_picks = 1, max_picks = 1 WHERE id = 'mg-syrup'");
+  QWidget window;
+  QWidget* context = nullptr;
+  if (GetParam().panel) {
+    provideContainer(&window, *container);
+    context = test::mountPanelHost(window);
+    window.show();
+    pump();
+  }
+  ItemDetailSheet* sheet = open(argsFor(QStringLiteral("it-latte")), context);
+  ASSERT_NE(sheet, nullptr);
+  ASSERT_EQ(sheet->inPanelPage(), GetParam().panel);
+  sheet->config().selectSize(QStringLiteral("Medium"));
+  pump();
+  QWidget* oat = nullptr;
+  for (QWidget* w : sheet->groupRow(QStringLiteral("mg-milk"))->findChildren<QWidget*>())
+    if (w->isVisible() && w->accessibleName().startsWith(QStringLiteral("Oat milk"))) oat = w;
+  ASSERT_NE(oat, nullptr);
+  QTest::mouseClick(oat, Qt::LeftButton, {}, oat->rect().center());
+  pump(2);
+  const QString* milk = sheet->config().state().single.find(QStringLiteral("mg-milk"));
+  ASSERT_NE(milk, nullptr);
+  EXPECT_EQ(*milk, QStringLiteral("ad-milk-oat"));
+  EXPECT_EQ(sheet->guided(), GetParam().guided);
+  KavroSheet::close(sheet);
+  settle();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AutoAdvance,
+                         ::testing::Values(AdvanceCase{"PanelPageGuidesOn", true, QStringLiteral("mg-syrup")},
+                                           AdvanceCase{"BottomSheetStays", false, std::nullopt}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct MealCase {
   const char* name;
   bool refused;
@@ -371,6 +419,11 @@ TEST_F(ItemSheetOnSimcore, Screens) {
     answer(sheet);
     settle();
     test::renderScreen(&screen->window, QStringLiteral("item_sheet_phone_ready_%1").arg(QLatin1String(look.name)));
+    QTest::mouseClick(sheet->footer()->total(), Qt::LeftButton);
+    pump(2);
+    ASSERT_TRUE(sheet->footer()->total()->popover().isOpen());
+    test::renderScreen(&screen->window,
+                       QStringLiteral("item_sheet_phone_breakdown_%1").arg(QLatin1String(look.name)));
     KavroSheet::close(sheet);
     settle();
     screen.reset();

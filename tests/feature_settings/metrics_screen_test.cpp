@@ -55,8 +55,7 @@ class MetricsCore : public test::SettingsCore {
 
 struct MetricsScope {
   std::shared_ptr<MetricsCore> core = std::make_shared<MetricsCore>();
-  ProviderContainer container{{bridgeProvider.overrideWithValue(std::static_pointer_cast<KavroBridge>(core)),
-                               realtimeArmerProvider.overrideWithValue([] {})}};
+  ProviderContainer container{{bridgeProvider.overrideWithValue(std::static_pointer_cast<KavroBridge>(core))}};
   // A load still waiting holds the core; end it so both go.
   ~MetricsScope() {
     for (auto& [preset, answer] : core->pending)

@@ -14,7 +14,6 @@
 #include "app_core/core_access.h"
 #include "app_core/fake_bluetooth_link.h"
 #include "app_core/printer_service.h"
-#include "app_core/realtime_signals.h"
 #include "core_bridge/generated/api/all.h"
 #include "state/provider.h"
 #include "test_support/fake_kavro_bridge.h"
@@ -187,8 +186,7 @@ struct SettingsScope {
   std::shared_ptr<SettingsCore> core = std::make_shared<SettingsCore>();
   std::shared_ptr<FakeBluetoothLink> link = std::make_shared<FakeBluetoothLink>();
   ProviderContainer container{{bridgeProvider.overrideWithValue(std::static_pointer_cast<KavroBridge>(core)),
-                               btBackendProvider.overrideWithValue(std::make_shared<BtBackend>(link)),
-                               realtimeArmerProvider.overrideWithValue([] {})}};
+                               btBackendProvider.overrideWithValue(std::make_shared<BtBackend>(link))}};
 };
 
 }  // namespace kavro::test

@@ -1,0 +1,120 @@
+// The counter's sale of the day's story in the application as it starts (KavroApp over simcore in a
+// temporary folder, offscreen), driven by taps and typing as a person does: from the tap on the first
+// tile (karak) to the done view shown, through a configured latte, a combo, a cart note, a percentage
+// discount approved with the manager's PIN and cash tendered. No printer is set, so printing is left
+// out. The fake clock steps the frames: the figure is the work of the taps, the core and the screens,
+// not the time animations take.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "app/kavro_app.h"
+#include "app/shell_support.h"
+#include "await_result.h"
+#include "design_system/amount_field.h"
+#include "design_system/field.h"
+#include "design_system/theme.h"
+#include "e2e/app_hands.h"
+#include "simcore/sim_clock.h"
+
+namespace {
+
+using namespace kavro;
+namespace hands = kavro::test::hands;
+
+class Counter : public test::BootRig {
+ public:
+  Counter() {
+    simcore::SimClock::useManual(QDateTime(QDate(2026, 12, 14), QTime(9, 0), Qt::UTC));
+    container = makeContainer();
+    app = std::make_unique<KavroApp>(*container, test::quietServices());
+    app->resize(1180, 800);
+    app->show();
+    QApplication::setActiveWindow(app.get());
+    hands::settle(*this, 60);
+  }
+  ~Counter() {
+    app.reset();
+    container.reset();
+    test::resetApplicationTheme();
+  }
+
+  QWidget* shown(const char* name) const { return hands::shown(app.get(), QString::fromLatin1(name)); }
+  bool tap(const char* name, int rounds = 30) { return hands::tapAndSettle(*this, shown(name), rounds); }
+  bool tapReading(const char* scope, const char* label, int rounds = 30) {
+    return hands::tapAndSettle(*this, hands::labelled(shown(scope), QString::fromUtf8(label)), rounds);
+  }
+  bool type(const char* field, const char* text) {
+    auto* f = hands::shown<KavroField>(app.get(), QString::fromLatin1(field));
+    return f != nullptr && hands::typeInto(*this, f->input(), QString::fromUtf8(text));
+  }
+  bool typeAmount(QWidget* scope, const char* text) {
+    auto* f = hands::inside<KavroAmountField>(scope);
+    return f != nullptr && hands::typeInto(*this, f->field()->input(), QString::fromUtf8(text));
+  }
+
+  // The teller signed in with a till of his own on the sell tab.
+  bool openCounter() {
+    for (const char* digit : {"pin.key.1", "pin.key.1", "pin.key.1", "pin.key.1"})
+      if (!tap(digit, 2)) return false;
+    if (!tap("login.sign_in", 60) || !typeAmount(shown("till.opening_form"), "150") ||
+        !type("till.opening_reason", "Bank run this morning") || !tap("till.open_button", 60))
+      return false;
+    return tapReading("kavro.rail", "Sell", 60);
+  }
+
+  // The story's sale, first tile to the done view; false at the first step that could not be done.
+  bool sale() {
+    return tap("sell-tile.it-karak") && tap("sell-tile.it-latte", 60) && tap("item-size-Large") &&
+           tapReading("item-detail-sheet", "Full-fat milk") && tapReading("item-detail-sheet", "Syrup") &&
+           tapReading("item-detail-sheet", "Vanilla syrup") && tapReading("item-detail-sheet", "Add to cart", 60) &&
+           tap("category-chip-cat-meals") && tap("sell-tile.it-coffee-croissant", 60) && tap("combo-save", 60) &&
+           tap("cart-order-note", 60) && type("note.field", "Birthday: one candle") && tap("note.save", 60) &&
+           tap("cart-charge", 60) && tapReading("charge-sheet", "Discount", 60) &&
+           tap("discount.kind.manual_percent") && type("discount.percent", "15") && tap("discount.apply", 60) &&
+           type("approval.pin", "9999") && tap("approval.approve", 60) && tap("method.cash") &&
+           typeAmount(shown("charge-sheet"), "50") && tap("charge.button", 60) && shown("done-card") != nullptr;
+  }
+
+  std::unique_ptr<ProviderContainer> container;
+  std::unique_ptr<KavroApp> app;
+};
+
+void BM_CounterSaleFirstTileToDoneView(benchmark::State& state) {
+  bench::offscreenApplication("counter_sale_bench");
+  Counter counter;
+  if (!counter.openCounter()) {
+    state.SkipWithError("the teller could not open the counter");
+    return;
+  }
+  std::vector<double> ms;
+  for (auto _ : state) {
+    const auto begin = std::chrono::steady_clock::now();
+    const bool done = counter.sale();
+    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
+    state.PauseTiming();
+    if (!done) {
+      state.SkipWithError("a step of the sale could not be done");
+      break;
+    }
+    // The next sale starts from the menu's first page, as after a guest is served.
+    if (!counter.tap("done-new-sale", 60) || !counter.tap("category-chip-all")) {
+      state.SkipWithError("the done view did not give way to the next sale");
+      break;
+    }
+    state.ResumeTiming();
+  }
+  if (ms.empty()) return;
+  std::sort(ms.begin(), ms.end());
+  const auto at = [&ms](double q) { return ms[std::min(ms.size() - 1, std::size_t(q * double(ms.size())))]; };
+  state.counters["p50_ms"] = at(0.50);
+  state.counters["p95_ms"] = at(0.95);
+}
+BENCHMARK(BM_CounterSaleFirstTileToDoneView)->Unit(benchmark::kMillisecond)->Iterations(40);
+
+}  // namespace

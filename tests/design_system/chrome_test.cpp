@@ -424,10 +424,7 @@ TEST(ChromeAtRest, LoopingMarksRepaintOnlyThemselves) {
   pill->installEventFilter(&pillPaints);
   pill->findChild<SyncGlyph*>()->installEventFilter(&glyph);
   rail->mark()->installEventFilter(&mark);
-  for (int frame = 0; frame < 30; ++frame) {
-    stage.clock.advance(16ms);
-    QCoreApplication::processEvents();
-  }
+  test::playFrames(stage.clock, 30);
   EXPECT_GT(glyph.paints, 0);
   EXPECT_GT(mark.paints, 0);
   EXPECT_EQ(pillPaints.paints, 0);

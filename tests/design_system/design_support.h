@@ -3,6 +3,7 @@
 // pages also take the Arabic locale, so money reads as in Arabic); the looks and the haptic recorder
 // come with it.
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLocale>
 #include <QTest>
@@ -46,6 +47,14 @@ struct PaintCounter : QObject {
     return false;
   }
 };
+
+// Runs `frames` frames of the fake clock, painting after each.
+inline void playFrames(FakeClock& clock, int frames) {
+  for (int frame = 0; frame < frames; ++frame) {
+    clock.advance(Millis{16});
+    QCoreApplication::processEvents();
+  }
+}
 
 inline QLabel* caption(const QString& text) {
   auto* label = new QLabel(text);

@@ -79,10 +79,7 @@ TEST(EmptyState, AnAnimationOnItsSurfaceRepaintsOnlyItselfInEitherTheme) {
     stage.page.installEventFilter(&page);
     state->column()->installEventFilter(&column);
     view->installEventFilter(&own);
-    for (int frame = 0; frame < 30; ++frame) {
-      stage.clock.advance(16ms);
-      QCoreApplication::processEvents();
-    }
+    test::playFrames(stage.clock, 30);
     EXPECT_GT(own.paints, 0);
     EXPECT_EQ(column.paints, 0);
     EXPECT_EQ(page.paints, 0);

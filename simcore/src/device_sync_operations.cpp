@@ -10,6 +10,7 @@
 #include "sim_instance.h"
 #include "simcore/device_sync.h"
 #include "simcore/feeds.h"
+#include "simcore/runtime.h"
 #include "simcore/session_core.h"
 #include "till_session.h"
 
@@ -20,11 +21,15 @@ namespace {
 // Runs `body` with the instance's device side; the outbox first follows the service's reachability,
 // so that coming back online sends what waits.
 template <typename F>
-decltype(auto) state(Instance& instance, F&& body) {
-  return simInstance(instance).site().deviceSync().with([&](DeviceSync& s) -> decltype(auto) {
+decltype(auto) state(DeviceSync& sync, F&& body) {
+  return sync.with([&](DeviceSync& s) -> decltype(auto) {
     s.outbox().setOnline(!World::offline());
     return body(s);
   });
+}
+template <typename F>
+decltype(auto) state(Instance& instance, F&& body) {
+  return state(simInstance(instance).site().deviceSync(), std::forward<F>(body));
 }
 
 // A write operation: one transaction, the outbox's catching up included; table watchers hear `area`
@@ -100,8 +105,9 @@ kavro::ReconfigureReadinessView DeviceSync::readiness(QList<kavro::ReconfigureBl
   return kavro::ReconfigureReadinessView(ready, blockers, 0);
 }
 
+// A read (answered beside a running write): the store's read side only.
 DeviceConfigView DeviceOperations::deviceConfig(Instance& instance) {
-  return state(instance, [](DeviceSync& s) { return s.device().config(); });
+  return simInstance(instance).site().deviceSync().device().config();
 }
 
 QString DeviceOperations::deviceCode(Instance& instance) {
@@ -235,8 +241,20 @@ bool DeviceOperations::lanNotePeer(Instance& instance, const QString& deviceId, 
   });
 }
 
+// A read (answered beside a running write): the counts from the store's read side, the reachability
+// as it is now. Following it (which sends what waits) is a write, left to the worker.
 SyncStatusView SyncOperations::syncStatus(Instance& instance) {
-  return state(instance, [](DeviceSync& s) { return s.outbox().status(); });
+  SimInstance& sim = simInstance(instance);
+  DeviceSync& sync = sim.site().deviceSync();
+  const bool online = !World::offline();
+  SyncStatusView status = sync.outbox().status(online);
+  const bool follow = online != sync.outbox().online() || (online && status.pendingCount() > 0);
+  if (follow && !sync.catchUpQueued().exchange(true))
+    Runtime::instance().later([site = sim.siteHandle()] {
+      site->deviceSync().catchUpQueued() = false;
+      state(site->deviceSync(), [](DeviceSync&) {});
+    });
+  return status;
 }
 
 SyncStatusView SyncOperations::syncNow(Instance& instance) {

@@ -12,6 +12,7 @@
 #include "printing_operations.h"
 #include "session_operations.h"
 #include "simcore/generated/operations.h"
+#include "simcore/runtime.h"
 #include "till_operations.h"
 
 namespace simcore {
@@ -48,6 +49,12 @@ void registerBuiltinOperations(Runtime& runtime) {
                                            .sync = sync,
                                            .till = till,
                                            .waste = waste});
+  // Answered beside a running write, from the store's read side or from state any thread may read:
+  // what the UI thread asks while it builds and paints.
+  for (const char* read : {"syncStatus", "deviceConfig", "pinWaitSeconds", "clockSkewMinutes", "tr", "locale",
+                           "isRtl", "formatMoney", "formatStamp", "formatTime", "formatElapsed",
+                           "formatElapsedSince", "paymentMethodLabel"})
+    runtime.answerAsRead(read);
 }
 
 }  // namespace simcore

@@ -231,11 +231,11 @@ QList<kavro::OutboxItemView> Outbox::list() const {
   return out;
 }
 
-kavro::SyncStatusView Outbox::status() const {
+kavro::SyncStatusView Outbox::status(bool online) const {
   const kavro::FreshnessView fresh(QStringLiteral("fresh"), std::nullopt, std::nullopt, std::nullopt);
   return kavro::SyncStatusView(QStringLiteral("ok"), std::nullopt, waitingCount(), refusedCount(),
                                std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                               kavro::AssetSyncView(0, 0, false, 0, 0, std::nullopt), m_online, false,
+                               kavro::AssetSyncView(0, 0, false, 0, 0, std::nullopt), online, false,
                                heldCount(), false, fresh, fresh, {}, std::nullopt);
 }
 

@@ -8,6 +8,7 @@
 #include <list>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
@@ -16,6 +17,7 @@
 #include "core_bridge/generated/codec/error.h"
 #include "core_bridge/wire/failure.h"
 #include "operations.h"
+#include "simcore/store.h"
 
 namespace simcore {
 
@@ -130,11 +132,15 @@ struct Runtime::Impl {
     int64_t port;
     uint8_t* vector;
     int32_t length;
+    std::function<void()> work;  // instead of a call: what Runtime::later was given
   };
 
-  // Held around the table, the instances and every handler: one handler runs at a time.
-  // Recursive: a handler may call back into the runtime (newInstance adopts its instance).
-  mutable std::recursive_mutex lock;
+  // Held around every handler but a read's: one handler runs at a time. Recursive: simcore's own
+  // work may run an operation's code.
+  std::recursive_mutex lock;
+  // Held briefly around the table, the instances and the test controls, never while waiting for
+  // `lock`, so that a read finds its operation and instance while a handler runs.
+  mutable std::mutex tableLock;
   std::unordered_map<int32_t, Operation> table;
   std::unordered_map<const void*, Entry> instances;
   std::atomic<KavroCorePostFn> post{nullptr};
@@ -146,7 +152,7 @@ struct Runtime::Impl {
     if (fault.compare_exchange_strong(expected, Fault::none))
       throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again), "injected fault");
   }
-  // Guarded by `lock`.
+  // Guarded by `tableLock`.
   std::unordered_map<int32_t, Interception> interceptions;
   struct Held {
     int64_t port;
@@ -172,23 +178,43 @@ struct Runtime::Impl {
 
   bool idleNow() const { return queue.empty() && !busy && asideRunning == 0; }
 
-  // Drops one count; the instance goes with the last. Caller holds `lock`.
-  void releaseLocked(const void* address) {
-    auto it = instances.find(address);
-    if (it == instances.end()) return;  // not ours: ignore rather than touch unknown memory
-    if (--it->second.count == 0) instances.erase(it);
+  // Drops one count; the instance goes with the last, under the handlers' lock, since its state is
+  // what handlers use.
+  void dropCount(const void* address) {
+    std::unique_ptr<Instance> gone;
+    {
+      std::lock_guard held(tableLock);
+      auto it = instances.find(address);
+      if (it == instances.end()) return;  // not ours: ignore rather than touch unknown memory
+      if (--it->second.count > 0) return;
+      gone = std::move(it->second.instance);
+      instances.erase(it);
+    }
+    std::lock_guard guard(lock);
+    gone.reset();
   }
 
   // A deferred call gives no reply here (null data): its DeferredReply posts it.
   kavro::WireWriter::Finished run(int32_t number, const uint8_t* args, int32_t length, int64_t port = -1) {
-    std::lock_guard guard(lock);
-    auto it = table.find(number);
-    if (it == table.end()) {
+    std::optional<Operation> found;
+    {
+      std::lock_guard held(tableLock);
+      auto it = this->table.find(number);
+      if (it != this->table.end()) found = it->second;
+    }
+    if (!found) {
       Call call(number, nullptr, 0, nullptr);
       call.panic(QStringLiteral("unknown operation %1").arg(number));
       return call.takeReply();
     }
-    const Operation& op = it->second;
+    const Operation& op = *found;
+    // A read runs beside whatever handler holds the lock; everything else waits its turn.
+    std::unique_lock turn(lock, std::defer_lock);
+    std::optional<Store::Reading> reading;
+    if (op.mode == Mode::Read)
+      reading.emplace();
+    else
+      turn.lock();
     kavro::WireReader head(args, length);
     const void* address = nullptr;
     Instance* instance = nullptr;
@@ -199,8 +225,9 @@ struct Runtime::Impl {
         return call.takeReply();
       }
       address = reinterpret_cast<const void*>(static_cast<uintptr_t>(head.readU64()));
-      auto found = instances.find(address);
-      instance = found == instances.end() ? nullptr : found->second.instance.get();
+      std::lock_guard held(tableLock);
+      auto known = instances.find(address);
+      instance = known == instances.end() ? nullptr : known->second.instance.get();
     }
     Call call(number, args + head.offset(), length - head.offset(), instance, port);
     if (op.receiver == Receiver::Instance && instance == nullptr) {
@@ -226,30 +253,35 @@ struct Runtime::Impl {
       } catch (const std::exception& e) {
         call.panic(QStringLiteral("%1: %2").arg(QLatin1String(op.name), QString::fromUtf8(e.what())));
       }
+    reading.reset();
     if (call.deferred()) {
-      if (address != nullptr) releaseLocked(address);
+      if (address != nullptr) dropCount(address);
       return {nullptr, 0, 0};
     }
     kavro::WireWriter::Finished reply = call.takeReply();
-    if (address != nullptr) releaseLocked(address);  // the count the call carried
+    if (address != nullptr) dropCount(address);  // the count the call carried
     return reply;
   }
 
   // Drops the count carried by a call that will never run.
   void dropJob(const Job& job) {
+    if (job.work) return;
+    bool carriesCount = false;
     {
-      std::lock_guard guard(lock);
+      std::lock_guard guard(tableLock);
       auto it = table.find(job.operation);
-      if (it != table.end() && it->second.receiver == Receiver::Instance && job.length >= 8) {
-        kavro::WireReader head(job.vector, job.length);
-        releaseLocked(reinterpret_cast<const void*>(static_cast<uintptr_t>(head.readU64())));
-      }
+      carriesCount = it != table.end() && it->second.receiver == Receiver::Instance && job.length >= 8;
+    }
+    if (carriesCount) {
+      kavro::WireReader head(job.vector, job.length);
+      dropCount(reinterpret_cast<const void*>(static_cast<uintptr_t>(head.readU64())));
     }
     std::free(job.vector);
   }
 
-  // A chosen error or panic in place of the handler's answer. Caller holds `lock`.
+  // A chosen error or panic in place of the handler's answer.
   bool answerIntercepted(Call& call) {
+    std::lock_guard guard(tableLock);
     auto it = interceptions.find(call.operation());
     if (it == interceptions.end()) return false;
     const Interception& i = it->second;
@@ -267,7 +299,7 @@ struct Runtime::Impl {
 
   // What happens to an asynchronous reply once its call has run: nothing special, dropped or held.
   std::optional<Interception::Kind> afterRun(int32_t number) {
-    std::lock_guard guard(lock);
+    std::lock_guard guard(tableLock);
     auto it = interceptions.find(number);
     if (it == interceptions.end()) return std::nullopt;
     return it->second.kind;
@@ -278,24 +310,37 @@ struct Runtime::Impl {
     for (;;) {
       wake.wait(queued, [this] { return stopping || !queue.empty(); });
       if (stopping) return;
-      const Job job = queue.front();
+      Job job = std::move(queue.front());
       queue.pop_front();
       busy = true;
       queued.unlock();
-      const kavro::WireWriter::Finished reply = run(job.operation, job.vector, job.length, job.port);
-      std::free(job.vector);
-      if (reply.data != nullptr) deliver(job.operation, job.port, reply);
-      std::free(reply.data);
+      if (job.work) {
+        runLater(job.work);
+      } else {
+        const kavro::WireWriter::Finished reply = run(job.operation, job.vector, job.length, job.port);
+        std::free(job.vector);
+        if (reply.data != nullptr) deliver(job.operation, job.port, reply);
+        std::free(reply.data);
+      }
       queued.lock();
       busy = false;
       if (idleNow()) idle.notify_all();
     }
   }
 
+  void runLater(const std::function<void()>& work) {
+    std::lock_guard guard(lock);
+    try {
+      work();
+    } catch (...) {
+      // nobody waits for it: what it leaves undone is done by the next call that needs it
+    }
+  }
+
   void deliver(int32_t operation, int64_t port, const kavro::WireWriter::Finished& reply) {
     const std::optional<Interception::Kind> kind = afterRun(operation);
     if (kind == Interception::Kind::Hold) {
-      std::lock_guard guard(lock);
+      std::lock_guard guard(tableLock);
       held.push_back({port, QByteArray(reinterpret_cast<const char*>(reply.data), reply.length)});
     } else if (kind == Interception::Kind::Drop) {
       // the caller never hears back, as if the core had lost the call
@@ -331,31 +376,31 @@ Runtime& Runtime::instance() {
 }
 
 void Runtime::registerOperation(const Operation& op) {
-  std::lock_guard guard(impl_->lock);
+  std::lock_guard guard(impl_->tableLock);
   impl_->table.insert_or_assign(op.number, op);
 }
 
 const Operation* Runtime::operation(int32_t number) const {
-  std::lock_guard guard(impl_->lock);
+  std::lock_guard guard(impl_->tableLock);
   auto it = impl_->table.find(number);
   return it == impl_->table.end() ? nullptr : &it->second;
 }
 
 Instance* Runtime::adoptInstance(std::unique_ptr<Instance> instance) {
   Instance* address = instance.get();
-  std::lock_guard guard(impl_->lock);
+  std::lock_guard guard(impl_->tableLock);
   impl_->instances.emplace(address, Impl::Entry{std::move(instance), 1});
   return address;
 }
 
 int32_t Runtime::instanceCount(const void* address) const {
-  std::lock_guard guard(impl_->lock);
+  std::lock_guard guard(impl_->tableLock);
   auto it = impl_->instances.find(address);
   return it == impl_->instances.end() ? 0 : it->second.count;
 }
 
 int32_t Runtime::liveInstances() const {
-  std::lock_guard guard(impl_->lock);
+  std::lock_guard guard(impl_->tableLock);
   return static_cast<int32_t>(impl_->instances.size());
 }
 
@@ -370,15 +415,14 @@ void Runtime::injectFault(Fault fault) {
 
 void Runtime::retain(const void* address) {
   impl_->faultPoint(Fault::retain);
-  std::lock_guard guard(impl_->lock);
+  std::lock_guard guard(impl_->tableLock);
   auto it = impl_->instances.find(address);
   if (it != impl_->instances.end()) ++it->second.count;
 }
 
 void Runtime::release(const void* address) {
   impl_->faultPoint(Fault::release);
-  std::lock_guard guard(impl_->lock);
-  impl_->releaseLocked(address);
+  impl_->dropCount(address);
 }
 
 kavro::WireWriter::Finished Runtime::dispatchSync(int32_t operation, const uint8_t* args, int32_t length) {
@@ -393,7 +437,7 @@ void Runtime::dispatchAsync(int32_t operation, int64_t port, uint8_t* vector, in
     impl_->faultPoint(Fault::workerStart);
     impl_->worker = std::thread([impl = impl_.get()] { impl->workLoop(); });
   }
-  impl_->queue.push_back({operation, port, vector, length});
+  impl_->queue.push_back({operation, port, vector, length, {}});
   impl_->wake.notify_one();
 }
 
@@ -436,20 +480,40 @@ void Runtime::exclusive(void (*work)()) {
   work();
 }
 
+void Runtime::answerAsRead(const char* name) {
+  std::lock_guard guard(impl_->tableLock);
+  for (auto& [number, op] : impl_->table)
+    if (qstrcmp(op.name, name) == 0 && op.mode == Mode::Sync) {
+      op.mode = Mode::Read;
+      return;
+    }
+  throw std::logic_error(std::string("no synchronous operation called ") + name);
+}
+
+void Runtime::later(std::function<void()> work) {
+  std::lock_guard queued(impl_->queueLock);
+  if (!impl_->stopping && !impl_->worker.joinable()) {
+    impl_->faultPoint(Fault::workerStart);
+    impl_->worker = std::thread([impl = impl_.get()] { impl->workLoop(); });
+  }
+  impl_->queue.push_back({0, -1, nullptr, 0, std::move(work)});
+  impl_->wake.notify_one();
+}
+
 void Runtime::intercept(int32_t number, Interception interception) {
-  std::lock_guard guard(impl_->lock);
+  std::lock_guard guard(impl_->tableLock);
   impl_->interceptions.insert_or_assign(number, std::move(interception));
 }
 
 void Runtime::clearInterceptions() {
-  std::lock_guard guard(impl_->lock);
+  std::lock_guard guard(impl_->tableLock);
   impl_->interceptions.clear();
 }
 
 int Runtime::releaseHeld() {
   std::vector<Impl::Held> held;
   {
-    std::lock_guard guard(impl_->lock);
+    std::lock_guard guard(impl_->tableLock);
     held.swap(impl_->held);
   }
   for (const Impl::Held& h : held)

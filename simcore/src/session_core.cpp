@@ -229,16 +229,23 @@ bool SessionCore::canAskManager(const QString& key) const {
   return p != nullptr && p->askManager.contains(key);
 }
 
+QString SessionCore::locale() const {
+  std::lock_guard guard(localeLock_);
+  return locale_;
+}
+
 void SessionCore::setLocale(const QString& locale) {
-  if (data_.texts.contains(locale)) locale_ = locale;
+  if (!data_.texts.contains(locale)) return;
+  std::lock_guard guard(localeLock_);
+  locale_ = locale;
 }
 
 bool SessionCore::isRtl() const {
-  return locale_ == QLatin1String("ar");
+  return locale() == QLatin1String("ar");
 }
 
 QString SessionCore::tr(const QString& key) const {
-  for (const QString& locale : {locale_, kEnglish}) {
+  for (const QString& locale : {locale(), kEnglish}) {
     auto table = data_.texts.constFind(locale);
     if (table == data_.texts.constEnd()) continue;
     auto text = table->constFind(key);
@@ -254,23 +261,23 @@ QString SessionCore::paymentMethodLabel(const QString& methodId) const {
 }
 
 QString SessionCore::formatMoney(qint64 amountMinor, const QString& currency, bool showSign) const {
-  return format::money(amountMinor, currency, showSign, locale_);
+  return format::money(amountMinor, currency, showSign, locale());
 }
 
 QString SessionCore::formatStamp(const QString& stamp) const {
-  return format::stamp(stamp, branchInfo_.utcOffsetMinutes, locale_);
+  return format::stamp(stamp, branchInfo_.utcOffsetMinutes, locale());
 }
 
 QString SessionCore::formatTime(const QString& stamp, format::TimeStyle style) const {
-  return format::time(stamp, style, branchInfo_.utcOffsetMinutes, locale_);
+  return format::time(stamp, style, branchInfo_.utcOffsetMinutes, locale());
 }
 
 QString SessionCore::formatElapsed(qint64 seconds) const {
-  return format::elapsed(seconds, locale_);
+  return format::elapsed(seconds, locale());
 }
 
 QString SessionCore::formatElapsedSince(const QString& stamp) const {
-  return format::elapsedSince(stamp, SimClock::now(), locale_);
+  return format::elapsedSince(stamp, SimClock::now(), locale());
 }
 
 }  // namespace simcore

@@ -18,7 +18,15 @@ namespace simcore {
 
 using kavro::KavroError;
 
+struct Store::ReadSide {
+  std::unique_ptr<SQLite::Database> own;  // a file's read-only connection; none for ":memory:"
+  std::unordered_map<std::string, std::unique_ptr<SQLite::Statement>> prepared;  // before `own` goes
+  std::mutex lock;
+};
+
 namespace {
+
+thread_local Store::Reading* currentReading = nullptr;
 
 const QString kMemory = QStringLiteral(":memory:");
 
@@ -59,6 +67,14 @@ void checkBeforeUse(SQLite::Database& db, const QString& path, bool existed) {
   } catch (const SQLite::Exception& e) {
     refuse(path, QStringLiteral("is damaged (%1)").arg(QString::fromUtf8(e.what())));
   }
+}
+
+// "SAVEPOINT w1", "RELEASE w1", ...: built by appending (GCC 12 warns on a literal + a temporary here).
+std::string savepoint(const char* verb, int depth) {
+  std::string statement(verb);
+  statement += " w";
+  statement += std::to_string(depth);
+  return statement;
 }
 
 void migrate(SQLite::Database& db, int target) {
@@ -112,25 +128,76 @@ std::unique_ptr<Store> Store::open(const QString& path, int version) {
     throw KavroError::internal(
         QStringLiteral("could not prepare the database at %1: %2").arg(path, QString::fromUtf8(e.what())));
   }
-  return std::unique_ptr<Store>(new Store(path, std::move(db)));
+  auto read = std::make_unique<ReadSide>();
+  if (!memory) try {
+      read->own = std::make_unique<SQLite::Database>(
+          path.toStdString(), SQLite::OPEN_READONLY | SQLite::OPEN_FULLMUTEX | SQLite::OPEN_NOFOLLOW);
+      read->own->setBusyTimeout(5000);
+    } catch (const SQLite::Exception& e) {
+      throw KavroError::internal(QStringLiteral("could not open the database at %1 for reading: %2")
+                                     .arg(path, QString::fromUtf8(e.what())));
+    }
+  auto store = std::unique_ptr<Store>(new Store(path, std::move(db)));
+  store->read_ = std::move(read);
+  return store;
 }
 
 Store::Store(QString path, std::unique_ptr<SQLite::Database> db)
     : path_(std::move(path)), db_(std::move(db)) {}
 
 Store::~Store() {
+  read_.reset();
   prepared_.clear();  // statements are finalised before their connection closes
 }
 
-SQLite::Statement& Store::prepared(const char* sql) {
-  std::unique_ptr<SQLite::Statement>& slot = prepared_[sql];
+Store::Reading::Reading() : previous_(std::exchange(currentReading, this)) {}
+
+Store::Reading::~Reading() {
+  currentReading = previous_;
+}
+
+Store::ReadSide& Store::enterReadSide(Reading& reading) {
+  for (const Store* entered : reading.entered_)
+    if (entered == this) return *read_;
+  // Without a connection of its own the read shares the writer's, so it waits for no write to be open.
+  if (!read_->own) reading.writers_.emplace_back(writeLock_);
+  reading.readers_.emplace_back(read_->lock);
+  reading.entered_.push_back(this);
+  return *read_;
+}
+
+void Store::refuseWhileReading() {
+  if (currentReading == nullptr) return;
+  qCritical("simcore: a read tried to write");
+  throw KavroError::internal(QStringLiteral("a read tried to write"));
+}
+
+SQLite::Database& Store::db() {
+  if (currentReading == nullptr) return *db_;
+  ReadSide& side = enterReadSide(*currentReading);
+  return side.own ? *side.own : *db_;
+}
+
+namespace {
+
+SQLite::Statement& keptStatement(std::unordered_map<std::string, std::unique_ptr<SQLite::Statement>>& kept,
+                                 SQLite::Database& db, const char* sql) {
+  std::unique_ptr<SQLite::Statement>& slot = kept[sql];
   if (!slot) {
-    slot = std::make_unique<SQLite::Statement>(*db_, sql);
+    slot = std::make_unique<SQLite::Statement>(db, sql);
   } else {
     slot->reset();
     slot->clearBindings();
   }
   return *slot;
+}
+
+}  // namespace
+
+SQLite::Statement& Store::prepared(const char* sql) {
+  if (currentReading == nullptr) return keptStatement(prepared_, *db_, sql);
+  ReadSide& side = enterReadSide(*currentReading);
+  return keptStatement(side.prepared, side.own ? *side.own : *db_, sql);
 }
 
 int Store::version() const {
@@ -151,7 +218,7 @@ void Store::markChanged(const QString& table) {
 void Store::begin(const QStringList& tables) {
   try {
     // An inner write is a savepoint: if it fails and its caller carries on, only its part is undone.
-    db_->exec(depth_ == 0 ? std::string("BEGIN IMMEDIATE") : "SAVEPOINT w" + std::to_string(depth_));
+    db_->exec(depth_ == 0 ? std::string("BEGIN IMMEDIATE") : savepoint("SAVEPOINT", depth_));
   } catch (const SQLite::Exception& e) {
     throw KavroError::internal(QStringLiteral("database: %1").arg(QString::fromUtf8(e.what())));
   }
@@ -163,7 +230,7 @@ void Store::begin(const QStringList& tables) {
 
 void Store::end() {
   try {
-    db_->exec(depth_ == 1 ? std::string("COMMIT") : "RELEASE w" + std::to_string(depth_ - 1));
+    db_->exec(depth_ == 1 ? std::string("COMMIT") : savepoint("RELEASE", depth_ - 1));
   } catch (const SQLite::Exception& e) {
     databaseFailure(e);
   }
@@ -183,9 +250,8 @@ void Store::fail() {
       pending_.clear();
       db_->exec("ROLLBACK");
     } else {
-      const std::string name = "w" + std::to_string(depth_);
-      db_->exec("ROLLBACK TO " + name);
-      db_->exec("RELEASE " + name);
+      db_->exec(savepoint("ROLLBACK TO", depth_));
+      db_->exec(savepoint("RELEASE", depth_));
     }
   } catch (const SQLite::Exception&) {
     // nothing left to roll back: SQLite ended the transaction itself

@@ -8,6 +8,8 @@
 
 #include <stdexcept>
 
+#include "app/boot.h"
+#include "app/first_frame.h"
 #include "app/kavro_app.h"
 #include "app_core/orientation.h"
 #include "state/provider.h"
@@ -41,6 +43,41 @@ Bootstrapped bootstrap() {
   prepareToolkit(ui.window.get(), OrientationController::instance());
   ui.window->show();
   return ui;
+}
+
+namespace {
+
+// Watches the window's frames (each paint of a top-level widget starts with an update request) and
+// reports the first one after the boot, once it has been painted.
+class FirstFrameProbe : public QObject {
+ public:
+  FirstFrameProbe(ProviderContainer& container, QWidget* window) : window_(window) {
+    bootEnded_ = container.listen(
+        bootProvider, [this](const AsyncValue<BootData>& boot) { ended_ = ended_ || !boot.isLoading(); }, true);
+    window_->installEventFilter(this);
+  }
+  ~FirstFrameProbe() override { bootEnded_.close(); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == window_ && event->type() == QEvent::UpdateRequest && ended_ && !reported_) {
+      reported_ = true;
+      reportFirstFrameAndQuit();
+    }
+    return false;
+  }
+
+ private:
+  QWidget* window_;
+  Subscription bootEnded_;
+  bool ended_ = false;
+  bool reported_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<QObject> firstFrameProbe(ProviderContainer& container, QWidget* window) {
+  return std::make_unique<FirstFrameProbe>(container, window);
 }
 
 }  // namespace kavro

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class QObject;
 class QWidget;
 
 namespace kavro {
@@ -34,5 +35,9 @@ struct Bootstrapped {
   ~Bootstrapped();  // the window goes before the container it watches
 };
 Bootstrapped bootstrap();
+
+// For the start-up benchmark (bench/startup.sh): once the boot has ended, the first frame the window
+// paints prints "first frame" on standard output and quits the application. Lives as long as the result.
+std::unique_ptr<QObject> firstFrameProbe(ProviderContainer& container, QWidget* window);
 
 }  // namespace kavro

@@ -37,6 +37,11 @@ int main(int argc, char** argv) {
                      "then quit."),
       QStringLiteral("file"));
   parser.addOption(screenshot);
+  const QCommandLineOption startupProbe(
+      QStringLiteral("startup-probe"),
+      QStringLiteral("Print a line once the window has painted its first frame after the boot, then quit "
+                     "(bench/startup.sh times it)."));
+  parser.addOption(startupProbe);
   parser.process(app);
 
   if (!kavro::KavroFonts::load()) std::fprintf(stderr, "kavro-cashier: bundled fonts missing\n");
@@ -79,6 +84,8 @@ int main(int argc, char** argv) {
     // A boot that never ends still gets its picture taken.
     screenshotDeadline = kavro::clock().after(std::chrono::seconds{20}, take);
   }
+  std::unique_ptr<QObject> probe;
+  if (parser.isSet(startupProbe)) probe = kavro::firstFrameProbe(*ui.container, ui.window.get());
   const int code = QApplication::exec();
   bootEnded.close();
   return code;

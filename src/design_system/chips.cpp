@@ -125,6 +125,18 @@ QSize KavroChip::minimumSizeHint() const {
   return QSize(int(std::max(form.minWidth, 2 * form.padding)), int(form.height));
 }
 
+void KavroChip::setScalesDown(bool on) {
+  scalesDown_ = on;
+  update();
+}
+
+qreal KavroChip::contentScale() const {
+  if (!scalesDown_) return 1;
+  const qreal natural = row().naturalWidth();
+  const qreal room = width() - 2 * chipSpec(large_).padding;
+  return natural > room && natural > 0 ? std::max(room, qreal(0)) / natural : 1;
+}
+
 void KavroChip::paintContent(QPainter& painter) {
   const KavroChipSpec& form = chipSpec(large_);
   const QRectF box(rect());
@@ -132,7 +144,20 @@ void KavroChip::paintContent(QPainter& painter) {
   painter.setPen(Qt::NoPen);
   painter.setBrush(fill());
   painter.drawRoundedRect(box, radius, radius);
-  row().paint(painter, this, box.adjusted(form.padding, 0, -form.padding, 0), content(), false);
+  const QRectF inner = box.adjusted(form.padding, 0, -form.padding, 0);
+  const qreal scale = contentScale();
+  if (scale >= 1 || scale <= 0) {
+    row().paint(painter, this, inner, content(), false);
+    return;
+  }
+  // The whole content at its natural width, drawn smaller about the centre.
+  const qreal natural = row().naturalWidth();
+  painter.save();
+  painter.translate(inner.center());
+  painter.scale(scale, scale);
+  row().paint(painter, this, QRectF(-natural / 2, -inner.height() / (2 * scale), natural, inner.height() / scale),
+              content(), false);
+  painter.restore();
 }
 
 KavroTag::KavroTag(const QString& label, KavroTone tone, QWidget* parent)

@@ -39,6 +39,10 @@ class KavroChip : public PaintedControl {
   void setChipEnabled(bool enabled);
   bool isChipEnabled() const { return enabled_; }
   bool isLarge() const { return large_; }
+  // Content wider than the chip is drawn smaller to fit instead of cut (chips sharing a row equally).
+  void setScalesDown(bool on);
+  // The scale its content is drawn at now: below 1 only while it scales down.
+  qreal contentScale() const;
 
   // The fill and content painted now.
   QColor fill() const;
@@ -61,6 +65,7 @@ class KavroChip : public PaintedControl {
   bool large_;
   bool selected_ = false;
   bool enabled_ = true;
+  bool scalesDown_ = false;
   std::optional<KavroGlyph> glyph_;
   std::optional<int> count_;
   TactileScale* tactile_;

@@ -187,6 +187,9 @@ struct CheckoutState {
   std::optional<QString> effectiveTipMethodId() const;
   QList<CheckoutSplit> splitLegs() const;
   std::optional<QString> splitPrimary() const;
+  // In split mode, the amount on no leg yet. The core hears only the legs above 0, so before the first
+  // one it answers as for a single payment (nothing left): then the whole total is left.
+  qint64 splitRestMinor() const { return splitLegs().isEmpty() ? summary.totalMinor : tender.splitRestMinor(); }
 
   bool isOnline() const { return target && target->online(); }
 

@@ -363,7 +363,7 @@ void SplitAllocator::update(const CheckoutState& state, const QString& remaining
     }
     order_ = order;
   }
-  const qint64 rest = state.tender.splitRestMinor();
+  const qint64 rest = state.splitRestMinor();
   for (const PaymentMethodView& m : state.paymentMethods) {
     qint64 amount = 0;
     for (const auto& [id, minor] : state.splitAmounts)

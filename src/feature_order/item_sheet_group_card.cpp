@@ -153,8 +153,9 @@ void ItemSheetGroupCard::setInputs(GroupCardInputs inputs) {
 
 void ItemSheetGroupCard::setHighlighted(bool on) {
   const bool was = options_.highlighted;
+  if (on == was) return;  // the sheet sets it on every rebuild; an unchanged card is not repainted
   options_.highlighted = on;
-  if (on && !was && !expanded_) toggleExpanded();
+  if (on && !expanded_) toggleExpanded();
   update();
 }
 

@@ -178,7 +178,9 @@ RecipeRow::RecipeRow(const ComputedRecipeLineView& line, QWidget* parent)
                      line.name(), styleWith(KavroType::body(), {.weight = highlighted_ ? QFont::Bold : QFont::DemiBold}),
                      this),
                  1);
-  row->addWidget(new StatusChip(line.tag().toUpper(), highlighted_ ? ChipTone::accent : ChipTone::neutral, this));
+  // An untagged line (the core sends an empty tag) shows no chip rather than an empty one.
+  if (!line.tag().isEmpty())
+    row->addWidget(new StatusChip(line.tag().toUpper(), highlighted_ ? ChipTone::accent : ChipTone::neutral, this));
   setAccessibleName(config::recipeQuantityText(line.quantity()) + QLatin1Char(' ') + line.unit() +
                     QStringLiteral(", ") + line.name());
 }

@@ -51,6 +51,20 @@ const KavroTextStyle& comboStyle() {
   return s;
 }
 
+// Records compare their lists by identity and every reload brings new ones: compared by value, a
+// reload that changed nothing leaves a card and its rows as they are.
+bool sameLine(const KdsLineView& a, const KdsLineView& b) {
+  return a.id() == b.id() && a.name() == b.name() && a.qty() == b.qty() && a.variant() == b.variant() &&
+         a.modifiers() == b.modifiers() && a.note() == b.note() && a.course() == b.course() &&
+         a.badge() == b.badge() && a.bumped() == b.bumped() && a.combo() == b.combo();
+}
+
+bool sameTicket(const KdsTicketView& a, const KdsTicketView& b) {
+  return a.id() == b.id() && a.ref() == b.ref() && a.tableLabel() == b.tableLabel() && a.number() == b.number() &&
+         a.source() == b.source() && a.status() == b.status() && a.createdAt() == b.createdAt() &&
+         std::equal(a.lines().begin(), a.lines().end(), b.lines().begin(), b.lines().end(), sameLine);
+}
+
 }  // namespace
 
 int kdsColumns(qreal width, qreal inset, bool singleColumn) {
@@ -85,7 +99,7 @@ KdsLineRow::KdsLineRow(KdsLineView line, bool busy, QString comboText, std::func
 }
 
 void KdsLineRow::setLine(KdsLineView line, bool busy) {
-  if (line == line_ && busy == busy_) return;
+  if (sameLine(line, line_) && busy == busy_) return;
   const bool taller = line.modifiers() != line_.modifiers() || line.note() != line_.note() || line.combo() != line_.combo();
   line_ = std::move(line);
   busy_ = busy;
@@ -281,7 +295,7 @@ KdsTicketCard::KdsTicketCard(KdsTicketView ticket, qint64 ageMinutes, std::funct
 
 void KdsTicketCard::setData(KdsTicketView ticket, qint64 ageMinutes, QSet<QString> busyLineIds, bool bumpingAll) {
   QSet<QString> busy = ownBusy(ticket, busyLineIds);
-  if (ticket == ticket_ && ageMinutes == age_ && busy == busy_ && bumpingAll == bumpingAll_) return;
+  if (sameTicket(ticket, ticket_) && ageMinutes == age_ && busy == busy_ && bumpingAll == bumpingAll_) return;
   ticket_ = std::move(ticket);
   age_ = ageMinutes;
   busy_ = std::move(busy);
@@ -302,6 +316,7 @@ KdsLineRow* KdsTicketCard::rowFor(const QString& lineId) const {
 }
 
 void KdsTicketCard::rebuild() {
+  ++builds_;
   const std::shared_ptr<KavroBridge> core = bridge(ref_);
   tone_ = kdsTone(ticket_, age_);
   const QColor KavroColors::*strong = tone_ == KavroTone::success   ? &KavroColors::success

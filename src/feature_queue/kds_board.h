@@ -94,6 +94,8 @@ class KdsTicketCard : public QWidget {
   void setData(KdsTicketView ticket, qint64 ageMinutes, QSet<QString> busyLineIds, bool bumpingAll);
   KavroTone tone() const { return tone_; }
   KdsLineRow* rowFor(const QString& lineId) const;
+  // How often the card has laid itself out again (a reload that changed nothing leaves it).
+  int builds() const { return builds_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -101,6 +103,7 @@ class KdsTicketCard : public QWidget {
 
  private:
   void rebuild();
+  int builds_ = 0;
   void fitRows();
   static QSet<QString> ownBusy(const KdsTicketView& ticket, const QSet<QString>& busyLineIds);
   WidgetRef ref_;

@@ -222,6 +222,7 @@ void OnlinePaneFooter::rebuild() {
       });
       chip->setObjectName(QStringLiteral("prep.") + QString::number(minutes));
       chip->setSelected(minutes == chosen);
+      chip->setScalesDown(true);
       chip->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
       row->addWidget(chip, 1);
     }

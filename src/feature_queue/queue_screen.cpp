@@ -37,8 +37,8 @@ QueueScreen::QueueScreen(QueueSegment initialSegment, OpenBill onOpenBill, QWidg
   segments_->setObjectName(QStringLiteral("queue.segments"));
   segments_->setMaximumWidth(420);
   row->addWidget(segments_, 1);
-  // The space goes between the two, so the chips sit at the row's end.
-  row->addStretch(1);
+  // What the segments do not take goes between the two, so the chips sit at the row's end.
+  row->addStretch(0);
   chipsHolder_ = new QWidget(header);
   columnOf(chipsHolder_, 0)->addWidget(new AcceptingRow(true, chipsHolder_));
   row->addWidget(chipsHolder_, 0, Qt::AlignVCenter);

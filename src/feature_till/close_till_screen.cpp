@@ -306,7 +306,9 @@ void CloseMethodCheckForm::rebuild() {
   const auto tr = [&c](const QString& key) { return trKey(c, key); };
   const bool disagreed = check.status == QLatin1String("disagreed");
   const bool rowError = attempted && disagreed && (check.note.trimmed().isEmpty() || !check.amountMinor);
-  detail_->setText(till::checkRowDetail(method_, blind, tr));
+  detail_->setText(till::checkRowDetail(method_, blind, tr, [&c](qint64 count) {
+    return trCount(c, QStringLiteral("till.orders"), count);
+  }));
   expected_->setText(core->formatMoney(method_.expectedMinor(), currency, false));
   expected_->setVisible(!blind);
 

@@ -133,10 +133,11 @@ QString countedFieldKey(const CloseTillMethodView& method) {
   return QStringLiteral("counted-") + method.methodId();
 }
 
-QString checkRowDetail(const CloseTillMethodView& method, bool blind, TextLookup tr) {
+QString checkRowDetail(const CloseTillMethodView& method, bool blind, TextLookup tr,
+                       FunctionRef<QString(qint64 count)> ordersWord) {
   const QString system = tr(QStringLiteral("till.reconcile_system"));
   if (blind) return system;
-  return system + kJoin + ltr(QString::number(method.orderCount())) + QLatin1Char(' ') + tr(QStringLiteral("till.orders"));
+  return system + kJoin + ltr(QString::number(method.orderCount())) + QLatin1Char(' ') + ordersWord(method.orderCount());
 }
 
 std::optional<CountStatus> countCheckStatus(const CloseCountCheck& check) {

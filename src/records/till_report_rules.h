@@ -91,8 +91,9 @@ QList<CloseTillMethodView> methodsToCheck(const QList<CloseTillMethodView>& meth
 QString countedFieldKey(const CloseTillMethodView& method);
 
 // A method check row's second line: "till.reconcile_system", then (not blind) " · ", the count and
-// "till.orders".
-QString checkRowDetail(const CloseTillMethodView& method, bool blind, TextLookup tr);
+// `ordersWord` of the count ("till.orders" in the count's form).
+QString checkRowDetail(const CloseTillMethodView& method, bool blind, TextLookup tr,
+                       FunctionRef<QString(qint64 count)> ordersWord);
 
 // The drawer's status beside the counted cash; none without a count.
 struct CountStatus {

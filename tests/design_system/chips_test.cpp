@@ -63,6 +63,24 @@ INSTANTIATE_TEST_SUITE_P(Chips, ChipColours,
                                            ChipColourRow{"keyDark", true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A chip too narrow for its label: cut by default; drawn whole and smaller when it scales down.
+TEST(Chips, ANarrowChipThatScalesDownDrawsItsWholeLabel) {
+  ScopedFakeClock clock;
+  ThemedWindow window(false);
+  for (const bool scales : {false, true}) {
+    auto* chip = new KavroChip(QStringLiteral("25 minutes"), [] {}, false, &window);
+    chip->setScalesDown(scales);
+    chip->setGeometry(0, 0, chip->sizeHint().width() / 2, chip->sizeHint().height());
+    chip->grab();
+    clock.advance(Millis{16});  // the cut is noted on the frame after the paint
+    EXPECT_EQ(chip->labelPiece().isCut(), !scales) << (scales ? "scaled" : "plain");
+    EXPECT_EQ(chip->contentScale() < 1, scales);
+    chip->setGeometry(0, 0, chip->sizeHint().width(), chip->sizeHint().height());
+    EXPECT_EQ(chip->contentScale(), 1) << "room enough: the natural size";
+    delete chip;
+  }
+}
+
 TEST(Chips, UnderReducedMotionAChosenChipOrSegmentShowsItsFillAtOnce) {
   ScopedFakeClock clock;
   ThemedWindow window(false);

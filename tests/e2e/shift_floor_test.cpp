@@ -134,6 +134,8 @@ TEST_F(ShiftFloor, AWaitersTableIsFiredBumpedSplitSettledAndCleared) {
   ASSERT_TRUE(tapOn("floor.action.charge", 60));
   ASSERT_NE(shown("charge-sheet"), nullptr);
   ASSERT_TRUE(tapOn("split.split", 60));
+  screen("4_split_start");
+  EXPECT_EQ(textsIn("split.remaining"), QStringLiteral("Remaining | SAR 23.00")) << "nothing is on a leg yet";
   auto* card = inside<KavroAmountField>(shown("split.card"));
   ASSERT_NE(card, nullptr);
   ASSERT_TRUE(typeInto(card->field()->input(), QStringLiteral("10")));

@@ -182,6 +182,7 @@ class Allocator : public ::testing::Test {
     CheckoutState s = stateWith(kDefaultCartTarget, kTwo);
     s.splitMode = true;
     s.splitAmounts = std::move(given);
+    s.summary.totalMinor = 1600;
     s.tender = TenderSummaryView(1600, 1600, 0, 0, 0, rest, QStringLiteral("order.total"), false, true);
     return s;
   }
@@ -217,6 +218,10 @@ INSTANTIATE_TEST_SUITE_P(Widths, AllocatorWidth,
 
 TEST_F(Allocator, RestButtonsAndTheBarFollowWhatIsLeft) {
   place(600);
+  // No leg yet: the core, sent none, answers as for one payment; the whole total is still left.
+  split->update(legs({}, 0), QStringLiteral("left"), QStringLiteral("rest"));
+  EXPECT_TRUE(split->row(QStringLiteral("cash"))->restButton()->isButtonEnabled());
+  EXPECT_FALSE(split->remainderSettled());
   split->update(legs({{"cash", 1000}}, 600), QStringLiteral("left"), QStringLiteral("rest"));
   EXPECT_TRUE(split->row(QStringLiteral("card"))->restButton()->isButtonEnabled());
   EXPECT_FALSE(split->remainderSettled());

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "design_system/looks.h"
+#include "design_system/status.h"
 #include "design_system/theme.h"
 #include "feature_order/item_sheet_steps.h"
 #include "harness/screens.h"
@@ -84,6 +85,18 @@ TEST_F(Steps, AnimationOutsideTheMediaFolderShowsTheNumber) {
   EXPECT_TRUE(list.rows()[0]->tappable());
 }
 
+TEST_F(Steps, ARecipeRowShowsItsTagOnlyWhenItHasOne) {
+  const auto chips = [](const QWidget& row) {
+    int n = 0;
+    for (QWidget* w : row.findChildren<QWidget*>()) n += dynamic_cast<StatusChip*>(w) != nullptr;
+    return n;
+  };
+  const RecipeRow tagged(ComputedRecipeLineView(QStringLiteral("Milk"), QStringLiteral("ml"), 380, QStringLiteral("milk"), false));
+  const RecipeRow untagged(ComputedRecipeLineView(QStringLiteral("Espresso beans"), QStringLiteral("g"), 18, QString(), false));
+  EXPECT_EQ(chips(tagged), 1);
+  EXPECT_EQ(chips(untagged), 0);
+}
+
 TEST_F(Steps, Screens) {
   for (const test::Look& look : test::kLooks) {
     LookWindow looked(look);
@@ -93,10 +106,12 @@ TEST_F(Steps, Screens) {
                                     step("Pour", QStringLiteral("stir.json"))}));
     column->addWidget(new RecipeRow(ComputedRecipeLineView(QStringLiteral("Espresso"), QStringLiteral("shot"), 2,
                                                            QStringLiteral("base"), false)));
+    column->addWidget(new RecipeRow(ComputedRecipeLineView(QStringLiteral("Espresso beans"), QStringLiteral("g"), 18,
+                                                           QString(), false)));
     column->addWidget(new RecipeRow(ComputedRecipeLineView(QStringLiteral("Oat milk"), QStringLiteral("ml"), 2.5,
                                                            QStringLiteral("swap"), true)));
     column->addStretch(1);
-    window.resize(380, 440);
+    window.resize(380, 500);
     window.show();
     clock.advance(300ms);
     test::renderScreen(&window, QStringLiteral("item_steps_%1").arg(QLatin1String(look.name)));

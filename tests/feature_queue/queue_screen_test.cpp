@@ -202,6 +202,26 @@ TEST_F(KdsBoardTest, TheRepaintMovesTonesWithoutACoreCallAndCardsSurviveAReorder
   EXPECT_EQ(board->cardFor("k1")->rowFor("l1")->sweeps(), 1) << "and its line's sweep";
 }
 
+TEST_F(KdsBoardTest, AReloadThatChangedNothingLeavesTheCardAsItIs) {
+  const auto ticket = [](bool bumped) {  // new lists on every call, as every reload brings
+    return ticketAt("k1", "2026-12-14T11:58:00Z",
+                    {KdsLineView("l1", "Wrap", 2, std::nullopt, {"No onion"}, std::nullopt, std::nullopt, std::nullopt,
+                                 bumped, std::nullopt)});
+  };
+  core.kds = {ticket(false)};
+  open();
+  const int builds = board->cardFor("k1")->builds();
+  core.kds = {ticket(false)};
+  launch(kitchen().load());
+  scene.settle();
+  EXPECT_EQ(board->cardFor("k1")->builds(), builds);
+  core.kds = {ticket(true)};
+  launch(kitchen().load());
+  scene.settle();
+  EXPECT_EQ(board->cardFor("k1")->builds(), builds + 1);
+  EXPECT_TRUE(board->cardFor("k1")->rowFor("l1")->line().bumped());
+}
+
 TEST_F(KdsBoardTest, AFailedFirstLoadShowsTheErrorUntilAListArrives) {
   core.failing.insert("kdsList", KavroError::transient("slow"));
   open();
@@ -341,6 +361,21 @@ TEST(QueueScreenTest, SegmentsCountsTicksAndThePull) {
   scene.c().notifier(ticketTickProvider).bump();
   scene.settle();
   EXPECT_EQ(scene.core.callsOf("listOpenTickets").size(), after) << "no listener once the screen went";
+}
+
+// A tablet beside the shell's rail: the accepting chips stand at the row's end and the segments still
+// get the width their labels need.
+TEST(QueueScreenTest, TheSegmentsKeepTheirLabelsBesideTheAcceptingChips) {
+  test::QueueScene scene(test::kLooks[0], QSize(1092, 800));
+  scene.core.onKitchenRoutingMode = [] { return std::optional<QString>("till"); };
+  launch(scene.c().notifier(kitchenRoutingModeProvider).refresh());
+  scene.queue().enter(QueueSegment::online);
+  auto* screen = scene.show(new QueueScreen(QueueSegment::online, [](QWidget*, TicketView) -> QCoro::Task<> { co_return; }));
+  scene.settle();
+  const QWidget* chip = screen->findChild<QWidget*>(QStringLiteral("accepting.in_mall"));
+  ASSERT_TRUE(chip != nullptr && chip->isVisible()) << "the accepting chips are in the header";
+  for (QWidget* slot : screen->segments()->slotWidgets())
+    EXPECT_GE(slot->width(), slot->sizeHint().width()) << slot->objectName().toStdString();
 }
 
 // ---- screens ---------------------------------------------------------------------------------------

@@ -276,7 +276,7 @@ TEST_F(ClosePage, AMethodRowAsksForItsAmountAndNoteOnceDisagreed) {
   open();
   auto* row = page->findChild<CloseMethodCheckForm*>(QStringLiteral("method-check.card"));
   ASSERT_TRUE(row);
-  EXPECT_EQ(row->detailText(), en("till.reconcile_system") + QStringLiteral(" · \u20661\u2069 ") + en("till.orders"));
+  EXPECT_EQ(row->detailText(), en("till.reconcile_system") + QStringLiteral(" · \u20661\u2069 ") + en("till.orders.one"));
   EXPECT_FALSE(row->fields()->childFor(QStringLiteral("declared-card")));
   scene.c().notifier(closeTillProvider).markDisagreed(QStringLiteral("card"));
   scene.settle();

@@ -252,8 +252,12 @@ TEST(CloseChecks, MethodsToCheckLeaveCashOut) {
   ASSERT_EQ(checked.size(), 2);
   EXPECT_EQ(checked[0].methodId(), QStringLiteral("card"));
   EXPECT_EQ(countedFieldKey(checked[1]), QStringLiteral("counted-wallet"));
-  EXPECT_EQ(plain(checkRowDetail(checked[0], false, tr)), QStringLiteral("<till.reconcile_system> \u00b7 3 <till.orders>"));
-  EXPECT_EQ(checkRowDetail(checked[0], true, tr), QStringLiteral("<till.reconcile_system>"));
+  // The orders' word takes the count's form.
+  const auto ordersWord = [](qint64 count) { return count == 1 ? QStringLiteral("<order>") : QStringLiteral("<orders>"); };
+  EXPECT_EQ(plain(checkRowDetail(checked[0], false, tr, ordersWord)), QStringLiteral("<till.reconcile_system> \u00b7 3 <orders>"));
+  EXPECT_EQ(plain(checkRowDetail(method("card", false, 1), false, tr, ordersWord)),
+            QStringLiteral("<till.reconcile_system> \u00b7 1 <order>"));
+  EXPECT_EQ(checkRowDetail(checked[0], true, tr, ordersWord), QStringLiteral("<till.reconcile_system>"));
 }
 
 TEST(CloseChecks, ReconciliationSendsOneEntryPerMethodWithAStatus) {

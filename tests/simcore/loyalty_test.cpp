@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core_bridge/generated/api/all.h"
+#include "simcore/runtime.h"
 #include "simcore/session_core.h"
 #include "simcore/sim_clock.h"
 #include "simcore/test_control.h"
@@ -356,7 +357,8 @@ TEST_F(SimcoreLoyalty, AnAwardWhileOfflineIsQueuedAndSentOnceBackOnline) {
   EXPECT_EQ(number("SELECT COUNT(*) FROM outbox WHERE kind = 'loyalty_award'"), 1);
 
   simcore::TestControl::setOffline(false);
-  core->syncStatus();  // any call that finds the service reachable again sends what waits
+  core->syncStatus();  // a read that finds the service reachable again has the worker send what waits
+  simcore::Runtime::instance().drain();
   EXPECT_EQ(number("SELECT COUNT(*) FROM outbox WHERE kind = 'loyalty_award'"), 0);
   EXPECT_EQ(balance(), 6);
   EXPECT_EQ(number("SELECT units FROM loyalty_ledger WHERE kind = 'earn'"), 1);

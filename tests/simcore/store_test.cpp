@@ -11,7 +11,11 @@
 
 #include <SQLiteCpp/Statement.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
+#include <mutex>
 #include <cstdio>
 
 #include <linux/capability.h>
@@ -124,6 +128,100 @@ TEST_F(SimcoreStore, ARestartKeepsWhatWasWritten) {
 
 // Through the real entry points: a new instance on the same database sees the device set-up and the
 // PIN throttle of the one before.
+// A read the UI thread makes while simcore's worker holds a write open (a checkout committing): it
+// answers at once with what was last committed, and sees the write once it has committed.
+struct ReadCase {
+  const char* name;
+  const char* change;  // made inside the held write; null: the read only has to answer
+  QString (*read)(KavroBridge& core);
+};
+
+// A write held open on simcore's worker until released (at most ten seconds, should a read wait
+// behind it and so never release it).
+class HeldWrite {
+ public:
+  HeldWrite(Store& store, const char* change) {
+    simcore::Runtime::instance().later([this, &store, change] {
+      store.write({}, [&](SQLite::Database& db) {
+        if (change != nullptr) db.exec(change);
+        std::unique_lock lock(mutex_);
+        started_ = true;
+        wake_.notify_all();
+        wake_.wait_for(lock, std::chrono::seconds(10), [&] { return released_; });
+      });
+      open_ = false;
+    });
+    std::unique_lock lock(mutex_);
+    wake_.wait(lock, [&] { return started_; });
+  }
+  bool open() const { return open_; }
+  void release() {
+    {
+      std::lock_guard lock(mutex_);
+      released_ = true;
+    }
+    wake_.notify_all();
+    simcore::Runtime::instance().drain();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool started_ = false;
+  bool released_ = false;
+  std::atomic<bool> open_ = true;
+};
+
+class ReadBesideAWrite : public test::SimcoreFixture, public testing::WithParamInterface<ReadCase> {
+ protected:
+  void TearDown() override { simcore::TestControl::reset(); }
+};
+
+TEST_P(ReadBesideAWrite, AnswersTheLastCommitWithoutWaiting) {
+  simcore::SimClock::useManual(QDateTime(QDate(2026, 12, 15), QTime(9, 0), Qt::UTC));
+  const QString before = GetParam().read(*core);
+  HeldWrite write(site->store(), GetParam().change);
+  const QString during = GetParam().read(*core);
+  EXPECT_TRUE(write.open()) << "the read waited for the write to end";
+  EXPECT_EQ(during, before);
+  write.release();
+  if (GetParam().change != nullptr) {
+    EXPECT_NE(GetParam().read(*core), before);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reads, ReadBesideAWrite,
+    testing::Values(
+        ReadCase{"DeviceConfig", "UPDATE device SET receipt_stub = 1 - receipt_stub",
+                 [](KavroBridge& core) { return QString::number(core.deviceConfig().receiptStub()); }},
+        ReadCase{"SyncStatus",
+                 "INSERT INTO outbox (kind, state, queued_at) VALUES ('open_till', 'dead', '2026-12-15T09:00:00Z')",
+                 [](KavroBridge& core) { return QString::number(core.syncStatus().failedCount()); }},
+        ReadCase{"PinWait",
+                 "INSERT OR REPLACE INTO auth_throttle (channel, failures, blocked_until_ms) "
+                 "VALUES ('pin', 5, 1797325260000)",
+                 [](KavroBridge& core) { return QString::number(core.pinWaitSeconds()); }},
+        ReadCase{"Texts", nullptr,
+                 [](KavroBridge& core) {
+                   return core.tr(QStringLiteral("app.title")) + core.formatMoney(1250, QStringLiteral("AED"), false);
+                 }}),
+    [](const testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
+
+// What answers beside the writer may not write: a write under a read is refused, and nothing is kept.
+TEST_F(SimcoreStore, AWriteUnderAReadIsRefused) {
+  const std::unique_ptr<Store> store = Store::open(path());
+  const qint64 logs = count(*store, "logs");
+  try {
+    const Store::Reading reading;
+    store->write({}, [](SQLite::Database& db) { db.exec("INSERT INTO logs (at, level, message) VALUES ('', '', '')"); });
+    ADD_FAILURE() << "the write ran";
+  } catch (const KavroError& error) {
+    EXPECT_EQ(error.tag(), KavroError::Tag::internal);
+  }
+  EXPECT_EQ(count(*store, "logs"), logs);
+}
+
 class SimcoreStoreRestart : public test::SimcoreFixture {
  protected:
   void TearDown() override { simcore::TestControl::reset(); }

@@ -55,7 +55,8 @@ void emitChecks(std::ostringstream& c, const Schema& s, const Type& type, const 
     return;
   }
   if (!intoRecords || depth > 8) return;
-  const std::string var = "v" + std::to_string(depth);
+  std::string var = "v";
+  var += std::to_string(depth);
   if (type.kind == K::Named) {
     const Record* record = s.record(type.name);
     if (!record) return;

@@ -11,7 +11,10 @@ std::string quoted(const std::string& s) {
 }
 std::string typeList(const std::vector<Field>& fields) {
   std::string out;
-  for (const auto& f : fields) out += (out.empty() ? "" : ",") + f.type.text();
+  for (const auto& f : fields) {
+    if (!out.empty()) out += ',';
+    out += f.type.text();
+  }
   return out;
 }
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 
@@ -48,6 +49,10 @@ class SIMCORE_EXPORT DeviceSync {
   // The current stamp in the core's format.
   static QString nowStamp();
 
+  // Set by the first read that leaves the outbox's catching up to the worker, cleared when it runs: one
+  // pass queued is enough however many reads find the service back.
+  std::atomic<bool>& catchUpQueued() { return m_catchUpQueued; }
+
   // Ready when nothing blocks: `blockers` (the tills open on this device) and the outbox's.
   kavro::ReconfigureReadinessView readiness(QList<kavro::ReconfigureBlockerView> blockers) const;
 
@@ -60,6 +65,7 @@ class SIMCORE_EXPORT DeviceSync {
   RecentLogs m_logs;
   std::function<QString()> m_signedInRole;
   const void* m_roleOwner = nullptr;
+  std::atomic<bool> m_catchUpQueued = false;
 };
 
 }  // namespace simcore

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -68,7 +69,9 @@ class SIMCORE_EXPORT Outbox {
   quint64 syncedCount() const;
 
   QList<kavro::OutboxItemView> list() const;
-  kavro::SyncStatusView status() const;
+  kavro::SyncStatusView status() const { return status(m_online); }
+  // With `online` for the service's reachability (a read that leaves following it to the worker).
+  kavro::SyncStatusView status(bool online) const;
 
  private:
   // Every item, or those of one till.
@@ -76,7 +79,7 @@ class SIMCORE_EXPORT Outbox {
   quint32 count(const char* where) const;
 
   Store& m_store;
-  bool m_online = true;
+  std::atomic<bool> m_online = true;  // read by synchronous reads on the caller's thread
   std::optional<QString> m_refuseNext;
   bool m_dropNext = false;
   std::function<void(const Item&)> m_onRefused;

@@ -10,7 +10,10 @@
 //
 // Synchronous operations run on the caller's thread, asynchronous ones on the worker thread; either
 // way one handler runs at a time (the runtime's lock is held around it), so handlers need no locks
-// of their own. A handler that throws answers with a panic reply carrying the exception's text; one
+// of their own. A read (Mode::Read) is the exception: a synchronous operation that runs beside the
+// handler that holds the lock, reading the store's read side (Store::Reading), so that the caller's
+// thread never waits for a running write; its handler reads only the store and state that is safe
+// to read from any thread, and cannot write. A handler that throws answers with a panic reply carrying the exception's text; one
 // that leaves arguments unread, or writes no reply, answers with a panic as well (the generated
 // handlers check their arguments before they act). A number without a handler answers with a panic.
 
@@ -113,7 +116,7 @@ class SIMCORE_EXPORT DeferredReply {
 };
 
 using Handler = void (*)(Call& call);
-enum class Mode : uint8_t { Sync, Async };
+enum class Mode : uint8_t { Sync, Async, Read };
 enum class Receiver : uint8_t { Instance, None };
 
 struct Operation {
@@ -132,6 +135,8 @@ class SIMCORE_EXPORT Runtime {
   void registerOperation(const Operation& op);
   // The operation under `number`, or null.
   const Operation* operation(int32_t number) const;
+  // Turns the synchronous operation called `name` into a read (see Mode::Read).
+  void answerAsRead(const char* name);
 
   // Takes a new instance with one count (the front-end's) and returns its address, which is the
   // handle the front-end sends.
@@ -157,6 +162,9 @@ class SIMCORE_EXPORT Runtime {
   // Runs `work` while no handler runs (under the handlers' lock): what simcore does on its own, on
   // its clock, touches the same store.
   void exclusive(void (*work)());
+  // Runs `work` on the worker after the calls already queued, as a handler would run (what a read
+  // leaves to be written). Whatever it throws is dropped.
+  void later(std::function<void()> work);
 
   // Test controls (not on the wire): what calls of operation `number` do from now on instead of
   // their handler's answer, until cleared. Drop and Hold apply to asynchronous operations only.

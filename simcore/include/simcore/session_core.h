@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <mutex>
 #include <optional>
 #include <variant>
 
@@ -79,7 +80,8 @@ class SIMCORE_EXPORT SessionCore {
   bool can(const QString& key) const;
   bool canAskManager(const QString& key) const;
 
-  QString locale() const { return locale_; }
+  // The language and what reads it (texts, formats) may be asked from any thread (synchronous reads).
+  QString locale() const;
   // Unknown languages are ignored: the core keeps the one it has.
   void setLocale(const QString& locale);
   bool isRtl() const;
@@ -111,7 +113,8 @@ class SIMCORE_EXPORT SessionCore {
   BranchArea branch_;
   BranchInfo branchInfo_;  // read when the instance starts
   InstanceConfig config_;
-  QString locale_;
+  mutable std::mutex localeLock_;
+  QString locale_;  // under localeLock_
   PinThrottle throttle_;       // PINs
   PinThrottle emailThrottle_;  // the e-mail sign-in's passwords
   std::optional<SessionInfo> session_;

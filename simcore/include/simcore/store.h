@@ -26,7 +26,8 @@
 //
 // Values go into statements only as bound parameters. Money is an integer count of minor units.
 // The connection is used by one handler at a time (the runtime's lock), on simcore's worker thread
-// for every asynchronous operation.
+// for every asynchronous operation. A synchronous read answers beside them (Store::Reading): from a
+// read-only connection of its own, which sees the last commit and never waits for a running write.
 
 #include <QSet>
 #include <QString>
@@ -41,6 +42,7 @@
 #include <optional>
 #include <type_traits>
 #include <unordered_map>
+#include <vector>
 
 #include "simcore/export.h"
 
@@ -64,18 +66,38 @@ class SIMCORE_EXPORT Store {
   const QString& path() const { return path_; }
   int version() const;
 
-  // For reads, and for statements inside a write.
-  SQLite::Database& db() { return *db_; }
+  // For reads, and for statements inside a write; under a Reading, the read side's connection.
+  SQLite::Database& db();
   // A statement compiled once and kept, reset with no bindings: for the reads and writes that run
   // on every call. Use it up (or reset it) before running anything that may need the same statement
   // again, and reset it once read: an unfinished statement keeps its read snapshot.
   SQLite::Statement& prepared(const char* sql);
+
+  // While one lives on a thread, the stores it reads answer from their read side, one reader at a
+  // time per store, and a write refuses with KavroError.internal. A file's read side is a read-only
+  // connection (WAL): it sees the last commit and never waits for a running write. ":memory:" has
+  // no second connection: there a read waits until no write is open.
+  class SIMCORE_EXPORT Reading {
+   public:
+    Reading();
+    ~Reading();
+    Reading(const Reading&) = delete;
+    Reading& operator=(const Reading&) = delete;
+
+   private:
+    friend class Store;
+    Reading* previous_;
+    std::vector<const Store*> entered_;
+    std::vector<std::unique_lock<std::mutex>> readers_;
+    std::vector<std::unique_lock<std::recursive_mutex>> writers_;
+  };
 
   // Runs `body(db)` as one transaction (or inside the one already open) and, after the outermost
   // commit, tells table watchers `tables` plus whatever markChanged added. A database failure comes
   // out as KavroError.internal; any other exception passes through; either way nothing is kept.
   template <typename F>
   decltype(auto) write(const QStringList& tables, F&& body) {
+    refuseWhileReading();
     std::lock_guard guard(writeLock_);
     begin(tables);
     try {
@@ -110,10 +132,15 @@ class SIMCORE_EXPORT Store {
   // A statement that failed inside a write (a constraint, a full disk, a read-only file), as
   // KavroError.internal.
   [[noreturn]] static void databaseFailure(const SQLite::Exception& e);
+  static void refuseWhileReading();
+  // The read side entered for this thread's Reading (locked on first use): its connection, its statements.
+  struct ReadSide;
+  ReadSide& enterReadSide(Reading& reading);
 
   QString path_;
   std::unique_ptr<SQLite::Database> db_;
   std::unordered_map<std::string, std::unique_ptr<SQLite::Statement>> prepared_;  // before db_ goes
+  std::unique_ptr<ReadSide> read_;  // before db_ goes
   std::recursive_mutex writeLock_;
   int depth_ = 0;
   QStringList pending_;

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Start-up side by side in one run: the time from starting a process to its first painted frame, for a
+# bare Qt window (bare_window) and for the application (--startup-probe) on a new device (the set-up
+# screen) and on a set-up device (the sign-in screen), each started RUNS times in turn (default 15)
+# after one warm-up start. Prints the median of each and its ratio to the bare window's.
+# Builds the bench preset's targets it needs; without a display it runs under a virtual X server.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+if [ -z "${DISPLAY:-}" ] && [ -z "${STARTUP_UNDER_XVFB:-}" ]; then
+  exec env STARTUP_UNDER_XVFB=1 xvfb-run -a -s "-screen 0 1280x800x24" bash "$0" "$@"
+fi
+cmake --preset bench >/dev/null
+cmake --build --preset bench --target kavro-cashier bare_window activate_device >/dev/null
+bin=build/bench
+runs=${RUNS:-15}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# A data folder of its own per device: a new one, and one set up with the demo code.
+fresh="$work/fresh"
+ready="$work/ready"
+mkdir -p "$ready/data/Kavro/Kavro Cashier" "$fresh"
+"$bin/bench/activate_device" "$ready/data/Kavro/Kavro Cashier/kavro.db"
+
+# Milliseconds from the start to the line "first frame" (the process quits on its own after it).
+first_frame() {
+  local start end line
+  start=$(date +%s%N)
+  { read -r line; } < <("$@" 2>/dev/null)
+  end=$(date +%s%N)
+  [ "$line" = "first frame" ] || { echo "no first frame from $*" >&2; exit 1; }
+  echo $(((end - start) / 1000))
+}
+app_in() {
+  local folder=$1
+  rm -rf "$folder/config"
+  XDG_DATA_HOME="$folder/data" XDG_CONFIG_HOME="$folder/config" "$bin/src/app/kavro-cashier" --startup-probe
+}
+bare() { "$bin/bench/bare_window"; }
+# A new device stays new: its database is made again before each start.
+new_device() { rm -rf "$fresh"; mkdir -p "$fresh"; app_in "$fresh"; }
+signin() { app_in "$ready"; }
+
+median() { sort -n | awk '{ v[NR] = $1 } END { m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; printf "%.1f", m / 1000 }'; }
+
+for what in bare new_device signin; do first_frame "$what" >/dev/null; done
+: >"$work/bare" && : >"$work/new_device" && : >"$work/signin"
+for _ in $(seq "$runs"); do
+  for what in bare new_device signin; do first_frame "$what" >>"$work/$what"; done
+done
+bare_ms=$(median <"$work/bare")
+printf '%-28s %8s ms\n' "bare Qt window" "$bare_ms"
+for what in new_device signin; do
+  ms=$(median <"$work/$what")
+  label=$([ "$what" = signin ] && echo "sign-in (set-up device)" || echo "device set-up (new device)")
+  printf '%-28s %8s ms  %sx\n' "$label" "$ms" "$(awk -v a="$ms" -v b="$bare_ms" 'BEGIN { printf "%.2f", a / b }')"
+done

@@ -20,7 +20,7 @@ mkdir -p "$work/data/Kavro/Kavro Cashier"
 "$bin/bench/activate_device" "$work/data/Kavro/Kavro Cashier/kavro.db"
 sleep 1
 DISPLAY=$display XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" \
-  QT_LOGGING_RULES="qt.widgets.painting.debug=true" "$bin/src/app/kavro-cashier" 2>"$work/log" &
+  QT_LOGGING_RULES="qt.widgets.painting=true" "$bin/src/app/kavro-cashier" 2>"$work/log" &
 app=$!
 sleep 5
 DISPLAY=$display xdotool type --delay 120 1111
@@ -29,12 +29,13 @@ sleep "$settle"
 
 ticks() { cat /proc/"$app"/task/*/stat | awk '{ s += $14 + $15 } END { print s }'; }
 switches() { cat /proc/"$app"/task/*/status | awk '/ctxt_switches/ { s += $2 } END { print s }'; }
-flushes() { grep -c -i "flush" "$work/log" || true; }
-t0=$(ticks) c0=$(switches) f0=$(flushes)
+flushes() { grep -c "Flushing QRegion" "$work/log" || true; }
+drawn() { grep -c "Drawing QRegion" "$work/log" || true; }
+t0=$(ticks) c0=$(switches) f0=$(flushes) d0=$(drawn)
 sleep "$watch"
-t1=$(ticks) c1=$(switches) f1=$(flushes)
+t1=$(ticks) c1=$(switches) f1=$(flushes) d1=$(drawn)
 hz=$(getconf CLK_TCK)
-awk -v f=$((f1 - f0)) -v t=$((t1 - t0)) -v c=$((c1 - c0)) -v w="$watch" -v hz="$hz" 'BEGIN {
-  printf "frames flushed a second  %.1f\nCPU                      %.2f %%\ncontext switches a second %.0f\n", f / w, 100 * t / hz / w, c / w
+awk -v f=$((f1 - f0)) -v d=$((d1 - d0)) -v t=$((t1 - t0)) -v c=$((c1 - c0)) -v w="$watch" -v hz="$hz" 'BEGIN {
+  printf "frames flushed a second   %.1f\nwidgets drawn a second    %.1f\nCPU                       %.2f %%\ncontext switches a second %.0f\n", f / w, d / w, 100 * t / hz / w, c / w
 }'
 if [ -n "${IDLE_SCREEN:-}" ]; then DISPLAY=$display xwd -root -silent | convert xwd:- "png:$IDLE_SCREEN"; fi

@@ -49,7 +49,7 @@ void changed(const char* area) {
   Feeds::instance().tablesChanged({QString::fromLatin1(area)});
 }
 
-const QString kManager = QStringLiteral("manager");
+const QString kManager = QStringLiteral("branch_manager");
 
 void requireManager(const DeviceSync& s) {
   const QString role = s.signedInRole();

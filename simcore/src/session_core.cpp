@@ -162,7 +162,7 @@ Result<SessionInfo> SessionCore::login(const LoginInput& request) {
   for (const StaffMember& member : branch_.staff()) {
     if (member.email.compare(email, Qt::CaseInsensitive) != 0 || !member.password) continue;
     if (!data_.matches(*member.password, password)) break;
-    if (member.role != QLatin1String("manager"))
+    if (member.role != QLatin1String("branch_manager"))
       return CoreError::forbidden(QStringLiteral("DEVICE_SETUP"),
                                   QStringLiteral("Only a manager can set up this device."));
     begin(member, emailThrottle_);

@@ -198,7 +198,7 @@ TEST_F(SimcoreDeviceSync, BranchPickNeedsASignedInManager) {
   EXPECT_EQ(failure(core->setDeviceBranch(QStringLiteral("br-corniche"), QStringLiteral("Corniche"))).tag(),
             KavroError::Tag::forbidden);
 
-  sync().setSignedInRole([] { return QStringLiteral("manager"); });
+  sync().setSignedInRole([] { return QStringLiteral("branch_manager"); });
   const QList<BranchView> branches = settled(core->listBranches());
   ASSERT_EQ(branches.size(), 2);
   settled(core->setDeviceBranch(branches.at(1).branchId(), branches.at(1).name()));

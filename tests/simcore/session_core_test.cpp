@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
     DemoStaff, SignInByRole,
     testing::Values(RoleCase{"Teller", "1111", "teller", Route::OpenTill, true, false},
                     RoleCase{"Waiter", "2222", "waiter", Route::WaiterTickets, false, false},
-                    RoleCase{"Manager", "9999", "manager", Route::OpenTill, true, true},
+                    RoleCase{"Manager", "9999", "branch_manager", Route::OpenTill, true, true},
                     RoleCase{"Kitchen", "5555", "kitchen", Route::DeviceSetup, false, true}),
     [](const testing::TestParamInfo<RoleCase>& info) { return std::string(info.param.name); });
 
@@ -138,7 +138,7 @@ TEST_F(SessionCoreTest, ManagerEmailSignInNeedsTheServiceAndTheRightPassword) {
   TestControl::setOffline(true);
   EXPECT_EQ(errorOf(core.login(email)).kind, CoreError::Kind::Offline);
   TestControl::setOffline(false);
-  EXPECT_EQ(std::get<SessionInfo>(core.login(email)).role, QLatin1String("manager"));
+  EXPECT_EQ(std::get<SessionInfo>(core.login(email)).role, QLatin1String("branch_manager"));
 }
 
 TEST_F(SessionCoreTest, WrongPasswordsAreThrottledLikePinsWhicheverAddressTheyTry) {
@@ -157,7 +157,7 @@ TEST_F(SessionCoreTest, WrongPasswordsAreThrottledLikePinsWhicheverAddressTheyTr
   EXPECT_EQ(errorOf(core.login(email)), throttled) << "even the right password waits";
   EXPECT_EQ(core.pinWaitSeconds(), 0u) << "PINs are counted apart";
   SimClock::advance(30s);
-  EXPECT_EQ(std::get<SessionInfo>(core.login(email)).role, QLatin1String("manager"));
+  EXPECT_EQ(std::get<SessionInfo>(core.login(email)).role, QLatin1String("branch_manager"));
   email.password = QStringLiteral("guess");
   for (int i = 0; i < 4; ++i)
     EXPECT_EQ(errorOf(core.login(email)).kind, CoreError::Kind::Unauthenticated)

@@ -8,8 +8,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
-#include <QHBoxLayout>
-#include <QVBoxLayout>
+#include <QBoxLayout>
 
 #include <vector>
 
@@ -27,6 +26,26 @@ QPointingDevice* touchScreen() {
   return device;
 }
 
+// `count` buttons one after another without gaps, each `extent` long along the line.
+QWidget* buttonLine(QBoxLayout::Direction direction, int count, int extent,
+                    std::vector<QPushButton*>* buttons = nullptr) {
+  auto* content = new QWidget;
+  auto* layout = new QBoxLayout(direction, content);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  for (int i = 0; i < count; ++i) {
+    auto* button = new QPushButton(QString::number(i));
+    if (direction == QBoxLayout::TopToBottom) {
+      button->setFixedHeight(extent);
+    } else {
+      button->setFixedSize(extent, 40);
+    }
+    layout->addWidget(button);
+    if (buttons) buttons->push_back(button);
+  }
+  return content;
+}
+
 // A 200 × 200 area over a column of 30 buttons, 40 high each; a press at (100, 150) lands on the fourth.
 struct Column {
   ScopedFakeClock clock;
@@ -36,18 +55,8 @@ struct Column {
 
   Column() {
     installFingerScrolling();
-    auto* content = new QWidget;
-    auto* layout = new QVBoxLayout(content);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    for (int i = 0; i < 30; ++i) {
-      auto* button = new QPushButton(QStringLiteral("row %1").arg(i));
-      button->setFixedHeight(40);
-      QObject::connect(button, &QPushButton::clicked, [this] { ++taps; });
-      layout->addWidget(button);
-      buttons.push_back(button);
-    }
-    area.setWidget(content);
+    area.setWidget(buttonLine(QBoxLayout::TopToBottom, 30, 40, &buttons));
+    for (QPushButton* button : buttons) QObject::connect(button, &QPushButton::clicked, [this] { ++taps; });
     area.setWidgetResizable(true);
     area.setFrameShape(QFrame::NoFrame);
     area.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -119,15 +128,7 @@ TEST_P(FingerScrollSideways, TheButtonUnderTheFingerStaysUnderIt) {
   ScopedFakeClock clock;
   QScrollArea area;
   area.setLayoutDirection(c.direction);
-  auto* content = new QWidget;
-  auto* layout = new QHBoxLayout(content);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  for (int i = 0; i < 20; ++i) {
-    auto* button = new QPushButton(QStringLiteral("chip %1").arg(i));
-    button->setFixedSize(60, 40);
-    layout->addWidget(button);
-  }
+  QWidget* content = buttonLine(QBoxLayout::LeftToRight, 20, 60);
   area.setWidget(content);
   area.setFrameShape(QFrame::NoFrame);
   area.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -63,12 +63,13 @@ class FingerScroller final : public QObject {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     const QEvent::Type type = event->type();
-    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
-      return false;
+    // The second of two quick presses comes as a double click instead of a press.
+    const bool pressed = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick;
+    if (!pressed && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease) return false;
     if (sending_ || !watched->isWidgetType()) return false;
     try {
       auto* e = static_cast<QMouseEvent*>(event);
-      if (type == QEvent::MouseButtonPress) return press(static_cast<QWidget*>(watched), e);
+      if (pressed) return press(static_cast<QWidget*>(watched), e);
       if (type == QEvent::MouseMove) return move(e);
       return release(e);
     } catch (...) {
@@ -85,8 +86,10 @@ class FingerScroller final : public QObject {
   bool press(QWidget* target, QMouseEvent* e) {
     // A press (of any kind) inside a flinging area stops the fling where it is.
     if (flung_ && (flung_->viewport() == target || flung_->viewport()->isAncestorOf(target))) stopFling();
+    if (!fromFinger(e) || e->button() != Qt::LeftButton) return false;
     // The event comes by again for every parent it is passed on to; the first one is the target.
-    if (down_ || !fromFinger(e) || e->button() != Qt::LeftButton) return false;
+    if (down_ && pressed_ && target->isAncestorOf(pressed_) && e->timestamp() == pressStamp_) return false;
+    pressStamp_ = e->timestamp();
     down_ = true;
     dragging_ = false;
     pressed_ = target;
@@ -207,6 +210,7 @@ class FingerScroller final : public QObject {
   QPointF origin_;
   double from_ = 0;
   Millis pressedAt_{0};
+  quint64 pressStamp_ = 0;
   VelocityTracker tracker_;
 };
 

@@ -115,6 +115,15 @@ INSTANTIATE_TEST_SUITE_P(
                               kLongPressDelay, 0, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The second of two quick touches reaches widgets as a double click, not a press.
+TEST(FingerScrollTwice, ADragRightAfterATapStillScrolls) {
+  Column column;
+  column.drag({100, 150}, {});
+  column.drag({100, 150}, {{0, -30}, {0, -100}});
+  EXPECT_EQ(column.taps, 1);
+  EXPECT_EQ(column.scrolled(), kFollowed);
+}
+
 struct Sideways {
   const char* name;
   Qt::LayoutDirection direction;

@@ -30,13 +30,6 @@ using namespace kavro;
 constexpr int kRounds = 12;
 constexpr int kLinesPerRound = 8;
 
-void settle() {
-  for (int i = 0; i < 20; ++i) {
-    simcore::Runtime::instance().drain();
-    QCoreApplication::processEvents();
-  }
-}
-
 struct LongBill {
   bench::DemoShift shift{"bill_page_bench"};
   std::shared_ptr<KavroBridge> core = shift.core;
@@ -59,7 +52,7 @@ struct LongBill {
     }
     container = std::make_unique<ProviderContainer>(std::vector<Override>{bridgeProvider.overrideWithValue(core)});
     launch(container->notifier(orderProvider).ensureInit());
-    settle();
+    bench::settle();
     for (const TicketView& t : container->read(orderProvider).openTickets)
       if (t.id() == ticketId) lines = int(t.lines().size());
   }
@@ -70,39 +63,13 @@ LongBill& longBill() {
   return b;
 }
 
-struct Window {
-  KavroThemeManager theme;
-  QWidget window;
-  Navigator* nav;
-  QImage frame;
-
-  explicit Window(ProviderContainer& container) {
-    theme.attach(&window);
-    provideContainer(&window, container);
-    overrideMedia(&window, MediaOverride{.reducedMotion = true});
-    window.resize(1180, 820);
-    nav = new Navigator(&window);
-    nav->setGeometry(window.rect());
-    auto* home = new QWidget;
-    nav->pushRoute(std::make_unique<PageRoute>([home] { return home; }, Route::Settings{"home"}));
-    window.show();
-    settle();
-    frame = QImage(window.size(), QImage::Format_ARGB32_Premultiplied);
-  }
-  ~Window() { delete nav; }
-  void paint() {
-    QPainter painter(&frame);
-    window.render(&painter);
-  }
-};
-
 void BM_OpenLongBill(benchmark::State& state) {
   LongBill& b = longBill();
   if (b.lines != kRounds * kLinesPerRound) {
     state.SkipWithError("the long bill did not load");
     return;
   }
-  Window w(*b.container);
+  bench::SheetWindow w(*b.container, QSize(1180, 820));
   for (auto _ : state) {
     auto* page = new BillScreen(b.ticketId, true);
     page->setParent(&w.window);
@@ -113,25 +80,25 @@ void BM_OpenLongBill(benchmark::State& state) {
     state.PauseTiming();
     if (page->shape() != BillScreen::Shape::shown) state.SkipWithError("the bill did not show");
     delete page;
-    settle();
+    bench::settle();
     state.ResumeTiming();
   }
   state.counters["lines"] = double(b.lines);
 }
 BENCHMARK(BM_OpenLongBill)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-BillScreen* shownBill(LongBill& b, Window& w) {
+BillScreen* shownBill(LongBill& b, bench::SheetWindow& w) {
   auto* page = new BillScreen(b.ticketId, true);
   page->setParent(&w.window);
   page->setGeometry(w.window.rect());
   page->show();
-  settle();
+  bench::settle();
   return page->shape() == BillScreen::Shape::shown ? page : nullptr;
 }
 
 void BM_RepaintLongBill(benchmark::State& state) {
   LongBill& b = longBill();
-  Window w(*b.container);
+  bench::SheetWindow w(*b.container, QSize(1180, 820));
   BillScreen* page = shownBill(b, w);
   if (!page) {
     state.SkipWithError("the bill did not show");
@@ -147,7 +114,7 @@ BENCHMARK(BM_RepaintLongBill)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 void BM_TickLongBill(benchmark::State& state) {
   LongBill& b = longBill();
-  Window w(*b.container);
+  bench::SheetWindow w(*b.container, QSize(1180, 820));
   if (!shownBill(b, w)) {
     state.SkipWithError("the bill did not show");
     return;

@@ -59,28 +59,17 @@ void pump(ScopedFakeClock& clock, Done done) {
   }
 }
 
-void paint(QWidget& window) {
-  QImage frame(window.size(), QImage::Format_ARGB32_Premultiplied);
-  window.render(&frame);
-}
-
 void BM_OpenClosePage(benchmark::State& state) {
   OpenShift& s = shift();
   ScopedFakeClock clock;
   KavroThemeManager theme;
   for (auto _ : state) {
-    ProviderContainer container({bridgeProvider.overrideWithValue(s.core)});
-    container.notifier(shellProvider).refresh();
-    QWidget window;
-    theme.attach(&window);
-    provideContainer(&window, container);
-    window.resize(1180, 820);
-    auto* page = new CloseTillScreen(&window);
-    page->setGeometry(window.rect());
-    window.show();
-    pump(clock, [&] { return container.read(closeTillProvider).report.has_value(); });
+    bench::CoreWindow w(s.core, theme);
+    w.container.notifier(shellProvider).refresh();
+    w.show(new CloseTillScreen(&w.window));
+    pump(clock, [&] { return w.container.read(closeTillProvider).report.has_value(); });
     QCoreApplication::sendPostedEvents();
-    paint(window);
+    w.paint();
   }
 }
 BENCHMARK(BM_OpenClosePage)->Unit(benchmark::kMillisecond)->Iterations(10);
@@ -89,16 +78,11 @@ void BM_KeystrokeInTheCount(benchmark::State& state) {
   OpenShift& s = shift();
   ScopedFakeClock clock;
   KavroThemeManager theme;
-  ProviderContainer container({bridgeProvider.overrideWithValue(s.core)});
-  container.notifier(shellProvider).refresh();
-  QWidget window;
-  theme.attach(&window);
-  provideContainer(&window, container);
-  window.resize(1180, 820);
-  auto* page = new CloseTillScreen(&window);
-  page->setGeometry(window.rect());
-  window.show();
-  pump(clock, [&] { return container.read(closeTillProvider).report.has_value(); });
+  bench::CoreWindow w(s.core, theme);
+  w.container.notifier(shellProvider).refresh();
+  auto* page = new CloseTillScreen(&w.window);
+  w.show(page);
+  pump(clock, [&] { return w.container.read(closeTillProvider).report.has_value(); });
   QLineEdit* input = page->count()->countField()->field()->input();
   int digit = 0;
   for (auto _ : state) {
@@ -108,7 +92,7 @@ void BM_KeystrokeInTheCount(benchmark::State& state) {
     QCoreApplication::sendEvent(input, &press);
     QCoreApplication::sendPostedEvents();
     clock.flush();
-    paint(window);
+    w.paint();
   }
 }
 BENCHMARK(BM_KeystrokeInTheCount)->Unit(benchmark::kMillisecond)->Iterations(50);
@@ -119,17 +103,12 @@ void BM_ClosedTillsReportSheet(benchmark::State& state) {
   KavroThemeManager theme;
   const QString tillId = await(s.core->refreshTill())->tillId();
   for (auto _ : state) {
-    ProviderContainer container({bridgeProvider.overrideWithValue(s.core)});
-    QWidget window;
-    theme.attach(&window);
-    provideContainer(&window, container);
-    window.resize(1180, 820);
-    auto* sheet = new TillReportSheet({.closedTillId = tillId, .closed = true}, &window);
-    sheet->setGeometry(window.rect());
-    window.show();
-    pump(clock, [&] { return container.read(tillReportProvider(sheet->request())).report.has_value(); });
+    bench::CoreWindow w(s.core, theme);
+    auto* sheet = new TillReportSheet({.closedTillId = tillId, .closed = true}, &w.window);
+    w.show(sheet);
+    pump(clock, [&] { return w.container.read(tillReportProvider(sheet->request())).report.has_value(); });
     QCoreApplication::sendPostedEvents();
-    paint(window);
+    w.paint();
   }
 }
 BENCHMARK(BM_ClosedTillsReportSheet)->Unit(benchmark::kMillisecond)->Iterations(10);

@@ -29,6 +29,7 @@
 #include "simcore/runtime.h"
 #include "simcore/site.h"
 #include "simcore/store.h"
+#include "toolkit/async.h"
 #include "toolkit/fake_clock.h"
 #include "toolkit/pan_zoom.h"
 
@@ -198,11 +199,17 @@ void BM_FloorPagePan(benchmark::State& state) {
 BENCHMARK(BM_FloorPagePan)->Unit(benchmark::kMillisecond);
 
 // A change of the hub's state (what a floor or ticket tick's reload brings): the page built again
-// in the next frame and painted.
+// in the next frame and painted; beside the plan the worklist (0), or the inspector of the table whose
+// food is ready (1), which another table's change leaves as it is.
 void BM_FloorPageRebuild(benchmark::State& state) {
   static Floor floor;
   Page page(floor);
   OrderNotifier& hub = page.container.notifier(orderProvider);
+  if (state.range(0) == 1) {
+    for (const FloorTableStateView& t : page.container.read(orderProvider).floorLayout->tables())
+      if (t.id() == QLatin1String("bt-12")) launch(page.screen->onTable(t), "select");
+    page.settle();
+  }
   QImage frame(page.window.size(), QImage::Format_ARGB32_Premultiplied);
   int step = 0;
   const int before = page.screen->builds();
@@ -213,7 +220,8 @@ void BM_FloorPageRebuild(benchmark::State& state) {
     page.window.render(&painter);
   }
   state.counters["builds"] = double(page.screen->builds() - before);
+  state.counters["inspector"] = page.screen->selectedTable() ? 1 : 0;
 }
-BENCHMARK(BM_FloorPageRebuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloorPageRebuild)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1);
 
 }  // namespace

@@ -88,10 +88,11 @@ BENCHMARK(BM_ScrollFrame)->Unit(benchmark::kMillisecond);
 void BM_SearchKeystroke(benchmark::State& state) {
   Tab tab(branch().core);
   HistoryNotifier& history = tab.container.notifier(historyProvider);
-  const QStringList typed{QStringLiteral("1"), QStringLiteral("12"), QStringLiteral("1")};
+  // Three hundred different searches in turn, so the rows each one shows are new to the table and
+  // their texts are laid out afresh, as when a person types.
   int i = 0;
   for (auto _ : state) {
-    history.setSearch(typed[i++ % typed.size()]);
+    history.setSearch(QString::number(100 + i++ % 300));
     tab.settle();
     tab.paint();
   }

@@ -19,6 +19,7 @@
 #include "core_bridge/core_bridge.h"
 #include "core_bridge/generated/api/all.h"
 #include "core_bridge/generated/kavro_bridge_impl.h"
+#include "demo_branch.h"
 #include "design_system/theme.h"
 #include "feature_order/menu_grid.h"
 #include "feature_order/order_providers.h"
@@ -33,13 +34,6 @@ namespace {
 using namespace kavro;
 
 constexpr int kExtraItems = 500;
-
-void settle() {
-  for (int i = 0; i < 20; ++i) {
-    simcore::Runtime::instance().drain();
-    QCoreApplication::processEvents();
-  }
-}
 
 struct Menu {
   ShutdownWatcher watcher;
@@ -83,7 +77,7 @@ struct Menu {
     tx.commit();
     container = std::make_unique<ProviderContainer>(std::vector<Override>{bridgeProvider.overrideWithValue(core)});
     launch(container->notifier(orderProvider).ensureInit());
-    settle();
+    bench::settle();
   }
 };
 
@@ -125,7 +119,7 @@ void BM_ScrollFrame(benchmark::State& state) {
   Menu& m = menu();
   Page page(m);
   page.window.show();
-  settle();
+  bench::settle();
   LazyGrid* grid = page.grid->catalog()->grid();
   const int end = grid->verticalScrollBar()->maximum();
   QImage frame(820, 760, QImage::Format_ARGB32_Premultiplied);

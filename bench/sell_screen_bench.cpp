@@ -30,13 +30,6 @@ namespace {
 
 using namespace kavro;
 
-void settle() {
-  for (int i = 0; i < 20; ++i) {
-    simcore::Runtime::instance().drain();
-    QCoreApplication::processEvents();
-  }
-}
-
 struct Shop {
   bench::DemoShift shift{"sell_screen_bench"};
   std::unique_ptr<ProviderContainer> container =
@@ -44,7 +37,7 @@ struct Shop {
   Shop() {
     container->notifier(shellProvider).refresh();
     launch(container->notifier(orderProvider).ensureInit());
-    settle();
+    bench::settle();
   }
 };
 
@@ -65,7 +58,7 @@ void tapUntilShown(benchmark::State& state, QSize size, bool phone) {
   auto* screen = new TakeawaySellScreen(false);
   root->pushRoute(std::make_unique<PageRoute>([screen] { return screen; }, Route::Settings{"sell"}));
   window.show();
-  settle();
+  bench::settle();
   const std::optional<MenuItemView> karak = s.container->read(orderProvider).menuItemById(QStringLiteral("it-karak"));
   if (!karak) {
     state.SkipWithError("the demo menu did not load");
@@ -80,7 +73,7 @@ void tapUntilShown(benchmark::State& state, QSize size, bool phone) {
       co_await c.clear();
       co_return true;
     }(cart));
-    settle();
+    bench::settle();
     state.ResumeTiming();
     const auto start = std::chrono::steady_clock::now();
     screen->onTileTap(*karak, QPointF(100, 300));

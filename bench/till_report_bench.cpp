@@ -51,25 +51,19 @@ void BM_OpenReportSheetWithOrders(benchmark::State& state) {
   KavroThemeManager theme;
   qint64 rows = 0;
   for (auto _ : state) {
-    ProviderContainer container({bridgeProvider.overrideWithValue(shift.core)});
-    QWidget window;
-    theme.attach(&window);
-    provideContainer(&window, container);
-    window.resize(1180, 820);
-    auto* sheet = new TillReportSheet({.report = shift.report}, &window);
-    sheet->setGeometry(window.rect());
-    window.show();
+    bench::CoreWindow w(shift.core, theme);
+    auto* sheet = new TillReportSheet({.report = shift.report}, &w.window);
+    w.show(sheet);
     clock.flush();
-    container.notifier(tillReportProvider(sheet->request())).toggleExpanded();
-    while (!container.read(tillReportProvider(sheet->request())).orders) {
+    w.container.notifier(tillReportProvider(sheet->request())).toggleExpanded();
+    while (!w.container.read(tillReportProvider(sheet->request())).orders) {
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
       clock.flush();
     }
     clock.flush();
     QCoreApplication::sendPostedEvents();
-    QImage frame(window.size(), QImage::Format_ARGB32_Premultiplied);
-    window.render(&frame);
-    rows = container.read(tillReportProvider(sheet->request())).orders->size();
+    w.paint();
+    rows = w.container.read(tillReportProvider(sheet->request())).orders->size();
   }
   state.counters["orders"] = double(rows);
 }

@@ -340,9 +340,15 @@ void KavroGlyphTile::mouseReleaseEvent(QMouseEvent* event) {
   if (hint_) event->accept();
 }
 
-KavroHairline::KavroHairline(bool soft, QWidget* parent) : QWidget(parent), soft_(soft) {
-  setFixedHeight(1);
-  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+KavroHairline::KavroHairline(bool soft, QWidget* parent, Qt::Orientation orientation)
+    : QWidget(parent), soft_(soft), orientation_(orientation) {
+  if (orientation == Qt::Horizontal) {
+    setFixedHeight(1);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  } else {
+    setFixedWidth(1);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+  }
 }
 
 void KavroHairline::paintEvent(QPaintEvent*) {

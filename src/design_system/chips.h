@@ -153,14 +153,15 @@ class KavroGlyphTile : public PaintedControl {
 // A one-pixel divider across the available width: `hairline` when soft, else `line`.
 class KavroHairline : public QWidget {
  public:
-  explicit KavroHairline(bool soft = true, QWidget* parent = nullptr);
-  QSize sizeHint() const override { return {0, 1}; }
+  explicit KavroHairline(bool soft = true, QWidget* parent = nullptr, Qt::Orientation orientation = Qt::Horizontal);
+  QSize sizeHint() const override { return orientation_ == Qt::Horizontal ? QSize(0, 1) : QSize(1, 0); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
   bool soft_;
+  Qt::Orientation orientation_;
 };
 
 // A still mark: a `side` square filled with one colour role, round unless a corner radius is given,

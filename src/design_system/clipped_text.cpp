@@ -1,6 +1,7 @@
 #include "design_system/clipped_text.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
@@ -355,17 +356,28 @@ void KavroClippedText::mousePressEvent(QMouseEvent* event) {
   event->setAccepted(wantsPress(label_.hint(), event));
 }
 
-KavroRevealHints::KavroRevealHints(QWidget* target) : QObject(target), target_(target) {}
+namespace {
+// The scopes by their target. Every label asks for its scope when it paints; most have none, so the
+// walk up compares pointers rather than casting every child of every ancestor.
+QHash<const QWidget*, KavroRevealHints*>& revealScopes() {
+  static QHash<const QWidget*, KavroRevealHints*> scopes;
+  return scopes;
+}
+}  // namespace
+
+KavroRevealHints::KavroRevealHints(QWidget* target) : QObject(target), target_(target) {
+  revealScopes().insert(target, this);
+}
 
 KavroRevealHints::~KavroRevealHints() {
+  revealScopes().removeIf([this](const auto& entry) { return entry.value() == this; });
   delete bubble_.data();
 }
 
 KavroRevealHints* KavroRevealHints::maybeOf(const QWidget* widget) {
-  for (const QWidget* w = widget; w; w = w->parentWidget()) {
-    for (QObject* child : w->children()) {
-      if (auto* scope = dynamic_cast<KavroRevealHints*>(child)) return scope;
-    }
+  const QHash<const QWidget*, KavroRevealHints*>& scopes = revealScopes();
+  for (const QWidget* w = widget; w && !scopes.isEmpty(); w = w->parentWidget()) {
+    if (const auto found = scopes.constFind(w); found != scopes.constEnd()) return *found;
   }
   return nullptr;
 }

@@ -71,8 +71,6 @@ void Rows::reload(bool keep) {
   pool_.clear();
   for (auto& [index, entry] : built_) {
     if (keep && entry->kind() == EntryKind::row) {
-      // Out of sight until shown again: a row the new rows leave out must not linger over them.
-      entry->hide();
       pool_.push_back(static_cast<RowEntry*>(entry));
     } else {
       discard(entry);
@@ -95,6 +93,9 @@ void Rows::reload(bool keep) {
   }
   extents_.reset(count, estimate);
   layoutEntries();
+  // A row the new rows leave out must not linger over them; one shown again later shows itself. The
+  // rows taken up stay shown throughout, so a keystroke's new rows cost no hide and show.
+  for (RowEntry* unused : pool_) unused->hide();
   // The total may equal the last pass's and still differ from what was shown before the reload.
   if (onContentHeight) onContentHeight();
 }
@@ -129,6 +130,11 @@ Entry* Rows::make(int index, std::vector<RowEntry*>& pool) {
         row->show();
         return row;
       }
+      if (RowEntry* row = takeSpare(index, pool)) {
+        row->bind(index, false);
+        row->show();
+        return row;
+      }
       e = new RowEntry(table_, index, this);
       break;
     }
@@ -145,6 +151,24 @@ Entry* Rows::make(int index, std::vector<RowEntry*>& pool) {
   }
   e->show();
   return e;
+}
+
+RowEntry* Rows::takeSpare(int index, std::vector<RowEntry*>& pool) {
+  // A search gives the table new rows on every keystroke: a plain row whose key is gone takes the
+  // new row's place rather than being deleted while another is made. Keys that come up within the
+  // next screenful keep their own rows; a row further down would not be shown by this pass anyway.
+  constexpr int kAhead = 64;
+  if (pool.empty()) return nullptr;
+  QList<QVariant> ahead;
+  for (int j = index, end = std::min(table_->spec().rowCount, index + kAhead); j < end; ++j)
+    ahead.append(table_->keyOf(j));
+  const auto spare = std::find_if(pool.begin(), pool.end(), [&](RowEntry* r) {
+    return !r->isExpandable() && !table_->isExpanded(r->key()) && !ahead.contains(r->key());
+  });
+  if (spare == pool.end()) return nullptr;
+  RowEntry* row = *spare;
+  pool.erase(spare);
+  return row;
 }
 
 void Rows::discard(Entry* entry) {

@@ -236,6 +236,8 @@ class Rows : public QWidget {
 
  private:
   Entry* make(int index, std::vector<RowEntry*>& pool);
+  // A kept row no longer shown, rebound to row `index`, or none.
+  RowEntry* takeSpare(int index, std::vector<RowEntry*>& pool);
   void discard(Entry* entry);
 
   KavroDataTableBase* table_;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QHash>
 #include <QWidget>
 
 #include "design_system/kavro_fonts.h"
@@ -12,7 +13,12 @@
 namespace kavro {
 
 namespace {
-const char* const kManagerProperty = "kavroThemeManager";
+// Each root's manager. Every painted control asks for its colours, so the walk up to the root
+// compares pointers rather than reading a named property on every ancestor.
+QHash<const QWidget*, KavroThemeManager*>& managedRoots() {
+  static QHash<const QWidget*, KavroThemeManager*> roots;
+  return roots;
+}
 }  // namespace
 
 const KavroTheme& KavroTheme::light() {
@@ -83,8 +89,7 @@ KavroThemeManager::KavroThemeManager(QObject* parent)
 
 KavroThemeManager::~KavroThemeManager() {
   // Widgets that outlive their manager fall back to the application's, never to a dangling one.
-  for (const QPointer<QWidget>& root : std::as_const(roots_))
-    if (root) root->setProperty(kManagerProperty, QVariant());
+  managedRoots().removeIf([this](const auto& entry) { return entry.value() == this; });
 }
 
 KavroThemeManager& KavroThemeManager::application() {
@@ -102,9 +107,9 @@ KavroThemeManager& KavroThemeManager::application() {
 }
 
 KavroThemeManager& KavroThemeManager::forWidget(const QWidget* widget) {
-  for (const QWidget* w = widget; w; w = w->parentWidget()) {
-    if (auto* manager = qobject_cast<KavroThemeManager*>(w->property(kManagerProperty).value<QObject*>()))
-      return *manager;
+  const QHash<const QWidget*, KavroThemeManager*>& roots = managedRoots();
+  for (const QWidget* w = widget; w && !roots.isEmpty(); w = w->parentWidget()) {
+    if (const auto found = roots.constFind(w); found != roots.constEnd()) return **found;
   }
   return application();
 }
@@ -184,7 +189,10 @@ void KavroThemeManager::show(const KavroColors& colors) {
 
 void KavroThemeManager::attach(QWidget* root) {
   if (!root) return;
-  root->setProperty(kManagerProperty, QVariant::fromValue<QObject*>(this));
+  QHash<const QWidget*, KavroThemeManager*>& roots = managedRoots();
+  // Outlives this manager: another may take the root over.
+  if (!roots.contains(root)) QObject::connect(root, &QObject::destroyed, [root] { managedRoots().remove(root); });
+  roots.insert(root, this);
   roots_.removeAll(nullptr);
   if (!roots_.contains(root)) roots_.append(root);
   switch_->setMotionScope(roots_.first());

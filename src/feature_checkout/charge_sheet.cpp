@@ -411,13 +411,8 @@ void ChargeSheet::arrange(bool tablet) {
     auto* row = new QHBoxLayout;
     row->setSpacing(0);
     row->addWidget(scroll_, 1);
-    auto* divider = new QWidget(body_);
-    divider->setFixedWidth(1);
-    divider->setAutoFillBackground(true);
-    QPalette pal = divider->palette();
-    pal.setColor(QPalette::Window, KavroColors::of(this).hairline);
-    divider->setPalette(pal);
-    row->addWidget(divider);
+    // Painted in the colours in force whenever it repaints, under the modal's effect as well.
+    row->addWidget(new KavroHairline(true, body_, Qt::Vertical));
     auto* panel = new QWidget(body_);
     panel->setObjectName(QStringLiteral("charge.panel"));
     panel->setFixedWidth(kSidePanelWidth);

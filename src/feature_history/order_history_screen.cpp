@@ -99,9 +99,7 @@ QString scopeLine(KavroBridge& core, const HistoryState& state, bool ownTill, bo
   parts << tr("history.this_shift");
   if (!state.stats && ownTill && !figuresVisible) parts << tr("spot.blind_count_note");
   if (state.stats) {
-    const qint64 count = state.stats->orderCount();
-    parts << tr(count == 1 ? "history.sales_count_one" : "history.sales_count")
-                 .replace(QStringLiteral("{count}"), bidi::ltr(QString::number(count)));
+    parts << trCount(core, QStringLiteral("history.sales_count"), state.stats->orderCount());
     parts << core.formatMoney(state.stats->salesMinor(), currency, false);
   }
   return parts.join(kDot);

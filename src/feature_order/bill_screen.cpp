@@ -93,7 +93,7 @@ QString subtitleOf(KavroBridge& core, const TicketView& ticket, const std::optio
   QStringList parts;
   if (tableLabel && ticket.ref()) parts << KavroFormat::ltr(*ticket.ref());
   if (ticket.covers() && *ticket.covers() > 0)
-    parts << floor::guestsText(*ticket.covers(), [&core](const QString& key) { return trKey(core, key); });
+    parts << floor::guestsText(core, *ticket.covers());
   if (const QString waiter = ticket.waiterName().value_or(QString()).trimmed(); !waiter.isEmpty()) parts << waiter;
   if (const std::optional<QString> elapsed = elapsedText(ticket, now, locale)) parts << *elapsed;
   if (const std::optional<QString> customer = billCustomerLabel(core, ticket, !tableLabel)) parts << *customer;

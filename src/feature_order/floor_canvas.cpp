@@ -18,10 +18,10 @@
 namespace kavro::floor {
 
 TableGlyphInputs glyphInputsFor(const FloorTableStateView& table, const std::optional<TicketView>& ticket, qreal scale,
-                                const QString& seatsWord, const TableStatusWords& words, WallTime now) {
+                                const PluralText& seatsWord, const TableStatusWords& words, WallTime now) {
   TableGlyphInputs in{table, ticket};
   in.scale = scale;
-  in.seatsWord = seatsWord;
+  in.seatsWord = seatsWord.of(table.seats());
   in.locale = words.locale;
   in.now = now;
   if (tableGlyphState(table, ticket, now) == TableGlyphState::ready && !words.ready.isEmpty())

@@ -29,7 +29,7 @@ class TableGlyphCanvas;
 
 // What a glyph of the plan is given for one table with its live ticket at `now`.
 TableGlyphInputs glyphInputsFor(const FloorTableStateView& table, const std::optional<TicketView>& ticket, qreal scale,
-                                const QString& seatsWord, const TableStatusWords& words, WallTime now);
+                                const PluralText& seatsWord, const TableStatusWords& words, WallTime now);
 
 // A table at the plan position it is drawn at.
 struct PlacedTable {
@@ -79,7 +79,7 @@ struct FloorCanvasInputs {
   std::optional<FloorSectionInfo> section{};
   QList<FloorTableStateView> tables{};
   QList<TicketView> tickets{};
-  QString seatsWord{};
+  PluralText seatsWord{};
   TableStatusWords words{};
   std::function<void(const FloorTableStateView&)> onTap{};
   std::function<bool(const FloorTableStateView&)> canTap{};  // none: every table

@@ -114,9 +114,9 @@ QString floorRowDetails(const FloorRow& row, WallTime now, const QString& locale
   const bool occupied = isOccupied(row.urgency);
   const std::optional<qint32> covers = model.covers();
   if (covers && occupied)
-    parts << words.guestsText(*covers);
+    parts << words.guests.numbered(*covers);
   else if (!occupied)
-    parts << words.seatsText(row.table.seats());
+    parts << words.seats.numbered(row.table.seats());
   if (const std::optional<QString> server = model.server()) parts << *server;
   if (const std::optional<QString> party = model.partyName()) parts << *party;
   if (row.urgency == FloorUrgency::reserved && row.table.bookingName()) parts << *row.table.bookingName();

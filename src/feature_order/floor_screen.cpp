@@ -22,6 +22,7 @@
 #include "design_system/format.h"
 #include "design_system/modal.h"
 #include "design_system/page.h"
+#include "design_system/tokens/kavro_controls.h"
 #include "design_system/responsive.h"
 #include "design_system/segmented.h"
 #include "design_system/sheet.h"
@@ -172,6 +173,19 @@ class StatusChip : public PaintedControl {
   std::unique_ptr<AnimationController> selection_ = std::make_unique<AnimationController>(
       AnimationController::Config{Millis{MotionSpec::standard.count()}});
 };
+
+// A sheet's list: the empty text, or a flush card of one row per item with hairlines between them.
+template <class T, class MakeRow>
+QWidget* rowsOrEmpty(const QList<T>& items, const QString& emptyText, MakeRow makeRow) {
+  if (items.isEmpty()) return new KavroRoleText(emptyText, KavroType::body(), &KavroColors::textSecondary, 3);
+  auto* card = new KavroCard;
+  card->setFlush(true);
+  for (qsizetype i = 0; i < items.size(); ++i) {
+    if (i > 0) card->addChild(new KavroHairline);
+    card->addChild(makeRow(items[i]));
+  }
+  return card;
+}
 
 // The body of the page's simple sheets: a title, a subtitle and the content at full width.
 QWidget* stateSheet(const QString& title, const std::optional<QString>& subtitle, QWidget* content) {
@@ -526,12 +540,16 @@ void FloorScreen::fitHeaderChips() {
   arrivalsChip_->setAccessibleName(arrivals);
   waitlistChip_->setAccessibleName(waitlist);
   if (tablet()) return;
+  // The header's title row: the page less its gutters (the content frame keeps them), less a back
+  // tile; the title, then each chip after a gap of 8.
   const qreal title = TextPainter::measure(w(QStringLiteral("floor.title")), KavroType::h1(), 1e6).size.width();
   int chips = 0;
   for (KavroChip* chip : {arrivalsChip_, waitlistChip_})
-    if (chip->isVisibleTo(this)) chips += chip->sizeHint().width() + 8;
-  const int room = width() - 2 * int(gutter(layoutOf(this))) - 16;
-  if (title + chips <= room) return;
+    if (chip->isVisibleTo(this)) chips += chip->sizeHint().width() + kHeaderSpec.actionGap;
+  const KavroHeader* header = page_->header();
+  const int back = header && header->hasBackTile() ? kHeaderSpec.backBox + kHeaderSpec.backGap : 0;
+  const int room = width() - 2 * int(gutter(layoutOf(this))) - back;
+  if (title + chips <= room + TextPainter::kCutAllowance) return;
   arrivalsChip_->setLabel(QString());
   waitlistChip_->setLabel(QString());
 }
@@ -676,7 +694,7 @@ void FloorScreen::rebuildBody(const OrderState& state, WallTime now) {
     in.section = derived_.activeInfo;
     in.tables = derived_.shown;
     in.tickets = state.openTickets;
-    in.seatsWord = w(QStringLiteral("tables.seats"));
+    in.seatsWord = PluralText::read(*ref_.read(bridgeProvider), QStringLiteral("tables.seats"));
     in.words = TableStatusWords::of(*ref_.read(bridgeProvider));
     in.onTap = onTap;
     in.onBlockedTap = onTap;
@@ -918,40 +936,28 @@ QCoro::Task<> FloorScreen::pickArrivalFor(std::optional<FloorTableStateView> tab
   SheetBuilder body = [core, hub, hubAlive, picked, subtitle]() -> QWidget* {
     return new HubSheetBody([=](const OrderState& state) -> QWidget* {
       const auto text = [&](const char* key) { return trKey(*core, QString::fromLatin1(key)); };
-      QWidget* content;
-      if (state.arrivals.isEmpty()) {
-        content = new KavroRoleText(text("tables.arrivals_empty"), KavroType::body(),
-                                    &KavroColors::textSecondary, 3);
-      } else {
-        auto* card = new KavroCard;
-        card->setFlush(true);
-        bool first = true;
-        for (const BookingView& booking : state.arrivals) {
-          if (!first) card->addChild(new KavroHairline);
-          first = false;
-          auto* row = new KavroRow(booking.guestName());
-          row->setObjectName(QStringLiteral("floor.arrival.") + booking.id());
-          row->setGlyph(KavroGlyph::calendar);
-          QStringList parts{floor::guestsText(booking.partySize(), [&core](const QString& key) { return trKey(*core, key); }),
-                            core->formatTime(booking.time(), TimeStyle::time)};
-          if (!booking.tableLabels().isEmpty()) parts << booking.tableLabels().first();
-          row->setSubtitle(parts.join(kDot));
-          auto* noShow = new KavroButton(
-              text("tables.no_show"),
-              [hub, hubAlive, id = booking.id()] {
-                if (hubAlive) launch(hub->noShowBooking(id), "no-show");
-              },
-              KavroButtonVariant::ghost, KavroButtonSize::compact);
-          noShow->setObjectName(QStringLiteral("floor.arrival_no_show.") + booking.id());
-          row->setTrailing(noShow);
-          row->setAction([row, picked, booking] {
-            *picked = booking;
-            KavroSheet::close(row);
-          });
-          card->addChild(row);
-        }
-        content = card;
-      }
+      QWidget* content = rowsOrEmpty(state.arrivals, text("tables.arrivals_empty"), [&](const BookingView& booking) {
+        auto* row = new KavroRow(booking.guestName());
+        row->setObjectName(QStringLiteral("floor.arrival.") + booking.id());
+        row->setGlyph(KavroGlyph::calendar);
+        QStringList parts{floor::guestsText(*core, booking.partySize()),
+                          core->formatTime(booking.time(), TimeStyle::time)};
+        if (!booking.tableLabels().isEmpty()) parts << booking.tableLabels().first();
+        row->setSubtitle(parts.join(kDot));
+        auto* noShow = new KavroButton(
+            text("tables.no_show"),
+            [hub, hubAlive, id = booking.id()] {
+              if (hubAlive) launch(hub->noShowBooking(id), "no-show");
+            },
+            KavroButtonVariant::ghost, KavroButtonSize::compact);
+        noShow->setObjectName(QStringLiteral("floor.arrival_no_show.") + booking.id());
+        row->setTrailing(noShow);
+        row->setAction([row, picked, booking] {
+          *picked = booking;
+          KavroSheet::close(row);
+        });
+        return row;
+      });
       return stateSheet(text("tables.arrivals"), subtitle, content);
     });
   };
@@ -973,41 +979,29 @@ QCoro::Task<> FloorScreen::openWaitlist() {
   SheetBuilder body = [core, picked, self]() -> QWidget* {
     return new HubSheetBody([=](const OrderState& state) -> QWidget* {
       const auto text = [&](const char* key) { return trKey(*core, QString::fromLatin1(key)); };
-      QWidget* content;
-      if (state.transferQueue.isEmpty()) {
-        content = new KavroRoleText(text("tables.empty_waitlist"), KavroType::body(),
-                                    &KavroColors::textSecondary, 3);
-      } else {
-        auto* card = new KavroCard;
-        card->setFlush(true);
-        bool first = true;
-        for (const TransferQueueView& entry : state.transferQueue) {
-          if (!first) card->addChild(new KavroHairline);
-          first = false;
-          auto* row = new KavroRow(entry.guestName().value_or(entry.fromLabel().value_or(QString())));
-          row->setObjectName(QStringLiteral("floor.waiting.") + entry.id());
-          row->setGlyph(KavroGlyph::clock);
-          if (entry.wishTableLabel())
-            row->setSubtitle(*entry.wishTableLabel());
-          else if (entry.wishSectionName())
-            row->setSubtitle(text("tables.wish_any") + QLatin1Char(' ') + *entry.wishSectionName());
-          auto* cancel = new KavroGlyphTile(
-              KavroGlyph::close,
-              [self, id = entry.id()] {
-                if (self) launch(self->confirmCancelTransfer(id), "cancel a waitlist entry");
-              },
-              KavroButtonSize::compact);
-          cancel->setObjectName(QStringLiteral("floor.waiting_cancel.") + entry.id());
-          cancel->setTooltip(text("tables.cancel_wish"));
-          row->setTrailing(cancel);
-          row->setAction([row, picked, entry] {
-            *picked = entry;
-            KavroSheet::close(row);
-          });
-          card->addChild(row);
-        }
-        content = card;
-      }
+      QWidget* content = rowsOrEmpty(state.transferQueue, text("tables.empty_waitlist"), [&](const TransferQueueView& entry) {
+        auto* row = new KavroRow(entry.guestName().value_or(entry.fromLabel().value_or(QString())));
+        row->setObjectName(QStringLiteral("floor.waiting.") + entry.id());
+        row->setGlyph(KavroGlyph::clock);
+        if (entry.wishTableLabel())
+          row->setSubtitle(*entry.wishTableLabel());
+        else if (entry.wishSectionName())
+          row->setSubtitle(text("tables.wish_any") + QLatin1Char(' ') + *entry.wishSectionName());
+        auto* cancel = new KavroGlyphTile(
+            KavroGlyph::close,
+            [self, id = entry.id()] {
+              if (self) launch(self->confirmCancelTransfer(id), "cancel a waitlist entry");
+            },
+            KavroButtonSize::compact);
+        cancel->setObjectName(QStringLiteral("floor.waiting_cancel.") + entry.id());
+        cancel->setTooltip(text("tables.cancel_wish"));
+        row->setTrailing(cancel);
+        row->setAction([row, picked, entry] {
+          *picked = entry;
+          KavroSheet::close(row);
+        });
+        return row;
+      });
       return stateSheet(text("tables.waitlist"), std::nullopt, content);
     });
   };

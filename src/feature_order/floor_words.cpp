@@ -65,21 +65,13 @@ FloorListWords FloorListWords::of(KavroBridge& core) {
   w.reserved = trKey(core, QStringLiteral("tables.reserved"));
   w.needsClearing = trKey(core, QStringLiteral("tables.needs_clearing"));
   w.ready = trKey(core, QStringLiteral("ticket.status.ready"));
-  w.seats = trKey(core, QStringLiteral("tables.seats"));
-  w.guests = trKey(core, QStringLiteral("tables.guests"));
-  w.guest = trKey(core, QStringLiteral("tables.guest"));
-  w.seat = trKey(core, QStringLiteral("tables.seat"));
+  w.seats = PluralText::read(core, QStringLiteral("tables.seats"));
+  w.guests = PluralText::read(core, QStringLiteral("tables.guests"));
   return w;
 }
 
-QString guestsText(qint64 count, const std::function<QString(const QString& key)>& tr) {
-  return QString::number(count) + QLatin1Char(' ') +
-         tr(count == 1 ? QStringLiteral("tables.guest") : QStringLiteral("tables.guests"));
-}
-
-QString seatsText(qint64 count, const std::function<QString(const QString& key)>& tr) {
-  return QString::number(count) + QLatin1Char(' ') +
-         tr(count == 1 ? QStringLiteral("tables.seat") : QStringLiteral("tables.seats"));
+QString guestsText(KavroBridge& core, qint64 count) {
+  return PluralText::read(core, QStringLiteral("tables.guests")).numbered(count);
 }
 
 }  // namespace kavro::floor

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "core_bridge/generated/api/floor.h"
+#include "core_bridge/uitext.h"
 #include "toolkit/clock.h"
 
 namespace kavro {
@@ -16,10 +17,8 @@ class KavroBridge;
 namespace kavro::floor {
 
 bool tableNeedsClearing(const FloorTableStateView& table);
-// "1 guest", "4 guests": the count with the word for one or for more ("tables.guest", "tables.guests").
-QString guestsText(qint64 count, const std::function<QString(const QString& key)>& tr);
-// "1 seat", "4 seats" likewise ("tables.seat", "tables.seats").
-QString seatsText(qint64 count, const std::function<QString(const QString& key)>& tr);
+// "1 guest", "4 guests": the count with the word's form for it ("tables.guests").
+QString guestsText(KavroBridge& core, qint64 count);
 // A confirmed booking is attached.
 bool tableHasBooking(const FloorTableStateView& table);
 bool tableBookingSeated(const FloorTableStateView& table);
@@ -55,12 +54,8 @@ struct FloorListWords {
   QString reserved;
   QString needsClearing;
   QString ready;
-  QString seats;
-  QString guests;
-  QString guest;
-  QString seat;
-  QString seatsText(qint64 count) const { return QString::number(count) + QLatin1Char(' ') + (count == 1 ? seat : seats); }
-  QString guestsText(qint64 count) const { return QString::number(count) + QLatin1Char(' ') + (count == 1 ? guest : guests); }
+  PluralText seats;
+  PluralText guests;
 
   static FloorListWords of(KavroBridge& core);
 };

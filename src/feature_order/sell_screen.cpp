@@ -96,7 +96,7 @@ OrderHeader orderHeaderFor(KavroBridge& core, const OrderState& order, const Car
   if (label) {
     const std::optional<int> guests = cartGuests(order, cart);
     const QString title =
-        guests ? *label + QStringLiteral(" · ") + floor::guestsText(*guests, [&core](const QString& key) { return trKey(core, key); })
+        guests ? *label + QStringLiteral(" · ") + floor::guestsText(core, *guests)
                : *label;
     return {roundText, title};
   }

@@ -64,7 +64,7 @@ SittingRowText sittingRowText(KavroBridge& core, const TableSittingView& sitting
   QStringList parts{bidi::ltr(span), floor::formatMinutes(sitting.minutes(), units)};
   if (guestTitled && !reference.isEmpty()) parts << reference;
   if (sitting.covers() && *sitting.covers() > 0)
-    parts << floor::guestsText(*sitting.covers(), [&core](const QString& key) { return trKey(core, key); });
+    parts << floor::guestsText(core, *sitting.covers());
   row.subtitle = parts.join(QStringLiteral(" · "));
   row.amount = sitting.totalMinor();
   if (!row.amount) {

@@ -46,6 +46,15 @@ class Clock : public QWidget {
     setObjectName(QStringLiteral("floor.inspector.clock"));
     setAccessibleName(text_);
   }
+  void set(const QString& text, KavroTone tone) {
+    if (text == text_ && tone == tone_) return;
+    const bool wider = text.size() != text_.size();
+    text_ = text;
+    tone_ = tone;
+    setAccessibleName(text_);
+    if (wider) updateGeometry();
+    update();
+  }
   QSize sizeHint() const override {
     const QSizeF s = TextPainter::measure(text_, KavroType::num(), 1e6).size;
     return QSize(14 + 4 + int(std::ceil(s.width())), std::max(26, int(std::ceil(s.height()))));
@@ -165,8 +174,8 @@ class BillPreview : public QWidget {
   std::function<void()> onOpen_;
 };
 
-QString seatsText(const FloorTableStateView& table, const FloorTr& tr) {
-  return floor::seatsText(table.seats(), tr);
+QString seatsText(const FloorTableDetailInputs& in) {
+  return PluralText::read(in.locale, in.tr, QStringLiteral("tables.seats")).numbered(in.table.seats());
 }
 
 std::optional<QString> firstNonBlank(std::initializer_list<std::optional<QString>> texts) {
@@ -206,8 +215,8 @@ QString inspectorFacts(const FloorTableDetailInputs& in) {
   if (!guests || *guests < 1)
     guests = in.pendingCovers ? std::optional<qint32>(*in.pendingCovers) : std::nullopt;
   if (guests && occupied)
-    parts << floor::guestsText(*guests, in.tr);
-  if (!occupied) parts << seatsText(in.table, in.tr);
+    parts << PluralText::read(in.locale, in.tr, QStringLiteral("tables.guests")).numbered(*guests);
+  if (!occupied) parts << seatsText(in);
   if (const std::optional<QString> server = model.server()) parts << *server;
   if (const std::optional<QString> guest = firstNonBlank(
           {in.ticket ? in.ticket->guestName() : std::nullopt, in.table.partyName(), in.table.bookingName()}))
@@ -294,10 +303,42 @@ FloorTableDetail::FloorTableDetail(QWidget* parent) : QWidget(parent) {
   scroll_ = fillWithVerticalScroll(this);
 }
 
+// Everything the inspector shows but the seated time, which a tick moves on in place.
+struct FloorTableDetail::Look {
+  FloorTableStateView table;
+  std::optional<TicketView> ticket;
+  TableGlyphState state;
+  bool seated;
+  QString facts;
+  QList<QList<InspectorButton>> actions;
+  std::optional<qint64> amount;
+  std::optional<QString> sectionName;
+  QString currency;
+  QString locale;
+  bool closable;
+  friend bool operator==(const Look&, const Look&) = default;
+};
+
+FloorTableDetail::~FloorTableDetail() = default;
+
 void FloorTableDetail::setInputs(FloorTableDetailInputs inputs) {
   const bool sameTable = inputs_ && inputs_->table.id() == inputs.table.id();
   if (!sameTable) covers_ = defaultCovers(inputs.table);
   inputs_ = std::move(inputs);
+  const FloorTableDetailInputs& in = *inputs_;
+  const FloorTableModel model(in.table, in.ticket, in.now);
+  const TableGlyphState state = tableGlyphState(in.table, in.ticket, in.now);
+  const std::optional<Duration> seated = model.seatedFor(in.now);
+  Look look{in.table,   in.ticket,   state,       seated.has_value(), inspectorFacts(in),
+            inspectorActions(state, model, in.canCharge, in.hasArrivals), model.amount(),
+            in.sectionName, in.currency, in.locale, bool(in.onClose)};
+  // The buttons read the inputs when tapped, so new callbacks need nothing built again.
+  if (look_ && *look_ == look) {
+    if (clock_ && seated) static_cast<Clock*>(clock_)->set(KavroFormat::elapsed(millis(*seated), in.locale), waitTone(seated));
+    return;
+  }
+  look_ = std::make_unique<Look>(std::move(look));
+  ++builds_;
   rebuild();
 }
 
@@ -340,8 +381,11 @@ QWidget* FloorTableDetail::header(TableGlyphState state, const FloorTableModel& 
   auto* status = new KavroStatusPill(floorStatusOf(state, in.tr));
   status->setObjectName(QStringLiteral("floor.inspector.status"));
   flow->addWidget(status);
-  if (const std::optional<Duration> seated = model.seatedFor(in.now))
-    flow->addWidget(new Clock(KavroFormat::elapsed(millis(*seated), in.locale), waitTone(seated)));
+  clock_ = nullptr;
+  if (const std::optional<Duration> seated = model.seatedFor(in.now)) {
+    clock_ = new Clock(KavroFormat::elapsed(millis(*seated), in.locale), waitTone(seated));
+    flow->addWidget(clock_);
+  }
   if (in.ticket && in.ticket->queued()) {
     auto* queued =
         new KavroStatusPill({in.tr(QStringLiteral("bill.queued")), KavroTone::warning, KavroGlyph::wifiOff});
@@ -381,7 +425,7 @@ QWidget* FloorTableDetail::actions(TableGlyphState state, const FloorTableModel&
     stepper_->setObjectName(QStringLiteral("floor.inspector.covers"));
     line->addWidget(stepper_);
     auto* seats =
-        new KavroRoleText(seatsText(in.table, in.tr), KavroType::bodySm(), &KavroColors::textMuted, 1);
+        new KavroRoleText(seatsText(in), KavroType::bodySm(), &KavroColors::textMuted, 1);
     line->addWidget(seats, 1);
     column->addLayout(line);
     column->addSpacing(kBlockGap - kItemGap);

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "design_system/button.h"
@@ -83,11 +84,14 @@ class FloorTableDetail : public QWidget {
 
  public:
   explicit FloorTableDetail(QWidget* parent = nullptr);
+  ~FloorTableDetail() override;
   // Another table's id resets the covers to its default; the same table keeps the chosen covers.
   void setInputs(FloorTableDetailInputs inputs);
   const FloorTableDetailInputs& inputs() const { return *inputs_; }
   int covers() const { return covers_; }
   void setCovers(int covers);
+  // How many times the content was built (a tick that changes only the seated time builds nothing).
+  int builds() const { return builds_; }
   KavroStepper* stepper() const { return stepper_; }
   // As tall as its content, so a hugging sheet fits it.
   QSize sizeHint() const override;
@@ -97,11 +101,15 @@ class FloorTableDetail : public QWidget {
   QWidget* header(TableGlyphState state, const FloorTableModel& model);
   QWidget* actions(TableGlyphState state, const FloorTableModel& model);
 
+  struct Look;
   std::optional<FloorTableDetailInputs> inputs_;
+  std::unique_ptr<Look> look_;
+  int builds_ = 0;
   int covers_ = 1;
   QScrollArea* scroll_;
   QWidget* content_ = nullptr;
   KavroStepper* stepper_ = nullptr;
+  QWidget* clock_ = nullptr;  // the seated time in the header, when shown
 };
 
 struct FloorWorklistInputs {

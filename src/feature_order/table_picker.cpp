@@ -218,7 +218,7 @@ class TablePickerBody : public QWidget {
       in.tables = tablesIn(layout, shown);
     }
     in.tickets = state.openTickets;
-    in.seatsWord = text("tables.seats");
+    in.seatsWord = PluralText::read(*core, QStringLiteral("tables.seats"));
     in.words = TableStatusWords::of(*core);
     in.selectedId = options_.currentTableId;
     const WallTime now = clock().wallNow();

@@ -338,7 +338,6 @@ QCoro::Task<> WasteScreen::record() {
   const WasteInput sent = *entry;
   try {
     const WastePreviewView preview = core->previewWaste(sent);
-    if (preview.decision().decision() == QLatin1String("needs_approval") && !alive) co_return;
     std::optional<QString> refusal;
     ApprovalAsker ask = askManager(this, ManagerAct{.act = kRecordAct, .approve = [sent](std::shared_ptr<KavroBridge> c, QString pin) {
       return approveWasteWith(std::move(c), std::move(pin), sent);

@@ -1,5 +1,6 @@
 #include "toolkit/text_painter.h"
 
+#include <QCache>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QStyle>
@@ -95,6 +96,37 @@ Laid layOut(const QString& text, const KavroTextStyle& style, qreal width, const
   return out;
 }
 
+// Shaping is most of what painting a label costs, and a screen paints the same labels frame after
+// frame (and a rebuilt row the same texts), so laid-out texts are kept, the least used dropped first.
+// Fonts are all loaded before the first paint, so a kept layout never outlives its font.
+struct LaidKey {
+  QString text;
+  QFont font;
+  qreal size;
+  qreal height;  // -1: the font's own
+  qreal width;
+  int maxLines;
+  int alignment;
+  int direction;
+  friend bool operator==(const LaidKey&, const LaidKey&) = default;
+};
+
+size_t qHash(const LaidKey& k, size_t seed = 0) {
+  return qHashMulti(seed, k.text, k.font, k.size, k.height, k.width, k.maxLines, k.alignment, k.direction);
+}
+
+constexpr int kKeptLayouts = 2048;
+
+const Laid& laidOut(const QString& text, const KavroTextStyle& style, qreal width, const TextOptions& options) {
+  thread_local QCache<LaidKey, Laid> kept(kKeptLayouts);
+  LaidKey key{text, style.font, style.size, style.height.value_or(-1), width, options.maxLines, int(options.alignment),
+              int(options.direction)};
+  if (const Laid* found = kept.object(key)) return *found;
+  auto* laid = new Laid(layOut(text, style, width, options));
+  kept.insert(std::move(key), laid);
+  return *laid;
+}
+
 }  // namespace
 
 qreal KavroTextStyle::lineHeight() const {
@@ -103,12 +135,12 @@ qreal KavroTextStyle::lineHeight() const {
 
 TextMetrics TextPainter::measure(const QString& text, const KavroTextStyle& style, qreal width,
                                  const TextOptions& options) {
-  return layOut(text, style, width, options).metrics;
+  return laidOut(text, style, width, options).metrics;
 }
 
 TextMetrics TextPainter::paint(QPainter& painter, const QRectF& box, const QString& text,
                                const KavroTextStyle& style, const TextOptions& options) {
-  Laid laid = layOut(text, style, box.width(), options);
+  const Laid& laid = laidOut(text, style, box.width(), options);
   qreal top = box.top();
   const qreal block = laid.metrics.size.height();
   if (options.alignment & Qt::AlignBottom) {

@@ -106,13 +106,17 @@ TEST(TrCount, PicksTheFormFallsBackToTheKeysOwnTextAndFillsTheCount) {
                                      {QStringLiteral("n.items.few"), QStringLiteral("{count} few")}};
   bridge.onTr = [&](const QString& key) { return texts.value(key, key); };
   const QString key = QStringLiteral("n.items");
-  EXPECT_EQ(trCount(bridge, key, 1), QStringLiteral("1 item"));
-  EXPECT_EQ(trCount(bridge, key, 3), QStringLiteral("3 items")) << "English has no few form";
+  // The number is kept left to right inside the text.
+  const auto ltrCount = [](const char* n, const char* rest) {
+    return QChar(0x2066) + QLatin1String(n) + QChar(0x2069) + QLatin1String(rest);
+  };
+  EXPECT_EQ(trCount(bridge, key, 1), ltrCount("1", " item"));
+  EXPECT_EQ(trCount(bridge, key, 3), ltrCount("3", " items")) << "English has no few form";
   locale = QStringLiteral("ar");
-  EXPECT_EQ(trCount(bridge, key, 3), QStringLiteral("3 few"));
-  EXPECT_EQ(trCount(bridge, key, 2), QStringLiteral("2 items")) << "no two form: the key's own text";
+  EXPECT_EQ(trCount(bridge, key, 3), ltrCount("3", " few"));
+  EXPECT_EQ(trCount(bridge, key, 2), ltrCount("2", " items")) << "no two form: the key's own text";
   bridge.onLocale = nullptr;
-  EXPECT_EQ(trCount(bridge, key, 1), QStringLiteral("1 item")) << "a core that cannot name its language";
+  EXPECT_EQ(trCount(bridge, key, 1), ltrCount("1", " item")) << "a core that cannot name its language";
 }
 
 TEST(UiText, EqualityHashAndTextForm) {

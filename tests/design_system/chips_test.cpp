@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QHBoxLayout>
 #include <QTest>
 
 #include <string>
@@ -29,6 +30,25 @@ struct ThemedWindow : QWidget {
     resize(600, 300);
   }
 };
+
+// A divider between two columns: one pixel wide, as tall as its row, in the theme's hairline colour
+// read when it paints (a switch of theme needs nothing else).
+TEST(KavroHairline, VerticalTakesTheRowsHeightAndThePaintedColour) {
+  ThemedWindow window(false);
+  auto* row = new QHBoxLayout(&window);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->addWidget(new QWidget, 1);
+  auto* line = new KavroHairline(true, nullptr, Qt::Vertical);
+  row->addWidget(line);
+  row->addWidget(new QWidget, 1);
+  window.show();
+  row->activate();
+  EXPECT_EQ(line->size(), QSize(1, window.height()));
+  for (const bool dark : {false, true}) {
+    window.manager.setChoice(dark ? ThemeChoice::dark : ThemeChoice::light);
+    EXPECT_EQ(line->grab().toImage().pixelColor(0, window.height() / 2), KavroColors::of(line).hairline) << dark;
+  }
+}
 
 struct ChipColourRow {
   const char* name;

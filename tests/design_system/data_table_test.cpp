@@ -700,6 +700,22 @@ TEST(KavroDataTable, ExpansionFollowsTheKeyAcrossReloads) {
   EXPECT_TRUE(s.table->expandedKeys().isEmpty());
 }
 
+// A search gives new rows on every keystroke: rows whose keys left take the new rows' places rather
+// than being deleted and made again, while a key still shown keeps its own row.
+TEST(KavroDataTable, ANewSetOfRowsReusesTheRowsWhoseKeysLeft) {
+  Shown s(orderFields(3));
+  GridRow* kept = s.grid(1);
+  const QSet<GridRow*> before{s.grid(0), s.grid(1), s.grid(2)};
+  auto next = orderFields(0);
+  next.state = KavroTableData<Order>{.rows = {orderAt(7), orderAt(1), orderAt(8)}};
+  s.table->setFields(next);
+  s.settle();
+  EXPECT_EQ(s.grid(1), kept);
+  EXPECT_EQ((QSet<GridRow*>{s.grid(0), s.grid(1), s.grid(2)}), before);
+  EXPECT_EQ(s.grid(0)->cellText(0), KavroFormat::ltr(orderAt(7).number));
+  EXPECT_EQ(s.grid(2)->cellText(0), KavroFormat::ltr(orderAt(8).number));
+}
+
 TEST(KavroDataTable, ARowLeftOutOfAReloadLeavesTheScreen) {
   Shown s(orderFields(3));
   // A search keeps only the last row: it moves to the top, where the first one was.

@@ -969,21 +969,23 @@ TEST_F(QuietSim, AwardScreens) {
     ASSERT_TRUE(award->result());
     EXPECT_GT(award->result()->units(), 0);
     shot("added");
-    // The same sale again.
-    showAward(*sale);
-    answer();
-    award = host->find<LoyaltyAwardSheet>("loyalty-award-sheet");
-    ASSERT_TRUE(award && award->result());
-    EXPECT_TRUE(award->result()->alreadyCollected());
-    shot("collected");
-    // Another sale while offline: stored to be sent, no member details.
-    simcore::TestControl::setOffline(true);
-    showAward(*later);
-    answer();
-    award = host->find<LoyaltyAwardSheet>("loyalty-award-sheet");
-    ASSERT_TRUE(award && award->result());
-    EXPECT_TRUE(award->result()->queued());
-    shot("queued");
+    // The same sale again; then another sale while offline: stored to be sent, no member details.
+    struct Again {
+      const char* name;
+      const ChargeOutcome& sale;
+      bool offline;
+      bool (LoyaltyAwardOutcome::*outcome)() const noexcept;
+    };
+    for (const Again& again : {Again{"collected", *sale, false, &LoyaltyAwardOutcome::alreadyCollected},
+                               Again{"queued", *later, true, &LoyaltyAwardOutcome::queued}}) {
+      simcore::TestControl::setOffline(again.offline);
+      showAward(again.sale);
+      answer();
+      award = host->find<LoyaltyAwardSheet>("loyalty-award-sheet");
+      ASSERT_TRUE(award && award->result()) << again.name;
+      EXPECT_TRUE(((*award->result()).*again.outcome)()) << again.name;
+      shot(again.name);
+    }
     simcore::TestControl::setOffline(false);
     simcore::TestControl::releaseDelayed();
     host.reset();

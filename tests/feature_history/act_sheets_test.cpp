@@ -57,7 +57,7 @@ class RefundSheetTest : public ::testing::Test {
     return scene.sheet<RefundSheet>();
   }
   // Refund calls sent so far.
-  QStringList sent() const { return scene.core->callsOf(QStringLiteral("refundOrderLinesApproved")); }
+  QStringList sent() const { return scene.core.callsOf(QStringLiteral("refundOrderLinesApproved")); }
   void confirm(RefundSheet* sheet) {
     launch(sheet->confirm());
     scene.settle();
@@ -65,20 +65,20 @@ class RefundSheetTest : public ::testing::Test {
 };
 
 TEST_F(RefundSheetTest, StartsFromWhatTheHistoryHoldsOfThisSale) {
-  scene.core->tillOrders = {kSale};
-  scene.core->refundsRecord = OrderRefundsView(kSale.id(), QString(), 0, 1500, 0, 500, {});
-  history.emplace(scene.c.listen(historyProvider, [](const HistoryState&) {}));
+  scene.core.tillOrders = {kSale};
+  scene.core.refundsRecord = OrderRefundsView(kSale.id(), QString(), 0, 1500, 0, 500, {});
+  history.emplace(scene.c().listen(historyProvider, [](const HistoryState&) {}));
   scene.clock.flush();
-  scene.c.notifier(historyProvider).select(kSale);
+  scene.c().notifier(historyProvider).select(kSale);
   scene.clock.flush();
-  ASSERT_TRUE(scene.c.read(historyProvider).refunds);
-  scene.core->calls.clear();
+  ASSERT_TRUE(scene.c().read(historyProvider).refunds);
+  scene.core.calls.clear();
   RefundSheet* sheet = open();
   ASSERT_TRUE(sheet);
   EXPECT_EQ(sheet->amount(), 500);
   EXPECT_EQ(sheet->remaining(), 500);
   EXPECT_FALSE(sheet->waitingForRefunds());
-  EXPECT_TRUE(scene.core->callsOf(QStringLiteral("listOrderRefunds")).isEmpty()) << "nothing read again";
+  EXPECT_TRUE(scene.core.callsOf(QStringLiteral("listOrderRefunds")).isEmpty()) << "nothing read again";
   EXPECT_TRUE(firstOf<KavroHeader>(sheet)->subtitleText()->label().text().contains(
       QStringLiteral("history.refund_left")));
   sheet->setAmount(600);
@@ -89,8 +89,8 @@ TEST_F(RefundSheetTest, StartsFromWhatTheHistoryHoldsOfThisSale) {
 }
 
 TEST_F(RefundSheetTest, WithoutTheHistorysRecordTheSheetReadsItAndConfirmWaits) {
-  scene.core->refundsRecord = OrderRefundsView(kSale.id(), QString(), 0, 1500, 0, 500, {});
-  scene.core->hold(QStringLiteral("listOrderRefunds"));
+  scene.core.refundsRecord = OrderRefundsView(kSale.id(), QString(), 0, 1500, 0, 500, {});
+  scene.core.hold(QStringLiteral("listOrderRefunds"));
   RefundSheet* sheet = open();
   ASSERT_TRUE(sheet);
   EXPECT_EQ(sheet->amount(), 2000) << "the sale's total until the record answers";
@@ -98,9 +98,9 @@ TEST_F(RefundSheetTest, WithoutTheHistorysRecordTheSheetReadsItAndConfirmWaits) 
   EXPECT_TRUE(sheet->findChild<KavroButton*>(QStringLiteral("refund.confirm"))->isBusy());
   sheet->chooseReason(QStringLiteral("quality"));
   confirm(sheet);
-  EXPECT_TRUE(scene.core->callsOf(QStringLiteral("decideOrderAct")).isEmpty()) << "confirm waits";
+  EXPECT_TRUE(scene.core.callsOf(QStringLiteral("decideOrderAct")).isEmpty()) << "confirm waits";
 
-  scene.core->release(QStringLiteral("listOrderRefunds"));
+  scene.core.release(QStringLiteral("listOrderRefunds"));
   scene.settle();
   EXPECT_FALSE(sheet->waitingForRefunds());
   EXPECT_EQ(sheet->amount(), 500);
@@ -109,7 +109,7 @@ TEST_F(RefundSheetTest, WithoutTheHistorysRecordTheSheetReadsItAndConfirmWaits) 
 }
 
 TEST_F(RefundSheetTest, WhenWhatIsLeftCannotBeReadNothingIsSent) {
-  scene.core->failing.insert(QStringLiteral("listOrderRefunds"));
+  scene.core.failing.insert(QStringLiteral("listOrderRefunds"));
   RefundSheet* sheet = open();
   ASSERT_TRUE(sheet);
   EXPECT_EQ(sheet->amount(), 2000);
@@ -117,13 +117,13 @@ TEST_F(RefundSheetTest, WhenWhatIsLeftCannotBeReadNothingIsSent) {
   EXPECT_EQ(sheet->error(), UiText::fromKey(QStringLiteral("history.reason_required"))) << "the form's checks first";
   sheet->chooseReason(QStringLiteral("other"));
   confirm(sheet);
-  EXPECT_EQ(sheet->error(), UiText::fromError(scene.core->failure));
-  EXPECT_TRUE(scene.core->callsOf(QStringLiteral("decideOrderAct")).isEmpty());
+  EXPECT_EQ(sheet->error(), UiText::fromError(scene.core.failure));
+  EXPECT_TRUE(scene.core.callsOf(QStringLiteral("decideOrderAct")).isEmpty());
   EXPECT_TRUE(sent().isEmpty());
 }
 
 TEST_F(RefundSheetTest, PicksProposeTheAmountAndGoInTheOrderFirstPicked) {
-  scene.core->refundable = twoLines();
+  scene.core.refundable = twoLines();
   RefundSheet* sheet = open();
   ASSERT_TRUE(sheet);
   ASSERT_TRUE(sheet->lines());
@@ -151,7 +151,7 @@ TEST_F(RefundSheetTest, PicksProposeTheAmountAndGoInTheOrderFirstPicked) {
   EXPECT_EQ(sent(), QStringList{"refundOrderLinesApproved ord-9 600 card wrong_order [cold] [bx1,ax1] -"});
   ASSERT_TRUE(shown->isReady());
   EXPECT_TRUE(test::takeResult(*shown)) << "closes with true";
-  EXPECT_EQ(scene.c.read(drawerTickProvider), 1);
+  EXPECT_EQ(scene.c().read(drawerTickProvider), 1);
 }
 
 struct RefusalCase {
@@ -167,8 +167,8 @@ class RefundRefusal : public RefundSheetTest, public ::testing::WithParamInterfa
 
 TEST_P(RefundRefusal, ShowsTheFirstCheckThatStops) {
   const RefusalCase& r = GetParam();
-  scene.core->decision = QString::fromLatin1(r.decision);
-  if (!r.method) scene.core->plan = RefundMethodPlan({}, std::nullopt, false);
+  scene.core.decision = QString::fromLatin1(r.decision);
+  if (!r.method) scene.core.plan = RefundMethodPlan({}, std::nullopt, false);
   RefundSheet* sheet = open();
   ASSERT_TRUE(sheet);
   sheet->setAmount(r.amount);
@@ -193,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RefundSheetTest, ADismissedManagerSheetLeavesTheFormAsItWas) {
-  scene.core->decision = QStringLiteral("needs_approval");
+  scene.core.decision = QStringLiteral("needs_approval");
   scene.approves = false;
   RefundSheet* sheet = open();
   ASSERT_TRUE(sheet);
@@ -214,8 +214,8 @@ TEST_F(RefundSheetTest, ADismissedManagerSheetLeavesTheFormAsItWas) {
 }
 
 TEST_F(RefundSheetTest, AFailedCallShowsWhyAndTheFormWorksAgain) {
-  scene.core->hold(QStringLiteral("refundOrderLinesApproved"));
-  scene.core->failing.insert(QStringLiteral("refundOrderLinesApproved"));
+  scene.core.hold(QStringLiteral("refundOrderLinesApproved"));
+  scene.core.failing.insert(QStringLiteral("refundOrderLinesApproved"));
   RefundSheet* sheet = open();
   ASSERT_TRUE(sheet);
   sheet->chooseReason(QStringLiteral("quality"));
@@ -224,12 +224,12 @@ TEST_F(RefundSheetTest, AFailedCallShowsWhyAndTheFormWorksAgain) {
   auto* confirmButton = sheet->findChild<KavroButton*>(QStringLiteral("refund.confirm"));
   EXPECT_TRUE(confirmButton->isBusy());
   EXPECT_FALSE(sheet->findChild<KavroButton*>(QStringLiteral("refund.cancel"))->isButtonEnabled());
-  scene.core->release(QStringLiteral("refundOrderLinesApproved"));
+  scene.core.release(QStringLiteral("refundOrderLinesApproved"));
   scene.settle();
   EXPECT_FALSE(sheet->busy());
   EXPECT_FALSE(confirmButton->isBusy());
-  EXPECT_EQ(sheet->error(), UiText::fromError(scene.core->failure));
-  EXPECT_EQ(scene.c.read(drawerTickProvider), 0);
+  EXPECT_EQ(sheet->error(), UiText::fromError(scene.core.failure));
+  EXPECT_EQ(scene.c().read(drawerTickProvider), 0);
   EXPECT_FALSE(shown->isReady());
 }
 
@@ -243,48 +243,48 @@ TEST(VoidSheet, AReasonIsRequiredAndTheFlagAlwaysGoes) {
   ASSERT_TRUE(sheet);
   launch(sheet->confirm());
   scene.settle();
-  EXPECT_EQ(scene.c.read(voidFormProvider).error, UiText::fromKey(QStringLiteral("history.reason_required")));
-  EXPECT_TRUE(scene.core->callsOf(QStringLiteral("decideOrderAct")).isEmpty());
+  EXPECT_EQ(scene.c().read(voidFormProvider).error, UiText::fromKey(QStringLiteral("history.reason_required")));
+  EXPECT_TRUE(scene.core.callsOf(QStringLiteral("decideOrderAct")).isEmpty());
   QTest::mouseClick(sheet->findChild<KavroChip*>(QStringLiteral("void.reason.mistake")), Qt::LeftButton);
   scene.settle();
-  EXPECT_FALSE(scene.c.read(voidFormProvider).error) << "a reason clears the message";
+  EXPECT_FALSE(scene.c().read(voidFormProvider).error) << "a reason clears the message";
   EXPECT_FALSE(sheet->findChild<NoticeBanner*>(QStringLiteral("act-sheet.error"))->isVisibleTo(sheet));
 
-  scene.core->decision = QStringLiteral("needs_approval");
+  scene.core.decision = QStringLiteral("needs_approval");
   named<KavroField>(sheet, "void.note")->controller()->setText(QStringLiteral("   "));
   launch(sheet->confirm());
   scene.settle();
   EXPECT_EQ(scene.asked, QStringList{"orders.void Manager needed -"});
-  EXPECT_EQ(scene.core->callsOf(QStringLiteral("voidOrderApproved")),
+  EXPECT_EQ(scene.core.callsOf(QStringLiteral("voidOrderApproved")),
             QStringList{"voidOrderApproved ord-9 mistake [none] true approved"});
   ASSERT_TRUE(shown.isReady());
   EXPECT_TRUE(test::takeResult(shown));
-  EXPECT_EQ(scene.c.read(drawerTickProvider), 1);
+  EXPECT_EQ(scene.c().read(drawerTickProvider), 1);
 }
 
 TEST(VoidSheet, AnAnswerAfterTheSheetClosedChangesNothingButTheBookkeeping) {
   test::HistoryScene scene;
-  scene.core->hold(QStringLiteral("voidOrderApproved"));
+  scene.core.hold(QStringLiteral("voidOrderApproved"));
   QCoro::Task<bool> shown = showVoidSheet(scene.root, kSale, scene.asker());
   scene.settle();
   auto* sheet = scene.sheet<VoidSheet>();
   ASSERT_TRUE(sheet);
-  scene.c.notifier(voidFormProvider).selectReason(QStringLiteral("customer"));
+  scene.c().notifier(voidFormProvider).selectReason(QStringLiteral("customer"));
   launch(sheet->confirm());
   scene.settle();
-  EXPECT_TRUE(scene.c.read(voidFormProvider).busy);
+  EXPECT_TRUE(scene.c().read(voidFormProvider).busy);
   KavroSheet::close(sheet, false);
   scene.settle();
   ASSERT_TRUE(shown.isReady());
   EXPECT_FALSE(test::takeResult(shown));
-  scene.core->release(QStringLiteral("voidOrderApproved"));
+  scene.core.release(QStringLiteral("voidOrderApproved"));
   scene.settle();
-  EXPECT_EQ(scene.c.read(drawerTickProvider), 1) << "the void went through: the till reads again";
+  EXPECT_EQ(scene.c().read(drawerTickProvider), 1) << "the void went through: the till reads again";
 
   // The next sheet starts empty.
   QCoro::Task<bool> again = showVoidSheet(scene.root, kSale, scene.asker());
   scene.settle();
-  EXPECT_EQ(scene.c.read(voidFormProvider), VoidFormState{});
+  EXPECT_EQ(scene.c().read(voidFormProvider), VoidFormState{});
 }
 
 // ---- screens --------------------------------------------------------------------------------------
@@ -305,7 +305,7 @@ TEST(ActSheetGallery, RefundAndVoidInEveryLook) {
       {"refund_busy", true,
        [](test::HistoryScene& s, QWidget* w) {
          auto* sheet = static_cast<RefundSheet*>(w);
-         s.core->hold(QStringLiteral("refundOrderLinesApproved"));
+         s.core.hold(QStringLiteral("refundOrderLinesApproved"));
          sheet->chooseReason(QStringLiteral("quality"));
          launch(sheet->confirm());
          s.settle();
@@ -317,8 +317,8 @@ TEST(ActSheetGallery, RefundAndVoidInEveryLook) {
        }},
       {"void_busy", false,
        [](test::HistoryScene& s, QWidget* w) {
-         s.core->hold(QStringLiteral("voidOrderApproved"));
-         s.c.notifier(voidFormProvider).selectReason(QStringLiteral("quality"));
+         s.core.hold(QStringLiteral("voidOrderApproved"));
+         s.c().notifier(voidFormProvider).selectReason(QStringLiteral("quality"));
          launch(static_cast<VoidSheet*>(w)->confirm());
          s.settle();
        }},
@@ -328,8 +328,8 @@ TEST(ActSheetGallery, RefundAndVoidInEveryLook) {
       for (const Shot& shot : shots) {
         test::HistoryScene scene(look, device.size);
         scene.speak(look.rtl);
-        scene.core->refundable = twoLines();
-        scene.core->plan = RefundMethodPlan(scene.core->plan.choices(), QStringLiteral("cash"), true);
+        scene.core.refundable = twoLines();
+        scene.core.plan = RefundMethodPlan(scene.core.plan.choices(), QStringLiteral("cash"), true);
         std::optional<QCoro::Task<bool>> shown;
         QWidget* sheet = nullptr;
         if (shot.refund) {

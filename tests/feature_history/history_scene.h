@@ -1,21 +1,17 @@
 #pragma once
-// A themed window over the history's fake core with a root navigator, on the fake clock; the fake
-// speaks simcore's texts when asked. And finding widgets of classes without their own meta object.
+// The shared scene over the history's fake core (a themed window with a root navigator, on the fake
+// clock); the fake speaks simcore's texts when asked. And finding widgets of classes without their own
+// meta object.
 
-#include <QCoreApplication>
-#include <QFile>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 #include "app_core/core_access.h"
 #include "app_core/fake_bluetooth_link.h"
 #include "app_core/printer_service.h"
-#include "design_system/design_support.h"
-#include "design_system/gallery_scene.h"
+#include "design_system/scope_scene.h"
 #include "feature_history/act_sheet_parts.h"
 #include "feature_history/history_fakes.h"
 #include "feature_history/sale_panel.h"
-#include "toolkit/navigator.h"
 
 namespace kavro::test {
 
@@ -36,38 +32,18 @@ inline ApprovalView approvalOf() {
                       std::nullopt, std::nullopt);
 }
 
-inline QJsonObject textsOf(bool ar) {
-  QFile file(QStringLiteral(":/simcore/data/texts.%1.json").arg(ar ? QStringLiteral("ar") : QStringLiteral("en")));
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  return QJsonDocument::fromJson(file.readAll()).object();
-}
+// The history's fake core with its printer, and the manager asks of a sale that it answers (approving
+// unless told not to) and keeps.
+struct HistoryScope {
+  std::shared_ptr<HistoryCore> core = std::make_shared<HistoryCore>();
+  std::shared_ptr<PrinterService> printer = std::make_shared<PrinterService>(
+      core, std::make_shared<BtBackend>(std::make_shared<FakeBluetoothLink>()));
+  QStringList asked;
+  bool approves = true;
+  ProviderContainer container{{bridgeProvider.overrideWithValue(std::static_pointer_cast<KavroBridge>(core)),
+                               printerServiceProvider.overrideWithValue(printer),
+                               saleAskerProvider.overrideWithValue([this](QWidget*, const QString&) { return asker(); })}};
 
-// A window over the fake core with a root navigator, on the fake clock.
-class HistoryScene {
- public:
-  explicit HistoryScene(const test::Look& look = test::kLooks[0], QSize size = test::kTablet.size) : page(look) {
-    provideContainer(&page, c);
-    page.resize(size);
-    root = new Navigator(&page);
-    root->setGeometry(page.rect());
-    page.show();
-  }
-  ~HistoryScene() {
-    core->releaseAllCalls();
-    settle();
-    delete root;
-    clock.flush();
-  }
-  void settle() {
-    clock.advance(Millis{600});
-    QCoreApplication::sendPostedEvents();
-    clock.advance(Millis{50});
-    QCoreApplication::sendPostedEvents();
-  }
-  void speak(bool ar) {
-    const QJsonObject texts = textsOf(ar);
-    core->onTr = [texts](const QString& key) { return texts.value(key).toString(key); };
-  }
   OrderActAsker asker() {
     return [this](const QString& act, const QString& detail,
                   std::optional<qint64> amount) -> QCoro::Task<std::optional<ApprovalView>> {
@@ -75,6 +51,24 @@ class HistoryScene {
       co_return approves ? std::optional<ApprovalView>(approvalOf()) : std::nullopt;
     };
   }
+};
+
+// The shared scene over that scope, shown from the start; its held calls are let go at the end.
+class HistoryScene : public ScopeScene<HistoryScope> {
+ public:
+  explicit HistoryScene(const Look& look = kLooks[0], QSize size = kTablet.size) : ScopeScene(look, size) {
+    page.show();
+  }
+  ~HistoryScene() {
+    core.releaseAllCalls();
+    settle();
+  }
+  // Answers with simcore's texts in English or Arabic.
+  void speak(bool ar) {
+    const QJsonObject texts = textsOf(ar ? QStringLiteral("ar") : QStringLiteral("en"));
+    core.onTr = [texts](const QString& key) { return texts.value(key).toString(key); };
+  }
+  OrderActAsker asker() { return scope.asker(); }
   template <class Sheet>
   Sheet* sheet() {
     for (QWidget* w : page.findChildren<QWidget*>())
@@ -82,17 +76,8 @@ class HistoryScene {
     return nullptr;
   }
 
-  ScopedFakeClock clock;
-  std::shared_ptr<test::HistoryCore> core = std::make_shared<test::HistoryCore>();
-  std::shared_ptr<PrinterService> printer = std::make_shared<PrinterService>(
-      core, std::make_shared<BtBackend>(std::make_shared<test::FakeBluetoothLink>()));
-  ProviderContainer c{{bridgeProvider.overrideWithValue(std::static_pointer_cast<KavroBridge>(core)),
-                       printerServiceProvider.overrideWithValue(printer),
-                       saleAskerProvider.overrideWithValue([this](QWidget*, const QString&) { return asker(); })}};
-  test::ThemedPage page;
-  Navigator* root = nullptr;
-  QStringList asked;
-  bool approves = true;
+  QStringList& asked = scope.asked;
+  bool& approves = scope.approves;
 };
 
 }  // namespace kavro::test

@@ -122,10 +122,10 @@ class PanelTest : public ::testing::Test {
   std::optional<Subscription> history;
 
   SalePanel* panelFor(const OrderSummaryView& sale) {
-    scene.core->tillOrders = {sale};
-    history.emplace(scene.c.listen(historyProvider, [](const HistoryState&) {}));
+    scene.core.tillOrders = {sale};
+    history.emplace(scene.c().listen(historyProvider, [](const HistoryState&) {}));
     scene.clock.flush();
-    scene.c.notifier(historyProvider).select(sale);
+    scene.c().notifier(historyProvider).select(sale);
     scene.clock.flush();
     auto* panel = new SalePanel(sale, nullptr, true);
     scene.root->pushRoute(KavroPages::pageRoute([panel] { return panel; }));
@@ -151,8 +151,8 @@ class PanelState : public PanelTest, public ::testing::WithParamInterface<StateC
 
 TEST_P(PanelState, NotesAndActsFollowTheSale) {
   const StateCase& s = GetParam();
-  if (s.refunds) scene.core->refundsRecord = s.refunds;
-  scene.core->onLoyaltyAwardWindowOpen = [](const QString&, const QString&) { return true; };
+  if (s.refunds) scene.core.refundsRecord = s.refunds;
+  scene.core.onLoyaltyAwardWindowOpen = [](const QString&, const QString&) { return true; };
   SalePanel* panel = panelFor(saleOf(s.sale));
   EXPECT_EQ(button(panel, "sale.add_points") != nullptr, s.points);
   EXPECT_EQ(firstOf<KavroStatusPill>(panel) != nullptr, s.note);
@@ -191,12 +191,12 @@ class Reprint : public PanelTest, public ::testing::WithParamInterface<PrintCase
 
 TEST_P(Reprint, ToastsByOutcome) {
   const PrintCase& p = GetParam();
-  if (!p.printer) scene.core->printerHost.reset();
-  scene.core->refusePrints = p.refuse;
+  if (!p.printer) scene.core.printerHost.reset();
+  scene.core.refusePrints = p.refuse;
   SalePanel* panel = panelFor(saleOf({.id = "s"}));
   launch(panel->reprint());
   scene.settle();
-  const std::optional<ToastData> toast = scene.c.read(appToastProvider);
+  const std::optional<ToastData> toast = scene.c().read(appToastProvider);
   ASSERT_TRUE(toast);
   EXPECT_EQ(toast->message, QString::fromLatin1(p.toast));
   EXPECT_EQ(toast->tone, p.tone);
@@ -210,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Reprint,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PanelTest, OneReprintAtATime) {
-  scene.core->hold(QStringLiteral("sendToPrinter"));
+  scene.core.hold(QStringLiteral("sendToPrinter"));
   SalePanel* panel = panelFor(saleOf({.id = "s"}));
   launch(panel->reprint());
   scene.settle();
@@ -218,17 +218,17 @@ TEST_F(PanelTest, OneReprintAtATime) {
   EXPECT_TRUE(button(panel, "sale.reprint")->isBusy());
   launch(panel->reprint());
   scene.settle();
-  EXPECT_EQ(scene.core->waiting(QStringLiteral("sendToPrinter")), 1);
-  scene.core->release(QStringLiteral("sendToPrinter"));
+  EXPECT_EQ(scene.core.waiting(QStringLiteral("sendToPrinter")), 1);
+  scene.core.release(QStringLiteral("sendToPrinter"));
   scene.settle();
-  EXPECT_EQ(scene.core->printed, QStringList{"receipt s"}) << "the held receipt's bytes, once";
+  EXPECT_EQ(scene.core.printed, QStringList{"receipt s"}) << "the held receipt's bytes, once";
 }
 
 TEST_F(PanelTest, ATappedReprintPrintsThoughThePanelRebuildsUnderTheFinger) {
   SalePanel* panel = panelFor(saleOf({.id = "s"}));
   QTest::mouseClick(button(panel, "sale.reprint"), Qt::LeftButton);
   scene.settle();
-  EXPECT_EQ(scene.core->printed, QStringList{"receipt s"});
+  EXPECT_EQ(scene.core.printed, QStringList{"receipt s"});
   EXPECT_FALSE(panel->reprinting());
 }
 
@@ -243,13 +243,13 @@ TEST_F(PanelTest, PreviewShowsTheSalesReceiptAndAFailedReadShowsNothing) {
   scene.settle();
   ASSERT_EQ(scene.sheet<ReceiptSheet>(), nullptr);
 
-  scene.core->failing.insert(QStringLiteral("orderReceiptView"));
+  scene.core.failing.insert(QStringLiteral("orderReceiptView"));
   SalePanel* other = panelFor(saleOf({.id = "t"}));
   launch(other->previewReceipt());
   scene.settle();
   EXPECT_EQ(scene.sheet<ReceiptSheet>(), nullptr);
-  ASSERT_TRUE(scene.c.read(appToastProvider));
-  EXPECT_EQ(scene.c.read(appToastProvider)->tone, ChipTone::danger);
+  ASSERT_TRUE(scene.c().read(appToastProvider));
+  EXPECT_EQ(scene.c().read(appToastProvider)->tone, ChipTone::danger);
   EXPECT_EQ(button(panelFor(saleOf({.id = "f", .status = "failed"})), "sale.preview"), nullptr) << "nothing to show";
 }
 
@@ -263,8 +263,8 @@ class NoPoints : public PanelTest, public ::testing::WithParamInterface<PointsCa
 
 TEST_P(NoPoints, WithoutTheProgrammeOrOnceTheAwardWindowClosed) {
   const bool open = GetParam().windowOpen;
-  scene.core->loyalty = GetParam().programme;
-  scene.core->onLoyaltyAwardWindowOpen = [open](const QString&, const QString&) { return open; };
+  scene.core.loyalty = GetParam().programme;
+  scene.core.onLoyaltyAwardWindowOpen = [open](const QString&, const QString&) { return open; };
   SalePanel* panel = panelFor(saleOf({.id = "s"}));
   EXPECT_EQ(button(panel, "sale.add_points"), nullptr);
   EXPECT_TRUE(button(panel, "sale.preview")) << "the first row stays for the preview";
@@ -278,12 +278,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, NoPoints,
 TEST(PanelOnAPhone, TheReprintTakesARowOfItsOwnBesideTwoOtherActs) {
   for (const test::Device& device : {test::kPhone, test::kTablet}) {
     test::HistoryScene scene(test::kLooks[0], device.size);
-    scene.core->onLoyaltyAwardWindowOpen = [](const QString&, const QString&) { return true; };
+    scene.core.onLoyaltyAwardWindowOpen = [](const QString&, const QString&) { return true; };
     const OrderSummaryView sale = saleOf({.id = "s"});
-    scene.core->tillOrders = {sale};
-    const Subscription keep = scene.c.listen(historyProvider, [](const HistoryState&) {});
+    scene.core.tillOrders = {sale};
+    const Subscription keep = scene.c().listen(historyProvider, [](const HistoryState&) {});
     scene.clock.flush();
-    scene.c.notifier(historyProvider).select(sale);
+    scene.c().notifier(historyProvider).select(sale);
     auto* panel = new SalePanel(sale, nullptr, false);
     scene.root->pushRoute(KavroPages::pageRoute([panel] { return panel; }));
     scene.settle();
@@ -309,13 +309,13 @@ class SaleCustomer : public PanelTest, public ::testing::WithParamInterface<Cust
 TEST_P(SaleCustomer, ShownWithACustomerOrTheRightToAttach) {
   const CustomerCase& c = GetParam();
   const bool has = c.hasCustomer;
-  scene.core->onOrderCustomer = [has](const QString&) {
+  scene.core.onOrderCustomer = [has](const QString&) {
     return has ? std::optional(CustomerView("c1", "Huda", QString("0555"), std::nullopt, std::nullopt, false, true,
                                             std::nullopt, std::nullopt))
                : std::nullopt;
   };
   const bool can = c.canAttach;
-  scene.core->onCan = [can](const QString& key) { return can && key == "customers.attach"; };
+  scene.core.onCan = [can](const QString& key) { return can && key == "customers.attach"; };
   auto* row = named<SaleCustomerRow>(panelFor(saleOf({.id = "s"})), "sale.customer");
   ASSERT_TRUE(row);
   EXPECT_EQ(!row->isHidden(), c.shown);
@@ -336,13 +336,13 @@ TEST_F(PanelTest, AttachingAndDetachingReadTheCustomerAgainAndAFailureIsToasted)
   std::optional<QString> linked;
   QStringList sent;
   bool refuse = false;
-  scene.core->onCan = [](const QString&) { return true; };
-  scene.core->onOrderCustomer = [&](const QString&) {
+  scene.core.onCan = [](const QString&) { return true; };
+  scene.core.onOrderCustomer = [&](const QString&) {
     return linked ? std::optional(CustomerView(*linked, "Huda", std::nullopt, std::nullopt, std::nullopt, false, false,
                                                std::nullopt, std::nullopt))
                   : std::nullopt;
   };
-  scene.core->onAttachCustomer = [&](const QString& sale, const std::optional<QString>& customer) {
+  scene.core.onAttachCustomer = [&](const QString& sale, const std::optional<QString>& customer) {
     sent << sale + " " + customer.value_or("none");
     if (refuse) throw KavroError::server(409, "conflict", "taken");
     linked = customer;
@@ -353,33 +353,33 @@ TEST_F(PanelTest, AttachingAndDetachingReadTheCustomerAgainAndAFailureIsToasted)
   row->set(CustomerView("c1", "Huda", std::nullopt, std::nullopt, std::nullopt, false, false, std::nullopt, std::nullopt));
   ASSERT_TRUE(row->customer());
   EXPECT_EQ(row->customer()->customerId(), "c1");
-  ASSERT_TRUE(scene.c.read(appToastProvider));
-  EXPECT_EQ(scene.c.read(appToastProvider)->message, "customers.attached");
-  const int attachedToast = scene.c.read(appToastProvider)->id;
+  ASSERT_TRUE(scene.c().read(appToastProvider));
+  EXPECT_EQ(scene.c().read(appToastProvider)->message, "customers.attached");
+  const int attachedToast = scene.c().read(appToastProvider)->id;
   row->set(std::nullopt);
   EXPECT_FALSE(row->customer());
-  EXPECT_EQ(scene.c.read(appToastProvider)->id, attachedToast) << "detaching says nothing";
+  EXPECT_EQ(scene.c().read(appToastProvider)->id, attachedToast) << "detaching says nothing";
   refuse = true;
   row->set(CustomerView("c2", "Omar", std::nullopt, std::nullopt, std::nullopt, false, false, std::nullopt, std::nullopt));
   EXPECT_FALSE(row->customer()) << "read again: still none";
-  ASSERT_TRUE(scene.c.read(appToastProvider));
-  EXPECT_EQ(scene.c.read(appToastProvider)->tone, ChipTone::danger);
+  ASSERT_TRUE(scene.c().read(appToastProvider));
+  EXPECT_EQ(scene.c().read(appToastProvider)->tone, ChipTone::danger);
   EXPECT_EQ(sent, QStringList({"s c1", "s none", "s c2"}));
 }
 
 TEST_F(PanelTest, AConfirmedVoidReadsTheSaleAgain) {
   SalePanel* panel = panelFor(saleOf({.id = "s"}));
-  scene.core->calls.clear();
+  scene.core.calls.clear();
   launch(panel->voidSale());
   scene.settle();
   auto* sheet = scene.sheet<VoidSheet>();
   ASSERT_TRUE(sheet);
-  scene.c.notifier(voidFormProvider).selectReason(QStringLiteral("mistake"));
+  scene.c().notifier(voidFormProvider).selectReason(QStringLiteral("mistake"));
   launch(sheet->confirm());
   scene.settle();
-  EXPECT_EQ(scene.core->callsOf(QStringLiteral("voidOrderApproved")).size(), 1);
-  EXPECT_FALSE(scene.core->callsOf(QStringLiteral("listTillOrders")).isEmpty()) << "the list read again";
-  EXPECT_EQ(scene.core->callsOf(QStringLiteral("orderDetail")), QStringList{"orderDetail s"});
+  EXPECT_EQ(scene.core.callsOf(QStringLiteral("voidOrderApproved")).size(), 1);
+  EXPECT_FALSE(scene.core.callsOf(QStringLiteral("listTillOrders")).isEmpty()) << "the list read again";
+  EXPECT_EQ(scene.core.callsOf(QStringLiteral("orderDetail")), QStringList{"orderDetail s"});
 }
 
 // ---- the screen -------------------------------------------------------------------------------------
@@ -391,7 +391,7 @@ class ScreenTest : public ::testing::Test {
 
   void open(QSize size = test::kTablet.size, const test::Look& look = test::kLooks[0]) {
     scene.emplace(look, size);
-    setUp(*scene->core);
+    setUp(scene->core);
     screen = new OrderHistoryScreen;
     auto* stack = new KavroTabStack(screen, true, [] {});
     scene->root->pushRoute(KavroPages::pageRoute([stack] { return stack; }));
@@ -399,7 +399,7 @@ class ScreenTest : public ::testing::Test {
   }
   virtual void setUp(test::HistoryCore&) {}
   KavroDataTable<OrderSummaryView>* table() { return screen->master()->table()->table(); }
-  HistoryNotifier& history() { return scene->c.notifier(historyProvider); }
+  HistoryNotifier& history() { return scene->c().notifier(historyProvider); }
   QString subtitle() { return screen->page()->header()->subtitleText()->label().text(); }
 };
 
@@ -411,7 +411,7 @@ TEST_F(ScreenTest, TheWideRuleAtItsEdge) {
     scene.reset();
     open(QSize(width, 820));
     ASSERT_EQ(screen->width(), width);
-    scene->core->tillOrders = {saleOf({.id = "a"})};
+    scene->core.tillOrders = {saleOf({.id = "a"})};
     launch(history().load());
     scene->settle();
     table()->spec().onRowTap(0);
@@ -426,7 +426,7 @@ TEST_F(ScreenTest, OwnTillRowsComeTwentyAtATime) {
   open();
   QList<OrderSummaryView> rows;
   for (int i = 0; i < 45; ++i) rows << saleOf({.id = "", .number = i}).withId(QString::number(i));
-  scene->core->tillOrders = rows;
+  scene->core.tillOrders = rows;
   launch(history().load());
   scene->settle();
   for (const auto& [shown, more] : {std::pair{20, true}, {40, true}, {45, false}}) {
@@ -439,8 +439,8 @@ TEST_F(ScreenTest, OwnTillRowsComeTwentyAtATime) {
 
 TEST_F(ScreenTest, WithoutAnOwnTillTheTableOffersTheBranch) {
   open();
-  scene->core->ownTill.reset();
-  scene->c.notifier(shellProvider).refresh();
+  scene->core.ownTill.reset();
+  scene->c().notifier(shellProvider).refresh();
   launch(history().load());
   scene->settle();
   EXPECT_EQ(subtitle(), QStringLiteral("history.no_shift"));
@@ -448,7 +448,7 @@ TEST_F(ScreenTest, WithoutAnOwnTillTheTableOffersTheBranch) {
   EXPECT_EQ(table()->spec().empty.actionLabel, QStringLiteral("order.all"));
   table()->spec().empty.onAction();
   scene->settle();
-  EXPECT_EQ(scene->c.read(historyProvider).scope, OrdersScope::all);
+  EXPECT_EQ(scene->c().read(historyProvider).scope, OrdersScope::all);
 }
 
 struct LineCase {
@@ -466,6 +466,11 @@ class ScopeLine : public ::testing::TestWithParam<LineCase> {};
 TEST_P(ScopeLine, SaysWhatTheListHolds) {
   const LineCase& l = GetParam();
   test::HistoryCore core;
+  core.onTr = [](const QString& key) {
+    if (key == QLatin1String("history.sales_count")) return QStringLiteral("{count} sales");
+    if (key == QLatin1String("history.sales_count.one")) return QStringLiteral("{count} sale");
+    return key;
+  };
   HistoryState state;
   state.scope = l.scope;
   state.loading = false;
@@ -481,28 +486,28 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"FiguresHidden", OrdersScope::thisTill, true, false, std::nullopt, 0,
                  "history.this_shift · spot.blind_count_note"},
         LineCase{"Figures", OrdersScope::thisTill, true, true, TillStatsView(4500, 3), 0,
-                 "history.this_shift · history.sales_count · SAR 4500"},
+                 "history.this_shift · \u20663\u2069 sales · SAR 4500"},
         LineCase{"OneSale", OrdersScope::thisTill, true, true, TillStatsView(1500, 1), 0,
-                 "history.this_shift · history.sales_count_one · SAR 1500"},
+                 "history.this_shift · \u20661\u2069 sale · SAR 1500"},
         LineCase{"Branch", OrdersScope::all, true, true, std::nullopt, 0, "order.all"},
         LineCase{"BranchFound", OrdersScope::all, true, true, std::nullopt, 120, "order.all · history.found_count"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ScreenTest, OfflineTheBranchSaysSo) {
   open();
-  scene->core->online = false;
+  scene->core.online = false;
   history().setScope(OrdersScope::all);
   scene->settle();
   EXPECT_EQ(table()->spec().empty.title, QStringLiteral("history.offline_search"));
   EXPECT_FALSE(screen->master()->banner()->isVisibleTo(screen));
 
   // Loaded online, then the connection goes: the rows stay under a warning.
-  scene->core->online = true;
-  scene->core->pages.insert(1, test::pageOf({saleOf({.id = "b"})}, false));
+  scene->core.online = true;
+  scene->core.pages.insert(1, test::pageOf({saleOf({.id = "b"})}, false));
   launch(history().load());
   scene->settle();
-  scene->core->online = false;
-  scene->c.notifier(connectivityPulseProvider).bump();
+  scene->core.online = false;
+  scene->c().notifier(connectivityPulseProvider).bump();
   scene->settle();
   EXPECT_EQ(table()->rows().size(), 1);
   EXPECT_TRUE(screen->master()->banner()->isVisibleTo(screen));
@@ -511,29 +516,29 @@ TEST_F(ScreenTest, OfflineTheBranchSaysSo) {
 
 TEST_F(ScreenTest, FilterChipsAndADetailLeaveTheTableAlone) {
   open();
-  scene->core->tillOrders = {saleOf({.id = "a", .type = "dine_in"}), saleOf({.id = "b"})};
+  scene->core.tillOrders = {saleOf({.id = "a", .type = "dine_in"}), saleOf({.id = "b"})};
   launch(history().load());
   scene->settle();
   auto* chip = screen->findChild<KavroChip*>(QStringLiteral("history.filter.history.type.dine_in"));
   ASSERT_TRUE(chip);
   QTest::mouseClick(chip, Qt::LeftButton);
   scene->settle();
-  EXPECT_EQ(scene->c.read(historyProvider).filter, OrdersFilter::dineIn);
+  EXPECT_EQ(scene->c().read(historyProvider).filter, OrdersFilter::dineIn);
   EXPECT_TRUE(chip->isSelected());
   EXPECT_EQ(table()->rows().size(), 1);
-  scene->core->hold(QStringLiteral("listOrderRefunds"));
+  scene->core.hold(QStringLiteral("listOrderRefunds"));
   history().select(table()->rows()[0]);
   scene->settle();
   const int builds = screen->master()->tableBuilds();
-  scene->core->release(QStringLiteral("listOrderRefunds"));
+  scene->core.release(QStringLiteral("listOrderRefunds"));
   scene->settle();
-  ASSERT_TRUE(scene->c.read(historyProvider).detail);
+  ASSERT_TRUE(scene->c().read(historyProvider).detail);
   EXPECT_EQ(screen->master()->tableBuilds(), builds) << "a detail arriving does not rebuild the table";
 }
 
 TEST_F(ScreenTest, TheSalePageFallsBackWhenTheSelectionClears) {
   open(test::kPhone.size);
-  scene->core->tillOrders = {saleOf({.id = "a"})};
+  scene->core.tillOrders = {saleOf({.id = "a"})};
   launch(history().load());
   scene->settle();
   table()->spec().onRowTap(0);
@@ -581,16 +586,16 @@ TEST(HistoryGallery, TheOrdersTabInEveryLook) {
     for (const Shot& shot : shots) {
       test::HistoryScene scene(look, shot.device.size);
       scene.speak(look.rtl);
-      scene.core->tillOrders = sales;
-      scene.core->refundable = {};
-      scene.core->onCan = [](const QString&) { return true; };
-      scene.core->onLoyaltyAwardWindowOpen = [](const QString&, const QString&) { return true; };
-      scene.core->onOrderCustomer = [](const QString& id) {
+      scene.core.tillOrders = sales;
+      scene.core.refundable = {};
+      scene.core.onCan = [](const QString&) { return true; };
+      scene.core.onLoyaltyAwardWindowOpen = [](const QString&, const QString&) { return true; };
+      scene.core.onOrderCustomer = [](const QString& id) {
         return id == "paid" ? std::optional(CustomerView("c1", "Huda Salem", QString("+966 55 123 4567"), std::nullopt,
                                                          std::nullopt, false, true, std::nullopt, std::nullopt))
                             : std::nullopt;
       };
-      scene.core->onOrderDetail = [](const QString& id) {
+      scene.core.onOrderDetail = [](const QString& id) {
         return OrderDetailView(id, 1, QString(), QString(), 3700, 3900, 0, 555, 0, QString(),
                                {OrderDetailLineView(QStringLiteral("Latte"), 2, QStringLiteral("Large"), 2400,
                                                     {ReceiptModifierView(QStringLiteral("Oat milk"), 150)}, {},
@@ -602,25 +607,25 @@ TEST(HistoryGallery, TheOrdersTabInEveryLook) {
                                {ReceiptDealView(QStringLiteral("Morning duo"), 200)});
       };
       if (shot.select == QStringLiteral("refunded"))
-        scene.core->refundsRecord = OrderRefundsView(
+        scene.core.refundsRecord = OrderRefundsView(
             QStringLiteral("refunded"), QString(), 0, 12000, 0, 0,
             {RefundView(QStringLiteral("rf"), QString(), 12000, QStringLiteral("cash"), false, QString(), std::nullopt,
                         QString(), QStringLiteral("Wrong order"), {}, false)});
-      if (shot.noShift) scene.core->ownTill.reset();
+      if (shot.noShift) scene.core.ownTill.reset();
       auto* screen = new OrderHistoryScreen;
       auto* stack = new KavroTabStack(screen, true, [] {});
       scene.root->pushRoute(KavroPages::pageRoute([stack] { return stack; }));
       scene.settle();
       if (shot.offline) {
-        scene.core->online = false;
-        scene.c.notifier(historyProvider).setScope(OrdersScope::all);
+        scene.core.online = false;
+        scene.c().notifier(historyProvider).setScope(OrdersScope::all);
       }
       scene.settle();
       if (shot.select) {
         for (const OrderSummaryView& s : sales)
           if (s.id() == *shot.select) {
             if (screen->isWide()) {
-              scene.c.notifier(historyProvider).select(s);
+              scene.c().notifier(historyProvider).select(s);
             } else {
               screen->master()->table()->table()->spec().onRowTap(0);
             }

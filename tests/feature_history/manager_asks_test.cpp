@@ -28,13 +28,13 @@ class ManagerAsks : public ::testing::TestWithParam<AskCase> {};
 TEST_P(ManagerAsks, SendTheTrimmedPinWithTheirAct) {
   test::HistoryScene scene;
   QStringList sent;
-  scene.core->onApproveOrderAct = [&sent](const QString& pin, const QString& act, const QString& orderId,
+  scene.core.onApproveOrderAct = [&sent](const QString& pin, const QString& act, const QString& orderId,
                                           const std::optional<qint64>& amount) {
     sent << QStringLiteral("order %1 %2 %3 %4")
                 .arg(pin, act, orderId, amount ? QString::number(*amount) : QStringLiteral("none"));
     return test::approvalOf();
   };
-  scene.core->onApproveCashSpot = [&sent](const QString& pin) {
+  scene.core.onApproveCashSpot = [&sent](const QString& pin) {
     sent << QStringLiteral("spot ") + pin;
     return test::approvalOf();
   };
@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ManagerAsksDismissed, GivesNoneAndAsksNothing) {
   test::HistoryScene scene;
   bool called = false;
-  scene.core->onApproveCashSpot = [&called](const QString&) {
+  scene.core.onApproveCashSpot = [&called](const QString&) {
     called = true;
     return test::approvalOf();
   };

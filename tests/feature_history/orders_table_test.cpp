@@ -25,7 +25,7 @@ using test::saleOf;
 // A fake core that speaks simcore's texts in one language.
 std::shared_ptr<test::HistoryCore> textCore(bool ar) {
   auto core = std::make_shared<test::HistoryCore>();
-  const QJsonObject texts = test::textsOf(ar);
+  const QJsonObject texts = test::textsOf(ar ? QStringLiteral("ar") : QStringLiteral("en"));
   core->onTr = [texts](const QString& key) { return texts.value(key).toString(key); };
   core->onFormatStamp = [ar](const QString&) { return ar ? QStringLiteral("١٤/١٢ ٠٨:٠٠") : QStringLiteral("14/12 08:00"); };
   core->onPaymentMethodLabel = [ar](const QString& key) {

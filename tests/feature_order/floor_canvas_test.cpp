@@ -197,6 +197,27 @@ INSTANTIATE_TEST_SUITE_P(
                       WordCase{"Free", statusOf("free"), false, "free"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A glyph's seat word takes the form for its table's seats, in Arabic's two and few forms too.
+TEST(GlyphInputs, TheSeatWordFollowsTheSeats) {
+  PluralText seats(QStringLiteral("seats"));
+  seats.one = QStringLiteral("seat");
+  seats.two = QStringLiteral("two seats");
+  seats.few = QStringLiteral("few seats");
+  const struct {
+    const char* locale;
+    int seats;
+    const char* word;
+  } rows[] = {{"en", 1, "seat"}, {"en", 2, "seats"}, {"en", 4, "seats"}, {"ar", 1, "seat"},
+              {"ar", 2, "two seats"}, {"ar", 4, "few seats"}, {"ar", 12, "seats"}};
+  for (const auto& row : rows) {
+    seats.locale = QString::fromLatin1(row.locale);
+    TableSpec t;
+    t.seats = row.seats;
+    EXPECT_EQ(glyphInputsFor(t, std::nullopt, 1, seats, someWords(), kFloorNow).seatsWord, QString::fromLatin1(row.word))
+        << row.locale << " " << row.seats;
+  }
+}
+
 TEST(TableTests, ReservedFollowsTheClock) {
   ScopedFakeClock clock;
   clock.setWallNow(kFloorNow - std::chrono::minutes(1));

@@ -29,8 +29,8 @@ FloorListWords words() {
   w.reserved = "Reserved";
   w.needsClearing = "Needs clearing";
   w.ready = "Ready";
-  w.seats = "seats";
-  w.guests = "guests";
+  w.seats = QStringLiteral("seats");
+  w.guests = QStringLiteral("guests");
   return w;
 }
 

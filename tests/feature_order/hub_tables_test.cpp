@@ -21,6 +21,8 @@
 #include "feature_order/table_inspector.h"
 #include "feature_order/table_glyph_canvas.h"
 #include "design_system/modal.h"
+#include "toolkit/text_painter.h"
+#include "design_system/page.h"
 #include "design_system/theme.h"
 #include "design_system/tokens/kavro_colors.h"
 #include "design_system/looks.h"
@@ -1069,18 +1071,41 @@ TEST(FloorScreenFlows, ALockedHeldOrderIsRefusedAndAPhoneOpensTheSheet) {
   EXPECT_TRUE(phone.core->calls.contains(QStringLiteral("seatTable t2 4")));
 }
 
-TEST(FloorScreenFlows, ANarrowPhoneKeepsTheTitleWholeAndTheChipsTheirCounts) {
-  for (const QSize size : {QSize(320, 700), QSize(1180, 820)}) {
-    FloorPage page(size);
-    page.core->arrivals = {bookingOf(QStringLiteral("bk-1"), 3, QStringLiteral("Hind"))};
-    page.loaded();
+// The arrivals chip drops its word only when the title and the chips with their words would not fit
+// in the header's row: from the narrowest phone width that keeps the word, the title fits whole, and
+// just fits, so one pixel less could not have kept it.
+TEST(FloorScreenFlows, ThePhoneChipsKeepTheirWordsExactlyWhileTheTitleFits) {
+  FloorPage page(QSize(1180, 820));
+  page.core->arrivals = {bookingOf(QStringLiteral("bk-1"), 3, QStringLiteral("Hind"))};
+  page.loaded();
+  page.settle();
+  auto* arrivals = page.screen->findChild<KavroChip*>(QStringLiteral("floor.arrivals"));
+  ASSERT_TRUE(arrivals && arrivals->isVisible());
+  EXPECT_FALSE(arrivals->labelPiece().text().isEmpty()) << "a tablet keeps the words";
+  KavroHeader* header = nullptr;
+  for (QWidget* w : page.screen->findChildren<QWidget*>(QStringLiteral("kavro.page.header")))
+    if ((header = dynamic_cast<KavroHeader*>(w))) break;
+  ASSERT_TRUE(header);
+  const auto widthOf = [&](int width) {
+    page.window.resize(width, 820);
+    page.nav->setGeometry(page.window.rect());
     page.settle();
-    auto* arrivals = page.screen->findChild<KavroChip*>(QStringLiteral("floor.arrivals"));
-    ASSERT_TRUE(arrivals && arrivals->isVisible());
-    const bool narrow = size.width() < 600;
-    EXPECT_EQ(arrivals->labelPiece().text().isEmpty(), narrow) << size.width();
-    EXPECT_EQ(arrivals->accessibleName(), QStringLiteral("tables.arrivals"));
-  }
+    page.screen->setGeometry(page.page->rect());
+    page.settle();
+    QApplication::processEvents();  // layout requests
+    return !arrivals->labelPiece().text().isEmpty();
+  };
+  int kept = 0;
+  for (int width = 300; width <= 599 && !kept; ++width)
+    if (widthOf(width)) kept = width;
+  ASSERT_GT(kept, 300) << "the narrowest phone drops the words";
+  EXPECT_TRUE(widthOf(kept));
+  const KavroClippedText* title = header->titleText();
+  const qreal natural = title->label().measure(1e6).size.width();
+  EXPECT_LE(natural, title->width() + TextPainter::kCutAllowance) << "the title fits whole";
+  EXPECT_GT(natural + 1, title->width()) << "and one pixel less would cut it";
+  EXPECT_FALSE(widthOf(kept - 1));
+  EXPECT_EQ(arrivals->accessibleName(), QStringLiteral("tables.arrivals"));
 }
 
 TEST(FloorScreenFlows, NoPlanAndEmptySectionScreens) {

@@ -118,6 +118,24 @@ class ItemSheetOnSimcore : public test::SimcoreTellerFixture {
     pump();
   }
   QList<CartLineView> lines() { return container->read(cartProvider(std::nullopt)).lines; }
+  // The core's language and a window's theme, direction and locale as `look` has them.
+  void dress(QWidget& window, KavroThemeManager& theme, const test::Look& look) {
+    core->setLocale(look.rtl ? QStringLiteral("ar") : QStringLiteral("en"));
+    launch(container->notifier(orderProvider).ensureInit());
+    pump();
+    theme.setChoice(look.dark ? ThemeChoice::dark : ThemeChoice::light);
+    theme.attach(&window);
+    window.setLayoutDirection(look.rtl ? Qt::RightToLeft : Qt::LeftToRight);
+    window.setLocale(look.rtl ? QLocale(QLocale::Arabic) : QLocale(QLocale::English));
+  }
+  // A size chosen and Return pressed with the milk still open: the guide to it.
+  void toGuide(ItemDetailSheet* sheet) {
+    sheet->config().selectSize(QStringLiteral("Large"));
+    pump();
+    key(sheet, Qt::Key_Return);
+    clock.advance(300ms);
+    pump(2);
+  }
 
   ScopedFakeClock clock;
   std::optional<ProviderContainer> container;
@@ -390,23 +408,13 @@ TEST_F(ItemSheetOnSimcore, AMealDraftArrivingAfterEscapeChangesNothing) {
 
 TEST_F(ItemSheetOnSimcore, Screens) {
   for (const test::Look& look : test::kLooks) {
-    core->setLocale(look.rtl ? QStringLiteral("ar") : QStringLiteral("en"));
-    launch(container->notifier(orderProvider).ensureInit());
-    pump();
     KavroThemeManager theme;
-    theme.setChoice(look.dark ? ThemeChoice::dark : ThemeChoice::light);
     screen.emplace(*container);
-    theme.attach(&screen->window);
-    screen->window.setLayoutDirection(look.rtl ? Qt::RightToLeft : Qt::LeftToRight);
-    screen->window.setLocale(look.rtl ? QLocale(QLocale::Arabic) : QLocale(QLocale::English));
+    dress(screen->window, theme, look);
     ItemDetailSheet* sheet = open(argsFor(QStringLiteral("it-latte")), screen->page);
     ASSERT_NE(sheet, nullptr);
     test::renderScreen(&screen->window, QStringLiteral("item_sheet_phone_open_%1").arg(QLatin1String(look.name)));
-    sheet->config().selectSize(QStringLiteral("Large"));
-    pump();
-    key(sheet, Qt::Key_Return);
-    clock.advance(300ms);
-    pump(2);
+    toGuide(sheet);
     test::renderScreen(&screen->window, QStringLiteral("item_sheet_phone_guide_%1").arg(QLatin1String(look.name)));
     answer(sheet);
     settle();
@@ -427,16 +435,10 @@ TEST_F(ItemSheetOnSimcore, Screens) {
 // customising a combo's pick.
 TEST_F(ItemSheetOnSimcore, PanelScreens) {
   for (const test::Look& look : test::kLooks) {
-    core->setLocale(look.rtl ? QStringLiteral("ar") : QStringLiteral("en"));
-    launch(container->notifier(orderProvider).ensureInit());
-    pump();
     KavroThemeManager theme;
-    theme.setChoice(look.dark ? ThemeChoice::dark : ThemeChoice::light);
     QWidget window;
     provideContainer(&window, *container);
-    theme.attach(&window);
-    window.setLayoutDirection(look.rtl ? Qt::RightToLeft : Qt::LeftToRight);
-    window.setLocale(look.rtl ? QLocale(QLocale::Arabic) : QLocale(QLocale::English));
+    dress(window, theme, look);
     window.setAutoFillBackground(true);
     QWidget* home = test::mountPanelHost(window);
     window.show();
@@ -447,11 +449,7 @@ TEST_F(ItemSheetOnSimcore, PanelScreens) {
     ItemDetailSheet* sheet = open(argsFor(QStringLiteral("it-latte")), home);
     ASSERT_NE(sheet, nullptr);
     ASSERT_TRUE(sheet->inPanelPage());
-    sheet->config().selectSize(QStringLiteral("Large"));
-    pump();
-    key(sheet, Qt::Key_Return);
-    clock.advance(300ms);
-    pump(2);
+    toGuide(sheet);
     shoot("panel_guide");
     answer(sheet);
     launch(sheet->commit());

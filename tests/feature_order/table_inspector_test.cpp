@@ -255,6 +255,27 @@ TEST_F(DetailScreen, CoversStartFromSeatsKeepForTheSameTableAndResetForAnother) 
   EXPECT_EQ(reported[1], std::make_tuple(FloorAction::seat, std::optional<int>(6), false));
 }
 
+// A floor tick brings the same table a minute on: the seated time moves in place and nothing is built
+// again; a change the inspector shows (the bill's total) builds it again.
+TEST_F(DetailScreen, ATickMovesTheSeatedTimeInPlaceAndAChangeBuildsAgain) {
+  TicketSpec ticket;
+  show(detailOf(seatedTable(), ticket.view()));
+  const int builds = detail->builds();
+  QWidget* clockPill = find<QWidget>("floor.inspector.clock");
+  ASSERT_TRUE(clockPill);
+  const QString before = clockPill->accessibleName();
+  FloorTableDetailInputs later = detailOf(seatedTable(), ticket.view());
+  later.now = kFloorNow + std::chrono::minutes(7);
+  show(later);
+  EXPECT_EQ(detail->builds(), builds);
+  EXPECT_EQ(find<QWidget>("floor.inspector.clock"), clockPill);
+  EXPECT_NE(clockPill->accessibleName(), before);
+  ticket.total = 4000;
+  later.ticket = ticket.view();
+  show(later);
+  EXPECT_EQ(detail->builds(), builds + 1);
+}
+
 TEST_F(DetailScreen, APairSharesALineFromItsWidthOn) {
   show(detailOf(seatedTable(), TicketSpec{}.view()));
   KavroButton* open = find("floor.action.openBill");

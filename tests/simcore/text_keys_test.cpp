@@ -1,7 +1,8 @@
 // Every text key the front-end's sources ask for literally has an English and an Arabic text in
 // simcore. Keys are found where texts are fetched: `trKey(bridge, "key")`, `tr("key")` (also
-// `bridge.tr`, `core->tr`), `trCount(bridge, "key", n)` (which also needs the key's plural forms) and
-// `UiText::fromKey("key")`, with plain, QStringLiteral, QLatin1String or u"" literals.
+// `bridge.tr`, `core->tr`), `trCount(bridge, "key", n)` and `PluralText::read(…, "key")` (which also
+// need the key's plural forms) and `UiText::fromKey("key")`, with plain, QStringLiteral, QLatin1String
+// or u"" literals.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -31,7 +32,7 @@ QJsonObject texts(const QString& locale) {
 // Key literal as the argument of a text fetch.
 const QRegularExpression& keyCall() {
   static const QRegularExpression re(QStringLiteral(
-      R"re((\btrCount\s*\([^;()]*?,\s*|\btrKey\s*\([^;()]*?,\s*|\btr\s*\(\s*|\bUiText::fromKey\s*\(\s*))re"
+      R"re((\btrCount\s*\([^;()]*?,\s*|\bPluralText::read\s*\([^;()]*?,\s*|\btrKey\s*\([^;()]*?,\s*|\btr\s*\(\s*|\bUiText::fromKey\s*\(\s*))re"
       R"re((?:QStringLiteral\s*\(\s*|QLatin1String\s*\(\s*|u)?"([a-z][a-z0-9_]*(?:\.[a-z0-9_]+)+)")re"));
   return re;
 }
@@ -40,10 +41,10 @@ TEST(TextKeys, PatternFindsEveryFormOfFetch) {
   const QString sample = QStringLiteral(
       R"(trKey(bridge, "a.one"); bridge.tr(QStringLiteral("b.two")); core->tr(u"c.three"); )"
       R"(UiText::fromKey(QLatin1String("d.four")); QObject::tr("Not a key"); can("payments.take"); )"
-      R"(trCount(*core, QStringLiteral("e.five"), n);)");
+      R"(trCount(*core, QStringLiteral("e.five"), n); PluralText::read(in.locale, in.tr, QStringLiteral("f.six"));)");
   QStringList found;
   for (auto it = keyCall().globalMatch(sample); it.hasNext();) found << it.next().captured(2);
-  EXPECT_EQ(found, (QStringList{"a.one", "b.two", "c.three", "d.four", "e.five"}));
+  EXPECT_EQ(found, (QStringList{"a.one", "b.two", "c.three", "d.four", "e.five", "f.six"}));
 }
 
 TEST(TextKeys, EveryKeyTheSourcesAskForHasBothTexts) {
@@ -69,7 +70,8 @@ TEST(TextKeys, EveryKeyTheSourcesAskForHasBothTexts) {
       ++keys;
       const QString where = QDir(root).relativeFilePath(path);
       QStringList needed{key};
-      if (match.captured(1).startsWith(QLatin1String("trCount")))
+      if (match.captured(1).startsWith(QLatin1String("trCount")) ||
+          match.captured(1).startsWith(QLatin1String("PluralText")))
         for (const char* form : {".one", ".two", ".few"}) needed << key + QLatin1String(form);
       for (const QString& k : needed) {
         if (!en.contains(k)) missing << QStringLiteral("%1 (English) in %2").arg(k, where);

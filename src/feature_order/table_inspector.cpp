@@ -529,7 +529,6 @@ FloorWorklist::FloorWorklist(QWidget* parent) : QWidget(parent) {
   scroll_ = fillWithVerticalScroll(this);
   auto* content = new QWidget;
   content->setObjectName(QStringLiteral("floor.worklist"));
-  content->setAutoFillBackground(false);  // the panel's rounded surface shows through
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
@@ -556,6 +555,8 @@ FloorWorklist::FloorWorklist(QWidget* parent) : QWidget(parent) {
   listColumn->addStretch(1);
   column->addWidget(list_, 1);
   scroll_->setWidget(content);
+  // After setWidget, which turns the fill on: the panel's rounded surface shows through.
+  content->setAutoFillBackground(false);
 }
 
 void FloorWorklist::setInputs(FloorWorklistInputs inputs) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPainter>
 #include <QPointer>
 #include <QTest>
 
@@ -421,6 +422,32 @@ TEST(Worklist, RowsCarryTheirStatusTimeAndQuickAction) {
   QTest::mouseClick(list->findChild<KavroListRow*>(QStringLiteral("floor.worklist.tb-w")), Qt::LeftButton);
   EXPECT_EQ(opened, QStringList{QStringLiteral("tb-w")});
   EXPECT_EQ(actions, (QList<std::pair<FloorAction, QString>>{{FloorAction::cleared, QStringLiteral("tb-d")}}));
+}
+
+// The panel's rounded surface must show through the worklist: a scroll area's content paints its own
+// rectangle by default, which hides the panel's fill and its rounded corners.
+TEST(Worklist, PaintsNoBackgroundOverThePanel) {
+  ScopedFakeClock clock;
+  test::LookWindow look{test::kLooks[0]};
+  // The panel paints its own surface, as the floor's does; the palette stays the window's.
+  struct Panel : QWidget {
+    using QWidget::QWidget;
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Qt::magenta); }
+  };
+  auto* panel = new Panel(&look.window);
+  panel->setGeometry(0, 0, 400, 700);
+  auto* list = new FloorWorklist(panel);
+  list->setGeometry(panel->rect());
+  FloorWorklistInputs in;
+  in.now = kFloorNow;
+  in.tr = kKeys;
+  in.locale = QStringLiteral("en");
+  list->setInputs(in);
+  look.window.resize(400, 700);
+  look.window.show();
+  const QImage shot = panel->grab().toImage();
+  for (const QPoint corner : {QPoint(2, 2), QPoint(397, 697)})
+    EXPECT_EQ(shot.pixelColor(corner), QColor(Qt::magenta)) << corner.x() << "," << corner.y();
 }
 
 TEST(Worklist, ATickKeepsTheRowsOfTheTablesStillListed) {

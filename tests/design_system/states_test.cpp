@@ -201,7 +201,8 @@ TEST(States, Gallery) {
         {.icon = QStringLiteral("cart"),
          .title = ar ? QStringLiteral("السلة فارغة") : QStringLiteral("Cart is empty"),
          .message = ar ? QStringLiteral("أضف صنفاً من القائمة") : QStringLiteral("Add an item from the menu"),
-         .animation = QStringLiteral("empty_cart")}));
+         .animation = QStringLiteral("empty_cart"),
+         .surface = &KavroColors::canvas}));
     layout->addWidget(new EmptyState(
         {.icon = QStringLiteral("tray"),
          .title = ar ? QStringLiteral("القائمة غير متزامنة") : QStringLiteral("Menu not synced"),

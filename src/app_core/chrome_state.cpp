@@ -68,7 +68,10 @@ void OutboxNotifier::refresh() {
   if (!status) return;
   // The skew has no typed error either; a failed read leaves the clock banner as it was.
   const int skew = readOr(state().clockSkewMinutes, [&] { return int(core->clockSkewMinutes()); }, "clock skew");
+  const bool newlyWaiting = pending_ == 0 && status->pendingCount() > 0;
+  pending_ = status->pendingCount();
   setState(outboxSnapshotOf(*status, skew));
+  if (newlyWaiting) ref().notifier(connectivityRefreshProvider).recheck();
 }
 
 void ChromeNotifier::showToast(const QString& message, const QString& icon, ChipTone tone) {

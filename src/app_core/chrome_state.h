@@ -42,8 +42,13 @@ class OutboxNotifier : public Notifier<OutboxSnapshot> {
   // Listens to the connectivity pulse, the ticket, delivery, kitchen, floor, sync and drawer ticks and
   // the shell state; each change refreshes.
   OutboxSnapshot build(Ref& ref) override;
-  // Reads the core's sync state; a failed read keeps the summary as it was.
+  // Reads the core's sync state; a failed read keeps the summary as it was. Items that newly wait in
+  // the outbox ask connectivity for a check: the service re-probes on its own only after a check, so
+  // a write queued while it still thought the device online would otherwise wait for some later event.
   void refresh();
+
+ private:
+  quint32 pending_ = 0;
 };
 extern NotifierProvider<OutboxNotifier> outboxProvider;
 

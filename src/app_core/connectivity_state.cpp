@@ -26,6 +26,10 @@ std::optional<ConnectivitySignal> readOnline(KavroBridge& core) {
 void ConnectivityRefreshNotifier::reportError(const std::exception& error) {
   const auto* core = dynamic_cast<const KavroError*>(&error);
   if (core == nullptr || !(core->asOffline() || core->asTransient())) return;
+  recheck();
+}
+
+void ConnectivityRefreshNotifier::recheck() {
   if (const std::optional<std::function<void()>> refresh = state(); refresh && *refresh) (*refresh)();
 }
 

@@ -17,6 +17,8 @@ class ConnectivityRefreshNotifier : public SettableNotifier<std::optional<std::f
   // Only the core's offline and transient errors ask for a probe; anything else stays with the
   // feature that caught it.
   void reportError(const std::exception& error);
+  // Asks for a probe (under the service's debounce) when a refresh is stored.
+  void recheck();
 };
 extern NotifierProvider<ConnectivityRefreshNotifier> connectivityRefreshProvider;
 

@@ -1,5 +1,7 @@
 #include "design_system/scroll_style.h"
 
+#include "design_system/finger_scroll.h"
+
 #include <QApplication>
 #include <QPainter>
 #include <QStyleOptionSlider>
@@ -65,6 +67,7 @@ void KavroScrollStyle::drawComplexControl(ComplexControl control, const QStyleOp
 }
 
 void installKavroScrollStyle() {
+  installFingerScrolling();
   if (dynamic_cast<KavroScrollStyle*>(QApplication::style())) return;
   QApplication::setStyle(new KavroScrollStyle());
 }

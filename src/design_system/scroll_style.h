@@ -23,7 +23,8 @@ class KavroScrollStyle : public QProxyStyle {
                           const QWidget* widget = nullptr) const override;
 };
 
-// Puts KavroScrollStyle over the application's current style (once).
+// Puts KavroScrollStyle over the application's current style, and finger scrolling on every scroll
+// area (finger_scroll.h), once.
 void installKavroScrollStyle();
 
 }  // namespace kavro

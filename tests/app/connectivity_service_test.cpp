@@ -6,7 +6,10 @@
 
 #include "app/connectivity_service.h"
 #include "app_core/app_state_support.h"
+#include "app_core/chrome_state.h"
 #include "app_core/connectivity_state.h"
+#include "app_core/core_access.h"
+#include "app_core/ticks.h"
 #include "harness/report_capture.h"
 #include "test_support/sync_status.h"
 #include "toolkit/async.h"
@@ -132,6 +135,43 @@ TEST(ConnectivityService, OnlyOfflineAndTransientCoreErrorsWithAStoredRefreshAsk
     c.report(container.notifier(connectivityRefreshProvider));
     EXPECT_EQ(asked, c.probes ? 1 : 0);
   }
+}
+
+// A sale queued while the service still took the device for online (no re-probe armed): the outbox
+// summary that sees it waiting asks for a check, which finds the service gone and keeps re-probing on
+// the clock until it is back.
+TEST(ConnectivityService, AWriteQueuedBetweenChecksLeadsToARecheckOnTheClock) {
+  Rig rig;
+  ProbedCore& core = *rig.core;
+  core.onClockSkewMinutes = [] { return 0; };
+  core.onAppRoute = [] { return AppRoute::order; };
+  core.onCurrentSession = [] { return std::optional<SessionSnapshot>(); };
+  core.onTillLock = [] { return test::freeTillLock(); };
+  core.onOwnOpenTill = [] { return std::optional<TillView>(); };
+  ProviderContainer container{{bridgeProvider.overrideWithValue(std::shared_ptr<KavroBridge>(rig.core))}};
+  container.notifier(connectivityRefreshProvider).set([&] { rig.service->refresh(); });
+  rig.service->start();
+  container.notifier(outboxProvider).refresh();
+  rig.clock.advance(10min);
+  ASSERT_EQ(core.probes, 1) << "online with an empty outbox: no timer";
+
+  core.probeAnswer = false;
+  core.refreshAnswer = false;
+  core.status = test::syncStatusOf(1, 0, false);
+  container.notifier(drawerTickProvider).bump();  // what a sale's bookkeeping does
+  EXPECT_EQ(core.probes, 2);
+  EXPECT_FALSE(rig.service->online());
+  rig.clock.advance(5s);
+  container.notifier(drawerTickProvider).bump();
+  EXPECT_EQ(core.probes, 2) << "the same waiting items ask once";
+
+  core.probeAnswer = true;
+  core.refreshAnswer = true;
+  rig.log.clear();
+  rig.clock.advance(ConnectivityService::kOfflineReprobe);
+  EXPECT_EQ(core.probes, 3);
+  EXPECT_TRUE(rig.service->online());
+  EXPECT_TRUE(rig.log.contains(QStringLiteral("backOnline")));
 }
 
 TEST(ConnectivityService, ADroppedProbeStillDelaysTheNextUnforcedOne) {

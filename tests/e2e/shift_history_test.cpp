@@ -65,7 +65,7 @@ TEST_F(ShiftHistory, TheFirstSaleIsFoundByItsNumberOneLineRefundedWithApprovalAn
   ASSERT_TRUE(tapOn("refund.reason.quality"));
   screen("7_refund_sheet");
   EXPECT_TRUE(textsIn(sheet).contains(QStringLiteral("9"))) << textsIn(sheet).toStdString();
-  scrollToSee(shown("refund.confirm"));
+  swipeToSee(shown("refund.confirm"));
   ASSERT_TRUE(tapOn("refund.confirm", 60));
   screen("7_refund_approval");
   ASSERT_NO_FATAL_FAILURE(approveWith(QStringLiteral("9999")));
@@ -91,7 +91,7 @@ TEST_F(ShiftHistory, AnotherSaleIsVoidedWithApproval) {
   ASSERT_NE(shown("void-sheet"), nullptr);
   ASSERT_TRUE(tapOn("void.reason.mistake"));
   screen("7_void_sheet");
-  scrollToSee(shown("void.confirm"));
+  swipeToSee(shown("void.confirm"));
   ASSERT_TRUE(tapOn("void.confirm", 60));
   ASSERT_NO_FATAL_FAILURE(approveWith(QStringLiteral("9999")));
   EXPECT_EQ(shown("void-sheet"), nullptr) << textsIn("void-sheet").toStdString();

@@ -362,6 +362,33 @@ class ShiftDay : public ShiftRig {
     }
   }
 
+  // Swipes what holds `w` with a finger until it is in sight, as a person does on the touch screen.
+  void swipeToSee(QWidget* w) {
+    static QPointingDevice* finger = QTest::createTouchDevice();
+    QAbstractScrollArea* area = nullptr;
+    for (QWidget* up = w == nullptr ? nullptr : w->parentWidget(); up != nullptr && area == nullptr;
+         up = up->parentWidget())
+      area = qobject_cast<QAbstractScrollArea*>(up);
+    ASSERT_NE(area, nullptr);
+    QWidget* port = area->viewport();
+    for (int i = 0; i < 20; ++i) {
+      const QRect box(w->mapTo(port, QPoint(0, 0)), w->size());
+      if (port->rect().contains(box)) return;
+      // Finger up to bring what lies below into sight, down for what lies above.
+      const int way = box.bottom() > port->height() ? -1 : 1;
+      QPoint at = port->rect().center() - QPoint(0, way * port->height() / 4);
+      QTest::touchEvent(port, finger).press(0, at, port);
+      for (int step = 0; step < 5; ++step) {
+        deliver(Millis{100});
+        at += QPoint(0, way * 30);
+        QTest::touchEvent(port, finger).move(0, at, port);
+      }
+      QTest::touchEvent(port, finger).release(0, at, port);
+      settle(10);
+    }
+    ADD_FAILURE() << "swiping never brought " << w->objectName().toStdString() << " into sight";
+  }
+
   LoopbackPrinter printer;
 };
 

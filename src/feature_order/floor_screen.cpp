@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "app_core/core_access.h"
+#include "app_core/locale_state.h"
 #include "app_core/ticks.h"
 #include "core_bridge/generated/kavro_bridge.h"
 #include "core_bridge/generated/api/types.h"
@@ -482,6 +483,8 @@ void FloorScreen::rebuild() {
   ++builds_;
   wired_ = true;
   const OrderState state = ref_.watch(orderProvider);
+  // Every word here is read at the build: a new language builds again.
+  ref_.watch(localeProvider);
   const WallTime now = clock().wallNow();
   if (!view_) view_ = tablet() ? FloorView::plan : FloorView::list;
   derived_ =

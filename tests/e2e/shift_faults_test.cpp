@@ -2,6 +2,7 @@
 // reach for a sale, a wrong PIN at a manager's approval.
 #include <gtest/gtest.h>
 
+#include "app/connectivity_service.h"
 #include "e2e/shift_rig.h"
 #include "simcore/test_control.h"
 #include "test_support/printer_bytes.h"
@@ -41,7 +42,15 @@ TEST_F(ShiftFaults, WithThePrintersPortClosedTheDoneViewSaysSoOffersAReprintAndK
   EXPECT_NE(readingFrom(shown("orders-master"), QStringLiteral("#0001")), nullptr) << "the sale is kept";
 }
 
-TEST_F(ShiftFaults, ASaleWhileTheServiceIsOutOfReachWaitsAndIsSentOnceItIsBack) {
+// With the realtime feed open the return is heard at once; without it, the connectivity service's
+// re-probe finds it.
+class ShiftOffline : public test::ShiftDay, public ::testing::WithParamInterface<bool> {
+ protected:
+  ShiftOffline() { realtimeFeed = GetParam(); }
+  ~ShiftOffline() override { simcore::TestControl::setOffline(false); }
+};
+
+TEST_P(ShiftOffline, ASaleWhileTheServiceIsOutOfReachWaitsAndIsSentOnceItIsBack) {
   ASSERT_NO_FATAL_FAILURE(counterSelling());
   simcore::TestControl::setOffline(true);
   settle(60);
@@ -59,11 +68,19 @@ TEST_F(ShiftFaults, ASaleWhileTheServiceIsOutOfReachWaitsAndIsSentOnceItIsBack) 
 
   simcore::TestControl::setOffline(false);
   settle(60);
-  screen("10_back_online_orders");
+  if (!realtimeFeed) {
+    deliver(ConnectivityService::kOfflineReprobe);
+    settle(60);
+  }
+  screen(realtimeFeed ? "10_back_online_orders" : "10_back_online_orders_reprobed");
   row = readingFrom(shown("orders-master"), QStringLiteral("#0001"));
   ASSERT_NE(row, nullptr);
   EXPECT_TRUE(seen(nameOf(row)).endsWith(QStringLiteral("Paid"))) << nameOf(row).toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Feeds, ShiftOffline, ::testing::Values(true, false), [](const auto& info) {
+  return std::string(info.param ? "realtime_feed_open" : "realtime_feed_off");
+});
 
 TEST_F(ShiftFaults, AWrongPinAtTheApprovalIsRefusedAndTheActWaitsForTheRightOne) {
   ASSERT_NO_FATAL_FAILURE(counterSelling());

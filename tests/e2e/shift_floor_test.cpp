@@ -264,5 +264,25 @@ TEST_F(ShiftFloor, CashIsPaidOutWithANoteSpotCheckedAndAnItemWasted) {
   ASSERT_NE(shown("till.drawer_home"), nullptr);
 }
 
+// A floor already built in English reads in Arabic once the waiter chooses Arabic on the Me page.
+class FloorLanguage : public test::ShiftDay {};
+
+TEST_F(FloorLanguage, TheFloorFollowsALanguageChosenWhileItIsOpen) {
+  ASSERT_NO_FATAL_FAILURE(activateWithDemoCode());
+  ASSERT_NO_FATAL_FAILURE(signIn(QStringLiteral("2222")));
+  ASSERT_TRUE(tapLabelled(shown("kavro.rail"), QStringLiteral("Floor"), 60));
+  ASSERT_TRUE(textsIn("floor-screen").contains(QStringLiteral("Floor")));
+
+  ASSERT_TRUE(tapLabelled(shown("kavro.rail"), QStringLiteral("Me"), 60));
+  scrollToSee(shown("language-ar"));
+  ASSERT_TRUE(tapOn("language-ar", 60));
+  const QString floorWord = QStringLiteral("الصالة");
+  ASSERT_TRUE(tapLabelled(shown("kavro.rail"), floorWord, 60));
+  screen("floor_after_language");
+  const QString floor = textsIn("floor-screen");
+  EXPECT_TRUE(floor.contains(floorWord)) << floor.toStdString();
+  EXPECT_FALSE(floor.contains(QStringLiteral("Floor"))) << floor.toStdString();
+}
+
 }  // namespace
 }  // namespace kavro

@@ -104,6 +104,9 @@ class HubCore : public FakeKavroBridge {
       return CatStyleView(name, QString(), QString(), QString(), dark ? QStringLiteral("#222222") : QStringLiteral("#eeeeee"));
     };
     onTr = [](const QString& key) { return key; };
+    // The language the screens follow: English, left to right.
+    onLocale = [] { return QStringLiteral("en"); };
+    onIsRtl = [] { return false; };
     onAppRoute = [] { return AppRoute::order; };
     onTillLock = [] { return TillLockView(false, QString(), QString(), QString(), true, false, std::nullopt); };
     onOwnOpenTill = [] { return std::nullopt; };

@@ -184,6 +184,7 @@ EmptyState::EmptyState(EmptyStateOptions options, QWidget* parent) : QWidget(par
   if (options.animation) {
     auto* view = new VectorAnimationView(*options.animation, options.animationSize);
     if (view->isLoaded()) {
+      view->setSurface(options.surface);
       symbol_ = view;
     } else {
       delete view;

@@ -12,6 +12,7 @@
 namespace kavro {
 
 class KavroClippedText;
+struct KavroColors;
 
 struct EmptyStateOptions {
   QString icon = {};   // the badge's symbol name ("tray", "cart", "receipt", ...)
@@ -21,6 +22,9 @@ struct EmptyStateOptions {
   // when it cannot be read.
   std::optional<QString> animation = std::nullopt;
   qreal animationSize = 140;
+  // The palette role of the surface the state sits on; the animation paints it under its frames so that
+  // each frame repaints the animation alone. None: the animation is see-through.
+  QColor KavroColors::*surface = nullptr;
   std::optional<QString> actionLabel = std::nullopt;
   // A label without an action gives a button that presses but does nothing.
   std::function<void()> onAction = nullptr;

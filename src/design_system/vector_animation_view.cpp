@@ -39,10 +39,16 @@ void VectorAnimationView::syncLoop() {
   }
 }
 
+void VectorAnimationView::setSurface(QColor KavroColors::*role) {
+  surface_ = role;
+  recolour();
+}
+
 void VectorAnimationView::recolour() {
   if (!animation_) return;
-  // The animations name their fills and strokes after the palette roles they take.
   const KavroColors& colors = KavroColors::of(this);
+  setBackdrop(surface_ ? std::optional(colors.*surface_) : std::nullopt);
+  // The animations name their fills and strokes after the palette roles they take.
   const std::pair<const char*, QColor> roles[] = {{"sunken", colors.surfaceSunken},
                                                   {"surface", colors.surface},
                                                   {"muted", colors.textMuted},

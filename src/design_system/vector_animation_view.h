@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "design_system/single_child.h"
+#include "design_system/tokens/kavro_colors.h"
 
 namespace kavro {
 
@@ -26,6 +27,9 @@ class VectorAnimationView : public SquareMark {
   bool isPlaying() const;
   // The frame shown now.
   int frame() const;
+  // The palette role of the surface the view sits on: painted under each frame in the theme's colour of
+  // the moment, so a frame repaints the view alone and not the widgets behind it. None: see-through.
+  void setSurface(QColor KavroColors::*role);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -41,6 +45,7 @@ class VectorAnimationView : public SquareMark {
   LoopGate* gate_;
   QImage image_;
   int imageFrame_ = -1;
+  QColor KavroColors::*surface_ = nullptr;
 };
 
 }  // namespace kavro

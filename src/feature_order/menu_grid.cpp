@@ -477,7 +477,8 @@ void MenuCatalog::showEmpty(CatalogShows shows) {
                                 ? EmptyStateOptions{.icon = QStringLiteral("magnifyingglass"),
                                                     .title = word(ref_, "order.empty_search"),
                                                     .animation = QStringLiteral("no_results"),
-                                                    .animationSize = 140}
+                                                    .animationSize = 140,
+                                                    .surface = &KavroColors::canvas}
                                 : emptyCatalog(ref_),
                             this);
     empty_->setProperty("shows", int(shows));

@@ -645,7 +645,10 @@ SellCart::SellCart(SellCartInputs inputs, QWidget* parent)
   scrolledColumn_->addWidget(lines_);
   scrolledColumn_->addStretch();
   scroll_->setWidget(scrolled_);
-  empty_ = new EmptyState({.icon = QStringLiteral("cart"), .animation = QStringLiteral("empty_cart")});
+  // The cart sits on the page's canvas, or a ground sheet's, which is the canvas too.
+  empty_ = new EmptyState({.icon = QStringLiteral("cart"),
+                           .animation = QStringLiteral("empty_cart"),
+                           .surface = &KavroColors::canvas});
   empty_->setObjectName(QStringLiteral("cart-empty"));
   const QPointer<SellCart> self = this;
   footer_ = new Footer(

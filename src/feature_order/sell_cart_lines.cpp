@@ -159,6 +159,8 @@ void CartPartRow::paintEvent(QPaintEvent*) {
 
 // ---- the tools row -----------------------------------------------------------------------------------
 
+constexpr int kToolsBottomPadding = 12;
+
 int compactToolsWidth(int tiles) {
   return (tiles + 1) * 40 + 86;
 }
@@ -223,8 +225,10 @@ QSize CartLineTools::sizeHint() const {
   for (const Tool& tool : tools_) {
     if (tool.labelled) second = std::max(second, tool.labelled->sizeHint().height());
   }
+  // The padding under the last row keeps the tiles off the card's border; it grows and shrinks with the
+  // row as the line is selected.
   return QSize(stepper_->sizeHint().width() + 2 * edit_->sizeHint().width() + 12,
-               rows == 1 ? high : high + 8 + second);
+               (rows == 1 ? high : high + 8 + second) + kToolsBottomPadding);
 }
 
 QSize CartLineTools::minimumSizeHint() const { return QSize(0, sizeHint().height()); }

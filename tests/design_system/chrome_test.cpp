@@ -406,15 +406,6 @@ TEST(ChromeRail, ThePersonsNameUsesTheRailsWidth) {
   }
 }
 
-// Counts the paints a widget receives.
-struct PaintCounter : QObject {
-  int paints = 0;
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint) ++paints;
-    return false;
-  }
-};
-
 // The chrome's looping marks (the pill's breathing glyph, the rail's brand mark) repaint their own
 // pixels on each frame: the pill, the rail and the page under them are not painted again.
 TEST(ChromeAtRest, LoopingMarksRepaintOnlyThemselves) {
@@ -427,16 +418,13 @@ TEST(ChromeAtRest, LoopingMarksRepaintOnlyThemselves) {
   ASSERT_TRUE(pill->findChild<SyncGlyph*>()->breatheLoop().isAnimating());
   ASSERT_TRUE(rail->mark()->isMoving());
 
-  PaintCounter page, railPaints, pillPaints, glyph, mark;
+  test::PaintCounter page, railPaints, pillPaints, glyph, mark;
   stage.page.installEventFilter(&page);
   rail->installEventFilter(&railPaints);
   pill->installEventFilter(&pillPaints);
   pill->findChild<SyncGlyph*>()->installEventFilter(&glyph);
   rail->mark()->installEventFilter(&mark);
-  for (int frame = 0; frame < 30; ++frame) {
-    stage.clock.advance(16ms);
-    QCoreApplication::processEvents();
-  }
+  test::playFrames(stage.clock, 30);
   EXPECT_GT(glyph.paints, 0);
   EXPECT_GT(mark.paints, 0);
   EXPECT_EQ(pillPaints.paints, 0);

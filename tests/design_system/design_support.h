@@ -3,6 +3,7 @@
 // pages also take the Arabic locale, so money reads as in Arabic); the looks and the haptic recorder
 // come with it.
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLocale>
 #include <QTest>
@@ -37,6 +38,23 @@ class ThemedPage : public QWidget {
  private:
   KavroThemeManager manager_;
 };
+
+// Counts the paints a widget receives (install it as the widget's event filter).
+struct PaintCounter : QObject {
+  int paints = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+// Runs `frames` frames of the fake clock, painting after each.
+inline void playFrames(FakeClock& clock, int frames) {
+  for (int frame = 0; frame < frames; ++frame) {
+    clock.advance(Millis{16});
+    QCoreApplication::processEvents();
+  }
+}
 
 inline QLabel* caption(const QString& text) {
   auto* label = new QLabel(text);

@@ -57,6 +57,35 @@ TEST(EmptyState, WithAnAnimationShowsItInItsBoxInsteadOfTheBadge) {
   EXPECT_EQ(state->findChild<QWidget*>(QStringLiteral("stateBadge")), nullptr);
 }
 
+// On the surface it names, the animation paints that surface under its frames in the theme of the moment:
+// each frame repaints the animation alone, never the state's column or the page behind it.
+TEST(EmptyState, AnAnimationOnItsSurfaceRepaintsOnlyItselfInEitherTheme) {
+  auto* state = new EmptyState({.icon = QStringLiteral("cart"),
+                                .title = QStringLiteral("Cart is empty"),
+                                .animation = QStringLiteral("empty_cart"),
+                                .surface = &KavroColors::canvas});
+  StateStage stage(state);
+  auto* view = dynamic_cast<VectorAnimationView*>(state->symbol());
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(view->isPlaying());
+  for (const ThemeChoice theme : {ThemeChoice::light, ThemeChoice::dark}) {
+    KavroThemeManager::forWidget(&stage.page).setChoice(theme);
+    stage.clock.advance(1s);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(view->autoFillBackground());
+    EXPECT_EQ(view->palette().color(QPalette::Window), KavroColors::of(&stage.page).canvas);
+
+    test::PaintCounter page, column, own;
+    stage.page.installEventFilter(&page);
+    state->column()->installEventFilter(&column);
+    view->installEventFilter(&own);
+    test::playFrames(stage.clock, 30);
+    EXPECT_GT(own.paints, 0);
+    EXPECT_EQ(column.paints, 0);
+    EXPECT_EQ(page.paints, 0);
+  }
+}
+
 TEST(EmptyState, AnAnimationThatCannotBeReadLeavesTheBadge) {
   auto* state = new EmptyState({.icon = QStringLiteral("tray"),
                                 .title = QStringLiteral("Nothing"),
@@ -172,7 +201,8 @@ TEST(States, Gallery) {
         {.icon = QStringLiteral("cart"),
          .title = ar ? QStringLiteral("السلة فارغة") : QStringLiteral("Cart is empty"),
          .message = ar ? QStringLiteral("أضف صنفاً من القائمة") : QStringLiteral("Add an item from the menu"),
-         .animation = QStringLiteral("empty_cart")}));
+         .animation = QStringLiteral("empty_cart"),
+         .surface = &KavroColors::canvas}));
     layout->addWidget(new EmptyState(
         {.icon = QStringLiteral("tray"),
          .title = ar ? QStringLiteral("القائمة غير متزامنة") : QStringLiteral("Menu not synced"),

@@ -180,6 +180,10 @@ TEST(CartLineSelection, ATapSelectsMovesOrClearsAndNeverOpensTheEditorWithoutEdi
   EXPECT_TRUE(scope.rows[0]->isSelected());
   EXPECT_TRUE(scope.rows[0]->tools()->isVisible());
   EXPECT_FALSE(scope.rows[1]->tools()->isVisible());
+  // The tiles sit clear of the selected card's 2-wide border.
+  const QWidget* remove = scope.rows[0]->tools()->removeTile();
+  const int under = scope.rows[0]->height() - remove->mapTo(scope.rows[0], QPoint(0, remove->height())).y();
+  EXPECT_GT(under, 2 + 4);
   scope.tap(1);
   EXPECT_EQ(scope.selected(), QStringLiteral("b")) << "a tap elsewhere moves the selection";
   EXPECT_FALSE(scope.rows[0]->isSelected());

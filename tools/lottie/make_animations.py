@@ -186,6 +186,52 @@ def steam_milk():
     return animation("steam_milk", 2.4, [backdrop, cup, steam])
 
 
+def steep_tea():
+    # The demo core's preparation step: a tea bag dipped into a cup on its string.
+    def cup(frames):
+        body = group("body", [rect(60, 44, 10, (0, 18)), fill("surface"), stroke("ink", 6)])
+        handle = group("handle", [ellipse(20, (34, 16)), stroke("ink", 5)])
+        return layer(2, "cup", [handle, body], frames, position=(70, 70))
+
+    def bag(frames):
+        f = frames
+        dip = animated([(0, [0, -30]), (f * 0.35, [0, -4]), (f * 0.65, [0, -30]), (f, [0, -30])])
+        string = group("string", [path([(0, -40), (0, -12)]), stroke("muted", 3)])
+        tag = group("tag", [rect(12, 10, 2, (0, -44)), fill("muted")])
+        leaf = group("bag", [rect(18, 22, 4, (0, 0)), fill("ink", 70)])
+        return layer(3, "bag", [group("dipping", [tag, string, leaf], transform(position=dip))], frames,
+                     position=(70, 70))
+
+    return animation("steep_tea", 2.6, [backdrop, cup, bag])
+
+
+def press_orange():
+    # The demo core's preparation step: half an orange pressed down, drops falling into a glass.
+    def glass(frames):
+        body = group("body", [path([(-24, 0), (-18, 44), (18, 44), (24, 0)]), stroke("ink", 6)])
+        return layer(2, "glass", [body], frames, position=(70, 76))
+
+    def half(frames):
+        f = frames
+        press = animated([(0, [0, -34]), (f * 0.3, [0, -24]), (f * 0.6, [0, -34]), (f, [0, -34])])
+        fruit = group("fruit", [ellipse(40), fill("muted")])
+        return layer(3, "orange", [group("pressing", [fruit], transform(position=press))], frames,
+                     position=(70, 70))
+
+    def drops(frames):
+        f = frames
+        shapes = []
+        for n, (x, delay) in enumerate([(-6, 0.2), (5, 0.35), (0, 0.5)]):
+            t0 = f * delay
+            t1 = t0 + f * 0.3
+            pos = animated([(0, [x, -10]), (t0, [x, -10]), (t1, [x, 30]), (f, [x, 30])])
+            opacity = animated([(0, 0), (t0, 0), (t0 + f * 0.05, 100), (t1, 0), (f, 0)])
+            shapes.append(group(f"drop{n}", [ellipse(7), fill("ink", 60)], transform(position=pos, opacity=opacity)))
+        return layer(4, "drops", shapes, frames, position=(70, 70))
+
+    return animation("press_orange", 2.2, [backdrop, glass, half, drops])
+
+
 def main():
     out = pathlib.Path("assets/lottie")
     out.mkdir(parents=True, exist_ok=True)
@@ -193,8 +239,8 @@ def main():
         (out / f"{anim['nm']}.json").write_text(json.dumps(anim, separators=(",", ":")) + "\n")
     # simcore's demo media, copied beside its database.
     demo = pathlib.Path("simcore/data/media")
-    anim = steam_milk()
-    (demo / f"{anim['nm']}.json").write_text(json.dumps(anim, separators=(",", ":")) + "\n")
+    for anim in (steam_milk(), steep_tea(), press_orange()):
+        (demo / f"{anim['nm']}.json").write_text(json.dumps(anim, separators=(",", ":")) + "\n")
 
 
 if __name__ == "__main__":

@@ -232,24 +232,9 @@ QWidget* itemSheetIn(QWidget& window) {
   return window.findChild<QWidget*>(QStringLiteral("item-detail-sheet"));
 }
 
-struct SheetWindow {
-  KavroThemeManager theme;
-  QWidget window;
-  Navigator* nav;
-  QWidget* home = new QWidget;
-  explicit SheetWindow(ProviderContainer& container) {
-    theme.attach(&window);
-    provideContainer(&window, container);
-    overrideMedia(&window, MediaOverride{.reducedMotion = true});
-    window.resize(820, 1000);
-    nav = new Navigator(&window);
-    nav->setGeometry(window.rect());
-    QWidget* page = home;
-    nav->pushRoute(std::make_unique<PageRoute>([page] { return page; }, Route::Settings{"home"}));
-    window.show();
-    settle();
-  }
-  ~SheetWindow() { delete nav; }
+// The sheets open over a phone-sized window.
+struct SheetWindow : bench::SheetWindow {
+  explicit SheetWindow(ProviderContainer& container) : bench::SheetWindow(container, QSize(820, 1000)) {}
 };
 
 void BM_ItemSheetTapToFirstFrame(benchmark::State& state) {

@@ -10,6 +10,7 @@
 #include "design_system/control_row.h"
 #include "design_system/playful.h"
 #include "design_system/responsive.h"
+#include "design_system/single_child.h"
 #include "design_system/tokens/kavro_colors.h"
 #include "design_system/tokens/kavro_type.h"
 #include "design_system/touch.h"
@@ -213,6 +214,9 @@ KavroRailTab::KavroRailTab(const KavroTab& tab, bool selected, std::function<voi
   label_.setOptions(centred());
   setFixedSize(int(kRailTabWidth), int(kRailTabHeight));
   set(tab, selected, std::move(onTap));
+  // The rail's colour under the tab: its badge's pulsing halo then repaints the tab alone, not the rail
+  // and the window above it.
+  setOpaqueBackdrop(this, KavroColors::of(this).chrome);
 }
 
 void KavroRailTab::set(const KavroTab& tab, bool selected, std::function<void()> onTap) {
@@ -242,7 +246,10 @@ void KavroRailTab::resizeEvent(QResizeEvent*) {
 
 void KavroRailTab::changeEvent(QEvent* event) {
   if (event->type() == QEvent::LayoutDirectionChange) placeChildren();
-  if (event->type() == QEvent::PaletteChange) glyph_->setColor(tabContent(this, selected_));
+  if (event->type() == QEvent::PaletteChange) {
+    glyph_->setColor(tabContent(this, selected_));
+    setOpaqueBackdrop(this, KavroColors::of(this).chrome);
+  }
   PaintedControl::changeEvent(event);
 }
 

@@ -26,6 +26,18 @@ class SingleChildBox : public QWidget {
   QWidget* child_;
 };
 
+// Fills `widget` with the solid colour it sits on before it paints: its own repaints then stay inside it
+// and never reach its parents. None (or a translucent colour): the widget is see-through.
+inline void setOpaqueBackdrop(QWidget* widget, std::optional<QColor> color) {
+  const bool solid = color && color->alpha() == 255;
+  if (solid && widget->palette().color(QPalette::Window) != *color) {
+    QPalette p = widget->palette();
+    p.setColor(QPalette::Window, *color);
+    widget->setPalette(p);
+  }
+  if (solid != widget->autoFillBackground()) widget->setAutoFillBackground(solid);
+}
+
 // The base of the marks that paint themselves on a square canvas `size` across and take no touches.
 class SquareMark : public QWidget {
  public:
@@ -34,15 +46,7 @@ class SquareMark : public QWidget {
   // The solid colour the mark sits on, painted under it: an animated mark is then opaque, and each of
   // its frames repaints its own pixels only, never its parents'. None (or a translucent colour): the
   // mark is see-through.
-  void setBackdrop(std::optional<QColor> color) {
-    const bool solid = color && color->alpha() == 255;
-    if (solid && palette().color(QPalette::Window) != *color) {
-      QPalette p = palette();
-      p.setColor(QPalette::Window, *color);
-      setPalette(p);
-    }
-    if (solid != autoFillBackground()) setAutoFillBackground(solid);
-  }
+  void setBackdrop(std::optional<QColor> color) { setOpaqueBackdrop(this, color); }
 
  protected:
   SquareMark(qreal size, QWidget* parent) : QWidget(parent), size_(size) {

@@ -406,17 +406,23 @@ TEST(ChromeRail, ThePersonsNameUsesTheRailsWidth) {
   }
 }
 
-// The chrome's looping marks (the pill's breathing glyph, the rail's brand mark) repaint their own
-// pixels on each frame: the pill, the rail and the page under them are not painted again.
+// The chrome's looping marks (the pill's breathing glyph, the rail's brand mark, a waiting tab's pulsing
+// badge) repaint their own pixels on each frame: the pill, the rail and the page under them are not
+// painted again.
 TEST(ChromeAtRest, LoopingMarksRepaintOnlyThemselves) {
   test::MotionStage stage;
   overrideMedia(&stage.page, {.reducedMotion = false});
   auto* rail = stage.add(new KavroRail());
+  rail->setTabs({{QStringLiteral("Sell"), KavroGlyph::bag, 0, 0}, {QStringLiteral("Queue"), KavroGlyph::inbox, 1, 0}},
+                0, nullptr);
   auto* pill = stage.add(new KavroOutboxPill(OutboxState::synced, QStringLiteral("Online"), 0, nullptr));
   stage.show();
   QCoreApplication::processEvents();
   ASSERT_TRUE(pill->findChild<SyncGlyph*>()->breatheLoop().isAnimating());
   ASSERT_TRUE(rail->mark()->isMoving());
+  KavroBadge* badge = rail->tabs()[1]->badge();
+  ASSERT_NE(badge, nullptr);
+  ASSERT_TRUE(badge->face()->haloRunning());
 
   test::PaintCounter page, railPaints, pillPaints, glyph, mark;
   stage.page.installEventFilter(&page);

@@ -11,6 +11,7 @@
 #include "toolkit/animation_controller.h"
 #include "toolkit/failure.h"
 #include "toolkit/pointer.h"
+#include "toolkit/simulation.h"
 
 namespace kavro {
 
@@ -20,23 +21,6 @@ namespace {
 constexpr double kDrag = 0.135;
 // Slower than this (pixels per second) a release only stops, and a fling comes to rest.
 constexpr double kMinFlingVelocity = 50.0;
-
-class FrictionSimulation final : public Simulation {
- public:
-  FrictionSimulation(double position, double velocity) : x0_(position), v0_(velocity) {}
-  double x(double t) const override { return x0_ + v0_ * (std::pow(kDrag, t) - 1) / std::log(kDrag); }
-  double dx(double t) const override { return v0_ * std::pow(kDrag, t); }
-  bool isDone(double t) const override { return std::abs(dx(t)) < kMinFlingVelocity; }
-  // Where the speed falls below the least fling speed: it rests there.
-  std::optional<double> end() const override {
-    if (std::abs(v0_) < kMinFlingVelocity) return x0_;
-    return x(std::log(kMinFlingVelocity / std::abs(v0_)) / std::log(kDrag));
-  }
-
- private:
-  double x0_;
-  double v0_;
-};
 
 bool fromFinger(const QMouseEvent* e) {
   return e->deviceType() == QInputDevice::DeviceType::TouchScreen;
@@ -180,7 +164,8 @@ class FingerScroller final : public QObject {
   void startFling(double velocity) {
     flung_ = area_;
     flingAxis_ = axis_;
-    fling_.animateWith(std::make_unique<FrictionSimulation>(barOf(flung_, flingAxis_)->value(), velocity));
+    const double from = barOf(flung_, flingAxis_)->value();
+    fling_.animateWith(std::make_unique<FrictionSimulation>(kDrag, from, velocity, kMinFlingVelocity));
   }
 
   void flingTo(double value) {

@@ -68,4 +68,21 @@ bool SpringSimulation::isDone(double t) const {
   return std::abs(displacement(t)) < tolerance_.distance && std::abs(dx(t)) < tolerance_.velocity;
 }
 
+double FrictionSimulation::x(double t) const {
+  return x0_ + v0_ * (std::pow(drag_, t) - 1) / std::log(drag_);
+}
+
+double FrictionSimulation::dx(double t) const {
+  return v0_ * std::pow(drag_, t);
+}
+
+bool FrictionSimulation::isDone(double t) const {
+  return std::abs(dx(t)) < rest_;
+}
+
+std::optional<double> FrictionSimulation::end() const {
+  if (std::abs(v0_) < rest_) return x0_;
+  return x(std::log(rest_ / std::abs(v0_)) / std::log(drag_));
+}
+
 }  // namespace kavro

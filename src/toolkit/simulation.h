@@ -58,4 +58,23 @@ class SpringSimulation final : public Simulation {
   Tolerance tolerance_;
 };
 
+// A fling slowed by friction: from `position` at `velocity` (units per second), the speed falls to
+// `drag` of itself every second; it comes to rest where the speed falls below `restVelocity`.
+class FrictionSimulation final : public Simulation {
+ public:
+  FrictionSimulation(double drag, double position, double velocity, double restVelocity)
+      : drag_(drag), x0_(position), v0_(velocity), rest_(restVelocity) {}
+
+  double x(double t) const override;
+  double dx(double t) const override;
+  bool isDone(double t) const override;
+  std::optional<double> end() const override;
+
+ private:
+  double drag_;
+  double x0_;
+  double v0_;
+  double rest_;
+};
+
 }  // namespace kavro

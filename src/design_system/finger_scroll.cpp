@@ -64,7 +64,9 @@ class FingerScroller final : public QObject {
 
  private:
   FingerScroller() {
-    connect(&fling_, &AnimationController::valueChanged, this, [this](double v) { flingTo(v); });
+    // The scroll bar's listeners (the area, its content) run inside this frame's slot.
+    connect(&fling_, &AnimationController::valueChanged, this,
+            [this](double v) { runReported("finger fling", [&] { flingTo(v); }); });
   }
 
   bool press(QWidget* target, QMouseEvent* e) {

@@ -129,12 +129,14 @@ void KavroButton::setBusy(bool busy) {
     spinner_.reset();
   }
   rewire();
+  update();
 }
 
 void KavroButton::setButtonEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
   rewire();
+  update();
 }
 
 void KavroButton::setHoldHint(const QString& hint) {
@@ -164,8 +166,8 @@ void KavroButton::rewire() {
     holdHint_->setMessage(holdHintText_);
     holdHint_->setHoldToShow(holdToShow);
   }
+  // The look follows the enabled and busy flags, whose setters repaint; the actions do not show.
   markAccessibleButton(this, label_.text(), interactive, selectedForAccessibility_);
-  update();
 }
 
 KavroButtonColors KavroButton::colors() const {

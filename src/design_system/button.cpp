@@ -158,6 +158,7 @@ void KavroButton::rewire() {
 
   // A long-press action or an explanation of its own quiets the label's reveal hint.
   const bool hasHint = !holdHintText_.isEmpty();
+  const bool wasMarked = KavroHoldHints::isMarked(this);
   KavroHoldHints::mark(this, hasHint || (interactive && onLongPress_));
   const bool holdToShow = !onLongPress_ || !interactive;
   if (hasHint && !holdHint_) {
@@ -166,8 +167,10 @@ void KavroButton::rewire() {
     holdHint_->setMessage(holdHintText_);
     holdHint_->setHoldToShow(holdToShow);
   }
-  // The look follows the enabled and busy flags, whose setters repaint; the actions do not show.
   markAccessibleButton(this, label_.text(), interactive, selectedForAccessibility_);
+  // The look follows the enabled and busy flags, whose setters repaint, and the marker, which the label
+  // reads as it paints; the actions themselves do not show.
+  if (KavroHoldHints::isMarked(this) != wasMarked) update();
 }
 
 KavroButtonColors KavroButton::colors() const {

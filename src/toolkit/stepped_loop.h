@@ -22,6 +22,11 @@ class SteppedLoop {
   void start();
   // Stands on the current step.
   void stop();
+  // Stops on the first step.
+  void rewind() {
+    stop();
+    step_ = 0;
+  }
   bool isRunning() const { return running_; }
   int step() const { return step_; }
   int steps() const { return steps_; }

@@ -23,9 +23,11 @@ watch=${WATCH:-6}
 # The teller's rail at 1280 x 800: its tabs top to bottom, 74 apart.
 tabs=(Sell Floor Queue Orders Till)
 work=$(mktemp -d)
-display=:$((90 + RANDOM % 9))
-Xvfb "$display" -screen 0 1280x800x24 >/dev/null 2>&1 &
+# The server picks a free display itself, so two runs at once never share one.
+Xvfb -displayfd 3 -screen 0 1280x800x24 3>"$work/display" >/dev/null 2>&1 &
 xvfb=$!
+for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+display=:$(head -n1 "$work/display")
 app=
 trap 'kill $app "$xvfb" 2>/dev/null || true; rm -rf "$work"' EXIT
 mkdir -p "$work/data/Kavro/Kavro Cashier"

@@ -36,8 +36,9 @@ struct Bootstrapped {
 };
 Bootstrapped bootstrap();
 
-// For the start-up benchmark (bench/startup.sh): once the boot has ended, the first frame the window
-// paints prints "first frame" on standard output and quits the application. Lives as long as the result.
-std::unique_ptr<QObject> firstFrameProbe(ProviderContainer& container, QWidget* window);
+// For the start-up benchmark (bench/startup.sh): the first frame that draws the ready scope prints
+// "first frame" on standard output once it is done, and quits the application. Lives as long as the
+// result.
+std::unique_ptr<QObject> firstFrameProbe();
 
 }  // namespace kavro

@@ -8,6 +8,7 @@
 #include "app/observability.h"
 #include "app/kavro_app.h"
 #include "toolkit/screenshot.h"
+#include "design_system/brand_panel.h"
 #include "design_system/kavro_fonts.h"
 #include "design_system/scroll_style.h"
 #include "platform/crash_client.h"
@@ -39,10 +40,11 @@ int main(int argc, char** argv) {
   parser.addOption(screenshot);
   const QCommandLineOption startupProbe(
       QStringLiteral("startup-probe"),
-      QStringLiteral("Print a line once the window has painted its first frame after the boot, then quit "
-                     "(bench/startup.sh times it)."));
+      QStringLiteral("Print a line once the window has painted its first frame of the screen the boot "
+                     "leads to, then quit (bench/startup.sh times it)."));
   parser.addOption(startupProbe);
   parser.process(app);
+  kavro::preloadBrandArtwork(app.devicePixelRatio());
 
   if (!kavro::KavroFonts::load()) std::fprintf(stderr, "kavro-cashier: bundled fonts missing\n");
   QApplication::setFont(kavro::KavroFonts::sansFont(14));
@@ -85,7 +87,7 @@ int main(int argc, char** argv) {
     screenshotDeadline = kavro::clock().after(std::chrono::seconds{20}, take);
   }
   std::unique_ptr<QObject> probe;
-  if (parser.isSet(startupProbe)) probe = kavro::firstFrameProbe(*ui.container, ui.window.get());
+  if (parser.isSet(startupProbe)) probe = kavro::firstFrameProbe();
   const int code = QApplication::exec();
   bootEnded.close();
   return code;

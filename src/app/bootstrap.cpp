@@ -8,6 +8,7 @@
 
 #include <stdexcept>
 
+#include "app/boot.h"
 #include "app/first_frame.h"
 #include "app/kavro_app.h"
 #include "app_core/orientation.h"
@@ -32,16 +33,20 @@ Bootstrapped::~Bootstrapped() {
   window.reset();
 }
 
-Bootstrapped bootstrap() {
+Bootstrapped startBoot() {
   if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr)
-    throw std::logic_error("bootstrap needs the application object");
+    throw std::logic_error("the boot needs the application object");
   Bootstrapped ui;
   ui.container = std::make_unique<ProviderContainer>();
-  // Built hidden, so its size is known before the first frame; its first build starts the boot.
+  (void)ui.container->read(bootProvider);
+  return ui;
+}
+
+void buildWindow(Bootstrapped& ui) {
+  // Built hidden, so its size is known before the first frame.
   ui.window = std::make_unique<KavroApp>(*ui.container, ReadyScopeServices::platform());
   prepareToolkit(ui.window.get(), OrientationController::instance());
   ui.window->show();
-  return ui;
 }
 
 namespace {

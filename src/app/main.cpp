@@ -46,19 +46,20 @@ int main(int argc, char** argv) {
   parser.process(app);
   kavro::preloadBrandArtwork(app.devicePixelRatio());
 
-  if (!kavro::KavroFonts::load()) std::fprintf(stderr, "kavro-cashier: bundled fonts missing\n");
-  QApplication::setFont(kavro::KavroFonts::sansFont(14));
-  kavro::installKavroScrollStyle();
   qInfo("kavro-cashier %s on %s", KAVRO_VERSION, simcore_build_version());
   // The stand-in core serves a demo branch: a device set up here starts mid-service, with a history.
   simcore::useDemoHistory(true);
 
-  // Crash reporting is a build switch. When on, the client listens before the UI exists; the
+  // Crash reporting is a build switch. When on, the client listens before the boot and the UI; the
   // application starts the same way whether or not the client could start.
   std::unique_ptr<kavro::CrashClient> crashReporting;
   if constexpr (KAVRO_CRASH_REPORTING) crashReporting = kavro::initObservability();
 
-  kavro::Bootstrapped ui = kavro::bootstrap();
+  kavro::Bootstrapped ui = kavro::startBoot();
+  if (!kavro::KavroFonts::load()) std::fprintf(stderr, "kavro-cashier: bundled fonts missing\n");
+  QApplication::setFont(kavro::KavroFonts::sansFont(14));
+  kavro::installKavroScrollStyle();
+  kavro::buildWindow(ui);
 
   kavro::Timer screenshotTimer;
   kavro::Timer screenshotDeadline;

@@ -11,7 +11,12 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app_core/core_access.h"
 #include "await_result.h"
@@ -79,6 +84,15 @@ struct CoreWindow {
   }
 };
 
+// The median and the 95th percentile of `ms` as the counters "<name>_p50_ms" and "<name>_p95_ms".
+inline void reportPercentiles(benchmark::State& state, std::vector<double> ms, const std::string& name) {
+  if (ms.empty()) return;
+  std::sort(ms.begin(), ms.end());
+  const auto at = [&ms](double q) { return ms[std::min(ms.size() - 1, std::size_t(q * double(ms.size())))]; };
+  state.counters[name + "_p50_ms"] = at(0.50);
+  state.counters[name + "_p95_ms"] = at(0.95);
+}
+
 // The core's replies and the events they post, a few rounds deep.
 inline void settle() {
   for (int i = 0; i < 20; ++i) {
@@ -123,6 +137,12 @@ struct SheetWindow {
   void paint() {
     QPainter painter(&frame);
     window.render(&painter);
+  }
+  // The frame Qt paints after a change: the update request it posts to the top-level widget repaints
+  // only what was marked dirty. (One sent to the QWindow, as a platform's expose, repaints all of it.)
+  void paintChanges() {
+    QEvent request(QEvent::UpdateRequest);
+    QCoreApplication::sendEvent(&window, &request);
   }
   QWidget* find(const char* name) { return window.findChild<QWidget*>(QString::fromLatin1(name)); }
   // Closes the sheet named `name` and waits for it to go; false when it was not open.

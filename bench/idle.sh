@@ -1,26 +1,40 @@
 #!/usr/bin/env bash
-# The signed-in shell at rest: the application on a set-up device under a virtual X server, the teller
-# signed in by keyboard (PIN 1111), then left alone. After SETTLE seconds (default 8) it is watched for
-# WATCH seconds (default 10): the frames the window flushes a second (Qt's own painting log), the CPU it
-# takes and its context switches a second (every thread, from /proc). Builds the bench preset's targets.
-# IDLE_SCREEN=file.png keeps a picture of what was watched.
+# The signed-in shell at rest, tab by tab: the application on a set-up device under a virtual X server,
+# the teller signed in by keyboard (PIN 1111) and left alone for SETTLE seconds (default 12); then each
+# rail tab is tapped in turn, left TAB_SETTLE seconds (default 3) and watched for WATCH seconds (default
+# 6): the frames the window flushes a second (Qt's own painting log), the widgets drawn a second, the
+# CPU it takes and its context switches a second (every thread, from /proc). Builds the bench preset's
+# targets; BIN_DIR=folder runs a kavro-cashier and activate_device kept from another build instead.
+# IDLE_SCREEN=file.png keeps a picture of the last tab watched.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake --preset bench >/dev/null
-cmake --build --preset bench --target kavro-cashier activate_device >/dev/null
-bin=build/bench
-settle=${SETTLE:-8}
-watch=${WATCH:-10}
+if [ -n "${BIN_DIR:-}" ]; then
+  app_bin=$BIN_DIR/kavro-cashier
+  activate_bin=$BIN_DIR/activate_device
+else
+  cmake --preset bench >/dev/null
+  cmake --build --preset bench --target kavro-cashier activate_device >/dev/null
+  app_bin=build/bench/src/app/kavro-cashier
+  activate_bin=build/bench/bench/activate_device
+fi
+settle=${SETTLE:-12}
+tab_settle=${TAB_SETTLE:-3}
+watch=${WATCH:-6}
+# The teller's rail at 1280 x 800: its tabs top to bottom, 74 apart.
+tabs=(Sell Floor Queue Orders Till)
 work=$(mktemp -d)
-display=:$((90 + RANDOM % 9))
-Xvfb "$display" -screen 0 1280x800x24 >/dev/null 2>&1 &
+# The server picks a free display itself, so two runs at once never share one.
+Xvfb -displayfd 3 -screen 0 1280x800x24 3>"$work/display" >/dev/null 2>&1 &
 xvfb=$!
-trap 'kill "$app" "$xvfb" 2>/dev/null || true; rm -rf "$work"' EXIT
+for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+display=:$(head -n1 "$work/display")
+app=
+trap 'kill $app "$xvfb" 2>/dev/null || true; rm -rf "$work"' EXIT
 mkdir -p "$work/data/Kavro/Kavro Cashier"
-"$bin/bench/activate_device" "$work/data/Kavro/Kavro Cashier/kavro.db"
+"$activate_bin" "$work/data/Kavro/Kavro Cashier/kavro.db"
 sleep 1
 DISPLAY=$display XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" \
-  QT_LOGGING_RULES="qt.widgets.painting=true" "$bin/src/app/kavro-cashier" 2>"$work/log" &
+  QT_LOGGING_RULES="qt.widgets.painting=true" "$app_bin" 2>"$work/log" &
 app=$!
 sleep 5
 DISPLAY=$display xdotool type --delay 120 1111
@@ -31,11 +45,16 @@ ticks() { cat /proc/"$app"/task/*/stat | awk '{ s += $14 + $15 } END { print s }
 switches() { cat /proc/"$app"/task/*/status | awk '/ctxt_switches/ { s += $2 } END { print s }'; }
 flushes() { grep -c "Flushing QRegion" "$work/log" || true; }
 drawn() { grep -c "Drawing QRegion" "$work/log" || true; }
-t0=$(ticks) c0=$(switches) f0=$(flushes) d0=$(drawn)
-sleep "$watch"
-t1=$(ticks) c1=$(switches) f1=$(flushes) d1=$(drawn)
 hz=$(getconf CLK_TCK)
-awk -v f=$((f1 - f0)) -v d=$((d1 - d0)) -v t=$((t1 - t0)) -v c=$((c1 - c0)) -v w="$watch" -v hz="$hz" 'BEGIN {
-  printf "frames flushed a second   %.1f\nwidgets drawn a second    %.1f\nCPU                       %.2f %%\ncontext switches a second %.0f\n", f / w, d / w, 100 * t / hz / w, c / w
-}'
+printf "%-7s %9s %11s %7s %13s\n" tab "frames/s" "widgets/s" CPU "switches/s"
+for i in "${!tabs[@]}"; do
+  DISPLAY=$display xdotool mousemove 44 $((110 + 74 * i)) click 1 mousemove 640 28
+  sleep "$tab_settle"
+  t0=$(ticks) c0=$(switches) f0=$(flushes) d0=$(drawn)
+  sleep "$watch"
+  t1=$(ticks) c1=$(switches) f1=$(flushes) d1=$(drawn)
+  awk -v tab="${tabs[$i]}" -v f=$((f1 - f0)) -v d=$((d1 - d0)) -v t=$((t1 - t0)) -v c=$((c1 - c0)) \
+    -v w="$watch" -v hz="$hz" \
+    'BEGIN { printf "%-7s %9.1f %11.1f %6.2f%% %13.0f\n", tab, f / w, d / w, 100 * t / hz / w, c / w }'
+done
 if [ -n "${IDLE_SCREEN:-}" ]; then DISPLAY=$display xwd -root -silent | convert xwd:- "png:$IDLE_SCREEN"; fi

@@ -8,13 +8,18 @@
 #include <QEventLoop>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QTest>
 #include <QTimer>
 #include <QWindow>
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
+#include <vector>
 
 #include "app_core/core_access.h"
 #include "await_result.h"
@@ -24,12 +29,14 @@
 #include "feature_order/combo_sheet.h"
 #include "feature_order/extras_page.h"
 #include "feature_order/item_detail_sheet.h"
+#include "feature_order/item_sheet_chip.h"
 #include "feature_order/order_providers.h"
 #include "simcore/runtime.h"
 #include "simcore/site.h"
 #include "simcore/store.h"
 #include "state/widget_ref.h"
 #include "toolkit/async.h"
+#include "toolkit/clock.h"
 #include "toolkit/media.h"
 #include "toolkit/navigator.h"
 
@@ -218,16 +225,6 @@ struct LatteSheet {
   }
 };
 
-// A press and a release at the middle of `target`, as a finger's tap.
-void tap(QWidget* target) {
-  const QPointF at = QRectF(target->rect()).center();
-  const QPointF global = target->mapToGlobal(at);
-  QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(target, &press);
-  QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(target, &release);
-}
-
 QWidget* itemSheetIn(QWidget& window) {
   return window.findChild<QWidget*>(QStringLiteral("item-detail-sheet"));
 }
@@ -267,6 +264,16 @@ void BM_ItemSheetTapToFirstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_ItemSheetTapToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
 
+// The area a widget's paints cover.
+struct PaintedArea : QObject {
+  qint64 pixels = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint)
+      for (const QRect& r : static_cast<QPaintEvent*>(event)->region()) pixels += qint64(r.width()) * r.height();
+    return false;
+  }
+};
+
 void BM_ItemSheetRebuildAfterChipTap(benchmark::State& state) {
   static LatteSheet latte;
   if (!latte.args) {
@@ -281,31 +288,53 @@ void BM_ItemSheetRebuildAfterChipTap(benchmark::State& state) {
     state.SkipWithError("the sheet did not open");
     return;
   }
-  // The frame paints what the rebuild changed, as the window's update request does on screen.
-  const auto frame = [&w] {
-    QEvent request(QEvent::UpdateRequest);
-    QCoreApplication::sendEvent(w.window.windowHandle(), &request);
-  };
-  frame();
+  w.paintChanges();
+  PaintedArea painted;
+  w.window.installEventFilter(&painted);
+  std::vector<double> frames, rebuilds;
+  double share = 0;
   int i = 0;
   for (auto _ : state) {
-    QWidget* chip = sheet->findChild<QWidget*>(++i % 2 ? QStringLiteral("item-size-Large") : QStringLiteral("item-size-Medium"));
+    auto* chip = dynamic_cast<ItemSheetChip*>(
+        sheet->findChild<QWidget*>(++i % 2 ? QStringLiteral("item-size-Large") : QStringLiteral("item-size-Medium")));
     if (!chip) {
       state.SkipWithError("no size chip");
       break;
     }
-    tap(chip);
-    QCoreApplication::processEvents();
-    frame();
-    state.PauseTiming();
-    settle();  // the new price
-    frame();
-    state.ResumeTiming();
+    // As between a user's taps, the last frame is over a frame ago: the rebuild's frame is due at once.
+    waitFor(int(Clock::kFrameInterval.count()) + 4);
+    painted.pixels = 0;
+    const auto start = std::chrono::steady_clock::now();
+    // Through the window as the platform delivers a touch: it picks the widget and moves focus.
+    QTest::mousePress(chip, Qt::LeftButton);
+    QTest::mouseRelease(chip, Qt::LeftButton);
+    while (!chip->isSelected() && std::chrono::steady_clock::now() - start < std::chrono::seconds(2))
+      QCoreApplication::processEvents();
+    const auto rebuilt = std::chrono::steady_clock::now();
+    QCoreApplication::sendPostedEvents();  // the layout requests
+    w.paintChanges();
+    const auto shown = std::chrono::steady_clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(shown - start).count());
+    frames.push_back(std::chrono::duration<double, std::milli>(shown - start).count());
+    rebuilds.push_back(std::chrono::duration<double, std::milli>(rebuilt - start).count());
+    if (!chip->isSelected() || painted.pixels == 0) {
+      state.SkipWithError("the tap did not reach the screen");
+      break;
+    }
+    share += double(painted.pixels) / (w.window.width() * w.window.height());
+    settle();  // the new price, not timed
+    w.paintChanges();
+  }
+  w.window.removeEventFilter(&painted);
+  if (!frames.empty()) {
+    bench::reportPercentiles(state, frames, "frame");
+    bench::reportPercentiles(state, rebuilds, "rebuild");
+    state.counters["painted_share"] = share / double(frames.size());
   }
   KavroSheet::close(sheet);
   for (int n = 0; n < 50 && itemSheetIn(w.window); ++n) waitFor(10);
 }
-BENCHMARK(BM_ItemSheetRebuildAfterChipTap)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_ItemSheetRebuildAfterChipTap)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(60);
 
 
 }  // namespace

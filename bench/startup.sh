@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Start-up side by side in one run: the time from starting a process to its first painted frame, for a
-# bare Qt window (bare_window) and for the application (--startup-probe) on a new device (the set-up
-# screen) and on a set-up device (the sign-in screen), each started RUNS times in turn (default 15)
-# after one warm-up start. Prints the median of each and its ratio to the bare window's.
+# bare Qt window (bare_window) and for the application (--startup-probe: the first frame that draws the
+# screen the boot leads to) on a new device (the set-up screen) and on a set-up device (the sign-in
+# screen), each started RUNS times in turn (default 15) after one warm-up start. Prints the median of
+# each and its ratio to the bare window's. BEFORE_BIN=path/to/kavro-cashier (built elsewhere, with the
+# same probe) adds its two starts to the same rounds.
 # Builds the bench preset's targets it needs; without a display it runs under a virtual X server.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -32,26 +34,36 @@ first_frame() {
   echo $(((end - start) / 1000))
 }
 app_in() {
-  local folder=$1
+  local folder=$1 app=${2:-$bin/src/app/kavro-cashier}
   rm -rf "$folder/config"
-  XDG_DATA_HOME="$folder/data" XDG_CONFIG_HOME="$folder/config" "$bin/src/app/kavro-cashier" --startup-probe
+  XDG_DATA_HOME="$folder/data" XDG_CONFIG_HOME="$folder/config" "$app" --startup-probe
 }
 bare() { "$bin/bench/bare_window"; }
 # A new device stays new: its database is made again before each start.
-new_device() { rm -rf "$fresh"; mkdir -p "$fresh"; app_in "$fresh"; }
-signin() { app_in "$ready"; }
+new_device() { rm -rf "$fresh"; mkdir -p "$fresh"; app_in "$fresh" "$@"; }
+signin() { app_in "$ready" "$@"; }
+new_device_before() { new_device "$BEFORE_BIN"; }
+signin_before() { signin "$BEFORE_BIN"; }
+starts="bare new_device signin"
+[ -n "${BEFORE_BIN:-}" ] && starts="$starts new_device_before signin_before"
 
 median() { sort -n | awk '{ v[NR] = $1 } END { m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; printf "%.1f", m / 1000 }'; }
 
-for what in bare new_device signin; do first_frame "$what" >/dev/null; done
-: >"$work/bare" && : >"$work/new_device" && : >"$work/signin"
+for what in $starts; do first_frame "$what" >/dev/null; done
+for what in $starts; do : >"$work/$what"; done
 for _ in $(seq "$runs"); do
-  for what in bare new_device signin; do first_frame "$what" >>"$work/$what"; done
+  for what in $starts; do first_frame "$what" >>"$work/$what"; done
 done
 bare_ms=$(median <"$work/bare")
-printf '%-28s %8s ms\n' "bare Qt window" "$bare_ms"
-for what in new_device signin; do
+printf '%-36s %8s ms\n' "bare Qt window" "$bare_ms"
+for what in $starts; do
+  [ "$what" = bare ] && continue
   ms=$(median <"$work/$what")
-  label=$([ "$what" = signin ] && echo "sign-in (set-up device)" || echo "device set-up (new device)")
-  printf '%-28s %8s ms  %sx\n' "$label" "$ms" "$(awk -v a="$ms" -v b="$bare_ms" 'BEGIN { printf "%.2f", a / b }')"
+  case $what in
+    new_device) label="device set-up (new device)" ;;
+    signin) label="sign-in (set-up device)" ;;
+    new_device_before) label="device set-up (new device), before" ;;
+    signin_before) label="sign-in (set-up device), before" ;;
+  esac
+  printf '%-36s %8s ms  %sx\n' "$label" "$ms" "$(awk -v a="$ms" -v b="$bare_ms" 'BEGIN { printf "%.2f", a / b }')"
 done

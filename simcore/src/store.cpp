@@ -77,15 +77,19 @@ std::string savepoint(const char* verb, int depth) {
   return statement;
 }
 
+// Every step the database is behind, in one transaction: a new database is made with one commit (one
+// sync instead of one per step), and an upgrade lands whole or not at all.
 void migrate(SQLite::Database& db, int target) {
+  const int from = userVersion(db);
+  if (from >= target) return;
+  SQLite::Transaction tx(db, SQLite::TransactionBehavior::IMMEDIATE);
   for (const Migration& m : migrations()) {
-    if (m.version <= userVersion(db) || m.version > target) continue;
-    SQLite::Transaction tx(db, SQLite::TransactionBehavior::IMMEDIATE);
+    if (m.version <= from || m.version > target) continue;
     db.exec(m.sql);
     if (m.seed) m.seed(db);
     db.exec("PRAGMA user_version = " + std::to_string(m.version));
-    tx.commit();
   }
+  tx.commit();
 }
 
 }  // namespace

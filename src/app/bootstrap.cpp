@@ -33,51 +33,53 @@ Bootstrapped::~Bootstrapped() {
   window.reset();
 }
 
-Bootstrapped bootstrap() {
+Bootstrapped startBoot() {
   if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr)
-    throw std::logic_error("bootstrap needs the application object");
+    throw std::logic_error("the boot needs the application object");
   Bootstrapped ui;
   ui.container = std::make_unique<ProviderContainer>();
-  // Built hidden, so its size is known before the first frame; its first build starts the boot.
+  (void)ui.container->read(bootProvider);
+  return ui;
+}
+
+void buildWindow(Bootstrapped& ui) {
+  // Built hidden, so its size is known before the first frame.
   ui.window = std::make_unique<KavroApp>(*ui.container, ReadyScopeServices::platform());
   prepareToolkit(ui.window.get(), OrientationController::instance());
   ui.window->show();
-  return ui;
 }
 
 namespace {
 
-// Watches the window's frames (each paint of a top-level widget starts with an update request) and
-// reports the first one after the boot, once it has been painted.
+// Watches every paint (an application-wide filter, only in the probe run) for one inside the ready
+// scope, the sign-in or set-up screen, and reports once the frame that drew it is done. The frames
+// before it (the splash, the cross-fade's first frame at zero opacity) do not show the screen.
 class FirstFrameProbe : public QObject {
  public:
-  FirstFrameProbe(ProviderContainer& container, QWidget* window) : window_(window) {
-    bootEnded_ = container.listen(
-        bootProvider, [this](const AsyncValue<BootData>& boot) { ended_ = ended_ || !boot.isLoading(); }, true);
-    window_->installEventFilter(this);
-  }
-  ~FirstFrameProbe() override { bootEnded_.close(); }
+  FirstFrameProbe() { QCoreApplication::instance()->installEventFilter(this); }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == window_ && event->type() == QEvent::UpdateRequest && ended_ && !reported_) {
-      reported_ = true;
-      reportFirstFrameAndQuit();
+    if (event->type() != QEvent::Paint || reported_ || !watched->isWidgetType()) return false;
+    for (const QWidget* widget = static_cast<QWidget*>(watched); widget != nullptr;
+         widget = widget->parentWidget()) {
+      if (widget->objectName() == QLatin1String("readyScope")) {
+        reported_ = true;
+        reportFirstFrameAndQuit();
+        break;
+      }
     }
     return false;
   }
 
  private:
-  QWidget* window_;
-  Subscription bootEnded_;
-  bool ended_ = false;
   bool reported_ = false;
 };
 
 }  // namespace
 
-std::unique_ptr<QObject> firstFrameProbe(ProviderContainer& container, QWidget* window) {
-  return std::make_unique<FirstFrameProbe>(container, window);
+std::unique_ptr<QObject> firstFrameProbe() {
+  return std::make_unique<FirstFrameProbe>();
 }
 
 }  // namespace kavro

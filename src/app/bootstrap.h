@@ -24,8 +24,8 @@ QSizeF firstViewSize(const QWidget* firstView);
 // preferred orientations are in force before the first frame.
 void prepareToolkit(const QWidget* firstView, OrientationController& orientation);
 
-// The running UI: the process-wide container of the boot and the window that follows it. The boot
-// starts with the window's first build; nothing here waits for it.
+// The running UI: the process-wide container of the boot and the window that follows it. Nothing
+// here waits for the boot.
 struct Bootstrapped {
   std::unique_ptr<ProviderContainer> container;
   std::unique_ptr<KavroApp> window;
@@ -34,10 +34,15 @@ struct Bootstrapped {
   Bootstrapped(Bootstrapped&&) noexcept;
   ~Bootstrapped();  // the window goes before the container it watches
 };
-Bootstrapped bootstrap();
+// The process-wide container with the boot started in it, so that the core starts (on a new device,
+// makes its database) while the fonts load and the window is built.
+Bootstrapped startBoot();
+// Builds the window that follows the boot and shows it.
+void buildWindow(Bootstrapped& ui);
 
-// For the start-up benchmark (bench/startup.sh): once the boot has ended, the first frame the window
-// paints prints "first frame" on standard output and quits the application. Lives as long as the result.
-std::unique_ptr<QObject> firstFrameProbe(ProviderContainer& container, QWidget* window);
+// For the start-up benchmark (bench/startup.sh): the first frame that draws the ready scope prints
+// "first frame" on standard output once it is done, and quits the application. Lives as long as the
+// result.
+std::unique_ptr<QObject> firstFrameProbe();
 
 }  // namespace kavro

@@ -15,6 +15,7 @@
 #include "design_system/tokens/kavro_colors.h"
 #include "design_system/tokens/kavro_type.h"
 #include "toolkit/animation_controller.h"
+#include "toolkit/clock.h"
 #include "toolkit/cross_fade_switcher.h"
 #include "toolkit/failure.h"
 
@@ -191,6 +192,15 @@ KavroApp::KavroApp(ProviderContainer& container, ReadyScopeServices services, QW
   provideContainer(this, container);
   resize(1280, 800);
   ref_.rebuildNow();
+  // The splash gives way as soon as the first boot ends rather than at the next frame, so that the
+  // cross-fade's first frame already shows the new page.
+  firstBootEnded_ = container.listen(bootProvider, [this](const AsyncValue<BootData>& boot) {
+    if (phase_ != Phase::splash || boot.isLoading()) return;
+    const AliveToken alive = alive_.token();
+    clock().microtask([this, alive] {
+      if (alive && phase_ == Phase::splash) ref_.rebuildNow();
+    });
+  });
 }
 
 KavroApp::~KavroApp() = default;

@@ -87,6 +87,8 @@ class KavroApp : public QWidget {
   QString failureMessage_;
   QString retryLabel_;
   QPointer<QWidget> failedBody_;
+  Subscription firstBootEnded_;
+  AliveGuard alive_;
 };
 
 }  // namespace kavro

@@ -26,6 +26,7 @@
 #include "core_bridge/generated/kavro_bridge.h"
 #include "core_bridge/uitext.h"
 #include "design_system/input.h"
+#include "design_system/page.h"
 #include "design_system/theme.h"
 #include "toolkit/cross_fade_switcher.h"
 #include "toolkit/failure.h"
@@ -173,6 +174,7 @@ void KavroShell::rebuild() {
 
   KavroThemeManager::application().setChoice(theme);
   KavroKeyboardDone::setLabel(trKey(*ref_.read(bridgeProvider), QStringLiteral("common.done")));
+  KavroHeader::setBackLabel(trKey(*ref_.read(bridgeProvider), QStringLiteral("common.back")));
   const bool arabic = language == QLatin1String("ar");
   setLocale(QLocale(arabic ? QLocale::Arabic : QLocale::English));
   applyQtSystemTexts(language);

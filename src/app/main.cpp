@@ -8,6 +8,7 @@
 #include "app/observability.h"
 #include "app/kavro_app.h"
 #include "toolkit/screenshot.h"
+#include "design_system/brand_panel.h"
 #include "design_system/kavro_fonts.h"
 #include "design_system/scroll_style.h"
 #include "platform/crash_client.h"
@@ -39,24 +40,26 @@ int main(int argc, char** argv) {
   parser.addOption(screenshot);
   const QCommandLineOption startupProbe(
       QStringLiteral("startup-probe"),
-      QStringLiteral("Print a line once the window has painted its first frame after the boot, then quit "
-                     "(bench/startup.sh times it)."));
+      QStringLiteral("Print a line once the window has painted its first frame of the screen the boot "
+                     "leads to, then quit (bench/startup.sh times it)."));
   parser.addOption(startupProbe);
   parser.process(app);
+  kavro::preloadBrandArtwork(app.devicePixelRatio());
 
-  if (!kavro::KavroFonts::load()) std::fprintf(stderr, "kavro-cashier: bundled fonts missing\n");
-  QApplication::setFont(kavro::KavroFonts::sansFont(14));
-  kavro::installKavroScrollStyle();
   qInfo("kavro-cashier %s on %s", KAVRO_VERSION, simcore_build_version());
   // The stand-in core serves a demo branch: a device set up here starts mid-service, with a history.
   simcore::useDemoHistory(true);
 
-  // Crash reporting is a build switch. When on, the client listens before the UI exists; the
+  // Crash reporting is a build switch. When on, the client listens before the boot and the UI; the
   // application starts the same way whether or not the client could start.
   std::unique_ptr<kavro::CrashClient> crashReporting;
   if constexpr (KAVRO_CRASH_REPORTING) crashReporting = kavro::initObservability();
 
-  kavro::Bootstrapped ui = kavro::bootstrap();
+  kavro::Bootstrapped ui = kavro::startBoot();
+  if (!kavro::KavroFonts::load()) std::fprintf(stderr, "kavro-cashier: bundled fonts missing\n");
+  QApplication::setFont(kavro::KavroFonts::sansFont(14));
+  kavro::installKavroScrollStyle();
+  kavro::buildWindow(ui);
 
   kavro::Timer screenshotTimer;
   kavro::Timer screenshotDeadline;
@@ -85,7 +88,7 @@ int main(int argc, char** argv) {
     screenshotDeadline = kavro::clock().after(std::chrono::seconds{20}, take);
   }
   std::unique_ptr<QObject> probe;
-  if (parser.isSet(startupProbe)) probe = kavro::firstFrameProbe(*ui.container, ui.window.get());
+  if (parser.isSet(startupProbe)) probe = kavro::firstFrameProbe();
   const int code = QApplication::exec();
   bootEnded.close();
   return code;

@@ -1,6 +1,7 @@
 #include "app/ready_scope.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "app/feature_screens.h"
 #include "app/login_screen.h"
@@ -22,6 +23,48 @@
 #include "toolkit/failure.h"
 
 namespace kavro {
+
+namespace {
+
+// The longest an arming waits for the scope's first paint: a window that is covered or off never
+// paints, and the device still goes online.
+constexpr Millis kArmAtTheLatest{500};
+
+// Runs its callback once, when the event loop is back from the next paint of its widget (so after
+// that frame has been drawn), or after `latest` if no paint comes; it then goes.
+class AfterPaint : public QObject {
+ public:
+  AfterPaint(QWidget* widget, Millis latest, std::function<void()> then)
+      : QObject(widget), then_(std::move(then)) {
+    widget->installEventFilter(this);
+    latest_ = clock().after(latest, [this] { run(); });
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint && !queued_) {
+      queued_ = true;
+      QMetaObject::invokeMethod(
+          this, [this] { run(); }, Qt::QueuedConnection);
+    }
+    return false;
+  }
+
+ private:
+  void run() {
+    if (!then_) return;
+    latest_.cancel();
+    const std::function<void()> then = std::exchange(then_, {});
+    deleteLater();
+    then();
+  }
+
+  std::function<void()> then_;
+  Timer latest_;
+  bool queued_ = false;
+};
+
+}  // namespace
 
 QString themeChoiceName(ThemeChoice choice) {
   switch (choice) {
@@ -121,6 +164,19 @@ void ReadyScope::createContainer() {
   const quint64 serial = ++serial_;
   const AliveToken mounted = mounted_.token();
   clock().postFrame([this, mounted, serial] {
+    if (mounted) armAfterPaint(serial);
+  });
+}
+
+// Arming loads the network backends and starts realtime: a scope on screen arms once the frame that
+// shows it has been drawn, so that this frame does not wait for it.
+void ReadyScope::armAfterPaint(quint64 serial) {
+  if (!isVisible()) {
+    arm(serial);
+    return;
+  }
+  const AliveToken mounted = mounted_.token();
+  new AfterPaint(this, kArmAtTheLatest, [this, mounted, serial] {
     if (mounted) arm(serial);
   });
 }

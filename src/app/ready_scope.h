@@ -74,6 +74,7 @@ class ReadyScope : public QWidget {
 
  private:
   void createContainer();
+  void armAfterPaint(quint64 serial);
   void arm(quint64 serial);
   void buildShell();
   void stopConnectivity();

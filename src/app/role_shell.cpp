@@ -273,6 +273,9 @@ void RoleShell::raiseAlertPulse() {
 }
 
 void RoleShell::rebuild() {
+  // Signed out, the shell is about to give way to the sign-in: building tabs for nobody would start
+  // their screens' reads without a session.
+  if (!ref_.select(shellProvider, [](const ShellState& shell) { return shell.session.has_value(); })) return;
   building_ = true;
   const std::shared_ptr<KavroBridge> core = bridge(ref_);
   const auto [route, requireTable] = ref_.select(shellProvider, [](const ShellState& shell) {

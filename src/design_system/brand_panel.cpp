@@ -2,6 +2,10 @@
 
 #include <QHash>
 #include <QPainter>
+#include <QImageReader>
+#include <QThreadPool>
+
+#include <future>
 
 #include "design_system/control_row.h"
 #include "design_system/theme.h"
@@ -13,19 +17,57 @@
 namespace kavro {
 namespace {
 
-const QImage& image(const QString& path) {
-  static QHash<QString, QImage> cache;
-  auto it = cache.find(path);
-  if (it == cache.end()) it = cache.insert(path, QImage(path));
-  return *it;
+// By resource path, and scaled copies by path and size in device pixels.
+using Artwork = QHash<QString, QImage>;
+
+constexpr QSizeF kWatermark(360, 360);
+constexpr QSizeF kLockup(220, 28);
+
+// All of the artwork is PNG: read as such, without probing the data, it needs none of the image
+// plugins, which would otherwise all be loaded before the first screen that shows it is drawn.
+QImage readArtwork(const QString& path) {
+  QImageReader reader(path, "png");
+  reader.setAutoDetectImageFormat(false);
+  return reader.read();
+}
+
+// The artwork fitted into `box`, scaled once to the device pixels it is drawn at so that a paint
+// copies it rather than filtering the full-size picture each time; the picture itself when the box
+// is no smaller.
+const QImage& fitted(Artwork& artwork, const QString& path, const QSizeF& box, qreal pixelRatio) {
+  auto full = artwork.find(path);
+  if (full == artwork.end()) full = artwork.insert(path, readArtwork(path));
+  const QSize pixels = QSizeF(full->size()).scaled(box * pixelRatio, Qt::KeepAspectRatio).toSize();
+  if (full->isNull() || pixels.isEmpty() || pixels.width() >= full->width()) return *full;
+  const QString key = QStringLiteral("%1@%2x%3").arg(path).arg(pixels.width()).arg(pixels.height());
+  auto scaled = artwork.find(key);
+  if (scaled == artwork.end())
+    scaled = artwork.insert(key, full->scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+  return *scaled;
+}
+
+struct ArtworkCache {
+  Artwork artwork;
+  std::shared_future<Artwork> preloading;
+};
+
+ArtworkCache& artworkCache() {
+  static ArtworkCache cache;
+  return cache;
+}
+
+const QImage& image(const QString& path, const QSizeF& box, qreal pixelRatio) {
+  ArtworkCache& cache = artworkCache();
+  if (cache.preloading.valid()) {
+    cache.artwork.insert(cache.preloading.get());
+    cache.preloading = {};
+  }
+  return fitted(cache.artwork, path, box, pixelRatio);
 }
 
 bool isDark(const QWidget* w) {
   return KavroThemeManager::forWidget(w).isDark();
 }
-
-constexpr qreal kLockupWidth = 220;
-constexpr qreal kLockupHeight = 28;
 
 const KavroTextStyle& headlineStyle() {
   static const KavroTextStyle style =
@@ -53,6 +95,21 @@ QString lockupAsset(bool arabic, bool dark) {
   return QStringLiteral(":/brand/lockup_%1%2.png")
       .arg(arabic ? QStringLiteral("arabic") : QStringLiteral("latin"),
            dark ? QStringLiteral("_reversed") : QString());
+}
+
+void preloadBrandArtwork(qreal pixelRatio) {
+  ArtworkCache& cache = artworkCache();
+  if (cache.preloading.valid()) return;
+  auto decoded = std::make_shared<std::promise<Artwork>>();
+  cache.preloading = decoded->get_future().share();
+  QThreadPool::globalInstance()->start([decoded, pixelRatio] {
+    Artwork artwork;
+    for (const bool dark : {false, true}) {
+      fitted(artwork, symbolAsset(dark), kWatermark, pixelRatio);
+      for (const bool arabic : {false, true}) fitted(artwork, lockupAsset(arabic, dark), kLockup, pixelRatio);
+    }
+    decoded->set_value(std::move(artwork));
+  });
 }
 
 void paintFitted(QPainter& painter, const QImage& img, const QRectF& box, bool startAligned,
@@ -88,7 +145,8 @@ void KavroSymbol::paintEvent(QPaintEvent*) {
   QPainter p(this);
   // Fully opaque draws straight, without an opacity layer.
   if (opacity_ != 1.0) p.setOpacity(opacity_);
-  paintFitted(p, image(symbolAsset(isDark(this))), QRectF(rect()), false, layoutDirection());
+  paintFitted(p, image(symbolAsset(isDark(this)), size(), devicePixelRatioF()), QRectF(rect()), false,
+              layoutDirection());
 }
 
 KavroLockup::KavroLockup(bool arabic, QWidget* parent) : QWidget(parent), arabic_(arabic) {
@@ -97,12 +155,13 @@ KavroLockup::KavroLockup(bool arabic, QWidget* parent) : QWidget(parent), arabic
 }
 
 QSize KavroLockup::sizeHint() const {
-  return QSize(int(kLockupWidth), int(kLockupHeight));
+  return kLockup.toSize();
 }
 
 void KavroLockup::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  paintFitted(p, image(lockupAsset(arabic_, isDark(this))), QRectF(rect()), false, layoutDirection());
+  paintFitted(p, image(lockupAsset(arabic_, isDark(this)), size(), devicePixelRatioF()), QRectF(rect()),
+              false, layoutDirection());
 }
 
 KavroBrandPanel::KavroBrandPanel(const QString& headline, const QString& tagline, const QString& footer,
@@ -121,13 +180,13 @@ void KavroBrandPanel::paintEvent(QPaintEvent*) {
   // The watermark, 80 in from the start and the top.
   p.save();
   p.setOpacity(0.05);
-  paintFitted(p, image(symbolAsset(dark)), mirrorRect(QRectF(80, 80, 360, 360), w, dir), false, dir);
+  paintFitted(p, image(symbolAsset(dark), kWatermark, devicePixelRatioF()),
+              mirrorRect(QRectF(QPointF(80, 80), kWatermark), w, dir), false, dir);
   p.restore();
 
   const QRectF content = QRectF(rect()).adjusted(48, 48, -48, -48);
-  paintFitted(p, image(lockupAsset(arabic_, dark)),
-              mirrorRect(QRectF(content.left(), content.top(), kLockupWidth, kLockupHeight), w, dir), true,
-              dir);
+  paintFitted(p, image(lockupAsset(arabic_, dark), kLockup, devicePixelRatioF()),
+              mirrorRect(QRectF(content.topLeft(), kLockup), w, dir), true, dir);
 
   TextOptions text;
   text.maxLines = 4;
@@ -139,7 +198,7 @@ void KavroBrandPanel::paintEvent(QPaintEvent*) {
   const qreal footerHeight = footerStyle().lineHeight();
   // Equal free space above and below the headline and tagline.
   const qreal blockHeight = head.size.height() + 16 + tag.size.height();
-  const qreal freeTop = content.top() + kLockupHeight;
+  const qreal freeTop = content.top() + kLockup.height();
   const qreal freeBottom = content.bottom() - footerHeight;
   const qreal top = freeTop + std::max<qreal>(0, (freeBottom - freeTop - blockHeight) / 2);
 

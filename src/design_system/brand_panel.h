@@ -12,6 +12,10 @@ namespace kavro {
 QString symbolAsset(bool dark);
 QString lockupAsset(bool arabic, bool dark);
 
+// Starts reading the artwork on a worker, scaled for screens of `pixelRatio`, so that the first
+// screen to show it finds it ready; a paint that needs the artwork first waits for the reading.
+void preloadBrandArtwork(qreal pixelRatio);
+
 // Paints `image` fitted inside `box` without cropping, centred (or at the start with `startAligned`).
 void paintFitted(QPainter& painter, const QImage& image, const QRectF& box, bool startAligned,
                  Qt::LayoutDirection direction);

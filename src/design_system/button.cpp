@@ -129,12 +129,14 @@ void KavroButton::setBusy(bool busy) {
     spinner_.reset();
   }
   rewire();
+  update();
 }
 
 void KavroButton::setButtonEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
   rewire();
+  update();
 }
 
 void KavroButton::setHoldHint(const QString& hint) {
@@ -156,6 +158,7 @@ void KavroButton::rewire() {
 
   // A long-press action or an explanation of its own quiets the label's reveal hint.
   const bool hasHint = !holdHintText_.isEmpty();
+  const bool wasMarked = KavroHoldHints::isMarked(this);
   KavroHoldHints::mark(this, hasHint || (interactive && onLongPress_));
   const bool holdToShow = !onLongPress_ || !interactive;
   if (hasHint && !holdHint_) {
@@ -165,7 +168,9 @@ void KavroButton::rewire() {
     holdHint_->setHoldToShow(holdToShow);
   }
   markAccessibleButton(this, label_.text(), interactive, selectedForAccessibility_);
-  update();
+  // The look follows the enabled and busy flags, whose setters repaint, and the marker, which the label
+  // reads as it paints; the actions themselves do not show.
+  if (KavroHoldHints::isMarked(this) != wasMarked) update();
 }
 
 KavroButtonColors KavroButton::colors() const {

@@ -552,7 +552,6 @@ void KavroSectionHeader::setLabel(const QString& label) {
   // Scripts without case (Arabic) come through unchanged.
   label_.setText(label.toUpper());
   setAccessibleName(label);
-  update();
 }
 
 void KavroSectionHeader::setGlyph(std::optional<KavroGlyph> glyph) {

@@ -15,9 +15,9 @@
 #include "design_system/tokens/kavro_colors.h"
 #include "design_system/tokens/kavro_type.h"
 #include "design_system/touch.h"
-#include "toolkit/animation_controller.h"
 #include "toolkit/direction.h"
 #include "toolkit/loop_gate.h"
+#include "toolkit/stepped_loop.h"
 #include "toolkit/text_painter.h"
 
 namespace kavro {
@@ -224,13 +224,17 @@ void KavroOutboxPill::paintContent(QPainter& painter) {
 
 // ---- badge -----------------------------------------------------------------------------------------
 
+namespace {
+// One pulse of the halo, up and down.
+constexpr int kHaloSteps = 44;
+}  // namespace
+
 KavroBadgeFace::KavroBadgeFace(QWidget* parent)
     : QWidget(parent),
-      pulse_(std::make_unique<AnimationController>(
-          AnimationController::Config{.duration = Millis{750}, .lowerBound = 0.25, .upperBound = 1.0})),
+      // 750 ms up and 750 ms down, about 30 steps a second: a soft fade needs no more.
+      pulse_(std::make_unique<SteppedLoop>(kHaloSteps, Millis{1500}, [this](int) { update(); })),
       gate_(new LoopGate(this, [this] { syncHalo(); })) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
-  connect(pulse_.get(), &AnimationController::valueChanged, this, qOverload<>(&QWidget::update));
   setFixedSize(sizeHint());
 }
 
@@ -253,19 +257,20 @@ void KavroBadgeFace::setPulsing(bool pulsing) {
 void KavroBadgeFace::syncHalo() {
   // Under reduced motion, or out of sight, the halo stands still at its faintest.
   if (pulsing_ && gate_->shouldLoop()) {
-    if (!pulse_->isAnimating()) pulse_->repeat(std::nullopt, std::nullopt, true);
+    pulse_->start();
   } else {
-    pulse_->stop();
-    pulse_->setValue(0.25);
+    pulse_->rewind();
   }
 }
 
 double KavroBadgeFace::haloOpacity() const {
-  return pulse_->value();
+  const double half = kHaloSteps / 2.0;
+  const double up = pulse_->step() <= half ? pulse_->step() / half : (kHaloSteps - pulse_->step()) / half;
+  return 0.25 + 0.75 * up;
 }
 
 bool KavroBadgeFace::haloRunning() const {
-  return pulse_->isAnimating();
+  return pulse_->isRunning();
 }
 
 QRectF KavroBadgeFace::pillRect() const {
@@ -285,7 +290,7 @@ void KavroBadgeFace::paintEvent(QPaintEvent*) {
   const QRectF pill = pillRect();
   if (pulsing_) {
     const QRectF halo(pill.center() - QPointF(15, 15), QSizeF(30, 30));
-    painter.setOpacity(pulse_->value());
+    painter.setOpacity(haloOpacity());
     painter.setBrush(withOpacity(c.warning, 0.35));
     painter.drawRoundedRect(halo, 15, 15);
     painter.setOpacity(1.0);

@@ -15,9 +15,9 @@
 
 namespace kavro {
 
-class AnimationController;
 class LoopGate;
 class Nudge;
+class SteppedLoop;
 class SyncGlyph;
 class TactileScale;
 
@@ -78,7 +78,7 @@ class KavroBadgeFace : public QWidget {
   int count() const { return count_; }
   void setPulsing(bool pulsing);
   bool isPulsing() const { return pulsing_; }
-  // The halo's opacity now (0.25 to 1.0); its controller runs only while the halo loops.
+  // The halo's opacity now (0.25 to 1.0, and back), about 30 steps a second while the halo loops.
   double haloOpacity() const;
   bool haloRunning() const;
   // The pill's rectangle inside the face.
@@ -94,7 +94,7 @@ class KavroBadgeFace : public QWidget {
 
   int count_ = 0;
   bool pulsing_ = false;
-  std::unique_ptr<AnimationController> pulse_;
+  std::unique_ptr<SteppedLoop> pulse_;
   LoopGate* gate_;
 };
 

@@ -124,6 +124,11 @@ void KavroListRow::rewire() {
     unmarkAccessibleButton(this);
     setAccessibleName(data_.title);
   }
+  // What the row paints beside its title, so that a screen reader hears the amount too.
+  QStringList more;
+  for (const QString& part : {data_.subtitle.value_or(QString()), trailingText()})
+    if (!part.isEmpty()) more << part;
+  setAccessibleDescription(more.join(QStringLiteral(", ")));
   pressable().setEnabled(bool(data_.onTap));
 }
 

@@ -44,6 +44,17 @@ KavroHeaderAction::KavroHeaderAction(KavroGlyph glyph, std::function<void()> onT
   if (!tooltip.isEmpty()) setTooltip(tooltip);
 }
 
+namespace {
+QString& backLabel() {
+  static QString label;
+  return label;
+}
+}  // namespace
+
+void KavroHeader::setBackLabel(const QString& label) {
+  backLabel() = label;
+}
+
 KavroHeader::KavroHeader(const QString& title, QWidget* parent)
     : QWidget(parent),
       column_(new QVBoxLayout(this)),
@@ -66,6 +77,7 @@ KavroHeader::KavroHeader(const QString& title, QWidget* parent)
   backRow->setContentsMargins(0, 0, 0, 0);
   backRow->setSpacing(0);
   backBox_->setFixedSize(kHeaderSpec.backBox + kHeaderSpec.backGap, kHeaderSpec.backBox);
+  back_->setTooltip(backLabel());
   backRow->addWidget(back_, 0, Qt::AlignCenter);
   backRow->addSpacing(kHeaderSpec.backGap);
   backBox_->hide();
@@ -155,6 +167,7 @@ void KavroHeader::relayout() {
 
 void KavroHeader::changeEvent(QEvent* event) {
   if (event->type() == QEvent::PaletteChange) subtitle_->setColor(KavroColors::of(this).textSecondary);
+  if (event->type() == QEvent::LocaleChange) back_->setTooltip(backLabel());
   QWidget::changeEvent(event);
 }
 

@@ -37,6 +37,9 @@ class KavroHeader : public QWidget {
   void setSubtitle(const QString& subtitle);
   // With a back action the header leads with a back tile.
   void setOnBack(std::function<void()> onBack);
+  // What the back tiles say to a screen reader and on a hold, in the language shown; headers take a
+  // new one at the next language change.
+  static void setBackLabel(const QString& label);
   bool hasBackTile() const;
   // The header takes ownership of the views.
   void setActions(const QList<QWidget*>& actions);

@@ -190,8 +190,10 @@ AnimatedBrandMark::AnimatedBrandMark(qreal size, const QColor& color, QWidget* p
       pulse_(std::make_unique<AnimationController>(AnimationController::Config{.duration = 3500ms})),
       orbit_(std::make_unique<AnimationController>(AnimationController::Config{.duration = 8000ms})),
       gate_(new LoopGate(this, [this] { syncLoops(); })) {
-  // One repaint per frame: the orbit and the pulse tick together.
+  // One repaint per frame: the orbit and the pulse tick together while both run.
   connect(orbit_.get(), &AnimationController::valueChanged, this, qOverload<>(&QWidget::update));
+  connect(orbit_.get(), &AnimationController::statusChanged, this, [this](AnimationStatus s) { onOrbit(s); });
+  connect(pulse_.get(), &AnimationController::statusChanged, this, [this](AnimationStatus s) { onPulse(s); });
 }
 
 AnimatedBrandMark::~AnimatedBrandMark() = default;
@@ -207,18 +209,37 @@ BrandMarkPainter AnimatedBrandMark::painter() const {
 }
 
 bool AnimatedBrandMark::isMoving() const {
-  return orbit_->isAnimating();
+  return orbit_->isAnimating() || pulse_->isAnimating();
 }
 
 void AnimatedBrandMark::syncLoops() {
+  if (!gate_->visible()) owed_ = true;
   if (!gate_->shouldLoop()) {
     pulse_->stop();
     orbit_->stop();
-  } else if (!orbit_->isAnimating()) {
-    // Each from where it stands up to 1, then 0 to 1 over and over.
-    pulse_->repeat();
-    orbit_->repeat();
+  } else if (owed_ && !isMoving()) {
+    // Each from where it stands: the orbit up to 1, the pulse round and round until the orbit is done.
+    if (orbit_->value() < 1) {
+      orbit_->forward();
+      pulse_->repeat();
+    } else {
+      pulse_->forward();
+    }
   }
+}
+
+void AnimatedBrandMark::onOrbit(AnimationStatus status) {
+  if (status != AnimationStatus::completed) return;
+  // The pulse finishes the breath it is in; the orbit waits at its end, which draws as its start.
+  pulse_->forward();
+}
+
+void AnimatedBrandMark::onPulse(AnimationStatus status) {
+  if (status != AnimationStatus::completed || orbit_->isAnimating()) return;
+  owed_ = false;
+  orbit_->setValue(0);
+  pulse_->setValue(0);
+  update();
 }
 
 void AnimatedBrandMark::paintEvent(QPaintEvent*) {

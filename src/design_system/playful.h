@@ -17,6 +17,7 @@
 namespace kavro {
 
 class AnimationController;
+enum class AnimationStatus;
 class LoopGate;
 class MotionEffect;
 class Overlay;
@@ -134,7 +135,9 @@ struct BrandMarkPainter {
 };
 
 // The product mark at the head of the navigation rail: a ring with an orbiting satellite and a breathing
-// core. It moves while it is visible and motion is not reduced, and stands still otherwise.
+// core. Each time it is shown its satellite goes round once (the core breathing along, its last breath
+// finished), then it rests where it started, so a shell left alone paints nothing. It pauses while
+// hidden or while motion is reduced, and goes on when it may.
 class AnimatedBrandMark : public SquareMark {
  public:
   explicit AnimatedBrandMark(qreal size, const QColor& color, QWidget* parent = nullptr);
@@ -149,11 +152,14 @@ class AnimatedBrandMark : public SquareMark {
 
  private:
   void syncLoops();
+  void onOrbit(AnimationStatus status);
+  void onPulse(AnimationStatus status);
 
   QColor color_;
   std::unique_ptr<AnimationController> pulse_;
   std::unique_ptr<AnimationController> orbit_;
   LoopGate* gate_;
+  bool owed_ = true;  // a round is due: the mark is new or was hidden since its last one
 };
 
 // --- Cart flight --------------------------------------------------------------------------------------

@@ -180,11 +180,17 @@ SyncGlyph::SyncGlyph(SyncGlyphState state, qreal size, QWidget* parent)
           AnimationController::Config{.duration = 400ms, .value = 1.0})),
       spin_(std::make_unique<AnimationController>(AnimationController::Config{.duration = 1000ms})),
       breathe_(std::make_unique<AnimationController>(AnimationController::Config{.duration = 1900ms})),
-      gate_(new LoopGate(this, [this] { syncLoops(); })) {
+      gate_(new LoopGate(this, [this] { syncLoops(); })),
+      breathOwed_(state == SyncGlyphState::online) {
   trans_->setMotionScope(this);
   for (auto* c : {trans_.get(), spin_.get(), breathe_.get()}) {
     connect(c, &AnimationController::valueChanged, this, [this] { repaintIfChanged(); });
   }
+  // The breath: in, out, and done.
+  connect(breathe_.get(), &AnimationController::statusChanged, this, [this](AnimationStatus s) {
+    if (s == AnimationStatus::completed) breathe_->reverse();
+    if (s == AnimationStatus::dismissed) breathOwed_ = false;
+  });
   painted_ = painter();
 }
 
@@ -194,6 +200,7 @@ void SyncGlyph::setState(SyncGlyphState state) {
   if (state == state_) return;
   previous_ = state_;
   state_ = state;
+  if (state == SyncGlyphState::online) breathOwed_ = true;
   trans_->forward(0.0);  // at once under reduced motion
   syncLoops();
   repaintIfChanged();
@@ -224,8 +231,14 @@ void SyncGlyph::syncLoops() {
   } else {
     spin_->stop();
   }
-  if (run && state_ == SyncGlyphState::online) {
-    if (!breathe_->isAnimating()) breathe_->repeat(std::nullopt, std::nullopt, true);
+  if (run && state_ == SyncGlyphState::online && breathOwed_) {
+    if (!breathe_->isAnimating()) {
+      if (breathe_->status() == AnimationStatus::reverse) {
+        breathe_->reverse();
+      } else {
+        breathe_->forward();
+      }
+    }
   } else {
     breathe_->stop();
   }

@@ -60,7 +60,8 @@ struct SyncGlyphPainter {
 
 // The outbox pill's health glyph: a ring with a check (online), a turning arc (syncing), a dashed ring
 // with a slash (offline). A state change animates over 400 ms (at once under reduced motion); the
-// online halo breathes and the syncing arc turns while the glyph is visible and motion is not reduced.
+// syncing arc turns while the glyph is visible and motion is not reduced, and the online halo takes one
+// breath each time the glyph comes online, then rests: an online pill left alone paints nothing.
 class SyncGlyph : public SquareMark {
  public:
   explicit SyncGlyph(SyncGlyphState state, qreal size = 18, QWidget* parent = nullptr);
@@ -91,6 +92,7 @@ class SyncGlyph : public SquareMark {
   std::unique_ptr<AnimationController> breathe_;
   LoopGate* gate_;
   SyncGlyphPainter painted_;
+  bool breathOwed_;
 };
 
 // --- Settle mark --------------------------------------------------------------------------------------

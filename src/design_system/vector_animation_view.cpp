@@ -5,35 +5,37 @@
 
 #include "design_system/tokens/kavro_colors.h"
 #include "platform/vector_animation.h"
-#include "toolkit/animation_controller.h"
 #include "toolkit/loop_gate.h"
+#include "toolkit/stepped_loop.h"
 
 namespace kavro {
 
 VectorAnimationView::VectorAnimationView(const QString& name, qreal size, QWidget* parent)
     : SquareMark(size, parent),
       animation_(VectorAnimation::load(QStringLiteral(":/lottie/%1.json").arg(name))),
-      loop_(std::make_unique<AnimationController>(
-          AnimationController::Config{.duration = animation_ ? animation_->duration() : Millis{0}})),
       gate_(new LoopGate(this, [this] { syncLoop(); })) {
   setObjectName(QStringLiteral("vectorAnimation"));
-  connect(loop_.get(), &AnimationController::valueChanged, this, [this] { tick(); });
+  if (animation_) {
+    loop_ = std::make_unique<SteppedLoop>(animation_->frameCount(), animation_->duration(),
+                                          [this](int) { update(); });
+  }
   recolour();
 }
 
 VectorAnimationView::~VectorAnimationView() = default;
 
 bool VectorAnimationView::isPlaying() const {
-  return loop_->isAnimating();
+  return loop_ && loop_->isRunning();
 }
 
 int VectorAnimationView::frame() const {
-  return animation_ ? animation_->frameAt(loop_->value()) : 0;
+  return loop_ ? loop_->step() : 0;
 }
 
 void VectorAnimationView::syncLoop() {
-  if (animation_ && gate_->shouldLoop()) {
-    if (!loop_->isAnimating()) loop_->repeat();
+  if (!loop_) return;
+  if (gate_->shouldLoop()) {
+    loop_->start();
   } else {
     loop_->stop();
   }
@@ -59,13 +61,30 @@ void VectorAnimationView::recolour() {
     animation_->setFillColor(path, color);
     animation_->setStrokeColor(path, color);
   }
-  imageFrame_ = -1;
+  frames_.clear();
   update();
 }
 
-void VectorAnimationView::tick() {
-  // Many frames of the clock show the same frame of the animation.
-  if (frame() != imageFrame_) update();
+const QPixmap& VectorAnimationView::frameFor(int frame, const QSize& pixels, qreal dpr) {
+  if (pixels != framesSize_) {
+    frames_.clear();
+    framesSize_ = pixels;
+  }
+  if (frames_.empty()) frames_.resize(size_t(animation_->frameCount()));
+  QPixmap& kept = frames_[size_t(frame)];
+  if (kept.isNull()) {
+    QImage image = animation_->render(frame, pixels);
+    if (autoFillBackground()) {
+      // On a solid surface the frame is kept opaque, composed over it once.
+      QImage solid(pixels, QImage::Format_RGB32);
+      solid.fill(palette().color(QPalette::Window));
+      QPainter(&solid).drawImage(0, 0, image);
+      image = std::move(solid);
+    }
+    kept = QPixmap::fromImage(std::move(image));
+  }
+  kept.setDevicePixelRatio(dpr);
+  return kept;
 }
 
 void VectorAnimationView::changeEvent(QEvent* event) {
@@ -77,13 +96,9 @@ void VectorAnimationView::paintEvent(QPaintEvent*) {
   if (!animation_) return;
   const qreal dpr = devicePixelRatioF();
   const QSize pixels = (QSizeF(side(), side()) * dpr).toSize();
-  if (frame() != imageFrame_ || image_.size() != pixels) {
-    imageFrame_ = frame();
-    image_ = animation_->render(imageFrame_, pixels);
-    image_.setDevicePixelRatio(dpr);
-  }
+  if (pixels.isEmpty()) return;
   QPainter p(this);
-  p.drawImage(QPointF(0, 0), image_);
+  p.drawPixmap(QPointF(0, 0), frameFor(frame(), pixels, dpr));
 }
 
 }  // namespace kavro

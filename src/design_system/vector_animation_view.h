@@ -1,20 +1,23 @@
 #pragma once
 // Plays one of the product's vector animations ("assets/lottie/<name>.json") in a square box, looping,
 // in the colours of the surrounding theme. It moves only while it is visible and motion is not reduced;
-// otherwise it shows the frame where it stands (the first one before it ever ran).
+// otherwise it shows the frame where it stands (the first one before it ever ran). It wakes at the
+// animation's own frame rate, and each frame is drawn from the vector source once per size, theme and
+// pixel ratio, then kept as a pixmap.
 
-#include <QImage>
+#include <QPixmap>
 #include <QWidget>
 
 #include <memory>
+#include <vector>
 
 #include "design_system/single_child.h"
 #include "design_system/tokens/kavro_colors.h"
 
 namespace kavro {
 
-class AnimationController;
 class LoopGate;
+class SteppedLoop;
 class VectorAnimation;
 
 class VectorAnimationView : public SquareMark {
@@ -38,13 +41,14 @@ class VectorAnimationView : public SquareMark {
  private:
   void syncLoop();
   void recolour();
-  void tick();
+  const QPixmap& frameFor(int frame, const QSize& pixels, qreal dpr);
 
   std::unique_ptr<VectorAnimation> animation_;
-  std::unique_ptr<AnimationController> loop_;
+  std::unique_ptr<SteppedLoop> loop_;
   LoopGate* gate_;
-  QImage image_;
-  int imageFrame_ = -1;
+  // The frames drawn so far, for `framesSize_` device pixels; emptied when the size or the colours change.
+  std::vector<QPixmap> frames_;
+  QSize framesSize_;
   QColor KavroColors::*surface_ = nullptr;
 };
 

@@ -53,6 +53,17 @@ class BodyScroll : public QScrollArea {
   }
 };
 
+// The node that takes the sheet's keys. It draws nothing, so focus coming or going repaints nothing
+// (a plain widget repaints its whole area on focus, here the whole sheet).
+class KeyNode : public QWidget {
+ public:
+  using QWidget::QWidget;
+
+ protected:
+  void focusInEvent(QFocusEvent*) override {}
+  void focusOutEvent(QFocusEvent*) override {}
+};
+
 QString sizeKey(const QString& label) {
   return QStringLiteral("item-size-") + label;
 }
@@ -99,7 +110,7 @@ void ItemDetailSheet::build() {
 
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
-  keys_ = new QWidget(this);
+  keys_ = new KeyNode(this);
   keys_->setObjectName(QStringLiteral("item-sheet-keys"));
   keys_->setFocusPolicy(Qt::StrongFocus);
   keys_->installEventFilter(this);
@@ -115,6 +126,8 @@ void ItemDetailSheet::build() {
   column->addLayout(headerBox);
 
   scroll_ = new BodyScroll(keys_);
+  // A tap in the body leaves the keys with the key node.
+  scroll_->setFocusPolicy(Qt::NoFocus);
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setWidgetResizable(true);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -136,6 +149,7 @@ void ItemDetailSheet::build() {
   sizeHeader_ = new KavroSectionHeader(QString(), sizes_);
   sizeColumn->addWidget(sizeHeader_);
   auto* sizeScroll = new QScrollArea(sizes_);
+  sizeScroll->setFocusPolicy(Qt::NoFocus);
   sizeScroll->setFrameShape(QFrame::NoFrame);
   sizeScroll->setWidgetResizable(true);
   sizeScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

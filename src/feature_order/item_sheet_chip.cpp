@@ -42,6 +42,8 @@ ItemSheetChip::ItemSheetChip(const QString& label, const QString& caption, bool 
 ItemSheetChip::~ItemSheetChip() = default;
 
 void ItemSheetChip::setData(const QString& label, const QString& caption, bool selected) {
+  // Every rebuild sets every chip: only a change may repaint it.
+  if (label == label_->text() && caption == caption_->text() && selected == selected_) return;
   label_->setText(label);
   caption_->setText(caption);
   selected_ = selected;

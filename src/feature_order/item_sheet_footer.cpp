@@ -182,8 +182,9 @@ GrandTotalBlock::GrandTotalBlock(QWidget* parent) : QWidget(parent), fade_(Anima
 }
 
 void GrandTotalBlock::setData(const QString& label, qint64 amountMinor, const QString& currency) {
-  label_ = label;
   const QString amount = Money::format(amountMinor, currency, KavroFormat::localeOf(this));
+  if (label == label_ && amount == amount_) return;
+  label_ = label;
   if (amount != amount_) {
     outgoing_ = amount_;
     amount_ = amount;
@@ -517,6 +518,7 @@ class ItemSheetFooter::Qty : public QWidget {
  public:
   using QWidget::QWidget;
   void setText(const QString& text) {
+    if (text == text_) return;
     text_ = text;
     update();
   }

@@ -69,13 +69,20 @@ void ItemSheetMealBanner::refresh() {
   if (!offer_) return;
   KavroBridge& core = *ref_.read(bridgeProvider);
   const QString locale = KavroFormat::localeOf(this);
-  makeIt_ = trKey(core, QStringLiteral("meal.make_it"));
-  detail_ = offer_->label().trimmed();
-  price_ = QStringLiteral("+") + Money::format(offer_->upgradeMinor(), currency_, locale);
-  saving_ = offer_->savingMinor() >= 1
-                ? trKey(core, QStringLiteral("meal.save"))
-                      .replace(QStringLiteral("{amount}"), Money::format(offer_->savingMinor(), currency_, locale))
-                : QString();
+  const QString makeIt = trKey(core, QStringLiteral("meal.make_it"));
+  const QString detail = offer_->label().trimmed();
+  const QString price = QStringLiteral("+") + Money::format(offer_->upgradeMinor(), currency_, locale);
+  const QString saving =
+      offer_->savingMinor() >= 1
+          ? trKey(core, QStringLiteral("meal.save"))
+                .replace(QStringLiteral("{amount}"), Money::format(offer_->savingMinor(), currency_, locale))
+          : QString();
+  // The sheet sets the offer on every rebuild: the same words keep the banner as painted.
+  if (makeIt == makeIt_ && detail == detail_ && price == price_ && saving == saving_) return;
+  makeIt_ = makeIt;
+  detail_ = detail;
+  price_ = price;
+  saving_ = saving;
   setAccessibleName(accessibleLabel());
   markAccessibleButton(this, accessibleLabel(), true);
   updateGeometry();
@@ -175,7 +182,10 @@ void ItemSheetMealBanner::paintContent(QPainter& p) {
 
 void ItemSheetMealBanner::changeEvent(QEvent* event) {
   PaintedControl::changeEvent(event);
-  if (event->type() == QEvent::LayoutDirectionChange) refresh();
+  if (event->type() == QEvent::LayoutDirectionChange) {
+    refresh();
+    update();
+  }
 }
 
 // ---- extras ------------------------------------------------------------------------------------------
@@ -220,6 +230,7 @@ HeaderIconButton::HeaderIconButton(const QString& icon, qreal iconSize, std::fun
 }
 
 void HeaderIconButton::setLook(bool filled, bool bordered) {
+  if (filled == filled_ && bordered == bordered_) return;
   filled_ = filled;
   bordered_ = bordered;
   update();

@@ -111,6 +111,25 @@ INSTANTIATE_TEST_SUITE_P(Themes, KavroAppFade,
                                            ThemeRow{"dark", QStringLiteral("dark"), true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The splash's bar keeps frames coming every 16 ms; the switch must not wait for the next of them, so
+// that the cross-fade's first frame already shows the shell.
+TEST_F(KavroAppTest, TheSplashGivesWayInTheTurnTheBootEndsNotAFrameLater) {
+  start();
+  bool ended = false;
+  const Subscription watching = container->listen(
+      bootProvider, [&ended](const AsyncValue<BootData>& boot) { ended = ended || !boot.isLoading(); });
+  for (int i = 0; i < 1000 && !ended; ++i) {
+    simcore::Runtime::instance().drain();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    if (!ended) clock.advance(Millis{1});
+  }
+  ASSERT_TRUE(ended);
+  const quint64 frames = clock.frameCount();
+  clock.flush();
+  EXPECT_EQ(app->phase(), KavroApp::Phase::ready);
+  EXPECT_EQ(clock.frameCount(), frames);
+}
+
 TEST_F(KavroAppTest, AFailedBootShowsItsPageAndTheRetryBootsAgainWithoutTheSplash) {
   vaultFailures = 1;
   start();

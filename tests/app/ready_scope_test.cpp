@@ -158,6 +158,34 @@ TEST_F(ReadyScopeTest, ArmsAndStartsConnectivityAfterTheFirstFrame) {
   EXPECT_EQ(log, QStringList{"armed"});
 }
 
+// On screen the arming waits for the frame that draws the scope (its own paint here), or half a second
+// when no paint comes (a covered window).
+TEST_F(ReadyScopeTest, AScopeOnScreenArmsOnceTheFrameThatDrawsItIsDone) {
+  makeScope();
+  scope->setAttribute(Qt::WA_DontShowOnScreen);  // shown, but painted only when asked
+  scope->show();
+  frame();
+  EXPECT_TRUE(log.isEmpty()) << "not before its first frame";
+  (void)scope->grab();
+  EXPECT_TRUE(log.isEmpty()) << "not inside the frame";
+  deliver();
+  EXPECT_EQ(log, (QStringList{"armed", "connectivity"}));
+  (void)scope->grab();
+  deliver(Millis{600});
+  EXPECT_EQ(log.count(QStringLiteral("armed")), 1) << "armed once, the half-second fallback included";
+}
+
+TEST_F(ReadyScopeTest, AScopeOnScreenThatNeverPaintsArmsAfterHalfASecond) {
+  makeScope();
+  scope->setAttribute(Qt::WA_DontShowOnScreen);
+  scope->show();
+  frame();
+  deliver(Millis{480});
+  EXPECT_TRUE(log.isEmpty());
+  deliver(Millis{40});
+  EXPECT_EQ(log, (QStringList{"armed", "connectivity"}));
+}
+
 TEST_F(ReadyScopeTest, ADeviceResetRebuildsTheShellOnAFreshContainer) {
   makeScope();
   frame();

@@ -193,6 +193,13 @@ TEST(ChromeBadge, TheHaloPulsesOnlyWhileShownAndStandsFaintUnderReducedMotion) {
   EXPECT_TRUE(face->haloRunning());
   stage.clock.advance(375ms);
   EXPECT_GT(face->haloOpacity(), 0.5);
+  stage.clock.advance(375ms);
+  EXPECT_DOUBLE_EQ(face->haloOpacity(), 1.0);
+  // Faint, full and faint again every 1.5 s, in steps about 30 a second: no 60-a-second ticker.
+  const quint64 frames = stage.clock.frameCount();
+  stage.clock.advance(1500ms);
+  EXPECT_EQ(stage.clock.frameCount() - frames, 44u);
+  EXPECT_DOUBLE_EQ(face->haloOpacity(), 1.0);
   badge->hide();
   stage.clock.flush();
   EXPECT_FALSE(face->haloRunning());

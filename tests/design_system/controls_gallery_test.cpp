@@ -250,5 +250,23 @@ TEST(ControlsGallery, BrandPanel) {
   }
 }
 
+// The artwork read ahead on a worker is what the marks then paint: the picture of its brightness, scaled
+// to the size drawn.
+TEST(BrandArtwork, ReadAheadIsWhatTheMarksPaint) {
+  preloadBrandArtwork(1.0);
+  for (const bool dark : {false, true}) {
+    ThemedPage page(Look{"artwork", dark, false});
+    ASSERT_EQ(KavroThemeManager::forWidget(&page).isDark(), dark);
+    KavroSymbol symbol(360, 1.0, &page);
+    QImage painted(360, 360, QImage::Format_ARGB32_Premultiplied);
+    painted.fill(Qt::transparent);
+    symbol.render(&painted, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QImage expected = QImage(symbolAsset(dark))
+                                .scaled(360, 360, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    EXPECT_EQ(painted, expected) << (dark ? "dark" : "light");
+  }
+}
+
 }  // namespace
 }  // namespace kavro

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLocale>
+#include <QPaintEvent>
 #include <QTest>
 #include <QWidget>
 
@@ -39,11 +40,15 @@ class ThemedPage : public QWidget {
   KavroThemeManager manager_;
 };
 
-// Counts the paints a widget receives (install it as the widget's event filter).
+// Counts the paints a widget receives and the area they cover (install it as the widget's event filter).
 struct PaintCounter : QObject {
   int paints = 0;
+  QRegion painted;
   bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint) ++paints;
+    if (event->type() == QEvent::Paint) {
+      ++paints;
+      painted += static_cast<QPaintEvent*>(event)->region();
+    }
     return false;
   }
 };

@@ -2,6 +2,7 @@
 // galleries of a page on a phone and a tablet.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -135,12 +136,19 @@ TEST(PageScaffold, OffersTheBackTileOnlyWhenItsRouteCanPop) {
   ASSERT_NE(first, nullptr);
   EXPECT_FALSE(first->header()->hasBackTile());
 
+  KavroHeader::setBackLabel(QStringLiteral("Back"));
   nav->pushRoute(std::make_unique<PageRoute>([&] {
     return second = new KavroPageScaffold(new QWidget, {.title = QStringLiteral("Detail")});
   }));
   clock.advance(Millis{300});
   ASSERT_NE(second, nullptr);
   ASSERT_TRUE(second->header()->hasBackTile());
+  // A screen reader hears what the back tile does, and hears it again in a language chosen later.
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(second->header()->backTile())->text(QAccessible::Name), QStringLiteral("Back"));
+  KavroHeader::setBackLabel(QStringLiteral("رجوع"));
+  window.setLocale(QLocale(QLocale::Arabic));
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(second->header()->backTile())->text(QAccessible::Name), QStringLiteral("رجوع"));
+  KavroHeader::setBackLabel(QString());
   test::tap(second->header()->backTile(), clock);
   clock.advance(Millis{300});
   EXPECT_EQ(nav->routes().size(), 1);

@@ -142,7 +142,7 @@ TEST(BellShake, ReducedMotionDoesNotChangeIt) {
 
 // --- brand mark -----------------------------------------------------------------------------------
 
-TEST(AnimatedBrandMark, RestsAtItsStartWhenAnimationsAreDisabledAndMovesOnceAllowed) {
+TEST(AnimatedBrandMark, RestsAtItsStartWhenAnimationsAreDisabledAndGoesRoundOnceAllowed) {
   Stage stage(true);
   auto* mark = stage.add(new AnimatedBrandMark(26, Qt::white));
   stage.show();
@@ -161,6 +161,19 @@ TEST(AnimatedBrandMark, RestsAtItsStartWhenAnimationsAreDisabledAndMovesOnceAllo
   EXPECT_NEAR(mark->painter().orbit, 0.25, 0.01);  // a quarter turn in 2 s
   EXPECT_NEAR(mark->painter().pulse, 2000.0 / 3500, 0.01);
   EXPECT_GT(mark->painter().breath(), 0.5);
+
+  // One round: the orbit ends at 8 s, the breath it is in ends at 10.5 s, and the mark rests at its start.
+  stage.clock.advance(8000ms);
+  EXPECT_TRUE(mark->isMoving());
+  EXPECT_EQ(mark->painter().orbit, 1);
+  stage.clock.advance(600ms);
+  EXPECT_FALSE(mark->isMoving());
+  EXPECT_EQ(mark->painter(), (BrandMarkPainter{0, 0, Qt::white}));
+  EXPECT_FALSE(stage.clock.frameScheduled());
+  // Shown again, it goes round again.
+  stage.page.hide();
+  stage.page.show();
+  EXPECT_TRUE(mark->isMoving());
 }
 
 // --- cart flight ----------------------------------------------------------------------------------

@@ -23,7 +23,9 @@ TEST_P(ShippedAnimation, LoadsAndRendersAFrameInItsBox) {
   auto animation = VectorAnimation::load(path);
   ASSERT_NE(animation, nullptr) << path.toStdString();
   EXPECT_EQ(animation->size(), QSize(140, 140));
-  EXPECT_GT(animation->frameCount(), 60);
+  EXPECT_GE(animation->frameCount(), 50);
+  // An empty state loops as long as it shows: its frames come at a low rate of their own, not 60.
+  EXPECT_LE(animation->frameRate(), 30);
   EXPECT_GE(animation->duration().count(), 2000);
   EXPECT_EQ(animation->frameAt(0), 0);
   EXPECT_EQ(animation->frameAt(1), animation->frameCount() - 1);

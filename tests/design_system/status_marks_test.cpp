@@ -156,6 +156,12 @@ const Instant kInstants[] = {
        EXPECT_NE(p.ringColor(), c.ink);  // still blending back from warning
        EXPECT_TRUE(sync(w)->breatheLoop().isAnimating());
      }},
+    {"sync_online_breathes_once_then_rests", [] { return new SyncGlyph(SyncGlyphState::online, 18); }, nullptr,
+     3900ms,
+     [](QWidget* w, const KavroColors&) {
+       EXPECT_FALSE(sync(w)->breatheLoop().isAnimating());
+       EXPECT_EQ(sync(w)->painter().breathe, 0);
+     }},
     {"sync_arc_turns_once_a_second", [] { return new SyncGlyph(SyncGlyphState::syncing, 18); }, nullptr,
      256ms,
      [](QWidget* w, const KavroColors&) {

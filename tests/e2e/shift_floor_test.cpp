@@ -231,12 +231,14 @@ TEST_F(ShiftFloor, CashIsPaidOutWithANoteSpotCheckedAndAnItemWasted) {
   screen("6_cash_recorded");
   EXPECT_TRUE(readAloud(shown("cash-page")).contains(QStringLiteral("Cash out · Milk from the corner shop")))
       << readAloud(shown("cash-page")).join(QLatin1Char('\n')).toStdString();
-  EXPECT_TRUE(textsIn("cash-page").contains(QStringLiteral("−SAR 20.00"))) << textsIn("cash-page").toStdString();
+  QWidget* payOut = labelled(shown("cash-page"), QStringLiteral("Cash out · Milk from the corner shop"));
+  ASSERT_NE(payOut, nullptr);
+  EXPECT_TRUE(payOut->accessibleDescription().contains(QStringLiteral("−SAR 20.00"))) << payOut->accessibleDescription().toStdString();
   ASSERT_TRUE(tapBack());
   ASSERT_NE(shown("till.drawer_home"), nullptr);
-  EXPECT_TRUE(textsIn("till.cash_card").contains(QStringLiteral("SAR 130.00"))) << textsIn("till.cash_card").toStdString();
-
-  // A spot check of the drawer.
+  // The teller does not see the drawer's figures: a spot check shows them, with the manager's approval.
+  EXPECT_EQ(shown("till.cash_card"), nullptr);
+  EXPECT_FALSE(textsIn("till.drawer_home").contains(QStringLiteral("130.00"))) << textsIn("till.drawer_home").toStdString();
   ASSERT_TRUE(tapOn("till.header.spot_check", 60));
   ASSERT_NO_FATAL_FAILURE(managerApproves("6_spot_approval")) << "a spot check is the manager's";
   screen("6_spot");

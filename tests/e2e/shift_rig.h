@@ -250,7 +250,7 @@ class ShiftRig : public ::testing::Test, public BootRig {
     ASSERT_NE(shown("login.sign_in"), nullptr) << "back at sign-in";
   }
 
-  // The page header's back tile (the first tile of its title row; it carries no name of its own).
+  // The page header's back tile (the first tile of its title row), whatever the language.
   [[nodiscard]] bool tapBack(int rounds = 60) {
     auto* back = inside<KavroGlyphTile>(shown("kavro.page.header"));
     if (back == nullptr) return false;

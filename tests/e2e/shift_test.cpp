@@ -9,6 +9,7 @@
 #include "app/kavro_shell.h"
 #include "design_system/amount_field.h"
 #include "design_system/banners.h"
+#include "design_system/list_row.h"
 #include "e2e/shift_rig.h"
 #include "test_support/printer_bytes.h"
 
@@ -265,20 +266,42 @@ void Shift::aShortClose() {
   ASSERT_NO_FATAL_FAILURE(nextSale());
   ASSERT_FALSE(printer.jobs().isEmpty()) << "the sale's receipt";
 
-  // 150.00 float and 7.00 of cash sales expected; 152.00 counted.
+  // The teller counts blind: 152.00 in the drawer, and nothing on the page says what it should hold.
   ASSERT_NO_FATAL_FAILURE(countAtClose(QStringLiteral("152")));
-  QWidget* count = shown("close.count");
-  EXPECT_TRUE(textsIn("close.difference").contains(QStringLiteral("5.00"))) << textsIn("close.difference").toStdString();
-  EXPECT_TRUE(spokenIn(count).contains(say("till.drawer_short"))) << spokenIn(count).toStdString();
-  // With the figures in sight, a count that differs needs its note.
-  QWidget* note = labelled(count, say("till.why_short"));
-  auto* noteInput = dynamic_cast<QLineEdit*>(note);
-  if (noteInput == nullptr) noteInput = inside<QLineEdit>(note);
-  ASSERT_TRUE(typeInto(noteInput, QStringLiteral("Change given twice")));
+  QWidget* page = shown("screen.closeTill");
+  ASSERT_NE(shown("close.blind_card"), nullptr) << "a teller without the figures closes blind";
+  EXPECT_EQ(shown("close.difference"), nullptr);
+  EXPECT_FALSE(spokenIn(page).contains(QStringLiteral("157.00"))) << spokenIn(page).toStdString();
+  EXPECT_FALSE(spokenIn(page).contains(say("till.drawer_short"))) << spokenIn(page).toStdString();
   shot("8_close");
   ASSERT_TRUE(tapOn("close.button", 60));
+  // The teller's own Z-report keeps its money figures hidden from him as well.
+  ASSERT_NE(shown("till-report-sheet"), nullptr) << "the Z-report after the close";
+  ASSERT_NE(shown("till.figures_hidden"), nullptr) << textsIn("till-report-sheet").toStdString();
+  EXPECT_FALSE(spokenIn(shown("till-report-sheet")).contains(QStringLiteral("152.00")));
+  shot("8_z_report_blind");
+  ASSERT_TRUE(tapOn("till-report.done", 60));
+  ASSERT_NE(shown("till.opening_form"), nullptr) << "the shift has ended: the till tab offers a new opening";
+  shot("8_after");
+  ASSERT_TRUE(printer.jobs().isEmpty()) << "nothing printed at the blind close";
+
+  // The manager reads the closed drawer's Z-report on her till tab and prints it.
+  ASSERT_NO_FATAL_FAILURE(signOut());
+  ASSERT_NO_FATAL_FAILURE(signIn(QStringLiteral("9999")));
+  QWidget* drawer = nullptr;
+  // The drawer's row: the one that carries its print button.
+  for (QWidget* w : shown("till.drawers")->findChildren<QWidget*>())
+    if (w->objectName().startsWith(QLatin1String("drawer.")) && w->findChild<QWidget*>(QStringLiteral("drawer.print")))
+      drawer = w;
+  ASSERT_NE(drawer, nullptr) << "the closed drawer among the branch's drawers";
+  scrollToSee(drawer);
+  auto* row = inside<KavroListRow>(drawer);
+  ASSERT_NE(row, nullptr);
+  test::tap(row, clock);
+  settle(60);
   QWidget* report = shown("till-report-sheet");
-  ASSERT_NE(report, nullptr) << "the Z-report after the close";
+  ASSERT_NE(report, nullptr) << "the drawer's Z-report";
+  ASSERT_EQ(shown("till.figures_hidden"), nullptr);
   shot("8_z_report");
   ASSERT_TRUE(tapOn("till-report.print", 60));
   const QList<QByteArray> printed = printer.jobs();
@@ -287,7 +310,7 @@ void Shift::aShortClose() {
   EXPECT_TRUE(paper.error.isEmpty()) << paper.error.toStdString();
   EXPECT_TRUE(paper.cut);
   EXPECT_EQ(paper.drawerKick, 0);
-  // Expected, counted and their difference, on the screen and on paper.
+  // 150.00 float and 7.00 of cash sales expected, 152.00 counted: on the screen and on paper.
   const QString seen = spokenIn(report);
   const QString lines = test::printer::texts(paper).join(QLatin1Char('\n')).simplified();
   for (const QString& figure : {QStringLiteral("157.00"), QStringLiteral("152.00"), QStringLiteral("5.00")}) {
@@ -300,11 +323,8 @@ void Shift::aShortClose() {
     for (const char* row : {"Expected cash SAR 157.00", "Counted cash SAR 152.00", "Difference -5.00"})
       EXPECT_TRUE(lines.contains(QLatin1StringView(row))) << row << " not in\n" << lines.toStdString();
   }
-
   ASSERT_TRUE(tapOn("till-report.done", 60));
-  ASSERT_NE(shown("till.opening_form"), nullptr) << "the shift has ended: the till tab offers a new opening";
-  shot("8_after");
-  EXPECT_TRUE(spokenIn(shown("till.opening_form")).contains(QStringLiteral("152.00")));
+  EXPECT_EQ(shown("till-report-sheet"), nullptr);
 }
 
 // Steps two and eight, as a person reading English in the light theme and one reading Arabic in the dark.

@@ -19,7 +19,9 @@
 #include "design_system/panel.h"
 #include "design_system/sheet.h"
 #include "design_system/theme.h"
+#include "design_system/design_support.h"
 #include "feature_order/item_detail_sheet.h"
+#include "feature_order/item_sheet_addon_chips.h"
 #include "feature_order/item_sheet_footer.h"
 #include "feature_order/item_sheet_header_extras.h"
 #include <QScrollArea>
@@ -405,6 +407,79 @@ TEST_F(ItemSheetOnSimcore, AMealDraftArrivingAfterEscapeChangesNothing) {
   EXPECT_EQ(results, (QList<std::optional<ItemSheetResult>>{std::nullopt}));
   EXPECT_TRUE(toast().isEmpty());
 }
+
+// A chip's tap repaints what it changed and nothing else: no ancestor, neighbour or unchanged part may
+// mark the window dirty, or every tap repaints the whole sheet.
+struct RepaintCase {
+  const char* name;
+  QWidget* (*tapped)(ItemDetailSheet*);
+  QList<QWidget*> (*mayRepaint)(ItemDetailSheet*);  // what the tap changes
+};
+
+class ChipTapRepaint : public ItemSheetOnSimcore, public ::testing::WithParamInterface<RepaintCase> {};
+
+TEST_P(ChipTapRepaint, CoversOnlyWhatChanged) {
+  ItemDetailSheet* sheet = open(argsFor(QStringLiteral("it-latte")));
+  ASSERT_NE(sheet, nullptr);
+  sheet->config().selectSize(QStringLiteral("Medium"));
+  settle();  // the sheet grows to the summary that appears
+  QWidget& window = screen->window;
+  QCoreApplication::processEvents();  // the window's expose: only a mapped window paints
+  ASSERT_TRUE(window.testAttribute(Qt::WA_Mapped));
+  // The update request Qt posts to the window after a change: it paints what was marked dirty.
+  const auto frame = [&window] {
+    QEvent request(QEvent::UpdateRequest);
+    QCoreApplication::sendEvent(&window, &request);
+  };
+  frame();
+  QWidget* chip = GetParam().tapped(sheet);
+  ASSERT_NE(chip, nullptr);
+  // A card rebuilds its chips after a pick: the tapped one may be gone by the frame.
+  const QRect chipArea(chip->mapTo(&window, QPoint()), chip->size());
+  test::PaintCounter paints;
+  window.installEventFilter(&paints);
+  test::tap(chip, clock);
+  clock.advance(20ms);  // the rebuild's frame
+  QCoreApplication::sendPostedEvents();
+  frame();
+  window.removeEventFilter(&paints);
+
+  EXPECT_TRUE(sheet->keyNode()->hasFocus()) << "the keys stay with the sheet";
+  EXPECT_TRUE(paints.painted.intersects(chipArea)) << "the tapped chip shows its pick";
+  QRegion allowed;
+  for (QWidget* w : GetParam().mayRepaint(sheet)) {
+    ASSERT_NE(w, nullptr);
+    allowed += QRect(w->mapTo(&window, QPoint()), w->size());
+  }
+  const QRegion stray = paints.painted - allowed;
+  EXPECT_TRUE(stray.isEmpty()) << "repainted beyond the change: " << QDebug::toString(stray).toStdString()
+                               << " of the window " << QDebug::toString(window.rect()).toStdString();
+}
+
+QWidget* named(ItemDetailSheet* sheet, const char* name) {
+  return sheet->findChild<QWidget*>(QString::fromLatin1(name));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChipTapRepaint,
+    ::testing::Values(
+        RepaintCase{"SizeChip", [](ItemDetailSheet* s) { return named(s, "item-size-Large"); },
+                    [](ItemDetailSheet* s) {
+                      return QList<QWidget*>{named(s, "item-size-Medium"), named(s, "item-size-Large"),
+                                             named(s, "item-summary")};
+                    }},
+        // A pick rebuilds its card, whose column lays out again; the main button turns ready.
+        RepaintCase{"MilkChip",
+                    [](ItemDetailSheet* s) -> QWidget* {
+                      for (QWidget* w : s->groupRow(QStringLiteral("mg-milk"))->findChildren<QWidget*>())
+                        if (dynamic_cast<AddonOptionChip*>(w)) return w;
+                      return nullptr;
+                    },
+                    [](ItemDetailSheet* s) {
+                      return QList<QWidget*>{s->groupRow(QStringLiteral("mg-milk"))->parentWidget(),
+                                             named(s, "item-summary"), s->footer()->actionButton()};
+                    }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ItemSheetOnSimcore, Screens) {
   for (const test::Look& look : test::kLooks) {

@@ -406,7 +406,8 @@ TEST(TillReportThroughSimcore, APrintedReportReadsBackAsTheTillsLines) {
   test::SimcoreCore sim;
   std::shared_ptr<KavroBridge> core = sim.core().bridge();
   ProviderContainer c({coreProvider.overrideWithValue(sim.core())});
-  auto signIn = core->signIn(LoginRequest(LoginMode::pin, std::nullopt, QStringLiteral("1111"),
+  // The manager: her own till's figures are hers to see.
+  auto signIn = core->signIn(LoginRequest(LoginMode::pin, std::nullopt, QStringLiteral("9999"),
                                           QStringLiteral("br-olaya"), std::nullopt, std::nullopt));
   test::deliver();
   test::takeResult(signIn);

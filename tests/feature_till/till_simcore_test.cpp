@@ -1,5 +1,5 @@
 // The three till holders against simcore: a teller opens a till through the form, the tab reads it,
-// and the close page closes it with the expected cash.
+// and the close page closes it with a blind count (the demo teller does not see the figures).
 #include <gtest/gtest.h>
 
 #include "app_core/core_access.h"
@@ -49,13 +49,13 @@ TEST(TillSimcore, ATellerOpensReadsAndClosesATill) {
   pump();
   const TillState& till = c.notifier(tillProvider).state();
   EXPECT_FALSE(till.loading);
-  ASSERT_TRUE(till.report);
+  EXPECT_FALSE(till.report) << "the teller does not see the till's figures";
   EXPECT_FALSE(till.branchTills.isEmpty());
 
   Subscription page = c.listen(closeTillProvider, [](const CloseTillState&) {});
   pump();
   CloseTillNotifier& close = c.notifier(closeTillProvider);
-  ASSERT_TRUE(close.state().report || close.state().blind);
+  ASSERT_TRUE(close.state().blind);
   close.setCounted(close.state().report ? close.state().report->expectedCashMinor() : 0);
   for (const CloseTillMethodView& m : close.state().methodsToCheck()) close.markChecked(m.methodId());
   ASSERT_TRUE(c.read(shellProvider).ownTill);

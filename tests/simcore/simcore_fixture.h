@@ -90,6 +90,15 @@ class SimcoreFixture : public ::testing::Test {
     return takeResult(task);
   }
 
+  // A right the demo role lacks, given to it in this database (taken up at the next sign-in).
+  void grant(const char* role, const char* key) {
+    SQLite::Statement q(site->store().db(),
+                        "INSERT OR IGNORE INTO role_permissions (role, key, grant_kind) VALUES (?, ?, 'can')");
+    q.bind(1, role);
+    q.bind(2, key);
+    q.exec();
+  }
+
   // Signs in with a demo PIN.
   void signIn(const char* pin) {
     settled(core->signIn(LoginRequest(LoginMode::pin, std::nullopt, QString::fromLatin1(pin), std::nullopt,

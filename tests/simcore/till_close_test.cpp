@@ -36,6 +36,8 @@ class SimcoreTillClose : public test::SimcoreFixture {
     simcore::SimClock::useManual(QDateTime(QDate(2026, 12, 14), QTime(6, 0), Qt::UTC));
     SimcoreFixture::SetUp();
     core->setDeviceCode(QStringLiteral("T1"));
+    // Here the teller sees the till's figures; `blindTeller` takes them away again.
+    grant("teller", "till.figures.view");
     signIn("1111");
   }
   void TearDown() override {

@@ -454,6 +454,9 @@ class SimcoreTillStats : public SimcoreTill {
 };
 
 TEST_F(SimcoreTillStats, TheShiftsSalesAreTheListedOrdersOfThisTillWithoutTips) {
+  EXPECT_FALSE(core->tillFiguresVisible()) << "the demo teller counts blind";
+  grant("teller", "till.figures.view");
+  signIn("1111");
   EXPECT_EQ(failure(core->tillStatsChecked({})).tag(), KavroError::Tag::validation) << "no till open";
   open();
   const ReceiptView karak = sell("it-karak", "cash", 1000);               // 700

@@ -13,6 +13,7 @@
 #include "toolkit/lerp.h"
 #include "toolkit/media.h"
 #include "toolkit/simulation.h"
+#include "toolkit/stepped_loop.h"
 
 using namespace std::chrono_literals;
 
@@ -317,6 +318,42 @@ TEST_F(ControllerTest, AListenerMayDeleteItsControllerWhenItCompletes) {
   c->forward();
   clock.advance(100ms);
   EXPECT_FALSE(clock.frameScheduled());
+}
+
+// ---- stepped loops -------------------------------------------------------------------------------
+
+// 70 steps over 2.8 s: one every 40 ms, and nothing in between.
+TEST_F(ControllerTest, ASteppedLoopWakesTheTickerOnlyForItsOwnStepsAndWraps) {
+  std::vector<int> shown;
+  SteppedLoop loop(70, 2800ms, [&](int step) { shown.push_back(step); });
+  loop.start();
+  for (int n = 0; n < 70; ++n) {
+    clock.advance(20ms);
+    EXPECT_FALSE(clock.frameScheduled()) << "between steps " << n << " and " << n + 1;
+    clock.advance(20ms);
+  }
+  EXPECT_EQ(clock.frameCount(), 70u);
+  ASSERT_EQ(shown.size(), 70u);
+  for (int n = 0; n < 70; ++n) EXPECT_EQ(shown[size_t(n)], (n + 1) % 70);
+
+  // Beside a 60-a-second animation it still shows the step of the frame's time, once each.
+  AnimationController other({.duration = 1000ms});
+  other.forward();
+  shown.clear();
+  clock.advance(1020ms);  // the 25th step's frame waits 8 ms for the other's frame slot
+  EXPECT_EQ(shown.size(), 25u);
+  EXPECT_EQ(loop.step(), 25);
+
+  // Stopped, it stands; started again, it goes on from there.
+  loop.stop();
+  clock.advance(1100ms);
+  const quint64 frames = clock.frameCount();
+  clock.advance(10s);
+  EXPECT_EQ(clock.frameCount(), frames);
+  EXPECT_EQ(loop.step(), 25);
+  loop.start();
+  clock.advance(40ms);
+  EXPECT_EQ(loop.step(), 26);
 }
 
 }  // namespace

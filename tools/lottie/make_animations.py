@@ -10,6 +10,9 @@ import math
 import pathlib
 
 FPS = 60
+# The empty states loop for as long as they are shown: 25 frames a second is smooth for their slow drift
+# and costs the player (and the screen) less than half of 60.
+EMPTY_STATE_FPS = 25
 SIZE = 140
 
 ROLES = {  # light-theme stand-ins, 0..1 RGBA
@@ -90,9 +93,9 @@ def layer(index, name, shapes, frames, position=(0, 0), scale=100, rotation=0, o
             "shapes": shapes, "ip": 0, "op": frames, "st": 0}
 
 
-def animation(name, seconds, layers):
-    frames = round(seconds * FPS)
-    return {"v": "5.7.4", "fr": FPS, "ip": 0, "op": frames, "w": SIZE, "h": SIZE, "nm": name, "ddd": 0,
+def animation(name, seconds, layers, fps=FPS):
+    frames = round(seconds * fps)
+    return {"v": "5.7.4", "fr": fps, "ip": 0, "op": frames, "w": SIZE, "h": SIZE, "nm": name, "ddd": 0,
             "assets": [], "layers": [l(frames) for l in reversed(layers)]}  # the first listed is drawn first
 
 
@@ -126,7 +129,7 @@ def no_results():
                        transform(position=(14.5, 14.5), rotation=-45, anchor=(0, -12)))
         return layer(3, "lens", [ring, glass, handle], frames, position=pos, rotation=rot)
 
-    return animation("no_results", 2.4, [backdrop, lines, lens])
+    return animation("no_results", 2.4, [backdrop, lines, lens], EMPTY_STATE_FPS)
 
 
 def empty_cart():
@@ -162,7 +165,7 @@ def empty_cart():
                                 transform(position=pos, opacity=opacity)))
         return layer(4, "motes", shapes, frames)
 
-    return animation("empty_cart", 2.8, [backdrop, motion_lines, motes, cart])
+    return animation("empty_cart", 2.8, [backdrop, motion_lines, motes, cart], EMPTY_STATE_FPS)
 
 
 def steam_milk():

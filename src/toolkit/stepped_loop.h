@@ -1,0 +1,52 @@
+#pragma once
+// A loop over a fixed number of equal steps (the frames of a prepared animation): it wakes only when the
+// next step is due and asks the frame ticker for that one frame, so between steps nothing runs. A
+// 25-frame-a-second loop costs 25 frames a second, not the ticker's 60.
+
+#include <functional>
+
+#include "toolkit/clock.h"
+
+namespace kavro {
+
+class SteppedLoop {
+ public:
+  // `steps` steps shown `period / steps` each, round and round; `onStep` runs in the frame that shows a
+  // new one. The owner may be deleted from inside `onStep`.
+  SteppedLoop(int steps, Millis period, std::function<void(int step)> onStep);
+  ~SteppedLoop();
+  SteppedLoop(const SteppedLoop&) = delete;
+  SteppedLoop& operator=(const SteppedLoop&) = delete;
+
+  // Runs on from the step it stands on.
+  void start();
+  // Stands on the current step.
+  void stop();
+  // Stops on the first step.
+  void rewind() {
+    stop();
+    step_ = 0;
+  }
+  bool isRunning() const { return running_; }
+  int step() const { return step_; }
+  int steps() const { return steps_; }
+
+ private:
+  // When step `index` begins, from the origin.
+  Millis offsetOf(qint64 index) const;
+  void arm();
+  void onFrame(Millis frameTime);
+
+  int steps_;
+  Millis period_;
+  std::function<void(int)> onStep_;
+  bool running_ = false;
+  int step_ = 0;
+  // Steps counted from `origin_`, the time step 0 of the run's first round began.
+  qint64 index_ = 0;
+  Millis origin_{0};
+  Timer wake_;
+  Timer frame_;
+};
+
+}  // namespace kavro

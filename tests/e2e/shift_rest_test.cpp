@@ -1,0 +1,76 @@
+// The signed-in shell left alone: it paints nothing, unless a page shows a loop of its own, and then
+// only that loop's pixels at that loop's own rate.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include <map>
+
+#include "design_system/vector_animation_view.h"
+#include "e2e/shift_rig.h"
+
+namespace kavro {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Every paint in the application, by widget.
+struct PaintLog : QObject {
+  std::map<QObject*, int> paints;
+  PaintLog() { qApp->installEventFilter(this); }
+  ~PaintLog() override { qApp->removeEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints[watched];
+    return false;
+  }
+};
+
+class ShellAtRest : public test::ShiftRig {
+ protected:
+  // The time passes as it does for an application nobody touches: timers, frames, paints.
+  quint64 framesOver(Millis span) {
+    const quint64 before = clock.frameCount();
+    for (int i = 0; i < int(span / Clock::kFrameInterval); ++i) {
+      settle(1);
+      QCoreApplication::processEvents();
+    }
+    return clock.frameCount() - before;
+  }
+  void openTab(const QString& label) {
+    ASSERT_TRUE(tapLabelled(shown("kavro.rail"), label, 60)) << "no tab " << label.toStdString();
+  }
+};
+
+TEST_F(ShellAtRest, TheEmptyCartLoopsAloneAtItsOwnRateAndTheTillTabStopsTheTicker) {
+  ASSERT_NO_FATAL_FAILURE(activateWithDemoCode());
+  ASSERT_NO_FATAL_FAILURE(signIn(QStringLiteral("1111")));
+  ASSERT_NO_FATAL_FAILURE(openTill(QStringLiteral("150"), QStringLiteral("Bank run this morning")));
+
+  // The till open, the teller is on the selling screen with an empty cart. Once the rail's mark has
+  // gone round and the pill's glyph has breathed, the cart's animation is the one thing that moves:
+  // 25 frames a second, each painting its 140 x 140 box and nothing else.
+  auto* cart = shown<VectorAnimationView>("vectorAnimation");
+  ASSERT_NE(cart, nullptr) << "no empty cart's animation";
+  EXPECT_EQ(cart->size(), QSize(140, 140));
+  framesOver(12s);
+  {
+    PaintLog log;
+    EXPECT_NEAR(double(framesOver(2800ms)), 70, 1);
+    EXPECT_NEAR(double(log.paints[cart]), 70, 1);
+    log.paints.erase(cart);
+    EXPECT_TRUE(log.paints.empty()) << log.paints.size() << " other widgets painted, the first "
+                                    << log.paints.begin()->first->objectName().toStdString();
+  }
+
+  // The till's page has no loop of its own: nothing is scheduled and nothing paints.
+  ASSERT_NO_FATAL_FAILURE(openTab(QStringLiteral("Till")));
+  framesOver(2s);
+  EXPECT_FALSE(clock.frameScheduled());
+  PaintLog log;
+  EXPECT_EQ(framesOver(10s), 0u);
+  EXPECT_TRUE(log.paints.empty()) << log.paints.size() << " widgets painted, the first "
+                                  << log.paints.begin()->first->objectName().toStdString();
+}
+
+}  // namespace
+}  // namespace kavro

@@ -292,7 +292,7 @@ SellBar::SellBar(std::optional<QString> tableId, std::function<void()> onOpen, s
   content_ = new QWidget(this);
   auto* stack = column(content_, 8, {16, 8, 16, 12});
   notice_ = new SellNoTillNotice(QString());
-  reason_ = new KavroClippedText(QString(), KavroType::bodySm());
+  reason_ = new KavroRoleText(QString(), KavroType::bodySm(), &KavroColors::warning, 1);
   reason_->label().setOptions({.maxLines = 2});
   stack->addWidget(notice_);
   stack->addWidget(reason_);
@@ -343,7 +343,6 @@ void SellBar::rebuild() {
   reason_->setVisible(reasonShown);
   if (reasonShown) {
     reason_->setText(*cta.reason);
-    reason_->setColor(colors.warning);
   }
   body_->set(QString::number(cta.count) + QLatin1Char(' ') + trCount(*core, QStringLiteral("waiter.items"), cta.count),
              cta.count,
@@ -449,7 +448,7 @@ class SellCart::Footer : public QWidget {
     charge_ = new KavroMoneyBar(QString(), 0, QString(), nullptr);
     charge_->setObjectName(QStringLiteral("cart-charge"));
     charge_->setBarSize(KavroButtonSize::bar);
-    started_ = new KavroClippedText(QString(), KavroType::bodySm());
+    started_ = new KavroRoleText(QString(), KavroType::bodySm(), &KavroColors::textMuted, 1);
     started_->label().setOptions({.alignment = Qt::AlignCenter});
     started_->setObjectName(QStringLiteral("cart-started-at"));
     spacer_ = new QWidget;
@@ -554,7 +553,6 @@ class SellCart::Footer : public QWidget {
     if (startedAt && !startedAt->isEmpty()) {
       started_->setText(tr("sell.cart_started_at") + QLatin1Char(' ') +
                         bidi::ltr(core.formatTime(*startedAt, TimeStyle::time)));
-      started_->setColor(colors.textMuted);
     }
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, colors.surface);
@@ -727,9 +725,7 @@ QList<KeyedChild> SellCart::lineRows(KavroBridge& core, const OrderState& order,
   QList<KeyedChild> rows;
   const auto muted = [](QString text) {
     return [text] {
-      auto* label = new KavroClippedText(text, KavroType::bodySm());
-      label->setColor(KavroColors::of(label).textMuted);
-      return static_cast<QWidget*>(label);
+      return static_cast<QWidget*>(new KavroRoleText(text, KavroType::bodySm(), &KavroColors::textMuted, 1));
     };
   };
   if (ticket) {
@@ -817,10 +813,8 @@ void SellCart::rebuild() {
     });
   }
 
-  const KavroColors& colors = KavroColors::of(this);
   title_->setText(in_.onClose ? sellCartTitle(*core, order, cart, ticket, tableLabel)
                               : trKey(*core, QStringLiteral("sell.order_title")));
-  title_->setColor(colors.text);
   badge_->setCount(cart.totals.itemCount());
   badge_->setVisible(cart.totals.itemCount() >= 1);
   // The parked orders take the rest of the row on a counter cart; without them the title does.

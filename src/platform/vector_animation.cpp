@@ -65,14 +65,12 @@ void VectorAnimation::setFillColor(const QString& keyPath, const QColor& color) 
   const std::string path = keyPath.toStdString();
   d_->player->setValue<rlottie::Property::FillColor>(
       path, rlottie::Color(float(color.redF()), float(color.greenF()), float(color.blueF())));
-  d_->player->setValue<rlottie::Property::FillOpacity>(path, float(color.alphaF() * 100));
 }
 
 void VectorAnimation::setStrokeColor(const QString& keyPath, const QColor& color) {
   const std::string path = keyPath.toStdString();
   d_->player->setValue<rlottie::Property::StrokeColor>(
       path, rlottie::Color(float(color.redF()), float(color.greenF()), float(color.blueF())));
-  d_->player->setValue<rlottie::Property::StrokeOpacity>(path, float(color.alphaF() * 100));
 }
 
 QImage VectorAnimation::render(int frame, const QSize& pixels) const {

@@ -33,8 +33,8 @@ class VectorAnimation {
   // The frame shown at `progress` (0 to 1) of one run.
   int frameAt(double progress) const;
 
-  // Recolours every fill (stroke) whose key path matches, such as "**.ink" for all named "ink"; the
-  // colour's alpha becomes the element's opacity.
+  // Recolours every fill (stroke) whose key path matches, such as "**.ink" for all named "ink". The
+  // element keeps its own opacity (a faint part stays faint); the colour's alpha is not used.
   void setFillColor(const QString& keyPath, const QColor& color);
   void setStrokeColor(const QString& keyPath, const QColor& color);
 

@@ -35,6 +35,8 @@ class ThemedPage : public QWidget {
     setLayoutDirection(look.rtl ? Qt::RightToLeft : Qt::LeftToRight);
     setLocale(look.rtl ? QLocale(QLocale::Arabic, QLocale::Egypt) : QLocale(QLocale::English));
   }
+  // For a theme chosen while the page shows.
+  KavroThemeManager& theme() { return manager_; }
 
  private:
   KavroThemeManager manager_;

@@ -11,6 +11,8 @@
 #include "design_system/button.h"
 #include "design_system/cards.h"
 #include "design_system/chips.h"
+#include "design_system/clipped_text.h"
+#include "design_system/theme.h"
 #include "design_system/states.h"
 #include "design_system/sheet_route.h"
 #include "feature_order/sell_cart.h"
@@ -224,6 +226,27 @@ TEST(SellCart, ScrollsAsOneBelowTheThresholdAndShowsTheToggleAloneOnAnEmptyCount
   EXPECT_TRUE(cart->emptyState()->isVisible());
   EXPECT_TRUE(cart->footer()->findChild<QWidget*>(QStringLiteral("cart-service-mode"))->isVisible());
   EXPECT_FALSE(scene.button("cart-fire") && scene.button("cart-fire")->isVisible());
+}
+
+TEST(SellCart, ItsTitleTakesAThemeChosenWhileItShows) {
+  CartScene scene;
+  SellCart* cart = scene.showCart();
+  KavroClippedText* title = nullptr;
+  for (QWidget* w : cart->findChild<QWidget*>(QStringLiteral("cart-header"))->findChildren<QWidget*>())
+    if (auto* text = dynamic_cast<KavroClippedText*>(w); text && text->label().text() == QStringLiteral("Order")) title = text;
+  ASSERT_NE(title, nullptr);
+  scene.page.theme().setChoice(ThemeChoice::dark);
+  scene.settle();
+  // The title's ink is the dark theme's text colour, not the light theme's it was built with.
+  const QColor ink = KavroColors::of(title).text;
+  const QImage shot = title->grab().toImage();
+  bool inked = false;
+  for (int y = 0; y < shot.height() && !inked; ++y)
+    for (int x = 0; x < shot.width() && !inked; ++x) {
+      const QColor c = shot.pixelColor(x, y);
+      inked = std::abs(c.red() - ink.red()) + std::abs(c.green() - ink.green()) + std::abs(c.blue() - ink.blue()) < 24;
+    }
+  EXPECT_TRUE(inked);
 }
 
 TEST(SellCart, TheFireButtonCountsItemsInTheSingularForOne) {

@@ -20,6 +20,7 @@
 #include "design_system/field.h"
 #include "design_system/theme.h"
 #include "e2e/app_hands.h"
+#include "percentiles.h"
 #include "simcore/sim_clock.h"
 
 namespace {
@@ -109,11 +110,7 @@ void BM_CounterSaleFirstTileToDoneView(benchmark::State& state) {
     }
     state.ResumeTiming();
   }
-  if (ms.empty()) return;
-  std::sort(ms.begin(), ms.end());
-  const auto at = [&ms](double q) { return ms[std::min(ms.size() - 1, std::size_t(q * double(ms.size())))]; };
-  state.counters["p50_ms"] = at(0.50);
-  state.counters["p95_ms"] = at(0.95);
+  bench::reportPercentiles(state, std::move(ms));
 }
 BENCHMARK(BM_CounterSaleFirstTileToDoneView)->Unit(benchmark::kMillisecond)->Iterations(40);
 

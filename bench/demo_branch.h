@@ -11,12 +11,7 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <benchmark/benchmark.h>
-
-#include <algorithm>
 #include <memory>
-#include <string>
-#include <vector>
 
 #include "app_core/core_access.h"
 #include "await_result.h"
@@ -83,15 +78,6 @@ struct CoreWindow {
     window.render(&frame);
   }
 };
-
-// The median and the 95th percentile of `ms` as the counters "<name>_p50_ms" and "<name>_p95_ms".
-inline void reportPercentiles(benchmark::State& state, std::vector<double> ms, const std::string& name) {
-  if (ms.empty()) return;
-  std::sort(ms.begin(), ms.end());
-  const auto at = [&ms](double q) { return ms[std::min(ms.size() - 1, std::size_t(q * double(ms.size())))]; };
-  state.counters[name + "_p50_ms"] = at(0.50);
-  state.counters[name + "_p95_ms"] = at(0.95);
-}
 
 // The core's replies and the events they post, a few rounds deep.
 inline void settle() {

@@ -24,6 +24,7 @@
 #include "app_core/core_access.h"
 #include "await_result.h"
 #include "demo_branch.h"
+#include "percentiles.h"
 #include "design_system/sheet.h"
 #include "design_system/theme.h"
 #include "feature_order/combo_sheet.h"
@@ -301,8 +302,11 @@ void BM_ItemSheetRebuildAfterChipTap(benchmark::State& state) {
       state.SkipWithError("no size chip");
       break;
     }
-    // As between a user's taps, the last frame is over a frame ago: the rebuild's frame is due at once.
-    waitFor(int(Clock::kFrameInterval.count()) + 4);
+    // As between a user's taps, no frame ran for over a frame: the rebuild's frame is due at once.
+    for (quint64 seen = kavro::clock().frameCount() + 1, n = 0; seen != kavro::clock().frameCount() && n < 50; ++n) {
+      seen = kavro::clock().frameCount();
+      waitFor(int(Clock::kFrameInterval.count()) + 4);
+    }
     painted.pixels = 0;
     const auto start = std::chrono::steady_clock::now();
     // Through the window as the platform delivers a touch: it picks the widget and moves focus.

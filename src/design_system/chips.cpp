@@ -43,6 +43,7 @@ KavroChip::KavroChip(const QString& label, std::function<void()> onTap, bool lar
 KavroChip::~KavroChip() = default;
 
 void KavroChip::setLabel(const QString& label) {
+  if (label == label_.text()) return;  // screens set it on every rebuild: the same words repaint nothing
   label_.setText(label);
   rewire();
   updateGeometry();

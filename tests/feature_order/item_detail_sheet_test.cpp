@@ -11,6 +11,8 @@
 
 #include "app_core/app_toast.h"
 #include "app_core/core_access.h"
+#include "core_bridge/generated/api/orders.h"
+#include "core_bridge/generated/api/till.h"
 #include "core_bridge/generated/kavro_bridge.h"
 #include "design_system/button.h"
 #include "design_system/chrome_values.h"
@@ -419,8 +421,15 @@ struct RepaintCase {
 class ChipTapRepaint : public ItemSheetOnSimcore, public ::testing::WithParamInterface<RepaintCase> {};
 
 TEST_P(ChipTapRepaint, CoversOnlyWhatChanged) {
+  // An earlier sale: the header offers its configuration again, beside the meal.
+  settled(core->openTill(settled(core->suggestedOpeningCashMinor()), std::nullopt));
+  settled(core->cartAddConfigured(std::nullopt, QStringLiteral("it-latte"), QStringLiteral("Large"),
+                                  {AddonSelection(QStringLiteral("ad-milk-oat"), 1)}, {}, 1, std::nullopt));
+  settled(core->checkout(std::nullopt, CheckoutInput(QStringLiteral("card"), 0, 0, std::nullopt, std::nullopt, {},
+                                                     std::nullopt, {}, false, std::nullopt)));
   ItemDetailSheet* sheet = open(argsFor(QStringLiteral("it-latte")));
   ASSERT_NE(sheet, nullptr);
+  ASSERT_TRUE(sheet->last().has_value());
   sheet->config().selectSize(QStringLiteral("Medium"));
   settle();  // the sheet grows to the summary that appears
   QWidget& window = screen->window;

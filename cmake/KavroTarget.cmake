@@ -56,7 +56,14 @@ endfunction()
 # source sees only its own folder and the folders its target links: an include against the layering
 # fails to compile.
 function(kavro_add_library target)
-  add_library(${target} STATIC)
+  if(KAVRO_SHARED_LIBS)
+    add_library(${target} SHARED)
+    # No export macro is used: without its definition the compile commands are those of the static
+    # build, so both share ccache's entries.
+    set_target_properties(${target} PROPERTIES DEFINE_SYMBOL "")
+  else()
+    add_library(${target} STATIC)
+  endif()
   kavro_frontend_setup(${target})
   get_filename_component(_folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
   kavro_include_root(_root ${_folder} ${CMAKE_CURRENT_SOURCE_DIR})

@@ -2,7 +2,6 @@
 
 #include <QVBoxLayout>
 
-#include "app_core/shell_state.h"
 #include "core_bridge/uitext.h"
 #include "design_system/page.h"
 #include "design_system/responsive.h"

@@ -206,8 +206,10 @@ KavroApp::KavroApp(ProviderContainer& container, ReadyScopeServices services, QW
 KavroApp::~KavroApp() = default;
 
 ReadyScope* KavroApp::readyScope() const {
+  // While the switch to it runs (the outgoing page's snapshot, the scope's own build) the current
+  // child is still the page before.
   if (phase_ != Phase::ready) return nullptr;
-  return static_cast<ReadyScope*>(switcher_->current());
+  return dynamic_cast<ReadyScope*>(switcher_->current());
 }
 
 void KavroApp::retry() {

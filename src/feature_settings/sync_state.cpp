@@ -1,6 +1,5 @@
 #include "feature_settings/sync_state.h"
 
-#include "app_core/connectivity_state.h"
 #include "app_core/core_access.h"
 #include "app_core/shell_state.h"
 #include "app_core/ticks.h"

@@ -1,5 +1,7 @@
 #include "toolkit/failure.h"
 
+#include "toolkit/async.h"
+
 #include <QByteArray>
 #include <QtGlobal>
 
@@ -17,11 +19,18 @@ UnhandledReporter& reporter() {
   return current;
 }
 
+bool& quitting() {
+  static bool value = false;
+  return value;
+}
+
 bool isOwnerGone(std::exception_ptr error) {
   try {
     std::rethrow_exception(error);
   } catch (const OwnerGone&) {
     return true;
+  } catch (const CompleterAbandoned&) {
+    return quitting();
   } catch (...) {
     return false;
   }
@@ -48,6 +57,10 @@ void reportUnhandled(std::exception_ptr error, const char* library, const char* 
   } catch (...) {
     reportUnhandled(error, context);
   }
+}
+
+void noteQuitting(bool value) {
+  quitting() = value;
 }
 
 UnhandledReporter setUnhandledReporter(UnhandledReporter next) {

@@ -20,6 +20,10 @@ void reportUnhandled(std::exception_ptr error, const char* where) noexcept;
 // string literals).
 void reportUnhandled(std::exception_ptr error, const char* library, const char* context) noexcept;
 
+// From here on the application is quitting: a sheet or page torn down with it leaves its awaiters
+// without a result, and that is no failure.
+void noteQuitting(bool quitting = true);
+
 // Installs a reporter (the crash reporter, a test) and returns the previous one.
 UnhandledReporter setUnhandledReporter(UnhandledReporter reporter);
 

@@ -4,7 +4,9 @@
 
 namespace kavro {
 
-ReportingApplication::ReportingApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+ReportingApplication::ReportingApplication(int& argc, char** argv) : QApplication(argc, argv) {
+  connect(this, &QCoreApplication::aboutToQuit, this, [] { noteQuitting(); });
+}
 
 bool ReportingApplication::notify(QObject* receiver, QEvent* event) {
   bool handled = false;

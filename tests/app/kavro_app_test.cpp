@@ -130,6 +130,30 @@ TEST_F(KavroAppTest, TheSplashGivesWayInTheTurnTheBootEndsNotAFrameLater) {
   EXPECT_EQ(clock.frameCount(), frames);
 }
 
+// The splash is painted once more for the cross-fade's snapshot after the phase turned ready: the window
+// has no ready scope to give yet.
+TEST_F(KavroAppTest, NoReadyScopeWhileTheSplashIsSnapshotForTheFade) {
+  struct SplashPaints : QObject {
+    KavroApp* app = nullptr;
+    std::vector<const ReadyScope*> seen;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (event->type() == QEvent::Paint && watched->objectName() == QLatin1String("bootFrame") &&
+          app->phase() == KavroApp::Phase::ready)
+        seen.push_back(app->readyScope());
+      return false;
+    }
+  } paints;
+  start();
+  paints.app = app.get();
+  QCoreApplication::instance()->installEventFilter(&paints);
+  const bool ready = runUntil(KavroApp::Phase::ready);
+  QCoreApplication::instance()->removeEventFilter(&paints);
+  ASSERT_TRUE(ready);
+  ASSERT_FALSE(paints.seen.empty()) << "the snapshot paints the splash";
+  EXPECT_EQ(std::count(paints.seen.begin(), paints.seen.end(), nullptr), std::ssize(paints.seen));
+  EXPECT_NE(app->readyScope(), nullptr);
+}
+
 TEST_F(KavroAppTest, AFailedBootShowsItsPageAndTheRetryBootsAgainWithoutTheSplash) {
   vaultFailures = 1;
   start();

@@ -13,7 +13,6 @@
 #include "app/pin_pad.h"
 #include "app/role_shell.h"
 #include "app/shell_support.h"
-#include "app_core/shell_state.h"
 #include "design_system/banners.h"
 #include "design_system/button.h"
 #include "design_system/design_support.h"

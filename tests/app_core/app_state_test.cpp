@@ -1,24 +1,17 @@
-// The application-wide state: the core accessor, the language, the appearance choices and the
-// small signals and flags of the shell.
+// The application-wide state: the core accessor, the language and the appearance choices. The
+// shell's small signals and the kitchen routing have files of their own, so a change to one of their
+// headers recompiles only its own tests.
 #include <gtest/gtest.h>
 
 #include <QStringList>
 #include <QWidget>
 
-#include "app_core/alert_signal.h"
 #include "app_core/app_state_support.h"
 #include "app_core/appearance_state.h"
-#include "app_core/connectivity_state.h"
 #include "app_core/core_access.h"
-#include "app_core/device_reset.h"
-#include "app_core/dine_in.h"
-#include "app_core/kitchen_routing.h"
 #include "app_core/locale_state.h"
-#include "app_core/realtime_signals.h"
-#include "app_core/shell_state.h"
 #include "core_bridge/generated/kavro_bridge.h"
 #include "design_system/chrome_values.h"
-#include "simcore/core_error.h"
 #include "state/widget_ref.h"
 #include "toolkit/fake_clock.h"
 #include "toolkit/media.h"
@@ -138,84 +131,6 @@ TEST(Appearance, ChoicesStartFromTheirInitialValueAndStoreEverySetAlsoWithoutCha
   EXPECT_EQ(container.read(themeChoiceProvider), ThemeChoice::dark);
   EXPECT_EQ(themes, (QList<ThemeChoice>{ThemeChoice::dark, ThemeChoice::dark}));
   EXPECT_EQ(layouts, (QList<SellLayout>{SellLayout::fast}));
-}
-
-TEST(Alerts, EveryAlertGetsTheNextSequenceNumberFromOneEvenWhenEqual) {
-  ProviderContainer container;
-  EXPECT_FALSE(container.read(alertProvider).has_value());
-  QList<qint64> heard;
-  Subscription sub =
-      container.listen(alertProvider, [&](const std::optional<AlertSignal>& s) { heard << s->sequence; });
-  auto& alerts = container.notifier(alertProvider);
-  EXPECT_EQ(alerts.emit(AlertCommand::ping()).sequence, 1);
-  EXPECT_EQ(alerts.emit(AlertCommand::ping()).sequence, 2);
-  EXPECT_EQ(heard, (QList<qint64>{1, 2}));
-  EXPECT_EQ(container.read(alertProvider), (AlertSignal{2, AlertCommand::ping()}));
-}
-
-TEST(TillShowsKitchen, OnlyForTillAndBoth) {
-  EXPECT_TRUE(tillShowsKitchen(QStringLiteral("till")));
-  EXPECT_TRUE(tillShowsKitchen(QStringLiteral("both")));
-  for (const std::optional<QString>& other :
-       {std::optional<QString>(), std::optional<QString>(QString()),
-        std::optional<QString>(QStringLiteral("kitchen")), std::optional<QString>(QStringLiteral("Till"))}) {
-    EXPECT_FALSE(tillShowsKitchen(other)) << other.value_or(QStringLiteral("<none>")).toStdString();
-  }
-}
-
-TEST(KitchenRoutingMode, ReadsTheBranchSettingAndOnAnOfflineErrorKeepsItAndAsksForAProbe) {
-  ScopedFakeClock clock;
-  test::SimcoreCore sim;
-  ProviderContainer container({coreProvider.overrideWithValue(sim.core())});
-  EXPECT_EQ(container.read(kitchenRoutingModeProvider), std::nullopt);
-  clock.flush();
-  test::deliver();
-  EXPECT_EQ(container.read(kitchenRoutingModeProvider), QStringLiteral("till"));
-
-  int probes = 0;
-  container.notifier(connectivityRefreshProvider).set([&] { ++probes; });
-  simcore::TestControl::failWith(149, simcore::CoreError::offline(QStringLiteral("no route")));
-  container.notifier(connectivityPulseProvider).bump();
-  test::deliver();
-  EXPECT_EQ(probes, 1);
-  EXPECT_EQ(container.read(kitchenRoutingModeProvider), QStringLiteral("till"));
-}
-
-TEST(DeviceReset, BeforeTheReadyScopeStoredItRefreshesTheShellInstead) {
-  auto fake = std::make_shared<test::FakeKavroBridge>();
-  int route = 0;
-  fake->onAppRoute = [&] { return route++ == 0 ? AppRoute::login : AppRoute::deviceSetup; };
-  fake->onTillLock = [] { return test::freeTillLock(); };
-  fake->onOwnOpenTill = [] { return std::nullopt; };
-  fake->onCurrentSession = [] { return std::nullopt; };
-  int armed = 0;
-  int resets = 0;
-  ProviderContainer container(
-      {bridgeProvider.overrideWithValue(fake), realtimeArmerProvider.overrideWithValue([&] { ++armed; })});
-  EXPECT_EQ(container.read(shellProvider).route, AppRoute::login);
-
-  container.notifier(deviceResetProvider).reset();
-  EXPECT_EQ(container.read(shellProvider).route, AppRoute::deviceSetup);
-  EXPECT_EQ(armed, 1);
-
-  container.notifier(deviceResetProvider).set([&] { ++resets; });
-  container.notifier(deviceResetProvider).reset();
-  EXPECT_EQ(resets, 1);
-  EXPECT_EQ(armed, 1);
-}
-
-TEST(DineIn, TheCounterCartStartsOffATableCartOnAndResetReturnsThere) {
-  ProviderContainer container;
-  const auto counter = dineInProvider(std::nullopt);
-  const auto table = dineInProvider(QStringLiteral("T4"));
-  EXPECT_FALSE(container.read(counter));
-  EXPECT_TRUE(container.read(table));
-  container.notifier(counter).set(true);
-  container.notifier(table).set(false);
-  EXPECT_FALSE(container.notifier(counter).reset());
-  EXPECT_TRUE(container.notifier(table).reset());
-  EXPECT_FALSE(container.read(counter));
-  EXPECT_TRUE(container.read(table));
 }
 
 }  // namespace

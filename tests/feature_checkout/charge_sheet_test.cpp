@@ -12,7 +12,6 @@
 #include "app_core/app_state_support.h"
 #include "app_core/core_access.h"
 #include "app_core/locale_state.h"
-#include "app_core/shell_state.h"
 #include "core_bridge/generated/kavro_bridge.h"
 #include "design_system/amount_field.h"
 #include "design_system/banners.h"

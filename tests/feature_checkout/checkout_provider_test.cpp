@@ -5,7 +5,6 @@
 
 #include "app_core/app_state_support.h"
 #include "app_core/app_toast.h"
-#include "app_core/connectivity_state.h"
 #include "app_core/core_access.h"
 #include "app_core/reauth_request.h"
 #include "app_core/shell_state.h"

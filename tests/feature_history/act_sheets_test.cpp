@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "app_core/shell_state.h"
 #include "app_core/ticks.h"
 #include "design_system/amount_field.h"
 #include "design_system/banners.h"

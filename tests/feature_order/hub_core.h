@@ -14,7 +14,6 @@
 #include "app_core/app_toast.h"
 #include "app_core/connectivity_state.h"
 #include "app_core/core_access.h"
-#include "app_core/reauth_request.h"
 #include "core_bridge/generated/api/all.h"
 #include "feature_order/order_providers.h"
 #include "state/provider.h"
@@ -217,7 +216,6 @@ struct HubScope {
   OrderNotifier& hub() { return container.notifier(orderProvider); }
   OrderState state() { return container.read(orderProvider); }
   std::optional<ToastData> toast() { return container.read(appToastProvider); }
-  qint64 reauths() { return container.read(reauthRequestProvider); }
 };
 
 }  // namespace kavro::test

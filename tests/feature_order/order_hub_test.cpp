@@ -2,9 +2,8 @@
 // be held open, and its start-up against simcore.
 #include <gtest/gtest.h>
 
-#include "app_core/connectivity_state.h"
-#include "app_core/shell_state.h"
 #include "app_core/app_state_support.h"
+#include "app_core/reauth_request.h"
 #include "core_bridge/kavro_error_message.h"
 #include "core_bridge/uitext.h"
 #include "feature_order/hub_core.h"
@@ -133,10 +132,10 @@ TEST_P(HubConnectivity, FollowUpsRunOnlyOnTheirEdges) {
     EXPECT_EQ(scope.state().syncAuthPaused, paused);
   };
   check(onlineBefore, pausedBefore);
-  const qint64 reauths = scope.reauths();
+  const qint64 reauths = scope.container.read(reauthRequestProvider);
   scope.core->calls.clear();
   check(onlineAfter, pausedAfter);
-  EXPECT_EQ(scope.reauths() - reauths, !pausedBefore && pausedAfter ? 1 : 0);
+  EXPECT_EQ(scope.container.read(reauthRequestProvider) - reauths, !pausedBefore && pausedAfter ? 1 : 0);
   EXPECT_EQ(scope.core->calls.count(QStringLiteral("refreshTill")), !onlineBefore && onlineAfter && teller ? 1 : 0);
 }
 
@@ -223,7 +222,7 @@ TEST_P(HubPull, SaysDoneOnlyWhenEveryStepWentThrough) {
   auto task = scope.hub().refreshServerData();
   ASSERT_TRUE(task.isReady());
   EXPECT_FALSE(scope.state().isSyncingData);
-  EXPECT_EQ(scope.reauths(), row.reauths);
+  EXPECT_EQ(scope.container.read(reauthRequestProvider), row.reauths);
   const std::optional<ToastData> toast = scope.toast();
   if (row.toastKey) {
     ASSERT_TRUE(toast);

@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 
+#include "app_core/reauth_request.h"
 #include "feature_queue/incoming_state.h"
 #include "feature_queue/queue_fakes.h"
 #include "harness/report_capture.h"
@@ -271,10 +272,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(IncomingTest, UnauthenticatedFailuresAskForSignInOnlyWithASession) {
   core.failing.insert("listDeliveryOrders", KavroError::unauthenticated("expired"));
   run(queue().loadDeliveryOrders());
-  EXPECT_EQ(scope.reauthAsks(), 1);
+  EXPECT_EQ(scope.container.read(reauthRequestProvider), 1);
   core.session.reset();
   run(queue().loadDeliveryOrders());
-  EXPECT_EQ(scope.reauthAsks(), 1);
+  EXPECT_EQ(scope.container.read(reauthRequestProvider), 1);
   EXPECT_EQ(state().error, UiText::fromError(KavroError::unauthenticated("expired")));
 }
 

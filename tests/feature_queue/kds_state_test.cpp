@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "app_core/connectivity_state.h"
+#include "app_core/reauth_request.h"
 #include "app_core/ticks.h"
 #include "feature_queue/kds_state.h"
 #include "feature_queue/queue_fakes.h"
@@ -162,10 +163,10 @@ TEST_F(KdsTest, DiscardStopsAtTheFirstFailureAndReloads) {
 TEST_F(KdsTest, ReauthenticationIsAskedOnlyWithASession) {
   core.failing.insert("retryOutbox", KavroError::unauthenticated("expired"));
   run(board().retryRefused());
-  EXPECT_EQ(scope.reauthAsks(), 1);
+  EXPECT_EQ(scope.container.read(reauthRequestProvider), 1);
   core.session.reset();
   run(board().retryRefused());
-  EXPECT_EQ(scope.reauthAsks(), 1);
+  EXPECT_EQ(scope.container.read(reauthRequestProvider), 1);
   EXPECT_TRUE(scope.toast()) << "the toast shows either way";
 }
 

@@ -14,7 +14,6 @@
 
 #include "app_core/app_toast.h"
 #include "app_core/core_access.h"
-#include "app_core/reauth_request.h"
 #include "core_bridge/generated/api/all.h"
 #include "core_bridge/generated/kavro_bridge.h"
 #include "state/provider.h"
@@ -178,7 +177,6 @@ struct QueueScope {
     const std::optional<ToastData> t = container.read(appToastProvider);
     return t ? std::optional(t->message) : std::nullopt;
   }
-  qint64 reauthAsks() { return container.read(reauthRequestProvider); }
 };
 
 }  // namespace kavro::test

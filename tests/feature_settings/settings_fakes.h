@@ -10,7 +10,6 @@
 #include <optional>
 
 #include "app_core/app_state_support.h"
-#include "app_core/connectivity_state.h"
 #include "app_core/core_access.h"
 #include "app_core/fake_bluetooth_link.h"
 #include "app_core/printer_service.h"

@@ -5,7 +5,6 @@
 // confirmation reading the preview again so that the next press asks.
 #include <gtest/gtest.h>
 
-#include "app_core/shell_state.h"
 #include "app_core/ticks.h"
 #include "feature_till/close_till_state.h"
 #include "feature_till/till_fakes.h"

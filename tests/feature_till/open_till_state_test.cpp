@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app_core/connectivity_state.h"
+#include "app_core/realtime_signals.h"
 #include "app_core/shell_state.h"
 #include "app_core/ticks.h"
 #include "feature_till/open_till_state.h"
@@ -18,7 +19,11 @@ using test::TillCore;
 
 class OpenTillTest : public test::TillHolderTest<decltype(openTillProvider)> {
  protected:
-  OpenTillTest() : TillHolderTest(openTillProvider) {}
+  OpenTillTest()
+      : TillHolderTest(openTillProvider,
+                       {realtimeArmerProvider.overrideWithValue(std::function<void()>([this] { ++armed; }))}) {}
+
+  int armed = 0;
 
   OpenTillNotifier& form() { return c.notifier(openTillProvider); }
   const OpenTillState& state() { return form().state(); }
@@ -108,12 +113,12 @@ INSTANTIATE_TEST_SUITE_P(Rows, OpenTillSubmit,
 
 TEST_F(OpenTillTest, AnOpenThatFindsTheTillElsewhereShowsThePanelWithoutRefreshingTheShell) {
   watch();
-  const int armed = scope.armed;
+  const int armedBefore = armed;
   core.openOutcome = OpenTillOutcome(std::nullopt, QString(), test::elsewhereOf(QStringLiteral("far")), false);
   run(form().submit(QString()));
   EXPECT_EQ(state().elsewhere, test::elsewhereOf(QStringLiteral("far")));
   EXPECT_FALSE(state().busy);
-  EXPECT_EQ(scope.armed, armed);
+  EXPECT_EQ(armed, armedBefore);
   EXPECT_EQ(alreadyOpenTicks(), 0);
 }
 
@@ -122,12 +127,12 @@ TEST_F(OpenTillTest, AnAlreadyOpenTillTicksAndRefreshesTheShell) {
   core.openSetsOwnTill = false;
   watch();
   ASSERT_TRUE(state().elsewhere);
-  const int armed = scope.armed;
+  const int armedBefore = armed;
   core.openOutcome = OpenTillOutcome(test::tillOf(QStringLiteral("t")), QString(), std::nullopt, true);
   run(form().submit(QString()));
   EXPECT_EQ(scope.callsOf(QStringLiteral("openTill")).size(), 1);
   EXPECT_EQ(alreadyOpenTicks(), 1);
-  EXPECT_EQ(scope.armed, armed + 1);
+  EXPECT_EQ(armed, armedBefore + 1);
   EXPECT_FALSE(state().elsewhere);
 }
 
@@ -137,11 +142,11 @@ TEST_F(OpenTillTest, ANewTillRefreshesTheShellAndIsThenTheShellsOwn) {
   EXPECT_EQ(alreadyOpenTicks(), 0);
   EXPECT_EQ(c.read(shellProvider).ownTill, test::tillOf(QStringLiteral("till-new")));
   // Pressed again with the shell holding the till: no core call, the tick and a refresh.
-  const int armed = scope.armed;
+  const int armedBefore = armed;
   run(form().submit(QString()));
   EXPECT_EQ(scope.callsOf(QStringLiteral("openTill")).size(), 1);
   EXPECT_EQ(alreadyOpenTicks(), 1);
-  EXPECT_EQ(scope.armed, armed + 1);
+  EXPECT_EQ(armed, armedBefore + 1);
 }
 
 TEST_F(OpenTillTest, AFailedOpenShowsTheErrorAndEndsBusy) {
@@ -162,11 +167,11 @@ TEST_F(OpenTillTest, TheTickAndTheShellRefreshHappenAfterTheFormWent) {
   run(form().submit(QString()));
   watching.reset();
   clock.flush();
-  const int armed = scope.armed;
+  const int armedBefore = armed;
   core.releaseAll(QStringLiteral("openTill"));
   clock.flush();
   EXPECT_EQ(alreadyOpenTicks(), 1);
-  EXPECT_EQ(scope.armed, armed + 1);
+  EXPECT_EQ(armed, armedBefore + 1);
   EXPECT_EQ(c.read(shellProvider).ownTill, test::tillOf(QStringLiteral("till-new")));
 }
 
@@ -202,11 +207,11 @@ TEST_F(OpenTillTest, SignOutGoesInOrderAndRefreshesTheShellWhateverFails) {
   watch();
   core.calls.clear();
   core.failing = {QStringLiteral("lanStop"), QStringLiteral("logout")};
-  const int armed = scope.armed;
+  const int armedBefore = armed;
   run(form().signOut());
   EXPECT_EQ(core.calls.filter(QRegularExpression("^(unsubscribeRealtime|lanStop|logout)")),
             QStringList({"unsubscribeRealtime", "lanStop", "logout false"}));
-  EXPECT_EQ(scope.armed, armed + 1);
+  EXPECT_EQ(armed, armedBefore + 1);
 }
 
 TEST_F(OpenTillTest, APulseBackOnlineReconcilesAndChecksElsewhereAgain) {

@@ -14,7 +14,6 @@
 
 #include "app_core/app_state_support.h"
 #include "app_core/core_access.h"
-#include "app_core/realtime_signals.h"
 #include "core_bridge/generated/api/all.h"
 #include "core_bridge/generated/kavro_bridge.h"
 #include "state/provider.h"
@@ -290,12 +289,15 @@ class TillCore : public FakeKavroBridge, public HeldCalls {
   }
 };
 
-// A container over a TillCore, with the realtime armer counted.
+// A container over a TillCore, with the test's own overrides on top.
 struct TillScope {
+  explicit TillScope(std::vector<Override> more = {}) : container(withBridge(core, std::move(more))) {}
+  static std::vector<Override> withBridge(const std::shared_ptr<TillCore>& core, std::vector<Override> more) {
+    more.push_back(bridgeProvider.overrideWithValue(std::shared_ptr<KavroBridge>(core)));
+    return more;
+  }
   std::shared_ptr<TillCore> core = std::make_shared<TillCore>();
-  int armed = 0;
-  ProviderContainer container{
-      {bridgeProvider.overrideWithValue(core), realtimeArmerProvider.overrideWithValue([this] { ++armed; })}};
+  ProviderContainer container;
 
   // Calls of `prefix` (the first word) in order.
   QStringList callsOf(const QString& prefix) const {
@@ -310,7 +312,8 @@ struct TillScope {
 template <class Handle>
 class TillHolderTest : public ::testing::Test {
  protected:
-  explicit TillHolderTest(const Handle& holder) : holder_(holder) {}
+  explicit TillHolderTest(const Handle& holder, std::vector<Override> more = {})
+      : scope(std::move(more)), holder_(holder) {}
   ScopedFakeClock clock;
   TillScope scope;
   TillCore& core = *scope.core;

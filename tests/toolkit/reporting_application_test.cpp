@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "toolkit/async.h"
 #include "toolkit/failure.h"
 
 using namespace kavro;
@@ -67,4 +68,15 @@ TEST(ReportingApplication, AThrowingFilterOrHandlerIsReportedAndTheNextEventStil
   EXPECT_EQ(widget.seen, 2);
   EXPECT_EQ(reports.texts, (std::vector<std::string>{"event handler: handler broke", "event handler: filter broke",
                                                      "event handler: handler broke"}));
+}
+
+// A sheet left open at quit leaves its awaiters without a result: no failure then, one at any other time.
+TEST(ReportingApplication, AnAbandonedResultIsAFailureUntilTheApplicationQuits) {
+  Reports reports;
+  reportUnhandled(std::make_exception_ptr(CompleterAbandoned()), "sheet");
+  noteQuitting();
+  reportUnhandled(std::make_exception_ptr(CompleterAbandoned()), "sheet");
+  reportUnhandled(std::make_exception_ptr(std::runtime_error("broke")), "task");
+  noteQuitting(false);
+  EXPECT_EQ(reports.texts, (std::vector<std::string>{"sheet: completer dropped without a result", "task: broke"}));
 }

@@ -435,7 +435,7 @@ TEST_P(ChipTapRepaint, CoversOnlyWhatChanged) {
   QWidget& window = screen->window;
   QCoreApplication::processEvents();  // the window's expose: only a mapped window paints
   ASSERT_TRUE(window.testAttribute(Qt::WA_Mapped));
-  // The update request Qt posts to the window after a change: it paints what was marked dirty.
+  // The update request Qt posts to the top-level widget after a change: it paints what is dirty.
   const auto frame = [&window] {
     QEvent request(QEvent::UpdateRequest);
     QCoreApplication::sendEvent(&window, &request);

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -115,6 +116,14 @@ class BootFailedBody : public QWidget {
   std::function<void()> onRetry_;
   ErrorState* state_ = nullptr;
 };
+
+// Until the window is exposed nothing of it has been painted: the page before was never seen, so the
+// new one does not fade in over it.
+CrossFadeSwitcher::Entrance entrance(const QWidget* app) {
+  const QWindow* handle = app->window()->windowHandle();
+  return handle != nullptr && handle->isExposed() ? CrossFadeSwitcher::Entrance::fade
+                                                  : CrossFadeSwitcher::Entrance::cut;
+}
 
 KavroPageScaffold* bootPage(QWidget* body) {
   return new KavroPageScaffold(body, KavroPageOptions{.frameBody = true, .safeTop = true});
@@ -234,9 +243,13 @@ void KavroApp::rebuild() {
       return;
     }
     phase_ = Phase::ready;
-    switcher_->switchTo(kReadyKey, [this, data](QWidget* parent) -> QWidget* {
-      return new ReadyScope(data, services_, [](QWidget* scope, int) { return new KavroShell(scope); }, parent);
-    });
+    switcher_->switchTo(
+        kReadyKey,
+        [this, data](QWidget* parent) -> QWidget* {
+          return new ReadyScope(data, services_, [](QWidget* scope, int) { return new KavroShell(scope); },
+                                parent);
+        },
+        entrance(this));
     return;
   }
   phase_ = Phase::splash;
@@ -260,11 +273,14 @@ void KavroApp::showFailure(std::exception_ptr error) {
     return;
   }
   phase_ = Phase::failed;
-  switcher_->switchTo(kFailedKey, [this](QWidget* parent) -> QWidget* {
-    auto* body = new BootFailedBody(failureMessage_, retryLabel_, [this] { retry(); });
-    failedBody_ = body;
-    return new BootFrame(bootPage(body), parent);
-  });
+  switcher_->switchTo(
+      kFailedKey,
+      [this](QWidget* parent) -> QWidget* {
+        auto* body = new BootFailedBody(failureMessage_, retryLabel_, [this] { retry(); });
+        failedBody_ = body;
+        return new BootFrame(bootPage(body), parent);
+      },
+      entrance(this));
 }
 
 void KavroApp::resizeEvent(QResizeEvent*) {

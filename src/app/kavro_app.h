@@ -1,6 +1,7 @@
 #pragma once
 // The application's window. It follows the boot and cross-fades between the splash, the boot-failed
-// page with its retry, and the ready scope that runs the booted application.
+// page with its retry, and the ready scope that runs the booted application; until the window is first
+// exposed nothing has been seen, and the page the boot leads to shows at once.
 
 #include <QPointer>
 #include <QString>

@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include <algorithm>
+
 #include "toolkit/media.h"
 
 namespace kavro {
@@ -85,17 +87,20 @@ CrossFadeSwitcher::CrossFadeSwitcher(QWidget* parent, Millis duration, Curve cur
   });
 }
 
-QWidget* CrossFadeSwitcher::switchTo(const QString& key, const std::function<QWidget*(QWidget*)>& build) {
+QWidget* CrossFadeSwitcher::switchTo(const QString& key, const std::function<QWidget*(QWidget*)>& build,
+                                     Entrance entrance) {
   if (current_ && key == key_) return current_;
+  const Millis began = clock().now();
   QPixmap outgoing;
   if (current_) {
     // What is on screen now, a fade in progress included, fades out from full opacity.
-    outgoing = grab();
+    if (entrance == Entrance::fade) outgoing = grab();
     // Later: the switch may come from a handler of the outgoing child itself.
     current_->hide();
     current_->deleteLater();
   }
   delete veil_;
+  fade_.stop();
   key_ = key;
   current_ = build(this);
   current_->setGeometry(rect());
@@ -105,11 +110,13 @@ QWidget* CrossFadeSwitcher::switchTo(const QString& key, const std::function<QWi
   veil_->setGeometry(rect());
   veil_->show();
   veil_->raise();
+  const double duration = double(fade_.duration().count());
+  const double done = duration > 0 ? std::min(1.0, double((clock().now() - began).count()) / duration) : 1.0;
   // The new child's own effect: one left on a child still fading in goes with that child.
   effect_ = new QGraphicsOpacityEffect(current_);
   current_->setGraphicsEffect(effect_);
-  effect_->setOpacity(0.0);
-  fade_.forward(0.0);
+  effect_->setOpacity(curve_.transform(done));
+  fade_.forward(done);
   return current_;
 }
 

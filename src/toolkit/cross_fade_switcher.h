@@ -21,8 +21,14 @@ class CrossFadeSwitcher : public QWidget {
   explicit CrossFadeSwitcher(QWidget* parent = nullptr, Millis duration = Millis{300},
                              Curve curve = curves::easeInOut());
 
-  // The child for `key`: the current one when the key is unchanged, else `build(this)` faded in.
-  QWidget* switchTo(const QString& key, const std::function<QWidget*(QWidget* parent)>& build);
+  // How a new child comes in: faded in over what was shown, or at once (nothing was seen to fade from).
+  enum class Entrance { fade, cut };
+
+  // The child for `key`: the current one when the key is unchanged, else `build(this)` brought in. A
+  // fade counts the time the switch itself took (the snapshot, the build): its first frame is already
+  // that far in, and it ends the duration after the switch began.
+  QWidget* switchTo(const QString& key, const std::function<QWidget*(QWidget* parent)>& build,
+                    Entrance entrance = Entrance::fade);
   QString currentKey() const { return key_; }
   QWidget* current() const { return current_; }
   bool isFading() const { return veil_ != nullptr; }

@@ -32,11 +32,14 @@ class KavroAppTest : public ::testing::Test, public test::BootRig {
     test::resetApplicationTheme();
   }
 
-  void start() {
+  // With `exposed`, the window is on screen (and the splash painted) before the boot goes on.
+  void start(bool exposed = true) {
     container = makeContainer();
     app = std::make_unique<KavroApp>(*container, test::quietServices([this] { ++armed; }));
     app->resize(1000, 640);
     app->show();
+    if (exposed) QCoreApplication::processEvents();  // the window's expose, which paints it
+    ASSERT_EQ(app->windowHandle()->isExposed(), exposed);
   }
 
   // Rounds of core replies and frames until the window reaches `phase` (at most a second), noting
@@ -109,6 +112,47 @@ TEST_P(KavroAppFade, TheSplashFadesIntoTheShellIn300Milliseconds) {
 INSTANTIATE_TEST_SUITE_P(Themes, KavroAppFade,
                          ::testing::Values(ThemeRow{"light", QString(), false},
                                            ThemeRow{"dark", QStringLiteral("dark"), true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Paints of the boot pages (the splash, the failed page): on screen or for a snapshot.
+struct BootPagePaints : QObject {
+  int count = 0;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && watched->objectName() == QLatin1String("bootFrame")) ++count;
+    return false;
+  }
+};
+
+struct EntranceRow {
+  const char* name;
+  bool splashSeen;
+};
+
+class KavroAppEntrance : public KavroAppTest, public ::testing::WithParamInterface<EntranceRow> {};
+
+// A boot that ends before the window is first exposed: nothing of the splash was painted, so the shell
+// comes in at once, with no fade and no snapshot of the splash. Once the splash has been on screen, the
+// shell fades in over it.
+TEST_P(KavroAppEntrance, TheShellFadesInOnlyOverASplashThatWasSeen) {
+  const EntranceRow& row = GetParam();
+  BootPagePaints paints;
+  QCoreApplication::instance()->installEventFilter(&paints);
+  ASSERT_NO_FATAL_FAILURE(start(row.splashSeen));
+  EXPECT_EQ(paints.count > 0, row.splashSeen);
+  const int splashPaints = paints.count;
+  const bool ready = runUntil(KavroApp::Phase::ready);
+  QCoreApplication::instance()->removeEventFilter(&paints);
+  ASSERT_TRUE(ready);
+  EXPECT_EQ(app->switcher().isFading(), row.splashSeen);
+  EXPECT_EQ(app->readyScope()->graphicsEffect() != nullptr, row.splashSeen);
+  EXPECT_EQ(paints.count > splashPaints, row.splashSeen) << "only a seen splash is snapshot";
+  deliver(Millis{320});
+  EXPECT_FALSE(app->switcher().isFading());
+  EXPECT_EQ(app->readyScope()->graphicsEffect(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Splash, KavroAppEntrance,
+                         ::testing::Values(EntranceRow{"unseen", false}, EntranceRow{"seen", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The splash's bar keeps frames coming every 16 ms; the switch must not wait for the next of them, so

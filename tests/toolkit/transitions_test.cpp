@@ -88,6 +88,67 @@ TEST_F(CrossFadeTest, ASwitchDuringAFadeEndsExactlyOnTheLastChild) {
   EXPECT_EQ(switcher.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).size(), 1);
 }
 
+// A cut: nothing of the page before was seen, so nothing is kept of it, not even a snapshot; a cut
+// during a fade ends that fade too.
+TEST_F(CrossFadeTest, ACutBringsTheNewChildInAtOnceAndEndsAFadeUnderWay) {
+  struct Paints : QObject {
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint) ++count;
+      return false;
+    }
+  };
+  QWidget* splash = show("splash", Qt::red);
+  Paints splashPaints;
+  splash->installEventFilter(&splashPaints);
+  switcher.switchTo("ready", [](QWidget* parent) { return filled(parent, Qt::blue); },
+                    CrossFadeSwitcher::Entrance::cut);
+  EXPECT_EQ(splashPaints.count, 0) << "an unseen page is not snapshot";
+  EXPECT_FALSE(switcher.isFading());
+  EXPECT_EQ(switcher.current()->graphicsEffect(), nullptr);
+  EXPECT_EQ(centre(switcher), QColor(Qt::blue));
+
+  show("failed", Qt::green);
+  clock.advance(96ms);
+  ASSERT_TRUE(switcher.isFading());
+  switcher.switchTo("splash", [](QWidget* parent) { return filled(parent, Qt::red); },
+                    CrossFadeSwitcher::Entrance::cut);
+  EXPECT_FALSE(switcher.isFading());
+  EXPECT_EQ(centre(switcher), QColor(Qt::red));
+  clock.advance(300ms);  // what was left of the fade touches nothing
+  EXPECT_EQ(switcher.current()->graphicsEffect(), nullptr);
+  EXPECT_EQ(centre(switcher), QColor(Qt::red));
+  deleteDeferred();
+  EXPECT_EQ(switcher.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).size(), 1);
+}
+
+// The time the switch itself takes (a slow build) is part of the fade: its first frame is that far
+// in, and it ends 300 ms after the switch began; a build longer than the fade leaves nothing to fade.
+TEST_F(CrossFadeTest, AFadeCountsTheTimeItsSwitchTook) {
+  show("splash", Qt::red);
+  switcher.switchTo("ready", [this](QWidget* parent) {
+    clock.advance(60ms);
+    return filled(parent, Qt::blue);
+  });
+  auto* effect = qobject_cast<QGraphicsOpacityEffect*>(switcher.current()->graphicsEffect());
+  ASSERT_NE(effect, nullptr);
+  EXPECT_NEAR(effect->opacity(), curves::easeInOut()(0.2), 1e-9);
+  EXPECT_NEAR(switcher.fade().value(), 0.2, 1e-9);
+  clock.advance(224ms);
+  EXPECT_TRUE(switcher.isFading());
+  clock.advance(16ms);
+  EXPECT_FALSE(switcher.isFading());
+  EXPECT_EQ(centre(switcher), QColor(Qt::blue));
+
+  switcher.switchTo("splash", [this](QWidget* parent) {
+    clock.advance(320ms);
+    return filled(parent, Qt::red);
+  });
+  EXPECT_FALSE(switcher.isFading());
+  EXPECT_EQ(switcher.current()->graphicsEffect(), nullptr);
+  EXPECT_EQ(centre(switcher), QColor(Qt::red));
+}
+
 TEST_F(CrossFadeTest, ReducedMotionSwitchesAtOnce) {
   overrideMedia(&switcher, {.reducedMotion = true});
   show("splash", Qt::red);

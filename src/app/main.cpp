@@ -12,6 +12,7 @@
 #include "design_system/kavro_fonts.h"
 #include "design_system/scroll_style.h"
 #include "platform/crash_client.h"
+#include "platform/session_bus.h"
 #include "platform/system_fonts.h"
 #include "simcore/demo_history.h"
 #include "simcore/simcore_info.h"
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
   // Loads while the application object starts: text is laid out only once the window is built.
   kavro::SystemFontsPreload systemFonts;
   kavro::ReportingApplication app(argc, argv);
+  kavro::connectSessionBusAhead();
   QApplication::setApplicationName(QStringLiteral("Kavro Cashier"));
   QApplication::setOrganizationName(QStringLiteral("Kavro"));
   QApplication::setApplicationVersion(QStringLiteral(KAVRO_VERSION));

@@ -11,7 +11,7 @@ PACKAGES=(
   qt6-connectivity-dev qt6-multimedia-dev qt6-image-formats-plugins
   libzxing-dev librlottie-dev libavahi-client-dev
   libgl-dev libxkbcommon-dev
-  fontconfig libfontconfig-dev
+  fontconfig
   libssl-dev
   libsqlite3-dev libsqlitecpp-dev
   libfribidi-dev

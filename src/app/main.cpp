@@ -13,7 +13,6 @@
 #include "design_system/scroll_style.h"
 #include "platform/crash_client.h"
 #include "platform/session_bus.h"
-#include "platform/system_fonts.h"
 #include "simcore/demo_history.h"
 #include "simcore/simcore_info.h"
 #include "state/async_provider.h"
@@ -25,8 +24,6 @@
 #endif
 
 int main(int argc, char** argv) {
-  // Loads while the application object starts: text is laid out only once the window is built.
-  kavro::SystemFontsPreload systemFonts;
   kavro::ReportingApplication app(argc, argv);
   kavro::connectSessionBusAhead();
   QApplication::setApplicationName(QStringLiteral("Kavro Cashier"));
@@ -61,7 +58,6 @@ int main(int argc, char** argv) {
   if constexpr (KAVRO_CRASH_REPORTING) crashReporting = kavro::initObservability();
 
   kavro::Bootstrapped ui = kavro::startBoot();
-  systemFonts.wait();
   if (!kavro::KavroFonts::load()) std::fprintf(stderr, "kavro-cashier: bundled fonts missing\n");
   QApplication::setFont(kavro::KavroFonts::sansFont(14));
   kavro::installKavroScrollStyle();

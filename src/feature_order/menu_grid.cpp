@@ -69,7 +69,7 @@ int activeCount(const QList<MenuItemView>& items, const QString& categoryId) {
 }
 
 QString itemCountLine(KavroBridge& core, int count) {
-  return QString::number(count) + QLatin1Char(' ') + trCount(core, QStringLiteral("order.items"), count);
+  return PluralText::read(core, QStringLiteral("order.items")).numbered(count);
 }
 
 EmptyStateOptions emptyCatalog(WidgetRef& ref) {

@@ -344,7 +344,7 @@ void SellBar::rebuild() {
   if (reasonShown) {
     reason_->setText(*cta.reason);
   }
-  body_->set(QString::number(cta.count) + QLatin1Char(' ') + trCount(*core, QStringLiteral("waiter.items"), cta.count),
+  body_->set(PluralText::read(*core, QStringLiteral("waiter.items")).numbered(cta.count),
              cta.count,
              cta.fire ? cart.totals.subtotalMinor() : cta.amountMinor, order.currency);
   action_->setLabel(cta.label);
@@ -531,8 +531,8 @@ class SellCart::Footer : public QWidget {
     if (s.cta.fire) {
       roundTotal_->set(tr("sell.round_total"), s.cart.totals.subtotalMinor(), s.currency);
       if (s.ticket) billSoFar_->set(tr("sell.bill_so_far"), s.billSoFar.value_or(s.ticket->totalMinor()), s.currency);
-      fire_->setLabel(s.cta.label + QStringLiteral(" · ") + QString::number(s.cta.count) + QLatin1Char(' ') +
-                      trCount(core, QStringLiteral("waiter.items"), s.cta.count));
+      fire_->setLabel(s.cta.label + QStringLiteral(" · ") +
+                      PluralText::read(core, QStringLiteral("waiter.items")).numbered(s.cta.count));
       fire_->setBusy(s.cart.isBusy);
       fire_->setButtonEnabled(s.cta.enabled);
       fire_->setAction(onCta);

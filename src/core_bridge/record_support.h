@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <type_traits>
 #include <variant>
 
 namespace kavro::record {
@@ -36,6 +37,11 @@ template <typename T>
 size_t hashOptional(const std::optional<QList<T>>& value) noexcept {
   return value ? hashIdentity(*value) ^ 1u : 0;
 }
+
+// Whether fields of these types move without throwing, as the records' noexcept moves promise.
+template <typename... T>
+inline constexpr bool nothrowMovable =
+    (... && (std::is_nothrow_move_constructible_v<T> && std::is_nothrow_move_assignable_v<T>));
 
 template <typename T>
 bool sameOptionalList(const std::optional<QList<T>>& a, const std::optional<QList<T>>& b) noexcept {

@@ -28,7 +28,8 @@ void emitFake(const Schema& s, Files& out) {
     << "// Set the hooks a test needs; an asynchronous operation's hook returns the value and its task\n"
     << "// completes with it (or fails with what the hook throws). Unset hooks fail with "
        "KavroError.internal.\n"
-    << "class FakeKavroBridge : public KavroBridge {\npublic:\n";
+    << "class FakeKavroBridge : public KavroBridge {\npublic:\n"
+    << "    FakeKavroBridge();\n    ~FakeKavroBridge() override;\n\n";
   for (const auto& op : s.operations)
     if (!op.isStatic) h << "    " << hookType(op, s) << ' ' << hookName(op) << ";\n";
   h << "\n";
@@ -38,6 +39,13 @@ void emitFake(const Schema& s, Files& out) {
         << ") override;\n";
   h << "};\n\n}  // namespace kavro::test\n";
   out["test_support/fake_kavro_bridge.h"] = h.str();
+
+  // Building and destroying every hook is long code: once here, not in each test file.
+  std::ostringstream c;
+  c << kBanner << "#include \"test_support/fake_kavro_bridge.h\"\n\n#include \"core_bridge/generated/api/all.h\"\n\n"
+    << "namespace kavro::test {\n\nFakeKavroBridge::FakeKavroBridge() = default;\n"
+    << "FakeKavroBridge::~FakeKavroBridge() = default;\n\n}  // namespace kavro::test\n";
+  out["test_support/fake_kavro_bridge.cpp"] = c.str();
 
   for (const auto& area : s.areas) {
     std::ostringstream c;

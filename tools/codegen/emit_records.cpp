@@ -25,6 +25,14 @@ bool hasList(const Type& t) {
   return false;
 }
 
+// A record of numbers and flags only copies as plain memory; any other keeps its copies, moves and
+// destructor out of line, compiled once instead of in every file that copies one.
+bool copiesInline(const std::vector<Field>& fields, const Schema& s) {
+  for (const auto& f : fields)
+    if (!isScalar(f.type, s) && !(f.type.kind == K::Optional && isScalar(f.type.args[0], s))) return false;
+  return true;
+}
+
 std::vector<Field> stored(const std::vector<Field>& fields) {
   std::vector<Field> out;
   for (const auto& f : fields)
@@ -112,7 +120,14 @@ void emitRecordDecl(std::ostream& h, const Record& r, const Schema& s) {
   h << r.name << "(";
   for (size_t i = 0; i < fields.size(); ++i)
     h << (i ? ", " : "") << cppType(fields[i].type) << ' ' << cppName(fields[i].name);
-  h << ");\n\n";
+  h << ");\n";
+  if (!copiesInline(fields, s)) {
+    const std::string& n = r.name;
+    h << "    " << n << "(const " << n << " &other);\n    " << n << '(' << n << " &&other) noexcept;\n    " << n
+      << " &operator=(const " << n << " &other);\n    " << n << " &operator=(" << n << " &&other) noexcept;\n    ~"
+      << n << "();\n";
+  }
+  h << "\n";
   for (const auto& f : fields) {
     const std::string n = cppName(f.name);
     if (isScalar(f.type, s))
@@ -144,6 +159,18 @@ void emitRecordDef(std::ostream& c, const Record& r, const Schema& s) {
     c << (i ? "\n    , " : "\n    : ") << "m_" << fields[i].name << "(std::move(" << cppName(fields[i].name)
       << "))";
   c << "\n{\n}\n\n";
+  if (!copiesInline(fields, s)) {
+    // Moves are declared noexcept (a QList moves such elements when it grows): every field must too.
+    const std::string& n = r.name;
+    c << "static_assert(kavro::record::nothrowMovable<";
+    for (size_t i = 0; i < fields.size(); ++i) c << (i ? ", " : "") << cppType(fields[i].type);
+    c << ">);\n"
+      << n << "::" << n << "(const " << n << " &) = default;\n"
+      << n << "::" << n << '(' << n << " &&) noexcept = default;\n"
+      << n << " &" << n << "::operator=(const " << n << " &) = default;\n"
+      << n << " &" << n << "::operator=(" << n << " &&) noexcept = default;\n"
+      << n << "::~" << n << "() = default;\n\n";
+  }
   if (r.direction == Direction::Both)
     for (const auto& f : fields)
       c << r.name << ' ' << r.name << "::with" << capitalised(f.name) << '(' << cppType(f.type)

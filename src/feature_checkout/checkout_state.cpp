@@ -12,6 +12,15 @@ T keepOr(const std::optional<T>& replacement, const T& old) {
 
 }  // namespace
 
+// Moves stay noexcept, as the implicit ones were: lists of states move their elements on growth.
+static_assert(std::is_nothrow_move_constructible_v<CheckoutState> && std::is_nothrow_move_assignable_v<CheckoutState>);
+CheckoutState::CheckoutState(const CheckoutState&) = default;
+CheckoutState::CheckoutState(CheckoutState&&) noexcept = default;
+CheckoutState& CheckoutState::operator=(const CheckoutState&) = default;
+CheckoutState& CheckoutState::operator=(CheckoutState&&) noexcept = default;
+CheckoutState::~CheckoutState() = default;
+bool operator==(const CheckoutState&, const CheckoutState&) = default;
+
 QString chargeBlockText(ChargeBlock block) {
   const char* name = "none";
   switch (block) {

@@ -125,6 +125,14 @@ struct CheckoutEdit;
 TenderSummaryView initialTender();
 
 struct CheckoutState {
+  // Copied in many files: its copies, moves and == are compiled once, in checkout_state.cpp.
+  CheckoutState() = default;
+  CheckoutState(const CheckoutState&);
+  CheckoutState(CheckoutState&&) noexcept;
+  CheckoutState& operator=(const CheckoutState&);
+  CheckoutState& operator=(CheckoutState&&) noexcept;
+  ~CheckoutState();
+
   std::optional<ChargeTarget> target{};  // none only before the first start
   QList<PaymentMethodView> paymentMethods{};
   QList<DiscountView> discounts{};
@@ -193,7 +201,7 @@ struct CheckoutState {
 
   bool isOnline() const { return target && target->online(); }
 
-  friend bool operator==(const CheckoutState&, const CheckoutState&) = default;
+  friend bool operator==(const CheckoutState&, const CheckoutState&);
 };
 
 // The replacements of a copy, in the state's order. The sixteen optional fields that a copy may clear

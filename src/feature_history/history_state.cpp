@@ -27,6 +27,15 @@ std::optional<QString> ownTillId(const ShellState& shell) {
 
 }  // namespace
 
+// Moves stay noexcept, as the implicit ones were: lists of states move their elements on growth.
+static_assert(std::is_nothrow_move_constructible_v<HistoryState> && std::is_nothrow_move_assignable_v<HistoryState>);
+HistoryState::HistoryState(const HistoryState&) = default;
+HistoryState::HistoryState(HistoryState&&) noexcept = default;
+HistoryState& HistoryState::operator=(const HistoryState&) = default;
+HistoryState& HistoryState::operator=(HistoryState&&) noexcept = default;
+HistoryState::~HistoryState() = default;
+bool operator==(const HistoryState&, const HistoryState&) = default;
+
 bool filterMatches(OrdersFilter filter, const OrderSummaryView& sale) {
   switch (filter) {
     case OrdersFilter::all:

@@ -31,6 +31,14 @@ bool filterMatches(OrdersFilter filter, const OrderSummaryView& sale);
 QList<OrderSummaryView> filterOrders(const QList<OrderSummaryView>& rows, OrdersFilter filter, const QString& search);
 
 struct HistoryState {
+  // Copied in many files: its copies, moves and == are compiled once, in history_state.cpp.
+  HistoryState() = default;
+  HistoryState(const HistoryState&);
+  HistoryState(HistoryState&&) noexcept;
+  HistoryState& operator=(const HistoryState&);
+  HistoryState& operator=(HistoryState&&) noexcept;
+  ~HistoryState();
+
   OrdersScope scope = OrdersScope::thisTill;
   QList<OrderSummaryView> rows;  // every row loaded for the scope, in load order
   bool loading = true;           // a whole-scope load runs
@@ -76,7 +84,7 @@ struct HistoryState {
   };
   HistoryState with(const Change& change) const;
 
-  friend bool operator==(const HistoryState&, const HistoryState&) = default;
+  friend bool operator==(const HistoryState&, const HistoryState&);
 };
 
 class HistoryNotifier : public Notifier<HistoryState> {

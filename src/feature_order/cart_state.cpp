@@ -25,6 +25,15 @@ constexpr double kRemovedWithNoticesSeconds = 6;
 
 // ---- CartState and the meta ------------------------------------------------------------------------
 
+// Moves stay noexcept, as the implicit ones were: lists of states move their elements on growth.
+static_assert(std::is_nothrow_move_constructible_v<CartState> && std::is_nothrow_move_assignable_v<CartState>);
+CartState::CartState(const CartState&) = default;
+CartState::CartState(CartState&&) noexcept = default;
+CartState& CartState::operator=(const CartState&) = default;
+CartState& CartState::operator=(CartState&&) noexcept = default;
+CartState::~CartState() = default;
+bool CartState::operator==(const CartState&) const = default;
+
 CartState CartState::copyWith(const Change& c) const {
   CartState next = *this;
   c.lines.applyTo(next.lines);

@@ -42,6 +42,14 @@ QCoro::Task<> into(bool& out, QCoro::Task<bool> read) {
 
 }  // namespace
 
+// Moves stay noexcept, as the implicit ones were: lists of states move their elements on growth.
+static_assert(std::is_nothrow_move_constructible_v<OrderState> && std::is_nothrow_move_assignable_v<OrderState>);
+OrderState::OrderState(const OrderState&) = default;
+OrderState::OrderState(OrderState&&) noexcept = default;
+OrderState& OrderState::operator=(const OrderState&) = default;
+OrderState& OrderState::operator=(OrderState&&) noexcept = default;
+OrderState::~OrderState() = default;
+
 // ---- OrderState ------------------------------------------------------------------------------------
 
 OrderState OrderState::copyWith(const Change& c) const {

@@ -53,6 +53,14 @@ struct PendingTableClear {
 
 // Published anew on every change (no equality of its own).
 struct OrderState {
+  // Copied in many files: its copies and moves are compiled once, in order_providers.cpp.
+  OrderState() = default;
+  OrderState(const OrderState&);
+  OrderState(OrderState&&) noexcept;
+  OrderState& operator=(const OrderState&);
+  OrderState& operator=(OrderState&&) noexcept;
+  ~OrderState();
+
   bool isWaiter = false;  // may neither take payments nor open a till
   QString currency;
   QString displayName;
@@ -316,6 +324,14 @@ extern NotifierProvider<OrderNotifier> orderProvider;
 enum class CartDensity { full, short_, icons };
 
 struct CartState {
+  // Copied in many files: its copies, moves and == are compiled once, in cart_state.cpp.
+  CartState() = default;
+  CartState(const CartState&);
+  CartState(CartState&&) noexcept;
+  CartState& operator=(const CartState&);
+  CartState& operator=(CartState&&) noexcept;
+  ~CartState();
+
   std::optional<QString> tableId;  // none: the counter cart
   QList<CartLineView> lines;
   CartTotals totals{0, 0, 0, 0, 0, 0};
@@ -343,7 +359,7 @@ struct CartState {
   CartState copyWith(const Change& change) const;
   // The trimmed name, unless it is empty or a start time.
   std::optional<QString> name() const;
-  bool operator==(const CartState&) const = default;
+  bool operator==(const CartState&) const;
 };
 
 // A copy of a cart's meta: the name changes only when given a text; each other field whenever it is

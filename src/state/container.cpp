@@ -10,6 +10,7 @@ namespace detail {
 
 // ---- Element -------------------------------------------------------------------------------------
 
+Element::Element() = default;
 Element::~Element() = default;
 
 const void* Element::current() {
@@ -242,6 +243,9 @@ void Ref::onDispose(std::function<void()> fn) {
 void Ref::invalidateSelf() {
   live().container().invalidate(self_->id_);
 }
+
+NotifierBase::NotifierBase() = default;
+NotifierBase::~NotifierBase() = default;
 
 // ---- Subscription and ProviderContainer ----------------------------------------------------------
 

@@ -119,7 +119,7 @@ using RawListener = std::function<void(const void* previous, const void* next)>;
 
 class Element {
  public:
-  Element() = default;
+  Element();
   virtual ~Element();
   Element(const Element&) = delete;
   Element& operator=(const Element&) = delete;

@@ -276,12 +276,14 @@ class AsyncNotifierElement;
 // A state holder: one instance per provider entry, kept across rebuilds and replaced by invalidate.
 class NotifierBase : public QObject {
  public:
+  // Out of line, with the vtable: every notifier's file would compile them again.
+  ~NotifierBase() override;
   bool disposed() const { return disposed_; }
   // Copy before the first co_await; after each, return when it is dead.
   AliveToken alive() const { return guard_.token(); }
 
  protected:
-  NotifierBase() = default;
+  NotifierBase();
   // The provider's ref; valid until the notifier is disposed.
   Ref& ref() const;
   detail::Element* boundElement() const { return disposed_ ? nullptr : element_; }

@@ -1,0 +1,73 @@
+#include "feature_checkout/checkout_core.h"
+
+namespace kavro::test {
+
+CheckoutCore::CheckoutCore() {
+  onAppRoute = [] { return AppRoute::order; };
+  onTillLock = [] { return test::freeTillLock(); };
+  onOwnOpenTill = [this] { return ownTill; };
+  onCurrentSession = [this] { return signedIn; };
+  onDeviceConfig = [] {
+    return DeviceConfigView(QStringLiteral("br-1"), QStringLiteral("Olaya"), std::nullopt, std::nullopt,
+                            std::nullopt, std::nullopt, QStringLiteral("lan"), std::nullopt, std::nullopt,
+                            std::nullopt, false, std::nullopt, std::nullopt, true, false, false);
+  };
+  onTr = [](const QString& key) { return key; };
+  onListDiscounts = [this] {
+    calls << "discounts";
+    return QList<DiscountView>{};
+  };
+  onCartDiscountId = [](const OptText&) { return OptText(); };
+  onCartDiscount = [](const OptText&) -> CartDiscountView { throw KavroError::validation("cart", "none"); };
+  onLoyaltySettings = [] { return LoyaltyProgrammeView(true, QString(), QStringLiteral("Stamps"), QString()); };
+  onOrgLogoLocalPath = [] { return OptText(); };
+  onCartTotals = [this](const OptText&) {
+    if (totalsFail) throw *totalsFail;
+    return CartTotals(2, 1000, 0, 130, 0, 1000);
+  };
+  onCartRewardLines = [](const OptText&) { return QList<RewardLineInput>{}; };
+  onTicketRewardLines = [](const QString&) { return QList<RewardLineInput>{}; };
+  onCanWaiveServiceCharge = [] { return true; };
+  onRewardBoard = [](const QList<RewardLineInput>&, const LoyaltyScanView&, const QList<RewardPick>& picks) {
+    return RewardBoardView({}, picks, 0, 0, 0, 0, std::nullopt);
+  };
+  onRewardRedemptions = [](const QList<RewardLineInput>&, const QList<RewardPick>&) {
+    return QList<CheckoutRedemption>{};
+  };
+  onTenderSummary = [this](qint64 due, qint64 tip, bool tipCash, qint64 tendered, const QList<CheckoutSplit>& legs,
+                           bool finalTotal, bool extras) {
+    calls << QStringLiteral("tender %1 %2 %3 %4 %5 %6 %7")
+                 .arg(due)
+                 .arg(tip)
+                 .arg(tipCash)
+                 .arg(tendered)
+                 .arg(legs.size())
+                 .arg(finalTotal)
+                 .arg(extras);
+    qint64 given = 0;
+    for (const CheckoutSplit& l : legs) given += l.amountMinor();
+    return TenderSummaryView(due + tip, due, std::max<qint64>(0, tendered - due), 0, 0, due - given,
+                             QStringLiteral("order.total"), false, true);
+  };
+  onSplitAutoFill = [this](qint64 due, const QList<CheckoutSplit>& legs, const QStringList& touched,
+                           const QString& edited) -> std::optional<CheckoutSplit> {
+    QStringList shown;
+    for (const CheckoutSplit& l : legs) shown << QStringLiteral("%1=%2").arg(l.methodId()).arg(l.amountMinor());
+    calls << QStringLiteral("autofill %1 [%2] [%3] %4").arg(due).arg(shown.join(','), touched.join(','), edited);
+    qint64 given = 0;
+    for (const CheckoutSplit& l : legs)
+      if (touched.contains(l.methodId())) given += l.amountMinor();
+    for (const CheckoutSplit& l : legs)
+      if (!touched.contains(l.methodId())) return CheckoutSplit(l.methodId(), due - given);
+    return std::nullopt;
+  };
+  onSplitRestHere = [this](qint64 due, const QList<CheckoutSplit>& legs, const QString& id) {
+    qint64 others = 0;
+    for (const CheckoutSplit& l : legs)
+      if (l.methodId() != id) others += l.amountMinor();
+    calls << QStringLiteral("rest %1 %2").arg(due).arg(id);
+    return due - others;
+  };
+}
+
+}  // namespace kavro::test

@@ -1,15 +1,26 @@
-// The bare Qt window bench/startup.sh compares the application's first frame with: a plain widget
+// The bare Qt windows bench/startup.sh compares the application's first frame with: a plain widget
 // the size of the application's window, shown at once; its first painted frame prints "first frame"
 // and quits, as the application's --startup-probe does.
+// With `--text <folder>` it first registers every .ttf of that folder (the bundled faces) and paints one
+// line in English and one in Arabic: the least that any screen with text costs here (the system's font
+// configuration read, the faces registered, text shaped and its glyphs rasterised).
 #include <QApplication>
+#include <QDir>
 #include <QEvent>
+#include <QFontDatabase>
+#include <QPainter>
 #include <QWidget>
+
+#include <cstdio>
 
 #include "app/first_frame.h"
 
 namespace {
 
 class BareWindow : public QWidget {
+ public:
+  explicit BareWindow(bool text) : text_(text) {}
+
  protected:
   bool event(QEvent* event) override {
     if (event->type() == QEvent::UpdateRequest && !reported_) {
@@ -18,8 +29,18 @@ class BareWindow : public QWidget {
     }
     return QWidget::event(event);
   }
+  void paintEvent(QPaintEvent*) override {
+    if (!text_) return;
+    QPainter painter(this);
+    QFont font(QStringLiteral("IBM Plex Sans Arabic"));
+    font.setPixelSize(24);
+    painter.setFont(font);
+    painter.drawText(QPointF(40, 60), QStringLiteral("Type your PIN on the pad or the keyboard"));
+    painter.drawText(QPointF(40, 100), QStringLiteral("اكتب رمزك على اللوحة أو لوحة المفاتيح"));
+  }
 
  private:
+  bool text_;
   bool reported_ = false;
 };
 
@@ -27,7 +48,22 @@ class BareWindow : public QWidget {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  BareWindow window;
+  const bool text = argc == 3 && QLatin1String(argv[1]) == QLatin1String("--text");
+  if (text) {
+    const QDir folder(QString::fromLocal8Bit(argv[2]));
+    const QStringList faces = folder.entryList({QStringLiteral("*.ttf")}, QDir::Files);
+    for (const QString& face : faces) {
+      if (QFontDatabase::addApplicationFont(folder.filePath(face)) < 0) {
+        std::fprintf(stderr, "bare_window: could not load %s\n", qPrintable(face));
+        return 1;
+      }
+    }
+    if (faces.isEmpty()) {
+      std::fprintf(stderr, "bare_window: no faces in %s\n", argv[2]);
+      return 1;
+    }
+  }
+  BareWindow window(text);
   window.resize(1280, 800);
   window.show();
   return QApplication::exec();

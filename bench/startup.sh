@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Start-up side by side in one run: the time from starting a process to its first painted frame, for a
-# bare Qt window (bare_window) and for the application (--startup-probe: the first frame that draws the
+# bare Qt window (bare_window), the same window with the bundled faces and two lines of text (the least
+# a screen with text costs), and for the application (--startup-probe: the first frame that draws the
 # screen the boot leads to) on a new device (the set-up screen) and on a set-up device (the sign-in
 # screen), each started RUNS times in turn (default 15) after one warm-up start. Prints the median of
 # each and its ratio to the bare window's. BEFORE_BIN=path/to/kavro-cashier (built elsewhere, with the
@@ -39,12 +40,13 @@ app_in() {
   XDG_DATA_HOME="$folder/data" XDG_CONFIG_HOME="$folder/config" "$app" --startup-probe
 }
 bare() { "$bin/bench/bare_window"; }
+text_window() { "$bin/bench/bare_window" --text assets/fonts; }
 # A new device stays new: its database is made again before each start.
 new_device() { rm -rf "$fresh"; mkdir -p "$fresh"; app_in "$fresh" "$@"; }
 signin() { app_in "$ready" "$@"; }
 new_device_before() { new_device "$BEFORE_BIN"; }
 signin_before() { signin "$BEFORE_BIN"; }
-starts="bare new_device signin"
+starts="bare text_window new_device signin"
 [ -n "${BEFORE_BIN:-}" ] && starts="$starts new_device_before signin_before"
 
 median() { sort -n | awk '{ v[NR] = $1 } END { m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; printf "%.1f", m / 1000 }'; }
@@ -60,6 +62,7 @@ for what in $starts; do
   [ "$what" = bare ] && continue
   ms=$(median <"$work/$what")
   case $what in
+    text_window) label="bare window with text" ;;
     new_device) label="device set-up (new device)" ;;
     signin) label="sign-in (set-up device)" ;;
     new_device_before) label="device set-up (new device), before" ;;

@@ -24,6 +24,7 @@
 #endif
 
 int main(int argc, char** argv) {
+  kavro::settleUnreachableSessionBus();
   kavro::ReportingApplication app(argc, argv);
   kavro::connectSessionBusAhead();
   QApplication::setApplicationName(QStringLiteral("Kavro Cashier"));

@@ -24,9 +24,9 @@
 #endif
 
 int main(int argc, char** argv) {
-  kavro::settleUnreachableSessionBus();
+  const bool sessionBus = kavro::settleUnreachableSessionBus();
   kavro::ReportingApplication app(argc, argv);
-  kavro::connectSessionBusAhead();
+  if (sessionBus) kavro::connectSessionBusAhead();
   QApplication::setApplicationName(QStringLiteral("Kavro Cashier"));
   QApplication::setOrganizationName(QStringLiteral("Kavro"));
   QApplication::setApplicationVersion(QStringLiteral(KAVRO_VERSION));

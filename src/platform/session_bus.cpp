@@ -26,14 +26,16 @@ bool sessionBusUnreachable(const SessionBusLookup& lookup) {
   return !lookup.fileExists(QStringLiteral("/usr/bin/dbus-launch")) && !lookup.canRun(QStringLiteral("dbus-launch"));
 }
 
-void settleUnreachableSessionBus() {
+bool settleUnreachableSessionBus() {
   const SessionBusLookup system{
       [](const char* name) { return qEnvironmentVariable(name); },
       [](const QString& path) { return QFileInfo::exists(path); },
       [](const QString& program) { return !QStandardPaths::findExecutable(program).isEmpty(); },
   };
+  if (!sessionBusUnreachable(system)) return true;
   // An address no transport accepts: the connection fails at once, as the fork's would have.
-  if (sessionBusUnreachable(system)) qputenv(kAddressVariable, "disabled:");
+  qputenv(kAddressVariable, "disabled:");
+  return false;
 }
 
 }  // namespace kavro

@@ -27,8 +27,9 @@ bool sessionBusUnreachable(const SessionBusLookup& lookup);
 
 // Where no session bus can be reached, tells libdbus so through its address variable, so that neither
 // the connection made ahead nor the accessibility bridge forks to look for one: the fork of a process
-// this size slowed every thread at start-up by about 5 ms. Call first in main, before any thread starts
-// (it may set an environment variable).
-void settleUnreachableSessionBus();
+// this size slowed every thread at start-up by about 5 ms. Returns whether a bus may be reached (only
+// then is there anything to connect ahead). Call first in main, before any thread starts (it may set
+// an environment variable).
+bool settleUnreachableSessionBus();
 
 }  // namespace kavro

@@ -42,6 +42,16 @@ DemoData load() {
     QHash<QString, QString>& table = d.texts[locale];
     for (auto it = texts.begin(); it != texts.end(); ++it) table.insert(it.key(), it.value().toString());
   }
+  const QHash<QString, QString>& english = d.texts.value(QStringLiteral("en"));
+  for (auto it = d.texts.cbegin(); it != d.texts.cend(); ++it) {
+    DemoData::Language& language = d.languages[it.key()];
+    language.code = it.key();
+    language.rtl = it.key() == QLatin1String("ar");
+    language.texts = english;
+    language.texts.insert(it.value());
+    for (auto text = language.texts.cbegin(); text != language.texts.cend(); ++text)
+      language.utf8.insert(text.key().toUtf8(), text.value().toUtf8());
+  }
   return d;
 }
 
@@ -50,6 +60,11 @@ DemoData load() {
 const DemoData& DemoData::get() {
   static const DemoData data = load();
   return data;
+}
+
+const DemoData::Language* DemoData::language(const QString& code) const {
+  const auto it = languages.constFind(code);
+  return it == languages.cend() ? nullptr : &*it;
 }
 
 bool DemoData::matches(const SecretHash& stored, const QString& secret) const {

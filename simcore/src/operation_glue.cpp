@@ -27,10 +27,11 @@ void answer(Call& call, kavro::FunctionRef<void()> body) {
 }
 
 qsizetype textBound(const char* argument) {
-  const QString name = QString::fromLatin1(argument).toLower();
-  if (name.endsWith(QLatin1String("name")) || name.endsWith(QLatin1String("label"))) return kNameLength;
-  if (name.endsWith(QLatin1String("note")) || name.endsWith(QLatin1String("text"))) return kNoteLength;
-  if (name.endsWith(QLatin1String("reason"))) return kReasonLength;
+  const QLatin1StringView name(argument);
+  const auto endsWith = [&name](const char* tail) { return name.endsWith(QLatin1StringView(tail), Qt::CaseInsensitive); };
+  if (endsWith("name") || endsWith("label")) return kNameLength;
+  if (endsWith("note") || endsWith("text")) return kNoteLength;
+  if (endsWith("reason")) return kReasonLength;
   return kOtherTextLength;
 }
 

@@ -51,7 +51,8 @@ void registerBuiltinOperations(Runtime& runtime) {
                                            .waste = waste});
   // Answered beside a running write, from the store's read side or from state any thread may read:
   // what the UI thread asks while it builds and paints.
-  for (const char* read : {"syncStatus", "deviceConfig", "pinWaitSeconds", "clockSkewMinutes", "tr", "locale",
+  runtime.registerOperation({305, "tr", Mode::Read, Receiver::Instance, &answerTr});
+  for (const char* read : {"syncStatus", "deviceConfig", "pinWaitSeconds", "clockSkewMinutes", "locale",
                            "isRtl", "formatMoney", "formatStamp", "formatTime", "formatElapsed",
                            "formatElapsedSince", "paymentMethodLabel"})
     runtime.answerAsRead(read);

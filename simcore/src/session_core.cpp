@@ -60,7 +60,8 @@ SessionCore::SessionCore(InstanceConfig config, Store& store, const DemoData& da
       throttle_(store, QStringLiteral("pin"), data.throttle),
       emailThrottle_(store, QStringLiteral("email"), data.throttle),
       device_(store) {
-  locale_ = data_.texts.contains(config_.locale) ? config_.locale : kEnglish;
+  const DemoData::Language* language = data_.language(config_.locale);
+  language_.store(language != nullptr ? language : data_.language(kEnglish));
 }
 
 SessionInfo SessionCore::sessionOf(const StaffMember& member) const {
@@ -230,28 +231,27 @@ bool SessionCore::canAskManager(const QString& key) const {
 }
 
 QString SessionCore::locale() const {
-  std::lock_guard guard(localeLock_);
-  return locale_;
+  return language_.load(std::memory_order_acquire)->code;
 }
 
 void SessionCore::setLocale(const QString& locale) {
-  if (!data_.texts.contains(locale)) return;
-  std::lock_guard guard(localeLock_);
-  locale_ = locale;
+  if (const DemoData::Language* language = data_.language(locale)) language_.store(language, std::memory_order_release);
 }
 
 bool SessionCore::isRtl() const {
-  return locale() == QLatin1String("ar");
+  return language_.load(std::memory_order_acquire)->rtl;
 }
 
 QString SessionCore::tr(const QString& key) const {
-  for (const QString& locale : {locale(), kEnglish}) {
-    auto table = data_.texts.constFind(locale);
-    if (table == data_.texts.constEnd()) continue;
-    auto text = table->constFind(key);
-    if (text != table->constEnd()) return *text;
-  }
-  return key;
+  const DemoData::Language& language = *language_.load(std::memory_order_acquire);
+  const auto text = language.texts.constFind(key);
+  return text == language.texts.cend() ? key : *text;
+}
+
+const QByteArray* SessionCore::trUtf8(const QByteArray& key) const {
+  const DemoData::Language& language = *language_.load(std::memory_order_acquire);
+  const auto text = language.utf8.constFind(key);
+  return text == language.utf8.cend() ? nullptr : &*text;
 }
 
 QString SessionCore::paymentMethodLabel(const QString& methodId) const {

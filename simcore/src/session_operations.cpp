@@ -2,6 +2,7 @@
 
 #include "core_bridge/generated/api/all.h"
 #include "online_order_area.h"
+#include "operation_glue.h"
 #include "sim_instance.h"
 #include "simcore/device_sync.h"
 #include "simcore/feeds.h"
@@ -179,6 +180,21 @@ bool SessionOperations::canAskManager(Instance& instance, const QString& key) {
 
 QString SessionOperations::tr(Instance& instance, const QString& key) {
   return sessionOf(instance).tr(key);
+}
+
+void answerTr(Call& call) {
+  kavro::WireReader asText = call.args();
+  const QByteArrayView key = call.args().readBytesView();
+  if (call.refuseUnreadArguments("tr")) return;
+  glue::answer(call, [&] {
+    if (const QByteArray* text = sessionOf(*call.instance()).trUtf8(QByteArray::fromRawData(key.data(), key.size()))) {
+      call.value().writeBytes(*text);
+      return;
+    }
+    const QString unknown = asText.readString();
+    glue::checkText("key", unknown);
+    call.value().writeString(unknown);
+  });
 }
 
 QString SessionOperations::locale(Instance& instance) {

@@ -6,6 +6,8 @@
 
 namespace simcore {
 
+class Call;
+
 class SessionOperations final : public SessionHandler {
  public:
   std::unique_ptr<Instance> newInstance(const KavroConfig& config) override;
@@ -38,5 +40,10 @@ class SessionOperations final : public SessionHandler {
   qint32 clockSkewMinutes(Instance& instance) override;
   std::optional<TillView> ownOpenTill(Instance&) override;
 };
+
+// `tr` (operation 305) without a text made on the way: the key is looked up by its UTF-8 bytes and
+// the text goes out in the UTF-8 kept for it. A key without a text is read as every text argument is
+// (a bad one refused the same way) and comes back unchanged.
+void answerTr(Call& call);
 
 }  // namespace simcore

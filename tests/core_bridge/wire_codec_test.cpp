@@ -2,6 +2,7 @@
 // mistake made the same way on both sides.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -78,6 +79,15 @@ INSTANTIATE_TEST_SUITE_P(
                   "0300000061c3a9"},
         WriteCase{"StringArabic", [](WireWriter& w) { w.writeString(QStringLiteral("\u0634")); },
                   "02000000d8b4"},
+        WriteCase{"StringFourBytesFromAPair", [](WireWriter& w) { w.writeString(QStringView(u"\U0001F600").toString()); },
+                  "04000000f09f9880"},
+        // Written in place as QString::toUtf8 writes it: an unpaired surrogate becomes '?'.
+        WriteCase{"StringLoneHighSurrogateThenText",
+                  [](WireWriter& w) { w.writeString(QString(QChar(0xD83D)) + QLatin1Char('a')); }, "020000003f61"},
+        WriteCase{"StringLoneLowSurrogate", [](WireWriter& w) { w.writeString(QString(QChar(0xDE00))); },
+                  "010000003f"},
+        WriteCase{"StringHighSurrogateAtTheEnd",
+                  [](WireWriter& w) { w.writeString(QLatin1String("ab") + QChar(0xD83D)); }, "0300000061623f"},
         WriteCase{"Bytes", [](WireWriter& w) { w.writeBytes(hex("00ff1b")); }, "0300000000ff1b"},
         WriteCase{"Enum", [](WireWriter& w) { w.writeEnum(2); }, "02000000"},
         WriteCase{"AbsentOption", [](WireWriter& w) { w.writeOptString(std::nullopt); }, "00"},
@@ -105,6 +115,25 @@ INSTANTIATE_TEST_SUITE_P(
                   "01"
                   "0300000001"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A text longer than the vector's room is written whole, as toUtf8 gives it, after whatever came before.
+TEST_F(WireWriterTest, ALongTextGrowsTheVectorAndMatchesToUtf8) {
+  QString text;
+  for (int i = 0; i < 300; ++i) text += QStringView(u"k\u00e9\u0634\U0001F600").toString();
+  const QByteArray bytes = written([&](WireWriter& w) {
+    w.writeU8(7);
+    w.writeString(text);
+    w.writeU8(9);
+  });
+  const QByteArray utf8 = text.toUtf8();
+  ASSERT_EQ(bytes.size(), 1 + 4 + utf8.size() + 1);
+  qint32 count = 0;
+  std::memcpy(&count, bytes.constData() + 1, 4);
+  EXPECT_EQ(count, utf8.size());
+  EXPECT_EQ(bytes.mid(5, utf8.size()), utf8);
+  EXPECT_EQ(bytes.front(), 7);
+  EXPECT_EQ(bytes.back(), 9);
+}
 
 TEST_F(WireWriterTest, GrowsByTheRule) {
   WireWriter w = binding.newWriter();

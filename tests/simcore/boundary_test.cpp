@@ -13,6 +13,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "core_bridge/bridge_exception.h"
 #include "core_bridge/generated/api/all.h"
 #include "test_support/printer_bytes.h"
 #include "simcore/printer_address.h"
@@ -126,6 +127,41 @@ INSTANTIATE_TEST_SUITE_P(
                     TextCase{"noteBeyondItsBound", QString(1001, QLatin1Char('n')), "note"},
                     TextCase{"noteWithANul", QString::fromStdU16String(u"no\0onions"s), "text"},
                     TextCase{"arabicNote", QStringLiteral("بدون بصل"), ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// `tr` answers a known key from the language's own UTF-8 and sends any other key back as it came; a
+// key no text can be is refused as every text argument is (an infallible operation: the refusal
+// arrives as an unusable reply).
+struct TrCase {
+  const char* name;
+  const char* locale;
+  QString key;
+  QString expected;  // empty: refused
+};
+
+class TrOverTheWire : public test::SimcoreTellerFixture, public testing::WithParamInterface<TrCase> {};
+
+TEST_P(TrOverTheWire, AnswersTheTextTheKeyOrARefusal) {
+  const TrCase& c = GetParam();
+  core->setLocale(QString::fromLatin1(c.locale));
+  if (c.expected.isEmpty()) {
+    EXPECT_THROW(core->tr(c.key), ReplyFailure);
+  } else {
+    EXPECT_EQ(core->tr(c.key), c.expected);
+  }
+  core->setLocale(QStringLiteral("en"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Wire, TrOverTheWire,
+    testing::Values(TrCase{"englishText", "en", QStringLiteral("err.cart_empty"), QStringLiteral("The cart is empty.")},
+                    TrCase{"arabicText", "ar", QStringLiteral("err.cart_empty"), QStringLiteral("السلة فارغة.")},
+                    TrCase{"unknownKeyComesBack", "en", QStringLiteral("no.such.key"), QStringLiteral("no.such.key")},
+                    TrCase{"unknownArabicKeyComesBackWhole", "ar", QStringLiteral("مفتاح.غير_معروف"),
+                           QStringLiteral("مفتاح.غير_معروف")},
+                    TrCase{"keyAtItsBound", "en", QString(1000, QLatin1Char('k')), QString(1000, QLatin1Char('k'))},
+                    TrCase{"keyBeyondItsBound", "en", QString(1001, QLatin1Char('k')), QString()},
+                    TrCase{"keyWithANul", "en", QString::fromStdU16String(u"err.cart_empty\0"s), QString()}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Texts and amounts inside a record are held to the same bounds as the call's own arguments.

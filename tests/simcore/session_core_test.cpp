@@ -4,6 +4,10 @@
 
 #include <QFile>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include "simcore/device_store.h"
 #include "simcore/session_core.h"
 #include "simcore/sim_clock.h"
@@ -196,6 +200,58 @@ TEST_F(SessionCoreTest, LanguageSwitchChangesTextsAndDirectionAtOnce) {
   EXPECT_EQ(core.paymentMethodLabel("voucher"), QLatin1String("voucher"));
   core.setLocale("xx");
   EXPECT_EQ(core.locale(), QLatin1String("ar")) << "an unknown language changes nothing";
+}
+
+// Texts are read on any thread (the UI thread's synchronous calls answer beside the worker) while the
+// language may switch: every answer is whole, in one language or the other, and the switch lands.
+TEST_F(SessionCoreTest, LanguageSwitchWhileOtherThreadsReadTexts) {
+  const QString key = QStringLiteral("err.cart_empty");
+  const QString english = core.tr(key);
+  core.setLocale("ar");
+  const QString arabic = core.tr(key);
+  ASSERT_NE(english, arabic);
+  const QByteArray utf8Key = key.toUtf8();
+  std::atomic<bool> done{false};
+  std::atomic<int> wrong{0};
+  std::atomic<int> reads{0};
+  auto reader = [&] {
+    while (!done.load()) {
+      const QString text = core.tr(key);
+      const QByteArray* bytes = core.trUtf8(utf8Key);
+      const QString locale = core.locale();
+      if ((text != english && text != arabic) || bytes == nullptr ||
+          (*bytes != english.toUtf8() && *bytes != arabic.toUtf8()) ||
+          (locale != QLatin1String("en") && locale != QLatin1String("ar")))
+        ++wrong;
+      ++reads;
+    }
+  };
+  std::vector<std::thread> readers;
+  for (int i = 0; i < 4; ++i) readers.emplace_back(reader);
+  for (int i = 0; i < 2000 || reads.load() < 2000; ++i) core.setLocale(i % 2 == 0 ? "en" : "ar");
+  core.setLocale("en");
+  done = true;
+  for (std::thread& t : readers) t.join();
+  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_EQ(core.locale(), QLatin1String("en"));
+  EXPECT_EQ(core.tr(key), english);
+  EXPECT_FALSE(core.isRtl());
+}
+
+// The wire's form of the texts is the same texts, for every key of both languages; a key without a
+// text has none (the caller answers with the key).
+TEST_F(SessionCoreTest, Utf8TextsMatchTheTexts) {
+  const DemoData& data = DemoData::get();
+  for (const char* locale : {"en", "ar"}) {
+    core.setLocale(locale);
+    for (const QString& key : data.texts.value(QLatin1String(locale)).keys()) {
+      const QByteArray* bytes = core.trUtf8(key.toUtf8());
+      ASSERT_NE(bytes, nullptr) << key.toStdString();
+      EXPECT_EQ(QString::fromUtf8(*bytes), core.tr(key)) << key.toStdString();
+    }
+  }
+  EXPECT_EQ(core.trUtf8("no.such.key"), nullptr);
+  EXPECT_EQ(core.tr("no.such.key"), QLatin1String("no.such.key"));
 }
 
 TEST(DemoData, PinsAreStoredOnlyAsSaltedHashes) {

@@ -4,6 +4,7 @@
 // texts in every language. The branch itself (settings, staff, roles, menu, ...) is seeded into the
 // store from the same files and read from there.
 
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 
@@ -32,6 +33,19 @@ class SIMCORE_EXPORT DemoData {
   }
   // Language code -> key -> text.
   QHash<QString, QHash<QString, QString>> texts;
+
+  // One language's texts as `tr` answers them, English filling its gaps: made with the data, never
+  // changed, so any thread may read one without a lock.
+  struct Language {
+    QString code;
+    bool rtl = false;
+    QHash<QString, QString> texts;
+    // The same texts by the UTF-8 bytes of the key, as UTF-8: what the wire carries, unconverted.
+    QHash<QByteArray, QByteArray> utf8;
+  };
+  // The language of `code`, or null when there are no texts in it.
+  const Language* language(const QString& code) const;
+  QHash<QString, Language> languages;
 
   // Whether `secret` derives to the stored key (constant-time comparison).
   bool matches(const SecretHash& stored, const QString& secret) const;

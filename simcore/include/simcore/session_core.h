@@ -6,7 +6,7 @@
 
 #include <QString>
 
-#include <mutex>
+#include <atomic>
 #include <optional>
 #include <variant>
 
@@ -87,6 +87,8 @@ class SIMCORE_EXPORT SessionCore {
   bool isRtl() const;
   // The text for `key` in the current language, else in English, else the key itself.
   QString tr(const QString& key) const;
+  // The same by the key's UTF-8 bytes, as UTF-8 (what the wire carries); null when there is no text.
+  const QByteArray* trUtf8(const QByteArray& key) const;
   QString paymentMethodLabel(const QString& methodId) const;
 
   QString formatMoney(qint64 amountMinor, const QString& currency, bool showSign) const;
@@ -113,8 +115,9 @@ class SIMCORE_EXPORT SessionCore {
   BranchArea branch_;
   BranchInfo branchInfo_;  // read when the instance starts
   InstanceConfig config_;
-  mutable std::mutex localeLock_;
-  QString locale_;  // under localeLock_
+  // The current language's texts: swapped whole by setLocale, read without a lock. Every language
+  // lives as long as the demo data, so a reader never holds one that goes away.
+  std::atomic<const DemoData::Language*> language_;
   PinThrottle throttle_;       // PINs
   PinThrottle emailThrottle_;  // the e-mail sign-in's passwords
   std::optional<SessionInfo> session_;

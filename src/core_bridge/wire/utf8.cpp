@@ -53,4 +53,63 @@ qsizetype decodeStrict(const uint8_t* data, qsizetype size, QString& out) {
   return -1;
 }
 
+namespace {
+
+bool isHigh(char16_t u) {
+  return u >= 0xD800 && u <= 0xDBFF;
+}
+bool isLow(char16_t u) {
+  return u >= 0xDC00 && u <= 0xDFFF;
+}
+
+}  // namespace
+
+qsizetype encodedSize(QStringView text) {
+  const char16_t* src = text.utf16();
+  const qsizetype n = text.size();
+  qsizetype size = 0;
+  for (qsizetype i = 0; i < n; ++i) {
+    const char16_t u = src[i];
+    if (u < 0x80) {
+      size += 1;
+    } else if (u < 0x800) {
+      size += 2;
+    } else if (isHigh(u) && i + 1 < n && isLow(src[i + 1])) {
+      size += 4;
+      ++i;
+    } else if (isHigh(u) || isLow(u)) {
+      size += 1;  // '?'
+    } else {
+      size += 3;
+    }
+  }
+  return size;
+}
+
+void encode(QStringView text, uint8_t* out) {
+  const char16_t* src = text.utf16();
+  const qsizetype n = text.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    const char16_t u = src[i];
+    if (u < 0x80) {
+      *out++ = uint8_t(u);
+    } else if (u < 0x800) {
+      *out++ = uint8_t(0xC0 | (u >> 6));
+      *out++ = uint8_t(0x80 | (u & 0x3F));
+    } else if (isHigh(u) && i + 1 < n && isLow(src[i + 1])) {
+      const char32_t cp = 0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(src[++i]) - 0xDC00);
+      *out++ = uint8_t(0xF0 | (cp >> 18));
+      *out++ = uint8_t(0x80 | ((cp >> 12) & 0x3F));
+      *out++ = uint8_t(0x80 | ((cp >> 6) & 0x3F));
+      *out++ = uint8_t(0x80 | (cp & 0x3F));
+    } else if (isHigh(u) || isLow(u)) {
+      *out++ = '?';
+    } else {
+      *out++ = uint8_t(0xE0 | (u >> 12));
+      *out++ = uint8_t(0x80 | ((u >> 6) & 0x3F));
+      *out++ = uint8_t(0x80 | (u & 0x3F));
+    }
+  }
+}
+
 }  // namespace kavro::utf8

@@ -81,6 +81,11 @@ QByteArray WireReader::readBytes() {
   return QByteArray(reinterpret_cast<const char*>(take(n)), n);
 }
 
+QByteArrayView WireReader::readBytesView() {
+  const qint32 n = readCount();
+  return QByteArrayView(reinterpret_cast<const char*>(take(n)), n);
+}
+
 qint32 WireReader::readEnum(qint32 valueCount, const char* enumName) {
   const qint32 index = readI32();
   if (index < 0 || index >= valueCount)

@@ -31,6 +31,8 @@ class WireReader {
   double readF64();
   QString readString();  // strict UTF-8: a bad sequence is a TextFailure, never replaced
   QByteArray readBytes();
+  // A byte run, or a string's bytes unchecked, where they lie: valid while the bytes read live.
+  QByteArrayView readBytesView();
   // The index of an enum with `valueCount` values; outside them it is a RangeFailure naming `enumName`.
   qint32 readEnum(qint32 valueCount, const char* enumName);
   // A count (list, string, bytes): negative or beyond the bytes left is a RangeFailure.

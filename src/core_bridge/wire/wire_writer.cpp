@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "core_bridge/wire/failure.h"
+#include "core_bridge/wire/utf8.h"
 
 namespace kavro {
 
@@ -136,7 +137,13 @@ void WireWriter::writeCount(qsizetype count) {
 }
 
 void WireWriter::writeString(const QString& value) {
-  writeBytes(value.toUtf8());
+  // Encoded straight into the vector, with no UTF-8 copy made on the way.
+  const qsizetype size = utf8::encodedSize(value);
+  writeCount(size);
+  if (size == 0) return;
+  ensure(static_cast<int32_t>(size));
+  utf8::encode(value, data_ + length_);
+  length_ += static_cast<int32_t>(size);
 }
 
 void WireWriter::writeBytes(const QByteArray& value) {

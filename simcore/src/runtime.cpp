@@ -175,6 +175,8 @@ struct Runtime::Impl {
   };
   std::list<Aside> aside;
   int asideRunning = 0;
+  // Threads waiting in drain(): the worker tells them when it goes idle, and nobody else.
+  int draining = 0;
 
   bool idleNow() const { return queue.empty() && !busy && asideRunning == 0; }
 
@@ -324,7 +326,7 @@ struct Runtime::Impl {
       }
       queued.lock();
       busy = false;
-      if (idleNow()) idle.notify_all();
+      if (draining > 0 && idleNow()) idle.notify_all();
     }
   }
 
@@ -550,7 +552,9 @@ void Runtime::shutdown() {
 
 void Runtime::drain() {
   std::unique_lock queued(impl_->queueLock);
+  ++impl_->draining;
   impl_->idle.wait(queued, [this] { return impl_->idleNow(); });
+  --impl_->draining;
 }
 
 }  // namespace simcore

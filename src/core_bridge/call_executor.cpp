@@ -59,13 +59,20 @@ struct PendingReply::Slot {
   std::coroutine_handle<> waiter;
 };
 
+namespace {
+// A single-use port closes itself on its message: one that has delivered needs no closing.
+bool delivered(const std::shared_ptr<PendingReply::Slot>& slot) {
+  return slot && slot->message.has_value();
+}
+}  // namespace
+
 PendingReply::PendingReply() = default;
 
 PendingReply::PendingReply(PendingReply&& other) noexcept
     : port_(std::exchange(other.port_, 0)), slot_(std::move(other.slot_)) {}
 
 PendingReply::~PendingReply() {
-  if (port_ != 0) ReplyPorts::instance().close(port_);
+  if (port_ != 0 && !delivered(slot_)) ReplyPorts::instance().close(port_);
 }
 
 bool PendingReply::Awaiter::await_ready() const noexcept {
@@ -111,8 +118,8 @@ PendingReply CallExecutor::dispatchAsync(qint32 operation, EncodeStep encode) {
   auto slot = std::make_shared<PendingReply::Slot>();
   reply.slot_ = slot;
   reply.port_ = ReplyPorts::instance().open(
-      [slot](const QByteArray& message) {
-        slot->message = message;
+      [slot](QByteArray message) {
+        slot->message = std::move(message);
         if (std::coroutine_handle<> waiter = std::exchange(slot->waiter, {})) waiter.resume();
       },
       ReplyPorts::Use::Single);

@@ -25,7 +25,7 @@ struct ReplyPorts::Impl {
   qint64 next = 1;
   QObject receiver;  // lives in the UI thread; queued deliveries run there
 
-  void deliver(qint64 port, const QByteArray& message) {
+  void deliver(qint64 port, QByteArray&& message) {
     auto it = handlers.find(port);
     if (it == handlers.end()) return;  // closed while the message was on its way
     Handler handler;
@@ -37,7 +37,7 @@ struct ReplyPorts::Impl {
     }
     // Nothing may unwind into the event loop; handlers are expected to catch their own failures.
     try {
-      handler(message);
+      handler(std::move(message));
     } catch (...) {
       reportUnhandled(std::current_exception(), "reply port");
     }
@@ -81,15 +81,22 @@ bool ReplyPorts::isOpen(qint64 port) const {
 
 bool ReplyPorts::post(qint64 port, const uint8_t* data, qsizetype size) {
   if (size < 0 || (size > 0 && data == nullptr)) return false;
-  std::lock_guard lock(impl_->mutex);
-  auto it = impl_->accepting.find(port);
-  if (it == impl_->accepting.end()) return false;
-  if (it->second == Use::Single) impl_->accepting.erase(it);
-  QByteArray message(reinterpret_cast<const char*>(data), size);
-  // Queued while the lock is held, so the event queue keeps the posting order.
+  {
+    std::lock_guard lock(impl_->mutex);
+    auto it = impl_->accepting.find(port);
+    if (it == impl_->accepting.end()) return false;
+    if (it->second == Use::Single) impl_->accepting.erase(it);
+  }
+  // Copied and queued outside the lock, so posters to other ports (and the UI thread opening and
+  // closing ports) do not wait for the event queue. One thread's posts reach the queue in its order;
+  // a port closed meanwhile drops the message when it arrives.
   Impl* impl = impl_;
   QMetaObject::invokeMethod(
-      &impl_->receiver, [impl, port, message] { impl->deliver(port, message); }, Qt::QueuedConnection);
+      &impl_->receiver,
+      [impl, port, message = QByteArray(reinterpret_cast<const char*>(data), size)]() mutable {
+        impl->deliver(port, std::move(message));
+      },
+      Qt::QueuedConnection);
   return true;
 }
 

@@ -13,7 +13,8 @@ namespace kavro {
 
 class ReplyPorts {
  public:
-  using Handler = std::function<void(const QByteArray& message)>;
+  // Takes the message over: it was copied once from the core's memory and is moved from there on.
+  using Handler = std::function<void(QByteArray message)>;
   enum class Use { Single, Many };
 
   // The process-wide registry; the first access must happen on the UI thread.
@@ -27,7 +28,7 @@ class ReplyPorts {
   bool isOpen(qint64 port) const;
 
   // Any thread. Copies the message and queues it for the port's handler; false when the port is
-  // closed or unknown.
+  // closed or unknown. One poster's messages to a port arrive in the order it posted them.
   bool post(qint64 port, const uint8_t* data, qsizetype size);
 
   // The function the core is given to post with.

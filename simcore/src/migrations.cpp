@@ -790,6 +790,35 @@ CREATE INDEX orders_number ON orders(number);
 CREATE INDEX kitchen_tickets_order ON kitchen_tickets(order_id);
 )sql";
 
+// What a page of the branch's history reads without walking every sale: the order count, all and
+// voided, kept beside the orders by triggers (every page tells it); the voided orders newest first, so
+// the voided filter's pages read only voided rows; and the outbox's entries by the sale they carry, so
+// a sale's place in the outbox is one lookup. A step that rebuilds `orders` makes the triggers again.
+constexpr const char* kOrderTally = R"sql(
+CREATE TABLE order_tally (
+  id      INTEGER PRIMARY KEY CHECK (id = 1),
+  orders  INTEGER NOT NULL,
+  voided  INTEGER NOT NULL
+);
+INSERT INTO order_tally (id, orders, voided)
+  SELECT 1, COUNT(*), COUNT(*) FILTER (WHERE voided_at IS NOT NULL OR status = 'voided') FROM orders;
+CREATE TRIGGER order_tally_insert AFTER INSERT ON orders BEGIN
+  UPDATE order_tally SET orders = orders + 1,
+    voided = voided + (NEW.voided_at IS NOT NULL OR NEW.status = 'voided') WHERE id = 1;
+END;
+CREATE TRIGGER order_tally_delete AFTER DELETE ON orders BEGIN
+  UPDATE order_tally SET orders = orders - 1,
+    voided = voided - (OLD.voided_at IS NOT NULL OR OLD.status = 'voided') WHERE id = 1;
+END;
+CREATE TRIGGER order_tally_void AFTER UPDATE OF voided_at, status ON orders BEGIN
+  UPDATE order_tally SET voided = voided - (OLD.voided_at IS NOT NULL OR OLD.status = 'voided')
+    + (NEW.voided_at IS NOT NULL OR NEW.status = 'voided') WHERE id = 1;
+END;
+CREATE INDEX orders_voided ON orders(created_at) WHERE voided_at IS NOT NULL OR status = 'voided';
+CREATE INDEX outbox_sale ON outbox(json_extract(payload, '$.orderId'))
+  WHERE kind IN ('create_order', 'settle_open_ticket');
+)sql";
+
 }  // namespace
 
 const std::vector<Migration>& migrations() {
@@ -808,6 +837,7 @@ const std::vector<Migration>& migrations() {
       {10, "till opening, advances, notices and punches", kTillDay, &seed::tillDay},
       {11, "cash spot checks taken without a count", kSpotViews, &seed::newGrants},
       {12, "indexes of what one sale or till looks up", kSaleLookups, nullptr},
+      {13, "the order tally and the history's indexes", kOrderTally, nullptr},
   };
   return list;
 }

@@ -62,16 +62,18 @@ QString orderTypeOf(const QString& stored) {
   return stored;
 }
 
-// What every list reads of a sale, by column. The outbox is keyed by payload, not by sale: it is read
-// once per list (the state of each sale still waiting, a dead entry first), never once per sale.
+// What every list reads of a sale, by column. A sale's place in the outbox (the state of its entry
+// still waiting, a dead one first) is looked up by the sale through the outbox's index of the sales it
+// carries, so a page costs the same however many sales wait to be sent. (The unary plus keeps the
+// text affinity of `o.id` off the comparison, which would otherwise keep that index from it.)
 constexpr const char* kSaleColumns =
-    "WITH waiting AS (SELECT json_extract(x.payload, '$.orderId') AS order_id, min(x.state) AS state "
-    "FROM outbox x WHERE x.kind IN ('create_order', 'settle_open_ticket') GROUP BY 1) "
     "SELECT o.id, o.number, o.display_ref, o.order_type, o.status, o.voided_at, o.subtotal_minor, o.tax_minor, "
     "o.total_minor, COALESCE(o.method_id, (SELECT p.method_id FROM payments p WHERE p.order_id = o.id "
     "ORDER BY p.rowid LIMIT 1), ''), o.created_at, "
     "(SELECT COALESCE(SUM(r.amount_minor), 0) FROM refunds r WHERE r.order_id = o.id), "
-    "w.state, o.till_id, o.discount_minor FROM orders o LEFT JOIN waiting w ON w.order_id = o.id ";
+    "(SELECT min(x.state) FROM outbox x WHERE x.kind IN ('create_order', 'settle_open_ticket') "
+    "AND json_extract(x.payload, '$.orderId') = +o.id), "
+    "o.till_id, o.discount_minor FROM orders o ";
 
 }  // namespace
 
@@ -199,11 +201,12 @@ OrderSearchPage OrderHistoryArea::search(const std::optional<QString>& status, q
   if (World::offline()) throw KavroError::offline(QStringLiteral("the branch's orders are on the service"));
   if (page < 1) refuseOrderAct("page", "must be greater than zero");
   if (status && *status != QLatin1String("voided")) refuseOrderAct("status", "is not a status filter");
-  const char* where = status ? "WHERE (o.voided_at IS NOT NULL OR o.status = 'voided')" : "WHERE 1";
-  SQLite::Statement count(store_.db(), std::string("SELECT COUNT(*) FROM orders o ") + where);
-  count.executeStep();
-  const qint64 total = count.getColumn(0).getInt64();
-  count.reset();
+  // The filter's term as the voided orders' partial index states it, so its pages read that index.
+  const char* where = status ? "WHERE (o.voided_at IS NOT NULL OR o.status = 'voided')" : "";
+  // Kept by the store beside the orders: a page costs the same however many orders there are.
+  SQLite::Statement& tally = store_.prepared(status ? "SELECT voided FROM order_tally" : "SELECT orders FROM order_tally");
+  const qint64 total = tally.executeStep() ? tally.getColumn(0).getInt64() : 0;
+  tally.reset();
   const qint64 offset = qint64(page - 1) * kPageSize;
   QList<OrderSummaryView> orders =
       offset >= total ? QList<OrderSummaryView>() : summaries(where, QString(), kPageSize, int(offset));

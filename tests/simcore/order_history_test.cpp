@@ -7,10 +7,9 @@
 #include <sqlite3.h>
 
 #include <QHash>
-#include <QRegularExpression>
-#include <QSet>
 
-#include <cstring>
+#include <map>
+#include <string>
 
 #include <SQLiteCpp/Statement.h>
 
@@ -130,57 +129,101 @@ TEST_F(SimcoreOrders, ATillListsItsOwnSalesNewestFirstWithTheirStatus) {
   EXPECT_TRUE(settled(core->listTillOrders()).isEmpty());
 }
 
-// The SQL of every statement `run` starts on the store.
+// The virtual machine's steps of every statement `run` makes on the store: the work the lists do,
+// in a measure that does not depend on the machine or its load.
 template <class F>
-QStringList statementsOf(SQLite::Database& db, F run) {
-  QStringList seen;
+qint64 stepsOf(SQLite::Database& db, F run) {
+  qint64 steps = 0;
   sqlite3_trace_v2(
-      db.getHandle(), SQLITE_TRACE_STMT,
-      [](unsigned, void* into, void*, void* sql) {
-        const char* text = static_cast<const char*>(sql);
-        if (std::strncmp(text, "--", 2) != 0) static_cast<QStringList*>(into)->append(QString::fromUtf8(text));
+      db.getHandle(), SQLITE_TRACE_PROFILE,
+      [](unsigned, void* into, void* statement, void*) {
+        *static_cast<qint64*>(into) +=
+            sqlite3_stmt_status(static_cast<sqlite3_stmt*>(statement), SQLITE_STMTSTATUS_VM_STEP, 1);
         return 0;
       },
-      &seen);
+      &steps);
   run();
   sqlite3_trace_v2(db.getHandle(), 0, nullptr, nullptr);
-  return seen;
+  return steps;
 }
 
-// Whether the plan of `sql` reads `table` inside a subquery run once per row of another.
-bool readsPerRow(SQLite::Database& db, const QString& sql, const QString& table) {
-  SQLite::Statement plan(db, "EXPLAIN QUERY PLAN " + sql.toStdString());
-  QHash<int, int> parentOf;
-  QSet<int> perRow;
-  bool found = false;
-  while (plan.executeStep()) {
-    const int id = plan.getColumn(0).getInt(), parent = plan.getColumn(1).getInt();
-    const QString detail = QString::fromUtf8(plan.getColumn(3).getText());
-    parentOf[id] = parent;
-    if (detail.startsWith(QLatin1String("CORRELATED"))) perRow << id;
-    if (!detail.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(table)))) continue;
-    for (int at = parent; at != 0 && !found; at = parentOf.value(at)) found = perRow.contains(at);
-  }
-  return found;
-}
-
-// A sale still waiting in the outbox says so in the lists; the outbox is read once per list, not once
-// per sale, so a long queue while offline does not multiply the cost of every listed sale.
-TEST_F(SimcoreOrders, TheListsReadTheOutboxOncePerList) {
+// A sale still waiting in the outbox says so in the lists, and a page of them costs the same however
+// many other sales are stored or wait to be sent (an offline shift queues every sale): the branch's
+// total is kept, not counted, the voided ones are found by index, and each listed sale finds its
+// outbox entry by index.
+TEST_F(SimcoreOrders, AListCostsTheSameHoweverManySalesAreStoredOrWaiting) {
   simcore::TestControl::setOffline(true);
   const ReceiptView first = sellAt("2026-12-14T07:10:00Z", {kKarak});
   const ReceiptView second = sellAt("2026-12-14T07:20:00Z", {kCroissant});
   exec("UPDATE outbox SET state = 'dead' WHERE json_extract(payload, '$.orderId') = '" +
        second.orderId().toStdString() + "'");
-  QList<OrderSummaryView> list;
-  const QStringList sql = statementsOf(site->store().db(), [&] { list = settled(core->listTillOrders()); });
-  ASSERT_EQ(list.size(), 2);
-  EXPECT_EQ(list[0].status(), QStringLiteral("failed"));
-  EXPECT_TRUE(list[1].queued());
-  EXPECT_EQ(list[1].id(), first.orderId());
-  ASSERT_FALSE(sql.isEmpty());
-  for (const QString& statement : sql)
-    EXPECT_FALSE(readsPerRow(site->store().db(), statement, QStringLiteral("outbox"))) << statement.toStdString();
+  SQLite::Database& db = site->store().db();
+  struct Lists {
+    qint64 steps = 0;
+    QList<OrderSummaryView> till;
+    OrderSearchPage all{{}, 0, 0, false};
+    OrderSearchPage voided{{}, 0, 0, false};
+  };
+  const auto lists = [&] {
+    Lists out;
+    out.steps = stepsOf(db, [&] {
+      out.till = settled(core->listTillOrders());
+      simcore::TestControl::setOffline(false);  // the branch's list is the service's
+      out.all = settled(core->searchOrders(std::nullopt, 1));
+      out.voided = settled(core->searchOrders(QStringLiteral("voided"), 1));
+      simcore::TestControl::setOffline(true);
+    });
+    return out;
+  };
+  const Lists two = lists();
+  ASSERT_GT(two.steps, 0) << "the lists ran on a connection this test does not watch";
+  ASSERT_EQ(two.till.size(), 2);
+  EXPECT_EQ(two.till[0].status(), QStringLiteral("failed"));
+  EXPECT_TRUE(two.till[1].queued());
+  EXPECT_EQ(two.till[1].id(), first.orderId());
+  EXPECT_EQ(two.all.total(), 2u);
+  EXPECT_EQ(two.voided.total(), 0u);
+
+  // Sales of another day, one in ten voided, each with an entry waiting to be sent.
+  std::string columns, values;
+  SQLite::Statement info(db, "SELECT name FROM pragma_table_info('orders')");
+  while (info.executeStep()) {
+    const std::string c = info.getColumn(0).getString();
+    const std::map<std::string, std::string> made{{"id", "'past-' || i"},
+                                                  {"number", "1000 + i"},
+                                                  {"display_ref", "'P' || i"},
+                                                  {"created_at", "'2026-12-01T08:00:00.000Z'"},
+                                                  {"voided_at", "CASE WHEN i % 10 = 0 THEN '2026-12-01T09:00:00Z' END"}};
+    columns += (columns.empty() ? "" : ", ") + c;
+    values += (values.empty() ? "" : ", ") + (made.count(c) ? made.at(c) : "src." + c);
+  }
+  const auto addPastSales = [&](int from, int to) {
+    const std::string n = "WITH RECURSIVE n(i) AS (SELECT " + std::to_string(from) + " UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                          std::to_string(to) + ") ";
+    exec(n + "INSERT INTO orders (" + columns + ") SELECT " + values + " FROM n, orders src WHERE src.id = '" +
+         first.orderId().toStdString() + "'");
+    exec(n + "INSERT INTO outbox (kind, payload, queued_at) SELECT 'create_order', json_object('orderId', 'past-' || i), "
+             "'2026-12-01T08:00:00Z' FROM n");
+  };
+  addPastSales(1, 500);
+  const Lists some = lists();
+  EXPECT_EQ(some.till.size(), 2);
+  EXPECT_EQ(some.all.total(), 502u);
+  EXPECT_EQ(some.all.orders().size(), 20);
+  EXPECT_EQ(some.all.orders()[0].id(), second.orderId());
+  EXPECT_TRUE(some.all.orders()[2].queued()) << "a stored sale still waiting";
+  EXPECT_EQ(some.voided.total(), 50u);
+  ASSERT_EQ(some.voided.orders().size(), 20);
+  EXPECT_EQ(some.voided.orders()[0].status(), QStringLiteral("voided"));
+
+  addPastSales(501, 1500);
+  const Lists many = lists();
+  EXPECT_EQ(many.all.total(), 1502u);
+  EXPECT_EQ(many.voided.total(), 150u);
+  EXPECT_EQ(many.all.orders().size(), 20);
+  // Three times the sales and the waiting entries, the same pages: the same work.
+  EXPECT_LE(many.steps, some.steps + some.steps / 20) << some.steps << " steps with 500 more sales, " << many.steps
+                                                      << " with 1500";
   simcore::TestControl::setOffline(false);
 }
 

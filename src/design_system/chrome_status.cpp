@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QPainter>
+#include <QPaintEvent>
 #include <QPainterPath>
 #include <QtMath>
 
@@ -17,6 +18,7 @@
 #include "design_system/touch.h"
 #include "toolkit/direction.h"
 #include "toolkit/loop_gate.h"
+#include "toolkit/solo_repaint.h"
 #include "toolkit/stepped_loop.h"
 #include "toolkit/text_painter.h"
 
@@ -231,8 +233,9 @@ constexpr int kHaloSteps = 44;
 
 KavroBadgeFace::KavroBadgeFace(QWidget* parent)
     : QWidget(parent),
+      solo_(new SoloRepaint(this)),
       // 750 ms up and 750 ms down, about 30 steps a second: a soft fade needs no more.
-      pulse_(std::make_unique<SteppedLoop>(kHaloSteps, Millis{1500}, [this](int) { update(); })),
+      pulse_(std::make_unique<SteppedLoop>(kHaloSteps, Millis{1500}, [this](int) { solo_->update(); })),
       gate_(new LoopGate(this, [this] { syncHalo(); })) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setFixedSize(sizeHint());
@@ -282,9 +285,10 @@ QSize KavroBadgeFace::sizeHint() const {
   return QSize(int(std::ceil(pill + 2 * kBadgeHaloSpill)), int(20 + 2 * kBadgeHaloSpill));
 }
 
-void KavroBadgeFace::paintEvent(QPaintEvent*) {
+void KavroBadgeFace::paintEvent(QPaintEvent* event) {
   const KavroColors& c = KavroColors::of(this);
   QPainter painter(this);
+  solo_->paintBeneath(painter, event->region());
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(Qt::NoPen);
   const QRectF pill = pillRect();

@@ -17,6 +17,7 @@ namespace kavro {
 
 class LoopGate;
 class Nudge;
+class SoloRepaint;
 class SteppedLoop;
 class SyncGlyph;
 class TactileScale;
@@ -68,7 +69,8 @@ class KavroOutboxPill : public PaintedControl {
 inline constexpr qreal kBadgeHaloSpill = 5;
 
 // The painted badge: a warning pill with the count and, while pulsing, the halo behind it. Its box is
-// the pill grown by the halo's spill, so the halo paints inside it.
+// the pill grown by the halo's spill, so the halo paints inside it. Each step of the halo repaints the
+// badge alone (over what it keeps of the tab beneath), not the window down to it.
 class KavroBadgeFace : public QWidget {
  public:
   explicit KavroBadgeFace(QWidget* parent = nullptr);
@@ -94,6 +96,7 @@ class KavroBadgeFace : public QWidget {
 
   int count_ = 0;
   bool pulsing_ = false;
+  SoloRepaint* solo_;
   std::unique_ptr<SteppedLoop> pulse_;
   LoopGate* gate_;
 };

@@ -45,8 +45,7 @@ BellShake::BellShake(QWidget* child, int trigger, QWidget* parent)
     : SingleChildBox(child, parent),
       trigger_(trigger),
       ring_(std::make_unique<AnimationController>(AnimationController::Config{.duration = 800ms})),
-      effect_(new MotionEffect(this)) {
-  setGraphicsEffect(effect_);
+      moving_(this) {
   connect(ring_.get(), &AnimationController::valueChanged, this, [this] { step(); });
   connect(ring_.get(), &AnimationController::statusChanged, this, [this] { step(); });
   if (trigger_ > 0) ring_->forward(0.0);
@@ -70,18 +69,19 @@ BellRing BellShake::ring() const {
 
 void BellShake::step() {
   if (!isRinging()) {
-    effect_->rest();
+    moving_.rest();
     return;
   }
   const BellRing now = ring();
   // The halo at its widest is 66 across.
   const qreal reach = std::max(0.0, 34 - std::min(width(), height()) / 2.0);
-  effect_->setUnderlay(
+  MotionEffect& effect = moving_.effect();
+  effect.setUnderlay(
       [this](QPainter& painter, const QRectF& box) {
         paintBellHalo(painter, box.center(), ring(), KavroColors::of(this).ink);
       },
       QMarginsF(reach, reach, reach, reach));
-  effect_->setMotion(transformAbout(QPointF(width() / 2.0, 0), 1.0, now.angle * 180 / kPi));
+  effect.setMotion(transformAbout(QPointF(width() / 2.0, 0), 1.0, now.angle * 180 / kPi));
 }
 
 // --- Nudge --------------------------------------------------------------------------------------------
@@ -126,8 +126,7 @@ double NudgeMotion::drop() const {
 Nudge::Nudge(QWidget* child, int trigger, NudgeKind kind, QWidget* parent)
     : SingleChildBox(child, parent),
       motion_(std::make_unique<NudgeMotion>(trigger, kind, this)),
-      effect_(new MotionEffect(this)) {
-  setGraphicsEffect(effect_);
+      moving_(this) {
   connect(motion_.get(), &NudgeMotion::changed, this, [this] { step(); });
 }
 
@@ -135,10 +134,10 @@ Nudge::~Nudge() = default;
 
 void Nudge::step() {
   if (!isPlaying()) {
-    effect_->rest();
+    moving_.rest();
     return;
   }
-  effect_->setMotion(transformAbout(QRectF(rect()).center(), scale(), 0, QPointF(0, drop())));
+  moving_.effect().setMotion(transformAbout(QRectF(rect()).center(), scale(), 0, QPointF(0, drop())));
 }
 
 // --- Animated brand mark ------------------------------------------------------------------------------

@@ -13,13 +13,13 @@
 #include <memory>
 
 #include "design_system/single_child.h"
+#include "toolkit/motion_slot.h"
 
 namespace kavro {
 
 class AnimationController;
 enum class AnimationStatus;
 class LoopGate;
-class MotionEffect;
 class Overlay;
 
 // --- Bell shake ---------------------------------------------------------------------------------------
@@ -54,7 +54,7 @@ class BellShake : public SingleChildBox {
 
   int trigger_;
   std::unique_ptr<AnimationController> ring_;
-  MotionEffect* effect_;
+  MotionSlot moving_;
 };
 
 // --- Nudge --------------------------------------------------------------------------------------------
@@ -114,7 +114,7 @@ class Nudge : public SingleChildBox {
   void step();
 
   std::unique_ptr<NudgeMotion> motion_;
-  MotionEffect* effect_;
+  MotionSlot moving_;
 };
 
 // --- Animated brand mark ------------------------------------------------------------------------------

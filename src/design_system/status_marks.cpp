@@ -505,9 +505,8 @@ SweepCheck::SweepCheck(QWidget* child, int trigger, qreal borderRadius, QWidget*
       trigger_(trigger),
       radius_(borderRadius),
       run_(std::make_unique<AnimationController>(AnimationController::Config{.duration = 700ms})),
-      effect_(new MotionEffect(this)) {
+      moving_(this) {
   tint_ = new Tint(this);
-  setGraphicsEffect(effect_);
   connect(run_.get(), &AnimationController::valueChanged, this, [this] { step(); });
   connect(run_.get(), &AnimationController::statusChanged, this, [this] { step(); });
 }
@@ -539,13 +538,13 @@ SweepFrame SweepCheck::frame() const {
 void SweepCheck::step() {
   if (!isRunning()) {
     tint_->hide();
-    effect_->rest();
+    moving_.rest();
     return;
   }
   tint_->setVisible(true);
   tint_->raise();
   tint_->update();
-  effect_->setMotion(QTransform::fromTranslate(0, frame().dip));
+  moving_.effect().setMotion(QTransform::fromTranslate(0, frame().dip));
 }
 
 void SweepCheck::resizeEvent(QResizeEvent* event) {

@@ -13,12 +13,12 @@
 #include <optional>
 
 #include "design_system/single_child.h"
+#include "toolkit/motion_slot.h"
 
 namespace kavro {
 
 class AnimationController;
 class LoopGate;
-class MotionEffect;
 
 // Angles are in radians, clockwise from the positive x axis (y grows downward): -π/2 is twelve o'clock.
 
@@ -228,7 +228,7 @@ class SweepCheck : public SingleChildBox {
   int trigger_;
   qreal radius_;
   std::unique_ptr<AnimationController> run_;
-  MotionEffect* effect_;
+  MotionSlot moving_;
 };
 
 }  // namespace kavro

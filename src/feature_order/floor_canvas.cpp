@@ -162,6 +162,17 @@ class FloorCanvas::Frame : public QWidget {
   explicit Frame(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
 
  protected:
+  // The frame paints its edge and rounded corners only: held to them, it lies over the plan's edge
+  // alone, so a table that breathes inside repaints the plan without the frame and the page.
+  void resizeEvent(QResizeEvent*) override {
+    const int corner = int(std::ceil(kFrameRadius)) + 2;
+    QRegion ring = QRegion(rect()) - QRegion(rect().adjusted(2, 2, -2, -2));
+    for (const QPoint& at : {rect().topLeft(), QPoint(rect().right() - corner + 1, 0),
+                             QPoint(0, rect().bottom() - corner + 1),
+                             QPoint(rect().right() - corner + 1, rect().bottom() - corner + 1)})
+      ring += QRect(at, QSize(corner, corner));
+    setMask(ring);
+  }
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);

@@ -230,6 +230,9 @@ void TableGlyphCanvas::setViewTransform(const QTransform& transform) {
 
 void TableGlyphCanvas::setUnderlay(std::function<void(QPainter&, const QRectF&)> underlay) {
   underlay_ = std::move(underlay);
+  // The underlay paints all it is asked to: the canvas then repaints a table (a ready table's breath)
+  // by itself, without the widgets behind it.
+  setAttribute(Qt::WA_OpaquePaintEvent, bool(underlay_));
   update();
 }
 

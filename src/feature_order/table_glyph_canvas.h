@@ -47,7 +47,8 @@ class TableGlyphCanvas : public QWidget {
   // Content to widget coordinates.
   void setViewTransform(const QTransform& transform);
   const QTransform& viewTransform() const { return view_; }
-  // Painted under the tables, in content coordinates; `exposed` is the content rectangle to repaint.
+  // Painted under the tables, in content coordinates; `exposed` is the content rectangle to repaint,
+  // all of which it must cover (the canvas is opaque while it has one).
   void setUnderlay(std::function<void(QPainter&, const QRectF& exposed)> underlay);
 
   // The table under a point in widget coordinates, the topmost one first.

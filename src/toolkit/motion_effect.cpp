@@ -1,6 +1,7 @@
 #include "toolkit/motion_effect.h"
 
 #include <QPainter>
+#include <QWidget>
 
 namespace kavro {
 
@@ -60,6 +61,20 @@ void MotionEffect::draw(QPainter* painter) {
   painter->setTransform(transform_, true);
   painter->drawPixmap(offset, picture);
   painter->restore();
+}
+
+MotionEffect& MotionSlot::effect() {
+  if (!effect_) {
+    effect_ = new MotionEffect(widget_);
+    widget_->setGraphicsEffect(effect_);
+  }
+  return *effect_;
+}
+
+void MotionSlot::rest() {
+  if (!effect_) return;
+  effect_->rest();
+  widget_->setGraphicsEffect(nullptr);  // deletes it
 }
 
 QTransform transformAbout(const QPointF& pivot, qreal scale, qreal degrees, const QPointF& offset) {

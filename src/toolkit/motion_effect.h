@@ -1,14 +1,16 @@
 #pragma once
 // Moves, scales, rotates or fades a live widget with its children as one picture, and may paint beneath
 // it, all beyond the widget's own bounds (only its parent clips). A wrapper that pops or swings what it
-// holds sets this on itself; the wrapped widgets keep their input and state. At rest it is disabled and
-// the widget paints as usual.
+// holds sets this on itself through a MotionSlot; the wrapped widgets keep their input and state. At
+// rest the effect is taken off and the widget paints as usual.
 
 #include <QGraphicsEffect>
 #include <QMarginsF>
 #include <QTransform>
 
 #include <functional>
+
+#include "toolkit/motion_slot.h"
 
 namespace kavro {
 

@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QBackingStore>
+#include <QCoreApplication>
 #include <QPainter>
 #include <QTest>
 
 #include <chrono>
+#include <map>
+#include <string>
 
 #include "design_system/chrome.h"
 #include "design_system/chrome_status.h"
@@ -217,6 +221,63 @@ TEST(ChromeBadge, TheHaloPulsesOnlyWhileShownAndStandsFaintUnderReducedMotion) {
   overrideMedia(&reduced.page, {.reducedMotion = false});
   reduced.clock.flush();
   EXPECT_TRUE(still->face()->haloRunning());
+}
+
+// Every paint in the application, by widget.
+struct PaintLog : QObject {
+  std::map<QObject*, int> paints;
+  PaintLog() { qApp->installEventFilter(this); }
+  ~PaintLog() override { qApp->removeEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints[watched];
+    return false;
+  }
+  // The widgets that painted but `allowed`, by class name.
+  std::string others(const QObject* allowed) const {
+    std::string names;
+    for (const auto& [widget, count] : paints)
+      if (widget != allowed) names += std::string(widget->metaObject()->className()) + " ";
+    return names;
+  }
+};
+
+// The shell as time passes for nobody touching it: frames, then the paints they asked for.
+void frames(ChromeStage& stage, Millis span) {
+  for (int i = 0; i < int(span / Clock::kFrameInterval); ++i) {
+    stage.clock.advance(Clock::kFrameInterval);
+    QCoreApplication::processEvents();
+  }
+}
+
+QImage onScreen(QWidget& window) {
+  QPaintDevice* device = window.backingStore()->paintDevice();
+  if (device->devType() != QInternal::Image) return {};
+  return static_cast<QImage*>(device)->convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+// A waiting tab's halo on the rail: each step repaints the badge alone, never its tab, the rail or the
+// window down to it, also once it has popped and after its tab's bell has rung; what is on screen
+// stays what a whole repaint draws.
+TEST(ChromeBadge, EachStepOfTheHaloRepaintsTheBadgeAlone) {
+  ChromeStage stage(kTablet);
+  KavroBadgeFace* face = stage.scaffold->rail()->tabs()[1]->badge()->face();
+  ASSERT_TRUE(face->haloRunning());
+  const auto stepsAlone = [&](const char* after) {
+    SCOPED_TRACE(after);
+    frames(stage, 1500ms);  // the rail's mark goes round once; a pop or a ring ends
+    PaintLog log;
+    frames(stage, 1000ms);
+    EXPECT_NEAR(log.paints[face], 29, 2) << "a step about 30 times a second";
+    EXPECT_EQ(log.others(face), "");
+    EXPECT_EQ(onScreen(stage.page), stage.page.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied));
+  };
+  frames(stage, 8s);
+  ASSERT_FALSE(onScreen(stage.page).isNull()) << "the platform's backing store is not an image";
+  stepsAlone("at rest");
+  stage.scaffold->setTabs(someTabs(4), 0, [](int) {});
+  stepsAlone("after the count rose and the badge popped");
+  stage.scaffold->setTabs(someTabs(4, 1), 0, [](int) {});
+  stepsAlone("after the tab's bell rang");
 }
 
 TEST(ChromeBadge, PopsWhenTheCountRisesNotWhenItFalls) {

@@ -74,7 +74,7 @@ TEST(Nudge, PopAndDipPeakMidwayAndRestartOnARiseDuringARun) {
   EXPECT_EQ(pop->child()->geometry(), pop->rect());
   stage.clock.advance(200ms);
   EXPECT_FALSE(pop->isPlaying());
-  EXPECT_FALSE(pop->graphicsEffect()->isEnabled());
+  EXPECT_EQ(pop->graphicsEffect(), nullptr) << "a resting nudge carries no effect";
 
   pop->setTrigger(2);
   stage.clock.advance(160ms);

@@ -212,7 +212,7 @@ const Instant kInstants[] = {
        EXPECT_EQ(f.sweep, 0);
        EXPECT_EQ(f.dip, 0);
        EXPECT_EQ(f.check, 0);
-       EXPECT_FALSE(sweep(w)->graphicsEffect()->isEnabled());
+       EXPECT_EQ(sweep(w)->graphicsEffect(), nullptr) << "a resting sweep carries no effect";
      }},
 };
 

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QNativeGestureEvent>
 #include <QPointingDevice>
 #include <QTest>
 #include <QWheelEvent>
+
+#include <map>
 
 #include "design_system/button.h"
 #include "design_system/theme.h"
@@ -366,6 +369,43 @@ TEST_F(FloorCanvasTest, GridIsRecordedOnlyForANewSpacing) {
   canvas->resize(400, 300);
   QApplication::processEvents();
   EXPECT_EQ(canvas->gridRecorded(), recorded + 1);
+}
+
+// Each frame of a ready table's breath repaints the plan's own pixels, in every presentation: not its
+// frame, the pan-and-zoom view or the page behind it; and the screen shows what a whole repaint draws.
+TEST_F(FloorCanvasTest, AReadyTablesBreathRepaintsThePlanAlone) {
+  struct PaintLog : QObject {
+    std::map<QObject*, int> paints;
+    PaintLog() { qApp->installEventFilter(this); }
+    ~PaintLog() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (event->type() == QEvent::Paint) ++paints[watched];
+      return false;
+    }
+  };
+  for (const bool interactive : {true, false}) {
+    SCOPED_TRACE(interactive ? "pan and zoom" : "shown only");
+    FloorCanvasInputs in = inputs(interactive);
+    in.tickets = {test::TicketSpec{.id = QStringLiteral("tk-b"), .table = QStringLiteral("b"), .ready = true}.view()};
+    canvas->setInputs(in);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QApplication::processEvents();
+    ASSERT_TRUE(canvas->glyphs()->pulseRunning("b"));
+    PaintLog log;
+    for (int frame = 0; frame < 20; ++frame) {
+      clock.advance(Millis{16});
+      QApplication::processEvents();
+    }
+    EXPECT_GE(log.paints[canvas->glyphs()], 15);
+    log.paints.erase(canvas->glyphs());
+    EXPECT_TRUE(log.paints.empty()) << log.paints.size() << " other widgets painted, the first a "
+                                    << log.paints.begin()->first->metaObject()->className();
+    QPaintDevice* screen = window.backingStore()->paintDevice();
+    ASSERT_EQ(screen->devType(), QInternal::Image);
+    EXPECT_EQ(static_cast<QImage*>(screen)->convertToFormat(QImage::Format_ARGB32_Premultiplied),
+              window.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied));
+  }
 }
 
 }  // namespace

@@ -85,7 +85,7 @@ void BM_OpenLongBill(benchmark::State& state) {
   }
   state.counters["lines"] = double(b.lines);
 }
-BENCHMARK(BM_OpenLongBill)->Unit(benchmark::kMillisecond)->Iterations(20);
+KAVRO_BENCHMARK(BM_OpenLongBill)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 BillScreen* shownBill(LongBill& b, bench::SheetWindow& w) {
   auto* page = new BillScreen(b.ticketId, true);
@@ -110,7 +110,7 @@ void BM_RepaintLongBill(benchmark::State& state) {
   }
   state.counters["lines"] = double(b.lines);
 }
-BENCHMARK(BM_RepaintLongBill)->Unit(benchmark::kMillisecond)->Iterations(50);
+KAVRO_BENCHMARK(BM_RepaintLongBill)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 void BM_TickLongBill(benchmark::State& state) {
   LongBill& b = longBill();
@@ -130,6 +130,6 @@ void BM_TickLongBill(benchmark::State& state) {
   }
   state.counters["lines"] = double(b.lines);
 }
-BENCHMARK(BM_TickLongBill)->Unit(benchmark::kMillisecond)->Iterations(50);
+KAVRO_BENCHMARK(BM_TickLongBill)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 }  // namespace

@@ -128,10 +128,10 @@ void openBench(benchmark::State& state, bool bill) {
 }
 
 void BM_OpenCart(benchmark::State& state) { openBench(state, false); }
-BENCHMARK(BM_OpenCart)->Unit(benchmark::kMillisecond);
+KAVRO_BENCHMARK(BM_OpenCart)->Unit(benchmark::kMillisecond);
 
 void BM_OpenBill(benchmark::State& state) { openBench(state, true); }
-BENCHMARK(BM_OpenBill)->Unit(benchmark::kMillisecond);
+KAVRO_BENCHMARK(BM_OpenBill)->Unit(benchmark::kMillisecond);
 
 void BM_TenderedKeystroke(benchmark::State& state) {
   Branch& b = branch();
@@ -168,6 +168,6 @@ void BM_TenderedKeystroke(benchmark::State& state) {
   }
   w.close();
 }
-BENCHMARK(BM_TenderedKeystroke)->Unit(benchmark::kMillisecond);
+KAVRO_BENCHMARK(BM_TenderedKeystroke)->Unit(benchmark::kMillisecond);
 
 }  // namespace

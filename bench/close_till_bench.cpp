@@ -72,7 +72,7 @@ void BM_OpenClosePage(benchmark::State& state) {
     w.paint();
   }
 }
-BENCHMARK(BM_OpenClosePage)->Unit(benchmark::kMillisecond)->Iterations(10);
+KAVRO_BENCHMARK(BM_OpenClosePage)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_KeystrokeInTheCount(benchmark::State& state) {
   OpenShift& s = shift();
@@ -95,7 +95,7 @@ void BM_KeystrokeInTheCount(benchmark::State& state) {
     w.paint();
   }
 }
-BENCHMARK(BM_KeystrokeInTheCount)->Unit(benchmark::kMillisecond)->Iterations(50);
+KAVRO_BENCHMARK(BM_KeystrokeInTheCount)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 void BM_ClosedTillsReportSheet(benchmark::State& state) {
   OpenShift& s = shift();
@@ -111,6 +111,6 @@ void BM_ClosedTillsReportSheet(benchmark::State& state) {
     w.paint();
   }
 }
-BENCHMARK(BM_ClosedTillsReportSheet)->Unit(benchmark::kMillisecond)->Iterations(10);
+KAVRO_BENCHMARK(BM_ClosedTillsReportSheet)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace

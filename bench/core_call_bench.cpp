@@ -1,16 +1,25 @@
-// The core call path: a synchronous round trip and an asynchronous one (to the coroutine's
-// resumption) through simcore's real entry points, and the codec on a large record.
+// The core call path: a synchronous round trip, the translated text of a key, and an asynchronous
+// round trip (to the coroutine's resumption) beside a bare thread hand-off, through simcore's real
+// entry points; and the codec on a large record.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
 
 #include <qcoro/qcorotask.h>
 
+#include <condition_variable>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
+#include <mutex>
+#include <thread>
 
+#include "await_result.h"
 #include "core_bridge/call_executor.h"
 #include "core_bridge/core_bridge.h"
+#include "core_bridge/generated/api/all.h"
+#include "core_bridge/generated/kavro_bridge_impl.h"
 #include "core_bridge/generated/wrappers/session.h"
 #include "simcore/runtime.h"
 
@@ -53,22 +62,121 @@ void SyncRoundTrip(benchmark::State& state) {
   for (auto _ : state)
     benchmark::DoNotOptimize(coreApiBridgeKavroBridgeVersion(s.bridge.callLayer(), s.handle));
 }
-BENCHMARK(SyncRoundTrip);
+KAVRO_BENCHMARK(SyncRoundTrip);
 
+// A core instance of simcore's own (a session with its language), in a database of its own.
+struct Session {
+  QTemporaryDir dir;
+  std::shared_ptr<KavroBridge> core;
+  quint64 handle = 0;
+  explicit Session(CoreBridge& bridge) {
+    core = bench::awaitResult(KavroBridgeImpl::newInstance(
+        bridge, KavroConfig(QStringLiteral("https://bench.example"), QStringLiteral("prod"),
+                            dir.filePath(QStringLiteral("kavro.db")), QStringLiteral("en"), std::nullopt)));
+    handle = static_cast<KavroBridgeImpl&>(*core).address();
+  }
+};
+
+// `tr` of a label, as every screen asks it while it builds: the same path as SyncRoundTrip, plus the
+// key going in and the text coming back.
+void TrRoundTrip(benchmark::State& state) {
+  Started& s = started();
+  static Session session(s.bridge);
+  const QString key = QStringLiteral("sell.kitchen_note_title");
+  for (auto _ : state) benchmark::DoNotOptimize(coreApiBridgeKavroBridgeTr(s.bridge.callLayer(), session.handle, key));
+}
+KAVRO_BENCHMARK(TrRoundTrip);
+
+// The least a reply from another thread can cost here: the UI thread hands a job to a waiting thread,
+// which posts an event back to the UI thread's loop (what a bare Qt program does).
+class BareHandOff {
+ public:
+  BareHandOff() : thread_([this] { run(); }) {}
+  ~BareHandOff() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+  }
+  void roundTrip() {
+    bool back = false;
+    {
+      std::lock_guard lock(mutex_);
+      job_ = &back;
+    }
+    wake_.notify_one();
+    while (!back) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }
+
+ private:
+  void run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return stopping_ || job_ != nullptr; });
+      if (stopping_) return;
+      bool* back = std::exchange(job_, nullptr);
+      lock.unlock();
+      QMetaObject::invokeMethod(&receiver_, [back] { *back = true; }, Qt::QueuedConnection);
+      lock.lock();
+    }
+  }
+
+  QObject receiver_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool* job_ = nullptr;
+  bool stopping_ = false;
+  std::thread thread_;
+};
+
+double threadCpuMicros() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e6 + double(t.tv_nsec) / 1e3;
+}
+
+double wallMicros() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return double(t.tv_sec) * 1e6 + double(t.tv_nsec) / 1e3;
+}
+
+// An echo on simcore's worker, awaited by a coroutine, interleaved with a bare hand-off so both see the
+// same machine. The time is the round trip's wall time; `bare_us` the hand-off's, `ratio` the one over
+// the other; `ui_cpu_us` and `bare_ui_cpu_us` the UI thread's CPU for each (the CPU column counts both).
 void AsyncRoundTrip(benchmark::State& state) {
   Started& s = started();
   simcore::Runtime::instance().registerOperation(
       {kEcho, "echo", simcore::Mode::Async, simcore::Receiver::None, &echo});
   CallExecutor& exec = s.bridge.callLayer().executor();
+  BareHandOff bare;
+  double wall = 0, cpu = 0, bareWall = 0, bareCpu = 0;
   qint32 i = 0;
   for (auto _ : state) {
+    double w0 = wallMicros(), c0 = threadCpuMicros();
+    bare.roundTrip();
+    double w1 = wallMicros(), c1 = threadCpuMicros();
+    bareWall += w1 - w0;
+    bareCpu += c1 - c0;
+    w0 = w1, c0 = c1;
     QCoro::Task<qint32> task = exec.callAsync<qint32>(
         kEcho, [&](WireWriter& w) { w.writeI32(i); }, &readI32);
     while (!task.isReady()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    w1 = wallMicros(), c1 = threadCpuMicros();
+    wall += w1 - w0;
+    cpu += c1 - c0;
+    state.SetIterationTime((w1 - w0) / 1e6);
     ++i;
   }
+  const double n = double(state.iterations());
+  state.counters["bare_us"] = bareWall / n;
+  state.counters["ratio"] = wall / bareWall;
+  state.counters["ui_cpu_us"] = cpu / n;
+  state.counters["bare_ui_cpu_us"] = bareCpu / n;
 }
-BENCHMARK(AsyncRoundTrip);
+KAVRO_BENCHMARK(AsyncRoundTrip)->UseManualTime();
 
 // A receipt-sized record: 120 lines with texts, money, an option and a list each.
 struct Line {
@@ -148,7 +256,7 @@ void EncodeLargeRecord(benchmark::State& state) {
   }
   state.SetBytesProcessed(bytes);
 }
-BENCHMARK(EncodeLargeRecord);
+KAVRO_BENCHMARK(EncodeLargeRecord);
 
 void DecodeLargeRecord(benchmark::State& state) {
   WireWriter w = WireWriter::onHeap();
@@ -161,6 +269,6 @@ void DecodeLargeRecord(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * encoded.length);
   std::free(encoded.data);
 }
-BENCHMARK(DecodeLargeRecord);
+KAVRO_BENCHMARK(DecodeLargeRecord);
 
 }  // namespace

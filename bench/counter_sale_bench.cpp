@@ -112,6 +112,6 @@ void BM_CounterSaleFirstTileToDoneView(benchmark::State& state) {
   }
   bench::reportPercentiles(state, std::move(ms));
 }
-BENCHMARK(BM_CounterSaleFirstTileToDoneView)->Unit(benchmark::kMillisecond)->Iterations(40);
+KAVRO_BENCHMARK(BM_CounterSaleFirstTileToDoneView)->Unit(benchmark::kMillisecond)->Iterations(40);
 
 }  // namespace

@@ -52,6 +52,6 @@ void BM_CashSaleToDoneCard(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_CashSaleToDoneCard)->Unit(benchmark::kMillisecond)->Iterations(20);
+KAVRO_BENCHMARK(BM_CashSaleToDoneCard)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace

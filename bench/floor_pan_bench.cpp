@@ -137,7 +137,7 @@ void BM_PanSixtyTables(benchmark::State& state) {
   }
   state.counters["tables"] = double(in.tables.size());
 }
-BENCHMARK(BM_PanSixtyTables)->Unit(benchmark::kMillisecond);
+KAVRO_BENCHMARK(BM_PanSixtyTables)->Unit(benchmark::kMillisecond);
 
 // The whole floor page on a tablet over the same branch: the hub loaded through its own calls, the
 // 60-table section chosen by its chip, the worklist beside the plan.
@@ -196,7 +196,7 @@ void BM_FloorPagePan(benchmark::State& state) {
   }
   state.counters["tables"] = double(canvas->inputs().tables.size());
 }
-BENCHMARK(BM_FloorPagePan)->Unit(benchmark::kMillisecond);
+KAVRO_BENCHMARK(BM_FloorPagePan)->Unit(benchmark::kMillisecond);
 
 // A change of the hub's state (what a floor or ticket tick's reload brings): the page built again
 // in the next frame and painted; beside the plan the worklist (0), or the inspector of the table whose
@@ -222,6 +222,6 @@ void BM_FloorPageRebuild(benchmark::State& state) {
   state.counters["builds"] = double(page.screen->builds() - before);
   state.counters["inspector"] = page.screen->selectedTable() ? 1 : 0;
 }
-BENCHMARK(BM_FloorPageRebuild)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1);
+KAVRO_BENCHMARK(BM_FloorPageRebuild)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1);
 
 }  // namespace

@@ -83,7 +83,7 @@ void BM_ScrollFrame(benchmark::State& state) {
   }
   state.counters["rows"] = double(tab.container.read(historyProvider).rows.size());
 }
-BENCHMARK(BM_ScrollFrame)->Unit(benchmark::kMillisecond);
+KAVRO_BENCHMARK(BM_ScrollFrame)->Unit(benchmark::kMillisecond);
 
 void BM_SearchKeystroke(benchmark::State& state) {
   Tab tab(branch().core);
@@ -98,7 +98,7 @@ void BM_SearchKeystroke(benchmark::State& state) {
   }
   state.counters["shown"] = double(tab.table()->rows().size());
 }
-BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMillisecond);
+KAVRO_BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMillisecond);
 
 void BM_OpenSale(benchmark::State& state) {
   Tab tab(branch().core);
@@ -113,7 +113,7 @@ void BM_OpenSale(benchmark::State& state) {
   }
   state.counters["panel"] = tab.screen->panel() ? 1 : 0;
 }
-BENCHMARK(BM_OpenSale)->Unit(benchmark::kMillisecond)->Iterations(30);
+KAVRO_BENCHMARK(BM_OpenSale)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 }  // namespace
 namespace {
@@ -125,5 +125,5 @@ void BM_DeriveOnly(benchmark::State& state) {
   for (auto _ : state)
     benchmark::DoNotOptimize(filterOrders(rows, OrdersFilter::all, i++ % 2 ? QStringLiteral("12") : QStringLiteral("1")));
 }
-BENCHMARK(BM_DeriveOnly)->Unit(benchmark::kMillisecond);
+KAVRO_BENCHMARK(BM_DeriveOnly)->Unit(benchmark::kMillisecond);
 }  // namespace

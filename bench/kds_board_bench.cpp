@@ -80,7 +80,7 @@ void BM_ScrollFrame(benchmark::State& state) {
   }
   state.counters["tickets"] = double(b.container.read(kdsProvider(std::nullopt)).tickets.size());
 }
-BENCHMARK(BM_ScrollFrame)->Unit(benchmark::kMillisecond);
+KAVRO_BENCHMARK(BM_ScrollFrame)->Unit(benchmark::kMillisecond);
 
 // From the tap to the bumped line painted; the line is unbumped again outside the timing.
 void BM_Bump(benchmark::State& state) {
@@ -104,7 +104,7 @@ void BM_Bump(benchmark::State& state) {
   }
   state.counters["busy_at_once"] = benchmark::Counter(busyAtOnce, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_Bump)->Unit(benchmark::kMillisecond)->Iterations(30);
+KAVRO_BENCHMARK(BM_Bump)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 // What a bump waits for besides the board: simcore's reload of every ticket, its skew and outbox.
 void BM_ReloadOnly(benchmark::State& state) {
@@ -120,13 +120,13 @@ void BM_ReloadOnly(benchmark::State& state) {
     b.waitUntil([&] { return done; });
   }
 }
-BENCHMARK(BM_ReloadOnly)->Unit(benchmark::kMillisecond)->Iterations(30);
+KAVRO_BENCHMARK(BM_ReloadOnly)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 // simcore's answer alone: every ticket with its lines, read and decoded.
 void BM_ListOnly(benchmark::State& state) {
   for (auto _ : state) bench::awaitResult(pass().core->kdsList(std::nullopt));
 }
-BENCHMARK(BM_ListOnly)->Unit(benchmark::kMillisecond)->Iterations(30);
+KAVRO_BENCHMARK(BM_ListOnly)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 // The 20-second tick: every card takes its age again; none is made anew.
 void BM_Repaint(benchmark::State& state) {
@@ -144,6 +144,6 @@ void BM_Repaint(benchmark::State& state) {
   for (int i = 0; i < tickets.size(); ++i) anew += b.board->cardFor(tickets[i].id()) != before.value(i) ? 1 : 0;
   state.counters["cards_made_anew"] = anew;
 }
-BENCHMARK(BM_Repaint)->Unit(benchmark::kMillisecond);
+KAVRO_BENCHMARK(BM_Repaint)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -113,7 +113,7 @@ void BM_FirstShow(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_FirstShow)->Unit(benchmark::kMillisecond);
+KAVRO_BENCHMARK(BM_FirstShow)->Unit(benchmark::kMillisecond);
 
 void BM_ScrollFrame(benchmark::State& state) {
   Menu& m = menu();
@@ -140,6 +140,6 @@ void BM_ScrollFrame(benchmark::State& state) {
   state.counters["items"] = double(page.grid->catalog()->listed().size());
   state.counters["tiles"] = double(grid->built().size());
 }
-BENCHMARK(BM_ScrollFrame)->Unit(benchmark::kMillisecond)->Iterations(2000);
+KAVRO_BENCHMARK(BM_ScrollFrame)->Unit(benchmark::kMillisecond)->Iterations(2000);
 
 }  // namespace

@@ -156,7 +156,7 @@ void BM_ExtrasTapToFirstFrame(benchmark::State& state) {
   state.counters["addons"] = double(b.toppings.addons.size());
   delete nav;
 }
-BENCHMARK(BM_ExtrasTapToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
+KAVRO_BENCHMARK(BM_ExtrasTapToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 QWidget* sheetIn(QWidget& window) {
   return window.findChild<QWidget*>(QStringLiteral("combo-sheet"));
@@ -197,7 +197,7 @@ void BM_ComboTapToFirstFrame(benchmark::State& state) {
   }
   delete nav;
 }
-BENCHMARK(BM_ComboTapToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
+KAVRO_BENCHMARK(BM_ComboTapToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // The item sheet for the demo latte, the item with the most option groups (three, with their add-ons,
 // sizes, optionals, recipe and steps), its meal offer asked on every rebuild and its last configuration
@@ -263,7 +263,7 @@ void BM_ItemSheetTapToFirstFrame(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_ItemSheetTapToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
+KAVRO_BENCHMARK(BM_ItemSheetTapToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // The area a widget's paints cover.
 struct PaintedArea : QObject {
@@ -338,7 +338,7 @@ void BM_ItemSheetRebuildAfterChipTap(benchmark::State& state) {
   KavroSheet::close(sheet);
   for (int n = 0; n < 50 && itemSheetIn(w.window); ++n) waitFor(10);
 }
-BENCHMARK(BM_ItemSheetRebuildAfterChipTap)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(60);
+KAVRO_BENCHMARK(BM_ItemSheetRebuildAfterChipTap)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(60);
 
 
 }  // namespace

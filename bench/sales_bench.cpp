@@ -1,6 +1,7 @@
 // Work on one sale or one till, on a branch with 1,000, 10,000 and 100,000 past sales: a checkout,
-// one sale's detail, its receipt view and rendered receipt, listing a till's orders and closing a
-// till of 10 sales. None of it should grow with the sales of other days and tills.
+// one sale's detail, its receipt view and rendered receipt, listing a till's orders, closing a till of
+// 10 sales and a page of the branch's order history (all, and voided). None of it should grow with the
+// sales of other days and tills.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -120,6 +121,7 @@ struct Branch {
             ") INSERT INTO refunds (id, order_id, till_id, method_id, amount_minor, reason, at) "
             "SELECT 'rf-' || i, 'past-' || i, 'till-past', 'card', 100, 'bench', '2026-01-01T09:00:00.000Z' "
             "FROM n WHERE i % 10 = 0");
+    db.exec("UPDATE orders SET voided_at = '2026-01-01T10:00:00.000Z' WHERE id LIKE 'past-%' AND number % 100 = 5");
     tx.commit();
     for (int i = 1; i < 10; ++i) sale();
   }
@@ -159,6 +161,18 @@ void Checkout(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(b.sale());
 }
 
+// The first page of the branch's order history, as the history screen asks it on every search.
+void HistoryPage(benchmark::State& state) {
+  Branch& b = branch(int(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(await(b.core->searchOrders(std::nullopt, 1)));
+}
+
+// The same with the voided filter: one sale in a hundred is voided.
+void VoidedHistoryPage(benchmark::State& state) {
+  Branch& b = branch(int(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(await(b.core->searchOrders(QStringLiteral("voided"), 1)));
+}
+
 // Each round: a fresh till with 10 sales (not timed), then its close.
 void CloseTenSaleTill(benchmark::State& state) {
   Branch& b = branch(int(state.range(0)));
@@ -176,7 +190,7 @@ void CloseTenSaleTill(benchmark::State& state) {
 }
 
 #define SALES_BENCHMARK(name) \
-  BENCHMARK(name)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->UseRealTime()
+  KAVRO_BENCHMARK(name)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->UseRealTime()
 
 SALES_BENCHMARK(OrderDetail);
 SALES_BENCHMARK(OrderReceiptView);
@@ -184,5 +198,7 @@ SALES_BENCHMARK(RenderOrderReceipt);
 SALES_BENCHMARK(ListTenSaleTillOrders);
 SALES_BENCHMARK(Checkout);
 SALES_BENCHMARK(CloseTenSaleTill);
+SALES_BENCHMARK(HistoryPage);
+SALES_BENCHMARK(VoidedHistoryPage);
 
 }  // namespace

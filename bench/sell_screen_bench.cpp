@@ -102,9 +102,9 @@ void tapUntilShown(benchmark::State& state, QSize size, bool phone) {
 }
 
 void BM_TapToLineTablet(benchmark::State& state) { tapUntilShown(state, {1180, 820}, false); }
-BENCHMARK(BM_TapToLineTablet)->Unit(benchmark::kMillisecond)->Iterations(60);
+KAVRO_BENCHMARK(BM_TapToLineTablet)->Unit(benchmark::kMillisecond)->Iterations(60);
 
 void BM_TapToCountPhone(benchmark::State& state) { tapUntilShown(state, {390, 844}, true); }
-BENCHMARK(BM_TapToCountPhone)->Unit(benchmark::kMillisecond)->Iterations(60);
+KAVRO_BENCHMARK(BM_TapToCountPhone)->Unit(benchmark::kMillisecond)->Iterations(60);
 
 }  // namespace

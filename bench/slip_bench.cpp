@@ -54,7 +54,7 @@ void RenderChitWithOneLongWord(benchmark::State& state) {
     benchmark::DoNotOptimize(bench::awaitResult(started.core->renderKitchenChit(chit, 32, PrinterBrand::epson)));
   state.SetComplexityN(state.range(0));
 }
-BENCHMARK(RenderChitWithOneLongWord)
+KAVRO_BENCHMARK(RenderChitWithOneLongWord)
     ->Arg(1000)
     ->Arg(10000)
     ->Arg(100000)

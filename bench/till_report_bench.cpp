@@ -67,6 +67,6 @@ void BM_OpenReportSheetWithOrders(benchmark::State& state) {
   }
   state.counters["orders"] = double(rows);
 }
-BENCHMARK(BM_OpenReportSheetWithOrders)->Unit(benchmark::kMillisecond)->Iterations(10);
+KAVRO_BENCHMARK(BM_OpenReportSheetWithOrders)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace

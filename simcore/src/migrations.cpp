@@ -790,10 +790,19 @@ CREATE INDEX orders_number ON orders(number);
 CREATE INDEX kitchen_tickets_order ON kitchen_tickets(order_id);
 )sql";
 
-// What a page of the branch's history reads without walking every sale: the order count, all and
-// voided, kept beside the orders by triggers (every page tells it); the voided orders newest first, so
-// the voided filter's pages read only voided rows; and the outbox's entries by the sale they carry, so
-// a sale's place in the outbox is one lookup. A step that rebuilds `orders` makes the triggers again.
+// Version 13: the tender of orders the customer paid on the ordering platform (no money at the till),
+// and whether an online order was paid there. The demo orders of older databases said so only in
+// their payment label.
+constexpr const char* kOnlineTender = R"sql(
+ALTER TABLE payment_methods ADD COLUMN online INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE online_orders ADD COLUMN paid_online INTEGER NOT NULL DEFAULT 0;
+UPDATE online_orders SET paid_online = 1 WHERE payment_label = 'Paid online';
+)sql";
+
+// Version 14: what a page of the branch's history reads without walking every sale: the order count,
+// all and voided, kept beside the orders by triggers (every page tells it); the voided orders newest
+// first, so the voided filter's pages read only voided rows; and the outbox's entries by the sale they
+// carry, so a sale's place in the outbox is one lookup. A step that rebuilds `orders` makes the triggers again.
 constexpr const char* kOrderTally = R"sql(
 CREATE TABLE order_tally (
   id      INTEGER PRIMARY KEY CHECK (id = 1),
@@ -837,7 +846,8 @@ const std::vector<Migration>& migrations() {
       {10, "till opening, advances, notices and punches", kTillDay, &seed::tillDay},
       {11, "cash spot checks taken without a count", kSpotViews, &seed::newGrants},
       {12, "indexes of what one sale or till looks up", kSaleLookups, nullptr},
-      {13, "the order tally and the history's indexes", kOrderTally, nullptr},
+      {13, "the online tender and online orders paid there", kOnlineTender, &seed::onlineTender},
+      {14, "the order tally and the history's indexes", kOrderTally, nullptr},
   };
   return list;
 }

@@ -10,6 +10,7 @@
 
 #include "simcore/branch_area.h"
 #include "simcore/export.h"
+#include "simcore/secrets.h"
 
 namespace simcore {
 
@@ -47,10 +48,12 @@ class SIMCORE_EXPORT DemoData {
   const Language* language(const QString& code) const;
   QHash<QString, Language> languages;
 
-  // Whether `secret` derives to the stored key (constant-time comparison).
-  bool matches(const SecretHash& stored, const QString& secret) const;
+  // Whether `secret` is the one `stored` was made from (Secrets::matches).
+  bool matches(const SecretHash& stored, const QString& secret) const { return Secrets::matches(stored, secret); }
 
+  // The older verifiers' PBKDF2 iterations, and the cost of new ones (branch.json "kdf").
   int kdfIterations = 0;
+  SecretCost secretCost;
 };
 
 }  // namespace simcore

@@ -68,22 +68,20 @@ KAVRO_BENCHMARK(SyncRoundTrip);
 struct Session {
   QTemporaryDir dir;
   std::shared_ptr<KavroBridge> core;
-  quint64 handle = 0;
   explicit Session(CoreBridge& bridge) {
     core = bench::awaitResult(KavroBridgeImpl::newInstance(
         bridge, KavroConfig(QStringLiteral("https://bench.example"), QStringLiteral("prod"),
                             dir.filePath(QStringLiteral("kavro.db")), QStringLiteral("en"), std::nullopt)));
-    handle = static_cast<KavroBridgeImpl&>(*core).address();
   }
 };
 
-// `tr` of a label, as every screen asks it while it builds: the same path as SyncRoundTrip, plus the
-// key going in and the text coming back.
+// `tr` of a label, as every screen asks it while it builds: the same path as SyncRoundTrip (through the
+// instance's facade, one indirect call more), plus the key going in and the text coming back.
 void TrRoundTrip(benchmark::State& state) {
   Started& s = started();
   static Session session(s.bridge);
   const QString key = QStringLiteral("sell.kitchen_note_title");
-  for (auto _ : state) benchmark::DoNotOptimize(coreApiBridgeKavroBridgeTr(s.bridge.callLayer(), session.handle, key));
+  for (auto _ : state) benchmark::DoNotOptimize(session.core->tr(key));
 }
 KAVRO_BENCHMARK(TrRoundTrip);
 

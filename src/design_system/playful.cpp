@@ -191,6 +191,10 @@ AnimatedBrandMark::AnimatedBrandMark(qreal size, const QColor& color, QWidget* p
       gate_(new LoopGate(this, [this] { syncLoops(); })) {
   // One repaint per frame: the orbit and the pulse tick together while both run.
   connect(orbit_.get(), &AnimationController::valueChanged, this, qOverload<>(&QWidget::update));
+  // The breath it ends on, once the orbit waits at its end.
+  connect(pulse_.get(), &AnimationController::valueChanged, this, [this] {
+    if (!orbit_->isAnimating()) update();
+  });
   connect(orbit_.get(), &AnimationController::statusChanged, this, [this](AnimationStatus s) { onOrbit(s); });
   connect(pulse_.get(), &AnimationController::statusChanged, this, [this](AnimationStatus s) { onPulse(s); });
 }

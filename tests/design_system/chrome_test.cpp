@@ -260,6 +260,9 @@ QImage onScreen(QWidget& window) {
 // stays what a whole repaint draws.
 TEST(ChromeBadge, EachStepOfTheHaloRepaintsTheBadgeAlone) {
   ChromeStage stage(kTablet);
+  // Everything sent: the top bar's sync glyph rests, so the halo is the one loop left.
+  stage.scaffold->setTopBar({QStringLiteral("Olaya Street"), QStringLiteral("K-104"),
+                             KavroPillData{OutboxState::synced, QStringLiteral("Synced"), 0, nullptr}});
   KavroBadgeFace* face = stage.scaffold->rail()->tabs()[1]->badge()->face();
   ASSERT_TRUE(face->haloRunning());
   const auto stepsAlone = [&](const char* after) {
@@ -271,7 +274,7 @@ TEST(ChromeBadge, EachStepOfTheHaloRepaintsTheBadgeAlone) {
     EXPECT_EQ(log.others(face), "");
     EXPECT_EQ(onScreen(stage.page), stage.page.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied));
   };
-  frames(stage, 8s);
+  frames(stage, 12s);  // the rail's mark has gone round and finished its last breath
   ASSERT_FALSE(onScreen(stage.page).isNull()) << "the platform's backing store is not an image";
   stepsAlone("at rest");
   stage.scaffold->setTabs(someTabs(4), 0, [](int) {});

@@ -127,7 +127,10 @@ TEST_P(SoloRepaintBeneath, IsShownWithTheNextStep) {
     scene.halo->step();
     Scene::settle();
     EXPECT_EQ(scene.onScreen(), scene.repainted());
-    // Once it has taken what lies beneath again, the steps are its own.
+    // The grab just taken painted the widgets beneath too, so one more step goes through them; once it
+    // has taken what lies beneath again, the steps are its own.
+    scene.halo->step();
+    Scene::settle();
     PaintLog log;
     scene.halo->step();
     Scene::settle();

@@ -1,33 +1,15 @@
 #include "core_bridge/reply_ports.h"
 
 #include <QCoreApplication>
-#include <QEvent>
 #include <QObject>
 
 #include <exception>
 #include <mutex>
 #include <unordered_map>
-#include <utility>
 
 #include "toolkit/failure.h"
 
 namespace kavro {
-
-namespace {
-
-QEvent::Type replyEventType() {
-  static const auto type = QEvent::Type(QEvent::registerEventType());
-  return type;
-}
-
-// A message on its way to the UI thread: the one allocation a reply takes besides its bytes.
-struct ReplyEvent final : QEvent {
-  ReplyEvent(qint64 port, QByteArray message) : QEvent(replyEventType()), port(port), message(std::move(message)) {}
-  qint64 port;
-  QByteArray message;
-};
-
-}  // namespace
 
 struct ReplyPorts::Impl {
   // Guarded by `mutex`: the ports that still take messages. Posting happens on the core's threads.
@@ -41,19 +23,7 @@ struct ReplyPorts::Impl {
   };
   std::unordered_map<qint64, Entry> handlers;
   qint64 next = 1;
-
-  // Lives in the UI thread; the messages posted to it are delivered there.
-  struct Receiver final : QObject {
-    explicit Receiver(Impl* impl) : impl(impl) {}
-    bool event(QEvent* event) override {
-      if (event->type() != replyEventType()) return QObject::event(event);
-      auto* reply = static_cast<ReplyEvent*>(event);
-      impl->deliver(reply->port, std::move(reply->message));
-      return true;
-    }
-    Impl* impl;
-  };
-  Receiver receiver{this};
+  QObject receiver;  // lives in the UI thread; queued deliveries run there
 
   void deliver(qint64 port, QByteArray&& message) {
     auto it = handlers.find(port);
@@ -120,8 +90,13 @@ bool ReplyPorts::post(qint64 port, const uint8_t* data, qsizetype size) {
   // Copied and queued outside the lock, so posters to other ports (and the UI thread opening and
   // closing ports) do not wait for the event queue. One thread's posts reach the queue in its order;
   // a port closed meanwhile drops the message when it arrives.
-  QCoreApplication::postEvent(&impl_->receiver,
-                              new ReplyEvent(port, QByteArray(reinterpret_cast<const char*>(data), size)));
+  Impl* impl = impl_;
+  QMetaObject::invokeMethod(
+      &impl_->receiver,
+      [impl, port, message = QByteArray(reinterpret_cast<const char*>(data), size)]() mutable {
+        impl->deliver(port, std::move(message));
+      },
+      Qt::QueuedConnection);
   return true;
 }
 

@@ -129,16 +129,19 @@ TEST_F(SimcoreOrders, ATillListsItsOwnSalesNewestFirstWithTheirStatus) {
   EXPECT_TRUE(settled(core->listTillOrders()).isEmpty());
 }
 
-// The virtual machine's steps of every statement `run` makes on the store: the work the lists do,
-// in a measure that does not depend on the machine or its load.
+// The virtual machine's steps of the statements `run` makes on the store that read the orders (the
+// lists and their totals; not the outbox's own sending, which going online starts): the work the lists
+// do, in a measure that does not depend on the machine or its load.
 template <class F>
 qint64 stepsOf(SQLite::Database& db, F run) {
   qint64 steps = 0;
   sqlite3_trace_v2(
       db.getHandle(), SQLITE_TRACE_PROFILE,
       [](unsigned, void* into, void* statement, void*) {
-        *static_cast<qint64*>(into) +=
-            sqlite3_stmt_status(static_cast<sqlite3_stmt*>(statement), SQLITE_STMTSTATUS_VM_STEP, 1);
+        auto* stmt = static_cast<sqlite3_stmt*>(statement);
+        const std::string sql = sqlite3_sql(stmt);
+        if (sql.find("FROM orders") != std::string::npos || sql.find("order_tally") != std::string::npos)
+          *static_cast<qint64*>(into) += sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_VM_STEP, 1);
         return 0;
       },
       &steps);
@@ -184,7 +187,7 @@ TEST_F(SimcoreOrders, AListCostsTheSameHoweverManySalesAreStoredOrWaiting) {
   EXPECT_EQ(two.all.total(), 2u);
   EXPECT_EQ(two.voided.total(), 0u);
 
-  // Sales of another day, one in ten voided, each with an entry waiting to be sent.
+  // Sales of another day, one in ten voided, each with its entry still in the outbox.
   std::string columns, values;
   SQLite::Statement info(db, "SELECT name FROM pragma_table_info('orders')");
   while (info.executeStep()) {
@@ -192,6 +195,7 @@ TEST_F(SimcoreOrders, AListCostsTheSameHoweverManySalesAreStoredOrWaiting) {
     const std::map<std::string, std::string> made{{"id", "'past-' || i"},
                                                   {"number", "1000 + i"},
                                                   {"display_ref", "'P' || i"},
+                                                  {"till_id", "NULL"},
                                                   {"created_at", "'2026-12-01T08:00:00.000Z'"},
                                                   {"voided_at", "CASE WHEN i % 10 = 0 THEN '2026-12-01T09:00:00Z' END"}};
     columns += (columns.empty() ? "" : ", ") + c;
@@ -202,8 +206,9 @@ TEST_F(SimcoreOrders, AListCostsTheSameHoweverManySalesAreStoredOrWaiting) {
                           std::to_string(to) + ") ";
     exec(n + "INSERT INTO orders (" + columns + ") SELECT " + values + " FROM n, orders src WHERE src.id = '" +
          first.orderId().toStdString() + "'");
-    exec(n + "INSERT INTO outbox (kind, payload, queued_at) SELECT 'create_order', json_object('orderId', 'past-' || i), "
-             "'2026-12-01T08:00:00Z' FROM n");
+    // Refused by the service, so they stay in the outbox while the branch's list is asked online.
+    exec(n + "INSERT INTO outbox (kind, payload, state, queued_at) SELECT 'create_order', "
+             "json_object('orderId', 'past-' || i), 'dead', '2026-12-01T08:00:00Z' FROM n");
   };
   addPastSales(1, 500);
   const Lists some = lists();
@@ -211,7 +216,7 @@ TEST_F(SimcoreOrders, AListCostsTheSameHoweverManySalesAreStoredOrWaiting) {
   EXPECT_EQ(some.all.total(), 502u);
   EXPECT_EQ(some.all.orders().size(), 20);
   EXPECT_EQ(some.all.orders()[0].id(), second.orderId());
-  EXPECT_TRUE(some.all.orders()[2].queued()) << "a stored sale still waiting";
+  EXPECT_EQ(some.all.orders()[3].status(), QStringLiteral("failed")) << "a stored sale still in the outbox";
   EXPECT_EQ(some.voided.total(), 50u);
   ASSERT_EQ(some.voided.orders().size(), 20);
   EXPECT_EQ(some.voided.orders()[0].status(), QStringLiteral("voided"));

@@ -302,8 +302,12 @@ KavroDataTableFields<Order> orderFields(int rows, bool ar = false) {
 
 GridSlots slotsOfTable(const KavroDataTableBase* t) {
   QList<const Column*> columns;
-  for (int i : t->columnsInUse()) columns.append(&t->spec().columns[i]);
-  return gridSlots(columns, t->width(), bool(t->spec().trailingOf), t->hasChevronSlot());
+  QList<qreal> contents;
+  for (int i : t->columnsInUse()) {
+    columns.append(&t->spec().columns[i]);
+    contents.append(t->contentWidths().value(i, 0));
+  }
+  return gridSlots(columns, t->width(), bool(t->spec().trailingOf), t->hasChevronSlot(), contents);
 }
 
 // A table on a tablet-sized page, shown, on the fake clock.

@@ -12,7 +12,7 @@ PACKAGES=(
   libzxing-dev librlottie-dev libavahi-client-dev
   libgl-dev libxkbcommon-dev
   fontconfig
-  libssl-dev
+  libssl-dev libsodium-dev
   libsqlite3-dev libsqlitecpp-dev
   libfribidi-dev
   xvfb xauth xdotool x11-apps

@@ -62,6 +62,7 @@ StaffMember ApprovalArea::manager(const QString& typedPin) {
     throw KavroError::validation(QStringLiteral("pin"), QStringLiteral("wrong pin"));
   }
   throttle.recordSuccess();
+  branch.renewSecret(*manager, SecretKind::pin, pin);
   return *manager;
 }
 

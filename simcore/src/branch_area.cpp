@@ -62,4 +62,24 @@ RolePermissions BranchArea::permissionsOf(const QString& role) const {
   return p;
 }
 
+void BranchArea::renewSecret(const StaffMember& member, SecretKind kind, const QString& secret) {
+  const SecretHash* stored = kind == SecretKind::pin ? &member.pin : member.password ? &*member.password : nullptr;
+  if (stored == nullptr || !Secrets::isOutdated(*stored)) return;
+  try {
+    const SecretHash made = Secrets::derive(secret);
+    store_.write({}, [&](SQLite::Database& db) {
+      SQLite::Statement q(db, kind == SecretKind::pin
+                                  ? "UPDATE staff SET pin_salt = ?, pin_hash = ? WHERE id = ?"
+                                  : "UPDATE staff SET password_salt = ?, password_hash = ? WHERE id = ?");
+      // The current form keeps its salt inside the verifier: the salt column is an empty blob.
+      q.bind(1, made.salt.constData(), int(made.salt.size()));
+      q.bind(2, made.hash.constData(), int(made.hash.size()));
+      sql::bind(q, 3, member.id);
+      q.exec();
+    });
+  } catch (const std::exception& e) {
+    qWarning("simcore: the verifier of %s could not be renewed: %s", qPrintable(member.id), e.what());
+  }
+}
+
 }  // namespace simcore

@@ -4,8 +4,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <openssl/evp.h>
-
 #include <stdexcept>
 
 namespace simcore {
@@ -26,8 +24,11 @@ QJsonObject readJson(const QString& name) {
 DemoData load() {
   DemoData d;
   const QJsonObject branchFile = readJson(QStringLiteral("branch.json"));
-  d.kdfIterations =
-      branchFile.value(QLatin1String("kdf")).toObject().value(QLatin1String("iterations")).toInt();
+  const QJsonObject kdf = branchFile.value(QLatin1String("kdf")).toObject();
+  d.kdfIterations = kdf.value(QLatin1String("iterations")).toInt();
+  const QJsonObject current = kdf.value(QLatin1String("current")).toObject();
+  d.secretCost.passes = quint64(current.value(QLatin1String("passes")).toInteger(3));
+  d.secretCost.memoryKiB = std::size_t(current.value(QLatin1String("memoryKiB")).toInteger(32768));
   const QJsonObject throttle = branchFile.value(QLatin1String("throttle")).toObject();
   d.throttle.freeAttempts = throttle.value(QLatin1String("freeAttempts")).toInt(5);
   d.throttle.firstWaitSeconds = throttle.value(QLatin1String("firstWaitSeconds")).toInt(30);
@@ -50,21 +51,6 @@ DemoData load() {
 const DemoData& DemoData::get() {
   static const DemoData data = load();
   return data;
-}
-
-bool DemoData::matches(const SecretHash& stored, const QString& secret) const {
-  if (stored.salt.isEmpty() || stored.hash.isEmpty() || kdfIterations <= 0) return false;
-  const QByteArray utf8 = secret.toUtf8();
-  QByteArray derived(stored.hash.size(), '\0');
-  if (PKCS5_PBKDF2_HMAC(utf8.constData(), int(utf8.size()),
-                        reinterpret_cast<const unsigned char*>(stored.salt.constData()),
-                        int(stored.salt.size()), kdfIterations, EVP_sha256(), int(derived.size()),
-                        reinterpret_cast<unsigned char*>(derived.data())) != 1)
-    return false;
-  unsigned char diff = 0;
-  for (qsizetype i = 0; i < derived.size(); ++i)
-    diff |= static_cast<unsigned char>(derived[i] ^ stored.hash[i]);
-  return diff == 0;
 }
 
 }  // namespace simcore

@@ -7,7 +7,14 @@
 #include <QHostInfo>
 #include <QTcpSocket>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
+
+#include <linux/sockios.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 
 #include "core_bridge/generated/api/error.h"
 #include "core_bridge/generated/codec/error.h"
@@ -36,6 +43,57 @@ namespace {
 // The front-end gives a print 15 s; the core answers within that: 5 s to connect, 9 s to write.
 constexpr int kConnectMs = 5000;
 constexpr int kWriteMs = 9000;
+// After the job, how long a printer that keeps the connection open has to say it failed (a reset).
+constexpr int kSettleMs = 1000;
+// How often the send queue is looked at while the printer takes the last bytes.
+constexpr int kDrainStepMs = 10;
+
+// The connection's own failure (a reset), or 0.
+int socketError(int fd) {
+  int error = 0;
+  socklen_t size = sizeof error;
+  if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0) return errno;
+  return error;
+}
+
+QString resetText(int error) {
+  if (error == ECONNRESET || error == EPIPE || error == ENOTCONN)
+    return QStringLiteral("the printer reset the connection");
+  return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Written is not printed: the bytes may still wait in this side's send queue, and a printer that jams
+// or loses power mid-job resets the connection, dropping what it had not printed. The job counts only
+// once the printer has acknowledged every byte (the queue is empty), this side has said it is done
+// (half-close), and the connection then ended cleanly: the printer's own close, or no reset within a
+// short while (many printers keep the connection open). Returns the error that ended it, else 0.
+int settleJob(int fd, const QDeadlineTimer& deadline) {
+  for (;;) {
+    if (const int error = socketError(fd)) return error;
+    int queued = 0;
+    if (::ioctl(fd, SIOCOUTQ, &queued) != 0) return errno;
+    if (queued == 0) break;
+    if (deadline.hasExpired()) return ETIMEDOUT;
+    pollfd watch{fd, 0, 0};  // wakes on an error or a hang-up only
+    ::poll(&watch, 1, int(qMin<qint64>(kDrainStepMs, qMax<qint64>(deadline.remainingTime(), 0))));
+  }
+  if (::shutdown(fd, SHUT_WR) != 0) return errno;
+  const QDeadlineTimer settled(qMin<qint64>(kSettleMs, qMax<qint64>(deadline.remainingTime(), 0)));
+  for (;;) {
+    pollfd watch{fd, POLLIN, 0};
+    const int ready = ::poll(&watch, 1, int(qMax<qint64>(settled.remainingTime(), 0)));
+    if (ready == 0) return socketError(fd);  // no word within the wait: printed
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    char discard[512];
+    const ssize_t got = ::recv(fd, discard, sizeof discard, MSG_DONTWAIT);
+    if (got == 0) return 0;  // the printer closed its side: printed
+    if (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return errno;
+    // What a printer says back (status bytes) is not read here.
+  }
+}
 
 // Why a write to a connected printer failed: once the printer has dropped the connection, Qt's own
 // text only says the socket is gone.
@@ -85,9 +143,10 @@ void deliver(const QString& host, quint16 port, const QByteArray& bytes) {
       throw KavroError::transient(
           QStringLiteral("the printer at %1 did not take the bytes: %2").arg(where, writeFailure(socket)));
   }
-  socket.disconnectFromHost();
-  if (socket.state() != QAbstractSocket::UnconnectedState)
-    socket.waitForDisconnected(int(qMax<qint64>(deadline.remainingTime(), 0)));
+  if (const int error = settleJob(int(socket.socketDescriptor()), deadline))
+    throw KavroError::transient(
+        QStringLiteral("the printer at %1 did not take the whole job: %2").arg(where, resetText(error)));
+  socket.abort();
 }
 
 }  // namespace

@@ -36,9 +36,10 @@ qsizetype textBound(const char* argument) {
 
 void checkText(const char* argument, const QString& text) {
   const qsizetype bound = textBound(argument);
-  if (text.size() > bound)
-    throw kavro::KavroError::validation(QString::fromLatin1(argument),
-                                        QStringLiteral("must be at most %1 characters").arg(bound));
+  if (text.size() <= bound) return;
+  // The front-end shows its own sentence for the core's message; the bound is for the log.
+  qWarning("simcore: %s refused: %lld characters, at most %lld", argument, qlonglong(text.size()), qlonglong(bound));
+  throw kavro::KavroError::validation(QString::fromLatin1(argument), QString::fromLatin1(kTextTooLong));
 }
 
 void checkText(const char* argument, const std::optional<QString>& text) {

@@ -24,6 +24,11 @@ qint64 readPortArgument(kavro::WireReader& r);
 // goes on to the runtime, which answers with a panic.
 void answer(Call& call, kavro::FunctionRef<void()> body);
 
+// The core's messages for an argument it refuses, the same for every operation (the front-end has a
+// sentence for each): a text too long, and a text that no stored text can be (a NUL, bad UTF-8).
+inline constexpr char kTextTooLong[] = "text is too long";
+inline constexpr char kTextRefused[] = "text has a character that cannot be used";
+
 // The longest text an operation takes, by kind (the argument's name): names and labels, notes,
 // reasons, and every other text (ids, codes, PINs). A longer one is refused with KavroError.validation
 // naming the argument, before the handler runs.

@@ -16,6 +16,7 @@
 
 #include "core_bridge/generated/codec/error.h"
 #include "core_bridge/wire/failure.h"
+#include "operation_glue.h"
 #include "operations.h"
 #include "simcore/store.h"
 
@@ -248,8 +249,11 @@ struct Runtime::Impl {
           call.refuseUnreadArguments(op.name);
         }
       } catch (const kavro::TextFailure& e) {
-        // Text the caller sent that no text can be: its input is refused, the core is fine.
-        kavro::codec::encodeKavroError(call.error(), kavro::KavroError::validation(QStringLiteral("text"), e.message()));
+        // Text the caller sent that no text can be: its input is refused, the core is fine. Where in
+        // the arguments it was is for the log; the caller gets the core's message for it.
+        qWarning("simcore: %s refused: %s", op.name, qPrintable(e.message()));
+        kavro::codec::encodeKavroError(call.error(), kavro::KavroError::validation(QStringLiteral("text"),
+                                                                                   QString::fromLatin1(glue::kTextRefused)));
       } catch (const std::exception& e) {
         call.panic(QStringLiteral("%1: %2").arg(QLatin1String(op.name), QString::fromUtf8(e.what())));
       }

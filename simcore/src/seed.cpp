@@ -15,6 +15,7 @@
 #include <stdexcept>
 
 #include "migrations.h"
+#include "owner_only.h"
 #include "keys.h"
 #include "simcore/sim_clock.h"
 #include "simcore/store.h"
@@ -71,7 +72,7 @@ std::optional<QString> mediaPicture(SQLite::Database& db, const std::optional<QS
   const QString file = QFileInfo(*name).fileName();
   const QDir folder = QFileInfo(dbPath).dir();
   const QString relative = QStringLiteral("media/") + file;
-  if (!folder.mkpath(QStringLiteral("media"))) {
+  if (!ownerOnly::folder(folder.filePath(QStringLiteral("media")))) {
     qWarning("simcore: no media folder beside %s", qPrintable(dbPath));
     return std::nullopt;
   }

@@ -131,6 +131,7 @@ Result<StaffMember> SessionCore::personByPin(const QString& pin) {
     return CoreError::unauthenticated(QStringLiteral("PIN not recognized."));
   }
   throttle_.recordSuccess();
+  branch_.renewSecret(*found, SecretKind::pin, pin);
   return *found;
 }
 
@@ -145,6 +146,7 @@ Result<SessionInfo> SessionCore::login(const LoginInput& request) {
     for (const StaffMember& member : branch_.staff()) {
       if (member.displayName == name && data_.matches(member.pin, *request.pin)) {
         begin(member, throttle_);
+        branch_.renewSecret(member, SecretKind::pin, *request.pin);
         return *session_;
       }
     }
@@ -166,6 +168,7 @@ Result<SessionInfo> SessionCore::login(const LoginInput& request) {
       return CoreError::forbidden(QStringLiteral("DEVICE_SETUP"),
                                   QStringLiteral("Only a manager can set up this device."));
     begin(member, emailThrottle_);
+    branch_.renewSecret(member, SecretKind::password, password);
     return *session_;
   }
   if (const quint32 wait = emailThrottle_.recordFailure(now)) return throttled(emailThrottle_, wait);

@@ -1,5 +1,6 @@
 #include "simcore/store.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -12,6 +13,7 @@
 
 #include "core_bridge/generated/api/error.h"
 #include "migrations.h"
+#include "owner_only.h"
 #include "simcore/feeds.h"
 
 namespace simcore {
@@ -92,6 +94,18 @@ void migrate(SQLite::Database& db, int target) {
   tx.commit();
 }
 
+// What the branch keeps beside its database (the -wal and -shm files, the media folder and its
+// pictures), narrowed to the owner: a database an older build made may have left them readable.
+void narrowSideFiles(const QString& path) {
+  ownerOnly::narrow(path + QStringLiteral("-wal"));
+  ownerOnly::narrow(path + QStringLiteral("-shm"));
+  const QDir media(QFileInfo(path).dir().filePath(QStringLiteral("media")));
+  if (!media.exists()) return;
+  ownerOnly::narrow(media.path());
+  for (const QString& name : media.entryList(QDir::Files | QDir::Hidden | QDir::System))
+    ownerOnly::narrow(media.filePath(name));
+}
+
 }  // namespace
 
 int Store::currentVersion() {
@@ -110,6 +124,9 @@ std::unique_ptr<Store> Store::open(const QString& path, int version) {
       refuse(path, QStringLiteral("is in the folder %1, which is read-only for the application").arg(folder));
     if (QFileInfo::exists(path) && refusesWrites(path))
       refuse(path, QStringLiteral("is read-only for the application"));
+    // The branch's data is the owner's alone, whatever the umask: the database is made 0600 before
+    // SQLite opens it (SQLite gives its -wal and -shm the database's mode), or narrowed if it is there.
+    if (!ownerOnly::file(path)) qWarning("simcore: %s could not be kept to its owner", qPrintable(path));
   }
   std::unique_ptr<SQLite::Database> db;
   try {
@@ -132,6 +149,7 @@ std::unique_ptr<Store> Store::open(const QString& path, int version) {
     throw KavroError::internal(
         QStringLiteral("could not prepare the database at %1: %2").arg(path, QString::fromUtf8(e.what())));
   }
+  if (!memory) narrowSideFiles(path);
   auto read = std::make_unique<ReadSide>();
   if (!memory) try {
       read->own = std::make_unique<SQLite::Database>(

@@ -15,6 +15,7 @@
 #include "core_bridge/kavro_error_message.h"
 #include "core_bridge/uitext.h"
 #include "platform/local_image.h"
+#include "platform/owner_only.h"
 #include "toolkit/failure.h"
 
 #ifndef KAVRO_SERVICE_BASE_URL
@@ -30,7 +31,8 @@ namespace {
 QString platformAppSupportDir() {
   const QString path = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
   if (path.isEmpty()) throw std::runtime_error("The platform has no application-support folder.");
-  if (!QDir().mkpath(path)) {
+  // The branch's database and media live here: owner-only, and narrowed if an older build left it open.
+  if (!makeOwnerOnlyFolder(path)) {
     throw std::runtime_error("The application-support folder could not be created: " + path.toStdString());
   }
   return path;

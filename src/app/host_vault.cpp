@@ -1,14 +1,19 @@
 #include "app/host_vault.h"
 
+#include <QFileInfo>
 #include <QSettings>
 
 #include <stdexcept>
+
+#include "platform/owner_only.h"
 
 namespace kavro {
 
 HostVault::HostVault(std::shared_ptr<QSettings> store) : _store(std::move(store)) {}
 
 HostVault HostVault::checked(std::shared_ptr<QSettings> store) {
+  // The owner's alone before anything is written: QSettings keeps the mode of the file it replaces.
+  makeOwnerOnlyFile(store->fileName());
   if (store->status() != QSettings::NoError || !store->isWritable()) {
     throw std::runtime_error("The device preferences could not be opened: " +
                              store->fileName().toStdString());
@@ -17,8 +22,11 @@ HostVault HostVault::checked(std::shared_ptr<QSettings> store) {
 }
 
 QCoro::Task<HostVault> HostVault::open() {
-  co_return checked(std::make_shared<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                                QStringLiteral("Kavro"), QStringLiteral("Kavro Cashier")));
+  auto store = std::make_shared<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Kavro"),
+                                           QStringLiteral("Kavro Cashier"));
+  // The folder named for the application is its own: made, or narrowed, owner-only.
+  makeOwnerOnlyFolder(QFileInfo(store->fileName()).absolutePath());
+  co_return checked(std::move(store));
 }
 
 HostVault HostVault::openFile(const QString& path) {

@@ -25,6 +25,7 @@
 #include "core_bridge/generated/api/types.h"
 #include "core_bridge/generated/kavro_bridge.h"
 #include "core_bridge/uitext.h"
+#include "design_system/field.h"
 #include "design_system/input.h"
 #include "design_system/page.h"
 #include "design_system/theme.h"
@@ -174,6 +175,7 @@ void KavroShell::rebuild() {
 
   KavroThemeManager::application().setChoice(theme);
   KavroKeyboardDone::setLabel(trKey(*ref_.read(bridgeProvider), QStringLiteral("common.done")));
+  KavroField::setRefusalText(trKey(*ref_.read(bridgeProvider), QStringLiteral("err.text_refused")));
   KavroHeader::setBackLabel(trKey(*ref_.read(bridgeProvider), QStringLiteral("common.back")));
   const bool arabic = language == QLatin1String("ar");
   setLocale(QLocale(arabic ? QLocale::Arabic : QLocale::English));

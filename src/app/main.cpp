@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include <sys/stat.h>
+
 #include "app/boot.h"
 #include "app/bootstrap.h"
 #include "app/observability.h"
@@ -24,6 +26,9 @@
 #endif
 
 int main(int argc, char** argv) {
+  // Whatever the process inherits, what it writes is the device owner's alone (the stores it keeps
+  // also set their modes themselves).
+  ::umask(077);
   const bool sessionBus = kavro::settleUnreachableSessionBus();
   kavro::ReportingApplication app(argc, argv);
   if (sessionBus) kavro::connectSessionBusAhead();

@@ -18,6 +18,7 @@
 #include "design_system/button.h"
 #include "design_system/control_row.h"
 #include "design_system/icons.h"
+#include "design_system/input.h"
 #include "design_system/tokens/kavro_colors.h"
 #include "design_system/tokens/kavro_type.h"
 #include "design_system/tokens/motion.h"
@@ -304,9 +305,9 @@ bool PinEntry::handleKey(QKeyEvent* event) {
     default:
       break;
   }
-  const QString text = event->text();
-  if (text.size() == 1 && text.at(0) >= u'0' && text.at(0) <= u'9') {
-    digit(text);
+  // The digits of an Arabic keyboard layout are the same digits.
+  if (const std::optional<int> typed = KavroDigitsFormatter::typedDigit(event->text())) {
+    digit(QString::number(*typed));
     return true;
   }
   return false;

@@ -57,6 +57,9 @@ const QHash<QString, QString>& messageMap() {
         {"amount cannot be zero", "err.amount_zero"},
         {"must be greater than zero", "err.amount_zero"},
         {"amount is out of range", "err.amount_range"},
+        // An argument the core refuses whichever operation takes it.
+        {"text is too long", "err.text_too_long"},
+        {"text has a character that cannot be used", "err.text_refused"},
         {"a refund is cash leaving a drawer; open a shift first", "history.refund_needs_shift"},
         {"a refund names a SYNCED sale; a queued one has no server id yet", "err.refund_queued"},
         {"required \u2014 an override with no reason is indistinguishable from a mistake",

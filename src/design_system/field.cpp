@@ -2,6 +2,7 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QInputMethodQueryEvent>
 #include <QKeyEvent>
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "design_system/banners.h"
 #include "design_system/focus.h"
 #include "design_system/icons.h"
 #include "design_system/tokens/kavro_colors.h"
@@ -252,8 +254,8 @@ void KavroTextController::setText(const QString& text) {
 class KavroField::Validator final : public QValidator {
  public:
   Validator(std::optional<Settings> settings, std::optional<int> maxLength,
-            std::function<bool(const QString&)> accepts, QObject* parent)
-      : QValidator(parent), maxLength_(maxLength), accepts_(std::move(accepts)) {
+            std::function<bool(const QString&)> accepts, std::function<void()> refused, QObject* parent)
+      : QValidator(parent), maxLength_(maxLength), accepts_(std::move(accepts)), refused_(std::move(refused)) {
     if (settings) formatter_.emplace(*settings);
   }
 
@@ -262,6 +264,14 @@ class KavroField::Validator final : public QValidator {
   bool lastCollapsed = true;
 
   State validate(QString& input, int& pos) const override {
+    if (input.contains(QChar::Null)) {
+      // Before any filter: a digits field would drop it quietly, and the person would not know why.
+      const int inserted = int(input.size() - lastText.size());
+      pos = std::clamp(pos - std::max(inserted, 0), 0, int(lastText.size()));
+      input = lastText;
+      if (refused_) refused_();
+      return Acceptable;
+    }
     KavroTextEdit shown{input, pos};
     if (formatter_) shown = formatter_->formatEditUpdate(shown);
     if (maxLength_ && characterCount(shown.text) > *maxLength_) {
@@ -287,6 +297,7 @@ class KavroField::Validator final : public QValidator {
   std::optional<KavroDigitsFormatter> formatter_;
   std::optional<int> maxLength_;
   std::function<bool(const QString&)> accepts_;
+  std::function<void()> refused_;
 };
 
 class KavroField::Input final : public QLineEdit {
@@ -406,7 +417,8 @@ KavroField::KavroField(KavroTextController* controller, KavroFieldOptions option
 
   input_ = new Input(this);
   setFocusProxy(input_);
-  validator_ = new Validator(options_.digits ? options_.digits : inputFormatterOf(options_.kind), options_.maxLength, options_.accepts, this);
+  validator_ = new Validator(options_.digits ? options_.digits : inputFormatterOf(options_.kind), options_.maxLength,
+                             options_.accepts, [this] { showRefusal(); }, this);
   input_->setValidator(validator_);
   input_->setFont((options_.look.textStyle ? *options_.look.textStyle : fieldStyle()).font);
   input_->setInputMethodHints(inputMethodHintsOf(options_.kind, options_.keyboardType));
@@ -458,6 +470,7 @@ KavroField::KavroField(KavroTextController* controller, KavroFieldOptions option
     if (input_->text() != text) input_->setText(text);
   });
   connect(input_, &QLineEdit::textChanged, this, [this](const QString& text) {
+    if (text != validator_->lastText) hideRefusal();
     validator_->lastText = text;
     // The caller's listeners hear the new text.
     if (controller_) runReported("field text", [&] { controller_->setText(text); });
@@ -479,6 +492,64 @@ KavroField::~KavroField() {
   cancelNudges();
   KavroKeyboardDone::release(input_);
   delete ring_.data();
+  delete notice_.data();
+}
+
+namespace {
+
+QString& refusalSentence() {
+  static QString text = QCoreApplication::translate("KavroField", "This text has a character that can't be used.");
+  return text;
+}
+
+}  // namespace
+
+QString KavroField::refusalText() {
+  return refusalSentence();
+}
+
+void KavroField::setRefusalText(const QString& text) {
+  refusalSentence() = text;
+}
+
+QWidget* KavroField::refusalNotice() const {
+  return notice_;
+}
+
+void KavroField::showRefusal() {
+  if (!parentWidget()) return;
+  if (!notice_) {
+    // A sibling, like the ring: the field keeps its height in layouts while the notice lies over
+    // what is below it for a moment.
+    notice_ = new NoticeBanner(QString(), ChipTone::danger, parentWidget());
+    notice_->setObjectName(QStringLiteral("field-notice"));
+    notice_->setIcon(QStringLiteral("exclamationmark.circle"));
+    notice_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    notice_->setFocusPolicy(Qt::NoFocus);
+  }
+  notice_->setText(refusalText());
+  notice_->setAccessibleName(refusalText());
+  placeNotice();
+  notice_->show();
+  noticeTimer_ = clock().after(kRefusalShown, [this] { hideRefusal(); });
+}
+
+void KavroField::placeNotice() {
+  if (!notice_ || !parentWidget()) return;
+  constexpr int kNoticeGap = 6;
+  const QRect box = geometry();
+  const int height = notice_->heightForWidth(box.width());
+  // Below the field, or above it when the page has no room below.
+  const bool below =
+      box.bottom() + kNoticeGap + height < parentWidget()->height() || box.top() - kNoticeGap - height < 0;
+  notice_->setGeometry(box.x(), below ? box.bottom() + 1 + kNoticeGap : box.top() - kNoticeGap - height,
+                       box.width(), height);
+  notice_->raise();
+}
+
+void KavroField::hideRefusal() {
+  noticeTimer_ = {};
+  delete notice_.data();
 }
 
 QString KavroField::text() const {
@@ -547,6 +618,7 @@ void KavroField::onFocusChanged(bool focused) {
   } else {
     cancelNudges();
     KavroKeyboardDone::release(input_);
+    hideRefusal();
   }
   refreshLook();
 }
@@ -650,6 +722,7 @@ void KavroField::changeEvent(QEvent* event) {
 }
 
 bool KavroField::event(QEvent* event) {
+  if (event->type() == QEvent::Hide) hideRefusal();
   switch (event->type()) {
     case QEvent::Move:
     case QEvent::Resize:
@@ -657,10 +730,12 @@ bool KavroField::event(QEvent* event) {
     case QEvent::Hide:
     case QEvent::ZOrderChange:
       if (ring_) ring_->follow();
+      placeNotice();
       break;
     case QEvent::ParentChange:
-      // The ring lives beside the field: it moves with it to the new parent.
+      // The ring and the notice live beside the field: the ring moves with it to the new parent.
       delete ring_.data();
+      hideRefusal();
       if (isFocusedLook() && parentWidget()) ring_ = new Ring(this);
       break;
     default:

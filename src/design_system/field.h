@@ -24,6 +24,7 @@ class QLineEdit;
 namespace kavro {
 
 class AnimationController;
+class NoticeBanner;
 class ScrollBarAnimation;
 
 enum class KavroFieldKind { text, name, note, search, phone, digits, decimal, code, pin, email, password, url, date };
@@ -130,6 +131,15 @@ class KavroField : public QWidget {
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
 
+  // A text with a NUL character can be kept nowhere: an edit that would put one in (typed, pasted or
+  // from an input method) is refused, the text stays as it was, and this sentence shows just below the
+  // field for a few seconds. The shell frame sets it in the language in use.
+  static QString refusalText();
+  static void setRefusalText(const QString& text);
+  // The sentence shown under the field now, or none.
+  QWidget* refusalNotice() const;
+  static constexpr Millis kRefusalShown{4000};
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
@@ -148,6 +158,9 @@ class KavroField : public QWidget {
   void cancelNudges();
   void nudge();
   void textEdited(const QString& text);
+  void showRefusal();
+  void hideRefusal();
+  void placeNotice();
 
   KavroFieldOptions options_;
   QPointer<KavroTextController> controller_;
@@ -158,6 +171,8 @@ class KavroField : public QWidget {
   std::unique_ptr<AnimationController> focus_;
   std::unique_ptr<ScrollBarAnimation> scroll_;
   QPointer<Ring> ring_;
+  QPointer<NoticeBanner> notice_;
+  Timer noticeTimer_;
   std::vector<Timer> nudges_;
   bool focused_ = false;
   double lookTarget_ = 0.0;

@@ -26,6 +26,13 @@ bool isAsciiLetter(char32_t c) {
   return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z');
 }
 
+// ASCII, Arabic-Indic (U+0660..0669) and Extended Arabic-Indic (U+06F0..06F9) digits.
+std::optional<int> digitOf(char32_t c) {
+  for (const char32_t zero : {U'0', char32_t(0x0660), char32_t(0x06F0)})
+    if (c >= zero && c <= zero + 9) return int(c - zero);
+  return std::nullopt;
+}
+
 void appendCodePoint(QString& out, char32_t c) {
   out.append(QStringView(QChar::fromUcs4(c)));
 }
@@ -52,10 +59,8 @@ QString KavroDigitsFormatter::foldDigits(QStringView text) {
   QString out;
   out.reserve(text.size());
   for (char32_t c : text.toUcs4()) {
-    if (c >= 0x0660 && c <= 0x0669) {
-      appendCodePoint(out, U'0' + (c - 0x0660));
-    } else if (c >= 0x06F0 && c <= 0x06F9) {
-      appendCodePoint(out, U'0' + (c - 0x06F0));
+    if (const std::optional<int> digit = digitOf(c); digit && !isAsciiDigit(c)) {
+      appendCodePoint(out, U'0' + char32_t(*digit));
     } else if (c == 0x066B) {
       out.append(QLatin1Char('.'));
     } else if (c != 0x066C) {
@@ -63,6 +68,11 @@ QString KavroDigitsFormatter::foldDigits(QStringView text) {
     }
   }
   return out;
+}
+
+std::optional<int> KavroDigitsFormatter::typedDigit(QStringView text) {
+  if (text.size() != 1) return std::nullopt;
+  return digitOf(text.front().unicode());
 }
 
 KavroTextEdit KavroDigitsFormatter::formatEditUpdate(const KavroTextEdit& typed) const {

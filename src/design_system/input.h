@@ -9,6 +9,8 @@
 #include <QValidator>
 #include <QWidget>
 
+#include <optional>
+
 namespace kavro {
 
 // A text with its cursor, as an edit leaves it.
@@ -38,6 +40,10 @@ class KavroDigitsFormatter : public QValidator {
   // Arabic-Indic and Extended Arabic-Indic digits become ASCII digits, the Arabic decimal separator
   // becomes "." and the Arabic thousands separator is dropped; everything else is kept.
   static QString foldDigits(QStringView text);
+  // The digit a key typed, in any of those scripts (an Arabic keyboard layout sends its own digits):
+  // its value for a text of exactly one such digit, else none. What a keypad that reads the keyboard
+  // (the PIN pad, a quantity key) takes, so that it reads the same digits as the fields.
+  static std::optional<int> typedDigit(QStringView text);
 
   // The edit to show for `typed`: itself when nothing had to change (so a selection stays), else the
   // filtered text with the cursor kept at the same distance from the end.

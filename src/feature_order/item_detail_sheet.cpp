@@ -71,11 +71,9 @@ QString sizeKey(const QString& label) {
 }  // namespace
 
 std::optional<int> quantityDigitOf(const QKeyEvent& event) {
-  const QString text = event.text();
-  if (text.size() == 1) {
-    const char16_t c = text.at(0).unicode();
-    for (char16_t one : {u'1', u'\u0661', u'\u06F1'})
-      if (c >= one && c <= one + 8) return int(c - one) + 1;
+  if (const std::optional<int> typed = KavroDigitsFormatter::typedDigit(event.text())) {
+    if (*typed >= 1) return typed;
+    return std::nullopt;
   }
   if (event.key() >= Qt::Key_1 && event.key() <= Qt::Key_9) return event.key() - Qt::Key_1 + 1;
   return std::nullopt;

@@ -19,6 +19,7 @@
 #include <stdexcept>
 #include <typeinfo>
 
+#include "platform/owner_only.h"
 #include "toolkit/stack_trace.h"
 
 namespace kavro {
@@ -175,12 +176,11 @@ CrashClient::CrashClient(CrashReportingOptions options, QObject* parent)
     throw std::invalid_argument(
         "crash reports need an https address (plain http only to the loopback interface)");
   }
-  if (options_.spoolDir.isEmpty() || !QDir().mkpath(options_.spoolDir)) {
+  // Reports are scrubbed, yet they stay the device owner's business.
+  if (options_.spoolDir.isEmpty() || !makeOwnerOnlyFolder(options_.spoolDir)) {
     throw std::runtime_error("the crash report folder could not be created");
   }
-  // Reports are scrubbed, yet they stay the device owner's business.
-  QFile::setPermissions(options_.spoolDir,
-                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  narrowFilesIn(options_.spoolDir);
 }
 
 CrashClient::~CrashClient() {
@@ -271,7 +271,9 @@ void CrashClient::spool(CrashEvent event) noexcept {
                                            .arg(ms, 13, 10, QLatin1Char('0'))
                                            .arg(written.fetch_add(1) % 1'000'000, 6, 10, QLatin1Char('0'))
                                            .arg(id));
-    if (!file.open(QIODevice::WriteOnly) || file.write(json) != json.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) ||
+        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) || file.write(json) != json.size() ||
+        !file.commit()) {
       qWarning("a crash report could not be written to its folder");
       return;
     }

@@ -60,6 +60,41 @@ const QStringList& piiKeyFragments() {
   return fragments;
 }
 
+// Words that name a secret wherever they stand in a key, however it is written ("approval_pin",
+// "managerPin", "PIN-code", "card_cvv"); unlike the short keys above, which are personal only whole.
+const QStringList& secretWords() {
+  static const QStringList words{
+      QStringLiteral("pin"), QStringLiteral("pass"), QStringLiteral("passcode"), QStringLiteral("pwd"),
+      QStringLiteral("otp"), QStringLiteral("cvv"),  QStringLiteral("cvc"),
+  };
+  return words;
+}
+
+// A key's words in lower case: split at anything but letters and digits, and where a capital starts
+// a word ("managerPin", "PINCode").
+QStringList keyWords(const QString& key) {
+  QStringList words;
+  QString word;
+  for (qsizetype i = 0; i < key.size(); ++i) {
+    const QChar c = key[i];
+    if (!c.isLetterOrNumber()) {
+      if (!word.isEmpty()) words << word;
+      word.clear();
+      continue;
+    }
+    const bool startsWord = c.isUpper() && i > 0 &&
+                            (key[i - 1].isLower() || key[i - 1].isDigit() ||
+                             (key[i - 1].isUpper() && i + 1 < key.size() && key[i + 1].isLower()));
+    if (startsWord && !word.isEmpty()) {
+      words << word;
+      word.clear();
+    }
+    word += c.toLower();
+  }
+  if (!word.isEmpty()) words << word;
+  return words;
+}
+
 // Every class is spelled out in ASCII: \w and \d would follow the engine's Unicode settings.
 QRegularExpression compiled(const QString& pattern, QRegularExpression::PatternOptions options = {}) {
   QRegularExpression re(pattern, options);
@@ -89,13 +124,51 @@ const QRegularExpression& authSchemePattern() {
   return re;
 }
 
-// "PIN 4821", "pin code 4821": a PIN named in prose, without ":" or "=".
+// Digits as a keyboard of either script types them.
+#define KAVRO_ANY_DIGIT "[0-9\\x{0660}-\\x{0669}\\x{06F0}-\\x{06F9}]"
+
+// "PIN 4821", "pin code 4821", "PIN-4821", "PIN is ٤٨٢١": a PIN named in prose. Group 1 is all before the
+// digits.
 const QRegularExpression& spokenPinPattern() {
-  static const QRegularExpression re =
-      compiled(QStringLiteral(R"re(\b(pin(?:[ \t]+code)?)[ \t]+[0-9]{3,12}(?![0-9]))re"),
-               QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression re = compiled(
+      QStringLiteral(R"re(\b(pin(?:[ \t_-]*code)?(?:[ \t]+(?:is|was)[ \t]+|[ \t]*[-#:=][ \t]*|[ \t]+)))re"
+                     KAVRO_ANY_DIGIT "{3,12}(?!" KAVRO_ANY_DIGIT ")"),
+      QRegularExpression::CaseInsensitiveOption);
   return re;
 }
+
+// A password written in words: "password is hunter2", "pwd: x", "كلمة المرور هي x". Group 1 is all
+// before the value.
+const QRegularExpression& writtenPasswordPattern() {
+  static const QRegularExpression re = compiled(
+      QStringLiteral(R"re(((?:\b(?:pass(?:word|phrase|code)|passwd|pwd)\b(?:[ \t]+(?:is|was)[ \t]+|[ \t]*[:=][ \t]*)))re"
+                     R"re(|(?:كلمة[ \t]+(?:المرور|السر)|الرمز[ \t]+السري|رمز[ \t]+المرور)(?:[ \t]+هي[ \t]+|[ \t]*[:=][ \t]*|[ \t]+)))re"
+                     R"re((?!\[redacted\])[^ \t\n\r\f\v,;]+)re"),
+      QRegularExpression::CaseInsensitiveOption);
+  return re;
+}
+
+// A run of 13 to 19 digits, in groups split by spaces or dashes: a card number when it passes the Luhn
+// check.
+const QRegularExpression& cardPattern() {
+  static const QRegularExpression re =
+      compiled(QStringLiteral(R"re((?<![A-Za-z0-9_.])[0-9](?:[ \-]?[0-9]){12,18}(?![A-Za-z0-9_]))re"));
+  return re;
+}
+
+bool passesLuhn(const QString& run) {
+  int sum = 0;
+  int count = 0;
+  for (qsizetype i = run.size() - 1; i >= 0; --i) {
+    if (!run[i].isDigit()) continue;
+    int digit = run[i].digitValue();
+    if (count++ % 2 == 1) digit = digit * 2 > 9 ? digit * 2 - 9 : digit * 2;
+    sum += digit;
+  }
+  return count >= 13 && count <= 19 && sum % 10 == 0;
+}
+
+#undef KAVRO_ANY_DIGIT
 
 const QRegularExpression& emailPattern() {
   static const QRegularExpression re =
@@ -152,8 +225,16 @@ bool isPiiPath(const std::optional<QString>& parent, const QString& key) {
   if (parent && safeNames().contains(parent->toLower() + QLatin1Char('.') + k)) return false;
   if (safeNames().contains(k)) return false;
   if (exactPiiKeys().contains(k)) return true;
+  const QStringList words = keyWords(key);
+  for (const QString& word : words) {
+    if (secretWords().contains(word)) return true;
+  }
+  // A fragment however the key separates its words: "api-key", "cardNumber", "Session Token".
+  const QString joined = words.join(QLatin1Char('_'));
+  const QString run = words.join(QString());
   for (const QString& fragment : piiKeyFragments()) {
-    if (k.contains(fragment)) return true;
+    if (k.contains(fragment) || joined.contains(fragment) || run.contains(QString(fragment).remove(QLatin1Char('_'))))
+      return true;
   }
   return false;
 }
@@ -182,10 +263,13 @@ QString scrubText(const QString& text) {
     if (m.captured(4).startsWith(kRedacted) || !isPiiKey(m.captured(3))) return m.captured(0);
     return m.captured(1) + kRedacted;
   });
-  out = replaceEach(out, spokenPinPattern(), [](const QRegularExpressionMatch& m) {
-    return m.captured(1) + QLatin1Char(' ') + kRedacted;
-  });
+  const auto keepLabel = [](const QRegularExpressionMatch& m) { return m.captured(1) + kRedacted; };
+  out = replaceEach(out, spokenPinPattern(), keepLabel);
+  out = replaceEach(out, writtenPasswordPattern(), keepLabel);
   out = replaceEach(out, emailPattern(), [](const QRegularExpressionMatch&) { return kRedacted; });
+  out = replaceEach(out, cardPattern(), [](const QRegularExpressionMatch& m) {
+    return passesLuhn(m.captured(0)) ? kRedacted : m.captured(0);
+  });
   return replaceEach(out, phonePattern(), [](const QRegularExpressionMatch& m) {
     return looksLikePhoneNumber(m.captured(0)) ? kRedacted : m.captured(0);
   });

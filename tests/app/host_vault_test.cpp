@@ -1,10 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <QCoro/QCoroTask>
+#include <QFileInfo>
+#include <QDir>
 #include <QFile>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <optional>
+
+#include "app/boot.h"
 #include "app/host_vault.h"
+#include "harness/file_modes.h"
 
 namespace kavro {
 namespace {
@@ -69,6 +77,55 @@ TEST_F(HostVaultTest, UnreadableNumbersFallBackToTheirDefaults) {
 
 TEST_F(HostVaultTest, AStoreThatCannotBeWrittenFailsToOpen) {
   EXPECT_THROW(HostVault::openFile(QStringLiteral("/proc/kavro/prefs.ini")), std::runtime_error);
+}
+
+// ---- owner-only --------------------------------------------------------------------------------------
+
+// The device's preferences and data folder are the owner's alone under a umask that would leave them
+// readable by everyone: made so, or narrowed when an older build left them open.
+class OwnerOnlyPlaces : public HostVaultTest {
+ protected:
+  OwnerOnlyPlaces() {
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.path());
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data"))));
+  }
+  ~OwnerOnlyPlaces() override {
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
+                       QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+    qunsetenv("XDG_DATA_HOME");
+  }
+  QString prefsFolder() const { return dir.filePath(QStringLiteral("Kavro")); }
+  QString prefsFile() const { return dir.filePath(QStringLiteral("Kavro/Kavro Cashier.ini")); }
+  // Opened, written and closed, as a run of the application leaves them.
+  QString useBoth() {
+    {
+      std::optional<HostVault> vault;
+      QCoro::waitFor([&]() -> QCoro::Task<> { vault.emplace(co_await HostVault::open()); }());
+      vault->setThemeMode(QStringLiteral("dark"));
+    }
+    return BootEnvironment::platform().appSupportDir();
+  }
+  test::SharedUmask umask_;
+};
+
+TEST_F(OwnerOnlyPlaces, AreMadeTheOwnersAlone) {
+  const QString data = useBoth();
+  EXPECT_EQ(test::modeOf(prefsFolder()), mode_t(0700));
+  EXPECT_EQ(test::modeOf(prefsFile()), mode_t(0600));
+  EXPECT_TRUE(HostVault::openFile(prefsFile()).themeMode() == QStringLiteral("dark")) << "written through";
+  ASSERT_TRUE(data.startsWith(dir.filePath(QStringLiteral("data/")))) << qPrintable(data);
+  for (QString level = data; level != dir.path(); level = QFileInfo(level).absolutePath())
+    EXPECT_EQ(test::modeOf(level), mode_t(0700)) << qPrintable(level);
+}
+
+TEST_F(OwnerOnlyPlaces, AreNarrowedWhenAnOlderBuildLeftThemOpen) {
+  const QString data = useBoth();
+  for (const QString& folder : {prefsFolder(), data}) ASSERT_TRUE(test::setMode(folder, 0755));
+  ASSERT_TRUE(test::setMode(prefsFile(), 0644));
+  useBoth();
+  EXPECT_EQ(test::modeOf(prefsFolder()), mode_t(0700));
+  EXPECT_EQ(test::modeOf(prefsFile()), mode_t(0600));
+  EXPECT_EQ(test::modeOf(data), mode_t(0700));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include <chrono>
 
+#include "harness/typed_keys.h"
 #include "app/login_screen.h"
 #include "app/sign_in_scene.h"
 #include "app/pin_pad.h"
@@ -107,6 +108,30 @@ TEST(LoginScreen, SixKeyboardDigitsSignInWithoutEnter) {
   scene.settle();
   EXPECT_EQ(scene.route(), AppRoute::openTill);
 }
+
+struct ScriptRow {
+  const char* name;
+  const char16_t* typed;
+};
+
+class KeyboardDigitsOfAnyScript : public ::testing::TestWithParam<ScriptRow> {};
+
+// An Arabic keyboard layout sends its own digits: they enter the PIN as the digits they are.
+TEST_P(KeyboardDigitsOfAnyScript, EnterThePinAsTheDigitsTheyAre) {
+  SignInScene scene;
+  scene.showLogin();
+  test::typeKeys(scene.form(), QString::fromUtf16(GetParam().typed));
+  EXPECT_EQ(scene.auth().pin, QStringLiteral("1111"));
+  QTest::keyClick(scene.form(), Qt::Key_Return);
+  scene.settle();
+  EXPECT_EQ(scene.route(), AppRoute::openTill);
+}
+
+INSTANTIATE_TEST_SUITE_P(LoginScreen, KeyboardDigitsOfAnyScript,
+                         ::testing::Values(ScriptRow{"arabicIndic", u"\u0661\u0661\u0661\u0661"},
+                                           ScriptRow{"extendedArabicIndic", u"\u06F1\u06F1\u06F1\u06F1"},
+                                           ScriptRow{"mixed", u"1\u0661\u06F11"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LoginScreen, KeysTheFormLeavesAlone) {
   SignInScene scene;

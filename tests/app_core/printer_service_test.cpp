@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QTcpServer>
-#include <QTcpSocket>
 
 #include <variant>
 
@@ -14,6 +13,7 @@
 #include "core_bridge/generated/api/device.h"
 #include "core_bridge/generated/kavro_bridge.h"
 #include "platform/bluez_objects.h"
+#include "test_support/scripted_printer.h"
 
 namespace kavro {
 namespace {
@@ -290,7 +290,6 @@ class NetworkPrinterThroughSimcore : public ::testing::Test {
   std::shared_ptr<KavroBridge> core = sim.core().bridge();
   PrinterService service{core, std::make_shared<BtBackend>(std::make_shared<FakeBluetoothLink>())};
 
-  void SetUp() override { ASSERT_TRUE(printer.listen(QHostAddress::LocalHost)); }
   void TearDown() override {
     auto task = core->setDevicePrinter(std::nullopt, std::nullopt, std::nullopt);
     test::deliver();
@@ -301,33 +300,76 @@ class NetworkPrinterThroughSimcore : public ::testing::Test {
     test::deliver();
     test::takeResult(task);
   }
-  // What the printer received over its one connection, up to the sender's close.
-  QByteArray received() {
-    if (!printer.hasPendingConnections()) printer.waitForNewConnection(10000);
-    QTcpSocket* connection = printer.nextPendingConnection();
-    if (connection == nullptr) return QByteArray("no connection");
-    QByteArray bytes = connection->readAll();
-    while (connection->state() == QAbstractSocket::ConnectedState && connection->waitForReadyRead(10000))
-      bytes += connection->readAll();
-    return bytes + connection->readAll();
-  }
-
-  QTcpServer printer;
 };
 
-TEST_F(NetworkPrinterThroughSimcore, PrinterReceivesTheExactBytes) {
-  configure(printer.serverPort());
+QByteArray jobOf(qsizetype size) {
   QByteArray bytes;
-  for (int i = 0; i < 10000; ++i) bytes.append(char(i % 256));
+  bytes.reserve(size);
+  for (qsizetype i = 0; i < size; ++i) bytes.append(char(i % 251));
+  return bytes;
+}
+
+struct JobCase {
+  const char* name;
+  qsizetype size;
+  test::ScriptedPrinter::Ending ending;
+  qsizetype resetAfter;
+  PrintOutcome outcome;
+};
+
+class NetworkJob : public NetworkPrinterThroughSimcore, public ::testing::WithParamInterface<JobCase> {};
+
+// Printed only when the printer took every byte and the connection ended cleanly: a printer that resets
+// the connection part-way (or even after the last byte) has not printed the job, so a reprint is
+// offered; a small job fits in the send buffers at once, so only the connection's end tells.
+TEST_P(NetworkJob, CountsPrintedOnlyWhenTheConnectionEndsCleanly) {
+  const JobCase& c = GetParam();
+  test::ScriptedPrinter printer(c.ending, c.resetAfter);
+  ASSERT_NE(printer.port(), 0);
+  configure(printer.port());
+  const QByteArray bytes = jobOf(c.size);
   auto task = service.printBytes(bytes);
-  test::deliver();  // simcore has connected, written and closed
-  EXPECT_EQ(test::takeResult(task), PrintOutcome::printed);
-  EXPECT_EQ(received(), bytes);
+  test::deliver();
+  EXPECT_EQ(test::takeResult(task), c.outcome);
+  if (c.outcome == PrintOutcome::printed) {
+    EXPECT_EQ(printer.received(), bytes);
+  }
+}
+
+using Ending = test::ScriptedPrinter::Ending;
+
+INSTANTIATE_TEST_SUITE_P(
+    Jobs, NetworkJob,
+    ::testing::Values(JobCase{"smallJobTakenWhole", 530, Ending::closeAfterAll, 0, PrintOutcome::printed},
+                      JobCase{"smallJobResetPartWay", 530, Ending::resetAfter, 100, PrintOutcome::failed},
+                      JobCase{"smallJobResetAfterItsLastByte", 530, Ending::resetAfter, 530, PrintOutcome::failed},
+                      JobCase{"mediumJobTakenWhole", 10000, Ending::closeAfterAll, 0, PrintOutcome::printed},
+                      JobCase{"largeJobTakenWhole", 4 << 20, Ending::closeAfterAll, 0, PrintOutcome::printed},
+                      JobCase{"largeJobResetPartWay", 4 << 20, Ending::resetAfter, 64 << 10, PrintOutcome::failed}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(NetworkPrinterThroughSimcore, AResetIsTheTransportsFailureNamingThePrinter) {
+  test::ScriptedPrinter printer(Ending::resetAfter, 100);
+  configure(printer.port());
+  auto transport = service.activeTransport();
+  ASSERT_NE(transport, nullptr);
+  auto task = transport->send(jobOf(530));
+  test::deliver();
+  try {
+    test::takeResult(task);
+    FAIL() << "a reset job was reported delivered";
+  } catch (const PrinterTransportException& e) {
+    EXPECT_TRUE(e.message().startsWith(QStringLiteral("TCP send to 127.0.0.1:%1 failed: ").arg(printer.port())))
+        << e.message().toStdString();
+    EXPECT_TRUE(e.message().contains(QStringLiteral("reset the connection"))) << e.message().toStdString();
+  }
 }
 
 TEST_F(NetworkPrinterThroughSimcore, PrinterThatRefusesTheConnectionFailsWithTheCoresError) {
-  const quint16 port = printer.serverPort();
-  printer.close();
+  QTcpServer gone;
+  ASSERT_TRUE(gone.listen(QHostAddress::LocalHost));
+  const quint16 port = gone.serverPort();
+  gone.close();
   configure(port);
   auto transport = service.activeTransport();
   ASSERT_NE(transport, nullptr);

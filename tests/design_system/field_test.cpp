@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QInputMethodEvent>
 #include <QInputMethodQueryEvent>
 #include <QLineEdit>
@@ -9,9 +10,12 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "harness/typed_keys.h"
 #include "design_system/field.h"
 #include "design_system/tokens/kavro_colors.h"
 #include "toolkit/fake_clock.h"
@@ -151,6 +155,102 @@ TEST_F(FieldTest, MaxLengthCountsWhatIsLeftAfterFilteringAndAFullFieldRefusesMor
   KavroField* code = add({.kind = K::code, .maxLength = 4});
   code->input()->insert(QStringLiteral("ab-cdef"));
   EXPECT_EQ(code->text(), QStringLiteral("AB-C")) << "a longer paste is cut";
+}
+
+struct KeyboardRow {
+  const char* name;
+  KavroFieldKind kind;
+  const char16_t* typed;
+  const char* shown;
+};
+
+class FieldKeyboardDigits : public FieldTest, public ::testing::WithParamInterface<KeyboardRow> {};
+
+// Keys of an Arabic layout, one by one as a hardware keyboard sends them: the same digits.
+TEST_P(FieldKeyboardDigits, EnterAsTheDigitsTheyAre) {
+  KavroField* field = add({.kind = GetParam().kind});
+  field->input()->setFocus();
+  test::typeKeys(field->input(), QString::fromUtf16(GetParam().typed));
+  EXPECT_EQ(field->text(), QString::fromLatin1(GetParam().shown));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, FieldKeyboardDigits,
+    ::testing::Values(KeyboardRow{"pin", K::pin, u"\u0664\u0668\u0662\u0661", "4821"},
+                      KeyboardRow{"digits", K::digits, u"\u06F1\u06F2", "12"},
+                      KeyboardRow{"decimal", K::decimal, u"\u0661\u0662\u066B\u0665", "12.5"},
+                      KeyboardRow{"phone", K::phone, u"+\u0669\u0666\u0666 \u0665", "+966 5"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- a NUL refused at the field ----
+
+struct NulRow {
+  const char* name;
+  KavroFieldKind kind;
+  std::function<void(QLineEdit*, const QString&)> enter;  // how the text arrives
+};
+
+class FieldNul : public FieldTest, public ::testing::WithParamInterface<NulRow> {};
+
+// No stored text can hold a NUL: whether typed through an input method, pasted or inserted, into a
+// text, a note or a figure, it is refused at the field, which keeps what it had and says why just
+// below; the caller hears no change. The sentence goes after a while, or with the next edit.
+TEST_P(FieldNul, IsRefusedAtTheFieldWithTheSentence) {
+  const QString before = KavroField::refusalText();
+  KavroField::setRefusalText(QStringLiteral("That character can't be kept."));
+  std::vector<QString> changes;
+  KavroField* field = add({.kind = GetParam().kind, .onChanged = [&](const QString& t) { changes.push_back(t); }});
+  QLineEdit* input = field->input();
+  input->setFocus();
+  type(input, QStringLiteral("12"));
+  changes.clear();
+
+  GetParam().enter(input, QString::fromStdU16String(std::u16string(u"3\0" u"4", 3)));
+  EXPECT_EQ(field->text(), QStringLiteral("12"));
+  EXPECT_EQ(input->cursorPosition(), 2);
+  EXPECT_TRUE(changes.empty());
+  QWidget* notice = field->refusalNotice();
+  ASSERT_NE(notice, nullptr);
+  EXPECT_TRUE(notice->isVisible());
+  EXPECT_EQ(notice->accessibleName(), QStringLiteral("That character can't be kept."));
+  EXPECT_GE(notice->y(), field->geometry().bottom()) << "just below the field";
+
+  clock.advance(KavroField::kRefusalShown);
+  EXPECT_EQ(field->refusalNotice(), nullptr) << "gone after a while";
+
+  GetParam().enter(input, QString(QChar::Null));
+  ASSERT_NE(field->refusalNotice(), nullptr);
+  type(input, QStringLiteral("5"));
+  EXPECT_EQ(field->text(), QStringLiteral("125"));
+  EXPECT_EQ(field->refusalNotice(), nullptr) << "gone with the next edit";
+  KavroField::setRefusalText(before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, FieldNul,
+    ::testing::Values(NulRow{"noteByInputMethod", K::note, [](QLineEdit* in, const QString& t) { type(in, t); }},
+                      NulRow{"noteByPaste", K::note,
+                             [](QLineEdit* in, const QString& t) {
+                               QApplication::clipboard()->setText(t);
+                               in->paste();
+                             }},
+                      NulRow{"nameByInsert", K::name, [](QLineEdit* in, const QString& t) { in->insert(t); }},
+                      NulRow{"decimalByPaste", K::decimal,
+                             [](QLineEdit* in, const QString& t) {
+                               QApplication::clipboard()->setText(t);
+                               in->paste();
+                             }},
+                      NulRow{"digitsByInputMethod", K::digits, [](QLineEdit* in, const QString& t) { type(in, t); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FieldTest, TheRefusalGoesWhenTheFieldLosesTheFocus) {
+  KavroField* note = add({.kind = K::note});
+  KavroField* other = add({.kind = K::name});
+  note->input()->setFocus();
+  note->input()->insert(QString(QChar::Null));
+  ASSERT_NE(note->refusalNotice(), nullptr);
+  other->input()->setFocus();
+  EXPECT_EQ(note->refusalNotice(), nullptr);
 }
 
 TEST_F(FieldTest, SubmittingCallsOnSubmittedElseMovesToTheNextField) {

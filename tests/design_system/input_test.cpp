@@ -87,6 +87,32 @@ TEST(DigitsFilter, FoldDigitsKeepsEverythingElse) {
             QString::fromUtf16(u"\u0627\u0644\u0637\u0627\u0648\u0644\u0629 7"));
 }
 
+struct TypedRow {
+  const char* name;
+  const char16_t* text;
+  std::optional<int> digit;
+};
+
+class TypedDigit : public ::testing::TestWithParam<TypedRow> {};
+
+TEST_P(TypedDigit, IsTheDigitOfAnyScriptAndNothingElse) {
+  EXPECT_EQ(KavroDigitsFormatter::typedDigit(QStringView(GetParam().text)), GetParam().digit);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, TypedDigit,
+    ::testing::Values(TypedRow{"asciiZero", u"0", 0}, TypedRow{"asciiNine", u"9", 9},
+                      TypedRow{"arabicIndicZero", u"\u0660", 0}, TypedRow{"arabicIndicSeven", u"\u0667", 7},
+                      TypedRow{"arabicIndicNine", u"\u0669", 9}, TypedRow{"extendedZero", u"\u06F0", 0},
+                      TypedRow{"extendedFour", u"\u06F4", 4}, TypedRow{"extendedNine", u"\u06F9", 9},
+                      TypedRow{"beforeArabicIndic", u"\u065F", std::nullopt},
+                      TypedRow{"afterArabicIndic", u"\u066A", std::nullopt},
+                      TypedRow{"decimalSeparator", u"\u066B", std::nullopt},
+                      TypedRow{"afterExtended", u"\u06FA", std::nullopt},
+                      TypedRow{"devanagariDigit", u"\u0967", std::nullopt}, TypedRow{"letter", u"a", std::nullopt},
+                      TypedRow{"twoDigits", u"12", std::nullopt}, TypedRow{"empty", u"", std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // ---- the Done-bar holder ----
 
 class DoneHolder : public ::testing::Test {

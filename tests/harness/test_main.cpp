@@ -5,6 +5,11 @@
 #include "toolkit/failure.h"
 #include "toolkit/reporting_application.h"
 
+#if __has_include("simcore/secrets.h")
+#include "simcore/secrets.h"
+#define KAVRO_TEST_SIMCORE 1
+#endif
+
 #if __has_include("design_system/kavro_fonts.h")
 #include "design_system/kavro_fonts.h"
 #include "design_system/scroll_style.h"
@@ -32,6 +37,11 @@ int main(int argc, char** argv) {
   if (!kavro::KavroFonts::load()) return 2;
   QApplication::setFont(kavro::KavroFonts::sansFont(14));
   kavro::installKavroScrollStyle();
+#endif
+#ifdef KAVRO_TEST_SIMCORE
+  // Secrets' verifiers at the lowest cost: tests sign in often, and what they prove does not depend on
+  // it (the tests of the verifiers set their own).
+  simcore::Secrets::setCost({.passes = 1, .memoryKiB = 8});
 #endif
   // A failure that only reached the last-resort reporter fails the test that caused it; tests that
   // expect one install their own reporter.

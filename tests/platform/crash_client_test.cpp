@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "harness/file_modes.h"
 #include "core_bridge/bridge_exception.h"
 #include "platform/crash_client.h"
 #include "toolkit/fake_clock.h"
@@ -164,6 +165,33 @@ TEST_F(CrashClientTest, TheSpoolKeepsTheNewestReportsUpToItsLimit) {
   for (const QString& file : client.spooledReports())
     messages << readReport(file).value("message").toString();
   EXPECT_EQ(messages, (QStringList{"m2", "m3", "m4"}));
+}
+
+// Reports are scrubbed, yet a report waiting in the folder is nobody else's to read: under a umask that
+// would leave it readable by all, a new report is the owner's alone, and so are the folder and the
+// reports an older build left there.
+TEST_F(CrashClientTest, WaitingReportsAreTheOwnersAlone) {
+  const test::SharedUmask umask;
+  ASSERT_TRUE(listener.listen());
+  listener.close();  // keeps the reports in the folder
+  const QString spool = options().spoolDir;
+  ASSERT_TRUE(QDir().mkpath(spool));
+  ASSERT_TRUE(test::setMode(spool, 0755));
+  const QString left = spool + QStringLiteral("/0000000000000-000000-left.json");
+  {
+    QFile file(left);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("{}");
+  }
+  ASSERT_TRUE(test::setMode(left, 0644));
+
+  CrashClient client(options());
+  client.captureMessage(QStringLiteral("printer offline"), QStringLiteral("error"));
+  ASSERT_TRUE(settled(client));
+  const QStringList files = client.spooledReports();
+  ASSERT_EQ(files.size(), 2);
+  EXPECT_EQ(test::modeOf(spool), mode_t(0700));
+  for (const QString& file : files) EXPECT_EQ(test::modeOf(file), mode_t(0600)) << qPrintable(file);
 }
 
 TEST_F(CrashClientTest, AnEventWithAPinInEveryTextComesOutClean) {

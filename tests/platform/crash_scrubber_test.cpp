@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <cctype>
 #include <stdexcept>
 
 #include "core_bridge/bridge_exception.h"
@@ -56,17 +57,55 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"sixteenDigitsAreNoPhone", "ref 0123456789012345", "ref 0123456789012345"},
         TextCase{"longDigitRunStays", "id 012345678901234567890123", "id 012345678901234567890123"},
         TextCase{"digitsAfterADotStay", "v1.01012345678", "v1.01012345678"},
-        TextCase{"arabicAroundAPhone", "اتصل 01012345678 الآن", "اتصل [redacted] الآن"}),
+        TextCase{"arabicAroundAPhone", "اتصل 01012345678 الآن", "اتصل [redacted] الآن"},
+        // PINs however they are written.
+        TextCase{"pinWithADash", "wrong PIN-4821 for teller", "wrong PIN-[redacted] for teller"},
+        TextCase{"pinWithAHash", "pin#4821", "pin#[redacted]"},
+        TextCase{"pinCodeDashed", "PIN-Code: 4821", "PIN-Code: [redacted]"},
+        TextCase{"pinIsInWords", "the PIN is 4821", "the PIN is [redacted]"},
+        TextCase{"pinInArabicIndicDigits", "رمز PIN ٤٨٢١ خاطئ", "رمز PIN [redacted] خاطئ"},
+        TextCase{"pinInExtendedArabicDigits", "pin ۴۸۲۱", "pin [redacted]"},
+        TextCase{"approvalPinKey", "approval_pin=4821&act=void", "approval_pin=[redacted]&act=void"},
+        TextCase{"managerPinCamelJson", R"({"managerPin":"9999","act":"refund"})",
+                 R"({"managerPin":[redacted],"act":"refund"})"},
+        TextCase{"pinCodeUpperKey", "PIN_CODE=123456", "PIN_CODE=[redacted]"},
+        // Passwords, tokens and secrets under keys of any case and separator, and in words.
+        TextCase{"passwordKeyWithAPrefix", "db_password=s3cret!", "db_password=[redacted]"},
+        TextCase{"passwordHeaderDashed", "X-Admin-Password: hunter2", "X-Admin-Password: [redacted]"},
+        TextCase{"tokenUpperCase", "TOKEN=abc123 next", "TOKEN=[redacted] next"},
+        TextCase{"secretDotted", "app.Secret: xyz", "app.Secret: [redacted]"},
+        TextCase{"apiKeyDashed", "api-key=abc", "api-key=[redacted]"},
+        TextCase{"passwordIsInWords", "password is hunter2", "password is [redacted]"},
+        TextCase{"passwordWasInWords", "his Password was hunter2, sadly", "his Password was [redacted], sadly"},
+        TextCase{"arabicPasswordInWords", "كلمة المرور هي hunter2", "كلمة المرور هي [redacted]"},
+        TextCase{"arabicPasswordColon", "كلمة السر: ١٢٣٤٥٦", "كلمة السر: [redacted]"},
+        // Card numbers: 13 to 19 digits that pass the Luhn check.
+        TextCase{"cardInGroupsOfFour", "card 4111 1111 1111 1111 declined", "card [redacted] declined"},
+        TextCase{"cardWithDashes", "4111-1111-1111-1111", "[redacted]"},
+        TextCase{"cardOfFifteen", "amex 378282246310005 ok", "amex [redacted] ok"},
+        TextCase{"cardOfNineteen", "pan 6011000990139424009", "pan [redacted]"},
+        // Ordinary text is left whole.
+        TextCase{"sixteenDigitsFailingLuhnStay", "ref 4111 1111 1111 1112", "ref 4111 1111 1111 1112"},
+        TextCase{"pricesStay", "total SAR 1,234.50 paid 1234.50 change 0.50", "total SAR 1,234.50 paid 1234.50 change 0.50"},
+        TextCase{"arabicPriceStays", "المجموع ١٢٫٥٠ ر.س", "المجموع ١٢٫٥٠ ر.س"},
+        TextCase{"orderNumbersStay", "order #1042 (A-17) receipt 000123 table 12 of 2026-12-14",
+                 "order #1042 (A-17) receipt 000123 table 12 of 2026-12-14"},
+        TextCase{"timesStay", "closed at 2026-12-14T09:30:15.123Z after 01:05:00, 14:30",
+                 "closed at 2026-12-14T09:30:15.123Z after 01:05:00, 14:30"},
+        TextCase{"pingStays", "ping 4821 ms to the printer", "ping 4821 ms to the printer"},
+        TextCase{"passwordWithoutAValueStays", "password reset screen opened", "password reset screen opened"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PiiKeys, EveryExactKeyAndFragmentIsPersonal) {
   const QStringList exact{"pass", "pin",  "otp",  "lat",   "lng", "lon", "ssn", "nid", "dob", "tel",  "addr",
                           "key",  "auth", "user", "owner", "uid", "cvv", "cvc", "gps", "pwd", "floor"};
+  // The ones that name a secret are personal as a word of any key; the others only as a whole key.
+  const QStringList secretWords{"pass", "pin", "otp", "cvv", "cvc", "pwd"};
   for (const QString& key : exact) {
     EXPECT_TRUE(isPiiKey(key)) << key.toStdString();
     EXPECT_TRUE(isPiiKey(key.toUpper())) << key.toStdString();
-    EXPECT_FALSE(isPiiKey(key + QStringLiteral("_x")))
-        << key.toStdString() << " is personal only as a whole key";
+    EXPECT_EQ(isPiiKey(key + QStringLiteral("_x")), secretWords.contains(key)) << key.toStdString();
+    EXPECT_FALSE(isPiiKey(key + QStringLiteral("x"))) << key.toStdString() << " inside a longer word";
   }
   const QStringList fragments{
       "phone",      "mobile",      "msisdn",         "whatsapp",      "email",      "name",
@@ -88,6 +127,34 @@ TEST(PiiKeys, EveryExactKeyAndFragmentIsPersonal) {
         << fragment.toStdString();
   }
 }
+
+struct KeyCase {
+  const char* key;
+  bool personal;
+  friend void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.key; }
+};
+
+class KeyOfAnyCaseAndSeparator : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(KeyOfAnyCaseAndSeparator, IsPersonalByItsWords) {
+  EXPECT_EQ(isPiiKey(QString::fromUtf8(GetParam().key)), GetParam().personal);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, KeyOfAnyCaseAndSeparator,
+    ::testing::Values(KeyCase{"approval_pin", true}, KeyCase{"managerPin", true}, KeyCase{"PINCode", true},
+                      KeyCase{"pin-code", true}, KeyCase{"Manager.PIN", true}, KeyCase{"user_password", true},
+                      KeyCase{"DB-Password", true}, KeyCase{"accessToken", true}, KeyCase{"ACCESS_TOKEN", true},
+                      KeyCase{"client-secret", true}, KeyCase{"Secret", true}, KeyCase{"api-key", true},
+                      KeyCase{"Card-Number", true}, KeyCase{"card_cvv", true}, KeyCase{"Private Key", true},
+                      KeyCase{"ping", false}, KeyCase{"pinned", false}, KeyCase{"spinner", false},
+                      KeyCase{"shipping_method", false}, KeyCase{"passage", false}, KeyCase{"keyboard", false},
+                      KeyCase{"floor_plan", false}, KeyCase{"table", false}, KeyCase{"order_number", false}),
+    [](const auto& info) {
+      std::string name;
+      for (const char c : std::string(info.param.key)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+      return name;
+    });
 
 TEST(PiiKeys, SafeNamesByThemselvesAndUnderTheirParent) {
   EXPECT_FALSE(isPiiKey(QStringLiteral("device.model")));

@@ -7,14 +7,11 @@
 
 #include <functional>
 #include <limits>
-#include <thread>
-
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "core_bridge/generated/api/all.h"
+#include "core_bridge/kavro_error_message.h"
 #include "test_support/printer_bytes.h"
+#include "test_support/scripted_printer.h"
 #include "simcore/printer_address.h"
 #include "simcore_fixture.h"
 
@@ -128,6 +125,39 @@ INSTANTIATE_TEST_SUITE_P(
                     TextCase{"arabicNote", QStringLiteral("بدون بصل"), ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// What a person is shown when the core refuses a text: a sentence from the texts, in the language in
+// use, never the core's account of where in the arguments the fault was.
+struct RefusedTextCase {
+  const char* name;
+  QString note;
+  const char* language;
+  const char* key;
+};
+
+class RefusedText : public test::SimcoreTellerFixture, public testing::WithParamInterface<RefusedTextCase> {};
+
+TEST_P(RefusedText, ReachesAPersonAsASentenceInTheirLanguage) {
+  const RefusedTextCase& c = GetParam();
+  const OptText cart = QStringLiteral("tb-1");
+  settled(core->cartAdd(cart, QStringLiteral("it-latte"), QString(), 0));
+  core->setLocale(QString::fromLatin1(c.language));
+  const KavroError error = failure(core->cartSetNote(cart, c.note));
+  const QString shown = KavroErrorMessage::humanMessage(*core, error);
+  EXPECT_EQ(shown, core->tr(QString::fromLatin1(c.key)));
+  EXPECT_NE(shown, QString::fromLatin1(c.key)) << "the texts have it";
+  EXPECT_FALSE(shown.contains(QStringLiteral("offset"))) << shown.toStdString();
+  EXPECT_FALSE(shown.contains(QStringLiteral("note"))) << shown.toStdString();
+  EXPECT_EQ(settled(core->cartNote(cart)), std::nullopt) << "nothing kept";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Wire, RefusedText,
+    testing::Values(RefusedTextCase{"nulInEnglish", QString::fromStdU16String(u"no\0onions"s), "en", "err.text_refused"},
+                    RefusedTextCase{"nulInArabic", QString::fromStdU16String(u"بدون\0بصل"s), "ar", "err.text_refused"},
+                    RefusedTextCase{"tooLongInEnglish", QString(1001, QLatin1Char('n')), "en", "err.text_too_long"},
+                    RefusedTextCase{"tooLongInArabic", QString(1001, QChar(0x0646)), "ar", "err.text_too_long"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Texts and amounts inside a record are held to the same bounds as the call's own arguments.
 struct RecordCase {
   const char* name;
@@ -167,26 +197,11 @@ INSTANTIATE_TEST_SUITE_P(
 // closed it. The printer waits for the first bytes before resetting: a reset that lands before the client has
 // seen its connection made makes Qt connect afresh, which is another case (a printer that refuses).
 TEST_F(Texts, APrinterThatResetsTheConnectionIsSaidToHaveClosedIt) {
-  const int server = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in at{};
-  at.sin_family = AF_INET;
-  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
-  ASSERT_EQ(::listen(server, 1), 0);
-  socklen_t size = sizeof at;
-  ::getsockname(server, reinterpret_cast<sockaddr*>(&at), &size);
-  std::thread printer([server] {
-    const int peer = ::accept(server, nullptr, nullptr);
-    ::close(server);
-    char first[64];
-    (void)::recv(peer, first, sizeof first, 0);
-    const linger reset{1, 0};
-    ::setsockopt(peer, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
-    ::close(peer);
-  });
-  const KavroError error = failure(core->sendToPrinter(QStringLiteral("127.0.0.1"), ntohs(at.sin_port),
-                                                       QByteArray(16 * 1024 * 1024, 'x')));
-  printer.join();
+  test::ScriptedPrinter printer(test::ScriptedPrinter::Ending::resetAfter, 64);
+  ASSERT_NE(printer.port(), 0);
+  const KavroError error =
+      failure(core->sendToPrinter(QStringLiteral("127.0.0.1"), printer.port(), QByteArray(16 * 1024 * 1024, 'x')));
+  printer.received();
   ASSERT_NE(error.asTransient(), nullptr) << error.toString().toStdString();
   EXPECT_TRUE(error.asTransient()->detail.endsWith(QStringLiteral("the printer closed the connection")))
       << error.asTransient()->detail.toStdString();

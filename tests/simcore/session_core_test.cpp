@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QHash>
 
+#include <functional>
+
+#include "simcore/branch_area.h"
 #include "simcore/device_store.h"
+#include "simcore/secrets.h"
 #include "simcore/session_core.h"
 #include "simcore/sim_clock.h"
 #include "simcore/store.h"
@@ -196,6 +201,152 @@ TEST_F(SessionCoreTest, LanguageSwitchChangesTextsAndDirectionAtOnce) {
   EXPECT_EQ(core.paymentMethodLabel("voucher"), QLatin1String("voucher"));
   core.setLocale("xx");
   EXPECT_EQ(core.locale(), QLatin1String("ar")) << "an unknown language changes nothing";
+}
+
+// ---- verifiers ------------------------------------------------------------------------------------
+
+// The verifiers the store holds now, by staff id.
+QHash<QString, StaffMember> staffNow(Store& store) {
+  QHash<QString, StaffMember> out;
+  for (const StaffMember& m : BranchArea(store).staff()) out.insert(m.id, m);
+  return out;
+}
+
+const SecretHash& verifierOf(const StaffMember& m, SecretKind kind) {
+  return kind == SecretKind::pin ? m.pin : *m.password;
+}
+
+struct ProofCase {
+  const char* name;
+  std::function<bool(SessionCore&)> prove;  // true: the secret was taken
+  const char* staffId;
+  SecretKind kind;
+  const char* secret;
+};
+
+class VerifierRenewal : public SessionCoreTest, public testing::WithParamInterface<ProofCase> {};
+
+// The demo data holds the older PBKDF2 form (as does every database made before): the first time a
+// secret is proved right its verifier becomes Argon2id at the set cost, with the salt inside, and the
+// secret keeps working; nobody else's verifier changes.
+TEST_P(VerifierRenewal, TheFirstRightSecretReplacesTheOlderForm) {
+  const ProofCase& c = GetParam();
+  const QString id = QString::fromLatin1(c.staffId);
+  const QHash<QString, StaffMember> before = staffNow(*store);
+  const StaffMember was = before.value(id);
+  ASSERT_FALSE(verifierOf(was, c.kind).salt.isEmpty()) << "the demo data's older form";
+
+  ASSERT_TRUE(c.prove(core));
+  const QHash<QString, StaffMember> after = staffNow(*store);
+  const StaffMember now = after.value(id);
+  const SecretHash renewed = verifierOf(now, c.kind);
+  EXPECT_TRUE(renewed.salt.isEmpty());
+  EXPECT_TRUE(renewed.hash.startsWith("$argon2id$v=19$m=8,t=1,p=1$")) << renewed.hash.toStdString();
+  EXPECT_TRUE(Secrets::matches(renewed, QString::fromLatin1(c.secret)));
+  EXPECT_FALSE(Secrets::matches(renewed, QString::fromLatin1(c.secret) + QLatin1Char('0')));
+  for (auto it = before.begin(); it != before.end(); ++it) {
+    if (it.key() == id) continue;
+    EXPECT_EQ(after[it.key()].pin.hash, it->pin.hash) << qPrintable(it.key());
+  }
+
+  core.logout();
+  EXPECT_TRUE(c.prove(core)) << "the renewed verifier takes the same secret";
+  const StaffMember again = staffNow(*store).value(id);
+  EXPECT_EQ(verifierOf(again, c.kind).hash, renewed.hash) << "a current verifier is kept";
+}
+
+LoginInput reauthAs(const char* name, const char* secret) {
+  LoginInput in;
+  in.pin = QString::fromLatin1(secret);
+  in.displayName = QString::fromLatin1(name);
+  return in;
+}
+
+LoginInput managerEmail(const char* password) {
+  LoginInput in;
+  in.mode = LoginInput::Mode::Email;
+  in.email = QStringLiteral("manager@demo.kavro");
+  in.password = QString::fromLatin1(password);
+  return in;
+}
+
+bool took(const Result<SessionInfo>& r) {
+  return std::holds_alternative<SessionInfo>(r);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Proofs, VerifierRenewal,
+    testing::Values(
+        ProofCase{"pinSignIn",
+                  [](SessionCore& c) {
+                    LoginInput in;
+                    in.pin = QStringLiteral("2222");
+                    in.branchId = QStringLiteral("br-olaya");
+                    return took(c.signIn(in));
+                  },
+                  "stf-waiter-01", SecretKind::pin, "2222"},
+        ProofCase{"reauthentication", [](SessionCore& c) { return took(c.login(reauthAs("Sara Nadim", "1111"))); },
+                  "stf-teller-01", SecretKind::pin, "1111"},
+        ProofCase{"managerPassword", [](SessionCore& c) { return took(c.login(managerEmail("demo-manager-pass"))); },
+                  "stf-manager-01", SecretKind::password, "demo-manager-pass"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SessionCoreTest, AWrongSecretRenewsNothing) {
+  const QHash<QString, StaffMember> before = staffNow(*store);
+  core.signIn(pin("0000"));
+  core.login(reauthAs("Sara Nadim", "2222"));
+  core.login(managerEmail("guess"));
+  const QHash<QString, StaffMember> after = staffNow(*store);
+  for (auto it = before.begin(); it != before.end(); ++it) {
+    EXPECT_EQ(after[it.key()].pin.hash, it->pin.hash) << qPrintable(it.key());
+    EXPECT_EQ(after[it.key()].password.has_value(), it->password.has_value());
+    if (it->password) {
+      EXPECT_EQ(after[it.key()].password->hash, it->password->hash);
+    }
+  }
+}
+
+// A verifier made at another cost (the setting was raised or lowered since) is made again at the
+// next right PIN, so a device follows its setting without anyone re-entering a PIN.
+TEST_F(SessionCoreTest, AVerifierOfAnotherCostIsRenewedAtTheNextRightPin) {
+  const SecretCost lowest = Secrets::cost();
+  Secrets::setCost({.passes = 2, .memoryKiB = 16});
+  ASSERT_TRUE(std::holds_alternative<SessionInfo>(core.signIn(pin("1111"))));
+  EXPECT_TRUE(staffNow(*store)[QStringLiteral("stf-teller-01")].pin.hash.startsWith("$argon2id$v=19$m=16,t=2,p=1$"));
+  Secrets::setCost(lowest);
+  core.logout();
+  ASSERT_TRUE(std::holds_alternative<SessionInfo>(core.signIn(pin("1111"))));
+  EXPECT_TRUE(staffNow(*store)[QStringLiteral("stf-teller-01")].pin.hash.startsWith("$argon2id$v=19$m=8,t=1,p=1$"));
+}
+
+struct DamagedCase {
+  const char* name;
+  SecretHash stored;
+};
+
+class DamagedVerifier : public testing::TestWithParam<DamagedCase> {};
+
+TEST_P(DamagedVerifier, MatchesNothing) {
+  EXPECT_FALSE(Secrets::matches(GetParam().stored, QStringLiteral("1111")));
+  EXPECT_FALSE(Secrets::matches(GetParam().stored, QString()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Verifiers, DamagedVerifier,
+    testing::Values(DamagedCase{"empty", {}},
+                    DamagedCase{"prefixOnly", {{}, "$argon2id$"}},
+                    DamagedCase{"cutShort", {{}, "$argon2id$v=19$m=8,t=1,p=1$c2FsdHNhbHQ"}},
+                    DamagedCase{"olderFormWithoutSalt", {{}, QByteArray(32, 'k')}},
+                    DamagedCase{"tooLong", {{}, "$argon2id$" + QByteArray(200, 'a')}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Secrets, EachVerifierHasItsOwnSalt) {
+  const SecretHash a = Secrets::derive(QStringLiteral("1111"));
+  const SecretHash b = Secrets::derive(QStringLiteral("1111"));
+  EXPECT_NE(a.hash, b.hash) << "the same PIN twice gives two verifiers";
+  EXPECT_TRUE(Secrets::matches(a, QStringLiteral("1111")));
+  EXPECT_TRUE(Secrets::matches(b, QStringLiteral("1111")));
+  EXPECT_FALSE(a.hash.contains("1111"));
 }
 
 TEST(DemoData, PinsAreStoredOnlyAsSaltedHashes) {

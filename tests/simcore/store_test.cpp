@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -23,6 +24,7 @@
 #include <unistd.h>
 
 #include "core_bridge/generated/api/all.h"
+#include "harness/file_modes.h"
 #include "simcore/device_sync.h"
 #include "simcore/sim_clock.h"
 #include "simcore/site.h"
@@ -500,6 +502,39 @@ INSTANTIATE_TEST_SUITE_P(Store, ReadOnlyData,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // What one sale or one till looks up is found through an index, never by reading every stored sale.
+// ---- owner-only files ----------------------------------------------------------------------------
+
+class OwnerOnlyStore : public SimcoreStore {
+ protected:
+  // Every file the store keeps: the database, its -wal and -shm, the media folder and its pictures.
+  QList<std::pair<QString, mode_t>> keptFiles() const {
+    QList<std::pair<QString, mode_t>> out;
+    for (const char* name : {"kavro.db", "kavro.db-wal", "kavro.db-shm"}) out.append({path(name), 0600});
+    const QDir media(dir.filePath(QStringLiteral("media")));
+    out.append({media.path(), 0700});
+    for (const QString& name : media.entryList(QDir::Files)) out.append({media.filePath(name), 0600});
+    return out;
+  }
+  test::SharedUmask umask_;
+};
+
+TEST_F(OwnerOnlyStore, ANewDatabaseAndWhatItKeepsBesideItAreTheOwnersAlone) {
+  ASSERT_TRUE(test::setMode(dir.path(), 0755));
+  const std::unique_ptr<Store> store = Store::open(path());
+  const QList<std::pair<QString, mode_t>> files = keptFiles();
+  ASSERT_GT(files.size(), 4) << "the database, its side files, the media folder and pictures";
+  for (const auto& [file, mode] : files) EXPECT_EQ(test::modeOf(file), mode) << qPrintable(file);
+  EXPECT_EQ(test::modeOf(dir.path()), mode_t(0755)) << "a folder the store did not make is not its to change";
+}
+
+TEST_F(OwnerOnlyStore, FilesAnOlderBuildLeftReadableAreNarrowedWhenTheStoreOpens) {
+  const std::unique_ptr<Store> first = Store::open(path());  // keeps the -wal and -shm there
+  for (const auto& [file, mode] : keptFiles())
+    ASSERT_TRUE(test::setMode(file, mode == 0700 ? 0755 : 0644)) << qPrintable(file);
+  const std::unique_ptr<Store> second = Store::open(path());
+  for (const auto& [file, mode] : keptFiles()) EXPECT_EQ(test::modeOf(file), mode) << qPrintable(file);
+}
+
 TEST_F(SimcoreStore, OneSalesRowsAreFoundWithoutScanningEverySale) {
   const std::unique_ptr<Store> store = Store::open(path());
   const char* const lookups[] = {

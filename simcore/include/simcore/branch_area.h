@@ -1,6 +1,6 @@
 #pragma once
 // The branch as the store holds it: its settings, its staff with their hashed PINs and passwords, and
-// what each role may do. An area over the store (reads only, for now).
+// what each role may do. An area over the store: reads, and the renewal of a verifier.
 
 #include <QByteArray>
 #include <QList>
@@ -10,16 +10,11 @@
 #include <optional>
 
 #include "simcore/export.h"
+#include "simcore/secrets.h"
 
 namespace simcore {
 
 class Store;
-
-// A secret kept as a salted PBKDF2-HMAC-SHA256 key, never in the clear.
-struct SecretHash {
-  QByteArray salt;
-  QByteArray hash;
-};
 
 struct StaffMember {
   QString id;
@@ -47,6 +42,8 @@ struct BranchInfo {
   int utcOffsetMinutes = 0;    // the branch's local time, for stamps shown
 };
 
+enum class SecretKind { pin, password };
+
 class SIMCORE_EXPORT BranchArea {
  public:
   explicit BranchArea(Store& store) : store_(store) {}
@@ -56,6 +53,11 @@ class SIMCORE_EXPORT BranchArea {
   QList<StaffMember> staff() const;
   // Empty sets for a role the branch does not know.
   RolePermissions permissionsOf(const QString& role) const;
+
+  // After `secret` was proved right for `member`: an outdated verifier of that kind (the older form,
+  // or made at another cost) is replaced by a new one. A failure keeps the old one, which still
+  // works, and is only logged: it never fails the sign-in that proved the secret.
+  void renewSecret(const StaffMember& member, SecretKind kind, const QString& secret);
 
  private:
   Store& store_;

@@ -9,6 +9,7 @@
 
 #include "simcore/branch_area.h"
 #include "simcore/export.h"
+#include "simcore/secrets.h"
 
 namespace simcore {
 
@@ -33,10 +34,12 @@ class SIMCORE_EXPORT DemoData {
   // Language code -> key -> text.
   QHash<QString, QHash<QString, QString>> texts;
 
-  // Whether `secret` derives to the stored key (constant-time comparison).
-  bool matches(const SecretHash& stored, const QString& secret) const;
+  // Whether `secret` is the one `stored` was made from (Secrets::matches).
+  bool matches(const SecretHash& stored, const QString& secret) const { return Secrets::matches(stored, secret); }
 
+  // The older verifiers' PBKDF2 iterations, and the cost of new ones (branch.json "kdf").
   int kdfIterations = 0;
+  SecretCost secretCost;
 };
 
 }  // namespace simcore

@@ -27,7 +27,9 @@ using namespace kavro;
 namespace {
 
 struct Method {
+  QString name;
   bool cash = false;
+  bool online = false;  // taken on the ordering platform
 };
 
 QString saleJson(const QJsonObject& o) {
@@ -169,7 +171,8 @@ std::optional<QString> text(const QJsonObject& config, const char* key) {
 
 }  // namespace line_config
 
-CheckoutArea::CheckoutArea(Site& site) : site_(site), store_(site.store()) {}
+CheckoutArea::CheckoutArea(Site& site, std::function<QString(const QString&)> tr)
+    : site_(site), store_(site.store()), tr_(std::move(tr)) {}
 
 QList<PaymentMethodView> CheckoutArea::paymentMethods() const {
   QList<PaymentMethodView> out;
@@ -180,6 +183,12 @@ QList<PaymentMethodView> CheckoutArea::paymentMethods() const {
     out.append(PaymentMethodView(sql::text(q.getColumn(0)), sql::text(q.getColumn(1)), q.getColumn(2).getInt() != 0,
                                  sql::text(q.getColumn(3)), sql::text(q.getColumn(4))));
   return out;
+}
+
+bool CheckoutArea::onlineTender(const QString& methodId) const {
+  SQLite::Statement q(store_.db(), "SELECT online FROM payment_methods WHERE id = ?");
+  sql::bind(q, 1, methodId);
+  return q.executeStep() && q.getColumn(0).getInt() != 0;
 }
 
 QList<DiscountView> CheckoutArea::presets(Store& store) {
@@ -273,7 +282,12 @@ ReceiptView CheckoutArea::checkout(const std::optional<QString>& cartId, const C
 QString CheckoutArea::record(const Sale& sale, const CheckoutInput& input, const Seller& seller,
                              const QString& outboxKind) {
   QHash<QString, Method> methods;
-  for (const PaymentMethodView& m : paymentMethods()) methods.insert(m.id(), Method{m.isCash()});
+  {
+    SQLite::Statement q(store_.db(), "SELECT id, name, is_cash, online FROM payment_methods WHERE active = 1");
+    while (q.executeStep())
+      methods.insert(sql::text(q.getColumn(0)),
+                     Method{sql::text(q.getColumn(1)), q.getColumn(2).getInt() != 0, q.getColumn(3).getInt() != 0});
+  }
   const auto method = [&](const QString& id) {
     const auto it = methods.constFind(id);
     if (it == methods.constEnd()) refuseSale("method_id", "unknown payment method");
@@ -290,6 +304,23 @@ QString CheckoutArea::record(const Sale& sale, const CheckoutInput& input, const
   const qint64 tip = input.tipMinor();
   const QString tipMethodId = input.tipMethodId().value_or(input.methodId());
   const Method tipMethod = tip > 0 ? method(tipMethodId) : chosen;
+  // The online tender settles the sales paid on the ordering platform, whole, and nothing else.
+  const auto onlineName = [&] {
+    for (const Method& m : methods)
+      if (m.online) return m.name;
+    return QString();
+  };
+  const auto refuseTender = [&](const char* key) {
+    const QString text = tr_ ? tr_(QLatin1String(key)) : QString::fromLatin1(key);
+    throw KavroError::validation(QString(), QString(text).replace(QStringLiteral("{method}"), onlineName()));
+  };
+  if (sale.paidOnline) {
+    if (!chosen.online || !input.splits().isEmpty() || input.tipMinor() > 0) refuseTender("charge.paid_online_only");
+  } else {
+    bool online = chosen.online || (input.tipMinor() > 0 && tipMethod.online);
+    for (const CheckoutSplit& leg : input.splits()) online = online || method(leg.methodId()).online;
+    if (online) refuseTender("charge.online_tender_refused");
+  }
   // The charge of a cart or a bill takes its rewards off and has the member pay for them itself.
   if (!input.redemptions().isEmpty())
     throw KavroError::internal(QStringLiteral("rewards reached the sale's record unpaid"));

@@ -51,6 +51,8 @@ struct SaleLine {
 
 struct Sale {
   QString orderType;  // "dine_in", "pickup", "delivery"
+  // An online order the customer paid on the ordering platform: it takes the online tender only.
+  bool paidOnline = false;
   std::optional<QString> ticketId;
   std::optional<QString> tableId;
   std::optional<QString> customerId;
@@ -72,10 +74,13 @@ QJsonObject saleLineConfig(Store& store, const kavro::CartLineView& line);
 
 class CheckoutArea {
  public:
-  explicit CheckoutArea(Site& site);
+  // `tr`: texts in the session's language, for the refusals a person reads (the key itself without).
+  explicit CheckoutArea(Site& site, std::function<QString(const QString&)> tr = {});
 
   // The active methods, in the order the branch lists them.
   QList<kavro::PaymentMethodView> paymentMethods() const;
+  // Whether the method is the online tender (see record).
+  bool onlineTender(const QString& methodId) const;
   // Every preset, active or not; a percentage's value is a fraction, an amount's in minor units.
   static QList<kavro::DiscountView> presets(Store& store);
 
@@ -89,7 +94,10 @@ class CheckoutArea {
   // Stores the sale with its payments as `input` tenders them (its method, tender, tip and splits, the
   // customer's name and loyalty member) and the outbox item
   // of `outboxKind` that sends it; the new order's id. Refused as checkout is, before anything is
-  // kept.
+  // kept. The online tender (a method marked "online": the money was taken on the ordering platform,
+  // none at the till) settles exactly the sales paid there and nothing else, whole: a sale paid online
+  // on any other method would take the money twice, any other sale on it would record money that
+  // never came in (KavroError.validation in the session's words).
   QString record(const Sale& sale, const kavro::CheckoutInput& input, const Seller& seller, const QString& outboxKind);
   // The order waits in the outbox.
   bool queued(const QString& orderId) const;
@@ -103,6 +111,7 @@ class CheckoutArea {
  private:
   Site& site_;
   Store& store_;
+  std::function<QString(const QString&)> tr_;
 };
 
 // What an approval of a table bill's preset discount is for (its thing acted on): the charge of the

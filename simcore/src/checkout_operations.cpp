@@ -230,7 +230,7 @@ ReceiptView CheckoutOperations::checkout(Instance& instance, const std::optional
   SimInstance& sim = simInstance(instance);
   if (!sim.session.can(permission::kPaymentsTake))
     throw KavroError::forbidden(QStringLiteral("PAYMENTS_TAKE"), QString());
-  CheckoutArea area(sim.site());
+  CheckoutArea area(sim.site(), [&sim](const QString& key) { return sim.session.tr(key); });
   const std::optional<QString> till = area.openTillOf(session.userId);
   if (!till) throw KavroError::validation(QStringLiteral("till"), QStringLiteral("no open shift"));
   return area.checkout(cartId, input, Seller{session.userId, *till});

@@ -6,9 +6,12 @@
 
 #include "simcore/demo_history.h"
 
+#include <QTimeZone>
+
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
+#include <algorithm>
 #include <atomic>
 
 #include "cart_operations.h"
@@ -18,6 +21,7 @@
 #include "floor_operations.h"
 #include "held_operations.h"
 #include "incoming_operations.h"
+#include "migrations.h"
 #include "order_history_operations.h"
 #include "sim_instance.h"
 #include "simcore/branch_area.h"
@@ -51,6 +55,8 @@ bool servedAnythingYet(Store& store) {
 
 constexpr qint64 kDemoMinute = 60;
 constexpr qint64 kDemoHour = 60 * kDemoMinute;
+// Today's service began this long before the device was set up (its till opened then).
+constexpr qint64 kDemoTodaySpan = 3 * kDemoHour + 30 * kDemoMinute;
 
 class Seeder {
  public:
@@ -59,9 +65,11 @@ class Seeder {
                             std::nullopt},
              site, false),
         now_(SimClock::now()),
+        localNow_(now_.toOffsetFromUtc(60 * BranchArea(site->store()).info().utcOffsetMinutes)),
         clock_(now_) {}
 
   void run() {
+    seed::placeDemoFloor(sim_.store().db(), now_);
     pastDays();
     today();
     openBills();
@@ -82,7 +90,20 @@ class Seeder {
       }
     throw std::runtime_error("demo history: no staff member " + staffId.toStdString());
   }
-  void at(qint64 secondsAgo) { clock_.moveTo(now_.addSecs(-secondsAgo)); }
+  // Today, `secondsAgo` before the device was set up; squeezed into the time since the branch's
+  // midnight when it is set up in the small hours, so that today's service stays today.
+  void at(qint64 secondsAgo) { clock_.moveTo(todayAgo(secondsAgo)); }
+  QDateTime todayAgo(qint64 secondsAgo) const {
+    const qint64 sinceMidnight = QDateTime(localNow_.date(), QTime(0, 0), localNow_.timeZone()).secsTo(localNow_);
+    if (sinceMidnight <= kDemoTodaySpan) secondsAgo = secondsAgo * std::max<qint64>(sinceMidnight - 1, 0) / kDemoTodaySpan;
+    return now_.addSecs(-secondsAgo);
+  }
+  // `daysBack` days before today at the branch's clock time "HH:mm".
+  QDateTime onDay(int daysBack, const char* clock) const {
+    const QTime time = QTime::fromString(QLatin1String(clock), QStringLiteral("HH:mm"));
+    return QDateTime(localNow_.date().addDays(-daysBack), time, localNow_.timeZone()).toUTC();
+  }
+  void at(int daysBack, const char* clock) { clock_.moveTo(onDay(daysBack, clock)); }
 
   // --- tills --------------------------------------------------------------------------------------
 
@@ -232,11 +253,12 @@ class Seeder {
                         std::nullopt, {}, {}, false, std::nullopt, std::nullopt);
     if (t.tableId()) floor_.clearTable(me, *t.tableId());
   }
-  // The kitchen bumps every line of the bill's rounds.
-  void kitchenReady(const QString& ticketId) {
+  // The kitchen bumps every line of the bill's rounds (of one round when given).
+  void kitchenReady(const QString& ticketId, std::optional<qint32> round = std::nullopt) {
     Instance& me = as(kDemoManager);
+    const std::optional<QString> ref = ticket(ticketId).ref();
     for (const KdsTicketView& k : kitchen_.kdsList(me, std::nullopt))
-      if (k.source() == QLatin1String("open_ticket") && k.ref() == ticket(ticketId).ref())
+      if (k.source() == QLatin1String("open_ticket") && k.ref() == ref && (!round || k.number() == *round))
         for (const KdsLineView& l : k.lines())
           if (!l.bumped()) kitchen_.kdsBump(me, l.id());
   }
@@ -245,78 +267,77 @@ class Seeder {
 
   void pastDays() {
     // Two days ago: the teller's day, counted right.
-    at(50 * kDemoHour);
+    at(2, "08:00");
     const QString first = openTill(kDemoTeller);
-    at(49 * kDemoHour + 40 * kDemoMinute);
+    at(2, "08:20");
     sell(kDemoTeller, {{"it-latte", 1, "Medium", "ad-milk-oat"}, {"it-croissant"}}, Pay());
-    at(49 * kDemoHour);
+    at(2, "09:00");
     sell(kDemoTeller, {{"it-americano", 2, "Large"}, {"it-date-muffin"}}, Pay().by("card"));
-    at(48 * kDemoHour + 10 * kDemoMinute);
+    at(2, "09:50");
     const QString refundedWhole =
         sell(kDemoTeller, {{"it-halloumi", 1, nullptr, "ad-cheese"}, {"it-orange"}}, Pay().by("card").customer("cus-002", "Faisal Qadri"));
-    at(47 * kDemoHour + 30 * kDemoMinute);
+    at(2, "10:30");
     const QString voided = sell(kDemoTeller, {{"it-chicken-wrap", 2}, {"it-water", 2}}, Pay());
-    at(47 * kDemoHour);
+    at(2, "11:00");
     sell(kDemoTeller, {{"it-mint-tea", 2}, {"it-brownie"}},
          Pay().withNote("Birthday candle on the brownie"));
-    at(46 * kDemoHour + 20 * kDemoMinute);
     pastSitting(kDemoTeller, first, QStringLiteral("tb-1"), {{"it-cappuccino", 2, "Medium", "ad-milk-full"}, {"it-croissant", 2}},
-                QStringLiteral("Al-Harbi family"), 3, 55 * kDemoMinute);
-    at(44 * kDemoHour + 50 * kDemoMinute);
+                QStringLiteral("Al-Harbi family"), 3, onDay(2, "11:40"), onDay(2, "12:35"));
+    at(2, "13:10");
     orders_.voidOrderApproved(as(kDemoManager), voided, QStringLiteral("mistake"), QStringLiteral("Rung up twice"), true,
                               std::nullopt);
     refund(refundedWhole, true, QStringLiteral("quality"), QStringLiteral("Juice was not fresh"));
-    at(44 * kDemoHour);
+    at(2, "14:00");
     closeTill(kDemoTeller, first, 0, QString());
 
     // Yesterday: a till on the terrace tablet closed by force, the manager's drawer short and the
     // teller's over by 5.00.
-    at(29 * kDemoHour);
+    at(1, "08:00");
     const QString terrace = openTill(kDemoTeller);
-    at(28 * kDemoHour + 30 * kDemoMinute);
+    at(1, "08:30");
     sell(kDemoTeller, {{"it-iced-latte", 2, nullptr, "ad-milk-oat"}, {"it-brownie", 2}}, Pay());
-    at(28 * kDemoHour);
+    at(1, "09:00");
     sell(kDemoTeller, {{"it-karak", 3}}, Pay().by("wallet"));
     moveToOtherDevice(terrace);
 
-    at(27 * kDemoHour);
+    at(1, "10:00");
     const QString managers = openTill(kDemoManager);
-    at(26 * kDemoHour + 30 * kDemoMinute);
+    at(1, "10:30");
     sell(kDemoManager, {{"it-breakfast-meal"}, {"it-orange"}},
          Pay().by("card").discount("disc-regular"));
-    at(26 * kDemoHour);
+    at(1, "11:00");
     sell(kDemoManager, {{"it-latte", 2, "Large", "ad-milk-skim"}, {"it-croissant", 2}}, Pay().deal("deal-2-croissants"));
-    at(25 * kDemoHour + 30 * kDemoMinute);
+    at(1, "11:30");
     sell(kDemoManager, {{"it-espresso", 2, "Double"}, {"it-water"}}, Pay());
-    at(25 * kDemoHour);
     pastSitting(kDemoManager, managers, QStringLiteral("tb-1"), {{"it-halloumi", 2}, {"it-mint-tea", 2}}, std::nullopt, 2,
-                40 * kDemoMinute);
-    at(23 * kDemoHour);
+                onDay(1, "12:00"), onDay(1, "12:40"));
+    at(1, "14:00");
     closeTill(kDemoManager, managers, -1250, QStringLiteral("Short by a note, counted twice"));
-    at(22 * kDemoHour + 45 * kDemoMinute);
+    at(1, "14:15");
     till_.forceCloseTill(as(kDemoManager), terrace, QStringLiteral("The terrace tablet went flat before its close"));
 
-    at(22 * kDemoHour + 30 * kDemoMinute);
+    at(1, "14:30");
     const QString evening = openTill(kDemoTeller);
-    at(22 * kDemoHour);
+    at(1, "15:00");
     sell(kDemoTeller, {{"it-cappuccino", 2, "Small", "ad-milk-almond"}, {"it-date-muffin", 2}},
          Pay().by("qr"));
-    at(21 * kDemoHour + 30 * kDemoMinute);
+    at(1, "15:30");
     sell(kDemoTeller, {{"it-coffee-croissant"}}, Pay());
-    at(20 * kDemoHour);
+    at(1, "17:00");
     closeTill(kDemoTeller, evening, 500, QStringLiteral("A tip left in the drawer"));
-
   }
 
-  // A party at `tableId` that ordered, ate for `minutes` and paid from `tillId`.
+  // A party at `tableId` seated at `seated` that ordered, was served halfway through and paid from
+  // `tillId` at `paid`.
   void pastSitting(const QString& staffId, const QString& tillId, const QString& tableId,
                    std::initializer_list<Line> lines, const std::optional<QString>& guest, qint32 covers,
-                   qint64 seconds) {
-    const QDateTime started = SimClock::now();
+                   const QDateTime& seated, const QDateTime& paid) {
+    clock_.moveTo(seated);
     const QString id = fire(kDemoWaiter, tableId, lines, guest, covers);
-    clock_.moveTo(started.addSecs(seconds));
+    clock_.moveTo(seated.addSecs(seated.secsTo(paid) / 2));
+    kitchenReady(id);
+    clock_.moveTo(paid);
     settle(staffId, tillId, id, QStringLiteral("card"));
-    clock_.moveTo(started);
   }
 
   QString todaysTill;
@@ -340,13 +361,14 @@ class Seeder {
          Pay().customer("cus-001", "Huda Salem").tip(500));
     at(1 * kDemoHour + 30 * kDemoMinute);
     refund(partly, false, QStringLiteral("customer"), QStringLiteral("Brownie sent back"));
-    // Earlier today at table 1, and a bill opened in error there.
-    at(1 * kDemoHour + 40 * kDemoMinute);
+    // Earlier today at table 1, and a bill opened in error there (the kitchen clears its ticket).
     pastSitting(kDemoTeller, todaysTill, QStringLiteral("tb-1"), {{"it-latte", 2, "Medium", "ad-milk-full"}, {"it-brownie", 2}},
-                QStringLiteral("Nora"), 2, 35 * kDemoMinute);
+                QStringLiteral("Nora"), 2, todayAgo(1 * kDemoHour + 40 * kDemoMinute),
+                todayAgo(1 * kDemoHour + 5 * kDemoMinute));
     at(1 * kDemoHour + 5 * kDemoMinute);
     const QString wrong = fire(kDemoWaiter, QStringLiteral("tb-1"), {{"it-espresso", 1, "Single"}}, std::nullopt, 1);
     at(1 * kDemoHour);
+    kitchenReady(wrong);
     floor_.voidTicket(as(kDemoManager), wrong, QStringLiteral("Opened on the wrong table"));
   }
 
@@ -355,6 +377,8 @@ class Seeder {
     at(50 * kDemoMinute);
     const QString t1 = fire(kDemoWaiter, QStringLiteral("tb-1"), {{"it-latte", 2, "Large", "ad-milk-skim"}, {"it-croissant", 2}},
                             QStringLiteral("Al-Saud"), 4);
+    at(35 * kDemoMinute);
+    kitchenReady(t1, 1);
     at(20 * kDemoMinute);
     addRound(kDemoWaiter, QStringLiteral("tb-1"), t1, {{"it-halloumi", 2}, {"it-orange"}});
     at(15 * kDemoMinute);
@@ -429,6 +453,7 @@ class Seeder {
 
   SimInstance sim_;
   QDateTime now_;
+  QDateTime localNow_;  // now at the branch's clock
   SimClock::Backdate clock_;
   CartOperations cart_;
   CatalogOperations catalog_;

@@ -197,7 +197,7 @@ DeliveryFinalizeView KitchenOperations::deliveryFinalize(Instance& instance, con
   SimInstance& sim = simInstance(instance);
   if (!sim.session.can(permission::kPaymentsTake))
     throw KavroError::forbidden(QStringLiteral("PAYMENTS_TAKE"), QString());
-  CheckoutArea checkout(sim.site());
+  CheckoutArea checkout(sim.site(), [&sim](const QString& key) { return sim.session.tr(key); });
   const std::optional<QString> till = checkout.openTillOf(session.userId);
   if (!till) throw KavroError::validation(QStringLiteral("till"), QStringLiteral("no open shift"));
   OnlineOrderArea online = onlineOf(instance);
@@ -210,6 +210,7 @@ DeliveryFinalizeView KitchenOperations::deliveryFinalize(Instance& instance, con
   // The order as the customer placed it: one payment on one method, nothing tendered beyond it.
   Sale sale;
   sale.orderType = order.fulfilment() == QLatin1String("pickup") ? QStringLiteral("pickup") : QStringLiteral("delivery");
+  sale.paidOnline = online.paidOnline(deliveryId);
   sale.customerId = order.customerId();
   sale.note = order.note();
   sale.subtotalMinor = order.subtotalMinor();

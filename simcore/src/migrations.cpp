@@ -790,6 +790,15 @@ CREATE INDEX orders_number ON orders(number);
 CREATE INDEX kitchen_tickets_order ON kitchen_tickets(order_id);
 )sql";
 
+// Version 13: the tender of orders the customer paid on the ordering platform (no money at the till),
+// and whether an online order was paid there. The demo orders of older databases said so only in
+// their payment label.
+constexpr const char* kOnlineTender = R"sql(
+ALTER TABLE payment_methods ADD COLUMN online INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE online_orders ADD COLUMN paid_online INTEGER NOT NULL DEFAULT 0;
+UPDATE online_orders SET paid_online = 1 WHERE payment_label = 'Paid online';
+)sql";
+
 }  // namespace
 
 const std::vector<Migration>& migrations() {
@@ -808,6 +817,7 @@ const std::vector<Migration>& migrations() {
       {10, "till opening, advances, notices and punches", kTillDay, &seed::tillDay},
       {11, "cash spot checks taken without a count", kSpotViews, &seed::newGrants},
       {12, "indexes of what one sale or till looks up", kSaleLookups, nullptr},
+      {13, "the online tender and online orders paid there", kOnlineTender, &seed::onlineTender},
   };
   return list;
 }

@@ -10,6 +10,8 @@
 
 #include <SQLiteCpp/Database.h>
 
+#include <QDateTime>
+
 #include <vector>
 
 namespace simcore {
@@ -34,6 +36,12 @@ void tableService(SQLite::Database& db);
 void tillDay(SQLite::Database& db);
 // The grants roles.json holds that the database does not yet.
 void newGrants(SQLite::Database& db);
+// The methods menu.json marks "online", added where missing and marked.
+void onlineTender(SQLite::Database& db);
+
+// Not a step: the demo bookings and waitlist placed around `now` again, as a new database places
+// them (a device set up a while after its database was made starts its day then).
+void placeDemoFloor(SQLite::Database& db, const QDateTime& now);
 }  // namespace seed
 
 }  // namespace simcore

@@ -126,6 +126,13 @@ DeliveryOrderView OnlineOrderArea::detail(const QString& id) const {
   return orderOf(q);
 }
 
+bool OnlineOrderArea::paidOnline(const QString& id) const {
+  SQLite::Statement q(store_.db(), "SELECT paid_online FROM online_orders WHERE id = ?");
+  sql::bind(q, 1, id);
+  if (!q.executeStep()) refuse("delivery_id", "names no online order");
+  return q.getColumn(0).getInt() != 0;
+}
+
 DeliveryOrderView OnlineOrderArea::write(const QString& id, const std::function<void(const DeliveryOrderView&)>& change) {
   store_.write({kDelivery}, [&](SQLite::Database&) { change(detail(id)); });
   return detail(id);
@@ -306,7 +313,8 @@ std::optional<QString> OnlineOrderArea::arrive(int sequence) {
     SQLite::Statement q(db,
                         "INSERT INTO online_orders (id, ref, fulfilment, status, channel, customer_name, customer_phone, "
                         "address, note, payment_label, subtotal_minor, delivery_fee_minor, tax_minor, total_minor, "
-                        "lines, placed_at, prep_minutes) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                        "lines, placed_at, prep_minutes, paid_online) "
+                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     sql::bind(q, 1, id);
     sql::bind(q, 2, ref);
     sql::bind(q, 3, t.value(QLatin1String("fulfilment")).toString());
@@ -324,6 +332,7 @@ std::optional<QString> OnlineOrderArea::arrive(int sequence) {
     sql::bind(q, 15, QString::fromUtf8(QJsonDocument(lines).toJson(QJsonDocument::Compact)));
     sql::bind(q, 16, onlineStamp());
     q.bind(17, static_cast<int64_t>(prep));
+    q.bind(18, t.value(QLatin1String("paidOnline")).toBool() ? 1 : 0);
     q.exec();
     // An "auto" channel accepts on arrival.
     if (mode == QLatin1String("auto")) setStatus(id, kConfirmed);

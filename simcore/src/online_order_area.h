@@ -40,6 +40,9 @@ class OnlineOrderArea {
   kavro::DeliverySettingsView settings() const;
   kavro::DeliverySettingsView setAccepting(const QString& channel, const QString& mode);
 
+  // The customer paid on the ordering platform: the order is charged with the online tender.
+  bool paidOnline(const QString& id) const;
+
   // The order was charged into the sale `orderId`: it is closed.
   void close(const QString& id, const QString& orderId);
 

@@ -283,6 +283,8 @@ RefundMethodPlan OrderHistoryArea::methodPlan(const QString& paymentMethod, cons
   std::optional<QString> pick;
   std::optional<QString> firstCash;
   for (const PaymentMethodView& m : checkout.paymentMethods()) {
+    // Money goes back through the ordering platform only for a sale it took.
+    if (m.id() != paymentMethod && checkout.onlineTender(m.id())) continue;
     choices.append(PaymentMethodChoice(m.id(), m.name(), m.isCash()));
     if (m.id() == paymentMethod) pick = m.id();
     if (m.isCash() && !firstCash) firstCash = m.id();
@@ -388,6 +390,8 @@ void OrderHistoryArea::refund(const QString& orderId, qint64 amountMinor, const 
     if (sale.failed) refuseOrderAct("order_id", "was refused by the service");
     if (sale.queued) refuseOrderAct("order_id", "a refund names a SYNCED sale; a queued one has no server id yet");
     if (amountMinor > sale.left()) refuseOrderAct("amount_minor", "amount is out of range");
+    if (sale.method != methodId && checkout.onlineTender(methodId))
+      refuseOrderAct("method_id", "payment method not available here");
 
     QHash<QString, RefundableLineView> left;
     for (const RefundableLineView& l : refundableLines(orderId)) left.insert(l.lineId(), l);

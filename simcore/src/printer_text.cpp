@@ -39,7 +39,8 @@ const LetterForms* letter(char16_t c) {
 }
 
 bool isMark(char16_t c) {
-  return (c >= 0x064B && c <= 0x065F) || c == 0x0670;
+  return (c >= 0x064B && c <= 0x065F) || c == 0x0670 || (c >= 0x06D6 && c <= 0x06DC) || (c >= 0x06DF && c <= 0x06E8) ||
+         (c >= 0x06EA && c <= 0x06ED);
 }
 
 // The isolated lam-alef ligature of lam followed by `alef`, or 0.
@@ -106,6 +107,156 @@ QString shape(const QString& logical) {
   return out;
 }
 
+// Characters code page 864 lacks, spelt as it can print them so that they read the same: a letter it
+// has no form of as the letter it reads as, a Persian digit as the Arabic one, a sign as the nearest
+// one the page holds or as a few ASCII characters, a zero-width character as nothing. Checked
+// against the system's IBM864 table. Sorted by code point.
+struct Spelling {
+  char16_t c;
+  const char16_t* as;
+};
+constexpr Spelling kSpellings[] = {
+    {0x0625, u"\u0627"},  // alef with hamza below: alef
+    {0x066B, u"."},        // Arabic decimal separator
+    {0x066C, u","},        // Arabic thousands separator
+    {0x066D, u"*"},        // Arabic five-pointed star
+    {0x0671, u"\u0627"},  // alef wasla: alef
+    {0x0672, u"\u0627"},  // alef with wavy hamza above
+    {0x0673, u"\u0627"},  // alef with wavy hamza below
+    {0x067E, u"\u0628"},  // peh: beh
+    {0x0686, u"\u062C"},  // tcheh: jeem
+    {0x0698, u"\u0632"},  // jeh: zain
+    {0x06A4, u"\u0641"},  // veh: feh
+    {0x06A9, u"\u0643"},  // keheh: kaf
+    {0x06AF, u"\u0643"},  // gaf: kaf
+    {0x06BE, u"\u0647"},  // heh doachashmee: heh
+    {0x06C1, u"\u0647"},  // heh goal: heh
+    {0x06CC, u"\u064A"},  // Farsi yeh: yeh
+    {0x06D4, u"."},        // Urdu full stop
+    {0x06F0, u"\u0660"},  // Extended Arabic-Indic digits: the Arabic-Indic ones
+    {0x06F1, u"\u0661"},
+    {0x06F2, u"\u0662"},
+    {0x06F3, u"\u0663"},
+    {0x06F4, u"\u0664"},
+    {0x06F5, u"\u0665"},
+    {0x06F6, u"\u0666"},
+    {0x06F7, u"\u0667"},
+    {0x06F8, u"\u0668"},
+    {0x06F9, u"\u0669"},
+    {0x200B, u""},  // zero-width space, non-joiner and joiner
+    {0x200C, u""},
+    {0x200D, u""},
+    {0x2010, u"-"},  // hyphens and dashes
+    {0x2011, u"-"},
+    {0x2012, u"-"},
+    {0x2013, u"-"},
+    {0x2014, u"-"},
+    {0x2015, u"-"},
+    {0x2018, u"'"},  // quotation marks
+    {0x2019, u"'"},
+    {0x201A, u"'"},
+    {0x201B, u"'"},
+    {0x201C, u"\""},
+    {0x201D, u"\""},
+    {0x201E, u"\""},
+    {0x201F, u"\""},
+    {0x2022, u"\u00B7"},  // bullet: middle dot
+    {0x2026, u"..."},
+    {0x2032, u"'"},
+    {0x2033, u"\""},
+    {0x2060, u""},  // word joiner
+    {0x2212, u"-"},  // minus sign
+    {0x2713, u"\u221A"},  // check marks: the square root sign
+    {0x2714, u"\u221A"},
+    {0x2717, u"x"},  // ballot crosses
+    {0x2718, u"x"},
+    {0xFB50, u"\uFE8D"},  // alef wasla, isolated and final: alef
+    {0xFB51, u"\uFE8E"},
+    {0xFDFC, u"\u0631\u064A\u0627\u0644"},  // rial sign: the word
+    {0xFE87, u"\uFE8D"},  // alef with hamza below, isolated and final: alef
+    {0xFE88, u"\uFE8E"},
+    {0xFEF9, u"\uFEFB"},  // lam-alef with hamza below, isolated and final: lam-alef
+    {0xFEFA, u"\uFEFC"},
+    {0xFEFF, u""},  // zero-width no-break space
+};
+
+const char16_t* spellingOf(char16_t c) {
+  const auto* end = std::end(kSpellings);
+  const auto* it =
+      std::lower_bound(std::begin(kSpellings), end, c, [](const Spelling& e, char16_t v) { return e.c < v; });
+  return it != end && it->c == c ? it->as : nullptr;
+}
+
+// Arrows are spelt only once the line is in print order, so that a right-to-left line does not turn
+// them round ("->" is mirrored there, the arrow is not).
+const char* arrowSpelling(char16_t c) {
+  switch (c) {
+    case 0x2190:
+      return "<-";
+    case 0x2192:
+      return "->";
+    case 0x21D0:
+      return "<=";
+    case 0x21D2:
+      return "=>";
+    default:
+      return nullptr;
+  }
+}
+
+int cp864(char16_t c);
+
+// A Latin letter the page lacks as its ASCII base ("é" as "e", "ﬁ" as "fi", a full-width "Ａ" as "A"),
+// else empty.
+QString latinBase(char16_t c) {
+  const bool latin = (c >= 0x00C0 && c <= 0x02AF) || (c >= 0x1E00 && c <= 0x1EFF) || (c >= 0xFB00 && c <= 0xFB06) ||
+                     (c >= 0xFF01 && c <= 0xFF5E);
+  if (!latin) return {};
+  QString base;
+  for (QChar d : QString(QChar(c)).normalized(QString::NormalizationForm_KD))
+    if (d.unicode() < 0x80) base.append(d);
+  return base;
+}
+
+// One character as the page prints it (see kSpellings); itself when the page has it or nothing reads
+// closer.
+QString spelt(char16_t c) {
+  if (c < 0x80) return QString(QChar(c));
+  if (const char16_t* s = spellingOf(c)) return QString::fromUtf16(s);
+  if (cp864(c) < 0)
+    if (QString base = latinBase(c); !base.isEmpty()) return base;
+  return QString(QChar(c));
+}
+
+// The text with every character spelt as the page prints it, arrows aside.
+QString spelt(const QString& logical) {
+  const auto plain = [](QChar c) { return c.unicode() < 0x80; };
+  if (std::all_of(logical.begin(), logical.end(), plain)) return logical;
+  QString out;
+  out.reserve(logical.size());
+  for (QChar c : logical) out += spelt(c.unicode());
+  return out;
+}
+
+// The line in print order with its arrows spelt.
+QString withArrows(const QString& visual) {
+  if (std::none_of(visual.begin(), visual.end(), [](QChar c) { return arrowSpelling(c.unicode()) != nullptr; }))
+    return visual;
+  QString out;
+  out.reserve(visual.size() + 4);
+  for (QChar c : visual) {
+    if (const char* a = arrowSpelling(c.unicode()))
+      out += QLatin1String(a);
+    else
+      out += c;
+  }
+  return out;
+}
+
+int arrows(const QString& text) {
+  return int(std::count_if(text.begin(), text.end(), [](QChar c) { return arrowSpelling(c.unicode()) != nullptr; }));
+}
+
 bool isArabicLetter(char16_t c) {
   return (c >= 0x0600 && c <= 0x06FF && !(c >= 0x0660 && c <= 0x0669) && !(c >= 0x06F0 && c <= 0x06F9)) ||
          (c >= 0xFB50 && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF);
@@ -155,22 +306,21 @@ int cp864(char16_t c) {
   return it != end && it->first == c ? it->second : -1;
 }
 
-// The code page holds only some forms of most letters; printers take the nearest one it has
-// (the initial form for a medial one, the isolated form for a final one).
+// The code page holds only some forms of most letters; printers take the nearest one it has.
 int cp864WithFallback(char16_t c) {
   // 0x25 is the code page's percent sign, the Arabic one.
   if (c < 0x80) return c;
   if (c == 0x066A) return '%';
   if (int b = cp864(c); b >= 0) return b;
-  if (c == 0xFEF9 || c == 0xFEFA) return cp864(char16_t(c + 2));  // lam-alef with hamza below
   if (const LetterForms* l = letter(c)) return cp864WithFallback(l->isolated);
   for (const LetterForms& l : kLetters) {
     if (l.forms == 0 || c < l.isolated || c >= l.isolated + l.forms) continue;
-    const int form = c - l.isolated;
-    const int order[4][3] = {
-        {isolated, -1, -1}, {isolated, -1, -1}, {isolated, -1, -1}, {initial, isolated, -1}};
-    for (int alternative : order[form]) {
-      if (alternative < 0) break;
+    // The nearest form the page has: an ending form for an ending one, a joining one for a joining
+    // one, then the rest (yeh with hamza has only its initial form).
+    constexpr int kNearest[4][3] = {
+        {final, initial, medial}, {isolated, medial, initial}, {medial, isolated, final}, {initial, final, isolated}};
+    for (int alternative : kNearest[c - l.isolated]) {
+      if (alternative >= l.forms) continue;
       if (int b = cp864(char16_t(l.isolated + alternative)); b >= 0) return b;
     }
   }
@@ -193,11 +343,10 @@ QString clean(const QString& text) {
   return out;
 }
 
-QString visual(const QString& logical, bool rtl) {
-  QString shaped = shape(logical);
-  // Code page 864 has only the Arabic percent sign: it stands for "%" where the line is Arabic.
-  const bool arabic = hasArabic(logical);
-  if (arabic) shaped.replace(QLatin1Char('%'), QChar(char16_t(0x066A)));
+namespace {
+
+// The shaped line in the order the Unicode bidirectional algorithm gives it.
+QString ordered(const QString& shaped, bool rtl, bool arabic) {
   if (!arabic && !rtl) {
     // Nothing to reorder in a left-to-right line without right-to-left letters.
     bool plain = true;
@@ -226,6 +375,29 @@ QString visual(const QString& logical, bool rtl) {
   return QString::fromUcs4(reinterpret_cast<const char32_t*>(text.constData()), text.size());
 }
 
+// The letter a character prints as when it prints as one (an alef for alef wasla), else 0.
+char16_t printedLetter(char16_t c) {
+  const QString s = spelt(c);
+  return s.size() == 1 ? s[0].unicode() : 0;
+}
+
+// Columns one character takes on paper.
+int printedWidth(char16_t c) {
+  if (isMark(c)) return 0;
+  if (arrowSpelling(c)) return 2;
+  return int(spelt(c).size());
+}
+
+}  // namespace
+
+QString visual(const QString& logical, bool rtl) {
+  QString shaped = shape(spelt(logical));
+  // Code page 864 has only the Arabic percent sign: it stands for "%" where the line is Arabic.
+  const bool arabic = hasArabic(shaped);
+  if (arabic) shaped.replace(QLatin1Char('%'), QChar(char16_t(0x066A)));
+  return withArrows(ordered(shaped, rtl, arabic));
+}
+
 qsizetype fit(const QString& text, qsizetype from, int columns) {
   const qsizetype n = text.size();
   int used = 0;
@@ -233,12 +405,12 @@ qsizetype fit(const QString& text, qsizetype from, int columns) {
   while (at < n) {
     const char16_t c = text[at].unicode();
     qsizetype next = at + 1;
-    int width = isMark(c) ? 0 : 1;
-    if (c == kLam) {
+    const int width = printedWidth(c);
+    if (printedLetter(c) == kLam) {
       // Lam and the alef after it (past any marks) print as one glyph and are not cut apart.
       qsizetype j = next;
-      while (j < n && isMark(text[j].unicode())) ++j;
-      if (j < n && lamAlef(text[j].unicode())) next = j + 1;
+      while (j < n && printedWidth(text[j].unicode()) == 0) ++j;
+      if (j < n && lamAlef(printedLetter(text[j].unicode()))) next = j + 1;
     }
     if (used + width > columns) break;
     used += width;
@@ -248,7 +420,7 @@ qsizetype fit(const QString& text, qsizetype from, int columns) {
 }
 
 int columns(const QString& logical) {
-  return int(shape(logical).size());
+  return int(shape(spelt(logical)).size()) + arrows(logical);
 }
 
 QByteArray encode(const QString& visualText, const QByteArray& latinPercent) {

@@ -12,20 +12,23 @@ namespace simcore::printer_text {
 // C1) and direction marks are dropped, so nothing typed reaches the printer as a command.
 QString clean(const QString& text);
 
-// The line in print order: letters shaped, then reordered by the Unicode bidirectional algorithm for
-// a paragraph of the given direction, mirrored brackets in right-to-left runs. Vowel marks are
-// dropped: code page 864 cannot place them. In a line with Arabic, "%" becomes the Arabic percent sign.
+// The line in print order: every character the code page lacks spelt as what reads the same ("إ" as
+// "ا", "…" as "...", "﷼" as "ريال", "→" as "->"), letters shaped, then reordered by the Unicode
+// bidirectional algorithm for a paragraph of the given direction, mirrored brackets in right-to-left
+// runs. Vowel marks are dropped: code page 864 cannot place them. In a line with Arabic, "%" becomes
+// the Arabic percent sign.
 QString visual(const QString& logical, bool rtl);
 
-// Columns the text takes once shaped (a lam-alef pair prints as one glyph).
+// Columns the text takes on paper (a lam-alef pair prints as one glyph, "…" as three).
 int columns(const QString& logical);
 
 // Where the longest piece of `text` from `from` that takes at most `columns` ends (at least one
 // character further): one pass, however long the text.
 qsizetype fit(const QString& text, qsizetype from, int columns);
 
-// The printed bytes of a visual line; a character the code page lacks prints as "?". A Latin "%"
-// prints as `latinPercent` (code page 864 has only the Arabic one).
+// The printed bytes of a visual line, each letter in the nearest form the code page has; a character
+// nothing on the page reads as (an emoji) prints as "?". A Latin "%" prints as `latinPercent` (code
+// page 864 has only the Arabic one).
 QByteArray encode(const QString& visualText, const QByteArray& latinPercent);
 
 // Whether the text holds Arabic letters.

@@ -433,6 +433,20 @@ void service(SQLite::Database& db) {
   }
 }
 
+void onlineTender(SQLite::Database& db) {
+  // A database seeded before the method existed gets it at the end of its list.
+  Insert add(db,
+             "INSERT OR IGNORE INTO payment_methods (id, name, is_cash, icon, color, sort_order) "
+             "VALUES (?, ?, 0, ?, ?, (SELECT COALESCE(MAX(sort_order), 0) + 1 FROM payment_methods))");
+  Insert mark(db, "UPDATE payment_methods SET online = 1, is_cash = 0 WHERE id = ?");
+  for (const QJsonValue& v : array(readJson("menu.json"), "paymentMethods")) {
+    const QJsonObject m = v.toObject();
+    if (!flag(m, "online")) continue;
+    add(str(m, "id"), str(m, "name"), str(m, "icon"), str(m, "color"));
+    mark(str(m, "id"));
+  }
+}
+
 void staffPool(SQLite::Database& db) {
   // The grants of the key this step brings, for databases whose roles were seeded before it.
   const QString key = permission::kOrdersHeldDiscard;
@@ -451,40 +465,74 @@ void staffPool(SQLite::Database& db) {
   for (const QJsonValue& id : array(pool, "items")) item(id.toString());
 }
 
-void tableService(SQLite::Database& db) {
-  // The demo bookings fall on the next evening their times have not passed yet, in the branch's
-  // local time; the waitlist's requests were made a few minutes before the database was made.
-  const QJsonObject floor = readJson("floor.json");
-  SQLite::Statement offset(db, "SELECT utc_offset_minutes FROM branch LIMIT 1");
-  const int offsetMinutes = offset.executeStep() ? offset.getColumn(0).getInt() : 0;
-  offset.reset();
-  const QDateTime now = SimClock::now();
+namespace {
+
+// The demo bookings around `now`: one given "inMinutes" starts that long after it (before it when
+// negative), so one is due, one comes later and one is seated; those given a clock time "at" keep it
+// today while the first of them is still to come, else all move later together so that the first
+// starts an hour after now. So they fall later the same day whenever the demo starts, not the next.
+struct DemoBooking {
+  QJsonObject data;
+  QDateTime start;
+  qint64 minutes = 90;
+  QString status;
+};
+QList<DemoBooking> demoBookings(const QJsonObject& floor, const QDateTime& now, int offsetMinutes) {
   const QDateTime localNow = now.toOffsetFromUtc(offsetMinutes * 60);
-  const auto stamp = [](const QDateTime& at) { return at.toUTC().toString(Qt::ISODateWithMs); };
-  // A booking given "inMinutes" starts that long after the database was made (before it when
-  // negative), so one is due, one comes later and one is seated whenever the demo runs.
+  QList<DemoBooking> list;
+  std::optional<QDateTime> firstAt;
+  for (const QJsonValue& v : array(floor, "bookings")) {
+    const QJsonObject b = v.toObject();
+    DemoBooking booking{b, {}, integer(b, "minutes", 90),
+                        b.contains(QLatin1String("status")) ? str(b, "status") : QStringLiteral("confirmed")};
+    if (b.contains(QLatin1String("inMinutes"))) {
+      booking.start = now.addSecs(60 * integer(b, "inMinutes"));
+    } else {
+      const QTime at = QTime::fromString(str(b, "at"), QStringLiteral("HH:mm"));
+      booking.start = QDateTime(localNow.date(), at, Qt::OffsetFromUTC, offsetMinutes * 60).toUTC();
+      if (!firstAt || booking.start < *firstAt) firstAt = booking.start;
+    }
+    list << booking;
+  }
+  if (firstAt && *firstAt <= now) {
+    // Whole five minutes, as a booking is made.
+    const qint64 late = firstAt->secsTo(now.addSecs(3600));
+    const qint64 shift = (late + 299) / 300 * 300;
+    for (DemoBooking& b : list)
+      if (!b.data.contains(QLatin1String("inMinutes"))) b.start = b.start.addSecs(shift);
+  }
+  return list;
+}
+
+int branchOffsetMinutes(SQLite::Database& db) {
+  SQLite::Statement offset(db, "SELECT utc_offset_minutes FROM branch LIMIT 1");
+  return offset.executeStep() ? offset.getColumn(0).getInt() : 0;
+}
+
+QString floorStamp(const QDateTime& at) {
+  return at.toUTC().toString(Qt::ISODateWithMs);
+}
+
+}  // namespace
+
+void tableService(SQLite::Database& db) {
+  // The demo bookings fall later on the day the database was made (see demoBookings); the waitlist's
+  // requests were made a few minutes before it.
+  const QJsonObject floor = readJson("floor.json");
+  const QDateTime now = SimClock::now();
   Insert booking(db,
                  "INSERT INTO bookings (id, code, party_size, time, ends_at, status, guest_name, phone, note, "
                  "source) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
   Insert bookingTable(db, "INSERT INTO booking_tables (booking_id, table_id) VALUES (?, ?)");
   Insert seatTable(db, "UPDATE floor_tables SET status = 'seated', seated_at = ? WHERE id = ?");
-  for (const QJsonValue& v : array(floor, "bookings")) {
-    const QJsonObject b = v.toObject();
-    const qint64 minutes = integer(b, "minutes", 90);
-    QDateTime start;
-    if (b.contains(QLatin1String("inMinutes"))) {
-      start = now.addSecs(60 * integer(b, "inMinutes"));
-    } else {
-      const QTime at = QTime::fromString(str(b, "at"), QStringLiteral("HH:mm"));
-      start = QDateTime(localNow.date(), at, Qt::OffsetFromUTC, offsetMinutes * 60);
-      if (start.addSecs(minutes * 60) <= localNow) start = start.addDays(1);
-    }
-    const QString status = b.contains(QLatin1String("status")) ? str(b, "status") : QStringLiteral("confirmed");
-    booking(str(b, "id"), str(b, "code"), integer(b, "partySize"), stamp(start), stamp(start.addSecs(minutes * 60)),
-            status, str(b, "guest"), str(b, "phone"), optStr(b, "note"), str(b, "source"));
+  for (const DemoBooking& d : demoBookings(floor, now, branchOffsetMinutes(db))) {
+    const QJsonObject& b = d.data;
+    booking(str(b, "id"), str(b, "code"), integer(b, "partySize"), floorStamp(d.start),
+            floorStamp(d.start.addSecs(d.minutes * 60)), d.status, str(b, "guest"), str(b, "phone"), optStr(b, "note"),
+            str(b, "source"));
     for (const QJsonValue& t : array(b, "tables")) {
       bookingTable(str(b, "id"), t.toString());
-      if (status == QLatin1String("seated")) seatTable(stamp(start), t.toString());
+      if (d.status == QLatin1String("seated")) seatTable(floorStamp(d.start), t.toString());
     }
   }
   Insert wait(db,
@@ -494,7 +542,25 @@ void tableService(SQLite::Database& db) {
     const QJsonObject w = v.toObject();
     wait(str(w, "id"), str(w, "source"), optStr(w, "guest"), optStr(w, "contact"), optInt(w, "partySize"),
          optStr(w, "wishSection"), optStr(w, "wishTable"), optStr(w, "fromTable"), optStr(w, "note"),
-         stamp(now.addSecs(-60 * integer(w, "minutesAgo"))));
+         floorStamp(now.addSecs(-60 * integer(w, "minutesAgo"))));
+  }
+}
+
+void placeDemoFloor(SQLite::Database& db, const QDateTime& now) {
+  const QJsonObject floor = readJson("floor.json");
+  Insert booking(db, "UPDATE bookings SET time = ?, ends_at = ? WHERE id = ?");
+  Insert seated(db,
+                "UPDATE floor_tables SET seated_at = ? WHERE status = 'seated' AND id IN "
+                "(SELECT table_id FROM booking_tables WHERE booking_id = ?)");
+  for (const DemoBooking& d : demoBookings(floor, now, branchOffsetMinutes(db))) {
+    const QString id = str(d.data, "id");
+    booking(floorStamp(d.start), floorStamp(d.start.addSecs(d.minutes * 60)), id);
+    if (d.status == QLatin1String("seated")) seated(floorStamp(d.start), id);
+  }
+  Insert wait(db, "UPDATE waitlist SET requested_at = ? WHERE id = ?");
+  for (const QJsonValue& v : array(floor, "waitlist")) {
+    const QJsonObject w = v.toObject();
+    wait(floorStamp(now.addSecs(-60 * integer(w, "minutesAgo"))), str(w, "id"));
   }
 }
 

@@ -380,7 +380,7 @@ std::optional<QString> TicketArea::settle(const QString& ticketId, const BillCha
   const CheckoutInput input(t.methodId(), t.tenderedMinor(), t.tipMinor(), t.tipMethodId(),
                             t.customerName() ? t.customerName() : ticket.guestName, t.splits(), t.loyaltyMemberId(),
                             {}, true, t.customerId());
-  CheckoutArea checkout(site_);
+  CheckoutArea checkout(site_, [this](const QString& key) { return session_.tr(key); });
   const QString orderId = store_.write(kTicketsArea, [&](SQLite::Database& db) {
     const QString id = checkout.record(sale, input, seller, outbox_kind::kSettleOpenTicket);
     if (!t.redemptions().isEmpty()) loyalty.redeem(*t.loyaltyMemberId(), id, redeemed.units, ticketNow());

@@ -210,5 +210,55 @@ TEST_F(FloorScreens, InspectorAndWorklist) {
   }
 }
 
+// ---- the demo floor's geometry ------------------------------------------------------------------------
+
+// What a table covers on the plan as drawn: its body and each chair, turned with the table about its
+// centre, each grown by half the room kept between two tables.
+QList<QPolygonF> footprintOf(const PlacedTable& p, double room) {
+  const FloorTableStateView& t = p.table;
+  QTransform table;
+  table.translate(p.x + t.width() / 2, p.y + t.height() / 2);
+  table.rotate(t.rotation());
+  table.translate(-t.width() / 2, -t.height() / 2);
+  const double half = room / 2;
+  QList<QPolygonF> out{table.map(QPolygonF(QRectF(0, 0, t.width(), t.height()).adjusted(-half, -half, half, half)))};
+  const SeatMetrics m = seatMetrics(t.width(), t.height());
+  for (const SeatSlot& slot : seatSlots(t.shape(), t.seats(), t.width(), t.height())) {
+    QTransform chair;
+    chair.translate(slot.x, slot.y);
+    chair.rotate(slot.angle);
+    const QRectF box = QRectF(-m.length / 2, -m.depth / 2, m.length, m.depth).adjusted(-half, -half, half, half);
+    out << (chair * table).map(QPolygonF(box));
+  }
+  return out;
+}
+
+// Every section of the demo floor as the plan places it (tables left at the origin spread into rows):
+// no chair of one table touches another table or its chairs.
+TEST_F(FloorScreens, NoTwoTablesOfTheDemoFloorTouch) {
+  constexpr double kRoom = 4;  // a chair's own gap to its table
+  const FloorLayoutView floorLayout = settled(core->floorLayout());
+  QList<std::optional<QString>> sections{std::nullopt};
+  for (const FloorSectionInfo& s : floorLayout.sections()) sections << s.id();
+  int tables = 0;
+  for (const std::optional<QString>& section : sections) {
+    QList<FloorTableStateView> in;
+    for (const FloorTableStateView& t : floorLayout.tables())
+      if (t.sectionId() == section) in << t;
+    std::optional<QSizeF> size;
+    for (const FloorSectionInfo& s : floorLayout.sections())
+      if (s.id() == section) size = QSizeF(s.width(), s.height());
+    const QList<PlacedTable> placed = layoutFloor(in, size, 1000, std::nullopt).placed;
+    tables += int(placed.size());
+    for (qsizetype i = 0; i < placed.size(); ++i)
+      for (qsizetype j = i + 1; j < placed.size(); ++j)
+        for (const QPolygonF& a : footprintOf(placed[i], kRoom))
+          for (const QPolygonF& b : footprintOf(placed[j], kRoom))
+            EXPECT_FALSE(a.intersects(b)) << placed[i].table.label().toStdString() << " touches "
+                                          << placed[j].table.label().toStdString();
+  }
+  EXPECT_EQ(tables, floorLayout.tables().size());
+}
+
 }  // namespace
 }  // namespace kavro::floor

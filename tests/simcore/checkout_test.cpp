@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include "core_bridge/generated/api/all.h"
+#include "core_bridge/kavro_error_message.h"
 #include "simcore/session_core.h"
 #include "simcore/test_control.h"
 #include "simcore_fixture.h"
@@ -291,12 +292,15 @@ TEST_F(SimcoreCheckout, ASaleMadeOfflineIsQueuedUntilItIsSent) {
 
 TEST_F(SimcoreCheckout, PaymentMethodsAndPresets) {
   const QList<PaymentMethodView> methods = settled(core->availablePaymentMethods());
-  ASSERT_EQ(methods.size(), 4);
+  ASSERT_EQ(methods.size(), 5);
   EXPECT_EQ(methods[0], PaymentMethodView(kCash, QStringLiteral("Cash"), true, QStringLiteral("cash"),
                                           QStringLiteral("#2E7D32")));
   EXPECT_EQ(methods[1].id(), kCard);
   EXPECT_FALSE(methods[1].isCash());
   EXPECT_EQ(methods[3].icon(), QStringLiteral("qr_code")) << "a method with an icon key of its own";
+  EXPECT_EQ(methods[4], PaymentMethodView(QStringLiteral("online"), QStringLiteral("Paid online"), false,
+                                          QStringLiteral("link"), QStringLiteral("#455A64")))
+      << "the tender of orders paid on the ordering platform, last";
 
   const QList<DiscountView> presets = settled(core->listDiscounts());
   ASSERT_EQ(presets.size(), 3);
@@ -316,6 +320,33 @@ TEST_F(SimcoreCheckout, PaymentMethodsAndPresets) {
   settled(core->logout(false));
   EXPECT_EQ(failure(core->availablePaymentMethods()).tag(), KavroError::Tag::unauthenticated);
 }
+
+struct OnlineTenderCase {
+  const char* name;
+  CheckoutInput input;
+};
+
+class OnlineTenderAtTheCounter : public SimcoreCheckout, public ::testing::WithParamInterface<OnlineTenderCase> {};
+
+// The online tender records money the ordering platform took: a counter sale took none there.
+TEST_P(OnlineTenderAtTheCounter, IsRefusedAndTheCartKept) {
+  fillCart();
+  const KavroError refused = failure(core->checkout(kCounter, GetParam().input));
+  ASSERT_EQ(refused.tag(), KavroError::Tag::validation);
+  EXPECT_EQ(KavroErrorMessage::humanMessage(*core, refused),
+            QStringLiteral("Paid online is only for orders paid on the ordering platform. Choose another method."));
+  EXPECT_EQ(cartLines(), 2);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM orders"), 0);
+}
+
+const QString kOnline = QStringLiteral("online");
+
+INSTANTIATE_TEST_SUITE_P(
+    Charges, OnlineTenderAtTheCounter,
+    ::testing::Values(OnlineTenderCase{"Whole", input(kOnline, 0)},
+                      OnlineTenderCase{"SplitLeg", input(kCard, 0, 0, {CheckoutSplit(kCard, 600), CheckoutSplit(kOnline, 1000)})},
+                      OnlineTenderCase{"Tip", input(kCard, 0, 200, {}, kOnline)}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // --- cart discounts ---------------------------------------------------------------------------------
 

@@ -4,6 +4,8 @@
 
 #include <QSet>
 
+#include <SQLiteCpp/Statement.h>
+
 #include "core_bridge/generated/api/all.h"
 #include "simcore/demo_history.h"
 #include "simcore/sim_clock.h"
@@ -180,6 +182,120 @@ TEST_F(DemoHistory, WriteOffsWaitForTheManagersReview) {
     EXPECT_GE(*a.auxMinor(), 5000);
   }
 }
+
+// ---- a day that starts when the device is set up -----------------------------------------------------
+
+struct DayCase {
+  const char* name;
+  const char* setUpAt;  // UTC; the branch's clock is three hours ahead
+};
+
+// A device whose database was made three days before it is activated with the demo history, as the
+// running application activates one.
+class DemoDay : public test::SimcoreFixture, public ::testing::WithParamInterface<DayCase> {
+ protected:
+  void SetUp() override {
+    now = QDateTime::fromString(QString::fromLatin1(GetParam().setUpAt), Qt::ISODate);
+    simcore::SimClock::useManual(now.addDays(-3));
+    ASSERT_TRUE(dir.isValid());
+    bridge.init(std::make_shared<ProcessImage>());
+    core = settled(KavroBridgeImpl::newInstance(bridge, configFor(dbPath())));
+    site = simcore::Site::open(dbPath());
+    simcore::SimClock::useManual(now);
+    simcore::useDemoHistory(true);
+    settled(core->activateDevice(QStringLiteral("DEMO-1234")));
+    simcore::useDemoHistory(false);
+    signIn("9999");
+  }
+  void TearDown() override {
+    simcore::useDemoHistory(false);
+    simcore::TestControl::reset();
+    simcore::SimClock::useSystem();
+  }
+
+  static QDateTime stamp(const QString& text) {
+    const QDateTime t = QDateTime::fromString(text, Qt::ISODateWithMs);
+    EXPECT_TRUE(t.isValid()) << text.toStdString();
+    return t;
+  }
+  // The day at the branch, counted from the day it was set up: 0 today, -1 yesterday.
+  int branchDay(const QDateTime& at) const {
+    constexpr int kOffset = 3 * 3600;
+    return int(now.toOffsetFromUtc(kOffset).date().daysTo(at.toOffsetFromUtc(kOffset).date()));
+  }
+
+  QDateTime now;
+};
+
+TEST_P(DemoDay, SalesAndTillsFallOnTheTwoDaysBeforeAndThisMorning) {
+  int today = 0;
+  for (const TillSummaryView& t : settled(core->listTills())) {
+    SCOPED_TRACE(t.tillId().toStdString());
+    const QDateTime opened = stamp(t.openedAt());
+    EXPECT_LE(opened, now);
+    if (t.open()) {
+      EXPECT_EQ(branchDay(opened), 0) << "the teller's till opened today";
+      ++today;
+    } else {
+      EXPECT_TRUE(branchDay(opened) == -2 || branchDay(opened) == -1) << t.openedAt().toStdString();
+    }
+  }
+  EXPECT_EQ(today, 1);
+
+  int soldToday = 0;
+  for (qint32 page = 1;; ++page) {
+    const OrderSearchPage got = settled(core->searchOrders(std::nullopt, page));
+    for (const OrderSummaryView& s : got.orders()) {
+      const QDateTime at = stamp(s.createdAt());
+      EXPECT_LE(at, now) << s.createdAt().toStdString();
+      EXPECT_GE(branchDay(at), -2) << s.createdAt().toStdString();
+      soldToday += branchDay(at) == 0 ? 1 : 0;
+    }
+    if (!got.hasMore()) break;
+  }
+  EXPECT_GE(soldToday, 5);
+  const TableHistoryView history = settled(core->tableHistory(QStringLiteral("tb-1")));
+  for (const TableSittingView& s : history.sittings())
+    EXPECT_GE(branchDay(stamp(s.startedAt())), -2);
+}
+
+TEST_P(DemoDay, TheKitchenBoardHoldsTicketsMinutesOld) {
+  const QList<KdsTicketView> board = settled(core->kdsList(std::nullopt));
+  EXPECT_GE(board.size(), 3);
+  for (const KdsTicketView& k : board) {
+    const qint64 age = stamp(k.createdAt()).secsTo(now);
+    EXPECT_TRUE(age >= 0 && age <= 3600) << k.ref().value_or(QString()).toStdString() << " is " << age << " s old";
+  }
+}
+
+TEST_P(DemoDay, BookingsComeLaterAndTheWaitlistJustJoined) {
+  const QList<BookingView> arrivals = settled(core->listArrivals());
+  EXPECT_EQ(arrivals.size(), 5) << "every confirmed booking is still to come";
+  for (const BookingView& b : arrivals) {
+    const QDateTime at = stamp(b.time());
+    EXPECT_GT(at, now) << b.code().toStdString();
+    // Later today; past midnight only for a device set up late in the evening.
+    EXPECT_TRUE(branchDay(at) == 0 || at <= now.addSecs(3 * 3600)) << b.code().toStdString();
+  }
+  // The party of the booking seated before the device was set up sat down 25 minutes before.
+  const FloorLayoutView floor = settled(core->floorLayout());
+  for (const FloorTableStateView& t : floor.tables())
+    if (t.id() == QLatin1String("tb-10")) {
+      ASSERT_TRUE(t.seatedAt());
+      EXPECT_EQ(stamp(*t.seatedAt()).secsTo(now), 25 * 60);
+    }
+  SQLite::Statement q(site->store().db(), "SELECT requested_at FROM waitlist");
+  while (q.executeStep()) {
+    const qint64 waited = stamp(QString::fromStdString(q.getColumn(0).getString())).secsTo(now);
+    EXPECT_TRUE(waited > 0 && waited <= 3600) << waited;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(SetUpAt, DemoDay,
+                         ::testing::Values(DayCase{"MidMorning", "2026-12-14T07:00:00.000Z"},
+                                           DayCase{"LateEvening", "2026-12-14T19:30:00.000Z"},
+                                           DayCase{"SmallHours", "2026-12-13T21:40:00.000Z"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kavro

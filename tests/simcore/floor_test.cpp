@@ -221,6 +221,11 @@ TEST_F(SimcoreFloor, SettlingNeedsTheSellersOpenTillAndLeavesTheBillOpenWhenRefu
                                                           std::nullopt, std::nullopt, std::nullopt, std::nullopt,
                                                           std::nullopt, {}, {}, false, std::nullopt, std::nullopt));
   EXPECT_EQ(shortCash.tag(), KavroError::Tag::validation);
+  // The tender of orders paid on the ordering platform takes no table's bill.
+  EXPECT_EQ(human(failure(core->settleTicket(ticketId, kTill, QStringLiteral("online"), std::nullopt, std::nullopt,
+                                             std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, {},
+                                             {}, false, std::nullopt, std::nullopt))),
+            QStringLiteral("Paid online is only for orders paid on the ordering platform. Choose another method."));
   // Split over two methods with a preset taken off: 700 less 10 % is 630.
   const std::optional<QString> orderId = settled(core->settleTicket(
       ticketId, kTill, QStringLiteral("card"), std::nullopt, std::nullopt, std::nullopt, QStringLiteral("disc-regular"),

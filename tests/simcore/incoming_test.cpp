@@ -11,10 +11,13 @@
 #include "core_bridge/generated/api/delivery.h"
 #include "core_bridge/generated/api/kds.h"
 #include "core_bridge/generated/api/orders.h"
+#include "core_bridge/generated/api/printing.h"
 #include "core_bridge/generated/api/tickets.h"
 #include "core_bridge/generated/api/realtime.h"
 #include "core_bridge/generated/api/sync.h"
 #include "core_bridge/generated/codec/realtime.h"
+#include "core_bridge/generated/api/till_review.h"
+#include "core_bridge/kavro_error_message.h"
 #include "records/incoming_rules.h"
 #include "simcore/sim_clock.h"
 #include "simcore/test_control.h"
@@ -164,13 +167,14 @@ TEST_F(SimcoreIncoming, AnAcceptedOrderIsChargedIntoASale) {
       << "not accepted yet";
   settled(core->deliverySetStatus(pickup, QStringLiteral("confirmed")));
   EXPECT_EQ(failure(core->deliveryFinalize(pickup, QStringLiteral("bitcoin"))).tag(), KavroError::Tag::validation);
-  const DeliveryFinalizeView sale = settled(core->deliveryFinalize(pickup, QStringLiteral("cash")));
+  // The pickup was paid on the ordering platform.
+  const DeliveryFinalizeView sale = settled(core->deliveryFinalize(pickup, QStringLiteral("online")));
   const ReceiptView receipt = settled(core->orderReceiptView(sale.orderId()));
   EXPECT_EQ(receipt.totalMinor(), 4300);
   EXPECT_EQ(receipt.lines().size(), 2);
   EXPECT_TRUE(settled(core->deliveryOrderDetail(pickup)).closed());
   EXPECT_EQ(inProgress().size(), 1);
-  EXPECT_EQ(failure(core->deliveryFinalize(pickup, QStringLiteral("cash"))).tag(), KavroError::Tag::server)
+  EXPECT_EQ(failure(core->deliveryFinalize(pickup, QStringLiteral("online"))).tag(), KavroError::Tag::server)
       << "charged once";
 
   settled(core->deliverySetStatus(delivered, QStringLiteral("confirmed")));
@@ -178,6 +182,63 @@ TEST_F(SimcoreIncoming, AnAcceptedOrderIsChargedIntoASale) {
   const ReceiptView withFee = settled(core->orderReceiptView(second.orderId()));
   EXPECT_EQ(withFee.deliveryFeeMinor(), 1000);
   EXPECT_EQ(withFee.totalMinor(), 8400);
+}
+
+TEST_F(SimcoreIncoming, AnOrderPaidOnlineIsChargedWithTheOnlineTenderOnly) {
+  subscribe();
+  advance(2min);   // the in-mall pickup, paid online
+  advance(12min);  // the outside delivery, paid on delivery
+  openTill();
+  const QList<DeliveryOrderView> orders = inProgress();
+  ASSERT_EQ(orders.size(), 2);
+  const QString prepaid = orders.first().id();
+  const QString onDelivery = orders.last().id();
+  for (const QString& id : {prepaid, onDelivery}) settled(core->deliverySetStatus(id, QStringLiteral("confirmed")));
+
+  // The branch's one list holds the online tender: no cash, so no drawer.
+  const QList<PaymentMethodView> methods = settled(core->availablePaymentMethods());
+  const auto online = std::find_if(methods.begin(), methods.end(),
+                                   [](const PaymentMethodView& m) { return m.id() == QLatin1String("online"); });
+  ASSERT_NE(online, methods.end());
+  EXPECT_EQ(online->name(), QStringLiteral("Paid online"));
+  EXPECT_FALSE(online->isCash());
+
+  const auto refusal = [&](const QString& id, const char* method) {
+    const KavroError error = failure(core->deliveryFinalize(id, QLatin1String(method)));
+    EXPECT_EQ(error.tag(), KavroError::Tag::validation) << method;
+    return KavroErrorMessage::humanMessage(*core, error);
+  };
+  for (const char* method : {"cash", "card", "wallet", "qr"})
+    EXPECT_EQ(refusal(prepaid, method), QStringLiteral("This order was paid online. Charge it with Paid online."))
+        << "money taken twice with " << method;
+  EXPECT_EQ(refusal(onDelivery, "online"),
+            QStringLiteral("Paid online is only for orders paid on the ordering platform. Choose another method."));
+  core->setLocale(QStringLiteral("ar"));
+  EXPECT_EQ(refusal(prepaid, "cash"), QStringLiteral("هذا الطلب مدفوع إلكترونيًا. أتمّه بطريقة «Paid online»."));
+  EXPECT_EQ(refusal(onDelivery, "online"),
+            QStringLiteral("«Paid online» للطلبات المدفوعة عبر منصة الطلبات فقط. اختر طريقة دفع أخرى."));
+  core->setLocale(QStringLiteral("en"));
+  EXPECT_EQ(inProgress().size(), 2) << "nothing was charged";
+
+  const ReceiptView paidOnline =
+      settled(core->orderReceiptView(settled(core->deliveryFinalize(prepaid, QStringLiteral("online"))).orderId()));
+  EXPECT_FALSE(paidOnline.paidCash()) << "no drawer kick";
+  const ReceiptView paidOnDelivery =
+      settled(core->orderReceiptView(settled(core->deliveryFinalize(onDelivery, QStringLiteral("cash"))).orderId()));
+  EXPECT_TRUE(paidOnDelivery.paidCash());
+
+  // The till counts the online tender apart: the drawer holds the float and the cash on delivery.
+  signIn("9999");
+  const TillReportView report = settled(core->tillReportFor(QStringLiteral("till-stf-teller-01")));
+  EXPECT_EQ(report.expectedCashMinor(), 10000 + paidOnDelivery.totalMinor());
+  QMap<QString, std::pair<bool, qint64>> byMethod;  // the cash flag and the total
+  for (const TillReportPaymentLine& line : report.payments())
+    byMethod.insert(line.method(), {line.auxFlag(), line.totalMinor()});
+  EXPECT_EQ(byMethod.value(QStringLiteral("online")), std::pair(false, paidOnline.totalMinor()));
+  EXPECT_EQ(byMethod.value(QStringLiteral("cash")), std::pair(true, paidOnDelivery.totalMinor()));
+  const QByteArray printed = settled(core->renderTillReport(report, QStringLiteral("Olaya Street"), QStringLiteral("SAR"),
+                                                            32, PrinterBrand::epson, {}));
+  EXPECT_TRUE(printed.contains("Paid online (1)")) << printed.toStdString();
 }
 
 TEST_F(SimcoreIncoming, AFiredRoundReachesTheKitchenAndIsBumpedWhileOffline) {

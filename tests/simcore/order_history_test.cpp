@@ -324,6 +324,8 @@ TEST_F(SimcoreOrders, RefundLinesAndMethodsAreChecked) {
   EXPECT_EQ(refused(700, kCard, QStringLiteral("because"), {}), KavroError::Tag::validation);
   EXPECT_EQ(refused(700, QStringLiteral("gold"), QStringLiteral("customer"), {}), KavroError::Tag::validation);
   EXPECT_EQ(refused(0, kCard, QStringLiteral("customer"), {}), KavroError::Tag::validation);
+  // Money goes back through the ordering platform only for a sale it took.
+  EXPECT_EQ(refused(700, QStringLiteral("online"), QStringLiteral("customer"), {}), KavroError::Tag::validation);
 
   // Cash leaves a drawer: not without an open till. A card refund needs none.
   exec("UPDATE tills SET status = 'closed'");
@@ -399,6 +401,15 @@ TEST_F(SimcoreOrders, TheMethodPlanOffersTheSaleMethodAndTellsAnotherShift) {
   EXPECT_EQ(core->refundMethodPlan(QStringLiteral("gold"), QStringLiteral("2026-12-14T06:00:00.000Z")).defaultMethodId(),
             kCash);
   EXPECT_THROW(core->refundMethodPlan(kCard, QStringLiteral("yesterday")), KavroError);
+  // The online tender is offered back only to a sale it paid.
+  const auto offers = [&](const QString& saleMethod) {
+    const RefundMethodPlan plan = core->refundMethodPlan(saleMethod, QStringLiteral("2026-12-13T10:00:00.000Z"));
+    for (const PaymentMethodChoice& c : plan.choices())
+      if (c.methodId() == QLatin1String("online")) return true;
+    return false;
+  };
+  EXPECT_FALSE(offers(kCard));
+  EXPECT_TRUE(offers(QStringLiteral("online")));
 }
 
 // A week of sales, its refunds and a void; the figures below are worked out by hand.

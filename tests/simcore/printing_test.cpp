@@ -4,8 +4,12 @@
 // their kitchen printers and recipes, and the kitchen notes.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFontDatabase>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QImage>
 #include <QPainter>
 
@@ -339,6 +343,145 @@ TEST_F(SimcorePrinting, ArabicPrintoutsAsPaper) {
       settled(core->renderKitchenChit(latteChit(QStringLiteral("لاتيه")), kWidth, PrinterBrand::star));
   EXPECT_TRUE(
       paperOf(decode(chit, Dialect::star)).save(test::screenPath(QStringLiteral("printout_chit_arabic"))));
+}
+
+// ---- every character as itself --------------------------------------------------------------------
+
+constexpr PrinterBrand kBrands[] = {PrinterBrand::epson, PrinterBrand::star};
+
+// What could not be printed: the decoder's error, a byte the code page has no character for, and each
+// "?" the source did not hold.
+QString unprintable(const Printout& p, const QString& source) {
+  if (!p.error.isEmpty()) return p.error;
+  const QString paper = texts(p).join(QLatin1Char('\n'));
+  if (paper.contains(QChar(0xFFFD))) return QStringLiteral("a byte outside the code page: ") + paper;
+  if (paper.count(QLatin1Char('?')) != source.count(QLatin1Char('?'))) return QStringLiteral("a \"?\": ") + paper;
+  return {};
+}
+
+void collectTexts(const QJsonValue& value, QStringList& out) {
+  if (value.isString()) out << value.toString();
+  for (const QJsonValue& v : value.toArray()) collectTexts(v, out);
+  const QJsonObject object = value.toObject();
+  for (auto it = object.begin(); it != object.end(); ++it) collectTexts(it.value(), out);
+}
+
+TEST_F(SimcorePrinting, EveryTextAndEveryWordOfTheDemoDataPrintsWithoutAQuestionMark) {
+  const QStringList files = QDir(QStringLiteral(":/simcore/data")).entryList({QStringLiteral("*.json")});
+  ASSERT_TRUE(files.contains(QStringLiteral("texts.ar.json")) && files.contains(QStringLiteral("menu.json")));
+  for (const QString& file : files) {
+    QFile f(QStringLiteral(":/simcore/data/") + file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QStringList all;
+    collectTexts(QJsonDocument::fromJson(f.readAll()).object(), all);
+    all.removeDuplicates();
+    // A texts file prints in its own language; the menu's and the floor's words in either.
+    QStringList locales{QStringLiteral("en"), QStringLiteral("ar")};
+    if (file.startsWith(QLatin1String("texts."))) locales = {file.section(QLatin1Char('.'), 1, 1)};
+    for (const QString& locale : locales) {
+      core->setLocale(locale);
+      for (const QString& text : all)
+        for (PrinterBrand brand : kBrands) {
+          const Printout p = decode(settled(core->renderKitchenChit(latteChit().withAuxNote(text), kWidth, brand)),
+                                    dialectOf(brand));
+          const QString fault = unprintable(p, text);
+          EXPECT_TRUE(fault.isEmpty()) << file.toStdString() << " (" << locale.toStdString() << "): \""
+                                       << text.toStdString() << "\"\n"
+                                       << fault.toStdString();
+        }
+    }
+  }
+}
+
+// The branch name heads a receipt alone on its first line: that line as printed.
+QString headingOf(const Printout& p) {
+  return p.lines.isEmpty() ? QString() : p.lines.first().text;
+}
+
+struct PaperCase {
+  const char* name;
+  const char* text;
+  bool arabic;       // an Arabic session: the line runs right to left
+  const char* reads;  // what a reader reads on paper (an Arabic line from its right edge)
+};
+
+class PaperReading : public SimcorePrinting, public ::testing::WithParamInterface<PaperCase> {};
+
+// A letter the code page has in no form prints as the letter it reads as, one it has in other forms
+// in the nearest of them; a sign it lacks as the nearest one it holds or a few ASCII characters.
+TEST_P(PaperReading, ReadsAsTheTextDid) {
+  const PaperCase& c = GetParam();
+  if (c.arabic) arabic();
+  for (PrinterBrand brand : kBrands) {
+    SCOPED_TRACE(brand == PrinterBrand::star ? "star" : "epson");
+    const QString text = QString::fromUtf8(c.text);
+    const Printout p = decode(settled(core->renderReceipt(cardSale(), text, QStringLiteral("SAR"), kWidth, brand)),
+                              dialectOf(brand));
+    EXPECT_EQ(unprintable(p, text).toStdString(), "");
+    const QString line = headingOf(p);
+    EXPECT_EQ((c.arabic ? readRtl(line) : line).toStdString(), c.reads);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HardCases, PaperReading,
+    ::testing::Values(
+        PaperCase{"AlefWithHamzaBelow", "إضافي", true, "اضافي"},
+        PaperCase{"AlefWithHamzaAbove", "أرز", true, "أرز"},
+        PaperCase{"WawWithHamzaAtTheEnd", "مؤكد تبؤ", true, "مؤكد تبؤ"},
+        PaperCase{"YehWithHamzaEverywhere", "ئ بئر شاطئ ئب", true, "ئ بئر شاطئ ئب"},
+        PaperCase{"AlefWasla", "ٱسم بٱلله", true, "اسم بالله"},
+        PaperCase{"LamAlefWithEveryAlef", "لا لأ لإ لآ سلام", true, "لا لأ لا لآ سلام"},
+        PaperCase{"Tatweel", "مـحـمـد", true, "مـحـمـد"},
+        PaperCase{"ArabicIndicDigits", "٠١٢٣٤٥٦٧٨٩", false, "٠١٢٣٤٥٦٧٨٩"},
+        PaperCase{"ExtendedArabicIndicDigits", "۰۱۲۳۴۵۶۷۸۹", false, "٠١٢٣٤٥٦٧٨٩"},
+        PaperCase{"ArabicSeparators", "١٬٢٣٤٫٥٠", false, "١,٢٣٤.٥٠"},
+        PaperCase{"Bullet", "• hot", false, "· hot"},
+        PaperCase{"Dashes", "one — two – three", false, "one - two - three"},
+        PaperCase{"Ellipsis", "Wait…", false, "Wait..."},
+        PaperCase{"RialSign", "﷼", true, "ريال"},
+        PaperCase{"CheckMark", "✓ done", false, "√ done"},
+        PaperCase{"Arrows", "T3 → T5 ← T1", false, "T3 -> T5 <- T1"},
+        PaperCase{"CurlyQuotes", "“hot” ‘now’", false, "\"hot\" 'now'"},
+        PaperCase{"LatinAccents", "Jalapeño café", false, "Jalapeno cafe"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SimcorePrinting, AnArrowPointsOnPaperAsOnScreenInAnArabicLine) {
+  arabic();
+  const QString heading =
+      headingOf(decode(settled(core->renderReceipt(cardSale(), QStringLiteral("طاولة ٣ → ٥"), QStringLiteral("SAR"),
+                                                   kWidth, PrinterBrand::epson)),
+                       Dialect::epson));
+  // A right-to-left run mirrors "->"; the arrow on screen is not mirrored.
+  EXPECT_TRUE(heading.contains(QStringLiteral("->"))) << heading.toStdString();
+  EXPECT_FALSE(heading.contains(QStringLiteral("<-"))) << heading.toStdString();
+}
+
+TEST_F(SimcorePrinting, EveryArabicLetterPrintsInEachPlaceOfAWord) {
+  arabic();
+  // The alphabet: hamza to ghain, then feh to yeh (tatweel between them is no letter).
+  for (char16_t code = 0x0621; code <= 0x064A; ++code) {
+    const QChar c(code);
+    if (code > 0x063A && code < 0x0641) continue;
+    const QString b = QStringLiteral("ب");
+    // Alone, at the end, at the start and inside a word.
+    const QString words = QString(c) + u' ' + b + c + u' ' + c + b + u' ' + b + c + b;
+    const QString reads = QString(words).replace(QChar(0x0625), QChar(0x0627));
+    for (PrinterBrand brand : kBrands) {
+      const Printout p = decode(settled(core->renderReceipt(cardSale(), words, QStringLiteral("SAR"), kWidth, brand)),
+                                dialectOf(brand));
+      EXPECT_EQ(unprintable(p, words).toStdString(), "") << QString(c).toStdString();
+      EXPECT_EQ(readRtl(headingOf(p)).toStdString(), reads.toStdString());
+    }
+  }
+}
+
+TEST_F(SimcorePrinting, TheTestReceiptPrintsItsMethodDash) {
+  // The settings' test print: one line and an em dash for a method.
+  const ReceiptView test = cardSale().withMethodLabel(QStringLiteral("\u2014"));
+  const QStringList lines = texts(printed(test));
+  EXPECT_TRUE(lines.contains(QStringLiteral("-"))) << lines.join('\n').toStdString();
+  EXPECT_FALSE(lines.join(QString()).contains(QLatin1Char('?')));
 }
 
 TEST_F(SimcorePrinting, WidthOutsideWhatARollTakesIsRefused) {

@@ -77,7 +77,7 @@ TEST_F(SimcoreStore, ANewDatabaseIsTheCurrentSchemaFilledWithTheDemoBranch) {
   EXPECT_EQ(count(*store, "staff"), 4);
   EXPECT_GT(count(*store, "items"), 10);
   EXPECT_GT(count(*store, "combo_choices"), 0);
-  EXPECT_EQ(count(*store, "payment_methods"), 4);
+  EXPECT_EQ(count(*store, "payment_methods"), 5);
   EXPECT_GT(count(*store, "floor_tables"), 0);
   EXPECT_GT(count(*store, "loyalty_members"), 0);
   SQLite::Statement orphans(store->db(), "PRAGMA foreign_key_check");
@@ -354,6 +354,31 @@ TEST_P(MigrationFrom, ReachesTheCurrentVersionKeepingWhatWasWritten) {
   EXPECT_GT(count(*store, "floor_tables"), 0);
   EXPECT_EQ(count(*store, "orders"), 0);
   EXPECT_EQ(count(*store, "cart_deals"), 0);
+  EXPECT_EQ(store->db().execAndGet("SELECT online FROM payment_methods WHERE id = 'online'").getInt(), 1)
+      << "the online tender is marked";
+}
+
+// A branch seeded before the online tender existed gets it last in its list, and its online orders
+// paid on the ordering platform (said so only in their label) are marked paid there.
+TEST_F(SimcoreStore, TheOnlineTenderReachesABranchSeededWithoutIt) {
+  {
+    const std::unique_ptr<Store> old = Store::open(path(), 12);
+    old->db().exec("DELETE FROM payment_methods WHERE id = 'online'");
+    old->db().exec(
+        "INSERT INTO online_orders (id, fulfilment, status, customer_name, customer_phone, payment_label, "
+        "subtotal_minor, tax_minor, total_minor, placed_at) VALUES "
+        "('dlv-paid', 'pickup', 'received', 'Huda', '+966', 'Paid online', 4300, 561, 4300, '2026-12-14T09:00:00Z'), "
+        "('dlv-cod', 'delivery', 'received', 'Faisal', '+966', 'Cash on delivery', 8400, 1096, 8400, "
+        "'2026-12-14T09:10:00Z')");
+  }
+  const std::unique_ptr<Store> store = Store::open(path());
+  SQLite::Statement methods(store->db(), "SELECT id, online FROM payment_methods ORDER BY sort_order, rowid");
+  QStringList order;
+  while (methods.executeStep())
+    order << QString::fromStdString(methods.getColumn(0).getString()) + (methods.getColumn(1).getInt() ? "*" : "");
+  EXPECT_EQ(order, (QStringList{"cash", "card", "wallet", "qr", "online*"}));
+  EXPECT_EQ(store->db().execAndGet("SELECT paid_online FROM online_orders WHERE id = 'dlv-paid'").getInt(), 1);
+  EXPECT_EQ(store->db().execAndGet("SELECT paid_online FROM online_orders WHERE id = 'dlv-cod'").getInt(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(OlderVersions, MigrationFrom, testing::Range(1, Store::currentVersion()),

@@ -112,7 +112,8 @@ TEST_F(SimcoreTillClose, AFullDayAddsUpOnTheZReport) {
     methods << m.methodId();
     EXPECT_EQ(m.expectedMinor(), 0);  // nothing to read off before counting
   }
-  EXPECT_EQ(methods, (QStringList{"card", "wallet", "qr"}));
+  // The online tender is checked against the ordering platform, apart from the drawer.
+  EXPECT_EQ(methods, (QStringList{"card", "wallet", "qr", "online"}));
   EXPECT_FALSE(preview.lastTillWarning());
   later(60);
   const CloseTillOutcomeView outcome =

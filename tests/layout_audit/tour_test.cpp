@@ -1,5 +1,5 @@
 // Every screen and sheet of each role, at the window sizes people use and in both languages, each
-// looked over in both themes. The tablet sizes share a run (a window resized between them stays a
+// looked over in both themes (the dark one at the narrower tablet size and on the phone). The tablet sizes share a run (a window resized between them stays a
 // tablet); a phone is a phone from the start. A fault names where it was seen and writes that screen
 // to build/screens/ with the widget outlined.
 #include <gtest/gtest.h>
@@ -68,7 +68,10 @@ TEST_P(Tour, EveryScreenShowsWhole) {
     for (const QSize size : sizes) {
       resizeTo(size);
       QStringList faults;
+      // The dark theme changes colours, not room: it is looked at in the narrower tablet and the phone.
+      const bool bothThemes = size == c.sizes.last();
       for (const bool dark : {false, true}) {
+        if (dark && !bothThemes) continue;
         for (const audit::Finding& f : check(screen, dark)) {
           const QString key = QString::number(int(f.fault)) + f.path + f.text + audit::sizeName(size);
           if (seen.contains(key)) continue;

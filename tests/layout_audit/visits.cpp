@@ -11,7 +11,7 @@ const QList<Role>& roles() {
        "1111",
        {
            // Sell: the menu, the item and combo sheets, the cart (a sheet on a phone) and the charge.
-           {"sell", "", "counter"},
+           {"sell", ""},
            {"sell search", "tap:sell-search-toggle ; tap:sell-search-toggle"},
            {"item sheet", "tap:sell-tile.it-latte"},
            {"combo sheet", "tap:category-chip-cat-meals tap:sell-tile.it-coffee-croissant ; back tap:category-chip-all"},
@@ -25,7 +25,7 @@ const QList<Role>& roles() {
            {"charge by cash", "tap:sell-bar-action|tap:cart-charge tap:method.cash"},
            {"charge customer", "tap:sell-bar-action|tap:cart-charge tap:quiet.customer"},
            // Floor and queue.
-           {"floor", "tab:1", "service"},
+           {"floor", "tab:1"},
            {"floor list", "tab:1 tap:floor.view.list ; tap:floor.view.plan"},
            {"table", "tab:1 tap:floor.view.list first:floor.row. ; back tap:floor.view.plan"},
            {"arrivals", "tab:1 tap:floor.arrivals"},
@@ -36,7 +36,7 @@ const QList<Role>& roles() {
            {"bill charge", "tab:2 first:charge-tk-"},
            {"open bill", "tab:2 tap:bills.open|tap:bills.table"},
            // Orders and till.
-           {"orders", "tab:3", "office"},
+           {"orders", "tab:3"},
            {"sale", "tab:3 tap:orders-table"},
            {"till", "tab:4"},
            {"close till", "tab:4 tap:till.header.close|tap:till.close_button"},
@@ -47,7 +47,7 @@ const QList<Role>& roles() {
            {"waste", "tab:4 tap:waste.title"},
            {"review", "tab:4 tap:review.banner"},
            // The person, the settings and their sheets, the sync page.
-           {"person sheet", "person", "settings"},
+           {"person sheet", "person"},
            {"settings", "person tap:person.settings"},
            {"printer", "person tap:person.settings tap:settings.row.printer"},
            {"device", "person tap:person.settings tap:settings.row.device"},

@@ -27,13 +27,12 @@ namespace audit {
 //   back         the back key
 //   none         nothing (the last choice of a step that a phone needs and a tablet does not)
 // "a|b" tries a, then b (a step that differs on a phone). A visit starts from the first tab's root;
-// steps after " ; " run when it is left (what the back key does not undo), before going home. A visit
-// naming a group starts one: each group runs on an application of its own (so runs stay short and
-// go side by side), its visits in order, a later one may build on an earlier one (a cart filled).
+// steps after " ; " run when it is left (what the back key does not undo), before going home. A
+// role's visits run in order on one application, so a later one may build on an earlier one (a cart
+// filled).
 struct Visit {
   const char* name;
   const char* steps;
-  const char* group = nullptr;
 };
 
 struct Role {
@@ -44,8 +43,6 @@ struct Role {
 
 // The roles and their visits.
 const QList<Role>& roles();
-// A role's groups of visits, in order: the visits from one naming a group to the next.
-QList<QList<Visit>> groupsOf(const Role& role);
 
 // "1280x800".
 QString sizeName(QSize size);

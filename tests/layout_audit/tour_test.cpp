@@ -18,15 +18,12 @@ namespace {
 
 struct Case {
   int role;
-  int group;
   const char* language;
   QList<QSize> sizes;
 };
 
 std::string nameOf(const Case& c) {
-  const audit::Role& role = audit::roles()[c.role];
-  const char* group = audit::groupsOf(role)[c.group].first().group;
-  return std::string(role.name) + (group != nullptr ? std::string("_") + group : std::string()) + "_" + c.language +
+  return std::string(audit::roles()[c.role].name) + "_" + c.language +
          (c.sizes.size() > 1 ? "_tablets" : "_phone");
 }
 void PrintTo(const Case& c, std::ostream* out) { *out << nameOf(c); }
@@ -44,8 +41,7 @@ TEST_P(Tour, EveryScreenShowsWhole) {
   const QString only = qEnvironmentVariable("KAVRO_AUDIT_ONLY");
   const bool times = qEnvironmentVariableIsSet("KAVRO_AUDIT_TIMES");
   QList<QSize> sizes = c.sizes;
-  const QList<audit::Visit> visits = audit::groupsOf(role)[c.group];
-  for (const audit::Visit& visit : visits) {
+  for (const audit::Visit& visit : role.visits) {
     const QString screen = QStringLiteral("%1 %2").arg(QLatin1String(role.name), QLatin1String(visit.name));
     if (!only.isEmpty() && !screen.contains(only)) continue;
     QElapsedTimer timer;
@@ -57,13 +53,6 @@ TEST_P(Tour, EveryScreenShowsWhole) {
       continue;
     }
     const qint64 reached = timer.elapsed();
-    if (qEnvironmentVariableIsSet("KAVRO_AUDIT_PROBE"))
-      for (QWidget* w : window()->findChildren<QWidget*>(qEnvironmentVariable("KAVRO_AUDIT_PROBE"))) {
-        qWarning() << w << w->geometry() << "hint" << w->sizeHint() << "hfw" << w->hasHeightForWidth() << w->heightForWidth(w->width()) << "min" << w->minimumSizeHint();
-        for (QWidget* c : w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-          qWarning() << "  child" << c << c->geometry() << "hint" << c->sizeHint() << "hfw" << c->heightForWidth(c->width());
-        if (QWidget* p = w->parentWidget()) qWarning() << "  parent" << p << p->geometry() << p->sizeHint() << p->heightForWidth(p->width());
-      }
     // The sizes in turn, from the one the window has: the next visit starts at the last.
     for (const QSize size : sizes) {
       resizeTo(size);
@@ -97,9 +86,8 @@ std::vector<Case> cases() {
   const QList<QSize> phone{QSize(390, 844)};
   std::vector<Case> out;
   for (int role = 0; role < audit::roles().size(); ++role)
-    for (int group = 0; group < audit::groupsOf(audit::roles()[role]).size(); ++group)
-      for (const char* language : {"en", "ar"})
-        for (const QList<QSize>& sizes : {tablet, phone}) out.push_back({role, group, language, sizes});
+    for (const char* language : {"en", "ar"})
+      for (const QList<QSize>& sizes : {tablet, phone}) out.push_back({role, language, sizes});
   return out;
 }
 

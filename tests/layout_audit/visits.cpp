@@ -85,13 +85,4 @@ const QList<Role>& roles() {
   return all;
 }
 
-QList<QList<Visit>> groupsOf(const Role& role) {
-  QList<QList<Visit>> out;
-  for (const Visit& visit : role.visits) {
-    if (out.isEmpty() || visit.group != nullptr) out.append(QList<Visit>());
-    out.last().append(visit);
-  }
-  return out;
-}
-
 }  // namespace kavro::audit

@@ -78,10 +78,9 @@ function(_kavro_library_without_sources target)
   if(_sources)
     return()
   endif()
+  # Not empty: AUTOMOC warns about an empty source each time it scans.
   set(_source ${CMAKE_CURRENT_BINARY_DIR}/${target}_empty.cpp)
-  if(NOT EXISTS ${_source})
-    file(WRITE ${_source} "")
-  endif()
+  file(CONFIGURE OUTPUT ${_source} CONTENT "// This folder has no source yet.\n")
   target_sources(${target} PRIVATE ${_source})
 endfunction()
 

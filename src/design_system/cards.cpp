@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 
 #include <cmath>
 
@@ -81,6 +82,12 @@ KavroCard::KavroCard(const QList<QWidget*>& children, qreal spacing, QWidget* pa
 
 KavroCard::~KavroCard() = default;
 
+QSize KavroCard::sizeHint() const {
+  QSize hint = QWidget::sizeHint();
+  if (width() > 0 && hasHeightForWidth()) hint.setHeight(std::max(hint.height(), heightForWidth(width())));
+  return hint;
+}
+
 void KavroCard::addChild(QWidget* child) {
   column_->addWidget(child);
   border_->raise();
@@ -144,8 +151,10 @@ void KavroCard::paintEvent(QPaintEvent*) {
   paintCardBox(painter, rect(), c);
 }
 
-void KavroCard::resizeEvent(QResizeEvent*) {
+void KavroCard::resizeEvent(QResizeEvent* event) {
   relayout();
+  // The hint follows the width when the content wraps.
+  if (event->size().width() != event->oldSize().width() && hasHeightForWidth()) updateGeometry();
 }
 
 void KavroCard::changeEvent(QEvent* event) {
@@ -486,9 +495,10 @@ qreal KavroMoneyBar::amountScale() const {
 
 QSize KavroMoneyBar::sizeHint() const {
   const KavroMoneyBarSpec& f = form();
-  return ceilSize(
-      2 * f.padding + label_.measure(1e6).size.width() + form().gap + amount_->naturalSize().width(),
-      f.height);
+  const qreal end = showsNote() ? noteLabel_.measure(1e6).size.width()
+                    : busy_      ? form().spinnerSize
+                                 : amount_->naturalSize().width();
+  return ceilSize(2 * f.padding + label_.measure(1e6).size.width() + form().gap + end, f.height);
 }
 
 QSize KavroMoneyBar::minimumSizeHint() const {
@@ -511,7 +521,11 @@ void KavroMoneyBar::paintContent(QPainter& painter) {
     paintSpinnerArc(painter, mirrorRect(this, endPiece), pair.content, spinnerStroke(form().spinnerSize),
                     spinner_ ? spinner_->value() : 0.0);
   } else if (showsNote()) {
-    const qreal noteW = std::min(noteLabel_.measure(1e6).size.width(), inner.width() / 2);
+    // The note takes what it needs beside the label's own width; only when both cannot fit does each
+    // give way, the note down to half the bar.
+    const qreal labelW = label_.measure(1e6).size.width();
+    const qreal noteW = std::min(noteLabel_.measure(1e6).size.width(),
+                                 std::max(inner.width() / 2, inner.width() - labelW - form().gap));
     endPiece = QRectF(inner.right() - noteW, inner.top(), noteW, inner.height());
     painter.setPen(pair.content);
     noteLabel_.setOptions(oneLine);

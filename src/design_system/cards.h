@@ -64,6 +64,10 @@ class KavroCard : public QWidget {
   // The padding in force now.
   KavroInsets padding() const;
 
+  // At the width it has, as high as its content needs there: a card takes no more height than its
+  // content (its policy), and wrapping text inside it needs more than the widest line's height.
+  QSize sizeHint() const override;
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;

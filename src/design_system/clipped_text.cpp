@@ -1,6 +1,5 @@
 #include "design_system/clipped_text.h"
 
-#include <QFontMetricsF>
 #include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
@@ -12,6 +11,7 @@
 #include "design_system/touch.h"
 #include "toolkit/overlay.h"
 #include "toolkit/pointer.h"
+#include "toolkit/text_faces.h"
 
 namespace kavro {
 namespace {
@@ -331,18 +331,29 @@ void KavroClippedText::setColor(std::optional<QColor> color) {
   update();
 }
 
+namespace {
+
+// How far a text's faces reach past its line box, above and below together: a line height under the
+// faces' ascent and descent (a heading's 1.0, Arabic in a figure face) would cut the tops and tails of
+// the letters and Arabic marks at the widget's edge, so the widget keeps room for them.
+qreal faceOverhang(const ClippedLabel& label) {
+  return std::max<qreal>(0, faceHeight(label.text(), label.style()) - label.style().lineHeight());
+}
+
+}  // namespace
+
 QSize KavroClippedText::sizeHint() const {
   const TextMetrics m = label_.measure(1e6);
   return QSize(int(std::ceil(m.size.width())),
-               int(std::ceil(std::max(m.size.height(), label_.style().lineHeight()))));
+               int(std::ceil(std::max(m.size.height(), label_.style().lineHeight()) + faceOverhang(label_))));
 }
 
 QSize KavroClippedText::minimumSizeHint() const {
-  return QSize(0, int(std::ceil(label_.style().lineHeight())));
+  return QSize(0, int(std::ceil(label_.style().lineHeight() + faceOverhang(label_))));
 }
 
 int KavroClippedText::heightForWidth(int width) const {
-  return int(std::ceil(label_.measure(width).size.height()));
+  return int(std::ceil(label_.measure(width).size.height() + faceOverhang(label_)));
 }
 
 void KavroClippedText::paintEvent(QPaintEvent*) {

@@ -366,6 +366,7 @@ void KavroDataTableBase::toggle(int row) {
 void KavroDataTableBase::apply(Spec spec) {
   const bool scrolling = spec.scrollable;
   spec_ = std::move(spec);
+  contents_ = table_detail::contentWidths(spec_.columns, spec_.state == table_detail::StateKind::data ? spec_.rowCount : 0);
   setSizePolicy(QSizePolicy::Preferred, scrolling ? QSizePolicy::Preferred : QSizePolicy::Fixed);
   relayout(true);
   placeInner();

@@ -169,6 +169,8 @@ class KavroDataTableBase : public QWidget {
   bool usesPhoneRows() const { return phoneRows_; }
   // The columns shown: all of them in the phone layout, the fitted ones (indices) in the grid.
   const QList<int>& columnsInUse() const { return inUse_; }
+  // By column, the width of its widest text cell (0 for other cells).
+  const QList<qreal>& contentWidths() const { return contents_; }
   // A row has a chevron slot: tappable with the chevron shown, or expandable.
   bool hasChevronSlot() const;
   bool scrollsInside() const { return spec_.scrollable; }
@@ -213,6 +215,7 @@ class KavroDataTableBase : public QWidget {
   QList<QVariant> expanded_;
   bool phoneRows_ = false;
   QList<int> inUse_;
+  QList<qreal> contents_;
   QWidget* inner_;
   table_detail::Body* body_;
 };

@@ -6,8 +6,16 @@
 #include <cmath>
 
 #include "design_system/format.h"
+#include "design_system/tokens/kavro_controls.h"
+#include "design_system/tokens/kavro_type.h"
+#include "toolkit/text_painter.h"
 
 namespace kavro::table_detail {
+namespace {
+
+constexpr qreal kCaptionSpacing = 0.8;
+
+}  // namespace
 
 bool usesPhoneRows(std::optional<bool> phoneLayout, bool phoneDevice, qreal width) {
   if (phoneLayout) return *phoneLayout;
@@ -18,6 +26,53 @@ qreal fixedChrome(bool trailing, bool chevronSlot) {
   return 2 * kRowInset + (trailing ? kSlotGap + kTrailingSlot : 0) + (chevronSlot ? kSlotGap + kChevronSlot : 0);
 }
 
+const KavroTextStyle& captionStyle() {
+  static const KavroTextStyle style = styleWith(KavroType::label(), {.letterSpacing = kCaptionSpacing});
+  return style;
+}
+
+qreal captionWidth(const QString& label) {
+  if (label.isEmpty()) return 0;
+  const QString caption = label.toUpper();
+  TextOptions one;
+  one.maxLines = 1;
+  return std::ceil(TextPainter::measure(caption, captionStyle(), 1e6, one).size.width());
+}
+
+qreal neededWidth(const Column& column) {
+  return std::max(column.width.value_or(kFittingWidth), captionWidth(column.label));
+}
+
+const KavroTextStyle& cellStyle(const Column& column) {
+  return column.numeric ? KavroType::numMd() : column.strong ? KavroType::title() : KavroType::body();
+}
+
+QList<qreal> contentWidths(const QList<Column>& columns, int rowCount) {
+  // Enough rows to know a column's texts; measuring is cached, and a long history is paged anyway.
+  constexpr int kRowsMeasured = 60;
+  QList<qreal> out(columns.size(), 0);
+  TextOptions one;
+  one.maxLines = 1;
+  const KavroStatusPillSpec& pill = statusPillSpec();
+  for (int i = 0; i < columns.size(); ++i) {
+    const Column& c = columns[i];
+    if (c.builder || c.amountOf) continue;
+    for (int row = 0; row < std::min(rowCount, kRowsMeasured); ++row) {
+      qreal width = 0;
+      if (c.statusOf) {
+        const QString label = c.statusOf(row).label;
+        width = pill.paddingStart + pill.glyphSize + pill.gap +
+                TextPainter::measure(label, pill.labelStyle, 1e6, one).size.width() + pill.paddingEnd;
+      } else if (c.textOf) {
+        const QString text = c.textOf(row);
+        width = TextPainter::measure(c.numeric ? tableFigure(text) : text, cellStyle(c), 1e6, one).size.width();
+      }
+      out[i] = std::max(out[i], std::ceil(width));
+    }
+  }
+  return out;
+}
+
 QList<int> fitColumns(const QList<Column>& columns, qreal width, bool trailing, bool chevronSlot) {
   QList<int> kept;
   kept.reserve(columns.size());
@@ -25,7 +80,7 @@ QList<int> fitColumns(const QList<Column>& columns, qreal width, bool trailing, 
   const qreal available = width - fixedChrome(trailing, chevronSlot);
   while (kept.size() > 1) {
     qreal needed = kColumnGap * qreal(kept.size() - 1);
-    for (int i : kept) needed += columns[i].width.value_or(kFittingWidth);
+    for (int i : kept) needed += neededWidth(columns[i]);
     if (!(needed > available)) break;  // fits, or a value is not a number
     int drop = -1;
     for (int k = 0; k < kept.size(); ++k) {
@@ -38,24 +93,59 @@ QList<int> fitColumns(const QList<Column>& columns, qreal width, bool trailing, 
   return kept;
 }
 
-GridSlots gridSlots(const QList<const Column*>& columns, qreal width, bool trailing, bool chevronSlot) {
+GridSlots gridSlots(const QList<const Column*>& columns, qreal width, bool trailing, bool chevronSlot,
+                    const QList<qreal>& contents) {
   GridSlots slots;
   qreal fixed = fixedChrome(trailing, chevronSlot) + kColumnGap * qreal(std::max<qsizetype>(0, columns.size() - 1));
-  int flex = 0;
-  for (const Column* c : columns) {
-    if (c->width) {
-      fixed += *c->width;
-    } else {
-      flex += std::max(0, c->flex);
-    }
-  }
-  const qreal free = std::max<qreal>(0, width - fixed);
-  qreal x = kRowInset;
+  QList<qreal> widths(columns.size(), 0);
+  QList<int> open;  // flexible columns not yet held at their caption
   for (int i = 0; i < columns.size(); ++i) {
     const Column* c = columns[i];
-    const qreal w = c->width ? *c->width : (flex > 0 ? free * std::max(0, c->flex) / flex : 0);
-    slots.columns.append({x, w});
-    x += w + (i + 1 < columns.size() ? kColumnGap : 0);
+    if (c->width) {
+      widths[i] = std::max(*c->width, captionWidth(c->label));
+      fixed += widths[i];
+    } else if (c->flex > 0) {
+      open.append(i);
+    }
+  }
+  qreal free = std::max<qreal>(0, width - fixed);
+  // A fixed column whose content (a status pill) is wider than its width grows to it, as long as the
+  // flexible columns keep their captions.
+  qreal grow = 0;
+  qreal captions = 0;
+  for (int i = 0; i < columns.size(); ++i) {
+    if (columns[i]->width) grow += std::max<qreal>(0, contents.value(i, 0) - widths[i]);
+  }
+  for (int i : open) captions += captionWidth(columns[i]->label);
+  if (grow > 0 && free - grow >= captions) {
+    for (int i = 0; i < columns.size(); ++i)
+      if (columns[i]->width) widths[i] = std::max(widths[i], contents.value(i, 0));
+    free -= grow;
+  }
+  // Shared by flex; a column whose share falls below its caption or its content is held there and the
+  // rest shared again among the others, as long as there is room for it.
+  for (bool held = true; held && !open.isEmpty();) {
+    held = false;
+    int flex = 0;
+    for (int i : open) flex += columns[i]->flex;
+    for (int k = 0; k < open.size(); ++k) {
+      const int i = open[k];
+      const qreal floor = std::max(captionWidth(columns[i]->label), contents.value(i, 0));
+      if (free * columns[i]->flex / flex < floor && floor <= free) {
+        widths[i] = floor;
+        free -= floor;
+        open.removeAt(k);
+        held = true;
+        break;
+      }
+    }
+    if (!held)
+      for (int i : open) widths[i] = free * columns[i]->flex / flex;
+  }
+  qreal x = kRowInset;
+  for (int i = 0; i < columns.size(); ++i) {
+    slots.columns.append({x, widths[i]});
+    x += widths[i] + (i + 1 < columns.size() ? kColumnGap : 0);
   }
   if (trailing) {
     x += kSlotGap;

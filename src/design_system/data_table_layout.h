@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "design_system/data_table.h"
+#include "toolkit/text_style.h"
 
 namespace kavro::table_detail {
 
@@ -35,12 +36,29 @@ bool usesPhoneRows(std::optional<bool> phoneLayout, bool phoneDevice, qreal widt
 // 40, plus 56 with a trailing slot, plus 32 with a chevron slot.
 qreal fixedChrome(bool trailing, bool chevronSlot);
 
+// The header caption's style (the label style, letter spacing 0.8) and the width its caption takes
+// on one line, upper-cased; no width for an empty label.
+const KavroTextStyle& captionStyle();
+qreal captionWidth(const QString& label);
+// What a column needs: its fixed width, or 88 for a flexible one, and never less than its caption,
+// so a kept column's header is never cut.
+qreal neededWidth(const Column& column);
+
+// The style of a text cell: figures, strong or plain.
+const KavroTextStyle& cellStyle(const Column& column);
+// For each column, the width its widest text cell takes on one line among the first rows (0 for a
+// column of other cells): what a flexible column is given, room allowing, before the others share.
+QList<qreal> contentWidths(const QList<Column>& columns, int rowCount);
+
 // The columns kept in `width`, by index and in order: while they need more than the width less the
 // chrome, the droppable column (priority 1 or more) of the highest priority goes, the later one of
 // equal priorities first. One column always stays, and so do undroppable ones.
 QList<int> fitColumns(const QList<Column>& columns, qreal width, bool trailing, bool chevronSlot);
 
-// Horizontal slots of a grid row `width` wide, left to right (mirror them for right-to-left).
+// Horizontal slots of a grid row `width` wide, left to right (mirror them for right-to-left). A fixed
+// column is as wide as it says (or its caption, if wider); the flexible ones share what is left by
+// their flex, none below its caption or its content (`contents`, by column as given) while the
+// others can give it room.
 struct GridSlots {
   struct Span {
     qreal x = 0;
@@ -50,7 +68,8 @@ struct GridSlots {
   std::optional<Span> trailing;
   std::optional<Span> chevron;
 };
-GridSlots gridSlots(const QList<const Column*>& columns, qreal width, bool trailing, bool chevronSlot);
+GridSlots gridSlots(const QList<const Column*>& columns, qreal width, bool trailing, bool chevronSlot,
+                    const QList<qreal>& contents = {});
 
 // The width factor of placeholder row `index`: 0.45, 0.82, 0.79, 0.76 ...
 qreal skeletonWidthFactor(int index);

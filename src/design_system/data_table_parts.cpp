@@ -35,7 +35,6 @@ constexpr qreal kChevronGlyph = 18;
 constexpr qreal kChevronBox = 44;
 constexpr qreal kStripeWidth = 4;
 constexpr qreal kPillHeight = 26;
-constexpr qreal kCaptionSpacing = 0.8;
 constexpr int kPhoneTrailingGap = 8;
 // The nested panel's insets: start, top, end, bottom (the top under its 1-unit border).
 constexpr int kPanelStart = 20;
@@ -53,11 +52,6 @@ constexpr qreal kPhoneFigureGap = 16;
 constexpr qreal kEndAlignedBlock = 0.7;
 constexpr qreal kSpinnerSize = 20;
 
-const KavroTextStyle& captionStyle() {
-  static const KavroTextStyle style = styleWith(KavroType::label(), {.letterSpacing = kCaptionSpacing});
-  return style;
-}
-
 QList<const Column*> inUse(const KavroDataTableBase* table) {
   QList<const Column*> out;
   for (int i : table->columnsInUse()) out.append(&table->spec().columns[i]);
@@ -65,7 +59,9 @@ QList<const Column*> inUse(const KavroDataTableBase* table) {
 }
 
 GridSlots slotsOf(const KavroDataTableBase* table, qreal width) {
-  return gridSlots(inUse(table), width, bool(table->spec().trailingOf), table->hasChevronSlot());
+  QList<qreal> contents;
+  for (int i : table->columnsInUse()) contents.append(table->contentWidths().value(i, 0));
+  return gridSlots(inUse(table), width, bool(table->spec().trailingOf), table->hasChevronSlot(), contents);
 }
 
 Qt::Alignment alignOf(const Column& c) {
@@ -259,7 +255,7 @@ void GridRow::bind(int row, bool expandable, bool expanded, bool animate) {
       const QString text = c.textOf ? c.textOf(row) : QString();
       cell.text = c.numeric ? tableFigure(text) : text;
       cell.label = std::make_unique<ClippedLabel>(this);
-      cell.label->setStyle(c.numeric ? KavroType::numMd() : c.strong ? KavroType::title() : KavroType::body());
+      cell.label->setStyle(cellStyle(c));
       cell.label->setText(cell.text);
       if (!text.isEmpty()) spoken.append(text);
     }

@@ -281,8 +281,11 @@ KavroListRow::Geometry KavroListRow::geometry() const {
   }
   if (hasTrailingValue()) {
     const QSizeF s = valueSize();
-    // A value wider than half the row gives way to the title.
-    const qreal w = std::min(s.width(), std::max<qreal>(0, (end - x) / 2));
+    // The value keeps its width beside the title's; only when both cannot fit does it give way to
+    // the title, down to half the row.
+    const qreal room = std::max<qreal>(0, end - x);
+    const qreal title = title_.measure(1e6).size.width();
+    const qreal w = std::min(s.width(), std::max(room / 2, room - title - kValueGap));
     g.value = centred(end - w, cy, {w, s.height()});
     end -= w + kValueGap;
   }

@@ -13,6 +13,7 @@
 #include "design_system/tokens/motion.h"
 #include "toolkit/animation_controller.h"
 #include "toolkit/media.h"
+#include "toolkit/text_watch.h"
 
 namespace kavro {
 namespace {
@@ -86,7 +87,10 @@ QSizeF MoneyLayout::naturalSize() const {
     range.format.setFont(small);
     layout.setFormats({range});
   }
-  return {layOut(layout, *style_, rtl_), style_->lineHeight()};
+  const qreal width = layOut(layout, *style_, rtl_);
+  const QTextLine line = layout.lineAt(0);
+  // The Arabic currency label is set in a fallback face taller than the figures' own.
+  return {width, std::max(style_->lineHeight(), line.ascent() + line.descent())};
 }
 
 void MoneyLayout::paint(QPainter& painter, const QRectF& box, const QColor& color, Qt::Alignment alignment) const {
@@ -104,7 +108,8 @@ void MoneyLayout::paint(QPainter& painter, const QRectF& box, const QColor& colo
     layout.setFormats({range});
   }
   const qreal natural = layOut(layout, *style_, rtl_);
-  const qreal lineHeight = style_->lineHeight();
+  const qreal faces = layout.lineAt(0).ascent() + layout.lineAt(0).descent();
+  const qreal lineHeight = std::max(style_->lineHeight(), faces);
   const qreal scale = natural > box.width() && natural > 0 ? box.width() / natural : 1.0;
   const Qt::Alignment visual =
       QStyle::visualAlignment(rtl_ ? Qt::RightToLeft : Qt::LeftToRight, alignment & Qt::AlignHorizontal_Mask);
@@ -115,14 +120,22 @@ void MoneyLayout::paint(QPainter& painter, const QRectF& box, const QColor& colo
     x = box.center().x() - natural * scale / 2;
   }
   const qreal y = box.center().y() - lineHeight * scale / 2;
-  // The font's own height centred in the line height.
-  const qreal shift = (lineHeight - QFontMetricsF(style_->font).height()) / 2;
+  // The faces' height centred in the line height.
+  const qreal shift = (lineHeight - faces) / 2;
   painter.save();
   painter.setPen(color);
   painter.translate(x, y);
   painter.scale(scale, scale);
   layout.draw(&painter, {0, shift});
   painter.restore();
+  if (TextWatch::active()) {
+    // Scaled down to its box, never cut; what it covers is still the faces' full height.
+    const QRectF line = layout.lineAt(0).naturalTextRect();
+    TextWatch::note(painter, {text_, box,
+                              {QRectF(x + line.x() * scale, y + (shift + line.y()) * scale, line.width() * scale,
+                                      line.height() * scale)},
+                              false});
+  }
 }
 
 MoneyText::MoneyText(const MoneyLook& look, QWidget* parent) : QWidget(parent), look_(look) {

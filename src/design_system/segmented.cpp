@@ -187,7 +187,7 @@ void KavroSegmentedBase::relayout() {
   for (int i = 0; i < n; ++i) {
     // The first item stands at the start side.
     const QRectF r(inner.left() + i * (share + gap), inner.top(), share, inner.height());
-    slots_[i]->setGeometry(mirrorRect(this, r).toRect());
+    placeMirrored(this, slots_[i], r);
   }
 }
 

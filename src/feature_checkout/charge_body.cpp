@@ -305,6 +305,7 @@ void PresetTile::setContent(const QString& amountText, const std::optional<QStri
   setOpacity(enabled_ ? 1.0 : 0.45);
   setPressedScale(enabled_ && !busy_ ? MotionSpec::pressScale : 1.0);
   announce();
+  updateGeometry();
   update();
 }
 
@@ -314,8 +315,16 @@ void PresetTile::announce() {
   markAccessibleButton(this, label_ ? *label_ + QLatin1Char(' ') + amount_ : amount_, enabled_ && !busy_, selected_);
 }
 
-QSize PresetTile::sizeHint() const { return QSize(96, 56); }
-QSize PresetTile::minimumSizeHint() const { return QSize(48, 56); }
+// With a label, the tile asks for the label and the amount side by side: a row of tiles gives it that
+// room before it shares the rest by weight, so neither is cut.
+qreal PresetTile::contentWidth() const {
+  if (!label_) return 0;
+  const qreal amount = TextPainter::measure(amount_, KavroType::numLg(), 1e6, {.maxLines = 1}).size.width();
+  return 12 + labelPiece_.measure(1e6).size.width() + 1 + 8 + amount + 12;
+}
+
+QSize PresetTile::sizeHint() const { return QSize(int(std::ceil(std::max<qreal>(96, contentWidth()))), 56); }
+QSize PresetTile::minimumSizeHint() const { return QSize(int(std::ceil(std::max<qreal>(48, contentWidth()))), 56); }
 
 void PresetTile::paintContent(QPainter& p) {
   const KavroColors& colors = KavroColors::of(this);
@@ -346,7 +355,10 @@ void PresetTile::paintContent(QPainter& p) {
       p.translate(-c);
     }
     QRectF textBox = area;
-    if (!label_ && natural.width() > area.width()) {
+    if (scale < 1.0) {
+      // Scaled about the area's centre to fit: the text keeps its own width in the scaled drawing.
+      textBox = QRectF(area.center().x() - natural.width() / 2, area.top(), natural.width(), area.height());
+    } else if (!label_ && natural.width() > area.width()) {
       QLinearGradient fade(area.right() - 16, 0, area.right(), 0);
       fade.setColorAt(0, ink);
       fade.setColorAt(1, withOpacity(ink, 0));
@@ -361,7 +373,11 @@ void PresetTile::paintContent(QPainter& p) {
     p.setPen(ink);
     labelPiece_.setOptions({.maxLines = 1, .alignment = Qt::AlignLeading | Qt::AlignVCenter,
                             .direction = layoutDirection()});
-    const qreal labelWidth = std::min(inner.width() * 0.5, labelPiece_.measure(inner.width()).size.width() + 1);
+    // The label keeps its width beside the amount's; only when both cannot fit does it give way,
+    // down to half the tile, and the amount is scaled down.
+    const qreal amountWidth = TextPainter::measure(amount_, style, 1e6, {.maxLines = 1}).size.width();
+    const qreal labelWidth = std::min(labelPiece_.measure(1e6).size.width() + 1,
+                                      std::max(inner.width() * 0.5, inner.width() - 8 - amountWidth));
     labelPiece_.paint(p, mirrorRect(this, QRectF(inner.left(), 0, labelWidth, height())));
     const QRectF amountBox(inner.left() + labelWidth + 8, 0, std::max<qreal>(0, inner.width() - labelWidth - 8),
                            height());

@@ -127,6 +127,7 @@ class PresetTile : public PaintedControl {
 
  private:
   void announce();
+  qreal contentWidth() const;
   QString amount_;
   std::optional<QString> label_;
   ClippedLabel labelPiece_;

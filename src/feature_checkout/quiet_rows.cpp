@@ -394,9 +394,12 @@ QWidget* QuietRows::make(const QuietRowSpec& spec, const CheckoutState& state) {
     case QuietRowKind::service:
       return new QuietRowView(spec, [this, waive = !state.waiveService] { if (actions_.waiveService) actions_.waiveService(waive); },
                               nullptr, this);
-    case QuietRowKind::customer:
-      return new QuietRowView(spec, call(state.customer ? actions_.openCustomer : actions_.pickCustomer),
-                              call(actions_.removeCustomer), this);
+    case QuietRowKind::customer: {
+      auto* row = new QuietRowView(spec, call(state.customer ? actions_.openCustomer : actions_.pickCustomer),
+                                   call(actions_.removeCustomer), this);
+      row->setObjectName(QStringLiteral("quiet.customer"));
+      return row;
+    }
     case QuietRowKind::useLoyalty:
       return new LinkRowView(spec.title, call(actions_.useCustomerLoyalty), this);
     case QuietRowKind::loyalty:

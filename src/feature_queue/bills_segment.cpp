@@ -140,6 +140,9 @@ void BillsSegment::rebuild() {
     return t.waiterName() ? QStringLiteral("\u2068") + *t.waiterName() + QStringLiteral("\u2069") : QString();
   };
   waiter.flex = 2;
+  // Beside the pane, which names the selected bill's waiter, the table may be too narrow for every
+  // column: the waiter goes first, then the time open.
+  waiter.dropPriority = 2;
   waiter.phoneRole = KavroPhoneRole::meta;
   KavroColumn<TicketView> openFor;
   openFor.label = trKey(*core, QStringLiteral("queue.col_open_for"));
@@ -151,6 +154,7 @@ void BillsSegment::rebuild() {
     }
   };
   openFor.width = 96;
+  openFor.dropPriority = 1;
   openFor.numeric = true;
   openFor.phoneRole = KavroPhoneRole::meta;
   KavroColumn<TicketView> total;

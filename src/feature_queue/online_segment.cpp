@@ -319,7 +319,9 @@ void OnlineSegment::rebuild() {
     return parts.join(QStringLiteral(" · "));
   };
   channel.flex = 3;
-  channel.dropPriority = 1;  // the first to go when the customer's name needs the room
+  // Beside the pane the table may be too narrow for every column: the channel goes first, then the
+  // time, so the customer's name keeps its room.
+  channel.dropPriority = 2;
   channel.phoneRole = KavroPhoneRole::meta;
   KavroColumn<DeliveryOrderView> status;
   status.label = trKey(*core, QStringLiteral("queue.col_status"));
@@ -332,6 +334,7 @@ void OnlineSegment::rebuild() {
   time.label = trKey(*core, QStringLiteral("queue.col_time"));
   time.textOf = [core](const DeliveryOrderView& o) { return clockLabel(*core, o.placedAt()); };
   time.width = 72;
+  time.dropPriority = 1;
   time.numeric = true;
   time.phoneRole = KavroPhoneRole::meta;
   KavroColumn<DeliveryOrderView> total;

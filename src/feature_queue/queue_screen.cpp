@@ -2,6 +2,8 @@
 
 #include <QHBoxLayout>
 
+#include <algorithm>
+
 #include "app_core/core_access.h"
 #include "app_core/kitchen_routing.h"
 #include "app_core/ticks.h"
@@ -26,6 +28,10 @@ QueueSegment shownSegment(std::optional<QueueSegment> chosen, QueueSegment initi
   return segment == QueueSegment::kitchen && !kitchenOffered ? QueueSegment::bills : segment;
 }
 
+namespace {
+constexpr int kSegmentsWidth = 420;
+}  // namespace
+
 QueueScreen::QueueScreen(QueueSegment initialSegment, OpenBill onOpenBill, QWidget* parent)
     : QWidget(parent), ref_(this, [this] { rebuild(); }), initial_(initialSegment), onOpenBill_(std::move(onOpenBill)) {
   setObjectName(QStringLiteral("queue-screen"));
@@ -35,7 +41,7 @@ QueueScreen::QueueScreen(QueueSegment initialSegment, OpenBill onOpenBill, QWidg
       {}, initial_, [this](const QueueSegment& s) { ref_.notifier(incomingProvider).setSegment(s); },
       KavroSegmentStyle::buttons, false, header);
   segments_->setObjectName(QStringLiteral("queue.segments"));
-  segments_->setMaximumWidth(420);
+  segments_->setMaximumWidth(kSegmentsWidth);
   row->addWidget(segments_, 1);
   // What the segments do not take goes between the two, so the chips sit at the row's end.
   row->addStretch(0);
@@ -100,6 +106,9 @@ void QueueScreen::rebuild() {
                                             QStringLiteral("segment.kitchen"), QString::number(firing), KavroGlyph::flame};
   segments_->setItems(items);
   segments_->setValue(shown_);
+  // 420 holds the three buttons in English; a language whose labels need more widens the row rather
+  // than cut them.
+  segments_->setMaximumWidth(std::max(kSegmentsWidth, segments_->sizeHint().width()));
   chipsHolder_->setVisible(!isPhone(this) && shown_ == QueueSegment::online);
   if (built_ == shown_) return;
   built_ = shown_;

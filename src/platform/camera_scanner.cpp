@@ -47,8 +47,8 @@ QList<ScannedBarcode> decode(const QImage& frame, ZXing::BarcodeFormats formats)
   QList<ScannedBarcode> out;
   for (const ZXing::Result& result : ZXing::ReadBarcodes(view, hints)) {
     if (!result.isValid()) continue;
-    const std::wstring text = result.text();
-    out.append(ScannedBarcode{text.empty() ? std::nullopt : std::optional<QString>(QString::fromStdWString(text))});
+    const std::string text = result.text();
+    out.append(ScannedBarcode{text.empty() ? std::nullopt : std::optional<QString>(QString::fromStdString(text))});
   }
   return out;
 }

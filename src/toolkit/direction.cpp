@@ -36,7 +36,9 @@ QRectF mirrorRect(const QWidget* widget, const QRectF& r) {
 
 void placeMirrored(const QWidget* host, QWidget* child, const QRectF& ltr) {
   if (!child) return;
-  child->setGeometry(mirrorRect(host, ltr).toAlignedRect());
+  // Each edge to its nearest pixel: neighbours that meet keep meeting, neither lies on the other.
+  const QRectF r = mirrorRect(host, ltr);
+  child->setGeometry(QRect(QPoint(qRound(r.left()), qRound(r.top())), QPoint(qRound(r.right()) - 1, qRound(r.bottom()) - 1)));
 }
 
 void forceLeftToRight(QWidget* subtree) {

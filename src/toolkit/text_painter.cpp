@@ -1,4 +1,6 @@
 #include "toolkit/text_painter.h"
+#include "toolkit/text_faces.h"
+#include "toolkit/text_watch.h"
 
 #include <QCache>
 #include <QFontMetricsF>
@@ -8,6 +10,7 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace kavro {
@@ -17,7 +20,8 @@ struct Laid {
   std::vector<std::unique_ptr<QTextLayout>> layouts;  // one per painted line
   TextMetrics metrics;
   qreal lineHeight = 0;
-  qreal baselineShift = 0;  // centres the font's own height inside the line height
+  qreal faces = 0;          // the ascent and descent of the faces used
+  qreal baselineShift = 0;  // centres the faces' height inside the line height
 };
 
 QTextOption optionFor(const TextOptions& options, const QString& text) {
@@ -54,7 +58,6 @@ Laid layOut(const QString& text, const KavroTextStyle& style, qreal width, const
   const QTextOption option = optionFor(options, text);
   QFontMetricsF fm(style.font);
   out.lineHeight = style.lineHeight();
-  out.baselineShift = (out.lineHeight - fm.height()) / 2;
 
   // Wrap the whole text first to learn where the lines break. The allowance applies here once, to the
   // breaks and to the cut alike: a fitting text neither wraps to a line too many nor counts as cut.
@@ -90,6 +93,11 @@ Laid layOut(const QString& text, const KavroTextStyle& style, qreal width, const
     widest = std::max(widest, std::min(natural, width));
     out.layouts.push_back(std::move(layout));
   }
+  // The faces the glyphs use, fallbacks included (Arabic in a Latin face), centred in the line height.
+  out.faces = fm.height();
+  for (const auto& layout : out.layouts)
+    if (layout->lineCount() > 0) out.faces = std::max(out.faces, layout->lineAt(0).ascent() + layout->lineAt(0).descent());
+  out.baselineShift = (out.lineHeight - out.faces) / 2;
   out.metrics.lines = static_cast<int>(out.layouts.size());
   out.metrics.cut = cut;
   out.metrics.size = {std::min(widest, width), out.metrics.lines * out.lineHeight};
@@ -127,7 +135,24 @@ const Laid& laidOut(const QString& text, const KavroTextStyle& style, qreal widt
   return *laid;
 }
 
+thread_local TextWatch::Watcher watcher;
+
 }  // namespace
+
+TextWatch::Watcher TextWatch::set(Watcher w) {
+  std::swap(w, watcher);
+  return w;
+}
+
+bool TextWatch::active() { return bool(watcher); }
+
+void TextWatch::note(const QPainter& painter, const PaintedText& text) {
+  if (watcher) watcher(painter, text);
+}
+
+qreal faceHeight(const QString& text, const KavroTextStyle& style) {
+  return laidOut(text, style, 1e6, {}).faces;
+}
 
 qreal KavroTextStyle::lineHeight() const {
   return height ? size * *height : QFontMetricsF(font).height();
@@ -143,13 +168,29 @@ TextMetrics TextPainter::paint(QPainter& painter, const QRectF& box, const QStri
   const Laid& laid = laidOut(text, style, box.width(), options);
   qreal top = box.top();
   const qreal block = laid.metrics.size.height();
+  // A line height under the faces' own (a heading's) lets them reach past the block; at the top or
+  // the bottom of the box the block keeps them inside it.
+  const qreal overhang = std::max<qreal>(0, -laid.baselineShift);
   if (options.alignment & Qt::AlignBottom) {
-    top = box.bottom() - block;
+    top = box.bottom() - block - overhang;
   } else if (options.alignment & Qt::AlignVCenter) {
     top = box.top() + (box.height() - block) / 2;
+  } else {
+    top = box.top() + overhang;
   }
+  PaintedText watched;
+  const bool watching = TextWatch::active();
   for (size_t i = 0; i < laid.layouts.size(); ++i) {
-    laid.layouts[i]->draw(&painter, {box.left(), top + laid.baselineShift + i * laid.lineHeight});
+    const QPointF at(box.left(), top + laid.baselineShift + i * laid.lineHeight);
+    laid.layouts[i]->draw(&painter, at);
+    if (watching && laid.layouts[i]->lineCount() > 0)
+      watched.lines.append(laid.layouts[i]->lineAt(0).naturalTextRect().translated(at));
+  }
+  if (watching) {
+    watched.text = text;
+    watched.box = box;
+    watched.cut = laid.metrics.cut;
+    TextWatch::note(painter, watched);
   }
   return laid.metrics;
 }

@@ -127,6 +127,42 @@ TEST(DataTableArithmetic, GridSlotsMatchTheChromeTheFittingReserves) {
   EXPECT_FALSE(tight.trailing || tight.chevron);
 }
 
+// A caption wider than its column's width counts as what the column needs: a droppable column goes
+// before its header would be cut, and a kept flexible column is held at its caption before the
+// others share what is left.
+TEST(DataTableArithmetic, CaptionsAreNeverCutWhileAColumnCanGo) {
+  Column table = fitColumn(100, 0);
+  table.label = QStringLiteral("Table");
+  Column waiter = fitColumn(std::nullopt, 1);
+  waiter.label = QStringLiteral("Waiter on the table");
+  const qreal caption = captionWidth(waiter.label);
+  ASSERT_GT(caption, kFittingWidth);
+  EXPECT_GE(captionWidth(table.label), 1);
+  EXPECT_EQ(captionWidth(QString()), 0);
+
+  // 88 would fit beside the table's 100; the caption does not.
+  const qreal roomFor88 = 40 + 100 + 16 + kFittingWidth;
+  EXPECT_EQ(fitColumns({table, waiter}, roomFor88, false, false), QList<int>{0});
+  EXPECT_EQ(fitColumns({table, waiter}, 40 + 100 + 16 + caption, false, false), (QList<int>{0, 1}));
+
+  // Flex 1 against flex 3: a quarter of the free width is less than the caption, so the caption is
+  // what it gets and the other column takes the rest.
+  Column note = fitColumn(std::nullopt, 0);
+  note.label = QStringLiteral("Note");
+  note.flex = 3;
+  waiter.flex = 1;
+  const qreal free = 2 * caption;
+  const GridSlots g = gridSlots({&waiter, &note}, 40 + 16 + free, false, false);
+  ASSERT_EQ(g.columns.size(), 2);
+  EXPECT_DOUBLE_EQ(g.columns[0].width, caption);
+  EXPECT_DOUBLE_EQ(g.columns[1].width, free - caption);
+
+  // A cell's text wider than its share is held the same way, room allowing.
+  const GridSlots held = gridSlots({&note, &waiter}, 40 + 16 + 600, false, false, {0, 300});
+  EXPECT_DOUBLE_EQ(held.columns[1].width, 300);
+  EXPECT_DOUBLE_EQ(held.columns[0].width, 300);
+}
+
 TEST(DataTableArithmetic, SkeletonWidthFactors) {
   const std::pair<int, qreal> cases[] = {{0, 0.45}, {1, 0.82}, {2, 0.79}, {3, 0.76}, {4, 0.73}, {40, 0.45}, {41, 0.82}};
   for (const auto& [index, factor] : cases) EXPECT_NEAR(skeletonWidthFactor(index), factor, 1e-9) << index;
@@ -302,8 +338,12 @@ KavroDataTableFields<Order> orderFields(int rows, bool ar = false) {
 
 GridSlots slotsOfTable(const KavroDataTableBase* t) {
   QList<const Column*> columns;
-  for (int i : t->columnsInUse()) columns.append(&t->spec().columns[i]);
-  return gridSlots(columns, t->width(), bool(t->spec().trailingOf), t->hasChevronSlot());
+  QList<qreal> contents;
+  for (int i : t->columnsInUse()) {
+    columns.append(&t->spec().columns[i]);
+    contents.append(t->contentWidths().value(i, 0));
+  }
+  return gridSlots(columns, t->width(), bool(t->spec().trailingOf), t->hasChevronSlot(), contents);
 }
 
 // A table on a tablet-sized page, shown, on the fake clock.

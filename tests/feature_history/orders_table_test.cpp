@@ -57,7 +57,8 @@ class ColumnDrop : public ::testing::TestWithParam<WidthCase> {};
 
 TEST_P(ColumnDrop, TypeGoesFirstThenPaymentTimeAndStatus) {
   const WidthCase& c = GetParam();
-  auto core = std::make_shared<test::HistoryCore>();
+  // The captions as a person reads them: a caption wider than its column counts in the fitting.
+  auto core = textCore(false);
   OrdersTableInputs in;
   in.currency = QStringLiteral("SAR");
   in.state = KavroTableData<OrderSummaryView>{everyStatus()};
@@ -69,7 +70,10 @@ TEST_P(ColumnDrop, TypeGoesFirstThenPaymentTimeAndStatus) {
   QCoreApplication::sendPostedEvents();
   QStringList kept;
   for (int i : table.table()->columnsInUse()) kept << table.table()->spec().columns[i].label;
-  EXPECT_EQ(kept, c.kept) << c.width;
+  const QJsonObject texts = test::textsOf(QStringLiteral("en"));
+  QStringList wanted;
+  for (const QString& key : c.kept) wanted << texts.value(key).toString();
+  EXPECT_EQ(kept, wanted) << c.width;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -16,8 +16,21 @@
 #define KAVRO_TEST_FONTS 1
 #endif
 
+namespace {
+
+QtMessageHandler qtDefaultHandler = nullptr;
+
+// The offscreen platform warns each time a window's size limits change; it says nothing about the test.
+void dropOffscreenNoise(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type == QtWarningMsg && message == QLatin1String("This plugin does not support propagateSizeHints()")) return;
+  qtDefaultHandler(type, context, message);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  qtDefaultHandler = qInstallMessageHandler(dropOffscreenNoise);
   ::testing::InitGoogleTest(&argc, argv);
   kavro::ReportingApplication app(argc, argv);
 #ifdef KAVRO_TEST_FONTS

@@ -14,7 +14,10 @@ namespace {
 
 // A QR code of `text` drawn in the middle of a larger grey picture, as a camera frame shows a card.
 QImage frameWithCode(const std::string& text) {
-  const ZXing::BitMatrix bits = ZXing::MultiFormatWriter(ZXing::BarcodeFormat::QRCode).setMargin(2).encode(text, 240, 240);
+  const ZXing::BitMatrix bits = ZXing::MultiFormatWriter(ZXing::BarcodeFormat::QRCode)
+                                    .setMargin(2)
+                                    .setEncoding(ZXing::CharacterSet::UTF8)
+                                    .encode(text, 240, 240);
   QImage frame(1280, 720, QImage::Format_RGB32);
   frame.fill(QColor(150, 150, 150));
   const int left = (frame.width() - bits.width()) / 2;
@@ -25,9 +28,13 @@ QImage frameWithCode(const std::string& text) {
 }
 
 TEST(CameraScanner, ReadsTheQrCodeOfAFrameAndNothingFromAFrameWithout) {
-  const QList<ScannedBarcode> codes = readBarcodes(frameWithCode("KV-1001"), {BarcodeFormat::qrCode});
-  ASSERT_EQ(codes.size(), 1);
-  EXPECT_EQ(codes.first().rawValue, QStringLiteral("KV-1001"));
+  // A card's code in Latin letters, and one in Arabic letters and digits, read back unchanged.
+  for (const QString& text : {QStringLiteral("KV-1001"), QStringLiteral("بطاقة ١٠٠١")}) {
+    SCOPED_TRACE(text.toStdString());
+    const QList<ScannedBarcode> codes = readBarcodes(frameWithCode(text.toStdString()), {BarcodeFormat::qrCode});
+    ASSERT_EQ(codes.size(), 1);
+    EXPECT_EQ(codes.first().rawValue, text);
+  }
   QImage blank(640, 480, QImage::Format_RGB32);
   blank.fill(Qt::white);
   EXPECT_TRUE(readBarcodes(blank, {BarcodeFormat::qrCode}).isEmpty());

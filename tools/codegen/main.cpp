@@ -1,6 +1,6 @@
-// kavro_codegen SCHEMA_DIR OUT_DIR [--census-only]
+// kavro_codegen SCHEMA_DIR OUT_DIR [--census | --census-only]
 // Reads the core interface from SCHEMA_DIR and writes the C++ of both sides of the boundary under
-// OUT_DIR. A file is rewritten only when its contents change, so an edit to one operation rebuilds
+// OUT_DIR; --census also prints what the schema holds, --census-only prints it and writes nothing. A file is rewritten only when its contents change, so an edit to one operation rebuilds
 // only what depends on it.
 #include "emit.h"
 #include "schema.h"
@@ -71,14 +71,17 @@ void emitInfo(const codegen::Schema& s, codegen::Files& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::cerr << "usage: kavro_codegen SCHEMA_DIR OUT_DIR [--census-only]\n";
+  const std::string option = argc > 3 ? argv[3] : "";
+  if (argc < 3 || argc > 4 || !(option.empty() || option == "--census" || option == "--census-only")) {
+    std::cerr << "usage: kavro_codegen SCHEMA_DIR OUT_DIR [--census | --census-only]\n";
     return 2;
   }
   try {
     const codegen::Schema schema = codegen::loadSchema(argv[1]);
-    std::cout << "kavro_codegen: " << censusLine(codegen::census(schema)) << "\n";
-    if (argc > 3 && std::string(argv[3]) == "--census-only") return 0;
+    if (option == "--census" || option == "--census-only") {
+      std::cout << "kavro_codegen: " << censusLine(codegen::census(schema)) << "\n";
+    }
+    if (option == "--census-only") return 0;
     codegen::Files files;
     emitInfo(schema, files);
     codegen::emitRecords(schema, files);

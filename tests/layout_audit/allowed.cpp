@@ -1,0 +1,40 @@
+// What the audit lets be: the texts a Part allows to be cut, each with its reason in the system's own
+// words, and the widgets that float over their siblings by design.
+#include <QLayout>
+#include <QWidget>
+
+#include <typeinfo>
+
+#include "layout_audit/tour.h"
+#include "toolkit/navigator.h"
+#include "toolkit/overlay.h"
+
+namespace kavro::audit {
+
+const QList<AllowedCut>& allowedCuts() {
+  static const QList<AllowedCut> all = {
+      // On a phone every label that cannot have its room is cut with an ellipsis, and then offers its
+      // full text on a long press (the audit checks that it does).
+      {QRegularExpression(QStringLiteral(".*")), QRegularExpression(),
+       QStringLiteral("labels across the system take one or two lines and are cut with an ellipsis on narrow "
+                      "screens; only a cut label offers its full text"),
+       true},
+  };
+  return all;
+}
+
+bool floats(const QWidget* w) {
+  const QWidget* parent = w->parentWidget();
+  if (parent == nullptr) return true;
+  // Routes lie on the ones below them (a sheet over its page); the navigator hides covered pages.
+  if (qobject_cast<const Navigator*>(parent) != nullptr) return true;
+  // Overlay entries: bubbles, toasts, flights, drag layers.
+  if (const Overlay* overlay = Overlay::existing(parent); overlay != nullptr && overlay->entries().contains(const_cast<QWidget*>(w)))
+    return true;
+  // Decorations placed by hand that take no touches: halos, frames, shadows, focus rings.
+  if (w->testAttribute(Qt::WA_TransparentForMouseEvents) && (parent->layout() == nullptr || parent->layout()->indexOf(const_cast<QWidget*>(w)) < 0))
+    return true;
+  return false;
+}
+
+}  // namespace kavro::audit

@@ -1,0 +1,343 @@
+#include "layout_audit/audit.h"
+
+#include <QAbstractScrollArea>
+#include <QImage>
+#include <QLineEdit>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QHash>
+#include <QSet>
+#include <QStyle>
+#include <QStyleOptionFrame>
+
+#include <cxxabi.h>
+
+#include <climits>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <typeinfo>
+
+#include "design_system/clipped_text.h"
+#include "harness/screens.h"
+#include "toolkit/reorder_strip.h"
+#include "toolkit/text_watch.h"
+
+namespace kavro::audit {
+namespace {
+
+// Rounding in the shaper and in the layouts: less than this over an edge is not a fault.
+constexpr qreal kSlack = 0.5;
+constexpr qreal kPlacementSlack = 2;
+
+// A text as one widget painted it, in the widget's coordinates.
+struct Painted {
+  QString text;
+  QRectF box;
+  QList<QRectF> lines;
+  bool cut = false;
+  std::optional<QRectF> clip;
+};
+
+// A device that draws nothing: painting a widget into it runs its paint code (and so its text
+// painters) and no rasterising.
+class NullEngine : public QPaintEngine {
+ public:
+  NullEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+  bool begin(QPaintDevice*) override { return true; }
+  bool end() override { return true; }
+  void updateState(const QPaintEngineState&) override {}
+  void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+  void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+  void drawPath(const QPainterPath&) override {}
+  void drawTextItem(const QPointF&, const QTextItem&) override {}
+  void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
+  void drawRects(const QRectF*, int) override {}
+  void drawLines(const QLineF*, int) override {}
+  void drawEllipse(const QRectF&) override {}
+  void drawPoints(const QPointF*, int) override {}
+  void drawTiledPixmap(const QRectF&, const QPixmap&, const QPointF&) override {}
+  Type type() const override { return QPaintEngine::User; }
+};
+
+class NullDevice : public QPaintDevice {
+ public:
+  explicit NullDevice(QSize size) : size_(size) {}
+  QPaintEngine* paintEngine() const override { return &engine_; }
+
+ protected:
+  int metric(PaintDeviceMetric metric) const override {
+    switch (metric) {
+      case PdmWidth: return size_.width();
+      case PdmHeight: return size_.height();
+      case PdmDpiX:
+      case PdmDpiY:
+      case PdmPhysicalDpiX:
+      case PdmPhysicalDpiY: return 96;
+      case PdmDevicePixelRatio: return 1;
+      case PdmDevicePixelRatioScaled: return int(QPaintDevice::devicePixelRatioFScale());
+      case PdmDepth: return 32;
+      case PdmNumColors: return INT_MAX;
+      default: return QPaintDevice::metric(metric);
+    }
+  }
+
+ private:
+  QSize size_;
+  mutable NullEngine engine_;
+};
+
+// Paints the window and all it shows once and keeps, by widget, what the text painters said: each
+// widget paints through a painter of its own, on itself, in its own coordinates.
+QHash<const QWidget*, QList<Painted>> paintAll(QWidget* window) {
+  QHash<const QWidget*, QList<Painted>> out;
+  const TextWatch::Watcher before = TextWatch::set([&out](const QPainter& p, const PaintedText& t) {
+    const auto* w = dynamic_cast<const QWidget*>(p.device());
+    if (w == nullptr) return;
+    const QTransform m = p.worldTransform();
+    Painted one{t.text, m.mapRect(t.box), {}, t.cut, std::nullopt};
+    for (const QRectF& line : t.lines) one.lines << m.mapRect(line);
+    if (p.hasClipping()) one.clip = m.mapRect(p.clipBoundingRect());
+    out[w] << one;
+  });
+  NullDevice nothing(window->size());
+  window->render(&nothing, QPoint(), QRegion(), QWidget::DrawChildren);
+  TextWatch::set(before);
+  return out;
+}
+
+// A line edit paints its own text: what it shows (the placeholder while empty) against its room.
+std::optional<Painted> editText(QLineEdit* edit) {
+  const QString text = edit->text().isEmpty() ? edit->placeholderText() : edit->displayText();
+  if (text.isEmpty()) return std::nullopt;
+  QStyleOptionFrame option;
+  option.initFrom(edit);
+  option.rect = edit->rect();
+  option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+  QRectF room = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+  room = room.marginsRemoved(edit->textMargins());
+  // The line edit keeps two pixels clear at each side of its text.
+  room.adjust(2, 0, -2, 0);
+  const QFontMetricsF fm(edit->font());
+  Painted one;
+  one.text = text;
+  one.box = room;
+  one.cut = fm.horizontalAdvance(text) > room.width() + kSlack;
+  const qreal top = room.center().y() - fm.height() / 2;
+  one.lines << QRectF(room.left(), top, std::min(room.width(), fm.horizontalAdvance(text)), fm.height());
+  return one;
+}
+
+// Whether `w` offers `text` in full on a long press.
+bool offers(const QWidget* w, const QString& text) {
+  // The hints carry no meta-object of their own.
+  for (const QObject* child : w->children())
+    if (const auto* hint = dynamic_cast<const KavroHoldHint*>(child);
+        hint != nullptr && hint->isActive() && hint->message().contains(text.trimmed()))
+      return true;
+  return false;
+}
+
+bool isViewport(const QWidget* w) {
+  const auto* area = w == nullptr ? nullptr : qobject_cast<const QAbstractScrollArea*>(w->parentWidget());
+  return area != nullptr && area->viewport() == w;
+}
+
+// Whether `w` lies in what scrolls: a scroll view's content, a lazily built list filling the view,
+// a strip that scrolls its items itself. Such a widget may lie partly out of sight.
+bool isScrollContent(const QWidget* w) {
+  const QWidget* parent = w->parentWidget();
+  if (parent == nullptr) return false;
+  if (isViewport(parent)) return true;
+  if (isViewport(parent->parentWidget()) && parent->geometry() == parent->parentWidget()->rect()) return true;
+  return dynamic_cast<const ReorderStrip*>(parent) != nullptr;
+}
+
+QRect inWindow(const QWidget* w, const QWidget* window, const QRectF& r) {
+  return QRect(w->mapTo(window, r.toAlignedRect().topLeft()), r.toAlignedRect().size());
+}
+
+QString shortened(const QString& text) {
+  QString one = text;
+  one.replace(QLatin1Char('\n'), QLatin1Char(' '));
+  for (const char16_t mark : {u'\u2066', u'\u2067', u'\u2068', u'\u2069', u'\u200E', u'\u200F', u'\u061C'})
+    one.remove(QChar(mark));
+  return one.size() > 80 ? one.left(79) + QChar(0x2026) : one;
+}
+
+}  // namespace
+
+QString Look::describe() const {
+  return QStringLiteral("%1 at %2x%3, %4, %5").arg(screen).arg(size.width()).arg(size.height()).arg(language, theme);
+}
+
+QString Look::fileName() const {
+  QString name = screen;
+  name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_.-]+")), QStringLiteral("_"));
+  return QStringLiteral("audit_%1_%2x%3_%4_%5").arg(name).arg(size.width()).arg(size.height()).arg(language, theme);
+}
+
+QString faultName(Fault fault) {
+  switch (fault) {
+    case Fault::cut: return QStringLiteral("text cut");
+    case Fault::hiddenCut: return QStringLiteral("text cut without offering it in full");
+    case Fault::clippedLetters: return QStringLiteral("letters cut at the top or bottom");
+    case Fault::outside: return QStringLiteral("outside its parent");
+    case Fault::overlap: return QStringLiteral("overlaps a sibling");
+  }
+  return {};
+}
+
+QString Finding::describe() const {
+  QString out = faultName(fault) + QStringLiteral(": ") + widget;
+  if (!text.isEmpty()) out += QStringLiteral(" \"") + shortened(text) + QLatin1Char('"');
+  out += QStringLiteral(" [%1,%2 %3x%4]").arg(where.x()).arg(where.y()).arg(where.width()).arg(where.height());
+  if (!detail.isEmpty()) out += QStringLiteral(" ") + detail;
+  out += QStringLiteral(" (") + path + QLatin1Char(')');
+  return out;
+}
+
+QString widgetName(const QWidget* w) {
+  if (!w->objectName().isEmpty()) return w->objectName();
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(typeid(*w).name(), nullptr, nullptr, &status),
+                                                   std::free);
+  QString type = status == 0 ? QString::fromLatin1(demangled.get()) : QString::fromLatin1(typeid(*w).name());
+  type.remove(QStringLiteral("kavro::"));
+  for (const QWidget* up = w->parentWidget(); up != nullptr; up = up->parentWidget())
+    if (!up->objectName().isEmpty()) return type + QStringLiteral(" in ") + up->objectName();
+  return type;
+}
+
+QString namePath(const QWidget* w, const QWidget* window) {
+  QStringList names;
+  for (const QWidget* up = w; up != nullptr && up != window; up = up->parentWidget())
+    if (!up->objectName().isEmpty()) names.prepend(up->objectName());
+  return names.join(QLatin1Char('/'));
+}
+
+Audit::Audit(QList<AllowedCut> allowed, Floats floats) : allowed_(std::move(allowed)), floats_(std::move(floats)) {}
+
+const AllowedCut* Audit::allowance(const QString& path, const QString& text, int windowWidth) const {
+  for (const AllowedCut& a : allowed_) {
+    if (a.narrowOnly && windowWidth >= kWideFrom) continue;
+    if (!a.path.match(path).hasMatch()) continue;
+    if (!a.text.pattern().isEmpty() && !a.text.match(text).hasMatch()) continue;
+    return &a;
+  }
+  return nullptr;
+}
+
+QList<Finding> Audit::check(QWidget* window, const std::function<void()>& afterPaint) const {
+  QList<Finding> out;
+  const int windowWidth = window->width();
+  const QHash<const QWidget*, QList<Painted>> painted = paintAll(window);
+  if (afterPaint) afterPaint();
+  // What shows after that frame; a widget painted then and gone since is not looked at.
+  QList<QWidget*> shown;
+  QSet<const QWidget*> isShown;
+  for (QWidget* w : window->findChildren<QWidget*>())
+    if (w->isVisible() && !w->size().isEmpty()) {
+      shown << w;
+      isShown.insert(w);
+    }
+  for (QWidget* w : shown) {
+    const auto add = [&](Fault fault, const QString& text, const QRectF& local, const QString& detail) {
+      out << Finding{fault, widgetName(w), namePath(w, window), text, inWindow(w, window, local), detail};
+    };
+
+    // What it paints.
+    QList<Painted> texts = painted.value(w);
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+      if (auto one = editText(edit)) texts << *one;
+    }
+    for (const Painted& t : texts) {
+      if (t.text.trimmed().isEmpty()) continue;
+      const QRectF seen = t.clip ? QRectF(w->rect()).intersected(*t.clip) : QRectF(w->rect());
+      bool wide = false;
+      bool tall = false;
+      QRectF across;
+      for (const QRectF& line : t.lines) {
+        if (line.width() <= 0) continue;
+        across |= line;
+        const qreal over = std::max<qreal>(0, seen.left() - line.left()) + std::max<qreal>(0, line.right() - seen.right());
+        // A line that fits may still sit a pixel or so past an edge (letter spacing after the last
+        // glyph, side bearings): nothing a person sees.
+        wide = wide || line.width() > seen.width() + kSlack || over > kPlacementSlack;
+        tall = tall || line.top() < seen.top() - kSlack || line.bottom() > seen.bottom() + kSlack;
+      }
+      if (tall) {
+        QRectF lines;
+        for (const QRectF& line : t.lines) lines |= line;
+        add(Fault::clippedLetters, t.text, lines,
+            QStringLiteral("lines %1..%2 shown %3..%4")
+                .arg(lines.top(), 0, 'f', 1)
+                .arg(lines.bottom(), 0, 'f', 1)
+                .arg(seen.top(), 0, 'f', 1)
+                .arg(seen.bottom(), 0, 'f', 1));
+      }
+      if (t.cut || wide) {
+        const QString detail = t.cut ? QStringLiteral("elided in a box %1 wide").arg(t.box.width(), 0, 'f', 1)
+                                     : QStringLiteral("lines %1..%2 wide, shown %3..%4")
+                                           .arg(across.left(), 0, 'f', 1)
+                                           .arg(across.right(), 0, 'f', 1)
+                                           .arg(seen.left(), 0, 'f', 1)
+                                           .arg(seen.right(), 0, 'f', 1);
+        if (const AllowedCut* allowed = allowance(namePath(w, window), t.text, windowWidth)) {
+          if (!offers(w, t.text)) add(Fault::hiddenCut, t.text, t.box, detail + QStringLiteral("; allowed: ") + allowed->reason);
+        } else {
+          add(Fault::cut, t.text, t.box, detail);
+        }
+      }
+    }
+
+    // Where it lies.
+    if (floats_(w)) continue;
+    QWidget* parent = w->parentWidget();
+    if (parent == nullptr || isScrollContent(w)) continue;
+    // A pixel over is the rounding of layouts that share out fractions (nothing a person sees).
+    const QRect inParent = parent->rect().adjusted(-1, -1, 1, 1);
+    if (!inParent.contains(w->geometry()))
+      add(Fault::outside, {}, w->rect(),
+          QStringLiteral("at %1,%2 %3x%4 in %5 of %6x%7")
+              .arg(w->x())
+              .arg(w->y())
+              .arg(w->width())
+              .arg(w->height())
+              .arg(widgetName(parent))
+              .arg(parent->width())
+              .arg(parent->height()));
+    bool after = false;
+    for (QObject* o : parent->children()) {
+      auto* sibling = qobject_cast<QWidget*>(o);
+      // Each pair once: the siblings after this one in the parent's order.
+      if (o == w) after = true;
+      if (!after || sibling == nullptr || sibling == w || !isShown.contains(sibling) || floats_(sibling)) continue;
+      const QRect both = w->geometry().intersected(sibling->geometry());
+      if (both.width() < 1 || both.height() < 1) continue;
+      add(Fault::overlap, {}, QRect(w->mapFromParent(both.topLeft()), both.size()),
+          QStringLiteral("with %1 by %2x%3").arg(widgetName(sibling)).arg(both.width()).arg(both.height()));
+    }
+  }
+  return out;
+}
+
+QString Audit::writeOutlined(QWidget* window, const Look& look, const QList<Finding>& findings) {
+  QImage image = window->grab().toImage();
+  {
+    QPainter p(&image);
+    p.scale(image.devicePixelRatio(), image.devicePixelRatio());
+    p.setRenderHint(QPainter::Antialiasing);
+    for (const Finding& f : findings) {
+      const QColor colour = f.fault == Fault::overlap || f.fault == Fault::outside ? QColor(0, 120, 255) : QColor(230, 0, 60);
+      p.setPen(QPen(colour, 2));
+      p.setBrush(Qt::NoBrush);
+      p.drawRect(QRectF(f.where).adjusted(-1, -1, 1, 1));
+    }
+  }
+  const QString path = test::screenPath(look.fileName());
+  image.save(path);
+  return path;
+}
+
+}  // namespace kavro::audit

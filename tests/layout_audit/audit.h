@@ -1,0 +1,90 @@
+#pragma once
+// A look over a whole window as a person's eyes take it: every visible widget is painted on its own
+// while the text painters tell what they drew and where, and the widgets' boxes are compared with
+// their parents' and their siblings'. It finds text cut where nothing allows it, letters cut at the
+// top or bottom of their line, widgets reaching out of their parent, and siblings lying on each other.
+
+#include <QList>
+#include <QRect>
+#include <QRegularExpression>
+#include <QSize>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace kavro::audit {
+
+// What the window shows and how it is seen: a failure names all of it.
+struct Look {
+  QString screen;
+  QSize size;
+  QString language;  // "en", "ar"
+  QString theme;     // "light", "dark"
+  QString describe() const;
+  // A file name for it: screen, size, language and theme.
+  QString fileName() const;
+};
+
+enum class Fault {
+  cut,              // elided, more lines than it may take, or wider than the box it is painted in
+  hiddenCut,        // cut where cutting is allowed, but the full text is offered nowhere
+  clippedLetters,   // the line's faces reach above or below what the widget shows
+  outside,          // the widget reaches out of its parent (or the window)
+  overlap,          // the widget lies on a sibling it does not float over
+};
+QString faultName(Fault fault);
+
+struct Finding {
+  Fault fault;
+  QString widget;  // the widget's name: its object name, or its class inside its nearest named ancestor
+  QString path;    // the object names from the window down, joined by "/"
+  QString text;    // the text concerned (geometry faults: the widget's own texts, if any)
+  QRect where;     // in window coordinates: what to outline
+  QString detail;
+  QString describe() const;
+};
+
+// A text a Part lets be cut: the widgets it may be painted in (a pattern over their name paths), the
+// text itself when only some of a widget's texts may be (a pattern; empty: any), and the Part's reason
+// in the system's own words. `narrowOnly`: only in a window narrower than the audit's wide sizes.
+struct AllowedCut {
+  QRegularExpression path;
+  QRegularExpression text;
+  QString reason;
+  bool narrowOnly = false;
+};
+
+// From this window width up, headers, tab, segment and button labels, hints and titles are never cut;
+// below it a label may be cut with an ellipsis where it offers its full text.
+constexpr int kWideFrom = 1180;
+
+// Whether `w` floats over its siblings by design (overlays, their shadows, focus rings): such a widget
+// is not compared with them.
+using Floats = std::function<bool(const QWidget* w)>;
+
+class Audit {
+ public:
+  Audit(QList<AllowedCut> allowed, Floats floats);
+
+  // Every fault in `window` as it stands: it is painted once (drawing nothing), `afterPaint` runs
+  // (a frame, in which labels learn they were cut), then its widgets are looked over.
+  QList<Finding> check(QWidget* window, const std::function<void()>& afterPaint = {}) const;
+
+  // The window written to PNG with each finding outlined; returns the file's path.
+  static QString writeOutlined(QWidget* window, const Look& look, const QList<Finding>& findings);
+
+  // The allowed cut that covers a text painted in a widget of that path, if any.
+  const AllowedCut* allowance(const QString& path, const QString& text, int windowWidth) const;
+
+ private:
+  QList<AllowedCut> allowed_;
+  Floats floats_;
+};
+
+// The widget's name for a finding and its path of object names from `window`.
+QString widgetName(const QWidget* w);
+QString namePath(const QWidget* w, const QWidget* window);
+
+}  // namespace kavro::audit

@@ -1,0 +1,157 @@
+// The audit itself, on small windows made to hold one fault each: a table whose header is cut, an
+// Arabic line whose marks are cut off at the top, two siblings lying on each other; and a window
+// that holds none of them, so the audit is seen to tell the two apart.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QVBoxLayout>
+
+#include "design_system/button.h"
+#include "design_system/clipped_text.h"
+#include "design_system/data_table.h"
+#include "design_system/design_support.h"
+#include "design_system/tokens/kavro_type.h"
+#include "harness/screens.h"
+#include "layout_audit/audit.h"
+#include "toolkit/fake_clock.h"
+
+namespace kavro {
+namespace {
+
+using audit::Fault;
+
+struct Row {
+  QString name;
+  QString waiter;
+};
+
+class AuditFixture : public ::testing::Test {
+ protected:
+  AuditFixture() : page(test::kLooks[0]) { page.resize(420, 300); }
+
+  QList<audit::Finding> check(const QList<audit::AllowedCut>& allowed = {}) {
+    page.show();
+    // Two frames: a label learns it was cut after the paint that cut it.
+    for (int i = 0; i < 3; ++i) {
+      QCoreApplication::sendPostedEvents();
+      page.grab();
+      clock.advance(Millis{16});
+    }
+    return audit::Audit(allowed, [](const QWidget*) { return false; }).check(&page);
+  }
+  static QList<Fault> faults(const QList<audit::Finding>& findings) {
+    QList<Fault> out;
+    for (const audit::Finding& f : findings) out << f.fault;
+    return out;
+  }
+  static QString said(const QList<audit::Finding>& findings) {
+    QStringList out;
+    for (const audit::Finding& f : findings) out << f.describe();
+    return out.join(QLatin1Char('\n'));
+  }
+
+  ScopedFakeClock clock;
+  test::ThemedPage page;
+  audit::Look look{QStringLiteral("fixture"), {420, 300}, QStringLiteral("en"), QStringLiteral("light")};
+};
+
+TEST_F(AuditFixture, FindsACutHeaderAndNamesIt) {
+  KavroDataTableFields<Row> fields;
+  // Two columns that may not be dropped, each needing more than half of a narrow table.
+  fields.columns = {KavroColumn<Row>{.label = QStringLiteral("Customer name"),
+                                     .textOf = [](const Row& r) { return r.name; },
+                                     .width = 150},
+                    KavroColumn<Row>{.label = QStringLiteral("Waiter on the table"),
+                                     .textOf = [](const Row& r) { return r.waiter; }}};
+  fields.state = KavroTableData<Row>{.rows = {{QStringLiteral("Om"), QStringLiteral("Sara")}}};
+  fields.phoneLayout = false;
+  auto* table = new KavroDataTable<Row>(fields, &page);
+  table->setObjectName(QStringLiteral("fixture.table"));
+  table->setGeometry(0, 0, 300, 200);
+
+  const QList<audit::Finding> findings = check();
+  ASSERT_EQ(faults(findings), QList<Fault>{Fault::cut}) << said(findings).toStdString();
+  EXPECT_EQ(findings[0].text, QStringLiteral("WAITER ON THE TABLE"));
+  EXPECT_TRUE(findings[0].path.startsWith(QStringLiteral("fixture.table"))) << findings[0].path.toStdString();
+  const QString line = findings[0].describe();
+  EXPECT_TRUE(line.contains(QStringLiteral("text cut"))) << line.toStdString();
+
+  // The failure's picture is written, named for where it was seen.
+  const QString png = audit::Audit::writeOutlined(&page, look, findings);
+  EXPECT_TRUE(png.endsWith(QStringLiteral("audit_fixture_420x300_en_light.png"))) << png.toStdString();
+  EXPECT_FALSE(QImage(png).isNull());
+}
+
+TEST_F(AuditFixture, FindsAnArabicLineWhoseMarksAreCut) {
+  page.setLayoutDirection(Qt::RightToLeft);
+  // Marks above and below the letters; the box is as high as the Latin letters need, not the Arabic.
+  auto* text = new KavroClippedText(QStringLiteral("مُحَمَّدٌ يُرِيدُ قَهْوَةً"), KavroType::body(), &page);
+  text->setObjectName(QStringLiteral("fixture.arabic"));
+  text->setGeometry(10, 10, 380, int(KavroType::body().size));
+
+  const QList<audit::Finding> findings = check();
+  ASSERT_TRUE(faults(findings).contains(Fault::clippedLetters)) << said(findings).toStdString();
+  EXPECT_EQ(findings[faults(findings).indexOf(Fault::clippedLetters)].widget, QStringLiteral("fixture.arabic"));
+}
+
+TEST_F(AuditFixture, FindsSiblingsLyingOnEachOther) {
+  auto* pay = new KavroButton(QStringLiteral("Pay"), {}, KavroButtonVariant::primary, KavroButtonSize::regular, &page);
+  pay->setObjectName(QStringLiteral("fixture.pay"));
+  auto* park = new KavroButton(QStringLiteral("Park"), {}, KavroButtonVariant::primary, KavroButtonSize::regular, &page);
+  park->setObjectName(QStringLiteral("fixture.park"));
+  pay->setGeometry(10, 10, 160, 48);
+  park->setGeometry(150, 30, 160, 48);
+
+  const QList<audit::Finding> findings = check();
+  ASSERT_EQ(faults(findings), QList<Fault>{Fault::overlap}) << said(findings).toStdString();
+  EXPECT_EQ(findings[0].widget, QStringLiteral("fixture.pay"));
+  EXPECT_TRUE(findings[0].detail.contains(QStringLiteral("fixture.park"))) << findings[0].detail.toStdString();
+  EXPECT_EQ(findings[0].where, pay->geometry().intersected(park->geometry()));
+}
+
+TEST_F(AuditFixture, FindsAChildReachingOutOfItsParent) {
+  auto* card = new QWidget(&page);
+  card->setGeometry(10, 10, 200, 100);
+  auto* button = new KavroButton(QStringLiteral("Pay"), {}, KavroButtonVariant::primary, KavroButtonSize::regular, card);
+  button->setObjectName(QStringLiteral("fixture.pay"));
+  button->setGeometry(120, 10, 120, 48);
+
+  const QList<audit::Finding> findings = check();
+  ASSERT_EQ(faults(findings), QList<Fault>{Fault::outside}) << said(findings).toStdString();
+  EXPECT_EQ(findings[0].widget, QStringLiteral("fixture.pay"));
+}
+
+// What fits passes, in both directions; a cut that is allowed passes only while the label offers its
+// full text, and an allowance for narrow windows does not reach a wide one.
+TEST_F(AuditFixture, PassesWhatFitsAndAllowedCutsThatOfferTheirText) {
+  auto* column = new QVBoxLayout(&page);
+  auto* fits = new KavroClippedText(QStringLiteral("Close till"), KavroType::title());
+  auto* arabic = new KavroClippedText(QStringLiteral("إغلاق الصندوق"), KavroType::title());
+  auto* name = new KavroClippedText(QStringLiteral("Huda Al-Harbi and her party of twelve at the window"), KavroType::body());
+  name->setObjectName(QStringLiteral("fixture.name"));
+  auto* pay = new KavroButton(QStringLiteral("Pay"), {});
+  for (QWidget* w : {static_cast<QWidget*>(fits), static_cast<QWidget*>(arabic), static_cast<QWidget*>(name),
+                     static_cast<QWidget*>(pay)})
+    column->addWidget(w);
+  name->setMaximumWidth(120);
+
+  const audit::AllowedCut names{QRegularExpression(QStringLiteral("^fixture\\.name$")), QRegularExpression(),
+                                QStringLiteral("long names are cut"), false};
+  EXPECT_EQ(said(check({names})), QString());
+
+  // Hints switched off above it: the name is cut and offered nowhere.
+  KavroHoldHints::mark(&page);
+  const QList<audit::Finding> hidden = check({names});
+  ASSERT_EQ(faults(hidden), QList<Fault>{Fault::hiddenCut}) << said(hidden).toStdString();
+  KavroHoldHints::mark(&page, false);
+
+  const audit::AllowedCut narrow{QRegularExpression(QStringLiteral(".*")), QRegularExpression(),
+                                 QStringLiteral("labels are cut on narrow screens"), true};
+  EXPECT_EQ(faults(check({narrow})), QList<Fault>{});
+  page.resize(1280, 300);
+  const QList<audit::Finding> wide = check({narrow});
+  EXPECT_EQ(faults(wide), QList<Fault>{Fault::cut}) << said(wide).toStdString();
+}
+
+}  // namespace
+}  // namespace kavro

@@ -1,0 +1,157 @@
+#include "layout_audit/tour.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include "app/kavro_app.h"
+#include "app_core/appearance_state.h"
+#include "design_system/chrome_values.h"
+#include "e2e/app_hands.h"
+#include "simcore/demo_history.h"
+#include "simcore/sim_clock.h"
+#include "toolkit/navigator.h"
+
+namespace kavro::audit {
+namespace {
+
+// Frames after a tap: the core's answers, the layouts and, with motion reduced, the sheets' arrival.
+constexpr int kRounds = 20;
+
+}  // namespace
+
+TourRig::TourRig() {
+  // Mid-service on a Monday at noon, the branch's demo history behind it.
+  simcore::SimClock::useManual(QDateTime(QDate(2026, 12, 14), QTime(12, 0), Qt::UTC));
+  simcore::useDemoHistory(true);
+}
+
+TourRig::~TourRig() {
+  app_.reset();
+  container_.reset();
+  simcore::useDemoHistory(false);
+}
+
+QWidget* TourRig::window() const { return app_.get(); }
+
+void TourRig::settle(int rounds) { test::hands::settle(*this, rounds); }
+
+bool TourRig::start(QSize size, const QString& language, const QString& pin, QString* why) {
+  language_ = language;
+  // The language chosen on an earlier day; the theme is switched while each screen shows.
+  vault().setLocale(language);
+  vault().setMotion(QStringLiteral("reduced"));
+  container_ = makeContainer();
+  app_ = std::make_unique<KavroApp>(*container_, test::quietServices());
+  app_->resize(size);
+  app_->show();
+  QApplication::setActiveWindow(app_.get());
+  settle(40);
+  for (const QChar digit : pin) {
+    if (!step(QStringLiteral("tap:pin.key.") + digit)) {
+      *why = QStringLiteral("no PIN key ") + digit;
+      return false;
+    }
+  }
+  if (!step(QStringLiteral("tap:login.sign_in")) || test::hands::shown(app_.get(), QStringLiteral("login.sign_in"))) {
+    *why = QStringLiteral("the PIN did not sign in");
+    return false;
+  }
+  settle(20);
+  return true;
+}
+
+QList<QWidget*> TourRig::tabs() const {
+  QList<QWidget*> out;
+  for (QWidget* w : app_->findChildren<QWidget*>())
+    if (w->isVisible() && (w->objectName() == QStringLiteral("kavro.railTab") || w->objectName() == QStringLiteral("kavro.barTab")))
+      out << w;
+  return out;
+}
+
+bool TourRig::step(const QString& step) {
+  for (const QString& option : step.split(QLatin1Char('|'))) {
+    const QString what = option.section(QLatin1Char(':'), 0, 0);
+    const QString arg = option.section(QLatin1Char(':'), 1);
+    QWidget* target = nullptr;
+    if (what == QStringLiteral("tab")) {
+      target = tabs().value(arg.toInt());
+    } else if (what == QStringLiteral("tap")) {
+      target = test::hands::shown(app_.get(), arg);
+    } else if (what == QStringLiteral("first")) {
+      for (QWidget* w : app_->findChildren<QWidget*>())
+        if (w->isVisible() && w->objectName().startsWith(arg)) {
+          target = w;
+          break;
+        }
+    } else if (what == QStringLiteral("person")) {
+      target = test::hands::shown(app_.get(), QStringLiteral("kavro.who"));
+    } else if (what == QStringLiteral("none")) {
+      return true;
+    } else if (what == QStringLiteral("back")) {
+      QWidget* focus = QApplication::focusWidget();
+      QTest::keyClick(focus != nullptr && focus->window() == app_.get() ? focus : app_.get(), Qt::Key_Escape);
+      settle(kRounds);
+      return true;
+    }
+    if (test::hands::tapAndSettle(*this, target, kRounds)) return true;
+  }
+  return false;
+}
+
+bool TourRig::run(const QString& steps, QString* why) {
+  for (const QString& s : steps.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    if (!step(s)) {
+      *why = QStringLiteral("step \"%1\" found nothing to tap").arg(s);
+      return false;
+    }
+  }
+  return true;
+}
+
+bool TourRig::open(const Visit& visit, QString* why) {
+  return run(QString::fromLatin1(visit.steps).section(QStringLiteral(" ; "), 0, 0), why);
+}
+
+void TourRig::leave(const Visit& visit) {
+  QString why;
+  run(QString::fromLatin1(visit.steps).section(QStringLiteral(" ; "), 1), &why);
+  home();
+}
+
+void TourRig::home() {
+  // Every sheet and pushed page goes with the back key; the first tab anew returns to its root.
+  for (int i = 0; i < 4 && Navigator::handleBack(app_.get()); ++i) settle(kRounds / 2);
+  if (QWidget* first = tabs().value(0)) {
+    test::hands::tapAndSettle(*this, first, 1);
+    test::hands::tapAndSettle(*this, first, kRounds / 2);
+  }
+}
+
+void TourRig::resizeTo(QSize size) {
+  if (app_->size() == size) return;
+  app_->resize(size);
+  settle(2);
+}
+
+QString sizeName(QSize size) { return QStringLiteral("%1x%2").arg(size.width()).arg(size.height()); }
+
+QList<Finding> TourRig::check(const QString& screen, bool dark) {
+  ProviderContainer& c = app_->readyScope()->container();
+  if (dark) {
+    c.notifier(themeChoiceProvider).set(ThemeChoice::dark);
+    settle(1);
+  }
+  const Look look{screen, app_->size(), language_, dark ? QStringLiteral("dark") : QStringLiteral("light")};
+  const Audit audit(allowedCuts(), floats);
+  // A label learns that it was cut only in the frame after the paint that cut it (the offscreen
+  // window paints by itself only from a running loop), so a frame passes between paint and verdict.
+  QList<Finding> found = audit.check(app_.get(), [this] { settle(1); });
+  if (!found.isEmpty() || qEnvironmentVariableIsSet("KAVRO_AUDIT_SHOTS")) Audit::writeOutlined(app_.get(), look, found);
+  if (dark) {
+    c.notifier(themeChoiceProvider).set(ThemeChoice::light);
+    settle(1);
+  }
+  return found;
+}
+
+}  // namespace kavro::audit

@@ -55,6 +55,6 @@ for i in "${!tabs[@]}"; do
   t1=$(ticks) c1=$(switches) f1=$(flushes) d1=$(drawn)
   awk -v tab="${tabs[$i]}" -v f=$((f1 - f0)) -v d=$((d1 - d0)) -v t=$((t1 - t0)) -v c=$((c1 - c0)) \
     -v w="$watch" -v hz="$hz" \
-    'BEGIN { printf "%-7s %9.1f %11.1f %15.1f %6.2f%% %13.0f\n", tab, f / w, d / w, f > 0 ? d / f : 0, 100 * t / hz / w, c / w }'
+    'BEGIN { printf "%-7s %9.1f %11.1f %15.1f %6.2f%% %13.0f\n", tab, f / w, d / w, (f > 0 ? d / f : 0), 100 * t / hz / w, c / w }'
 done
 if [ -n "${IDLE_SCREEN:-}" ]; then DISPLAY=$display xwd -root -silent | convert xwd:- "png:$IDLE_SCREEN"; fi

@@ -59,6 +59,14 @@ constexpr const char* kOpenTillColumns =
     "t.id, t.staff_id, s.display_name, COALESCE(t.device_code, ''), COALESCE(t.label, ''), "
     "t.opening_float_minor, t.opened_at, t.opening_reason FROM tills t JOIN staff s ON s.id = t.staff_id ";
 
+// The open tills' select with its own condition and order. Appended, not `std::string(...) + ...`: GCC 12 at
+// -O2 takes that sum for an overflow and warns on every release build.
+std::string openTillSelect(const char* rest) {
+  std::string sql("SELECT ");
+  sql.append(kOpenTillColumns).append(rest);
+  return sql;
+}
+
 void requireAmountInRange(qint64 amountMinor) {
   if (amountMinor > TillArea::kMaxAmountMinor || amountMinor < -TillArea::kMaxAmountMinor)
     throw KavroError::validation(QStringLiteral("amount"), QStringLiteral("amount is out of range"));
@@ -76,9 +84,9 @@ QString TillArea::deviceCode() const {
 }
 
 std::optional<TillArea::OpenTill> TillArea::openTillOf(bool onThisDevice) const {
-  SQLite::Statement q(store_.db(), std::string("SELECT ") + kOpenTillColumns +
-                                       "WHERE t.status = 'open' AND t.staff_id = ? "
-                                       "AND (COALESCE(t.device_code, '') = ?) = ? ORDER BY t.opened_at DESC LIMIT 1");
+  SQLite::Statement q(store_.db(), openTillSelect("WHERE t.status = 'open' AND t.staff_id = ? "
+                                                  "AND (COALESCE(t.device_code, '') = ?) = ? "
+                                                  "ORDER BY t.opened_at DESC LIMIT 1"));
   sql::bind(q, 1, caller_.staffId);
   sql::bind(q, 2, deviceCode());
   q.bind(3, onThisDevice ? 1 : 0);
@@ -254,9 +262,8 @@ QList<TillSummaryView> TillArea::tills(bool wholeBranch) const {
 
 QList<BranchOpenTillView> TillArea::branchOpenTills() const {
   QList<BranchOpenTillView> out;
-  SQLite::Statement q(store_.db(), (std::string("SELECT ") + kOpenTillColumns +
-                                    "WHERE t.status = 'open' "
-                                    "ORDER BY COALESCE(t.device_code, '') <> ?, t.opened_at, t.rowid"));
+  SQLite::Statement q(store_.db(), openTillSelect("WHERE t.status = 'open' "
+                                                  "ORDER BY COALESCE(t.device_code, '') <> ?, t.opened_at, t.rowid"));
   const QString here = deviceCode();
   sql::bind(q, 1, here);
   while (q.executeStep()) {
@@ -483,9 +490,8 @@ quint32 TillArea::retryOutbox(const QString& tillId, Outbox& outbox) {
 
 QList<ReconfigureBlockerView> TillArea::reconfigureBlockers() const {
   QList<ReconfigureBlockerView> out;
-  SQLite::Statement q(store_.db(), (std::string("SELECT ") + kOpenTillColumns +
-                                    "WHERE t.status = 'open' AND COALESCE(t.device_code, '') = ? "
-                                    "ORDER BY t.opened_at"));
+  SQLite::Statement q(store_.db(), openTillSelect("WHERE t.status = 'open' AND COALESCE(t.device_code, '') = ? "
+                                                  "ORDER BY t.opened_at"));
   sql::bind(q, 1, deviceCode());
   while (q.executeStep()) {
     const QString id = sql::text(q.getColumn(0));

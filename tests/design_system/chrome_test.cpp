@@ -1,6 +1,7 @@
 // The shell chrome and its status pieces: where the rail, the person and the subtitle go on phones and
 // tablets in both directions, what the pill and the badge show, the badge's halo, the rail's ring, and
 // the tab stacks with the push that finds the right one.
+#include "harness/paint_log.h"
 #include <gtest/gtest.h>
 
 #include <QAccessible>
@@ -223,23 +224,7 @@ TEST(ChromeBadge, TheHaloPulsesOnlyWhileShownAndStandsFaintUnderReducedMotion) {
   EXPECT_TRUE(still->face()->haloRunning());
 }
 
-// Every paint in the application, by widget.
-struct PaintLog : QObject {
-  std::map<QObject*, int> paints;
-  PaintLog() { qApp->installEventFilter(this); }
-  ~PaintLog() override { qApp->removeEventFilter(this); }
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint) ++paints[watched];
-    return false;
-  }
-  // The widgets that painted but `allowed`, by class name.
-  std::string others(const QObject* allowed) const {
-    std::string names;
-    for (const auto& [widget, count] : paints)
-      if (widget != allowed) names += std::string(widget->metaObject()->className()) + " ";
-    return names;
-  }
-};
+using test::PaintLog;
 
 // The shell as time passes for nobody touching it: frames, then the paints they asked for.
 void frames(ChromeStage& stage, Millis span) {

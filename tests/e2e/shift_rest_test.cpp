@@ -1,5 +1,6 @@
 // The signed-in shell left alone: it paints nothing, unless a page shows a loop of its own, and then
 // only that loop's pixels at that loop's own rate.
+#include "harness/paint_log.h"
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -14,16 +15,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Every paint in the application, by widget.
-struct PaintLog : QObject {
-  std::map<QObject*, int> paints;
-  PaintLog() { qApp->installEventFilter(this); }
-  ~PaintLog() override { qApp->removeEventFilter(this); }
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint) ++paints[watched];
-    return false;
-  }
-};
+using test::PaintLog;
 
 class ShellAtRest : public test::ShiftRig {
  protected:

@@ -1,5 +1,6 @@
 // The floor plan: spreading, bounds, the smallest edge, the scale, placement, the grid, move roles, the
 // status words and table tests, and the fit-room button.
+#include "harness/paint_log.h"
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -374,15 +375,7 @@ TEST_F(FloorCanvasTest, GridIsRecordedOnlyForANewSpacing) {
 // Each frame of a ready table's breath repaints the plan's own pixels, in every presentation: not its
 // frame, the pan-and-zoom view or the page behind it; and the screen shows what a whole repaint draws.
 TEST_F(FloorCanvasTest, AReadyTablesBreathRepaintsThePlanAlone) {
-  struct PaintLog : QObject {
-    std::map<QObject*, int> paints;
-    PaintLog() { qApp->installEventFilter(this); }
-    ~PaintLog() override { qApp->removeEventFilter(this); }
-    bool eventFilter(QObject* watched, QEvent* event) override {
-      if (event->type() == QEvent::Paint) ++paints[watched];
-      return false;
-    }
-  };
+  using test::PaintLog;
   for (const bool interactive : {true, false}) {
     SCOPED_TRACE(interactive ? "pan and zoom" : "shown only");
     FloorCanvasInputs in = inputs(interactive);

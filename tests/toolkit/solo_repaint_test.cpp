@@ -1,5 +1,6 @@
 // A see-through widget that repaints itself alone for its own steps, over what it kept of the widgets
 // beneath: what is on screen stays what a whole repaint would draw, whatever changes beneath it.
+#include "harness/paint_log.h"
 #include <gtest/gtest.h>
 
 #include <QBackingStore>
@@ -53,16 +54,7 @@ class Halo : public QWidget {
   }
 };
 
-// Every paint in the application, by widget.
-struct PaintLog : QObject {
-  std::map<QObject*, int> paints;
-  PaintLog() { qApp->installEventFilter(this); }
-  ~PaintLog() override { qApp->removeEventFilter(this); }
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint) ++paints[watched];
-    return false;
-  }
-};
+using test::PaintLog;
 
 // A window whose panel holds a glyph, with a halo over the glyph's corner and the panel.
 struct Scene {

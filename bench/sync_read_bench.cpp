@@ -3,7 +3,8 @@
 // quarter of a millisecond after the last (as a screen that builds or paints makes them), so a share
 // of the calls meets the worker inside a write. Each call's latency is taken by itself: the run
 // reports the median, the 99th percentile and the longest, with the checkouts committed meanwhile.
-// The reads answer beside the write; `can` still takes its turn behind it, for comparison.
+// The reads (every synchronous operation the schema marks `read`, `can` among them) answer beside the
+// write; `appRoute`, a synchronous write, takes its turn behind it, for comparison.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -71,8 +72,10 @@ BENCHMARK_CAPTURE(whileCheckingOut, syncStatus, [](KavroBridge& core) { (void)co
 BENCHMARK_CAPTURE(whileCheckingOut, tr, [](KavroBridge& core) { (void)core.tr(QStringLiteral("order.pay")); })
     ->Iterations(4000)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(whileCheckingOut, can_takesItsTurn,
-                  [](KavroBridge& core) { (void)core.can(QStringLiteral("orders.create")); })
+BENCHMARK_CAPTURE(whileCheckingOut, can, [](KavroBridge& core) { (void)core.can(QStringLiteral("orders.create")); })
+    ->Iterations(4000)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(whileCheckingOut, appRoute_takesItsTurn, [](KavroBridge& core) { (void)core.appRoute(); })
     ->Iterations(4000)
     ->Unit(benchmark::kMicrosecond);
 

@@ -27,9 +27,16 @@ decltype(auto) state(DeviceSync& sync, F&& body) {
     return body(s);
   });
 }
+
+// A read leaves following the service to the worker (see followLater).
 template <typename F>
 decltype(auto) state(Instance& instance, F&& body) {
-  return state(simInstance(instance).site().deviceSync(), std::forward<F>(body));
+  SimInstance& sim = simInstance(instance);
+  if (Store::reading()) {
+    const bool online = !World::offline();
+    followLater(sim, sim.site().deviceSync().outbox().status(online), online);
+  }
+  return state(sim.site().deviceSync(), std::forward<F>(body));
 }
 
 // A write operation: one transaction, the outbox's catching up included; table watchers hear `area`
@@ -72,6 +79,16 @@ void requirePermission(Instance& instance, const QString& key) {
 }
 
 }  // namespace
+
+void followLater(SimInstance& sim, const SyncStatusView& status, bool online) {
+  DeviceSync& sync = sim.site().deviceSync();
+  const bool due = online != sync.outbox().online() || (online && status.pendingCount() > 0);
+  if (due && !sync.catchUpQueued().exchange(true))
+    Runtime::instance().later([site = sim.siteHandle()] {
+      site->deviceSync().catchUpQueued() = false;
+      state(site->deviceSync(), [](DeviceSync&) {});
+    });
+}
 
 DeviceSync::DeviceSync(Store& store)
     : m_store(store),
@@ -245,15 +262,9 @@ bool DeviceOperations::lanNotePeer(Instance& instance, const QString& deviceId, 
 // as it is now. Following it (which sends what waits) is a write, left to the worker.
 SyncStatusView SyncOperations::syncStatus(Instance& instance) {
   SimInstance& sim = simInstance(instance);
-  DeviceSync& sync = sim.site().deviceSync();
   const bool online = !World::offline();
-  SyncStatusView status = sync.outbox().status(online);
-  const bool follow = online != sync.outbox().online() || (online && status.pendingCount() > 0);
-  if (follow && !sync.catchUpQueued().exchange(true))
-    Runtime::instance().later([site = sim.siteHandle()] {
-      site->deviceSync().catchUpQueued() = false;
-      state(site->deviceSync(), [](DeviceSync&) {});
-    });
+  SyncStatusView status = sim.site().deviceSync().outbox().status(online);
+  followLater(sim, status, online);
   return status;
 }
 

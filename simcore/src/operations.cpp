@@ -49,13 +49,8 @@ void registerBuiltinOperations(Runtime& runtime) {
                                            .sync = sync,
                                            .till = till,
                                            .waste = waste});
-  // Answered beside a running write, from the store's read side or from state any thread may read:
-  // what the UI thread asks while it builds and paints.
+  // The texts' hot path answers with the stored UTF-8 as it is; a read like the generated one.
   runtime.registerOperation({305, "tr", Mode::Read, Receiver::Instance, &answerTr});
-  for (const char* read : {"syncStatus", "deviceConfig", "pinWaitSeconds", "clockSkewMinutes", "locale",
-                           "isRtl", "formatMoney", "formatStamp", "formatTime", "formatElapsed",
-                           "formatElapsedSince", "paymentMethodLabel"})
-    runtime.answerAsRead(read);
 }
 
 }  // namespace simcore

@@ -79,6 +79,9 @@ QString Outbox::enqueue(const QString& kind, const QString& queuedAt, const QStr
 }
 
 void Outbox::setOnline(bool online) {
+  // A read answers what was last committed: the pass it would start is a write, left to the worker
+  // (followLater) or to the next write.
+  if (Store::reading()) return;
   m_online = online;
   if (online) syncPass();
 }

@@ -486,16 +486,6 @@ void Runtime::exclusive(void (*work)()) {
   work();
 }
 
-void Runtime::answerAsRead(const char* name) {
-  std::lock_guard guard(impl_->tableLock);
-  for (auto& [number, op] : impl_->table)
-    if (qstrcmp(op.name, name) == 0 && op.mode == Mode::Sync) {
-      op.mode = Mode::Read;
-      return;
-    }
-  throw std::logic_error(std::string("no synchronous operation called ") + name);
-}
-
 void Runtime::later(std::function<void()> work) {
   std::lock_guard queued(impl_->queueLock);
   if (!impl_->stopping && !impl_->worker.joinable()) {

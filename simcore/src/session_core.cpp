@@ -87,15 +87,17 @@ CoreError SessionCore::throttled(const PinThrottle& channel, quint32 waitSeconds
 
 void SessionCore::begin(const StaffMember& member, PinThrottle& channel) {
   channel.recordSuccess();
-  session_ = sessionOf(member);
-  permissions_ = branch_.permissionsOf(member.role);
+  actAs(member);
   std::lock_guard guard(cacheLock);
   cachedSessions().insert(config_.dbPath, *session_);
 }
 
 void SessionCore::actAs(const StaffMember& member) {
-  session_ = sessionOf(member);
-  permissions_ = branch_.permissionsOf(member.role);
+  SessionInfo session = sessionOf(member);
+  RolePermissions permissions = branch_.permissionsOf(member.role);
+  std::lock_guard guard(signedLock_);
+  session_ = std::move(session);
+  permissions_ = std::move(permissions);
 }
 
 Result<SessionInfo> SessionCore::signIn(const LoginInput& request) {
@@ -177,27 +179,42 @@ Result<SessionInfo> SessionCore::login(const LoginInput& request) {
 }
 
 void SessionCore::logout() {
-  session_.reset();
-  permissions_.reset();
+  {
+    std::lock_guard guard(signedLock_);
+    session_.reset();
+    permissions_.reset();
+  }
   ownTillOpen_ = false;
   std::lock_guard guard(cacheLock);
   cachedSessions().remove(config_.dbPath);
 }
 
 std::optional<SessionInfo> SessionCore::current() const {
-  if (!session_) return std::nullopt;
-  SessionInfo s = *session_;
-  s.online = !World::offline();
+  std::optional<SessionInfo> s;
+  {
+    std::lock_guard guard(signedLock_);
+    s = session_;
+  }
+  if (s) s->online = !World::offline();
   return s;
 }
 
 std::optional<SessionInfo> SessionCore::restoreCached() {
   if (!session_) {
-    std::lock_guard guard(cacheLock);
-    auto it = cachedSessions().constFind(config_.dbPath);
-    if (it != cachedSessions().constEnd()) session_ = *it;
+    std::optional<SessionInfo> cached;
+    {
+      std::lock_guard guard(cacheLock);
+      auto it = cachedSessions().constFind(config_.dbPath);
+      if (it != cachedSessions().constEnd()) cached = *it;
+    }
+    std::lock_guard guard(signedLock_);
+    session_ = std::move(cached);
   }
-  if (session_ && !permissions_) permissions_ = branch_.permissionsOf(session_->role);
+  if (session_ && !permissions_) {
+    RolePermissions permissions = branch_.permissionsOf(session_->role);
+    std::lock_guard guard(signedLock_);
+    permissions_ = std::move(permissions);
+  }
   return current();
 }
 
@@ -205,8 +222,9 @@ quint32 SessionCore::pinWaitSeconds() const {
   return throttle_.waitSeconds(SimClock::nowMs());
 }
 
-const RolePermissions* SessionCore::permissions() const {
-  return session_ && permissions_ ? &*permissions_ : nullptr;
+std::optional<RolePermissions> SessionCore::permissions() const {
+  std::lock_guard guard(signedLock_);
+  return session_ ? permissions_ : std::nullopt;
 }
 
 bool SessionCore::deviceConfigured() const {
@@ -215,8 +233,8 @@ bool SessionCore::deviceConfigured() const {
 
 Route SessionCore::route() const {
   if (!deviceConfigured()) return Route::DeviceSetup;
-  const RolePermissions* p = permissions();
-  if (!session_ || p == nullptr) return Route::Login;
+  const std::optional<RolePermissions> p = permissions();
+  if (!p) return Route::Login;
   // A kitchen account has no till and no orders: it sees the kitchen account screen.
   if (kitchenOnly(*p)) return Route::DeviceSetup;
   if (!takesMoney(*p)) return Route::WaiterTickets;
@@ -224,13 +242,13 @@ Route SessionCore::route() const {
 }
 
 bool SessionCore::can(const QString& key) const {
-  const RolePermissions* p = permissions();
-  return p != nullptr && p->can.contains(key);
+  std::lock_guard guard(signedLock_);
+  return session_ && permissions_ && permissions_->can.contains(key);
 }
 
 bool SessionCore::canAskManager(const QString& key) const {
-  const RolePermissions* p = permissions();
-  return p != nullptr && p->askManager.contains(key);
+  std::lock_guard guard(signedLock_);
+  return session_ && permissions_ && permissions_->askManager.contains(key);
 }
 
 QString SessionCore::locale() const {

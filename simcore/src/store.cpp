@@ -188,6 +188,10 @@ Store::ReadSide& Store::enterReadSide(Reading& reading) {
   return *read_;
 }
 
+bool Store::reading() {
+  return currentReading != nullptr;
+}
+
 void Store::refuseWhileReading() {
   if (currentReading == nullptr) return;
   qCritical("simcore: a read tried to write");
@@ -244,7 +248,10 @@ void Store::begin(const QStringList& tables) {
   } catch (const SQLite::Exception& e) {
     throw KavroError::internal(QStringLiteral("database: %1").arg(QString::fromUtf8(e.what())));
   }
-  if (depth_ == 0) pending_.clear();
+  if (depth_ == 0) {
+    pending_.clear();
+    writer_.store(std::this_thread::get_id(), std::memory_order_release);
+  }
   ++depth_;
   for (const QString& t : tables)
     if (!pending_.contains(t)) pending_ << t;
@@ -257,6 +264,7 @@ void Store::end() {
     databaseFailure(e);
   }
   if (--depth_ > 0) return;
+  writer_.store(std::thread::id(), std::memory_order_release);
   const QStringList changed = std::exchange(pending_, {});
   if (!changed.isEmpty()) Feeds::instance().tablesChanged(changed);
 }
@@ -269,6 +277,7 @@ void Store::fail() {
   --depth_;
   try {
     if (depth_ == 0) {
+      writer_.store(std::thread::id(), std::memory_order_release);
       pending_.clear();
       db_->exec("ROLLBACK");
     } else {

@@ -22,11 +22,21 @@ void noteOwnTill(Instance& instance, const TillArea& area);
 // The open tills a reconfiguration of this device would leave without their drawer.
 QList<kavro::ReconfigureBlockerView> openTillBlockers(Instance& instance);
 
+// Following the service's reachability sends what waits, a write: a read (Store::reading) leaves it
+// to the worker, queued once however many reads find it due. `status` is the outbox's as the read
+// sees it, with `online` for the reachability now.
+void followLater(SimInstance& sim, const kavro::SyncStatusView& status, bool online);
+
 // Runs `body` with the outbox, following the service's reachability first (as the sync side does), so
 // a till's writes go out at once while online.
 template <typename F>
 decltype(auto) withOutbox(Instance& instance, F&& body) {
-  return simInstance(instance).site().deviceSync().with([&](DeviceSync& s) -> decltype(auto) {
+  SimInstance& sim = simInstance(instance);
+  if (Store::reading()) {
+    const bool online = !World::offline();
+    followLater(sim, sim.site().deviceSync().outbox().status(online), online);
+  }
+  return sim.site().deviceSync().with([&](DeviceSync& s) -> decltype(auto) {
     s.outbox().setOnline(!World::offline());
     return body(s.outbox());
   });

@@ -207,8 +207,71 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"Texts", nullptr,
                  [](KavroBridge& core) {
                    return core.tr(QStringLiteral("app.title")) + core.formatMoney(1250, QStringLiteral("AED"), false);
+                 }},
+        ReadCase{"Permission", nullptr,
+                 [](KavroBridge& core) {
+                   return QString::number(core.can(QStringLiteral("orders.create"))) +
+                          QString::number(core.canAskManager(QStringLiteral("refunds.create")));
                  }}),
     [](const testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
+
+// A helper that writes only inside its caller's transaction counts the write of its own thread: one
+// open on another thread (simcore's worker) is not its caller's, and it refuses.
+TEST_F(SimcoreStore, RequireWriteCountsOnlyThisThreadsWrite) {
+  const std::unique_ptr<Store> store = Store::open(path());
+  EXPECT_THROW(store->requireWrite("outside"), KavroError);
+  store->write({}, [&](SQLite::Database&) {
+    EXPECT_TRUE(store->inWrite());
+    EXPECT_NO_THROW(store->requireWrite("inside"));
+    store->write({}, [&](SQLite::Database&) { EXPECT_TRUE(store->inWrite()) << "an inner write"; });
+    EXPECT_TRUE(store->inWrite()) << "after an inner write";
+  });
+  {
+    HeldWrite elsewhere(*store, nullptr);
+    EXPECT_FALSE(store->inWrite());
+    try {
+      store->requireWrite("beside");
+      ADD_FAILURE() << "another thread's write let a helper write outside a transaction";
+    } catch (const KavroError& error) {
+      EXPECT_EQ(error.tag(), KavroError::Tag::internal);
+    }
+    elsewhere.release();
+  }
+  EXPECT_FALSE(store->inWrite());
+}
+
+// Every operation the schema marks as a read answers while a write is held open: with a value, a
+// refusal or (sent no arguments) a panic, but never by waiting for the write, and never by writing.
+class EveryRead : public test::SimcoreFixture {
+ protected:
+  void TearDown() override { simcore::TestControl::reset(); }
+};
+
+TEST_F(EveryRead, AnswersWhileAWriteIsHeldOpen) {
+  signIn("1111");
+  simcore::Runtime& runtime = simcore::Runtime::instance();
+  const quint64 address = static_cast<KavroBridgeImpl&>(*core).address();
+  const void* instance = reinterpret_cast<const void*>(static_cast<quintptr>(address));
+  QSet<QByteArray> answered;
+  HeldWrite write(site->store(), nullptr);
+  for (int32_t number = 1; number < 1000; ++number) {
+    const simcore::Operation* op = runtime.operation(number);
+    if (op == nullptr || op->mode != simcore::Mode::Read) continue;
+    runtime.retain(instance);  // the count a call carries
+    const kavro::WireWriter::Finished reply =
+        runtime.dispatchSync(number, reinterpret_cast<const uint8_t*>(&address), int32_t(sizeof address));
+    const QByteArray bytes(reinterpret_cast<const char*>(reply.data), reply.length);
+    std::free(reply.data);
+    ASSERT_TRUE(write.open()) << op->name << " waited for the write to end";
+    EXPECT_FALSE(bytes.isEmpty()) << op->name;
+    EXPECT_FALSE(bytes.contains("a read tried to write")) << op->name;
+    answered << QByteArray(op->name);
+  }
+  write.release();
+  for (const char* read : {"can", "tr", "currentSession", "ownOpenTill", "syncStatus", "lanStatus", "tillLock"})
+    EXPECT_TRUE(answered.contains(read)) << read << " is not answered as a read";
+  EXPECT_FALSE(answered.contains("setLocale")) << "a write answered beside a write";
+}
 
 // What answers beside the writer may not write: a write under a read is refused, and nothing is kept.
 TEST_F(SimcoreStore, AWriteUnderAReadIsRefused) {

@@ -179,7 +179,10 @@ void emitSimcore(const Schema& s, Files& out) {
       << " &handler) {\n    " << installed << " = &handler;\n";
     for (const auto* op : ops)
       c << "    runtime.registerOperation({" << op->id << ", \"" << op->name << "\", "
-        << (op->mode == Mode::Sync ? "Mode::Sync" : "Mode::Async") << ", "
+        << (op->mode != Mode::Sync                          ? "Mode::Async"
+            : op->access == Operation::Access::Read ? "Mode::Read"
+                                                    : "Mode::Sync")
+        << ", "
         << (op->isStatic ? "Receiver::None" : "Receiver::Instance") << ", &handle_" << op->name << "});\n";
     c << "}\n\n}  // namespace generated\n\n}  // namespace simcore\n";
     out["simcore/generated/operations_" + area + ".cpp"] = c.str();

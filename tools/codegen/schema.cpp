@@ -182,7 +182,7 @@ void parseOperationFile(Schema& s, const fs::path& path) {
     if (!l.indented) {
       if (open && !hasResult) fail(l.where, "the previous operation has no '-> result' line");
       if (w.size() < 5 || w[0] != "op")
-        fail(l.where, "expected 'op name id sync|async|stream KavroError|none [static] [detached]'");
+        fail(l.where, "expected 'op name id sync|async|stream KavroError|none [static] [detached] [read|write]'");
       Operation op;
       op.name = w[1];
       op.area = area;
@@ -204,6 +204,8 @@ void parseOperationFile(Schema& s, const fs::path& path) {
           op.isStatic = true;
         else if (w[i] == "detached")
           op.detached = true;
+        else if ((w[i] == "read" || w[i] == "write") && op.access == Operation::Access::Unsaid)
+          op.access = w[i] == "read" ? Operation::Access::Read : Operation::Access::Write;
         else
           fail(l.where, "unknown flag '" + w[i] + "'");
       }
@@ -321,6 +323,14 @@ void checkPlacement(const Schema& s) {
     if (op.isStatic && op.result.kind != K::Handle) fail(where, "the static operation returns the handle");
     if (op.result.kind == K::Absent || op.result.kind == K::Stream) fail(where, "bad result type");
     nested(op.result, where);
+  }
+  // After the types, so that a schema with a wrong type is refused for that first.
+  for (const auto& op : s.operations) {
+    const std::string where = op.area + "." + op.name;
+    if (op.mode == Mode::Sync && op.access == Operation::Access::Unsaid)
+      fail(where, "a synchronous operation is either read or write");
+    if (op.mode != Mode::Sync && op.access != Operation::Access::Unsaid)
+      fail(where, "only a synchronous operation is read or write");
   }
 }
 

@@ -85,6 +85,10 @@ struct Operation {
   bool fallible = false;  // declares KavroError
   bool isStatic = false;  // sends no handle (creates the instance)
   bool detached = false;  // the wrapper makes its stream argument itself and returns its stream
+  // A synchronous operation is a read (answered beside a running write, from what was last
+  // committed, and refused should it write) or a write (waits its turn); the schema says which.
+  enum class Access { Unsaid, Read, Write };
+  Access access = Access::Unsaid;
   std::vector<Field> args;
   Type result;
 };

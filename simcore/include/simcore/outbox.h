@@ -39,7 +39,7 @@ class SIMCORE_EXPORT Outbox {
   QString enqueue(const QString& kind, const QString& queuedAt, const QString& payload = QStringLiteral("{}"));
 
   bool online() const { return m_online; }
-  // Going online sends what waits at once.
+  // Going online sends what waits at once; under a read (Store::reading) nothing changes.
   void setOnline(bool online);
 
   // A pass: while online, sends every item in order. A refused item (see refuseNext) turns dead and

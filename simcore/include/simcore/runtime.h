@@ -13,7 +13,7 @@
 // of their own. A read (Mode::Read) is the exception: a synchronous operation that runs beside the
 // handler that holds the lock, reading the store's read side (Store::Reading), so that the caller's
 // thread never waits for a running write; its handler reads only the store and state that is safe
-// to read from any thread, and cannot write. A handler that throws answers with a panic reply carrying the exception's text; one
+// to read from any thread, and cannot write. The schema says which synchronous operations are reads. A handler that throws answers with a panic reply carrying the exception's text; one
 // that leaves arguments unread, or writes no reply, answers with a panic as well (the generated
 // handlers check their arguments before they act). A number without a handler answers with a panic.
 
@@ -135,8 +135,6 @@ class SIMCORE_EXPORT Runtime {
   void registerOperation(const Operation& op);
   // The operation under `number`, or null.
   const Operation* operation(int32_t number) const;
-  // Turns the synchronous operation called `name` into a read (see Mode::Read).
-  void answerAsRead(const char* name);
 
   // Takes a new instance with one count (the front-end's) and returns its address, which is the
   // handle the front-end sends.

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <atomic>
+#include <mutex>
 #include <optional>
 #include <variant>
 
@@ -106,7 +107,8 @@ class SIMCORE_EXPORT SessionCore {
 
  private:
   SessionInfo sessionOf(const StaffMember& member) const;
-  const RolePermissions* permissions() const;
+  // The signed-in person's, none when nobody is.
+  std::optional<RolePermissions> permissions() const;
   void begin(const StaffMember& member, PinThrottle& channel);
   // The error for a throttled attempt on `channel`.
   CoreError throttled(const PinThrottle& channel, quint32 waitSeconds) const;
@@ -120,10 +122,13 @@ class SIMCORE_EXPORT SessionCore {
   std::atomic<const DemoData::Language*> language_;
   PinThrottle throttle_;       // PINs
   PinThrottle emailThrottle_;  // the e-mail sign-in's passwords
+  // Who is signed in, and what their role may do: changed by writes (which take their turn, one at a
+  // time) and read by reads beside them, so changed and read under the lock.
+  mutable std::mutex signedLock_;
   std::optional<SessionInfo> session_;
-  std::optional<RolePermissions> permissions_;  // of the signed-in person's role
+  std::optional<RolePermissions> permissions_;
   DeviceStore device_;
-  bool ownTillOpen_ = false;
+  std::atomic<bool> ownTillOpen_ = false;
 };
 
 // Process-wide conditions the test controls set: the service unreachable, the device clock off.

@@ -36,10 +36,12 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <type_traits>
 #include <unordered_map>
 #include <vector>
@@ -72,6 +74,9 @@ class SIMCORE_EXPORT Store {
   // on every call. Use it up (or reset it) before running anything that may need the same statement
   // again, and reset it once read: an unfinished statement keeps its read snapshot.
   SQLite::Statement& prepared(const char* sql);
+
+  // Whether a Reading lives on this thread: the caller answers a read and may not write.
+  static bool reading();
 
   // While one lives on a thread, the stores it reads answer from their read side, one reader at a
   // time per store, and a write refuses with KavroError.internal. A file's read side is a read-only
@@ -119,9 +124,11 @@ class SIMCORE_EXPORT Store {
   }
   // Adds an area's name to what the current write announces (no-op outside a write).
   void markChanged(const QString& table);
-  bool inWrite() const { return depth_ > 0; }
-  // For a helper that writes only as part of its caller's transaction: outside one it logs and
-  // refuses with KavroError.internal naming `what`, so nothing is written outside a transaction.
+  // Whether this thread has a write open; another thread's write does not count.
+  bool inWrite() const { return writer_.load(std::memory_order_acquire) == std::this_thread::get_id(); }
+  // For a helper that writes only as part of its caller's transaction: outside one (of this thread)
+  // it logs and refuses with KavroError.internal naming `what`, so nothing is written outside a
+  // transaction.
   void requireWrite(const char* what) const;
 
  private:
@@ -142,7 +149,9 @@ class SIMCORE_EXPORT Store {
   std::unordered_map<std::string, std::unique_ptr<SQLite::Statement>> prepared_;  // before db_ goes
   std::unique_ptr<ReadSide> read_;  // before db_ goes
   std::recursive_mutex writeLock_;
-  int depth_ = 0;
+  int depth_ = 0;  // under writeLock_
+  // The thread whose write is open (none between writes): read by inWrite on any thread.
+  std::atomic<std::thread::id> writer_;
   QStringList pending_;
 };
 

@@ -39,7 +39,9 @@ using namespace kavro;
 
 namespace {
 
-std::atomic<bool> demoHistoryWanted{false};
+// Set by useDemoHistory; until then the environment says (kDemoHistoryVariable).
+enum Wanted : int { asTheEnvironmentSays, no, yes };
+std::atomic<Wanted> demoHistoryWanted{asTheEnvironmentSays};
 
 const QString kDemoTeller = QStringLiteral("stf-teller-01");
 const QString kDemoWaiter = QStringLiteral("stf-waiter-01");
@@ -468,12 +470,14 @@ class Seeder {
 
 }  // namespace
 
-void useDemoHistory(bool on) {
-  demoHistoryWanted.store(on);
+void useDemoHistory(std::optional<bool> on) {
+  demoHistoryWanted.store(!on ? asTheEnvironmentSays : *on ? yes : no);
 }
 
 bool demoHistoryInUse() {
-  return demoHistoryWanted.load();
+  const Wanted wanted = demoHistoryWanted.load();
+  if (wanted != asTheEnvironmentSays) return wanted == yes;
+  return qEnvironmentVariable(kDemoHistoryVariable) == QLatin1String("1");
 }
 
 bool seedDemoHistory(const std::shared_ptr<Site>& site) {

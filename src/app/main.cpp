@@ -15,7 +15,6 @@
 #include "design_system/scroll_style.h"
 #include "platform/crash_client.h"
 #include "platform/session_bus.h"
-#include "simcore/demo_history.h"
 #include "simcore/simcore_info.h"
 #include "state/async_provider.h"
 #include "toolkit/clock.h"
@@ -56,7 +55,8 @@ int main(int argc, char** argv) {
 
   qInfo("kavro-cashier %s on %s", KAVRO_VERSION, simcore_build_version());
   // The stand-in core serves a demo branch: a device set up here starts mid-service, with a history.
-  simcore::useDemoHistory(true);
+  // It reads that wish from its own environment; a launcher that says otherwise is heard.
+  if (!qEnvironmentVariableIsSet("KAVRO_DEMO_HISTORY")) qputenv("KAVRO_DEMO_HISTORY", "1");
 
   // Crash reporting is a build switch. When on, the client listens before the boot and the UI; the
   // application starts the same way whether or not the client could start.

@@ -190,6 +190,38 @@ struct DayCase {
   const char* setUpAt;  // UTC; the branch's clock is three hours ahead
 };
 
+// The launcher asks for the history through simcore's own environment, not through its headers: a
+// device activated under KAVRO_DEMO_HISTORY=1 starts mid-service, one activated without starts empty.
+class DemoHistoryFromTheEnvironment : public test::SimcoreFixture {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    bridge.init(std::make_shared<ProcessImage>());
+    simcore::useDemoHistory(std::nullopt);
+  }
+  void TearDown() override {
+    qunsetenv(simcore::kDemoHistoryVariable);
+    simcore::useDemoHistory(false);
+    simcore::TestControl::reset();
+  }
+  // The tills a manager sees once the device is activated with the variable set to `value`.
+  qsizetype tillsAfterActivating(const char* value) {
+    qputenv(simcore::kDemoHistoryVariable, value);
+    core = settled(KavroBridgeImpl::newInstance(bridge, configFor(dbPath())));
+    settled(core->activateDevice(QStringLiteral("DEMO-1234")));
+    signIn("9999");
+    return settled(core->listTills()).size();
+  }
+};
+
+TEST_F(DemoHistoryFromTheEnvironment, AskedFor) {
+  EXPECT_GT(tillsAfterActivating("1"), 0);
+}
+
+TEST_F(DemoHistoryFromTheEnvironment, NotAskedFor) {
+  EXPECT_EQ(tillsAfterActivating("0"), 0);
+}
+
 // A device whose database was made three days before it is activated with the demo history, as the
 // running application activates one.
 class DemoDay : public test::SimcoreFixture, public ::testing::WithParamInterface<DayCase> {

@@ -8,9 +8,11 @@
 // sale and a bill round queued behind it.
 //
 // A new database holds none of it, so every test starts on an empty store; the running application
-// asks for it, and a test that wants it seeds it itself.
+// asks for it through the environment (KAVRO_DEMO_HISTORY=1, read here, so the launcher needs nothing
+// of simcore's but its entry points), and a test that wants it turns it on or seeds it itself.
 
 #include <memory>
+#include <optional>
 
 #include "simcore/export.h"
 
@@ -18,9 +20,13 @@ namespace simcore {
 
 class Site;
 
+// The environment variable that asks for the demo history ("1"), read when the history is first due.
+inline constexpr char kDemoHistoryVariable[] = "KAVRO_DEMO_HISTORY";
+
 // Whether devices activated in this process get the demo history (and an activated device opened
-// with nothing served yet): the application turns it on before it starts the core.
-SIMCORE_EXPORT void useDemoHistory(bool on);
+// with nothing served yet): as kDemoHistoryVariable says, until a test sets it here (nullopt: as the
+// environment says again).
+SIMCORE_EXPORT void useDemoHistory(std::optional<bool> on);
 SIMCORE_EXPORT bool demoHistoryInUse();
 
 // Seeds the history into the branch `site` is set up for, in one write, through simcore's own

@@ -23,6 +23,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "core_bridge/core_handle.h"
 #include "core_bridge/generated/api/all.h"
 #include "harness/file_modes.h"
 #include "simcore/device_sync.h"
@@ -250,7 +251,7 @@ class EveryRead : public test::SimcoreFixture {
 TEST_F(EveryRead, AnswersWhileAWriteIsHeldOpen) {
   signIn("1111");
   simcore::Runtime& runtime = simcore::Runtime::instance();
-  const quint64 address = static_cast<KavroBridgeImpl&>(*core).address();
+  const quint64 address = static_cast<KavroBridgeImpl&>(*core).handle()->address();
   const void* instance = reinterpret_cast<const void*>(static_cast<quintptr>(address));
   QSet<QByteArray> answered;
   HeldWrite write(site->store(), nullptr);

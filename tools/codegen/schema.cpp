@@ -324,7 +324,11 @@ void checkPlacement(const Schema& s) {
     if (op.result.kind == K::Absent || op.result.kind == K::Stream) fail(where, "bad result type");
     nested(op.result, where);
   }
-  // After the types, so that a schema with a wrong type is refused for that first.
+}
+
+// Whether each synchronous operation reads or writes; checked last, so that a schema wrong in any
+// other way is refused for that first.
+void checkAccess(const Schema& s) {
   for (const auto& op : s.operations) {
     const std::string where = op.area + "." + op.name;
     if (op.mode == Mode::Sync && op.access == Operation::Access::Unsaid)
@@ -396,6 +400,7 @@ Schema loadSchema(const std::string& dir) {
   for (const auto& f : schemaFiles(fs::path(dir) / "operations")) parseOperationFile(s, f);
   checkPlacement(s);
   checkUses(s);
+  checkAccess(s);
   return s;
 }
 

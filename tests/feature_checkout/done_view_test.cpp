@@ -467,7 +467,9 @@ TEST_F(DoneView, TheHeadlinesFacesStandOnOneBaseline) {
   // "Sale ", "#A-12" and "SAR 25.00": none reaches below its baseline.
   auto* lead = qobject_cast<QWidget*>(headline->children().value(1));
   auto* ref = view->findChild<QWidget*>(QStringLiteral("done.ref"));
-  auto* amount = headline->findChild<MoneyText*>();
+  MoneyText* amount = nullptr;
+  for (QWidget* child : headline->findChildren<QWidget*>())
+    if (auto* money = dynamic_cast<MoneyText*>(child)) amount = money;
   ASSERT_TRUE(lead && ref && amount);
   ASSERT_EQ(static_cast<KavroClippedText*>(lead)->label().text(), QStringLiteral("Sale "));
   QImage image(headline->size(), QImage::Format_RGB32);

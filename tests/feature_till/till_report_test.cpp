@@ -411,13 +411,16 @@ TEST(TillReportSheetView, HiddenFiguresStandAsTallAsTheirNoticeAndAReportTakesTh
     QCoro::Task<> shown = showTillReportSheet(
         home, hidden ? TillReportSheetArgs{} : TillReportSheetArgs{.report = shared(reportWith(50000))});
     scene.settle(Millis{1500});
-    auto* sheet = scene.page.findChild<TillReportSheet*>();
+    TillReportSheet* sheet = nullptr;
+    for (QWidget* w : scene.page.findChildren<QWidget*>(QStringLiteral("till-report-sheet")))
+      sheet = dynamic_cast<TillReportSheet*>(w);
     ASSERT_NE(sheet, nullptr);
     ASSERT_TRUE(sheet->isVisible());
     const int screen = scene.page.height();
     if (hidden) {
       ASSERT_NE(sheet->shownBody(), sheet->report());
       EXPECT_LT(sheet->height(), screen / 2) << "one notice in a sheet " << sheet->height() << " px tall";
+      test::renderScreen(&scene.page, QStringLiteral("till_report_sheet_figures_hidden_phone"));
       EXPECT_GE(sheet->doneButton()->mapTo(&scene.page, QPoint(0, sheet->doneButton()->height())).y(), 0);
       EXPECT_LE(sheet->doneButton()->mapTo(&scene.page, QPoint(0, sheet->doneButton()->height())).y(), screen);
     } else {

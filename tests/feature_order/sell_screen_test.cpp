@@ -456,5 +456,37 @@ TEST(SellScreen, TheSyncStripShowsOnlyWhileTheTillSyncHasSomethingToSay) {
   EXPECT_TRUE(strip->isVisible());
 }
 
+// The line comes after the page has shown: the chips and the tiles stay where a person saw them, on a
+// phone and beside the cart.
+TEST(SellScreen, TheSyncLineMovesNothingAPersonIsAboutToTap) {
+  for (const QSize size : {QSize(390, 844), QSize(1280, 800)}) {
+    ScreenScene scene(size);
+    std::optional<TillOpenSyncView> status;
+    scene.core.onSyncOnTillOpenStatus = [&] {
+      if (!status) throw KavroError::internal(QStringLiteral("no status"));
+      return *status;
+    };
+    OrderScreen* screen = scene.showScreen();
+    auto* strip = screen->findChild<TillSyncStrip*>(QStringLiteral("till.sync_strip"));
+    ASSERT_TRUE(strip);
+    ASSERT_FALSE(strip->isVisible());
+    const auto placeOf = [screen](const QWidget* w) { return QRect(w->mapTo(screen, QPoint(0, 0)), w->size()); };
+    const QWidget* all = screen->findChild<QWidget*>(QStringLiteral("category-chip-all"));
+    ASSERT_TRUE(all) << size.width();
+    const QRect chipBefore = placeOf(all);
+    const QRect gridBefore = placeOf(screen->menu());
+
+    status = TillOpenSyncView(QStringLiteral("done"), QStringLiteral("till-1"), QStringLiteral("2026-12-14T11:59:00Z"),
+                              QStringLiteral("2026-12-14T11:59:30Z"), std::nullopt, 0, 0, 0, false);
+    scene.container.notifier(tillSyncProvider).read();
+    scene.settle();
+    ASSERT_TRUE(strip->isVisible()) << size.width();
+    EXPECT_EQ(strip->text(), QStringLiteral("Till synced with the server"));
+    EXPECT_EQ(placeOf(all), chipBefore) << size.width();
+    EXPECT_EQ(placeOf(screen->menu()), gridBefore) << size.width();
+    EXPECT_FALSE(placeOf(strip).intersects(placeOf(screen->menu()))) << "the line covers no tile either";
+  }
+}
+
 }  // namespace
 }  // namespace kavro

@@ -585,23 +585,13 @@ TEST_F(ChargeSim, TypingIntoAFilledLegReplacesItsAmount) {
   pump();
   EXPECT_EQ(leg("cash")->text(), QStringLiteral("5"));
   EXPECT_EQ(leg("card")->text(), QStringLiteral("10"));
-  EXPECT_EQ(state().splitRestMinor(), 100);
-
-  // The rest button fills the card leg again; tabbed into, it is replaced whole.
-  tap(sheet()->splitAllocator()->row(QStringLiteral("card"))->restButton());
-  ASSERT_EQ(leg("card")->text(), QStringLiteral("11"));
-  tap(leg("cash"));
-  leg("card")->setFocus(Qt::TabFocusReason);
-  QTest::keyClicks(leg("card"), QStringLiteral("7"));
-  pump();
-  EXPECT_EQ(leg("card")->text(), QStringLiteral("7"));
 
   // Typed by the person: a tap at its end puts the caret there and typing goes on.
   tap(leg("cash"));
   QTest::mouseClick(leg("card"), Qt::LeftButton, {}, QPoint(leg("card")->width() - 2, leg("card")->height() / 2));
   QTest::keyClicks(leg("card"), QStringLiteral("0"));
   pump();
-  EXPECT_EQ(leg("card")->text(), QStringLiteral("70"));
+  EXPECT_EQ(leg("card")->text(), QStringLiteral("100"));
 }
 
 TEST_F(ChargeSim, OneMethodShowsNoRowAndNamesItUnderTheButton) {

@@ -7,6 +7,7 @@
 #include "app_core/ticks.h"
 #include "toolkit/bidi_text.h"
 #include "design_system/button.h"
+#include "design_system/cards.h"
 #include "design_system/list_row.h"
 #include "feature_settings/me_screen.h"
 #include "feature_settings/settings_fakes.h"
@@ -153,7 +154,7 @@ TEST(MeScreen, TheSyncLineFollowsTheOutbox) {
   scene.core.onSyncStatus = [] { return test::syncStatusOf(0, 0, true); };
   auto* screen = scene.show(new MeScreen());
   scene.settle();
-  auto* section = screen->findChild<SyncSection*>();
+  auto* section = static_cast<SyncSection*>(screen->findChild<QWidget*>(QStringLiteral("sync.section")));
   ASSERT_NE(section, nullptr);
   const auto said = [section] { return section->connectionRow()->subtitlePiece().text(); };
   ASSERT_EQ(said(), QStringLiteral("sync.empty"));

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "app_core/app_state_support.h"
@@ -702,6 +703,33 @@ class QuietSim : public ChargeSim {
     return nullptr;
   }
 };
+
+// On a phone the discount, customer, loyalty and tip rows push the cash entry below the fold: picking
+// cash, or putting the focus in the tendered field, scrolls it into sight.
+TEST_F(QuietSim, OnAPhonePickingCashOrFocusingTheTenderedFieldBringsItIntoSight) {
+  open({390, 844});
+  ASSERT_TRUE(sheet());
+  QScrollArea* scroll = sheet()->mainScroll();
+  const auto inSight = [&] {
+    QWidget* field = sheet()->cashSection()->tenderedField();
+    if (!field || !field->isVisible()) return false;
+    const QRect r(field->mapTo(scroll->viewport(), QPoint(0, 0)), field->size());
+    return scroll->viewport()->rect().contains(r);
+  };
+  tap(sheet()->methodsRow()->findChild<QWidget*>(QStringLiteral("method.card")));
+  scroll->verticalScrollBar()->setValue(0);
+  pump();
+  tap(sheet()->methodsRow()->findChild<QWidget*>(QStringLiteral("method.cash")));
+  pump(20);
+  EXPECT_TRUE(inSight()) << "after picking cash";
+
+  scroll->verticalScrollBar()->setValue(0);
+  pump();
+  ASSERT_FALSE(inSight()) << "the rows above hold it below the fold";
+  tendered()->setFocus(Qt::TabFocusReason);
+  pump(20);
+  EXPECT_TRUE(inSight()) << "after the field took the focus";
+}
 
 TEST_F(QuietSim, AMemberWithARewardIsChargedAndPointsAreAddedFromTheDoneCard) {
   open({1280, 800});

@@ -567,6 +567,34 @@ TEST_F(ChargeSim, ASplitSaleSharesTheTotalOverTwoMethods) {
   EXPECT_TRUE(result());
 }
 
+// A leg the sheet filled is replaced by what is typed after a tap or a Tab; a leg the person typed
+// takes the caret where it is tapped.
+TEST_F(ChargeSim, TypingIntoAFilledLegReplacesItsAmount) {
+  open({1280, 800});
+  tap(sheet()->methodsRow()->splitSwitch()->findChild<QWidget*>(QStringLiteral("split.split")));
+  ASSERT_TRUE(state().splitMode);
+  const auto leg = [this](const char* id) {
+    return sheet()->splitAllocator()->row(QString::fromLatin1(id))->field()->findChild<QLineEdit*>();
+  };
+  tap(leg("card"));
+  QTest::keyClicks(leg("card"), QStringLiteral("10"));
+  pump();
+  ASSERT_EQ(leg("cash")->text(), QStringLiteral("6"));
+
+  tap(leg("cash"));
+  QTest::keyClicks(leg("cash"), QStringLiteral("5"));
+  pump();
+  EXPECT_EQ(leg("cash")->text(), QStringLiteral("5"));
+  EXPECT_EQ(leg("card")->text(), QStringLiteral("10"));
+
+  // Typed by the person: a tap at its end puts the caret there and typing goes on.
+  tap(leg("cash"));
+  QTest::mouseClick(leg("card"), Qt::LeftButton, {}, QPoint(leg("card")->width() - 2, leg("card")->height() / 2));
+  QTest::keyClicks(leg("card"), QStringLiteral("0"));
+  pump();
+  EXPECT_EQ(leg("card")->text(), QStringLiteral("100"));
+}
+
 TEST_F(ChargeSim, OneMethodShowsNoRowAndNamesItUnderTheButton) {
   open({1280, 800});
   CheckoutState s = state();

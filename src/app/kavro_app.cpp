@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -190,6 +191,15 @@ void BootFrame::resizeEvent(QResizeEvent*) {
 
 // ---- application root -----------------------------------------------------------------------------
 
+QRect firstWindowGeometry(const QRect& available) {
+  const QSize preferred(1280, 800);
+  if (available.isEmpty()) return QRect(QPoint(0, 0), preferred);
+  if (available.width() < preferred.width() || available.height() < preferred.height()) return available;
+  QRect placed(QPoint(0, 0), preferred);
+  placed.moveCenter(available.center());
+  return placed;
+}
+
 KavroApp::KavroApp(ProviderContainer& container, ReadyScopeServices services, QWidget* parent)
     : QWidget(parent),
       container_(container),
@@ -199,7 +209,8 @@ KavroApp::KavroApp(ProviderContainer& container, ReadyScopeServices services, QW
   setObjectName(QStringLiteral("kavroApp"));
   setWindowTitle(QStringLiteral("Kavro Cashier"));
   provideContainer(this, container);
-  resize(1280, 800);
+  const QScreen* screen = this->screen();
+  setGeometry(firstWindowGeometry(screen ? screen->availableGeometry() : QRect()));
   ref_.rebuildNow();
   // The splash gives way as soon as the first boot ends rather than at the next frame, so that the
   // cross-fade's first frame already shows the new page.

@@ -4,6 +4,7 @@
 // exposed nothing has been seen, and the page the boot leads to shows at once.
 
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
@@ -53,6 +54,12 @@ class BootFrame : public QWidget {
   QWidget* page_;
   bool probed_ = false;
 };
+
+// The window's first place on a screen whose available area is `available`: the preferred size
+// (1280 x 800) centred when it fits, else the whole available area, so a phone's screen shows the
+// phone layout at once and no window is made larger than its screen. No area known (empty): the
+// preferred size at the origin.
+QRect firstWindowGeometry(const QRect& available);
 
 class KavroApp : public QWidget {
  public:

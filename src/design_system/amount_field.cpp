@@ -66,6 +66,7 @@ KavroAmountField::KavroAmountField(KavroAmountFieldOptions options, QWidget* par
   // Longer whole parts are refused as typed or pasted: they could not be held as hundredths.
   field.accepts = [](const QString& text) { return amountTextFits(text); };
   field_ = new KavroField(controller_, std::move(field), this);
+  field_->setSelectsAllOnFocus(true);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(field_);
@@ -88,11 +89,13 @@ void KavroAmountField::setValue(std::optional<qint64> value) {
   if (value == lastEmitted_) return;
   controller_->setText(textFor(value));
   lastEmitted_ = value;
+  field_->setSelectsAllOnFocus(true);
 }
 
 void KavroAmountField::changed(const QString& text) {
   const std::optional<qint64> v = amountTextToMinor(text);
   lastEmitted_ = v;
+  field_->setSelectsAllOnFocus(false);
   if (options_.onChangedNullable) options_.onChangedNullable(v);
   if (options_.onChanged) options_.onChanged(v.value_or(0));
 }

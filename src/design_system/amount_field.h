@@ -2,6 +2,8 @@
 // The money entry: the currency label, then a decimal amount in the major unit, reported in
 // hundredths. The caller may push a new amount (a preset, or clearing) without fighting the typing:
 // a value that only echoes what the field reported leaves the text exactly as typed ("12." stays).
+// An amount the caller filled in is selected whole when the field takes the focus, so that what the
+// person types replaces it; what the person typed is edited where they tap.
 
 #include <QString>
 #include <QWidget>

@@ -11,6 +11,7 @@
 #include "design_system/playful.h"
 #include "design_system/responsive.h"
 #include "design_system/single_child.h"
+#include "design_system/toast.h"
 #include "design_system/tokens/kavro_colors.h"
 #include "design_system/tokens/kavro_type.h"
 #include "design_system/touch.h"
@@ -327,6 +328,8 @@ void KavroRail::paintEvent(QPaintEvent*) {
 
 KavroTabBar::KavroTabBar(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("kavro.tabBar"));
+  // A toast never covers the tabs.
+  ToastHost::keepClearOf(this);
 }
 
 void KavroTabBar::setTabs(const QList<KavroTab>& tabs, int selectedIndex, KavroSelect onSelect) {

@@ -229,6 +229,10 @@ TextMetrics ClippedLabel::measure(qreal width) const {
   return TextPainter::measure(text_, style_, width, options_);
 }
 
+qreal ClippedLabel::firstBaseline(const QRectF& box) const {
+  return TextPainter::firstBaseline(box, text_, style_, options_);
+}
+
 TextMetrics ClippedLabel::paint(QPainter& painter, const QRectF& box) {
   TextMetrics metrics;
   if (overflow_ == Overflow::visible) {
@@ -354,6 +358,10 @@ QSize KavroClippedText::minimumSizeHint() const {
 
 int KavroClippedText::heightForWidth(int width) const {
   return int(std::ceil(label_.measure(width).size.height() + faceOverhang(label_)));
+}
+
+qreal KavroClippedText::firstBaseline(const QSize& size) const {
+  return label_.firstBaseline(QRectF(QPointF(0, 0), size));
 }
 
 void KavroClippedText::paintEvent(QPaintEvent*) {

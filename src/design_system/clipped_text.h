@@ -16,6 +16,7 @@
 #include "design_system/tokens/kavro_type.h"
 #include "toolkit/alive.h"
 #include "toolkit/clock.h"
+#include "toolkit/first_baseline.h"
 #include "toolkit/text_painter.h"
 
 class QMouseEvent;
@@ -145,6 +146,8 @@ class ClippedLabel {
   TextMetrics measure(qreal width) const;
   // Paints with the painter's pen and measures whether the text was cut.
   TextMetrics paint(QPainter& painter, const QRectF& box);
+  // Where paint() puts the first line's baseline, as a y in `box`'s coordinates.
+  qreal firstBaseline(const QRectF& box) const;
 
  private:
   friend class KavroRevealHints;
@@ -167,7 +170,7 @@ class ClippedLabel {
 };
 
 // A label widget: one ClippedLabel filling the widget.
-class KavroClippedText : public QWidget {
+class KavroClippedText : public QWidget, public FirstBaseline {
  public:
   explicit KavroClippedText(const QString& text = {}, const KavroTextStyle& style = KavroType::body(),
                             QWidget* parent = nullptr);
@@ -180,6 +183,7 @@ class KavroClippedText : public QWidget {
   QSize minimumSizeHint() const override;
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override;
+  qreal firstBaseline(const QSize& size) const override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

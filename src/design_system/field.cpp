@@ -339,30 +339,58 @@ class KavroField::Input final : public QLineEdit {
       e->accept();
       return;
     }
+    // The tap that gave the focus and selected everything must not put a caret in its place.
+    if (keepSelection_) {
+      e->accept();
+      return;
+    }
     QLineEdit::mousePressEvent(e);
+  }
+  void mouseMoveEvent(QMouseEvent* e) override {
+    if (keepSelection_) {
+      e->accept();
+      return;
+    }
+    QLineEdit::mouseMoveEvent(e);
   }
   void mouseReleaseEvent(QMouseEvent* e) override {
     if (noSelection() && e->button() == Qt::MiddleButton) {
       e->accept();
       return;
     }
+    keepSelection_ = false;
     QLineEdit::mouseReleaseEvent(e);
   }
   void focusInEvent(QFocusEvent* e) override {
     QLineEdit::focusInEvent(e);
     // Qt selects the whole text when tabbing in.
     if (noSelection()) deselect();
+    keepSelection_ = false;
+    if (field_ && field_->selectsAllOnFocus() && !text().isEmpty() && takesSelection(e->reason())) {
+      selectAll();
+      keepSelection_ = e->reason() == Qt::MouseFocusReason;
+    }
     if (field_) runReported("field focus", [this] { field_->onFocusChanged(true); });
   }
   void focusOutEvent(QFocusEvent* e) override {
+    keepSelection_ = false;
     QLineEdit::focusOutEvent(e);
     if (field_) runReported("field focus", [this] { field_->onFocusChanged(false); });
   }
 
+ public:
+  // The tap that focused the input landed on the box around it: no press of its own follows.
+  void tappedAround() { keepSelection_ = false; }
+
  private:
+  // The window coming back or a popup closing returns the focus to where the person left it.
+  static bool takesSelection(Qt::FocusReason reason) {
+    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+  }
   bool noSelection() const { return pin_; }
   KavroField* field_;
   const bool pin_;
+  bool keepSelection_ = false;
 };
 
 // The focus ring: a 3-wide halo around the box, drawn by a sibling just below the field so it may
@@ -714,6 +742,7 @@ void KavroField::mousePressEvent(QMouseEvent* event) {
   }
   event->accept();
   input_->setFocus(Qt::MouseFocusReason);
+  input_->tappedAround();
 }
 
 void KavroField::changeEvent(QEvent* event) {

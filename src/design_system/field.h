@@ -116,6 +116,10 @@ class KavroField : public QWidget {
   bool isFieldEnabled() const { return options_.enabled; }
   void setHint(const QString& hint);
   void setNextFocus(QWidget* next) { options_.nextFocus = next; }
+  // Whether the whole text is selected when the field takes the focus (a tap, Tab or a page's
+  // autofocus), so that typing replaces it; a tap then places no caret.
+  void setSelectsAllOnFocus(bool on) { selectsAllOnFocus_ = on; }
+  bool selectsAllOnFocus() const { return selectsAllOnFocus_; }
 
   // The action key in force: the explicit one, else next when a next focus is given, else the kind's.
   KavroInputAction action() const;
@@ -175,6 +179,7 @@ class KavroField : public QWidget {
   Timer noticeTimer_;
   std::vector<Timer> nudges_;
   bool focused_ = false;
+  bool selectsAllOnFocus_ = false;
   double lookTarget_ = 0.0;
 };
 

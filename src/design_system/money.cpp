@@ -76,25 +76,7 @@ qreal layOut(QTextLayout& layout, const KavroTextStyle& style, bool rtl) {
 
 }  // namespace
 
-QSizeF MoneyLayout::naturalSize() const {
-  QTextLayout layout(text_);
-  if (labelStart_ >= 0) {
-    QTextLayout::FormatRange range;
-    range.start = int(labelStart_);
-    range.length = int(labelLength_);
-    QFont small = style_->font;
-    small.setPixelSize(qRound(KavroType::num().size));
-    range.format.setFont(small);
-    layout.setFormats({range});
-  }
-  const qreal width = layOut(layout, *style_, rtl_);
-  const QTextLine line = layout.lineAt(0);
-  // The Arabic currency label is set in a fallback face taller than the figures' own.
-  return {width, std::max(style_->lineHeight(), line.ascent() + line.descent())};
-}
-
-void MoneyLayout::paint(QPainter& painter, const QRectF& box, const QColor& color, Qt::Alignment alignment) const {
-  QTextLayout layout(text_);
+qreal MoneyLayout::lay(QTextLayout& layout, const QColor& color) const {
   if (labelStart_ >= 0) {
     QTextLayout::FormatRange range;
     range.start = int(labelStart_);
@@ -107,7 +89,31 @@ void MoneyLayout::paint(QPainter& painter, const QRectF& box, const QColor& colo
     range.format.setForeground(faint);
     layout.setFormats({range});
   }
-  const qreal natural = layOut(layout, *style_, rtl_);
+  return layOut(layout, *style_, rtl_);
+}
+
+QSizeF MoneyLayout::naturalSize() const {
+  QTextLayout layout(text_);
+  const qreal width = lay(layout, {});
+  const QTextLine line = layout.lineAt(0);
+  // The Arabic currency label is set in a fallback face taller than the figures' own.
+  return {width, std::max(style_->lineHeight(), line.ascent() + line.descent())};
+}
+
+qreal MoneyLayout::firstBaseline(const QRectF& box) const {
+  QTextLayout layout(text_);
+  const qreal natural = lay(layout, {});
+  const QTextLine line = layout.lineAt(0);
+  const qreal faces = line.ascent() + line.descent();
+  const qreal lineHeight = std::max(style_->lineHeight(), faces);
+  const qreal scale = natural > box.width() && natural > 0 ? box.width() / natural : 1.0;
+  // As paint() places it: the line centred in the box, the faces centred in the line.
+  return box.center().y() - lineHeight * scale / 2 + ((lineHeight - faces) / 2 + line.ascent()) * scale;
+}
+
+void MoneyLayout::paint(QPainter& painter, const QRectF& box, const QColor& color, Qt::Alignment alignment) const {
+  QTextLayout layout(text_);
+  const qreal natural = lay(layout, color);
   const qreal faces = layout.lineAt(0).ascent() + layout.lineAt(0).descent();
   const qreal lineHeight = std::max(style_->lineHeight(), faces);
   const qreal scale = natural > box.width() && natural > 0 ? box.width() / natural : 1.0;
@@ -171,6 +177,10 @@ QSize MoneyText::sizeHint() const {
 QSize MoneyText::minimumSizeHint() const {
   // Narrower than the text scales it down.
   return QSize(0, sizeHint().height());
+}
+
+qreal MoneyText::firstBaseline(const QSize& size) const {
+  return MoneyLayout(look_, KavroFormat::localeOf(this)).firstBaseline(QRectF(QPointF(0, 0), size));
 }
 
 void MoneyText::paintEvent(QPaintEvent*) {

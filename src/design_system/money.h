@@ -11,8 +11,10 @@
 #include <optional>
 
 #include "design_system/tokens/kavro_type.h"
+#include "toolkit/first_baseline.h"
 
 class QPainter;
+class QTextLayout;
 
 namespace kavro {
 
@@ -43,8 +45,12 @@ class MoneyLayout {
   // Paints in `box`, scaled down (never up) to its width, placed by `alignment` (leading and trailing
   // follow the text's own direction) and vertically centred.
   void paint(QPainter& painter, const QRectF& box, const QColor& color, Qt::Alignment alignment) const;
+  // Where paint() puts the baseline, as a y in `box`'s coordinates.
+  qreal firstBaseline(const QRectF& box) const;
 
  private:
+  // Sets the label's face (and colour) and lays out the one line; returns its natural width.
+  qreal lay(QTextLayout& layout, const QColor& color) const;
   QString text_;
   qsizetype labelStart_ = -1;  // the split label run
   qsizetype labelLength_ = 0;
@@ -52,7 +58,7 @@ class MoneyLayout {
   bool rtl_;
 };
 
-class MoneyText : public QWidget {
+class MoneyText : public QWidget, public FirstBaseline {
  public:
   explicit MoneyText(const MoneyLook& look = {}, QWidget* parent = nullptr);
 
@@ -66,6 +72,7 @@ class MoneyText : public QWidget {
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
+  qreal firstBaseline(const QSize& size) const override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -14,6 +14,7 @@
 #include "design_system/scrim.h"
 #include "design_system/sheet_route.h"
 #include "design_system/theme.h"
+#include "design_system/toast.h"
 #include "design_system/tokens/kavro_colors.h"
 #include "design_system/tokens/kavro_elevation.h"
 #include "design_system/tokens/motion.h"
@@ -234,6 +235,8 @@ KavroSheetPage::KavroSheetPage(KavroSheetRoute* route, QWidget* content)
   // (its own layout) or on the card (the content's size hint).
   content->installEventFilter(this);
   card_->installEventFilter(this);
+  // A toast that comes while the sheet is open stays off its buttons.
+  ToastHost::keepClearOf(card_, ToastHost::Clear::fixedControls);
 
   claim.setCurrentOpacity([self = QPointer<KavroSheetPage>(this)]() -> std::optional<double> {
     if (!self) return std::nullopt;

@@ -1,5 +1,7 @@
 #include "design_system/toast.h"
 
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -53,6 +55,53 @@ QPainterPath pillPath(const QRectF& box) {
   const qreal radius = std::min<qreal>(999, box.height() / 2);
   path.addRoundedRect(box, radius, radius);
   return path;
+}
+
+// The hosts alive, told when an obstacle moves; the obstacles made by keepClearOf.
+QList<QPointer<ToastHost>>& liveHosts() {
+  static QList<QPointer<ToastHost>> hosts;
+  return hosts;
+}
+
+struct Obstacle {
+  QPointer<QWidget> widget;
+  ToastHost::Clear what;
+};
+
+QList<Obstacle>& obstacleList() {
+  static QList<Obstacle> list;
+  return list;
+}
+
+// Tells the hosts whenever an obstacle shows, hides, moves or changes size.
+class ObstacleWatch : public QObject {
+ public:
+  static ObstacleWatch& instance() {
+    static ObstacleWatch watch;
+    return watch;
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::Show:
+      case QEvent::Hide:
+      case QEvent::Move:
+      case QEvent::Resize:
+        ToastHost::obstaclesMoved();
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+};
+
+// A control of `holder` outside its scrolling parts: on a sheet's card, its action row (or header).
+bool fixedIn(const QWidget* control, const QWidget* holder) {
+  for (const QWidget* w = control->parentWidget(); w && w != holder; w = w->parentWidget())
+    if (qobject_cast<const QAbstractScrollArea*>(w)) return false;
+  return true;
 }
 
 bool hasBell(const std::optional<ToastData>& toast) {
@@ -178,10 +227,49 @@ ToastHost::ToastHost(QWidget* parent)
   connect(&MediaSignals::instance(), &MediaSignals::changed, this, [this] { relayout(); });
   hide();
   watchParent(parent);
+  liveHosts().append(this);
 }
 
 ToastHost::~ToastHost() {
+  liveHosts().removeAll(this);
   delete shadow_.data();
+}
+
+void ToastHost::keepClearOf(QWidget* obstacle, Clear what) {
+  obstacleList().removeIf([](const Obstacle& o) { return o.widget.isNull(); });
+  if (!obstacle) return;
+  for (const Obstacle& o : obstacleList())
+    if (o.widget == obstacle) return;
+  obstacleList().append({obstacle, what});
+  obstacle->installEventFilter(&ObstacleWatch::instance());
+  QObject::connect(obstacle, &QObject::destroyed, &ObstacleWatch::instance(), [] { obstaclesMoved(); });
+  obstaclesMoved();
+}
+
+void ToastHost::obstaclesMoved() {
+  liveHosts().removeAll(nullptr);
+  for (const QPointer<ToastHost>& host : liveHosts())
+    if (host) host->relayout();
+}
+
+QList<QRect> ToastHost::obstacles() const {
+  QWidget* area = parentWidget();
+  QList<QRect> found;
+  if (!area || !area->isVisible()) return found;
+  const auto place = [&](const QWidget* w) { return QRect(w->mapTo(area, QPoint(0, 0)), w->size()); };
+  for (const Obstacle& o : obstacleList()) {
+    QWidget* holder = o.widget;
+    if (!holder || !holder->isVisible() || !area->isAncestorOf(holder)) continue;
+    if (o.what == Clear::whole) {
+      found << place(holder);
+      continue;
+    }
+    for (QWidget* w : holder->findChildren<QWidget*>()) {
+      if (!dynamic_cast<PaintedControl*>(w) && !qobject_cast<QAbstractButton*>(w)) continue;
+      if (w->isVisible() && fixedIn(w, holder)) found << place(w);
+    }
+  }
+  return found;
 }
 
 ToastHost::Phase ToastHost::phase() const {
@@ -299,6 +387,16 @@ void ToastHost::relayout() {
   resting_ = QRect(
       QPoint(qRound((area->width() - pill.width()) / 2.0), qRound(area->height() - bottom - pill.height())),
       pill);
+  // Up past whatever it would cover and take the taps of, one obstacle at a time.
+  const QList<QRect> clear = obstacles();
+  for (qsizetype pass = 0; pass < clear.size(); ++pass) {
+    int top = resting_.top();
+    for (const QRect& o : clear)
+      if (o.intersects(resting_.adjusted(0, 0, 0, kClearGap))) top = std::min(top, o.top() - kClearGap - resting_.height());
+    if (top == resting_.top()) break;
+    resting_.moveTop(std::max(0, top));
+    if (top <= 0) break;
+  }
   // Slides up from half its height below its place while it fades in.
   const int slide = qRound(0.5 * pill.height() * (1 - visibility()));
   setGeometry(resting_.translated(0, slide));

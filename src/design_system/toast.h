@@ -35,8 +35,18 @@ class ToastHost : public QWidget {
   static constexpr qreal kMaxWidth = 460;
   static constexpr qreal kBottomGap = 40;
 
+  // Between the pill and what it keeps clear of (the tab bar, a sheet's action row).
+  static constexpr int kClearGap = 12;
+
   explicit ToastHost(QWidget* parent = nullptr);
   ~ToastHost() override;
+
+  // Besides the keyboard, the pill rides above every shown obstacle: a whole widget (the phone's tab
+  // bar), or the controls of a widget that lie outside its scrolling parts (a sheet's card: its
+  // action row). An obstacle is followed as it shows, moves or goes.
+  enum class Clear { whole, fixedControls };
+  static void keepClearOf(QWidget* obstacle, Clear what = Clear::whole);
+  static void obstaclesMoved();
 
   // The owner gives the toast to show, or none. The same id updates the shown toast in place (neither
   // the motion nor the timer restarts); another id is shown at once in the same pill with a fresh
@@ -81,6 +91,8 @@ class ToastHost : public QWidget {
   void present(const ToastData& toast);
   void onStatus();
   void relayout();
+  // The rectangles in the parent's coordinates the pill keeps clear of.
+  QList<QRect> obstacles() const;
   void watchParent(QWidget* parent);
   Layout layoutFor(const ToastData& toast, qreal maxWidth) const;
   QPointF bellCentre() const;

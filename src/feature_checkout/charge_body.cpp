@@ -1,6 +1,8 @@
 #include "feature_checkout/charge_body.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -8,6 +10,7 @@
 #include "design_system/cards.h"
 #include "design_system/chips.h"
 #include "design_system/control_row.h"
+#include "design_system/field.h"
 #include "design_system/format.h"
 #include "design_system/glyphs.h"
 #include "design_system/money.h"
@@ -453,6 +456,12 @@ CashSection::CashSection(bool phone, std::function<void(qint64)> onTendered, std
 
 QWidget* CashSection::changeBlock() const { return change_; }
 
+bool CashSection::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FocusIn && field_ && watched == field_->field()->input() && onFieldFocus_)
+    onFieldFocus_();
+  return QWidget::eventFilter(watched, event);
+}
+
 void CashSection::placeTiles(int quickCount) {
   if (placed_ == quickCount) return;
   placed_ = quickCount;
@@ -506,6 +515,7 @@ void CashSection::update(const CheckoutState& state, const QList<CashQuickTender
                                    .onChanged = [this](qint64 amount) { onTendered_(amount); }, .autofocus = false},
                                   fieldRow_);
     field_->setObjectName(QStringLiteral("cash.tendered"));
+    field_->field()->input()->installEventFilter(this);
     auto* row = static_cast<QHBoxLayout*>(fieldRow_->layout());
     row->insertWidget(0, field_, 1);
     if (change_) row->addWidget(change_, 0, Qt::AlignVCenter);

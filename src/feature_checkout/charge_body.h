@@ -149,14 +149,20 @@ class CashSection : public QWidget {
   PresetTile* exactTile() const { return exact_; }
   QList<PresetTile*> quickTiles() const { return quick_; }
   KavroAmountField* tenderedField() const { return field_; }
+  // Called when the tendered field takes the focus (a tap or Tab).
+  void setOnFieldFocus(std::function<void()> onFocus) { onFieldFocus_ = std::move(onFocus); }
   // The phone's change block, or null.
   QWidget* changeBlock() const;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void placeTiles(int quickCount);
   bool phone_;
   std::function<void(qint64)> onTendered_;
   std::function<void()> onExact_;
+  std::function<void()> onFieldFocus_;
   class ChangeBlock;
   QWidget* header_;
   QWidget* tilesBox_;

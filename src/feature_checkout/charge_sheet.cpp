@@ -4,12 +4,14 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QCoreApplication>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "app_core/core_access.h"
 #include "core_bridge/generated/kavro_bridge.h"
+#include "design_system/amount_field.h"
 #include "design_system/banners.h"
 #include "design_system/cards.h"
 #include "design_system/chips.h"
@@ -41,6 +43,7 @@ namespace {
 
 constexpr qreal kDialogRadius = 20;
 constexpr int kSidePanelWidth = 340;
+constexpr int kRevealMargin = 16;  // kept between a revealed field and the edge of the view
 const QString kAllow = QStringLiteral("allow");
 const QString kNeedsApproval = QStringLiteral("needs_approval");
 
@@ -195,7 +198,8 @@ ChargeSheet::ChargeSheet(ChargeTarget target, QWidget* parent)
   connect(&scrollAnimation_, &AnimationController::valueChanged, this, [this](double t) {
     if (!scroll_) return;
     QScrollBar* bar = scroll_->verticalScrollBar();
-    bar->setValue(int(std::lround(scrollFrom_ + (bar->maximum() - scrollFrom_) * t)));
+    const int to = std::min(revealingTendered_ ? tenderedScroll() : bar->maximum(), bar->maximum());
+    bar->setValue(int(std::lround(scrollFrom_ + (to - scrollFrom_) * t)));
   });
 }
 
@@ -244,6 +248,36 @@ void ChargeSheet::revealFoot() {
     QScrollBar* bar = scroll_->verticalScrollBar();
     if (bar->maximum() <= 0) return;
     scrollFrom_ = bar->value();
+    revealingTendered_ = false;
+    scrollAnimation_.setValue(0);
+    scrollAnimation_.animateTo(1.0, Millis{220}, curves::easeOut());
+  });
+}
+
+int ChargeSheet::tenderedScroll() const {
+  QScrollBar* bar = scroll_->verticalScrollBar();
+  QWidget* field = cash_ ? cash_->tenderedField() : nullptr;
+  if (!field || !cash_->isVisible()) return bar->value();
+  const int top = field->mapTo(scroll_->viewport(), QPoint(0, 0)).y();
+  const int bottom = top + field->height();
+  const int room = scroll_->viewport()->height();
+  int target = bar->value();
+  if (bottom + kRevealMargin > room) target += bottom + kRevealMargin - room;
+  if (top - kRevealMargin < target - bar->value()) target = bar->value() + top - kRevealMargin;
+  return std::clamp(target, bar->minimum(), bar->maximum());
+}
+
+void ChargeSheet::revealTendered() {
+  const AliveToken alive = alive_.token();
+  clock().postFrame([this, alive] {
+    if (!alive || !scroll_ || tablet_ || !cash_ || !cash_->isVisible() || !cash_->tenderedField()) return;
+    // The section may have just appeared: its place is known once the pending layouts have run.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QScrollBar* bar = scroll_->verticalScrollBar();
+    if (tenderedScroll() == bar->value()) return;
+    // The target is taken again on every frame: the rows above may still settle.
+    scrollFrom_ = bar->value();
+    revealingTendered_ = true;
     scrollAnimation_.setValue(0);
     scrollAnimation_.animateTo(1.0, Millis{220}, curves::easeOut());
   });
@@ -371,6 +405,8 @@ void ChargeSheet::arrange(bool tablet) {
   cash_ = new CashSection(
       !tablet, [this](qint64 amount) { ref_.notifier(checkoutProvider).setTendered(amount); },
       [this] { launch(chargeExactGated(), "exact cash"); }, body_);
+  cash_->setOnFieldFocus([this] { revealTendered(); });
+  cashShown_ = false;
   wireQuietRows();
   hero_ = new ChargeHero(tablet, body_);
   readout_ = tablet ? new ChargeReadout(body_) : nullptr;
@@ -485,6 +521,9 @@ void ChargeSheet::rebuild() {
 
   const bool cash = !s.splitMode && !online && s.isCash();
   cash_->setVisible(cash);
+  // Cash just picked: the tendered field comes into sight, however long the rows above it.
+  if (cash && !cashShown_ && s.loaded) revealTendered();
+  cashShown_ = cash && s.loaded;
   if (cash) {
     QList<CashQuickTenderView> quick;
     try {

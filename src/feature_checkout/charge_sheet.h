@@ -97,6 +97,10 @@ class ChargeSheet : public QWidget {
   void arrange(bool tablet);
   void resolve(const ChargeOutcome& outcome);
   void revealFoot();
+  // On the phone: scrolls the least that shows the tendered field whole (after the next frame).
+  void revealTendered();
+  // The least scroll value that shows the whole tendered field, from where things stand now.
+  int tenderedScroll() const;
   void closeTapped();
   ApprovalAsker approvalAsker();
   void wireQuietRows();
@@ -110,6 +114,8 @@ class ChargeSheet : public QWidget {
   AliveGuard alive_;
   AnimationController scrollAnimation_;
   int scrollFrom_ = 0;
+  bool revealingTendered_ = false;  // the scroll goes to the tendered field, else to the foot
+  bool cashShown_ = false;
   std::optional<std::tuple<qint64, bool, bool, std::optional<QString>>> footKey_;
 
   QWidget* body_ = nullptr;

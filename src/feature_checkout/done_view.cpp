@@ -328,6 +328,7 @@ class DoneFacts : public QWidget {
     headline_ = new QWidget(this);
     headline_->setObjectName(QStringLiteral("done-headline"));
     auto* head = new FlowLayout(0, 2, headline_);
+    head->setAlignBaselines(true);
     lead_ = lineText(page ? KavroType::h2() : KavroType::h3(), &KavroColors::text, headline_);
     head->addWidget(lead_);
     ref_ = lineText(page ? KavroType::moneyLg() : KavroType::numLg(), &KavroColors::text, headline_);
@@ -351,6 +352,7 @@ class DoneFacts : public QWidget {
     details_ = new QWidget(this);
     details_->setObjectName(QStringLiteral("done.details"));
     auto* line = new FlowLayout(0, 2, details_);
+    line->setAlignBaselines(true);
     const KavroTextStyle& detailStyle = page ? KavroType::body() : KavroType::bodySm();
     if (!page) {
       queuedAmount_ = new MoneyText(moneyLook(KavroType::money()), details_);

@@ -15,6 +15,7 @@
 #include "design_system/clipped_text.h"
 #include "design_system/field.h"
 #include "design_system/format.h"
+#include "design_system/hugging_scroll.h"
 #include "design_system/money.h"
 #include "design_system/sheet.h"
 #include "design_system/status.h"
@@ -53,37 +54,6 @@ QWidget* divider(QWidget* parent) {
   line->setPalette(palette);
   return line;
 }
-
-// A scroll area that asks for its content's height, so a hugging sheet fits the body and only a body
-// taller than the sheet scrolls; a change in the content asks again.
-class HuggingScroll : public QScrollArea {
- public:
-  explicit HuggingScroll(QWidget* parent) : QScrollArea(parent) {}
-  void hold(QWidget* content) {
-    setWidget(content);
-    content->setAutoFillBackground(false);
-    content->installEventFilter(this);
-  }
-  QSize sizeHint() const override {
-    QSize s = QScrollArea::sizeHint();
-    if (const QWidget* w = widget()) {
-      const int width = viewport()->width() > 50 ? viewport()->width() : w->sizeHint().width();
-      s.setHeight(w->hasHeightForWidth() ? w->heightForWidth(width) : w->sizeHint().height());
-    }
-    return s;
-  }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == widget() && event->type() == QEvent::LayoutRequest) updateGeometry();
-    return QScrollArea::eventFilter(watched, event);
-  }
-  // The body is as wide as the sheet: chips wrap rather than run off the side.
-  void resizeEvent(QResizeEvent* event) override {
-    if (QWidget* w = widget()) w->setFixedWidth(viewport()->width());
-    QScrollArea::resizeEvent(event);
-  }
-};
 
 }  // namespace
 
@@ -188,11 +158,8 @@ ComboSheet::ComboSheet(ComboDetail detail, ComboDraft draft, std::optional<QStri
   header_ = new ItemSheetHeader(this);
   head->addWidget(header_);
   column->addLayout(head);
-  auto* scroll = new HuggingScroll(this);
+  auto* scroll = new KavroHuggingScroll(this);
   scroll->setObjectName(QStringLiteral("combo-body"));
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* content = new QWidget;
   content_ = content;
   auto* body = new QVBoxLayout(content);

@@ -257,8 +257,13 @@ void HeldOrdersStrip::rebuild() {
   shown_ = reconcileHeldTabs(ref_.watch(heldStripOrderProvider), tabs_);
   const QHash<QString, int> numbers = heldTabNumbers(tabs_);
   QList<QWidget*> items;
-  for (const HeldOrderTab& tab : shown_) items << new HeldChip(tab, numbers.value(tab.id, 0), style_);
-  row_->setItems(items);
+  int live = -1;
+  for (const HeldOrderTab& tab : shown_) {
+    if (tab.isCurrent) live = int(items.size());
+    items << new HeldChip(tab, numbers.value(tab.id, 0), style_);
+  }
+  // The order in hand is never left out of sight.
+  row_->setItems(items, live);
 }
 
 void HeldOrdersStrip::handleReorder(int from, int to) {

@@ -53,7 +53,10 @@ QString quantityText(qint64 qty) {
 QString partFirstLine(const CartPartView& part, const QString& currency, const QString& language) {
   QString text = cart::partText(part);
   if (part.upchargeMinor() > 0) {
-    text += QStringLiteral("  +") + KavroFormat::money(part.upchargeMinor(), currency, language);
+    // The up-charge wraps as one piece: "+SAR" apart from "3.00" reads as two prices.
+    QString upcharge = QStringLiteral("+") + KavroFormat::money(part.upchargeMinor(), currency, language);
+    upcharge.replace(QLatin1Char(' '), QChar(0x00A0));
+    text += QStringLiteral("  ") + upcharge;
   }
   return text;
 }

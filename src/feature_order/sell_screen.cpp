@@ -186,12 +186,14 @@ OrderScreen::OrderScreen(std::optional<QString> tableId, bool pushed, QWidget* p
   // Typed or set, a new query reaches the grid.
   connect(search_, &KavroTextController::textChanged, this, [this] { ref_.rebuildNow(); });
   searchField_->setObjectName(QStringLiteral("sell-search"));
-  // The strip decides its own visibility; the screen hides only its host while searching.
+  // The strip decides its own visibility; the screen hides only its host while searching. It stands in
+  // the title row, before the actions: the row is there anyway, so the line coming or going moves
+  // neither the chips nor the tiles under the header.
   syncStrip_ = new TillSyncStrip(true);
   syncHost_ = new QWidget;
+  syncHost_->setObjectName(QStringLiteral("sell-sync"));
   stack(syncHost_)->addWidget(syncStrip_);
   strip->addWidget(searchField_);
-  strip->addWidget(syncHost_);
   searchField_->hide();
   searchToggle_ = new KavroHeaderAction(KavroGlyph::search, [this] { setSearchOpen(!searchOpen_); });
   searchToggle_->setObjectName(QStringLiteral("sell-search-toggle"));
@@ -202,7 +204,7 @@ OrderScreen::OrderScreen(std::optional<QString> tableId, bool pushed, QWidget* p
   parked_->hide();
   scaffold_ = new KavroPageScaffold(bodyHost_, {.contentWidth = KavroContentWidth::full,
                                                 .title = QString(),
-                                                .actions = {searchToggle_, parked_},
+                                                .actions = {syncHost_, searchToggle_, parked_},
                                                 .headerBottom = strip_});
   flight_ = new CartFlightLayer(scaffold_);
   anchors_->attachOverlay(flight_);

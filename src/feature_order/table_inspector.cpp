@@ -218,8 +218,12 @@ QString inspectorFacts(const FloorTableDetailInputs& in) {
     parts << PluralText::read(in.locale, in.tr, QStringLiteral("tables.guests")).numbered(*guests);
   if (!occupied) parts << seatsText(in);
   if (const std::optional<QString> server = model.server()) parts << *server;
-  if (const std::optional<QString> guest = firstNonBlank(
-          {in.ticket ? in.ticket->guestName() : std::nullopt, in.table.partyName(), in.table.bookingName()}))
+  // A booking names the party at the table only once it has arrived; a walk-in seated before a later
+  // booking is not that booking's guest.
+  const std::optional<QString> booked =
+      !occupied || tableBookingSeated(in.table) ? in.table.bookingName() : std::nullopt;
+  if (const std::optional<QString> guest =
+          firstNonBlank({in.ticket ? in.ticket->guestName() : std::nullopt, in.table.partyName(), booked}))
     parts << *guest;
   if (tableGlyphState(in.table, in.ticket, in.now) == TableGlyphState::reserved && in.table.bookingTime() &&
       in.formatTime)

@@ -2,6 +2,8 @@
 
 #include <QScopeGuard>
 
+#include <exception>
+
 #include "app_core/app_toast.h"
 #include "app_core/connectivity_state.h"
 #include "app_core/core_access.h"
@@ -66,14 +68,13 @@ QCoro::Task<> KdsNotifier::load() {
   const AliveToken alive = this->alive();
   const std::shared_ptr<KavroBridge> core = ref().read(bridgeProvider);
   std::optional<QList<KdsTicketView>> tickets;
+  std::exception_ptr unexpected;
   try {
     tickets = co_await core->kdsList(station_);
   } catch (const KavroError& error) {
     if (alive) ref().notifier(connectivityRefreshProvider).reportError(error);
   } catch (...) {
-    // Any failure counts for the board's failed state; this kind also goes on to the launcher.
-    if (alive && !state().loaded) setState(state().with({.loadFailed = true}));
-    throw;
+    unexpected = std::current_exception();
   }
   if (!alive) co_return;
   if (tickets) {
@@ -81,7 +82,10 @@ QCoro::Task<> KdsNotifier::load() {
   } else if (!state().loaded) {
     setState(state().with({.loadFailed = true}));
   }
+  // The refused bumps and the online flag are read whatever became of the tickets; a failure that is
+  // not the core's own still goes on to the launcher afterwards.
   co_await loadOutbox();
+  if (unexpected) std::rethrow_exception(unexpected);
 }
 
 QCoro::Task<> KdsNotifier::loadOutbox() {

@@ -95,6 +95,16 @@ void QueueScreen::rebuild() {
     return int(std::count_if(s.tickets.begin(), s.tickets.end(), [](const KdsTicketView& t) { return kds::isFiring(t); }));
   });
   shown_ = shownSegment(chosen, initial_, kitchen_);
+  // The kitchen's count is the board's: read the board once the kitchen is offered, not only when its
+  // segment is opened (the board loads itself then). Bumps, ticks and pulls reload it from there on.
+  if (kitchen_ && !kitchenRead_) {
+    kitchenRead_ = true;
+    if (shown_ != QueueSegment::kitchen) {
+      clock().microtask([this, alive = ref_.alive()] {
+        if (alive) launch(ref_.notifier(kdsProvider(std::nullopt)).load(), "kitchen board");
+      });
+    }
+  }
   page_->header()->setTitle(trKey(*core, QStringLiteral("queue.title")));
   QList<KavroSegmentItem<QueueSegment>> items{
       {QueueSegment::bills, trKey(*core, QStringLiteral("queue.bills")), QStringLiteral("segment.bills"),
@@ -104,6 +114,8 @@ void QueueScreen::rebuild() {
   if (kitchen_)
     items << KavroSegmentItem<QueueSegment>{QueueSegment::kitchen, trKey(*core, QStringLiteral("queue.kitchen")),
                                             QStringLiteral("segment.kitchen"), QString::number(firing), KavroGlyph::flame};
+  counts_.clear();
+  for (const KavroSegmentItem<QueueSegment>& item : items) counts_.insert(int(item.value), item.count);
   segments_->setItems(items);
   segments_->setValue(shown_);
   // 420 holds the three buttons in English; a language whose labels need more widens the row rather

@@ -3,6 +3,7 @@
 // kitchen tickets to the till, the kitchen board, chosen in the header with their counts. It starts
 // the queue's loads when first shown, reloads on the ticket and delivery ticks and can be pulled.
 
+#include <QHash>
 #include <QWidget>
 
 #include "feature_queue/bills_segment.h"
@@ -28,6 +29,8 @@ class QueueScreen : public QWidget {
   QueueSegment shown() const { return shown_; }
   QWidget* body() const { return body_; }
   KavroSegmented<QueueSegment>* segments() const { return segments_; }
+  // The count a segment's button shows; empty for a button not shown.
+  QString countShown(QueueSegment segment) const { return counts_.value(int(segment)); }
   // The pull's reread: everything, and the kitchen board when it is offered.
   QCoro::Task<> reread();
 
@@ -39,6 +42,8 @@ class QueueScreen : public QWidget {
   OpenBill onOpenBill_;
   QueueSegment shown_ = QueueSegment::bills;
   bool kitchen_ = false;
+  bool kitchenRead_ = false;  // the board's first read was started
+  QHash<int, QString> counts_;
   KavroPageScaffold* page_ = nullptr;
   KavroSegmented<QueueSegment>* segments_ = nullptr;
   QWidget* chipsHolder_ = nullptr;  // the compact accepting chips, on a tablet's online segment

@@ -9,6 +9,7 @@
 #include "app_core/realtime_signals.h"
 #include "app_core/reauth_request.h"
 #include "app_core/shell_state.h"
+#include "app_core/ticks.h"
 #include "core_bridge/fallback.h"
 #include "core_bridge/generated/kavro_bridge.h"
 #include "core_bridge/uitext.h"
@@ -157,7 +158,8 @@ SyncSectionLists syncSectionLists(const SyncState& state, bool compact, bool tic
   const bool cut = compact && lists.waiting.size() > kCompactWaitingRows;
   lists.shown = cut ? lists.waiting.first(kCompactWaitingRows) : lists.waiting;
   lists.more = int(lists.waiting.size() - lists.shown.size());
-  lists.empty = lists.waiting.isEmpty() && lists.stuck.isEmpty() && lists.blocked == 0;
+  // "Everything is sent" speaks of the whole outbox, also where only the tickets are listed.
+  lists.empty = groups.waiting.isEmpty() && groups.stuck.isEmpty() && state.blocked() == 0;
   return lists;
 }
 
@@ -197,6 +199,8 @@ SyncSection::SyncSection(SyncSectionOptions options, QWidget* parent)
     ref_.listen(connectivityPulseProvider, [this](qint64) {
       launch(ref_.notifier(syncProvider).load(), "sync load on pulse");
     });
+    // Every write the core queues or sends moves the outbox: what the section says follows it.
+    ref_.listen(syncTickProvider, [this](qint64) { launch(ref_.notifier(syncProvider).load(), "sync load on change"); });
     clock().postFrame([this, alive = ref_.alive()] {
       if (alive) launch(ref_.notifier(syncProvider).load(), "sync load");
     });

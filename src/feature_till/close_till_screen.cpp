@@ -16,6 +16,7 @@
 #include "design_system/chips.h"
 #include "design_system/clipped_text.h"
 #include "design_system/field.h"
+#include "design_system/hugging_scroll.h"
 #include "design_system/list_row.h"
 #include "design_system/modal.h"
 #include "design_system/page.h"
@@ -67,7 +68,12 @@ HeldOrdersCloseWarning::HeldOrdersCloseWarning(ClosePreflightView preflight, std
   list_ = new QWidget;
   list_->setObjectName(QStringLiteral("held-close-list"));
   stretchedColumn(list_, 0);
-  column->addWidget(touchScroll(list_), 1);
+  // As tall as its rows (the sheet hugs it); only a list taller than the sheet scrolls.
+  auto* scroll = new KavroHuggingScroll;
+  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->viewport()->setAutoFillBackground(false);
+  scroll->hold(list_);
+  column->addWidget(scroll, 1);
   column->addWidget(new KavroHairline(true));
   auto* total = new QHBoxLayout;
   leftOpenLabel_ = new RoleText(QString(), KavroType::bodySm(), &KavroColors::textSecondary, 1);

@@ -438,6 +438,22 @@ TillReportSheet::TillReportSheet(TillReportSheetArgs args, QWidget* parent)
   whenPlaced(this, [this] { ref_.rebuildNow(); });
 }
 
+bool TillReportSheet::figuresHidden() const {
+  const QWidget* shown = shownBody();
+  return shown && shown == hidden_->property("holder").value<QObject*>();
+}
+
+QSize TillReportSheet::sizeHint() const {
+  const QSize natural = QWidget::sizeHint();
+  if (figuresHidden()) return natural;
+  // Taller than any screen: a hugging sheet stops at its largest.
+  return {natural.width(), QWIDGETSIZE_MAX / 2};
+}
+
+bool TillReportSheet::hasHeightForWidth() const {
+  return figuresHidden() && QWidget::hasHeightForWidth();
+}
+
 QWidget* TillReportSheet::shownBody() const {
   for (QWidget* body : {qobject_cast<QWidget*>(hidden_->property("holder").value<QObject*>()), errorHolder_,
                         skeleton_, static_cast<QWidget*>(refresh_)})
@@ -489,6 +505,7 @@ void TillReportSheet::rebuild() {
   }
   for (QWidget* body : {hiddenHolder, errorHolder_, skeleton_, static_cast<QWidget*>(refresh_)})
     body->setVisible(body == shown);
+  updateGeometry();
 
   switch (state.print) {
     case TillPrintState::printed:
@@ -514,7 +531,7 @@ void TillReportSheet::rebuild() {
 
 QCoro::Task<> showTillReportSheet(QWidget* context, TillReportSheetArgs args) {
   QCoro::Task<std::optional<bool>> shown = showKavroSheet<bool>(
-      context, [args = std::move(args)] { return new TillReportSheet(args); }, SheetOptions{.size = SheetSize::large, .maxWidth = 900});
+      context, [args = std::move(args)] { return new TillReportSheet(args); }, SheetOptions{.size = SheetSize::hug, .maxWidth = 900});
   co_await std::move(shown);
 }
 

@@ -119,7 +119,13 @@ class TillReportSheet : public QWidget {
   TillReportBody* report() const { return report_; }
   void print();
 
+  // A sheet with the figures hidden holds one notice and is as tall as that; any other body takes the
+  // sheet's whole height.
+  QSize sizeHint() const override;
+  bool hasHeightForWidth() const override;
+
  private:
+  bool figuresHidden() const;
   void rebuild();
   WidgetRef ref_;
   TillReportSheetArgs args_;

@@ -1,7 +1,7 @@
 #pragma once
 // A layout that places its items in a row and wraps onto further runs when the width runs out, each
 // run starting at the leading edge (right in right-to-left). Items keep their size hints (a wider one
-// is narrowed to the width).
+// is narrowed to the width). The items of a run stand at its top, or on one baseline when asked.
 
 #include <QLayout>
 #include <QList>
@@ -23,6 +23,9 @@ class FlowLayout : public QLayout {
   QSize sizeHint() const override;
   QSize minimumSize() const override;
   void setGeometry(const QRect& rect) override;
+  // Texts in different faces on one line read as one line only on one baseline. An item that is not
+  // a FirstBaseline stands on the baseline with its bottom.
+  void setAlignBaselines(bool on);
 
  private:
   // Lays out within `rect` (placing items when `place`); returns the height used.
@@ -30,6 +33,7 @@ class FlowLayout : public QLayout {
   QList<QLayoutItem*> items_;
   int spacing_;
   int runSpacing_;
+  bool alignBaselines_ = false;
 };
 
 }  // namespace kavro

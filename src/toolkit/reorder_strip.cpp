@@ -77,7 +77,7 @@ ReorderStrip::ReorderStrip(ReorderStripLook look, QWidget* parent) : QWidget(par
 
 ReorderStrip::~ReorderStrip() = default;
 
-void ReorderStrip::setItems(const QList<QWidget*>& items) {
+void ReorderStrip::setItems(const QList<QWidget*>& items, int keptInView) {
   if (dragged_ >= 0) {
     // A new list mid-drag ends the drag where it stands, reporting nothing.
     dragged_ = -1;
@@ -101,7 +101,9 @@ void ReorderStrip::setItems(const QList<QWidget*>& items) {
     item->show();
   }
   overlay_->raise();
+  keptInView_ = keptInView;
   scrollTo(scroll_);
+  reveal(keptInView_);
   arrange();
   updateGeometry();
 }
@@ -145,13 +147,30 @@ void ReorderStrip::arrange() {
 }
 
 void ReorderStrip::scrollTo(int offset) {
-  scroll_ = std::clamp(offset, 0, std::max(0, contentWidth() - width()));
+  // A row that overflows scrolls its last item clear of the fade.
+  const int overflow = contentWidth() - width();
+  const int fade = look_.fadeColor ? look_.fade : 0;
+  scroll_ = std::clamp(offset, 0, overflow > 0 ? overflow + fade : 0);
   arrange();
+}
+
+void ReorderStrip::reveal(int index) {
+  if (index < 0 || index >= items_.size() || width() <= 0) return;
+  int start = 0;
+  for (int i = 0; i < index; ++i) start += items_[i]->sizeHint().width() + look_.gap;
+  const int end = start + items_[index]->sizeHint().width();
+  // The reading end fades out: an item under the fade reads as cut off.
+  const int room = std::max(0, width() - (look_.fadeColor ? look_.fade : 0));
+  int offset = scroll_;
+  if (end > offset + room) offset = end - room;
+  if (start < offset) offset = start;
+  scrollTo(offset);
 }
 
 void ReorderStrip::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   scrollTo(scroll_);
+  if (event->oldSize().width() != width()) reveal(keptInView_);
 }
 
 void ReorderStrip::changeEvent(QEvent* event) {

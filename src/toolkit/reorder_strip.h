@@ -41,8 +41,9 @@ class ReorderStrip : public QWidget {
   ~ReorderStrip() override;
 
   void setOnReorder(OnReorder fn) { onReorder_ = std::move(fn); }
-  // Replaces the items (the strip takes them over; items not given again are deleted).
-  void setItems(const QList<QWidget*>& items);
+  // Replaces the items (the strip takes them over; items not given again are deleted). The item at
+  // `keptInView` (none when -1) is scrolled into view now and whenever the strip's width changes.
+  void setItems(const QList<QWidget*>& items, int keptInView = -1);
   const QList<QWidget*>& items() const { return items_; }
 
   int scrollOffset() const { return scroll_; }
@@ -64,6 +65,8 @@ class ReorderStrip : public QWidget {
   class Overlay;
   void arrange();
   void scrollTo(int offset);
+  // The least scroll that shows the whole item, clear of the fade where the row can scroll that far.
+  void reveal(int index);
   void startDrag(int index);
   void moveDrag(const QPointF& inStrip);
   void endDrag();
@@ -79,6 +82,7 @@ class ReorderStrip : public QWidget {
   Overlay* overlay_;
   AnimationController* lift_;
   int scroll_ = 0;
+  int keptInView_ = -1;
 
   // The press in progress on an item.
   int pressed_ = -1;

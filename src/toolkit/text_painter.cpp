@@ -163,21 +163,34 @@ TextMetrics TextPainter::measure(const QString& text, const KavroTextStyle& styl
   return laidOut(text, style, width, options).metrics;
 }
 
-TextMetrics TextPainter::paint(QPainter& painter, const QRectF& box, const QString& text,
-                               const KavroTextStyle& style, const TextOptions& options) {
-  const Laid& laid = laidOut(text, style, box.width(), options);
-  qreal top = box.top();
+namespace {
+
+// The top of the block of lines inside `box`.
+qreal blockTop(const Laid& laid, const QRectF& box, const TextOptions& options) {
   const qreal block = laid.metrics.size.height();
   // A line height under the faces' own (a heading's) lets them reach past the block; at the top or
   // the bottom of the box the block keeps them inside it.
   const qreal overhang = std::max<qreal>(0, -laid.baselineShift);
-  if (options.alignment & Qt::AlignBottom) {
-    top = box.bottom() - block - overhang;
-  } else if (options.alignment & Qt::AlignVCenter) {
-    top = box.top() + (box.height() - block) / 2;
-  } else {
-    top = box.top() + overhang;
-  }
+  if (options.alignment & Qt::AlignBottom) return box.bottom() - block - overhang;
+  if (options.alignment & Qt::AlignVCenter) return box.top() + (box.height() - block) / 2;
+  return box.top() + overhang;
+}
+
+}  // namespace
+
+qreal TextPainter::firstBaseline(const QRectF& box, const QString& text, const KavroTextStyle& style,
+                                 const TextOptions& options) {
+  const Laid& laid = laidOut(text, style, box.width(), options);
+  const qreal ascent = !laid.layouts.empty() && laid.layouts.front()->lineCount() > 0
+                           ? laid.layouts.front()->lineAt(0).ascent()
+                           : QFontMetricsF(style.font).ascent();
+  return blockTop(laid, box, options) + laid.baselineShift + ascent;
+}
+
+TextMetrics TextPainter::paint(QPainter& painter, const QRectF& box, const QString& text,
+                               const KavroTextStyle& style, const TextOptions& options) {
+  const Laid& laid = laidOut(text, style, box.width(), options);
+  const qreal top = blockTop(laid, box, options);
   PaintedText watched;
   const bool watching = TextWatch::active();
   for (size_t i = 0; i < laid.layouts.size(); ++i) {

@@ -38,6 +38,9 @@ class TextPainter {
   // Paints with the painter's pen inside `box`.
   static TextMetrics paint(QPainter& painter, const QRectF& box, const QString& text,
                            const KavroTextStyle& style, const TextOptions& options = {});
+  // Where paint() would put the first line's baseline, as a y in `box`'s coordinates.
+  static qreal firstBaseline(const QRectF& box, const QString& text, const KavroTextStyle& style,
+                             const TextOptions& options = {});
 };
 
 }  // namespace kavro

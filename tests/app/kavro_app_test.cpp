@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QPixmapCache>
+#include <QScreen>
 #include <QTest>
 
 #include "app/boot.h"
@@ -258,6 +259,30 @@ TEST(Bootstrap, CapsTheImageCacheAndClassifiesTheDeviceFromTheFirstView) {
   // With no window the primary screen stands in.
   prepareToolkit(nullptr, orientation);
   EXPECT_EQ(orientation.lastSize(), firstViewSize(nullptr));
+}
+
+TEST(FirstWindow, FitsTheScreensAvailableAreaAndFillsOneTooSmallForIt) {
+  struct Case {
+    QRect available;
+    QRect placed;
+  };
+  const Case cases[] = {
+      {QRect(0, 0, 1920, 1080), QRect(320, 140, 1280, 800)},  // room to spare: centred
+      {QRect(0, 0, 390, 844), QRect(0, 0, 390, 844)},         // a phone: all of it
+      {QRect(0, 0, 1366, 768), QRect(0, 0, 1366, 768)},       // too short
+      {QRect(0, 28, 1280, 772), QRect(0, 28, 1280, 772)},     // a panel above takes some height
+      {QRect(), QRect(0, 0, 1280, 800)},                      // no screen known
+  };
+  for (const Case& c : cases) EXPECT_EQ(firstWindowGeometry(c.available), c.placed) << c.available.width();
+}
+
+TEST_F(KavroAppTest, TheWindowIsNeverLargerThanItsScreen) {
+  container = makeContainer();
+  app = std::make_unique<KavroApp>(*container, test::quietServices());
+  const QRect screen = app->screen()->availableGeometry();
+  EXPECT_LE(app->width(), screen.width());
+  EXPECT_LE(app->height(), screen.height());
+  EXPECT_TRUE(screen.contains(app->geometry())) << "placed inside the screen's available area";
 }
 
 TEST(Screenshot, ReportsAnUnwritablePath) {

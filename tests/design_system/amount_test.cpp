@@ -177,6 +177,76 @@ TEST_F(AmountFieldTest, OverlongWholePartsAreRefused) {
   EXPECT_EQ(field->text(), "") << "a pasted figure too large to hold is refused whole";
 }
 
+// How the focus comes to an amount field: a tap on the text, a tap on the box around it (the currency
+// label), Tab, or a page's own focus.
+enum class FocusBy { tapOnText, tapOnBox, tab, page };
+struct FocusCase {
+  const char* name;
+  FocusBy by;
+};
+
+class AmountFieldFocus : public ::testing::TestWithParam<FocusCase> {
+ protected:
+  AmountFieldFocus() {
+    auto* column = new QVBoxLayout(&window);
+    column->addWidget(before);
+    column->addWidget(field);
+    window.resize(400, 200);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    before->field()->input()->setFocus(Qt::OtherFocusReason);
+  }
+  QLineEdit* input() const { return field->field()->input(); }
+  void focus() {
+    switch (GetParam().by) {
+      case FocusBy::tapOnText:
+        QTest::mouseClick(input(), Qt::LeftButton, {}, input()->rect().center());
+        break;
+      case FocusBy::tapOnBox:
+        QTest::mouseClick(field->field(), Qt::LeftButton, {}, QPoint(4, field->field()->height() / 2));
+        break;
+      case FocusBy::tab:
+        input()->setFocus(Qt::TabFocusReason);
+        break;
+      case FocusBy::page:
+        input()->setFocus(Qt::OtherFocusReason);
+        break;
+    }
+    ASSERT_EQ(QApplication::focusWidget(), input());
+  }
+
+  ScopedFakeClock clock;
+  QWidget window;
+  KavroAmountField* before = new KavroAmountField({.currency = QStringLiteral("SAR")});
+  KavroAmountField* field = new KavroAmountField(
+      {.value = 2700, .currency = QStringLiteral("SAR"), .onChanged = [this](qint64 v) { field->setValue(v); }});
+};
+
+TEST_P(AmountFieldFocus, WhatTheSystemFilledIsReplacedWhatThePersonTypedIsEdited) {
+  focus();
+  QTest::keyClicks(input(), QStringLiteral("30"));
+  EXPECT_EQ(field->text(), "30") << "typing replaces the filled 27";
+
+  // The person's own amount: a tap at its end puts the caret there.
+  before->field()->input()->setFocus(Qt::OtherFocusReason);
+  QTest::mouseClick(input(), Qt::LeftButton, {}, QPoint(input()->width() - 2, input()->height() / 2));
+  QTest::keyClicks(input(), QStringLiteral("5"));
+  EXPECT_EQ(field->text(), "305");
+
+  // Filled again by the caller: replaced again.
+  field->setValue(1250);
+  before->field()->input()->setFocus(Qt::OtherFocusReason);
+  focus();
+  QTest::keyClicks(input(), QStringLiteral("4"));
+  EXPECT_EQ(field->text(), "4");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, AmountFieldFocus,
+                         ::testing::Values(FocusCase{"TapOnText", FocusBy::tapOnText},
+                                           FocusCase{"TapOnBox", FocusBy::tapOnBox}, FocusCase{"Tab", FocusBy::tab},
+                                           FocusCase{"Page", FocusBy::page}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(AmountFieldGallery, EmptyTypedAndFocused) {
   for (const test::Look& look : test::kLooks) {
     ScopedFakeClock clock;

@@ -2,15 +2,22 @@
 // where the pill sits and the shadow that follows the platform's brightness.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <vector>
 
 #include "design_system/design_support.h"
+#include "design_system/button.h"
+#include "design_system/chrome.h"
+#include "design_system/sheet.h"
 #include "design_system/toast.h"
 #include "design_system/tokens/kavro_colors.h"
 #include "harness/screens.h"
+#include "toolkit/async.h"
 #include "toolkit/media.h"
+#include "toolkit/navigator.h"
 
 namespace kavro {
 namespace {
@@ -167,6 +174,69 @@ TEST(ToastHost, SlidesUpFromHalfItsHeightBelowAndRidesFortyAboveTheKeyboard) {
 
   overrideMedia(&s.area, {.keyboardInset = 300});
   EXPECT_EQ(s.host->geometry().bottom() + 1, 600 - 300 - 40);
+}
+
+// A note editor's kind of sheet: a field and a Save button at its foot.
+class SaveSheet : public QWidget {
+ public:
+  explicit SaveSheet(int* saved) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->addWidget(new QLabel(QStringLiteral("Kitchen note"), this));
+    save = new KavroButton(QStringLiteral("Save"), [saved] { ++*saved; });
+    save->setObjectName(QStringLiteral("save"));
+    column->addWidget(save);
+  }
+  QSize sizeHint() const override { return {400, 160}; }
+  KavroButton* save;
+};
+
+TEST(ToastHost, AStickyToastRidesAboveAnOpenSheetsActionRowAndLetsItsTapThrough) {
+  ToastStage s;
+  auto* nav = new Navigator(&s.area);
+  nav->setGeometry(s.area.rect());
+  nav->pushRoute(std::make_unique<PageRoute>([] { return new QWidget; }, Route::Settings{"home"}));
+  nav->show();
+  s.host->raise();
+  s.clock.advance(500ms);
+  int saved = 0;
+  SaveSheet* sheet = nullptr;
+  launch(showKavroSheet<bool>(nav->top()->page(), [&] { return sheet = new SaveSheet(&saved); },
+                              {.size = SheetSize::hug}));
+  s.clock.advance(1500ms);
+  ASSERT_NE(sheet, nullptr);
+  ToastData sticky = toast(1, QStringLiteral("New online order"));
+  sticky.sticky = true;
+  s.host->setToast(sticky);
+  s.clock.advance(500ms);
+  const QRect save(sheet->save->mapTo(&s.area, QPoint(0, 0)), sheet->save->size());
+  EXPECT_FALSE(s.host->geometry().intersects(save));
+  EXPECT_LE(s.host->geometry().bottom() + ToastHost::kClearGap, save.top()) << "above the action row";
+  // The tap meant for Save reaches it.
+  QWidget* under = s.area.childAt(save.center());
+  ASSERT_NE(under, nullptr);
+  QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(&s.area, save.center()));
+  s.clock.advance(500ms);
+  EXPECT_EQ(saved, 1);
+  // The sheet gone, the pill goes back down.
+  KavroSheet::close(sheet);
+  s.clock.advance(1500ms);
+  EXPECT_EQ(s.host->geometry().bottom() + 1, 600 - 40);
+}
+
+TEST(ToastHost, OnAPhoneThePillStaysAboveTheTabBar) {
+  ToastStage s;
+  auto* bar = new KavroTabBar(&s.area);
+  bar->setTabs({{QStringLiteral("Sell"), KavroGlyph::bag}, {QStringLiteral("Till"), KavroGlyph::bag}}, 0, [](int) {});
+  bar->setGeometry(0, 600 - bar->barHeight(), 800, bar->barHeight());
+  bar->show();
+  s.host->raise();
+  s.host->setToast(toast(1));
+  s.clock.advance(500ms);
+  EXPECT_LE(s.host->geometry().bottom() + ToastHost::kClearGap, bar->geometry().top());
+  bar->hide();
+  s.clock.advance(16ms);
+  EXPECT_EQ(s.host->geometry().bottom() + 1, 600 - 40) << "no bar, back to its place";
 }
 
 TEST(ToastHost, ALongMessageWrapsWithinFourHundredSixty) {

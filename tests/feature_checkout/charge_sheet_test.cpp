@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "app_core/app_state_support.h"
@@ -566,6 +567,34 @@ TEST_F(ChargeSim, ASplitSaleSharesTheTotalOverTwoMethods) {
   EXPECT_TRUE(result());
 }
 
+// A leg the sheet filled is replaced by what is typed after a tap or a Tab; a leg the person typed
+// takes the caret where it is tapped.
+TEST_F(ChargeSim, TypingIntoAFilledLegReplacesItsAmount) {
+  open({1280, 800});
+  tap(sheet()->methodsRow()->splitSwitch()->findChild<QWidget*>(QStringLiteral("split.split")));
+  ASSERT_TRUE(state().splitMode);
+  const auto leg = [this](const char* id) {
+    return sheet()->splitAllocator()->row(QString::fromLatin1(id))->field()->findChild<QLineEdit*>();
+  };
+  tap(leg("card"));
+  QTest::keyClicks(leg("card"), QStringLiteral("10"));
+  pump();
+  ASSERT_EQ(leg("cash")->text(), QStringLiteral("6"));
+
+  tap(leg("cash"));
+  QTest::keyClicks(leg("cash"), QStringLiteral("5"));
+  pump();
+  EXPECT_EQ(leg("cash")->text(), QStringLiteral("5"));
+  EXPECT_EQ(leg("card")->text(), QStringLiteral("10"));
+
+  // Typed by the person: a tap at its end puts the caret there and typing goes on.
+  tap(leg("cash"));
+  QTest::mouseClick(leg("card"), Qt::LeftButton, {}, QPoint(leg("card")->width() - 2, leg("card")->height() / 2));
+  QTest::keyClicks(leg("card"), QStringLiteral("0"));
+  pump();
+  EXPECT_EQ(leg("card")->text(), QStringLiteral("100"));
+}
+
 TEST_F(ChargeSim, OneMethodShowsNoRowAndNamesItUnderTheButton) {
   open({1280, 800});
   CheckoutState s = state();
@@ -674,6 +703,33 @@ class QuietSim : public ChargeSim {
     return nullptr;
   }
 };
+
+// On a phone the discount, customer, loyalty and tip rows push the cash entry below the fold: picking
+// cash, or putting the focus in the tendered field, scrolls it into sight.
+TEST_F(QuietSim, OnAPhonePickingCashOrFocusingTheTenderedFieldBringsItIntoSight) {
+  open({390, 844});
+  ASSERT_TRUE(sheet());
+  QScrollArea* scroll = sheet()->mainScroll();
+  const auto inSight = [&] {
+    QWidget* field = sheet()->cashSection()->tenderedField();
+    if (!field || !field->isVisible()) return false;
+    const QRect r(field->mapTo(scroll->viewport(), QPoint(0, 0)), field->size());
+    return scroll->viewport()->rect().contains(r);
+  };
+  tap(sheet()->methodsRow()->findChild<QWidget*>(QStringLiteral("method.card")));
+  scroll->verticalScrollBar()->setValue(0);
+  pump();
+  tap(sheet()->methodsRow()->findChild<QWidget*>(QStringLiteral("method.cash")));
+  pump(20);
+  EXPECT_TRUE(inSight()) << "after picking cash";
+
+  scroll->verticalScrollBar()->setValue(0);
+  pump();
+  ASSERT_FALSE(inSight()) << "the rows above hold it below the fold";
+  tendered()->setFocus(Qt::TabFocusReason);
+  pump(20);
+  EXPECT_TRUE(inSight()) << "after the field took the focus";
+}
 
 TEST_F(QuietSim, AMemberWithARewardIsChargedAndPointsAreAddedFromTheDoneCard) {
   open({1280, 800});

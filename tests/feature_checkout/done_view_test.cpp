@@ -3,6 +3,7 @@
 // turning sent on a sync tick, reprints, the sale's reference, and the views on screen.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QTest>
 
 #include "app_core/core_access.h"
@@ -14,8 +15,10 @@
 #include "core_bridge/kavro_error_message.h"
 #include "design_system/banners.h"
 #include "design_system/button.h"
+#include "design_system/clipped_text.h"
 #include "design_system/design_support.h"
 #include "design_system/gallery_scene.h"
+#include "design_system/money.h"
 #include "design_system/panel.h"
 #include "design_system/single_child.h"
 #include "design_system/theme.h"
@@ -443,6 +446,41 @@ TEST_F(DoneView, ChangeIsShownOnlyForCashWithChange) {
   outcome.methodLabel = QStringLiteral("Card");
   DoneCard* card = open(outcome);
   EXPECT_EQ(doneDetails(*card->facts()), QStringLiteral("Card"));
+}
+
+// The lowest row of `image` inside `box` holding ink well darker than the white ground.
+int inkBottom(const QImage& image, const QRect& box) {
+  const int background = 255;
+  for (int y = std::min(box.bottom(), image.height() - 1); y >= box.top(); --y)
+    for (int x = box.left(); x <= std::min(box.right(), image.width() - 1); ++x)
+      if (background - qGray(image.pixel(x, y)) > 100) return y;
+  return -1;
+}
+
+TEST_F(DoneView, TheHeadlinesFacesStandOnOneBaseline) {
+  core->onTr = [texts = test::textsOf(QStringLiteral("en"))](const QString& key) {
+    return texts.value(key).toString(key);
+  };
+  DoneCard* view = open(cashSale());
+  auto* headline = view->findChild<QWidget*>(QStringLiteral("done-headline"));
+  ASSERT_NE(headline, nullptr);
+  // "Sale ", "#A-12" and "SAR 25.00": none reaches below its baseline.
+  auto* lead = qobject_cast<QWidget*>(headline->children().value(1));
+  auto* ref = view->findChild<QWidget*>(QStringLiteral("done.ref"));
+  MoneyText* amount = nullptr;
+  for (QWidget* child : headline->findChildren<QWidget*>())
+    if (auto* money = dynamic_cast<MoneyText*>(child)) amount = money;
+  ASSERT_TRUE(lead && ref && amount);
+  ASSERT_EQ(static_cast<KavroClippedText*>(lead)->label().text(), QStringLiteral("Sale "));
+  QImage image(headline->size(), QImage::Format_RGB32);
+  image.fill(Qt::white);
+  headline->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+  const int leadInk = inkBottom(image, lead->geometry());
+  const int refInk = inkBottom(image, ref->geometry());
+  const int amountInk = inkBottom(image, amount->geometry());
+  ASSERT_GT(leadInk, 0);
+  EXPECT_NEAR(refInk, leadInk, 1);
+  EXPECT_NEAR(amountInk, leadInk, 1);
 }
 
 // --- opening them -----------------------------------------------------------------------------------------

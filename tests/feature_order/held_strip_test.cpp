@@ -218,6 +218,61 @@ TEST_F(StripDrag, ADropInPlaceSavesNothing) {
   EXPECT_EQ(saved(), (QStringList{"b", "c", "a"}));
 }
 
+// The live chip is whole and clear of the fade at the reading end, wherever it stands among many.
+struct LiveInViewCase {
+  const char* name;
+  const char* liveStartedAt;  // where the live tab falls in start order among the parked "10".."15"
+  bool rtl;
+};
+class LiveInView : public ::testing::TestWithParam<LiveInViewCase> {};
+
+TEST_P(LiveInView, TheStripKeepsTheLiveChipInSightAsTabsComeAndTheWidthChanges) {
+  const LiveInViewCase& c = GetParam();
+  test::SellScene scene(c.rtl ? test::kLooks[1] : test::kLooks[0]);
+  QList<HeldOrderTab> tabs;
+  for (int i = 0; i < 6; ++i)
+    tabs << tab(QByteArray::number(i).constData(), QByteArray::number(10 + i).constData(),
+                QStringLiteral("Guest %1").arg(i));
+  HeldOrderTab live = tab("live", c.liveStartedAt, QStringLiteral("Walk-in"), true);
+  live.onRename = [] {};
+  live.onDiscard = [] {};
+  tabs << live;
+  auto* host = new QWidget;
+  auto* strip = new HeldOrdersStrip(tabs, HeldChipStyle::full, host);
+  strip->setGeometry(0, 0, 260, HeldOrdersStrip::kHeight);
+  scene.show(host);
+  ReorderStrip* row = strip->row();
+  ASSERT_GT(row->contentWidth(), row->width()) << "the chips overflow the strip";
+  const auto liveInSight = [&] {
+    for (HeldChip* chip : strip->chips()) {
+      if (!chip->tab().isCurrent) continue;
+      const QRect r = chip->geometry();
+      // Clear of the 24 px fade at the reading end.
+      const QRect sight = c.rtl ? row->rect().adjusted(24, 0, 0, 0) : row->rect().adjusted(0, 0, -24, 0);
+      return sight.contains(r);
+    }
+    return false;
+  };
+  EXPECT_TRUE(liveInSight()) << "on first show";
+
+  // A newly parked order arrives and the strip is rebuilt.
+  tabs.insert(0, tab("new", "16", QStringLiteral("Later")));
+  strip->setTabs(tabs, HeldChipStyle::full);
+  scene.settle();
+  EXPECT_TRUE(liveInSight()) << "after a new tab";
+
+  strip->setGeometry(0, 0, 200, HeldOrdersStrip::kHeight);
+  scene.settle();
+  EXPECT_TRUE(liveInSight()) << "after the strip narrowed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, LiveInView,
+                         ::testing::Values(LiveInViewCase{"LastLeftToRight", "20", false},
+                                           LiveInViewCase{"LastRightToLeft", "20", true},
+                                           LiveInViewCase{"MiddleLeftToRight", "13", false},
+                                           LiveInViewCase{"MiddleRightToLeft", "13", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---- the parked orders' tabs ----------------------------------------------------------------------
 
 DraftView draft(const char* id, const char* name, std::optional<QString> table = std::nullopt, bool locked = false,

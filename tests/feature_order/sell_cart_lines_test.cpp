@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTest>
+#include <QTextBoundaryFinder>
 #include <QVBoxLayout>
 
 #include "design_system/button.h"
@@ -50,9 +51,16 @@ TEST_P(PartUpcharge, FollowsThePartTextOnlyAboveZero) {
   if (row.upcharge == 0) {
     EXPECT_EQ(shown, QStringLiteral("Latte · Large"));
   } else {
-    EXPECT_EQ(shown, QStringLiteral("Latte · Large  +") +
-                         KavroFormat::money(row.upcharge, QStringLiteral("SAR"), QString::fromLatin1(row.language)));
+    QString money = KavroFormat::money(row.upcharge, QStringLiteral("SAR"), QString::fromLatin1(row.language));
+    money.replace(QLatin1Char(' '), QChar(0x00A0));
+    EXPECT_EQ(shown, QStringLiteral("Latte · Large  +") + money);
     EXPECT_FALSE(shown.contains(QChar(0x2212))) << "an up-charge is never written as a minus";
+    // Nowhere inside "+SAR 2.50" may a narrow cart column break the line.
+    const qsizetype plus = shown.lastIndexOf(QLatin1Char('+'));
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, shown);
+    breaks.setPosition(plus);
+    const qsizetype nextBreak = breaks.toNextBoundary();
+    EXPECT_TRUE(nextBreak == -1 || nextBreak == shown.size()) << "breaks at " << nextBreak;
   }
 }
 

@@ -411,17 +411,34 @@ TEST(SellScreen, AnAnswerAfterTheScreenWentOpensAndFliesNothing) {
   EXPECT_TRUE(scene.adds.isEmpty());
 }
 
+// A sell screen whose till-sync status the test sets; without one the read fails.
+struct SyncedScreen {
+  explicit SyncedScreen(QSize size = test::kTablet.size) : scene(size) {
+    scene.core.onSyncOnTillOpenStatus = [this] {
+      if (!status) throw KavroError::internal(QStringLiteral("no status"));
+      return *status;
+    };
+    screen = scene.showScreen();
+    strip = screen->findChild<TillSyncStrip*>(QStringLiteral("till.sync_strip"));
+  }
+  void read(std::optional<TillOpenSyncView> next) {
+    status = std::move(next);
+    scene.container.notifier(tillSyncProvider).read();
+    scene.settle();
+  }
+  ScreenScene scene;
+  std::optional<TillOpenSyncView> status;
+  OrderScreen* screen = nullptr;
+  TillSyncStrip* strip = nullptr;
+};
+
 // The header's sync strip keeps to its own rule; opening and closing the search does not bring back a
 // strip that has nothing to say (it showed a spinner and a tick without text).
 TEST(SellScreen, TheSyncStripShowsOnlyWhileTheTillSyncHasSomethingToSay) {
-  ScreenScene scene;
-  std::optional<TillOpenSyncView> status;
-  scene.core.onSyncOnTillOpenStatus = [&] {
-    if (!status) throw KavroError::internal(QStringLiteral("no status"));
-    return *status;
-  };
-  OrderScreen* screen = scene.showScreen();
-  auto* strip = screen->findChild<TillSyncStrip*>(QStringLiteral("till.sync_strip"));
+  SyncedScreen synced;
+  ScreenScene& scene = synced.scene;
+  OrderScreen* screen = synced.screen;
+  TillSyncStrip* strip = synced.strip;
   ASSERT_TRUE(strip);
   auto* toggle = screen->findChild<QWidget*>(QStringLiteral("sell-search-toggle"));
   ASSERT_TRUE(toggle);
@@ -435,17 +452,13 @@ TEST(SellScreen, TheSyncStripShowsOnlyWhileTheTillSyncHasSomethingToSay) {
   searchOpenAndClosed();
   EXPECT_FALSE(strip->isVisible());
 
-  status = TillOpenSyncView(QStringLiteral("done"), QStringLiteral("till-1"), QStringLiteral("2026-12-14T08:00:00Z"),
-                            QStringLiteral("2026-12-14T08:01:00Z"), std::nullopt, 0, 0, 0, false);
-  scene.container.notifier(tillSyncProvider).read();
-  scene.settle();
+  synced.read(TillOpenSyncView(QStringLiteral("done"), QStringLiteral("till-1"), QStringLiteral("2026-12-14T08:00:00Z"),
+                               QStringLiteral("2026-12-14T08:01:00Z"), std::nullopt, 0, 0, 0, false));
   searchOpenAndClosed();
   EXPECT_FALSE(strip->isVisible()) << "done hours ago";
 
-  status = TillOpenSyncView(QStringLiteral("running"), QStringLiteral("till-1"), QStringLiteral("2026-12-14T11:59:00Z"),
-                            std::nullopt, std::nullopt, 0, 2, 0, false);
-  scene.container.notifier(tillSyncProvider).read();
-  scene.settle();
+  synced.read(TillOpenSyncView(QStringLiteral("running"), QStringLiteral("till-1"),
+                               QStringLiteral("2026-12-14T11:59:00Z"), std::nullopt, std::nullopt, 0, 2, 0, false));
   EXPECT_TRUE(strip->isVisible());
   EXPECT_EQ(strip->text(), QStringLiteral("Syncing the till with the server…"));
   QTest::mouseClick(toggle, Qt::LeftButton);
@@ -454,6 +467,32 @@ TEST(SellScreen, TheSyncStripShowsOnlyWhileTheTillSyncHasSomethingToSay) {
   QTest::mouseClick(toggle, Qt::LeftButton);
   scene.settle();
   EXPECT_TRUE(strip->isVisible());
+}
+
+// The line comes after the page has shown: the chips and the tiles stay where a person saw them, on a
+// phone and beside the cart.
+TEST(SellScreen, TheSyncLineMovesNothingAPersonIsAboutToTap) {
+  for (const QSize size : {QSize(390, 844), QSize(1280, 800)}) {
+    SyncedScreen synced(size);
+    OrderScreen* screen = synced.screen;
+    TillSyncStrip* strip = synced.strip;
+    ASSERT_TRUE(strip);
+    ASSERT_FALSE(strip->isVisible());
+    const auto placeOf = [screen](const QWidget* w) { return QRect(w->mapTo(screen, QPoint(0, 0)), w->size()); };
+    const QWidget* all = screen->findChild<QWidget*>(QStringLiteral("category-chip-all"));
+    ASSERT_TRUE(all) << size.width();
+    const QRect chipBefore = placeOf(all);
+    const QRect gridBefore = placeOf(screen->menu());
+
+    synced.read(TillOpenSyncView(QStringLiteral("done"), QStringLiteral("till-1"),
+                                 QStringLiteral("2026-12-14T11:59:00Z"), QStringLiteral("2026-12-14T11:59:30Z"),
+                                 std::nullopt, 0, 0, 0, false));
+    ASSERT_TRUE(strip->isVisible()) << size.width();
+    EXPECT_EQ(strip->text(), QStringLiteral("Till synced with the server"));
+    EXPECT_EQ(placeOf(all), chipBefore) << size.width();
+    EXPECT_EQ(placeOf(screen->menu()), gridBefore) << size.width();
+    EXPECT_FALSE(placeOf(strip).intersects(placeOf(screen->menu()))) << "the line covers no tile either";
+  }
 }
 
 }  // namespace

@@ -119,13 +119,16 @@ INSTANTIATE_TEST_SUITE_P(
                    k.guest = QStringLiteral("Mona");
                  }),
                  std::nullopt, "Omar · Mona · \u2066A-1\u2069"},
-        FactsRow{"PartyNameWithoutTicketGuest",
-                 with(seatedTable(),
-                      [](TableSpec& t) {
-                        t.partyName = QStringLiteral("  ");
-                        t.bookingName = QStringLiteral("Hind");
-                      }),
+        FactsRow{"TheSeatedBookingNamesTheParty",
+                 with(seatedTable().booked("2026-12-14T10:45:00Z", "seated"),
+                      [](TableSpec& t) { t.partyName = QStringLiteral("  "); }),
                  std::nullopt, 2, "2 tables.guests · Hind"},
+        FactsRow{"AWalkInIsNotNamedAfterALaterBooking",
+                 seatedTable().booked("2026-12-14T13:45:00Z"), std::nullopt, 2, "2 tables.guests"},
+        FactsRow{"AWalkInKeepsTheNameTypedForIt",
+                 with(seatedTable().booked("2026-12-14T13:45:00Z"),
+                      [](TableSpec& t) { t.partyName = QStringLiteral("Omar's friends"); }),
+                 std::nullopt, 2, "2 tables.guests · Omar's friends"},
         FactsRow{"ReservedShowsTheBookingTime",
                  with(TableSpec{}.booked("2026-12-14T11:45:00Z"),
                       [](TableSpec& t) { t.bookingTime = QStringLiteral("2026-12-14T12:15:00Z"); }),

@@ -95,6 +95,21 @@ TEST_F(KdsTest, AFailingFirstLoadDiffersFromAFailingLaterLoad) {
   EXPECT_FALSE(scope.toast()) << "loads fail quietly";
 }
 
+// A list failure that is not the core's own: the first load is marked failed, the refused bumps and
+// the online flag are still read, and the failure reaches the launcher's report once.
+TEST_F(KdsTest, AForeignListFailureStillReadsTheOutbox) {
+  test::ReportCapture reported;
+  core.status = test::syncStatusOf(0, 0, false);
+  core.outbox = {test::outboxItemOf("o1", "bump_kitchen", "dead")};
+  core.throwing.insert("kdsList", std::make_exception_ptr(std::runtime_error("not the core's")));
+  run(board().load());
+  EXPECT_TRUE(state().loadFailed);
+  EXPECT_FALSE(state().loaded);
+  ASSERT_EQ(state().deadBumps.size(), 1);
+  EXPECT_FALSE(state().online);
+  EXPECT_EQ(reported.reports.size(), 1u);
+}
+
 TEST_F(KdsTest, ALineTakesOneTapAtATimeAndAFailureFreesItAndReloads) {
   core.kds = {kdsTicketOf("k1", {lineOf("l1"), lineOf("l2")})};
   run(board().load());

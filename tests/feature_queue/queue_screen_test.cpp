@@ -363,6 +363,31 @@ TEST(QueueScreenTest, SegmentsCountsTicksAndThePull) {
   EXPECT_EQ(scene.core.callsOf("listOpenTickets").size(), after) << "no listener once the screen went";
 }
 
+// The kitchen button counts the board's firing tickets from the screen's first show, on the bills,
+// and follows every bump and reload after it.
+TEST(QueueScreenTest, TheKitchenCountFollowsTheBoardFromTheFirstShow) {
+  test::QueueScene scene(test::kLooks[0], QSize(1200, 800));
+  scene.core.kds = {kdsTicketOf("k1", {lineOf("l1")}), kdsTicketOf("k2", {lineOf("l2")}),
+                    ticketAt("k3", "2026-12-14T11:50:00Z", {lineOf("l3", true)}, "ready")};
+  scene.core.onKitchenRoutingMode = [] { return std::optional<QString>("till"); };
+  launch(scene.c().notifier(kitchenRoutingModeProvider).refresh());
+  auto* screen = scene.show(new QueueScreen(QueueSegment::bills, [](QWidget*, TicketView) -> QCoro::Task<> { co_return; }));
+  scene.settle();
+  const auto kitchenCount = [screen] { return screen->countShown(QueueSegment::kitchen); };
+  EXPECT_EQ(screen->shown(), QueueSegment::bills);
+  EXPECT_EQ(kitchenCount(), "2");
+
+  // A bump anywhere reloads the board; the count follows.
+  scene.core.kds.removeFirst();
+  launch(scene.c().notifier(kdsProvider(std::nullopt)).setBumped(lineOf("l1"), true));
+  scene.settle();
+  EXPECT_EQ(kitchenCount(), "1");
+  scene.core.kds.append(kdsTicketOf("k4", {lineOf("l4")}));
+  scene.c().notifier(kitchenTickProvider).bump();
+  scene.settle();
+  EXPECT_EQ(kitchenCount(), "2");
+}
+
 // A tablet beside the shell's rail: the accepting chips stand at the row's end and the segments still
 // get the width their labels need.
 TEST(QueueScreenTest, TheSegmentsKeepTheirLabelsBesideTheAcceptingChips) {

@@ -7,6 +7,7 @@
 #include "app_core/ticks.h"
 #include "toolkit/bidi_text.h"
 #include "design_system/button.h"
+#include "design_system/cards.h"
 #include "design_system/list_row.h"
 #include "feature_settings/me_screen.h"
 #include "feature_settings/settings_fakes.h"
@@ -141,6 +142,40 @@ TEST(MeScreen, ListsTheWaitersBillsAndAPullReadsBothListsAgain) {
   scene.c().notifier(ticketTickProvider).bump();
   scene.settle();
   EXPECT_EQ(screen->billIds(), (QStringList{"a", "c"}));
+}
+
+// What the sync part says follows the outbox as the core changes it: a round queued after the page
+// was shown, then sent; a refused write of another kind is not "everything sent" either.
+TEST(MeScreen, TheSyncLineFollowsTheOutbox) {
+  Scene scene;
+  scene.core.session = sessionNamed(QStringLiteral("Ali"));
+  QList<OutboxItemView> outbox;
+  scene.core.onListOutbox = [&] { return outbox; };
+  scene.core.onSyncStatus = [] { return test::syncStatusOf(0, 0, true); };
+  auto* screen = scene.show(new MeScreen());
+  scene.settle();
+  auto* section = static_cast<SyncSection*>(screen->findChild<QWidget*>(QStringLiteral("sync.section")));
+  ASSERT_NE(section, nullptr);
+  const auto said = [section] { return section->connectionRow()->subtitlePiece().text(); };
+  ASSERT_EQ(said(), QStringLiteral("sync.empty"));
+
+  // The core tells of a change to its outbox as it does of any table.
+  const auto outboxChanged = [&] {
+    scene.c().notifier(syncTickProvider).bump();
+    scene.settle();
+  };
+  outbox = {test::outboxItem("round", "ticket_add_round")};
+  outboxChanged();
+  EXPECT_EQ(said(), QString());
+  EXPECT_EQ(section->waitingIds(), QStringList{QStringLiteral("round")});
+
+  outbox = {test::outboxItem("sale", "create_order", "dead"), test::outboxItem("round", "ticket_add_round", "queued", true)};
+  outboxChanged();
+  EXPECT_EQ(said(), QString()) << "a refused sale holds the round back";
+
+  outbox.clear();
+  outboxChanged();
+  EXPECT_EQ(said(), QStringLiteral("sync.empty"));
 }
 
 TEST(MeScreen, SignOutIsHeldWhileTheTillIsOpen) {

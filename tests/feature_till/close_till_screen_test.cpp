@@ -13,6 +13,7 @@
 #include "design_system/amount_field.h"
 #include "design_system/banners.h"
 #include "design_system/button.h"
+#include "design_system/list_row.h"
 #include "design_system/clipped_text.h"
 #include "design_system/responsive.h"
 #include "design_system/sheet.h"
@@ -300,6 +301,16 @@ TEST_F(ClosePage, HeldOrdersBackOrDismissedStopsTheClose) {
     pressClose();
     auto* warning = shown<HeldOrdersCloseWarning>();
     ASSERT_TRUE(warning) << exit;
+    // The sheet the count speaks of shows every held order it counts, not one and a hidden rest.
+    const QWidget* list = warning->findChild<QWidget*>(QStringLiteral("held-close-list"));
+    ASSERT_TRUE(list);
+    const QWidget* viewport = list->parentWidget();
+    QStringList seen;
+    for (const KavroListRow* row : list->findChildren<KavroListRow*>()) {
+      const QRect inView(row->mapTo(viewport, QPoint(0, 0)), row->size());
+      if (row->isVisibleTo(warning) && viewport->rect().contains(inView)) seen << row->data().title;
+    }
+    EXPECT_EQ(seen, (QStringList{"T4", "Bar"})) << exit;
     if (QString::fromLatin1(exit) == QLatin1String("back")) {
       QTest::mouseClick(warning->backButton(), Qt::LeftButton);
     } else {

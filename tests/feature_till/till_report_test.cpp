@@ -20,6 +20,7 @@
 #include "design_system/data_table_layout.h"
 #include "design_system/list_row.h"
 #include "design_system/refresh.h"
+#include "design_system/sheet.h"
 #include "design_system/states.h"
 #include "design_system/status.h"
 #include "feature_checkout/chit_preview.h"
@@ -397,6 +398,38 @@ TEST(TillReportSheetView, BodyStatesWithoutAReport) {
   EXPECT_EQ(failed->shownBody(), failed->report());
   scene.core.releaseAll(QStringLiteral("tillReportFor"));
   scene.settle();
+}
+
+TEST(TillReportSheetView, HiddenFiguresStandAsTallAsTheirNoticeAndAReportTakesTheWholeSheet) {
+  for (const bool hidden : {true, false}) {
+    TillScene scene(test::kLooks[0], test::kPhone.size);
+    if (hidden) {
+      scene.core.failing = {QStringLiteral("tillReport")};
+      scene.core.failure = KavroError::forbidden(QStringLiteral("till"), QStringLiteral("read"));
+    }
+    QWidget* home = scene.show(new QWidget);
+    QCoro::Task<> shown = showTillReportSheet(
+        home, hidden ? TillReportSheetArgs{} : TillReportSheetArgs{.report = shared(reportWith(50000))});
+    scene.settle(Millis{1500});
+    TillReportSheet* sheet = nullptr;
+    for (QWidget* w : scene.page.findChildren<QWidget*>(QStringLiteral("till-report-sheet")))
+      sheet = dynamic_cast<TillReportSheet*>(w);
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(sheet->isVisible());
+    const int screen = scene.page.height();
+    if (hidden) {
+      ASSERT_NE(sheet->shownBody(), sheet->report());
+      EXPECT_LT(sheet->height(), screen / 2) << "one notice in a sheet " << sheet->height() << " px tall";
+      test::renderScreen(&scene.page, QStringLiteral("till_report_sheet_figures_hidden_phone"));
+      EXPECT_GE(sheet->doneButton()->mapTo(&scene.page, QPoint(0, sheet->doneButton()->height())).y(), 0);
+      EXPECT_LE(sheet->doneButton()->mapTo(&scene.page, QPoint(0, sheet->doneButton()->height())).y(), screen);
+    } else {
+      EXPECT_EQ(sheet->shownBody(), sheet->report());
+      EXPECT_GT(sheet->height(), screen * 8 / 10);
+    }
+    KavroSheet::close(sheet);
+    scene.settle();
+  }
 }
 
 // ---- through simcore ------------------------------------------------------------------------------

@@ -112,4 +112,24 @@ TEST(TextKeys, NoKeyIsWrittenTwice) {
   }
 }
 
+// One thing keeps one word in each language: the till is never called the drawer in Arabic (nor the
+// drawer the till), and the teller is named one way.
+TEST(TextKeys, TheTillTheDrawerAndTheTellerKeepOneWordEach) {
+  const QJsonObject en = texts(QStringLiteral("en"));
+  const QJsonObject ar = texts(QStringLiteral("ar"));
+  const QRegularExpression drawerEn(QStringLiteral(R"(\bdrawers?\b)"), QRegularExpression::CaseInsensitiveOption);
+  const QRegularExpression drawerAr(QStringLiteral(R"(\b[وبلف]?(ال)?(درج|أدراج)(ك|ه|ي)?\b)"),
+                                    QRegularExpression::UseUnicodePropertiesOption);
+  const QRegularExpression tellerEn(QStringLiteral(R"(\btellers?\b)"), QRegularExpression::CaseInsensitiveOption);
+  const QString tellerAr = QStringLiteral("أمين الصندوق");
+  QStringList mixed;
+  for (const QString& k : en.keys()) {
+    const QString e = en.value(k).toString();
+    const QString a = ar.value(k).toString();
+    if (e.contains(drawerEn) != a.contains(drawerAr)) mixed << k;
+    if (e.contains(tellerEn) && !a.contains(tellerAr)) mixed << k;
+  }
+  EXPECT_TRUE(mixed.isEmpty()) << mixed.join(QStringLiteral(", ")).toStdString();
+}
+
 }  // namespace

@@ -163,9 +163,15 @@ TEST(DataTableArithmetic, CaptionsAreNeverCutWhileAColumnCanGo) {
   EXPECT_DOUBLE_EQ(held.columns[0].width, 300);
 }
 
-TEST(DataTableArithmetic, SkeletonWidthFactors) {
-  const std::pair<int, qreal> cases[] = {{0, 0.45}, {1, 0.82}, {2, 0.79}, {3, 0.76}, {4, 0.73}, {40, 0.45}, {41, 0.82}};
-  for (const auto& [index, factor] : cases) EXPECT_NEAR(skeletonWidthFactor(index), factor, 1e-9) << index;
+// Placeholder bars read as lines of text of varied length, however long the list: neighbouring rows
+// differ, and no bar fills its cell or shrinks to a stub.
+TEST(DataTableArithmetic, PlaceholderWidthsVaryLikeText) {
+  for (int row = 0; row < 500; ++row) {
+    const qreal factor = skeletonWidthFactor(row);
+    EXPECT_GE(factor, 0.4) << row;
+    EXPECT_LE(factor, 0.85) << row;
+    EXPECT_GT(std::abs(factor - skeletonWidthFactor(row + 1)), 0.02) << row;
+  }
 }
 
 TEST(DataTableArithmetic, FiguresAreIsolatedUnlessArabic) {

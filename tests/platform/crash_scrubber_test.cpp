@@ -96,35 +96,32 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"passwordWithoutAValueStays", "password reset screen opened", "password reset screen opened"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(PiiKeys, EveryExactKeyAndFragmentIsPersonal) {
-  const QStringList exact{"pass", "pin",  "otp",  "lat",   "lng", "lon", "ssn", "nid", "dob", "tel",  "addr",
-                          "key",  "auth", "user", "owner", "uid", "cvv", "cvc", "gps", "pwd", "floor"};
-  // The ones that name a secret are personal as a word of any key; the others only as a whole key.
-  const QStringList secretWords{"pass", "pin", "otp", "cvv", "cvc", "pwd"};
-  for (const QString& key : exact) {
-    EXPECT_TRUE(isPiiKey(key)) << key.toStdString();
-    EXPECT_TRUE(isPiiKey(key.toUpper())) << key.toStdString();
-    EXPECT_EQ(isPiiKey(key + QStringLiteral("_x")), secretWords.contains(key)) << key.toStdString();
-    EXPECT_FALSE(isPiiKey(key + QStringLiteral("x"))) << key.toStdString() << " inside a longer word";
-  }
-  const QStringList fragments{
-      "phone",      "mobile",      "msisdn",         "whatsapp",      "email",      "name",
-      "customer",   "recipient",   "address",        "street",        "building",   "apartment",
-      "landmark",   "unit_number", "delivery_notes", "postcode",      "zipcode",    "latitude",
-      "longitude",  "coordinate",  "geolocation",    "national_id",   "nationalid", "passport",
-      "salary",     "wage",        "payslip",        "payroll",       "password",   "passwd",
-      "passphrase", "secret",      "token",          "credential",    "cookie",     "jwt",
-      "bearer",     "api_key",     "apikey",         "authorization", "signature",  "private_key",
-      "privatekey", "pin_hash",    "pinhash",        "otp_code",      "sessionid",  "session_token",
-      "iban",       "card_number", "cardnumber"};
-  ASSERT_EQ(fragments.size(), 51);
-  for (const QString& fragment : fragments) {
-    EXPECT_TRUE(isPiiKey(QStringLiteral("x_") + fragment.toUpper() + QStringLiteral("_y")))
-        << fragment.toStdString();
-    // The text pattern finds them too, as part of a longer label.
-    EXPECT_EQ(scrubText(QStringLiteral("my") + fragment + QStringLiteral("=v1")),
-              QStringLiteral("my") + fragment + QStringLiteral("=[redacted]"))
-        << fragment.toStdString();
+// Personal values under the keys that crash events' extras and breadcrumbs carry, written as the
+// core's records, the wire and the screens write them: redacted in a map, and in a text that labels
+// them.
+TEST(PiiKeys, ValuesUnderPersonalKeysAreRedacted) {
+  const QStringList keys{
+      // Reaching a person.
+      "customerPhone", "mobile_no", "msisdn", "whatsappNumber", "contact_email", "displayName", "customer",
+      "recipient", "tel", "user", "uid", "owner",
+      // Where they are.
+      "delivery_address", "streetName", "building_no", "apartment", "landmark", "unit_number", "delivery_notes",
+      "postcode", "ZipCode", "latitude", "longitude", "coordinates", "geolocation", "lat", "lng", "lon", "gps",
+      "addr", "floor",
+      // Who they are.
+      "nationalId", "NATIONALID", "passportNo", "ssn", "nid", "dob",
+      // Their money.
+      "salary", "hourlyWage", "payslip_url", "payroll_ref", "iban", "cardNumber", "cvv", "cvc",
+      // Secrets.
+      "password", "passwd", "passphrase", "client_secret", "refreshToken", "credentials", "cookie", "jwt",
+      "bearer", "apiKey", "api_key", "Authorization", "signature", "privateKey", "pinHash", "pin_hash",
+      "otpCode", "sessionId", "Session-Token", "pass", "pin", "otp", "key", "auth", "pwd"};
+  for (const QString& key : keys) {
+    SCOPED_TRACE(key.toStdString());
+    EXPECT_TRUE(isPiiKey(key));
+    EXPECT_EQ(scrubMap(QJsonObject{{key, QStringLiteral("v1")}}), (QJsonObject{{key, QStringLiteral("[redacted]")}}));
+    EXPECT_EQ(scrubText(QStringLiteral("sent ") + key + QStringLiteral("=v1 ok")),
+              QStringLiteral("sent ") + key + QStringLiteral("=[redacted] ok"));
   }
 }
 

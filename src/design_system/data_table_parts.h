@@ -21,6 +21,7 @@
 namespace kavro {
 
 class AnimatedHeight;
+class KavroDataTableBase;
 class KavroButton;
 class KavroListRow;
 
@@ -212,7 +213,7 @@ class FooterEntry : public Entry {
 // The lazily built list: only the entries that meet the visible window exist.
 class Rows : public QWidget {
  public:
-  Rows(TableView* table, QWidget* parent);
+  Rows(KavroDataTableBase* table, QWidget* parent);
 
   // The entries changed. With `keep`, rows whose key is shown again keep their widgets.
   void reload(bool keep);
@@ -240,7 +241,7 @@ class Rows : public QWidget {
   RowEntry* takeSpare(int index, std::vector<RowEntry*>& pool);
   void discard(Entry* entry);
 
-  TableView* table_;
+  KavroDataTableBase* table_;
   LazyExtents extents_;
   std::map<int, Entry*> built_;
   std::vector<RowEntry*> pool_;  // rows of the last reload that may be shown again
@@ -269,7 +270,7 @@ class Scroll : public QAbstractScrollArea {
 
 class Body : public QWidget {
  public:
-  explicit Body(TableView* table, QWidget* parent);
+  explicit Body(KavroDataTableBase* table, QWidget* parent);
 
   void reload(bool keep);
   qreal naturalHeight() const;
@@ -284,7 +285,7 @@ class Body : public QWidget {
   void arrange();
   void placeChildren();
 
-  TableView* table_;
+  KavroDataTableBase* table_;
   HeaderRow* header_ = nullptr;
   Rows* rows_ = nullptr;
   Scroll* scroll_ = nullptr;

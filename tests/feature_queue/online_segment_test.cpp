@@ -14,13 +14,13 @@
 #include "design_system/data_table.h"
 #include "design_system/field.h"
 #include "design_system/format.h"
+#include "design_system/view_pieces.h"
 #include "feature_checkout/customer_sheet.h"
 #include "feature_queue/details_sheets.h"
 #include "feature_queue/end_sheets.h"
 #include "feature_queue/online_segment.h"
 #include "feature_queue/online_words.h"
 #include "feature_queue/queue_scene.h"
-#include "feature_till/till_pieces.h"
 #include "harness/screens.h"
 
 namespace kavro {

@@ -33,7 +33,7 @@
 #include "feature_order/floor_list.h"
 #include "feature_order/floor_words.h"
 #include "feature_order/order_customer_row.h"
-#include "feature_order/order_providers.h"
+#include "order_hub/order_providers.h"
 #include "feature_order/sell_screen.h"
 #include "feature_order/table_history_sheet.h"
 #include "feature_order/table_picker.h"

@@ -36,7 +36,7 @@
 #include "feature_order/bill_screen.h"
 #include "feature_order/floor_canvas.h"
 #include "feature_order/floor_list_view.h"
-#include "feature_order/order_providers.h"
+#include "order_hub/order_providers.h"
 #include "feature_order/sell_screen.h"
 #include "feature_order/table_clear_prompt.h"
 #include "feature_order/table_inspector.h"

@@ -25,7 +25,7 @@
 #include "feature_history/manager_asks.h"
 #include "feature_order/order_customer_row.h"
 #include "feature_order/order_seams.h"
-#include "feature_order/order_providers.h"
+#include "order_hub/order_providers.h"
 #include "records/held_order_rules.h"
 #include "state/wiring.h"
 #include "toolkit/async.h"

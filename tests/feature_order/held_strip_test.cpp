@@ -18,7 +18,7 @@
 #include "feature_order/floor_canvas.h"
 #include "feature_order/floor_fixtures.h"
 #include "feature_order/held_orders_strip.h"
-#include "feature_order/order_providers.h"
+#include "order_hub/order_providers.h"
 #include "feature_order/sell_cart.h"
 #include "feature_order/sell_scene.h"
 #include "feature_order/sell_screen.h"

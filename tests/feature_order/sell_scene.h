@@ -10,7 +10,7 @@
 
 #include "design_system/design_support.h"
 #include "design_system/gallery_scene.h"
-#include "feature_order/hub_core.h"
+#include "order_hub/hub_core.h"
 #include "state/widget_ref.h"
 #include "toolkit/fake_clock.h"
 #include "toolkit/navigator.h"

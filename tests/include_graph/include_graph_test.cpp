@@ -1,6 +1,6 @@
 // The components of every folder of src/ include each other without a cycle: a component in a
-// cycle cannot be understood, tested or moved alone. The cycles that still stand are listed below;
-// the list may only shrink (a cycle broken, or made smaller, is taken off or narrowed here).
+// cycle cannot be understood, tested or moved alone. None stands; should one have to, it is listed
+// below, and the list may only shrink (a cycle broken, or made smaller, is taken off or narrowed here).
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -13,10 +13,7 @@ namespace kavro::test {
 namespace {
 
 // Folder, then the components of the cycle in name order.
-const QList<QStringList> kKnownCycles{
-    {"feature_order", "bill_screen", "table_history_sheet", "waiter_void_sheet"},
-    {"feature_order", "sell_cart", "sell_screen", "teller_held_strip"},
-};
+const QList<QStringList> kKnownCycles{};
 
 QString sourceRoot() {
   const QString root = qEnvironmentVariable("KAVRO_SOURCE_DIR");

@@ -18,9 +18,11 @@
 #include "feature_order/floor_canvas.h"
 #include "feature_order/floor_fixtures.h"
 #include "feature_order/held_orders_strip.h"
-#include "feature_order/order_providers.h"
+#include "order_hub/order_providers.h"
 #include "feature_order/sell_cart.h"
 #include "feature_order/sell_scene.h"
+#include "feature_order/sell_screen.h"
+#include "feature_order/table_picker.h"
 #include "feature_order/table_glyph_canvas.h"
 #include "feature_order/teller_held_strip.h"
 #include "harness/screens.h"
@@ -359,7 +361,9 @@ DraftView parkedOn(const char* id, const char* name, const char* stamp, std::opt
 }
 
 struct ParkedScene {
-  explicit ParkedScene(const test::Look& look = test::kLooks[0], QSize size = {420, 760}) : scene(look, size) {
+  explicit ParkedScene(const test::Look& look = test::kLooks[0], QSize size = {420, 760},
+                       std::vector<Override> more = {})
+      : scene(look, size, std::move(more)) {
     scene.core.drafts = {parkedOn("d1", "Ali", "2026-12-14T09:00:00Z"),
                          parkedOn("d2", "12:30", "2026-12-14T10:00:00Z", QStringLiteral("T4"))};
     scene.core.onDecideDraftAct = [](const QString&, const QString&) {
@@ -434,7 +438,11 @@ TEST(ParkedStrip, AnEmptyRenameIsSentAndTheSameTableKeepsTheSheet) {
 // Two tables on the floor; the calls that name, park and move orders in the order they came.
 struct MoveScene : ParkedScene {
   QStringList calls;
-  MoveScene() {
+  MoveScene()
+      : ParkedScene(test::kLooks[0], {420, 760},
+                    {tablePickerProvider.overrideWithValue(&showTablePickerSheet),
+                     tableOrderScreenProvider.overrideWithValue(
+                         [](const QString& tableId) -> QWidget* { return new TableOrderScreen(tableId); })}) {
     test::TableSpec t4, t5;
     t4.id = QStringLiteral("t-T4");
     t4.label = QStringLiteral("T4");

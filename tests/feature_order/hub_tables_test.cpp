@@ -34,8 +34,8 @@
 #include "toolkit/navigator.h"
 
 #include "app_core/app_state_support.h"
-#include "feature_order/hub_core.h"
-#include "feature_order/hub_window.h"
+#include "order_hub/hub_core.h"
+#include "order_hub/hub_window.h"
 #include "toolkit/fake_clock.h"
 
 namespace kavro {

@@ -22,6 +22,7 @@
 #include "feature_order/sell_scene.h"
 #include "feature_order/teller_held_strip.h"
 #include "harness/screens.h"
+#include "harness/shown.h"
 #include "order_hub/order_providers.h"
 #include "simcore/simcore_fixture.h"
 #include "toolkit/async.h"
@@ -513,12 +514,22 @@ TEST(HeldStripGallery, BothStylesADraggedChipAndTheFade) {
       const QString name = QStringLiteral("held_strip_%1_%2")
                                .arg(style == HeldChipStyle::full ? QStringLiteral("full") : QStringLiteral("number"),
                                     QLatin1String(look.name));
-      test::renderScreen(&scene.page, name);
+      const test::Shown shown = test::Shown::render(&scene.page, name);
+      // The strip holds the newest chips in sight and fades the oldest at its edge; the current order
+      // keeps its name, the others theirs (or, as numbers, their place).
+      const QStringList chips = style == HeldChipStyle::full
+                                    ? QStringList{QStringLiteral("Badr"), QStringLiteral("#3"), QStringLiteral("Dana Al-Harbi")}
+                                    : QStringList{QStringLiteral("#2"), QStringLiteral("#3"), QStringLiteral("#4")};
+      EXPECT_TRUE(shown.whole(chips + QStringList{QStringLiteral("Lina")}, QStringLiteral("held-strip"))) << name.toStdString();
       if (style == HeldChipStyle::full) {
         QWidget* body = strip->chips()[1]->body();
         QTest::mousePress(body, Qt::LeftButton, {}, body->rect().center());
         scene.clock.advance(Millis{700});
-        test::renderScreen(&scene.page, QStringLiteral("held_strip_dragged_%1").arg(QLatin1String(look.name)));
+        const test::Shown dragged =
+            test::Shown::render(&scene.page, QStringLiteral("held_strip_dragged_%1").arg(QLatin1String(look.name)));
+        EXPECT_TRUE(dragged.whole({QStringLiteral("#3"), QStringLiteral("Dana Al-Harbi"), QStringLiteral("Lina")},
+                                  QStringLiteral("held-strip")))
+            << look.name;
         QTest::mouseRelease(body, Qt::LeftButton, {}, body->rect().center());
         scene.settle();
       }

@@ -29,6 +29,7 @@
 #include "simcore/simcore_fixture.h"
 #include "simcore/test_control.h"
 #include "harness/screens.h"
+#include "harness/shown.h"
 #include "toolkit/fake_clock.h"
 #include "toolkit/navigator.h"
 
@@ -479,9 +480,18 @@ TEST_F(ComboOnSimcore, Screens) {
           pump();
           QCoreApplication::sendPostedEvents();  // the layouts, as the event loop would
         }
-        test::renderScreen(&window, QStringLiteral("combo_sheet_%1_%2_%3")
-                                        .arg(QLatin1String(c.name), QLatin1String(tablet ? "tablet" : "phone"),
-                                             QLatin1String(look.name)));
+        const QString shot = QStringLiteral("combo_sheet_%1_%2_%3")
+                                 .arg(QLatin1String(c.name), QLatin1String(tablet ? "tablet" : "phone"),
+                                      QLatin1String(look.name));
+        const test::Shown shown = test::Shown::render(&window, shot);
+        // The combo by name, its total's label; a combo that cannot be sold says so above its slots.
+        EXPECT_TRUE(shown.whole({c.detail.name()}, QStringLiteral("combo-sheet"))) << shot.toStdString();
+        EXPECT_TRUE(shown.whole({trKey(*core, QStringLiteral("combo.total"))}, QStringLiteral("item-total")))
+            << shot.toStdString();
+        if (!c.detail.available()) {
+          EXPECT_TRUE(shown.whole({trKey(*core, QStringLiteral("combo.not_now"))}, QStringLiteral("combo-unavailable")))
+              << shot.toStdString();
+        }
         if (ComboSheet* open = named<ComboSheet>(QStringLiteral("combo-sheet"), &window)) KavroSheet::close(open);
         clock.advance(600ms);
         pump();

@@ -10,6 +10,7 @@
 #include "design_system/touch.h"
 #include "feature_items/item_sheet_chip.h"
 #include "harness/screens.h"
+#include "harness/shown.h"
 #include "order_hub/look_window.h"
 #include "toolkit/fake_clock.h"
 
@@ -51,7 +52,11 @@ TEST(ItemSheetChipScreens, SelectedAndNot) {
     window.resize(420, 80);
     window.show();
     clock.advance(Millis{300});
-    test::renderScreen(&window, QStringLiteral("item_sheet_chip_%1").arg(QLatin1String(look.name)));
+    const test::Shown shown = test::Shown::render(&window, QStringLiteral("item_sheet_chip_%1").arg(QLatin1String(look.name)));
+    EXPECT_TRUE(shown.whole({look.rtl ? QStringLiteral("صغير") : QStringLiteral("Small"), QStringLiteral("14.00"),
+                             look.rtl ? QStringLiteral("كبير") : QStringLiteral("Large"), QStringLiteral("19.00"),
+                             QStringLiteral("Regular")}))
+        << look.name;
   }
 }
 

@@ -18,6 +18,7 @@
 #include "feature_items/item_sheet_footer.h"
 #include "feature_items/item_sheet_header_extras.h"
 #include "harness/screens.h"
+#include "harness/shown.h"
 #include "item_sheet_scene.h"
 #include "simcore/runtime.h"
 #include "simcore/simcore_fixture.h"
@@ -465,12 +466,22 @@ TEST_F(ItemSheetFrame, Screens) {
     column->addStretch(1);
     page.show();
     pump();
-    test::renderScreen(&page, QStringLiteral("item_sheet_headers_%1").arg(QLatin1String(look.name)));
+    const test::Shown headers = test::Shown::render(&page, QStringLiteral("item_sheet_headers_%1").arg(QLatin1String(look.name)));
+    // Each header's name, description and price; the last choice and the meal offer; the combo's badge.
+    EXPECT_TRUE(headers.whole({QStringLiteral("Spanish latte"), QStringLiteral("Espresso, milk and condensed milk"),
+                               QStringLiteral("18.00"), QStringLiteral("Flat white"), QStringLiteral("16.00"),
+                               QStringLiteral("Breakfast combo"), QStringLiteral("A drink and a pastry"),
+                               QStringLiteral("32.00"), trKey(tr, QStringLiteral("combo.badge"))}))
+        << look.name;
+    EXPECT_TRUE(headers.whole({QStringLiteral("Large · Oat milk")}, QStringLiteral("item-last-config"))) << look.name;
+    EXPECT_TRUE(headers.whole({QStringLiteral("15.00")}, QStringLiteral("make-it-a-meal"))) << look.name;
     delete plain;
     delete extras;
     delete combo;
 
-    const auto foot = [&](const char* name, ItemSheetFooterData d, bool open, int settle) {
+    const auto foot = [&](const char* name, ItemSheetFooterData d, bool open, int settle, const QStringList& shows) {
+      const QStringList total{d.totalLabel.value_or(trKey(tr, QStringLiteral("order.total"))),
+                              QStringLiteral("%1.00").arg(d.totalMinor / 100)};
       auto* f = new ItemSheetFooter(&page);
       column->addWidget(f);
       page.show();
@@ -479,13 +490,18 @@ TEST_F(ItemSheetFrame, Screens) {
       pump(settle);
       if (open) f->total()->popover().open();
       pump(1);
-      test::renderScreen(&page, QStringLiteral("item_sheet_footer_%1_%2").arg(QLatin1String(name), QLatin1String(look.name)));
+      const test::Shown shown =
+          test::Shown::render(&page, QStringLiteral("item_sheet_footer_%1_%2").arg(QLatin1String(name), QLatin1String(look.name)));
+      // The total under its label, then what the footer shows besides (the action's label, unless busy).
+      EXPECT_TRUE(shown.whole(total, QStringLiteral("item-total")))
+          << name << " " << look.name;
+      EXPECT_TRUE(shown.whole(shows)) << name << " " << look.name;
       delete f;
     };
     ItemSheetFooterData notReady = data(false);
     notReady.actionLabel = trKey(tr, QStringLiteral("order.select_prefix")) + QLatin1Char(' ') +
                            trKey(tr, QStringLiteral("order.size"));
-    foot("not_ready", notReady, false, 1);
+    foot("not_ready", notReady, false, 1, {notReady.actionLabel});
     ItemSheetFooterData ready = data(true);
     ready.actionLabel = trKey(tr, QStringLiteral("order.add_to_cart"));
     ready.emphasize = true;
@@ -494,17 +510,17 @@ TEST_F(ItemSheetFrame, Screens) {
         {LineSummaryPartView(QStringLiteral("size"), QStringLiteral("Large"), QStringLiteral("Large")), [] {}, nullptr},
         {LineSummaryPartView(QStringLiteral("addon"), QStringLiteral("oat"), QStringLiteral("Oat milk")), [] {},
          [] {}}};
-    foot("ready_pulse", ready, false, 0);
-    foot("breakdown_open", ready, true, 40);
+    foot("ready_pulse", ready, false, 0, {ready.actionLabel, QStringLiteral("Large"), QStringLiteral("Oat milk")});
+    foot("breakdown_open", ready, true, 40, {ready.actionLabel, QStringLiteral("× 2")});
     ItemSheetFooterData busy = ready;
     busy.busy = true;
-    foot("busy", busy, false, 1);
+    foot("busy", busy, false, 1, {QStringLiteral("Large")});
     ItemSheetFooterData pick = data(true);
     pick.showQty = false;
     pick.totalLabel = trKey(tr, QStringLiteral("combo.extras"));
     pick.totalMinor = 300;
     pick.actionLabel = trKey(tr, QStringLiteral("combo.done"));
-    foot("pick", pick, false, 1);
+    foot("pick", pick, false, 1, {pick.actionLabel});
   }
   core->setLocale(QStringLiteral("en"));
 }

@@ -18,6 +18,7 @@
 #include "feature_items/item_sheet_group_card.h"
 #include "feature_items/item_sheet_optionals.h"
 #include "harness/screens.h"
+#include "harness/shown.h"
 #include "item_sheet_scene.h"
 #include "simcore/runtime.h"
 #include "simcore/simcore_fixture.h"
@@ -310,7 +311,8 @@ TEST_F(GroupCard, EachTapPulsesBeforeItsAction) {
 }
 
 TEST_F(GroupCard, Screens) {
-  const auto shoot = [&](const test::Look& look, const char* name, GroupCardInputs inputs,
+  // Renders the card and checks that it shows `shows`, whole.
+  const auto shoot = [&](const test::Look& look, const char* name, const QStringList& shows, GroupCardInputs inputs,
                          GroupCardOptions options = {}, const std::function<void()>& then = {}) {
     core->setLocale(look.rtl ? QStringLiteral("ar") : QStringLiteral("en"));
     KavroThemeManager theme;
@@ -326,11 +328,15 @@ TEST_F(GroupCard, Screens) {
     pump();
     card->adjustSize();
     window.resize(420, card->height() + 20);
-    test::renderScreen(&window, QStringLiteral("item_group_card_%1_%2").arg(QLatin1String(name), QLatin1String(look.name)));
+    const test::Shown shown =
+        test::Shown::render(&window, QStringLiteral("item_group_card_%1_%2").arg(QLatin1String(name), QLatin1String(look.name)));
+    EXPECT_TRUE(shown.whole(QStringList{QStringLiteral("Syrups")} + shows)) << name << " " << look.name;
   };
   for (const test::Look& look : test::kLooks) {
-    shoot(look, "one_choice_collapsed", {syrups(false, false), QStringLiteral("car"), {}});
-    shoot(look, "one_choice_expanded", {syrups(false, true), QStringLiteral("car"), {}});
+    const QStringList three{QStringLiteral("Vanilla"), QStringLiteral("Caramel"), QStringLiteral("Hazelnut")};
+    // Collapsed, the card shows what was picked; expanded, every choice.
+    shoot(look, "one_choice_collapsed", {QStringLiteral("Caramel")}, {syrups(false, false), QStringLiteral("car"), {}});
+    shoot(look, "one_choice_expanded", three, {syrups(false, true), QStringLiteral("car"), {}});
     GroupCardInputs multi{syrups(true, true, 4, 3), std::nullopt, {}};
     multi.quantities.set(QStringLiteral("van"), 1);
     multi.quantities.set(QStringLiteral("car"), 3);
@@ -338,8 +344,9 @@ TEST_F(GroupCard, Screens) {
     multi.unavailableReason = [](const QString& id) {
       return id == QLatin1String("min") ? std::optional(QStringLiteral("Sold out")) : std::nullopt;
     };
-    shoot(look, "multi_quantities", multi);
-    shoot(look, "multi_collapsed", multi, {}, [&] { card->toggleExpanded(); });
+    shoot(look, "multi_quantities",
+          three + QStringList{QStringLiteral("Mint"), QStringLiteral("Sold out"), QStringLiteral("6.00")}, multi);
+    shoot(look, "multi_collapsed", {QStringLiteral("Vanilla, Caramel ×3")}, multi, {}, [&] { card->toggleExpanded(); });
     {
       // The optionals section and the show-all toggle under it.
       core->setLocale(look.rtl ? QStringLiteral("ar") : QStringLiteral("en"));
@@ -361,9 +368,14 @@ TEST_F(GroupCard, Screens) {
       page.resize(420, 400);
       page.show();
       pump();
-      test::renderScreen(&page, QStringLiteral("item_optionals_%1").arg(QLatin1String(look.name)));
+      const test::Shown shown = test::Shown::render(&page, QStringLiteral("item_optionals_%1").arg(QLatin1String(look.name)));
+      EXPECT_TRUE(shown.whole({QStringLiteral("No ice"), QStringLiteral("Extra hot"), QStringLiteral("Extra shot"),
+                               QStringLiteral("3.00"), QStringLiteral("Own cup"),
+                               look.dark ? QStringLiteral("Show this item's add-ons") : QStringLiteral("Show all add-ons")}))
+          << look.name;
     }
-    shoot(look, "with_search_highlighted", {syrups(true, false, 6), std::nullopt, {}}, {.currency = {}, .highlighted = true});
+    shoot(look, "with_search_highlighted", three + QStringList{QStringLiteral("Mint"), QStringLiteral("Coconut"), QStringLiteral("Ginger")},
+          {syrups(true, false, 6), std::nullopt, {}}, {.currency = {}, .highlighted = true});
   }
 }
 

@@ -13,6 +13,7 @@
 #include "design_system/theme.h"
 #include "feature_items/item_sheet_steps.h"
 #include "harness/screens.h"
+#include "harness/shown.h"
 #include "order_hub/look_window.h"
 #include "platform/local_image.h"
 #include "platform/vector_animation.h"
@@ -114,7 +115,13 @@ TEST_F(Steps, Screens) {
     window.resize(380, 500);
     window.show();
     clock.advance(300ms);
-    test::renderScreen(&window, QStringLiteral("item_steps_%1").arg(QLatin1String(look.name)));
+    const test::Shown shown = test::Shown::render(&window, QStringLiteral("item_steps_%1").arg(QLatin1String(look.name)));
+    // Each step in its order, and each recipe line with its amount and unit.
+    EXPECT_TRUE(shown.whole({QStringLiteral("Pull two shots"), QStringLiteral("2. Steam the milk"), QStringLiteral("To 65 °C"),
+                             QStringLiteral("3. Pour"), QStringLiteral("Espresso"), QStringLiteral("shot"),
+                             QStringLiteral("Espresso beans"), QStringLiteral("18"), QStringLiteral("Oat milk"),
+                             QStringLiteral("2.5"), QStringLiteral("ml")}))
+        << look.name;
   }
 }
 

@@ -19,7 +19,7 @@
 #include <utility>
 #include <variant>
 
-#include "design_system/data_table_spec.h"
+#include "design_system/data_table_description.h"
 
 class QAbstractScrollArea;
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "design_system/clipped_text.h"
-#include "design_system/data_table_spec.h"
+#include "design_system/data_table_description.h"
 #include "design_system/data_table_layout.h"
 #include "toolkit/animated_value.h"
 #include "toolkit/painted_control.h"

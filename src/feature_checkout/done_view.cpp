@@ -369,7 +369,8 @@ class DoneFacts : public QWidget {
     change_ = new MoneyText(moneyLook(page ? KavroType::numMd() : KavroType::money()), details_);
     change_->setObjectName(QStringLiteral("done.change"));
     line->addWidget(change_);
-    willSend_ = lineText(detailStyle, &KavroColors::textSecondary, details_);
+    // The longest piece of the line: on a narrow page it wraps rather than cut.
+    willSend_ = new KavroRoleText(QString(), detailStyle, &KavroColors::textSecondary, 3, details_);
     line->addWidget(willSend_);
     column->addWidget(details_);
 

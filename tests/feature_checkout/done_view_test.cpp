@@ -531,7 +531,7 @@ TEST(DoneViewGallery, CardsAndPages) {
        },
        false,
        {"#rc-12345", "25.00", "5.00"},
-       {"loyalty.add_points", "charge.reprint"}},
+       {"charge.will_send", "loyalty.add_points", "charge.reprint"}},
       {"print_failed",
        [] {
          ChargeOutcome o = cashSale();

@@ -285,24 +285,49 @@ QSize KavroBadgeFace::sizeHint() const {
   return QSize(int(std::ceil(pill + 2 * kBadgeHaloSpill)), int(20 + 2 * kBadgeHaloSpill));
 }
 
+const KavroBadgeFace::Sprites& KavroBadgeFace::sprites() {
+  const QColor warning = KavroColors::of(this).warning;
+  const qreal dpr = devicePixelRatioF();
+  if (sprites_.count == count_ && sprites_.warning == warning && sprites_.size == size() && sprites_.dpr == dpr)
+    return sprites_;
+  const auto sprite = [&](const auto& paint) {
+    QPixmap pixmap(size() * dpr);
+    pixmap.setDevicePixelRatio(dpr);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    paint(painter);
+    return pixmap;
+  };
+  const QRectF pill = pillRect();
+  sprites_.halo = sprite([&](QPainter& painter) {
+    painter.setBrush(withOpacity(warning, 0.35));
+    painter.drawRoundedRect(QRectF(pill.center() - QPointF(15, 15), QSizeF(30, 30)), 15, 15);
+  });
+  sprites_.pill = sprite([&](QPainter& painter) {
+    painter.setBrush(warning);
+    painter.drawRoundedRect(pill, 10, 10);
+    painter.setPen(kChromeWhite);
+    TextPainter::paint(painter, pill, QString::number(count_), badgeCountStyle(), leftToRightCentred());
+  });
+  sprites_.count = count_;
+  sprites_.warning = warning;
+  sprites_.size = size();
+  sprites_.dpr = dpr;
+  return sprites_;
+}
+
 void KavroBadgeFace::paintEvent(QPaintEvent* event) {
-  const KavroColors& c = KavroColors::of(this);
   QPainter painter(this);
   solo_->paintBeneath(painter, event->region());
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(Qt::NoPen);
-  const QRectF pill = pillRect();
+  const Sprites& drawn = sprites();
   if (pulsing_) {
-    const QRectF halo(pill.center() - QPointF(15, 15), QSizeF(30, 30));
     painter.setOpacity(haloOpacity());
-    painter.setBrush(withOpacity(c.warning, 0.35));
-    painter.drawRoundedRect(halo, 15, 15);
+    painter.drawPixmap(0, 0, drawn.halo);
     painter.setOpacity(1.0);
   }
-  painter.setBrush(c.warning);
-  painter.drawRoundedRect(pill, 10, 10);
-  painter.setPen(kChromeWhite);
-  TextPainter::paint(painter, pill, QString::number(count_), badgeCountStyle(), leftToRightCentred());
+  painter.drawPixmap(0, 0, drawn.pill);
 }
 
 KavroBadge::KavroBadge(int count, bool pulsing, QWidget* parent)

@@ -3,6 +3,7 @@
 // count badge with its pulsing halo, and the signed-in person's avatar with its online ring.
 
 #include <QColor>
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
 
@@ -93,9 +94,20 @@ class KavroBadgeFace : public QWidget {
 
  private:
   void syncHalo();
+  // The halo and the pill with its count, drawn once for what they show and blitted at every step.
+  struct Sprites {
+    QPixmap halo;
+    QPixmap pill;
+    int count = -1;
+    QColor warning;
+    QSize size;
+    qreal dpr = 0;
+  };
+  const Sprites& sprites();
 
   int count_ = 0;
   bool pulsing_ = false;
+  Sprites sprites_;
   SoloRepaint* solo_;
   std::unique_ptr<SteppedLoop> pulse_;
   LoopGate* gate_;

@@ -227,14 +227,16 @@ void KavroOutboxPill::paintContent(QPainter& painter) {
 // ---- badge -----------------------------------------------------------------------------------------
 
 namespace {
-// One pulse of the halo, up and down.
-constexpr int kHaloSteps = 44;
+// One pulse of the halo, up and down: 15 steps a second. Each step of a loop costs the shell a frame
+// (a wake, a repaint, a flush and a round trip to the X server) however small, and a faint halo
+// fading over 750 ms reads as smooth at this rate.
+constexpr int kHaloSteps = 22;
 }  // namespace
 
 KavroBadgeFace::KavroBadgeFace(QWidget* parent)
     : QWidget(parent),
       solo_(new SoloRepaint(this)),
-      // 750 ms up and 750 ms down, about 30 steps a second: a soft fade needs no more.
+      // 750 ms up and 750 ms down.
       pulse_(std::make_unique<SteppedLoop>(kHaloSteps, Millis{1500}, [this](int) { solo_->update(); })),
       gate_(new LoopGate(this, [this] { syncHalo(); })) {
   setAttribute(Qt::WA_TransparentForMouseEvents);

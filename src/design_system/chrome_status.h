@@ -81,7 +81,7 @@ class KavroBadgeFace : public QWidget {
   int count() const { return count_; }
   void setPulsing(bool pulsing);
   bool isPulsing() const { return pulsing_; }
-  // The halo's opacity now (0.25 to 1.0, and back), about 30 steps a second while the halo loops.
+  // The halo's opacity now (0.25 to 1.0, and back), 15 steps a second while the halo loops.
   double haloOpacity() const;
   bool haloRunning() const;
   // The pill's rectangle inside the face.

@@ -206,7 +206,8 @@ void BM_FloorPageRebuild(benchmark::State& state) {
   Page page(floor);
   OrderNotifier& hub = page.container.notifier(orderProvider);
   if (state.range(0) == 1) {
-    for (const FloorTableStateView& t : page.container.read(orderProvider).floorLayout->tables())
+    const OrderState now = page.container.read(orderProvider);  // held: the loop runs over a list inside it
+    for (const FloorTableStateView& t : now.floorLayout->tables())
       if (t.id() == QLatin1String("bt-12")) launch(page.screen->onTable(t), "select");
     page.settle();
   }

@@ -60,8 +60,7 @@ std::optional<QString> moveRefusalKey(const FloorTableStateView& table, const QS
   return QStringLiteral("err.move_booked");
 }
 
-QCoro::Task<bool> moveParty(QWidget* context, WidgetRef& ref, QString fromId, QString toId) {
-  OrderNotifier& hub = ref.notifier(orderProvider);
+QCoro::Task<bool> moveParty(OrderNotifier& hub, FloorAsk ask, QString fromId, QString toId) {
   const AliveToken hubAlive = hub.alive();
   const OrderState state = hub.state();
   const QList<FloorTableStateView> tables =
@@ -78,8 +77,8 @@ QCoro::Task<bool> moveParty(QWidget* context, WidgetRef& ref, QString fromId, QS
     const QString swap = hub.text(QStringLiteral("tables.swap"));
     const QString title = swap + QLatin1Char(' ') + (source ? source->label() : QString()) +
                           QStringLiteral(" ↔ ") + target->label() + QLatin1Char('?');
-    QCoro::Task<bool> ask = showKavroConfirm(context, hub.text(QStringLiteral("common.cancel")), swap, title);
-    const bool confirmed = co_await std::move(ask);
+    QCoro::Task<bool> asking = ask(hub.text(QStringLiteral("common.cancel")), swap, title, std::nullopt);
+    const bool confirmed = co_await std::move(asking);
     if (!confirmed || !hubAlive) co_return false;
   }
   QCoro::Task<bool> swapping = hub.swapTables(fromId, toId);
@@ -96,6 +95,14 @@ QCoro::Task<bool> moveParty(QWidget* context, WidgetRef& ref, QString fromId, QS
                      },
                  .seconds = 5});
   co_return true;
+}
+
+QCoro::Task<bool> moveParty(QWidget* context, WidgetRef& ref, QString fromId, QString toId) {
+  // Asked before the move's first wait, while the caller's context is sure to be there.
+  FloorAsk ask = [context](QString cancel, QString confirm, QString title, std::optional<QString> body) {
+    return showKavroConfirm(context, std::move(cancel), std::move(confirm), std::move(title), std::move(body));
+  };
+  return moveParty(ref.notifier(orderProvider), std::move(ask), std::move(fromId), std::move(toId));
 }
 
 std::optional<QString> pickerFirstSection(const FloorLayoutView& layout,

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 #include "core_bridge/generated/api/floor.h"
@@ -17,6 +18,7 @@ class QWidget;
 
 namespace kavro {
 
+class OrderNotifier;
 class WidgetRef;
 
 // A table (id and label), or no table (both absent).
@@ -47,8 +49,14 @@ bool tableIsMoveTarget(const FloorTableStateView& table, const QString& fromId,
 std::optional<QString> moveRefusalKey(const FloorTableStateView& table, const QString& fromId,
                                       const QList<TicketView>& tickets, WallTime now);
 
+// Asks a yes-or-no question (cancel label, confirm label, title, body): true when confirmed.
+using FloorAsk = std::function<QCoro::Task<bool>(QString cancelLabel, QString confirmLabel, QString title,
+                                                 std::optional<QString> body)>;
+
 // Moves the party at `fromId` to `toId`, asking first when that table is taken (a swap); a move that
 // went through offers an undo for 5 s. The hub's state is read once, at the start.
+QCoro::Task<bool> moveParty(OrderNotifier& hub, FloorAsk ask, QString fromId, QString toId);
+// The same, asking in a confirmation over `context`.
 QCoro::Task<bool> moveParty(QWidget* context, WidgetRef& ref, QString fromId, QString toId);
 
 // The section the picker opens on: the current table's, else the layout's first; none without sections.

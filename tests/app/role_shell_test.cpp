@@ -26,6 +26,7 @@
 #include "feature_order/order_providers.h"
 #include "feature_queue/incoming_state.h"
 #include "harness/screens.h"
+#include "harness/shown.h"
 #include "test_support/fake_kavro_bridge.h"
 #include "toolkit/fake_clock.h"
 #include "toolkit/media.h"
@@ -487,7 +488,21 @@ TEST(RoleShellScreens, TellerAndWaiterOnPhoneAndTablet) {
     rig.container.notifier(testHubFacts).set({.hasFloor = !shot.teller, .readyBills = 2, .queueBadge = 3});
     rig.mount(shot.phone ? QSizeF(390, 760) : QSizeF(1180, 800), shot.dark);
     rig.frames(10);
-    test::renderScreen(rig.window.get(), QStringLiteral("role_shell_") + QString::fromLatin1(shot.name));
+    const test::Shown shown =
+        test::Shown::render(rig.window.get(), QStringLiteral("role_shell_") + QString::fromLatin1(shot.name));
+    // The role's tabs, the person, the state of the link, the first tab's page and its tab's count.
+    const auto t = [&rig](const char* key) { return test::demoText(rig.language, QString::fromLatin1(key)); };
+    const QStringList tabs = shot.teller ? QStringList{t("nav.sell"), t("nav.queue"), t("nav.orders"), t("nav.till")}
+                                         : QStringList{t("nav.floor"), t("nav.bills"), t("nav.me")};
+    const QString bar = shot.phone ? QStringLiteral("kavro.tabBar") : QStringLiteral("kavro.rail");
+    EXPECT_TRUE(shown.whole(tabs, bar)) << shot.name;
+    EXPECT_TRUE(shown.whole({shot.teller ? QStringLiteral("3") : QStringLiteral("2")}, QStringLiteral("kavro.badge")))
+        << shot.name;
+    EXPECT_TRUE(shown.whole({shot.teller ? QStringLiteral("Sara Nadim") : QStringLiteral("Omar Haddad")},
+                            QStringLiteral("kavro.who")))
+        << shot.name;
+    EXPECT_TRUE(shown.whole({t("chrome.online")}, QStringLiteral("kavro.outboxPill"))) << shot.name;
+    EXPECT_TRUE(shown.whole({tabs.first()}, QStringLiteral("kavro.header.title"))) << shot.name;
   }
 }
 

@@ -23,6 +23,7 @@
 #include "design_system/status_marks.h"
 #include "design_system/tab_stack.h"
 #include "harness/screens.h"
+#include "harness/shown.h"
 #include "toolkit/direction.h"
 #include "toolkit/media.h"
 #include "toolkit/navigator.h"
@@ -443,7 +444,16 @@ TEST(ChromeGallery, PiecesInEveryLook) {
     selected->move(380, 120);
     page.show();
     clock.advance(500ms);
-    test::renderScreen(&page, QStringLiteral("chrome_pieces_") + QString::fromLatin1(look.name));
+    const test::Shown shown = test::Shown::render(&page, QStringLiteral("chrome_pieces_") + QString::fromLatin1(look.name));
+    EXPECT_TRUE(shown.whole({QStringLiteral("Olaya Street"), QStringLiteral("K-104")}, QStringLiteral("kavro.topBar")))
+        << look.name;
+    EXPECT_TRUE(shown.whole({QStringLiteral("Online"), QStringLiteral("Queued"), QStringLiteral("Offline"),
+                             QStringLiteral("Stuck"), QStringLiteral("4")},
+                            QStringLiteral("kavro.outboxPill")))
+        << look.name;
+    EXPECT_TRUE(shown.whole({QStringLiteral("7"), QStringLiteral("128")}, QStringLiteral("kavro.badge"))) << look.name;
+    EXPECT_TRUE(shown.whole({QStringLiteral("Queue"), QStringLiteral("Till")}, QStringLiteral("kavro.railTab")))
+        << look.name;
   }
 }
 

@@ -11,6 +11,7 @@
 #include "design_system/states.h"
 #include "design_system/vector_animation_view.h"
 #include "harness/screens.h"
+#include "harness/shown.h"
 #include "toolkit/painted_control.h"
 
 namespace kavro {
@@ -194,29 +195,35 @@ TEST(ErrorState, ALongMessageWrapsCentredAndTheRetryButtonHugsItsContent) {
 TEST(States, Gallery) {
   for (const test::Look& look : kLooks) {
     const bool ar = look.rtl;
+    const QString emptyTitle = ar ? QStringLiteral("السلة فارغة") : QStringLiteral("Cart is empty");
+    const QString emptyMessage = ar ? QStringLiteral("أضف صنفاً من القائمة") : QStringLiteral("Add an item from the menu");
+    const QString syncTitle = ar ? QStringLiteral("القائمة غير متزامنة") : QStringLiteral("Menu not synced");
+    const QString syncMessage = ar ? QStringLiteral("اسحب القائمة من الخادم لتبدأ البيع")
+                                   : QStringLiteral("Pull the menu from the server to start selling.");
+    const QString syncAction = ar ? QStringLiteral("مزامنة القائمة") : QStringLiteral("Sync menu");
+    const QString error = ar ? QStringLiteral("تعذر الاتصال بالخادم. تحقق من الشبكة ثم حاول مرة أخرى.")
+                             : QStringLiteral("Could not reach the server. Check the network and try again.");
+    const QString retry = ar ? QStringLiteral("أعد المحاولة") : QStringLiteral("Try again");
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new EmptyState(
-        {.icon = QStringLiteral("cart"),
-         .title = ar ? QStringLiteral("السلة فارغة") : QStringLiteral("Cart is empty"),
-         .message = ar ? QStringLiteral("أضف صنفاً من القائمة") : QStringLiteral("Add an item from the menu"),
-         .animation = QStringLiteral("empty_cart"),
-         .surface = &KavroColors::canvas}));
-    layout->addWidget(new EmptyState(
-        {.icon = QStringLiteral("tray"),
-         .title = ar ? QStringLiteral("القائمة غير متزامنة") : QStringLiteral("Menu not synced"),
-         .message = ar ? QStringLiteral("اسحب القائمة من الخادم لتبدأ البيع")
-                       : QStringLiteral("Pull the menu from the server to start selling."),
-         .actionLabel = ar ? QStringLiteral("مزامنة القائمة") : QStringLiteral("Sync menu"),
-         .onAction = [] {}}));
-    layout->addWidget(new ErrorState(
-        ar ? QStringLiteral("تعذر الاتصال بالخادم. تحقق من الشبكة ثم حاول مرة أخرى.")
-           : QStringLiteral("Could not reach the server. Check the network and try again."),
-        [] {}, ar ? QStringLiteral("أعد المحاولة") : QStringLiteral("Try again")));
+    layout->addWidget(new EmptyState({.icon = QStringLiteral("cart"),
+                                      .title = emptyTitle,
+                                      .message = emptyMessage,
+                                      .animation = QStringLiteral("empty_cart"),
+                                      .surface = &KavroColors::canvas}));
+    layout->addWidget(new EmptyState({.icon = QStringLiteral("tray"),
+                                      .title = syncTitle,
+                                      .message = syncMessage,
+                                      .actionLabel = syncAction,
+                                      .onAction = [] {}}));
+    layout->addWidget(new ErrorState(error, [] {}, retry));
     StateStage stage(row, {1200, 460}, look);
     stage.clock.advance(700ms);
-    test::renderScreen(&stage.page, QStringLiteral("states_%1").arg(QLatin1StringView(look.name)));
+    const test::Shown shown = test::Shown::render(&stage.page, QStringLiteral("states_%1").arg(QLatin1StringView(look.name)));
+    EXPECT_TRUE(shown.whole({emptyTitle, emptyMessage, syncTitle, syncMessage}, QStringLiteral("emptyState"))) << look.name;
+    EXPECT_TRUE(shown.whole({syncAction, retry}, QStringLiteral("stateButton"))) << look.name;
+    EXPECT_TRUE(shown.whole({error}, QStringLiteral("errorState"))) << look.name;
   }
 }
 

@@ -15,6 +15,7 @@
 #include "design_system/toast.h"
 #include "design_system/tokens/kavro_colors.h"
 #include "harness/screens.h"
+#include "harness/shown.h"
 #include "toolkit/async.h"
 #include "toolkit/media.h"
 #include "toolkit/navigator.h"
@@ -301,14 +302,17 @@ TEST(ToastHost, Gallery) {
   for (const test::Look& look : kLooks) {
     ToastStage s(look);
     s.area.resize(560, 260);
-    ToastData t = toast(
-        9, look.rtl ? QStringLiteral("طلب جديد من المتجر الإلكتروني") : QStringLiteral("New online order"));
+    const QString message = look.rtl ? QStringLiteral("طلب جديد من المتجر الإلكتروني") : QStringLiteral("New online order");
+    const QString action = look.rtl ? QStringLiteral("عرض") : QStringLiteral("View");
+    ToastData t = toast(9, message);
     t.icon = QStringLiteral("bell");
     t.tone = ChipTone::warning;
-    t.actionLabel = look.rtl ? QStringLiteral("عرض") : QStringLiteral("View");
+    t.actionLabel = action;
     s.host->setToast(t);
     s.clock.advance(224ms);  // in place, the bell mid-swing
-    test::renderScreen(&s.area, QStringLiteral("toast_%1").arg(QLatin1StringView(look.name)));
+    const test::Shown shown = test::Shown::render(&s.area, QStringLiteral("toast_%1").arg(QLatin1StringView(look.name)));
+    EXPECT_TRUE(shown.whole({message}, QStringLiteral("toast"))) << look.name;
+    EXPECT_TRUE(shown.whole({action}, QStringLiteral("toastAction"))) << look.name;
   }
 }
 

@@ -20,6 +20,7 @@
 #include "design_system/cards.h"
 #include "design_system/chips.h"
 #include "design_system/field.h"
+#include "design_system/gallery_scene.h"
 #include "design_system/looks.h"
 #include "design_system/modal.h"
 #include "design_system/panel.h"
@@ -39,6 +40,7 @@
 #include "feature_checkout/quiet_rows.h"
 #include "feature_checkout/teller_shift.h"
 #include "harness/screens.h"
+#include "harness/shown.h"
 #include "simcore/test_control.h"
 #include "test_support/fake_camera_scanner.h"
 #include "toolkit/fake_clock.h"
@@ -625,37 +627,56 @@ TEST_F(ChargeSim, Screens) {
     const char* name;
     QSize size;
     std::function<void(CheckoutNotifier&)> edit;
+    // What the sheet shows, each in the widget of that name: a text key, or a text as it is.
+    test::Shown::Sees sees;
   };
   const std::vector<Shot> shots{
-      {"phone_cash_empty", {420, 860}, [](CheckoutNotifier& h) { h.selectMethod("cash"); }},
-      {"phone_cash_change", {420, 860}, [](CheckoutNotifier& h) {
+      {"phone_cash_empty", {420, 860}, [](CheckoutNotifier& h) { h.selectMethod("cash"); },
+       {{"method.cash", "Cash"}, {"method.card", "Card"}, {"cash.exact", "16.00"}, {"charge.button", "charge.reason_cash"}}},
+      {"phone_cash_change", {420, 860},
+       [](CheckoutNotifier& h) {
          h.selectMethod("cash");
          h.setTendered(2000);
-       }},
-      {"tablet_cash_short", {1280, 800}, [](CheckoutNotifier& h) {
+       },
+       {{"cash.change", "4.00"}, {"charge.button", "16.00"}}},
+      {"tablet_cash_short", {1280, 800},
+       [](CheckoutNotifier& h) {
          h.selectMethod("cash");
          h.setTendered(1000);
-       }},
-      {"tablet_card", {1280, 800}, [](CheckoutNotifier& h) { h.selectMethod("card"); }},
-      {"tablet_split_rest", {1280, 800}, [](CheckoutNotifier& h) {
+       },
+       {{"charge.total", "16.00"}, {"readout.received", "10.00"}, {"charge.readout", "order.short_by"},
+        {"readout.second", "6.00"}, {"charge.button", "charge.reason_cash"}}},
+      {"tablet_card", {1280, 800}, [](CheckoutNotifier& h) { h.selectMethod("card"); },
+       {{"method.card", "Card"}, {"charge.total", "16.00"}, {"charge.button", "16.00"}}},
+      {"tablet_split_rest", {1280, 800},
+       [](CheckoutNotifier& h) {
          h.toggleSplit();
          h.setSplitAmount("cash", 500);
          h.setSplitAmount("card", 300);
-       }},
-      {"phone_split_narrow", {420, 860}, [](CheckoutNotifier& h) {
+       },
+       {{"split.cash", "Cash"}, {"split.card", "Card"}, {"split.rest.card", "charge.rest_here"},
+        {"split.remaining", "order.split_remaining"}, {"charge.button", "16.00"}}},
+      {"phone_split_narrow", {420, 860},
+       [](CheckoutNotifier& h) {
          h.toggleSplit();
          h.setSplitAmount("cash", 1000);
-       }},
-      {"tablet_error", {1280, 800}, [](CheckoutNotifier& h) { h.showDiscountRefusal("This discount needs a manager."); }},
+       },
+       {{"charge.total", "16.00"}, {"split.cash", "Cash"}, {"split.card", "Card"}}},
+      {"tablet_error", {1280, 800}, [](CheckoutNotifier& h) { h.showDiscountRefusal("This discount needs a manager."); },
+       {{"charge.error", "This discount needs a manager."}, {"charge.button", "charge.reason_method"}}},
   };
   for (const test::Look& look : test::kLooks) {
+    const QJsonObject texts = test::textsOf(look.rtl ? QStringLiteral("ar") : QStringLiteral("en"));
     for (const Shot& shot : shots) {
       openLook(shot.size, look);
       shown.emplace(showCharge(host->home, kDefaultCartTarget));
       pump(20);
       shot.edit(holder());
       pump(20);
-      test::renderScreen(&host->window, QStringLiteral("charge_%1_%2").arg(QLatin1String(shot.name), QLatin1String(look.name)));
+      const test::Shown seen = test::Shown::render(
+          &host->window, QStringLiteral("charge_%1_%2").arg(QLatin1String(shot.name), QLatin1String(look.name)));
+      EXPECT_TRUE(seen.whole({{"charge.header", "charge.title"}}, texts)) << shot.name << " " << look.name;
+      EXPECT_TRUE(seen.whole(shot.sees, texts)) << shot.name << " " << look.name;
       host.reset();
       pump();
     }

@@ -16,6 +16,7 @@
 #include "feature_checkout/chit_preview.h"
 #include "feature_checkout/lan_printer.h"
 #include "harness/screens.h"
+#include "harness/shown.h"
 #include "state/widget_ref.h"
 #include "test_support/fake_kavro_bridge.h"
 #include "toolkit/async.h"
@@ -232,17 +233,33 @@ TEST(ChitPreviewGallery, LineAndCartChitPreviews) {
         page.show();
         clock.advance(Millis{300});
         QCoreApplication::sendPostedEvents();
-        test::renderScreen(&page, QStringLiteral("chit_preview_%1_%2_%3")
-                                      .arg(QLatin1String(wholeCart ? "cart" : "line"), QLatin1String(device.name),
-                                           QLatin1String(look.name)));
+        const QString shot = QStringLiteral("chit_preview_%1_%2_%3")
+                                 .arg(QLatin1String(wholeCart ? "cart" : "line"), QLatin1String(device.name),
+                                      QLatin1String(look.name));
+        const test::Shown shown = test::Shown::render(&page, shot);
+        // The chit's lines as the kitchen will read them; the note runs past the paper's width and is
+        // cut at its edge, as the printer cuts it.
+        QStringList lines;
+        for (const ChitLineView& line : chitLines(ar))
+          if (!line.text().contains(QLatin1Char(':'))) lines << line.text().trimmed();
+        EXPECT_TRUE(shown.whole(lines, QStringLiteral("kitchen-chit-paper"))) << shot.toStdString();
+        const QString title = core->onTr(QString::fromLatin1(wholeCart ? "printing.cart_chit_preview" : "printing.chit_preview"));
+        const QString print = core->onTr(QString::fromLatin1(wholeCart ? "printing.cart_chit" : "printing.chit"));
+        const QString done = core->onTr(QStringLiteral("order.done"));
+        EXPECT_TRUE(shown.whole({title, done})) << shot.toStdString();
+        // On a phone the longer print label may be cut (it offers its text).
+        if (QLatin1String(device.name) == QLatin1String("tablet")) {
+          EXPECT_TRUE(shown.whole({print}, QStringLiteral("print-preview.print"))) << shot.toStdString();
+        }
         // And while its print runs.
         core->holdSends = true;
         QTest::mouseClick(static_cast<PreviewSheet*>(sheet)->frame()->printButton(), Qt::LeftButton);
         clock.advance(Millis{300});
         QCoreApplication::sendPostedEvents();
-        test::renderScreen(&page, QStringLiteral("chit_preview_%1_%2_%3_busy")
-                                      .arg(QLatin1String(wholeCart ? "cart" : "line"), QLatin1String(device.name),
-                                           QLatin1String(look.name)));
+        const test::Shown busy = test::Shown::render(&page, shot + QStringLiteral("_busy"));
+        // The print button turns to its spinner; the sheet can still be left.
+        EXPECT_TRUE(busy.whole({title, done})) << shot.toStdString();
+        EXPECT_TRUE(busy.absent({print})) << shot.toStdString();
         core->release.complete();
         clock.flush();
         core->release = Completer<>();

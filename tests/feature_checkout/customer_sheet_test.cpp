@@ -19,6 +19,7 @@
 #include "feature_checkout/customer_sheet.h"
 #include "feature_checkout/overlay_host.h"
 #include "harness/screens.h"
+#include "harness/shown.h"
 #include "test_support/fake_kavro_bridge.h"
 #include "toolkit/async.h"
 
@@ -344,7 +345,32 @@ TEST(CustomersGallery, SheetCardAndLinkedRow) {
       QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
       clock.advance(Millis{100});
       QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-      test::renderScreen(&page, QStringLiteral("customers_%1_%2").arg(QLatin1String(view), QLatin1String(look.name)));
+      const test::Shown shown =
+          test::Shown::render(&page, QStringLiteral("customers_%1_%2").arg(QLatin1String(view), QLatin1String(look.name)));
+      const auto tr = [&words](const char* key) { return words.value(QLatin1String(key)).toString(); };
+      if (QLatin1String(view) == QLatin1String("sheet")) {
+        // Each found person on a tile of their own, with the phone or that they are not synced yet.
+        EXPECT_TRUE(shown.whole({people[0].name(), QStringLiteral("+966500000101")}, QStringLiteral("customers.tile.c1")))
+            << look.name;
+        EXPECT_TRUE(shown.whole({people[1].name(), tr("customers.pending")}, QStringLiteral("customers.tile.c2")))
+            << look.name;
+        EXPECT_TRUE(shown.whole({people[2].name()}, QStringLiteral("customers.tile.c3"))) << look.name;
+        EXPECT_TRUE(shown.whole({tr("customers.add_new")}, QStringLiteral("customers.add_new"))) << look.name;
+      } else if (QLatin1String(view) == QLatin1String("card")) {
+        EXPECT_TRUE(shown.whole({people[0].name()}, QStringLiteral("customers.card.name"))) << look.name;
+        EXPECT_TRUE(shown.whole({QStringLiteral("+966500000101"), tr("customers.member").toUpper()})) << look.name;
+        EXPECT_TRUE(shown.whole({look.rtl ? QStringLiteral("العليا، شارع 12، فيلا 4") : QStringLiteral("Al Olaya, street 12, villa 4"),
+                                 look.rtl ? QStringLiteral("رمز البوابة 4471") : QStringLiteral("Gate code 4471")},
+                                QStringLiteral("customers.address.a1")))
+            << look.name;
+        EXPECT_TRUE(shown.whole({look.rtl ? QStringLiteral("حياة مول، المدخل الشمالي") : QStringLiteral("Hayat Mall, north entrance")},
+                                QStringLiteral("customers.address.a2")))
+            << look.name;
+      } else {
+        // The name line may be cut at this width (a cut label offers its text); what it is and the mark are whole.
+        EXPECT_TRUE(shown.whole({tr("order.customer"), tr("customers.member").toUpper()}, QStringLiteral("customers.linked")))
+            << look.name;
+      }
     }
   }
 }
@@ -405,7 +431,26 @@ TEST(CustomersGallery, CardStatesAndARefusedCreateForm) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         clock.advance(Millis{100});
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        test::renderScreen(&page, QStringLiteral("customers_%1_%2").arg(name, QLatin1String(look.name)));
+        const test::Shown shown =
+            test::Shown::render(&page, QStringLiteral("customers_%1_%2").arg(name, QLatin1String(look.name)));
+        const auto tr = [&words](const char* key) { return words.value(QLatin1String(key)).toString(); };
+        QStringList says;
+        QString within;
+        if (name == QLatin1String("sheet_create_error")) {
+          // The refusal beside the form, which keeps its save button.
+          says = {tr("customers.save"), QStringLiteral("phone already used")};
+          within = QStringLiteral("customer-sheet");
+        } else if (name == QLatin1String("card_pending")) {
+          says = {look.rtl ? QStringLiteral("عمر ناصر") : QStringLiteral("Omar Nasser"), tr("customers.no_phone"),
+                  tr("customers.pending").toUpper(), tr("customers.addresses_empty")};
+          within = QStringLiteral("customer-card");
+        } else {
+          says = {huda.name(), QStringLiteral("+966500000101"), tr("customers.addresses").toUpper()};
+          if (name == QLatin1String("card_offline")) says << tr("customers.addresses_offline");
+          if (name == QLatin1String("card_failed")) says << tr("customers.addresses_failed");
+          within = QStringLiteral("customer-card");
+        }
+        EXPECT_TRUE(shown.whole(says, within)) << view << " " << look.name;
       }
       held->gate.complete();
       clock.advance(Millis{100});

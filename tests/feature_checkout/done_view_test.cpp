@@ -27,6 +27,7 @@
 #include "feature_checkout/lan_printer.h"
 #include "feature_checkout/overlay_host.h"
 #include "harness/screens.h"
+#include "harness/shown.h"
 #include "test_support/fake_kavro_bridge.h"
 #include "test_support/haptic_recorder.h"
 #include "toolkit/async.h"
@@ -512,12 +513,14 @@ struct Shot {
   const char* name;
   std::function<ChargeOutcome()> outcome;
   bool clearFails = false;
+  QStringList shows;            // as they are
+  QList<const char*> saysKeys;  // the texts of these keys
 };
 
 TEST(DoneViewGallery, CardsAndPages) {
   ScopedFakeClock clock;
   const std::vector<Shot> shots{
-      {"cash_change", [] { return cashSale(); }},
+      {"cash_change", [] { return cashSale(); }, false, {"#A-12", "25.00", "5.00"}, {"charge.reprint"}},
       {"queued",
        [] {
          ChargeOutcome o = cashSale();
@@ -525,21 +528,30 @@ TEST(DoneViewGallery, CardsAndPages) {
          o.receipt = receipt(QStringLiteral("rc-1234567890"), QString(), true);
          o.loyaltyOn = true;
          return o;
-       }},
+       },
+       false,
+       {"#rc-12345", "25.00", "5.00"},
+       {"loyalty.add_points", "charge.reprint"}},
       {"print_failed",
        [] {
          ChargeOutcome o = cashSale();
          o.printState = PrintState::failed;
          return o;
-       }},
+       },
+       false,
+       {"#A-12", "25.00"},
+       {"charge.reprint"}},
       {"no_printer",
        [] {
          ChargeOutcome o = cashSale();
          o.printState = PrintState::noPrinter;
          return o;
-       }},
-      {"table", [] { return queuedBill(); }},
-      {"clear_failed", [] { return queuedBill(); }, true},
+       },
+       false,
+       {"#A-12", "25.00"},
+       {}},
+      {"table", [] { return queuedBill(); }, false, {"18.00"}, {"charge.will_send", "charge.cleared"}},
+      {"clear_failed", [] { return queuedBill(); }, true, {"18.00"}, {"charge.will_send", "charge.cleared", "err.network"}},
   };
   struct Device {
     const char* name;
@@ -547,9 +559,8 @@ TEST(DoneViewGallery, CardsAndPages) {
   };
   for (const test::Look& look : test::kLooks) {
     auto core = std::make_shared<DoneCore>();
-    core->onTr = [texts = test::textsOf(look.rtl ? QStringLiteral("ar") : QStringLiteral("en"))](const QString& key) {
-      return texts.value(key).toString(key);
-    };
+    const QJsonObject texts = test::textsOf(look.rtl ? QStringLiteral("ar") : QStringLiteral("en"));
+    core->onTr = [texts](const QString& key) { return texts.value(key).toString(key); };
     core->refuseClear = KavroError::transient(QStringLiteral("offline"));
     ProviderContainer container{{bridgeProvider.overrideWithValue(core)}};
     for (const Shot& shot : shots) {
@@ -577,9 +588,16 @@ TEST(DoneViewGallery, CardsAndPages) {
                                                    : view->sizeHint().height());
         clock.advance(Millis{50});
         QCoreApplication::sendPostedEvents();
-        test::renderScreen(&screen, QStringLiteral("done_%1_%2_%3")
-                                        .arg(QLatin1String(shot.name), QLatin1String(device.name),
-                                             QLatin1String(look.name)));
+        const test::Shown shown =
+            test::Shown::render(&screen, QStringLiteral("done_%1_%2_%3")
+                                             .arg(QLatin1String(shot.name), QLatin1String(device.name),
+                                                  QLatin1String(look.name)));
+        QStringList says = shot.shows;
+        for (const char* key : shot.saysKeys) says << texts.value(QLatin1String(key)).toString();
+        // A sale closes with the way to the next one; a table's bill asks whether the table was cleared.
+        const bool tableBill = QLatin1String(shot.name) == QLatin1String("table") || shot.clearFails;
+        says << texts.value(QLatin1String(page && tableBill ? "charge.not_yet" : "charge.new_sale")).toString();
+        EXPECT_TRUE(shown.whole(says)) << shot.name << " " << device.name << " " << look.name;
       }
     }
   }

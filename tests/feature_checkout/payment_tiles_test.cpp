@@ -17,6 +17,7 @@
 #include "design_system/looks.h"
 #include "design_system/theme.h"
 #include "harness/screens.h"
+#include "harness/shown.h"
 #include "toolkit/fake_clock.h"
 
 namespace kavro {
@@ -322,7 +323,18 @@ TEST(PaymentScreens, MethodRowsAndAllocator) {
       window.show();
       clock.advance(Millis{400});
       QCoreApplication::sendPostedEvents();
-      test::renderScreen(&window, QStringLiteral("payment_%1_%2").arg(QLatin1String(shot.name), QLatin1String(look.name)));
+      const test::Shown shown =
+          test::Shown::render(&window, QStringLiteral("payment_%1_%2").arg(QLatin1String(shot.name), QLatin1String(look.name)));
+      // Each method by its name: a tile in the row, or a leg of the split with what remains.
+      for (const PaymentMethodView& m : s.paymentMethods)
+        EXPECT_TRUE(shown.whole({m.name()}, (shot.split ? QStringLiteral("split.") : QStringLiteral("method.")) + m.id()))
+            << shot.name << " " << look.name;
+      if (shot.split) {
+        EXPECT_TRUE(shown.whole({tr(QStringLiteral("order.split_remaining")),
+                                 QStringLiteral("%1.00").arg((1600 - allocated) / 100)},
+                                QStringLiteral("split.remaining")))
+            << shot.name << " " << look.name;
+      }
     }
   }
 }

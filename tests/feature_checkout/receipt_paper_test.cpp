@@ -20,6 +20,7 @@
 #include "feature_checkout/lan_printer.h"
 #include "feature_checkout/receipt_paper.h"
 #include "harness/screens.h"
+#include "harness/shown.h"
 #include "test_support/fake_kavro_bridge.h"
 #include "toolkit/async.h"
 #include "toolkit/fake_clock.h"
@@ -281,16 +282,22 @@ TEST_F(ReceiptPreview, ClosingWhilePrintingStillTellsTheOutcome) {
 
 TEST(ReceiptPaperGallery, ReceiptsOfEachShapeAndTheSheets) {
   ScopedFakeClock clock;
-  const std::vector<std::pair<const char*, ReceiptView>> receipts{
-      {"cash", sale()},
+  struct Shape {
+    const char* name;
+    ReceiptView receipt;
+    QStringList shows;  // besides the order number, the first line and the total
+  };
+  const std::vector<Shape> receipts{
+      {"cash", sale(), {QStringLiteral("20.00"), QStringLiteral("9.00")}},
       {"split",
        sale()
            .withPaidCash(false)
            .withMethodLabel(QStringLiteral("Split"))
            .withPayments({ReceiptPaymentView(QStringLiteral("Card"), 600), ReceiptPaymentView(QStringLiteral("Cash"), 500)})
            .withCashTenderedMinor(1000)
-           .withChangeMinor(500)},
-      {"delivery", delivery()},
+           .withChangeMinor(500),
+       {QStringLiteral("Card"), QStringLiteral("6.00"), QStringLiteral("10.00")}},
+      {"delivery", delivery(), {QStringLiteral("Huda"), QStringLiteral("0500000000"), QStringLiteral("Hayat Mall, gate 3")}},
       {"combo_deals_comp",
        sale()
            .withLines({combo(), item(QStringLiteral("Staff latte"), 1, 450, {}, QStringLiteral("Staff"),
@@ -299,8 +306,10 @@ TEST(ReceiptPaperGallery, ReceiptsOfEachShapeAndTheSheets) {
            .withServiceWaivedMinor(150)
            .withServiceWaivedNote(QStringLiteral("Regular guest"))
            .withTipMinor(300)
-           .withOrderNotes(QStringLiteral("Table by the window"))},
-      {"voided", sale().withVoided(true).withReference(QStringLiteral("R-9"))},
+           .withOrderNotes(QStringLiteral("Table by the window")),
+       {QStringLiteral("Breakfast"), QStringLiteral("Staff latte"), QStringLiteral("Happy hour"),
+        QStringLiteral("Regular guest"), QStringLiteral("Table by the window")}},
+      {"voided", sale().withVoided(true).withReference(QStringLiteral("R-9")), {QStringLiteral("***"), QStringLiteral("R-9")}},
   };
   for (const test::Look& look : test::kLooks) {
     auto core = std::make_shared<PaperCore>();
@@ -308,7 +317,8 @@ TEST(ReceiptPaperGallery, ReceiptsOfEachShapeAndTheSheets) {
     core->onTr = [texts](const QString& key) { return texts.value(key).toString(key); };
     core->getApp = true;
     ProviderContainer container{{bridgeProvider.overrideWithValue(core)}};
-    for (const auto& [name, receipt] : receipts) {
+    const auto tr = [&texts](const char* key) { return texts.value(QLatin1String(key)).toString(); };
+    for (const auto& [name, receipt, shows] : receipts) {
       test::ThemedPage page(look);
       provideContainer(&page, container);
       page.resize(420, 1500);
@@ -318,7 +328,12 @@ TEST(ReceiptPaperGallery, ReceiptsOfEachShapeAndTheSheets) {
       clock.advance(Millis{300});
       QCoreApplication::sendPostedEvents();
       clock.advance(Millis{50});
-      test::renderScreen(&page, QStringLiteral("receipt_%1_%2").arg(QLatin1String(name), QLatin1String(look.name)));
+      const test::Shown shown =
+          test::Shown::render(&page, QStringLiteral("receipt_%1_%2").arg(QLatin1String(name), QLatin1String(look.name)));
+      EXPECT_TRUE(shown.whole(QStringList{QStringLiteral("#A-41"), QStringLiteral("11.00")} + shows,
+                              QStringLiteral("receipt-paper")))
+          << name << " " << look.name;
+      EXPECT_TRUE(shown.whole({tr("receipt.title"), tr("receipt.print"), tr("common.done")})) << name << " " << look.name;
     }
     // The sheet while it prints, on a phone.
     test::ThemedPage page(look);
@@ -332,7 +347,11 @@ TEST(ReceiptPaperGallery, ReceiptsOfEachShapeAndTheSheets) {
     QTest::mouseClick(sheet->frame()->printButton(), Qt::LeftButton);
     clock.advance(Millis{300});
     QCoreApplication::sendPostedEvents();
-    test::renderScreen(&page, QStringLiteral("receipt_sheet_busy_phone_%1").arg(QLatin1String(look.name)));
+    const test::Shown busy =
+        test::Shown::render(&page, QStringLiteral("receipt_sheet_busy_phone_%1").arg(QLatin1String(look.name)));
+    // The print button turns to its spinner; the sheet can still be left.
+    EXPECT_TRUE(busy.whole({tr("receipt.title"), tr("common.done")})) << look.name;
+    EXPECT_TRUE(busy.absent({tr("receipt.print")})) << look.name;
     core->release.complete();
     clock.flush();
   }

@@ -22,6 +22,7 @@
 #include "feature_queue/queue_scene.h"
 #include "feature_till/till_pieces.h"
 #include "harness/screens.h"
+#include "harness/shown.h"
 
 namespace kavro {
 namespace {
@@ -362,13 +363,23 @@ TEST(OnlineScreens, SegmentPanesAndSheetsInEachLook) {
       fullOrder("o2", "preparing", "delivery", "2026-12-14T11:20:00Z", "2026-12-14T12:05:00Z"),
       fullOrder("o3", "confirmed", "pickup", "2026-12-14T11:10:00Z", std::nullopt, "2026-12-14T11:55:00Z"),
       fullOrder("o4", "out_for_delivery", "delivery", "2026-12-14T10:50:00Z")};
+  // What an order's details show, in the pane or the sheet.
+  const QStringList details{QStringLiteral("Lina Haddad"), QStringLiteral("Olaya St. 12"), QStringLiteral("Ring twice"),
+                            QStringLiteral("Flat white"), QStringLiteral("Croissant")};
   for (const test::Look& look : test::kLooks) {
     const QString suffix = QLatin1StringView(look.name);
+    const QJsonObject texts = test::textsOf(look.rtl ? QStringLiteral("ar") : QStringLiteral("en"));
+    const auto tr = [&texts](const char* key) { return texts.value(QLatin1String(key)).toString(); };
     {
       test::QueueScene scene(look, test::kPhone.size);
       scene.core.orders = orders;
       scene.show(new OnlineSegment());
-      test::renderScreen(&scene.page, "online_phone_" + suffix);
+      const test::Shown shown = test::Shown::render(&scene.page, "online_phone_" + suffix);
+      // Each order's next step on its row's button; the rows' other lines may be cut on a phone.
+      EXPECT_TRUE(shown.whole({tr("queue.accept")}, QStringLiteral("primary-o1"))) << look.name;
+      EXPECT_TRUE(shown.whole({tr("delivery.action.ready")}, QStringLiteral("primary-o2"))) << look.name;
+      EXPECT_TRUE(shown.whole({tr("queue.charge")}, QStringLiteral("primary-o3"))) << look.name;
+      EXPECT_TRUE(shown.whole({QStringLiteral("52.00")}, QStringLiteral("online.table"))) << look.name;
     }
     for (const char* id : {"o1", "o2", "o3"}) {
       test::QueueScene scene(look, test::kTablet.size);
@@ -382,7 +393,20 @@ TEST(OnlineScreens, SegmentPanesAndSheetsInEachLook) {
         launch(scene.queue().stepDelivery(orders[1], "ready"));
       }
       scene.settle();
-      test::renderScreen(&scene.page, QStringLiteral("online_tablet_%1_%2").arg(QLatin1StringView(id), suffix));
+      const test::Shown shown =
+          test::Shown::render(&scene.page, QStringLiteral("online_tablet_%1_%2").arg(QLatin1StringView(id), suffix));
+      const QString pane = QStringLiteral("pane-") + QLatin1StringView(id);
+      EXPECT_TRUE(shown.whole(details + QStringList{QStringLiteral("W-") + QLatin1StringView(id)}, pane)) << id << look.name;
+      if (QString(id) == "o1") {
+        EXPECT_TRUE(shown.whole({tr("queue.accept")}, QStringLiteral("pane.primary"))) << look.name;
+        EXPECT_TRUE(shown.whole({tr("queue.decline")}, QStringLiteral("pane.end"))) << look.name;
+      } else if (QString(id) == "o2") {
+        // The refused step's reason above the step, which stays to try again.
+        EXPECT_TRUE(shown.whole({QStringLiteral("The order changed meanwhile")}, QStringLiteral("card-notice"))) << look.name;
+        EXPECT_TRUE(shown.whole({tr("delivery.action.ready")}, QStringLiteral("pane.primary"))) << look.name;
+      } else {
+        EXPECT_TRUE(shown.whole({tr("queue.charge"), QStringLiteral("52.00")}, QStringLiteral("pane.charge"))) << look.name;
+      }
     }
     {
       test::QueueScene scene(look, test::kTablet.size);
@@ -397,7 +421,10 @@ TEST(OnlineScreens, SegmentPanesAndSheetsInEachLook) {
       sheet->reason()->setText("Kitchen closing");
       sheet->confirm();
       scene.settle();
-      test::renderScreen(&scene.page, "online_decline_error_" + suffix);
+      const test::Shown shown = test::Shown::render(&scene.page, "online_decline_error_" + suffix);
+      EXPECT_TRUE(shown.whole({tr("err.not_allowed")}, QStringLiteral("end.error"))) << look.name;
+      EXPECT_TRUE(shown.whole({QStringLiteral("W-o1")}, QStringLiteral("end.ref"))) << look.name;
+      EXPECT_TRUE(shown.whole({tr("queue.decline")}, QStringLiteral("end.confirm"))) << look.name;
     }
     {
       test::QueueScene scene(look, test::kTablet.size);
@@ -405,7 +432,10 @@ TEST(OnlineScreens, SegmentPanesAndSheetsInEachLook) {
       auto* segment = scene.show(new OnlineSegment());
       launch(showCancelSheet(segment, orders[1]));
       scene.settle();
-      test::renderScreen(&scene.page, "online_cancel_" + suffix);
+      const test::Shown shown = test::Shown::render(&scene.page, "online_cancel_" + suffix);
+      EXPECT_TRUE(shown.whole({QStringLiteral("Lina Haddad"), tr("delivery.restore_inventory")}, QStringLiteral("cancel-sheet")))
+          << look.name;
+      EXPECT_TRUE(shown.whole({tr("delivery.cancel")}, QStringLiteral("end.confirm"))) << look.name;
     }
     {
       test::QueueScene scene(look, test::kPhone.size);
@@ -419,7 +449,10 @@ TEST(OnlineScreens, SegmentPanesAndSheetsInEachLook) {
           o.paymentLabel(), o.subtotalMinor(), o.discountMinor(), o.deliveryFeeMinor(), o.totalMinor(), o.taxMinor(),
           o.lines(), o.placedAt(), o.channel(), o.courier(), o.readyBy(), o.prepMinutes(), o.readyAt(), o.closed(),
           QString("c1"), true)));
-      test::renderScreen(&scene.page, "delivery_details_" + suffix);
+      const test::Shown shown = test::Shown::render(&scene.page, "delivery_details_" + suffix);
+      EXPECT_TRUE(shown.whole(details + QStringList{QStringLiteral("W-o3"), QStringLiteral("52.00")},
+                              QStringLiteral("delivery-details")))
+          << look.name;
     }
     {
       test::QueueScene scene(look, test::kPhone.size);
@@ -430,7 +463,12 @@ TEST(OnlineScreens, SegmentPanesAndSheetsInEachLook) {
       TicketView ticket("t1", QString("R-12"), QString("tb4"), "ready", true, QString("Noura"), std::nullopt,
                         QString("Omar"), 3, 9400, bill, std::nullopt, "2026-12-14T11:00:00Z", true, lines);
       scene.show(new TicketDetailsSheet(ticket, QString("T4")));
-      test::renderScreen(&scene.page, "ticket_details_" + suffix);
+      const test::Shown shown = test::Shown::render(&scene.page, "ticket_details_" + suffix);
+      EXPECT_TRUE(shown.whole({QStringLiteral("R-12"), QStringLiteral("Omar"), QStringLiteral("Noura"), QStringLiteral("T4"),
+                               QStringLiteral("Shakshuka"), QStringLiteral("Extra feta"), QStringLiteral("Mint tea"),
+                               QStringLiteral("94.00")},
+                              QStringLiteral("ticket-details")))
+          << look.name;
     }
   }
 }

@@ -18,6 +18,7 @@
 #include "feature_queue/queue_scene.h"
 #include "feature_queue/queue_screen.h"
 #include "harness/screens.h"
+#include "harness/shown.h"
 
 namespace kavro {
 namespace {
@@ -416,6 +417,8 @@ TEST(QueueScreens, BillsKitchenAndHeaderInEachLook) {
       ticketAt("k5", "2026-12-14T11:59:00Z", {lineOf("e1")}, "firing", "open_ticket")};
   for (const test::Look& look : test::kLooks) {
     const QString suffix = QLatin1StringView(look.name);
+    const QJsonObject texts = test::textsOf(look.rtl ? QStringLiteral("ar") : QStringLiteral("en"));
+    const auto tr = [&texts](const char* key) { return texts.value(QLatin1String(key)).toString(); };
     for (const test::Device& device : {test::kPhone, test::Device{"tablet", QSize(1180, 820)}}) {
       {
         test::QueueScene scene(look, device.size);
@@ -426,7 +429,18 @@ TEST(QueueScreens, BillsKitchenAndHeaderInEachLook) {
         scene.core.onFormatElapsedSince = [](const QString&) { return QStringLiteral("42m"); };
         scene.show(new QueueScreen(QueueSegment::bills, [](QWidget*, TicketView) -> QCoro::Task<> { co_return; }));
         scene.settle();
-        test::renderScreen(&scene.page, QStringLiteral("queue_bills_%1_%2").arg(QLatin1StringView(device.name), suffix));
+        const test::Shown shown =
+            test::Shown::render(&scene.page, QStringLiteral("queue_bills_%1_%2").arg(QLatin1StringView(device.name), suffix));
+        EXPECT_TRUE(shown.whole({tr("queue.title")}, QStringLiteral("kavro.header.title"))) << device.name << look.name;
+        EXPECT_TRUE(shown.whole({tr("queue.bills"), QStringLiteral("3")}, QStringLiteral("segment.bills")))
+            << device.name << look.name;
+        EXPECT_TRUE(shown.whole({tr("queue.need_shift")}, QStringLiteral("bills.need_shift"))) << device.name << look.name;
+        // Each bill: its table or customer, its total and the way to charge it.
+        EXPECT_TRUE(shown.whole({QStringLiteral("T1"), QStringLiteral("Noura"), QStringLiteral("42.00")},
+                                QStringLiteral("bills.table")))
+            << device.name << look.name;
+        for (const char* charge : {"charge-t1", "charge-t2", "charge-t3"})
+          EXPECT_TRUE(shown.whole({tr("queue.charge")}, QLatin1String(charge))) << device.name << look.name;
       }
       {
         test::QueueScene scene(look, device.size);
@@ -435,14 +449,26 @@ TEST(QueueScreens, BillsKitchenAndHeaderInEachLook) {
         scene.core.status = test::syncStatusOf(0, 0, false);
         scene.show(new KdsBoardBody());
         scene.settle();
-        test::renderScreen(&scene.page, QStringLiteral("kds_board_%1_%2").arg(QLatin1StringView(device.name), suffix));
+        const test::Shown shown =
+            test::Shown::render(&scene.page, QStringLiteral("kds_board_%1_%2").arg(QLatin1StringView(device.name), suffix));
+        // The link's state and the refused bumps above the first tickets, read in full.
+        EXPECT_TRUE(shown.whole({tr("kds.offline_banner")}, QStringLiteral("kds.offline"))) << device.name << look.name;
+        EXPECT_TRUE(shown.whole({tr("kds.refused")}, QStringLiteral("kds.refused"))) << device.name << look.name;
+        EXPECT_TRUE(shown.whole({tr("kds.discard")}, QStringLiteral("kds.discard"))) << device.name << look.name;
+        EXPECT_TRUE(shown.whole({QStringLiteral("T4"), QStringLiteral("Latte"), tr("kds.bump_all")}, QStringLiteral("kds-card-k1")))
+            << device.name << look.name;
+        EXPECT_TRUE(shown.whole({QStringLiteral("Halloumi wrap"), QStringLiteral("No onion"), QStringLiteral("allergy: nuts"),
+                                 QStringLiteral("Lunch deal")},
+                                QStringLiteral("kds-card-k2")))
+            << device.name << look.name;
       }
     }
     {
       test::QueueScene scene(look, QSize(1180, 820));
       scene.show(new KdsBoardBody());
       scene.settle();
-      test::renderScreen(&scene.page, "kds_all_clear_" + suffix);
+      const test::Shown shown = test::Shown::render(&scene.page, "kds_all_clear_" + suffix);
+      EXPECT_TRUE(shown.whole({tr("kds.all_clear")}, QStringLiteral("kds.all_clear"))) << look.name;
     }
   }
 }

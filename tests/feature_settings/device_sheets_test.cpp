@@ -25,6 +25,7 @@
 #include "feature_settings/settings_sheet_pieces.h"
 #include "feature_settings/settings_state.h"
 #include "harness/screens.h"
+#include "harness/shown.h"
 #include "toolkit/async.h"
 
 namespace kavro {
@@ -271,6 +272,8 @@ TEST(DeviceSheetScreens, RenderForAPerson) {
   for (const test::Look& look : test::kLooks) {
     for (const test::Device& device : {test::kPhone, test::kTablet}) {
       const QString suffix = QStringLiteral("%1_%2").arg(QString::fromLatin1(look.name), QString::fromLatin1(device.name));
+      const QJsonObject texts = test::textsOf(look.rtl ? QStringLiteral("ar") : QStringLiteral("en"));
+      const auto tr = [&texts](const char* key) { return texts.value(QLatin1String(key)).toString(); };
       {
         Scene scene(look, device.size, test::SceneTexts::simcoreStrict);
         scene.core.lan = lanOf(true, std::nullopt, true, true, false, 1);
@@ -278,7 +281,13 @@ TEST(DeviceSheetScreens, RenderForAPerson) {
         scene.page.show();
         launch(showDeviceSheet(scene.root));
         scene.settle();
-        test::renderScreen(&scene.page, QStringLiteral("device_sheet_up_") + suffix);
+        const test::Shown shown = test::Shown::render(&scene.page, QStringLiteral("device_sheet_up_") + suffix);
+        EXPECT_TRUE(shown.whole({tr("settings.device")}, QStringLiteral("kavro.header.title"))) << suffix.toStdString();
+        EXPECT_TRUE(shown.whole({tr("settings.lan_active"), QStringLiteral("3 ") + tr("settings.lan_peers")},
+                                QStringLiteral("device.link")))
+            << suffix.toStdString();
+        EXPECT_TRUE(shown.whole({QStringLiteral("47800")}, QStringLiteral("device.port"))) << suffix.toStdString();
+        EXPECT_TRUE(shown.whole({tr("settings.reconfigure")}, QStringLiteral("device.reconfigure"))) << suffix.toStdString();
       }
       {
         Scene scene(look, device.size, test::SceneTexts::simcoreStrict);
@@ -286,7 +295,13 @@ TEST(DeviceSheetScreens, RenderForAPerson) {
         scene.page.show();
         launch(showDeviceSheet(scene.root));
         scene.settle();
-        test::renderScreen(&scene.page, QStringLiteral("device_sheet_down_") + suffix);
+        const test::Shown shown = test::Shown::render(&scene.page, QStringLiteral("device_sheet_down_") + suffix);
+        // Down: why, and that it tries again by itself.
+        EXPECT_TRUE(shown.whole({tr("settings.lan_offline")}, QStringLiteral("device.link"))) << suffix.toStdString();
+        EXPECT_TRUE(shown.whole({tr("settings.lan_last_error"), QStringLiteral("port 47800 is already in use")},
+                                QStringLiteral("device.last_error")))
+            << suffix.toStdString();
+        EXPECT_TRUE(shown.whole({tr("settings.lan_retrying")}, QStringLiteral("device.retrying"))) << suffix.toStdString();
       }
       {
         Scene scene(look, device.size, test::SceneTexts::simcoreStrict);
@@ -307,14 +322,27 @@ TEST(DeviceSheetScreens, RenderForAPerson) {
         launch(showKavroSheet<bool>(scene.root, [&orientation] { return new DiagnosticsSheet(&orientation); },
                                     SheetOptions{.size = SheetSize::large}));
         scene.settle();
-        test::renderScreen(&scene.page, QStringLiteral("diagnostics_sheet_") + suffix);
+        const test::Shown shown = test::Shown::render(&scene.page, QStringLiteral("diagnostics_sheet_") + suffix);
+        const std::pair<const char*, QStringList> figures[] = {
+            {"diagnostics.no_floor", {tr("settings.no_floor_hint")}},
+            {"settings.version", {tr("settings.version"), QStringLiteral("1.4.0")}},
+            {"settings.server", {tr("settings.server")}},
+            {"settings.clock", {tr("settings.clock"), QStringLiteral("6")}},
+            {"settings.lan", {QStringLiteral("2 ") + tr("settings.lan_peers")}},
+            {"settings.kitchen_routing", {tr("settings.kitchen_routing"), tr("settings.routing_both")}},
+            {"settings.pending", {tr("settings.pending")}}};
+        for (const auto& [within, says] : figures)
+          EXPECT_TRUE(shown.whole(says, QLatin1String(within))) << suffix.toStdString();
       }
       {
         Scene scene(look, device.size, test::SceneTexts::simcoreStrict);
         scene.page.show();
         launch(showLegalSheet(scene.root));
         scene.settle();
-        test::renderScreen(&scene.page, QStringLiteral("legal_sheet_") + suffix);
+        const test::Shown shown = test::Shown::render(&scene.page, QStringLiteral("legal_sheet_") + suffix);
+        // The pages by name; their addresses may be cut on a phone (they are copied, not read).
+        EXPECT_TRUE(shown.whole({tr("settings.legal_privacy")}, QStringLiteral("legal.privacy"))) << suffix.toStdString();
+        EXPECT_TRUE(shown.whole({tr("settings.legal_terms")}, QStringLiteral("legal.terms"))) << suffix.toStdString();
       }
     }
   }

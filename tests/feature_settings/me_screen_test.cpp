@@ -16,6 +16,7 @@
 #include "feature_settings/sync_section.h"
 #include "feature_till/till_pieces.h"
 #include "harness/screens.h"
+#include "harness/shown.h"
 
 namespace kavro {
 namespace {
@@ -225,7 +226,26 @@ TEST(MeScreens, RenderWithAndWithoutBills) {
         scene.core.onSyncStatus = [] { return test::syncStatusOf(1, 0, true); };
         scene.core.onRefreshConnectivity = [] { return true; };
         scene.show(new MeScreen());
-        test::renderScreen(&scene.page, name);
+        const test::Shown shown = test::Shown::render(&scene.page, name);
+        const QJsonObject texts = test::textsOf(look.rtl ? QStringLiteral("ar") : QStringLiteral("en"));
+        const auto tr = [&texts](const char* key) { return texts.value(QLatin1String(key)).toString(); };
+        EXPECT_TRUE(shown.whole({QStringLiteral("Ali Hassan")}, QStringLiteral("settings.profile"))) << name.toStdString();
+        EXPECT_TRUE(shown.whole({withBills ? QStringLiteral("3") : QStringLiteral("0")}, QStringLiteral("me.bill_count")))
+            << name.toStdString();
+        if (withBills) {
+          // Each bill by its guest or table, with its total.
+          EXPECT_TRUE(shown.whole({QStringLiteral("Noura"), QStringLiteral("45.00")}, QStringLiteral("me.bill.t1")))
+              << name.toStdString();
+          EXPECT_TRUE(shown.whole({QStringLiteral("T7"), QStringLiteral("45.00")}, QStringLiteral("me.bill.t2")))
+              << name.toStdString();
+          EXPECT_TRUE(shown.whole({QStringLiteral("T9"), QStringLiteral("45.00")}, QStringLiteral("me.bill.t3")))
+              << name.toStdString();
+        } else {
+          EXPECT_TRUE(shown.whole({tr("me.no_bills")}, QStringLiteral("me.no_bills"))) << name.toStdString();
+        }
+        EXPECT_TRUE(shown.whole({tr("settings.printer")}, QStringLiteral("me.row.printer"))) << name.toStdString();
+        EXPECT_TRUE(shown.whole({tr("settings.diagnostics")}, QStringLiteral("me.row.diagnostics"))) << name.toStdString();
+        EXPECT_TRUE(shown.whole({tr("settings.sign_out")}, QStringLiteral("me.sign_out"))) << name.toStdString();
       }
     }
   }

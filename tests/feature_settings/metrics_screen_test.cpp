@@ -19,6 +19,7 @@
 #include "feature_settings/settings_scene.h"
 #include "feature_settings/settings_screen.h"
 #include "harness/screens.h"
+#include "harness/shown.h"
 #include "toolkit/async.h"
 
 namespace kavro {
@@ -214,15 +215,23 @@ TEST(MetricsScreens, RenderForAPerson) {
     const char* name;
     std::optional<PosMetricsView> first;  // none: the first load fails
     bool reloadFails;
+    // What the screen shows, each in the widget of that name: a text key, or a text as it is.
+    test::Shown::Sees sees;
   };
   const Shot shots[] = {
-      {"data", figures(QStringLiteral("Today"), 42, 1, 2, std::nullopt, QStringLiteral("Items of open bills are not counted.")), false},
-      {"offline", figures(QStringLiteral("Today"), 8, 0, 0, QStringLiteral("Offline: these figures are from this device only.")), false},
-      {"empty", figures(QStringLiteral("Yesterday"), 0), false},
-      {"first_error", std::nullopt, false},
-      {"reload_error", figures(QStringLiteral("Today"), 42), true},
+      {"data", figures(QStringLiteral("Today"), 42, 1, 2, std::nullopt, QStringLiteral("Items of open bills are not counted.")), false,
+       {{"metrics.net_sales", "1050.00"}, {"metrics.orders", "42"}, {"metrics.tenders", "630.00"},
+        {"metrics.items_note", "Items of open bills are not counted."}, {"metrics.top_items", "Flat white"}}},
+      {"offline", figures(QStringLiteral("Today"), 8, 0, 0, QStringLiteral("Offline: these figures are from this device only.")), false,
+       {{"metrics.offline", "Offline: these figures are from this device only."}, {"metrics.orders", "8"}}},
+      {"empty", figures(QStringLiteral("Yesterday"), 0), false, {{"metrics.orders", "0"}, {"metrics.empty", "metrics.empty"}}},
+      {"first_error", std::nullopt, false,
+       {{"metrics.error", "err.offline_no_setup"}, {"errorState", "metrics.error"}, {"stateButton", "metrics.retry"}}},
+      {"reload_error", figures(QStringLiteral("Today"), 42), true,
+       {{"metrics.error", "err.offline_no_setup"}, {"metrics.orders", "42"}, {"metrics.top_items", "Flat white"}}},
   };
   for (const test::Look& look : test::kLooks) {
+    const QJsonObject texts = test::textsOf(look.rtl ? QStringLiteral("ar") : QStringLiteral("en"));
     for (const test::Device& device : {test::kPhone, test::kTablet}) {
       for (const Shot& shot : shots) {
         Scene scene(look, QSize(device.size.width(), 1900), test::SceneTexts::simcoreStrict);
@@ -243,9 +252,12 @@ TEST(MetricsScreens, RenderForAPerson) {
         }
         (void)screen;
         scene.settle();
-        test::renderScreen(&scene.page, QStringLiteral("metrics_%1_%2_%3")
-                                            .arg(QString::fromLatin1(shot.name), QString::fromLatin1(look.name),
-                                                 QString::fromLatin1(device.name)));
+        const QString name = QStringLiteral("metrics_%1_%2_%3")
+                                 .arg(QString::fromLatin1(shot.name), QString::fromLatin1(look.name),
+                                      QString::fromLatin1(device.name));
+        const test::Shown shown = test::Shown::render(&scene.page, name);
+        EXPECT_TRUE(shown.whole({{"kavro.header.title", "metrics.title"}}, texts)) << name.toStdString();
+        EXPECT_TRUE(shown.whole(shot.sees, texts)) << name.toStdString();
       }
     }
   }

@@ -16,6 +16,7 @@
 #include "feature_settings/settings_sheet_pieces.h"
 #include "feature_settings/settings_state.h"
 #include "harness/screens.h"
+#include "harness/shown.h"
 #include "toolkit/async.h"
 #include "toolkit/keyed_children.h"
 
@@ -169,20 +170,28 @@ TEST(PrinterSheetScreens, RenderForAPerson) {
   for (const test::Look& look : test::kLooks) {
     for (const test::Device& device : {test::kPhone, test::kTablet}) {
       const QString suffix = QStringLiteral("%1_%2").arg(QString::fromLatin1(look.name), QString::fromLatin1(device.name));
+      const QJsonObject texts = test::textsOf(look.rtl ? QStringLiteral("ar") : QStringLiteral("en"));
+      // Renders the sheet as it stands and checks its title and what it says besides.
+      const auto shoot = [&](Scene& scene, const char* name, test::Shown::Sees sees) {
+        const QString shot = QStringLiteral("printer_sheet_%1_").arg(QLatin1String(name)) + suffix;
+        const test::Shown shown = test::Shown::render(&scene.page, shot);
+        sees.insert(sees.begin(), {"kavro.header.title", "settings.printer"});
+        EXPECT_TRUE(shown.whole(sees, texts)) << shot.toStdString();
+      };
       {
         Scene scene(look, device.size, test::SceneTexts::simcoreStrict);
         scene.core.config = deviceConfigOf(QStringLiteral("192.168.1.50"), 9101);
         scene.page.show();
         launch(showPrinterSheet(scene.root));
         scene.settle();
-        test::renderScreen(&scene.page, QStringLiteral("printer_sheet_network_") + suffix);
+        shoot(scene, "network", {{"printer.test", "settings.printer_test"}, {"printer.transport.lan", "settings.printer_lan"}});
         // Each outcome of the test print.
         scene.c().notifier(settingsProvider).persistPrinter(QStringLiteral("192.168.1.50:99999"));
         scene.settle();
-        test::renderScreen(&scene.page, QStringLiteral("printer_sheet_write_error_") + suffix);
+        shoot(scene, "write_error", {{"printer.test", "settings.printer_test"}, {"settings.write_error", "settings.printer_port_invalid"}});
         launch(scene.c().notifier(settingsProvider).testPrint());
         scene.settle();
-        test::renderScreen(&scene.page, QStringLiteral("printer_sheet_printed_") + suffix);
+        shoot(scene, "printed", {{"printer.test", "settings.printer_test"}, {"printer.outcome", "receipt.printed"}});
       }
       {
         Scene scene(look, device.size, test::SceneTexts::simcoreStrict);
@@ -191,13 +200,13 @@ TEST(PrinterSheetScreens, RenderForAPerson) {
         scene.page.show();
         launch(showPrinterSheet(scene.root));
         scene.settle();
-        test::renderScreen(&scene.page, QStringLiteral("printer_sheet_bt_stored_") + suffix);
+        shoot(scene, "bt_stored", {{"printer.bt_scan", "settings.printer_bt_scan"}, {"printer.bt_stored", "Pocket printer"}});
         scene.scope.link->paired = {{QStringLiteral("Kitchen printer"), QStringLiteral("CC:DD")},
                                     {QStringLiteral("Pocket printer"), QStringLiteral("AA:BB")}};
         launch(scene.c().notifier(settingsProvider).loadPairedDevices());
         launch(scene.c().notifier(settingsProvider).testPrint());
         scene.settle();
-        test::renderScreen(&scene.page, QStringLiteral("printer_sheet_bt_scanned_") + suffix);
+        shoot(scene, "bt_scanned", {{"printer.bt.CC:DD", "Kitchen printer"}, {"printer.bt.AA:BB", "Pocket printer"}});
       }
       {
         Scene scene(look, device.size, test::SceneTexts::simcoreStrict);
@@ -208,10 +217,10 @@ TEST(PrinterSheetScreens, RenderForAPerson) {
         scene.settle();
         launch(scene.c().notifier(settingsProvider).testPrint());
         scene.settle();
-        test::renderScreen(&scene.page, QStringLiteral("printer_sheet_printing_") + suffix);
+        shoot(scene, "printing", {{"printer.outcome", "receipt.printing"}});
         scene.clock.advance(kPrintLimit);
         scene.settle();
-        test::renderScreen(&scene.page, QStringLiteral("printer_sheet_failed_") + suffix);
+        shoot(scene, "failed", {{"printer.test", "settings.printer_test"}, {"printer.outcome", "receipt.print_failed"}});
         scene.core.release(QStringLiteral("sendToPrinter"));
         scene.settle();
       }
@@ -222,7 +231,7 @@ TEST(PrinterSheetScreens, RenderForAPerson) {
         scene.settle();
         launch(scene.c().notifier(settingsProvider).testPrint());
         scene.settle();
-        test::renderScreen(&scene.page, QStringLiteral("printer_sheet_no_printer_") + suffix);
+        shoot(scene, "no_printer", {{"printer.test", "settings.printer_test"}, {"printer.outcome", "receipt.no_printer"}});
       }
     }
   }

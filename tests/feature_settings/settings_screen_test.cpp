@@ -20,6 +20,7 @@
 #include "feature_settings/sync_fakes.h"
 #include "feature_till/till_pieces.h"
 #include "harness/screens.h"
+#include "harness/shown.h"
 
 namespace kavro {
 namespace {
@@ -254,11 +255,32 @@ TEST(SettingsScreens, RenderForAPerson) {
       scene.core.onSyncStatus = [] { return test::syncStatusOf(1, 0, true); };
       scene.core.onRefreshConnectivity = [] { return true; };
       scene.show(new SettingsScreen());
-      test::renderScreen(&scene.page, QStringLiteral("settings_screen_") + suffix);
+      const test::Shown shown = test::Shown::render(&scene.page, QStringLiteral("settings_screen_") + suffix);
+      const QJsonObject texts = test::textsOf(look.rtl ? QStringLiteral("ar") : QStringLiteral("en"));
+      const auto tr = [&texts](const char* key) { return texts.value(QLatin1String(key)).toString(); };
+      // Who is signed in, the device's rows with what they say, and why signing out waits.
+      const std::pair<const char*, QStringList> sees[] = {
+          {"kavro.header.title", {tr("settings.title")}},
+          {"settings.profile", {QStringLiteral("Sara Al-Qahtani")}},
+          {"settings.row.printer", {tr("settings.printer")}},
+          {"settings.row.device", {tr("settings.device"), QStringLiteral("TILL-1")}},
+          {"settings.row.diagnostics", {tr("settings.diagnostics")}},
+          {"settings.diagnostics_count", {QStringLiteral("2")}},
+          {"settings.row.legal", {tr("settings.legal")}},
+          {"settings.sign_out", {tr("settings.sign_out")}},
+          {"settings.sign_out_caption", {tr("settings.sign_out_shift_open")}},
+          {"sync.push", {tr("sync.push")}}};
+      for (const auto& [within, says] : sees) EXPECT_TRUE(shown.whole(says, QLatin1String(within))) << suffix.toStdString();
       if (device.name == test::kTablet.name) {
+        // The selling layout is chosen on a tablet alone.
+        const QStringList layouts{tr("settings.sell_layout_standard"), tr("settings.sell_layout_fast")};
+        EXPECT_TRUE(shown.whole(layouts, QStringLiteral("settings.sell_layout"))) << suffix.toStdString();
         scene.c().notifier(sellLayoutProvider).set(SellLayout::fast);
         scene.settle();
-        test::renderScreen(&scene.page, QStringLiteral("settings_screen_fast_") + suffix);
+        const test::Shown fast = test::Shown::render(&scene.page, QStringLiteral("settings_screen_fast_") + suffix);
+        EXPECT_TRUE(fast.whole(layouts, QStringLiteral("settings.sell_layout"))) << suffix.toStdString();
+      } else {
+        EXPECT_TRUE(shown.absent({tr("settings.sell_layout_standard")})) << suffix.toStdString();
       }
     }
   }

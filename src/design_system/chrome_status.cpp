@@ -311,6 +311,12 @@ const KavroBadgeFace::Sprites& KavroBadgeFace::sprites() {
     painter.setBrush(warning);
     painter.drawRoundedRect(pill, 10, 10);
     painter.setPen(kChromeWhite);
+    // Painted once here: a watcher of painted texts (a test reading the screen) hears of the count
+    // at each paint of the face instead.
+    struct Restore {
+      TextWatch::Watcher outer;
+      ~Restore() { TextWatch::set(std::move(outer)); }
+    } restore{TextWatch::set([this](const QPainter&, const PaintedText& text) { sprites_.countText = text; })};
     TextPainter::paint(painter, pill, QString::number(count_), badgeCountStyle(), leftToRightCentred());
   });
   sprites_.count = count_;
@@ -330,6 +336,7 @@ void KavroBadgeFace::paintEvent(QPaintEvent* event) {
     painter.setOpacity(1.0);
   }
   painter.drawPixmap(0, 0, drawn.pill);
+  if (TextWatch::active()) TextWatch::note(painter, drawn.countText);
 }
 
 KavroBadge::KavroBadge(int count, bool pulsing, QWidget* parent)

@@ -13,6 +13,7 @@
 #include "design_system/chrome_values.h"
 #include "design_system/clipped_text.h"
 #include "toolkit/painted_control.h"
+#include "toolkit/text_watch.h"
 
 namespace kavro {
 
@@ -98,6 +99,7 @@ class KavroBadgeFace : public QWidget {
   struct Sprites {
     QPixmap halo;
     QPixmap pill;
+    PaintedText countText;  // the count as it was painted into `pill`
     int count = -1;
     QColor warning;
     QSize size;

@@ -16,7 +16,7 @@
 #include "demo_branch.h"
 #include "design_system/theme.h"
 #include "feature_order/bill_screen.h"
-#include "feature_order/order_providers.h"
+#include "order_hub/order_providers.h"
 #include "simcore/runtime.h"
 #include "state/widget_ref.h"
 #include "toolkit/async.h"

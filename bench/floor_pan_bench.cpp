@@ -23,7 +23,7 @@
 #include "app_core/core_access.h"
 #include "feature_order/floor_canvas.h"
 #include "feature_order/floor_screen.h"
-#include "feature_order/order_providers.h"
+#include "order_hub/order_providers.h"
 #include "state/widget_ref.h"
 #include "toolkit/navigator.h"
 #include "simcore/runtime.h"

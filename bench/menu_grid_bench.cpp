@@ -22,7 +22,7 @@
 #include "demo_branch.h"
 #include "design_system/theme.h"
 #include "feature_order/menu_grid.h"
-#include "feature_order/order_providers.h"
+#include "order_hub/order_providers.h"
 #include "simcore/runtime.h"
 #include "simcore/site.h"
 #include "simcore/store.h"

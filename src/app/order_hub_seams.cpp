@@ -1,8 +1,11 @@
 #include "app/order_hub_seams.h"
 
 #include "app/role_shell.h"
-#include "feature_order/order_providers.h"
+#include "feature_order/order_seams.h"
+#include "feature_order/sell_screen.h"
+#include "feature_order/table_picker.h"
 #include "feature_queue/incoming_state.h"
+#include "order_hub/order_providers.h"
 #include "toolkit/async.h"
 
 namespace kavro {
@@ -56,6 +59,15 @@ Override orderShellHubFacts() {
     return ShellHubFacts{
         .hasFloor = order.hasFloor(), .readyBills = readyBills(order.openTickets), .queueBadge = queueBadge};
   });
+}
+
+Override orderTablePicker() {
+  return tablePickerProvider.overrideWithValue(&showTablePickerSheet);
+}
+
+Override orderTableScreen() {
+  return tableOrderScreenProvider.overrideWithValue(
+      [](const QString& tableId) -> QWidget* { return new TableOrderScreen(tableId); });
 }
 
 }  // namespace kavro

@@ -1,6 +1,7 @@
 #pragma once
 // The role shell's seams bound to the order hub and the queue: the loads it asks for and the facts
-// its tabs show.
+// its tabs show; and the order family's own seams: the screens the selling side opens on the floor's
+// side.
 
 #include "state/provider.h"
 
@@ -11,5 +12,8 @@ namespace kavro {
 Override orderShellHubs();
 // The floor plan, the open bills ready to charge and the queue's badge (ready bills and new orders).
 Override orderShellHubFacts();
+// The floor's table picker and a table's order screen, for the parked strip.
+Override orderTablePicker();
+Override orderTableScreen();
 
 }  // namespace kavro

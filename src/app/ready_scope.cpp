@@ -126,6 +126,8 @@ std::vector<Override> readyScopeOverrides(const BootData& boot, RealtimeArmerFac
       reconfigureSheetProvider.overrideWithValue(&openReconfigureSheet),
       orderShellHubs(),
       orderShellHubFacts(),
+      orderTablePicker(),
+      orderTableScreen(),
       shellScreensProvider.overrideWithValue(featureShellScreens()),
   };
 }

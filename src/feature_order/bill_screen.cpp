@@ -29,11 +29,11 @@
 #include "design_system/tokens/kavro_type.h"
 #include "feature_checkout/after_charge.h"
 #include "feature_checkout/charge_sheet.h"
-#include "feature_order/floor_words.h"
+#include "feature_order/bill_scroll.h"
 #include "feature_order/floor_list.h"
-#include "feature_order/floor_list_view.h"
+#include "feature_order/floor_words.h"
 #include "feature_order/order_customer_row.h"
-#include "feature_order/order_providers.h"
+#include "order_hub/order_providers.h"
 #include "feature_order/sell_screen.h"
 #include "feature_order/table_history_sheet.h"
 #include "feature_order/table_picker.h"
@@ -140,13 +140,6 @@ QString actLabelKey(Act act) {
     case Act::voidBill: break;
   }
   return QStringLiteral("bill.void_bill");
-}
-
-QWidget* scrollOf(QWidget* content) {
-  auto* host = new QWidget;
-  content->setAutoFillBackground(false);
-  floor::fillWithVerticalScroll(host)->setWidget(content);
-  return host;
 }
 
 void keepTicketsFresh(WidgetRef& ref) {

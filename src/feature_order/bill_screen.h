@@ -57,8 +57,6 @@ QList<Act> moreActs(const TicketView& ticket, const std::optional<QString>& tabl
 QString tileKey(Act act);
 QString actLabelKey(Act act);
 
-// `content` in a frameless vertical scroll that shows what lies behind it.
-QWidget* scrollOf(QWidget* content);
 // While `ref` lives: the open tickets read again at each ticket tick, and after the first frame the
 // hub started (once per sign-in) and the open tickets read.
 void keepTicketsFresh(WidgetRef& ref);

@@ -8,7 +8,7 @@
 #include "core_bridge/uitext.h"
 #include "design_system/sheet.h"
 #include "feature_order/floor_sections.h"
-#include "feature_order/order_providers.h"
+#include "order_hub/order_providers.h"
 #include "records/floor_rules.h"
 #include "state/wiring.h"
 

@@ -13,7 +13,7 @@
 #include "design_system/sheet.h"
 #include "design_system/tokens/kavro_type.h"
 #include "feature_order/floor_words.h"
-#include "feature_order/order_providers.h"
+#include "order_hub/order_providers.h"
 #include "state/wiring.h"
 
 namespace kavro::floor {

@@ -16,8 +16,8 @@
 #include "design_system/sheet.h"
 #include "design_system/tokens/kavro_type.h"
 #include "feature_checkout/chit_preview.h"
-#include "feature_order/cart_notes.h"
-#include "feature_order/order_providers.h"
+#include "order_hub/cart_notes.h"
+#include "order_hub/order_providers.h"
 #include "state/wiring.h"
 #include "toolkit/async.h"
 

@@ -13,7 +13,7 @@
 
 #include "core_bridge/generated/api/cart.h"
 #include "core_bridge/generated/api/tickets.h"
-#include "feature_order/order_providers.h"
+#include "order_hub/order_providers.h"
 #include "state/widget_ref.h"
 #include "toolkit/keyed_children.h"
 

@@ -17,7 +17,7 @@
 #include "app_core/sell_layout.h"
 #include "core_bridge/generated/api/cart.h"
 #include "core_bridge/generated/api/catalog.h"
-#include "feature_order/order_providers.h"
+#include "order_hub/order_providers.h"
 #include "state/widget_ref.h"
 #include "toolkit/clock.h"
 

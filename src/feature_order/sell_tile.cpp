@@ -18,7 +18,7 @@
 #include "design_system/tokens/kavro_colors.h"
 #include "design_system/tokens/kavro_type.h"
 #include "design_system/touch.h"
-#include "feature_order/menu_item_functions.h"
+#include "order_hub/menu_item_functions.h"
 #include "platform/local_image.h"
 #include "toolkit/animated_value.h"
 #include "toolkit/curves.h"

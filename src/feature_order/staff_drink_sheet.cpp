@@ -20,7 +20,7 @@
 #include "design_system/touch.h"
 #include "design_system/tokens/kavro_type.h"
 #include "feature_checkout/manager_approval.h"
-#include "feature_order/order_providers.h"
+#include "order_hub/order_providers.h"
 #include "records/held_order_rules.h"
 #include "state/wiring.h"
 #include "toolkit/async.h"

@@ -14,7 +14,7 @@
 #include "design_system/touch.h"
 #include "feature_order/floor_canvas.h"
 #include "feature_order/floor_sections.h"
-#include "feature_order/order_providers.h"
+#include "order_hub/order_providers.h"
 #include "app_core/core_access.h"
 #include "state/widget_ref.h"
 #include "state/wiring.h"

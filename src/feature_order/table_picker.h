@@ -12,6 +12,7 @@
 
 #include "core_bridge/generated/api/floor.h"
 #include "core_bridge/generated/api/tickets.h"
+#include "feature_order/order_seams.h"
 #include "toolkit/clock.h"
 
 class QWidget;
@@ -20,19 +21,6 @@ namespace kavro {
 
 class OrderNotifier;
 class WidgetRef;
-
-// A table (id and label), or no table (both absent).
-struct TablePick {
-  std::optional<QString> tableId;
-  std::optional<QString> label;
-  bool operator==(const TablePick&) const = default;
-};
-
-struct TablePickerOptions {
-  std::optional<QString> currentTableId = {};  // drawn selected
-  bool allowClear = true;                      // offers "no table"
-  bool forMove = false;                        // only valid move targets can be tapped
-};
 
 // Nothing when no floor plan is loaded or the sheet is dismissed; the empty pick for "no table".
 QCoro::Task<std::optional<TablePick>> showTablePickerSheet(QWidget* context, WidgetRef& ref,

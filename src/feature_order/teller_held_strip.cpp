@@ -24,9 +24,8 @@
 #include "design_system/touch.h"
 #include "feature_history/manager_asks.h"
 #include "feature_order/order_customer_row.h"
-#include "feature_order/order_providers.h"
-#include "feature_order/sell_screen.h"
-#include "feature_order/table_picker.h"
+#include "feature_order/order_seams.h"
+#include "order_hub/order_providers.h"
 #include "records/held_order_rules.h"
 #include "state/wiring.h"
 #include "toolkit/async.h"
@@ -158,7 +157,7 @@ class LiveOrderSheet : public QWidget {
     CartNotifier& notifier = ref_.notifier(cartProvider(tableId));
     // Calls are made before their co_await: GCC 12 destroys some temporaries of a co_await twice.
     QCoro::Task<std::optional<TablePick>> picking =
-        showTablePickerSheet(this, ref_, TablePickerOptions{.currentTableId = tableId});
+        ref_.read(tablePickerProvider)(this, ref_, TablePickerOptions{.currentTableId = tableId});
     const std::optional<TablePick> pick = co_await std::move(picking);
     if (!pick || pick->tableId == tableId) co_return;  // the same table: nothing, the sheet stays
     // The typed name goes with the order before it moves.
@@ -213,7 +212,7 @@ class DraftRenameSheet : public QWidget {
     const DraftView draft = draft_;
     OrderNotifier& hub = ref_.notifier(orderProvider);
     QCoro::Task<std::optional<TablePick>> picking =
-        showTablePickerSheet(this, ref_, TablePickerOptions{.currentTableId = draft.tableId()});
+        ref_.read(tablePickerProvider)(this, ref_, TablePickerOptions{.currentTableId = draft.tableId()});
     const std::optional<TablePick> pick = co_await std::move(picking);
     if (!pick || pick->tableId == draft.tableId()) co_return;
     // Closed without a text: a name typed here is not saved by a move.
@@ -487,6 +486,7 @@ QCoro::Task<> TellerHeldStrip::openDraft(DraftView draft) {
     co_return;
   }
   Navigator* navigator = KavroPages::navigatorOf(this);
+  TableOrderScreenBuilder screen = ref_.read(tableOrderScreenProvider);
   // Opened from inside a sheet (the phone's cart): the sheet gives way to the table's screen.
   for (QWidget* w = this; w; w = w->parentWidget()) {
     if (dynamic_cast<DismissibleSurface*>(w)) {
@@ -498,7 +498,7 @@ QCoro::Task<> TellerHeldStrip::openDraft(DraftView draft) {
   const std::optional<HeldOrders::Opened> opened = co_await std::move(opening);
   if (!opened || !opened->tableId || !navigator) co_return;
   const QString table = *opened->tableId;
-  co_await navigator->push<bool>(KavroPages::pageRoute([table] { return new TableOrderScreen(table); }));
+  co_await navigator->push<bool>(KavroPages::pageRoute([screen, table] { return screen(table); }));
 }
 
 QCoro::Task<> TellerHeldStrip::renameDraft(DraftView draft) {

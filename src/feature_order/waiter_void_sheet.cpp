@@ -20,7 +20,7 @@
 #include "design_system/tokens/kavro_colors.h"
 #include "design_system/tokens/kavro_type.h"
 #include "design_system/touch.h"
-#include "feature_order/bill_screen.h"
+#include "feature_order/bill_scroll.h"
 #include "records/floor_rules.h"
 #include "state/wiring.h"
 #include "toolkit/direction.h"

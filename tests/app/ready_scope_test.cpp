@@ -16,6 +16,7 @@
 #include "app_core/reauth_request.h"
 #include "app_core/seams.h"
 #include "design_system/theme.h"
+#include "feature_order/order_seams.h"
 #include "platform/app_lifecycle.h"
 #include "platform/network_monitor.h"
 #include "state/async_provider.h"
@@ -86,7 +87,8 @@ TEST_F(ReadyScopeTest, BindsItsProvidersInOrder) {
       &coreProvider,          &themeChoiceProvider,          &motionChoiceProvider,
       &motionChoicePersisterProvider, &sellLayoutProvider, &sellLayoutPersisterProvider,
       &localePersisterProvider, &themeChoicePersisterProvider, &realtimeArmerProvider,
-      &reconfigureSheetProvider, &shellHubsProvider, &shellHubFactsProvider, &shellScreensProvider};
+      &reconfigureSheetProvider, &shellHubsProvider, &shellHubFactsProvider, &tablePickerProvider,
+      &tableOrderScreenProvider, &shellScreensProvider};
   ASSERT_EQ(overrides.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(&overrides[i].provider(), expected[i]) << "override " << i;
 }

@@ -10,12 +10,12 @@
 
 #include "app_core/fake_bluetooth_link.h"
 #include "app_core/printer_service.h"
-#include "feature_order/cart_notes.h"
-#include "feature_order/hub_core.h"
-#include "feature_order/hub_window.h"
+#include "order_hub/cart_notes.h"
+#include "order_hub/hub_core.h"
+#include "order_hub/hub_window.h"
 #include "feature_order/kitchen_chits.h"
 #include "simcore/runtime.h"
-#include "feature_order/simcore_hub.h"
+#include "order_hub/simcore_hub.h"
 #include "simcore/test_control.h"
 #include "toolkit/fake_clock.h"
 

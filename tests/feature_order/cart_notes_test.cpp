@@ -18,10 +18,10 @@
 #include "design_system/theme.h"
 #include "design_system/tokens/kavro_colors.h"
 #include "feature_order/cart_deals.h"
-#include "feature_order/cart_notes.h"
-#include "feature_order/hub_core.h"
-#include "feature_order/hub_window.h"
 #include "harness/screens.h"
+#include "order_hub/cart_notes.h"
+#include "order_hub/hub_core.h"
+#include "order_hub/hub_window.h"
 #include "toolkit/fake_clock.h"
 #include "toolkit/navigator.h"
 

@@ -9,8 +9,8 @@
 #include "app_core/app_toast.h"
 #include "core_bridge/uitext.h"
 #include "feature_order/floor_controller.h"
-#include "feature_order/simcore_hub.h"
 #include "feature_order/waiter_void_sheet.h"
+#include "order_hub/simcore_hub.h"
 #include "state/widget_ref.h"
 
 namespace kavro::floor {

@@ -18,12 +18,15 @@
 #include "feature_order/floor_canvas.h"
 #include "feature_order/floor_fixtures.h"
 #include "feature_order/held_orders_strip.h"
-#include "feature_order/order_providers.h"
+#include "order_hub/order_providers.h"
 #include "feature_order/sell_cart.h"
 #include "feature_order/sell_scene.h"
+#include "feature_order/sell_screen.h"
+#include "feature_order/table_picker.h"
 #include "feature_order/table_glyph_canvas.h"
 #include "feature_order/teller_held_strip.h"
 #include "harness/screens.h"
+#include "harness/shown.h"
 #include "simcore/simcore_fixture.h"
 #include "toolkit/async.h"
 #include "toolkit/reorder_strip.h"
@@ -358,7 +361,9 @@ DraftView parkedOn(const char* id, const char* name, const char* stamp, std::opt
 }
 
 struct ParkedScene {
-  explicit ParkedScene(const test::Look& look = test::kLooks[0], QSize size = {420, 760}) : scene(look, size) {
+  explicit ParkedScene(const test::Look& look = test::kLooks[0], QSize size = {420, 760},
+                       std::vector<Override> more = {})
+      : scene(look, size, std::move(more)) {
     scene.core.drafts = {parkedOn("d1", "Ali", "2026-12-14T09:00:00Z"),
                          parkedOn("d2", "12:30", "2026-12-14T10:00:00Z", QStringLiteral("T4"))};
     scene.core.onDecideDraftAct = [](const QString&, const QString&) {
@@ -433,7 +438,11 @@ TEST(ParkedStrip, AnEmptyRenameIsSentAndTheSameTableKeepsTheSheet) {
 // Two tables on the floor; the calls that name, park and move orders in the order they came.
 struct MoveScene : ParkedScene {
   QStringList calls;
-  MoveScene() {
+  MoveScene()
+      : ParkedScene(test::kLooks[0], {420, 760},
+                    {tablePickerProvider.overrideWithValue(&showTablePickerSheet),
+                     tableOrderScreenProvider.overrideWithValue(
+                         [](const QString& tableId) -> QWidget* { return new TableOrderScreen(tableId); })}) {
     test::TableSpec t4, t5;
     t4.id = QStringLiteral("t-T4");
     t4.label = QStringLiteral("T4");
@@ -698,12 +707,22 @@ TEST(HeldStripGallery, BothStylesADraggedChipAndTheFade) {
       const QString name = QStringLiteral("held_strip_%1_%2")
                                .arg(style == HeldChipStyle::full ? QStringLiteral("full") : QStringLiteral("number"),
                                     QLatin1String(look.name));
-      test::renderScreen(&scene.page, name);
+      const test::Shown shown = test::Shown::render(&scene.page, name);
+      // The strip holds the newest chips in sight and fades the oldest at its edge; the current order
+      // keeps its name, the others theirs (or, as numbers, their place).
+      const QStringList chips = style == HeldChipStyle::full
+                                    ? QStringList{QStringLiteral("Badr"), QStringLiteral("#3"), QStringLiteral("Dana Al-Harbi")}
+                                    : QStringList{QStringLiteral("#2"), QStringLiteral("#3"), QStringLiteral("#4")};
+      EXPECT_TRUE(shown.whole(chips + QStringList{QStringLiteral("Lina")}, QStringLiteral("held-strip"))) << name.toStdString();
       if (style == HeldChipStyle::full) {
         QWidget* body = strip->chips()[1]->body();
         QTest::mousePress(body, Qt::LeftButton, {}, body->rect().center());
         scene.clock.advance(Millis{700});
-        test::renderScreen(&scene.page, QStringLiteral("held_strip_dragged_%1").arg(QLatin1String(look.name)));
+        const test::Shown dragged =
+            test::Shown::render(&scene.page, QStringLiteral("held_strip_dragged_%1").arg(QLatin1String(look.name)));
+        EXPECT_TRUE(dragged.whole({QStringLiteral("#3"), QStringLiteral("Dana Al-Harbi"), QStringLiteral("Lina")},
+                                  QStringLiteral("held-strip")))
+            << look.name;
         QTest::mouseRelease(body, Qt::LeftButton, {}, body->rect().center());
         scene.settle();
       }

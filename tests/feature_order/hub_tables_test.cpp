@@ -27,14 +27,15 @@
 #include "design_system/tokens/kavro_colors.h"
 #include "design_system/looks.h"
 #include "harness/screens.h"
+#include "harness/shown.h"
 #include "feature_order/table_clear_prompt.h"
 #include "feature_order/table_picker.h"
 #include "state/widget_ref.h"
 #include "toolkit/navigator.h"
 
 #include "app_core/app_state_support.h"
-#include "feature_order/hub_core.h"
-#include "feature_order/hub_window.h"
+#include "order_hub/hub_core.h"
+#include "order_hub/hub_window.h"
 #include "toolkit/fake_clock.h"
 
 namespace kavro {
@@ -1125,9 +1126,22 @@ TEST(FloorScreenFlows, NoPlanAndEmptySectionScreens) {
       tablet.settle();
       QApplication::processEvents();  // layout requests
       tablet.settle();
-      test::renderScreen(&tablet.window, QStringLiteral("floor_page_%1_%2")
-                                             .arg(plan ? QStringLiteral("empty_section") : QStringLiteral("no_plan"),
-                                                  QLatin1String(look.name)));
+      const test::Shown shown =
+          test::Shown::render(&tablet.window, QStringLiteral("floor_page_%1_%2")
+                                                  .arg(plan ? QStringLiteral("empty_section") : QStringLiteral("no_plan"),
+                                                       QLatin1String(look.name)));
+      // The texts are their keys here: what is read is which state the floor shows.
+      if (plan) {
+        EXPECT_TRUE(shown.whole({QStringLiteral("Hall"), QStringLiteral("Terrace"), QStringLiteral("Roof")})) << look.name;
+        EXPECT_TRUE(shown.whole({QStringLiteral("floor.empty_section"), QStringLiteral("floor.empty_section_desc")},
+                                QStringLiteral("floor.empty_section")))
+            << look.name;
+      } else {
+        EXPECT_TRUE(shown.whole({QStringLiteral("floor.no_layout_title"), QStringLiteral("floor.no_layout_desc"),
+                                 QStringLiteral("chrome.sync_data")},
+                                QStringLiteral("floor.no_layout")))
+            << look.name;
+      }
     }
   }
 }
@@ -1147,10 +1161,24 @@ TEST(TablePicker, Screens) {
                                                 : TablePickerOptions{.currentTableId = QStringLiteral("t5")};
         launch(showTablePickerSheet(scope.screenWidget(), scope.ref(), options), "picker");
         scope.clock.advance(Millis{600});
-        test::renderScreen(&scope.window, QStringLiteral("table_picker_%1_%2_%3")
-                                              .arg(move ? QStringLiteral("move") : QStringLiteral("assign"),
-                                                   size.width() < 600 ? QStringLiteral("phone") : QStringLiteral("tablet"),
-                                                   QLatin1String(look.name)));
+        const QString shot = QStringLiteral("table_picker_%1_%2_%3")
+                                 .arg(move ? QStringLiteral("move") : QStringLiteral("assign"),
+                                      size.width() < 600 ? QStringLiteral("phone") : QStringLiteral("tablet"),
+                                      QLatin1String(look.name));
+        const test::Shown shown = test::Shown::render(&scope.window, shot);
+        // Every section by name and count (the texts are their keys here); "no table" only where the
+        // table may be cleared.
+        EXPECT_TRUE(shown.whole({QStringLiteral("Hall"), QStringLiteral("5")}, QStringLiteral("tables.pick_section.hall")))
+            << shot.toStdString();
+        EXPECT_TRUE(shown.whole({QStringLiteral("Terrace")}, QStringLiteral("tables.pick_section.terrace")))
+            << shot.toStdString();
+        EXPECT_TRUE(shown.whole({QStringLiteral("Roof")}, QStringLiteral("tables.pick_section.roof"))) << shot.toStdString();
+        if (move) {
+          EXPECT_TRUE(shown.absent({QStringLiteral("tables.no_table")})) << shot.toStdString();
+        } else {
+          EXPECT_TRUE(shown.whole({QStringLiteral("tables.no_table")}, QStringLiteral("tables.no_table")))
+              << shot.toStdString();
+        }
         scope.nav->pop();
         scope.settle();
       }

@@ -11,6 +11,7 @@
 #include "feature_order/sell_cart.h"
 #include "feature_order/sell_scene.h"
 #include "harness/screens.h"
+#include "harness/shown.h"
 #include "toolkit/async.h"
 
 namespace kavro {
@@ -114,9 +115,21 @@ TEST(SellCartGallery, EmptyCartNoTillAndTableRequired) {
       scene.show(page);
       // The second column shows an empty counter-like cart: its table has neither lines nor a ticket.
       scene.settle(Millis{1500});
-      test::renderScreen(&scene.page, QStringLiteral("sell_cart_%1_%2")
-                                          .arg(QLatin1String(tableRequired ? "table_required" : "no_till"),
-                                               QLatin1String(look.name)));
+      const test::Shown shown =
+          test::Shown::render(&scene.page, QStringLiteral("sell_cart_%1_%2")
+                                               .arg(QLatin1String(tableRequired ? "table_required" : "no_till"),
+                                                    QLatin1String(look.name)));
+      // The lines with their amounts and the total on the charge button, and why it cannot charge yet;
+      // beside it the empty cart.
+      const QJsonObject texts = test::textsOf(ar ? QStringLiteral("ar") : QStringLiteral("en"));
+      for (const CartLineView& line : someLines(ar))
+        EXPECT_TRUE(shown.whole({line.name()}, QStringLiteral("line-tap-") + line.lineKey())) << look.name;
+      EXPECT_TRUE(shown.whole({QStringLiteral("32.00")}, QStringLiteral("line-tap-a"))) << look.name;
+      EXPECT_TRUE(shown.whole(tableRequired ? test::Shown::Sees{{"cart-charge", "sell.table_required"}}
+                                            : test::Shown::Sees{{"cart-charge", "62.00"}, {"sell-no-till", "sell.no_shift"}},
+                              texts))
+          << look.name;
+      EXPECT_TRUE(shown.whole({{"cart-park", "sell.park"}, {"cart-empty", "order.cart_empty"}}, texts)) << look.name;
     }
   }
 }
@@ -135,7 +148,8 @@ TEST(SellCartGallery, PhoneBarAndCartSheet) {
     auto* bar = new SellBar(std::nullopt, [] {}, [] {});
     stack->addWidget(bar);
     scene.show(page);
-    test::renderScreen(&scene.page, QStringLiteral("sell_bar_phone_%1").arg(QLatin1String(look.name)));
+    const test::Shown shownBar = test::Shown::render(&scene.page, QStringLiteral("sell_bar_phone_%1").arg(QLatin1String(look.name)));
+    EXPECT_TRUE(shownBar.whole({QStringLiteral("4"), QStringLiteral("62.00")}, QStringLiteral("sell-bar-body"))) << look.name;
     launch(showKavroSheet<bool>(
         page,
         [] {
@@ -143,7 +157,10 @@ TEST(SellCartGallery, PhoneBarAndCartSheet) {
         },
         SheetOptions{.size = SheetSize::large, .tone = KavroSheetTone::ground}));
     scene.settle(Millis{1500});
-    test::renderScreen(&scene.page, QStringLiteral("sell_cart_sheet_phone_%1").arg(QLatin1String(look.name)));
+    const test::Shown sheet =
+        test::Shown::render(&scene.page, QStringLiteral("sell_cart_sheet_phone_%1").arg(QLatin1String(look.name)));
+    for (const CartLineView& line : someLines(ar))
+      EXPECT_TRUE(sheet.whole({line.name()}, QStringLiteral("line-tap-") + line.lineKey())) << look.name;
   }
 }
 

@@ -10,7 +10,7 @@
 
 #include "design_system/design_support.h"
 #include "design_system/gallery_scene.h"
-#include "feature_order/hub_core.h"
+#include "order_hub/hub_core.h"
 #include "state/widget_ref.h"
 #include "toolkit/fake_clock.h"
 #include "toolkit/navigator.h"
@@ -37,14 +37,16 @@ struct SellScene {
   ScopedFakeClock clock;
   std::shared_ptr<SellCore> shared = std::make_shared<SellCore>();
   SellCore& core = *shared;
-  ProviderContainer container{{bridgeProvider.overrideWithValue(std::shared_ptr<KavroBridge>(shared))}};
+  ProviderContainer container;
   ThemedPage page;
   Navigator* root = nullptr;
   QMap<std::optional<QString>, QList<CartLineView>> carts;
   QMap<std::optional<QString>, CartMeta> metas;
   QStringList missingTexts;
 
-  explicit SellScene(const Look& look = kLooks[0], QSize size = kTablet.size) : page(look) {
+  // `more` binds what a test needs besides the core (the seams of the screens it opens).
+  explicit SellScene(const Look& look = kLooks[0], QSize size = kTablet.size, std::vector<Override> more = {})
+      : container(withBridge(shared, std::move(more))), page(look) {
     clock.setWallNow(WallTime(std::chrono::milliseconds(QDateTime(QDate(2026, 12, 14), QTime(12, 0), Qt::UTC)
                                                              .toMSecsSinceEpoch())));
     core.session = SessionSnapshot(QStringLiteral("u-1"), QStringLiteral("Sara"), QStringLiteral("teller"), std::nullopt,
@@ -85,6 +87,10 @@ struct SellScene {
     page.resize(size);
     root = new Navigator(&page);
     root->setGeometry(page.rect());
+  }
+  static std::vector<Override> withBridge(const std::shared_ptr<SellCore>& core, std::vector<Override> more) {
+    more.push_back(bridgeProvider.overrideWithValue(std::shared_ptr<KavroBridge>(core)));
+    return more;
   }
   ~SellScene() {
     delete root;

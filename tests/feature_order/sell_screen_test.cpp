@@ -13,15 +13,15 @@
 #include "app_core/ticks.h"
 #include "design_system/button.h"
 #include "design_system/sheet.h"
-#include "feature_order/cart_anchor.h"
-#include "feature_order/combo_sheet.h"
-#include "feature_order/item_detail_sheet.h"
+#include "feature_items/combo_sheet.h"
+#include "feature_items/item_detail_sheet.h"
 #include "feature_order/menu_grid.h"
 #include "feature_order/sell_cart.h"
 #include "feature_order/sell_scene.h"
 #include "feature_order/sell_screen.h"
 #include "feature_till/till_sync.h"
 #include "harness/report_capture.h"
+#include "order_hub/cart_anchor.h"
 
 namespace kavro {
 namespace {

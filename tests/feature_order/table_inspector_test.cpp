@@ -14,8 +14,8 @@
 #include "design_system/states.h"
 #include "design_system/stepper.h"
 #include "feature_order/floor_fixtures.h"
-#include "feature_order/look_window.h"
 #include "feature_order/table_inspector.h"
+#include "order_hub/look_window.h"
 #include "toolkit/fake_clock.h"
 
 namespace kavro::floor {

@@ -9,10 +9,10 @@
 #include "design_system/looks.h"
 #include "design_system/theme.h"
 #include "feature_order/menu_grid.h"
-#include "feature_order/order_providers.h"
+#include "order_hub/order_providers.h"
 #include "harness/screens.h"
 #include "simcore/runtime.h"
-#include "feature_order/simcore_hub.h"
+#include "order_hub/simcore_hub.h"
 #include "state/widget_ref.h"
 #include "toolkit/fake_clock.h"
 

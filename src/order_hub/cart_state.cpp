@@ -1,0 +1,407 @@
+// The cart state holders of the order hub (declared in order_providers.h).
+#include <algorithm>
+
+#include "app_core/connectivity_state.h"
+#include "app_core/core_access.h"
+#include "app_core/ticks.h"
+#include "core_bridge/generated/kavro_bridge.h"
+#include "core_bridge/kavro_error_message.h"
+#include "order_hub/menu_item_functions.h"
+#include "order_hub/order_providers.h"
+#include "records/cart_rules.h"
+#include "records/catalog_rules.h"
+#include "records/checkout_rules.h"
+#include "toolkit/async.h"
+#include "toolkit/clock.h"
+
+namespace kavro {
+
+namespace {
+
+constexpr double kNoticeSeconds = 4;
+constexpr double kRemovedWithNoticesSeconds = 6;
+
+}  // namespace
+
+// ---- CartState and the meta ------------------------------------------------------------------------
+
+// Moves stay noexcept, as the implicit ones were: lists of states move their elements on growth.
+static_assert(std::is_nothrow_move_constructible_v<CartState> && std::is_nothrow_move_assignable_v<CartState>);
+CartState::CartState(const CartState&) = default;
+CartState::CartState(CartState&&) noexcept = default;
+CartState& CartState::operator=(const CartState&) = default;
+CartState& CartState::operator=(CartState&&) noexcept = default;
+CartState::~CartState() = default;
+bool CartState::operator==(const CartState&) const = default;
+
+CartState CartState::copyWith(const Change& c) const {
+  CartState next = *this;
+  c.lines.applyTo(next.lines);
+  c.totals.applyTo(next.totals);
+  c.meta.applyTo(next.meta);
+  c.activeTicketId.applyTo(next.activeTicketId);
+  c.firedSeq.applyTo(next.firedSeq);
+  c.isBusy.applyTo(next.isBusy);
+  c.loaded.applyTo(next.loaded);
+  c.dealSuggestions.applyTo(next.dealSuggestions);
+  c.appliedDeals.applyTo(next.appliedDeals);
+  return next;
+}
+
+std::optional<QString> CartState::name() const {
+  return cart::cartTitle(meta);
+}
+
+CartMeta cartMetaWith(const CartMeta& meta, const CartMetaEdit& edit) {
+  std::optional<QString> draftId = meta.draftId();
+  std::optional<QString> bookingId = meta.bookingId();
+  std::optional<QString> tableLabel = meta.tableLabel();
+  std::optional<QString> guestName = meta.guestName();
+  std::optional<QString> startedAt = meta.startedAt();
+  std::optional<QString> customerId = meta.customerId();
+  edit.draftId.applyTo(draftId);
+  edit.bookingId.applyTo(bookingId);
+  edit.tableLabel.applyTo(tableLabel);
+  edit.guestName.applyTo(guestName);
+  edit.startedAt.applyTo(startedAt);
+  edit.customerId.applyTo(customerId);
+  return CartMeta(edit.name.value_or(meta.name()), draftId, bookingId, tableLabel, guestName, startedAt, meta.covers(),
+                  customerId);
+}
+
+// ---- CartNotifier ----------------------------------------------------------------------------------
+
+CartNotifier::CartNotifier(std::optional<QString> tableId) : tableId_(std::move(tableId)) {}
+
+CartNotifier::~CartNotifier() = default;
+
+OrderNotifier& CartNotifier::order() const {
+  return ref().notifier(orderProvider);
+}
+
+CartState CartNotifier::build(Ref& ref) {
+  ref.watch(cartsClearedTickProvider);
+  if (!refresher_) {
+    const std::shared_ptr<KavroBridge> core = ref.read(bridgeProvider);
+    CartFeedback feedback{
+        .show = [this](const CartShown& shown) { show(shown); },
+        .warn =
+            [this](const QString& notice) {
+              if (!disposed()) order().showToast(notice, {.tone = ChipTone::warning, .seconds = kNoticeSeconds});
+            },
+        .failed =
+            [this](const KavroError& error) {
+              if (!disposed()) order().fail(error);
+            },
+        .report =
+            [this](const KavroError& error) {
+              if (!disposed()) order().reportQuiet(error);
+            },
+        .now = [] { return nowIso(); },
+    };
+    refresher_ = std::make_unique<CartRefresher>(core, tableId_, std::move(feedback));
+  } else {
+    refresher_->forget();  // rebuilt: emptied, then read again; the counters stay
+  }
+  clock().microtask([alive = alive(), this] {
+    if (alive) launch(load(), "cart load");
+  });
+  CartState initial;
+  initial.tableId = tableId_;
+  return initial;
+}
+
+void CartNotifier::show(const CartShown& shown) {
+  if (disposed()) return;
+  setState(state().copyWith({.lines = shown.lines,
+                             .totals = shown.totals,
+                             .meta = shown.meta,
+                             .loaded = state().loaded || shown.loaded,
+                             .dealSuggestions = shown.suggestions,
+                             .appliedDeals = shown.appliedDeals}));
+}
+
+int CartNotifier::loadRetries() const {
+  return refresher_->loadRetries();
+}
+
+QCoro::Task<> CartNotifier::load() {
+  co_await refresher_->load();
+}
+
+QCoro::Task<QStringList> CartNotifier::add(MenuItemView item) {
+  CartRefresher::Change call = [core = order().core(), id = tableId_, item] {
+    return core->cartAdd(id, item.id(), item.name(), item.priceMinor());
+  };
+  co_return co_await notices(std::move(call));
+}
+
+QCoro::Task<bool> CartNotifier::addConfigured(QString itemId, std::optional<QString> sizeLabel,
+                                              QList<AddonSelection> addons, QStringList optionalIds, qint64 qty,
+                                              std::optional<QString> notes, std::optional<QString> replaceLineKey) {
+  const AliveToken alive = this->alive();
+  const std::shared_ptr<KavroBridge> core = order().core();
+  bool accepted = true;
+  try {
+    if (replaceLineKey) {
+      co_await core->cartReplaceConfigured(tableId_, *replaceLineKey, itemId, sizeLabel, addons, optionalIds, qty, notes);
+    } else {
+      co_await core->cartAddConfigured(tableId_, itemId, sizeLabel, addons, optionalIds, qty, notes);
+    }
+  } catch (const KavroError& error) {
+    if (!alive) co_return false;
+    order().fail(error);
+    accepted = false;
+  }
+  if (!alive) co_return false;
+  // Counted only now, when the refresh starts.
+  CartRefresher::Change reread = [core, id = tableId_] { return core->cartLines(id); };
+  QCoro::Task<CartChangeOutcome> refresh = refresher_->change(std::move(reread));
+  co_await std::move(refresh);
+  co_return accepted;
+}
+
+QCoro::Task<bool> CartNotifier::saveCombo(QString comboId, std::optional<QString> note, QList<ComboPickInput> picks,
+                                          qint64 qty, std::optional<QString> replaceLineKey) {
+  const std::shared_ptr<KavroBridge> core = order().core();
+  CartRefresher::Change call = [core, id = tableId_, comboId, note, picks, qty, replaceLineKey] {
+    return replaceLineKey ? core->cartReplaceCombo(id, *replaceLineKey, comboId, picks, qty, note)
+                          : core->cartAddCombo(id, comboId, picks, qty, note);
+  };
+  QCoro::Task<CartChangeOutcome> change = refresher_->change(std::move(call), CartChangeKind::readLinesOnFail);
+  const CartChangeOutcome outcome = co_await std::move(change);
+  co_return outcome.succeeded;
+}
+
+QCoro::Task<QStringList> CartNotifier::setQty(QString lineKey, qint64 qty) {
+  CartRefresher::Change call = [core = order().core(), id = tableId_, lineKey, qty] {
+    return core->cartSetQty(id, lineKey, qty);
+  };
+  co_return co_await notices(std::move(call));
+}
+
+QCoro::Task<> CartNotifier::swipeRemove(CartLineView line) {
+  const AliveToken alive = this->alive();
+  QCoro::Task<CartChangeOutcome> removal = refresher_->remove(line.lineKey());
+  const CartChangeOutcome outcome = co_await std::move(removal);
+  // A refused removal has shown its refusal; an undo would bring back an earlier removal.
+  if (!alive || !outcome.succeeded) co_return;
+  OrderNotifier& hub = order();
+  QStringList parts{hub.text(QStringLiteral("order.removed")) + QLatin1Char(' ') + line.name()};
+  parts << outcome.dealNotices;
+  const bool withNotices = !outcome.dealNotices.isEmpty();
+  hub.showToast(parts.join(QStringLiteral(" · ")),
+                {.icon = QStringLiteral("trash"),
+                 .tone = withNotices ? ChipTone::warning : ChipTone::neutral,
+                 .actionLabel = hub.text(QStringLiteral("order.undo")),
+                 .action = [this, alive] {
+                   if (alive) launch(undoRemove(), "undo removal");
+                 },
+                 .seconds = withNotices ? kRemovedWithNoticesSeconds : kNoticeSeconds});
+}
+
+QCoro::Task<QStringList> CartNotifier::undoRemove() {
+  CartRefresher::Change call = [core = order().core(), id = tableId_] { return core->cartRestoreRemoved(id); };
+  co_return co_await notices(std::move(call));
+}
+
+QCoro::Task<QStringList> CartNotifier::applyDeal(QString dealId) {
+  CartRefresher::Change call = [core = order().core(), id = tableId_, dealId] { return core->cartApplyDeal(id, dealId); };
+  QCoro::Task<CartChangeOutcome> change = refresher_->change(std::move(call), CartChangeKind::readLinesOnFail);
+  const CartChangeOutcome outcome = co_await std::move(change);
+  co_return outcome.dealNotices;
+}
+
+QCoro::Task<QStringList> CartNotifier::removeDeal(QString dealId) {
+  CartRefresher::Change call = [core = order().core(), id = tableId_, dealId] { return core->cartRemoveDeal(id, dealId); };
+  co_return co_await notices(std::move(call));
+}
+
+QCoro::Task<> CartNotifier::clear() {
+  const AliveToken alive = this->alive();
+  const std::shared_ptr<KavroBridge> core = order().core();
+  try {
+    co_await core->cartClear(tableId_);
+  } catch (const KavroError& error) {
+    // The user confirmed it: a clear that did not happen is said, never silent.
+    if (!alive) co_return;
+    order().reportQuiet(error);
+    order().fail(error);
+  }
+  if (!alive) co_return;
+  co_await load();
+}
+
+CartState CartNotifier::selectTicket(std::optional<QString> ticketId) {
+  setState(state().copyWith({.activeTicketId = std::move(ticketId)}));
+  return state();
+}
+
+QCoro::Task<> CartNotifier::dropStaffMarksForBill() {
+  const bool marked = std::any_of(state().lines.begin(), state().lines.end(),
+                                  [](const CartLineView& line) { return line.staffDrink().has_value(); });
+  if (!marked) co_return;
+  try {
+    order().core()->dropStaffMarksForBill(tableId_);
+  } catch (const std::exception&) {
+    co_return;
+  }
+  refresher_->countChange();
+  co_await load();
+}
+
+QCoro::Task<> CartNotifier::onOrderSettled(std::optional<QString> draftId) {
+  const AliveToken alive = this->alive();
+  OrderNotifier& hub = order();
+  const AliveToken hubAlive = hub.alive();
+  const std::optional<QString> label = cartTableLabel(hub.state(), state());
+  if (draftId) {
+    std::optional<KavroError> failed;
+    try {
+      co_await hub.core()->completeDraft(*draftId, std::nullopt);
+    } catch (const KavroError& error) {
+      failed = error;
+    }
+    if (!hubAlive) co_return;
+    if (failed) {
+      // Never left open to be charged twice: the hub completes it before its next drafts read.
+      hub.reportQuiet(*failed);
+      hub.showToast(KavroErrorMessage::humanMessage(*hub.core(), *failed), {.tone = ChipTone::warning});
+      hub.completeLater(*draftId);
+    }
+  }
+  if (tableId_) {
+    QCoro::Task<> bus = hub.busTableLocally(*tableId_);
+    co_await std::move(bus);
+    if (!hubAlive) co_return;
+    hub.askToClear(*tableId_, label);
+  }
+  std::vector<QCoro::Task<>> reloads;
+  if (alive) reloads.push_back(load());
+  reloads.push_back(hub.loadDrafts());
+  reloads.push_back(hub.loadFloor());
+  co_await whenAll(std::move(reloads));
+}
+
+QCoro::Task<bool> CartNotifier::updateMeta(std::function<CartMeta(const CartMeta&)> change) {
+  QCoro::Task<std::optional<KavroError>> write = refresher_->changeMeta(std::move(change));
+  const std::optional<KavroError> refused = co_await std::move(write);
+  co_return !refused.has_value();
+}
+
+QCoro::Task<QStringList> CartNotifier::notices(CartRefresher::Change call) {
+  QCoro::Task<CartChangeOutcome> change = refresher_->change(std::move(call));
+  const CartChangeOutcome outcome = co_await std::move(change);
+  co_return outcome.dealNotices;
+}
+
+QCoro::Task<> CartNotifier::writeMeta(std::function<CartMeta(const CartMeta&)> change) {
+  const AliveToken alive = this->alive();
+  QCoro::Task<std::optional<KavroError>> write = refresher_->changeMeta(std::move(change));
+  const std::optional<KavroError> refused = co_await std::move(write);
+  if (alive && refused) order().fail(*refused);
+}
+
+QCoro::Task<> CartNotifier::setName(QString name) {
+  std::function<CartMeta(const CartMeta&)> change = [name = name.trimmed()](const CartMeta& meta) {
+    return cartMetaWith(meta, {.name = name});
+  };
+  QCoro::Task<> write = writeMeta(std::move(change));
+  co_await std::move(write);
+}
+
+QCoro::Task<> CartNotifier::setCustomer(std::optional<CustomerView> customer) {
+  std::function<CartMeta(const CartMeta&)> change = [customer](const CartMeta& meta) {
+    if (!customer) return cartMetaWith(meta, {.customerId = std::optional<QString>()});
+    return cartMetaWith(meta, {.name = customer->name().trimmed(), .customerId = std::optional(customer->customerId())});
+  };
+  QCoro::Task<> write = writeMeta(std::move(change));
+  co_await std::move(write);
+}
+
+// ---- the footer's figures -------------------------------------------------------------------------
+
+namespace {
+
+std::function<void(const KavroError&)> quietReport(Ref& ref) {
+  ConnectivityRefreshNotifier& refresh = ref.notifier(connectivityRefreshProvider);
+  return [&refresh, alive = refresh.alive()](const KavroError& error) {
+    if (alive) refresh.reportError(error);
+  };
+}
+
+}  // namespace
+
+QCoro::Task<std::optional<qint64>> readBillSoFar(Ref& ref, const BillSoFarKey& key) {
+  const std::shared_ptr<KavroBridge> core = ref.read(bridgeProvider);
+  const auto report = quietReport(ref);
+  const std::optional<QString> tableId = std::get<0>(key);
+  const qint64 bill = std::get<1>(key);
+  co_return co_await quietly<qint64>(report, [&] { return core->cartBillSoFarMinor(tableId, bill); });
+}
+
+QCoro::Task<std::optional<QString>> readCartDiscountShort(Ref& ref, const CartDiscountKey& key) {
+  if (key.second <= 0) co_return std::nullopt;
+  const std::shared_ptr<KavroBridge> core = ref.read(bridgeProvider);
+  const auto report = quietReport(ref);
+  const std::optional<QString> tableId = key.first;
+  const std::optional<CartDiscountView> discount =
+      co_await quietly<CartDiscountView>(report, [&] { return core->cartDiscount(tableId); });
+  if (!discount) co_return std::nullopt;
+  if (discount->kind() == QLatin1String("manual_percent")) co_return checkout::percentLabel(discount->percentBps().value_or(0));
+  if (discount->kind() != QLatin1String("preset")) co_return std::nullopt;
+  const std::optional<QList<DiscountView>> presets =
+      co_await quietly<QList<DiscountView>>(report, [&] { return core->listDiscounts(); });
+  if (!presets) co_return std::nullopt;
+  for (const DiscountView& preset : *presets) {
+    if (preset.id() == discount->presetId()) co_return catalog::discountLabel(preset);
+  }
+  co_return std::nullopt;
+}
+
+// ---- lookups ---------------------------------------------------------------------------------------
+
+std::optional<QString> cartTableLabel(const OrderState& order, const CartState& cart) {
+  if (!cart.tableId) return std::nullopt;
+  if (order.floorLayout) {
+    for (const FloorTableStateView& table : order.floorLayout->tables()) {
+      if (table.id() == *cart.tableId) return table.label();
+    }
+  }
+  return cart.meta.tableLabel();
+}
+
+std::optional<TicketView> cartTicket(const OrderState& order, const CartState& cart) {
+  if (cart.activeTicketId) {
+    for (const TicketView& ticket : order.openTickets) {
+      if (ticket.id() == *cart.activeTicketId) return ticket;
+    }
+  }
+  if (cart.tableId) {
+    for (const TicketView& ticket : order.openTickets) {
+      if (ticket.tableId() == cart.tableId) return ticket;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<int> cartGuests(const OrderState& order, const CartState& cart) {
+  auto counted = [](std::optional<int> n) { return n && *n >= 1 ? n : std::nullopt; };
+  if (const std::optional<TicketView> ticket = cartTicket(order, cart)) {
+    if (auto n = counted(ticket->covers())) return n;
+  }
+  if (!cart.tableId) return std::nullopt;
+  if (order.floorLayout) {
+    for (const FloorTableStateView& table : order.floorLayout->tables()) {
+      if (table.id() != *cart.tableId) continue;
+      if (auto n = counted(table.covers())) return n;
+      break;
+    }
+  }
+  if (auto it = order.pendingCovers.find(*cart.tableId); it != order.pendingCovers.end()) {
+    if (auto n = counted(*it)) return n;
+  }
+  return cart::metaCovers(cart.meta);
+}
+
+}  // namespace kavro

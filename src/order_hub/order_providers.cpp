@@ -1,0 +1,404 @@
+#include "order_hub/order_providers.h"
+
+#include "app_core/app_toast.h"
+#include "app_core/connectivity_state.h"
+#include "app_core/core_access.h"
+#include "app_core/reauth_request.h"
+#include "app_core/roles.h"
+#include "app_core/shell_state.h"
+#include "core_bridge/generated/api/sync.h"
+#include "core_bridge/generated/api/types.h"
+#include "core_bridge/generated/kavro_bridge.h"
+#include "core_bridge/kavro_error_message.h"
+#include "core_bridge/uitext.h"
+#include "records/cart_rules.h"
+#include "toolkit/async.h"
+#include "toolkit/failure.h"
+
+namespace kavro {
+
+FutureFamily<std::optional<qint64>, BillSoFarKey> billSoFarProvider(&readBillSoFar);
+FutureFamily<std::optional<QString>, CartDiscountKey> cartDiscountShortProvider(&readCartDiscountShort);
+
+NotifierProvider<OrderNotifier> orderProvider;
+NotifierFamily<CartNotifier, std::optional<QString>> cartProvider(
+    [](const std::optional<QString>& tableId) { return std::make_unique<CartNotifier>(tableId); });
+
+namespace {
+
+// What build and init read of the session and the permissions.
+OrderState::Change sessionFacts(KavroBridge& core) {
+  const std::optional<SessionSnapshot> session = core.currentSession();
+  return {.isWaiter = !takesMoney([&core](const QString& key) { return core.can(key); }),
+          .currency = session ? session->currency() : QString(),
+          .displayName = session ? session->displayName() : QString(),
+          .requireTableForOrders = session ? session->requireTableForOrders() : false};
+}
+
+// Awaits a read that says whether it went through, into `out` (which outlives it).
+QCoro::Task<> into(bool& out, QCoro::Task<bool> read) {
+  out = co_await std::move(read);
+}
+
+}  // namespace
+
+// Moves stay noexcept, as the implicit ones were: lists of states move their elements on growth.
+static_assert(std::is_nothrow_move_constructible_v<OrderState> && std::is_nothrow_move_assignable_v<OrderState>);
+OrderState::OrderState(const OrderState&) = default;
+OrderState::OrderState(OrderState&&) noexcept = default;
+OrderState& OrderState::operator=(const OrderState&) = default;
+OrderState& OrderState::operator=(OrderState&&) noexcept = default;
+OrderState::~OrderState() = default;
+
+// ---- OrderState ------------------------------------------------------------------------------------
+
+OrderState OrderState::copyWith(const Change& c) const {
+  OrderState next = *this;
+  c.isWaiter.applyTo(next.isWaiter);
+  c.currency.applyTo(next.currency);
+  c.displayName.applyTo(next.displayName);
+  c.requireTableForOrders.applyTo(next.requireTableForOrders);
+  c.pendingCovers.applyTo(next.pendingCovers);
+  c.categories.applyTo(next.categories);
+  c.menuItems.applyTo(next.menuItems);
+  c.isLoadingCatalog.applyTo(next.isLoadingCatalog);
+  c.isSyncingData.applyTo(next.isSyncingData);
+  c.drafts.applyTo(next.drafts);
+  c.openTickets.applyTo(next.openTickets);
+  c.arrivals.applyTo(next.arrivals);
+  c.floorLayout.applyTo(next.floorLayout);
+  c.transferQueue.applyTo(next.transferQueue);
+  c.pendingTableClear.applyTo(next.pendingTableClear);
+  c.isOnline.applyTo(next.isOnline);
+  c.syncAuthPaused.applyTo(next.syncAuthPaused);
+  return next;
+}
+
+bool OrderState::hasFloor() const {
+  return floorLayout && (!floorLayout->sections().isEmpty() || !floorLayout->tables().isEmpty());
+}
+
+std::optional<MenuItemView> OrderState::menuItemById(const QString& id) const {
+  for (const MenuItemView& item : menuItems) {
+    if (item.id() == id) return item;
+  }
+  return std::nullopt;
+}
+
+// ---- lifecycle -------------------------------------------------------------------------------------
+
+OrderState OrderNotifier::build(Ref& ref) {
+  core_ = ref.read(bridgeProvider);
+  return OrderState().copyWith(sessionFacts(*core_));
+}
+
+QCoro::Task<> OrderNotifier::ensureInit() {
+  const std::optional<SessionSnapshot> session = core_->currentSession();
+  std::optional<QString> key;
+  if (session) key = session->userId();
+  if (initKey_ && initKey_ == key) co_return;
+  // Another sign-in: every cart, the counter's included, is discarded before anything is read.
+  if (initKey_) ref().invalidate(cartProvider);
+  initKey_ = key;
+  const AliveToken alive = this->alive();
+  try {
+    co_await init();
+  } catch (...) {
+    // The key stays: the next start-up comes with the next sign-in.
+    if (alive) reportUnhandled(std::current_exception(), "order hub start-up");
+  }
+}
+
+QCoro::Task<> OrderNotifier::init() {
+  const AliveToken alive = this->alive();
+  const std::shared_ptr<KavroBridge> core = core_;
+  const bool signedIn = core->currentSession().has_value();
+  OrderState::Change facts = sessionFacts(*core);
+  facts.isLoadingCatalog = true;
+  update(facts);
+
+  if (state().isWaiter) {
+    co_await whenAll(loadCatalog(), loadOpenTickets());
+  } else {
+    co_await whenAll(reconcileTill(), loadCatalog(), loadOpenTickets());
+  }
+  if (!alive) co_return;
+
+  if (signedIn && state().menuItems.isEmpty() && state().categories.isEmpty()) {
+    update({.isLoadingCatalog = true});
+    co_await quietDone([&] { return core->refreshCatalog(); });
+    if (!alive) co_return;
+    co_await loadCatalog();
+    if (!alive) co_return;
+  }
+
+  co_await whenAll(loadDrafts(), loadFloor());
+  if (!alive) co_return;
+  co_await refreshConnectivity();
+  if (!alive) co_return;
+  launch(syncFloor(), "floor sync");
+}
+
+QCoro::Task<> OrderNotifier::reconcileTill() {
+  co_await ref().notifier(shellProvider).reconcileTill();
+}
+
+// ---- catalog ---------------------------------------------------------------------------------------
+
+QCoro::Task<> OrderNotifier::loadCatalog() {
+  co_await readCatalog();
+}
+
+QCoro::Task<bool> OrderNotifier::readCatalog() {
+  const AliveToken alive = this->alive();
+  const std::shared_ptr<KavroBridge> core = core_;
+  try {
+    QList<CategoryView> categories = co_await core->listCategories();
+    if (!alive) co_return false;
+    QList<MenuItemView> items = co_await core->listMenuItems();
+    if (!alive) co_return false;
+    update({.categories = std::move(categories), .menuItems = std::move(items), .isLoadingCatalog = false});
+    co_return true;
+  } catch (const KavroError& error) {
+    if (!alive) co_return false;
+    update({.isLoadingCatalog = false});
+    fail(error);
+    co_return false;
+  } catch (...) {
+    // Not loading any more, whatever ended it.
+    if (alive) update({.isLoadingCatalog = false});
+    throw;
+  }
+}
+
+QCoro::Task<> OrderNotifier::refreshServerData() {
+  if (state().isSyncingData) co_return;
+  update({.isSyncingData = true});
+  const AliveToken alive = this->alive();
+  try {
+    co_await pullServerData();
+  } catch (...) {
+    if (alive) update({.isSyncingData = false});
+    throw;
+  }
+  if (alive) update({.isSyncingData = false});
+}
+
+QCoro::Task<> OrderNotifier::pullServerData() {
+  const AliveToken alive = this->alive();
+  const std::shared_ptr<KavroBridge> core = core_;
+  std::optional<KavroError> pullFailed;
+  try {
+    co_await core->refreshCatalog();
+  } catch (const KavroError& error) {
+    pullFailed = error;
+  }
+  if (!alive) co_return;
+  if (pullFailed) {
+    if (pullFailed->asUnauthenticated()) {
+      ref().notifier(reauthRequestProvider).bump();
+    } else {
+      fail(*pullFailed);
+    }
+    co_return;
+  }
+  const bool catalogRead = co_await readCatalog();
+  if (!alive) co_return;
+  bool draftsRead = false;
+  bool floorRead = false;
+  co_await whenAll(into(draftsRead, readDrafts()), into(floorRead, readFloor()));
+  if (!alive) co_return;
+  // A failed read has said so itself (or, read quietly, makes no claim of success).
+  if (catalogRead && draftsRead && floorRead) {
+    showToast(text(QStringLiteral("chrome.sync_done")),
+              {.icon = QStringLiteral("checkmark.circle"), .tone = ChipTone::success});
+  }
+}
+
+CatStyleView OrderNotifier::categoryStyle(const QString& name, bool dark) {
+  const std::pair<QString, bool> key(name, dark);
+  if (auto it = styles_.find(key); it != styles_.end()) return it->second;
+  CatStyleView style = core_->categoryStyle(name, dark);
+  styles_.emplace(key, style);
+  return style;
+}
+
+// ---- drafts, tickets, floor ------------------------------------------------------------------------
+
+QCoro::Task<> OrderNotifier::loadOpenTickets() {
+  co_await readOpenTickets();
+}
+
+template <class T, class Start>
+QCoro::Task<bool> OrderNotifier::readInto(Given<T> OrderState::Change::*field, Start start) {
+  const AliveToken alive = this->alive();
+  std::optional<T> value = co_await quiet(std::move(start));
+  if (!alive || !value) co_return false;
+  OrderState::Change change;
+  change.*field = std::move(*value);
+  update(change);
+  co_return true;
+}
+
+QCoro::Task<bool> OrderNotifier::readOpenTickets() {
+  return readInto(&OrderState::Change::openTickets, [core = core_] { return core->listOpenTickets(); });
+}
+
+QCoro::Task<> OrderNotifier::loadDrafts() {
+  co_await readDrafts();
+}
+
+QCoro::Task<bool> OrderNotifier::readDrafts() {
+  const AliveToken alive = this->alive();
+  // A charged parked order is completed before it can show (and be charged) again.
+  for (const QString& draftId : QSet<QString>(owedCompletions_)) {
+    const bool completed = co_await quietDone([&] { return core_->completeDraft(draftId, std::nullopt); });
+    if (!alive) co_return false;
+    if (completed) owedCompletions_.remove(draftId);
+  }
+  QCoro::Task<bool> read = readInto(&OrderState::Change::drafts, [core = core_] { return core->listDrafts(); });
+  co_return co_await std::move(read);
+}
+
+QCoro::Task<> OrderNotifier::loadFloor() {
+  co_await readFloor();
+}
+
+QCoro::Task<bool> OrderNotifier::readFloor() {
+  const AliveToken alive = this->alive();
+  const std::shared_ptr<KavroBridge> core = core_;
+  std::optional<FloorLayoutView> layout = co_await quiet([&] { return core->floorLayout(); });
+  if (!alive) co_return false;
+  std::optional<QList<TransferQueueView>> waitlist = co_await quiet([&] { return core->listTransferQueue(); });
+  if (!alive) co_return false;
+  std::optional<QList<BookingView>> arrivals = co_await quiet([&] { return core->listArrivals(); });
+  if (!alive) co_return false;
+  OrderState::Change change;
+  if (arrivals) change.arrivals = *arrivals;
+  if (layout) change.floorLayout = std::optional<FloorLayoutView>(*layout);
+  if (waitlist) change.transferQueue = *waitlist;
+  update(change);
+  co_return layout && waitlist && arrivals;
+}
+
+QCoro::Task<> OrderNotifier::syncFloor() {
+  const AliveToken alive = this->alive();
+  const std::shared_ptr<KavroBridge> core = core_;
+  co_await quietDone([&] { return core->refreshFloor(); });
+  if (!alive) co_return;
+  co_await whenAll(loadFloor(), loadOpenTickets());
+}
+
+// ---- connectivity ----------------------------------------------------------------------------------
+
+QCoro::Task<> OrderNotifier::refreshConnectivity() {
+  const AliveToken alive = this->alive();
+  const std::shared_ptr<KavroBridge> core = core_;
+  const bool wasOnline = state().isOnline;
+  const bool wasPaused = state().syncAuthPaused;
+  const std::optional<bool> probe = co_await quiet([&] { return core->refreshConnectivity(); });
+  if (!alive) co_return;
+  const std::optional<SyncStatusView> status = quietRead([&] { return core->syncStatus(); });
+  OrderState::Change change{.isOnline = probe.value_or(false)};
+  if (status) change.syncAuthPaused = status->authPaused();  // else the pause stays as it was
+  update(change);
+  co_await afterConnectivity(wasOnline, wasPaused);
+}
+
+QCoro::Task<> OrderNotifier::syncFromStatus() {
+  const bool wasOnline = state().isOnline;
+  const bool wasPaused = state().syncAuthPaused;
+  const std::optional<SyncStatusView> status = quietRead([this] { return core_->syncStatus(); });
+  if (!status) co_return;
+  update({.isOnline = status->online(), .syncAuthPaused = status->authPaused()});
+  co_await afterConnectivity(wasOnline, wasPaused);
+}
+
+QCoro::Task<> OrderNotifier::afterConnectivity(bool wasOnline, bool wasPaused) {
+  if (state().syncAuthPaused && !wasPaused) ref().notifier(reauthRequestProvider).bump();
+  if (!wasOnline && state().isOnline && !state().isWaiter) co_await reconcileTill();
+}
+
+// ---- an item's options and a configured line -------------------------------------------------------
+
+QCoro::Task<std::optional<QList<ModifierGroupView>>> OrderNotifier::tryLoadItemModifierGroups(QString itemId) {
+  const AliveToken alive = this->alive();
+  const std::shared_ptr<KavroBridge> core = core_;
+  try {
+    co_return co_await core->listItemModifierGroups(itemId);
+  } catch (const KavroError& error) {
+    if (!alive) co_return std::nullopt;
+    reportQuiet(error);
+  }
+  showToast(text(QStringLiteral("order.options_unavailable")),
+            {.icon = QStringLiteral("exclamationmark.triangle"), .tone = ChipTone::warning});
+  co_return std::nullopt;
+}
+
+QCoro::Task<QList<ModifierGroupView>> OrderNotifier::loadItemModifierGroups(QString itemId) {
+  co_return (co_await tryLoadItemModifierGroups(std::move(itemId))).value_or(QList<ModifierGroupView>());
+}
+
+QCoro::Task<QList<ItemAddonView>> OrderNotifier::loadItemAddons(QString itemId) {
+  const std::shared_ptr<KavroBridge> core = core_;
+  co_return (co_await quiet([&] { return core->listItemAddons(itemId); })).value_or(QList<ItemAddonView>());
+}
+
+QCoro::Task<std::optional<LinePreviewView>> OrderNotifier::previewConfiguredLine(QList<AddonSelection> selections,
+                                                                                 QString itemId,
+                                                                                 QStringList optionalIds, qint64 qty,
+                                                                                 std::optional<QString> sizeLabel) {
+  const std::shared_ptr<KavroBridge> core = core_;
+  co_return co_await quiet(
+      [&] { return core->previewConfiguredLine(itemId, sizeLabel, selections, optionalIds, qty); });
+}
+
+QCoro::Task<QList<ComputedRecipeLineView>> OrderNotifier::recipePreview(QList<AddonSelection> selections,
+                                                                        QString itemId, QStringList optionalIds,
+                                                                        std::optional<QString> sizeLabel) {
+  const std::shared_ptr<KavroBridge> core = core_;
+  co_return (co_await quiet([&] { return core->computeRecipe(itemId, sizeLabel, selections, optionalIds); }))
+      .value_or(QList<ComputedRecipeLineView>());
+}
+
+QCoro::Task<QList<GroupViolationView>> OrderNotifier::validateItemSelections(QList<AddonSelection> selections,
+                                                                             QString itemId,
+                                                                             QStringList optionalIds) {
+  const std::shared_ptr<KavroBridge> core = core_;
+  co_return (co_await quiet([&] { return core->validateItemSelections(itemId, selections, optionalIds); }))
+      .value_or(QList<GroupViolationView>());
+}
+
+// ---- carts ---------------------------------------------------------------------------------------
+
+CartNotifier& OrderNotifier::cartOf(const std::optional<QString>& tableId) {
+  return ref().notifier(cartProvider(tableId));
+}
+
+bool OrderNotifier::looksLikeTimeLabel(const QString& text) {
+  return cart::looksLikeClockTime(text.trimmed());
+}
+
+// ---- toasts, texts, conventions --------------------------------------------------------------------
+
+void OrderNotifier::showToast(const QString& message, HubToast look) {
+  if (disposed()) return;
+  ref().notifier(appToastProvider)
+      .show(message, look.icon, look.tone,
+            ToastOptions{.action = std::move(look.action), .actionLabel = look.actionLabel, .seconds = look.seconds});
+}
+
+QString OrderNotifier::text(const QString& key) const {
+  return trKey(*core_, key);
+}
+
+void OrderNotifier::fail(const KavroError& error) {
+  showToast(UiText::fromError(error).of(*core_), {.icon = QStringLiteral("xmark.circle"), .tone = ChipTone::danger});
+}
+
+void OrderNotifier::reportQuiet(const KavroError& error) {
+  if (disposed()) return;
+  ref().notifier(connectivityRefreshProvider).reportError(error);
+}
+
+}  // namespace kavro

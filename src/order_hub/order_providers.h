@@ -1,0 +1,464 @@
+#pragma once
+// The order hub: one state holder for the whole container that the selling screen and the table
+// screens share. It holds the catalog, the parked orders, the open tickets, the floor with its
+// waitlist and arrivals, and the connectivity flags; it starts them once per signed-in session.
+//
+// Two call conventions run through the hub and the carts: a background read is quiet (a KavroError
+// goes to the connectivity refresher, the caller gets none, nothing is shown), an act of the user
+// shows a KavroError as a danger toast. Failures that are not KavroError reach the caller.
+
+#include <QCoro/QCoroTask>
+
+#include <QList>
+#include <QMap>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <exception>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <tuple>
+#include <utility>
+
+#include "core_bridge/generated/api/bookings.h"
+#include "core_bridge/generated/api/cart.h"
+#include "core_bridge/generated/api/catalog.h"
+#include "core_bridge/generated/api/customers.h"
+#include "core_bridge/generated/api/error.h"
+#include "core_bridge/generated/api/floor.h"
+#include "core_bridge/generated/api/tickets.h"
+#include "core_bridge/fallback.h"
+#include "design_system/tokens/kavro_colors.h"
+#include "feature_checkout/held_orders.h"
+#include "order_hub/cart_refresh.h"
+#include "state/copy_with.h"
+#include "state/async_provider.h"
+#include "state/provider.h"
+
+namespace kavro {
+
+class KavroBridge;
+class CartNotifier;
+class CartRefresher;
+
+// A table the user should be offered to clear.
+struct PendingTableClear {
+  QString tableId;
+  std::optional<QString> label;
+  bool operator==(const PendingTableClear&) const = default;
+};
+
+// Published anew on every change (no equality of its own).
+struct OrderState {
+  // Copied in many files: its copies and moves are compiled once, in order_providers.cpp.
+  OrderState() = default;
+  OrderState(const OrderState&);
+  OrderState(OrderState&&) noexcept;
+  OrderState& operator=(const OrderState&);
+  OrderState& operator=(OrderState&&) noexcept;
+  ~OrderState();
+
+  bool isWaiter = false;  // may neither take payments nor open a till
+  QString currency;
+  QString displayName;
+  bool requireTableForOrders = false;
+  QMap<QString, int> pendingCovers;  // table id to covers, until the table's first round is fired
+  QList<CategoryView> categories;
+  QList<MenuItemView> menuItems;
+  bool isLoadingCatalog = true;
+  bool isSyncingData = false;  // a server pull the user started is running
+  QList<DraftView> drafts;
+  QList<TicketView> openTickets;
+  QList<BookingView> arrivals;
+  std::optional<FloorLayoutView> floorLayout;
+  QList<TransferQueueView> transferQueue;
+  std::optional<PendingTableClear> pendingTableClear;
+  bool isOnline = true;
+  bool syncAuthPaused = false;
+
+  // A field left out keeps its value; the floor layout and the pending clear are cleared by none.
+  struct Change {
+    Given<bool> isWaiter = {};
+    Given<QString> currency = {};
+    Given<QString> displayName = {};
+    Given<bool> requireTableForOrders = {};
+    Given<QMap<QString, int>> pendingCovers = {};
+    Given<QList<CategoryView>> categories = {};
+    Given<QList<MenuItemView>> menuItems = {};
+    Given<bool> isLoadingCatalog = {};
+    Given<bool> isSyncingData = {};
+    Given<QList<DraftView>> drafts = {};
+    Given<QList<TicketView>> openTickets = {};
+    Given<QList<BookingView>> arrivals = {};
+    Given<std::optional<FloorLayoutView>> floorLayout = {};
+    Given<QList<TransferQueueView>> transferQueue = {};
+    Given<std::optional<PendingTableClear>> pendingTableClear = {};
+    Given<bool> isOnline = {};
+    Given<bool> syncAuthPaused = {};
+  };
+  OrderState copyWith(const Change& change) const;
+
+  // A floor plan with at least one section or one table.
+  bool hasFloor() const;
+  std::optional<MenuItemView> menuItemById(const QString& id) const;
+};
+
+// The hub's toast: the application toast with the hub's defaults.
+struct HubToast {
+  std::optional<QString> icon = {};
+  ChipTone tone = ChipTone::neutral;
+  std::optional<QString> actionLabel = {};
+  std::function<void()> action = {};
+  double seconds = 2.6;
+};
+
+class OrderNotifier : public Notifier<OrderState> {
+ public:
+  // Reads the session and the permissions; starts nothing.
+  OrderState build(Ref& ref) override;
+
+  // Runs init once per signed-in session (keyed by the session's user id, stored before init runs,
+  // so a second call for the same sign-in returns at once). A failure of init that is not a
+  // KavroError is reported here with its context; the stored key stays.
+  QCoro::Task<> ensureInit();
+  // The start-up sequence: the session's facts, then the catalog and open tickets (with the till
+  // reconciled for a money-taking role), the catalog pulled when empty, drafts and floor, the
+  // connectivity probe; the floor's server sync is started last and not awaited.
+  QCoro::Task<> init();
+
+  // ---- catalog --------------------------------------------------------------------------------
+  // Categories, then items, published together; a KavroError keeps both lists and is shown.
+  QCoro::Task<> loadCatalog();
+  // The user's pull from the server, one at a time. Says "done" only when the pull and every read
+  // after it went through.
+  QCoro::Task<> refreshServerData();
+  // Asked of the core once per (name, theme) for the hub's life.
+  CatStyleView categoryStyle(const QString& name, bool dark);
+
+  // ---- drafts, tickets, floor (quiet: a read that fails keeps the previous value) -----------------
+  QCoro::Task<> loadOpenTickets();
+  QCoro::Task<> loadDrafts();
+  // The floor plan, the waitlist and the arrivals, read one after another, published in one change.
+  QCoro::Task<> loadFloor();
+  // The core's pull of the floor, then the floor and the open tickets together.
+  QCoro::Task<> syncFloor();
+
+  // ---- connectivity ---------------------------------------------------------------------------
+  // Probes the server, reads the sync status, publishes both, then the follow-ups: asks to sign in
+  // again when syncing has just paused for it; reconciles a money-taking role's till when the
+  // server has just come back.
+  QCoro::Task<> refreshConnectivity();
+  // The same from the sync status alone; nothing when the status cannot be read.
+  QCoro::Task<> syncFromStatus();
+
+  // ---- an item's options ----------------------------------------------------------------------
+  // None when the groups could not be read (the user has been told with a warning toast).
+  QCoro::Task<std::optional<QList<ModifierGroupView>>> tryLoadItemModifierGroups(QString itemId);
+  QCoro::Task<QList<ModifierGroupView>> loadItemModifierGroups(QString itemId);
+  // Empty when the read failed (quiet).
+  QCoro::Task<QList<ItemAddonView>> loadItemAddons(QString itemId);
+
+  // ---- a configured line (quiet, nothing kept) ------------------------------------------------
+  QCoro::Task<std::optional<LinePreviewView>> previewConfiguredLine(QList<AddonSelection> selections, QString itemId,
+                                                                    QStringList optionalIds, qint64 qty,
+                                                                    std::optional<QString> sizeLabel);
+  QCoro::Task<QList<ComputedRecipeLineView>> recipePreview(QList<AddonSelection> selections, QString itemId,
+                                                           QStringList optionalIds,
+                                                           std::optional<QString> sizeLabel);
+  QCoro::Task<QList<GroupViolationView>> validateItemSelections(QList<AddonSelection> selections,
+                                                                QString itemId, QStringList optionalIds);
+
+  // ---- parked orders (one park or open at a time, shared with the carts' park) -----------------
+  // Opens the parked order into a cart; `fromTableId` is the cart in hand, parked in exchange when
+  // `parkInHand`. Nothing when it was not opened.
+  QCoro::Task<std::optional<HeldOrders::Opened>> resumeDraft(QString draftId,
+                                                             std::optional<QString> fromTableId = std::nullopt,
+                                                             bool parkInHand = false);
+  QCoro::Task<> discardDraft(QString draftId, ApprovalAsker ask);
+  QCoro::Task<> renameDraft(QString draftId, QString name);
+  QCoro::Task<bool> assignDraftTable(QString draftId, std::optional<QString> tableId,
+                                     std::optional<QString> tableLabel);
+  HeldOrders& heldOrders();
+
+  // ---- tables, bookings and the waitlist (each says its own failure; none throws a KavroError) ---
+  // Seats the table; covers of 1 or more wait for its first round.
+  QCoro::Task<> seatTable(FloorTableStateView table, int covers);
+  // Seats the booking the table holds, if any.
+  QCoro::Task<> seatBooking(FloorTableStateView table);
+  // Seats an arrival at its first assigned table (the counter cart takes its details when none).
+  QCoro::Task<> seatArrival(BookingView booking);
+  // Seats an arrival at a chosen table; its party waits there as the table's covers.
+  QCoro::Task<> seatArrivalAt(BookingView booking, FloorTableStateView table);
+  // The booking comes off the counter cart and the carts of the tables holding it.
+  QCoro::Task<> noShowBooking(QString bookingId);
+  // A refused unseat keeps the table's cart and covers (it is still seated).
+  QCoro::Task<> unseatTable(QString tableId);
+  // The party of `fromId` moves to `toId` (or the two swap); its waiting covers go with it.
+  QCoro::Task<bool> swapTables(QString fromId, QString toId);
+  QCoro::Task<> clearTable(QString tableId);
+  // Says "moved" as soon as the core took it, answers after the reloads.
+  QCoro::Task<bool> fulfillTransfer(QString entryId, QString tableId);
+  QCoro::Task<> cancelTransfer(QString entryId);
+
+  // ---- covers waiting for a table's first round ----------------------------------------------
+  void setPendingCovers(const QString& tableId, int covers);
+  void dropPendingCovers(const std::optional<QString>& tableId);
+  // The floor table's covers, else the waiting ones.
+  std::optional<int> coversOn(const std::optional<QString>& tableId) const;
+
+  // ---- the clear-table prompt ----------------------------------------------------------------
+  // Nothing for a table missing from a loaded layout; the label falls back to the layout's.
+  void askToClear(const QString& tableId, std::optional<QString> label);
+  QCoro::Task<> clearPendingTable();
+  void dismissPendingTableClear();
+
+  // ---- tickets and bills ---------------------------------------------------------------------
+  // The table is freed only when the core voided the ticket.
+  QCoro::Task<> voidTicket(QString ticketId, std::optional<QString> reason);
+  QCoro::Task<> voidTicketLine(QString ticketId, QString lineId, std::optional<QString> reason);
+  QCoro::Task<> setBillCustomer(QString ticketId, std::optional<CustomerView> customer);
+  // The counter cart's next fire opens a new ticket under this name and customer.
+  QCoro::Task<> startNewBill(QString guestName, std::optional<CustomerView> customer);
+  QCoro::Task<> afterBillCharged(QString ticketId);
+  // The table's new status in the core at once (quiet).
+  QCoro::Task<> busTableLocally(QString tableId);
+  QCoro::Task<> freeTableLocally(QString tableId);
+
+  // ---- kitchen printing (each tells its outcome in a toast; none throws) -------------------------
+  // A fired round's chits, line by line, on the active transport; a stop is said with the line.
+  QCoro::Task<> printRound(QList<CartLineView> lines, std::optional<QString> tableLabel,
+                           std::optional<QString> ticketRef);
+  // One line's kitchen chit (its kitchen note cleared once printed, and the cart read again) or its
+  // recipe chit.
+  QCoro::Task<> printKitchenChit(CartLineView line, std::optional<QString> tableId, std::optional<QString> tableLabel,
+                                 std::optional<QString> ticketRef);
+  QCoro::Task<> printRecipeChit(CartLineView line, std::optional<QString> tableId, std::optional<QString> tableLabel,
+                                std::optional<QString> ticketRef);
+  // Whether a menu item of the line (a combo's parts' items) has recipe lines or steps.
+  bool lineHasRecipe(const CartLineView& line) const;
+
+  // ---- toasts, texts and the call conventions -------------------------------------------------
+  void showToast(const QString& message, HubToast look = {});
+  QString text(const QString& key) const;
+  // A danger toast with the error's human message.
+  void fail(const KavroError& error);
+  // Hands a quiet read's KavroError to the connectivity refresher.
+  void reportQuiet(const KavroError& error);
+
+  // Runs an asynchronous core call (`start` returns its task); a KavroError is reported and gives none.
+  template <class Start, class T = typename std::invoke_result_t<Start&>::value_type>
+  QCoro::Task<std::optional<T>> quiet(Start start) {
+    return quietly<T>([this, alive = this->alive()](const KavroError& error) {
+      if (alive) reportQuiet(error);
+    }, std::move(start));
+  }
+  // The same for a call without a result: whether it went through.
+  template <class Start>
+  QCoro::Task<bool> quietDone(Start start) {
+    const AliveToken alive = this->alive();
+    try {
+      co_await start();
+      co_return true;
+    } catch (const KavroError& error) {
+      if (alive) reportQuiet(error);
+    }
+    co_return false;
+  }
+  // The same for a synchronous core call.
+  template <class Read, class T = std::invoke_result_t<Read&>>
+  std::optional<T> quietRead(Read read) {
+    try {
+      return read();
+    } catch (const KavroError& error) {
+      reportQuiet(error);
+    }
+    return std::nullopt;
+  }
+
+  const std::shared_ptr<KavroBridge>& core() const { return core_; }
+
+  // The cart of a table (none: the counter cart).
+  CartNotifier& cartOf(const std::optional<QString>& tableId);
+  // One or two ASCII digits, a colon, two digits, once trimmed: a name made from a start time.
+  static bool looksLikeTimeLabel(const QString& text);
+  // A charged parked order whose completion failed: completed again before the next drafts read.
+  void completeLater(const QString& draftId) { owedCompletions_.insert(draftId); }
+
+ private:
+  // Whether the reads went through (a KavroError of the catalog read has been shown).
+  QCoro::Task<bool> readCatalog();
+  QCoro::Task<> pullServerData();
+  QCoro::Task<bool> readOpenTickets();
+  QCoro::Task<bool> readDrafts();
+  QCoro::Task<bool> readFloor();
+  QCoro::Task<> reconcileTill();
+  // A quiet read of a list the state keeps: published into `field` when it went through.
+  template <class T, class Start>
+  QCoro::Task<bool> readInto(Given<T> OrderState::Change::*field, Start start);
+  QCoro::Task<> afterConnectivity(bool wasOnline, bool wasPaused);
+  // The booking's details into the cart of the table (the counter cart when none).
+  QCoro::Task<> seatBookingAt(QString bookingId, std::optional<QString> guestName, std::optional<QString> tableId,
+                              std::optional<QString> tableLabel);
+  QCoro::Task<> mirrorStatus(QString tableId, QString status);
+  void refreshShell();
+  // Runs a core call of an act of the user; a KavroError is shown as a danger toast. Whether it went through.
+  template <class Start>
+  QCoro::Task<bool> shown(Start start);
+  void update(const OrderState::Change& change) { setState(state().copyWith(change)); }
+
+  std::shared_ptr<KavroBridge> core_;
+  std::optional<QString> initKey_;
+  std::map<std::pair<QString, bool>, CatStyleView> styles_;
+  QSet<QString> owedCompletions_;
+  std::unique_ptr<HeldOrders> held_;
+};
+
+extern NotifierProvider<OrderNotifier> orderProvider;
+
+// ---- carts -----------------------------------------------------------------------------------------
+
+// How much room the cart column has.
+enum class CartDensity { full, short_, icons };
+
+struct CartState {
+  // Copied in many files: its copies, moves and == are compiled once, in cart_state.cpp.
+  CartState() = default;
+  CartState(const CartState&);
+  CartState(CartState&&) noexcept;
+  CartState& operator=(const CartState&);
+  CartState& operator=(CartState&&) noexcept;
+  ~CartState();
+
+  std::optional<QString> tableId;  // none: the counter cart
+  QList<CartLineView> lines;
+  CartTotals totals{0, 0, 0, 0, 0, 0};
+  CartMeta meta{QString(), std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                std::nullopt};
+  std::optional<QString> activeTicketId;  // the open ticket the next fired round joins
+  int firedSeq = 0;
+  bool isBusy = false;  // a fire runs
+  bool loaded = false;  // a load has published once
+  QList<DealSuggestion> dealSuggestions;
+  QList<AppliedDealView> appliedDeals;
+
+  // Only the active ticket can be set back to none.
+  struct Change {
+    Given<QList<CartLineView>> lines = {};
+    Given<CartTotals> totals = {};
+    Given<CartMeta> meta = {};
+    Given<std::optional<QString>> activeTicketId = {};
+    Given<int> firedSeq = {};
+    Given<bool> isBusy = {};
+    Given<bool> loaded = {};
+    Given<QList<DealSuggestion>> dealSuggestions = {};
+    Given<QList<AppliedDealView>> appliedDeals = {};
+  };
+  CartState copyWith(const Change& change) const;
+  // The trimmed name, unless it is empty or a start time.
+  std::optional<QString> name() const;
+  bool operator==(const CartState&) const;
+};
+
+// A copy of a cart's meta: the name changes only when given a text; each other field whenever it is
+// passed, none clearing it. The covers always stay.
+struct CartMetaEdit {
+  std::optional<QString> name = {};
+  Given<std::optional<QString>> draftId = {};
+  Given<std::optional<QString>> bookingId = {};
+  Given<std::optional<QString>> tableLabel = {};
+  Given<std::optional<QString>> guestName = {};
+  Given<std::optional<QString>> startedAt = {};
+  Given<std::optional<QString>> customerId = {};
+};
+CartMeta cartMetaWith(const CartMeta& meta, const CartMetaEdit& edit);
+
+class CartNotifier : public Notifier<CartState> {
+ public:
+  explicit CartNotifier(std::optional<QString> tableId);
+  ~CartNotifier() override;
+
+  // Watches the carts-cleared tick (each move empties the state and loads again) and loads after
+  // the build.
+  CartState build(Ref& ref) override;
+  const std::optional<QString>& tableId() const { return tableId_; }
+
+  QCoro::Task<> load();
+  // Line changes: each read again as a whole afterwards; they give the deal notices they took.
+  QCoro::Task<QStringList> add(MenuItemView item);
+  // Whether the core took the line (a refusal is shown); the cart is read again either way.
+  QCoro::Task<bool> addConfigured(QString itemId, std::optional<QString> sizeLabel, QList<AddonSelection> addons,
+                                  QStringList optionalIds, qint64 qty, std::optional<QString> notes = std::nullopt,
+                                  std::optional<QString> replaceLineKey = std::nullopt);
+  QCoro::Task<bool> saveCombo(QString comboId, std::optional<QString> note, QList<ComboPickInput> picks, qint64 qty,
+                              std::optional<QString> replaceLineKey = std::nullopt);
+  QCoro::Task<QStringList> setQty(QString lineKey, qint64 qty);
+  // Hides the line at once, removes it, then one toast: the removal with its deal notices and an
+  // undo. A removal the core refused shows only its refusal (the line comes back, no undo).
+  QCoro::Task<> swipeRemove(CartLineView line);
+  QCoro::Task<QStringList> undoRemove();
+  // A refused apply is said and the cart read again from the core's lines.
+  QCoro::Task<QStringList> applyDeal(QString dealId);
+  QCoro::Task<QStringList> removeDeal(QString dealId);
+  // Empties the cart (a refusal is shown), then loads.
+  QCoro::Task<> clear();
+  CartState selectTicket(std::optional<QString> ticketId);
+  // Drops the staff-drink marks before a fire, then loads; nothing when no line carries one.
+  QCoro::Task<> dropStaffMarksForBill();
+  // Sends the lines to the kitchen: a new ticket, or a further round on the cart's open one. True when
+  // fired and read again; nothing while a fire runs or without lines. A refusal is said.
+  QCoro::Task<bool> fireOrAddRound();
+  // Parks this cart on its own table (the counter cart on the strip); one park or open at a time.
+  QCoro::Task<bool> hold();
+  // Parks this cart on the chosen table (none: on the strip); says so when parked on a table.
+  QCoro::Task<bool> holdOn(std::optional<QString> tableId, std::optional<QString> tableLabel);
+  // After the cart was charged: completes its parked order (a failure is said, and the hub tries
+  // again at its next drafts read), then the cart, the drafts and the floor are read again.
+  QCoro::Task<> onOrderSettled(std::optional<QString> draftId);
+
+  // Queued order-detail writes, one at a time, each on the meta read afresh. True when the write
+  // went through; a refusal of the core is reported and read back, other failures reach the caller.
+  QCoro::Task<bool> updateMeta(std::function<CartMeta(const CartMeta&)> change);
+  QCoro::Task<> setName(QString name);
+  QCoro::Task<> setCustomer(std::optional<CustomerView> customer);
+
+  int loadRetries() const;
+
+ private:
+  OrderNotifier& order() const;
+  void show(const CartShown& shown);
+  QCoro::Task<> writeMeta(std::function<CartMeta(const CartMeta&)> change);
+  QCoro::Task<QStringList> notices(CartRefresher::Change call);
+
+  std::optional<QString> tableId_;
+  std::unique_ptr<CartRefresher> refresher_;
+};
+
+// Carts live until the hub discards them all (another sign-in) or the container goes.
+extern NotifierFamily<CartNotifier, std::optional<QString>> cartProvider;
+
+// The cart footer's figures; each a read of the core, none when it failed (quiet). Kept for the
+// container's life.
+// (table id, the open bill's amount, the round's subtotal: part of the key only, so a new round reads
+// again) -> the bill so far.
+using BillSoFarKey = std::tuple<std::optional<QString>, qint64, qint64>;
+QCoro::Task<std::optional<qint64>> readBillSoFar(Ref& ref, const BillSoFarKey& key);
+extern FutureFamily<std::optional<qint64>, BillSoFarKey> billSoFarProvider;
+// (table id, the cart's discount) -> the discount's short text: a manual percentage's, a preset's label.
+using CartDiscountKey = std::pair<std::optional<QString>, qint64>;
+QCoro::Task<std::optional<QString>> readCartDiscountShort(Ref& ref, const CartDiscountKey& key);
+extern FutureFamily<std::optional<QString>, CartDiscountKey> cartDiscountShortProvider;
+
+// ---- cart lookups ----------------------------------------------------------------------------------
+
+// None for the counter cart; else the floor's label of the table, else the meta's.
+std::optional<QString> cartTableLabel(const OrderState& order, const CartState& cart);
+// The active ticket when it is open; else, for a table cart, the table's first open ticket.
+std::optional<TicketView> cartTicket(const OrderState& order, const CartState& cart);
+// The first count of at least 1: the ticket's guests; for a table cart then the floor table's covers,
+// the covers waiting for its first round, the meta's covers.
+std::optional<int> cartGuests(const OrderState& order, const CartState& cart);
+
+}  // namespace kavro

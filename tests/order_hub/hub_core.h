@@ -1,0 +1,198 @@
+#pragma once
+// A scripted core for the order hub's tests: it records the asynchronous calls in the order they
+// start, answers from plain data, fails the calls a test names, and holds the calls a test names
+// open until released (in any order).
+
+#include <QMap>
+#include <QSet>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "app_core/app_toast.h"
+#include "app_core/connectivity_state.h"
+#include "app_core/core_access.h"
+#include "core_bridge/generated/api/all.h"
+#include "order_hub/order_providers.h"
+#include "state/provider.h"
+#include "test_support/fake_core.h"
+#include "test_support/fake_kavro_bridge.h"
+#include "test_support/sync_status.h"
+#include "toolkit/async.h"
+
+namespace kavro::test {
+
+inline SessionSnapshot hubSession(const QString& userId) {
+  return SessionSnapshot(userId, QStringLiteral("Sara"), QStringLiteral("teller"), std::nullopt, std::nullopt,
+                         QStringLiteral("SAR"), 0.15, true, 0, false, true, true, false);
+}
+
+inline CategoryView category(const QString& id) {
+  return CategoryView(id, id, std::nullopt, true, 0);
+}
+
+inline MenuItemView menuItem(const QString& id, qint64 price = 1400) {
+  return MenuItemView(id, id, std::nullopt, QStringLiteral("c1"), price, std::nullopt, std::nullopt, true,
+                      std::nullopt, {}, {}, {}, {}, {}, {}, QStringLiteral("item"));
+}
+
+inline TicketView ticket(const QString& id, const QString& status = QStringLiteral("open"),
+                         std::optional<QString> tableId = std::nullopt, std::optional<qint32> covers = std::nullopt) {
+  return TicketView(id, std::nullopt, std::move(tableId), status, status == QLatin1String("ready"), std::nullopt,
+                    std::nullopt, std::nullopt, covers, 2800, std::nullopt, std::nullopt,
+                    QStringLiteral("2026-12-14T10:00:00Z"), false, {});
+}
+
+inline DraftView draft(const QString& id) {
+  return DraftView(id, id, 1, 0, QStringLiteral("2026-12-14T10:00:00Z"), std::nullopt, std::nullopt, false, false,
+                   std::nullopt);
+}
+
+inline FloorTableStateView floorTable(const QString& id, const QString& label,
+                                      std::optional<qint32> covers = std::nullopt) {
+  return FloorTableStateView(id, std::nullopt, label, 4, QStringLiteral("square"), QStringLiteral("free"), 0, 0, 1, 1,
+                             0, std::nullopt, std::nullopt, std::nullopt, false, std::nullopt, std::nullopt,
+                             std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, covers);
+}
+
+inline BookingView booking(const QString& id) {
+  return BookingView(id, id, 2, QStringLiteral("19:00"), QStringLiteral("21:00"), QStringLiteral("booked"),
+                     QStringLiteral("Lina"), QString(), std::nullopt, {}, {}, false, QStringLiteral("phone"));
+}
+
+inline TransferQueueView waiting(const QString& id) {
+  return TransferQueueView(id, id, QStringLiteral("walk_in"), std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                           std::nullopt, std::nullopt, std::nullopt, std::nullopt, QStringLiteral("waiting"),
+                           QStringLiteral("2026-12-14T10:00:00Z"));
+}
+
+class HubCore : public FakeKavroBridge {
+ public:
+  // The asynchronous calls in the order they started.
+  QStringList calls;
+  QMap<QString, int> syncCalls;
+
+  std::optional<SessionSnapshot> session = hubSession(QStringLiteral("u-1"));
+  bool teller = true;
+  QList<CategoryView> categories{category(QStringLiteral("c1"))};
+  QList<MenuItemView> items{menuItem(QStringLiteral("latte"))};
+  QList<TicketView> tickets;
+  QList<DraftView> drafts;
+  FloorLayoutView floor{{}, {}};
+  QList<TransferQueueView> waitlist;
+  QList<BookingView> arrivals;
+  bool reachable = true;
+  std::optional<SyncStatusView> status = syncStatusOf(0, 0, true);
+
+  // Calls named here fail with the error; calls held wait for release().
+  std::map<QString, KavroError> failing;
+  QSet<QString> holding;
+
+  // Its hooks are defined in hub_core.cpp, compiled once for all the tests that use it.
+  HubCore();
+
+  // Completes the held calls of `name` (every one when empty), oldest first.
+  void release(const QString& name = QString()) {
+    for (auto it = gates_.begin(); it != gates_.end();) {
+      if (!name.isEmpty() && it->first != name) {
+        ++it;
+        continue;
+      }
+      Completer<> gate = it->second;
+      it = gates_.erase(it);
+      gate.complete();
+      if (!name.isEmpty()) return;
+    }
+  }
+  int held(const QString& name) const {
+    int n = 0;
+    for (const auto& gate : gates_) n += gate.first == name ? 1 : 0;
+    return n;
+  }
+
+  QCoro::Task<QList<CategoryView>> listCategories() override {
+    return answer<QList<CategoryView>>(QStringLiteral("listCategories"), [this] { return categories; });
+  }
+  QCoro::Task<QList<MenuItemView>> listMenuItems() override {
+    return answer<QList<MenuItemView>>(QStringLiteral("listMenuItems"), [this] { return items; });
+  }
+  QCoro::Task<void> refreshCatalog() override { return done(QStringLiteral("refreshCatalog")); }
+  QCoro::Task<QList<TicketView>> listOpenTickets() override {
+    return answer<QList<TicketView>>(QStringLiteral("listOpenTickets"), [this] { return tickets; });
+  }
+  QCoro::Task<QList<DraftView>> listDrafts() override {
+    return answer<QList<DraftView>>(QStringLiteral("listDrafts"), [this] { return drafts; });
+  }
+  QCoro::Task<FloorLayoutView> floorLayout() override {
+    return answer<FloorLayoutView>(QStringLiteral("floorLayout"), [this] { return floor; });
+  }
+  QCoro::Task<QList<TransferQueueView>> listTransferQueue() override {
+    return answer<QList<TransferQueueView>>(QStringLiteral("listTransferQueue"), [this] { return waitlist; });
+  }
+  QCoro::Task<QList<BookingView>> listArrivals() override {
+    return answer<QList<BookingView>>(QStringLiteral("listArrivals"), [this] { return arrivals; });
+  }
+  QCoro::Task<void> refreshFloor() override { return done(QStringLiteral("refreshFloor")); }
+  QCoro::Task<TableHistoryView> tableHistory(const QString& tableId) override {
+    return answer<TableHistoryView>(QStringLiteral("tableHistory"), [this, tableId] { return onTableHistory(tableId); });
+  }
+  QCoro::Task<bool> refreshConnectivity() override {
+    return answer<bool>(QStringLiteral("refreshConnectivity"), [this] { return reachable; });
+  }
+
+ protected:
+  template <class T>
+  QCoro::Task<T> answer(QString name, std::function<T()> value) {
+    calls << name;
+    if (holding.contains(name)) {
+      Completer<> gate;
+      gates_.push_back({name, gate});
+      co_await gate.future();
+    }
+    if (auto it = failing.find(name); it != failing.end()) throw it->second;
+    co_return value();
+  }
+  QCoro::Task<void> done(QString name) {
+    co_await answer<bool>(std::move(name), [] { return true; });
+  }
+
+ private:
+  std::vector<std::pair<QString, Completer<>>> gates_;
+};
+
+// Carts that hold `lines()` and nothing more: no totals, meta, deals or notices.
+inline void plainCarts(HubCore& core, std::function<QList<CartLineView>()> lines) {
+  core.onCartLines = [lines = std::move(lines)](const auto&) { return lines(); };
+  core.onCartTotals = [](const auto&) { return CartTotals(0, 0, 0, 0, 0, 0); };
+  core.onCartMeta = [](const auto&) {
+    return CartMeta(QString(), std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                    std::nullopt);
+  };
+  core.onCartAppliedDeals = [](const auto&) { return QList<AppliedDealView>(); };
+  core.onCartDealSuggestions = [](const auto&) { return QList<DealSuggestion>(); };
+  core.onTakeDealNotices = [](const auto&) { return QStringList(); };
+  core.onTakeStaffDrinkNotices = [](const auto&) { return QStringList(); };
+}
+
+// The hub over a HubCore in a container of its own; the connectivity refresher counts its probes.
+struct HubScope {
+  std::shared_ptr<HubCore> core;
+  ProviderContainer container;
+  int probes = 0;
+
+  explicit HubScope(std::shared_ptr<HubCore> over = std::make_shared<HubCore>(), std::vector<Override> more = {})
+      : core(std::move(over)), container(withBridge(core, std::move(more))) {
+    container.notifier(connectivityRefreshProvider).set(std::function<void()>([this] { ++probes; }));
+  }
+  static std::vector<Override> withBridge(const std::shared_ptr<HubCore>& core, std::vector<Override> more) {
+    more.push_back(bridgeProvider.overrideWithValue(std::shared_ptr<KavroBridge>(core)));
+    return more;
+  }
+  OrderNotifier& hub() { return container.notifier(orderProvider); }
+  OrderState state() { return container.read(orderProvider); }
+  std::optional<ToastData> toast() { return container.read(appToastProvider); }
+};
+
+}  // namespace kavro::test

@@ -1,0 +1,246 @@
+// The hub's parked orders: the held-order actions bound to the hub and its carts (reloads, toasts,
+// one park at a time) against a scripted core, and through simcore's real entry points.
+#include <gtest/gtest.h>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include "app_core/realtime_signals.h"
+#include "core_bridge/kavro_error_message.h"
+#include "order_hub/hub_core.h"
+#include "simcore/simcore_fixture.h"
+#include "simcore/store.h"
+#include "toolkit/fake_clock.h"
+
+namespace kavro {
+namespace {
+
+CartLineView karak(const QString& key) {
+  return CartLineView(key, QStringLiteral("karak"), QStringLiteral("Karak"), std::nullopt, {}, {}, std::nullopt, 0, 1,
+                      500, std::nullopt, std::nullopt, QStringLiteral("item"), {}, 0, std::nullopt);
+}
+
+// A hub whose core keeps each cart's lines and records the cart reads beside the hub's calls.
+struct DraftScope : test::HubScope {
+  ScopedFakeClock clock;
+  QMap<QString, QList<CartLineView>> lines;  // "" is the counter cart
+  int shellRefreshes = 0;
+  bool taken = false;
+
+  static QString keyOf(const std::optional<QString>& id) { return id.value_or(QStringLiteral("counter")); }
+
+  DraftScope() {
+    core->onCartLines = [this](const auto& id) {
+      core->calls << QStringLiteral("cartLines ") + keyOf(id);
+      return lines.value(keyOf(id));
+    };
+    core->onCartTotals = [](const auto&) { return CartTotals(0, 0, 0, 0, 0, 0); };
+    core->onCartMeta = [](const auto&) {
+      return CartMeta(QStringLiteral("Ali"), std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                      QStringLiteral("2026-12-14T10:00:00Z"), std::nullopt, std::nullopt);
+    };
+    core->onCartSetMeta = [](const auto&, const CartMeta&) {};
+    core->onCartAppliedDeals = [](const auto&) { return QList<AppliedDealView>(); };
+    core->onCartDealSuggestions = [](const auto&) { return QList<DealSuggestion>(); };
+    core->onTakeDealNotices = [](const auto&) { return QStringList(); };
+    core->onTakeStaffDrinkNotices = [](const auto&) { return QStringList(); };
+    core->onHoldCartOnTable = [this](const auto& id, const QString& name, const auto&, const auto&, const auto& on) {
+      core->calls << QStringLiteral("hold %1 %2 on %3").arg(keyOf(id), name, on.value_or(QStringLiteral("-")));
+      lines.remove(keyOf(id));
+      return taken;
+    };
+    core->onDecideDraftAct = [](const QString&, const QString&) {
+      return ActDecisionView(QStringLiteral("allow"), QString());
+    };
+    core->onSwitchToDraft = [this](const auto& from, const QString& draft, const auto&, const auto&, const auto&) {
+      core->calls << QStringLiteral("switch %1 to %2").arg(keyOf(from), draft);
+      return DraftSwitchView({}, QStringLiteral("T2"), std::nullopt, QStringLiteral("Ali"), QString(), false);
+    };
+    core->drafts = {test::draft(QStringLiteral("d1"))};
+  }
+  // Runs the task to its end.
+  template <class T>
+  void run(QCoro::Task<T>& task) {
+    clock.flush();
+    ASSERT_TRUE(task.isReady());
+  }
+  CartNotifier& loadedCart(const std::optional<QString>& id) {
+    container.read(cartProvider(id));
+    clock.flush();
+    return hub().cartOf(id);
+  }
+};
+
+TEST(HubDrafts, AParkReadsThatCartAgainThenTheDraftsAndTheFloor) {
+  DraftScope scope;
+  scope.lines.insert(QStringLiteral("T1"), {karak(QStringLiteral("a"))});
+  CartNotifier& cart = scope.loadedCart(QStringLiteral("T1"));
+  auto drafts = scope.hub().loadDrafts();
+  scope.run(drafts);
+  scope.core->calls.clear();
+  scope.core->holding.insert(QStringLiteral("listDrafts"));
+
+  auto first = cart.hold();
+  auto second = cart.hold();  // a second tap while the first runs
+  scope.clock.flush();
+  scope.core->release(QStringLiteral("listDrafts"));
+  scope.run(first);
+  scope.run(second);
+  EXPECT_TRUE(test::takeResult(first));
+  EXPECT_TRUE(test::takeResult(second)) << "the running park's answer";
+  const QStringList calls = scope.core->calls;
+  EXPECT_EQ(calls.count(QStringLiteral("hold T1 Ali on T1")), 1) << "parked once";
+  const qsizetype reread = calls.indexOf(QStringLiteral("cartLines T1"));
+  ASSERT_GT(reread, calls.indexOf(QStringLiteral("hold T1 Ali on T1")));
+  EXPECT_GT(calls.indexOf(QStringLiteral("listDrafts")), reread);
+  EXPECT_GT(calls.indexOf(QStringLiteral("floorLayout")), reread);
+  EXPECT_TRUE(scope.state().drafts.size() == 1);
+  EXPECT_TRUE(scope.container.read(cartProvider(QStringLiteral("T1"))).lines.isEmpty());
+}
+
+TEST(HubDrafts, ATakenTableIsSaidAsTheApplicationToast) {
+  DraftScope scope;
+  scope.taken = true;
+  scope.lines.insert(QStringLiteral("counter"), {karak(QStringLiteral("a"))});
+  CartNotifier& cart = scope.loadedCart(std::nullopt);
+  auto parked = cart.holdOn(QStringLiteral("T2"), QStringLiteral("Window"));
+  scope.run(parked);
+  EXPECT_FALSE(test::takeResult(parked));
+  ASSERT_TRUE(scope.toast());
+  EXPECT_EQ(scope.toast()->message, QStringLiteral("tables.taken"));
+  EXPECT_EQ(scope.toast()->tone, ChipTone::warning);
+}
+
+TEST(HubDrafts, AnOpenOnAnotherTableReadsBothCartsOnceAndRefreshesTheShell) {
+  DraftScope scope;
+  int armed = 0;
+  ProviderContainer container{{bridgeProvider.overrideWithValue(std::shared_ptr<KavroBridge>(scope.core)),
+                               realtimeArmerProvider.overrideWithValue(std::function<void()>([&] { ++armed; }))}};
+  container.notifier(connectivityRefreshProvider).set(std::function<void()>([] {}));
+  OrderNotifier& hub = container.notifier(orderProvider);
+  for (const std::optional<QString>& id : {std::optional<QString>(), std::optional<QString>(QStringLiteral("T2"))}) {
+    container.read(cartProvider(id));
+  }
+  auto drafts = hub.loadDrafts();
+  scope.run(drafts);
+  scope.core->calls.clear();
+  auto opened = hub.resumeDraft(QStringLiteral("d1"), std::nullopt, true);
+  scope.run(opened);
+  const std::optional<HeldOrders::Opened> result = test::takeResult(opened);
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->tableId, QStringLiteral("T2"));
+  EXPECT_EQ(scope.core->calls.count(QStringLiteral("cartLines counter")), 1);
+  EXPECT_EQ(scope.core->calls.count(QStringLiteral("cartLines T2")), 1);
+  EXPECT_EQ(armed, 1) << "the shell refreshed once";
+}
+
+// ---- through simcore -------------------------------------------------------------------------------
+
+class HubDraftsSimcore : public test::SimcoreTellerFixture {
+ protected:
+  ScopedFakeClock clock;
+  std::optional<ProviderContainer> container;
+
+  void SetUp() override {
+    SimcoreTellerFixture::SetUp();
+    container.emplace(std::vector<Override>{bridgeProvider.overrideWithValue(core)});
+    container->notifier(connectivityRefreshProvider).set(std::function<void()>([] {}));
+  }
+  void TearDown() override {
+    container.reset();
+    SimcoreTellerFixture::TearDown();
+  }
+  OrderNotifier& hub() { return container->notifier(orderProvider); }
+  template <class T>
+  T finish(QCoro::Task<T> task) {
+    return finished(std::move(task), [this] { clock.flush(); });
+  }
+  void add(const std::optional<QString>& cartId) {
+    finish(hub().cartOf(cartId).add(test::menuItem(QStringLiteral("it-karak"), 500)));
+  }
+  QList<DraftView> drafts() {
+    finish(hub().loadDrafts());
+    return container->read(orderProvider).drafts;
+  }
+  std::optional<ToastData> toast() { return container->read(appToastProvider); }
+  QString human(const KavroError& e) { return KavroErrorMessage::humanMessage(*core, e); }
+};
+
+QCoro::Task<std::optional<ApprovalView>> askWith(std::shared_ptr<KavroBridge> core, QString pin, QString draftId) {
+  try {
+    co_return co_await core->approveDraftAct(pin, QStringLiteral("discard"), draftId);
+  } catch (const KavroError&) {
+    co_return std::nullopt;
+  }
+}
+
+TEST_F(HubDraftsSimcore, ParkOpenInExchangeDiscardWithTheManagersPinAndALockedDraft) {
+  container->read(cartProvider(std::nullopt));
+  finish(hub().cartOf(std::nullopt).setName(QStringLiteral("Ali")));
+  add(std::nullopt);
+  EXPECT_TRUE(finish(hub().cartOf(std::nullopt).hold()));
+  ASSERT_EQ(drafts().size(), 1);
+  EXPECT_TRUE(container->read(cartProvider(std::nullopt)).lines.isEmpty());
+  const QString ali = drafts().first().id();
+
+  // Another order in hand is parked in exchange when Ali's is opened.
+  finish(hub().cartOf(std::nullopt).setName(QStringLiteral("Lina")));
+  add(std::nullopt);
+  const std::optional<HeldOrders::Opened> opened = finish(hub().resumeDraft(ali, std::nullopt, true));
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(opened->tableId, std::nullopt);
+  EXPECT_EQ(container->read(cartProvider(std::nullopt)).meta.name(), QStringLiteral("Ali"));
+  // The opened order stays listed (open here) until its sale completes it.
+  QString lina;
+  QStringList names;
+  for (const DraftView& d : drafts()) {
+    names << d.name();
+    if (d.id() != ali) lina = d.id();
+  }
+  EXPECT_EQ(names, (QStringList{QStringLiteral("Ali"), QStringLiteral("Lina")}));
+
+  // A teller discards only with a manager's approval: a wrong PIN gives none, the manager's does.
+  int asked = 0;
+  ApprovalAsker wrong = [&](const QString&) {
+    ++asked;
+    return askWith(core, QStringLiteral("0000"), lina);
+  };
+  finish(hub().discardDraft(lina, wrong));
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(drafts().size(), 2) << "dismissed approval: nothing discarded";
+  ApprovalAsker manager = [&](const QString&) { return askWith(core, QStringLiteral("9999"), lina); };
+  finish(hub().discardDraft(lina, manager));
+  EXPECT_EQ(drafts().size(), 1);
+
+  // The core itself refuses a discard carrying no approval, and one given for another order.
+  EXPECT_TRUE(finish(hub().cartOf(std::nullopt).hold())) << "Ali's order parked again";
+  const QString next = ali;
+  add(std::nullopt);
+  EXPECT_TRUE(finish(hub().cartOf(std::nullopt).hold()));
+  QString other;
+  for (const DraftView& d : drafts()) {
+    if (d.id() != ali) other = d.id();
+  }
+  const std::optional<ApprovalView> forAnother = finish(askWith(core, QStringLiteral("9999"), other));
+  ASSERT_TRUE(forAnother);
+  for (const std::optional<ApprovalView>& approval : {std::optional<ApprovalView>(), forAnother}) {
+    auto refused = core->discardDraft(next, approval);
+    for (int i = 0; i < 20 && !refused.isReady(); ++i) {
+      simcore::Runtime::instance().drain();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    }
+    EXPECT_THROW(test::takeResult(refused), KavroError);
+  }
+  EXPECT_EQ(drafts().size(), 2);
+
+  // A draft open on another till is not opened here.
+  SQLite::Statement lock(site->store().db(), "UPDATE held_orders SET locked_by = 'till-other' WHERE id = ?");
+  lock.bind(1, next.toStdString());
+  lock.exec();
+  drafts();
+  EXPECT_FALSE(finish(hub().resumeDraft(next)));
+  ASSERT_TRUE(toast());
+  EXPECT_EQ(toast()->tone, ChipTone::warning);
+}
+
+}  // namespace
+}  // namespace kavro

@@ -15,7 +15,7 @@
 #include "await_result.h"
 #include "demo_branch.h"
 #include "design_system/theme.h"
-#include "feature_order/bill_screen.h"
+#include "feature_floor/bill_screen.h"
 #include "order_hub/order_providers.h"
 #include "simcore/runtime.h"
 #include "state/widget_ref.h"

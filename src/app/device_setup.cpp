@@ -3,7 +3,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "app/login_screen.h"
+#include "app/auth_scaffold.h"
 #include "state/wiring.h"
 #include "app_core/core_access.h"
 #include "app_core/auth_state.h"
@@ -134,18 +134,13 @@ DeviceSetupForm::DeviceSetupForm(bool showMark, QWidget* parent)
   column->addWidget(cancel_, 0, Qt::AlignHCenter);
 
   applyColors();
-  wireWhenPlaced(this, wired_, nullptr, [this] { wire(); });
+  whenPlaced(this, [this] { wire(); });
 }
 
 DeviceSetupForm::~DeviceSetupForm() = default;
 
 void DeviceSetupForm::wire() {
   ref_.rebuildNow();
-}
-
-bool DeviceSetupForm::event(QEvent* event) {
-  wireWhenPlaced(this, wired_, event, [this] { wire(); });
-  return QWidget::event(event);
 }
 
 void DeviceSetupForm::rebuild() {
@@ -295,12 +290,7 @@ KitchenAccountForm::KitchenAccountForm(bool showMark, QWidget* parent) : QWidget
   signOut_->setIcon(QStringLiteral("rectangle.portrait.and.arrow.right"));
   column->addWidget(signOut_);
   applyColors();
-  wireWhenPlaced(this, wired_, nullptr, [this] { ref_.rebuildNow(); });
-}
-
-bool KitchenAccountForm::event(QEvent* event) {
-  wireWhenPlaced(this, wired_, event, [this] { ref_.rebuildNow(); });
-  return QWidget::event(event);
+  whenPlaced(this, [this] { ref_.rebuildNow(); });
 }
 
 void KitchenAccountForm::rebuild() {

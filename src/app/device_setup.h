@@ -36,7 +36,6 @@ class DeviceSetupForm : public QWidget {
   KavroField* passwordField() const { return password_; }
 
  protected:
-  bool event(QEvent* event) override;
   void changeEvent(QEvent* event) override;
 
  private:
@@ -54,7 +53,6 @@ class DeviceSetupForm : public QWidget {
   std::unique_ptr<KavroTextController> emailText_;
   std::unique_ptr<KavroTextController> passwordText_;
   bool codeWay_ = true;
-  bool wired_ = false;
   std::optional<QList<BranchView>> shownBranches_;
   bool busyShown_ = false;
   QPointer<QWidget> refocus_;
@@ -85,14 +83,12 @@ class KitchenAccountForm : public QWidget {
   explicit KitchenAccountForm(bool showMark, QWidget* parent = nullptr);
 
  protected:
-  bool event(QEvent* event) override;
   void changeEvent(QEvent* event) override;
 
  private:
   WidgetRef ref_{this, [this] { rebuild(); }};
   void rebuild();
   void applyColors();
-  bool wired_ = false;
 
   KavroClippedText* title_;
   KavroClippedText* desc_;

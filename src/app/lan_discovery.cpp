@@ -111,6 +111,12 @@ std::optional<QHostAddress> ipAddress(const QString& text) {
   return address;
 }
 
+// DNS-SD failing is expected (no daemon, a name another device took): the LAN does without, and the
+// log says why.
+void logDnsSdFailure(const char* where, const DnsSdError& e) {
+  qWarning("%s: %s", where, e.what());
+}
+
 }  // namespace
 
 LanBonjour::LanBonjour(std::shared_ptr<KavroBridge> bridge, std::shared_ptr<DnsSd> dnsSd)
@@ -215,7 +221,8 @@ QCoro::Task<> LanBonjour::advertise(LanAdvertView advert) {
   std::unique_ptr<DnsSdAdvertisement> started;
   try {
     started = co_await dnsSd->advertise(serviceFor(advert));
-  } catch (const DnsSdError&) {
+  } catch (const DnsSdError& e) {
+    logDnsSdFailure("LAN advertise", e);
   } catch (const OwnerGone&) {
     throw;
   } catch (...) {
@@ -230,13 +237,16 @@ QCoro::Task<> LanBonjour::advertise(LanAdvertView advert) {
 }
 
 void LanBonjour::browse() {
-  const bool started = runTolerating<DnsSdError>("LAN browse", [&] {
-    discovery_ = dnsSd_->browse(serviceType);
-    DnsSdBrowser* browser = discovery_.get();
-    browser->setListener([this, browser](const DnsSdEvent& event) { onEvent(browser, event); });
-    browser->start();
-    if (!noteTimer_.isActive()) noteTimer_ = clock().every(noteInterval, [this] { noteAll(); });
-  });
+  const bool started = runTolerating<DnsSdError>(
+      "LAN browse",
+      [&] {
+        discovery_ = dnsSd_->browse(serviceType);
+        DnsSdBrowser* browser = discovery_.get();
+        browser->setListener([this, browser](const DnsSdEvent& event) { onEvent(browser, event); });
+        browser->start();
+        if (!noteTimer_.isActive()) noteTimer_ = clock().every(noteInterval, [this] { noteAll(); });
+      },
+      [](const DnsSdError& e) { logDnsSdFailure("LAN browse", e); });
   if (!started) stopDiscovery();
 }
 
@@ -244,7 +254,9 @@ void LanBonjour::onEvent(DnsSdBrowser* browser, const DnsSdEvent& event) {
   if (browser != discovery_.get()) return;
   switch (event.kind) {
     case DnsSdEvent::Kind::found:
-      runTolerating<DnsSdError>("LAN resolve", [&] { browser->resolve(event.service); });
+      runTolerating<DnsSdError>(
+          "LAN resolve", [&] { browser->resolve(event.service); },
+          [](const DnsSdError& e) { logDnsSdFailure("LAN resolve", e); });
       break;
     case DnsSdEvent::Kind::resolved:
       services_.insert(event.service.name, event.service);

@@ -56,37 +56,6 @@ QWidget* spacer(int height, QWidget* parent) {
   return gap;
 }
 
-// The centred, padded, width-limited scroll column a form stands in; the form is built inside it.
-QWidget* formColumn(const AuthSplitScaffold::FormBuilder& build, bool showMark, qreal maxWidth, QWidget* parent,
-                    QWidget** form) {
-  auto* scroll = new QScrollArea(parent);
-  scroll->setObjectName(QStringLiteral("auth.form.column"));
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setWidgetResizable(true);
-  scroll->viewport()->setAutoFillBackground(false);
-  auto* inner = new QWidget;
-  inner->setAutoFillBackground(false);
-  scroll->setWidget(inner);
-  auto* column = new QVBoxLayout(inner);
-  column->setContentsMargins(32, 48, 32, 48);
-  column->setSpacing(0);
-  column->addStretch(1);
-  auto* row = new QHBoxLayout;
-  row->setSpacing(0);
-  row->addStretch(1);
-  *form = build ? build(showMark, inner) : nullptr;
-  if (*form) {
-    (*form)->setMaximumWidth(int(maxWidth));
-    (*form)->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    row->addWidget(*form, 1000);
-  }
-  row->addStretch(1);
-  column->addLayout(row);
-  column->addStretch(1);
-  return scroll;
-}
-
 }  // namespace
 
 QWidget* makeDeviceSetupForm(bool showMark, QWidget* parent) {
@@ -104,74 +73,6 @@ double shakeOffset(double t) {
   const int part = std::min(4, int(std::floor(scaled)));
   const double within = scaled - part;
   return kStops[part] + (kStops[part + 1] - kStops[part]) * within;
-}
-
-// ---- split layout -------------------------------------------------------------------------------
-
-AuthSplitScaffold::AuthSplitScaffold(FormBuilder form, qreal brandShare, qreal formMaxWidth, QWidget* parent)
-    : QWidget(parent), formBuilder_(std::move(form)), brandShare_(brandShare), formMaxWidth_(formMaxWidth) {
-  auto* responsive = new ResponsiveBuilder(
-      [this](ResponsiveBuilder* self, const ResponsiveInfo& info) { arrange(self, info.maxWidth, false); });
-  host_ = responsive;
-  auto* hostLayout = new QVBoxLayout(responsive);
-  hostLayout->setContentsMargins(0, 0, 0, 0);
-  auto* page = new KavroPageScaffold(responsive, KavroPageOptions{.safeTop = true}, this);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(page);
-}
-
-void AuthSplitScaffold::rebuildForm() {
-  if (built_) arrange(host_, host_->width(), true);
-}
-
-void AuthSplitScaffold::arrange(QWidget* host, qreal width, bool force) {
-  const bool split = width >= kSplitWidth;
-  if (built_ && split == split_ && !force) return;
-  built_ = true;
-  split_ = split;
-  delete content_;
-  content_ = new QWidget(host);
-  auto* row = new QHBoxLayout(content_);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(0);
-  host->layout()->addWidget(content_);
-  if (split) {
-    const int brand = int(std::lround(brandShare_ * 100));
-    // The shares alone decide the widths, whatever either side would like.
-    auto* panel = new BrandPanel(content_);
-    panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    row->addWidget(panel, brand);
-    QWidget* column = formColumn(formBuilder_, false, formMaxWidth_, content_, &form_);
-    column->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    row->addWidget(column, 100 - brand);
-  } else {
-    row->addWidget(formColumn(formBuilder_, true, formMaxWidth_, content_, &form_), 1);
-  }
-  content_->show();
-}
-
-BrandPanel::BrandPanel(QWidget* parent) : QWidget(parent) {
-  setObjectName(QStringLiteral("auth.brand"));
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  wireWhenPlaced(this, wired_, nullptr, [this] { ref_.rebuildNow(); });
-}
-
-bool BrandPanel::event(QEvent* event) {
-  wireWhenPlaced(this, wired_, event, [this] { ref_.rebuildNow(); });
-  // The lockup is drawn for the page's direction (the Arabic one starts at the right).
-  if (event->type() == QEvent::LayoutDirectionChange && wired_) rebuild();
-  return QWidget::event(event);
-}
-
-void BrandPanel::rebuild() {
-  const std::shared_ptr<KavroBridge> core = bridge(ref_);
-  delete panel_;
-  panel_ = new KavroBrandPanel(trKey(*core, QStringLiteral("brand.headline")),
-                               trKey(*core, QStringLiteral("brand.tagline")),
-                               trKey(*core, QStringLiteral("brand.footer")), isRightToLeft(), this);
-  layout()->addWidget(panel_);
 }
 
 // ---- teller form --------------------------------------------------------------------------------
@@ -228,7 +129,7 @@ TellerForm::TellerForm(bool showMark, QWidget* parent)
   connect(shake_.get(), &AnimationController::valueChanged, this, [this] { place(); });
 
   applyColors();
-  wireWhenPlaced(this, wired_, nullptr, [this] { wire(); });
+  whenPlaced(this, [this] { wire(); });
 }
 
 void TellerForm::wire() {
@@ -244,11 +145,6 @@ void TellerForm::wire() {
       runReported("PIN wait", [this] { ref_.notifier(authProvider).tickPinWait(); });
   });
   ref_.rebuildNow();
-}
-
-bool TellerForm::event(QEvent* event) {
-  wireWhenPlaced(this, wired_, event, [this] { wire(); });
-  return QWidget::event(event);
 }
 
 TellerForm::~TellerForm() = default;
@@ -339,12 +235,7 @@ LoginScreen::LoginScreen(QWidget* parent) : QWidget(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(scaffold_);
-  wireWhenPlaced(this, wired_, nullptr, [this] { ref_.rebuildNow(); });
-}
-
-bool LoginScreen::event(QEvent* event) {
-  wireWhenPlaced(this, wired_, event, [this] { ref_.rebuildNow(); });
-  return QWidget::event(event);
+  whenPlaced(this, [this] { ref_.rebuildNow(); });
 }
 
 void LoginScreen::rebuild() {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/auth_scaffold.h"
 #include "state/provider.h"
 #include "state/widget_ref.h"
 #include "toolkit/clock.h"
@@ -36,47 +37,6 @@ extern Provider<std::function<QWidget*(bool showMark, QWidget* parent)>> deviceS
 // 0 → -8 → 8 → -6 → 6 → 0.
 double shakeOffset(double t);
 
-// Below 760 wide the form alone (with the product mark); from 760 the brand panel takes `brandShare`
-// of the row and the form the rest (without the mark). The form sits centred in a vertical scroll,
-// padded 32 at the sides and 48 above and below, at most `formMaxWidth` wide.
-class AuthSplitScaffold : public QWidget {
- public:
-  static constexpr qreal kSplitWidth = 760;
-  // The form is built as a child of `parent`, so it finds the state container at once.
-  using FormBuilder = std::function<QWidget*(bool showMark, QWidget* parent)>;
-  AuthSplitScaffold(FormBuilder form, qreal brandShare, qreal formMaxWidth, QWidget* parent = nullptr);
-  // Builds the form again (the device's setup changed).
-  void rebuildForm();
-  bool split() const { return split_; }
-  QWidget* form() const { return form_; }
-
- private:
-  void arrange(QWidget* host, qreal width, bool force);
-  FormBuilder formBuilder_;
-  qreal brandShare_;
-  qreal formMaxWidth_;
-  QWidget* host_ = nullptr;
-  QWidget* content_ = nullptr;
-  QWidget* form_ = nullptr;
-  bool split_ = false;
-  bool built_ = false;
-};
-
-// The brand panel of the split layout, in the Latin lockup in every language.
-class BrandPanel : public QWidget {
- public:
-  explicit BrandPanel(QWidget* parent = nullptr);
-
- protected:
-  bool event(QEvent* event) override;
-
- private:
-  bool wired_ = false;
-  WidgetRef ref_{this, [this] { rebuild(); }};
-  void rebuild();
-  QWidget* panel_ = nullptr;
-};
-
 // The teller's PIN form: pad, keyboard, the wait notice, the failure shake.
 class TellerForm : public QWidget {
  public:
@@ -96,7 +56,6 @@ class TellerForm : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void changeEvent(QEvent* event) override;
-  bool event(QEvent* event) override;
 
  private:
   WidgetRef ref_{this, [this] { rebuild(); }};
@@ -116,7 +75,6 @@ class TellerForm : public QWidget {
   KavroClippedText* hint_;
   std::unique_ptr<AnimationController> shake_;
   Timer tick_;
-  bool wired_ = false;
 };
 
 class LoginScreen : public QWidget {
@@ -124,14 +82,10 @@ class LoginScreen : public QWidget {
   explicit LoginScreen(QWidget* parent = nullptr);
   AuthSplitScaffold* scaffold() const { return scaffold_; }
 
- protected:
-  bool event(QEvent* event) override;
-
  private:
   WidgetRef ref_{this, [this] { rebuild(); }};
   void rebuild();
   QWidget* buildForm(bool showMark, QWidget* parent);
-  bool wired_ = false;
   AuthSplitScaffold* scaffold_ = nullptr;
   std::optional<std::pair<int, qint64>> shown_;  // the route and setup version last built for
 };

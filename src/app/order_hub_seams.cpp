@@ -1,9 +1,9 @@
 #include "app/order_hub_seams.h"
 
 #include "app/role_shell.h"
+#include "feature_floor/table_picker.h"
 #include "feature_order/order_seams.h"
 #include "feature_order/sell_screen.h"
-#include "feature_order/table_picker.h"
 #include "feature_queue/incoming_state.h"
 #include "order_hub/order_providers.h"
 #include "toolkit/async.h"

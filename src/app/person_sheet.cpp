@@ -91,7 +91,7 @@ PersonSheet::PersonSheet(QWidget* parent) : QWidget(parent), ref_(this, [this] {
 
   applyColors();
   alignToStart();
-  wireWhenPlaced(this, wired_, nullptr, [this] { wire(); });
+  whenPlaced(this, [this] { wire(); });
 }
 
 // The language picker and the texts need the state container above the sheet.
@@ -100,11 +100,6 @@ void PersonSheet::wire() {
   languageBlock_->layout()->addWidget(segment);
   segment->show();
   ref_.rebuildNow();
-}
-
-bool PersonSheet::event(QEvent* event) {
-  wireWhenPlaced(this, wired_, event, [this] { wire(); });
-  return QWidget::event(event);
 }
 
 void PersonSheet::rebuild() {

@@ -35,7 +35,6 @@ class PersonSheet : public QWidget {
 
  protected:
   void changeEvent(QEvent* event) override;
-  bool event(QEvent* event) override;
 
  private:
   void wire();
@@ -51,7 +50,6 @@ class PersonSheet : public QWidget {
   KavroSectionHeader* language_;
   KavroRow* settings_;
   KavroButton* signOut_;
-  bool wired_ = false;
 };
 
 }  // namespace kavro

@@ -165,7 +165,7 @@ ReauthSheet::ReauthSheet(QWidget* parent) : QWidget(parent) {
   setFocusProxy(entry_);
 
   applyColors();
-  wireWhenPlaced(this, wired_, nullptr, [this] { wire(); });
+  whenPlaced(this, [this] { wire(); });
 }
 
 void ReauthSheet::wire() {
@@ -174,11 +174,6 @@ void ReauthSheet::wire() {
     if (previous && next.failCount > previous->failCount) KavroHaptics::warning();
   });
   ref_.rebuildNow();
-}
-
-bool ReauthSheet::event(QEvent* event) {
-  wireWhenPlaced(this, wired_, event, [this] { wire(); });
-  return QWidget::event(event);
 }
 
 void ReauthSheet::rebuild() {

@@ -29,7 +29,6 @@ class ReauthSheet : public QWidget {
 
  protected:
   void changeEvent(QEvent* event) override;
-  bool event(QEvent* event) override;
 
  private:
   WidgetRef ref_{this, [this] { rebuild(); }};
@@ -46,7 +45,6 @@ class ReauthSheet : public QWidget {
   PinEntry* entry_;
   QWidget* close_;
   QWidget* switch_;
-  bool wired_ = false;
 };
 
 }  // namespace kavro

@@ -187,7 +187,7 @@ ShellScreens pendingShellScreens() {
 // ---- the shell ---------------------------------------------------------------------------------------
 
 RoleShell::RoleShell(QWidget* parent)
-    : QWidget(parent),
+    : ShellFrame(parent),
       ref_(this, [this] { rebuild(); }),
       content_(new QWidget),
       banners_(new QWidget(content_)),

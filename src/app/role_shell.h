@@ -15,6 +15,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include "app/shell_frame.h"
 #include "app_core/roles.h"
 #include "state/provider.h"
 #include "state/widget_ref.h"
@@ -22,20 +23,14 @@
 
 namespace kavro {
 
-class KavroShellScaffold;
 class ShellChrome;
 class KavroTabStack;
 class Navigator;
 enum class AppRoute;
 
-enum class ShellKind { waiter, teller };
 // A teller takes money (payments or a till), anyone else is a waiter.
 ShellKind shellKindOf(const PermissionTest& can);
 
-// The tabs, in the order of their stacks.
-enum class ShellTab { sell, floor, queue, orders, till, bills, me, settings };
-// The pages the shell opens on a fixed tab; each route is named after its page.
-enum class OwnedPage { settings, sync, orders, closeTill };
 
 QString tabLabelKey(ShellTab tab);
 QString ownedPageName(OwnedPage page);
@@ -89,7 +84,7 @@ struct ShellScreens {
 ShellScreens pendingShellScreens();
 extern Provider<ShellScreens> shellScreensProvider;
 
-class RoleShell : public QWidget {
+class RoleShell : public ShellFrame {
  public:
   explicit RoleShell(QWidget* parent = nullptr);
   ~RoleShell() override;
@@ -98,28 +93,28 @@ class RoleShell : public QWidget {
   std::optional<ShellTab> currentTab() const { return currentTab_; }
   std::optional<ShellTab> selectedTab() const { return selectedTab_; }
   const QList<ShellTab>& tabButtons() const { return buttons_; }
-  KavroShellScaffold* scaffold() const { return scaffold_; }
+  KavroShellScaffold* scaffold() const override { return scaffold_; }
   // The stack of a tab once the tab has been shown.
   KavroTabStack* stackOf(ShellTab tab) const;
   // The navigator of the current tab's stack.
   Navigator* activeStack() const;
   // Between the top bar and the tabs: where the chrome's banners stand.
-  QWidget* bannerSlot() const { return banners_; }
+  QWidget* bannerSlot() const override { return banners_; }
 
   // Shows `tab`, or returns the tab on screen to its first page.
-  void select(ShellTab tab);
+  void select(ShellTab tab) override;
   // Opens an owned page on its owner tab, never twice.
-  void openOwned(OwnedPage page);
+  void openOwned(OwnedPage page) override;
   // The queue's open-bill action: the bill's page on the stack that `context` lies in, until it closes.
   QCoro::Task<> openBill(const QWidget* context, QString ticketId);
 
   // Raised once per incoming alert; it rings the ring tab's button while another tab is on screen.
-  void raiseAlertPulse();
+  void raiseAlertPulse() override;
   int alertPulse() const { return alertPulse_; }
   // Bills for a waiter; for a teller the queue once its screen exists, bills before that.
   ShellTab ringTab();
   // Worked out again on every call: permissions can change under the same session.
-  ShellKind kind();
+  ShellKind kind() override;
   // The top bar, banners, person, re-authentication and alerts.
   ShellChrome* chrome() const { return chrome_; }
 

@@ -5,7 +5,7 @@
 
 #include "app/person_sheet.h"
 #include "app/reauth_sheet.h"
-#include "app/role_shell.h"
+#include "app/shell_frame.h"
 #include "app_core/alert_signal.h"
 #include "app_core/chrome_state.h"
 #include "app_core/core_access.h"
@@ -63,7 +63,7 @@ QString branchNameOf(KavroBridge& core) {
   return name.isEmpty() ? trKey(core, QStringLiteral("login.branch")) : name;
 }
 
-ShellChrome::ShellChrome(RoleShell* shell)
+ShellChrome::ShellChrome(ShellFrame* shell)
     : QObject(shell),
       shell_(shell),
       ref_(shell, [this] { rebuild(); }),

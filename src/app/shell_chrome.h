@@ -25,7 +25,7 @@ class FreshnessBanner;
 class KavroBridge;
 class NoticeBanner;
 class NotificationService;
-class RoleShell;
+class ShellFrame;
 
 // What an alert sets off.
 struct AlertEffects {
@@ -55,7 +55,7 @@ class ShellChrome : public QObject {
   static constexpr Millis refreshPeriod{10000};
 
   // Owned by `shell`, which it dresses at once.
-  explicit ShellChrome(RoleShell* shell);
+  explicit ShellChrome(ShellFrame* shell);
   ~ShellChrome() override;
 
   void onAlert(const AlertCommand& command);
@@ -81,7 +81,7 @@ class ShellChrome : public QObject {
   void startNotifications();
   QCoro::Task<> handleAuthPaused();
 
-  RoleShell* shell_;
+  ShellFrame* shell_;
   WidgetRef ref_;
   NoticeBanner* authBanner_;
   NoticeBanner* clockBanner_;

@@ -19,15 +19,11 @@
 #include <utility>
 #include <variant>
 
-#include "design_system/status_value.h"
+#include "design_system/data_table_description.h"
 
 class QAbstractScrollArea;
 
 namespace kavro {
-
-enum class KavroColumnAlign { start, end };
-// What a column becomes in a phone row.
-enum class KavroPhoneRole { auto_, title, meta, value, status, hidden };
 
 // A cell shows, first match wins: `builder`, `statusOf` (a status pill), `amountOf` (money in
 // `currency`), `textOf` (an empty text when none is given).
@@ -50,16 +46,6 @@ struct KavroColumn {
   KavroPhoneRole phoneRole = KavroPhoneRole::auto_;
 };
 
-struct KavroTableLoading {
-  int rows = 3;  // placeholder rows
-};
-
-struct KavroTableError {
-  QString message = {};
-  QString retryLabel = {};
-  std::function<void()> onRetry{};
-};
-
 template <class T>
 struct KavroTableData {
   QList<T> rows = {};
@@ -70,14 +56,6 @@ struct KavroTableData {
 
 template <class T>
 using KavroTableState = std::variant<KavroTableLoading, KavroTableError, KavroTableData<T>>;
-
-struct KavroEmptyContent {
-  QString title = {};
-  std::optional<QString> message = std::nullopt;
-  QString icon = {};  // a symbol name: "tray", "lock", "wifi.slash"
-  std::optional<QString> actionLabel = std::nullopt;
-  std::function<void()> onAction{};
-};
 
 template <class T>
 struct KavroDataTableFields {
@@ -107,80 +85,27 @@ struct KavroDataTableFields {
 };
 
 namespace table_detail {
-
-// A column with its content read by row index.
-struct Column {
-  QString label;
-  int flex = 1;
-  std::optional<double> width;
-  KavroColumnAlign align = KavroColumnAlign::start;
-  bool numeric = false;
-  bool strong = false;
-  bool muted = false;
-  int dropPriority = 0;
-  KavroPhoneRole phoneRole = KavroPhoneRole::auto_;
-  QString currency;
-  std::function<KavroStatus(int)> statusOf;
-  std::function<QString(int)> textOf;
-  std::function<QWidget*(QWidget*, int)> builder;
-  std::function<qint64(int)> amountOf;
-};
-
-enum class StateKind { loading, error, data };
-
-// Everything the table shows, with rows read by index.
-struct Spec {
-  QList<Column> columns;
-  StateKind state = StateKind::loading;
-  int loadingRows = 0;
-  KavroTableError error;
-  int rowCount = 0;
-  bool hasMore = false;
-  bool loadingMore = false;
-  std::function<void()> onLoadMore;
-  std::function<QVariant(int)> rowKey;
-  KavroEmptyContent empty;
-  std::function<void(int)> onRowTap;
-  std::function<bool(int)> selectedOf;
-  std::function<std::optional<KavroTone>(int)> toneOf;
-  std::function<QWidget*(QWidget*, int)> trailingOf;
-  std::function<QWidget*(QWidget*, int)> detailOf;
-  std::function<void(int, bool)> onExpansionChanged;
-  QString loadMoreLabel;
-  bool framed = false;
-  bool scrollable = false;
-  std::optional<bool> phoneLayout;
-  bool showChevron = true;
-};
-
 class Body;
-
 }  // namespace table_detail
 
-class KavroDataTableBase : public QWidget {
+class KavroDataTableBase : public QWidget, public table_detail::TableView {
   Q_OBJECT
 
  public:
   ~KavroDataTableBase() override;
 
-  const table_detail::Spec& spec() const { return spec_; }
-
-  // Chosen from the width and the device on every layout.
-  bool usesPhoneRows() const { return phoneRows_; }
-  // The columns shown: all of them in the phone layout, the fitted ones (indices) in the grid.
-  const QList<int>& columnsInUse() const { return inUse_; }
-  // By column, the width of its widest text cell (0 for other cells).
-  const QList<qreal>& contentWidths() const { return contents_; }
-  // A row has a chevron slot: tappable with the chevron shown, or expandable.
-  bool hasChevronSlot() const;
+  const table_detail::Spec& spec() const override { return spec_; }
+  bool usesPhoneRows() const override { return phoneRows_; }
+  const QList<int>& columnsInUse() const override { return inUse_; }
+  const QList<qreal>& contentWidths() const override { return contents_; }
+  bool hasChevronSlot() const override;
   bool scrollsInside() const { return spec_.scrollable; }
 
-  QVariant keyOf(int row) const;
-  bool isExpanded(const QVariant& key) const { return expanded_.contains(key); }
+  QVariant keyOf(int row) const override;
+  bool isExpanded(const QVariant& key) const override { return expanded_.contains(key); }
   // The expanded set in the order keys were added.
   const QList<QVariant>& expandedKeys() const { return expanded_; }
-  // Expands or collapses a row as the user would, then tells `onExpansionChanged`.
-  void toggle(int row);
+  void toggle(int row) override;
 
   // The widgets that exist now: the header (grid only), and each built entry by its place.
   QWidget* headerRow() const;

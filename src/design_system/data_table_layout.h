@@ -8,7 +8,7 @@
 #include <map>
 #include <optional>
 
-#include "design_system/data_table.h"
+#include "design_system/data_table_description.h"
 #include "toolkit/text_style.h"
 
 namespace kavro::table_detail {

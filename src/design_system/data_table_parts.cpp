@@ -52,13 +52,13 @@ constexpr qreal kPhoneFigureGap = 16;
 constexpr qreal kEndAlignedBlock = 0.7;
 constexpr qreal kSpinnerSize = 20;
 
-QList<const Column*> inUse(const KavroDataTableBase* table) {
+QList<const Column*> inUse(const TableView* table) {
   QList<const Column*> out;
   for (int i : table->columnsInUse()) out.append(&table->spec().columns[i]);
   return out;
 }
 
-GridSlots slotsOf(const KavroDataTableBase* table, qreal width) {
+GridSlots slotsOf(const TableView* table, qreal width) {
   QList<qreal> contents;
   for (int i : table->columnsInUse()) contents.append(table->contentWidths().value(i, 0));
   return gridSlots(inUse(table), width, bool(table->spec().trailingOf), table->hasChevronSlot(), contents);
@@ -161,7 +161,7 @@ void Chevron::paintContent(QPainter& painter) {
 
 // ---- HeaderRow ----------------------------------------------------------------------------------
 
-HeaderRow::HeaderRow(const KavroDataTableBase* table, QWidget* parent) : QWidget(parent), table_(table) {}
+HeaderRow::HeaderRow(const TableView* table, QWidget* parent) : QWidget(parent), table_(table) {}
 
 void HeaderRow::refresh() {
   const QList<const Column*> columns = inUse(table_);
@@ -218,7 +218,7 @@ void Entry::paintEvent(QPaintEvent*) {
 
 // ---- GridRow ------------------------------------------------------------------------------------
 
-GridRow::GridRow(KavroDataTableBase* table, QWidget* parent) : PaintedControl(parent), table_(table) {}
+GridRow::GridRow(TableView* table, QWidget* parent) : PaintedControl(parent), table_(table) {}
 
 GridSlots GridRow::slots() const {
   return slotsOf(table_, width());
@@ -422,7 +422,7 @@ void GridRow::mouseReleaseEvent(QMouseEvent* event) {
 
 // ---- RowEntry -----------------------------------------------------------------------------------
 
-RowEntry::RowEntry(KavroDataTableBase* table, int index, QWidget* parent)
+RowEntry::RowEntry(TableView* table, int index, QWidget* parent)
     : Entry(EntryKind::row, index, index > 0, parent),
       table_(table),
       panel_(new AnimatedHeight(this, MotionSpec::standard, curves::easeOut())) {
@@ -559,7 +559,7 @@ bool RowEntry::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- SkeletonEntry ------------------------------------------------------------------------------
 
-SkeletonEntry::SkeletonEntry(const KavroDataTableBase* table, int index, QWidget* parent)
+SkeletonEntry::SkeletonEntry(const TableView* table, int index, QWidget* parent)
     : Entry(EntryKind::skeleton, index, index > 0, parent), table_(table) {
   if (table->usesPhoneRows()) {
     blocks_ = {new SkeletonBlock(std::nullopt, kPhoneLine, kBlockRadius, this),
@@ -603,7 +603,7 @@ void SkeletonEntry::resizeEvent(QResizeEvent*) {
 
 // ---- StateEntry ---------------------------------------------------------------------------------
 
-StateEntry::StateEntry(const KavroDataTableBase* table, EntryKind kind, QWidget* parent)
+StateEntry::StateEntry(const TableView* table, EntryKind kind, QWidget* parent)
     : Entry(kind, 0, false, parent) {
   const Spec& s = table->spec();
   if (kind == EntryKind::error) {
@@ -626,7 +626,7 @@ void StateEntry::resizeEvent(QResizeEvent*) {
 
 // ---- FooterEntry --------------------------------------------------------------------------------
 
-FooterEntry::FooterEntry(const KavroDataTableBase* table, int index, QWidget* parent)
+FooterEntry::FooterEntry(const TableView* table, int index, QWidget* parent)
     : Entry(EntryKind::footer, index, true, parent) {
   const Spec& s = table->spec();
   if (s.loadingMore) {

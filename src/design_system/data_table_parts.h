@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "design_system/clipped_text.h"
-#include "design_system/data_table.h"
+#include "design_system/data_table_description.h"
 #include "design_system/data_table_layout.h"
 #include "toolkit/animated_value.h"
 #include "toolkit/painted_control.h"
@@ -21,6 +21,7 @@
 namespace kavro {
 
 class AnimatedHeight;
+class KavroDataTableBase;
 class KavroButton;
 class KavroListRow;
 
@@ -49,7 +50,7 @@ class Chevron : public PaintedControl {
 // The captions over the grid: upper-cased labels on the surface, a line under them.
 class HeaderRow : public QWidget {
  public:
-  explicit HeaderRow(const KavroDataTableBase* table, QWidget* parent = nullptr);
+  explicit HeaderRow(const TableView* table, QWidget* parent = nullptr);
   // Takes the columns in use again.
   void refresh();
   const std::vector<std::unique_ptr<ClippedLabel>>& captions() const { return captions_; }
@@ -59,7 +60,7 @@ class HeaderRow : public QWidget {
   void mousePressEvent(QMouseEvent* event) override;
 
  private:
-  const KavroDataTableBase* table_;
+  const TableView* table_;
   std::vector<std::unique_ptr<ClippedLabel>> captions_;
 };
 
@@ -86,7 +87,7 @@ class Entry : public QWidget {
 // A data row of the grid: stripe, background, cells, trailing view and chevron.
 class GridRow : public PaintedControl {
  public:
-  GridRow(KavroDataTableBase* table, QWidget* parent);
+  GridRow(TableView* table, QWidget* parent);
   void bind(int row, bool expandable, bool expanded, bool animate);
 
   int row() const { return row_; }
@@ -118,7 +119,7 @@ class GridRow : public PaintedControl {
   void place();
   GridSlots slots() const;
 
-  KavroDataTableBase* table_;
+  TableView* table_;
   int row_ = -1;
   bool selected_ = false;
   bool expanded_ = false;
@@ -131,7 +132,7 @@ class GridRow : public PaintedControl {
 // A row with its expansion panel: a grid row or a phone row over the animated nested detail.
 class RowEntry : public Entry {
  public:
-  RowEntry(KavroDataTableBase* table, int index, QWidget* parent);
+  RowEntry(TableView* table, int index, QWidget* parent);
   // Reads row `index` again (kept for the same key across reloads).
   void bind(int index, bool animate);
   QVariant key() const { return key_; }
@@ -151,7 +152,7 @@ class RowEntry : public Entry {
  private:
   void place();
 
-  KavroDataTableBase* table_;
+  TableView* table_;
   QVariant key_;
   GridRow* grid_ = nullptr;
   KavroListRow* phone_ = nullptr;
@@ -166,7 +167,7 @@ class RowEntry : public Entry {
 // A placeholder row: blocks in the grid's slots, or two lines and a figure on a phone.
 class SkeletonEntry : public Entry {
  public:
-  SkeletonEntry(const KavroDataTableBase* table, int index, QWidget* parent);
+  SkeletonEntry(const TableView* table, int index, QWidget* parent);
   int entryHeight() const override { return top() + int(kRowHeight); }
   // The blocks' boxes, left to right.
   QList<QRectF> blockBoxes() const;
@@ -175,14 +176,14 @@ class SkeletonEntry : public Entry {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  const KavroDataTableBase* table_;
+  const TableView* table_;
   QList<QWidget*> blocks_;
 };
 
 // The error or the empty state in a 300-high box.
 class StateEntry : public Entry {
  public:
-  StateEntry(const KavroDataTableBase* table, EntryKind kind, QWidget* parent);
+  StateEntry(const TableView* table, EntryKind kind, QWidget* parent);
   QWidget* state() const { return state_; }
   int entryHeight() const override { return int(kStateBoxHeight); }
 
@@ -196,7 +197,7 @@ class StateEntry : public Entry {
 // A hairline over a 56-high box: a spinner while more rows load, else the load-more button.
 class FooterEntry : public Entry {
  public:
-  FooterEntry(const KavroDataTableBase* table, int index, QWidget* parent);
+  FooterEntry(const TableView* table, int index, QWidget* parent);
   KavroButton* button() const { return button_; }
   QWidget* spinner() const { return spinner_; }
   int entryHeight() const override { return top() + int(kFooterHeight); }

@@ -10,7 +10,8 @@
 #include <memory>
 #include <optional>
 
-#include "design_system/sheet.h"
+#include "design_system/sheet_surface.h"
+#include "toolkit/navigator.h"
 
 namespace kavro {
 

@@ -9,7 +9,8 @@
 #include <any>
 #include <memory>
 
-#include "design_system/sheet.h"
+#include "design_system/sheet_surface.h"
+#include "toolkit/navigator.h"
 #include "toolkit/animation_controller.h"
 #include "toolkit/clock.h"
 

@@ -10,10 +10,10 @@
 #include "design_system/cards.h"
 #include "design_system/format.h"
 #include "design_system/status.h"
+#include "design_system/view_pieces.h"
 #include "feature_checkout/customer_sheet.h"
 #include "feature_queue/online_words.h"
 #include "feature_queue/queue_pieces.h"
-#include "feature_till/till_pieces.h"
 #include "state/wiring.h"
 #include "toolkit/flow_layout.h"
 
@@ -63,8 +63,8 @@ struct Words {
   QString money(qint64 minor) const { return KavroFormat::money(minor, currency, locale); }
 };
 
-RoleText* text(const QString& s, const KavroTextStyle& style, QColor KavroColors::*role, int lines = 1) {
-  return new RoleText(s, style, role, lines);
+KavroRoleText* text(const QString& s, const KavroTextStyle& style, QColor KavroColors::*role, int lines = 1) {
+  return new KavroRoleText(s, style, role, lines);
 }
 
 KavroTextStyle weighted(const KavroTextStyle& style, QFont::Weight weight, std::optional<qreal> size = {}) {
@@ -81,7 +81,7 @@ QWidget* sheetHeader(const QString& icon, const QString& title, const QList<QWid
   tile->setFixedSize(40, 40);
   tile->box()->addWidget(new RoleIcon(icon, 22, &KavroColors::accent));
   row->addWidget(tile);
-  RoleText* heading = text(title, KavroType::h2(), &KavroColors::text);
+  KavroRoleText* heading = text(title, KavroType::h2(), &KavroColors::text);
   heading->setObjectName(QStringLiteral("details.title"));
   row->addWidget(heading, 1);
   column->addWidget(top);
@@ -123,7 +123,7 @@ QWidget* customerHero(const Words& w, const QString& name, const QString& phone,
   QVBoxLayout* lines = columnOf(who, 2);
   lines->addWidget(text(name, KavroType::title(), &KavroColors::text));
   if (!phone.isEmpty()) {
-    RoleText* call = text(KavroFormat::ltr(phone), weighted(KavroType::label(), QFont::Medium), &KavroColors::textMuted);
+    KavroRoleText* call = text(KavroFormat::ltr(phone), weighted(KavroType::label(), QFont::Medium), &KavroColors::textMuted);
     call->setObjectName(QStringLiteral("details.phone"));
     lines->addWidget(call);
   }
@@ -141,7 +141,7 @@ QWidget* detailRow(const QString& icon, const QString& label, const QString& val
   QHBoxLayout* line = rowOf(row, 8);
   line->addWidget(new RoleIcon(icon, 18, &KavroColors::textMuted));
   line->addWidget(text(label, KavroType::label(), &KavroColors::textMuted));
-  RoleText* v = text(value, weighted(KavroType::bodySm(), QFont::DemiBold), &KavroColors::text, 3);
+  KavroRoleText* v = text(value, weighted(KavroType::bodySm(), QFont::DemiBold), &KavroColors::text, 3);
   v->label().setOptions({.maxLines = 3, .alignment = Qt::AlignTrailing | Qt::AlignTop});
   line->addWidget(v, 1);
   return row;
@@ -177,13 +177,13 @@ QWidget* lineRow(const Words& w, const TicketLineView& line) {
   if (line.variant() && !line.variant()->isEmpty()) details << *line.variant();
   details << line.modifiers();
   if (!details.isEmpty()) {
-    RoleText* more = text(details.join(QStringLiteral(" · ")), struck(weighted(KavroType::label(), QFont::Medium)),
+    KavroRoleText* more = text(details.join(QStringLiteral(" · ")), struck(weighted(KavroType::label(), QFont::Medium)),
                           &KavroColors::textMuted, 3);
     more->setObjectName(QStringLiteral("line.details"));
     v->addWidget(more);
   }
   h->addWidget(main, 1);
-  RoleText* amount = text(w.money(line.totalMinor()), struck(KavroType::money()), ink);
+  KavroRoleText* amount = text(w.money(line.totalMinor()), struck(KavroType::money()), ink);
   amount->setContentsMargins(0, 2, 0, 0);
   h->addWidget(amount, 0, Qt::AlignTop);
   return row;
@@ -195,7 +195,7 @@ QWidget* linesCard(const Words& w, const QList<TicketLineView>& lines) {
   card->setSpacing(12);
   card->addChild(text(w.t("order.items").toUpper(), weighted(KavroType::label(), QFont::Bold), &KavroColors::textMuted));
   if (lines.isEmpty()) {
-    RoleText* empty = text(w.t("order.cart_empty"), KavroType::bodySm(), &KavroColors::textMuted);
+    KavroRoleText* empty = text(w.t("order.cart_empty"), KavroType::bodySm(), &KavroColors::textMuted);
     empty->setObjectName(QStringLiteral("details.no_lines"));
     card->addChild(empty);
   }

@@ -11,9 +11,9 @@
 #include "design_system/format.h"
 #include "design_system/segmented.h"
 #include "design_system/sheet.h"
+#include "design_system/view_pieces.h"
 #include "feature_queue/incoming_state.h"
 #include "feature_queue/queue_pieces.h"
-#include "feature_till/till_pieces.h"
 #include "state/wiring.h"
 #include "toolkit/async.h"
 
@@ -58,12 +58,12 @@ void DeclineSheet::rebuild() {
   if (!built_) {
     built_ = true;
     QVBoxLayout* column = columnOf(this, 16, QMargins(20, 20, 20, 20));
-    column->addWidget(new RoleText(trKey(*core, QStringLiteral("queue.decline")), KavroType::h2(), &KavroColors::text));
+    column->addWidget(new KavroRoleText(trKey(*core, QStringLiteral("queue.decline")), KavroType::h2(), &KavroColors::text));
     auto* who = new QWidget(this);
     QHBoxLayout* row = rowOf(who, 8);
-    row->addWidget(new RoleText(order_.customerName(), KavroType::body(), &KavroColors::textMuted), 1);
+    row->addWidget(new KavroRoleText(order_.customerName(), KavroType::body(), &KavroColors::textMuted), 1);
     if (order_.ref()) {
-      auto* ref = new RoleText(KavroFormat::ltr(*order_.ref()), KavroType::num(), &KavroColors::textMuted);
+      auto* ref = new KavroRoleText(KavroFormat::ltr(*order_.ref()), KavroType::num(), &KavroColors::textMuted);
       ref->setObjectName(QStringLiteral("end.ref"));
       row->addWidget(ref);
     }
@@ -120,8 +120,8 @@ void CancelSheet::rebuild() {
   if (!built_) {
     built_ = true;
     QVBoxLayout* column = columnOf(this, 16, QMargins(20, 20, 20, 20));
-    column->addWidget(new RoleText(trKey(*core, QStringLiteral("delivery.cancel")), KavroType::h2(), &KavroColors::text));
-    column->addWidget(new RoleText(order_.customerName(), KavroType::body(), &KavroColors::textMuted));
+    column->addWidget(new KavroRoleText(trKey(*core, QStringLiteral("delivery.cancel")), KavroType::h2(), &KavroColors::text));
+    column->addWidget(new KavroRoleText(order_.customerName(), KavroType::body(), &KavroColors::textMuted));
     notice_ = errorNotice(this);
     column->addWidget(notice_);
     column->addWidget(new KavroField(reason_, {.kind = KavroFieldKind::note,
@@ -129,7 +129,7 @@ void CancelSheet::rebuild() {
                                                .glyph = KavroGlyph::note}));
     auto* restoreRow = new QWidget(this);
     QHBoxLayout* row = rowOf(restoreRow, 8);
-    row->addWidget(new RoleText(trKey(*core, QStringLiteral("delivery.restore_inventory")), KavroType::body(),
+    row->addWidget(new KavroRoleText(trKey(*core, QStringLiteral("delivery.restore_inventory")), KavroType::body(),
                                 &KavroColors::text, 2),
                    1);
     auto* choice = new KavroSegmented<bool>(

@@ -15,7 +15,7 @@ namespace kavro {
 class KavroButton;
 class KavroTextController;
 class NoticeBanner;
-class RoleText;
+class KavroRoleText;
 
 class DeclineSheet : public QWidget {
   Q_OBJECT

@@ -24,9 +24,9 @@
 #include "design_system/states.h"
 #include "design_system/status_marks.h"
 #include "design_system/touch.h"
+#include "design_system/view_pieces.h"
 #include "feature_queue/kds_state.h"
 #include "feature_queue/queue_pieces.h"
-#include "feature_till/till_pieces.h"
 #include "records/incoming_rules.h"
 #include "state/wiring.h"
 #include "toolkit/async.h"
@@ -256,10 +256,10 @@ KdsTicketCard::KdsTicketCard(KdsTicketView ticket, qint64 ageMinutes, std::funct
   header_->setFixedHeight(64);
   header_->setObjectName(QStringLiteral("kds.header"));
   QHBoxLayout* head = rowOf(header_, 8, QMargins(16, 0, 16, 0));
-  heading_ = new RoleText(QString(), KavroType::h2(), &KavroColors::text, 1);
+  heading_ = new KavroRoleText(QString(), KavroType::h2(), &KavroColors::text, 1);
   heading_->setObjectName(QStringLiteral("kds.heading"));
   head->addWidget(heading_, 1, Qt::AlignVCenter);
-  round_ = new RoleText(QString(), KavroType::numMd(), &KavroColors::accent, 1);
+  round_ = new KavroRoleText(QString(), KavroType::numMd(), &KavroColors::accent, 1);
   round_->setLayoutDirection(Qt::LeftToRight);
   round_->setObjectName(QStringLiteral("kds.round"));
   head->addWidget(round_, 0, Qt::AlignVCenter);
@@ -268,7 +268,7 @@ KdsTicketCard::KdsTicketCard(KdsTicketView ticket, qint64 ageMinutes, std::funct
   head->addWidget(waiter_, 0, Qt::AlignVCenter);
   clockIcon_ = new RoleIcon(QStringLiteral("clock"), 18, &KavroColors::accent);
   head->addWidget(clockIcon_, 0, Qt::AlignVCenter);
-  ageText_ = new RoleText(QString(), KavroType::moneyMd(), &KavroColors::accent, 1);
+  ageText_ = new KavroRoleText(QString(), KavroType::moneyMd(), &KavroColors::accent, 1);
   ageText_->setObjectName(QStringLiteral("kds.age"));
   head->addWidget(ageText_, 0, Qt::AlignVCenter);
   column->addWidget(header_);
@@ -554,7 +554,7 @@ void KdsBoardBody::rebuild() {
       check->setColorRole(&KavroColors::success);
       tile->box()->addWidget(check);
       centre->addWidget(tile, 0, Qt::AlignHCenter);
-      centre->addWidget(new RoleText(trKey(*core, QStringLiteral("kds.all_clear")), KavroType::title(),
+      centre->addWidget(new KavroRoleText(trKey(*core, QStringLiteral("kds.all_clear")), KavroType::title(),
                                      &KavroColors::textSecondary),
                         0, Qt::AlignHCenter);
       centre->addStretch(1);

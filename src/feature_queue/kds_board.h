@@ -28,7 +28,7 @@ class KavroButton;
 class KavroTag;
 class KeyedChildren;
 class NoticeBanner;
-class RoleText;
+class KavroRoleText;
 class SweepCheck;
 
 // Columns of the grid: one on a phone, else as many 260-wide cards 16 apart as fit, at least one.
@@ -115,11 +115,11 @@ class KdsTicketCard : public QWidget {
   bool bumpingAll_;
   KavroTone tone_ = KavroTone::accent;
   QWidget* header_ = nullptr;
-  RoleText* heading_ = nullptr;
-  RoleText* round_ = nullptr;
+  KavroRoleText* heading_ = nullptr;
+  KavroRoleText* round_ = nullptr;
   QWidget* waiter_ = nullptr;
   QWidget* clockIcon_ = nullptr;
-  RoleText* ageText_ = nullptr;
+  KavroRoleText* ageText_ = nullptr;
   KeyedChildren* lines_ = nullptr;
   KavroTag* ready_ = nullptr;
   KavroButton* bumpAll_ = nullptr;

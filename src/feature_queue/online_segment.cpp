@@ -23,13 +23,13 @@
 #include "design_system/responsive.h"
 #include "design_system/sheet.h"
 #include "design_system/touch.h"
+#include "design_system/view_pieces.h"
 #include "feature_checkout/charge_sheet.h"
 #include "feature_queue/details_sheets.h"
 #include "feature_queue/end_sheets.h"
 #include "feature_queue/incoming_state.h"
 #include "feature_queue/online_words.h"
 #include "feature_queue/queue_pieces.h"
-#include "feature_till/till_pieces.h"
 #include "state/wiring.h"
 #include "toolkit/async.h"
 #include "toolkit/clock.h"
@@ -149,7 +149,7 @@ void AcceptingRow::rebuild() {
     // As tall as a chip, so the label sits centred beside the chips of its run.
     auto* holder = new QWidget(this);
     holder->setFixedHeight(44);
-    columnOf(holder, 0)->addWidget(new RoleText(trKey(*core, QStringLiteral("delivery.accepting")), KavroType::label(),
+    columnOf(holder, 0)->addWidget(new KavroRoleText(trKey(*core, QStringLiteral("delivery.accepting")), KavroType::label(),
                                                 &KavroColors::textMuted, 1),
                                    0, Qt::AlignVCenter);
     row->addWidget(holder);
@@ -164,7 +164,7 @@ CardNotice::CardNotice(const QString& message, std::function<void()> onDismiss, 
   auto* box = new RoleBox(QBoxLayout::LeftToRight, &KavroColors::warningSoft, 10, QMargins(10, 8, 6, 8), 8, this);
   columnOf(this, 0)->addWidget(box);
   box->box()->addWidget(new KavroGlyphIcon(KavroGlyph::alertCircle, 16), 0, Qt::AlignVCenter);
-  box->box()->addWidget(new RoleText(message, KavroType::bodySm(), &KavroColors::text, 2), 1);
+  box->box()->addWidget(new KavroRoleText(message, KavroType::bodySm(), &KavroColors::text, 2), 1);
   auto* close = new KavroGlyphTile(KavroGlyph::close, std::move(onDismiss), KavroButtonSize::compact);
   close->setObjectName(QStringLiteral("card-notice.close"));
   box->box()->addWidget(close, 0, Qt::AlignVCenter);

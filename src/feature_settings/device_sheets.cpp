@@ -225,7 +225,7 @@ OrientationModeRow::OrientationModeRow(OrientationController& controller, QWidge
     : QWidget(parent), ref_(this, [this] { follow(); }), controller_(controller) {
   setObjectName(QStringLiteral("diagnostics.orientation_mode"));
   auto* column = pageColumn(this, 8);
-  label_ = new RoleText(QString(), KavroType::body(), &KavroColors::textMuted);
+  label_ = new KavroRoleText(QString(), KavroType::body(), &KavroColors::textMuted);
   segments_ = new KavroSegmented<OrientationMode>(
       {}, controller_.mode(), [this](const OrientationMode& mode) { controller_.setMode(mode); },
       KavroSegmentStyle::buttons, false);
@@ -253,7 +253,7 @@ OrientationFlipRow::OrientationFlipRow(OrientationController& controller, QWidge
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(8);
-  hint_ = new RoleText(QString(), KavroType::body(), &KavroColors::textMuted);
+  hint_ = new KavroRoleText(QString(), KavroType::body(), &KavroColors::textMuted);
   button_ = new KavroButton(
       QString(), [&controller] { controller.flip(); }, KavroButtonVariant::secondary, KavroButtonSize::compact);
   button_->setGlyph(KavroGlyph::refresh);
@@ -272,7 +272,7 @@ TabletThresholdRow::TabletThresholdRow(OrientationController& controller, QWidge
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(8);
-  label_ = new RoleText(QString(), KavroType::body(), &KavroColors::textMuted);
+  label_ = new KavroRoleText(QString(), KavroType::body(), &KavroColors::textMuted);
   const auto step = [this](double by) {
     controller_.setTabletThresholdInches(steppedThreshold(controller_.tabletThresholdInches(), by));
   };
@@ -280,7 +280,7 @@ TabletThresholdRow::TabletThresholdRow(OrientationController& controller, QWidge
       QString(), [step] { step(-0.5); }, KavroButtonVariant::secondary, KavroButtonSize::compact);
   minus_->setGlyph(KavroGlyph::minus);
   minus_->setObjectName(QStringLiteral("threshold.minus"));
-  value_ = new RoleText(QString(), KavroType::numMd(), &KavroColors::text, 1);
+  value_ = new KavroRoleText(QString(), KavroType::numMd(), &KavroColors::text, 1);
   value_->setLayoutDirection(Qt::LeftToRight);
   value_->setFixedWidth(56);
   TextOptions centred = value_->label().options();
@@ -421,9 +421,9 @@ void DiagnosticsSheet::rebuild() {
     const DiagLogView& entry = diagnostics[i];
     auto* box = new QWidget();
     auto* entryColumn = pageColumn(box, 2);
-    entryColumn->addWidget(new RoleText(entry.message(), KavroType::bodySm(),
+    entryColumn->addWidget(new KavroRoleText(entry.message(), KavroType::bodySm(),
                                         sync::isErrorLevel(entry) ? &KavroColors::danger : &KavroColors::warning));
-    auto* stamp = new RoleText(entry.at(), KavroType::num(), &KavroColors::textMuted, 1);
+    auto* stamp = new KavroRoleText(entry.at(), KavroType::num(), &KavroColors::textMuted, 1);
     stamp->setLayoutDirection(Qt::LeftToRight);
     entryColumn->addWidget(stamp);
     column->addWidget(box);

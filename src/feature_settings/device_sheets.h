@@ -25,7 +25,7 @@ class KavroSummaryLine;
 class KavroTextController;
 class NoticeBanner;
 class OrientationController;
-class RoleText;
+class KavroRoleText;
 class SettingsCaption;
 template <class T>
 class KavroSegmented;
@@ -104,7 +104,7 @@ class OrientationModeRow : public QWidget {
   void follow();
   WidgetRef ref_;
   OrientationController& controller_;
-  RoleText* label_;
+  KavroRoleText* label_;
   KavroSegmented<OrientationMode>* segments_;
 };
 
@@ -115,7 +115,7 @@ class OrientationFlipRow : public QWidget {
 
  private:
   WidgetRef ref_;
-  RoleText* hint_;
+  KavroRoleText* hint_;
   KavroButton* button_;
 };
 
@@ -130,9 +130,9 @@ class TabletThresholdRow : public QWidget {
   void follow();
   WidgetRef ref_;
   OrientationController& controller_;
-  RoleText* label_;
+  KavroRoleText* label_;
   KavroButton* minus_;
-  RoleText* value_;
+  KavroRoleText* value_;
   KavroButton* plus_;
 };
 

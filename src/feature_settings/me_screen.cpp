@@ -21,6 +21,7 @@
 #include "design_system/states.h"
 #include "design_system/tab_stack.h"
 #include "design_system/theme.h"
+#include "design_system/view_pieces.h"
 #include "feature_settings/device_sheets.h"
 #include "feature_settings/page_pieces.h"
 #include "feature_settings/printer_sheet.h"
@@ -29,7 +30,6 @@
 #include "feature_settings/settings_state.h"
 #include "feature_settings/sync_section.h"
 #include "feature_settings/sync_state.h"
-#include "feature_till/till_pieces.h"
 #include "state/wiring.h"
 #include "toolkit/async.h"
 #include "toolkit/bidi_text.h"
@@ -117,7 +117,7 @@ QWidget* MeScreen::buildBody() {
   trailingRow->setSpacing(12);
   count_ = new SyncFigure(QStringLiteral("0"));
   count_->setObjectName(QStringLiteral("me.bill_count"));
-  countText_ = new RoleText(QString(), KavroType::bodySm(), &KavroColors::textMuted, 1);
+  countText_ = new KavroRoleText(QString(), KavroType::bodySm(), &KavroColors::textMuted, 1);
   countText_->setObjectName(QStringLiteral("me.bill_count_text"));
   trailingRow->addWidget(count_);
   trailingRow->addWidget(countText_);

@@ -25,7 +25,7 @@ class KavroListRow;
 class KavroPageScaffold;
 class KavroSectionHeader;
 class NoticeBanner;
-class RoleText;
+class KavroRoleText;
 class SignOutBlock;
 class SyncFigure;
 
@@ -59,7 +59,7 @@ class MeScreen : public DeviceRowsPage {
   QStringList billIds() const;
   KavroListRow* billRow(const QString& id) const;
   SyncFigure* billCount() const { return count_; }
-  RoleText* billCountText() const { return countText_; }
+  KavroRoleText* billCountText() const { return countText_; }
   NoticeBanner* errorBanner() const { return error_; }
   // Pull to refresh: the server pull, then the bills and the sync state together.
   QCoro::Task<> refresh();
@@ -73,7 +73,7 @@ class MeScreen : public DeviceRowsPage {
   KavroPageScaffold* scaffold_ = nullptr;
   QList<KavroSectionHeader*> headers_;
   SyncFigure* count_ = nullptr;
-  RoleText* countText_ = nullptr;
+  KavroRoleText* countText_ = nullptr;
   QWidget* billsHost_ = nullptr;
   QList<TicketView> shown_;
   bool shownOnce_ = false;

@@ -20,9 +20,9 @@
 #include "design_system/status.h"
 #include "design_system/tokens/kavro_colors.h"
 #include "design_system/tokens/kavro_type.h"
+#include "design_system/view_pieces.h"
 #include "feature_settings/metrics_state.h"
 #include "feature_settings/page_pieces.h"
-#include "feature_till/till_pieces.h"
 #include "records/order_act_rules.h"
 #include "state/wiring.h"
 #include "toolkit/async.h"
@@ -89,11 +89,11 @@ MetricsShareBar::MetricsShareBar(const QString& label, const QString& main, cons
   auto* row = new QHBoxLayout();
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
-  auto* name = new RoleText(label, KavroType::body(), &KavroColors::text, 1);
+  auto* name = new KavroRoleText(label, KavroType::body(), &KavroColors::text, 1);
   row->addWidget(name, 1);
-  row->addWidget(new RoleText(side, KavroType::num(), &KavroColors::textMuted, 1));
+  row->addWidget(new KavroRoleText(side, KavroType::num(), &KavroColors::textMuted, 1));
   row->addSpacing(12);
-  row->addWidget(new RoleText(main, KavroType::money(), &KavroColors::text, 1));
+  row->addWidget(new KavroRoleText(main, KavroType::money(), &KavroColors::text, 1));
   column->addLayout(row);
   track_ = new QWidget();
   track_->setFixedHeight(kBarHeight);

@@ -17,7 +17,7 @@ namespace kavro {
 class KavroDateRangePicker;
 class KavroPageScaffold;
 class NoticeBanner;
-class RoleText;
+class KavroRoleText;
 
 // A labelled share: the label, a side figure and the main figure over a bar filled by `share` from the
 // start edge. Read out as one label.

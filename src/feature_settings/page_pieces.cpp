@@ -7,7 +7,7 @@
 #include "core_bridge/uitext.h"
 #include "design_system/cards.h"
 #include "design_system/list_row.h"
-#include "feature_till/till_pieces.h"
+#include "design_system/view_pieces.h"
 #include "state/widget_ref.h"
 
 namespace kavro {
@@ -63,7 +63,7 @@ SignOutBlock::SignOutBlock(const QString& name, KavroButtonVariant variant, std:
   button_ = new KavroButton(QString(), std::move(onTap), variant);
   button_->setObjectName(name);
   button_->setGlyph(KavroGlyph::signOut);
-  caption_ = new RoleText(QString(), KavroType::bodySm(), &KavroColors::textMuted);
+  caption_ = new KavroRoleText(QString(), KavroType::bodySm(), &KavroColors::textMuted);
   caption_->setObjectName(name + QStringLiteral("_caption"));
   TextOptions centred = caption_->label().options();
   centred.alignment = Qt::AlignHCenter | Qt::AlignVCenter;
@@ -88,7 +88,7 @@ KavroButton* DeviceRowsPage::signOutButton() const {
   return signOut_->button();
 }
 
-RoleText* DeviceRowsPage::signOutCaption() const {
+KavroRoleText* DeviceRowsPage::signOutCaption() const {
   return signOut_->caption();
 }
 

@@ -18,7 +18,7 @@ class KavroBridge;
 class WidgetRef;
 class KavroListRow;
 class KavroSectionHeader;
-class RoleText;
+class KavroRoleText;
 
 // A column filling `host` without margins.
 QVBoxLayout* pageColumn(QWidget* host, int spacing);
@@ -41,19 +41,19 @@ class SignOutBlock : public QWidget {
  public:
   SignOutBlock(const QString& name, KavroButtonVariant variant, std::function<void()> onTap, QWidget* parent = nullptr);
   KavroButton* button() const { return button_; }
-  RoleText* caption() const { return caption_; }
+  KavroRoleText* caption() const { return caption_; }
   void setHeld(KavroBridge& core, bool tillOpen);
 
  private:
   KavroButton* button_;
-  RoleText* caption_;
+  KavroRoleText* caption_;
 };
 
 // A page with this device's rows and the sign-out: the settings page and the me page.
 class DeviceRowsPage : public QWidget {
  public:
   KavroButton* signOutButton() const;
-  RoleText* signOutCaption() const;
+  KavroRoleText* signOutCaption() const;
   // The row called `name` ("printer", "diagnostics", ...).
   KavroListRow* row(const QString& name) const;
 

@@ -157,7 +157,7 @@ PrinterSheet::PrinterSheet(QWidget* parent)
         KavroButtonVariant::secondary);
     test_->setObjectName(QStringLiteral("printer.test"));
     test_->setGlyph(KavroGlyph::printer);
-    outcome_ = new RoleText(QString(), KavroType::bodySm(), &KavroColors::textMuted);
+    outcome_ = new KavroRoleText(QString(), KavroType::bodySm(), &KavroColors::textMuted);
     outcome_->setObjectName(QStringLiteral("printer.outcome"));
     frame_ = new SettingsSheetFrame(QStringLiteral("settings.printer"),
                                     {transport_, address_, bluetooth_, paper_, brand_, stub_, getApp_, test_, outcome_});

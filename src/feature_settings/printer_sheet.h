@@ -17,7 +17,7 @@ class KavroField;
 class KavroSummaryLine;
 class KavroTextController;
 class KeyedChildren;
-class RoleText;
+class KavroRoleText;
 class SettingsCaption;
 class SettingsSheetFrame;
 template <class T>
@@ -60,7 +60,7 @@ class PrinterSheet : public QWidget {
   SettingsChoice<bool>* stub() const { return stub_; }
   SettingsChoice<bool>* getApp() const { return getApp_; }
   KavroButton* testButton() const { return test_; }
-  RoleText* outcome() const { return outcome_; }
+  KavroRoleText* outcome() const { return outcome_; }
   void rebuild();
 
  private:
@@ -75,7 +75,7 @@ class PrinterSheet : public QWidget {
   SettingsChoice<bool>* stub_ = nullptr;
   SettingsChoice<bool>* getApp_ = nullptr;
   KavroButton* test_ = nullptr;
-  RoleText* outcome_ = nullptr;
+  KavroRoleText* outcome_ = nullptr;
 };
 
 }  // namespace kavro

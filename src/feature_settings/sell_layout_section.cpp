@@ -18,8 +18,8 @@
 #include "design_system/tokens/kavro_type.h"
 #include "design_system/tokens/motion.h"
 #include "design_system/touch.h"
+#include "design_system/view_pieces.h"
 #include "feature_settings/page_pieces.h"
-#include "feature_till/till_pieces.h"
 #include "state/wiring.h"
 #include "toolkit/animation_controller.h"
 #include "toolkit/curves.h"
@@ -235,7 +235,7 @@ void SellLayoutSection::build() {
   header_->setTrailing(tag_);
   auto* body = new QWidget();
   auto* column = pageColumn(body, 16);
-  body_ = new RoleText(QString(), KavroType::bodySm(), &KavroColors::textMuted);
+  body_ = new KavroRoleText(QString(), KavroType::bodySm(), &KavroColors::textMuted);
   column->addWidget(body_);
   options_ = new QWidget();
   options_->setObjectName(QStringLiteral("sell-layout"));

@@ -18,7 +18,7 @@ class AnimationController;
 class KavroSectionHeader;
 class KavroTag;
 class NoticeBanner;
-class RoleText;
+class KavroRoleText;
 
 // A miniature of the selling screen in `layout`, painted into `box` (mirrored in right to left).
 void paintSellLayoutPreview(QPainter& painter, const QWidget* host, const QRectF& box, SellLayout layout);
@@ -69,7 +69,7 @@ class SellLayoutSection : public QWidget {
   QWidget* card_ = nullptr;
   KavroSectionHeader* header_ = nullptr;
   KavroTag* tag_ = nullptr;
-  RoleText* body_ = nullptr;
+  KavroRoleText* body_ = nullptr;
   QWidget* options_ = nullptr;
   SellLayoutOption* standard_ = nullptr;
   SellLayoutOption* fast_ = nullptr;

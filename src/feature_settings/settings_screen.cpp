@@ -27,6 +27,7 @@
 #include "design_system/segmented.h"
 #include "design_system/tab_stack.h"
 #include "design_system/theme.h"
+#include "design_system/view_pieces.h"
 #include "feature_settings/device_sheets.h"
 #include "feature_settings/metrics_screen.h"
 #include "feature_settings/page_pieces.h"
@@ -36,7 +37,6 @@
 #include "feature_settings/settings_state.h"
 #include "feature_settings/sync_section.h"
 #include "feature_settings/sync_state.h"
-#include "feature_till/till_pieces.h"
 #include "records/device_rules.h"
 #include "state/wiring.h"
 #include "toolkit/async.h"
@@ -86,8 +86,8 @@ int diagnosticsCount(int entries, bool hasFloorTables) {
 ProfileCard::ProfileCard(QWidget* parent) : QWidget(parent), ref_(this, [this] { rebuild(); }) {
   setObjectName(QStringLiteral("settings.profile"));
   avatar_ = new KavroAvatar(KavroPerson{}, 56);
-  name_ = new RoleText(QString(), KavroType::h3(), &KavroColors::text, 1);
-  subtitle_ = new RoleText(QString(), KavroType::bodySm(), &KavroColors::textMuted, 1);
+  name_ = new KavroRoleText(QString(), KavroType::h3(), &KavroColors::text, 1);
+  subtitle_ = new KavroRoleText(QString(), KavroType::bodySm(), &KavroColors::textMuted, 1);
   auto* text = new QWidget();
   auto* textColumn = pageColumn(text, 2);
   textColumn->addStretch(1);
@@ -233,7 +233,7 @@ void AppearanceCard::fill() {
       {"settings.theme", theme}, {"settings.language", new LanguageSegment(card_)}, {"settings.motion", motion}};
   for (qsizetype i = 0; i < rows.size(); ++i) {
     if (i > 0) add(new KavroHairline());
-    add(new SettingsPreference(new RoleText(tr(rows[i].first), KavroType::title(), &KavroColors::text), rows[i].second));
+    add(new SettingsPreference(new KavroRoleText(tr(rows[i].first), KavroType::title(), &KavroColors::text), rows[i].second));
   }
 }
 

@@ -22,7 +22,7 @@ class KavroPageScaffold;
 class KavroTag;
 class KavroSectionHeader;
 class NoticeBanner;
-class RoleText;
+class KavroRoleText;
 class SignOutBlock;
 class SyncSection;
 
@@ -48,8 +48,8 @@ class ProfileCard : public QWidget {
  private:
   WidgetRef ref_;
   KavroAvatar* avatar_;
-  RoleText* name_;
-  RoleText* subtitle_;
+  KavroRoleText* name_;
+  KavroRoleText* subtitle_;
 };
 
 // A labelled row of the appearance card: side by side from 520 wide, the label above the control when

@@ -12,7 +12,7 @@
 
 #include "design_system/cards.h"
 #include "design_system/segmented.h"
-#include "feature_till/till_pieces.h"
+#include "design_system/view_pieces.h"
 #include "state/widget_ref.h"
 
 namespace kavro {
@@ -75,10 +75,10 @@ class SettingsChoice : public QWidget {
 };
 
 // A text in the small body type and the muted colour.
-class SettingsCaption : public RoleText {
+class SettingsCaption : public KavroRoleText {
  public:
   explicit SettingsCaption(const QString& text = {}, QWidget* parent = nullptr)
-      : RoleText(text, KavroType::bodySm(), &KavroColors::textMuted, 1000, parent) {}
+      : KavroRoleText(text, KavroType::bodySm(), &KavroColors::textMuted, 1000, parent) {}
 };
 
 }  // namespace kavro

@@ -84,7 +84,7 @@ class OutboxItemRow : public QWidget {
                                  KavroButtonSize::compact);
       discard_->setGlyph(KavroGlyph::trash);
       discard_->setObjectName(QStringLiteral("sync.discard"));
-      reason_ = new RoleText(QString(), KavroType::bodySm(), &KavroColors::danger);
+      reason_ = new KavroRoleText(QString(), KavroType::bodySm(), &KavroColors::danger);
       reason_->setObjectName(QStringLiteral("sync.reason"));
       auto* reasonBox = new QWidget();
       auto* indent = pageColumn(reasonBox, 0);
@@ -121,7 +121,7 @@ class OutboxItemRow : public QWidget {
   }
 
   KavroListRow* row() const { return row_; }
-  RoleText* reason() const { return reason_; }
+  KavroRoleText* reason() const { return reason_; }
 
  private:
   void askDiscard() {
@@ -135,7 +135,7 @@ class OutboxItemRow : public QWidget {
   KavroHairline* line_;
   KavroListRow* row_;
   KavroButton* discard_ = nullptr;
-  RoleText* reason_ = nullptr;
+  KavroRoleText* reason_ = nullptr;
 };
 
 KavroCard* listCard(QWidget* child) {
@@ -174,7 +174,7 @@ QCoro::Task<> confirmFullSync(QWidget* context) {
 }
 
 SyncFigure::SyncFigure(const QString& text, const KavroTextStyle& style, QColor KavroColors::*role, QWidget* parent)
-    : RoleText(text, style, role, 1, parent) {
+    : KavroRoleText(text, style, role, 1, parent) {
   // Counts keep their digits' order in either direction.
   setLayoutDirection(Qt::LeftToRight);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
@@ -234,7 +234,7 @@ void SyncSection::buildHealth(QWidget* host) {
       QString(), [this] { launch(confirmFullSync(this), "full sync"); }, KavroButtonVariant::ghost);
   rebuild_->setObjectName(QStringLiteral("sync.rebuild"));
   rebuild_->setGlyph(KavroGlyph::undo);
-  rebuildHint_ = new RoleText(QString(), KavroType::bodySm(), &KavroColors::textMuted);
+  rebuildHint_ = new KavroRoleText(QString(), KavroType::bodySm(), &KavroColors::textMuted);
   rebuildHint_->setObjectName(QStringLiteral("sync.rebuild_hint"));
   auto* card = new KavroCard({connection_, auth_, repairs_, skew_, push_, rebuild_, rebuildHint_}, 12);
   card->setObjectName(QStringLiteral("sync.health"));
@@ -274,16 +274,16 @@ void SyncSection::buildParts() {
   heldRows_ = new KeyedChildren(0);
   heldCard_ = listCard(heldRows_);
   heldCard_->setObjectName(QStringLiteral("sync.held"));
-  blockedHint_ = new RoleText(QString(), KavroType::bodySm(), &KavroColors::textMuted);
+  blockedHint_ = new KavroRoleText(QString(), KavroType::bodySm(), &KavroColors::textMuted);
   blockedHint_->setObjectName(QStringLiteral("sync.blocked_hint"));
-  closeWarning_ = new RoleText(QString(), KavroType::bodySm(), &KavroColors::warning);
+  closeWarning_ = new KavroRoleText(QString(), KavroType::bodySm(), &KavroColors::warning);
   closeWarning_->setObjectName(QStringLiteral("sync.blocked_close_warning"));
   recover_ = new KavroButton(
       QString(), [this] { launch(ref_.notifier(syncProvider).recover(), "recover till outbox"); },
       KavroButtonVariant::secondary);
   recover_->setObjectName(QStringLiteral("sync.recover"));
   recover_->setGlyph(KavroGlyph::undo);
-  needShift_ = new RoleText(QString(), KavroType::bodySm(), &KavroColors::textMuted);
+  needShift_ = new KavroRoleText(QString(), KavroType::bodySm(), &KavroColors::textMuted);
   needShift_->setObjectName(QStringLiteral("sync.recover_need_shift"));
   recoveredRow_ = new QWidget();
   recoveredRow_->setObjectName(QStringLiteral("sync.recovered"));
@@ -291,7 +291,7 @@ void SyncSection::buildParts() {
   recovered->setContentsMargins(0, 0, 0, 0);
   recovered->setSpacing(6);
   recoveredCount_ = new SyncFigure(QString(), KavroType::num(), &KavroColors::success);
-  recoveredText_ = new RoleText(QString(), KavroType::bodySm(), &KavroColors::success, 1);
+  recoveredText_ = new KavroRoleText(QString(), KavroType::bodySm(), &KavroColors::success, 1);
   recovered->addWidget(recoveredCount_);
   recovered->addWidget(recoveredText_, 1);
   blockedCard_ = new KavroCard({blockedHint_, closeWarning_, recover_, needShift_, recoveredRow_}, 12);
@@ -381,7 +381,7 @@ void SyncSection::fillHealth(const SyncState& state, const SyncSectionLists& lis
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
     peerCount_ = new SyncFigure(QString());
-    peerText_ = new RoleText(QString(), KavroType::bodySm(), &KavroColors::textMuted, 1);
+    peerText_ = new KavroRoleText(QString(), KavroType::bodySm(), &KavroColors::textMuted, 1);
     row->addWidget(peerCount_, 0, Qt::AlignVCenter);
     row->addWidget(peerText_, 0, Qt::AlignVCenter);
     connection_->setTrailing(peers_);

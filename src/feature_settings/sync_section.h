@@ -13,7 +13,7 @@
 #include <functional>
 
 #include "core_bridge/generated/api/sync.h"
-#include "feature_till/till_pieces.h"
+#include "design_system/view_pieces.h"
 #include "state/widget_ref.h"
 
 namespace kavro {
@@ -51,7 +51,7 @@ QString outboxOpLabel(KavroBridge& core, const QString& kind);
 QCoro::Task<> confirmFullSync(QWidget* context);
 
 // A count or figure, always laid out left to right; the number style and the muted colour by default.
-class SyncFigure : public RoleText {
+class SyncFigure : public KavroRoleText {
  public:
   explicit SyncFigure(const QString& text, const KavroTextStyle& style = KavroType::num(),
                       QColor KavroColors::*role = &KavroColors::textMuted, QWidget* parent = nullptr);
@@ -96,13 +96,13 @@ class SyncSection : public QWidget {
   KavroGlyphIcon* wifi_ = nullptr;
   QPointer<QWidget> peers_;
   SyncFigure* peerCount_ = nullptr;
-  RoleText* peerText_ = nullptr;
+  KavroRoleText* peerText_ = nullptr;
   NoticeBanner* auth_ = nullptr;
   NoticeBanner* repairs_ = nullptr;
   NoticeBanner* skew_ = nullptr;
   KavroButton* push_ = nullptr;
   KavroButton* rebuild_ = nullptr;
-  RoleText* rebuildHint_ = nullptr;
+  KavroRoleText* rebuildHint_ = nullptr;
   // stuck
   KavroSectionHeader* stuckHeader_ = nullptr;
   SyncFigure* stuckCount_ = nullptr;
@@ -115,13 +115,13 @@ class SyncSection : public QWidget {
   KavroCard* heldCard_ = nullptr;
   KeyedChildren* heldRows_ = nullptr;
   KavroCard* blockedCard_ = nullptr;
-  RoleText* blockedHint_ = nullptr;
-  RoleText* closeWarning_ = nullptr;
+  KavroRoleText* blockedHint_ = nullptr;
+  KavroRoleText* closeWarning_ = nullptr;
   KavroButton* recover_ = nullptr;
-  RoleText* needShift_ = nullptr;
+  KavroRoleText* needShift_ = nullptr;
   QWidget* recoveredRow_ = nullptr;
   SyncFigure* recoveredCount_ = nullptr;
-  RoleText* recoveredText_ = nullptr;
+  KavroRoleText* recoveredText_ = nullptr;
   // waiting
   KavroSectionHeader* waitingHeader_ = nullptr;
   SyncFigure* waitingCount_ = nullptr;

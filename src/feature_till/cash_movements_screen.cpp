@@ -57,9 +57,9 @@ CashLedger::CashLedger(CashLedgerOptions options, QWidget* parent)
   auto* end = new QHBoxLayout(trailing_);
   end->setContentsMargins(0, 0, 0, 0);
   end->setSpacing(8);
-  count_ = new RoleText(QString(), KavroType::labelSm(), &KavroColors::textSecondary, 1);
+  count_ = new KavroRoleText(QString(), KavroType::labelSm(), &KavroColors::textSecondary, 1);
   count_->setObjectName(QStringLiteral("cash.ledger_count"));
-  net_ = new RoleText(QString(), KavroType::labelSm(), &KavroColors::success, 1);
+  net_ = new KavroRoleText(QString(), KavroType::labelSm(), &KavroColors::success, 1);
   net_->setObjectName(QStringLiteral("cash.ledger_net"));
   seeAll_ = new KavroButton(QString(), [this] {
     if (options_.onSeeAll) options_.onSeeAll();
@@ -238,7 +238,7 @@ CashInOutPanel::CashInOutPanel(QWidget* parent)
                                       },
                                       .onSubmitted = [this](const QString&) { record(); }});
   noteField_->setObjectName(QStringLiteral("cash.note"));
-  noteHint_ = new RoleText(QString(), KavroType::labelSm(), &KavroColors::textMuted);
+  noteHint_ = new KavroRoleText(QString(), KavroType::labelSm(), &KavroColors::textMuted);
   advance_ = new AdvanceToPicker;
   error_ = new NoticeBanner(QString(), ChipTone::danger);
   error_->setIcon(QStringLiteral("exclamationmark.circle"));

@@ -25,7 +25,7 @@ class KavroSectionHeader;
 class KavroTextController;
 class KeyedChildren;
 class NoticeBanner;
-class RoleText;
+class KavroRoleText;
 
 struct CashLedgerOptions {
   std::optional<QString> titleKey = std::nullopt;  // none: "till.this_shift"
@@ -49,8 +49,8 @@ class CashLedger : public QWidget {
   CashLedgerOptions options_;
   KavroSectionHeader* header_;
   QWidget* trailing_;
-  RoleText* count_;
-  RoleText* net_;
+  KavroRoleText* count_;
+  KavroRoleText* net_;
   KavroButton* seeAll_;
   KavroCard* card_;
   QWidget* rows_;
@@ -91,7 +91,7 @@ class CashInOutPanel : public QWidget {
   QWidget* direction_;
   KeyedChildren* amount_;
   KavroField* noteField_;
-  RoleText* noteHint_;
+  KavroRoleText* noteHint_;
   AdvanceToPicker* advance_;
   NoticeBanner* error_;
   KavroButton* record_;

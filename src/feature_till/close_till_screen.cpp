@@ -63,8 +63,8 @@ HeldOrdersCloseWarning::HeldOrdersCloseWarning(ClosePreflightView preflight, std
   setObjectName(QStringLiteral("held-close-warning"));
   auto* column = stretchedColumn(this, 12);
   column->setContentsMargins(20, 20, 20, 20);
-  column->addWidget(new RoleText(preflight_.title(), KavroType::h3(), &KavroColors::text));
-  column->addWidget(new RoleText(preflight_.message(), KavroType::body(), &KavroColors::textSecondary));
+  column->addWidget(new KavroRoleText(preflight_.title(), KavroType::h3(), &KavroColors::text));
+  column->addWidget(new KavroRoleText(preflight_.message(), KavroType::body(), &KavroColors::textSecondary));
   list_ = new QWidget;
   list_->setObjectName(QStringLiteral("held-close-list"));
   stretchedColumn(list_, 0);
@@ -76,7 +76,7 @@ HeldOrdersCloseWarning::HeldOrdersCloseWarning(ClosePreflightView preflight, std
   column->addWidget(scroll, 1);
   column->addWidget(new KavroHairline(true));
   auto* total = new QHBoxLayout;
-  leftOpenLabel_ = new RoleText(QString(), KavroType::bodySm(), &KavroColors::textSecondary, 1);
+  leftOpenLabel_ = new KavroRoleText(QString(), KavroType::bodySm(), &KavroColors::textSecondary, 1);
   leftOpenAmount_ = new KavroClippedText(QString(), styleWith(KavroType::body(), {.weight = QFont::DemiBold}));
   total->addWidget(leftOpenLabel_, 1);
   total->addWidget(leftOpenAmount_);
@@ -143,7 +143,7 @@ CloseExpected::CloseExpected(QWidget* parent) : QWidget(parent), ref_(this, [thi
   spot_->setGlyph(KavroGlyph::wallet);
 
   // Blind: the hint or the unlocked figures, then the buttons.
-  blindHint_ = new RoleText(QString(), KavroType::body(), &KavroColors::textSecondary);
+  blindHint_ = new KavroRoleText(QString(), KavroType::body(), &KavroColors::textSecondary);
   figureLines_ = new QWidget;
   stretchedColumn(figureLines_, 8);
   showFigures_ = new KavroButton(QString(), [this] {
@@ -279,7 +279,7 @@ CloseMethodCheckForm::CloseMethodCheckForm(CloseTillMethodView method, QWidget* 
   auto* names = new QVBoxLayout;
   names->setSpacing(2);
   name_ = new KavroClippedText(method_.label(), KavroType::title());
-  detail_ = new RoleText(QString(), KavroType::bodySm(), &KavroColors::textSecondary, 1);
+  detail_ = new KavroRoleText(QString(), KavroType::bodySm(), &KavroColors::textSecondary, 1);
   names->addWidget(name_);
   names->addWidget(detail_);
   top->addLayout(names, 1);
@@ -288,7 +288,7 @@ CloseMethodCheckForm::CloseMethodCheckForm(CloseTillMethodView method, QWidget* 
   column->addLayout(top);
   fields_ = new KeyedChildren(8);
   column->addWidget(fields_);
-  rowError_ = new RoleText(QString(), KavroType::bodySm(), &KavroColors::danger);
+  rowError_ = new KavroRoleText(QString(), KavroType::bodySm(), &KavroColors::danger);
   rowError_->setObjectName(QStringLiteral("method-check.error"));
   column->addWidget(rowError_);
   connect(note_, &KavroTextController::textChanged, this, [this](const QString& text) {
@@ -389,9 +389,9 @@ CloseCount::CloseCount(KavroTextController* reason, std::function<void()> onClos
   status->setSpacing(8);
   status_ = new KavroStatusPill(KavroStatus{});
   status_->setObjectName(QStringLiteral("close.status"));
-  difference_ = new RoleText(QString(), KavroType::money(), &KavroColors::text, 1);
+  difference_ = new KavroRoleText(QString(), KavroType::money(), &KavroColors::text, 1);
   difference_->setObjectName(QStringLiteral("close.difference"));
-  reasonMarker_ = new RoleText(QString(), KavroType::bodySm(), &KavroColors::textSecondary, 2);
+  reasonMarker_ = new KavroRoleText(QString(), KavroType::bodySm(), &KavroColors::textSecondary, 2);
   reasonMarker_->setObjectName(QStringLiteral("close.reason_required"));
   status->addWidget(status_);
   status->addWidget(difference_);
@@ -413,7 +413,7 @@ CloseCount::CloseCount(KavroTextController* reason, std::function<void()> onClos
   methodsColumn->addWidget(methodsCard_);
   column->addWidget(methods_);
 
-  hint_ = new RoleText(QString(), KavroType::bodySm(), &KavroColors::textSecondary);
+  hint_ = new KavroRoleText(QString(), KavroType::bodySm(), &KavroColors::textSecondary);
   error_ = new NoticeBanner(QString(), ChipTone::danger);
   error_->setIcon(QStringLiteral("exclamationmark.circle"));
   error_->setObjectName(QStringLiteral("close.error"));

@@ -34,7 +34,7 @@ class KavroSummaryLine;
 class KavroTextController;
 class KeyedChildren;
 class NoticeBanner;
-class RoleText;
+class KavroRoleText;
 
 // The held orders left open, before a close: back (or a dismissal) answers false, continue true.
 class HeldOrdersCloseWarning : public QWidget {
@@ -49,7 +49,7 @@ class HeldOrdersCloseWarning : public QWidget {
   WidgetRef ref_;
   ClosePreflightView preflight_;
   QWidget* list_;
-  RoleText* leftOpenLabel_;
+  KavroRoleText* leftOpenLabel_;
   KavroClippedText* leftOpenAmount_;
   KavroButton* back_;
   KavroButton* continue_;
@@ -70,7 +70,7 @@ class CloseExpected : public QWidget {
   KavroSectionHeader* header_;
   KavroStatusPill* offline_;
   KavroCard* blindCard_;
-  RoleText* blindHint_;
+  KavroRoleText* blindHint_;
   QWidget* figureLines_;
   KavroButton* showFigures_;
   KavroButton* spot_;
@@ -89,7 +89,7 @@ class CloseMethodCheckForm : public QWidget {
   CloseMethodCheckForm(CloseTillMethodView method, QWidget* parent = nullptr);
   QString methodId() const { return method_.methodId(); }
   KeyedChildren* fields() const { return fields_; }
-  RoleText* rowError() const { return rowError_; }
+  KavroRoleText* rowError() const { return rowError_; }
   QString detailText() const;
 
  private:
@@ -98,10 +98,10 @@ class CloseMethodCheckForm : public QWidget {
   CloseTillMethodView method_;
   KavroTextController* note_;
   KavroClippedText* name_;
-  RoleText* detail_;
+  KavroRoleText* detail_;
   KavroClippedText* expected_;
   KeyedChildren* fields_;
-  RoleText* rowError_;
+  KavroRoleText* rowError_;
 };
 
 class CloseCount : public QWidget {
@@ -109,8 +109,8 @@ class CloseCount : public QWidget {
   CloseCount(KavroTextController* reason, std::function<void()> onClose, QWidget* parent = nullptr);
   KavroAmountField* countField() const;
   KavroStatusPill* status() const { return status_; }
-  RoleText* difference() const { return difference_; }
-  RoleText* reasonMarker() const { return reasonMarker_; }
+  KavroRoleText* difference() const { return difference_; }
+  KavroRoleText* reasonMarker() const { return reasonMarker_; }
   KavroField* noteField() const;
   KavroButton* closeButton() const { return close_; }
   NoticeBanner* errorBanner() const { return error_; }
@@ -124,14 +124,14 @@ class CloseCount : public QWidget {
   KeyedChildren* count_;
   QWidget* statusRow_;
   KavroStatusPill* status_;
-  RoleText* difference_;
-  RoleText* reasonMarker_;
+  KavroRoleText* difference_;
+  KavroRoleText* reasonMarker_;
   KeyedChildren* note_;
   QWidget* methods_;
   KavroSectionHeader* methodsHeader_;
   KavroCard* methodsCard_;
   KeyedChildren* methodRows_;
-  RoleText* hint_;
+  KavroRoleText* hint_;
   NoticeBanner* error_;
   KavroButton* close_;
 };

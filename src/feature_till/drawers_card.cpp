@@ -120,7 +120,7 @@ DrawersCard::DrawersCard(std::function<void()> onPastTills, QWidget* parent)
   auto* end = new QHBoxLayout(trailing);
   end->setContentsMargins(0, 0, 0, 0);
   end->setSpacing(8);
-  open_ = new RoleText(QString(), KavroType::labelSm(), &KavroColors::textSecondary, 1);
+  open_ = new KavroRoleText(QString(), KavroType::labelSm(), &KavroColors::textSecondary, 1);
   seeAll_ = new KavroButton(QString(), [this] {
     if (onPastTills_) onPastTills_();
   }, KavroButtonVariant::ghost);
@@ -207,7 +207,7 @@ void DrawersCard::rebuild() {
     auto* note = new QWidget;
     auto* inset = stretchedColumn(note, 0);
     inset->setContentsMargins(20, 12, 20, 12);
-    inset->addWidget(new RoleText(tr("till.force_close_unavailable"), KavroType::bodySm(), &KavroColors::textSecondary));
+    inset->addWidget(new KavroRoleText(tr("till.force_close_unavailable"), KavroType::bodySm(), &KavroColors::textSecondary));
     list_->layout()->addWidget(note);
   }
 }

@@ -24,7 +24,7 @@ class KavroButton;
 class KavroCard;
 class KavroListRow;
 class KavroSectionHeader;
-class RoleText;
+class KavroRoleText;
 enum class PrintState;
 
 // A till row's status: open, forced close, no difference, short, over, balanced.
@@ -69,7 +69,7 @@ class DrawersCard : public QWidget {
   WidgetRef ref_;
   std::function<void()> onPastTills_;
   KavroSectionHeader* header_;
-  RoleText* open_;
+  KavroRoleText* open_;
   KavroButton* seeAll_;
   QWidget* skeleton_;
   QWidget* empty_;

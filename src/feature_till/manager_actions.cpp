@@ -203,7 +203,7 @@ void ManagerActionsScreen::rebuild() {
                                   .showChevron = false});
     row->setObjectName(QStringLiteral("review.action.") + id);
     rows_->layout()->addWidget(row);
-    details_->layout()->addWidget(new RoleText(action.title() + QStringLiteral(" \u2014 ") + action.subtitle(),
+    details_->layout()->addWidget(new KavroRoleText(action.title() + QStringLiteral(" \u2014 ") + action.subtitle(),
                                                KavroType::bodySm(), &KavroColors::textMuted));
   }
 }

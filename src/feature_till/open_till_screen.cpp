@@ -88,7 +88,7 @@ OpeningForm::OpeningForm(KavroTextController* reason, QWidget* parent)
   suggestion_->setObjectName(QStringLiteral("till.suggested"));
   reasonField_ = new KavroField(reason_, {.kind = KavroFieldKind::note, .glyph = KavroGlyph::alertCircle});
   reasonField_->setObjectName(QStringLiteral("till.opening_reason"));
-  hint_ = new RoleText(QString(), KavroType::bodySm(), &KavroColors::textSecondary);
+  hint_ = new KavroRoleText(QString(), KavroType::bodySm(), &KavroColors::textSecondary);
   error_ = new NoticeBanner(QString(), ChipTone::danger);
   error_->setIcon(QStringLiteral("exclamationmark.circle"));
   error_->setObjectName(QStringLiteral("till.opening_error"));

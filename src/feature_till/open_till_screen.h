@@ -26,7 +26,7 @@ class KavroSummaryLine;
 class KavroTextController;
 class KeyedChildren;
 class NoticeBanner;
-class RoleText;
+class KavroRoleText;
 class TillSyncStrip;
 
 class OpenTillNotices : public QWidget {
@@ -52,7 +52,7 @@ class OpeningForm : public QWidget {
   KavroField* reasonField() const { return reasonField_; }
   KavroSummaryLine* suggestionLine() const { return suggestion_; }
   NoticeBanner* errorBanner() const { return error_; }
-  RoleText* hint() const { return hint_; }
+  KavroRoleText* hint() const { return hint_; }
 
  private:
   void rebuild();
@@ -62,7 +62,7 @@ class OpeningForm : public QWidget {
   KeyedChildren* amount_;
   KavroSummaryLine* suggestion_;
   KavroField* reasonField_;
-  RoleText* hint_;
+  KavroRoleText* hint_;
   NoticeBanner* error_;
   KavroButton* open_;
   KavroButton* switch_;

@@ -45,8 +45,8 @@ TillElsewherePanel::TillElsewherePanel(TillElsewhereView elsewhere, bool canForc
       parts_(noticeCard(KavroGlyph::alertTriangle, &KavroColors::warning)) {
   setObjectName(QStringLiteral("till.elsewhere"));
   bareColumn(this)->addWidget(parts_.card);
-  body_ = new RoleText(QString(), KavroType::body(), &KavroColors::textSecondary);
-  since_ = new RoleText(QString(), KavroType::bodySm(), &KavroColors::textMuted);
+  body_ = new KavroRoleText(QString(), KavroType::body(), &KavroColors::textSecondary);
+  since_ = new KavroRoleText(QString(), KavroType::bodySm(), &KavroColors::textMuted);
   addNoticeLine(parts_, body_);
   addNoticeLine(parts_, since_);
   button_ = new KavroButton(QString(), [this] { launch(confirmForceClose(), "force close elsewhere"); },
@@ -125,7 +125,7 @@ TillLockNotice::TillLockNotice(TillLockView lock, QWidget* parent)
     : QWidget(parent), lock_(std::move(lock)), parts_(noticeCard(KavroGlyph::lock, &KavroColors::textMuted)) {
   setObjectName(QStringLiteral("till.lock_notice"));
   bareColumn(this)->addWidget(parts_.card);
-  body_ = new RoleText(QString(), KavroType::body(), &KavroColors::textSecondary);
+  body_ = new KavroRoleText(QString(), KavroType::body(), &KavroColors::textSecondary);
   addNoticeLine(parts_, body_);
   retry_ = new KavroButton(QString(), nullptr, KavroButtonVariant::secondary, KavroButtonSize::regular);
   retry_->setObjectName(QStringLiteral("till.lock_notice.retry"));

@@ -40,8 +40,8 @@ class TillElsewherePanel : public QWidget {
   bool busy_;
   std::function<void(const QString&)> onForceClose_;
   NoticeCardParts parts_;
-  RoleText* body_;
-  RoleText* since_;
+  KavroRoleText* body_;
+  KavroRoleText* since_;
   KavroButton* button_;
 };
 
@@ -73,7 +73,7 @@ class TillLockNotice : public QWidget {
   void refresh();
   TillLockView lock_;
   NoticeCardParts parts_;
-  RoleText* body_;
+  KavroRoleText* body_;
   KavroButton* retry_;
 };
 

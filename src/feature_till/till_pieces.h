@@ -1,67 +1,20 @@
 #pragma once
-// Small views the till's screens share: a text and a glyph whose colour is a role of the theme in
-// force (read when painted, so a theme switch needs no rebuild), and the notice card (a glyph, then a
-// title with lines below it).
+// What the till's screens share beyond the design system's small views: a till rule's tone as the
+// design system draws it and the session's currency.
 
 #include <QString>
-#include <QWidget>
 
-class QScrollArea;
-class QVBoxLayout;
-
-#include "design_system/clipped_text.h"
-#include "design_system/glyphs.h"
-#include "design_system/tokens/kavro_colors.h"
-#include "design_system/tokens/kavro_type.h"
+#include "design_system/view_pieces.h"
 #include "records/till_rules.h"
 
 namespace kavro {
 
-class KavroCard;
 struct ShellState;
-
-// A text in a colour role of the theme in force (the design system's).
-class RoleText : public KavroRoleText {
- public:
-  using KavroRoleText::KavroRoleText;
-};
-
-// A glyph in a colour of the theme in force.
-KavroGlyphIcon* roleGlyph(KavroGlyph glyph, qreal size, QColor KavroColors::*role);
-void setRoleGlyph(KavroGlyphIcon* icon, KavroGlyph glyph, QColor KavroColors::*role);
-
-// A column on `host` without margins, its children `spacing` apart.
-QVBoxLayout* stretchedColumn(QWidget* host, int spacing);
-
-// A scroll view of `content` for touch: vertical, no bars, no frame, the page's ground showing through.
-QScrollArea* touchScroll(QWidget* content);
-
-// Takes every widget out of `box`'s layout and lets it go once the event loop is back: a row or chip
-// whose own tap rebuilt the box is still handling that tap.
-void clearLater(QWidget* box);
-
-// A row's trailing part while it works: a spinner of 20 centred in a 44 by 44 box.
-QWidget* busyTile();
 
 // The tone a till rule gives, as the design system draws it.
 KavroTone toneOf(till::Tone tone);
 
 // The signed-in session's currency; empty without a session.
 QString shellCurrency(const ShellState& shell);
-
-// A card (fixed to its size hint by default) that takes the height its width needs, so wrapped lines
-// are not cut.
-void growsWithText(QWidget* card);
-
-// A card with one row, 12 between glyph and text: the glyph (22), then a column 4 apart of the
-// title (title style) and the lines given; `below` (may be null) under the row.
-struct NoticeCardParts {
-  KavroCard* card = nullptr;
-  KavroGlyphIcon* glyph = nullptr;
-  RoleText* title = nullptr;
-  QWidget* column = nullptr;  // add the lines below the title here
-};
-NoticeCardParts noticeCard(KavroGlyph glyph, QColor KavroColors::*glyphRole, QWidget* parent = nullptr);
-void addNoticeLine(NoticeCardParts& parts, QWidget* line);
 
 }  // namespace kavro

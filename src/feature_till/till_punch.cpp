@@ -23,9 +23,9 @@ TillPunchSheet::TillPunchSheet(QWidget* parent)
   setObjectName(QStringLiteral("till-punch-sheet"));
   auto* column = stretchedColumn(this, 12);
   column->setContentsMargins(24, 24, 24, 24);
-  auto* title = new RoleText(QString(), KavroType::h3(), &KavroColors::text);
+  auto* title = new KavroRoleText(QString(), KavroType::h3(), &KavroColors::text);
   title->setObjectName(QStringLiteral("till-punch.title"));
-  auto* hint = new RoleText(QString(), KavroType::body(), &KavroColors::textSecondary);
+  auto* hint = new KavroRoleText(QString(), KavroType::body(), &KavroColors::textSecondary);
   hint->setObjectName(QStringLiteral("till-punch.hint"));
   field_ = new KavroField(pin_, {.kind = KavroFieldKind::pin,
                                  .icon = QStringLiteral("lock"),
@@ -53,8 +53,8 @@ TillPunchSheet::~TillPunchSheet() {
 void TillPunchSheet::rebuild() {
   const std::shared_ptr<KavroBridge> core = bridge(ref_);
   const auto tr = [&](const char* key) { return trKey(*core, QString::fromLatin1(key)); };
-  findChild<RoleText*>(QStringLiteral("till-punch.title"))->setText(tr("staff.till_punch"));
-  findChild<RoleText*>(QStringLiteral("till-punch.hint"))->setText(tr("staff.till_punch_hint"));
+  findChild<KavroRoleText*>(QStringLiteral("till-punch.title"))->setText(tr("staff.till_punch"));
+  findChild<KavroRoleText*>(QStringLiteral("till-punch.hint"))->setText(tr("staff.till_punch_hint"));
   field_->setHint(tr("staff.till_punch_pin"));
   field_->setAccessibleName(tr("staff.till_punch_pin"));
   field_->setFieldEnabled(!busy_);

@@ -88,7 +88,7 @@ FiguresHiddenPanel::FiguresHiddenPanel(std::optional<QString> titleKey, KavroBut
     title_ = new KavroClippedText(QString(), KavroType::title());
     children << title_;
   }
-  note_ = new RoleText(QString(), KavroType::bodySm(), &KavroColors::textSecondary);
+  note_ = new KavroRoleText(QString(), KavroType::bodySm(), &KavroColors::textSecondary);
   children << note_;
   if (action_) children << action_;
   auto* card = new KavroCard(children, 12);
@@ -218,7 +218,7 @@ void TillReportBody::rebuildReport(const TillReportView& report, const QString& 
     }
     for (const std::optional<QString>& note : {sheet.deviceLine, sheet.oldBillsLine}) {
       if (!note) continue;
-      auto* text = new RoleText(*note, KavroType::bodySm(), &KavroColors::textSecondary, 1);
+      auto* text = new KavroRoleText(*note, KavroType::bodySm(), &KavroColors::textSecondary, 1);
       text->setObjectName(note == sheet.deviceLine ? QStringLiteral("till-report.device")
                                                    : QStringLiteral("till-report.old_bills"));
       flow->addWidget(text);
@@ -372,7 +372,7 @@ TillReportSheet::TillReportSheet(TillReportSheetArgs args, QWidget* parent)
   titles->setSpacing(2);
   title_ = new KavroClippedText(QString(), styleWith(KavroType::h3(), {.weight = QFont::Black}));
   title_->setObjectName(QStringLiteral("till-report.title"));
-  subtitle_ = new RoleText(QString(), KavroType::bodySm(), &KavroColors::textSecondary, 1);
+  subtitle_ = new KavroRoleText(QString(), KavroType::bodySm(), &KavroColors::textSecondary, 1);
   subtitle_->setObjectName(QStringLiteral("till-report.subtitle"));
   titles->addWidget(title_);
   titles->addWidget(subtitle_);

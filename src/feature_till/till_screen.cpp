@@ -291,7 +291,7 @@ void BranchTills::rebuild() {
     if (t.thisDevice()) ordered << t;
   for (const BranchOpenTillView& t : tills)
     if (!t.thisDevice()) ordered << t;
-  auto* count = new RoleText(bidi::ltr(QString::number(tills.size())), KavroType::num(), &KavroColors::textSecondary, 1);
+  auto* count = new KavroRoleText(bidi::ltr(QString::number(tills.size())), KavroType::num(), &KavroColors::textSecondary, 1);
   header_->setTrailing(count);
   bool first = true;
   for (const BranchOpenTillView& t : ordered) {

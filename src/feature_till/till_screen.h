@@ -28,7 +28,7 @@ class KavroSectionHeader;
 class KavroStatCard;
 class KeyedChildren;
 class OpenBillsNoticeBanner;
-class RoleText;
+class KavroRoleText;
 
 // Pushes `builder`'s page on the tab's stack; the till is read again when the page goes.
 QCoro::Task<> pushTillPage(QWidget* context, std::function<QWidget*()> builder);

@@ -106,8 +106,8 @@ TillSyncStrip::TillSyncStrip(bool inHeader, QWidget* parent)
   row->setSpacing(8);
   spinner_ = new KavroSpinner(16);
   glyph_ = roleGlyph(KavroGlyph::checkCircle, 16, &KavroColors::success);
-  text_ = new RoleText(QString(), KavroType::bodySm(), &KavroColors::textSecondary, 1);
-  pending_ = new RoleText(QString(), KavroType::bodySm(), &KavroColors::textMuted, 1);
+  text_ = new KavroRoleText(QString(), KavroType::bodySm(), &KavroColors::textSecondary, 1);
+  pending_ = new KavroRoleText(QString(), KavroType::bodySm(), &KavroColors::textMuted, 1);
   pending_->setObjectName(QStringLiteral("till.sync_strip.pending"));
   pending_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
   text_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

@@ -19,7 +19,7 @@ namespace kavro {
 class KavroButton;
 class KavroSpinner;
 class KavroGlyphIcon;
-class RoleText;
+class KavroRoleText;
 
 struct TillSyncState {
   std::optional<TillOpenSyncView> view;
@@ -50,7 +50,7 @@ class TillSyncStrip : public QWidget {
   QString text() const;
   bool busy() const { return busy_; }
   KavroButton* retryButton() const { return retry_; }
-  RoleText* pendingText() const { return pending_; }
+  KavroRoleText* pendingText() const { return pending_; }
   void rebuild();
 
  private:
@@ -59,8 +59,8 @@ class TillSyncStrip : public QWidget {
   bool busy_ = false;
   KavroSpinner* spinner_;
   KavroGlyphIcon* glyph_;
-  RoleText* text_;
-  RoleText* pending_;
+  KavroRoleText* text_;
+  KavroRoleText* pending_;
   KavroButton* retry_;
 };
 

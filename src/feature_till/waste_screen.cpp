@@ -228,7 +228,7 @@ void WasteScreen::rebuild() {
   clearLater(results_);
   const qsizetype count = items ? itemResults.size() : ingredientResults.size();
   if (count == 0) {
-    results_->layout()->addWidget(new RoleText(tr("waste.empty"), KavroType::bodySm(), &KavroColors::textMuted));
+    results_->layout()->addWidget(new KavroRoleText(tr("waste.empty"), KavroType::bodySm(), &KavroColors::textMuted));
   } else {
     auto* list = new QWidget;
     stretchedColumn(list, 0);
@@ -297,7 +297,7 @@ void WasteScreen::rebuild() {
   if (preview) {
     auto* header = new KavroSectionHeader(tr("waste.takes"));
     if (preview->valueMinor()) {
-      auto* value = new RoleText(core->formatMoney(*preview->valueMinor(), currency, false), KavroType::num(),
+      auto* value = new KavroRoleText(core->formatMoney(*preview->valueMinor(), currency, false), KavroType::num(),
                                  &KavroColors::text, 1);
       value->setObjectName(QStringLiteral("waste.value"));
       header->setTrailing(value);
@@ -311,7 +311,7 @@ void WasteScreen::rebuild() {
       parts << summary;
     }
     if (preview->valuePartial()) {
-      auto* partial = new RoleText(tr("waste.value_partial"), KavroType::bodySm(), &KavroColors::textMuted);
+      auto* partial = new KavroRoleText(tr("waste.value_partial"), KavroType::bodySm(), &KavroColors::textMuted);
       partial->setObjectName(QStringLiteral("waste.partial"));
       parts << partial;
     }

@@ -86,12 +86,6 @@ void launchFor(Context* context, QCoro::Task<T> task, Then then, const char* whe
                  });
 }
 
-// Thrown into awaiters of a Completer whose every copy was dropped without completing it.
-class CompleterAbandoned : public std::logic_error {
- public:
-  CompleterAbandoned() : std::logic_error("completer dropped without a result") {}
-};
-
 namespace detail {
 
 template <class T>

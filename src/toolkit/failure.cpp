@@ -1,7 +1,5 @@
 #include "toolkit/failure.h"
 
-#include "toolkit/async.h"
-
 #include <QByteArray>
 #include <QtGlobal>
 

@@ -6,6 +6,7 @@
 
 #include <exception>
 #include <functional>
+#include <stdexcept>
 #include <utility>
 
 namespace kavro {
@@ -48,21 +49,34 @@ bool runReported(const char* where, F&& fn) noexcept {
 // well. Not a std::exception, so handlers of failures let it pass; reportUnhandled ignores it.
 struct OwnerGone {};
 
+// Thrown into awaiters of a Completer (toolkit/async.h) whose every copy was dropped without
+// completing it; once the application is quitting, reportUnhandled ignores it.
+class CompleterAbandoned : public std::logic_error {
+ public:
+  CompleterAbandoned() : std::logic_error("completer dropped without a result") {}
+};
+
 // Runs `fn` whose failure the caller can do without: a failure of the kind `Expected` (what the
-// service says when it cannot) ends it quietly, any other is reported; an owner gone passes. Returns
-// whether it ran to its end.
-template <class Expected, class F>
-bool runTolerating(const char* where, F&& fn) {
+// service says when it cannot) is handed to `onExpected` (which may log it) and ends it, any other is
+// reported; an owner gone passes. Returns whether it ran to its end.
+template <class Expected, class F, class OnExpected>
+bool runTolerating(const char* where, F&& fn, OnExpected&& onExpected) {
   try {
     std::forward<F>(fn)();
     return true;
-  } catch (const Expected&) {
+  } catch (const Expected& expected) {
+    std::forward<OnExpected>(onExpected)(expected);
   } catch (const OwnerGone&) {
     throw;
   } catch (...) {
     reportUnhandled(std::current_exception(), where);
   }
   return false;
+}
+// The same, ending quietly on the expected failure.
+template <class Expected, class F>
+bool runTolerating(const char* where, F&& fn) {
+  return runTolerating<Expected>(where, std::forward<F>(fn), [](const Expected&) {});
 }
 
 // Runs a callback from inside Qt's event delivery (nothing it throws may reach it); an empty one is

@@ -5,18 +5,18 @@
 
 #include "app_core/shell_state.h"
 #include "app_core/ticks.h"
-#include "toolkit/bidi_text.h"
 #include "design_system/button.h"
 #include "design_system/cards.h"
 #include "design_system/list_row.h"
+#include "design_system/view_pieces.h"
 #include "feature_settings/me_screen.h"
 #include "feature_settings/settings_fakes.h"
 #include "feature_settings/settings_scene.h"
 #include "feature_settings/sync_fakes.h"
 #include "feature_settings/sync_section.h"
-#include "feature_till/till_pieces.h"
 #include "harness/screens.h"
 #include "harness/shown.h"
+#include "toolkit/bidi_text.h"
 
 namespace kavro {
 namespace {

@@ -11,6 +11,7 @@
 #include "design_system/chips.h"
 #include "design_system/chrome_status.h"
 #include "design_system/list_row.h"
+#include "design_system/view_pieces.h"
 #include "feature_settings/me_screen.h"
 #include "feature_settings/sell_layout_section.h"
 #include "feature_settings/settings_fakes.h"
@@ -18,7 +19,6 @@
 #include "feature_settings/settings_screen.h"
 #include "feature_settings/settings_state.h"
 #include "feature_settings/sync_fakes.h"
-#include "feature_till/till_pieces.h"
 #include "harness/screens.h"
 #include "harness/shown.h"
 

@@ -10,10 +10,10 @@
 
 #include "app_core/shell_state.h"
 #include "design_system/sheet.h"
-#include "feature_order/bill_scene.h"
-#include "feature_order/bills_screen.h"
-#include "feature_order/table_history_sheet.h"
-#include "feature_order/waiter_void_sheet.h"
+#include "feature_floor/bill_scene.h"
+#include "feature_floor/bills_screen.h"
+#include "feature_floor/table_history_sheet.h"
+#include "feature_floor/waiter_void_sheet.h"
 #include "harness/screens.h"
 #include "toolkit/async.h"
 

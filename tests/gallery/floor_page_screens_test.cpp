@@ -13,7 +13,7 @@
 #include "design_system/looks.h"
 #include "design_system/segmented.h"
 #include "design_system/theme.h"
-#include "feature_order/floor_screen.h"
+#include "feature_floor/floor_screen.h"
 #include "harness/screens.h"
 #include "order_hub/order_providers.h"
 #include "state/widget_ref.h"

@@ -10,9 +10,9 @@
 #include "core_bridge/uitext.h"
 #include "design_system/looks.h"
 #include "design_system/theme.h"
-#include "feature_order/floor_canvas.h"
-#include "feature_order/floor_fixtures.h"
-#include "feature_order/table_glyph_canvas.h"
+#include "feature_floor/floor_canvas.h"
+#include "feature_floor/floor_fixtures.h"
+#include "feature_floor/table_glyph_canvas.h"
 #include "harness/screens.h"
 #include "toolkit/fake_clock.h"
 

@@ -1,0 +1,350 @@
+#include "feature_floor/floor_controller.h"
+
+#include "app_core/ticks.h"
+#include "feature_checkout/after_charge.h"
+#include "feature_floor/waiter_void_sheet.h"
+#include "feature_order/floor_words.h"
+#include "order_hub/order_providers.h"
+#include "records/floor_rules.h"
+#include "state/widget_ref.h"
+#include "toolkit/async.h"
+
+namespace kavro::floor {
+
+namespace {
+
+const QString kDot = QStringLiteral(" · ");
+
+}  // namespace
+
+std::optional<FloorTableStateView> floorTableIn(const OrderState& state, const QString& id) {
+  if (!state.floorLayout) return std::nullopt;
+  for (const FloorTableStateView& t : state.floorLayout->tables())
+    if (t.id() == id) return t;
+  return std::nullopt;
+}
+
+FloorDerived deriveFloor(const OrderState& state, const std::optional<QString>& selectedSection,
+                         std::optional<FloorUrgency> urgencyFilter, const QString& noSectionName,
+                         WallTime now) {
+  FloorDerived d;
+  const FloorLayoutView layout = state.floorLayout.value_or(FloorLayoutView({}, {}));
+  d.hasTables = !layout.tables().isEmpty();
+  d.choices = sectionChoices(layout, noSectionName);
+  for (const SectionChoice& choice : d.choices) d.sectionCounts[choice.id] = countIn(layout, choice.id);
+  d.active = shownSection(d.choices, selectedSection, layout);
+  d.activeInfo = sectionInfoOf(layout, d.active);
+  d.shown = tablesIn(layout, d.active);
+  d.rows = buildFloorRows(now, d.shown, state.openTickets);
+  for (const FloorRow& row : d.rows) d.counts[row.urgency] += 1;
+  if (urgencyFilter && d.counts.value(*urgencyFilter) > 0) d.filter = urgencyFilter;
+  return d;
+}
+
+FloorController::FloorController(WidgetRef& ref, bool teller, FloorViews views, std::function<void()> changed)
+    : ref_(ref), teller_(teller), views_(std::move(views)), changed_(std::move(changed)) {}
+
+void FloorController::changed() {
+  if (changed_) changed_();
+}
+
+QString FloorController::w(const QString& key) {
+  return ref_.notifier(orderProvider).text(key);
+}
+
+const FloorDerived& FloorController::derive(const OrderState& state, const QString& noSectionName, WallTime now) {
+  if (!view_) view_ = views_.tablet() ? FloorView::plan : FloorView::list;
+  derived_ = deriveFloor(state, selectedSection_, urgencyFilter_, noSectionName, now);
+  return derived_;
+}
+
+void FloorController::showView(FloorView view) {
+  view_ = view;
+  changed();
+}
+
+void FloorController::chooseSection(const QString& id) {
+  selectedSection_ = id;
+  urgencyFilter_.reset();
+  changed();
+}
+
+void FloorController::toggleUrgency(FloorUrgency urgency) {
+  urgencyFilter_ = derived_.filter == urgency ? std::nullopt : std::optional(urgency);
+  changed();
+}
+
+void FloorController::cancelMove() {
+  movingFrom_.reset();
+  changed();
+}
+
+void FloorController::selectTable(const QString& id) {
+  selectedTable_ = id;
+  changed();
+}
+
+void FloorController::closeTable() {
+  selectedTable_.reset();
+  walkInTable_.reset();
+  changed();
+}
+
+QCoro::Task<> FloorController::start() {
+  const AliveToken alive = alive_.token();
+  OrderNotifier& hub = ref_.notifier(orderProvider);
+  const AliveToken hubAlive = hub.alive();
+  co_await hub.ensureInit();
+  if (!alive || !hubAlive) co_return;
+  co_await hub.syncFloor();
+}
+
+void FloorController::followTicks() {
+  ref_.listen(floorTickProvider, [this, alive = alive_.token()](qint64) {
+    if (alive) sync();
+  });
+  ref_.listen(ticketTickProvider, [this, alive = alive_.token()](qint64) {
+    if (alive) launch(ref_.notifier(orderProvider).loadOpenTickets(), "open tickets");
+  });
+}
+
+void FloorController::sync() {
+  launch(ref_.notifier(orderProvider).syncFloor(), "floor sync");
+}
+
+QCoro::Task<> FloorController::onTable(FloorTableStateView table) {
+  const AliveToken alive = alive_.token();
+  if (movingFrom_) {
+    QCoro::Task<bool> moving = moveParty(ref_.notifier(orderProvider), views_.confirm, *movingFrom_, table.id());
+    const bool moved = co_await std::move(moving);
+    if (!alive || !moved) co_return;
+    movingFrom_.reset();
+    selectedTable_ = table.id();
+    changed();
+    co_return;
+  }
+  if (!table.heldDraftId()) {
+    if (!views_.tablet()) {
+      co_await inspect(table.id(), false);
+      co_return;
+    }
+    selectedTable_ = table.id();
+    walkInTable_.reset();
+    changed();
+    co_return;
+  }
+  OrderNotifier& hub = ref_.notifier(orderProvider);
+  if (table.locked()) {
+    hub.showToast(w(QStringLiteral("tables.locked")), {.icon = QStringLiteral("lock"), .tone = ChipTone::warning});
+    co_return;
+  }
+  QCoro::Task<std::optional<HeldOrders::Opened>> resuming = hub.resumeDraft(*table.heldDraftId());
+  const std::optional<HeldOrders::Opened> opened = co_await std::move(resuming);
+  if (!alive || !opened) co_return;
+  co_await views_.openTable(opened->tableId.value_or(table.id()));
+}
+
+QCoro::Task<> FloorController::perform(FloorAction action, FloorTableStateView table, std::optional<int> covers,
+                                       bool takeOrder) {
+  const AliveToken alive = alive_.token();
+  OrderNotifier& hub = ref_.notifier(orderProvider);
+  const OrderState state = hub.state();
+  const std::optional<TicketView> ticket = liveTicketOf(table.id(), state.openTickets);
+  switch (action) {
+    case FloorAction::seat: {
+      if (walkInTable_ == table.id()) walkInTable_.reset();
+      QCoro::Task<> seating = hub.seatTable(table, covers.value_or(table.seats()));
+      co_await std::move(seating);
+      if (alive && takeOrder) co_await views_.openTable(table.id());
+      break;
+    }
+    case FloorAction::takeOrder:
+    case FloorAction::addRound:
+      co_await views_.openTable(table.id());
+      break;
+    case FloorAction::openBill:
+      co_await openBillOn(table.id());
+      break;
+    case FloorAction::charge:
+      co_await chargeOn(table);
+      break;
+    case FloorAction::move:
+      movingFrom_ = table.id();
+      changed();
+      break;
+    case FloorAction::unseat:
+      co_await confirmUnseat(table);
+      break;
+    case FloorAction::cleared:
+      co_await hub.clearTable(table.id());
+      break;
+    case FloorAction::seatBooking:
+      if (tableHasBooking(table) && tableIsReserved(table, clock().wallNow())) {
+        if (table.bookingPartySize().value_or(0) > 0) hub.setPendingCovers(table.id(), *table.bookingPartySize());
+        co_await hub.seatBooking(table);
+      } else {
+        co_await pickArrivalFor(table);
+      }
+      break;
+    case FloorAction::noShow:
+      if (table.bookingId()) co_await hub.noShowBooking(*table.bookingId());
+      break;
+    case FloorAction::walkIn:
+      if (!views_.tablet()) {
+        co_await inspect(table.id(), true);
+      } else {
+        walkInTable_ = table.id();
+        selectedTable_ = table.id();
+        changed();
+      }
+      break;
+    case FloorAction::voidBill:
+      if (ticket) co_await voidBill(*ticket);
+      break;
+    case FloorAction::history: {
+      QCoro::Task<> history = views_.history(table.label(), table.id());
+      co_await std::move(history);
+      break;
+    }
+  }
+  if (alive) changed();
+}
+
+QCoro::Task<> FloorController::inspect(QString tableId, bool walkIn) {
+  const AliveToken alive = alive_.token();
+  QCoro::Task<std::optional<FloorActionPick>> sheet = views_.inspect(tableId, walkIn);
+  const std::optional<FloorActionPick> pick = co_await std::move(sheet);
+  if (!alive || !pick) co_return;
+  const std::optional<FloorTableStateView> table = floorTableIn(ref_.read(orderProvider), tableId);
+  if (!table) co_return;
+  co_await perform(pick->action, *table, pick->covers, pick->takeOrder);
+}
+
+QCoro::Task<> FloorController::pickArrivalFor(std::optional<FloorTableStateView> table) {
+  const AliveToken alive = alive_.token();
+  OrderNotifier* hub = &ref_.notifier(orderProvider);
+  const AliveToken hubAlive = hub->alive();
+  const std::optional<QString> subtitle = table ? std::optional(table->label()) : std::nullopt;
+  QCoro::Task<std::optional<BookingView>> sheet = views_.pickArrival(subtitle, [hub, hubAlive](QString id) {
+    if (hubAlive) launch(hub->noShowBooking(std::move(id)), "no-show");
+  });
+  const std::optional<BookingView> picked = co_await std::move(sheet);
+  if (!alive || !hubAlive || !picked) co_return;
+  if (table)
+    launch(hub->seatArrivalAt(*picked, *table), "seat an arrival");
+  else
+    launch(hub->seatArrival(*picked), "seat an arrival");
+}
+
+QCoro::Task<> FloorController::openWaitlist() {
+  const AliveToken alive = alive_.token();
+  QCoro::Task<std::optional<TransferQueueView>> sheet = views_.pickWaiting([this, alive](QString id) {
+    if (alive) launch(confirmCancelTransfer(std::move(id)), "cancel a waitlist entry");
+  });
+  const std::optional<TransferQueueView> picked = co_await std::move(sheet);
+  if (!alive || !picked) co_return;
+  co_await fulfill(*picked);
+}
+
+QCoro::Task<> FloorController::fulfill(TransferQueueView entry) {
+  const AliveToken alive = alive_.token();
+  OrderNotifier& hub = ref_.notifier(orderProvider);
+  if (entry.wishTableId()) {
+    QCoro::Task<bool> done = hub.fulfillTransfer(entry.id(), *entry.wishTableId());
+    co_await std::move(done);
+    co_return;
+  }
+  QCoro::Task<std::optional<TablePick>> picking = views_.pickTable({.allowClear = false});
+  const std::optional<TablePick> pick = co_await std::move(picking);
+  if (!alive || !pick || !pick->tableId) co_return;
+  QCoro::Task<bool> done = ref_.notifier(orderProvider).fulfillTransfer(entry.id(), *pick->tableId);
+  co_await std::move(done);
+}
+
+QCoro::Task<> FloorController::confirmCancelTransfer(QString entryId) {
+  OrderNotifier* hub = &ref_.notifier(orderProvider);
+  const AliveToken hubAlive = hub->alive();
+  QCoro::Task<bool> asking = views_.confirm(w(QStringLiteral("common.cancel")), w(QStringLiteral("tables.cancel_wish")),
+                                            w(QStringLiteral("transfer.cancel_title")),
+                                            w(QStringLiteral("transfer.cancel_body")));
+  // The answer is acted on even when the page has gone meanwhile.
+  if (co_await std::move(asking) && hubAlive) co_await hub->cancelTransfer(entryId);
+}
+
+QCoro::Task<> FloorController::confirmUnseat(FloorTableStateView table) {
+  OrderNotifier* hub = &ref_.notifier(orderProvider);
+  const AliveToken hubAlive = hub->alive();
+  QCoro::Task<bool> asking =
+      views_.confirm(w(QStringLiteral("common.cancel")), w(QStringLiteral("floor.unseat")),
+                     w(QStringLiteral("floor.unseat")) + kDot + table.label(), w(QStringLiteral("floor.unseat_confirm")));
+  if (co_await std::move(asking) && hubAlive) launch(hub->unseatTable(table.id()), "unseat");
+}
+
+QCoro::Task<std::optional<TicketView>> FloorController::liveTicketLoading(QString tableId) {
+  OrderNotifier& hub = ref_.notifier(orderProvider);
+  std::optional<TicketView> ticket = liveTicketOf(tableId, hub.state().openTickets);
+  if (ticket) co_return ticket;
+  const AliveToken hubAlive = hub.alive();
+  co_await hub.loadOpenTickets();
+  if (!hubAlive) co_return std::nullopt;
+  co_return liveTicketOf(tableId, hub.state().openTickets);
+}
+
+QCoro::Task<> FloorController::chargeOn(FloorTableStateView table) {
+  const AliveToken alive = alive_.token();
+  QCoro::Task<std::optional<TicketView>> looking = liveTicketLoading(table.id());
+  const std::optional<TicketView> ticket = co_await std::move(looking);
+  if (!alive) co_return;
+  OrderNotifier& hub = ref_.notifier(orderProvider);
+  if (!ticket) {
+    hub.showToast(w(QStringLiteral("floor.no_bill_yet")), {.icon = QStringLiteral("doc.text")});
+    co_return;
+  }
+  const std::shared_ptr<AfterChargeSteps> steps = ref_.read(afterChargeStepsProvider);
+  OrderNotifier* hubPtr = &hub;
+  const AliveToken hubAlive = hub.alive();
+  QCoro::Task<bool> charging = views_.charge(*ticket, table.label(), [hubPtr, hubAlive] {
+    if (hubAlive) launch(hubPtr->loadFloor(), "floor after a charge");
+  });
+  const bool charged = co_await std::move(charging);
+  if (!charged || !hubAlive) co_return;
+  // Registered before any other wait, so the done view's clear waits for the dirty mark.
+  QCoro::Task<> marking = steps->run(table.id(), hubPtr->afterBillCharged(ticket->id()));
+  co_await std::move(marking);
+}
+
+QCoro::Task<> FloorController::openBillOn(QString tableId) {
+  const AliveToken alive = alive_.token();
+  QCoro::Task<std::optional<TicketView>> looking = liveTicketLoading(tableId);
+  const std::optional<TicketView> ticket = co_await std::move(looking);
+  if (!alive) co_return;
+  if (!ticket) {
+    ref_.notifier(orderProvider).showToast(w(QStringLiteral("floor.no_bill_yet")), {.icon = QStringLiteral("doc.text")});
+    co_return;
+  }
+  co_await openBill(ticket->id());
+}
+
+QCoro::Task<> FloorController::openBill(QString ticketId) {
+  const AliveToken alive = alive_.token();
+  QCoro::Task<bool> page = views_.openBill(ticketId);
+  const bool tableActions = co_await std::move(page);
+  if (!alive || !tableActions) co_return;
+  // The ticket's table as it is now; nothing when the ticket has been settled meanwhile.
+  const OrderState state = ref_.read(orderProvider);
+  for (const TicketView& ticket : state.openTickets) {
+    if (ticket.id() != ticketId || !ticket.tableId()) continue;
+    if (const std::optional<FloorTableStateView> table = floorTableIn(state, *ticket.tableId())) co_await onTable(*table);
+    co_return;
+  }
+}
+
+QCoro::Task<> FloorController::voidBill(TicketView ticket) {
+  const AliveToken alive = alive_.token();
+  QCoro::Task<std::optional<VoidTicketResult>> sheet = views_.askVoid(ticket);
+  const std::optional<VoidTicketResult> result = co_await std::move(sheet);
+  if (!alive || !result) co_return;
+  co_await ref_.notifier(orderProvider).voidTicket(ticket.id(), result->reason);
+}
+
+}  // namespace kavro::floor

@@ -1,0 +1,157 @@
+#pragma once
+// The floor page's state and flows, apart from its widgets: the chosen section, table and view, a move
+// in progress, a walk-in being seated and the urgency filter. Every act goes through the order hub;
+// what needs a person (a sheet, a question, another page) goes through the views the page hands in,
+// so the flows run without a widget.
+
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <optional>
+
+#include "core_bridge/generated/api/bookings.h"
+#include "core_bridge/generated/api/floor.h"
+#include "core_bridge/generated/api/tickets.h"
+#include "feature_floor/floor_list.h"
+#include "feature_floor/floor_sections.h"
+#include "feature_floor/table_picker.h"
+#include "toolkit/alive.h"
+#include "toolkit/clock.h"
+
+namespace kavro {
+
+struct OrderState;
+struct VoidTicketResult;
+class WidgetRef;
+
+namespace floor {
+
+enum class FloorView { plan, list };
+
+// What one build of the page shows, derived from the hub's state and the page's choices.
+struct FloorDerived {
+  QList<SectionChoice> choices;
+  QString active;  // a section id or kNoSection
+  std::optional<FloorSectionInfo> activeInfo;
+  QList<FloorTableStateView> shown;
+  QList<FloorRow> rows;
+  QMap<QString, int> sectionCounts;    // by choice id
+  QMap<FloorUrgency, int> counts;      // only urgencies with rows
+  std::optional<FloorUrgency> filter;  // the stored one while it has rows
+  bool hasTables = false;
+};
+FloorDerived deriveFloor(const OrderState& state, const std::optional<QString>& selectedSection,
+                         std::optional<FloorUrgency> urgencyFilter, const QString& noSectionName,
+                         WallTime now);
+
+// The table of that id in the hub's floor layout, none without a layout or such a table.
+std::optional<FloorTableStateView> floorTableIn(const OrderState& state, const QString& id);
+
+// An action the inspector reported, with the covers chosen and whether the order is taken after seating.
+struct FloorActionPick {
+  FloorAction action;
+  std::optional<int> covers;
+  bool takeOrder = false;
+  bool operator==(const FloorActionPick&) const = default;
+};
+
+// What the flows ask of the page. Each opens a sheet, a question or another page and ends when it
+// has closed.
+struct FloorViews {
+  // The inspector sits in the page's panel (a tablet), else in a sheet.
+  std::function<bool()> tablet;
+  FloorAsk confirm;
+  // The inspector in a sheet: the action tapped, none when dismissed or the table has gone.
+  std::function<QCoro::Task<std::optional<FloorActionPick>>(QString tableId, bool walkIn)> inspect;
+  // The arrivals, following the hub; a row's no-show goes to `noShow` and leaves the sheet open.
+  std::function<QCoro::Task<std::optional<BookingView>>(std::optional<QString> subtitle,
+                                                        std::function<void(QString bookingId)> noShow)>
+      pickArrival;
+  // The waitlist, following the hub; an entry's cancel goes to `cancel`.
+  std::function<QCoro::Task<std::optional<TransferQueueView>>(std::function<void(QString entryId)> cancel)>
+      pickWaiting;
+  std::function<QCoro::Task<std::optional<TablePick>>(TablePickerOptions options)> pickTable;
+  // The charge of a table's ticket: true once charged. `onDone` runs when its done card closes.
+  std::function<QCoro::Task<bool>(TicketView ticket, QString tableLabel, std::function<void()> onDone)> charge;
+  // The ticket's bill page: true when it closed asking for its table's actions.
+  std::function<QCoro::Task<bool>(QString ticketId)> openBill;
+  // Why the ticket is voided; none when the sheet was closed without a void.
+  std::function<QCoro::Task<std::optional<VoidTicketResult>>(TicketView ticket)> askVoid;
+  // The table's order page.
+  std::function<QCoro::Task<>(QString tableId)> openTable;
+  std::function<QCoro::Task<>(QString label, QString tableId)> history;
+};
+
+class FloorController {
+ public:
+  // `ref` reaches the hub and outlives the controller; `changed` runs after every change of the state.
+  FloorController(WidgetRef& ref, bool teller, FloorViews views, std::function<void()> changed);
+
+  bool teller() const { return teller_; }
+  std::optional<FloorView> view() const { return view_; }
+  const std::optional<QString>& selectedSection() const { return selectedSection_; }
+  const std::optional<QString>& selectedTable() const { return selectedTable_; }
+  const std::optional<QString>& movingFrom() const { return movingFrom_; }
+  const std::optional<QString>& walkInTable() const { return walkInTable_; }
+  std::optional<FloorUrgency> urgencyFilter() const { return urgencyFilter_; }
+  const FloorDerived& derived() const { return derived_; }
+
+  // Called by every build of the page: the default view for the device, then what it shows.
+  const FloorDerived& derive(const OrderState& state, const QString& noSectionName, WallTime now);
+
+  void showView(FloorView view);
+  void chooseSection(const QString& id);  // drops the urgency filter
+  void toggleUrgency(FloorUrgency urgency);
+  void cancelMove();
+  void selectTable(const QString& id);
+  void closeTable();  // back to the worklist
+
+  // The hub's first load then a floor sync; the floor and ticket ticks while `ref` lives.
+  QCoro::Task<> start();
+  void followTicks();
+  void sync();
+
+  // A tap on a table anywhere on the page.
+  QCoro::Task<> onTable(FloorTableStateView table);
+  // Runs one action on a table.
+  QCoro::Task<> perform(FloorAction action, FloorTableStateView table, std::optional<int> covers = std::nullopt,
+                        bool takeOrder = false);
+  // The arrivals for a table (or for any table); the pick is seated there.
+  QCoro::Task<> pickArrivalFor(std::optional<FloorTableStateView> table);
+  // The waitlist; the pick is seated at its wished table or one picked.
+  QCoro::Task<> openWaitlist();
+
+ private:
+  QCoro::Task<> inspect(QString tableId, bool walkIn);
+  QCoro::Task<> fulfill(TransferQueueView entry);
+  QCoro::Task<> confirmCancelTransfer(QString entryId);
+  QCoro::Task<> confirmUnseat(FloorTableStateView table);
+  QCoro::Task<> chargeOn(FloorTableStateView table);
+  QCoro::Task<> openBillOn(QString tableId);
+  QCoro::Task<> openBill(QString ticketId);
+  QCoro::Task<> voidBill(TicketView ticket);
+  QCoro::Task<std::optional<TicketView>> liveTicketLoading(QString tableId);
+  QString w(const QString& key);
+  void changed();
+
+  WidgetRef& ref_;
+  bool teller_;
+  FloorViews views_;
+  std::function<void()> changed_;
+  std::optional<QString> selectedSection_;
+  std::optional<FloorView> view_;
+  std::optional<QString> movingFrom_;
+  std::optional<QString> selectedTable_;
+  std::optional<QString> walkInTable_;
+  std::optional<FloorUrgency> urgencyFilter_;
+  FloorDerived derived_;
+  AliveGuard alive_;
+};
+
+}  // namespace floor
+
+}  // namespace kavro

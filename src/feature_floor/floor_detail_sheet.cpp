@@ -1,0 +1,82 @@
+#include "feature_floor/floor_detail_sheet.h"
+
+#include <QVBoxLayout>
+
+#include "app_core/core_access.h"
+#include "core_bridge/generated/api/types.h"
+#include "core_bridge/generated/kavro_bridge.h"
+#include "core_bridge/uitext.h"
+#include "design_system/sheet.h"
+#include "feature_floor/floor_sections.h"
+#include "order_hub/order_providers.h"
+#include "records/floor_rules.h"
+#include "state/wiring.h"
+
+namespace kavro::floor {
+
+FloorTableStateView asFree(const FloorTableStateView& t) {
+  return FloorTableStateView(t.id(), t.sectionId(), t.label(), t.seats(), t.shape(), QStringLiteral("free"), t.x(),
+                             t.y(), t.width(), t.height(), t.rotation(), std::nullopt, std::nullopt, std::nullopt,
+                             false, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                             std::nullopt, std::nullopt);
+}
+
+void fillFloorDetail(FloorTableDetail& detail, const std::shared_ptr<KavroBridge>& core, const OrderState& state,
+                     const FloorTableStateView& table, bool walkIn, bool canCharge, WallTime now,
+                     DetailAction onAction, std::function<void()> onClose) {
+  FloorTableDetailInputs in{walkIn ? asFree(table) : table};
+  in.ticket = liveTicketOf(table.id(), state.openTickets);
+  in.now = now;
+  in.currency = state.currency;
+  in.locale = core->locale();
+  in.tr = [core](const QString& key) { return trKey(*core, key); };
+  in.canCharge = canCharge;
+  if (state.floorLayout && table.sectionId())
+    if (const std::optional<FloorSectionInfo> info = sectionInfoOf(*state.floorLayout, *table.sectionId()))
+      in.sectionName = info->name();
+  if (state.pendingCovers.contains(table.id())) in.pendingCovers = state.pendingCovers.value(table.id());
+  in.hasArrivals = !state.arrivals.isEmpty();
+  in.formatTime = [core](const QString& stamp) { return core->formatTime(stamp, TimeStyle::time); };
+  in.onAction = std::move(onAction);
+  in.onClose = std::move(onClose);
+  detail.setObjectName(QStringLiteral("floor.detail.") + table.id());
+  detail.setInputs(std::move(in));
+}
+
+FloorDetailSheetBody::FloorDetailSheetBody(QPointer<QWidget> page, QString tableId, bool walkIn, bool canCharge,
+                                           std::shared_ptr<std::optional<FloorActionPick>> out)
+    : page_(std::move(page)), id_(std::move(tableId)), walkIn_(walkIn), canCharge_(canCharge), out_(std::move(out)) {
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  detail_ = new FloorTableDetail(this);
+  column->addWidget(detail_);
+  whenPlaced(this, [this] { ref_.rebuildNow(); });
+}
+
+void FloorDetailSheetBody::rebuild() {
+  const OrderState state = ref_.watch(orderProvider);
+  const std::optional<FloorTableStateView> table = floorTableIn(state, id_);
+  detail_->setVisible(table.has_value() && page_);
+  if (!table || !page_) return;
+  fillFloorDetail(
+      *detail_, ref_.read(bridgeProvider), state, *table, walkIn_, canCharge_, clock().wallNow(),
+      [this](FloorAction action, std::optional<int> covers, bool takeOrder) {
+        *out_ = FloorActionPick{action, covers, takeOrder};
+        KavroSheet::close(this);
+      },
+      nullptr);
+}
+
+QCoro::Task<std::optional<FloorActionPick>> showFloorDetailSheet(QWidget* page, QString tableId, bool walkIn,
+                                                                bool canCharge) {
+  auto reported = std::make_shared<std::optional<FloorActionPick>>();
+  SheetBuilder body = [page = QPointer<QWidget>(page), tableId, walkIn, canCharge, reported]() -> QWidget* {
+    return new FloorDetailSheetBody(page, tableId, walkIn, canCharge, reported);
+  };
+  QCoro::Task<std::optional<bool>> sheet =
+      showKavroSheet<bool>(page, std::move(body), SheetOptions{.size = SheetSize::hug, .maxWidth = 540});
+  co_await std::move(sheet);
+  co_return *reported;
+}
+
+}  // namespace kavro::floor

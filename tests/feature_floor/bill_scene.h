@@ -1,0 +1,86 @@
+#pragma once
+// The bill screens' window: the selling scene's scripted hub with open tickets built from a few
+// parts, a home page under the pushed page (so the page can close), and the texts in the look's
+// language.
+
+#include "design_system/tab_stack.h"
+#include "feature_floor/bill_screen.h"
+#include "feature_order/sell_scene.h"
+
+namespace kavro::test {
+
+inline TicketLineView ticketLine(const QString& id, qint32 round, qint64 total = 1400, bool voided = false,
+                                 const QString& name = QStringLiteral("Latte"), qint32 qty = 1) {
+  return TicketLineView(id, QStringLiteral("latte"), name, qty, std::nullopt, {}, total, voided, round,
+                        QStringLiteral("2026-12-14T11:0%1:00Z").arg(round), false);
+}
+
+// The first widget below `root` of type T (named `name` when given); classes without their own meta
+// object are told apart by their dynamic type.
+template <class T>
+T* find(const QObject* root, const QString& name = {}) {
+  for (QWidget* w : root->findChildren<QWidget*>(name))
+    if (auto* t = dynamic_cast<T*>(w)) return t;
+  return nullptr;
+}
+
+struct TicketParts {
+  QString id = QStringLiteral("t1");
+  std::optional<QString> ref = QStringLiteral("A-12");
+  std::optional<QString> tableId = std::nullopt;
+  QString status = QStringLiteral("open");
+  bool ready = false;
+  std::optional<QString> guest = std::nullopt;
+  std::optional<QString> waiter = std::nullopt;
+  std::optional<qint32> covers = std::nullopt;
+  qint64 total = 2800;
+  std::optional<TicketBillView> bill = std::nullopt;
+  QString openedAt = QStringLiteral("2026-12-14T11:30:00Z");
+  bool queued = false;
+  QList<TicketLineView> lines = {};
+};
+inline TicketView ticketOf(const TicketParts& p) {
+  return TicketView(p.id, p.ref, p.tableId, p.status, p.ready, p.guest, std::nullopt, p.waiter, p.covers, p.total,
+                    p.bill, std::nullopt, p.openedAt, p.queued, p.lines);
+}
+
+inline TicketBillView pricedBill(qint64 subtotal, qint64 discount, qint64 service, qint64 tax, double rate,
+                                 bool inclusive) {
+  return TicketBillView(subtotal, discount, service, tax, subtotal - discount + service + (inclusive ? 0 : tax), rate,
+                        0, inclusive, false, 0);
+}
+
+struct BillScene : SellScene {
+  explicit BillScene(const Look& look = kLooks[0], QSize size = kTablet.size) : SellScene(look, size) {
+    core.session = SessionSnapshot(QStringLiteral("u-1"), QStringLiteral("Omar"), QStringLiteral("waiter"), std::nullopt,
+                                   std::nullopt, QStringLiteral("SAR"), 0.15, true, 0, false, false, true, false);
+    core.onFormatTime = [](const QString& stamp, TimeStyle style) {
+      return style == TimeStyle::time ? stamp.mid(11, 5) : stamp.left(10) + QLatin1Char(' ') + stamp.mid(11, 5);
+    };
+    show(new QWidget);
+  }
+  // Loads the hub with the core's tickets and floor, then pushes `page` over the home page.
+  template <class W>
+  W* push(W* page) {
+    root->pushRoute(KavroPages::pageRoute([page] { return page; }));
+    settle();
+    return page;
+  }
+  BillScreen* openBill(const QString& id = QStringLiteral("t1"), bool canCharge = true) {
+    return push(new BillScreen(id, canCharge));
+  }
+  // As the event loop would: widgets given up (a header's old actions) are gone afterwards.
+  void settle(Millis time = Millis{600}) {
+    SellScene::settle(time);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  OrderNotifier& hub() { return container.notifier(orderProvider); }
+  std::optional<ToastData> toast() { return container.read(appToastProvider); }
+  void reload() {
+    launch(hub().loadOpenTickets());
+    settle();
+  }
+  int depth() const { return int(root->routes().size()); }
+};
+
+}  // namespace kavro::test

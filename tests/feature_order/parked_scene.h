@@ -1,0 +1,58 @@
+#pragma once
+// The parked orders strip over the hub's scripted core: two parked orders (one on a table) and the
+// calls that open and rename them.
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <optional>
+#include <vector>
+
+#include "feature_order/held_orders_strip.h"
+#include "feature_order/sell_scene.h"
+#include "feature_order/teller_held_strip.h"
+#include "order_hub/order_providers.h"
+#include "toolkit/async.h"
+
+namespace kavro::test {
+
+inline DraftView parkedOn(const char* id, const char* name, const char* stamp, std::optional<QString> table = std::nullopt) {
+  return DraftView(QString::fromLatin1(id), QString::fromUtf8(name), 2, 0, QString::fromLatin1(stamp),
+                   table ? std::optional(QStringLiteral("t-") + *table) : std::nullopt, table, false, false,
+                   std::nullopt);
+}
+
+struct ParkedScene {
+  explicit ParkedScene(const Look& look = kLooks[0], QSize size = {420, 760},
+                       std::vector<Override> more = {})
+      : scene(look, size, std::move(more)) {
+    scene.core.drafts = {parkedOn("d1", "Ali", "2026-12-14T09:00:00Z"),
+                         parkedOn("d2", "12:30", "2026-12-14T10:00:00Z", QStringLiteral("T4"))};
+    scene.core.onDecideDraftAct = [](const QString&, const QString&) {
+      return ActDecisionView(QStringLiteral("allow"), QString());
+    };
+    scene.core.onRenameDraft = [this](const QString& id, const QString& name) { renamed << id + QLatin1Char('=') + name; };
+    scene.core.onSwitchToDraft = [this](const std::optional<QString>& from, const QString& id,
+                                        const std::optional<HeldParkInput>& inHand, const std::optional<HeldParkInput>&,
+                                        const std::optional<ApprovalView>&) {
+      switched << id + (inHand ? QStringLiteral(" parking the cart") : QString()) + (from ? *from : QString());
+      return DraftSwitchView({}, std::nullopt, std::nullopt, QString(), QString(), false);
+    };
+    launch(scene.container.notifier(orderProvider).loadDrafts());
+    scene.settle();
+  }
+  TellerHeldStrip* show(bool folded, HeldChipStyle style = HeldChipStyle::full) {
+    auto* host = new QWidget;
+    strip = new TellerHeldStrip(std::nullopt, style, folded, host);
+    strip->setGeometry(0, 0, 400, HeldOrdersStrip::kHeight);
+    scene.show(host);
+    return strip;
+  }
+  SellScene scene;
+  TellerHeldStrip* strip = nullptr;
+  QStringList renamed;
+  QStringList switched;
+};
+
+}  // namespace kavro::test

@@ -20,6 +20,7 @@
 #include "core_bridge/core_bridge.h"
 #include "core_bridge/generated/api/all.h"
 #include "core_bridge/generated/kavro_bridge_impl.h"
+#include "core_bridge/core_handle.h"
 #include "core_bridge/generated/wrappers/session.h"
 #include "simcore/runtime.h"
 
@@ -75,15 +76,29 @@ struct Session {
   }
 };
 
-// `tr` of a label, as every screen asks it while it builds: the same path as SyncRoundTrip (through the
-// instance's facade, one indirect call more), plus the key going in and the text coming back.
+Session& session() {
+  static Session s(started().bridge);
+  return s;
+}
+
+// `tr` of a label, as every screen asks it while it builds, through the instance's facade: after the
+// first ask in a language the text is the one this side kept.
 void TrRoundTrip(benchmark::State& state) {
-  Started& s = started();
-  static Session session(s.bridge);
+  Session& s = session();
   const QString key = QStringLiteral("sell.kitchen_note_title");
-  for (auto _ : state) benchmark::DoNotOptimize(session.core->tr(key));
+  for (auto _ : state) benchmark::DoNotOptimize(s.core->tr(key));
 }
 KAVRO_BENCHMARK(TrRoundTrip);
+
+// The first ask of a text in a language: the same path as SyncRoundTrip plus the key going in and the
+// text coming back (the operation's wrapper, as SyncRoundTrip calls `version`'s).
+void TrWireRoundTrip(benchmark::State& state) {
+  Started& s = started();
+  const quint64 instance = static_cast<const KavroBridgeImpl&>(*session().core).handle()->address();
+  const QString key = QStringLiteral("sell.kitchen_note_title");
+  for (auto _ : state) benchmark::DoNotOptimize(coreApiBridgeKavroBridgeTr(s.bridge.callLayer(), instance, key));
+}
+KAVRO_BENCHMARK(TrWireRoundTrip);
 
 // The least a reply from another thread can cost here: the UI thread hands a job to a waiting thread,
 // which posts an event back to the UI thread's loop (what a bare Qt program does).

@@ -6,6 +6,8 @@
 
 #include <kavro/core_abi.h>
 
+#include "core_bridge/language_kept.h"
+
 namespace kavro {
 
 class CoreHandle {
@@ -22,11 +24,14 @@ class CoreHandle {
   bool released() const { return m_address == 0; }
   // Gives this side's count back now; later calls fail with HandleDisposed.
   void release();
+  // The instance's answers kept per language (texts by key), for every facade over it.
+  LanguageKept& perLanguage() { return m_perLanguage; }
 
  private:
   quint64 m_address;
   qint32 m_externalSize;
   KavroCoreInstanceCountFn m_release;
+  LanguageKept m_perLanguage;
 };
 
 }  // namespace kavro

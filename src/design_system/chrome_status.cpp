@@ -227,14 +227,16 @@ void KavroOutboxPill::paintContent(QPainter& painter) {
 // ---- badge -----------------------------------------------------------------------------------------
 
 namespace {
-// One pulse of the halo, up and down.
-constexpr int kHaloSteps = 44;
+// One pulse of the halo, up and down: 15 steps a second. Each step of a loop costs the shell a frame
+// (a wake, a repaint, a flush and a round trip to the X server) however small, and a faint halo
+// fading over 750 ms reads as smooth at this rate.
+constexpr int kHaloSteps = 22;
 }  // namespace
 
 KavroBadgeFace::KavroBadgeFace(QWidget* parent)
     : QWidget(parent),
       solo_(new SoloRepaint(this)),
-      // 750 ms up and 750 ms down, about 30 steps a second: a soft fade needs no more.
+      // 750 ms up and 750 ms down.
       pulse_(std::make_unique<SteppedLoop>(kHaloSteps, Millis{1500}, [this](int) { solo_->update(); })),
       gate_(new LoopGate(this, [this] { syncHalo(); })) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -285,24 +287,56 @@ QSize KavroBadgeFace::sizeHint() const {
   return QSize(int(std::ceil(pill + 2 * kBadgeHaloSpill)), int(20 + 2 * kBadgeHaloSpill));
 }
 
+const KavroBadgeFace::Sprites& KavroBadgeFace::sprites() {
+  const QColor warning = KavroColors::of(this).warning;
+  const qreal dpr = devicePixelRatioF();
+  if (sprites_.count == count_ && sprites_.warning == warning && sprites_.size == size() && sprites_.dpr == dpr)
+    return sprites_;
+  const auto sprite = [&](const auto& paint) {
+    QPixmap pixmap(size() * dpr);
+    pixmap.setDevicePixelRatio(dpr);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    paint(painter);
+    return pixmap;
+  };
+  const QRectF pill = pillRect();
+  sprites_.halo = sprite([&](QPainter& painter) {
+    painter.setBrush(withOpacity(warning, 0.35));
+    painter.drawRoundedRect(QRectF(pill.center() - QPointF(15, 15), QSizeF(30, 30)), 15, 15);
+  });
+  sprites_.pill = sprite([&](QPainter& painter) {
+    painter.setBrush(warning);
+    painter.drawRoundedRect(pill, 10, 10);
+    painter.setPen(kChromeWhite);
+    // Painted once here: a watcher of painted texts (a test reading the screen) hears of the count
+    // at each paint of the face instead.
+    struct Restore {
+      TextWatch::Watcher outer;
+      ~Restore() { TextWatch::set(std::move(outer)); }
+    } restore{TextWatch::set([this](const QPainter&, const PaintedText& text) { sprites_.countText = text; })};
+    TextPainter::paint(painter, pill, QString::number(count_), badgeCountStyle(), leftToRightCentred());
+  });
+  sprites_.count = count_;
+  sprites_.warning = warning;
+  sprites_.size = size();
+  sprites_.dpr = dpr;
+  return sprites_;
+}
+
 void KavroBadgeFace::paintEvent(QPaintEvent* event) {
-  const KavroColors& c = KavroColors::of(this);
   QPainter painter(this);
   solo_->paintBeneath(painter, event->region());
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(Qt::NoPen);
-  const QRectF pill = pillRect();
+  const Sprites& drawn = sprites();
   if (pulsing_) {
-    const QRectF halo(pill.center() - QPointF(15, 15), QSizeF(30, 30));
     painter.setOpacity(haloOpacity());
-    painter.setBrush(withOpacity(c.warning, 0.35));
-    painter.drawRoundedRect(halo, 15, 15);
+    painter.drawPixmap(0, 0, drawn.halo);
     painter.setOpacity(1.0);
   }
-  painter.setBrush(c.warning);
-  painter.drawRoundedRect(pill, 10, 10);
-  painter.setPen(kChromeWhite);
-  TextPainter::paint(painter, pill, QString::number(count_), badgeCountStyle(), leftToRightCentred());
+  painter.drawPixmap(0, 0, drawn.pill);
+  if (TextWatch::active()) TextWatch::note(painter, drawn.countText);
 }
 
 KavroBadge::KavroBadge(int count, bool pulsing, QWidget* parent)

@@ -3,6 +3,7 @@
 // count badge with its pulsing halo, and the signed-in person's avatar with its online ring.
 
 #include <QColor>
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
 
@@ -12,6 +13,7 @@
 #include "design_system/chrome_values.h"
 #include "design_system/clipped_text.h"
 #include "toolkit/painted_control.h"
+#include "toolkit/text_watch.h"
 
 namespace kavro {
 
@@ -80,7 +82,7 @@ class KavroBadgeFace : public QWidget {
   int count() const { return count_; }
   void setPulsing(bool pulsing);
   bool isPulsing() const { return pulsing_; }
-  // The halo's opacity now (0.25 to 1.0, and back), about 30 steps a second while the halo loops.
+  // The halo's opacity now (0.25 to 1.0, and back), 15 steps a second while the halo loops.
   double haloOpacity() const;
   bool haloRunning() const;
   // The pill's rectangle inside the face.
@@ -93,9 +95,21 @@ class KavroBadgeFace : public QWidget {
 
  private:
   void syncHalo();
+  // The halo and the pill with its count, drawn once for what they show and blitted at every step.
+  struct Sprites {
+    QPixmap halo;
+    QPixmap pill;
+    PaintedText countText;  // the count as it was painted into `pill`
+    int count = -1;
+    QColor warning;
+    QSize size;
+    qreal dpr = 0;
+  };
+  const Sprites& sprites();
 
   int count_ = 0;
   bool pulsing_ = false;
+  Sprites sprites_;
   SoloRepaint* solo_;
   std::unique_ptr<SteppedLoop> pulse_;
   LoopGate* gate_;

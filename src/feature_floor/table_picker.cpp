@@ -170,16 +170,10 @@ class TablePickerBody : public QWidget {
       noTable_ = none;
       column_->addWidget(none);
     }
-    wireWhenPlaced(this, wired_, nullptr, [this] { ref_.rebuildNow(); });
+    whenPlaced(this, [this] { ref_.rebuildNow(); });
   }
 
   FloorCanvas* canvas() const { return canvas_; }
-
- protected:
-  bool event(QEvent* event) override {
-    wireWhenPlaced(this, wired_, event, [this] { ref_.rebuildNow(); });
-    return QWidget::event(event);
-  }
 
  private:
   void rebuild() {
@@ -251,7 +245,6 @@ class TablePickerBody : public QWidget {
   PlanScroll* scroll_;
   KavroButton* noTable_ = nullptr;
   QList<SectionChoice> chipChoices_;
-  bool wired_ = false;
 };
 
 }  // namespace

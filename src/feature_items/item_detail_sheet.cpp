@@ -82,12 +82,10 @@ std::optional<int> quantityDigitOf(const QKeyEvent& event) {
 ItemDetailSheet::ItemDetailSheet(ItemSheetArgs args, QWidget* parent)
     : QWidget(parent), ref_(this, [this] { rebuild(); }), args_(std::move(args)) {
   setObjectName(QStringLiteral("item-detail-sheet"));
-  wireWhenPlaced(this, wired_, nullptr, [this] { build(); });
-}
-
-bool ItemDetailSheet::event(QEvent* event) {
-  wireWhenPlaced(this, wired_, event, [this] { build(); });
-  return QWidget::event(event);
+  whenPlaced(this, [this] {
+    wired_ = true;
+    build();
+  });
 }
 
 // Made once the sheet is placed under the container: the core's texts and facts are read here.

@@ -70,7 +70,6 @@ class ItemDetailSheet : public QWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
-  bool event(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
  private:

@@ -51,11 +51,13 @@ DealSuggestionBanner::DealSuggestionBanner(DealSuggestion suggestion, QString cu
   row->addLayout(words, 1);
   apply_ = new KavroButton(QString(), std::move(onApply), KavroButtonVariant::primary, KavroButtonSize::compact, this);
   row->addWidget(apply_, 0, Qt::AlignVCenter);
-  wireWhenPlaced(this, wired_, nullptr, [this] { ref_.rebuildNow(); });
+  whenPlaced(this, [this] {
+    wired_ = true;
+    ref_.rebuildNow();
+  });
 }
 
 bool DealSuggestionBanner::event(QEvent* event) {
-  wireWhenPlaced(this, wired_, event, [this] { ref_.rebuildNow(); });
   if (event->type() == QEvent::PaletteChange && wired_) rebuild();
   return QWidget::event(event);
 }
@@ -114,11 +116,13 @@ AppliedDealRow::AppliedDealRow(AppliedDealView deal, QString currency, std::func
   remove_ = new KavroGlyphTile(KavroGlyph::close, std::move(onRemove), KavroButtonSize::compact, this);
   remove_->setDense(true);
   row->addWidget(remove_, 0, Qt::AlignVCenter);
-  wireWhenPlaced(this, wired_, nullptr, [this] { ref_.rebuildNow(); });
+  whenPlaced(this, [this] {
+    wired_ = true;
+    ref_.rebuildNow();
+  });
 }
 
 bool AppliedDealRow::event(QEvent* event) {
-  wireWhenPlaced(this, wired_, event, [this] { ref_.rebuildNow(); });
   if (event->type() == QEvent::PaletteChange && wired_) rebuild();
   return QWidget::event(event);
 }

@@ -180,13 +180,15 @@ StaffDrinkSheet::StaffDrinkSheet(CartLineView line, std::optional<QString> table
     buttons->addWidget(primary_);
   }
   column->addLayout(buttons);
-  wireWhenPlaced(this, wired_, nullptr, [this] { ref_.rebuildNow(); });
+  whenPlaced(this, [this] {
+    wired_ = true;
+    ref_.rebuildNow();
+  });
 }
 
 StaffDrinkSheet::~StaffDrinkSheet() = default;
 
 bool StaffDrinkSheet::event(QEvent* event) {
-  wireWhenPlaced(this, wired_, event, [this] { ref_.rebuildNow(); });
   if (event->type() == QEvent::PaletteChange && wired_) rebuild();
   return QWidget::event(event);
 }
@@ -376,12 +378,7 @@ StaffDrinkTile::StaffDrinkTile(CartLineView line, std::optional<QString> tableId
   control_->setObjectName(QStringLiteral("staff-drink-") + line_.lineKey());
   row->addWidget(control_);
   setVisible(false);
-  wireWhenPlaced(this, wired_, nullptr, [this] { ref_.rebuildNow(); });
-}
-
-bool StaffDrinkTile::event(QEvent* event) {
-  wireWhenPlaced(this, wired_, event, [this] { ref_.rebuildNow(); });
-  return QWidget::event(event);
+  whenPlaced(this, [this] { ref_.rebuildNow(); });
 }
 
 void StaffDrinkTile::rebuild() {
@@ -411,12 +408,7 @@ StaffDrinkBadge::StaffDrinkBadge(CartLineView line, std::optional<QString> table
   tag_->setMinimumHeight(26);
   row->addWidget(tag_);
   setCursor(Qt::PointingHandCursor);
-  wireWhenPlaced(this, wired_, nullptr, [this] { ref_.rebuildNow(); });
-}
-
-bool StaffDrinkBadge::event(QEvent* event) {
-  if (tag_) wireWhenPlaced(this, wired_, event, [this] { ref_.rebuildNow(); });
-  return QWidget::event(event);
+  whenPlaced(this, [this] { ref_.rebuildNow(); });
 }
 
 void StaffDrinkBadge::mouseReleaseEvent(QMouseEvent* event) {
@@ -446,14 +438,15 @@ StaffDrinkPrice::StaffDrinkPrice(CartLineView line, QString currency, QWidget* p
     charged_->setObjectName(QStringLiteral("staff-charged-") + key);
     row->addWidget(charged_);
   }
-  wireWhenPlaced(this, wired_, nullptr, [this] { ref_.rebuildNow(); });
+  whenPlaced(this, [this] {
+    wired_ = true;
+    ref_.rebuildNow();
+  });
 }
 
 bool StaffDrinkPrice::event(QEvent* event) {
-  if (label_) {
-    wireWhenPlaced(this, wired_, event, [this] { ref_.rebuildNow(); });
-    if (event->type() == QEvent::PaletteChange && wired_) rebuild();
-  }
+  // Only a marked line is ever wired.
+  if (event->type() == QEvent::PaletteChange && wired_) rebuild();
   return QWidget::event(event);
 }
 

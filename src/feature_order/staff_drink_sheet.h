@@ -108,16 +108,12 @@ class StaffDrinkTile : public QWidget {
   StaffDrinkTile(CartLineView line, std::optional<QString> tableId, bool tight, bool charging,
                  std::optional<QString> label = std::nullopt, QWidget* parent = nullptr);
 
- protected:
-  bool event(QEvent* event) override;
-
  private:
   void rebuild();
   WidgetRef ref_;
   CartLineView line_;
   std::optional<QString> tableId_;
   bool charging_;
-  bool wired_ = false;
   QWidget* control_;
 };
 
@@ -127,14 +123,12 @@ class StaffDrinkBadge : public QWidget {
   StaffDrinkBadge(CartLineView line, std::optional<QString> tableId, QWidget* parent = nullptr);
 
  protected:
-  bool event(QEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   WidgetRef ref_;
   CartLineView line_;
   std::optional<QString> tableId_;
-  bool wired_ = false;
   KavroTag* tag_ = nullptr;
 };
 

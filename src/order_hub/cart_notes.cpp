@@ -283,12 +283,10 @@ CartNotes::CartNotes(std::optional<QString> tableId, int lineCount, QWidget* par
   order_->hide();
   kitchen_->hide();
   setVisible(false);
-  wireWhenPlaced(this, wired_, nullptr, [this] { ref_.rebuildNow(); });
-}
-
-bool CartNotes::event(QEvent* event) {
-  wireWhenPlaced(this, wired_, event, [this] { ref_.rebuildNow(); });
-  return QWidget::event(event);
+  whenPlaced(this, [this] {
+    wired_ = true;
+    ref_.rebuildNow();
+  });
 }
 
 void CartNotes::setLineCount(int lineCount) {

@@ -51,9 +51,6 @@ class CartNotes : public QWidget {
   CartNotes(std::optional<QString> tableId, int lineCount, QWidget* parent = nullptr);
   void setLineCount(int lineCount);
 
- protected:
-  bool event(QEvent* event) override;
-
  private:
   class Row;
   void rebuild();

@@ -11,17 +11,6 @@
 
 namespace kavro {
 
-// Call from the constructor and from event(): runs `wire` once, as soon as `widget` sits below a
-// provided container (at once when it already does).
-template <class Wire>
-void wireWhenPlaced(QWidget* widget, bool& wired, const QEvent* event, Wire wire) {
-  if (wired) return;
-  if (event && event->type() != QEvent::ParentChange && event->type() != QEvent::Show) return;
-  if (!containerFor(widget)) return;
-  wired = true;
-  wire();
-}
-
 namespace detail {
 
 class PlacedWire : public QObject {
@@ -48,7 +37,8 @@ class PlacedWire : public QObject {
 
 }  // namespace detail
 
-// The same without an event() override: call once from the constructor.
+// Call once from the constructor: runs `wire` once, as soon as `widget` sits below a provided
+// container (at once when it already does).
 inline void whenPlaced(QWidget* widget, std::function<void()> wire) {
   if (containerFor(widget)) {
     wire();

@@ -183,7 +183,7 @@ TEST(AvahiDnsSd, AdvertisesBrowsesAndResolvesThroughAPrivateDaemon) {
   const InnerRun run = runInner("AvahiDnsSdWithDaemon", avahi.busAddress());
   EXPECT_EQ(run.exitCode, 0) << run.output.toStdString() << "\n--- avahi-daemon:\n"
                              << avahi.log().toStdString();
-  EXPECT_TRUE(run.output.contains("[  PASSED  ] 3 tests.")) << run.output.toStdString();
+  EXPECT_TRUE(run.output.contains("[  PASSED  ] 4 tests.")) << run.output.toStdString();
 
   // With daemons of its own, which it restarts.
   const InnerRun back = runInner("AvahiDnsSdDaemonReturns", QString());
@@ -318,6 +318,43 @@ TEST_F(AvahiDnsSdWithDaemon, LanDiscoveryNotesAPeerOfItsBranchWithTheCore) {
 
   launch(bonjour.stop());
   EXPECT_FALSE(bonjour.advertising());
+}
+
+// Two devices that would announce one name: the second is refused (the name is taken) and LAN
+// discovery does without, saying so in the log; once the name is free again its next pass announces.
+TEST_F(AvahiDnsSdWithDaemon, ANameTakenIsRefusedAndAnnouncedOnceFree) {
+  const LanAdvertView own("dev-1", "br-1", "teller", std::nullopt, std::nullopt, 7001);
+  // Another device that took this one's name first: its own address and port under the same name.
+  DnsSdService theirs = LanBonjour::serviceFor(own);
+  theirs.port = 7002;
+  AvahiDnsSd other;
+  std::optional<std::unique_ptr<DnsSdAdvertisement>> taken = await(other.advertise(theirs));
+  ASSERT_TRUE(taken.has_value());
+
+  auto core = std::make_shared<test::FakeKavroBridge>();
+  core->onLanAdvert = [own] { return own; };
+  LanBonjour bonjour(core, std::make_shared<AvahiDnsSd>());
+  static QStringList warnings;
+  warnings.clear();
+  const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type == QtWarningMsg) warnings << text;
+  });
+  bool ran = false;
+  launch([](LanBonjour& b, bool& ran) -> QCoro::Task<> {
+    co_await b.ensure();
+    ran = true;
+  }(bonjour, ran));
+  ASSERT_TRUE(waitUntil([&] { return ran; }));
+  qInstallMessageHandler(previous);
+  EXPECT_FALSE(bonjour.advertising()) << "a name another device holds";
+  EXPECT_FALSE((*taken)->failed()) << "the first holder keeps its name";
+  ASSERT_FALSE(warnings.isEmpty()) << "refused without a line in the log";
+  EXPECT_TRUE(warnings.first().startsWith("LAN advertise: ")) << warnings.first().toStdString();
+
+  taken->reset();
+  launch(bonjour.ensure());
+  EXPECT_TRUE(waitUntil([&] { return bonjour.advertising(); })) << "announced once the name is free";
+  launch(bonjour.stop());
 }
 
 using AvahiDnsSdDaemonGoes = InnerTest;

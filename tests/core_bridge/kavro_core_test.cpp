@@ -180,6 +180,30 @@ TEST_F(StartedCore, LanguageSwitchChangesTrAndIsRtlAtOnce) {
   EXPECT_EQ(b().formatMoney(150, QStringLiteral("SAR"), true), QStringLiteral("\u2066+1.50\u2069 ر.س"));
 }
 
+// A text is asked of the core once per language and kept on this side: a core that now refuses every
+// `tr` still answers what was asked before, a key it refuses keeps nothing, a change of language
+// (through any facade over the instance) drops what was kept, and a released handle answers nothing.
+TEST_F(StartedCore, TextsAreKeptPerLanguageUntilTheLanguageChanges) {
+  const QString key = QStringLiteral("login.sign_in");
+  const QString english = b().tr(key);
+  simcore::TestControl::panicWith(305, QStringLiteral("no texts"));
+  EXPECT_EQ(b().tr(key), english) << "kept";
+  EXPECT_THROW(b().tr(QStringLiteral("err.generic")), CorePanic) << "never asked: crosses to the core";
+  simcore::TestControl::reset();
+  EXPECT_NE(b().tr(QStringLiteral("err.generic")), QLatin1String("err.generic")) << "the refusal kept nothing";
+
+  KavroBridgeImpl other(bridge, static_cast<KavroBridgeImpl&>(b()).handle());
+  other.setLocale(QStringLiteral("ar"));
+  const QString arabic = b().tr(key);
+  EXPECT_NE(arabic, english);
+  EXPECT_EQ(b().tr(key), arabic);
+  b().setLocale(QStringLiteral("en"));
+  EXPECT_EQ(b().tr(key), english);
+
+  static_cast<KavroBridgeImpl&>(b()).handle()->release();
+  EXPECT_THROW(b().tr(key), HandleDisposed) << "a released handle answers nothing, kept or not";
+}
+
 TEST_F(StartedCore, RealtimeSessionNeedsASignInThenCarriesConnectionAndAlertsUntilStopped) {
   auto refused = core->startRealtime();
   EXPECT_THROW(await(refused), KavroError);

@@ -201,10 +201,10 @@ TEST(ChromeBadge, TheHaloPulsesOnlyWhileShownAndStandsFaintUnderReducedMotion) {
   EXPECT_GT(face->haloOpacity(), 0.5);
   stage.clock.advance(375ms);
   EXPECT_DOUBLE_EQ(face->haloOpacity(), 1.0);
-  // Faint, full and faint again every 1.5 s, in steps about 30 a second: no 60-a-second ticker.
+  // Faint, full and faint again every 1.5 s, in steps 15 a second: no 60-a-second ticker.
   const quint64 frames = stage.clock.frameCount();
   stage.clock.advance(1500ms);
-  EXPECT_EQ(stage.clock.frameCount() - frames, 44u);
+  EXPECT_EQ(stage.clock.frameCount() - frames, 22u);
   EXPECT_DOUBLE_EQ(face->haloOpacity(), 1.0);
   badge->hide();
   stage.clock.flush();
@@ -256,7 +256,7 @@ TEST(ChromeBadge, EachStepOfTheHaloRepaintsTheBadgeAlone) {
     frames(stage, 1500ms);  // the rail's mark goes round once; a pop or a ring ends
     PaintLog log;
     frames(stage, 1000ms);
-    EXPECT_NEAR(log.paints[face], 29, 2) << "a step about 30 times a second";
+    EXPECT_NEAR(log.paints[face], 15, 1) << "a step 15 times a second";
     EXPECT_EQ(log.others(face), "");
     EXPECT_EQ(onScreen(stage.page), stage.page.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied));
   };

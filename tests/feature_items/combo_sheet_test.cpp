@@ -23,6 +23,7 @@
 #include "feature_items/item_sheet_footer.h"
 #include "feature_items/item_sheet_chip.h"
 #include "feature_items/item_sheet_group_card.h"
+#include "order_scene.h"
 #include "order_hub/look_window.h"
 #include "order_hub/order_providers.h"
 #include "simcore/runtime.h"
@@ -49,30 +50,16 @@ ComboSlotDetail withMinimum(const ComboSlotDetail& s, qint64 minPicks) {
   return ComboSlotDetail(s.id(), s.name(), minPicks, s.maxPicks(), s.hint(), s.auxText1(), s.auxText2(), s.choices());
 }
 
-class ComboOnSimcore : public test::SimcoreTellerFixture {
+class ComboOnSimcore : public test::OrderScene {
  protected:
   void SetUp() override {
-    SimcoreTellerFixture::SetUp();
-    previousHaptics = KavroHaptics::setDevice([this](HapticPulse p) { pulses << p; });
-    container.emplace(std::vector<Override>{bridgeProvider.overrideWithValue(core)});
-    launch(container->notifier(orderProvider).ensureInit());
-    pump();
+    OrderScene::SetUp();
     screen.emplace(*container);
   }
   void TearDown() override {
     simcore::Runtime::instance().clearInterceptions();
     simcore::TestControl::releaseDelayed();
-    screen.reset();
-    container.reset();
-    KavroHaptics::setDevice(previousHaptics);
-    SimcoreTellerFixture::TearDown();
-  }
-  void pump() {
-    for (int i = 0; i < 12; ++i) {
-      simcore::Runtime::instance().drain();
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-      clock.advance(20ms);
-    }
+    OrderScene::TearDown();
   }
   ComboDetail detail(const char* comboId) {
     const std::optional<ComboDetail> d = core->comboDetail(QString::fromLatin1(comboId));
@@ -121,11 +108,6 @@ class ComboOnSimcore : public test::SimcoreTellerFixture {
     return 0;
   }
 
-  ScopedFakeClock clock;
-  KavroHaptics::Device previousHaptics;
-  QList<HapticPulse> pulses;
-  std::optional<ProviderContainer> container;
-  std::optional<test::HubWindow> screen;
   ComboSheet* sheet = nullptr;
 };
 

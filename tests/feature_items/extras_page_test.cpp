@@ -23,6 +23,7 @@
 #include "harness/screens.h"
 #include "order_hub/hub_window.h"
 #include "order_hub/order_providers.h"
+#include "order_scene.h"
 #include "panel_window.h"
 #include "simcore/runtime.h"
 #include "simcore/simcore_fixture.h"
@@ -154,14 +155,10 @@ ExtrasPage* pageIn(QWidget& window) {
 
 // ---- against simcore -------------------------------------------------------------------------------
 
-class ExtrasOnSimcore : public test::SimcoreTellerFixture {
+class ExtrasOnSimcore : public test::OrderScene {
  protected:
   void SetUp() override {
-    SimcoreTellerFixture::SetUp();
-    previousHaptics = KavroHaptics::setDevice([this](HapticPulse p) { pulses << p; });
-    container.emplace(std::vector<Override>{bridgeProvider.overrideWithValue(core)});
-    launch(container->notifier(orderProvider).ensureInit());
-    pump();
+    OrderScene::SetUp();
     args.emplace(makeArgs());
     watch.emplace(container->listen(itemConfigProvider(*args), [](const ItemConfigState&) {}));
     toppings = toppingsOf(*args);
@@ -184,16 +181,7 @@ class ExtrasOnSimcore : public test::SimcoreTellerFixture {
   void TearDown() override {
     screen.reset();
     watch.reset();
-    container.reset();
-    KavroHaptics::setDevice(previousHaptics);
-    SimcoreTellerFixture::TearDown();
-  }
-  void pump() {
-    for (int i = 0; i < 12; ++i) {
-      simcore::Runtime::instance().drain();
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-      clock.advance(20ms);
-    }
+    OrderScene::TearDown();
   }
   ItemConfigNotifier& config() { return container->notifier(itemConfigProvider(*args)); }
   qint64 charged(const QString& id) const {
@@ -217,12 +205,7 @@ class ExtrasOnSimcore : public test::SimcoreTellerFixture {
     pump();
   }
 
-  ScopedFakeClock clock;
-  KavroHaptics::Device previousHaptics;
-  QList<HapticPulse> pulses;
-  std::optional<ProviderContainer> container;
   std::optional<Subscription> watch;
-  std::optional<test::HubWindow> screen;
   std::optional<ItemSheetArgs> args;
   AddonGroup toppings;
 };

@@ -168,8 +168,8 @@ void emitFacade(const Schema& s, Files& out) {
     c << "\n// The facade's methods of this area.\n#include \"core_bridge/generated/kavro_bridge_impl.h\"\n";
     for (const auto& m : modulesOfArea(s, area))
       c << "#include \"core_bridge/generated/api/" << m << ".h\"\n";
-    c << "#include \"core_bridge/core_bridge.h\"\n#include \"core_bridge/core_handle.h\"\n\nnamespace kavro "
-         "{\n\n";
+    c << "#include \"core_bridge/core_bridge.h\"\n#include \"core_bridge/core_handle.h\"\n"
+      << "#include \"core_bridge/language_kept.h\"\n\nnamespace kavro {\n\n";
     for (const auto* op : opsOf(s, area)) {
       const auto ps = params(*op, s);
       if (op->isStatic) {
@@ -183,8 +183,16 @@ void emitFacade(const Schema& s, Files& out) {
       }
       // Not started is reported before anything else, a released handle after that.
       c << returnType(*op) << " KavroBridgeImpl::" << op->name << '(' << paramList(ps, false) << ") {\n"
-        << "    CallLayer &layer = m_bridge.callLayer();\n"
-        << "    return " << wrapperName(*op) << "(layer, address()" << argList(ps, true) << ");\n}\n\n";
+        << "    CallLayer &layer = m_bridge.callLayer();\n";
+      if (op->perLanguage) {
+        // Kept per language: only the first ask of a text in a language crosses to the core.
+        c << "    const quint64 instance = address();\n"
+          << "    return m_handle->perLanguage().answer(" << op->id << ", " << argList(ps, false)
+          << ", [&] { return " << wrapperName(*op) << "(layer, instance" << argList(ps, true) << "); });\n}\n\n";
+        continue;
+      }
+      if (op->setsLanguage) c << "    const LanguageKept::Change change(m_handle->perLanguage());\n";
+      c << "    return " << wrapperName(*op) << "(layer, address()" << argList(ps, true) << ");\n}\n\n";
     }
     c << "}  // namespace kavro\n";
     out["core_bridge/generated/wrappers/" + area + ".cpp"] += c.str();

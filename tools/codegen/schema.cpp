@@ -182,7 +182,7 @@ void parseOperationFile(Schema& s, const fs::path& path) {
     if (!l.indented) {
       if (open && !hasResult) fail(l.where, "the previous operation has no '-> result' line");
       if (w.size() < 5 || w[0] != "op")
-        fail(l.where, "expected 'op name id sync|async|stream KavroError|none [static] [detached] [read|write]'");
+        fail(l.where, "expected 'op name id sync|async|stream KavroError|none [static] [detached] [read|write] [per-language|sets-language]'");
       Operation op;
       op.name = w[1];
       op.area = area;
@@ -204,6 +204,10 @@ void parseOperationFile(Schema& s, const fs::path& path) {
           op.isStatic = true;
         else if (w[i] == "detached")
           op.detached = true;
+        else if (w[i] == "per-language")
+          op.perLanguage = true;
+        else if (w[i] == "sets-language")
+          op.setsLanguage = true;
         else if ((w[i] == "read" || w[i] == "write") && op.access == Operation::Access::Unsaid)
           op.access = w[i] == "read" ? Operation::Access::Read : Operation::Access::Write;
         else
@@ -335,6 +339,11 @@ void checkAccess(const Schema& s) {
       fail(where, "a synchronous operation is either read or write");
     if (op.mode != Mode::Sync && op.access != Operation::Access::Unsaid)
       fail(where, "only a synchronous operation is read or write");
+    if (op.perLanguage && (op.access != Operation::Access::Read || op.args.size() != 1 ||
+                           op.args[0].type.kind != Type::Kind::String || op.result.kind != Type::Kind::String))
+      fail(where, "a per-language operation reads one String and answers a String");
+    if (op.setsLanguage && op.access != Operation::Access::Write)
+      fail(where, "an operation that sets the language is a write");
   }
 }
 

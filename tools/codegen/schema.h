@@ -89,6 +89,11 @@ struct Operation {
   // committed, and refused should it write) or a write (waits its turn); the schema says which.
   enum class Access { Unsaid, Read, Write };
   Access access = Access::Unsaid;
+  // Its answer depends on its one text argument and the instance's language alone, so this side keeps
+  // each answer until the language changes (a read from String to String).
+  bool perLanguage = false;
+  // Changes the instance's language: what this side kept per language is dropped (a write).
+  bool setsLanguage = false;
   std::vector<Field> args;
   Type result;
 };

@@ -15,6 +15,7 @@
 #include "design_system/banners.h"
 #include "design_system/button.h"
 #include "design_system/cards.h"
+#include "design_system/format.h"
 #include "design_system/list_row.h"
 #include "design_system/page.h"
 #include "design_system/refresh.h"
@@ -109,7 +110,7 @@ QWidget* MeScreen::buildBody() {
   column->setContentsMargins(0, 16, 0, 24);
   column->addWidget(new ProfileCard());
 
-  // My bills: the count, and the subtotal's word once there is a bill.
+  // My bills: how many, and once there is one, what they come to together.
   auto* billsHeader = new KavroSectionHeader(QString());
   auto* trailing = new QWidget();
   auto* trailingRow = new QHBoxLayout(trailing);
@@ -194,7 +195,11 @@ void MeScreen::rebuild() {
   scaffold_->header()->setTitle(tr("nav.me"));
   headers_[0]->setLabel(tr("me.my_bills"));
   count_->setFigure(QString::number(bills.size()));
-  countText_->setText(tr("order.subtotal"));
+  // The subtotal is a sum, not a word for the count: it reads with the bills' amount beside it.
+  qint64 subtotal = 0;
+  for (const TicketView& t : bills) subtotal += t.totalMinor();
+  countText_->setText(QStringLiteral("· ") + tr("order.subtotal") + QLatin1Char(' ') +
+                      KavroFormat::money(subtotal, currency, KavroFormat::localeOf(this)));
   countText_->setVisible(!bills.isEmpty());
   if (!shownOnce_ || bills != shown_) {
     shownOnce_ = true;

@@ -135,6 +135,8 @@ TEST(MeScreen, ListsTheWaitersBillsAndAPullReadsBothListsAgain) {
   EXPECT_EQ(screen->billIds(), (QStringList{"a", "c"}));
   EXPECT_EQ(screen->billCount()->label().text(), QStringLiteral("2"));
   EXPECT_TRUE(screen->billCountText()->isVisible());
+  EXPECT_EQ(screen->billCountText()->label().text(), QStringLiteral("· order.subtotal SAR 90.00"))
+      << "the sum of the waiter's own bills only";
   ASSERT_NE(screen->billRow("c"), nullptr);
   EXPECT_EQ(screen->billRow("c")->data().status->label, QStringLiteral("notif.ready"));
 
@@ -233,6 +235,10 @@ TEST(MeScreens, RenderWithAndWithoutBills) {
         EXPECT_TRUE(shown.whole({withBills ? QStringLiteral("3") : QStringLiteral("0")}, QStringLiteral("me.bill_count")))
             << name.toStdString();
         if (withBills) {
+          // The subtotal names the sum of the bills, not the count.
+          EXPECT_TRUE(shown.whole({tr("order.subtotal") + QStringLiteral(" "), QStringLiteral("135.00")},
+                                  QStringLiteral("me.bill_count_text")))
+              << name.toStdString();
           // Each bill by its guest or table, with its total.
           EXPECT_TRUE(shown.whole({QStringLiteral("Noura"), QStringLiteral("45.00")}, QStringLiteral("me.bill.t1")))
               << name.toStdString();

@@ -74,7 +74,12 @@ QString toString(DoneCardResult result) {
 
 QString doneSaleRef(const ChargeOutcome& outcome, const std::optional<ReceiptView>& receipt, bool queued) {
   if (receipt) return checkout::saleName(*receipt, outcome.target.cart() != nullptr).value_or(QString());
-  if (queued) return QLatin1Char('#') + outcome.receiptId.value_or(QString()).left(8);
+  if (queued) {
+    if (outcome.receiptId && !outcome.receiptId->isEmpty()) return QLatin1Char('#') + outcome.receiptId->left(8);
+    // A bill stored offline has no receipt yet: it goes by the bill's own reference, as its screens name it.
+    if (const BillChargeTarget* bill = outcome.target.bill(); bill && bill->ticket.ref() && !bill->ticket.ref()->isEmpty())
+      return *bill->ticket.ref();
+  }
   if (outcome.number) return QLatin1Char('#') + QString::number(*outcome.number);
   return QString();
 }
@@ -369,7 +374,8 @@ class DoneFacts : public QWidget {
     change_ = new MoneyText(moneyLook(page ? KavroType::numMd() : KavroType::money()), details_);
     change_->setObjectName(QStringLiteral("done.change"));
     line->addWidget(change_);
-    willSend_ = lineText(detailStyle, &KavroColors::textSecondary, details_);
+    // The longest piece of the line: on a narrow page it wraps rather than cut.
+    willSend_ = new KavroRoleText(QString(), detailStyle, &KavroColors::textSecondary, 3, details_);
     line->addWidget(willSend_);
     column->addWidget(details_);
 

@@ -39,9 +39,9 @@ enum class DoneCardResult { notYet, cleared };
 // "DoneCardResult.notYet"
 QString toString(DoneCardResult result);
 
-// How the done views name the sale: with a receipt, the receipt's own name for it; without one (a
-// bill charged offline) "#" and the first 8 characters of the receipt id while queued, else "#" and
-// the number, else nothing.
+// How the done views name the sale: with a receipt, the receipt's own name for it; while queued
+// without one, "#" and the first 8 characters of the receipt id, or a bill's own reference (a bill
+// charged offline has no receipt id); else "#" and the number, else nothing (never a bare "#").
 QString doneSaleRef(const ChargeOutcome& outcome, const std::optional<ReceiptView>& receipt, bool queued);
 
 // The print state in one line: hidden without a receipt or before any print. With no printer and a

@@ -1,7 +1,8 @@
 #pragma once
 // A themed window over a scope's fake core with a root navigator, on the fake clock: the screens of a
 // feature are shown and rendered in it. The core answers `tr` with the keys themselves, with simcore's
-// texts in the look's language, or with those texts where a key without one fails the test.
+// texts in the look's language, or with those texts where a key without one fails the test; money
+// comes in the app's own format.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <QJsonObject>
 
 #include "design_system/design_support.h"
+#include "design_system/format.h"
 #include "design_system/gallery_scene.h"
 #include "design_system/page.h"
 #include "design_system/tab_stack.h"
@@ -37,6 +39,11 @@ class ScopeScene {
       };
     }
     core.onLocale = [locale] { return locale; };
+    // Money reads as the app writes it, in the look's language, unless the scope's fake writes its own.
+    if (!core.onFormatMoney)
+      core.onFormatMoney = [locale](qint64 minor, const QString& currency, bool signedAmount) {
+        return KavroFormat::money(minor, currency, locale, signedAmount);
+      };
     core.onIsRtl = [look] { return look.rtl; };
     provideContainer(&page, scope.container);
     page.resize(size);

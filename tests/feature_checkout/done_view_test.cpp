@@ -64,9 +64,9 @@ ChargeOutcome cashSale() {
 }
 
 // A table's bill settled while offline: no receipt, no receipt id.
-ChargeOutcome queuedBill() {
+ChargeOutcome queuedBill(OptText ref = QStringLiteral("B-1")) {
   ChargeOutcome o{.target = BillChargeTarget{
-                      .ticket = TicketView(QStringLiteral("tk-1"), QStringLiteral("B-1"), QStringLiteral("tb-4"),
+                      .ticket = TicketView(QStringLiteral("tk-1"), std::move(ref), QStringLiteral("tb-4"),
                                            QStringLiteral("open"), false, std::nullopt, std::nullopt, std::nullopt, 2,
                                            1800, std::nullopt, std::nullopt, QStringLiteral("2026-12-14T12:00:00Z"),
                                            false, {}),
@@ -345,7 +345,7 @@ TEST_F(DoneView, AQueuedBillStaysQueued) {
   clock.advance(kSecond);
   EXPECT_TRUE(card->isQueued());
   EXPECT_TRUE(core->calls.isEmpty());
-  EXPECT_EQ(doneHeadline(*card->facts()), QStringLiteral("<sync.queued> · #"));
+  EXPECT_EQ(doneHeadline(*card->facts()), QStringLiteral("<sync.queued> · B-1"));
   EXPECT_FALSE(donePrintStatus(*card->facts())->isVisible());
   EXPECT_FALSE(find(card, "done.reprint")->isVisible());
 }
@@ -411,12 +411,14 @@ struct RefCase {
   OptText receiptId;
   std::optional<qint64> number;
   const char* expected;
+  bool bill = false;  // a table's bill (with the reference below) rather than the counter cart
+  OptText billRef{};
 };
 
 class DoneSaleRef : public ::testing::TestWithParam<RefCase> {};
 
 TEST_P(DoneSaleRef, NamesTheSale) {
-  ChargeOutcome outcome = cashSale();
+  ChargeOutcome outcome = GetParam().bill ? queuedBill(GetParam().billRef) : cashSale();
   outcome.receipt = GetParam().receipt;
   outcome.receiptId = GetParam().receiptId;
   outcome.number = GetParam().number;
@@ -433,7 +435,11 @@ INSTANTIATE_TEST_SUITE_P(
                 std::nullopt, "#rc-9"},
         RefCase{"ReceiptReference", receipt(QStringLiteral("rc-1"), QString()), false, std::nullopt, std::nullopt,
                 "R-77"},
-        RefCase{"QueuedBillNoReceipt", std::nullopt, true, std::nullopt, std::nullopt, "#"},
+        RefCase{"QueuedBillByItsReference", std::nullopt, true, std::nullopt, std::nullopt, "B-1", true,
+                QStringLiteral("B-1")},
+        RefCase{"QueuedBillWithoutReference", std::nullopt, true, std::nullopt, std::nullopt, "", true, std::nullopt},
+        RefCase{"QueuedBillEmptyReference", std::nullopt, true, std::nullopt, std::nullopt, "", true, QString()},
+        RefCase{"QueuedEmptyReceiptId", std::nullopt, true, QString(), std::nullopt, ""},
         RefCase{"NoReceiptShortId", std::nullopt, true, QStringLiteral("abc"), std::nullopt, "#abc"},
         RefCase{"NoReceiptNumber", std::nullopt, false, std::nullopt, 42, "#42"},
         RefCase{"Nothing", std::nullopt, false, std::nullopt, std::nullopt, ""}),
@@ -531,7 +537,7 @@ TEST(DoneViewGallery, CardsAndPages) {
        },
        false,
        {"#rc-12345", "25.00", "5.00"},
-       {"loyalty.add_points", "charge.reprint"}},
+       {"charge.will_send", "loyalty.add_points", "charge.reprint"}},
       {"print_failed",
        [] {
          ChargeOutcome o = cashSale();
@@ -550,7 +556,7 @@ TEST(DoneViewGallery, CardsAndPages) {
        false,
        {"#A-12", "25.00"},
        {}},
-      {"table", [] { return queuedBill(); }, false, {"18.00"}, {"charge.will_send", "charge.cleared"}},
+      {"table", [] { return queuedBill(); }, false, {"B-1", "18.00"}, {"charge.will_send", "charge.cleared"}},
       {"clear_failed", [] { return queuedBill(); }, true, {"18.00"}, {"charge.will_send", "charge.cleared", "err.network"}},
   };
   struct Device {

@@ -8,6 +8,7 @@
 #include "core_bridge/generated/api/error.h"
 #include "design_system/banners.h"
 #include "design_system/date_range_picker.h"
+#include "design_system/format.h"
 #include "design_system/list_row.h"
 #include "design_system/page.h"
 #include "design_system/spinner.h"
@@ -39,9 +40,6 @@ class MetricsCore : public test::SettingsCore {
     };
     onDatePickerChrome = [] {
       return DatePickerChromeView(QStringLiteral("2026-12-15"), 6, {}, {}, {});
-    };
-    onFormatMoney = [](qint64 minor, const QString& currency, bool) {
-      return QStringLiteral("%1 %2.%3").arg(currency).arg(minor / 100).arg(minor % 100, 2, 10, QLatin1Char('0'));
     };
   }
   QCoro::Task<PosMetricsView> posMetrics(const QString& preset, const std::optional<QString>&,
@@ -134,7 +132,8 @@ TEST_P(MetricsHours, LabelEveryThirdHourAndRunLeftToRight) {
   EXPECT_EQ(chart->shownLabels(), expected);
   const QList<QWidget*> columns = chart->columns();
   EXPECT_LT(columns.first()->x(), columns.last()->x()) << "midnight stays at the left";
-  EXPECT_EQ(columns[1]->accessibleName(), QStringLiteral("1h SAR 10.00 · 1"));
+  const QString money = KavroFormat::money(1000, u"SAR", GetParam() ? u"ar" : u"en");
+  EXPECT_EQ(columns[1]->accessibleName(), QStringLiteral("1h ") + money + QStringLiteral(" · 1"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Directions, MetricsHours, ::testing::Values(false, true),
@@ -220,7 +219,7 @@ TEST(MetricsScreens, RenderForAPerson) {
   };
   const Shot shots[] = {
       {"data", figures(QStringLiteral("Today"), 42, 1, 2, std::nullopt, QStringLiteral("Items of open bills are not counted.")), false,
-       {{"metrics.net_sales", "1050.00"}, {"metrics.orders", "42"}, {"metrics.tenders", "630.00"},
+       {{"metrics.net_sales", "1,050.00"}, {"metrics.orders", "42"}, {"metrics.tenders", "630.00"},
         {"metrics.items_note", "Items of open bills are not counted."}, {"metrics.top_items", "Flat white"}}},
       {"offline", figures(QStringLiteral("Today"), 8, 0, 0, QStringLiteral("Offline: these figures are from this device only.")), false,
        {{"metrics.offline", "Offline: these figures are from this device only."}, {"metrics.orders", "8"}}},

@@ -254,8 +254,8 @@ TEST_P(CashLedgerRows, ShowTheCountTheNetAndTheLimit) {
 INSTANTIATE_TEST_SUITE_P(
     Ledgers, CashLedgerRows,
     ::testing::Values(LedgerCase{"SixOverFour", 6, true, 4, 4, true,
-                                 QStringLiteral("\u20666\u2069 · Net SAR 21.00")},
-                      LedgerCase{"FourFit", 4, true, 4, 4, false, QStringLiteral("\u20664\u2069 · Net SAR 14.00")},
+                                 QStringLiteral("\u20666\u2069 · Net +SAR 21.00")},
+                      LedgerCase{"FourFit", 4, true, 4, 4, false, QStringLiteral("\u20664\u2069 · Net +SAR 14.00")},
                       LedgerCase{"FiguresHidden", 3, false, std::nullopt, 3, false, QStringLiteral("\u20663\u2069")}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -1,5 +1,7 @@
 #include "feature_till/till_fakes.h"
 
+#include "design_system/format.h"
+
 namespace kavro::test {
 
 TillCore::TillCore() {
@@ -72,8 +74,9 @@ TillCore::TillCore() {
   onUnsubscribeRealtime = [this] { step(QStringLiteral("unsubscribeRealtime"), 0); };
   onLanStop = [this] { step(QStringLiteral("lanStop"), 0); };
   onPaymentMethodLabel = [](const QString& id) { return id.left(1).toUpper() + id.mid(1); };
-  onFormatMoney = [](qint64 minor, const QString& currency, bool) {
-    return QStringLiteral("%1 %2").arg(currency).arg(QString::number(double(minor) / 100, 'f', 2));
+  // As the app writes money, in the language the scene gives the core.
+  onFormatMoney = [this](qint64 minor, const QString& currency, bool signedAmount) {
+    return KavroFormat::money(minor, currency, onLocale ? onLocale() : QStringLiteral("en"), signedAmount);
   };
   onTillCashSalesMinor = [](const TillReportView& r) { return r.paymentsMinor(); };
   onDeviceConfig = [this] {

@@ -237,7 +237,8 @@ KavroBadgeFace::KavroBadgeFace(QWidget* parent)
     : QWidget(parent),
       solo_(new SoloRepaint(this)),
       // 750 ms up and 750 ms down.
-      pulse_(std::make_unique<SteppedLoop>(kHaloSteps, Millis{1500}, [this](int) { solo_->update(); })),
+      pulse_(std::make_unique<SteppedLoop>(kHaloSteps, Millis{1500}, [this](int) { solo_->update(); },
+                                          SteppedLoop::kScreenBeat)),
       gate_(new LoopGate(this, [this] { syncHalo(); })) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setFixedSize(sizeHint());

@@ -17,7 +17,7 @@ VectorAnimationView::VectorAnimationView(const QString& name, qreal size, QWidge
   setObjectName(QStringLiteral("vectorAnimation"));
   if (animation_) {
     loop_ = std::make_unique<SteppedLoop>(animation_->frameCount(), animation_->duration(),
-                                          [this](int) { update(); });
+                                          [this](int) { update(); }, SteppedLoop::kScreenBeat);
   }
   recolour();
 }

@@ -5,8 +5,11 @@
 
 namespace kavro {
 
-SteppedLoop::SteppedLoop(int steps, Millis period, std::function<void(int)> onStep)
-    : steps_(std::max(steps, 1)), period_(std::max(period, Millis{1})), onStep_(std::move(onStep)) {}
+SteppedLoop::SteppedLoop(int steps, Millis period, std::function<void(int)> onStep, Millis beat)
+    : steps_(std::max(steps, 1)),
+      period_(std::max(period, Millis{1})),
+      beat_(std::max(beat, Millis{0})),
+      onStep_(std::move(onStep)) {}
 
 SteppedLoop::~SteppedLoop() = default;
 
@@ -29,13 +32,16 @@ void SteppedLoop::stop() {
 }
 
 void SteppedLoop::arm() {
-  const Millis wait = origin_ + offsetOf(index_ + 1) - clock().now();
+  Millis due = origin_ + offsetOf(index_ + 1);
+  if (beat_.count() > 0) due = Millis{(due.count() + beat_.count() - 1) / beat_.count() * beat_.count()};
+  const Millis wait = due - clock().now();
   wake_ = clock().after(wait, [this] { frame_ = clock().nextFrame([this](Millis t) { onFrame(t); }); });
 }
 
 void SteppedLoop::onFrame(Millis frameTime) {
-  // A late frame shows the step of its own time, skipping the ones it missed.
-  const qint64 reached = (frameTime - origin_).count() * steps_ / period_.count();
+  // A late frame shows the step of its own time, skipping the ones it missed: the last step whose
+  // beginning, as `offsetOf` rounds it, is not after the frame.
+  const qint64 reached = (((frameTime - origin_).count() + 1) * steps_ - 1) / period_.count();
   index_ = std::max(index_ + 1, reached);
   step_ = int(index_ % steps_);
   arm();

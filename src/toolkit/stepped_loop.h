@@ -1,7 +1,9 @@
 #pragma once
 // A loop over a fixed number of equal steps (the frames of a prepared animation): it wakes only when the
 // next step is due and asks the frame ticker for that one frame, so between steps nothing runs. A
-// 25-frame-a-second loop costs 25 frames a second, not the ticker's 60.
+// 25-frame-a-second loop costs 25 frames a second, not the ticker's 60. Given a beat, it wakes only on
+// the beat's grid of the clock's time, skipping the steps that fall between: loops on one beat share
+// their frames, so two of them on one screen cost the frames of one.
 
 #include <functional>
 
@@ -11,9 +13,12 @@ namespace kavro {
 
 class SteppedLoop {
  public:
+  // The beat the loops a screen keeps running at rest share: about 15 steps a second.
+  static constexpr Millis kScreenBeat{66};
+
   // `steps` steps shown `period / steps` each, round and round; `onStep` runs in the frame that shows a
   // new one. The owner may be deleted from inside `onStep`.
-  SteppedLoop(int steps, Millis period, std::function<void(int step)> onStep);
+  SteppedLoop(int steps, Millis period, std::function<void(int step)> onStep, Millis beat = Millis{0});
   ~SteppedLoop();
   SteppedLoop(const SteppedLoop&) = delete;
   SteppedLoop& operator=(const SteppedLoop&) = delete;
@@ -39,6 +44,7 @@ class SteppedLoop {
 
   int steps_;
   Millis period_;
+  Millis beat_;
   std::function<void(int)> onStep_;
   bool running_ = false;
   int step_ = 0;

@@ -27,6 +27,7 @@
 #include "toolkit/direction.h"
 #include "toolkit/media.h"
 #include "toolkit/navigator.h"
+#include "toolkit/stepped_loop.h"
 
 namespace kavro {
 namespace {
@@ -199,7 +200,8 @@ TEST(ChromeBadge, TheHaloPulsesOnlyWhileShownAndStandsFaintUnderReducedMotion) {
   EXPECT_TRUE(face->haloRunning());
   stage.clock.advance(375ms);
   EXPECT_GT(face->haloOpacity(), 0.5);
-  stage.clock.advance(375ms);
+  // Full at the top of the pulse, shown on the shell's beat that follows it.
+  stage.clock.advance(375ms + SteppedLoop::kScreenBeat);
   EXPECT_DOUBLE_EQ(face->haloOpacity(), 1.0);
   // Faint, full and faint again every 1.5 s, in steps 15 a second: no 60-a-second ticker.
   const quint64 frames = stage.clock.frameCount();

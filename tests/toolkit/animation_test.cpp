@@ -322,6 +322,28 @@ TEST_F(ControllerTest, AListenerMayDeleteItsControllerWhenItCompletes) {
 
 // ---- stepped loops -------------------------------------------------------------------------------
 
+// Two loops on one beat, one faster than the beat and one slower: they wake together, so the ticker runs
+// the frames of the beat and no more, and each loop still goes forward through its own steps.
+TEST_F(ControllerTest, LoopsOnOneBeatShareTheirFrames) {
+  std::vector<int> cart;
+  std::vector<int> halo;
+  SteppedLoop fast(70, 2800ms, [&](int step) { cart.push_back(step); }, SteppedLoop::kScreenBeat);
+  clock.advance(17ms);  // started apart
+  SteppedLoop slow(22, 1500ms, [&](int step) { halo.push_back(step); }, SteppedLoop::kScreenBeat);
+  fast.start();
+  slow.start();
+  const quint64 before = clock.frameCount();
+  clock.advance(2640ms);  // 40 beats
+  EXPECT_NEAR(double(clock.frameCount() - before), 40, 1) << "a frame for each loop's own steps";
+  EXPECT_NEAR(double(cart.size()), 40, 1);
+  EXPECT_NEAR(double(halo.size()), 2640.0 / 1500 * 22, 1) << "the slower loop skips none of its steps";
+  for (size_t i = 1; i < halo.size(); ++i) EXPECT_EQ(halo[i], (halo[i - 1] + 1) % 22) << i;
+  for (size_t i = 1; i < cart.size(); ++i) {
+    const int forward = (cart[i] - cart[i - 1] + 70) % 70;
+    EXPECT_TRUE(forward == 1 || forward == 2) << "the faster one skips what falls between beats: " << i;
+  }
+}
+
 // 70 steps over 2.8 s: one every 40 ms, and nothing in between.
 TEST_F(ControllerTest, ASteppedLoopWakesTheTickerOnlyForItsOwnStepsAndWraps) {
   std::vector<int> shown;

@@ -224,6 +224,15 @@ class InnerTest : public ::testing::Test {
     }
     return true;
   }
+  // One pass of LAN discovery, run to its end.
+  static bool ensured(LanBonjour& bonjour) {
+    bool ran = false;
+    launch([](LanBonjour& b, bool& ran) -> QCoro::Task<> {
+      co_await b.ensure();
+      ran = true;
+    }(bonjour, ran));
+    return waitUntil([&] { return ran; });
+  }
 };
 
 template <class T>
@@ -339,12 +348,7 @@ TEST_F(AvahiDnsSdWithDaemon, ANameTakenIsRefusedAndAnnouncedOnceFree) {
   const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
     if (type == QtWarningMsg) warnings << text;
   });
-  bool ran = false;
-  launch([](LanBonjour& b, bool& ran) -> QCoro::Task<> {
-    co_await b.ensure();
-    ran = true;
-  }(bonjour, ran));
-  ASSERT_TRUE(waitUntil([&] { return ran; }));
+  ASSERT_TRUE(ensured(bonjour));
   qInstallMessageHandler(previous);
   EXPECT_FALSE(bonjour.advertising()) << "a name another device holds";
   EXPECT_FALSE((*taken)->failed()) << "the first holder keeps its name";
@@ -428,12 +432,7 @@ TEST_F(AvahiDnsSdWithoutDaemon, AdvertiseAndBrowseFailAndLanDiscoveryAbsorbsIt) 
     return LanAdvertView("dev-1", "br-1", "teller", std::nullopt, std::nullopt, 7001);
   };
   LanBonjour bonjour(core, std::make_shared<AvahiDnsSd>());
-  bool ran = false;
-  launch([](LanBonjour& b, bool& ran) -> QCoro::Task<> {
-    co_await b.ensure();
-    ran = true;
-  }(bonjour, ran));
-  ASSERT_TRUE(waitUntil([&] { return ran; }));
+  ASSERT_TRUE(ensured(bonjour));
   EXPECT_FALSE(bonjour.advertising());
   EXPECT_FALSE(bonjour.advertised().has_value());
   EXPECT_FALSE(bonjour.browsing());

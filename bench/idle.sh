@@ -49,7 +49,8 @@ watch_tabs() {
   DISPLAY=$display xdotool type --delay 120 1111
   DISPLAY=$display xdotool key Return
   sleep "$settle"
-  ticks() { cat /proc/"$app"/task/*/stat | awk '{ s += $14 + $15 } END { print s }'; }
+  # The process's own line counts the threads that have ended too (Qt's pool lets idle ones go).
+  ticks() { awk '{ print $14 + $15 }' /proc/"$app"/stat; }
   switches() { cat /proc/"$app"/task/*/status | awk '/ctxt_switches/ { s += $2 } END { print s }'; }
   flushes() { grep -c "Flushing QRegion" "$run.log" || true; }
   drawn() { grep -c "Drawing QRegion" "$run.log" || true; }

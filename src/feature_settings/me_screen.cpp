@@ -7,6 +7,7 @@
 
 #include "app_core/connectivity_state.h"
 #include "app_core/core_access.h"
+#include "app_core/locale_state.h"
 #include "app_core/shell_state.h"
 #include "app_core/ticks.h"
 #include "core_bridge/fallback.h"
@@ -171,7 +172,8 @@ QCoro::Task<> MeScreen::refresh() {
 
 QStringList MeScreen::billIds() const {
   QStringList out;
-  for (const TicketView& t : shown_) out << t.id();
+  if (shown_)
+    for (const TicketView& t : shown_->first) out << t.id();
   return out;
 }
 
@@ -201,9 +203,10 @@ void MeScreen::rebuild() {
   countText_->setText(QStringLiteral("· ") + tr("order.subtotal") + QLatin1Char(' ') +
                       KavroFormat::money(subtotal, currency, KavroFormat::localeOf(this)));
   countText_->setVisible(!bills.isEmpty());
-  if (!shownOnce_ || bills != shown_) {
-    shownOnce_ = true;
-    shown_ = bills;
+  // The rows say their round and status in the language: a change of either builds them again.
+  const QString language = ref_.select(localeProvider, [](const LocaleState& l) { return l.code; });
+  if (!shown_ || shown_->first != bills || shown_->second != language) {
+    shown_.emplace(bills, language);
     QLayout* host = billsHost_->layout();
     while (QLayoutItem* item = host->takeAt(0)) {
       if (item->widget()) item->widget()->deleteLater();

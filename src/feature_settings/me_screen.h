@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <utility>
 
 #include "core_bridge/generated/api/tickets.h"
 #include "core_bridge/latest_call.h"
@@ -75,8 +76,8 @@ class MeScreen : public DeviceRowsPage {
   SyncFigure* count_ = nullptr;
   KavroRoleText* countText_ = nullptr;
   QWidget* billsHost_ = nullptr;
-  QList<TicketView> shown_;
-  bool shownOnce_ = false;
+  // The bills the rows were built from, and the language they were built in.
+  std::optional<std::pair<QList<TicketView>, QString>> shown_;
   KavroListRow* printer_ = nullptr;
   KavroListRow* diagnostics_ = nullptr;
   KavroListRow* legal_ = nullptr;

@@ -3,6 +3,7 @@
 // with and without bills.
 #include <gtest/gtest.h>
 
+#include "app_core/locale_state.h"
 #include "app_core/shell_state.h"
 #include "app_core/ticks.h"
 #include "design_system/button.h"
@@ -145,6 +146,27 @@ TEST(MeScreen, ListsTheWaitersBillsAndAPullReadsBothListsAgain) {
   scene.c().notifier(ticketTickProvider).bump();
   scene.settle();
   EXPECT_EQ(screen->billIds(), (QStringList{"a", "c"}));
+}
+
+// The page stays built across a language change: the bills' rows say their status in the new one.
+TEST(MeScreen, TheBillsSayTheirStatusInTheLanguageChosenAfter) {
+  Scene scene;
+  QString language = QStringLiteral("en");
+  scene.core.onSetLocale = [&](const QString& code) { language = code; };
+  scene.core.onLocale = [&] { return language; };
+  scene.core.onIsRtl = [&] { return language == QStringLiteral("ar"); };
+  scene.core.onTr = [&](const QString& key) { return key + QLatin1Char('@') + language; };
+  scene.core.session = sessionNamed(QStringLiteral("Ali"));
+  scene.core.onListOpenTickets = [] { return QList<TicketView>{ticketOf("c", "Ali", std::nullopt, "T2", "ready")}; };
+  auto* screen = scene.show(new MeScreen());
+  ASSERT_NE(screen->billRow("c"), nullptr);
+  EXPECT_EQ(screen->billRow("c")->data().status->label, QStringLiteral("notif.ready@en"));
+
+  scene.c().notifier(localeProvider).set(QStringLiteral("ar"));
+  scene.settle();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the rows built before
+  ASSERT_NE(screen->billRow("c"), nullptr);
+  EXPECT_EQ(screen->billRow("c")->data().status->label, QStringLiteral("notif.ready@ar"));
 }
 
 // What the sync part says follows the outbox as the core changes it: a round queued after the page

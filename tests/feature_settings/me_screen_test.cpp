@@ -152,10 +152,7 @@ TEST(MeScreen, ListsTheWaitersBillsAndAPullReadsBothListsAgain) {
 TEST(MeScreen, TheBillsSayTheirStatusInTheLanguageChosenAfter) {
   Scene scene;
   QString language = QStringLiteral("en");
-  scene.core.onSetLocale = [&](const QString& code) { language = code; };
-  scene.core.onLocale = [&] { return language; };
-  scene.core.onIsRtl = [&] { return language == QStringLiteral("ar"); };
-  scene.core.onTr = [&](const QString& key) { return key + QLatin1Char('@') + language; };
+  test::speakTheLanguageSet(scene.core, language);
   scene.core.session = sessionNamed(QStringLiteral("Ali"));
   scene.core.onListOpenTickets = [] { return QList<TicketView>{ticketOf("c", "Ali", std::nullopt, "T2", "ready")}; };
   auto* screen = scene.show(new MeScreen());

@@ -88,4 +88,14 @@ struct SettingsScope {
                                btBackendProvider.overrideWithValue(std::make_shared<BtBackend>(link))}};
 };
 
+// The core speaks the language last set: each text is its key, "@" and the language's code, and
+// Arabic reads right to left. `language` is the test's, and must outlive the core's use of it.
+template <class Core>
+void speakTheLanguageSet(Core& core, QString& language) {
+  core.onSetLocale = [&language](const QString& code) { language = code; };
+  core.onLocale = [&language] { return language; };
+  core.onIsRtl = [&language] { return language == QStringLiteral("ar"); };
+  core.onTr = [&language](const QString& key) { return key + QLatin1Char('@') + language; };
+}
+
 }  // namespace kavro::test

@@ -202,10 +202,7 @@ class PagesFollowTheLanguage : public ::testing::TestWithParam<LanguageCase> {};
 TEST_P(PagesFollowTheLanguage, TurnAndRetranslate) {
   Scene scene;
   QString language = QStringLiteral("en");
-  scene.core.onSetLocale = [&](const QString& code) { language = code; };
-  scene.core.onLocale = [&] { return language; };
-  scene.core.onIsRtl = [&] { return language == QStringLiteral("ar"); };
-  scene.core.onTr = [&](const QString& key) { return key + QLatin1Char('@') + language; };
+  test::speakTheLanguageSet(scene.core, language);
   scene.core.onListOpenTickets = [] { return QList<TicketView>{}; };
   QWidget* page = scene.show(GetParam().page());
   const auto shown = [&](const QString& text) {

@@ -65,8 +65,8 @@ QCoro::Task<std::optional<QString>> appVersion(std::function<QString()> packageV
     const QString version = packageVersion ? packageVersion() : QString();
     if (!version.isEmpty()) co_return version;
   } catch (...) {
-    // An unreadable version is simply none, but something is wrong with the package.
-    reportUnhandled(std::current_exception(), "app version");
+    // An unreadable version is simply none; the log says why.
+    qWarning("app version unreadable: %s", qPrintable(describeException(std::current_exception())));
   }
   co_return std::nullopt;
 }

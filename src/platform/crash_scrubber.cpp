@@ -194,11 +194,12 @@ QRegularExpression compiled(const QString& pattern, QRegularExpression::PatternO
 // A word of a value: up to a delimiter, written or URL-encoded (an encoded space stays inside it).
 #define KAVRO_WORD \
   "(?:\\[redacted\\]|(?:(?!%(?:2[26CcFf]|3[BbFf]|23))[^,;&/?|>)}\\]\" \\t\\n\\r\\f\\v\\x{060C}\\x{061B}])+)"
-// A value: quoted (escaped or URL-encoded quotes included), a list, or every word up to the end of its
-// clause (a delimiter, a line's end, a sentence's end or the next "label:"), since a name or a
-// password may be several words.
+// A value: quoted (escaped or URL-encoded quotes included), a list, a number (its digits in groups, as
+// a phone or a card is written), or every word up to the end of its clause (a delimiter, a line's end,
+// a sentence's end or the next "label:"), since a name or a password may be several words.
 #define KAVRO_VALUE                                                                                   \
   "(?:\\\\+\"(?:[^\"\\\\]|\\\\+[^\"\\\\])*\\\\+\"|\"[^\"]*\"|'[^']*'|%22(?:(?!%22).)*%22|\\[[^\\[\\]]*\\]|" \
+  "\\+?" KAVRO_ANY_DIGIT "+(?:[ \\-]{1,2}" KAVRO_ANY_DIGIT "+)*(?=[,;&|)}\\]\" \\t\\n\\r\\f\\v]|%|$)|"      \
   KAVRO_WORD "(?:(?<![.!?])[ \\t]+(?![A-Za-z0-9_.\\-\\x{0621}-\\x{064A}]+[ \\t]*(?:[:=]|%3[AaDd]))" KAVRO_WORD ")*)"
 
 // "key: value", "key=value", "\"key\":\"value\"", "key%3Dvalue": groups "label" (all before the value),

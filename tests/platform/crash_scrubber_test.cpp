@@ -68,6 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "the password is [redacted], retrying"},
         TextCase{"fullNameUpToTheNextLabel", "customer: Sara Al Harbi table: 7", "customer: [redacted] table: 7"},
         TextCase{"fullNameUpToTheComma", "recipient=Sara Ali, 2 items", "recipient=[redacted], 2 items"},
+        TextCase{"aNumberIsOneValue", "tried pin=4821 twice", "tried pin=[redacted] twice"},
+        TextCase{"aNumberInGroupsIsOneValue", "phone: 0101 234 5678 (home)", "phone: [redacted] (home)"},
         TextCase{"fullNameInAQuery", "name=Sara Ali&table=7", "name=[redacted]&table=7"},
         TextCase{"urlEncodedFullName", "customerName=Sara%20Ali%26table%3D7", "customerName=[redacted]%26table%3D7"},
         TextCase{"fullNameUpToTheLineEnd", "name: Sara Ali\ntotal: 12.50", "name: [redacted]\ntotal: 12.50"},

@@ -36,10 +36,8 @@ decltype(auto) withOutbox(Instance& instance, F&& body) {
     const bool online = !World::offline();
     followLater(sim, sim.site().deviceSync().outbox().status(online), online);
   }
-  return sim.site().deviceSync().with([&](DeviceSync& s) -> decltype(auto) {
-    s.outbox().setOnline(!World::offline());
-    return body(s.outbox());
-  });
+  sim.site().deviceSync().followService();
+  return body(sim.site().deviceSync().outbox());
 }
 
 }  // namespace simcore

@@ -387,7 +387,7 @@ TEST_F(SimcoreTill, RetryingATillsOutboxPutsBackOnlyItsRefusedWrites) {
   simcore::World::setOffline(true);
   open();
   const QString tillId = openId();
-  site->deviceSync().with([](simcore::DeviceSync& s) { s.outbox().refuseNext(QStringLiteral("till already open")); });
+  site->deviceSync().outbox().refuseNext(QStringLiteral("till already open"));
   simcore::World::setOffline(false);
   settled(core->syncNow());
   EXPECT_EQ(core->syncOnTillOpenStatus().phase(), QStringLiteral("stale"));
@@ -506,7 +506,7 @@ TEST_F(SimcoreTillStats, ASaleNeedsATillOnThisDevicesDrawer) {
 
 TEST_F(SimcoreTillStats, RetryingTheTillsOutboxAlsoPutsBackItsRefusedSales) {
   open();
-  site->deviceSync().with([](simcore::DeviceSync& s) { s.outbox().refuseNext(QStringLiteral("price changed")); });
+  site->deviceSync().outbox().refuseNext(QStringLiteral("price changed"));
   sell("it-karak", "cash", 1000);
   ASSERT_EQ(outbox().refusedCount(), 1u);
   EXPECT_EQ(settled(core->retryTillOutbox(openId())), 1u);

@@ -383,6 +383,18 @@ TEST_F(SimcoreTill, TheTillOpenSyncFollowsTheOpeningThroughTheOutbox) {
   EXPECT_EQ(core->syncOnTillOpenStatus().finishedAt(), sync.finishedAt()) << "finished once";
 }
 
+// The reads declared without an error answer for nobody too: the till screen still reads them as
+// the shift ends in sign-out, and an error there would have no decoder.
+TEST_F(SimcoreTill, TheQuietTillReadsAnswerWithNobodySignedIn) {
+  open();
+  settled(core->logout(false));
+  EXPECT_TRUE(core->takePayOutNotices().isEmpty());
+  EXPECT_EQ(core->syncOnTillOpenStatus().phase(), QStringLiteral("idle"));
+  EXPECT_EQ(core->closePreflight().heldCount(), 0);
+  EXPECT_FALSE(core->tillLock().locked());
+  EXPECT_EQ(core->cashSpotAccess().decision(), QStringLiteral("deny"));
+}
+
 TEST_F(SimcoreTill, RetryingATillsOutboxPutsBackOnlyItsRefusedWrites) {
   simcore::World::setOffline(true);
   open();

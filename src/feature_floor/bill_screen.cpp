@@ -31,14 +31,13 @@
 #include "feature_checkout/charge_sheet.h"
 #include "feature_floor/bill_scroll.h"
 #include "feature_floor/floor_list.h"
-#include "feature_order/floor_words.h"
+#include "records/floor_words.h"
 #include "feature_order/order_customer_row.h"
 #include "order_hub/order_providers.h"
 #include "feature_order/sell_screen.h"
 #include "feature_floor/table_history_sheet.h"
 #include "feature_floor/table_picker.h"
 #include "feature_floor/waiter_void_sheet.h"
-#include "feature_settings/printer_sheet.h"
 #include "records/floor_rules.h"
 #include "records/stamp.h"
 #include "state/wiring.h"
@@ -546,9 +545,6 @@ QCoro::Task<> BillScreen::charge() {
   ShowChargeActions actions{
       .onDone = [&hub, hubAlive](const ChargeOutcome&, DoneCardResult) {
         if (hubAlive) launch(hub.loadFloor(), "floor after charge");
-      },
-      .onPrinterSettings = [this, alive] {
-        if (alive) launch(showPrinterSheet(this), "printer sheet");
       }};
   // The page's own charge removes its ticket: the page then closes without saying the bill is gone.
   leaving_ = true;

@@ -33,10 +33,9 @@
 #include "feature_floor/table_inspector.h"
 #include "feature_floor/table_picker.h"
 #include "feature_floor/waiter_void_sheet.h"
-#include "feature_order/floor_words.h"
+#include "records/floor_words.h"
 #include "feature_order/sell_screen.h"
 #include "feature_order/table_clear_prompt.h"
-#include "feature_settings/printer_sheet.h"
 #include "order_hub/order_providers.h"
 #include "records/floor_rules.h"
 #include "state/wiring.h"
@@ -58,9 +57,6 @@ const QString kDot = QStringLiteral(" · ");
 QCoro::Task<bool> chargeTicket(QWidget* context, TicketView ticket, QString tableLabel, std::function<void()> onDone) {
   ShowChargeActions actions;
   actions.onDone = [onDone = std::move(onDone)](const ChargeOutcome&, DoneCardResult) { onDone(); };
-  actions.onPrinterSettings = [page = QPointer<QWidget>(context)] {
-    if (page) launch(showPrinterSheet(page), "printer settings");
-  };
   QCoro::Task<std::optional<ChargeOutcome>> charging =
       showCharge(context, BillChargeTarget{std::move(ticket), std::move(tableLabel)}, std::move(actions));
   const std::optional<ChargeOutcome> outcome = co_await std::move(charging);

@@ -23,6 +23,11 @@ const QList<AllowedCut>& allowedCuts() {
   return all;
 }
 
+const QList<KeptText>& keptTexts() {
+  static const QList<KeptText> all = {};
+  return all;
+}
+
 bool floats(const QWidget* w) {
   const QWidget* parent = w->parentWidget();
   if (parent == nullptr) return true;

@@ -5,8 +5,12 @@
 
 #include "app/kavro_app.h"
 #include "app_core/appearance_state.h"
+#include "app_core/locale_state.h"
 #include "design_system/chrome_values.h"
+#include "design_system/field.h"
 #include "e2e/app_hands.h"
+#include "e2e/realtime_feed.h"
+#include "simcore/demo_data.h"
 #include "simcore/demo_history.h"
 #include "simcore/sim_clock.h"
 #include "toolkit/navigator.h"
@@ -41,7 +45,8 @@ bool TourRig::start(QSize size, const QString& language, const QString& pin, QSt
   vault().setLocale(language);
   vault().setMotion(QStringLiteral("reduced"));
   container_ = makeContainer();
-  app_ = std::make_unique<KavroApp>(*container_, test::quietServices());
+  // With the realtime feed, as the application has it: the demo channel's orders arrive by simcore's clock.
+  app_ = std::make_unique<KavroApp>(*container_, test::withRealtimeFeed(test::quietServices()));
   app_->resize(size);
   app_->show();
   QApplication::setActiveWindow(app_.get());
@@ -87,6 +92,19 @@ bool TourRig::step(const QString& step) {
       target = test::hands::shown(app_.get(), QStringLiteral("kavro.who"));
     } else if (what == QStringLiteral("none")) {
       return true;
+    } else if (what == QStringLiteral("later")) {
+      simcore::SimClock::advance(std::chrono::minutes(arg.toInt()));
+      settle(kRounds * 3);
+      return true;
+    } else if (what == QStringLiteral("type")) {
+      QWidget* named = test::hands::shown(app_.get(), arg.section(QLatin1Char('='), 0, 0));
+      auto* field = named == nullptr ? nullptr : dynamic_cast<KavroField*>(named);
+      if (named != nullptr && field == nullptr) field = test::hands::inside<KavroField>(named);
+      if (field != nullptr && test::hands::typeInto(*this, field->input(), arg.section(QLatin1Char('='), 1))) {
+        settle(kRounds);
+        return true;
+      }
+      continue;
     } else if (what == QStringLiteral("back")) {
       QWidget* focus = QApplication::focusWidget();
       QTest::keyClick(focus != nullptr && focus->window() == app_.get() ? focus : app_.get(), Qt::Key_Escape);
@@ -151,6 +169,30 @@ QList<Finding> TourRig::check(const QString& screen, bool dark) {
     c.notifier(themeChoiceProvider).set(ThemeChoice::light);
     settle(1);
   }
+  return found;
+}
+
+}  // namespace kavro::audit
+
+namespace kavro::audit {
+
+QList<Finding> TourRig::checkLanguageSwitch(const QString& screen) {
+  ProviderContainer& c = app_->readyScope()->container();
+  const QString other = language_ == QLatin1String("ar") ? QStringLiteral("en") : QStringLiteral("ar");
+  const QHash<QString, QHash<QString, QString>>& texts = simcore::DemoData::get().texts;
+  static QHash<QString, std::shared_ptr<LanguageTexts>> made;
+  std::shared_ptr<LanguageTexts>& left = made[language_];
+  if (!left) left = std::make_shared<LanguageTexts>(texts.value(language_), texts.value(other), language_);
+  c.notifier(localeProvider).set(other);
+  settle(kRounds);
+  const Audit audit(allowedCuts(), floats);
+  QList<Finding> found = audit.leftBehind(app_.get(), *left, keptTexts());
+  if (!found.isEmpty()) {
+    const Look look{screen + QStringLiteral(" switched"), app_->size(), other, QStringLiteral("light")};
+    Audit::writeOutlined(app_.get(), look, found);
+  }
+  c.notifier(localeProvider).set(language_);
+  settle(kRounds);
   return found;
 }
 

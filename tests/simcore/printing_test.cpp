@@ -4,6 +4,8 @@
 // their kitchen printers and recipes, and the kitchen notes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
@@ -12,6 +14,8 @@
 #include <QJsonObject>
 #include <QImage>
 #include <QPainter>
+
+#include <string>
 
 #include "core_bridge/bridge_exception.h"
 #include "core_bridge/generated/api/all.h"
@@ -366,7 +370,11 @@ void collectTexts(const QJsonValue& value, QStringList& out) {
   for (auto it = object.begin(); it != object.end(); ++it) collectTexts(it.value(), out);
 }
 
-TEST_F(SimcorePrinting, EveryTextAndEveryWordOfTheDemoDataPrintsWithoutAQuestionMark) {
+// A row per command set, so that two shards share the work.
+class DemoText : public SimcorePrinting, public ::testing::WithParamInterface<PrinterBrand> {};
+
+TEST_P(DemoText, EveryTextAndEveryWordOfTheDemoDataPrintsWithoutAQuestionMark) {
+  const PrinterBrand brand = GetParam();
   const QStringList files = QDir(QStringLiteral(":/simcore/data")).entryList({QStringLiteral("*.json")});
   ASSERT_TRUE(files.contains(QStringLiteral("texts.ar.json")) && files.contains(QStringLiteral("menu.json")));
   for (const QString& file : files) {
@@ -380,18 +388,21 @@ TEST_F(SimcorePrinting, EveryTextAndEveryWordOfTheDemoDataPrintsWithoutAQuestion
     if (file.startsWith(QLatin1String("texts."))) locales = {file.section(QLatin1Char('.'), 1, 1)};
     for (const QString& locale : locales) {
       core->setLocale(locale);
-      for (const QString& text : all)
-        for (PrinterBrand brand : kBrands) {
-          const Printout p = decode(settled(core->renderKitchenChit(latteChit().withAuxNote(text), kWidth, brand)),
-                                    dialectOf(brand));
-          const QString fault = unprintable(p, text);
-          EXPECT_TRUE(fault.isEmpty()) << file.toStdString() << " (" << locale.toStdString() << "): \""
-                                       << text.toStdString() << "\"\n"
-                                       << fault.toStdString();
-        }
+      for (const QString& text : all) {
+        const Printout p = decode(settled(core->renderKitchenChit(latteChit().withAuxNote(text), kWidth, brand)),
+                                  dialectOf(brand));
+        const QString fault = unprintable(p, text);
+        EXPECT_TRUE(fault.isEmpty()) << file.toStdString() << " (" << locale.toStdString() << "): \""
+                                     << text.toStdString() << "\"\n"
+                                     << fault.toStdString();
+      }
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(CommandSets, DemoText, ::testing::ValuesIn(kBrands), [](const auto& info) {
+  return std::string(info.param == PrinterBrand::star ? "star" : "epson");
+});
 
 // The branch name heads a receipt alone on its first line: that line as printed.
 QString headingOf(const Printout& p) {
@@ -476,13 +487,37 @@ TEST_F(SimcorePrinting, EveryArabicLetterPrintsInEachPlaceOfAWord) {
   }
 }
 
-TEST_F(SimcorePrinting, TheTestReceiptPrintsItsMethodDash) {
-  // The settings' test print: one line and an em dash for a method.
-  const ReceiptView test = cardSale().withMethodLabel(QStringLiteral("\u2014"));
-  const QStringList lines = texts(printed(test));
-  EXPECT_TRUE(lines.contains(QStringLiteral("-"))) << lines.join('\n').toStdString();
-  EXPECT_FALSE(lines.join(QString()).contains(QLatin1Char('?')));
+struct MethodLineCase {
+  const char* name;
+  const char16_t* label;
+  const char* line;  // the method's line on paper; none: no line of it at all
+};
+
+class MethodLine : public SimcorePrinting, public ::testing::WithParamInterface<MethodLineCase> {};
+
+TEST_P(MethodLine, APaymentMethodPrintsItsNameAndADashPrintsNothing) {
+  // The settings' test print takes no payment and says so with an em dash for a method: a lone "-" in
+  // the middle of the paper would read as a misprint.
+  const QString label = QString::fromUtf16(GetParam().label);
+  const QStringList lines = texts(printed(cardSale().withMethodLabel(label)));
+  const QString all = lines.join('\n');
+  EXPECT_FALSE(all.contains(QLatin1Char('?'))) << all.toStdString();
+  if (GetParam().line) {
+    EXPECT_TRUE(lines.contains(QString::fromUtf8(GetParam().line))) << all.toStdString();
+  } else {
+    for (const QString& line : lines)
+      EXPECT_TRUE(std::any_of(line.cbegin(), line.cend(), [](QChar c) { return c.isLetterOrNumber(); }) ||
+                  line.trimmed().isEmpty() || line.count(QLatin1Char('-')) > 3)
+          << "a line with nothing to read: \"" << line.toStdString() << "\"\n" << all.toStdString();
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Labels, MethodLine,
+                         ::testing::Values(MethodLineCase{"EmDash", u"\u2014", nullptr},
+                                           MethodLineCase{"HyphenInBlanks", u" - ", nullptr},
+                                           MethodLineCase{"Card", u"Card", "CARD"},
+                                           MethodLineCase{"PaidOnline", u"Paid online", "PAID ONLINE"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SimcorePrinting, WidthOutsideWhatARollTakesIsRefused) {
   EXPECT_THROW(settled(core->renderReceipt(cardSale(), QString(), QString(), 8, PrinterBrand::epson)),

@@ -3,11 +3,13 @@
 // live language switch reaches it and the till tab.
 #include <gtest/gtest.h>
 
+#include "design_system/amount_field.h"
 #include "design_system/list_row.h"
 #include "design_system/toast.h"
 #include "e2e/shift_rig.h"
 #include "simcore/demo_data.h"
 #include "simcore/sim_clock.h"
+#include "toolkit/navigator.h"
 
 namespace kavro::test {
 namespace {
@@ -99,9 +101,9 @@ TEST_P(ShiftToastsOverSheets, TheNewOrderToastLeavesTheSheetsTitleFieldsAndActio
       EXPECT_FALSE(box(t).intersects(r)) << "the toast at " << box(t).y() << ".." << box(t).bottom() << " covers "
                                          << r.y() << ".." << r.bottom();
   }
-  // The sheet gone, the toast is there for the person to act on.
-  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : app.get(), Qt::Key_Escape);
-  settle(90);
+  // The sheets gone, the toast is there for the person to act on.
+  for (int i = 0; i < 4 && Navigator::handleBack(app.get()); ++i) settle(30);
+  settle(60);
   ASSERT_NE(toast(), nullptr) << "the toast after the sheet";
   EXPECT_TRUE(seen(toast()->toast()->message).contains(QStringLiteral("Huda Al-Harbi")));
 }
@@ -121,13 +123,16 @@ void openDiscount(ShiftToasts& t) {
 INSTANTIATE_TEST_SUITE_P(
     Sheets, ShiftToastsOverSheets,
     ::testing::Values(
-        SheetCase{"centredChargeSheet", QSize(1280, 800), openCharge, {"charge.button"}, {"Charge · Takeaway"}},
-        SheetCase{"discountSheet", QSize(1280, 800), openDiscount, {"discount.apply"}, {"Discount"}},
+        SheetCase{"centredChargeSheet", QSize(1280, 800), openCharge, {"charge.header", "charge.button"}, {}},
+        SheetCase{"discountSheet", QSize(1280, 800), openDiscount,
+                  {"discount.kind.preset", "discount.kind.manual_amount", "discount.preset.disc-5"}, {"Discount"}},
         SheetCase{"managerApproval", QSize(1280, 800),
                   [](ShiftToasts& t) {
                     ASSERT_NO_FATAL_FAILURE(openDiscount(t));
-                    ASSERT_TRUE(t.tapOn("discount.kind.amount"));
-                    ASSERT_TRUE(t.typeInto("discount.amount", QStringLiteral("5")));
+                    ASSERT_TRUE(t.tapOn("discount.kind.manual_amount"));
+                    auto* amount = t.shown<KavroAmountField>("discount.amount");
+                    ASSERT_NE(amount, nullptr);
+                    ASSERT_TRUE(t.typeInto(amount->field()->input(), QStringLiteral("5")));
                     ASSERT_TRUE(t.tapOn("discount.apply", 60));
                     ASSERT_NE(t.shown("approval-sheet"), nullptr);
                   },

@@ -345,9 +345,10 @@ bool inLettersOf(const QString& text, const QString& language) {
 }  // namespace
 
 LanguageTexts::LanguageTexts(const QHash<QString, QString>& texts, const QHash<QString, QString>& shown,
-                             const QString& language) {
+                             const QString& language, const QSet<QString>& everyLanguage) {
   QSet<QString> same;
   for (const QString& t : shown) same.insert(plain(t));
+  for (const QString& t : everyLanguage) same.insert(plain(t));
   static const QRegularExpression place(QStringLiteral("\\{[A-Za-z_0-9]+\\}"));
   for (auto it = texts.begin(); it != texts.end(); ++it) {
     const QString text = plain(it.value());

@@ -5,6 +5,7 @@
 // top or bottom of their line, widgets reaching out of their parent, and siblings lying on each other.
 
 #include <QHash>
+#include <QSet>
 #include <QList>
 #include <QRect>
 #include <QRegularExpression>
@@ -61,11 +62,13 @@ struct AllowedCut {
 
 // The texts of one language as a person meets them: whole, or with their places ({name}) filled.
 // Only texts written in the language's own letters count, and none that the other language writes
-// the same way.
+// the same way or that reads as a name shown in every language.
 class LanguageTexts {
  public:
-  // `texts`: key -> text of the language to look for; `shown`: key -> text of the language on screen.
-  LanguageTexts(const QHash<QString, QString>& texts, const QHash<QString, QString>& shown, const QString& language);
+  // `texts`: key -> text of the language to look for; `shown`: key -> text of the language on screen;
+  // `everyLanguage`: names shown the same in every language.
+  LanguageTexts(const QHash<QString, QString>& texts, const QHash<QString, QString>& shown, const QString& language,
+                const QSet<QString>& everyLanguage = {});
   // The key of a text that `piece` is, or empty.
   QString keyOf(const QString& piece) const;
 

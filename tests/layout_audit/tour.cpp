@@ -6,6 +6,7 @@
 #include "app/kavro_app.h"
 #include "app_core/appearance_state.h"
 #include "app_core/locale_state.h"
+#include "design_system/chrome.h"
 #include "design_system/chrome_values.h"
 #include "design_system/field.h"
 #include "e2e/app_hands.h"
@@ -176,22 +177,60 @@ QList<Finding> TourRig::check(const QString& screen, bool dark) {
 
 namespace kavro::audit {
 
+namespace {
+
+// Whether a tap at the middle of `w` reaches it (no sheet's scrim or card lies over it).
+bool reachable(QWidget* window, QWidget* w) {
+  if (w == nullptr || !w->isVisible() || !w->isEnabled()) return false;
+  QWidget* hit = window->childAt(w->mapTo(window, w->rect().center()));
+  return hit != nullptr && (hit == w || w->isAncestorOf(hit));
+}
+
+}  // namespace
+
+int TourRig::selectedTab() const {
+  const QList<QWidget*> all = tabs();
+  for (int i = 0; i < all.size(); ++i) {
+    if (auto* rail = dynamic_cast<KavroRailTab*>(all[i]); rail != nullptr && rail->isSelected()) return i;
+    if (auto* bar = dynamic_cast<chrome::BarTab*>(all[i]); bar != nullptr && bar->isSelected()) return i;
+  }
+  return -1;
+}
+
+bool TourRig::switchLanguageTo(const QString& code) {
+  const QString button = QStringLiteral("language-") + code;
+  // The language control in sight (the person sheet, the settings page), or the one the person
+  // button leads to: the person sheet, closed again after, or the Me tab, left again for the tab the
+  // screen is on.
+  if (QWidget* here = test::hands::shown(app_.get(), button); reachable(app_.get(), here))
+    return test::hands::tapAndSettle(*this, here, kRounds);
+  QWidget* who = test::hands::shown(app_.get(), QStringLiteral("kavro.who"));
+  const int tab = selectedTab();
+  if (!reachable(app_.get(), who) || !test::hands::tapAndSettle(*this, who, kRounds)) return false;
+  const bool tapped = test::hands::tapAndSettle(*this, test::hands::shown(app_.get(), button), kRounds);
+  if (selectedTab() != tab) test::hands::tapAndSettle(*this, tabs().value(tab), kRounds);
+  else Navigator::handleBack(app_.get());
+  settle(kRounds);
+  return tapped;
+}
+
 QList<Finding> TourRig::checkLanguageSwitch(const QString& screen) {
-  ProviderContainer& c = app_->readyScope()->container();
   const QString other = language_ == QLatin1String("ar") ? QStringLiteral("en") : QStringLiteral("ar");
   const QHash<QString, QHash<QString, QString>>& texts = simcore::DemoData::get().texts;
   static QHash<QString, std::shared_ptr<LanguageTexts>> made;
   std::shared_ptr<LanguageTexts>& left = made[language_];
-  if (!left) left = std::make_shared<LanguageTexts>(texts.value(language_), texts.value(other), language_);
-  c.notifier(localeProvider).set(other);
-  settle(kRounds);
+  if (!left)
+    left = std::make_shared<LanguageTexts>(texts.value(language_), texts.value(other), language_, catalogueNames());
+  // Where a sheet covers the person button and offers no language control, no one can switch: the
+  // sheet is met again in the new language only once it is opened again.
+  if (!switchLanguageTo(other)) return {};
   const Audit audit(allowedCuts(), floats);
   QList<Finding> found = audit.leftBehind(app_.get(), *left, keptTexts());
   if (!found.isEmpty()) {
     const Look look{screen + QStringLiteral(" switched"), app_->size(), other, QStringLiteral("light")};
     Audit::writeOutlined(app_.get(), look, found);
   }
-  c.notifier(localeProvider).set(language_);
+  app_->readyScope()->container().notifier(localeProvider).set(language_);
   settle(kRounds);
   return found;
 }

@@ -55,6 +55,9 @@ bool floats(const QWidget* w);
 const QList<AllowedCut>& allowedCuts();
 // The texts that stay in one language across a switch, with why.
 const QList<KeptText>& keptTexts();
+// The catalogue's own names (categories, items, add-ons, payment methods, discounts), which the branch
+// gives once for every language.
+const QSet<QString>& catalogueNames();
 
 class TourRig : public test::BootRig {
  public:
@@ -73,7 +76,8 @@ class TourRig : public test::BootRig {
   void resizeTo(QSize size);
   // The faults on screen now, in the theme given, with the window written outlined when any.
   QList<Finding> check(const QString& screen, bool dark);
-  // Switches the language live to the other one, finds the texts left in the first, and switches back.
+  // Switches the language live to the other one as a person can from this screen, finds the texts
+  // left in the first, and switches back; nothing where no one can switch.
   QList<Finding> checkLanguageSwitch(const QString& screen);
 
   QWidget* window() const;
@@ -82,7 +86,10 @@ class TourRig : public test::BootRig {
  private:
   bool run(const QString& steps, QString* why);
   bool step(const QString& step);
+  // Through the language control on screen or the person sheet's; false where a sheet covers both.
+  bool switchLanguageTo(const QString& code);
   QList<QWidget*> tabs() const;
+  int selectedTab() const;
 
   std::unique_ptr<ProviderContainer> container_;
   std::unique_ptr<KavroApp> app_;

@@ -28,7 +28,7 @@ const QList<Role>& roles() {
            {"charge by cash", "tap:sell-bar-action|tap:cart-charge tap:method.cash"},
            {"charge customer", "tap:sell-bar-action|tap:cart-charge tap:quiet.customer"},
            // The sale charged: the done card, until the next sale.
-           {"done card", "tap:sell-bar-action|tap:cart-charge tap:method.cash tap:cash.exact tap:charge.button ; tap:done-new-sale"},
+           {"done card", "tap:sell-bar-action|tap:cart-charge tap:method.cash tap:cash.exact tap:charge.button|none ; tap:done-new-sale"},
            // Floor and queue.
            {"floor", "tab:1"},
            {"floor list", "tab:1 tap:floor.view.list ; tap:floor.view.plan"},

@@ -6,39 +6,28 @@
 
 #include <optional>
 
-#include "app_core/app_toast.h"
+#include "core_bridge/generated/api/orders.h"
 #include "core_bridge/generated/api/till.h"
-#include "core_bridge/uitext.h"
 #include "feature_floor/bill_controller.h"
-#include "order_hub/simcore_hub.h"
-#include "records/floor_rules.h"
-#include "state/widget_ref.h"
+#include "feature_floor/floor_flows.h"
 
 namespace kavro {
 namespace {
 
 using bill::Act;
 
-template <class T>
-QCoro::Task<T> answered(T value) {
-  co_return value;
-}
-QCoro::Task<> done() {
-  co_return;
-}
+using test::answered;
+using test::done;
 
-class BillFlows : public test::SimcoreHubFixture {
+class BillFlows : public test::FloorFlowsFixture {
  protected:
   void SetUp() override {
-    SimcoreHubFixture::SetUp();
-    ref.emplace(*container, [] {});
-    startHub();
+    FloorFlowsFixture::SetUp();
     run(container->notifier(orderProvider).loadFloor());
   }
   void TearDown() override {
     controller.reset();
-    ref.reset();
-    SimcoreHubFixture::TearDown();
+    FloorFlowsFixture::TearDown();
   }
 
   // A controller whose every sheet, question and page answers from the script below and says so in `seen`.
@@ -93,29 +82,6 @@ class BillFlows : public test::SimcoreHubFixture {
     return *controller;
   }
 
-  void run(QCoro::Task<> task) {
-    launch(std::move(task), "bill flow");
-    pump();
-  }
-  OrderState hub() { return container->read(orderProvider); }
-  QString said() {
-    const std::optional<ToastData> toast = container->read(appToastProvider);
-    return toast ? toast->message : QString();
-  }
-  int toastId() {
-    const std::optional<ToastData> toast = container->read(appToastProvider);
-    return toast ? toast->id : 0;
-  }
-  QString text(const char* key) { return trKey(*core, QString::fromLatin1(key)); }
-  QString fire(const char* id) {
-    const QString tableId = QString::fromLatin1(id);
-    settled(core->cartAdd(std::optional<QString>(tableId), QStringLiteral("it-croissant"), QString(), 2));
-    const QString ticket =
-        settled(core->fireTicket(tableId, std::nullopt, std::nullopt, 2, std::nullopt, std::nullopt)).ticketId();
-    run(container->notifier(orderProvider).loadOpenTickets());
-    run(container->notifier(orderProvider).loadFloor());
-    return ticket;
-  }
   // Settled through simcore itself, as another till would.
   void settleCash(const QString& ticketId) {
     std::optional<TillView> till = core->ownOpenTill();
@@ -134,7 +100,6 @@ class BillFlows : public test::SimcoreHubFixture {
     return false;
   }
 
-  std::optional<WidgetRef> ref;
   std::optional<BillController> controller;
   QStringList seen;
   bool phone = false;

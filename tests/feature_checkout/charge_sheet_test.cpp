@@ -12,7 +12,7 @@
 
 #include "app_core/app_state_support.h"
 #include "app_core/core_access.h"
-#include "app_core/locale_state.h"
+#include "app_core/language_support.h"
 #include "core_bridge/generated/kavro_bridge.h"
 #include "design_system/amount_field.h"
 #include "design_system/banners.h"
@@ -375,7 +375,7 @@ class ChargeSim : public ::testing::Test {
     theme->setChoice(look.dark ? ThemeChoice::dark : ThemeChoice::light);
     theme->attach(&host->window);
     host->window.setLayoutDirection(look.rtl ? Qt::RightToLeft : Qt::LeftToRight);
-    c.notifier(localeProvider).set(look.rtl ? QStringLiteral("ar") : QStringLiteral("en"));
+    test::setLanguage(c, look.rtl ? QStringLiteral("ar") : QStringLiteral("en"));
   }
   std::unique_ptr<KavroThemeManager> theme;
   // A panel host over the home page, `width` wide: its navigator and its first page.
@@ -681,7 +681,7 @@ TEST_F(ChargeSim, Screens) {
       pump();
     }
   }
-  c.notifier(localeProvider).set(QStringLiteral("en"));
+  test::setLanguage(c, QStringLiteral("en"));
 }
 
 // ---- the quiet rows and the loyalty sheets against simcore ------------------------------------
@@ -937,7 +937,7 @@ TEST_F(QuietSim, Screens) {
       pump();
     }
   }
-  c.notifier(localeProvider).set(QStringLiteral("en"));
+  test::setLanguage(c, QStringLiteral("en"));
 }
 
 TEST_F(QuietSim, ChargeScreens) {
@@ -997,7 +997,7 @@ TEST_F(QuietSim, ChargeScreens) {
     host.reset();
     pump();
   }
-  c.notifier(localeProvider).set(QStringLiteral("en"));
+  test::setLanguage(c, QStringLiteral("en"));
 }
 
 TEST_F(QuietSim, AwardScreens) {
@@ -1067,7 +1067,7 @@ TEST_F(QuietSim, AwardScreens) {
     host.reset();
     pump();
   }
-  c.notifier(localeProvider).set(QStringLiteral("en"));
+  test::setLanguage(c, QStringLiteral("en"));
 }
 
 }  // namespace

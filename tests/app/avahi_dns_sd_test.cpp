@@ -207,6 +207,10 @@ class Inner {
   QProcess process_;
 };
 
+InnerRun runInner(const QString& suite, const QString& busAddress, qint64 daemonPid = 0) {
+  return Inner(suite, {"*"}, busAddress, daemonPid).run();
+}
+
 // Each child's tests passed, `count` of them.
 ::testing::AssertionResult passed(const InnerRun& run, int count, PrivateAvahi* daemon = nullptr) {
   const QString summary = count == 1 ? QStringLiteral("[  PASSED  ] 1 test.")
@@ -218,29 +222,28 @@ class Inner {
   return failure;
 }
 
-TEST(AvahiDnsSd, ThroughAPrivateDaemonAndWithoutOne) {
+TEST(AvahiDnsSd, AdvertisesBrowsesAndResolvesThroughAPrivateDaemon) {
   // The children run side by side, each on a daemon of its own (they would take each other's names,
   // and the last ends its daemon): each waits mostly for a daemon's probing, which takes as long
-  // however many run. The child without a daemon starts first and is checked whether or not daemons
-  // can run here: its bus address leads nowhere.
-  QTemporaryDir noBus;
-  ASSERT_TRUE(noBus.isValid());
-  Inner withoutRun("AvahiDnsSdWithoutDaemon", {"*"}, "unix:path=" + noBus.filePath("no-bus"));
+  // however many run.
   PrivateAvahi found, lan, goes;
-  if (const std::optional<QString> why = PrivateAvahi::startAll({&found, &lan, &goes})) {
-    EXPECT_TRUE(passed(withoutRun.run(), 1));
+  if (const std::optional<QString> why = PrivateAvahi::startAll({&found, &lan, &goes}))
     GTEST_SKIP() << why->toStdString();
-  }
   Inner foundRun("AvahiDnsSdWithDaemon", {"AnAdvertised*", "AnAdvertisement*"}, found.busAddress());
   Inner lanRun("AvahiDnsSdWithDaemon", {"LanDiscovery*", "ANameTaken*"}, lan.busAddress());
   // With daemons of its own, which it restarts.
   Inner backRun("AvahiDnsSdDaemonReturns", {"*"}, QString());
   Inner goesRun("AvahiDnsSdDaemonGoes", {"*"}, goes.busAddress(), goes.daemonPid());
-  EXPECT_TRUE(passed(withoutRun.run(), 1));
   EXPECT_TRUE(passed(foundRun.run(), 2, &found));
   EXPECT_TRUE(passed(lanRun.run(), 2, &lan));
   EXPECT_TRUE(passed(backRun.run(), 1));
   EXPECT_TRUE(passed(goesRun.run(), 1, &goes));
+}
+
+TEST(AvahiDnsSd, WithoutADaemonEveryUseFailsAndDiscoveryStaysOff) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  EXPECT_TRUE(passed(runInner("AvahiDnsSdWithoutDaemon", "unix:path=" + dir.filePath("no-bus")), 1));
 }
 
 // ---- inside the child process --------------------------------------------------------------------

@@ -209,11 +209,14 @@ void BM_TapTileToQuantity(benchmark::State& state) {
       inCart = 1;
     }
     state.ResumeTiming();
-    // The line's face reads its quantity first ("2 Karak ..."): done once one reading the new one is painted.
-    const QString now = QString::number(++inCart) + QLatin1Char(' ');
+    // The line's face reads its quantity first ("2× Karak"): done once one reading the new one is painted.
+    const QString now = QString::number(++inCart) + QStringLiteral("×");
     if (!rig->timeTap(rig->shown("sell-tile.it-karak"), [rig, now] {
-          return rig->watch.painted(
-              [&now](const QWidget* w) { return named(w, "line-tap-") && w->accessibleName().startsWith(now); });
+          return rig->watch.painted([&now](const QWidget* w) {
+            QString read = w->accessibleName();
+            read.remove(QChar(0x2066)).remove(QChar(0x2069));  // the quantity's direction marks
+            return named(w, "line-tap-") && read.startsWith(now);
+          });
         })) {
       state.SkipWithError("the new quantity was not painted");
       break;
@@ -237,9 +240,10 @@ void BM_TapTileToItemSheet(benchmark::State& state) {
       break;
     }
     state.PauseTiming();
-    // Added to the cart, which closes the sheet; the cart emptied again.
+    // Configured and added to the cart, which closes the sheet; the cart emptied again.
     hands::settle(*rig, 40);
-    const bool added = rig->tapReading("item-detail-sheet", "Add to cart", 60);
+    const bool added = rig->tap("item-size-Large") && rig->tapReading("item-detail-sheet", "Full-fat milk") &&
+                       rig->tapReading("item-detail-sheet", "Add to cart", 60);
     rig->emptyCart();
     state.ResumeTiming();
     if (!added) {

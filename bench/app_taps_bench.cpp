@@ -172,13 +172,21 @@ Taps* taps() {
   return rig;
 }
 
-void BM_TapTileToNewLine(benchmark::State& state) {
+// The rig with no samples yet, or null when the teller could not open the counter (said as the
+// benchmark's error).
+Taps* begin(benchmark::State& state) {
   Taps* rig = taps();
   if (rig == nullptr) {
     state.SkipWithError("the teller could not open the counter");
-    return;
+    return nullptr;
   }
   rig->wall.clear(), rig->cpu.clear(), rig->sync.clear(), rig->async.clear();
+  return rig;
+}
+
+void BM_TapTileToNewLine(benchmark::State& state) {
+  Taps* rig = begin(state);
+  if (rig == nullptr) return;
   for (auto _ : state) {
     state.PauseTiming();
     rig->emptyCart();
@@ -194,12 +202,8 @@ void BM_TapTileToNewLine(benchmark::State& state) {
 KAVRO_BENCHMARK(BM_TapTileToNewLine)->Unit(benchmark::kMillisecond)->Iterations(40);
 
 void BM_TapTileToQuantity(benchmark::State& state) {
-  Taps* rig = taps();
-  if (rig == nullptr) {
-    state.SkipWithError("the teller could not open the counter");
-    return;
-  }
-  rig->wall.clear(), rig->cpu.clear(), rig->sync.clear(), rig->async.clear();
+  Taps* rig = begin(state);
+  if (rig == nullptr) return;
   int inCart = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -227,12 +231,8 @@ void BM_TapTileToQuantity(benchmark::State& state) {
 KAVRO_BENCHMARK(BM_TapTileToQuantity)->Unit(benchmark::kMillisecond)->Iterations(40);
 
 void BM_TapTileToItemSheet(benchmark::State& state) {
-  Taps* rig = taps();
-  if (rig == nullptr) {
-    state.SkipWithError("the teller could not open the counter");
-    return;
-  }
-  rig->wall.clear(), rig->cpu.clear(), rig->sync.clear(), rig->async.clear();
+  Taps* rig = begin(state);
+  if (rig == nullptr) return;
   for (auto _ : state) {
     if (!rig->timeTap(rig->shown("sell-tile.it-latte"),
                       [rig] { return rig->watch.painted([](const QWidget* w) { return named(w, "item-detail-sheet"); }); })) {
@@ -256,12 +256,8 @@ void BM_TapTileToItemSheet(benchmark::State& state) {
 KAVRO_BENCHMARK(BM_TapTileToItemSheet)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 void BM_CashChargeToDoneCard(benchmark::State& state) {
-  Taps* rig = taps();
-  if (rig == nullptr) {
-    state.SkipWithError("the teller could not open the counter");
-    return;
-  }
-  rig->wall.clear(), rig->cpu.clear(), rig->sync.clear(), rig->async.clear();
+  Taps* rig = begin(state);
+  if (rig == nullptr) return;
   for (auto _ : state) {
     state.PauseTiming();
     rig->emptyCart();

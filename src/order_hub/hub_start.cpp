@@ -1,6 +1,7 @@
 // The hub's start-up and the user's server pull: they read the catalogue, the drafts and tickets and
 // the floor, each domain into its own state.
 #include "app_core/reauth_request.h"
+#include "core_bridge/generated/api/types.h"
 #include "core_bridge/generated/kavro_bridge.h"
 #include "order_hub/floor_state.h"
 #include "order_hub/order_providers.h"

@@ -21,7 +21,8 @@ endforeach()
 set(KAVRO_GENERATED_CALL_SOURCES ${_api}/kavro_bridge.h ${_api}/kavro_bridge.cpp
     ${_api}/kavro_bridge_impl.h ${_api}/kavro_bridge_impl.cpp)
 # simcore: the registration of one handler per area, and per area its abstract handler and glue.
-set(KAVRO_GENERATED_SIMCORE_SOURCES ${_gen}/simcore/generated/operations.h ${_gen}/simcore/generated/operations.cpp)
+set(KAVRO_GENERATED_SIMCORE_SOURCES ${_gen}/simcore/generated/operations.h ${_gen}/simcore/generated/operations.cpp
+    ${_gen}/simcore/generated/bounded.h ${_gen}/simcore/generated/bounded.cpp)
 # Tests: the fake KavroBridge and the wire shapes.
 set(KAVRO_GENERATED_TEST_SOURCES ${_gen}/test_support/fake_kavro_bridge.h ${_gen}/test_support/fake_kavro_bridge.cpp
     ${_gen}/test_support/wire_shapes.h ${_gen}/test_support/wire_shapes.cpp)

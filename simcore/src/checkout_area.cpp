@@ -577,7 +577,7 @@ QList<CashQuickTenderView> quickTenders(qint64 amountMinor) {
 qint64 restHere(qint64 dueMinor, const QList<CheckoutSplit>& legs, const QString& methodId) {
   qint64 others = 0;
   for (const CheckoutSplit& leg : legs)
-    if (leg.methodId() != methodId) others += std::max<qint64>(0, leg.amountMinor());
+    if (leg.methodId() != methodId) others = money::clampedAdd(others, std::max<qint64>(0, leg.amountMinor()));
   return std::max<qint64>(0, dueMinor - others);
 }
 

@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "core_bridge/generated/api/error.h"
+#include "money.h"
 #include "customer_area.h"
 #include "keys.h"
 #include "simcore/device_sync.h"
@@ -363,14 +364,14 @@ RewardBoardView LoyaltyArea::board(const QList<RewardLineInput>& lines, const Lo
   QList<RewardLineState> states;
   qint64 spent = 0;
   qint64 value = 0;
-  qint32 units = 0;
+  qint64 units = 0;
   bool offered = false;
   for (qsizetype i = 0; i < lines.size(); ++i) {
     const RewardLineInput& line = lines[i];
     const qint64 cost = costs.value(line.auxNote().value_or(QString()), -1);
     const qint32 picked = pickedOf(accepted, quint32(i));
     spent += picked * std::max<qint64>(0, cost);
-    value += picked * line.auxMinor();
+    value = money::clampedAdd(value, money::clampedTimes(picked, line.auxMinor()));
     units += picked;
     std::optional<QString> note;
     bool selectable = false;
@@ -386,15 +387,20 @@ RewardBoardView LoyaltyArea::board(const QList<RewardLineInput>& lines, const Lo
       selectable = true;
       offered = true;
     } else {
-      note = tr(QStringLiteral("loyalty.needs_more")).replace(QStringLiteral("{count}"), QString::number(cost - left));
+      // What is missing: a balance below nothing (as a record may hold) makes it more, never wrapped.
+      qint64 missing = 0;
+      if (__builtin_sub_overflow(cost, left, &missing)) missing = std::numeric_limits<qint64>::max();
+      note = tr(QStringLiteral("loyalty.needs_more")).replace(QStringLiteral("{count}"), QString::number(missing));
     }
-    states.append(RewardLineState(quint32(i), selectable, cost, picked, false, note, picked * line.auxMinor(),
+    states.append(RewardLineState(quint32(i), selectable, cost, picked, false, note,
+                                  money::clampedTimes(picked, line.auxMinor()),
                                   cost < 0 ? QString() : QStringLiteral("%1 %2").arg(cost).arg(unitFor(cost))));
   }
   // Until something is taken, say that a line can be.
   std::optional<QString> note;
   if (offered && units == 0) note = tr(QStringLiteral("loyalty.board_note"));
-  return RewardBoardView(states, accepted, spent, left, units, value, note);
+  return RewardBoardView(states, accepted, spent, left, qint32(std::min<qint64>(units, std::numeric_limits<qint32>::max())),
+                         value, note);
 }
 
 QList<RewardPick> LoyaltyArea::toggle(const QList<RewardLineInput>& lines, const LoyaltyScanView& scan,

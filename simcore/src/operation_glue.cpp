@@ -35,12 +35,26 @@ qsizetype textBound(const char* argument) {
   return kOtherTextLength;
 }
 
+qsizetype characterCount(QStringView text) {
+  qsizetype count = text.size();
+  // A pair of surrogates is one character (an emoji, a rare letter); the decoder lets no lone half in.
+  for (const QChar c : text)
+    if (c.isLowSurrogate()) --count;
+  return count;
+}
+
+QString tooLongMessage(qsizetype bound) {
+  return QStringLiteral("%1 (at most %2 characters)").arg(QLatin1StringView(kTextTooLong)).arg(bound);
+}
+
 void checkText(const char* argument, const QString& text) {
   const qsizetype bound = textBound(argument);
+  // Cheap first: a text of no more UTF-16 units than the bound has no more characters either.
   if (text.size() <= bound) return;
-  // The front-end shows its own sentence for the core's message; the bound is for the log.
-  qWarning("simcore: %s refused: %lld characters, at most %lld", argument, qlonglong(text.size()), qlonglong(bound));
-  throw kavro::KavroError::validation(QString::fromLatin1(argument), QString::fromLatin1(kTextTooLong));
+  const qsizetype count = characterCount(text);
+  if (count <= bound) return;
+  qWarning("simcore: %s refused: %lld characters, at most %lld", argument, qlonglong(count), qlonglong(bound));
+  throw kavro::KavroError::validation(QString::fromLatin1(argument), tooLongMessage(bound));
 }
 
 void checkText(const char* argument, const std::optional<QString>& text) {

@@ -4,6 +4,7 @@
 
 #include "catalog_area.h"
 #include "kitchen_area.h"
+#include "money.h"
 #include "simcore/session_core.h"
 #include "simcore/store.h"
 
@@ -52,7 +53,7 @@ qint64 pricedSum(const QList<ReceiptModifierView>& a, const QList<ReceiptModifie
   qint64 sum = 0;
   for (const auto* list : {&a, &b})
     for (const ReceiptModifierView& m : *list)
-      if (m.priceMinor() >= 1) sum += m.priceMinor();
+      if (m.priceMinor() >= 1) sum = money::clampedAdd(sum, m.priceMinor());
   return sum;
 }
 
@@ -93,7 +94,7 @@ void itemLine(Slip& slip, const ReceiptLineView& line) {
 
 void comboLine(Slip& slip, const ReceiptLineView& line, const SlipContext& c) {
   const qint64 q = qMax<qint64>(line.qty(), 1);
-  slip.pair(countPrefix(q) + line.name(), printedMoney(q * line.comboUnitMinor()));
+  slip.pair(countPrefix(q) + line.name(), printedMoney(money::clampedTimes(q, line.comboUnitMinor())));
   for (const ReceiptPartView& part : line.parts()) {
     const QString label =
         QStringLiteral("  ") + countPrefix(part.qty()) + part.name() + sizeSuffix(part.sizeName());
@@ -182,8 +183,8 @@ Slip receiptSlip(const ReceiptView& r, const ReceiptExtras& extras, const SlipCo
   slip.rule();
 
   qint64 deals = 0;
-  for (const ReceiptDealView& d : r.deals()) deals += d.amountMinor();
-  slip.pair(c.tr(QStringLiteral("order.subtotal")), printedMoney(r.subtotalMinor() + deals));
+  for (const ReceiptDealView& d : r.deals()) deals = money::clampedAdd(deals, d.amountMinor());
+  slip.pair(c.tr(QStringLiteral("order.subtotal")), printedMoney(money::clampedAdd(r.subtotalMinor(), deals)));
   for (const ReceiptDealView& d : r.deals()) slip.pair(d.name(), negative(d.amountMinor()));
   if (r.discountMinor() > 0) slip.pair(c.tr(QStringLiteral("order.discount")), negative(r.discountMinor()));
   if (r.serviceChargeMinor() > 0)
@@ -225,7 +226,7 @@ Slip receiptSlip(const ReceiptView& r, const ReceiptExtras& extras, const SlipCo
 qint64 reportCashSalesMinor(const TillReportView& report) {
   qint64 sum = 0;
   for (const TillReportPaymentLine& p : report.payments())
-    if (p.auxFlag()) sum += p.totalMinor();
+    if (p.auxFlag()) sum = money::clampedAdd(sum, p.totalMinor());
   return sum;
 }
 

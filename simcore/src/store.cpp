@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <SQLiteCpp/Transaction.h>
+#include <sqlite3.h>
 
 #include "core_bridge/generated/api/error.h"
 #include "migrations.h"
@@ -246,7 +247,7 @@ void Store::begin(const QStringList& tables) {
     // An inner write is a savepoint: if it fails and its caller carries on, only its part is undone.
     db_->exec(depth_ == 0 ? std::string("BEGIN IMMEDIATE") : savepoint("SAVEPOINT", depth_));
   } catch (const SQLite::Exception& e) {
-    throw KavroError::internal(QStringLiteral("database: %1").arg(QString::fromUtf8(e.what())));
+    databaseFailure(e);
   }
   if (depth_ == 0) {
     pending_.clear();
@@ -270,6 +271,9 @@ void Store::end() {
 }
 
 void Store::databaseFailure(const SQLite::Exception& e) {
+  // A full disk is said in the words the front-end has a sentence for, whatever SQLite's wording of
+  // the moment (its extended codes, a full journal); nothing of the write was kept.
+  if ((e.getErrorCode() & 0xFF) == SQLITE_FULL) throw KavroError::internal(QString::fromLatin1(kDiskFull));
   throw KavroError::internal(QStringLiteral("database: %1").arg(QString::fromUtf8(e.what())));
 }
 

@@ -57,6 +57,8 @@ const QHash<QString, QString>& messageMap() {
         {"amount cannot be zero", "err.amount_zero"},
         {"must be greater than zero", "err.amount_zero"},
         {"amount is out of range", "err.amount_range"},
+        // A write the device's storage has no room for: nothing of it was kept.
+        {"database: database or disk is full", "err.disk_full"},
         // An argument the core refuses whichever operation takes it.
         {"text is too long", "err.text_too_long"},
         {"text has a character that cannot be used", "err.text_refused"},
@@ -70,6 +72,34 @@ const QHash<QString, QString>& messageMap() {
     return out;
   }();
   return map;
+}
+
+// The core's messages that carry a number, with the placeholder their text fills with it.
+struct NumberedMessage {
+  const char* pattern;  // the whole message; its one group is the number
+  const char* key;
+  const char* placeholder;
+};
+
+constexpr NumberedMessage kNumbered[] = {
+    {R"(text is too long \(at most (\d{1,9}) characters\))", "err.text_too_long_max", "{max}"},
+};
+
+// The text of a numbered message with its number filled in.
+std::optional<QString> numberedText(KavroErrorMessage::TextLookup tr, const QString& message) {
+  static const QList<QRegularExpression> patterns = [] {
+    QList<QRegularExpression> out;
+    for (const NumberedMessage& m : kNumbered)
+      out << QRegularExpression(QRegularExpression::anchoredPattern(QString::fromLatin1(m.pattern)));
+    return out;
+  }();
+  for (qsizetype i = 0; i < patterns.size(); ++i) {
+    const QRegularExpressionMatch match = patterns[i].match(message);
+    if (!match.hasMatch()) continue;
+    return fillPlaceholder(tr(QString::fromLatin1(kNumbered[i].key)), QString::fromLatin1(kNumbered[i].placeholder),
+                           match.captured(1));
+  }
+  return std::nullopt;
 }
 
 bool isBlank(const QString& text) {
@@ -92,14 +122,21 @@ bool KavroErrorMessage::isCoded(const QString& text) {
   return pattern.match(text).hasMatch();
 }
 
+bool KavroErrorMessage::isKnown(const QString& message) {
+  if (mappedKey(message)) return true;
+  const auto none = [](const QString&) { return QString(); };
+  return numberedText(none, message).has_value();
+}
+
 QString KavroErrorMessage::orText(TextLookup tr, const QString& message) {
   if (isBlank(message)) return tr(QStringLiteral("err.generic"));
   if (auto key = mappedKey(message)) return tr(*key);
+  if (auto text = numberedText(tr, message)) return *text;
   return message;
 }
 
 QString KavroErrorMessage::offline(TextLookup tr, const QString& detail) {
-  if (mappedKey(detail)) return orText(tr, detail);
+  if (isKnown(detail)) return orText(tr, detail);
   return tr(QStringLiteral("err.offline_no_setup"));
 }
 
@@ -109,7 +146,7 @@ QString KavroErrorMessage::forbidden(TextLookup tr, const QString& resource, con
 }
 
 QString KavroErrorMessage::validation(TextLookup tr, const QString& field, const QString& detail) {
-  if (!isBlank(field) && !mappedKey(detail)) {
+  if (!isBlank(field) && !isKnown(detail)) {
     QString prefix = field;
     prefix.replace(QLatin1Char('_'), QLatin1Char(' '));
     return orText(tr, prefix + QLatin1Char(' ') + detail);

@@ -1,5 +1,6 @@
 #pragma once
-// The sentence shown for a core error. The core's known English messages map to translation keys;
+// The sentence shown for a core error. The core's known English messages map to translation keys
+// (a message that carries a number, to a text that says it);
 // anything else the core says is shown as it stands, except where showing it would leak a technical
 // detail (offline and transient errors).
 //
@@ -25,6 +26,9 @@ class KavroErrorMessage {
 
   // The translation key of a core message, compared exactly (same case, no trimming).
   static std::optional<QString> mappedKey(const QString& message);
+  // Whether the message has a sentence of its own: mapped, or one of the messages that carry a number
+  // ("text is too long (at most 1000 characters)"), whose sentence says the number.
+  static bool isKnown(const QString& message);
   // A machine code: an upper-case letter, then one or more upper-case letters, digits or underscores.
   static bool isCoded(const QString& text);
 

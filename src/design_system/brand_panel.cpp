@@ -3,8 +3,11 @@
 #include <QHash>
 #include <QPainter>
 #include <QImageReader>
+#include <QResource>
 #include <QThreadPool>
 
+#include <cstdint>
+#include <cstring>
 #include <future>
 
 #include "design_system/control_row.h"
@@ -48,6 +51,8 @@ const QImage& fitted(Artwork& artwork, const QString& path, const QSizeF& box, q
 
 struct ArtworkCache {
   Artwork artwork;
+  // The ready forms found, by their resource path (a null image where there is none).
+  Artwork ready;
   std::shared_future<Artwork> preloading;
 };
 
@@ -56,8 +61,18 @@ ArtworkCache& artworkCache() {
   return cache;
 }
 
+bool shippedReady(qreal pixelRatio) {
+  return pixelRatio == 1.0 || pixelRatio == 2.0;
+}
+
 const QImage& image(const QString& path, const QSizeF& box, qreal pixelRatio) {
   ArtworkCache& cache = artworkCache();
+  if (shippedReady(pixelRatio)) {
+    const QString ready = readyArtworkPath(path, box, pixelRatio);
+    auto found = cache.ready.find(ready);
+    if (found == cache.ready.end()) found = cache.ready.insert(ready, readyArtwork(path, box, pixelRatio));
+    if (!found->isNull()) return *found;
+  }
   if (cache.preloading.valid()) {
     cache.artwork.insert(cache.preloading.get());
     cache.preloading = {};
@@ -97,7 +112,35 @@ QString lockupAsset(bool arabic, bool dark) {
            dark ? QStringLiteral("_reversed") : QString());
 }
 
+QString readyArtworkPath(const QString& path, const QSizeF& box, qreal pixelRatio) {
+  const QString name = path.section(QLatin1Char('/'), -1).section(QLatin1Char('.'), 0, 0);
+  return QStringLiteral(":/brand/ready/%1@%2x%3@%4x.argb")
+      .arg(name)
+      .arg(box.width())
+      .arg(box.height())
+      .arg(pixelRatio);
+}
+
+QImage readyArtwork(const QString& path, const QSizeF& box, qreal pixelRatio) {
+  const QResource resource(readyArtworkPath(path, box, pixelRatio));
+  // Drawn where it lies only when stored as written and aligned for 32-bit words.
+  if (!resource.isValid() || resource.compressionAlgorithm() != QResource::NoCompression) return {};
+  const uchar* data = resource.data();
+  std::uint32_t header[4];
+  if (resource.size() < qint64(sizeof header) || quintptr(data) % alignof(std::uint32_t) != 0) return {};
+  std::memcpy(header, data, sizeof header);
+  const auto [magic, width, height, bytesPerLine] = header;
+  if (magic != 0x4152564bu || width == 0 || height == 0 || bytesPerLine < width * 4 ||
+      resource.size() != qint64(sizeof header) + qint64(bytesPerLine) * height)
+    return {};
+  // Read-only: a QImage over constant data never writes to it.
+  return QImage(data + sizeof header, int(width), int(height), int(bytesPerLine),
+                QImage::Format_ARGB32_Premultiplied);
+}
+
 void preloadBrandArtwork(qreal pixelRatio) {
+  // Screens of these ratios draw the artwork as shipped, ready.
+  if (shippedReady(pixelRatio)) return;
   ArtworkCache& cache = artworkCache();
   if (cache.preloading.valid()) return;
   auto decoded = std::make_shared<std::promise<Artwork>>();

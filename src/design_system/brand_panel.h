@@ -12,8 +12,16 @@ namespace kavro {
 QString symbolAsset(bool dark);
 QString lockupAsset(bool arabic, bool dark);
 
-// Starts reading the artwork on a worker, scaled for screens of `pixelRatio`, so that the first
-// screen to show it finds it ready; a paint that needs the artwork first waits for the reading.
+// The artwork at `path` as shipped ready to draw in `box` on a screen of `pixelRatio`: premultiplied
+// pixels already scaled to the device pixels drawn, read where the resource lies (no copy, nothing
+// decoded). Shipped for the sizes the screens draw (the watermark 360, the symbol 56, the lockup
+// 220 x 28) at ratios 1 and 2; a null image for any other.
+QImage readyArtwork(const QString& path, const QSizeF& box, qreal pixelRatio);
+QString readyArtworkPath(const QString& path, const QSizeF& box, qreal pixelRatio);
+
+// On screens of a ratio the artwork is not shipped ready for, starts reading it on a worker, scaled
+// for `pixelRatio`, so that the first screen to show it finds it ready; a paint that needs the artwork
+// first waits for the reading.
 void preloadBrandArtwork(qreal pixelRatio);
 
 // Paints `image` fitted inside `box` without cropping, centred (or at the start with `startAligned`).

@@ -227,10 +227,11 @@ void KavroOutboxPill::paintContent(QPainter& painter) {
 // ---- badge -----------------------------------------------------------------------------------------
 
 namespace {
-// One pulse of the halo, up and down: 15 steps a second. Each step of a loop costs the shell a frame
-// (a wake, a repaint, a flush and a round trip to the X server) however small, and a faint halo
-// fading over 750 ms reads as smooth at this rate.
-constexpr int kHaloSteps = 22;
+// One pulse of the halo, up and down, one step on each of the shell's beats (10 a second). Each step
+// of a loop costs the shell a frame (a wake, a repaint, a flush and a round trip to the X server)
+// however small, and a faint halo fading over 750 ms reads as smooth at this rate.
+constexpr int kHaloSteps = 15;
+constexpr int kHaloTop = kHaloSteps / 2;
 }  // namespace
 
 KavroBadgeFace::KavroBadgeFace(QWidget* parent)
@@ -270,8 +271,9 @@ void KavroBadgeFace::syncHalo() {
 }
 
 double KavroBadgeFace::haloOpacity() const {
-  const double half = kHaloSteps / 2.0;
-  const double up = pulse_->step() <= half ? pulse_->step() / half : (kHaloSteps - pulse_->step()) / half;
+  // An odd count of steps: the two in the middle both stand at the top, so the rise and the fall match.
+  const int step = pulse_->step();
+  const double up = std::min(1.0, double(std::min(step, kHaloSteps - step)) / kHaloTop);
   return 0.25 + 0.75 * up;
 }
 

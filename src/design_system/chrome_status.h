@@ -82,7 +82,7 @@ class KavroBadgeFace : public QWidget {
   int count() const { return count_; }
   void setPulsing(bool pulsing);
   bool isPulsing() const { return pulsing_; }
-  // The halo's opacity now (0.25 to 1.0, and back), 15 steps a second while the halo loops.
+  // The halo's opacity now (0.25 to 1.0, and back), a step on each of the shell's beats while the halo loops.
   double haloOpacity() const;
   bool haloRunning() const;
   // The pill's rectangle inside the face.

@@ -1,7 +1,6 @@
 #include "design_system/icons.h"
 
 #include <QEvent>
-#include <QFile>
 #include <QHash>
 #include <QLoggingCategory>
 #include <QPainter>
@@ -9,6 +8,8 @@
 #include <QRawFont>
 
 #include <cmath>
+
+#include "design_system/shipped_bytes.h"
 
 namespace kavro {
 
@@ -428,12 +429,13 @@ constexpr qreal kFontGrid = 24;
 
 const QRawFont& iconFont() {
   static const QRawFont font = [] {
-    QFile file(QStringLiteral(":/icons/lucide.ttf"));
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Where it lies in the application: the font keeps its bytes, and only the glyphs drawn are read.
+    const QByteArray bytes = shippedBytes(QStringLiteral(":/icons/lucide.ttf"));
+    if (bytes.isEmpty()) {
       qCWarning(lcIcons) << "icon font missing from the resources";
       return QRawFont();
     }
-    return QRawFont(file.readAll(), kFontGrid);
+    return QRawFont(bytes, kFontGrid);
   }();
   return font;
 }

@@ -3,6 +3,8 @@
 #include <QFontDatabase>
 #include <QLoggingCategory>
 
+#include "design_system/shipped_bytes.h"
+
 namespace kavro {
 
 namespace {
@@ -19,7 +21,8 @@ bool KavroFonts::load() {
   static const bool loaded = [] {
     bool ok = true;
     for (const char* face : kFaces) {
-      if (QFontDatabase::addApplicationFont(QString::fromLatin1(face)) < 0) {
+      // Read where they lie in the application rather than copied: the font database keeps them.
+      if (QFontDatabase::addApplicationFontFromData(shippedBytes(QString::fromLatin1(face))) < 0) {
         qCWarning(lcFonts) << "could not load font" << face;
         ok = false;
       }

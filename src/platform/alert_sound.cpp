@@ -1,7 +1,6 @@
 #include "platform/alert_sound.h"
 
-#include <QSoundEffect>
-#include <QUrl>
+#include "platform/device_kit.h"
 
 namespace kavro {
 
@@ -12,10 +11,11 @@ AlertSound::~AlertSound() = default;
 
 void AlertSound::play() {
   if (!player_) {
-    player_ = std::make_unique<QSoundEffect>();
-    player_->setSource(QUrl(source_));
+    // Without the device kit there is no player (said once in the log), and so no sound.
+    const device_kit::Kit* kit = device_kit::kit();
+    if (kit == nullptr) return;
+    player_ = kit->sound(source_);
   }
-  player_->stop();
   player_->play();
 }
 

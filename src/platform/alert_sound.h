@@ -1,14 +1,16 @@
 #pragma once
 // The application's alert sound: the chime of a new order, played from its start on every call and
-// never waited for. The player is made on first use.
+// never waited for. The player is made on first use (and the device kit that holds it loaded then).
 
 #include <QString>
 
 #include <memory>
 
-class QSoundEffect;
-
 namespace kavro {
+
+namespace device_kit {
+class SoundPlayer;
+}
 
 class AlertSound {
  public:
@@ -26,7 +28,7 @@ class AlertSound {
 
  private:
   QString source_;
-  std::unique_ptr<QSoundEffect> player_;
+  std::unique_ptr<device_kit::SoundPlayer> player_;
 };
 
 }  // namespace kavro

@@ -1,17 +1,15 @@
 // The printer link over the system's Bluetooth: the paired devices and the radio's state from BlueZ
-// on the system bus, the printer connection as an RFCOMM socket to the serial-port service.
+// on the system bus, the printer connection as an RFCOMM socket to the serial-port service (from the
+// device kit, loaded with the first connection).
 
-#include <QBluetoothAddress>
-#include <QBluetoothSocket>
-#include <QBluetoothUuid>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#include <QPointer>
 
 #include "platform/bluez_objects.h"
+#include "platform/device_kit.h"
 #include "toolkit/async.h"
 #include "toolkit/clock.h"
 
@@ -27,11 +25,6 @@ constexpr int kBusTimeoutMs = 5000;
 const QString kAdapter = QStringLiteral("org.bluez.Adapter1");
 const QString kDevice = QStringLiteral("org.bluez.Device1");
 
-// Sockets go through the event loop: one may be dropped from inside its own signal.
-struct DeleteLater {
-  void operator()(QObject* object) const { object->deleteLater(); }
-};
-
 class SystemBluetoothPrinterLink final : public BluetoothPrinterLink {
  public:
   SystemBluetoothPrinterLink() {
@@ -42,56 +35,36 @@ class SystemBluetoothPrinterLink final : public BluetoothPrinterLink {
   QCoro::Task<bool> isEnabled() override { co_return bluezPowered(co_await managedObjects()); }
 
   QCoro::Task<std::optional<QString>> connectedAddress() override {
-    if (!socket_ || socket_->state() != QBluetoothSocket::SocketState::ConnectedState) co_return std::nullopt;
-    co_return socket_->peerAddress().toString();
+    if (!socket_ || !socket_->isConnected()) co_return std::nullopt;
+    co_return socket_->peerAddress();
   }
 
   QCoro::Task<bool> connectTo(QString address) override {
-    socket_.reset(new QBluetoothSocket(QBluetoothServiceInfo::RfcommProtocol));
-    QPointer<QBluetoothSocket> socket = socket_.get();
+    const device_kit::Kit* kit = device_kit::kit();
+    if (kit == nullptr) co_return false;
+    socket_ = kit->rfcommSocket();
+    const quint64 attempt = ++attempts_;
     Completer<bool> done;
-    QObject::connect(socket, &QBluetoothSocket::connected, socket, [done]() mutable { done.complete(true); });
-    QObject::connect(socket, &QBluetoothSocket::errorOccurred, socket, [done]() mutable { done.complete(false); });
-    QObject::connect(socket, &QBluetoothSocket::disconnected, socket, [done]() mutable { done.complete(false); });
-    socket->connectToService(QBluetoothAddress(address),
-                             QBluetoothUuid(QBluetoothUuid::ServiceClassUuid::SerialPort));
+    socket_->connectTo(address, [done](bool connected) mutable { done.complete(connected); });
     Future<bool> answer = done.future();
     const bool connected = (co_await waitAtMost(kConnectLimit, std::move(answer))).value_or(false);
     // Another connect may have replaced this socket meanwhile: only the newest one counts.
-    if (!socket || socket_.get() != socket.get()) co_return false;
-    QObject::disconnect(socket, nullptr, nullptr, nullptr);
+    if (attempt != attempts_ || !socket_) co_return false;
     if (!connected) socket_.reset();
     co_return connected;
   }
 
   QCoro::Task<bool> write(QByteArray piece) override {
-    QPointer<QBluetoothSocket> socket = socket_.get();
-    if (!socket || socket->state() != QBluetoothSocket::SocketState::ConnectedState) co_return false;
-    if (socket->write(piece) != piece.size()) co_return false;
-    if (socket->bytesToWrite() == 0) co_return true;
+    if (!socket_ || !socket_->isConnected()) co_return false;
     Completer<bool> done;
-    QBluetoothSocket* raw = socket.get();
-    const QMetaObject::Connection written =
-        QObject::connect(raw, &QIODevice::bytesWritten, raw, [raw, done]() mutable {
-          if (raw->bytesToWrite() == 0) done.complete(true);
-        });
-    const QMetaObject::Connection failed =
-        QObject::connect(raw, &QBluetoothSocket::errorOccurred, raw, [done]() mutable { done.complete(false); });
-    const QMetaObject::Connection closed =
-        QObject::connect(raw, &QBluetoothSocket::disconnected, raw, [done]() mutable { done.complete(false); });
+    socket_->write(piece, [done](bool written) mutable { done.complete(written); });
     Future<bool> answer = done.future();
-    const bool ok = (co_await waitAtMost(kPieceLimit, std::move(answer))).value_or(false);
-    if (socket) {
-      QObject::disconnect(written);
-      QObject::disconnect(failed);
-      QObject::disconnect(closed);
-    }
-    co_return ok;
+    co_return (co_await waitAtMost(kPieceLimit, std::move(answer))).value_or(false);
   }
 
   QCoro::Task<> disconnect() override {
     if (socket_) {
-      socket_->disconnectFromService();
+      socket_->disconnect();
       socket_.reset();
     }
     co_return;
@@ -119,7 +92,8 @@ class SystemBluetoothPrinterLink final : public BluetoothPrinterLink {
     co_return reply.value();
   }
 
-  std::unique_ptr<QBluetoothSocket, DeleteLater> socket_;
+  std::unique_ptr<device_kit::RfcommSocket> socket_;
+  quint64 attempts_ = 0;
 };
 
 }  // namespace

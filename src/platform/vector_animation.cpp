@@ -3,18 +3,16 @@
 #include <QFile>
 #include <QLoggingCategory>
 
-#include <rlottie.h>
-
-#include <algorithm>
-#include <cmath>
+#include "platform/device_kit.h"
 
 namespace kavro {
 namespace {
 Q_LOGGING_CATEGORY(lcAnimation, "kavro.animation")
 }  // namespace
 
+// The player lives in the device kit, loaded with the first animation.
 struct VectorAnimation::Impl {
-  std::unique_ptr<rlottie::Animation> player;
+  std::unique_ptr<device_kit::AnimationPlayer> player;
 };
 
 VectorAnimation::VectorAnimation(std::unique_ptr<Impl> impl) : d_(std::move(impl)) {}
@@ -30,17 +28,18 @@ std::unique_ptr<VectorAnimation> VectorAnimation::load(const QString& path) {
 }
 
 std::unique_ptr<VectorAnimation> VectorAnimation::fromData(const QByteArray& json, const QString& key) {
-  auto player = rlottie::Animation::loadFromData(json.toStdString(), key.toStdString());
-  if (!player || player->totalFrame() == 0) {
+  const device_kit::Kit* kit = device_kit::kit();
+  if (kit == nullptr) return nullptr;
+  auto player = kit->animation(json, key);
+  if (!player) {
     qCWarning(lcAnimation) << "not a playable animation:" << key;
     return nullptr;
   }
-  return std::unique_ptr<VectorAnimation>(
-      new VectorAnimation(std::make_unique<Impl>(Impl{std::move(player)})));
+  return std::unique_ptr<VectorAnimation>(new VectorAnimation(std::make_unique<Impl>(Impl{std::move(player)})));
 }
 
 int VectorAnimation::frameCount() const {
-  return int(d_->player->totalFrame());
+  return d_->player->frameCount();
 }
 
 double VectorAnimation::frameRate() const {
@@ -48,39 +47,30 @@ double VectorAnimation::frameRate() const {
 }
 
 std::chrono::milliseconds VectorAnimation::duration() const {
-  return std::chrono::milliseconds(std::llround(d_->player->duration() * 1000));
+  return d_->player->duration();
 }
 
 QSize VectorAnimation::size() const {
-  size_t w = 0, h = 0;
-  d_->player->size(w, h);
-  return QSize(int(w), int(h));
+  return d_->player->size();
 }
 
 int VectorAnimation::frameAt(double progress) const {
-  return int(d_->player->frameAtPos(std::clamp(progress, 0.0, 1.0)));
+  return d_->player->frameAt(progress);
 }
 
 void VectorAnimation::setFillColor(const QString& keyPath, const QColor& color) {
-  const std::string path = keyPath.toStdString();
-  d_->player->setValue<rlottie::Property::FillColor>(
-      path, rlottie::Color(float(color.redF()), float(color.greenF()), float(color.blueF())));
+  d_->player->setFillColor(keyPath, color);
 }
 
 void VectorAnimation::setStrokeColor(const QString& keyPath, const QColor& color) {
-  const std::string path = keyPath.toStdString();
-  d_->player->setValue<rlottie::Property::StrokeColor>(
-      path, rlottie::Color(float(color.redF()), float(color.greenF()), float(color.blueF())));
+  d_->player->setStrokeColor(keyPath, color);
 }
 
 QImage VectorAnimation::render(int frame, const QSize& pixels) const {
   if (pixels.isEmpty()) return {};
   QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
-  // The player writes premultiplied ARGB words, which is this image format's layout.
-  rlottie::Surface surface(reinterpret_cast<uint32_t*>(image.bits()), size_t(pixels.width()),
-                           size_t(pixels.height()), size_t(image.bytesPerLine()));
-  d_->player->renderSync(size_t(std::clamp(frame, 0, frameCount() - 1)), surface, true);
+  d_->player->render(frame, image);
   return image;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // A looping animation (a breathing halo, an orbit, a turning arc) runs only while someone can see it:
-// its widget is visible and motion is not reduced. With every loop stopped the clock schedules no frames.
+// its widget is visible, its window is not minimised, and motion is not reduced. With every loop stopped
+// the clock schedules no frames, and the process does not wake for them.
 
 #include <QObject>
+#include <QPointer>
 
 #include <functional>
 
@@ -11,7 +13,8 @@ class QWidget;
 namespace kavro {
 
 // Watches `widget` and calls `sync` whenever whether its loops may run can have changed: it was shown or
-// hidden (itself or an ancestor), moved to another parent, or the media changed (reduced motion). The
+// hidden (itself or an ancestor), moved to another parent, its window was minimised or restored, or the
+// media changed (reduced motion). The
 // owner starts or stops its loops from `shouldLoop()` in `sync`, which must be cheap and idempotent.
 class LoopGate : public QObject {
  public:
@@ -25,7 +28,10 @@ class LoopGate : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void watchWindow();
+
   QWidget* widget_;
+  QPointer<QWidget> window_;
   std::function<void()> sync_;
 };
 

@@ -13,8 +13,11 @@ namespace kavro {
 
 class SteppedLoop {
  public:
-  // The beat the loops a screen keeps running at rest share: about 15 steps a second.
-  static constexpr Millis kScreenBeat{66};
+  // The beat the loops a screen keeps running at rest share: 10 steps a second. Each step is a whole
+  // frame of the shell (a wake, a repaint, a round trip to the display and a flush) however few pixels
+  // it paints, so a loop left running for hours costs what its beat does; a halo's fade and an
+  // illustration's loop read the same at this rate.
+  static constexpr Millis kScreenBeat{100};
 
   // `steps` steps shown `period / steps` each, round and round; `onStep` runs in the frame that shows a
   // new one. The owner may be deleted from inside `onStep`.

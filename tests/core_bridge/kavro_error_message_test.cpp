@@ -14,6 +14,7 @@ using Rule = std::function<QString(M::TextLookup)>;
 // The core's `tr` as far as these rules see it: the key in brackets, "{seconds}" kept for the wait.
 QString fakeTr(const QString& key) {
   if (key == QLatin1String("login.pin_wait")) return QStringLiteral("wait {seconds}s ({seconds})");
+  if (key == QLatin1String("err.text_too_long_max")) return QStringLiteral("at most {max}");
   return QLatin1Char('[') + key + QLatin1Char(']');
 }
 
@@ -67,6 +68,19 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"LeadingBlankIsNoMapHit", [](auto tr) { return M::orText(tr, " cart is empty"); },
              " cart is empty"},
         Case{"MapIsCaseSensitive", [](auto tr) { return M::orText(tr, "Cart is empty"); }, "Cart is empty"},
+        Case{"ValidationNumberedDetailSaysItsNumber",
+             [](auto tr) { return M::validation(tr, "note", "text is too long (at most 1000 characters)"); },
+             "at most 1000"},
+        Case{"NumberedDetailWithoutItsNumberIsNoHit",
+             [](auto tr) { return M::orText(tr, "text is too long (at most  characters)"); },
+             "text is too long (at most  characters)"},
+        Case{"NumberedDetailWithMoreAfterItIsNoHit",
+             [](auto tr) { return M::orText(tr, "text is too long (at most 1000 characters) or so"); },
+             "text is too long (at most 1000 characters) or so"},
+        Case{"OfflineNumberedDetail",
+             [](auto tr) { return M::offline(tr, "text is too long (at most 200 characters)"); }, "at most 200"},
+        Case{"AFullDiskIsASentence", [](auto tr) { return M::orText(tr, "database: database or disk is full"); },
+             "[err.disk_full]"},
         Case{"NonAsciiEntry",
              [](auto tr) {
                return M::orText(tr,

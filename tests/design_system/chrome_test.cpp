@@ -203,16 +203,25 @@ TEST(ChromeBadge, TheHaloPulsesOnlyWhileShownAndStandsFaintUnderReducedMotion) {
   // Full at the top of the pulse, shown on the shell's beat that follows it.
   stage.clock.advance(375ms + SteppedLoop::kScreenBeat);
   EXPECT_DOUBLE_EQ(face->haloOpacity(), 1.0);
-  // Faint, full and faint again every 1.5 s, in steps 15 a second: no 60-a-second ticker.
+  // Faint, full and faint again every 1.5 s, in steps on the shell's beat, 10 a second: no 60-a-second
+  // ticker.
   const quint64 frames = stage.clock.frameCount();
   stage.clock.advance(1500ms);
-  EXPECT_EQ(stage.clock.frameCount() - frames, 22u);
+  EXPECT_EQ(stage.clock.frameCount() - frames, 15u);
   EXPECT_DOUBLE_EQ(face->haloOpacity(), 1.0);
   badge->hide();
   stage.clock.flush();
   EXPECT_FALSE(face->haloRunning());
   EXPECT_DOUBLE_EQ(face->haloOpacity(), 0.25);
   badge->show();
+  stage.clock.flush();
+  EXPECT_TRUE(face->haloRunning());
+  // Nothing of a minimised window is seen: the halo stands still and no frame is asked for.
+  stage.page.window()->setWindowState(Qt::WindowMinimized);
+  stage.clock.flush();
+  EXPECT_FALSE(face->haloRunning());
+  EXPECT_FALSE(stage.clock.frameScheduled());
+  stage.page.window()->setWindowState(Qt::WindowNoState);
   stage.clock.flush();
   EXPECT_TRUE(face->haloRunning());
 
@@ -258,7 +267,7 @@ TEST(ChromeBadge, EachStepOfTheHaloRepaintsTheBadgeAlone) {
     frames(stage, 1500ms);  // the rail's mark goes round once; a pop or a ring ends
     PaintLog log;
     frames(stage, 1000ms);
-    EXPECT_NEAR(log.paints[face], 15, 1) << "a step 15 times a second";
+    EXPECT_NEAR(log.paints[face], 10, 1) << "a step on each of the shell's beats, 10 a second";
     EXPECT_EQ(log.others(face), "");
     EXPECT_EQ(onScreen(stage.page), stage.page.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied));
   };

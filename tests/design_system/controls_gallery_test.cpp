@@ -7,6 +7,7 @@
 
 #include <tuple>
 #include <QLabel>
+#include <QResource>
 #include <QTest>
 
 #include "design_system/brand_panel.h"
@@ -266,6 +267,54 @@ TEST(BrandArtwork, ReadAheadIsWhatTheMarksPaint) {
                                 .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     EXPECT_EQ(painted, expected) << (dark ? "dark" : "light");
   }
+}
+
+// The artwork as shipped ready to draw is the picture scaled as the screens would scale it, and a screen
+// draws it from where the resource lies: nothing decoded, scaled or copied.
+struct ReadyArtworkRow {
+  const char* name;
+  bool symbol;
+  QSizeF box;
+  qreal ratio;
+};
+
+class BrandArtworkReady : public testing::TestWithParam<ReadyArtworkRow> {};
+
+TEST_P(BrandArtworkReady, IsThePictureScaledAsTheScreensScaleItAndDrawnWhereItLies) {
+  const ReadyArtworkRow& row = GetParam();
+  for (const bool dark : {false, true}) {
+    for (const bool arabic : {false, true}) {
+      if (row.symbol && arabic) continue;
+      const QString path = row.symbol ? symbolAsset(dark) : lockupAsset(arabic, dark);
+      SCOPED_TRACE(path.toStdString());
+      const QImage ready = readyArtwork(path, row.box, row.ratio);
+      ASSERT_FALSE(ready.isNull());
+      const QImage full(path);
+      const QSize pixels = QSizeF(full.size()).scaled(row.box * row.ratio, Qt::KeepAspectRatio).toSize();
+      const QImage expected =
+          (pixels.width() >= full.width() ? full : full.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation))
+              .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+      EXPECT_EQ(ready, expected);
+      const QResource shipped(readyArtworkPath(path, row.box, row.ratio));
+      EXPECT_EQ(ready.constBits(), shipped.data() + 16) << "drawn where it lies";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, BrandArtworkReady,
+    testing::Values(ReadyArtworkRow{"watermark_1x", true, QSizeF(360, 360), 1.0},
+                    ReadyArtworkRow{"watermark_2x", true, QSizeF(360, 360), 2.0},
+                    ReadyArtworkRow{"sign_in_symbol_1x", true, QSizeF(56, 56), 1.0},
+                    ReadyArtworkRow{"sign_in_symbol_2x", true, QSizeF(56, 56), 2.0},
+                    ReadyArtworkRow{"lockup_1x", false, QSizeF(220, 28), 1.0},
+                    ReadyArtworkRow{"lockup_2x", false, QSizeF(220, 28), 2.0}),
+    [](const testing::TestParamInfo<ReadyArtworkRow>& info) { return std::string(info.param.name); });
+
+// Other sizes and ratios are read from the pictures as before.
+TEST(BrandArtwork, NoneIsShippedReadyForOtherSizesOrRatios) {
+  EXPECT_TRUE(readyArtwork(symbolAsset(false), QSizeF(360, 360), 1.5).isNull());
+  EXPECT_TRUE(readyArtwork(symbolAsset(false), QSizeF(40, 40), 1.0).isNull());
 }
 
 }  // namespace

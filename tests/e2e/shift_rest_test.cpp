@@ -40,15 +40,15 @@ TEST_F(ShellAtRest, TheEmptyCartLoopsAloneAtItsOwnRateAndTheTillTabStopsTheTicke
 
   // The till open, the teller is on the selling screen with an empty cart. Once the rail's mark has
   // gone round and the pill's glyph has breathed, the cart's animation is the one thing that moves:
-  // on the shell's beat, about 15 frames a second, each painting its 140 x 140 box and nothing else.
+  // on the shell's beat, 10 frames a second, each painting its 140 x 140 box and nothing else.
   auto* cart = shown<VectorAnimationView>("vectorAnimation");
   ASSERT_NE(cart, nullptr) << "no empty cart's animation";
   EXPECT_EQ(cart->size(), QSize(140, 140));
   framesOver(12s);
   {
     PaintLog log;
-    EXPECT_NEAR(double(framesOver(2800ms)), 42, 1);
-    EXPECT_NEAR(double(log.paints[cart]), 42, 1);
+    EXPECT_NEAR(double(framesOver(2800ms)), 28, 1);
+    EXPECT_NEAR(double(log.paints[cart]), 28, 1);
     log.paints.erase(cart);
     EXPECT_TRUE(log.paints.empty()) << log.paints.size() << " other widgets painted, the first "
                                     << log.paints.begin()->first->objectName().toStdString();

@@ -96,6 +96,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- texts --------------------------------------------------------------------------------------------
 
+// U+1F600, one character in two UTF-16 units.
+const QString kEmoji = QString::fromUcs4(U"\U0001F600");
+
 struct TextCase {
   const char* name;
   QString note;
@@ -122,6 +125,10 @@ INSTANTIATE_TEST_SUITE_P(
     Wire, Texts,
     testing::Values(TextCase{"noteAtItsBound", QString(1000, QLatin1Char('n')), ""},
                     TextCase{"noteBeyondItsBound", QString(1001, QLatin1Char('n')), "note"},
+                    // Characters as a person counts them: an emoji is one, though it takes two UTF-16 units.
+                    TextCase{"arabicLettersAndAnEmojiAtItsBound", QString(999, QChar(0x0628)) + kEmoji, ""},
+                    TextCase{"emojiAtItsBound", kEmoji.repeated(1000), ""},
+                    TextCase{"emojiBeyondItsBound", kEmoji.repeated(1001), "note"},
                     TextCase{"noteWithANul", QString::fromStdU16String(u"no\0onions"s), "text"},
                     TextCase{"arabicNote", QStringLiteral("بدون بصل"), ""}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -162,12 +169,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // What a person is shown when the core refuses a text: a sentence from the texts, in the language in
-// use, never the core's account of where in the arguments the fault was.
+// use, never the core's account of where in the arguments the fault was; a text too long says how
+// many characters it may have.
 struct RefusedTextCase {
   const char* name;
   QString note;
   const char* language;
   const char* key;
+  const char* max = "";  // what the sentence's "{max}" says
 };
 
 class RefusedText : public test::SimcoreTellerFixture, public testing::WithParamInterface<RefusedTextCase> {};
@@ -179,8 +188,10 @@ TEST_P(RefusedText, ReachesAPersonAsASentenceInTheirLanguage) {
   core->setLocale(QString::fromLatin1(c.language));
   const KavroError error = failure(core->cartSetNote(cart, c.note));
   const QString shown = KavroErrorMessage::humanMessage(*core, error);
-  EXPECT_EQ(shown, core->tr(QString::fromLatin1(c.key)));
-  EXPECT_NE(shown, QString::fromLatin1(c.key)) << "the texts have it";
+  const QString text = core->tr(QString::fromLatin1(c.key));
+  EXPECT_NE(text, QString::fromLatin1(c.key)) << "the texts have it";
+  EXPECT_EQ(text.contains(QStringLiteral("{max}")), *c.max != 0);
+  EXPECT_EQ(shown, fillPlaceholder(text, QStringLiteral("{max}"), QString::fromLatin1(c.max)));
   EXPECT_FALSE(shown.contains(QStringLiteral("offset"))) << shown.toStdString();
   EXPECT_FALSE(shown.contains(QStringLiteral("note"))) << shown.toStdString();
   EXPECT_EQ(settled(core->cartNote(cart)), std::nullopt) << "nothing kept";
@@ -190,8 +201,12 @@ INSTANTIATE_TEST_SUITE_P(
     Wire, RefusedText,
     testing::Values(RefusedTextCase{"nulInEnglish", QString::fromStdU16String(u"no\0onions"s), "en", "err.text_refused"},
                     RefusedTextCase{"nulInArabic", QString::fromStdU16String(u"بدون\0بصل"s), "ar", "err.text_refused"},
-                    RefusedTextCase{"tooLongInEnglish", QString(1001, QLatin1Char('n')), "en", "err.text_too_long"},
-                    RefusedTextCase{"tooLongInArabic", QString(1001, QChar(0x0646)), "ar", "err.text_too_long"}),
+                    RefusedTextCase{"tooLongInEnglish", QString(1001, QLatin1Char('n')), "en", "err.text_too_long_max",
+                                    "1000"},
+                    RefusedTextCase{"tooLongInArabic", QString(1001, QChar(0x0646)), "ar", "err.text_too_long_max",
+                                    "1000"},
+                    RefusedTextCase{"emojiTooLongInArabic", kEmoji.repeated(1001), "ar", "err.text_too_long_max",
+                                    "1000"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Texts and amounts inside a record are held to the same bounds as the call's own arguments.

@@ -249,6 +249,43 @@ INSTANTIATE_TEST_SUITE_P(
                 KavroError::Tag::validation, QStringLiteral("names no customer")}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A sale the device's storage has no room for reaches the person as a sentence in their language
+// that says what to do, never SQLite's words; the cart keeps its lines, and once there is room the
+// same charge makes the sale.
+struct FullDiskCase {
+  const char* name;
+  const char* language;
+};
+
+class SimcoreCheckoutFullDisk : public SimcoreCheckout, public ::testing::WithParamInterface<FullDiskCase> {};
+
+TEST_P(SimcoreCheckoutFullDisk, IsASentenceAndLosesNothing) {
+  // Lines with long notes: the sale's rows take more than a page, so they need the file to grow.
+  for (const char letter : {'a', 'b', 'c', 'd', 'e', 'f'})
+    settled(core->cartAddConfigured(kCounter, kKarak, std::nullopt, {}, {}, 1, QString(1000, QLatin1Char(letter))));
+  core->setLocale(QString::fromLatin1(GetParam().language));
+  // Every page packed and the file held to the pages it has.
+  exec("VACUUM");
+  exec(("PRAGMA max_page_count = " + std::to_string(count("PRAGMA page_count"))).c_str());
+
+  const KavroError e = failure(core->checkout(kCounter, input(kCard, 0)));
+  const QString shown = KavroErrorMessage::humanMessage(*core, e);
+  EXPECT_EQ(shown, core->tr(QStringLiteral("err.disk_full")));
+  EXPECT_NE(shown, QStringLiteral("err.disk_full")) << "the language has the text";
+  EXPECT_EQ(count("SELECT COUNT(*) FROM orders"), 0);
+  EXPECT_EQ(cartLines(), 6) << "the cart keeps its lines";
+
+  exec("PRAGMA max_page_count = 1073741823");
+  settled(core->checkout(kCounter, input(kCard, 0)));
+  EXPECT_EQ(count("SELECT COUNT(*) FROM orders"), 1);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM order_lines"), 6);
+  EXPECT_EQ(cartLines(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, SimcoreCheckoutFullDisk,
+                         ::testing::Values(FullDiskCase{"English", "en"}, FullDiskCase{"Arabic", "ar"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(SimcoreCheckout, AnEmptyCartOrNoSessionIsRefused) {
   const KavroError empty = failure(core->checkout(kCounter, input(kCash, 0)));
   ASSERT_EQ(empty.tag(), KavroError::Tag::validation);

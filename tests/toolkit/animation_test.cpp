@@ -329,18 +329,20 @@ TEST_F(ControllerTest, LoopsOnOneBeatShareTheirFrames) {
   std::vector<int> halo;
   SteppedLoop fast(70, 2800ms, [&](int step) { cart.push_back(step); }, SteppedLoop::kScreenBeat);
   clock.advance(17ms);  // started apart
-  SteppedLoop slow(22, 1500ms, [&](int step) { halo.push_back(step); }, SteppedLoop::kScreenBeat);
+  SteppedLoop slow(12, 1500ms, [&](int step) { halo.push_back(step); }, SteppedLoop::kScreenBeat);
   fast.start();
   slow.start();
   const quint64 before = clock.frameCount();
-  clock.advance(2640ms);  // 40 beats
+  clock.advance(40 * SteppedLoop::kScreenBeat);
   EXPECT_NEAR(double(clock.frameCount() - before), 40, 1) << "a frame for each loop's own steps";
   EXPECT_NEAR(double(cart.size()), 40, 1);
-  EXPECT_NEAR(double(halo.size()), 2640.0 / 1500 * 22, 1) << "the slower loop skips none of its steps";
-  for (size_t i = 1; i < halo.size(); ++i) EXPECT_EQ(halo[i], (halo[i - 1] + 1) % 22) << i;
+  EXPECT_NEAR(double(halo.size()), double((40 * SteppedLoop::kScreenBeat).count()) / 1500 * 12, 1)
+      << "the slower loop skips none of its steps";
+  for (size_t i = 1; i < halo.size(); ++i) EXPECT_EQ(halo[i], (halo[i - 1] + 1) % 12) << i;
+  // 25 steps a second on a beat of 10 a second: two or three steps forward at each beat.
   for (size_t i = 1; i < cart.size(); ++i) {
     const int forward = (cart[i] - cart[i - 1] + 70) % 70;
-    EXPECT_TRUE(forward == 1 || forward == 2) << "the faster one skips what falls between beats: " << i;
+    EXPECT_TRUE(forward == 2 || forward == 3) << "the faster one skips what falls between beats: " << i;
   }
 }
 

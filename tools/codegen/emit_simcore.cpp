@@ -3,7 +3,9 @@
 // encodes its result or its KavroError; and the registration that takes one handler per area.
 #include "ops_common.h"
 
+#include <set>
 #include <sstream>
+#include <vector>
 
 namespace codegen {
 namespace {
@@ -39,9 +41,21 @@ bool isMinor(const std::string& name) {
   return name.size() > 5 && name.compare(name.size() - 5, 5, "Minor") == 0;
 }
 
-// Checks of one value the core takes, at any depth: texts within their bound, amounts (i64 named
-// ...Minor) within the till's ceiling and, with intoRecords, the fields of records and of lists and
-// options of them.
+// What one number the core takes is held to, by its name: an amount (an i64 named ...Minor) within
+// the till's ceiling, a count of things (qty, quantity) within the cart's.
+enum class Bound { none, amount, quantity };
+
+Bound numberBound(const Type& type, const std::string& name) {
+  const Type& t = type.kind == K::Optional ? type.elem() : type;
+  if (isMinor(name) && t.kind == K::I64) return Bound::amount;
+  if ((name == "qty" || name == "quantity") && (t.kind == K::I32 || t.kind == K::I64 || t.kind == K::U32))
+    return Bound::quantity;
+  return Bound::none;
+}
+
+// Checks of one value the core takes, at any depth: texts within their bound, amounts within the
+// till's ceiling and, with intoRecords, the fields of records and of lists and options of them. A value
+// out of bounds is refused. (Counts are the handlers' to judge, in their own words.)
 void emitChecks(std::ostringstream& c, const Schema& s, const Type& type, const std::string& expr,
                 const std::string& name, const std::string& indent, int depth, bool intoRecords = true) {
   const bool text = type.kind == K::String ||
@@ -50,7 +64,7 @@ void emitChecks(std::ostringstream& c, const Schema& s, const Type& type, const 
     c << indent << "glue::checkText(\"" << name << "\", " << expr << ");\n";
     return;
   }
-  if (isMinor(name) && (type.kind == K::I64 || (type.kind == K::Optional && type.elem().kind == K::I64))) {
+  if (numberBound(type, name) == Bound::amount) {
     c << indent << "glue::checkAmount(\"" << name << "\", " << expr << ");\n";
     return;
   }
@@ -76,9 +90,97 @@ void emitChecks(std::ostringstream& c, const Schema& s, const Type& type, const 
   }
 }
 
+// The record a value is or holds (in a list or an option), if any.
+const Record* recordOf(const Schema& s, const Type& type) {
+  if (type.kind == K::Named) return s.record(type.name);
+  if ((type.kind == K::Optional || type.kind == K::List) && type.elem().kind == K::Named)
+    return s.record(type.elem().name);
+  return nullptr;
+}
+
+// Whether a record holds, at any depth, an amount or a count that an operation which cannot refuse
+// takes clamped.
+bool holdsBoundedNumbers(const Schema& s, const Record& record, std::set<std::string>& seen) {
+  if (!seen.insert(record.name).second) return false;
+  for (const auto& f : record.fields) {
+    if (f.type.kind == K::Absent) continue;
+    if (numberBound(f.type, f.name) != Bound::none) return true;
+    if (const Record* inner = recordOf(s, f.type); inner && holdsBoundedNumbers(s, *inner, seen)) return true;
+  }
+  return false;
+}
+
+bool clamped(const Schema& s, const Type& type) {
+  const Record* record = recordOf(s, type);
+  std::set<std::string> seen;
+  return record && holdsBoundedNumbers(s, *record, seen);
+}
+
+// Every record that an operation which cannot refuse takes clamped, and those inside them.
+void collectClamped(const Schema& s, const Record& record, std::vector<const Record*>& out) {
+  for (const Record* r : out)
+    if (r == &record) return;
+  out.push_back(&record);
+  for (const auto& f : record.fields)
+    if (f.type.kind != K::Absent && clamped(s, f.type)) collectClamped(s, *recordOf(s, f.type), out);
+}
+
+// glue::bounded for each such record: a copy with every amount and count clamped into its bound.
+void emitBounded(const Schema& s, Files& out) {
+  std::vector<const Record*> records;
+  for (const auto& op : s.operations)
+    if (!op.fallible)
+      for (const auto& a : op.args)
+        if (a.type.kind != K::Absent && a.type.kind != K::Stream && clamped(s, a.type))
+          collectClamped(s, *recordOf(s, a.type), records);
+  std::set<std::string> modules;
+  for (const Record* r : records) modules.insert(r->module);
+
+  std::ostringstream h;
+  h << kBanner << "#pragma once\n// What an operation that cannot refuse takes from a record: every amount "
+    << "and count clamped\n// into its bound (operation_glue.h).\n\n#include <QList>\n\n#include <optional>\n\n";
+  for (const auto& m : modules) h << "#include \"core_bridge/generated/api/" << m << ".h\"\n";
+  h << "\nnamespace simcore::glue {\n\n";
+  for (const Record* r : records) h << "kavro::" << r->name << " bounded(const kavro::" << r->name << " &value);\n";
+  h << "\ntemplate <typename T>\nQList<T> bounded(const QList<T> &values) {\n    QList<T> out;\n"
+    << "    out.reserve(values.size());\n    for (const T &value : values) out.append(bounded(value));\n"
+    << "    return out;\n}\n\ntemplate <typename T>\nstd::optional<T> bounded(const std::optional<T> &value) {\n"
+    << "    if (!value) return std::nullopt;\n    return bounded(*value);\n}\n\n}  // namespace simcore::glue\n";
+  out["simcore/generated/bounded.h"] = h.str();
+
+  std::ostringstream c;
+  c << kBanner << "#include \"simcore/generated/bounded.h\"\n\n#include \"operation_glue.h\"\n\n"
+    << "namespace simcore::glue {\n";
+  for (const Record* r : records) {
+    c << "\nkavro::" << r->name << " bounded(const kavro::" << r->name << " &value) {\n    kavro::" << r->name
+      << " out = value;\n";
+    for (const auto& f : r->fields) {
+      if (f.type.kind == K::Absent) continue;
+      const std::string get = "value." + cppName(f.name) + "()";
+      std::string expr;
+      switch (numberBound(f.type, f.name)) {
+        case Bound::amount:
+          expr = "clampAmount(" + get + ")";
+          break;
+        case Bound::quantity:
+          expr = "clampQuantity(" + get + ")";
+          break;
+        case Bound::none:
+          if (clamped(s, f.type)) expr = "bounded(" + get + ")";
+          break;
+      }
+      if (!expr.empty()) c << "    out = out.with" << capitalised(f.name) << '(' << expr << ");\n";
+    }
+    c << "    return out;\n}\n";
+  }
+  c << "\n}  // namespace simcore::glue\n";
+  out["simcore/generated/bounded.cpp"] = c.str();
+}
+
 }  // namespace
 
 void emitSimcore(const Schema& s, Files& out) {
+  emitBounded(s, out);
   // One abstract handler per area: the object that answers an area's operations sees only its own.
   for (const auto& area : s.areas) {
     const std::string cls = handlerClass(area);
@@ -133,7 +235,7 @@ void emitSimcore(const Schema& s, Files& out) {
     const std::string installed = area + "Handler";
     std::ostringstream c;
     c << kBanner << "#include \"simcore/generated/handler_" << area
-      << ".h\"\n\n#include \"operation_glue.h\"\n"
+      << ".h\"\n\n#include \"operation_glue.h\"\n#include \"simcore/generated/bounded.h\"\n"
       << "#include \"core_bridge/generated/codec/error.h\"\n";
     for (const auto& m : modulesOfArea(s, area))
       if (m != "error") c << "#include \"core_bridge/generated/codec/" << m << ".h\"\n";
@@ -149,6 +251,9 @@ void emitSimcore(const Schema& s, Files& out) {
           c << "    kavro::codec::expectAbsent(r, \"" << op->name << '.' << a.name << "\");\n";
         else if (a.type.kind == K::Stream)
           c << "    const qint64 " << cppName(a.name + "Port") << " = glue::readPortArgument(r);\n";
+        else if (!op->fallible && clamped(s, a.type))
+          // An operation that cannot refuse takes the amounts and counts in a record clamped.
+          c << "    const auto " << cppName(a.name) << " = glue::bounded(" << decodeExpr(a.type, "r") << ");\n";
         else
           c << "    const auto " << cppName(a.name) << " = " << decodeExpr(a.type, "r") << ";\n";
       }
@@ -160,7 +265,8 @@ void emitSimcore(const Schema& s, Files& out) {
       c << "    glue::answer(call, [&] {\n";
       // Every text and amount the call carries within its bound, before the handler sees it: the
       // arguments of every operation, and inside records those of an operation that can refuse (the
-      // others only render what the front-end already holds, such as a slip of any length).
+      // others only render what the front-end already holds, such as a slip of any length, and take
+      // its amounts and counts clamped).
       for (const auto& a : op->args)
         if (a.type.kind != K::Absent && a.type.kind != K::Stream)
           emitChecks(c, s, a.type, cppName(a.name), a.name, "        ", 0, op->fallible);

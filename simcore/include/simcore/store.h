@@ -52,6 +52,9 @@ namespace simcore {
 
 class SIMCORE_EXPORT Store {
  public:
+  // What a write refused for a full disk says (the front-end has a sentence for it).
+  static constexpr char kDiskFull[] = "database: database or disk is full";
+
   // The schema version this build writes; a file with a higher one is refused.
   static int currentVersion();
 
@@ -137,7 +140,7 @@ class SIMCORE_EXPORT Store {
   void end();
   void fail();
   // A statement that failed inside a write (a constraint, a full disk, a read-only file), as
-  // KavroError.internal.
+  // KavroError.internal: "database: " and SQLite's message, or kDiskFull for a full disk.
   [[noreturn]] static void databaseFailure(const SQLite::Exception& e);
   static void refuseWhileReading();
   // The read side entered for this thread's Reading (locked on first use): its connection, its statements.

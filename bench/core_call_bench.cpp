@@ -8,12 +8,15 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "await_result.h"
 #include "core_bridge/call_executor.h"
@@ -156,9 +159,21 @@ double wallMicros() {
   return double(t.tv_sec) * 1e6 + double(t.tv_nsec) / 1e3;
 }
 
-// An echo on simcore's worker, awaited by a coroutine, interleaved with a bare hand-off so both see the
-// same machine. The time is the round trip's wall time; `bare_us` the hand-off's, `ratio` the one over
-// the other; `ui_cpu_us` and `bare_ui_cpu_us` the UI thread's CPU for each (the CPU column counts both).
+// The median of `v` (sorted in place).
+double median(std::vector<double>& v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const std::size_t mid = v.size() / 2;
+  return v.size() % 2 ? v[mid] : (v[mid - 1] + v[mid]) / 2;
+}
+
+// An echo on simcore's worker, awaited by a coroutine, timed in pairs with a bare hand-off: each
+// iteration makes one of each, in turn first, so both see the machine in the same state. A virtual
+// machine settles into a fast or a slow mode for a while (the host's scheduling, the vCPU's idle
+// state), which moves both alike, so the ratio is taken per pair and its median reported:
+// `pair_ratio` (wall) and `pair_cpu_ratio` (the UI thread's CPU), with their quartiles. The time is
+// the round trip's wall time; `bare_us` the hand-off's mean, `ratio` the one sum over the other;
+// `ui_cpu_us` and `bare_ui_cpu_us` the UI thread's CPU for each (the CPU column counts both).
 void AsyncRoundTrip(benchmark::State& state) {
   Started& s = started();
   simcore::Runtime::instance().registerOperation(
@@ -166,21 +181,35 @@ void AsyncRoundTrip(benchmark::State& state) {
   CallExecutor& exec = s.bridge.callLayer().executor();
   BareHandOff bare;
   double wall = 0, cpu = 0, bareWall = 0, bareCpu = 0;
+  std::vector<double> pairWall, pairCpu;
   qint32 i = 0;
   for (auto _ : state) {
-    double w0 = wallMicros(), c0 = threadCpuMicros();
-    bare.roundTrip();
-    double w1 = wallMicros(), c1 = threadCpuMicros();
-    bareWall += w1 - w0;
-    bareCpu += c1 - c0;
-    w0 = w1, c0 = c1;
-    QCoro::Task<qint32> task = exec.callAsync<qint32>(
-        kEcho, [&](WireWriter& w) { w.writeI32(i); }, &readI32);
-    while (!task.isReady()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    w1 = wallMicros(), c1 = threadCpuMicros();
-    wall += w1 - w0;
-    cpu += c1 - c0;
-    state.SetIterationTime((w1 - w0) / 1e6);
+    double roundWall = 0, roundCpu = 0, handWall = 0, handCpu = 0;
+    const auto timed = [](double& w, double& c, auto&& body) {
+      const double w0 = wallMicros(), c0 = threadCpuMicros();
+      body();
+      w = wallMicros() - w0;
+      c = threadCpuMicros() - c0;
+    };
+    const auto handOff = [&] { timed(handWall, handCpu, [&] { bare.roundTrip(); }); };
+    const auto roundTrip = [&] {
+      timed(roundWall, roundCpu, [&] {
+        QCoro::Task<qint32> task = exec.callAsync<qint32>(
+            kEcho, [&](WireWriter& w) { w.writeI32(i); }, &readI32);
+        while (!task.isReady()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+      });
+    };
+    if (i % 2) {
+      roundTrip();
+      handOff();
+    } else {
+      handOff();
+      roundTrip();
+    }
+    wall += roundWall, cpu += roundCpu, bareWall += handWall, bareCpu += handCpu;
+    pairWall.push_back(roundWall / handWall);
+    pairCpu.push_back(roundCpu / std::max(handCpu, 0.001));
+    state.SetIterationTime(roundWall / 1e6);
     ++i;
   }
   const double n = double(state.iterations());
@@ -188,6 +217,15 @@ void AsyncRoundTrip(benchmark::State& state) {
   state.counters["ratio"] = wall / bareWall;
   state.counters["ui_cpu_us"] = cpu / n;
   state.counters["bare_ui_cpu_us"] = bareCpu / n;
+  const auto quartiles = [&state](std::vector<double>& v, const std::string& name) {
+    state.counters[name] = median(v);
+    state.counters[name + "_q1"] = v[v.size() / 4];
+    state.counters[name + "_q3"] = v[v.size() * 3 / 4];
+  };
+  if (!pairWall.empty()) {
+    quartiles(pairWall, "pair_ratio");
+    quartiles(pairCpu, "pair_cpu_ratio");
+  }
 }
 KAVRO_BENCHMARK(AsyncRoundTrip)->UseManualTime();
 

@@ -3,7 +3,8 @@
 # the teller signed in by keyboard (PIN 1111) and left alone for SETTLE seconds (default 12); then each
 # rail tab is tapped in turn, left TAB_SETTLE seconds (default 3) and watched for WATCH seconds (default
 # 6): the frames the window flushes a second (Qt's own painting log), the widgets drawn a second, the
-# CPU it takes and its context switches a second (every thread, from /proc). The painting log costs CPU
+# CPU it takes and its context switches a second (every thread, from /proc), and its resident memory
+# after the sign-in and at the end of each tab's watch (the process's VmRSS). The painting log costs CPU
 # of its own at every frame, so the application runs twice: once logging, for the frames and widgets,
 # and once quiet, for the CPU and the switches. Builds the bench preset's
 # targets; BIN_DIR=folder runs a kavro-cashier and activate_device kept from another build instead.
@@ -19,6 +20,8 @@ else
   app_bin=build/bench/src/app/kavro-cashier
   activate_bin=build/bench/bench/activate_device
 fi
+# Seconds for the sign-in screen to come up before the PIN is typed (a sanitizer build wants more).
+start_wait=${START_WAIT:-5}
 settle=${SETTLE:-12}
 tab_settle=${TAB_SETTLE:-3}
 watch=${WATCH:-6}
@@ -45,12 +48,14 @@ watch_tabs() {
   DISPLAY=$display XDG_DATA_HOME="$run/data" XDG_CONFIG_HOME="$run/config" \
     QT_LOGGING_RULES="qt.widgets.painting=$logging" "$app_bin" 2>"$run.log" &
   app=$!
-  sleep 5
+  sleep "$start_wait"
   DISPLAY=$display xdotool type --delay 120 1111
   DISPLAY=$display xdotool key Return
   sleep "$settle"
   # The process's own line counts the threads that have ended too (Qt's pool lets idle ones go).
   ticks() { awk '{ print $14 + $15 }' /proc/"$app"/stat; }
+  rss() { awk '/^VmRSS:/ { printf "%.1f", $2 / 1024 }' /proc/"$app"/status; }
+  rss >"$run.signed_in"
   switches() { cat /proc/"$app"/task/*/status | awk '/ctxt_switches/ { s += $2 } END { print s }'; }
   flushes() { grep -c "Flushing QRegion" "$run.log" || true; }
   drawn() { grep -c "Drawing QRegion" "$run.log" || true; }
@@ -61,7 +66,7 @@ watch_tabs() {
     t0=$(ticks) c0=$(switches) f0=$(flushes) d0=$(drawn)
     sleep "$watch"
     t1=$(ticks) c1=$(switches) f1=$(flushes) d1=$(drawn)
-    echo "$((f1 - f0)) $((d1 - d0)) $((t1 - t0)) $((c1 - c0))"
+    echo "$((f1 - f0)) $((d1 - d0)) $((t1 - t0)) $((c1 - c0)) $(rss)"
   done
   if [ "$logging" = false ] && [ -n "${IDLE_SCREEN:-}" ]; then
     DISPLAY=$display xwd -root -silent | convert xwd:- "png:$IDLE_SCREEN"
@@ -73,9 +78,10 @@ watch_tabs() {
 
 watch_tabs true >"$work/painted"
 watch_tabs false >"$work/quiet"
-printf "%-7s %9s %11s %15s %7s %13s\n" tab "frames/s" "widgets/s" "widgets/frame" CPU "switches/s"
-paste -d' ' "$work/painted" "$work/quiet" | while read -r f d _ _ _ _ t c; do
-  awk -v tab="${tabs[0]}" -v f="$f" -v d="$d" -v t="$t" -v c="$c" -v w="$watch" -v hz="$hz" \
-    'BEGIN { printf "%-7s %9.1f %11.1f %15.1f %6.2f%% %13.0f\n", tab, f / w, d / w, (f > 0 ? d / f : 0), 100 * t / hz / w, c / w }'
+echo "resident after the sign-in: $(cat "$work/false.signed_in") MiB"
+printf "%-7s %9s %11s %15s %7s %13s %9s\n" tab "frames/s" "widgets/s" "widgets/frame" CPU "switches/s" "RSS MiB"
+paste -d' ' "$work/painted" "$work/quiet" | while read -r f d _ _ _ _ _ t c m; do
+  awk -v tab="${tabs[0]}" -v f="$f" -v d="$d" -v t="$t" -v c="$c" -v m="$m" -v w="$watch" -v hz="$hz" \
+    'BEGIN { printf "%-7s %9.1f %11.1f %15.1f %6.2f%% %13.0f %9s\n", tab, f / w, d / w, (f > 0 ? d / f : 0), 100 * t / hz / w, c / w, m }'
   tabs=("${tabs[@]:1}")
 done

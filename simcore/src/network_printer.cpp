@@ -7,6 +7,7 @@
 #include <QHostInfo>
 #include <QTcpSocket>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "core_bridge/generated/api/error.h"
 #include "core_bridge/generated/codec/error.h"
 #include "printing_operations.h"
+#include "simcore/network_printer.h"
 #include "simcore/printer_address.h"
 #include "simcore/runtime.h"
 
@@ -40,13 +42,13 @@ bool printerOnLocalNetwork(QHostAddress address) {
 
 namespace {
 
-// The front-end gives a print 15 s; the core answers within that: 5 s to connect, 9 s to write.
 constexpr int kConnectMs = 5000;
-constexpr int kWriteMs = 9000;
 // After the job, how long a printer that keeps the connection open has to say it failed (a reset).
 constexpr int kSettleMs = 1000;
-// How often the send queue is looked at while the printer takes the last bytes.
-constexpr int kDrainStepMs = 10;
+// How often the send queue is looked at while the printer takes the bytes.
+constexpr int kStepMs = 10;
+
+std::atomic<qint64> stallMs{5000};
 
 // The connection's own failure (a reset), or 0.
 int socketError(int fd) {
@@ -56,29 +58,67 @@ int socketError(int fd) {
   return error;
 }
 
-QString resetText(int error) {
-  if (error == ECONNRESET || error == EPIPE || error == ENOTCONN)
-    return QStringLiteral("the printer reset the connection");
-  return QString::fromLocal8Bit(std::strerror(error));
+bool isReset(int error) {
+  return error == ECONNRESET || error == EPIPE || error == ENOTCONN;
 }
 
-// Written is not printed: the bytes may still wait in this side's send queue, and a printer that jams
-// or loses power mid-job resets the connection, dropping what it had not printed. The job counts only
-// once the printer has acknowledged every byte (the queue is empty), this side has said it is done
-// (half-close), and the connection then ended cleanly: the printer's own close, or no reset within a
-// short while (many printers keep the connection open). Returns the error that ended it, else 0.
-int settleJob(int fd, const QDeadlineTimer& deadline) {
+// How a job ended: 0 when printed, else the error; whether every byte had left this side, and whether
+// the printer had stopped taking them.
+struct JobEnd {
+  int error = 0;
+  bool allWritten = false;
+  bool stalled = false;
+};
+
+// Writes the job and waits until the printer has acknowledged every byte. A slow printer takes a
+// large job a little at a time, so there is no deadline for the whole job: it fails only once the
+// printer has taken nothing for the stall window (a byte more into the send queue, or a byte fewer
+// waiting in it, is taken).
+JobEnd writeJob(int fd, const QByteArray& bytes, qint64 stall) {
+  qsizetype written = 0;
+  int waiting = -1;
+  QDeadlineTimer stalled(stall);
   for (;;) {
-    if (const int error = socketError(fd)) return error;
+    if (const int error = socketError(fd)) return {error, written == bytes.size()};
+    bool taken = false;
+    while (written < bytes.size()) {
+      const ssize_t sent = ::send(fd, bytes.constData() + written, size_t(bytes.size() - written),
+                                  MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (sent > 0) {
+        written += sent;
+        taken = true;
+      } else if (sent < 0 && errno == EINTR) {
+        continue;
+      } else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        break;
+      } else {
+        return {sent < 0 ? errno : EPIPE, false};
+      }
+    }
     int queued = 0;
-    if (::ioctl(fd, SIOCOUTQ, &queued) != 0) return errno;
-    if (queued == 0) break;
-    if (deadline.hasExpired()) return ETIMEDOUT;
-    pollfd watch{fd, 0, 0};  // wakes on an error or a hang-up only
-    ::poll(&watch, 1, int(qMin<qint64>(kDrainStepMs, qMax<qint64>(deadline.remainingTime(), 0))));
+    if (::ioctl(fd, SIOCOUTQ, &queued) != 0) return {errno, written == bytes.size()};
+    if (written == bytes.size() && queued == 0) return {0, true};
+    if (waiting >= 0 && queued < waiting) taken = true;
+    waiting = queued;
+    if (taken) {
+      stalled.setRemainingTime(stall);
+    } else if (stalled.hasExpired()) {
+      return {ETIMEDOUT, written == bytes.size(), true};
+    }
+    // Wakes when the queue has room again while bytes are left, else on an error or a hang-up only.
+    pollfd watch{fd, short(written < bytes.size() ? POLLOUT : 0), 0};
+    ::poll(&watch, 1, int(qBound<qint64>(0, stalled.remainingTime(), qint64(kStepMs))));
   }
+}
+
+// Written is not printed: a printer that jams or loses power mid-job resets the connection, dropping
+// what it had not printed. Once the printer has acknowledged every byte, this side says it is done
+// (half-close) and the job counts when the connection then ends cleanly: the printer's own close, or
+// no reset within a short while (many printers keep the connection open). Returns the error that
+// ended it, else 0.
+int settleJob(int fd) {
   if (::shutdown(fd, SHUT_WR) != 0) return errno;
-  const QDeadlineTimer settled(qMin<qint64>(kSettleMs, qMax<qint64>(deadline.remainingTime(), 0)));
+  const QDeadlineTimer settled(kSettleMs);
   for (;;) {
     pollfd watch{fd, POLLIN, 0};
     const int ready = ::poll(&watch, 1, int(qMax<qint64>(settled.remainingTime(), 0)));
@@ -95,13 +135,23 @@ int settleJob(int fd, const QDeadlineTimer& deadline) {
   }
 }
 
-// Why a write to a connected printer failed: once the printer has dropped the connection, Qt's own
-// text only says the socket is gone.
-QString writeFailure(const QTcpSocket& socket) {
-  if (socket.error() == QAbstractSocket::RemoteHostClosedError ||
-      socket.state() != QAbstractSocket::ConnectedState)
-    return QStringLiteral("the printer closed the connection");
-  return socket.errorString();
+// A job given up on is cut off: closed with a reset, so that what still waits in the send queue is
+// dropped instead of going out to the printer after its failure was reported.
+void resetConnection(int fd) {
+  const linger now{1, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+}
+
+QString failureText(const QString& where, const JobEnd& end, qint64 stall) {
+  if (end.stalled)
+    return QStringLiteral("the printer at %1 stopped taking the bytes: none taken for %2 ms").arg(where).arg(stall);
+  if (!end.allWritten)
+    return QStringLiteral("the printer at %1 did not take the bytes: %2")
+        .arg(where, isReset(end.error) ? QStringLiteral("the printer closed the connection")
+                                       : QString::fromLocal8Bit(std::strerror(end.error)));
+  return QStringLiteral("the printer at %1 did not take the whole job: %2")
+      .arg(where, isReset(end.error) ? QStringLiteral("the printer reset the connection")
+                                     : QString::fromLocal8Bit(std::strerror(end.error)));
 }
 
 KavroError notLocal(const QString& host) {
@@ -134,22 +184,27 @@ void deliver(const QString& host, quint16 port, const QByteArray& bytes) {
   if (!socket.waitForConnected(kConnectMs))
     throw KavroError::transient(
         QStringLiteral("could not reach the printer at %1: %2").arg(where, socket.errorString()));
-  const QDeadlineTimer deadline(kWriteMs);
-  if (socket.write(bytes) != bytes.size())
-    throw KavroError::transient(
-        QStringLiteral("the printer at %1 did not take the bytes: %2").arg(where, writeFailure(socket)));
-  while (socket.bytesToWrite() > 0) {
-    if (!socket.waitForBytesWritten(int(deadline.remainingTime())))
-      throw KavroError::transient(
-          QStringLiteral("the printer at %1 did not take the bytes: %2").arg(where, writeFailure(socket)));
+  const int fd = int(socket.socketDescriptor());
+  const qint64 stall = stallMs.load();
+  JobEnd end = writeJob(fd, bytes, stall);
+  if (end.error == 0) end.error = settleJob(fd);
+  if (end.error != 0) {
+    resetConnection(fd);
+    socket.abort();
+    throw KavroError::transient(failureText(where, end, stall));
   }
-  if (const int error = settleJob(int(socket.socketDescriptor()), deadline))
-    throw KavroError::transient(
-        QStringLiteral("the printer at %1 did not take the whole job: %2").arg(where, resetText(error)));
   socket.abort();
 }
 
 }  // namespace
+
+std::chrono::milliseconds NetworkPrinter::stallTimeout() {
+  return std::chrono::milliseconds(stallMs.load());
+}
+
+void NetworkPrinter::setStallTimeout(std::chrono::milliseconds timeout) {
+  stallMs = timeout.count();
+}
 
 void PrintingOperations::sendToPrinter(Instance&, const QString& host, quint16 port,
                                        const QByteArray& printerBytes) {

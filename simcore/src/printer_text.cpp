@@ -72,6 +72,9 @@ bool joinsPrevious(char16_t c) {
 
 // Letters in their contextual forms, still in logical order; vowel marks dropped.
 QString shape(const QString& logical) {
+  // Only letters and marks of the Arabic block change: most lines hold neither.
+  if (std::none_of(logical.begin(), logical.end(), [](QChar c) { return c.unicode() >= kFirstLetter && c.unicode() <= 0x06ED; }))
+    return logical;
   QString s;
   s.reserve(logical.size());
   for (QChar c : logical)
@@ -218,14 +221,21 @@ QString latinBase(char16_t c) {
   return base;
 }
 
-// One character as the page prints it (see kSpellings); itself when the page has it or nothing reads
-// closer.
-QString spelt(char16_t c) {
-  if (c < 0x80) return QString(QChar(c));
-  if (const char16_t* s = spellingOf(c)) return QString::fromUtf16(s);
+// Calls fn for each character `c` is spelt as (see kSpellings): itself when the page has it or
+// nothing reads closer.
+template <class F>
+void forEachSpelt(char16_t c, F&& fn) {
+  if (c < 0x80) return fn(c);
+  if (const char16_t* s = spellingOf(c)) {
+    for (; *s; ++s) fn(*s);
+    return;
+  }
   if (cp864(c) < 0)
-    if (QString base = latinBase(c); !base.isEmpty()) return base;
-  return QString(QChar(c));
+    if (const QString base = latinBase(c); !base.isEmpty()) {
+      for (QChar b : base) fn(b.unicode());
+      return;
+    }
+  fn(c);
 }
 
 // The text with every character spelt as the page prints it, arrows aside.
@@ -234,7 +244,7 @@ QString spelt(const QString& logical) {
   if (std::all_of(logical.begin(), logical.end(), plain)) return logical;
   QString out;
   out.reserve(logical.size());
-  for (QChar c : logical) out += spelt(c.unicode());
+  for (QChar c : logical) forEachSpelt(c.unicode(), [&out](char16_t s) { out.append(QChar(s)); });
   return out;
 }
 
@@ -253,7 +263,7 @@ QString withArrows(const QString& visual) {
   return out;
 }
 
-int arrows(const QString& text) {
+int arrows(QStringView text) {
   return int(std::count_if(text.begin(), text.end(), [](QChar c) { return arrowSpelling(c.unicode()) != nullptr; }));
 }
 
@@ -377,15 +387,19 @@ QString ordered(const QString& shaped, bool rtl, bool arabic) {
 
 // The letter a character prints as when it prints as one (an alef for alef wasla), else 0.
 char16_t printedLetter(char16_t c) {
-  const QString s = spelt(c);
-  return s.size() == 1 ? s[0].unicode() : 0;
+  char16_t only = 0;
+  int count = 0;
+  forEachSpelt(c, [&](char16_t s) { only = ++count == 1 ? s : 0; });
+  return only;
 }
 
 // Columns one character takes on paper.
 int printedWidth(char16_t c) {
   if (isMark(c)) return 0;
   if (arrowSpelling(c)) return 2;
-  return int(spelt(c).size());
+  int count = 0;
+  forEachSpelt(c, [&count](char16_t) { ++count; });
+  return count;
 }
 
 }  // namespace
@@ -398,7 +412,7 @@ QString visual(const QString& logical, bool rtl) {
   return withArrows(ordered(shaped, rtl, arabic));
 }
 
-qsizetype fit(const QString& text, qsizetype from, int columns) {
+qsizetype fit(QStringView text, qsizetype from, int columns) {
   const qsizetype n = text.size();
   int used = 0;
   qsizetype at = from;
@@ -419,8 +433,22 @@ qsizetype fit(const QString& text, qsizetype from, int columns) {
   return at == from && from < n ? from + 1 : at;
 }
 
-int columns(const QString& logical) {
-  return int(shape(spelt(logical)).size()) + arrows(logical);
+int columns(QStringView logical) {
+  // What shape(spelt(logical)) would hold: one glyph a character, vowel marks none, a lam and the
+  // alef after it one.
+  int glyphs = 0;
+  bool afterLam = false;
+  for (QChar c : logical)
+    forEachSpelt(c.unicode(), [&](char16_t s) {
+      if (isMark(s)) return;
+      if (afterLam && lamAlef(s)) {
+        afterLam = false;
+        return;
+      }
+      afterLam = s == kLam;
+      ++glyphs;
+    });
+  return glyphs + arrows(logical);
 }
 
 QByteArray encode(const QString& visualText, const QByteArray& latinPercent) {

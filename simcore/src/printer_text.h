@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 namespace simcore::printer_text {
 
@@ -20,11 +21,11 @@ QString clean(const QString& text);
 QString visual(const QString& logical, bool rtl);
 
 // Columns the text takes on paper (a lam-alef pair prints as one glyph, "…" as three).
-int columns(const QString& logical);
+int columns(QStringView logical);
 
 // Where the longest piece of `text` from `from` that takes at most `columns` ends (at least one
 // character further): one pass, however long the text.
-qsizetype fit(const QString& text, qsizetype from, int columns);
+qsizetype fit(QStringView text, qsizetype from, int columns);
 
 // The printed bytes of a visual line, each letter in the nearest form the code page has; a character
 // nothing on the page reads as (an emoji) prints as "?". A Latin "%" prints as `latinPercent` (code

@@ -64,8 +64,10 @@ QStringList wrap(const QString& text, int columns) {
 QStringList wrapWords(const QString& text, int columns) {
   QStringList lines;
   QString current;
-  for (QString word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-    if (printer_text::columns(word) > columns) {
+  int used = 0;  // the columns `current` takes: a space adds one, and nothing prints joined across it
+  for (QStringView word : QStringView(text).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    int wordColumns = printer_text::columns(word);
+    if (wordColumns > columns) {
       if (!current.isEmpty()) {
         lines << current;
         current.clear();
@@ -74,18 +76,22 @@ QStringList wrapWords(const QString& text, int columns) {
       qsizetype at = 0;
       for (qsizetype end = printer_text::fit(word, at, columns); end < word.size();
            end = printer_text::fit(word, at, columns)) {
-        lines << word.mid(at, end - at);
+        lines << word.mid(at, end - at).toString();
         at = end;
       }
       word = word.mid(at);
+      wordColumns = printer_text::columns(word);
     }
     if (word.isEmpty()) continue;
-    const QString candidate = current.isEmpty() ? word : current + QLatin1Char(' ') + word;
-    if (printer_text::columns(candidate) <= columns) {
-      current = candidate;
+    const int candidate = current.isEmpty() ? wordColumns : used + 1 + wordColumns;
+    if (candidate <= columns) {
+      if (!current.isEmpty()) current += QLatin1Char(' ');
+      current += word;
+      used = candidate;
     } else {
       lines << current;
-      current = word;
+      current = word.toString();
+      used = wordColumns;
     }
   }
   if (!current.isEmpty() || lines.isEmpty()) lines << current;

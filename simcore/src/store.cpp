@@ -80,11 +80,18 @@ std::string savepoint(const char* verb, int depth) {
   return statement;
 }
 
+// Empties the -wal file into the database, so that pages a write replaced are in neither file.
+void truncateLog(SQLite::Database& db) {
+  SQLite::Statement q(db, "PRAGMA wal_checkpoint(TRUNCATE)");
+  if (q.executeStep() && q.getColumn(0).getInt() != 0)
+    qWarning("simcore: the log of %s could not be emptied while it is being read", db.getFilename().c_str());
+}
+
 // Every step the database is behind, in one transaction: a new database is made with one commit (one
-// sync instead of one per step), and an upgrade lands whole or not at all.
-void migrate(SQLite::Database& db, int target) {
+// sync instead of one per step), and an upgrade lands whole or not at all. True when it ran.
+bool migrate(SQLite::Database& db, int target) {
   const int from = userVersion(db);
-  if (from >= target) return;
+  if (from >= target) return false;
   SQLite::Transaction tx(db, SQLite::TransactionBehavior::IMMEDIATE);
   for (const Migration& m : migrations()) {
     if (m.version <= from || m.version > target) continue;
@@ -93,6 +100,7 @@ void migrate(SQLite::Database& db, int target) {
     db.exec("PRAGMA user_version = " + std::to_string(m.version));
   }
   tx.commit();
+  return true;
 }
 
 // What the branch keeps beside its database (the -wal and -shm files, the media folder and its
@@ -145,7 +153,10 @@ std::unique_ptr<Store> Store::open(const QString& path, int version) {
     if (!memory) db->exec("PRAGMA journal_mode = WAL");
     db->exec("PRAGMA synchronous = FULL");
     db->exec("PRAGMA foreign_keys = ON");
-    migrate(*db, version);
+    // What a write frees (a verifier made again, a deleted row) is zeroed, not left in free space.
+    db->exec("PRAGMA secure_delete = ON");
+    // An upgrade may replace older verifiers: the pages that held them leave the log too.
+    if (migrate(*db, version) && !memory) truncateLog(*db);
   } catch (const SQLite::Exception& e) {
     throw KavroError::internal(
         QStringLiteral("could not prepare the database at %1: %2").arg(path, QString::fromUtf8(e.what())));
@@ -237,6 +248,23 @@ void Store::requireWrite(const char* what) const {
   throw KavroError::internal(QStringLiteral("%1 ran outside a write").arg(QLatin1String(what)));
 }
 
+void Store::clearLog() {
+  std::lock_guard guard(writeLock_);
+  if (path_ == kMemory) return;
+  if (depth_ > 0) {
+    clearLogAfterCommit_ = true;
+    return;
+  }
+  // A reader still on the log holds the emptying up: wait for it a little, not as long as for a write.
+  try {
+    db_->setBusyTimeout(1000);
+    truncateLog(*db_);
+  } catch (const SQLite::Exception& e) {
+    qWarning("simcore: the log of %s could not be emptied: %s", qPrintable(path_), e.what());
+  }
+  db_->setBusyTimeout(5000);
+}
+
 void Store::markChanged(const QString& table) {
   std::lock_guard guard(writeLock_);
   if (depth_ > 0 && !pending_.contains(table)) pending_ << table;
@@ -266,6 +294,7 @@ void Store::end() {
   }
   if (--depth_ > 0) return;
   writer_.store(std::thread::id(), std::memory_order_release);
+  if (std::exchange(clearLogAfterCommit_, false)) clearLog();
   const QStringList changed = std::exchange(pending_, {});
   if (!changed.isEmpty()) Feeds::instance().tablesChanged(changed);
 }
@@ -283,6 +312,7 @@ void Store::fail() {
     if (depth_ == 0) {
       writer_.store(std::thread::id(), std::memory_order_release);
       pending_.clear();
+      clearLogAfterCommit_ = false;
       db_->exec("ROLLBACK");
     } else {
       db_->exec(savepoint("ROLLBACK TO", depth_));

@@ -2,11 +2,17 @@
 
 #include <utility>
 
+#include "app_core/core_access.h"
 #include "toolkit/failure.h"
 
 namespace kavro {
 
 NotifierProvider<AppToastNotifier> appToastProvider;
+
+std::optional<ToastData> AppToastNotifier::build(Ref& ref) {
+  ref.listen(localeGenerationProvider, [this](qint64) { clear(); });
+  return std::nullopt;
+}
 
 int AppToastNotifier::show(const QString& message, const std::optional<QString>& icon, ChipTone tone,
                            ToastOptions options) {
@@ -20,6 +26,11 @@ int AppToastNotifier::show(const QString& message, const std::optional<QString>&
 
 void AppToastNotifier::dismiss(int id) {
   if (!state() || state()->id != id) return;
+  pending_ = nullptr;
+  setState(std::nullopt);
+}
+
+void AppToastNotifier::clear() {
   pending_ = nullptr;
   setState(std::nullopt);
 }

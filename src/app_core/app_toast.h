@@ -21,7 +21,8 @@ struct ToastOptions {
 
 class AppToastNotifier : public Notifier<std::optional<ToastData>> {
  public:
-  std::optional<ToastData> build(Ref&) override { return std::nullopt; }
+  // A language switch takes the toast away: its text was read in the language it replaces.
+  std::optional<ToastData> build(Ref& ref) override;
 
   // Returns the new toast's id; ids start at 1 with every container.
   int show(const QString& message, const std::optional<QString>& icon, ChipTone tone, ToastOptions options = {});
@@ -30,6 +31,8 @@ class AppToastNotifier : public Notifier<std::optional<ToastData>> {
   void dismiss(int id);
   // Removes the toast, then runs its action when it has one (so an action may show a new toast).
   void runAction();
+  // Removes whatever toast is on screen, with its action (the session that raised it has ended).
+  void clear();
 
  private:
   int lastId_ = 0;

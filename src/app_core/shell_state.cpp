@@ -1,5 +1,6 @@
 #include "app_core/shell_state.h"
 
+#include "app_core/app_toast.h"
 #include "app_core/core_access.h"
 #include "app_core/realtime_signals.h"
 #include "app_core/ticks.h"
@@ -32,12 +33,19 @@ ShellState ShellNotifier::read(KavroBridge& core, const ShellState* previous) {
 
 ShellState ShellNotifier::build(Ref& ref) {
   ref.listen(drawerTickProvider, [this](qint64) { reread(); });
+  // The lock's texts are the core's, in the language they were read in.
+  ref.listen(localeGenerationProvider, [this](qint64) { reread(); });
   return read(*ref.watch(bridgeProvider), nullptr);
 }
 
 void ShellNotifier::reread() {
   const std::shared_ptr<KavroBridge> core = ref().read(bridgeProvider);
-  setState(read(*core, &state()));
+  ShellState next = read(*core, &state());
+  // The toasts belong to the session that raised them: once it has ended, none of them is left
+  // for whoever comes to the device next (a customer's name, an action that has nothing to act on).
+  const auto who = [](const ShellState& s) { return s.session ? std::optional(s.session->userId()) : std::nullopt; };
+  if (who(state()) && who(state()) != who(next)) ref().notifier(appToastProvider).clear();
+  setState(std::move(next));
 }
 
 void ShellNotifier::refresh() {

@@ -142,6 +142,27 @@ GridSlots gridSlots(const QList<const Column*>& columns, qreal width, bool trail
     if (!held)
       for (int i : open) widths[i] = free * columns[i]->flex / flex;
   }
+  // A flexible column still narrower than its content takes what the measured fixed columns hold
+  // beyond their own content and caption: a row with room does not cut a name.
+  qreal short_ = 0;
+  for (int i = 0; i < columns.size(); ++i)
+    if (!columns[i]->width && columns[i]->flex > 0) short_ += std::max<qreal>(0, contents.value(i, 0) - widths[i]);
+  for (int i = 0; i < columns.size() && short_ > 0; ++i) {
+    const Column* c = columns[i];
+    // Only a column whose every cell was measured knows what it may give.
+    if (!c->width || !(c->statusOf || c->textOf) || contents.value(i, 0) <= 0) continue;
+    const qreal spare = widths[i] - std::max(contents.value(i, 0), captionWidth(c->label));
+    const qreal given = std::min(short_, std::max<qreal>(0, std::floor(spare)));
+    widths[i] -= given;
+    short_ -= given;
+    qreal left = given;
+    for (int j = 0; j < columns.size() && left > 0; ++j) {
+      if (columns[j]->width || columns[j]->flex <= 0) continue;
+      const qreal take = std::min(std::max<qreal>(0, contents.value(j, 0) - widths[j]), left);
+      widths[j] += take;
+      left -= take;
+    }
+  }
   qreal x = kRowInset;
   for (int i = 0; i < columns.size(); ++i) {
     slots.columns.append({x, widths[i]});

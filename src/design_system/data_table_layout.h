@@ -58,7 +58,8 @@ QList<int> fitColumns(const QList<Column>& columns, qreal width, bool trailing, 
 // Horizontal slots of a grid row `width` wide, left to right (mirror them for right-to-left). A fixed
 // column is as wide as it says (or its caption, if wider); the flexible ones share what is left by
 // their flex, none below its caption or its content (`contents`, by column as given) while the
-// others can give it room.
+// others can give it room. A flexible column that is still narrower than its content then takes the
+// room a measured fixed column (text or status) holds beyond its content and caption.
 struct GridSlots {
   struct Span {
     qreal x = 0;

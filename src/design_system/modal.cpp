@@ -17,6 +17,7 @@
 #include "design_system/responsive.h"
 #include "design_system/scrim.h"
 #include "design_system/theme.h"
+#include "design_system/toast.h"
 #include "design_system/tokens/kavro_colors.h"
 #include "design_system/tokens/kavro_elevation.h"
 #include "design_system/tokens/kavro_type.h"
@@ -192,6 +193,8 @@ class KavroModalFrame::Card final : public QWidget {
 KavroModalFrame::KavroModalFrame(QWidget* content, QWidget* parent) : QWidget(parent), content_(content) {
   setObjectName(QStringLiteral("modal-frame"));
   card_ = new Card(content, this);
+  // A toast that comes while it is open keeps off its title, fields and actions.
+  ToastHost::keepClearOf(card_, ToastHost::Clear::card);
   if (content_) content_->installEventFilter(this);
 }
 

@@ -222,8 +222,8 @@ KavroSheetPage::KavroSheetPage(KavroSheetRoute* route, QWidget* content)
   // (its own layout) or on the card (the content's size hint).
   content->installEventFilter(this);
   card_->installEventFilter(this);
-  // A toast that comes while the sheet is open stays off its buttons.
-  ToastHost::keepClearOf(card_, ToastHost::Clear::fixedControls);
+  // A toast that comes while the sheet is open keeps off its title, fields and actions.
+  ToastHost::keepClearOf(card_, ToastHost::Clear::card);
 
   claim.setCurrentOpacity([self = QPointer<KavroSheetPage>(this)]() -> std::optional<double> {
     if (!self) return std::nullopt;

@@ -2,16 +2,24 @@
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
+#include <QLineEdit>
+#include <QApplication>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
 
+#include "design_system/clipped_text.h"
 #include "design_system/control_row.h"
+#include "design_system/field.h"
 #include "design_system/icons.h"
 #include "design_system/playful.h"
 #include "design_system/tokens/kavro_elevation.h"
@@ -225,6 +233,9 @@ ToastHost::ToastHost(QWidget* parent)
     if (shadow_) shadow_->update();
   });
   connect(&MediaSignals::instance(), &MediaSignals::changed, this, [this] { relayout(); });
+  // A field that takes the focus is kept clear of.
+  // (Queued: the focus also moves while a widget holding it is torn down.)
+  connect(qApp, &QApplication::focusChanged, this, [this] { relayout(); }, Qt::QueuedConnection);
   hide();
   watchParent(parent);
   liveHosts().append(this);
@@ -242,7 +253,12 @@ void ToastHost::keepClearOf(QWidget* obstacle, Clear what) {
     if (o.widget == obstacle) return;
   obstacleList().append({obstacle, what});
   obstacle->installEventFilter(&ObstacleWatch::instance());
-  QObject::connect(obstacle, &QObject::destroyed, &ObstacleWatch::instance(), [] { obstaclesMoved(); });
+  QObject::connect(obstacle, &QObject::destroyed, &ObstacleWatch::instance(), [](QObject* gone) {
+    // Out of the list at once: what it holds may be half gone while it is torn down.
+    obstacleList().removeIf(
+        [gone](const Obstacle& o) { return o.widget.isNull() || static_cast<QObject*>(o.widget.data()) == gone; });
+    QMetaObject::invokeMethod(&ObstacleWatch::instance(), [] { obstaclesMoved(); }, Qt::QueuedConnection);
+  });
   obstaclesMoved();
 }
 
@@ -252,24 +268,111 @@ void ToastHost::obstaclesMoved() {
     if (host) host->relayout();
 }
 
-QList<QRect> ToastHost::obstacles() const {
+ToastHost::Obstacles ToastHost::obstacles() const {
   QWidget* area = parentWidget();
-  QList<QRect> found;
+  Obstacles found;
   if (!area || !area->isVisible()) return found;
-  const auto place = [&](const QWidget* w) { return QRect(w->mapTo(area, QPoint(0, 0)), w->size()); };
+  // What of `w` shows: its box cut by every parent's up to the area (a field scrolled half away).
+  const auto seen = [&](const QWidget* w) {
+    QRect r(w->mapTo(area, QPoint(0, 0)), w->size());
+    for (const QWidget* up = w->parentWidget(); up && up != area; up = up->parentWidget())
+      r &= QRect(up->mapTo(area, QPoint(0, 0)), up->size());
+    return r;
+  };
+  const auto add = [](QList<QRect>& to, const QRect& r) {
+    if (!r.isEmpty()) to << r;
+  };
+  // A field is the whole of its frame.
+  const auto frameOf = [](QWidget* input) -> QWidget* {
+    for (QWidget* w = input->parentWidget(); w; w = w->parentWidget())
+      if (auto* field = qobject_cast<KavroField*>(w)) return field->focusProxy() == input ? field : input;
+    return input;
+  };
+  const auto takesTyping = [](const QWidget* w) {
+    if (const auto* edit = qobject_cast<const QLineEdit*>(w)) return !edit->isReadOnly();
+    if (const auto* edit = qobject_cast<const QTextEdit*>(w)) return !edit->isReadOnly();
+    if (const auto* edit = qobject_cast<const QPlainTextEdit*>(w)) return !edit->isReadOnly();
+    return qobject_cast<const QAbstractSpinBox*>(w) != nullptr;
+  };
+  // The fields of `holder` a person may type into now.
+  const auto fieldsIn = [&](QWidget* holder, QList<QRect>& to) {
+    for (QWidget* w : holder->findChildren<QWidget*>()) {
+      if (!w->isVisible() || !takesTyping(w) || !(w->isEnabled() || w->hasFocus())) continue;
+      add(to, seen(frameOf(w)));
+    }
+  };
   for (const Obstacle& o : obstacleList()) {
     QWidget* holder = o.widget;
     if (!holder || !holder->isVisible() || !area->isAncestorOf(holder)) continue;
+    const QRect box = seen(holder);
+    if (box.isEmpty()) continue;
     if (o.what == Clear::whole) {
-      found << place(holder);
+      found.strict << box;
+      found.loose << box;
       continue;
     }
-    for (QWidget* w : holder->findChildren<QWidget*>()) {
+    found.cardTop = found.cardTop ? std::min(*found.cardTop, box.top()) : box.top();
+    // Its top edge: the pill lies wholly on the card or wholly above it, never across.
+    found.strict << QRect(box.left(), box.top(), box.width(), 1);
+    // Its actions: the controls outside what scrolls.
+    const QList<QWidget*> inside = holder->findChildren<QWidget*>();
+    for (QWidget* w : inside) {
       if (!dynamic_cast<PaintedControl*>(w) && !qobject_cast<QAbstractButton*>(w)) continue;
-      if (w->isVisible() && fixedIn(w, holder)) found << place(w);
+      if (w->isVisible() && fixedIn(w, holder)) add(found.strict, seen(w));
     }
+    fieldsIn(holder, found.strict);
+    // Its title: the first text it shows.
+    std::optional<QRect> title;
+    for (QWidget* w : inside) {
+      const auto* text = dynamic_cast<const KavroClippedText*>(w);
+      if (!text || !w->isVisible() || text->label().text().trimmed().isEmpty()) continue;
+      const QRect r = seen(w);
+      if (!r.isEmpty() && (!title || r.top() < title->top())) title = r;
+    }
+    if (title) found.strict << *title;
+  }
+  // Without a card, the fields of the screen itself; the focused one wherever it is.
+  if (!found.cardTop) fieldsIn(area, found.strict);
+  if (QWidget* focus = QApplication::focusWidget(); focus && focus->isVisible() && takesTyping(focus) &&
+                                                    area->isAncestorOf(focus)) {
+    add(found.strict, seen(frameOf(focus)));
+    add(found.loose, seen(frameOf(focus)));
   }
   return found;
+}
+
+namespace {
+
+// The lowest place for `pill` at or above where it is, clear of `clear` by the gap, or none.
+std::optional<QRect> lowestClear(const QRect& pill, const QList<QRect>& clear, int gap) {
+  QList<int> tops{pill.top()};
+  for (const QRect& o : clear) {
+    const int top = o.top() - gap - pill.height();
+    if (top < pill.top()) tops << top;
+  }
+  std::sort(tops.begin(), tops.end(), std::greater<>());
+  for (const int top : tops) {
+    if (top < 0) break;
+    const QRect at = pill.translated(0, top - pill.top());
+    const QRect reach = at.adjusted(0, -gap, 0, gap);
+    if (std::none_of(clear.begin(), clear.end(), [&](const QRect& o) { return o.intersects(reach); })) return at;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<QRect> ToastHost::placed(const QRect& rest) const {
+  const Obstacles o = obstacles();
+  if (std::optional<QRect> at = lowestClear(rest, o.strict, kClearGap)) return at;
+  if (o.cardTop) {
+    // Above the cards, over the scrim, where nothing is covered; else held until a card goes.
+    const QRect above = rest.translated(0, *o.cardTop - kClearGap - rest.height() - rest.top());
+    if (above.top() >= 0 && above.top() <= rest.top()) return above;
+    return std::nullopt;
+  }
+  if (std::optional<QRect> at = lowestClear(rest, o.loose, kClearGap)) return at;
+  return rest;
 }
 
 ToastHost::Phase ToastHost::phase() const {
@@ -326,17 +429,24 @@ void ToastHost::present(const ToastData& toast) {
   relayout();
   controller_->forward();
   timer_.cancel();
-  if (!toast.sticky) {
-    const double ms = std::isfinite(toast.seconds) ? std::max(0.0, toast.seconds * 1000) : 0.0;
-    const int id = toast.id;
-    timer_ =
-        clock().after(Millis{std::llround(ms)}, [this, id] { callReported(onDismiss_, "toast timer", id); });
-  }
+  timerDue_ = !toast.sticky;
+  // A held toast's time starts when it is seen.
+  if (!held_) startTimer();
+}
+
+void ToastHost::startTimer() {
+  if (!timerDue_ || !shown_ || !toast_) return;
+  timerDue_ = false;
+  const double ms = std::isfinite(toast_->seconds) ? std::max(0.0, toast_->seconds * 1000) : 0.0;
+  const int id = toast_->id;
+  timer_ = clock().after(Millis{std::llround(ms)}, [this, id] { callReported(onDismiss_, "toast timer", id); });
 }
 
 void ToastHost::onStatus() {
   if (controller_->status() == AnimationStatus::dismissed && !toast_) {
     shown_.reset();
+    held_ = false;
+    timerDue_ = false;
     ring_->stop();
     hide();
     if (shadow_) shadow_->hide();
@@ -384,18 +494,28 @@ void ToastHost::relayout() {
   const Layout& l = layout_;
   const QSize pill(qCeil(l.pill.width()), qCeil(l.pill.height()));
   const qreal bottom = mediaOf(this).keyboardInset + kBottomGap;
-  resting_ = QRect(
-      QPoint(qRound((area->width() - pill.width()) / 2.0), qRound(area->height() - bottom - pill.height())),
-      pill);
-  // Up past whatever it would cover and take the taps of, one obstacle at a time.
-  const QList<QRect> clear = obstacles();
-  for (qsizetype pass = 0; pass < clear.size(); ++pass) {
-    int top = resting_.top();
-    for (const QRect& o : clear)
-      if (o.intersects(resting_.adjusted(0, 0, 0, kClearGap))) top = std::min(top, o.top() - kClearGap - resting_.height());
-    if (top == resting_.top()) break;
-    resting_.moveTop(std::max(0, top));
-    if (top <= 0) break;
+  const QRect rest(
+      QPoint(qRound((area->width() - pill.width()) / 2.0), qRound(area->height() - bottom - pill.height())), pill);
+  const std::optional<QRect> place = placed(rest);
+  if (!place) {
+    // Nowhere clear: out of sight (and out of the way of taps) until a place comes free.
+    held_ = true;
+    resting_ = rest;
+    hide();
+    if (shadow_) shadow_->hide();
+    return;
+  }
+  resting_ = *place;
+  if (held_) {
+    held_ = false;
+    if (toast_) {
+      show();
+      if (shadow_) shadow_->show();
+      // It comes in from here, as if just shown.
+      controller_->setValue(0.0);
+      controller_->forward();
+      startTimer();
+    }
   }
   // Slides up from half its height below its place while it fades in.
   const int slide = qRound(0.5 * pill.height() * (1 - visibility()));

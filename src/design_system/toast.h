@@ -41,10 +41,14 @@ class ToastHost : public QWidget {
   explicit ToastHost(QWidget* parent = nullptr);
   ~ToastHost() override;
 
-  // Besides the keyboard, the pill rides above every shown obstacle: a whole widget (the phone's tab
-  // bar), or the controls of a widget that lie outside its scrolling parts (a sheet's card: its
-  // action row). An obstacle is followed as it shows, moves or goes.
-  enum class Clear { whole, fixedControls };
+  // Besides the keyboard, the pill keeps clear of every shown obstacle: a whole widget (the phone's tab
+  // bar), or what a person must read or use on an open card (a sheet's, a centred dialog's, the top
+  // card's): its title, its fields that take typing and its actions outside its scrolling parts. It
+  // takes the lowest place clear of them all; with a card open and no such place it waits above the
+  // highest card, and where even that has no room it is held, unseen and with its timer not yet
+  // running, until a place comes free. Without a card it keeps at least off the focused field and
+  // the whole obstacles. An obstacle is followed as it shows, moves or goes, and the focus as it moves.
+  enum class Clear { whole, card };
   static void keepClearOf(QWidget* obstacle, Clear what = Clear::whole);
   static void obstaclesMoved();
 
@@ -69,6 +73,8 @@ class ToastHost : public QWidget {
   QWidget* actionButton() const;
   // Whether the bell is ringing and where.
   bool isRinging() const;
+  // Shown, but with no place clear of the open cards: kept out of sight until one comes free.
+  bool isHeld() const { return held_; }
 
   QSize sizeHint() const override;
 
@@ -91,8 +97,16 @@ class ToastHost : public QWidget {
   void present(const ToastData& toast);
   void onStatus();
   void relayout();
-  // The rectangles in the parent's coordinates the pill keeps clear of.
-  QList<QRect> obstacles() const;
+  // What the pill keeps clear of, in the parent's coordinates.
+  struct Obstacles {
+    QList<QRect> strict;      // everything: whole obstacles, the cards' titles, fields and actions, fields
+    QList<QRect> loose;       // without a card open, what it never covers: whole obstacles, the focused field
+    std::optional<int> cardTop;  // the top of the highest open card
+  };
+  Obstacles obstacles() const;
+  // The pill's resting place: `rest` moved up to the lowest place clear of the obstacles, or none.
+  std::optional<QRect> placed(const QRect& rest) const;
+  void startTimer();
   void watchParent(QWidget* parent);
   Layout layoutFor(const ToastData& toast, qreal maxWidth) const;
   QPointF bellCentre() const;
@@ -109,6 +123,8 @@ class ToastHost : public QWidget {
   Action* action_;
   QPointer<Shadow> shadow_;
   QWidget* watched_ = nullptr;
+  bool held_ = false;
+  bool timerDue_ = false;  // a timed toast held before its timer started
 };
 
 }  // namespace kavro

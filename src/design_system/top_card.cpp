@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "design_system/toast.h"
 #include "design_system/tokens/motion.h"
 #include "toolkit/curves.h"
 #include "toolkit/failure.h"
@@ -72,6 +73,8 @@ KavroTopCardPage::KavroTopCardPage(KavroTopCardRoute* route, QWidget* content)
       anim_(AnimationController::Config{MotionSpec::standard}),
       watch_([this](const QPointF& globalPos, QWidget*) { onPointerDown(globalPos); }) {
   setObjectName(QStringLiteral("top-card"));
+  // A toast keeps off the card's title, fields and actions.
+  ToastHost::keepClearOf(this, ToastHost::Clear::card);
   content_->setParent(this);
   content_->show();
   content_->installEventFilter(this);

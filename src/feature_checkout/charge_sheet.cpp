@@ -22,6 +22,7 @@
 #include "design_system/theme.h"
 #include "design_system/tokens/kavro_colors.h"
 #include "design_system/tokens/kavro_elevation.h"
+#include "design_system/toast.h"
 #include "design_system/tokens/kavro_type.h"
 #include "feature_checkout/charge_body.h"
 #include "feature_checkout/checkout_provider.h"
@@ -53,6 +54,8 @@ class ChargeDialogFrame : public QWidget {
   explicit ChargeDialogFrame(QWidget* content) : QWidget(nullptr) {
     setObjectName(QStringLiteral("charge.dialog"));
     card_ = new Card(content, this);
+    // A toast that comes while it is open keeps off its title, fields and actions.
+    ToastHost::keepClearOf(card_, ToastHost::Clear::card);
     connect(&MediaSignals::instance(), &MediaSignals::changed, this, [this] { relayout(); });
   }
   QWidget* card() const { return card_; }

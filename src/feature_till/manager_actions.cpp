@@ -35,6 +35,8 @@ ManagerActionsView ManagerActionsNotifier::build(Ref& ref) {
   ref.listen(shellProvider, again);
   ref.listen(connectivityPulseProvider, again);
   ref.listen(drawerTickProvider, again);
+  // The banner's text is the core's, in the language it was read in.
+  ref.listen(localeGenerationProvider, again);
   clock().microtask([alive = alive(), this] {
     if (alive) launch(refresh(), "review refresh");
   });

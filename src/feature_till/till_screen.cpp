@@ -424,6 +424,7 @@ QWidget* TillScreen::openTillFooter(bool manager) {
                                   .glyph = KavroGlyph::trash,
                                   .onTap = [footer] { pushWaste(footer); }});
     row->setObjectName(QStringLiteral("till.waste_card"));
+    waste_ = row;
     auto* card = new KavroCard(row);
     card->setFlush(true);
     column->addWidget(card);
@@ -477,12 +478,14 @@ void TillScreen::rebuild() {
       spot->setObjectName(QStringLiteral("till.header.spot_check"));
       spot->setButtonSize(KavroButtonSize::compact);
       spot->setGlyph(KavroGlyph::wallet);
+      spot_ = spot;
       auto* close = new KavroButton(tr("till.close_title"), [this] {
         launch(pushTillPage(this, [] { return new CloseTillScreen(); }), "till close page");
       }, KavroButtonVariant::ink);
       close->setObjectName(QStringLiteral("till.header.close"));
       close->setButtonSize(KavroButtonSize::compact);
       close->setGlyph(KavroGlyph::lock);
+      close_ = close;
       actions << spot << close;
     }
     page_ = new KavroPageScaffold(refresh, {.contentWidth = open ? KavroContentWidth::full : KavroContentWidth::form,
@@ -490,6 +493,15 @@ void TillScreen::rebuild() {
                                             .title = tr("till.title"),
                                             .actions = actions});
     layout()->addWidget(page_);
+  }
+  // What the page was built with is read again in the language now chosen.
+  page_->header()->setTitle(tr("till.title"));
+  if (spot_) spot_->setLabel(tr("spot.button"));
+  if (close_) close_->setLabel(tr("till.close_title"));
+  if (waste_) {
+    KavroListRowData row = waste_->data();
+    row.title = tr("waste.title");
+    waste_->setData(std::move(row));
   }
   if (own) {
     page_->header()->setSubtitle(own->tellerName() + kJoin + tr("till.open_since") + QLatin1Char(' ') +

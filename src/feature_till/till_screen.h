@@ -6,6 +6,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -22,6 +23,7 @@ class CashLedger;
 class DrawersCard;
 class KavroButton;
 class KavroCard;
+class KavroListRow;
 class KavroPageScaffold;
 class KavroRefresh;
 class KavroSectionHeader;
@@ -154,6 +156,10 @@ class TillScreen : public QWidget {
   KavroPageScaffold* page_ = nullptr;
   DrawerHome* home_ = nullptr;
   QWidget* openTill_ = nullptr;
+  // The page's own texts, set again on a language change.
+  QPointer<KavroButton> spot_;
+  QPointer<KavroButton> close_;
+  QPointer<KavroListRow> waste_;
 };
 
 }  // namespace kavro

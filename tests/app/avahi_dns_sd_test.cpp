@@ -1,8 +1,8 @@
 // DNS-SD through a real Avahi daemon, when one can run privately here: a dbus-daemon of its own
 // serves as the system bus, and avahi-daemon runs in a network namespace of its own (on a veth
-// pair inside it), so no multicast leaves the machine. The outer test sets both up and runs the
-// inner tests in a child process, whose D-Bus library then reads the private bus address at
-// start-up; without root, unshare, ip, dbus-daemon or avahi-daemon it skips and says why.
+// pair inside it), so no multicast leaves the machine. The outer test sets them up and runs the
+// inner tests in child processes side by side, whose D-Bus library then reads the private bus address
+// at start-up; without root, unshare, ip, dbus-daemon or avahi-daemon it skips and says why.
 // KAVRO_SHOW_AVAHI=1 prints the child's output.
 #include <gtest/gtest.h>
 
@@ -12,12 +12,14 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <signal.h>
 #include <unistd.h>
 
 #include <functional>
+#include <initializer_list>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -59,7 +61,37 @@ class PrivateAvahi {
   }
 
   // Why it cannot run here, or nothing once the daemon is up.
-  std::optional<QString> start() {
+  std::optional<QString> start() { return startAll({this}); }
+
+  // Starts the daemons side by side: why one cannot run here, or nothing once all are up.
+  static std::optional<QString> startAll(std::initializer_list<PrivateAvahi*> daemons) {
+    for (PrivateAvahi* daemon : daemons)
+      if (std::optional<QString> why = daemon->launch()) return why;
+    for (PrivateAvahi* daemon : daemons)
+      if (std::optional<QString> why = daemon->awaitUp()) return why;
+    return std::nullopt;
+  }
+
+  // Ends the daemon and starts it again on the same bus; nothing once it is back up.
+  std::optional<QString> restartDaemon() {
+    log();
+    avahi_.terminate();
+    if (!avahi_.waitForFinished(10000)) return "avahi-daemon did not end";
+    log_.clear();
+    if (std::optional<QString> why = launchDaemon()) return why;
+    return awaitUp();
+  }
+
+  const QString& busAddress() const { return address_; }
+  qint64 daemonPid() const { return avahi_.processId(); }
+  QString log() {
+    log_ += avahi_.readAll();
+    return QString::fromLocal8Bit(log_);
+  }
+
+ private:
+  // Its bus up and its daemon started, or why not.
+  std::optional<QString> launch() {
     if (geteuid() != 0) return "needs root for a network namespace of its own";
     const QString dbusDaemon = findTool("dbus-daemon");
     const QString avahiDaemon = findTool("avahi-daemon");
@@ -95,27 +127,10 @@ class PrivateAvahi {
     unshare_ = unshare;
     ip_ = ip;
     avahiDaemon_ = avahiDaemon;
-    return startDaemon();
+    return launchDaemon();
   }
 
-  // Ends the daemon and starts it again on the same bus; nothing once it is back up.
-  std::optional<QString> restartDaemon() {
-    log();
-    avahi_.terminate();
-    if (!avahi_.waitForFinished(10000)) return "avahi-daemon did not end";
-    log_.clear();
-    return startDaemon();
-  }
-
-  const QString& busAddress() const { return address_; }
-  qint64 daemonPid() const { return avahi_.processId(); }
-  QString log() {
-    log_ += avahi_.readAll();
-    return QString::fromLocal8Bit(log_);
-  }
-
- private:
-  std::optional<QString> startDaemon() {
+  std::optional<QString> launchDaemon() {
     // A mount namespace too, so the daemon's pid file under /run is its own.
     const QString script = QStringLiteral(
                                "set -e; mount -t tmpfs tmpfs /run; mkdir -p /run/avahi-daemon; "
@@ -131,6 +146,10 @@ class PrivateAvahi {
     avahi_.setProcessChannelMode(QProcess::MergedChannels);
     avahi_.start(unshare_, {"--mount", "--net", "sh", "-c", script});
     if (!avahi_.waitForStarted(5000)) return "unshare did not start";
+    return std::nullopt;
+  }
+
+  std::optional<QString> awaitUp() {
     // Up once it says so; an early exit means namespaces or the daemon are refused here.
     QDeadlineTimer deadline(20000);
     while (!log_.contains("Server startup complete")) {
@@ -155,54 +174,76 @@ struct InnerRun {
   QString output;
 };
 
-// Runs the inner tests of `suite` in a child process on the given system bus.
-InnerRun runInner(const QString& suite, const QString& busAddress, qint64 daemonPid = 0) {
-  QProcess inner;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.remove("GTEST_TOTAL_SHARDS");
-  env.remove("GTEST_SHARD_INDEX");
-  env.insert("DBUS_SYSTEM_BUS_ADDRESS", busAddress);
-  env.insert(kInnerFlag, suite);
-  if (daemonPid) env.insert("KAVRO_AVAHI_PID", QString::number(daemonPid));
-  inner.setProcessEnvironment(env);
-  inner.setProcessChannelMode(QProcess::MergedChannels);
-  inner.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=" + suite + ".*"});
-  if (!inner.waitForFinished(120000)) {
-    inner.kill();
-    inner.waitForFinished();
-    return {-1, "the inner tests hang: " + QString::fromLocal8Bit(inner.readAll())};
+// The inner tests of `suite` whose names match one of `tests`, in a child process on the given system
+// bus, started at once; run() waits for its end. Children run side by side: each waits mostly on a
+// daemon's probing, which takes the same time however many run.
+class Inner {
+ public:
+  Inner(const QString& suite, const QStringList& tests, const QString& busAddress, qint64 daemonPid = 0) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("GTEST_TOTAL_SHARDS");
+    env.remove("GTEST_SHARD_INDEX");
+    env.insert("DBUS_SYSTEM_BUS_ADDRESS", busAddress);
+    env.insert(kInnerFlag, suite);
+    if (daemonPid) env.insert("KAVRO_AVAHI_PID", QString::number(daemonPid));
+    process_.setProcessEnvironment(env);
+    process_.setProcessChannelMode(QProcess::MergedChannels);
+    QStringList filter;
+    for (const QString& test : tests) filter << suite + "." + test;
+    process_.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=" + filter.join(':')});
   }
-  InnerRun run{inner.exitCode(), QString::fromLocal8Bit(inner.readAll())};
-  if (qEnvironmentVariableIsSet("KAVRO_SHOW_AVAHI")) std::cout << run.output.toStdString();
-  return run;
+  InnerRun run() {
+    if (!process_.waitForFinished(120000)) {
+      process_.kill();
+      process_.waitForFinished();
+      return {-1, "the inner tests hang: " + QString::fromLocal8Bit(process_.readAll())};
+    }
+    InnerRun run{process_.exitCode(), QString::fromLocal8Bit(process_.readAll())};
+    if (qEnvironmentVariableIsSet("KAVRO_SHOW_AVAHI")) std::cout << run.output.toStdString();
+    return run;
+  }
+
+ private:
+  QProcess process_;
+};
+
+InnerRun runInner(const QString& suite, const QString& busAddress, qint64 daemonPid = 0) {
+  return Inner(suite, {"*"}, busAddress, daemonPid).run();
+}
+
+// Each child's tests passed, `count` of them.
+::testing::AssertionResult passed(const InnerRun& run, int count, PrivateAvahi* daemon = nullptr) {
+  const QString summary = count == 1 ? QStringLiteral("[  PASSED  ] 1 test.")
+                                     : QStringLiteral("[  PASSED  ] %1 tests.").arg(count);
+  if (run.exitCode == 0 && run.output.contains(summary)) return ::testing::AssertionSuccess();
+  auto failure = ::testing::AssertionFailure() << "exit code " << run.exitCode << ", not \"" << summary.toStdString()
+                                               << "\":\n" << run.output.toStdString();
+  if (daemon) failure << "\n--- avahi-daemon:\n" << daemon->log().toStdString();
+  return failure;
 }
 
 TEST(AvahiDnsSd, AdvertisesBrowsesAndResolvesThroughAPrivateDaemon) {
-  PrivateAvahi avahi;
-  if (const std::optional<QString> why = avahi.start()) GTEST_SKIP() << why->toStdString();
-  const InnerRun run = runInner("AvahiDnsSdWithDaemon", avahi.busAddress());
-  EXPECT_EQ(run.exitCode, 0) << run.output.toStdString() << "\n--- avahi-daemon:\n"
-                             << avahi.log().toStdString();
-  EXPECT_TRUE(run.output.contains("[  PASSED  ] 4 tests.")) << run.output.toStdString();
-
+  // The children run side by side, each on a daemon of its own (they would take each other's names,
+  // and the last ends its daemon): each waits mostly for a daemon's probing, which takes as long
+  // however many run.
+  PrivateAvahi found, lan, goes;
+  if (const std::optional<QString> why = PrivateAvahi::startAll({&found, &lan, &goes}))
+    GTEST_SKIP() << why->toStdString();
+  Inner foundRun("AvahiDnsSdWithDaemon", {"AnAdvertised*", "AnAdvertisement*"}, found.busAddress());
+  Inner lanRun("AvahiDnsSdWithDaemon", {"LanDiscovery*", "ANameTaken*"}, lan.busAddress());
   // With daemons of its own, which it restarts.
-  const InnerRun back = runInner("AvahiDnsSdDaemonReturns", QString());
-  EXPECT_EQ(back.exitCode, 0) << back.output.toStdString();
-  EXPECT_TRUE(back.output.contains("[  PASSED  ] 1 test.")) << back.output.toStdString();
-
-  // Last, as it ends the daemon.
-  const InnerRun gone = runInner("AvahiDnsSdDaemonGoes", avahi.busAddress(), avahi.daemonPid());
-  EXPECT_EQ(gone.exitCode, 0) << gone.output.toStdString() << "\n--- avahi-daemon:\n"
-                              << avahi.log().toStdString();
-  EXPECT_TRUE(gone.output.contains("[  PASSED  ] 1 test.")) << gone.output.toStdString();
+  Inner backRun("AvahiDnsSdDaemonReturns", {"*"}, QString());
+  Inner goesRun("AvahiDnsSdDaemonGoes", {"*"}, goes.busAddress(), goes.daemonPid());
+  EXPECT_TRUE(passed(foundRun.run(), 2, &found));
+  EXPECT_TRUE(passed(lanRun.run(), 2, &lan));
+  EXPECT_TRUE(passed(backRun.run(), 1));
+  EXPECT_TRUE(passed(goesRun.run(), 1, &goes));
 }
 
 TEST(AvahiDnsSd, WithoutADaemonEveryUseFailsAndDiscoveryStaysOff) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
-  const InnerRun run = runInner("AvahiDnsSdWithoutDaemon", "unix:path=" + dir.filePath("no-bus"));
-  EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
-  EXPECT_TRUE(run.output.contains("[  PASSED  ] 1 test.")) << run.output.toStdString();
+  EXPECT_TRUE(passed(runInner("AvahiDnsSdWithoutDaemon", "unix:path=" + dir.filePath("no-bus")), 1));
 }
 
 // ---- inside the child process --------------------------------------------------------------------

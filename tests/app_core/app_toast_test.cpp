@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "app_core/app_toast.h"
+#include "app_core/core_access.h"
 #include "toolkit/fake_clock.h"
 
 namespace kavro {
@@ -58,6 +59,19 @@ TEST_F(ToastTest, RunActionRemovesTheToastBeforeTheActionRuns) {
   EXPECT_EQ(shown()->message, QStringLiteral("Line restored"));
   toasts().runAction();  // its toast had no action; the first action is not run again
   EXPECT_EQ(log.size(), 1);
+}
+
+TEST_F(ToastTest, ALanguageSwitchTakesAwayTheToastReadInTheOldLanguageWithItsAction) {
+  int viewed = 0;
+  toasts().show(QStringLiteral("New online order — W-1001 · Huda Al-Harbi"), QStringLiteral("bell"), ChipTone::accent,
+                {.action = [&] { ++viewed; }, .actionLabel = QStringLiteral("View"), .sticky = true});
+  container.notifier(localeGenerationProvider).bump();
+  EXPECT_FALSE(shown());
+  toasts().runAction();
+  EXPECT_EQ(viewed, 0) << "the action went with its toast";
+  // A toast shown in the new language stays.
+  toasts().show(QStringLiteral("تم الحفظ"), std::nullopt, ChipTone::success);
+  EXPECT_TRUE(shown());
 }
 
 TEST_F(ToastTest, ADeviceResetStartsTheIdsAfresh) {

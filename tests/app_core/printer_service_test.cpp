@@ -5,6 +5,8 @@
 
 #include <QTcpServer>
 
+#include <chrono>
+#include <optional>
 #include <variant>
 
 #include "app_core/app_state_support.h"
@@ -13,7 +15,8 @@
 #include "core_bridge/generated/api/device.h"
 #include "core_bridge/generated/kavro_bridge.h"
 #include "platform/bluez_objects.h"
-#include "test_support/scripted_printer.h"
+#include "simcore/network_printer.h"
+#include "test_support/loopback_printer.h"
 
 namespace kavro {
 namespace {
@@ -309,11 +312,12 @@ QByteArray jobOf(qsizetype size) {
   return bytes;
 }
 
+using Script = test::LoopbackPrinter::Script;
+
 struct JobCase {
   const char* name;
   qsizetype size;
-  test::ScriptedPrinter::Ending ending;
-  qsizetype resetAfter;
+  Script printer;
   PrintOutcome outcome;
 };
 
@@ -324,7 +328,7 @@ class NetworkJob : public NetworkPrinterThroughSimcore, public ::testing::WithPa
 // offered; a small job fits in the send buffers at once, so only the connection's end tells.
 TEST_P(NetworkJob, CountsPrintedOnlyWhenTheConnectionEndsCleanly) {
   const JobCase& c = GetParam();
-  test::ScriptedPrinter printer(c.ending, c.resetAfter);
+  test::LoopbackPrinter printer(c.printer);
   ASSERT_NE(printer.port(), 0);
   configure(printer.port());
   const QByteArray bytes = jobOf(c.size);
@@ -332,24 +336,80 @@ TEST_P(NetworkJob, CountsPrintedOnlyWhenTheConnectionEndsCleanly) {
   test::deliver();
   EXPECT_EQ(test::takeResult(task), c.outcome);
   if (c.outcome == PrintOutcome::printed) {
-    EXPECT_EQ(printer.received(), bytes);
+    const std::optional<test::LoopbackPrinter::Job> job = printer.nextJob();
+    ASSERT_TRUE(job);
+    EXPECT_EQ(job->bytes, bytes);
   }
 }
 
-using Ending = test::ScriptedPrinter::Ending;
-
 INSTANTIATE_TEST_SUITE_P(
     Jobs, NetworkJob,
-    ::testing::Values(JobCase{"smallJobTakenWhole", 530, Ending::closeAfterAll, 0, PrintOutcome::printed},
-                      JobCase{"smallJobResetPartWay", 530, Ending::resetAfter, 100, PrintOutcome::failed},
-                      JobCase{"smallJobResetAfterItsLastByte", 530, Ending::resetAfter, 530, PrintOutcome::failed},
-                      JobCase{"mediumJobTakenWhole", 10000, Ending::closeAfterAll, 0, PrintOutcome::printed},
-                      JobCase{"largeJobTakenWhole", 4 << 20, Ending::closeAfterAll, 0, PrintOutcome::printed},
-                      JobCase{"largeJobResetPartWay", 4 << 20, Ending::resetAfter, 64 << 10, PrintOutcome::failed}),
+    ::testing::Values(JobCase{"smallJobTakenWhole", 530, {}, PrintOutcome::printed},
+                      JobCase{"smallJobResetPartWay", 530, {.resetAfter = 100}, PrintOutcome::failed},
+                      JobCase{"smallJobResetAfterItsLastByte", 530, {.resetAfter = 530}, PrintOutcome::failed},
+                      JobCase{"mediumJobTakenWhole", 10000, {}, PrintOutcome::printed},
+                      JobCase{"largeJobTakenWhole", 4 << 20, {}, PrintOutcome::printed},
+                      JobCase{"largeJobResetPartWay", 4 << 20, {.resetAfter = 64 << 10}, PrintOutcome::failed}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A printer that takes its bytes slowly, or stops taking them, with the core's stall window turned down
+// so that a job outlasts it many times over in well under a second.
+class StallingPrinter : public NetworkPrinterThroughSimcore {
+ protected:
+  static constexpr std::chrono::milliseconds kStall{300};
+  // A receive buffer far smaller than the job, so the printer's reading paces the send.
+  static constexpr int kReceiveBuffer = 4096;
+
+  void SetUp() override { simcore::NetworkPrinter::setStallTimeout(kStall); }
+  void TearDown() override {
+    simcore::NetworkPrinter::setStallTimeout(saved);
+    NetworkPrinterThroughSimcore::TearDown();
+  }
+
+ private:
+  const std::chrono::milliseconds saved = simcore::NetworkPrinter::stallTimeout();
+};
+
+// However long the whole job takes, a printer that keeps taking bytes prints it, once.
+TEST_F(StallingPrinter, ASlowPrinterPrintsALongJobOnce) {
+  // 128 reads of 512 bytes, 5 ms apart: at least 640 ms, over twice the stall window.
+  test::LoopbackPrinter printer(
+      {.readSize = 512, .pause = std::chrono::milliseconds(5), .receiveBuffer = kReceiveBuffer});
+  configure(printer.port());
+  const QByteArray bytes = jobOf(64 << 10);
+  const auto started = std::chrono::steady_clock::now();
+  auto task = service.printBytes(bytes);
+  test::deliver();
+  EXPECT_EQ(test::takeResult(task), PrintOutcome::printed);
+  EXPECT_GT(std::chrono::steady_clock::now() - started, 2 * kStall) << "the job did not outlast the window";
+  const std::optional<test::LoopbackPrinter::Job> job = printer.nextJob();
+  ASSERT_TRUE(job);
+  EXPECT_EQ(job->bytes, bytes);
+  EXPECT_TRUE(printer.jobs().isEmpty()) << "printed again";
+}
+
+// A printer that stops taking bytes fails the job, and the connection is reset: what this side still
+// held of the job never reaches the printer once it reads again.
+TEST_F(StallingPrinter, AStalledPrinterFailsTheJobAndGetsNothingMoreOfIt) {
+  constexpr qsizetype kTaken = 8 << 10;
+  test::LoopbackPrinter printer({.stallAfter = kTaken, .receiveBuffer = kReceiveBuffer});
+  configure(printer.port());
+  const QByteArray bytes = jobOf(1 << 20);
+  auto task = service.printBytes(bytes);
+  test::deliver();
+  EXPECT_EQ(test::takeResult(task), PrintOutcome::failed);
+
+  printer.goOn();
+  const std::optional<test::LoopbackPrinter::Job> job = printer.nextJob();
+  ASSERT_TRUE(job);
+  EXPECT_TRUE(job->resetBySender) << "the connection was not reset";
+  // At most what already sat in the printer's own receive buffer when the job was given up.
+  EXPECT_LE(job->bytes.size(), kTaken + 2 * kReceiveBuffer);
+  EXPECT_EQ(job->bytes, bytes.left(job->bytes.size()));
+}
+
 TEST_F(NetworkPrinterThroughSimcore, AResetIsTheTransportsFailureNamingThePrinter) {
-  test::ScriptedPrinter printer(Ending::resetAfter, 100);
+  test::LoopbackPrinter printer({.resetAfter = 100});
   configure(printer.port());
   auto transport = service.activeTransport();
   ASSERT_NE(transport, nullptr);

@@ -3,15 +3,13 @@
 // Against a scripted core on a fake clock, and once through simcore to a printer on the loopback.
 #include <gtest/gtest.h>
 
-#include <QTcpServer>
-#include <QTcpSocket>
-
 #include "app_core/app_state_support.h"
 #include "app_core/app_toast.h"
 #include "app_core/fake_bluetooth_link.h"
 #include "app_core/printer_service.h"
 #include "app_core/receipt_printing.h"
 #include "core_bridge/generated/api/all.h"
+#include "test_support/loopback_printer.h"
 #include "test_support/printer_bytes.h"
 #include "toolkit/async.h"
 #include "toolkit/fake_clock.h"
@@ -520,9 +518,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ReceiptThroughSimcore, CashSaleReachesTheNetworkPrinterWithTheDrawerKick) {
   test::SimcoreCore sim;
   std::shared_ptr<KavroBridge> core = sim.core().bridge();
-  QTcpServer listener;
-  ASSERT_TRUE(listener.listen(QHostAddress::LocalHost));
-  auto set = core->setDevicePrinter(QStringLiteral("127.0.0.1"), listener.serverPort(), std::nullopt);
+  test::LoopbackPrinter lan;
+  ASSERT_TRUE(lan.isListening());
+  auto set = core->setDevicePrinter(QStringLiteral("127.0.0.1"), lan.port(), std::nullopt);
   test::deliver();
   test::takeResult(set);
   auto printer = std::make_shared<PrinterService>(
@@ -534,15 +532,9 @@ TEST(ReceiptThroughSimcore, CashSaleReachesTheNetworkPrinterWithTheDrawerKick) {
   EXPECT_EQ(test::takeResult(task), PrintState::printed);
 
   // One connection per job: the receipt, then the kick.
-  QByteArray bytes;
-  for (int job = 0; job < 2; ++job) {
-    if (!listener.hasPendingConnections()) listener.waitForNewConnection(10000);
-    QTcpSocket* connection = listener.nextPendingConnection();
-    ASSERT_NE(connection, nullptr);
-    while (connection->state() == QAbstractSocket::ConnectedState && connection->waitForReadyRead(10000))
-      bytes += connection->readAll();
-    bytes += connection->readAll();
-  }
+  const QList<QByteArray> jobs = lan.jobs();
+  ASSERT_EQ(jobs.size(), 2);
+  const QByteArray bytes = jobs[0] + jobs[1];
   const test::printer::Printout printout = test::printer::decode(bytes, test::printer::Dialect::epson);
   EXPECT_TRUE(printout.error.isEmpty()) << printout.error.toStdString();
   EXPECT_TRUE(printout.cut);

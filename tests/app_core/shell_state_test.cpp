@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app_core/app_state_support.h"
+#include "app_core/app_toast.h"
 #include "app_core/core_access.h"
 #include "app_core/realtime_signals.h"
 #include "app_core/shell_state.h"
@@ -136,6 +137,47 @@ TEST(ShellState, ReconcilingIgnoresARefusedTillRefreshAndRereads) {
   test::takeResult(task);
   EXPECT_EQ(shell.state().ownTill, till(QStringLiteral("till-2")));
 }
+
+SessionSnapshot sessionOf(const QString& userId) {
+  return SessionSnapshot(userId, QStringLiteral("Sara"), QStringLiteral("teller"), std::nullopt, std::nullopt,
+                         QStringLiteral("SAR"), 0.15, true, 0, false, false, true, false);
+}
+
+// Who is signed in before and after a reread, and whether the toast on screen is still there.
+struct SessionChange {
+  const char* name;
+  std::optional<QString> before;
+  std::optional<QString> after;
+  bool toastStays;
+};
+
+class ShellSessionToasts : public ::testing::TestWithParam<SessionChange> {};
+
+TEST_P(ShellSessionToasts, TheToastsOfASessionEndWithIt) {
+  const SessionChange change = GetParam();
+  ScriptedShell core;
+  std::optional<SessionSnapshot> session = change.before ? std::optional(sessionOf(*change.before)) : std::nullopt;
+  core.fake->onCurrentSession = [&session] { return session; };
+  auto& c = core.withArmer;
+  c.notifier(shellProvider).refresh();
+  AppToastNotifier& toasts = c.notifier(appToastProvider);
+  int viewed = 0;
+  toasts.show(QStringLiteral("New online order — W-1001 · Huda Al-Harbi"), QStringLiteral("bell"),
+              ChipTone::accent, {.action = [&] { ++viewed; }, .actionLabel = QStringLiteral("View"), .sticky = true});
+  session = change.after ? std::optional(sessionOf(*change.after)) : std::nullopt;
+  c.notifier(shellProvider).refresh();
+  EXPECT_EQ(c.read(appToastProvider).has_value(), change.toastStays);
+  toasts.runAction();
+  EXPECT_EQ(viewed, change.toastStays ? 1 : 0) << "an action left behind does nothing for the next person";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sessions, ShellSessionToasts,
+    ::testing::Values(SessionChange{"signedOut", QStringLiteral("u-sara"), std::nullopt, false},
+                      SessionChange{"anotherPersonSignedIn", QStringLiteral("u-sara"), QStringLiteral("u-layla"), false},
+                      SessionChange{"sameSessionReread", QStringLiteral("u-sara"), QStringLiteral("u-sara"), true},
+                      SessionChange{"signedInFromThePinScreen", std::nullopt, QStringLiteral("u-sara"), true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Against simcore: the real route and session, and a reconciliation that outlives its notifier.
 TEST(ShellState, SignInAndSignOutShowOnTheNextRefreshAndALateReconciliationDoesNothing) {

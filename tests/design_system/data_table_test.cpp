@@ -164,6 +164,34 @@ TEST(DataTableArithmetic, CaptionsAreNeverCutWhileAColumnCanGo) {
   EXPECT_DOUBLE_EQ(held.columns[0].width, 300);
 }
 
+// A name cut while the row has room: the measured fixed columns (a status pill, a clock time) give
+// what they hold beyond their content and caption; a built cell (a button) gives nothing.
+TEST(DataTableArithmetic, ACutFlexibleColumnTakesTheRoomMeasuredFixedColumnsDoNotUse) {
+  Column name = fitColumn(std::nullopt, 0);
+  name.textOf = [](int) { return QStringLiteral("Huda Al-Harbi"); };
+  Column status = fitColumn(150, 0);
+  status.statusOf = [](int) { return KavroStatus{QStringLiteral("New"), KavroTone::neutral, {}}; };
+  Column time = fitColumn(72, 1);
+  time.textOf = [](int) { return QStringLiteral("10:34"); };
+  Column action = fitColumn(136, 0);
+  const QList<const Column*> row{&name, &status, &time, &action};
+  // 110 left for the name, which needs 150; the pill needs 75 of its 150, the time 45 of its 72.
+  const qreal width = 40 + 3 * 16 + 150 + 72 + 136 + 110;
+  const GridSlots g = gridSlots(row, width, false, false, {150, 75, 45, 0});
+  ASSERT_EQ(g.columns.size(), 4);
+  EXPECT_DOUBLE_EQ(g.columns[0].width, 150);
+  EXPECT_DOUBLE_EQ(g.columns[1].width, 110);
+  EXPECT_DOUBLE_EQ(g.columns[2].width, 72);
+  EXPECT_DOUBLE_EQ(g.columns[3].width, 136) << "a built cell keeps its width";
+  EXPECT_DOUBLE_EQ(g.columns[3].x + g.columns[3].width, width - 20) << "the row still ends where it did";
+
+  // More than the pill can give: the time gives too, never below its content.
+  const GridSlots tighter = gridSlots(row, width - 60, false, false, {150, 75, 45, 0});
+  EXPECT_DOUBLE_EQ(tighter.columns[1].width, 75);
+  EXPECT_DOUBLE_EQ(tighter.columns[2].width, 47);
+  EXPECT_DOUBLE_EQ(tighter.columns[0].width, 150);
+}
+
 // Placeholder bars read as lines of text of varied length, however long the list: neighbouring rows
 // differ, and no bar fills its cell or shrinks to a stub.
 TEST(DataTableArithmetic, PlaceholderWidthsVaryLikeText) {

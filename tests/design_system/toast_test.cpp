@@ -11,9 +11,12 @@
 #include "design_system/design_support.h"
 #include "design_system/button.h"
 #include "design_system/chrome.h"
+#include "design_system/clipped_text.h"
+#include "design_system/field.h"
 #include "design_system/sheet.h"
 #include "design_system/toast.h"
 #include "design_system/tokens/kavro_colors.h"
+#include "design_system/tokens/kavro_type.h"
 #include "harness/screens.h"
 #include "harness/shown.h"
 #include "toolkit/async.h"
@@ -223,6 +226,117 @@ TEST(ToastHost, AStickyToastRidesAboveAnOpenSheetsActionRowAndLetsItsTapThrough)
   KavroSheet::close(sheet);
   s.clock.advance(1500ms);
   EXPECT_EQ(s.host->geometry().bottom() + 1, 600 - 40);
+}
+
+// A sheet with what a person reads, types and taps: a title, an explanation, `fields` fields and a
+// Save button, stacked from the top with the explanation `room` high.
+class FormSheet : public QWidget {
+ public:
+  FormSheet(int fields, int room) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 8, 24, 24);
+    column->setSpacing(8);
+    title = new KavroClippedText(QStringLiteral("Manager approval"), KavroType::h3());
+    column->addWidget(title);
+    auto* explanation = new QLabel(QStringLiteral("A manager's PIN lets the discount go ahead."));
+    explanation->setFixedHeight(room);
+    column->addWidget(explanation);
+    for (int i = 0; i < fields; ++i) {
+      auto* field = new KavroField(nullptr, {.kind = KavroFieldKind::pin});
+      this->fields << field;
+      column->addWidget(field);
+    }
+    save = new KavroButton(QStringLiteral("Approve"), [] {});
+    column->addWidget(save);
+  }
+  KavroClippedText* title;
+  QList<KavroField*> fields;
+  KavroButton* save;
+};
+
+struct SheetCase {
+  const char* name;
+  SheetSize size;
+  int fields;
+  int room;           // the explanation's height
+  const char* where;  // "on the card", "above the card", "held"
+};
+
+class ToastOverASheet : public ::testing::TestWithParam<SheetCase> {};
+
+TEST_P(ToastOverASheet, NeverCoversItsTitleFieldsOrActions) {
+  const SheetCase c = GetParam();
+  ToastStage s;
+  s.ownerClears();
+  auto* nav = new Navigator(&s.area);
+  nav->setGeometry(s.area.rect());
+  nav->pushRoute(std::make_unique<PageRoute>([] { return new QWidget; }, Route::Settings{"home"}));
+  nav->show();
+  s.host->raise();
+  FormSheet* sheet = nullptr;
+  launch(showKavroSheet<bool>(nav->top()->page(), [&] { return sheet = new FormSheet(c.fields, c.room); },
+                              {.size = c.size}));
+  s.clock.advance(1500ms);
+  ASSERT_NE(sheet, nullptr);
+  // A timed toast, so its time is seen to start only once it is seen.
+  s.host->setToast(toast(1, QStringLiteral("New online order — W-1001 · Huda Al-Harbi")));
+  s.clock.advance(500ms);
+  const auto box = [&](const QWidget* w) { return QRect(w->mapTo(&s.area, QPoint(0, 0)), w->size()); };
+  const QRect card = box(sheet->parentWidget());
+  QList<QRect> inSight{box(sheet->title), box(sheet->save)};
+  for (const KavroField* f : sheet->fields) inSight << box(f);
+  const QString where = QString::fromLatin1(c.where);
+  if (where == QLatin1String("held")) {
+    EXPECT_TRUE(s.host->isHeld());
+    EXPECT_FALSE(s.host->isVisible());
+    s.clock.advance(5s);
+    EXPECT_TRUE(s.dismissed.empty()) << "no time runs out on a toast nobody has seen";
+    KavroSheet::close(sheet);
+    s.clock.advance(600ms);
+    EXPECT_FALSE(s.host->isHeld());
+    EXPECT_TRUE(s.host->isVisible());
+    EXPECT_EQ(s.host->geometry().bottom() + 1, 600 - 40) << "at its place once the sheet has gone";
+    s.clock.advance(2600ms);
+    EXPECT_EQ(s.dismissed, std::vector<int>{1}) << "its time runs from when it was seen";
+    return;
+  }
+  ASSERT_TRUE(s.host->isVisible());
+  const QRect pill = s.host->geometry();
+  for (const QRect& r : inSight) EXPECT_FALSE(pill.intersects(r)) << pill.y() << ".." << pill.bottom() << " on " << r.y() << ".." << r.bottom();
+  if (where == QLatin1String("on the card")) {
+    EXPECT_TRUE(card.contains(pill)) << "the lowest clear place, on the explanation";
+  } else {
+    EXPECT_LE(pill.bottom() + ToastHost::kClearGap, card.top()) << "above the card";
+  }
+  KavroSheet::close(sheet);
+  s.clock.advance(1500ms);
+  EXPECT_EQ(s.host->geometry().bottom() + 1, 600 - 40) << "back at its place once the sheet has gone";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sheets, ToastOverASheet,
+    ::testing::Values(SheetCase{"roomBetweenTitleAndField", SheetSize::hug, 1, 120, "on the card"},
+                      SheetCase{"fieldRightAboveTheActionTitleAboveIt", SheetSize::hug, 1, 20, "above the card"},
+                      SheetCase{"fieldsToTheTopOfATallSheet", SheetSize::large, 8, 20, "held"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Without a sheet, a field near the foot of the screen is kept clear of while it takes typing.
+TEST(ToastHost, ThePillKeepsOffAnEnabledFieldOfTheScreen) {
+  ToastStage s;
+  auto* field = new KavroField(nullptr, {}, &s.area);
+  field->setGeometry(200, 600 - 40 - 30, 400, KavroField::kHeight);
+  field->show();
+  s.host->raise();
+  ToastData sticky = toast(1);
+  sticky.sticky = true;
+  s.host->setToast(sticky);
+  s.clock.advance(500ms);
+  EXPECT_LE(s.host->geometry().bottom() + ToastHost::kClearGap, field->geometry().top());
+  field->setEnabled(false);
+  field->clearFocus();
+  ToastHost::obstaclesMoved();
+  s.clock.advance(16ms);
+  EXPECT_EQ(s.host->geometry().bottom() + 1, 600 - 40) << "a disabled field is no obstacle";
 }
 
 TEST(ToastHost, OnAPhoneThePillStaysAboveTheTabBar) {

@@ -19,15 +19,15 @@ class ShiftFaults : public test::ShiftDay {
 
 TEST_F(ShiftFaults, WithThePrintersPortClosedTheDoneViewSaysSoOffersAReprintAndKeepsTheSale) {
   ASSERT_NO_FATAL_FAILURE(counterSelling());
-  const quint16 port = printer.server.serverPort();
-  printer.server.close();
+  const quint16 port = printer.port();
+  printer.stop();
   ASSERT_NO_FATAL_FAILURE(sell({QStringLiteral("it-karak")}, QStringLiteral("cash"), QStringLiteral("10")));
   screen("10_print_failed");
   EXPECT_EQ(nameOf(shown("done.print-status")), QStringLiteral("Print failed"));
   ASSERT_NE(shown("done.reprint"), nullptr) << "no reprint offered";
 
   // The printer back on its port: the reprint reaches it, and leaves the drawer shut.
-  ASSERT_TRUE(printer.server.listen(QHostAddress::LocalHost, port));
+  ASSERT_TRUE(printer.listen(port));
   ASSERT_TRUE(tapOn("done.reprint", 60));
   const QList<QByteArray> jobs = printer.jobs();
   ASSERT_EQ(jobs.size(), 1);

@@ -22,7 +22,7 @@ class ShiftFloor : public test::ShiftRig {
   void waiterOnTheFloor() {
     ASSERT_NO_FATAL_FAILURE(activateWithDemoCode());
     ASSERT_NO_FATAL_FAILURE(signIn(QStringLiteral("2222")));
-    ASSERT_TRUE(kitchen.server.isListening());
+    ASSERT_TRUE(kitchen.isListening());
     ASSERT_NO_FATAL_FAILURE(setReceiptPrinter(kitchen.address()));
     ASSERT_NO_FATAL_FAILURE(toFloorList());
   }

@@ -8,8 +8,6 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -34,6 +32,7 @@
 #include "simcore/session_core.h"
 #include "simcore/sim_clock.h"
 #include "test_support/fake_dns_sd.h"
+#include "test_support/loopback_printer.h"
 
 namespace kavro::test {
 
@@ -146,25 +145,8 @@ class ShiftRig : public ::testing::Test, public BootRig {
 
   void screen(const char* name) { renderScreen(app.get(), QStringLiteral("e2e_") + QLatin1StringView(name)); }
 
-  // A printer on the loopback: every job that reaches it, one connection each.
-  struct LoopbackPrinter {
-    QTcpServer server;
-    LoopbackPrinter() { server.listen(QHostAddress::LocalHost); }
-    QString address() const { return QStringLiteral("127.0.0.1:%1").arg(server.serverPort()); }
-    // The jobs received since the last call; the core sends each in one go and closes.
-    QList<QByteArray> jobs() {
-      QList<QByteArray> out;
-      while (server.hasPendingConnections() || server.waitForNewConnection(0)) {
-        QTcpSocket* c = server.nextPendingConnection();
-        if (c == nullptr) break;
-        QByteArray bytes = c->readAll();
-        while (c->state() == QAbstractSocket::ConnectedState && c->waitForReadyRead(2000)) bytes += c->readAll();
-        out << bytes + c->readAll();
-        c->deleteLater();
-      }
-      return out;
-    }
-  };
+  // A printer on the loopback that reads every job as it comes: one connection each.
+  using LoopbackPrinter = test::LoopbackPrinter;
 
   std::unique_ptr<ProviderContainer> container;
   std::unique_ptr<KavroApp> app;
@@ -267,7 +249,7 @@ class ShiftDay : public ShiftRig {
   // The teller's counter on a new device: a till of his own, the receipts going to the loopback
   // printer, the selling screen.
   void counterSelling() {
-    ASSERT_TRUE(printer.server.isListening());
+    ASSERT_TRUE(printer.isListening());
     ASSERT_NO_FATAL_FAILURE(activateWithDemoCode());
     ASSERT_NO_FATAL_FAILURE(signIn(QStringLiteral("1111")));
     ASSERT_NO_FATAL_FAILURE(openTill(QStringLiteral("150"), QStringLiteral("Bank run this morning")));

@@ -152,7 +152,7 @@ TEST_F(Shift, TheManagerActivatesTheDeviceAndOpensTheTillWithAFloat) {
 void Shift::aCashSaleAtTheCounter() {
   ASSERT_NO_FATAL_FAILURE(counterOpened());
   LoopbackPrinter printer;
-  ASSERT_TRUE(printer.server.isListening());
+  ASSERT_TRUE(printer.isListening());
   ASSERT_NO_FATAL_FAILURE(deviceSetUp(printer.address()));
   ASSERT_NO_FATAL_FAILURE(openTab(say("nav.sell")));
   shot("2_sell");

@@ -2,9 +2,6 @@
 // listening on the loopback, and its bytes read back as the test receipt.
 #include <gtest/gtest.h>
 
-#include <QTcpServer>
-#include <QTcpSocket>
-
 #include "app_core/app_state_support.h"
 #include "app_core/core_access.h"
 #include "app_core/fake_bluetooth_link.h"
@@ -13,22 +10,13 @@
 #include "app_core/shell_state.h"
 #include "core_bridge/generated/kavro_bridge.h"
 #include "feature_settings/settings_state.h"
+#include "test_support/loopback_printer.h"
 #include "test_support/printer_bytes.h"
 #include "toolkit/async.h"
 #include "toolkit/fake_clock.h"
 
 namespace kavro {
 namespace {
-
-QByteArray received(QTcpServer& listener) {
-  if (!listener.hasPendingConnections()) listener.waitForNewConnection(10000);
-  QTcpSocket* connection = listener.nextPendingConnection();
-  if (!connection) return {};
-  QByteArray bytes;
-  while (connection->state() == QAbstractSocket::ConnectedState && connection->waitForReadyRead(10000))
-    bytes += connection->readAll();
-  return bytes + connection->readAll();
-}
 
 class TestPrintThroughSimcore : public ::testing::TestWithParam<PrinterBrand> {};
 
@@ -51,23 +39,25 @@ TEST_P(TestPrintThroughSimcore, ReachesTheLoopbackPrinterAsTheTestReceipt) {
   const SessionSnapshot session = test::takeResult(signIn);
   c.notifier(shellProvider).refresh();
 
-  QTcpServer listener;
-  ASSERT_TRUE(listener.listen(QHostAddress::LocalHost));
+  test::LoopbackPrinter printer;
+  ASSERT_TRUE(printer.isListening());
   Subscription held = c.listen(settingsProvider, [](const SettingsState&) {});
   SettingsNotifier& settings = c.notifier(settingsProvider);
   launch(settings.load());
   pump();
   // The address as a person types it, and the brand, through the same writes the sheet makes.
-  const QString address = QStringLiteral("127.0.0.1:%1").arg(listener.serverPort());
+  const QString address = printer.address();
   launch(settings.persistPrinter(address, GetParam()));
   pump();
-  ASSERT_EQ(settings.state().config.printerPort(), std::optional<quint16>(listener.serverPort()));
+  ASSERT_EQ(settings.state().config.printerPort(), std::optional<quint16>(printer.port()));
 
   launch(settings.testPrint());
   pump();
   ASSERT_EQ(settings.state().printState, PrintState::printed);
 
-  const QByteArray bytes = received(listener);
+  const QList<QByteArray> jobs = printer.jobs();
+  ASSERT_EQ(jobs.size(), 1);
+  const QByteArray& bytes = jobs.first();
   const bool star = GetParam() == PrinterBrand::star;
   const test::printer::Printout printout =
       test::printer::decode(bytes, star ? test::printer::Dialect::star : test::printer::Dialect::epson);

@@ -5,8 +5,6 @@
 // line model; a report printed through simcore read back from the bytes; and the screens rendered.
 #include <gtest/gtest.h>
 
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QScrollBar>
 #include <QTest>
 
@@ -28,6 +26,7 @@
 #include "feature_till/till_report_state.h"
 #include "feature_till/till_scene.h"
 #include "harness/screens.h"
+#include "test_support/loopback_printer.h"
 #include "test_support/printer_bytes.h"
 
 namespace kavro {
@@ -449,9 +448,9 @@ TEST(TillReportThroughSimcore, APrintedReportReadsBackAsTheTillsLines) {
   auto open = core->openTill(test::takeResult(suggested), std::nullopt);
   test::deliver();
   test::takeResult(open);
-  QTcpServer listener;
-  ASSERT_TRUE(listener.listen(QHostAddress::LocalHost));
-  auto set = core->setDevicePrinter(QStringLiteral("127.0.0.1"), listener.serverPort(), std::nullopt);
+  test::LoopbackPrinter printer;
+  ASSERT_TRUE(printer.isListening());
+  auto set = core->setDevicePrinter(QStringLiteral("127.0.0.1"), printer.port(), std::nullopt);
   test::deliver();
   test::takeResult(set);
 
@@ -469,14 +468,9 @@ TEST(TillReportThroughSimcore, APrintedReportReadsBackAsTheTillsLines) {
     test::deliver();
   }
   EXPECT_EQ(holder.state().print, TillPrintState::printed);
-  if (!listener.hasPendingConnections()) listener.waitForNewConnection(10000);
-  QTcpSocket* connection = listener.nextPendingConnection();
-  ASSERT_NE(connection, nullptr);
-  QByteArray bytes;
-  while (connection->state() == QAbstractSocket::ConnectedState && connection->waitForReadyRead(10000))
-    bytes += connection->readAll();
-  bytes += connection->readAll();
-  const test::printer::Printout printout = test::printer::decode(bytes, test::printer::Dialect::epson);
+  const QList<QByteArray> jobs = printer.jobs();
+  ASSERT_EQ(jobs.size(), 1);
+  const test::printer::Printout printout = test::printer::decode(jobs.first(), test::printer::Dialect::epson);
   EXPECT_TRUE(printout.error.isEmpty()) << printout.error.toStdString();
   QStringList texts;
   for (const test::printer::Line& line : printout.lines) texts << line.text;

@@ -11,8 +11,8 @@
 #include "core_bridge/bridge_exception.h"
 #include "core_bridge/generated/api/all.h"
 #include "core_bridge/kavro_error_message.h"
+#include "test_support/loopback_printer.h"
 #include "test_support/printer_bytes.h"
-#include "test_support/scripted_printer.h"
 #include "simcore/printer_address.h"
 #include "simcore_fixture.h"
 
@@ -248,11 +248,10 @@ INSTANTIATE_TEST_SUITE_P(
 // closed it. The printer waits for the first bytes before resetting: a reset that lands before the client has
 // seen its connection made makes Qt connect afresh, which is another case (a printer that refuses).
 TEST_F(Texts, APrinterThatResetsTheConnectionIsSaidToHaveClosedIt) {
-  test::ScriptedPrinter printer(test::ScriptedPrinter::Ending::resetAfter, 64);
+  test::LoopbackPrinter printer({.resetAfter = 64});
   ASSERT_NE(printer.port(), 0);
   const KavroError error =
       failure(core->sendToPrinter(QStringLiteral("127.0.0.1"), printer.port(), QByteArray(16 * 1024 * 1024, 'x')));
-  printer.received();
   ASSERT_NE(error.asTransient(), nullptr) << error.toString().toStdString();
   EXPECT_TRUE(error.asTransient()->detail.endsWith(QStringLiteral("the printer closed the connection")))
       << error.asTransient()->detail.toStdString();

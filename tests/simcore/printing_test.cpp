@@ -15,6 +15,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include <string>
+
 #include "core_bridge/bridge_exception.h"
 #include "core_bridge/generated/api/all.h"
 #include "harness/screens.h"
@@ -368,7 +370,11 @@ void collectTexts(const QJsonValue& value, QStringList& out) {
   for (auto it = object.begin(); it != object.end(); ++it) collectTexts(it.value(), out);
 }
 
-TEST_F(SimcorePrinting, EveryTextAndEveryWordOfTheDemoDataPrintsWithoutAQuestionMark) {
+// A row per command set, so that two shards share the work.
+class DemoText : public SimcorePrinting, public ::testing::WithParamInterface<PrinterBrand> {};
+
+TEST_P(DemoText, EveryTextAndEveryWordOfTheDemoDataPrintsWithoutAQuestionMark) {
+  const PrinterBrand brand = GetParam();
   const QStringList files = QDir(QStringLiteral(":/simcore/data")).entryList({QStringLiteral("*.json")});
   ASSERT_TRUE(files.contains(QStringLiteral("texts.ar.json")) && files.contains(QStringLiteral("menu.json")));
   for (const QString& file : files) {
@@ -382,18 +388,21 @@ TEST_F(SimcorePrinting, EveryTextAndEveryWordOfTheDemoDataPrintsWithoutAQuestion
     if (file.startsWith(QLatin1String("texts."))) locales = {file.section(QLatin1Char('.'), 1, 1)};
     for (const QString& locale : locales) {
       core->setLocale(locale);
-      for (const QString& text : all)
-        for (PrinterBrand brand : kBrands) {
-          const Printout p = decode(settled(core->renderKitchenChit(latteChit().withAuxNote(text), kWidth, brand)),
-                                    dialectOf(brand));
-          const QString fault = unprintable(p, text);
-          EXPECT_TRUE(fault.isEmpty()) << file.toStdString() << " (" << locale.toStdString() << "): \""
-                                       << text.toStdString() << "\"\n"
-                                       << fault.toStdString();
-        }
+      for (const QString& text : all) {
+        const Printout p = decode(settled(core->renderKitchenChit(latteChit().withAuxNote(text), kWidth, brand)),
+                                  dialectOf(brand));
+        const QString fault = unprintable(p, text);
+        EXPECT_TRUE(fault.isEmpty()) << file.toStdString() << " (" << locale.toStdString() << "): \""
+                                     << text.toStdString() << "\"\n"
+                                     << fault.toStdString();
+      }
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(CommandSets, DemoText, ::testing::ValuesIn(kBrands), [](const auto& info) {
+  return std::string(info.param == PrinterBrand::star ? "star" : "epson");
+});
 
 // The branch name heads a receipt alone on its first line: that line as printed.
 QString headingOf(const Printout& p) {

@@ -67,6 +67,8 @@ class SIMCORE_EXPORT Call {
 
   bool replied() const { return reply_ != nullptr; }
   bool panicked() const { return action_ == 3; }
+  // Whether the caller waits for the reply on a port (an asynchronous call).
+  bool asynchronous() const { return port_ >= 0; }
 
   // Lets an asynchronous call answer after its handler returned (work that blocks, done on a thread
   // of its own through Runtime::runAside): the reply goes out when the DeferredReply is sent, and
@@ -114,6 +116,26 @@ class SIMCORE_EXPORT DeferredReply {
   std::unique_ptr<Call> reply_;  // only its writers are used
   int64_t port_;
 };
+
+// Work too slow for the worker that a handler needs before it can go on: a memory-hard derivation of
+// a typed PIN. In an asynchronous call the first time a handler asks, the call is put aside: `work`
+// runs on a thread of its own while the worker answers other calls, then the handler runs again from
+// its start and is given the result here (or what `work` threw, thrown again). So a handler asks
+// before it writes anything, and `work` uses only what it captured, which `inputs` describes: when a
+// later run asks with other inputs (the store changed in between), the work is done again. Anywhere
+// else (a synchronous call, simcore's own work, a test that calls an area) `work` runs here and now.
+template <class R>
+R setAside(const QByteArray& inputs, std::function<R()> work);
+
+SIMCORE_EXPORT std::shared_ptr<void> setAsideErased(const QByteArray& inputs,
+                                                    std::function<std::shared_ptr<void>()> work);
+
+template <class R>
+R setAside(const QByteArray& inputs, std::function<R()> work) {
+  const std::shared_ptr<void> done =
+      setAsideErased(inputs, [work = std::move(work)]() -> std::shared_ptr<void> { return std::make_shared<R>(work()); });
+  return *static_cast<const R*>(done.get());
+}
 
 using Handler = void (*)(Call& call);
 enum class Mode : uint8_t { Sync, Async, Read };

@@ -129,6 +129,10 @@ class SIMCORE_EXPORT Store {
   void markChanged(const QString& table);
   // Whether this thread has a write open; another thread's write does not count.
   bool inWrite() const { return writer_.load(std::memory_order_acquire) == std::this_thread::get_id(); }
+  // Empties the log (the -wal file) into the database: what a write replaced (an older verifier) is
+  // then in neither file, since freed space is zeroed (secure_delete). Inside a write it happens
+  // after the outermost commit.
+  void clearLog();
   // For a helper that writes only as part of its caller's transaction: outside one (of this thread)
   // it logs and refuses with KavroError.internal naming `what`, so nothing is written outside a
   // transaction.
@@ -156,6 +160,7 @@ class SIMCORE_EXPORT Store {
   // The thread whose write is open (none between writes): read by inWrite on any thread.
   std::atomic<std::thread::id> writer_;
   QStringList pending_;
+  bool clearLogAfterCommit_ = false;  // under writeLock_
 };
 
 // Text helpers for statements: bound values and read columns as QString, and optional ones as NULL.

@@ -136,7 +136,7 @@ TEST(MeScreen, ListsTheWaitersBillsAndAPullReadsBothListsAgain) {
   EXPECT_EQ(screen->billIds(), (QStringList{"a", "c"}));
   EXPECT_EQ(screen->billCount()->label().text(), QStringLiteral("2"));
   EXPECT_TRUE(screen->billCountText()->isVisible());
-  EXPECT_EQ(screen->billCountText()->label().text(), QStringLiteral("· order.subtotal SAR 90.00"))
+  EXPECT_EQ(screen->billCountText()->label().text(), QStringLiteral(" · order.subtotal SAR 90.00"))
       << "the sum of the waiter's own bills only";
   ASSERT_NE(screen->billRow("c"), nullptr);
   EXPECT_EQ(screen->billRow("c")->data().status->label, QStringLiteral("notif.ready"));

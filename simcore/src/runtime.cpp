@@ -183,10 +183,10 @@ struct Runtime::Impl {
   };
 
   // Held around every handler but a read's: one handler runs at a time. Recursive: simcore's own
-  // work may run an operation's code.
+  // work may run an operation's code. The outermost of simcore's locks (see runtime.h).
   std::recursive_mutex lock;
   // Held briefly around the table, the instances and the test controls, never while waiting for
-  // `lock`, so that a read finds its operation and instance while a handler runs.
+  // `lock`, so that a read finds its operation and instance while a handler runs. A leaf.
   mutable std::mutex tableLock;
   std::unordered_map<int32_t, Operation> table;
   std::unordered_map<const void*, Entry> instances;
@@ -207,7 +207,7 @@ struct Runtime::Impl {
   };
   std::vector<Held> held;
 
-  // The worker's queue of asynchronous calls, in dispatch order.
+  // The worker's queue of asynchronous calls, in dispatch order. A leaf.
   std::mutex queueLock;
   std::condition_variable wake;
   std::condition_variable idle;

@@ -24,6 +24,8 @@ using kavro::KavroError;
 struct Store::ReadSide {
   std::unique_ptr<SQLite::Database> own;  // a file's read-only connection; none for ":memory:"
   std::unordered_map<std::string, std::unique_ptr<SQLite::Statement>> prepared;  // before `own` goes
+  // One reader at a time. Third of simcore's locks (see runtime.h): after the write lock (which a read
+  // of ":memory:" takes first), before the device side's.
   std::mutex lock;
 };
 
@@ -187,17 +189,49 @@ Store::~Store() {
 Store::Reading::Reading() : previous_(std::exchange(currentReading, this)) {}
 
 Store::Reading::~Reading() {
+  for (const Entered& entered : entered_)
+    if (entered.began) entered.store->endRead();
   currentReading = previous_;
 }
 
+SQLite::Database& Store::readConnection() {
+  return read_->own ? *read_->own : *db_;
+}
+
 Store::ReadSide& Store::enterReadSide(Reading& reading) {
-  for (const Store* entered : reading.entered_)
-    if (entered == this) return *read_;
+  for (const Reading::Entered& entered : reading.entered_)
+    if (entered.store == this) return *read_;
+  Reading::Entered entered{this, {}, {}, false};
   // Without a connection of its own the read shares the writer's, so it waits for no write to be open.
-  if (!read_->own) reading.writers_.emplace_back(writeLock_);
-  reading.readers_.emplace_back(read_->lock);
-  reading.entered_.push_back(this);
+  if (!read_->own) entered.writer = std::unique_lock(writeLock_);
+  entered.reader = std::unique_lock(read_->lock);
+  // A deferred transaction: the snapshot is taken at the first statement and kept to the last. Inside
+  // this thread's own write (":memory:") the read already sees one.
+  if (read_->own || !inWrite()) {
+    try {
+      readConnection().exec("BEGIN");
+    } catch (const SQLite::Exception& e) {
+      throw KavroError::internal(QStringLiteral("database: %1").arg(QString::fromUtf8(e.what())));
+    }
+    entered.began = true;
+  }
+  reading.entered_.push_back(std::move(entered));
   return *read_;
+}
+
+void Store::endRead() noexcept {
+  // A kept statement left unfinished would hold the snapshot past the read.
+  for (auto& kept : read_->prepared) kept.second->tryReset();
+  try {
+    readConnection().exec("COMMIT");
+  } catch (const SQLite::Exception& e) {
+    qWarning("simcore: a read did not end cleanly: %s", e.what());
+    try {
+      readConnection().exec("ROLLBACK");
+    } catch (const SQLite::Exception&) {
+      // nothing left open
+    }
+  }
 }
 
 bool Store::reading() {
@@ -212,8 +246,8 @@ void Store::refuseWhileReading() {
 
 SQLite::Database& Store::db() {
   if (currentReading == nullptr) return *db_;
-  ReadSide& side = enterReadSide(*currentReading);
-  return side.own ? *side.own : *db_;
+  enterReadSide(*currentReading);
+  return readConnection();
 }
 
 namespace {
@@ -234,8 +268,7 @@ SQLite::Statement& keptStatement(std::unordered_map<std::string, std::unique_ptr
 
 SQLite::Statement& Store::prepared(const char* sql) {
   if (currentReading == nullptr) return keptStatement(prepared_, *db_, sql);
-  ReadSide& side = enterReadSide(*currentReading);
-  return keptStatement(side.prepared, side.own ? *side.own : *db_, sql);
+  return keptStatement(enterReadSide(*currentReading).prepared, readConnection(), sql);
 }
 
 int Store::version() const {

@@ -13,9 +13,20 @@
 // of their own. A read (Mode::Read) is the exception: a synchronous operation that runs beside the
 // handler that holds the lock, reading the store's read side (Store::Reading), so that the caller's
 // thread never waits for a running write; its handler reads only the store and state that is safe
-// to read from any thread, and cannot write. The schema says which synchronous operations are reads. A handler that throws answers with a panic reply carrying the exception's text; one
-// that leaves arguments unread, or writes no reply, answers with a panic as well (the generated
-// handlers check their arguments before they act). A number without a handler answers with a panic.
+// to read from any thread, and cannot write. The schema says which synchronous operations are reads.
+// A handler that throws answers with a panic reply carrying the exception's text; one that leaves
+// arguments unread, or writes no reply, answers with a panic as well (the generated handlers check
+// their arguments before they act). A number without a handler answers with a panic.
+//
+// simcore's locks, in the one order they are taken (a thread holding one takes only those below it):
+//   1. the runtime's handler lock: one handler at a time (a read takes none);
+//   2. a store's write lock: a write's transaction (Store::write; a read of ":memory:" takes it too);
+//   3. a store's read-side lock: one reader at a time (Store::Reading);
+//   4. the device side's lock: the LAN link and the signed-in role (DeviceSync);
+//   5. the leaves, which take none of these while held: the session's, the runtime's table and queue
+//      locks, the feeds', the clock's, the open sites', the online orders' schedule, the secrets'.
+// So a read, which holds 3 (and 2 on ":memory:") and at most 4 under it, never waits for a write on a
+// lock the write holds while it waits for the read.
 
 #include <QByteArray>
 #include <QString>

@@ -22,11 +22,6 @@
 
 namespace kavro {
 
-namespace {
-// The rows' keys in their order as last shown, kept on the table.
-constexpr const char* kShownKeys = "kavroShownKeys";
-}  // namespace
-
 using namespace table_detail;
 
 namespace {
@@ -372,19 +367,20 @@ void KavroDataTableBase::toggle(int row) {
 
 void KavroDataTableBase::apply(Spec spec) {
   const bool scrolling = spec.scrollable;
+  const bool sameQuery = spec.query == spec_.query;
   spec_ = std::move(spec);
   // Rows that stay but stand at another place now (a row came or went above them, the list was
-  // sorted again) move under a finger: a tap arriving at once was aimed at what was there.
-  QVariantList keys;
+  // sorted again) move under a finger: a tap arriving at once was aimed at what was there. Rows the
+  // person's own search or filter moved are where they expect them.
+  QList<QVariant> keys;
   if (spec_.state == table_detail::StateKind::data && spec_.rowKey) {
     keys.reserve(spec_.rowCount);
     for (int i = 0; i < spec_.rowCount; ++i) keys.append(spec_.rowKey(i));
   }
-  const QVariantList shown = property(kShownKeys).toList();
-  if (isVisible() && !shown.isEmpty() && !keys.isEmpty()) {
+  if (sameQuery && isVisible() && !shownKeys_.isEmpty() && !keys.isEmpty()) {
     // Keys are ids: their text tells them apart.
     QHash<QString, int> before;
-    for (int i = 0; i < shown.size(); ++i) before.insert(shown[i].toString(), i);
+    for (int i = 0; i < shownKeys_.size(); ++i) before.insert(shownKeys_[i].toString(), i);
     for (int i = 0; i < keys.size(); ++i) {
       const auto was = before.constFind(keys[i].toString());
       if (was != before.constEnd() && *was != i) {
@@ -393,7 +389,7 @@ void KavroDataTableBase::apply(Spec spec) {
       }
     }
   }
-  setProperty(kShownKeys, keys);
+  shownKeys_ = std::move(keys);
   contents_ = table_detail::contentWidths(spec_.columns, spec_.state == table_detail::StateKind::data ? spec_.rowCount : 0);
   setSizePolicy(QSizePolicy::Preferred, scrolling ? QSizePolicy::Preferred : QSizePolicy::Fixed);
   relayout(true);

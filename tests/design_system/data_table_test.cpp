@@ -809,11 +809,13 @@ TEST(KavroDataTable, ARowLeftOutOfAReloadLeavesTheScreen) {
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(s.rowEntry(i)->isVisibleTo(s.table)) << i;
 }
 
-// The rows change by themselves (a reload) just before a finger lands on the first one.
+// The rows change (a reload by itself, or the person's own search) just before a finger lands on the
+// first one.
 struct ReloadCase {
   const char* name;
   QList<int> rows;  // the orders shown after the reload, by number (before: 0, 1)
   bool tapTaken;    // by the row now under the finger, at once
+  QString query = {};  // what the person asked the rows for afterwards (before: none)
 };
 
 class RowsUnderAFinger : public ::testing::TestWithParam<ReloadCase> {};
@@ -827,6 +829,7 @@ TEST_P(RowsUnderAFinger, ATapAtOnceAfterTheRowsMovedIsDroppedAndTheNextOneTaken)
   QList<Order> rows;
   for (int i : GetParam().rows) rows.append(orderAt(i));
   next.state = KavroTableData<Order>{.rows = rows};
+  if (!GetParam().query.isEmpty()) next.query = GetParam().query;
   s.table->setFields(next);
   s.clock.advance(Millis{100});
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -845,7 +848,9 @@ INSTANTIATE_TEST_SUITE_P(Reloads, RowsUnderAFinger,
                                            ReloadCase{"OneArrivedAbove", {5, 0, 1}, false},
                                            ReloadCase{"TheFirstLeft", {1}, false},
                                            ReloadCase{"OneArrivedBelow", {0, 1, 5}, true},
-                                           ReloadCase{"TheSameRows", {0, 1}, true}),
+                                           ReloadCase{"TheSameRows", {0, 1}, true},
+                                           ReloadCase{"TheSearchLeftOutTheFirst", {1}, true, QStringLiteral("sa")},
+                                           ReloadCase{"TheFilterSwappedThem", {1, 0}, true, QStringLiteral("voided")}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(KavroDataTable, LoadingShowsPlaceholdersWithTheirWidthFactors) {

@@ -30,10 +30,13 @@ class ShiftRush : public test::ShiftDay {
   // The names of the cart's lines as a screen reader says them.
   QString cartSays() const { return spokenIn(shown("sell-cart")); }
 
-  // simcore's demo channel: the first order two minutes after the feed opened, then one every twelve.
+  // simcore's demo channel: the first order two minutes after the feed opened, then one every twelve;
+  // one arrives per tick of its clock.
   void ordersArrive(int count) {
-    simcore::SimClock::advance(std::chrono::minutes(2 + 12 * (count - 1)));
-    settle(60);
+    for (int i = 0; i < count; ++i) {
+      simcore::SimClock::advance(std::chrono::minutes(i == 0 ? 2 : 12));
+      settle(60);
+    }
   }
   void toOnlineQueue() {
     ASSERT_NO_FATAL_FAILURE(openTab(QStringLiteral("Queue")));
@@ -49,24 +52,29 @@ TEST_F(ShiftRush, ALateTapOnTheDoneCardThatClosedItselfAddsNothingToTheNextSale)
   QWidget* newSale = shown("done-new-sale");
   ASSERT_NE(newSale, nullptr);
   const QPoint at = centreOf(newSale);
-  // The card goes by itself after its six seconds; the finger was already on its way to "New sale".
-  clock.advance(DoneSale::kCloseAfter);
-  settle(20);
+  // The card goes by itself after its six seconds; the finger was already on its way to "New sale"
+  // and lands just as it has gone.
+  for (int frame = 0; frame < 600 && shown("done-card") != nullptr; ++frame) settle(1);
   ASSERT_EQ(shown("done-card"), nullptr) << "the card closed itself";
   QWidget* beneath = app->childAt(at);
   ASSERT_NE(beneath, nullptr);
-  bool onTile = false;
-  for (QWidget* w = beneath; w != nullptr; w = w->parentWidget())
-    onTile = onTile || w->objectName().startsWith(QLatin1String("sell-tile."));
-  ASSERT_TRUE(onTile) << "a menu tile lies where the button was: " << beneath->objectName().toStdString();
+  QString tile;
+  for (QWidget* w = beneath; w != nullptr && tile.isEmpty(); w = w->parentWidget())
+    if (w->objectName().startsWith(QLatin1String("sell-tile."))) tile = w->objectName();
+  ASSERT_FALSE(tile.isEmpty()) << "a menu tile lies where the button was: " << beneath->objectName().toStdString();
+  // A tile takes a tap by adding its item or by opening its sheet (sizes, add-ons).
+  const auto tileTook = [this] { return cartSays().contains(QStringLiteral("1×")) || shown("item-sheet-footer") != nullptr; };
   ASSERT_NO_FATAL_FAILURE(tapAt(at));
-  settle(10);
-  EXPECT_FALSE(cartSays().contains(QStringLiteral("1×"))) << "the late tap took a tile: " << cartSays().toStdString();
+  settle(2);
+  EXPECT_FALSE(tileTook()) << "the late tap took " << tile.toStdString() << ": " << cartSays().toStdString();
   // Once the screen has stood still a moment, the same place takes a tap again.
   settle(60);
   ASSERT_NO_FATAL_FAILURE(tapAt(at));
   settle(30);
-  EXPECT_TRUE(cartSays().contains(QStringLiteral("1×"))) << cartSays().toStdString();
+  EXPECT_TRUE(tileTook()) << tile.toStdString() << " took no tap: " << cartSays().toStdString();
+  if (shown("item-sheet-close") != nullptr) {
+    ASSERT_TRUE(tapOn("item-sheet-close", 60));
+  }
 }
 
 TEST_F(ShiftRush, ADoubleTapOnAcceptAcceptsTheOrderShownAndTheOtherOrderWaits) {
@@ -93,6 +101,7 @@ TEST_F(ShiftRush, ADoubleTapOnAcceptAcceptsTheOrderShownAndTheOtherOrderWaits) {
   const QString rows = spokenIn(shown("online.table"));
   EXPECT_TRUE(rows.contains(other + QStringLiteral(", New"))) << rows.toStdString();
   EXPECT_FALSE(rows.contains(QStringLiteral("Preparing"))) << "the second tap took the next step: " << rows.toStdString();
+  EXPECT_EQ(shown("charge-sheet"), nullptr) << "the second tap took the accepted order's Charge";
 }
 
 TEST_F(ShiftRush, AnOrderPaidOnlineIsChargedOnlyWithThePaidOnlineTenderWhichTheCounterNeverOffers) {
@@ -123,6 +132,7 @@ TEST_F(ShiftRush, AnOrderPaidOnlineIsChargedOnlyWithThePaidOnlineTenderWhichTheC
     EXPECT_NE(shown(method), nullptr) << method;
   EXPECT_EQ(shown("method.online"), nullptr);
   EXPECT_FALSE(textsIn("charge-sheet").contains(QStringLiteral("Paid online"))) << textsIn("charge-sheet").toStdString();
+  ASSERT_TRUE(tapOn("charge.close", 60));
 }
 
 TEST_F(ShiftRush, OpeningTheSearchLeavesTheCartColumnWhereItWas) {

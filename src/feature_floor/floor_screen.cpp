@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "app_core/core_access.h"
-#include "app_core/locale_state.h"
+#include "app_core/language.h"
 #include "core_bridge/generated/kavro_bridge.h"
 #include "core_bridge/uitext.h"
 #include "design_system/banners.h"

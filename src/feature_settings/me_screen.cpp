@@ -35,6 +35,7 @@
 #include "state/wiring.h"
 #include "toolkit/async.h"
 #include "toolkit/bidi_text.h"
+#include "toolkit/empty_layout.h"
 #include "toolkit/navigator.h"
 
 namespace kavro {
@@ -208,10 +209,7 @@ void MeScreen::rebuild() {
   if (!shown_ || shown_->first != bills || shown_->second != language) {
     shown_.emplace(bills, language);
     QLayout* host = billsHost_->layout();
-    while (QLayoutItem* item = host->takeAt(0)) {
-      if (item->widget()) item->widget()->deleteLater();
-      delete item;
-    }
+    emptyLayout(host, Emptying::deleteLater);
     if (bills.isEmpty()) {
       auto* empty = new EmptyState({.icon = QStringLiteral("receipt"),
                                     .title = tr("me.no_bills"),

@@ -30,19 +30,13 @@
 #include "state/wiring.h"
 #include "toolkit/async.h"
 #include "toolkit/bidi_text.h"
+#include "toolkit/empty_layout.h"
 #include "toolkit/keyed_children.h"
 
 namespace kavro {
 
 namespace {
 
-
-void clearLayout(QWidget* host) {
-  while (QLayoutItem* item = host->layout()->takeAt(0)) {
-    delete item->widget();
-    delete item;
-  }
-}
 
 }  // namespace
 
@@ -126,7 +120,7 @@ void CashLedger::rebuild() {
                                                 .message = trKey(*core, QStringLiteral("cash.empty_message"))}));
   }
   rows_->setVisible(!movements.isEmpty());
-  clearLayout(rows_);
+  emptyLayout(rows_->layout(), Emptying::deleteNow);
   const qsizetype shownCount =
       options_.limit && *options_.limit < movements.size() ? *options_.limit : movements.size();
   for (qsizetype i = 0; i < shownCount; ++i) {

@@ -15,6 +15,7 @@ using Files = std::map<std::string, std::string>;
 std::string cppName(const std::string& schemaName);  // reserved words get a trailing underscore
 std::string cppType(const Type& t);
 std::string capitalised(const std::string& s);
+std::string joinedWords(const std::string& snake, bool capitalFirst);  // "pay_in" -> "payIn" or "PayIn"
 bool isScalar(const Type& t, const Schema& s);          // passed and returned by value
 std::string paramType(const Type& t, const Schema& s);  // by value or const reference
 

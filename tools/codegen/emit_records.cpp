@@ -84,17 +84,7 @@ std::string textExpr(const Type& t, const std::string& v) {
 
 // "pay_in" -> "payIn": a member of a set of words in C++.
 std::string memberName(const std::string& wire) {
-  std::string out;
-  bool up = false;
-  for (char ch : wire) {
-    if (ch == '_') {
-      up = true;
-      continue;
-    }
-    out += up && ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch;
-    up = false;
-  }
-  return cppName(out);
+  return cppName(joinedWords(wire, false));
 }
 
 std::string lowerFirst(const std::string& s) {

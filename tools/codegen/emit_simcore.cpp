@@ -23,17 +23,7 @@ std::string handlerResult(const Operation& op) {
 
 // "cart" answers through CartHandler.
 std::string handlerClass(const std::string& area) {
-  std::string out;
-  bool upper = true;
-  for (char ch : area) {
-    if (ch == '_') {
-      upper = true;
-      continue;
-    }
-    out += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(ch))) : ch;
-    upper = false;
-  }
-  return out + "Handler";
+  return joinedWords(area, true) + "Handler";
 }
 
 

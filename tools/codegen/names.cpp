@@ -1,5 +1,6 @@
 #include "emit.h"
 
+#include <cctype>
 #include <set>
 
 namespace codegen {
@@ -112,6 +113,20 @@ std::string cppName(const std::string& n) {
       "forever",
   };
   return reserved.count(n) ? n + "_" : n;
+}
+
+std::string joinedWords(const std::string& snake, bool capitalFirst) {
+  std::string out;
+  bool upper = capitalFirst;
+  for (char ch : snake) {
+    if (ch == '_') {
+      upper = true;
+      continue;
+    }
+    out += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(ch))) : ch;
+    upper = false;
+  }
+  return out;
 }
 
 std::string capitalised(const std::string& s) {

@@ -13,6 +13,7 @@
 #include "feature_till/till_scene.h"
 #include "feature_till/till_state.h"
 #include "harness/screens.h"
+#include "harness/shown.h"
 
 namespace kavro {
 namespace {
@@ -56,7 +57,7 @@ TEST_F(Drawers, EightDrawersNeedNoSeeAll) {
 TEST_F(Drawers, NoDrawersShowTheEmptyStateAndAMissingNameADash) {
   open();
   EXPECT_NE(card->shownBody(), nullptr);
-  EXPECT_TRUE(card->rows().isEmpty());
+  EXPECT_TRUE(card->rows());
   core.tills = {TillSummaryView(QStringLiteral("t-x"), std::nullopt, std::nullopt, QStringLiteral("2026-12-14T06:00:00Z"),
                                 std::nullopt, 0, std::nullopt, std::nullopt, std::nullopt, QStringLiteral("closed"), false,
                                 std::nullopt, QString(), false, std::nullopt)};
@@ -109,9 +110,10 @@ TEST(DrawersScreens, RenderForPeopleToLookAt) {
       TillScene scene(look, device.size);
       scene.core.tills = drawersOf(9, 3);
       scene.show(new DrawersCard([] {}));
-      EXPECT_FALSE(test::renderScreen(&scene.page, QStringLiteral("till_drawers_%1_%2")
-                                                       .arg(QLatin1StringView(device.name), QLatin1StringView(look.name)))
-                       .isEmpty());
+      // Eight drawers of nine, the open ones marked, and the way to the rest.
+      EXPECT_TRUE(test::Shown::render(&scene.page, QStringLiteral("till_drawers_%1_%2")
+                                                         .arg(QLatin1StringView(device.name), QLatin1StringView(look.name)))
+                      .whole(test::Shown::Sees{{"", "till.drawers"}, {"", "tills.open_now"}, {"", "chrome.see_all"}}, test::textsOf(QString::fromLatin1(look.rtl ? "ar" : "en"))));
     }
   }
 }

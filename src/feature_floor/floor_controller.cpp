@@ -2,7 +2,7 @@
 
 #include "app_core/ticks.h"
 #include "feature_checkout/after_charge.h"
-#include "feature_floor/waiter_void_sheet.h"
+#include "feature_floor/ticket_void.h"
 #include "feature_order/floor_words.h"
 #include "order_hub/order_providers.h"
 #include "records/floor_rules.h"

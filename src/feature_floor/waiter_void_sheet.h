@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "core_bridge/generated/api/tickets.h"
+#include "feature_floor/ticket_void.h"
 #include "state/provider.h"
 #include "state/widget_ref.h"
 #include "toolkit/painted_control.h"
@@ -19,13 +20,6 @@ namespace kavro {
 class KavroField;
 class KavroTextController;
 class TactileScale;
-
-// What a confirmed void sheet gives: the text to store with the void (none: void without a reason).
-// A sheet closed any other way gives no result at all.
-struct VoidTicketResult {
-  std::optional<QString> reason;
-  bool operator==(const VoidTicketResult&) const = default;
-};
 
 // The reason keys, in the order they are offered.
 const QStringList& voidReasonKeys();

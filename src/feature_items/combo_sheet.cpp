@@ -48,51 +48,16 @@ QWidget* divider(QWidget* parent) {
   return line;
 }
 
+// The item sheet of a pick inside the combo: the pick as customised there.
+QCoro::Task<std::optional<ComboPickInput>> customisePick(QWidget* sheet, ItemSheetArgs args) {
+  const QString key = QStringLiteral("customise-sheet-") + args.item.id();
+  QCoro::Task<std::optional<ItemSheetResult>> showing = showItemDetailSheet(sheet, std::move(args), key);
+  const std::optional<ItemSheetResult> result = co_await std::move(showing);
+  const ComboPickInput* pick = result ? std::get_if<ComboPickInput>(&*result) : nullptr;
+  co_return pick ? std::optional(*pick) : std::nullopt;
+}
+
 }  // namespace
-
-// ---- rules ----------------------------------------------------------------------------------------
-
-AddonGroup slotGroup(const ComboSlotDetail& slot) {
-  AddonGroup group;
-  group.id = slot.id();
-  group.label = slot.name();
-  for (const ComboChoiceDetail& c : slot.choices())
-    group.addons << ItemAddonView(c.itemId(), c.name(), QString(), c.upchargeMinor());
-  group.multi = slot.maxPicks() > 1;
-  group.maxPicks = group.multi ? qint32(slot.maxPicks()) : 1;
-  group.required = slot.minPicks() > 0;
-  group.minPicks = qint32(slot.minPicks());
-  return group;
-}
-
-std::optional<QString> effectiveSize(const ComboPickInput& pick, const ComboChoiceDetail& choice) {
-  return pick.sizeLabel() ? pick.sizeLabel() : choice.defaultSizeLabel();
-}
-
-std::optional<ComboPickNeed> needOf(const QList<ComboPickNeed>& needs, const ComboPickInput& pick) {
-  for (const ComboPickNeed& n : needs)
-    if (n.slotId() == pick.slotId() && n.itemId() == pick.itemId()) return n;
-  return std::nullopt;
-}
-
-bool pickWarrantsDetails(const ComboSlotDetail& slot, const ComboPickInput& pick, const QList<ComboPickNeed>& needs) {
-  if (needOf(needs, pick)) return true;
-  for (const ComboChoiceDetail& c : slot.choices())
-    if (c.itemId() == pick.itemId()) return c.sizes().size() >= 2 || c.customisable();
-  return false;
-}
-
-QString pickDetailsLine(const ComboPickInput& pick, const QList<ItemAddonView>& addons) {
-  QStringList parts;
-  for (const AddonSelection& s : pick.addons()) {
-    const auto found =
-        std::find_if(addons.begin(), addons.end(), [&](const ItemAddonView& a) { return a.id() == s.addonId(); });
-    if (found == addons.end()) continue;
-    parts << (s.qty() >= 2 ? found->name() + QStringLiteral(" ×") + QString::number(s.qty()) : found->name());
-  }
-  if (pick.note()) parts << *pick.note();
-  return parts.join(QStringLiteral(" · "));
-}
 
 // ---- opening --------------------------------------------------------------------------------------
 
@@ -134,14 +99,15 @@ QCoro::Task<> showComboSheet(QWidget* context, CartAnchors* anchors, QString com
 ComboSheet::ComboSheet(ComboDetail detail, ComboDraft draft, std::optional<QString> tableId, QWidget* parent)
     : QWidget(parent),
       ref_(this, [this] { rebuild(); }),
-      detail_(std::move(detail)),
-      draft_(std::move(draft)),
-      tableId_(std::move(tableId)) {
+      controller_(ref_, std::move(detail), std::move(draft), std::move(tableId),
+                  ComboViews{
+                      .refuse = [] { KavroHaptics::selection(); },
+                      .customise = [this](ItemSheetArgs args) { return customisePick(this, std::move(args)); },
+                      .close = [this] { KavroSheet::close(this); },
+                  },
+                  [this] { scheduleRebuild(); }) {
   setObjectName(QStringLiteral("combo-sheet"));
-  for (const ComboPickInput& p : draft_.picks()) picks_.append({nextSerial_++, p});
-  // Above the maximum is kept until the first step.
-  qty_ = int(std::clamp<qint64>(draft_.qty(), 1, 10000));
-  note_ = new KavroTextController(draft_.note().value_or(QString()), this);
+  note_ = new KavroTextController(controller_.draft().note().value_or(QString()), this);
 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -158,8 +124,8 @@ ComboSheet::ComboSheet(ComboDetail detail, ComboDraft draft, std::optional<QStri
   auto* body = new QVBoxLayout(content);
   body->setContentsMargins(16, 12, 16, 16);
   body->setSpacing(12);
-  if (!detail_.available()) {
-    auto* tag = new KavroTag(detail_.unavailableReason().value_or(QString()), KavroTone::warning, content);
+  if (!controller_.detail().available()) {
+    auto* tag = new KavroTag(controller_.detail().unavailableReason().value_or(QString()), KavroTone::warning, content);
     tag->setObjectName(QStringLiteral("combo-unavailable"));
     body->addWidget(tag, 0, Qt::AlignLeading);
   }
@@ -180,9 +146,7 @@ ComboSheet::ComboSheet(ComboDetail detail, ComboDraft draft, std::optional<QStri
   whenPlaced(this, [this] { placed(); });
 }
 
-ComboSheet::~ComboSheet() {
-  quotes_.dropAll();
-}
+ComboSheet::~ComboSheet() = default;
 
 QString ComboSheet::tr(const char* key) {
   return trKey(*ref_.read(bridgeProvider), QString::fromLatin1(key));
@@ -198,16 +162,12 @@ QString ComboSheet::money(qint64 minor) const {
 
 void ComboSheet::placed() {
   if (auto* tag = findChild<KavroTag*>(QStringLiteral("combo-unavailable")))
-    tag->setLabel(detail_.unavailableReason().value_or(tr("combo.not_now")));
+    tag->setLabel(controller_.detail().unavailableReason().value_or(tr("combo.not_now")));
   notesHeader_->setLabel(tr("order.notes"));
   noteField_->setHint(tr("sell.item_note_hint"));
   ref_.rebuildNow();
   // The first quote, and the names of what customised picks carry, after the first frame.
-  firstFrame_ = clock().nextFrame([this](Millis) {
-    requote();
-    for (const ComboPick& p : picks_)
-      if (!p.input.addons().isEmpty()) launch(loadAddonNames(p.input.itemId()), "combo.addon_names");
-  });
+  firstFrame_ = clock().nextFrame([this](Millis) { controller_.start(); });
 }
 
 void ComboSheet::rebuild() {
@@ -224,10 +184,10 @@ void ComboSheet::makeCards() {
   emptyLayout(slotsColumn_, Emptying::deleteNow);
   cards_.clear();
   trailing_.clear();
-  for (const ComboSlotDetail& slot : detail_.slots_()) {
+  for (const ComboSlotDetail& slot : controller_.detail().slots_()) {
     const QString sid = slot.id();
     const auto firstPickOf = [this, sid](const QString& itemId) -> std::optional<quint64> {
-      for (const ComboPick& p : picks_)
+      for (const ComboPick& p : controller_.pickList())
         if (p.input.slotId() == sid && p.input.itemId() == itemId) return p.serial;
       return std::nullopt;
     };
@@ -263,7 +223,7 @@ void ComboSheet::makeCards() {
 GroupCardInputs ComboSheet::inputsFor(const ComboSlotDetail& slot) {
   GroupCardInputs in;
   in.group = slotGroup(slot);
-  const QList<ComboPick> mine = picksOf(slot.id());
+  const QList<ComboPick> mine = controller_.picksOf(slot.id());
   if (!in.group.multi) {
     if (!mine.isEmpty()) in.picked = mine.first().input.itemId();
   } else {
@@ -287,8 +247,8 @@ GroupCardInputs ComboSheet::inputsFor(const ComboSlotDetail& slot) {
 }
 
 void ComboSheet::rebuildSlots() {
-  const QList<ComboPickNeed> needs = quote_ ? quote_->needs() : QList<ComboPickNeed>{};
-  for (const ComboSlotDetail& slot : detail_.slots_()) {
+  const QList<ComboPickNeed> needs = controller_.needs();
+  for (const ComboSlotDetail& slot : controller_.detail().slots_()) {
     ItemSheetGroupCard* card = cards_.value(slot.id());
     QWidget* trailing = trailing_.value(slot.id());
     if (!card || !trailing) continue;
@@ -300,7 +260,7 @@ void ComboSheet::rebuildSlots() {
       none->setObjectName(QStringLiteral("combo-nothing-") + slot.id());
       trailing->layout()->addWidget(none);
     } else {
-      for (const ComboPick& p : picksOf(slot.id()))
+      for (const ComboPick& p : controller_.picksOf(slot.id()))
         if (pickWarrantsDetails(slot, p.input, needs)) trailing->layout()->addWidget(pickDetails(slot, p, trailing));
     }
     trailing->setVisible(trailing->layout()->count() > 0);
@@ -308,7 +268,7 @@ void ComboSheet::rebuildSlots() {
 }
 
 QWidget* ComboSheet::pickDetails(const ComboSlotDetail& slot, const ComboPick& pick, QWidget* parent) {
-  const ComboChoiceDetail* choice = choiceOf(slot, pick.input.itemId());
+  const ComboChoiceDetail* choice = controller_.choiceOf(slot, pick.input.itemId());
   const QString itemId = pick.input.itemId();
   auto* box = new QWidget(parent);
   box->setObjectName(QStringLiteral("pick-") + slot.id() + QLatin1Char('-') + itemId);
@@ -316,7 +276,7 @@ QWidget* ComboSheet::pickDetails(const ComboSlotDetail& slot, const ComboPick& p
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(8);
   column->addWidget(divider(box));
-  const std::optional<ComboPickNeed> need = needOf(quote_ ? quote_->needs() : QList<ComboPickNeed>{}, pick.input);
+  const std::optional<ComboPickNeed> need = needOf(controller_.needs(), pick.input);
 
   // Names keep their own direction and sit at the start of the sheet's.
   const Qt::Alignment start = (isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
@@ -364,7 +324,7 @@ QWidget* ComboSheet::pickDetails(const ComboSlotDetail& slot, const ComboPick& p
     column->addWidget(sizes);
   }
 
-  const QString details = pickDetailsLine(pick.input, addonNames_.value(itemId));
+  const QString details = pickDetailsLine(pick.input, controller_.addonNames(itemId));
   if (!details.isEmpty()) {
     auto* text = new KavroClippedText(details, KavroType::bodySm(), box);
     TextOptions o;
@@ -387,135 +347,6 @@ QWidget* ComboSheet::pickDetails(const ComboSlotDetail& slot, const ComboPick& p
   return box;
 }
 
-// ---- what the picks are ---------------------------------------------------------------------------
-
-QList<ComboPickInput> ComboSheet::picks() const {
-  QList<ComboPickInput> out;
-  out.reserve(picks_.size());
-  for (const ComboPick& p : picks_) out << p.input;
-  return out;
-}
-
-const ComboSlotDetail* ComboSheet::slotOf(const QString& slotId) const {
-  for (const ComboSlotDetail& s : detail_.slots_())
-    if (s.id() == slotId) return &s;
-  return nullptr;
-}
-
-const ComboChoiceDetail* ComboSheet::choiceOf(const ComboSlotDetail& slot, const QString& itemId) const {
-  for (const ComboChoiceDetail& c : slot.choices())
-    if (c.itemId() == itemId) return &c;
-  return nullptr;
-}
-
-const ComboPick* ComboSheet::pickBySerial(quint64 serial) const {
-  for (const ComboPick& p : picks_)
-    if (p.serial == serial) return &p;
-  return nullptr;
-}
-
-QList<ComboPick> ComboSheet::picksOf(const QString& slotId) const {
-  QList<ComboPick> out;
-  for (const ComboPick& p : picks_)
-    if (p.input.slotId() == slotId) out << p;
-  return out;
-}
-
-qint64 ComboSheet::countOf(const QString& slotId) const {
-  qint64 n = 0;
-  for (const ComboPick& p : picks_)
-    if (p.input.slotId() == slotId) n += p.input.qty();
-  return n;
-}
-
-// ---- changes --------------------------------------------------------------------------------------
-
-ComboPick ComboSheet::fresh(const ComboSlotDetail& slot, const ComboChoiceDetail& choice) {
-  return {nextSerial_++, ComboPickInput(slot.id(), choice.itemId(), std::nullopt, 1, {}, {}, std::nullopt)};
-}
-
-void ComboSheet::tapChoice(const QString& slotId, const QString& itemId) {
-  const ComboSlotDetail* slot = slotOf(slotId);
-  const ComboChoiceDetail* choice = slot ? choiceOf(*slot, itemId) : nullptr;
-  if (!choice || !choice->available()) return;
-  const auto sameSlot = [&](const ComboPick& p) { return p.input.slotId() == slotId; };
-  const auto sameChoice = [&](const ComboPick& p) { return sameSlot(p) && p.input.itemId() == itemId; };
-  const bool picked = std::any_of(picks_.begin(), picks_.end(), sameChoice);
-  QList<ComboPick> rest = picks_;
-  if (slot->maxPicks() > 1) {
-    if (picked) {
-      rest.removeIf(sameChoice);
-      setPicks(rest);
-    } else if (countOf(slotId) < slot->maxPicks()) {
-      addPick(*slot, *choice, picks_);
-    } else {
-      KavroHaptics::selection();
-    }
-    return;
-  }
-  if (!picked) {
-    rest.removeIf(sameSlot);
-    addPick(*slot, *choice, rest);
-  } else if (slot->minPicks() == 0) {
-    rest.removeIf(sameSlot);
-    setPicks(rest);
-  }
-}
-
-void ComboSheet::addPick(const ComboSlotDetail& slot, const ComboChoiceDetail& choice, QList<ComboPick> base) {
-  const ComboPick added = fresh(slot, choice);
-  base.append(added);
-  setPicks(std::move(base));
-  if (choice.customiseOnPick()) customise(added.serial);
-}
-
-void ComboSheet::more(quint64 serial) {
-  const ComboPick* pick = pickBySerial(serial);
-  const ComboSlotDetail* slot = pick ? slotOf(pick->input.slotId()) : nullptr;
-  if (!slot) return;
-  if (countOf(slot->id()) < slot->maxPicks()) {
-    replace(serial, pick->input.withQty(pick->input.qty() + 1));
-  } else {
-    KavroHaptics::selection();
-  }
-}
-
-void ComboSheet::less(quint64 serial) {
-  const ComboPick* pick = pickBySerial(serial);
-  if (!pick) return;
-  if (pick->input.qty() > 1) {
-    replace(serial, pick->input.withQty(pick->input.qty() - 1));
-  } else {
-    replace(serial, std::nullopt);
-  }
-}
-
-void ComboSheet::setSize(quint64 serial, const ComboSizeOption& size) {
-  const ComboPick* pick = pickBySerial(serial);
-  if (!pick) return;
-  replace(serial, pick->input.withSizeLabel(size.isDefault() ? std::nullopt : std::optional(size.label())));
-}
-
-void ComboSheet::replace(quint64 serial, std::optional<ComboPickInput> next) {
-  QList<ComboPick> list;
-  for (const ComboPick& p : picks_) {
-    if (p.serial != serial) {
-      list << p;
-    } else if (next) {
-      // A replaced pick is a new pick: what was started for the old one does not land on it.
-      list << ComboPick{nextSerial_++, *next};
-    }
-  }
-  setPicks(std::move(list));
-}
-
-void ComboSheet::setPicks(QList<ComboPick> picks) {
-  picks_ = std::move(picks);
-  fresh_ = false;
-  scheduleRebuild();
-  requote();
-}
-
 void ComboSheet::scheduleRebuild() {
   // In the next frame: a tap's own chip may be among the children rebuilt.
   if (pendingRebuild_.isActive()) return;
@@ -525,105 +356,26 @@ void ComboSheet::scheduleRebuild() {
   });
 }
 
-void ComboSheet::setQty(int qty) {
-  const int next = std::clamp(qty, 1, kMaxQty);
-  if (next == qty_) return;
-  qty_ = next;
-  fresh_ = false;
-  scheduleRebuild();
-  requote();
-}
-
-// ---- the quote and the save -----------------------------------------------------------------------
-
-void ComboSheet::requote() {
-  launch(requoteTask(), "combo.quote");
-}
-
-QCoro::Task<> ComboSheet::requoteTask() {
-  const AliveToken alive = ref_.alive();
-  ++quoteRequests_;
-  fresh_ = false;
-  const std::shared_ptr<KavroBridge> core = ref_.read(bridgeProvider);
-  OrderNotifier* hub = &ref_.notifier(orderProvider);
-  const std::optional<QString> cartId = tableId_;
-  const QString comboId = detail_.id();
-  const QList<ComboPickInput> asked = picks();
-  const qint64 qty = qty_;
-  const auto start = [core, cartId, comboId, asked, qty] { return core->comboQuote(cartId, comboId, asked, qty); };
-  try {
-    QCoro::Task<std::optional<ComboQuoteView>> asking = quotes_.run(start);
-    const std::optional<ComboQuoteView> answer = co_await std::move(asking);
-    if (!alive || !answer) co_return;
-    quote_ = *answer;
-    fresh_ = true;
-    scheduleRebuild();
-  } catch (const KavroError& error) {
-    if (!alive) co_return;
-    // The button stays off until a later change is priced.
-    hub->showToast(KavroErrorMessage::humanMessage(*core, error),
-                   {.icon = QStringLiteral("exclamationmark.triangle"), .tone = ChipTone::warning});
-  }
-}
-
-QString ComboSheet::actionLabel() {
-  // A quote for other picks never decides the button.
-  const std::optional<ComboQuoteView> decided = fresh_ ? quote_ : std::nullopt;
-  return config::comboSaveLabel([this](const QString& key) { return trKey(*ref_.read(bridgeProvider), key); },
-                                detail_, decided, draft_.lineKey().has_value());
-}
-
-bool ComboSheet::actionEnabled() const {
-  return config::comboCanSave(detail_, fresh_ ? quote_ : std::nullopt, saving_);
-}
-
 void ComboSheet::save() {
-  if (saving_ || !actionEnabled()) return;
-  saving_ = true;
-  scheduleRebuild();
-  launch(saveTask(), "combo.save");
-}
-
-QCoro::Task<> ComboSheet::saveTask() {
-  const AliveToken alive = ref_.alive();
-  const QPointer<CartNotifier> cart = &ref_.notifier(cartProvider(tableId_));
-  const QString trimmed = note_->text().trimmed();
-  const std::optional<QString> note = trimmed.isEmpty() ? std::nullopt : std::optional(trimmed);
-  QCoro::Task<bool> saving = cart->saveCombo(detail_.id(), note, picks(), qty_, draft_.lineKey());
-  const bool ok = co_await std::move(saving);
-  if (!alive) co_return;
-  if (ok) {
-    KavroSheet::close(this);
-    co_return;
-  }
-  saving_ = false;
-  scheduleRebuild();
-}
-
-QCoro::Task<> ComboSheet::loadAddonNames(QString itemId) {
-  if (addonNames_.contains(itemId)) co_return;
-  const AliveToken alive = ref_.alive();
-  QCoro::Task<QList<ItemAddonView>> loading = ref_.notifier(orderProvider).loadItemAddons(itemId);
-  const QList<ItemAddonView> addons = co_await std::move(loading);
-  if (!alive) co_return;
-  addonNames_.insert(itemId, addons);
-  scheduleRebuild();
+  controller_.save(note_->text());
 }
 
 void ComboSheet::rebuildChrome() {
+  const std::optional<ComboQuoteView>& quote = controller_.quote();
+  const int qty = controller_.qty();
   ComboChrome next;
-  next.title = detail_.name();
-  next.subtitle = detail_.altName();
-  next.unitMinor = quote_ ? quote_->eachMinor() : detail_.priceMinor();
+  next.title = controller_.detail().name();
+  next.subtitle = controller_.detail().altName();
+  next.unitMinor = quote ? quote->eachMinor() : controller_.detail().priceMinor();
   next.badge = tr("combo.badge");
   next.totalLabel = tr("combo.total");
-  next.totalMinor = quote_ ? quote_->totalMinor() : detail_.priceMinor() * qty_;
-  if (quote_ && quote_->savingMinor() >= 1)
-    next.saving = tr("combo.you_save").replace(QStringLiteral("{amount}"), money(quote_->savingMinor()));
-  next.qty = qty_;
+  next.totalMinor = quote ? quote->totalMinor() : controller_.detail().priceMinor() * qty;
+  if (quote && quote->savingMinor() >= 1)
+    next.saving = tr("combo.you_save").replace(QStringLiteral("{amount}"), money(quote->savingMinor()));
+  next.qty = qty;
   next.actionLabel = actionLabel();
   next.ready = actionEnabled();
-  next.busy = saving_;
+  next.busy = controller_.saving();
   const bool savingChanged = next.saving != chrome_.saving || !footer_->data().onAction;
   chrome_ = next;
 
@@ -645,8 +397,8 @@ void ComboSheet::rebuildChrome() {
   foot.ready = chrome_.ready;
   foot.busy = chrome_.busy;
   foot.qty = chrome_.qty;
-  foot.onMinus = [this] { setQty(qty_ - 1); };
-  foot.onPlus = [this] { setQty(qty_ + 1); };
+  foot.onMinus = [this] { setQty(controller_.qty() - 1); };
+  foot.onPlus = [this] { setQty(controller_.qty() + 1); };
   foot.onAction = [this] { save(); };
   footer_->setData(std::move(foot));
   if (savingChanged) {
@@ -661,35 +413,6 @@ void ComboSheet::rebuildChrome() {
     }
     footer_->setNote(line);
   }
-}
-
-void ComboSheet::customise(quint64 serial) {
-  launch(customiseTask(serial), "combo.customise");
-}
-
-QCoro::Task<> ComboSheet::customiseTask(quint64 serial) {
-  const ComboPick* pick = pickBySerial(serial);
-  if (!pick) co_return;
-  const ComboPickInput input = pick->input;
-  const std::optional<MenuItemView> item = ref_.read(orderProvider).menuItemById(input.itemId());
-  if (!item) co_return;
-  const AliveToken alive = ref_.alive();
-  const QPointer<OrderNotifier> hub = &ref_.notifier(orderProvider);
-  QCoro::Task<QList<ItemAddonView>> loadingAddons = hub->loadItemAddons(input.itemId());
-  const QList<ItemAddonView> addons = co_await std::move(loadingAddons);
-  if (!alive || !hub) co_return;
-  QCoro::Task<QList<ModifierGroupView>> loadingGroups = hub->loadItemModifierGroups(input.itemId());
-  const QList<ModifierGroupView> groups = co_await std::move(loadingGroups);
-  if (!alive) co_return;
-  addonNames_.insert(input.itemId(), addons);
-  scheduleRebuild();
-  ItemSheetArgs args = ItemSheetArgs::make(input, tableId_, *item, addons, groups, std::nullopt);
-  QCoro::Task<std::optional<ItemSheetResult>> sheet =
-      showItemDetailSheet(this, std::move(args), QStringLiteral("customise-sheet-") + input.itemId());
-  const std::optional<ItemSheetResult> result = co_await std::move(sheet);
-  if (!alive || !result) co_return;
-  // A dismissed sheet keeps the plain pick; a pick changed meanwhile is a new pick and keeps its own.
-  if (const ComboPickInput* customised = std::get_if<ComboPickInput>(&*result)) replace(serial, *customised);
 }
 
 }  // namespace kavro

@@ -15,7 +15,7 @@
 #include <optional>
 
 #include "core_bridge/generated/api/catalog.h"
-#include "core_bridge/latest_call.h"
+#include "feature_items/combo_controller.h"
 #include "feature_items/item_config.h"
 #include "feature_items/item_sheet_chips.h"
 #include "state/widget_ref.h"
@@ -55,72 +55,40 @@ struct ComboChrome {
   bool operator==(const ComboChrome&) const = default;
 };
 
-// One pick with an identity of its own: two picks with equal fields stay two.
-struct ComboPick {
-  quint64 serial = 0;
-  ComboPickInput input;
-};
-
-// The slot as a group card's group: its choices as add-ons priced by their up-charge.
-AddonGroup slotGroup(const ComboSlotDetail& slot);
-// The size a pick is made in: its own, else the choice's default.
-std::optional<QString> effectiveSize(const ComboPickInput& pick, const ComboChoiceDetail& choice);
-// The first need of the slot's needs for this pick.
-std::optional<ComboPickNeed> needOf(const QList<ComboPickNeed>& needs, const ComboPickInput& pick);
-// Sizes to choose, a customisable choice, or a need: the pick shows its details.
-bool pickWarrantsDetails(const ComboSlotDetail& slot, const ComboPickInput& pick, const QList<ComboPickNeed>& needs);
-// The pick's add-ons by name ("Oat milk", "Extra shot ×2"; unknown ones left out), then its note,
-// joined with " · ".
-QString pickDetailsLine(const ComboPickInput& pick, const QList<ItemAddonView>& addons);
-
 class ComboSheet : public QWidget {
  public:
-  static constexpr int kMaxQty = 99;
+  static constexpr int kMaxQty = ComboController::kMaxQty;
 
   ComboSheet(ComboDetail detail, ComboDraft draft, std::optional<QString> tableId, QWidget* parent = nullptr);
   ~ComboSheet() override;
 
-  const ComboDetail& detail() const { return detail_; }
-  QList<ComboPickInput> picks() const;
-  const QList<ComboPick>& pickList() const { return picks_; }
-  int qty() const { return qty_; }
-  const std::optional<ComboQuoteView>& quote() const { return quote_; }
+  ComboController& controller() { return controller_; }
+  const ComboDetail& detail() const { return controller_.detail(); }
+  QList<ComboPickInput> picks() const { return controller_.picks(); }
+  const QList<ComboPick>& pickList() const { return controller_.pickList(); }
+  int qty() const { return controller_.qty(); }
+  const std::optional<ComboQuoteView>& quote() const { return controller_.quote(); }
   // The quote on screen answers the picks and quantity on screen.
-  bool quoteFresh() const { return fresh_; }
-  bool saving() const { return saving_; }
-  int quoteRequests() const { return quoteRequests_; }
-  QString actionLabel();
-  bool actionEnabled() const;
+  bool quoteFresh() const { return controller_.quoteFresh(); }
+  bool saving() const { return controller_.saving(); }
+  int quoteRequests() const { return controller_.quoteRequests(); }
+  QString actionLabel() { return controller_.actionLabel(); }
+  bool actionEnabled() const { return controller_.actionEnabled(); }
   const ComboChrome& chrome() const { return chrome_; }
   ItemSheetGroupCard* slotCard(const QString& slotId) const { return cards_.value(slotId); }
   ItemSheetHeader* header() const { return header_; }
   ItemSheetFooter* footer() const { return footer_; }
 
   // The taps, as the cards and the footer make them.
-  void tapChoice(const QString& slotId, const QString& itemId);
-  void more(quint64 serial);
-  void less(quint64 serial);
-  void setSize(quint64 serial, const ComboSizeOption& size);
-  void setQty(int qty);
+  void tapChoice(const QString& slotId, const QString& itemId) { controller_.tapChoice(slotId, itemId); }
+  void more(quint64 serial) { controller_.more(serial); }
+  void less(quint64 serial) { controller_.less(serial); }
+  void setSize(quint64 serial, const ComboSizeOption& size) { controller_.setSize(serial, size); }
+  void setQty(int qty) { controller_.setQty(qty); }
   void save();
-  // Runs after a pick is added with customise-on-pick and from the customise button.
-  void customise(quint64 serial);
+  void customise(quint64 serial) { controller_.customise(serial); }
 
  private:
-  const ComboSlotDetail* slotOf(const QString& slotId) const;
-  const ComboChoiceDetail* choiceOf(const ComboSlotDetail& slot, const QString& itemId) const;
-  const ComboPick* pickBySerial(quint64 serial) const;
-  QList<ComboPick> picksOf(const QString& slotId) const;
-  qint64 countOf(const QString& slotId) const;
-  ComboPick fresh(const ComboSlotDetail& slot, const ComboChoiceDetail& choice);
-  void addPick(const ComboSlotDetail& slot, const ComboChoiceDetail& choice, QList<ComboPick> base);
-  void replace(quint64 serial, std::optional<ComboPickInput> next);
-  void setPicks(QList<ComboPick> picks);
-  void requote();
-  QCoro::Task<> requoteTask();
-  QCoro::Task<> saveTask();
-  QCoro::Task<> customiseTask(quint64 serial);
-  QCoro::Task<> loadAddonNames(QString itemId);
   void placed();
   void rebuild();
   void makeCards();
@@ -134,18 +102,7 @@ class ComboSheet : public QWidget {
   QString currency();
 
   WidgetRef ref_;
-  ComboDetail detail_;
-  ComboDraft draft_;
-  std::optional<QString> tableId_;
-  QList<ComboPick> picks_;
-  quint64 nextSerial_ = 1;
-  int qty_ = 1;
-  std::optional<ComboQuoteView> quote_;
-  bool fresh_ = false;
-  bool saving_ = false;
-  int quoteRequests_ = 0;
-  LatestCall quotes_;
-  QHash<QString, QList<ItemAddonView>> addonNames_;
+  ComboController controller_;
   QString currency_;
   ComboChrome chrome_;
   Timer firstFrame_;

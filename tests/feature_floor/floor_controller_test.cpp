@@ -9,7 +9,7 @@
 #include "app_core/app_toast.h"
 #include "core_bridge/uitext.h"
 #include "feature_floor/floor_controller.h"
-#include "feature_floor/waiter_void_sheet.h"
+#include "feature_floor/ticket_void.h"
 #include "order_hub/simcore_hub.h"
 #include "state/widget_ref.h"
 

@@ -1,0 +1,159 @@
+// A screen's controller (a component named *_controller in a feature's folder or app/) is its screen
+// without widgets: it includes nothing of
+// the design system and no widget header, neither Qt's widget headers nor one of ours that reaches
+// them through its own includes. So its flows can be read, and tested, without a widget.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <map>
+#include <set>
+
+namespace kavro::test {
+namespace {
+
+struct Include {
+  QString name;
+  bool quoted = false;
+};
+
+QList<Include> includesOf(const QString& file) {
+  static const QRegularExpression include(QStringLiteral(R"(^\s*#\s*include\s*([<"])([^">]+)[">])"),
+                                          QRegularExpression::MultilineOption);
+  QFile source(file);
+  if (!source.open(QIODevice::ReadOnly)) return {};
+  const QString text = QString::fromUtf8(source.readAll());
+  QList<Include> out;
+  for (auto match = include.globalMatch(text); match.hasNext();) {
+    const auto m = match.next();
+    out << Include{m.captured(2), m.captured(1) == u'"'};
+  }
+  return out;
+}
+
+// The tree under `root` (folders of headers included as "<folder>/x.h"), with Qt's widget headers in
+// `widgetHeaders`.
+class Tree {
+ public:
+  Tree(QString root, QString widgetHeaders) : root_(std::move(root)), widgets_(std::move(widgetHeaders)) {}
+
+  bool isQtWidgetHeader(const Include& include) const {
+    if (include.quoted) return false;
+    const QString name = include.name.startsWith(QStringLiteral("QtWidgets/")) ? include.name.mid(10) : include.name;
+    return !name.contains(u'/') && QFileInfo::exists(widgets_ + u'/' + name);
+  }
+
+  // The chain of our headers from `header` to a widget header of Qt, empty when none leads there.
+  QStringList widgetChain(const QString& header) {
+    if (const auto found = chains_.find(header); found != chains_.end()) return found->second;
+    chains_[header] = {};  // a header being read leads nowhere new a second time
+    QStringList chain;
+    for (const Include& include : includesOf(root_ + u'/' + header)) {
+      if (isQtWidgetHeader(include)) {
+        chain = {header, include.name};
+        break;
+      }
+      if (!include.quoted || !QFileInfo::exists(root_ + u'/' + include.name)) continue;
+      if (const QStringList further = widgetChain(include.name); !further.isEmpty()) {
+        chain = QStringList{header} + further;
+        break;
+      }
+    }
+    chains_[header] = chain;
+    return chain;
+  }
+
+  // What is wrong with the controller's file (relative to the root), one line each.
+  QStringList faultsOf(const QString& file) {
+    QStringList faults;
+    for (const Include& include : includesOf(root_ + u'/' + file)) {
+      if (include.quoted && include.name.startsWith(QStringLiteral("design_system/"))) {
+        faults << file + QStringLiteral(" includes ") + include.name;
+      } else if (isQtWidgetHeader(include)) {
+        faults << file + QStringLiteral(" includes <") + include.name + u'>';
+      } else if (include.quoted && QFileInfo::exists(root_ + u'/' + include.name)) {
+        if (const QStringList chain = widgetChain(include.name); !chain.isEmpty())
+          faults << file + QStringLiteral(" reaches a widget header: ") + chain.join(QStringLiteral(" -> "));
+      }
+    }
+    return faults;
+  }
+
+  // The screens' controllers (the toolkit's animation controller is no screen's).
+  QStringList controllerFiles() const {
+    QStringList files;
+    QDirIterator it(root_, {QStringLiteral("*_controller.h"), QStringLiteral("*_controller.cpp")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      const QString file = QDir(root_).relativeFilePath(it.next());
+      if (file.startsWith(QStringLiteral("feature_")) || file.startsWith(QStringLiteral("app/"))) files << file;
+    }
+    files.sort();
+    return files;
+  }
+
+ private:
+  QString root_;
+  QString widgets_;
+  std::map<QString, QStringList> chains_;
+};
+
+QString qtWidgetHeaders() {
+  return QLibraryInfo::path(QLibraryInfo::HeadersPath) + QStringLiteral("/QtWidgets");
+}
+
+TEST(ControllerIncludes, NoControllerIncludesAWidgetHeader) {
+  const QString root = qEnvironmentVariable("KAVRO_SOURCE_DIR");
+  ASSERT_FALSE(root.isEmpty()) << "KAVRO_SOURCE_DIR names the checkout";
+  ASSERT_TRUE(QFileInfo::exists(qtWidgetHeaders() + QStringLiteral("/QWidget"))) << qtWidgetHeaders().toStdString();
+  Tree tree(root + QStringLiteral("/src"), qtWidgetHeaders());
+  const QStringList files = tree.controllerFiles();
+  EXPECT_FALSE(files.isEmpty());
+  for (const QString& file : files)
+    for (const QString& fault : tree.faultsOf(file)) ADD_FAILURE() << fault.toStdString();
+}
+
+void write(const QTemporaryDir& dir, const QString& name, const char* text) {
+  QDir().mkpath(QFileInfo(dir.filePath(name)).path());
+  QFile file(dir.filePath(name));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(text);
+}
+
+// The reading itself: a widget header two of our headers away is found with its chain, the design
+// system and Qt's widget headers directly; Qt's other headers and a cycle of our own lead nowhere.
+TEST(ControllerIncludes, FindsWidgetHeadersDirectlyAndThroughOurs) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  write(dir, QStringLiteral("feature_f/page_controller.h"), "#pragma once\n#include <QString>\n#include \"feature_f/rules.h\"\n");
+  write(dir, QStringLiteral("feature_f/page_controller.cpp"), "#include \"feature_f/page_controller.h\"\n#include \"g/cycle_a.h\"\n");
+  write(dir, QStringLiteral("feature_f/rules.h"), "#pragma once\n#include <QList>\n");
+  write(dir, QStringLiteral("g/cycle_a.h"), "#pragma once\n#include \"g/cycle_b.h\"\n");
+  write(dir, QStringLiteral("g/cycle_b.h"), "#pragma once\n#include \"g/cycle_a.h\"\n");
+  write(dir, QStringLiteral("toolkit/motion_controller.h"), "#pragma once\n#include <QWidget>\n");
+  Tree clean(dir.path(), qtWidgetHeaders());
+  EXPECT_EQ(clean.controllerFiles(), (QStringList{"feature_f/page_controller.cpp", "feature_f/page_controller.h"}));
+  EXPECT_TRUE(clean.faultsOf(QStringLiteral("feature_f/page_controller.h")).isEmpty());
+  EXPECT_TRUE(clean.faultsOf(QStringLiteral("feature_f/page_controller.cpp")).isEmpty());
+
+  write(dir, QStringLiteral("feature_f/rules.h"), "#pragma once\n#include \"feature_f/sheet.h\"\n");
+  write(dir, QStringLiteral("feature_f/sheet.h"), "#pragma once\n#include <QWidget>\n");
+  write(dir, QStringLiteral("feature_f/page_controller.cpp"),
+        "#include \"feature_f/page_controller.h\"\n#include \"design_system/button.h\"\n#include <QtWidgets/QLabel>\n");
+  Tree dirty(dir.path(), qtWidgetHeaders());
+  EXPECT_EQ(dirty.faultsOf(QStringLiteral("feature_f/page_controller.h")),
+            QStringList{"feature_f/page_controller.h reaches a widget header: feature_f/rules.h -> feature_f/sheet.h -> QWidget"});
+  EXPECT_EQ(dirty.faultsOf(QStringLiteral("feature_f/page_controller.cpp")),
+            (QStringList{"feature_f/page_controller.cpp reaches a widget header: feature_f/page_controller.h -> feature_f/rules.h -> feature_f/sheet.h -> QWidget",
+                         "feature_f/page_controller.cpp includes design_system/button.h",
+                         "feature_f/page_controller.cpp includes <QtWidgets/QLabel>"}));
+}
+
+}  // namespace
+}  // namespace kavro::test

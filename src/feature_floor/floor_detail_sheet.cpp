@@ -15,7 +15,7 @@
 namespace kavro::floor {
 
 FloorTableStateView asFree(const FloorTableStateView& t) {
-  return FloorTableStateView(t.id(), t.sectionId(), t.label(), t.seats(), t.shape(), wireText(TableStatus::free), t.x(),
+  return FloorTableStateView(t.id(), t.sectionId(), t.label(), t.seats(), t.shape(), QStringLiteral("free"), t.x(),
                              t.y(), t.width(), t.height(), t.rotation(), std::nullopt, std::nullopt, std::nullopt,
                              false, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
                              std::nullopt, std::nullopt);

@@ -65,7 +65,7 @@ TableGlyphState tableGlyphState(const FloorTableStateView& table, const std::opt
     case FloorUrgency::reserved: return TableGlyphState::reserved;
     case FloorUrgency::free: break;
   }
-  return table.status() == TableStatus::held ? TableGlyphState::held : TableGlyphState::free;
+  return table.status() == QLatin1String("held") ? TableGlyphState::held : TableGlyphState::free;
 }
 
 FloorUrgency urgencyOfGlyphState(TableGlyphState state) {

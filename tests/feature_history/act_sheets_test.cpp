@@ -85,7 +85,7 @@ TEST_F(RefundSheetTest, StartsFromWhatTheHistoryHoldsOfThisSale) {
   sheet->chooseReason(QStringLiteral("quality"));
   confirm(sheet);
   EXPECT_EQ(sheet->error(), UiText::fromKey(QStringLiteral("history.refund_over")));
-  EXPECT_TRUE(sent());
+  EXPECT_TRUE(sent().isEmpty());
 }
 
 TEST_F(RefundSheetTest, WithoutTheHistorysRecordTheSheetReadsItAndConfirmWaits) {
@@ -118,8 +118,8 @@ TEST_F(RefundSheetTest, WhenWhatIsLeftCannotBeReadNothingIsSent) {
   sheet->chooseReason(QStringLiteral("other"));
   confirm(sheet);
   EXPECT_EQ(sheet->error(), UiText::fromError(scene.core.failure));
-  EXPECT_TRUE(scene.core.callsOf(QStringLiteral("decideOrderAct")));
-  EXPECT_TRUE(sent());
+  EXPECT_TRUE(scene.core.callsOf(QStringLiteral("decideOrderAct")).isEmpty());
+  EXPECT_TRUE(sent().isEmpty());
 }
 
 TEST_F(RefundSheetTest, PicksProposeTheAmountAndGoInTheOrderFirstPicked) {
@@ -176,7 +176,7 @@ TEST_P(RefundRefusal, ShowsTheFirstCheckThatStops) {
   confirm(sheet);
   EXPECT_EQ(sheet->error(), r.error);
   EXPECT_FALSE(sheet->busy());
-  EXPECT_TRUE(sent());
+  EXPECT_TRUE(sent().isEmpty());
   const NoticeBanner* banner = sheet->findChild<NoticeBanner*>(QStringLiteral("act-sheet.error"));
   EXPECT_EQ(banner->isVisibleTo(sheet), r.error.has_value());
 }
@@ -204,7 +204,7 @@ TEST_F(RefundSheetTest, ADismissedManagerSheetLeavesTheFormAsItWas) {
   EXPECT_FALSE(sheet->error());
   EXPECT_FALSE(sheet->busy());
   EXPECT_EQ(sheet->amount(), 400);
-  EXPECT_TRUE(sent());
+  EXPECT_TRUE(sent().isEmpty());
   EXPECT_FALSE(shown->isReady()) << "the sheet stays";
 
   // Approved, the approval goes with the call.
@@ -244,7 +244,7 @@ TEST(VoidSheet, AReasonIsRequiredAndTheFlagAlwaysGoes) {
   launch(sheet->confirm());
   scene.settle();
   EXPECT_EQ(scene.c().read(voidFormProvider).error, UiText::fromKey(QStringLiteral("history.reason_required")));
-  EXPECT_TRUE(scene.core.callsOf(QStringLiteral("decideOrderAct")));
+  EXPECT_TRUE(scene.core.callsOf(QStringLiteral("decideOrderAct")).isEmpty());
   QTest::mouseClick(sheet->findChild<KavroChip*>(QStringLiteral("void.reason.mistake")), Qt::LeftButton);
   scene.settle();
   EXPECT_FALSE(scene.c().read(voidFormProvider).error) << "a reason clears the message";

@@ -127,7 +127,7 @@ TEST_P(CashRecord, SendsTheSignedMovementOrTheAdvance) {
   if (!row.sent.isEmpty()) {
     EXPECT_EQ(state.amountMinor, 0) << "the form is emptied";
     EXPECT_TRUE(state.note.isEmpty());
-    EXPECT_TRUE(panel()->noteField()->text());
+    EXPECT_TRUE(panel()->noteField()->text().isEmpty());
     EXPECT_FALSE(state.advanceTo);
     EXPECT_EQ(state.isIn, row.isIn) << "the direction stays";
     EXPECT_EQ(scene.c().read(drawerTickProvider), 1);

@@ -204,7 +204,7 @@ TEST_F(ClosePage, HoldHintsSayWhatIsMissing) {
   EXPECT_EQ(button->holdHint()->message(), en("till.count_required"));
   type(20000);
   EXPECT_TRUE(button->isButtonEnabled());
-  EXPECT_TRUE(!button->holdHint() || button->holdHint()->message());
+  EXPECT_TRUE(!button->holdHint() || button->holdHint()->message().isEmpty());
 }
 
 TEST_F(ClosePage, ABlindCloseShowsItsFiguresOnceUnlocked) {

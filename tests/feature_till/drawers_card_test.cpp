@@ -57,7 +57,7 @@ TEST_F(Drawers, EightDrawersNeedNoSeeAll) {
 TEST_F(Drawers, NoDrawersShowTheEmptyStateAndAMissingNameADash) {
   open();
   EXPECT_NE(card->shownBody(), nullptr);
-  EXPECT_TRUE(card->rows());
+  EXPECT_TRUE(card->rows().isEmpty());
   core.tills = {TillSummaryView(QStringLiteral("t-x"), std::nullopt, std::nullopt, QStringLiteral("2026-12-14T06:00:00Z"),
                                 std::nullopt, 0, std::nullopt, std::nullopt, std::nullopt, QStringLiteral("closed"), false,
                                 std::nullopt, QString(), false, std::nullopt)};

@@ -89,7 +89,7 @@ TEST_F(Review, TappingTheOnlyActionLeavesItPicked) {
   // A real tap: the row is rebuilt under its own tap.
   QTest::mouseClick(page->findChild<QWidget*>(QStringLiteral("review.action.a")), Qt::LeftButton);
   scene.settle();
-  EXPECT_TRUE(page->selected());
+  EXPECT_TRUE(page->selected().isEmpty());
   EXPECT_EQ(page->rowsShown(), QStringList{"a=1"});
 }
 
@@ -149,7 +149,7 @@ TEST_F(Review, ARefusalStaysInTheSheetWithItsTextAndAnEmptyField) {
   ApprovalSheet* sheet = pinSheet();
   ASSERT_TRUE(sheet);
   EXPECT_EQ(sheet->error()->of(core), QStringLiteral("Not a manager's PIN"));
-  EXPECT_TRUE(sheet->pinField()->text());
+  EXPECT_TRUE(sheet->pinField()->text().isEmpty());
   ASSERT_TRUE(test::answerPinSheet(scene, std::nullopt, "batch-pin-sheet"));
   EXPECT_FALSE(page->result()) << "a dismissed sheet changes nothing";
   EXPECT_EQ(page->rowsShown().size(), 3);
@@ -167,7 +167,7 @@ TEST_F(Review, AClearedListShowsTheOutcomeAndNoButton) {
   page->toggle(QStringLiteral("a"));
   authorizeWith(QStringLiteral("9999"));
   ASSERT_TRUE(page->result());
-  EXPECT_TRUE(page->selected());
+  EXPECT_TRUE(page->selected().isEmpty());
   EXPECT_TRUE(page->outcomeBanner()->isVisibleTo(page));
   EXPECT_EQ(page->outcomeBanner()->text(), QStringLiteral("2 authorized."));
   EXPECT_EQ(page->outcomeBanner()->tone(), ChipTone::success);

@@ -100,7 +100,7 @@ TEST_P(PunchRefused, SaysWhyAndClearsThePin) {
   const QString expected = GetParam().offlineText ? test::enText("staff.till_punch_needs_connection")
                                                   : UiText::fromError(GetParam().error).of(scene.core);
   EXPECT_EQ(sheet()->banner()->text(), expected);
-  EXPECT_TRUE(sheet()->pinField()->text());
+  EXPECT_TRUE(sheet()->pinField()->text().isEmpty());
   EXPECT_FALSE(sheet()->busy());
   refusal.reset();
   type(QStringLiteral("1111"));

@@ -169,7 +169,7 @@ TEST_F(TillReportHolder, AFailedOrdersReadFailsThePrintWithoutRendering) {
   ASSERT_TRUE(holder().state().ordersError);
   launch(holder().printReport());
   clock.flush();
-  EXPECT_TRUE(renders());
+  EXPECT_TRUE(renders().isEmpty());
   EXPECT_EQ(holder().state().print, TillPrintState::failed);
 }
 
@@ -180,7 +180,7 @@ TEST_F(TillReportHolder, TwoQuickTapsRenderOnceAndNoPrinterSkipsPrinting) {
   launch(holder().printOrder(test::orderOf(QStringLiteral("o1"), false)));
   clock.flush();
   EXPECT_EQ(renders().size(), 1);
-  EXPECT_TRUE(scope.callsOf(QStringLiteral("renderOrderReceipt")));
+  EXPECT_TRUE(scope.callsOf(QStringLiteral("renderOrderReceipt")).isEmpty());
   core.releaseAll(QStringLiteral("sendToPrinter"));
   clock.flush();
   EXPECT_EQ(prints, (QList<TillPrintState>{TillPrintState::idle, TillPrintState::printing, TillPrintState::printed}));

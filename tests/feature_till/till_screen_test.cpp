@@ -78,7 +78,7 @@ class TillTabPhone : public TillTab {
 
 TEST_F(TillTabPhone, APhoneEndsTheListWithTheCloseButton) {
   open();
-  EXPECT_TRUE(screen->headerActions());
+  EXPECT_TRUE(screen->headerActions().isEmpty());
   EXPECT_TRUE(screen->home()->closeButton()->isVisibleTo(screen));
   EXPECT_FALSE(screen->home()->linksBesideLedger());
 }
@@ -94,7 +94,7 @@ TEST_F(TillTab, WithoutATillTheOpenTillFormShows) {
   open();
   EXPECT_TRUE(screen->openTill());
   EXPECT_FALSE(screen->home());
-  EXPECT_TRUE(screen->headerActions());
+  EXPECT_TRUE(screen->headerActions().isEmpty());
 }
 
 // The banner, the waste card and the drawers below the form; the banner first on the drawer home.
@@ -157,7 +157,7 @@ TEST_F(TillTab, TheBranchTillsListThisDeviceFirstAndForceCloseOnlyTheOthers) {
   core.allowed.remove(QStringLiteral("till.force_close"));
   launch(scene.c().notifier(tillProvider).refresh());
   scene.settle();
-  EXPECT_TRUE(branch->forceClosable());
+  EXPECT_TRUE(branch->forceClosable().isEmpty());
 }
 
 TEST_F(TillTab, APushedPageReadsTheTabAgainWhenItPops) {
@@ -199,7 +199,7 @@ TEST_F(TillTab, TheTabletCardsLineUpWhateverTheirDetailLines) {
   };
   open();
   DrawerStatCards* cards = screen->home()->stats();
-  ASSERT_TRUE(cards->salesDetail());
+  ASSERT_TRUE(cards->salesDetail().isEmpty());
   EXPECT_EQ(cards->sales()->geometry().top(), cards->cash()->geometry().top());
   EXPECT_EQ(cards->sales()->height(), cards->cash()->height());
 }

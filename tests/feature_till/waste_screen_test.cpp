@@ -96,7 +96,7 @@ TEST_F(WastePage, SwitchingKindClearsThePickButKeepsQuantityReasonAndNote) {
   EXPECT_FALSE(page->form().size);
   EXPECT_EQ(page->units(), QStringList{"pcs"});
   EXPECT_EQ(page->form().unit, QStringLiteral("pcs"));
-  EXPECT_TRUE(page->searchText()->text());
+  EXPECT_TRUE(page->searchText()->text().isEmpty());
   EXPECT_EQ(page->quantityText()->text(), QStringLiteral("2"));
   EXPECT_EQ(page->form().reason, QStringLiteral("expired"));
   EXPECT_EQ(page->noteText()->text(), QStringLiteral("left out overnight"));
@@ -229,7 +229,7 @@ TEST_F(WastePage, ASuccessEmptiesTheEntryAndTellsTheLabel) {
   record();
   EXPECT_EQ(page->recorded(), test::enText("waste.recorded") + QStringLiteral(" · 2 Latte"));
   for (KavroTextController* text : {page->searchText(), page->quantityText(), page->noteText()})
-    EXPECT_TRUE(text->text());
+    EXPECT_TRUE(text->text().isEmpty());
   EXPECT_TRUE(page->form().reason.isEmpty());
   EXPECT_FALSE(page->recordButton()->isButtonEnabled());
   EXPECT_EQ(page->form().kind, waste::kMenuItem);

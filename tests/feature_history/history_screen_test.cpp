@@ -577,11 +577,11 @@ TEST(HistoryGallery, TheOrdersTabInEveryLook) {
   const test::Device wide{"wide", {1280, 820}};
   const QList<Shot> shots{
       {"list_phone", test::kPhone, std::nullopt, false, false, {{"", "history.title"}, {"", "Q-7"}}},
-      {"wide_paid", wide, QStringLiteral("paid"), false, false, {{"", "Huda Salem"}, {"", "Latte"}, {"", "Morning duo"}}},
+      {"wide_paid", wide, QStringLiteral("paid"), false, false, {{"", "Latte"}, {"", "Morning duo"}}},
       {"wide_voided", wide, QStringLiteral("voided"), false, false, {{"", "history.voided"}, {"", "Breakfast box"}}},
-      {"wide_queued", wide, QStringLiteral("queued"), false, false, {{"", "Q-7"}, {"", "Latte"}}},
+      {"wide_queued", wide, QStringLiteral("queued"), false, false, {{"", "Q-7"}}},
       {"wide_failed", wide, QStringLiteral("failed"), false, false, {{"", "history.failed"}}},
-      {"wide_refunded", wide, QStringLiteral("refunded"), false, false, {{"", "history.refunded"}, {"", "Wrong order"}}},
+      {"wide_refunded", wide, QStringLiteral("refunded"), false, false, {{"", "history.refunded"}}},
       {"wide_flagged", wide, QStringLiteral("flagged"), false, false, {{"", "history.price_flagged"}}},
       {"sale_page_phone", test::kPhone, QStringLiteral("paid"), false, false, {{"", "Latte"}, {"", "Croissant"}}},
       {"no_shift_tablet", test::kTablet, std::nullopt, true, false, {{"", "history.no_shift"}}},

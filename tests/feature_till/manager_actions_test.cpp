@@ -201,7 +201,7 @@ TEST(ReviewScreens, RenderForPeopleToLookAt) {
          t.core.reviewView = viewOf({"a", "b"}, true, test::enText("review.offline_note"));
          launch(t.scene.c().notifier(managerActionsProvider).refresh());
        },
-       {{"", "review.offline_note"}}},
+       {{"review.offline", "Offline: this list may be out of date until the connection is back."}}},
       {"refusals_phone", test::kPhone.size,
        [](Review& t) {
          t.core.onAuthorizeManagerActions = [](const QString&, const QStringList& ids) {

@@ -438,7 +438,7 @@ TEST(OpenTillScreens, EachStateInEachLook) {
          core.suggestions = {50000};
          core.failing.insert(QStringLiteral("openTill"));
        },
-       {{"", "till.opening_reason_label"}}},
+       {{"", "till.opening_reason_hint"}, {"till.opening_error", "err.offline_no_setup"}}},
   };
   for (const test::Device& device : {test::kPhone, test::kTablet}) {
     for (const test::Look& look : test::kLooks) {

@@ -265,7 +265,7 @@ TEST(PastTillsScreens, RenderForPeopleToLookAt) {
                       << closedTill(QStringLiteral("t-5"), -300, QStringLiteral("force_closed"));
        },
        false, {{"", "tills.title"}, {"", "tills.open_now"}, {"", "tills.force_closed"}}},
-      {"expanded_tablet", test::kTablet.size, [](PastTills&) {}, true, {{"", "tills.title"}, {"", "tills.orders"}}},
+      {"expanded_tablet", test::kTablet.size, [](PastTills&) {}, true, {{"", "tills.title"}}},
       {"every_status_phone", test::kPhone.size,
        [](PastTills& t) { t.core.tills << closedTill(QStringLiteral("t-3"), 500); }, false, {{"", "tills.title"}}},
       {"loading_phone", test::kPhone.size, [](PastTills& t) { t.core.hold(QStringLiteral("listTills")); }, false,

@@ -493,7 +493,7 @@ TEST(TillReportScreens, RenderForPeopleToLookAt) {
   };
   const QList<ScreenCase> cases{
       {"full", [](TillCore&) { return TillReportSheetArgs{.report = shared(reportWith(50000, false)), .closed = true}; },
-       {{"", "till.report_title"}}},
+       {{"", "till.closed_report_title"}}},
       {"minimal", [](TillCore&) { return TillReportSheetArgs{.report = shared(TillCore::reportOf(0))}; },
        {{"", "till.report_title"}}},
       {"figures_hidden",

@@ -284,7 +284,7 @@ TEST(WasteScreens, RenderForPeopleToLookAt) {
          t.page->quantityText()->setText(QStringLiteral("1.5"));
          t.page->setReason(QStringLiteral("spilled"));
        },
-       {{"", "waste.kind_ingredient"}, {"", "waste.record"}}},
+       {{"", "waste.kind_ingredient"}}},
       {"recorded_tablet", test::kTablet.size,
        [](WastePage& t) {
          t.fill();

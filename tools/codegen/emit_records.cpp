@@ -82,7 +82,82 @@ std::string textExpr(const Type& t, const std::string& v) {
   }
 }
 
+// "pay_in" -> "payIn": a member of a set of words in C++.
+std::string memberName(const std::string& wire) {
+  std::string out;
+  bool up = false;
+  for (char ch : wire) {
+    if (ch == '_') {
+      up = true;
+      continue;
+    }
+    out += up && ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch;
+    up = false;
+  }
+  return cppName(out);
+}
+
+std::string lowerFirst(const std::string& s) {
+  std::string out = s;
+  if (!out.empty() && out[0] >= 'A' && out[0] <= 'Z') out[0] = static_cast<char>(out[0] - 'A' + 'a');
+  return out;
+}
+
+void emitWordsDecl(std::ostream& h, const Words& w) {
+  if (!w.doc.empty()) h << "// " << w.doc << "\n";
+  h << "enum class " << w.name << " : qint32 {\n";
+  for (const auto& m : w.members) {
+    h << "    " << memberName(m.wire) << ",";
+    if (memberName(m.wire) != m.wire || !m.doc.empty()) {
+      h << "  // \"" << m.wire << "\"";
+      if (!m.doc.empty()) h << ": " << m.doc;
+    }
+    h << "\n";
+  }
+  h << "};\n";
+  h << "// The text the core sends for the member.\n";
+  h << "QLatin1String wireText(" << w.name << " value) noexcept;\n";
+  h << "// The member a text names; none for a text outside the set (a newer core's word).\n";
+  h << "std::optional<" << w.name << "> " << lowerFirst(w.name) << "FromWire(QStringView text) noexcept;\n";
+  h << "// A field's text against a member: `table.status() == TableStatus::seated`.\n";
+  h << "inline bool operator==(const QString &text, " << w.name
+    << " value) noexcept { return text == wireText(value); }\n";
+  h << "inline size_t qHash(" << w.name
+    << " value, size_t seed = 0) noexcept { return ::qHash(static_cast<qint32>(value), seed); }\n\n";
+}
+
+void emitWordsDef(std::ostream& c, const Words& w) {
+  c << "QLatin1String wireText(" << w.name << " value) noexcept {\n    switch (value) {\n";
+  for (const auto& m : w.members)
+    c << "    case " << w.name << "::" << memberName(m.wire) << ": return QLatin1String(\"" << m.wire << "\");\n";
+  c << "    }\n    return {};\n}\n\n";
+  c << "std::optional<" << w.name << "> " << lowerFirst(w.name) << "FromWire(QStringView text) noexcept {\n";
+  for (const auto& m : w.members)
+    c << "    if (text == QLatin1String(\"" << m.wire << "\")) return " << w.name << "::" << memberName(m.wire)
+      << ";\n";
+  c << "    return std::nullopt;\n}\n\n";
+}
+
+// What a field carries, above its getter: the schema's comment and the set of words it is one of.
+void emitFieldDoc(std::ostream& h, const Field& f) {
+  std::string text = f.doc;
+  if (!f.words.empty()) text += (text.empty() ? "One of " : " (one of ") + f.words + (text.empty() ? "." : ")");
+  if (text.empty()) return;
+  // Wrapped at word ends into lines of at most 100 columns.
+  std::istringstream in(text);
+  std::string line;
+  for (std::string word; in >> word;) {
+    if (!line.empty() && 7 + line.size() + 1 + word.size() > 100) {
+      h << "    // " << line << "\n";
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+  }
+  h << "    // " << line << "\n";
+}
+
 struct Module {
+  std::vector<const Words*> words;
   std::vector<const Enum*> enums;
   std::vector<const Record*> records;
   std::vector<const Union*> unions;
@@ -130,6 +205,7 @@ void emitRecordDecl(std::ostream& h, const Record& r, const Schema& s) {
   h << "\n";
   for (const auto& f : fields) {
     const std::string n = cppName(f.name);
+    emitFieldDoc(h, f);
     if (isScalar(f.type, s))
       h << "    " << cppType(f.type) << ' ' << n << "() const noexcept { return m_" << f.name << "; }\n";
     else
@@ -271,6 +347,7 @@ void emitUnionDef(std::ostream& c, const Union& u, const Schema& s) {
 void emitRecords(const Schema& s, Files& out) {
   std::map<std::string, Module> modules;
   for (const auto& e : s.enums) modules[e.module].enums.push_back(&e);
+  for (const auto& w : s.words) modules[w.module].words.push_back(&w);
   for (const auto& u : s.unions) modules[u.module].unions.push_back(&u);
   for (const auto& r : s.records) modules[r.module].records.push_back(&r);
 
@@ -292,12 +369,15 @@ void emitRecords(const Schema& s, Files& out) {
       if (isError(*u)) h << "#include \"core_bridge/bridge_exception.h\"\n";
     for (const auto& d : deps) h << "#include \"core_bridge/generated/api/" << d << ".h\"\n";
     h << "\nnamespace kavro {\n\n";
+    for (auto* w : m.words) emitWordsDecl(h, *w);
     for (auto* e : m.enums) emitEnumDecl(h, *e);
 
     // Records and unions of the module, each after the ones it holds.
     std::set<std::string> done;
     std::function<void(const std::string&)> place = [&](const std::string& n) {
-      if (done.count(n) || s.moduleOf.at(n) != name || s.kinds.at(n) == DeclKind::Enum) return;
+      if (done.count(n) || s.moduleOf.at(n) != name || s.kinds.at(n) == DeclKind::Enum ||
+          s.kinds.at(n) == DeclKind::Words)
+        return;
       done.insert(n);
       std::set<std::string> inner;
       if (auto* r = s.record(n)) {
@@ -318,6 +398,7 @@ void emitRecords(const Schema& s, Files& out) {
 
     std::ostringstream c;
     c << kBanner << "#include \"core_bridge/generated/api/" << name << ".h\"\n\nnamespace kavro {\n\n";
+    for (auto* w : m.words) emitWordsDef(c, *w);
     for (auto* e : m.enums) emitEnumDef(c, *e);
     for (auto* u : m.unions) emitUnionDef(c, *u, s);
     for (auto* r : m.records) emitRecordDef(c, *r, s);

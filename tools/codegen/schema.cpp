@@ -78,7 +78,22 @@ struct Line {
   std::string where;
   bool indented;
   std::vector<std::string> words;
+  std::string comment;  // after '#', trimmed
 };
+
+std::string trimmed(const std::string& s) {
+  const auto b = s.find_first_not_of(" \t");
+  if (b == std::string::npos) return {};
+  return s.substr(b, s.find_last_not_of(" \t\r") - b + 1);
+}
+
+// A member of a set of words as the core spells it: lower case, digits and underscores.
+bool isWireWord(const std::string& s) {
+  if (s.empty() || !std::islower(static_cast<unsigned char>(s[0]))) return false;
+  return std::all_of(s.begin(), s.end(), [](char c) {
+    return std::islower(static_cast<unsigned char>(c)) || std::isdigit(static_cast<unsigned char>(c)) || c == '_';
+  });
+}
 
 std::vector<Line> readLines(const fs::path& path) {
   std::ifstream in(path);
@@ -87,11 +102,17 @@ std::vector<Line> readLines(const fs::path& path) {
   int n = 0;
   for (std::string raw; std::getline(in, raw);) {
     ++n;
-    if (auto hash = raw.find('#'); hash != std::string::npos) raw.erase(hash);
+    std::string comment;
+    if (auto hash = raw.find('#'); hash != std::string::npos) {
+      comment = trimmed(raw.substr(hash + 1));
+      raw.erase(hash);
+    }
     auto w = words(raw);
-    if (w.empty()) continue;
-    out.push_back(
-        {path.filename().string() + ":" + std::to_string(n), raw[0] == ' ' || raw[0] == '\t', std::move(w)});
+    // An indented line of comment alone may continue the comment of the field above it.
+    const bool indented = raw[0] == ' ' || raw[0] == '\t';
+    if (w.empty() && (!indented || comment.empty())) continue;
+    out.push_back({path.filename().string() + ":" + std::to_string(n), raw[0] == ' ' || raw[0] == '\t', std::move(w),
+                   std::move(comment)});
   }
   return out;
 }
@@ -108,17 +129,42 @@ std::vector<fs::path> schemaFiles(const fs::path& dir) {
 Field parseField(const std::vector<std::string>& w, const std::string& where) {
   if (w.size() != 2) fail(where, "a field is a name and a type");
   if (!isIdentifier(w[0])) fail(where, "bad field name '" + w[0] + "'");
-  return {w[0], parseType(w[1], where)};
+  return {w[0], parseType(w[1], where), {}, {}};
+}
+
+// A record's field: a name, a type and, for a String, the set of words its text is one of.
+Field parseRecordField(const Line& l) {
+  const auto& w = l.words;
+  if (w.size() != 2 && w.size() != 3) fail(l.where, "a field is a name, a type and, for a String, its set of words");
+  Field f = parseField({w[0], w[1]}, l.where);
+  f.doc = l.comment;
+  if (w.size() == 3) f.words = w[2];
+  return f;
 }
 
 void parseRecordFile(Schema& s, const fs::path& path) {
   const std::string module = path.stem().string();
   s.modules.push_back(module);
-  enum { None, InRecord, InEnum, InUnion } state = None;
+  enum { None, InRecord, InEnum, InUnion, InWords } state = None;
+  Field* lastField = nullptr;
   for (const auto& l : readLines(path)) {
     const auto& w = l.words;
+    if (w.empty()) {
+      if (state == InRecord && lastField && !lastField->doc.empty()) lastField->doc += " " + l.comment;
+      continue;
+    }
+    lastField = nullptr;
+    if (!l.indented && w[0] == "words") {
+      if (w.size() != 2 || !isIdentifier(w[1])) fail(l.where, "expected 'words Name'");
+      if (s.kinds.count(w[1])) fail(l.where, w[1] + " is declared twice");
+      s.moduleOf[w[1]] = module;
+      s.kinds[w[1]] = DeclKind::Words;
+      s.words.push_back({w[1], module, l.comment, {}});
+      state = InWords;
+      continue;
+    }
     if (!l.indented) {
-      if (w.size() != 3) fail(l.where, "expected 'record|enum|union Name direction'");
+      if (w.size() != 3) fail(l.where, "expected 'record|enum|union Name direction' or 'words Name'");
       if (!isIdentifier(w[1])) fail(l.where, "bad name '" + w[1] + "'");
       const Direction dir = parseDirection(w[2], l.where);
       if (s.kinds.count(w[1])) fail(l.where, w[1] + " is declared twice");
@@ -144,8 +190,18 @@ void parseRecordFile(Schema& s, const fs::path& path) {
       case None:
         fail(l.where, "indented line outside a declaration");
       case InRecord:
-        s.records.back().fields.push_back(parseField(w, l.where));
+        s.records.back().fields.push_back(parseRecordField(l));
+        lastField = &s.records.back().fields.back();
         break;
+      case InWords: {
+        Words& set = s.words.back();
+        if (w.size() != 1 || !isWireWord(w[0]))
+          fail(l.where, "a member of " + set.name + " is one word of lower-case letters, digits and '_'");
+        for (const auto& m : set.members)
+          if (m.wire == w[0]) fail(l.where, "member '" + w[0] + "' of " + set.name + " is listed twice");
+        set.members.push_back({w[0], l.comment});
+        break;
+      }
       case InEnum: {
         if (w.size() != 2 && !(w.size() == 3 && w[2] == "reserved"))
           fail(l.where, "an enumeration value is 'index name [reserved]'");
@@ -179,6 +235,7 @@ void parseOperationFile(Schema& s, const fs::path& path) {
   bool open = false, hasResult = false;
   for (const auto& l : readLines(path)) {
     const auto& w = l.words;
+    if (w.empty()) continue;
     if (!l.indented) {
       if (open && !hasResult) fail(l.where, "the previous operation has no '-> result' line");
       if (w.size() < 5 || w[0] != "op")
@@ -330,6 +387,34 @@ void checkPlacement(const Schema& s) {
   }
 }
 
+// A field that names a set of words holds text, and the set exists; a set has members and is no type.
+void checkWords(const Schema& s) {
+  std::function<void(const Type&, const std::string&)> notAType = [&](const Type& t, const std::string& where) {
+    if (t.kind == Type::Kind::Named && s.kinds.count(t.name) && s.kinds.at(t.name) == DeclKind::Words)
+      fail(where, t.name + " is a set of words: a field holding one is a String that names it");
+    for (const auto& a : t.args) notAType(a, where);
+  };
+  for (const auto& r : s.records)
+    for (const auto& f : r.fields) notAType(f.type, r.name + "." + f.name);
+  for (const auto& u : s.unions)
+    for (const auto& v : u.variants)
+      for (const auto& f : v.fields) notAType(f.type, u.name + "." + v.name);
+  for (const auto& op : s.operations) {
+    for (const auto& a : op.args) notAType(a.type, op.name + "." + a.name);
+    notAType(op.result, op.name + " result");
+  }
+  for (const auto& r : s.records)
+    for (const auto& f : r.fields) {
+      if (f.words.empty()) continue;
+      const std::string where = r.name + "." + f.name;
+      const Type& t = f.type.kind == Type::Kind::Optional ? f.type.elem() : f.type;
+      if (t.kind != Type::Kind::String) fail(where, "only a String field names a set of words");
+      if (!s.wordSet(f.words)) fail(where, "unknown set of words " + f.words);
+    }
+  for (const auto& set : s.words)
+    if (set.members.empty()) fail(set.name, "a set of words has members");
+}
+
 // Whether each synchronous operation reads or writes; checked last, so that a schema wrong in any
 // other way is refused for that first.
 void checkAccess(const Schema& s) {
@@ -403,11 +488,18 @@ const Union* Schema::unionType(const std::string& name) const {
   return nullptr;
 }
 
+const Words* Schema::wordSet(const std::string& name) const {
+  for (const auto& w : words)
+    if (w.name == name) return &w;
+  return nullptr;
+}
+
 Schema loadSchema(const std::string& dir) {
   Schema s;
   for (const auto& f : schemaFiles(fs::path(dir) / "records")) parseRecordFile(s, f);
   for (const auto& f : schemaFiles(fs::path(dir) / "operations")) parseOperationFile(s, f);
   checkPlacement(s);
+  checkWords(s);
   checkUses(s);
   checkAccess(s);
   return s;

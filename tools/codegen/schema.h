@@ -40,6 +40,8 @@ enum class Direction { Decoded, Encoded, Both };
 struct Field {
   std::string name;
   Type type;
+  std::string doc;    // the comment on the field's line: what it carries, copied into the generated header
+  std::string words;  // a String field's closed set of texts (a `words` declaration), if it names one
 };
 
 struct Record {
@@ -75,6 +77,20 @@ struct Union {
   std::vector<Variant> variants;
 };
 
+// A closed set of texts the core sends in String fields (a status, a kind). The wire keeps the texts;
+// this side gets an enumeration and its conversions, so code compares members, not literals.
+struct WordMember {
+  std::string wire;  // as the core sends it: "pay_in"
+  std::string doc;
+};
+
+struct Words {
+  std::string name;
+  std::string module;
+  std::string doc;
+  std::vector<WordMember> members;
+};
+
 enum class Mode { Sync, Async, Stream };
 
 struct Operation {
@@ -98,12 +114,13 @@ struct Operation {
   Type result;
 };
 
-enum class DeclKind { Record, Enum, Union };
+enum class DeclKind { Record, Enum, Union, Words };
 
 struct Schema {
   std::vector<Record> records;
   std::vector<Enum> enums;
   std::vector<Union> unions;
+  std::vector<Words> words;
   std::vector<Operation> operations;
   std::vector<std::string> modules;  // record modules, in file order
   std::vector<std::string> areas;    // operation areas, in file order
@@ -114,6 +131,7 @@ struct Schema {
   const Record* record(const std::string& name) const;
   const Enum* enumeration(const std::string& name) const;
   const Union* unionType(const std::string& name) const;
+  const Words* wordSet(const std::string& name) const;
 };
 
 // Reads every "*.schema" file under dir/records and dir/operations. Throws std::runtime_error with

@@ -17,6 +17,7 @@
 #include "migrations.h"
 #include "owner_only.h"
 #include "keys.h"
+#include "core_bridge/generated/api/floor.h"
 #include "simcore/demo_data.h"
 #include "simcore/secrets.h"
 #include "simcore/sim_clock.h"
@@ -590,7 +591,7 @@ void tableService(SQLite::Database& db) {
             str(b, "source"));
     for (const QJsonValue& t : array(b, "tables")) {
       bookingTable(str(b, "id"), t.toString());
-      if (d.status == QLatin1String("seated")) seatTable(floorStamp(d.start), t.toString());
+      if (d.status == kavro::TableStatus::seated) seatTable(floorStamp(d.start), t.toString());
     }
   }
   Insert wait(db,
@@ -613,7 +614,7 @@ void placeDemoFloor(SQLite::Database& db, const QDateTime& now) {
   for (const DemoBooking& d : demoBookings(floor, now, branchOffsetMinutes(db))) {
     const QString id = str(d.data, "id");
     booking(floorStamp(d.start), floorStamp(d.start.addSecs(d.minutes * 60)), id);
-    if (d.status == QLatin1String("seated")) seated(floorStamp(d.start), id);
+    if (d.status == kavro::TableStatus::seated) seated(floorStamp(d.start), id);
   }
   Insert wait(db, "UPDATE waitlist SET requested_at = ? WHERE id = ?");
   for (const QJsonValue& v : array(floor, "waitlist")) {

@@ -293,7 +293,7 @@ void TicketArea::voidTicket(const QString& ticketId, const std::optional<QString
     sql::bind(q, 2, trimmedOrNone(reason));
     sql::bind(q, 3, ticket.id);
     q.exec();
-    if (ticket.tableId) FloorArea(store_, session_).partyEnded(*ticket.tableId, QStringLiteral("free"));
+    if (ticket.tableId) FloorArea(store_, session_).partyEnded(*ticket.tableId, wireText(TableStatus::free));
     site_.deviceSync().send(outbox_kind::kVoidTicket, at, ticketJson(QJsonObject{{"ticketId", ticket.id}}));
   });
 }
@@ -380,7 +380,7 @@ std::optional<QString> TicketArea::settle(const QString& ticketId, const BillCha
     close.bind(2, waived ? 1 : 0);
     sql::bind(close, 3, ticket.id);
     close.exec();
-    if (ticket.tableId) FloorArea(store_, session_).partyEnded(*ticket.tableId, QStringLiteral("dirty"));
+    if (ticket.tableId) FloorArea(store_, session_).partyEnded(*ticket.tableId, wireText(TableStatus::dirty));
     return id;
   });
   if (checkout.queued(orderId)) return std::nullopt;

@@ -142,7 +142,7 @@ QList<TicketView> TicketArea::openTickets() const {
                               rates.taxInclusive, waived, 0);
     const bool queued = waiting(id);
     const bool ready = served > 0 && unready == 0;
-    const QString status = queued ? QStringLiteral("queued") : ready ? QStringLiteral("ready") : QStringLiteral("open");
+    const QString status = wireText(queued ? TicketStatus::queued : ready ? TicketStatus::ready : TicketStatus::open);
     out.append(TicketView(id, sql::optText(q.getColumn(1)), sql::optText(q.getColumn(2)), status, ready,
                           sql::optText(q.getColumn(3)), sql::optText(q.getColumn(4)), sql::optText(q.getColumn(5)),
                           sql::opt<qint32>(q.getColumn(6)), subtotal, bill, sql::optText(q.getColumn(7)),

@@ -16,7 +16,7 @@ bool hasText(const std::optional<QString>& text) {
 
 bool isLiveTicket(const TicketView& ticket) {
   const QString& s = ticket.status();
-  return s == QLatin1String("open") || s == QLatin1String("queued") || s == QLatin1String("ready");
+  return s == TicketStatus::open || s == TicketStatus::queued || s == TicketStatus::ready;
 }
 
 std::optional<TicketView> liveTicketOf(const QString& tableId, const QList<TicketView>& tickets) {

@@ -15,6 +15,7 @@
 #include <stdexcept>
 
 #include "migrations.h"
+#include "core_bridge/generated/api/catalog.h"
 #include "owner_only.h"
 #include "keys.h"
 #include "core_bridge/generated/api/floor.h"
@@ -336,7 +337,7 @@ void menu(SQLite::Database& db) {
     const QString id = str(i, "id");
     item(id, str(i, "name"), optStr(i, "altName"), optStr(i, "category"), integer(i, "priceMinor"),
          optStr(i, "defaultMilk"),
-         i.contains(QLatin1String("kind")) ? str(i, "kind") : QStringLiteral("item"), ++order,
+         i.contains(QLatin1String("kind")) ? str(i, "kind") : QString(kavro::wireText(kavro::ItemKind::item)), ++order,
          mediaPicture(db, optStr(i, "image")));
     int pos = 0;
     for (const QJsonValue& s : array(i, "sizes")) {

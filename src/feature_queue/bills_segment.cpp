@@ -49,8 +49,8 @@ QString billTitle(KavroBridge& core, const TicketView& ticket, const QHash<QStri
 
 KavroTone billTone(const TicketView& ticket) {
   if (ticket.queued()) return KavroTone::warning;
-  if (ticket.status() == QLatin1String("ready")) return KavroTone::success;
-  if (ticket.status() == QLatin1String("queued")) return KavroTone::warning;
+  if (ticket.status() == TicketStatus::ready) return KavroTone::success;
+  if (ticket.status() == TicketStatus::queued) return KavroTone::warning;
   return KavroTone::accent;
 }
 

@@ -67,7 +67,7 @@ QString meBillSubtitle(KavroBridge& core, const TicketView& ticket) {
 }
 
 std::optional<KavroStatus> meBillStatus(KavroBridge& core, const TicketView& ticket) {
-  if (ticket.status() == QLatin1String("ready"))
+  if (ticket.status() == TicketStatus::ready)
     return KavroStatus{trKey(core, QStringLiteral("notif.ready")), KavroTone::success, std::nullopt};
   if (ticket.queued()) return KavroStatus{trKey(core, QStringLiteral("waiter.queued")), KavroTone::warning, std::nullopt};
   return std::nullopt;

@@ -6,7 +6,6 @@
 #include <QVBoxLayout>
 
 #include "app_core/core_access.h"
-#include "app_core/ticks.h"
 #include "app_core/shell_state.h"
 #include "core_bridge/generated/kavro_bridge.h"
 #include "core_bridge/uitext.h"
@@ -27,7 +26,6 @@
 #include "design_system/tab_stack.h"
 #include "design_system/tokens/kavro_colors.h"
 #include "design_system/tokens/kavro_type.h"
-#include "feature_checkout/after_charge.h"
 #include "feature_checkout/charge_sheet.h"
 #include "feature_floor/bill_scroll.h"
 #include "feature_floor/floor_list.h"
@@ -50,26 +48,6 @@
 namespace kavro {
 
 namespace bill {
-
-std::optional<TicketView> ticketOf(const OrderState& order, const QString& ticketId) {
-  for (const TicketView& ticket : order.openTickets)
-    if (ticket.id() == ticketId) return ticket;
-  return std::nullopt;
-}
-
-std::optional<QString> tableLabelOf(const OrderState& order, const TicketView& ticket) {
-  if (!order.floorLayout || !ticket.tableId()) return std::nullopt;
-  for (const FloorTableStateView& table : order.floorLayout->tables())
-    if (table.id() == *ticket.tableId()) return table.label();
-  return std::nullopt;
-}
-
-QString titleOf(const TicketView& ticket, const std::optional<QString>& tableLabel) {
-  if (tableLabel) return *tableLabel;
-  if (ticket.guestName()) return *ticket.guestName();
-  if (ticket.ref()) return *ticket.ref();
-  return QString();
-}
 
 std::optional<QString> elapsedText(const TicketView& ticket, WallTime now, const QString& locale) {
   const std::optional<WallTime> opened = parseStamp(ticket.openedAt());
@@ -99,62 +77,6 @@ QString subtitleOf(KavroBridge& core, const TicketView& ticket, const std::optio
   if (const std::optional<QString> customer = billCustomerLabel(core, ticket, !tableLabel)) parts << *customer;
   return parts.join(QStringLiteral(" · "));
 }
-
-QList<Act> headerTiles(const TicketView& ticket, const std::optional<QString>& tableLabel, bool hasFloor) {
-  QList<Act> tiles;
-  const bool table = ticket.tableId().has_value();
-  if (table && tableLabel) tiles << Act::history;
-  if (table && hasFloor) tiles << Act::move;
-  if (table) tiles << Act::unseat;
-  if (table && hasFloor) tiles << Act::tableActions;
-  return tiles;
-}
-
-QList<Act> moreActs(const TicketView& ticket, const std::optional<QString>& tableLabel, bool hasFloor, bool phone) {
-  QList<Act> acts;
-  const bool table = ticket.tableId().has_value();
-  if (phone && table && tableLabel) acts << Act::history;
-  if (table && hasFloor) acts << Act::move;
-  if (phone && table) acts << Act::unseat;
-  acts << Act::voidBill;
-  return acts;
-}
-
-QString tileKey(Act act) {
-  switch (act) {
-    case Act::history: return QStringLiteral("bill.history");
-    case Act::move: return QStringLiteral("bill.move");
-    case Act::unseat: return QStringLiteral("bill.unseat");
-    case Act::tableActions: return QStringLiteral("bill.table_actions");
-    case Act::voidBill: break;
-  }
-  return QStringLiteral("bill.void_bill");
-}
-
-QString actLabelKey(Act act) {
-  switch (act) {
-    case Act::history: return QStringLiteral("tables.history");
-    case Act::move: return QStringLiteral("tables.move");
-    case Act::unseat: return QStringLiteral("floor.unseat");
-    case Act::tableActions: return QStringLiteral("floor.table_actions");
-    case Act::voidBill: break;
-  }
-  return QStringLiteral("bill.void_bill");
-}
-
-void keepTicketsFresh(WidgetRef& ref) {
-  ref.listen(ticketTickProvider, [&ref](qint64) { launch(ref.notifier(orderProvider).loadOpenTickets(), "open tickets"); });
-  clock().postFrame([&ref, alive = ref.alive()] {
-    if (!alive) return;
-    launch([](OrderNotifier& hub, AliveToken alive) -> QCoro::Task<> {
-      co_await hub.ensureInit();
-      if (!alive) co_return;
-      co_await hub.loadOpenTickets();
-    }(ref.notifier(orderProvider), alive), "open tickets");
-  });
-}
-
-QString lineTitle(const TicketLineView& line) { return QString::number(line.qty()) + QStringLiteral("× ") + line.name(); }
 
 }  // namespace bill
 
@@ -297,7 +219,11 @@ BillTotals::BillTotals(KavroBridge& core, const std::optional<TicketBillView>& b
 // ---- the page ---------------------------------------------------------------------------------------------
 
 BillScreen::BillScreen(QString ticketId, bool canCharge, QWidget* parent)
-    : QWidget(parent), ref_(this, [this] { rebuild(); }), ticketId_(std::move(ticketId)), canCharge_(canCharge) {
+    : QWidget(parent),
+      ref_(this, [this] { rebuild(); }),
+      ticketId_(std::move(ticketId)),
+      canCharge_(canCharge),
+      controller_(ref_, ticketId_, views()) {
   setObjectName(QStringLiteral("bill-screen"));
   host_ = new QWidget;
   auto* hostColumn = new QVBoxLayout(host_);
@@ -307,9 +233,7 @@ BillScreen::BillScreen(QString ticketId, bool canCharge, QWidget* parent)
   column->setContentsMargins(0, 0, 0, 0);
   column->addWidget(page_);
   whenPlaced(this, [this] {
-    ref_.listen(orderProvider, [this](const OrderState& order) { watchTicket(order); });
-    bill::keepTicketsFresh(ref_);
-    seen_ = bill::ticketOf(ref_.read(orderProvider), ticketId_);
+    controller_.start();
     ref_.rebuildNow();
   });
   // Elapsed times stay current.
@@ -325,22 +249,6 @@ void BillScreen::resizeEvent(QResizeEvent* event) {
   const bool two = !isPhone(this) && width() >= bill::kTwoColumnWidth;
   if (shape_ == Shape::shown && two != twoColumns_)
     QMetaObject::invokeMethod(this, [this, alive = ref_.alive()] { if (alive) ref_.rebuildNow(); }, Qt::QueuedConnection);
-}
-
-std::optional<TicketView> BillScreen::current() { return bill::ticketOf(ref_.read(orderProvider), ticketId_); }
-
-void BillScreen::watchTicket(const OrderState& order) {
-  std::optional<TicketView> now = bill::ticketOf(order, ticketId_);
-  const bool vanished = seen_.has_value() && !now.has_value();
-  seen_ = std::move(now);
-  if (!vanished) return;
-  // The page's own charge or void closes it quietly; anyone else's is announced.
-  if (!leaving_) {
-    ref_.notifier(orderProvider)
-        .showToast(trKey(*bridge(ref_), QStringLiteral("bill.gone")),
-                   {.icon = QStringLiteral("xmark.circle"), .tone = ChipTone::warning});
-  }
-  close();
 }
 
 void BillScreen::close(std::optional<BillExit> result) {
@@ -386,8 +294,9 @@ void BillScreen::rebuild() {
   }
   shape_ = Shape::shown;
   const std::optional<QString> label = bill::tableLabelOf(order, *ticket);
-  lastTitle_ = bill::titleOf(*ticket, label);
-  header->setTitle(lastTitle_);
+  const QString title = bill::titleOf(*ticket, label);
+  controller_.setTitle(title);
+  header->setTitle(title);
   header->setSubtitle(bill::subtitleOf(*core, *ticket, label, clock().wallNow(), locale));
   twoColumns_ = tablet && width() >= bill::kTwoColumnWidth;
   const QString key = QStringList{QString::number(int(tablet)), QString::number(int(twoColumns_)),
@@ -409,7 +318,7 @@ QList<QWidget*> BillScreen::headerActions(KavroBridge& core, const TicketView& t
   if (tablet) {
     for (const KavroStatus& pill : bill::pillsOf(core, ticket)) actions << new KavroStatusPill(pill);
     for (Act act : bill::headerTiles(ticket, label, hasFloor)) {
-      auto* tile = new KavroHeaderAction(actGlyph(act), [this, act] { runAct(act); }, trKey(core, bill::actLabelKey(act)));
+      auto* tile = new KavroHeaderAction(actGlyph(act), [this, act] { controller_.runAct(act); }, trKey(core, bill::actLabelKey(act)));
       tile->setObjectName(bill::tileKey(act));
       actions << tile;
     }
@@ -419,16 +328,6 @@ QList<QWidget*> BillScreen::headerActions(KavroBridge& core, const TicketView& t
   more->setObjectName(QStringLiteral("bill.more"));
   actions << more;
   return actions;
-}
-
-void BillScreen::runAct(Act act) {
-  switch (act) {
-    case Act::history: return run(history(), "bill history");
-    case Act::move: return run(move(), "bill move");
-    case Act::unseat: return run(unseat(), "bill unseat");
-    case Act::tableActions: return tableActions();
-    case Act::voidBill: return run(voidBill(), "bill void");
-  }
 }
 
 QWidget* BillScreen::buildBody(KavroBridge& core, const OrderState& order, const TicketView& ticket, bool tablet,
@@ -535,99 +434,22 @@ QWidget* BillScreen::buildBody(KavroBridge& core, const OrderState& order, const
 
 // ---- acts ---------------------------------------------------------------------------------------------------
 
-QCoro::Task<> BillScreen::charge() {
-  const AliveToken alive = ref_.alive();
-  const std::optional<TicketView> ticket = current();
-  if (!ticket) co_return;
-  const std::optional<QString> label = bill::tableLabelOf(ref_.read(orderProvider), *ticket);
-  ChargeTarget target(BillChargeTarget{*ticket, label.value_or(lastTitle_)});
-  OrderNotifier& hub = ref_.notifier(orderProvider);
-  const AliveToken hubAlive = hub.alive();
-  ShowChargeActions actions{
-      .onDone = [&hub, hubAlive](const ChargeOutcome&, DoneCardResult) {
-        if (hubAlive) launch(hub.loadFloor(), "floor after charge");
-      },
-      .onPrinterSettings = [this, alive] {
-        if (alive) launch(showPrinterSheet(this), "printer sheet");
-      }};
-  // The page's own charge removes its ticket: the page then closes without saying the bill is gone.
-  leaving_ = true;
-  QCoro::Task<std::optional<ChargeOutcome>> charging = showCharge(this, std::move(target), std::move(actions));
+QCoro::Task<bool> showBillCharge(QWidget* context, TicketView ticket, QString tableLabel, std::function<void()> onDone) {
+  ShowChargeActions actions;
+  actions.onDone = [onDone = std::move(onDone)](const ChargeOutcome&, DoneCardResult) { onDone(); };
+  actions.onPrinterSettings = [page = QPointer<QWidget>(context)] {
+    if (page) launch(showPrinterSheet(page), "printer settings");
+  };
+  QCoro::Task<std::optional<ChargeOutcome>> charging =
+      showCharge(context, BillChargeTarget{std::move(ticket), std::move(tableLabel)}, std::move(actions));
   const std::optional<ChargeOutcome> outcome = co_await std::move(charging);
-  if (!alive) co_return;
-  if (!outcome) {
-    leaving_ = false;
-    co_return;
-  }
-  // Registered before any other wait, so the done view's clear of the table waits for it.
-  QCoro::Task<> after = hub.afterBillCharged(ticket->id());
-  if (ticket->tableId()) {
-    const std::shared_ptr<AfterChargeSteps> steps = ref_.read(afterChargeStepsProvider);
-    after = steps->run(*ticket->tableId(), std::move(after));
-  }
-  co_await std::move(after);
-  if (alive) close();
+  co_return outcome.has_value();
 }
 
-QCoro::Task<> BillScreen::addRound() {
-  const AliveToken alive = ref_.alive();
-  const std::optional<TicketView> ticket = current();
-  if (!ticket) co_return;
-  if (const std::optional<QString> tableId = ticket->tableId()) {
-    QCoro::Task<std::optional<bool>> pushing =
-        KavroPages::push<bool>(this, [id = *tableId]() -> QWidget* { return new TableOrderScreen(id); });
-    co_await std::move(pushing);
-    co_return;
-  }
-  // A counter bill: the counter cart's next round joins this ticket while the selling page is open.
-  CartNotifier& counter = ref_.notifier(orderProvider).cartOf(std::nullopt);
-  const AliveToken cartAlive = counter.alive();
-  counter.selectTicket(ticket->id());
-  QCoro::Task<std::optional<bool>> pushing =
-      KavroPages::push<bool>(this, []() -> QWidget* { return new TakeawaySellScreen(true); });
-  co_await std::move(pushing);
-  if (alive && cartAlive) counter.selectTicket(std::nullopt);
-}
+namespace {
 
-QCoro::Task<> BillScreen::voidLine(TicketLineView line) {
-  if (line.voided()) co_return;
-  const AliveToken alive = ref_.alive();
-  const std::optional<TicketView> ticket = current();
-  if (!ticket) co_return;
-  QCoro::Task<std::optional<VoidTicketResult>> asking = showWaiterVoidSheet(this, *ticket, bill::lineTitle(line));
-  const std::optional<VoidTicketResult> result = co_await std::move(asking);
-  if (!result || !alive) co_return;
-  QCoro::Task<> voiding = ref_.notifier(orderProvider).voidTicketLine(ticket->id(), line.id(), result->reason);
-  co_await std::move(voiding);
-}
-
-QCoro::Task<> BillScreen::voidBill() {
-  const AliveToken alive = ref_.alive();
-  const std::optional<TicketView> ticket = current();
-  if (!ticket) co_return;
-  QCoro::Task<std::optional<VoidTicketResult>> asking = showWaiterVoidSheet(this, *ticket, std::nullopt);
-  const std::optional<VoidTicketResult> result = co_await std::move(asking);
-  if (!result || !alive) co_return;
-  leaving_ = true;
-  QCoro::Task<> voiding = ref_.notifier(orderProvider).voidTicket(ticket->id(), result->reason);
-  co_await std::move(voiding);
-  if (!alive) co_return;
-  // A void the core refused keeps the ticket open: the page stays (the hub has said why).
-  if (current()) {
-    leaving_ = false;
-    co_return;
-  }
-  close();
-}
-
-QCoro::Task<> BillScreen::more() {
-  const AliveToken alive = ref_.alive();
-  const std::optional<TicketView> ticket = current();
-  if (!ticket) co_return;
-  const OrderState order = ref_.read(orderProvider);
-  const std::optional<QString> label = bill::tableLabelOf(order, *ticket);
-  const QList<Act> acts = bill::moreActs(*ticket, label, order.hasFloor(), isPhone(this));
-  const std::shared_ptr<KavroBridge> core = bridge(ref_);
+// The more sheet: a button per act, closing with the act tapped.
+QCoro::Task<std::optional<Act>> chooseBillAct(QWidget* context, std::shared_ptr<KavroBridge> core, QList<Act> acts) {
   SheetBuilder build = [acts, core]() -> QWidget* {
     auto* sheet = new QWidget;
     sheet->setObjectName(QStringLiteral("bill.more_sheet"));
@@ -644,45 +466,38 @@ QCoro::Task<> BillScreen::more() {
     return sheet;
   };
   const SheetOptions options{.size = SheetSize::hug, .maxWidth = 540};
-  QCoro::Task<std::optional<Act>> asking = showKavroSheet<Act>(this, std::move(build), options);
-  const std::optional<Act> chosen = co_await std::move(asking);
-  if (chosen && alive) runAct(*chosen);
+  return showKavroSheet<Act>(context, std::move(build), options);
 }
 
-QCoro::Task<> BillScreen::move() {
-  const AliveToken alive = ref_.alive();
-  const std::optional<TicketView> ticket = current();
-  if (!ticket || !ticket->tableId()) co_return;
-  const QString from = *ticket->tableId();
-  QCoro::Task<std::optional<TablePick>> picking =
-      showTablePickerSheet(this, ref_, {.currentTableId = from, .allowClear = false, .forMove = true});
-  const std::optional<TablePick> pick = co_await std::move(picking);
-  if (!alive || !pick || !pick->tableId) co_return;
-  // The page follows its ticket by id wherever it went.
-  QCoro::Task<bool> moving = floor::moveParty(this, ref_, from, *pick->tableId);
-  co_await std::move(moving);
-}
+}  // namespace
 
-QCoro::Task<> BillScreen::unseat() {
-  const AliveToken alive = ref_.alive();
-  const std::shared_ptr<KavroBridge> core = bridge(ref_);
-  QCoro::Task<bool> asking =
-      showKavroConfirm(this, trKey(*core, QStringLiteral("common.cancel")), trKey(*core, QStringLiteral("bill.void_bill")),
-                       trKey(*core, QStringLiteral("floor.unseat")), trKey(*core, QStringLiteral("bill.unseat_has_bill")));
-  const bool confirmed = co_await std::move(asking);
-  if (!confirmed || !alive) co_return;
-  co_await voidBill();
+BillViews BillScreen::views() {
+  BillViews v;
+  v.phone = [this] { return isPhone(this); };
+  v.charge = [this](TicketView ticket, QString label, std::function<void()> onDone) {
+    return showBillCharge(this, std::move(ticket), std::move(label), std::move(onDone));
+  };
+  v.chooseAct = [this](QList<Act> acts) { return chooseBillAct(this, bridge(ref_), std::move(acts)); };
+  v.askVoid = [this](TicketView ticket, std::optional<QString> lineTitle) {
+    return showWaiterVoidSheet(this, std::move(ticket), std::move(lineTitle));
+  };
+  v.confirm = [this](QString cancel, QString confirm, QString title, std::optional<QString> body) {
+    return showKavroConfirm(this, std::move(cancel), std::move(confirm), std::move(title), std::move(body));
+  };
+  v.pickTable = [this](TablePickerOptions options) { return showTablePickerSheet(this, ref_, std::move(options)); };
+  v.history = [this](QString label, QString tableId) { return showTableHistory(this, std::move(label), std::move(tableId)); };
+  v.openTable = [this](QString tableId) -> QCoro::Task<> {
+    QCoro::Task<std::optional<bool>> pushing =
+        KavroPages::push<bool>(this, [id = std::move(tableId)]() -> QWidget* { return new TableOrderScreen(id); });
+    co_await std::move(pushing);
+  };
+  v.openCounter = [this]() -> QCoro::Task<> {
+    QCoro::Task<std::optional<bool>> pushing =
+        KavroPages::push<bool>(this, []() -> QWidget* { return new TakeawaySellScreen(true); });
+    co_await std::move(pushing);
+  };
+  v.close = [this](std::optional<BillExit> exit) { close(exit); };
+  return v;
 }
-
-QCoro::Task<> BillScreen::history() {
-  const std::optional<TicketView> ticket = current();
-  if (!ticket || !ticket->tableId()) co_return;
-  const std::optional<QString> label = bill::tableLabelOf(ref_.read(orderProvider), *ticket);
-  if (!label) co_return;
-  QCoro::Task<> showing = showTableHistory(this, *label, *ticket->tableId());
-  co_await std::move(showing);
-}
-
-void BillScreen::tableActions() { close(BillExit::tableActions); }
 
 }  // namespace kavro

@@ -17,6 +17,7 @@
 
 
 #include "core_bridge/generated/api/tickets.h"
+#include "feature_floor/bill_controller.h"
 #include "design_system/status_value.h"
 #include "state/widget_ref.h"
 #include "toolkit/clock.h"
@@ -29,17 +30,8 @@ class KavroRow;
 class KavroSummaryLine;
 struct OrderState;
 
-// What the page asks of its opener when it closes itself: the actions of the ticket's table.
-enum class BillExit { tableActions };
-
 namespace bill {
 
-// The page's ticket among the open tickets, whatever its status.
-std::optional<TicketView> ticketOf(const OrderState& order, const QString& ticketId);
-// The label of the ticket's table in the floor plan; none without a plan or a match.
-std::optional<QString> tableLabelOf(const OrderState& order, const TicketView& ticket);
-// The table label, else the guest name, else the reference, else empty.
-QString titleOf(const TicketView& ticket, const std::optional<QString>& tableLabel);
 // Time since the ticket opened (never below zero); none when its stamp does not read.
 std::optional<QString> elapsedText(const TicketView& ticket, WallTime now, const QString& locale);
 // "bill.ready" and "bill.queued", in that order, those that apply.
@@ -47,25 +39,14 @@ QList<KavroStatus> pillsOf(KavroBridge& core, const TicketView& ticket);
 QString subtitleOf(KavroBridge& core, const TicketView& ticket, const std::optional<QString>& tableLabel,
                    WallTime now, const QString& locale);
 
-// The acts on a bill besides charging and adding a round.
-enum class Act { history, move, unseat, tableActions, voidBill };
-// The tablet header's tiles before "more".
-QList<Act> headerTiles(const TicketView& ticket, const std::optional<QString>& tableLabel, bool hasFloor);
-// The more sheet's buttons.
-QList<Act> moreActs(const TicketView& ticket, const std::optional<QString>& tableLabel, bool hasFloor, bool phone);
-// The element key of a header tile ("bill.history") and its label key ("tables.history").
-QString tileKey(Act act);
-QString actLabelKey(Act act);
-
-// While `ref` lives: the open tickets read again at each ticket tick, and after the first frame the
-// hub started (once per sign-in) and the open tickets read.
-void keepTicketsFresh(WidgetRef& ref);
-// The line's title: the quantity, "× ", the name.
-QString lineTitle(const TicketLineView& line);
 // Two columns side by side on a tablet from this width.
 constexpr qreal kTwoColumnWidth = 860;
 
 }  // namespace bill
+
+// The charge sheet of a ticket over `context` (its done card offers the printer settings): true once
+// charged. `onDone` runs when its done card closes. The views' charge of the floor and the bill page.
+QCoro::Task<bool> showBillCharge(QWidget* context, TicketView ticket, QString tableLabel, std::function<void()> onDone);
 
 // One round: its header (the round word and number, the fired time at the end) over a card with a row
 // per line. Voided lines are struck through, muted, marked and inert; a tap on another line calls
@@ -110,35 +91,36 @@ class BillScreen : public QWidget {
   // What the minute repaint does: the page built again from the state as it stands.
   void repaintNow();
 
+  BillController& controller() { return controller_; }
+
   // The acts, as the controls run them.
-  QCoro::Task<> charge();
-  QCoro::Task<> addRound();
-  QCoro::Task<> voidLine(TicketLineView line);
-  QCoro::Task<> voidBill();
-  QCoro::Task<> more();
-  QCoro::Task<> move();
-  QCoro::Task<> unseat();
-  QCoro::Task<> history();
-  void tableActions();
+  QCoro::Task<> charge() { return controller_.charge(); }
+  QCoro::Task<> addRound() { return controller_.addRound(); }
+  QCoro::Task<> voidLine(TicketLineView line) { return controller_.voidLine(std::move(line)); }
+  QCoro::Task<> voidBill() { return controller_.voidBill(); }
+  QCoro::Task<> more() { return controller_.more(); }
+  QCoro::Task<> move() { return controller_.move(); }
+  QCoro::Task<> unseat() { return controller_.unseat(); }
+  QCoro::Task<> history() { return controller_.history(); }
+  void tableActions() { controller_.tableActions(); }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
 
  private:
   void rebuild();
-  void watchTicket(const OrderState& order);
   QWidget* buildBody(KavroBridge& core, const OrderState& order, const TicketView& ticket, bool tablet, bool hasTill);
   QList<QWidget*> headerActions(KavroBridge& core, const TicketView& ticket, const std::optional<QString>& label,
                                 bool hasFloor, bool tablet);
   void run(QCoro::Task<> act, const char* where);
-  void runAct(bill::Act act);
-  std::optional<TicketView> current();
+  BillViews views();
   // Closes the page with `result` when its navigator can pop it.
   void close(std::optional<BillExit> result = std::nullopt);
 
   WidgetRef ref_;
   QString ticketId_;
   bool canCharge_;
+  BillController controller_;
   KavroPageScaffold* page_;
   QWidget* host_;
   QPointer<QWidget> body_;
@@ -147,9 +129,6 @@ class BillScreen : public QWidget {
   // What the body was built from; a build with the same inputs keeps it.
   QString builtKey_;
   std::optional<TicketView> builtTicket_;
-  std::optional<TicketView> seen_;  // the ticket at the last change the listener saw
-  bool leaving_ = false;            // the page's own charge or void runs: its disappearance is expected
-  QString lastTitle_;
   Timer repaint_;
 };
 

@@ -1,7 +1,6 @@
 #include "feature_floor/floor_controller.h"
 
 #include "app_core/ticks.h"
-#include "feature_checkout/after_charge.h"
 #include "feature_floor/ticket_void.h"
 #include "feature_order/floor_words.h"
 #include "order_hub/order_providers.h"
@@ -300,17 +299,8 @@ QCoro::Task<> FloorController::chargeOn(FloorTableStateView table) {
     hub.showToast(w(QStringLiteral("floor.no_bill_yet")), {.icon = QStringLiteral("doc.text")});
     co_return;
   }
-  const std::shared_ptr<AfterChargeSteps> steps = ref_.read(afterChargeStepsProvider);
-  OrderNotifier* hubPtr = &hub;
-  const AliveToken hubAlive = hub.alive();
-  QCoro::Task<bool> charging = views_.charge(*ticket, table.label(), [hubPtr, hubAlive] {
-    if (hubAlive) launch(hubPtr->loadFloor(), "floor after a charge");
-  });
-  const bool charged = co_await std::move(charging);
-  if (!charged || !hubAlive) co_return;
-  // Registered before any other wait, so the done view's clear waits for the dirty mark.
-  QCoro::Task<> marking = steps->run(table.id(), hubPtr->afterBillCharged(ticket->id()));
-  co_await std::move(marking);
+  QCoro::Task<bool> charging = chargeBill(ref_, views_.charge, *ticket, table.label());
+  co_await std::move(charging);
 }
 
 QCoro::Task<> FloorController::openBillOn(QString tableId) {

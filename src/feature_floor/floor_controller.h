@@ -16,6 +16,7 @@
 #include "core_bridge/generated/api/bookings.h"
 #include "core_bridge/generated/api/floor.h"
 #include "core_bridge/generated/api/tickets.h"
+#include "feature_floor/bill_charge.h"
 #include "feature_floor/floor_list.h"
 #include "feature_floor/floor_sections.h"
 #include "feature_floor/table_picker.h"
@@ -75,8 +76,7 @@ struct FloorViews {
   std::function<QCoro::Task<std::optional<TransferQueueView>>(std::function<void(QString entryId)> cancel)>
       pickWaiting;
   std::function<QCoro::Task<std::optional<TablePick>>(TablePickerOptions options)> pickTable;
-  // The charge of a table's ticket: true once charged. `onDone` runs when its done card closes.
-  std::function<QCoro::Task<bool>(TicketView ticket, QString tableLabel, std::function<void()> onDone)> charge;
+  TicketCharge charge;
   // The ticket's bill page: true when it closed asking for its table's actions.
   std::function<QCoro::Task<bool>(QString ticketId)> openBill;
   // Why the ticket is voided; none when the sheet was closed without a void.

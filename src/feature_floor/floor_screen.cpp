@@ -1,14 +1,13 @@
 #include "feature_floor/floor_screen.h"
 
 #include <QHBoxLayout>
-#include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 #include "app_core/core_access.h"
-#include "app_core/locale_state.h"
+#include "app_core/language.h"
 #include "core_bridge/generated/kavro_bridge.h"
 #include "core_bridge/uitext.h"
 #include "design_system/banners.h"
@@ -22,7 +21,6 @@
 #include "design_system/tab_stack.h"
 #include "design_system/tokens/kavro_controls.h"
 #include "design_system/tokens/kavro_type.h"
-#include "feature_checkout/charge_sheet.h"
 #include "feature_floor/bill_screen.h"
 #include "feature_floor/floor_canvas.h"
 #include "feature_floor/floor_detail_sheet.h"
@@ -36,7 +34,6 @@
 #include "feature_order/floor_words.h"
 #include "feature_order/sell_screen.h"
 #include "feature_order/table_clear_prompt.h"
-#include "feature_settings/printer_sheet.h"
 #include "order_hub/order_providers.h"
 #include "records/floor_rules.h"
 #include "state/wiring.h"
@@ -56,18 +53,6 @@ const QString kDot = QStringLiteral(" · ");
 
 // The pages and the charge the flows open, as coroutines of their own: each keeps what it needs past
 // its waits, whatever became of the page meanwhile.
-QCoro::Task<bool> chargeTicket(QWidget* context, TicketView ticket, QString tableLabel, std::function<void()> onDone) {
-  ShowChargeActions actions;
-  actions.onDone = [onDone = std::move(onDone)](const ChargeOutcome&, DoneCardResult) { onDone(); };
-  actions.onPrinterSettings = [page = QPointer<QWidget>(context)] {
-    if (page) launch(showPrinterSheet(page), "printer settings");
-  };
-  QCoro::Task<std::optional<ChargeOutcome>> charging =
-      showCharge(context, BillChargeTarget{std::move(ticket), std::move(tableLabel)}, std::move(actions));
-  const std::optional<ChargeOutcome> outcome = co_await std::move(charging);
-  co_return outcome.has_value();
-}
-
 QCoro::Task<bool> openBillPage(QWidget* context, QString ticketId, bool canCharge) {
   QCoro::Task<std::optional<BillExit>> page = KavroPages::push<BillExit>(
       context, [ticketId, canCharge] { return new BillScreen(ticketId, canCharge); });
@@ -201,7 +186,7 @@ FloorViews FloorScreen::views() {
   };
   v.pickTable = [this](TablePickerOptions options) { return showTablePickerSheet(this, ref_, std::move(options)); };
   v.charge = [this](TicketView ticket, QString label, std::function<void()> onDone) {
-    return chargeTicket(this, std::move(ticket), std::move(label), std::move(onDone));
+    return showBillCharge(this, std::move(ticket), std::move(label), std::move(onDone));
   };
   v.openBill = [this](QString ticketId) { return openBillPage(this, std::move(ticketId), controller_->teller()); };
   v.askVoid = [this](TicketView ticket) { return showWaiterVoidSheet(this, std::move(ticket), std::nullopt); };

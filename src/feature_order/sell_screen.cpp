@@ -12,7 +12,7 @@
 #include "app_core/connectivity_state.h"
 #include "app_core/core_access.h"
 #include "app_core/dine_in.h"
-#include "app_core/locale_state.h"
+#include "app_core/language.h"
 #include "app_core/shell_state.h"
 #include "app_core/ticks.h"
 #include "core_bridge/generated/api/catalog.h"

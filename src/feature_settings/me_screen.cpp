@@ -7,7 +7,7 @@
 
 #include "app_core/connectivity_state.h"
 #include "app_core/core_access.h"
-#include "app_core/locale_state.h"
+#include "app_core/language.h"
 #include "app_core/shell_state.h"
 #include "app_core/ticks.h"
 #include "core_bridge/fallback.h"

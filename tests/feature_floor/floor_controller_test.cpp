@@ -6,35 +6,21 @@
 
 #include <optional>
 
-#include "app_core/app_toast.h"
-#include "core_bridge/uitext.h"
 #include "feature_floor/floor_controller.h"
+#include "feature_floor/floor_flows.h"
 #include "feature_floor/ticket_void.h"
-#include "order_hub/simcore_hub.h"
-#include "state/widget_ref.h"
 
 namespace kavro::floor {
 namespace {
 
-template <class T>
-QCoro::Task<T> answered(T value) {
-  co_return value;
-}
-QCoro::Task<> done() {
-  co_return;
-}
+using test::answered;
+using test::done;
 
-class FloorFlows : public test::SimcoreHubFixture {
+class FloorFlows : public test::FloorFlowsFixture {
  protected:
-  void SetUp() override {
-    SimcoreHubFixture::SetUp();
-    ref.emplace(*container, [] {});
-    startHub();
-  }
   void TearDown() override {
     controller.reset();
-    ref.reset();
-    SimcoreHubFixture::TearDown();
+    FloorFlowsFixture::TearDown();
   }
 
   // A controller whose every sheet, question and page answers from the script below and says so in `seen`.
@@ -89,37 +75,13 @@ class FloorFlows : public test::SimcoreHubFixture {
     return *controller;
   }
 
-  void run(QCoro::Task<> task) {
-    launch(std::move(task), "floor flow");
-    pump();
-  }
-  OrderState hub() { return container->read(orderProvider); }
   FloorTableStateView table(const char* id) { return *floorTableIn(hub(), QString::fromLatin1(id)); }
-  QString said() {
-    const std::optional<ToastData> toast = container->read(appToastProvider);
-    return toast ? toast->message : QString();
-  }
-  int toastId() {
-    const std::optional<ToastData> toast = container->read(appToastProvider);
-    return toast ? toast->id : 0;
-  }
-  QString text(const char* key) { return trKey(*core, QString::fromLatin1(key)); }
   // Seated through simcore itself, then read by the hub.
   void seatedOutside(const char* id, qint32 covers) {
     settled(core->seatTable(QString::fromLatin1(id), covers));
     run(container->notifier(orderProvider).loadFloor());
   }
-  QString fire(const char* id) {
-    const QString tableId = QString::fromLatin1(id);
-    settled(core->cartAdd(std::optional<QString>(tableId), QStringLiteral("it-croissant"), QString(), 2));
-    const QString ticket =
-        settled(core->fireTicket(tableId, std::nullopt, std::nullopt, 2, std::nullopt, std::nullopt)).ticketId();
-    run(container->notifier(orderProvider).loadOpenTickets());
-    run(container->notifier(orderProvider).loadFloor());
-    return ticket;
-  }
 
-  std::optional<WidgetRef> ref;
   std::optional<FloorController> controller;
   int changes = 0;
   QStringList seen;

@@ -3,7 +3,7 @@
 // with and without bills.
 #include <gtest/gtest.h>
 
-#include "app_core/locale_state.h"
+#include "app_core/language_support.h"
 #include "app_core/shell_state.h"
 #include "app_core/ticks.h"
 #include "design_system/button.h"
@@ -159,7 +159,7 @@ TEST(MeScreen, TheBillsSayTheirStatusInTheLanguageChosenAfter) {
   ASSERT_NE(screen->billRow("c"), nullptr);
   EXPECT_EQ(screen->billRow("c")->data().status->label, QStringLiteral("notif.ready@en"));
 
-  scene.c().notifier(localeProvider).set(QStringLiteral("ar"));
+  test::setLanguage(scene.c(), QStringLiteral("ar"));
   scene.settle();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the rows built before
   ASSERT_NE(screen->billRow("c"), nullptr);

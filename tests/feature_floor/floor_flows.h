@@ -1,0 +1,66 @@
+#pragma once
+// The floor's and the bill page's controllers without a widget: the hub on simcore's demo floor, a
+// WidgetRef over its container, scripted views' answers, and tickets fired through simcore itself.
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+#include "app_core/app_toast.h"
+#include "core_bridge/uitext.h"
+#include "order_hub/simcore_hub.h"
+#include "state/widget_ref.h"
+
+namespace kavro::test {
+
+// A view's answer, given at once.
+template <class T>
+QCoro::Task<T> answered(T value) {
+  co_return value;
+}
+inline QCoro::Task<> done() {
+  co_return;
+}
+
+class FloorFlowsFixture : public SimcoreHubFixture {
+ protected:
+  void SetUp() override {
+    SimcoreHubFixture::SetUp();
+    ref.emplace(*container, [] {});
+    startHub();
+  }
+  // The controller made by the test goes first: it holds the WidgetRef.
+  void TearDown() override {
+    ref.reset();
+    SimcoreHubFixture::TearDown();
+  }
+
+  void run(QCoro::Task<> task) {
+    launch(std::move(task), "floor flow");
+    pump();
+  }
+  OrderState hub() { return container->read(orderProvider); }
+  QString said() {
+    const std::optional<ToastData> toast = container->read(appToastProvider);
+    return toast ? toast->message : QString();
+  }
+  int toastId() {
+    const std::optional<ToastData> toast = container->read(appToastProvider);
+    return toast ? toast->id : 0;
+  }
+  QString text(const char* key) { return trKey(*core, QString::fromLatin1(key)); }
+  // Two croissants fired at the table through simcore, then read by the hub: the ticket's id.
+  QString fire(const char* id) {
+    const QString tableId = QString::fromLatin1(id);
+    settled(core->cartAdd(std::optional<QString>(tableId), QStringLiteral("it-croissant"), QString(), 2));
+    const QString ticket =
+        settled(core->fireTicket(tableId, std::nullopt, std::nullopt, 2, std::nullopt, std::nullopt)).ticketId();
+    run(container->notifier(orderProvider).loadOpenTickets());
+    run(container->notifier(orderProvider).loadFloor());
+    return ticket;
+  }
+
+  std::optional<WidgetRef> ref;
+};
+
+}  // namespace kavro::test

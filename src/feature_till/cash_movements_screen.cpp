@@ -116,7 +116,7 @@ void CashLedger::rebuild() {
   empty_->setVisible(emptyShown);
   if (emptyShown) {
     // Made again at each rebuild, a language change among them.
-    clearLayout(empty_);
+    emptyLayout(empty_->layout(), Emptying::deleteNow);
     empty_->layout()->addWidget(new EmptyState({.icon = QStringLiteral("banknote"),
                                                 .title = trKey(*core, QStringLiteral("cash.empty")),
                                                 .message = trKey(*core, QStringLiteral("cash.empty_message"))}));

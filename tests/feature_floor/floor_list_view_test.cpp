@@ -225,8 +225,9 @@ TEST(FloorUrgencyLook, TheListTheInspectorAndThePlanAgreeForEveryUrgency) {
     const KavroColors& colors = KavroColors::of(shown);
     EXPECT_EQ(shown->data().tone, floorStatusOf(state, keys).tone) << "the row and the inspector's pill";
     EXPECT_EQ(shown->data().tone, urgencyTone(row.urgency)) << "the row and the status chip";
-    if (row.urgency != FloorUrgency::free)
+    if (row.urgency != FloorUrgency::free) {
       EXPECT_EQ(shown->stripeColor(), glyphTone(colors, state)) << "the row's stripe and the plan";
+    }
     seen << row.urgency;
   }
   EXPECT_EQ(seen, floorStatusOrder()) << "one row of each urgency";

@@ -27,6 +27,7 @@
 #include "state/wiring.h"
 #include "toolkit/async.h"
 #include "toolkit/bidi_text.h"
+#include "toolkit/empty_layout.h"
 
 namespace kavro {
 
@@ -339,9 +340,7 @@ void OrderHistoryScreen::rebuild() {
   } else {
     panelColumn_->hide();
     if (panel_) {
-      QLayoutItem* item = panelColumn_->layout()->takeAt(0);
-      delete item->widget();
-      delete item;
+      emptyLayout(panelColumn_->layout(), Emptying::deleteNow);
       panel_ = nullptr;
     }
   }

@@ -15,6 +15,7 @@
 #include "app_core/language.h"
 #include "app_core/shell_state.h"
 #include "app_core/ticks.h"
+#include "core_bridge/generated/api/catalog.h"
 #include "core_bridge/generated/kavro_bridge.h"
 #include "core_bridge/kavro_error_message.h"
 #include "core_bridge/uitext.h"
@@ -482,7 +483,7 @@ void OrderScreen::terminal() {
 QCoro::Task<> OrderScreen::tileTap(MenuItemView item, QPointF origin) {
   const AliveToken alive = ref_.alive();
   const QPointer<CartNotifier> cart = &cartNotifier();
-  if (item.kind() == QLatin1String("combo")) {
+  if (item.kind() == ItemKind::combo) {
     const std::optional<ComboDraft> draft = bridge(ref_)->comboOneTapDraft(item.id());
     if (!draft) {
       QCoro::Task<> sheet = openComboSheet(item.id(), std::nullopt);
@@ -547,7 +548,7 @@ void OrderScreen::flyToCart(QPointF origin) {
 }
 
 QCoro::Task<> OrderScreen::openItemSheet(MenuItemView item, std::optional<CartLineView> edit) {
-  if (item.kind() == QLatin1String("combo")) {
+  if (item.kind() == ItemKind::combo) {
     QCoro::Task<> sheet = openComboSheet(item.id(), std::nullopt);
     co_await std::move(sheet);
     co_return;

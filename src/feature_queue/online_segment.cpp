@@ -34,6 +34,7 @@
 #include "state/wiring.h"
 #include "toolkit/async.h"
 #include "toolkit/clock.h"
+#include "toolkit/empty_layout.h"
 #include "toolkit/flow_layout.h"
 #include "toolkit/keyed_children.h"
 #include "toolkit/tap_guard.h"
@@ -130,10 +131,7 @@ void AcceptingRow::rebuild() {
   const std::optional<DeliverySettingsView> settings =
       ref_.select(incomingProvider, [](const IncomingState& s) { return s.deliverySettings; });
   QLayout* row = layout();
-  while (QLayoutItem* item = row->takeAt(0)) {
-    delete item->widget();
-    delete item;
-  }
+  emptyLayout(row, Emptying::deleteNow);
   QList<AcceptingChip*> chips;
   const auto chipText = [&](const char* labelKey, const QString& mode) {
     return trKey(*core, QString::fromLatin1(labelKey)) + QStringLiteral(" · ") +

@@ -35,6 +35,7 @@
 #include "state/wiring.h"
 #include "toolkit/async.h"
 #include "toolkit/bidi_text.h"
+#include "toolkit/empty_layout.h"
 #include "toolkit/navigator.h"
 
 namespace kavro {
@@ -66,7 +67,7 @@ QString meBillSubtitle(KavroBridge& core, const TicketView& ticket) {
 }
 
 std::optional<KavroStatus> meBillStatus(KavroBridge& core, const TicketView& ticket) {
-  if (ticket.status() == QLatin1String("ready"))
+  if (ticket.status() == TicketStatus::ready)
     return KavroStatus{trKey(core, QStringLiteral("notif.ready")), KavroTone::success, std::nullopt};
   if (ticket.queued()) return KavroStatus{trKey(core, QStringLiteral("waiter.queued")), KavroTone::warning, std::nullopt};
   return std::nullopt;
@@ -210,10 +211,7 @@ void MeScreen::rebuild() {
   if (!shown_ || shown_->first != bills || shown_->second != language) {
     shown_.emplace(bills, language);
     QLayout* host = billsHost_->layout();
-    while (QLayoutItem* item = host->takeAt(0)) {
-      if (item->widget()) item->widget()->deleteLater();
-      delete item;
-    }
+    emptyLayout(host, Emptying::deleteLater);
     if (bills.isEmpty()) {
       auto* empty = new EmptyState({.icon = QStringLiteral("receipt"),
                                     .title = tr("me.no_bills"),

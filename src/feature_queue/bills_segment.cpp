@@ -24,6 +24,7 @@
 #include "toolkit/clock.h"
 #include "toolkit/empty_layout.h"
 #include "toolkit/keyed_children.h"
+#include "toolkit/tap_guard.h"
 
 namespace kavro {
 
@@ -205,6 +206,9 @@ void BillsSegment::rebuild() {
     return;
   }
   const TicketView ticket = *shown;
+  // Another bill took the pane without being picked (the one shown left the list).
+  if (shownId_ && *shownId_ != ticket.id() && selectedId_ != ticket.id()) tap_guard::changedBySelf(pane_);
+  shownId_ = ticket.id();
   const std::optional<QString> label = labelOf(ticket, labels);
   QWidget* card = pane_->show({QStringLiteral("pane-") + ticket.id(), [ticket, label] {
                                  auto* footer = new QWidget;

@@ -117,7 +117,9 @@ QWidget* MeScreen::buildBody() {
   auto* trailing = new QWidget();
   auto* trailingRow = new QHBoxLayout(trailing);
   trailingRow->setContentsMargins(0, 0, 0, 0);
-  trailingRow->setSpacing(12);
+  // The text starts with the space before its dot: the figure and "· Subtotal" stand one space apart,
+  // as the dot and the word do.
+  trailingRow->setSpacing(0);
   count_ = new SyncFigure(QStringLiteral("0"));
   count_->setObjectName(QStringLiteral("me.bill_count"));
   countText_ = new KavroRoleText(QString(), KavroType::bodySm(), &KavroColors::textMuted, 1);
@@ -201,7 +203,7 @@ void MeScreen::rebuild() {
   // The subtotal is a sum, not a word for the count: it reads with the bills' amount beside it.
   qint64 subtotal = 0;
   for (const TicketView& t : bills) subtotal += t.totalMinor();
-  countText_->setText(QStringLiteral("· ") + tr("order.subtotal") + QLatin1Char(' ') +
+  countText_->setText(QStringLiteral(" · ") + tr("order.subtotal") + QLatin1Char(' ') +
                       KavroFormat::money(subtotal, currency, KavroFormat::localeOf(this)));
   countText_->setVisible(!bills.isEmpty());
   // The rows say their round and status in the language: a change of either builds them again.

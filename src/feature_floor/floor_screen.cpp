@@ -40,6 +40,7 @@
 #include "state/wiring.h"
 #include "toolkit/async.h"
 #include "toolkit/cross_fade_switcher.h"
+#include "toolkit/empty_layout.h"
 #include "toolkit/text_painter.h"
 
 namespace kavro::floor {
@@ -311,15 +312,7 @@ void FloorScreen::rebuildChips() {
   }
   stripStatuses_ = statuses;
   stripChoices_ = derived.choices;
-  QList<QWidget*> old;
-  while (QLayoutItem* item = row->takeAt(0)) {
-    if (item->widget()) old << item->widget();
-    delete item;
-  }
-  for (QWidget* widget : old) {
-    widget->hide();
-    widget->deleteLater();
-  }
+  emptyLayout(row, Emptying::deleteLater);
   const bool sections = derived.choices.size() >= 2;
   if (sections) {
     for (const SectionChoice& choice : derived.choices) {

@@ -17,6 +17,7 @@
 #include "app_core/language.h"
 #include "app_core/shell_state.h"
 #include "app_core/ticks.h"
+#include "core_bridge/generated/api/catalog.h"
 #include "core_bridge/generated/kavro_bridge.h"
 #include "core_bridge/kavro_error_message.h"
 #include "core_bridge/uitext.h"
@@ -56,6 +57,8 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr Millis kSlowTap{1500};
+// The search field over the menu column: the menu's own inset at the sides, and room above.
+constexpr QMargins kSearchPad{24, 12, 24, 0};
 const char* const kLibrary = "feature_order";
 const char* const kTapContext = "while answering a tap on the Sell screen";
 
@@ -195,8 +198,12 @@ OrderScreen::OrderScreen(std::optional<QString> tableId, bool pushed, QWidget* p
   syncHost_ = new QWidget;
   syncHost_->setObjectName(QStringLiteral("sell-sync"));
   stack(syncHost_)->addWidget(syncStrip_);
-  strip->addWidget(searchField_);
-  searchField_->hide();
+  // The field stands in a pad of its own, which goes where the layout puts it (see placeSearch).
+  searchPad_ = new QWidget;
+  searchPad_->setObjectName(QStringLiteral("sell-search-pad"));
+  stack(searchPad_)->addWidget(searchField_);
+  strip->addWidget(searchPad_);
+  searchPad_->hide();
   searchToggle_ = new KavroHeaderAction(KavroGlyph::search, [this] { setSearchOpen(!searchOpen_); });
   searchToggle_->setObjectName(QStringLiteral("sell-search-toggle"));
   parked_ = new KavroButton(QString(), [this] { launch(openCartSheet(), "cart sheet"); },
@@ -284,7 +291,17 @@ QWidget* OrderScreen::sheetContext() const {
   return layout_ == SellScreenLayout::fast && fastRow_ ? fastRow_.data() : const_cast<OrderScreen*>(this);
 }
 
+void OrderScreen::placeSearch(QBoxLayout* into, QMargins pad) {
+  if (into->indexOf(searchPad_) < 0) {
+    if (QWidget* from = searchPad_->parentWidget(); from && from->layout()) from->layout()->removeWidget(searchPad_);
+    into->insertWidget(0, searchPad_);
+  }
+  searchPad_->layout()->setContentsMargins(pad);
+}
+
 void OrderScreen::buildBody(SellScreenLayout layout) {
+  // The search field leaves the body before it goes; the phone keeps it under the header.
+  placeSearch(static_cast<QBoxLayout*>(strip_->layout()), {});
   delete body_;
   auto* body = new QWidget;
   body->setObjectName(QStringLiteral("sell-body"));
@@ -313,8 +330,14 @@ void OrderScreen::buildBody(SellScreenLayout layout) {
       break;
     }
     case SellScreenLayout::tablet: {
+      // Beside a cart column the search opens over the menu alone: the cart and its tabs stay where
+      // the finger left them.
       auto* line = row(body);
-      line->addWidget(menu_, 1);
+      auto* menuColumn = new QWidget;
+      auto* menuStack = stack(menuColumn);
+      menuStack->addWidget(menu_, 1);
+      placeSearch(menuStack, kSearchPad);
+      line->addWidget(menuColumn, 1);
       line->addWidget(new Divider);
       cart_ = sellCart(false);
       cart_->setFixedWidth(int(cartWidth));
@@ -339,6 +362,7 @@ void OrderScreen::buildBody(SellScreenLayout layout) {
       navigator->pushRoute(std::make_unique<PageRoute>([grid] { return grid.data(); }, Route::Settings{"sell-menu"}));
       auto* area = stack(menuArea);
       area->addWidget(navigator);
+      placeSearch(area, kSearchPad);
       line->addWidget(menuArea, 1);
       auto* host = new KavroPanelHost(fast);
       host->setNavigator(navigator);
@@ -378,7 +402,7 @@ void OrderScreen::rebuild() {
     parked_->setLabel(QString::number(order.drafts.size()));
     parked_->setHoldHint(trKey(*core, QStringLiteral("sell.parked")));
   }
-  searchField_->setVisible(searchOpen_);
+  searchPad_->setVisible(searchOpen_);
   searchField_->setHint(trKey(*core, QStringLiteral("order.search")));
   syncHost_->setVisible(!searchOpen_);
   if (menu_) {
@@ -462,7 +486,7 @@ void OrderScreen::terminal() {
 QCoro::Task<> OrderScreen::tileTap(MenuItemView item, QPointF origin) {
   const AliveToken alive = ref_.alive();
   const QPointer<CartNotifier> cart = &cartNotifier();
-  if (item.kind() == QLatin1String("combo")) {
+  if (item.kind() == ItemKind::combo) {
     const std::optional<ComboDraft> draft = bridge(ref_)->comboOneTapDraft(item.id());
     if (!draft) {
       QCoro::Task<> sheet = openComboSheet(item.id(), std::nullopt);
@@ -527,7 +551,7 @@ void OrderScreen::flyToCart(QPointF origin) {
 }
 
 QCoro::Task<> OrderScreen::openItemSheet(MenuItemView item, std::optional<CartLineView> edit) {
-  if (item.kind() == QLatin1String("combo")) {
+  if (item.kind() == ItemKind::combo) {
     QCoro::Task<> sheet = openComboSheet(item.id(), std::nullopt);
     co_await std::move(sheet);
     co_return;

@@ -272,11 +272,11 @@ QCoro::Task<> FloorNotifier::mirrorStatus(QString tableId, QString status) {
 }
 
 QCoro::Task<> FloorNotifier::busTableLocally(QString tableId) {
-  return mirrorStatus(std::move(tableId), QStringLiteral("dirty"));
+  return mirrorStatus(std::move(tableId), wireText(TableStatus::dirty));
 }
 
 QCoro::Task<> FloorNotifier::freeTableLocally(QString tableId) {
-  return mirrorStatus(std::move(tableId), QStringLiteral("free"));
+  return mirrorStatus(std::move(tableId), wireText(TableStatus::free));
 }
 
 // ---- covers ----------------------------------------------------------------------------------------

@@ -16,7 +16,7 @@ bool hasText(const std::optional<QString>& text) {
 
 bool isLiveTicket(const TicketView& ticket) {
   const QString& s = ticket.status();
-  return s == QLatin1String("open") || s == QLatin1String("queued") || s == QLatin1String("ready");
+  return s == TicketStatus::open || s == TicketStatus::queued || s == TicketStatus::ready;
 }
 
 std::optional<TicketView> liveTicketOf(const QString& tableId, const QList<TicketView>& tickets) {
@@ -26,7 +26,7 @@ std::optional<TicketView> liveTicketOf(const QString& tableId, const QList<Ticke
 }
 
 bool tableNeedsClearing(const FloorTableStateView& table) {
-  return table.status() == QLatin1String("dirty");
+  return table.status() == TableStatus::dirty;
 }
 
 bool tableHasBooking(const FloorTableStateView& table) {
@@ -49,7 +49,7 @@ bool tableIsReserved(const FloorTableStateView& table) {
 
 FloorUrgency urgencyOf(const FloorTableStateView& table, const std::optional<TicketView>& ticket, WallTime now) {
   if (ticket) return ticket->ready() ? FloorUrgency::foodReady : FloorUrgency::seated;
-  if (table.heldDraftId() || table.status() == QLatin1String("seated") || tableBookingSeated(table))
+  if (table.heldDraftId() || table.status() == TableStatus::seated || tableBookingSeated(table))
     return FloorUrgency::seated;
   if (tableNeedsClearing(table)) return FloorUrgency::needsClearing;
   if (tableIsReserved(table, now)) return FloorUrgency::reserved;
@@ -61,7 +61,7 @@ bool isOccupied(FloorUrgency urgency) {
 }
 
 bool drawnHeld(const FloorTableStateView& table, FloorUrgency urgency) {
-  return urgency == FloorUrgency::free && table.status() == QLatin1String("held");
+  return urgency == FloorUrgency::free && table.status() == TableStatus::held;
 }
 
 std::optional<QString> occupiedSince(const FloorTableStateView& table, const std::optional<TicketView>& ticket) {

@@ -205,16 +205,19 @@ TEST_F(TillReportHolder, ASheetClosedDuringAPrintDropsTheOutcome) {
   EXPECT_EQ(prints.last(), TillPrintState::printing) << "nothing published after the sheet went";
 }
 
-TEST_F(TillReportHolder, AnOrderReprintThatNeverAnswersEndsFailedAfter15Seconds) {
+// A reprint the core has begun sending is waited for past the print bound (the core gives it up when the
+// printer stops taking bytes); the core's giving up ends it failed.
+TEST_F(TillReportHolder, AnOrderReprintOnASlowPrinterIsWaitedForUntilTheCoreGivesUp) {
   core.hold(QStringLiteral("sendToPrinter"));
   launch(holder().printOrder(test::orderOf(QStringLiteral("o2"), false)));
-  clock.advance(Millis{14999});
+  clock.advance(Millis{30000});
   EXPECT_EQ(holder().state().print, TillPrintState::printing);
-  clock.advance(Millis{1});
-  EXPECT_EQ(holder().state().print, TillPrintState::failed);
   EXPECT_EQ(scope.callsOf(QStringLiteral("renderOrderReceipt")), QStringList{"renderOrderReceipt o2"});
+  core.failing = {QStringLiteral("sendToPrinter")};
+  core.failure = KavroError::transient(QStringLiteral("the printer stopped taking bytes"));
   core.releaseAll(QStringLiteral("sendToPrinter"));
   clock.flush();
+  EXPECT_EQ(holder().state().print, TillPrintState::failed);
 }
 
 TEST(TillReportLoad, ARefusalHidesTheFiguresAndAFailureNeverClearsAHeldReport) {

@@ -15,10 +15,12 @@
 #include "app_core/realtime_signals.h"
 #include "app_core/seams.h"
 #include "design_system/theme.h"
+#include "feature_settings/printer_sheet.h"
 #include "platform/app_lifecycle.h"
 #include "platform/network_monitor.h"
 #include "state/provider.h"
 #include "state/widget_ref.h"
+#include "toolkit/async.h"
 #include "toolkit/clock.h"
 #include "toolkit/failure.h"
 
@@ -124,6 +126,8 @@ std::vector<Override> readyScopeOverrides(const BootData& boot, RealtimeArmerFac
           [vault](ThemeChoice choice) mutable { vault.setThemeMode(themeChoiceName(choice)); }),
       realtimeArmerProvider.overrideWith([core, armer](Ref& ref) { return armer(core, ref); }),
       reconfigureSheetProvider.overrideWithValue(&openReconfigureSheet),
+      printerSettingsProvider.overrideWithValue(
+          [](QWidget* context) { launch(showPrinterSheet(context), "printer settings"); }),
       orderShellHubs(),
       orderShellHubFacts(),
       orderTablePicker(),

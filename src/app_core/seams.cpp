@@ -8,4 +8,8 @@ Provider<std::function<void(QWidget*)>> reconfigureSheetProvider([](Ref&) -> std
   throw StateFailure(QStringLiteral("reconfigureSheetProvider read before the ready scope bound it"));
 });
 
+Provider<std::function<void(QWidget*)>> printerSettingsProvider([](Ref&) -> std::function<void(QWidget*)> {
+  throw StateFailure(QStringLiteral("printerSettingsProvider read before the ready scope bound it"));
+});
+
 }  // namespace kavro

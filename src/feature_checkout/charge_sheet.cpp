@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "app_core/core_access.h"
+#include "app_core/seams.h"
 #include "core_bridge/generated/kavro_bridge.h"
 #include "design_system/amount_field.h"
 #include "design_system/banners.h"
@@ -115,13 +116,24 @@ QCoro::Task<std::optional<ChargeOutcome>> showChargeModal(QWidget* context, Char
   return showKavroDialogSurface<ChargeOutcome>(context, std::move(build), true);
 }
 
+// The done view's way to the printer settings, the same for every charge: app_core's seam over the
+// charge's context, nothing once that has gone.
+std::function<void()> printerSettingsOver(QPointer<QWidget> context) {
+  return [context] {
+    if (!context) return;
+    const std::shared_ptr<detail::ContainerImpl> container = containerFor(context);
+    if (!container) return;
+    detail::readState<std::function<void(QWidget*)>>(*container, printerSettingsProvider.id)(context);
+  };
+}
+
 // Hands the outcome to the done card (the done page inside a panel host), which runs on its own and
 // tells `onDone` how it closed.
 void presentDone(QWidget* context, ChargeOutcome outcome, ShowChargeActions actions) {
   auto follow = [](QPointer<QWidget> context, ChargeOutcome outcome, ShowChargeActions actions) -> QCoro::Task<> {
     QCoro::Task<DoneCardResult> shown = KavroPanelHost::maybeOf(context)
-                                            ? showDonePage(context, outcome, actions.onPrinterSettings)
-                                            : showDoneCard(context, outcome, actions.onPrinterSettings);
+                                            ? showDonePage(context, outcome, printerSettingsOver(context))
+                                            : showDoneCard(context, outcome, printerSettingsOver(context));
     const DoneCardResult result = co_await std::move(shown);
     if (actions.onDone) actions.onDone(outcome, result);
   };

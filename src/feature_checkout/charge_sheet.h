@@ -2,7 +2,8 @@
 // The one way into a charge: `showCharge` opens the charge sheet for a cart, a table bill or an online
 // order (a centred dialog on a tablet without a side panel, else a large sheet, which is a panel page
 // inside a panel host) and answers the outcome as soon as it is known, none when the sheet closed
-// without a charge. The checkout holder stays alive until that outcome has been read, so a charge
+// without a charge. Every charge's done view offers the same actions (its way to the printer settings
+// is app_core's `printerSettingsProvider`, over `context`). The checkout holder stays alive until that outcome has been read, so a charge
 // already sent when the sheet went away still comes back.
 
 #include <QCoro/QCoroTask>
@@ -40,8 +41,6 @@ class SplitAllocator;
 struct ShowChargeActions {
   // After the done card or page has closed, with the outcome and how it closed.
   std::function<void(const ChargeOutcome&, DoneCardResult)> onDone = nullptr;
-  // Offered from the done card or page as its way to the printer settings.
-  std::function<void()> onPrinterSettings = nullptr;
 };
 
 QCoro::Task<std::optional<ChargeOutcome>> showCharge(QWidget* context, ChargeTarget target,

@@ -29,14 +29,13 @@
 #include "feature_checkout/charge_sheet.h"
 #include "feature_floor/bill_scroll.h"
 #include "feature_floor/floor_list.h"
-#include "feature_order/floor_words.h"
+#include "records/floor_words.h"
 #include "feature_order/order_customer_row.h"
 #include "order_hub/order_providers.h"
 #include "feature_order/sell_screen.h"
 #include "feature_floor/table_history_sheet.h"
 #include "feature_floor/table_picker.h"
 #include "feature_floor/waiter_void_sheet.h"
-#include "feature_settings/printer_sheet.h"
 #include "records/floor_rules.h"
 #include "records/stamp.h"
 #include "state/wiring.h"
@@ -437,9 +436,6 @@ QWidget* BillScreen::buildBody(KavroBridge& core, const OrderState& order, const
 QCoro::Task<bool> showBillCharge(QWidget* context, TicketView ticket, QString tableLabel, std::function<void()> onDone) {
   ShowChargeActions actions;
   actions.onDone = [onDone = std::move(onDone)](const ChargeOutcome&, DoneCardResult) { onDone(); };
-  actions.onPrinterSettings = [page = QPointer<QWidget>(context)] {
-    if (page) launch(showPrinterSheet(page), "printer settings");
-  };
   QCoro::Task<std::optional<ChargeOutcome>> charging =
       showCharge(context, BillChargeTarget{std::move(ticket), std::move(tableLabel)}, std::move(actions));
   const std::optional<ChargeOutcome> outcome = co_await std::move(charging);

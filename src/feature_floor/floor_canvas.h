@@ -13,7 +13,7 @@
 #include <optional>
 
 #include "feature_floor/table_glyph.h"
-#include "feature_order/floor_words.h"
+#include "records/floor_words.h"
 
 class QScrollArea;
 

@@ -2,7 +2,6 @@
 
 #include "app_core/ticks.h"
 #include "feature_floor/ticket_void.h"
-#include "feature_order/floor_words.h"
 #include "order_hub/order_providers.h"
 #include "records/floor_rules.h"
 #include "state/widget_ref.h"

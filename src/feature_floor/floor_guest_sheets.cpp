@@ -12,7 +12,7 @@
 #include "design_system/clipped_text.h"
 #include "design_system/sheet.h"
 #include "design_system/tokens/kavro_type.h"
-#include "feature_order/floor_words.h"
+#include "records/floor_words.h"
 #include "order_hub/order_providers.h"
 #include "state/wiring.h"
 

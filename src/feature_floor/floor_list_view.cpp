@@ -1,6 +1,6 @@
 #include "feature_floor/floor_list_view.h"
 #include "feature_floor/urgency_look.h"
-#include "feature_order/floor_words.h"
+#include "records/floor_words.h"
 
 #include <QPainter>
 #include <QScrollArea>

@@ -12,7 +12,7 @@
 
 #include "design_system/glyphs.h"
 #include "feature_floor/floor_list.h"
-#include "feature_order/floor_words.h"
+#include "records/floor_words.h"
 
 class QScrollArea;
 class QVBoxLayout;

@@ -31,7 +31,7 @@
 #include "feature_floor/table_inspector.h"
 #include "feature_floor/table_picker.h"
 #include "feature_floor/waiter_void_sheet.h"
-#include "feature_order/floor_words.h"
+#include "records/floor_words.h"
 #include "feature_order/sell_screen.h"
 #include "feature_order/table_clear_prompt.h"
 #include "order_hub/order_providers.h"

@@ -19,7 +19,7 @@
 #include "design_system/tokens/kavro_colors.h"
 #include "design_system/tokens/kavro_type.h"
 #include "feature_floor/bill_scroll.h"
-#include "feature_order/floor_words.h"
+#include "records/floor_words.h"
 #include "state/wiring.h"
 #include "toolkit/async.h"
 #include "toolkit/bidi_text.h"

@@ -15,6 +15,7 @@
 #include "feature_floor/floor_canvas.h"
 #include "feature_floor/floor_sections.h"
 #include "order_hub/order_providers.h"
+#include "records/floor_rules.h"
 #include "app_core/core_access.h"
 #include "state/widget_ref.h"
 #include "state/wiring.h"

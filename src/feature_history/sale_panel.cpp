@@ -27,7 +27,7 @@
 #include "feature_checkout/customer_sheet.h"
 #include "feature_checkout/loyalty_award.h"
 #include "feature_history/history_state.h"
-#include "feature_history/manager_asks.h"
+#include "feature_checkout/manager_asks.h"
 #include "feature_history/orders_table.h"
 #include "feature_history/refund_sheet.h"
 #include "feature_history/void_sheet.h"

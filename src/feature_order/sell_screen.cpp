@@ -33,11 +33,10 @@
 #include "feature_checkout/charge_sheet.h"
 #include "feature_items/combo_sheet.h"
 #include "feature_items/item_detail_sheet.h"
-#include "feature_order/floor_words.h"
+#include "records/floor_words.h"
 #include "feature_order/menu_grid.h"
 #include "feature_order/sell_cart.h"
 #include "feature_order/table_clear_prompt.h"
-#include "feature_settings/printer_sheet.h"
 #include "feature_till/till_sync.h"
 #include "order_hub/cart_anchor.h"
 #include "order_hub/menu_item_functions.h"
@@ -659,15 +658,11 @@ QCoro::Task<> OrderScreen::terminalOnce() {
     chargeHold_ = true;
     ref_.rebuildNow();
   }
-  const QPointer<OrderScreen> self = this;
   std::optional<ChargeOutcome> outcome;
   std::exception_ptr thrown;
   try {
     QCoro::Task<std::optional<ChargeOutcome>> charging =
-        showCharge(sheetContext(), CartChargeTarget{tableId_, customerId},
-                   {.onPrinterSettings = [self] {
-                     if (self) launch(showPrinterSheet(self), "printer sheet");
-                   }});
+        showCharge(sheetContext(), CartChargeTarget{tableId_, customerId});
     outcome = co_await std::move(charging);
   } catch (...) {
     thrown = std::current_exception();

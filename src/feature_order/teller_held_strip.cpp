@@ -22,7 +22,7 @@
 #include "design_system/tokens/kavro_colors.h"
 #include "design_system/tokens/kavro_type.h"
 #include "design_system/touch.h"
-#include "feature_history/manager_asks.h"
+#include "feature_checkout/manager_asks.h"
 #include "feature_order/order_customer_row.h"
 #include "feature_order/order_seams.h"
 #include "order_hub/order_providers.h"

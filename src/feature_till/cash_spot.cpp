@@ -8,7 +8,7 @@
 #include "core_bridge/bridge_exception.h"
 #include "core_bridge/generated/kavro_bridge.h"
 #include "core_bridge/uitext.h"
-#include "feature_history/manager_asks.h"
+#include "feature_checkout/manager_asks.h"
 #include "feature_till/till_report_sheet.h"
 #include "state/widget_ref.h"
 #include "toolkit/async.h"

@@ -18,7 +18,7 @@
 #include "design_system/touch.h"
 #include "feature_checkout/held_orders.h"
 #include "feature_checkout/manager_approval.h"
-#include "feature_history/manager_asks.h"
+#include "feature_checkout/manager_asks.h"
 #include "feature_till/till_pieces.h"
 #include "state/wiring.h"
 #include "toolkit/async.h"

@@ -25,17 +25,34 @@ std::optional<TicketView> liveTicketOf(const QString& tableId, const QList<Ticke
   return std::nullopt;
 }
 
+bool tableNeedsClearing(const FloorTableStateView& table) {
+  return table.status() == TableStatus::dirty;
+}
+
+bool tableHasBooking(const FloorTableStateView& table) {
+  return table.bookingId() && table.bookingStatus() == QLatin1String("confirmed");
+}
+
+bool tableBookingSeated(const FloorTableStateView& table) {
+  return table.bookingId() && table.bookingStatus() == QLatin1String("seated");
+}
+
+bool tableIsReserved(const FloorTableStateView& table, WallTime now) {
+  if (!tableHasBooking(table) || !table.bookingHoldFrom()) return false;
+  const std::optional<WallTime> from = parseStamp(*table.bookingHoldFrom());
+  return from && *from <= now;
+}
+
+bool tableIsReserved(const FloorTableStateView& table) {
+  return tableIsReserved(table, clock().wallNow());
+}
+
 FloorUrgency urgencyOf(const FloorTableStateView& table, const std::optional<TicketView>& ticket, WallTime now) {
   if (ticket) return ticket->ready() ? FloorUrgency::foodReady : FloorUrgency::seated;
-  const bool booked = table.bookingId().has_value();
-  if (table.heldDraftId() || table.status() == TableStatus::seated ||
-      (booked && table.bookingStatus() == QLatin1String("seated")))
+  if (table.heldDraftId() || table.status() == TableStatus::seated || tableBookingSeated(table))
     return FloorUrgency::seated;
-  if (table.status() == TableStatus::dirty) return FloorUrgency::needsClearing;
-  if (booked && table.bookingStatus() == QLatin1String("confirmed") && table.bookingHoldFrom()) {
-    const std::optional<WallTime> holdFrom = parseStamp(*table.bookingHoldFrom());
-    if (holdFrom && *holdFrom <= now) return FloorUrgency::reserved;
-  }
+  if (tableNeedsClearing(table)) return FloorUrgency::needsClearing;
+  if (tableIsReserved(table, now)) return FloorUrgency::reserved;
   return FloorUrgency::free;
 }
 

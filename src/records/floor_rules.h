@@ -39,6 +39,16 @@ bool isLiveTicket(const TicketView& ticket);
 // The first live ticket of the list on the table.
 std::optional<TicketView> liveTicketOf(const QString& tableId, const QList<TicketView>& tickets);
 
+// The table tests the readings, the status words and the moves share. A "dirty" table needs clearing.
+bool tableNeedsClearing(const FloorTableStateView& table);
+// A confirmed booking is attached.
+bool tableHasBooking(const FloorTableStateView& table);
+bool tableBookingSeated(const FloorTableStateView& table);
+// A confirmed booking whose hold time has come (an unreadable hold time has not).
+bool tableIsReserved(const FloorTableStateView& table, WallTime now);
+// The same at the clock's wall time.
+bool tableIsReserved(const FloorTableStateView& table);
+
 // The table's reading with its live ticket (or none) at `now`: the ticket wins over the table's own
 // status; a held draft, a "seated" status or a seated booking seat it; a "dirty" one needs clearing; a
 // confirmed booking whose hold time has come reserves it.

@@ -87,7 +87,7 @@ TEST_F(ReadyScopeTest, BindsItsProvidersInOrder) {
       &coreProvider,          &themeChoiceProvider,          &motionChoiceProvider,
       &motionChoicePersisterProvider, &sellLayoutProvider, &sellLayoutPersisterProvider,
       &localePersisterProvider, &themeChoicePersisterProvider, &realtimeArmerProvider,
-      &reconfigureSheetProvider, &shellHubsProvider, &shellHubFactsProvider, &tablePickerProvider,
+      &reconfigureSheetProvider, &printerSettingsProvider, &shellHubsProvider, &shellHubFactsProvider, &tablePickerProvider,
       &tableOrderScreenProvider, &shellScreensProvider};
   ASSERT_EQ(overrides.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(&overrides[i].provider(), expected[i]) << "override " << i;

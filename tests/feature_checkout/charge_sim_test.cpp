@@ -86,8 +86,7 @@ TEST_F(ChargeSim, ATabletInsideAPanelHostGetsAPanelPage) {
 TEST_F(ChargeSim, ACashSaleWithChangeEndsWithTheOutcomeAndTheDoneCardFollows) {
   QList<std::pair<qint64, DoneCardResult>> heard;
   open({420, 800}, kDefaultCartTarget,
-       {.onDone = [&](const ChargeOutcome& o, DoneCardResult r) { heard.append({o.changeMinor, r}); },
-        .onPrinterSettings = nullptr});
+       {.onDone = [&](const ChargeOutcome& o, DoneCardResult r) { heard.append({o.changeMinor, r}); }});
   ASSERT_TRUE(state().loaded);
   EXPECT_EQ(sheet()->header()->titleText(), QStringLiteral("Charge \u00b7 Takeaway"));
   tap(sheet()->methodsRow()->findChild<QWidget*>(QStringLiteral("method.cash")));

@@ -164,42 +164,11 @@ INSTANTIATE_TEST_SUITE_P(
                       RoleCase{"Refused", QStringLiteral("a"), "b", false, TableMoveRole::refused}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// --- words and table tests ---------------------------------------------------------------------------
+// --- words ---------------------------------------------------------------------------
 
 TableStatusWords someWords() {
   return TableStatusWords{"free", "held", "seated", "clear", "reserved", "ready", "en", {}};
 }
-
-struct WordCase {
-  const char* name;
-  TableSpec table;
-  bool occupied;
-  const char* word;
-};
-
-TableSpec statusOf(const char* s) {
-  TableSpec t;
-  t.status = QString::fromLatin1(s);
-  return t;
-}
-
-class Words : public ::testing::TestWithParam<WordCase> {};
-
-TEST_P(Words, FirstRowThatHolds) {
-  EXPECT_EQ(someWords().wordFor(GetParam().table, GetParam().occupied, kFloorNow), QString::fromLatin1(GetParam().word));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Words,
-    ::testing::Values(WordCase{"Occupied", statusOf("dirty"), true, "seated"},
-                      WordCase{"SeatedStatus", statusOf("seated"), false, "seated"},
-                      WordCase{"SeatedBooking", statusOf("free").booked("2026-12-14T13:00:00Z", "seated"), false, "seated"},
-                      WordCase{"Dirty", statusOf("dirty").booked("2026-12-14T11:00:00Z"), false, "clear"},
-                      WordCase{"ReservedHoldBegun", statusOf("held").booked("2026-12-14T12:00:00Z"), false, "reserved"},
-                      WordCase{"HoldNotYet", statusOf("held").booked("2026-12-14T12:00:00.000001Z"), false, "held"},
-                      WordCase{"HoldUnreadable", statusOf("free").booked("soon"), false, "free"},
-                      WordCase{"Free", statusOf("free"), false, "free"}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 // A glyph's seat word takes the form for its table's seats, in Arabic's two and few forms too.
 TEST(GlyphInputs, TheSeatWordFollowsTheSeats) {
@@ -220,19 +189,6 @@ TEST(GlyphInputs, TheSeatWordFollowsTheSeats) {
     EXPECT_EQ(glyphInputsFor(t, std::nullopt, 1, seats, someWords(), kFloorNow).seatsWord, QString::fromLatin1(row.word))
         << row.locale << " " << row.seats;
   }
-}
-
-TEST(TableTests, ReservedFollowsTheClock) {
-  ScopedFakeClock clock;
-  clock.setWallNow(kFloorNow - std::chrono::minutes(1));
-  const TableSpec t = statusOf("free").booked("2026-12-14T12:00:00Z");
-  EXPECT_TRUE(tableHasBooking(t));
-  EXPECT_FALSE(tableBookingSeated(t));
-  EXPECT_FALSE(tableIsReserved(t));
-  clock.advance(Millis{60'000});
-  EXPECT_TRUE(tableIsReserved(t));
-  EXPECT_FALSE(tableNeedsClearing(t));
-  EXPECT_TRUE(tableNeedsClearing(statusOf("dirty")));
 }
 
 // --- the widget --------------------------------------------------------------------------------------

@@ -5,7 +5,9 @@
 #include <QDateTime>
 
 #include "records/floor_rules.h"
+#include "records/floor_words.h"
 #include "records/stamp.h"
+#include "toolkit/fake_clock.h"
 
 namespace kavro::floor {
 namespace {
@@ -160,6 +162,51 @@ INSTANTIATE_TEST_SUITE_P(
         UrgencyCase{"HeldIsFreeDrawnHeld", Table().status("held"), std::nullopt, FloorUrgency::free, true},
         UrgencyCase{"HeldWithTicketIsNotDrawnHeld", Table().status("held"), ticket("queued"), FloorUrgency::seated}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The status word of a glyph: the first row of the table tests that holds.
+struct WordCase {
+  const char* name;
+  Table table;
+  bool occupied;
+  const char* word;
+};
+
+class StatusWords : public ::testing::TestWithParam<WordCase> {};
+
+TEST_P(StatusWords, FirstRowThatHolds) {
+  const TableStatusWords words{"free", "held", "seated", "clear", "reserved", "ready", "en", {}};
+  EXPECT_EQ(words.wordFor(GetParam().table.view(), GetParam().occupied, utc("2026-12-14T12:00:00Z")),
+            QString::fromLatin1(GetParam().word));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StatusWords,
+    ::testing::Values(WordCase{"Occupied", Table().status("dirty"), true, "seated"},
+                      WordCase{"SeatedStatus", Table().status("seated"), false, "seated"},
+                      WordCase{"SeatedBooking", Table().booking("seated", text("2026-12-14T13:00:00Z")), false, "seated"},
+                      WordCase{"Dirty", Table().status("dirty").booking("confirmed", text("2026-12-14T11:00:00Z")),
+                               false, "clear"},
+                      WordCase{"ReservedHoldBegun", Table().status("held").booking("confirmed", text("2026-12-14T12:00:00Z")),
+                               false, "reserved"},
+                      WordCase{"HoldNotYet",
+                               Table().status("held").booking("confirmed", text("2026-12-14T12:00:00.000001Z")), false,
+                               "held"},
+                      WordCase{"HoldUnreadable", Table().booking("confirmed", text("soon")), false, "free"},
+                      WordCase{"Free", Table(), false, "free"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TableTests, ReservedFollowsTheClock) {
+  ScopedFakeClock clock;
+  clock.setWallNow(utc("2026-12-14T11:59:00Z"));
+  const FloorTableStateView t = Table().booking("confirmed", text("2026-12-14T12:00:00Z")).view();
+  EXPECT_TRUE(tableHasBooking(t));
+  EXPECT_FALSE(tableBookingSeated(t));
+  EXPECT_FALSE(tableIsReserved(t));
+  clock.advance(Millis{60'000});
+  EXPECT_TRUE(tableIsReserved(t));
+  EXPECT_FALSE(tableNeedsClearing(t));
+  EXPECT_TRUE(tableNeedsClearing(Table().status("dirty").view()));
+}
 
 TEST(LiveTicket, FirstLiveTicketOnTheTable) {
   TicketView closed = ticket("closed");

@@ -7,15 +7,41 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "app_core/core_access.h"
 #include "design_system/field.h"
 #include "design_system/sheet.h"
-#include "design_system/tab_stack.h"
 #include "feature_checkout/manager_approval.h"
-#include "feature_history/history_scene.h"
-#include "feature_history/manager_asks.h"
+#include "feature_checkout/manager_asks.h"
+#include "feature_checkout/overlay_host.h"
+#include "test_support/fake_kavro_bridge.h"
+#include "toolkit/async.h"
 
 namespace kavro {
 namespace {
+
+ApprovalView approvalOf() {
+  return ApprovalView(QStringLiteral("refunds.create"), QStringLiteral("apv-1"), QString(), QString(), std::nullopt,
+                      std::nullopt, std::nullopt);
+}
+
+// A window with a navigator over the fake core; the asks open their sheet over its home page.
+struct AskScene {
+  ScopedFakeClock clock;
+  std::shared_ptr<test::FakeKavroBridge> core = std::make_shared<test::FakeKavroBridge>();
+  ProviderContainer container{{bridgeProvider.overrideWithValue(std::shared_ptr<KavroBridge>(core))}};
+  test::OverlayHost host{container};
+
+  AskScene() {
+    core->onTr = [](const QString& key) { return key; };
+    settle();
+  }
+  ~AskScene() {
+    host.close();
+    clock.flush();
+  }
+  void settle() { clock.advance(Millis{600}); }
+  ApprovalSheet* sheet() { return host.find<ApprovalSheet>("approval-sheet"); }
+};
 
 struct AskCase {
   const char* name;
@@ -26,26 +52,24 @@ struct AskCase {
 class ManagerAsks : public ::testing::TestWithParam<AskCase> {};
 
 TEST_P(ManagerAsks, SendTheTrimmedPinWithTheirAct) {
-  test::HistoryScene scene;
+  AskScene scene;
   QStringList sent;
-  scene.core.onApproveOrderAct = [&sent](const QString& pin, const QString& act, const QString& orderId,
+  scene.core->onApproveOrderAct = [&sent](const QString& pin, const QString& act, const QString& orderId,
                                           const std::optional<qint64>& amount) {
     sent << QStringLiteral("order %1 %2 %3 %4")
                 .arg(pin, act, orderId, amount ? QString::number(*amount) : QStringLiteral("none"));
-    return test::approvalOf();
+    return approvalOf();
   };
-  scene.core.onApproveCashSpot = [&sent](const QString& pin) {
+  scene.core->onApproveCashSpot = [&sent](const QString& pin) {
     sent << QStringLiteral("spot ") + pin;
-    return test::approvalOf();
+    return approvalOf();
   };
-  auto* host = new QWidget;
-  scene.root->pushRoute(KavroPages::pageRoute([host] { return host; }));
-  scene.settle();
+  QWidget* host = scene.host.home;
   std::optional<std::optional<ApprovalView>> answer;
   auto run = [&]() -> QCoro::Task<> { answer = co_await GetParam().asker(host, sent)(QStringLiteral("detail")); };
   launch(run());
   scene.settle();
-  auto* sheet = scene.sheet<ApprovalSheet>();
+  auto* sheet = scene.sheet();
   ASSERT_TRUE(sheet);
   QTest::keyClicks(sheet->pinField()->input(), QStringLiteral(" 9999"));
   sheet->approve();
@@ -75,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
                                            .approve = [&sent](std::shared_ptr<KavroBridge>, QString pin)
                                                -> QCoro::Task<ApprovalView> {
                                              sent << QStringLiteral("own ") + pin;
-                                             co_return test::approvalOf();
+                                             co_return approvalOf();
                                            }});
                 },
                 {"own 9999"}},
@@ -83,20 +107,18 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ManagerAsksDismissed, GivesNoneAndAsksNothing) {
-  test::HistoryScene scene;
+  AskScene scene;
   bool called = false;
-  scene.core.onApproveCashSpot = [&called](const QString&) {
+  scene.core->onApproveCashSpot = [&called](const QString&) {
     called = true;
-    return test::approvalOf();
+    return approvalOf();
   };
-  auto* host = new QWidget;
-  scene.root->pushRoute(KavroPages::pageRoute([host] { return host; }));
-  scene.settle();
+  QWidget* host = scene.host.home;
   std::optional<std::optional<ApprovalView>> answer;
   auto run = [&]() -> QCoro::Task<> { answer = co_await askCashSpotPin(host)(QStringLiteral("detail")); };
   launch(run());
   scene.settle();
-  KavroSheet::close(scene.sheet<ApprovalSheet>());
+  KavroSheet::close(scene.sheet());
   scene.settle();
   ASSERT_TRUE(answer);
   EXPECT_FALSE(answer->has_value());

@@ -1,4 +1,4 @@
-#include "feature_history/manager_asks.h"
+#include "feature_checkout/manager_asks.h"
 
 #include <QPointer>
 #include <QWidget>

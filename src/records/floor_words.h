@@ -1,6 +1,6 @@
 #pragma once
-// The translated words the floor's plan and list show, and the table tests that choose a status word
-// (and that moves share).
+// The translated words the floor's plan and list show, read once per build; the table tests that
+// choose a status word are the floor rules'.
 
 #include <QString>
 
@@ -16,15 +16,8 @@ class KavroBridge;
 
 namespace kavro::floor {
 
-bool tableNeedsClearing(const FloorTableStateView& table);
 // "1 guest", "4 guests": the count with the word's form for it ("tables.guests").
 QString guestsText(KavroBridge& core, qint64 count);
-// A confirmed booking is attached.
-bool tableHasBooking(const FloorTableStateView& table);
-bool tableBookingSeated(const FloorTableStateView& table);
-// A confirmed booking whose hold time has come (an unreadable hold time has not).
-bool tableIsReserved(const FloorTableStateView& table, WallTime now);
-bool tableIsReserved(const FloorTableStateView& table);
 
 // The status words handed to every glyph of the plan, read once per build.
 struct TableStatusWords {

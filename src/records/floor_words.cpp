@@ -1,33 +1,11 @@
-#include "feature_order/floor_words.h"
+#include "records/floor_words.h"
 
 #include "core_bridge/generated/api/types.h"
 #include "core_bridge/generated/kavro_bridge.h"
 #include "core_bridge/uitext.h"
-#include "records/stamp.h"
+#include "records/floor_rules.h"
 
 namespace kavro::floor {
-
-bool tableNeedsClearing(const FloorTableStateView& table) {
-  return table.status() == TableStatus::dirty;
-}
-
-bool tableHasBooking(const FloorTableStateView& table) {
-  return table.bookingId() && table.bookingStatus() == QLatin1String("confirmed");
-}
-
-bool tableBookingSeated(const FloorTableStateView& table) {
-  return table.bookingId() && table.bookingStatus() == QLatin1String("seated");
-}
-
-bool tableIsReserved(const FloorTableStateView& table, WallTime now) {
-  if (!tableHasBooking(table) || !table.bookingHoldFrom()) return false;
-  const std::optional<WallTime> from = parseStamp(*table.bookingHoldFrom());
-  return from && *from <= now;
-}
-
-bool tableIsReserved(const FloorTableStateView& table) {
-  return tableIsReserved(table, clock().wallNow());
-}
 
 TableStatusWords TableStatusWords::of(KavroBridge& core) {
   TableStatusWords w;

@@ -1,7 +1,6 @@
 #include "simcore/branch_area.h"
 
 #include "simcore/pin_throttle.h"
-#include "simcore/runtime.h"
 #include "simcore/sim_clock.h"
 #include "simcore/store.h"
 

@@ -13,9 +13,8 @@
 #include "bill_math.h"
 #include "catalog_area.h"
 #include "core_bridge/generated/api/error.h"
-#include "item_config_area.h"
 #include "simcore/store.h"
-#include "staff_pool_area.h"
+#include "staff_drinks.h"
 
 namespace simcore {
 
@@ -329,6 +328,14 @@ QString discountText(const CartDiscount& d) {
   return jsonText(o);
 }
 
+// Queues a notice about a staff-drink mark the cart lost, for the staff pool to show.
+void queueStaffNotice(Store& store, const QString& row, const QString& text) {
+  SQLite::Statement q(store.db(), "INSERT INTO cart_staff_notices (cart_id, text) VALUES (?, ?)");
+  sql::bind(q, 1, row);
+  sql::bind(q, 2, text);
+  q.exec();
+}
+
 // The texts queued in a notices table for the cart, oldest first; taking them empties the queue.
 QStringList takeQueued(Store& store, const std::string& table, const QString& row, const QStringList& announce) {
   QStringList texts;
@@ -387,6 +394,11 @@ struct CartArea::Priced {
     return out;
   }
 };
+
+std::optional<QString> keptNote(const std::optional<QString>& note) {
+  if (!note || note->trimmed().isEmpty()) return std::nullopt;
+  return note->trimmed();
+}
 
 CartArea::CartArea(Store& store, QString staffId, std::function<QString(const QString&)> tr)
     : store_(store), staffId_(std::move(staffId)), tr_(std::move(tr)) {}
@@ -630,10 +642,10 @@ QList<CartLineView> CartArea::setQty(const std::optional<QString>& cartId, const
     // A staff drink is recorded for its quantity: another one gives the drink back and drops the mark.
     for (const Line& l : loadLines(store_, row)) {
       if (l.key != lineKey || !l.staffDrink || l.qty == qty) continue;
-      StaffPoolArea::forget(store_, *l.staffDrink);
+      staff_drinks::giveBack(store_, *l.staffDrink);
       if (qty == 0) break;
       setStaffMark(cartId, lineKey, std::nullopt);
-      StaffPoolArea::queueNotice(
+      queueStaffNotice(
           store_, row, tr_(QStringLiteral("staff_pool.dropped")).replace(QStringLiteral("{item}"), l.config.value(QLatin1String("name")).toString()));
     }
     SQLite::Statement q(db, qty == 0 ? "DELETE FROM cart_lines WHERE cart_id = ? AND line_key = ?"
@@ -661,7 +673,7 @@ QList<CartLineView> CartArea::remove(const std::optional<QString>& cartId, const
     del.exec();
     // A removed staff drink is given back; undoing the removal brings the line back unmarked.
     Line stashed = *line;
-    if (stashed.staffDrink) StaffPoolArea::forget(store_, *stashed.staffDrink);
+    if (stashed.staffDrink) staff_drinks::giveBack(store_, *stashed.staffDrink);
     stashed.staffDrink.reset();
     const QStringList dropped = settleDeals(row);
     SQLite::Statement stash(db, "INSERT OR REPLACE INTO cart_removed (cart_id, line, deals) VALUES (?, ?, ?)");

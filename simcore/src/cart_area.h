@@ -18,6 +18,9 @@ namespace simcore {
 
 class Store;
 
+// A note as it is kept: trimmed, none when empty.
+std::optional<QString> keptNote(const std::optional<QString>& note);
+
 // A line as it is added: what the front-end shows of it and what one of it costs.
 struct NewCartLine {
   QString itemId;

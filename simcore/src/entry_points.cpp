@@ -7,10 +7,15 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "operations.h"
 #include "simcore/export.h"
 #include "simcore/runtime.h"
 
 namespace {
+
+// The library's entry puts simcore's operations into the runtime's table as the library loads, so the
+// table is full before any entry point (or a test's own registration, which replaces one) can run.
+[[maybe_unused]] const bool operationsRegistered = (simcore::registerBuiltinOperations(simcore::Runtime::instance()), true);
 
 void onHostShutdown(void*) {
   simcore::Runtime::instance().shutdown();

@@ -85,11 +85,6 @@ qint64 PricedItem::extrasMinor() const {
   return sum;
 }
 
-std::optional<QString> keptNote(const std::optional<QString>& note) {
-  if (!note || note->trimmed().isEmpty()) return std::nullopt;
-  return note->trimmed();
-}
-
 ItemConfigArea::ItemConfigArea(Store& store, std::function<QString(const QString&)> tr)
     : store_(store), tr_(std::move(tr)) {}
 

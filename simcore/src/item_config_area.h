@@ -105,7 +105,4 @@ class ItemConfigArea {
   std::function<QString(const QString&)> tr_;
 };
 
-// A note as it is kept: trimmed, none when empty.
-std::optional<QString> keptNote(const std::optional<QString>& note);
-
 }  // namespace simcore

@@ -27,11 +27,10 @@ qint64 readPortArgument(kavro::WireReader& r);
 // goes on to the runtime, which answers with a panic.
 void answer(Call& call, kavro::FunctionRef<void()> body);
 
-// The core's messages for an argument it refuses, the same for every operation (the front-end has a
-// sentence for each): a text too long, which says its bound ("text is too long (at most 1000
-// characters)"), and a text that no stored text can be (a NUL, bad UTF-8).
+// The core's message for a text argument too long, the same for every operation (the front-end has a
+// sentence for it), which says its bound ("text is too long (at most 1000 characters)"). A text that
+// no stored text can be is refused by the runtime (kTextRefused).
 inline constexpr char kTextTooLong[] = "text is too long";
-inline constexpr char kTextRefused[] = "text has a character that cannot be used";
 QString tooLongMessage(qsizetype bound);
 
 // The longest text an operation takes, by kind (the argument's name): names and labels, notes,

@@ -16,8 +16,6 @@
 
 #include "core_bridge/generated/codec/error.h"
 #include "core_bridge/wire/failure.h"
-#include "operation_glue.h"
-#include "operations.h"
 #include "simcore/store.h"
 
 namespace simcore {
@@ -388,7 +386,7 @@ struct Runtime::Impl {
         // the arguments it was is for the log; the caller gets the core's message for it.
         qWarning("simcore: %s refused: %s", op.name, qPrintable(e.message()));
         kavro::codec::encodeKavroError(call.error(), kavro::KavroError::validation(QStringLiteral("text"),
-                                                                                   QString::fromLatin1(glue::kTextRefused)));
+                                                                                   QString::fromLatin1(kTextRefused)));
       } catch (const std::exception& e) {
         call.panic(QStringLiteral("%1: %2").arg(QLatin1String(op.name), QString::fromUtf8(e.what())));
       }
@@ -501,9 +499,7 @@ struct Runtime::Impl {
   }
 };
 
-Runtime::Runtime() : impl_(std::make_unique<Impl>()) {
-  registerBuiltinOperations(*this);
-}
+Runtime::Runtime() : impl_(std::make_unique<Impl>()) {}
 
 Runtime::~Runtime() {
   shutdown();

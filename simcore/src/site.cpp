@@ -6,6 +6,8 @@
 
 #include <mutex>
 
+#include "simcore/feeds.h"
+
 namespace simcore {
 
 namespace {
@@ -29,7 +31,10 @@ std::shared_ptr<Site> Site::open(const QString& dbPath) {
 }
 
 Site::Site(std::unique_ptr<Store> store)
-    : store_(std::move(store)), sync_(std::make_unique<DeviceSync>(*store_)) {}
+    : store_(std::move(store)), sync_(std::make_unique<DeviceSync>(*store_)) {
+  // What a write changed reaches every table watcher once it has committed.
+  store_->reportCommitsTo([](const QStringList& areas) { Feeds::instance().tablesChanged(areas); });
+}
 
 Site::~Site() = default;
 

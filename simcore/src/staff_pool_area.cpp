@@ -15,6 +15,7 @@
 #include "simcore/session_core.h"
 #include "simcore/sim_clock.h"
 #include "simcore/store.h"
+#include "staff_drinks.h"
 
 namespace simcore {
 
@@ -247,7 +248,7 @@ QList<CartLineView> StaffPoolArea::unmark(const std::optional<QString>& cartId, 
   const Line l = line(cartId, lineKey);
   if (!l.mark) throw KavroError::validation(QStringLiteral("line_key"), QStringLiteral("is not a staff drink"));
   return store_.write({QStringLiteral("carts")}, [&](SQLite::Database&) {
-    forget(store_, *l.mark);
+    staff_drinks::giveBack(store_, *l.mark);
     return setMark(cartId, lineKey, std::nullopt);
   });
 }
@@ -279,7 +280,7 @@ QStringList StaffPoolArea::dropMarksForBill(const std::optional<QString>& cartId
     for (const QJsonValue& v : cart.stored(cartId).lines) {
       const QJsonObject o = v.toObject();
       if (!o.value(QLatin1String("staffDrink")).isObject()) continue;
-      forget(store_, o.value(QLatin1String("staffDrink")).toObject());
+      staff_drinks::giveBack(store_, o.value(QLatin1String("staffDrink")).toObject());
       cart.setStaffMark(cartId, o.value(QLatin1String("key")).toString(), std::nullopt);
       dropped << tr("staff_pool.dropped").replace(
           QStringLiteral("{item}"), o.value(QLatin1String("config")).toObject().value(QLatin1String("name")).toString());
@@ -301,21 +302,6 @@ std::optional<CartStaffSummary> StaffPoolArea::summary(const std::optional<QStri
   }
   if (count == 0) return std::nullopt;
   return CartStaffSummary(count, covered, extras);
-}
-
-void StaffPoolArea::forget(Store& store, const QJsonObject& mark) {
-  store.requireWrite("StaffPoolArea::forget");
-  SQLite::Statement q(store.db(), "DELETE FROM staff_drinks WHERE id = ?");
-  sql::bind(q, 1, mark.value(QLatin1String("drinkId")).toString());
-  q.exec();
-}
-
-void StaffPoolArea::queueNotice(Store& store, const QString& cartRow, const QString& text) {
-  store.requireWrite("StaffPoolArea::queueNotice");
-  SQLite::Statement q(store.db(), "INSERT INTO cart_staff_notices (cart_id, text) VALUES (?, ?)");
-  sql::bind(q, 1, cartRow);
-  sql::bind(q, 2, text);
-  q.exec();
 }
 
 }  // namespace simcore

@@ -41,10 +41,6 @@ class StaffPoolArea {
   QStringList dropMarksForBill(const std::optional<QString>& cartId);
   std::optional<kavro::CartStaffSummary> summary(const std::optional<QString>& cartId) const;
 
-  // For the cart: gives a mark's drink back to its person's day, and queues a notice for a cart row.
-  static void forget(Store& store, const QJsonObject& mark);
-  static void queueNotice(Store& store, const QString& cartRow, const QString& text);
-
  private:
   struct Pool;
   struct Line;

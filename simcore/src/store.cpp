@@ -15,7 +15,6 @@
 #include "core_bridge/generated/api/error.h"
 #include "migrations.h"
 #include "owner_only.h"
-#include "simcore/feeds.h"
 
 namespace simcore {
 
@@ -298,6 +297,11 @@ void Store::clearLog() {
   db_->setBusyTimeout(5000);
 }
 
+void Store::reportCommitsTo(CommitListener listener) {
+  std::lock_guard guard(writeLock_);
+  listener_ = std::move(listener);
+}
+
 void Store::markChanged(const QString& table) {
   std::lock_guard guard(writeLock_);
   if (depth_ > 0 && !pending_.contains(table)) pending_ << table;
@@ -329,7 +333,7 @@ void Store::end() {
   writer_.store(std::thread::id(), std::memory_order_release);
   if (std::exchange(clearLogAfterCommit_, false)) clearLog();
   const QStringList changed = std::exchange(pending_, {});
-  if (!changed.isEmpty()) Feeds::instance().tablesChanged(changed);
+  if (!changed.isEmpty() && listener_) listener_(changed);
 }
 
 void Store::databaseFailure(const SQLite::Exception& e) {

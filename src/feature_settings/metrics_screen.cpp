@@ -167,6 +167,18 @@ MetricsScreen::MetricsScreen(QWidget* parent) : QWidget(parent), ref_(this, [thi
   setObjectName(QStringLiteral("screen.metrics"));
   pageColumn(this, 0);
   whenPlaced(this, [this] {
+    builtIn_ = ref_.read(localeGenerationProvider);
+    makePage();
+    // The first load starts with the first build, so the page opens on the spinner.
+    reload();
+    ref_.rebuildNow();
+  });
+}
+
+void MetricsScreen::makePage() {
+  delete scaffold_;
+  shown_.reset();
+  {
     const std::shared_ptr<KavroBridge> core = bridge(ref_);
     const auto tr = [&](const char* key) { return trKey(*core, QString::fromLatin1(key)); };
 
@@ -208,10 +220,7 @@ MetricsScreen::MetricsScreen(QWidget* parent) : QWidget(parent), ref_(this, [thi
                                                          .title = tr("metrics.title"),
                                                          .actions = {refresh}});
     layout()->addWidget(scaffold_);
-    // The first load starts with the first build, so the page opens on the spinner.
-    reload();
-    ref_.rebuildNow();
-  });
+  }
 }
 
 void MetricsScreen::reload() {
@@ -221,6 +230,13 @@ void MetricsScreen::reload() {
 void MetricsScreen::rebuild() {
   if (!contentHost_) return;
   followLocale(ref_, this);
+  // After a language change the page is made again (the picker's presets and the figures' names are
+  // the core's texts) and the figures read again in that language.
+  if (const qint64 generation = ref_.watch(localeGenerationProvider); generation != builtIn_) {
+    builtIn_ = generation;
+    makePage();
+    reload();
+  }
   const MetricsState state = ref_.watch(metricsProvider);
   const std::shared_ptr<KavroBridge> core = bridge(ref_);
   scaffold_->header()->setTitle(trKey(*core, QStringLiteral("metrics.title")));

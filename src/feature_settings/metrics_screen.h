@@ -69,7 +69,9 @@ class MetricsScreen : public QWidget {
  private:
   QWidget* figures(const PosMetricsView& data, bool loading);
   void reload();
+  void makePage();
   WidgetRef ref_;
+  qint64 builtIn_ = 0;  // the language generation the page was made in
   KavroPageScaffold* scaffold_ = nullptr;
   KavroDateRangePicker* picker_ = nullptr;
   NoticeBanner* error_ = nullptr;

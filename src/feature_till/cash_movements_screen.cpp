@@ -120,7 +120,9 @@ void CashLedger::rebuild() {
   skeleton_->setVisible(!failed && loading && movements.isEmpty());
   const bool emptyShown = !failed && !loading && movements.isEmpty();
   empty_->setVisible(emptyShown);
-  if (emptyShown && empty_->layout()->count() == 0) {
+  if (emptyShown) {
+    // Made again at each rebuild, a language change among them.
+    clearLayout(empty_);
     empty_->layout()->addWidget(new EmptyState({.icon = QStringLiteral("banknote"),
                                                 .title = trKey(*core, QStringLiteral("cash.empty")),
                                                 .message = trKey(*core, QStringLiteral("cash.empty_message"))}));
@@ -316,7 +318,7 @@ void CashInOutPanel::record() {
 
 // ---- the page ----------------------------------------------------------------------------------------
 
-CashMovementsScreen::CashMovementsScreen(QWidget* parent) : QWidget(parent), ref_(this, [] {}) {
+CashMovementsScreen::CashMovementsScreen(QWidget* parent) : QWidget(parent), ref_(this, [this] { retitle(); }) {
   setObjectName(QStringLiteral("cash-page"));
   stretchedColumn(this, 0);
   whenPlaced(this, [this] {
@@ -327,11 +329,16 @@ CashMovementsScreen::CashMovementsScreen(QWidget* parent) : QWidget(parent), ref
     column->addWidget(panel_);
     column->addStretch(1);
     QScrollArea* scroll = touchScroll(holder);
-    layout()->addWidget(new KavroPageScaffold(
-        scroll, {.contentWidth = KavroContentWidth::form,
-                 .frameBody = true,
-                 .title = trKey(*ref_.read(bridgeProvider), QStringLiteral("cash.title"))}));
+    page_ = new KavroPageScaffold(scroll, {.contentWidth = KavroContentWidth::form,
+                                           .frameBody = true,
+                                           .title = trKey(*bridge(ref_), QStringLiteral("cash.title"))});
+    layout()->addWidget(page_);
   });
+}
+
+void CashMovementsScreen::retitle() {
+  // After a language change: the title in the language now chosen.
+  if (page_ != nullptr) page_->header()->setTitle(trKey(*bridge(ref_), QStringLiteral("cash.title")));
 }
 
 }  // namespace kavro

@@ -18,6 +18,7 @@ namespace kavro {
 
 class ErrorState;
 class KavroButton;
+class KavroPageScaffold;
 class KavroCard;
 class KavroField;
 class KavroRow;
@@ -104,8 +105,11 @@ class CashMovementsScreen : public QWidget {
   CashInOutPanel* panel() const { return panel_; }
 
  private:
+  void retitle();
+
   WidgetRef ref_;
   CashInOutPanel* panel_ = nullptr;
+  KavroPageScaffold* page_ = nullptr;
 };
 
 }  // namespace kavro

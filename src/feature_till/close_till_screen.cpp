@@ -303,9 +303,18 @@ QString CloseMethodCheckForm::detailText() const {
 
 void CloseMethodCheckForm::rebuild() {
   const QString id = method_.methodId();
-  const auto [check, attempted, blind] = ref_.select(closeTillProvider, [id](const CloseTillState& s) {
-    return std::tuple(s.checkFor(id), s.attempted, s.blind);
+  const auto [check, attempted, blind, now] = ref_.select(closeTillProvider, [id](const CloseTillState& s) {
+    std::optional<CloseTillMethodView> read;
+    for (const CloseTillMethodView& m : s.methodsToCheck())
+      if (m.methodId() == id) read = m;
+    return std::tuple(s.checkFor(id), s.attempted, s.blind, read);
   });
+  // The method as last read (its name in the language now chosen).
+  if (now && !(*now == method_)) {
+    method_ = *now;
+    name_->setText(method_.label());
+    setAccessibleName(method_.label());
+  }
   const QString currency = shellCurrency(ref_.watch(shellProvider));
   const std::shared_ptr<KavroBridge> core = bridge(ref_);
   KavroBridge& c = *core;
@@ -540,6 +549,7 @@ void CloseTillScreen::rebuild() {
   const ShellState shell = ref_.watch(shellProvider);
   if (!page_) return;
   const std::shared_ptr<KavroBridge> core = bridge(ref_);
+  page_->header()->setTitle(trKey(*core, QStringLiteral("till.close_title")));
   QStringList parts;
   if (shell.ownTill) {
     const TillView& till = *shell.ownTill;

@@ -66,6 +66,8 @@ CloseTillState CloseTillState::with(const Change& c) const {
 
 CloseTillState CloseTillNotifier::build(Ref& ref) {
   ref.listen(drawerTickProvider, [this](qint64) { launch(load(), "close till reload"); });
+  // The methods' names are the core's, in the language they were read in; the counts stay.
+  ref.listen(localeGenerationProvider, [this](qint64) { launch(load(), "close till reload"); });
   clock().microtask([alive = alive(), this] {
     if (alive) launch(load(), "close till load");
   });

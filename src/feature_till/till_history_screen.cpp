@@ -188,7 +188,7 @@ void TillsTable::openReport(const TillSummaryView& till) {
 
 // ---- the page -----------------------------------------------------------------------------------------
 
-TillHistoryScreen::TillHistoryScreen(QWidget* parent) : QWidget(parent), ref_(this, [] {}) {
+TillHistoryScreen::TillHistoryScreen(QWidget* parent) : QWidget(parent), ref_(this, [this] { retitle(); }) {
   setObjectName(QStringLiteral("past-tills-page"));
   stretchedColumn(this, 0);
   whenPlaced(this, [this] {
@@ -203,8 +203,14 @@ TillHistoryScreen::TillHistoryScreen(QWidget* parent) : QWidget(parent), ref_(th
                              .frameBody = true,
                              .title = trKey(*core, QStringLiteral("tills.title"))};
     if (!branch.isEmpty()) options.subtitle = branch;
-    layout()->addWidget(new KavroPageScaffold(body, options));
+    page_ = new KavroPageScaffold(body, options);
+    layout()->addWidget(page_);
   });
+}
+
+void TillHistoryScreen::retitle() {
+  // After a language change: the title in the language now chosen.
+  if (page_ != nullptr) page_->header()->setTitle(trKey(*bridge(ref_), QStringLiteral("tills.title")));
 }
 
 }  // namespace kavro

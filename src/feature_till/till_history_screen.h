@@ -13,6 +13,7 @@ namespace kavro {
 
 template <class T>
 class KavroDataTable;
+class KavroPageScaffold;
 class OrdersTable;
 
 // One till's orders, inside its expanded row.
@@ -46,8 +47,11 @@ class TillHistoryScreen : public QWidget {
   TillsTable* tills() const { return tills_; }
 
  private:
+  void retitle();
+
   WidgetRef ref_;
   TillsTable* tills_ = nullptr;
+  KavroPageScaffold* page_ = nullptr;
 };
 
 }  // namespace kavro

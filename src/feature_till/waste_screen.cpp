@@ -54,6 +54,18 @@ QCoro::Task<ApprovalView> approveWasteWith(std::shared_ptr<KavroBridge> core, QS
 
 }  // namespace
 
+namespace {
+
+// The two kinds of waste, named in the language now chosen.
+QList<KavroSegmentItem<QString>> wasteKinds(KavroBridge& core) {
+  return {{waste::kMenuItem, trKey(core, QStringLiteral("waste.kind_item")), QStringLiteral("waste.kind.item"), QString(),
+           KavroGlyph::receipt},
+          {waste::kIngredient, trKey(core, QStringLiteral("waste.kind_ingredient")),
+           QStringLiteral("waste.kind.ingredient"), QString(), KavroGlyph::bag}};
+}
+
+}  // namespace
+
 WasteScreen::WasteScreen(QWidget* parent)
     : QWidget(parent),
       ref_(this, [this] { rebuild(); }),
@@ -70,6 +82,7 @@ WasteScreen::WasteScreen(QWidget* parent)
   });
   connect(note_, &KavroTextController::textChanged, this, [this](const QString& text) { form_.note = text; });
   whenPlaced(this, [this] {
+    textsIn_ = ref_.read(localeGenerationProvider);
     const std::shared_ptr<KavroBridge> core = bridge(ref_);
     const auto tr = [&](const char* key) { return trKey(*core, QString::fromLatin1(key)); };
     // A field labelled by its key's text, found by the key.
@@ -87,11 +100,8 @@ WasteScreen::WasteScreen(QWidget* parent)
     success_->setIcon(QStringLiteral("checkmark.circle"));
     success_->setObjectName(QStringLiteral("waste.success"));
 
-    kind_ = new KavroSegmented<QString>(
-        {{waste::kMenuItem, tr("waste.kind_item"), QStringLiteral("waste.kind.item"), QString(), KavroGlyph::receipt},
-         {waste::kIngredient, tr("waste.kind_ingredient"), QStringLiteral("waste.kind.ingredient"), QString(),
-          KavroGlyph::bag}},
-        form_.kind, [this](const QString& kind) { setKind(kind); }, KavroSegmentStyle::buttons, false);
+    kind_ = new KavroSegmented<QString>(wasteKinds(*core), form_.kind, [this](const QString& kind) { setKind(kind); },
+                                        KavroSegmentStyle::buttons, false);
     kind_->setObjectName(QStringLiteral("waste.kind"));
     searchField_ = field(search_, KavroFieldKind::search, KavroGlyph::search, "waste.search");
     results_ = new QWidget;
@@ -134,6 +144,21 @@ WasteScreen::WasteScreen(QWidget* parent)
     layout()->addWidget(failed_);
     rebuild();
   });
+}
+
+void WasteScreen::retext(KavroBridge& core) {
+  const auto tr = [&core](const char* key) { return trKey(core, QString::fromLatin1(key)); };
+  auto* page = static_cast<KavroPageScaffold*>(page_);
+  page->header()->setTitle(tr("waste.title"));
+  page->header()->setSubtitle(tr("waste.subtitle"));
+  static_cast<KavroPageScaffold*>(failed_)->header()->setTitle(tr("waste.title"));
+  static_cast<KavroSegmented<QString>*>(kind_)->setItems(wasteKinds(core));
+  for (KavroField* field : {searchField_, quantityField_, noteField_}) {
+    const QString text = trKey(core, field->objectName());
+    field->setHint(text);
+    field->setAccessibleName(text);
+  }
+  record_->setLabel(tr("waste.record"));
 }
 
 QWidget* WasteScreen::makeFailurePage() {
@@ -205,6 +230,11 @@ void WasteScreen::rebuild() {
   const auto tr = [&](const char* key) { return trKey(*core, QString::fromLatin1(key)); };
   const QString currency = shellCurrency(ref_.watch(shellProvider));
   const bool items = form_.kind == waste::kMenuItem;
+  // The page's own texts, again after a language change.
+  if (const qint64 generation = ref_.watch(localeGenerationProvider); generation != textsIn_) {
+    textsIn_ = generation;
+    retext(*core);
+  }
 
   // The search, as typed; a failing one replaces the page.
   QList<WasteItemView> itemResults;

@@ -21,6 +21,8 @@ class QStackedLayout;
 
 namespace kavro {
 
+class KavroBridge;
+
 class KavroButton;
 class KavroCard;
 class KavroField;
@@ -56,8 +58,11 @@ class WasteScreen : public QWidget {
 
  private:
   void rebuild();
+  // The page's own texts in the language now chosen.
+  void retext(KavroBridge& core);
   QWidget* makeFailurePage();
   WidgetRef ref_;
+  qint64 textsIn_ = 0;  // the language generation the page's texts were read in
   waste::WasteForm form_;
   std::optional<QString> targetName_;
   QStringList sizes_;

@@ -15,6 +15,7 @@
 
 #include "app/boot_rig.h"
 #include "e2e/app_hands.h"
+#include "e2e/realtime_feed.h"
 #include "app/kavro_app.h"
 #include "app/realtime_armer.h"
 #include "app/shell_support.h"
@@ -49,7 +50,7 @@ class ShiftRig : public ::testing::Test, public BootRig {
   void start() {
     container = makeContainer();
     app = std::make_unique<KavroApp>(*container, services());
-    app->resize(1180, 800);
+    app->resize(startSize);
     app->show();
     QApplication::setActiveWindow(app.get());
     settle(60);
@@ -65,6 +66,8 @@ class ShiftRig : public ::testing::Test, public BootRig {
   }
 
   void settle(int rounds = 30) { hands::settle(*this, rounds); }
+  // The window the application starts in (a phone is a phone from the start).
+  QSize startSize{1180, 800};
 
   // The one visible widget of that name and type, or null.
   template <typename W = QWidget>
@@ -155,18 +158,7 @@ class ShiftRig : public ::testing::Test, public BootRig {
   // changes move the screens' ticks and simcore's online orders arrive on its clock. Off unless a step
   // turns it on before start().
   bool realtimeFeed = false;
-  ReadyScopeServices services() {
-    ReadyScopeServices services = quietServices();
-    if (realtimeFeed)
-      services.armer = [](const KavroCore& core, Ref& ref) {
-        auto armer = std::make_shared<RealtimeArmer>(RealtimeLinks::of(core), RealtimeEffects::of(ref),
-                                                     std::make_unique<QuietLifecycle>(),
-                                                     std::make_shared<FakeDnsSd>());
-        ref.onDispose([armer] { armer->dispose(); });
-        return std::function<void()>([armer] { (*armer)(); });
-      };
-    return services;
-  }
+  ReadyScopeServices services() { return realtimeFeed ? withRealtimeFeed(quietServices()) : quietServices(); }
 
   // ---- the first step's taps, which every later step starts from ----------------------------------
  protected:

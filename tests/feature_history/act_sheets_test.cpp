@@ -28,6 +28,7 @@
 #include "feature_history/refund_sheet.h"
 #include "feature_history/void_sheet.h"
 #include "harness/screens.h"
+#include "harness/shown.h"
 #include "toolkit/navigator.h"
 
 namespace kavro {
@@ -293,14 +294,17 @@ TEST(ActSheetGallery, RefundAndVoidInEveryLook) {
     const char* name;
     bool refund;
     std::function<void(test::HistoryScene&, QWidget*)> act;
+    test::Shown::Sees shows;
   };
   const QList<Shot> shots{
-      {"refund_lines_other_shift", true, [](test::HistoryScene&, QWidget* w) { static_cast<RefundSheet*>(w)->pick("a", 2); }},
+      {"refund_lines_other_shift", true, [](test::HistoryScene&, QWidget* w) { static_cast<RefundSheet*>(w)->pick("a", 2); },
+       {{"", "history.refund_other_shift"}, {"", "history.refund_confirm"}}},
       {"refund_error", true,
        [](test::HistoryScene& s, QWidget* w) {
          launch(static_cast<RefundSheet*>(w)->confirm());
          s.settle();
-       }},
+       },
+       {{"", "history.refund_reason"}}},
       {"refund_busy", true,
        [](test::HistoryScene& s, QWidget* w) {
          auto* sheet = static_cast<RefundSheet*>(w);
@@ -308,19 +312,22 @@ TEST(ActSheetGallery, RefundAndVoidInEveryLook) {
          sheet->chooseReason(QStringLiteral("quality"));
          launch(sheet->confirm());
          s.settle();
-       }},
+       },
+       {{"", "history.refund_reason_quality"}}},
       {"void_error", false,
        [](test::HistoryScene& s, QWidget* w) {
          launch(static_cast<VoidSheet*>(w)->confirm());
          s.settle();
-       }},
+       },
+       {{"", "void.title"}, {"", "void.reason"}}},
       {"void_busy", false,
        [](test::HistoryScene& s, QWidget* w) {
          s.core.hold(QStringLiteral("voidOrderApproved"));
          s.c().notifier(voidFormProvider).selectReason(QStringLiteral("quality"));
          launch(static_cast<VoidSheet*>(w)->confirm());
          s.settle();
-       }},
+       },
+       {{"", "void.title"}}},
   };
   for (const test::Device& device : {test::kPhone, test::kTablet}) {
     for (const test::Look& look : test::kLooks) {
@@ -345,7 +352,7 @@ TEST(ActSheetGallery, RefundAndVoidInEveryLook) {
         scene.settle();
         const QString name = QStringLiteral("act_sheet_%1_%2_%3")
                                  .arg(QLatin1String(shot.name), QLatin1String(device.name), QLatin1String(look.name));
-        EXPECT_FALSE(test::renderScreen(&scene.page, name).isEmpty());
+        EXPECT_TRUE(test::Shown::render(&scene.page, name).whole(shot.shows, test::textsOf(QString::fromLatin1(look.rtl ? "ar" : "en")))) << shot.name;
       }
     }
   }

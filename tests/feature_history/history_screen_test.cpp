@@ -26,6 +26,7 @@
 #include "feature_history/sale_panel.h"
 #include "feature_history/void_sheet.h"
 #include "harness/screens.h"
+#include "harness/shown.h"
 
 namespace kavro {
 namespace {
@@ -571,17 +572,20 @@ TEST(HistoryGallery, TheOrdersTabInEveryLook) {
     std::optional<QString> select;
     bool noShift = false;
     bool offline = false;
+    test::Shown::Sees shows = {};
   };
-  const QList<Shot> shots{{"list_phone", test::kPhone, std::nullopt},
-                          {"wide_paid", {"wide", {1280, 820}}, QStringLiteral("paid")},
-                          {"wide_voided", {"wide", {1280, 820}}, QStringLiteral("voided")},
-                          {"wide_queued", {"wide", {1280, 820}}, QStringLiteral("queued")},
-                          {"wide_failed", {"wide", {1280, 820}}, QStringLiteral("failed")},
-                          {"wide_refunded", {"wide", {1280, 820}}, QStringLiteral("refunded")},
-                          {"wide_flagged", {"wide", {1280, 820}}, QStringLiteral("flagged")},
-                          {"sale_page_phone", test::kPhone, QStringLiteral("paid")},
-                          {"no_shift_tablet", test::kTablet, std::nullopt, true},
-                          {"offline_tablet", test::kTablet, std::nullopt, false, true}};
+  const test::Device wide{"wide", {1280, 820}};
+  const QList<Shot> shots{
+      {"list_phone", test::kPhone, std::nullopt, false, false, {{"", "history.title"}, {"", "Q-7"}}},
+      {"wide_paid", wide, QStringLiteral("paid"), false, false, {{"", "Latte"}, {"", "Morning duo"}}},
+      {"wide_voided", wide, QStringLiteral("voided"), false, false, {{"", "history.voided"}, {"", "Breakfast box"}}},
+      {"wide_queued", wide, QStringLiteral("queued"), false, false, {{"", "Q-7"}}},
+      {"wide_failed", wide, QStringLiteral("failed"), false, false, {{"", "history.failed"}}},
+      {"wide_refunded", wide, QStringLiteral("refunded"), false, false, {{"", "history.refunded"}}},
+      {"wide_flagged", wide, QStringLiteral("flagged"), false, false, {{"", "history.price_flagged"}}},
+      {"sale_page_phone", test::kPhone, QStringLiteral("paid"), false, false, {{"", "Latte"}, {"", "Croissant"}}},
+      {"no_shift_tablet", test::kTablet, std::nullopt, true, false, {{"", "history.no_shift"}}},
+      {"offline_tablet", test::kTablet, std::nullopt, false, true, {{"", "history.offline_search"}}}};
   for (const test::Look& look : test::kLooks) {
     for (const Shot& shot : shots) {
       test::HistoryScene scene(look, shot.device.size);
@@ -634,7 +638,7 @@ TEST(HistoryGallery, TheOrdersTabInEveryLook) {
       scene.settle();
       scene.settle();
       const QString name = QStringLiteral("history_%1_%2").arg(QLatin1String(shot.name), QLatin1String(look.name));
-      EXPECT_FALSE(test::renderScreen(&scene.page, name).isEmpty());
+      EXPECT_TRUE(test::Shown::render(&scene.page, name).whole(shot.shows, test::textsOf(QString::fromLatin1(look.rtl ? "ar" : "en")))) << shot.name;
     }
   }
 }

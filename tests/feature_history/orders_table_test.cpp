@@ -16,6 +16,7 @@
 #include "feature_history/history_scene.h"
 #include "feature_history/orders_table.h"
 #include "harness/screens.h"
+#include "harness/shown.h"
 
 namespace kavro {
 namespace {
@@ -144,27 +145,33 @@ TEST(OrdersTable, TheSearchedTotalIsTheCoresEnglishText) {
 struct ShownState {
   const char* name;
   std::function<void(OrdersTableInputs&)> set;
+  test::Shown::Sees shows;     // whole and in sight
+  QStringList absent = {};     // nowhere in sight
 };
 
 TEST(OrdersTableGallery, EveryStateInEveryLook) {
   ScopedFakeClock clock;
   const QList<ShownState> states{
-      {"loading", [](OrdersTableInputs& in) { in.state = KavroTableLoading{4}; }},
+      {"loading", [](OrdersTableInputs& in) { in.state = KavroTableLoading{4}; }, {},
+       {QStringLiteral("The server did not answer."), QStringLiteral("No sales yet"), QStringLiteral("Q-7")}},
       {"error",
        [](OrdersTableInputs& in) {
          in.state = KavroTableError{QStringLiteral("The server did not answer."), QStringLiteral("Retry"), [] {}};
-       }},
+       },
+       {{"", "The server did not answer."}, {"", "Retry"}}},
       {"empty",
        [](OrdersTableInputs& in) {
          in.state = KavroTableData<OrderSummaryView>{};
          in.empty = KavroEmptyContent{QStringLiteral("No sales yet"), QStringLiteral("Sales of this shift show here."),
                                       QStringLiteral("tray")};
-       }},
+       },
+       {{"", "No sales yet"}, {"", "Sales of this shift show here."}}},
       {"rows",
        [](OrdersTableInputs& in) {
          in.state = KavroTableData<OrderSummaryView>{everyStatus(), true, false, [] {}};
          in.selectedId = QStringLiteral("part");
-       }},
+       },
+       {{"", "Q-7"}, {"", "history.voided"}}},
   };
   struct Width {
     const char* name;
@@ -196,7 +203,9 @@ TEST(OrdersTableGallery, EveryStateInEveryLook) {
         QCoreApplication::sendPostedEvents();
         const QString name =
             QStringLiteral("orders_table_%1_%2_%3").arg(QLatin1String(s.name), QLatin1String(w.name), QLatin1String(look.name));
-        EXPECT_FALSE(test::renderScreen(&page, name).isEmpty());
+        const test::Shown shown = test::Shown::render(&page, name);
+        EXPECT_TRUE(shown.whole(s.shows, test::textsOf(QString::fromLatin1(look.rtl ? "ar" : "en")))) << name.toStdString();
+        EXPECT_TRUE(shown.absent(s.absent)) << name.toStdString();
       }
     }
   }

@@ -3,6 +3,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -11,18 +12,26 @@
 namespace kavro::test {
 
 IncludeGraph includeGraphOf(const QString& path, const QString& name) {
+  return includeGraphOf(QStringList{path}, name);
+}
+
+IncludeGraph includeGraphOf(const QStringList& roots, const QString& name) {
   static const QRegularExpression include(QStringLiteral(R"(^\s*#\s*include\s*"([^"]+)\")"),
                                           QRegularExpression::MultilineOption);
-  const QDir root(path);
   IncludeGraph graph;
   std::map<QString, QStringList> files;
-  QDirIterator it(path, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files, QDirIterator::Subdirectories);
-  while (it.hasNext()) {
-    const QString file = it.next();
-    const QString relative = root.relativeFilePath(file);
-    const QString component = relative.left(relative.lastIndexOf(u'.'));
-    files[component] << file;
-    graph.edges[component];
+  std::map<QString, QString> componentOf;  // by the file's clean path
+  for (const QString& path : roots) {
+    const QDir root(path);
+    QDirIterator it(path, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      const QString file = QDir::cleanPath(it.next());
+      const QString relative = root.relativeFilePath(file);
+      const QString component = relative.left(relative.lastIndexOf(u'.'));
+      files[component] << file;
+      componentOf[file] = component;
+      graph.edges[component];
+    }
   }
   const QString prefix = name + u'/';
   for (const auto& [component, paths] : files) {
@@ -32,8 +41,15 @@ IncludeGraph includeGraphOf(const QString& path, const QString& name) {
       const QString text = QString::fromUtf8(source.readAll());
       for (auto match = include.globalMatch(text); match.hasNext();) {
         const QString included = match.next().captured(1);
-        if (!included.startsWith(prefix)) continue;
-        const QString target = included.mid(prefix.size()).section(u'.', 0, -2);
+        // A quoted include is looked for beside the including file first, as the compiler does.
+        const auto beside = componentOf.find(QDir::cleanPath(QFileInfo(file).dir().filePath(included)));
+        QString target;
+        if (beside != componentOf.end())
+          target = beside->second;
+        else if (included.startsWith(prefix))
+          target = included.mid(prefix.size()).section(u'.', 0, -2);
+        else
+          continue;
         if (target != component && graph.edges.count(target) != 0) graph.edges[component].insert(target);
       }
     }

@@ -1,5 +1,5 @@
-// The components of every folder of src/ include each other without a cycle: a component in a
-// cycle cannot be understood, tested or moved alone. None stands; should one have to, it is listed
+// The components of every folder of src/, and of simcore, include each other without a cycle: a
+// component in a cycle cannot be understood, tested or moved alone. None stands; should one have to, it is listed
 // below, and the list may only shrink (a cycle broken, or made smaller, is taken off or narrowed here).
 #include <gtest/gtest.h>
 
@@ -20,6 +20,13 @@ QString sourceRoot() {
   return root.isEmpty() ? QString() : root + QStringLiteral("/src");
 }
 
+// simcore's files: its public headers and its sources, which include their own headers bare.
+IncludeGraph simcoreGraph() {
+  const QDir simcore(QDir(sourceRoot()).filePath(QStringLiteral("../simcore")));
+  return includeGraphOf(QStringList{simcore.filePath(QStringLiteral("include/simcore")), simcore.filePath(QStringLiteral("src"))},
+                        QStringLiteral("simcore"));
+}
+
 // Every cycle of every folder, as folder then components.
 QList<QStringList> cyclesOfSources() {
   QList<QStringList> found;
@@ -27,6 +34,7 @@ QList<QStringList> cyclesOfSources() {
   for (const QString& folder : src.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
     for (const QStringList& cycle : cyclesOf(includeGraphOf(src.filePath(folder), folder)))
       found << (QStringList{folder} + cycle);
+  for (const QStringList& cycle : cyclesOf(simcoreGraph())) found << (QStringList{QStringLiteral("simcore")} + cycle);
   return found;
 }
 
@@ -54,6 +62,17 @@ TEST(IncludeGraph, ReadsTheIncludesOfAFolder) {
   EXPECT_EQ(graph.edges.count(QStringLiteral("tokens/motion")), 1u) << "components of subfolders";
 }
 
+// simcore is read from both its roots and through the includes its sources write bare: the store
+// (its header and its source) reads its migrations and reports commits without knowing the feeds.
+TEST(IncludeGraph, ReadsSimcoresTwoRootsAndBareIncludes) {
+  ASSERT_FALSE(sourceRoot().isEmpty());
+  const IncludeGraph graph = simcoreGraph();
+  ASSERT_EQ(graph.edges.count(QStringLiteral("store")), 1u);
+  EXPECT_EQ(graph.edges.at(QStringLiteral("store")).count(QStringLiteral("migrations")), 1u);
+  EXPECT_EQ(graph.edges.at(QStringLiteral("site")).count(QStringLiteral("store")), 1u);
+  EXPECT_EQ(graph.edges.at(QStringLiteral("store")).count(QStringLiteral("feeds")), 0u);
+}
+
 void write(const QTemporaryDir& dir, const char* name, const char* text) {
   QFile file(dir.filePath(QString::fromLatin1(name)));
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -75,6 +94,23 @@ TEST(IncludeGraph, FindsACycleThroughHeadersAndSources) {
             (QList<QStringList>{{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}}));
   write(dir, "c.cpp", "#include \"f/c.h\"\n");
   EXPECT_TRUE(cyclesOf(includeGraphOf(dir.path(), QStringLiteral("f"))).isEmpty());
+}
+
+// Over two roots a component is named from its own root (h/a.h and s/a.cpp are `a`), and an include
+// written bare leads to the file beside the includer, or nowhere.
+TEST(IncludeGraph, FindsACycleAcrossRootsThroughBareIncludes) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("h")) && QDir(dir.path()).mkpath(QStringLiteral("s")));
+  const QStringList roots{dir.filePath(QStringLiteral("h")), dir.filePath(QStringLiteral("s"))};
+  write(dir, "h/a.h", "#pragma once\n");
+  write(dir, "s/a.cpp", "#include \"f/a.h\"\n#include \"b.h\"\n");
+  write(dir, "s/b.h", "#pragma once\n");
+  write(dir, "s/b.cpp", "#include \"b.h\"\n#include \"f/a.h\"\n");
+  EXPECT_EQ(cyclesOf(includeGraphOf(roots, QStringLiteral("f"))),
+            (QList<QStringList>{{QStringLiteral("a"), QStringLiteral("b")}}));
+  write(dir, "s/b.cpp", "#include \"b.h\"\n#include \"a.h\"\n");  // no a.h beside it
+  EXPECT_TRUE(cyclesOf(includeGraphOf(roots, QStringLiteral("f"))).isEmpty());
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 // What the audit lets be: the texts a Part allows to be cut, each with its reason in the system's own
 // words, and the widgets that float over their siblings by design.
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLayout>
 #include <QWidget>
 
@@ -20,6 +24,40 @@ const QList<AllowedCut>& allowedCuts() {
                       "screens; only a cut label offers its full text"),
        true},
   };
+  return all;
+}
+
+const QList<KeptText>& keptTexts() {
+  static const QList<KeptText> all = {};
+  return all;
+}
+
+namespace {
+
+void namesIn(const QJsonValue& value, QSet<QString>& out) {
+  if (value.isArray()) {
+    for (const QJsonValue& v : value.toArray()) namesIn(v, out);
+  } else if (value.isObject()) {
+    const QJsonObject object = value.toObject();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+      if ((it.key() == QLatin1String("name") || it.key() == QLatin1String("altName")) && it.value().isString())
+        out.insert(it.value().toString());
+      else namesIn(it.value(), out);
+    }
+  }
+}
+
+}  // namespace
+
+const QSet<QString>& catalogueNames() {
+  // The demo branch's catalogue, as simcore seeds it: a category reads "Coffee", a tender "Cash" in
+  // every language, as the branch named them.
+  static const QSet<QString> all = [] {
+    QSet<QString> out;
+    QFile file(QStringLiteral(":/simcore/data/menu.json"));
+    if (file.open(QIODevice::ReadOnly)) namesIn(QJsonDocument::fromJson(file.readAll()).object(), out);
+    return out;
+  }();
   return all;
 }
 

@@ -12,6 +12,7 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <memory>
@@ -184,6 +185,7 @@ QString faultName(Fault fault) {
     case Fault::clippedLetters: return QStringLiteral("letters cut at the top or bottom");
     case Fault::outside: return QStringLiteral("outside its parent");
     case Fault::overlap: return QStringLiteral("overlaps a sibling");
+    case Fault::otherLanguage: return QStringLiteral("text of the language left behind");
   }
   return {};
 }
@@ -317,6 +319,100 @@ QList<Finding> Audit::check(QWidget* window, const std::function<void()>& afterP
       if (both.width() < 1 || both.height() < 1) continue;
       add(Fault::overlap, {}, QRect(w->mapFromParent(both.topLeft()), both.size()),
           QStringLiteral("with %1 by %2x%3").arg(widgetName(sibling)).arg(both.width()).arg(both.height()));
+    }
+  }
+  return out;
+}
+
+namespace {
+
+// Bidi marks and the kinds of spaces a text may carry, taken out or made plain.
+QString plain(QString text) {
+  for (const char16_t mark : {u'\u2066', u'\u2067', u'\u2068', u'\u2069', u'\u200E', u'\u200F', u'\u061C'})
+    text.remove(QChar(mark));
+  text.replace(QChar(0x00A0), QLatin1Char(' '));
+  text.replace(QChar(0x202F), QLatin1Char(' '));
+  return text.simplified();
+}
+
+// Whether `text` is written in the letters of `language` (two in a row, so a lone "x" or "#" is not).
+bool inLettersOf(const QString& text, const QString& language) {
+  static const QRegularExpression latin(QStringLiteral("[A-Za-z]{2,}"));
+  static const QRegularExpression arabic(QStringLiteral("[\\x{0621}-\\x{064A}]{2,}"));
+  return (language == QLatin1String("ar") ? arabic : latin).match(text).hasMatch();
+}
+
+}  // namespace
+
+LanguageTexts::LanguageTexts(const QHash<QString, QString>& texts, const QHash<QString, QString>& shown,
+                             const QString& language, const QSet<QString>& everyLanguage) {
+  QSet<QString> same;
+  for (const QString& t : shown) same.insert(plain(t));
+  for (const QString& t : everyLanguage) same.insert(plain(t));
+  static const QRegularExpression place(QStringLiteral("\\{[A-Za-z_0-9]+\\}"));
+  for (auto it = texts.begin(); it != texts.end(); ++it) {
+    const QString text = plain(it.value());
+    if (text.isEmpty() || same.contains(text)) continue;
+    if (!text.contains(place)) {
+      if (inLettersOf(text, language)) whole_.insert(text, it.key());
+      continue;
+    }
+    // Its places filled with anything; what stays must be in the language's letters.
+    QString pattern;
+    QString fixed;
+    qsizetype at = 0;
+    for (auto m = place.globalMatch(text); m.hasNext();) {
+      const auto match = m.next();
+      const QString part = text.mid(at, match.capturedStart() - at);
+      pattern += QRegularExpression::escape(part) + QStringLiteral(".+?");
+      fixed += part;
+      at = match.capturedEnd();
+    }
+    pattern += QRegularExpression::escape(text.mid(at));
+    fixed += text.mid(at);
+    if (inLettersOf(fixed, language))
+      filled_.append({QRegularExpression(QStringLiteral("^") + pattern + QStringLiteral("$")), it.key()});
+  }
+}
+
+QString LanguageTexts::keyOf(const QString& piece) const {
+  if (const auto it = whole_.find(piece); it != whole_.end()) return it.value();
+  for (const auto& [pattern, key] : filled_)
+    if (pattern.match(piece).hasMatch()) return key;
+  return {};
+}
+
+QList<Finding> Audit::leftBehind(QWidget* window, const LanguageTexts& left, const QList<KeptText>& kept) const {
+  QList<Finding> out;
+  const QHash<const QWidget*, QList<Painted>> painted = paintAll(window);
+  // A text is looked at whole and in the pieces it is joined from.
+  static const QRegularExpression joins(QStringLiteral("\\s*(?:\\n|·|—|–|•|: )\\s*"));
+  QSet<QString> seen;
+  for (QWidget* w : window->findChildren<QWidget*>()) {
+    if (!w->isVisible() || w->size().isEmpty()) continue;
+    QList<Painted> texts = painted.value(w);
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+      if (auto one = editText(edit)) texts << *one;
+    }
+    const QString path = namePath(w, window);
+    for (const Painted& t : texts) {
+      const QString text = plain(t.text);
+      if (text.isEmpty()) continue;
+      QStringList pieces{text};
+      for (const QString& piece : text.split(joins, Qt::SkipEmptyParts))
+        if (piece != text) pieces << piece.trimmed();
+      for (const QString& piece : pieces) {
+        const QString key = left.keyOf(piece);
+        if (key.isEmpty()) continue;
+        const bool isKept = std::any_of(kept.begin(), kept.end(), [&](const KeptText& k) {
+          return k.path.match(path).hasMatch() && (k.text.pattern().isEmpty() || k.text.match(piece).hasMatch());
+        });
+        if (isKept || seen.contains(path + piece)) break;
+        seen.insert(path + piece);
+        out << Finding{Fault::otherLanguage, widgetName(w), path, text, inWindow(w, window, t.box),
+                       QStringLiteral("\"%1\" is the text of %2").arg(piece, key)};
+        break;
+      }
     }
   }
   return out;

@@ -4,6 +4,8 @@
 // their parents' and their siblings'. It finds text cut where nothing allows it, letters cut at the
 // top or bottom of their line, widgets reaching out of their parent, and siblings lying on each other.
 
+#include <QHash>
+#include <QSet>
 #include <QList>
 #include <QRect>
 #include <QRegularExpression>
@@ -11,6 +13,7 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
 
 class QWidget;
 
@@ -33,6 +36,7 @@ enum class Fault {
   clippedLetters,   // the line's faces reach above or below what the widget shows
   outside,          // the widget reaches out of its parent (or the window)
   overlap,          // the widget lies on a sibling it does not float over
+  otherLanguage,    // a text of the language left behind, after a switch to another
 };
 QString faultName(Fault fault);
 
@@ -56,6 +60,31 @@ struct AllowedCut {
   bool narrowOnly = false;
 };
 
+// The texts of one language as a person meets them: whole, or with their places ({name}) filled.
+// Only texts written in the language's own letters count, and none that the other language writes
+// the same way or that reads as a name shown in every language.
+class LanguageTexts {
+ public:
+  // `texts`: key -> text of the language to look for; `shown`: key -> text of the language on screen;
+  // `everyLanguage`: names shown the same in every language.
+  LanguageTexts(const QHash<QString, QString>& texts, const QHash<QString, QString>& shown, const QString& language,
+                const QSet<QString>& everyLanguage = {});
+  // The key of a text that `piece` is, or empty.
+  QString keyOf(const QString& piece) const;
+
+ private:
+  QHash<QString, QString> whole_;  // text -> key
+  QList<std::pair<QRegularExpression, QString>> filled_;
+};
+
+// A text a Part keeps in one language (or one that is not the system's to translate: names of the
+// catalogue, of people), where it shows, with why.
+struct KeptText {
+  QRegularExpression path;
+  QRegularExpression text;
+  QString reason;
+};
+
 // From this window width up, headers, tab, segment and button labels, hints and titles are never cut;
 // below it a label may be cut with an ellipsis where it offers its full text.
 constexpr int kWideFrom = 1180;
@@ -71,6 +100,9 @@ class Audit {
   // Every fault in `window` as it stands: it is painted once (drawing nothing), `afterPaint` runs
   // (a frame, in which labels learn they were cut), then its widgets are looked over.
   QList<Finding> check(QWidget* window, const std::function<void()>& afterPaint = {}) const;
+
+  // Every visible text that is a text of `left` (the language switched away from), unless kept.
+  QList<Finding> leftBehind(QWidget* window, const LanguageTexts& left, const QList<KeptText>& kept) const;
 
   // The window written to PNG with each finding outlined; returns the file's path.
   static QString writeOutlined(QWidget* window, const Look& look, const QList<Finding>& findings);

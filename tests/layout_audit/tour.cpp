@@ -5,8 +5,13 @@
 
 #include "app/kavro_app.h"
 #include "app_core/appearance_state.h"
+#include "app_core/locale_state.h"
+#include "design_system/chrome.h"
 #include "design_system/chrome_values.h"
+#include "design_system/field.h"
 #include "e2e/app_hands.h"
+#include "e2e/realtime_feed.h"
+#include "simcore/demo_data.h"
 #include "simcore/demo_history.h"
 #include "simcore/sim_clock.h"
 #include "toolkit/navigator.h"
@@ -41,7 +46,8 @@ bool TourRig::start(QSize size, const QString& language, const QString& pin, QSt
   vault().setLocale(language);
   vault().setMotion(QStringLiteral("reduced"));
   container_ = makeContainer();
-  app_ = std::make_unique<KavroApp>(*container_, test::quietServices());
+  // With the realtime feed, as the application has it: the demo channel's orders arrive by simcore's clock.
+  app_ = std::make_unique<KavroApp>(*container_, test::withRealtimeFeed(test::quietServices()));
   app_->resize(size);
   app_->show();
   QApplication::setActiveWindow(app_.get());
@@ -87,6 +93,19 @@ bool TourRig::step(const QString& step) {
       target = test::hands::shown(app_.get(), QStringLiteral("kavro.who"));
     } else if (what == QStringLiteral("none")) {
       return true;
+    } else if (what == QStringLiteral("later")) {
+      simcore::SimClock::advance(std::chrono::minutes(arg.toInt()));
+      settle(kRounds * 3);
+      return true;
+    } else if (what == QStringLiteral("type")) {
+      QWidget* named = test::hands::shown(app_.get(), arg.section(QLatin1Char('='), 0, 0));
+      auto* field = named == nullptr ? nullptr : dynamic_cast<KavroField*>(named);
+      if (named != nullptr && field == nullptr) field = test::hands::inside<KavroField>(named);
+      if (field != nullptr && test::hands::typeInto(*this, field->input(), arg.section(QLatin1Char('='), 1))) {
+        settle(kRounds);
+        return true;
+      }
+      continue;
     } else if (what == QStringLiteral("back")) {
       QWidget* focus = QApplication::focusWidget();
       QTest::keyClick(focus != nullptr && focus->window() == app_.get() ? focus : app_.get(), Qt::Key_Escape);
@@ -151,6 +170,68 @@ QList<Finding> TourRig::check(const QString& screen, bool dark) {
     c.notifier(themeChoiceProvider).set(ThemeChoice::light);
     settle(1);
   }
+  return found;
+}
+
+}  // namespace kavro::audit
+
+namespace kavro::audit {
+
+namespace {
+
+// Whether a tap at the middle of `w` reaches it (no sheet's scrim or card lies over it).
+bool reachable(QWidget* window, QWidget* w) {
+  if (w == nullptr || !w->isVisible() || !w->isEnabled()) return false;
+  QWidget* hit = window->childAt(w->mapTo(window, w->rect().center()));
+  return hit != nullptr && (hit == w || w->isAncestorOf(hit));
+}
+
+}  // namespace
+
+int TourRig::selectedTab() const {
+  const QList<QWidget*> all = tabs();
+  for (int i = 0; i < all.size(); ++i) {
+    if (auto* rail = dynamic_cast<KavroRailTab*>(all[i]); rail != nullptr && rail->isSelected()) return i;
+    if (auto* bar = dynamic_cast<chrome::BarTab*>(all[i]); bar != nullptr && bar->isSelected()) return i;
+  }
+  return -1;
+}
+
+bool TourRig::switchLanguageTo(const QString& code) {
+  const QString button = QStringLiteral("language-") + code;
+  // The language control in sight (the person sheet, the settings page), or the one the person
+  // button leads to: the person sheet, closed again after, or the Me tab, left again for the tab the
+  // screen is on.
+  if (QWidget* here = test::hands::shown(app_.get(), button); reachable(app_.get(), here))
+    return test::hands::tapAndSettle(*this, here, kRounds);
+  QWidget* who = test::hands::shown(app_.get(), QStringLiteral("kavro.who"));
+  const int tab = selectedTab();
+  if (!reachable(app_.get(), who) || !test::hands::tapAndSettle(*this, who, kRounds)) return false;
+  const bool tapped = test::hands::tapAndSettle(*this, test::hands::shown(app_.get(), button), kRounds);
+  if (selectedTab() != tab) test::hands::tapAndSettle(*this, tabs().value(tab), kRounds);
+  else Navigator::handleBack(app_.get());
+  settle(kRounds);
+  return tapped;
+}
+
+QList<Finding> TourRig::checkLanguageSwitch(const QString& screen) {
+  const QString other = language_ == QLatin1String("ar") ? QStringLiteral("en") : QStringLiteral("ar");
+  const QHash<QString, QHash<QString, QString>>& texts = simcore::DemoData::get().texts;
+  static QHash<QString, std::shared_ptr<LanguageTexts>> made;
+  std::shared_ptr<LanguageTexts>& left = made[language_];
+  if (!left)
+    left = std::make_shared<LanguageTexts>(texts.value(language_), texts.value(other), language_, catalogueNames());
+  // Where a sheet covers the person button and offers no language control, no one can switch: the
+  // sheet is met again in the new language only once it is opened again.
+  if (!switchLanguageTo(other)) return {};
+  const Audit audit(allowedCuts(), floats);
+  QList<Finding> found = audit.leftBehind(app_.get(), *left, keptTexts());
+  if (!found.isEmpty()) {
+    const Look look{screen + QStringLiteral(" switched"), app_->size(), other, QStringLiteral("light")};
+    Audit::writeOutlined(app_.get(), look, found);
+  }
+  app_->readyScope()->container().notifier(localeProvider).set(language_);
+  settle(kRounds);
   return found;
 }
 

@@ -25,6 +25,8 @@ namespace audit {
 //   first:NAME   the first visible widget whose object name starts with NAME
 //   person       the person button at the foot of the rail or the head of the top bar
 //   back         the back key
+//   type:NAME=T  T typed into the field of that object name (or the one field inside it)
+//   later:N      simcore's clock moved on N minutes (its demo channel's online orders arrive by it)
 //   none         nothing (the last choice of a step that a phone needs and a tablet does not)
 // "a|b" tries a, then b (a step that differs on a phone). A visit starts from the first tab's root;
 // steps after " ; " run when it is left (what the back key does not undo), before going home. A
@@ -51,6 +53,11 @@ QString sizeName(QSize size);
 bool floats(const QWidget* w);
 // The texts a Part lets be cut, with its reasons.
 const QList<AllowedCut>& allowedCuts();
+// The texts that stay in one language across a switch, with why.
+const QList<KeptText>& keptTexts();
+// The catalogue's own names (categories, items, add-ons, payment methods, discounts), which the branch
+// gives once for every language.
+const QSet<QString>& catalogueNames();
 
 class TourRig : public test::BootRig {
  public:
@@ -69,6 +76,9 @@ class TourRig : public test::BootRig {
   void resizeTo(QSize size);
   // The faults on screen now, in the theme given, with the window written outlined when any.
   QList<Finding> check(const QString& screen, bool dark);
+  // Switches the language live to the other one as a person can from this screen, finds the texts
+  // left in the first, and switches back; nothing where no one can switch.
+  QList<Finding> checkLanguageSwitch(const QString& screen);
 
   QWidget* window() const;
   void settle(int rounds);
@@ -76,7 +86,10 @@ class TourRig : public test::BootRig {
  private:
   bool run(const QString& steps, QString* why);
   bool step(const QString& step);
+  // Through the language control on screen or the person sheet's; false where a sheet covers both.
+  bool switchLanguageTo(const QString& code);
   QList<QWidget*> tabs() const;
+  int selectedTab() const;
 
   std::unique_ptr<ProviderContainer> container_;
   std::unique_ptr<KavroApp> app_;

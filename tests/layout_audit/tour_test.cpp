@@ -72,6 +72,12 @@ TEST_P(Tour, EveryScreenShowsWhole) {
                                     << c.language << " (written to build/screens/audit_*):\n  "
                                     << faults.join(QStringLiteral("\n  ")).toStdString();
     }
+    // Switched live to the other language, nothing of this one stays on screen.
+    QStringList left;
+    for (const audit::Finding& f : checkLanguageSwitch(screen)) left << f.describe();
+    EXPECT_TRUE(left.isEmpty()) << screen.toStdString() << " at " << audit::sizeName(window()->size()).toStdString()
+                                << ", switched live from " << c.language << " (written to build/screens/audit_*):\n  "
+                                << left.join(QStringLiteral("\n  ")).toStdString();
     std::reverse(sizes.begin(), sizes.end());
     const qint64 checked = timer.elapsed();
     leave(visit);

@@ -15,6 +15,9 @@ const QList<Role>& roles() {
            {"sell search", "tap:sell-search-toggle ; tap:sell-search-toggle"},
            {"item sheet", "tap:sell-tile.it-latte"},
            {"combo sheet", "tap:category-chip-cat-meals tap:sell-tile.it-coffee-croissant ; back tap:category-chip-all"},
+           {"cart with a combo",
+            "tap:category-chip-cat-meals tap:sell-tile.it-coffee-croissant tap:combo-save tap:sell-bar-body|none ; back "
+            "tap:category-chip-all"},
            {"cart with lines",
             "tap:category-chip-cat-bakery tap:sell-tile.it-croissant tap:category-chip-cat-tea tap:sell-tile.it-karak "
             "tap:sell-bar-body|none ; back tap:category-chip-all"},
@@ -24,6 +27,8 @@ const QList<Role>& roles() {
            {"charge sheet", "tap:sell-bar-action|tap:cart-charge"},
            {"charge by cash", "tap:sell-bar-action|tap:cart-charge tap:method.cash"},
            {"charge customer", "tap:sell-bar-action|tap:cart-charge tap:quiet.customer"},
+           // The sale charged: the done card, until the next sale.
+           {"done card", "tap:sell-bar-action|tap:cart-charge tap:method.cash tap:cash.exact tap:charge.button|none ; tap:done-new-sale"},
            // Floor and queue.
            {"floor", "tab:1"},
            {"floor list", "tab:1 tap:floor.view.list ; tap:floor.view.plan"},
@@ -32,6 +37,9 @@ const QList<Role>& roles() {
            {"waitlist", "tab:1 tap:floor.waitlist"},
            {"queue bills", "tab:2"},
            {"queue online", "tab:2 tap:segment.online ; tap:segment.bills"},
+           // An order from the demo channel, which sends one two minutes after the feed opened: its
+           // toast's action opens it.
+           {"online order waiting", "later:2 tap:toastAction ; tap:segment.bills"},
            {"queue kitchen", "tab:2 tap:segment.kitchen ; tap:segment.bills"},
            {"bill charge", "tab:2 first:charge-tk-"},
            {"open bill", "tab:2 tap:bills.open|tap:bills.table"},
@@ -54,6 +62,10 @@ const QList<Role>& roles() {
            {"diagnostics", "person tap:person.settings tap:settings.row.diagnostics"},
            {"legal", "person tap:person.settings tap:settings.row.legal"},
            {"sync", "tap:kavro.outboxPill"},
+           // Last: the till closed, its report over the till tab's opening form.
+           {"closed till",
+            "tab:4 tap:till.header.close|tap:till.close_button type:close.count=500 tap:close.button "
+            "tap:held-close.continue|none tap:modal-primary|none"},
        }},
       {"waiter",
        "2222",

@@ -526,11 +526,9 @@ INSTANTIATE_TEST_SUITE_P(OlderVersions, MigrationFrom, testing::Range(1, Store::
                          });
 
 TEST_F(SimcoreStore, AWriteIsOneTransactionAnnouncedOnlyOnceCommitted) {
-  test::TableChanges changes;
-  const QList<QStringList>& seen = changes.seen();
-  const auto deliver = [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall); };
-
   const std::unique_ptr<Store> store = Store::open(QStringLiteral(":memory:"));
+  QList<QStringList> seen;
+  store->reportCommitsTo([&seen](const QStringList& areas) { seen << areas; });
   simcore::DeviceSync sync(*store);
   EXPECT_THROW(store->write({QStringLiteral("device")},
                             [&](SQLite::Database&) {
@@ -539,7 +537,6 @@ TEST_F(SimcoreStore, AWriteIsOneTransactionAnnouncedOnlyOnceCommitted) {
                               throw KavroError::validation(QStringLiteral("qty"), QStringLiteral("too many"));
                             }),
                KavroError);
-  deliver();
   EXPECT_EQ(sync.device().deviceCode(), QString()) << "a failed write keeps nothing";
   EXPECT_TRUE(sync.outbox().list().isEmpty());
   EXPECT_TRUE(seen.isEmpty()) << "a failed write announces nothing";
@@ -556,10 +553,8 @@ TEST_F(SimcoreStore, AWriteIsOneTransactionAnnouncedOnlyOnceCommitted) {
                               }),
                  KavroError);
     sync.device().setDeviceCode(QStringLiteral("T1"));
-    deliver();
-    EXPECT_TRUE(seen.isEmpty()) << "announced before the commit";
+      EXPECT_TRUE(seen.isEmpty()) << "announced before the commit";
   });
-  deliver();
   EXPECT_EQ(seen,
             (QList<QStringList>{{QStringLiteral("till"), QStringLiteral("sync"), QStringLiteral("device")}}));
   EXPECT_EQ(sync.device().deviceCode(), QStringLiteral("T1"));

@@ -8,9 +8,8 @@
 #include <QHash>
 #include <QString>
 
-#include "simcore/branch_area.h"
 #include "simcore/export.h"
-#include "simcore/secrets.h"
+#include "simcore/secret_cost.h"
 
 namespace simcore {
 
@@ -47,9 +46,6 @@ class SIMCORE_EXPORT DemoData {
   // The language of `code`, or null when there are no texts in it.
   const Language* language(const QString& code) const;
   QHash<QString, Language> languages;
-
-  // Whether `secret` is the one `stored` was made from (Secrets::matches).
-  bool matches(const SecretHash& stored, const QString& secret) const { return Secrets::matches(stored, secret); }
 
   // branch.json "kdf": the older form's PBKDF2 iterations and key length (what upgraded verifiers are
   // made over), the cost of new verifiers, and the branch's PIN index that a new database is seeded with.

@@ -16,7 +16,9 @@
 // to read from any thread, and cannot write. The schema says which synchronous operations are reads.
 // A handler that throws answers with a panic reply carrying the exception's text; one that leaves
 // arguments unread, or writes no reply, answers with a panic as well (the generated handlers check
-// their arguments before they act). A number without a handler answers with a panic.
+// their arguments before they act). A number without a handler answers with a panic. The runtime
+// knows no operation of its own: the library's entry (entry_points.cpp) puts simcore's operations
+// into the table when the library loads, before any call can come.
 //
 // simcore's locks, in the one order they are taken (a thread holding one takes only those below it):
 //   1. the runtime's handler lock: one handler at a time (a read takes none);
@@ -42,6 +44,10 @@
 #include "simcore/export.h"
 
 namespace simcore {
+
+// The core's message for a text argument that no stored text can be (a NUL, bad UTF-8): the answer,
+// as KavroError.validation, of any call whose arguments hold one (the front-end has a sentence for it).
+inline constexpr char kTextRefused[] = "text has a character that cannot be used";
 
 // A core instance. It lives while any count is held: the front-end's own, and one carried by each
 // call in flight. Subclasses hold the instance's state.

@@ -15,9 +15,9 @@
 #include <QHash>
 #include <QString>
 
-#include <cstddef>
 
 #include "simcore/export.h"
+#include "simcore/secret_cost.h"
 
 namespace simcore {
 
@@ -33,19 +33,6 @@ struct SecretHash {
   SecretForm form = SecretForm::argon2id;
   QByteArray salt;
   QByteArray hash;
-};
-
-// What one derivation costs: Argon2id passes over `memoryKiB` of memory.
-struct SecretCost {
-  unsigned long long passes = 0;
-  std::size_t memoryKiB = 0;
-  bool operator==(const SecretCost&) const = default;
-};
-
-// The branch's PIN index: one salt and cost for every PIN of the branch (the store's pin_index row).
-struct PinIndexSetting {
-  QByteArray salt;  // crypto_pwhash_SALTBYTES (16) bytes
-  SecretCost cost;
 };
 
 class SIMCORE_EXPORT Secrets {

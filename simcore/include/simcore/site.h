@@ -1,6 +1,6 @@
 #pragma once
 // One database and what the core keeps beside it while it is open: the store and the device, LAN and
-// sync side over it. Core instances that name the same database path share one site (one
+// sync side over it. The site passes what its store's writes changed on to the table watchers (Feeds). Core instances that name the same database path share one site (one
 // connection); ":memory:" gives every caller a database of its own.
 
 #include <QString>

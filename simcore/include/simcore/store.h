@@ -21,8 +21,9 @@
 //
 // A write runs in one transaction (BEGIN IMMEDIATE ... COMMIT). Writes nest: an inner write joins the
 // outer one, so one operation is one transaction however many areas it touches. Once the outermost
-// write has committed, table watchers hear the names of the areas it changed. A write that throws
-// rolls everything back and announces nothing.
+// write has committed, the store tells the listener it was given (reportCommitsTo: the site passes
+// them on to the table watchers) the names of the areas it changed. A write that throws rolls
+// everything back and announces nothing.
 //
 // Values go into statements only as bound parameters. Money is an integer count of minor units.
 // The connection is used by one handler at a time (the runtime's lock), on simcore's worker thread
@@ -72,6 +73,12 @@ class SIMCORE_EXPORT Store {
   const QString& path() const { return path_; }
   int version() const;
 
+  // Hears the names of the areas each write changed, once it has committed, on the writer's thread
+  // with the write lock held (so it takes only leaf locks); replaces an earlier listener, none stops
+  // the reports. A store nobody listens to announces nothing.
+  using CommitListener = std::function<void(const QStringList& areas)>;
+  void reportCommitsTo(CommitListener listener);
+
   // For reads, and for statements inside a write; under a Reading, the read side's connection.
   SQLite::Database& db();
   // A statement compiled once and kept, reset with no bindings: for the reads and writes that run
@@ -108,7 +115,7 @@ class SIMCORE_EXPORT Store {
   };
 
   // Runs `body(db)` as one transaction (or inside the one already open) and, after the outermost
-  // commit, tells table watchers `tables` plus whatever markChanged added. A database failure comes
+  // commit, tells the listener `tables` plus whatever markChanged added. A database failure comes
   // out as KavroError.internal; any other exception passes through; either way nothing is kept.
   template <typename F>
   decltype(auto) write(const QStringList& tables, F&& body) {
@@ -173,6 +180,7 @@ class SIMCORE_EXPORT Store {
   std::atomic<std::thread::id> writer_;
   QStringList pending_;
   bool clearLogAfterCommit_ = false;  // under writeLock_
+  CommitListener listener_;  // under writeLock_
 };
 
 // Text helpers for statements: bound values and read columns as QString, and optional ones as NULL.

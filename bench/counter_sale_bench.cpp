@@ -13,61 +13,17 @@
 #include <memory>
 #include <vector>
 
-#include "app/kavro_app.h"
-#include "app/shell_support.h"
+#include "app_rig.h"
 #include "await_result.h"
-#include "design_system/amount_field.h"
-#include "design_system/field.h"
-#include "design_system/theme.h"
-#include "e2e/app_hands.h"
 #include "percentiles.h"
-#include "simcore/sim_clock.h"
 
 namespace {
 
 using namespace kavro;
-namespace hands = kavro::test::hands;
 
-class Counter : public test::BootRig {
+class Counter : public bench::AppRig {
  public:
-  Counter() {
-    simcore::SimClock::useManual(QDateTime(QDate(2026, 12, 14), QTime(9, 0), Qt::UTC));
-    container = makeContainer();
-    app = std::make_unique<KavroApp>(*container, test::quietServices());
-    app->resize(1180, 800);
-    app->show();
-    QApplication::setActiveWindow(app.get());
-    hands::settle(*this, 60);
-  }
-  ~Counter() {
-    app.reset();
-    container.reset();
-    test::resetApplicationTheme();
-  }
-
-  QWidget* shown(const char* name) const { return hands::shown(app.get(), QString::fromLatin1(name)); }
-  bool tap(const char* name, int rounds = 30) { return hands::tapAndSettle(*this, shown(name), rounds); }
-  bool tapReading(const char* scope, const char* label, int rounds = 30) {
-    return hands::tapAndSettle(*this, hands::labelled(shown(scope), QString::fromUtf8(label)), rounds);
-  }
-  bool type(const char* field, const char* text) {
-    auto* f = hands::shown<KavroField>(app.get(), QString::fromLatin1(field));
-    return f != nullptr && hands::typeInto(*this, f->input(), QString::fromUtf8(text));
-  }
-  bool typeAmount(QWidget* scope, const char* text) {
-    auto* f = hands::inside<KavroAmountField>(scope);
-    return f != nullptr && hands::typeInto(*this, f->field()->input(), QString::fromUtf8(text));
-  }
-
-  // The teller signed in with a till of his own on the sell tab.
-  bool openCounter() {
-    for (const char* digit : {"pin.key.1", "pin.key.1", "pin.key.1", "pin.key.1"})
-      if (!tap(digit, 2)) return false;
-    if (!tap("login.sign_in", 60) || !typeAmount(shown("till.opening_form"), "150") ||
-        !type("till.opening_reason", "Bank run this morning") || !tap("till.open_button", 60))
-      return false;
-    return tapReading("kavro.rail", "Sell", 60);
-  }
+  Counter() { boot(); }
 
   // The story's sale, first tile to the done view; false at the first step that could not be done.
   bool sale() {
@@ -81,9 +37,6 @@ class Counter : public test::BootRig {
            type("approval.pin", "9999") && tap("approval.approve", 60) && tap("method.cash") &&
            typeAmount(shown("charge-sheet"), "50") && tap("charge.button", 60) && shown("done-card") != nullptr;
   }
-
-  std::unique_ptr<ProviderContainer> container;
-  std::unique_ptr<KavroApp> app;
 };
 
 void BM_CounterSaleFirstTileToDoneView(benchmark::State& state) {

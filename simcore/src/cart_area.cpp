@@ -12,6 +12,7 @@
 
 #include "bill_math.h"
 #include "catalog_area.h"
+#include "core_bridge/generated/api/catalog.h"
 #include "core_bridge/generated/api/error.h"
 #include "simcore/store.h"
 #include "staff_drinks.h"
@@ -39,7 +40,7 @@ struct Line {
   qint64 chargedMinor() const {
     return staffDrink ? staffDrink->value(QLatin1String("chargedMinor")).toInteger() : grossMinor();
   }
-  bool takesDeals() const { return kind == QLatin1String("item") && !staffDrink; }
+  bool takesDeals() const { return kind == ItemKind::item && !staffDrink; }
 };
 
 }  // namespace cart_store

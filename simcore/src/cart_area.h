@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "core_bridge/generated/api/cart.h"
+#include "core_bridge/generated/api/catalog.h"
 
 namespace simcore {
 
@@ -24,7 +25,7 @@ std::optional<QString> keptNote(const std::optional<QString>& note);
 // A line as it is added: what the front-end shows of it and what one of it costs.
 struct NewCartLine {
   QString itemId;
-  QString kind = QStringLiteral("item");
+  QString kind = kavro::wireText(kavro::ItemKind::item);
   QString name;
   std::optional<QString> sizeLabel;
   QList<kavro::CartAddonView> addons;        // auxNumber: the add-on's price per line unit

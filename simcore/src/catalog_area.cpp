@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 
+#include "core_bridge/generated/api/catalog.h"
 #include "simcore/store.h"
 
 namespace simcore {
@@ -138,7 +139,7 @@ QList<MenuItemView> CatalogArea::menuItems() const {
                             q.getColumn(4).getInt64(), std::nullopt, localPicture(sql::optText(q.getColumn(5))),
                             q.getColumn(6).getInt() != 0, sql::optText(q.getColumn(7)), addonIds.value(id),
                             sizes.value(id), slots.value(id), optionals.value(id), recipes.value(id),
-                            steps.value(id), combo ? QStringLiteral("combo") : QStringLiteral("item")));
+                            steps.value(id), QString(wireText(combo ? ItemKind::combo : ItemKind::item))));
   }
   return out;
 }

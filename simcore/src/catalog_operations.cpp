@@ -2,6 +2,7 @@
 
 #include "catalog_area.h"
 #include "combo_area.h"
+#include "core_bridge/generated/api/catalog.h"
 #include "core_bridge/generated/api/error.h"
 #include "item_config_area.h"
 #include "selling_access.h"
@@ -33,7 +34,7 @@ CartLineView cartLine(CartArea& cart, const std::optional<QString>& cartId, cons
 }
 
 bool isCombo(const CartLineView& line) {
-  return line.kind() == QLatin1String("combo");
+  return line.kind() == kavro::ItemKind::combo;
 }
 
 // A staff drink keeps what it is charged; it is not reconfigured or made part of a combo here.

@@ -10,6 +10,7 @@
 
 #include "cart_area.h"
 #include "core_bridge/generated/api/cart.h"
+#include "core_bridge/generated/api/catalog.h"
 #include "core_bridge/generated/api/error.h"
 #include "keys.h"
 #include "loyalty_area.h"
@@ -146,7 +147,7 @@ ReceiptLineView receiptLine(const QString& name, const QString& kind, qint64 qty
                          line_config::text(config, "staffCompLabel"), config.value(QLatin1String("staffCompMinor")).toInteger(),
                          line_config::modifiers(config.value(QLatin1String("modifiers"))),
                          line_config::modifiers(config.value(QLatin1String("extras"))), kind,
-                         kind == QLatin1String("combo") ? unitMinor : 0, parts, 0, note);
+                         kind == ItemKind::combo ? unitMinor : 0, parts, 0, note);
 }
 
 }  // namespace

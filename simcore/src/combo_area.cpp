@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "catalog_area.h"
+#include "core_bridge/generated/api/catalog.h"
 #include "core_bridge/generated/api/error.h"
 #include "simcore/store.h"
 
@@ -282,7 +283,7 @@ NewCartLine ComboArea::line(const QString& comboId, const QList<ComboPickInput>&
   if (!p.ok) throw KavroError::validation(QString(), p.message.value_or(QString()));
   NewCartLine line;
   line.itemId = combo->itemId;
-  line.kind = QStringLiteral("combo");
+  line.kind = wireText(ItemKind::combo);
   line.name = combo->name;
   line.parts = p.parts;
   line.qty = qty;

@@ -102,7 +102,7 @@ QString FloorArea::statusOf(const QString& tableId) const {
 }
 
 bool FloorArea::occupied(const QString& tableId) const {
-  if (statusOf(tableId) == QLatin1String("seated")) return true;
+  if (statusOf(tableId) == TableStatus::seated) return true;
   if (floorRowExists(store_, "SELECT 1 FROM tickets WHERE table_id = ? AND closed_at IS NULL", tableId)) return true;
   if (floorRowExists(store_, "SELECT 1 FROM held_orders WHERE table_id = ?", tableId)) return true;
   return floorRowExists(store_,
@@ -121,12 +121,12 @@ bool FloorArea::heldForBooking(const QString& tableId) const {
 
 void FloorArea::requireFree(const QString& tableId) const {
   if (occupied(tableId)) refuseFloor("", "table is taken");
-  if (statusOf(tableId) == QLatin1String("dirty")) refuseFloor("", "table needs clearing first");
+  if (statusOf(tableId) == TableStatus::dirty) refuseFloor("", "table needs clearing first");
 }
 
 void FloorArea::setParty(const QString& tableId, const QString& status, std::optional<qint32> covers,
                          const std::optional<QString>& partyName) {
-  const bool seated = status == QLatin1String("seated");
+  const bool seated = status == TableStatus::seated;
   SQLite::Statement q(store_.db(),
                       "UPDATE floor_tables SET status = ?, seated_at = ?, covers = ?, party_name = ? WHERE id = ?");
   sql::bind(q, 1, status);
@@ -192,14 +192,14 @@ void FloorArea::seat(const QString& tableId, std::optional<qint32> covers) {
   label(tableId);
   if (covers && *covers < 0) refuseFloor("covers", "must not be negative");
   requireFree(tableId);
-  store_.write(kFloorArea, [&](SQLite::Database&) { setParty(tableId, QStringLiteral("seated"), covers, std::nullopt); });
+  store_.write(kFloorArea, [&](SQLite::Database&) { setParty(tableId, wireText(TableStatus::seated), covers, std::nullopt); });
 }
 
 void FloorArea::unseat(const QString& tableId) {
   label(tableId);
   if (floorRowExists(store_, "SELECT 1 FROM tickets WHERE table_id = ? AND closed_at IS NULL", tableId))
     refuseFloor("", "The table has an open bill. Charge or void it first.");
-  partyEnded(tableId, QStringLiteral("free"));
+  partyEnded(tableId, wireText(TableStatus::free));
 }
 
 void FloorArea::partyEnded(const QString& tableId, const QString& status) {
@@ -216,8 +216,8 @@ void FloorArea::partyEnded(const QString& tableId, const QString& status) {
 void FloorArea::partyOrdered(const QString& tableId, std::optional<qint32> covers,
                              const std::optional<QString>& bookingId) {
   store_.write(kFloorAndBookings, [&](SQLite::Database& db) {
-    if (statusOf(tableId) != QLatin1String("seated")) {
-      setParty(tableId, QStringLiteral("seated"), covers, std::nullopt);
+    if (statusOf(tableId) != TableStatus::seated) {
+      setParty(tableId, wireText(TableStatus::seated), covers, std::nullopt);
     } else if (covers && *covers >= 1) {
       SQLite::Statement q(db, "UPDATE floor_tables SET covers = COALESCE(covers, ?) WHERE id = ?");
       q.bind(1, *covers);
@@ -247,7 +247,7 @@ void FloorArea::swap(const QString& fromTableId, const QString& toTableId) {
   // An empty table that takes a party must be clean and not held for a booking.
   const auto mayTakeParty = [&](const QString& tableId, bool taken) {
     if (taken) return;
-    if (statusOf(tableId) == QLatin1String("dirty")) refuseFloor("", "table needs clearing first");
+    if (statusOf(tableId) == TableStatus::dirty) refuseFloor("", "table needs clearing first");
     if (heldForBooking(tableId)) refuseFloor("", "table is held for a booking");
   };
   if (fromTaken) mayTakeParty(toTableId, toTaken);
@@ -322,11 +322,9 @@ void FloorArea::swap(const QString& fromTableId, const QString& toTableId) {
 }
 
 void FloorArea::mirror(const QString& tableId, const QString& status) {
-  static const QStringList kStatuses{QStringLiteral("free"), QStringLiteral("seated"), QStringLiteral("dirty"),
-                                     QStringLiteral("held")};
   label(tableId);
-  if (!kStatuses.contains(status)) refuseFloor("status", "is not a table status");
-  if (status != QLatin1String("seated")) {
+  if (!tableStatusFromWire(status)) refuseFloor("status", "is not a table status");
+  if (status != TableStatus::seated) {
     partyEnded(tableId, status);
     return;
   }
@@ -342,7 +340,7 @@ void FloorArea::clear(const QString& tableId) {
   label(tableId);
   if (floorRowExists(store_, "SELECT 1 FROM tickets WHERE table_id = ? AND closed_at IS NULL", tableId))
     refuseFloor("", "The table has an open bill. Charge or void it first.");
-  partyEnded(tableId, QStringLiteral("free"));
+  partyEnded(tableId, wireText(TableStatus::free));
 }
 
 TableHistoryView FloorArea::history(const QString& tableId) const {
@@ -420,7 +418,7 @@ void FloorArea::fulfillTransfer(const QString& entryId, const QString& tableId) 
     } else {
       if (heldForBooking(tableId)) refuseFloor("", "table is held for a booking");
       requireFree(tableId);
-      setParty(tableId, QStringLiteral("seated"), partySize, guest);
+      setParty(tableId, wireText(TableStatus::seated), partySize, guest);
     }
     SQLite::Statement done(db, "UPDATE waitlist SET status = 'seated' WHERE id = ?");
     sql::bind(done, 1, entryId);
@@ -491,7 +489,7 @@ void FloorArea::seatBooking(const QString& bookingId, const std::optional<QStrin
       link.exec();
     }
     const QString name = guest.trimmed();
-    setParty(*tableId, QStringLiteral("seated"), partySize, name.isEmpty() ? std::nullopt : std::optional<QString>(name));
+    setParty(*tableId, wireText(TableStatus::seated), partySize, name.isEmpty() ? std::nullopt : std::optional<QString>(name));
   });
 }
 

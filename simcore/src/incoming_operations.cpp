@@ -6,6 +6,7 @@
 #include "approval_area.h"
 #include "checkout_area.h"
 #include "core_bridge/generated/api/all.h"
+#include "core_bridge/generated/api/catalog.h"
 #include "keys.h"
 #include "kitchen_area.h"
 #include "online_order_area.h"
@@ -225,7 +226,7 @@ DeliveryFinalizeView KitchenOperations::deliveryFinalize(Instance& instance, con
     for (const QString& m : l.modifiers()) modifiers << QJsonObject{{"name", m}, {"priceMinor", 0}};
     QJsonObject config{{"modifiers", modifiers}};
     if (l.variant()) config.insert(QStringLiteral("size"), *l.variant());
-    sale.lines << SaleLine{l.itemId(), l.name(), QStringLiteral("item"), l.qty(), l.qty() ? l.totalMinor() / l.qty() : 0,
+    sale.lines << SaleLine{l.itemId(), l.name(), QString(kavro::wireText(kavro::ItemKind::item)), l.qty(), l.qty() ? l.totalMinor() / l.qty() : 0,
                            l.totalMinor(), config, std::nullopt};
   }
   const CheckoutInput input(methodId, order.totalMinor(), 0, std::nullopt, order.customerName(), {}, std::nullopt, {},

@@ -9,6 +9,7 @@
 
 #include "approval_area.h"
 #include "checkout_area.h"
+#include "core_bridge/generated/api/catalog.h"
 #include "core_bridge/generated/api/error.h"
 #include "keys.h"
 #include "simcore/device_sync.h"
@@ -232,7 +233,7 @@ OrderDetailView OrderHistoryArea::detail(const QString& orderId) {
                                        p.value(QLatin1String("qty")).toInteger(1), line_config::text(p, "size"),
                                        p.value(QLatin1String("extraMinor")).toInteger(),
                                        line_config::modifiers(p.value(QLatin1String("modifiers"))),
-                                       line_config::modifiers(p.value(QLatin1String("extras"))), QStringLiteral("combo_part")));
+                                       line_config::modifiers(p.value(QLatin1String("extras"))), wireText(ItemKind::comboPart)));
     }
   }
   QList<ReceiptDealView> deals;

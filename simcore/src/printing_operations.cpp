@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "checkout_area.h"
+#include "core_bridge/generated/api/catalog.h"
 #include "core_bridge/generated/api/error.h"
 #include "printing_operations.h"
 #include "printouts.h"
@@ -140,7 +141,7 @@ CartLineChit PrintingOperations::cartLineRecipeChit(Instance& instance, const st
     qint64 qty;
   };
   QList<Made> made;
-  if (line.kind() == QLatin1String("combo") && !line.parts().isEmpty()) {
+  if (line.kind() == ItemKind::combo && !line.parts().isEmpty()) {
     for (const CartPartView& p : line.parts())
       made.append({p.itemId(), p.itemName(), p.sizeLabel(), p.qty() * line.qty()});
   } else {

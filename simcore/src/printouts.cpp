@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "catalog_area.h"
+#include "core_bridge/generated/api/catalog.h"
 #include "kitchen_area.h"
 #include "money.h"
 #include "simcore/session_core.h"
@@ -171,7 +172,7 @@ Slip receiptSlip(const ReceiptView& r, const ReceiptExtras& extras, const SlipCo
   }
   slip.rule();
   for (const ReceiptLineView& line : r.lines()) {
-    if (line.kind() == QLatin1String("combo"))
+    if (line.kind() == ItemKind::combo)
       comboLine(slip, line, c);
     else
       itemLine(slip, line);
@@ -393,7 +394,7 @@ QList<KitchenChit> lineKitchenChits(const CartLineView& line, const std::optiona
     return s ? s->name : QString();
   };
   QList<KitchenChit> out;
-  if (line.kind() == QLatin1String("combo") && !line.parts().isEmpty()) {
+  if (line.kind() == ItemKind::combo && !line.parts().isEmpty()) {
     for (const CartPartView& part : line.parts())
       out.append(KitchenChit(part.itemName(), part.qty() * line.qty(), part.sizeLabel(),
                              kitchenModifiers(part.addons(), part.optionals()), line.kitchenNote(),

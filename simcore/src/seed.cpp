@@ -15,8 +15,10 @@
 #include <stdexcept>
 
 #include "migrations.h"
+#include "core_bridge/generated/api/catalog.h"
 #include "owner_only.h"
 #include "keys.h"
+#include "core_bridge/generated/api/floor.h"
 #include "simcore/demo_data.h"
 #include "simcore/secrets.h"
 #include "simcore/sim_clock.h"
@@ -335,7 +337,7 @@ void menu(SQLite::Database& db) {
     const QString id = str(i, "id");
     item(id, str(i, "name"), optStr(i, "altName"), optStr(i, "category"), integer(i, "priceMinor"),
          optStr(i, "defaultMilk"),
-         i.contains(QLatin1String("kind")) ? str(i, "kind") : QStringLiteral("item"), ++order,
+         i.contains(QLatin1String("kind")) ? str(i, "kind") : QString(kavro::wireText(kavro::ItemKind::item)), ++order,
          mediaPicture(db, optStr(i, "image")));
     int pos = 0;
     for (const QJsonValue& s : array(i, "sizes")) {
@@ -590,7 +592,7 @@ void tableService(SQLite::Database& db) {
             str(b, "source"));
     for (const QJsonValue& t : array(b, "tables")) {
       bookingTable(str(b, "id"), t.toString());
-      if (d.status == QLatin1String("seated")) seatTable(floorStamp(d.start), t.toString());
+      if (d.status == kavro::TableStatus::seated) seatTable(floorStamp(d.start), t.toString());
     }
   }
   Insert wait(db,
@@ -613,7 +615,7 @@ void placeDemoFloor(SQLite::Database& db, const QDateTime& now) {
   for (const DemoBooking& d : demoBookings(floor, now, branchOffsetMinutes(db))) {
     const QString id = str(d.data, "id");
     booking(floorStamp(d.start), floorStamp(d.start.addSecs(d.minutes * 60)), id);
-    if (d.status == QLatin1String("seated")) seated(floorStamp(d.start), id);
+    if (d.status == kavro::TableStatus::seated) seated(floorStamp(d.start), id);
   }
   Insert wait(db, "UPDATE waitlist SET requested_at = ? WHERE id = ?");
   for (const QJsonValue& v : array(floor, "waitlist")) {

@@ -10,6 +10,7 @@
 
 #include "approval_area.h"
 #include "cart_area.h"
+#include "core_bridge/generated/api/catalog.h"
 #include "core_bridge/generated/api/error.h"
 #include "keys.h"
 #include "simcore/session_core.h"
@@ -208,7 +209,7 @@ QList<CartLineView> StaffPoolArea::mark(const std::optional<QString>& cartId, co
     throw KavroError::validation(QStringLiteral("cart_id"), QStringLiteral("staff drinks are taken at the counter"));
   const Line l = line(cartId, lineKey);
   if (l.mark) throw KavroError::validation(QStringLiteral("line_key"), QStringLiteral("is a staff drink already"));
-  if (l.kind == QLatin1String("combo"))
+  if (l.kind == ItemKind::combo)
     throw KavroError::validation(QStringLiteral("line_key"), QStringLiteral("A staff drink can't be part of a combo."));
   if (l.dealCutMinor > 0)
     throw KavroError::validation(QStringLiteral("line_key"),

@@ -8,6 +8,7 @@
 #include "bill_math.h"
 #include "cart_area.h"
 #include "checkout_area.h"
+#include "core_bridge/generated/api/catalog.h"
 #include "core_bridge/generated/api/error.h"
 #include "floor_area.h"
 #include "keys.h"
@@ -142,7 +143,7 @@ QList<TicketView> TicketArea::openTickets() const {
                               rates.taxInclusive, waived, 0);
     const bool queued = waiting(id);
     const bool ready = served > 0 && unready == 0;
-    const QString status = queued ? QStringLiteral("queued") : ready ? QStringLiteral("ready") : QStringLiteral("open");
+    const QString status = wireText(queued ? TicketStatus::queued : ready ? TicketStatus::ready : TicketStatus::open);
     out.append(TicketView(id, sql::optText(q.getColumn(1)), sql::optText(q.getColumn(2)), status, ready,
                           sql::optText(q.getColumn(3)), sql::optText(q.getColumn(4)), sql::optText(q.getColumn(5)),
                           sql::opt<qint32>(q.getColumn(6)), subtotal, bill, sql::optText(q.getColumn(7)),
@@ -244,7 +245,7 @@ FiredRound TicketArea::sendRound(const std::optional<QString>& tableId, const QS
     sql::bind(line, 4, l.itemId());
     sql::bind(line, 5, l.name());
     line.bind(6, static_cast<int64_t>(l.qty()));
-    sql::bind(line, 7, l.kind() == QLatin1String("combo") ? std::nullopt : l.sizeLabel());
+    sql::bind(line, 7, l.kind() == ItemKind::combo ? std::nullopt : l.sizeLabel());
     sql::bind(line, 8, ticketJson(config));
     line.bind(9, static_cast<int64_t>(charged));
     sql::bind(line, 10, at);
@@ -253,7 +254,7 @@ FiredRound TicketArea::sendRound(const std::optional<QString>& tableId, const QS
     fired.lineIds << id;
     kitchen.lines << KitchenArea::NewLine{l.name(),
                                           static_cast<qint32>(l.qty()),
-                                          l.kind() == QLatin1String("combo") ? std::nullopt : l.sizeLabel(),
+                                          l.kind() == ItemKind::combo ? std::nullopt : l.sizeLabel(),
                                           lineModifiers(config),
                                           l.kitchenNote() ? l.kitchenNote() : l.note(),
                                           std::nullopt,
@@ -293,7 +294,7 @@ void TicketArea::voidTicket(const QString& ticketId, const std::optional<QString
     sql::bind(q, 2, trimmedOrNone(reason));
     sql::bind(q, 3, ticket.id);
     q.exec();
-    if (ticket.tableId) FloorArea(store_, session_).partyEnded(*ticket.tableId, QStringLiteral("free"));
+    if (ticket.tableId) FloorArea(store_, session_).partyEnded(*ticket.tableId, wireText(TableStatus::free));
     site_.deviceSync().send(outbox_kind::kVoidTicket, at, ticketJson(QJsonObject{{"ticketId", ticket.id}}));
   });
 }
@@ -329,7 +330,7 @@ std::optional<QString> TicketArea::settle(const QString& ticketId, const BillCha
     const QJsonObject config = QJsonDocument::fromJson(sql::text(l.getColumn(4)).toUtf8()).object();
     const qint64 total = l.getColumn(3).getInt64();
     sale.lines.append(SaleLine{sql::optText(l.getColumn(0)), sql::text(l.getColumn(1)),
-                               config.value(QLatin1String("kind")).toString(QStringLiteral("item")),
+                               config.value(QLatin1String("kind")).toString(wireText(ItemKind::item)),
                                l.getColumn(2).getInt64(), config.value(QLatin1String("unitMinor")).toInteger(),
                                total, config, configString(config, "note")});
     sale.subtotalMinor += total;
@@ -380,7 +381,7 @@ std::optional<QString> TicketArea::settle(const QString& ticketId, const BillCha
     close.bind(2, waived ? 1 : 0);
     sql::bind(close, 3, ticket.id);
     close.exec();
-    if (ticket.tableId) FloorArea(store_, session_).partyEnded(*ticket.tableId, QStringLiteral("dirty"));
+    if (ticket.tableId) FloorArea(store_, session_).partyEnded(*ticket.tableId, wireText(TableStatus::dirty));
     return id;
   });
   if (checkout.queued(orderId)) return std::nullopt;

@@ -35,8 +35,6 @@ namespace {
 
 const QString kTills = QStringLiteral("tills");
 const QString kCash = QStringLiteral("cash_movements");
-const QString kPayIn = QStringLiteral("pay_in");
-const QString kPayOut = QStringLiteral("pay_out");
 
 QString tillStamp() {
   return SimClock::now().toString(Qt::ISODateWithMs);
@@ -356,15 +354,17 @@ CashMovementView TillArea::recordMovement(qint64 amountMinor, const QString& not
     requireAmountInRange(amountMinor);
     if (note.trimmed().isEmpty())
       throw KavroError::validation(QStringLiteral("note"), QStringLiteral("a note is required for cash movements"));
-    const QString k = kind.value_or(amountMinor > 0 ? kPayIn : kPayOut);
+    const std::optional<CashMovementKind> k =
+        kind ? cashMovementKindFromWire(*kind) : amountMinor > 0 ? CashMovementKind::payIn : CashMovementKind::payOut;
     // The kind says which way the cash went; the sign has to agree.
-    const bool in = k == kPayIn;
-    const bool out = k == kPayOut || k == QLatin1String("safe_drop");
-    if (!in && !out && k != QLatin1String("correction"))
+    const bool in = k == CashMovementKind::payIn;
+    const bool out = k == CashMovementKind::payOut || k == CashMovementKind::safeDrop;
+    if (!k)
       throw KavroError::validation(QStringLiteral("kind"), QStringLiteral("is not a kind of cash movement"));
     if ((in && amountMinor < 0) || (out && amountMinor > 0))
       throw KavroError::validation(QStringLiteral("amount"), QStringLiteral("goes the other way than its kind"));
-    const QString id = insertMovement(till.id, k, amountMinor, note.trimmed(), std::nullopt, trimmedOrNone(reference));
+    const QString id =
+        insertMovement(till.id, wireText(*k), amountMinor, note.trimmed(), std::nullopt, trimmedOrNone(reference));
     if (amountMinor < 0) noteIfShort(till.id, -amountMinor);
     outbox.enqueue(outbox_kind::kCashMovement, tillStamp(), payloadOf(till.id));
     return movementView(id);

@@ -18,7 +18,7 @@
 #include "app_core/app_toast.h"
 #include "app_core/appearance_state.h"
 #include "app_core/core_access.h"
-#include "app_core/locale_state.h"
+#include "app_core/language.h"
 #include "app_core/roles.h"
 #include "app_core/shell_state.h"
 #include "core_bridge/generated/api/routes.h"

@@ -39,7 +39,7 @@ class OrderShellHubs final : public ShellHubs {
 int readyBills(const QList<TicketView>& tickets) {
   int ready = 0;
   for (const TicketView& ticket : tickets) {
-    if (ticket.status() == QLatin1String("ready")) ++ready;
+    if (ticket.status() == TicketStatus::ready) ++ready;
   }
   return ready;
 }

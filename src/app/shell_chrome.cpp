@@ -9,7 +9,7 @@
 #include "app_core/alert_signal.h"
 #include "app_core/chrome_state.h"
 #include "app_core/core_access.h"
-#include "app_core/locale_state.h"
+#include "app_core/language.h"
 #include "app_core/reauth_request.h"
 #include "app_core/shell_state.h"
 #include "app_core/sign_out.h"

@@ -8,7 +8,12 @@ namespace kavro {
 Provider<std::function<void(const QString&)>> localePersisterProvider([](Ref&) {
   return [](const QString&) {};
 });
-NotifierProvider<LocaleNotifier> localeProvider;
+namespace {
+NotifierProvider<LocaleNotifier> localeNotifierProvider;
+}  // namespace
+// A reference to a base of a static object: constant-initialised, so readers in other files never see
+// it unbound.
+constinit const Handle<LocaleState, LocaleNotifier>& localeProvider = localeNotifierProvider;
 
 LocaleState LocaleNotifier::build(Ref& ref) {
   const std::shared_ptr<KavroBridge> core = ref.watch(bridgeProvider);

@@ -1,20 +1,15 @@
 #pragma once
-// The interface language. Most files need only the locale generation (core_access.h); this is for
-// the few that show or change the language.
+// Changing the interface language. Reading it needs only language.h; the locale generation that makes
+// texts read again is core_access.h's.
 
 #include <QString>
 
 #include <functional>
 
+#include "app_core/language.h"
 #include "state/provider.h"
 
 namespace kavro {
-
-struct LocaleState {
-  QString code;
-  bool rtl = false;
-  bool operator==(const LocaleState&) const = default;
-};
 
 extern Provider<std::function<void(const QString&)>> localePersisterProvider;
 
@@ -25,6 +20,4 @@ class LocaleNotifier : public Notifier<LocaleState> {
   // Bumps the generation on every call, also for the current code, so every view rereads its texts.
   void set(const QString& code);
 };
-extern NotifierProvider<LocaleNotifier> localeProvider;
-
 }  // namespace kavro

@@ -34,7 +34,7 @@ enum class PrintState { idle, printing, printed, failed, noPrinter };
 inline constexpr Millis kPrintLimit{15000};
 
 // Bytes already rendered, through `transport` within kPrintLimit: printed, or failed when it did not
-// answer in time (the send given up on is cancelled).
+// answer in time (the send given up on is cancelled; one the core has begun is waited for).
 QCoro::Task<PrintState> sendWithinLimit(std::shared_ptr<PrinterTransport> transport, QByteArray bytes);
 
 // The receipt's bytes through the active transport and, when asked and the sale was paid in cash,

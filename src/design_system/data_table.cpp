@@ -1,6 +1,7 @@
 #include "design_system/data_table.h"
 
 #include <QEvent>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
@@ -17,6 +18,7 @@
 #include "design_system/skeleton.h"
 #include "design_system/tokens/kavro_colors.h"
 #include "design_system/tokens/kavro_controls.h"
+#include "toolkit/tap_guard.h"
 
 namespace kavro {
 
@@ -365,7 +367,29 @@ void KavroDataTableBase::toggle(int row) {
 
 void KavroDataTableBase::apply(Spec spec) {
   const bool scrolling = spec.scrollable;
+  const bool sameQuery = spec.query == spec_.query;
   spec_ = std::move(spec);
+  // Rows that stay but stand at another place now (a row came or went above them, the list was
+  // sorted again) move under a finger: a tap arriving at once was aimed at what was there. Rows the
+  // person's own search or filter moved are where they expect them.
+  QList<QVariant> keys;
+  if (spec_.state == table_detail::StateKind::data && spec_.rowKey) {
+    keys.reserve(spec_.rowCount);
+    for (int i = 0; i < spec_.rowCount; ++i) keys.append(spec_.rowKey(i));
+  }
+  if (sameQuery && isVisible() && !shownKeys_.isEmpty() && !keys.isEmpty()) {
+    // Keys are ids: their text tells them apart.
+    QHash<QString, int> before;
+    for (int i = 0; i < shownKeys_.size(); ++i) before.insert(shownKeys_[i].toString(), i);
+    for (int i = 0; i < keys.size(); ++i) {
+      const auto was = before.constFind(keys[i].toString());
+      if (was != before.constEnd() && *was != i) {
+        tap_guard::changedBySelf(this);
+        break;
+      }
+    }
+  }
+  shownKeys_ = std::move(keys);
   contents_ = table_detail::contentWidths(spec_.columns, spec_.state == table_detail::StateKind::data ? spec_.rowCount : 0);
   setSizePolicy(QSizePolicy::Preferred, scrolling ? QSizePolicy::Preferred : QSizePolicy::Fixed);
   relayout(true);

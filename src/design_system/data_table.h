@@ -64,6 +64,10 @@ struct KavroDataTableFields {
   // A row's identity: keys its widget across reloads and its place in the expanded set. Rows are
   // keyed by their index when none is given.
   std::function<QVariant(const T&)> rowKey{};
+  // What the person asked the rows for (a search, a filter). Rows that move because it changed follow
+  // the person's own doing and take taps at once; rows that move under the same query moved by
+  // themselves, and a tap arriving just then is held back.
+  QVariant query = {};
   KavroEmptyContent empty = {};
   std::function<void(const T&)> onRowTap{};
   std::function<bool(const T&)> selectedOf{};
@@ -137,6 +141,7 @@ class KavroDataTableBase : public QWidget, public table_detail::TableView {
   void placeInner();
 
   table_detail::Spec spec_;
+  QList<QVariant> shownKeys_;  // the rows' keys in their order as last shown
   QList<QVariant> expanded_;
   bool phoneRows_ = false;
   QList<int> inUse_;
@@ -198,6 +203,7 @@ class KavroDataTable final : public KavroDataTableBase {
       s.onLoadMore = data->onLoadMore;
     }
     s.rowKey = at<QVariant>(fields_.rowKey);
+    s.query = fields_.query;
     s.empty = fields_.empty;
     // Callbacks get a copy of the row: the owner may replace the rows while handling them.
     if (auto f = fields_.onRowTap)

@@ -70,6 +70,7 @@ struct Spec {
   bool loadingMore = false;
   std::function<void()> onLoadMore;
   std::function<QVariant(int)> rowKey;
+  QVariant query;
   KavroEmptyContent empty;
   std::function<void(int)> onRowTap;
   std::function<bool(int)> selectedOf;

@@ -8,6 +8,7 @@
 
 #include "design_system/clipped_text.h"
 #include "design_system/tokens/kavro_colors.h"
+#include "toolkit/empty_layout.h"
 #include "toolkit/media.h"
 #include "toolkit/navigator.h"
 
@@ -131,10 +132,7 @@ int KavroHeader::subtitleIndent() const {
 
 void KavroHeader::setActions(const QList<QWidget*>& actions) {
   // The old actions that are not kept and their gaps go.
-  while (QLayoutItem* item = actionsRow_->takeAt(0)) {
-    if (QWidget* w = item->widget(); w && !actions.contains(w)) w->deleteLater();
-    delete item;
-  }
+  emptyLayout(actionsRow_, Emptying::deleteLater, [&](QWidget* w) { return actions.contains(w); });
   actions_.clear();
   for (QWidget* action : actions) {
     // Each action after a gap of 8 (a widget, so the gap follows the reading direction).

@@ -6,6 +6,7 @@
 
 #include "design_system/cards.h"
 #include "design_system/spinner.h"
+#include "toolkit/empty_layout.h"
 
 namespace kavro {
 
@@ -66,17 +67,6 @@ QScrollArea* touchScroll(QWidget* content) {
   scroll->viewport()->setAutoFillBackground(false);
   scroll->setWidget(content);
   return scroll;
-}
-
-void clearLater(QWidget* box) {
-  while (QLayoutItem* item = box->layout()->takeAt(0)) {
-    if (QWidget* w = item->widget()) {
-      w->hide();
-      w->setParent(nullptr);
-      w->deleteLater();
-    }
-    delete item;
-  }
 }
 
 QWidget* busyTile() {

@@ -28,10 +28,6 @@ QVBoxLayout* stretchedColumn(QWidget* host, int spacing);
 // A scroll view of `content` for touch: vertical, no bars, no frame, the page's ground showing through.
 QScrollArea* touchScroll(QWidget* content);
 
-// Takes every widget out of `box`'s layout and lets it go once the event loop is back: a row or chip
-// whose own tap rebuilt the box is still handling that tap.
-void clearLater(QWidget* box);
-
 // A row's trailing part while it works: a spinner of 20 centred in a 44 by 44 box.
 QWidget* busyTile();
 

@@ -23,6 +23,7 @@
 #include "records/customer_rules.h"
 #include "toolkit/async.h"
 #include "toolkit/direction.h"
+#include "toolkit/empty_layout.h"
 
 namespace kavro {
 
@@ -330,13 +331,7 @@ void CustomerCardSheet::rebuild() {
   if (!containerFor(this)) return;
   const std::shared_ptr<KavroBridge> core = bridge(ref_);
   // Built afresh: the card holds no input, and it changes only when the addresses arrive.
-  while (QLayoutItem* item = column_->takeAt(0)) {
-    if (QWidget* w = item->widget()) {
-      w->hide();
-      w->deleteLater();
-    }
-    delete item;
-  }
+  emptyLayout(column_, Emptying::deleteLater);
   auto* caption = new KavroRoleText(trKey(*core, QStringLiteral("customers.card_title")), KavroType::bodySm(),
                                     &KavroColors::textSecondary, 1, this);
   caption->label().setOptions({.maxLines = 1, .alignment = Qt::AlignCenter});

@@ -28,6 +28,7 @@
 #include "design_system/theme.h"
 #include "design_system/tokens/kavro_colors.h"
 #include "design_system/tokens/kavro_type.h"
+#include "design_system/tokens/motion.h"
 #include "design_system/top_card.h"
 #include "design_system/touch.h"
 #include "feature_checkout/after_charge.h"
@@ -35,7 +36,9 @@
 #include "records/checkout_rules.h"
 #include "app_core/ticks.h"
 #include "toolkit/async.h"
+#include "toolkit/elided_text.h"
 #include "toolkit/flow_layout.h"
+#include "toolkit/tap_guard.h"
 
 namespace kavro {
 
@@ -142,7 +145,7 @@ void PrintStatusRow::paintContent(QPainter& p) {
   const KavroTextStyle style = styleWith(KavroType::bodySm(), {.weight = QFont::Bold});
   p.setFont(style.font);
   p.setPen(tone);
-  const QString shown = QFontMetricsF(style.font).elidedText(text_, Qt::ElideRight, room);
+  const QString shown = elidedText(QFontMetricsF(style.font), text_, room, layoutDirection());
   const qreal textWidth = std::min(room, QFontMetricsF(style.font).horizontalAdvance(shown));
   p.drawText(QRectF(place(24, textWidth), 0, textWidth + 1, h), Qt::AlignVCenter | Qt::AlignLeading, shown);
   if (onSettings_) {
@@ -205,7 +208,11 @@ void DoneSale::holdOpen() { dismiss_.cancel(); }
 void DoneSale::armDismiss() {
   holdOpen();
   if (outcome_.tableId || print_ == PrintState::failed || print_ == PrintState::noPrinter) return;
-  dismiss_ = clock().after(kCloseAfter, [this] { finish(DoneCardResult::notYet); });
+  dismiss_ = clock().after(kCloseAfter, [this] {
+    // Closing by itself: a tap already on its way to "New sale" must not reach what lies beneath.
+    tap_guard::changedBySelf(this, MotionSpec::standard + tap_guard::kSettle);
+    finish(DoneCardResult::notYet);
+  });
 }
 
 QCoro::Task<> DoneSale::awaitPrint(Future<PrintState> printing) {

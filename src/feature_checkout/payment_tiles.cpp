@@ -16,6 +16,7 @@
 #include "design_system/touch.h"
 #include "feature_checkout/checkout_state.h"
 #include "toolkit/direction.h"
+#include "toolkit/empty_layout.h"
 #include "toolkit/flow_layout.h"
 
 namespace kavro {
@@ -182,7 +183,7 @@ void MethodsRow::update(const CheckoutState& state, const Translate& translate) 
     }
   }
   if (order != order_) {
-    while (flow_->count() > 0) delete flow_->takeAt(0);
+    emptyLayout(flow_, Emptying::keepWidgets);
     for (const PaymentMethodView& m : state.paymentMethods) {
       MethodTile*& tile = tiles_[m.id()];
       if (!tile) {

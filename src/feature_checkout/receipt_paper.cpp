@@ -19,6 +19,7 @@
 #include "design_system/kavro_fonts.h"
 #include "design_system/tokens/kavro_type.h"
 #include "records/checkout_rules.h"
+#include "toolkit/empty_layout.h"
 
 namespace kavro {
 
@@ -214,10 +215,7 @@ void ReceiptPaper::build() {
   const auto money = [this](qint64 minor) { return Money::format(minor, currency_, u"en"); };
 
   auto* column = static_cast<QVBoxLayout*>(layout());
-  while (QLayoutItem* item = column->takeAt(0)) {
-    delete item->widget();
-    delete item;
-  }
+  emptyLayout(column, Emptying::deleteNow);
   logo_ = nullptr;
   const auto text = [&](const QString& t, qreal size, QFont::Weight weight, Qt::Alignment align,
                         const QColor& color = kInk) {

@@ -61,7 +61,7 @@ QList<KavroStatus> pillsOf(KavroBridge& core, const TicketView& ticket) {
   QList<KavroStatus> pills;
   if (ticket.ready())
     pills << KavroStatus{trKey(core, QStringLiteral("bill.ready")), KavroTone::success, KavroGlyph::checkCircle};
-  if (ticket.queued() || ticket.status() == QLatin1String("queued"))
+  if (ticket.queued() || ticket.status() == TicketStatus::queued)
     pills << KavroStatus{trKey(core, QStringLiteral("bill.queued")), KavroTone::warning, KavroGlyph::wifiOff};
   return pills;
 }

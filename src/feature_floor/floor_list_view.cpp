@@ -1,4 +1,5 @@
 #include "feature_floor/floor_list_view.h"
+#include "feature_floor/urgency_look.h"
 #include "feature_order/floor_words.h"
 
 #include <QPainter>
@@ -84,28 +85,6 @@ QString groupTitle(FloorUrgency urgency, const FloorListWords& words) {
   return {};
 }
 
-KavroGlyph groupGlyph(FloorUrgency urgency) {
-  switch (urgency) {
-    case FloorUrgency::needsClearing: return KavroGlyph::sparkle;
-    case FloorUrgency::foodReady: return KavroGlyph::checkCircle;
-    case FloorUrgency::seated: return KavroGlyph::users;
-    case FloorUrgency::reserved: return KavroGlyph::calendar;
-    case FloorUrgency::free: return KavroGlyph::hollow;
-  }
-  return KavroGlyph::hollow;
-}
-
-KavroTone groupTone(FloorUrgency urgency) {
-  switch (urgency) {
-    case FloorUrgency::needsClearing: return KavroTone::danger;
-    case FloorUrgency::foodReady: return KavroTone::success;
-    case FloorUrgency::seated: return KavroTone::accent;
-    case FloorUrgency::reserved: return KavroTone::warning;
-    case FloorUrgency::free: return KavroTone::neutral;
-  }
-  return KavroTone::neutral;
-}
-
 QString floorRowDetails(const FloorRow& row, WallTime now, const QString& locale, const FloorListWords& words) {
   QStringList parts;
   if (const std::optional<Duration> seated = row.seatedFor(now))
@@ -175,8 +154,8 @@ KavroListRowData FloorListView::rowData(const FloorRow& r, FloorUrgency urgency)
   if (!details.isEmpty()) data.subtitle = details;
   data.amount = tableAmountOf(r.ticket);
   data.currency = inputs_.currency;
-  data.tone = groupTone(urgency);
-  if (urgency == FloorUrgency::seated) data.stripe = KavroColors::of(this).info;
+  data.tone = urgencyTone(urgency);
+  data.stripe = urgencyStripe(urgency, KavroColors::of(this));
   const FloorTableStateView table = r.table;
   if (const std::optional<FloorAction> action = quickActionOf(r, inputs_.canCharge)) {
     data.actionLabel = *action == FloorAction::cleared  ? inputs_.words.cleared
@@ -224,7 +203,7 @@ void FloorListView::rebuild() {
     // The box's own pieces, by place (these classes have no meta object of their own to find them by).
     auto* header = static_cast<KavroSectionHeader*>(box->layout()->itemAt(0)->widget());
     header->setLabel(groupTitle(group.urgency, inputs_.words));
-    header->setGlyph(groupGlyph(group.urgency));
+    header->setGlyph(urgencyGlyph(group.urgency));
     header->setObjectName(QStringLiteral("floor.group.") + QString::number(int(group.urgency)));
     static_cast<GroupCount*>(header->findChild<QWidget*>(QStringLiteral("floor.group_count")))
         ->setCount(int(group.rows.size()));

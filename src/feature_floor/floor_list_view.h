@@ -33,8 +33,6 @@ struct FloorListGroup {
 QList<FloorListGroup> groupFloorRows(const QList<FloorRow>& rows);
 
 QString groupTitle(FloorUrgency urgency, const FloorListWords& words);
-KavroGlyph groupGlyph(FloorUrgency urgency);
-KavroTone groupTone(FloorUrgency urgency);
 
 // The row's details: occupied time, guests (occupied) or seats (not occupied), server, party and, for a
 // reserved row, the booking's name, joined with " · ".

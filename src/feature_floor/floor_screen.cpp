@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "app_core/core_access.h"
-#include "app_core/locale_state.h"
+#include "app_core/language.h"
 #include "core_bridge/generated/kavro_bridge.h"
 #include "core_bridge/uitext.h"
 #include "design_system/banners.h"
@@ -39,6 +39,7 @@
 #include "state/wiring.h"
 #include "toolkit/async.h"
 #include "toolkit/cross_fade_switcher.h"
+#include "toolkit/empty_layout.h"
 #include "toolkit/text_painter.h"
 
 namespace kavro::floor {
@@ -309,15 +310,7 @@ void FloorScreen::rebuildChips() {
   }
   stripStatuses_ = statuses;
   stripChoices_ = derived.choices;
-  QList<QWidget*> old;
-  while (QLayoutItem* item = row->takeAt(0)) {
-    if (item->widget()) old << item->widget();
-    delete item;
-  }
-  for (QWidget* widget : old) {
-    widget->hide();
-    widget->deleteLater();
-  }
+  emptyLayout(row, Emptying::deleteLater);
   const bool sections = derived.choices.size() >= 2;
   if (sections) {
     for (const SectionChoice& choice : derived.choices) {

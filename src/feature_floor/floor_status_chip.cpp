@@ -10,6 +10,7 @@
 #include "design_system/tokens/kavro_type.h"
 #include "design_system/tokens/motion.h"
 #include "feature_floor/floor_list_view.h"
+#include "feature_floor/urgency_look.h"
 #include "toolkit/animation_controller.h"
 #include "toolkit/curves.h"
 #include "toolkit/lerp.h"
@@ -17,44 +18,18 @@
 
 namespace kavro::floor {
 
-namespace {
-
-struct UrgencyRow {
-  FloorUrgency urgency;
-  const char* key;
-  const char* name;
-};
-constexpr UrgencyRow kUrgencies[] = {
-    {FloorUrgency::needsClearing, "tables.needs_clearing", "needsClearing"},
-    {FloorUrgency::foodReady, "bill.ready", "foodReady"},
-    {FloorUrgency::seated, "tables.seated", "seated"},
-    {FloorUrgency::reserved, "tables.reserved", "reserved"},
-    {FloorUrgency::free, "tables.free", "free"},
-};
-
-const UrgencyRow& urgencyRow(FloorUrgency urgency) {
-  for (const UrgencyRow& row : kUrgencies)
-    if (row.urgency == urgency) return row;
-  return kUrgencies[0];
-}
-
-}  // namespace
-
 const QList<FloorUrgency>& floorStatusOrder() {
-  static const QList<FloorUrgency> order = [] {
-    QList<FloorUrgency> out;
-    for (const UrgencyRow& row : kUrgencies) out << row.urgency;
-    return out;
-  }();
+  static const QList<FloorUrgency> order{FloorUrgency::needsClearing, FloorUrgency::foodReady, FloorUrgency::seated,
+                                         FloorUrgency::reserved, FloorUrgency::free};
   return order;
 }
 
 QString floorStatusKey(FloorUrgency urgency) {
-  return QLatin1String(urgencyRow(urgency).key);
+  return QLatin1String(urgencyLook(urgency).wordKey);
 }
 
 QString floorStatusName(FloorUrgency urgency) {
-  return QLatin1String(urgencyRow(urgency).name);
+  return QLatin1String(urgencyLook(urgency).name);
 }
 
 FloorStatusChip::FloorStatusChip(FloorUrgency urgency, QString word, int count, bool selected,
@@ -108,7 +83,7 @@ QSize FloorStatusChip::sizeHint() const {
 void FloorStatusChip::paintContent(QPainter& p) {
   p.setRenderHint(QPainter::Antialiasing);
   const KavroColors& c = KavroColors::of(this);
-  const KavroTone tone = groupTone(urgency_);
+  const KavroTone tone = urgencyTone(urgency_);
   const ToneColors colors = toneColors(tone, c);
   const QColor ink = tone == KavroTone::neutral ? c.textSecondary : colors.foreground;
   const double t = selection_->value();
@@ -122,7 +97,7 @@ void FloorStatusChip::paintContent(QPainter& p) {
   const bool rtl = layoutDirection() == Qt::RightToLeft;
   const auto place = [&](qreal x, qreal w) { return rtl ? width() - x - w : x; };
   qreal x = 14;
-  paintGlyphFor(this, p, QRectF(place(x, 16), 14, 16, 16), groupGlyph(urgency_), ink, false);
+  paintGlyphFor(this, p, QRectF(place(x, 16), 14, 16, 16), urgencyGlyph(urgency_), ink, false);
   x += 16 + 8;
   const qreal wordWidth = TextPainter::measure(word_, KavroType::label(), 1e6).size.width();
   p.setPen(c.text);

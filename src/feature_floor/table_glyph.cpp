@@ -9,6 +9,7 @@
 #include "design_system/format.h"
 #include "design_system/soft_blur.h"
 #include "design_system/tokens/kavro_type.h"
+#include "feature_floor/urgency_look.h"
 #include "toolkit/text_painter.h"
 
 namespace kavro::floor {
@@ -67,17 +68,24 @@ TableGlyphState tableGlyphState(const FloorTableStateView& table, const std::opt
   return table.status() == QLatin1String("held") ? TableGlyphState::held : TableGlyphState::free;
 }
 
-QColor glyphTone(const KavroColors& c, TableGlyphState state) {
+FloorUrgency urgencyOfGlyphState(TableGlyphState state) {
   switch (state) {
-    case TableGlyphState::free: return c.textMuted;
     case TableGlyphState::seated:
-    case TableGlyphState::bill: return c.info;
-    case TableGlyphState::ready: return c.success;
-    case TableGlyphState::needsClearing: return c.danger;
-    case TableGlyphState::reserved:
-    case TableGlyphState::held: return c.warning;
+    case TableGlyphState::bill: return FloorUrgency::seated;
+    case TableGlyphState::ready: return FloorUrgency::foodReady;
+    case TableGlyphState::needsClearing: return FloorUrgency::needsClearing;
+    case TableGlyphState::reserved: return FloorUrgency::reserved;
+    case TableGlyphState::free:
+    case TableGlyphState::held: break;
   }
-  return c.textMuted;
+  return FloorUrgency::free;
+}
+
+QColor glyphTone(const KavroColors& c, TableGlyphState state) {
+  // A free table is drawn muted on the plan, a held one as its booking; the others in their urgency's paint.
+  if (state == TableGlyphState::free) return c.textMuted;
+  if (state == TableGlyphState::held) return c.warning;
+  return urgencyPaint(urgencyOfGlyphState(state), c);
 }
 
 std::optional<KavroGlyph> glyphIcon(TableGlyphState state) {
@@ -94,14 +102,15 @@ std::optional<KavroGlyph> glyphIcon(TableGlyphState state) {
 }
 
 QColor glyphBodyFill(const KavroColors& c, TableGlyphState state) {
+  const auto tinted = [&](qreal share) { return over(c, glyphTone(c, state), share); };
   switch (state) {
     case TableGlyphState::free: return c.surface;
-    case TableGlyphState::seated: return over(c, c.info, 0.10);
-    case TableGlyphState::bill: return over(c, c.info, 0.22);
-    case TableGlyphState::ready: return over(c, c.success, 0.16);
-    case TableGlyphState::needsClearing: return over(c, c.danger, 0.08);
+    case TableGlyphState::seated: return tinted(0.10);
+    case TableGlyphState::bill: return tinted(0.22);
+    case TableGlyphState::ready: return tinted(0.16);
+    case TableGlyphState::needsClearing: return tinted(0.08);
     case TableGlyphState::reserved:
-    case TableGlyphState::held: return over(c, c.warning, 0.10);
+    case TableGlyphState::held: return tinted(0.10);
   }
   return c.surface;
 }

@@ -24,6 +24,9 @@ namespace kavro::floor {
 enum class TableGlyphState { free, seated, bill, ready, needsClearing, reserved, held };
 
 TableGlyphState tableGlyphState(const FloorTableStateView& table, const std::optional<TicketView>& ticket, WallTime now);
+// The urgency a glyph state shows (a held table is a free one set apart).
+FloorUrgency urgencyOfGlyphState(TableGlyphState state);
+// The colour a table in this state is drawn in: its urgency's paint, muted when free, warning when held.
 QColor glyphTone(const KavroColors& colors, TableGlyphState state);
 std::optional<KavroGlyph> glyphIcon(TableGlyphState state);
 QColor glyphBodyFill(const KavroColors& colors, TableGlyphState state);

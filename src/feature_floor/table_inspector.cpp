@@ -19,7 +19,9 @@
 #include "design_system/status.h"
 #include "design_system/stepper.h"
 #include "design_system/tokens/kavro_type.h"
+#include "feature_floor/urgency_look.h"
 #include "feature_order/floor_words.h"
+#include "toolkit/empty_layout.h"
 #include "toolkit/keyed_children.h"
 #include "feature_floor/floor_list_view.h"
 #include "toolkit/flow_layout.h"
@@ -187,23 +189,13 @@ std::optional<QString> firstNonBlank(std::initializer_list<std::optional<QString
 }  // namespace
 
 KavroStatus floorStatusOf(TableGlyphState state, const FloorTr& tr) {
-  switch (state) {
-    case TableGlyphState::free:
-      return {tr(QStringLiteral("tables.free")), KavroTone::neutral, KavroGlyph::hollow};
-    case TableGlyphState::seated:
-      return {tr(QStringLiteral("tables.seated")), KavroTone::accent, KavroGlyph::users};
-    case TableGlyphState::bill:
-      return {tr(QStringLiteral("tables.seated")), KavroTone::accent, KavroGlyph::receipt};
-    case TableGlyphState::ready:
-      return {tr(QStringLiteral("bill.ready")), KavroTone::success, KavroGlyph::checkCircle};
-    case TableGlyphState::needsClearing:
-      return {tr(QStringLiteral("tables.needs_clearing")), KavroTone::danger, KavroGlyph::sparkle};
-    case TableGlyphState::reserved:
-      return {tr(QStringLiteral("tables.reserved")), KavroTone::warning, KavroGlyph::calendar};
-    case TableGlyphState::held:
-      return {tr(QStringLiteral("tables.held_res")), KavroTone::warning, KavroGlyph::lock};
-  }
-  return {};
+  // A table set apart and a seated table's bill have their own word or glyph; the rest read as their urgency.
+  if (state == TableGlyphState::held)
+    return {tr(QStringLiteral("tables.held_res")), KavroTone::warning, KavroGlyph::lock};
+  const FloorUrgency urgency = urgencyOfGlyphState(state);
+  const UrgencyLook& look = urgencyLook(urgency);
+  return {tr(QLatin1String(look.wordKey)), look.tone,
+          state == TableGlyphState::bill ? KavroGlyph::receipt : look.glyph};
 }
 
 QString inspectorFacts(const FloorTableDetailInputs& in) {
@@ -580,10 +572,7 @@ void FloorWorklist::rebuild() {
     if (words != calmWords_) {
       calmWords_ = words;
       auto* column = static_cast<QVBoxLayout*>(calm_->layout());
-      while (QLayoutItem* item = column->takeAt(0)) {
-        delete item->widget();
-        delete item;
-      }
+      emptyLayout(column, Emptying::deleteNow);
       auto* state = new EmptyState({.icon = QStringLiteral("checkmark.circle"),
                                     .title = words[0],
                                     .message = words[1],
@@ -609,8 +598,8 @@ void FloorWorklist::rebuild() {
     data.subtitle = worklistSubtitle(r, inputs_.now, inputs_.locale, tr);
     data.amount = tableAmountOf(r.ticket);
     data.currency = inputs_.currency;
-    data.tone = groupTone(r.urgency);
-    if (r.urgency == FloorUrgency::seated) data.stripe = KavroColors::of(this).info;
+    data.tone = urgencyTone(r.urgency);
+    data.stripe = urgencyStripe(r.urgency, KavroColors::of(this));
     const FloorTableStateView table = r.table;
     if (const auto quick = worklistQuickAction(r, inputs_.canCharge)) {
       data.actionLabel = tr(quick->second);

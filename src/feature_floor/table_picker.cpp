@@ -19,6 +19,7 @@
 #include "state/widget_ref.h"
 #include "state/wiring.h"
 #include "toolkit/async.h"
+#include "toolkit/empty_layout.h"
 #include "toolkit/flow_layout.h"
 
 namespace kavro {
@@ -188,10 +189,7 @@ class TablePickerBody : public QWidget {
     chips_->setVisible(choices.size() >= 2);
     // Chips are made again only for other choices: a chip's own tap must not delete it.
     if (choices != chipChoices_) {
-      while (QLayoutItem* item = chipFlow_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-      }
+      emptyLayout(chipFlow_, Emptying::deleteNow);
       chipChoices_ = choices;
       if (choices.size() >= 2) {
         for (const SectionChoice& choice : choices) {

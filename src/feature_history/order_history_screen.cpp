@@ -27,6 +27,7 @@
 #include "state/wiring.h"
 #include "toolkit/async.h"
 #include "toolkit/bidi_text.h"
+#include "toolkit/empty_layout.h"
 
 namespace kavro {
 
@@ -48,6 +49,7 @@ const FilterChip kFilterChips[] = {{"history.type.all", OrdersFilter::all},
 struct MasterFacts {
   OrdersScope scope = OrdersScope::thisTill;
   OrdersFilter filter = OrdersFilter::all;
+  QString search;
   bool loading = false;
   bool loadingMore = false;
   std::optional<UiText> error;
@@ -75,8 +77,8 @@ ScreenFacts screenFacts(const HistoryState& s) {
 }
 
 MasterFacts masterFacts(const HistoryState& s) {
-  return MasterFacts{s.scope,    s.filter,         s.loading, s.loadingMore,  s.error,      s.online,
-                     s.rows.isEmpty(), s.filtered, s.visibleLimit, s.hasMore, s.selectedId};
+  return MasterFacts{s.scope,      s.filter,   s.search,       s.loading, s.loadingMore, s.error,
+                     s.online,     s.rows.isEmpty(), s.filtered, s.visibleLimit, s.hasMore, s.selectedId};
 }
 
 }  // namespace
@@ -222,6 +224,8 @@ void OrdersMaster::rebuild() {
   in.state = std::move(state);
   in.empty = std::move(empty);
   in.onOpen = [this](const OrderSummaryView& sale) { open(sale); };
+  // Rows the person's own search or filter moved take taps at once.
+  in.query = QVariantList{int(f.scope), int(f.filter), f.search};
   if (wide_) in.selectedId = f.selectedId;
   in.framed = true;
   in.fillHeight = true;
@@ -336,9 +340,7 @@ void OrderHistoryScreen::rebuild() {
   } else {
     panelColumn_->hide();
     if (panel_) {
-      QLayoutItem* item = panelColumn_->layout()->takeAt(0);
-      delete item->widget();
-      delete item;
+      emptyLayout(panelColumn_->layout(), Emptying::deleteNow);
       panel_ = nullptr;
     }
   }

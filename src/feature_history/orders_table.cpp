@@ -149,6 +149,7 @@ KavroDataTableFields<OrderSummaryView> ordersTableFields(std::shared_ptr<KavroBr
   f.rowKey = [](const OrderSummaryView& s) { return QVariant(s.id()); };
   f.empty = inputs.empty;
   f.onRowTap = inputs.onOpen;
+  f.query = inputs.query;
   if (const std::optional<QString> selected = inputs.selectedId)
     f.selectedOf = [selected](const OrderSummaryView& s) { return s.id() == *selected; };
   f.toneOf = [core](const OrderSummaryView& s) { return orderRail(*core, s); };

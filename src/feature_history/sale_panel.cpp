@@ -10,6 +10,7 @@
 #include "app_core/printer_service.h"
 #include "app_core/receipt_printing.h"
 #include "app_core/shell_state.h"
+#include "core_bridge/generated/api/catalog.h"
 #include "core_bridge/generated/api/error.h"
 #include "core_bridge/fallback.h"
 #include "core_bridge/generated/kavro_bridge.h"
@@ -286,7 +287,7 @@ void SalePanel::fillLines(QVBoxLayout* column, KavroBridge& core, const QString&
     row.amount = line.lineTotalMinor();
     row.currency = currency;
     auto* view = new KavroListRow(row);
-    if (line.kind() == QLatin1String("combo_part")) {
+    if (line.kind() == ItemKind::comboPart) {
       // A combo's part stands under its combo.
       auto* indented = new QWidget;
       auto* layout = new QHBoxLayout(indented);

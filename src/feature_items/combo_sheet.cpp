@@ -33,17 +33,10 @@
 #include "state/wiring.h"
 #include "toolkit/async.h"
 #include "toolkit/clock.h"
+#include "toolkit/empty_layout.h"
 
 namespace kavro {
 namespace {
-
-void clearLayout(QLayout* layout) {
-  while (QLayoutItem* item = layout->takeAt(0)) {
-    if (QWidget* w = item->widget()) delete w;
-    if (QLayout* inner = item->layout()) clearLayout(inner);
-    delete item;
-  }
-}
 
 QWidget* divider(QWidget* parent) {
   auto* line = new QWidget(parent);
@@ -188,7 +181,7 @@ void ComboSheet::rebuild() {
 }
 
 void ComboSheet::makeCards() {
-  clearLayout(slotsColumn_);
+  emptyLayout(slotsColumn_, Emptying::deleteNow);
   cards_.clear();
   trailing_.clear();
   for (const ComboSlotDetail& slot : controller_.detail().slots_()) {
@@ -260,7 +253,7 @@ void ComboSheet::rebuildSlots() {
     QWidget* trailing = trailing_.value(slot.id());
     if (!card || !trailing) continue;
     card->setInputs(inputsFor(slot));
-    clearLayout(trailing->layout());
+    emptyLayout(trailing->layout(), Emptying::deleteNow);
     if (slot.choices().isEmpty()) {
       auto* none = new KavroClippedText(tr("combo.nothing_to_choose"), KavroType::bodySm(), trailing);
       none->setColor(KavroColors::of(this).textMuted);

@@ -3,6 +3,7 @@
 #include <QBoxLayout>
 
 #include "design_system/field.h"
+#include "toolkit/empty_layout.h"
 #include "toolkit/flow_layout.h"
 
 namespace kavro {
@@ -42,10 +43,7 @@ QString SearchableChipWrap::searchText() const {
 
 void SearchableChipWrap::rebuild() {
   ++rebuilds_;
-  while (QLayoutItem* item = wrap_->takeAt(0)) {
-    delete item->widget();
-    delete item;
-  }
+  emptyLayout(wrap_, Emptying::deleteNow);
   fill_(host_, *wrap_, text_->text());
   wrap_->invalidate();
 }

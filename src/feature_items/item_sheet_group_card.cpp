@@ -19,6 +19,7 @@
 #include "toolkit/animated_height.h"
 #include "toolkit/animation_controller.h"
 #include "toolkit/curves.h"
+#include "toolkit/empty_layout.h"
 #include "toolkit/flow_layout.h"
 #include "toolkit/painted_control.h"
 
@@ -69,16 +70,6 @@ class HeadMarks : public QWidget {
   Kind kind_;
   AnimationController turn_;
 };
-
-void clearLayout(QLayout* layout) {
-  while (QLayoutItem* item = layout->takeAt(0)) {
-    if (QWidget* w = item->widget()) delete w;
-    if (QLayout* inner = item->layout()) {
-      clearLayout(inner);
-    }
-    delete item;
-  }
-}
 
 }  // namespace
 
@@ -186,7 +177,7 @@ void ItemSheetGroupCard::placeBody(bool animate) {
 void ItemSheetGroupCard::rebuildHead() {
   ++headRebuilds_;
   QVBoxLayout* column = head_->column();
-  clearLayout(column);
+  emptyLayout(column, Emptying::deleteNow);
   requiredChip_ = nullptr;
   const AddonGroup& group = inputs_.group;
   const bool picked = groupPicked(inputs_);

@@ -8,7 +8,7 @@
 namespace kavro::floor {
 
 bool tableNeedsClearing(const FloorTableStateView& table) {
-  return table.status() == QLatin1String("dirty");
+  return table.status() == TableStatus::dirty;
 }
 
 bool tableHasBooking(const FloorTableStateView& table) {
@@ -44,10 +44,10 @@ TableStatusWords TableStatusWords::of(KavroBridge& core) {
 }
 
 QString TableStatusWords::wordFor(const FloorTableStateView& table, bool occupied, WallTime now) const {
-  if (occupied || table.status() == QLatin1String("seated") || tableBookingSeated(table)) return seated;
+  if (occupied || table.status() == TableStatus::seated || tableBookingSeated(table)) return seated;
   if (tableNeedsClearing(table)) return needsClearing;
   if (tableIsReserved(table, now)) return reserved;
-  if (table.status() == QLatin1String("held")) return held;
+  if (table.status() == TableStatus::held) return held;
   return free;
 }
 

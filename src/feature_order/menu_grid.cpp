@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "app_core/core_access.h"
+#include "core_bridge/generated/api/catalog.h"
 #include "core_bridge/uitext.h"
 #include "design_system/chips.h"
 #include "design_system/clipped_text.h"
@@ -541,7 +542,7 @@ void MenuCatalog::rebuild() {
          const MenuItemView& item = shownItems_[i];
          SellTile::Data data{item, currency, int(cart::itemQuantity(lines, item.id())),
                              categoryColor(hub, catalog::styleKeyFor(item, categories), dark),
-                             item.kind() == QLatin1String("combo") ? std::optional(badge) : std::nullopt};
+                             item.kind() == ItemKind::combo ? std::optional(badge) : std::nullopt};
          auto onTap = [this, item](QPointF at) {
            if (onTap_) onTap_(item, at);
          };

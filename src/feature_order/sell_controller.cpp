@@ -6,6 +6,7 @@
 
 #include "app_core/core_access.h"
 #include "app_core/shell_state.h"
+#include "core_bridge/generated/api/catalog.h"
 #include "core_bridge/generated/kavro_bridge.h"
 #include "core_bridge/kavro_error_message.h"
 #include "core_bridge/uitext.h"
@@ -121,7 +122,7 @@ void SellController::terminal() {
 QCoro::Task<> SellController::tileTap(MenuItemView item, QPointF origin) {
   const AliveToken alive = alive_.token();
   const QPointer<CartNotifier> cart = &cartNotifier();
-  if (item.kind() == QLatin1String("combo")) {
+  if (item.kind() == ItemKind::combo) {
     const std::optional<ComboDraft> draft = ref_.read(bridgeProvider)->comboOneTapDraft(item.id());
     if (!draft) {
       QCoro::Task<> sheet = openComboSheet(item.id(), std::nullopt);
@@ -182,7 +183,7 @@ QCoro::Task<> SellController::quickAdd(MenuItemView item) {
 }
 
 QCoro::Task<> SellController::openItemSheet(MenuItemView item, std::optional<CartLineView> edit) {
-  if (item.kind() == QLatin1String("combo")) {
+  if (item.kind() == ItemKind::combo) {
     QCoro::Task<> sheet = openComboSheet(item.id(), std::nullopt);
     co_await std::move(sheet);
     co_return;

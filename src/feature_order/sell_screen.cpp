@@ -12,7 +12,7 @@
 #include "app_core/connectivity_state.h"
 #include "app_core/core_access.h"
 #include "app_core/dine_in.h"
-#include "app_core/locale_state.h"
+#include "app_core/language.h"
 #include "app_core/shell_state.h"
 #include "app_core/ticks.h"
 #include "core_bridge/generated/kavro_bridge.h"
@@ -68,6 +68,9 @@ QCoro::Task<bool> chargeCart(QWidget* context, QWidget* screen, std::optional<QS
   co_return outcome.has_value();
 }
 
+
+// The search field over the menu column: the menu's own inset at the sides, and room above.
+constexpr QMargins kSearchPad{24, 12, 24, 0};
 
 
 // A vertical rule between the menu and the cart.
@@ -206,8 +209,12 @@ OrderScreen::OrderScreen(std::optional<QString> tableId, bool pushed, QWidget* p
   syncHost_ = new QWidget;
   syncHost_->setObjectName(QStringLiteral("sell-sync"));
   stack(syncHost_)->addWidget(syncStrip_);
-  strip->addWidget(searchField_);
-  searchField_->hide();
+  // The field stands in a pad of its own, which goes where the layout puts it (see placeSearch).
+  searchPad_ = new QWidget;
+  searchPad_->setObjectName(QStringLiteral("sell-search-pad"));
+  stack(searchPad_)->addWidget(searchField_);
+  strip->addWidget(searchPad_);
+  searchPad_->hide();
   searchToggle_ = new KavroHeaderAction(KavroGlyph::search, [this] { setSearchOpen(!searchOpen_); });
   searchToggle_->setObjectName(QStringLiteral("sell-search-toggle"));
   parked_ = new KavroButton(QString(), [this] { launch(openCartSheet(), "cart sheet"); },
@@ -285,7 +292,17 @@ QWidget* OrderScreen::sheetContext() const {
   return layout_ == SellScreenLayout::fast && fastRow_ ? fastRow_.data() : const_cast<OrderScreen*>(this);
 }
 
+void OrderScreen::placeSearch(QBoxLayout* into, QMargins pad) {
+  if (into->indexOf(searchPad_) < 0) {
+    if (QWidget* from = searchPad_->parentWidget(); from && from->layout()) from->layout()->removeWidget(searchPad_);
+    into->insertWidget(0, searchPad_);
+  }
+  searchPad_->layout()->setContentsMargins(pad);
+}
+
 void OrderScreen::buildBody(SellScreenLayout layout) {
+  // The search field leaves the body before it goes; the phone keeps it under the header.
+  placeSearch(static_cast<QBoxLayout*>(strip_->layout()), {});
   delete body_;
   auto* body = new QWidget;
   body->setObjectName(QStringLiteral("sell-body"));
@@ -314,8 +331,14 @@ void OrderScreen::buildBody(SellScreenLayout layout) {
       break;
     }
     case SellScreenLayout::tablet: {
+      // Beside a cart column the search opens over the menu alone: the cart and its tabs stay where
+      // the finger left them.
       auto* line = row(body);
-      line->addWidget(menu_, 1);
+      auto* menuColumn = new QWidget;
+      auto* menuStack = stack(menuColumn);
+      menuStack->addWidget(menu_, 1);
+      placeSearch(menuStack, kSearchPad);
+      line->addWidget(menuColumn, 1);
       line->addWidget(new Divider);
       cart_ = sellCart(false);
       cart_->setFixedWidth(int(cartWidth));
@@ -340,6 +363,7 @@ void OrderScreen::buildBody(SellScreenLayout layout) {
       navigator->pushRoute(std::make_unique<PageRoute>([grid] { return grid.data(); }, Route::Settings{"sell-menu"}));
       auto* area = stack(menuArea);
       area->addWidget(navigator);
+      placeSearch(area, kSearchPad);
       line->addWidget(menuArea, 1);
       auto* host = new KavroPanelHost(fast);
       host->setNavigator(navigator);
@@ -378,7 +402,7 @@ void OrderScreen::rebuild() {
     parked_->setLabel(QString::number(order.drafts.size()));
     parked_->setHoldHint(trKey(*core, QStringLiteral("sell.parked")));
   }
-  searchField_->setVisible(searchOpen_);
+  searchPad_->setVisible(searchOpen_);
   searchField_->setHint(trKey(*core, QStringLiteral("order.search")));
   syncHost_->setVisible(!searchOpen_);
   if (menu_) {

@@ -6,6 +6,7 @@
 #include <QCoro/QCoroTask>
 
 #include <QMap>
+#include <QMargins>
 #include <QPointF>
 #include <QPointer>
 #include <QString>
@@ -22,6 +23,7 @@
 #include "state/widget_ref.h"
 #include "toolkit/clock.h"
 
+class QBoxLayout;
 class QVBoxLayout;
 
 namespace kavro {
@@ -91,6 +93,8 @@ class OrderScreen : public QWidget {
   class LockableCart;
   void rebuild();
   void buildBody(SellScreenLayout layout);
+  // Puts the search field's pad first in `into`, with `pad` around the field.
+  void placeSearch(QBoxLayout* into, QMargins pad);
   void subscribe();
   void setSearchOpen(bool open);
   QWidget* sheetContext() const;
@@ -113,6 +117,7 @@ class OrderScreen : public QWidget {
   KavroPageScaffold* scaffold_;
   QWidget* bodyHost_;
   QWidget* strip_;
+  QWidget* searchPad_;  // holds the search field: under the header on a phone, over the menu beside a cart
   KavroField* searchField_;
   TillSyncStrip* syncStrip_;
   QWidget* syncHost_;

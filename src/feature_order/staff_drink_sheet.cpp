@@ -8,6 +8,7 @@
 
 #include "app_core/core_access.h"
 #include "core_bridge/fallback.h"
+#include "core_bridge/generated/api/catalog.h"
 #include "core_bridge/generated/kavro_bridge.h"
 #include "core_bridge/uitext.h"
 #include "design_system/button.h"
@@ -41,7 +42,7 @@ StaffDrinkKey keyOf(const CartLineView& line, bool editing) {
 StaffDrinkInput inputOf(const StaffDrinkKey& key, const QString& note) {
   const auto& [itemId, size, qty, marked] = key;
   CartLineView line(marked.value_or(QString()), itemId, QString(), size, {}, {}, std::nullopt, 0, qty, 0, std::nullopt,
-                    std::nullopt, QStringLiteral("item"), {}, 0, std::nullopt);
+                    std::nullopt, wireText(ItemKind::item), {}, 0, std::nullopt);
   const StaffDrinkInput base = held::staffDrinkInputOf(line, note);
   return StaffDrinkInput(base.itemId(), base.sizeLabel(), base.qty(), base.note(), marked);
 }

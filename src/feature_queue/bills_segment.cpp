@@ -22,7 +22,9 @@
 #include "state/wiring.h"
 #include "toolkit/async.h"
 #include "toolkit/clock.h"
+#include "toolkit/empty_layout.h"
 #include "toolkit/keyed_children.h"
+#include "toolkit/tap_guard.h"
 
 namespace kavro {
 
@@ -48,8 +50,8 @@ QString billTitle(KavroBridge& core, const TicketView& ticket, const QHash<QStri
 
 KavroTone billTone(const TicketView& ticket) {
   if (ticket.queued()) return KavroTone::warning;
-  if (ticket.status() == QLatin1String("ready")) return KavroTone::success;
-  if (ticket.status() == QLatin1String("queued")) return KavroTone::warning;
+  if (ticket.status() == TicketStatus::ready) return KavroTone::success;
+  if (ticket.status() == TicketStatus::queued) return KavroTone::warning;
   return KavroTone::accent;
 }
 
@@ -204,6 +206,9 @@ void BillsSegment::rebuild() {
     return;
   }
   const TicketView ticket = *shown;
+  // Another bill took the pane without being picked (the one shown left the list).
+  if (shownId_ && *shownId_ != ticket.id() && selectedId_ != ticket.id()) tap_guard::changedBySelf(pane_);
+  shownId_ = ticket.id();
   const std::optional<QString> label = labelOf(ticket, labels);
   QWidget* card = pane_->show({QStringLiteral("pane-") + ticket.id(), [ticket, label] {
                                  auto* footer = new QWidget;
@@ -217,13 +222,7 @@ void BillsSegment::rebuild() {
                                }});
   if (auto* sheet = card->findChild<TicketDetailsSheet*>()) sheet->setTicket(ticket, label);
   if (auto* footer = card->findChild<QWidget*>(QStringLiteral("bills.footer"))) {
-    while (QLayoutItem* item = footer->layout()->takeAt(0)) {
-      if (QWidget* w = item->widget()) {
-        w->hide();
-        w->deleteLater();  // its own tap may have led here
-      }
-      delete item;
-    }
+    emptyLayout(footer->layout(), Emptying::deleteLater);
     footer->layout()->addWidget(paneFooter(ticket));
   }
 }

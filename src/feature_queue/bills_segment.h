@@ -66,6 +66,7 @@ class BillsSegment : public QWidget {
   bool busy_ = false;
   bool split_ = false;
   std::optional<QString> selectedId_;
+  std::optional<QString> shownId_;  // the bill in the pane
   NoticeBanner* shiftNotice_ = nullptr;
   NoticeBanner* errorNotice_ = nullptr;
   KavroDataTable<TicketView>* table_ = nullptr;

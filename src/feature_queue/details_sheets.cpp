@@ -231,8 +231,8 @@ QWidget* totalsBlock(const Words& w, const QList<TotalRow>& rows, qint64 total, 
 }
 
 ChipTone ticketTone(const QString& status) {
-  if (status == QLatin1String("ready")) return ChipTone::success;
-  if (status == QLatin1String("queued")) return ChipTone::warning;
+  if (status == TicketStatus::ready) return ChipTone::success;
+  if (status == TicketStatus::queued) return ChipTone::warning;
   return ChipTone::accent;
 }
 

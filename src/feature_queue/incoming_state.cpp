@@ -22,8 +22,6 @@ NotifierProvider<IncomingNotifier> incomingProvider;
 
 namespace {
 
-const QString kReady = QStringLiteral("ready");
-
 bool isQuietFailure(const KavroError& error) {
   return error.asOffline() || error.asTransient();
 }
@@ -35,10 +33,10 @@ bool isQuietFailure(const KavroError& error) {
 QList<TicketView> IncomingState::settleableTickets() const {
   QList<TicketView> out;
   for (const TicketView& ticket : openTickets)
-    if (ticket.status() == QLatin1String("open") || ticket.status() == kReady) out << ticket;
+    if (ticket.status() == TicketStatus::open || ticket.status() == TicketStatus::ready) out << ticket;
   std::stable_sort(out.begin(), out.end(), [](const TicketView& a, const TicketView& b) {
-    const bool aReady = a.status() == kReady;
-    const bool bReady = b.status() == kReady;
+    const bool aReady = a.status() == TicketStatus::ready;
+    const bool bReady = b.status() == TicketStatus::ready;
     if (aReady != bReady) return aReady;
     return a.openedAt() < b.openedAt();
   });
@@ -52,7 +50,7 @@ std::optional<QList<qint64>> IncomingState::prepChoices() const {
 
 int IncomingState::billsReadyCount() const {
   return int(std::count_if(openTickets.begin(), openTickets.end(),
-                           [](const TicketView& t) { return t.status() == kReady; }));
+                           [](const TicketView& t) { return t.status() == TicketStatus::ready; }));
 }
 
 int IncomingState::onlineNewCount() const {

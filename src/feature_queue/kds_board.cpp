@@ -30,6 +30,7 @@
 #include "records/incoming_rules.h"
 #include "state/wiring.h"
 #include "toolkit/async.h"
+#include "toolkit/empty_layout.h"
 #include "toolkit/keyed_children.h"
 #include "toolkit/text_painter.h"
 
@@ -582,10 +583,7 @@ void KdsBoardBody::rebuild() {
   // Take the old row containers apart, keeping the cards.
   for (auto it = cards_.begin(); it != cards_.end(); ++it)
     if (*it) (*it)->setParent(gridHost_);
-  while (QLayoutItem* item = rowsLayout->takeAt(0)) {
-    delete item->widget();
-    delete item;
-  }
+  emptyLayout(rowsLayout, Emptying::deleteNow);
   for (int start = 0; start < tickets.size(); start += columns_) {
     auto* row = new QWidget(gridHost_);
     QHBoxLayout* cells = rowOf(row, 16);

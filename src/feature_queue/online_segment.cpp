@@ -34,8 +34,10 @@
 #include "state/wiring.h"
 #include "toolkit/async.h"
 #include "toolkit/clock.h"
+#include "toolkit/empty_layout.h"
 #include "toolkit/flow_layout.h"
 #include "toolkit/keyed_children.h"
+#include "toolkit/tap_guard.h"
 
 namespace kavro {
 
@@ -129,10 +131,7 @@ void AcceptingRow::rebuild() {
   const std::optional<DeliverySettingsView> settings =
       ref_.select(incomingProvider, [](const IncomingState& s) { return s.deliverySettings; });
   QLayout* row = layout();
-  while (QLayoutItem* item = row->takeAt(0)) {
-    delete item->widget();
-    delete item;
-  }
+  emptyLayout(row, Emptying::deleteNow);
   QList<AcceptingChip*> chips;
   const auto chipText = [&](const char* labelKey, const QString& mode) {
     return trKey(*core, QString::fromLatin1(labelKey)) + QStringLiteral(" · ") +
@@ -188,8 +187,12 @@ OnlinePaneFooter::OnlinePaneFooter(DeliveryOrderView order, std::function<void(s
 
 void OnlinePaneFooter::setOrder(DeliveryOrderView order) {
   if (order == order_) return;
+  const bool stepped = order.status() != order_.status();
   order_ = std::move(order);
   ref_.rebuildNow();
+  // The order moved on: its button now does the next step, and the second tap of a double tap
+  // must not take it.
+  if (stepped) tap_guard::changedBySelf(this);
 }
 
 void OnlinePaneFooter::rebuild() {
@@ -388,6 +391,9 @@ void OnlineSegment::rebuild() {
     return;
   }
   const DeliveryOrderView order = *shown;
+  // Another order took the pane without being picked (the one shown left the list).
+  if (shownId_ && *shownId_ != order.id() && selectedId_ != order.id()) tap_guard::changedBySelf(pane_);
+  shownId_ = order.id();
   QPointer<OnlineSegment> self(this);
   QWidget* card = pane_->show({QStringLiteral("pane-") + order.id(), [self, order] {
                                  auto* footer = new OnlinePaneFooter(
@@ -429,6 +435,9 @@ QWidget* OnlineSegment::primaryFor(QWidget* parent, const DeliveryOrderView& ord
 
 void OnlineSegment::primary(const DeliveryOrderView& order, std::optional<qint64> readyIn) {
   IncomingNotifier& queue = ref_.notifier(incomingProvider);
+  // The pane stays on the order acted on: the list moves it, and a second tap must not reach the
+  // order that would take its place.
+  selectedId_ = order.id();
   if (order.status() == kReceived) {
     std::optional<qint64> minutes = readyIn;
     if (!minutes) {

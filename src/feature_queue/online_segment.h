@@ -121,6 +121,7 @@ class OnlineSegment : public QWidget {
   WidgetRef ref_;
   bool charging_ = false;
   std::optional<QString> selectedId_;
+  std::optional<QString> shownId_;  // the order in the pane
   bool split_ = false;
   QWidget* column_ = nullptr;
   NoticeBanner* staleNotice_ = nullptr;

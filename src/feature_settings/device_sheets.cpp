@@ -35,6 +35,7 @@
 #include "records/sync_rules.h"
 #include "state/wiring.h"
 #include "toolkit/async.h"
+#include "toolkit/empty_layout.h"
 
 #ifndef KAVRO_LEGAL_HOST
 #error "KAVRO_LEGAL_HOST names the product's legal host"
@@ -413,10 +414,7 @@ void DiagnosticsSheet::rebuild() {
   warningsHeader_->setLabel(tr("settings.recent_warnings"));
   clear_->setLabel(tr("settings.clear"));
   QLayout* column = warnings_->layout();
-  while (QLayoutItem* item = column->takeAt(0)) {
-    delete item->widget();
-    delete item;
-  }
+  emptyLayout(column, Emptying::deleteNow);
   for (qsizetype i = 0; i < std::min<qsizetype>(diagnostics.size(), sync::kDiagnosticsLogLimit); ++i) {
     const DiagLogView& entry = diagnostics[i];
     auto* box = new QWidget();

@@ -7,7 +7,7 @@
 
 #include "app_core/connectivity_state.h"
 #include "app_core/core_access.h"
-#include "app_core/locale_state.h"
+#include "app_core/language.h"
 #include "app_core/shell_state.h"
 #include "app_core/ticks.h"
 #include "core_bridge/fallback.h"
@@ -35,6 +35,7 @@
 #include "state/wiring.h"
 #include "toolkit/async.h"
 #include "toolkit/bidi_text.h"
+#include "toolkit/empty_layout.h"
 #include "toolkit/navigator.h"
 
 namespace kavro {
@@ -66,7 +67,7 @@ QString meBillSubtitle(KavroBridge& core, const TicketView& ticket) {
 }
 
 std::optional<KavroStatus> meBillStatus(KavroBridge& core, const TicketView& ticket) {
-  if (ticket.status() == QLatin1String("ready"))
+  if (ticket.status() == TicketStatus::ready)
     return KavroStatus{trKey(core, QStringLiteral("notif.ready")), KavroTone::success, std::nullopt};
   if (ticket.queued()) return KavroStatus{trKey(core, QStringLiteral("waiter.queued")), KavroTone::warning, std::nullopt};
   return std::nullopt;
@@ -116,7 +117,9 @@ QWidget* MeScreen::buildBody() {
   auto* trailing = new QWidget();
   auto* trailingRow = new QHBoxLayout(trailing);
   trailingRow->setContentsMargins(0, 0, 0, 0);
-  trailingRow->setSpacing(12);
+  // The text starts with the space before its dot: the figure and "· Subtotal" stand one space apart,
+  // as the dot and the word do.
+  trailingRow->setSpacing(0);
   count_ = new SyncFigure(QStringLiteral("0"));
   count_->setObjectName(QStringLiteral("me.bill_count"));
   countText_ = new KavroRoleText(QString(), KavroType::bodySm(), &KavroColors::textMuted, 1);
@@ -200,7 +203,7 @@ void MeScreen::rebuild() {
   // The subtotal is a sum, not a word for the count: it reads with the bills' amount beside it.
   qint64 subtotal = 0;
   for (const TicketView& t : bills) subtotal += t.totalMinor();
-  countText_->setText(QStringLiteral("· ") + tr("order.subtotal") + QLatin1Char(' ') +
+  countText_->setText(QStringLiteral(" · ") + tr("order.subtotal") + QLatin1Char(' ') +
                       KavroFormat::money(subtotal, currency, KavroFormat::localeOf(this)));
   countText_->setVisible(!bills.isEmpty());
   // The rows say their round and status in the language: a change of either builds them again.
@@ -208,10 +211,7 @@ void MeScreen::rebuild() {
   if (!shown_ || shown_->first != bills || shown_->second != language) {
     shown_.emplace(bills, language);
     QLayout* host = billsHost_->layout();
-    while (QLayoutItem* item = host->takeAt(0)) {
-      if (item->widget()) item->widget()->deleteLater();
-      delete item;
-    }
+    emptyLayout(host, Emptying::deleteLater);
     if (bills.isEmpty()) {
       auto* empty = new EmptyState({.icon = QStringLiteral("receipt"),
                                     .title = tr("me.no_bills"),

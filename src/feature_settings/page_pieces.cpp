@@ -3,7 +3,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "app_core/locale_state.h"
+#include "app_core/language.h"
 #include "core_bridge/uitext.h"
 #include "design_system/cards.h"
 #include "design_system/list_row.h"

@@ -9,7 +9,7 @@
 #include "app_core/appearance_state.h"
 #include "app_core/chrome_state.h"
 #include "app_core/core_access.h"
-#include "app_core/locale_state.h"
+#include "app_core/language.h"
 #include "app_core/shell_state.h"
 #include "core_bridge/fallback.h"
 #include "core_bridge/generated/kavro_bridge.h"

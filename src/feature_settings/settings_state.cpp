@@ -10,6 +10,7 @@
 #include "app_core/shell_state.h"
 #include "app_core/sign_out.h"
 #include "core_bridge/bridge_exception.h"
+#include "core_bridge/generated/api/catalog.h"
 #include "core_bridge/generated/api/floor.h"
 #include "core_bridge/generated/api/orders.h"
 #include "core_bridge/generated/kavro_bridge.h"
@@ -224,7 +225,7 @@ QCoro::Task<bool> SettingsNotifier::signOut() {
 // ---- the test print ------------------------------------------------------------------------------------
 
 ReceiptView testReceipt(std::optional<QString> staffName, const QString& line, const QString& createdAt) {
-  const ReceiptLineView only(line, 1, std::nullopt, 0, std::nullopt, std::nullopt, 0, {}, {}, QStringLiteral("item"),
+  const ReceiptLineView only(line, 1, std::nullopt, 0, std::nullopt, std::nullopt, 0, {}, {}, wireText(ItemKind::item),
                              0, {}, 0, std::nullopt);
   return ReceiptView(QStringLiteral("test-print"), std::nullopt, QString(), std::nullopt, false, {only},
                      QStringLiteral("\u2014"), 0, 0, 0, 0, false, 0.0, 0, std::nullopt, 0, 0, 0, 0, 0, false,

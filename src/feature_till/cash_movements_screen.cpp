@@ -30,19 +30,13 @@
 #include "state/wiring.h"
 #include "toolkit/async.h"
 #include "toolkit/bidi_text.h"
+#include "toolkit/empty_layout.h"
 #include "toolkit/keyed_children.h"
 
 namespace kavro {
 
 namespace {
 
-
-void clearLayout(QWidget* host) {
-  while (QLayoutItem* item = host->layout()->takeAt(0)) {
-    delete item->widget();
-    delete item;
-  }
-}
 
 }  // namespace
 
@@ -122,13 +116,13 @@ void CashLedger::rebuild() {
   empty_->setVisible(emptyShown);
   if (emptyShown) {
     // Made again at each rebuild, a language change among them.
-    clearLayout(empty_);
+    emptyLayout(empty_->layout(), Emptying::deleteNow);
     empty_->layout()->addWidget(new EmptyState({.icon = QStringLiteral("banknote"),
                                                 .title = trKey(*core, QStringLiteral("cash.empty")),
                                                 .message = trKey(*core, QStringLiteral("cash.empty_message"))}));
   }
   rows_->setVisible(!movements.isEmpty());
-  clearLayout(rows_);
+  emptyLayout(rows_->layout(), Emptying::deleteNow);
   const qsizetype shownCount =
       options_.limit && *options_.limit < movements.size() ? *options_.limit : movements.size();
   for (qsizetype i = 0; i < shownCount; ++i) {

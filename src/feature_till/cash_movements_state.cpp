@@ -51,7 +51,7 @@ QCoro::Task<> CashMovementsNotifier::load() {
 }
 
 void CashMovementsNotifier::setDirection(bool isIn) {
-  CashMovementsState::Change change{.isIn = isIn, .kind = isIn ? QStringLiteral("pay_in") : QStringLiteral("pay_out")};
+  CashMovementsState::Change change{.isIn = isIn, .kind = isIn ? CashMovementKind::payIn : CashMovementKind::payOut};
   // An advance is a pay-out: going in drops the person.
   if (isIn) {
     change.advanceTo = std::optional<QString>();
@@ -89,12 +89,12 @@ QCoro::Task<bool> CashMovementsNotifier::record() {
   setState(state().with({.busy = true, .error = std::nullopt}));
   const QString note = s.note.trimmed();
   try {
-    if (!s.isIn && s.kind == QLatin1String("pay_out") && s.advanceTo) {
+    if (!s.isIn && s.kind == CashMovementKind::payOut && s.advanceTo) {
       QCoro::Task<CashMovementView> sending = core->recordExpenseAdvance(s.amountMinor, note, *s.advanceTo);
       co_await std::move(sending);
     } else {
       const qint64 amount = s.isIn ? s.amountMinor : -s.amountMinor;
-      const std::optional<QString> kind = s.kind;
+      const std::optional<QString> kind = QString(wireText(s.kind));
       const std::optional<QString> reference;
       QCoro::Task<CashMovementView> sending = core->recordCashMovement(amount, note, kind, reference);
       co_await std::move(sending);

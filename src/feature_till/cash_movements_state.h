@@ -27,7 +27,7 @@ struct CashMovementsState {
   bool loading = false;
   std::optional<UiText> loadError;
   bool isIn = false;
-  QString kind = QStringLiteral("pay_out");
+  CashMovementKind kind = CashMovementKind::payOut;
   qint64 amountMinor = 0;  // never negative
   QString note;            // as typed
   bool busy = false;
@@ -42,7 +42,7 @@ struct CashMovementsState {
     Given<bool> loading = {};
     Given<std::optional<UiText>> loadError = {};
     Given<bool> isIn = {};
-    Given<QString> kind = {};
+    Given<CashMovementKind> kind = {};
     Given<qint64> amountMinor = {};
     Given<QString> note = {};
     Given<bool> busy = {};

@@ -34,6 +34,7 @@
 #include "state/wiring.h"
 #include "toolkit/async.h"
 #include "toolkit/bidi_text.h"
+#include "toolkit/empty_layout.h"
 #include "toolkit/keyed_children.h"
 #include "toolkit/navigator.h"
 
@@ -93,10 +94,7 @@ HeldOrdersCloseWarning::HeldOrdersCloseWarning(ClosePreflightView preflight, std
 void HeldOrdersCloseWarning::rebuild() {
   const std::shared_ptr<KavroBridge> core = bridge(ref_);
   const QString currency = shellCurrency(ref_.watch(shellProvider));
-  while (QLayoutItem* item = list_->layout()->takeAt(0)) {
-    delete item->widget();
-    delete item;
-  }
+  emptyLayout(list_->layout(), Emptying::deleteNow);
   for (const HeldLeftOpenView& held : preflight_.held()) {
     std::optional<QString> by;
     if (held.startedBy())
@@ -209,10 +207,7 @@ void CloseExpected::rebuild() {
     blindHint_->setText(tr("spot.blind_hint"));
     blindHint_->setVisible(!state.figures);
     showFigures_->setVisible(!state.figures);
-    while (QLayoutItem* item = figureLines_->layout()->takeAt(0)) {
-      delete item->widget();
-      delete item;
-    }
+    emptyLayout(figureLines_->layout(), Emptying::deleteNow);
     if (state.figures) {
       for (const CloseTillMethodView& m : state.figures->methods()) {
         auto* line = new KavroSummaryLine({.label = m.isCash() ? tr("till.expected_cash") : m.label(),
@@ -227,10 +222,7 @@ void CloseExpected::rebuild() {
     buttons_->layout()->addWidget(spot_);
   } else if (shown == ledger_) {
     const TillReportView& r = *state.report;
-    while (QLayoutItem* item = ledgerRows_->layout()->takeAt(0)) {
-      if (item->widget() != spot_) delete item->widget();
-      delete item;
-    }
+    emptyLayout(ledgerRows_->layout(), Emptying::deleteNow, [this](QWidget* w) { return w == spot_; });
     auto* rows = static_cast<QVBoxLayout*>(ledgerRows_->layout());
     bool first = true;
     const auto ledgerRow = [&](const char* key, qint64 amount) {

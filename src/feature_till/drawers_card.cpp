@@ -26,6 +26,7 @@
 #include "toolkit/async.h"
 #include "toolkit/bidi_text.h"
 #include "toolkit/clock.h"
+#include "toolkit/empty_layout.h"
 
 namespace kavro {
 
@@ -182,10 +183,7 @@ void DrawersCard::rebuild() {
   // Rows are kept by till id, so a print's outcome survives a reread.
   QHash<QString, DrawerRow*> kept;
   for (DrawerRow* row : rows()) kept.insert(row->objectName(), row);
-  while (QLayoutItem* item = list_->layout()->takeAt(0)) {
-    if (!dynamic_cast<DrawerRow*>(item->widget())) delete item->widget();
-    delete item;
-  }
+  emptyLayout(list_->layout(), Emptying::deleteNow, [](QWidget* w) { return dynamic_cast<DrawerRow*>(w) != nullptr; });
   const qsizetype shown = std::min<qsizetype>(drawers.size(), kShown);
   for (qsizetype i = 0; i < shown; ++i) {
     const TillSummaryView& till = drawers.at(i);

@@ -24,6 +24,7 @@
 #include "toolkit/async.h"
 #include "toolkit/bidi_text.h"
 #include "toolkit/clock.h"
+#include "toolkit/empty_layout.h"
 
 namespace kavro {
 
@@ -187,8 +188,8 @@ void ManagerActionsScreen::rebuild() {
   empty_->setVisible(!pending);
   authorize_->setVisible(pending);
   authorize_->setButtonEnabled(view.canAuthorize());
-  clearLater(rows_);
-  clearLater(details_);
+  emptyLayout(rows_->layout(), Emptying::deleteLater);
+  emptyLayout(details_->layout(), Emptying::deleteLater);
   if (!pending) return;
   bool first = true;
   for (const ManagerActionView& action : view.actions()) {

@@ -39,6 +39,7 @@
 #include "state/wiring.h"
 #include "toolkit/async.h"
 #include "toolkit/bidi_text.h"
+#include "toolkit/empty_layout.h"
 #include "toolkit/keyed_children.h"
 
 namespace kavro {
@@ -278,10 +279,7 @@ void BranchTills::rebuild() {
     return std::tuple(s.branchTills, s.canForceClose, s.forceClosingId);
   });
   setVisible(!tills.isEmpty());
-  while (QLayoutItem* item = rows_->layout()->takeAt(0)) {
-    delete item->widget();
-    delete item;
-  }
+  emptyLayout(rows_->layout(), Emptying::deleteNow);
   if (tills.isEmpty()) return;
   const std::shared_ptr<KavroBridge> core = bridge(ref_);
   const auto tr = [&](const char* key) { return trKey(*core, QString::fromLatin1(key)); };

@@ -23,6 +23,7 @@
 #include "state/wiring.h"
 #include "toolkit/async.h"
 #include "toolkit/bidi_text.h"
+#include "toolkit/empty_layout.h"
 #include "toolkit/flow_layout.h"
 
 namespace kavro {
@@ -255,7 +256,7 @@ void WasteScreen::rebuild() {
   if (recorded_) success_->setText(*recorded_);
   static_cast<KavroSegmented<QString>*>(kind_)->setValue(form_.kind);
 
-  clearLater(results_);
+  emptyLayout(results_->layout(), Emptying::deleteLater);
   const qsizetype count = items ? itemResults.size() : ingredientResults.size();
   if (count == 0) {
     results_->layout()->addWidget(new KavroRoleText(tr("waste.empty"), KavroType::bodySm(), &KavroColors::textMuted));
@@ -282,7 +283,7 @@ void WasteScreen::rebuild() {
     results_->layout()->addWidget(card);
   }
 
-  clearLater(sizesBox_);
+  emptyLayout(sizesBox_->layout(), Emptying::deleteLater);
   sizesBox_->setVisible(form_.targetId && !sizes_.isEmpty());
   if (form_.targetId && !sizes_.isEmpty()) {
     sizesBox_->layout()->addWidget(new KavroSectionHeader(tr("waste.size")));
@@ -292,7 +293,7 @@ void WasteScreen::rebuild() {
     }, QStringLiteral("waste.size.")));
   }
 
-  clearLater(unitsBox_);
+  emptyLayout(unitsBox_->layout(), Emptying::deleteLater);
   unitsBox_->setVisible(units_.size() >= 2);
   if (units_.size() >= 2) {
     unitsBox_->layout()->addWidget(chipWrap(units_, units_, form_.unit, [this](const QString& unit) {
@@ -301,7 +302,7 @@ void WasteScreen::rebuild() {
     }, QStringLiteral("waste.unit.")));
   }
 
-  clearLater(reasonsBox_);
+  emptyLayout(reasonsBox_->layout(), Emptying::deleteLater);
   reasonsBox_->layout()->addWidget(new KavroSectionHeader(tr("waste.reason")));
   QStringList reasonLabels;
   QStringList reasonCodes;
@@ -322,7 +323,7 @@ void WasteScreen::rebuild() {
     } catch (const KavroError&) {
     }
   }
-  clearLater(preview_);
+  emptyLayout(preview_->layout(), Emptying::deleteLater);
   preview_->setVisible(preview.has_value());
   if (preview) {
     auto* header = new KavroSectionHeader(tr("waste.takes"));

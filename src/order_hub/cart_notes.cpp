@@ -207,19 +207,23 @@ NoteEditor::NoteEditor(const QString& title, const QString& hint, const QString&
   auto* heading = new KavroClippedText(title, KavroType::h3(), this);
   heading->setColor(KavroColors::of(this).text);
   column->addWidget(heading);
+  // One line and one action: Enter saves as the button does.
+  const auto save = [this](const QString& typed) { KavroSheet::close(this, typed); };
   auto* field = new KavroField(nullptr,
                                {.kind = KavroFieldKind::note,
                                 .hint = hint,
                                 .icon = QStringLiteral("text.bubble"),
-                                .autofocus = true},
+                                .onSubmitted = save,
+                                .autofocus = true,
+                                .textInputAction = KavroInputAction::done},
                                this);
   field->setObjectName(QStringLiteral("note.field"));
   field->input()->setText(text);
   column->addWidget(field);
-  auto* save = new KavroButton(saveLabel, nullptr, KavroButtonVariant::primary, KavroButtonSize::regular, this);
-  save->setObjectName(QStringLiteral("note.save"));
-  save->setAction([this, field] { KavroSheet::close(this, field->text()); });
-  column->addWidget(save);
+  auto* button = new KavroButton(saveLabel, nullptr, KavroButtonVariant::primary, KavroButtonSize::regular, this);
+  button->setObjectName(QStringLiteral("note.save"));
+  button->setAction([save, field] { save(field->text()); });
+  column->addWidget(button);
 }
 
 // ---- the notes block -------------------------------------------------------------------------------

@@ -329,11 +329,11 @@ QCoro::Task<> OrderNotifier::mirrorStatus(QString tableId, QString status) {
 }
 
 QCoro::Task<> OrderNotifier::busTableLocally(QString tableId) {
-  return mirrorStatus(std::move(tableId), QStringLiteral("dirty"));
+  return mirrorStatus(std::move(tableId), wireText(TableStatus::dirty));
 }
 
 QCoro::Task<> OrderNotifier::freeTableLocally(QString tableId) {
-  return mirrorStatus(std::move(tableId), QStringLiteral("free"));
+  return mirrorStatus(std::move(tableId), wireText(TableStatus::free));
 }
 
 }  // namespace kavro

@@ -44,8 +44,11 @@ QCoro::Task<> sendBluetooth(std::shared_ptr<BtBackend> backend, QString address,
 
 QCoro::Task<> sendTcp(std::shared_ptr<KavroBridge> bridge, QString host, quint16 port, QByteArray bytes,
                       Cancellation cancel) {
-  // The core writes the job in one go: it can only be stopped before it starts.
+  // The core writes the job in one go: it can only be stopped before it starts. Once started the core
+  // bounds it (it gives up when the printer stops taking bytes, and resets the connection), so a long
+  // job on a slow printer is not called failed while it prints.
   cancel.check();
+  cancel.commit();
   std::exception_ptr failure;
   try {
     co_await bridge->sendToPrinter(host, port, bytes);

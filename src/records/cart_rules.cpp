@@ -1,4 +1,5 @@
 #include "records/cart_rules.h"
+#include "core_bridge/generated/api/catalog.h"
 
 #include <QStringList>
 
@@ -54,7 +55,7 @@ QString addonText(const CartAddonView& addon) {
 }
 
 bool isComboLine(const CartLineView& line) {
-  return line.kind() == QLatin1String("combo");
+  return line.kind() == ItemKind::combo;
 }
 
 QString lineDetailText(const CartLineView& line) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "core_bridge/generated/api/catalog.h"
 #include "records/catalog_rules.h"
 
 namespace kavro::checkout {
@@ -74,7 +75,7 @@ QString nameWithSize(const QString& name, const std::optional<QString>& size) {
 
 QList<ReceiptRow> lineRows(const ReceiptLineView& line, const QString& noteLabel, const MoneyText& money) {
   QList<ReceiptRow> rows;
-  if (line.kind() == QLatin1String("combo")) {
+  if (line.kind() == ItemKind::combo) {
     const QString key = QStringLiteral("receipt-combo-") + line.name();
     rows.append(ReceiptRow{QString::number(line.qty()) + QStringLiteral("× ") + line.name(),
                            money(line.qty() * line.comboUnitMinor()), true, false, key});

@@ -16,7 +16,7 @@ bool hasText(const std::optional<QString>& text) {
 
 bool isLiveTicket(const TicketView& ticket) {
   const QString& s = ticket.status();
-  return s == QLatin1String("open") || s == QLatin1String("queued") || s == QLatin1String("ready");
+  return s == TicketStatus::open || s == TicketStatus::queued || s == TicketStatus::ready;
 }
 
 std::optional<TicketView> liveTicketOf(const QString& tableId, const QList<TicketView>& tickets) {
@@ -28,10 +28,10 @@ std::optional<TicketView> liveTicketOf(const QString& tableId, const QList<Ticke
 FloorUrgency urgencyOf(const FloorTableStateView& table, const std::optional<TicketView>& ticket, WallTime now) {
   if (ticket) return ticket->ready() ? FloorUrgency::foodReady : FloorUrgency::seated;
   const bool booked = table.bookingId().has_value();
-  if (table.heldDraftId() || table.status() == QLatin1String("seated") ||
+  if (table.heldDraftId() || table.status() == TableStatus::seated ||
       (booked && table.bookingStatus() == QLatin1String("seated")))
     return FloorUrgency::seated;
-  if (table.status() == QLatin1String("dirty")) return FloorUrgency::needsClearing;
+  if (table.status() == TableStatus::dirty) return FloorUrgency::needsClearing;
   if (booked && table.bookingStatus() == QLatin1String("confirmed") && table.bookingHoldFrom()) {
     const std::optional<WallTime> holdFrom = parseStamp(*table.bookingHoldFrom());
     if (holdFrom && *holdFrom <= now) return FloorUrgency::reserved;
@@ -44,7 +44,7 @@ bool isOccupied(FloorUrgency urgency) {
 }
 
 bool drawnHeld(const FloorTableStateView& table, FloorUrgency urgency) {
-  return urgency == FloorUrgency::free && table.status() == QLatin1String("held");
+  return urgency == FloorUrgency::free && table.status() == TableStatus::held;
 }
 
 std::optional<QString> occupiedSince(const FloorTableStateView& table, const std::optional<TicketView>& ticket) {

@@ -36,12 +36,15 @@ RowStatus rowStatus(const TillSummaryView& till) {
 }
 
 QString movementTitleKey(const CashMovementView& movement) {
-  const QString& kind = movement.kind();
-  if (kind == QLatin1String("safe_drop")) return QStringLiteral("cash.kind.safe_drop");
-  if (kind == QLatin1String("correction")) return QStringLiteral("cash.kind.correction");
-  if (kind == QLatin1String("pay_in")) return QStringLiteral("cash.pay_in");
-  if (kind == QLatin1String("pay_out")) return QStringLiteral("cash.pay_out");
-  return movement.amountMinor() < 0 ? QStringLiteral("cash.pay_out") : QStringLiteral("cash.pay_in");
+  switch (cashMovementKindFromWire(movement.kind()).value_or(
+      movement.amountMinor() < 0 ? CashMovementKind::payOut : CashMovementKind::payIn)) {
+    case CashMovementKind::safeDrop: return QStringLiteral("cash.kind.safe_drop");
+    case CashMovementKind::correction: return QStringLiteral("cash.kind.correction");
+    case CashMovementKind::payIn: return QStringLiteral("cash.pay_in");
+    case CashMovementKind::payOut:
+    case CashMovementKind::expenseAdvance: break;
+  }
+  return QStringLiteral("cash.pay_out");
 }
 
 QString movementTitle(const CashMovementView& movement, TextLookup tr) {

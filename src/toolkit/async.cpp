@@ -35,10 +35,14 @@ QCoro::Task<bool> waitAtMost(Millis limit, std::function<QCoro::Task<>(Cancellat
   Cancellation cancel;
   Completer<> done;
   launch(watched(work(cancel), done, cancel), "wait at most");
-  Future<void> ended = done.future();
-  const bool inTime = (co_await waitAtMost(limit, std::move(ended))).has_value();
-  if (!inTime) cancel.cancel();
-  co_return inTime;
+  const bool inTime = (co_await waitAtMost(limit, done.future())).has_value();
+  if (inTime) co_return true;
+  if (cancel.isCommitted()) {
+    co_await done.future();
+    co_return true;
+  }
+  cancel.cancel();
+  co_return false;
 }
 
 void launch(QCoro::Task<> task, const char* where) {

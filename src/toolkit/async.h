@@ -188,15 +188,24 @@ class Cancelled : public std::runtime_error {
 
 class Cancellation {
  public:
-  Cancellation() : cancelled_(std::make_shared<bool>(false)) {}
-  bool isCancelled() const { return *cancelled_; }
-  void cancel() { *cancelled_ = true; }
+  Cancellation() : state_(std::make_shared<State>()) {}
+  bool isCancelled() const { return state_->cancelled; }
+  void cancel() { state_->cancelled = true; }
   void check() const {
-    if (*cancelled_) throw Cancelled();
+    if (state_->cancelled) throw Cancelled();
   }
+  // The work has begun a step that cannot be stopped and that bounds itself (a printer send the core
+  // gives up on only when the printer stops taking bytes). A wait that runs out after this waits for
+  // the work's own end instead of calling a job failed that may still be printed.
+  void commit() { state_->committed = true; }
+  bool isCommitted() const { return state_->committed; }
 
  private:
-  std::shared_ptr<bool> cancelled_;
+  struct State {
+    bool cancelled = false;
+    bool committed = false;
+  };
+  std::shared_ptr<State> state_;
 };
 
 // Completes after `delay` on the clock (one turn of the event loop for no delay).
@@ -241,7 +250,8 @@ QCoro::Task<detail::Outcome<T>> waitAtMost(Millis limit, Future<T> future) {
 
 // Starts `work` and waits for it at most `limit`: true when it ended in time, false when the limit came
 // first. Work given up on is cancelled: it stops at its next check, and how it then ends is dropped.
-// Its failure within the limit comes out here.
+// Work that has committed (Cancellation::commit) when the limit comes is waited for to its end. Its
+// failure within the wait comes out here.
 QCoro::Task<bool> waitAtMost(Millis limit, std::function<QCoro::Task<>(Cancellation)> work);
 
 // Runs one call at a time; callers that arrive while it runs get the same result.

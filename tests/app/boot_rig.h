@@ -59,13 +59,10 @@ struct BootRig {
       trace << QStringLiteral("version");
       return packageVersion;
     };
-    env.startCore = [this](const KavroConfig& config) -> QCoro::Task<KavroCore> {
+    env.startCore = [this](const KavroConfig& config) {
       trace << QStringLiteral("core");
       configs.push_back(config);
-      KavroCore core = co_await KavroCore::start(config);
-      // A new data folder is a device not yet set up; unless a test wants that, it starts activated.
-      if (activated) co_await core.bridge()->activateDevice(QStringLiteral("DEMO-1234"));
-      co_return core;
+      return startCore(config, activated);
     };
     env.orientation = &orientation;
     env.platformLocale = QLocale(QLocale::English);
@@ -73,6 +70,14 @@ struct BootRig {
   }
 
   bool activated = true;  // false: the core starts on a device never set up
+
+  // Takes its inputs by value: a test may end, and the rig go, while a core it started is still starting.
+  static QCoro::Task<KavroCore> startCore(KavroConfig config, bool activate) {
+    KavroCore core = co_await KavroCore::start(config);
+    // A new data folder is a device not yet set up; unless a test wants that, it starts activated.
+    if (activate) co_await core.bridge()->activateDevice(QStringLiteral("DEMO-1234"));
+    co_return core;
+  }
 
   HostVault vault() { return HostVault::openFile(dir.filePath(QStringLiteral("prefs.ini"))); }
 

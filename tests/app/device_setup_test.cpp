@@ -21,6 +21,7 @@
 #include "design_system/list_row.h"
 #include "design_system/status.h"
 #include "harness/screens.h"
+#include "harness/shown.h"
 #include "simcore/site.h"
 #include "simcore/test_control.h"
 
@@ -305,13 +306,15 @@ TEST(DeviceSetupScreens, EachStepAndTheKitchenAccount) {
     const char* device = phoneOrTablet.name;
     const QSize size = phoneOrTablet.size;
     for (const Look& look : test::kLooks) {
+      using Sees = test::Shown::Sees;
+      const QJsonObject words = test::textsOf(QString::fromLatin1(look.rtl ? "ar" : "en"));
       {
         SetupScene scene(look, size);
         scene.unbind();
         scene.showLogin();
         scene.type(scene.setup()->codeField(), QStringLiteral("DEMO-0000"));
         scene.submit(scene.setup()->codeField());
-        EXPECT_FALSE(test::renderScreen(&scene.page, screenName("code_refused", device, look)).isEmpty());
+        EXPECT_TRUE(test::Shown::render(&scene.page, screenName("code_refused", device, look)).whole(Sees{{"", "setup.activate_title"}, {"setup.banner", "err.activation_code_invalid"}}, words));
       }
       {
         SetupScene scene(look, size);
@@ -320,15 +323,15 @@ TEST(DeviceSetupScreens, EachStepAndTheKitchenAccount) {
         scene.press("setup.switch");
         scene.type(scene.setup()->emailField(), kManager);
         scene.type(scene.setup()->passwordField(), QStringLiteral("secret"));
-        EXPECT_FALSE(test::renderScreen(&scene.page, screenName("manager", device, look)).isEmpty());
+        EXPECT_TRUE(test::Shown::render(&scene.page, screenName("manager", device, look)).whole(Sees{{"", "setup.title"}, {"", "setup.desc"}}, words));
         scene.setup()->passwordField()->input()->clear();
         scene.signInManager();
-        EXPECT_FALSE(test::renderScreen(&scene.page, screenName("pick", device, look)).isEmpty());
+        EXPECT_TRUE(test::Shown::render(&scene.page, screenName("pick", device, look)).whole(Sees{{"", "setup.choose_branch"}, {"", "Olaya Street"}}, words));
       }
       KitchenScene scene(look, size);
       scene.showHost();
       scene.signIn(QStringLiteral("5555"));
-      EXPECT_FALSE(test::renderScreen(&scene.page, screenName("kitchen", device, look)).isEmpty());
+      EXPECT_TRUE(test::Shown::render(&scene.page, screenName("kitchen", device, look)).whole(Sees{{"", "kitchen.use_app"}, {"kitchen.branch", "Olaya Street"}}, words));
     }
   }
 }

@@ -11,7 +11,7 @@
 #include "app/shell_support.h"
 #include "app_core/app_state_support.h"
 #include "app_core/appearance_state.h"
-#include "app_core/locale_state.h"
+#include "app_core/language_support.h"
 #include "app_core/roles.h"
 #include "app_core/shell_state.h"
 #include "core_bridge/generated/api/till.h"
@@ -211,7 +211,7 @@ TEST_F(ShellTest, TheFrameAppliesLanguageDirectionAndQtsOwnTexts) {
   EXPECT_EQ(shell->locale().language(), QLocale::English);
   EXPECT_FALSE(qtSystemTextsArabic());
 
-  container().notifier(localeProvider).set(QStringLiteral("ar"));
+  test::setLanguage(container(), QStringLiteral("ar"));
   frames();
   EXPECT_EQ(shell->layoutDirection(), Qt::RightToLeft);
   EXPECT_EQ(shell->routeHost()->layoutDirection(), Qt::RightToLeft);
@@ -224,7 +224,7 @@ TEST_F(ShellTest, TheFrameAppliesLanguageDirectionAndQtsOwnTexts) {
   // A code with a region, either separator, is its bare language; the core's flag decides direction.
   core.fake->onSetLocale = [this](const QString& code) { core.locale = code; };
   core.rtl = false;
-  container().notifier(localeProvider).set(QStringLiteral("en_GB"));
+  test::setLanguage(container(), QStringLiteral("en_GB"));
   frames();
   EXPECT_EQ(shell->locale().language(), QLocale::English);
   EXPECT_EQ(shell->layoutDirection(), Qt::LeftToRight);

@@ -26,6 +26,7 @@
 #include "design_system/sheet.h"
 #include "design_system/status.h"
 #include "harness/screens.h"
+#include "harness/shown.h"
 #include "simcore/sim_clock.h"
 #include "simcore/test_control.h"
 #include "toolkit/async.h"
@@ -450,28 +451,33 @@ TEST(SignInScreens, SignInWrongPinWaitAndTheReauthSheet) {
     const char* device = phoneOrTablet.name;
     const QSize size = phoneOrTablet.size;
     for (const Look& look : test::kLooks) {
+      using Sees = test::Shown::Sees;
+      const QJsonObject words = test::textsOf(QString::fromLatin1(look.rtl ? "ar" : "en"));
       {
         SignInScene scene(look, size);
         scene.showLogin();
         scene.tapKeys(QStringLiteral("12"));
-        EXPECT_FALSE(test::renderScreen(&scene.page, screenName("login", device, look)).isEmpty());
+        EXPECT_TRUE(test::Shown::render(&scene.page, screenName("login", device, look)).whole(Sees{{"", "login.welcome_back"}, {"", "login.subtitle"}}, words));
         scene.tapKeys(QStringLiteral("00"));
         QTest::keyClick(scene.form(), Qt::Key_Return);
         scene.settle();
-        EXPECT_FALSE(test::renderScreen(&scene.page, screenName("wrong_pin", device, look)).isEmpty());
+        EXPECT_TRUE(test::Shown::render(&scene.page, screenName("wrong_pin", device, look)).whole(Sees{{"login.banner", "err.wrong_pin"}}, words));
         for (int i = 0; i < 4; ++i) {
           QTest::keyClicks(scene.form(), QStringLiteral("0000"));
           QTest::keyClick(scene.form(), Qt::Key_Return);
           scene.settle(Millis{100});
         }
         scene.settle();
-        EXPECT_FALSE(test::renderScreen(&scene.page, screenName("pin_wait", device, look)).isEmpty());
+        // The wait's words around the seconds left, and the pad held back.
+        const QStringList wait = words.value(QStringLiteral("login.pin_wait")).toString().split(QStringLiteral("{seconds}"));
+        EXPECT_TRUE(test::Shown::render(&scene.page, screenName("pin_wait", device, look)).whole({wait.first().trimmed()}, QStringLiteral("login.banner")));
+        EXPECT_FALSE(scene.page.findChild<PinPad*>(QStringLiteral("pin.pad"))->padEnabled());
       }
       ReauthScene scene(look, size);
       scene.signIn(QStringLiteral("1111"));
       scene.open();
       scene.tapKeys(QStringLiteral("12"));
-      EXPECT_FALSE(test::renderScreen(&scene.page, screenName("reauth", device, look)).isEmpty());
+      EXPECT_TRUE(test::Shown::render(&scene.page, screenName("reauth", device, look)).whole(Sees{{"", "chrome.reauth_title"}}, words));
     }
   }
 }

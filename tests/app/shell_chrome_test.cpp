@@ -18,7 +18,7 @@
 #include "app_core/app_toast.h"
 #include "app_core/chrome_state.h"
 #include "app_core/core_access.h"
-#include "app_core/locale_state.h"
+#include "app_core/language_support.h"
 #include "app_core/reauth_request.h"
 #include "app_core/ticks.h"
 #include "core_bridge/generated/api/device.h"
@@ -265,7 +265,7 @@ TEST(ShellChrome, TwoAlertsLeaveTheSecondToastAndViewingItOpensTheQueue) {
   ASSERT_TRUE(test::FakeNotificationBus::waitFor([&] { return rig.shell->currentTab() == ShellTab::queue; }));
 
   // The channel follows the interface language.
-  rig.container.notifier(localeProvider).set(QStringLiteral("ar"));
+  test::setLanguage(rig.container, QStringLiteral("ar"));
   rig.frames();
   rig.alert(AlertCommand::notify(QStringLiteral("طلب جديد"), QString(), QStringLiteral("o:2")));
   ASSERT_TRUE(test::FakeNotificationBus::waitFor([&] { return bus.shown().size() == 3; }));

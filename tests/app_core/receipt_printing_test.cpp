@@ -190,33 +190,48 @@ TEST_F(ReceiptPrinting, RendersWithTheBranchTheSessionsCurrencyAndTheBrand) {
   EXPECT_EQ(calls, (QStringList{"render Olaya Street|SAR|32|star", "render ||32|epson"}));
 }
 
-TEST_F(ReceiptPrinting, PrinterSlowerThan15SecondsFailsAndALateReceiptOpensNoDrawer) {
+// Once the core has begun a send it bounds it itself (it gives up when the printer stops taking bytes and
+// resets the connection): a slow printer is waited for, not called failed while it prints, which would
+// have the teller print the receipt again.
+TEST_F(ReceiptPrinting, ASlowPrinterIsWaitedForAndTheDrawerOpensAfterItsReceipt) {
   core->holdSends = true;
   auto task = printReceiptView(core, printer, receipt(true), true);
-  clock.advance(Millis{14999});
+  clock.advance(kPrintLimit * 4);
   EXPECT_FALSE(task.isReady());
-  clock.advance(Millis{1});
-  ASSERT_TRUE(task.isReady());
-  EXPECT_EQ(test::takeResult(task), PrintState::failed);
-  // The late printer finishes the receipt; the teller was told it failed and may print again, so the
-  // drawer stays shut.
-  core->releaseSends();
-  clock.advance(Millis{60000});
   EXPECT_EQ(core->sent, QStringList{kReceiptSent});
-  EXPECT_FALSE(calls.contains(QStringLiteral("kick epson")));
+  core->releaseSends();
+  clock.flush();
+  EXPECT_EQ(core->sent, (QStringList{kReceiptSent, kKickSent}));
+  EXPECT_FALSE(task.isReady()) << "the kick is a send of its own";
+  core->releaseSends();
+  EXPECT_EQ(done(task), PrintState::printed);
 }
 
-TEST_F(ReceiptPrinting, KickStillInFlightAtTheBoundFailsThePrint) {
+TEST_F(ReceiptPrinting, APrinterTheCoreGivesUpOnFailsWithNoDrawer) {
   core->holdSends = true;
+  core->refuseSends = true;
   auto task = printReceiptView(core, printer, receipt(true), true);
-  clock.advance(Millis{10000});
-  core->releaseSends();  // the receipt goes out after 10 s; the kick is held
-  clock.advance(Millis{4999});
-  EXPECT_EQ(core->sent, (QStringList{kReceiptSent, kKickSent}));
-  EXPECT_FALSE(task.isReady());
+  clock.advance(kPrintLimit * 2);
+  core->releaseSends();
+  EXPECT_EQ(done(task), PrintState::failed);
+  EXPECT_EQ(core->sent, QStringList{kReceiptSent});
+}
+
+// The bound holds for what can still be stopped: a job waiting behind another on the same printer.
+TEST_F(ReceiptPrinting, AJobQueuedBehindASlowOneFailsAtTheBoundAndIsNeverSent) {
+  core->holdSends = true;
+  auto first = printReceiptView(core, printer, receipt(false), false);
+  auto second = printReceiptView(core, printer, receipt(false), false);
+  clock.advance(kPrintLimit - Millis{1});
+  EXPECT_FALSE(second.isReady());
   clock.advance(Millis{1});
-  ASSERT_TRUE(task.isReady());
-  EXPECT_EQ(test::takeResult(task), PrintState::failed);
+  ASSERT_TRUE(second.isReady());
+  EXPECT_EQ(test::takeResult(second), PrintState::failed);
+  EXPECT_FALSE(first.isReady());
+  core->releaseSends();
+  EXPECT_EQ(done(first), PrintState::printed);
+  clock.advance(kPrintLimit);
+  EXPECT_EQ(core->sent, QStringList{kReceiptSent});
 }
 
 TEST_F(ReceiptPrinting, RenderOrSendFailureIsFailed) {
@@ -246,20 +261,6 @@ TEST_F(ReceiptPrinting, StoredOrderIsReprintedWithoutADrawer) {
   EXPECT_EQ(core->sent, QStringList{"10.0.0.7:9100 order ord-7"});
   configure(std::nullopt);
   EXPECT_EQ(done(printOrderReceipt(core, printer, QStringLiteral("ord-7"))), PrintState::noPrinter);
-}
-
-TEST_F(ReceiptPrinting, OrderReprintThatNeverAnswersFailsAt15Seconds) {
-  core->onRenderOrderReceipt = [](const QString& id, const QString&, const QString&, qint32, PrinterBrand) {
-    return QByteArray("order ") + id.toLatin1();
-  };
-  core->holdSends = true;
-  auto task = printOrderReceipt(core, printer, QStringLiteral("ord-7"));
-  clock.advance(Millis{14999});
-  EXPECT_FALSE(task.isReady());
-  clock.advance(Millis{1});
-  ASSERT_TRUE(task.isReady());
-  EXPECT_EQ(test::takeResult(task), PrintState::failed);
-  core->releaseSends();
 }
 
 // ---- chits ----------------------------------------------------------------------------------------------
@@ -305,15 +306,16 @@ INSTANTIATE_TEST_SUITE_P(Targets, LineChitRoute,
                                                          {}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ReceiptPrinting, ChitSendsAreBoundedBy15Seconds) {
+TEST_F(ReceiptPrinting, ChitSendsTheCoreHasBegunAreWaitedFor) {
   core->holdSends = true;
   const CartLineChit own(slip(), {}, QByteArray("chit"), target(QStringLiteral("10.0.0.9"), 9101));
   auto line = printCartLineChit(core, printer, own);
   auto cart = printCartKitchenChit(printer, CartKitchenChit(slip(), std::nullopt, QByteArray("cart"), {}));
-  clock.advance(kPrintLimit);
-  ASSERT_TRUE(line.isReady() && cart.isReady());
-  EXPECT_EQ(test::takeResult(line), PrintState::failed);
-  EXPECT_EQ(test::takeResult(cart), PrintState::failed);
+  clock.advance(kPrintLimit * 2);
+  EXPECT_FALSE(line.isReady() || cart.isReady());
+  core->releaseSends();
+  EXPECT_EQ(done(line), PrintState::printed);
+  EXPECT_EQ(done(cart), PrintState::printed);
 }
 
 struct NoteCase {

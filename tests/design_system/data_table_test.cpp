@@ -22,6 +22,7 @@
 #include "harness/screens.h"
 #include "toolkit/animated_height.h"
 #include "toolkit/media.h"
+#include "toolkit/tap_guard.h"
 
 namespace kavro {
 namespace {
@@ -807,6 +808,50 @@ TEST(KavroDataTable, ARowLeftOutOfAReloadLeavesTheScreen) {
   s.settle();
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(s.rowEntry(i)->isVisibleTo(s.table)) << i;
 }
+
+// The rows change (a reload by itself, or the person's own search) just before a finger lands on the
+// first one.
+struct ReloadCase {
+  const char* name;
+  QList<int> rows;  // the orders shown after the reload, by number (before: 0, 1)
+  bool tapTaken;    // by the row now under the finger, at once
+  QString query = {};  // what the person asked the rows for afterwards (before: none)
+};
+
+class RowsUnderAFinger : public ::testing::TestWithParam<ReloadCase> {};
+
+TEST_P(RowsUnderAFinger, ATapAtOnceAfterTheRowsMovedIsDroppedAndTheNextOneTaken) {
+  QStringList tapped;
+  auto fields = orderFields(2);
+  fields.onRowTap = [&](const Order& o) { tapped.append(o.id); };
+  Shown s(fields);
+  auto next = fields;
+  QList<Order> rows;
+  for (int i : GetParam().rows) rows.append(orderAt(i));
+  next.state = KavroTableData<Order>{.rows = rows};
+  if (!GetParam().query.isEmpty()) next.query = GetParam().query;
+  s.table->setFields(next);
+  s.clock.advance(Millis{100});
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  const QString first = orderAt(GetParam().rows.first()).id;
+  test::tap(s.grid(0), s.clock);
+  EXPECT_EQ(tapped, GetParam().tapTaken ? QStringList{first} : QStringList{});
+  // The rows have stood still a moment: the same row takes the tap.
+  tapped.clear();
+  s.clock.advance(tap_guard::kSettle);
+  test::tap(s.grid(0), s.clock);
+  EXPECT_EQ(tapped, QStringList{first});
+}
+
+INSTANTIATE_TEST_SUITE_P(Reloads, RowsUnderAFinger,
+                         ::testing::Values(ReloadCase{"Swapped", {1, 0}, false},
+                                           ReloadCase{"OneArrivedAbove", {5, 0, 1}, false},
+                                           ReloadCase{"TheFirstLeft", {1}, false},
+                                           ReloadCase{"OneArrivedBelow", {0, 1, 5}, true},
+                                           ReloadCase{"TheSameRows", {0, 1}, true},
+                                           ReloadCase{"TheSearchLeftOutTheFirst", {1}, true, QStringLiteral("sa")},
+                                           ReloadCase{"TheFilterSwappedThem", {1, 0}, true, QStringLiteral("voided")}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(KavroDataTable, LoadingShowsPlaceholdersWithTheirWidthFactors) {
   auto fields = orderFields(0);

@@ -11,6 +11,10 @@
 #include "design_system/theme.h"
 #include "feature_floor/floor_fixtures.h"
 #include "feature_floor/floor_list_view.h"
+#include "feature_floor/floor_status_chip.h"
+#include "feature_floor/table_glyph.h"
+#include "feature_floor/table_inspector.h"
+#include "feature_floor/urgency_look.h"
 
 namespace kavro::floor {
 namespace {
@@ -189,6 +193,47 @@ TEST(FloorListViewTest, RowsCarryKeysAmountsActionsAndHighlights) {
   EXPECT_EQ(view->findChild<KavroListRow*>(QStringLiteral("floor.row.z")), keptFree.data());
   EXPECT_FALSE(view->findChild<KavroListRow*>(QStringLiteral("floor.row.d")));
   EXPECT_FALSE(view->findChild<QWidget*>(QStringLiteral("floor.group.") + QString::number(int(FloorUrgency::needsClearing))));
+}
+
+// One table reads the same wherever the floor shows it: its list row's tone is the inspector's pill's
+// (and the status chip's), and its row's stripe is painted as the plan paints the table.
+TEST(FloorUrgencyLook, TheListTheInspectorAndThePlanAgreeForEveryUrgency) {
+  KavroThemeManager theme;
+  QWidget window;
+  theme.attach(&window);
+  window.resize(420, 900);
+  auto* view = new FloorListView(&window);
+  view->setGeometry(window.rect());
+  const QList<FloorTableStateView> tables{table("r").view(), table("s", "seated").view(), table("d", "dirty").view(),
+                                          table("b").booked("2026-12-14T11:30:00Z").view(), table("f").view()};
+  const QList<TicketView> tickets{TicketSpec{.table = QStringLiteral("r"), .ready = true}.view()};
+  FloorListInputs in;
+  in.rows = buildFloorRows(kFloorNow, tables, tickets);
+  in.now = kFloorNow;
+  in.currency = QStringLiteral("SAR");
+  in.locale = QStringLiteral("en");
+  in.words = words();
+  view->setInputs(in);
+  window.show();
+  const FloorTr keys = [](const QString& key) { return key; };
+  QList<FloorUrgency> seen;
+  for (const FloorRow& row : in.rows) {
+    SCOPED_TRACE(row.table.id().toStdString());
+    auto* shown = view->findChild<KavroListRow*>(QStringLiteral("floor.row.") + row.table.id());
+    ASSERT_TRUE(shown);
+    const TableGlyphState state = tableGlyphState(row.table, row.ticket, kFloorNow);
+    const KavroColors& colors = KavroColors::of(shown);
+    EXPECT_EQ(shown->data().tone, floorStatusOf(state, keys).tone) << "the row and the inspector's pill";
+    EXPECT_EQ(shown->data().tone, urgencyTone(row.urgency)) << "the row and the status chip";
+    if (row.urgency != FloorUrgency::free) {
+      EXPECT_EQ(shown->stripeColor(), glyphTone(colors, state)) << "the row's stripe and the plan";
+    }
+    seen << row.urgency;
+  }
+  EXPECT_EQ(seen, floorStatusOrder()) << "one row of each urgency";
+  // A seated table keeps the accent as its tone and is painted in info.
+  EXPECT_EQ(urgencyTone(FloorUrgency::seated), KavroTone::accent);
+  EXPECT_EQ(urgencyPaint(FloorUrgency::seated, KavroColors::of(view)), KavroColors::of(view).info);
 }
 
 }  // namespace

@@ -30,6 +30,7 @@
 #include "harness/shown.h"
 #include "feature_order/table_clear_prompt.h"
 #include "feature_floor/table_picker.h"
+#include "feature_floor/urgency_look.h"
 #include "state/widget_ref.h"
 #include "toolkit/navigator.h"
 
@@ -879,7 +880,7 @@ TEST(FloorScreenFlows, ChipFadesEndOnTheirColoursAndSectionsAndThePanelCrossFade
   ASSERT_TRUE(chip);
   const auto fill = [chip] { return chip->grab().toImage().pixelColor(chip->width() - 6, chip->height() / 2); };
   const KavroColors& colors = KavroColors::of(chip);
-  const QColor selected = toneColors(floor::groupTone(floor::FloorUrgency::seated), colors).fill;
+  const QColor selected = toneColors(floor::urgencyTone(floor::FloorUrgency::seated), colors).fill;
   EXPECT_EQ(fill(), colors.surface);
   QTest::mouseClick(chip, Qt::LeftButton);
   tablet.clock.advance(Millis{60});

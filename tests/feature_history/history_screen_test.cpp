@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QTest>
 
 #include "app_core/app_toast.h"
@@ -14,6 +15,8 @@
 #include "design_system/button.h"
 #include "design_system/chips.h"
 #include "design_system/data_table.h"
+#include "design_system/design_support.h"
+#include "design_system/field.h"
 #include "design_system/page.h"
 #include "design_system/states.h"
 #include "design_system/tab_stack.h"
@@ -535,6 +538,37 @@ TEST_F(ScreenTest, FilterChipsAndADetailLeaveTheTableAlone) {
   scene->settle();
   ASSERT_TRUE(scene->c().read(historyProvider).detail);
   EXPECT_EQ(screen->master()->tableBuilds(), builds) << "a detail arriving does not rebuild the table";
+}
+
+// The person's own filter or search moves the rows: the row they then tap at once is the one they see.
+TEST_F(ScreenTest, RowsMovedByThePersonsOwnFilterOrSearchTakeATapAtOnce) {
+  for (const bool search : {false, true}) {
+    scene.reset();
+    open();
+    scene->core.tillOrders = {
+        saleOf({.id = "a", .number = 1041, .createdAt = "2026-12-14T11:00:00Z", .type = "dine_in"}),
+        saleOf({.id = "b", .number = 1040, .createdAt = "2026-12-14T10:00:00Z"})};
+    launch(history().load());
+    scene->settle();
+    ASSERT_EQ(test::idsOf(table()->rows()), (QStringList{"a", "b"}));
+    if (search) {
+      auto* field = screen->findChild<KavroField*>(QStringLiteral("history.search"));
+      ASSERT_TRUE(field);
+      QTest::keyClicks(field->input(), QStringLiteral("1040"));
+    } else {
+      auto* chip = screen->findChild<KavroChip*>(QStringLiteral("history.filter.history.type.takeaway"));
+      ASSERT_TRUE(chip);
+      QTest::mouseClick(chip, Qt::LeftButton);
+    }
+    // The next frame shows the rows; the finger follows at once.
+    scene->clock.advance(Millis{40});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(test::idsOf(table()->rows()), QStringList{"b"}) << (search ? "search" : "filter");
+    ASSERT_NE(table()->builtRow(0), nullptr);
+    test::tap(table()->builtRow(0), scene->clock);
+    scene->settle();
+    EXPECT_EQ(history().state().selectedId, QStringLiteral("b")) << (search ? "search" : "filter");
+  }
 }
 
 TEST_F(ScreenTest, TheSalePageFallsBackWhenTheSelectionClears) {

@@ -209,6 +209,57 @@ TEST(CartNotes, ALineKitchenNoteIsTrimmedAndTheCartReadAgain) {
   EXPECT_EQ(scope.container.read(cartProvider(std::nullopt)).lines.first().kitchenNote(), QStringLiteral("Extra hot"));
 }
 
+// Each editor: what it opens on and what reads the stored note back.
+struct EditorCase {
+  const char* name;
+  std::function<QCoro::Task<>(NotesScope&, WidgetRef&)> open;
+  std::function<std::optional<QString>(NotesScope&)> stored;
+};
+
+class NoteEditorKeys : public ::testing::TestWithParam<EditorCase> {};
+
+TEST_P(NoteEditorKeys, EnterSavesWhatWasTypedAndEscapeStoresNothing) {
+  for (const bool enter : {true, false}) {
+    NotesScope scope;
+    scope.container.read(cartProvider(std::nullopt));
+    scope.settle();
+    WidgetRef ref(scope.page, [] {});
+    launch(GetParam().open(scope, ref), "edit");
+    scope.settle();
+    ASSERT_NE(scope.field(), nullptr);
+    QLineEdit* input = scope.field()->input();
+    ASSERT_TRUE(input->hasFocus());
+    QTest::keyClicks(input, QStringLiteral(" No sesame "));
+    QTest::keyClick(input, enter ? Qt::Key_Return : Qt::Key_Escape);
+    scope.settle();
+    EXPECT_EQ(scope.field(), nullptr) << (enter ? "Enter" : "Escape") << " closes the editor";
+    if (enter) {
+      EXPECT_EQ(scope.sent, (QList<std::optional<QString>>{QStringLiteral("No sesame")}));
+      EXPECT_EQ(GetParam().stored(scope), QStringLiteral("No sesame"));
+    } else {
+      EXPECT_TRUE(scope.sent.isEmpty());
+      EXPECT_EQ(GetParam().stored(scope), std::nullopt);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Editors, NoteEditorKeys,
+    ::testing::Values(
+        EditorCase{"CartNote", [](NotesScope& s, WidgetRef& ref) { return editCartNote(s.page, ref, std::nullopt); },
+                   [](NotesScope& s) { return s.note; }},
+        EditorCase{"CartKitchenNote",
+                   [](NotesScope& s, WidgetRef& ref) { return editCartKitchenNote(s.page, ref, std::nullopt); },
+                   [](NotesScope& s) { return s.kitchenNote; }},
+        EditorCase{"LineKitchenNote",
+                   [](NotesScope& s, WidgetRef& ref) {
+                     return editLineKitchenNote(s.page, ref, lineWith(QStringLiteral("a")), std::nullopt);
+                   },
+                   [](NotesScope& s) {
+                     return s.container.read(cartProvider(std::nullopt)).lines.first().kitchenNote();
+                   }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // ---- deals -----------------------------------------------------------------------------------------
 
 DealSuggestion suggestionOf(qint64 count) {

@@ -495,5 +495,25 @@ TEST(SellScreen, TheSyncLineMovesNothingAPersonIsAboutToTap) {
   }
 }
 
+// Opening the search beside the cart leaves the cart column and its tabs where the finger left them;
+// on a phone the field comes under the header.
+TEST(SellScreen, OpeningTheSearchBesideTheCartMovesNothingInTheCart) {
+  for (const QSize size : {QSize(1280, 800), QSize(1180, 820)}) {
+    SyncedScreen synced(size);
+    OrderScreen* screen = synced.screen;
+    const auto placeOf = [screen](const QWidget* w) { return QRect(w->mapTo(screen, QPoint(0, 0)), w->size()); };
+    ASSERT_TRUE(screen->cart()) << size.width();
+    const QRect cartBefore = placeOf(screen->cart());
+    auto* toggle = screen->findChild<QWidget*>(QStringLiteral("sell-search-toggle"));
+    ASSERT_TRUE(toggle);
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    synced.scene.settle();
+    auto* field = screen->findChild<QWidget*>(QStringLiteral("sell-search"));
+    ASSERT_TRUE(field && field->isVisible()) << size.width();
+    EXPECT_EQ(placeOf(screen->cart()), cartBefore) << size.width();
+    EXPECT_FALSE(placeOf(field).intersects(placeOf(screen->cart()))) << "the field stands over the menu";
+  }
+}
+
 }  // namespace
 }  // namespace kavro

@@ -128,10 +128,44 @@ TEST_F(OnlineSegmentTest, TheRowsButtonAcceptsWithTheFirstChoiceAndThePaneChipsS
   EXPECT_EQ(core.callsOf("deliverySetStatus"), QStringList({"deliverySetStatus o1 confirmed"}));
   EXPECT_TRUE(core.callsOf("deliverySetPrepTime").isEmpty());
 
-  ASSERT_TRUE(segment->pane()->findChild<QWidget*>("pane-o2")) << "the first remaining new order is shown";
+  // The list moved o1 below o2; the pane stays on the order just accepted.
+  ASSERT_TRUE(segment->pane()->findChild<QWidget*>("pane-o1")) << "the pane stays on the order accepted";
+  segment->tapRow(core.orders[1]);
+  scene.settle();
+  ASSERT_TRUE(segment->pane()->findChild<QWidget*>("pane-o2"));
   tap(segment->pane()->findChild<KavroChip*>("prep.40"));
   tap(button("pane.primary"));
   EXPECT_EQ(core.callsOf("deliverySetPrepTime"), QStringList({"deliverySetPrepTime o2 25"}));
+}
+
+TEST_F(OnlineSegmentTest, ADoubleTapOnThePanesAcceptAcceptsTheOrderShownAndNothingElse) {
+  core.orders = {fullOrder("o1", "received", "delivery", "2026-12-14T11:00:00Z"),
+                 fullOrder("o2", "received", "delivery", "2026-12-14T11:05:00Z")};
+  open();
+  ASSERT_TRUE(segment->pane()->findChild<QWidget*>("pane-o1"));
+  KavroButton* accept = button("pane.primary");
+  ASSERT_TRUE(accept);
+  const QPoint at = accept->mapTo(&scene.page, accept->rect().center());
+  // Two taps 150 ms apart on one spot, the answer to the first between them, as the window delivers them.
+  const auto tapAt = [&] {
+    QWidget* under = scene.page.childAt(at);
+    ASSERT_TRUE(under);
+    const QPoint local = under->mapFrom(&scene.page, at);
+    QTest::mousePress(under, Qt::LeftButton, {}, local);
+    scene.clock.advance(Millis{50});
+    QTest::mouseRelease(under, Qt::LeftButton, {}, local);
+  };
+  tapAt();
+  scene.settle(Millis{100});
+  tapAt();
+  scene.settle();
+  EXPECT_EQ(core.callsOf("deliverySetStatus"), QStringList({"deliverySetStatus o1 confirmed"}));
+  EXPECT_TRUE(segment->pane()->findChild<QWidget*>("pane-o1")) << "the pane stays on the order accepted";
+  // Once the pane has stood still, its button takes a tap again.
+  tapAt();
+  scene.settle();
+  EXPECT_EQ(core.callsOf("deliverySetStatus"),
+            QStringList({"deliverySetStatus o1 confirmed", "deliverySetStatus o1 preparing"}));
 }
 
 TEST_F(OnlineSegmentTest, ThePaneAndItsChosenTimeStartOverForEveryOrder) {

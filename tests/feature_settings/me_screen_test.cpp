@@ -3,7 +3,7 @@
 // with and without bills.
 #include <gtest/gtest.h>
 
-#include "app_core/locale_state.h"
+#include "app_core/language_support.h"
 #include "app_core/shell_state.h"
 #include "app_core/ticks.h"
 #include "design_system/button.h"
@@ -136,7 +136,7 @@ TEST(MeScreen, ListsTheWaitersBillsAndAPullReadsBothListsAgain) {
   EXPECT_EQ(screen->billIds(), (QStringList{"a", "c"}));
   EXPECT_EQ(screen->billCount()->label().text(), QStringLiteral("2"));
   EXPECT_TRUE(screen->billCountText()->isVisible());
-  EXPECT_EQ(screen->billCountText()->label().text(), QStringLiteral("· order.subtotal SAR 90.00"))
+  EXPECT_EQ(screen->billCountText()->label().text(), QStringLiteral(" · order.subtotal SAR 90.00"))
       << "the sum of the waiter's own bills only";
   ASSERT_NE(screen->billRow("c"), nullptr);
   EXPECT_EQ(screen->billRow("c")->data().status->label, QStringLiteral("notif.ready"));
@@ -159,7 +159,7 @@ TEST(MeScreen, TheBillsSayTheirStatusInTheLanguageChosenAfter) {
   ASSERT_NE(screen->billRow("c"), nullptr);
   EXPECT_EQ(screen->billRow("c")->data().status->label, QStringLiteral("notif.ready@en"));
 
-  scene.c().notifier(localeProvider).set(QStringLiteral("ar"));
+  test::setLanguage(scene.c(), QStringLiteral("ar"));
   scene.settle();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the rows built before
   ASSERT_NE(screen->billRow("c"), nullptr);
@@ -224,6 +224,52 @@ TEST(MeScreen, SignOutIsHeldWhileTheTillIsOpen) {
   scene.settle();
   EXPECT_EQ(scene.core.callsOf(QStringLiteral("logout")), QStringList{"logout 0"});
   EXPECT_FALSE(scene.c().read(shellProvider).session);
+}
+
+// The runs of ink along a row of painted text, in order from the left: [start, end] columns.
+QList<std::pair<int, int>> inkRuns(const QImage& image) {
+  const QRgb ground = image.pixel(0, 0);
+  const auto inked = [&](int x) {
+    for (int y = 0; y < image.height(); ++y)
+      if (std::abs(qGray(image.pixel(x, y)) - qGray(ground)) > 60) return true;
+    return false;
+  };
+  QList<std::pair<int, int>> runs;
+  for (int x = 0; x < image.width(); ++x) {
+    if (!inked(x)) continue;
+    if (!runs.isEmpty() && runs.last().second == x - 1)
+      runs.last().second = x;
+    else
+      runs.append({x, x});
+  }
+  return runs;
+}
+
+TEST(MeScreen, TheBillCountAndItsSubtotalStandOneSpaceApartLikeTheDotAndTheWord) {
+  for (const test::Look& look : test::kLooks) {
+    Scene scene(look, QSize(900, 1200), test::SceneTexts::simcoreStrict);
+    scene.core.session = sessionNamed(QStringLiteral("Ali"));
+    scene.core.onListOpenTickets = [] { return QList<TicketView>{ticketOf("a", "Ali", "Noura")}; };
+    scene.core.onListOutbox = [] { return QList<OutboxItemView>{}; };
+    scene.core.onSyncStatus = [] { return test::syncStatusOf(0, 0, true); };
+    scene.core.onRefreshConnectivity = [] { return true; };
+    auto* screen = scene.show(new MeScreen());
+    QWidget* count = screen->billCount();
+    QWidget* text = screen->billCountText();
+    ASSERT_TRUE(text->isVisible());
+    // Both as the page paints them, side by side: "1 · Subtotal SAR 45.00".
+    const QRect both = QRect(count->mapTo(&scene.page, QPoint(0, 0)), count->size())
+                           .united(QRect(text->mapTo(&scene.page, QPoint(0, 0)), text->size()));
+    QImage image = scene.page.grab(both).toImage();
+    if (look.rtl) image = image.mirrored(true, false);  // read from the figure on
+    const QList<std::pair<int, int>> runs = inkRuns(image);
+    ASSERT_GE(runs.size(), 3) << look.name;
+    // The figure, the dot, the first letter of the word.
+    const int beforeDot = runs[1].first - runs[0].second;
+    const int afterDot = runs[2].first - runs[1].second;
+    EXPECT_LE(std::abs(beforeDot - afterDot), 2)
+        << look.name << ": " << beforeDot << " px before the dot, " << afterDot << " px after it";
+  }
 }
 
 TEST(MeScreens, RenderWithAndWithoutBills) {

@@ -218,11 +218,12 @@ TEST(PrinterSheetScreens, RenderForAPerson) {
         launch(scene.c().notifier(settingsProvider).testPrint());
         scene.settle();
         shoot(scene, "printing", {{"printer.outcome", "receipt.printing"}});
-        scene.clock.advance(kPrintLimit);
-        scene.settle();
-        shoot(scene, "failed", {{"printer.test", "settings.printer_test"}, {"printer.outcome", "receipt.print_failed"}});
+        scene.core.onSendToPrinter = [](const QString&, quint16, const QByteArray&) {
+          throw KavroError::transient(QStringLiteral("the printer stopped taking bytes"));
+        };
         scene.core.release(QStringLiteral("sendToPrinter"));
         scene.settle();
+        shoot(scene, "failed", {{"printer.test", "settings.printer_test"}, {"printer.outcome", "receipt.print_failed"}});
       }
       {
         Scene scene(look, device.size, test::SceneTexts::simcoreStrict);

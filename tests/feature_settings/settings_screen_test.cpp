@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app_core/appearance_state.h"
-#include "app_core/locale_state.h"
+#include "app_core/language_support.h"
 #include "app_core/shell_state.h"
 #include "design_system/banners.h"
 #include "design_system/button.h"
@@ -215,7 +215,7 @@ TEST_P(PagesFollowTheLanguage, TurnAndRetranslate) {
   ASSERT_EQ(page->layoutDirection(), Qt::LeftToRight);
   ASSERT_TRUE(shown(QString::fromLatin1(GetParam().title) + QStringLiteral("@en")));
 
-  scene.c().notifier(localeProvider).set(QStringLiteral("ar"));
+  test::setLanguage(scene.c(), QStringLiteral("ar"));
   scene.settle();
   EXPECT_EQ(page->layoutDirection(), Qt::RightToLeft);
   for (const char* key : {GetParam().title, "settings.theme", "settings.language"})

@@ -246,17 +246,18 @@ TEST_F(SettingsActs, TestPrintGoesToTheActivePrinterWithTheRecordsBrand) {
   EXPECT_EQ(core.rendered->methodLabel(), QStringLiteral("\u2014"));
   EXPECT_EQ(core.rendered->totalMinor(), 0);
 
-  // A printer that never answers ends as failed at the limit.
+  // A slow printer is waited for while the core sends; the core's giving up on it is failed.
   core.hold(QStringLiteral("sendToPrinter"));
-  QCoro::Task<> stuck = settings.testPrint();
+  QCoro::Task<> slow = settings.testPrint();
+  clock.advance(kPrintLimit * 2);
   clock.flush();
   EXPECT_EQ(state().printState, PrintState::printing);
-  clock.advance(kPrintLimit);
+  core.onSendToPrinter = [](const QString&, quint16, const QByteArray&) {
+    throw KavroError::transient(QStringLiteral("the printer stopped taking bytes"));
+  };
+  core.release(QStringLiteral("sendToPrinter"));
   clock.flush();
-  test::takeResult(stuck);
-  EXPECT_EQ(state().printState, PrintState::failed);
-  core.release(QStringLiteral("sendToPrinter"));  // the late printer answers; the outcome stays
-  clock.flush();
+  test::takeResult(slow);
   EXPECT_EQ(state().printState, PrintState::failed);
 }
 

@@ -23,6 +23,7 @@
 #include "feature_till/cash_movements_state.h"
 #include "feature_till/till_scene.h"
 #include "harness/screens.h"
+#include "harness/shown.h"
 
 namespace kavro {
 namespace {
@@ -285,21 +286,25 @@ TEST(CashScreens, RenderForPeopleToLookAt) {
     const char* name;
     std::function<void(TillCore&, QList<CashMovementView>&)> setUp;
     std::function<void(CashMovementsNotifier&)> act;
+    test::Shown::Sees shows;
   };
   const QList<ScreenCase> cases{
       {"pay_in_listed",
        [](TillCore&, QList<CashMovementView>& l) {
          for (int i = 0; i < 3; ++i) l << movement(i, i % 2 ? -300 : 1000);
        },
-       [](CashMovementsNotifier& h) { h.setDirection(true); }},
+       [](CashMovementsNotifier& h) { h.setDirection(true); },
+       {{"", "cash.title"}, {"", "note 1"}, {"", "cash.net"}}},
       {"pay_out_advance_empty", [](TillCore&, QList<CashMovementView>&) {},
-       [](CashMovementsNotifier& h) { h.setAdvanceTo(QStringLiteral("p-1"), QStringLiteral("Omar")); }},
+       [](CashMovementsNotifier& h) { h.setAdvanceTo(QStringLiteral("p-1"), QStringLiteral("Omar")); },
+       {{"", "cash.empty"}, {"", "cash.expense_advance"}, {"", "Omar"}}},
       {"error_figures_hidden",
        [](TillCore& core, QList<CashMovementView>& l) {
          core.figuresVisible = false;
          l << movement(0, 1000);
        },
-       [](CashMovementsNotifier& h) { h.fail(UiText::fromKey(QStringLiteral("err.generic"))); }},
+       [](CashMovementsNotifier& h) { h.fail(UiText::fromKey(QStringLiteral("err.generic"))); },
+       {{"", "err.generic"}}},
   };
   for (const test::Device& device : {test::kPhone, test::kTablet}) {
     for (const test::Look& look : test::kLooks) {
@@ -313,10 +318,11 @@ TEST(CashScreens, RenderForPeopleToLookAt) {
         scene.show(new CashMovementsScreen());
         row.act(scene.c().notifier(cashMovementsProvider));
         scene.settle();
-        EXPECT_FALSE(test::renderScreen(&scene.page, QStringLiteral("cash_%1_%2_%3")
-                                                         .arg(QLatin1StringView(row.name), QLatin1StringView(device.name),
-                                                              QLatin1StringView(look.name)))
-                         .isEmpty());
+        EXPECT_TRUE(test::Shown::render(&scene.page, QStringLiteral("cash_%1_%2_%3")
+                                                           .arg(QLatin1StringView(row.name), QLatin1StringView(device.name),
+                                                                QLatin1StringView(look.name)))
+                        .whole(row.shows, test::textsOf(QString::fromLatin1(look.rtl ? "ar" : "en"))))
+            << row.name;
       }
     }
   }

@@ -28,6 +28,7 @@
 #include "feature_till/till_report_sheet.h"
 #include "feature_till/till_scene.h"
 #include "harness/screens.h"
+#include "harness/shown.h"
 #include "toolkit/keyed_children.h"
 
 namespace kavro {
@@ -402,12 +403,16 @@ TEST(CloseTillScreens, RenderForPeopleToLookAt) {
     bool blind;
     bool unlocked;
     bool attempt;
+    test::Shown::Sees shows;
   };
-  const QList<ScreenCase> cases{{"figures_phone", test::kPhone.size, false, false, false},
-                                {"figures_tablet_two_columns", test::kTablet.size, false, false, false},
-                                {"figures_tablet_one_column", QSize(1000, 820), false, false, true},
-                                {"blind_tablet", test::kTablet.size, true, false, false},
-                                {"blind_unlocked_phone", test::kPhone.size, true, true, false}};
+  const QList<ScreenCase> cases{
+      {"figures_phone", test::kPhone.size, false, false, false, {{"", "till.close_title"}, {"", "till.expected_cash"}}},
+      {"figures_tablet_two_columns", test::kTablet.size, false, false, false,
+       {{"", "till.close_title"}, {"", "till.expected_cash"}, {"", "till.counted_cash"}}},
+      {"figures_tablet_one_column", QSize(1000, 820), false, false, true,
+       {{"", "till.close_title"}, {"", "till.reconcile_title"}}},
+      {"blind_tablet", test::kTablet.size, true, false, false, {{"", "till.close_title"}, {"", "spot.blind_hint"}}},
+      {"blind_unlocked_phone", test::kPhone.size, true, true, false, {{"", "till.expected_cash"}}}};
   for (const test::Look& look : test::kLooks) {
     for (const ScreenCase& row : cases) {
       TillScene scene(look, row.size);
@@ -429,9 +434,10 @@ TEST(CloseTillScreens, RenderForPeopleToLookAt) {
         launch(close.close(QString(), {}));
       }
       scene.settle();
-      EXPECT_FALSE(test::renderScreen(&scene.page, QStringLiteral("close_till_%1_%2")
-                                                       .arg(QLatin1StringView(row.name), QLatin1StringView(look.name)))
-                       .isEmpty());
+      EXPECT_TRUE(test::Shown::render(&scene.page, QStringLiteral("close_till_%1_%2")
+                                                         .arg(QLatin1StringView(row.name), QLatin1StringView(look.name)))
+                      .whole(row.shows, test::textsOf(QString::fromLatin1(look.rtl ? "ar" : "en"))))
+          << row.name;
       Q_UNUSED(page);
     }
   }

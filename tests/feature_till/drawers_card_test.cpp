@@ -13,6 +13,7 @@
 #include "feature_till/till_scene.h"
 #include "feature_till/till_state.h"
 #include "harness/screens.h"
+#include "harness/shown.h"
 
 namespace kavro {
 namespace {
@@ -109,9 +110,10 @@ TEST(DrawersScreens, RenderForPeopleToLookAt) {
       TillScene scene(look, device.size);
       scene.core.tills = drawersOf(9, 3);
       scene.show(new DrawersCard([] {}));
-      EXPECT_FALSE(test::renderScreen(&scene.page, QStringLiteral("till_drawers_%1_%2")
-                                                       .arg(QLatin1StringView(device.name), QLatin1StringView(look.name)))
-                       .isEmpty());
+      // Eight drawers of nine, the open ones marked, and the way to the rest.
+      EXPECT_TRUE(test::Shown::render(&scene.page, QStringLiteral("till_drawers_%1_%2")
+                                                         .arg(QLatin1StringView(device.name), QLatin1StringView(look.name)))
+                      .whole(test::Shown::Sees{{"", "till.drawers"}, {"", "tills.open_now"}, {"", "chrome.see_all"}}, test::textsOf(QString::fromLatin1(look.rtl ? "ar" : "en"))));
     }
   }
 }

@@ -15,6 +15,7 @@
 #include "feature_till/manager_actions.h"
 #include "feature_till/till_scene.h"
 #include "harness/screens.h"
+#include "harness/shown.h"
 
 namespace kavro {
 namespace {
@@ -190,14 +191,17 @@ TEST(ReviewScreens, RenderForPeopleToLookAt) {
     const char* name;
     QSize size;
     std::function<void(Review&)> setUp;
+    test::Shown::Sees shows;
   };
   const QList<ScreenCase> cases{
-      {"list_tablet", test::kTablet.size, [](Review& t) { t.page->toggle(QStringLiteral("b")); }},
+      {"list_tablet", test::kTablet.size, [](Review& t) { t.page->toggle(QStringLiteral("b")); },
+       {{"", "review.title"}}},
       {"offline_phone", test::kPhone.size,
        [](Review& t) {
          t.core.reviewView = viewOf({"a", "b"}, true, test::enText("review.offline_note"));
          launch(t.scene.c().notifier(managerActionsProvider).refresh());
-       }},
+       },
+       {{"review.offline", "Offline: this list may be out of date until the connection is back."}}},
       {"refusals_phone", test::kPhone.size,
        [](Review& t) {
          t.core.onAuthorizeManagerActions = [](const QString&, const QStringList& ids) {
@@ -205,13 +209,16 @@ TEST(ReviewScreens, RenderForPeopleToLookAt) {
                                      QStringLiteral("2 authorized; 1 need a manager who may approve them."));
          };
          t.authorizeWith(QStringLiteral("9999"));
-       }},
-      {"cleared_tablet", test::kTablet.size, [](Review& t) { t.authorizeWith(QStringLiteral("9999")); }},
+       },
+       {{"", "2 authorized; 1 need a manager who may approve them."}}},
+      {"cleared_tablet", test::kTablet.size, [](Review& t) { t.authorizeWith(QStringLiteral("9999")); },
+       {{"", "review.cleared"}}},
       {"pin_sheet_error_phone", test::kPhone.size, [](Review& t) {
          t.core.failing = {QStringLiteral("authorizeManagerActions")};
          t.core.failure = KavroError::forbidden(QStringLiteral("review"), QStringLiteral("Not a manager's PIN"));
          t.authorizeWith(QStringLiteral("1111"));
-       }}};
+       },
+       {{"", "Not a manager's PIN"}}}};
   for (const test::Look& look : test::kLooks) {
     for (const ScreenCase& row : cases) {
       struct Page : Review {
@@ -221,9 +228,10 @@ TEST(ReviewScreens, RenderForPeopleToLookAt) {
       t.open();
       row.setUp(t);
       t.scene.settle();
-      EXPECT_FALSE(test::renderScreen(&t.scene.page, QStringLiteral("review_%1_%2")
-                                                         .arg(QLatin1StringView(row.name), QLatin1StringView(look.name)))
-                       .isEmpty());
+      EXPECT_TRUE(test::Shown::render(&t.scene.page, QStringLiteral("review_%1_%2")
+                                                           .arg(QLatin1StringView(row.name), QLatin1StringView(look.name)))
+                      .whole(row.shows, test::textsOf(QString::fromLatin1(look.rtl ? "ar" : "en"))))
+          << row.name;
     }
   }
 }

@@ -30,6 +30,7 @@
 #include "feature_till/till_notices.h"
 #include "feature_till/till_sync.h"
 #include "harness/screens.h"
+#include "harness/shown.h"
 #include "records/stamp.h"
 #include "state/widget_ref.h"
 #include "toolkit/keyed_children.h"
@@ -387,6 +388,7 @@ TEST(OpenTillPageLeaving, APageOnTopPopsItselfAfterASuccessfulOpen) {
 struct ScreenCase {
   const char* name;
   std::function<void(TillCore&)> setUp;
+  test::Shown::Sees shows;
 };
 
 TEST(OpenTillScreens, EachStateInEachLook) {
@@ -402,34 +404,41 @@ TEST(OpenTillScreens, EachStateInEachLook) {
          core.suggestions = {50000};
          core.notice = test::noticeOf(3);
          core.syncView = syncOf("running", std::nullopt, std::nullopt, 4);
-       }},
-      {"locked_switch_only", [locked](TillCore& core) { core.onTillLock = [locked] { return locked; }; }},
+       },
+       {{"", "till.opening_cash"}, {"", "till.open_button"}}},
+      {"locked_switch_only", [locked](TillCore& core) { core.onTillLock = [locked] { return locked; }; },
+       {{"", "Another till is open here"}, {"", "till.switch_teller"}}},
       {"lock_unread",
        [](TillCore& core) {
          core.onTillLock = []() -> TillLockView { throw KavroError::internal(QStringLiteral("unreadable")); };
-       }},
+       },
+       {{"", "common.retry"}}},
       {"locked_may_open_stale_offline",
        [lockedMayOpen](TillCore& core) {
          core.onTillLock = [lockedMayOpen] { return lockedMayOpen; };
          core.syncView = syncOf("stale", QStringLiteral("2026-12-14T11:00:00Z"), QStringLiteral("offline"), 2);
-       }},
+       },
+       {{"", "Till locked for cash-up"}, {"", "till.open_button"}}},
       {"elsewhere_force_close_warning_bills",
        [](TillCore& core) {
          core.elsewhere = test::elsewhereOf(QStringLiteral("far"));
          core.notice = test::noticeOf(5, 2);
          core.syncView = syncOf("stale", std::nullopt, QStringLiteral("checksum_mismatch"));
-       }},
+       },
+       {{"", "sell.open_till"}}},
       {"elsewhere_no_right_stale_error",
        [](TillCore& core) {
          core.allowed.remove(QStringLiteral("till.force_close"));
          core.elsewhere = test::elsewhereOf(QStringLiteral("far"));
          core.syncView = syncOf("stale", std::nullopt, QStringLiteral("boom"));
-       }},
+       },
+       {{"", "sell.open_till"}}},
       {"reason_needed_error",
        [](TillCore& core) {
          core.suggestions = {50000};
          core.failing.insert(QStringLiteral("openTill"));
-       }},
+       },
+       {{"", "till.opening_reason_hint"}, {"till.opening_error", "err.offline_no_setup"}}},
   };
   for (const test::Device& device : {test::kPhone, test::kTablet}) {
     for (const test::Look& look : test::kLooks) {
@@ -449,7 +458,7 @@ TEST(OpenTillScreens, EachStateInEachLook) {
         const QString name = QStringLiteral("open_till_%1_%2_%3")
                                  .arg(QLatin1StringView(row.name), QLatin1StringView(device.name),
                                       QLatin1StringView(look.name));
-        EXPECT_FALSE(test::renderScreen(&scene.page, name).isEmpty());
+        EXPECT_TRUE(test::Shown::render(&scene.page, name).whole(row.shows, test::textsOf(QString::fromLatin1(look.rtl ? "ar" : "en")))) << row.name;
       }
     }
   }

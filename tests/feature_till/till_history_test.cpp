@@ -15,6 +15,7 @@
 #include "feature_till/till_history_state.h"
 #include "feature_till/till_scene.h"
 #include "harness/screens.h"
+#include "harness/shown.h"
 
 namespace kavro {
 namespace {
@@ -254,6 +255,7 @@ TEST(PastTillsScreens, RenderForPeopleToLookAt) {
     QSize size;
     std::function<void(PastTills&)> setUp;
     bool expand;
+    test::Shown::Sees shows;
   };
   const QList<ScreenCase> cases{
       {"every_status_tablet", test::kTablet.size,
@@ -262,14 +264,16 @@ TEST(PastTillsScreens, RenderForPeopleToLookAt) {
          t.core.tills << closedTill(QStringLiteral("t-3"), 500) << closedTill(QStringLiteral("t-4"), std::nullopt)
                       << closedTill(QStringLiteral("t-5"), -300, QStringLiteral("force_closed"));
        },
-       false},
-      {"expanded_tablet", test::kTablet.size, [](PastTills&) {}, true},
+       false, {{"", "tills.title"}, {"", "tills.open_now"}, {"", "tills.force_closed"}}},
+      {"expanded_tablet", test::kTablet.size, [](PastTills&) {}, true, {{"", "tills.title"}}},
       {"every_status_phone", test::kPhone.size,
-       [](PastTills& t) { t.core.tills << closedTill(QStringLiteral("t-3"), 500); }, false},
-      {"loading_phone", test::kPhone.size, [](PastTills& t) { t.core.hold(QStringLiteral("listTills")); }, false},
+       [](PastTills& t) { t.core.tills << closedTill(QStringLiteral("t-3"), 500); }, false, {{"", "tills.title"}}},
+      {"loading_phone", test::kPhone.size, [](PastTills& t) { t.core.hold(QStringLiteral("listTills")); }, false,
+       {{"", "tills.title"}}},
       {"failed_tablet", test::kTablet.size,
-       [](PastTills& t) { t.core.failing = {QStringLiteral("listTills")}; }, false},
-      {"empty_tablet", test::kTablet.size, [](PastTills& t) { t.core.tills.clear(); }, false}};
+       [](PastTills& t) { t.core.failing = {QStringLiteral("listTills")}; }, false, {{"", "history.retry"}}},
+      {"empty_tablet", test::kTablet.size, [](PastTills& t) { t.core.tills.clear(); }, false,
+       {{"", "tills.empty"}, {"", "tills.empty_message"}}}};
   for (const test::Look& look : test::kLooks) {
     for (const ScreenCase& row : cases) {
       struct Page : PastTills {
@@ -283,9 +287,10 @@ TEST(PastTillsScreens, RenderForPeopleToLookAt) {
         t.table()->toggle(0);
         t.scene.settle();
       }
-      EXPECT_FALSE(test::renderScreen(&t.scene.page, QStringLiteral("past_tills_%1_%2")
-                                                         .arg(QLatin1StringView(row.name), QLatin1StringView(look.name)))
-                       .isEmpty());
+      EXPECT_TRUE(test::Shown::render(&t.scene.page, QStringLiteral("past_tills_%1_%2")
+                                                           .arg(QLatin1StringView(row.name), QLatin1StringView(look.name)))
+                      .whole(row.shows, test::textsOf(QString::fromLatin1(look.rtl ? "ar" : "en"))))
+          << row.name;
       t.core.releaseAll(QStringLiteral("listTills"));
     }
   }

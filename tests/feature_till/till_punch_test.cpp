@@ -15,6 +15,7 @@
 #include "feature_till/till_punch.h"
 #include "feature_till/till_scene.h"
 #include "harness/screens.h"
+#include "harness/shown.h"
 
 namespace kavro {
 namespace {
@@ -139,9 +140,10 @@ TEST(PunchScreens, RenderForPeopleToLookAt) {
         sheet->go();
       }
       scene.settle();
-      EXPECT_FALSE(test::renderScreen(&scene.page, QStringLiteral("till_punch_error_%1_%2")
-                                                       .arg(QLatin1StringView(device.name), QLatin1StringView(look.name)))
-                       .isEmpty());
+      // The sheet stays up with the refusal under its title.
+      EXPECT_TRUE(test::Shown::render(&scene.page, QStringLiteral("till_punch_error_%1_%2")
+                                                         .arg(QLatin1StringView(device.name), QLatin1StringView(look.name)))
+                      .whole(test::Shown::Sees{{"", "staff.till_punch"}, {"", "err.wrong_pin"}}, test::textsOf(QString::fromLatin1(look.rtl ? "ar" : "en"))));
     }
   }
 }

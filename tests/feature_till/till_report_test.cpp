@@ -26,6 +26,7 @@
 #include "feature_till/till_report_state.h"
 #include "feature_till/till_scene.h"
 #include "harness/screens.h"
+#include "harness/shown.h"
 #include "test_support/loopback_printer.h"
 #include "test_support/printer_bytes.h"
 
@@ -204,16 +205,19 @@ TEST_F(TillReportHolder, ASheetClosedDuringAPrintDropsTheOutcome) {
   EXPECT_EQ(prints.last(), TillPrintState::printing) << "nothing published after the sheet went";
 }
 
-TEST_F(TillReportHolder, AnOrderReprintThatNeverAnswersEndsFailedAfter15Seconds) {
+// A reprint the core has begun sending is waited for past the print bound (the core gives it up when the
+// printer stops taking bytes); the core's giving up ends it failed.
+TEST_F(TillReportHolder, AnOrderReprintOnASlowPrinterIsWaitedForUntilTheCoreGivesUp) {
   core.hold(QStringLiteral("sendToPrinter"));
   launch(holder().printOrder(test::orderOf(QStringLiteral("o2"), false)));
-  clock.advance(Millis{14999});
+  clock.advance(Millis{30000});
   EXPECT_EQ(holder().state().print, TillPrintState::printing);
-  clock.advance(Millis{1});
-  EXPECT_EQ(holder().state().print, TillPrintState::failed);
   EXPECT_EQ(scope.callsOf(QStringLiteral("renderOrderReceipt")), QStringList{"renderOrderReceipt o2"});
+  core.failing = {QStringLiteral("sendToPrinter")};
+  core.failure = KavroError::transient(QStringLiteral("the printer stopped taking bytes"));
   core.releaseAll(QStringLiteral("sendToPrinter"));
   clock.flush();
+  EXPECT_EQ(holder().state().print, TillPrintState::failed);
 }
 
 TEST(TillReportLoad, ARefusalHidesTheFiguresAndAFailureNeverClearsAHeldReport) {
@@ -488,34 +492,42 @@ TEST(TillReportScreens, RenderForPeopleToLookAt) {
   struct ScreenCase {
     const char* name;
     std::function<TillReportSheetArgs(TillCore&)> setUp;
+    test::Shown::Sees shows;
   };
   const QList<ScreenCase> cases{
-      {"full", [](TillCore&) { return TillReportSheetArgs{.report = shared(reportWith(50000, false)), .closed = true}; }},
-      {"minimal", [](TillCore&) { return TillReportSheetArgs{.report = shared(TillCore::reportOf(0))}; }},
+      {"full", [](TillCore&) { return TillReportSheetArgs{.report = shared(reportWith(50000, false)), .closed = true}; },
+       {{"", "till.closed_report_title"}}},
+      {"minimal", [](TillCore&) { return TillReportSheetArgs{.report = shared(TillCore::reportOf(0))}; },
+       {{"", "till.report_title"}}},
       {"figures_hidden",
        [](TillCore& core) {
          core.failing = {QStringLiteral("tillReport")};
          core.failure = KavroError::forbidden(QStringLiteral("till"), QStringLiteral("read"));
          return TillReportSheetArgs{};
-       }},
+       },
+       {{"", "spot.blind"}}},
       {"load_error",
        [](TillCore& core) {
          core.failing = {QStringLiteral("tillReport")};
          return TillReportSheetArgs{};
-       }},
+       },
+       {{"", "history.retry"}}},
       {"orders_open_printed",
        [](TillCore& core) {
          core.printerHost = QStringLiteral("10.0.0.7");
          core.orders = {test::orderOf(QStringLiteral("o1"), false), test::orderOf(QStringLiteral("o2"), true)};
          return TillReportSheetArgs{.report = shared(reportWith(std::nullopt))};
-       }},
-      {"no_printer", [](TillCore&) { return TillReportSheetArgs{.report = shared(reportWith(52000))}; }},
+       },
+       {{"", "tills.orders"}, {"", "receipt.printed"}}},
+      {"no_printer", [](TillCore&) { return TillReportSheetArgs{.report = shared(reportWith(52000))}; },
+       {{"", "till.report_title"}}},
       {"print_failed",
        [](TillCore& core) {
          core.printerHost = QStringLiteral("10.0.0.7");
          core.failing = {QStringLiteral("sendToPrinter")};
          return TillReportSheetArgs{.report = shared(reportWith(53000))};
-       }},
+       },
+       {{"", "receipt.print_failed"}}},
   };
   for (const test::Device& device : {test::kPhone, test::kTablet}) {
     for (const test::Look& look : test::kLooks) {
@@ -534,10 +546,11 @@ TEST(TillReportScreens, RenderForPeopleToLookAt) {
           QTest::mouseClick(sheet->printButton(), Qt::LeftButton);
           scene.settle();
         }
-        EXPECT_FALSE(test::renderScreen(&scene.page, QStringLiteral("till_report_%1_%2_%3")
-                                                         .arg(name, QLatin1StringView(device.name),
-                                                              QLatin1StringView(look.name)))
-                         .isEmpty());
+        EXPECT_TRUE(test::Shown::render(&scene.page, QStringLiteral("till_report_%1_%2_%3")
+                                                           .arg(name, QLatin1StringView(device.name),
+                                                                QLatin1StringView(look.name)))
+                        .whole(row.shows, test::textsOf(QString::fromLatin1(look.rtl ? "ar" : "en"))))
+            << row.name;
       }
     }
   }

@@ -18,6 +18,7 @@
 #include "feature_till/till_screen.h"
 #include "feature_till/till_state.h"
 #include "harness/screens.h"
+#include "harness/shown.h"
 
 namespace kavro {
 namespace {
@@ -208,11 +209,13 @@ TEST(TillTabScreens, RenderForPeopleToLookAt) {
     const char* name;
     QSize size;
     bool figures;
+    test::Shown::Sees shows;
   };
-  const QList<ScreenCase> cases{{"drawer_home_phone", test::kPhone.size, true},
-                                {"drawer_home_tablet_beside", QSize(1180, 820), true},
-                                {"drawer_home_tablet_stacked", QSize(900, 820), true},
-                                {"drawer_home_figures_hidden", test::kTablet.size, false}};
+  const test::Shown::Sees figures{{"", "till.title"}, {"", "till.cash_in_till"}, {"", "till.branch_open_tills"}};
+  const QList<ScreenCase> cases{{"drawer_home_phone", test::kPhone.size, true, {{"", "till.title"}, {"", "till.cash_in_till"}}},
+                                {"drawer_home_tablet_beside", QSize(1180, 820), true, figures},
+                                {"drawer_home_tablet_stacked", QSize(900, 820), true, figures},
+                                {"drawer_home_figures_hidden", test::kTablet.size, false, {{"", "till.title"}, {"", "spot.button"}}}};
   for (const test::Look& look : test::kLooks) {
     for (const ScreenCase& row : cases) {
       TillScene scene(look, row.size);
@@ -226,9 +229,10 @@ TEST(TillTabScreens, RenderForPeopleToLookAt) {
       scene.c().notifier(shellProvider).refresh();
       scene.show(new TillScreen([] {}));
       scene.settle();
-      EXPECT_FALSE(test::renderScreen(&scene.page, QStringLiteral("till_%1_%2")
-                                                       .arg(QLatin1StringView(row.name), QLatin1StringView(look.name)))
-                       .isEmpty());
+      EXPECT_TRUE(test::Shown::render(&scene.page, QStringLiteral("till_%1_%2")
+                                                         .arg(QLatin1StringView(row.name), QLatin1StringView(look.name)))
+                      .whole(row.shows, test::textsOf(QString::fromLatin1(look.rtl ? "ar" : "en"))))
+          << row.name;
     }
   }
 }

@@ -15,6 +15,7 @@
 #include "feature_till/till_scene.h"
 #include "feature_till/waste_screen.h"
 #include "harness/screens.h"
+#include "harness/shown.h"
 
 namespace kavro {
 namespace {
@@ -266,38 +267,44 @@ TEST(WasteScreens, RenderForPeopleToLookAt) {
     const char* name;
     QSize size;
     std::function<void(WastePage&)> setUp;
+    test::Shown::Sees shows;
   };
   const QList<ScreenCase> cases{
-      {"empty_phone", test::kPhone.size, [](WastePage&) {}},
+      {"empty_phone", test::kPhone.size, [](WastePage&) {}, {{"", "waste.title"}}},
       {"item_with_sizes_tablet", test::kTablet.size,
        [](WastePage& t) {
          t.page->searchText()->setText(QStringLiteral("l"));
          t.page->pickItem(kLatte);
-       }},
+       },
+       {{"", "waste.size"}}},
       {"ingredient_preview_phone", test::kPhone.size,
        [](WastePage& t) {
          t.page->setKind(waste::kIngredient);
          t.page->pickIngredient(kMilk);
          t.page->quantityText()->setText(QStringLiteral("1.5"));
          t.page->setReason(QStringLiteral("spilled"));
-       }},
+       },
+       {{"", "waste.kind_ingredient"}}},
       {"recorded_tablet", test::kTablet.size,
        [](WastePage& t) {
          t.fill();
          t.record();
-       }},
+       },
+       {{"", "waste.recorded"}}},
       {"refused_tablet", test::kTablet.size,
        [](WastePage& t) {
          t.decision = QStringLiteral("refused");
          t.fill();
          t.record();
-       }},
+       },
+       {{"", "waste.title"}}},
       {"search_failed_phone", test::kPhone.size, [](WastePage& t) {
          t.core.onWasteItems = [](const QString&) -> QList<WasteItemView> {
            throw KavroError::offline(QStringLiteral("no network"));
          };
          t.page->searchText()->setText(QStringLiteral("x"));
-       }}};
+       },
+       {{"", "history.retry"}}}};
   for (const test::Look& look : test::kLooks) {
     for (const ScreenCase& row : cases) {
       struct Page : WastePage {
@@ -306,9 +313,10 @@ TEST(WasteScreens, RenderForPeopleToLookAt) {
       } t(row.size, look);
       row.setUp(t);
       t.scene.settle();
-      EXPECT_FALSE(test::renderScreen(&t.scene.page, QStringLiteral("waste_%1_%2")
-                                                         .arg(QLatin1StringView(row.name), QLatin1StringView(look.name)))
-                       .isEmpty());
+      EXPECT_TRUE(test::Shown::render(&t.scene.page, QStringLiteral("waste_%1_%2")
+                                                           .arg(QLatin1StringView(row.name), QLatin1StringView(look.name)))
+                      .whole(row.shows, test::textsOf(QString::fromLatin1(look.rtl ? "ar" : "en"))))
+          << row.name;
     }
   }
 }

@@ -12,7 +12,6 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,9 +19,8 @@
 #include <vector>
 
 #include "core_bridge/generated/api/all.h"
+#include "child_test.h"
 #include "simcore_fixture.h"
-
-extern char** environ;
 
 namespace kavro {
 namespace {
@@ -105,35 +103,20 @@ class CheckoutCrash : public test::SimcoreFixture, public ::testing::WithParamIn
 
   // Runs the child to its death; the wait status.
   int runChild(const char* at, const QString& logPath) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e)
-      if (std::strncmp(*e, "GTEST_", 6) != 0) env.emplace_back(*e);  // no sharding of the one child test
-    env.push_back(std::string(kDbVar) + "=" + dbPath().toStdString());
-    env.push_back(std::string(kAtVar) + "=" + at);
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string exe = QCoreApplication::applicationFilePath().toStdString();
-    std::string filter = std::string("--gtest_filter=") + kChildTest;
-    std::string disabled = "--gtest_also_run_disabled_tests";
-    char* argv[] = {exe.data(), filter.data(), disabled.data(), nullptr};
-
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    const std::string log = logPath.toStdString();
-    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&files, STDOUT_FILENO, STDERR_FILENO);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, exe.c_str(), &files, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&files);
-    if (spawned != 0) {
-      ADD_FAILURE() << "could not start the child: " << std::strerror(spawned);
+    const int log = ::open(QFile::encodeName(logPath).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (log < 0) {
+      ADD_FAILURE() << "could not make the child's log: " << std::strerror(errno);
       return -1;
     }
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    std::string why;
+    const pid_t pid = test::spawnChildTest(
+        kChildTest, {std::string(kDbVar) + "=" + dbPath().toStdString(), std::string(kAtVar) + "=" + at}, log, &why);
+    ::close(log);
+    if (pid < 0) {
+      ADD_FAILURE() << "could not start the child: " << why;
+      return -1;
     }
-    return status;
+    return test::waitForChild(pid);
   }
 };
 

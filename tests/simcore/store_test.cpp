@@ -5,8 +5,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -19,7 +17,9 @@
 #include <mutex>
 #include <cstdio>
 
+#include <fcntl.h>
 #include <linux/capability.h>
+#include <poll.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -31,6 +31,7 @@
 #include "simcore/site.h"
 #include "simcore/store.h"
 #include "simcore/test_control.h"
+#include "child_test.h"
 #include "simcore_fixture.h"
 #include "statement_hook.h"
 
@@ -731,35 +732,42 @@ TEST(SimcoreStoreCrashChild, WritesUntilKilled) {
 
 TEST_F(SimcoreStore, AKilledWriterLosesNothingAcknowledged) {
   Store::open(path());  // created and seeded before the child starts
-  QProcess child;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("KAVRO_STORE_CHILD_DB"), path());
-  env.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
-  env.remove(QStringLiteral("GTEST_SHARD_INDEX"));
-  child.setProcessEnvironment(env);
-  child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  child.start(QCoreApplication::applicationFilePath(),
-              {QStringLiteral("--gtest_filter=SimcoreStoreCrashChild.WritesUntilKilled")});
-  ASSERT_TRUE(child.waitForStarted());
+  int out[2];
+  ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
+  std::string why;
+  const pid_t child = test::spawnChildTest("SimcoreStoreCrashChild.WritesUntilKilled",
+                                           {"KAVRO_STORE_CHILD_DB=" + path().toStdString()}, out[1], &why);
+  ::close(out[1]);
+  ASSERT_GT(child, 0) << "could not start the child: " << why;
 
   QSet<QString> acknowledged;
   QByteArray pending;
-  const auto take = [&] {
-    pending += child.readAllStandardOutput();
+  // Reads what the child said so far, waiting at most `waitMs` for more; false once it said all.
+  const auto take = [&](int waitMs) {
+    pollfd ready{out[0], POLLIN, 0};
+    if (::poll(&ready, 1, waitMs) <= 0) return false;
+    char chunk[4096];
+    const ssize_t n = ::read(out[0], chunk, sizeof chunk);
+    if (n <= 0) return false;
+    pending.append(chunk, n);
     qsizetype end;
     while ((end = pending.indexOf('\n')) >= 0) {
       const QByteArray line = pending.left(end);
       pending.remove(0, end + 1);
       if (line.startsWith("ack ")) acknowledged.insert(QString::fromLatin1(line.mid(4)));
     }
+    return true;
   };
-  while (acknowledged.size() < 40 && child.state() == QProcess::Running && child.waitForReadyRead(60000))
-    take();
+  while (acknowledged.size() < 40 && take(60000)) {
+  }
+  if (acknowledged.size() < 40) ::kill(child, SIGKILL);
   ASSERT_GE(acknowledged.size(), 40) << "the child wrote too little before it stopped";
-  ::kill(static_cast<pid_t>(child.processId()), SIGKILL);  // in the middle of the stream of writes
-  ASSERT_TRUE(child.waitForFinished(60000));
-  take();
-  EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+  ::kill(child, SIGKILL);  // in the middle of the stream of writes
+  const int status = test::waitForChild(child);
+  while (take(0)) {
+  }
+  ::close(out[0]);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
 
   const std::unique_ptr<Store> store = Store::open(path());  // opens: checked and not damaged
   simcore::DeviceSync sync(*store);

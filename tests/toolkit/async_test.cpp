@@ -200,6 +200,34 @@ TEST(WaitAtMostOnWork, WorkGivenUpOnStopsAtItsNextCheckAndItsEndIsDropped) {
   EXPECT_TRUE(capture.reports.empty());
 }
 
+// Work past a step it cannot undo (a send the core has begun) is waited for to its end, and how it ends
+// comes out; before that step the limit still stops it.
+TEST(WaitAtMostOnWork, WorkThatCommittedIsWaitedForToItsEnd) {
+  ScopedFakeClock clock;
+  int steps = 0;
+  bool fails = false;
+  std::function<QCoro::Task<>(Cancellation)> work = [&](Cancellation c) -> QCoro::Task<> {
+    co_await delayFor(Millis{50});
+    c.commit();
+    co_await stepping(c, &steps, 30);
+    if (fails) throw std::runtime_error("the printer stopped");
+  };
+  Outcome<bool> ended;
+  launch(into(waitAtMost(Millis{100}, work), &ended));
+  clock.advance(Millis{200});
+  EXPECT_FALSE(ended.value.has_value());
+  clock.advance(Millis{200});
+  EXPECT_EQ(ended.value, true);
+  EXPECT_EQ(steps, 30);
+
+  fails = true;
+  Outcome<bool> failed;
+  launch(into(waitAtMost(Millis{100}, work), &failed));
+  clock.advance(Millis{400});
+  EXPECT_FALSE(failed.value.has_value());
+  EXPECT_EQ(failed.error, "the printer stopped");
+}
+
 struct Calls {
   int started = 0;
   Completer<int> reply;

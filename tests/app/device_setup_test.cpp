@@ -311,7 +311,7 @@ TEST(DeviceSetupScreens, EachStepAndTheKitchenAccount) {
         scene.showLogin();
         scene.type(scene.setup()->codeField(), QStringLiteral("DEMO-0000"));
         scene.submit(scene.setup()->codeField());
-        EXPECT_FALSE(test::renderScreen(&scene.page, screenName("code_refused", device, look)).isEmpty());
+        EXPECT_FALSE(test::renderScreen(&scene.page, screenName("code_refused", device, look)).isNull());
       }
       {
         SetupScene scene(look, size);
@@ -320,15 +320,15 @@ TEST(DeviceSetupScreens, EachStepAndTheKitchenAccount) {
         scene.press("setup.switch");
         scene.type(scene.setup()->emailField(), kManager);
         scene.type(scene.setup()->passwordField(), QStringLiteral("secret"));
-        EXPECT_FALSE(test::renderScreen(&scene.page, screenName("manager", device, look)).isEmpty());
+        EXPECT_FALSE(test::renderScreen(&scene.page, screenName("manager", device, look)).isNull());
         scene.setup()->passwordField()->input()->clear();
         scene.signInManager();
-        EXPECT_FALSE(test::renderScreen(&scene.page, screenName("pick", device, look)).isEmpty());
+        EXPECT_FALSE(test::renderScreen(&scene.page, screenName("pick", device, look)).isNull());
       }
       KitchenScene scene(look, size);
       scene.showHost();
       scene.signIn(QStringLiteral("5555"));
-      EXPECT_FALSE(test::renderScreen(&scene.page, screenName("kitchen", device, look)).isEmpty());
+      EXPECT_FALSE(test::renderScreen(&scene.page, screenName("kitchen", device, look)).isNull());
     }
   }
 }

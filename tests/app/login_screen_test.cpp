@@ -454,24 +454,24 @@ TEST(SignInScreens, SignInWrongPinWaitAndTheReauthSheet) {
         SignInScene scene(look, size);
         scene.showLogin();
         scene.tapKeys(QStringLiteral("12"));
-        EXPECT_FALSE(test::renderScreen(&scene.page, screenName("login", device, look)).isEmpty());
+        EXPECT_FALSE(test::renderScreen(&scene.page, screenName("login", device, look)).isNull());
         scene.tapKeys(QStringLiteral("00"));
         QTest::keyClick(scene.form(), Qt::Key_Return);
         scene.settle();
-        EXPECT_FALSE(test::renderScreen(&scene.page, screenName("wrong_pin", device, look)).isEmpty());
+        EXPECT_FALSE(test::renderScreen(&scene.page, screenName("wrong_pin", device, look)).isNull());
         for (int i = 0; i < 4; ++i) {
           QTest::keyClicks(scene.form(), QStringLiteral("0000"));
           QTest::keyClick(scene.form(), Qt::Key_Return);
           scene.settle(Millis{100});
         }
         scene.settle();
-        EXPECT_FALSE(test::renderScreen(&scene.page, screenName("pin_wait", device, look)).isEmpty());
+        EXPECT_FALSE(test::renderScreen(&scene.page, screenName("pin_wait", device, look)).isNull());
       }
       ReauthScene scene(look, size);
       scene.signIn(QStringLiteral("1111"));
       scene.open();
       scene.tapKeys(QStringLiteral("12"));
-      EXPECT_FALSE(test::renderScreen(&scene.page, screenName("reauth", device, look)).isEmpty());
+      EXPECT_FALSE(test::renderScreen(&scene.page, screenName("reauth", device, look)).isNull());
     }
   }
 }

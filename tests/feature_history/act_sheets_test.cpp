@@ -345,7 +345,7 @@ TEST(ActSheetGallery, RefundAndVoidInEveryLook) {
         scene.settle();
         const QString name = QStringLiteral("act_sheet_%1_%2_%3")
                                  .arg(QLatin1String(shot.name), QLatin1String(device.name), QLatin1String(look.name));
-        EXPECT_FALSE(test::renderScreen(&scene.page, name).isEmpty());
+        EXPECT_FALSE(test::renderScreen(&scene.page, name).isNull());
       }
     }
   }

@@ -634,7 +634,7 @@ TEST(HistoryGallery, TheOrdersTabInEveryLook) {
       scene.settle();
       scene.settle();
       const QString name = QStringLiteral("history_%1_%2").arg(QLatin1String(shot.name), QLatin1String(look.name));
-      EXPECT_FALSE(test::renderScreen(&scene.page, name).isEmpty());
+      EXPECT_FALSE(test::renderScreen(&scene.page, name).isNull());
     }
   }
 }

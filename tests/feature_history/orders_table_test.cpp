@@ -196,7 +196,7 @@ TEST(OrdersTableGallery, EveryStateInEveryLook) {
         QCoreApplication::sendPostedEvents();
         const QString name =
             QStringLiteral("orders_table_%1_%2_%3").arg(QLatin1String(s.name), QLatin1String(w.name), QLatin1String(look.name));
-        EXPECT_FALSE(test::renderScreen(&page, name).isEmpty());
+        EXPECT_FALSE(test::renderScreen(&page, name).isNull());
       }
     }
   }

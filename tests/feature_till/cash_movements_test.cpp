@@ -316,7 +316,7 @@ TEST(CashScreens, RenderForPeopleToLookAt) {
         EXPECT_FALSE(test::renderScreen(&scene.page, QStringLiteral("cash_%1_%2_%3")
                                                          .arg(QLatin1StringView(row.name), QLatin1StringView(device.name),
                                                               QLatin1StringView(look.name)))
-                         .isEmpty());
+                         .isNull());
       }
     }
   }

@@ -431,7 +431,7 @@ TEST(CloseTillScreens, RenderForPeopleToLookAt) {
       scene.settle();
       EXPECT_FALSE(test::renderScreen(&scene.page, QStringLiteral("close_till_%1_%2")
                                                        .arg(QLatin1StringView(row.name), QLatin1StringView(look.name)))
-                       .isEmpty());
+                       .isNull());
       Q_UNUSED(page);
     }
   }

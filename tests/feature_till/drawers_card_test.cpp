@@ -111,7 +111,7 @@ TEST(DrawersScreens, RenderForPeopleToLookAt) {
       scene.show(new DrawersCard([] {}));
       EXPECT_FALSE(test::renderScreen(&scene.page, QStringLiteral("till_drawers_%1_%2")
                                                        .arg(QLatin1StringView(device.name), QLatin1StringView(look.name)))
-                       .isEmpty());
+                       .isNull());
     }
   }
 }

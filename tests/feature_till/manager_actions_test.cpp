@@ -223,7 +223,7 @@ TEST(ReviewScreens, RenderForPeopleToLookAt) {
       t.scene.settle();
       EXPECT_FALSE(test::renderScreen(&t.scene.page, QStringLiteral("review_%1_%2")
                                                          .arg(QLatin1StringView(row.name), QLatin1StringView(look.name)))
-                       .isEmpty());
+                       .isNull());
     }
   }
 }

@@ -449,7 +449,7 @@ TEST(OpenTillScreens, EachStateInEachLook) {
         const QString name = QStringLiteral("open_till_%1_%2_%3")
                                  .arg(QLatin1StringView(row.name), QLatin1StringView(device.name),
                                       QLatin1StringView(look.name));
-        EXPECT_FALSE(test::renderScreen(&scene.page, name).isEmpty());
+        EXPECT_FALSE(test::renderScreen(&scene.page, name).isNull());
       }
     }
   }

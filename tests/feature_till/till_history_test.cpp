@@ -285,7 +285,7 @@ TEST(PastTillsScreens, RenderForPeopleToLookAt) {
       }
       EXPECT_FALSE(test::renderScreen(&t.scene.page, QStringLiteral("past_tills_%1_%2")
                                                          .arg(QLatin1StringView(row.name), QLatin1StringView(look.name)))
-                       .isEmpty());
+                       .isNull());
       t.core.releaseAll(QStringLiteral("listTills"));
     }
   }

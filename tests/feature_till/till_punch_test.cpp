@@ -141,7 +141,7 @@ TEST(PunchScreens, RenderForPeopleToLookAt) {
       scene.settle();
       EXPECT_FALSE(test::renderScreen(&scene.page, QStringLiteral("till_punch_error_%1_%2")
                                                        .arg(QLatin1StringView(device.name), QLatin1StringView(look.name)))
-                       .isEmpty());
+                       .isNull());
     }
   }
 }

@@ -537,7 +537,7 @@ TEST(TillReportScreens, RenderForPeopleToLookAt) {
         EXPECT_FALSE(test::renderScreen(&scene.page, QStringLiteral("till_report_%1_%2_%3")
                                                          .arg(name, QLatin1StringView(device.name),
                                                               QLatin1StringView(look.name)))
-                         .isEmpty());
+                         .isNull());
       }
     }
   }

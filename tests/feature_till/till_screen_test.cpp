@@ -228,7 +228,7 @@ TEST(TillTabScreens, RenderForPeopleToLookAt) {
       scene.settle();
       EXPECT_FALSE(test::renderScreen(&scene.page, QStringLiteral("till_%1_%2")
                                                        .arg(QLatin1StringView(row.name), QLatin1StringView(look.name)))
-                       .isEmpty());
+                       .isNull());
     }
   }
 }

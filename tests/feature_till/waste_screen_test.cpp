@@ -308,7 +308,7 @@ TEST(WasteScreens, RenderForPeopleToLookAt) {
       t.scene.settle();
       EXPECT_FALSE(test::renderScreen(&t.scene.page, QStringLiteral("waste_%1_%2")
                                                          .arg(QLatin1StringView(row.name), QLatin1StringView(look.name)))
-                       .isEmpty());
+                       .isNull());
     }
   }
 }

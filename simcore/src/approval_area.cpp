@@ -38,32 +38,21 @@ QString ApprovalArea::resourceOf(const QString& permission) {
 StaffMember ApprovalArea::manager(const QString& typedPin) {
   const QString pin = typedPin.trimmed();
   if (pin.size() < 4) throw KavroError::validation(QStringLiteral("pin"), QStringLiteral("must be at least 4 digits"));
-  const DemoData& data = DemoData::get();
   // Approval PINs are guessed at like sign-in PINs: the same rule, counted apart.
-  PinThrottle throttle(store_, QStringLiteral("approval"), data.throttle);
-  const qint64 now = SimClock::nowMs();
-  if (const quint32 wait = throttle.waitSeconds(now))
-    throw KavroError::server(429, QStringLiteral("PIN_THROTTLED"), QString::number(wait));
-
-  BranchArea branch(store_);
-  std::optional<StaffMember> manager;
-  int matches = 0;
-  for (const StaffMember& member : branch.staff()) {
-    if (!data.matches(member.pin, pin)) continue;
-    manager = member;
-    ++matches;
+  PinThrottle throttle(store_, QStringLiteral("approval"), DemoData::get().throttle);
+  const PinCheck check = BranchArea(store_).checkPin(pin, throttle);
+  switch (check.outcome) {
+    case PinCheck::Outcome::person:
+      return *check.person;
+    case PinCheck::Outcome::throttled:
+      throw KavroError::server(429, QStringLiteral("PIN_THROTTLED"), QString::number(check.waitSeconds));
+    case PinCheck::Outcome::shared:
+      throw KavroError::validation(QStringLiteral("pin"), QStringLiteral("this PIN belongs to more than one person"));
+    case PinCheck::Outcome::wrong:
+      break;
   }
-  if (matches > 1)
-    throw KavroError::validation(QStringLiteral("pin"), QStringLiteral("this PIN belongs to more than one person"));
-  if (!manager) {
-    if (const quint32 wait = throttle.recordFailure(now))
-      throw KavroError::server(429, QStringLiteral("PIN_THROTTLED"), QString::number(wait));
-    // Not unauthenticated: the signed-in person's session is fine, only the manager's PIN is wrong.
-    throw KavroError::validation(QStringLiteral("pin"), QStringLiteral("wrong pin"));
-  }
-  throttle.recordSuccess();
-  branch.renewSecret(*manager, SecretKind::pin, pin);
-  return *manager;
+  // Not unauthenticated: the signed-in person's session is fine, only the manager's PIN is wrong.
+  throw KavroError::validation(QStringLiteral("pin"), QStringLiteral("wrong pin"));
 }
 
 bool ApprovalArea::holds(const StaffMember& member, const QString& permission) {

@@ -1,14 +1,50 @@
 #include "simcore/branch_area.h"
 
+#include "simcore/pin_throttle.h"
+#include "simcore/runtime.h"
+#include "simcore/sim_clock.h"
 #include "simcore/store.h"
 
 namespace simcore {
 
 namespace {
 
-SecretHash secretOf(const SQLite::Column& salt, const SQLite::Column& hash) {
-  return {QByteArray(static_cast<const char*>(salt.getBlob()), salt.getBytes()),
-          QByteArray(static_cast<const char*>(hash.getBlob()), hash.getBytes())};
+QByteArray blobOf(const SQLite::Column& column) {
+  return QByteArray(static_cast<const char*>(column.getBlob()), column.getBytes());
+}
+
+SecretHash secretOf(const SQLite::Column& form, const SQLite::Column& salt, const SQLite::Column& hash) {
+  SecretHash secret{SecretForm::pbkdf2, blobOf(salt), blobOf(hash)};
+  // A form this build does not know is kept as the older one, which matches nothing.
+  if (!Secrets::formNamed(sql::text(form), &secret.form)) secret.form = SecretForm::pbkdf2;
+  return secret;
+}
+
+constexpr const char* kStaffColumns =
+    "SELECT id, display_name, role, email, pin_form, pin_salt, pin_hash, password_form, password_salt, "
+    "password_hash FROM staff ";
+
+StaffMember memberOf(SQLite::Statement& q) {
+  StaffMember m;
+  m.id = sql::text(q.getColumn(0));
+  m.displayName = sql::text(q.getColumn(1));
+  m.role = sql::text(q.getColumn(2));
+  m.email = sql::optText(q.getColumn(3)).value_or(QString());
+  m.pin = secretOf(q.getColumn(4), q.getColumn(5), q.getColumn(6));
+  if (!q.getColumn(7).isNull() && !q.getColumn(9).isNull())
+    m.password = secretOf(q.getColumn(7), q.getColumn(8), q.getColumn(9));
+  return m;
+}
+
+// What work set aside is given, told apart from other inputs: each part with its length before it.
+QByteArray inputsOf(const QList<QByteArray>& parts) {
+  QByteArray out;
+  for (const QByteArray& part : parts) out += QByteArray::number(part.size()) + ':' + part;
+  return out;
+}
+
+QByteArray costText(const SecretCost& cost) {
+  return QByteArray::number(cost.passes) + ',' + QByteArray::number(qulonglong(cost.memoryKiB));
 }
 
 }  // namespace
@@ -33,22 +69,127 @@ BranchInfo BranchArea::info() const {
 
 QList<StaffMember> BranchArea::staff() const {
   QList<StaffMember> out;
-  SQLite::Statement q(
-      store_.db(),
-      "SELECT id, display_name, role, email, pin_salt, pin_hash, password_salt, password_hash "
-      "FROM staff WHERE active = 1 ORDER BY rowid");
-  while (q.executeStep()) {
-    StaffMember m;
-    m.id = sql::text(q.getColumn(0));
-    m.displayName = sql::text(q.getColumn(1));
-    m.role = sql::text(q.getColumn(2));
-    m.email = sql::optText(q.getColumn(3)).value_or(QString());
-    m.pin = secretOf(q.getColumn(4), q.getColumn(5));
-    if (!q.getColumn(6).isNull() && !q.getColumn(7).isNull())
-      m.password = secretOf(q.getColumn(6), q.getColumn(7));
-    out << m;
-  }
+  SQLite::Statement q(store_.db(), std::string(kStaffColumns) + "WHERE active = 1 ORDER BY rowid");
+  while (q.executeStep()) out << memberOf(q);
   return out;
+}
+
+PinIndexSetting BranchArea::pinIndex() const {
+  SQLite::Statement q(store_.db(), "SELECT salt, passes, memory_kib FROM pin_index WHERE id = 1");
+  PinIndexSetting setting;
+  if (!q.executeStep()) return setting;
+  setting.salt = blobOf(q.getColumn(0));
+  setting.cost.passes = quint64(q.getColumn(1).getInt64());
+  setting.cost.memoryKiB = std::size_t(q.getColumn(2).getInt64());
+  return setting;
+}
+
+PinOwners BranchArea::ownersOfPin(const QString& pin) {
+  const PinIndexSetting index = pinIndex();
+  PinOwners owners;
+  owners.key = setAside<QByteArray>(inputsOf({"pin key", pin.toUtf8(), index.salt, costText(index.cost)}),
+                                    [pin, index] { return Secrets::pinKey(pin, index); });
+  {
+    SQLite::Statement q(store_.db(), std::string(kStaffColumns) + "WHERE active = 1 AND pin_form = 'key' AND pin_hash = ?");
+    q.bind(1, owners.key.constData(), int(owners.key.size()));
+    while (q.executeStep()) owners.people << memberOf(q);
+  }
+  if (!owners.people.isEmpty()) return owners;
+
+  QList<StaffMember> older;
+  for (const StaffMember& member : staff())
+    if (member.pin.form != SecretForm::pinKey) older << member;
+  if (older.isEmpty()) return owners;
+  // Every one of them, without an early exit: two who share the PIN are both found.
+  QList<QByteArray> inputs{"older pins", pin.toUtf8()};
+  QList<SecretHash> verifiers;
+  for (const StaffMember& member : older) {
+    inputs << member.id.toUtf8() << Secrets::formName(member.pin.form).toUtf8() << member.pin.salt << member.pin.hash;
+    verifiers << member.pin;
+  }
+  const QList<bool> right = setAside<QList<bool>>(inputsOf(inputs), [pin, verifiers] {
+    QList<bool> out;
+    for (const SecretHash& verifier : verifiers) out << Secrets::matches(verifier, pin);
+    return out;
+  });
+  for (qsizetype i = 0; i < older.size() && i < right.size(); ++i)
+    if (right[i]) owners.people << older[i];
+  return owners;
+}
+
+void BranchArea::renewPin(const StaffMember& member, const QByteArray& key) {
+  // People enter the index only here, once their PIN was found to be theirs alone among everyone
+  // outside it (or when a new branch is seeded, with everyone in it); the index is unique and nobody
+  // leaves it. So nobody in it shares a PIN with anybody outside it, and a PIN found in the index
+  // needs no check of the others.
+  if (member.pin.form == SecretForm::pinKey || key.isEmpty()) return;
+  try {
+    store_.write({}, [&](SQLite::Database& db) {
+      SQLite::Statement q(db, "UPDATE staff SET pin_form = 'key', pin_salt = ?, pin_hash = ? WHERE id = ?");
+      q.bind(1, "", 0);
+      q.bind(2, key.constData(), int(key.size()));
+      sql::bind(q, 3, member.id);
+      q.exec();
+    });
+    store_.clearLog();
+  } catch (const std::exception& e) {
+    qWarning("simcore: the PIN of %s could not be renewed: %s", qPrintable(member.id), e.what());
+  }
+}
+
+PinCheck BranchArea::checkPin(const QString& pin, PinThrottle& throttle) {
+  PinCheck check;
+  const qint64 now = SimClock::nowMs();
+  if ((check.waitSeconds = throttle.waitSeconds(now)) > 0) {
+    check.outcome = PinCheck::Outcome::throttled;
+    return check;
+  }
+  const PinOwners owners = ownersOfPin(pin);
+  if (owners.people.size() > 1) {
+    check.outcome = PinCheck::Outcome::shared;
+    return check;
+  }
+  if (owners.people.isEmpty()) {
+    check.waitSeconds = throttle.recordFailure(now);
+    check.outcome = check.waitSeconds > 0 ? PinCheck::Outcome::throttled : PinCheck::Outcome::wrong;
+    return check;
+  }
+  throttle.recordSuccess();
+  renewPin(owners.people.first(), owners.key);
+  check.outcome = PinCheck::Outcome::person;
+  check.person = owners.people.first();
+  return check;
+}
+
+PasswordProof BranchArea::provePassword(const StaffMember& member, const QString& password) {
+  if (!member.password) return {};
+  const SecretHash stored = *member.password;
+  const QByteArray inputs = inputsOf({"password", member.id.toUtf8(), Secrets::formName(stored.form).toUtf8(), stored.salt,
+                                      stored.hash, password.toUtf8(), costText(Secrets::cost())});
+  return setAside<PasswordProof>(inputs, [stored, password] {
+    PasswordProof proof;
+    proof.right = Secrets::matches(stored, password);
+    if (proof.right && Secrets::isOutdated(stored)) proof.renewed = Secrets::derive(password);
+    return proof;
+  });
+}
+
+void BranchArea::renewPassword(const StaffMember& member, const PasswordProof& proof) {
+  if (!proof.right || !proof.renewed) return;
+  try {
+    store_.write({}, [&](SQLite::Database& db) {
+      SQLite::Statement q(db,
+                          "UPDATE staff SET password_form = ?, password_salt = ?, password_hash = ? WHERE id = ?");
+      sql::bind(q, 1, Secrets::formName(proof.renewed->form));
+      q.bind(2, proof.renewed->salt.constData(), int(proof.renewed->salt.size()));
+      q.bind(3, proof.renewed->hash.constData(), int(proof.renewed->hash.size()));
+      sql::bind(q, 4, member.id);
+      q.exec();
+    });
+    store_.clearLog();
+  } catch (const std::exception& e) {
+    qWarning("simcore: the password of %s could not be renewed: %s", qPrintable(member.id), e.what());
+  }
 }
 
 RolePermissions BranchArea::permissionsOf(const QString& role) const {
@@ -60,26 +201,6 @@ RolePermissions BranchArea::permissionsOf(const QString& role) const {
     (q.getColumn(1).getString() == "can" ? p.can : p.askManager).insert(key);
   }
   return p;
-}
-
-void BranchArea::renewSecret(const StaffMember& member, SecretKind kind, const QString& secret) {
-  const SecretHash* stored = kind == SecretKind::pin ? &member.pin : member.password ? &*member.password : nullptr;
-  if (stored == nullptr || !Secrets::isOutdated(*stored)) return;
-  try {
-    const SecretHash made = Secrets::derive(secret);
-    store_.write({}, [&](SQLite::Database& db) {
-      SQLite::Statement q(db, kind == SecretKind::pin
-                                  ? "UPDATE staff SET pin_salt = ?, pin_hash = ? WHERE id = ?"
-                                  : "UPDATE staff SET password_salt = ?, password_hash = ? WHERE id = ?");
-      // The current form keeps its salt inside the verifier: the salt column is an empty blob.
-      q.bind(1, made.salt.constData(), int(made.salt.size()));
-      q.bind(2, made.hash.constData(), int(made.hash.size()));
-      sql::bind(q, 3, member.id);
-      q.exec();
-    });
-  } catch (const std::exception& e) {
-    qWarning("simcore: the verifier of %s could not be renewed: %s", qPrintable(member.id), e.what());
-  }
 }
 
 }  // namespace simcore

@@ -452,10 +452,8 @@ QString CheckoutArea::record(const Sale& sale, const CheckoutInput& input, const
       sql::bind(pay, 7, at);
       pay.exec();
     }
-    site_.deviceSync().with([&](DeviceSync& sync) {
-      sync.outbox().setOnline(!World::offline());
-      sync.outbox().enqueue(outboxKind, at, saleJson(QJsonObject{{"orderId", orderId}, {"tillId", seller.tillId}}));
-    });
+    site_.deviceSync().send(outboxKind, at,
+                            saleJson(QJsonObject{{"orderId", orderId}, {"tillId", seller.tillId}}));
   });
   return orderId;
 }
@@ -477,7 +475,7 @@ std::optional<QString> CheckoutArea::displayRef(const QString& orderId) const {
 
 ReceiptView CheckoutArea::receipt(const QString& orderId) {
   // A sale read again once the service is back has been sent meanwhile.
-  site_.deviceSync().with([](DeviceSync& sync) { sync.outbox().setOnline(!World::offline()); });
+  site_.deviceSync().followService();
   SQLite::Statement q(store_.db(),
                       "SELECT o.number, o.display_ref, o.voided_at, COALESCE(m.name, ''), o.subtotal_minor, "
                       "o.discount_minor, o.tax_minor, o.service_charge_minor, o.tax_inclusive, o.tax_rate, "

@@ -25,10 +25,16 @@ DemoData load() {
   DemoData d;
   const QJsonObject branchFile = readJson(QStringLiteral("branch.json"));
   const QJsonObject kdf = branchFile.value(QLatin1String("kdf")).toObject();
-  d.kdfIterations = kdf.value(QLatin1String("iterations")).toInt();
+  const QJsonObject older = kdf.value(QLatin1String("older")).toObject();
+  d.kdfIterations = older.value(QLatin1String("iterations")).toInt();
+  d.olderKeyLength = older.value(QLatin1String("length")).toInt(32);
   const QJsonObject current = kdf.value(QLatin1String("current")).toObject();
   d.secretCost.passes = quint64(current.value(QLatin1String("passes")).toInteger(3));
   d.secretCost.memoryKiB = std::size_t(current.value(QLatin1String("memoryKiB")).toInteger(32768));
+  const QJsonObject index = kdf.value(QLatin1String("pinIndex")).toObject();
+  d.pinIndex.salt = QByteArray::fromHex(index.value(QLatin1String("salt")).toString().toLatin1());
+  d.pinIndex.cost.passes = quint64(index.value(QLatin1String("passes")).toInteger(3));
+  d.pinIndex.cost.memoryKiB = std::size_t(index.value(QLatin1String("memoryKiB")).toInteger(32768));
   const QJsonObject throttle = branchFile.value(QLatin1String("throttle")).toObject();
   d.throttle.freeAttempts = throttle.value(QLatin1String("freeAttempts")).toInt(5);
   d.throttle.firstWaitSeconds = throttle.value(QLatin1String("firstWaitSeconds")).toInt(30);

@@ -447,10 +447,9 @@ class Seeder {
     fire(kDemoWaiter, QStringLiteral("tb-11"), {{"it-karak", 2}, {"it-croissant"}}, std::nullopt, 2);
     World::setOffline(wasOffline);
     at(2 * kDemoMinute);
-    sim_.site().deviceSync().with([](DeviceSync& s) {
-      s.outbox().refuseNext(QStringLiteral("price of Fresh orange juice is out of date"));
-      s.outbox().setOnline(true);
-    });
+    Outbox& outbox = sim_.site().deviceSync().outbox();
+    outbox.refuseNext(QStringLiteral("price of Fresh orange juice is out of date"));
+    outbox.setOnline(true);
   }
 
   SimInstance sim_;
@@ -482,7 +481,7 @@ bool demoHistoryInUse() {
 
 bool seedDemoHistory(const std::shared_ptr<Site>& site) {
   Store& store = site->store();
-  const bool setUp = site->deviceSync().with([](DeviceSync& s) { return s.device().branchId().has_value(); });
+  const bool setUp = site->deviceSync().device().branchId().has_value();
   if (!setUp || servedAnythingYet(store)) return false;
   store.write({QStringLiteral("tills"), QStringLiteral("orders"), QStringLiteral("open_tickets"),
                QStringLiteral("floor"), QStringLiteral("drafts"), QStringLiteral("kitchen"), QStringLiteral("sync")},

@@ -22,10 +22,8 @@ namespace {
 // so that coming back online sends what waits.
 template <typename F>
 decltype(auto) state(DeviceSync& sync, F&& body) {
-  return sync.with([&](DeviceSync& s) -> decltype(auto) {
-    s.outbox().setOnline(!World::offline());
-    return body(s);
-  });
+  sync.followService();
+  return body(sync);
 }
 
 // A read leaves following the service to the worker (see followLater).
@@ -43,11 +41,10 @@ decltype(auto) state(Instance& instance, F&& body) {
 // once it has committed.
 template <typename F>
 decltype(auto) write(Instance& instance, const char* area, F&& body) {
-  return simInstance(instance).site().deviceSync().with([&](DeviceSync& s) -> decltype(auto) {
-    return s.store().write({QString::fromLatin1(area)}, [&](SQLite::Database&) -> decltype(auto) {
-      s.outbox().setOnline(!World::offline());
-      return body(s);
-    });
+  DeviceSync& sync = simInstance(instance).site().deviceSync();
+  return sync.store().write({QString::fromLatin1(area)}, [&](SQLite::Database&) -> decltype(auto) {
+    sync.followService();
+    return body(sync);
   });
 }
 
@@ -102,6 +99,15 @@ DeviceSync::DeviceSync(Store& store)
   });
   m_outbox.onSent(outbox_kind::kLoyaltyAward,
                   [this](const QString& payload) { LoyaltyArea::credit(m_store, payload); });
+}
+
+void DeviceSync::followService() {
+  m_outbox.setOnline(!World::offline());
+}
+
+QString DeviceSync::send(const QString& kind, const QString& queuedAt, const QString& payload) {
+  followService();
+  return m_outbox.enqueue(kind, queuedAt, payload);
 }
 
 QString DeviceSync::nowStamp() {
@@ -208,22 +214,23 @@ void DeviceOperations::startReconfigure(Instance& instance) {
       throw KavroError::validation(QStringLiteral("reconfigure"), readiness.blockers().isEmpty()
                                                                        ? QStringLiteral("not ready")
                                                                        : readiness.blockers().first().message());
-    s.lan().stop();
+    s.withLan([](LanLink& lan) { lan.stop(); });
     s.device().startReconfigure();
   });
 }
 
 bool DeviceOperations::lanActive(Instance& instance) {
-  return state(instance, [](DeviceSync& s) { return s.lan().active(); });
+  return state(instance, [](DeviceSync& s) { return s.withLan([](LanLink& lan) { return lan.active(); }); });
 }
 
 void DeviceOperations::lanStart(Instance& instance) {
   state(instance, [](DeviceSync& s) {
+    const std::optional<QString> branchId = s.device().branchId();
     try {
-      s.lan().start(s.device().branchId());
+      s.withLan([&](LanLink& lan) { lan.start(branchId); });
     } catch (const KavroError&) {
-      s.logs().add(DeviceSync::nowStamp(), QStringLiteral("warning"),
-                   s.lan().status().lastError().value_or(QString()));
+      const LanStatusView status = s.withLan([](LanLink& lan) { return lan.status(); });
+      s.logs().add(DeviceSync::nowStamp(), QStringLiteral("warning"), status.lastError().value_or(QString()));
       throw;
     }
   });
@@ -231,21 +238,24 @@ void DeviceOperations::lanStart(Instance& instance) {
 }
 
 void DeviceOperations::lanStop(Instance& instance) {
-  state(instance, [](DeviceSync& s) { s.lan().stop(); });
+  state(instance, [](DeviceSync& s) { s.withLan([](LanLink& lan) { lan.stop(); }); });
   changed("lan");
 }
 
 LanStatusView DeviceOperations::lanStatus(Instance& instance) {
-  return state(instance, [](DeviceSync& s) { return s.lan().status(); });
+  return state(instance, [](DeviceSync& s) { return s.withLan([](LanLink& lan) { return lan.status(); }); });
 }
 
 quint32 DeviceOperations::lanPeerCount(Instance& instance) {
-  return state(instance, [](DeviceSync& s) { return s.lan().peerCount(); });
+  return state(instance,
+               [](DeviceSync& s) { return s.withLan([](LanLink& lan) { return lan.peerCount(); }); });
 }
 
 std::optional<LanAdvertView> DeviceOperations::lanAdvert(Instance& instance) {
   return state(instance, [](DeviceSync& s) {
-    return s.lan().advert(s.signedInRole(), std::nullopt, s.device().deviceCode());
+    const QString role = s.signedInRole();
+    const QString deviceCode = s.device().deviceCode();
+    return s.withLan([&](LanLink& lan) { return lan.advert(role, std::nullopt, deviceCode); });
   });
 }
 
@@ -254,7 +264,9 @@ bool DeviceOperations::lanNotePeer(Instance& instance, const QString& deviceId, 
                                    const std::optional<QString>& stationId,
                                    const std::optional<QString>& deviceCode) {
   return state(instance, [&](DeviceSync& s) {
-    return s.lan().notePeer(deviceId, branchId, host, port, role, stationId, deviceCode);
+    return s.withLan([&](LanLink& lan) {
+      return lan.notePeer(deviceId, branchId, host, port, role, stationId, deviceCode);
+    });
   });
 }
 

@@ -56,12 +56,10 @@ void FloorOperations::refreshFloor(Instance& instance) {
   signedIn(instance);
   if (World::offline()) throw KavroError::offline(QStringLiteral("could not reach the service"));
   // Up to date with the service: what waited is sent, and the floor and bills are read again.
-  bool sent = false;
-  simInstance(instance).site().deviceSync().with([&sent](DeviceSync& sync) {
-    const quint64 before = sync.outbox().syncedCount();
-    sync.outbox().setOnline(true);
-    sent = sync.outbox().syncedCount() != before;
-  });
+  Outbox& outbox = simInstance(instance).site().deviceSync().outbox();
+  const quint64 before = outbox.syncedCount();
+  outbox.setOnline(true);
+  const bool sent = outbox.syncedCount() != before;
   // Only a pull that changed something announces it: the floor page answers a floor change with a pull.
   if (sent) Feeds::instance().tablesChanged({QStringLiteral("floor"), QStringLiteral("open_tickets")});
 }

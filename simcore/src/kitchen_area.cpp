@@ -122,13 +122,10 @@ void KitchenArea::setBumped(const QString& lineId, bool bumped) {
     round.exec();
 
     const QString at = kitchenStamp();
-    site_.deviceSync().with([&](DeviceSync& sync) {
-      sync.outbox().setOnline(!World::offline());
-      sync.outbox().enqueue(
-          bumped ? outbox_kind::kBumpKitchen : outbox_kind::kUnbumpKitchen, at,
-          QString::fromUtf8(QJsonDocument(QJsonObject{{"lineId", lineId}, {"ticketId", ticketId}})
-                                .toJson(QJsonDocument::Compact)));
-    });
+    site_.deviceSync().send(
+        bumped ? outbox_kind::kBumpKitchen : outbox_kind::kUnbumpKitchen, at,
+        QString::fromUtf8(QJsonDocument(QJsonObject{{"lineId", lineId}, {"ticketId", ticketId}})
+                              .toJson(QJsonDocument::Compact)));
   });
 }
 

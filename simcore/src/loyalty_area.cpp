@@ -465,33 +465,34 @@ LoyaltyAwardOutcome LoyaltyArea::award(const AwardAsk& ask) {
 
   const QString memberId = m->id;
   const qint64 units = unitsFor(programmeOf(store_), total);
-  return site_.deviceSync().with([&](DeviceSync& sync) {
-    return store_.write({}, [&](SQLite::Database&) {
-      sync.outbox().setOnline(!World::offline());
-      SQLite::Statement waiting(store_.db(),
-                                "SELECT 1 FROM outbox WHERE kind = ? AND json_extract(payload, '$.orderId') = ?");
-      sql::bind(waiting, 1, outbox_kind::kLoyaltyAward);
-      sql::bind(waiting, 2, orderId);
-      const bool queued = waiting.executeStep();
-      waiting.reset();
-      SQLite::Statement earned(store_.db(), "SELECT 1 FROM loyalty_ledger WHERE kind = 'earn' AND order_id = ?");
-      sql::bind(earned, 1, orderId);
-      const bool collected = earned.executeStep();
-      earned.reset();
-      if (queued) return LoyaltyAwardOutcome(std::nullopt, true, true, 0, orderId, QString());
-      if (collected)
-        return LoyaltyAwardOutcome(memberView(*member(QStringLiteral("id = ?"), memberId)), false, true, 0, orderId,
-                                   QString());
-      if (units == 0) return LoyaltyAwardOutcome(memberView(*m), false, false, 0, orderId, QString());
-      const QString at = SimClock::now().toString(Qt::ISODateWithMs);
-      sync.outbox().enqueue(
-          outbox_kind::kLoyaltyAward, at,
-          jsonText(QJsonObject{{"orderId", orderId}, {"memberId", memberId}, {"units", units}, {"at", at}}));
-      waiting.reset();
-      if (waiting.executeStep()) return LoyaltyAwardOutcome(std::nullopt, true, false, units, orderId, QString());
-      return LoyaltyAwardOutcome(memberView(*member(QStringLiteral("id = ?"), memberId)), false, false, units,
+  DeviceSync& sync = site_.deviceSync();
+  return store_.write({}, [&](SQLite::Database&) {
+    sync.followService();
+    SQLite::Statement waiting(
+        store_.db(), "SELECT 1 FROM outbox WHERE kind = ? AND json_extract(payload, '$.orderId') = ?");
+    sql::bind(waiting, 1, outbox_kind::kLoyaltyAward);
+    sql::bind(waiting, 2, orderId);
+    const bool queued = waiting.executeStep();
+    waiting.reset();
+    SQLite::Statement earned(store_.db(),
+                             "SELECT 1 FROM loyalty_ledger WHERE kind = 'earn' AND order_id = ?");
+    sql::bind(earned, 1, orderId);
+    const bool collected = earned.executeStep();
+    earned.reset();
+    if (queued) return LoyaltyAwardOutcome(std::nullopt, true, true, 0, orderId, QString());
+    if (collected)
+      return LoyaltyAwardOutcome(memberView(*member(QStringLiteral("id = ?"), memberId)), false, true, 0,
                                  orderId, QString());
-    });
+    if (units == 0) return LoyaltyAwardOutcome(memberView(*m), false, false, 0, orderId, QString());
+    const QString at = SimClock::now().toString(Qt::ISODateWithMs);
+    sync.outbox().enqueue(
+        outbox_kind::kLoyaltyAward, at,
+        jsonText(QJsonObject{{"orderId", orderId}, {"memberId", memberId}, {"units", units}, {"at", at}}));
+    waiting.reset();
+    if (waiting.executeStep())
+      return LoyaltyAwardOutcome(std::nullopt, true, false, units, orderId, QString());
+    return LoyaltyAwardOutcome(memberView(*member(QStringLiteral("id = ?"), memberId)), false, false, units,
+                               orderId, QString());
   });
 }
 

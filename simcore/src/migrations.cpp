@@ -828,6 +828,23 @@ CREATE INDEX outbox_sale ON outbox(json_extract(payload, '$.orderId'))
   WHERE kind IN ('create_order', 'settle_open_ticket');
 )sql";
 
+// Version 15: how each verifier is kept (the record names its form) and the branch's PIN index: a PIN
+// is found by its key, one memory-hard derivation of the typed PIN under the index's salt and cost,
+// and no two active people share one. Every older verifier is made memory-hard at the upgrade.
+constexpr const char* kSecretForms = R"sql(
+ALTER TABLE staff ADD COLUMN pin_form TEXT NOT NULL DEFAULT 'pbkdf2'
+  CHECK (pin_form IN ('pbkdf2', 'argon2id', 'argon2id-pbkdf2', 'key'));
+ALTER TABLE staff ADD COLUMN password_form TEXT
+  CHECK (password_form IN ('pbkdf2', 'argon2id', 'argon2id-pbkdf2'));
+CREATE TABLE pin_index (
+  id          INTEGER PRIMARY KEY CHECK (id = 1),
+  salt        BLOB NOT NULL,
+  passes      INTEGER NOT NULL,
+  memory_kib  INTEGER NOT NULL
+);
+CREATE UNIQUE INDEX staff_pin_key ON staff(pin_hash) WHERE pin_form = 'key' AND active = 1;
+)sql";
+
 }  // namespace
 
 const std::vector<Migration>& migrations() {
@@ -848,6 +865,7 @@ const std::vector<Migration>& migrations() {
       {12, "indexes of what one sale or till looks up", kSaleLookups, nullptr},
       {13, "the online tender and online orders paid there", kOnlineTender, &seed::onlineTender},
       {14, "the order tally and the history's indexes", kOrderTally, nullptr},
+      {15, "verifier forms and the PIN index", kSecretForms, &seed::secretForms},
   };
   return list;
 }

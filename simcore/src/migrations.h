@@ -38,6 +38,9 @@ void tillDay(SQLite::Database& db);
 void newGrants(SQLite::Database& db);
 // The methods menu.json marks "online", added where missing and marked.
 void onlineTender(SQLite::Database& db);
+// Not from the data alone: every verifier kept in the form it now has (older ones made memory-hard
+// over themselves, without the secret), and the branch's PIN index.
+void secretForms(SQLite::Database& db);
 
 // Not a step: the demo bookings and waitlist placed around `now` again, as a new database places
 // them (a device set up a while after its database was made starts its day then).

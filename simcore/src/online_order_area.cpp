@@ -156,13 +156,10 @@ DeliveryOrderView OnlineOrderArea::setStatus(const QString& id, const QString& s
     q.bind(4, status == QLatin1String("rejected") ? 1 : 0);
     sql::bind(q, 5, id);
     q.exec();
-    site_.deviceSync().with([&](DeviceSync& sync) {
-      sync.outbox().setOnline(!World::offline());
-      sync.outbox().enqueue(
-          outbox_kind::kDeliveryStatus, onlineStamp(now),
-          QString::fromUtf8(QJsonDocument(QJsonObject{{"deliveryId", id}, {"status", status}})
-                                .toJson(QJsonDocument::Compact)));
-    });
+    site_.deviceSync().send(
+        outbox_kind::kDeliveryStatus, onlineStamp(now),
+        QString::fromUtf8(QJsonDocument(QJsonObject{{"deliveryId", id}, {"status", status}})
+                              .toJson(QJsonDocument::Compact)));
     if (status == kConfirmed) toKitchen(order);
   });
 }
@@ -209,11 +206,8 @@ DeliveryOrderView OnlineOrderArea::cancel(const QString& id, const std::optional
     q.exec();
     QJsonObject payload{{"deliveryId", id}, {"restoreStock", restoreStock}};
     if (why) payload.insert(QStringLiteral("reason"), *why);
-    site_.deviceSync().with([&](DeviceSync& sync) {
-      sync.outbox().setOnline(!World::offline());
-      sync.outbox().enqueue(outbox_kind::kDeliveryCancel, onlineStamp(),
+    site_.deviceSync().send(outbox_kind::kDeliveryCancel, onlineStamp(),
                             QString::fromUtf8(QJsonDocument(payload).toJson(QJsonDocument::Compact)));
-    });
     KitchenArea(site_).dropOnlineOrder(id);
   });
 }
@@ -396,10 +390,9 @@ void tick() {
       OnlineOrderArea(*a.site, a.tr).arrive(a.sequence);
     } catch (const std::exception& e) {
       // Nobody waits on this tick: the branch's log keeps the failure.
-      a.site->deviceSync().with([&](DeviceSync& sync) {
-        sync.logs().add(onlineStamp(), QStringLiteral("error"),
-                        QStringLiteral("online order did not arrive: %1").arg(QString::fromUtf8(e.what())));
-      });
+      a.site->deviceSync().logs().add(
+          onlineStamp(), QStringLiteral("error"),
+          QStringLiteral("online order did not arrive: %1").arg(QString::fromUtf8(e.what())));
     }
   }
 }

@@ -148,7 +148,7 @@ QString OrderHistoryArea::tr(const QString& key) const {
 
 std::optional<OrderHistoryArea::Sale> OrderHistoryArea::find(const QString& orderId) const {
   // The outbox follows the service's reachability first, so a sale read once it is back has been sent.
-  site_.deviceSync().with([](DeviceSync& sync) { sync.outbox().setOnline(!World::offline()); });
+  site_.deviceSync().followService();
   SQLite::Statement q(store_.db(), std::string(kSaleColumns) + "WHERE o.id = ?");
   sql::bind(q, 1, orderId);
   if (!q.executeStep()) return std::nullopt;
@@ -162,7 +162,7 @@ OrderHistoryArea::Sale OrderHistoryArea::require(const QString& orderId) const {
 }
 
 QList<OrderSummaryView> OrderHistoryArea::summaries(const char* where, const QString& value, int limit, int offset) {
-  site_.deviceSync().with([](DeviceSync& sync) { sync.outbox().setOnline(!World::offline()); });
+  site_.deviceSync().followService();
   SQLite::Statement q(store_.db(), std::string(kSaleColumns) + where +
                                        " ORDER BY o.created_at DESC, o.rowid DESC LIMIT ? OFFSET ?");
   int next = 1;
@@ -439,10 +439,7 @@ void OrderHistoryArea::refund(const QString& orderId, qint64 amountMinor, const 
       line.bind(4, static_cast<int64_t>(left.constFind(pick.lineId())->unitMinor() * pick.qty()));
       line.exec();
     }
-    site_.deviceSync().with([&](DeviceSync& sync) {
-      sync.outbox().setOnline(!World::offline());
-      sync.outbox().enqueue(outbox_kind::kCreateRefund, at, compactJson(QJsonObject{{"refundId", id}}));
-    });
+    site_.deviceSync().send(outbox_kind::kCreateRefund, at, compactJson(QJsonObject{{"refundId", id}}));
   });
 }
 
@@ -470,10 +467,7 @@ void OrderHistoryArea::voidOrder(const QString& orderId, const QString& reason, 
     q.exec();
     QJsonObject sent{{"orderId", orderId}, {"reason", reason}, {"restoreStock", restoreStock}};
     if (note) sent.insert(QStringLiteral("note"), *note);
-    site_.deviceSync().with([&](DeviceSync& sync) {
-      sync.outbox().setOnline(!World::offline());
-      sync.outbox().enqueue(outbox_kind::kVoidOrder, at, compactJson(sent));
-    });
+    site_.deviceSync().send(outbox_kind::kVoidOrder, at, compactJson(sent));
   });
 }
 

@@ -43,10 +43,7 @@ CustomerArea customersFor(Instance& instance, const QString& permission = QStrin
 CustomerArea::Send customerOutbox(Instance& instance) {
   SimInstance& sim = simInstance(instance);
   return [&sim](const QString& kind, const QString& payload) {
-    sim.site().deviceSync().with([&](DeviceSync& sync) {
-      sync.outbox().setOnline(!World::offline());
-      sync.outbox().enqueue(kind, SimClock::now().toString(Qt::ISODateWithMs), payload);
-    });
+    sim.site().deviceSync().send(kind, SimClock::now().toString(Qt::ISODateWithMs), payload);
   };
 }
 

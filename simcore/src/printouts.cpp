@@ -1,5 +1,7 @@
 #include "printouts.h"
 
+#include <algorithm>
+
 #include "catalog_area.h"
 #include "kitchen_area.h"
 #include "money.h"
@@ -35,6 +37,12 @@ QString ratePercent(double rate) {
   const qint64 tenths = qRound64(rate * 1000.0);
   return tenths % 10 == 0 ? QString::number(tenths / 10)
                           : QStringLiteral("%1.%2").arg(tenths / 10).arg(qAbs(tenths % 10));
+}
+
+// A method label without a letter or a figure (the dash of a slip that took no payment) names no
+// method: it prints no line, where it would stand alone in the middle of the paper.
+bool namesSomething(const QString& label) {
+  return std::any_of(label.cbegin(), label.cend(), [](QChar c) { return c.isLetterOrNumber(); });
 }
 
 QString negative(qint64 minor) {
@@ -203,7 +211,7 @@ Slip receiptSlip(const ReceiptView& r, const ReceiptExtras& extras, const SlipCo
     slip.pair(c.tr(QStringLiteral("receipt.cash")), printedMoney(r.cashTenderedMinor()));
     slip.pair(c.tr(QStringLiteral("order.change")), printedMoney(r.changeMinor()));
   }
-  if (!r.methodLabel().isEmpty()) slip.text(r.methodLabel().toUpper(), centered);
+  if (namesSomething(r.methodLabel())) slip.text(r.methodLabel().toUpper(), centered);
   if (!extras.footer.trimmed().isEmpty()) {
     slip.blank();
     for (const QString& line : extras.footer.split(QLatin1Char('\n'))) slip.text(line.trimmed(), centered);

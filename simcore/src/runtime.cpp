@@ -22,6 +22,20 @@
 
 namespace simcore {
 
+// What work set aside gave a call, in the order its handler asked.
+struct AsideGiven {
+  QByteArray inputs;
+  std::shared_ptr<void> value;
+  std::exception_ptr error;
+};
+
+// One run of a handler: what the work of its earlier runs gave, and how often the call was put aside.
+struct AsideRun {
+  std::vector<AsideGiven> given;
+  std::size_t rounds = 0;
+  std::size_t asked = 0;
+};
+
 namespace {
 
 constexpr uint8_t kActionValue = 0;
@@ -37,7 +51,39 @@ struct RunningScope {
   Call* previous;
 };
 
+// A call is put aside this many times at most; after that, what it asks for is done on the worker.
+constexpr std::size_t kAsideRounds = 4;
+
+thread_local AsideRun* asideRun = nullptr;
+
+struct AsideScope {
+  explicit AsideScope(AsideRun& run) : previous(std::exchange(asideRun, &run)) {}
+  ~AsideScope() { asideRun = previous; }
+  AsideRun* previous;
+};
+
+// Thrown through a handler by setAside; the runtime catches it and puts the call aside. Not a
+// std::exception, so that nothing on the way mistakes it for a failure.
+struct AsideNeeded {
+  std::size_t index;
+  QByteArray inputs;
+  std::function<std::shared_ptr<void>()> work;
+};
+
 }  // namespace
+
+std::shared_ptr<void> setAsideErased(const QByteArray& inputs, std::function<std::shared_ptr<void>()> work) {
+  AsideRun* run = asideRun;
+  if (run == nullptr || runningCall == nullptr || !runningCall->asynchronous()) return work();
+  const std::size_t index = run->asked++;
+  if (index < run->given.size() && run->given[index].inputs == inputs) {
+    const AsideGiven& given = run->given[index];
+    if (given.error) std::rethrow_exception(given.error);
+    return given.value;
+  }
+  if (run->rounds >= kAsideRounds) return work();
+  throw AsideNeeded{index, inputs, std::move(work)};
+}
 
 Instance::~Instance() = default;
 
@@ -137,10 +183,10 @@ struct Runtime::Impl {
   };
 
   // Held around every handler but a read's: one handler runs at a time. Recursive: simcore's own
-  // work may run an operation's code.
+  // work may run an operation's code. The outermost of simcore's locks (see runtime.h).
   std::recursive_mutex lock;
   // Held briefly around the table, the instances and the test controls, never while waiting for
-  // `lock`, so that a read finds its operation and instance while a handler runs.
+  // `lock`, so that a read finds its operation and instance while a handler runs. A leaf.
   mutable std::mutex tableLock;
   std::unordered_map<int32_t, Operation> table;
   std::unordered_map<const void*, Entry> instances;
@@ -161,7 +207,7 @@ struct Runtime::Impl {
   };
   std::vector<Held> held;
 
-  // The worker's queue of asynchronous calls, in dispatch order.
+  // The worker's queue of asynchronous calls, in dispatch order. A leaf.
   std::mutex queueLock;
   std::condition_variable wake;
   std::condition_variable idle;
@@ -197,8 +243,88 @@ struct Runtime::Impl {
     gone.reset();
   }
 
-  // A deferred call gives no reply here (null data): its DeferredReply posts it.
-  kavro::WireWriter::Finished run(int32_t number, const uint8_t* args, int32_t length, int64_t port = -1) {
+  // A call put aside (setAside) while its work runs on a thread of its own: it holds a count of its
+  // instance and a copy of its arguments, and runs again on the worker with what the work gave. If it
+  // never does (the runtime shut down first), its caller hears a panic and the count is dropped.
+  struct Waiting {
+    Impl* impl;
+    int32_t operation;
+    int64_t port;
+    QByteArray args;
+    const void* address;
+    AsideRun run;
+    bool resumed = false;
+
+    void resume() {
+      resumed = true;
+      const kavro::WireWriter::Finished reply =
+          impl->run(operation, reinterpret_cast<const uint8_t*>(args.constData()), int32_t(args.size()), port, &run);
+      if (reply.data != nullptr) impl->deliver(operation, port, reply);
+      std::free(reply.data);
+    }
+    ~Waiting() {
+      if (resumed) return;
+      try {
+        Call call(operation, nullptr, 0, nullptr);
+        call.panic(QStringLiteral("operation %1 stopped before it could go on").arg(operation));
+        const kavro::WireWriter::Finished reply = call.takeReply();
+        impl->deliver(operation, port, reply);
+        std::free(reply.data);
+        if (address != nullptr) impl->dropCount(address);
+      } catch (...) {
+        // nothing may leave a destructor; the caller's own time limit ends its wait
+      }
+    }
+  };
+
+  // Puts a call aside for `needed`: the work on a thread of its own, then the call again on the worker.
+  // False when it could not be (no memory): the call has not been answered.
+  bool putAside(int32_t number, const uint8_t* args, int32_t length, int64_t port, const void* address,
+                const AsideRun& run, AsideNeeded needed) {
+    std::shared_ptr<Waiting> waiting;
+    try {
+      waiting = std::make_shared<Waiting>();
+      waiting->impl = this;
+      waiting->operation = number;
+      waiting->port = port;
+      waiting->args = QByteArray(reinterpret_cast<const char*>(args), length);
+      waiting->address = nullptr;
+      waiting->run.given = run.given;
+      waiting->run.given.resize(needed.index);
+      waiting->run.rounds = run.rounds + 1;
+    } catch (...) {
+      return false;
+    }
+    if (address != nullptr) {
+      std::lock_guard held(tableLock);
+      auto it = instances.find(address);
+      if (it != instances.end()) {
+        ++it->second.count;
+        waiting->address = address;
+      }
+    }
+    try {
+      Runtime::instance().runAside([waiting, needed = std::move(needed)]() mutable {
+        AsideGiven given{needed.inputs, {}, {}};
+        try {
+          given.value = needed.work();
+        } catch (...) {
+          given.error = std::current_exception();
+        }
+        needed.work = nullptr;
+        waiting->run.given.push_back(std::move(given));
+        Runtime::instance().later([waiting] { waiting->resume(); });
+      });
+    } catch (...) {
+      // no thread for the work: the waiting call answers with a panic as it goes
+    }
+    return true;
+  }
+
+  // A deferred call gives no reply here (null data): its DeferredReply posts it, as a call put aside
+  // gives it when it runs again. `resumed`: what its work gave a call put aside.
+  kavro::WireWriter::Finished run(int32_t number, const uint8_t* args, int32_t length, int64_t port = -1,
+                                  const AsideRun* resumed = nullptr) {
     std::optional<Operation> found;
     {
       std::lock_guard held(tableLock);
@@ -237,11 +363,15 @@ struct Runtime::Impl {
       call.panic(QStringLiteral("%1: unknown core instance").arg(QLatin1String(op.name)));
       return call.takeReply();
     }
+    AsideRun aside;
+    if (resumed != nullptr) aside = *resumed;
+    bool putAsideNow = false;
     if (answerIntercepted(call)) {
       // the test controls answered instead of the handler
     } else
       try {
         const RunningScope running(call);
+        const AsideScope asking(aside);
         op.handler(call);
         if (call.deferred()) {
           // the reply goes out when the work set aside sends it
@@ -250,6 +380,9 @@ struct Runtime::Impl {
         } else if (!call.panicked()) {
           call.refuseUnreadArguments(op.name);
         }
+      } catch (AsideNeeded& needed) {
+        putAsideNow = putAside(number, args, length, port, address, aside, std::move(needed));
+        if (!putAsideNow) call.panic(QStringLiteral("%1: no memory to put the call aside").arg(QLatin1String(op.name)));
       } catch (const kavro::TextFailure& e) {
         // Text the caller sent that no text can be: its input is refused, the core is fine. Where in
         // the arguments it was is for the log; the caller gets the core's message for it.
@@ -260,7 +393,7 @@ struct Runtime::Impl {
         call.panic(QStringLiteral("%1: %2").arg(QLatin1String(op.name), QString::fromUtf8(e.what())));
       }
     reading.reset();
-    if (call.deferred()) {
+    if (call.deferred() || putAsideNow) {
       if (address != nullptr) dropCount(address);
       return {nullptr, 0, 0};
     }

@@ -17,6 +17,8 @@
 #include "migrations.h"
 #include "owner_only.h"
 #include "keys.h"
+#include "simcore/demo_data.h"
+#include "simcore/secrets.h"
 #include "simcore/sim_clock.h"
 #include "simcore/store.h"
 
@@ -127,6 +129,23 @@ QByteArray hex(const QJsonObject& secret, const char* key) {
   return QByteArray::fromHex(str(secret, key).toLatin1());
 }
 
+// The branch's PIN index a new database starts with: the demo data's salt and cost, or the set cost
+// when tests seed from the demo secrets in the clear.
+PinIndexSetting demoPinIndex() {
+  PinIndexSetting index = DemoData::get().pinIndex;
+  if (!Secrets::demoSeedSecrets().pins.isEmpty()) index.cost = Secrets::cost();
+  return index;
+}
+
+// A verifier a database before the forms' columns holds, as it is kept from now on: the older form made
+// memory-hard over itself; an Argon2id string as it is; and the one thing else a PIN can be there, a
+// new database's key.
+SecretHash inCurrentForm(const QByteArray& salt, const QByteArray& hash, bool pin) {
+  if (!salt.isEmpty()) return Secrets::overOlderForm({SecretForm::pbkdf2, salt, hash});
+  if (pin && !hash.startsWith("$argon2id$")) return {SecretForm::pinKey, {}, hash};
+  return {SecretForm::argon2id, {}, hash};
+}
+
 // The branches a manager may pick from and the activation codes, from the one list in branch.json.
 void branchList(SQLite::Database& db, const QJsonObject& file) {
   Insert branch(db, "INSERT INTO branch_list (id, name) VALUES (?, ?)");
@@ -148,6 +167,38 @@ void oneBranchList(SQLite::Database& db) {
   Insert(db,
          "UPDATE device SET branch_id = ?, branch_name = (SELECT name FROM branch_list WHERE id = ?) "
          "WHERE id = 1 AND branch_id IS NULL AND reconfiguring = 0")(home, home);
+}
+
+void secretForms(SQLite::Database& db) {
+  const PinIndexSetting index = demoPinIndex();
+  Insert(db, "INSERT INTO pin_index (id, salt, passes, memory_kib) VALUES (1, ?, ?, ?)")(
+      index.salt, qint64(index.cost.passes), qint64(index.cost.memoryKiB));
+  struct Row {
+    QString id;
+    SecretHash pin;
+    std::optional<SecretHash> password;
+  };
+  QList<Row> rows;
+  SQLite::Statement q(db, "SELECT id, pin_salt, pin_hash, password_salt, password_hash FROM staff");
+  const auto blob = [&q](int column) {
+    return QByteArray(static_cast<const char*>(q.getColumn(column).getBlob()), q.getColumn(column).getBytes());
+  };
+  while (q.executeStep()) {
+    Row row{sql::text(q.getColumn(0)), inCurrentForm(blob(1), blob(2), true), std::nullopt};
+    if (!q.getColumn(4).isNull()) row.password = inCurrentForm(blob(3), blob(4), false);
+    rows << row;
+  }
+  Insert update(db,
+                "UPDATE staff SET pin_form = ?, pin_salt = ?, pin_hash = ?, password_form = ?, password_salt = ?, "
+                "password_hash = ? WHERE id = ?");
+  for (const Row& r : rows) {
+    const auto part = [&r](QByteArray SecretHash::*field) {
+      return r.password ? std::optional<QByteArray>((*r.password).*field) : std::nullopt;
+    };
+    update(Secrets::formName(r.pin.form), r.pin.salt, r.pin.hash,
+           r.password ? std::optional<QString>(Secrets::formName(r.password->form)) : std::nullopt,
+           part(&SecretHash::salt), part(&SecretHash::hash), r.id);
+  }
 }
 
 void tillDay(SQLite::Database& db) {
@@ -192,19 +243,26 @@ void foundation(SQLite::Database& db) {
       grant(it.key(), key.toString(), QStringLiteral("ask_manager"));
   }
 
+  // The current forms, without a salt column: a PIN's key in the branch's index, a password's Argon2id
+  // string (the step that adds the forms' columns names them).
   Insert staff(db,
                "INSERT INTO staff (id, display_name, role, email, pin_salt, pin_hash, password_salt, "
                "password_hash) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+  const Secrets::ClearSecrets clear = Secrets::demoSeedSecrets();
+  const PinIndexSetting index = demoPinIndex();
   for (const QJsonValue& v : array(file, "staff")) {
     const QJsonObject s = v.toObject();
-    const QJsonObject pin = s.value(QLatin1String("pin")).toObject();
+    const QString id = str(s, "id");
+    const QByteArray pinKey = clear.pins.contains(id) ? Secrets::pinKey(clear.pins.value(id), index)
+                                                      : hex(s.value(QLatin1String("pin")).toObject(), "key");
     const QJsonObject password = s.value(QLatin1String("password")).toObject();
-    const bool hasPassword = !password.isEmpty();
-    const auto secret = [&](const char* key) {
-      return hasPassword ? std::optional<QByteArray>(hex(password, key)) : std::nullopt;
-    };
-    staff(str(s, "id"), str(s, "displayName"), str(s, "role"), optStr(s, "email"), hex(pin, "salt"),
-          hex(pin, "hash"), secret("salt"), secret("hash"));
+    std::optional<QByteArray> passwordHash;
+    if (clear.passwords.contains(id))
+      passwordHash = Secrets::derive(clear.passwords.value(id)).hash;
+    else if (!password.isEmpty())
+      passwordHash = str(password, "verifier").toLatin1();
+    staff(id, str(s, "displayName"), str(s, "role"), optStr(s, "email"), QByteArray(), pinKey,
+          passwordHash ? std::optional<QByteArray>(QByteArray()) : std::nullopt, passwordHash);
   }
 
   branchList(db, file);

@@ -114,28 +114,21 @@ Result<SessionInfo> SessionCore::signIn(const LoginInput& request) {
 }
 
 Result<StaffMember> SessionCore::personByPin(const QString& pin) {
-  const qint64 now = SimClock::nowMs();
-  if (const quint32 wait = throttle_.waitSeconds(now)) return throttled(throttle_, wait);
+  if (const quint32 wait = throttle_.waitSeconds(SimClock::nowMs())) return throttled(throttle_, wait);
   if (pin.size() < 4) return CoreError::validation(QStringLiteral("pin"), QStringLiteral("must be at least 4 digits"));
-
-  std::optional<StaffMember> found;
-  int matches = 0;
-  for (const StaffMember& member : branch_.staff()) {
-    if (data_.matches(member.pin, pin)) {
-      found = member;
-      ++matches;
-    }
+  const PinCheck check = branch_.checkPin(pin, throttle_);
+  switch (check.outcome) {
+    case PinCheck::Outcome::person:
+      return *check.person;
+    case PinCheck::Outcome::throttled:
+      return throttled(throttle_, check.waitSeconds);
+    case PinCheck::Outcome::shared:
+      return CoreError::unauthenticated(
+          QStringLiteral("This PIN belongs to more than one person. Ask a manager for a new PIN."));
+    case PinCheck::Outcome::wrong:
+      break;
   }
-  if (matches > 1)
-    return CoreError::unauthenticated(
-        QStringLiteral("This PIN belongs to more than one person. Ask a manager for a new PIN."));
-  if (!found) {
-    if (const quint32 wait = throttle_.recordFailure(now)) return throttled(throttle_, wait);
-    return CoreError::unauthenticated(QStringLiteral("PIN not recognized."));
-  }
-  throttle_.recordSuccess();
-  branch_.renewSecret(*found, SecretKind::pin, pin);
-  return *found;
+  return CoreError::unauthenticated(QStringLiteral("PIN not recognized."));
 }
 
 Result<SessionInfo> SessionCore::login(const LoginInput& request) {
@@ -146,12 +139,13 @@ Result<SessionInfo> SessionCore::login(const LoginInput& request) {
     const qint64 now = SimClock::nowMs();
     if (const quint32 wait = throttle_.waitSeconds(now)) return throttled(throttle_, wait);
     const QString name = request.displayName.value_or(QString());
-    for (const StaffMember& member : branch_.staff()) {
-      if (member.displayName == name && data_.matches(member.pin, *request.pin)) {
-        begin(member, throttle_);
-        branch_.renewSecret(member, SecretKind::pin, *request.pin);
-        return *session_;
-      }
+    const PinOwners owners = branch_.ownersOfPin(*request.pin);
+    for (const StaffMember& member : owners.people) {
+      if (member.displayName != name) continue;
+      begin(member, throttle_);
+      // Alone with it: a PIN two people share stays out of the index until a manager gives a new one.
+      if (owners.people.size() == 1) branch_.renewPin(member, owners.key);
+      return *session_;
     }
     if (const quint32 wait = throttle_.recordFailure(now)) return throttled(throttle_, wait);
     return CoreError::unauthenticated(QStringLiteral("wrong pin"));
@@ -166,12 +160,13 @@ Result<SessionInfo> SessionCore::login(const LoginInput& request) {
   if (email.isEmpty()) return CoreError::validation(QStringLiteral("email"), QStringLiteral("is required"));
   for (const StaffMember& member : branch_.staff()) {
     if (member.email.compare(email, Qt::CaseInsensitive) != 0 || !member.password) continue;
-    if (!data_.matches(*member.password, password)) break;
+    const PasswordProof proof = branch_.provePassword(member, password);
+    if (!proof.right) break;
     if (member.role != QLatin1String("branch_manager"))
       return CoreError::forbidden(QStringLiteral("DEVICE_SETUP"),
                                   QStringLiteral("Only a manager can set up this device."));
     begin(member, emailThrottle_);
-    branch_.renewSecret(member, SecretKind::password, password);
+    branch_.renewPassword(member, proof);
     return *session_;
   }
   if (const quint32 wait = emailThrottle_.recordFailure(now)) return throttled(emailThrottle_, wait);

@@ -15,20 +15,18 @@ namespace simcore {
 SimInstance::SimInstance(InstanceConfig config, std::shared_ptr<Site> site, bool tellsDevice)
     : site_(std::move(site)), session(std::move(config), site_->store()) {
   if (!tellsDevice) return;
-  site_->deviceSync().with([this](DeviceSync& sync) {
-    sync.setSignedInRole(
-        [this] {
-          const std::optional<SessionInfo> current = session.current();
-          return current ? current->role : QString();
-        },
-        this);
-  });
+  site_->deviceSync().setSignedInRole(
+      [this] {
+        const std::optional<SessionInfo> current = session.current();
+        return current ? current->role : QString();
+      },
+      this);
 }
 
 SimInstance::~SimInstance() {
   arrivals::disarm(static_cast<Instance*>(this));
   Feeds::instance().dropInstance(this);
-  site_->deviceSync().with([this](DeviceSync& sync) { sync.dropSignedInRole(this); });
+  site_->deviceSync().dropSignedInRole(this);
 }
 
 SimInstance& simInstance(Instance& instance) {

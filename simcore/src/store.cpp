@@ -24,6 +24,8 @@ using kavro::KavroError;
 struct Store::ReadSide {
   std::unique_ptr<SQLite::Database> own;  // a file's read-only connection; none for ":memory:"
   std::unordered_map<std::string, std::unique_ptr<SQLite::Statement>> prepared;  // before `own` goes
+  // One reader at a time. Third of simcore's locks (see runtime.h): after the write lock (which a read
+  // of ":memory:" takes first), before the device side's.
   std::mutex lock;
 };
 
@@ -80,11 +82,18 @@ std::string savepoint(const char* verb, int depth) {
   return statement;
 }
 
+// Empties the -wal file into the database, so that pages a write replaced are in neither file.
+void truncateLog(SQLite::Database& db) {
+  SQLite::Statement q(db, "PRAGMA wal_checkpoint(TRUNCATE)");
+  if (q.executeStep() && q.getColumn(0).getInt() != 0)
+    qWarning("simcore: the log of %s could not be emptied while it is being read", db.getFilename().c_str());
+}
+
 // Every step the database is behind, in one transaction: a new database is made with one commit (one
-// sync instead of one per step), and an upgrade lands whole or not at all.
-void migrate(SQLite::Database& db, int target) {
+// sync instead of one per step), and an upgrade lands whole or not at all. True when it ran.
+bool migrate(SQLite::Database& db, int target) {
   const int from = userVersion(db);
-  if (from >= target) return;
+  if (from >= target) return false;
   SQLite::Transaction tx(db, SQLite::TransactionBehavior::IMMEDIATE);
   for (const Migration& m : migrations()) {
     if (m.version <= from || m.version > target) continue;
@@ -93,6 +102,7 @@ void migrate(SQLite::Database& db, int target) {
     db.exec("PRAGMA user_version = " + std::to_string(m.version));
   }
   tx.commit();
+  return true;
 }
 
 // What the branch keeps beside its database (the -wal and -shm files, the media folder and its
@@ -145,7 +155,10 @@ std::unique_ptr<Store> Store::open(const QString& path, int version) {
     if (!memory) db->exec("PRAGMA journal_mode = WAL");
     db->exec("PRAGMA synchronous = FULL");
     db->exec("PRAGMA foreign_keys = ON");
-    migrate(*db, version);
+    // What a write frees (a verifier made again, a deleted row) is zeroed, not left in free space.
+    db->exec("PRAGMA secure_delete = ON");
+    // An upgrade may replace older verifiers: the pages that held them leave the log too.
+    if (migrate(*db, version) && !memory) truncateLog(*db);
   } catch (const SQLite::Exception& e) {
     throw KavroError::internal(
         QStringLiteral("could not prepare the database at %1: %2").arg(path, QString::fromUtf8(e.what())));
@@ -176,17 +189,49 @@ Store::~Store() {
 Store::Reading::Reading() : previous_(std::exchange(currentReading, this)) {}
 
 Store::Reading::~Reading() {
+  for (const Entered& entered : entered_)
+    if (entered.began) entered.store->endRead();
   currentReading = previous_;
 }
 
+SQLite::Database& Store::readConnection() {
+  return read_->own ? *read_->own : *db_;
+}
+
 Store::ReadSide& Store::enterReadSide(Reading& reading) {
-  for (const Store* entered : reading.entered_)
-    if (entered == this) return *read_;
+  for (const Reading::Entered& entered : reading.entered_)
+    if (entered.store == this) return *read_;
+  Reading::Entered entered{this, {}, {}, false};
   // Without a connection of its own the read shares the writer's, so it waits for no write to be open.
-  if (!read_->own) reading.writers_.emplace_back(writeLock_);
-  reading.readers_.emplace_back(read_->lock);
-  reading.entered_.push_back(this);
+  if (!read_->own) entered.writer = std::unique_lock(writeLock_);
+  entered.reader = std::unique_lock(read_->lock);
+  // A deferred transaction: the snapshot is taken at the first statement and kept to the last. Inside
+  // this thread's own write (":memory:") the read already sees one.
+  if (read_->own || !inWrite()) {
+    try {
+      readConnection().exec("BEGIN");
+    } catch (const SQLite::Exception& e) {
+      throw KavroError::internal(QStringLiteral("database: %1").arg(QString::fromUtf8(e.what())));
+    }
+    entered.began = true;
+  }
+  reading.entered_.push_back(std::move(entered));
   return *read_;
+}
+
+void Store::endRead() noexcept {
+  // A kept statement left unfinished would hold the snapshot past the read.
+  for (auto& kept : read_->prepared) kept.second->tryReset();
+  try {
+    readConnection().exec("COMMIT");
+  } catch (const SQLite::Exception& e) {
+    qWarning("simcore: a read did not end cleanly: %s", e.what());
+    try {
+      readConnection().exec("ROLLBACK");
+    } catch (const SQLite::Exception&) {
+      // nothing left open
+    }
+  }
 }
 
 bool Store::reading() {
@@ -201,8 +246,8 @@ void Store::refuseWhileReading() {
 
 SQLite::Database& Store::db() {
   if (currentReading == nullptr) return *db_;
-  ReadSide& side = enterReadSide(*currentReading);
-  return side.own ? *side.own : *db_;
+  enterReadSide(*currentReading);
+  return readConnection();
 }
 
 namespace {
@@ -223,8 +268,7 @@ SQLite::Statement& keptStatement(std::unordered_map<std::string, std::unique_ptr
 
 SQLite::Statement& Store::prepared(const char* sql) {
   if (currentReading == nullptr) return keptStatement(prepared_, *db_, sql);
-  ReadSide& side = enterReadSide(*currentReading);
-  return keptStatement(side.prepared, side.own ? *side.own : *db_, sql);
+  return keptStatement(enterReadSide(*currentReading).prepared, readConnection(), sql);
 }
 
 int Store::version() const {
@@ -235,6 +279,23 @@ void Store::requireWrite(const char* what) const {
   if (inWrite()) return;
   qCritical("simcore: %s ran outside a write", what);
   throw KavroError::internal(QStringLiteral("%1 ran outside a write").arg(QLatin1String(what)));
+}
+
+void Store::clearLog() {
+  std::lock_guard guard(writeLock_);
+  if (path_ == kMemory) return;
+  if (depth_ > 0) {
+    clearLogAfterCommit_ = true;
+    return;
+  }
+  // A reader still on the log holds the emptying up: wait for it a little, not as long as for a write.
+  try {
+    db_->setBusyTimeout(1000);
+    truncateLog(*db_);
+  } catch (const SQLite::Exception& e) {
+    qWarning("simcore: the log of %s could not be emptied: %s", qPrintable(path_), e.what());
+  }
+  db_->setBusyTimeout(5000);
 }
 
 void Store::markChanged(const QString& table) {
@@ -266,6 +327,7 @@ void Store::end() {
   }
   if (--depth_ > 0) return;
   writer_.store(std::thread::id(), std::memory_order_release);
+  if (std::exchange(clearLogAfterCommit_, false)) clearLog();
   const QStringList changed = std::exchange(pending_, {});
   if (!changed.isEmpty()) Feeds::instance().tablesChanged(changed);
 }
@@ -283,6 +345,7 @@ void Store::fail() {
     if (depth_ == 0) {
       writer_.store(std::thread::id(), std::memory_order_release);
       pending_.clear();
+      clearLogAfterCommit_ = false;
       db_->exec("ROLLBACK");
     } else {
       db_->exec(savepoint("ROLLBACK TO", depth_));

@@ -106,7 +106,7 @@ bool TicketArea::waiting(const QString& ticketId) const {
 
 QList<TicketView> TicketArea::openTickets() const {
   // Rounds held while the service was away go out once it is back.
-  site_.deviceSync().with([](DeviceSync& sync) { sync.outbox().setOnline(!World::offline()); });
+  site_.deviceSync().followService();
   const bill::Rates rates = bill::Rates::of(store_);
   QList<TicketView> out;
   SQLite::Statement q(store_.db(),
@@ -276,10 +276,7 @@ FiredRound TicketArea::sendRound(const std::optional<QString>& tableId, const QS
   }
   KitchenArea(site_).add(kitchen);
   const QString payload = ticketJson(QJsonObject{{"ticketId", ticketId}, {"round", round}});
-  site_.deviceSync().with([&](DeviceSync& sync) {
-    sync.outbox().setOnline(!World::offline());
-    sync.outbox().enqueue(outboxKind, at, payload);
-  });
+  site_.deviceSync().send(outboxKind, at, payload);
   SQLite::Statement held(store_.db(), "SELECT 1 FROM outbox WHERE kind = ? AND payload = ?");
   sql::bind(held, 1, outboxKind);
   sql::bind(held, 2, payload);
@@ -297,10 +294,7 @@ void TicketArea::voidTicket(const QString& ticketId, const std::optional<QString
     sql::bind(q, 3, ticket.id);
     q.exec();
     if (ticket.tableId) FloorArea(store_, session_).partyEnded(*ticket.tableId, QStringLiteral("free"));
-    site_.deviceSync().with([&](DeviceSync& sync) {
-      sync.outbox().setOnline(!World::offline());
-      sync.outbox().enqueue(outbox_kind::kVoidTicket, at, ticketJson(QJsonObject{{"ticketId", ticket.id}}));
-    });
+    site_.deviceSync().send(outbox_kind::kVoidTicket, at, ticketJson(QJsonObject{{"ticketId", ticket.id}}));
   });
 }
 
@@ -314,11 +308,8 @@ void TicketArea::voidLine(const QString& ticketId, const QString& lineId, const 
     sql::bind(q, 2, lineId);
     sql::bind(q, 3, ticket.id);
     if (q.exec() == 0) refuseTicket("line_id", "names no line of the bill that may be voided");
-    site_.deviceSync().with([&](DeviceSync& sync) {
-      sync.outbox().setOnline(!World::offline());
-      sync.outbox().enqueue(outbox_kind::kVoidTicket, ticketNow(),
+    site_.deviceSync().send(outbox_kind::kVoidTicket, ticketNow(),
                             ticketJson(QJsonObject{{"ticketId", ticket.id}, {"lineId", lineId}}));
-    });
   });
 }
 

@@ -14,6 +14,7 @@
 
 #include "core_bridge/generated/api/cart.h"
 #include "core_bridge/generated/api/cash_spot.h"
+#include "core_bridge/generated/api/drawer.h"
 #include "core_bridge/generated/api/till.h"
 #include "core_bridge/generated/api/till_review.h"
 #include "core_bridge/generated/api/types.h"

@@ -95,6 +95,10 @@ TillReportView TillOperations::tillReportFor(Instance& instance, const QString& 
 
 ClosePreflightView TillOperations::closePreflight(Instance& instance) {
   SimInstance& sim = simInstance(instance);
+  // A read that cannot fail: with no shift of one's own, nothing is left open.
+  const std::optional<SessionInfo> session = sim.session.current();
+  if (!session || !areaFor(sim, session->userId).ownOpenTill())
+    return ClosePreflightView(0, 0, {}, QString(), QString());
   const Own own = ownTill(sim);
   return closeAreaFor(sim, own.tills, own.me).preflight(own.till.tillId(), DraftArea(sim.store(), sim.session).list());
 }

@@ -73,7 +73,7 @@ QList<BranchOpenTillView> TillOperations::branchOpenTills(Instance& instance) {
 }
 
 QStringList TillOperations::takePayOutNotices(Instance& instance) {
-  return tillSide(instance).takePayOutNotices();
+  return tillSideOrNobody(instance).takePayOutNotices();
 }
 
 QList<CashMovementView> TillOperations::listCashMovements(Instance& instance) {
@@ -119,7 +119,7 @@ TillPunchView TillOperations::tillPunch(Instance& instance, const QString& pin) 
 }
 
 TillOpenSyncView TillOperations::syncOnTillOpenStatus(Instance& instance) {
-  TillArea area = tillSide(instance);
+  TillArea area = tillSideOrNobody(instance);
   return withOutbox(instance, [&](Outbox& outbox) { return area.openSync(outbox, outbox.online()); });
 }
 

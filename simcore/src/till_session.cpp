@@ -26,6 +26,12 @@ TillArea tillSide(Instance& instance) {
   return areaFor(sim, tillSession(sim).userId);
 }
 
+TillArea tillSideOrNobody(Instance& instance) {
+  SimInstance& sim = simInstance(instance);
+  const std::optional<SessionInfo> session = sim.session.current();
+  return areaFor(sim, session ? session->userId : QString());
+}
+
 TillArea tillsFor(Instance& instance, const QString& permission) {
   SimInstance& sim = simInstance(instance);
   const SessionInfo session = tillSession(sim);
@@ -38,9 +44,7 @@ void noteOwnTill(Instance& instance, const TillArea& area) {
 }
 
 QList<kavro::ReconfigureBlockerView> openTillBlockers(Instance& instance) {
-  SimInstance& sim = simInstance(instance);
-  const std::optional<SessionInfo> session = sim.session.current();
-  return areaFor(sim, session ? session->userId : QString()).reconfigureBlockers();
+  return tillSideOrNobody(instance).reconfigureBlockers();
 }
 
 }  // namespace simcore

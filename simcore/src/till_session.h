@@ -15,6 +15,9 @@ SessionInfo tillSession(SimInstance& sim);
 TillArea areaFor(SimInstance& sim, const QString& staffId);
 // The till side of whoever is signed in.
 TillArea tillSide(Instance& instance);
+// The signed-in person's side, or nobody's (no own till) when no one is signed in: for the quiet
+// reads that answer without an error.
+TillArea tillSideOrNobody(Instance& instance);
 // Acts on the drawer need `permission` (KavroError.forbidden otherwise).
 TillArea tillsFor(Instance& instance, const QString& permission);
 // The session's route follows whether the caller has a till open here.
@@ -36,10 +39,8 @@ decltype(auto) withOutbox(Instance& instance, F&& body) {
     const bool online = !World::offline();
     followLater(sim, sim.site().deviceSync().outbox().status(online), online);
   }
-  return sim.site().deviceSync().with([&](DeviceSync& s) -> decltype(auto) {
-    s.outbox().setOnline(!World::offline());
-    return body(s.outbox());
-  });
+  sim.site().deviceSync().followService();
+  return body(sim.site().deviceSync().outbox());
 }
 
 }  // namespace simcore

@@ -228,12 +228,9 @@ WasteRecordedView WasteArea::record(const WasteInput& input, const std::optional
     sql::bind(q, 11, tillId);
     sql::bind(q, 12, at);
     q.exec();
-    site_.deviceSync().with([&](DeviceSync& sync) {
-      sync.outbox().setOnline(!World::offline());
-      sync.outbox().enqueue(
-          outbox_kind::kRecordWaste, at,
-          QString::fromUtf8(QJsonDocument(QJsonObject{{"wasteId", id}}).toJson(QJsonDocument::Compact)));
-    });
+    site_.deviceSync().send(
+        outbox_kind::kRecordWaste, at,
+        QString::fromUtf8(QJsonDocument(QJsonObject{{"wasteId", id}}).toJson(QJsonDocument::Compact)));
     if (taken.valueMinor && *taken.valueMinor >= kReviewMinor)
       ReviewArea(store_, tr_)
           .flag(Flag{permission::kInventoryWasteRecord, tr_(QStringLiteral("review.waste_title")), summary,

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "app_core/orientation.h"
+#include "core_bridge/fallback.h"
 #include "core_bridge/generated/api/bridge.h"
 #include "core_bridge/generated/api/error.h"
 #include "core_bridge/generated/api/types.h"
@@ -64,7 +65,8 @@ QCoro::Task<std::optional<QString>> appVersion(std::function<QString()> packageV
     const QString version = packageVersion ? packageVersion() : QString();
     if (!version.isEmpty()) co_return version;
   } catch (...) {
-    // An unreadable version is simply none.
+    // An unreadable version is simply none; the log says why.
+    qWarning("app version unreadable: %s", qPrintable(describeException(std::current_exception())));
   }
   co_return std::nullopt;
 }
@@ -81,13 +83,9 @@ QString bootRetryFallback(const QLocale& platform) {
 QString trOr(KavroBridge* bridge, const QString& fallback) {
   if (bridge == nullptr) return fallback;
   const QString key = QStringLiteral("sync.retry");
-  try {
-    const QString text = trKey(*bridge, key);
-    if (!text.isEmpty() && text != key) return text;
-  } catch (...) {
-    // A core that cannot translate falls back like a missing one.
-  }
-  return fallback;
+  // A core that cannot translate falls back like a missing one.
+  const QString text = readOr(QString(), [&] { return trKey(*bridge, key); }, "boot retry text");
+  return text.isEmpty() || text == key ? fallback : text;
 }
 
 BootFailure bootFailureFor(std::exception_ptr error, KavroBridge* bridge, const QLocale& platform) {
@@ -147,6 +145,8 @@ QCoro::Task<BootData> BootNotifier::build(Ref&) {
     QCoro::Task<KavroCore> starting = env.startCore(config);
     KavroCore core = co_await std::move(starting);
     bridge = core.bridge();
+    // The core says its own version through its entry points, like any other answer.
+    qInfo("core %s", qPrintable(readOr(QString(), [&] { return bridge->version(); }, "core version")));
     // A superseded boot stops here, before it touches the process-wide orientation settings.
     if (!alive) throw std::runtime_error("boot superseded");
     bridge->restoreSessionCached();

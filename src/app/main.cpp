@@ -15,7 +15,6 @@
 #include "design_system/scroll_style.h"
 #include "platform/crash_client.h"
 #include "platform/session_bus.h"
-#include "simcore/simcore_info.h"
 #include "state/async_provider.h"
 #include "toolkit/clock.h"
 #include "toolkit/reporting_application.h"
@@ -53,7 +52,7 @@ int main(int argc, char** argv) {
   parser.process(app);
   kavro::preloadBrandArtwork(app.devicePixelRatio());
 
-  qInfo("kavro-cashier %s on %s", KAVRO_VERSION, simcore_build_version());
+  qInfo("kavro-cashier %s", KAVRO_VERSION);
   // The stand-in core serves a demo branch: a device set up here starts mid-service, with a history.
   // It reads that wish from its own environment; a launcher that says otherwise is heard.
   if (!qEnvironmentVariableIsSet("KAVRO_DEMO_HISTORY")) qputenv("KAVRO_DEMO_HISTORY", "1");

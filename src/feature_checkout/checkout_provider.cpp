@@ -14,6 +14,7 @@
 #include "design_system/touch.h"
 #include "feature_checkout/charge_flow.h"
 #include "records/floor_rules.h"
+#include "records/online_tender.h"
 #include "records/stamp.h"
 #include "toolkit/clock.h"
 
@@ -132,7 +133,7 @@ QCoro::Task<> CheckoutNotifier::startCart(qint64 generation, std::optional<QStri
     const CheckoutState s = withSession(current);
     const std::optional<CheckoutSummary> summary =
         load.totals ? std::optional(summaryOf(*load.totals)) : std::nullopt;
-    CheckoutState next = s.copyWith({.paymentMethods = load.methods,
+    CheckoutState next = s.copyWith({.paymentMethods = checkout::offeredMethods(load.methods, std::nullopt),
                                      .discounts = load.discounts,
                                      .cartDiscountId = load.cartDiscountId,
                                      .cartDiscount = load.cartDiscount,
@@ -166,8 +167,10 @@ QCoro::Task<> CheckoutNotifier::startFixed(qint64 generation, CheckoutSummary su
     });
   updateFor(generation, [this, &load, &summary, &billPolicy](const CheckoutState& current) {
     const CheckoutState s = withSession(current);
+    const OnlineChargeTarget* online = s.target ? s.target->online() : nullptr;
     return s.copyWith({
-        .paymentMethods = load.methods,
+        .paymentMethods =
+            checkout::offeredMethods(load.methods, online ? std::optional(online->order) : std::nullopt),
         .discounts = load.discounts,
         .canWaiveService = load.canWaiveService,
         .orgLogoPath = load.logoPath,

@@ -319,6 +319,7 @@ QCoro::Task<> CustomerCardSheet::loadAddresses() {
     const bool unreachable = e.tag() == KavroError::Tag::offline || e.tag() == KavroError::Tag::transient;
     error_ = unreachable ? trKey(*core, QStringLiteral("customers.addresses_offline")) : human(*core, e);
   } catch (...) {
+    reportUnhandled(std::current_exception(), "customer addresses");
     if (!alive) co_return;
     error_ = trKey(*core, QStringLiteral("customers.addresses_failed"));
   }

@@ -129,6 +129,7 @@ QCoro::Task<> TableHistorySheet::load() {
     error_ = tableHistoryErrorKey(error);
     loading_ = false;
   } catch (...) {
+    reportUnhandled(std::current_exception(), "table history");
     if (!alive) co_return;
     error_ = QStringLiteral("err.generic");
     loading_ = false;

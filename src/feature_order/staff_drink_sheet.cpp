@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "app_core/core_access.h"
+#include "core_bridge/fallback.h"
 #include "core_bridge/generated/kavro_bridge.h"
 #include "core_bridge/uitext.h"
 #include "design_system/button.h"
@@ -46,12 +47,9 @@ StaffDrinkInput inputOf(const StaffDrinkKey& key, const QString& note) {
 }
 
 std::optional<StaffDrinkPreviewView> previewOf(KavroBridge& core, const StaffDrinkInput& input) {
-  try {
-    return core.previewStaffDrink(input);
-  } catch (...) {
-    // No preview: no tool, and the sheet keeps the one it watches.
-    return std::nullopt;
-  }
+  // No preview: no tool, and the sheet keeps the one it watches.
+  return readOr(std::optional<StaffDrinkPreviewView>(), [&] { return core.previewStaffDrink(input); },
+                "staff drink preview");
 }
 
 // The manager approval sheet: the act's reason, the PIN to the approve call.

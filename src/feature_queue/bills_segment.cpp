@@ -6,6 +6,7 @@
 
 #include "app_core/core_access.h"
 #include "app_core/shell_state.h"
+#include "core_bridge/fallback.h"
 #include "core_bridge/generated/kavro_bridge.h"
 #include "core_bridge/uitext.h"
 #include "design_system/banners.h"
@@ -147,11 +148,7 @@ void BillsSegment::rebuild() {
   KavroColumn<TicketView> openFor;
   openFor.label = trKey(*core, QStringLiteral("queue.col_open_for"));
   openFor.textOf = [core](const TicketView& t) {
-    try {
-      return core->formatElapsedSince(t.openedAt());
-    } catch (...) {
-      return QString();
-    }
+    return readOr(QString(), [&] { return core->formatElapsedSince(t.openedAt()); }, "bill open for");
   };
   openFor.width = 96;
   openFor.dropPriority = 1;

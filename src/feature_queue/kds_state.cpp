@@ -57,11 +57,7 @@ KdsState KdsNotifier::build(Ref& ref) {
 }
 
 qint32 KdsNotifier::skew() {
-  try {
-    return ref().read(bridgeProvider)->clockSkewMinutes();
-  } catch (...) {
-    return 0;
-  }
+  return readOr(qint32(0), [&] { return ref().read(bridgeProvider)->clockSkewMinutes(); }, "kitchen clock skew");
 }
 
 QCoro::Task<> KdsNotifier::load() {
@@ -105,19 +101,24 @@ QCoro::Task<> KdsNotifier::loadOutbox() {
         ++queued;
     }
     setState(state().with({.queuedBumps = queued, .deadBumps = dead, .online = status.online()}));
-  } catch (...) {
+  } catch (const KavroError&) {
     // The outbox is a hint on the board; the last one read stays.
+  } catch (const OwnerGone&) {
+    throw;
+  } catch (...) {
+    reportUnhandled(std::current_exception(), "kitchen outbox");
   }
 }
 
 QCoro::Task<> KdsNotifier::loadStations() {
   const AliveToken alive = this->alive();
   const std::shared_ptr<KavroBridge> core = ref().read(bridgeProvider);
-  try {
-    const QList<KdsStationView> stations = co_await core->kdsListStations();
-    if (alive) setState(state().with({.stations = stations}));
-  } catch (...) {
-  }
+  const std::optional<QList<KdsStationView>> stations = co_await awaitOr(
+      std::optional<QList<KdsStationView>>(), [&]() -> QCoro::Task<std::optional<QList<KdsStationView>>> {
+        co_return co_await core->kdsListStations();
+      },
+      "kitchen stations");
+  if (alive && stations) setState(state().with({.stations = *stations}));
 }
 
 QCoro::Task<> KdsNotifier::setBumped(KdsLineView line, bool bumped) {

@@ -10,6 +10,7 @@
 
 #include "app_core/core_access.h"
 #include "app_core/shell_state.h"
+#include "core_bridge/fallback.h"
 #include "core_bridge/generated/api/types.h"
 #include "core_bridge/generated/kavro_bridge.h"
 #include "core_bridge/uitext.h"
@@ -458,13 +459,7 @@ QCoro::Task<> OnlineSegment::view(DeliveryOrderView order) {
   QPointer<OnlineSegment> self(this);
   const std::shared_ptr<KavroBridge> core = ref_.read(bridgeProvider);
   const std::optional<SessionSnapshot> session =
-      [&]() -> std::optional<SessionSnapshot> {
-    try {
-      return core->currentSession();
-    } catch (...) {
-      return std::nullopt;
-    }
-  }();
+      readOr(std::optional<SessionSnapshot>(), [&] { return core->currentSession(); }, "online order session");
   const QString currency = session ? session->currency() : QString();
   const SheetBuilder builder = [order, core, currency] {
         KavroMoneyBar* bar = nullptr;

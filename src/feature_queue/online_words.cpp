@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core_bridge/fallback.h"
 #include "core_bridge/generated/api/types.h"
 #include "core_bridge/generated/kavro_bridge.h"
 #include "core_bridge/uitext.h"
@@ -59,11 +60,8 @@ ChipTone deliveryStatusTone(const QString& status) {
 }
 
 QString clockLabel(KavroBridge& core, const QString& stamp) {
-  try {
-    return core.formatTime(stamp, TimeStyle::time);
-  } catch (...) {
-    return QString();  // a stamp the core cannot format shows as no time
-  }
+  // A stamp the core cannot format shows as no time.
+  return readOr(QString(), [&] { return core.formatTime(stamp, TimeStyle::time); }, "online order time");
 }
 
 qreal queuePaneWidth(qreal width) { return std::clamp(width * 0.4, 360.0, 440.0); }

@@ -45,8 +45,8 @@ QCoro::Task<> CashMovementsNotifier::load() {
     QList<CashMovementView> movements = co_await std::move(reading);
     if (!alive) co_return;
     setState(state().with({.movements = std::move(movements), .loading = false, .loadError = std::nullopt}));
-  } catch (const std::exception& error) {
-    if (alive) setState(state().with({.loading = false, .loadError = tillFailure(error)}));
+  } catch (const std::exception&) {
+    if (alive) setState(state().with({.loading = false, .loadError = tillFailure(std::current_exception())}));
   }
 }
 
@@ -99,8 +99,8 @@ QCoro::Task<bool> CashMovementsNotifier::record() {
       QCoro::Task<CashMovementView> sending = core->recordCashMovement(amount, note, kind, reference);
       co_await std::move(sending);
     }
-  } catch (const std::exception& error) {
-    if (alive) setState(state().with({.busy = false, .error = tillFailure(error)}));
+  } catch (const std::exception&) {
+    if (alive) setState(state().with({.busy = false, .error = tillFailure(std::current_exception())}));
     co_return false;
   }
   if (alive) {

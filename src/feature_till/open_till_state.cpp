@@ -19,11 +19,7 @@ NotifierProvider<OpenTillNotifier> openTillProvider(Lifetime::autoDispose);
 namespace {
 
 std::optional<SyncStatusView> syncStatusOf(KavroBridge& core) {
-  try {
-    return core.syncStatus();
-  } catch (...) {
-    return std::nullopt;
-  }
+  return readOr(std::optional<SyncStatusView>(), [&] { return core.syncStatus(); }, "open till sync status");
 }
 
 bool hasSession(KavroBridge& core) {
@@ -130,10 +126,7 @@ QCoro::Task<> OpenTillNotifier::refreshConnectivity() {
   const std::shared_ptr<KavroBridge> core = ref().read(bridgeProvider);
   if (!hasSession(*core)) co_return;
   const bool wasOnline = state().online;
-  try {
-    co_await core->refreshConnectivity();
-  } catch (...) {
-  }
+  co_await awaitTolerated([&] { return core->refreshConnectivity(); }, "open till connectivity");
   const std::optional<SyncStatusView> status = syncStatusOf(*core);
   if (!alive) co_return;
   if (status) setState(state().with({.online = status->online(), .authPaused = status->authPaused()}));
@@ -179,10 +172,8 @@ QCoro::Task<> OpenTillNotifier::submit(QString reason) {
   std::optional<OpenTillOutcome> outcome;
   try {
     outcome = co_await core->openTill(now.openingMinor, sent);
-  } catch (const std::exception& e) {
-    failure = tillFailure(e);
   } catch (...) {
-    failure = UiText::fromKey(QStringLiteral("err.generic"));
+    failure = tillFailure(std::current_exception());
   }
   if (failure) {
     if (alive) setState(state().with({.busy = false, .error = failure}));
@@ -206,10 +197,8 @@ QCoro::Task<> OpenTillNotifier::forceCloseElsewhere(QString reason) {
   std::optional<UiText> failure;
   try {
     co_await core->forceCloseTill(tillId, reason);
-  } catch (const std::exception& e) {
-    failure = tillFailure(e);
   } catch (...) {
-    failure = UiText::fromKey(QStringLiteral("err.generic"));
+    failure = tillFailure(std::current_exception());
   }
   if (!alive) co_return;
   if (failure) {

@@ -5,17 +5,21 @@
 
 namespace kavro {
 
-UiText tillFailure(const std::exception& error) {
-  if (const auto* e = dynamic_cast<const KavroError*>(&error)) return UiText::fromError(*e);
+UiText tillFailure(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const KavroError& e) {
+    return UiText::fromError(e);
+  } catch (const OwnerGone&) {
+    throw;
+  } catch (...) {
+    reportUnhandled(std::current_exception(), "till");
+  }
   return UiText::fromKey(QStringLiteral("err.generic"));
 }
 
 bool tillOrvelOn(KavroBridge& core) {
-  try {
-    return core.tillOrvelOn();
-  } catch (...) {
-    return true;
-  }
+  return readOr(true, [&] { return core.tillOrvelOn(); }, "till punch switch");
 }
 
 bool tillAllows(KavroBridge& core, const QString& key) {

@@ -44,8 +44,8 @@ QCoro::Task<> TillHistoryNotifier::load() {
     QList<TillSummaryView> tills = co_await std::move(reading);
     if (!alive) co_return;
     setState(state().with({.tills = std::move(tills), .loading = false, .loadError = std::optional<UiText>()}));
-  } catch (const std::exception& error) {
-    if (alive) setState(state().with({.loading = false, .loadError = tillFailure(error)}));
+  } catch (const std::exception&) {
+    if (alive) setState(state().with({.loading = false, .loadError = tillFailure(std::current_exception())}));
   }
 }
 
@@ -61,10 +61,10 @@ QCoro::Task<> TillHistoryNotifier::loadTillOrders(QString tillId) {
     QHash<QString, QList<OrderSummaryView>> byTill = state().ordersByTill;
     byTill.insert(tillId, std::move(orders));
     setState(state().with({.ordersByTill = byTill, .ordersLoadingId = std::optional<QString>()}));
-  } catch (const std::exception& error) {
+  } catch (const std::exception&) {
     if (!alive) co_return;
     QHash<QString, UiText> failed = state().ordersErrors;
-    failed.insert(tillId, tillFailure(error));
+    failed.insert(tillId, tillFailure(std::current_exception()));
     setState(state().with({.ordersErrors = failed, .ordersLoadingId = std::optional<QString>()}));
   }
 }
@@ -82,6 +82,7 @@ QCoro::Task<std::optional<TillReportView>> TillHistoryNotifier::fetchReport(QStr
     if (!alive) co_return std::nullopt;
     setState(state().with({.reportLoadingId = std::optional<QString>()}));
     const auto* failure = dynamic_cast<const KavroError*>(&error);
+    if (!failure) reportUnhandled(std::current_exception(), "till report");
     if (failure && failure->asForbidden()) toast("spot.blind", "lock", ChipTone::warning);
     else toast("till.report_load_failed", "xmark.circle", ChipTone::danger);
   }

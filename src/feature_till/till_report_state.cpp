@@ -58,9 +58,9 @@ QCoro::Task<> TillReportNotifier::load() {
     if (!alive) co_return;
     // A refusal hides the figures without a message; a report already held stays.
     if (error.tag() == KavroError::Tag::forbidden) setState(state().with({.figuresHidden = true}));
-    else setState(state().with({.loadError = tillFailure(error)}));
-  } catch (const std::exception& error) {
-    if (alive) setState(state().with({.loadError = tillFailure(error)}));
+    else setState(state().with({.loadError = UiText::fromError(error)}));
+  } catch (const std::exception&) {
+    if (alive) setState(state().with({.loadError = tillFailure(std::current_exception())}));
   }
 }
 
@@ -73,8 +73,8 @@ QCoro::Task<> TillReportNotifier::loadOrders() {
     else orders = co_await core_->listTillOrders();
     if (!alive) co_return;
     setState(state().with({.orders = std::move(orders)}));
-  } catch (const std::exception& error) {
-    if (alive) setState(state().with({.ordersError = tillFailure(error)}));
+  } catch (const std::exception&) {
+    if (alive) setState(state().with({.ordersError = tillFailure(std::current_exception())}));
   }
 }
 

@@ -110,12 +110,7 @@ QCoro::Task<> TillNotifier::refresh() {
 
 void TillNotifier::sayPayOutNotices() {
   const std::shared_ptr<KavroBridge> core = ref().read(bridgeProvider);
-  QStringList notices;
-  try {
-    notices = core->takePayOutNotices();
-  } catch (...) {
-    return;
-  }
+  const QStringList notices = readOr(QStringList(), [&] { return core->takePayOutNotices(); }, "pay-out notices");
   if (notices.isEmpty()) return;
   ref().notifier(appToastProvider)
       .show(notices.join(QLatin1Char('\n')), QStringLiteral("exclamationmark.triangle"), ChipTone::warning);
@@ -133,7 +128,10 @@ QCoro::Task<std::optional<TillReportView>> TillNotifier::fetchDrawerReport(QStri
     co_return report;
   } catch (const KavroError& e) {
     forbidden = e.tag() == KavroError::Tag::forbidden;
+  } catch (const OwnerGone&) {
+    throw;
   } catch (...) {
+    reportUnhandled(std::current_exception(), "drawer report");
   }
   if (!alive) co_return std::nullopt;
   setState(state().with({.drawerReportLoadingId = std::nullopt}));
@@ -154,10 +152,8 @@ QCoro::Task<bool> TillNotifier::forceClose(QString tillId, QString reason) {
   std::optional<UiText> failure;
   try {
     co_await core->forceCloseTill(tillId, reason);
-  } catch (const std::exception& e) {
-    failure = tillFailure(e);
   } catch (...) {
-    failure = UiText::fromKey(QStringLiteral("err.generic"));
+    failure = tillFailure(std::current_exception());
   }
   if (!alive) co_return !failure;
   setState(state().with({.forceClosingId = std::nullopt}));

@@ -36,13 +36,15 @@ TillSyncState TillSyncNotifier::build(Ref& ref) {
 void TillSyncNotifier::read() {
   if (disposed()) return;
   const std::shared_ptr<KavroBridge> core = ref().read(bridgeProvider);
+  bool read = false;
   std::optional<TillOpenSyncView> view;
-  try {
-    view = core->syncOnTillOpenStatus();
-  } catch (...) {
-    return;
-  }
-  setState(TillSyncState{view, state().retrying});
+  runTolerated(
+      [&] {
+        view = core->syncOnTillOpenStatus();
+        read = true;
+      },
+      "till sync status");
+  if (read) setState(TillSyncState{view, state().retrying});
 }
 
 QCoro::Task<> TillSyncNotifier::retry() {
@@ -50,10 +52,7 @@ QCoro::Task<> TillSyncNotifier::retry() {
   const AliveToken alive = this->alive();
   const std::shared_ptr<KavroBridge> core = ref().read(bridgeProvider);
   setState(TillSyncState{state().view, true});
-  try {
-    co_await core->syncNow();
-  } catch (...) {
-  }
+  co_await awaitTolerated([&] { return core->syncNow(); }, "till sync retry");
   if (!alive) co_return;
   setState(TillSyncState{state().view, false});
   read();

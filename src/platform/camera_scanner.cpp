@@ -1,24 +1,12 @@
 #include "platform/camera_scanner.h"
 
-#include "platform/device_kit.h"
+#include <utility>
+
+// The camera one (`makeCameraScanner`, `readBarcodes`) comes from the device kit.
 
 namespace kavro {
 
 namespace {
-
-// Without the device kit there is no camera to read: said so, with a preview that stays empty.
-class NoCameraScanner final : public CameraScanner {
- public:
-  void start() override {}
-  void dispose() override {}
-  bool hasCamera() const override { return false; }
-  void setOnAvailability(std::function<void(bool)>) override {}
-  QWidget* createPreview(BarcodeDetection, QWidget* parent) override {
-    auto* preview = new QWidget(parent);
-    preview->setObjectName(QStringLiteral("camera-preview"));
-    return preview;
-  }
-};
 
 CameraScanner::Factory& installedFactory() {
   static CameraScanner::Factory factory;
@@ -26,17 +14,6 @@ CameraScanner::Factory& installedFactory() {
 }
 
 }  // namespace
-
-QList<ScannedBarcode> readBarcodes(const QImage& picture, const QList<BarcodeFormat>& formats) {
-  const device_kit::Kit* kit = device_kit::kit();
-  return kit != nullptr ? kit->readBarcodes(picture, formats) : QList<ScannedBarcode>();
-}
-
-std::unique_ptr<CameraScanner> makeCameraScanner(const QList<BarcodeFormat>& formats, CameraFacing facing) {
-  const device_kit::Kit* kit = device_kit::kit();
-  if (kit == nullptr) return std::make_unique<NoCameraScanner>();
-  return kit->cameraScanner(formats, facing);
-}
 
 std::unique_ptr<CameraScanner> CameraScanner::create(const QList<BarcodeFormat>& formats, CameraFacing facing) {
   const Factory& factory = installedFactory();

@@ -5,6 +5,8 @@
 #include <QLibrary>
 #include <QLoggingCategory>
 
+#include <QWidget>
+
 #include <atomic>
 
 namespace kavro::device_kit {
@@ -56,3 +58,36 @@ bool loaded() {
 }
 
 }  // namespace kavro::device_kit
+
+namespace kavro {
+
+namespace {
+
+// Without the device kit there is no camera to read: said so, with a preview that stays empty.
+class NoCameraScanner final : public CameraScanner {
+ public:
+  void start() override {}
+  void dispose() override {}
+  bool hasCamera() const override { return false; }
+  void setOnAvailability(std::function<void(bool)>) override {}
+  QWidget* createPreview(BarcodeDetection, QWidget* parent) override {
+    auto* preview = new QWidget(parent);
+    preview->setObjectName(QStringLiteral("camera-preview"));
+    return preview;
+  }
+};
+
+}  // namespace
+
+QList<ScannedBarcode> readBarcodes(const QImage& picture, const QList<BarcodeFormat>& formats) {
+  const device_kit::Kit* kit = device_kit::kit();
+  return kit != nullptr ? kit->readBarcodes(picture, formats) : QList<ScannedBarcode>();
+}
+
+std::unique_ptr<CameraScanner> makeCameraScanner(const QList<BarcodeFormat>& formats, CameraFacing facing) {
+  const device_kit::Kit* kit = device_kit::kit();
+  if (kit == nullptr) return std::make_unique<NoCameraScanner>();
+  return kit->cameraScanner(formats, facing);
+}
+
+}  // namespace kavro

@@ -1,4 +1,5 @@
 #include "toolkit/text_painter.h"
+#include "toolkit/elided_text.h"
 #include "toolkit/text_faces.h"
 #include "toolkit/text_watch.h"
 
@@ -84,7 +85,7 @@ Laid layOut(const QString& text, const KavroTextStyle& style, qreal width, const
     const bool last = i + 1 == spans.size();
     if (last && cut) {
       // The last line takes the rest of the text, cut with an ellipsis to fit.
-      part = fm.elidedText(text.mid(spans[i].first).simplified(), Qt::ElideRight, width);
+      part = elidedText(fm, text.mid(spans[i].first).simplified(), width, option.textDirection());
     } else if (!last) {
       part = part.trimmed();
     }
@@ -148,6 +149,20 @@ bool TextWatch::active() { return bool(watcher); }
 
 void TextWatch::note(const QPainter& painter, const PaintedText& text) {
   if (watcher) watcher(painter, text);
+}
+
+QString elidedText(const QFontMetricsF& metrics, const QString& text, qreal width, Qt::LayoutDirection direction) {
+  const QString cut = metrics.elidedText(text, Qt::ElideRight, width);
+  constexpr QChar kEllipsis(0x2026);
+  if (cut == text || !cut.endsWith(kEllipsis)) return cut;
+  // The ellipsis is neutral: beside the line's edge it takes the line's direction. Marking it with the
+  // direction of the last letter before it keeps it with that letter.
+  for (qsizetype i = cut.size() - 2; i >= 0; --i) {
+    const QChar::Direction d = cut.at(i).direction();
+    if (d == QChar::DirL) return direction == Qt::RightToLeft ? cut + QChar(0x200E) : cut;
+    if (d == QChar::DirR || d == QChar::DirAL) return direction == Qt::LeftToRight ? cut + QChar(0x200F) : cut;
+  }
+  return cut;
 }
 
 qreal faceHeight(const QString& text, const KavroTextStyle& style) {

@@ -18,6 +18,7 @@
 #include "feature_checkout/checkout_provider.h"
 #include "feature_checkout/customer_sheet.h"
 #include "feature_checkout/overlay_host.h"
+#include "harness/report_capture.h"
 #include "harness/screens.h"
 #include "harness/shown.h"
 #include "test_support/fake_kavro_bridge.h"
@@ -221,6 +222,7 @@ struct AddressFailure {
   const char* name;
   std::function<void()> raise;
   const char* shown;  // none: the error's human message
+  bool fault;         // not the core's answer: reported as well as shown
 };
 class AddressFailures : public CustomerCard, public ::testing::WithParamInterface<AddressFailure> {};
 
@@ -229,7 +231,9 @@ TEST_P(AddressFailures, SayWhyInPlaceOfTheList) {
     GetParam().raise();
     return QList<CustomerAddressView>{};
   };
+  test::ReportCapture reports;
   CustomerCardSheet* c = card(person("c1", "Huda"));
+  EXPECT_EQ(reports.reports.size(), GetParam().fault ? 1u : 0u);
   ASSERT_TRUE(c->error());
   const QString human =
       KavroErrorMessage::humanMessage(*core, KavroError::validation(QStringLiteral("customer"), QStringLiteral("unknown")));
@@ -240,12 +244,12 @@ INSTANTIATE_TEST_SUITE_P(
     Errors, AddressFailures,
     ::testing::Values(
         AddressFailure{"Offline", [] { throw KavroError::offline(QStringLiteral("no link")); },
-                       "customers.addresses_offline"},
+                       "customers.addresses_offline", false},
         AddressFailure{"Transient", [] { throw KavroError::transient(QStringLiteral("busy")); },
-                       "customers.addresses_offline"},
+                       "customers.addresses_offline", false},
         AddressFailure{"Refused", [] { throw KavroError::validation(QStringLiteral("customer"), QStringLiteral("unknown")); },
-                       nullptr},
-        AddressFailure{"Other", [] { throw std::runtime_error("bad reply"); }, "customers.addresses_failed"}),
+                       nullptr, false},
+        AddressFailure{"Other", [] { throw std::runtime_error("bad reply"); }, "customers.addresses_failed", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A core whose addresses answer only when the test lets them.
@@ -378,6 +382,7 @@ TEST(CustomersGallery, SheetCardAndLinkedRow) {
 // The card while loading, failing and for a pending customer; the create form refused.
 TEST(CustomersGallery, CardStatesAndARefusedCreateForm) {
   ScopedFakeClock clock;
+  test::ReportCapture reports;  // the failed card's reply is a fault, reported as well as shown
   for (const test::Look& look : test::kLooks) {
     const QJsonObject words = texts(look.rtl);
     const CustomerView huda = person("c1", look.rtl ? "هدى سالم" : "Huda Salem", QStringLiteral("+966500000101"), true);

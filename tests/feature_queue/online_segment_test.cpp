@@ -67,7 +67,7 @@ TEST(OnlineWords, LabelsWidthsAndTheReadyLine) {
   EXPECT_EQ(queuePaneWidth(1200), 440);
 
   core.onFormatTime = [](const QString& stamp, TimeStyle) {
-    if (stamp == "bad") throw std::runtime_error("no");
+    if (stamp == "bad") throw KavroError::validation(QStringLiteral("stamp"), QStringLiteral("unreadable"));
     return stamp.right(5);
   };
   EXPECT_EQ(clockLabel(core, "bad"), QString());

@@ -11,6 +11,7 @@
 #include "feature_till/till_common.h"
 #include "feature_till/till_fakes.h"
 #include "feature_till/till_state.h"
+#include "harness/report_capture.h"
 #include "toolkit/fake_clock.h"
 
 namespace kavro {
@@ -285,8 +286,12 @@ TEST_F(TillStateTest, AFailedForceCloseToastsTheErrorsText) {
 
 TEST(TillCommon, FailureTextAndThePunchSwitch) {
   const KavroError offline = KavroError::offline(QStringLiteral("down"));
-  EXPECT_EQ(tillFailure(offline), UiText::fromError(offline));
-  EXPECT_EQ(tillFailure(std::runtime_error("bug")), UiText::fromKey(QStringLiteral("err.generic")));
+  test::ReportCapture reports;
+  EXPECT_EQ(tillFailure(std::make_exception_ptr(offline)), UiText::fromError(offline));
+  EXPECT_TRUE(reports.reports.empty()) << "the core's answer is no fault";
+  EXPECT_EQ(tillFailure(std::make_exception_ptr(std::runtime_error("bug"))),
+            UiText::fromKey(QStringLiteral("err.generic")));
+  EXPECT_EQ(reports.reports, std::vector<std::string>{"till: bug"}) << "a fault is reported, not only shown";
   test::TillCore core;
   EXPECT_FALSE(tillOrvelOn(core));
   core.failing.insert(QStringLiteral("tillOrvelOn"));

@@ -42,6 +42,13 @@ int main(int argc, char** argv) {
   // Secrets' verifiers at the lowest cost: tests sign in often, and what they prove does not depend on
   // it (the tests of the verifiers set their own).
   simcore::Secrets::setCost({.passes = 1, .memoryKiB = 8});
+  // The demo staff's keys and verifiers made at that cost too, from the PINs the tests type (the demo
+  // data's own are made at its cost; the tests of the seed use those).
+  simcore::Secrets::seedDemoFrom({.pins = {{QStringLiteral("stf-teller-01"), QStringLiteral("1111")},
+                                           {QStringLiteral("stf-waiter-01"), QStringLiteral("2222")},
+                                           {QStringLiteral("stf-manager-01"), QStringLiteral("9999")},
+                                           {QStringLiteral("stf-kitchen-01"), QStringLiteral("5555")}},
+                                  .passwords = {{QStringLiteral("stf-manager-01"), QStringLiteral("demo-manager-pass")}}});
 #endif
   // A failure that only reached the last-resort reporter fails the test that caused it; tests that
   // expect one install their own reporter.

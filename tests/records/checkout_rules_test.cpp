@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "records/checkout_rules.h"
+#include "records/online_tender.h"
 
 namespace kavro::checkout {
 namespace {
@@ -215,6 +216,53 @@ const PaymentMethodView kCash(QStringLiteral("cash"), QStringLiteral("Cash"), tr
                               QStringLiteral("#000000"));
 const PaymentMethodView kCard(QStringLiteral("card"), QStringLiteral("Card"), false, QStringLiteral("card"),
                               QStringLiteral("#000000"));
+
+// --- the methods offered --------------------------------------------------------------------------
+
+const PaymentMethodView kOnline(QStringLiteral("online"), QStringLiteral("Paid online"), false, QStringLiteral("link"),
+                                QStringLiteral("#000000"));
+
+DeliveryOrderView orderPaidBy(std::optional<QString> payment) {
+  return DeliveryOrderView(QStringLiteral("d-1"), std::nullopt, QStringLiteral("pickup"), QStringLiteral("confirmed"),
+                           QStringLiteral("Huda"), QStringLiteral("+966500000000"), std::nullopt, std::nullopt,
+                           std::move(payment), 3000, 0, 0, 3000, 391, {}, QStringLiteral("2026-12-14T09:00:00Z"),
+                           std::nullopt, std::nullopt, std::nullopt, 0, std::nullopt, false, std::nullopt, false);
+}
+
+struct OfferCase {
+  const char* name;
+  QList<PaymentMethodView> branch;
+  std::optional<DeliveryOrderView> online;
+  QStringList offered;
+};
+
+class MethodsOffered : public ::testing::TestWithParam<OfferCase> {};
+
+TEST_P(MethodsOffered, TheOnlineTenderSettlesOnlyWhatWasPaidOnline) {
+  QStringList ids;
+  for (const PaymentMethodView& m : offeredMethods(GetParam().branch, GetParam().online)) ids << m.id();
+  EXPECT_EQ(ids, GetParam().offered);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, MethodsOffered,
+    ::testing::Values(
+        OfferCase{"ACartOrABill", {kCash, kCard, kOnline}, std::nullopt, {"cash", "card"}},
+        OfferCase{"AnOrderPaidOnline", {kCash, kCard, kOnline}, orderPaidBy(QStringLiteral("Paid online")), {"online"}},
+        OfferCase{"ItsPaymentInOtherLettersAndBlanks",
+                  {kCash, kOnline},
+                  orderPaidBy(QStringLiteral("  paid ONLINE ")),
+                  {"online"}},
+        OfferCase{"AnOrderPaidOnDelivery",
+                  {kCash, kCard, kOnline},
+                  orderPaidBy(QStringLiteral("Cash on delivery")),
+                  {"cash", "card"}},
+        OfferCase{"AnOrderThatSaysNothingOfItsPayment", {kCash, kOnline}, orderPaidBy(std::nullopt), {"cash"}},
+        OfferCase{"ABranchWithoutTheOnlineTender",
+                  {kCash, kCard},
+                  orderPaidBy(QStringLiteral("Paid online")),
+                  {"cash", "card"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SplitLegs, OrderLargestAndAllMethods) {
   SplitAmounts amounts = withAmount({}, QStringLiteral("card"), 500);

@@ -210,10 +210,8 @@ TEST_F(SimcoreDeviceSync, BranchPickNeedsASignedInManager) {
 TEST_F(SimcoreDeviceSync, ReconfigurationWaitsForTheOutboxThenCancelsBackToItsBranch) {
   settled(core->activateDevice(QStringLiteral("DEMO-1234")));
   simcore::TestControl::setOffline(true);
-  sync().with([](DeviceSync& s) {
-    s.outbox().setOnline(false);
-    s.outbox().enqueue(QStringLiteral("create_order"), DeviceSync::nowStamp());
-  });
+  sync().outbox().setOnline(false);
+  sync().outbox().enqueue(QStringLiteral("create_order"), DeviceSync::nowStamp());
   const auto blocked = core->reconfigureReadiness();
   EXPECT_FALSE(blocked.ready());
   ASSERT_EQ(blocked.blockers().size(), 1);
@@ -286,11 +284,9 @@ TEST_F(SimcoreDeviceSync, LanLinkThroughTheOperations) {
 
 TEST_F(SimcoreDeviceSync, OutboxMovesToSyncedWhenOnlineAndRefusalsAreLogged) {
   simcore::TestControl::setOffline(true);
-  sync().with([](DeviceSync& s) {
-    s.outbox().setOnline(false);
-    s.outbox().enqueue(QStringLiteral("open_till"), DeviceSync::nowStamp());
-    s.outbox().enqueue(QStringLiteral("create_order"), DeviceSync::nowStamp());
-  });
+  sync().outbox().setOnline(false);
+  sync().outbox().enqueue(QStringLiteral("open_till"), DeviceSync::nowStamp());
+  sync().outbox().enqueue(QStringLiteral("create_order"), DeviceSync::nowStamp());
   EXPECT_FALSE(settled(core->probeConnectivity()));
   EXPECT_FALSE(settled(core->refreshConnectivity()));
   EXPECT_EQ(failure(core->syncNow()).tag(), KavroError::Tag::offline);
@@ -300,7 +296,7 @@ TEST_F(SimcoreDeviceSync, OutboxMovesToSyncedWhenOnlineAndRefusalsAreLogged) {
   EXPECT_EQ(settled(core->pendingOutboxCount()), 2u);
   EXPECT_EQ(settled(core->listOutbox()).size(), 2);
 
-  sync().with([](DeviceSync& s) { s.outbox().refuseNext(QStringLiteral("till already open")); });
+  sync().outbox().refuseNext(QStringLiteral("till already open"));
   simcore::TestControl::setOffline(false);
   EXPECT_TRUE(settled(core->refreshConnectivity()));
   const QList<OutboxItemView> items = settled(core->listOutbox());
@@ -339,10 +335,8 @@ TEST_P(OutboxActs, FollowTheRolesTable) {
   if (row.pin) signIn(row.pin);
   // Offline, so the item stays and a rebuild that passes the gate fails for want of the service.
   simcore::TestControl::setOffline(true);
-  sync().with([](DeviceSync& s) {
-    s.outbox().setOnline(false);
-    s.outbox().enqueue(QStringLiteral("create_order"), DeviceSync::nowStamp());
-  });
+  sync().outbox().setOnline(false);
+  sync().outbox().enqueue(QStringLiteral("create_order"), DeviceSync::nowStamp());
   const QList<OutboxItemView> items = settled(core->listOutbox());
   ASSERT_FALSE(items.isEmpty());
   EXPECT_EQ(failure(core->syncFull()).tag(), row.mayRebuild ? KavroError::Tag::offline : KavroError::Tag::forbidden);

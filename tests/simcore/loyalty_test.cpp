@@ -7,8 +7,11 @@
 #include "simcore/runtime.h"
 #include "simcore/session_core.h"
 #include "simcore/sim_clock.h"
+#include "simcore/site.h"
+#include "simcore/store.h"
 #include "simcore/test_control.h"
 #include "simcore_fixture.h"
+#include "statement_hook.h"
 
 namespace kavro {
 namespace {
@@ -159,6 +162,32 @@ TEST_F(SimcoreLoyalty, PicksAgainstTheBalanceThenTheChargeRedeemsThem) {
   EXPECT_EQ(balance(), 2);
   EXPECT_EQ(number("SELECT units FROM loyalty_ledger WHERE kind = 'redeem'"), -10);
   EXPECT_EQ(settled(core->loyaltyRefresh(kHuda)).member().balance(), 2);
+}
+
+// The totals read the cart twice (the rewards' lines, then the bill): a commit landing between the two
+// shows in neither, so the rewards and the bill are priced from the same lines.
+TEST_F(SimcoreLoyalty, TotalsPriceOneCartThoughACommitLandsBetweenItsReads) {
+  exec("UPDATE loyalty_members SET balance = 12 WHERE id = 'lm-001'");
+  add(kKarak);
+  add(kCroissant, 3);
+  const QList<CheckoutRedemption> redemptions{CheckoutRedemption(0, kPastry, 2)};
+  const CartTotals before = core->cartTotalsWithRewards(kCounter, redemptions);
+  SQLite::Database* readSide = nullptr;
+  {
+    const simcore::Store::Reading reading;
+    readSide = &site->store().db();
+  }
+  SQLite::Database other(dbPath().toStdString(), SQLite::OPEN_READWRITE);
+  {
+    const test::StatementHook between(*readSide, "FROM cart_lines WHERE cart_id", 2, [&] {
+      other.exec("UPDATE cart_lines SET qty = 5 WHERE item_id = 'it-croissant'");
+    });
+    EXPECT_EQ(core->cartTotalsWithRewards(kCounter, redemptions), before);
+  }
+  // 700 + 5 × 900, two croissants free: the change is there for the next read.
+  const CartTotals after = core->cartTotalsWithRewards(kCounter, redemptions);
+  EXPECT_EQ(after.subtotalMinor(), 5200);
+  EXPECT_EQ(after.totalMinor(), 3400);
 }
 
 TEST_F(SimcoreLoyalty, TheBoardReadsTheScanItIsGiven) {

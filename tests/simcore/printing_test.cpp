@@ -4,6 +4,8 @@
 // their kitchen printers and recipes, and the kitchen notes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
@@ -484,13 +486,37 @@ TEST_F(SimcorePrinting, EveryArabicLetterPrintsInEachPlaceOfAWord) {
   }
 }
 
-TEST_F(SimcorePrinting, TheTestReceiptPrintsItsMethodDash) {
-  // The settings' test print: one line and an em dash for a method.
-  const ReceiptView test = cardSale().withMethodLabel(QStringLiteral("\u2014"));
-  const QStringList lines = texts(printed(test));
-  EXPECT_TRUE(lines.contains(QStringLiteral("-"))) << lines.join('\n').toStdString();
-  EXPECT_FALSE(lines.join(QString()).contains(QLatin1Char('?')));
+struct MethodLineCase {
+  const char* name;
+  const char16_t* label;
+  const char* line;  // the method's line on paper; none: no line of it at all
+};
+
+class MethodLine : public SimcorePrinting, public ::testing::WithParamInterface<MethodLineCase> {};
+
+TEST_P(MethodLine, APaymentMethodPrintsItsNameAndADashPrintsNothing) {
+  // The settings' test print takes no payment and says so with an em dash for a method: a lone "-" in
+  // the middle of the paper would read as a misprint.
+  const QString label = QString::fromUtf16(GetParam().label);
+  const QStringList lines = texts(printed(cardSale().withMethodLabel(label)));
+  const QString all = lines.join('\n');
+  EXPECT_FALSE(all.contains(QLatin1Char('?'))) << all.toStdString();
+  if (GetParam().line) {
+    EXPECT_TRUE(lines.contains(QString::fromUtf8(GetParam().line))) << all.toStdString();
+  } else {
+    for (const QString& line : lines)
+      EXPECT_TRUE(std::any_of(line.cbegin(), line.cend(), [](QChar c) { return c.isLetterOrNumber(); }) ||
+                  line.trimmed().isEmpty() || line.count(QLatin1Char('-')) > 3)
+          << "a line with nothing to read: \"" << line.toStdString() << "\"\n" << all.toStdString();
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Labels, MethodLine,
+                         ::testing::Values(MethodLineCase{"EmDash", u"\u2014", nullptr},
+                                           MethodLineCase{"HyphenInBlanks", u" - ", nullptr},
+                                           MethodLineCase{"Card", u"Card", "CARD"},
+                                           MethodLineCase{"PaidOnline", u"Paid online", "PAID ONLINE"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SimcorePrinting, WidthOutsideWhatARollTakesIsRefused) {
   EXPECT_THROW(settled(core->renderReceipt(cardSale(), QString(), QString(), 8, PrinterBrand::epson)),

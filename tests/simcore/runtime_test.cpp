@@ -4,6 +4,7 @@
 
 #include <kavro/core_abi.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <future>
 #include <mutex>
@@ -65,8 +66,14 @@ constexpr int32_t kLater = 9006;
 constexpr int32_t kForgets = 9007;
 constexpr int32_t kDefersSync = 9008;
 
+constexpr int32_t kSetsAside = 9009;
+constexpr int32_t kSetsAsideSync = 9010;
+
 // What kLater's work waits for before it answers.
 std::shared_future<void> g_laterGate;
+// What kSetsAside's work waits for, and how often its handler ran.
+std::shared_future<void> g_asideGate;
+std::atomic<int> g_asideRuns{0};
 
 void echo(simcore::Call& call) {
   call.value().writeI32(call.args().readI32());
@@ -98,6 +105,17 @@ void forgets(simcore::Call& call) {
 void defersSync(simcore::Call& call) {
   (void)call.defer();
 }
+// Doubles its argument in work set aside; a negative one makes the work fail.
+void setsAside(simcore::Call& call) {
+  ++g_asideRuns;
+  const qint32 value = call.args().readI32();
+  const qint32 doubled = simcore::setAside<qint32>(QByteArray::number(value), [value] {
+    if (g_asideGate.valid()) g_asideGate.wait();
+    if (value < 0) throw std::runtime_error("no memory");
+    return value * 2;
+  });
+  call.value().writeI32(doubled);
+}
 
 class SimcoreRuntime : public ::testing::Test {
  protected:
@@ -113,6 +131,8 @@ class SimcoreRuntime : public ::testing::Test {
     rt.registerOperation({kLater, "later", Mode::Async, Receiver::None, &later});
     rt.registerOperation({kForgets, "forgets", Mode::Async, Receiver::None, &forgets});
     rt.registerOperation({kDefersSync, "defersSync", Mode::Sync, Receiver::None, &defersSync});
+    rt.registerOperation({kSetsAside, "setsAside", Mode::Async, Receiver::None, &setsAside});
+    rt.registerOperation({kSetsAsideSync, "setsAsideSync", Mode::Sync, Receiver::None, &setsAside});
   }
 };
 
@@ -239,6 +259,85 @@ TEST_F(SimcoreWorker, DeferredCallAnswersLaterWithoutHoldingUpTheNext) {
   ASSERT_EQ(posted.messages.size(), 2);
   EXPECT_EQ(posted.messages[1].first, 1);
   EXPECT_EQ(posted.messages[1].second, QByteArray(1, '\0') + i32Bytes(7));
+}
+
+// Work set aside runs beside the worker: the next call is answered while it runs, then the handler
+// runs again from its start and answers with what the work gave.
+TEST_F(SimcoreWorker, WorkSetAsideLetsTheNextCallAnswerFirst) {
+  std::promise<void> gate;
+  g_asideGate = gate.get_future().share();
+  g_asideRuns = 0;
+  Vector v = vectorOf(i32Bytes(21));
+  dispatch(kSetsAside, 1, v.data, v.capacity, v.length);
+  v = vectorOf(i32Bytes(8));
+  dispatch(kEcho, 2, v.data, v.capacity, v.length);
+  const auto first = posted.waitFor(1);
+  ASSERT_EQ(first.size(), 1);
+  EXPECT_EQ(first[0].first, 2);
+  gate.set_value();
+  rt.drain();
+  g_asideGate = {};
+  ASSERT_EQ(posted.messages.size(), 2);
+  EXPECT_EQ(posted.messages[1].first, 1);
+  EXPECT_EQ(posted.messages[1].second, QByteArray(1, '\0') + i32Bytes(42));
+  EXPECT_EQ(g_asideRuns, 2);
+}
+
+struct AsideCase {
+  const char* name;
+  int32_t operation;
+  qint32 value;
+  QByteArray reply;
+  int runs;
+};
+
+class SetAside : public SimcoreWorker, public ::testing::WithParamInterface<AsideCase> {};
+
+TEST_P(SetAside, Answers) {
+  const AsideCase& c = GetParam();
+  g_asideRuns = 0;
+  if (c.operation == kSetsAsideSync) {
+    EXPECT_EQ(callSync(c.operation, i32Bytes(c.value)), c.reply);
+  } else {
+    const Vector v = vectorOf(i32Bytes(c.value));
+    dispatch(c.operation, 5, v.data, v.capacity, v.length);
+    rt.drain();
+    ASSERT_EQ(posted.messages.size(), 1);
+    EXPECT_EQ(posted.messages[0].second, c.reply);
+  }
+  EXPECT_EQ(g_asideRuns, c.runs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SetAside,
+    testing::Values(
+        // A synchronous call cannot wait: its work runs in place, in one run.
+        AsideCase{"SyncRunsInPlace", kSetsAsideSync, 4, QByteArray(1, '\0') + i32Bytes(8), 1},
+        // What the work threw comes out of the handler's second run: here a panic.
+        AsideCase{"WorkThatFails", kSetsAside, -1, panicReply(QStringLiteral("setsAside: no memory")), 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A call put aside holds its instance until it has run again.
+TEST_F(SimcoreWorker, ACallSetAsideKeepsItsInstance) {
+  std::promise<void> gate;
+  g_asideGate = gate.get_future().share();
+  simcore::Instance* instance = rt.adoptInstance(std::make_unique<simcore::Instance>());
+  rt.registerOperation({kSetsAside + 100, "setsAsideOnInstance", simcore::Mode::Async, simcore::Receiver::Instance,
+                        &setsAside});
+  entry<KavroCoreInstanceCountFn>(KAVRO_CORE_SYM_RETAIN_INSTANCE)(instance);  // the count the call carries
+  Vector v = vectorOf(handleBytes(instance) + i32Bytes(3));
+  dispatch(kSetsAside + 100, 6, v.data, v.capacity, v.length);
+  entry<KavroCoreInstanceCountFn>(KAVRO_CORE_SYM_RELEASE_INSTANCE)(instance);  // the front-end lets go
+  v = vectorOf(i32Bytes(1));
+  dispatch(kEcho, 7, v.data, v.capacity, v.length);
+  ASSERT_EQ(posted.waitFor(1).size(), 1);  // the call was put aside before the echo ran
+  EXPECT_EQ(rt.instanceCount(instance), 1) << "the waiting call's count";
+  gate.set_value();
+  rt.drain();
+  g_asideGate = {};
+  ASSERT_EQ(posted.messages.size(), 2);
+  EXPECT_EQ(posted.messages[1].second, QByteArray(1, '\0') + i32Bytes(6));
+  EXPECT_EQ(rt.instanceCount(instance), 0);
 }
 
 TEST_F(SimcoreWorker, DeferredReplyDroppedUnsentAnswersWithAPanic) {

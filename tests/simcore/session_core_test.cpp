@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "older_database.h"
 #include "simcore/branch_area.h"
 #include "simcore/device_store.h"
 #include "simcore/secrets.h"
@@ -267,47 +268,89 @@ QHash<QString, StaffMember> staffNow(Store& store) {
   return out;
 }
 
+enum class SecretKind { pin, password };
+
 const SecretHash& verifierOf(const StaffMember& m, SecretKind kind) {
   return kind == SecretKind::pin ? m.pin : *m.password;
 }
 
+// A device upgraded from a database of the builds before (test::OlderDatabase), set up for the demo
+// branch.
+class UpgradedDevice : public testing::Test {
+ protected:
+  void SetUp() override {
+    SimClock::useManual(QDateTime(QDate(2026, 12, 14), QTime(9, 0), Qt::UTC));
+    DeviceStore(*store).activate(QStringLiteral("DEMO-1234"));
+  }
+  void TearDown() override { TestControl::reset(); }
+
+  test::OlderDatabase older;
+  const std::unique_ptr<Store> store = Store::open(older.path);
+  SessionCore core{{"https://demo", "demo", older.path, "en", std::nullopt}, *store};
+};
+
+// The upgrade makes every older key memory-hard without its secret (the record names the form), and
+// none of the older keys' bytes is left in the database file or its -wal file, the waiter's, which
+// only a page in the log still held, included.
+TEST(VerifierUpgrade, LeavesNoOlderKeyInTheFiles) {
+  test::OlderDatabase older;
+  ASSERT_EQ(older.olderKeysLeft().size(), older.olderKeys.size()) << "the database as builds before left it";
+  const std::unique_ptr<Store> store = Store::open(older.path);
+  EXPECT_EQ(older.olderKeysLeft(), QList<QByteArray>());
+  EXPECT_EQ(test::fileBytes(older.path + QStringLiteral("-wal")).size(), 0);
+  for (const StaffMember& m : BranchArea(*store).staff()) {
+    const bool renewedBefore = m.id == QLatin1String("stf-waiter-01");
+    EXPECT_EQ(m.pin.form, renewedBefore ? SecretForm::argon2id : SecretForm::argon2idPbkdf2) << qPrintable(m.id);
+    EXPECT_TRUE(m.pin.hash.startsWith("$argon2id$v=19$")) << qPrintable(m.id);
+    if (m.password) {
+      EXPECT_EQ(m.password->form, SecretForm::argon2idPbkdf2);
+    }
+  }
+}
+
 struct ProofCase {
   const char* name;
-  std::function<bool(SessionCore&)> prove;  // true: the secret was taken
+  std::function<bool(SessionCore&, Store&)> prove;  // true: the secret was taken
   const char* staffId;
   SecretKind kind;
   const char* secret;
+  SecretForm upgraded;  // the form the upgrade left
 };
 
-class VerifierRenewal : public SessionCoreTest, public testing::WithParamInterface<ProofCase> {};
+class VerifierRenewal : public UpgradedDevice, public testing::WithParamInterface<ProofCase> {};
 
-// The demo data holds the older PBKDF2 form (as does every database made before): the first time a
-// secret is proved right its verifier becomes Argon2id at the set cost, with the salt inside, and the
-// secret keeps working; nobody else's verifier changes.
-TEST_P(VerifierRenewal, TheFirstRightSecretReplacesTheOlderForm) {
+// The first time a secret is proved right after the upgrade, its verifier takes the current form: a
+// PIN its key in the branch's index, a password an Argon2id string at the set cost. The secret keeps
+// working, and nobody else's verifier changes.
+TEST_P(VerifierRenewal, TheFirstRightSecretReplacesTheUpgradedForm) {
   const ProofCase& c = GetParam();
   const QString id = QString::fromLatin1(c.staffId);
   const QHash<QString, StaffMember> before = staffNow(*store);
-  const StaffMember was = before.value(id);
-  ASSERT_FALSE(verifierOf(was, c.kind).salt.isEmpty()) << "the demo data's older form";
+  ASSERT_EQ(verifierOf(before.value(id), c.kind).form, c.upgraded);
 
-  ASSERT_TRUE(c.prove(core));
+  ASSERT_TRUE(c.prove(core, *store));
   const QHash<QString, StaffMember> after = staffNow(*store);
-  const StaffMember now = after.value(id);
-  const SecretHash renewed = verifierOf(now, c.kind);
+  const SecretHash renewed = verifierOf(after.value(id), c.kind);
+  const QByteArray files = test::fileBytes(older.path) + test::fileBytes(older.path + QStringLiteral("-wal"));
+  EXPECT_FALSE(files.contains(verifierOf(before.value(id), c.kind).hash)) << "the replaced verifier left the files";
   EXPECT_TRUE(renewed.salt.isEmpty());
-  EXPECT_TRUE(renewed.hash.startsWith("$argon2id$v=19$m=8,t=1,p=1$")) << renewed.hash.toStdString();
-  EXPECT_TRUE(Secrets::matches(renewed, QString::fromLatin1(c.secret)));
-  EXPECT_FALSE(Secrets::matches(renewed, QString::fromLatin1(c.secret) + QLatin1Char('0')));
+  const QString secret = QString::fromLatin1(c.secret);
+  if (c.kind == SecretKind::pin) {
+    EXPECT_EQ(renewed.form, SecretForm::pinKey);
+    EXPECT_EQ(renewed.hash, Secrets::pinKey(secret, BranchArea(*store).pinIndex()));
+  } else {
+    EXPECT_EQ(renewed.form, SecretForm::argon2id);
+    EXPECT_TRUE(renewed.hash.startsWith("$argon2id$v=19$m=8,t=1,p=1$")) << renewed.hash.toStdString();
+    EXPECT_TRUE(Secrets::matches(renewed, secret));
+  }
   for (auto it = before.begin(); it != before.end(); ++it) {
     if (it.key() == id) continue;
     EXPECT_EQ(after[it.key()].pin.hash, it->pin.hash) << qPrintable(it.key());
   }
 
   core.logout();
-  EXPECT_TRUE(c.prove(core)) << "the renewed verifier takes the same secret";
-  const StaffMember again = staffNow(*store).value(id);
-  EXPECT_EQ(verifierOf(again, c.kind).hash, renewed.hash) << "a current verifier is kept";
+  EXPECT_TRUE(c.prove(core, *store)) << "the renewed verifier takes the same secret";
+  EXPECT_EQ(verifierOf(staffNow(*store).value(id), c.kind).hash, renewed.hash) << "a current verifier is kept";
 }
 
 LoginInput reauthAs(const char* name, const char* secret) {
@@ -329,26 +372,38 @@ bool took(const Result<SessionInfo>& r) {
   return std::holds_alternative<SessionInfo>(r);
 }
 
+LoginInput pinOf(const char* pin) {
+  LoginInput in;
+  in.pin = QString::fromLatin1(pin);
+  in.branchId = QStringLiteral("br-olaya");
+  return in;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Proofs, VerifierRenewal,
     testing::Values(
-        ProofCase{"pinSignIn",
-                  [](SessionCore& c) {
-                    LoginInput in;
-                    in.pin = QStringLiteral("2222");
-                    in.branchId = QStringLiteral("br-olaya");
-                    return took(c.signIn(in));
+        ProofCase{"pinSignIn", [](SessionCore& c, Store&) { return took(c.signIn(pinOf("1111"))); }, "stf-teller-01",
+                  SecretKind::pin, "1111", SecretForm::argon2idPbkdf2},
+        // The waiter's PIN was renewed by a build before: an Argon2id string, outside the index.
+        ProofCase{"pinRenewedBefore", [](SessionCore& c, Store&) { return took(c.signIn(pinOf("2222"))); },
+                  "stf-waiter-01", SecretKind::pin, "2222", SecretForm::argon2id},
+        ProofCase{"reauthentication", [](SessionCore& c, Store&) { return took(c.login(reauthAs("Sara Nadim", "1111"))); },
+                  "stf-teller-01", SecretKind::pin, "1111", SecretForm::argon2idPbkdf2},
+        // Who a PIN belongs to without a sign-in (the attendance punch).
+        ProofCase{"personByPin",
+                  [](SessionCore& c, Store&) {
+                    const Result<StaffMember> found = c.personByPin(QStringLiteral("9999"));
+                    return std::holds_alternative<StaffMember>(found) &&
+                           std::get<StaffMember>(found).id == QLatin1String("stf-manager-01");
                   },
-                  "stf-waiter-01", SecretKind::pin, "2222"},
-        ProofCase{"reauthentication", [](SessionCore& c) { return took(c.login(reauthAs("Sara Nadim", "1111"))); },
-                  "stf-teller-01", SecretKind::pin, "1111"},
-        ProofCase{"managerPassword", [](SessionCore& c) { return took(c.login(managerEmail("demo-manager-pass"))); },
-                  "stf-manager-01", SecretKind::password, "demo-manager-pass"}),
+                  "stf-manager-01", SecretKind::pin, "9999", SecretForm::argon2idPbkdf2},
+        ProofCase{"managerPassword", [](SessionCore& c, Store&) { return took(c.login(managerEmail("demo-manager-pass"))); },
+                  "stf-manager-01", SecretKind::password, "demo-manager-pass", SecretForm::argon2idPbkdf2}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(SessionCoreTest, AWrongSecretRenewsNothing) {
+TEST_F(UpgradedDevice, AWrongSecretRenewsNothing) {
   const QHash<QString, StaffMember> before = staffNow(*store);
-  core.signIn(pin("0000"));
+  core.signIn(pinOf("0000"));
   core.login(reauthAs("Sara Nadim", "2222"));
   core.login(managerEmail("guess"));
   const QHash<QString, StaffMember> after = staffNow(*store);
@@ -361,17 +416,39 @@ TEST_F(SessionCoreTest, AWrongSecretRenewsNothing) {
   }
 }
 
-// A verifier made at another cost (the setting was raised or lowered since) is made again at the
-// next right PIN, so a device follows its setting without anyone re-entering a PIN.
-TEST_F(SessionCoreTest, AVerifierOfAnotherCostIsRenewedAtTheNextRightPin) {
+// Two people of a database from before who hold the same PIN (in older forms, outside the index) are
+// both found: the PIN is refused as before, counts as no wrong try, and neither enters the index.
+TEST_F(UpgradedDevice, APinTwoPeopleHoldIsRefused) {
+  const QByteArray same = Secrets::derive(QStringLiteral("1111")).hash;
+  store->write({}, [&](SQLite::Database& db) {
+    SQLite::Statement q(db,
+                        "INSERT INTO staff (id, display_name, role, pin_form, pin_salt, pin_hash) "
+                        "VALUES ('stf-teller-02', 'Sami', 'teller', 'argon2id', x'', ?)");
+    q.bind(1, same.constData(), int(same.size()));
+    q.exec();
+  });
+  const CoreError shared = CoreError::unauthenticated(
+      QStringLiteral("This PIN belongs to more than one person. Ask a manager for a new PIN."));
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(std::get<CoreError>(core.signIn(pinOf("1111"))), shared) << i;
+  EXPECT_EQ(std::get<CoreError>(core.personByPin(QStringLiteral("1111"))), shared);
+  EXPECT_TRUE(took(core.login(reauthAs("Sami", "1111")))) << "a re-authentication names whose PIN it is";
+  for (const StaffMember& m : BranchArea(*store).staff()) EXPECT_NE(m.pin.form, SecretForm::pinKey) << qPrintable(m.id);
+  core.logout();
+  EXPECT_TRUE(took(core.signIn(pinOf("2222")))) << "no wait was started";
+}
+
+// A password verifier made at another cost (the setting was raised or lowered since) is made again at
+// the next right password, so a device follows its setting without anyone typing a new one.
+TEST_F(SessionCoreTest, APasswordOfAnotherCostIsRenewedAtTheNextRightOne) {
   const SecretCost lowest = Secrets::cost();
+  const auto passwordNow = [&] { return staffNow(*store)[QStringLiteral("stf-manager-01")].password->hash; };
   Secrets::setCost({.passes = 2, .memoryKiB = 16});
-  ASSERT_TRUE(std::holds_alternative<SessionInfo>(core.signIn(pin("1111"))));
-  EXPECT_TRUE(staffNow(*store)[QStringLiteral("stf-teller-01")].pin.hash.startsWith("$argon2id$v=19$m=16,t=2,p=1$"));
+  ASSERT_TRUE(took(core.login(managerEmail("demo-manager-pass"))));
+  EXPECT_TRUE(passwordNow().startsWith("$argon2id$v=19$m=16,t=2,p=1$"));
   Secrets::setCost(lowest);
   core.logout();
-  ASSERT_TRUE(std::holds_alternative<SessionInfo>(core.signIn(pin("1111"))));
-  EXPECT_TRUE(staffNow(*store)[QStringLiteral("stf-teller-01")].pin.hash.startsWith("$argon2id$v=19$m=8,t=1,p=1$"));
+  ASSERT_TRUE(took(core.login(managerEmail("demo-manager-pass"))));
+  EXPECT_TRUE(passwordNow().startsWith("$argon2id$v=19$m=8,t=1,p=1$"));
 }
 
 struct DamagedCase {
@@ -389,10 +466,19 @@ TEST_P(DamagedVerifier, MatchesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Verifiers, DamagedVerifier,
     testing::Values(DamagedCase{"empty", {}},
-                    DamagedCase{"prefixOnly", {{}, "$argon2id$"}},
-                    DamagedCase{"cutShort", {{}, "$argon2id$v=19$m=8,t=1,p=1$c2FsdHNhbHQ"}},
-                    DamagedCase{"olderFormWithoutSalt", {{}, QByteArray(32, 'k')}},
-                    DamagedCase{"tooLong", {{}, "$argon2id$" + QByteArray(200, 'a')}}),
+                    DamagedCase{"prefixOnly", {SecretForm::argon2id, {}, "$argon2id$"}},
+                    DamagedCase{"cutShort", {SecretForm::argon2id, {}, "$argon2id$v=19$m=8,t=1,p=1$c2FsdHNhbHQ"}},
+                    DamagedCase{"tooLong", {SecretForm::argon2id, {}, "$argon2id$" + QByteArray(200, 'a')}},
+                    DamagedCase{"upgradedWithoutSalt",
+                                {SecretForm::argon2idPbkdf2, {}, Secrets::derive(QStringLiteral("1111")).hash}},
+                    // The older form is only upgraded, never taken: this is 1111's key.
+                    DamagedCase{"olderForm",
+                                {SecretForm::pbkdf2, QByteArray(16, 's'), test::olderKey("1111", QByteArray(16, 's'))}},
+                    // A PIN key is found by lookup in its branch's index, never checked by itself.
+                    DamagedCase{"pinKey",
+                                {SecretForm::pinKey, {},
+                                 Secrets::pinKey(QStringLiteral("1111"),
+                                                 {QByteArray(16, 's'), {.passes = 1, .memoryKiB = 8}})}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Secrets, EachVerifierHasItsOwnSalt) {
@@ -404,21 +490,45 @@ TEST(Secrets, EachVerifierHasItsOwnSalt) {
   EXPECT_FALSE(a.hash.contains("1111"));
 }
 
-TEST(DemoData, PinsAreStoredOnlyAsSaltedHashes) {
+// What a new database gets from the demo data itself (the other tests seed from the PINs they type, at
+// their low cost): only current forms, made at the data's cost, none of them in the clear, and each
+// demo secret finds its person.
+TEST(DemoData, SeedsOnlyCurrentVerifiers) {
   QFile file(QStringLiteral(":/simcore/data/branch.json"));
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   const QByteArray text = file.readAll();
   for (const char* secret : {"\"1111\"", "\"2222\"", "\"9999\"", "\"5555\"", "demo-manager-pass"})
     EXPECT_FALSE(text.contains(secret)) << secret;
-  const DemoData& data = DemoData::get();
+
+  const Secrets::ClearSecrets tests = Secrets::demoSeedSecrets();
+  Secrets::seedDemoFrom({});
   const std::unique_ptr<Store> store = Store::open(QStringLiteral(":memory:"));
-  const QList<StaffMember> staff = BranchArea(*store).staff();
+  Secrets::seedDemoFrom(tests);
+  BranchArea branch(*store);
+  EXPECT_EQ(branch.pinIndex().cost, DemoData::get().pinIndex.cost);
+  EXPECT_EQ(branch.pinIndex().cost, (SecretCost{.passes = 3, .memoryKiB = 19456}));
+  const QList<StaffMember> staff = branch.staff();
   ASSERT_EQ(staff.size(), 4);
-  EXPECT_NE(staff[0].pin.salt, staff[1].pin.salt);
-  EXPECT_TRUE(data.matches(staff[0].pin, "1111"));
-  EXPECT_FALSE(data.matches(staff[0].pin, "1112"));
-  EXPECT_TRUE(staff[2].password && data.matches(*staff[2].password, "demo-manager-pass"));
+  for (const StaffMember& m : staff) {
+    EXPECT_EQ(m.pin.form, SecretForm::pinKey) << qPrintable(m.id);
+    EXPECT_TRUE(m.pin.salt.isEmpty()) << qPrintable(m.id);
+  }
+  ASSERT_TRUE(staff[2].password);
+  EXPECT_EQ(staff[2].password->form, SecretForm::argon2id);
+  EXPECT_TRUE(staff[2].password->hash.startsWith("$argon2id$v=19$m=19456,t=3,p=1$"));
   EXPECT_FALSE(staff[0].password);
+
+  const auto ownerOf = [&branch](const char* pin) {
+    const QList<StaffMember> people = branch.ownersOfPin(QString::fromLatin1(pin)).people;
+    return people.size() == 1 ? people.first().id : QString();
+  };
+  EXPECT_EQ(ownerOf("1111"), QLatin1String("stf-teller-01"));
+  EXPECT_EQ(ownerOf("2222"), QLatin1String("stf-waiter-01"));
+  EXPECT_EQ(ownerOf("9999"), QLatin1String("stf-manager-01"));
+  EXPECT_EQ(ownerOf("5555"), QLatin1String("stf-kitchen-01"));
+  EXPECT_EQ(ownerOf("1112"), QString());
+  EXPECT_TRUE(branch.provePassword(staff[2], QStringLiteral("demo-manager-pass")).right);
+  EXPECT_FALSE(branch.provePassword(staff[2], QStringLiteral("demo-manager-pas")).right);
 }
 
 }  // namespace

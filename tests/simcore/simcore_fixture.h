@@ -17,6 +17,8 @@
 #include "core_bridge/generated/api/types.h"
 #include "core_bridge/generated/kavro_bridge_impl.h"
 #include "core_bridge/call_executor.h"
+#include "core_bridge/native_library.h"
+#include "core_bridge/reply_ports.h"
 #include "core_bridge/stream_argument.h"
 #include "simcore/feeds.h"
 #include "simcore/runtime.h"
@@ -29,6 +31,9 @@ namespace kavro::test {
 class TableChanges {
  public:
   TableChanges() {
+    // The core reaches this side's ports only once it was handed the post function, which starting a
+    // bridge does; a test that watches tables without one must not depend on an earlier test's.
+    NativeBinding(std::make_shared<ProcessImage>()).registerPost()(&ReplyPorts::postFromCore);
     simcore::Feeds::instance().watchTables(this, tables_.port());
     stream_.emplace(tables_.stream());  // only once the port has gone to the core
     stream_->listen([this](const QStringList& areas) { seen_ << areas; });

@@ -32,6 +32,7 @@
 #include "simcore/store.h"
 #include "simcore/test_control.h"
 #include "simcore_fixture.h"
+#include "statement_hook.h"
 
 namespace kavro {
 namespace {
@@ -215,6 +216,80 @@ INSTANTIATE_TEST_SUITE_P(
                           QString::number(core.canAskManager(QStringLiteral("refunds.create")));
                  }}),
     [](const testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
+
+// A device write that simcore's worker holds open (at its update of the device row) while the UI
+// thread reads the device side: the read answers at once with the last commit, and sees the write
+// once it has committed.
+struct DeviceReadCase {
+  const char* name;
+  QString (*read)(KavroBridge& core);
+};
+
+class ReadBesideADeviceWrite : public test::SimcoreFixture,
+                               public testing::WithParamInterface<DeviceReadCase> {
+ protected:
+  void SetUp() override {
+    SimcoreFixture::SetUp();
+    signIn("1111");
+    settled(core->lanStart());  // so that the LAN reads have something to tell
+  }
+  void TearDown() override { simcore::TestControl::reset(); }
+};
+
+TEST_P(ReadBesideADeviceWrite, AnswersWithoutWaitingForIt) {
+  const bool stub = core->deviceConfig().receiptStub();
+  const QString before = GetParam().read(*core);
+  test::Gate gate;
+  {
+    const test::StatementHook hold(site->store().db(), "UPDATE device SET receipt_stub", 1,
+                                   [&] { gate.wait(); });
+    QCoro::Task<void> write = core->setDeviceReceiptStub(!stub);
+    ASSERT_TRUE(gate.reached()) << "the device write did not start";
+    const QString during = GetParam().read(*core);
+    EXPECT_FALSE(gate.gaveUp()) << "the read waited for the device write to end";
+    EXPECT_EQ(during, before);
+    gate.open();
+    settled(write);
+  }
+  EXPECT_EQ(core->deviceConfig().receiptStub(), !stub);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reads, ReadBesideADeviceWrite,
+    testing::Values(DeviceReadCase{"DeviceCode", [](KavroBridge& core) { return core.deviceCode(); }},
+                    DeviceReadCase{"Readiness",
+                                   [](KavroBridge& core) {
+                                     const ReconfigureReadinessView r = core.reconfigureReadiness();
+                                     return QStringLiteral("%1/%2").arg(r.ready()).arg(r.blockers().size());
+                                   }},
+                    DeviceReadCase{
+                        "LanStatus",
+                        [](KavroBridge& core) { return QString::number(core.lanStatus().active()); }},
+                    DeviceReadCase{"LanAdvert",
+                                   [](KavroBridge& core) {
+                                     const std::optional<LanAdvertView> advert = core.lanAdvert();
+                                     return advert ? advert->role() : QStringLiteral("none");
+                                   }}),
+    [](const testing::TestParamInfo<DeviceReadCase>& info) { return std::string(info.param.name); });
+
+// Everything one Reading reads comes from one snapshot: a commit landing between two of its statements
+// shows in neither, and in the next Reading.
+TEST_F(SimcoreStore, AReadingSeesOneSnapshotAndTheNextOneSeesTheCommit) {
+  const std::unique_ptr<Store> store = Store::open(path());
+  SQLite::Database other(path().toStdString(), SQLite::OPEN_READWRITE);
+  const auto code = [&] {
+    return store->db().execAndGet("SELECT device_code FROM device WHERE id = 1").getString();
+  };
+  const std::string before = code();
+  {
+    const Store::Reading reading;
+    EXPECT_EQ(code(), before);
+    other.exec("UPDATE device SET device_code = 'T9' WHERE id = 1");
+    EXPECT_EQ(code(), before) << "a commit showed half-way through a read";
+  }
+  const Store::Reading next;
+  EXPECT_EQ(code(), "T9");
+}
 
 // A helper that writes only inside its caller's transaction counts the write of its own thread: one
 // open on another thread (simcore's worker) is not its caller's, and it refuses.

@@ -383,11 +383,23 @@ TEST_F(SimcoreTill, TheTillOpenSyncFollowsTheOpeningThroughTheOutbox) {
   EXPECT_EQ(core->syncOnTillOpenStatus().finishedAt(), sync.finishedAt()) << "finished once";
 }
 
+// The reads declared without an error answer for nobody too: the till screen still reads them as
+// the shift ends in sign-out, and an error there would have no decoder.
+TEST_F(SimcoreTill, TheQuietTillReadsAnswerWithNobodySignedIn) {
+  open();
+  settled(core->logout(false));
+  EXPECT_TRUE(core->takePayOutNotices().isEmpty());
+  EXPECT_EQ(core->syncOnTillOpenStatus().phase(), QStringLiteral("idle"));
+  EXPECT_EQ(core->closePreflight().heldCount(), 0);
+  EXPECT_FALSE(core->tillLock().locked());
+  EXPECT_EQ(core->cashSpotAccess().decision(), QStringLiteral("deny"));
+}
+
 TEST_F(SimcoreTill, RetryingATillsOutboxPutsBackOnlyItsRefusedWrites) {
   simcore::World::setOffline(true);
   open();
   const QString tillId = openId();
-  site->deviceSync().with([](simcore::DeviceSync& s) { s.outbox().refuseNext(QStringLiteral("till already open")); });
+  site->deviceSync().outbox().refuseNext(QStringLiteral("till already open"));
   simcore::World::setOffline(false);
   settled(core->syncNow());
   EXPECT_EQ(core->syncOnTillOpenStatus().phase(), QStringLiteral("stale"));
@@ -506,7 +518,7 @@ TEST_F(SimcoreTillStats, ASaleNeedsATillOnThisDevicesDrawer) {
 
 TEST_F(SimcoreTillStats, RetryingTheTillsOutboxAlsoPutsBackItsRefusedSales) {
   open();
-  site->deviceSync().with([](simcore::DeviceSync& s) { s.outbox().refuseNext(QStringLiteral("price changed")); });
+  site->deviceSync().outbox().refuseNext(QStringLiteral("price changed"));
   sell("it-karak", "cash", 1000);
   ASSERT_EQ(outbox().refusedCount(), 1u);
   EXPECT_EQ(settled(core->retryTillOutbox(openId())), 1u);

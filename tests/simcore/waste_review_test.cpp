@@ -227,7 +227,7 @@ TEST_F(SimcoreReview, ABatchAuthorizesExactlyTheIdsSent) {
 // announces nothing, or the two keep each other going.
 TEST_F(SimcoreReview, AWriteOffTheServiceRefusedShowsAsRefused) {
   signIn("9999");
-  site->deviceSync().with([](simcore::DeviceSync& sync) { sync.outbox().refuseNext(QStringLiteral("stock closed")); });
+  site->deviceSync().outbox().refuseNext(QStringLiteral("stock closed"));
   costly();
   EXPECT_EQ(core->pendingManagerActions().actions().first().status(), QStringLiteral("pending"));
   {

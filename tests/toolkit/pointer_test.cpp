@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QMouseEvent>
+#include <QStringList>
 #include <QTest>
 #include <QWidget>
 
@@ -8,6 +10,7 @@
 
 #include "toolkit/fake_clock.h"
 #include "toolkit/pointer.h"
+#include "toolkit/tap_guard.h"
 
 namespace kavro {
 namespace {
@@ -144,6 +147,50 @@ TEST(PointerWatch, HearsEveryPressOnceUntilDropped) {
   }
   QTest::mouseClick(child, Qt::LeftButton);
   EXPECT_EQ(seen, (std::vector<QWidget*>{child, &window}));
+}
+
+}  // namespace
+}  // namespace kavro
+
+namespace kavro {
+namespace {
+
+// A widget that notes the mouse events that reach it.
+class Noting : public QWidget {
+ public:
+  using QWidget::QWidget;
+  QStringList seen;
+
+ protected:
+  void mousePressEvent(QMouseEvent*) override { seen << QStringLiteral("press"); }
+  void mouseMoveEvent(QMouseEvent*) override { seen << QStringLiteral("move"); }
+  void mouseReleaseEvent(QMouseEvent*) override { seen << QStringLiteral("release"); }
+};
+
+TEST(TapGuard, APressWhereTheScreenJustChangedIsDroppedWholeAndOnlyThere) {
+  ScopedFakeClock clock;
+  QWidget window;
+  window.resize(200, 100);
+  auto* changed = new Noting(&window);
+  changed->setGeometry(0, 0, 100, 100);
+  auto* beside = new Noting(&window);
+  beside->setGeometry(100, 0, 100, 100);
+  window.show();
+  const auto tap = [&](QWidget* w) {
+    QTest::mousePress(w, Qt::LeftButton, {}, QPoint(50, 50));
+    clock.advance(Millis{50});
+    QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(52, 50));
+  };
+
+  tap_guard::changedBySelf(changed);
+  tap(changed);
+  tap(beside);
+  EXPECT_EQ(changed->seen, QStringList()) << "the press and its release are dropped";
+  EXPECT_EQ(beside->seen, QStringList({"press", "release"}));
+
+  clock.advance(tap_guard::kSettle);
+  tap(changed);
+  EXPECT_EQ(changed->seen, QStringList({"press", "release"})) << "the area has stood still";
 }
 
 }  // namespace

@@ -42,7 +42,27 @@ struct BranchInfo {
   int utcOffsetMinutes = 0;    // the branch's local time, for stamps shown
 };
 
-enum class SecretKind { pin, password };
+// The active people a PIN belongs to, and its key in the branch's PIN index.
+struct PinOwners {
+  QList<StaffMember> people;
+  QByteArray key;
+};
+
+class PinThrottle;
+
+// A typed PIN checked against the active staff: its one owner, or why not.
+struct PinCheck {
+  enum class Outcome { person, throttled, wrong, shared };
+  Outcome outcome = Outcome::wrong;
+  std::optional<StaffMember> person;
+  quint32 waitSeconds = 0;  // throttled: before the next try
+};
+
+// Whether a password was right for its person, and the verifier to keep instead of an outdated one.
+struct PasswordProof {
+  bool right = false;
+  std::optional<SecretHash> renewed;
+};
 
 class SIMCORE_EXPORT BranchArea {
  public:
@@ -53,11 +73,31 @@ class SIMCORE_EXPORT BranchArea {
   QList<StaffMember> staff() const;
   // Empty sets for a role the branch does not know.
   RolePermissions permissionsOf(const QString& role) const;
+  // The salt and cost of the branch's PIN index.
+  PinIndexSetting pinIndex() const;
 
-  // After `secret` was proved right for `member`: an outdated verifier of that kind (the older form,
-  // or made at another cost) is replaced by a new one. A failure keeps the old one, which still
-  // works, and is only logged: it never fails the sign-in that proved the secret.
-  void renewSecret(const StaffMember& member, SecretKind kind, const QString& secret);
+  // Who `pin` belongs to among the active staff. One memory-hard derivation gives its key (set aside
+  // in an asynchronous call, so the worker answers other calls meanwhile), and one lookup its owner:
+  // the cost does not grow with the staff. People whose PIN is still in an older form (kept since an
+  // upgrade, not proved since) are checked one by one, and only when the index has no owner: nobody in
+  // the index shares a PIN with them (see renewPin). Reads only.
+  PinOwners ownersOfPin(const QString& pin);
+  // After `key`'s PIN was proved right for `member`, the only owner among the active staff: a PIN in
+  // an older form is kept as its key in the index from now on, and the older verifier's bytes leave
+  // the files. A failure keeps the old one, which still works, and is only logged: it never fails what
+  // proved the PIN.
+  void renewPin(const StaffMember& member, const QByteArray& key);
+
+  // The owner of `pin` (ownersOfPin), counted on `throttle`: a wait that runs refuses before the PIN is
+  // looked at, a PIN nobody holds counts as a wrong try, one that two people hold is refused without
+  // counting (neither may use it), and the owner's right PIN clears the count and renews their PIN.
+  PinCheck checkPin(const QString& pin, PinThrottle& throttle);
+
+  // Checks `password` against `member`'s (set aside like a PIN), and makes the verifier to keep when
+  // the stored one is outdated. Reads only.
+  PasswordProof provePassword(const StaffMember& member, const QString& password);
+  // Keeps `proof`'s renewed verifier for `member`, as renewPin does.
+  void renewPassword(const StaffMember& member, const PasswordProof& proof);
 
  private:
   Store& store_;

@@ -51,9 +51,12 @@ class SIMCORE_EXPORT DemoData {
   // Whether `secret` is the one `stored` was made from (Secrets::matches).
   bool matches(const SecretHash& stored, const QString& secret) const { return Secrets::matches(stored, secret); }
 
-  // The older verifiers' PBKDF2 iterations, and the cost of new ones (branch.json "kdf").
+  // branch.json "kdf": the older form's PBKDF2 iterations and key length (what upgraded verifiers are
+  // made over), the cost of new verifiers, and the branch's PIN index that a new database is seeded with.
   int kdfIterations = 0;
+  int olderKeyLength = 0;
   SecretCost secretCost;
+  PinIndexSetting pinIndex;
 };
 
 }  // namespace simcore

@@ -21,30 +21,44 @@ class SIMCORE_EXPORT DeviceSync {
  public:
   explicit DeviceSync(Store& store);
 
-  // Runs `body` with the state, one caller at a time.
-  template <typename F>
-  decltype(auto) with(F&& body) {
-    std::lock_guard guard(m_lock);
-    return body(*this);
-  }
-
+  // The device settings, the outbox and the log live in the store: its write lock serialises their
+  // writes and a read answers from its read side, so they need no lock of their own here.
   Store& store() { return m_store; }
   DeviceStore& device() { return m_device; }
-  LanLink& lan() { return m_lan; }
   Outbox& outbox() { return m_outbox; }
   RecentLogs& logs() { return m_logs; }
+  // The outbox follows the service's reachability: coming back online sends what waits (under a read,
+  // nothing changes).
+  void followService();
+  // A write for the service, after following its reachability: queued, and sent at once while online.
+  QString send(const QString& kind, const QString& queuedAt, const QString& payload);
+
+  // Runs `body` with the LAN link (kept in memory, read beside the writer) under the device side's lock.
+  template <typename F>
+  decltype(auto) withLan(F&& body) {
+    std::lock_guard guard(m_lock);
+    return body(m_lan);
+  }
 
   // Who is signed in, asked by the operations that need a role: the signed-in user's role, empty
   // when nobody is. The session side installs it; until then nobody is signed in.
   // `owner` (an instance) may later drop what it installed, unless another one has replaced it.
   void setSignedInRole(std::function<QString()> role, const void* owner = nullptr) {
+    std::lock_guard guard(m_lock);
     m_signedInRole = std::move(role);
     m_roleOwner = owner;
   }
   void dropSignedInRole(const void* owner) {
-    if (m_roleOwner == owner) setSignedInRole({});
+    std::lock_guard guard(m_lock);
+    if (m_roleOwner != owner) return;
+    m_signedInRole = nullptr;
+    m_roleOwner = nullptr;
   }
-  QString signedInRole() const { return m_signedInRole ? m_signedInRole() : QString(); }
+  // Asked under the lock: the instance that installed it cannot go meanwhile.
+  QString signedInRole() const {
+    std::lock_guard guard(m_lock);
+    return m_signedInRole ? m_signedInRole() : QString();
+  }
 
   // The current stamp in the core's format.
   static QString nowStamp();
@@ -57,14 +71,18 @@ class SIMCORE_EXPORT DeviceSync {
   kavro::ReconfigureReadinessView readiness(QList<kavro::ReconfigureBlockerView> blockers) const;
 
  private:
-  std::recursive_mutex m_lock;
+  // The device side's lock: the LAN link and the signed-in role, which reads use beside the writer.
+  // Fourth of simcore's locks (see runtime.h): held only around memory, never around the store, so a
+  // read never waits on it for a write to commit; only leaves (the session's, inside the role) are
+  // taken under it.
+  mutable std::mutex m_lock;
   Store& m_store;
   DeviceStore m_device;
-  LanLink m_lan;
+  LanLink m_lan;  // under m_lock
   Outbox m_outbox;
   RecentLogs m_logs;
-  std::function<QString()> m_signedInRole;
-  const void* m_roleOwner = nullptr;
+  std::function<QString()> m_signedInRole;  // under m_lock
+  const void* m_roleOwner = nullptr;        // under m_lock
   std::atomic<bool> m_catchUpQueued = false;
 };
 

@@ -13,9 +13,20 @@
 // of their own. A read (Mode::Read) is the exception: a synchronous operation that runs beside the
 // handler that holds the lock, reading the store's read side (Store::Reading), so that the caller's
 // thread never waits for a running write; its handler reads only the store and state that is safe
-// to read from any thread, and cannot write. The schema says which synchronous operations are reads. A handler that throws answers with a panic reply carrying the exception's text; one
-// that leaves arguments unread, or writes no reply, answers with a panic as well (the generated
-// handlers check their arguments before they act). A number without a handler answers with a panic.
+// to read from any thread, and cannot write. The schema says which synchronous operations are reads.
+// A handler that throws answers with a panic reply carrying the exception's text; one that leaves
+// arguments unread, or writes no reply, answers with a panic as well (the generated handlers check
+// their arguments before they act). A number without a handler answers with a panic.
+//
+// simcore's locks, in the one order they are taken (a thread holding one takes only those below it):
+//   1. the runtime's handler lock: one handler at a time (a read takes none);
+//   2. a store's write lock: a write's transaction (Store::write; a read of ":memory:" takes it too);
+//   3. a store's read-side lock: one reader at a time (Store::Reading);
+//   4. the device side's lock: the LAN link and the signed-in role (DeviceSync);
+//   5. the leaves, which take none of these while held: the session's, the runtime's table and queue
+//      locks, the feeds', the clock's, the open sites', the online orders' schedule, the secrets'.
+// So a read, which holds 3 (and 2 on ":memory:") and at most 4 under it, never waits for a write on a
+// lock the write holds while it waits for the read.
 
 #include <QByteArray>
 #include <QString>
@@ -67,6 +78,8 @@ class SIMCORE_EXPORT Call {
 
   bool replied() const { return reply_ != nullptr; }
   bool panicked() const { return action_ == 3; }
+  // Whether the caller waits for the reply on a port (an asynchronous call).
+  bool asynchronous() const { return port_ >= 0; }
 
   // Lets an asynchronous call answer after its handler returned (work that blocks, done on a thread
   // of its own through Runtime::runAside): the reply goes out when the DeferredReply is sent, and
@@ -114,6 +127,26 @@ class SIMCORE_EXPORT DeferredReply {
   std::unique_ptr<Call> reply_;  // only its writers are used
   int64_t port_;
 };
+
+// Work too slow for the worker that a handler needs before it can go on: a memory-hard derivation of
+// a typed PIN. In an asynchronous call the first time a handler asks, the call is put aside: `work`
+// runs on a thread of its own while the worker answers other calls, then the handler runs again from
+// its start and is given the result here (or what `work` threw, thrown again). So a handler asks
+// before it writes anything, and `work` uses only what it captured, which `inputs` describes: when a
+// later run asks with other inputs (the store changed in between), the work is done again. Anywhere
+// else (a synchronous call, simcore's own work, a test that calls an area) `work` runs here and now.
+template <class R>
+R setAside(const QByteArray& inputs, std::function<R()> work);
+
+SIMCORE_EXPORT std::shared_ptr<void> setAsideErased(const QByteArray& inputs,
+                                                    std::function<std::shared_ptr<void>()> work);
+
+template <class R>
+R setAside(const QByteArray& inputs, std::function<R()> work) {
+  const std::shared_ptr<void> done =
+      setAsideErased(inputs, [work = std::move(work)]() -> std::shared_ptr<void> { return std::make_shared<R>(work()); });
+  return *static_cast<const R*>(done.get());
+}
 
 using Handler = void (*)(Call& call);
 enum class Mode : uint8_t { Sync, Async, Read };

@@ -27,7 +27,8 @@
 // Values go into statements only as bound parameters. Money is an integer count of minor units.
 // The connection is used by one handler at a time (the runtime's lock), on simcore's worker thread
 // for every asynchronous operation. A synchronous read answers beside them (Store::Reading): from a
-// read-only connection of its own, which sees the last commit and never waits for a running write.
+// read-only connection of its own, which sees the last commit and never waits for a running write,
+// and sees one commit from its first statement to its last.
 
 #include <QSet>
 #include <QString>
@@ -84,7 +85,9 @@ class SIMCORE_EXPORT Store {
   // While one lives on a thread, the stores it reads answer from their read side, one reader at a
   // time per store, and a write refuses with KavroError.internal. A file's read side is a read-only
   // connection (WAL): it sees the last commit and never waits for a running write. ":memory:" has
-  // no second connection: there a read waits until no write is open.
+  // no second connection: there a read waits until no write is open. Either way everything read
+  // under one Reading comes from one snapshot: the read side holds a read transaction from the
+  // first statement until the Reading ends, so a commit landing meanwhile shows in none of it.
   class SIMCORE_EXPORT Reading {
    public:
     Reading();
@@ -94,10 +97,14 @@ class SIMCORE_EXPORT Store {
 
    private:
     friend class Store;
+    struct Entered {
+      Store* store;
+      std::unique_lock<std::recursive_mutex> writer;  // ":memory:" only: no write opens meanwhile
+      std::unique_lock<std::mutex> reader;
+      bool began;  // opened the read transaction (not inside this thread's own write)
+    };
     Reading* previous_;
-    std::vector<const Store*> entered_;
-    std::vector<std::unique_lock<std::mutex>> readers_;
-    std::vector<std::unique_lock<std::recursive_mutex>> writers_;
+    std::vector<Entered> entered_;
   };
 
   // Runs `body(db)` as one transaction (or inside the one already open) and, after the outermost
@@ -129,6 +136,10 @@ class SIMCORE_EXPORT Store {
   void markChanged(const QString& table);
   // Whether this thread has a write open; another thread's write does not count.
   bool inWrite() const { return writer_.load(std::memory_order_acquire) == std::this_thread::get_id(); }
+  // Empties the log (the -wal file) into the database: what a write replaced (an older verifier) is
+  // then in neither file, since freed space is zeroed (secure_delete). Inside a write it happens
+  // after the outermost commit.
+  void clearLog();
   // For a helper that writes only as part of its caller's transaction: outside one (of this thread)
   // it logs and refuses with KavroError.internal naming `what`, so nothing is written outside a
   // transaction.
@@ -146,16 +157,22 @@ class SIMCORE_EXPORT Store {
   // The read side entered for this thread's Reading (locked on first use): its connection, its statements.
   struct ReadSide;
   ReadSide& enterReadSide(Reading& reading);
+  SQLite::Database& readConnection();
+  // Ends the read transaction a Reading opened.
+  void endRead() noexcept;
 
   QString path_;
   std::unique_ptr<SQLite::Database> db_;
   std::unordered_map<std::string, std::unique_ptr<SQLite::Statement>> prepared_;  // before db_ goes
   std::unique_ptr<ReadSide> read_;  // before db_ goes
+  // The write lock: held for a write's transaction. Second of simcore's locks (see runtime.h): taken
+  // under the runtime's handler lock, and before the read side's and the device side's.
   std::recursive_mutex writeLock_;
   int depth_ = 0;  // under writeLock_
   // The thread whose write is open (none between writes): read by inWrite on any thread.
   std::atomic<std::thread::id> writer_;
   QStringList pending_;
+  bool clearLogAfterCommit_ = false;  // under writeLock_
 };
 
 // Text helpers for statements: bound values and read columns as QString, and optional ones as NULL.

@@ -1,0 +1,186 @@
+// PINs through the branch's PIN index, over the real entry points: what a sign-in and a manager's
+// approval cost as the staff grows, that the worker answers other calls while a PIN is derived, and that
+// throttling and shared PINs hold as they did.
+#include <gtest/gtest.h>
+
+#include <future>
+
+#include <SQLiteCpp/Statement.h>
+
+#include "core_bridge/generated/api/catalog.h"
+#include "core_bridge/generated/api/approvals.h"
+#include "core_bridge/generated/api/types.h"
+#include "core_bridge/generated/api/staff_pool.h"
+#include "simcore/branch_area.h"
+#include "simcore/secrets.h"
+#include "simcore/store.h"
+#include "simcore_fixture.h"
+
+namespace kavro::test {
+namespace {
+
+LoginRequest pinLogin(const QString& pin) {
+  return LoginRequest(LoginMode::pin, std::nullopt, pin, std::nullopt, std::nullopt, std::nullopt);
+}
+
+// Active waiters beside the demo's four, each with a PIN of their own in the index: 7000, 7001, ...
+void addStaff(simcore::Store& store, int count) {
+  const simcore::PinIndexSetting index = simcore::BranchArea(store).pinIndex();
+  store.write({}, [&](SQLite::Database& db) {
+    for (int i = 0; i < count; ++i) {
+      const QByteArray key = simcore::Secrets::pinKey(QString::number(7000 + i), index);
+      SQLite::Statement q(db,
+                          "INSERT INTO staff (id, display_name, role, pin_form, pin_salt, pin_hash) "
+                          "VALUES (?, ?, 'waiter', 'key', x'', ?)");
+      q.bind(1, QStringLiteral("stf-extra-%1").arg(i).toStdString());
+      q.bind(2, QStringLiteral("Extra %1").arg(i).toStdString());
+      q.bind(3, key.constData(), int(key.size()));
+      q.exec();
+    }
+  });
+}
+
+class PinIndexTest : public SimcoreFixture {
+ protected:
+  void TearDown() override { simcore::TestControl::reset(); }
+
+  // Memory-hard derivations `call` made.
+  template <typename Call>
+  unsigned long long derivationsOf(Call&& call) {
+    const unsigned long long before = simcore::Secrets::derivations();
+    call();
+    return simcore::Secrets::derivations() - before;
+  }
+};
+
+struct StaffCase {
+  const char* name;
+  int extra;  // people beside the demo's four
+};
+
+class CostWithStaff : public PinIndexTest, public testing::WithParamInterface<StaffCase> {};
+
+// One derivation of the typed PIN finds its owner, right or wrong, however many people the branch has.
+TEST_P(CostWithStaff, ASignInAndAnApprovalDeriveThePinOnce) {
+  addStaff(site->store(), GetParam().extra);
+  const QString last = QString::number(7000 + GetParam().extra - 1);
+  if (GetParam().extra > 0) {
+    EXPECT_EQ(derivationsOf([&] { EXPECT_EQ(settled(core->signIn(pinLogin(last))).userId(),
+                                            QStringLiteral("stf-extra-%1").arg(GetParam().extra - 1)); }),
+              1u);
+    settled(core->logout(false));
+  }
+  EXPECT_EQ(derivationsOf([&] { failure(core->signIn(pinLogin(QStringLiteral("6999")))); }), 1u);
+  EXPECT_EQ(derivationsOf([&] { signIn("1111"); }), 1u);
+  EXPECT_EQ(derivationsOf([&] { EXPECT_EQ(settled(core->approveStaffDrink(QStringLiteral("9999"))).auxName(),
+                                          QStringLiteral("Layla Mansour")); }),
+            1u);
+  EXPECT_EQ(derivationsOf([&] { failure(core->approveStaffDrink(QStringLiteral("6999"))); }), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Staff, CostWithStaff,
+                         testing::Values(StaffCase{"demoFour", 0}, StaffCase{"twenty", 16}, StaffCase{"fifty", 46}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Holds simcore's worker until released, so that calls made meanwhile wait in its queue together.
+class HeldWorker {
+ public:
+  HeldWorker() {
+    std::shared_future<void> gate = gate_.get_future().share();
+    simcore::Runtime::instance().later([gate] { gate.wait(); });
+  }
+  ~HeldWorker() { release(); }
+  void release() {
+    if (released_) return;
+    released_ = true;
+    gate_.set_value();
+  }
+
+ private:
+  std::promise<void> gate_;
+  bool released_ = false;
+};
+
+struct AsideCase {
+  const char* name;
+  QCoro::Task<void> (*call)(KavroBridge& core);  // made by the teller, signed in
+};
+
+class ChecksAside : public PinIndexTest, public testing::WithParamInterface<AsideCase> {};
+
+// A PIN is derived beside the worker: a menu listing sent after it is answered first, and the PIN's
+// call still answers.
+TEST_P(ChecksAside, AMenuListingSentDuringTheCheckIsAnsweredFirst) {
+  signIn("1111");
+  QStringList answered;
+  const auto note = [&answered](QCoro::Task<void> task, QString name) -> QCoro::Task<void> {
+    co_await std::move(task);
+    answered << name;
+  };
+  {
+    HeldWorker held;
+    auto pinCall = note(GetParam().call(*core), QStringLiteral("pin"));
+    auto listing = note(
+        [](KavroBridge& c) -> QCoro::Task<void> { EXPECT_FALSE((co_await c.listMenuItems()).isEmpty()); }(*core),
+        QStringLiteral("menu"));
+    held.release();
+    settled(pinCall);
+    settled(listing);
+  }
+  EXPECT_EQ(answered, (QStringList{QStringLiteral("menu"), QStringLiteral("pin")}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, ChecksAside,
+    testing::Values(AsideCase{"signIn",
+                              [](KavroBridge& c) -> QCoro::Task<void> {
+                                EXPECT_EQ((co_await c.signIn(pinLogin(QStringLiteral("2222")))).role(),
+                                          QStringLiteral("waiter"));
+                              }},
+                    AsideCase{"approval",
+                              [](KavroBridge& c) -> QCoro::Task<void> {
+                                EXPECT_EQ((co_await c.approveStaffDrink(QStringLiteral("9999"))).auxName(),
+                                          QStringLiteral("Layla Mansour"));
+                              }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Wrong PINs sent together count as if sent one after another: the fifth starts the wait and the
+// sixth meets it, though all six were derived side by side.
+TEST_F(PinIndexTest, WrongPinsSentTogetherAreThrottledInTurn) {
+  QStringList outcomes;
+  std::vector<QCoro::Task<void>> calls;
+  {
+    HeldWorker held;
+    for (int i = 0; i < 6; ++i)
+      calls.push_back([](KavroBridge& c, QStringList& out) -> QCoro::Task<void> {
+        try {
+          co_await c.signIn(pinLogin(QStringLiteral("0000")));
+          out << QStringLiteral("signed in");
+        } catch (const KavroError& e) {
+          out << (e.toString().contains(QLatin1String("PIN_THROTTLED")) ? QStringLiteral("wait")
+                                                                         : QStringLiteral("wrong"));
+        }
+      }(*core, outcomes));
+  }
+  for (QCoro::Task<void>& call : calls) settled(call);
+  EXPECT_EQ(outcomes, (QStringList{QStringLiteral("wrong"), QStringLiteral("wrong"), QStringLiteral("wrong"),
+                                    QStringLiteral("wrong"), QStringLiteral("wait"), QStringLiteral("wait")}));
+  EXPECT_TRUE(failure(core->signIn(pinLogin(QStringLiteral("1111")))).toString().contains(QLatin1String("PIN_THROTTLED")))
+      << "a right PIN waits too";
+}
+
+// Two active people can never hold one PIN in the index.
+TEST_F(PinIndexTest, TheIndexRefusesAPinAlreadyHeld) {
+  const QByteArray key = simcore::Secrets::pinKey(QStringLiteral("1111"), simcore::BranchArea(site->store()).pinIndex());
+  EXPECT_THROW(site->store().write({}, [&](SQLite::Database& db) {
+    SQLite::Statement q(db,
+                        "INSERT INTO staff (id, display_name, role, pin_form, pin_salt, pin_hash) "
+                        "VALUES ('stf-copy', 'Copy', 'teller', 'key', x'', ?)");
+    q.bind(1, key.constData(), int(key.size()));
+    q.exec();
+  }),
+               KavroError);
+}
+
+}  // namespace
+}  // namespace kavro::test

@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <utility>
+#include <variant>
 
 #include "core_bridge/function_ref.h"
 #include "core_bridge/generated/api/cart.h"
@@ -42,6 +43,9 @@ struct ItemSheetArgs {
   bool operator==(const ItemSheetArgs& other) const { return serial == other.serial; }
 };
 size_t qHash(const ItemSheetArgs& args, size_t seed = 0);
+
+// What an item sheet hands back: a customised pick inside a combo, or a meal upgrade's combo draft.
+using ItemSheetResult = std::variant<ComboPickInput, ComboDraft>;
 
 // A map that keeps its keys in the order they were first set.
 template <class V>

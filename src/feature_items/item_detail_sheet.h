@@ -38,8 +38,6 @@ class ScrollBarAnimation;
 class ShowAllToggle;
 class StepList;
 
-using ItemSheetResult = std::variant<ComboPickInput, ComboDraft>;
-
 // The quantity a key sets: "1" … "9" in ASCII, Arabic-Indic or Extended Arabic-Indic digits from the
 // key's text, else the digit keys; none for zero and anything else.
 std::optional<int> quantityDigitOf(const QKeyEvent& event);

@@ -47,27 +47,6 @@ namespace kavro {
 
 // ---- rules -------------------------------------------------------------------------------------------
 
-SellCta sellCtaFor(const OrderState& order, const CartState& cart, KavroBridge& core, bool tillOpen) {
-  SellCta cta;
-  cta.count = cart.totals.itemCount();
-  cta.fire = order.isWaiter || cart.tableId.has_value() || cartTicket(order, cart).has_value();
-  if (cta.fire) {
-    cta.label = trKey(core, QStringLiteral("sell.fire"));
-    cta.enabled = cta.count > 0;
-    return cta;
-  }
-  cta.label = trKey(core, QStringLiteral("sell.charge"));
-  cta.amountMinor = cart.totals.totalMinor();
-  if (order.requireTableForOrders) {
-    cta.reason = trKey(core, QStringLiteral("sell.table_required"));
-  } else if (!tillOpen) {
-    cta.reason = trKey(core, QStringLiteral("sell.no_shift"));
-    cta.noShift = true;
-  }
-  cta.enabled = cta.count >= 1 && !cta.reason;
-  return cta;
-}
-
 CartDensity cartDensityFor(qreal width) {
   if (width >= 380) return CartDensity::full;
   if (width >= 320) return CartDensity::short_;

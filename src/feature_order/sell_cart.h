@@ -1,8 +1,7 @@
 #pragma once
 // The cart column of the selling screen and its phone bar: the header (cart icon, title, count, more
 // sheet with the clear confirmation, close), the lines area (the open bill by rounds, then this
-// round's lines), the footer with the figures and the call to action, and the one decision between
-// firing and charging (`sellCtaFor`) that the column, the bar and the screen share.
+// round's lines), the footer with the figures and the call to action (`sellCtaFor`, `sell_cta.h`).
 
 #include <QPointer>
 #include <QString>
@@ -13,6 +12,7 @@
 
 #include "core_bridge/generated/api/cart.h"
 #include "core_bridge/generated/api/tickets.h"
+#include "feature_order/sell_cta.h"
 #include "order_hub/order_providers.h"
 #include "state/widget_ref.h"
 #include "toolkit/keyed_children.h"
@@ -32,22 +32,6 @@ class KavroMoneyBar;
 class NoticeBanner;
 class TellerHeldStrip;
 class Nudge;
-
-// The cart's main action, decided on every rebuild.
-struct SellCta {
-  bool fire = false;   // fires a round to the kitchen; else charges
-  QString label;       // "sell.fire" or "sell.charge"
-  qint64 amountMinor = 0;  // the total when charging, 0 when firing
-  qint64 count = 0;
-  bool enabled = false;
-  std::optional<QString> reason;  // why charging is blocked
-  bool noShift = false;           // the block is that no till is open
-  bool operator==(const SellCta&) const = default;
-};
-
-// Fires for a waiter, a table cart or a cart with an open ticket; otherwise charges, blocked first by
-// the table rule, then by a closed till. `tillOpen`: the shell's own open till is present.
-SellCta sellCtaFor(const OrderState& order, const CartState& cart, KavroBridge& core, bool tillOpen);
 
 // From the width the column is given: 380 and up full, 320 and up short, narrower icons.
 CartDensity cartDensityFor(qreal width);

@@ -17,7 +17,6 @@
 #include "app_core/language.h"
 #include "app_core/shell_state.h"
 #include "app_core/ticks.h"
-#include "core_bridge/generated/api/catalog.h"
 #include "core_bridge/generated/kavro_bridge.h"
 #include "core_bridge/kavro_error_message.h"
 #include "core_bridge/uitext.h"
@@ -56,11 +55,18 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr Millis kSlowTap{1500};
+// The charge sheet of the cart over `context`: true once charged.
+QCoro::Task<bool> chargeCart(QWidget* context, std::optional<QString> tableId, std::optional<QString> customerId) {
+  QCoro::Task<std::optional<ChargeOutcome>> charging =
+      showCharge(context, CartChargeTarget{std::move(tableId), std::move(customerId)});
+  const std::optional<ChargeOutcome> outcome = co_await std::move(charging);
+  co_return outcome.has_value();
+}
+
+
 // The search field over the menu column: the menu's own inset at the sides, and room above.
 constexpr QMargins kSearchPad{24, 12, 24, 0};
-const char* const kLibrary = "feature_order";
-const char* const kTapContext = "while answering a tap on the Sell screen";
+
 
 // A vertical rule between the menu and the cart.
 class Divider : public QWidget {
@@ -178,6 +184,7 @@ OrderScreen::OrderScreen(std::optional<QString> tableId, bool pushed, QWidget* p
       tableId_(std::move(tableId)),
       pushed_(pushed),
       ref_(this, [this] { rebuild(); }),
+      controller_(ref_, tableId_, views()),
       search_(new KavroTextController(QString(), this)),
       anchors_(new CartAnchors(this)) {
   setObjectName(tableId_ ? QStringLiteral("screen.table_order") : QStringLiteral("screen.sell"));
@@ -246,14 +253,8 @@ void OrderScreen::resizeEvent(QResizeEvent* event) {
   if (built_) ref_.rebuildNow();
 }
 
-CartNotifier& OrderScreen::cartNotifier() { return ref_.notifier(cartProvider(tableId_)); }
 OrderNotifier& OrderScreen::hub() { return ref_.notifier(orderProvider); }
 QString OrderScreen::text(const QString& key) { return trKey(*bridge(ref_), key); }
-
-std::function<QString()> OrderScreen::failedOn(const QString& key, const QString& item) {
-  const QString said = text(key).replace(QStringLiteral("{item}"), item);
-  return [said] { return said; };
-}
 
 void OrderScreen::subscribe() {
   listenForTableClear(this, ref_);
@@ -265,15 +266,11 @@ void OrderScreen::subscribe() {
   ref_.listen(ticketTickProvider, [this](const qint64&) { launch(hub().loadOpenTickets(), "open tickets"); });
   ref_.listen(connectivityPulseProvider, [this](const qint64&) { launch(hub().syncFromStatus(), "sync status"); });
   ref_.listen(catalogTickProvider, [this](const qint64&) {
-    needsSheet_.clear();
-    ++needsGeneration_;
+    controller_.forgetSheetAnswers();
     launch(hub().loadCatalog(), "catalog");
   });
   ref_.listen(orderProvider, [this](const OrderState* previous, const OrderState& next) {
-    if (previous && previous->menuItems != next.menuItems) {
-      needsSheet_.clear();
-      ++needsGeneration_;
-    }
+    if (previous && previous->menuItems != next.menuItems) controller_.forgetSheetAnswers();
   });
   ref_.listen(localeProvider, [this](const LocaleState*, const LocaleState&) {
     launch(hub().loadCatalog(), "catalog in the new language");
@@ -383,7 +380,7 @@ void OrderScreen::rebuild() {
   const SellLayout setting = ref_.watch(sellLayoutProvider);
   const std::shared_ptr<KavroBridge> core = bridge(ref_);
   const bool tablet = layoutOf(this) == KavroLayout::tablet;
-  const SellScreenLayout layout = sellScreenLayout(tablet, setting, chargeHold_);
+  const SellScreenLayout layout = sellScreenLayout(tablet, setting, controller_.chargeHold());
   if (!body_ || layout != layout_) {
     layout_ = layout;
     buildBody(layout);
@@ -411,198 +408,23 @@ void OrderScreen::rebuild() {
                        .onTap = [this](const MenuItemView& item, QPointF origin) { onTileTap(item, origin); },
                        .onLongPress = [this](const MenuItemView& item) { onTileLongPress(item); }});
   }
-  if (lockable_) lockable_->setLocked(chargeHold_, trKey(*core, QStringLiteral("sell.cart_locked")));
+  if (lockable_) lockable_->setLocked(controller_.chargeHold(), trKey(*core, QStringLiteral("sell.cart_locked")));
 }
 
-// ---- serialised taps -----------------------------------------------------------------------------------
+// ---- what the flows ask of the screen ---------------------------------------------------------------
 
-QCoro::Task<> OrderScreen::once(std::function<QCoro::Task<>()> action, std::function<QString()> failed) {
-  if (busy_) {
-    // Dropped silently at first; a tap after the slow mark is told the screen is still busy.
-    if (slowTap_) hub().showToast(text(QStringLiteral("order.still_busy")), {.icon = QStringLiteral("clock")});
-    co_return;
-  }
-  const AliveToken alive = ref_.alive();
-  busy_ = true;
-  slowTimer_ = clock().after(kSlowTap, [this] { slowTap_ = true; });
-  QCoro::Task<> said = saying(std::move(action), std::move(failed));
-  co_await std::move(said);
-  if (!alive) co_return;
-  slowTimer_.cancel();
-  slowTap_ = false;
-  busy_ = false;
-}
-
-QCoro::Task<> OrderScreen::saying(std::function<QCoro::Task<>()> action, std::function<QString()> failed) {
-  const AliveToken alive = ref_.alive();
-  const QPointer<OrderNotifier> hubNow = &hub();
-  const std::shared_ptr<KavroBridge> core = bridge(ref_);
-  std::exception_ptr unexpected;
-  try {
-    QCoro::Task<> running = action();
-    co_await std::move(running);
-    co_return;
-  } catch (const KavroError& error) {
-    if (alive && hubNow) {
-      hubNow->showToast(KavroErrorMessage::humanMessage(*core, error),
-                        {.icon = QStringLiteral("xmark.circle"), .tone = ChipTone::danger});
-    }
-    co_return;
-  } catch (const OwnerGone&) {
-    throw;
-  } catch (...) {
-    unexpected = std::current_exception();
-  }
-  if (alive && hubNow) {
-    const QString said = failed ? failed() : trKey(*core, QStringLiteral("err.generic"));
-    hubNow->showToast(said.isEmpty() ? trKey(*core, QStringLiteral("err.generic")) : said,
-                      {.icon = QStringLiteral("xmark.circle"), .tone = ChipTone::danger});
-  }
-  // The text may name a customer or a phone number: it is scrubbed before anything logs it.
-  const QString scrubbed = scrubText(describeException(unexpected));
-  reportUnhandled(std::make_exception_ptr(std::runtime_error(scrubbed.toStdString())), kLibrary, kTapContext);
-}
-
-void OrderScreen::onTileTap(const MenuItemView& item, QPointF origin) {
-  launch(once([this, item, origin] { return tileTap(item, origin); }, failedOn(QStringLiteral("order.add_failed"), item.name())),
-         "tile tap");
-}
-
-void OrderScreen::onTileLongPress(const MenuItemView& item) {
-  launch(saying([this, item] { return openItemSheet(item, std::nullopt); },
-                failedOn(QStringLiteral("order.add_failed"), item.name())),
-         "tile long press");
-}
-
-void OrderScreen::editLine(const CartLineView& line) {
-  launch(once([this, line] { return editLineOnce(line); }, failedOn(QStringLiteral("order.edit_failed"), line.name())),
-         "edit line");
-}
-
-void OrderScreen::terminal() {
-  launch(once([this] { return terminalOnce(); }, nullptr), "sell action");
-}
-
-QCoro::Task<> OrderScreen::tileTap(MenuItemView item, QPointF origin) {
-  const AliveToken alive = ref_.alive();
-  const QPointer<CartNotifier> cart = &cartNotifier();
-  if (item.kind() == ItemKind::combo) {
-    const std::optional<ComboDraft> draft = bridge(ref_)->comboOneTapDraft(item.id());
-    if (!draft) {
-      QCoro::Task<> sheet = openComboSheet(item.id(), std::nullopt);
-      co_await std::move(sheet);
-      co_return;
-    }
-    QCoro::Task<bool> saving = cart->saveCombo(item.id(), draft->note(), draft->picks(), draft->qty());
-    const bool saved = co_await std::move(saving);
-    if (saved && alive) flyToCart(origin);
-    co_return;
-  }
-  QCoro::Task<std::optional<bool>> asking = itemNeedsSheet(item);
-  const std::optional<bool> needs = co_await std::move(asking);
-  if (!needs || !alive) co_return;
-  if (*needs) {
-    QCoro::Task<> sheet = openItemSheet(item, std::nullopt);
-    co_await std::move(sheet);
-    co_return;
-  }
-  QCoro::Task<> adding = quickAdd(item);
-  co_await std::move(adding);
-  if (alive) flyToCart(origin);
-}
-
-QCoro::Task<std::optional<bool>> OrderScreen::itemNeedsSheet(MenuItemView item) {
-  if (auto it = needsSheet_.constFind(item.id()); it != needsSheet_.constEnd()) co_return *it;
-  if (sizeMustBePicked(item)) {
-    needsSheet_.insert(item.id(), true);
-    co_return true;
-  }
-  const AliveToken alive = ref_.alive();
-  const int generation = needsGeneration_;
-  QCoro::Task<std::optional<QList<ModifierGroupView>>> reading = hub().tryLoadItemModifierGroups(item.id());
-  const std::optional<QList<ModifierGroupView>> groups = co_await std::move(reading);
-  // A failed read remembers nothing: the next tap asks again.
-  if (!groups) co_return std::nullopt;
-  const bool needs = std::any_of(groups->begin(), groups->end(), [](const ModifierGroupView& group) {
-    return group.required() || group.minPicks() > 0;
-  });
-  // An answer read before the menu changed is not kept.
-  if (alive && generation == needsGeneration_) needsSheet_.insert(item.id(), needs);
-  co_return needs;
-}
-
-QCoro::Task<> OrderScreen::quickAdd(MenuItemView item) {
-  const QPointer<CartNotifier> cart = &cartNotifier();
-  const std::optional<QString> milk = item.defaultMilkId();
-  const std::optional<QString> size = baseSizeLabel(item);
-  if (!milk && !size) {
-    QCoro::Task<QStringList> adding = cart->add(item);
-    co_await std::move(adding);
-    co_return;
-  }
-  QList<AddonSelection> addons;
-  if (milk) addons << AddonSelection(*milk, 1);
-  QCoro::Task<bool> adding = cart->addConfigured(item.id(), size, addons, {}, 1);
-  co_await std::move(adding);
-}
-
-void OrderScreen::flyToCart(QPointF origin) {
-  anchors_->fly(origin);
-}
-
-QCoro::Task<> OrderScreen::openItemSheet(MenuItemView item, std::optional<CartLineView> edit) {
-  if (item.kind() == ItemKind::combo) {
-    QCoro::Task<> sheet = openComboSheet(item.id(), std::nullopt);
-    co_await std::move(sheet);
-    co_return;
-  }
-  const AliveToken alive = ref_.alive();
-  QCoro::Task<QList<ItemAddonView>> readingAddons = hub().loadItemAddons(item.id());
-  const QList<ItemAddonView> addons = co_await std::move(readingAddons);
-  if (!alive) co_return;
-  QCoro::Task<QList<ModifierGroupView>> readingGroups = hub().loadItemModifierGroups(item.id());
-  const QList<ModifierGroupView> groups = co_await std::move(readingGroups);
-  if (!alive) co_return;
-  ItemSheetArgs args = ItemSheetArgs::make(std::nullopt, tableId_, item, addons, groups, edit);
+SellViews OrderScreen::views() {
+  SellViews v;
+  v.fast = [this] { return layout_ == SellScreenLayout::fast; };
+  v.flyToCart = [this](QPointF origin) { anchors_->fly(origin); };
   // From the fast layout's row: a panel page beside the cart, where long extras groups get their page.
-  QCoro::Task<std::optional<ItemSheetResult>> sheet = showItemDetailSheet(sheetContext(), std::move(args));
-  const std::optional<ItemSheetResult> result = co_await std::move(sheet);
-  if (!alive || !result) co_return;
-  // A meal upgrade hands its draft on to the combo sheet.
-  if (const ComboDraft* draft = std::get_if<ComboDraft>(&*result)) {
-    QCoro::Task<> combo = openComboSheet(draft->comboId(), *draft);
-    co_await std::move(combo);
-  }
-}
-
-QCoro::Task<> OrderScreen::openComboSheet(QString comboId, std::optional<ComboDraft> draft) {
-  QCoro::Task<> sheet = showComboSheet(sheetContext(), anchors_, std::move(comboId), std::move(draft), tableId_);
-  // The fast layout takes the next tap while the sheet is open.
-  if (layout_ == SellScreenLayout::fast) {
-    launch(std::move(sheet), "combo sheet");
-    co_return;
-  }
-  co_await std::move(sheet);
-}
-
-QCoro::Task<> OrderScreen::editLineOnce(CartLineView line) {
-  const AliveToken alive = ref_.alive();
-  if (cart::isComboLine(line)) {
-    QCoro::Task<ComboDraft> reading = bridge(ref_)->cartComboDraft(tableId_, line.lineKey());
-    const ComboDraft draft = co_await std::move(reading);
-    if (!alive) co_return;
-    QCoro::Task<> sheet = openComboSheet(line.itemId(), draft);
-    co_await std::move(sheet);
-    co_return;
-  }
-  const std::optional<MenuItemView> item = ref_.read(orderProvider).menuItemById(line.itemId());
-  if (!item) {
-    hub().showToast(failedOn(QStringLiteral("order.edit_failed"), line.name())(),
-                    {.icon = QStringLiteral("exclamationmark.triangle"), .tone = ChipTone::warning});
-    co_return;
-  }
-  QCoro::Task<> sheet = openItemSheet(*item, line);
-  co_await std::move(sheet);
+  v.itemSheet = [this](ItemSheetArgs args) { return showItemDetailSheet(sheetContext(), std::move(args)); };
+  v.comboSheet = [this](QString comboId, std::optional<ComboDraft> draft) {
+    return showComboSheet(sheetContext(), anchors_, std::move(comboId), std::move(draft), tableId_);
+  };
+  v.charge = [this](std::optional<QString> customerId) { return chargeCart(sheetContext(), tableId_, customerId); };
+  v.changed = [this] { ref_.rebuildNow(); };
+  return v;
 }
 
 QCoro::Task<> OrderScreen::openCartSheet() {
@@ -630,64 +452,6 @@ QCoro::Task<> OrderScreen::openCartSheet() {
       },
       SheetOptions{.size = SheetSize::large, .tone = KavroSheetTone::ground});
   co_await std::move(sheet);
-}
-
-QCoro::Task<> OrderScreen::terminalOnce() {
-  const AliveToken alive = ref_.alive();
-  const OrderState order = ref_.read(orderProvider);
-  const CartState cart = ref_.read(cartProvider(tableId_));
-  const std::shared_ptr<KavroBridge> core = bridge(ref_);
-  const bool tillOpen = ref_.read(shellProvider).ownTill.has_value();
-  const SellCta cta = sellCtaFor(order, cart, *core, tillOpen);
-  if (!cta.enabled) co_return;
-  if (cta.fire) {
-    QCoro::Task<bool> firing = cartNotifier().fireOrAddRound();
-    co_await std::move(firing);
-    co_return;
-  }
-
-  const QPointer<CartNotifier> cartNow = &cartNotifier();
-  const std::optional<QString> draftId = cart.meta.draftId();
-  std::optional<QString> customerId = cart.meta.customerId();
-  try {
-    QCoro::Task<CartMeta> reading = core->cartMeta(tableId_);
-    const CartMeta fresh = co_await std::move(reading);
-    customerId = fresh.customerId();
-  } catch (const std::exception&) {
-    // The remembered customer stands.
-  }
-  if (!alive) co_return;
-  const bool hold = layout_ == SellScreenLayout::fast;
-  if (hold) {
-    chargeHold_ = true;
-    ref_.rebuildNow();
-  }
-  std::optional<ChargeOutcome> outcome;
-  std::exception_ptr thrown;
-  try {
-    QCoro::Task<std::optional<ChargeOutcome>> charging =
-        showCharge(sheetContext(), CartChargeTarget{tableId_, customerId});
-    outcome = co_await std::move(charging);
-  } catch (...) {
-    thrown = std::current_exception();
-  }
-  if (hold && alive) {
-    chargeHold_ = false;
-    ref_.rebuildNow();
-  }
-  if (thrown) std::rethrow_exception(thrown);
-  if (!outcome) {
-    if (alive && cartNow) {
-      QCoro::Task<> loading = cartNow->load();
-      co_await std::move(loading);
-    }
-    co_return;
-  }
-  // The cart outlives the screen: a charged parked order is completed even when the screen has gone.
-  if (cartNow) {
-    QCoro::Task<> settling = cartNow->onOrderSettled(draftId);
-    co_await std::move(settling);
-  }
 }
 
 TakeawaySellScreen::TakeawaySellScreen(bool pushed, QWidget* parent) : OrderScreen(std::nullopt, pushed, parent) {}

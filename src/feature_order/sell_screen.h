@@ -18,6 +18,7 @@
 #include "app_core/sell_layout.h"
 #include "core_bridge/generated/api/cart.h"
 #include "core_bridge/generated/api/catalog.h"
+#include "feature_order/sell_controller.h"
 #include "order_hub/order_providers.h"
 #include "state/widget_ref.h"
 #include "toolkit/clock.h"
@@ -67,8 +68,8 @@ class OrderScreen : public QWidget {
   const std::optional<QString>& tableId() const { return tableId_; }
   bool isPushed() const { return pushed_; }
   SellScreenLayout currentLayout() const { return layout_; }
-  bool isBusy() const { return busy_; }
-  bool chargeHold() const { return chargeHold_; }
+  bool isBusy() const { return controller_.isBusy(); }
+  bool chargeHold() const { return controller_.chargeHold(); }
   bool searchOpen() const { return searchOpen_; }
   CartAnchors* anchors() const { return anchors_; }
   MenuGrid* menu() const;
@@ -78,13 +79,14 @@ class OrderScreen : public QWidget {
   KavroGlyphTile* searchToggle() const { return searchToggle_; }
   KavroButton* parkedButton() const { return parked_; }
   // The remembered answers of "does this item need its sheet".
-  const QMap<QString, bool>& needsSheetAnswers() const { return needsSheet_; }
+  const QMap<QString, bool>& needsSheetAnswers() const { return controller_.needsSheetAnswers(); }
+  SellController& controller() { return controller_; }
 
   // What the children call (public for the tests that drive them as the children would).
-  void onTileTap(const MenuItemView& item, QPointF origin);
-  void onTileLongPress(const MenuItemView& item);
-  void editLine(const CartLineView& line);
-  void terminal();
+  void onTileTap(const MenuItemView& item, QPointF origin) { controller_.onTileTap(item, origin); }
+  void onTileLongPress(const MenuItemView& item) { controller_.onTileLongPress(item); }
+  void editLine(const CartLineView& line) { controller_.editLine(line); }
+  void terminal() { controller_.terminal(); }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -99,34 +101,17 @@ class OrderScreen : public QWidget {
   void setSearchOpen(bool open);
   QWidget* sheetContext() const;
   QString text(const QString& key);
-  std::function<QString()> failedOn(const QString& key, const QString& item);
-  CartNotifier& cartNotifier();
   OrderNotifier& hub();
-
-  QCoro::Task<> once(std::function<QCoro::Task<>()> action, std::function<QString()> failed);
-  QCoro::Task<> saying(std::function<QCoro::Task<>()> action, std::function<QString()> failed);
-  QCoro::Task<> tileTap(MenuItemView item, QPointF origin);
-  QCoro::Task<std::optional<bool>> itemNeedsSheet(MenuItemView item);
-  QCoro::Task<> quickAdd(MenuItemView item);
-  void flyToCart(QPointF origin);
-  QCoro::Task<> openItemSheet(MenuItemView item, std::optional<CartLineView> edit);
-  QCoro::Task<> openComboSheet(QString comboId, std::optional<ComboDraft> draft);
-  QCoro::Task<> editLineOnce(CartLineView line);
+  SellViews views();
   QCoro::Task<> openCartSheet();
-  QCoro::Task<> terminalOnce();
 
   std::optional<QString> tableId_;
   bool pushed_;
   WidgetRef ref_;
+  SellController controller_;
   KavroTextController* search_;
   bool searchOpen_ = false;
-  QMap<QString, bool> needsSheet_;
-  int needsGeneration_ = 0;
   CartAnchors* anchors_;
-  bool chargeHold_ = false;
-  bool busy_ = false;
-  bool slowTap_ = false;
-  Timer slowTimer_;
   SellScreenLayout layout_ = SellScreenLayout::phone;
   bool built_ = false;
 

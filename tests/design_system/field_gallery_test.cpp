@@ -108,8 +108,7 @@ TEST(FieldGallery, EveryKindAndEveryState) {
     const QImage close = image.copy(QRect(states.topLeft() * image.devicePixelRatio(),
                                           states.size() * image.devicePixelRatio()))
                              .scaled(states.size() * 2, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    const QString zoomed = test::screenPath(QStringLiteral("fields_states_%1").arg(look.name));
-    EXPECT_TRUE(close.save(zoomed));
+    EXPECT_TRUE(test::saveScreen(close, QStringLiteral("fields_states_%1").arg(look.name)));
     focused->input()->clearFocus();
     scene.settle();
   }

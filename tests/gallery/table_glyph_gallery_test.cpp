@@ -159,7 +159,7 @@ TEST_P(GlyphGallery, BreathFrames) {
     clock.advance(Millis{350});
   }
   p.end();
-  ASSERT_TRUE(strip.save(test::screenPath(name("breath"))));
+  ASSERT_TRUE(test::saveScreen(strip, name("breath")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, GlyphGallery, ::testing::ValuesIn(test::kLooks),

@@ -29,7 +29,8 @@ class Shown {
  public:
   // Paints `window` once (into nothing) and reads it.
   static Shown of(QWidget* window);
-  // Renders `window` to build/screens/<name>.png as renderScreen does, and reads it from that paint.
+  // Renders `window` as renderScreen does (written out when screens are wanted), and reads it from
+  // that paint.
   static Shown render(QWidget* window, const QString& name);
 
   // Passes when each of `texts` is part of a text painted whole and in sight (in any case: labels may

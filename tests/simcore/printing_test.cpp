@@ -342,11 +342,10 @@ TEST_F(SimcorePrinting, ArabicPrintoutsAsPaper) {
                                      {ReceiptModifierView(QStringLiteral("حليب الشوفان"), 300)}),
                             itemLine(QStringLiteral("كرواسون بالزبدة"), 1, std::nullopt, 900, {},
                                      QStringLiteral("ساخن من فضلك"))});
-  EXPECT_TRUE(paperOf(printed(sale)).save(test::screenPath(QStringLiteral("printout_receipt_arabic"))));
+  EXPECT_TRUE(test::saveScreen(paperOf(printed(sale)), QStringLiteral("printout_receipt_arabic")));
   const QByteArray chit =
       settled(core->renderKitchenChit(latteChit(QStringLiteral("لاتيه")), kWidth, PrinterBrand::star));
-  EXPECT_TRUE(
-      paperOf(decode(chit, Dialect::star)).save(test::screenPath(QStringLiteral("printout_chit_arabic"))));
+  EXPECT_TRUE(test::saveScreen(paperOf(decode(chit, Dialect::star)), QStringLiteral("printout_chit_arabic")));
 }
 
 // ---- every character as itself --------------------------------------------------------------------

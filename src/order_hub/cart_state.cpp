@@ -6,6 +6,7 @@
 #include "app_core/ticks.h"
 #include "core_bridge/generated/kavro_bridge.h"
 #include "core_bridge/kavro_error_message.h"
+#include "order_hub/cart_notes.h"
 #include "order_hub/menu_item_functions.h"
 #include "order_hub/floor_state.h"
 #include "order_hub/order_providers.h"
@@ -114,12 +115,19 @@ CartState CartNotifier::build(Ref& ref) {
 
 void CartNotifier::show(const CartShown& shown) {
   if (disposed()) return;
+  // A cart that empties (charged, parked, cleared) starts the next order: notes cached by line count
+  // would otherwise show the last order's notes on the next one's first line.
+  const bool emptied = !state().lines.isEmpty() && shown.lines.isEmpty();
   setState(state().copyWith({.lines = shown.lines,
                              .totals = shown.totals,
                              .meta = shown.meta,
                              .loaded = state().loaded || shown.loaded,
                              .dealSuggestions = shown.suggestions,
                              .appliedDeals = shown.appliedDeals}));
+  if (emptied) {
+    ref().notifier(cartNotesReadTickProvider).bump();
+    ref().notifier(cartKitchenNotesReadTickProvider).bump();
+  }
 }
 
 int CartNotifier::loadRetries() const {

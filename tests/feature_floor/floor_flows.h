@@ -14,11 +14,6 @@
 
 namespace kavro::test {
 
-// A view's answer, given at once.
-template <class T>
-QCoro::Task<T> answered(T value) {
-  co_return value;
-}
 inline QCoro::Task<> done() {
   co_return;
 }

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "feature_items/combo_controller.h"
+#include "feature_items/combo_lookup.h"
 #include "order_hub/simcore_hub.h"
 #include "simcore/runtime.h"
 #include "simcore/test_control.h"
@@ -14,15 +15,12 @@
 namespace kavro {
 namespace {
 
+using test::answered;
+
 constexpr qint32 kCartAddCombo = 32;
 
 ComboPickInput pick(const QString& slotId, const char* itemId, qint64 qty = 1) {
   return ComboPickInput(slotId, QString::fromLatin1(itemId), std::nullopt, qty, {}, {}, std::nullopt);
-}
-
-template <class T>
-QCoro::Task<T> answered(T value) {
-  co_return value;
 }
 
 class ComboFlows : public test::SimcoreHubFixture {
@@ -39,17 +37,8 @@ class ComboFlows : public test::SimcoreHubFixture {
     simcore::TestControl::releaseDelayed();
     SimcoreHubFixture::TearDown();
   }
-  ComboDetail detail(const char* comboId) {
-    const std::optional<ComboDetail> d = core->comboDetail(QString::fromLatin1(comboId));
-    EXPECT_TRUE(d.has_value());
-    return d.value();
-  }
-  static QString slotId(const ComboDetail& d, const char* name) {
-    for (const ComboSlotDetail& s : d.slots_())
-      if (s.name() == QLatin1String(name)) return s.id();
-    ADD_FAILURE() << "no slot " << name;
-    return {};
-  }
+  ComboDetail detail(const char* comboId) { return test::comboDetailOf(*core, comboId); }
+  static QString slotId(const ComboDetail& d, const char* name) { return test::comboSlotId(d, name); }
   // A controller whose nudge, item sheet and close answer from the script below and say so in `seen`.
   ComboController& make(const ComboDetail& d, QList<ComboPickInput> picks) {
     ComboViews v;

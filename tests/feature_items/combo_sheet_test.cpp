@@ -17,6 +17,7 @@
 #include "design_system/sheet.h"
 #include "design_system/status.h"
 #include "design_system/touch.h"
+#include "feature_items/combo_lookup.h"
 #include "feature_items/combo_sheet.h"
 #include "order_hub/hub_window.h"
 #include "feature_items/item_detail_sheet.h"
@@ -61,18 +62,8 @@ class ComboOnSimcore : public test::OrderScene {
     simcore::TestControl::releaseDelayed();
     OrderScene::TearDown();
   }
-  ComboDetail detail(const char* comboId) {
-    const std::optional<ComboDetail> d = core->comboDetail(QString::fromLatin1(comboId));
-    EXPECT_TRUE(d.has_value());
-    return d.value();
-  }
-  // The slot's id by its name.
-  static QString slotId(const ComboDetail& d, const char* name) {
-    for (const ComboSlotDetail& s : d.slots_())
-      if (s.name() == QLatin1String(name)) return s.id();
-    ADD_FAILURE() << "no slot " << name;
-    return {};
-  }
+  ComboDetail detail(const char* comboId) { return test::comboDetailOf(*core, comboId); }
+  static QString slotId(const ComboDetail& d, const char* name) { return test::comboSlotId(d, name); }
   ComboSheet* open(const ComboDetail& d, QList<ComboPickInput> picks, qint64 qty = 1,
                    std::optional<QString> lineKey = std::nullopt) {
     sheet = new ComboSheet(d, ComboDraft(d.id(), std::move(lineKey), qty, std::nullopt, std::move(picks)),

@@ -166,6 +166,31 @@ TEST(CartNotes, BothNotesAreReadAgainWhenTheLineCountChanges) {
   EXPECT_EQ(scope.kitchenReads, 2);
 }
 
+TEST(CartNotes, TheNextOrderDoesNotShowTheNotesOfTheOrderCharged) {
+  NotesScope scope;
+  scope.note = QStringLiteral("No sugar");
+  scope.kitchenNote = QStringLiteral("Nut allergy");
+  CartNotifier& cart = scope.container.notifier(cartProvider(std::nullopt));
+  launch(cart.load(), "load");
+  scope.settle();
+  CartNotes* charged = scope.notes(1);
+  ASSERT_TRUE(scope.row(charged, "cart-note-kitchen-text")->isVisibleTo(charged));
+  delete charged;
+
+  // Charged: the core empties the cart with its notes; the next order starts with one line.
+  scope.lines.clear();
+  scope.note.reset();
+  scope.kitchenNote.reset();
+  launch(cart.load(), "load");
+  scope.settle();
+  scope.lines = {lineWith(QStringLiteral("b"))};
+  launch(cart.load(), "load");
+  scope.settle();
+
+  CartNotes* next = scope.notes(1);
+  EXPECT_FALSE(next->isVisibleTo(scope.page)) << "neither note of the last order";
+}
+
 TEST(CartNotes, AFailedSaveIsSaidAndOffersTheTypedTextAgain) {
   NotesScope scope;
   WidgetRef ref(scope.page, [] {});

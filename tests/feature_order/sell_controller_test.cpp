@@ -23,10 +23,7 @@ using namespace std::chrono_literals;
 
 constexpr qint32 kCartAdd = 31;
 
-template <class T>
-QCoro::Task<T> answered(T value) {
-  co_return value;
-}
+using test::answered;
 
 class SellFlows : public test::SimcoreHubFixture {
  protected:

@@ -16,6 +16,12 @@
 
 namespace kavro::test {
 
+// A view's answer, given at once (controller tests script their views with it).
+template <class T>
+QCoro::Task<T> answered(T value) {
+  co_return value;
+}
+
 class SimcoreHubFixture : public SimcoreTellerFixture {
  protected:
   void SetUp() override {

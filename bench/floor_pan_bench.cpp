@@ -159,7 +159,7 @@ struct Page {
                                                 Route::Settings{"floor"}));
     window.show();
     awaitVoid(container.notifier(orderProvider).ensureInit());
-    awaitVoid(container.notifier(orderProvider).loadFloor());
+    awaitVoid(container.notifier(floorProvider).loadFloor());
     settle();
     auto* chip = screen->findChild<QWidget*>(QStringLiteral("floor.section.sec-bench"));
     if (chip) {

@@ -5,6 +5,7 @@
 #include "feature_order/order_seams.h"
 #include "feature_order/sell_screen.h"
 #include "feature_queue/incoming_state.h"
+#include "order_hub/floor_state.h"
 #include "order_hub/order_providers.h"
 #include "toolkit/async.h"
 
@@ -55,9 +56,10 @@ Override orderShellHubs() {
 Override orderShellHubFacts() {
   return shellHubFactsProvider.overrideWith([](Ref& ref) {
     const OrderState order = ref.watch(orderProvider);
+    const bool hasFloor = ref.select(floorProvider, [](const FloorState& s) { return s.hasFloor(); });
     const int queueBadge = ref.select(incomingProvider, [](const IncomingState& s) { return s.queueBadge(); });
     return ShellHubFacts{
-        .hasFloor = order.hasFloor(), .readyBills = readyBills(order.openTickets), .queueBadge = queueBadge};
+        .hasFloor = hasFloor, .readyBills = readyBills(order.openTickets), .queueBadge = queueBadge};
   });
 }
 

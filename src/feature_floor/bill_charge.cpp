@@ -1,6 +1,7 @@
 #include "feature_floor/bill_charge.h"
 
 #include "feature_checkout/after_charge.h"
+#include "order_hub/floor_state.h"
 #include "order_hub/order_providers.h"
 #include "state/widget_ref.h"
 #include "toolkit/async.h"
@@ -11,8 +12,9 @@ QCoro::Task<bool> chargeBill(WidgetRef& ref, TicketCharge charge, TicketView tic
   OrderNotifier* hub = &ref.notifier(orderProvider);
   const AliveToken hubAlive = hub->alive();
   const std::shared_ptr<AfterChargeSteps> steps = ref.read(afterChargeStepsProvider);
-  QCoro::Task<bool> charging = charge(ticket, std::move(tableLabel), [hub, hubAlive] {
-    if (hubAlive) launch(hub->loadFloor(), "floor after a charge");
+  FloorNotifier* tables = &ref.notifier(floorProvider);
+  QCoro::Task<bool> charging = charge(ticket, std::move(tableLabel), [tables, tablesAlive = tables->alive()] {
+    if (tablesAlive) launch(tables->loadFloor(), "floor after a charge");
   });
   const bool charged = co_await std::move(charging);
   if (!charged || !hubAlive) co_return charged;

@@ -1,6 +1,7 @@
 #include "feature_floor/bill_controller.h"
 
 #include "app_core/ticks.h"
+#include "order_hub/floor_state.h"
 #include "order_hub/order_providers.h"
 #include "state/widget_ref.h"
 #include "toolkit/async.h"
@@ -15,10 +16,9 @@ std::optional<TicketView> ticketOf(const OrderState& order, const QString& ticke
   return std::nullopt;
 }
 
-std::optional<QString> tableLabelOf(const OrderState& order, const TicketView& ticket) {
-  if (!order.floorLayout || !ticket.tableId()) return std::nullopt;
-  for (const FloorTableStateView& table : order.floorLayout->tables())
-    if (table.id() == *ticket.tableId()) return table.label();
+std::optional<QString> tableLabelOf(const FloorState& floor, const TicketView& ticket) {
+  if (!ticket.tableId()) return std::nullopt;
+  if (const std::optional<FloorTableStateView> table = floor.table(*ticket.tableId())) return table->label();
   return std::nullopt;
 }
 
@@ -137,7 +137,7 @@ QCoro::Task<> BillController::charge() {
   const AliveToken alive = alive_.token();
   const std::optional<TicketView> ticket = current();
   if (!ticket) co_return;
-  const QString label = bill::tableLabelOf(ref_.read(orderProvider), *ticket).value_or(title_);
+  const QString label = bill::tableLabelOf(ref_.read(floorProvider), *ticket).value_or(title_);
   // The page's own charge removes its ticket: the page then closes without saying the bill is gone.
   leaving_ = true;
   QCoro::Task<bool> charging = chargeBill(ref_, views_.charge, *ticket, label);
@@ -201,10 +201,10 @@ QCoro::Task<> BillController::more() {
   const AliveToken alive = alive_.token();
   const std::optional<TicketView> ticket = current();
   if (!ticket) co_return;
-  const OrderState order = ref_.read(orderProvider);
-  const std::optional<QString> label = bill::tableLabelOf(order, *ticket);
+  const FloorState floor = ref_.read(floorProvider);
+  const std::optional<QString> label = bill::tableLabelOf(floor, *ticket);
   QCoro::Task<std::optional<Act>> asking =
-      views_.chooseAct(bill::moreActs(*ticket, label, order.hasFloor(), views_.phone()));
+      views_.chooseAct(bill::moreActs(*ticket, label, floor.hasFloor(), views_.phone()));
   const std::optional<Act> chosen = co_await std::move(asking);
   if (chosen && alive) runAct(*chosen);
 }
@@ -219,7 +219,7 @@ QCoro::Task<> BillController::move() {
   const std::optional<TablePick> pick = co_await std::move(picking);
   if (!alive || !pick || !pick->tableId) co_return;
   // The page follows its ticket by id wherever it went.
-  QCoro::Task<bool> moving = floor::moveParty(ref_.notifier(orderProvider), views_.confirm, from, *pick->tableId);
+  QCoro::Task<bool> moving = floor::moveParty(ref_.notifier(orderProvider), ref_.notifier(floorProvider), views_.confirm, from, *pick->tableId);
   co_await std::move(moving);
 }
 
@@ -235,7 +235,7 @@ QCoro::Task<> BillController::unseat() {
 QCoro::Task<> BillController::history() {
   const std::optional<TicketView> ticket = current();
   if (!ticket || !ticket->tableId()) co_return;
-  const std::optional<QString> label = bill::tableLabelOf(ref_.read(orderProvider), *ticket);
+  const std::optional<QString> label = bill::tableLabelOf(ref_.read(floorProvider), *ticket);
   if (!label) co_return;
   co_await views_.history(*label, *ticket->tableId());
 }

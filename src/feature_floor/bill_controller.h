@@ -21,6 +21,7 @@
 namespace kavro {
 
 class WidgetRef;
+struct FloorState;
 struct OrderState;
 
 // What the page asks of its opener when it closes itself: the actions of the ticket's table.
@@ -31,7 +32,7 @@ namespace bill {
 // The page's ticket among the open tickets, whatever its status.
 std::optional<TicketView> ticketOf(const OrderState& order, const QString& ticketId);
 // The label of the ticket's table in the floor plan; none without a plan or a match.
-std::optional<QString> tableLabelOf(const OrderState& order, const TicketView& ticket);
+std::optional<QString> tableLabelOf(const FloorState& floor, const TicketView& ticket);
 // The table label, else the guest name, else the reference, else empty.
 QString titleOf(const TicketView& ticket, const std::optional<QString>& tableLabel);
 

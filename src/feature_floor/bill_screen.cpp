@@ -31,6 +31,7 @@
 #include "feature_floor/floor_list.h"
 #include "records/floor_words.h"
 #include "feature_order/order_customer_row.h"
+#include "order_hub/floor_state.h"
 #include "order_hub/order_providers.h"
 #include "feature_order/sell_screen.h"
 #include "feature_floor/table_history_sheet.h"
@@ -266,6 +267,7 @@ void BillScreen::run(QCoro::Task<> act, const char* where) { launch(std::move(ac
 void BillScreen::rebuild() {
   const std::shared_ptr<KavroBridge> core = bridge(ref_);
   const OrderState order = ref_.watch(orderProvider);
+  const FloorState floorNow = ref_.watch(floorProvider);
   const bool hasTill = ref_.select(shellProvider, [](const ShellState& s) { return s.ownTill.has_value(); });
   const QString locale = core->locale();
   const bool tablet = !isPhone(this);
@@ -292,20 +294,20 @@ void BillScreen::rebuild() {
     return;
   }
   shape_ = Shape::shown;
-  const std::optional<QString> label = bill::tableLabelOf(order, *ticket);
+  const std::optional<QString> label = bill::tableLabelOf(floorNow, *ticket);
   const QString title = bill::titleOf(*ticket, label);
   controller_.setTitle(title);
   header->setTitle(title);
   header->setSubtitle(bill::subtitleOf(*core, *ticket, label, clock().wallNow(), locale));
   twoColumns_ = tablet && width() >= bill::kTwoColumnWidth;
   const QString key = QStringList{QString::number(int(tablet)), QString::number(int(twoColumns_)),
-                                  QString::number(int(hasTill)), QString::number(int(order.hasFloor())),
+                                  QString::number(int(hasTill)), QString::number(int(floorNow.hasFloor())),
                                   label.value_or(QStringLiteral("\x01")), order.currency, locale}
                           .join(QLatin1Char('|'));
   if (body_ && key == builtKey_ && builtTicket_ == ticket) return;
   builtKey_ = key;
   builtTicket_ = ticket;
-  header->setActions(headerActions(*core, *ticket, label, order.hasFloor(), tablet));
+  header->setActions(headerActions(*core, *ticket, label, floorNow.hasFloor(), tablet));
   delete body_;
   body_ = buildBody(*core, order, *ticket, tablet, hasTill);
   host_->layout()->addWidget(body_);

@@ -24,6 +24,7 @@
 #include "feature_floor/bill_screen.h"
 #include "feature_order/order_customer_row.h"
 #include "feature_order/sell_screen.h"
+#include "order_hub/floor_state.h"
 #include "order_hub/order_providers.h"
 #include "records/floor_rules.h"
 #include "state/wiring.h"
@@ -160,11 +161,12 @@ BillsScreen::~BillsScreen() = default;
 void BillsScreen::rebuild() {
   const std::shared_ptr<KavroBridge> core = bridge(ref_);
   const OrderState order = ref_.watch(orderProvider);
+  const FloorState floorNow = ref_.watch(floorProvider);
   const QString locale = core->locale();
   KavroHeader* header = page_->header();
   header->setTitle(trKey(*core, QStringLiteral("bills.title")));
   QList<QWidget*> actions;
-  if (!order.hasFloor()) {
+  if (!floorNow.hasFloor()) {
     auto* add = new KavroButton(trKey(*core, QStringLiteral("bills.new_bill")), [this] { launch(newBill(), "new bill"); },
                                 KavroButtonVariant::primary, KavroButtonSize::compact);
     add->setGlyph(KavroGlyph::plus);
@@ -181,7 +183,7 @@ void BillsScreen::rebuild() {
   QStringList key{locale, order.currency, order.displayName};
   for (const TicketView& t : groups.mine + groups.others) {
     const KavroListRowData data =
-        bill::billRowData(*core, t, bill::tableLabelOf(order, t), order.currency, now, locale);
+        bill::billRowData(*core, t, bill::tableLabelOf(floorNow, t), order.currency, now, locale);
     rows.insert(t.id(), data);
     key << t.id() << data.title << data.subtitle.value_or(QString())
         << QString::number(data.amount.value_or(-1)) << (data.status ? data.status->label : QString())

@@ -2,6 +2,7 @@
 
 #include "app_core/ticks.h"
 #include "feature_floor/ticket_void.h"
+#include "order_hub/floor_state.h"
 #include "order_hub/order_providers.h"
 #include "records/floor_rules.h"
 #include "state/widget_ref.h"
@@ -15,18 +16,15 @@ const QString kDot = QStringLiteral(" · ");
 
 }  // namespace
 
-std::optional<FloorTableStateView> floorTableIn(const OrderState& state, const QString& id) {
-  if (!state.floorLayout) return std::nullopt;
-  for (const FloorTableStateView& t : state.floorLayout->tables())
-    if (t.id() == id) return t;
-  return std::nullopt;
+std::optional<FloorTableStateView> floorTableIn(const FloorState& floor, const QString& id) {
+  return floor.table(id);
 }
 
-FloorDerived deriveFloor(const OrderState& state, const std::optional<QString>& selectedSection,
+FloorDerived deriveFloor(const OrderState& state, const FloorState& floor, const std::optional<QString>& selectedSection,
                          std::optional<FloorUrgency> urgencyFilter, const QString& noSectionName,
                          WallTime now) {
   FloorDerived d;
-  const FloorLayoutView layout = state.floorLayout.value_or(FloorLayoutView({}, {}));
+  const FloorLayoutView layout = floor.floorLayout.value_or(FloorLayoutView({}, {}));
   d.hasTables = !layout.tables().isEmpty();
   d.choices = sectionChoices(layout, noSectionName);
   for (const SectionChoice& choice : d.choices) d.sectionCounts[choice.id] = countIn(layout, choice.id);
@@ -50,9 +48,10 @@ QString FloorController::w(const QString& key) {
   return ref_.notifier(orderProvider).text(key);
 }
 
-const FloorDerived& FloorController::derive(const OrderState& state, const QString& noSectionName, WallTime now) {
+const FloorDerived& FloorController::derive(const OrderState& state, const FloorState& floor,
+                                            const QString& noSectionName, WallTime now) {
   if (!view_) view_ = views_.tablet() ? FloorView::plan : FloorView::list;
-  derived_ = deriveFloor(state, selectedSection_, urgencyFilter_, noSectionName, now);
+  derived_ = deriveFloor(state, floor, selectedSection_, urgencyFilter_, noSectionName, now);
   return derived_;
 }
 
@@ -94,7 +93,7 @@ QCoro::Task<> FloorController::start() {
   const AliveToken hubAlive = hub.alive();
   co_await hub.ensureInit();
   if (!alive || !hubAlive) co_return;
-  co_await hub.syncFloor();
+  co_await ref_.notifier(floorProvider).syncFloor();
 }
 
 void FloorController::followTicks() {
@@ -107,13 +106,13 @@ void FloorController::followTicks() {
 }
 
 void FloorController::sync() {
-  launch(ref_.notifier(orderProvider).syncFloor(), "floor sync");
+  launch(ref_.notifier(floorProvider).syncFloor(), "floor sync");
 }
 
 QCoro::Task<> FloorController::onTable(FloorTableStateView table) {
   const AliveToken alive = alive_.token();
   if (movingFrom_) {
-    QCoro::Task<bool> moving = moveParty(ref_.notifier(orderProvider), views_.confirm, *movingFrom_, table.id());
+    QCoro::Task<bool> moving = moveParty(ref_.notifier(orderProvider), ref_.notifier(floorProvider), views_.confirm, *movingFrom_, table.id());
     const bool moved = co_await std::move(moving);
     if (!alive || !moved) co_return;
     movingFrom_.reset();
@@ -145,13 +144,12 @@ QCoro::Task<> FloorController::onTable(FloorTableStateView table) {
 QCoro::Task<> FloorController::perform(FloorAction action, FloorTableStateView table, std::optional<int> covers,
                                        bool takeOrder) {
   const AliveToken alive = alive_.token();
-  OrderNotifier& hub = ref_.notifier(orderProvider);
-  const OrderState state = hub.state();
-  const std::optional<TicketView> ticket = liveTicketOf(table.id(), state.openTickets);
+  FloorNotifier& tables = ref_.notifier(floorProvider);
+  const std::optional<TicketView> ticket = liveTicketOf(table.id(), ref_.read(orderProvider).openTickets);
   switch (action) {
     case FloorAction::seat: {
       if (walkInTable_ == table.id()) walkInTable_.reset();
-      QCoro::Task<> seating = hub.seatTable(table, covers.value_or(table.seats()));
+      QCoro::Task<> seating = tables.seatTable(table, covers.value_or(table.seats()));
       co_await std::move(seating);
       if (alive && takeOrder) co_await views_.openTable(table.id());
       break;
@@ -174,18 +172,18 @@ QCoro::Task<> FloorController::perform(FloorAction action, FloorTableStateView t
       co_await confirmUnseat(table);
       break;
     case FloorAction::cleared:
-      co_await hub.clearTable(table.id());
+      co_await tables.clearTable(table.id());
       break;
     case FloorAction::seatBooking:
       if (tableHasBooking(table) && tableIsReserved(table, clock().wallNow())) {
-        if (table.bookingPartySize().value_or(0) > 0) hub.setPendingCovers(table.id(), *table.bookingPartySize());
-        co_await hub.seatBooking(table);
+        if (table.bookingPartySize().value_or(0) > 0) tables.setPendingCovers(table.id(), *table.bookingPartySize());
+        co_await tables.seatBooking(table);
       } else {
         co_await pickArrivalFor(table);
       }
       break;
     case FloorAction::noShow:
-      if (table.bookingId()) co_await hub.noShowBooking(*table.bookingId());
+      if (table.bookingId()) co_await tables.noShowBooking(*table.bookingId());
       break;
     case FloorAction::walkIn:
       if (!views_.tablet()) {
@@ -213,14 +211,14 @@ QCoro::Task<> FloorController::inspect(QString tableId, bool walkIn) {
   QCoro::Task<std::optional<FloorActionPick>> sheet = views_.inspect(tableId, walkIn);
   const std::optional<FloorActionPick> pick = co_await std::move(sheet);
   if (!alive || !pick) co_return;
-  const std::optional<FloorTableStateView> table = floorTableIn(ref_.read(orderProvider), tableId);
+  const std::optional<FloorTableStateView> table = floorTableIn(ref_.read(floorProvider), tableId);
   if (!table) co_return;
   co_await perform(pick->action, *table, pick->covers, pick->takeOrder);
 }
 
 QCoro::Task<> FloorController::pickArrivalFor(std::optional<FloorTableStateView> table) {
   const AliveToken alive = alive_.token();
-  OrderNotifier* hub = &ref_.notifier(orderProvider);
+  FloorNotifier* hub = &ref_.notifier(floorProvider);
   const AliveToken hubAlive = hub->alive();
   const std::optional<QString> subtitle = table ? std::optional(table->label()) : std::nullopt;
   QCoro::Task<std::optional<BookingView>> sheet = views_.pickArrival(subtitle, [hub, hubAlive](QString id) {
@@ -246,7 +244,7 @@ QCoro::Task<> FloorController::openWaitlist() {
 
 QCoro::Task<> FloorController::fulfill(TransferQueueView entry) {
   const AliveToken alive = alive_.token();
-  OrderNotifier& hub = ref_.notifier(orderProvider);
+  FloorNotifier& hub = ref_.notifier(floorProvider);
   if (entry.wishTableId()) {
     QCoro::Task<bool> done = hub.fulfillTransfer(entry.id(), *entry.wishTableId());
     co_await std::move(done);
@@ -255,12 +253,12 @@ QCoro::Task<> FloorController::fulfill(TransferQueueView entry) {
   QCoro::Task<std::optional<TablePick>> picking = views_.pickTable({.allowClear = false});
   const std::optional<TablePick> pick = co_await std::move(picking);
   if (!alive || !pick || !pick->tableId) co_return;
-  QCoro::Task<bool> done = ref_.notifier(orderProvider).fulfillTransfer(entry.id(), *pick->tableId);
+  QCoro::Task<bool> done = ref_.notifier(floorProvider).fulfillTransfer(entry.id(), *pick->tableId);
   co_await std::move(done);
 }
 
 QCoro::Task<> FloorController::confirmCancelTransfer(QString entryId) {
-  OrderNotifier* hub = &ref_.notifier(orderProvider);
+  FloorNotifier* hub = &ref_.notifier(floorProvider);
   const AliveToken hubAlive = hub->alive();
   QCoro::Task<bool> asking = views_.confirm(w(QStringLiteral("common.cancel")), w(QStringLiteral("tables.cancel_wish")),
                                             w(QStringLiteral("transfer.cancel_title")),
@@ -270,7 +268,7 @@ QCoro::Task<> FloorController::confirmCancelTransfer(QString entryId) {
 }
 
 QCoro::Task<> FloorController::confirmUnseat(FloorTableStateView table) {
-  OrderNotifier* hub = &ref_.notifier(orderProvider);
+  FloorNotifier* hub = &ref_.notifier(floorProvider);
   const AliveToken hubAlive = hub->alive();
   QCoro::Task<bool> asking =
       views_.confirm(w(QStringLiteral("common.cancel")), w(QStringLiteral("floor.unseat")),
@@ -323,7 +321,8 @@ QCoro::Task<> FloorController::openBill(QString ticketId) {
   const OrderState state = ref_.read(orderProvider);
   for (const TicketView& ticket : state.openTickets) {
     if (ticket.id() != ticketId || !ticket.tableId()) continue;
-    if (const std::optional<FloorTableStateView> table = floorTableIn(state, *ticket.tableId())) co_await onTable(*table);
+    if (const std::optional<FloorTableStateView> table = floorTableIn(ref_.read(floorProvider), *ticket.tableId()))
+      co_await onTable(*table);
     co_return;
   }
 }

@@ -25,6 +25,7 @@
 
 namespace kavro {
 
+struct FloorState;
 struct OrderState;
 struct VoidTicketResult;
 class WidgetRef;
@@ -45,12 +46,12 @@ struct FloorDerived {
   std::optional<FloorUrgency> filter;  // the stored one while it has rows
   bool hasTables = false;
 };
-FloorDerived deriveFloor(const OrderState& state, const std::optional<QString>& selectedSection,
+FloorDerived deriveFloor(const OrderState& state, const FloorState& floor, const std::optional<QString>& selectedSection,
                          std::optional<FloorUrgency> urgencyFilter, const QString& noSectionName,
                          WallTime now);
 
-// The table of that id in the hub's floor layout, none without a layout or such a table.
-std::optional<FloorTableStateView> floorTableIn(const OrderState& state, const QString& id);
+// The table of that id in the floor's layout, none without a layout or such a table.
+std::optional<FloorTableStateView> floorTableIn(const FloorState& floor, const QString& id);
 
 // An action the inspector reported, with the covers chosen and whether the order is taken after seating.
 struct FloorActionPick {
@@ -101,7 +102,8 @@ class FloorController {
   const FloorDerived& derived() const { return derived_; }
 
   // Called by every build of the page: the default view for the device, then what it shows.
-  const FloorDerived& derive(const OrderState& state, const QString& noSectionName, WallTime now);
+  const FloorDerived& derive(const OrderState& state, const FloorState& floor, const QString& noSectionName,
+                             WallTime now);
 
   void showView(FloorView view);
   void chooseSection(const QString& id);  // drops the urgency filter

@@ -8,6 +8,7 @@
 #include "core_bridge/uitext.h"
 #include "design_system/sheet.h"
 #include "feature_floor/floor_sections.h"
+#include "order_hub/floor_state.h"
 #include "order_hub/order_providers.h"
 #include "records/floor_rules.h"
 #include "state/wiring.h"
@@ -22,7 +23,7 @@ FloorTableStateView asFree(const FloorTableStateView& t) {
 }
 
 void fillFloorDetail(FloorTableDetail& detail, const std::shared_ptr<KavroBridge>& core, const OrderState& state,
-                     const FloorTableStateView& table, bool walkIn, bool canCharge, WallTime now,
+                     const FloorState& floorNow, const FloorTableStateView& table, bool walkIn, bool canCharge, WallTime now,
                      DetailAction onAction, std::function<void()> onClose) {
   FloorTableDetailInputs in{walkIn ? asFree(table) : table};
   in.ticket = liveTicketOf(table.id(), state.openTickets);
@@ -31,11 +32,11 @@ void fillFloorDetail(FloorTableDetail& detail, const std::shared_ptr<KavroBridge
   in.locale = core->locale();
   in.tr = [core](const QString& key) { return trKey(*core, key); };
   in.canCharge = canCharge;
-  if (state.floorLayout && table.sectionId())
-    if (const std::optional<FloorSectionInfo> info = sectionInfoOf(*state.floorLayout, *table.sectionId()))
+  if (floorNow.floorLayout && table.sectionId())
+    if (const std::optional<FloorSectionInfo> info = sectionInfoOf(*floorNow.floorLayout, *table.sectionId()))
       in.sectionName = info->name();
-  if (state.pendingCovers.contains(table.id())) in.pendingCovers = state.pendingCovers.value(table.id());
-  in.hasArrivals = !state.arrivals.isEmpty();
+  if (floorNow.pendingCovers.contains(table.id())) in.pendingCovers = floorNow.pendingCovers.value(table.id());
+  in.hasArrivals = !floorNow.arrivals.isEmpty();
   in.formatTime = [core](const QString& stamp) { return core->formatTime(stamp, TimeStyle::time); };
   in.onAction = std::move(onAction);
   in.onClose = std::move(onClose);
@@ -55,11 +56,12 @@ FloorDetailSheetBody::FloorDetailSheetBody(QPointer<QWidget> page, QString table
 
 void FloorDetailSheetBody::rebuild() {
   const OrderState state = ref_.watch(orderProvider);
-  const std::optional<FloorTableStateView> table = floorTableIn(state, id_);
+  const FloorState floorNow = ref_.watch(floorProvider);
+  const std::optional<FloorTableStateView> table = floorTableIn(floorNow, id_);
   detail_->setVisible(table.has_value() && page_);
   if (!table || !page_) return;
   fillFloorDetail(
-      *detail_, ref_.read(bridgeProvider), state, *table, walkIn_, canCharge_, clock().wallNow(),
+      *detail_, ref_.read(bridgeProvider), state, floorNow, *table, walkIn_, canCharge_, clock().wallNow(),
       [this](FloorAction action, std::optional<int> covers, bool takeOrder) {
         *out_ = FloorActionPick{action, covers, takeOrder};
         KavroSheet::close(this);

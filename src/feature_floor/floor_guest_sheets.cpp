@@ -13,6 +13,7 @@
 #include "design_system/sheet.h"
 #include "design_system/tokens/kavro_type.h"
 #include "records/floor_words.h"
+#include "order_hub/floor_state.h"
 #include "order_hub/order_providers.h"
 #include "state/wiring.h"
 
@@ -57,14 +58,14 @@ QWidget* stateSheet(const QString& title, const std::optional<QString>& subtitle
 
 }  // namespace
 
-HubSheetBody::HubSheetBody(std::function<QWidget*(const OrderState&)> make) : make_(std::move(make)) {
+FloorSheetBody::FloorSheetBody(std::function<QWidget*(const FloorState&)> make) : make_(std::move(make)) {
   column_ = new QVBoxLayout(this);
   column_->setContentsMargins(0, 0, 0, 0);
   whenPlaced(this, [this] { ref_.rebuildNow(); });
 }
 
-void HubSheetBody::rebuild() {
-  const OrderState state = ref_.watch(orderProvider);
+void FloorSheetBody::rebuild() {
+  const FloorState state = ref_.watch(floorProvider);
   if (content_) {
     content_->hide();
     content_->deleteLater();  // a row's own tap may have led here
@@ -78,7 +79,7 @@ QCoro::Task<std::optional<BookingView>> showArrivalsSheet(QWidget* context, std:
                                                           std::function<void(QString bookingId)> noShow) {
   auto picked = std::make_shared<std::optional<BookingView>>();
   SheetBuilder body = [core, noShow, picked, subtitle]() -> QWidget* {
-    return new HubSheetBody([=](const OrderState& state) -> QWidget* {
+    return new FloorSheetBody([=](const FloorState& state) -> QWidget* {
       const auto text = [&](const char* key) { return trKey(*core, QString::fromLatin1(key)); };
       QWidget* content = rowsOrEmpty(state.arrivals, text("tables.arrivals_empty"), [&](const BookingView& booking) {
         auto* row = new KavroRow(booking.guestName());
@@ -112,7 +113,7 @@ QCoro::Task<std::optional<TransferQueueView>> showWaitlistSheet(QWidget* context
                                                                 std::function<void(QString entryId)> cancel) {
   auto picked = std::make_shared<std::optional<TransferQueueView>>();
   SheetBuilder body = [core, cancel, picked]() -> QWidget* {
-    return new HubSheetBody([=](const OrderState& state) -> QWidget* {
+    return new FloorSheetBody([=](const FloorState& state) -> QWidget* {
       const auto text = [&](const char* key) { return trKey(*core, QString::fromLatin1(key)); };
       QWidget* content =
           rowsOrEmpty(state.transferQueue, text("tables.empty_waitlist"), [&](const TransferQueueView& entry) {

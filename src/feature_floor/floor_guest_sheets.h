@@ -20,19 +20,19 @@ class QVBoxLayout;
 namespace kavro {
 
 class KavroBridge;
-struct OrderState;
+struct FloorState;
 
 namespace floor {
 
-// A sheet's content made again from the hub's state on every change, while the sheet is open.
-class HubSheetBody : public QWidget {
+// A sheet's content made again from the floor's state on every change, while the sheet is open.
+class FloorSheetBody : public QWidget {
  public:
-  explicit HubSheetBody(std::function<QWidget*(const OrderState&)> make);
+  explicit FloorSheetBody(std::function<QWidget*(const FloorState&)> make);
 
  private:
   void rebuild();
 
-  std::function<QWidget*(const OrderState&)> make_;
+  std::function<QWidget*(const FloorState&)> make_;
   QVBoxLayout* column_;
   QPointer<QWidget> content_;
   WidgetRef ref_{this, [this] { rebuild(); }};

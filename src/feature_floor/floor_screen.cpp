@@ -34,6 +34,7 @@
 #include "records/floor_words.h"
 #include "feature_order/sell_screen.h"
 #include "feature_order/table_clear_prompt.h"
+#include "order_hub/floor_state.h"
 #include "order_hub/order_providers.h"
 #include "records/floor_rules.h"
 #include "state/wiring.h"
@@ -219,16 +220,17 @@ void FloorScreen::rebuild() {
   ++builds_;
   wired_ = true;
   const OrderState state = ref_.watch(orderProvider);
+  const FloorState floorNow = ref_.watch(floorProvider);
   // Every word here is read at the build: a new language builds again.
   ref_.watch(localeProvider);
   const WallTime now = clock().wallNow();
-  controller_->derive(state, w(QStringLiteral("tables.no_section")), now);
-  rebuildHeader(state);
+  controller_->derive(state, floorNow, w(QStringLiteral("tables.no_section")), now);
+  rebuildHeader(floorNow);
   rebuildChips();
-  rebuildBody(state, now);
+  rebuildBody(state, floorNow, now);
 }
 
-void FloorScreen::rebuildHeader(const OrderState& state) {
+void FloorScreen::rebuildHeader(const FloorState& state) {
   const FloorDerived& derived = controller_->derived();
   if (page_->header()) page_->header()->setTitle(w(QStringLiteral("floor.title")));
   arrivalsChip_->setCount(int(state.arrivals.size()));
@@ -345,7 +347,7 @@ void FloorScreen::rebuildChips() {
   row->addStretch(1);
 }
 
-void FloorScreen::rebuildBody(const OrderState& state, WallTime now) {
+void FloorScreen::rebuildBody(const OrderState& state, const FloorState& floorNow, WallTime now) {
   const FloorDerived& derived = controller_->derived();
   const std::optional<QString>& movingFrom = controller_->movingFrom();
   const bool hasTables = derived.hasTables;
@@ -357,7 +359,7 @@ void FloorScreen::rebuildBody(const OrderState& state, WallTime now) {
   emptySection_->title()->setText(w(QStringLiteral("floor.empty_section")));
   emptySection_->message()->setText(w(QStringLiteral("floor.empty_section_desc")));
   const QString locale = ref_.read(bridgeProvider)->locale();
-  const std::optional<FloorTableStateView> moving = movingFrom ? floorTableIn(state, *movingFrom) : std::nullopt;
+  const std::optional<FloorTableStateView> moving = movingFrom ? floorTableIn(floorNow, *movingFrom) : std::nullopt;
   banner_->setVisible(hasTables && movingFrom.has_value());
   if (movingFrom) {
     const QString pick = w(QStringLiteral("tables.swap_pick"));
@@ -421,7 +423,7 @@ void FloorScreen::rebuildBody(const OrderState& state, WallTime now) {
   panel_->setVisible(withPanel);
   if (withPanel) {
     const std::optional<FloorTableStateView> table =
-        controller_->selectedTable() ? floorTableIn(state, *controller_->selectedTable()) : std::nullopt;
+        controller_->selectedTable() ? floorTableIn(floorNow, *controller_->selectedTable()) : std::nullopt;
     // The worklist and each table's inspector cross-fade into one another.
     const QString panelKey = table ? table->id() : QString();
     if (panelKey_ && *panelKey_ != panelKey) fadeFromSnapshot(panel_, kPanelFade);
@@ -430,7 +432,7 @@ void FloorScreen::rebuildBody(const OrderState& state, WallTime now) {
     detail_->setVisible(table.has_value());
     if (table) {
       fillFloorDetail(
-          *detail_, ref_.read(bridgeProvider), state, *table, controller_->walkInTable() == table->id(),
+          *detail_, ref_.read(bridgeProvider), state, floorNow, *table, controller_->walkInTable() == table->id(),
           controller_->teller(), now,
           [this, table = *table](FloorAction action, std::optional<int> covers, bool takeOrder) {
             launch(controller_->perform(action, table, covers, takeOrder), "inspector action");

@@ -23,6 +23,7 @@
 
 namespace kavro {
 
+struct FloorState;
 struct OrderState;
 class KavroPageScaffold;
 class KavroChip;
@@ -74,10 +75,10 @@ class FloorScreen : public QWidget {
  private:
   FloorViews views();
   void rebuild();
-  void rebuildHeader(const OrderState& state);
+  void rebuildHeader(const FloorState& state);
   void rebuildChips();
   void fitHeaderChips();
-  void rebuildBody(const OrderState& state, WallTime now);
+  void rebuildBody(const OrderState& state, const FloorState& floorNow, WallTime now);
   QString w(const QString& key);
   bool tablet() const;
 

@@ -14,6 +14,7 @@
 #include "design_system/touch.h"
 #include "feature_floor/floor_canvas.h"
 #include "feature_floor/floor_sections.h"
+#include "order_hub/floor_state.h"
 #include "order_hub/order_providers.h"
 #include "records/floor_rules.h"
 #include "app_core/core_access.h"
@@ -62,11 +63,12 @@ std::optional<QString> moveRefusalKey(const FloorTableStateView& table, const QS
   return QStringLiteral("err.move_booked");
 }
 
-QCoro::Task<bool> moveParty(OrderNotifier& hub, FloorAsk ask, QString fromId, QString toId) {
+QCoro::Task<bool> moveParty(OrderNotifier& hub, FloorNotifier& floorHub, FloorAsk ask, QString fromId, QString toId) {
   const AliveToken hubAlive = hub.alive();
+  const AliveToken floorAlive = floorHub.alive();
   const OrderState state = hub.state();
   const QList<FloorTableStateView> tables =
-      state.floorLayout ? state.floorLayout->tables() : QList<FloorTableStateView>{};
+      floorHub.state().floorLayout ? floorHub.state().floorLayout->tables() : QList<FloorTableStateView>{};
   const std::optional<FloorTableStateView> target = tableById(tables, toId);
   if (!target) co_return false;
   const std::optional<FloorTableStateView> source = tableById(tables, fromId);
@@ -81,19 +83,19 @@ QCoro::Task<bool> moveParty(OrderNotifier& hub, FloorAsk ask, QString fromId, QS
                           QStringLiteral(" ↔ ") + target->label() + QLatin1Char('?');
     QCoro::Task<bool> asking = ask(hub.text(QStringLiteral("common.cancel")), swap, title, std::nullopt);
     const bool confirmed = co_await std::move(asking);
-    if (!confirmed || !hubAlive) co_return false;
+    if (!confirmed || !floorAlive) co_return false;
   }
-  QCoro::Task<bool> swapping = hub.swapTables(fromId, toId);
+  QCoro::Task<bool> swapping = floorHub.swapTables(fromId, toId);
   const bool moved = co_await std::move(swapping);
-  if (!hubAlive || !moved) co_return moved;
-  OrderNotifier* hubPtr = &hub;
+  if (!hubAlive || !floorAlive || !moved) co_return moved;
+  FloorNotifier* floorPtr = &floorHub;
   hub.showToast(hub.text(QStringLiteral("tables.moved")),
                 {.icon = QStringLiteral("checkmark.circle"),
                  .tone = ChipTone::success,
                  .actionLabel = hub.text(QStringLiteral("order.undo")),
                  .action =
-                     [hubPtr, hubAlive, fromId, toId] {
-                       if (hubAlive) launch(hubPtr->swapTables(toId, fromId), "undo a table move");
+                     [floorPtr, floorAlive, fromId, toId] {
+                       if (floorAlive) launch(floorPtr->swapTables(toId, fromId), "undo a table move");
                      },
                  .seconds = 5});
   co_return true;
@@ -104,7 +106,7 @@ QCoro::Task<bool> moveParty(QWidget* context, WidgetRef& ref, QString fromId, QS
   FloorAsk ask = [context](QString cancel, QString confirm, QString title, std::optional<QString> body) {
     return showKavroConfirm(context, std::move(cancel), std::move(confirm), std::move(title), std::move(body));
   };
-  return moveParty(ref.notifier(orderProvider), std::move(ask), std::move(fromId), std::move(toId));
+  return moveParty(ref.notifier(orderProvider), ref.notifier(floorProvider), std::move(ask), std::move(fromId), std::move(toId));
 }
 
 std::optional<QString> pickerFirstSection(const FloorLayoutView& layout,
@@ -180,11 +182,12 @@ class TablePickerBody : public QWidget {
  private:
   void rebuild() {
     const OrderState state = ref_.watch(orderProvider);
+    const FloorState floorNow = ref_.watch(floorProvider);
     const std::shared_ptr<KavroBridge> core = ref_.read(bridgeProvider);
     const auto text = [&](const char* key) { return trKey(*core, QString::fromLatin1(key)); };
     title_->setText(text("tables.pick"));
     if (noTable_) noTable_->setLabel(text("tables.no_table"));
-    const FloorLayoutView layout = state.floorLayout.value_or(FloorLayoutView({}, {}));
+    const FloorLayoutView layout = floorNow.floorLayout.value_or(FloorLayoutView({}, {}));
     const QList<SectionChoice> choices = sectionChoices(layout, text("tables.no_section"));
     const QString shown = shownSection(choices, selected_, layout);
     chips_->setVisible(choices.size() >= 2);
@@ -213,7 +216,7 @@ class TablePickerBody : public QWidget {
       }
     }
     FloorCanvasInputs in;
-    if (state.floorLayout) {
+    if (floorNow.floorLayout) {
       in.section = sectionInfoOf(layout, shown);
       in.tables = tablesIn(layout, shown);
     }
@@ -252,9 +255,9 @@ class TablePickerBody : public QWidget {
 
 QCoro::Task<std::optional<TablePick>> showTablePickerSheet(QWidget* context, WidgetRef& ref,
                                                            TablePickerOptions options) {
-  const OrderState state = ref.read(orderProvider);
-  if (!state.floorLayout) co_return std::nullopt;
-  const std::optional<QString> first = floor::pickerFirstSection(*state.floorLayout, options.currentTableId);
+  const FloorState floorNow = ref.read(floorProvider);
+  if (!floorNow.floorLayout) co_return std::nullopt;
+  const std::optional<QString> first = floor::pickerFirstSection(*floorNow.floorLayout, options.currentTableId);
   SheetBuilder body = [options, first] { return new floor::TablePickerBody(options, first); };
   QCoro::Task<std::optional<TablePick>> sheet = showKavroSheet<TablePick>(
       context, std::move(body), SheetOptions{.size = SheetSize::hug, .maxWidth = 540});

@@ -1,5 +1,7 @@
 #include "feature_order/sell_cart.h"
 
+#include "order_hub/floor_state.h"
+
 #include <QHBoxLayout>
 #include <QHashFunctions>
 #include <QPainter>
@@ -773,7 +775,7 @@ void SellCart::rebuild() {
   const bool tillOpen = tillOpenIn(ref_);
   const std::shared_ptr<KavroBridge> core = bridge(ref_);
   const std::optional<TicketView> ticket = cartTicket(order, cart);
-  const std::optional<QString> tableLabel = cartTableLabel(order, cart);
+  const std::optional<QString> tableLabel = cartTableLabel(ref_.watch(floorProvider), cart);
   cta_ = sellCtaFor(order, cart, *core, tillOpen);
   density_ = cartDensityFor(width());
   hasContent_ = !cart.lines.isEmpty() || ticket.has_value();
@@ -883,7 +885,7 @@ std::pair<std::optional<QString>, std::optional<QString>> SellCart::chitLabels()
   const OrderState order = ref_.read(orderProvider);
   const CartState cart = ref_.read(cartProvider(in_.tableId));
   const std::optional<TicketView> ticket = cartTicket(order, cart);
-  return {cartTableLabel(order, cart), ticket ? ticket->ref() : std::nullopt};
+  return {cartTableLabel(ref_.read(floorProvider), cart), ticket ? ticket->ref() : std::nullopt};
 }
 
 void SellCart::openMore() {

@@ -1,5 +1,7 @@
 #include "feature_order/sell_screen.h"
 
+#include "order_hub/floor_state.h"
+
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -96,13 +98,14 @@ QVBoxLayout* stack(QWidget* host) {
 
 // ---- rules -------------------------------------------------------------------------------------------
 
-OrderHeader orderHeaderFor(KavroBridge& core, const OrderState& order, const CartState& cart, bool wide, bool dineIn) {
+OrderHeader orderHeaderFor(KavroBridge& core, const OrderState& order, const FloorState& floor, const CartState& cart,
+                           bool wide, bool dineIn) {
   const std::optional<TicketView> ticket = cartTicket(order, cart);
-  const std::optional<QString> label = cartTableLabel(order, cart);
+  const std::optional<QString> label = cartTableLabel(floor, cart);
   const qsizetype round = ticket ? cart::groupRounds(ticket->lines()).size() + 1 : 1;
   const QString roundText = trKey(core, QStringLiteral("tables.round")) + QLatin1Char(' ') + QString::number(round);
   if (label) {
-    const std::optional<int> guests = cartGuests(order, cart);
+    const std::optional<int> guests = cartGuests(order, floor, cart);
     const QString title =
         guests ? *label + QStringLiteral(" · ") + floor::guestsText(core, *guests)
                : *label;
@@ -382,7 +385,8 @@ void OrderScreen::rebuild() {
     layout_ = layout;
     buildBody(layout);
   }
-  const OrderHeader header = orderHeaderFor(*core, order, cart, layout != SellScreenLayout::phone, dineIn);
+  const OrderHeader header =
+      orderHeaderFor(*core, order, ref_.watch(floorProvider), cart, layout != SellScreenLayout::phone, dineIn);
   if (KavroHeader* top = scaffold_->header()) {
     top->setTitle(header.title);
     top->setSubtitle(header.subtitle.value_or(QString()));

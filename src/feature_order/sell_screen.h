@@ -29,6 +29,7 @@ class QVBoxLayout;
 namespace kavro {
 
 class CartAnchors;
+struct FloorState;
 class CartFlightLayer;
 class KavroBridge;
 class KavroButton;
@@ -48,7 +49,8 @@ struct OrderHeader {
   bool operator==(const OrderHeader&) const = default;
 };
 // `wide`: the fast layout or a tablet.
-OrderHeader orderHeaderFor(KavroBridge& core, const OrderState& order, const CartState& cart, bool wide, bool dineIn);
+OrderHeader orderHeaderFor(KavroBridge& core, const OrderState& order, const FloorState& floor, const CartState& cart,
+                           bool wide, bool dineIn);
 
 enum class SellScreenLayout { fast, tablet, phone };
 // Phones never take the fast layout; a charge in progress holds it on a tablet.

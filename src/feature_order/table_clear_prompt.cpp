@@ -13,6 +13,7 @@
 #include "design_system/sheet.h"
 #include "design_system/tokens/kavro_type.h"
 #include "design_system/touch.h"
+#include "order_hub/floor_state.h"
 #include "order_hub/order_providers.h"
 #include "state/widget_ref.h"
 #include "toolkit/async.h"
@@ -81,23 +82,24 @@ QCoro::Task<bool> askToClearNow(QWidget* context, OrderNotifier& hub, const Pend
 }
 
 // Asks until no request is left; a request replaced while its prompt was open is not answered by it.
-QCoro::Task<> askUntilAnswered(QPointer<QWidget> context, OrderNotifier& hub,
+QCoro::Task<> askUntilAnswered(QPointer<QWidget> context, OrderNotifier& hub, FloorNotifier& tables,
                                SettableNotifier<std::optional<PendingTableClear>>& asking) {
   const AliveToken hubAlive = hub.alive();
+  const AliveToken tablesAlive = tables.alive();
   const AliveToken askingAlive = asking.alive();
   for (;;) {
-    const std::optional<PendingTableClear> request = hub.state().pendingTableClear;
+    const std::optional<PendingTableClear> request = tables.state().pendingTableClear;
     if (!request || !context) break;
     asking.set(request);
     QCoro::Task<bool> prompt = askToClearNow(context, hub, *request);
     const bool clear = co_await std::move(prompt);
-    if (!hubAlive || !askingAlive) co_return;
-    if (hub.state().pendingTableClear != request) continue;
+    if (!hubAlive || !tablesAlive || !askingAlive) co_return;
+    if (tables.state().pendingTableClear != request) continue;
     if (clear) {
-      co_await hub.clearPendingTable();
-      if (!hubAlive || !askingAlive) co_return;
+      co_await tables.clearPendingTable();
+      if (!tablesAlive || !askingAlive) co_return;
     } else {
-      hub.dismissPendingTableClear();
+      tables.dismissPendingTableClear();
     }
   }
   asking.set(std::nullopt);
@@ -107,25 +109,27 @@ QCoro::Task<> askUntilAnswered(QPointer<QWidget> context, OrderNotifier& hub,
 
 QCoro::Task<> showTableClearPrompt(QWidget* context, WidgetRef& ref, PendingTableClear request) {
   OrderNotifier& hub = ref.notifier(orderProvider);
-  const AliveToken hubAlive = hub.alive();
+  FloorNotifier& tables = ref.notifier(floorProvider);
+  const AliveToken tablesAlive = tables.alive();
   QCoro::Task<bool> asking = askToClearNow(context, hub, request);
   const bool clear = co_await std::move(asking);
-  if (!hubAlive) co_return;
+  if (!tablesAlive) co_return;
   if (clear)
-    co_await hub.clearPendingTable();
+    co_await tables.clearPendingTable();
   else
-    hub.dismissPendingTableClear();
+    tables.dismissPendingTableClear();
 }
 
 void listenForTableClear(QWidget* context, WidgetRef& ref) {
   QPointer<QWidget> where(context);
-  ref.listen(orderProvider, [where, &ref](const OrderState* previous, const OrderState& next) {
+  ref.listen(floorProvider, [where, &ref](const FloorState* previous, const FloorState& next) {
     if (!next.pendingTableClear || (previous && previous->pendingTableClear == next.pendingTableClear))
       return;
     auto& asking = ref.notifier(askingProvider);
     if (asking.state()) return;  // the open prompt asks this one when it is answered
     asking.set(next.pendingTableClear);
-    launch(askUntilAnswered(where, ref.notifier(orderProvider), asking), "table clear prompt");
+    launch(askUntilAnswered(where, ref.notifier(orderProvider), ref.notifier(floorProvider), asking),
+           "table clear prompt");
   });
 }
 

@@ -25,6 +25,7 @@
 #include "feature_checkout/manager_asks.h"
 #include "feature_order/order_customer_row.h"
 #include "feature_order/order_seams.h"
+#include "order_hub/floor_state.h"
 #include "order_hub/order_providers.h"
 #include "records/held_order_rules.h"
 #include "state/wiring.h"
@@ -121,7 +122,7 @@ class LiveOrderSheet : public QWidget {
     });
     column->addWidget(customer_);
     if (hasFloor) {
-      table_ = new KavroButton(tableButtonLabel(core, liveTableLabel(outer.read(orderProvider), cart)),
+      table_ = new KavroButton(tableButtonLabel(core, liveTableLabel(outer.read(floorProvider), cart)),
                                [this] { pickTable(); }, KavroButtonVariant::outline);
       table_->setIcon(QStringLiteral("square.grid.2x2"));
       table_->setObjectName(QStringLiteral("live-order-table"));
@@ -138,15 +139,15 @@ class LiveOrderSheet : public QWidget {
   void pickTable() { launch(runPick(), "live order table"); }
 
  private:
-  static std::optional<QString> liveTableLabel(const OrderState& order, const CartState& cart) {
-    if (std::optional<QString> label = cartTableLabel(order, cart)) return label;
+  static std::optional<QString> liveTableLabel(const FloorState& floor, const CartState& cart) {
+    if (std::optional<QString> label = cartTableLabel(floor, cart)) return label;
     return cart.meta.tableLabel();
   }
 
   void followCart() {
     const CartState cart = ref_.watch(cartProvider(tableId_));
-    const OrderState order = ref_.watch(orderProvider);
-    if (table_) table_->setLabel(tableButtonLabel(*bridge(ref_), liveTableLabel(order, cart)));
+    const FloorState floor = ref_.watch(floorProvider);
+    if (table_) table_->setLabel(tableButtonLabel(*bridge(ref_), liveTableLabel(floor, cart)));
   }
 
   QCoro::Task<> runPick() {
@@ -233,7 +234,7 @@ class DraftRenameSheet : public QWidget {
 QCoro::Task<> editLiveOrderName(QWidget* context, WidgetRef& ref, std::optional<QString> tableId) {
   const std::shared_ptr<KavroBridge> core = ref.read(bridgeProvider);
   const CartState cart = ref.read(cartProvider(tableId));
-  const bool hasFloor = ref.read(orderProvider).hasFloor();
+  const bool hasFloor = ref.read(floorProvider).hasFloor();
   // The text buffer lives while the sheet is open.
   auto* buffer = new KavroTextController(cart.name().value_or(QString()));
   const QPointer<KavroTextController> name(buffer);
@@ -455,7 +456,7 @@ void TellerHeldStrip::rebuild() {
         if (self) launch(editLiveOrderName(self, self->ref_, self->tableId_), "rename live order");
       }};
   const auto tr = [&core](const QString& key) { return trKey(*core, key); };
-  tabs_ = tellerHeldTabs(order.drafts, cart, cartTableLabel(order, cart), tr, acts);
+  tabs_ = tellerHeldTabs(order.drafts, cart, cartTableLabel(ref_.watch(floorProvider), cart), tr, acts);
   const bool fold = folded_ && !order.drafts.isEmpty();
   strip_->setVisible(!fold);
   pill_->setVisible(fold);
@@ -503,7 +504,7 @@ QCoro::Task<> TellerHeldStrip::openDraft(DraftView draft) {
 
 QCoro::Task<> TellerHeldStrip::renameDraft(DraftView draft) {
   const std::shared_ptr<KavroBridge> core = ref_.read(bridgeProvider);
-  const bool hasFloor = ref_.read(orderProvider).hasFloor();
+  const bool hasFloor = ref_.read(floorProvider).hasFloor();
   OrderNotifier& hub = ref_.notifier(orderProvider);
   const QPointer<TellerHeldStrip> self(this);
   auto* buffer = new KavroTextController(held::draftTitle(draft).value_or(QString()));

@@ -8,6 +8,7 @@
 #include "core_bridge/kavro_error_message.h"
 #include "order_hub/cart_notes.h"
 #include "order_hub/menu_item_functions.h"
+#include "order_hub/floor_state.h"
 #include "order_hub/order_providers.h"
 #include "records/cart_rules.h"
 #include "records/catalog_rules.h"
@@ -262,7 +263,9 @@ QCoro::Task<> CartNotifier::onOrderSettled(std::optional<QString> draftId) {
   const AliveToken alive = this->alive();
   OrderNotifier& hub = order();
   const AliveToken hubAlive = hub.alive();
-  const std::optional<QString> label = cartTableLabel(hub.state(), state());
+  FloorNotifier& tables = ref().notifier(floorProvider);
+  const AliveToken tablesAlive = tables.alive();
+  const std::optional<QString> label = cartTableLabel(tables.state(), state());
   if (draftId) {
     std::optional<KavroError> failed;
     try {
@@ -279,15 +282,15 @@ QCoro::Task<> CartNotifier::onOrderSettled(std::optional<QString> draftId) {
     }
   }
   if (tableId_) {
-    QCoro::Task<> bus = hub.busTableLocally(*tableId_);
+    QCoro::Task<> bus = tables.busTableLocally(*tableId_);
     co_await std::move(bus);
-    if (!hubAlive) co_return;
-    hub.askToClear(*tableId_, label);
+    if (!hubAlive || !tablesAlive) co_return;
+    tables.askToClear(*tableId_, label);
   }
   std::vector<QCoro::Task<>> reloads;
   if (alive) reloads.push_back(load());
   reloads.push_back(hub.loadDrafts());
-  reloads.push_back(hub.loadFloor());
+  reloads.push_back(tables.loadFloor());
   co_await whenAll(std::move(reloads));
 }
 
@@ -369,13 +372,9 @@ QCoro::Task<std::optional<QString>> readCartDiscountShort(Ref& ref, const CartDi
 
 // ---- lookups ---------------------------------------------------------------------------------------
 
-std::optional<QString> cartTableLabel(const OrderState& order, const CartState& cart) {
+std::optional<QString> cartTableLabel(const FloorState& floor, const CartState& cart) {
   if (!cart.tableId) return std::nullopt;
-  if (order.floorLayout) {
-    for (const FloorTableStateView& table : order.floorLayout->tables()) {
-      if (table.id() == *cart.tableId) return table.label();
-    }
-  }
+  if (const std::optional<FloorTableStateView> table = floor.table(*cart.tableId)) return table->label();
   return cart.meta.tableLabel();
 }
 
@@ -393,20 +392,16 @@ std::optional<TicketView> cartTicket(const OrderState& order, const CartState& c
   return std::nullopt;
 }
 
-std::optional<int> cartGuests(const OrderState& order, const CartState& cart) {
+std::optional<int> cartGuests(const OrderState& order, const FloorState& floor, const CartState& cart) {
   auto counted = [](std::optional<int> n) { return n && *n >= 1 ? n : std::nullopt; };
   if (const std::optional<TicketView> ticket = cartTicket(order, cart)) {
     if (auto n = counted(ticket->covers())) return n;
   }
   if (!cart.tableId) return std::nullopt;
-  if (order.floorLayout) {
-    for (const FloorTableStateView& table : order.floorLayout->tables()) {
-      if (table.id() != *cart.tableId) continue;
-      if (auto n = counted(table.covers())) return n;
-      break;
-    }
+  if (const std::optional<FloorTableStateView> table = floor.table(*cart.tableId)) {
+    if (auto n = counted(table->covers())) return n;
   }
-  if (auto it = order.pendingCovers.find(*cart.tableId); it != order.pendingCovers.end()) {
+  if (auto it = floor.pendingCovers.find(*cart.tableId); it != floor.pendingCovers.end()) {
     if (auto n = counted(*it)) return n;
   }
   return cart::metaCovers(cart.meta);

@@ -1,4 +1,5 @@
 // The hub's parked orders: one HeldOrders per hub, its hooks bound to the hub and its carts.
+#include "order_hub/floor_state.h"
 #include "order_hub/order_providers.h"
 
 namespace kavro {
@@ -14,7 +15,7 @@ HeldOrders& OrderNotifier::heldOrders() {
         .cartHasLines = [this](const std::optional<QString>& cartId) { return !cartOf(cartId).state().lines.isEmpty(); },
         .reloadCart = [this](const std::optional<QString>& cartId) { return cartOf(cartId).load(); },
         .reloadDrafts = [this] { return loadDrafts(); },
-        .reloadFloor = [this] { return loadFloor(); },
+        .reloadFloor = [this] { return ref().notifier(floorProvider).loadFloor(); },
         .refreshShell = [this]() -> QCoro::Task<> {
           refreshShell();
           co_return;

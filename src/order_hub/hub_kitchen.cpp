@@ -10,6 +10,7 @@
 #include "app_core/shell_state.h"
 #include "core_bridge/generated/kavro_bridge.h"
 #include "order_hub/cart_notes.h"
+#include "order_hub/floor_state.h"
 #include "order_hub/order_providers.h"
 #include "records/cart_rules.h"
 #include "records/floor_rules.h"
@@ -25,19 +26,21 @@ QCoro::Task<bool> CartNotifier::fireOrAddRound() {
   const std::shared_ptr<KavroBridge> core = hub.core();
   const CartState cart = state();
   const std::optional<TicketView> ticket = cartTicket(hub.state(), cart);
-  const std::optional<QString> tableLabel = cartTableLabel(hub.state(), cart);
+  FloorNotifier& tables = ref().notifier(floorProvider);
+  const AliveToken tablesAlive = tables.alive();
+  const std::optional<QString> tableLabel = cartTableLabel(tables.state(), cart);
   // The round as it is now: lines added while the fire runs go with the next one.
   const QList<CartLineView> round = cart.lines;
   setState(state().copyWith({.isBusy = true}));
   bool fired = false;
   try {
     if (!ticket) {
-      const floor::FireTicketArgs args = floor::fireTicketArgs(tableId_, cart.meta, hub.coversOn(tableId_), std::nullopt);
+      const floor::FireTicketArgs args = floor::fireTicketArgs(tableId_, cart.meta, tables.coversOn(tableId_), std::nullopt);
       QCoro::Task<TicketFiredView> firing =
           core->fireTicket(args.tableId, args.guestName, std::nullopt, args.covers, args.bookingId, args.customerId);
       const TicketFiredView result = co_await std::move(firing);
+      if (tablesAlive) tables.dropPendingCovers(tableId_);
       if (hubAlive) {
-        hub.dropPendingCovers(tableId_);
         QString said = hub.text(QStringLiteral("waiter.fired"));
         if (result.queued()) said += QStringLiteral(" · ") + hub.text(QStringLiteral("waiter.queued"));
         hub.showToast(said, {.icon = QStringLiteral("checkmark.circle"), .tone = ChipTone::success});

@@ -26,21 +26,15 @@ NotifierFamily<CartNotifier, std::optional<QString>> cartProvider(
 
 namespace {
 
-// What build and init read of the session and the permissions.
-OrderState::Change sessionFacts(KavroBridge& core) {
+}  // namespace
+
+OrderState::Change OrderNotifier::sessionFacts(KavroBridge& core) {
   const std::optional<SessionSnapshot> session = core.currentSession();
   return {.isWaiter = !takesMoney([&core](const QString& key) { return core.can(key); }),
           .currency = session ? session->currency() : QString(),
           .displayName = session ? session->displayName() : QString(),
           .requireTableForOrders = session ? session->requireTableForOrders() : false};
 }
-
-// Awaits a read that says whether it went through, into `out` (which outlives it).
-QCoro::Task<> into(bool& out, QCoro::Task<bool> read) {
-  out = co_await std::move(read);
-}
-
-}  // namespace
 
 // Moves stay noexcept, as the implicit ones were: lists of states move their elements on growth.
 static_assert(std::is_nothrow_move_constructible_v<OrderState> && std::is_nothrow_move_assignable_v<OrderState>);
@@ -58,24 +52,15 @@ OrderState OrderState::copyWith(const Change& c) const {
   c.currency.applyTo(next.currency);
   c.displayName.applyTo(next.displayName);
   c.requireTableForOrders.applyTo(next.requireTableForOrders);
-  c.pendingCovers.applyTo(next.pendingCovers);
   c.categories.applyTo(next.categories);
   c.menuItems.applyTo(next.menuItems);
   c.isLoadingCatalog.applyTo(next.isLoadingCatalog);
   c.isSyncingData.applyTo(next.isSyncingData);
   c.drafts.applyTo(next.drafts);
   c.openTickets.applyTo(next.openTickets);
-  c.arrivals.applyTo(next.arrivals);
-  c.floorLayout.applyTo(next.floorLayout);
-  c.transferQueue.applyTo(next.transferQueue);
-  c.pendingTableClear.applyTo(next.pendingTableClear);
   c.isOnline.applyTo(next.isOnline);
   c.syncAuthPaused.applyTo(next.syncAuthPaused);
   return next;
-}
-
-bool OrderState::hasFloor() const {
-  return floorLayout && (!floorLayout->sections().isEmpty() || !floorLayout->tables().isEmpty());
 }
 
 std::optional<MenuItemView> OrderState::menuItemById(const QString& id) const {
@@ -107,36 +92,6 @@ QCoro::Task<> OrderNotifier::ensureInit() {
     // The key stays: the next start-up comes with the next sign-in.
     if (alive) reportUnhandled(std::current_exception(), "order hub start-up");
   }
-}
-
-QCoro::Task<> OrderNotifier::init() {
-  const AliveToken alive = this->alive();
-  const std::shared_ptr<KavroBridge> core = core_;
-  const bool signedIn = core->currentSession().has_value();
-  OrderState::Change facts = sessionFacts(*core);
-  facts.isLoadingCatalog = true;
-  update(facts);
-
-  if (state().isWaiter) {
-    co_await whenAll(loadCatalog(), loadOpenTickets());
-  } else {
-    co_await whenAll(reconcileTill(), loadCatalog(), loadOpenTickets());
-  }
-  if (!alive) co_return;
-
-  if (signedIn && state().menuItems.isEmpty() && state().categories.isEmpty()) {
-    update({.isLoadingCatalog = true});
-    co_await quietDone([&] { return core->refreshCatalog(); });
-    if (!alive) co_return;
-    co_await loadCatalog();
-    if (!alive) co_return;
-  }
-
-  co_await whenAll(loadDrafts(), loadFloor());
-  if (!alive) co_return;
-  co_await refreshConnectivity();
-  if (!alive) co_return;
-  launch(syncFloor(), "floor sync");
 }
 
 QCoro::Task<> OrderNotifier::reconcileTill() {
@@ -184,37 +139,6 @@ QCoro::Task<> OrderNotifier::refreshServerData() {
   if (alive) update({.isSyncingData = false});
 }
 
-QCoro::Task<> OrderNotifier::pullServerData() {
-  const AliveToken alive = this->alive();
-  const std::shared_ptr<KavroBridge> core = core_;
-  std::optional<KavroError> pullFailed;
-  try {
-    co_await core->refreshCatalog();
-  } catch (const KavroError& error) {
-    pullFailed = error;
-  }
-  if (!alive) co_return;
-  if (pullFailed) {
-    if (pullFailed->asUnauthenticated()) {
-      ref().notifier(reauthRequestProvider).bump();
-    } else {
-      fail(*pullFailed);
-    }
-    co_return;
-  }
-  const bool catalogRead = co_await readCatalog();
-  if (!alive) co_return;
-  bool draftsRead = false;
-  bool floorRead = false;
-  co_await whenAll(into(draftsRead, readDrafts()), into(floorRead, readFloor()));
-  if (!alive) co_return;
-  // A failed read has said so itself (or, read quietly, makes no claim of success).
-  if (catalogRead && draftsRead && floorRead) {
-    showToast(text(QStringLiteral("chrome.sync_done")),
-              {.icon = QStringLiteral("checkmark.circle"), .tone = ChipTone::success});
-  }
-}
-
 CatStyleView OrderNotifier::categoryStyle(const QString& name, bool dark) {
   const std::pair<QString, bool> key(name, dark);
   if (auto it = styles_.find(key); it != styles_.end()) return it->second;
@@ -223,7 +147,7 @@ CatStyleView OrderNotifier::categoryStyle(const QString& name, bool dark) {
   return style;
 }
 
-// ---- drafts, tickets, floor ------------------------------------------------------------------------
+// ---- drafts and tickets ------------------------------------------------------------------------
 
 QCoro::Task<> OrderNotifier::loadOpenTickets() {
   co_await readOpenTickets();
@@ -258,35 +182,6 @@ QCoro::Task<bool> OrderNotifier::readDrafts() {
   }
   QCoro::Task<bool> read = readInto(&OrderState::Change::drafts, [core = core_] { return core->listDrafts(); });
   co_return co_await std::move(read);
-}
-
-QCoro::Task<> OrderNotifier::loadFloor() {
-  co_await readFloor();
-}
-
-QCoro::Task<bool> OrderNotifier::readFloor() {
-  const AliveToken alive = this->alive();
-  const std::shared_ptr<KavroBridge> core = core_;
-  std::optional<FloorLayoutView> layout = co_await quiet([&] { return core->floorLayout(); });
-  if (!alive) co_return false;
-  std::optional<QList<TransferQueueView>> waitlist = co_await quiet([&] { return core->listTransferQueue(); });
-  if (!alive) co_return false;
-  std::optional<QList<BookingView>> arrivals = co_await quiet([&] { return core->listArrivals(); });
-  if (!alive) co_return false;
-  OrderState::Change change;
-  if (arrivals) change.arrivals = *arrivals;
-  if (layout) change.floorLayout = std::optional<FloorLayoutView>(*layout);
-  if (waitlist) change.transferQueue = *waitlist;
-  update(change);
-  co_return layout && waitlist && arrivals;
-}
-
-QCoro::Task<> OrderNotifier::syncFloor() {
-  const AliveToken alive = this->alive();
-  const std::shared_ptr<KavroBridge> core = core_;
-  co_await quietDone([&] { return core->refreshFloor(); });
-  if (!alive) co_return;
-  co_await whenAll(loadFloor(), loadOpenTickets());
 }
 
 // ---- connectivity ----------------------------------------------------------------------------------
@@ -394,6 +289,15 @@ QString OrderNotifier::text(const QString& key) const {
 
 void OrderNotifier::fail(const KavroError& error) {
   showToast(UiText::fromError(error).of(*core_), {.icon = QStringLiteral("xmark.circle"), .tone = ChipTone::danger});
+}
+
+void OrderNotifier::showFailure(const KavroError& error) {
+  showToast(KavroErrorMessage::humanMessage(*core_, error),
+            {.icon = QStringLiteral("xmark.circle"), .tone = ChipTone::danger});
+}
+
+void OrderNotifier::refreshShell() {
+  if (!disposed()) ref().notifier(shellProvider).refresh();
 }
 
 void OrderNotifier::reportQuiet(const KavroError& error) {

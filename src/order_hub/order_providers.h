@@ -1,7 +1,7 @@
 #pragma once
 // The order hub: one state holder for the whole container that the selling screen and the table
-// screens share. It holds the catalog, the parked orders, the open tickets, the floor with its
-// waitlist and arrivals, and the connectivity flags; it starts them once per signed-in session.
+// screens share. It holds the catalog, the parked orders, the open tickets and the connectivity
+// flags, and starts them with the floor (`floor_state.h`) once per signed-in session.
 //
 // Two call conventions run through the hub and the carts: a background read is quiet (a KavroError
 // goes to the connectivity refresher, the caller gets none, nothing is shown), an act of the user
@@ -44,13 +44,6 @@ class KavroBridge;
 class CartNotifier;
 class CartRefresher;
 
-// A table the user should be offered to clear.
-struct PendingTableClear {
-  QString tableId;
-  std::optional<QString> label;
-  bool operator==(const PendingTableClear&) const = default;
-};
-
 // Published anew on every change (no equality of its own).
 struct OrderState {
   // Copied in many files: its copies and moves are compiled once, in order_providers.cpp.
@@ -65,44 +58,32 @@ struct OrderState {
   QString currency;
   QString displayName;
   bool requireTableForOrders = false;
-  QMap<QString, int> pendingCovers;  // table id to covers, until the table's first round is fired
   QList<CategoryView> categories;
   QList<MenuItemView> menuItems;
   bool isLoadingCatalog = true;
   bool isSyncingData = false;  // a server pull the user started is running
   QList<DraftView> drafts;
   QList<TicketView> openTickets;
-  QList<BookingView> arrivals;
-  std::optional<FloorLayoutView> floorLayout;
-  QList<TransferQueueView> transferQueue;
-  std::optional<PendingTableClear> pendingTableClear;
   bool isOnline = true;
   bool syncAuthPaused = false;
 
-  // A field left out keeps its value; the floor layout and the pending clear are cleared by none.
+  // A field left out keeps its value.
   struct Change {
     Given<bool> isWaiter = {};
     Given<QString> currency = {};
     Given<QString> displayName = {};
     Given<bool> requireTableForOrders = {};
-    Given<QMap<QString, int>> pendingCovers = {};
     Given<QList<CategoryView>> categories = {};
     Given<QList<MenuItemView>> menuItems = {};
     Given<bool> isLoadingCatalog = {};
     Given<bool> isSyncingData = {};
     Given<QList<DraftView>> drafts = {};
     Given<QList<TicketView>> openTickets = {};
-    Given<QList<BookingView>> arrivals = {};
-    Given<std::optional<FloorLayoutView>> floorLayout = {};
-    Given<QList<TransferQueueView>> transferQueue = {};
-    Given<std::optional<PendingTableClear>> pendingTableClear = {};
     Given<bool> isOnline = {};
     Given<bool> syncAuthPaused = {};
   };
   OrderState copyWith(const Change& change) const;
 
-  // A floor plan with at least one section or one table.
-  bool hasFloor() const;
   std::optional<MenuItemView> menuItemById(const QString& id) const;
 };
 
@@ -125,8 +106,8 @@ class OrderNotifier : public Notifier<OrderState> {
   // KavroError is reported here with its context; the stored key stays.
   QCoro::Task<> ensureInit();
   // The start-up sequence: the session's facts, then the catalog and open tickets (with the till
-  // reconciled for a money-taking role), the catalog pulled when empty, drafts and floor, the
-  // connectivity probe; the floor's server sync is started last and not awaited.
+  // reconciled for a money-taking role), the catalog pulled when empty, drafts and the floor, the
+  // connectivity probe; the floor's server sync is started last and not awaited (`hub_start.cpp`).
   QCoro::Task<> init();
 
   // ---- catalog --------------------------------------------------------------------------------
@@ -138,13 +119,9 @@ class OrderNotifier : public Notifier<OrderState> {
   // Asked of the core once per (name, theme) for the hub's life.
   CatStyleView categoryStyle(const QString& name, bool dark);
 
-  // ---- drafts, tickets, floor (quiet: a read that fails keeps the previous value) -----------------
+  // ---- drafts and tickets (quiet: a read that fails keeps the previous value) --------------------
   QCoro::Task<> loadOpenTickets();
   QCoro::Task<> loadDrafts();
-  // The floor plan, the waitlist and the arrivals, read one after another, published in one change.
-  QCoro::Task<> loadFloor();
-  // The core's pull of the floor, then the floor and the open tickets together.
-  QCoro::Task<> syncFloor();
 
   // ---- connectivity ---------------------------------------------------------------------------
   // Probes the server, reads the sync status, publishes both, then the follow-ups: asks to sign in
@@ -183,38 +160,6 @@ class OrderNotifier : public Notifier<OrderState> {
                                      std::optional<QString> tableLabel);
   HeldOrders& heldOrders();
 
-  // ---- tables, bookings and the waitlist (each says its own failure; none throws a KavroError) ---
-  // Seats the table; covers of 1 or more wait for its first round.
-  QCoro::Task<> seatTable(FloorTableStateView table, int covers);
-  // Seats the booking the table holds, if any.
-  QCoro::Task<> seatBooking(FloorTableStateView table);
-  // Seats an arrival at its first assigned table (the counter cart takes its details when none).
-  QCoro::Task<> seatArrival(BookingView booking);
-  // Seats an arrival at a chosen table; its party waits there as the table's covers.
-  QCoro::Task<> seatArrivalAt(BookingView booking, FloorTableStateView table);
-  // The booking comes off the counter cart and the carts of the tables holding it.
-  QCoro::Task<> noShowBooking(QString bookingId);
-  // A refused unseat keeps the table's cart and covers (it is still seated).
-  QCoro::Task<> unseatTable(QString tableId);
-  // The party of `fromId` moves to `toId` (or the two swap); its waiting covers go with it.
-  QCoro::Task<bool> swapTables(QString fromId, QString toId);
-  QCoro::Task<> clearTable(QString tableId);
-  // Says "moved" as soon as the core took it, answers after the reloads.
-  QCoro::Task<bool> fulfillTransfer(QString entryId, QString tableId);
-  QCoro::Task<> cancelTransfer(QString entryId);
-
-  // ---- covers waiting for a table's first round ----------------------------------------------
-  void setPendingCovers(const QString& tableId, int covers);
-  void dropPendingCovers(const std::optional<QString>& tableId);
-  // The floor table's covers, else the waiting ones.
-  std::optional<int> coversOn(const std::optional<QString>& tableId) const;
-
-  // ---- the clear-table prompt ----------------------------------------------------------------
-  // Nothing for a table missing from a loaded layout; the label falls back to the layout's.
-  void askToClear(const QString& tableId, std::optional<QString> label);
-  QCoro::Task<> clearPendingTable();
-  void dismissPendingTableClear();
-
   // ---- tickets and bills ---------------------------------------------------------------------
   // The table is freed only when the core voided the ticket.
   QCoro::Task<> voidTicket(QString ticketId, std::optional<QString> reason);
@@ -223,9 +168,6 @@ class OrderNotifier : public Notifier<OrderState> {
   // The counter cart's next fire opens a new ticket under this name and customer.
   QCoro::Task<> startNewBill(QString guestName, std::optional<CustomerView> customer);
   QCoro::Task<> afterBillCharged(QString ticketId);
-  // The table's new status in the core at once (quiet).
-  QCoro::Task<> busTableLocally(QString tableId);
-  QCoro::Task<> freeTableLocally(QString tableId);
 
   // ---- kitchen printing (each tells its outcome in a toast; none throws) -------------------------
   // A fired round's chits, line by line, on the active transport; a stop is said with the line.
@@ -247,6 +189,23 @@ class OrderNotifier : public Notifier<OrderState> {
   void fail(const KavroError& error);
   // Hands a quiet read's KavroError to the connectivity refresher.
   void reportQuiet(const KavroError& error);
+  // The shell reads its facts again.
+  void refreshShell();
+
+  // Runs a core call of an act of the user; a KavroError is shown as a danger toast. Whether it went through.
+  template <class Start>
+  QCoro::Task<bool> shown(Start start) {
+    const AliveToken alive = this->alive();
+    try {
+      co_await start();
+      co_return true;
+    } catch (const KavroError& error) {
+      if (alive) showFailure(error);
+    }
+    co_return false;
+  }
+  // The danger toast of `shown`: the error's human message.
+  void showFailure(const KavroError& error);
 
   // Runs an asynchronous core call (`start` returns its task); a KavroError is reported and gives none.
   template <class Start, class T = typename std::invoke_result_t<Start&>::value_type>
@@ -293,20 +252,13 @@ class OrderNotifier : public Notifier<OrderState> {
   QCoro::Task<> pullServerData();
   QCoro::Task<bool> readOpenTickets();
   QCoro::Task<bool> readDrafts();
-  QCoro::Task<bool> readFloor();
   QCoro::Task<> reconcileTill();
   // A quiet read of a list the state keeps: published into `field` when it went through.
   template <class T, class Start>
   QCoro::Task<bool> readInto(Given<T> OrderState::Change::*field, Start start);
   QCoro::Task<> afterConnectivity(bool wasOnline, bool wasPaused);
-  // The booking's details into the cart of the table (the counter cart when none).
-  QCoro::Task<> seatBookingAt(QString bookingId, std::optional<QString> guestName, std::optional<QString> tableId,
-                              std::optional<QString> tableLabel);
-  QCoro::Task<> mirrorStatus(QString tableId, QString status);
-  void refreshShell();
-  // Runs a core call of an act of the user; a KavroError is shown as a danger toast. Whether it went through.
-  template <class Start>
-  QCoro::Task<bool> shown(Start start);
+  // What build and init read of the session and the permissions.
+  static OrderState::Change sessionFacts(KavroBridge& core);
   void update(const OrderState::Change& change) { setState(state().copyWith(change)); }
 
   std::shared_ptr<KavroBridge> core_;
@@ -453,12 +405,8 @@ extern FutureFamily<std::optional<QString>, CartDiscountKey> cartDiscountShortPr
 
 // ---- cart lookups ----------------------------------------------------------------------------------
 
-// None for the counter cart; else the floor's label of the table, else the meta's.
-std::optional<QString> cartTableLabel(const OrderState& order, const CartState& cart);
-// The active ticket when it is open; else, for a table cart, the table's first open ticket.
+// The active ticket when it is open; else, for a table cart, the table's first open ticket. (A cart's
+// table label and guests read the floor too: `floor_state.h`.)
 std::optional<TicketView> cartTicket(const OrderState& order, const CartState& cart);
-// The first count of at least 1: the ticket's guests; for a table cart then the floor table's covers,
-// the covers waiting for its first round, the meta's covers.
-std::optional<int> cartGuests(const OrderState& order, const CartState& cart);
 
 }  // namespace kavro

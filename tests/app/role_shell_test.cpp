@@ -408,7 +408,7 @@ TEST(RoleShell, TheBoundOrderHubStartsAfterTheFirstFrameAndDrivesTheFloorTabAndT
   EXPECT_EQ(rig.rail()->tabs()[1]->tab().badge, 2);
 
   plan = FloorLayoutView({}, {});
-  auto reload = rig.container.notifier(orderProvider).loadFloor();
+  auto reload = rig.container.notifier(floorProvider).loadFloor();
   ASSERT_TRUE(reload.isReady());
   rig.frames();
   EXPECT_EQ(rig.shell->tabButtons(), (Tabs{bills, me}));

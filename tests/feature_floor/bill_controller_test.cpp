@@ -23,7 +23,7 @@ class BillFlows : public test::FloorFlowsFixture {
  protected:
   void SetUp() override {
     FloorFlowsFixture::SetUp();
-    run(container->notifier(orderProvider).loadFloor());
+    run(container->notifier(floorProvider).loadFloor());
   }
   void TearDown() override {
     controller.reset();

@@ -43,7 +43,7 @@ class FloorFlows : public test::FloorFlowsFixture {
       seen << QStringLiteral("waitlist");
       if (cancelling) cancel(*cancelling);
       std::optional<TransferQueueView> pick;
-      for (const TransferQueueView& entry : hub().transferQueue)
+      for (const TransferQueueView& entry : floorNow().transferQueue)
         if (waitingPick && entry.id() == *waitingPick) pick = entry;
       return answered(pick);
     };
@@ -75,11 +75,11 @@ class FloorFlows : public test::FloorFlowsFixture {
     return *controller;
   }
 
-  FloorTableStateView table(const char* id) { return *floorTableIn(hub(), QString::fromLatin1(id)); }
+  FloorTableStateView table(const char* id) { return *floorTableIn(floorNow(), QString::fromLatin1(id)); }
   // Seated through simcore itself, then read by the hub.
   void seatedOutside(const char* id, qint32 covers) {
     settled(core->seatTable(QString::fromLatin1(id), covers));
-    run(container->notifier(orderProvider).loadFloor());
+    run(container->notifier(floorProvider).loadFloor());
   }
 
   std::optional<FloorController> controller;
@@ -99,7 +99,7 @@ TEST_F(FloorFlows, AMoveIsRefusedOrAskedAndEndsOnItsTarget) {
   seatedOutside("tb-1", 2);
   seatedOutside("tb-2", 3);
   settled(core->mirrorTableStatus(QStringLiteral("tb-6"), QStringLiteral("dirty")));
-  run(container->notifier(orderProvider).loadFloor());
+  run(container->notifier(floorProvider).loadFloor());
 
   run(floor.perform(FloorAction::move, table("tb-1")));
   EXPECT_EQ(floor.movingFrom(), QStringLiteral("tb-1"));
@@ -139,7 +139,7 @@ TEST_F(FloorFlows, AWalkInIsSeatedFromThePanelOrThePhonesSheet) {
   run(tablet.perform(FloorAction::seat, table("tb-5"), 3));
   EXPECT_FALSE(tablet.walkInTable());
   EXPECT_EQ(table("tb-5").status(), QStringLiteral("seated"));
-  EXPECT_EQ(hub().pendingCovers.value(QStringLiteral("tb-5")), 3);
+  EXPECT_EQ(floorNow().pendingCovers.value(QStringLiteral("tb-5")), 3);
   EXPECT_TRUE(seen.isEmpty());
 
   FloorController& phone = make(false);
@@ -147,7 +147,7 @@ TEST_F(FloorFlows, AWalkInIsSeatedFromThePanelOrThePhonesSheet) {
   run(phone.perform(FloorAction::walkIn, table("tb-11")));
   EXPECT_EQ(seen, QStringList({"inspect tb-11 walk-in", "order tb-11"})) << "seated, then the order is taken";
   EXPECT_EQ(table("tb-11").status(), QStringLiteral("seated"));
-  EXPECT_EQ(hub().pendingCovers.value(QStringLiteral("tb-11")), 2);
+  EXPECT_EQ(floorNow().pendingCovers.value(QStringLiteral("tb-11")), 2);
   EXPECT_FALSE(phone.walkInTable());
 
   seen.clear();
@@ -196,33 +196,33 @@ TEST_F(FloorFlows, TheBillPageHandsBackItsTableAndARefusedVoidIsSaid) {
 
 TEST_F(FloorFlows, TheWaitlistSeatsAtAPickedTableAndCancelsOnlyWhenConfirmed) {
   FloorController& floor = make(true);
-  ASSERT_GE(hub().transferQueue.size(), 2);
-  const TransferQueueView first = hub().transferQueue.first();
-  const QString other = hub().transferQueue.at(1).id();
+  ASSERT_GE(floorNow().transferQueue.size(), 2);
+  const TransferQueueView first = floorNow().transferQueue.first();
+  const QString other = floorNow().transferQueue.at(1).id();
   ASSERT_FALSE(first.wishTableId()) << "the demo's first entry wishes for a section only";
 
   waitingPick = first.id();
   run(floor.openWaitlist());
   EXPECT_EQ(seen, QStringList({"waitlist", "pick a table, none refused"}));
-  EXPECT_EQ(hub().transferQueue.size(), 2) << "no table picked, nobody seated";
+  EXPECT_EQ(floorNow().transferQueue.size(), 2) << "no table picked, nobody seated";
 
   seen.clear();
   tablePick = TablePick{QStringLiteral("tb-14"), QStringLiteral("C1")};
   run(floor.openWaitlist());
   EXPECT_EQ(table("tb-14").status(), QStringLiteral("seated"));
-  for (const TransferQueueView& entry : hub().transferQueue) EXPECT_NE(entry.id(), first.id());
+  for (const TransferQueueView& entry : floorNow().transferQueue) EXPECT_NE(entry.id(), first.id());
 
   waitingPick.reset();
   cancelling = other;
   yes = false;
   run(floor.openWaitlist());
-  EXPECT_EQ(hub().transferQueue.size(), 1) << "a declined cancel keeps the entry";
+  EXPECT_EQ(floorNow().transferQueue.size(), 1) << "a declined cancel keeps the entry";
   seen.clear();
   yes = true;
   run(floor.openWaitlist());
   ASSERT_EQ(seen.size(), 2);
   EXPECT_EQ(seen[1], QStringLiteral("ask ") + text("transfer.cancel_title"));
-  EXPECT_TRUE(hub().transferQueue.isEmpty());
+  EXPECT_TRUE(floorNow().transferQueue.isEmpty());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "app_core/app_toast.h"
 #include "core_bridge/uitext.h"
+#include "order_hub/floor_state.h"
 #include "order_hub/simcore_hub.h"
 #include "state/widget_ref.h"
 
@@ -35,6 +36,7 @@ class FloorFlowsFixture : public SimcoreHubFixture {
     pump();
   }
   OrderState hub() { return container->read(orderProvider); }
+  FloorState floorNow() { return container->read(floorProvider); }
   QString said() {
     const std::optional<ToastData> toast = container->read(appToastProvider);
     return toast ? toast->message : QString();
@@ -51,7 +53,7 @@ class FloorFlowsFixture : public SimcoreHubFixture {
     const QString ticket =
         settled(core->fireTicket(tableId, std::nullopt, std::nullopt, 2, std::nullopt, std::nullopt)).ticketId();
     run(container->notifier(orderProvider).loadOpenTickets());
-    run(container->notifier(orderProvider).loadFloor());
+    run(container->notifier(floorProvider).loadFloor());
     return ticket;
   }
 

@@ -61,7 +61,7 @@ struct MoveScene : ParkedScene {
     scene.core.onRenameDraft = [this](const QString& id, const QString& name) {
       calls << QStringLiteral("rename ") + id + QLatin1Char('=') + name;
     };
-    launch(scene.container.notifier(orderProvider).loadFloor());
+    launch(scene.container.notifier(floorProvider).loadFloor());
     scene.settle();
   }
   QWidget* top() { return scene.root->top() ? scene.root->top()->page() : nullptr; }

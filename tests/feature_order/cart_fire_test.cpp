@@ -122,7 +122,7 @@ TEST_P(FireOrAddRound, FiresSaysAndPrintsOnlyWhenTheCoreTookIt) {
     scope.core->failing.emplace(QStringLiteral("fireTicket"), *row.refusal);
     scope.core->failing.emplace(QStringLiteral("addTicketRound"), *row.refusal);
   }
-  scope.hub.hub().setPendingCovers(QStringLiteral("t1"), 3);
+  scope.hub.floor().setPendingCovers(QStringLiteral("t1"), 3);
   scope.settle();
   EXPECT_EQ(scope.fire(), row.done);
   EXPECT_EQ(scope.core->fired, row.fired);
@@ -132,7 +132,7 @@ TEST_P(FireOrAddRound, FiresSaysAndPrintsOnlyWhenTheCoreTookIt) {
   EXPECT_FALSE(scope.state().isBusy);
   EXPECT_EQ(scope.state().firedSeq, row.done ? 1 : 0);
   EXPECT_EQ(scope.core->sent, row.done ? QStringList({"a", "b"}) : QStringList()) << "the round's chits";
-  const std::optional<int> covers = scope.hub.hub().coversOn(QStringLiteral("t1"));
+  const std::optional<int> covers = scope.hub.floor().coversOn(QStringLiteral("t1"));
   if (row.done && !row.withTicket) {
     EXPECT_EQ(covers, std::nullopt) << "the new ticket took the waiting covers";
   } else if (!row.done) {

@@ -22,6 +22,7 @@
 #include "feature_till/till_sync.h"
 #include "harness/report_capture.h"
 #include "order_hub/cart_anchor.h"
+#include "order_hub/floor_state.h"
 
 namespace kavro {
 namespace {
@@ -70,7 +71,8 @@ TEST_P(OrderHeaderFor, TitlesAndRounds) {
   core.onTr = [](const QString& key) { return key; };
   OrderState order;
   order.isWaiter = row.waiter;
-  order.floorLayout = FloorLayoutView({}, {test::floorTable(QStringLiteral("t4"), QStringLiteral("T4"), 3),
+  FloorState floor;
+  floor.floorLayout = FloorLayoutView({}, {test::floorTable(QStringLiteral("t4"), QStringLiteral("T4"), 3),
                                            test::floorTable(QStringLiteral("t5"), QStringLiteral("T5"))});
   if (row.ticket) order.openTickets = {*row.ticket};
   CartState cart;
@@ -78,7 +80,7 @@ TEST_P(OrderHeaderFor, TitlesAndRounds) {
   if (row.ticket) cart.activeTicketId = row.ticket->id();
   cart.meta = CartMeta(row.cartName, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
                        std::nullopt);
-  EXPECT_EQ(orderHeaderFor(core, order, cart, row.wide, row.dineIn), row.expected);
+  EXPECT_EQ(orderHeaderFor(core, order, floor, cart, row.wide, row.dineIn), row.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -15,6 +15,7 @@
 #include "design_system/theme.h"
 #include "feature_floor/floor_screen.h"
 #include "harness/screens.h"
+#include "order_hub/floor_state.h"
 #include "order_hub/order_providers.h"
 #include "state/widget_ref.h"
 #include "toolkit/async.h"
@@ -73,7 +74,7 @@ struct FloorScene {
   }
   OrderState state() { return container.read(orderProvider); }
   FloorTableStateView table(const char* id) {
-    const OrderState now = state();
+    const FloorState now = container.read(floorProvider);
     for (const FloorTableStateView& t : now.floorLayout->tables())
       if (t.id() == QLatin1String(id)) return t;
     ADD_FAILURE() << id;
@@ -124,7 +125,7 @@ TEST(FloorPageScreens, TabletPhoneSheetsAndStates) {
       s.shoot(QStringLiteral("waitlist"), look);
       s.nav->pop();
       s.pump();
-      s.container.notifier(orderProvider).askToClear(QStringLiteral("tb-6"), QStringLiteral("T6"));
+      s.container.notifier(floorProvider).askToClear(QStringLiteral("tb-6"), QStringLiteral("T6"));
       s.shoot(QStringLiteral("clear_prompt"), look);
       s.nav->pop();
       s.pump();

@@ -437,13 +437,14 @@ TEST_P(CartGuests, FirstSourceOfAtLeastOne) {
   const GuestsRow& row = GetParam();
   OrderState order;
   order.openTickets = {test::ticket(QStringLiteral("t1"), QStringLiteral("open"), row.tableId, row.ticketGuests)};
-  order.floorLayout = FloorLayoutView({}, {test::floorTable(QStringLiteral("T1"), QStringLiteral("1"), row.tableCovers)});
-  if (row.pending) order.pendingCovers.insert(QStringLiteral("T1"), *row.pending);
+  FloorState floor;
+  floor.floorLayout = FloorLayoutView({}, {test::floorTable(QStringLiteral("T1"), QStringLiteral("1"), row.tableCovers)});
+  if (row.pending) floor.pendingCovers.insert(QStringLiteral("T1"), *row.pending);
   CartState cart;
   cart.tableId = row.tableId;
   cart.meta = CartMeta(QString(), std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, row.metaCovers,
                        std::nullopt);
-  EXPECT_EQ(cartGuests(order, cart), row.expected);
+  EXPECT_EQ(cartGuests(order, floor, cart), row.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Carts, CartGuests,
@@ -461,16 +462,17 @@ TEST(Carts, TheTicketTheTableAndTheNameOfACart) {
   OrderState order;
   order.openTickets = {test::ticket(QStringLiteral("t1"), QStringLiteral("open"), kT1),
                        test::ticket(QStringLiteral("t2"), QStringLiteral("open"), kT1)};
-  order.floorLayout = FloorLayoutView({}, {test::floorTable(QStringLiteral("T1"), QStringLiteral("Window"))});
+  FloorState floor;
+  floor.floorLayout = FloorLayoutView({}, {test::floorTable(QStringLiteral("T1"), QStringLiteral("Window"))});
   CartState table;
   table.tableId = kT1;
   EXPECT_EQ(cartTicket(order, table)->id(), QStringLiteral("t1"));
   table.activeTicketId = QStringLiteral("t2");
   EXPECT_EQ(cartTicket(order, table)->id(), QStringLiteral("t2"));
-  EXPECT_EQ(cartTableLabel(order, table), QStringLiteral("Window"));
+  EXPECT_EQ(cartTableLabel(floor, table), QStringLiteral("Window"));
   CartState counter;
   EXPECT_FALSE(cartTicket(order, counter));
-  EXPECT_FALSE(cartTableLabel(order, counter));
+  EXPECT_FALSE(cartTableLabel(floor, counter));
 
   for (const char* clock : {"9:05", " 12:30 "}) {
     counter.meta = cartMetaWith(counter.meta, {.name = QString::fromLatin1(clock)});

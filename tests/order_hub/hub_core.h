@@ -15,6 +15,7 @@
 #include "app_core/connectivity_state.h"
 #include "app_core/core_access.h"
 #include "core_bridge/generated/api/all.h"
+#include "order_hub/floor_state.h"
 #include "order_hub/order_providers.h"
 #include "state/provider.h"
 #include "test_support/fake_core.h"
@@ -192,6 +193,8 @@ struct HubScope {
   }
   OrderNotifier& hub() { return container.notifier(orderProvider); }
   OrderState state() { return container.read(orderProvider); }
+  FloorNotifier& floor() { return container.notifier(floorProvider); }
+  FloorState floorState() { return container.read(floorProvider); }
   std::optional<ToastData> toast() { return container.read(appToastProvider); }
 };
 

@@ -269,7 +269,7 @@ TEST_P(HubParallelLoads, LoadsFinishingInEitherOrderKeepEachOthersFields) {
                          QStringLiteral("floorLayout")};
   auto tickets = scope.hub().loadOpenTickets();
   auto drafts = scope.hub().loadDrafts();
-  auto floor = scope.hub().loadFloor();
+  auto floor = scope.floor().loadFloor();
   QStringList order{QStringLiteral("listOpenTickets"), QStringLiteral("listDrafts"), QStringLiteral("floorLayout")};
   if (GetParam()) std::reverse(order.begin(), order.end());
   for (const QString& call : order) scope.core->release(call);
@@ -277,7 +277,7 @@ TEST_P(HubParallelLoads, LoadsFinishingInEitherOrderKeepEachOthersFields) {
   const OrderState state = scope.state();
   EXPECT_EQ(state.openTickets.size(), 1);
   EXPECT_EQ(state.drafts.size(), 1);
-  EXPECT_TRUE(state.hasFloor());
+  EXPECT_TRUE(scope.floorState().hasFloor());
 }
 
 INSTANTIATE_TEST_SUITE_P(OrderHub, HubParallelLoads, ::testing::Bool(),
@@ -301,14 +301,15 @@ TEST(OrderHub, QuietReadsKeepThePreviousValuesAndOnlyOfflineAndTransientErrorsPr
   const int probes = scope.probes;
   auto t = scope.hub().loadOpenTickets();
   auto d = scope.hub().loadDrafts();
-  auto f = scope.hub().loadFloor();
+  auto f = scope.floor().loadFloor();
   ASSERT_TRUE(t.isReady() && d.isReady() && f.isReady());
   const OrderState state = scope.state();
   EXPECT_EQ(state.openTickets.size(), 1);
   EXPECT_EQ(state.drafts.size(), 1);
-  EXPECT_TRUE(state.hasFloor());
-  EXPECT_EQ(state.transferQueue.size(), 1);
-  EXPECT_TRUE(state.arrivals.isEmpty());
+  const FloorState floor = scope.floorState();
+  EXPECT_TRUE(floor.hasFloor());
+  EXPECT_EQ(floor.transferQueue.size(), 1);
+  EXPECT_TRUE(floor.arrivals.isEmpty());
   EXPECT_EQ(scope.probes - probes, 4);
   EXPECT_FALSE(scope.toast());
 
@@ -411,44 +412,12 @@ TEST(OrderHub, ConfiguredLineCallsTakeTheCoresArgumentOrder) {
 
 // ---- state -----------------------------------------------------------------------------------------
 
-struct FloorRow {
-  const char* name;
-  std::optional<FloorLayoutView> floor;
-  bool hasFloor;
-};
-
-class HubHasFloor : public ::testing::TestWithParam<FloorRow> {};
-
-TEST_P(HubHasFloor, ASectionOrATableMakesAFloor) {
-  OrderState state;
-  state.floorLayout = GetParam().floor;
-  EXPECT_EQ(state.hasFloor(), GetParam().hasFloor);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    OrderHub, HubHasFloor,
-    ::testing::Values(FloorRow{"None", std::nullopt, false}, FloorRow{"Empty", FloorLayoutView({}, {}), false},
-                      FloorRow{"SectionOnly",
-                               FloorLayoutView({FloorSectionInfo(QStringLiteral("s"), QStringLiteral("Hall"), 0, 1, 1)}, {}),
-                               true},
-                      FloorRow{"TableOnly", FloorLayoutView({}, {test::floorTable(QStringLiteral("t"), QStringLiteral("1"))}),
-                               true}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-TEST(OrderHub, CopyWithKeepsWhatIsLeftOutAndClearsTheFloorAndThePendingClearOnNone) {
+TEST(OrderHub, CopyWithKeepsWhatIsLeftOut) {
   OrderState state;
   state.currency = QStringLiteral("SAR");
-  state.floorLayout = FloorLayoutView({}, {});
-  state.pendingTableClear = PendingTableClear{QStringLiteral("T1"), QStringLiteral("1")};
   const OrderState kept = state.copyWith({.isOnline = false});
   EXPECT_EQ(kept.currency, QStringLiteral("SAR"));
-  EXPECT_TRUE(kept.floorLayout.has_value());
-  EXPECT_EQ(kept.pendingTableClear, state.pendingTableClear);
   EXPECT_FALSE(kept.isOnline);
-  const OrderState cleared = state.copyWith({.floorLayout = std::nullopt, .pendingTableClear = std::nullopt});
-  EXPECT_FALSE(cleared.floorLayout.has_value());
-  EXPECT_FALSE(cleared.pendingTableClear.has_value());
-  EXPECT_NE((PendingTableClear{QStringLiteral("T1"), std::nullopt}), *state.pendingTableClear);
 }
 
 // ---- against simcore -------------------------------------------------------------------------------
@@ -473,7 +442,7 @@ TEST(OrderHub, StartsUpAgainstSimcoreForATeller) {
   EXPECT_FALSE(state.isLoadingCatalog);
   EXPECT_FALSE(state.categories.isEmpty());
   EXPECT_FALSE(state.menuItems.isEmpty());
-  EXPECT_TRUE(state.hasFloor());
+  EXPECT_TRUE(container.read(floorProvider).hasFloor());
   EXPECT_FALSE(container.read(appToastProvider)) << container.read(appToastProvider)->message.toStdString();
 }
 

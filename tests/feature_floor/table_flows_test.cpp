@@ -1,5 +1,5 @@
-// The hub's table, booking, waitlist and bill operations against a scripted core (covers, the
-// clear-table prompt, voids, the booking details in the carts) and through simcore.
+// The floor's pages over the order hub: the clear-table prompt, moves and the table picker, the floor
+// screen's rules and flows.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -36,6 +36,7 @@
 
 #include "app_core/app_state_support.h"
 #include "order_hub/hub_core.h"
+#include "order_hub/table_scope.h"
 #include "order_hub/hub_window.h"
 #include "toolkit/fake_clock.h"
 
@@ -43,423 +44,10 @@ namespace kavro {
 namespace {
 
 using test::HubScope;
-
-const KavroError kRefused = KavroError::validation(QStringLiteral("table"), QStringLiteral("table is busy"));
-
-FloorTableStateView tableWith(const QString& id, std::optional<qint32> covers = std::nullopt,
-                              std::optional<QString> bookingId = std::nullopt,
-                              std::optional<QString> bookingName = std::nullopt) {
-  return FloorTableStateView(id, std::nullopt, QStringLiteral("Table ") + id, 4, QStringLiteral("square"),
-                             QStringLiteral("free"), 0, 0, 1, 1, 0, std::nullopt, std::nullopt, std::nullopt, false,
-                             std::move(bookingId), std::move(bookingName), std::nullopt, std::nullopt, std::nullopt,
-                             std::nullopt, std::nullopt, covers);
-}
-
-BookingView bookingOf(const QString& id, qint32 party, const QString& guest, QStringList tableIds = {},
-                      QStringList tableLabels = {}) {
-  return BookingView(id, id, party, QStringLiteral("19:00"), QStringLiteral("21:00"), QStringLiteral("booked"), guest,
-                     QString(), std::nullopt, std::move(tableIds), std::move(tableLabels), false,
-                     QStringLiteral("phone"));
-}
-
-const CartMeta kBlankMeta(QString(), std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                          std::nullopt);
-
-// A hub whose core keeps each cart's meta and records the table calls in `calls`.
-struct TableScope : HubScope {
-  ScopedFakeClock clock;
-  QMap<QString, CartMeta> metas;  // "" is the counter cart
-  QMap<QString, QList<CartLineView>> lines;
-  bool voidAnswer = true;
-
-  CartMeta meta(const QString& key) const { return metas.value(key, kBlankMeta); }
-  static QString keyOf(const std::optional<QString>& id) { return id.value_or(QString()); }
-
-  TableScope() {
-    core->floor = FloorLayoutView({}, {tableWith(QStringLiteral("T1")), tableWith(QStringLiteral("T2"))});
-    core->onCartLines = [this](const auto& id) { return lines.value(keyOf(id)); };
-    core->onCartTotals = [](const auto&) { return CartTotals(0, 0, 0, 0, 0, 0); };
-    core->onCartMeta = [this](const auto& id) { return metas.value(keyOf(id), kBlankMeta); };
-    core->onCartSetMeta = [this](const auto& id, const CartMeta& m) { metas.insert(keyOf(id), m); };
-    core->onCartAppliedDeals = [](const auto&) { return QList<AppliedDealView>(); };
-    core->onCartDealSuggestions = [](const auto&) { return QList<DealSuggestion>(); };
-    core->onTakeDealNotices = [](const auto&) { return QStringList(); };
-    core->onTakeStaffDrinkNotices = [](const auto&) { return QStringList(); };
-    core->onCartClear = [this](const auto& id) {
-      core->calls << QStringLiteral("cartClear ") + keyOf(id);
-      lines.remove(keyOf(id));
-    };
-    core->onSeatTable = [this](const QString& id, const std::optional<qint32>& covers) {
-      core->calls << QStringLiteral("seatTable %1 %2").arg(id).arg(covers.value_or(-1));
-    };
-    core->onSeatBooking = [this](const QString& id, const std::optional<QString>& table) {
-      core->calls << QStringLiteral("seatBooking ") + id + QLatin1Char(' ') + table.value_or(QStringLiteral("-"));
-    };
-    core->onNoShowBooking = [this](const QString& id) { core->calls << QStringLiteral("noShow ") + id; };
-    core->onUnseatTable = [this](const QString& id) { core->calls << QStringLiteral("unseat ") + id; };
-    core->onSwapFloorTables = [this](const QString& from, const QString& to) {
-      core->calls << QStringLiteral("swap ") + from + QLatin1Char(' ') + to;
-    };
-    core->onClearTable = [this](const QString& id) { core->calls << QStringLiteral("clearTable ") + id; };
-    core->onFulfillTransfer = [this](const QString& entry, const QString& table) {
-      core->calls << QStringLiteral("fulfill ") + entry + QLatin1Char(' ') + table;
-    };
-    core->onMirrorTableStatus = [this](const QString& id, const QString& status) {
-      core->calls << QStringLiteral("mirror ") + id + QLatin1Char(' ') + status;
-    };
-    core->onVoidTicket = [this](const QString& id, const std::optional<QString>&) {
-      core->calls << QStringLiteral("void ") + id;
-      return voidAnswer;
-    };
-    core->onCompleteDraft = [](const QString&, const std::optional<QString>&) {};
-  }
-  // Runs the task to its end (its waits are the core's answers and the fake clock).
-  template <class T>
-  void run(QCoro::Task<T>& task) {
-    clock.flush();
-    ASSERT_TRUE(task.isReady());
-  }
-  // The hub with its floor read.
-  OrderNotifier& loaded() {
-    auto floor = hub().loadFloor();
-    run(floor);
-    core->calls.clear();
-    return hub();
-  }
-};
-
-// ---- covers ----------------------------------------------------------------------------------------
-
-struct CoversRow {
-  const char* name;
-  QMap<QString, int> before;
-  std::function<QCoro::Task<>(OrderNotifier&)> act;
-  QMap<QString, int> after;
-};
-
-QCoro::Task<> swapOneTwo(OrderNotifier& hub) {
-  QCoro::Task<bool> swap = hub.swapTables(QStringLiteral("T1"), QStringLiteral("T2"));
-  co_await std::move(swap);
-}
-
-class PendingCovers : public ::testing::TestWithParam<CoversRow> {};
-
-const QString kT1 = QStringLiteral("T1");
-const QString kT2 = QStringLiteral("T2");
-
-TEST_P(PendingCovers, FollowTheParty) {
-  const CoversRow& row = GetParam();
-  TableScope scope;
-  OrderNotifier& hub = scope.loaded();
-  for (auto it = row.before.begin(); it != row.before.end(); ++it) hub.setPendingCovers(it.key(), it.value());
-  QCoro::Task<> act = row.act(hub);
-  scope.run(act);
-  EXPECT_EQ(scope.state().pendingCovers, row.after);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Tables, PendingCovers,
-    ::testing::Values(
-        CoversRow{"SeatWithNone", {}, [](OrderNotifier& h) { return h.seatTable(tableWith(kT1), 0); }, {}},
-        CoversRow{"SeatWithSome", {}, [](OrderNotifier& h) { return h.seatTable(tableWith(kT1), 3); }, {{kT1, 3}}},
-        CoversRow{"ArrivalOfNoOne",
-                  {},
-                  [](OrderNotifier& h) { return h.seatArrivalAt(bookingOf(QStringLiteral("b1"), 0, QString()), tableWith(kT2)); },
-                  {}},
-        CoversRow{"ArrivalAtATable",
-                  {},
-                  [](OrderNotifier& h) { return h.seatArrivalAt(bookingOf(QStringLiteral("b1"), 5, QString()), tableWith(kT2)); },
-                  {{kT2, 5}}},
-        CoversRow{"SwapIntoAnEmptyTable", {{kT1, 3}}, swapOneTwo,
-                  {{kT2, 3}}},
-        CoversRow{"SwapTwoParties",
-                  {{kT1, 3}, {kT2, 6}},
-                  swapOneTwo,
-                  {{kT1, 6}, {kT2, 3}}},
-        CoversRow{"SwapWithoutEntries", {}, swapOneTwo, {}},
-        CoversRow{"Clear", {{kT1, 3}, {kT2, 2}}, [](OrderNotifier& h) { return h.clearTable(kT1); }, {{kT2, 2}}},
-        CoversRow{"Unseat", {{kT1, 3}}, [](OrderNotifier& h) { return h.unseatTable(kT1); }, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-TEST(Tables, CoversOnPreferTheFloorTablesOwn) {
-  TableScope scope;
-  scope.core->floor = FloorLayoutView({}, {tableWith(kT1, 4), tableWith(kT2)});
-  OrderNotifier& hub = scope.loaded();
-  hub.setPendingCovers(kT1, 2);
-  hub.setPendingCovers(kT2, 3);
-  EXPECT_EQ(hub.coversOn(kT1), 4);
-  EXPECT_EQ(hub.coversOn(kT2), 3);
-  EXPECT_EQ(hub.coversOn(QStringLiteral("T9")), std::nullopt);
-  EXPECT_EQ(hub.coversOn(std::nullopt), std::nullopt);
-  hub.dropPendingCovers(std::nullopt);
-  hub.dropPendingCovers(kT2);
-  EXPECT_EQ(hub.coversOn(kT2), std::nullopt);
-}
-
-TEST(Tables, ARefusedSeatOrMoveChangesNoCoversAndSaysWhy) {
-  TableScope scope;
-  OrderNotifier& hub = scope.loaded();
-  hub.setPendingCovers(kT1, 3);
-  scope.core->onSeatTable = [](const QString&, const std::optional<qint32>&) { throw kRefused; };
-  scope.core->onSwapFloorTables = [](const QString&, const QString&) { throw kRefused; };
-  auto seat = hub.seatTable(tableWith(kT2), 4);
-  scope.run(seat);
-  EXPECT_EQ(scope.toast()->tone, ChipTone::danger);
-  auto swap = hub.swapTables(kT1, kT2);
-  scope.run(swap);
-  EXPECT_FALSE(test::takeResult(swap));
-  EXPECT_EQ(scope.state().pendingCovers, (QMap<QString, int>{{kT1, 3}}));
-  EXPECT_TRUE(scope.toast()->message.startsWith(QStringLiteral("tables.move_failed · ")));
-  EXPECT_TRUE(scope.core->calls.contains(QStringLiteral("listOpenTickets"))) << "reloaded all the same";
-}
-
-// ---- bookings --------------------------------------------------------------------------------------
-
-TEST(Tables, SeatingABookingWritesItsDetailsIntoTheCartOfItsTable) {
-  TableScope scope;
-  OrderNotifier& hub = scope.loaded();
-  scope.metas.insert(QString(), CartMeta(QStringLiteral("Omar"), std::nullopt, std::nullopt, std::nullopt,
-                                         QStringLiteral("Old guest"), std::nullopt, std::nullopt, std::nullopt));
-  // A blank guest name and no assigned table: the counter cart, its name kept, the guest cleared.
-  auto arrival = hub.seatArrival(bookingOf(QStringLiteral("b1"), 2, QStringLiteral("   ")));
-  scope.run(arrival);
-  EXPECT_EQ(scope.core->calls.first(), QStringLiteral("seatBooking b1 -"));
-  EXPECT_EQ(scope.meta(QString()), CartMeta(QStringLiteral("Omar"), std::nullopt, QStringLiteral("b1"),
-                                                   std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt));
-  EXPECT_EQ(scope.toast()->message, QStringLiteral("tables.booking_seated"));
-
-  auto atTable = hub.seatBooking(tableWith(kT2, std::nullopt, QStringLiteral("b2"), QStringLiteral(" Lina ")));
-  scope.run(atTable);
-  EXPECT_EQ(scope.meta(kT2), CartMeta(QStringLiteral("Lina"), std::nullopt, QStringLiteral("b2"),
-                                             QStringLiteral("Table T2"), QStringLiteral("Lina"), std::nullopt,
-                                             std::nullopt, std::nullopt));
-
-  scope.core->calls.clear();
-  auto none = hub.seatBooking(tableWith(kT1));
-  scope.run(none);
-  EXPECT_TRUE(scope.core->calls.isEmpty()) << "a table without a booking seats nothing";
-}
-
-TEST(Tables, ANoShowTakesTheBookingOnlyOffCartsCarryingExactlyIt) {
-  TableScope scope;
-  scope.core->floor = FloorLayoutView({}, {tableWith(kT1, std::nullopt, QStringLiteral("b1")),
-                                           tableWith(kT2, std::nullopt, QStringLiteral("b1"))});
-  OrderNotifier& hub = scope.loaded();
-  auto withBooking = [](const char* booking) {
-    return CartMeta(QStringLiteral("Lina"), std::nullopt, QString::fromLatin1(booking), std::nullopt, std::nullopt,
-                    std::nullopt, std::nullopt, std::nullopt);
-  };
-  scope.metas.insert(QString(), withBooking("b1"));
-  scope.metas.insert(kT1, withBooking("b1"));
-  scope.metas.insert(kT2, withBooking("b12"));
-  for (const std::optional<QString>& id : {std::optional<QString>(), std::optional(kT1), std::optional(kT2)}) {
-    scope.container.read(cartProvider(id));
-  }
-  scope.clock.flush();
-  auto noShow = hub.noShowBooking(QStringLiteral("b1"));
-  scope.run(noShow);
-  EXPECT_EQ(scope.meta(QString()).bookingId(), std::nullopt);
-  EXPECT_EQ(scope.meta(kT1).bookingId(), std::nullopt);
-  EXPECT_EQ(scope.meta(kT1).name(), QStringLiteral("Lina"));
-  EXPECT_EQ(scope.meta(kT2).bookingId(), QStringLiteral("b12"));
-  EXPECT_EQ(scope.toast()->tone, ChipTone::warning);
-}
-
-// ---- unseat, clear and the waitlist ----------------------------------------------------------------
-
-TEST(Tables, ARefusedUnseatKeepsTheTablesCartAndCovers) {
-  TableScope scope;
-  OrderNotifier& hub = scope.loaded();
-  hub.setPendingCovers(kT1, 3);
-  scope.core->onUnseatTable = [](const QString&) { throw kRefused; };
-  auto unseat = hub.unseatTable(kT1);
-  scope.run(unseat);
-  EXPECT_EQ(scope.toast()->tone, ChipTone::danger);
-  EXPECT_FALSE(scope.core->calls.contains(QStringLiteral("cartClear T1")));
-  EXPECT_EQ(hub.coversOn(kT1), 3);
-  EXPECT_TRUE(scope.core->calls.contains(QStringLiteral("floorLayout")));
-}
-
-TEST(Tables, AFulfilledEntryIsSaidBeforeItsReloadAndAnsweredAfter) {
-  TableScope scope;
-  OrderNotifier& hub = scope.loaded();
-  scope.core->holding.insert(QStringLiteral("floorLayout"));
-  auto fulfil = hub.fulfillTransfer(QStringLiteral("w1"), kT2);
-  scope.clock.flush();
-  ASSERT_TRUE(scope.toast());
-  EXPECT_EQ(scope.toast()->message, QStringLiteral("tables.moved"));
-  EXPECT_FALSE(fulfil.isReady());
-  scope.core->release(QStringLiteral("floorLayout"));
-  scope.run(fulfil);
-  EXPECT_TRUE(test::takeResult(fulfil));
-
-  scope.core->onFulfillTransfer = [](const QString&, const QString&) { throw kRefused; };
-  scope.core->calls.clear();
-  auto refused = hub.fulfillTransfer(QStringLiteral("w1"), kT2);
-  scope.run(refused);
-  EXPECT_FALSE(test::takeResult(refused));
-  EXPECT_EQ(scope.toast()->tone, ChipTone::warning);
-  EXPECT_EQ(scope.toast()->icon, QStringLiteral("table"));
-  EXPECT_TRUE(scope.core->calls.isEmpty()) << "nothing reloaded";
-}
-
-// ---- the clear-table prompt ------------------------------------------------------------------------
-
-TEST(Tables, TheClearPromptFollowsTheLayout) {
-  TableScope scope;
-  OrderNotifier& hub = scope.hub();
-  hub.askToClear(QStringLiteral("T9"), std::nullopt);
-  EXPECT_EQ(scope.state().pendingTableClear, (PendingTableClear{QStringLiteral("T9"), std::nullopt}))
-      << "no layout yet: asked with what was given";
-  scope.loaded();
-  hub.askToClear(QStringLiteral("T9"), QStringLiteral("Patio"));
-  EXPECT_EQ(scope.state().pendingTableClear->tableId, QStringLiteral("T9")) << "a missing table raises nothing";
-  hub.askToClear(kT1, std::nullopt);
-  EXPECT_EQ(scope.state().pendingTableClear, (PendingTableClear{kT1, QStringLiteral("Table T1")}));
-  hub.askToClear(kT2, QStringLiteral("Window"));
-  EXPECT_EQ(scope.state().pendingTableClear, (PendingTableClear{kT2, QStringLiteral("Window")})) << "replaces";
-
-  auto clear = hub.clearPendingTable();
-  scope.run(clear);
-  EXPECT_FALSE(scope.state().pendingTableClear);
-  EXPECT_TRUE(scope.core->calls.contains(QStringLiteral("clearTable T2")));
-  EXPECT_EQ(scope.toast()->message, QStringLiteral("tables.cleared"));
-  scope.core->calls.clear();
-  auto again = hub.clearPendingTable();
-  scope.run(again);
-  EXPECT_TRUE(scope.core->calls.isEmpty()) << "no prompt: nothing cleared";
-}
-
-TEST(Tables, ATableOrderSettledMarksTheTableAndAsksBeforeTheReloads) {
-  TableScope scope;
-  OrderNotifier& hub = scope.loaded();
-  CartNotifier& cart = hub.cartOf(kT1);
-  scope.container.read(cartProvider(kT1));
-  scope.clock.flush();
-  scope.core->calls.clear();
-  scope.core->holding.insert(QStringLiteral("listDrafts"));
-  auto settled = cart.onOrderSettled(std::nullopt);
-  scope.clock.flush();
-  EXPECT_EQ(scope.core->calls.first(), QStringLiteral("mirror T1 dirty"));
-  EXPECT_EQ(scope.state().pendingTableClear, (PendingTableClear{kT1, QStringLiteral("Table T1")}));
-  scope.core->release(QStringLiteral("listDrafts"));
-  scope.run(settled);
-}
-
-// ---- tickets and bills -----------------------------------------------------------------------------
-
-struct VoidRow {
-  const char* name;
-  std::optional<QString> tableId;
-  bool answer;
-  QStringList calls;  // up to the reloads
-  std::optional<ChipTone> toast;
-};
-
-class TicketVoids : public ::testing::TestWithParam<VoidRow> {};
-
-TEST_P(TicketVoids, TheTableIsFreedOnlyWhenTheCoreVoided) {
-  const VoidRow& row = GetParam();
-  TableScope scope;
-  scope.core->tickets = {test::ticket(QStringLiteral("t1"), QStringLiteral("open"), row.tableId)};
-  OrderNotifier& hub = scope.loaded();
-  auto tickets = hub.loadOpenTickets();
-  scope.run(tickets);
-  scope.core->calls.clear();
-  scope.voidAnswer = row.answer;
-  auto voided = hub.voidTicket(QStringLiteral("t1"), std::nullopt);
-  scope.run(voided);
-  EXPECT_EQ(scope.core->calls.mid(0, row.calls.size()), row.calls);
-  EXPECT_EQ(scope.core->calls.mid(row.calls.size(), 2),
-            (QStringList{QStringLiteral("listOpenTickets"), QStringLiteral("floorLayout")}));
-  EXPECT_EQ(scope.toast() ? std::optional(scope.toast()->tone) : std::nullopt, row.toast);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Tables, TicketVoids,
-    ::testing::Values(VoidRow{"AtATable", kT1, true, {QStringLiteral("void t1"), QStringLiteral("mirror T1 free")}, {}},
-                      VoidRow{"AtTheCounter", std::nullopt, true, {QStringLiteral("void t1")}, {}},
-                      VoidRow{"KeptOpen", kT1, false, {QStringLiteral("void t1")}, ChipTone::warning}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-TEST(Tables, ANewBillClearsTheCounterCartsTicketAndEarlierCustomer) {
-  TableScope scope;
-  OrderNotifier& hub = scope.loaded();
-  scope.metas.insert(QString(), CartMeta(QStringLiteral("Omar"), std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                                         std::nullopt, std::nullopt, QStringLiteral("c-1")));
-  hub.cartOf(std::nullopt).selectTicket(QStringLiteral("t1"));
-  auto bill = hub.startNewBill(QStringLiteral(" Lina "), std::nullopt);
-  scope.run(bill);
-  EXPECT_EQ(scope.meta(QString()).name(), QStringLiteral("Lina"));
-  EXPECT_EQ(scope.meta(QString()).customerId(), std::nullopt);
-  EXPECT_EQ(scope.container.read(cartProvider(std::nullopt)).activeTicketId, std::nullopt);
-}
-
-// ---- through simcore -------------------------------------------------------------------------------
-
-struct SimHub {
-  ScopedFakeClock clock;
-  test::SimcoreCore sim;
-  ProviderContainer container{{coreProvider.overrideWithValue(sim.core())}};
-
-  explicit SimHub(const char* pin) {
-    auto signIn = sim.bridge().signIn(LoginRequest(LoginMode::pin, std::nullopt, QString::fromLatin1(pin),
-                                                   QStringLiteral("br-olaya"), std::nullopt, std::nullopt));
-    test::deliver();
-    test::takeResult(signIn);
-    finish(hub().ensureInit());
-    for (int i = 0; i < 10; ++i) test::deliver();
-  }
-  OrderNotifier& hub() { return container.notifier(orderProvider); }
-  OrderState state() { return container.read(orderProvider); }
-  template <class T>
-  T finish(QCoro::Task<T> task) {
-    for (int i = 0; i < 100 && !task.isReady(); ++i) {
-      test::deliver();
-      clock.flush();
-    }
-    EXPECT_TRUE(task.isReady());
-    return test::takeResult(task);
-  }
-  std::optional<FloorTableStateView> table(const QString& label) {
-    const OrderState now = state();
-    if (!now.floorLayout) return std::nullopt;
-    for (const FloorTableStateView& t : now.floorLayout->tables()) {
-      if (t.label() == label) return t;
-    }
-    return std::nullopt;
-  }
-};
-
-TEST(Tables, ATellerSeatsMovesAndClearsButCannotVoidAlone) {
-  SimHub scope("1111");
-  const FloorTableStateView t1 = *scope.table(QStringLiteral("T1"));
-  const FloorTableStateView t2 = *scope.table(QStringLiteral("T2"));
-  scope.finish(scope.hub().seatTable(t1, 2));
-  EXPECT_NE(scope.table(QStringLiteral("T1"))->status(), QStringLiteral("free"));
-  EXPECT_EQ(scope.hub().coversOn(t1.id()), 2);
-  EXPECT_TRUE(scope.finish(scope.hub().swapTables(t1.id(), t2.id())));
-  EXPECT_EQ(scope.table(QStringLiteral("T1"))->status(), QStringLiteral("free"));
-  EXPECT_NE(scope.table(QStringLiteral("T2"))->status(), QStringLiteral("free"));
-
-  // A round fired on the table, then a void the teller may not make alone.
-  CartNotifier& cart = scope.hub().cartOf(t2.id());
-  scope.finish(cart.add(scope.state().menuItems.first()));
-  scope.finish(scope.sim.bridge().fireTicket(t2.id(), std::nullopt, std::nullopt, 2, std::nullopt, std::nullopt));
-  scope.finish(scope.hub().loadOpenTickets());
-  const std::optional<TicketView> ticket = [&]() -> std::optional<TicketView> {
-    const OrderState now = scope.state();
-    for (const TicketView& t : now.openTickets) {
-      if (t.tableId() == t2.id()) return t;
-    }
-    return std::nullopt;
-  }();
-  ASSERT_TRUE(ticket);
-  scope.finish(scope.hub().voidTicket(ticket->id(), QStringLiteral("mistake")));
-  ASSERT_TRUE(scope.container.read(appToastProvider));
-  EXPECT_EQ(scope.container.read(appToastProvider)->tone, ChipTone::danger);
-  EXPECT_NE(scope.table(QStringLiteral("T2"))->status(), QStringLiteral("free")) << "the live ticket keeps it taken";
-}
+using test::TableScope;
+using test::bookingOf;
+using test::kT1;
+using test::kT2;
 
 // ---- the clear prompt and the table picker on screen -----------------------------------------------
 
@@ -498,7 +86,7 @@ struct PromptScope : TableScope {
 
 TEST(TableClearPrompt, OneOpenPromptPerRequestWhateverListens) {
   PromptScope scope;
-  scope.hub().askToClear(kT1, std::nullopt);
+  scope.floor().askToClear(kT1, std::nullopt);
   scope.settle();
   EXPECT_EQ(scope.prompts(), 1) << "two listening screens, one prompt";
   scope.press("tables.clear_now");
@@ -507,20 +95,20 @@ TEST(TableClearPrompt, OneOpenPromptPerRequestWhateverListens) {
   EXPECT_EQ(scope.toast()->message, QStringLiteral("tables.cleared"));
 
   scope.core->calls.clear();
-  scope.hub().askToClear(kT1, std::nullopt);
+  scope.floor().askToClear(kT1, std::nullopt);
   scope.settle();
   EXPECT_EQ(scope.prompts(), 1) << "a new request asks again";
   scope.press("tables.clear_later");
   EXPECT_EQ(scope.prompts(), 0);
-  EXPECT_FALSE(scope.state().pendingTableClear);
+  EXPECT_FALSE(scope.floorState().pendingTableClear);
   EXPECT_FALSE(scope.core->calls.contains(QStringLiteral("clearTable T1")));
 }
 
 TEST(TableClearPrompt, AnAnswerToAReplacedRequestClearsNothingAndTheNewOneIsAsked) {
   PromptScope scope;
-  scope.hub().askToClear(kT1, std::nullopt);
+  scope.floor().askToClear(kT1, std::nullopt);
   scope.settle();
-  scope.hub().askToClear(kT2, std::nullopt);
+  scope.floor().askToClear(kT2, std::nullopt);
   scope.settle();
   EXPECT_EQ(scope.prompts(), 1);
   scope.press("tables.clear_now");
@@ -650,8 +238,9 @@ class PickerTaps : public ::testing::TestWithParam<TapRow> {};
 TEST_P(PickerTaps, FollowTheKindOfPick) {
   FloorScope scope;
   const OrderState state = scope.state();
+  const FloorState tables = scope.floorState();
   QStringList tappable;
-  for (const FloorTableStateView& t : state.floorLayout->tables())
+  for (const FloorTableStateView& t : tables.floorLayout->tables())
     if (t.id() != QLatin1String("u1") && floor::pickerCanTap(t, GetParam().options, state.openTickets, scope.clock.wallNow()))
       tappable << t.id();
   EXPECT_EQ(tappable, GetParam().tappable);
@@ -753,6 +342,7 @@ TEST(FloorScreenRules, DerivedSectionsAndTheStoredFilter) {
                            std::move(tables));
   };
   OrderState state;
+  FloorState tables;
   struct Row {
     const char* name;
     QList<FloorTableStateView> tables;
@@ -768,18 +358,18 @@ TEST(FloorScreenRules, DerivedSectionsAndTheStoredFilter) {
       {"AChoiceThatWentFallsBack", {placed("t1", QStringLiteral("b"), 0)}, QStringLiteral("x"), {"a", "b"}, "b"},
   };
   for (const Row& row : rows) {
-    state.floorLayout = layoutOf(row.tables);
-    const floor::FloorDerived d = floor::deriveFloor(state, row.selected, std::nullopt, QStringLiteral("none"), test::kFloorNow);
+    tables.floorLayout = layoutOf(row.tables);
+    const floor::FloorDerived d = floor::deriveFloor(state, tables, row.selected, std::nullopt, QStringLiteral("none"), test::kFloorNow);
     QStringList ids;
     for (const auto& c : d.choices) ids << c.id;
     EXPECT_EQ(ids, row.choices) << row.name;
     EXPECT_EQ(d.active, QString::fromLatin1(row.active)) << row.name;
   }
   // A stored filter takes effect only while its urgency has rows.
-  state.floorLayout = layoutOf({placed("t1", QStringLiteral("a"), 0, seated)});
-  EXPECT_FALSE(floor::deriveFloor(state, std::nullopt, floor::FloorUrgency::foodReady, {}, test::kFloorNow).filter);
+  tables.floorLayout = layoutOf({placed("t1", QStringLiteral("a"), 0, seated)});
+  EXPECT_FALSE(floor::deriveFloor(state, tables, std::nullopt, floor::FloorUrgency::foodReady, {}, test::kFloorNow).filter);
   state.openTickets = {test::ticket(QStringLiteral("k1"), QStringLiteral("ready"), QStringLiteral("t1"))};
-  EXPECT_EQ(floor::deriveFloor(state, std::nullopt, floor::FloorUrgency::foodReady, {}, test::kFloorNow).filter,
+  EXPECT_EQ(floor::deriveFloor(state, tables, std::nullopt, floor::FloorUrgency::foodReady, {}, test::kFloorNow).filter,
             floor::FloorUrgency::foodReady);
 }
 
@@ -804,7 +394,7 @@ struct FloorPage : FloorScope {
   }
   FloorTableStateView table(const char* id) { return *tableIn(QString::fromLatin1(id)); }
   std::optional<FloorTableStateView> tableIn(const QString& id) {
-    const OrderState now = state();
+    const FloorState now = floorState();
     for (const FloorTableStateView& t : now.floorLayout->tables())
       if (t.id() == id) return t;
     return std::nullopt;
@@ -949,7 +539,7 @@ TEST(FloorScreenFlows, ArrivalsAndTheWaitlist) {
   tablet.settle();
   EXPECT_EQ(tablet.prompts(), 0);
   EXPECT_TRUE(tablet.core->calls.contains(QStringLiteral("seatBooking bk-2 t2")));
-  EXPECT_EQ(tablet.state().pendingCovers.value(QStringLiteral("t2")), 2) << "the party size waits for the first round";
+  EXPECT_EQ(tablet.floorState().pendingCovers.value(QStringLiteral("t2")), 2) << "the party size waits for the first round";
 
   // A no-show leaves the sheet open and the list follows the hub.
   tablet.core->calls.clear();
@@ -995,7 +585,7 @@ TEST(FloorScreenFlows, ArrivalsAndTheWaitlist) {
 
 TEST(TableClearPrompt, ABlankLabelAsksGenericallyAndADismissalCountsAsLater) {
   PromptScope scope;
-  scope.hub().askToClear(kT1, QStringLiteral("   "));
+  scope.floor().askToClear(kT1, QStringLiteral("   "));
   scope.settle();
   ASSERT_EQ(scope.prompts(), 1);
   auto* title = scope.nav->top()->page()->findChild<KavroClippedText*>(QStringLiteral("tables.clear_title"));
@@ -1003,10 +593,10 @@ TEST(TableClearPrompt, ABlankLabelAsksGenericallyAndADismissalCountsAsLater) {
   EXPECT_EQ(title->label().text(), QStringLiteral("tables.clear_ask_generic"));
   scope.nav->pop();
   scope.settle();
-  EXPECT_FALSE(scope.state().pendingTableClear) << "the request is gone";
+  EXPECT_FALSE(scope.floorState().pendingTableClear) << "the request is gone";
   EXPECT_FALSE(scope.core->calls.contains(QStringLiteral("clearTable T1"))) << "and the table keeps its state";
 
-  scope.hub().askToClear(kT2, QStringLiteral(" Patio 2 "));
+  scope.floor().askToClear(kT2, QStringLiteral(" Patio 2 "));
   scope.settle();
   title = scope.nav->top()->page()->findChild<KavroClippedText*>(QStringLiteral("tables.clear_title"));
   EXPECT_EQ(title->label().text(), QStringLiteral("tables.clear_ask Patio 2"));

@@ -1,0 +1,84 @@
+// The hub's start-up and the user's server pull: they read the catalogue, the drafts and tickets and
+// the floor, each domain into its own state.
+#include "app_core/reauth_request.h"
+#include "core_bridge/generated/api/types.h"
+#include "core_bridge/generated/kavro_bridge.h"
+#include "order_hub/floor_state.h"
+#include "order_hub/order_providers.h"
+#include "toolkit/async.h"
+#include "toolkit/failure.h"
+
+namespace kavro {
+
+namespace {
+
+// Awaits a read that says whether it went through, into `out` (which outlives it).
+QCoro::Task<> into(bool& out, QCoro::Task<bool> read) {
+  out = co_await std::move(read);
+}
+
+}  // namespace
+
+QCoro::Task<> OrderNotifier::init() {
+  const AliveToken alive = this->alive();
+  const std::shared_ptr<KavroBridge> core = core_;
+  const bool signedIn = core->currentSession().has_value();
+  FloorNotifier& floor = ref().notifier(floorProvider);
+  OrderState::Change facts = sessionFacts(*core);
+  facts.isLoadingCatalog = true;
+  update(facts);
+
+  if (state().isWaiter) {
+    co_await whenAll(loadCatalog(), loadOpenTickets());
+  } else {
+    co_await whenAll(reconcileTill(), loadCatalog(), loadOpenTickets());
+  }
+  if (!alive) co_return;
+
+  if (signedIn && state().menuItems.isEmpty() && state().categories.isEmpty()) {
+    update({.isLoadingCatalog = true});
+    co_await quietDone([&] { return core->refreshCatalog(); });
+    if (!alive) co_return;
+    co_await loadCatalog();
+    if (!alive) co_return;
+  }
+
+  co_await whenAll(loadDrafts(), floor.loadFloor());
+  if (!alive) co_return;
+  co_await refreshConnectivity();
+  if (!alive) co_return;
+  launch(floor.syncFloor(), "floor sync");
+}
+
+QCoro::Task<> OrderNotifier::pullServerData() {
+  const AliveToken alive = this->alive();
+  const std::shared_ptr<KavroBridge> core = core_;
+  std::optional<KavroError> pullFailed;
+  try {
+    co_await core->refreshCatalog();
+  } catch (const KavroError& error) {
+    pullFailed = error;
+  }
+  if (!alive) co_return;
+  if (pullFailed) {
+    if (pullFailed->asUnauthenticated()) {
+      ref().notifier(reauthRequestProvider).bump();
+    } else {
+      fail(*pullFailed);
+    }
+    co_return;
+  }
+  const bool catalogRead = co_await readCatalog();
+  if (!alive) co_return;
+  bool draftsRead = false;
+  bool floorRead = false;
+  co_await whenAll(into(draftsRead, readDrafts()), into(floorRead, ref().notifier(floorProvider).readFloor()));
+  if (!alive) co_return;
+  // A failed read has said so itself (or, read quietly, makes no claim of success).
+  if (catalogRead && draftsRead && floorRead) {
+    showToast(text(QStringLiteral("chrome.sync_done")),
+              {.icon = QStringLiteral("checkmark.circle"), .tone = ChipTone::success});
+  }
+}
+
+}  // namespace kavro

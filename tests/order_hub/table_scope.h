@@ -1,0 +1,104 @@
+#pragma once
+// A hub over a scripted core that keeps each cart's meta and records the table calls, with the
+// tables and bookings the floor's and the tickets' tests seat, move and void.
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+#include "order_hub/floor_state.h"
+#include "order_hub/hub_core.h"
+#include "toolkit/fake_clock.h"
+
+namespace kavro::test {
+
+const KavroError kRefused = KavroError::validation(QStringLiteral("table"), QStringLiteral("table is busy"));
+
+inline FloorTableStateView tableWith(const QString& id, std::optional<qint32> covers = std::nullopt,
+                              std::optional<QString> bookingId = std::nullopt,
+                              std::optional<QString> bookingName = std::nullopt) {
+  return FloorTableStateView(id, std::nullopt, QStringLiteral("Table ") + id, 4, QStringLiteral("square"),
+                             QStringLiteral("free"), 0, 0, 1, 1, 0, std::nullopt, std::nullopt, std::nullopt, false,
+                             std::move(bookingId), std::move(bookingName), std::nullopt, std::nullopt, std::nullopt,
+                             std::nullopt, std::nullopt, covers);
+}
+
+inline BookingView bookingOf(const QString& id, qint32 party, const QString& guest, QStringList tableIds = {},
+                      QStringList tableLabels = {}) {
+  return BookingView(id, id, party, QStringLiteral("19:00"), QStringLiteral("21:00"), QStringLiteral("booked"), guest,
+                     QString(), std::nullopt, std::move(tableIds), std::move(tableLabels), false,
+                     QStringLiteral("phone"));
+}
+
+const CartMeta kBlankMeta(QString(), std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                          std::nullopt);
+
+// A hub whose core keeps each cart's meta and records the table calls in `calls`.
+struct TableScope : HubScope {
+  ScopedFakeClock clock;
+  QMap<QString, CartMeta> metas;  // "" is the counter cart
+  QMap<QString, QList<CartLineView>> lines;
+  bool voidAnswer = true;
+
+  CartMeta meta(const QString& key) const { return metas.value(key, kBlankMeta); }
+  static QString keyOf(const std::optional<QString>& id) { return id.value_or(QString()); }
+
+  TableScope() {
+    core->floor = FloorLayoutView({}, {tableWith(QStringLiteral("T1")), tableWith(QStringLiteral("T2"))});
+    core->onCartLines = [this](const auto& id) { return lines.value(keyOf(id)); };
+    core->onCartTotals = [](const auto&) { return CartTotals(0, 0, 0, 0, 0, 0); };
+    core->onCartMeta = [this](const auto& id) { return metas.value(keyOf(id), kBlankMeta); };
+    core->onCartSetMeta = [this](const auto& id, const CartMeta& m) { metas.insert(keyOf(id), m); };
+    core->onCartAppliedDeals = [](const auto&) { return QList<AppliedDealView>(); };
+    core->onCartDealSuggestions = [](const auto&) { return QList<DealSuggestion>(); };
+    core->onTakeDealNotices = [](const auto&) { return QStringList(); };
+    core->onTakeStaffDrinkNotices = [](const auto&) { return QStringList(); };
+    core->onCartClear = [this](const auto& id) {
+      core->calls << QStringLiteral("cartClear ") + keyOf(id);
+      lines.remove(keyOf(id));
+    };
+    core->onSeatTable = [this](const QString& id, const std::optional<qint32>& covers) {
+      core->calls << QStringLiteral("seatTable %1 %2").arg(id).arg(covers.value_or(-1));
+    };
+    core->onSeatBooking = [this](const QString& id, const std::optional<QString>& table) {
+      core->calls << QStringLiteral("seatBooking ") + id + QLatin1Char(' ') + table.value_or(QStringLiteral("-"));
+    };
+    core->onNoShowBooking = [this](const QString& id) { core->calls << QStringLiteral("noShow ") + id; };
+    core->onUnseatTable = [this](const QString& id) { core->calls << QStringLiteral("unseat ") + id; };
+    core->onSwapFloorTables = [this](const QString& from, const QString& to) {
+      core->calls << QStringLiteral("swap ") + from + QLatin1Char(' ') + to;
+    };
+    core->onClearTable = [this](const QString& id) { core->calls << QStringLiteral("clearTable ") + id; };
+    core->onFulfillTransfer = [this](const QString& entry, const QString& table) {
+      core->calls << QStringLiteral("fulfill ") + entry + QLatin1Char(' ') + table;
+    };
+    core->onMirrorTableStatus = [this](const QString& id, const QString& status) {
+      core->calls << QStringLiteral("mirror ") + id + QLatin1Char(' ') + status;
+    };
+    core->onVoidTicket = [this](const QString& id, const std::optional<QString>&) {
+      core->calls << QStringLiteral("void ") + id;
+      return voidAnswer;
+    };
+    core->onCompleteDraft = [](const QString&, const std::optional<QString>&) {};
+  }
+  // Runs the task to its end (its waits are the core's answers and the fake clock).
+  template <class T>
+  void run(QCoro::Task<T>& task) {
+    clock.flush();
+    ASSERT_TRUE(task.isReady());
+  }
+  // The floor read.
+  FloorNotifier& loaded() {
+    auto read = floor().loadFloor();
+    run(read);
+    core->calls.clear();
+    return floor();
+  }
+};
+
+const QString kT1 = QStringLiteral("T1");
+const QString kT2 = QStringLiteral("T2");
+
+}  // namespace kavro::test

@@ -16,10 +16,14 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "app_rig.h"
@@ -29,6 +33,7 @@
 #include "core_bridge/native_library.h"
 #include "order_hub/order_providers.h"
 #include "percentiles.h"
+#include "simcore/runtime.h"
 
 namespace {
 
@@ -42,12 +47,26 @@ std::atomic<int> asyncCalls{0};
 KavroCoreDispatchSyncFn realSync = nullptr;
 KavroCoreDispatchAsyncFn realAsync = nullptr;
 
+// Calls by operation while a tap is timed: (synchronous, asynchronous).
+std::atomic<bool> tapTimed{false};
+std::mutex byOperationLock;
+std::map<int32_t, std::pair<int, int>> byOperation;
+
+void countOperation(int32_t operation, bool sync) {
+  if (!tapTimed) return;
+  const std::lock_guard<std::mutex> lock(byOperationLock);
+  std::pair<int, int>& n = byOperation[operation];
+  ++(sync ? n.first : n.second);
+}
+
 KavroCoreReply countedSync(int32_t operation, uint8_t* vector, int32_t capacity, int32_t length) {
   ++syncCalls;
+  countOperation(operation, true);
   return realSync(operation, vector, capacity, length);
 }
 void countedAsync(int32_t operation, int64_t port, uint8_t* vector, int32_t capacity, int32_t length) {
   ++asyncCalls;
+  countOperation(operation, false);
   realAsync(operation, port, vector, capacity, length);
 }
 
@@ -134,9 +153,11 @@ class Taps : public bench::AppRig {
     const int sync0 = syncCalls, async0 = asyncCalls;
     const double cpu0 = threadCpuMs();
     const auto wall0 = std::chrono::steady_clock::now();
+    tapTimed = true;
     test::tap(w, clock);
     bool reached = false;
     for (int frame = 0; frame < 240 && !(reached = done()); ++frame) hands::settle(*this, 1);
+    tapTimed = false;
     wall.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall0).count());
     cpu.push_back(threadCpuMs() - cpu0);
     sync.push_back(syncCalls - sync0);
@@ -144,7 +165,7 @@ class Taps : public bench::AppRig {
     return reached;
   }
 
-  void report(benchmark::State& state) {
+  void report(benchmark::State& state, const char* bench) {
     bench::reportPercentiles(state, wall, "wall");
     bench::reportPercentiles(state, cpu, "ui_cpu");
     const auto mean = [](const std::vector<int>& v) {
@@ -154,6 +175,24 @@ class Taps : public bench::AppRig {
     };
     state.counters["sync_calls"] = mean(sync);
     state.counters["async_calls"] = mean(async);
+    printOperations(bench, wall.size());
+  }
+
+  // The operations a tap called, by name, most first: what a cut would start from.
+  static void printOperations(const std::string& bench, size_t taps) {
+    const std::lock_guard<std::mutex> lock(byOperationLock);
+    std::vector<std::pair<int32_t, std::pair<int, int>>> rows(byOperation.begin(), byOperation.end());
+    std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
+      return a.second.first + a.second.second > b.second.first + b.second.second;
+    });
+    std::fprintf(stderr, "%s: calls a tap, by operation (sync / async)\n", bench.c_str());
+    const double n = taps == 0 ? 1.0 : double(taps);
+    for (const auto& [number, calls] : rows) {
+      const simcore::Operation* op = simcore::Runtime::instance().operation(number);
+      std::fprintf(stderr, "  %-32s %5.2f / %5.2f\n", op != nullptr ? op->name : "?", calls.first / n,
+                   calls.second / n);
+    }
+    byOperation.clear();
   }
 
   PaintWatch watch;
@@ -181,6 +220,10 @@ Taps* begin(benchmark::State& state) {
     return nullptr;
   }
   rig->wall.clear(), rig->cpu.clear(), rig->sync.clear(), rig->async.clear();
+  {
+    const std::lock_guard<std::mutex> lock(byOperationLock);
+    byOperation.clear();
+  }
   return rig;
 }
 
@@ -197,7 +240,7 @@ void BM_TapTileToNewLine(benchmark::State& state) {
       break;
     }
   }
-  rig->report(state);
+  rig->report(state, __func__);
 }
 KAVRO_BENCHMARK(BM_TapTileToNewLine)->Unit(benchmark::kMillisecond)->Iterations(40);
 
@@ -207,6 +250,9 @@ void BM_TapTileToQuantity(benchmark::State& state) {
   int inCart = 0;
   for (auto _ : state) {
     state.PauseTiming();
+    // The last tap's flow runs on after its paint (the flight to the cart): a tap meanwhile is dropped,
+    // as the screen takes one tap at a time.
+    hands::settle(*rig, 10);
     if (inCart == 0 || inCart >= 10) {
       rig->emptyCart();
       rig->tap("sell-tile.it-karak");
@@ -226,7 +272,7 @@ void BM_TapTileToQuantity(benchmark::State& state) {
       break;
     }
   }
-  rig->report(state);
+  rig->report(state, __func__);
 }
 KAVRO_BENCHMARK(BM_TapTileToQuantity)->Unit(benchmark::kMillisecond)->Iterations(40);
 
@@ -251,7 +297,7 @@ void BM_TapTileToItemSheet(benchmark::State& state) {
       break;
     }
   }
-  rig->report(state);
+  rig->report(state, __func__);
 }
 KAVRO_BENCHMARK(BM_TapTileToItemSheet)->Unit(benchmark::kMillisecond)->Iterations(30);
 
@@ -281,7 +327,7 @@ void BM_CashChargeToDoneCard(benchmark::State& state) {
       break;
     }
   }
-  rig->report(state);
+  rig->report(state, __func__);
 }
 KAVRO_BENCHMARK(BM_CashChargeToDoneCard)->Unit(benchmark::kMillisecond)->Iterations(30);
 

@@ -29,6 +29,7 @@
 #include "feature_items/item_sheet_optionals.h"
 #include "feature_items/item_sheet_steps.h"
 #include "order_hub/floor_state.h"
+#include "order_hub/kitchen_printing.h"
 #include "order_hub/order_providers.h"
 #include "toolkit/animated_height.h"
 #include "toolkit/async.h"
@@ -194,7 +195,7 @@ void ItemDetailSheet::build() {
           const OrderState& order = ref_.read(orderProvider);
           const CartState cart = ref_.read(cartProvider(args_.tableId));
           const std::optional<TicketView> ticket = cartTicket(order, cart);
-          launch(ref_.notifier(orderProvider)
+          launch(ref_.notifier(kitchenProvider)
                      .printRecipeChit(*args_.edit, args_.tableId, cartTableLabel(ref_.read(floorProvider), cart),
                                       ticket ? ticket->ref() : std::nullopt),
                  "recipe chit");

@@ -17,6 +17,7 @@
 #include "design_system/tokens/kavro_type.h"
 #include "feature_checkout/chit_preview.h"
 #include "order_hub/cart_notes.h"
+#include "order_hub/kitchen_printing.h"
 #include "order_hub/order_providers.h"
 #include "state/wiring.h"
 #include "toolkit/async.h"
@@ -164,16 +165,16 @@ void RowKitchenSheet::rebuild() {
   preview_->setLabel(tr("sell.kitchen_row_sheet_preview"));
   recipe_->setLabel(tr("sell.send_recipe"));
   ref_.watch(orderProvider);  // the menu items say whether the line has a recipe
-  recipe_->setVisible(ref_.notifier(orderProvider).lineHasRecipe(current_));
+  recipe_->setVisible(ref_.notifier(kitchenProvider).lineHasRecipe(current_));
   print_->setLabel(tr("sell.kitchen_row_sheet_print"));
 }
 
 void RowKitchenSheet::printWith(bool recipe) {
-  OrderNotifier& hub = ref_.notifier(orderProvider);
+  KitchenNotifier& kitchen = ref_.notifier(kitchenProvider);
   const CartLineView line = current_;
   KavroSheet::close(this);
-  launch(recipe ? hub.printRecipeChit(line, tableId_, tableLabel_, ticketRef_)
-                : hub.printKitchenChit(line, tableId_, tableLabel_, ticketRef_),
+  launch(recipe ? kitchen.printRecipeChit(line, tableId_, tableLabel_, ticketRef_)
+                : kitchen.printKitchenChit(line, tableId_, tableLabel_, ticketRef_),
          recipe ? "recipe chit" : "line chit");
 }
 

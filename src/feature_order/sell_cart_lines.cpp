@@ -24,6 +24,7 @@
 #include "design_system/touch.h"
 #include "feature_order/kitchen_chits.h"
 #include "feature_order/staff_drink_sheet.h"
+#include "order_hub/kitchen_printing.h"
 #include "order_hub/order_providers.h"
 #include "records/cart_rules.h"
 #include "state/wiring.h"
@@ -619,7 +620,7 @@ void RoundLine::rebuild() {
   kitchenTile_->setTooltip(trKey(*core, QStringLiteral("sell.kitchen_row_hint")));
   kitchenButton_->setLabel(trKey(*core, QStringLiteral("sell.tool_kitchen")));
   const QList<MenuItemView> items = ref_.select(orderProvider, [](const OrderState& s) { return s.menuItems; });
-  const bool recipe = !items.isEmpty() && ref_.notifier(orderProvider).lineHasRecipe(in_.line);
+  const bool recipe = !items.isEmpty() && ref_.notifier(kitchenProvider).lineHasRecipe(in_.line);
   if (!recipe) {
     tools_->removeTool(QStringLiteral("recipe"));
   } else if (!tools_->hasTool(QStringLiteral("recipe"))) {
@@ -659,12 +660,12 @@ void RoundLine::tap() {
 }
 
 void RoundLine::printDish() {
-  launch(ref_.notifier(orderProvider).printKitchenChit(in_.line, in_.tableId, in_.tableLabel, in_.ticketRef),
+  launch(ref_.notifier(kitchenProvider).printKitchenChit(in_.line, in_.tableId, in_.tableLabel, in_.ticketRef),
          "line chit");
 }
 
 void RoundLine::printRecipe() {
-  launch(ref_.notifier(orderProvider).printRecipeChit(in_.line, in_.tableId, in_.tableLabel, in_.ticketRef),
+  launch(ref_.notifier(kitchenProvider).printRecipeChit(in_.line, in_.tableId, in_.tableLabel, in_.ticketRef),
          "recipe chit");
 }
 

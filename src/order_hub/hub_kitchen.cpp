@@ -1,16 +1,18 @@
-// Firing a cart's round to the kitchen, and the hub's kitchen printing: the fired round's chits, one
-// line's kitchen or recipe chit.
+// Firing a cart's round to the kitchen, and the kitchen printing (`kitchenProvider`): the fired round's
+// chits, one line's kitchen or recipe chit.
 
 #include <algorithm>
 
 #include "app_core/app_toast.h"
 #include "app_core/connectivity_state.h"
+#include "app_core/core_access.h"
 #include "app_core/printer_service.h"
 #include "app_core/receipt_printing.h"
 #include "app_core/shell_state.h"
 #include "core_bridge/generated/kavro_bridge.h"
 #include "order_hub/cart_notes.h"
 #include "order_hub/floor_state.h"
+#include "order_hub/kitchen_printing.h"
 #include "order_hub/order_providers.h"
 #include "records/cart_rules.h"
 #include "records/floor_rules.h"
@@ -67,15 +69,23 @@ QCoro::Task<bool> CartNotifier::fireOrAddRound() {
   co_await std::move(lines);
   co_await std::move(tickets);
   if (!alive || !hubAlive) co_return false;
-  // The printing is the hub's: it runs on after this answered, and may speak after the screen went.
-  launch(hub.printRound(round, tableLabel, ticket ? ticket->ref() : std::nullopt), "round chits");
+  // The printing is the kitchen's: it runs on after this answered, and may speak after the screen went.
+  launch(ref().notifier(kitchenProvider).printRound(round, tableLabel, ticket ? ticket->ref() : std::nullopt),
+         "round chits");
   setState(state().copyWith({.activeTicketId = std::optional<QString>(), .firedSeq = state().firedSeq + 1}));
   ref().notifier(shellProvider).refresh();
   co_return true;
 }
 
-QCoro::Task<> OrderNotifier::printRound(QList<CartLineView> lines, std::optional<QString> tableLabel,
-                                        std::optional<QString> ticketRef) {
+NotifierProvider<KitchenNotifier> kitchenProvider;
+
+KitchenState KitchenNotifier::build(Ref& ref) {
+  core_ = ref.read(bridgeProvider);
+  return KitchenState();
+}
+
+QCoro::Task<> KitchenNotifier::printRound(QList<CartLineView> lines, std::optional<QString> tableLabel,
+                                          std::optional<QString> ticketRef) {
   const AliveToken alive = this->alive();
   const std::shared_ptr<KavroBridge> core = core_;
   AppToastNotifier& toasts = ref().notifier(appToastProvider);
@@ -86,55 +96,44 @@ QCoro::Task<> OrderNotifier::printRound(QList<CartLineView> lines, std::optional
   if (alive) sayRoundPrint(toasts, *core, outcome);
 }
 
-namespace {
-
-QCoro::Task<> printOneLine(OrderNotifier& hub, AppToastNotifier& toasts, std::shared_ptr<PrinterService> printer,
-                           LineChitKind kind, CartLineView line, std::optional<QString> tableId,
-                           std::optional<QString> tableLabel, std::optional<QString> ticketRef,
-                           ClearingReport report) {
-  const AliveToken alive = hub.alive();
-  const std::shared_ptr<KavroBridge> core = hub.core();
-  QCoro::Task<PrintState> printing = printLineChit(core, std::move(printer), kind, tableId, line.lineKey(),
-                                                   std::move(tableLabel), std::move(ticketRef), std::move(report));
+QCoro::Task<> KitchenNotifier::printLine(LineChit kind, CartLineView line, std::optional<QString> tableId,
+                                         std::optional<QString> tableLabel, std::optional<QString> ticketRef) {
+  const AliveToken alive = this->alive();
+  const std::shared_ptr<KavroBridge> core = core_;
+  AppToastNotifier& toasts = ref().notifier(appToastProvider);
+  const LineChitKind chit = kind == LineChit::kitchen ? LineChitKind::kitchen : LineChitKind::recipe;
+  QCoro::Task<PrintState> printing =
+      printLineChit(core, ref().read(printerServiceProvider), chit, tableId, line.lineKey(), std::move(tableLabel),
+                    std::move(ticketRef), reportTo(ref().notifier(connectivityRefreshProvider)));
   const PrintState state = co_await std::move(printing);
   if (!alive) co_return;
   sayChitPrint(toasts, *core, state,
-               kind == LineChitKind::kitchen ? QStringLiteral("printing.chit_sent") : QStringLiteral("printing.recipe_sent"));
+               kind == LineChit::kitchen ? QStringLiteral("printing.chit_sent") : QStringLiteral("printing.recipe_sent"));
   // A printed kitchen chit took the line's kitchen note with it: the line shows it no more.
-  if (kind == LineChitKind::kitchen && state == PrintState::printed) {
-    QCoro::Task<> loading = hub.cartOf(tableId).load();
+  if (kind == LineChit::kitchen && state == PrintState::printed) {
+    QCoro::Task<> loading = ref().notifier(orderProvider).cartOf(tableId).load();
     co_await std::move(loading);
   }
 }
 
-}  // namespace
-
-QCoro::Task<> OrderNotifier::printKitchenChit(CartLineView line, std::optional<QString> tableId,
-                                              std::optional<QString> tableLabel, std::optional<QString> ticketRef) {
-  QCoro::Task<> printing = printOneLine(*this, ref().notifier(appToastProvider), ref().read(printerServiceProvider),
-                                        LineChitKind::kitchen, std::move(line), std::move(tableId),
-                                        std::move(tableLabel), std::move(ticketRef),
-                                        reportTo(ref().notifier(connectivityRefreshProvider)));
-  co_await std::move(printing);
+QCoro::Task<> KitchenNotifier::printKitchenChit(CartLineView line, std::optional<QString> tableId,
+                                                std::optional<QString> tableLabel, std::optional<QString> ticketRef) {
+  return printLine(LineChit::kitchen, std::move(line), std::move(tableId), std::move(tableLabel), std::move(ticketRef));
 }
 
-QCoro::Task<> OrderNotifier::printRecipeChit(CartLineView line, std::optional<QString> tableId,
-                                             std::optional<QString> tableLabel, std::optional<QString> ticketRef) {
-  QCoro::Task<> printing = printOneLine(*this, ref().notifier(appToastProvider), ref().read(printerServiceProvider),
-                                        LineChitKind::recipe, std::move(line), std::move(tableId),
-                                        std::move(tableLabel), std::move(ticketRef),
-                                        reportTo(ref().notifier(connectivityRefreshProvider)));
-  co_await std::move(printing);
+QCoro::Task<> KitchenNotifier::printRecipeChit(CartLineView line, std::optional<QString> tableId,
+                                               std::optional<QString> tableLabel, std::optional<QString> ticketRef) {
+  return printLine(LineChit::recipe, std::move(line), std::move(tableId), std::move(tableLabel), std::move(ticketRef));
 }
 
-bool OrderNotifier::lineHasRecipe(const CartLineView& line) const {
+bool KitchenNotifier::lineHasRecipe(const CartLineView& line) const {
   QStringList ids;
   if (cart::isComboLine(line)) {
     for (const CartPartView& part : line.parts()) ids << part.itemId();
   } else {
     ids << line.itemId();
   }
-  const QList<MenuItemView>& items = state().menuItems;
+  const QList<MenuItemView> items = ref().notifier(orderProvider).state().menuItems;
   return std::any_of(items.begin(), items.end(), [&](const MenuItemView& item) {
     return ids.contains(item.id()) && (!item.recipeLines().isEmpty() || !item.recipeSteps().isEmpty());
   });

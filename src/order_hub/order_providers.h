@@ -169,19 +169,6 @@ class OrderNotifier : public Notifier<OrderState> {
   QCoro::Task<> startNewBill(QString guestName, std::optional<CustomerView> customer);
   QCoro::Task<> afterBillCharged(QString ticketId);
 
-  // ---- kitchen printing (each tells its outcome in a toast; none throws) -------------------------
-  // A fired round's chits, line by line, on the active transport; a stop is said with the line.
-  QCoro::Task<> printRound(QList<CartLineView> lines, std::optional<QString> tableLabel,
-                           std::optional<QString> ticketRef);
-  // One line's kitchen chit (its kitchen note cleared once printed, and the cart read again) or its
-  // recipe chit.
-  QCoro::Task<> printKitchenChit(CartLineView line, std::optional<QString> tableId, std::optional<QString> tableLabel,
-                                 std::optional<QString> ticketRef);
-  QCoro::Task<> printRecipeChit(CartLineView line, std::optional<QString> tableId, std::optional<QString> tableLabel,
-                                std::optional<QString> ticketRef);
-  // Whether a menu item of the line (a combo's parts' items) has recipe lines or steps.
-  bool lineHasRecipe(const CartLineView& line) const;
-
   // ---- toasts, texts and the call conventions -------------------------------------------------
   void showToast(const QString& message, HubToast look = {});
   QString text(const QString& key) const;

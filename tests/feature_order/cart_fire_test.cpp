@@ -13,6 +13,7 @@
 #include "order_hub/cart_notes.h"
 #include "order_hub/hub_core.h"
 #include "order_hub/hub_window.h"
+#include "order_hub/kitchen_printing.h"
 #include "feature_order/kitchen_chits.h"
 #include "simcore/runtime.h"
 #include "order_hub/simcore_hub.h"
@@ -223,7 +224,7 @@ TEST_P(LineHasRecipe, LooksAtTheItemOrEveryPartsItem) {
   test::HubScope scope(core);
   launch(scope.hub().loadCatalog());
   clock.advance(Millis{100});
-  EXPECT_EQ(scope.hub().lineHasRecipe(GetParam().line), GetParam().has);
+  EXPECT_EQ(scope.container.notifier(kitchenProvider).lineHasRecipe(GetParam().line), GetParam().has);
 }
 
 CartLineView comboOf(QStringList items) {

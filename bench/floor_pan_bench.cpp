@@ -23,6 +23,7 @@
 #include "app_core/core_access.h"
 #include "feature_floor/floor_canvas.h"
 #include "feature_floor/floor_screen.h"
+#include "order_hub/floor_state.h"
 #include "order_hub/order_providers.h"
 #include "state/widget_ref.h"
 #include "toolkit/navigator.h"
@@ -198,15 +199,15 @@ void BM_FloorPagePan(benchmark::State& state) {
 }
 KAVRO_BENCHMARK(BM_FloorPagePan)->Unit(benchmark::kMillisecond);
 
-// A change of the hub's state (what a floor or ticket tick's reload brings): the page built again
+// A change of the floor's state (what a floor tick's reload brings): the page built again
 // in the next frame and painted; beside the plan the worklist (0), or the inspector of the table whose
 // food is ready (1), which another table's change leaves as it is.
 void BM_FloorPageRebuild(benchmark::State& state) {
   static Floor floor;
   Page page(floor);
-  OrderNotifier& hub = page.container.notifier(orderProvider);
+  FloorNotifier& tables = page.container.notifier(floorProvider);
   if (state.range(0) == 1) {
-    const OrderState now = page.container.read(orderProvider);  // held: the loop runs over a list inside it
+    const FloorState now = page.container.read(floorProvider);  // held: the loop runs over a list inside it
     for (const FloorTableStateView& t : now.floorLayout->tables())
       if (t.id() == QLatin1String("bt-12")) launch(page.screen->onTable(t), "select");
     page.settle();
@@ -215,7 +216,7 @@ void BM_FloorPageRebuild(benchmark::State& state) {
   int step = 0;
   const int before = page.screen->builds();
   for (auto _ : state) {
-    hub.setPendingCovers(QStringLiteral("bt-3"), 1 + (++step % 2));
+    tables.setPendingCovers(QStringLiteral("bt-3"), 1 + (++step % 2));
     page.clock.advance(Millis{16});
     QPainter painter(&frame);
     page.window.render(&painter);

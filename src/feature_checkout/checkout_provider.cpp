@@ -101,7 +101,7 @@ QCoro::Task<> CheckoutNotifier::start(ChargeTarget target) {
   // Arguments named before each co_await: GCC 12 destroys some temporaries of a co_await twice.
   if (const OnlineChargeTarget* online = target.online()) {
     const DeliveryOrderView& o = online->order;
-    const CheckoutSummary summary{o.subtotalMinor(), o.discountMinor(), 0, 0, o.deliveryFeeMinor(), o.totalMinor()};
+    const CheckoutSummary summary{o.subtotalMinor(), o.discountMinor(), o.taxMinor(), 0, o.deliveryFeeMinor(), o.totalMinor()};
     const std::optional<QString> customerId = o.customerId();
     co_await startFixed(generation, summary, customerId, std::nullopt, false, std::nullopt);
   } else if (const BillChargeTarget* bill = target.bill()) {

@@ -118,6 +118,8 @@ TEST_F(ShiftRush, AnOrderPaidOnlineIsChargedOnlyWithThePaidOnlineTenderWhichTheC
   for (const char* method : {"method.cash", "method.card", "method.wallet", "method.qr"})
     EXPECT_EQ(shown(method), nullptr) << method << " offered for an order paid online";
   EXPECT_EQ(textsIn("charge.single_method"), QStringLiteral("Paid online"));
+  // Its tax stands under the total as a cart's does.
+  EXPECT_TRUE(textsIn("charge-sheet").contains(QStringLiteral("VAT included 15%"))) << textsIn("charge-sheet").toStdString();
   ASSERT_TRUE(tapOn("charge.button", 90));
   ASSERT_NE(shown("done-card"), nullptr) << textsIn("charge-sheet").toStdString();
   EXPECT_TRUE(textsIn("done-card").contains(QStringLiteral("Paid online"))) << textsIn("done-card").toStdString();

@@ -53,6 +53,7 @@ class KavroButton : public PaintedControl {
   KavroButtonSize buttonSize() const { return size_; }
   // The leading glyph; an icon by symbol name is used only without a glyph.
   void setGlyph(std::optional<KavroGlyph> glyph);
+  std::optional<KavroGlyph> glyph() const { return glyph_; }
   void setIcon(const QString& name);
   // A piece after the label (a count), in the content colour and `style` (the label style if none).
   void setTrailing(const QString& text, const KavroTextStyle* style = nullptr);

@@ -3,6 +3,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+#include <numeric>
+
 #include "design_system/button.h"
 #include "design_system/clipped_text.h"
 #include "design_system/control_row.h"
@@ -33,7 +36,11 @@ class TrackSegment : public PaintedControl {
  public:
   TrackSegment(const KavroSegmentedBase::Slot& slot, bool iconOnly, std::function<void()> onTap,
                QWidget* parent)
-      : PaintedControl(parent), label_(this), glyph_(slot.glyph), labelHidden_(iconOnly && slot.glyph) {
+      : PaintedControl(parent),
+        label_(this),
+        slotGlyph_(slot.glyph),
+        glyph_(slot.glyph),
+        labelHidden_(iconOnly && slot.glyph) {
     setObjectName(slot.key);
     label_.setText(labelHidden_ ? QString() : slot.label);
     label_.setStyle(KavroType::buttonSm());
@@ -65,6 +72,13 @@ class TrackSegment : public PaintedControl {
   double surfaceProgress() const { return selection_.value(); }
 
   qreal naturalWidth() const { return row().naturalWidth() + 8; }
+  // Drops the glyph (when the label shows) so the label keeps its room on a narrow row.
+  void showGlyph(bool show) {
+    const std::optional<KavroGlyph> glyph = show || labelHidden_ ? slotGlyph_ : std::nullopt;
+    if (glyph_ == glyph) return;
+    glyph_ = glyph;
+    update();
+  }
 
   void mousePressEvent(QMouseEvent* event) override {
     PaintedControl::mousePressEvent(event);
@@ -95,6 +109,7 @@ class TrackSegment : public PaintedControl {
  private:
   ControlRow row() const { return ControlRow::of(glyph_, 18, &label_, 8); }
   ClippedLabel label_;
+  std::optional<KavroGlyph> slotGlyph_;
   std::optional<KavroGlyph> glyph_;
   bool labelHidden_;
   KavroHoldHint* hint_ = nullptr;
@@ -176,6 +191,19 @@ void KavroSegmentedBase::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
 }
 
+qreal KavroSegmentedBase::naturalWidth(int index, bool glyph) {
+  QWidget* w = slots_[index];
+  if (auto* segment = dynamic_cast<TrackSegment*>(w)) {
+    segment->showGlyph(glyph);
+    return segment->naturalWidth();
+  }
+  auto* button = static_cast<KavroButton*>(w);
+  const Slot& slot = slotData_[index];
+  // A glyph-only item keeps its glyph: it is all the button shows.
+  button->setGlyph(glyph || (iconOnly_ && slot.glyph) ? slot.glyph : std::nullopt);
+  return button->sizeHint().width();
+}
+
 void KavroSegmentedBase::relayout() {
   const int n = int(slots_.size());
   if (n == 0) return;
@@ -183,11 +211,32 @@ void KavroSegmentedBase::relayout() {
   const qreal pad = track ? kTrackPadding : 0;
   const qreal gap = track ? kTrackGap : kButtonGap;
   const QRectF inner = QRectF(rect()).adjusted(pad, pad, -pad, -pad);
-  const qreal share = (inner.width() - (n - 1) * gap) / n;
+  const qreal room = inner.width() - (n - 1) * gap;
+  const auto naturals = [&](bool glyphs) {
+    QList<qreal> out;
+    for (int i = 0; i < n; ++i) out << naturalWidth(i, glyphs);
+    return out;
+  };
+  const auto sum = [](const QList<qreal>& ws) { return std::accumulate(ws.begin(), ws.end(), qreal(0)); };
+  // Equal shares while every item fits in one. Where one would be cut, each item takes what it needs
+  // and the rest is shared; where they cannot all fit, the glyphs give way before the words, and what
+  // is still wanting is taken from each in proportion.
+  QList<qreal> widths = naturals(true);
+  if (sum(widths) > room) {
+    const QList<qreal> bare = naturals(false);
+    if (sum(bare) < sum(widths)) widths = bare;
+    else naturals(true);
+  }
+  const qreal total = sum(widths);
+  const qreal widest = *std::max_element(widths.begin(), widths.end());
+  qreal x = inner.left();
   for (int i = 0; i < n; ++i) {
+    const qreal share = widest * n <= room ? room / n
+                        : total <= room    ? widths[i] + (room - total) / n
+                                           : widths[i] * room / total;
     // The first item stands at the start side.
-    const QRectF r(inner.left() + i * (share + gap), inner.top(), share, inner.height());
-    placeMirrored(this, slots_[i], r);
+    placeMirrored(this, slots_[i], QRectF(x, inner.top(), share, inner.height()));
+    x += share + gap;
   }
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The single-choice control: a row of equal buttons, or a recessed track whose chosen segment is a
+// The single-choice control: a row of equal buttons (unequal only where an equal share would cut a label), or a recessed track whose chosen segment is a
 // raised surface. It keeps no choice of its own: a tap reports a value that differs from the current
 // one, and the caller sets the new value.
 
@@ -58,6 +58,8 @@ class KavroSegmentedBase : public QWidget {
 
  private:
   void relayout();
+  // What slot `index` needs to show whole, with or without its glyph (which it then shows so).
+  qreal naturalWidth(int index, bool glyph);
   KavroSegmentStyle style_;
   bool iconOnly_;
   QList<Slot> slotData_;

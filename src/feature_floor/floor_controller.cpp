@@ -2,6 +2,7 @@
 
 #include "app_core/ticks.h"
 #include "feature_floor/ticket_void.h"
+#include "order_hub/drafts_state.h"
 #include "order_hub/floor_state.h"
 #include "order_hub/order_providers.h"
 #include "records/floor_rules.h"
@@ -135,7 +136,7 @@ QCoro::Task<> FloorController::onTable(FloorTableStateView table) {
     hub.showToast(w(QStringLiteral("tables.locked")), {.icon = QStringLiteral("lock"), .tone = ChipTone::warning});
     co_return;
   }
-  QCoro::Task<std::optional<HeldOrders::Opened>> resuming = hub.resumeDraft(*table.heldDraftId());
+  QCoro::Task<std::optional<HeldOrders::Opened>> resuming = ref_.notifier(draftsProvider).resumeDraft(*table.heldDraftId());
   const std::optional<HeldOrders::Opened> opened = co_await std::move(resuming);
   if (!alive || !opened) co_return;
   co_await views_.openTable(opened->tableId.value_or(table.id()));

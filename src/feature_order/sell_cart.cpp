@@ -1,5 +1,6 @@
 #include "feature_order/sell_cart.h"
 
+#include "order_hub/drafts_state.h"
 #include "order_hub/floor_state.h"
 
 #include <QHBoxLayout>
@@ -799,7 +800,7 @@ void SellCart::rebuild() {
   badge_->setCount(cart.totals.itemCount());
   badge_->setVisible(cart.totals.itemCount() >= 1);
   // The parked orders take the rest of the row on a counter cart; without them the title does.
-  const bool showHeld = !cta_.fire && (!order.drafts.isEmpty() || !cart.lines.isEmpty());
+  const bool showHeld = !cta_.fire && (!ref_.watch(draftsProvider).drafts.isEmpty() || !cart.lines.isEmpty());
   held_->setVisible(showHeld);
   if (auto* row = static_cast<QHBoxLayout*>(header_->layout())) {
     row->setStretchFactor(title_, showHeld ? 0 : 1);

@@ -1,5 +1,6 @@
 #include "feature_order/sell_screen.h"
 
+#include "order_hub/drafts_state.h"
 #include "order_hub/floor_state.h"
 
 #include <QGraphicsOpacityEffect>
@@ -129,8 +130,8 @@ SellScreenLayout sellScreenLayout(bool tablet, SellLayout setting, bool chargeHo
   return setting == SellLayout::fast ? SellScreenLayout::fast : SellScreenLayout::tablet;
 }
 
-bool showsParkedButton(const OrderState& order, const CartState& cart, bool phone) {
-  return !order.isWaiter && !cart.tableId && !cartTicket(order, cart) && phone && !order.drafts.isEmpty();
+bool showsParkedButton(const OrderState& order, const DraftsState& parked, const CartState& cart, bool phone) {
+  return !order.isWaiter && !cart.tableId && !cartTicket(order, cart) && phone && !parked.drafts.isEmpty();
 }
 
 // ---- the locked cart ---------------------------------------------------------------------------------
@@ -393,10 +394,11 @@ void OrderScreen::rebuild() {
   }
   searchToggle_->setGlyph(searchOpen_ ? KavroGlyph::close : KavroGlyph::search);
   searchToggle_->setTooltip(trKey(*core, QStringLiteral("order.search")));
-  const bool parked = showsParkedButton(order, cart, layout == SellScreenLayout::phone);
+  const DraftsState drafts = ref_.watch(draftsProvider);
+  const bool parked = showsParkedButton(order, drafts, cart, layout == SellScreenLayout::phone);
   parked_->setVisible(parked);
   if (parked) {
-    parked_->setLabel(QString::number(order.drafts.size()));
+    parked_->setLabel(QString::number(drafts.drafts.size()));
     parked_->setHoldHint(trKey(*core, QStringLiteral("sell.parked")));
   }
   searchPad_->setVisible(searchOpen_);

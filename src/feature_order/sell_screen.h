@@ -29,6 +29,7 @@ class QVBoxLayout;
 namespace kavro {
 
 class CartAnchors;
+struct DraftsState;
 struct FloorState;
 class CartFlightLayer;
 class KavroBridge;
@@ -58,7 +59,7 @@ SellScreenLayout sellScreenLayout(bool tablet, SellLayout setting, bool chargeHo
 
 // The phone's parked-orders button: a teller's counter cart without a ticket, on a phone, with parked
 // orders.
-bool showsParkedButton(const OrderState& order, const CartState& cart, bool phone);
+bool showsParkedButton(const OrderState& order, const DraftsState& parked, const CartState& cart, bool phone);
 
 class OrderScreen : public QWidget {
  public:

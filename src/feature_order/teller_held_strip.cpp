@@ -25,6 +25,7 @@
 #include "feature_checkout/manager_asks.h"
 #include "feature_order/order_customer_row.h"
 #include "feature_order/order_seams.h"
+#include "order_hub/drafts_state.h"
 #include "order_hub/floor_state.h"
 #include "order_hub/order_providers.h"
 #include "records/held_order_rules.h"
@@ -211,7 +212,7 @@ class DraftRenameSheet : public QWidget {
   QCoro::Task<> runPick() {
     const QPointer<DraftRenameSheet> self(this);
     const DraftView draft = draft_;
-    OrderNotifier& hub = ref_.notifier(orderProvider);
+    DraftsNotifier& parked = ref_.notifier(draftsProvider);
     QCoro::Task<std::optional<TablePick>> picking =
         ref_.read(tablePickerProvider)(this, ref_, TablePickerOptions{.currentTableId = draft.tableId()});
     const std::optional<TablePick> pick = co_await std::move(picking);
@@ -219,7 +220,7 @@ class DraftRenameSheet : public QWidget {
     // Closed without a text: a name typed here is not saved by a move.
     if (self) KavroSheet::close(self);
     const std::optional<QString> label = pick->tableId ? pick->label : std::nullopt;
-    QCoro::Task<bool> moving = hub.assignDraftTable(draft.id(), pick->tableId, label);
+    QCoro::Task<bool> moving = parked.assignDraftTable(draft.id(), pick->tableId, label);
     co_await std::move(moving);
   }
 
@@ -438,8 +439,9 @@ void TellerHeldStrip::showEvent(QShowEvent* event) {
 
 void TellerHeldStrip::rebuild() {
   if (!containerFor(this)) return;
+  ++builds_;
   const std::shared_ptr<KavroBridge> core = bridge(ref_);
-  const OrderState order = ref_.watch(orderProvider);
+  const DraftsState parked = ref_.watch(draftsProvider);
   const CartState cart = ref_.watch(cartProvider(tableId_));
   const QPointer<TellerHeldStrip> self(this);
   TellerTabActions acts{
@@ -456,13 +458,13 @@ void TellerHeldStrip::rebuild() {
         if (self) launch(editLiveOrderName(self, self->ref_, self->tableId_), "rename live order");
       }};
   const auto tr = [&core](const QString& key) { return trKey(*core, key); };
-  tabs_ = tellerHeldTabs(order.drafts, cart, cartTableLabel(ref_.watch(floorProvider), cart), tr, acts);
-  const bool fold = folded_ && !order.drafts.isEmpty();
+  tabs_ = tellerHeldTabs(parked.drafts, cart, cartTableLabel(ref_.watch(floorProvider), cart), tr, acts);
+  const bool fold = folded_ && !parked.drafts.isEmpty();
   strip_->setVisible(!fold);
   pill_->setVisible(fold);
   if (fold) {
     pill_->setSummary(replaced(trKey(*core, QStringLiteral("sell.parked_count")), QStringLiteral("{count}"),
-                               QString::number(order.drafts.size())));
+                               QString::number(parked.drafts.size())));
   } else {
     strip_->setTabs(tabs_, style_);
   }
@@ -480,9 +482,9 @@ void TellerHeldStrip::openList() {
 
 QCoro::Task<> TellerHeldStrip::openDraft(DraftView draft) {
   const QPointer<TellerHeldStrip> self(this);
-  OrderNotifier& hub = ref_.notifier(orderProvider);
+  DraftsNotifier& parked = ref_.notifier(draftsProvider);
   if (!draft.tableId() || draft.locked()) {
-    QCoro::Task<std::optional<HeldOrders::Opened>> opening = hub.resumeDraft(draft.id(), tableId_, true);
+    QCoro::Task<std::optional<HeldOrders::Opened>> opening = parked.resumeDraft(draft.id(), tableId_, true);
     co_await std::move(opening);
     co_return;
   }
@@ -495,7 +497,7 @@ QCoro::Task<> TellerHeldStrip::openDraft(DraftView draft) {
       break;
     }
   }
-  QCoro::Task<std::optional<HeldOrders::Opened>> opening = hub.resumeDraft(draft.id());
+  QCoro::Task<std::optional<HeldOrders::Opened>> opening = parked.resumeDraft(draft.id());
   const std::optional<HeldOrders::Opened> opened = co_await std::move(opening);
   if (!opened || !opened->tableId || !navigator) co_return;
   const QString table = *opened->tableId;
@@ -505,7 +507,7 @@ QCoro::Task<> TellerHeldStrip::openDraft(DraftView draft) {
 QCoro::Task<> TellerHeldStrip::renameDraft(DraftView draft) {
   const std::shared_ptr<KavroBridge> core = ref_.read(bridgeProvider);
   const bool hasFloor = ref_.read(floorProvider).hasFloor();
-  OrderNotifier& hub = ref_.notifier(orderProvider);
+  DraftsNotifier& parked = ref_.notifier(draftsProvider);
   const QPointer<TellerHeldStrip> self(this);
   auto* buffer = new KavroTextController(held::draftTitle(draft).value_or(QString()));
   SheetBuilder build = [core, draft, buffer, hasFloor] { return new DraftRenameSheet(*core, draft, buffer, hasFloor); };
@@ -514,7 +516,7 @@ QCoro::Task<> TellerHeldStrip::renameDraft(DraftView draft) {
   // The buffer outlives the sheet's closing animation by a moment.
   clock().after(kReleaseBuffer, [buffer] { delete buffer; }).detach();
   if (typed && self) {
-    QCoro::Task<> renaming = hub.renameDraft(draft.id(), *typed);
+    QCoro::Task<> renaming = parked.renameDraft(draft.id(), *typed);
     co_await std::move(renaming);
   }
 }
@@ -538,7 +540,7 @@ QCoro::Task<> TellerHeldStrip::confirmDiscard(DraftView draft) {
   const bool confirmed = co_await std::move(asking);
   if (!confirmed || !self) co_return;
   ApprovalAsker ask = askManagerFor(draft);
-  QCoro::Task<> discarding = ref_.notifier(orderProvider).discardDraft(draft.id(), std::move(ask));
+  QCoro::Task<> discarding = ref_.notifier(draftsProvider).discardDraft(draft.id(), std::move(ask));
   co_await std::move(discarding);
 }
 

@@ -54,6 +54,7 @@ class TellerHeldStrip : public QWidget {
   HeldOrdersStrip* strip() const { return strip_; }
   QWidget* foldedPill() const;
   QString foldedSummary() const;
+  int builds() const { return builds_; }
 
   // The actions each parked tab is bound to.
   QCoro::Task<> openDraft(DraftView draft);
@@ -79,6 +80,7 @@ class TellerHeldStrip : public QWidget {
   QList<HeldOrderTab> tabs_;
   HeldOrdersStrip* strip_;
   Folded* pill_;
+  int builds_ = 0;
 };
 
 // The body of the folded list's sheet: the tabs numbered and sorted by number, the live one

@@ -7,6 +7,7 @@
 #include "core_bridge/generated/kavro_bridge.h"
 #include "core_bridge/kavro_error_message.h"
 #include "order_hub/cart_notes.h"
+#include "order_hub/drafts_state.h"
 #include "order_hub/menu_item_functions.h"
 #include "order_hub/floor_state.h"
 #include "order_hub/order_providers.h"
@@ -265,6 +266,7 @@ QCoro::Task<> CartNotifier::onOrderSettled(std::optional<QString> draftId) {
   const AliveToken hubAlive = hub.alive();
   FloorNotifier& tables = ref().notifier(floorProvider);
   const AliveToken tablesAlive = tables.alive();
+  DraftsNotifier& drafts = ref().notifier(draftsProvider);
   const std::optional<QString> label = cartTableLabel(tables.state(), state());
   if (draftId) {
     std::optional<KavroError> failed;
@@ -275,10 +277,10 @@ QCoro::Task<> CartNotifier::onOrderSettled(std::optional<QString> draftId) {
     }
     if (!hubAlive) co_return;
     if (failed) {
-      // Never left open to be charged twice: the hub completes it before its next drafts read.
+      // Never left open to be charged twice: it is completed before the next drafts read.
       hub.reportQuiet(*failed);
       hub.showToast(KavroErrorMessage::humanMessage(*hub.core(), *failed), {.tone = ChipTone::warning});
-      hub.completeLater(*draftId);
+      drafts.completeLater(*draftId);
     }
   }
   if (tableId_) {
@@ -289,7 +291,7 @@ QCoro::Task<> CartNotifier::onOrderSettled(std::optional<QString> draftId) {
   }
   std::vector<QCoro::Task<>> reloads;
   if (alive) reloads.push_back(load());
-  reloads.push_back(hub.loadDrafts());
+  reloads.push_back(drafts.loadDrafts());
   reloads.push_back(tables.loadFloor());
   co_await whenAll(std::move(reloads));
 }

@@ -223,7 +223,7 @@ QCoro::Task<bool> FloorNotifier::swapTables(QString fromId, QString toId) {
     if (staying) covers.insert(fromId, *staying);
     update({.pendingCovers = covers});
   }
-  co_await whenAll(hub.loadDrafts(), loadFloor(), hub.loadOpenTickets());
+  co_await whenAll(hub.reloadDrafts(), loadFloor(), hub.loadOpenTickets());
   if (!alive || !hubAlive || failed) co_return false;
   hub.showToast(hub.text(QStringLiteral("tables.moved")), {.icon = kDone, .tone = ChipTone::success});
   co_return true;
@@ -255,7 +255,7 @@ QCoro::Task<bool> FloorNotifier::fulfillTransfer(QString entryId, QString tableI
   if (!alive) co_return false;
   OrderNotifier& hub = this->hub();
   hub.showToast(hub.text(QStringLiteral("tables.moved")), {.icon = kDone, .tone = ChipTone::success});
-  co_await whenAll(hub.loadDrafts(), loadFloor());
+  co_await whenAll(hub.reloadDrafts(), loadFloor());
   co_return true;
 }
 

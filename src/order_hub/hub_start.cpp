@@ -1,8 +1,10 @@
-// The hub's start-up and the user's server pull: they read the catalogue, the drafts and tickets and
-// the floor, each domain into its own state.
+// Where the hub composes its domains: the start-up and the user's server pull read the catalogue, the
+// drafts and tickets and the floor, each into its own state; one domain reads another again only
+// through here, so none includes another.
 #include "app_core/reauth_request.h"
 #include "core_bridge/generated/api/types.h"
 #include "core_bridge/generated/kavro_bridge.h"
+#include "order_hub/drafts_state.h"
 #include "order_hub/floor_state.h"
 #include "order_hub/order_providers.h"
 #include "toolkit/async.h"
@@ -24,6 +26,7 @@ QCoro::Task<> OrderNotifier::init() {
   const std::shared_ptr<KavroBridge> core = core_;
   const bool signedIn = core->currentSession().has_value();
   FloorNotifier& floor = ref().notifier(floorProvider);
+  DraftsNotifier& drafts = ref().notifier(draftsProvider);
   OrderState::Change facts = sessionFacts(*core);
   facts.isLoadingCatalog = true;
   update(facts);
@@ -43,11 +46,19 @@ QCoro::Task<> OrderNotifier::init() {
     if (!alive) co_return;
   }
 
-  co_await whenAll(loadDrafts(), floor.loadFloor());
+  co_await whenAll(drafts.loadDrafts(), floor.loadFloor());
   if (!alive) co_return;
   co_await refreshConnectivity();
   if (!alive) co_return;
   launch(floor.syncFloor(), "floor sync");
+}
+
+QCoro::Task<> OrderNotifier::reloadDrafts() {
+  return ref().notifier(draftsProvider).loadDrafts();
+}
+
+QCoro::Task<> OrderNotifier::reloadFloor() {
+  return ref().notifier(floorProvider).loadFloor();
 }
 
 QCoro::Task<> OrderNotifier::pullServerData() {
@@ -72,7 +83,7 @@ QCoro::Task<> OrderNotifier::pullServerData() {
   if (!alive) co_return;
   bool draftsRead = false;
   bool floorRead = false;
-  co_await whenAll(into(draftsRead, readDrafts()), into(floorRead, ref().notifier(floorProvider).readFloor()));
+  co_await whenAll(into(draftsRead, ref().notifier(draftsProvider).readDrafts()), into(floorRead, ref().notifier(floorProvider).readFloor()));
   if (!alive) co_return;
   // A failed read has said so itself (or, read quietly, makes no claim of success).
   if (catalogRead && draftsRead && floorRead) {

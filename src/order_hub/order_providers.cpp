@@ -56,7 +56,6 @@ OrderState OrderState::copyWith(const Change& c) const {
   c.menuItems.applyTo(next.menuItems);
   c.isLoadingCatalog.applyTo(next.isLoadingCatalog);
   c.isSyncingData.applyTo(next.isSyncingData);
-  c.drafts.applyTo(next.drafts);
   c.openTickets.applyTo(next.openTickets);
   c.isOnline.applyTo(next.isOnline);
   c.syncAuthPaused.applyTo(next.syncAuthPaused);
@@ -147,7 +146,7 @@ CatStyleView OrderNotifier::categoryStyle(const QString& name, bool dark) {
   return style;
 }
 
-// ---- drafts and tickets ------------------------------------------------------------------------
+// ---- tickets ------------------------------------------------------------------------
 
 QCoro::Task<> OrderNotifier::loadOpenTickets() {
   co_await readOpenTickets();
@@ -166,22 +165,6 @@ QCoro::Task<bool> OrderNotifier::readInto(Given<T> OrderState::Change::*field, S
 
 QCoro::Task<bool> OrderNotifier::readOpenTickets() {
   return readInto(&OrderState::Change::openTickets, [core = core_] { return core->listOpenTickets(); });
-}
-
-QCoro::Task<> OrderNotifier::loadDrafts() {
-  co_await readDrafts();
-}
-
-QCoro::Task<bool> OrderNotifier::readDrafts() {
-  const AliveToken alive = this->alive();
-  // A charged parked order is completed before it can show (and be charged) again.
-  for (const QString& draftId : QSet<QString>(owedCompletions_)) {
-    const bool completed = co_await quietDone([&] { return core_->completeDraft(draftId, std::nullopt); });
-    if (!alive) co_return false;
-    if (completed) owedCompletions_.remove(draftId);
-  }
-  QCoro::Task<bool> read = readInto(&OrderState::Change::drafts, [core = core_] { return core->listDrafts(); });
-  co_return co_await std::move(read);
 }
 
 // ---- connectivity ----------------------------------------------------------------------------------

@@ -1,7 +1,7 @@
 #pragma once
 // The order hub: one state holder for the whole container that the selling screen and the table
-// screens share. It holds the catalog, the parked orders, the open tickets and the connectivity
-// flags, and starts them with the floor (`floor_state.h`) once per signed-in session.
+// screens share. It holds the catalog, the open tickets and the connectivity flags, and starts them
+// with the parked orders (`drafts_state.h`) and the floor (`floor_state.h`) once per signed-in session.
 //
 // Two call conventions run through the hub and the carts: a background read is quiet (a KavroError
 // goes to the connectivity refresher, the caller gets none, nothing is shown), an act of the user
@@ -11,7 +11,6 @@
 
 #include <QList>
 #include <QMap>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -32,7 +31,6 @@
 #include "core_bridge/generated/api/tickets.h"
 #include "core_bridge/fallback.h"
 #include "design_system/tokens/kavro_colors.h"
-#include "feature_checkout/held_orders.h"
 #include "order_hub/cart_refresh.h"
 #include "state/copy_with.h"
 #include "state/async_provider.h"
@@ -62,7 +60,6 @@ struct OrderState {
   QList<MenuItemView> menuItems;
   bool isLoadingCatalog = true;
   bool isSyncingData = false;  // a server pull the user started is running
-  QList<DraftView> drafts;
   QList<TicketView> openTickets;
   bool isOnline = true;
   bool syncAuthPaused = false;
@@ -77,7 +74,6 @@ struct OrderState {
     Given<QList<MenuItemView>> menuItems = {};
     Given<bool> isLoadingCatalog = {};
     Given<bool> isSyncingData = {};
-    Given<QList<DraftView>> drafts = {};
     Given<QList<TicketView>> openTickets = {};
     Given<bool> isOnline = {};
     Given<bool> syncAuthPaused = {};
@@ -119,9 +115,13 @@ class OrderNotifier : public Notifier<OrderState> {
   // Asked of the core once per (name, theme) for the hub's life.
   CatStyleView categoryStyle(const QString& name, bool dark);
 
-  // ---- drafts and tickets (quiet: a read that fails keeps the previous value) --------------------
+  // ---- tickets (quiet: a read that fails keeps the previous value) -------------------------------
   QCoro::Task<> loadOpenTickets();
-  QCoro::Task<> loadDrafts();
+
+  // ---- another domain read again after an act (quiet; composed in hub_start.cpp) ----------------
+  // So no domain includes another: the floor's acts read the parked orders again, theirs the floor.
+  QCoro::Task<> reloadDrafts();
+  QCoro::Task<> reloadFloor();
 
   // ---- connectivity ---------------------------------------------------------------------------
   // Probes the server, reads the sync status, publishes both, then the follow-ups: asks to sign in
@@ -147,18 +147,6 @@ class OrderNotifier : public Notifier<OrderState> {
                                                            std::optional<QString> sizeLabel);
   QCoro::Task<QList<GroupViolationView>> validateItemSelections(QList<AddonSelection> selections,
                                                                 QString itemId, QStringList optionalIds);
-
-  // ---- parked orders (one park or open at a time, shared with the carts' park) -----------------
-  // Opens the parked order into a cart; `fromTableId` is the cart in hand, parked in exchange when
-  // `parkInHand`. Nothing when it was not opened.
-  QCoro::Task<std::optional<HeldOrders::Opened>> resumeDraft(QString draftId,
-                                                             std::optional<QString> fromTableId = std::nullopt,
-                                                             bool parkInHand = false);
-  QCoro::Task<> discardDraft(QString draftId, ApprovalAsker ask);
-  QCoro::Task<> renameDraft(QString draftId, QString name);
-  QCoro::Task<bool> assignDraftTable(QString draftId, std::optional<QString> tableId,
-                                     std::optional<QString> tableLabel);
-  HeldOrders& heldOrders();
 
   // ---- tickets and bills ---------------------------------------------------------------------
   // The table is freed only when the core voided the ticket.
@@ -230,15 +218,12 @@ class OrderNotifier : public Notifier<OrderState> {
   CartNotifier& cartOf(const std::optional<QString>& tableId);
   // One or two ASCII digits, a colon, two digits, once trimmed: a name made from a start time.
   static bool looksLikeTimeLabel(const QString& text);
-  // A charged parked order whose completion failed: completed again before the next drafts read.
-  void completeLater(const QString& draftId) { owedCompletions_.insert(draftId); }
 
  private:
   // Whether the reads went through (a KavroError of the catalog read has been shown).
   QCoro::Task<bool> readCatalog();
   QCoro::Task<> pullServerData();
   QCoro::Task<bool> readOpenTickets();
-  QCoro::Task<bool> readDrafts();
   QCoro::Task<> reconcileTill();
   // A quiet read of a list the state keeps: published into `field` when it went through.
   template <class T, class Start>
@@ -251,8 +236,6 @@ class OrderNotifier : public Notifier<OrderState> {
   std::shared_ptr<KavroBridge> core_;
   std::optional<QString> initKey_;
   std::map<std::pair<QString, bool>, CatStyleView> styles_;
-  QSet<QString> owedCompletions_;
-  std::unique_ptr<HeldOrders> held_;
 };
 
 extern NotifierProvider<OrderNotifier> orderProvider;

@@ -267,6 +267,49 @@ TEST(Segmented, IconOnlyHidesLabelsOfGlyphItemsAndRightToLeftStartsAtTheRight) {
   EXPECT_GT(dineIn->x(), pickup->x());
 }
 
+// A row too narrow for equal shares gives each button what it needs before anything is cut, then
+// drops the glyphs before the words; a row wide enough keeps equal shares and glyphs.
+TEST(Segmented, ANarrowRowCutsNoLabelWhileTheRowHasRoomForIt) {
+  ScopedFakeClock clock;
+  ThemedWindow window(false);
+  window.setLayoutDirection(Qt::RightToLeft);
+  auto* control = new KavroSegmented<int>(
+      {{1, QStringLiteral("Bills"), QStringLiteral("s-bills"), QStringLiteral("4"), KavroGlyph::receipt},
+       {2, QStringLiteral("Online orders"), QStringLiteral("s-online"), QStringLiteral("2"), KavroGlyph::bike},
+       {3, QStringLiteral("Kitchen"), QStringLiteral("s-kitchen"), QStringLiteral("6"), KavroGlyph::flame}},
+      1, [](const int&) {}, KavroSegmentStyle::buttons, false, &window);
+  window.show();
+  QList<KavroButton*> buttons;
+  for (QWidget* w : control->slotWidgets()) buttons << qobject_cast<KavroButton*>(w);
+  const auto layOut = [&](int width) {
+    control->setGeometry(0, 0, width, control->height());
+    control->grab();  // a label learns it was cut when it paints
+    QStringList cut;
+    for (KavroButton* b : buttons)
+      if (b->labelPiece().isCut() || b->width() < b->sizeHint().width()) cut << b->label();
+    return cut.join(QStringLiteral(", ")).toStdString();
+  };
+  const int wide = control->sizeHint().width();
+  EXPECT_EQ(layOut(wide), "");
+  int needs = 0;
+  for (KavroButton* b : buttons) needs += b->sizeHint().width();
+  needs += 2 * 8;
+  ASSERT_LT(needs + 2, wide) << "the labels differ enough that equal shares would cut the longest";
+  EXPECT_EQ(buttons[0]->width(), buttons[1]->width()) << "equal shares while they fit";
+
+  EXPECT_EQ(layOut(needs + 2), "");
+  EXPECT_GT(buttons[1]->width(), buttons[0]->width());
+  EXPECT_TRUE(buttons[1]->glyph().has_value());
+  EXPECT_GT(buttons[0]->x(), buttons[2]->x()) << "the first item at the start side, right to left";
+
+  EXPECT_EQ(layOut(needs - 24), "") << "the glyphs give way first";
+  for (KavroButton* b : buttons) EXPECT_FALSE(b->glyph().has_value()) << b->label().toStdString();
+  EXPECT_LE(buttons[0]->x() + buttons[0]->width(), needs - 24);
+
+  EXPECT_EQ(layOut(wide), "");
+  for (KavroButton* b : buttons) EXPECT_TRUE(b->glyph().has_value()) << "back when there is room";
+}
+
 TEST(Pickers, ReportChoicesThroughTheirCallbacks) {
   ScopedFakeClock clock;
   QWidget window;

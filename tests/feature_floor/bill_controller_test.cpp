@@ -6,6 +6,7 @@
 
 #include <optional>
 
+#include "core_bridge/generated/api/approvals.h"
 #include "core_bridge/generated/api/orders.h"
 #include "core_bridge/generated/api/till.h"
 #include "feature_floor/bill_controller.h"

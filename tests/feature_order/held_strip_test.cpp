@@ -23,6 +23,7 @@
 #include "feature_order/teller_held_strip.h"
 #include "harness/screens.h"
 #include "harness/shown.h"
+#include "order_hub/drafts_state.h"
 #include "order_hub/order_providers.h"
 #include "simcore/simcore_fixture.h"
 #include "toolkit/async.h"
@@ -365,10 +366,28 @@ TEST(ParkedStrip, FoldsOnlyWithParkedOrdersAndCountsThemAlone) {
   EXPECT_EQ(strip->tabs().size(), 3) << "two parked and the live order";
   EXPECT_EQ(strip->foldedSummary(), QStringLiteral("2 parked"));
   parked.scene.core.drafts.clear();
-  launch(parked.scene.container.notifier(orderProvider).loadDrafts());
+  launch(parked.scene.container.notifier(draftsProvider).loadDrafts());
   parked.scene.settle();
   EXPECT_FALSE(strip->foldedPill()->isVisible()) << "nothing parked: the tab strip, with the live tab";
   EXPECT_EQ(strip->strip()->chips().size(), 1);
+}
+
+TEST(ParkedStrip, RebuildsWithTheParkedOrdersNotWithTheTicketsOrTheCatalogue) {
+  ParkedScene parked;
+  TellerHeldStrip* strip = parked.show(false);
+  parked.scene.settle();
+  const int builds = strip->builds();
+  parked.scene.core.tickets = {test::ticket(QStringLiteral("k1"))};
+  OrderNotifier& hub = parked.scene.container.notifier(orderProvider);
+  launch(hub.loadOpenTickets());
+  launch(hub.loadCatalog());
+  parked.scene.settle();
+  EXPECT_EQ(strip->builds(), builds);
+  parked.scene.core.drafts.removeLast();
+  launch(parked.scene.container.notifier(draftsProvider).loadDrafts());
+  parked.scene.settle();
+  EXPECT_EQ(strip->builds(), builds + 1);
+  EXPECT_EQ(strip->tabs().size(), 1);
 }
 
 TEST(ParkedStrip, OpeningInPlaceParksTheCartInHand) {
@@ -444,8 +463,8 @@ class HeldStripSimcore : public test::SimcoreTellerFixture {
     EXPECT_TRUE(finish(hub().cartOf(std::nullopt).hold()));
   }
   QList<DraftView> drafts() {
-    finish(hub().loadDrafts());
-    return container->read(orderProvider).drafts;
+    finish(container->notifier(draftsProvider).loadDrafts());
+    return container->read(draftsProvider).drafts;
   }
   // Presses the confirm dialog's button that reads `label`.
   bool press(const QString& label) {

@@ -12,6 +12,7 @@
 #include "feature_order/held_orders_strip.h"
 #include "feature_order/sell_scene.h"
 #include "feature_order/teller_held_strip.h"
+#include "order_hub/drafts_state.h"
 #include "order_hub/order_providers.h"
 #include "toolkit/async.h"
 
@@ -39,7 +40,7 @@ struct ParkedScene {
       switched << id + (inHand ? QStringLiteral(" parking the cart") : QString()) + (from ? *from : QString());
       return DraftSwitchView({}, std::nullopt, std::nullopt, QString(), QString(), false);
     };
-    launch(scene.container.notifier(orderProvider).loadDrafts());
+    launch(scene.container.notifier(draftsProvider).loadDrafts());
     scene.settle();
   }
   TellerHeldStrip* show(bool folded, HeldChipStyle style = HeldChipStyle::full) {

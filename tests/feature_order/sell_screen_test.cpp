@@ -22,6 +22,7 @@
 #include "feature_till/till_sync.h"
 #include "harness/report_capture.h"
 #include "order_hub/cart_anchor.h"
+#include "order_hub/drafts_state.h"
 #include "order_hub/floor_state.h"
 
 namespace kavro {
@@ -114,23 +115,23 @@ TEST(SellScreenLayout, FastOnlyOnATabletWithTheSettingOrWhileAChargeHoldsIt) {
 
 TEST(ParkedButton, OnlyATellersCounterCartOnAPhoneWithParkedOrders) {
   OrderState order;
-  order.drafts = {test::draft(QStringLiteral("d1"))};
+  DraftsState parked;
+  parked.drafts = {test::draft(QStringLiteral("d1"))};
   CartState counter;
-  EXPECT_TRUE(showsParkedButton(order, counter, true));
-  EXPECT_FALSE(showsParkedButton(order, counter, false)) << "tablet";
+  EXPECT_TRUE(showsParkedButton(order, parked, counter, true));
+  EXPECT_FALSE(showsParkedButton(order, parked, counter, false)) << "tablet";
   CartState table;
   table.tableId = QStringLiteral("t1");
-  EXPECT_FALSE(showsParkedButton(order, table, true));
+  EXPECT_FALSE(showsParkedButton(order, parked, table, true));
   OrderState waiter = order;
   waiter.isWaiter = true;
-  EXPECT_FALSE(showsParkedButton(waiter, counter, true));
-  OrderState none;
-  EXPECT_FALSE(showsParkedButton(none, counter, true));
+  EXPECT_FALSE(showsParkedButton(waiter, parked, counter, true));
+  EXPECT_FALSE(showsParkedButton(order, DraftsState(), counter, true));
   OrderState withTicket = order;
   withTicket.openTickets = {bill(std::nullopt, 1)};
   CartState ticketed;
   ticketed.activeTicketId = QStringLiteral("tk-1");
-  EXPECT_FALSE(showsParkedButton(withTicket, ticketed, true));
+  EXPECT_FALSE(showsParkedButton(withTicket, parked, ticketed, true));
 }
 
 // The sell tab on a tablet over the scripted core, the teller's till open.

@@ -16,6 +16,7 @@
 #include "feature_order/sell_cart.h"
 #include "feature_order/sell_screen.h"
 #include "harness/screens.h"
+#include "order_hub/drafts_state.h"
 #include "order_hub/look_window.h"
 #include "order_hub/order_providers.h"
 #include "order_hub/simcore_hub.h"
@@ -119,7 +120,7 @@ TEST_F(SellScreens, PhoneCartSheetWithAParkedOrder) {
   settled(core->cartAdd(std::nullopt, QStringLiteral("it-karak"), QString(), 2));
   launch(container->notifier(cartProvider(std::nullopt)).load());
   pump();
-  ASSERT_EQ(container->read(orderProvider).drafts.size(), 1);
+  ASSERT_EQ(container->read(draftsProvider).drafts.size(), 1);
   const auto openSheet = [this](OrderScreen& screen) {
     QWidget* bar = screen.findChild<QWidget*>(QStringLiteral("sell-bar-body"));
     ASSERT_TRUE(bar);

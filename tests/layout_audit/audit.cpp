@@ -31,6 +31,25 @@ namespace {
 constexpr qreal kSlack = 0.5;
 constexpr qreal kPlacementSlack = 2;
 
+// The room the shown siblings in `w`'s row have beyond what they ask for, when it is at least what
+// `w` lacks: then a cut there is the layout's sharing, not want of room (a row of equal shares on a
+// phone cuts one label while its neighbours stand half empty).
+std::optional<int> roomBeside(const QWidget* w, const QSet<const QWidget*>& shown) {
+  const QWidget* parent = w->parentWidget();
+  const int need = w->sizeHint().width() - w->width();
+  if (parent == nullptr || need <= 0) return std::nullopt;
+  int spare = 0;
+  for (const QObject* o : parent->children()) {
+    const auto* sibling = qobject_cast<const QWidget*>(o);
+    if (sibling == nullptr || sibling == w || !shown.contains(sibling)) continue;
+    const QRect g = sibling->geometry();
+    if (g.bottom() < w->geometry().top() || g.top() > w->geometry().bottom()) continue;
+    const int asks = sibling->sizeHint().width();
+    if (asks > 0) spare += std::max(0, g.width() - std::max(asks, sibling->minimumWidth()));
+  }
+  return spare >= need ? std::optional(spare) : std::nullopt;
+}
+
 // A text as one widget painted it, in the widget's coordinates.
 struct Painted {
   QString text;
@@ -186,6 +205,7 @@ QString faultName(Fault fault) {
     case Fault::outside: return QStringLiteral("outside its parent");
     case Fault::overlap: return QStringLiteral("overlaps a sibling");
     case Fault::otherLanguage: return QStringLiteral("text of the language left behind");
+    case Fault::cutBesideRoom: return QStringLiteral("text cut beside room to spare");
   }
   return {};
 }
@@ -285,7 +305,12 @@ QList<Finding> Audit::check(QWidget* window, const std::function<void()>& afterP
                                            .arg(across.right(), 0, 'f', 1)
                                            .arg(seen.left(), 0, 'f', 1)
                                            .arg(seen.right(), 0, 'f', 1);
-        if (const AllowedCut* allowed = allowance(namePath(w, window), t.text, windowWidth)) {
+        if (const std::optional<int> spare = roomBeside(w, isShown)) {
+          add(Fault::cutBesideRoom, t.text, t.box,
+              detail + QStringLiteral("; needs %1 more, its row has %2 to spare")
+                           .arg(w->sizeHint().width() - w->width())
+                           .arg(*spare));
+        } else if (const AllowedCut* allowed = allowance(namePath(w, window), t.text, windowWidth)) {
           if (!offers(w, t.text)) add(Fault::hiddenCut, t.text, t.box, detail + QStringLiteral("; allowed: ") + allowed->reason);
         } else {
           add(Fault::cut, t.text, t.box, detail);

@@ -2,7 +2,8 @@
 // A look over a whole window as a person's eyes take it: every visible widget is painted on its own
 // while the text painters tell what they drew and where, and the widgets' boxes are compared with
 // their parents' and their siblings'. It finds text cut where nothing allows it, letters cut at the
-// top or bottom of their line, widgets reaching out of their parent, and siblings lying on each other.
+// top or bottom of their line, widgets reaching out of their parent, siblings lying on each other, and
+// a text cut in a row whose other widgets have the room it lacks.
 
 #include <QHash>
 #include <QSet>
@@ -37,6 +38,7 @@ enum class Fault {
   outside,          // the widget reaches out of its parent (or the window)
   overlap,          // the widget lies on a sibling it does not float over
   otherLanguage,    // a text of the language left behind, after a switch to another
+  cutBesideRoom,    // cut (even where cutting is allowed) while the siblings in its row have room to give
 };
 QString faultName(Fault fault);
 

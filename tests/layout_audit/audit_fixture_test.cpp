@@ -121,6 +121,27 @@ TEST_F(AuditFixture, FindsAChildReachingOutOfItsParent) {
   EXPECT_EQ(findings[0].widget, QStringLiteral("fixture.pay"));
 }
 
+// A cut is a fault even where cutting is allowed while the widgets in its row have the room it lacks;
+// where they have not, the allowance stands.
+TEST_F(AuditFixture, FindsATextCutBesideRoomToSpare) {
+  auto* online = new KavroButton(QStringLiteral("Online orders"), {}, KavroButtonVariant::secondary,
+                                 KavroButtonSize::compact, &page);
+  online->setObjectName(QStringLiteral("fixture.online"));
+  auto* bills = new KavroButton(QStringLiteral("Bills"), {}, KavroButtonVariant::secondary, KavroButtonSize::compact, &page);
+  const int need = online->sizeHint().width() - 50;
+  online->setGeometry(10, 10, 50, 44);
+  bills->setGeometry(68, 10, bills->sizeHint().width() + need, 44);
+  const audit::AllowedCut narrow{QRegularExpression(QStringLiteral(".*")), QRegularExpression(),
+                                 QStringLiteral("labels are cut on narrow screens"), true};
+
+  const QList<audit::Finding> findings = check({narrow});
+  ASSERT_EQ(faults(findings), QList<Fault>{Fault::cutBesideRoom}) << said(findings).toStdString();
+  EXPECT_EQ(findings[0].widget, QStringLiteral("fixture.online"));
+
+  bills->setGeometry(68, 10, bills->sizeHint().width() + need / 2, 44);
+  EXPECT_EQ(said(check({narrow})), QString());
+}
+
 // What fits passes, in both directions; a cut that is allowed passes only while the label offers its
 // full text, and an allowance for narrow windows does not reach a wide one.
 TEST_F(AuditFixture, PassesWhatFitsAndAllowedCutsThatOfferTheirText) {

@@ -149,9 +149,9 @@ TEST(Carts, ASettledOrderWhoseCompletionFailsIsCompletedAtTheNextDraftsRead) {
   EXPECT_TRUE(scope.completed.isEmpty());
 
   scope.core->onCompleteDraft = [&](const QString& id, const std::optional<QString>&) { scope.completed << id; };
-  auto drafts = scope.hub().loadDrafts();
+  auto drafts = scope.drafts().loadDrafts();
   ASSERT_TRUE(drafts.isReady());
-  auto again = scope.hub().loadDrafts();
+  auto again = scope.drafts().loadDrafts();
   ASSERT_TRUE(again.isReady());
   EXPECT_EQ(scope.completed, QStringList{QStringLiteral("d-1")}) << "once it went through, not again";
 }

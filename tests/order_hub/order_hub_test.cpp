@@ -268,7 +268,7 @@ TEST_P(HubParallelLoads, LoadsFinishingInEitherOrderKeepEachOthersFields) {
   scope.core->holding = {QStringLiteral("listOpenTickets"), QStringLiteral("listDrafts"),
                          QStringLiteral("floorLayout")};
   auto tickets = scope.hub().loadOpenTickets();
-  auto drafts = scope.hub().loadDrafts();
+  auto drafts = scope.drafts().loadDrafts();
   auto floor = scope.floor().loadFloor();
   QStringList order{QStringLiteral("listOpenTickets"), QStringLiteral("listDrafts"), QStringLiteral("floorLayout")};
   if (GetParam()) std::reverse(order.begin(), order.end());
@@ -276,7 +276,7 @@ TEST_P(HubParallelLoads, LoadsFinishingInEitherOrderKeepEachOthersFields) {
   ASSERT_TRUE(tickets.isReady() && drafts.isReady() && floor.isReady());
   const OrderState state = scope.state();
   EXPECT_EQ(state.openTickets.size(), 1);
-  EXPECT_EQ(state.drafts.size(), 1);
+  EXPECT_EQ(scope.draftsState().drafts.size(), 1);
   EXPECT_TRUE(scope.floorState().hasFloor());
 }
 
@@ -300,12 +300,12 @@ TEST(OrderHub, QuietReadsKeepThePreviousValuesAndOnlyOfflineAndTransientErrorsPr
   }
   const int probes = scope.probes;
   auto t = scope.hub().loadOpenTickets();
-  auto d = scope.hub().loadDrafts();
+  auto d = scope.drafts().loadDrafts();
   auto f = scope.floor().loadFloor();
   ASSERT_TRUE(t.isReady() && d.isReady() && f.isReady());
   const OrderState state = scope.state();
   EXPECT_EQ(state.openTickets.size(), 1);
-  EXPECT_EQ(state.drafts.size(), 1);
+  EXPECT_EQ(scope.draftsState().drafts.size(), 1);
   const FloorState floor = scope.floorState();
   EXPECT_TRUE(floor.hasFloor());
   EXPECT_EQ(floor.transferQueue.size(), 1);
@@ -315,7 +315,7 @@ TEST(OrderHub, QuietReadsKeepThePreviousValuesAndOnlyOfflineAndTransientErrorsPr
 
   scope.core->failing.insert_or_assign(QStringLiteral("listDrafts"),
                                        KavroError::validation(QStringLiteral("x"), QStringLiteral("bad")));
-  auto again = scope.hub().loadDrafts();
+  auto again = scope.drafts().loadDrafts();
   ASSERT_TRUE(again.isReady());
   EXPECT_EQ(scope.probes - probes, 4) << "other errors ask for no probe";
 }

@@ -1,4 +1,4 @@
-// The hub's parked orders: the held-order actions bound to the hub and its carts (reloads, toasts,
+// The parked orders: the held-order actions bound to the hub and its carts (reloads, toasts,
 // one park at a time) against a scripted core, and through simcore's real entry points.
 #include <gtest/gtest.h>
 
@@ -74,7 +74,7 @@ TEST(HubDrafts, AParkReadsThatCartAgainThenTheDraftsAndTheFloor) {
   DraftScope scope;
   scope.lines.insert(QStringLiteral("T1"), {karak(QStringLiteral("a"))});
   CartNotifier& cart = scope.loadedCart(QStringLiteral("T1"));
-  auto drafts = scope.hub().loadDrafts();
+  auto drafts = scope.drafts().loadDrafts();
   scope.run(drafts);
   scope.core->calls.clear();
   scope.core->holding.insert(QStringLiteral("listDrafts"));
@@ -93,7 +93,7 @@ TEST(HubDrafts, AParkReadsThatCartAgainThenTheDraftsAndTheFloor) {
   ASSERT_GT(reread, calls.indexOf(QStringLiteral("hold T1 Ali on T1")));
   EXPECT_GT(calls.indexOf(QStringLiteral("listDrafts")), reread);
   EXPECT_GT(calls.indexOf(QStringLiteral("floorLayout")), reread);
-  EXPECT_TRUE(scope.state().drafts.size() == 1);
+  EXPECT_TRUE(scope.draftsState().drafts.size() == 1);
   EXPECT_TRUE(scope.container.read(cartProvider(QStringLiteral("T1"))).lines.isEmpty());
 }
 
@@ -116,14 +116,14 @@ TEST(HubDrafts, AnOpenOnAnotherTableReadsBothCartsOnceAndRefreshesTheShell) {
   ProviderContainer container{{bridgeProvider.overrideWithValue(std::shared_ptr<KavroBridge>(scope.core)),
                                realtimeArmerProvider.overrideWithValue(std::function<void()>([&] { ++armed; }))}};
   container.notifier(connectivityRefreshProvider).set(std::function<void()>([] {}));
-  OrderNotifier& hub = container.notifier(orderProvider);
+  DraftsNotifier& parked = container.notifier(draftsProvider);
   for (const std::optional<QString>& id : {std::optional<QString>(), std::optional<QString>(QStringLiteral("T2"))}) {
     container.read(cartProvider(id));
   }
-  auto drafts = hub.loadDrafts();
+  auto drafts = parked.loadDrafts();
   scope.run(drafts);
   scope.core->calls.clear();
-  auto opened = hub.resumeDraft(QStringLiteral("d1"), std::nullopt, true);
+  auto opened = parked.resumeDraft(QStringLiteral("d1"), std::nullopt, true);
   scope.run(opened);
   const std::optional<HeldOrders::Opened> result = test::takeResult(opened);
   ASSERT_TRUE(result);
@@ -150,6 +150,7 @@ class HubDraftsSimcore : public test::SimcoreTellerFixture {
     SimcoreTellerFixture::TearDown();
   }
   OrderNotifier& hub() { return container->notifier(orderProvider); }
+  DraftsNotifier& parked() { return container->notifier(draftsProvider); }
   template <class T>
   T finish(QCoro::Task<T> task) {
     return finished(std::move(task), [this] { clock.flush(); });
@@ -158,8 +159,8 @@ class HubDraftsSimcore : public test::SimcoreTellerFixture {
     finish(hub().cartOf(cartId).add(test::menuItem(QStringLiteral("it-karak"), 500)));
   }
   QList<DraftView> drafts() {
-    finish(hub().loadDrafts());
-    return container->read(orderProvider).drafts;
+    finish(parked().loadDrafts());
+    return container->read(draftsProvider).drafts;
   }
   std::optional<ToastData> toast() { return container->read(appToastProvider); }
   QString human(const KavroError& e) { return KavroErrorMessage::humanMessage(*core, e); }
@@ -185,7 +186,7 @@ TEST_F(HubDraftsSimcore, ParkOpenInExchangeDiscardWithTheManagersPinAndALockedDr
   // Another order in hand is parked in exchange when Ali's is opened.
   finish(hub().cartOf(std::nullopt).setName(QStringLiteral("Lina")));
   add(std::nullopt);
-  const std::optional<HeldOrders::Opened> opened = finish(hub().resumeDraft(ali, std::nullopt, true));
+  const std::optional<HeldOrders::Opened> opened = finish(parked().resumeDraft(ali, std::nullopt, true));
   ASSERT_TRUE(opened);
   EXPECT_EQ(opened->tableId, std::nullopt);
   EXPECT_EQ(container->read(cartProvider(std::nullopt)).meta.name(), QStringLiteral("Ali"));
@@ -204,11 +205,11 @@ TEST_F(HubDraftsSimcore, ParkOpenInExchangeDiscardWithTheManagersPinAndALockedDr
     ++asked;
     return askWith(core, QStringLiteral("0000"), lina);
   };
-  finish(hub().discardDraft(lina, wrong));
+  finish(parked().discardDraft(lina, wrong));
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(drafts().size(), 2) << "dismissed approval: nothing discarded";
   ApprovalAsker manager = [&](const QString&) { return askWith(core, QStringLiteral("9999"), lina); };
-  finish(hub().discardDraft(lina, manager));
+  finish(parked().discardDraft(lina, manager));
   EXPECT_EQ(drafts().size(), 1);
 
   // The core itself refuses a discard carrying no approval, and one given for another order.
@@ -237,7 +238,7 @@ TEST_F(HubDraftsSimcore, ParkOpenInExchangeDiscardWithTheManagersPinAndALockedDr
   lock.bind(1, next.toStdString());
   lock.exec();
   drafts();
-  EXPECT_FALSE(finish(hub().resumeDraft(next)));
+  EXPECT_FALSE(finish(parked().resumeDraft(next)));
   ASSERT_TRUE(toast());
   EXPECT_EQ(toast()->tone, ChipTone::warning);
 }

@@ -11,6 +11,7 @@
 #include "core_bridge/generated/api/till.h"
 #include "core_bridge/uitext.h"
 #include "feature_order/sell_controller.h"
+#include "order_hub/catalog_state.h"
 #include "order_hub/simcore_hub.h"
 #include "simcore/runtime.h"
 #include "simcore/test_control.h"
@@ -31,7 +32,7 @@ class SellFlows : public test::SimcoreHubFixture {
     SimcoreHubFixture::SetUp();
     ref.emplace(*container, [] {});
     startHub();
-    launch(container->notifier(orderProvider).loadCatalog());
+    launch(container->notifier(catalogProvider).loadCatalog());
     pump();
   }
   void TearDown() override {
@@ -65,7 +66,7 @@ class SellFlows : public test::SimcoreHubFixture {
     return *controller;
   }
   MenuItemView item(const char* id) {
-    const std::optional<MenuItemView> found = container->read(orderProvider).menuItemById(QString::fromLatin1(id));
+    const std::optional<MenuItemView> found = container->read(catalogProvider).menuItemById(QString::fromLatin1(id));
     EXPECT_TRUE(found.has_value()) << id;
     return found.value();
   }

@@ -26,10 +26,7 @@ class BillFlows : public test::FloorFlowsFixture {
     FloorFlowsFixture::SetUp();
     run(container->notifier(floorProvider).loadFloor());
   }
-  void TearDown() override {
-    controller.reset();
-    FloorFlowsFixture::TearDown();
-  }
+  void dropController() override { controller.reset(); }
 
   // A controller whose every sheet, question and page answers from the script below and says so in `seen`.
   BillController& make(const QString& ticketId) {

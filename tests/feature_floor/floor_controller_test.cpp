@@ -18,10 +18,7 @@ using test::done;
 
 class FloorFlows : public test::FloorFlowsFixture {
  protected:
-  void TearDown() override {
-    controller.reset();
-    FloorFlowsFixture::TearDown();
-  }
+  void dropController() override { controller.reset(); }
 
   // A controller whose every sheet, question and page answers from the script below and says so in `seen`.
   FloorController& make(bool tablet) {

@@ -18,18 +18,8 @@ inline QCoro::Task<> done() {
   co_return;
 }
 
-class FloorFlowsFixture : public SimcoreHubFixture {
+class FloorFlowsFixture : public ControllerFixture {
  protected:
-  void SetUp() override {
-    SimcoreHubFixture::SetUp();
-    ref.emplace(*container, [] {});
-    startHub();
-  }
-  // The controller made by the test goes first: it holds the WidgetRef.
-  void TearDown() override {
-    ref.reset();
-    SimcoreHubFixture::TearDown();
-  }
 
   void run(QCoro::Task<> task) {
     launch(std::move(task), "floor flow");
@@ -56,8 +46,6 @@ class FloorFlowsFixture : public SimcoreHubFixture {
     run(container->notifier(floorProvider).loadFloor());
     return ticket;
   }
-
-  std::optional<WidgetRef> ref;
 };
 
 }  // namespace kavro::test

@@ -23,20 +23,9 @@ ComboPickInput pick(const QString& slotId, const char* itemId, qint64 qty = 1) {
   return ComboPickInput(slotId, QString::fromLatin1(itemId), std::nullopt, qty, {}, {}, std::nullopt);
 }
 
-class ComboFlows : public test::SimcoreHubFixture {
+class ComboFlows : public test::ControllerFixture {
  protected:
-  void SetUp() override {
-    SimcoreHubFixture::SetUp();
-    ref.emplace(*container, [] {});
-    startHub();
-  }
-  void TearDown() override {
-    controller.reset();
-    ref.reset();
-    simcore::Runtime::instance().clearInterceptions();
-    simcore::TestControl::releaseDelayed();
-    SimcoreHubFixture::TearDown();
-  }
+  void dropController() override { controller.reset(); }
   ComboDetail detail(const char* comboId) { return test::comboDetailOf(*core, comboId); }
   static QString slotId(const ComboDetail& d, const char* name) { return test::comboSlotId(d, name); }
   // A controller whose nudge, item sheet and close answer from the script below and say so in `seen`.
@@ -74,7 +63,6 @@ class ComboFlows : public test::SimcoreHubFixture {
                          [](const CartLineView& l) { return l.itemId() == QLatin1String("it-pastry-box"); });
   }
 
-  std::optional<WidgetRef> ref;
   std::optional<ComboController> controller;
   int changes = 0;
   QStringList seen;

@@ -26,23 +26,14 @@ constexpr qint32 kCartAdd = 31;
 
 using test::answered;
 
-class SellFlows : public test::SimcoreHubFixture {
+class SellFlows : public test::ControllerFixture {
  protected:
   void SetUp() override {
-    SimcoreHubFixture::SetUp();
-    ref.emplace(*container, [] {});
-    startHub();
+    ControllerFixture::SetUp();
     launch(container->notifier(catalogProvider).loadCatalog());
     pump();
   }
-  void TearDown() override {
-    simcore::Runtime::instance().clearInterceptions();
-    simcore::TestControl::releaseDelayed();
-    pump();
-    controller.reset();
-    ref.reset();
-    SimcoreHubFixture::TearDown();
-  }
+  void dropController() override { controller.reset(); }
 
   // A controller whose sheets, charge and flight answer from the script below and say so in `seen`.
   SellController& make() {
@@ -84,7 +75,6 @@ class SellFlows : public test::SimcoreHubFixture {
     return toast ? toast->message : QString();
   }
 
-  std::optional<WidgetRef> ref;
   std::optional<SellController> controller;
   QStringList seen;
   bool fast = false;

@@ -11,6 +11,7 @@
 #include "simcore/runtime.h"
 #include "simcore/simcore_fixture.h"
 #include "state/provider.h"
+#include "state/widget_ref.h"
 #include "toolkit/async.h"
 #include "toolkit/fake_clock.h"
 
@@ -48,6 +49,31 @@ class SimcoreHubFixture : public SimcoreTellerFixture {
 
   ScopedFakeClock clock;
   std::optional<ProviderContainer> container;
+};
+
+// A screen's controller tested without its widgets: a WidgetRef over the container and the hub started,
+// as the screen has them once placed. At the end the answers a test held back or intercepted are let
+// through and delivered while its scripted views still live; then the controller goes, before the ref
+// it holds.
+class ControllerFixture : public SimcoreHubFixture {
+ protected:
+  void SetUp() override {
+    SimcoreHubFixture::SetUp();
+    ref.emplace(*container, [] {});
+    startHub();
+  }
+  void TearDown() override {
+    simcore::Runtime::instance().clearInterceptions();
+    simcore::TestControl::releaseDelayed();
+    pump();
+    dropController();
+    ref.reset();
+    SimcoreHubFixture::TearDown();
+  }
+  // Ends the test's controller.
+  virtual void dropController() = 0;
+
+  std::optional<WidgetRef> ref;
 };
 
 }  // namespace kavro::test

@@ -5,8 +5,10 @@
 // the frames, so a figure is the work of the taps, the core and the screens, not animation time.
 
 #include <QApplication>
+#include <QTest>
 
 #include <memory>
+#include <stdexcept>
 
 #include "app/kavro_app.h"
 #include "app/shell_support.h"
@@ -38,6 +40,10 @@ class AppRig : public test::BootRig {
     app->resize(1180, 800);
     app->show();
     QApplication::setActiveWindow(app.get());
+    // The rounds below deliver posted events only; the window's exposure comes from the platform's
+    // queue, and a window never exposed is never painted (a tap timed to a paint would wait for ever).
+    if (!QTest::qWaitForWindowExposed(app.get()))
+      throw std::runtime_error("the application's window was never exposed: nothing would be painted");
     hands::settle(*this, 60);
   }
 

@@ -14,12 +14,16 @@
 #include <QApplication>
 #include <QPointer>
 
+#include <fcntl.h>
 #include <time.h>
+#include <typeinfo>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -99,6 +103,12 @@ class PaintWatch : public QObject {
   PaintWatch() { qApp->installEventFilter(this); }
   ~PaintWatch() override { qApp->removeEventFilter(this); }
   void clear() { painted_.clear(); }
+  int count() const { return int(painted_.size()); }
+  // Adds the widgets painted since clear() to `into`, by class and name.
+  void tally(std::map<QString, int>& into) const {
+    for (const QPointer<QWidget>& w : painted_)
+      if (w) ++into[QString::fromLatin1(typeid(*w.data()).name()) + QLatin1Char(' ') + w->objectName()];
+  }
   // Whether a widget that `accept`s, or one inside it, was painted since clear().
   bool painted(const std::function<bool(const QWidget*)>& accept) const {
     for (const QPointer<QWidget>& w : painted_)
@@ -125,6 +135,35 @@ double threadCpuMs() {
   return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
+// perf's control fifos (`perf record -D -1 --control fifo:CTL,ACK`), named by APP_TAPS_PERF_CTL and
+// APP_TAPS_PERF_ACK: the profile then holds the timed taps only, not the set-up between them.
+class PerfGate {
+ public:
+  PerfGate() {
+    const QByteArray ctl = qgetenv("APP_TAPS_PERF_CTL"), ack = qgetenv("APP_TAPS_PERF_ACK");
+    if (ctl.isEmpty() || ack.isEmpty()) return;
+    ctl_ = ::open(ctl.constData(), O_WRONLY | O_CLOEXEC);
+    ack_ = ::open(ack.constData(), O_RDONLY | O_CLOEXEC);
+  }
+  ~PerfGate() {
+    if (ctl_ >= 0) ::close(ctl_);
+    if (ack_ >= 0) ::close(ack_);
+  }
+  void enable() { say("enable\n"); }
+  void disable() { say("disable\n"); }
+
+ private:
+  // Waits for perf's acknowledgement, so the samples start and stop where the tap does.
+  void say(const char* command) {
+    if (ctl_ < 0 || ack_ < 0) return;
+    if (::write(ctl_, command, std::strlen(command)) < 0) return;
+    char reply[8];
+    [[maybe_unused]] const ssize_t n = ::read(ack_, reply, sizeof reply);
+  }
+  int ctl_ = -1;
+  int ack_ = -1;
+};
+
 class Taps : public bench::AppRig {
  public:
   Taps() {
@@ -150,6 +189,7 @@ class Taps : public bench::AppRig {
   bool timeTap(QWidget* w, const std::function<bool()>& done) {
     if (w == nullptr || !w->isEnabled()) return false;
     watch.clear();
+    perf.enable();
     const int sync0 = syncCalls, async0 = asyncCalls;
     const double cpu0 = threadCpuMs();
     const auto wall0 = std::chrono::steady_clock::now();
@@ -158,8 +198,13 @@ class Taps : public bench::AppRig {
     bool reached = false;
     for (int frame = 0; frame < 240 && !(reached = done()); ++frame) hands::settle(*this, 1);
     tapTimed = false;
-    wall.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall0).count());
-    cpu.push_back(threadCpuMs() - cpu0);
+    const auto wall1 = std::chrono::steady_clock::now();
+    const double cpu1 = threadCpuMs();
+    perf.disable();
+    paints.push_back(watch.count());
+    if (tallyPaints) watch.tally(paintedBy);
+    wall.push_back(std::chrono::duration<double, std::milli>(wall1 - wall0).count());
+    cpu.push_back(cpu1 - cpu0);
     sync.push_back(syncCalls - sync0);
     async.push_back(asyncCalls - async0);
     return reached;
@@ -175,7 +220,19 @@ class Taps : public bench::AppRig {
     };
     state.counters["sync_calls"] = mean(sync);
     state.counters["async_calls"] = mean(async);
+    state.counters["paints"] = mean(paints);
     printOperations(bench, wall.size());
+    if (tallyPaints) printPaints(bench, wall.size());
+  }
+
+  // With APP_TAPS_PAINTS set: the widgets a tap painted, by class and name, most first.
+  void printPaints(const std::string& bench, size_t taps) {
+    std::vector<std::pair<QString, int>> rows(paintedBy.begin(), paintedBy.end());
+    std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    std::fprintf(stderr, "%s: paint events a tap, by widget\n", bench.c_str());
+    const double n = taps == 0 ? 1.0 : double(taps);
+    for (const auto& [widget, count] : rows) std::fprintf(stderr, "  %6.2f %s\n", count / n, qPrintable(widget));
+    paintedBy.clear();
   }
 
   // The operations a tap called, by name, most first: what a cut would start from.
@@ -196,8 +253,11 @@ class Taps : public bench::AppRig {
   }
 
   PaintWatch watch;
+  PerfGate perf;
+  const bool tallyPaints = qEnvironmentVariableIsSet("APP_TAPS_PAINTS");
+  std::map<QString, int> paintedBy;
   std::vector<double> wall, cpu;
-  std::vector<int> sync, async;
+  std::vector<int> sync, async, paints;
 };
 
 // One rig for the run, kept to the end: the boot and the sign-in are not what is measured. Null when
@@ -219,7 +279,7 @@ Taps* begin(benchmark::State& state) {
     state.SkipWithError("the teller could not open the counter");
     return nullptr;
   }
-  rig->wall.clear(), rig->cpu.clear(), rig->sync.clear(), rig->async.clear();
+  rig->wall.clear(), rig->cpu.clear(), rig->sync.clear(), rig->async.clear(), rig->paints.clear();
   {
     const std::lock_guard<std::mutex> lock(byOperationLock);
     byOperation.clear();

@@ -283,11 +283,18 @@ void ItemDetailSheet::rebuild() {
 
   std::optional<MealOffer> offer;
   if (!pick) {
-    try {
-      offer = core.mealOfferFor(args_.item.id(), state.size, state.selectedAddons(), state.optionals);
-    } catch (const std::exception&) {
-      offer.reset();
+    OfferAsked asked{state.size, state.selectedAddons(), state.optionals};
+    if (offerAsked_ != asked) {
+      try {
+        offer_ = core.mealOfferFor(args_.item.id(), asked.size, asked.addons, asked.optionals);
+        offerAsked_ = std::move(asked);
+      } catch (const std::exception&) {
+        // No offer shown; the next rebuild asks again.
+        offer_.reset();
+        offerAsked_.reset();
+      }
     }
+    offer = offer_;
   }
 
   ItemSheetHeaderData head;

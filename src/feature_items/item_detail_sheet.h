@@ -85,6 +85,15 @@ class ItemDetailSheet : public QWidget {
   WidgetRef ref_;
   ItemSheetArgs args_;
   std::optional<LastItemConfig> last_;
+  // The meal offer for the choices last asked about: a rebuild with the same choices does not ask again.
+  struct OfferAsked {
+    std::optional<QString> size;
+    QList<AddonSelection> addons;
+    QStringList optionals;
+    bool operator==(const OfferAsked&) const = default;
+  };
+  std::optional<OfferAsked> offerAsked_;
+  std::optional<MealOffer> offer_;
   KavroTextController* notes_ = nullptr;
   std::optional<QString> guided_;
   Timer guideTimer_;

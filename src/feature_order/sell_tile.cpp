@@ -131,6 +131,9 @@ void SellTile::setActions(std::function<void(QPointF)> onTap, std::function<void
 }
 
 void SellTile::setData(Data data) {
+  // The grid hands every shown tile its data again whenever the cart or the menu changes: a tile whose
+  // data is the same repaints nothing.
+  if (built_ && data == data_) return;
   const int before = data_.inCart;
   // A tile the grid hands to another item starts afresh: no pop, no border animation.
   const bool first = !built_ || data.item.id() != data_.item.id();

@@ -64,6 +64,7 @@ class SellTile : public PaintedControl {
     int inCart = 0;
     QColor color;
     std::optional<QString> badge;
+    bool operator==(const Data&) const = default;
   };
 
   static constexpr qreal kRadius = 16;

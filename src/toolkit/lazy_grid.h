@@ -75,6 +75,10 @@ class LazyGrid : public QAbstractScrollArea {
   void resizeEvent(QResizeEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
   void changeEvent(QEvent* event) override;
+  // The grid draws no focus: a tap on a cell that brings focus here repaints nothing (a widget's own
+  // handlers repaint all of it, every cell with it).
+  void focusInEvent(QFocusEvent*) override {}
+  void focusOutEvent(QFocusEvent*) override {}
 
  private:
   void relayout(bool rebind);

@@ -3,6 +3,7 @@
 // builds only the tiles in view.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QScrollBar>
 #include <QTest>
 
@@ -13,6 +14,7 @@
 #include "design_system/states.h"
 #include "feature_order/menu_grid.h"
 #include "feature_order/sell_tile.h"
+#include "harness/paint_log.h"
 #include "order_hub/hub_core.h"
 #include "state/widget_ref.h"
 #include "toolkit/fake_clock.h"
@@ -204,6 +206,47 @@ TEST(MenuGridOnHub, TilesCountEveryLineOfTheirItemAndTakeTheirCategoryColour) {
 
   QTest::mouseClick(scope.tile(QStringLiteral("tea")), Qt::LeftButton);
   EXPECT_EQ(scope.tapped, QStringList{"tea"});
+}
+
+// A tile repaints when what it shows changed: a new line of one item repaints that tile alone, and
+// the focus a tap gives the grid repaints no tile.
+TEST(MenuGridOnHub, OnlyTheTileThatChangedRepaints) {
+  GridScope scope;
+  scope.lines = {cartLine(QStringLiteral("a"), QStringLiteral("latte"), 1)};
+  scope.open({});
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&scope.window));
+  QApplication::setActiveWindow(&scope.window);
+  // Until the tiles' own motions (the count's pop) have ended.
+  const auto rest = [&scope] {
+    for (int i = 0; i < 10; ++i) {
+      scope.settle();
+      QApplication::processEvents();
+    }
+  };
+  rest();
+  SellTile* latte = scope.tile(QStringLiteral("latte"));
+  SellTile* mocha = scope.tile(QStringLiteral("mocha"));
+  SellTile* tea = scope.tile(QStringLiteral("tea"));
+  ASSERT_TRUE(latte && mocha && tea);
+  {
+    test::PaintLog log;
+    scope.lines << cartLine(QStringLiteral("b"), QStringLiteral("mocha"), 2);
+    launch(scope.container.notifier(cartProvider(std::nullopt)).load());
+    rest();
+    EXPECT_EQ(mocha->data().inCart, 2);
+    EXPECT_GE(log.paints[mocha], 1);
+    EXPECT_EQ(log.paints.count(latte), 0u);
+    EXPECT_EQ(log.paints.count(tea), 0u);
+  }
+  {
+    test::PaintLog log;
+    QTest::mouseClick(tea, Qt::LeftButton);
+    rest();
+    ASSERT_EQ(scope.tapped, QStringList{"tea"});
+    EXPECT_TRUE(scope.grid->catalog()->grid()->hasFocus());
+    EXPECT_EQ(log.paints.count(latte), 0u);
+    EXPECT_EQ(log.paints.count(mocha), 0u);
+  }
 }
 
 TEST(MenuGridOnHub, SkeletonsWhileLoadingThenTheTwoEmptyStates) {

@@ -24,6 +24,7 @@
 #include "app_core/core_access.h"
 #include "await_result.h"
 #include "demo_branch.h"
+#include "order_hub/catalog_state.h"
 #include "percentiles.h"
 #include "design_system/sheet.h"
 #include "design_system/theme.h"
@@ -89,7 +90,7 @@ struct Bagel {
     container = std::make_unique<ProviderContainer>(std::vector<Override>{bridgeProvider.overrideWithValue(core)});
     launch(container->notifier(orderProvider).ensureInit());
     settle();
-    const std::optional<MenuItemView> item = container->read(orderProvider).menuItemById(QStringLiteral("it-bagel"));
+    const std::optional<MenuItemView> item = container->read(catalogProvider).menuItemById(QStringLiteral("it-bagel"));
     if (!item) return;
     args.emplace(ItemSheetArgs::make(std::nullopt, std::nullopt, *item,
                                      bench::awaitResult(core->listItemAddons(QStringLiteral("it-bagel"))),
@@ -217,7 +218,7 @@ struct LatteSheet {
     bench::awaitResult(b.core->checkout(std::nullopt, byCard));
     if (!b.core->lastItemConfig(QStringLiteral("it-latte"))) return;
     const std::optional<MenuItemView> item =
-        b.container->read(orderProvider).menuItemById(QStringLiteral("it-latte"));
+        b.container->read(catalogProvider).menuItemById(QStringLiteral("it-latte"));
     if (!item) return;
     args.emplace(ItemSheetArgs::make(std::nullopt, std::nullopt, *item,
                                      bench::awaitResult(b.core->listItemAddons(QStringLiteral("it-latte"))),

@@ -19,6 +19,7 @@
 #include "design_system/theme.h"
 #include "feature_order/sell_cart.h"
 #include "feature_order/sell_screen.h"
+#include "order_hub/catalog_state.h"
 #include "order_hub/order_providers.h"
 #include "simcore/runtime.h"
 #include "state/widget_ref.h"
@@ -59,7 +60,7 @@ void tapUntilShown(benchmark::State& state, QSize size, bool phone) {
   root->pushRoute(std::make_unique<PageRoute>([screen] { return screen; }, Route::Settings{"sell"}));
   window.show();
   bench::settle();
-  const std::optional<MenuItemView> karak = s.container->read(orderProvider).menuItemById(QStringLiteral("it-karak"));
+  const std::optional<MenuItemView> karak = s.container->read(catalogProvider).menuItemById(QStringLiteral("it-karak"));
   if (!karak) {
     state.SkipWithError("the demo menu did not load");
     return;

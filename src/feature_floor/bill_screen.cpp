@@ -29,6 +29,7 @@
 #include "feature_checkout/charge_sheet.h"
 #include "feature_floor/bill_scroll.h"
 #include "feature_floor/floor_list.h"
+#include "order_hub/catalog_state.h"
 #include "records/floor_words.h"
 #include "feature_order/order_customer_row.h"
 #include "order_hub/floor_state.h"
@@ -274,7 +275,8 @@ void BillScreen::rebuild() {
   KavroHeader* header = page_->header();
   const std::optional<TicketView> ticket = bill::ticketOf(order, ticketId_);
   if (!ticket) {
-    shape_ = order.openTickets.isEmpty() && order.isLoadingCatalog ? Shape::waiting : Shape::gone;
+    const bool loading = ref_.select(catalogProvider, [](const CatalogState& s) { return s.isLoadingCatalog; });
+    shape_ = order.openTickets.isEmpty() && loading ? Shape::waiting : Shape::gone;
     header->setTitle(trKey(*core, QStringLiteral("bill.title")));
     header->setSubtitle(QString());
     header->setActions({});

@@ -8,6 +8,7 @@
 #include "core_bridge/generated/kavro_bridge.h"
 #include "core_bridge/kavro_error_message.h"
 #include "core_bridge/uitext.h"
+#include "order_hub/catalog_state.h"
 #include "order_hub/order_providers.h"
 #include "records/item_config_rules.h"
 #include "state/widget_ref.h"
@@ -314,7 +315,7 @@ QCoro::Task<> ComboController::customiseTask(quint64 serial) {
   const ComboPick* pick = pickBySerial(serial);
   if (!pick) co_return;
   const ComboPickInput input = pick->input;
-  const std::optional<MenuItemView> item = ref_.read(orderProvider).menuItemById(input.itemId());
+  const std::optional<MenuItemView> item = ref_.read(catalogProvider).menuItemById(input.itemId());
   if (!item) co_return;
   const AliveToken alive = alive_.token();
   const QPointer<OrderNotifier> hub = &ref_.notifier(orderProvider);

@@ -17,6 +17,7 @@
 #include "design_system/tokens/kavro_type.h"
 #include "feature_checkout/chit_preview.h"
 #include "order_hub/cart_notes.h"
+#include "order_hub/catalog_state.h"
 #include "order_hub/kitchen_printing.h"
 #include "order_hub/order_providers.h"
 #include "state/wiring.h"
@@ -164,7 +165,7 @@ void RowKitchenSheet::rebuild() {
   note_->setSelected(!note.isEmpty());
   preview_->setLabel(tr("sell.kitchen_row_sheet_preview"));
   recipe_->setLabel(tr("sell.send_recipe"));
-  ref_.watch(orderProvider);  // the menu items say whether the line has a recipe
+  ref_.watch(catalogProvider);  // the menu items say whether the line has a recipe
   recipe_->setVisible(ref_.notifier(kitchenProvider).lineHasRecipe(current_));
   print_->setLabel(tr("sell.kitchen_row_sheet_print"));
 }

@@ -25,6 +25,7 @@
 #include "design_system/tokens/kavro_type.h"
 #include "design_system/touch.h"
 #include "feature_order/sell_tile.h"
+#include "order_hub/catalog_state.h"
 #include "order_hub/menu_item_functions.h"
 #include "order_hub/order_providers.h"
 #include "records/cart_rules.h"
@@ -54,7 +55,7 @@ QString word(WidgetRef& ref, const char* key) {
   return orderWord(*bridge(ref), QString::fromLatin1(key));
 }
 
-// The categories shown: the active ones, in the hub's order.
+// The categories shown: the active ones, in the catalogue's order.
 QList<CategoryView> shownCategories(const QList<CategoryView>& categories) {
   QList<CategoryView> out;
   for (const CategoryView& c : categories)
@@ -79,7 +80,7 @@ EmptyStateOptions emptyCatalog(WidgetRef& ref) {
           .message = word(ref, "order.empty_desc"),
           .animationSize = 140,
           .actionLabel = word(ref, "order.sync_menu"),
-          .onAction = [&ref] { launch(ref.notifier(orderProvider).refreshServerData(), "sync the menu"); }};
+          .onAction = [&ref] { launch(ref.notifier(catalogProvider).refreshServerData(), "sync the menu"); }};
 }
 
 }  // namespace
@@ -137,8 +138,8 @@ CatalogShows catalogShows(bool loading, qsizetype listed, const QString& query) 
   return query.trimmed().isEmpty() ? CatalogShows::empty : CatalogShows::noResults;
 }
 
-QColor categoryColor(OrderNotifier& hub, const QString& name, bool dark) {
-  return hexColor(hub.categoryStyle(name, dark).color());
+QColor categoryColor(CatalogNotifier& catalog, const QString& name, bool dark) {
+  return hexColor(catalog.categoryStyle(name, dark).color());
 }
 
 QString orderWord(KavroBridge& bridge, const QString& key) {
@@ -177,7 +178,8 @@ void CategoryChips::setSelected(const std::optional<QString>& selected) {
 }
 
 void CategoryChips::rebuild() {
-  const QList<CategoryView> shown = shownCategories(ref_.watch(orderProvider).categories);
+  ++builds_;
+  const QList<CategoryView> shown = shownCategories(ref_.watch(catalogProvider).categories);
   auto* line = static_cast<QHBoxLayout*>(row_->layout());
   // One chip more than categories: the all chip first. Chips are kept and relabelled.
   while (chips_.size() < shown.size() + 1) {
@@ -309,7 +311,7 @@ void CategoryBoxes::rebuild() {
       return loading == o.loading && categories.isSharedWith(o.categories) && items.isSharedWith(o.items);
     }
   };
-  const Seen seen = ref_.select(orderProvider, [](const OrderState& s) {
+  const Seen seen = ref_.select(catalogProvider, [](const CatalogState& s) {
     return Seen{s.isLoadingCatalog, s.categories, s.menuItems};
   });
   const QList<CategoryView> shown = shownCategories(seen.categories);
@@ -326,13 +328,13 @@ void CategoryBoxes::rebuild() {
   empty_ = nullptr;
   grid_->show();
 
-  OrderNotifier& hub = ref_.notifier(orderProvider);
+  CatalogNotifier& styles = ref_.notifier(catalogProvider);
   const bool dark = isDark(this);
   const std::shared_ptr<KavroBridge> core = bridge(ref_);
   boxes_.clear();
   for (const CategoryView& c : shown)
     boxes_ << CategoryBox::Data{c.id(), c.name(), itemCountLine(*core, activeCount(seen.items, c.id())),
-                                categoryColor(hub, c.name(), dark)};
+                                categoryColor(styles, c.name(), dark)};
   grid_->setStorage(PageStorage::nearest(this) ? PageStorage::nearest(this) : PageStorage::of(this),
                     QStringLiteral("sell-category-boxes"));
   grid_->setContent({.count = int(boxes_.size()),
@@ -395,11 +397,11 @@ QString CategoryBar::countLine() const {
 }
 
 void CategoryBar::rebuild() {
-  const OrderState order = ref_.watch(orderProvider);
+  const CatalogState menu = ref_.watch(catalogProvider);
   const qreal inset = isTablet(this) ? 24 : 16;
   layout()->setContentsMargins(int(inset), 8, int(inset), 8);
   QString name;
-  for (const CategoryView& c : order.categories) {
+  for (const CategoryView& c : menu.categories) {
     if (c.id() == categoryId_) {
       name = c.name();
       break;
@@ -416,7 +418,7 @@ void CategoryBar::rebuild() {
   back_->setTooltip(word(ref_, "sell.back_to_categories"));
   name_->setText(name);
   name_->setColor(colors.text);
-  count_->setText(itemCountLine(*bridge(ref_), activeCount(order.menuItems, categoryId_)));
+  count_->setText(itemCountLine(*bridge(ref_), activeCount(menu.menuItems, categoryId_)));
   count_->setColor(colors.textSecondary);
 }
 
@@ -493,17 +495,16 @@ void MenuCatalog::showEmpty(CatalogShows shows) {
 void MenuCatalog::rebuild() {
   struct Seen {
     bool loading;
-    QString currency;
     QList<CategoryView> categories;
     QList<MenuItemView> items;
     bool operator==(const Seen& o) const {
-      return loading == o.loading && currency == o.currency && categories.isSharedWith(o.categories) &&
-             items.isSharedWith(o.items);
+      return loading == o.loading && categories.isSharedWith(o.categories) && items.isSharedWith(o.items);
     }
   };
-  const Seen seen = ref_.select(orderProvider, [](const OrderState& s) {
-    return Seen{s.isLoadingCatalog, s.currency, s.categories, s.menuItems};
+  const Seen seen = ref_.select(catalogProvider, [](const CatalogState& s) {
+    return Seen{s.isLoadingCatalog, s.categories, s.menuItems};
   });
+  const QString currency = ref_.select(orderProvider, [](const OrderState& s) { return s.currency; });
   if (seen.loading) {
     shows_ = CatalogShows::loading;
     listed_.clear();
@@ -525,7 +526,7 @@ void MenuCatalog::rebuild() {
   if (empty_) empty_->hide();
   grid_->show();
 
-  OrderNotifier& hub = ref_.notifier(orderProvider);
+  CatalogNotifier& styles = ref_.notifier(catalogProvider);
   const bool dark = isDark(this);
   const QString badge = word(ref_, "combo.badge");
   PageStorage* storage = PageStorage::nearest(this);
@@ -537,11 +538,11 @@ void MenuCatalog::rebuild() {
       {.count = int(shownItems_.size()),
        .metrics = [this](qreal width) { return sellGridMetrics(isTablet(this), width, TextScaler::factor()).grid(); },
        .keyOf = [this](int i) { return shownItems_[i].id(); },
-       .build = [this, &hub, dark, badge, lines, currency = seen.currency,
+       .build = [this, &styles, dark, badge, lines, currency,
                  categories = seen.categories](int i, QWidget* reuse) -> QWidget* {
          const MenuItemView& item = shownItems_[i];
          SellTile::Data data{item, currency, int(cart::itemQuantity(lines, item.id())),
-                             categoryColor(hub, catalog::styleKeyFor(item, categories), dark),
+                             categoryColor(styles, catalog::styleKeyFor(item, categories), dark),
                              item.kind() == ItemKind::combo ? std::optional(badge) : std::nullopt};
          auto onTap = [this, item](QPointF at) {
            if (onTap_) onTap_(item, at);

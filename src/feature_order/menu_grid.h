@@ -27,7 +27,7 @@ class KavroChip;
 class KavroClippedText;
 class KavroGlyphTile;
 class KavroHairline;
-class OrderNotifier;
+class CatalogNotifier;
 class SkeletonScope;
 
 // ---- metrics and rules -------------------------------------------------------------------------------
@@ -60,8 +60,8 @@ QList<MenuItemView> listedItems(const QList<MenuItemView>& items, const std::opt
 enum class CatalogShows { loading, items, noResults, empty };
 CatalogShows catalogShows(bool loading, qsizetype listed, const QString& query);
 
-// The colour of a category name: the hub's cached style for the theme, read as a hex colour.
-QColor categoryColor(OrderNotifier& hub, const QString& name, bool dark);
+// The colour of a category name: the catalogue's cached style for the theme, read as a hex colour.
+QColor categoryColor(CatalogNotifier& catalog, const QString& name, bool dark);
 
 // An order key's text.
 QString orderWord(KavroBridge& bridge, const QString& key);
@@ -78,6 +78,7 @@ class CategoryChips : public QWidget {
   void setSelected(const std::optional<QString>& selected);
   // The chips in order (the all chip first).
   const QList<KavroChip*>& chips() const { return chips_; }
+  int builds() const { return builds_; }
 
  private:
   void rebuild();
@@ -88,6 +89,7 @@ class CategoryChips : public QWidget {
   QWidget* row_;
   QList<KavroChip*> chips_;
   QStringList ids_;  // of the chips after the all chip
+  int builds_ = 0;
 };
 
 // One category of the fast form: a card with a tint disc, the monogram square, the name and count.

@@ -24,6 +24,7 @@
 #include "design_system/touch.h"
 #include "feature_order/kitchen_chits.h"
 #include "feature_order/staff_drink_sheet.h"
+#include "order_hub/catalog_state.h"
 #include "order_hub/kitchen_printing.h"
 #include "order_hub/order_providers.h"
 #include "records/cart_rules.h"
@@ -619,7 +620,7 @@ void RoundLine::rebuild() {
   }
   kitchenTile_->setTooltip(trKey(*core, QStringLiteral("sell.kitchen_row_hint")));
   kitchenButton_->setLabel(trKey(*core, QStringLiteral("sell.tool_kitchen")));
-  const QList<MenuItemView> items = ref_.select(orderProvider, [](const OrderState& s) { return s.menuItems; });
+  const QList<MenuItemView> items = ref_.select(catalogProvider, [](const CatalogState& s) { return s.menuItems; });
   const bool recipe = !items.isEmpty() && ref_.notifier(kitchenProvider).lineHasRecipe(in_.line);
   if (!recipe) {
     tools_->removeTool(QStringLiteral("recipe"));

@@ -11,6 +11,7 @@
 #include "core_bridge/kavro_error_message.h"
 #include "core_bridge/uitext.h"
 #include "feature_order/sell_cta.h"
+#include "order_hub/catalog_state.h"
 #include "order_hub/menu_item_functions.h"
 #include "order_hub/order_providers.h"
 #include "platform/crash_scrubber.h"
@@ -227,7 +228,7 @@ QCoro::Task<> SellController::editLineOnce(CartLineView line) {
     co_await std::move(sheet);
     co_return;
   }
-  const std::optional<MenuItemView> item = ref_.read(orderProvider).menuItemById(line.itemId());
+  const std::optional<MenuItemView> item = ref_.read(catalogProvider).menuItemById(line.itemId());
   if (!item) {
     hub().showToast(failedOn(QStringLiteral("order.edit_failed"), line.name())(),
                     {.icon = QStringLiteral("exclamationmark.triangle"), .tone = ChipTone::warning});

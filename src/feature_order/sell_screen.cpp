@@ -1,5 +1,6 @@
 #include "feature_order/sell_screen.h"
 
+#include "order_hub/catalog_state.h"
 #include "order_hub/drafts_state.h"
 #include "order_hub/floor_state.h"
 
@@ -268,13 +269,13 @@ void OrderScreen::subscribe() {
   ref_.listen(connectivityPulseProvider, [this](const qint64&) { launch(hub().syncFromStatus(), "sync status"); });
   ref_.listen(catalogTickProvider, [this](const qint64&) {
     controller_.forgetSheetAnswers();
-    launch(hub().loadCatalog(), "catalog");
+    launch(ref_.notifier(catalogProvider).loadCatalog(), "catalog");
   });
-  ref_.listen(orderProvider, [this](const OrderState* previous, const OrderState& next) {
+  ref_.listen(catalogProvider, [this](const CatalogState* previous, const CatalogState& next) {
     if (previous && previous->menuItems != next.menuItems) controller_.forgetSheetAnswers();
   });
   ref_.listen(localeProvider, [this](const LocaleState*, const LocaleState&) {
-    launch(hub().loadCatalog(), "catalog in the new language");
+    launch(ref_.notifier(catalogProvider).loadCatalog(), "catalog in the new language");
   });
 }
 

@@ -11,6 +11,7 @@
 #include "app_core/shell_state.h"
 #include "core_bridge/generated/kavro_bridge.h"
 #include "order_hub/cart_notes.h"
+#include "order_hub/catalog_state.h"
 #include "order_hub/floor_state.h"
 #include "order_hub/kitchen_printing.h"
 #include "order_hub/order_providers.h"
@@ -133,7 +134,7 @@ bool KitchenNotifier::lineHasRecipe(const CartLineView& line) const {
   } else {
     ids << line.itemId();
   }
-  const QList<MenuItemView> items = ref().notifier(orderProvider).state().menuItems;
+  const QList<MenuItemView> items = ref().read(catalogProvider).menuItems;
   return std::any_of(items.begin(), items.end(), [&](const MenuItemView& item) {
     return ids.contains(item.id()) && (!item.recipeLines().isEmpty() || !item.recipeSteps().isEmpty());
   });

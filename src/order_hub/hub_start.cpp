@@ -4,6 +4,7 @@
 #include "app_core/reauth_request.h"
 #include "core_bridge/generated/api/types.h"
 #include "core_bridge/generated/kavro_bridge.h"
+#include "order_hub/catalog_state.h"
 #include "order_hub/drafts_state.h"
 #include "order_hub/floor_state.h"
 #include "order_hub/order_providers.h"
@@ -27,22 +28,22 @@ QCoro::Task<> OrderNotifier::init() {
   const bool signedIn = core->currentSession().has_value();
   FloorNotifier& floor = ref().notifier(floorProvider);
   DraftsNotifier& drafts = ref().notifier(draftsProvider);
-  OrderState::Change facts = sessionFacts(*core);
-  facts.isLoadingCatalog = true;
-  update(facts);
+  CatalogNotifier& catalog = ref().notifier(catalogProvider);
+  update(sessionFacts(*core));
+  catalog.markLoading();
 
   if (state().isWaiter) {
-    co_await whenAll(loadCatalog(), loadOpenTickets());
+    co_await whenAll(catalog.loadCatalog(), loadOpenTickets());
   } else {
-    co_await whenAll(reconcileTill(), loadCatalog(), loadOpenTickets());
+    co_await whenAll(reconcileTill(), catalog.loadCatalog(), loadOpenTickets());
   }
   if (!alive) co_return;
 
-  if (signedIn && state().menuItems.isEmpty() && state().categories.isEmpty()) {
-    update({.isLoadingCatalog = true});
+  if (signedIn && catalog.state().menuItems.isEmpty() && catalog.state().categories.isEmpty()) {
+    catalog.markLoading();
     co_await quietDone([&] { return core->refreshCatalog(); });
     if (!alive) co_return;
-    co_await loadCatalog();
+    co_await catalog.loadCatalog();
     if (!alive) co_return;
   }
 
@@ -79,7 +80,7 @@ QCoro::Task<> OrderNotifier::pullServerData() {
     }
     co_return;
   }
-  const bool catalogRead = co_await readCatalog();
+  const bool catalogRead = co_await ref().notifier(catalogProvider).readCatalog();
   if (!alive) co_return;
   bool draftsRead = false;
   bool floorRead = false;

@@ -52,21 +52,10 @@ OrderState OrderState::copyWith(const Change& c) const {
   c.currency.applyTo(next.currency);
   c.displayName.applyTo(next.displayName);
   c.requireTableForOrders.applyTo(next.requireTableForOrders);
-  c.categories.applyTo(next.categories);
-  c.menuItems.applyTo(next.menuItems);
-  c.isLoadingCatalog.applyTo(next.isLoadingCatalog);
-  c.isSyncingData.applyTo(next.isSyncingData);
   c.openTickets.applyTo(next.openTickets);
   c.isOnline.applyTo(next.isOnline);
   c.syncAuthPaused.applyTo(next.syncAuthPaused);
   return next;
-}
-
-std::optional<MenuItemView> OrderState::menuItemById(const QString& id) const {
-  for (const MenuItemView& item : menuItems) {
-    if (item.id() == id) return item;
-  }
-  return std::nullopt;
 }
 
 // ---- lifecycle -------------------------------------------------------------------------------------
@@ -95,55 +84,6 @@ QCoro::Task<> OrderNotifier::ensureInit() {
 
 QCoro::Task<> OrderNotifier::reconcileTill() {
   co_await ref().notifier(shellProvider).reconcileTill();
-}
-
-// ---- catalog ---------------------------------------------------------------------------------------
-
-QCoro::Task<> OrderNotifier::loadCatalog() {
-  co_await readCatalog();
-}
-
-QCoro::Task<bool> OrderNotifier::readCatalog() {
-  const AliveToken alive = this->alive();
-  const std::shared_ptr<KavroBridge> core = core_;
-  try {
-    QList<CategoryView> categories = co_await core->listCategories();
-    if (!alive) co_return false;
-    QList<MenuItemView> items = co_await core->listMenuItems();
-    if (!alive) co_return false;
-    update({.categories = std::move(categories), .menuItems = std::move(items), .isLoadingCatalog = false});
-    co_return true;
-  } catch (const KavroError& error) {
-    if (!alive) co_return false;
-    update({.isLoadingCatalog = false});
-    fail(error);
-    co_return false;
-  } catch (...) {
-    // Not loading any more, whatever ended it.
-    if (alive) update({.isLoadingCatalog = false});
-    throw;
-  }
-}
-
-QCoro::Task<> OrderNotifier::refreshServerData() {
-  if (state().isSyncingData) co_return;
-  update({.isSyncingData = true});
-  const AliveToken alive = this->alive();
-  try {
-    co_await pullServerData();
-  } catch (...) {
-    if (alive) update({.isSyncingData = false});
-    throw;
-  }
-  if (alive) update({.isSyncingData = false});
-}
-
-CatStyleView OrderNotifier::categoryStyle(const QString& name, bool dark) {
-  const std::pair<QString, bool> key(name, dark);
-  if (auto it = styles_.find(key); it != styles_.end()) return it->second;
-  CatStyleView style = core_->categoryStyle(name, dark);
-  styles_.emplace(key, style);
-  return style;
 }
 
 // ---- tickets ------------------------------------------------------------------------

@@ -1,7 +1,8 @@
 #pragma once
 // The order hub: one state holder for the whole container that the selling screen and the table
-// screens share. It holds the catalog, the open tickets and the connectivity flags, and starts them
-// with the parked orders (`drafts_state.h`) and the floor (`floor_state.h`) once per signed-in session.
+// screens share. It holds the open tickets and the connectivity flags, and starts them with the
+// catalogue (`catalog_state.h`), the parked orders (`drafts_state.h`) and the floor (`floor_state.h`)
+// once per signed-in session.
 //
 // Two call conventions run through the hub and the carts: a background read is quiet (a KavroError
 // goes to the connectivity refresher, the caller gets none, nothing is shown), an act of the user
@@ -56,10 +57,6 @@ struct OrderState {
   QString currency;
   QString displayName;
   bool requireTableForOrders = false;
-  QList<CategoryView> categories;
-  QList<MenuItemView> menuItems;
-  bool isLoadingCatalog = true;
-  bool isSyncingData = false;  // a server pull the user started is running
   QList<TicketView> openTickets;
   bool isOnline = true;
   bool syncAuthPaused = false;
@@ -70,17 +67,11 @@ struct OrderState {
     Given<QString> currency = {};
     Given<QString> displayName = {};
     Given<bool> requireTableForOrders = {};
-    Given<QList<CategoryView>> categories = {};
-    Given<QList<MenuItemView>> menuItems = {};
-    Given<bool> isLoadingCatalog = {};
-    Given<bool> isSyncingData = {};
     Given<QList<TicketView>> openTickets = {};
     Given<bool> isOnline = {};
     Given<bool> syncAuthPaused = {};
   };
   OrderState copyWith(const Change& change) const;
-
-  std::optional<MenuItemView> menuItemById(const QString& id) const;
 };
 
 // The hub's toast: the application toast with the hub's defaults.
@@ -106,15 +97,6 @@ class OrderNotifier : public Notifier<OrderState> {
   // connectivity probe; the floor's server sync is started last and not awaited (`hub_start.cpp`).
   QCoro::Task<> init();
 
-  // ---- catalog --------------------------------------------------------------------------------
-  // Categories, then items, published together; a KavroError keeps both lists and is shown.
-  QCoro::Task<> loadCatalog();
-  // The user's pull from the server, one at a time. Says "done" only when the pull and every read
-  // after it went through.
-  QCoro::Task<> refreshServerData();
-  // Asked of the core once per (name, theme) for the hub's life.
-  CatStyleView categoryStyle(const QString& name, bool dark);
-
   // ---- tickets (quiet: a read that fails keeps the previous value) -------------------------------
   QCoro::Task<> loadOpenTickets();
 
@@ -122,6 +104,10 @@ class OrderNotifier : public Notifier<OrderState> {
   // So no domain includes another: the floor's acts read the parked orders again, theirs the floor.
   QCoro::Task<> reloadDrafts();
   QCoro::Task<> reloadFloor();
+  // The core's pull from the server, then the catalogue, the parked orders and the floor read again
+  // (the catalogue's `refreshServerData` runs it, one at a time). Says "done" only when the pull and
+  // every read after it went through.
+  QCoro::Task<> pullServerData();
 
   // ---- connectivity ---------------------------------------------------------------------------
   // Probes the server, reads the sync status, publishes both, then the follow-ups: asks to sign in
@@ -220,9 +206,6 @@ class OrderNotifier : public Notifier<OrderState> {
   static bool looksLikeTimeLabel(const QString& text);
 
  private:
-  // Whether the reads went through (a KavroError of the catalog read has been shown).
-  QCoro::Task<bool> readCatalog();
-  QCoro::Task<> pullServerData();
   QCoro::Task<bool> readOpenTickets();
   QCoro::Task<> reconcileTill();
   // A quiet read of a list the state keeps: published into `field` when it went through.
@@ -235,7 +218,6 @@ class OrderNotifier : public Notifier<OrderState> {
 
   std::shared_ptr<KavroBridge> core_;
   std::optional<QString> initKey_;
-  std::map<std::pair<QString, bool>, CatStyleView> styles_;
 };
 
 extern NotifierProvider<OrderNotifier> orderProvider;

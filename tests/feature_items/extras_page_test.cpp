@@ -21,6 +21,7 @@
 #include "design_system/touch.h"
 #include "feature_items/extras_page.h"
 #include "harness/screens.h"
+#include "order_hub/catalog_state.h"
 #include "order_hub/hub_window.h"
 #include "order_hub/order_providers.h"
 #include "order_scene.h"
@@ -167,7 +168,7 @@ class ExtrasOnSimcore : public test::OrderScene {
   // A new sheet's arguments for the demo bagel, its names in the language in force.
   ItemSheetArgs makeArgs() {
     const std::optional<MenuItemView> bagel =
-        container->read(orderProvider).menuItemById(QStringLiteral("it-bagel"));
+        container->read(catalogProvider).menuItemById(QStringLiteral("it-bagel"));
     EXPECT_TRUE(bagel.has_value());
     return ItemSheetArgs::make(std::nullopt, std::nullopt, bagel.value(),
                                settled(core->listItemAddons(QStringLiteral("it-bagel"))),

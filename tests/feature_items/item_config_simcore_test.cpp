@@ -8,6 +8,7 @@
 #include "app_core/app_toast.h"
 #include "app_core/core_access.h"
 #include "feature_items/item_config.h"
+#include "order_hub/catalog_state.h"
 #include "order_hub/order_providers.h"
 #include "simcore/runtime.h"
 #include "order_hub/simcore_hub.h"
@@ -41,7 +42,7 @@ class ItemConfigOnSimcore : public test::SimcoreHubFixture {
 };
 
 TEST_F(ItemConfigOnSimcore, TheCoreRefusesABrokenRequiredGroupAndTakesTheAnsweredOne) {
-  const std::optional<MenuItemView> latte = container->read(orderProvider).menuItemById(QStringLiteral("it-latte"));
+  const std::optional<MenuItemView> latte = container->read(catalogProvider).menuItemById(QStringLiteral("it-latte"));
   ASSERT_TRUE(latte.has_value());
   const QList<ModifierGroupView> groups = settled(core->listItemModifierGroups(QStringLiteral("it-latte")));
   const QList<ItemAddonView> addons = settled(core->listItemAddons(QStringLiteral("it-latte")));

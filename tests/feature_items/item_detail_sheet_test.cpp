@@ -28,6 +28,7 @@
 #include "feature_items/item_sheet_header_extras.h"
 #include <QScrollArea>
 #include "harness/screens.h"
+#include "order_hub/catalog_state.h"
 #include "order_hub/hub_window.h"
 #include "order_hub/order_providers.h"
 #include "panel_window.h"
@@ -75,7 +76,7 @@ class ItemSheetOnSimcore : public test::SimcoreTellerFixture {
   }
   ItemSheetArgs argsFor(const QString& itemId, std::optional<CartLineView> edit = std::nullopt,
                         std::optional<ComboPickInput> pick = std::nullopt) {
-    const std::optional<MenuItemView> item = container->read(orderProvider).menuItemById(itemId);
+    const std::optional<MenuItemView> item = container->read(catalogProvider).menuItemById(itemId);
     EXPECT_TRUE(item.has_value());
     return ItemSheetArgs::make(std::move(pick), std::nullopt, item.value(), settled(core->listItemAddons(itemId)),
                                settled(core->listItemModifierGroups(itemId)), std::move(edit));

@@ -222,7 +222,7 @@ TEST_P(LineHasRecipe, LooksAtTheItemOrEveryPartsItem) {
                               std::nullopt, std::nullopt, true, std::nullopt, {}, {}, {}, {}, recipe, {},
                               QStringLiteral("item"))};
   test::HubScope scope(core);
-  launch(scope.hub().loadCatalog());
+  launch(scope.catalog().loadCatalog());
   clock.advance(Millis{100});
   EXPECT_EQ(scope.container.notifier(kitchenProvider).lineHasRecipe(GetParam().line), GetParam().has);
 }

@@ -23,6 +23,7 @@
 #include "feature_order/teller_held_strip.h"
 #include "harness/screens.h"
 #include "harness/shown.h"
+#include "order_hub/catalog_state.h"
 #include "order_hub/drafts_state.h"
 #include "order_hub/order_providers.h"
 #include "simcore/simcore_fixture.h"
@@ -380,7 +381,7 @@ TEST(ParkedStrip, RebuildsWithTheParkedOrdersNotWithTheTicketsOrTheCatalogue) {
   parked.scene.core.tickets = {test::ticket(QStringLiteral("k1"))};
   OrderNotifier& hub = parked.scene.container.notifier(orderProvider);
   launch(hub.loadOpenTickets());
-  launch(hub.loadCatalog());
+  launch(parked.scene.container.notifier(catalogProvider).loadCatalog());
   parked.scene.settle();
   EXPECT_EQ(strip->builds(), builds);
   parked.scene.core.drafts.removeLast();

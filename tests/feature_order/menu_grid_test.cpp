@@ -153,7 +153,7 @@ struct GridScope : test::HubScope {
 
   void open(MenuGrid::Options options, QSize size = {390, 844}, bool loadCatalog = true) {
     if (loadCatalog) {
-      launch(hub().loadCatalog());
+      launch(catalog().loadCatalog());
       settle();
     }
     options.onTap = [this](const MenuItemView& i, QPointF) { tapped << i.id(); };
@@ -252,7 +252,7 @@ TEST(MenuGridOnHub, OnlyTheTileThatChangedRepaints) {
 TEST(MenuGridOnHub, SkeletonsWhileLoadingThenTheTwoEmptyStates) {
   GridScope scope;
   scope.core->holding << QStringLiteral("listCategories");
-  launch(scope.hub().loadCatalog());
+  launch(scope.catalog().loadCatalog());
   scope.open({}, {390, 844}, false);
   MenuCatalog* catalog = scope.grid->catalog();
   EXPECT_EQ(catalog->shows(), CatalogShows::loading);
@@ -312,6 +312,23 @@ TEST(MenuGridOnHub, SearchHidesTheChipsAndTheCategoryComesBackWhenItCloses) {
   EXPECT_EQ(scope.grid->category(), std::nullopt);
 }
 
+TEST(MenuGridOnHub, TheChipsRebuildWithTheCatalogueNotWithAParkedOrderOrTheTickets) {
+  GridScope scope;
+  scope.open({});
+  const int builds = scope.grid->chips()->builds();
+  scope.core->drafts = {test::draft(QStringLiteral("d1"))};
+  scope.core->tickets = {test::ticket(QStringLiteral("k1"))};
+  launch(scope.drafts().loadDrafts());
+  launch(scope.hub().loadOpenTickets());
+  scope.settle();
+  EXPECT_EQ(scope.grid->chips()->builds(), builds);
+  scope.core->categories << CategoryView(QStringLiteral("cakes"), QStringLiteral("Cakes"), std::nullopt, true, 4);
+  launch(scope.catalog().loadCatalog());
+  scope.settle();
+  EXPECT_EQ(scope.grid->chips()->builds(), builds + 1);
+  EXPECT_NE(scope.grid->findChild<KavroChip*>(QStringLiteral("category-chip-cakes")), nullptr);
+}
+
 TEST(MenuGridOnHub, FastFormPicksABoxAndGoesBack) {
   GridScope scope;
   scope.open({.fast = true}, {1180, 820});
@@ -351,7 +368,7 @@ TEST(MenuGridOnHub, BoxesShowNoEmptyStateWhileLoadingButDoOnceLoadedEmpty) {
   GridScope scope;
   scope.core->categories = {};
   scope.core->holding << QStringLiteral("listCategories");
-  launch(scope.hub().loadCatalog());
+  launch(scope.catalog().loadCatalog());
   scope.open({.fast = true}, {1180, 820}, false);
   EXPECT_EQ(scope.grid->boxes()->emptyState(), nullptr);
   scope.core->holding.clear();

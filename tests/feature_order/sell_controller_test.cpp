@@ -11,6 +11,7 @@
 #include "core_bridge/generated/api/till.h"
 #include "core_bridge/uitext.h"
 #include "feature_order/sell_controller.h"
+#include "order_hub/catalog_state.h"
 #include "order_hub/simcore_hub.h"
 #include "simcore/runtime.h"
 #include "simcore/test_control.h"
@@ -29,7 +30,7 @@ class SellFlows : public test::ControllerFixture {
  protected:
   void SetUp() override {
     ControllerFixture::SetUp();
-    launch(container->notifier(orderProvider).loadCatalog());
+    launch(container->notifier(catalogProvider).loadCatalog());
     pump();
   }
   void dropController() override { controller.reset(); }
@@ -56,7 +57,7 @@ class SellFlows : public test::ControllerFixture {
     return *controller;
   }
   MenuItemView item(const char* id) {
-    const std::optional<MenuItemView> found = container->read(orderProvider).menuItemById(QString::fromLatin1(id));
+    const std::optional<MenuItemView> found = container->read(catalogProvider).menuItemById(QString::fromLatin1(id));
     EXPECT_TRUE(found.has_value()) << id;
     return found.value();
   }

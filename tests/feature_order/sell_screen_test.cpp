@@ -22,6 +22,7 @@
 #include "feature_till/till_sync.h"
 #include "harness/report_capture.h"
 #include "order_hub/cart_anchor.h"
+#include "order_hub/catalog_state.h"
 #include "order_hub/drafts_state.h"
 #include "order_hub/floor_state.h"
 
@@ -255,7 +256,7 @@ TEST(SellScreen, TheNeedsSheetAnswerIsRememberedUntilTheMenuOrCatalogMoves) {
   EXPECT_EQ(scene.groupReads - base, 6);
 
   scene.core.items = {test::menuItem(QStringLiteral("latte")), test::menuItem(QStringLiteral("scone"))};
-  launch(scene.container.notifier(orderProvider).loadCatalog());
+  launch(scene.container.notifier(catalogProvider).loadCatalog());
   scene.settle();
   EXPECT_TRUE(screen->needsSheetAnswers().isEmpty()) << "forgotten when the menu items change";
 }

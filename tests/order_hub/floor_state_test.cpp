@@ -317,7 +317,7 @@ TEST(Tables, ATellerSeatsMovesAndClearsButCannotVoidAlone) {
 
   // A round fired on the table, then a void the teller may not make alone.
   CartNotifier& cart = scope.hub().cartOf(t2.id());
-  scope.finish(cart.add(scope.state().menuItems.first()));
+  scope.finish(cart.add(scope.container.read(catalogProvider).menuItems.first()));
   scope.finish(scope.sim.bridge().fireTicket(t2.id(), std::nullopt, std::nullopt, 2, std::nullopt, std::nullopt));
   scope.finish(scope.hub().loadOpenTickets());
   const std::optional<TicketView> ticket = [&]() -> std::optional<TicketView> {

@@ -15,6 +15,7 @@
 #include "app_core/connectivity_state.h"
 #include "app_core/core_access.h"
 #include "core_bridge/generated/api/all.h"
+#include "order_hub/catalog_state.h"
 #include "order_hub/drafts_state.h"
 #include "order_hub/floor_state.h"
 #include "order_hub/order_providers.h"
@@ -197,6 +198,8 @@ struct HubScope {
   FloorNotifier& floor() { return container.notifier(floorProvider); }
   FloorState floorState() { return container.read(floorProvider); }
   DraftsNotifier& drafts() { return container.notifier(draftsProvider); }
+  CatalogNotifier& catalog() { return container.notifier(catalogProvider); }
+  CatalogState catalogState() { return container.read(catalogProvider); }
   DraftsState draftsState() { return container.read(draftsProvider); }
   std::optional<ToastData> toast() { return container.read(appToastProvider); }
 };

@@ -62,7 +62,7 @@ TEST_P(HubStartUp, CallsInThePartsOrder) {
   }
   EXPECT_EQ(scope.core->calls, row.expected);
   EXPECT_EQ(scope.state().isWaiter, !row.teller);
-  EXPECT_FALSE(scope.state().isLoadingCatalog);
+  EXPECT_FALSE(scope.catalogState().isLoadingCatalog);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -85,7 +85,7 @@ TEST(OrderHub, StartUpGroupsRunTogetherAndASecondCallForTheSameSignInReturnsAtOn
   scope.core->tickets = {test::ticket(QStringLiteral("t1"))};
   scope.core->holding = {QStringLiteral("listCategories")};
   auto first = scope.hub().ensureInit();
-  EXPECT_TRUE(scope.state().isLoadingCatalog);
+  EXPECT_TRUE(scope.catalogState().isLoadingCatalog);
   // The catalog waits: the till and the tickets were started with it; drafts wait for the group.
   EXPECT_EQ(scope.core->calls, (QStringList{QStringLiteral("refreshTill"), QStringLiteral("listCategories"),
                                             QStringLiteral("listOpenTickets")}));
@@ -180,12 +180,12 @@ TEST(OrderHub, AFailedProbeIsOfflineAndAnUnreadStatusChangesNothingOfItsOwn) {
 TEST(OrderHub, CategoryStylesAreAskedOncePerNameAndTheme) {
   ScopedFakeClock clock;
   HubScope scope;
-  EXPECT_EQ(scope.hub().categoryStyle(QStringLiteral("Coffee"), false).color(), QStringLiteral("#eeeeee"));
-  scope.hub().categoryStyle(QStringLiteral("Coffee"), false);
+  EXPECT_EQ(scope.catalog().categoryStyle(QStringLiteral("Coffee"), false).color(), QStringLiteral("#eeeeee"));
+  scope.catalog().categoryStyle(QStringLiteral("Coffee"), false);
   EXPECT_EQ(scope.core->syncCalls.value(QStringLiteral("categoryStyle")), 1);
-  EXPECT_EQ(scope.hub().categoryStyle(QStringLiteral("Coffee"), true).color(), QStringLiteral("#222222"));
-  scope.hub().categoryStyle(QStringLiteral("Tea"), false);
-  scope.hub().categoryStyle(QStringLiteral("Coffee"), true);
+  EXPECT_EQ(scope.catalog().categoryStyle(QStringLiteral("Coffee"), true).color(), QStringLiteral("#222222"));
+  scope.catalog().categoryStyle(QStringLiteral("Tea"), false);
+  scope.catalog().categoryStyle(QStringLiteral("Coffee"), true);
   EXPECT_EQ(scope.core->syncCalls.value(QStringLiteral("categoryStyle")), 3);
 }
 
@@ -193,14 +193,14 @@ TEST(OrderHub, AServerPullRunsOneAtATime) {
   ScopedFakeClock clock;
   HubScope scope;
   scope.core->holding = {QStringLiteral("refreshCatalog")};
-  auto first = scope.hub().refreshServerData();
-  EXPECT_TRUE(scope.state().isSyncingData);
-  auto second = scope.hub().refreshServerData();
+  auto first = scope.catalog().refreshServerData();
+  EXPECT_TRUE(scope.catalogState().isSyncingData);
+  auto second = scope.catalog().refreshServerData();
   EXPECT_TRUE(second.isReady());
   EXPECT_EQ(scope.core->calls.count(QStringLiteral("refreshCatalog")), 1);
   scope.core->release();
   ASSERT_TRUE(first.isReady());
-  EXPECT_FALSE(scope.state().isSyncingData);
+  EXPECT_FALSE(scope.catalogState().isSyncingData);
 }
 
 struct PullRow {
@@ -219,9 +219,9 @@ TEST_P(HubPull, SaysDoneOnlyWhenEveryStepWentThrough) {
   ScopedFakeClock clock;
   HubScope scope;
   if (row.failingCall) scope.core->failing.insert_or_assign(QString::fromLatin1(row.failingCall), *row.error);
-  auto task = scope.hub().refreshServerData();
+  auto task = scope.catalog().refreshServerData();
   ASSERT_TRUE(task.isReady());
-  EXPECT_FALSE(scope.state().isSyncingData);
+  EXPECT_FALSE(scope.catalogState().isSyncingData);
   EXPECT_EQ(scope.container.read(reauthRequestProvider), row.reauths);
   const std::optional<ToastData> toast = scope.toast();
   if (row.toastKey) {
@@ -323,15 +323,15 @@ TEST(OrderHub, QuietReadsKeepThePreviousValuesAndOnlyOfflineAndTransientErrorsPr
 TEST(OrderHub, ACatalogReadThatFailsKeepsBothListsAndShowsTheError) {
   ScopedFakeClock clock;
   HubScope scope;
-  auto first = scope.hub().loadCatalog();
+  auto first = scope.catalog().loadCatalog();
   ASSERT_TRUE(first.isReady());
   scope.core->items = {test::menuItem(QStringLiteral("tea"))};
   scope.core->failing.insert_or_assign(QStringLiteral("listMenuItems"), kServerDown);
-  auto second = scope.hub().loadCatalog();
+  auto second = scope.catalog().loadCatalog();
   ASSERT_TRUE(second.isReady());
-  EXPECT_FALSE(scope.state().isLoadingCatalog);
-  EXPECT_TRUE(scope.state().menuItemById(QStringLiteral("latte")).has_value());
-  EXPECT_FALSE(scope.state().menuItemById(QStringLiteral("tea")).has_value());
+  EXPECT_FALSE(scope.catalogState().isLoadingCatalog);
+  EXPECT_TRUE(scope.catalogState().menuItemById(QStringLiteral("latte")).has_value());
+  EXPECT_FALSE(scope.catalogState().menuItemById(QStringLiteral("tea")).has_value());
   ASSERT_TRUE(scope.toast());
   EXPECT_EQ(scope.toast()->tone, ChipTone::danger);
 }
@@ -439,9 +439,10 @@ TEST(OrderHub, StartsUpAgainstSimcoreForATeller) {
   const OrderState state = container.read(orderProvider);
   EXPECT_FALSE(state.isWaiter);
   EXPECT_FALSE(state.currency.isEmpty());
-  EXPECT_FALSE(state.isLoadingCatalog);
-  EXPECT_FALSE(state.categories.isEmpty());
-  EXPECT_FALSE(state.menuItems.isEmpty());
+  const CatalogState catalog = container.read(catalogProvider);
+  EXPECT_FALSE(catalog.isLoadingCatalog);
+  EXPECT_FALSE(catalog.categories.isEmpty());
+  EXPECT_FALSE(catalog.menuItems.isEmpty());
   EXPECT_TRUE(container.read(floorProvider).hasFloor());
   EXPECT_FALSE(container.read(appToastProvider)) << container.read(appToastProvider)->message.toStdString();
 }

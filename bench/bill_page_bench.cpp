@@ -17,6 +17,7 @@
 #include "design_system/theme.h"
 #include "feature_floor/bill_screen.h"
 #include "order_hub/order_providers.h"
+#include "order_hub/tickets_state.h"
 #include "simcore/runtime.h"
 #include "state/widget_ref.h"
 #include "toolkit/async.h"
@@ -53,7 +54,7 @@ struct LongBill {
     container = std::make_unique<ProviderContainer>(std::vector<Override>{bridgeProvider.overrideWithValue(core)});
     launch(container->notifier(orderProvider).ensureInit());
     bench::settle();
-    for (const TicketView& t : container->read(orderProvider).openTickets)
+    for (const TicketView& t : container->read(ticketsProvider).openTickets)
       if (t.id() == ticketId) lines = int(t.lines().size());
   }
 };
@@ -122,8 +123,7 @@ void BM_TickLongBill(benchmark::State& state) {
   WidgetRef ref(*b.container, [] {});
   for (auto _ : state) {
     // The state published anew with the same tickets: what a tick's reload or the minute repaint does.
-    OrderNotifier& hub = ref.notifier(orderProvider);
-    launch(hub.loadOpenTickets());
+    launch(ref.notifier(ticketsProvider).loadOpenTickets());
     simcore::Runtime::instance().drain();
     QCoreApplication::processEvents();
     w.paint();

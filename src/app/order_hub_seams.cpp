@@ -7,6 +7,7 @@
 #include "feature_queue/incoming_state.h"
 #include "order_hub/floor_state.h"
 #include "order_hub/order_providers.h"
+#include "order_hub/tickets_state.h"
 #include "toolkit/async.h"
 
 namespace kavro {
@@ -15,13 +16,14 @@ namespace {
 
 class OrderShellHubs final : public ShellHubs {
  public:
-  OrderShellHubs(OrderNotifier& hub, IncomingNotifier& queue)
-      : hub_(&hub), alive_(hub.alive()), queue_(&queue), queueAlive_(queue.alive()) {}
+  OrderShellHubs(OrderNotifier& hub, TicketsNotifier& tickets, IncomingNotifier& queue)
+      : hub_(&hub), alive_(hub.alive()), tickets_(&tickets), ticketsAlive_(tickets.alive()), queue_(&queue),
+        queueAlive_(queue.alive()) {}
   void ensureInit() override {
     if (alive_) launch(hub_->ensureInit(), "order hub start-up");
   }
   void loadOrderTickets() override {
-    if (alive_) launch(hub_->loadOpenTickets(), "open tickets");
+    if (ticketsAlive_) launch(tickets_->loadOpenTickets(), "open tickets");
   }
   void loadQueueTickets() override {
     if (queueAlive_) launch(queue_->loadOpenTickets(), "queue tickets");
@@ -33,6 +35,8 @@ class OrderShellHubs final : public ShellHubs {
  private:
   OrderNotifier* hub_;
   AliveToken alive_;
+  TicketsNotifier* tickets_;
+  AliveToken ticketsAlive_;
   IncomingNotifier* queue_;
   AliveToken queueAlive_;
 };
@@ -49,17 +53,18 @@ int readyBills(const QList<TicketView>& tickets) {
 
 Override orderShellHubs() {
   return shellHubsProvider.overrideWith([](Ref& ref) -> std::shared_ptr<ShellHubs> {
-    return std::make_shared<OrderShellHubs>(ref.notifier(orderProvider), ref.notifier(incomingProvider));
+    return std::make_shared<OrderShellHubs>(ref.notifier(orderProvider), ref.notifier(ticketsProvider),
+                                            ref.notifier(incomingProvider));
   });
 }
 
 Override orderShellHubFacts() {
   return shellHubFactsProvider.overrideWith([](Ref& ref) {
-    const OrderState order = ref.watch(orderProvider);
+    const int ready = ref.select(ticketsProvider, [](const TicketsState& s) { return readyBills(s.openTickets); });
     const bool hasFloor = ref.select(floorProvider, [](const FloorState& s) { return s.hasFloor(); });
     const int queueBadge = ref.select(incomingProvider, [](const IncomingState& s) { return s.queueBadge(); });
     return ShellHubFacts{
-        .hasFloor = hasFloor, .readyBills = readyBills(order.openTickets), .queueBadge = queueBadge};
+        .hasFloor = hasFloor, .readyBills = ready, .queueBadge = queueBadge};
   });
 }
 

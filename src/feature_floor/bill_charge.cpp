@@ -3,13 +3,14 @@
 #include "feature_checkout/after_charge.h"
 #include "order_hub/floor_state.h"
 #include "order_hub/order_providers.h"
+#include "order_hub/tickets_state.h"
 #include "state/widget_ref.h"
 #include "toolkit/async.h"
 
 namespace kavro {
 
 QCoro::Task<bool> chargeBill(WidgetRef& ref, TicketCharge charge, TicketView ticket, QString tableLabel) {
-  OrderNotifier* hub = &ref.notifier(orderProvider);
+  TicketsNotifier* hub = &ref.notifier(ticketsProvider);
   const AliveToken hubAlive = hub->alive();
   const std::shared_ptr<AfterChargeSteps> steps = ref.read(afterChargeStepsProvider);
   FloorNotifier* tables = &ref.notifier(floorProvider);

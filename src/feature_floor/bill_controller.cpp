@@ -3,6 +3,7 @@
 #include "app_core/ticks.h"
 #include "order_hub/floor_state.h"
 #include "order_hub/order_providers.h"
+#include "order_hub/tickets_state.h"
 #include "state/widget_ref.h"
 #include "toolkit/async.h"
 
@@ -10,8 +11,8 @@ namespace kavro {
 
 namespace bill {
 
-std::optional<TicketView> ticketOf(const OrderState& order, const QString& ticketId) {
-  for (const TicketView& ticket : order.openTickets)
+std::optional<TicketView> ticketOf(const TicketsState& tickets, const QString& ticketId) {
+  for (const TicketView& ticket : tickets.openTickets)
     if (ticket.id() == ticketId) return ticket;
   return std::nullopt;
 }
@@ -72,14 +73,14 @@ QString actLabelKey(Act act) {
 }
 
 void keepTicketsFresh(WidgetRef& ref) {
-  ref.listen(ticketTickProvider, [&ref](qint64) { launch(ref.notifier(orderProvider).loadOpenTickets(), "open tickets"); });
+  ref.listen(ticketTickProvider, [&ref](qint64) { launch(ref.notifier(ticketsProvider).loadOpenTickets(), "open tickets"); });
   clock().postFrame([&ref, alive = ref.alive()] {
     if (!alive) return;
-    launch([](OrderNotifier& hub, AliveToken alive) -> QCoro::Task<> {
+    launch([](OrderNotifier& hub, TicketsNotifier& tickets, AliveToken alive) -> QCoro::Task<> {
       co_await hub.ensureInit();
       if (!alive) co_return;
-      co_await hub.loadOpenTickets();
-    }(ref.notifier(orderProvider), alive), "open tickets");
+      co_await tickets.loadOpenTickets();
+    }(ref.notifier(orderProvider), ref.notifier(ticketsProvider), alive), "open tickets");
   });
 }
 
@@ -96,18 +97,18 @@ QString BillController::w(const QString& key) {
   return ref_.notifier(orderProvider).text(key);
 }
 
-std::optional<TicketView> BillController::current() { return bill::ticketOf(ref_.read(orderProvider), ticketId_); }
+std::optional<TicketView> BillController::current() { return bill::ticketOf(ref_.read(ticketsProvider), ticketId_); }
 
 void BillController::start() {
-  ref_.listen(orderProvider, [this, alive = alive_.token()](const OrderState& order) {
-    if (alive) watchTicket(order);
+  ref_.listen(ticketsProvider, [this, alive = alive_.token()](const TicketsState& tickets) {
+    if (alive) watchTicket(tickets);
   });
   bill::keepTicketsFresh(ref_);
   seen_ = current();
 }
 
-void BillController::watchTicket(const OrderState& order) {
-  std::optional<TicketView> now = bill::ticketOf(order, ticketId_);
+void BillController::watchTicket(const TicketsState& tickets) {
+  std::optional<TicketView> now = bill::ticketOf(tickets, ticketId_);
   const bool vanished = seen_.has_value() && !now.has_value();
   seen_ = std::move(now);
   if (!vanished) return;
@@ -174,7 +175,7 @@ QCoro::Task<> BillController::voidLine(TicketLineView line) {
   QCoro::Task<std::optional<VoidTicketResult>> asking = views_.askVoid(*ticket, bill::lineTitle(line));
   const std::optional<VoidTicketResult> result = co_await std::move(asking);
   if (!result || !alive) co_return;
-  QCoro::Task<> voiding = ref_.notifier(orderProvider).voidTicketLine(ticket->id(), line.id(), result->reason);
+  QCoro::Task<> voiding = ref_.notifier(ticketsProvider).voidTicketLine(ticket->id(), line.id(), result->reason);
   co_await std::move(voiding);
 }
 
@@ -186,7 +187,7 @@ QCoro::Task<> BillController::voidBill() {
   const std::optional<VoidTicketResult> result = co_await std::move(asking);
   if (!result || !alive) co_return;
   leaving_ = true;
-  QCoro::Task<> voiding = ref_.notifier(orderProvider).voidTicket(ticket->id(), result->reason);
+  QCoro::Task<> voiding = ref_.notifier(ticketsProvider).voidTicket(ticket->id(), result->reason);
   co_await std::move(voiding);
   if (!alive) co_return;
   // A void the core refused keeps the ticket open: the page stays (the hub has said why).
@@ -219,7 +220,8 @@ QCoro::Task<> BillController::move() {
   const std::optional<TablePick> pick = co_await std::move(picking);
   if (!alive || !pick || !pick->tableId) co_return;
   // The page follows its ticket by id wherever it went.
-  QCoro::Task<bool> moving = floor::moveParty(ref_.notifier(orderProvider), ref_.notifier(floorProvider), views_.confirm, from, *pick->tableId);
+  QCoro::Task<bool> moving = floor::moveParty(ref_.notifier(orderProvider), ref_.notifier(floorProvider),
+                                                    ref_.read(ticketsProvider).openTickets, views_.confirm, from, *pick->tableId);
   co_await std::move(moving);
 }
 

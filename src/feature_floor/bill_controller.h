@@ -22,7 +22,7 @@ namespace kavro {
 
 class WidgetRef;
 struct FloorState;
-struct OrderState;
+struct TicketsState;
 
 // What the page asks of its opener when it closes itself: the actions of the ticket's table.
 enum class BillExit { tableActions };
@@ -30,7 +30,7 @@ enum class BillExit { tableActions };
 namespace bill {
 
 // The page's ticket among the open tickets, whatever its status.
-std::optional<TicketView> ticketOf(const OrderState& order, const QString& ticketId);
+std::optional<TicketView> ticketOf(const TicketsState& tickets, const QString& ticketId);
 // The label of the ticket's table in the floor plan; none without a plan or a match.
 std::optional<QString> tableLabelOf(const FloorState& floor, const TicketView& ticket);
 // The table label, else the guest name, else the reference, else empty.
@@ -103,7 +103,7 @@ class BillController {
   void runAct(bill::Act act);
 
  private:
-  void watchTicket(const OrderState& order);
+  void watchTicket(const TicketsState& tickets);
   void close(std::optional<BillExit> exit = std::nullopt);
   QString w(const QString& key);
 

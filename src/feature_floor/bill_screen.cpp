@@ -30,6 +30,7 @@
 #include "feature_floor/bill_scroll.h"
 #include "feature_floor/floor_list.h"
 #include "order_hub/catalog_state.h"
+#include "order_hub/tickets_state.h"
 #include "records/floor_words.h"
 #include "feature_order/order_customer_row.h"
 #include "order_hub/floor_state.h"
@@ -268,15 +269,16 @@ void BillScreen::run(QCoro::Task<> act, const char* where) { launch(std::move(ac
 void BillScreen::rebuild() {
   const std::shared_ptr<KavroBridge> core = bridge(ref_);
   const OrderState order = ref_.watch(orderProvider);
+  const TicketsState tickets = ref_.watch(ticketsProvider);
   const FloorState floorNow = ref_.watch(floorProvider);
   const bool hasTill = ref_.select(shellProvider, [](const ShellState& s) { return s.ownTill.has_value(); });
   const QString locale = core->locale();
   const bool tablet = !isPhone(this);
   KavroHeader* header = page_->header();
-  const std::optional<TicketView> ticket = bill::ticketOf(order, ticketId_);
+  const std::optional<TicketView> ticket = bill::ticketOf(tickets, ticketId_);
   if (!ticket) {
     const bool loading = ref_.select(catalogProvider, [](const CatalogState& s) { return s.isLoadingCatalog; });
-    shape_ = order.openTickets.isEmpty() && loading ? Shape::waiting : Shape::gone;
+    shape_ = tickets.openTickets.isEmpty() && loading ? Shape::waiting : Shape::gone;
     header->setTitle(trKey(*core, QStringLiteral("bill.title")));
     header->setSubtitle(QString());
     header->setActions({});
@@ -369,7 +371,7 @@ QWidget* BillScreen::buildBody(KavroBridge& core, const OrderState& order, const
   }
 
   auto* customer = new OrderCustomerRow(ticket.customerId(), [this, id = ticket.id()](const std::optional<CustomerView>& c) {
-    launch(ref_.notifier(orderProvider).setBillCustomer(id, c), "bill customer");
+    launch(ref_.notifier(ticketsProvider).setBillCustomer(id, c), "bill customer");
   });
   auto* totals = new BillTotals(core, ticket.bill(), ticket.totalMinor(), currency);
 

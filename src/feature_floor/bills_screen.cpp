@@ -26,6 +26,7 @@
 #include "feature_order/sell_screen.h"
 #include "order_hub/floor_state.h"
 #include "order_hub/order_providers.h"
+#include "order_hub/tickets_state.h"
 #include "records/floor_rules.h"
 #include "state/wiring.h"
 #include "toolkit/async.h"
@@ -139,7 +140,7 @@ BillsScreen::BillsScreen(QWidget* parent) : QWidget(parent), ref_(this, [this] {
   auto* refresh = new KavroRefresh(
       [this, alive = ref_.alive()]() -> QCoro::Task<> {
         if (!alive) co_return;
-        co_await pullThenReread(ref_, [this] { return ref_.notifier(orderProvider).loadOpenTickets(); });
+        co_await pullThenReread(ref_, [this] { return ref_.notifier(ticketsProvider).loadOpenTickets(); });
       },
       host_);
   page_ = new KavroPageScaffold(refresh, {.contentWidth = KavroContentWidth::reading, .frameBody = true, .title = QString()});
@@ -161,6 +162,7 @@ BillsScreen::~BillsScreen() = default;
 void BillsScreen::rebuild() {
   const std::shared_ptr<KavroBridge> core = bridge(ref_);
   const OrderState order = ref_.watch(orderProvider);
+  const TicketsState tickets = ref_.watch(ticketsProvider);
   const FloorState floorNow = ref_.watch(floorProvider);
   const QString locale = core->locale();
   KavroHeader* header = page_->header();
@@ -175,7 +177,7 @@ void BillsScreen::rebuild() {
   }
   header->setActions(actions);
 
-  const bill::BillGroups groups = bill::groupBills(order.openTickets, order.displayName);
+  const bill::BillGroups groups = bill::groupBills(tickets.openTickets, order.displayName);
   const WallTime now = clock().wallNow();
   // Keyed by what the rows show, so a re-read that changed nothing (new record objects, equal
   // values) keeps the rows and the scroll position.
@@ -253,7 +255,7 @@ QCoro::Task<> BillsScreen::newBill() {
   QCoro::Task<std::optional<QString>> asking = showKavroSheet<QString>(this, std::move(build), options);
   const std::optional<QString> name = co_await std::move(asking);
   if (!name || !alive) co_return;
-  QCoro::Task<> starting = ref_.notifier(orderProvider).startNewBill(*name, *chosen);
+  QCoro::Task<> starting = ref_.notifier(ticketsProvider).startNewBill(*name, *chosen);
   co_await std::move(starting);
   if (!alive) co_return;
   QCoro::Task<std::optional<bool>> pushing =

@@ -5,6 +5,7 @@
 #include "order_hub/drafts_state.h"
 #include "order_hub/floor_state.h"
 #include "order_hub/order_providers.h"
+#include "order_hub/tickets_state.h"
 #include "records/floor_rules.h"
 #include "state/widget_ref.h"
 #include "toolkit/async.h"
@@ -21,7 +22,7 @@ std::optional<FloorTableStateView> floorTableIn(const FloorState& floor, const Q
   return floor.table(id);
 }
 
-FloorDerived deriveFloor(const OrderState& state, const FloorState& floor, const std::optional<QString>& selectedSection,
+FloorDerived deriveFloor(const TicketsState& tickets, const FloorState& floor, const std::optional<QString>& selectedSection,
                          std::optional<FloorUrgency> urgencyFilter, const QString& noSectionName,
                          WallTime now) {
   FloorDerived d;
@@ -32,7 +33,7 @@ FloorDerived deriveFloor(const OrderState& state, const FloorState& floor, const
   d.active = shownSection(d.choices, selectedSection, layout);
   d.activeInfo = sectionInfoOf(layout, d.active);
   d.shown = tablesIn(layout, d.active);
-  d.rows = buildFloorRows(now, d.shown, state.openTickets);
+  d.rows = buildFloorRows(now, d.shown, tickets.openTickets);
   for (const FloorRow& row : d.rows) d.counts[row.urgency] += 1;
   if (urgencyFilter && d.counts.value(*urgencyFilter) > 0) d.filter = urgencyFilter;
   return d;
@@ -49,10 +50,10 @@ QString FloorController::w(const QString& key) {
   return ref_.notifier(orderProvider).text(key);
 }
 
-const FloorDerived& FloorController::derive(const OrderState& state, const FloorState& floor,
+const FloorDerived& FloorController::derive(const TicketsState& tickets, const FloorState& floor,
                                             const QString& noSectionName, WallTime now) {
   if (!view_) view_ = views_.tablet() ? FloorView::plan : FloorView::list;
-  derived_ = deriveFloor(state, floor, selectedSection_, urgencyFilter_, noSectionName, now);
+  derived_ = deriveFloor(tickets, floor, selectedSection_, urgencyFilter_, noSectionName, now);
   return derived_;
 }
 
@@ -102,7 +103,7 @@ void FloorController::followTicks() {
     if (alive) sync();
   });
   ref_.listen(ticketTickProvider, [this, alive = alive_.token()](qint64) {
-    if (alive) launch(ref_.notifier(orderProvider).loadOpenTickets(), "open tickets");
+    if (alive) launch(ref_.notifier(ticketsProvider).loadOpenTickets(), "open tickets");
   });
 }
 
@@ -113,7 +114,8 @@ void FloorController::sync() {
 QCoro::Task<> FloorController::onTable(FloorTableStateView table) {
   const AliveToken alive = alive_.token();
   if (movingFrom_) {
-    QCoro::Task<bool> moving = moveParty(ref_.notifier(orderProvider), ref_.notifier(floorProvider), views_.confirm, *movingFrom_, table.id());
+    QCoro::Task<bool> moving = moveParty(ref_.notifier(orderProvider), ref_.notifier(floorProvider),
+                                         ref_.read(ticketsProvider).openTickets, views_.confirm, *movingFrom_, table.id());
     const bool moved = co_await std::move(moving);
     if (!alive || !moved) co_return;
     movingFrom_.reset();
@@ -146,7 +148,7 @@ QCoro::Task<> FloorController::perform(FloorAction action, FloorTableStateView t
                                        bool takeOrder) {
   const AliveToken alive = alive_.token();
   FloorNotifier& tables = ref_.notifier(floorProvider);
-  const std::optional<TicketView> ticket = liveTicketOf(table.id(), ref_.read(orderProvider).openTickets);
+  const std::optional<TicketView> ticket = liveTicketOf(table.id(), ref_.read(ticketsProvider).openTickets);
   switch (action) {
     case FloorAction::seat: {
       if (walkInTable_ == table.id()) walkInTable_.reset();
@@ -278,13 +280,13 @@ QCoro::Task<> FloorController::confirmUnseat(FloorTableStateView table) {
 }
 
 QCoro::Task<std::optional<TicketView>> FloorController::liveTicketLoading(QString tableId) {
-  OrderNotifier& hub = ref_.notifier(orderProvider);
-  std::optional<TicketView> ticket = liveTicketOf(tableId, hub.state().openTickets);
+  TicketsNotifier& tickets = ref_.notifier(ticketsProvider);
+  std::optional<TicketView> ticket = liveTicketOf(tableId, tickets.state().openTickets);
   if (ticket) co_return ticket;
-  const AliveToken hubAlive = hub.alive();
-  co_await hub.loadOpenTickets();
-  if (!hubAlive) co_return std::nullopt;
-  co_return liveTicketOf(tableId, hub.state().openTickets);
+  const AliveToken ticketsAlive = tickets.alive();
+  co_await tickets.loadOpenTickets();
+  if (!ticketsAlive) co_return std::nullopt;
+  co_return liveTicketOf(tableId, tickets.state().openTickets);
 }
 
 QCoro::Task<> FloorController::chargeOn(FloorTableStateView table) {
@@ -319,8 +321,8 @@ QCoro::Task<> FloorController::openBill(QString ticketId) {
   const bool tableActions = co_await std::move(page);
   if (!alive || !tableActions) co_return;
   // The ticket's table as it is now; nothing when the ticket has been settled meanwhile.
-  const OrderState state = ref_.read(orderProvider);
-  for (const TicketView& ticket : state.openTickets) {
+  const TicketsState tickets = ref_.read(ticketsProvider);
+  for (const TicketView& ticket : tickets.openTickets) {
     if (ticket.id() != ticketId || !ticket.tableId()) continue;
     if (const std::optional<FloorTableStateView> table = floorTableIn(ref_.read(floorProvider), *ticket.tableId()))
       co_await onTable(*table);
@@ -333,7 +335,7 @@ QCoro::Task<> FloorController::voidBill(TicketView ticket) {
   QCoro::Task<std::optional<VoidTicketResult>> sheet = views_.askVoid(ticket);
   const std::optional<VoidTicketResult> result = co_await std::move(sheet);
   if (!alive || !result) co_return;
-  co_await ref_.notifier(orderProvider).voidTicket(ticket.id(), result->reason);
+  co_await ref_.notifier(ticketsProvider).voidTicket(ticket.id(), result->reason);
 }
 
 }  // namespace kavro::floor

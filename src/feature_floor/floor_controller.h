@@ -26,7 +26,7 @@
 namespace kavro {
 
 struct FloorState;
-struct OrderState;
+struct TicketsState;
 struct VoidTicketResult;
 class WidgetRef;
 
@@ -46,7 +46,7 @@ struct FloorDerived {
   std::optional<FloorUrgency> filter;  // the stored one while it has rows
   bool hasTables = false;
 };
-FloorDerived deriveFloor(const OrderState& state, const FloorState& floor, const std::optional<QString>& selectedSection,
+FloorDerived deriveFloor(const TicketsState& tickets, const FloorState& floor, const std::optional<QString>& selectedSection,
                          std::optional<FloorUrgency> urgencyFilter, const QString& noSectionName,
                          WallTime now);
 
@@ -102,7 +102,7 @@ class FloorController {
   const FloorDerived& derived() const { return derived_; }
 
   // Called by every build of the page: the default view for the device, then what it shows.
-  const FloorDerived& derive(const OrderState& state, const FloorState& floor, const QString& noSectionName,
+  const FloorDerived& derive(const TicketsState& tickets, const FloorState& floor, const QString& noSectionName,
                              WallTime now);
 
   void showView(FloorView view);

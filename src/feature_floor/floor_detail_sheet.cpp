@@ -10,6 +10,7 @@
 #include "feature_floor/floor_sections.h"
 #include "order_hub/floor_state.h"
 #include "order_hub/order_providers.h"
+#include "order_hub/tickets_state.h"
 #include "records/floor_rules.h"
 #include "state/wiring.h"
 
@@ -23,10 +24,10 @@ FloorTableStateView asFree(const FloorTableStateView& t) {
 }
 
 void fillFloorDetail(FloorTableDetail& detail, const std::shared_ptr<KavroBridge>& core, const OrderState& state,
-                     const FloorState& floorNow, const FloorTableStateView& table, bool walkIn, bool canCharge, WallTime now,
+                     const TicketsState& tickets, const FloorState& floorNow, const FloorTableStateView& table, bool walkIn, bool canCharge, WallTime now,
                      DetailAction onAction, std::function<void()> onClose) {
   FloorTableDetailInputs in{walkIn ? asFree(table) : table};
-  in.ticket = liveTicketOf(table.id(), state.openTickets);
+  in.ticket = liveTicketOf(table.id(), tickets.openTickets);
   in.now = now;
   in.currency = state.currency;
   in.locale = core->locale();
@@ -56,12 +57,13 @@ FloorDetailSheetBody::FloorDetailSheetBody(QPointer<QWidget> page, QString table
 
 void FloorDetailSheetBody::rebuild() {
   const OrderState state = ref_.watch(orderProvider);
+  const TicketsState tickets = ref_.watch(ticketsProvider);
   const FloorState floorNow = ref_.watch(floorProvider);
   const std::optional<FloorTableStateView> table = floorTableIn(floorNow, id_);
   detail_->setVisible(table.has_value() && page_);
   if (!table || !page_) return;
   fillFloorDetail(
-      *detail_, ref_.read(bridgeProvider), state, floorNow, *table, walkIn_, canCharge_, clock().wallNow(),
+      *detail_, ref_.read(bridgeProvider), state, tickets, floorNow, *table, walkIn_, canCharge_, clock().wallNow(),
       [this](FloorAction action, std::optional<int> covers, bool takeOrder) {
         *out_ = FloorActionPick{action, covers, takeOrder};
         KavroSheet::close(this);

@@ -20,6 +20,8 @@ namespace kavro {
 
 class KavroBridge;
 struct FloorState;
+struct OrderState;
+struct TicketsState;
 
 namespace floor {
 
@@ -28,7 +30,7 @@ FloorTableStateView asFree(const FloorTableStateView& table);
 
 // Shows `table` as the hub's state has it in `detail` ("floor.detail." + id); a walk-in sees it free.
 void fillFloorDetail(FloorTableDetail& detail, const std::shared_ptr<KavroBridge>& core, const OrderState& state,
-                     const FloorState& floorNow, const FloorTableStateView& table, bool walkIn, bool canCharge, WallTime now,
+                     const TicketsState& tickets, const FloorState& floorNow, const FloorTableStateView& table, bool walkIn, bool canCharge, WallTime now,
                      DetailAction onAction, std::function<void()> onClose);
 
 // The inspector sheet's content: empty once the table has left the layout or the page has gone; an

@@ -31,6 +31,7 @@
 #include "feature_floor/table_inspector.h"
 #include "feature_floor/table_picker.h"
 #include "feature_floor/waiter_void_sheet.h"
+#include "order_hub/tickets_state.h"
 #include "records/floor_words.h"
 #include "feature_order/sell_screen.h"
 #include "feature_order/table_clear_prompt.h"
@@ -220,14 +221,15 @@ void FloorScreen::rebuild() {
   ++builds_;
   wired_ = true;
   const OrderState state = ref_.watch(orderProvider);
+  const TicketsState tickets = ref_.watch(ticketsProvider);
   const FloorState floorNow = ref_.watch(floorProvider);
   // Every word here is read at the build: a new language builds again.
   ref_.watch(localeProvider);
   const WallTime now = clock().wallNow();
-  controller_->derive(state, floorNow, w(QStringLiteral("tables.no_section")), now);
+  controller_->derive(tickets, floorNow, w(QStringLiteral("tables.no_section")), now);
   rebuildHeader(floorNow);
   rebuildChips();
-  rebuildBody(state, floorNow, now);
+  rebuildBody(state, tickets, floorNow, now);
 }
 
 void FloorScreen::rebuildHeader(const FloorState& state) {
@@ -347,7 +349,8 @@ void FloorScreen::rebuildChips() {
   row->addStretch(1);
 }
 
-void FloorScreen::rebuildBody(const OrderState& state, const FloorState& floorNow, WallTime now) {
+void FloorScreen::rebuildBody(const OrderState& state, const TicketsState& tickets, const FloorState& floorNow,
+                              WallTime now) {
   const FloorDerived& derived = controller_->derived();
   const std::optional<QString>& movingFrom = controller_->movingFrom();
   const bool hasTables = derived.hasTables;
@@ -396,17 +399,17 @@ void FloorScreen::rebuildBody(const OrderState& state, const FloorState& floorNo
     FloorCanvasInputs in;
     in.section = derived.activeInfo;
     in.tables = derived.shown;
-    in.tickets = state.openTickets;
+    in.tickets = tickets.openTickets;
     in.seatsWord = PluralText::read(*ref_.read(bridgeProvider), QStringLiteral("tables.seats"));
     in.words = TableStatusWords::of(*ref_.read(bridgeProvider));
     in.onTap = onTap;
     in.onBlockedTap = onTap;
     if (movingFrom) {
-      in.canTap = [from = *movingFrom, tickets = state.openTickets, now](const FloorTableStateView& t) {
+      in.canTap = [from = *movingFrom, tickets = tickets.openTickets, now](const FloorTableStateView& t) {
         return t.id() == from || tableIsMoveTarget(t, from, tickets, now);
       };
     } else if (derived.filter) {
-      in.canTap = [filter = *derived.filter, tickets = state.openTickets,
+      in.canTap = [filter = *derived.filter, tickets = tickets.openTickets,
                    now](const FloorTableStateView& t) {
         return urgencyOf(t, liveTicketOf(t.id(), tickets), now) == filter;
       };
@@ -432,7 +435,7 @@ void FloorScreen::rebuildBody(const OrderState& state, const FloorState& floorNo
     detail_->setVisible(table.has_value());
     if (table) {
       fillFloorDetail(
-          *detail_, ref_.read(bridgeProvider), state, floorNow, *table, controller_->walkInTable() == table->id(),
+          *detail_, ref_.read(bridgeProvider), state, tickets, floorNow, *table, controller_->walkInTable() == table->id(),
           controller_->teller(), now,
           [this, table = *table](FloorAction action, std::optional<int> covers, bool takeOrder) {
             launch(controller_->perform(action, table, covers, takeOrder), "inspector action");

@@ -25,6 +25,7 @@ namespace kavro {
 
 struct FloorState;
 struct OrderState;
+struct TicketsState;
 class KavroPageScaffold;
 class KavroChip;
 class NoticeBanner;
@@ -78,7 +79,7 @@ class FloorScreen : public QWidget {
   void rebuildHeader(const FloorState& state);
   void rebuildChips();
   void fitHeaderChips();
-  void rebuildBody(const OrderState& state, const FloorState& floorNow, WallTime now);
+  void rebuildBody(const OrderState& state, const TicketsState& tickets, const FloorState& floorNow, WallTime now);
   QString w(const QString& key);
   bool tablet() const;
 

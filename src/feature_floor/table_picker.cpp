@@ -16,6 +16,7 @@
 #include "feature_floor/floor_sections.h"
 #include "order_hub/floor_state.h"
 #include "order_hub/order_providers.h"
+#include "order_hub/tickets_state.h"
 #include "records/floor_rules.h"
 #include "app_core/core_access.h"
 #include "state/widget_ref.h"
@@ -63,21 +64,21 @@ std::optional<QString> moveRefusalKey(const FloorTableStateView& table, const QS
   return QStringLiteral("err.move_booked");
 }
 
-QCoro::Task<bool> moveParty(OrderNotifier& hub, FloorNotifier& floorHub, FloorAsk ask, QString fromId, QString toId) {
+QCoro::Task<bool> moveParty(OrderNotifier& hub, FloorNotifier& floorHub, QList<TicketView> tickets, FloorAsk ask,
+                            QString fromId, QString toId) {
   const AliveToken hubAlive = hub.alive();
   const AliveToken floorAlive = floorHub.alive();
-  const OrderState state = hub.state();
   const QList<FloorTableStateView> tables =
       floorHub.state().floorLayout ? floorHub.state().floorLayout->tables() : QList<FloorTableStateView>{};
   const std::optional<FloorTableStateView> target = tableById(tables, toId);
   if (!target) co_return false;
   const std::optional<FloorTableStateView> source = tableById(tables, fromId);
   const WallTime now = clock().wallNow();
-  if (const std::optional<QString> refusal = moveRefusalKey(*target, fromId, state.openTickets, now)) {
+  if (const std::optional<QString> refusal = moveRefusalKey(*target, fromId, tickets, now)) {
     hub.showToast(hub.text(*refusal), {.icon = QStringLiteral("xmark.circle"), .tone = ChipTone::warning});
     co_return false;
   }
-  if (urgencyWithTicket(*target, state.openTickets, now) != FloorUrgency::free) {
+  if (urgencyWithTicket(*target, tickets, now) != FloorUrgency::free) {
     const QString swap = hub.text(QStringLiteral("tables.swap"));
     const QString title = swap + QLatin1Char(' ') + (source ? source->label() : QString()) +
                           QStringLiteral(" ↔ ") + target->label() + QLatin1Char('?');
@@ -106,7 +107,8 @@ QCoro::Task<bool> moveParty(QWidget* context, WidgetRef& ref, QString fromId, QS
   FloorAsk ask = [context](QString cancel, QString confirm, QString title, std::optional<QString> body) {
     return showKavroConfirm(context, std::move(cancel), std::move(confirm), std::move(title), std::move(body));
   };
-  return moveParty(ref.notifier(orderProvider), ref.notifier(floorProvider), std::move(ask), std::move(fromId), std::move(toId));
+  return moveParty(ref.notifier(orderProvider), ref.notifier(floorProvider), ref.read(ticketsProvider).openTickets,
+                   std::move(ask), std::move(fromId), std::move(toId));
 }
 
 std::optional<QString> pickerFirstSection(const FloorLayoutView& layout,
@@ -181,7 +183,7 @@ class TablePickerBody : public QWidget {
 
  private:
   void rebuild() {
-    const OrderState state = ref_.watch(orderProvider);
+    const TicketsState tickets = ref_.watch(ticketsProvider);
     const FloorState floorNow = ref_.watch(floorProvider);
     const std::shared_ptr<KavroBridge> core = ref_.read(bridgeProvider);
     const auto text = [&](const char* key) { return trKey(*core, QString::fromLatin1(key)); };
@@ -220,12 +222,12 @@ class TablePickerBody : public QWidget {
       in.section = sectionInfoOf(layout, shown);
       in.tables = tablesIn(layout, shown);
     }
-    in.tickets = state.openTickets;
+    in.tickets = tickets.openTickets;
     in.seatsWord = PluralText::read(*core, QStringLiteral("tables.seats"));
     in.words = TableStatusWords::of(*core);
     in.selectedId = options_.currentTableId;
     const WallTime now = clock().wallNow();
-    in.canTap = [options = options_, tickets = state.openTickets, now](const FloorTableStateView& table) {
+    in.canTap = [options = options_, tickets = tickets.openTickets, now](const FloorTableStateView& table) {
       return pickerCanTap(table, options, tickets, now);
     };
     in.onTap = [this](const FloorTableStateView& table) {

@@ -44,7 +44,8 @@ using FloorAsk = std::function<QCoro::Task<bool>(QString cancelLabel, QString co
 
 // Moves the party at `fromId` to `toId`, asking first when that table is taken (a swap); a move that
 // went through offers an undo for 5 s. The hub's state is read once, at the start.
-QCoro::Task<bool> moveParty(OrderNotifier& hub, FloorNotifier& floorHub, FloorAsk ask, QString fromId, QString toId);
+QCoro::Task<bool> moveParty(OrderNotifier& hub, FloorNotifier& floorHub, QList<TicketView> tickets, FloorAsk ask,
+                            QString fromId, QString toId);
 // The same, asking in a confirmation over `context`.
 QCoro::Task<bool> moveParty(QWidget* context, WidgetRef& ref, QString fromId, QString toId);
 

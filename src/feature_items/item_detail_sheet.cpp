@@ -31,6 +31,7 @@
 #include "order_hub/floor_state.h"
 #include "order_hub/kitchen_printing.h"
 #include "order_hub/order_providers.h"
+#include "order_hub/tickets_state.h"
 #include "toolkit/animated_height.h"
 #include "toolkit/async.h"
 #include "toolkit/keyed_children.h"
@@ -192,9 +193,8 @@ void ItemDetailSheet::build() {
     auto* send = new KavroButton(
         trKey(*bridge(ref_), QStringLiteral("sell.send_recipe")),
         [this] {
-          const OrderState& order = ref_.read(orderProvider);
           const CartState cart = ref_.read(cartProvider(args_.tableId));
-          const std::optional<TicketView> ticket = cartTicket(order, cart);
+          const std::optional<TicketView> ticket = cartTicket(ref_.read(ticketsProvider), cart);
           launch(ref_.notifier(kitchenProvider)
                      .printRecipeChit(*args_.edit, args_.tableId, cartTableLabel(ref_.read(floorProvider), cart),
                                       ticket ? ticket->ref() : std::nullopt),

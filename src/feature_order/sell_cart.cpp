@@ -37,6 +37,7 @@
 #include "feature_till/open_till_page.h"
 #include "order_hub/cart_anchor.h"
 #include "order_hub/cart_notes.h"
+#include "order_hub/tickets_state.h"
 #include "records/cart_rules.h"
 #include "state/wiring.h"
 #include "toolkit/async.h"
@@ -306,10 +307,11 @@ QSize SellBar::sizeHint() const { return content_->isVisible() ? content_->sizeH
 
 void SellBar::rebuild() {
   const OrderState order = ref_.watch(orderProvider);
+  const TicketsState tickets = ref_.watch(ticketsProvider);
   const CartState cart = ref_.watch(cartProvider(tableId_));
   const bool tillOpen = tillOpenIn(ref_);
   const std::shared_ptr<KavroBridge> core = bridge(ref_);
-  const SellCta cta = sellCtaFor(order, cart, *core, tillOpen);
+  const SellCta cta = sellCtaFor(order, tickets, cart, *core, tillOpen);
   const bool shown = cta.count >= 1;
   content_->setVisible(shown);
   setVisible(shown);
@@ -772,12 +774,13 @@ QList<KeyedChild> SellCart::lineRows(KavroBridge& core, const OrderState& order,
 
 void SellCart::rebuild() {
   const OrderState order = ref_.watch(orderProvider);
+  const TicketsState tickets = ref_.watch(ticketsProvider);
   const CartState cart = ref_.watch(cartProvider(in_.tableId));
   const bool tillOpen = tillOpenIn(ref_);
   const std::shared_ptr<KavroBridge> core = bridge(ref_);
-  const std::optional<TicketView> ticket = cartTicket(order, cart);
+  const std::optional<TicketView> ticket = cartTicket(tickets, cart);
   const std::optional<QString> tableLabel = cartTableLabel(ref_.watch(floorProvider), cart);
-  cta_ = sellCtaFor(order, cart, *core, tillOpen);
+  cta_ = sellCtaFor(order, tickets, cart, *core, tillOpen);
   density_ = cartDensityFor(width());
   hasContent_ = !cart.lines.isEmpty() || ticket.has_value();
   asOne_ = cartScrollsAsOne(height(), hasContent_);
@@ -883,9 +886,8 @@ void SellCart::rebuild() {
 }
 
 std::pair<std::optional<QString>, std::optional<QString>> SellCart::chitLabels() {
-  const OrderState order = ref_.read(orderProvider);
   const CartState cart = ref_.read(cartProvider(in_.tableId));
-  const std::optional<TicketView> ticket = cartTicket(order, cart);
+  const std::optional<TicketView> ticket = cartTicket(ref_.read(ticketsProvider), cart);
   return {cartTableLabel(ref_.read(floorProvider), cart), ticket ? ticket->ref() : std::nullopt};
 }
 

@@ -14,6 +14,7 @@
 #include "order_hub/catalog_state.h"
 #include "order_hub/menu_item_functions.h"
 #include "order_hub/order_providers.h"
+#include "order_hub/tickets_state.h"
 #include "platform/crash_scrubber.h"
 #include "records/cart_rules.h"
 #include "state/widget_ref.h"
@@ -244,7 +245,7 @@ QCoro::Task<> SellController::terminalOnce() {
   const CartState cart = ref_.read(cartProvider(tableId_));
   const std::shared_ptr<KavroBridge> core = ref_.read(bridgeProvider);
   const bool tillOpen = ref_.read(shellProvider).ownTill.has_value();
-  const SellCta cta = sellCtaFor(order, cart, *core, tillOpen);
+  const SellCta cta = sellCtaFor(order, ref_.read(ticketsProvider), cart, *core, tillOpen);
   if (!cta.enabled) co_return;
   if (cta.fire) {
     QCoro::Task<bool> firing = cartNotifier().fireOrAddRound();

@@ -2,13 +2,15 @@
 
 #include "core_bridge/uitext.h"
 #include "order_hub/order_providers.h"
+#include "order_hub/tickets_state.h"
 
 namespace kavro {
 
-SellCta sellCtaFor(const OrderState& order, const CartState& cart, KavroBridge& core, bool tillOpen) {
+SellCta sellCtaFor(const OrderState& order, const TicketsState& tickets, const CartState& cart, KavroBridge& core,
+                   bool tillOpen) {
   SellCta cta;
   cta.count = cart.totals.itemCount();
-  cta.fire = order.isWaiter || cart.tableId.has_value() || cartTicket(order, cart).has_value();
+  cta.fire = order.isWaiter || cart.tableId.has_value() || cartTicket(tickets, cart).has_value();
   if (cta.fire) {
     cta.label = trKey(core, QStringLiteral("sell.fire"));
     cta.enabled = cta.count > 0;

@@ -11,6 +11,7 @@ namespace kavro {
 class KavroBridge;
 struct CartState;
 struct OrderState;
+struct TicketsState;
 
 // The cart's main action, decided on every rebuild.
 struct SellCta {
@@ -26,6 +27,7 @@ struct SellCta {
 
 // Fires for a waiter, a table cart or a cart with an open ticket; otherwise charges, blocked first by
 // the table rule, then by a closed till. `tillOpen`: the shell's own open till is present.
-SellCta sellCtaFor(const OrderState& order, const CartState& cart, KavroBridge& core, bool tillOpen);
+SellCta sellCtaFor(const OrderState& order, const TicketsState& tickets, const CartState& cart, KavroBridge& core,
+                   bool tillOpen);
 
 }  // namespace kavro

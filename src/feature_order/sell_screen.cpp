@@ -36,6 +36,7 @@
 #include "feature_checkout/charge_sheet.h"
 #include "feature_items/combo_sheet.h"
 #include "feature_items/item_detail_sheet.h"
+#include "order_hub/tickets_state.h"
 #include "records/floor_words.h"
 #include "feature_order/menu_grid.h"
 #include "feature_order/sell_cart.h"
@@ -100,14 +101,15 @@ QVBoxLayout* stack(QWidget* host) {
 
 // ---- rules -------------------------------------------------------------------------------------------
 
-OrderHeader orderHeaderFor(KavroBridge& core, const OrderState& order, const FloorState& floor, const CartState& cart,
+OrderHeader orderHeaderFor(KavroBridge& core, const OrderState& order, const TicketsState& tickets, const FloorState& floor,
+                           const CartState& cart,
                            bool wide, bool dineIn) {
-  const std::optional<TicketView> ticket = cartTicket(order, cart);
+  const std::optional<TicketView> ticket = cartTicket(tickets, cart);
   const std::optional<QString> label = cartTableLabel(floor, cart);
   const qsizetype round = ticket ? cart::groupRounds(ticket->lines()).size() + 1 : 1;
   const QString roundText = trKey(core, QStringLiteral("tables.round")) + QLatin1Char(' ') + QString::number(round);
   if (label) {
-    const std::optional<int> guests = cartGuests(order, floor, cart);
+    const std::optional<int> guests = cartGuests(tickets, floor, cart);
     const QString title =
         guests ? *label + QStringLiteral(" · ") + floor::guestsText(core, *guests)
                : *label;
@@ -131,8 +133,9 @@ SellScreenLayout sellScreenLayout(bool tablet, SellLayout setting, bool chargeHo
   return setting == SellLayout::fast ? SellScreenLayout::fast : SellScreenLayout::tablet;
 }
 
-bool showsParkedButton(const OrderState& order, const DraftsState& parked, const CartState& cart, bool phone) {
-  return !order.isWaiter && !cart.tableId && !cartTicket(order, cart) && phone && !parked.drafts.isEmpty();
+bool showsParkedButton(const OrderState& order, const TicketsState& tickets, const DraftsState& parked,
+                       const CartState& cart, bool phone) {
+  return !order.isWaiter && !cart.tableId && !cartTicket(tickets, cart) && phone && !parked.drafts.isEmpty();
 }
 
 // ---- the locked cart ---------------------------------------------------------------------------------
@@ -265,7 +268,9 @@ void OrderScreen::subscribe() {
     if (!previous || previous->firedSeq == next.firedSeq || !pushed_) return;
     if (Navigator* navigator = Navigator::maybeOf(this); navigator && navigator->canPop()) navigator->maybePop();
   });
-  ref_.listen(ticketTickProvider, [this](const qint64&) { launch(hub().loadOpenTickets(), "open tickets"); });
+  ref_.listen(ticketTickProvider, [this](const qint64&) {
+    launch(ref_.notifier(ticketsProvider).loadOpenTickets(), "open tickets");
+  });
   ref_.listen(connectivityPulseProvider, [this](const qint64&) { launch(hub().syncFromStatus(), "sync status"); });
   ref_.listen(catalogTickProvider, [this](const qint64&) {
     controller_.forgetSheetAnswers();
@@ -377,6 +382,7 @@ void OrderScreen::buildBody(SellScreenLayout layout) {
 
 void OrderScreen::rebuild() {
   const OrderState order = ref_.watch(orderProvider);
+  const TicketsState tickets = ref_.watch(ticketsProvider);
   const CartState cart = ref_.watch(cartProvider(tableId_));
   const bool dineIn = ref_.watch(dineInProvider(tableId_));
   const SellLayout setting = ref_.watch(sellLayoutProvider);
@@ -388,7 +394,7 @@ void OrderScreen::rebuild() {
     buildBody(layout);
   }
   const OrderHeader header =
-      orderHeaderFor(*core, order, ref_.watch(floorProvider), cart, layout != SellScreenLayout::phone, dineIn);
+      orderHeaderFor(*core, order, tickets, ref_.watch(floorProvider), cart, layout != SellScreenLayout::phone, dineIn);
   if (KavroHeader* top = scaffold_->header()) {
     top->setTitle(header.title);
     top->setSubtitle(header.subtitle.value_or(QString()));
@@ -396,7 +402,7 @@ void OrderScreen::rebuild() {
   searchToggle_->setGlyph(searchOpen_ ? KavroGlyph::close : KavroGlyph::search);
   searchToggle_->setTooltip(trKey(*core, QStringLiteral("order.search")));
   const DraftsState drafts = ref_.watch(draftsProvider);
-  const bool parked = showsParkedButton(order, drafts, cart, layout == SellScreenLayout::phone);
+  const bool parked = showsParkedButton(order, tickets, drafts, cart, layout == SellScreenLayout::phone);
   parked_->setVisible(parked);
   if (parked) {
     parked_->setLabel(QString::number(drafts.drafts.size()));

@@ -30,6 +30,7 @@ namespace kavro {
 
 class CartAnchors;
 struct DraftsState;
+struct TicketsState;
 struct FloorState;
 class CartFlightLayer;
 class KavroBridge;
@@ -50,7 +51,8 @@ struct OrderHeader {
   bool operator==(const OrderHeader&) const = default;
 };
 // `wide`: the fast layout or a tablet.
-OrderHeader orderHeaderFor(KavroBridge& core, const OrderState& order, const FloorState& floor, const CartState& cart,
+OrderHeader orderHeaderFor(KavroBridge& core, const OrderState& order, const TicketsState& tickets, const FloorState& floor,
+                           const CartState& cart,
                            bool wide, bool dineIn);
 
 enum class SellScreenLayout { fast, tablet, phone };
@@ -59,7 +61,8 @@ SellScreenLayout sellScreenLayout(bool tablet, SellLayout setting, bool chargeHo
 
 // The phone's parked-orders button: a teller's counter cart without a ticket, on a phone, with parked
 // orders.
-bool showsParkedButton(const OrderState& order, const DraftsState& parked, const CartState& cart, bool phone);
+bool showsParkedButton(const OrderState& order, const TicketsState& tickets, const DraftsState& parked,
+                       const CartState& cart, bool phone);
 
 class OrderScreen : public QWidget {
  public:

@@ -11,6 +11,7 @@
 #include "order_hub/menu_item_functions.h"
 #include "order_hub/floor_state.h"
 #include "order_hub/order_providers.h"
+#include "order_hub/tickets_state.h"
 #include "records/cart_rules.h"
 #include "records/catalog_rules.h"
 #include "records/checkout_rules.h"
@@ -380,23 +381,23 @@ std::optional<QString> cartTableLabel(const FloorState& floor, const CartState& 
   return cart.meta.tableLabel();
 }
 
-std::optional<TicketView> cartTicket(const OrderState& order, const CartState& cart) {
+std::optional<TicketView> cartTicket(const TicketsState& tickets, const CartState& cart) {
   if (cart.activeTicketId) {
-    for (const TicketView& ticket : order.openTickets) {
+    for (const TicketView& ticket : tickets.openTickets) {
       if (ticket.id() == *cart.activeTicketId) return ticket;
     }
   }
   if (cart.tableId) {
-    for (const TicketView& ticket : order.openTickets) {
+    for (const TicketView& ticket : tickets.openTickets) {
       if (ticket.tableId() == cart.tableId) return ticket;
     }
   }
   return std::nullopt;
 }
 
-std::optional<int> cartGuests(const OrderState& order, const FloorState& floor, const CartState& cart) {
+std::optional<int> cartGuests(const TicketsState& tickets, const FloorState& floor, const CartState& cart) {
   auto counted = [](std::optional<int> n) { return n && *n >= 1 ? n : std::nullopt; };
-  if (const std::optional<TicketView> ticket = cartTicket(order, cart)) {
+  if (const std::optional<TicketView> ticket = cartTicket(tickets, cart)) {
     if (auto n = counted(ticket->covers())) return n;
   }
   if (!cart.tableId) return std::nullopt;

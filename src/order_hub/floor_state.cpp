@@ -100,7 +100,7 @@ QCoro::Task<> FloorNotifier::syncFloor() {
   OrderNotifier& hub = this->hub();
   co_await hub.quietDone([&] { return core->refreshFloor(); });
   if (!alive) co_return;
-  co_await whenAll(loadFloor(), hub.loadOpenTickets());
+  co_await whenAll(loadFloor(), hub.reloadTickets());
 }
 
 // ---- seating and bookings --------------------------------------------------------------------------
@@ -223,7 +223,7 @@ QCoro::Task<bool> FloorNotifier::swapTables(QString fromId, QString toId) {
     if (staying) covers.insert(fromId, *staying);
     update({.pendingCovers = covers});
   }
-  co_await whenAll(hub.reloadDrafts(), loadFloor(), hub.loadOpenTickets());
+  co_await whenAll(hub.reloadDrafts(), loadFloor(), hub.reloadTickets());
   if (!alive || !hubAlive || failed) co_return false;
   hub.showToast(hub.text(QStringLiteral("tables.moved")), {.icon = kDone, .tone = ChipTone::success});
   co_return true;

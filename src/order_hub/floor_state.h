@@ -126,11 +126,11 @@ extern NotifierProvider<FloorNotifier> floorProvider;
 // ---- a cart's table, as the floor has it ----------------------------------------------------------
 
 struct CartState;
-struct OrderState;
+struct TicketsState;
 // None for the counter cart; else the floor's label of the table, else the meta's.
 std::optional<QString> cartTableLabel(const FloorState& floor, const CartState& cart);
 // The first count of at least 1: the ticket's guests; for a table cart then the floor table's covers,
 // the covers waiting for its first round, the meta's covers.
-std::optional<int> cartGuests(const OrderState& order, const FloorState& floor, const CartState& cart);
+std::optional<int> cartGuests(const TicketsState& tickets, const FloorState& floor, const CartState& cart);
 
 }  // namespace kavro

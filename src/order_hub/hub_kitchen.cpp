@@ -15,6 +15,7 @@
 #include "order_hub/floor_state.h"
 #include "order_hub/kitchen_printing.h"
 #include "order_hub/order_providers.h"
+#include "order_hub/tickets_state.h"
 #include "records/cart_rules.h"
 #include "records/floor_rules.h"
 #include "toolkit/async.h"
@@ -28,7 +29,8 @@ QCoro::Task<bool> CartNotifier::fireOrAddRound() {
   const AliveToken hubAlive = hub.alive();
   const std::shared_ptr<KavroBridge> core = hub.core();
   const CartState cart = state();
-  const std::optional<TicketView> ticket = cartTicket(hub.state(), cart);
+  TicketsNotifier& tickets = ref().notifier(ticketsProvider);
+  const std::optional<TicketView> ticket = cartTicket(tickets.state(), cart);
   FloorNotifier& tables = ref().notifier(floorProvider);
   const AliveToken tablesAlive = tables.alive();
   const std::optional<QString> tableLabel = cartTableLabel(tables.state(), cart);
@@ -66,9 +68,9 @@ QCoro::Task<bool> CartNotifier::fireOrAddRound() {
   if (alive) setState(state().copyWith({.isBusy = false}));
   if (!fired || !alive || !hubAlive) co_return false;
   QCoro::Task<> lines = load();
-  QCoro::Task<> tickets = hub.loadOpenTickets();
+  QCoro::Task<> reading = tickets.loadOpenTickets();
   co_await std::move(lines);
-  co_await std::move(tickets);
+  co_await std::move(reading);
   if (!alive || !hubAlive) co_return false;
   // The printing is the kitchen's: it runs on after this answered, and may speak after the screen went.
   launch(ref().notifier(kitchenProvider).printRound(round, tableLabel, ticket ? ticket->ref() : std::nullopt),

@@ -8,6 +8,7 @@
 #include "order_hub/drafts_state.h"
 #include "order_hub/floor_state.h"
 #include "order_hub/order_providers.h"
+#include "order_hub/tickets_state.h"
 #include "toolkit/async.h"
 #include "toolkit/failure.h"
 
@@ -29,13 +30,14 @@ QCoro::Task<> OrderNotifier::init() {
   FloorNotifier& floor = ref().notifier(floorProvider);
   DraftsNotifier& drafts = ref().notifier(draftsProvider);
   CatalogNotifier& catalog = ref().notifier(catalogProvider);
+  TicketsNotifier& tickets = ref().notifier(ticketsProvider);
   update(sessionFacts(*core));
   catalog.markLoading();
 
   if (state().isWaiter) {
-    co_await whenAll(catalog.loadCatalog(), loadOpenTickets());
+    co_await whenAll(catalog.loadCatalog(), tickets.loadOpenTickets());
   } else {
-    co_await whenAll(reconcileTill(), catalog.loadCatalog(), loadOpenTickets());
+    co_await whenAll(reconcileTill(), catalog.loadCatalog(), tickets.loadOpenTickets());
   }
   if (!alive) co_return;
 
@@ -60,6 +62,10 @@ QCoro::Task<> OrderNotifier::reloadDrafts() {
 
 QCoro::Task<> OrderNotifier::reloadFloor() {
   return ref().notifier(floorProvider).loadFloor();
+}
+
+QCoro::Task<> OrderNotifier::reloadTickets() {
+  return ref().notifier(ticketsProvider).loadOpenTickets();
 }
 
 QCoro::Task<> OrderNotifier::pullServerData() {

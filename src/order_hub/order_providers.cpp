@@ -52,7 +52,6 @@ OrderState OrderState::copyWith(const Change& c) const {
   c.currency.applyTo(next.currency);
   c.displayName.applyTo(next.displayName);
   c.requireTableForOrders.applyTo(next.requireTableForOrders);
-  c.openTickets.applyTo(next.openTickets);
   c.isOnline.applyTo(next.isOnline);
   c.syncAuthPaused.applyTo(next.syncAuthPaused);
   return next;
@@ -84,27 +83,6 @@ QCoro::Task<> OrderNotifier::ensureInit() {
 
 QCoro::Task<> OrderNotifier::reconcileTill() {
   co_await ref().notifier(shellProvider).reconcileTill();
-}
-
-// ---- tickets ------------------------------------------------------------------------
-
-QCoro::Task<> OrderNotifier::loadOpenTickets() {
-  co_await readOpenTickets();
-}
-
-template <class T, class Start>
-QCoro::Task<bool> OrderNotifier::readInto(Given<T> OrderState::Change::*field, Start start) {
-  const AliveToken alive = this->alive();
-  std::optional<T> value = co_await quiet(std::move(start));
-  if (!alive || !value) co_return false;
-  OrderState::Change change;
-  change.*field = std::move(*value);
-  update(change);
-  co_return true;
-}
-
-QCoro::Task<bool> OrderNotifier::readOpenTickets() {
-  return readInto(&OrderState::Change::openTickets, [core = core_] { return core->listOpenTickets(); });
 }
 
 // ---- connectivity ----------------------------------------------------------------------------------

@@ -1,8 +1,8 @@
 #pragma once
 // The order hub: one state holder for the whole container that the selling screen and the table
-// screens share. It holds the open tickets and the connectivity flags, and starts them with the
-// catalogue (`catalog_state.h`), the parked orders (`drafts_state.h`) and the floor (`floor_state.h`)
-// once per signed-in session.
+// screens share. It holds the session's facts and the connectivity flags, and starts the catalogue
+// (`catalog_state.h`), the open tickets (`tickets_state.h`), the parked orders (`drafts_state.h`) and
+// the floor (`floor_state.h`) once per signed-in session.
 //
 // Two call conventions run through the hub and the carts: a background read is quiet (a KavroError
 // goes to the connectivity refresher, the caller gets none, nothing is shown), an act of the user
@@ -57,7 +57,6 @@ struct OrderState {
   QString currency;
   QString displayName;
   bool requireTableForOrders = false;
-  QList<TicketView> openTickets;
   bool isOnline = true;
   bool syncAuthPaused = false;
 
@@ -67,7 +66,6 @@ struct OrderState {
     Given<QString> currency = {};
     Given<QString> displayName = {};
     Given<bool> requireTableForOrders = {};
-    Given<QList<TicketView>> openTickets = {};
     Given<bool> isOnline = {};
     Given<bool> syncAuthPaused = {};
   };
@@ -97,13 +95,12 @@ class OrderNotifier : public Notifier<OrderState> {
   // connectivity probe; the floor's server sync is started last and not awaited (`hub_start.cpp`).
   QCoro::Task<> init();
 
-  // ---- tickets (quiet: a read that fails keeps the previous value) -------------------------------
-  QCoro::Task<> loadOpenTickets();
-
   // ---- another domain read again after an act (quiet; composed in hub_start.cpp) ----------------
-  // So no domain includes another: the floor's acts read the parked orders again, theirs the floor.
+  // So no domain includes another both ways: the floor's acts read the parked orders and the tickets
+  // again, the parked orders' the floor.
   QCoro::Task<> reloadDrafts();
   QCoro::Task<> reloadFloor();
+  QCoro::Task<> reloadTickets();
   // The core's pull from the server, then the catalogue, the parked orders and the floor read again
   // (the catalogue's `refreshServerData` runs it, one at a time). Says "done" only when the pull and
   // every read after it went through.
@@ -133,15 +130,6 @@ class OrderNotifier : public Notifier<OrderState> {
                                                            std::optional<QString> sizeLabel);
   QCoro::Task<QList<GroupViolationView>> validateItemSelections(QList<AddonSelection> selections,
                                                                 QString itemId, QStringList optionalIds);
-
-  // ---- tickets and bills ---------------------------------------------------------------------
-  // The table is freed only when the core voided the ticket.
-  QCoro::Task<> voidTicket(QString ticketId, std::optional<QString> reason);
-  QCoro::Task<> voidTicketLine(QString ticketId, QString lineId, std::optional<QString> reason);
-  QCoro::Task<> setBillCustomer(QString ticketId, std::optional<CustomerView> customer);
-  // The counter cart's next fire opens a new ticket under this name and customer.
-  QCoro::Task<> startNewBill(QString guestName, std::optional<CustomerView> customer);
-  QCoro::Task<> afterBillCharged(QString ticketId);
 
   // ---- toasts, texts and the call conventions -------------------------------------------------
   void showToast(const QString& message, HubToast look = {});
@@ -206,11 +194,7 @@ class OrderNotifier : public Notifier<OrderState> {
   static bool looksLikeTimeLabel(const QString& text);
 
  private:
-  QCoro::Task<bool> readOpenTickets();
   QCoro::Task<> reconcileTill();
-  // A quiet read of a list the state keeps: published into `field` when it went through.
-  template <class T, class Start>
-  QCoro::Task<bool> readInto(Given<T> OrderState::Change::*field, Start start);
   QCoro::Task<> afterConnectivity(bool wasOnline, bool wasPaused);
   // What build and init read of the session and the permissions.
   static OrderState::Change sessionFacts(KavroBridge& core);
@@ -354,11 +338,5 @@ extern FutureFamily<std::optional<qint64>, BillSoFarKey> billSoFarProvider;
 using CartDiscountKey = std::pair<std::optional<QString>, qint64>;
 QCoro::Task<std::optional<QString>> readCartDiscountShort(Ref& ref, const CartDiscountKey& key);
 extern FutureFamily<std::optional<QString>, CartDiscountKey> cartDiscountShortProvider;
-
-// ---- cart lookups ----------------------------------------------------------------------------------
-
-// The active ticket when it is open; else, for a table cart, the table's first open ticket. (A cart's
-// table label and guests read the floor too: `floor_state.h`.)
-std::optional<TicketView> cartTicket(const OrderState& order, const CartState& cart);
 
 }  // namespace kavro

@@ -11,6 +11,7 @@
 #include "core_bridge/generated/api/till.h"
 #include "feature_floor/bill_controller.h"
 #include "feature_floor/floor_flows.h"
+#include "order_hub/tickets_state.h"
 
 namespace kavro {
 namespace {
@@ -93,7 +94,7 @@ class BillFlows : public test::FloorFlowsFixture {
                                std::nullopt));
   }
   bool open(const QString& ticketId) {
-    for (const TicketView& t : hub().openTickets)
+    for (const TicketView& t : tickets().openTickets)
       if (t.id() == ticketId) return true;
     return false;
   }
@@ -120,7 +121,7 @@ TEST_F(BillFlows, ASettledChargeClosesThePageQuietlyAndAGivenUpOneKeepsItListeni
   seen.clear();
   const int before = toastId();
   settleCash(ticket);
-  run(container->notifier(orderProvider).loadOpenTickets());
+  run(container->notifier(ticketsProvider).loadOpenTickets());
   EXPECT_EQ(seen, QStringList{QStringLiteral("close")});
   EXPECT_GT(toastId(), before);
   EXPECT_EQ(said(), text("bill.gone"));
@@ -202,7 +203,7 @@ TEST_F(BillFlows, ARoundOpensTheTablesPageOrJoinsTheCounterCartToTheBill) {
   settled(core->cartAdd(std::nullopt, QStringLiteral("it-croissant"), QString(), 1));
   const QString counter =
       settled(core->fireTicket(std::nullopt, std::nullopt, QStringLiteral("Sara"), 1, std::nullopt, std::nullopt)).ticketId();
-  run(container->notifier(orderProvider).loadOpenTickets());
+  run(container->notifier(ticketsProvider).loadOpenTickets());
   ASSERT_TRUE(open(counter));
   BillController& bill = make(counter);
   seen.clear();

@@ -6,6 +6,7 @@
 #include "design_system/tab_stack.h"
 #include "feature_floor/bill_screen.h"
 #include "feature_order/sell_scene.h"
+#include "order_hub/tickets_state.h"
 
 namespace kavro::test {
 
@@ -77,7 +78,7 @@ struct BillScene : SellScene {
   OrderNotifier& hub() { return container.notifier(orderProvider); }
   std::optional<ToastData> toast() { return container.read(appToastProvider); }
   void reload() {
-    launch(hub().loadOpenTickets());
+    launch(container.notifier(ticketsProvider).loadOpenTickets());
     settle();
   }
   int depth() const { return int(root->routes().size()); }

@@ -179,7 +179,7 @@ TEST_F(FloorFlows, TheBillPageHandsBackItsTableAndARefusedVoidIsSaid) {
   seen.clear();
   run(floor.perform(FloorAction::voidBill, table("tb-3")));
   EXPECT_EQ(seen, QStringList({"void " + ticket}));
-  EXPECT_TRUE(liveTicketOf(QStringLiteral("tb-3"), hub().openTickets)) << "a closed void sheet voids nothing";
+  EXPECT_TRUE(liveTicketOf(QStringLiteral("tb-3"), tickets().openTickets)) << "a closed void sheet voids nothing";
 
   // A teller's void the core refuses: said with the core's words, and the bill stays open.
   voidAnswer = VoidTicketResult{QStringLiteral("Wrong table")};

@@ -10,6 +10,7 @@
 #include "core_bridge/uitext.h"
 #include "order_hub/floor_state.h"
 #include "order_hub/simcore_hub.h"
+#include "order_hub/tickets_state.h"
 #include "state/widget_ref.h"
 
 namespace kavro::test {
@@ -25,7 +26,7 @@ class FloorFlowsFixture : public ControllerFixture {
     launch(std::move(task), "floor flow");
     pump();
   }
-  OrderState hub() { return container->read(orderProvider); }
+  TicketsState tickets() { return container->read(ticketsProvider); }
   FloorState floorNow() { return container->read(floorProvider); }
   QString said() {
     const std::optional<ToastData> toast = container->read(appToastProvider);
@@ -42,7 +43,7 @@ class FloorFlowsFixture : public ControllerFixture {
     settled(core->cartAdd(std::optional<QString>(tableId), QStringLiteral("it-croissant"), QString(), 2));
     const QString ticket =
         settled(core->fireTicket(tableId, std::nullopt, std::nullopt, 2, std::nullopt, std::nullopt)).ticketId();
-    run(container->notifier(orderProvider).loadOpenTickets());
+    run(container->notifier(ticketsProvider).loadOpenTickets());
     run(container->notifier(floorProvider).loadFloor());
     return ticket;
   }

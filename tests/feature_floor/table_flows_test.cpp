@@ -21,6 +21,7 @@
 #include "feature_floor/table_inspector.h"
 #include "feature_floor/table_glyph_canvas.h"
 #include "design_system/modal.h"
+#include "order_hub/tickets_state.h"
 #include "toolkit/text_painter.h"
 #include "design_system/page.h"
 #include "design_system/theme.h"
@@ -150,8 +151,8 @@ struct FloorScope : PromptScope {
     core->onLocale = [] { return QStringLiteral("en"); };
     core->onFormatTime = [](const QString& stamp, TimeStyle) { return stamp; };
     loaded();
-    auto tickets = hub().loadOpenTickets();
-    run(tickets);
+    auto read = tickets().loadOpenTickets();
+    run(read);
     core->calls.clear();
   }
   WidgetRef& ref() { return *refs.front(); }
@@ -237,7 +238,7 @@ class PickerTaps : public ::testing::TestWithParam<TapRow> {};
 
 TEST_P(PickerTaps, FollowTheKindOfPick) {
   FloorScope scope;
-  const OrderState state = scope.state();
+  const TicketsState state = scope.ticketsState();
   const FloorState tables = scope.floorState();
   QStringList tappable;
   for (const FloorTableStateView& t : tables.floorLayout->tables())
@@ -341,7 +342,7 @@ TEST(FloorScreenRules, DerivedSectionsAndTheStoredFilter) {
                             FloorSectionInfo(QStringLiteral("b"), QStringLiteral("B"), 1, 900, 300)},
                            std::move(tables));
   };
-  OrderState state;
+  TicketsState state;
   FloorState tables;
   struct Row {
     const char* name;
@@ -621,6 +622,20 @@ TEST(FloorScreenFlows, StartsAfterTheFirstFrameAndKeepsTickingWhileCovered) {
   EXPECT_GT(tablet.screen->builds(), builds) << "the minute repaint";
   tablet.nav->pop();
   tablet.settle();
+}
+
+TEST(FloorScreenFlows, RebuildsWithTheTicketsNotWithTheCatalogueOrTheParkedOrders) {
+  FloorPage tablet(QSize(1180, 820));
+  const int builds = tablet.screen->builds();
+  tablet.core->drafts = {test::draft(QStringLiteral("d1"))};
+  launch(tablet.catalog().loadCatalog());
+  launch(tablet.drafts().loadDrafts());
+  tablet.settle();
+  EXPECT_EQ(tablet.screen->builds(), builds);
+  tablet.core->tickets << test::ticket(QStringLiteral("k9"), QStringLiteral("ready"), QStringLiteral("t2"));
+  launch(tablet.tickets().loadOpenTickets());
+  tablet.settle();
+  EXPECT_EQ(tablet.screen->builds(), builds + 1);
 }
 
 TEST(FloorScreenFlows, WithoutAPlanOnlyTheSyncIsOffered) {

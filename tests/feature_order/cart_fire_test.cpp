@@ -116,7 +116,7 @@ TEST_P(FireOrAddRound, FiresSaysAndPrintsOnlyWhenTheCoreTookIt) {
   FireScope scope;
   if (row.withTicket) {
     scope.core->tickets = {test::ticket(QStringLiteral("tk-1"), QStringLiteral("open"), scope.table)};
-    launch(scope.hub.hub().loadOpenTickets());
+    launch(scope.hub.tickets().loadOpenTickets());
   }
   scope.core->queued = row.queued;
   if (row.refusal) {

@@ -26,6 +26,7 @@
 #include "order_hub/catalog_state.h"
 #include "order_hub/drafts_state.h"
 #include "order_hub/order_providers.h"
+#include "order_hub/tickets_state.h"
 #include "simcore/simcore_fixture.h"
 #include "toolkit/async.h"
 #include "toolkit/reorder_strip.h"
@@ -379,8 +380,7 @@ TEST(ParkedStrip, RebuildsWithTheParkedOrdersNotWithTheTicketsOrTheCatalogue) {
   parked.scene.settle();
   const int builds = strip->builds();
   parked.scene.core.tickets = {test::ticket(QStringLiteral("k1"))};
-  OrderNotifier& hub = parked.scene.container.notifier(orderProvider);
-  launch(hub.loadOpenTickets());
+  launch(parked.scene.container.notifier(ticketsProvider).loadOpenTickets());
   launch(parked.scene.container.notifier(catalogProvider).loadCatalog());
   parked.scene.settle();
   EXPECT_EQ(strip->builds(), builds);

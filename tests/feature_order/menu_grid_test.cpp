@@ -319,7 +319,7 @@ TEST(MenuGridOnHub, TheChipsRebuildWithTheCatalogueNotWithAParkedOrderOrTheTicke
   scope.core->drafts = {test::draft(QStringLiteral("d1"))};
   scope.core->tickets = {test::ticket(QStringLiteral("k1"))};
   launch(scope.drafts().loadDrafts());
-  launch(scope.hub().loadOpenTickets());
+  launch(scope.tickets().loadOpenTickets());
   scope.settle();
   EXPECT_EQ(scope.grid->chips()->builds(), builds);
   scope.core->categories << CategoryView(QStringLiteral("cakes"), QStringLiteral("Cakes"), std::nullopt, true, 4);

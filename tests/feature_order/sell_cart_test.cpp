@@ -18,6 +18,7 @@
 #include "feature_order/sell_cart.h"
 #include "feature_order/sell_cart_lines.h"
 #include "feature_order/sell_scene.h"
+#include "order_hub/tickets_state.h"
 
 namespace kavro {
 namespace {
@@ -67,11 +68,12 @@ TEST_P(SellCtaFor, FiresOrChargesWithTheFirstBlockingReason) {
   order.isWaiter = row.waiter;
   order.requireTableForOrders = row.requireTable;
   CartState cart = cartOf(row.table, row.items);
+  TicketsState tickets;
   if (row.ticket) {
-    order.openTickets = {openTicket(std::nullopt)};
+    tickets.openTickets = {openTicket(std::nullopt)};
     cart.activeTicketId = QStringLiteral("tk-1");
   }
-  const SellCta cta = sellCtaFor(order, cart, core, row.tillOpen);
+  const SellCta cta = sellCtaFor(order, tickets, cart, core, row.tillOpen);
   EXPECT_EQ(cta.fire, row.fire);
   EXPECT_EQ(cta.label, row.fire ? QStringLiteral("sell.fire") : QStringLiteral("sell.charge"));
   EXPECT_EQ(cta.enabled, row.enabled);

@@ -25,6 +25,7 @@
 #include "order_hub/catalog_state.h"
 #include "order_hub/drafts_state.h"
 #include "order_hub/floor_state.h"
+#include "order_hub/tickets_state.h"
 
 namespace kavro {
 namespace {
@@ -76,13 +77,14 @@ TEST_P(OrderHeaderFor, TitlesAndRounds) {
   FloorState floor;
   floor.floorLayout = FloorLayoutView({}, {test::floorTable(QStringLiteral("t4"), QStringLiteral("T4"), 3),
                                            test::floorTable(QStringLiteral("t5"), QStringLiteral("T5"))});
-  if (row.ticket) order.openTickets = {*row.ticket};
+  TicketsState tickets;
+  if (row.ticket) tickets.openTickets = {*row.ticket};
   CartState cart;
   cart.tableId = row.table;
   if (row.ticket) cart.activeTicketId = row.ticket->id();
   cart.meta = CartMeta(row.cartName, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
                        std::nullopt);
-  EXPECT_EQ(orderHeaderFor(core, order, floor, cart, row.wide, row.dineIn), row.expected);
+  EXPECT_EQ(orderHeaderFor(core, order, tickets, floor, cart, row.wide, row.dineIn), row.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -116,23 +118,24 @@ TEST(SellScreenLayout, FastOnlyOnATabletWithTheSettingOrWhileAChargeHoldsIt) {
 
 TEST(ParkedButton, OnlyATellersCounterCartOnAPhoneWithParkedOrders) {
   OrderState order;
+  const TicketsState none;
   DraftsState parked;
   parked.drafts = {test::draft(QStringLiteral("d1"))};
   CartState counter;
-  EXPECT_TRUE(showsParkedButton(order, parked, counter, true));
-  EXPECT_FALSE(showsParkedButton(order, parked, counter, false)) << "tablet";
+  EXPECT_TRUE(showsParkedButton(order, none, parked, counter, true));
+  EXPECT_FALSE(showsParkedButton(order, none, parked, counter, false)) << "tablet";
   CartState table;
   table.tableId = QStringLiteral("t1");
-  EXPECT_FALSE(showsParkedButton(order, parked, table, true));
+  EXPECT_FALSE(showsParkedButton(order, none, parked, table, true));
   OrderState waiter = order;
   waiter.isWaiter = true;
-  EXPECT_FALSE(showsParkedButton(waiter, parked, counter, true));
-  EXPECT_FALSE(showsParkedButton(order, DraftsState(), counter, true));
-  OrderState withTicket = order;
+  EXPECT_FALSE(showsParkedButton(waiter, none, parked, counter, true));
+  EXPECT_FALSE(showsParkedButton(order, none, DraftsState(), counter, true));
+  TicketsState withTicket;
   withTicket.openTickets = {bill(std::nullopt, 1)};
   CartState ticketed;
   ticketed.activeTicketId = QStringLiteral("tk-1");
-  EXPECT_FALSE(showsParkedButton(withTicket, parked, ticketed, true));
+  EXPECT_FALSE(showsParkedButton(order, withTicket, parked, ticketed, true));
 }
 
 // The sell tab on a tablet over the scripted core, the teller's till open.

@@ -4,6 +4,7 @@
 
 #include "app_core/ticks.h"
 #include "order_hub/hub_core.h"
+#include "order_hub/tickets_state.h"
 #include "toolkit/fake_clock.h"
 
 namespace kavro {
@@ -435,8 +436,8 @@ class CartGuests : public ::testing::TestWithParam<GuestsRow> {};
 
 TEST_P(CartGuests, FirstSourceOfAtLeastOne) {
   const GuestsRow& row = GetParam();
-  OrderState order;
-  order.openTickets = {test::ticket(QStringLiteral("t1"), QStringLiteral("open"), row.tableId, row.ticketGuests)};
+  TicketsState tickets;
+  tickets.openTickets = {test::ticket(QStringLiteral("t1"), QStringLiteral("open"), row.tableId, row.ticketGuests)};
   FloorState floor;
   floor.floorLayout = FloorLayoutView({}, {test::floorTable(QStringLiteral("T1"), QStringLiteral("1"), row.tableCovers)});
   if (row.pending) floor.pendingCovers.insert(QStringLiteral("T1"), *row.pending);
@@ -444,7 +445,7 @@ TEST_P(CartGuests, FirstSourceOfAtLeastOne) {
   cart.tableId = row.tableId;
   cart.meta = CartMeta(QString(), std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, row.metaCovers,
                        std::nullopt);
-  EXPECT_EQ(cartGuests(order, floor, cart), row.expected);
+  EXPECT_EQ(cartGuests(tickets, floor, cart), row.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Carts, CartGuests,
@@ -459,19 +460,19 @@ INSTANTIATE_TEST_SUITE_P(Carts, CartGuests,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Carts, TheTicketTheTableAndTheNameOfACart) {
-  OrderState order;
-  order.openTickets = {test::ticket(QStringLiteral("t1"), QStringLiteral("open"), kT1),
+  TicketsState tickets;
+  tickets.openTickets = {test::ticket(QStringLiteral("t1"), QStringLiteral("open"), kT1),
                        test::ticket(QStringLiteral("t2"), QStringLiteral("open"), kT1)};
   FloorState floor;
   floor.floorLayout = FloorLayoutView({}, {test::floorTable(QStringLiteral("T1"), QStringLiteral("Window"))});
   CartState table;
   table.tableId = kT1;
-  EXPECT_EQ(cartTicket(order, table)->id(), QStringLiteral("t1"));
+  EXPECT_EQ(cartTicket(tickets, table)->id(), QStringLiteral("t1"));
   table.activeTicketId = QStringLiteral("t2");
-  EXPECT_EQ(cartTicket(order, table)->id(), QStringLiteral("t2"));
+  EXPECT_EQ(cartTicket(tickets, table)->id(), QStringLiteral("t2"));
   EXPECT_EQ(cartTableLabel(floor, table), QStringLiteral("Window"));
   CartState counter;
-  EXPECT_FALSE(cartTicket(order, counter));
+  EXPECT_FALSE(cartTicket(tickets, counter));
   EXPECT_FALSE(cartTableLabel(floor, counter));
 
   for (const char* clock : {"9:05", " 12:30 "}) {

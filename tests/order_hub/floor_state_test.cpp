@@ -7,6 +7,7 @@
 #include "order_hub/floor_state.h"
 #include "order_hub/order_providers.h"
 #include "order_hub/table_scope.h"
+#include "order_hub/tickets_state.h"
 
 namespace kavro {
 namespace {
@@ -319,16 +320,16 @@ TEST(Tables, ATellerSeatsMovesAndClearsButCannotVoidAlone) {
   CartNotifier& cart = scope.hub().cartOf(t2.id());
   scope.finish(cart.add(scope.container.read(catalogProvider).menuItems.first()));
   scope.finish(scope.sim.bridge().fireTicket(t2.id(), std::nullopt, std::nullopt, 2, std::nullopt, std::nullopt));
-  scope.finish(scope.hub().loadOpenTickets());
+  scope.finish(scope.container.notifier(ticketsProvider).loadOpenTickets());
   const std::optional<TicketView> ticket = [&]() -> std::optional<TicketView> {
-    const OrderState now = scope.state();
+    const TicketsState now = scope.container.read(ticketsProvider);
     for (const TicketView& t : now.openTickets) {
       if (t.tableId() == t2.id()) return t;
     }
     return std::nullopt;
   }();
   ASSERT_TRUE(ticket);
-  scope.finish(scope.hub().voidTicket(ticket->id(), QStringLiteral("mistake")));
+  scope.finish(scope.container.notifier(ticketsProvider).voidTicket(ticket->id(), QStringLiteral("mistake")));
   ASSERT_TRUE(scope.container.read(appToastProvider));
   EXPECT_EQ(scope.container.read(appToastProvider)->tone, ChipTone::danger);
   EXPECT_NE(scope.table(QStringLiteral("T2"))->status(), QStringLiteral("free")) << "the live ticket keeps it taken";

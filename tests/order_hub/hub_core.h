@@ -18,6 +18,7 @@
 #include "order_hub/catalog_state.h"
 #include "order_hub/drafts_state.h"
 #include "order_hub/floor_state.h"
+#include "order_hub/tickets_state.h"
 #include "order_hub/order_providers.h"
 #include "state/provider.h"
 #include "test_support/fake_core.h"
@@ -200,6 +201,8 @@ struct HubScope {
   DraftsNotifier& drafts() { return container.notifier(draftsProvider); }
   CatalogNotifier& catalog() { return container.notifier(catalogProvider); }
   CatalogState catalogState() { return container.read(catalogProvider); }
+  TicketsNotifier& tickets() { return container.notifier(ticketsProvider); }
+  TicketsState ticketsState() { return container.read(ticketsProvider); }
   DraftsState draftsState() { return container.read(draftsProvider); }
   std::optional<ToastData> toast() { return container.read(appToastProvider); }
 };

@@ -89,7 +89,7 @@ TEST(OrderHub, StartUpGroupsRunTogetherAndASecondCallForTheSameSignInReturnsAtOn
   // The catalog waits: the till and the tickets were started with it; drafts wait for the group.
   EXPECT_EQ(scope.core->calls, (QStringList{QStringLiteral("refreshTill"), QStringLiteral("listCategories"),
                                             QStringLiteral("listOpenTickets")}));
-  EXPECT_EQ(scope.state().openTickets.size(), 1);
+  EXPECT_EQ(scope.ticketsState().openTickets.size(), 1);
   auto second = scope.hub().ensureInit();
   EXPECT_TRUE(second.isReady());
   EXPECT_EQ(scope.core->calls.size(), 3);
@@ -267,15 +267,14 @@ TEST_P(HubParallelLoads, LoadsFinishingInEitherOrderKeepEachOthersFields) {
   scope.core->floor = FloorLayoutView({}, {test::floorTable(QStringLiteral("T1"), QStringLiteral("1"))});
   scope.core->holding = {QStringLiteral("listOpenTickets"), QStringLiteral("listDrafts"),
                          QStringLiteral("floorLayout")};
-  auto tickets = scope.hub().loadOpenTickets();
+  auto tickets = scope.tickets().loadOpenTickets();
   auto drafts = scope.drafts().loadDrafts();
   auto floor = scope.floor().loadFloor();
   QStringList order{QStringLiteral("listOpenTickets"), QStringLiteral("listDrafts"), QStringLiteral("floorLayout")};
   if (GetParam()) std::reverse(order.begin(), order.end());
   for (const QString& call : order) scope.core->release(call);
   ASSERT_TRUE(tickets.isReady() && drafts.isReady() && floor.isReady());
-  const OrderState state = scope.state();
-  EXPECT_EQ(state.openTickets.size(), 1);
+  EXPECT_EQ(scope.ticketsState().openTickets.size(), 1);
   EXPECT_EQ(scope.draftsState().drafts.size(), 1);
   EXPECT_TRUE(scope.floorState().hasFloor());
 }
@@ -299,12 +298,11 @@ TEST(OrderHub, QuietReadsKeepThePreviousValuesAndOnlyOfflineAndTransientErrorsPr
     scope.core->failing.insert_or_assign(QString::fromLatin1(call), kOffline);
   }
   const int probes = scope.probes;
-  auto t = scope.hub().loadOpenTickets();
+  auto t = scope.tickets().loadOpenTickets();
   auto d = scope.drafts().loadDrafts();
   auto f = scope.floor().loadFloor();
   ASSERT_TRUE(t.isReady() && d.isReady() && f.isReady());
-  const OrderState state = scope.state();
-  EXPECT_EQ(state.openTickets.size(), 1);
+  EXPECT_EQ(scope.ticketsState().openTickets.size(), 1);
   EXPECT_EQ(scope.draftsState().drafts.size(), 1);
   const FloorState floor = scope.floorState();
   EXPECT_TRUE(floor.hasFloor());

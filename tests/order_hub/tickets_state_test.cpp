@@ -1,4 +1,4 @@
-// The hub's voids and new bills: the table freed only when the core voided, the counter cart cleared.
+// The tickets' voids and new bills: the table freed only when the core voided, the counter cart cleared.
 #include <gtest/gtest.h>
 
 #include "app_core/app_toast.h"
@@ -28,12 +28,12 @@ TEST_P(TicketVoids, TheTableIsFreedOnlyWhenTheCoreVoided) {
   TableScope scope;
   scope.core->tickets = {test::ticket(QStringLiteral("t1"), QStringLiteral("open"), row.tableId)};
   scope.loaded();
-  OrderNotifier& hub = scope.hub();
-  auto tickets = hub.loadOpenTickets();
-  scope.run(tickets);
+  TicketsNotifier& bills = scope.tickets();
+  auto read = bills.loadOpenTickets();
+  scope.run(read);
   scope.core->calls.clear();
   scope.voidAnswer = row.answer;
-  auto voided = hub.voidTicket(QStringLiteral("t1"), std::nullopt);
+  auto voided = bills.voidTicket(QStringLiteral("t1"), std::nullopt);
   scope.run(voided);
   EXPECT_EQ(scope.core->calls.mid(0, row.calls.size()), row.calls);
   EXPECT_EQ(scope.core->calls.mid(row.calls.size(), 2),
@@ -55,7 +55,7 @@ TEST(Tables, ANewBillClearsTheCounterCartsTicketAndEarlierCustomer) {
   scope.metas.insert(QString(), CartMeta(QStringLiteral("Omar"), std::nullopt, std::nullopt, std::nullopt, std::nullopt,
                                          std::nullopt, std::nullopt, QStringLiteral("c-1")));
   hub.cartOf(std::nullopt).selectTicket(QStringLiteral("t1"));
-  auto bill = hub.startNewBill(QStringLiteral(" Lina "), std::nullopt);
+  auto bill = scope.tickets().startNewBill(QStringLiteral(" Lina "), std::nullopt);
   scope.run(bill);
   EXPECT_EQ(scope.meta(QString()).name(), QStringLiteral("Lina"));
   EXPECT_EQ(scope.meta(QString()).customerId(), std::nullopt);

@@ -2,6 +2,7 @@
 
 #include "app_core/core_access.h"
 #include "app_core/connectivity_state.h"
+#include "app_core/realtime_signals.h"
 #include "app_core/shell_state.h"
 #include "app_core/ticks.h"
 #include "core_bridge/fallback.h"
@@ -105,8 +106,11 @@ QCoro::Task<> SaleBookkeepingNotifier::settled(std::optional<QString> draftId) {
     }
     if (!alive) co_return;
   }
-  ref().notifier(shellProvider).refresh();
+  // The shell (built first, so it hears the tick) rereads on the drawer's tick with the till's figures:
+  // the bump reads it once, and the realtime armer follows as after a refresh.
+  ref().notifier(shellProvider);
   ref().notifier(drawerTickProvider).bump();
+  ref().read(realtimeArmerProvider)();
   setState(state() + 1);
 }
 

@@ -252,5 +252,28 @@ TEST(SaleBookkeeping, WithoutAHeldOrderOrWhenItsCompletionFails) {
   EXPECT_EQ(container.read(drawerTickProvider), 2);  // and the till's figures were read again
 }
 
+// After a sale the shell shows what the core says now, read once: the drawer's tick rereads it, and
+// no refresh reads it again just before.
+TEST(SaleBookkeeping, TheShellReadsTheCoreOnceAfterASale) {
+  auto core = std::make_shared<test::FakeKavroBridge>();
+  AppRoute route = AppRoute::order;
+  int lockReads = 0;
+  core->onAppRoute = [&route] { return route; };
+  core->onCurrentSession = [] { return std::nullopt; };
+  core->onTillLock = [&lockReads] {
+    ++lockReads;
+    return TillLockView(false, QString(), QString(), QString(), true, false, std::nullopt);
+  };
+  core->onOwnOpenTill = [] { return std::nullopt; };
+  ProviderContainer container{{bridgeProvider.overrideWithValue(core)}};
+  ASSERT_EQ(container.read(shellProvider).route, AppRoute::order);
+  lockReads = 0;
+  route = AppRoute::openTill;
+  run(container.notifier(saleBookkeepingProvider).settled(std::nullopt));
+  EXPECT_EQ(container.read(shellProvider).route, AppRoute::openTill);
+  EXPECT_EQ(lockReads, 1);
+  EXPECT_EQ(container.read(drawerTickProvider), 1);
+}
+
 }  // namespace
 }  // namespace kavro

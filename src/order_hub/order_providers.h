@@ -17,7 +17,6 @@
 
 #include <exception>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <tuple>
@@ -90,9 +89,10 @@ class OrderNotifier : public Notifier<OrderState> {
   // so a second call for the same sign-in returns at once). A failure of init that is not a
   // KavroError is reported here with its context; the stored key stays.
   QCoro::Task<> ensureInit();
-  // The start-up sequence: the session's facts, then the catalog and open tickets (with the till
-  // reconciled for a money-taking role), the catalog pulled when empty, drafts and the floor, the
-  // connectivity probe; the floor's server sync is started last and not awaited (`hub_start.cpp`).
+  // The start-up sequence: the session's facts, then the catalogue and the open tickets (with the till
+  // reconciled for a money-taking role), the catalogue pulled when empty, the parked orders and the
+  // floor, the connectivity probe; the floor's server sync is started last and not awaited
+  // (`hub_start.cpp`, where the domains are composed).
   QCoro::Task<> init();
 
   // ---- another domain read again after an act (quiet; composed in hub_start.cpp) ----------------

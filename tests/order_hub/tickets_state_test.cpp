@@ -5,6 +5,7 @@
 #include "order_hub/floor_state.h"
 #include "order_hub/order_providers.h"
 #include "order_hub/table_scope.h"
+#include "order_hub/tickets_state.h"
 
 namespace kavro {
 namespace {

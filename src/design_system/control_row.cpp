@@ -23,9 +23,14 @@ class ButtonAccessible : public QAccessibleWidget {
  public:
   explicit ButtonAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::Button) {}
   // Read at each call: a control may become a button or stop being one after its interface was made.
-  bool isButton() const { return widget()->property(kButton).toBool(); }
+  bool isButton() const { return widget() != nullptr && widget()->property(kButton).toBool(); }
   QAccessible::Role role() const override { return isButton() ? QAccessible::Button : QAccessible::StaticText; }
   QAccessible::State state() const override {
+    if (widget() == nullptr) {
+      QAccessible::State gone;
+      gone.invalid = true;
+      return gone;
+    }
     QAccessible::State s = QAccessibleWidget::state();
     if (!isButton()) return s;
     const bool interactive = widget()->property(kInteractive).toBool();
@@ -45,6 +50,7 @@ class ButtonAccessible : public QAccessibleWidget {
     return s;
   }
   QString text(QAccessible::Text t) const override {
+    if (widget() == nullptr) return QString();
     if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
       return widget()->property(kLabel).toString();
     return QAccessibleWidget::text(t);
@@ -162,14 +168,28 @@ void markAccessibleButton(QWidget* widget, const QString& label, bool interactiv
     changed.disabled = true;
     changed.checked = true;
     changed.expanded = true;
+    accessibleInterfaceOf(widget);  // the event is sent to the widget's interface
     QAccessibleStateChangeEvent event(widget, changed);
     QAccessible::updateAccessibility(&event);
   }
 }
 
+QAccessibleInterface* accessibleInterfaceOf(QObject* object) {
+  QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(object);
+  if (iface == nullptr || iface->object() == object) return iface;
+  QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
+  iface = QAccessible::queryAccessibleInterface(object);
+  return iface != nullptr && iface->object() == object ? iface : nullptr;
+}
+
 void unmarkAccessibleButton(QWidget* widget) {
   installFactory();
   widget->setProperty(kButton, false);
+}
+
+QString accessibleLabelOf(const QWidget* widget) {
+  const QString name = widget->accessibleName();
+  return name.isEmpty() ? widget->property(kLabel).toString() : name;
 }
 
 }  // namespace kavro

@@ -9,6 +9,9 @@
 
 #include <optional>
 
+class QAccessibleInterface;
+class QObject;
+
 #include "design_system/glyphs.h"
 #include "design_system/tokens/kavro_type.h"
 
@@ -50,5 +53,12 @@ void markAccessibleButton(QWidget* widget, const QString& label, bool interactiv
                           std::optional<bool> expanded = std::nullopt);
 // Undoes the mark: the widget is announced by its accessible name alone (an inert banner).
 void unmarkAccessibleButton(QWidget* widget);
+
+// The object's accessible interface, or null; never a dead one. Qt's cache can keep an interface whose
+// object is gone (made while it was being destroyed), and hands it out for a later object at the same
+// address: that one is dropped from the cache, and the address then has no interface.
+QAccessibleInterface* accessibleInterfaceOf(QObject* object);
+// The name a marked control is announced by: its accessible name, else the label it was marked with.
+QString accessibleLabelOf(const QWidget* widget);
 
 }  // namespace kavro

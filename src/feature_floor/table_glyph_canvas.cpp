@@ -9,6 +9,7 @@
 
 #include <cmath>
 
+#include "design_system/control_row.h"
 #include "design_system/touch.h"
 #include "design_system/tokens/motion.h"
 #include "toolkit/animation_controller.h"
@@ -58,7 +59,7 @@ class TableNodeAccessible : public QAccessibleInterface {
   QObject* object() const override { return nullptr; }
   QWindow* window() const override { return canvas_ ? canvas_->window()->windowHandle() : nullptr; }
   QAccessibleInterface* parent() const override {
-    return canvas_ ? QAccessible::queryAccessibleInterface(canvas_.data()) : nullptr;
+    return canvas_ ? accessibleInterfaceOf(canvas_.data()) : nullptr;
   }
   QAccessibleInterface* child(int) const override { return nullptr; }
   int childCount() const override { return 0; }

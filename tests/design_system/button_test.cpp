@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "design_system/button.h"
+#include "design_system/control_row.h"
 #include "design_system/theme.h"
 #include "design_system/tokens/kavro_colors.h"
 #include "design_system/tokens/motion.h"
@@ -304,6 +305,56 @@ TEST_F(ButtonFixture, ACutLabelRevealsOnAHoldWithoutTapping) {
   button->setLongPressAction([] {});
   (void)button->grab();
   EXPECT_EQ(button->labelPiece().hint(), nullptr);
+}
+
+}  // namespace
+}  // namespace kavro
+
+namespace kavro {
+namespace {
+
+// What Qt's cache can hold for an address: an interface whose object is gone (one made while its
+// object was being destroyed outlives it in the cache, and a new widget may take the address).
+class GoneInterface : public QAccessibleInterface {
+ public:
+  explicit GoneInterface(QObject* at) : at_(at) {}
+  void forget() { at_ = nullptr; }
+  bool isValid() const override { return at_ != nullptr; }
+  QObject* object() const override { return at_; }
+  QWindow* window() const override { return nullptr; }
+  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+  QAccessibleInterface* parent() const override { return nullptr; }
+  QAccessibleInterface* child(int) const override { return nullptr; }
+  int childCount() const override { return 0; }
+  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+  QString text(QAccessible::Text) const override { return QString(); }
+  void setText(QAccessible::Text, const QString&) override {}
+  QRect rect() const override { return QRect(); }
+  QAccessible::Role role() const override { return QAccessible::NoRole; }
+  QAccessible::State state() const override { return QAccessible::State(); }
+
+ private:
+  QObject* at_;
+};
+
+// A button whose address Qt's cache still maps to a dead interface is never read through it.
+TEST(ButtonAccessibility, AButtonIsNeverReadThroughTheInterfaceOfOneGone) {
+  ScopedFakeClock clock;
+  QWidget window;
+  auto* pay = new KavroButton(QStringLiteral("Pay"), {}, KavroButtonVariant::primary, KavroButtonSize::regular, &window);
+  auto* gone = new GoneInterface(pay);
+  QAccessible::registerAccessibleInterface(gone);
+  gone->forget();
+  ASSERT_EQ(QAccessible::queryAccessibleInterface(pay), gone) << "the cache hands out the dead interface";
+
+  EXPECT_EQ(accessibleInterfaceOf(pay), nullptr) << "the dead one is dropped, not handed out";
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(pay), nullptr) << "Qt too hands it out no more";
+  EXPECT_EQ(accessibleLabelOf(pay), QStringLiteral("Pay")) << "the name is still read from the button";
+
+  auto* park = new KavroButton(QStringLiteral("Park"), {}, KavroButtonVariant::primary, KavroButtonSize::regular, &window);
+  QAccessibleInterface* read = accessibleInterfaceOf(park);
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->text(QAccessible::Name), QStringLiteral("Park")) << "a live one is handed out as it is";
 }
 
 }  // namespace

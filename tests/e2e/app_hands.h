@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "app/boot_rig.h"
+#include "design_system/control_row.h"
 #include "design_system/design_support.h"
 #include "toolkit/clock.h"
 
@@ -56,8 +57,8 @@ inline QWidget* labelled(QWidget* scope, const QString& label) {
   };
   for (QWidget* w : scope->findChildren<QWidget*>()) {
     if (!w->isVisible()) continue;
-    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(w);
-    if (reads(w->accessibleName()) || (read != nullptr && reads(read->text(QAccessible::Name)))) return w;
+    QAccessibleInterface* read = accessibleInterfaceOf(w);
+    if (reads(w->accessibleName()) || reads(read != nullptr ? read->text(QAccessible::Name) : accessibleLabelOf(w))) return w;
   }
   return nullptr;
 }

@@ -2,6 +2,7 @@
 // kitchen board, a split bill; then the online orders and the till's cash pages.
 #include <gtest/gtest.h>
 
+#include "design_system/control_row.h"
 #include "design_system/amount_field.h"
 #include "e2e/shift_rig.h"
 #include "test_support/printer_bytes.h"
@@ -65,7 +66,7 @@ class ShiftFloor : public test::ShiftRig {
     if (scope == nullptr) return out;
     for (QWidget* w : scope->findChildren<QWidget*>()) {
       if (!w->isVisible() || !w->objectName().startsWith(prefix)) continue;
-      QAccessibleInterface* read = QAccessible::queryAccessibleInterface(w);
+      QAccessibleInterface* read = accessibleInterfaceOf(w);
       if (read == nullptr || read->text(QAccessible::Name).isEmpty()) continue;
       out << read->text(QAccessible::Name) + (read->state().checked ? QStringLiteral(" (checked)") : QString());
     }

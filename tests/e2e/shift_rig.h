@@ -19,6 +19,7 @@
 #include "app/kavro_app.h"
 #include "app/realtime_armer.h"
 #include "app/shell_support.h"
+#include "design_system/control_row.h"
 #include "design_system/design_support.h"
 #include "design_system/amount_field.h"
 #include "design_system/banners.h"
@@ -132,8 +133,8 @@ class ShiftRig : public ::testing::Test, public BootRig {
       if (!c->isVisibleTo(w)) continue;
       QString name = c->accessibleName();
       // Painted rows speak through their accessible interface.
-      if (QAccessibleInterface* read = QAccessible::queryAccessibleInterface(c); name.isEmpty() && read != nullptr)
-        name = read->text(QAccessible::Name);
+      if (QAccessibleInterface* read = accessibleInterfaceOf(c); name.isEmpty())
+        name = read != nullptr ? read->text(QAccessible::Name) : accessibleLabelOf(c);
       if (!name.isEmpty()) out << name;
     }
     return seen(out.join(QStringLiteral(" | ")));
@@ -279,8 +280,8 @@ class ShiftDay : public ShiftRig {
   // A widget's name as a screen reader says it (painted controls give it through their interface).
   static QString nameOf(QWidget* w) {
     if (!w->accessibleName().isEmpty()) return w->accessibleName();
-    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(w);
-    return read != nullptr ? read->text(QAccessible::Name) : QString();
+    QAccessibleInterface* read = accessibleInterfaceOf(w);
+    return read != nullptr ? read->text(QAccessible::Name) : accessibleLabelOf(w);
   }
 
   // The visible widget under `scope` whose spoken name starts with `start` (a table row reads its

@@ -5,6 +5,7 @@
 #include <QGraphicsEffect>
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -24,6 +25,7 @@
 #include "design_system/tokens/motion.h"
 #include "toolkit/curves.h"
 #include "toolkit/media.h"
+#include "toolkit/solo_repaint.h"
 
 namespace kavro {
 namespace {
@@ -71,23 +73,25 @@ void KavroDialogRoute::didPop(const std::any& result) {
 // ---- the page ----
 
 // Draws the content faded and scaled about its centre while the route moves; at rest it steps aside
-// and the content paints as usual.
+// and the content paints as usual. The picture of the content is kept for the page's own steps (only
+// the fade and the scale changed); any other repaint that reaches the content takes it anew.
 class KavroDialogPage::ScaleFade final : public QGraphicsEffect {
  public:
-  using QGraphicsEffect::QGraphicsEffect;
+  explicit ScaleFade(const SoloRepaint* steps, QObject* parent) : QGraphicsEffect(parent), steps_(steps) {}
   void set(double opacity, double scale) {
     if (opacity == opacity_ && scale == scale_) return;
     opacity_ = opacity;
     scale_ = scale;
     setEnabled(opacity_ < 1.0 || scale_ != 1.0);
+    if (!isEnabled()) picture_ = QPixmap();
     update();
   }
 
  protected:
   void draw(QPainter* painter) override {
-    QPoint offset;
-    const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, PadToEffectiveBoundingRect);
-    if (pixmap.isNull()) return;
+    if (picture_.isNull() || !steps_->inOwnStep())
+      picture_ = sourcePixmap(Qt::LogicalCoordinates, &offset_, PadToEffectiveBoundingRect);
+    if (picture_.isNull()) return;
     const QPointF centre = sourceBoundingRect(Qt::LogicalCoordinates).center();
     painter->save();
     painter->setOpacity(painter->opacity() * std::clamp(opacity_, 0.0, 1.0));
@@ -95,28 +99,34 @@ class KavroDialogPage::ScaleFade final : public QGraphicsEffect {
     painter->scale(scale_, scale_);
     painter->translate(-centre);
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
-    painter->drawPixmap(offset, pixmap);
+    painter->drawPixmap(offset_, picture_);
     painter->restore();
   }
+  void sourceChanged(ChangeFlags) override { picture_ = QPixmap(); }
 
  private:
+  const SoloRepaint* steps_;
   double opacity_ = -1;
   double scale_ = -1;
+  QPixmap picture_;
+  QPoint offset_;
 };
 
 KavroDialogPage::KavroDialogPage(KavroDialogRoute* route, QWidget* content) : route_(route), content_(content) {
   setObjectName(QStringLiteral("dialog-page"));
   ScrimClaim& claim = route->scrimClaim();
   scrim_ = new StackScrim(&claim, this);
+  solo_ = new SoloRepaint(this);
+  solo_->setStep([this] { follow(); });
   content_->setParent(this);
   content_->show();
-  effect_ = new ScaleFade(this);
+  effect_ = new ScaleFade(solo_, this);
   content_->setGraphicsEffect(effect_);
   claim.setCurrentOpacity([self = QPointer<KavroDialogPage>(this)]() -> std::optional<double> {
     if (!self) return std::nullopt;
     return self->scrimOpacity();
   });
-  connect(route, &Route::animationChanged, this, &KavroDialogPage::follow);
+  connect(route, &Route::animationChanged, solo_, &SoloRepaint::step);
   follow();
 }
 
@@ -145,6 +155,11 @@ double KavroDialogPage::contentScale() const {
 void KavroDialogPage::follow() {
   scrim_->setOpacity(scrimOpacity());
   effect_->set(contentOpacity(), contentScale());
+}
+
+void KavroDialogPage::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  solo_->paintBeneath(painter, event->region());
 }
 
 void KavroDialogPage::resizeEvent(QResizeEvent*) {

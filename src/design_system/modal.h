@@ -21,6 +21,7 @@ namespace kavro {
 class KavroButton;
 class KavroClippedText;
 class ScrimClaim;
+class SoloRepaint;
 class StackScrim;
 
 // Builds a dialog's content; the surface gives it the whole screen to lay itself out in.
@@ -62,6 +63,7 @@ class KavroDialogPage : public QWidget {
   double contentScale() const;
 
  protected:
+  void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
@@ -70,6 +72,8 @@ class KavroDialogPage : public QWidget {
 
   QPointer<KavroDialogRoute> route_;
   StackScrim* scrim_;
+  // While the dialog fades, the window beneath is painted once and kept, not every frame.
+  SoloRepaint* solo_;
   QWidget* content_;
   ScaleFade* effect_;
 };

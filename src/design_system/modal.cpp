@@ -117,7 +117,9 @@ KavroDialogPage::KavroDialogPage(KavroDialogRoute* route, QWidget* content) : ro
   ScrimClaim& claim = route->scrimClaim();
   scrim_ = new StackScrim(&claim, this);
   solo_ = new SoloRepaint(this);
-  solo_->setStep([this] { follow(); });
+  // The fade draws the whole content scaled: a frame where something else changes too paints it
+  // once, with that, rather than twice.
+  solo_->setStep([this] { follow(); }, SoloRepaint::Others::together);
   content_->setParent(this);
   content_->show();
   effect_ = new ScaleFade(solo_, this);

@@ -282,9 +282,6 @@ void Navigator::install(Route* route) {
   route->page_ = route->buildPage();
   route->view_ = route->buildView(route->page_);
   route->view_->setParent(this);
-  // In place before it shows: shown first at its default size, it would repaint that area of the
-  // window as it moves.
-  relayout(route);
   route->view_->show();
   connect(route->animation_, &AnimationController::valueChanged, this, [this, route] { relayout(route); });
   connect(route->animation_, &AnimationController::statusChanged, this, [this, route](Status status) {

@@ -101,7 +101,11 @@ struct Scene {
     delete nav;
     clock.flush();
   }
-  void open(const Kind& kind) { kind.open(home, &outcomes.emplace_back(), &inside); }
+  // Opened from a tap: the window handles what the tap posted before the next frame.
+  void open(const Kind& kind) {
+    kind.open(home, &outcomes.emplace_back(), &inside);
+    QCoreApplication::processEvents();
+  }
   void close() { nav->maybePop(); }
   // Runs frames, painting after each as the window does.
   void frames(int n) {

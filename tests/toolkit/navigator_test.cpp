@@ -398,7 +398,11 @@ class CornerRoute : public Route {
   CornerRoute() : Route(Settings{"corner", false}) {}
 
  protected:
-  QWidget* buildPage() override { return plainPage("corner"); }
+  QWidget* buildPage() override {
+    QWidget* card = plainPage("corner");
+    card->setGeometry(kCard);
+    return card;
+  }
   void layoutView(const QRect&, double) override { view()->setGeometry(kCard); }
 };
 

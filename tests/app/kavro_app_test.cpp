@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <coroutine>
+#include <utility>
 
 #include <QCoreApplication>
 #include <QImage>
@@ -260,6 +262,76 @@ TEST(Bootstrap, CapsTheImageCacheAndClassifiesTheDeviceFromTheFirstView) {
   prepareToolkit(nullptr, orientation);
   EXPECT_EQ(orientation.lastSize(), firstViewSize(nullptr));
 }
+
+struct BuildRow {
+  const char* name;
+  bool coreAnswered;  // before the window is built
+  KavroApp::Phase phase;
+};
+
+// The core's answer to its start, posted to the UI thread as the core's thread posts it.
+struct PostedAnswer {
+  struct Awaiter {
+    PostedAnswer* answer;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle) { answer->waiting = handle; }
+    void await_resume() const noexcept {}
+  };
+
+  QObject receiver;
+  std::coroutine_handle<> waiting;
+
+  void post() {
+    QMetaObject::invokeMethod(
+        &receiver, [this] { std::exchange(waiting, {}).resume(); }, Qt::QueuedConnection);
+  }
+};
+
+QCoro::Task<KavroCore> answeredStart(PostedAnswer* answer, KavroCore core) {
+  co_await PostedAnswer::Awaiter{answer};
+  co_return core;
+}
+
+class BootstrapWindow : public KavroAppTest, public ::testing::WithParamInterface<BuildRow> {};
+
+// The boot starts before the application object and the window: a core that has answered by the time
+// the window is built leads straight to its screen, and no splash is built to be thrown away unseen.
+TEST_P(BootstrapWindow, TakesTheBootsAnswersBeforeChoosingItsFirstPage) {
+  const BuildRow& row = GetParam();
+  const std::unique_ptr<ProviderContainer> first = makeContainer();
+  (void)first->read(bootProvider);
+  for (int i = 0; i < 100 && first->read(bootProvider).isLoading(); ++i) deliver();
+  ASSERT_TRUE(first->read(bootProvider).hasValue());
+  PostedAnswer answer;
+  env.startCore = [&answer, core = first->read(bootProvider).valueOrNone()->core](const KavroConfig&) {
+    return answeredStart(&answer, core);
+  };
+  struct SplashesShown : QObject {
+    int count = 0;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (event->type() == QEvent::Polish && watched->objectName() == QLatin1String("bootFrame")) ++count;
+      return false;
+    }
+  } splashes;
+  QCoreApplication::instance()->installEventFilter(&splashes);
+  Bootstrapped ui;
+  ui.container = makeContainer();
+  (void)ui.container->read(bootProvider);
+  if (row.coreAnswered) answer.post();
+  buildWindow(ui, test::quietServices(), orientation);
+  QCoreApplication::instance()->removeEventFilter(&splashes);
+  EXPECT_EQ(ui.window->phase(), row.phase);
+  EXPECT_EQ(splashes.count > 0, !row.coreAnswered);
+  EXPECT_TRUE(ui.window->isVisible());
+  if (!row.coreAnswered) answer.post();
+  deliver();
+  EXPECT_EQ(ui.window->phase(), KavroApp::Phase::ready);
+}
+
+INSTANTIATE_TEST_SUITE_P(Boot, BootstrapWindow,
+                         ::testing::Values(BuildRow{"answered", true, KavroApp::Phase::ready},
+                                           BuildRow{"stillStarting", false, KavroApp::Phase::splash}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FirstWindow, FitsTheScreensAvailableAreaAndFillsOneTooSmallForIt) {
   struct Case {

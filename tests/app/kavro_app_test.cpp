@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <coroutine>
 #include <utility>
+#include <vector>
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QImage>
 #include <QPixmapCache>
@@ -332,6 +334,43 @@ INSTANTIATE_TEST_SUITE_P(Boot, BootstrapWindow,
                          ::testing::Values(BuildRow{"answered", true, KavroApp::Phase::ready},
                                            BuildRow{"stillStarting", false, KavroApp::Phase::splash}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+struct CommandLineRow {
+  const char* name;
+  std::vector<const char*> arguments;
+  bool plain;
+};
+
+class PlainStart : public ::testing::TestWithParam<CommandLineRow> {};
+
+// Only a plain start boots before the application object: help and the version print and exit with
+// it, and options only Qt reads (it takes them out of the command line) are not known here yet.
+TEST_P(PlainStart, IsAStartThatNeedsNothingOfTheApplicationObject) {
+  const CommandLineRow& row = GetParam();
+  QCommandLineParser parser;
+  parser.addHelpOption();
+  parser.addVersionOption();
+  parser.addOption(QCommandLineOption(QStringLiteral("screenshot"), QString(), QStringLiteral("file")));
+  parser.addOption(QCommandLineOption(QStringLiteral("startup-probe")));
+  std::vector<QByteArray> storage;
+  std::vector<char*> argv;
+  for (const char* argument : row.arguments) storage.emplace_back(argument);
+  for (QByteArray& argument : storage) argv.push_back(argument.data());
+  EXPECT_EQ(plainStart(parser, int(argv.size()), argv.data()), row.plain);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, PlainStart,
+    ::testing::Values(CommandLineRow{"none", {"kavro-cashier"}, true},
+                      CommandLineRow{"probe", {"kavro-cashier", "--startup-probe"}, true},
+                      CommandLineRow{"screenshot", {"kavro-cashier", "--screenshot", "--help"}, true},
+                      CommandLineRow{"help", {"kavro-cashier", "--help"}, false},
+                      CommandLineRow{"shortHelp", {"kavro-cashier", "-h"}, false},
+                      CommandLineRow{"helpAll", {"kavro-cashier", "--help-all"}, false},
+                      CommandLineRow{"version", {"kavro-cashier", "--version"}, false},
+                      CommandLineRow{"qtsOwn", {"kavro-cashier", "-platform", "offscreen"}, false},
+                      CommandLineRow{"unknown", {"kavro-cashier", "--bogus"}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FirstWindow, FitsTheScreensAvailableAreaAndFillsOneTooSmallForIt) {
   struct Case {

@@ -5,7 +5,6 @@
 #include <QGraphicsEffect>
 #include <QHBoxLayout>
 #include <QMouseEvent>
-#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -25,7 +24,6 @@
 #include "design_system/tokens/motion.h"
 #include "toolkit/curves.h"
 #include "toolkit/media.h"
-#include "toolkit/solo_repaint.h"
 
 namespace kavro {
 namespace {
@@ -73,25 +71,23 @@ void KavroDialogRoute::didPop(const std::any& result) {
 // ---- the page ----
 
 // Draws the content faded and scaled about its centre while the route moves; at rest it steps aside
-// and the content paints as usual. The picture of the content is kept for the page's own steps (only
-// the fade and the scale changed); any other repaint that reaches the content takes it anew.
+// and the content paints as usual.
 class KavroDialogPage::ScaleFade final : public QGraphicsEffect {
  public:
-  explicit ScaleFade(const SoloRepaint* steps, QObject* parent) : QGraphicsEffect(parent), steps_(steps) {}
+  using QGraphicsEffect::QGraphicsEffect;
   void set(double opacity, double scale) {
     if (opacity == opacity_ && scale == scale_) return;
     opacity_ = opacity;
     scale_ = scale;
     setEnabled(opacity_ < 1.0 || scale_ != 1.0);
-    if (!isEnabled()) picture_ = QPixmap();
     update();
   }
 
  protected:
   void draw(QPainter* painter) override {
-    if (picture_.isNull() || !steps_->inOwnStep())
-      picture_ = sourcePixmap(Qt::LogicalCoordinates, &offset_, PadToEffectiveBoundingRect);
-    if (picture_.isNull()) return;
+    QPoint offset;
+    const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, PadToEffectiveBoundingRect);
+    if (pixmap.isNull()) return;
     const QPointF centre = sourceBoundingRect(Qt::LogicalCoordinates).center();
     painter->save();
     painter->setOpacity(painter->opacity() * std::clamp(opacity_, 0.0, 1.0));
@@ -99,36 +95,28 @@ class KavroDialogPage::ScaleFade final : public QGraphicsEffect {
     painter->scale(scale_, scale_);
     painter->translate(-centre);
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
-    painter->drawPixmap(offset_, picture_);
+    painter->drawPixmap(offset, pixmap);
     painter->restore();
   }
-  void sourceChanged(ChangeFlags) override { picture_ = QPixmap(); }
 
  private:
-  const SoloRepaint* steps_;
   double opacity_ = -1;
   double scale_ = -1;
-  QPixmap picture_;
-  QPoint offset_;
 };
 
 KavroDialogPage::KavroDialogPage(KavroDialogRoute* route, QWidget* content) : route_(route), content_(content) {
   setObjectName(QStringLiteral("dialog-page"));
   ScrimClaim& claim = route->scrimClaim();
   scrim_ = new StackScrim(&claim, this);
-  solo_ = new SoloRepaint(this);
-  // The fade draws the whole content scaled: a frame where something else changes too paints it
-  // once, with that, rather than twice.
-  solo_->setStep([this] { follow(); }, SoloRepaint::Others::together);
   content_->setParent(this);
   content_->show();
-  effect_ = new ScaleFade(solo_, this);
+  effect_ = new ScaleFade(this);
   content_->setGraphicsEffect(effect_);
   claim.setCurrentOpacity([self = QPointer<KavroDialogPage>(this)]() -> std::optional<double> {
     if (!self) return std::nullopt;
     return self->scrimOpacity();
   });
-  connect(route, &Route::animationChanged, solo_, &SoloRepaint::step);
+  connect(route, &Route::animationChanged, this, &KavroDialogPage::follow);
   follow();
 }
 
@@ -157,11 +145,6 @@ double KavroDialogPage::contentScale() const {
 void KavroDialogPage::follow() {
   scrim_->setOpacity(scrimOpacity());
   effect_->set(contentOpacity(), contentScale());
-}
-
-void KavroDialogPage::paintEvent(QPaintEvent* event) {
-  QPainter painter(this);
-  solo_->paintBeneath(painter, event->region());
 }
 
 void KavroDialogPage::resizeEvent(QResizeEvent*) {

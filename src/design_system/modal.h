@@ -21,7 +21,6 @@ namespace kavro {
 class KavroButton;
 class KavroClippedText;
 class ScrimClaim;
-class SoloRepaint;
 class StackScrim;
 
 // Builds a dialog's content; the surface gives it the whole screen to lay itself out in.
@@ -63,7 +62,6 @@ class KavroDialogPage : public QWidget {
   double contentScale() const;
 
  protected:
-  void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
@@ -72,8 +70,6 @@ class KavroDialogPage : public QWidget {
 
   QPointer<KavroDialogRoute> route_;
   StackScrim* scrim_;
-  // While the dialog fades, the window beneath is painted once and kept, not every frame.
-  SoloRepaint* solo_;
   QWidget* content_;
   ScaleFade* effect_;
 };

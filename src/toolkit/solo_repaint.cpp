@@ -99,9 +99,8 @@ void SoloRepaint::forget() {
   unwatch();
 }
 
-void SoloRepaint::setStep(std::function<void()> apply, Others others) {
+void SoloRepaint::setStep(std::function<void()> apply) {
   apply_ = std::move(apply);
-  others_ = others;
 }
 
 void SoloRepaint::step() {
@@ -122,12 +121,7 @@ void SoloRepaint::runStep() {
   QWidget* window = widget_->window();
   // Everything else that changed since the last paint (beneath, above or inside) goes through the
   // widgets beneath now, while the widget is see-through: nothing of it can be lost under the copy.
-  window->installEventFilter(this);  // to hear whether the window waited to repaint
-  probing_ = true;
-  othersWaited_ = false;
   QCoreApplication::sendPostedEvents(window, QEvent::UpdateRequest);
-  probing_ = false;
-  if (othersWaited_ && others_ == Others::together) return;  // applied and painted with them
   apply_();
   if (!widget_->isVisible() || !alone()) return;  // the window paints it through, as usual
   // Only the widget's own changes wait now: it repaints them alone, over what it kept. Qt skips what
@@ -141,9 +135,7 @@ void SoloRepaint::runStep() {
   }
   for (QWidget* w : covered) w->setAttribute(Qt::WA_OpaquePaintEvent, true);
   widget_->update();
-  ownStep_ = true;
   QCoreApplication::sendPostedEvents(window, QEvent::UpdateRequest);
-  ownStep_ = false;
   for (QWidget* w : covered) w->setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
 
@@ -203,15 +195,7 @@ bool SoloRepaint::eventFilter(QObject* watched, QEvent* event) {
     }
     return false;
   }
-  if (event->type() == QEvent::UpdateRequest && watched == widget_->window()) {
-    ++sync_;
-    if (probing_) {
-      // Something else waits to be painted: this repaint goes through the widgets beneath.
-      probing_ = false;
-      othersWaited_ = true;
-      if (others_ == Others::together) apply_();
-    }
-  }
+  if (event->type() == QEvent::UpdateRequest && watched == widget_->window()) ++sync_;
   if (event->type() == QEvent::Paint && !kept_.isEmpty()) {
     auto* w = static_cast<QWidget*>(watched);
     const QRegion painted =

@@ -41,20 +41,13 @@ class SoloRepaint : public QObject {
   // Whether the next update() repaints the widget alone.
   bool alone() const;
 
-  // What a step does when something else waits to be painted too.
-  enum class Others {
-    first,     // painted first, through the widgets beneath; then the widget's own changes alone
-    together,  // painted with the widget's own changes, through (for a widget costly to repaint)
-  };
   // `apply` makes the widget's changes for its present animated values. step() asked for from a
   // frame's callbacks runs it once after them and repaints at once: whatever else waits to be
-  // painted goes through the widgets beneath (a change beneath is never left under the copy), and
-  // when nothing else waits the widget repaints its own changes alone. Asked for outside a frame it
-  // runs at once, as a plain update would.
-  void setStep(std::function<void()> apply, Others others = Others::first);
+  // painted goes through the widgets beneath first (a change beneath is never left under the copy),
+  // then the widget's own changes, alone when it can. Asked for outside a frame it runs at once, as a
+  // plain update would.
+  void setStep(std::function<void()> apply);
   void step();
-  // True while the widget's own step repaints it (what it holds did not change since the last paint).
-  bool inOwnStep() const { return ownStep_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -78,11 +71,7 @@ class SoloRepaint : public QObject {
   quint64 sync_ = 0;
   quint64 aloneInSync_ = ~quint64(0);
   quint64 beneathInSync_ = ~quint64(0);
-  Others others_ = Others::first;
   bool stepPending_ = false;
-  bool probing_ = false;  // a step asks whether the window waits to repaint something else
-  bool othersWaited_ = false;
-  bool ownStep_ = false;
 };
 
 }  // namespace kavro

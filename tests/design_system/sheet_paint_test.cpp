@@ -1,6 +1,6 @@
-// A sheet or a dialog coming in or going out over the window: what lies beneath is painted once and
-// kept while the overlay moves, not every frame, and what the screen shows stays what a whole repaint
-// would draw, whatever changes beneath it or inside the dialog meanwhile.
+// A sheet coming in or going out over the window: what lies beneath is painted once and kept while the
+// card and the scrim move, not every frame, and what the screen shows stays what a whole repaint would
+// draw, whatever changes beneath it or inside the sheet meanwhile.
 #include "harness/paint_log.h"
 #include <gtest/gtest.h>
 
@@ -14,7 +14,6 @@
 #include <functional>
 #include <string>
 
-#include "design_system/modal.h"
 #include "design_system/overlay_support.h"
 #include "design_system/sheet.h"
 #include "design_system/sheet_route.h"
@@ -55,20 +54,9 @@ QWidget* overlayContent(Patch** into) {
   return content;
 }
 
-struct Kind {
-  const char* name;
-  // Opens the overlay over `from`; its content's patch lands in `patch`.
-  std::function<void(QWidget* from, Outcome* out, Patch** patch)> open;
-};
-
-const Kind kSheet{"Sheet", [](QWidget* from, Outcome* out, Patch** patch) {
-                    launch(collect(showKavroSheet<std::string>(from, [patch] { return overlayContent(patch); }),
-                                   out));
-                  }};
-const Kind kDialog{"Dialog", [](QWidget* from, Outcome* out, Patch** patch) {
-                     launch(collect(
-                         showKavroDialogSurface<std::string>(from, [patch] { return overlayContent(patch); }), out));
-                   }};
+void openSheet(QWidget* from, Outcome* out, Patch** patch) {
+  launch(collect(showKavroSheet<std::string>(from, [patch] { return overlayContent(patch); }), out));
+}
 
 // A window whose home page holds a panel with a glyph on it.
 struct Scene {
@@ -79,7 +67,7 @@ struct Scene {
   QWidget* home = nullptr;
   Patch* panel = nullptr;
   Patch* glyph = nullptr;
-  Patch* inside = nullptr;  // the overlay's own
+  Patch* inside = nullptr;  // the sheet's own
 
   Scene() {
     window.resize(400, 600);
@@ -102,8 +90,8 @@ struct Scene {
     clock.flush();
   }
   // Opened from a tap: the window handles what the tap posted before the next frame.
-  void open(const Kind& kind) {
-    kind.open(home, &outcomes.emplace_back(), &inside);
+  void open() {
+    openSheet(home, &outcomes.emplace_back(), &inside);
     QCoreApplication::processEvents();
   }
   void close() { nav->maybePop(); }
@@ -122,14 +110,12 @@ struct Scene {
   QImage repainted() { return window.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied); }
 };
 
-class OverlayPaint : public testing::TestWithParam<Kind> {};
-
-TEST_P(OverlayPaint, TheWindowBeneathPaintsOnceAsTheOverlayComesInAndOnceAsItGoes) {
+TEST(SheetPaint, TheWindowBeneathPaintsOnceAsTheSheetComesInAndOnceAsItGoes) {
   Scene scene;
   ASSERT_FALSE(scene.onScreen().isNull()) << "the platform's backing store is not an image";
   {
     PaintLog log;
-    scene.open(GetParam());
+    scene.open();
     scene.frames(60);
     EXPECT_EQ(log.paints[scene.glyph], 1);
   }
@@ -170,21 +156,21 @@ const Change kChanges[] = {
        QCoreApplication::sendEvent(qApp, &change);
        QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
      }},
-    {"InsideTheDialogOrSheet",
+    {"InsideTheSheet",
      [](Scene& s) {
        s.inside->colour = QColor(30, 30, 200);
        s.inside->update();
      }},
 };
 
-// A change while the overlay moves is on screen with the next frame, whether it came between frames
-// or inside one (from an animation of its own), and the overlay goes on moving over it.
-TEST_P(OverlayPaint, AChangeWhileItMovesIsOnScreenWithTheNextFrame) {
+// A change while the sheet moves is on screen with the next frame, whether it came between frames or
+// inside one (from an animation of its own), and the sheet goes on moving over it.
+TEST(SheetPaint, AChangeWhileItMovesIsOnScreenWithTheNextFrame) {
   for (const Change& change : kChanges) {
     for (const bool inFrame : {false, true}) {
       SCOPED_TRACE(std::string(change.name) + (inFrame ? ", inside a frame" : ", between frames"));
       Scene scene;
-      scene.open(GetParam());
+      scene.open();
       scene.frames(4);
       ASSERT_NE(scene.inside, nullptr);
       if (inFrame) {
@@ -198,20 +184,6 @@ TEST_P(OverlayPaint, AChangeWhileItMovesIsOnScreenWithTheNextFrame) {
       EXPECT_EQ(scene.onScreen(), scene.repainted());
     }
   }
-}
-
-INSTANTIATE_TEST_SUITE_P(Overlays, OverlayPaint, testing::Values(kSheet, kDialog),
-                         [](const testing::TestParamInfo<Kind>& info) { return std::string(info.param.name); });
-
-// The dialog's fade draws its content from one picture; the content itself paints when it changes.
-TEST(DialogFade, TheContentPaintsOnceAsTheDialogComesIn) {
-  Scene scene;
-  PaintLog log;
-  scene.open(kDialog);
-  scene.frames(30);
-  ASSERT_NE(scene.inside, nullptr);
-  EXPECT_LE(log.paints[scene.inside], 2) << "its first paint, and its picture for the fade";
-  EXPECT_EQ(scene.onScreen(), scene.repainted());
 }
 
 }  // namespace

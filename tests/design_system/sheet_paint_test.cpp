@@ -1,10 +1,10 @@
 // A sheet coming in or going out over the window: what lies beneath is painted once and kept while the
 // card and the scrim move, not every frame, and what the screen shows stays what a whole repaint would
 // draw, whatever changes beneath it or inside the sheet meanwhile.
+#include "harness/on_screen.h"
 #include "harness/paint_log.h"
 #include <gtest/gtest.h>
 
-#include <QBackingStore>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPainter>
@@ -102,12 +102,8 @@ struct Scene {
       QCoreApplication::processEvents();
     }
   }
-  QImage onScreen() const {
-    QPaintDevice* device = window.backingStore()->paintDevice();
-    if (device->devType() != QInternal::Image) return {};
-    return static_cast<QImage*>(device)->convertToFormat(QImage::Format_ARGB32_Premultiplied);
-  }
-  QImage repainted() { return window.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied); }
+  QImage onScreen() const { return test::onScreen(window); }
+  QImage repainted() { return test::repainted(window); }
 };
 
 TEST(SheetPaint, TheWindowBeneathPaintsOnceAsTheSheetComesInAndOnceAsItGoes) {

@@ -1,12 +1,12 @@
 #include "app/bootstrap.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QPixmapCache>
 #include <QScreen>
 #include <QWidget>
-
-#include <stdexcept>
 
 #include "app/boot.h"
 #include "app/first_frame.h"
@@ -29,13 +29,26 @@ void prepareToolkit(const QWidget* firstView, OrientationController& orientation
 
 Bootstrapped::Bootstrapped() = default;
 Bootstrapped::Bootstrapped(Bootstrapped&&) noexcept = default;
+Bootstrapped& Bootstrapped::operator=(Bootstrapped&& other) noexcept {
+  window.reset();
+  container = std::move(other.container);
+  window = std::move(other.window);
+  return *this;
+}
 Bootstrapped::~Bootstrapped() {
   window.reset();
 }
 
+bool plainStart(QCommandLineParser& parser, int argc, char** argv) {
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  if (!parser.parse(arguments)) return false;
+  for (const char* asks : {"help", "help-all", "version"})
+    if (parser.isSet(QLatin1String(asks))) return false;
+  return true;
+}
+
 Bootstrapped startBoot() {
-  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr)
-    throw std::logic_error("the boot needs the application object");
   Bootstrapped ui;
   ui.container = std::make_unique<ProviderContainer>();
   (void)ui.container->read(bootProvider);
@@ -43,9 +56,15 @@ Bootstrapped startBoot() {
 }
 
 void buildWindow(Bootstrapped& ui) {
+  buildWindow(ui, ReadyScopeServices::platform(), OrientationController::instance());
+}
+
+void buildWindow(Bootstrapped& ui, ReadyScopeServices services, OrientationController& orientation) {
+  // A core that started while the application object and the fonts were made has answered by now.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
   // Built hidden, so its size is known before the first frame.
-  ui.window = std::make_unique<KavroApp>(*ui.container, ReadyScopeServices::platform());
-  prepareToolkit(ui.window.get(), OrientationController::instance());
+  ui.window = std::make_unique<KavroApp>(*ui.container, std::move(services));
+  prepareToolkit(ui.window.get(), orientation);
   ui.window->show();
 }
 

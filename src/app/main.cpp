@@ -28,11 +28,14 @@ int main(int argc, char** argv) {
   // also set their modes themselves).
   ::umask(077);
   const bool sessionBus = kavro::settleUnreachableSessionBus();
-  kavro::ReportingApplication app(argc, argv);
-  if (sessionBus) kavro::connectSessionBusAhead();
+  // Names first: the preferences and the data folder are found by them, also before the application
+  // object exists.
   QApplication::setApplicationName(QStringLiteral("Kavro Cashier"));
   QApplication::setOrganizationName(QStringLiteral("Kavro"));
   QApplication::setApplicationVersion(QStringLiteral(KAVRO_VERSION));
+  // The stand-in core serves a demo branch: a device set up here starts mid-service, with a history.
+  // It reads that wish from its own environment; a launcher that says otherwise is heard.
+  if (!qEnvironmentVariableIsSet("KAVRO_DEMO_HISTORY")) qputenv("KAVRO_DEMO_HISTORY", "1");
 
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral("Kavro Cashier point of sale"));
@@ -49,20 +52,29 @@ int main(int argc, char** argv) {
       QStringLiteral("Print a line once the window has painted its first frame of the screen the boot "
                      "leads to, then quit (bench/startup.sh times it)."));
   parser.addOption(startupProbe);
+
+  // The core starts before the application object, the fonts and the window (together 20 to 30 ms),
+  // so that on a set-up device its answer is in before the window is first built. Not for a command
+  // line that only asks for help or the version, nor one with options only Qt knows (they are read
+  // with the application object); nor when crash reporting is built in: its client listens first,
+  // and it needs the application object.
+  kavro::Bootstrapped ui;
+  const bool bootFirst = !KAVRO_CRASH_REPORTING && kavro::plainStart(parser, argc, argv);
+  if (bootFirst) ui = kavro::startBoot();
+
+  kavro::ReportingApplication app(argc, argv);
+  if (sessionBus) kavro::connectSessionBusAhead();
   parser.process(app);
   kavro::preloadBrandArtwork(app.devicePixelRatio());
 
   qInfo("kavro-cashier %s", KAVRO_VERSION);
-  // The stand-in core serves a demo branch: a device set up here starts mid-service, with a history.
-  // It reads that wish from its own environment; a launcher that says otherwise is heard.
-  if (!qEnvironmentVariableIsSet("KAVRO_DEMO_HISTORY")) qputenv("KAVRO_DEMO_HISTORY", "1");
 
   // Crash reporting is a build switch. When on, the client listens before the boot and the UI; the
   // application starts the same way whether or not the client could start.
   std::unique_ptr<kavro::CrashClient> crashReporting;
   if constexpr (KAVRO_CRASH_REPORTING) crashReporting = kavro::initObservability();
 
-  kavro::Bootstrapped ui = kavro::startBoot();
+  if (!bootFirst) ui = kavro::startBoot();
   if (!kavro::KavroFonts::load()) std::fprintf(stderr, "kavro-cashier: bundled fonts missing\n");
   QApplication::setFont(kavro::KavroFonts::sansFont(14));
   kavro::installKavroScrollStyle();
@@ -98,5 +110,8 @@ int main(int argc, char** argv) {
   if (parser.isSet(startupProbe)) probe = kavro::firstFrameProbe();
   const int code = QApplication::exec();
   bootEnded.close();
+  probe.reset();
+  // The window and the core go while the application object still lives, whichever came first.
+  ui = {};
   return code;
 }

@@ -11,7 +11,7 @@
 #include "app_core/connectivity_state.h"
 #include "app_core/core_access.h"
 #include "app_core/device_reset.h"
-#include "app_core/locale_state.h"
+#include "app_core/language.h"
 #include "app_core/realtime_signals.h"
 #include "app_core/seams.h"
 #include "design_system/theme.h"

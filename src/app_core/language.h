@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 #include "state/provider.h"
 
 namespace kavro {
@@ -17,5 +19,8 @@ struct LocaleState {
 class LocaleNotifier;
 // Watch, select or listen to it here; its notifier (to set the language) needs locale_state.h.
 extern const Handle<LocaleState, LocaleNotifier>& localeProvider;
+
+// Stores the chosen language for the next start; the ready scope binds it.
+extern Provider<std::function<void(const QString&)>> localePersisterProvider;
 
 }  // namespace kavro

@@ -4,14 +4,10 @@
 
 #include <QString>
 
-#include <functional>
-
 #include "app_core/language.h"
 #include "state/provider.h"
 
 namespace kavro {
-
-extern Provider<std::function<void(const QString&)>> localePersisterProvider;
 
 // Code and direction both come from the core; neither is derived from the other here.
 class LocaleNotifier : public Notifier<LocaleState> {

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <coroutine>
+#include <utility>
+#include <vector>
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QImage>
 #include <QPixmapCache>
@@ -260,6 +264,113 @@ TEST(Bootstrap, CapsTheImageCacheAndClassifiesTheDeviceFromTheFirstView) {
   prepareToolkit(nullptr, orientation);
   EXPECT_EQ(orientation.lastSize(), firstViewSize(nullptr));
 }
+
+struct BuildRow {
+  const char* name;
+  bool coreAnswered;  // before the window is built
+  KavroApp::Phase phase;
+};
+
+// The core's answer to its start, posted to the UI thread as the core's thread posts it.
+struct PostedAnswer {
+  struct Awaiter {
+    PostedAnswer* answer;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle) { answer->waiting = handle; }
+    void await_resume() const noexcept {}
+  };
+
+  QObject receiver;
+  std::coroutine_handle<> waiting;
+
+  void post() {
+    QMetaObject::invokeMethod(
+        &receiver, [this] { std::exchange(waiting, {}).resume(); }, Qt::QueuedConnection);
+  }
+};
+
+QCoro::Task<KavroCore> answeredStart(PostedAnswer* answer, KavroCore core) {
+  co_await PostedAnswer::Awaiter{answer};
+  co_return core;
+}
+
+class BootstrapWindow : public KavroAppTest, public ::testing::WithParamInterface<BuildRow> {};
+
+// The boot starts before the application object and the window: a core that has answered by the time
+// the window is built leads straight to its screen, and no splash is built to be thrown away unseen.
+TEST_P(BootstrapWindow, TakesTheBootsAnswersBeforeChoosingItsFirstPage) {
+  const BuildRow& row = GetParam();
+  const std::unique_ptr<ProviderContainer> first = makeContainer();
+  (void)first->read(bootProvider);
+  for (int i = 0; i < 100 && first->read(bootProvider).isLoading(); ++i) deliver();
+  ASSERT_TRUE(first->read(bootProvider).hasValue());
+  PostedAnswer answer;
+  env.startCore = [&answer, core = first->read(bootProvider).valueOrNone()->core](const KavroConfig&) {
+    return answeredStart(&answer, core);
+  };
+  struct SplashesShown : QObject {
+    int count = 0;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (event->type() == QEvent::Polish && watched->objectName() == QLatin1String("bootFrame")) ++count;
+      return false;
+    }
+  } splashes;
+  QCoreApplication::instance()->installEventFilter(&splashes);
+  Bootstrapped ui;
+  ui.container = makeContainer();
+  (void)ui.container->read(bootProvider);
+  if (row.coreAnswered) answer.post();
+  buildWindow(ui, test::quietServices(), orientation);
+  QCoreApplication::instance()->removeEventFilter(&splashes);
+  EXPECT_EQ(ui.window->phase(), row.phase);
+  EXPECT_EQ(splashes.count > 0, !row.coreAnswered);
+  EXPECT_TRUE(ui.window->isVisible());
+  if (!row.coreAnswered) answer.post();
+  deliver();
+  EXPECT_EQ(ui.window->phase(), KavroApp::Phase::ready);
+}
+
+INSTANTIATE_TEST_SUITE_P(Boot, BootstrapWindow,
+                         ::testing::Values(BuildRow{"answered", true, KavroApp::Phase::ready},
+                                           BuildRow{"stillStarting", false, KavroApp::Phase::splash}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct CommandLineRow {
+  const char* name;
+  std::vector<const char*> arguments;
+  bool plain;
+};
+
+class PlainStart : public ::testing::TestWithParam<CommandLineRow> {};
+
+// Only a plain start boots before the application object: help and the version print and exit with
+// it, and options only Qt reads (it takes them out of the command line) are not known here yet.
+TEST_P(PlainStart, IsAStartThatNeedsNothingOfTheApplicationObject) {
+  const CommandLineRow& row = GetParam();
+  QCommandLineParser parser;
+  parser.addHelpOption();
+  parser.addVersionOption();
+  parser.addOption(QCommandLineOption(QStringLiteral("screenshot"), QString(), QStringLiteral("file")));
+  parser.addOption(QCommandLineOption(QStringLiteral("startup-probe")));
+  std::vector<QByteArray> storage;
+  std::vector<char*> argv;
+  for (const char* argument : row.arguments) storage.emplace_back(argument);
+  for (QByteArray& argument : storage) argv.push_back(argument.data());
+  EXPECT_EQ(plainStart(parser, int(argv.size()), argv.data()), row.plain);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, PlainStart,
+    ::testing::Values(CommandLineRow{"none", {"kavro-cashier"}, true},
+                      CommandLineRow{"probe", {"kavro-cashier", "--startup-probe"}, true},
+                      CommandLineRow{"screenshot", {"kavro-cashier", "--screenshot", "--help"}, true},
+                      CommandLineRow{"help", {"kavro-cashier", "--help"}, false},
+                      CommandLineRow{"shortHelp", {"kavro-cashier", "-h"}, false},
+                      CommandLineRow{"helpAll", {"kavro-cashier", "--help-all"}, false},
+                      CommandLineRow{"version", {"kavro-cashier", "--version"}, false},
+                      CommandLineRow{"qtsOwn", {"kavro-cashier", "-platform", "offscreen"}, false},
+                      CommandLineRow{"unknown", {"kavro-cashier", "--bogus"}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FirstWindow, FitsTheScreensAvailableAreaAndFillsOneTooSmallForIt) {
   struct Case {

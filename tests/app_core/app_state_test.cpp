@@ -1,15 +1,13 @@
-// The application-wide state: the core accessor, the language and the appearance choices. The
+// The application-wide state: the core accessor and the appearance choices. The language, the
 // shell's small signals and the kitchen routing have files of their own, so a change to one of their
 // headers recompiles only its own tests.
 #include <gtest/gtest.h>
 
-#include <QStringList>
 #include <QWidget>
 
 #include "app_core/app_state_support.h"
 #include "app_core/appearance_state.h"
 #include "app_core/core_access.h"
-#include "app_core/locale_state.h"
 #include "core_bridge/generated/kavro_bridge.h"
 #include "design_system/chrome_values.h"
 #include "state/widget_ref.h"
@@ -27,43 +25,6 @@ TEST(CoreProvider, ReadBeforeTheBootBoundItIsAStateFailureWithItsMessage) {
   } catch (const StateFailure& e) {
     EXPECT_STREQ(e.what(), "coreProvider read before boot override");
   }
-}
-
-TEST(Locale, SettingTheCurrentCodeAgainStillMovesTheGenerationAndRebuildsEveryReaderOfTheCore) {
-  ScopedFakeClock clock;
-  test::SimcoreCore sim;
-  QStringList stored;
-  ProviderContainer container(
-      {coreProvider.overrideWithValue(sim.core()),
-       localePersisterProvider.overrideWithValue([&](const QString& code) { stored << code; })});
-  int textBuilds = 0;
-  Provider<QString> signInText([&](Ref& ref) {
-    ++textBuilds;
-    return localizedBridge(ref)->tr(QStringLiteral("login.sign_in"));
-  });
-  int viewBuilds = 0;
-  WidgetRef view(container, [&] {
-    ++viewBuilds;
-    bridge(view);
-  });
-  view.rebuildNow();
-  const QString english = container.read(signInText);
-  EXPECT_EQ(container.read(localeProvider), (LocaleState{QStringLiteral("en"), false}));
-
-  auto& locale = container.notifier(localeProvider);
-  locale.set(QStringLiteral("ar"));
-  clock.advance(Clock::kFrameInterval * 2);
-  EXPECT_EQ(container.read(localeProvider), (LocaleState{QStringLiteral("ar"), true}));
-  EXPECT_EQ(container.read(localeGenerationProvider), 1);
-  EXPECT_NE(container.read(signInText), english);
-
-  locale.set(QStringLiteral("ar"));
-  clock.advance(Clock::kFrameInterval * 2);
-  EXPECT_EQ(container.read(localeGenerationProvider), 2);
-  container.read(signInText);
-  EXPECT_EQ(textBuilds, 3);
-  EXPECT_EQ(viewBuilds, 3);
-  EXPECT_EQ(stored, (QStringList{"ar", "ar"}));
 }
 
 struct ParseCase {

@@ -5,7 +5,7 @@
 
 #include "app/kavro_app.h"
 #include "app_core/appearance_state.h"
-#include "app_core/locale_state.h"
+#include "app_core/language_support.h"
 #include "design_system/chrome.h"
 #include "design_system/chrome_values.h"
 #include "design_system/field.h"
@@ -230,7 +230,7 @@ QList<Finding> TourRig::checkLanguageSwitch(const QString& screen) {
     const Look look{screen + QStringLiteral(" switched"), app_->size(), other, QStringLiteral("light")};
     Audit::writeOutlined(app_.get(), look, found);
   }
-  app_->readyScope()->container().notifier(localeProvider).set(language_);
+  test::setLanguage(app_->readyScope()->container(), language_);
   settle(kRounds);
   return found;
 }

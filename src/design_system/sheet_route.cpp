@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -20,6 +21,7 @@
 #include "toolkit/failure.h"
 #include "toolkit/media.h"
 #include "toolkit/pointer.h"
+#include "toolkit/solo_repaint.h"
 
 namespace kavro {
 namespace {
@@ -214,6 +216,8 @@ KavroSheetPage::KavroSheetPage(KavroSheetRoute* route, QWidget* content)
   for (AnimationController* c : {&slide_, &drag_, &scrimFade_}) c->setMotionScope(this);
   ScrimClaim& claim = route->scrimClaim();
   scrim_ = new StackScrim(&claim, this);
+  solo_ = new SoloRepaint(this);
+  solo_->setStep([this] { step(); });
   shadow_ = new Shadow(this);
   card_ = new Card(route->options().tone, content, this);
   // The content sees no keyboard: the card already sits above it.
@@ -236,10 +240,9 @@ KavroSheetPage::KavroSheetPage(KavroSheetRoute* route, QWidget* content)
   recognizer->onEnd = [this](qreal velocity) { handleDragEnd(velocity); };
   recognizer->onCancel = [this] { handleDragCancel(); };
 
-  connect(&slide_, &AnimationController::valueChanged, this, &KavroSheetPage::placeCard);
-  connect(&drag_, &AnimationController::valueChanged, this, &KavroSheetPage::placeCard);
-  connect(&scrimFade_, &AnimationController::valueChanged, this, &KavroSheetPage::updateScrim);
-  connect(route, &Route::animationChanged, this, &KavroSheetPage::updateScrim);
+  for (AnimationController* c : {&slide_, &drag_, &scrimFade_})
+    connect(c, &AnimationController::valueChanged, solo_, &SoloRepaint::step);
+  connect(route, &Route::animationChanged, solo_, &SoloRepaint::step);
   connect(route, &Route::statusChanged, this, &KavroSheetPage::onRouteStatus);
   connect(&MediaSignals::instance(), &MediaSignals::changed, this, &KavroSheetPage::relayout);
   // Back on top, it reads the keyboard again.
@@ -275,6 +278,16 @@ double KavroSheetPage::scrimVisible() const {
 
 void KavroSheetPage::updateScrim() {
   scrim_->setOpacity(scrimVisible());
+}
+
+void KavroSheetPage::step() {
+  placeCard();
+  updateScrim();
+}
+
+void KavroSheetPage::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  solo_->paintBeneath(painter, event->region());
 }
 
 void KavroSheetPage::dismissWith(std::any result) {

@@ -18,6 +18,7 @@ namespace kavro {
 
 class KavroSheetPage;
 class ScrimClaim;
+class SoloRepaint;
 class StackScrim;
 class VerticalDragRecognizer;
 
@@ -89,6 +90,7 @@ class KavroSheetPage : public QWidget, public DismissibleSurface {
   StackScrim* scrim() const { return scrim_; }
 
  protected:
+  void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
@@ -101,6 +103,8 @@ class KavroSheetPage : public QWidget, public DismissibleSurface {
   void onRouteStatus(AnimationStatus status);
   void finishDismiss(const std::any& result);
   void updateScrim();
+  // The card's place and the scrim at the present values, once a frame while they move.
+  void step();
   // Sizes from the page's height and the keyboard, then the card's place.
   void relayout();
   void placeCard();
@@ -110,6 +114,8 @@ class KavroSheetPage : public QWidget, public DismissibleSurface {
   AnimationController drag_;
   AnimationController scrimFade_;
   StackScrim* scrim_;
+  // While the card and the scrim move, the window beneath is painted once and kept, not every frame.
+  SoloRepaint* solo_;
   Shadow* shadow_;
   Card* card_;
   QWidget* content_;

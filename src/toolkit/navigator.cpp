@@ -23,7 +23,10 @@ class ModalBarrier final : public QWidget {
     page->setParent(this);
     setAccessibleName(route->barrier().label);
     setFocusPolicy(Qt::ClickFocus);
-    connect(route, &Route::animationChanged, this, qOverload<>(&QWidget::update));
+    // A see-through barrier (the overlays dim with a scrim of their own) has nothing to repaint as
+    // its route moves; repainting it would repaint the whole window beneath every frame.
+    if (route->barrier().color.alpha() != 0)
+      connect(route, &Route::animationChanged, this, qOverload<>(&QWidget::update));
   }
 
  protected:
@@ -36,6 +39,10 @@ class ModalBarrier final : public QWidget {
   void resizeEvent(QResizeEvent*) override {
     if (page_) page_->setGeometry(rect());
   }
+  // It draws no focus: taking or losing it repaints nothing (QWidget's own handlers would repaint the
+  // whole barrier, and the window beneath with it).
+  void focusInEvent(QFocusEvent*) override {}
+  void focusOutEvent(QFocusEvent*) override {}
   // Every press that reaches the barrier stops here: nothing below sees it.
   void mousePressEvent(QMouseEvent* e) override {
     e->accept();
@@ -382,8 +389,17 @@ void Navigator::relayout(Route* route) {
 }
 
 void Navigator::restack() {
+  // Raising a view repaints all of it (and the window beneath, for a see-through one): only the views
+  // from the first one out of order on are raised, in order.
+  const QObjectList& stack = children();
+  qsizetype below = -1;
+  bool inOrder = true;
   for (auto& r : routes_) {
-    if (r->view_) r->view_->raise();
+    if (!r->view_) continue;
+    const qsizetype at = stack.indexOf(r->view_.data());
+    inOrder = inOrder && at > below;
+    below = at;
+    if (!inOrder) r->view_->raise();
   }
   if (Overlay* overlay = Overlay::existing(this)) overlay->restack();
 }

@@ -8,6 +8,9 @@
 //
 //   face->paintEvent:  QPainter p(this); solo_.paintBeneath(p, event->region()); ...paint the face...
 //   each step:         solo_.update();
+//
+// A widget that covers the whole window while it moves (an overlay's scrim and card) sets a step
+// instead and asks for it from its animations; see setStep.
 
 #include <QImage>
 #include <QObject>
@@ -15,6 +18,7 @@
 #include <QPointer>
 #include <QRegion>
 
+#include <functional>
 #include <vector>
 
 class QPainter;
@@ -37,6 +41,14 @@ class SoloRepaint : public QObject {
   // Whether the next update() repaints the widget alone.
   bool alone() const;
 
+  // `apply` makes the widget's changes for its present animated values. step() asked for from a
+  // frame's callbacks runs it once after them and repaints at once: whatever else waits to be
+  // painted goes through the widgets beneath first (a change beneath is never left under the copy),
+  // then the widget's own changes, alone when it can. Asked for outside a frame it runs at once, as a
+  // plain update would.
+  void setStep(std::function<void()> apply);
+  void step();
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -45,12 +57,21 @@ class SoloRepaint : public QObject {
   void watchBeneath();
   void unwatch();
   bool drawnThroughEffect() const;
+  void runStep();
 
   QWidget* widget_;
   QImage beneath_;  // device pixels of the widget's rectangle
-  QRegion kept_;    // where `beneath_` holds what lies beneath now, in the widget's coordinates
+  QRegion kept_;    // where `beneath_` holds what lies beneath, in the widget's coordinates
+  QRegion stale_;   // where the widgets beneath painted again since, until the widget keeps it anew
   QPoint at_;       // the widget's place in its window when it was kept
   std::vector<QPointer<QWidget>> watched_;
+  std::function<void()> apply_;
+  // The window's repaints (update requests) counted, the one in which the widget last painted alone
+  // and the one in which something beneath last painted near it.
+  quint64 sync_ = 0;
+  quint64 aloneInSync_ = ~quint64(0);
+  quint64 beneathInSync_ = ~quint64(0);
+  bool stepPending_ = false;
 };
 
 }  // namespace kavro

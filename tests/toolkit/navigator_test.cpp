@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "harness/paint_log.h"
 #include "harness/report_capture.h"
 #include "toolkit/fake_clock.h"
 #include "toolkit/media.h"
@@ -368,6 +370,73 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"resize", false, [](QWidget&, Navigator& nav) { nav.resize(320, 240); },
                                 "navigator layout: layout broke"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Routes that leave the screens below showing: what is beneath repaints only where something over it
+// changed.
+class SeeThroughRoutes : public NavigatorTest {
+ protected:
+  // A see-through route holding a page that draws nothing, over the home page.
+  static std::unique_ptr<ModalRoute> clear(const QString& name) {
+    return std::make_unique<ModalRoute>([name] { return plainPage(name); },
+                                        ModalRoute::Barrier{true, Qt::transparent, "Dismiss"},
+                                        Route::Settings{name, false});
+  }
+  QWidget* home() const { return nav->routes().front()->view(); }
+  // Runs frames, painting after each as the window would.
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      clock.advance(Millis{16});
+      QCoreApplication::processEvents();
+    }
+  }
+};
+
+// A card in a corner: a route that lays out its page in a small rectangle, as a top card does.
+class CornerRoute : public Route {
+ public:
+  static constexpr QRect kCard{10, 10, 80, 40};
+  CornerRoute() : Route(Settings{"corner", false}) {}
+
+ protected:
+  QWidget* buildPage() override {
+    QWidget* card = plainPage("corner");
+    card->setGeometry(kCard);
+    return card;
+  }
+  void layoutView(const QRect&, double) override { view()->setGeometry(kCard); }
+};
+
+TEST_F(SeeThroughRoutes, AClearBarrierRepaintsNothingWhileItsRouteComesInOrTakesTheFocus) {
+  nav->pushRoute(clear("clear"));
+  frames(1);
+  test::PaintLog log;
+  frames(12);  // the rest of the route's 220 ms entrance
+  nav->routes().back()->view()->setFocus();
+  frames(1);
+  EXPECT_TRUE(log.paints.empty()) << log.others(nullptr);
+}
+
+TEST_F(SeeThroughRoutes, ARouteOpenedOnTopRepaintsOnlyWhereItsViewLies) {
+  nav->pushRoute(clear("clear"));
+  settle();
+  QCoreApplication::processEvents();
+  QRegion painted;
+  struct Regions : QObject {
+    QWidget* watched;
+    QRegion* into;
+    bool eventFilter(QObject* o, QEvent* e) override {
+      if (o == watched && e->type() == QEvent::Paint) *into += static_cast<QPaintEvent*>(e)->region();
+      return false;
+    }
+  } regions;
+  regions.watched = home();
+  regions.into = &painted;
+  home()->installEventFilter(&regions);
+  nav->pushRoute(std::make_unique<CornerRoute>());
+  frames(2);
+  home()->removeEventFilter(&regions);
+  EXPECT_TRUE((painted - CornerRoute::kCard).isEmpty()) << "the home page repainted beyond the new card";
+}
 
 }  // namespace
 }  // namespace kavro

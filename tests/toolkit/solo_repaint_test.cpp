@@ -1,9 +1,9 @@
 // A see-through widget that repaints itself alone for its own steps, over what it kept of the widgets
 // beneath: what is on screen stays what a whole repaint would draw, whatever changes beneath it.
+#include "harness/on_screen.h"
 #include "harness/paint_log.h"
 #include <gtest/gtest.h>
 
-#include <QBackingStore>
 #include <QCoreApplication>
 #include <QGraphicsOpacityEffect>
 #include <QPaintEvent>
@@ -76,12 +76,8 @@ struct Scene {
   static void settle() {
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
   }
-  QImage onScreen() const {
-    QPaintDevice* device = window.backingStore()->paintDevice();
-    if (device->devType() != QInternal::Image) return {};
-    return static_cast<QImage*>(device)->convertToFormat(QImage::Format_ARGB32_Premultiplied);
-  }
-  QImage repainted() { return window.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied); }
+  QImage onScreen() const { return test::onScreen(window); }
+  QImage repainted() { return test::repainted(window); }
 };
 
 TEST(SoloRepaint, StepsRepaintTheWidgetAloneAndShowWhatAWholeRepaintWould) {

@@ -38,15 +38,6 @@ std::optional<MenuItemView> CatalogState::menuItemById(const QString& id) const 
 
 // ---- CatalogNotifier -------------------------------------------------------------------------------
 
-CatalogState CatalogNotifier::build(Ref& ref) {
-  core_ = ref.read(bridgeProvider);
-  return CatalogState();
-}
-
-OrderNotifier& CatalogNotifier::hub() const {
-  return ref().notifier(orderProvider);
-}
-
 QCoro::Task<> CatalogNotifier::loadCatalog() {
   co_await readCatalog();
 }

@@ -16,6 +16,7 @@
 
 #include "core_bridge/generated/api/catalog.h"
 #include "state/copy_with.h"
+#include "order_hub/hub_domain.h"
 #include "state/provider.h"
 
 namespace kavro {
@@ -50,9 +51,8 @@ struct CatalogState {
   std::optional<MenuItemView> menuItemById(const QString& id) const;
 };
 
-class CatalogNotifier : public Notifier<CatalogState> {
+class CatalogNotifier : public HubDomainNotifier<CatalogState> {
  public:
-  CatalogState build(Ref& ref) override;
 
   // Categories, then items, published together; a KavroError keeps both lists and is shown.
   QCoro::Task<> loadCatalog();
@@ -67,11 +67,8 @@ class CatalogNotifier : public Notifier<CatalogState> {
   CatStyleView categoryStyle(const QString& name, bool dark);
 
  private:
-  // The order hub: its call conventions and the pull.
-  OrderNotifier& hub() const;
   void update(const CatalogState::Change& change) { setState(state().copyWith(change)); }
 
-  std::shared_ptr<KavroBridge> core_;
   std::map<std::pair<QString, bool>, CatStyleView> styles_;
 };
 

@@ -18,15 +18,6 @@ DraftsState& DraftsState::operator=(const DraftsState&) = default;
 DraftsState& DraftsState::operator=(DraftsState&&) noexcept = default;
 DraftsState::~DraftsState() = default;
 
-DraftsState DraftsNotifier::build(Ref& ref) {
-  core_ = ref.read(bridgeProvider);
-  return DraftsState();
-}
-
-OrderNotifier& DraftsNotifier::hub() const {
-  return ref().notifier(orderProvider);
-}
-
 QCoro::Task<> DraftsNotifier::loadDrafts() {
   co_await readDrafts();
 }

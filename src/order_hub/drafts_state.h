@@ -15,6 +15,7 @@
 
 #include "core_bridge/generated/api/cart.h"
 #include "feature_checkout/held_orders.h"
+#include "order_hub/hub_domain.h"
 #include "state/provider.h"
 
 namespace kavro {
@@ -35,9 +36,8 @@ struct DraftsState {
   QList<DraftView> drafts;
 };
 
-class DraftsNotifier : public Notifier<DraftsState> {
+class DraftsNotifier : public HubDomainNotifier<DraftsState> {
  public:
-  DraftsState build(Ref& ref) override;
 
   // ---- reads (quiet: a read that fails keeps the previous value) ----------------------------------
   // A charged parked order whose completion failed is completed first.
@@ -62,10 +62,6 @@ class DraftsNotifier : public Notifier<DraftsState> {
   void completeLater(const QString& draftId) { owedCompletions_.insert(draftId); }
 
  private:
-  // The order hub: its carts and its call conventions.
-  OrderNotifier& hub() const;
-
-  std::shared_ptr<KavroBridge> core_;
   QSet<QString> owedCompletions_;
   std::unique_ptr<HeldOrders> held_;
 };

@@ -63,15 +63,6 @@ std::optional<FloorTableStateView> FloorState::table(const QString& tableId) con
 
 // ---- FloorNotifier ---------------------------------------------------------------------------------
 
-FloorState FloorNotifier::build(Ref& ref) {
-  core_ = ref.read(bridgeProvider);
-  return FloorState();
-}
-
-OrderNotifier& FloorNotifier::hub() const {
-  return ref().notifier(orderProvider);
-}
-
 QCoro::Task<> FloorNotifier::loadFloor() {
   co_await readFloor();
 }

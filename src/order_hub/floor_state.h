@@ -17,6 +17,7 @@
 #include "core_bridge/generated/api/bookings.h"
 #include "core_bridge/generated/api/floor.h"
 #include "state/copy_with.h"
+#include "order_hub/hub_domain.h"
 #include "state/provider.h"
 
 namespace kavro {
@@ -63,9 +64,8 @@ struct FloorState {
   std::optional<FloorTableStateView> table(const QString& tableId) const;
 };
 
-class FloorNotifier : public Notifier<FloorState> {
+class FloorNotifier : public HubDomainNotifier<FloorState> {
  public:
-  FloorState build(Ref& ref) override;
 
   // ---- reads (quiet: a read that fails keeps the previous value) ----------------------------------
   // The floor plan, the waitlist and the arrivals, read one after another, published in one change.
@@ -111,14 +111,10 @@ class FloorNotifier : public Notifier<FloorState> {
   void dismissPendingTableClear();
 
  private:
-  // The order hub: its carts, its call conventions and its drafts and tickets reads.
-  OrderNotifier& hub() const;
   QCoro::Task<> seatBookingAt(QString bookingId, std::optional<QString> guestName, std::optional<QString> tableId,
                               std::optional<QString> tableLabel);
   QCoro::Task<> mirrorStatus(QString tableId, QString status);
   void update(const FloorState::Change& change) { setState(state().copyWith(change)); }
-
-  std::shared_ptr<KavroBridge> core_;
 };
 
 extern NotifierProvider<FloorNotifier> floorProvider;

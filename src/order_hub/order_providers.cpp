@@ -24,9 +24,13 @@ NotifierProvider<OrderNotifier> orderProvider;
 NotifierFamily<CartNotifier, std::optional<QString>> cartProvider(
     [](const std::optional<QString>& tableId) { return std::make_unique<CartNotifier>(tableId); });
 
-namespace {
+std::shared_ptr<KavroBridge> hubDomainCore(Ref& ref) {
+  return ref.read(bridgeProvider);
+}
 
-}  // namespace
+OrderNotifier& orderHubOf(Ref& ref) {
+  return ref.notifier(orderProvider);
+}
 
 OrderState::Change OrderNotifier::sessionFacts(KavroBridge& core) {
   const std::optional<SessionSnapshot> session = core.currentSession();

@@ -20,15 +20,6 @@ TicketsState& TicketsState::operator=(const TicketsState&) = default;
 TicketsState& TicketsState::operator=(TicketsState&&) noexcept = default;
 TicketsState::~TicketsState() = default;
 
-TicketsState TicketsNotifier::build(Ref& ref) {
-  core_ = ref.read(bridgeProvider);
-  return TicketsState();
-}
-
-OrderNotifier& TicketsNotifier::hub() const {
-  return ref().notifier(orderProvider);
-}
-
 std::optional<QString> TicketsNotifier::tableOf(const QString& ticketId) const {
   std::optional<QString> tableId;
   for (const TicketView& ticket : state().openTickets) {

@@ -14,6 +14,7 @@
 
 #include "core_bridge/generated/api/customers.h"
 #include "core_bridge/generated/api/tickets.h"
+#include "order_hub/hub_domain.h"
 #include "state/provider.h"
 
 namespace kavro {
@@ -34,9 +35,8 @@ struct TicketsState {
   QList<TicketView> openTickets;
 };
 
-class TicketsNotifier : public Notifier<TicketsState> {
+class TicketsNotifier : public HubDomainNotifier<TicketsState> {
  public:
-  TicketsState build(Ref& ref) override;
 
   // ---- reads (quiet: a read that fails keeps the previous value) ----------------------------------
   QCoro::Task<> loadOpenTickets();
@@ -53,12 +53,8 @@ class TicketsNotifier : public Notifier<TicketsState> {
   QCoro::Task<> afterBillCharged(QString ticketId);
 
  private:
-  // The order hub: its carts and its call conventions.
-  OrderNotifier& hub() const;
   // The table of an open ticket, if it has one.
   std::optional<QString> tableOf(const QString& ticketId) const;
-
-  std::shared_ptr<KavroBridge> core_;
 };
 
 extern NotifierProvider<TicketsNotifier> ticketsProvider;

@@ -1,6 +1,7 @@
 // A sheet coming in or going out over the window: what lies beneath is painted once and kept while the
 // card and the scrim move, not every frame, and what the screen shows stays what a whole repaint would
 // draw, whatever changes beneath it or inside the sheet meanwhile.
+#include "harness/colour_patch.h"
 #include "harness/on_screen.h"
 #include "harness/paint_log.h"
 #include <gtest/gtest.h>
@@ -28,15 +29,11 @@ using test::Outcome;
 using test::PaintLog;
 
 // Fills itself with a colour; takes another when the language changes, as a translated label would.
-class Patch : public QWidget {
+class Patch : public test::ColourPatch {
  public:
-  Patch(QWidget* parent, QRect geometry, QColor colour) : QWidget(parent), colour(colour) {
-    setGeometry(geometry);
-  }
-  QColor colour;
+  using ColourPatch::ColourPatch;
 
  protected:
-  void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), colour); }
   void changeEvent(QEvent* event) override {
     if (event->type() == QEvent::LanguageChange) {
       colour = QColor(0, 160, 60);

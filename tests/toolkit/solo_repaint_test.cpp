@@ -13,24 +13,13 @@
 #include <functional>
 #include <map>
 
+#include "harness/colour_patch.h"
 #include "toolkit/solo_repaint.h"
 
 namespace kavro {
 namespace {
 
-// A widget that fills itself with a colour (none: paints nothing).
-class Patch : public QWidget {
- public:
-  Patch(QWidget* parent, QRect geometry, QColor colour) : QWidget(parent), colour(colour) {
-    setGeometry(geometry);
-  }
-  QColor colour;
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    if (colour.isValid()) QPainter(this).fillRect(rect(), colour);
-  }
-};
+using Patch = test::ColourPatch;
 
 // A translucent halo that steps through its shades.
 class Halo : public QWidget {

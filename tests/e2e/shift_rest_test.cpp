@@ -40,6 +40,25 @@ class ShellAtRest : public test::ShiftRig {
     cart = shown<VectorAnimationView>("vectorAnimation");
     ASSERT_NE(cart, nullptr) << "no empty cart's animation";
   }
+  // Over one loop of the cart's animation (2.8 s): 28 frames on the shell's beat, each painting the
+  // cart's box and nothing else.
+  void expectTheCartAloneMoves() {
+    PaintLog log;
+    EXPECT_NEAR(double(framesOver(2800ms)), 28, 1);
+    EXPECT_NEAR(double(log.paints[cart]), 28, 1);
+    log.paints.erase(cart);
+    EXPECT_TRUE(log.paints.empty()) << log.paints.size() << " other widgets painted, the first "
+                                    << log.paints.begin()->first->objectName().toStdString();
+  }
+  // After `settle`, no frame is scheduled and nothing paints for 10 s.
+  void expectNothingMovesAfter(Millis settle) {
+    framesOver(settle);
+    EXPECT_FALSE(clock.frameScheduled());
+    PaintLog log;
+    EXPECT_EQ(framesOver(10s), 0u);
+    EXPECT_TRUE(log.paints.empty()) << log.paints.size() << " widgets painted, the first "
+                                    << log.paints.begin()->first->objectName().toStdString();
+  }
   VectorAnimationView* cart = nullptr;
 };
 
@@ -51,23 +70,11 @@ TEST_F(ShellAtRest, TheEmptyCartLoopsAloneAtItsOwnRateAndTheTillTabStopsTheTicke
   // nothing else.
   EXPECT_EQ(cart->size(), QSize(140, 140));
   framesOver(12s);
-  {
-    PaintLog log;
-    EXPECT_NEAR(double(framesOver(2800ms)), 28, 1);
-    EXPECT_NEAR(double(log.paints[cart]), 28, 1);
-    log.paints.erase(cart);
-    EXPECT_TRUE(log.paints.empty()) << log.paints.size() << " other widgets painted, the first "
-                                    << log.paints.begin()->first->objectName().toStdString();
-  }
+  expectTheCartAloneMoves();
 
   // The till's page has no loop of its own: nothing is scheduled and nothing paints.
   ASSERT_NO_FATAL_FAILURE(openTab(QStringLiteral("Till")));
-  framesOver(2s);
-  EXPECT_FALSE(clock.frameScheduled());
-  PaintLog log;
-  EXPECT_EQ(framesOver(10s), 0u);
-  EXPECT_TRUE(log.paints.empty()) << log.paints.size() << " widgets painted, the first "
-                                  << log.paints.begin()->first->objectName().toStdString();
+  expectNothingMovesAfter(2s);
 }
 
 // Another window in front (another application's, or one of this one's) may cover the shell: its loops
@@ -75,31 +82,19 @@ TEST_F(ShellAtRest, TheEmptyCartLoopsAloneAtItsOwnRateAndTheTillTabStopsTheTicke
 TEST_F(ShellAtRest, NothingMovesWhileAnotherWindowIsInFront) {
   ASSERT_NO_FATAL_FAILURE(onTheEmptyCart());
   framesOver(12s);
-  EXPECT_NEAR(double(framesOver(2800ms)), 28, 1) << "the cart's animation loops while the shell is in front";
+  expectTheCartAloneMoves();
 
   QWidget front;
   front.resize(400, 300);
   front.show();
   QApplication::setActiveWindow(&front);
-  framesOver(1s);
-  EXPECT_FALSE(clock.frameScheduled());
-  {
-    PaintLog log;
-    EXPECT_EQ(framesOver(10s), 0u);
-    EXPECT_TRUE(log.paints.empty()) << log.paints.size() << " widgets painted, the first "
-                                    << log.paints.begin()->first->objectName().toStdString();
-  }
+  expectNothingMovesAfter(1s);
 
   // In front again, it moves again, and only it: the rail's mark, which went round once when the shell
   // showed, does not go round again.
   QApplication::setActiveWindow(app.get());
   framesOver(1s);
-  PaintLog log;
-  EXPECT_NEAR(double(framesOver(2800ms)), 28, 1);
-  EXPECT_NEAR(double(log.paints[cart]), 28, 1);
-  log.paints.erase(cart);
-  EXPECT_TRUE(log.paints.empty()) << log.paints.size() << " other widgets painted, the first "
-                                  << log.paints.begin()->first->objectName().toStdString();
+  expectTheCartAloneMoves();
 }
 
 }  // namespace

@@ -196,7 +196,11 @@ class Taps : public bench::AppRig {
     tapTimed = true;
     test::tap(w, clock);
     bool reached = false;
-    for (int frame = 0; frame < 240 && !(reached = done()); ++frame) hands::settle(*this, 1);
+    for (int frame = 0; frame < 240 && !(reached = done()); ++frame) {
+      const int before = watch.count();
+      hands::settle(*this, 1);
+      if (traceFrames) std::fprintf(stderr, "  frame %d: %d paint events\n", frame + 1, watch.count() - before);
+    }
     tapTimed = false;
     const auto wall1 = std::chrono::steady_clock::now();
     const double cpu1 = threadCpuMs();
@@ -255,6 +259,8 @@ class Taps : public bench::AppRig {
   PaintWatch watch;
   PerfGate perf;
   const bool tallyPaints = qEnvironmentVariableIsSet("APP_TAPS_PAINTS");
+  // With APP_TAPS_FRAMES set: the paint events of each frame of a timed tap.
+  const bool traceFrames = qEnvironmentVariableIsSet("APP_TAPS_FRAMES");
   std::map<QString, int> paintedBy;
   std::vector<double> wall, cpu;
   std::vector<int> sync, async, paints;

@@ -249,8 +249,10 @@ void ChargeSheet::resolve(const ChargeOutcome& outcome) {
   // The flag first: the dialog's close is a polite pop that the guard would refuse while charging.
   resolved_ = true;
   ref_.rebuildNow();
+  // Out of the listener, not a frame later: the close and the done card that follows it then move
+  // with the next frame, rather than the next frame showing the sheet still and the card not yet.
   const AliveToken alive = alive_.token();
-  clock().postFrame([this, alive, outcome] {
+  clock().microtask([this, alive, outcome] {
     if (!alive) return;
     KavroSheet::close(this, outcome);
   });

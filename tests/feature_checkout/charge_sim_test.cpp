@@ -39,6 +39,7 @@
 #include "feature_checkout/payment_tiles.h"
 #include "feature_checkout/quiet_rows.h"
 #include "feature_checkout/teller_shift.h"
+#include "harness/paint_log.h"
 #include "harness/screens.h"
 #include "harness/shown.h"
 #include "simcore/test_control.h"
@@ -165,6 +166,53 @@ TEST_F(ChargeSim, WhileChargingTheCloseTileBackAndScrimDoNothingAndTheOutcomeClo
   EXPECT_EQ(host->nav->routes().first()->name(), QStringLiteral("home")) << "nothing below it was popped";
   EXPECT_TRUE(host->nav->findChild<QWidget*>(QStringLiteral("done-card"))) << "the done card follows";
 }
+
+struct FirstFrameCase {
+  const char* name;
+  QSize size;
+  // Whether the surface holding the sheet has started to leave.
+  std::function<bool(const ChargeSheet*)> leaving;
+  // The dialog hands over to the done card as it starts to fade; a sheet once it has slid away.
+  bool doneCardWithIt;
+};
+
+class FirstFrameAfterTheOutcome : public ChargeSim, public ::testing::WithParamInterface<FirstFrameCase> {};
+
+// No frame goes by after the outcome with the charge standing still (and the done card not yet there).
+TEST_P(FirstFrameAfterTheOutcome, MovesTheChargeOnItsWay) {
+  open(GetParam().size);
+  holder().selectMethod(QStringLiteral("card"));
+  pump();
+  QCoreApplication::processEvents();  // the window exposed, so frames paint
+  simcore::TestControl::delayReplies(kCheckoutOp);
+  tap(sheet()->chargeBar());
+  ASSERT_EQ(state().block(), ChargeBlock::charging);
+  test::PaintLog log;
+  simcore::TestControl::releaseDelayed();
+  test::deliver();
+  ASSERT_TRUE(state().outcome);
+  clock.advance(Clock::kFrameInterval);
+  QCoreApplication::sendPostedEvents();
+  ASSERT_TRUE(sheet());
+  EXPECT_TRUE(GetParam().leaving(sheet())) << "the charge leaves with the first frame";
+  if (!GetParam().doneCardWithIt) return;
+  QWidget* card = host->nav->findChild<QWidget*>(QStringLiteral("done-card"));
+  ASSERT_TRUE(card) << "the done card is up";
+  EXPECT_TRUE(log.paints.count(card)) << "and painted";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ChargeSim, FirstFrameAfterTheOutcome,
+    ::testing::Values(
+        FirstFrameCase{"tabletDialog", {1280, 800},
+                       [](const ChargeSheet* s) { return Route::of(s)->animationValue() < 1.0; }, true},
+        FirstFrameCase{"phoneSheet", {420, 800},
+                       [](const ChargeSheet* s) {
+                         auto* page = dynamic_cast<const KavroSheetPage*>(Route::of(s)->page());
+                         return page != nullptr && page->slide() > 0.0;
+                       },
+                       false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ChargeSim, APhoneSheetDraggedAwayMidChargeStillYieldsTheOutcome) {
   open({420, 800});

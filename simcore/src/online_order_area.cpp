@@ -397,6 +397,20 @@ void tick() {
   }
 }
 
+// When the next order is due: the earliest of the armed schedules; now for one whose clock was switched
+// or set, which the tick starts again from now; a second on while offline holds back one that is due.
+std::optional<qint64> due() {
+  const qint64 now = SimClock::nowMs();
+  std::optional<qint64> next;
+  std::lock_guard guard(schedule().lock);
+  for (const Armed& a : schedule().armed) {
+    const qint64 at = a.clock != SimClock::generation() ? now : a.nextMs;
+    if (!next || at < *next) next = at;
+  }
+  if (next && *next <= now && World::offline()) next = now + 1000;
+  return next;
+}
+
 }  // namespace
 
 void arm(const void* subscriber, Site& site, std::function<QString(const QString&)> tr) {
@@ -409,7 +423,7 @@ void arm(const void* subscriber, Site& site, std::function<QString(const QString
     }
   schedule().armed.push_back(Armed{subscriber, &site, std::move(tr),
                                    SimClock::nowMs() + kFirstAfterMinutes * 60000LL, 0, SimClock::generation()});
-  SimClock::setTicker([] { Runtime::instance().exclusive(&tick); });
+  SimClock::setTicker([] { Runtime::instance().exclusive(&tick); }, &due);
 }
 
 void disarm(const void* subscriber) {

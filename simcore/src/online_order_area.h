@@ -59,8 +59,8 @@ class OnlineOrderArea {
 };
 
 // The clock that brings the demo orders: a realtime subscription arms it for its instance's database,
-// and every tick (each advance of the manual clock; about once a second on the system clock) lets the
-// orders that are due arrive.
+// and every tick (each advance of the manual clock; on the system clock, when the next order is due)
+// lets the orders that are due arrive.
 namespace arrivals {
 // `tr` gives the subscriber's texts for the alert.
 void arm(const void* subscriber, Site& site, std::function<QString(const QString&)> tr);

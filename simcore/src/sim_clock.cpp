@@ -15,7 +15,8 @@ std::atomic<quint64> clockGeneration{0};
 // A Backdate's moment on its thread.
 thread_local std::optional<qint64> backdatedMs;
 
-// Calls the tick about once a second until the process ends.
+// Calls the tick on a thread of its own when the work is next due, and sleeps in between: nothing
+// wakes while nothing is due.
 class Ticker {
  public:
   ~Ticker() {
@@ -26,10 +27,21 @@ class Ticker {
     wake_.notify_all();
     if (thread_.joinable()) thread_.join();
   }
-  void set(std::function<void()> tick) {
+  void set(std::function<void()> tick, std::function<std::optional<qint64>()> due) {
     std::lock_guard guard(lock_);
     tick_ = std::move(tick);
+    due_ = std::move(due);
+    ++changes_;
     if (!thread_.joinable()) thread_ = std::thread([this] { loop(); });
+    wake_.notify_all();
+  }
+  // What is due may have moved (the clock was switched or set): the thread asks again.
+  void poke() {
+    {
+      std::lock_guard guard(lock_);
+      ++changes_;
+    }
+    wake_.notify_all();
   }
   void runOnce() {
     std::function<void()> tick;
@@ -39,13 +51,34 @@ class Ticker {
     }
     if (tick) tick();
   }
+  std::optional<qint64> due() {
+    std::function<std::optional<qint64>()> due;
+    {
+      std::lock_guard guard(lock_);
+      due = due_;
+    }
+    return due ? due() : std::nullopt;
+  }
 
  private:
   void loop() {
     std::unique_lock guard(lock_);
     while (!stopping_) {
-      wake_.wait_for(guard, std::chrono::seconds(1), [this] { return stopping_; });
-      if (stopping_) break;
+      const quint64 seen = changes_;
+      const std::function<std::optional<qint64>()> due = due_;
+      // Asked outside the lock: the schedule takes its own lock and sets the ticker under it.
+      guard.unlock();
+      // A manual clock moves only by advance(), which runs the tick itself.
+      const std::optional<qint64> next = due && !manual.load() ? due() : std::nullopt;
+      guard.lock();
+      const auto changed = [&] { return stopping_ || changes_ != seen; };
+      if (!next) {
+        wake_.wait(guard, changed);
+        continue;
+      }
+      // The system clock's own time, so a wall clock set forwards or back is followed.
+      const auto at = std::chrono::system_clock::time_point(std::chrono::milliseconds(*next));
+      if (wake_.wait_until(guard, at, changed)) continue;
       const std::function<void()> tick = tick_;
       guard.unlock();
       tick();
@@ -56,6 +89,8 @@ class Ticker {
   std::mutex lock_;
   std::condition_variable wake_;
   std::function<void()> tick_;
+  std::function<std::optional<qint64>()> due_;
+  quint64 changes_ = 0;
   bool stopping_ = false;
   std::thread thread_;
 };
@@ -81,6 +116,7 @@ void SimClock::useManual(const QDateTime& start) {
   manualMs.store(start.toMSecsSinceEpoch());
   manual.store(true);
   ++clockGeneration;
+  ticker().poke();
 }
 
 void SimClock::advance(std::chrono::milliseconds by) {
@@ -88,8 +124,12 @@ void SimClock::advance(std::chrono::milliseconds by) {
   ticker().runOnce();
 }
 
-void SimClock::setTicker(std::function<void()> tick) {
-  ticker().set(std::move(tick));
+void SimClock::setTicker(std::function<void()> tick, std::function<std::optional<qint64>()> due) {
+  ticker().set(std::move(tick), std::move(due));
+}
+
+std::optional<qint64> SimClock::tickDue() {
+  return ticker().due();
 }
 
 quint64 SimClock::generation() {
@@ -99,6 +139,7 @@ quint64 SimClock::generation() {
 void SimClock::useSystem() {
   manual.store(false);
   ++clockGeneration;
+  ticker().poke();
 }
 
 SimClock::Backdate::Backdate(const QDateTime& at) : outer_(backdatedMs) {

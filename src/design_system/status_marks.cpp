@@ -435,7 +435,7 @@ void QueuedMark::dependenciesChanged() {
     if (enter_->value() != 1.0 || enter_->isAnimating()) enter_->setValue(1.0);
     frozen_ = true;
   }
-  if (!frozen_ && gate_->visible()) {
+  if (!frozen_ && gate_->visible() && gate_->inFront()) {
     if (!loop_->isAnimating()) loop_->repeat();
   } else {
     loop_->stop();

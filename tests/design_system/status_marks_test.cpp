@@ -377,6 +377,24 @@ TEST(Loops, TheFrameTickerStopsOnceTheLoopsAreHidden) {
   EXPECT_GT(p.framesOver(1s), 50u);
 }
 
+TEST(Loops, TheFrameTickerStopsWhileAnotherWindowIsInFront) {
+  LoopingPage p;
+  p.page.show();
+  QApplication::setActiveWindow(&p.page);
+  p.clock.advance(1s);  // the queued mark's entry is over
+  QWidget front;
+  front.show();
+  QApplication::setActiveWindow(&front);
+  p.clock.flush();
+  EXPECT_FALSE(p.clock.frameScheduled());
+  EXPECT_EQ(p.framesOver(10s), 0u);
+  EXPECT_FALSE(findIn<QueuedMark>(&p.page)->loop().isAnimating());
+  // In front again, they run again.
+  QApplication::setActiveWindow(&p.page);
+  EXPECT_GT(p.framesOver(1s), 50u);
+  EXPECT_TRUE(findIn<QueuedMark>(&p.page)->loop().isAnimating());
+}
+
 TEST(Loops, TheFrameTickerStopsUnderReducedMotion) {
   LoopingPage p;
   p.page.show();

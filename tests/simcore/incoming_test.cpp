@@ -151,6 +151,38 @@ TEST_F(SimcoreIncoming, AnOnlineOrdersWholeLife) {
   EXPECT_EQ(alerts.size(), 3);
 }
 
+// simcore's own thread runs the tick when an order is due, and sleeps until then: nothing wakes it
+// while nothing is due.
+TEST_F(SimcoreIncoming, TheTickIsWantedOnlyWhenTheNextOrderIsDue) {
+  const auto at = [](const QDateTime& t) { return std::optional<qint64>(t.toMSecsSinceEpoch()); };
+  EXPECT_EQ(simcore::SimClock::tickDue(), std::nullopt) << "no subscription, no orders to bring";
+  subscribe();
+  EXPECT_EQ(simcore::SimClock::tickDue(), at(kNine.addSecs(120)));
+  advance(1min);
+  EXPECT_EQ(simcore::SimClock::tickDue(), at(kNine.addSecs(120)));
+  advance(1min);
+  ASSERT_EQ(inProgress().size(), 1);
+  EXPECT_EQ(simcore::SimClock::tickDue(), at(kNine.addSecs(14 * 60)));
+
+  // Offline, the order that falls due is held back, and asked for again a second later.
+  simcore::TestControl::setOffline(true);
+  advance(12min);
+  EXPECT_EQ(simcore::SimClock::tickDue(), at(kNine.addSecs(14 * 60 + 1)));
+  simcore::TestControl::setOffline(false);
+  advance(1s);
+  EXPECT_EQ(inProgress().size(), 2);
+  EXPECT_EQ(simcore::SimClock::tickDue(), at(kNine.addSecs(26 * 60 + 1)));
+
+  // The clock set anew: the schedule starts again from then.
+  simcore::SimClock::useManual(kNine.addDays(1));
+  EXPECT_EQ(simcore::SimClock::tickDue(), at(kNine.addDays(1)));
+  advance(1s);
+  EXPECT_EQ(simcore::SimClock::tickDue(), at(kNine.addDays(1).addSecs(121)));
+
+  core->unsubscribeRealtime();
+  EXPECT_EQ(simcore::SimClock::tickDue(), std::nullopt);
+}
+
 TEST_F(SimcoreIncoming, AnAcceptedOrderIsChargedIntoASale) {
   subscribe();
   advance(2min);  // the in-mall pickup

@@ -44,8 +44,12 @@ class SIMCORE_EXPORT SimClock {
   static quint64 generation();
 
   // Work simcore does on its own as time passes (online orders arriving): run at the end of every
-  // advance() and, on a thread of simcore's, about once a second. A later call replaces it.
-  static void setTicker(std::function<void()> tick);
+  // advance() and, on the system clock, on a thread of simcore's when `due` says it is next wanted
+  // (milliseconds since the epoch; nothing: not until something changes). The thread sleeps until then.
+  // A later call replaces both.
+  static void setTicker(std::function<void()> tick, std::function<std::optional<qint64>()> due);
+  // When the ticker's work is next wanted, as `due` answers now.
+  static std::optional<qint64> tickDue();
 };
 
 }  // namespace simcore

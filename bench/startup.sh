@@ -26,12 +26,17 @@ mkdir -p "$ready/data/Kavro/Kavro Cashier" "$fresh"
 "$bin/bench/activate_device" "$ready/data/Kavro/Kavro Cashier/kavro.db"
 
 # Milliseconds from the start to the line "first frame" (the process quits on its own after it).
+# A start that prints no first frame ends the run with what it said on its error output.
 first_frame() {
-  local start end line
+  local start end line=
   start=$(date +%s%N)
-  { read -r line; } < <("$@" 2>/dev/null)
+  { read -r line || true; } < <("$@" 2>"$work/errors")
   end=$(date +%s%N)
-  [ "$line" = "first frame" ] || { echo "no first frame from $*" >&2; exit 1; }
+  if [ "$line" != "first frame" ]; then
+    echo "no first frame from $*:" >&2
+    cat "$work/errors" >&2
+    exit 1
+  fi
   echo $(((end - start) / 1000))
 }
 app_in() {

@@ -87,6 +87,33 @@ TEST(EmptyState, AnAnimationOnItsSurfaceRepaintsOnlyItselfInEitherTheme) {
   }
 }
 
+// An animation keeps its drawn frames only while it can be seen: a page left behind another tab holds
+// no loop of pictures, and plays again from its frames drawn anew once shown.
+TEST(EmptyState, AHiddenAnimationKeepsNoFramesAndPlaysAgainWhenShown) {
+  auto* state = new EmptyState({.icon = QStringLiteral("cart"),
+                                .title = QStringLiteral("Cart is empty"),
+                                .animation = QStringLiteral("empty_cart"),
+                                .surface = &KavroColors::canvas});
+  StateStage stage(state);
+  auto* view = dynamic_cast<VectorAnimationView*>(state->symbol());
+  ASSERT_NE(view, nullptr);
+  test::playFrames(stage.clock, 30);
+  EXPECT_GT(view->keptFrames(), 1);
+
+  state->hide();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(view->isPlaying());
+  EXPECT_EQ(view->keptFrames(), 0);
+
+  state->show();
+  test::PaintCounter own;
+  view->installEventFilter(&own);
+  test::playFrames(stage.clock, 30);
+  EXPECT_TRUE(view->isPlaying());
+  EXPECT_GT(own.paints, 0);
+  EXPECT_GT(view->keptFrames(), 1);
+}
+
 TEST(EmptyState, AnAnimationThatCannotBeReadLeavesTheBadge) {
   auto* state = new EmptyState({.icon = QStringLiteral("tray"),
                                 .title = QStringLiteral("Nothing"),

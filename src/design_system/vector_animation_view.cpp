@@ -3,6 +3,8 @@
 #include <QEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 #include "design_system/tokens/kavro_colors.h"
 #include "platform/vector_animation.h"
 #include "toolkit/loop_gate.h"
@@ -39,6 +41,18 @@ void VectorAnimationView::syncLoop() {
   } else {
     loop_->stop();
   }
+  // A view nobody can see (its page behind another tab, say) keeps no frames: they are a whole loop of
+  // pictures each, and drawn again as it plays once shown.
+  if (!gate_->visible()) dropFrames();
+}
+
+void VectorAnimationView::dropFrames() {
+  std::vector<QPixmap>().swap(frames_);
+  framesSize_ = QSize();
+}
+
+int VectorAnimationView::keptFrames() const {
+  return int(std::count_if(frames_.begin(), frames_.end(), [](const QPixmap& f) { return !f.isNull(); }));
 }
 
 void VectorAnimationView::setSurface(QColor KavroColors::*role) {
@@ -61,13 +75,13 @@ void VectorAnimationView::recolour() {
     animation_->setFillColor(path, color);
     animation_->setStrokeColor(path, color);
   }
-  frames_.clear();
+  dropFrames();
   update();
 }
 
 const QPixmap& VectorAnimationView::frameFor(int frame, const QSize& pixels, qreal dpr) {
   if (pixels != framesSize_) {
-    frames_.clear();
+    dropFrames();
     framesSize_ = pixels;
   }
   if (frames_.empty()) frames_.resize(size_t(animation_->frameCount()));

@@ -3,7 +3,7 @@
 // in the colours of the surrounding theme. It moves only while it is visible and motion is not reduced;
 // otherwise it shows the frame where it stands (the first one before it ever ran). It wakes at the
 // animation's own frame rate, and each frame is drawn from the vector source once per size, theme and
-// pixel ratio, then kept as a pixmap.
+// pixel ratio, then kept as a pixmap while the view is shown.
 
 #include <QPixmap>
 #include <QWidget>
@@ -30,6 +30,8 @@ class VectorAnimationView : public SquareMark {
   bool isPlaying() const;
   // The frame shown now.
   int frame() const;
+  // How many of its frames it keeps drawn.
+  int keptFrames() const;
   // The palette role of the surface the view sits on: painted under each frame in the theme's colour of
   // the moment, so a frame repaints the view alone and not the widgets behind it. None: see-through.
   void setSurface(QColor KavroColors::*role);
@@ -41,6 +43,7 @@ class VectorAnimationView : public SquareMark {
  private:
   void syncLoop();
   void recolour();
+  void dropFrames();
   const QPixmap& frameFor(int frame, const QSize& pixels, qreal dpr);
 
   std::unique_ptr<VectorAnimation> animation_;

@@ -58,13 +58,18 @@ TEST(EmptyState, WithAnAnimationShowsItInItsBoxInsteadOfTheBadge) {
   EXPECT_EQ(state->findChild<QWidget*>(QStringLiteral("stateBadge")), nullptr);
 }
 
+// The empty cart's state: its animation on the canvas.
+EmptyState* emptyCart() {
+  return new EmptyState({.icon = QStringLiteral("cart"),
+                         .title = QStringLiteral("Cart is empty"),
+                         .animation = QStringLiteral("empty_cart"),
+                         .surface = &KavroColors::canvas});
+}
+
 // On the surface it names, the animation paints that surface under its frames in the theme of the moment:
 // each frame repaints the animation alone, never the state's column or the page behind it.
 TEST(EmptyState, AnAnimationOnItsSurfaceRepaintsOnlyItselfInEitherTheme) {
-  auto* state = new EmptyState({.icon = QStringLiteral("cart"),
-                                .title = QStringLiteral("Cart is empty"),
-                                .animation = QStringLiteral("empty_cart"),
-                                .surface = &KavroColors::canvas});
+  auto* state = emptyCart();
   StateStage stage(state);
   auto* view = dynamic_cast<VectorAnimationView*>(state->symbol());
   ASSERT_NE(view, nullptr);
@@ -85,6 +90,30 @@ TEST(EmptyState, AnAnimationOnItsSurfaceRepaintsOnlyItselfInEitherTheme) {
     EXPECT_EQ(column.paints, 0);
     EXPECT_EQ(page.paints, 0);
   }
+}
+
+// An animation keeps its drawn frames only while it can be seen: a page left behind another tab holds
+// no loop of pictures, and plays again from its frames drawn anew once shown.
+TEST(EmptyState, AHiddenAnimationKeepsNoFramesAndPlaysAgainWhenShown) {
+  auto* state = emptyCart();
+  StateStage stage(state);
+  auto* view = dynamic_cast<VectorAnimationView*>(state->symbol());
+  ASSERT_NE(view, nullptr);
+  test::playFrames(stage.clock, 30);
+  EXPECT_GT(view->keptFrames(), 1);
+
+  state->hide();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(view->isPlaying());
+  EXPECT_EQ(view->keptFrames(), 0);
+
+  state->show();
+  test::PaintCounter own;
+  view->installEventFilter(&own);
+  test::playFrames(stage.clock, 30);
+  EXPECT_TRUE(view->isPlaying());
+  EXPECT_GT(own.paints, 0);
+  EXPECT_GT(view->keptFrames(), 1);
 }
 
 TEST(EmptyState, AnAnimationThatCannotBeReadLeavesTheBadge) {

@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QPaintEvent>
 #include <QPointer>
 
 #include <fcntl.h>
@@ -102,13 +103,31 @@ class PaintWatch : public QObject {
  public:
   PaintWatch() { qApp->installEventFilter(this); }
   ~PaintWatch() override { qApp->removeEventFilter(this); }
-  void clear() { painted_.clear(); }
+  void clear() {
+    painted_.clear();
+    windowAreas_.clear();
+  }
   int count() const { return int(painted_.size()); }
   // Adds the widgets painted since clear() to `into`, by class and name.
   void tally(std::map<QString, int>& into) const {
     for (const QPointer<QWidget>& w : painted_)
       if (w) ++into[QString::fromLatin1(typeid(*w.data()).name()) + QLatin1Char(' ') + w->objectName()];
   }
+  // The widgets painted from the `from`th paint event on (object name, else class), and before them
+  // the rectangles the window painted since `areasFrom`: what one frame painted, and why.
+  QString frameFrom(int from, qsizetype areasFrom) const {
+    QStringList out;
+    for (qsizetype i = areasFrom; i < windowAreas_.size(); ++i) {
+      const QRect& r = windowAreas_[i];
+      out << QStringLiteral("[%1x%2+%3+%4]").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y());
+    }
+    for (size_t i = size_t(from); i < painted_.size(); ++i)
+      if (const QWidget* w = painted_[i].data())
+        out << (w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
+                                          : w->objectName());
+    return out.join(QLatin1Char(' '));
+  }
+  qsizetype windowAreas() const { return windowAreas_.size(); }
   // Whether a widget that `accept`s, or one inside it, was painted since clear().
   bool painted(const std::function<bool(const QWidget*)>& accept) const {
     for (const QPointer<QWidget>& w : painted_)
@@ -119,15 +138,23 @@ class PaintWatch : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint && watched->isWidgetType()) painted_.emplace_back(static_cast<QWidget*>(watched));
+    if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+      auto* w = static_cast<QWidget*>(watched);
+      if (w->isWindow())
+        for (const QRect& r : static_cast<QPaintEvent*>(event)->region()) windowAreas_.push_back(r);
+      painted_.emplace_back(w);
+    }
     return false;
   }
 
  private:
   std::vector<QPointer<QWidget>> painted_;
+  QList<QRect> windowAreas_;
 };
 
-bool named(const QWidget* w, const char* prefix) { return w->objectName().startsWith(QLatin1String(prefix)); }
+bool named(const QWidget* w, const char* prefix) {
+  return w->objectName().startsWith(QLatin1String(prefix));
+}
 
 double threadCpuMs() {
   timespec t{};
@@ -198,8 +225,12 @@ class Taps : public bench::AppRig {
     bool reached = false;
     for (int frame = 0; frame < 240 && !(reached = done()); ++frame) {
       const int before = watch.count();
+      const qsizetype areasBefore = watch.windowAreas();
       hands::settle(*this, 1);
-      if (traceFrames) std::fprintf(stderr, "  frame %d: %d paint events\n", frame + 1, watch.count() - before);
+      if (traceFrames)
+        std::fprintf(stderr, "  frame %d: %d paint events\n", frame + 1, watch.count() - before);
+      if (traceFrameWidgets)
+        std::fprintf(stderr, "    %s\n", qPrintable(watch.frameFrom(before, areasBefore)));
     }
     tapTimed = false;
     const auto wall1 = std::chrono::steady_clock::now();
@@ -235,7 +266,8 @@ class Taps : public bench::AppRig {
     std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
     std::fprintf(stderr, "%s: paint events a tap, by widget\n", bench.c_str());
     const double n = taps == 0 ? 1.0 : double(taps);
-    for (const auto& [widget, count] : rows) std::fprintf(stderr, "  %6.2f %s\n", count / n, qPrintable(widget));
+    for (const auto& [widget, count] : rows)
+      std::fprintf(stderr, "  %6.2f %s\n", count / n, qPrintable(widget));
     paintedBy.clear();
   }
 
@@ -261,6 +293,8 @@ class Taps : public bench::AppRig {
   const bool tallyPaints = qEnvironmentVariableIsSet("APP_TAPS_PAINTS");
   // With APP_TAPS_FRAMES set: the paint events of each frame of a timed tap.
   const bool traceFrames = qEnvironmentVariableIsSet("APP_TAPS_FRAMES");
+  // With APP_TAPS_FRAMES=widgets: and what each frame painted, the window's rectangles and the widgets.
+  const bool traceFrameWidgets = qgetenv("APP_TAPS_FRAMES") == "widgets";
   std::map<QString, int> paintedBy;
   std::vector<double> wall, cpu;
   std::vector<int> sync, async, paints;
@@ -300,8 +334,9 @@ void BM_TapTileToNewLine(benchmark::State& state) {
     state.PauseTiming();
     rig->emptyCart();
     state.ResumeTiming();
-    if (!rig->timeTap(rig->shown("sell-tile.it-karak"),
-                      [rig] { return rig->watch.painted([](const QWidget* w) { return named(w, "line-tap-"); }); })) {
+    if (!rig->timeTap(rig->shown("sell-tile.it-karak"), [rig] {
+          return rig->watch.painted([](const QWidget* w) { return named(w, "line-tap-"); });
+        })) {
       state.SkipWithError("the new line was not painted");
       break;
     }
@@ -346,8 +381,9 @@ void BM_TapTileToItemSheet(benchmark::State& state) {
   Taps* rig = begin(state);
   if (rig == nullptr) return;
   for (auto _ : state) {
-    if (!rig->timeTap(rig->shown("sell-tile.it-latte"),
-                      [rig] { return rig->watch.painted([](const QWidget* w) { return named(w, "item-detail-sheet"); }); })) {
+    if (!rig->timeTap(rig->shown("sell-tile.it-latte"), [rig] {
+          return rig->watch.painted([](const QWidget* w) { return named(w, "item-detail-sheet"); });
+        })) {
       state.SkipWithError("the item sheet was not painted");
       break;
     }
@@ -373,15 +409,16 @@ void BM_CashChargeToDoneCard(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     rig->emptyCart();
-    const bool ready = rig->tap("sell-tile.it-karak") && rig->tap("cart-charge", 60) && rig->tap("method.cash") &&
-                       rig->typeAmount(rig->shown("charge-sheet"), "50");
+    const bool ready = rig->tap("sell-tile.it-karak") && rig->tap("cart-charge", 60) &&
+                       rig->tap("method.cash") && rig->typeAmount(rig->shown("charge-sheet"), "50");
     state.ResumeTiming();
     if (!ready) {
       state.SkipWithError("the charge sheet could not be filled");
       break;
     }
-    if (!rig->timeTap(rig->shown("charge.button"),
-                      [rig] { return rig->watch.painted([](const QWidget* w) { return named(w, "done-card"); }); })) {
+    if (!rig->timeTap(rig->shown("charge.button"), [rig] {
+          return rig->watch.painted([](const QWidget* w) { return named(w, "done-card"); });
+        })) {
       state.SkipWithError("the done card was not painted");
       break;
     }

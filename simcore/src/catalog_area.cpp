@@ -153,13 +153,15 @@ CatStyleView CatalogArea::categoryStyle(const QString& name, bool dark) const {
 }
 
 std::optional<CatalogItem> CatalogArea::item(const QString& id) const {
-  SQLite::Statement q(store_.db(),
-                      "SELECT i.id, i.name, i.price_minor, i.active, "
-                      "EXISTS (SELECT 1 FROM combos c WHERE c.item_id = i.id) FROM items i WHERE i.id = ?");
+  SQLite::Statement& q = store_.prepared(
+      "SELECT i.id, i.name, i.price_minor, i.active, "
+      "EXISTS (SELECT 1 FROM combos c WHERE c.item_id = i.id) FROM items i WHERE i.id = ?");
   sql::bind(q, 1, id);
   if (!q.executeStep()) return std::nullopt;
-  return CatalogItem{sql::text(q.getColumn(0)), sql::text(q.getColumn(1)), q.getColumn(2).getInt64(),
-                     q.getColumn(3).getInt() != 0, q.getColumn(4).getInt() != 0};
+  CatalogItem item{sql::text(q.getColumn(0)), sql::text(q.getColumn(1)), q.getColumn(2).getInt64(),
+                   q.getColumn(3).getInt() != 0, q.getColumn(4).getInt() != 0};
+  q.reset();
+  return item;
 }
 
 QList<Deal> CatalogArea::deals() const {

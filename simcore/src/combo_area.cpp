@@ -113,10 +113,9 @@ ComboArea::ComboArea(Store& store, std::function<QString(const QString&)> tr)
     : store_(store), tr_(std::move(tr)), items_(store, tr_) {}
 
 std::optional<ComboArea::Combo> ComboArea::load(const QString& comboId) const {
-  SQLite::Database& db = store_.db();
-  SQLite::Statement q(db,
-                      "SELECT c.id, c.kind, c.price_minor, i.name, i.alt_name, i.active FROM combos c "
-                      "JOIN items i ON i.id = c.item_id WHERE c.item_id = ?");
+  SQLite::Statement& q = store_.prepared(
+      "SELECT c.id, c.kind, c.price_minor, i.name, i.alt_name, i.active FROM combos c "
+      "JOIN items i ON i.id = c.item_id WHERE c.item_id = ?");
   sql::bind(q, 1, comboId);
   if (!q.executeStep()) return std::nullopt;
   Combo combo;
@@ -129,8 +128,8 @@ std::optional<ComboArea::Combo> ComboArea::load(const QString& comboId) const {
   combo.active = q.getColumn(5).getInt() != 0;
   q.reset();
 
-  SQLite::Statement slots(db,
-                          "SELECT id, label, alt_label, qty FROM combo_slots WHERE combo_id = ? ORDER BY sort_order, id");
+  SQLite::Statement& slots = store_.prepared(
+      "SELECT id, label, alt_label, qty FROM combo_slots WHERE combo_id = ? ORDER BY sort_order, id");
   sql::bind(slots, 1, combo.rowId);
   while (slots.executeStep())
     combo.slots.append({sql::text(slots.getColumn(0)), sql::text(slots.getColumn(1)), sql::optText(slots.getColumn(2)),
@@ -139,9 +138,9 @@ std::optional<ComboArea::Combo> ComboArea::load(const QString& comboId) const {
 
   const CatalogArea catalog(store_);
   for (Combo::Slot& slot : combo.slots) {
-    SQLite::Statement choices(db,
-                              "SELECT item_id, size_label, upcharge_minor, is_default FROM combo_choices "
-                              "WHERE slot_id = ? ORDER BY rowid");
+    SQLite::Statement& choices = store_.prepared(
+        "SELECT item_id, size_label, upcharge_minor, is_default FROM combo_choices "
+        "WHERE slot_id = ? ORDER BY rowid");
     sql::bind(choices, 1, slot.id);
     while (choices.executeStep()) {
       Combo::Choice c;
@@ -296,14 +295,16 @@ namespace {
 
 // The first meal (in menu order) with a slot that offers the item: the meal's item id and the slot.
 std::optional<std::pair<QString, QString>> mealFor(Store& store, const QString& itemId) {
-  SQLite::Statement q(store.db(),
-                      "SELECT c.item_id, s.id FROM combos c JOIN items i ON i.id = c.item_id "
-                      "JOIN combo_slots s ON s.combo_id = c.id JOIN combo_choices ch ON ch.slot_id = s.id "
-                      "WHERE c.kind = 'meal' AND i.active = 1 AND ch.item_id = ? "
-                      "ORDER BY i.sort_order, i.id, s.sort_order LIMIT 1");
+  SQLite::Statement& q = store.prepared(
+      "SELECT c.item_id, s.id FROM combos c JOIN items i ON i.id = c.item_id "
+      "JOIN combo_slots s ON s.combo_id = c.id JOIN combo_choices ch ON ch.slot_id = s.id "
+      "WHERE c.kind = 'meal' AND i.active = 1 AND ch.item_id = ? "
+      "ORDER BY i.sort_order, i.id, s.sort_order LIMIT 1");
   sql::bind(q, 1, itemId);
   if (!q.executeStep()) return std::nullopt;
-  return std::make_pair(sql::text(q.getColumn(0)), sql::text(q.getColumn(1)));
+  std::pair<QString, QString> meal(sql::text(q.getColumn(0)), sql::text(q.getColumn(1)));
+  q.reset();
+  return meal;
 }
 
 // The meal's default picks with the configured item in its slot.

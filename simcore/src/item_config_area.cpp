@@ -94,24 +94,25 @@ ItemMenu ItemConfigArea::menu(const QString& itemId) const {
   if (item->combo) refuse("item_id", "is a combo");
   ItemMenu m;
   m.item = *item;
-  SQLite::Database& db = store_.db();
-
-  SQLite::Statement milk(db, "SELECT default_milk_id FROM items WHERE id = ?");
+  // Asked for every item a sheet, a meal offer or a price looks at: its statements are kept.
+  SQLite::Statement& milk = store_.prepared("SELECT default_milk_id FROM items WHERE id = ?");
   sql::bind(milk, 1, itemId);
   if (milk.executeStep()) m.defaultMilkId = sql::optText(milk.getColumn(0));
+  milk.reset();
 
-  SQLite::Statement sizes(db, "SELECT label, price_minor FROM item_sizes WHERE item_id = ? AND active = 1 ORDER BY sort_order");
+  SQLite::Statement& sizes = store_.prepared(
+      "SELECT label, price_minor FROM item_sizes WHERE item_id = ? AND active = 1 ORDER BY sort_order");
   sql::bind(sizes, 1, itemId);
   while (sizes.executeStep()) m.sizes.append({sql::text(sizes.getColumn(0)), sizes.getColumn(1).getInt64()});
 
-  SQLite::Statement groups(db,
-                           "SELECT g.id, g.name, g.kind, g.addon_type, g.required, g.min_picks, g.max_picks, "
-                           "g.default_option_id FROM item_modifier_groups img "
-                           "JOIN modifier_groups g ON g.id = img.group_id WHERE img.item_id = ? ORDER BY img.sort_order");
+  SQLite::Statement& groups = store_.prepared(
+      "SELECT g.id, g.name, g.kind, g.addon_type, g.required, g.min_picks, g.max_picks, "
+      "g.default_option_id FROM item_modifier_groups img "
+      "JOIN modifier_groups g ON g.id = img.group_id WHERE img.item_id = ? ORDER BY img.sort_order");
   sql::bind(groups, 1, itemId);
-  SQLite::Statement options(db,
-                            "SELECT a.id, a.name, a.price_minor FROM modifier_options o JOIN addons a ON a.id = o.addon_id "
-                            "WHERE o.group_id = ? AND a.active = 1 ORDER BY o.sort_order");
+  SQLite::Statement& options = store_.prepared(
+      "SELECT a.id, a.name, a.price_minor FROM modifier_options o JOIN addons a ON a.id = o.addon_id "
+      "WHERE o.group_id = ? AND a.active = 1 ORDER BY o.sort_order");
   while (groups.executeStep()) {
     const QString groupId = sql::text(groups.getColumn(0));
     QList<ModifierOptionView> opts;
@@ -136,7 +137,8 @@ ItemMenu ItemConfigArea::menu(const QString& itemId) const {
     if (g.view.addonType()) types.insert(*g.view.addonType());
     for (const QString& id : g.addonIds()) offered.insert(id);
   }
-  SQLite::Statement addons(db, "SELECT id, name, addon_type, price_minor FROM addons WHERE active = 1 ORDER BY rowid");
+  SQLite::Statement& addons =
+      store_.prepared("SELECT id, name, addon_type, price_minor FROM addons WHERE active = 1 ORDER BY rowid");
   while (addons.executeStep()) {
     const QString id = sql::text(addons.getColumn(0));
     const QString type = sql::text(addons.getColumn(2));
@@ -144,9 +146,9 @@ ItemMenu ItemConfigArea::menu(const QString& itemId) const {
       m.addons.append(ItemAddonView(id, sql::text(addons.getColumn(1)), type, addons.getColumn(3).getInt64()));
   }
 
-  SQLite::Statement optionals(db,
-                              "SELECT id, name, price_minor, alt_name FROM optionals WHERE item_id = ? AND active = 1 "
-                              "ORDER BY sort_order");
+  SQLite::Statement& optionals = store_.prepared(
+      "SELECT id, name, price_minor, alt_name FROM optionals WHERE item_id = ? AND active = 1 "
+      "ORDER BY sort_order");
   sql::bind(optionals, 1, itemId);
   while (optionals.executeStep())
     m.optionals.append(OptionalFieldView(sql::text(optionals.getColumn(0)), sql::text(optionals.getColumn(1)),

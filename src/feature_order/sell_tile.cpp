@@ -257,6 +257,42 @@ void SellTile::showEvent(QShowEvent* event) {
 }
 
 void SellTile::paintThumb(QPainter& p, const QRectF& area) const {
+  // Pressed (scaled) or between pixels, it is drawn afresh: a copy would blur.
+  const QTransform& t = p.deviceTransform();
+  const qreal ratio = p.device()->devicePixelRatioF();
+  const bool whole = t.type() <= QTransform::TxTranslate && t.dx() == std::round(t.dx()) &&
+                     t.dy() == std::round(t.dy()) && area.topLeft() == area.topLeft().toPoint();
+  if (!whole || area.isEmpty() || p.device()->devType() == QInternal::Printer) {
+    drawThumb(p, area);
+    return;
+  }
+  const KavroColors& colors = KavroColors::of(this);
+  // A part row at the bottom stays part see-through in the copy, as it blends when drawn afresh.
+  const QSize pixels(int(std::ceil(area.width() * ratio)), int(std::ceil(area.height() * ratio)));
+  ThumbKey key{pixels,
+               ratio,
+               colors.surfaceSunken.rgba(),
+               data_.color.rgba(),
+               darkTheme(this),
+               layoutDirection(),
+               picture_ ? picture_->cacheKey() : 0,
+               picture_ ? QString() : data_.item.name()};
+  if (thumb_.isNull() || !(key == thumbKey_)) {
+    thumb_ = QPixmap(key.pixels);
+    thumb_.setDevicePixelRatio(ratio);
+    thumb_.fill(Qt::transparent);
+    QPainter into(&thumb_);
+    into.setRenderHints(p.renderHints());
+    into.setFont(p.font());
+    into.translate(-area.topLeft());
+    drawThumb(into, area);
+    into.end();
+    thumbKey_ = std::move(key);
+  }
+  p.drawPixmap(area.topLeft(), thumb_);
+}
+
+void SellTile::drawThumb(QPainter& p, const QRectF& area) const {
   const KavroColors& colors = KavroColors::of(this);
   p.fillRect(area, colors.surfaceSunken);
   if (picture_) {

@@ -118,6 +118,7 @@ class SellTile : public PaintedControl {
   void relayout();
   void refreshPicture();
   void paintThumb(QPainter& painter, const QRectF& area) const;
+  void drawThumb(QPainter& painter, const QRectF& area) const;
   void paintDisc(QPainter& painter, const QRectF& box) const;
 
   Data data_;
@@ -129,6 +130,21 @@ class SellTile : public PaintedControl {
   KavroTextStyle priceStyle_;
   std::optional<QPixmap> picture_;
   QString pictureKey_;
+  // The thumbnail as last drawn at rest, with what it was drawn from: a tile repaints far more often
+  // (a sheet's scrim, the cart's changes) than its picture or monogram changes.
+  struct ThumbKey {
+    QSize pixels;
+    qreal ratio = 0;
+    QRgb ground = 0;
+    QRgb tint = 0;
+    bool dark = false;
+    Qt::LayoutDirection direction = Qt::LeftToRight;
+    qint64 picture = 0;
+    QString name;
+    bool operator==(const ThumbKey&) const = default;
+  };
+  mutable QPixmap thumb_;
+  mutable ThumbKey thumbKey_;
   int countChanges_ = 0;
   bool built_ = false;
   TactileScale* tactile_;

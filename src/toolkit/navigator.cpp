@@ -282,6 +282,9 @@ void Navigator::install(Route* route) {
   route->page_ = route->buildPage();
   route->view_ = route->buildView(route->page_);
   route->view_->setParent(this);
+  // Placed before it shows: a view shown at a new widget's default size repaints that area of the
+  // window once more in the next frame.
+  relayout(route);
   route->view_->show();
   connect(route->animation_, &AnimationController::valueChanged, this, [this, route] { relayout(route); });
   connect(route->animation_, &AnimationController::statusChanged, this, [this, route](Status status) {

@@ -121,9 +121,17 @@ void SoloRepaint::runStep() {
   QWidget* window = widget_->window();
   // Everything else that changed since the last paint (beneath, above or inside) goes through the
   // widgets beneath now, while the widget is see-through: nothing of it can be lost under the copy.
-  QCoreApplication::sendPostedEvents(window, QEvent::UpdateRequest);
+  // A widget that goes through anyway takes it along in the same repaint.
+  if (alone()) QCoreApplication::sendPostedEvents(window, QEvent::UpdateRequest);
   apply_();
-  if (!widget_->isVisible() || !alone()) return;  // the window paints it through, as usual
+  if (!widget_->isVisible()) return;
+  if (!alone()) {
+    // The window paints it through, as usual; all of it when it kept only a part (the window had
+    // repainted part of it without it, a grab), so the copy is whole again for the next step and not
+    // made up one changed part a frame.
+    if (!drawnThroughEffect() && !(QRegion(widget_->rect()) - kept_).isEmpty()) widget_->update();
+    return;
+  }
   // Only the widget's own changes wait now: it repaints them alone, over what it kept. Qt skips what
   // lies beneath an opaque widget only among its siblings, so the ancestors it covers whole count as
   // opaque for this repaint too (their siblings beneath are not painted either).

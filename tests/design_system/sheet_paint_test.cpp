@@ -66,8 +66,9 @@ struct Scene {
   Patch* glyph = nullptr;
   Patch* inside = nullptr;  // the sheet's own
 
-  Scene() {
-    window.resize(400, 600);
+  // A phone's window by default; a tablet's is wider and taller than a new widget's default size.
+  explicit Scene(QSize size = {400, 600}) {
+    window.resize(size);
     nav = new Navigator(&window);
     nav->setGeometry(window.rect());
     nav->pushRoute(std::make_unique<PageRoute>(
@@ -104,24 +105,27 @@ struct Scene {
 };
 
 TEST(SheetPaint, TheWindowBeneathPaintsOnceAsTheSheetComesInAndOnceAsItGoes) {
-  Scene scene;
-  ASSERT_FALSE(scene.onScreen().isNull()) << "the platform's backing store is not an image";
-  {
-    PaintLog log;
-    scene.open();
-    scene.frames(60);
-    EXPECT_EQ(log.paints[scene.glyph], 1);
+  for (const QSize size : {QSize(400, 600), QSize(1180, 800)}) {
+    SCOPED_TRACE(size.width());
+    Scene scene(size);
+    ASSERT_FALSE(scene.onScreen().isNull()) << "the platform's backing store is not an image";
+    {
+      PaintLog log;
+      scene.open();
+      scene.frames(60);
+      EXPECT_EQ(log.paints[scene.glyph], 1);
+    }
+    EXPECT_EQ(scene.onScreen(), scene.repainted()) << "at rest";
+    {
+      PaintLog log;
+      scene.close();
+      scene.frames(60);
+      // The grab above left the kept picture old, so the first step of the exit goes through; then
+      // once more when the overlay is gone.
+      EXPECT_LE(log.paints[scene.glyph], 2);
+    }
+    EXPECT_EQ(scene.onScreen(), scene.repainted()) << "gone";
   }
-  EXPECT_EQ(scene.onScreen(), scene.repainted()) << "at rest";
-  {
-    PaintLog log;
-    scene.close();
-    scene.frames(60);
-    // The grab above left the kept picture old, so the first step of the exit goes through; then
-    // once more when the overlay is gone.
-    EXPECT_LE(log.paints[scene.glyph], 2);
-  }
-  EXPECT_EQ(scene.onScreen(), scene.repainted()) << "gone";
 }
 
 struct Change {
@@ -162,7 +166,7 @@ TEST(SheetPaint, AChangeWhileItMovesIsOnScreenWithTheNextFrame) {
   for (const Change& change : kChanges) {
     for (const bool inFrame : {false, true}) {
       SCOPED_TRACE(std::string(change.name) + (inFrame ? ", inside a frame" : ", between frames"));
-      Scene scene;
+      Scene scene(inFrame ? QSize(1180, 800) : QSize(400, 600));
       scene.open();
       scene.frames(4);
       ASSERT_NE(scene.inside, nullptr);

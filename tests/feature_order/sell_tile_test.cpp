@@ -10,7 +10,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "design_system/design_support.h"
 #include "design_system/playful.h"
@@ -198,6 +200,71 @@ TEST_F(SellTileTest, APictureIsDecodedAtTheShownWidthAndAFailingOneGivesTheMonog
   without->show();
   EXPECT_FALSE(failing->showsPicture());
   EXPECT_FALSE(without->showsPicture());
+  LocalImages::setMediaFolder(QString());
+}
+
+TEST_F(SellTileTest, TheThumbnailKeptBetweenPaintsFollowsNameColourThemeDirectionAndPicture) {
+  SellTile* tile = make(data(QStringLiteral("Latte")));
+  page.resize(200, 240);
+  page.show();
+  const QRect thumb = tile->pictureArea().toAlignedRect();
+  const auto shot = [&] { return tile->grab(thumb).toImage(); };
+  const QImage latte = shot();
+  EXPECT_EQ(shot(), latte) << "drawn again the same";
+  // A picture drawn afresh (scaled, as a pressed tile is) looks as the kept copy does.
+  {
+    QImage scaled(thumb.size() * 2, QImage::Format_ARGB32_Premultiplied);
+    scaled.fill(Qt::transparent);
+    QPainter p(&scaled);
+    p.scale(2, 2);
+    tile->render(&p, QPoint(), QRegion(thumb));
+    p.end();
+    const QImage down = scaled.scaled(thumb.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                            .convertToFormat(latte.format());
+    ASSERT_EQ(down.size(), latte.size());
+    qint64 off = 0;
+    for (int y = 0; y < latte.height(); ++y)
+      for (int x = 0; x < latte.width(); ++x) {
+        const QRgb a = latte.pixel(x, y), b = down.pixel(x, y);
+        off += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+      }
+    EXPECT_LT(double(off) / (3.0 * latte.width() * latte.height()), 4.0) << "mean difference per channel";
+  }
+
+  struct Change {
+    const char* what;
+    std::function<void()> make;
+    std::function<void()> undo;
+  };
+  SellTile::Data teal = data(QStringLiteral("Latte"));
+  teal.color = QColor(0xFF2E7D6B);
+  const std::vector<Change> changes{
+      {"name", [&] { tile->setData(data(QStringLiteral("Mocha"))); }, [&] { tile->setData(data(QStringLiteral("Latte"))); }},
+      {"colour", [&] { tile->setData(teal); }, [&] { tile->setData(data(QStringLiteral("Latte"))); }},
+      {"theme", [&] { page.theme().setChoice(ThemeChoice::dark); }, [&] { page.theme().setChoice(ThemeChoice::light); }},
+      {"direction", [&] { page.setLayoutDirection(Qt::RightToLeft); }, [&] { page.setLayoutDirection(Qt::LeftToRight); }},
+  };
+  for (const Change& change : changes) {
+    change.make();
+    EXPECT_NE(shot(), latte) << change.what;
+    change.undo();
+    EXPECT_EQ(shot(), latte) << change.what << " undone";
+  }
+
+  QTemporaryDir media;
+  ASSERT_TRUE(media.isValid());
+  LocalImages::setMediaFolder(media.path());
+  const QString path = media.filePath(QStringLiteral("latte.png"));
+  QImage picture(400, 300, QImage::Format_RGB32);
+  picture.fill(Qt::darkYellow);
+  ASSERT_TRUE(picture.save(path));
+  SellTile::Data withPicture = data(QStringLiteral("Latte"));
+  withPicture.item = item(QStringLiteral("Latte"), 1400, path);
+  tile->setData(withPicture);
+  const QImage pictured = shot();
+  EXPECT_EQ(pictured.pixel(pictured.rect().center()), QColor(Qt::darkYellow).rgb());
+  tile->setData(data(QStringLiteral("Latte")));
+  EXPECT_EQ(shot(), latte) << "the monogram again once the picture is gone";
   LocalImages::setMediaFolder(QString());
 }
 

@@ -416,6 +416,27 @@ TEST_F(SeeThroughRoutes, AClearBarrierRepaintsNothingWhileItsRouteComesInOrTakes
   EXPECT_TRUE(log.paints.empty()) << log.others(nullptr);
 }
 
+TEST_F(SeeThroughRoutes, AViewShowsInItsPlaceNotAtANewWidgetsDefaultSize) {
+  // Wider and taller than that default: what a view shown there first covers repaints once more.
+  window.resize(900, 700);
+  nav->setGeometry(window.rect());
+  struct Shown : QObject {
+    const QObject* in = nullptr;
+    std::vector<QRect> at;
+    bool eventFilter(QObject* o, QEvent* e) override {
+      if (e->type() == QEvent::Show && o->parent() == in) at.push_back(static_cast<QWidget*>(o)->geometry());
+      return false;
+    }
+  } shown;
+  shown.in = nav;
+  qApp->installEventFilter(&shown);
+  nav->pushRoute(clear("clear"));
+  nav->pushRoute(page("next"));
+  qApp->removeEventFilter(&shown);
+  EXPECT_EQ(shown.at, (std::vector<QRect>{nav->rect(), nav->rect().translated(900, 0)}))
+      << "the page starts its slide from the end side";
+}
+
 TEST_F(SeeThroughRoutes, ARouteOpenedOnTopRepaintsOnlyWhereItsViewLies) {
   nav->pushRoute(clear("clear"));
   settle();

@@ -223,7 +223,9 @@ class Taps : public bench::AppRig {
     tapTimed = true;
     test::tap(w, clock);
     bool reached = false;
+    std::vector<double> frameMs;
     for (int frame = 0; frame < 240 && !(reached = done()); ++frame) {
+      const auto frame0 = std::chrono::steady_clock::now();
       const int before = watch.count();
       const qsizetype areasBefore = watch.windowAreas();
       hands::settle(*this, 1);
@@ -231,6 +233,8 @@ class Taps : public bench::AppRig {
         std::fprintf(stderr, "  frame %d: %d paint events\n", frame + 1, watch.count() - before);
       if (traceFrameWidgets)
         std::fprintf(stderr, "    %s\n", qPrintable(watch.frameFrom(before, areasBefore)));
+      frameMs.push_back(
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frame0).count());
     }
     tapTimed = false;
     const auto wall1 = std::chrono::steady_clock::now();
@@ -240,6 +244,13 @@ class Taps : public bench::AppRig {
     if (tallyPaints) watch.tally(paintedBy);
     wall.push_back(std::chrono::duration<double, std::milli>(wall1 - wall0).count());
     cpu.push_back(cpu1 - cpu0);
+    // With APP_TAPS_SLOW=ms: each tap slower than that, with its UI-thread CPU and each frame's wall.
+    if (slowMs > 0 && wall.back() > slowMs) {
+      QStringList frames;
+      for (double ms : frameMs) frames << QString::number(ms, 'f', 1);
+      std::fprintf(stderr, "  slow tap: %.1f ms wall, %.1f ms UI-thread CPU; frames %s ms\n", wall.back(),
+                   cpu.back(), qPrintable(frames.join(QLatin1Char(' '))));
+    }
     sync.push_back(syncCalls - sync0);
     async.push_back(asyncCalls - async0);
     return reached;
@@ -295,6 +306,7 @@ class Taps : public bench::AppRig {
   const bool traceFrames = qEnvironmentVariableIsSet("APP_TAPS_FRAMES");
   // With APP_TAPS_FRAMES=widgets: and what each frame painted, the window's rectangles and the widgets.
   const bool traceFrameWidgets = qgetenv("APP_TAPS_FRAMES") == "widgets";
+  const double slowMs = qEnvironmentVariableIntValue("APP_TAPS_SLOW");
   std::map<QString, int> paintedBy;
   std::vector<double> wall, cpu;
   std::vector<int> sync, async, paints;

@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QScopeGuard>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -415,7 +414,7 @@ void TellerHeldStrip::setLook(HeldChipStyle style, bool folded) {
   if (style == style_ && folded == folded_) return;
   style_ = style;
   folded_ = folded;
-  rebuild();
+  ref_.rebuildNow();
 }
 
 void TellerHeldStrip::setLookForWidth(LookForWidth look) {
@@ -435,27 +434,10 @@ void TellerHeldStrip::resizeEvent(QResizeEvent* event) {
 
 void TellerHeldStrip::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  rebuild();
+  ref_.rebuildNow();
 }
 
 void TellerHeldStrip::rebuild() {
-  // Showing the strip or the pill may resize this widget at once, and a new width may ask for another
-  // look: that look is built after this one, not inside it (which left both shown, one over the other).
-  if (rebuilding_) {
-    rebuildAgain_ = true;
-    return;
-  }
-  rebuilding_ = true;
-  const auto done = qScopeGuard([this] { rebuilding_ = false; });
-  // The look follows the room it gets, and the room the look: a few passes settle it.
-  for (int pass = 0; pass < 3; ++pass) {
-    rebuildAgain_ = false;
-    rebuildOnce();
-    if (!rebuildAgain_) break;
-  }
-}
-
-void TellerHeldStrip::rebuildOnce() {
   if (!containerFor(this)) return;
   ++builds_;
   const std::shared_ptr<KavroBridge> core = bridge(ref_);

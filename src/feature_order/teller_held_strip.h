@@ -70,7 +70,6 @@ class TellerHeldStrip : public QWidget {
  private:
   class Folded;
   void rebuild();
-  void rebuildOnce();
   void openList();
 
   WidgetRef ref_;
@@ -82,8 +81,6 @@ class TellerHeldStrip : public QWidget {
   HeldOrdersStrip* strip_;
   Folded* pill_;
   int builds_ = 0;
-  bool rebuilding_ = false;
-  bool rebuildAgain_ = false;
 };
 
 // The body of the folded list's sheet: the tabs numbered and sorted by number, the live one

@@ -98,14 +98,28 @@ void WidgetRef::scheduleRebuild() {
 
 void WidgetRef::rebuildNow() {
   pending_.cancel();
-  const quint64 epoch = ++epoch_;
-  try {
-    rebuild_();
-  } catch (...) {
-    reportUnhandled(std::current_exception(), "widget rebuild");
+  // Inside the rebuild it would build over a half-built widget and drop the watches the outer one made.
+  if (rebuilding_) {
+    rebuildAgain_ = true;
+    return;
   }
-  // Closing may let auto-dispose providers go at the end of this turn.
-  std::erase_if(watches_, [epoch](const Watch& w) { return w.epoch != epoch; });
+  rebuilding_ = true;
+  // A build that keeps asking for another (its look follows a size its look changes) settles in a few
+  // passes; what is still asked for then waits for the next frame.
+  for (int pass = 0; pass < 3; ++pass) {
+    rebuildAgain_ = false;
+    const quint64 epoch = ++epoch_;
+    try {
+      rebuild_();
+    } catch (...) {
+      reportUnhandled(std::current_exception(), "widget rebuild");
+    }
+    // Closing may let auto-dispose providers go at the end of this turn.
+    std::erase_if(watches_, [epoch](const Watch& w) { return w.epoch != epoch; });
+    if (!rebuildAgain_) break;
+  }
+  rebuilding_ = false;
+  if (rebuildAgain_) scheduleRebuild();
 }
 
 }  // namespace kavro

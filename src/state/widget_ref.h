@@ -70,7 +70,8 @@ class WidgetRef {
   // before its first co_await and returns when it is dead after each.
   AliveToken alive() const { return guard_.token(); }
 
-  // Runs rebuild now; watches that this rebuild no longer makes are dropped afterwards.
+  // Runs rebuild now; watches that this rebuild no longer makes are dropped afterwards. Asked for
+  // during a rebuild (something it changed asks again), it runs once that one has ended.
   void rebuildNow();
   bool rebuildPending() const { return pending_.isActive(); }
 
@@ -87,6 +88,8 @@ class WidgetRef {
   std::vector<Watch> watches_;
   std::vector<Subscription> listeners_;
   quint64 epoch_ = 0;
+  bool rebuilding_ = false;
+  bool rebuildAgain_ = false;
   Timer pending_;
   AliveGuard guard_;
 };

@@ -87,6 +87,21 @@ class SellTileTest : public ::testing::Test {
     return tile;
   }
 
+  // A latte with a dark-yellow picture of `size`, in a media folder of the test's own.
+  SellTile::Data latteWithPicture(QSize size) {
+    EXPECT_TRUE(media.isValid());
+    LocalImages::setMediaFolder(media.path());
+    const QString path = media.filePath(QStringLiteral("latte.png"));
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(Qt::darkYellow);
+    EXPECT_TRUE(picture.save(path));
+    SellTile::Data d = data(QStringLiteral("Latte"));
+    d.item = item(QStringLiteral("Latte"), 1400, path);
+    return d;
+  }
+  ~SellTileTest() override { LocalImages::setMediaFolder(QString()); }
+
+  QTemporaryDir media;
   ScopedFakeClock clock;
   test::ThemedPage page{test::kLooks[0]};
   std::vector<QPointF> taps;
@@ -173,18 +188,8 @@ TEST_F(SellTileTest, AssistiveTechnologyHearsNameBadgeAndPrice) {
 }
 
 TEST_F(SellTileTest, APictureIsDecodedAtTheShownWidthAndAFailingOneGivesTheMonogram) {
-  QTemporaryDir media;
-  ASSERT_TRUE(media.isValid());
-  LocalImages::setMediaFolder(media.path());
   QPixmapCache::clear();
-  const QString path = media.filePath(QStringLiteral("latte.png"));
-  QImage picture(1200, 900, QImage::Format_RGB32);
-  picture.fill(Qt::darkYellow);
-  ASSERT_TRUE(picture.save(path));
-
-  SellTile::Data withPicture = data(QStringLiteral("Latte"));
-  withPicture.item = item(QStringLiteral("Latte"), 1400, path);
-  SellTile* tile = make(withPicture);
+  SellTile* tile = make(latteWithPicture(QSize(1200, 900)));
   page.show();
   const qreal ratio = tile->devicePixelRatioF();
   EXPECT_TRUE(tile->showsPicture());
@@ -200,7 +205,6 @@ TEST_F(SellTileTest, APictureIsDecodedAtTheShownWidthAndAFailingOneGivesTheMonog
   without->show();
   EXPECT_FALSE(failing->showsPicture());
   EXPECT_FALSE(without->showsPicture());
-  LocalImages::setMediaFolder(QString());
 }
 
 TEST_F(SellTileTest, TheThumbnailKeptBetweenPaintsFollowsNameColourThemeDirectionAndPicture) {
@@ -251,21 +255,11 @@ TEST_F(SellTileTest, TheThumbnailKeptBetweenPaintsFollowsNameColourThemeDirectio
     EXPECT_EQ(shot(), latte) << change.what << " undone";
   }
 
-  QTemporaryDir media;
-  ASSERT_TRUE(media.isValid());
-  LocalImages::setMediaFolder(media.path());
-  const QString path = media.filePath(QStringLiteral("latte.png"));
-  QImage picture(400, 300, QImage::Format_RGB32);
-  picture.fill(Qt::darkYellow);
-  ASSERT_TRUE(picture.save(path));
-  SellTile::Data withPicture = data(QStringLiteral("Latte"));
-  withPicture.item = item(QStringLiteral("Latte"), 1400, path);
-  tile->setData(withPicture);
+  tile->setData(latteWithPicture(QSize(400, 300)));
   const QImage pictured = shot();
   EXPECT_EQ(pictured.pixel(pictured.rect().center()), QColor(Qt::darkYellow).rgb());
   tile->setData(data(QStringLiteral("Latte")));
   EXPECT_EQ(shot(), latte) << "the monogram again once the picture is gone";
-  LocalImages::setMediaFolder(QString());
 }
 
 // --- gallery -----------------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -76,6 +77,46 @@ TEST_F(WidgetRefTest, DropsWatchesThatARebuildNoLongerMakes) {
   clock.advance(std::chrono::seconds(1));
   EXPECT_EQ(panel.rebuilds, 3);
   EXPECT_EQ(panel.shown, 1);
+}
+
+// A rebuild asked for from inside a rebuild (a size its look changes asks for another look) runs after
+// it, not inside it: the outer one is not left half-built over the inner, and its watches stay.
+class Settling : public QWidget {
+ public:
+  explicit Settling(QWidget* parent, int asks) : QWidget(parent), asks_(asks) { ref_.rebuildNow(); }
+  void rebuild() {
+    ++rebuilds;
+    deepest = std::max(deepest, ++depth_);
+    shown = ref_.watch(tickA);
+    if (asks_-- > 0) ref_.rebuildNow();
+    --depth_;
+  }
+  WidgetRef ref_{this, [this] { rebuild(); }};
+  int rebuilds = 0;
+  int deepest = 0;
+  int shown = -1;
+
+ private:
+  int asks_;
+  int depth_ = 0;
+};
+
+TEST_F(WidgetRefTest, ARebuildAskedForDuringOneRunsAfterItAndKeepsItsWatches) {
+  Settling settles(&scope, 1);
+  EXPECT_EQ(settles.rebuilds, 2);
+  EXPECT_EQ(settles.deepest, 1) << "never inside another";
+  container.notifier(tickA).bump();
+  clock.advance(Clock::kFrameInterval);
+  EXPECT_EQ(settles.rebuilds, 3) << "still watching";
+  EXPECT_EQ(settles.shown, 1);
+
+  // One that never settles stops after a few passes and goes on in the next frame, not in a loop.
+  Settling restless(&scope, 100);
+  EXPECT_EQ(restless.rebuilds, 3);
+  EXPECT_TRUE(restless.ref_.rebuildPending());
+  clock.advance(Clock::kFrameInterval);
+  EXPECT_GT(restless.rebuilds, 3) << "it goes on";
+  EXPECT_EQ(restless.rebuilds % 3, 0) << "a few passes at a time";
 }
 
 TEST_F(WidgetRefTest, AWidgetKeepsWhatItWatchesAliveForItsLifetime) {

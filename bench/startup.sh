@@ -6,6 +6,11 @@
 # screen), each started RUNS times in turn (default 15) after one warm-up start. Prints the median of
 # each and its ratio to the bare window's. BEFORE_BIN=path/to/kavro-cashier (built elsewhere, with the
 # same probe) adds its two starts to the same rounds.
+# Each start begins once the one before it has ended and the machine has settled (STARTUP_SETTLE
+# seconds, default 0.1): a process still exiting, and the display server still letting it go, slow the
+# next start by 10 to 40 ms, most of all the short ones, so the order of the rounds decided the ratios.
+# STARTUP_OVERLAP=1 times them as they were timed up to 2026-12-17, each start as soon as the one before
+# it had printed its line.
 # Builds the bench preset's targets it needs; without a display it runs under a virtual X server.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,6 +21,7 @@ cmake --preset bench >/dev/null
 cmake --build --preset bench --target kavro-cashier bare_window activate_device >/dev/null
 bin=build/bench
 runs=${RUNS:-15}
+settle=${STARTUP_SETTLE:-0.1}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -29,9 +35,17 @@ mkdir -p "$ready/data/Kavro/Kavro Cashier" "$fresh"
 # A start that prints no first frame ends the run with what it said on its error output.
 first_frame() {
   local start end line=
+  local pid fd
   start=$(date +%s%N)
-  { read -r line || true; } < <("$@" 2>"$work/errors")
+  exec {fd}< <("$@" 2>"$work/errors")
+  pid=$!
+  read -r -u "$fd" line || true
   end=$(date +%s%N)
+  exec {fd}<&-
+  if [ -z "${STARTUP_OVERLAP:-}" ]; then
+    wait "$pid" 2>/dev/null || true
+    sleep "$settle"
+  fi
   if [ "$line" != "first frame" ]; then
     echo "no first frame from $*:" >&2
     cat "$work/errors" >&2

@@ -168,6 +168,9 @@ std::unique_ptr<Store> Store::open(const QString& path, int version) {
       read->own = std::make_unique<SQLite::Database>(
           path.toStdString(), SQLite::OPEN_READONLY | SQLite::OPEN_FULLMUTEX | SQLite::OPEN_NOFOLLOW);
       read->own->setBusyTimeout(5000);
+      // Its schema is read here, with the opening, rather than by the first read (on a set-up device the
+      // UI thread's, while it builds the first screen).
+      read->own->exec("SELECT 1 FROM sqlite_schema LIMIT 0");
     } catch (const SQLite::Exception& e) {
       throw KavroError::internal(QStringLiteral("could not open the database at %1 for reading: %2")
                                      .arg(path, QString::fromUtf8(e.what())));

@@ -34,8 +34,7 @@ mkdir -p "$ready/data/Kavro/Kavro Cashier" "$fresh"
 # Milliseconds from the start to the line "first frame" (the process quits on its own after it).
 # A start that prints no first frame ends the run with what it said on its error output.
 first_frame() {
-  local start end line=
-  local pid fd
+  local start end pid fd line=
   start=$(date +%s%N)
   exec {fd}< <("$@" 2>"$work/errors")
   pid=$!

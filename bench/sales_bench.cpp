@@ -14,6 +14,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -29,6 +30,7 @@ using namespace kavro;
 
 const std::optional<QString> kCounter;
 constexpr qint64 kBranchFloat = 50000;  // the demo branch's suggested float
+constexpr int kHistoryPage = 20;        // rows on a page of the order history
 
 QCoreApplication& app() {
   static int argc = 1;
@@ -121,7 +123,11 @@ struct Branch {
             ") INSERT INTO refunds (id, order_id, till_id, method_id, amount_minor, reason, at) "
             "SELECT 'rf-' || i, 'past-' || i, 'till-past', 'card', 100, 'bench', '2026-01-01T09:00:00.000Z' "
             "FROM n WHERE i % 10 = 0");
-    db.exec("UPDATE orders SET voided_at = '2026-01-01T10:00:00.000Z' WHERE id LIKE 'past-%' AND number % 100 = 5");
+    // One sale in a hundred voided, and never fewer than two pages of them: at 1,000 sales one in a
+    // hundred would leave the voided filter's first page half empty, and a half page is no anchor.
+    const int voidEvery = std::min(100, pastSales / (2 * kHistoryPage));
+    db.exec("UPDATE orders SET voided_at = '2026-01-01T10:00:00.000Z' WHERE id LIKE 'past-%' AND number % " +
+            std::to_string(voidEvery) + " = 5");
     tx.commit();
     for (int i = 1; i < 10; ++i) sale();
   }
@@ -161,17 +167,24 @@ void Checkout(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(b.sale());
 }
 
-// The first page of the branch's order history, as the history screen asks it on every search.
-void HistoryPage(benchmark::State& state) {
+// The first page of the branch's order history, as the history screen asks it on every search. Every
+// size is timed on a full page, or not at all: pages of different lengths are no comparison.
+void historyPage(benchmark::State& state, const std::optional<QString>& status) {
   Branch& b = branch(int(state.range(0)));
-  for (auto _ : state) benchmark::DoNotOptimize(await(b.core->searchOrders(std::nullopt, 1)));
+  qsizetype rows = 0;
+  for (auto _ : state) {
+    const OrderSearchPage page = await(b.core->searchOrders(status, 1));
+    rows = page.orders().size();
+    benchmark::DoNotOptimize(page);
+  }
+  if (rows != kHistoryPage) state.SkipWithError(qPrintable(QStringLiteral("the page held %1 rows").arg(rows)));
+  state.counters["rows"] = double(rows);
 }
 
-// The same with the voided filter: one sale in a hundred is voided.
-void VoidedHistoryPage(benchmark::State& state) {
-  Branch& b = branch(int(state.range(0)));
-  for (auto _ : state) benchmark::DoNotOptimize(await(b.core->searchOrders(QStringLiteral("voided"), 1)));
-}
+void HistoryPage(benchmark::State& state) { historyPage(state, std::nullopt); }
+
+// The same with the voided filter (one sale in a hundred voided, at least two pages' worth).
+void VoidedHistoryPage(benchmark::State& state) { historyPage(state, QStringLiteral("voided")); }
 
 // Each round: a fresh till with 10 sales (not timed), then its close.
 void CloseTenSaleTill(benchmark::State& state) {

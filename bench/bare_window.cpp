@@ -1,13 +1,16 @@
-// The bare Qt windows bench/startup.sh compares the application's first frame with: a plain widget
-// the size of the application's window, shown at once; its first painted frame prints "first frame"
-// and quits, as the application's --startup-probe does.
-// With `--text <folder>` it first registers every .ttf of that folder (the bundled faces) and paints one
-// line in English and one in Arabic: the least that any screen with text costs here (the system's font
-// configuration read, the faces registered, text shaped and its glyphs rasterised).
+// The bare Qt windows bench/startup.sh compares the application's first frame with: a widget the size
+// of the application's window holding one label in the platform's default font, shown at once; its
+// first painted frame prints "first frame" and quits, as the application's --startup-probe does.
+// `--empty`: the same window without the label (it paints nothing), the anchor of figures taken
+// before 2026-12-17.
+// `--text <folder>`: no label; it first registers every .ttf of that folder (the bundled faces) and
+// paints one line in English and one in Arabic: the least that any screen with the application's own
+// faces costs here (the faces registered, text shaped and its glyphs rasterised).
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
 #include <QFontDatabase>
+#include <QLabel>
 #include <QPainter>
 #include <QWidget>
 
@@ -63,7 +66,12 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  const bool empty = argc == 2 && QLatin1String(argv[1]) == QLatin1String("--empty");
   BareWindow window(text);
+  if (!text && !empty) {
+    auto* label = new QLabel(QStringLiteral("Type your PIN on the pad or the keyboard"), &window);
+    label->move(40, 40);
+  }
   window.resize(1280, 800);
   window.show();
   return QApplication::exec();

@@ -15,7 +15,7 @@ PACKAGES=(
   libssl-dev libsodium-dev
   libsqlite3-dev libsqlitecpp-dev
   libfribidi-dev
-  xvfb xauth xdotool x11-apps
+  xvfb xauth xdotool x11-apps libxdamage-dev libxtst-dev
   avahi-daemon dbus-daemon iproute2
 )
 

@@ -1,0 +1,359 @@
+// Times what reaches the screen of an X server (Xvfb), from outside the program timed: the server's
+// damage reports, read by a client of its own, and the pixels of the screen at a handful of points.
+//
+//   screen_probe first-damage [--like FILE] -- program args...
+//     Starts the program and prints the microseconds from its start to the first damage of a window it
+//     maps (the first of its pixels the server draws). With --like FILE (points taken by `screen_probe
+//     points` from the screen at rest) it prints a second figure: the first damage after which every
+//     point reads as in FILE (the screen the start leads to, drawn). Then ends the program (SIGTERM) and
+//     waits for it.
+//
+//   screen_probe points FILE [--grid N]
+//     Writes N × N points spread over the screen (default 24 × 24) with their colours now to FILE.
+//
+//   screen_probe tap X Y --watch X,Y,W,H [--like FILE] [--timeout MS]
+//     Sends a press and release at X,Y (XTest, as xdotool does) and prints the microseconds from the
+//     press to the first damage that touches the rectangle and, with --like, to the first damage after
+//     which every point of FILE inside the rectangle reads as in it (an item drawn at rest: a slide or
+//     a fade counts until it ends). Exits 2 on a timeout (default 3000 ms).
+//
+//   screen_probe key KEYSYM / click X Y / wait-still MS [--timeout MS]
+//     Untimed helpers for the steps between taps: a key press and release, a click, and waiting until
+//     the screen has had no damage for MS milliseconds.
+//
+// The damage is taken on the root window, which the server reports for every window drawn over it (no
+// compositor runs under Xvfb). Times are CLOCK_MONOTONIC as the probe reads the server's events: the
+// server's own drawing, not a line the program prints about itself.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
+#include <X11/extensions/Xfixes.h>
+#include <X11/extensions/XTest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Point {
+  int x, y;
+  unsigned long pixel;
+};
+
+struct Rect {
+  int x = 0, y = 0, w = 0, h = 0;
+  bool touches(const XRectangle& r) const {
+    return r.x < x + w && x < r.x + r.width && r.y < y + h && y < r.y + r.height;
+  }
+  bool holds(int px, int py) const { return px >= x && px < x + w && py >= y && py < y + h; }
+};
+
+long long nowUs() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return t.tv_sec * 1000000LL + t.tv_nsec / 1000;
+}
+
+[[noreturn]] void fail(const char* what) {
+  std::fprintf(stderr, "screen_probe: %s\n", what);
+  std::exit(1);
+}
+
+struct Screen {
+  Display* dpy = nullptr;
+  Window root = 0;
+  int damageEvent = 0;
+  Damage damage = 0;
+
+  Screen() {
+    dpy = XOpenDisplay(nullptr);
+    if (!dpy) fail("no display (set DISPLAY)");
+    root = DefaultRootWindow(dpy);
+    int damageError = 0, fixesEvent = 0, fixesError = 0;
+    if (!XDamageQueryExtension(dpy, &damageEvent, &damageError)) fail("the server has no DAMAGE extension");
+    if (!XFixesQueryExtension(dpy, &fixesEvent, &fixesError)) fail("the server has no XFIXES extension");
+    int major = 0, minor = 0;
+    XFixesQueryVersion(dpy, &major, &minor);
+    XDamageQueryVersion(dpy, &major, &minor);
+    int evBase = 0, errBase = 0;
+    if (!XTestQueryExtension(dpy, &evBase, &errBase, &major, &minor)) fail("the server has no XTEST extension");
+    XSelectInput(dpy, root, SubstructureNotifyMask);
+    // Raw rectangles: every drawing request's area, as the server draws it.
+    damage = XDamageCreate(dpy, root, XDamageReportRawRectangles);
+    XSync(dpy, False);
+  }
+  ~Screen() {
+    XDamageDestroy(dpy, damage);
+    XCloseDisplay(dpy);
+  }
+
+  // The next event, or false once `deadlineUs` has passed.
+  bool next(XEvent& event, long long deadlineUs) {
+    while (!XPending(dpy)) {
+      const long long left = deadlineUs - nowUs();
+      if (left <= 0) return false;
+      pollfd fd{ConnectionNumber(dpy), POLLIN, 0};
+      poll(&fd, 1, int(std::min(left / 1000 + 1, 1000LL)));
+    }
+    XNextEvent(dpy, &event);
+    return true;
+  }
+
+  bool isDamage(const XEvent& e) const { return e.type == damageEvent + XDamageNotify; }
+
+  // SCREEN_PROBE_TRACE=1: every map and damage on the error output, with its time.
+  void trace(const XEvent& e, long long since) const {
+    static const bool on = std::getenv("SCREEN_PROBE_TRACE") != nullptr;
+    if (!on) return;
+    const long long t = nowUs() - since;
+    if (e.type == MapNotify) std::fprintf(stderr, "%8lld map 0x%lx\n", t, e.xmap.window);
+    if (isDamage(e)) {
+      const auto& d = reinterpret_cast<const XDamageNotifyEvent&>(e);
+      std::fprintf(stderr, "%8lld damage %d,%d %ux%u\n", t, d.area.x, d.area.y, d.area.width, d.area.height);
+    }
+  }
+
+  unsigned long pixelAt(int x, int y) {
+    XImage* image = XGetImage(dpy, root, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!image) return ~0UL;
+    const unsigned long p = XGetPixel(image, 0, 0) & 0xffffff;
+    XDestroyImage(image);
+    return p;
+  }
+
+  // Every point inside `area` reads as it was taken (one image of the points' bounding box).
+  bool looksLike(const std::vector<Point>& points, const Rect& area) {
+    int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
+    for (const Point& p : points) {
+      if (!area.holds(p.x, p.y)) continue;
+      x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+    }
+    if (x1 < 0) return true;
+    XImage* image = XGetImage(dpy, root, x0, y0, unsigned(x1 - x0 + 1), unsigned(y1 - y0 + 1), AllPlanes, ZPixmap);
+    if (!image) return false;
+    bool same = true;
+    for (const Point& p : points) {
+      if (!area.holds(p.x, p.y)) continue;
+      if ((XGetPixel(image, p.x - x0, p.y - y0) & 0xffffff) != p.pixel) {
+        same = false;
+        break;
+      }
+    }
+    XDestroyImage(image);
+    return same;
+  }
+
+  Rect whole() const {
+    return {0, 0, DisplayWidth(dpy, DefaultScreen(dpy)), DisplayHeight(dpy, DefaultScreen(dpy))};
+  }
+};
+
+std::vector<Point> readPoints(const char* path) {
+  std::vector<Point> points;
+  FILE* f = std::fopen(path, "r");
+  if (!f) fail("cannot read the points file");
+  Point p{};
+  while (std::fscanf(f, "%d %d %lx", &p.x, &p.y, &p.pixel) == 3) points.push_back(p);
+  std::fclose(f);
+  if (points.empty()) fail("the points file holds no point");
+  return points;
+}
+
+Rect parseRect(const char* text) {
+  Rect r;
+  if (std::sscanf(text, "%d,%d,%d,%d", &r.x, &r.y, &r.w, &r.h) != 4) fail("a rectangle is X,Y,W,H");
+  return r;
+}
+
+int firstDamage(int argc, char** argv) {
+  const char* like = nullptr;
+  int i = 0;
+  for (; i < argc && std::strcmp(argv[i], "--") != 0; ++i)
+    if (std::strcmp(argv[i], "--like") == 0 && i + 1 < argc) like = argv[++i];
+  if (i + 1 >= argc) fail("first-damage wants -- program args...");
+  char** program = argv + i + 1;
+  const std::vector<Point> points = like ? readPoints(like) : std::vector<Point>();
+
+  Screen screen;
+  const long long start = nowUs();
+  const pid_t child = fork();
+  if (child == 0) {
+    // What the program prints is not the probe's answer.
+    const int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) dup2(null, STDOUT_FILENO);
+    execvp(program[0], program);
+    _exit(127);
+  }
+  Window window = 0;
+  Rect area;
+  long long first = -1, drawn = -1;
+  const long long deadline = start + 20'000'000;
+  XEvent e;
+  while ((first < 0 || (like && drawn < 0)) && screen.next(e, deadline)) {
+    screen.trace(e, start);
+    if (e.type == MapNotify && !window && e.xmap.event == screen.root) {
+      window = e.xmap.window;
+      XWindowAttributes a{};
+      XGetWindowAttributes(screen.dpy, window, &a);
+      area = {a.x, a.y, a.width, a.height};
+    } else if (e.type == ConfigureNotify && e.xconfigure.window == window) {
+      area = {e.xconfigure.x, e.xconfigure.y, e.xconfigure.width, e.xconfigure.height};
+    } else if (screen.isDamage(e) && window) {
+      const auto& d = reinterpret_cast<const XDamageNotifyEvent&>(e);
+      if (!area.touches(d.area)) continue;
+      const long long at = nowUs();
+      if (first < 0) first = at;
+      if (like && drawn < 0 && !d.more && screen.looksLike(points, area)) drawn = at;
+    }
+  }
+  kill(child, SIGTERM);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (first < 0) fail("no window of the program was drawn within 20 s");
+  if (like && drawn < 0) fail("the program's window never looked like the points given");
+  if (like)
+    std::printf("%lld %lld\n", first - start, drawn - start);
+  else
+    std::printf("%lld\n", first - start);
+  return 0;
+}
+
+int takePoints(int argc, char** argv) {
+  if (argc < 1) fail("points wants a file");
+  int grid = 24;
+  for (int i = 1; i + 1 < argc; ++i)
+    if (std::strcmp(argv[i], "--grid") == 0) grid = std::atoi(argv[i + 1]);
+  Screen screen;
+  const Rect all = screen.whole();
+  FILE* f = std::fopen(argv[0], "w");
+  if (!f) fail("cannot write the points file");
+  for (int row = 0; row < grid; ++row)
+    for (int col = 0; col < grid; ++col) {
+      const int x = all.w * (2 * col + 1) / (2 * grid), y = all.h * (2 * row + 1) / (2 * grid);
+      std::fprintf(f, "%d %d %06lx\n", x, y, screen.pixelAt(x, y));
+    }
+  std::fclose(f);
+  return 0;
+}
+
+void press(Screen& screen, int x, int y) {
+  XTestFakeMotionEvent(screen.dpy, -1, x, y, CurrentTime);
+  XTestFakeButtonEvent(screen.dpy, 1, True, CurrentTime);
+  XTestFakeButtonEvent(screen.dpy, 1, False, CurrentTime);
+  XFlush(screen.dpy);
+}
+
+// Damage that came before the press is not the tap's: let it be read first.
+void drain(Screen& screen) {
+  XSync(screen.dpy, False);
+  XEvent e;
+  while (XPending(screen.dpy)) XNextEvent(screen.dpy, &e);
+}
+
+int tap(int argc, char** argv) {
+  if (argc < 2) fail("tap wants X Y --watch X,Y,W,H");
+  const int x = std::atoi(argv[0]), y = std::atoi(argv[1]);
+  Rect watch;
+  bool watching = false;
+  const char* like = nullptr;
+  long long timeoutMs = 3000;
+  for (int i = 2; i + 1 < argc; ++i) {
+    if (std::strcmp(argv[i], "--watch") == 0) watch = parseRect(argv[++i]), watching = true;
+    else if (std::strcmp(argv[i], "--like") == 0) like = argv[++i];
+    else if (std::strcmp(argv[i], "--timeout") == 0) timeoutMs = std::atoll(argv[++i]);
+  }
+  if (!watching) fail("tap wants --watch X,Y,W,H");
+  const std::vector<Point> points = like ? readPoints(like) : std::vector<Point>();
+  Screen screen;
+  drain(screen);
+  const long long start = nowUs();
+  press(screen, x, y);
+  long long first = -1, drawn = -1;
+  XEvent e;
+  while ((first < 0 || (like && drawn < 0)) && screen.next(e, start + timeoutMs * 1000)) {
+    screen.trace(e, start);
+    if (!screen.isDamage(e)) continue;
+    const auto& d = reinterpret_cast<const XDamageNotifyEvent&>(e);
+    if (!watch.touches(d.area)) continue;
+    const long long at = nowUs();
+    if (first < 0) first = at;
+    if (like && drawn < 0 && !d.more && screen.looksLike(points, watch)) drawn = at;
+  }
+  if (first < 0 || (like && drawn < 0)) {
+    std::printf("timeout\n");
+    return 2;
+  }
+  if (like)
+    std::printf("%lld %lld\n", first - start, drawn - start);
+  else
+    std::printf("%lld\n", first - start);
+  return 0;
+}
+
+int waitStill(int argc, char** argv) {
+  if (argc < 1) fail("wait-still wants MS");
+  const long long quietUs = std::atoll(argv[0]) * 1000;
+  long long timeoutMs = 10000;
+  for (int i = 1; i + 1 < argc; ++i)
+    if (std::strcmp(argv[i], "--timeout") == 0) timeoutMs = std::atoll(argv[++i]);
+  Screen screen;
+  const long long deadline = nowUs() + timeoutMs * 1000;
+  long long last = nowUs();
+  XEvent e;
+  while (nowUs() < deadline) {
+    if (!screen.next(e, std::min(deadline, last + quietUs))) {
+      if (nowUs() >= last + quietUs) return 0;
+      continue;
+    }
+    if (screen.isDamage(e)) last = nowUs();
+  }
+  std::fprintf(stderr, "screen_probe: the screen did not keep still\n");
+  return 2;
+}
+
+int key(int argc, char** argv) {
+  if (argc < 1) fail("key wants a keysym name");
+  Screen screen;
+  const KeySym sym = XStringToKeysym(argv[0]);
+  if (sym == NoSymbol) fail("unknown keysym");
+  const KeyCode code = XKeysymToKeycode(screen.dpy, sym);
+  XTestFakeKeyEvent(screen.dpy, code, True, CurrentTime);
+  XTestFakeKeyEvent(screen.dpy, code, False, CurrentTime);
+  XSync(screen.dpy, False);
+  return 0;
+}
+
+int click(int argc, char** argv) {
+  if (argc < 2) fail("click wants X Y");
+  Screen screen;
+  press(screen, std::atoi(argv[0]), std::atoi(argv[1]));
+  XSync(screen.dpy, False);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: screen_probe first-damage|points|tap|key|click|wait-still ...\n");
+    return 1;
+  }
+  const std::string command = argv[1];
+  if (command == "first-damage") return firstDamage(argc - 2, argv + 2);
+  if (command == "points") return takePoints(argc - 2, argv + 2);
+  if (command == "tap") return tap(argc - 2, argv + 2);
+  if (command == "wait-still") return waitStill(argc - 2, argv + 2);
+  if (command == "key") return key(argc - 2, argv + 2);
+  if (command == "click") return click(argc - 2, argv + 2);
+  std::fprintf(stderr, "screen_probe: unknown command %s\n", argv[1]);
+  return 1;
+}

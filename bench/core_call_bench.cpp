@@ -4,7 +4,12 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
+
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <qcoro/qcorotask.h>
 
@@ -159,6 +164,27 @@ double wallMicros() {
   return double(t.tv_sec) * 1e6 + double(t.tv_nsec) / 1e3;
 }
 
+// Context switches (voluntary and not) of this process's threads so far: of the calling thread, and
+// of all the others together (simcore's worker and the hand-off's thread, which run by turns).
+struct Switches {
+  double self = 0, others = 0;
+  static Switches now() {
+    Switches s;
+    const QString me = QString::number(long(syscall(SYS_gettid)));
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+      QFile status(tasks.filePath(tid + QStringLiteral("/status")));
+      if (!status.open(QIODevice::ReadOnly)) continue;
+      double n = 0;
+      for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.contains("ctxt_switches:"))
+          n += line.mid(line.indexOf(':') + 1).trimmed().toDouble();
+      (tid == me ? s.self : s.others) += n;
+    }
+    return s;
+  }
+};
+
 // The median of `v` (sorted in place).
 double median(std::vector<double>& v) {
   if (v.empty()) return 0;
@@ -180,9 +206,15 @@ void AsyncRoundTrip(benchmark::State& state) {
       {kEcho, "echo", simcore::Mode::Async, simcore::Receiver::None, &echo});
   CallExecutor& exec = s.bridge.callLayer().executor();
   BareHandOff bare;
+  // ASYNC_ALONE=round or =bare runs one side only, to count its threads' system calls and context
+  // switches from outside (`perf stat --per-thread`, `perf trace -s`); the ratios then mean nothing.
+  enum class Alone { No, RoundTrip, HandOff };
+  const QByteArray aloneAsked = qgetenv("ASYNC_ALONE");
+  const Alone alone = aloneAsked == "round" ? Alone::RoundTrip : aloneAsked == "bare" ? Alone::HandOff : Alone::No;
   double wall = 0, cpu = 0, bareWall = 0, bareCpu = 0;
   std::vector<double> pairWall, pairCpu;
   qint32 i = 0;
+  const Switches switchesBefore = Switches::now();
   for (auto _ : state) {
     double roundWall = 0, roundCpu = 0, handWall = 0, handCpu = 0;
     const auto timed = [](double& w, double& c, auto&& body) {
@@ -199,7 +231,13 @@ void AsyncRoundTrip(benchmark::State& state) {
         while (!task.isReady()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
       });
     };
-    if (i % 2) {
+    if (alone == Alone::RoundTrip) {
+      roundTrip();
+      handWall = handCpu = 1;
+    } else if (alone == Alone::HandOff) {
+      handOff();
+      roundWall = roundCpu = 1;
+    } else if (i % 2) {
       roundTrip();
       handOff();
     } else {
@@ -213,6 +251,11 @@ void AsyncRoundTrip(benchmark::State& state) {
     ++i;
   }
   const double n = double(state.iterations());
+  const Switches switchesAfter = Switches::now();
+  // Per iteration (a round trip and a hand-off, or one of them alone): the UI thread's context
+  // switches, and the other threads'.
+  state.counters["ui_switches"] = (switchesAfter.self - switchesBefore.self) / n;
+  state.counters["other_switches"] = (switchesAfter.others - switchesBefore.others) / n;
   state.counters["bare_us"] = bareWall / n;
   state.counters["ratio"] = wall / bareWall;
   state.counters["ui_cpu_us"] = cpu / n;

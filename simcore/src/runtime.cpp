@@ -565,14 +565,17 @@ kavro::WireWriter::Finished Runtime::dispatchSync(int32_t operation, const uint8
 }
 
 void Runtime::dispatchAsync(int32_t operation, int64_t port, uint8_t* vector, int32_t length) {
-  std::lock_guard queued(impl_->queueLock);
-  // The worker first: if it cannot start, the call was never queued and its caller keeps the vector.
-  // While a shutdown is under way the call waits in the queue and is dropped with the rest.
-  if (!impl_->stopping && !impl_->worker.joinable()) {
-    impl_->faultPoint(Fault::workerStart);
-    impl_->worker = std::thread([impl = impl_.get()] { impl->workLoop(); });
+  {
+    std::lock_guard queued(impl_->queueLock);
+    // The worker first: if it cannot start, the call was never queued and its caller keeps the vector.
+    // While a shutdown is under way the call waits in the queue and is dropped with the rest.
+    if (!impl_->stopping && !impl_->worker.joinable()) {
+      impl_->faultPoint(Fault::workerStart);
+      impl_->worker = std::thread([impl = impl_.get()] { impl->workLoop(); });
+    }
+    impl_->queue.push_back({operation, port, vector, length, {}});
   }
-  impl_->queue.push_back({operation, port, vector, length, {}});
+  // Woken once the lock is free: woken under it, the worker ran only to sleep again on the lock.
   impl_->wake.notify_one();
 }
 
@@ -616,12 +619,14 @@ void Runtime::exclusive(void (*work)()) {
 }
 
 void Runtime::later(std::function<void()> work) {
-  std::lock_guard queued(impl_->queueLock);
-  if (!impl_->stopping && !impl_->worker.joinable()) {
-    impl_->faultPoint(Fault::workerStart);
-    impl_->worker = std::thread([impl = impl_.get()] { impl->workLoop(); });
+  {
+    std::lock_guard queued(impl_->queueLock);
+    if (!impl_->stopping && !impl_->worker.joinable()) {
+      impl_->faultPoint(Fault::workerStart);
+      impl_->worker = std::thread([impl = impl_.get()] { impl->workLoop(); });
+    }
+    impl_->queue.push_back({0, -1, nullptr, 0, std::move(work)});
   }
-  impl_->queue.push_back({0, -1, nullptr, 0, std::move(work)});
   impl_->wake.notify_one();
 }
 

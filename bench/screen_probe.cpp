@@ -17,9 +17,10 @@
 //     which every point of FILE inside the rectangle reads as in it (an item drawn at rest: a slide or
 //     a fade counts until it ends). Exits 2 on a timeout (default 3000 ms).
 //
-//   screen_probe key KEYSYM / click X Y / wait-still MS [--timeout MS]
+//   screen_probe key KEYSYM / click X Y / wait-still MS [--timeout MS] [--ignore X,Y,W,H]...
 //     Untimed helpers for the steps between taps: a key press and release, a click, and waiting until
-//     the screen has had no damage for MS milliseconds.
+//     the screen has had no damage for MS milliseconds (damage wholly inside an ignored rectangle, a
+//     loop that runs at rest, does not count).
 //
 // The damage is taken on the root window, which the server reports for every window drawn over it (no
 // compositor runs under Xvfb). Times are CLOCK_MONOTONIC as the probe reads the server's events: the
@@ -303,8 +304,18 @@ int waitStill(int argc, char** argv) {
   if (argc < 1) fail("wait-still wants MS");
   const long long quietUs = std::atoll(argv[0]) * 1000;
   long long timeoutMs = 10000;
-  for (int i = 1; i + 1 < argc; ++i)
+  std::vector<Rect> ignored;  // loops that run at rest (a badge's halo, an empty state's animation)
+  for (int i = 1; i + 1 < argc; ++i) {
     if (std::strcmp(argv[i], "--timeout") == 0) timeoutMs = std::atoll(argv[++i]);
+    else if (std::strcmp(argv[i], "--ignore") == 0) ignored.push_back(parseRect(argv[++i]));
+  }
+  const auto counts = [&ignored](const XDamageNotifyEvent& d) {
+    for (const Rect& r : ignored)
+      if (d.area.x >= r.x && d.area.y >= r.y && d.area.x + d.area.width <= r.x + r.w &&
+          d.area.y + d.area.height <= r.y + r.h)
+        return false;
+    return true;
+  };
   Screen screen;
   const long long deadline = nowUs() + timeoutMs * 1000;
   long long last = nowUs();
@@ -314,7 +325,7 @@ int waitStill(int argc, char** argv) {
       if (nowUs() >= last + quietUs) return 0;
       continue;
     }
-    if (screen.isDamage(e)) last = nowUs();
+    if (screen.isDamage(e) && counts(reinterpret_cast<const XDamageNotifyEvent&>(e))) last = nowUs();
   }
   std::fprintf(stderr, "screen_probe: the screen did not keep still\n");
   return 2;

@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# Taps timed as a person sees them: the application (bench preset) on a set-up device under a virtual
+# X server of its own, the teller signed in on the Sell tab, and each tap sent as an input event (XTest,
+# as xdotool sends it) by `screen_probe tap`, which reads the X server's damage from outside the
+# application and times from the press to the frame on the screen where what the tap leads to is drawn:
+#
+#   new line     the karak tile on an empty cart, to the cart's first line (its slot watched);
+#   item sheet   the latte tile, to the item sheet drawn at rest (the slide's end counts);
+#   cash charge  the charge button of the charge sheet (a karak, cash, 50 tendered), to the done card
+#                drawn at rest (the dialog's fade and the card's entrance count).
+#
+# "Drawn at rest" is the first damage of the watched rectangle after which every point of a 48 × 48
+# grid inside it reads as it reads once the screen has kept still after the same tap (taken from two
+# untimed taps before the timed ones; points that differ between the two, a sale's number, are left
+# out). "First pixels" is the first damage inside the rectangle, whatever it draws. Between taps the
+# cart is cleared, the sheet closed and the done card dismissed through the screens, untimed, and the
+# screen is left to keep still. Prints p50 and p95 of each over TAPS taps (default 30) with the load.
+# Coordinates are the 1280 × 800 window's; a tap whose screen never comes stops the run.
+#   TAPS=30 SCREEN_TAPS_DISPLAY=85 bash bench/screen_taps.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+cmake --preset bench >/dev/null
+cmake --build --preset bench --target kavro-cashier activate_device screen_probe >/dev/null
+bin=build/bench
+probe=$bin/bench/screen_probe
+taps=${TAPS:-30}
+work=$(mktemp -d)
+app=
+xvfb=
+trap 'kill $app $xvfb 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"' EXIT
+
+# A display of its own: SCREEN_TAPS_DISPLAY=N, or the first free one.
+if [ -n "${SCREEN_TAPS_DISPLAY:-}" ]; then
+  Xvfb ":$SCREEN_TAPS_DISPLAY" -screen 0 1280x800x24 >/dev/null 2>&1 &
+  echo "$SCREEN_TAPS_DISPLAY" >"$work/display"
+else
+  Xvfb -displayfd 3 -screen 0 1280x800x24 3>"$work/display" >/dev/null 2>&1 &
+fi
+xvfb=$!
+for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=:$(head -n1 "$work/display")
+sleep 0.5
+mkdir -p "$work/data/Kavro/Kavro Cashier" "$work/runtime"
+chmod 700 "$work/runtime"
+"$bin/bench/activate_device" "$work/data/Kavro/Kavro Cashier/kavro.db" >/dev/null 2>&1
+XDG_RUNTIME_DIR="$work/runtime" XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" \
+  "$bin/src/app/kavro-cashier" >"$work/app.log" 2>&1 &
+app=$!
+
+# Still: nothing drawn for a while but the loops that run at rest (the rail, where the Queue tab's badge
+# pulses while an order waits, and the empty cart's animation).
+still() { "$probe" wait-still "${1:-300}" --timeout 15000 --ignore 0,0,88,800 --ignore 1030,366,160,160; }
+click() { "$probe" click "$1" "$2"; still; }
+sleep 2
+still 500
+"$probe" key 1; "$probe" key 1; "$probe" key 1; "$probe" key 1; "$probe" key Return
+still 1000
+
+# Where things are on the Sell tab of a 1280 × 800 window.
+karak="187 480" latte="350 265" charge="1143 734" cash="290 169" fifty="579 389" charge_now="909 697"
+more="1245 160" clear_order="640 747" clear_yes="740 444" new_sale="858 213"
+line_slot=950,200,320,50 sheet_area=340,64,600,736 done_area=340,76,600,180
+
+clear_cart() { click $more; click $clear_order; click $clear_yes; }
+to_charge() { click $karak; click $charge; click $cash; click $fifty; }
+close_sheet() { "$probe" key Escape; still; }
+dismiss_done() { click $new_sale; }
+
+# The points a tap leads to at rest: taken after two untimed taps, those that read the same in both.
+rest_points() {
+  local name=$1 before=$2 x=$3 y=$4 after=$5
+  for n in 1 2; do
+    $before
+    "$probe" click "$x" "$y"
+    still 700
+    "$probe" points "$work/$name.$n" --grid 48
+    $after
+  done
+  sort "$work/$name.1" >"$work/$name.a"
+  sort "$work/$name.2" >"$work/$name.b"
+  comm -12 "$work/$name.a" "$work/$name.b" >"$work/$name.points"
+}
+nothing() { :; }
+rest_points line clear_cart $karak nothing
+rest_points sheet nothing $latte close_sheet
+rest_points done to_charge $charge_now dismiss_done
+
+# One timed tap: "first drawn" in microseconds, appended to the kind's file.
+timed() {
+  local name=$1 x=$2 y=$3 area=$4 out
+  if ! out=$("$probe" tap "$x" "$y" --watch "$area" --like "$work/$name.points" --timeout 5000); then
+    echo "screen_taps: the $name tap's screen never came ($out)" >&2
+    exit 1
+  fi
+  echo "$out" >>"$work/$name.times"
+}
+load_before=$(uptime | sed 's/.*load average: //')
+for _ in $(seq "$taps"); do
+  clear_cart
+  timed line $karak $line_slot
+  still
+  timed sheet $latte $sheet_area
+  still
+  close_sheet
+  clear_cart
+  to_charge
+  timed done $charge_now $done_area
+  still
+  dismiss_done
+done
+load_after=$(uptime | sed 's/.*load average: //')
+
+# p50 and p95 (nearest rank) of column $2 of file $1, in ms.
+pct() {
+  awk -v c="$2" '{ print $c }' "$1" | sort -n | awk -v p="$3" '{ v[NR] = $1 } END {
+    i = int(NR * p / 100 + 0.999999); if (i < 1) i = 1; printf "%.1f", v[i] / 1000 }'
+}
+echo "$taps taps each; load average $load_before at the start, $load_after at the end"
+printf '%-44s %18s %18s\n' "tap" "first pixels p50/p95" "drawn at rest p50/p95"
+for kind in "line:tile to the new line" "sheet:tile to the item sheet" "done:cash charge to the done card"; do
+  name=${kind%%:*} label=${kind#*:}
+  printf '%-44s %8s / %-8s %8s / %-8s ms\n' "$label" "$(pct "$work/$name.times" 1 50)" "$(pct "$work/$name.times" 1 95)" \
+    "$(pct "$work/$name.times" 2 50)" "$(pct "$work/$name.times" 2 95)"
+done

@@ -128,6 +128,12 @@ class PaintWatch : public QObject {
     return out.join(QLatin1Char(' '));
   }
   qsizetype windowAreas() const { return windowAreas_.size(); }
+  // The window's pixels painted since the `from`th rectangle.
+  qint64 areaFrom(qsizetype from) const {
+    qint64 area = 0;
+    for (qsizetype i = from; i < windowAreas_.size(); ++i) area += qint64(windowAreas_[i].width()) * windowAreas_[i].height();
+    return area;
+  }
   // Whether a widget that `accept`s, or one inside it, was painted since clear().
   bool painted(const std::function<bool(const QWidget*)>& accept) const {
     for (const QPointer<QWidget>& w : painted_)
@@ -240,8 +246,32 @@ class Taps : public bench::AppRig {
     const auto wall1 = std::chrono::steady_clock::now();
     const double cpu1 = threadCpuMs();
     perf.disable();
+
     paints.push_back(watch.count());
     if (tallyPaints) watch.tally(paintedBy);
+    // With APP_TAPS_REST set: the frames after it, untimed, until one paints nothing (the slide's or
+    // the fade's end), each with the window's area it painted; traced like the timed ones.
+    if (toRest && reached) {
+      int frames = 0, events = 0;
+      qint64 area = 0;
+      for (int frame = 0; frame < 120; ++frame) {
+        const int before = watch.count();
+        const qsizetype areasBefore = watch.windowAreas();
+        hands::settle(*this, 1);
+        if (watch.count() == before) break;
+        ++frames, events += watch.count() - before;
+        const qint64 frameArea = watch.areaFrom(areasBefore);
+        area += frameArea;
+        if (traceFrames)
+          std::fprintf(stderr, "  to rest, frame %d: %d paint events, %lld px of the window\n", frame + 1,
+                       watch.count() - before, static_cast<long long>(frameArea));
+        if (traceFrameWidgets)
+          std::fprintf(stderr, "    %s\n", qPrintable(watch.frameFrom(before, areasBefore)));
+      }
+      restFrames.push_back(frames);
+      restPaints.push_back(events);
+      restArea.push_back(double(area));
+    }
     wall.push_back(std::chrono::duration<double, std::milli>(wall1 - wall0).count());
     cpu.push_back(cpu1 - cpu0);
     // With APP_TAPS_SLOW=ms: each tap slower than that, with its UI-thread CPU and each frame's wall.
@@ -267,6 +297,15 @@ class Taps : public bench::AppRig {
     state.counters["sync_calls"] = mean(sync);
     state.counters["async_calls"] = mean(async);
     state.counters["paints"] = mean(paints);
+    if (toRest) {
+      state.counters["rest_frames"] = mean(restFrames);
+      state.counters["rest_paints"] = mean(restPaints);
+      double area = 0;
+      for (double a : restArea) area += a;
+      // The window's area painted after the tap's frame until rest, in whole windows.
+      state.counters["rest_windows"] = restArea.empty() ? 0.0 : area / double(restArea.size()) / (1180.0 * 800.0);
+      restFrames.clear(), restPaints.clear(), restArea.clear();
+    }
     printOperations(bench, wall.size());
     if (tallyPaints) printPaints(bench, wall.size());
   }
@@ -307,6 +346,9 @@ class Taps : public bench::AppRig {
   // With APP_TAPS_FRAMES=widgets: and what each frame painted, the window's rectangles and the widgets.
   const bool traceFrameWidgets = qgetenv("APP_TAPS_FRAMES") == "widgets";
   const double slowMs = qEnvironmentVariableIntValue("APP_TAPS_SLOW");
+  const bool toRest = qEnvironmentVariableIsSet("APP_TAPS_REST");
+  std::vector<int> restFrames, restPaints;
+  std::vector<double> restArea;
   std::map<QString, int> paintedBy;
   std::vector<double> wall, cpu;
   std::vector<int> sync, async, paints;

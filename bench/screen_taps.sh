@@ -17,6 +17,7 @@
 # screen is left to keep still. Prints p50 and p95 of each over TAPS taps (default 30) with the load.
 # Coordinates are the 1280 × 800 window's; a tap whose screen never comes stops the run.
 #   TAPS=30 SCREEN_TAPS_DISPLAY=85 bash bench/screen_taps.sh
+# APP_BIN=path/to/kavro-cashier runs another build (one kept from another revision) in its place.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake --preset bench >/dev/null
@@ -44,7 +45,7 @@ mkdir -p "$work/data/Kavro/Kavro Cashier" "$work/runtime"
 chmod 700 "$work/runtime"
 "$bin/bench/activate_device" "$work/data/Kavro/Kavro Cashier/kavro.db" >/dev/null 2>&1
 XDG_RUNTIME_DIR="$work/runtime" XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" \
-  "$bin/src/app/kavro-cashier" >"$work/app.log" 2>&1 &
+  "${APP_BIN:-$bin/src/app/kavro-cashier}" >"$work/app.log" 2>&1 &
 app=$!
 
 # Still: nothing drawn for a while but the loops that run at rest (the rail, where the Queue tab's badge

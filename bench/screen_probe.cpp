@@ -11,11 +11,12 @@
 //   screen_probe points FILE [--grid N]
 //     Writes N × N points spread over the screen (default 24 × 24) with their colours now to FILE.
 //
-//   screen_probe tap X Y --watch X,Y,W,H [--like FILE] [--timeout MS]
+//   screen_probe tap X Y --watch X,Y,W,H [--like FILE [--misses N]] [--timeout MS]
 //     Sends a press and release at X,Y (XTest, as xdotool does) and prints the microseconds from the
 //     press to the first damage that touches the rectangle and, with --like, to the first damage after
-//     which every point of FILE inside the rectangle reads as in it (an item drawn at rest: a slide or
-//     a fade counts until it ends). Exits 2 on a timeout (default 3000 ms).
+//     which every point of FILE inside the rectangle reads as in it, but at most N (an item drawn at
+//     rest: a slide or a fade counts until it ends; N for a few points on text that differs from one
+//     time to the next, a sale's number). Exits 2 on a timeout (default 3000 ms).
 //
 //   screen_probe key KEYSYM / click X Y / wait-still MS [--timeout MS] [--ignore X,Y,W,H]...
 //     Untimed helpers for the steps between taps: a key press and release, a click, and waiting until
@@ -131,8 +132,9 @@ struct Screen {
     return p;
   }
 
-  // Every point inside `area` reads as it was taken (one image of the points' bounding box).
-  bool looksLike(const std::vector<Point>& points, const Rect& area) {
+  // Every point inside `area` reads as it was taken, but at most `misses` of them (one image of the
+  // points' bounding box).
+  bool looksLike(const std::vector<Point>& points, const Rect& area, int misses = 0) {
     int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
     for (const Point& p : points) {
       if (!area.holds(p.x, p.y)) continue;
@@ -141,16 +143,13 @@ struct Screen {
     if (x1 < 0) return true;
     XImage* image = XGetImage(dpy, root, x0, y0, unsigned(x1 - x0 + 1), unsigned(y1 - y0 + 1), AllPlanes, ZPixmap);
     if (!image) return false;
-    bool same = true;
+    int missed = 0;
     for (const Point& p : points) {
       if (!area.holds(p.x, p.y)) continue;
-      if ((XGetPixel(image, p.x - x0, p.y - y0) & 0xffffff) != p.pixel) {
-        same = false;
-        break;
-      }
+      if ((XGetPixel(image, p.x - x0, p.y - y0) & 0xffffff) != p.pixel && ++missed > misses) break;
     }
     XDestroyImage(image);
-    return same;
+    return missed <= misses;
   }
 
   Rect whole() const {
@@ -267,10 +266,12 @@ int tap(int argc, char** argv) {
   bool watching = false;
   const char* like = nullptr;
   long long timeoutMs = 3000;
+  int misses = 0;
   for (int i = 2; i + 1 < argc; ++i) {
     if (std::strcmp(argv[i], "--watch") == 0) watch = parseRect(argv[++i]), watching = true;
     else if (std::strcmp(argv[i], "--like") == 0) like = argv[++i];
     else if (std::strcmp(argv[i], "--timeout") == 0) timeoutMs = std::atoll(argv[++i]);
+    else if (std::strcmp(argv[i], "--misses") == 0) misses = std::atoi(argv[++i]);
   }
   if (!watching) fail("tap wants --watch X,Y,W,H");
   const std::vector<Point> points = like ? readPoints(like) : std::vector<Point>();
@@ -287,7 +288,7 @@ int tap(int argc, char** argv) {
     if (!watch.touches(d.area)) continue;
     const long long at = nowUs();
     if (first < 0) first = at;
-    if (like && drawn < 0 && !d.more && screen.looksLike(points, watch)) drawn = at;
+    if (like && drawn < 0 && !d.more && screen.looksLike(points, watch, misses)) drawn = at;
   }
   if (first < 0 || (like && drawn < 0)) {
     std::printf("timeout\n");

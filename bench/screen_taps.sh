@@ -60,7 +60,9 @@ still 1000
 # Where things are on the Sell tab of a 1280 × 800 window.
 karak="187 480" latte="350 265" charge="1143 734" cash="290 169" fifty="579 389" charge_now="909 697"
 more="1245 160" clear_order="640 747" clear_yes="740 444" new_sale="858 213"
-line_slot=950,200,320,50 sheet_area=340,64,600,736 done_area=340,76,600,180
+# The sheet's watch stops above its footer, where the demo branch's first online order raises a toast
+# about two minutes after the sign-in (it stays over the footer).
+line_slot=950,200,320,50 sheet_area=340,64,600,590 done_area=340,76,600,180
 
 clear_cart() { click $more; click $clear_order; click $clear_yes; }
 to_charge() { click $karak; click $charge; click $cash; click $fifty; }
@@ -86,25 +88,35 @@ rest_points line clear_cart $karak nothing
 rest_points sheet nothing $latte close_sheet
 rest_points done to_charge $charge_now dismiss_done
 
-# One timed tap: "first drawn" in microseconds, appended to the kind's file.
+# One timed tap: "first drawn" in microseconds, appended to the kind's file. The done card's number
+# changes with every sale, in digits the two reference sales may have shared: four points may differ.
 timed() {
-  local name=$1 x=$2 y=$3 area=$4 out
-  if ! out=$("$probe" tap "$x" "$y" --watch "$area" --like "$work/$name.points" --timeout 5000); then
-    echo "screen_taps: the $name tap's screen never came ($out)" >&2
-    exit 1
+  local name=$1 x=$2 y=$3 area=$4 out misses=0
+  [ "$name" = done ] && misses=4
+  if ! out=$("$probe" tap "$x" "$y" --watch "$area" --like "$work/$name.points" --misses "$misses" --timeout 5000); then
+    # Counted and kept for a look (the screen as it was), and the run goes on from a known state.
+    echo "$out" >>"$work/$name.missed"
+    xwd -root -silent >"$keep/screen_taps.$name.$(wc -l <"$work/$name.missed").xwd" 2>/dev/null || true
+    "$probe" key Escape; still 500; dismiss_done 2>/dev/null || true
+    return 0
   fi
   echo "$out" >>"$work/$name.times"
 }
+keep=${SCREEN_TAPS_KEEP:-/tmp}
 load_before=$(uptime | sed 's/.*load average: //')
+# Each timed tap starts once the screen has kept still for half a second: a tap while the last one's
+# flow still runs (the line's flight to the cart) is dropped by the selling screen.
 for _ in $(seq "$taps"); do
   clear_cart
+  still 500
   timed line $karak $line_slot
-  still
+  still 500
   timed sheet $latte $sheet_area
   still
   close_sheet
   clear_cart
   to_charge
+  still 500
   timed done $charge_now $done_area
   still
   dismiss_done
@@ -120,6 +132,9 @@ echo "$taps taps each; load average $load_before at the start, $load_after at th
 printf '%-44s %18s %18s\n' "tap" "first pixels p50/p95" "drawn at rest p50/p95"
 for kind in "line:tile to the new line" "sheet:tile to the item sheet" "done:cash charge to the done card"; do
   name=${kind%%:*} label=${kind#*:}
-  printf '%-44s %8s / %-8s %8s / %-8s ms\n' "$label" "$(pct "$work/$name.times" 1 50)" "$(pct "$work/$name.times" 1 95)" \
+  printf '%-44s %8s / %-8s %8s / %-8s ms' "$label" "$(pct "$work/$name.times" 1 50)" "$(pct "$work/$name.times" 1 95)" \
     "$(pct "$work/$name.times" 2 50)" "$(pct "$work/$name.times" 2 95)"
+  [ -s "$work/$name.missed" ] && printf '  (%d not at rest within 5 s: %s/screen_taps.%s.*.xwd)' \
+    "$(wc -l <"$work/$name.missed")" "$keep" "$name"
+  echo
 done

@@ -117,16 +117,19 @@ CartState CartNotifier::build(Ref& ref) {
 
 void CartNotifier::show(const CartShown& shown) {
   if (disposed()) return;
-  // A cart that empties (charged, parked, cleared) starts the next order: notes cached by line count
-  // would otherwise show the last order's notes on the next one's first line.
-  const bool emptied = !state().lines.isEmpty() && shown.lines.isEmpty();
+  // The notes are cached by line count, which says nothing of whose order it is: a cart that empties
+  // (charged, parked, cleared), fills (a parked order resumed or moved in) or swaps one parked order
+  // for another reads its notes again, else it shows the last order's notes, or none of its own.
+  const bool wasEmpty = state().lines.isEmpty();
+  const bool orderChanged = wasEmpty != shown.lines.isEmpty() ||
+                            (!wasEmpty && !shown.lines.isEmpty() && state().meta.draftId() != shown.meta.draftId());
   setState(state().copyWith({.lines = shown.lines,
                              .totals = shown.totals,
                              .meta = shown.meta,
                              .loaded = state().loaded || shown.loaded,
                              .dealSuggestions = shown.suggestions,
                              .appliedDeals = shown.appliedDeals}));
-  if (emptied) {
+  if (orderChanged) {
     ref().notifier(cartNotesReadTickProvider).bump();
     ref().notifier(cartKitchenNotesReadTickProvider).bump();
   }

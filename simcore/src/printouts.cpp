@@ -245,7 +245,19 @@ Slip tillReportSlip(const TillReportView& r, const QList<OrderSummaryView>& orde
   if (!extras.branchName.trimmed().isEmpty()) slip.text(extras.branchName.trimmed(), heading);
   slip.text(tr("till.report_title"), {true, true, true});
   slip.text(tr("till.teller") + QStringLiteral(": ") + r.tellerName());
-  slip.text(tr("till.open_since") + QLatin1Char(' ') + extras.dateTime(r.openedAt()));
+  // A closed till (the report carries its state and closing stamp) is never printed as open.
+  if (r.auxFlag()) {
+    slip.text(tr("till.open_since") + QLatin1Char(' ') + extras.dateTime(r.openedAt()));
+  } else {
+    slip.text(tr("till.opened_at") + QLatin1Char(' ') + extras.dateTime(r.openedAt()));
+    if (r.auxText()) {
+      slip.text(tr("till.closed_at") + QLatin1Char(' ') + extras.dateTime(*r.auxText()));
+    } else {
+      // The date and time kept together on a line of their own.
+      slip.text(tr("till.closed_report_at"));
+      slip.text(extras.printedAt);
+    }
+  }
   if (r.deviceCode()) {
     QString device = tr("till.z_device") + QLatin1Char(' ') + *r.deviceCode();
     if (r.firstNumber() && r.lastNumber())

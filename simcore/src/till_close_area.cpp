@@ -77,7 +77,7 @@ QList<ReconciliationLineView> TillCloseArea::reconciliation(const QString& tillI
 TillReportView TillCloseArea::report(const QString& tillId, bool online, int waiting) const {
   SQLite::Database& db = store_.db();
   SQLite::Statement t(db,
-                      "SELECT s.display_name, t.opened_at, t.label, t.status, t.opening_float_minor, "
+                      "SELECT s.display_name, t.opened_at, t.closed_at, t.status, t.opening_float_minor, "
                       "t.suggested_minor, t.opening_reason, t.declared_minor, t.difference_minor, "
                       "COALESCE(t.device_code, '') FROM tills t JOIN staff s ON s.id = t.staff_id WHERE t.id = ?");
   sql::bind(t, 1, tillId);
@@ -177,6 +177,7 @@ TillReportView TillCloseArea::report(const QString& tillId, bool online, int wai
                                     [](const ReconciliationLineView& l) { return l.status() == kDisagreed; });
   const bool flagged = status == QLatin1String("force_closed") || (difference && *difference != 0) || disputed;
 
+  // The report carries the till's state and, once closed, when: its printout says so.
   return TillReportView(sql::text(t.getColumn(0)), sql::text(t.getColumn(1)), sql::optText(t.getColumn(2)), status,
                         status == QLatin1String("open"), tills_.expectedCashMinor(tillId), opening,
                         suggestion && opening != *suggestion, suggestion, sql::optText(t.getColumn(6)), counted, paid,

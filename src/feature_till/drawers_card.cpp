@@ -216,8 +216,14 @@ void DrawersCard::preview(const QString& tillId) {
     QCoro::Task<std::optional<TillReportView>> fetching = self->ref_.notifier(tillProvider).fetchDrawerReport(tillId);
     const std::optional<TillReportView> report = co_await std::move(fetching);
     if (!report || !alive) co_return;
-    QCoro::Task<> sheet = showTillReportSheet(
-        self, {.report = std::make_shared<const TillReportView>(*report), .closedTillId = tillId, .closed = false});
+    // The drawer's row as it stands: whether the till is still open, and when it closed.
+    std::optional<TillSummaryView> till;
+    for (const TillSummaryView& t : self->ref_.read(tillProvider).drawers)
+      if (t.tillId() == tillId) till = t;
+    QCoro::Task<> sheet = showTillReportSheet(self, {.report = std::make_shared<const TillReportView>(*report),
+                                                     .closedTillId = tillId,
+                                                     .closed = false,
+                                                     .till = till});
     co_await std::move(sheet);
   };
   launch(run(this, ref_.alive(), tillId), "drawer preview");

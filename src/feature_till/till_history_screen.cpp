@@ -175,15 +175,18 @@ void TillsTable::openReport(const TillSummaryView& till) {
     launch(showTillReportSheet(this, {}), "own till report");
     return;
   }
-  auto run = [](TillsTable* self, AliveToken alive, QString tillId) -> QCoro::Task<> {
-    QCoro::Task<std::optional<TillReportView>> fetching = self->ref_.notifier(tillHistoryProvider).fetchReport(tillId);
+  auto run = [](TillsTable* self, AliveToken alive, TillSummaryView till) -> QCoro::Task<> {
+    QCoro::Task<std::optional<TillReportView>> fetching =
+        self->ref_.notifier(tillHistoryProvider).fetchReport(till.tillId());
     const std::optional<TillReportView> report = co_await std::move(fetching);
     if (!report || !alive) co_return;
-    QCoro::Task<> sheet = showTillReportSheet(
-        self, {.report = std::make_shared<const TillReportView>(*report), .closedTillId = tillId, .closed = false});
+    QCoro::Task<> sheet = showTillReportSheet(self, {.report = std::make_shared<const TillReportView>(*report),
+                                                     .closedTillId = till.tillId(),
+                                                     .closed = false,
+                                                     .till = till});
     co_await std::move(sheet);
   };
-  launch(run(this, ref_.alive(), till.tillId()), "past till report");
+  launch(run(this, ref_.alive(), till), "past till report");
 }
 
 // ---- the page -----------------------------------------------------------------------------------------

@@ -372,7 +372,8 @@ TillReportSheet::TillReportSheet(TillReportSheetArgs args, QWidget* parent)
   titles->setSpacing(2);
   title_ = new KavroClippedText(QString(), styleWith(KavroType::h3(), {.weight = QFont::Black}));
   title_->setObjectName(QStringLiteral("till-report.title"));
-  subtitle_ = new KavroRoleText(QString(), KavroType::bodySm(), &KavroColors::textSecondary, 1);
+  // A closed till's subtitle says when it opened and when it closed: two lines where one is too narrow.
+  subtitle_ = new KavroRoleText(QString(), KavroType::bodySm(), &KavroColors::textSecondary, 2);
   subtitle_->setObjectName(QStringLiteral("till-report.subtitle"));
   titles->addWidget(title_);
   titles->addWidget(subtitle_);
@@ -481,8 +482,13 @@ void TillReportSheet::rebuild() {
   title_->setText(args_.titleKey ? trKey(*core, *args_.titleKey)
                                  : tr(args_.closed ? "till.closed_report_title" : "till.report_title"));
   if (state.report) {
-    subtitle_->setText(state.report->tellerName() + QStringLiteral(" \u00b7 ") + tr("till.open_since") +
-                       QLatin1Char(' ') + bidi::isolate(core->formatStamp(state.report->openedAt())));
+    std::optional<till::TillEnd> end;
+    if (args_.closed || (args_.till && !args_.till->open()))
+      end = till::TillEnd{args_.till ? args_.till->closedAt() : std::nullopt, state.takenAt};
+    KavroBridge& c = *core;
+    subtitle_->setText(till::reportSubtitle(
+        *state.report, end, [&c](const QString& key) { return trKey(c, key); },
+        [&c](const QString& s) { return bidi::isolate(c.formatStamp(s)); }));
   }
   subtitle_->setVisible(state.report.has_value());
   offline_->setStatus(KavroStatus{tr("chrome.offline"), KavroTone::warning, std::nullopt});

@@ -99,7 +99,10 @@ class TillReportBody : public QWidget {
 struct TillReportSheetArgs {
   std::shared_ptr<const TillReportView> report = nullptr;  // shown at once, read again only on a pull
   std::optional<QString> closedTillId = std::nullopt;     // none: the current till
-  bool closed = false;
+  bool closed = false;                                    // just closed: the title says so
+  // The till's record as the opener holds it (a drawer, a past till): a closed till's report says when
+  // it closed, not since when it is open. Without it the till is open unless `closed`.
+  std::optional<TillSummaryView> till = std::nullopt;
   std::optional<QString> titleKey = std::nullopt;
   std::function<void()> onPrinted = nullptr;  // after a report print that ended printed
 };

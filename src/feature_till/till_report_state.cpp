@@ -5,6 +5,7 @@
 #include "core_bridge/generated/kavro_bridge.h"
 #include "feature_till/till_common.h"
 #include "platform/printer_transport.h"
+#include "records/stamp.h"
 #include "toolkit/async.h"
 #include "toolkit/clock.h"
 
@@ -23,6 +24,7 @@ TillReportSheetState TillReportSheetState::with(const Change& c) const {
   c.loadError.applyTo(next.loadError);
   c.ordersError.applyTo(next.ordersError);
   c.report.applyTo(next.report);
+  c.takenAt.applyTo(next.takenAt);
   c.orders.applyTo(next.orders);
   c.expanded.applyTo(next.expanded);
   c.print.applyTo(next.print);
@@ -36,6 +38,7 @@ TillReportSheetState TillReportNotifier::build(Ref& ref) {
   TillReportSheetState initial;
   if (request_.report) {
     initial.report = *request_.report;
+    initial.takenAt = utcStamp(clock().wallNow());
   } else {
     clock().microtask([this, alive = alive()] {
       if (alive) launch(load(), "till report load");
@@ -53,7 +56,7 @@ QCoro::Task<> TillReportNotifier::load() {
     if (request_.tillId) report = co_await core_->tillReportFor(*request_.tillId);
     else report = co_await core_->tillReport();
     if (!alive) co_return;
-    setState(state().with({.report = std::move(report)}));
+    setState(state().with({.report = std::move(report), .takenAt = utcStamp(clock().wallNow())}));
   } catch (const KavroError& error) {
     if (!alive) co_return;
     // A refusal hides the figures without a message; a report already held stays.

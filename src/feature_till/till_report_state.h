@@ -40,6 +40,7 @@ struct TillReportSheetState {
   std::optional<UiText> loadError;
   std::optional<UiText> ordersError;
   std::optional<TillReportView> report;
+  QString takenAt;  // when the report shown was read (UTC ISO 8601): a closed till's report says so
   std::optional<QList<OrderSummaryView>> orders;  // none: not read yet
   bool expanded = false;
   TillPrintState print = TillPrintState::idle;  // the last print's outcome stays until the next starts
@@ -49,6 +50,7 @@ struct TillReportSheetState {
     Given<std::optional<UiText>> loadError = {};
     Given<std::optional<UiText>> ordersError = {};
     Given<std::optional<TillReportView>> report = {};
+    Given<QString> takenAt = {};
     Given<std::optional<QList<OrderSummaryView>>> orders = {};
     Given<bool> expanded = {};
     Given<TillPrintState> print = {};

@@ -91,9 +91,18 @@ RowStatus reconciliationStatus(const QString& status) {
   return {QStringLiteral("till.reconcile_unreviewed"), Tone::neutral};
 }
 
+QString reportSubtitle(const TillReportView& r, const std::optional<TillEnd>& end, TextLookup tr, StampText stamp) {
+  const auto said = [&](const char* key, const QString& at) {
+    return tr(QString::fromLatin1(key)) + QLatin1Char(' ') + stamp(at);
+  };
+  if (!end) return r.tellerName() + kJoin + said("till.open_since", r.openedAt());
+  return r.tellerName() + kJoin + said("till.opened_at", r.openedAt()) + kJoin +
+         (end->closedAt ? said("till.closed_at", *end->closedAt) : said("till.closed_report_at", end->takenAt));
+}
+
 ReportSheet reportSheet(const TillReportView& r, TextLookup tr, StampText stamp) {
   ReportSheet sheet;
-  sheet.subtitle = r.tellerName() + kJoin + tr(QStringLiteral("till.open_since")) + QLatin1Char(' ') + stamp(r.openedAt());
+  sheet.subtitle = reportSubtitle(r, std::nullopt, tr, stamp);
   sheet.offline = !r.online();
   if (r.flagged()) sheet.badges << RowStatus{QStringLiteral("till.flagged_badge"), Tone::warning};
   if (r.verification() == QLatin1String("unverified"))

@@ -76,6 +76,16 @@ struct ReportSheet {
 
 ReportSheet reportSheet(const TillReportView& report, TextLookup tr, StampText stamp);
 
+// How a report's till ended, as far as whoever opened the report knows.
+struct TillEnd {
+  std::optional<QString> closedAt;  // the close's stamp, from the core's record of the till when there is one
+  QString takenAt;                  // else the report's own time, said as such
+};
+// The report sheet's subtitle: the teller, " · ", then while the till is open (no end) "till.open_since"
+// and the opening; once it closed "till.opened_at" and the opening, " · ", and "till.closed_at" and the
+// close, or "till.closed_report_at" and the report's own time. A closed till never reads as open.
+QString reportSubtitle(const TillReportView& report, const std::optional<TillEnd>& end, TextLookup tr, StampText stamp);
+
 // The counted cash against the expected: short (danger), over (warning), balanced (success).
 RowStatus countStatus(qint64 countedMinor, qint64 expectedMinor);
 

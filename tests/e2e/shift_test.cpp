@@ -322,7 +322,13 @@ void Shift::aShortClose() {
       EXPECT_TRUE(seen.contains(QString::fromUtf8(text))) << text << " not in " << seen.toStdString();
     for (const char* row : {"Expected cash SAR 157.00", "Counted cash SAR 152.00", "Difference -5.00"})
       EXPECT_TRUE(lines.contains(QLatin1StringView(row))) << row << " not in\n" << lines.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Closed "))) << lines.toStdString();
+    EXPECT_FALSE(lines.contains(QStringLiteral("Open since"))) << lines.toStdString();
   }
+  // The drawer has closed: its report says when, and nowhere that it is open.
+  const QString heading = textsIn("till-report.subtitle");
+  EXPECT_TRUE(heading.contains(say("till.closed_at") + QLatin1Char(' '))) << heading.toStdString();
+  EXPECT_FALSE(heading.contains(say("till.open_since"))) << heading.toStdString();
   ASSERT_TRUE(tapOn("till-report.done", 60));
   EXPECT_EQ(shown("till-report-sheet"), nullptr);
 }

@@ -282,6 +282,52 @@ INSTANTIATE_TEST_SUITE_P(
                       PrintedCase{"NoPrinter", false, std::nullopt, false, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// What the subtitle says of the till, by what its opener knows: open, closed at the stamp of its
+// record, or closed with no stamp at hand (then when the report was taken, said as such).
+struct SubtitleCase {
+  const char* name;
+  bool closed;
+  std::optional<TillSummaryView> till;
+  const char* english;
+  const char* arabic;
+};
+
+TillSummaryView closedAt(std::optional<QString> stamp) {
+  return TillSummaryView(QStringLiteral("t-1"), std::nullopt, QStringLiteral("Sara"), QStringLiteral("2026-12-14T06:00:00Z"),
+                         std::move(stamp), 10000, 9000, std::nullopt, 0, QStringLiteral("closed"), false, std::nullopt,
+                         QString(), false, std::nullopt);
+}
+
+class TillReportSubtitle : public ::testing::TestWithParam<SubtitleCase> {};
+
+TEST_P(TillReportSubtitle, AClosedTillSaysWhenItClosedNeverThatItIsOpen) {
+  const SubtitleCase& c = GetParam();
+  for (const bool arabic : {false, true}) {
+    TillScene scene(arabic ? test::kLooks[1] : test::kLooks[0]);
+    // The clock's time of day, as the stamps are shown.
+    scene.core.onFormatStamp = [](const QString& stamp) { return stamp.mid(11, 5); };
+    auto* sheet = scene.show(new TillReportSheet(
+        {.report = shared(reportWith(50000)), .closedTillId = QStringLiteral("t-1"), .closed = c.closed, .till = c.till}));
+    QString shown = sheet->subtitle()->label().text();
+    shown.remove(QChar(0x2068)).remove(QChar(0x2069));
+    EXPECT_EQ(shown, QString::fromUtf8(arabic ? c.arabic : c.english));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tills, TillReportSubtitle,
+    ::testing::Values(
+        SubtitleCase{"OwnOpenTill", false, std::nullopt, "Sara · Open since 06:00", "Sara · مفتوح منذ 06:00"},
+        SubtitleCase{"OpenDrawer", false, test::summaryOf(QStringLiteral("t-1"), true), "Sara · Open since 06:00",
+                     "Sara · مفتوح منذ 06:00"},
+        SubtitleCase{"ClosedDrawer", false, closedAt(QStringLiteral("2026-12-14T11:40:00Z")),
+                     "Sara · Opened 06:00 · Closed 11:40", "Sara · فُتح 06:00 · أُغلق 11:40"},
+        SubtitleCase{"ClosedWithoutItsStamp", false, closedAt(std::nullopt),
+                     "Sara · Opened 06:00 · Closed; report taken 12:00", "Sara · فُتح 06:00 · مغلق؛ أُعدّ التقرير 12:00"},
+        SubtitleCase{"JustClosed", true, std::nullopt, "Sara · Opened 06:00 · Closed; report taken 12:00",
+                     "Sara · فُتح 06:00 · مغلق؛ أُعدّ التقرير 12:00"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(TillReportSheetView, AFullReportDrawsEveryPartOfItsLineModel) {
   TillScene scene;
   auto* sheet = scene.show(new TillReportSheet({.report = shared(reportWith(50000, false)), .closed = true}));
@@ -291,7 +337,8 @@ TEST(TillReportSheetView, AFullReportDrawsEveryPartOfItsLineModel) {
             QStringList({"till-report.badges", "till-report.stats_section", "till-report.payments", "till-report.tax",
                          "till-report.reconciliation", "till-report.cash", "till-report.drawer", "till-report.orders"}));
   EXPECT_EQ(sheet->title()->label().text(), test::textsOf(QStringLiteral("en"))[QStringLiteral("till.closed_report_title")].toString());
-  EXPECT_EQ(sheet->subtitle()->label().text(), QStringLiteral("Sara · Open since \u206814/12 06:00\u2069"));
+  EXPECT_EQ(sheet->subtitle()->label().text(),
+            QStringLiteral("Sara · Opened \u206814/12 06:00\u2069 · Closed; report taken \u206814/12 06:00\u2069"));
   EXPECT_TRUE(sheet->offlinePill()->isVisible());
   EXPECT_TRUE(body->findChild<QWidget*>(QStringLiteral("till.flagged_badge")));
   EXPECT_TRUE(body->findChild<QWidget*>(QStringLiteral("till.unverified_badge")));

@@ -18,10 +18,10 @@ using namespace test::printer;
 constexpr qint32 kWidth = 32;
 
 // A day on drawer D1: 100.00 float (90.00 suggested), two cash sales 43.00, a card sale 28.00, a cash
-// refund 5.00, a 15.00 pay-out for milk; counted 122.50 against 123.00 expected.
+// refund 5.00, a 15.00 pay-out for milk; counted 122.50 against 123.00 expected, closed at 13:30 UTC.
 TillReportView dayReport() {
   return TillReportView(
-      QStringLiteral("Sara Nadim"), QStringLiteral("2026-12-14T05:00:00.000Z"), QStringLiteral("T-0001"),
+      QStringLiteral("Sara Nadim"), QStringLiteral("2026-12-14T05:00:00.000Z"), QStringLiteral("2026-12-14T13:30:00.000Z"),
       QStringLiteral("closed"), false, 12300, 10000, true, 9000, QStringLiteral("extra change"), 12250, 7100, 0, 0,
       500, 500, 1, 0, 926, 0, 0, 0, 3, 0, 1500,
       {TillReportPaymentLine(QStringLiteral("cash"), true, 2, 4300),
@@ -80,6 +80,40 @@ INSTANTIATE_TEST_SUITE_P(Reports, TillReportGolden,
                          ::testing::Values(GoldenCase{"Epson", PrinterBrand::epson, Dialect::epson, "report.epson.txt"},
                                            GoldenCase{"Star", PrinterBrand::star, Dialect::star, "report.star.txt"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The lines under the teller's: an open till since when, a closed one when it opened and closed, or,
+// without its closing stamp, that it closed and when the report was printed.
+struct StateCase {
+  const char* name;
+  bool open;
+  std::optional<QString> closedAt;
+  QStringList lines;
+};
+
+class TillStateOnPaper : public SimcoreTillReportPrint, public ::testing::WithParamInterface<StateCase> {};
+
+TEST_P(TillStateOnPaper, ANeverClosedTillAloneReadsOpen) {
+  const StateCase& c = GetParam();
+  const TillReportView report =
+      dayReport().withAuxText(c.closedAt).withAuxCode(c.open ? QStringLiteral("open") : QStringLiteral("closed")).withAuxFlag(c.open);
+  const QStringList lines = texts(decode(settled(core->renderTillReport(report, QStringLiteral("Olaya Street"),
+                                                                        QStringLiteral("SAR"), kWidth,
+                                                                        PrinterBrand::epson, {})),
+                                         Dialect::epson));
+  const qsizetype teller = lines.indexOf(QStringLiteral("Teller: Sara Nadim"));
+  ASSERT_GE(teller, 0) << lines.join('\n').toStdString();
+  EXPECT_EQ(lines.mid(teller + 1, c.lines.size()), c.lines) << lines.join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, TillStateOnPaper,
+    ::testing::Values(StateCase{"Open", true, std::nullopt, {QStringLiteral("Open since 14/12/2026 08:00")}},
+                      StateCase{"Closed", false, QStringLiteral("2026-12-14T13:30:00.000Z"),
+                                {QStringLiteral("Opened 14/12/2026 08:00"), QStringLiteral("Closed 14/12/2026 16:30")}},
+                      StateCase{"ClosedWithoutItsStamp", false, std::nullopt,
+                                {QStringLiteral("Opened 14/12/2026 08:00"), QStringLiteral("Closed; report taken"),
+                                 QStringLiteral("14/12/2026 17:00")}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SimcoreTillReportPrint, OrdersPrintWhenGivenAndCashSalesAreTheCashLines) {
   const OrderSummaryView order(QStringLiteral("ord-1"), 1, 3739, 561, 4300, QStringLiteral("cash"),

@@ -12,19 +12,10 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QPaintEvent>
-#include <QPointer>
-
-#include <fcntl.h>
-#include <time.h>
-#include <typeinfo>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -39,6 +30,7 @@
 #include "order_hub/order_providers.h"
 #include "percentiles.h"
 #include "simcore/runtime.h"
+#include "tap_timing.h"
 
 namespace {
 
@@ -97,100 +89,6 @@ class CountingImage final : public NativeLibrary {
   ProcessImage image_;
 };
 
-// ---- paints seen while a tap is timed ------------------------------------------------------------
-
-class PaintWatch : public QObject {
- public:
-  PaintWatch() { qApp->installEventFilter(this); }
-  ~PaintWatch() override { qApp->removeEventFilter(this); }
-  void clear() {
-    painted_.clear();
-    windowAreas_.clear();
-  }
-  int count() const { return int(painted_.size()); }
-  // Adds the widgets painted since clear() to `into`, by class and name.
-  void tally(std::map<QString, int>& into) const {
-    for (const QPointer<QWidget>& w : painted_)
-      if (w) ++into[QString::fromLatin1(typeid(*w.data()).name()) + QLatin1Char(' ') + w->objectName()];
-  }
-  // The widgets painted from the `from`th paint event on (object name, else class), and before them
-  // the rectangles the window painted since `areasFrom`: what one frame painted, and why.
-  QString frameFrom(int from, qsizetype areasFrom) const {
-    QStringList out;
-    for (qsizetype i = areasFrom; i < windowAreas_.size(); ++i) {
-      const QRect& r = windowAreas_[i];
-      out << QStringLiteral("[%1x%2+%3+%4]").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y());
-    }
-    for (size_t i = size_t(from); i < painted_.size(); ++i)
-      if (const QWidget* w = painted_[i].data())
-        out << (w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
-                                          : w->objectName());
-    return out.join(QLatin1Char(' '));
-  }
-  qsizetype windowAreas() const { return windowAreas_.size(); }
-  // Whether a widget that `accept`s, or one inside it, was painted since clear().
-  bool painted(const std::function<bool(const QWidget*)>& accept) const {
-    for (const QPointer<QWidget>& w : painted_)
-      for (const QWidget* at = w.data(); at != nullptr; at = at->parentWidget())
-        if (accept(at)) return true;
-    return false;
-  }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint && watched->isWidgetType()) {
-      auto* w = static_cast<QWidget*>(watched);
-      if (w->isWindow())
-        for (const QRect& r : static_cast<QPaintEvent*>(event)->region()) windowAreas_.push_back(r);
-      painted_.emplace_back(w);
-    }
-    return false;
-  }
-
- private:
-  std::vector<QPointer<QWidget>> painted_;
-  QList<QRect> windowAreas_;
-};
-
-bool named(const QWidget* w, const char* prefix) {
-  return w->objectName().startsWith(QLatin1String(prefix));
-}
-
-double threadCpuMs() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
-// perf's control fifos (`perf record -D -1 --control fifo:CTL,ACK`), named by APP_TAPS_PERF_CTL and
-// APP_TAPS_PERF_ACK: the profile then holds the timed taps only, not the set-up between them.
-class PerfGate {
- public:
-  PerfGate() {
-    const QByteArray ctl = qgetenv("APP_TAPS_PERF_CTL"), ack = qgetenv("APP_TAPS_PERF_ACK");
-    if (ctl.isEmpty() || ack.isEmpty()) return;
-    ctl_ = ::open(ctl.constData(), O_WRONLY | O_CLOEXEC);
-    ack_ = ::open(ack.constData(), O_RDONLY | O_CLOEXEC);
-  }
-  ~PerfGate() {
-    if (ctl_ >= 0) ::close(ctl_);
-    if (ack_ >= 0) ::close(ack_);
-  }
-  void enable() { say("enable\n"); }
-  void disable() { say("disable\n"); }
-
- private:
-  // Waits for perf's acknowledgement, so the samples start and stop where the tap does.
-  void say(const char* command) {
-    if (ctl_ < 0 || ack_ < 0) return;
-    if (::write(ctl_, command, std::strlen(command)) < 0) return;
-    char reply[8];
-    [[maybe_unused]] const ssize_t n = ::read(ack_, reply, sizeof reply);
-  }
-  int ctl_ = -1;
-  int ack_ = -1;
-};
-
 class Taps : public bench::AppRig {
  public:
   Taps() {
@@ -199,6 +97,16 @@ class Taps : public bench::AppRig {
           CoreBridge::instance(), [] { return std::make_shared<CountingImage>(); }, config);
       co_await core.bridge()->activateDevice(QStringLiteral("DEMO-1234"));
       co_return core;
+    };
+    // The calls a tap makes, counted while it is timed.
+    timer.onStart = [this] {
+      sync0 = syncCalls, async0 = asyncCalls;
+      tapTimed = true;
+    };
+    timer.onEnd = [this] {
+      tapTimed = false;
+      sync.push_back(syncCalls - sync0);
+      async.push_back(asyncCalls - async0);
     };
     boot();
   }
@@ -212,53 +120,12 @@ class Taps : public bench::AppRig {
     hands::settle(*this, 30);
   }
 
-  // Taps `w` and runs frames until `done` holds (at most 240 frames); false when it never did.
-  bool timeTap(QWidget* w, const std::function<bool()>& done) {
-    if (w == nullptr || !w->isEnabled()) return false;
-    watch.clear();
-    perf.enable();
-    const int sync0 = syncCalls, async0 = asyncCalls;
-    const double cpu0 = threadCpuMs();
-    const auto wall0 = std::chrono::steady_clock::now();
-    tapTimed = true;
-    test::tap(w, clock);
-    bool reached = false;
-    std::vector<double> frameMs;
-    for (int frame = 0; frame < 240 && !(reached = done()); ++frame) {
-      const auto frame0 = std::chrono::steady_clock::now();
-      const int before = watch.count();
-      const qsizetype areasBefore = watch.windowAreas();
-      hands::settle(*this, 1);
-      if (traceFrames)
-        std::fprintf(stderr, "  frame %d: %d paint events\n", frame + 1, watch.count() - before);
-      if (traceFrameWidgets)
-        std::fprintf(stderr, "    %s\n", qPrintable(watch.frameFrom(before, areasBefore)));
-      frameMs.push_back(
-          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frame0).count());
-    }
-    tapTimed = false;
-    const auto wall1 = std::chrono::steady_clock::now();
-    const double cpu1 = threadCpuMs();
-    perf.disable();
-    paints.push_back(watch.count());
-    if (tallyPaints) watch.tally(paintedBy);
-    wall.push_back(std::chrono::duration<double, std::milli>(wall1 - wall0).count());
-    cpu.push_back(cpu1 - cpu0);
-    // With APP_TAPS_SLOW=ms: each tap slower than that, with its UI-thread CPU and each frame's wall.
-    if (slowMs > 0 && wall.back() > slowMs) {
-      QStringList frames;
-      for (double ms : frameMs) frames << QString::number(ms, 'f', 1);
-      std::fprintf(stderr, "  slow tap: %.1f ms wall, %.1f ms UI-thread CPU; frames %s ms\n", wall.back(),
-                   cpu.back(), qPrintable(frames.join(QLatin1Char(' '))));
-    }
-    sync.push_back(syncCalls - sync0);
-    async.push_back(asyncCalls - async0);
-    return reached;
-  }
+  // Taps `w` and runs frames until `done` holds; false when it never did.
+  bool timeTap(QWidget* w, const std::function<bool()>& done) { return timer.tap(w, done); }
 
   void report(benchmark::State& state, const char* bench) {
-    bench::reportPercentiles(state, wall, "wall");
-    bench::reportPercentiles(state, cpu, "ui_cpu");
+    bench::reportPercentiles(state, timer.wall, "wall");
+    bench::reportPercentiles(state, timer.cpu, "ui_cpu");
     const auto mean = [](const std::vector<int>& v) {
       double sum = 0;
       for (int n : v) sum += n;
@@ -266,20 +133,9 @@ class Taps : public bench::AppRig {
     };
     state.counters["sync_calls"] = mean(sync);
     state.counters["async_calls"] = mean(async);
-    state.counters["paints"] = mean(paints);
-    printOperations(bench, wall.size());
-    if (tallyPaints) printPaints(bench, wall.size());
-  }
-
-  // With APP_TAPS_PAINTS set: the widgets a tap painted, by class and name, most first.
-  void printPaints(const std::string& bench, size_t taps) {
-    std::vector<std::pair<QString, int>> rows(paintedBy.begin(), paintedBy.end());
-    std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
-    std::fprintf(stderr, "%s: paint events a tap, by widget\n", bench.c_str());
-    const double n = taps == 0 ? 1.0 : double(taps);
-    for (const auto& [widget, count] : rows)
-      std::fprintf(stderr, "  %6.2f %s\n", count / n, qPrintable(widget));
-    paintedBy.clear();
+    state.counters["paints"] = mean(timer.paints);
+    printOperations(bench, timer.wall.size());
+    if (timer.tallyPaints) timer.printPaints(bench, timer.wall.size());
   }
 
   // The operations a tap called, by name, most first: what a cut would start from.
@@ -299,17 +155,10 @@ class Taps : public bench::AppRig {
     byOperation.clear();
   }
 
-  PaintWatch watch;
-  PerfGate perf;
-  const bool tallyPaints = qEnvironmentVariableIsSet("APP_TAPS_PAINTS");
-  // With APP_TAPS_FRAMES set: the paint events of each frame of a timed tap.
-  const bool traceFrames = qEnvironmentVariableIsSet("APP_TAPS_FRAMES");
-  // With APP_TAPS_FRAMES=widgets: and what each frame painted, the window's rectangles and the widgets.
-  const bool traceFrameWidgets = qgetenv("APP_TAPS_FRAMES") == "widgets";
-  const double slowMs = qEnvironmentVariableIntValue("APP_TAPS_SLOW");
-  std::map<QString, int> paintedBy;
-  std::vector<double> wall, cpu;
-  std::vector<int> sync, async, paints;
+  bench::TapTimer timer{*this};
+  bench::PaintWatch& watch = timer.watch;
+  std::vector<int> sync, async;
+  int sync0 = 0, async0 = 0;
 };
 
 // One rig for the run, kept to the end: the boot and the sign-in are not what is measured. Null when
@@ -331,7 +180,7 @@ Taps* begin(benchmark::State& state) {
     state.SkipWithError("the teller could not open the counter");
     return nullptr;
   }
-  rig->wall.clear(), rig->cpu.clear(), rig->sync.clear(), rig->async.clear(), rig->paints.clear();
+  rig->timer.clear(), rig->sync.clear(), rig->async.clear();
   {
     const std::lock_guard<std::mutex> lock(byOperationLock);
     byOperation.clear();
@@ -347,7 +196,7 @@ void BM_TapTileToNewLine(benchmark::State& state) {
     rig->emptyCart();
     state.ResumeTiming();
     if (!rig->timeTap(rig->shown("sell-tile.it-karak"), [rig] {
-          return rig->watch.painted([](const QWidget* w) { return named(w, "line-tap-"); });
+          return rig->watch.painted([](const QWidget* w) { return bench::named(w, "line-tap-"); });
         })) {
       state.SkipWithError("the new line was not painted");
       break;
@@ -378,7 +227,7 @@ void BM_TapTileToQuantity(benchmark::State& state) {
           return rig->watch.painted([&now](const QWidget* w) {
             QString read = w->accessibleName();
             read.remove(QChar(0x2066)).remove(QChar(0x2069));  // the quantity's direction marks
-            return named(w, "line-tap-") && read.startsWith(now);
+            return bench::named(w, "line-tap-") && read.startsWith(now);
           });
         })) {
       state.SkipWithError("the new quantity was not painted");
@@ -394,7 +243,7 @@ void BM_TapTileToItemSheet(benchmark::State& state) {
   if (rig == nullptr) return;
   for (auto _ : state) {
     if (!rig->timeTap(rig->shown("sell-tile.it-latte"), [rig] {
-          return rig->watch.painted([](const QWidget* w) { return named(w, "item-detail-sheet"); });
+          return rig->watch.painted([](const QWidget* w) { return bench::named(w, "item-detail-sheet"); });
         })) {
       state.SkipWithError("the item sheet was not painted");
       break;
@@ -429,7 +278,7 @@ void BM_CashChargeToDoneCard(benchmark::State& state) {
       break;
     }
     if (!rig->timeTap(rig->shown("charge.button"), [rig] {
-          return rig->watch.painted([](const QWidget* w) { return named(w, "done-card"); });
+          return rig->watch.painted([](const QWidget* w) { return bench::named(w, "done-card"); });
         })) {
       state.SkipWithError("the done card was not painted");
       break;

@@ -560,7 +560,8 @@ ReceiptView CheckoutArea::receipt(const QString& orderId) {
   const bool waiting = queued(orderId);
 
   const QString methodId = sql::text(q.getColumn(17));
-  const QString methodLabel = methodId.isEmpty() ? sql::text(q.getColumn(3)) : methodName(methodId, sql::text(q.getColumn(3)));
+  const QString methodLabel =
+      methodId.isEmpty() ? sql::text(q.getColumn(3)) : methodName(methodId, sql::text(q.getColumn(3)));
   return ReceiptView(orderId, sql::opt<qint64>(q.getColumn(0)), sql::text(q.getColumn(1)), reference,
                      !q.getColumn(2).isNull(), lines, methodLabel, q.getColumn(4).getInt64(),
                      q.getColumn(5).getInt64(), q.getColumn(6).getInt64(), q.getColumn(7).getInt64(),

@@ -111,10 +111,10 @@ QString shape(const QString& logical) {
 }
 
 // Characters code page 864 lacks, spelt as it can print them so that they read the same: a letter it
-// has no form of as the letter it reads as (a hamza kept where the page has one: an alef's below it
-// as the page's alef with a hamza above, not as a bare alef), a Persian digit as the Arabic one, a sign as the nearest
-// one the page holds or as a few ASCII characters, a zero-width character as nothing. Checked
-// against the system's IBM864 table. Sorted by code point.
+// has no form of as the letter it reads as (a hamza kept where the page has one: an alef's below it as
+// the page's alef with a hamza above, not as a bare alef), a Persian digit as the Arabic one, a sign as
+// the nearest one the page holds or as a few ASCII characters, a zero-width character as nothing.
+// Checked against the system's IBM864 table. Sorted by code point.
 struct Spelling {
   char16_t c;
   const char16_t* as;

@@ -118,7 +118,8 @@ TEST_F(ShiftSlipsOnline, OnlineOrdersAreToldApartAndTheirReceiptNamesTheOrderAnd
     if (w->isVisible() && seen(nameOf(w)).startsWith(QStringLiteral("W-100"))) rows << seen(nameOf(w));
   screen("slips_online_rows");
   ASSERT_EQ(rows.size(), 2) << spokenIn(shown("online.table")).toStdString();
-  EXPECT_NE(rows[0].section(QLatin1Char(','), 0, 0), rows[1].section(QLatin1Char(','), 0, 0)) << rows.join('\n').toStdString();
+  EXPECT_NE(rows[0].section(QLatin1Char(','), 0, 0), rows[1].section(QLatin1Char(','), 0, 0))
+      << rows.join('\n').toStdString();
   ASSERT_TRUE(tapReading(shown("online.table"), QStringLiteral("W-1001")));
   ASSERT_TRUE(textsIn("delivery-details").contains(QStringLiteral("Huda Al-Harbi")));
   ASSERT_TRUE(tapOn("pane.primary", 90));

@@ -175,14 +175,26 @@ std::optional<QString> text(const QJsonObject& config, const char* key) {
 CheckoutArea::CheckoutArea(Site& site, std::function<QString(const QString&)> tr)
     : site_(site), store_(site.store()), tr_(std::move(tr)) {}
 
+QString CheckoutArea::text(const QString& key) const {
+  return tr_ ? tr_(key) : key;
+}
+
+QString CheckoutArea::methodName(const QString& methodId, const QString& stored) const {
+  const QString key = QStringLiteral("payment.") + methodId;
+  const QString named = text(key);
+  return named == key || named.isEmpty() ? stored : named;
+}
+
 QList<PaymentMethodView> CheckoutArea::paymentMethods() const {
   QList<PaymentMethodView> out;
   SQLite::Statement q(store_.db(),
                       "SELECT id, name, is_cash, icon, color FROM payment_methods WHERE active = 1 "
                       "ORDER BY sort_order, rowid");
-  while (q.executeStep())
-    out.append(PaymentMethodView(sql::text(q.getColumn(0)), sql::text(q.getColumn(1)), q.getColumn(2).getInt() != 0,
+  while (q.executeStep()) {
+    const QString id = sql::text(q.getColumn(0));
+    out.append(PaymentMethodView(id, methodName(id, sql::text(q.getColumn(1))), q.getColumn(2).getInt() != 0,
                                  sql::text(q.getColumn(3)), sql::text(q.getColumn(4))));
+  }
   return out;
 }
 
@@ -481,10 +493,34 @@ ReceiptView CheckoutArea::receipt(const QString& orderId) {
                       "SELECT o.number, o.display_ref, o.voided_at, COALESCE(m.name, ''), o.subtotal_minor, "
                       "o.discount_minor, o.tax_minor, o.service_charge_minor, o.tax_inclusive, o.tax_rate, "
                       "o.delivery_fee_minor, o.total_minor, o.tip_minor, o.customer_name, s.display_name, o.note, "
-                      "o.created_at FROM orders o LEFT JOIN payment_methods m ON m.id = o.method_id "
-                      "LEFT JOIN staff s ON s.id = o.staff_id WHERE o.id = ?");
+                      "o.created_at, COALESCE(o.method_id, ''), w.ref, w.customer_name, w.customer_phone, "
+                      "w.address, w.fulfilment, w.channel, w.payment_label, t.label, k.ref, w.id "
+                      "FROM orders o LEFT JOIN payment_methods m ON m.id = o.method_id "
+                      "LEFT JOIN staff s ON s.id = o.staff_id LEFT JOIN online_orders w ON w.order_id = o.id "
+                      "LEFT JOIN floor_tables t ON t.id = o.table_id LEFT JOIN tickets k ON k.id = o.ticket_id "
+                      "WHERE o.id = ?");
   sql::bind(q, 1, orderId);
   if (!q.executeStep()) refuseSale("order_id", "names no order");
+  // Whose the sale was. An online order: its reference and its customer's block, headed by the
+  // delivery it goes out by (a pickup has none); its note is the sale's, printed once after the lines.
+  // A bill: its table and its reference.
+  const bool online = !q.getColumn(27).isNull();
+  std::optional<QString> reference;
+  std::optional<QString> customerName = sql::optText(q.getColumn(13));
+  std::optional<QString> deliveryMode;
+  if (online) {
+    reference = sql::optText(q.getColumn(18));
+    customerName = sql::optText(q.getColumn(19));
+    if (sql::text(q.getColumn(22)) != QLatin1String("pickup"))
+      deliveryMode = sql::optText(q.getColumn(23)).value_or(sql::text(q.getColumn(22)));
+  } else {
+    QStringList parts;
+    if (const std::optional<QString> table = sql::optText(q.getColumn(25)))
+      parts << text(QStringLiteral("chit.table")) + QLatin1Char(' ') + *table;
+    if (const std::optional<QString> bill = sql::optText(q.getColumn(26))) parts << *bill;
+    if (!parts.isEmpty()) reference = parts.join(QStringLiteral(" \u00b7 "));
+  }
+  const auto onlineText = [&](int column) { return online ? sql::optText(q.getColumn(column)) : std::nullopt; };
 
   QList<ReceiptLineView> lines;
   SQLite::Statement l(store_.db(),
@@ -508,11 +544,12 @@ ReceiptView CheckoutArea::receipt(const QString& orderId) {
   qint64 change = 0;
   bool paidCash = false;
   SQLite::Statement p(store_.db(),
-                      "SELECT m.name, p.amount_minor, p.tendered_minor, p.change_minor, m.is_cash FROM payments p "
+                      "SELECT m.name, p.amount_minor, p.tendered_minor, p.change_minor, m.is_cash, m.id FROM payments p "
                       "JOIN payment_methods m ON m.id = p.method_id WHERE p.order_id = ? ORDER BY p.rowid");
   sql::bind(p, 1, orderId);
   while (p.executeStep()) {
-    payments.append(ReceiptPaymentView(sql::text(p.getColumn(0)), p.getColumn(1).getInt64()));
+    payments.append(
+        ReceiptPaymentView(methodName(sql::text(p.getColumn(5)), sql::text(p.getColumn(0))), p.getColumn(1).getInt64()));
     if (p.getColumn(4).getInt() == 0) continue;
     paidCash = true;
     cashTendered += p.getColumn(2).isNull() ? p.getColumn(1).getInt64() : p.getColumn(2).getInt64();
@@ -522,13 +559,16 @@ ReceiptView CheckoutArea::receipt(const QString& orderId) {
 
   const bool waiting = queued(orderId);
 
-  return ReceiptView(orderId, sql::opt<qint64>(q.getColumn(0)), sql::text(q.getColumn(1)), std::nullopt,
-                     !q.getColumn(2).isNull(), lines, sql::text(q.getColumn(3)), q.getColumn(4).getInt64(),
+  const QString methodId = sql::text(q.getColumn(17));
+  const QString methodLabel =
+      methodId.isEmpty() ? sql::text(q.getColumn(3)) : methodName(methodId, sql::text(q.getColumn(3)));
+  return ReceiptView(orderId, sql::opt<qint64>(q.getColumn(0)), sql::text(q.getColumn(1)), reference,
+                     !q.getColumn(2).isNull(), lines, methodLabel, q.getColumn(4).getInt64(),
                      q.getColumn(5).getInt64(), q.getColumn(6).getInt64(), q.getColumn(7).getInt64(),
                      q.getColumn(8).getInt() != 0, q.getColumn(9).getDouble(), 0, std::nullopt,
                      q.getColumn(10).getInt64(), q.getColumn(11).getInt64(), q.getColumn(12).getInt64(), cashTendered,
-                     change, paidCash, sql::optText(q.getColumn(13)), sql::optText(q.getColumn(14)), false,
-                     std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                     change, paidCash, customerName, sql::optText(q.getColumn(14)), online, deliveryMode,
+                     onlineText(20), onlineText(21), std::nullopt, std::nullopt, onlineText(24), std::nullopt,
                      sql::optText(q.getColumn(15)), waiting, sql::text(q.getColumn(16)), payments, std::nullopt,
                      std::nullopt, deals);
 }

@@ -105,10 +105,17 @@ class CheckoutArea {
   std::optional<QString> displayRef(const QString& orderId) const;
 
   // KavroError.validation when no order has this id. The outbox first follows the service's
-  // reachability, so a sale read again once the service is back has been sent.
+  // reachability, so a sale read again once the service is back has been sent. The receipt says whose
+  // the sale was: an online order's reference and its customer's block, or the bill it settled (its
+  // table and reference); its methods are named in the session's language.
   kavro::ReceiptView receipt(const QString& orderId);
 
  private:
+  // `key` in the session's language, the key itself without a language.
+  QString text(const QString& key) const;
+  // A payment method by the core's own text for it, else as the branch named it.
+  QString methodName(const QString& methodId, const QString& stored) const;
+
   Site& site_;
   Store& store_;
   std::function<QString(const QString&)> tr_;

@@ -181,7 +181,8 @@ ActDecisionView invalidDecision(const SessionCore& session) {
 
 QList<PaymentMethodView> CheckoutOperations::availablePaymentMethods(Instance& instance) {
   signedInPerson(instance);
-  return CheckoutArea(simInstance(instance).site()).paymentMethods();
+  SimInstance& sim = simInstance(instance);
+  return CheckoutArea(sim.site(), [&sim](const QString& key) { return sim.session.tr(key); }).paymentMethods();
 }
 
 QList<DiscountView> CheckoutOperations::listDiscounts(Instance& instance) {
@@ -238,7 +239,8 @@ ReceiptView CheckoutOperations::checkout(Instance& instance, const std::optional
 
 ReceiptView CheckoutOperations::orderReceiptView(Instance& instance, const QString& orderId) {
   signedInPerson(instance);
-  return CheckoutArea(simInstance(instance).site()).receipt(orderId);
+  SimInstance& sim = simInstance(instance);
+  return CheckoutArea(sim.site(), [&sim](const QString& key) { return sim.session.tr(key); }).receipt(orderId);
 }
 
 QString CheckoutOperations::receiptFooter(Instance& instance) {

@@ -282,7 +282,7 @@ OrderRefundsView OrderHistoryArea::refunds(const QString& orderId) {
 RefundMethodPlan OrderHistoryArea::methodPlan(const QString& paymentMethod, const QString& createdAt) {
   const std::optional<QDateTime> made = format::parseStamp(createdAt);
   if (!made) refuseOrderAct("created_at", "is not a time");
-  CheckoutArea checkout(site_);
+  CheckoutArea checkout(site_, [this](const QString& key) { return tr(key); });
   QList<PaymentMethodChoice> choices;
   std::optional<QString> pick;
   std::optional<QString> firstCash;
@@ -379,7 +379,7 @@ void OrderHistoryArea::refund(const QString& orderId, qint64 amountMinor, const 
                                 tr(QStringLiteral("err.not_allowed")));
   if (amountMinor < 1) refuseOrderAct("amount_minor", "must be greater than zero");
   if (!order_reasons::isRefundReason(reason)) refuseOrderAct("reason", "is not a refund reason");
-  CheckoutArea checkout(site_);
+  CheckoutArea checkout(site_, [this](const QString& key) { return tr(key); });
   std::optional<PaymentMethodView> method;
   for (const PaymentMethodView& m : checkout.paymentMethods())
     if (m.id() == methodId) method = m;

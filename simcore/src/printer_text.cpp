@@ -111,21 +111,22 @@ QString shape(const QString& logical) {
 }
 
 // Characters code page 864 lacks, spelt as it can print them so that they read the same: a letter it
-// has no form of as the letter it reads as, a Persian digit as the Arabic one, a sign as the nearest
-// one the page holds or as a few ASCII characters, a zero-width character as nothing. Checked
-// against the system's IBM864 table. Sorted by code point.
+// has no form of as the letter it reads as (a hamza kept where the page has one: an alef's below it as
+// the page's alef with a hamza above, not as a bare alef), a Persian digit as the Arabic one, a sign as
+// the nearest one the page holds or as a few ASCII characters, a zero-width character as nothing.
+// Checked against the system's IBM864 table. Sorted by code point.
 struct Spelling {
   char16_t c;
   const char16_t* as;
 };
 constexpr Spelling kSpellings[] = {
-    {0x0625, u"\u0627"},  // alef with hamza below: alef
+    {0x0625, u"\u0623"},  // alef with hamza below: alef with hamza above
     {0x066B, u"."},        // Arabic decimal separator
     {0x066C, u","},        // Arabic thousands separator
     {0x066D, u"*"},        // Arabic five-pointed star
     {0x0671, u"\u0627"},  // alef wasla: alef
-    {0x0672, u"\u0627"},  // alef with wavy hamza above
-    {0x0673, u"\u0627"},  // alef with wavy hamza below
+    {0x0672, u"\u0623"},  // alef with wavy hamza above: alef with hamza above
+    {0x0673, u"\u0623"},  // alef with wavy hamza below: alef with hamza above
     {0x067E, u"\u0628"},  // peh: beh
     {0x0686, u"\u062C"},  // tcheh: jeem
     {0x0698, u"\u0632"},  // jeh: zain
@@ -176,10 +177,10 @@ constexpr Spelling kSpellings[] = {
     {0xFB50, u"\uFE8D"},  // alef wasla, isolated and final: alef
     {0xFB51, u"\uFE8E"},
     {0xFDFC, u"\u0631\u064A\u0627\u0644"},  // rial sign: the word
-    {0xFE87, u"\uFE8D"},  // alef with hamza below, isolated and final: alef
-    {0xFE88, u"\uFE8E"},
-    {0xFEF9, u"\uFEFB"},  // lam-alef with hamza below, isolated and final: lam-alef
-    {0xFEFA, u"\uFEFC"},
+    {0xFE87, u"\uFE83"},  // alef with hamza below, isolated and final: alef with hamza above
+    {0xFE88, u"\uFE84"},
+    {0xFEF9, u"\uFEF7"},  // lam-alef with hamza below, isolated and final: lam-alef with hamza above
+    {0xFEFA, u"\uFEF8"},
     {0xFEFF, u""},  // zero-width no-break space
 };
 

@@ -73,8 +73,10 @@ QByteArray PrintingOperations::renderOrderReceipt(Instance& instance, const QStr
                                                   const QString& branchName, const QString& currency,
                                                   qint32 width, PrinterBrand brand) {
   signedIn(instance);
-  return renderReceipt(instance, CheckoutArea(simInstance(instance).site()).receipt(orderId), branchName,
-                       currency, width, brand);
+  SimInstance& sim = simInstance(instance);
+  const ReceiptView receipt =
+      CheckoutArea(sim.site(), [&sim](const QString& key) { return sim.session.tr(key); }).receipt(orderId);
+  return renderReceipt(instance, receipt, branchName, currency, width, brand);
 }
 
 QByteArray PrintingOperations::renderKitchenChit(Instance& instance, const KitchenChit& chit, qint32 width,

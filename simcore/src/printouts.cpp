@@ -151,7 +151,8 @@ Slip receiptSlip(const ReceiptView& r, const ReceiptExtras& extras, const SlipCo
   if (r.voided())
     slip.text(QStringLiteral("*** ") + c.tr(QStringLiteral("receipt.voided")) + QStringLiteral(" ***"),
               heading);
-  if (r.delivery())
+  // The header of a delivery: a pickup's online order has none, only its customer's block.
+  if (r.delivery() && r.deliveryMode())
     slip.text(c.tr(r.deliveryMode() == QLatin1String("in_mall") ? QStringLiteral("delivery.in_mall")
                                                                 : QStringLiteral("receipt.delivery")),
               heading);

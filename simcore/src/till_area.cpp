@@ -65,6 +65,20 @@ std::string openTillSelect(const char* rest) {
   return sql;
 }
 
+// Which way each kind moves the drawer's cash; a new kind does not build until it is given one.
+enum class CashWay { in, out, either };
+
+CashWay wayOf(CashMovementKind kind) {
+  switch (kind) {
+    case CashMovementKind::payIn: return CashWay::in;
+    case CashMovementKind::payOut:
+    case CashMovementKind::safeDrop:
+    case CashMovementKind::expenseAdvance: return CashWay::out;
+    case CashMovementKind::correction: return CashWay::either;
+  }
+  return CashWay::either;
+}
+
 void requireAmountInRange(qint64 amountMinor) {
   if (amountMinor > TillArea::kMaxAmountMinor || amountMinor < -TillArea::kMaxAmountMinor)
     throw KavroError::validation(QStringLiteral("amount"), QStringLiteral("amount is out of range"));
@@ -356,12 +370,11 @@ CashMovementView TillArea::recordMovement(qint64 amountMinor, const QString& not
       throw KavroError::validation(QStringLiteral("note"), QStringLiteral("a note is required for cash movements"));
     const std::optional<CashMovementKind> k =
         kind ? cashMovementKindFromWire(*kind) : amountMinor > 0 ? CashMovementKind::payIn : CashMovementKind::payOut;
-    // The kind says which way the cash went; the sign has to agree.
-    const bool in = k == CashMovementKind::payIn;
-    const bool out = k == CashMovementKind::payOut || k == CashMovementKind::safeDrop;
     if (!k)
       throw KavroError::validation(QStringLiteral("kind"), QStringLiteral("is not a kind of cash movement"));
-    if ((in && amountMinor < 0) || (out && amountMinor > 0))
+    // The kind says which way the cash went; the sign has to agree.
+    const CashWay way = wayOf(*k);
+    if ((way == CashWay::in && amountMinor < 0) || (way == CashWay::out && amountMinor > 0))
       throw KavroError::validation(QStringLiteral("amount"), QStringLiteral("goes the other way than its kind"));
     const QString id =
         insertMovement(till.id, wireText(*k), amountMinor, note.trimmed(), std::nullopt, trimmedOrNone(reference));

@@ -24,6 +24,8 @@ QWidget* formColumn(const AuthSplitScaffold::FormBuilder& build, bool showMark, 
   scroll->setObjectName(QStringLiteral("auth.form.column"));
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // Taller than a phone, the form scrolls by the finger as every page does, with no strip beside it.
+  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setWidgetResizable(true);
   scroll->viewport()->setAutoFillBackground(false);
   auto* inner = new QWidget;

@@ -24,10 +24,7 @@ TableGlyphInputs glyphInputsFor(const FloorTableStateView& table, const std::opt
   in.seatsWord = seatsWord.of(table.seats());
   in.locale = words.locale;
   in.now = now;
-  if (tableGlyphState(table, ticket, now) == TableGlyphState::ready && !words.ready.isEmpty())
-    in.statusWord = words.ready;
-  else
-    in.statusWord = words.wordFor(table, ticket.has_value() || table.heldDraftId().has_value(), now);
+  in.statusWord = words.wordFor(table, ticket, now);
   if (table.bookingName()) {
     const QString name = table.bookingName()->trimmed();
     if (!name.isEmpty()) {

@@ -58,14 +58,15 @@ KavroTextStyle sized(const KavroTextStyle& base, qreal size, QFont::Weight weigh
 }  // namespace
 
 TableGlyphState tableGlyphState(const FloorTableStateView& table, const std::optional<TicketView>& ticket, WallTime now) {
-  switch (urgencyOf(table, ticket, now)) {
+  const FloorUrgency urgency = urgencyOf(table, ticket, now);
+  switch (urgency) {
     case FloorUrgency::needsClearing: return TableGlyphState::needsClearing;
     case FloorUrgency::foodReady: return TableGlyphState::ready;
     case FloorUrgency::seated: return ticket ? TableGlyphState::bill : TableGlyphState::seated;
     case FloorUrgency::reserved: return TableGlyphState::reserved;
     case FloorUrgency::free: break;
   }
-  return table.status() == QLatin1String("held") ? TableGlyphState::held : TableGlyphState::free;
+  return drawnHeld(table, urgency) ? TableGlyphState::held : TableGlyphState::free;
 }
 
 FloorUrgency urgencyOfGlyphState(TableGlyphState state) {

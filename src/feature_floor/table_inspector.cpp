@@ -212,14 +212,19 @@ QString inspectorFacts(const FloorTableDetailInputs& in) {
   if (!occupied) parts << seatsText(in);
   if (const std::optional<QString> server = model.server()) parts << *server;
   // A booking names the party at the table only once it has arrived; a walk-in seated before a later
-  // booking is not that booking's guest.
+  // booking is not that booking's guest. A free table's booking still to come is said to be that, with
+  // its time: the name alone reads as the guest already there.
   const std::optional<QString> booked =
       !occupied || tableBookingSeated(in.table) ? in.table.bookingName() : std::nullopt;
-  if (const std::optional<QString> guest =
-          firstNonBlank({in.ticket ? in.ticket->guestName() : std::nullopt, in.table.partyName(), booked}))
-    parts << *guest;
-  if (tableGlyphState(in.table, in.ticket, in.now) == TableGlyphState::reserved && in.table.bookingTime() &&
-      in.formatTime)
+  const std::optional<QString> party =
+      firstNonBlank({in.ticket ? in.ticket->guestName() : std::nullopt, in.table.partyName()});
+  const std::optional<QString> bookedName = firstNonBlank({booked});
+  const bool bookingAhead = !party && bookedName && !tableBookingSeated(in.table);
+  if (party) parts << *party;
+  else if (bookingAhead) parts << in.tr(QStringLiteral("tables.next_booking")) + QLatin1Char(' ') + *bookedName;
+  else if (bookedName) parts << *bookedName;
+  const bool reserved = tableGlyphState(in.table, in.ticket, in.now) == TableGlyphState::reserved;
+  if ((reserved || bookingAhead) && in.table.bookingTime() && in.formatTime)
     parts << KavroFormat::ltr(in.formatTime(*in.table.bookingTime()));
   if (in.ticket && in.ticket->ref()) parts << KavroFormat::ltr(*in.ticket->ref());
   return parts.join(kDot);

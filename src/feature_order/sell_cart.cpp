@@ -271,7 +271,6 @@ SellBar::SellBar(std::optional<QString> tableId, std::function<void()> onOpen, s
       onOpen_(std::move(onOpen)),
       onCta_(std::move(onCta)) {
   setObjectName(QStringLiteral("sell-bar"));
-  setAutoFillBackground(true);
   content_ = new QWidget(this);
   auto* stack = column(content_, 8, {16, 8, 16, 12});
   notice_ = new SellNoTillNotice(QString());
@@ -305,6 +304,12 @@ QString SellBar::bodyText() const { return static_cast<Body*>(body_)->text(); }
 
 QSize SellBar::sizeHint() const { return content_->isVisible() ? content_->sizeHint() : QSize(0, 0); }
 
+// The theme's canvas as it is when painted, followed through a theme chosen while the bar shows.
+void SellBar::paintEvent(QPaintEvent* event) {
+  QWidget::paintEvent(event);
+  QPainter(this).fillRect(rect(), KavroColors::of(this).canvas);
+}
+
 void SellBar::rebuild() {
   const OrderState order = ref_.watch(orderProvider);
   const TicketsState tickets = ref_.watch(ticketsProvider);
@@ -317,10 +322,6 @@ void SellBar::rebuild() {
   setVisible(shown);
   updateGeometry();
   if (!shown) return;
-  const KavroColors& colors = KavroColors::of(this);
-  QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, colors.canvas);
-  setPalette(palette);
   notice_->setVisible(cta.noShift);
   if (cta.noShift) notice_->setMessage(cta.reason.value_or(QString()));
   const bool reasonShown = !cta.noShift && !cta.enabled && cta.reason;
@@ -396,7 +397,6 @@ class SellCart::Footer : public QWidget {
 
   Footer(std::optional<QString> tableId, Actions actions) : tableId_(tableId) {
     setObjectName(QStringLiteral("cart-footer"));
-    setAutoFillBackground(true);
     stack_ = column(this, 12, {16, 12, 16, 12});
     toggle_ = new CartModeToggle(tableId, CartDensity::full);
     tools_ = new QWidget;
@@ -538,9 +538,6 @@ class SellCart::Footer : public QWidget {
       started_->setText(tr("sell.cart_started_at") + QLatin1Char(' ') +
                         bidi::ltr(core.formatTime(*startedAt, TimeStyle::time)));
     }
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, colors.surface);
-    setPalette(palette);
   }
 
   CartModeToggle* toggle() const { return toggle_; }
@@ -550,10 +547,14 @@ class SellCart::Footer : public QWidget {
   SellNoTillNotice* notice() const { return notice_; }
 
  protected:
+  // The theme's surface as it is when painted, lines or none, whichever theme was chosen while the
+  // cart showed; then the hairline over it.
   void paintEvent(QPaintEvent* event) override {
     QWidget::paintEvent(event);
     QPainter painter(this);
-    painter.fillRect(QRectF(0, 0, width(), 1), KavroColors::of(this).hairline);
+    const KavroColors& colors = KavroColors::of(this);
+    painter.fillRect(rect(), colors.surface);
+    painter.fillRect(QRectF(0, 0, width(), 1), colors.hairline);
   }
 
  private:

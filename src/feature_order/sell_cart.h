@@ -97,6 +97,9 @@ class SellBar : public QWidget {
 
   QSize sizeHint() const override;
 
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
  private:
   class Body;
   void rebuild();

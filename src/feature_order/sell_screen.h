@@ -1,7 +1,9 @@
 #pragma once
 // The selling screen: the menu grid beside the cart column (tablet), above the phone bar (phone), or
 // beside a locked cart with the menu area hosting every sheet as a panel page (fast). It owns no order
-// data: taps on tiles, line edits and the call to action become hub and cart operations, one at a time.
+// data and runs no flow: it shows the hub and its controller's state, hands taps on tiles, line edits
+// and the call to action to its SellController and shows what the controller asks for (a sheet, the
+// charge, the flight to the cart).
 
 #include <QCoro/QCoroTask>
 

@@ -311,7 +311,7 @@ void OnlineSegment::rebuild() {
   KavroDataTableFields<DeliveryOrderView> f;
   KavroColumn<DeliveryOrderView> customer;
   customer.label = trKey(*core, QStringLiteral("order.customer"));
-  customer.textOf = [](const DeliveryOrderView& o) { return o.customerName(); };
+  customer.textOf = [](const DeliveryOrderView& o) { return onlineRowName(o); };
   customer.flex = 2;
   customer.phoneRole = KavroPhoneRole::title;
   KavroColumn<DeliveryOrderView> channel;

@@ -7,6 +7,7 @@
 #include "core_bridge/generated/kavro_bridge.h"
 #include "core_bridge/uitext.h"
 #include "records/incoming_rules.h"
+#include "toolkit/bidi_text.h"
 
 namespace kavro {
 
@@ -77,6 +78,11 @@ std::optional<QString> onlineReadyLabel(KavroBridge& core, const DeliveryOrderVi
 
 QString stripColon(const QString& text) {
   return text.endsWith(QLatin1Char(':')) ? text.chopped(1) : text;
+}
+
+QString onlineRowName(const DeliveryOrderView& order) {
+  if (!order.ref() || order.ref()->trimmed().isEmpty()) return order.customerName();
+  return bidi::ltr(order.ref()->trimmed()) + QStringLiteral(" \u00b7 ") + order.customerName();
 }
 
 }  // namespace kavro

@@ -29,5 +29,8 @@ qreal queuePaneWidth(qreal width);
 std::optional<QString> onlineReadyLabel(KavroBridge& core, const DeliveryOrderView& order);
 // One trailing colon removed.
 QString stripColon(const QString& text);
+// The list's first cell: the order's reference, which tells two orders of one customer apart at any
+// width, then the customer's name.
+QString onlineRowName(const DeliveryOrderView& order);
 
 }  // namespace kavro

@@ -5,12 +5,15 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "app_core/connectivity_state.h"
 #include "app_core/core_access.h"
 #include "app_core/language.h"
 #include "app_core/shell_state.h"
 #include "app_core/ticks.h"
 #include "core_bridge/fallback.h"
+#include "core_bridge/generated/api/floor.h"
 #include "core_bridge/generated/kavro_bridge.h"
 #include "core_bridge/uitext.h"
 #include "design_system/banners.h"
@@ -41,6 +44,7 @@
 namespace kavro {
 
 NotifierProvider<MeBillsNotifier> meBillsProvider;
+NotifierProvider<MeTablesNotifier> meTablesProvider;
 
 QList<TicketView> billsOf(const QList<TicketView>& tickets, const std::optional<QString>& waiter) {
   QList<TicketView> out;
@@ -56,10 +60,12 @@ QString meBillTitle(const TicketView& ticket) {
   return ticket.id();
 }
 
-QString meBillSubtitle(KavroBridge& core, const TicketView& ticket) {
+QString meBillSubtitle(KavroBridge& core, const TicketView& ticket, const std::optional<QString>& tableLabel) {
   qint32 round = 0;
   for (const TicketLineView& line : ticket.lines()) round = std::max(round, line.round());
   QStringList parts;
+  if (tableLabel && !tableLabel->trimmed().isEmpty())
+    parts << trKey(core, QStringLiteral("order.table")) + QLatin1Char(' ') + bidi::isolate(tableLabel->trimmed());
   if (round > 0) parts << trKey(core, QStringLiteral("tables.round")) + QLatin1Char(' ') + bidi::ltr(QString::number(round));
   const QString stamp = readOr(ticket.openedAt(), [&] { return core.formatStamp(ticket.openedAt()); }, "bill stamp");
   parts << bidi::isolate(stamp);
@@ -84,6 +90,24 @@ QCoro::Task<> MeBillsNotifier::load() {
     if (!alive || !tickets) co_return;
     setState(billsOf(*tickets, name));
   } catch (const std::exception& error) {
+    if (alive) ref().notifier(connectivityRefreshProvider).reportError(error);
+    co_return;
+  }
+  const bool onTables = std::any_of(state().cbegin(), state().cend(), [](const TicketView& t) { return t.tableId(); });
+  if (onTables) co_await loadTables();
+}
+
+QCoro::Task<> MeBillsNotifier::loadTables() {
+  const AliveToken alive = this->alive();
+  const std::shared_ptr<KavroBridge> core = ref().read(bridgeProvider);
+  try {
+    const std::optional<FloorLayoutView> layout = co_await tablesLatest_.run([&] { return core->floorLayout(); });
+    if (!alive || !layout) co_return;
+    QHash<QString, QString> labels;
+    for (const FloorTableStateView& table : layout->tables()) labels.insert(table.id(), table.label());
+    ref().notifier(meTablesProvider).show(std::move(labels));
+  } catch (const std::exception& error) {
+    // The bills stay listed, without their tables' names until a later read.
     if (alive) ref().notifier(connectivityRefreshProvider).reportError(error);
   }
 }
@@ -176,7 +200,7 @@ QCoro::Task<> MeScreen::refresh() {
 QStringList MeScreen::billIds() const {
   QStringList out;
   if (shown_)
-    for (const TicketView& t : shown_->first) out << t.id();
+    for (const TicketView& t : std::get<0>(*shown_)) out << t.id();
   return out;
 }
 
@@ -188,6 +212,7 @@ void MeScreen::rebuild() {
   if (!billsHost_) return;
   followLocale(ref_, this);
   const QList<TicketView> bills = ref_.watch(meBillsProvider);
+  const QHash<QString, QString> tables = ref_.watch(meTablesProvider);
   const auto facts = ref_.select(settingsProvider, [](const SettingsState& s) { return std::tuple(s.config, s.error); });
   const auto& [config, error] = facts;
   const auto shell = ref_.select(shellProvider, [](const ShellState& s) {
@@ -208,8 +233,8 @@ void MeScreen::rebuild() {
   countText_->setVisible(!bills.isEmpty());
   // The rows say their round and status in the language: a change of either builds them again.
   const QString language = ref_.select(localeProvider, [](const LocaleState& l) { return l.code; });
-  if (!shown_ || shown_->first != bills || shown_->second != language) {
-    shown_.emplace(bills, language);
+  if (!shown_ || *shown_ != std::tuple(bills, tables, language)) {
+    shown_.emplace(bills, tables, language);
     QLayout* host = billsHost_->layout();
     emptyLayout(host, Emptying::deleteLater);
     if (bills.isEmpty()) {
@@ -228,7 +253,8 @@ void MeScreen::rebuild() {
         const std::optional<KavroStatus> status = meBillStatus(*core, t);
         auto* row = new KavroListRow({.variant = KavroListRowVariant::bill,
                                       .title = meBillTitle(t),
-                                      .subtitle = meBillSubtitle(*core, t),
+                                      .subtitle = meBillSubtitle(
+                                          *core, t, t.tableId() ? std::optional(tables.value(*t.tableId())) : std::nullopt),
                                       .amount = t.totalMinor(),
                                       .currency = currency,
                                       .status = status,

@@ -4,10 +4,12 @@
 
 #include <QCoro/QCoroTask>
 
+#include <QHash>
 #include <QList>
 #include <QWidget>
 
 #include <optional>
+#include <tuple>
 #include <utility>
 
 #include "core_bridge/generated/api/tickets.h"
@@ -36,8 +38,10 @@ class SyncFigure;
 QList<TicketView> billsOf(const QList<TicketView>& tickets, const std::optional<QString>& waiter);
 // A bill's title: the guest's name, else the ticket's label, else its id.
 QString meBillTitle(const TicketView& ticket);
-// The round (when past the first) and the opening stamp.
-QString meBillSubtitle(KavroBridge& core, const TicketView& ticket);
+// The table the bill is on (its label on the floor), the round (when past the first) and the opening
+// stamp.
+QString meBillSubtitle(KavroBridge& core, const TicketView& ticket,
+                       const std::optional<QString>& tableLabel = std::nullopt);
 // Ready wins over waiting to sync; otherwise no pill.
 std::optional<KavroStatus> meBillStatus(KavroBridge& core, const TicketView& ticket);
 
@@ -45,13 +49,23 @@ class MeBillsNotifier : public Notifier<QList<TicketView>> {
  public:
   QList<TicketView> build(Ref&) override { return {}; }
   // A failed read keeps the list and lets the connectivity service probe again. Of overlapping loads
-  // only the newest publishes.
+  // only the newest publishes. When a bill is on a table, the floor's labels are read too.
   QCoro::Task<> load();
 
  private:
+  QCoro::Task<> loadTables();
   LatestCall latest_;
+  LatestCall tablesLatest_;
 };
 extern NotifierProvider<MeBillsNotifier> meBillsProvider;
+
+// The floor's table labels by table id, read with the bills: a bill on a table says which.
+class MeTablesNotifier : public Notifier<QHash<QString, QString>> {
+ public:
+  QHash<QString, QString> build(Ref&) override { return {}; }
+  void show(QHash<QString, QString> labels) { setState(std::move(labels)); }
+};
+extern NotifierProvider<MeTablesNotifier> meTablesProvider;
 
 class MeScreen : public DeviceRowsPage {
  public:
@@ -77,7 +91,7 @@ class MeScreen : public DeviceRowsPage {
   KavroRoleText* countText_ = nullptr;
   QWidget* billsHost_ = nullptr;
   // The bills the rows were built from, and the language they were built in.
-  std::optional<std::pair<QList<TicketView>, QString>> shown_;
+  std::optional<std::tuple<QList<TicketView>, QHash<QString, QString>, QString>> shown_;
   KavroListRow* printer_ = nullptr;
   KavroListRow* diagnostics_ = nullptr;
   KavroListRow* legal_ = nullptr;

@@ -21,16 +21,21 @@ TableStatusWords TableStatusWords::of(KavroBridge& core) {
   return w;
 }
 
-QString TableStatusWords::wordFor(const FloorTableStateView& table, bool occupied, WallTime now) const {
-  if (occupied || table.status() == TableStatus::seated || tableBookingSeated(table)) return seated;
-  if (tableNeedsClearing(table)) return needsClearing;
-  if (tableIsReserved(table, now)) return reserved;
-  if (table.status() == TableStatus::held) return held;
-  return free;
+QString TableStatusWords::wordFor(FloorUrgency urgency, bool held) const {
+  switch (urgency) {
+    case FloorUrgency::needsClearing: return needsClearing;
+    case FloorUrgency::foodReady: return ready;
+    case FloorUrgency::seated: return seated;
+    case FloorUrgency::reserved: return reserved;
+    case FloorUrgency::free: break;
+  }
+  return held ? this->held : free;
 }
 
-QString TableStatusWords::wordFor(const FloorTableStateView& table, bool occupied) const {
-  return wordFor(table, occupied, clock().wallNow());
+QString TableStatusWords::wordFor(const FloorTableStateView& table, const std::optional<TicketView>& ticket,
+                                  WallTime now) const {
+  const FloorUrgency urgency = urgencyOf(table, ticket, now);
+  return wordFor(urgency, drawnHeld(table, urgency));
 }
 
 FloorListWords FloorListWords::of(KavroBridge& core) {

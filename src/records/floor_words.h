@@ -12,9 +12,12 @@
 
 namespace kavro {
 class KavroBridge;
+class TicketView;
 }
 
 namespace kavro::floor {
+
+enum class FloorUrgency;  // records/floor_rules.h
 
 // "1 guest", "4 guests": the count with the word's form for it ("tables.guests").
 QString guestsText(KavroBridge& core, qint64 count);
@@ -32,9 +35,10 @@ struct TableStatusWords {
   std::function<QString(const QString& stamp)> time;
 
   static TableStatusWords of(KavroBridge& core);
-  // The word of a table; `occupied` when it has a live ticket or a held draft.
-  QString wordFor(const FloorTableStateView& table, bool occupied, WallTime now) const;
-  QString wordFor(const FloorTableStateView& table, bool occupied) const;
+  // The word of a table's reading: a lookup, the reading being the floor rules' (urgencyOf, drawnHeld).
+  QString wordFor(FloorUrgency urgency, bool held) const;
+  // The word of a table with its live ticket (or none) at `now`.
+  QString wordFor(const FloorTableStateView& table, const std::optional<TicketView>& ticket, WallTime now) const;
 };
 
 // The words of the floor's list, read once per build of the floor's body.

@@ -3,6 +3,8 @@
 // in both themes, both languages, on a phone and a tablet.
 #include <gtest/gtest.h>
 
+#include <QScrollBar>
+
 #include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
@@ -217,6 +219,17 @@ TEST(LoginScreen, InArabicThePadStillReadsFromTheLeft) {
   EXPECT_LT(x("1"), x("2"));
   EXPECT_LT(x("2"), x("3"));
   EXPECT_LT(x("0"), x("back")) << "backspace at the bottom right";
+}
+
+// On a phone the form is taller than the screen and scrolls by the finger, as every page does: no scroll
+// strip stands beside it, at either edge.
+TEST(LoginScreen, OnAPhoneNoScrollStripStandsBesideTheForm) {
+  for (const Look& look : {Look{"light_ltr", false, false}, Look{"dark_rtl", true, true}}) {
+    SignInScene scene(look, kPhone.size);
+    scene.showLogin();
+    for (const QScrollBar* bar : scene.page.findChildren<QScrollBar*>())
+      EXPECT_FALSE(bar->isVisible()) << look.name << " " << bar->parentWidget()->objectName().toStdString();
+  }
 }
 
 // The brand panel's lockup starts at the start edge's margin (48) in either language: the Arabic

@@ -16,6 +16,7 @@
 #include "design_system/gallery_scene.h"
 #include "design_system/modal.h"
 #include "harness/screens.h"
+#include "harness/shown.h"
 #include "state/provider.h"
 #include "state/widget_ref.h"
 #include "test_support/fake_kavro_bridge.h"
@@ -210,11 +211,16 @@ TEST(ReconfigurePanelScreens, BlockedAndReady) {
         PanelRig rig({ar ? "light_rtl" : "light_ltr", false, ar}, device.size);
         rig.current = ready ? kReady : kBlocked;
         rig.open();
-        const QImage image(test::renderScreen(&rig.scene.window,
-                                              QStringLiteral("reconfigure_%1_%2_%3")
-                                                  .arg(QLatin1StringView(device.name), ar ? "ar" : "en",
-                                                       ready ? "ready" : "blocked")));
-        ASSERT_FALSE(image.isNull());
+        QCoreApplication::sendPostedEvents();  // the banners' layout, as the running event loop lays it out
+        const test::Shown shown = test::Shown::render(&rig.scene.window,
+                                                      QStringLiteral("reconfigure_%1_%2_%3")
+                                                          .arg(QLatin1StringView(device.name), ar ? "ar" : "en",
+                                                               ready ? "ready" : "blocked"));
+        // Each blocker reads whole, and both buttons in the sheet's language.
+        QStringList texts{rig.panel()->pushButton()->label(), rig.panel()->confirmButton()->label()};
+        if (!ready)
+          for (const ReconfigureBlockerView& b : kBlocked.blockers()) texts << b.message();
+        EXPECT_TRUE(shown.whole(texts)) << device.name << (ar ? " ar" : " en") << (ready ? " ready" : " blocked");
       }
     }
   }

@@ -20,6 +20,7 @@
 #include "design_system/tokens/kavro_colors.h"
 #include "design_system/design_support.h"
 #include "harness/screens.h"
+#include "harness/shown.h"
 #include "toolkit/fake_clock.h"
 
 namespace kavro {
@@ -220,9 +221,12 @@ TEST(ControlsGallery, ChipsTagsTilesSegmentsAndPickers) {
     line("language", {language});
     clock.advance(Millis{300});
     page.resize(page.sizeHint());
-    const QImage image(
-        test::renderScreen(&page, QStringLiteral("chips_%1").arg(QLatin1StringView(look.name))));
-    ASSERT_FALSE(image.isNull());
+    const test::Shown shown = test::Shown::render(&page, QStringLiteral("chips_%1").arg(QLatin1StringView(look.name)));
+    // Every chip, key, captioned tile, segment and picker reads whole.
+    const QStringList words =
+        ar ? QStringList{"محلي", "سفري", "توصيل", "الكل", "مدفوع", "تعديل", "فاتح", "داكن", "النظام"}
+           : QStringList{"Dine in", "Pickup", "Delivery", "All", "neutral", "danger", "Edit", "Light", "Dark", "System"};
+    EXPECT_TRUE(shown.whole(words + QStringList{"5", "10", "15", "20"})) << look.name;
   }
 }
 

@@ -20,6 +20,7 @@
 #include "design_system/states.h"
 #include "design_system/tokens/kavro_colors.h"
 #include "harness/screens.h"
+#include "harness/shown.h"
 #include "toolkit/animated_height.h"
 #include "toolkit/media.h"
 #include "toolkit/tap_guard.h"
@@ -1070,8 +1071,16 @@ TEST(KavroDataTableGallery, PhoneRowsAndStates) {
     phones->toggle(3);
     clock.advance(Millis{400});
     QCoreApplication::sendPostedEvents();  // scroll bars show from a posted layout
-    const QImage image(test::renderScreen(&page, QStringLiteral("data_table_states_%1").arg(QLatin1StringView(look.name))));
-    ASSERT_FALSE(image.isNull());
+    const test::Shown shown =
+        test::Shown::render(&page, QStringLiteral("data_table_states_%1").arg(QLatin1StringView(look.name)));
+    // The expanded row's detail, the error with its retry and the empty state with its load more read whole.
+    EXPECT_TRUE(shown.whole({say(ar, "Subtotal", QStringLiteral("المجموع الفرعي")),
+                             say(ar, "Could not load the orders.", QStringLiteral("تعذر تحميل الطلبات.")),
+                             say(ar, "Retry", QStringLiteral("إعادة المحاولة")),
+                             say(ar, "No orders yet", QStringLiteral("لا توجد طلبات بعد")),
+                             say(ar, "Sales of this shift will show here.", QStringLiteral("ستظهر مبيعات هذه الوردية هنا.")),
+                             say(ar, "Load more", QStringLiteral("تحميل المزيد"))}))
+        << look.name;
   }
 }
 

@@ -297,12 +297,23 @@ TEST(DatePickerGallery, SheetWithARangeAcrossMonths) {
     page.resize(480, sheet->sizeHint().height() + 40);  // March takes six weeks
     const QImage march(test::renderScreen(&page, QStringLiteral("date_range_%1").arg(QLatin1StringView(look.name))));
     ASSERT_FALSE(march.isNull());
+    // A day inside the range is painted as banded, one after its end as a plain day.
+    const auto paintOf = [&](const QImage& image, QDate day) {
+      QWidget* cell = sheet->cellFor(day);
+      const qreal scale = qreal(image.width()) / page.width();
+      return cell ? image.pixelColor(cell->mapTo(&page, QPoint(2, cell->height() / 2)) * scale) : QColor();
+    };
+    EXPECT_EQ(sheet->month(), QDate(2024, 3, 1));
+    EXPECT_NE(paintOf(march, QDate(2024, 3, 4)), paintOf(march, QDate(2024, 3, 12))) << look.name;
     tap(sheet->backArrow(), clock);
     clock.advance(Millis{300});
     page.resize(480, sheet->sizeHint().height() + 40);
     const QImage february(
         test::renderScreen(&page, QStringLiteral("date_range_start_%1").arg(QLatin1StringView(look.name))));
     ASSERT_FALSE(february.isNull());
+    EXPECT_EQ(sheet->month(), QDate(2024, 2, 1));
+    EXPECT_EQ(paintOf(february, QDate(2024, 2, 28)), paintOf(february, QDate(2024, 2, 29))) << "banded alike";
+    EXPECT_NE(paintOf(february, QDate(2024, 2, 28)), paintOf(february, QDate(2024, 2, 20))) << look.name;
   }
 }
 

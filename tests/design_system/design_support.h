@@ -4,6 +4,7 @@
 // come with it.
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLocale>
 #include <QPaintEvent>
@@ -61,6 +62,17 @@ inline void playFrames(FakeClock& clock, int frames) {
     clock.advance(Millis{16});
     QCoreApplication::processEvents();
   }
+}
+
+// Whether the picture of `page` shows anything but `background` inside `w`'s box: a control drawn, not
+// a blank where it lies.
+inline bool drawsInside(const QImage& image, const QWidget* page, const QWidget* w, const QColor& background) {
+  const qreal scale = qreal(image.width()) / page->width();
+  const QRect box(w->mapTo(page, QPoint(0, 0)) * scale, w->size() * scale);
+  for (int y = box.top(); y <= box.bottom(); ++y)
+    for (int x = box.left(); x <= box.right(); ++x)
+      if (image.rect().contains(x, y) && image.pixelColor(x, y) != background) return true;
+  return false;
 }
 
 inline QLabel* caption(const QString& text) {

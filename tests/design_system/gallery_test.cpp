@@ -13,7 +13,9 @@
 #include "design_system/tokens/kavro_elevation.h"
 #include "design_system/tokens/kavro_type.h"
 #include "design_system/looks.h"
+#include "design_system/design_support.h"
 #include "harness/screens.h"
+#include "harness/shown.h"
 
 namespace kavro {
 namespace {
@@ -89,12 +91,18 @@ TEST(Gallery, RendersEveryNamedIcon) {
   for (const Look& v : kLooks) {
     GalleryPage page(v.dark, v.rtl, QStringLiteral("Symbol-name icons (%1)").arg(QLatin1StringView(v.name)));
     QStringList names = glyphIconNames() + fontIconNames();
+    QList<KavroIcon*> icons;
     for (const QString& name : names) {
-      page.addCell({new KavroIcon(name, 24)}, name, 16, 72);
+      icons << new KavroIcon(name, 24);
+      page.addCell({icons.last()}, name, 16, 72);
     }
     page.adjustSize();
     const QImage image(test::renderScreen(&page, QStringLiteral("icons_%1").arg(QLatin1StringView(v.name))));
     ASSERT_FALSE(image.isNull());
+    // Each name draws its icon: none is a blank cell.
+    const QColor canvas = image.pixelColor(1, 1);
+    for (int i = 0; i < icons.size(); ++i)
+      EXPECT_TRUE(test::drawsInside(image, &page, icons[i], canvas)) << names[i].toStdString() << " " << v.name;
   }
 }
 
@@ -172,6 +180,13 @@ TEST(Gallery, RendersTextStylesAndTheRaisedShadow) {
     const QImage image(
         test::renderScreen(&page, dark ? QStringLiteral("tokens_dark") : QStringLiteral("tokens_light")));
     ASSERT_FALSE(image.isNull());
+    // The shadow shows under each card, and the card is the surface.
+    const qreal scale = qreal(image.width()) / page.width();
+    const auto at = [&](int x, int y) { return image.pixelColor(QPoint(x, y) * scale); };
+    const KavroColors& c = KavroColors::of(&page);
+    EXPECT_EQ(at(450, 400), c.surface);
+    EXPECT_NE(at(450, 740), c.canvas) << "the large card's shadow below it";
+    EXPECT_NE(at(720, 260), c.surface) << "the small card's shadow on the large card";
   }
 }
 

@@ -2,6 +2,8 @@
 // in every look.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QAccessible>
 #include <QVBoxLayout>
 
@@ -11,6 +13,7 @@
 #include "design_system/list_row.h"
 #include "design_system/tokens/kavro_colors.h"
 #include "harness/screens.h"
+#include "harness/shown.h"
 
 namespace kavro {
 namespace {
@@ -253,8 +256,19 @@ TEST(ListRowGallery, RowsAndSummaryLines) {
     page.resize(420, page.sizeHint().height());
     page.show();
     clock.advance(Millis{16});
-    const QImage image(test::renderScreen(&page, QStringLiteral("list_rows_%1").arg(QLatin1StringView(look.name))));
-    ASSERT_FALSE(image.isNull());
+    const test::Shown shown =
+        test::Shown::render(&page, QStringLiteral("list_rows_%1").arg(QLatin1StringView(look.name)));
+    // Every row and line reads whole but the long caption, which is cut as it should be.
+    EXPECT_TRUE(shown.whole({say(ar, "Downtown branch", "فرع وسط البلد"), say(ar, "Cash in", "إيداع نقدي"),
+                             say(ar, "Paid out to supplier", "دفع للمورد"), say(ar, "Table 12", "طاولة 12"),
+                             say(ar, "Open", "مفتوح"), say(ar, "Reprint", "إعادة طباعة"),
+                             say(ar, "Dine in", "تناول في المطعم"), say(ar, "Subtotal", "المجموع الفرعي"),
+                             say(ar, "Total", "الإجمالي")}))
+        << look.name;
+    const QString longCaption = say(ar, "Delivery with a very", "توصيل مع وصف");
+    EXPECT_TRUE(std::any_of(shown.texts().begin(), shown.texts().end(), [&](const test::ShownText& t) {
+      return t.text.startsWith(longCaption) && t.cut && t.inSight;
+    })) << shown.describe().toStdString();
   }
 }
 

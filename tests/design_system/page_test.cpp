@@ -15,6 +15,7 @@
 #include "design_system/status.h"
 #include "design_system/design_support.h"
 #include "harness/screens.h"
+#include "harness/shown.h"
 #include "toolkit/media.h"
 #include "toolkit/navigator.h"
 
@@ -223,9 +224,16 @@ TEST(PageGallery, APageOnAPhoneAndATablet) {
       const QPoint start(target->width() / 2, target->height() / 2);
       QTest::mousePress(target, Qt::LeftButton, {}, start);
       for (int y = 10; y <= 110; y += 10) QTest::mouseMove(target, start + QPoint(0, y));
-      const QImage image(test::renderScreen(
-          &page, QStringLiteral("page_%1_%2").arg(QLatin1StringView(device.name), QLatin1StringView(look.name))));
-      ASSERT_FALSE(image.isNull());
+      const test::Shown shown = test::Shown::render(
+          &page, QStringLiteral("page_%1_%2").arg(QLatin1StringView(device.name), QLatin1StringView(look.name)));
+      // Title, subtitle, status, the figures and the first rows read whole mid-pull.
+      EXPECT_TRUE(shown.whole({ar ? QStringLiteral("الفواتير") : QStringLiteral("Bills"),
+                               ar ? QStringLiteral("الفرع الرئيسي") : QStringLiteral("Main branch"),
+                               ar ? QStringLiteral("متصل") : QStringLiteral("Online"),
+                               ar ? QStringLiteral("مفتوح") : QStringLiteral("Open"),
+                               ar ? QStringLiteral("مستحق") : QStringLiteral("Due"),
+                               ar ? QStringLiteral("طاولة 1") : QStringLiteral("Table 1")}))
+          << device.name << " " << look.name;
       QTest::mouseRelease(target, Qt::LeftButton, {}, start + QPoint(0, 110));
       clock.advance(Millis{500});
     }

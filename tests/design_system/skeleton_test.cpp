@@ -172,6 +172,13 @@ TEST(SkeletonGallery, ListAndTiles) {
     clock.advance(Millis{450});
     const QImage image(test::renderScreen(&page, QStringLiteral("skeleton_%1").arg(QLatin1StringView(look.name))));
     ASSERT_FALSE(image.isNull());
+    // Every block shows, in the list and on the tiles (the tiles' image areas too).
+    const QColor canvas = image.pixelColor(1, 1);
+    const QList<SkeletonBlock*> blocks = all<SkeletonBlock>(&page);
+    EXPECT_GE(blocks.size(), 4 + 4 * 2);
+    for (SkeletonBlock* block : blocks) EXPECT_TRUE(test::drawsInside(image, &page, block, canvas)) << look.name;
+    for (SellTileSkeleton* tile : all<SellTileSkeleton>(&page))
+      EXPECT_TRUE(test::drawsInside(image, &page, tile->imageArea(), canvas)) << look.name;
   }
 }
 

@@ -9,6 +9,7 @@
 #include "design_system/design_support.h"
 #include "design_system/stepper.h"
 #include "harness/screens.h"
+#include "harness/shown.h"
 
 namespace kavro {
 namespace {
@@ -107,8 +108,9 @@ TEST(StepperGallery, FormsBoundsAndLongValues) {
       ++row;
     }
     page.resize(page.sizeHint());
-    const QImage image(test::renderScreen(&page, QStringLiteral("stepper_%1").arg(QLatin1StringView(look.name))));
-    ASSERT_FALSE(image.isNull());
+    const test::Shown shown =
+        test::Shown::render(&page, QStringLiteral("stepper_%1").arg(QLatin1StringView(look.name)));
+    EXPECT_TRUE(shown.whole({"3", "1", "8", "4096"})) << look.name;
   }
 }
 

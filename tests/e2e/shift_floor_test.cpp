@@ -113,6 +113,17 @@ TEST_F(ShiftFloor, AWaitersTableIsFiredBumpedSplitSettledAndCleared) {
   EXPECT_TRUE(spokenIn(shown("floor.inspector")).contains(QStringLiteral("SAR 23.00")))
       << spokenIn(shown("floor.inspector")).toStdString();
 
+  // The waiter's own page lists the bill with its table.
+  ASSERT_TRUE(tapLabelled(shown("kavro.rail"), QStringLiteral("Me"), 60));
+  settle(30);
+  screen("4_me");
+  QStringList bills;
+  for (QWidget* row : shown("screen.me")->findChildren<QWidget*>())
+    if (row->isVisible() && row->objectName().startsWith(QLatin1String("me.bill.")))
+      bills << seen(row->accessibleName() + QStringLiteral(", ") + row->accessibleDescription());
+  ASSERT_EQ(bills.size(), 1);
+  EXPECT_TRUE(bills.first().contains(QStringLiteral(", Table T1 · Round 1 · "))) << bills.first().toStdString();
+
   // The teller's queue shows the kitchen's ticket; bumped, it is ready.
   ASSERT_NO_FATAL_FAILURE(tellerTakesOver());
   ASSERT_TRUE(tapLabelled(shown("kavro.rail"), QStringLiteral("Queue"), 60));
@@ -155,8 +166,8 @@ TEST_F(ShiftFloor, AWaitersTableIsFiredBumpedSplitSettledAndCleared) {
   const QList<QByteArray> receipts = kitchen.jobs();
   ASSERT_FALSE(receipts.isEmpty()) << "no receipt printed";
   const QString receipt = printed(receipts.first());
-  for (const char* text : {"0001", "Karak tea", "Butter", "23.00", "13.00", "10.00"})
-    EXPECT_TRUE(receipt.contains(QLatin1StringView(text))) << text << " not in\n" << receipt.toStdString();
+  for (const char* text : {"0001", "Ref Table T1 \u00b7 B-", "Karak tea", "Butter", "23.00", "13.00", "10.00"})
+    EXPECT_TRUE(receipt.contains(QString::fromUtf8(text))) << text << " not in\n" << receipt.toStdString();
   int kicks = 0;
   for (const QByteArray& job : receipts) kicks += test::printer::decode(job, test::printer::Dialect::epson).drawerKick;
   EXPECT_EQ(kicks, 1) << "part of it was cash: the drawer opens once";
@@ -194,9 +205,9 @@ TEST_F(ShiftFloor, AnOnlineOrderArrivesIsAcceptedWithAPrepTimeAndWaitsInTheQueue
   ASSERT_TRUE(tapOn("pane.primary", 90));
   settle(60);
   screen("5_accepted");
-  // Beside the pane at this width the time column gives way to the customer's name.
-  EXPECT_TRUE(readAloud(shown("online.table")).contains(QStringLiteral("Huda Al-Harbi, Accepted, SAR 43.00 (checked)")))
-      << readAloud(shown("online.table")).join(QLatin1Char('\n')).toStdString();
+  // Beside the pane at this width the time column gives way to the order's reference and the customer's name.
+  const QString rows = seen(readAloud(shown("online.table")).join(QLatin1Char('\n')));
+  EXPECT_TRUE(rows.contains(QStringLiteral("W-1001 · Huda Al-Harbi, Accepted, SAR 43.00 (checked)"))) << rows.toStdString();
 
   // Accepted, it went to the kitchen.
   ASSERT_TRUE(tapOn("segment.kitchen", 60));
@@ -209,8 +220,8 @@ TEST_F(ShiftFloor, AnOnlineOrderArrivesIsAcceptedWithAPrepTimeAndWaitsInTheQueue
   app->resize(1600, 900);
   ASSERT_TRUE(tapOn("segment.online", 60));
   screen("5_queue_wide");
-  const QString row = readAloud(shown("online.table")).value(0);
-  EXPECT_TRUE(row.startsWith(QStringLiteral("Huda Al-Harbi, Pickup · Paid online · Ready at "))) << row.toStdString();
+  const QString row = seen(readAloud(shown("online.table")).value(0));
+  EXPECT_TRUE(row.startsWith(QStringLiteral("W-1001 · Huda Al-Harbi, Pickup · Paid online · Ready at "))) << row.toStdString();
 }
 
 TEST_F(ShiftFloor, CashIsPaidOutWithANoteSpotCheckedAndAnItemWasted) {

@@ -4,6 +4,7 @@
 
 #include "e2e/shift_rig.h"
 #include "feature_order/sell_cart_lines.h"
+#include "simcore/sim_clock.h"
 #include "test_support/printer_bytes.h"
 
 namespace kavro {
@@ -39,6 +40,13 @@ class ShiftSlips : public test::ShiftDay {
     settle(60);
   }
   // What the cart column shows: its texts and what its lines paint.
+  // The first receipt printed since the start, as its lines read.
+  QString firstReceipt() {
+    const QList<QByteArray> jobs = printer.jobs();
+    if (jobs.isEmpty()) return {};
+    return seen(test::printer::texts(test::printer::decode(jobs.first(), test::printer::Dialect::epson))
+                    .join(QLatin1Char('\n')));
+  }
   QString cartReads() const {
     QStringList out{textsIn("sell-cart")};
     // By dynamic_cast: the face has no meta-object of its own.
@@ -84,6 +92,45 @@ TEST_F(ShiftSlips, AResumedOrderShowsEveryNoteItWasParkedWith) {
   ASSERT_TRUE(tapOn("cart-park", 60));
   ASSERT_TRUE(tapLabelled(shown("held-strip"), QStringLiteral("#1"), 60));
   for (const QString& note : parkedNotes) EXPECT_TRUE(cartReads().contains(note)) << cartReads().toStdString();
+}
+
+// The realtime feed open, as the running application keeps it: simcore's demo channel sends its online
+// orders on its clock.
+class ShiftSlipsOnline : public ShiftSlips {
+ protected:
+  ShiftSlipsOnline() { realtimeFeed = true; }
+  void ordersArrive(int count) {
+    for (int i = 0; i < count; ++i) {
+      simcore::SimClock::advance(std::chrono::minutes(i == 0 ? 2 : 12));
+      settle(60);
+    }
+  }
+};
+
+TEST_F(ShiftSlipsOnline, OnlineOrdersAreToldApartAndTheirReceiptNamesTheOrderAndItsCustomer) {
+  ASSERT_NO_FATAL_FAILURE(counterSelling());
+  ASSERT_NO_FATAL_FAILURE(ordersArrive(2));
+  ASSERT_NO_FATAL_FAILURE(openTab(QStringLiteral("Queue")));
+  ASSERT_TRUE(tapOn("segment.online", 60));
+  // At 1180 px, beside the pane, the first column still tells the two orders apart.
+  QStringList rows;
+  for (QWidget* w : shown("online.table")->findChildren<QWidget*>())
+    if (w->isVisible() && seen(nameOf(w)).startsWith(QStringLiteral("W-100"))) rows << seen(nameOf(w));
+  screen("slips_online_rows");
+  ASSERT_EQ(rows.size(), 2) << spokenIn(shown("online.table")).toStdString();
+  EXPECT_NE(rows[0].section(QLatin1Char(','), 0, 0), rows[1].section(QLatin1Char(','), 0, 0))
+      << rows.join('\n').toStdString();
+  ASSERT_TRUE(tapReading(shown("online.table"), QStringLiteral("W-1001")));
+  ASSERT_TRUE(textsIn("delivery-details").contains(QStringLiteral("Huda Al-Harbi")));
+  ASSERT_TRUE(tapOn("pane.primary", 90));
+  settle(60);  // past the moment the pane's button changed
+  ASSERT_TRUE(tapOn("pane.charge", 90));
+  ASSERT_TRUE(tapOn("charge.button", 90));
+  ASSERT_NE(shown("done-card"), nullptr) << textsIn("charge-sheet").toStdString();
+  const QString receipt = firstReceipt();
+  for (const char* line : {"Ref W-1001", "Customer: Huda Al-Harbi", "Phone: "})
+    EXPECT_TRUE(receipt.contains(QLatin1StringView(line))) << line << " not in\n" << receipt.toStdString();
+  ASSERT_TRUE(tapOn("done-new-sale", 60));
 }
 
 }  // namespace

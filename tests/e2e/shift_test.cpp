@@ -191,6 +191,8 @@ void Shift::aCashSaleAtTheCounter() {
   EXPECT_TRUE(done.contains(QStringLiteral("0001"))) << done.toStdString();
   EXPECT_TRUE(done.contains(QStringLiteral("39.10"))) << done.toStdString();
   EXPECT_TRUE(textsIn("done.change").contains(QStringLiteral("10.90"))) << textsIn("done.change").toStdString();
+  // The method named in the language of the day, as the core names it.
+  EXPECT_TRUE(done.contains(say("payment.cash"))) << done.toStdString();
 
   const QList<QByteArray> jobs = printer.jobs();
   ASSERT_FALSE(jobs.isEmpty()) << "nothing reached the receipt printer";
@@ -206,6 +208,7 @@ void Shift::aCashSaleAtTheCounter() {
                               QStringLiteral("6.90"), QStringLiteral("39.10")})
     EXPECT_TRUE(lines.contains(text)) << text.toStdString() << " not in\n" << lines.toStdString();
   EXPECT_FALSE(lines.contains(QStringLiteral("Caramel"))) << "the add-on taken off stays off the line";
+  EXPECT_EQ(lines.contains(QStringLiteral("CASH")), !arabic) << "the method's line in the receipt's language";
   int kicks = 0;
   for (const QByteArray& job : jobs) kicks += test::printer::decode(job, test::printer::Dialect::epson).drawerKick;
   EXPECT_EQ(kicks, 1) << "the cash drawer opens once";

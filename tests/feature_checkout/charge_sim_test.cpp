@@ -342,7 +342,7 @@ TEST_F(ChargeSim, Screens) {
   };
   const std::vector<Shot> shots{
       {"phone_cash_empty", {420, 860}, [](CheckoutNotifier& h) { h.selectMethod("cash"); },
-       {{"method.cash", "Cash"}, {"method.card", "Card"}, {"cash.exact", "16.00"}, {"charge.button", "charge.reason_cash"}}},
+       {{"method.cash", "payment.cash"}, {"method.card", "payment.card"}, {"cash.exact", "16.00"}, {"charge.button", "charge.reason_cash"}}},
       {"phone_cash_change", {420, 860},
        [](CheckoutNotifier& h) {
          h.selectMethod("cash");
@@ -357,21 +357,21 @@ TEST_F(ChargeSim, Screens) {
        {{"charge.total", "16.00"}, {"readout.received", "10.00"}, {"charge.readout", "order.short_by"},
         {"readout.second", "6.00"}, {"charge.button", "charge.reason_cash"}}},
       {"tablet_card", {1280, 800}, [](CheckoutNotifier& h) { h.selectMethod("card"); },
-       {{"method.card", "Card"}, {"charge.total", "16.00"}, {"charge.button", "16.00"}}},
+       {{"method.card", "payment.card"}, {"charge.total", "16.00"}, {"charge.button", "16.00"}}},
       {"tablet_split_rest", {1280, 800},
        [](CheckoutNotifier& h) {
          h.toggleSplit();
          h.setSplitAmount("cash", 500);
          h.setSplitAmount("card", 300);
        },
-       {{"split.cash", "Cash"}, {"split.card", "Card"}, {"split.rest.card", "charge.rest_here"},
+       {{"split.cash", "payment.cash"}, {"split.card", "payment.card"}, {"split.rest.card", "charge.rest_here"},
         {"split.remaining", "order.split_remaining"}, {"charge.button", "16.00"}}},
       {"phone_split_narrow", {420, 860},
        [](CheckoutNotifier& h) {
          h.toggleSplit();
          h.setSplitAmount("cash", 1000);
        },
-       {{"charge.total", "16.00"}, {"split.cash", "Cash"}, {"split.card", "Card"}}},
+       {{"charge.total", "16.00"}, {"split.cash", "payment.cash"}, {"split.card", "payment.card"}}},
       {"tablet_error", {1280, 800}, [](CheckoutNotifier& h) { h.showDiscountRefusal("This discount needs a manager."); },
        {{"charge.error", "This discount needs a manager."}, {"charge.button", "charge.reason_method"}}},
   };

@@ -132,7 +132,17 @@ INSTANTIATE_TEST_SUITE_P(
         FactsRow{"ReservedShowsTheBookingTime",
                  with(TableSpec{}.booked("2026-12-14T11:45:00Z"),
                       [](TableSpec& t) { t.bookingTime = QStringLiteral("2026-12-14T12:15:00Z"); }),
-                 std::nullopt, std::nullopt, "4 tables.seats · Hind · \u2066t(2026-12-14T12:15:00Z)\u2069"}),
+                 std::nullopt, std::nullopt,
+                 "4 tables.seats · tables.next_booking Hind · \u2066t(2026-12-14T12:15:00Z)\u2069"},
+        FactsRow{"AFreeTablesLaterBookingIsSaidToBeTheNext",
+                 with(TableSpec{}.booked("2026-12-14T16:45:00Z"),
+                      [](TableSpec& t) { t.bookingTime = QStringLiteral("2026-12-14T16:45:00Z"); }),
+                 std::nullopt, std::nullopt,
+                 "4 tables.seats · tables.next_booking Hind · \u2066t(2026-12-14T16:45:00Z)\u2069"},
+        FactsRow{"AHeldPartysNameIsNoBooking",
+                 with(TableSpec{}.booked("2026-12-14T16:45:00Z"),
+                      [](TableSpec& t) { t.partyName = QStringLiteral("Omar's friends"); }),
+                 std::nullopt, std::nullopt, "4 tables.seats · Omar's friends"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- actions ---------------------------------------------------------------------------------------

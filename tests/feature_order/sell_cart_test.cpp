@@ -251,6 +251,30 @@ TEST(SellCart, ItsTitleTakesAThemeChosenWhileItShows) {
   EXPECT_TRUE(inked);
 }
 
+// The foot of the cart is the theme's surface whether the cart has lines or not, chosen before the cart
+// showed or while it shows: no light band under an empty cart in the dark theme.
+TEST(SellCart, ItsFootIsTheThemesSurfaceEmptyOrNot) {
+  for (const bool empty : {true, false}) {
+    for (const bool switched : {false, true}) {
+      CartScene scene(empty ? QList<CartLineView>{} : QList<CartLineView>{sellLine(QStringLiteral("a"))});
+      if (!switched) scene.page.theme().setChoice(ThemeChoice::dark);
+      SellCart* cart = scene.showCart();
+      if (switched) scene.page.theme().setChoice(ThemeChoice::dark);
+      scene.settle();
+      QWidget* foot = cart->footer();
+      const QColor surface = KavroColors::of(foot).surface;
+      const QColor ground = foot->grab().toImage().pixelColor(foot->width() - 3, foot->height() - 3);
+      EXPECT_EQ(ground.name(), surface.name()) << (empty ? "empty" : "with lines") << (switched ? ", switched" : "");
+    }
+  }
+  // The phone's bar under the menu likewise takes the canvas of a theme chosen while it shows.
+  CartScene scene({sellLine(QStringLiteral("a"))});
+  auto* bar = scene.show(new SellBar(std::nullopt, [] {}, [] {}));
+  scene.page.theme().setChoice(ThemeChoice::dark);
+  scene.settle();
+  EXPECT_EQ(bar->grab().toImage().pixelColor(1, bar->height() - 2).name(), KavroColors::of(bar).canvas.name());
+}
+
 TEST(SellCart, TheFireButtonCountsItemsInTheSingularForOne) {
   CartScene scene({sellLine(QStringLiteral("a"))}, QStringLiteral("t1"));
   scene.showCart(QStringLiteral("t1"));

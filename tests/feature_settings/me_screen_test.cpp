@@ -48,6 +48,7 @@ struct BillCase {
   QString title;
   QString subtitle;
   std::optional<QString> status;
+  std::optional<QString> table = std::nullopt;  // the table's label on the floor
 };
 
 class MeBill : public ::testing::TestWithParam<BillCase> {};
@@ -57,7 +58,7 @@ TEST_P(MeBill, ReadsItsTitleRoundAndStatus) {
   core.onFormatStamp = [](const QString&) { return QStringLiteral("19:05"); };
   const BillCase& c = GetParam();
   EXPECT_EQ(meBillTitle(c.ticket), c.title);
-  EXPECT_EQ(meBillSubtitle(core, c.ticket), c.subtitle);
+  EXPECT_EQ(meBillSubtitle(core, c.ticket, c.table), c.subtitle);
   const std::optional<KavroStatus> status = meBillStatus(core, c.ticket);
   EXPECT_EQ(status ? std::optional(status->label) : std::nullopt, c.status);
 }
@@ -79,7 +80,11 @@ INSTANTIATE_TEST_SUITE_P(
         BillCase{"ReadyBeforeQueued", ticketOf("t1", "Ali", std::nullopt, std::nullopt, "ready", true), "t1", kStamp,
                  QStringLiteral("notif.ready")},
         BillCase{"Queued", ticketOf("t1", "Ali", std::nullopt, std::nullopt, "open", true), "t1", kStamp,
-                 QStringLiteral("waiter.queued")}),
+                 QStringLiteral("waiter.queued")},
+        BillCase{"OnATableSaysWhich",
+                 ticketOf("t1", "Ali", std::nullopt, "B-0006", "open", false, {lineInRound(3)}), "B-0006",
+                 QStringLiteral("order.table ") + bidi::isolate(u"T4") + QStringLiteral(" · ") + kRound3,
+                 std::nullopt, QStringLiteral("T4")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct FilterCase {

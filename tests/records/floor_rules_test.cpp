@@ -160,14 +160,25 @@ INSTANTIATE_TEST_SUITE_P(
         UrgencyCase{"OtherBookingStatus", Table().booking("cancelled", text("2026-12-14T09:00:00Z")), std::nullopt,
                     FloorUrgency::free},
         UrgencyCase{"HeldIsFreeDrawnHeld", Table().status("held"), std::nullopt, FloorUrgency::free, true},
-        UrgencyCase{"HeldWithTicketIsNotDrawnHeld", Table().status("held"), ticket("queued"), FloorUrgency::seated}),
+        UrgencyCase{"HeldWithTicketIsNotDrawnHeld", Table().status("held"), ticket("queued"), FloorUrgency::seated},
+        // Two rules that both apply, one row for each step of the order and the one after it.
+        UrgencyCase{"ReadyTicketBeforeAHeldDraft", Table().draft("dr-1"), ticket("ready", true), FloorUrgency::foodReady},
+        UrgencyCase{"HeldDraftBeforeDirty", Table().status("dirty").draft("dr-1"), std::nullopt, FloorUrgency::seated},
+        UrgencyCase{"SeatedBookingBeforeDirty", Table().status("dirty").booking("seated"), std::nullopt,
+                    FloorUrgency::seated},
+        UrgencyCase{"DirtyBeforeHoldTimeReached", Table().status("dirty").booking("confirmed", text("2026-12-14T09:00:00Z")),
+                    std::nullopt, FloorUrgency::needsClearing},
+        UrgencyCase{"HoldTimeReachedBeforeHeld", Table().status("held").booking("confirmed", text("2026-12-14T09:00:00Z")),
+                    std::nullopt, FloorUrgency::reserved},
+        UrgencyCase{"HeldDraftBeforeHeld", Table().status("held").draft("dr-1"), std::nullopt, FloorUrgency::seated}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The status word of a glyph: the first row of the table tests that holds.
+// The status word of a glyph is the word of the table's reading: it follows the urgency, every step of
+// its order included, and is held only where the table is drawn held.
 struct WordCase {
   const char* name;
   Table table;
-  bool occupied;
+  std::optional<TicketView> ticket;
   const char* word;
 };
 
@@ -175,24 +186,30 @@ class StatusWords : public ::testing::TestWithParam<WordCase> {};
 
 TEST_P(StatusWords, FirstRowThatHolds) {
   const TableStatusWords words{"free", "held", "seated", "clear", "reserved", "ready", "en", {}};
-  EXPECT_EQ(words.wordFor(GetParam().table.view(), GetParam().occupied, utc("2026-12-14T12:00:00Z")),
-            QString::fromLatin1(GetParam().word));
+  const WallTime at = utc("2026-12-14T12:00:00Z");
+  const FloorTableStateView table = GetParam().table.view();
+  EXPECT_EQ(words.wordFor(table, GetParam().ticket, at), QString::fromLatin1(GetParam().word));
+  const FloorUrgency urgency = urgencyOf(table, GetParam().ticket, at);
+  EXPECT_EQ(words.wordFor(urgency, drawnHeld(table, urgency)), QString::fromLatin1(GetParam().word));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StatusWords,
-    ::testing::Values(WordCase{"Occupied", Table().status("dirty"), true, "seated"},
-                      WordCase{"SeatedStatus", Table().status("seated"), false, "seated"},
-                      WordCase{"SeatedBooking", Table().booking("seated", text("2026-12-14T13:00:00Z")), false, "seated"},
+    ::testing::Values(WordCase{"Occupied", Table().status("dirty"), ticket("open"), "seated"},
+                      WordCase{"FoodReady", Table().status("dirty"), ticket("ready", true), "ready"},
+                      WordCase{"HeldDraftOnAHeldTable", Table().status("held").draft("dr-1"), std::nullopt, "seated"},
+                      WordCase{"SeatedStatus", Table().status("seated"), std::nullopt, "seated"},
+                      WordCase{"SeatedBooking", Table().booking("seated", text("2026-12-14T13:00:00Z")), std::nullopt,
+                               "seated"},
                       WordCase{"Dirty", Table().status("dirty").booking("confirmed", text("2026-12-14T11:00:00Z")),
-                               false, "clear"},
+                               std::nullopt, "clear"},
                       WordCase{"ReservedHoldBegun", Table().status("held").booking("confirmed", text("2026-12-14T12:00:00Z")),
-                               false, "reserved"},
+                               std::nullopt, "reserved"},
                       WordCase{"HoldNotYet",
-                               Table().status("held").booking("confirmed", text("2026-12-14T12:00:00.000001Z")), false,
-                               "held"},
-                      WordCase{"HoldUnreadable", Table().booking("confirmed", text("soon")), false, "free"},
-                      WordCase{"Free", Table(), false, "free"}),
+                               Table().status("held").booking("confirmed", text("2026-12-14T12:00:00.000001Z")),
+                               std::nullopt, "held"},
+                      WordCase{"HoldUnreadable", Table().booking("confirmed", text("soon")), std::nullopt, "free"},
+                      WordCase{"Free", Table(), std::nullopt, "free"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TableTests, ReservedFollowsTheClock) {

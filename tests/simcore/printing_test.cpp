@@ -298,9 +298,10 @@ TEST_F(SimcorePrinting, ArabicReceiptRunsRightToLeftInCodePage864) {
   ASSERT_NE(total, p.lines.end());
   EXPECT_EQ(total->text.size(), kWidth);
   EXPECT_TRUE(total->text.startsWith(QStringLiteral("SAR 43.00 ")));
+  // Its hamza kept in the nearest form the page has: above the alef, the page has none below it.
   EXPECT_EQ(readRtl(total->text.mid(10)), QStringLiteral("الإجمالي")
                                               .normalized(QString::NormalizationForm_KC)
-                                              .replace(QStringLiteral("لإ"), QStringLiteral("لا")));
+                                              .replace(QStringLiteral("لإ"), QStringLiteral("لأ")));
   // A start-aligned line is padded so that it ends at the right edge.
   const auto note = std::find_if(p.lines.begin(), p.lines.end(), [](const Line& l) {
     return readRtl(l.text).startsWith(QStringLiteral("الأسعار").normalized(QString::NormalizationForm_KC));
@@ -436,12 +437,13 @@ TEST_P(PaperReading, ReadsAsTheTextDid) {
 INSTANTIATE_TEST_SUITE_P(
     HardCases, PaperReading,
     ::testing::Values(
-        PaperCase{"AlefWithHamzaBelow", "إضافي", true, "اضافي"},
+        PaperCase{"AlefWithHamzaBelowKeepsAHamza", "إضافي", true, "أضافي"},
+        PaperCase{"TheTotalKeepsItsHamza", "الإجمالي", true, "الأجمالي"},
         PaperCase{"AlefWithHamzaAbove", "أرز", true, "أرز"},
         PaperCase{"WawWithHamzaAtTheEnd", "مؤكد تبؤ", true, "مؤكد تبؤ"},
         PaperCase{"YehWithHamzaEverywhere", "ئ بئر شاطئ ئب", true, "ئ بئر شاطئ ئب"},
         PaperCase{"AlefWasla", "ٱسم بٱلله", true, "اسم بالله"},
-        PaperCase{"LamAlefWithEveryAlef", "لا لأ لإ لآ سلام", true, "لا لأ لا لآ سلام"},
+        PaperCase{"LamAlefWithEveryAlef", "لا لأ لإ لآ سلام", true, "لا لأ لأ لآ سلام"},
         PaperCase{"Tatweel", "مـحـمـد", true, "مـحـمـد"},
         PaperCase{"ArabicIndicDigits", "٠١٢٣٤٥٦٧٨٩", false, "٠١٢٣٤٥٦٧٨٩"},
         PaperCase{"ExtendedArabicIndicDigits", "۰۱۲۳۴۵۶۷۸۹", false, "٠١٢٣٤٥٦٧٨٩"},
@@ -476,7 +478,7 @@ TEST_F(SimcorePrinting, EveryArabicLetterPrintsInEachPlaceOfAWord) {
     const QString b = QStringLiteral("ب");
     // Alone, at the end, at the start and inside a word.
     const QString words = QString(c) + u' ' + b + c + u' ' + c + b + u' ' + b + c + b;
-    const QString reads = QString(words).replace(QChar(0x0625), QChar(0x0627));
+    const QString reads = QString(words).replace(QChar(0x0625), QChar(0x0623));
     for (PrinterBrand brand : kBrands) {
       const Printout p = decode(settled(core->renderReceipt(cardSale(), words, QStringLiteral("SAR"), kWidth, brand)),
                                 dialectOf(brand));

@@ -132,4 +132,23 @@ TEST(TextKeys, TheTillTheDrawerAndTheTellerKeepOneWordEach) {
   EXPECT_TRUE(mixed.isEmpty()) << mixed.join(QStringLiteral(", ")).toStdString();
 }
 
+// A thing is named by one word wherever a screen names it: the keys of one service mode (the cart's
+// toggle, the phone's selling title, the charge sheet's title, the orders' filter) read alike in each
+// language.
+TEST(TextKeys, OneThingIsNamedByOneWordInEachLanguage) {
+  const QList<QStringList> sameThing{
+      {QStringLiteral("charge.pickup"), QStringLiteral("sell.takeaway"), QStringLiteral("charge.takeaway"),
+       QStringLiteral("history.type.takeaway")},
+      {QStringLiteral("charge.dine_in"), QStringLiteral("history.type.dine_in")}};
+  for (const QString& locale : {QStringLiteral("en"), QStringLiteral("ar")}) {
+    const QJsonObject words = texts(locale);
+    for (const QStringList& keys : sameThing) {
+      const QString first = words.value(keys.first()).toString();
+      ASSERT_FALSE(first.isEmpty()) << keys.first().toStdString();
+      for (const QString& key : keys)
+        EXPECT_EQ(words.value(key).toString(), first) << locale.toStdString() << " " << key.toStdString();
+    }
+  }
+}
+
 }  // namespace

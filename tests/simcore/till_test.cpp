@@ -264,6 +264,45 @@ INSTANTIATE_TEST_SUITE_P(Cases, SimcoreCashMovement,
                                            MovementCase{"Correction", -5, QStringLiteral("correction"), "correction"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Each kind of cash movement goes one way, or either: an amount of the other sign is refused and
+// nothing is kept.
+struct WayCase {
+  const char* name;
+  const char* kind;
+  bool in;
+  bool out;
+};
+
+class SimcoreCashWay : public SimcoreTill, public ::testing::WithParamInterface<WayCase> {};
+
+TEST_P(SimcoreCashWay, EachKindTakesTheSignOfItsWay) {
+  const WayCase& c = GetParam();
+  open();
+  QList<qint64> kept;
+  for (const qint64 amount : {qint64(400), qint64(-400)}) {
+    const bool allowed = amount > 0 ? c.in : c.out;
+    QCoro::Task<CashMovementView> call =
+        core->recordCashMovement(amount, QStringLiteral("x"), QString::fromLatin1(c.kind), std::nullopt);
+    if (allowed) {
+      EXPECT_EQ(settled(std::move(call)).kind(), QString::fromLatin1(c.kind)) << amount;
+      kept << amount;
+    } else {
+      EXPECT_EQ(failure(std::move(call)).tag(), KavroError::Tag::validation) << amount;
+    }
+  }
+  QList<qint64> listed;
+  for (const CashMovementView& m : settled(core->listCashMovements())) listed << m.amountMinor();
+  EXPECT_EQ(listed, kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SimcoreCashWay,
+                         ::testing::Values(WayCase{"PayIn", "pay_in", true, false},
+                                           WayCase{"PayOut", "pay_out", false, true},
+                                           WayCase{"SafeDrop", "safe_drop", false, true},
+                                           WayCase{"ExpenseAdvance", "expense_advance", false, true},
+                                           WayCase{"Correction", "correction", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(SimcoreTill, PayOutsWithAndWithoutAPerson) {
   open();
   const QList<BranchPersonView> people = settled(core->branchPeople());

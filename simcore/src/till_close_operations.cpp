@@ -97,8 +97,7 @@ ClosePreflightView TillOperations::closePreflight(Instance& instance) {
   SimInstance& sim = simInstance(instance);
   // A read that cannot fail: with no shift of one's own, nothing is left open.
   const std::optional<SessionInfo> session = sim.session.current();
-  if (!session || !areaFor(sim, session->userId).ownOpenTill())
-    return ClosePreflightView(0, 0, {}, QString(), QString());
+  if (!session || !areaFor(sim, session->userId).ownOpenTill()) return ClosePreflightView({});
   const Own own = ownTill(sim);
   return closeAreaFor(sim, own.tills, own.me).preflight(own.till.tillId(), DraftArea(sim.store(), sim.session).list());
 }
@@ -161,7 +160,11 @@ CashSpotView TillOperations::cashSpotView(Instance& instance, const std::optiona
   TillCloseArea area = closeAreaFor(sim, own.tills, own.me);
   const QString spotId = area.recordSpot(own.till.tillId(), approvedBy);
   const TillReportView report = reportOf(instance, area, own.till.tillId());
-  return CashSpotView(spotId, report, report.expectedCashMinor(), area.methods(own.till.tillId(), true), report.spotLines());
+  return CashSpotView({.spotId = spotId,
+                       .report = report,
+                       .auxMinor = report.expectedCashMinor(),
+                       .methods = area.methods(own.till.tillId(), true),
+                       .spotLines = report.spotLines()});
 }
 
 SpotViewLineView TillOperations::recordCashSpotPrint(Instance& instance, const QString& spotId) {

@@ -124,10 +124,10 @@ void ReconfigurePanel::rebuild() {
     banners_ << banner;
   } else if (ready_) {
     for (const ReconfigureBlockerView& blocker : ready_->blockers()) {
-      const bool dead = blocker.kind() == QLatin1String("dead");
+      const bool dead = blocker.kind() == BlockerKind::dead;
       auto* banner = new NoticeBanner(blocker.message(), dead ? ChipTone::danger : ChipTone::warning, bannerBox_);
       banner->setObjectName(blockerKey(blocker));
-      banner->setIcon(blocker.kind() == QLatin1String("till_open") ? QStringLiteral("lock")
+      banner->setIcon(blocker.kind() == BlockerKind::tillOpen ? QStringLiteral("lock")
                                                                    : QStringLiteral("exclamationmark.circle"));
       banners_ << banner;
     }

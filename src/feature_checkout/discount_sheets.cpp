@@ -28,9 +28,9 @@ namespace kavro {
 
 namespace {
 
-const QString kPreset = QStringLiteral("preset");
-const QString kManualAmount = QStringLiteral("manual_amount");
-const QString kManualPercent = QStringLiteral("manual_percent");
+const QString kPreset = wireText(CartDiscountKind::preset);
+const QString kManualAmount = wireText(CartDiscountKind::manualAmount);
+const QString kManualPercent = wireText(CartDiscountKind::manualPercent);
 
 // A wrap of chips under `parent`'s column.
 QWidget* chipWrap(QWidget* parent) {
@@ -56,10 +56,10 @@ std::optional<QString> cartDiscountLabel(KavroBridge& core, const CartDiscountVi
       if (d.id() == discount.presetId()) return catalog::discountLabel(d);
     return std::nullopt;
   }
-  if (discount.kind() == kManualAmount)
+  if (discount.kind() == CartDiscountKind::manualAmount)
     return trKey(core, QStringLiteral("discount.manual_amount")) + QLatin1Char(' ') +
            KavroFormat::ltr(Money::format(discount.amountMinor().value_or(0)));
-  if (discount.kind() == kManualPercent)
+  if (discount.kind() == CartDiscountKind::manualPercent)
     return trKey(core, QStringLiteral("discount.manual_percent")) + QLatin1Char(' ') +
            pct(discount.percentBps().value_or(0)) + QLatin1Char('%');
   return std::nullopt;
@@ -154,7 +154,7 @@ CartDiscountSheet::CartDiscountSheet(KavroBridge& core, QList<DiscountView> disc
       amount_(current_.amountMinor()) {
   setObjectName(QStringLiteral("cart-discount-sheet"));
   percent_ = new KavroTextController(QString(), this);
-  if (current_.kind() == kManualPercent && current_.percentBps()) percent_->setText(pct(*current_.percentBps()));
+  if (current_.kind() == CartDiscountKind::manualPercent && current_.percentBps()) percent_->setText(pct(*current_.percentBps()));
 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(24, 24, 24, 24);

@@ -134,7 +134,7 @@ QList<SaleTotalLine> saleTotals(KavroBridge& core, const OrderSummaryView& sale,
   if (!inclusive) lines << line(QStringLiteral("sale-tax"), tr("order.tax"), tax);
   SaleTotalLine totalLine = line(QStringLiteral("sale-total"), tr("order.total"), total);
   totalLine.data.emphasis = true;
-  totalLine.data.struck = sale.status() == QLatin1String("voided");
+  totalLine.data.struck = sale.status() == OrderStatus::voided;
   lines << totalLine;
   if (inclusive) {
     SaleTotalLine l = line(QStringLiteral("sale-vat-included"), tr("history.vat_included"), tax);

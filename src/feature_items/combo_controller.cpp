@@ -137,7 +137,7 @@ qint64 ComboController::countOf(const QString& slotId) const {
 // ---- changes --------------------------------------------------------------------------------------
 
 ComboPick ComboController::fresh(const ComboSlotDetail& slot, const ComboChoiceDetail& choice) {
-  return {nextSerial_++, ComboPickInput(slot.id(), choice.itemId(), std::nullopt, 1, {}, {}, std::nullopt)};
+  return {nextSerial_++, ComboPickInput({.slotId = slot.id(), .itemId = choice.itemId(), .qty = 1})};
 }
 
 void ComboController::tapChoice(const QString& slotId, const QString& itemId) {

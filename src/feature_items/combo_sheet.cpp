@@ -22,7 +22,7 @@
 #include "design_system/tokens/kavro_colors.h"
 #include "design_system/tokens/kavro_type.h"
 #include "design_system/touch.h"
-#include "order_hub/cart_anchor.h"
+#include "feature_items/cart_anchor.h"
 #include "feature_items/item_detail_sheet.h"
 #include "feature_items/item_sheet_chip.h"
 #include "feature_items/item_sheet_footer.h"
@@ -80,7 +80,7 @@ QCoro::Task<> showComboSheet(QWidget* context, CartAnchors* anchors, QString com
                   {.icon = QStringLiteral("exclamationmark.triangle"), .tone = ChipTone::warning});
     co_return;
   }
-  if (!draft) draft = ComboDraft(comboId, std::nullopt, 1, std::nullopt, {});
+  if (!draft) draft = ComboDraft({.comboId = comboId, .qty = 1});
   SheetBuilder body = [detail = *detail, draft = *draft, tableId, anchorsAlive]() -> QWidget* {
     auto* holder = new QWidget;
     auto* column = new QVBoxLayout(holder);

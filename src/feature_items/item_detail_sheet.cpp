@@ -20,7 +20,7 @@
 #include "design_system/format.h"
 #include "design_system/panel.h"
 #include "design_system/sheet.h"
-#include "order_hub/cart_anchor.h"
+#include "feature_items/cart_anchor.h"
 #include "feature_items/extras_page.h"
 #include "feature_items/item_sheet_chip.h"
 #include "feature_items/item_sheet_footer.h"
@@ -350,7 +350,7 @@ void ItemDetailSheet::rebuild() {
   QList<KeyedChild> rows;
   for (const AddonGroup& group : groups_) {
     const bool highlighted = guided_ == group.id;
-    const bool stepRow = panel && group.multi && group.addonType() == QLatin1String("extra");
+    const bool stepRow = panel && group.multi && group.addonType() == AddonType::extra;
     const QString id = group.id;
     GroupCardInputs inputs{group,
                            state.single.find(id) ? std::optional(*state.single.find(id)) : std::nullopt,
@@ -607,8 +607,13 @@ QCoro::Task<> ItemDetailSheet::commit(bool stay) {
   if (args_.pick) {
     const ComboPickInput& pick = *args_.pick;
     const ItemConfigState now = config().state();
-    close(ItemSheetResult(ComboPickInput(pick.slotId(), pick.itemId(), pick.sizeLabel(), pick.qty(),
-                                         now.selectedAddons(), now.optionals, notes)));
+    close(ItemSheetResult(ComboPickInput({.slotId = pick.slotId(),
+                                          .itemId = pick.itemId(),
+                                          .sizeLabel = pick.sizeLabel(),
+                                          .qty = pick.qty(),
+                                          .addons = now.selectedAddons(),
+                                          .optionals = now.optionals,
+                                          .note = notes})));
     co_return;
   }
   QCoro::Task<bool> committing = config().commit(notes, stay);

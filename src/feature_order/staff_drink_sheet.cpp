@@ -41,10 +41,17 @@ StaffDrinkKey keyOf(const CartLineView& line, bool editing) {
 // The input for the key: the line as it stands, with the note given.
 StaffDrinkInput inputOf(const StaffDrinkKey& key, const QString& note) {
   const auto& [itemId, size, qty, marked] = key;
-  CartLineView line(marked.value_or(QString()), itemId, QString(), size, {}, {}, std::nullopt, 0, qty, 0, std::nullopt,
-                    std::nullopt, wireText(ItemKind::item), {}, 0, std::nullopt);
+  CartLineView line({.lineKey = marked.value_or(QString()),
+                     .itemId = itemId,
+                     .sizeLabel = size,
+                     .qty = qty,
+                     .kind = wireText(ItemKind::item)});
   const StaffDrinkInput base = held::staffDrinkInputOf(line, note);
-  return StaffDrinkInput(base.itemId(), base.sizeLabel(), base.qty(), base.note(), marked);
+  return StaffDrinkInput({.itemId = base.itemId(),
+                          .sizeLabel = base.sizeLabel(),
+                          .qty = base.qty(),
+                          .note = base.note(),
+                          .markedLineKey = marked});
 }
 
 std::optional<StaffDrinkPreviewView> previewOf(KavroBridge& core, const StaffDrinkInput& input) {

@@ -380,8 +380,8 @@ TEST_F(SimcoreStoreRestart, DeviceSetUpAndPinThrottleSurviveANewInstance) {
   simcore::SimClock::useManual(QDateTime(QDate(2026, 12, 14), QTime(9, 0), Qt::UTC));
   settled(core->activateDevice(QStringLiteral("DEMO-5678")));
   settled(core->setDevicePrinterPaper(quint32(576)));
-  const LoginRequest wrong(LoginMode::pin, std::nullopt, QStringLiteral("0000"), QStringLiteral("br-corniche"),
-                           std::nullopt, std::nullopt);
+  const LoginRequest wrong(
+      {.mode = LoginMode::pin, .pin = QStringLiteral("0000"), .branchId = QStringLiteral("br-corniche")});
   for (int i = 0; i < 5; ++i) EXPECT_THROW(settled(core->signIn(wrong)), KavroError);
   ASSERT_EQ(core->pinWaitSeconds(), 30u);
 

@@ -69,29 +69,6 @@ std::optional<OrderSummaryView> HistoryState::selected() const {
   return std::nullopt;
 }
 
-HistoryState HistoryState::with(const Change& c) const {
-  HistoryState next = *this;
-  c.scope.applyTo(next.scope);
-  c.rows.applyTo(next.rows);
-  c.loading.applyTo(next.loading);
-  c.loadingMore.applyTo(next.loadingMore);
-  c.error.applyTo(next.error);
-  c.online.applyTo(next.online);
-  c.loyaltyOffered.applyTo(next.loyaltyOffered);
-  c.stats.applyTo(next.stats);
-  c.serverTotal.applyTo(next.serverTotal);
-  c.hasMore.applyTo(next.hasMore);
-  c.search.applyTo(next.search);
-  c.filter.applyTo(next.filter);
-  c.visibleLimit.applyTo(next.visibleLimit);
-  c.selectedId.applyTo(next.selectedId);
-  c.detail.applyTo(next.detail);
-  c.receipt.applyTo(next.receipt);
-  c.refunds.applyTo(next.refunds);
-  c.detailLoading.applyTo(next.detailLoading);
-  return next;
-}
-
 HistoryState HistoryNotifier::build(Ref& ref) {
   // A change of language builds the holder again from its first state; what the earlier build
   // started no longer counts.

@@ -34,21 +34,6 @@ qint64 KdsState::ageMinutes(const KdsTicketView& ticket, WallTime now) const {
   return kds::ageMinutes(ticket.createdAt(), now, clockSkewMinutes);
 }
 
-KdsState KdsState::with(const Change& c) const {
-  KdsState next = *this;
-  c.tickets.applyTo(next.tickets);
-  c.stations.applyTo(next.stations);
-  c.loaded.applyTo(next.loaded);
-  c.loadFailed.applyTo(next.loadFailed);
-  c.busyLineIds.applyTo(next.busyLineIds);
-  c.bumpingAllIds.applyTo(next.bumpingAllIds);
-  c.queuedBumps.applyTo(next.queuedBumps);
-  c.deadBumps.applyTo(next.deadBumps);
-  c.online.applyTo(next.online);
-  c.clockSkewMinutes.applyTo(next.clockSkewMinutes);
-  return next;
-}
-
 KdsState KdsNotifier::build(Ref& ref) {
   ref.listen(kdsRevisionProvider, [this](qint64) { launch(load(), "kitchen board"); });
   ref.listen(kitchenTickProvider, [this](qint64) { launch(load(), "kitchen board"); });

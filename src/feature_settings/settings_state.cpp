@@ -23,19 +23,6 @@ namespace kavro {
 
 NotifierProvider<SettingsNotifier> settingsProvider;
 
-SettingsState SettingsState::with(const Change& c) const {
-  SettingsState next = *this;
-  c.config.applyTo(next.config);
-  c.brand.applyTo(next.brand);
-  c.diagnostics.applyTo(next.diagnostics);
-  c.printState.applyTo(next.printState);
-  c.pairedDevices.applyTo(next.pairedDevices);
-  c.scanningBt.applyTo(next.scanningBt);
-  c.error.applyTo(next.error);
-  c.writeError.applyTo(next.writeError);
-  return next;
-}
-
 namespace {
 
 SettingsState stateOf(DeviceConfigView config) {

@@ -31,26 +31,20 @@ struct SettingsState {
   DeviceConfigView config;
   PrinterBrand brand{};
   QList<DiagLogView> diagnostics = {};
-  quint32 pendingOutbox = 0;
   PrintState printState = PrintState::idle;
   QList<BtDevice> pairedDevices = {};
   bool scanningBt = false;
-  bool hasFloorTables = true;  // also when the floor could not be read
   std::optional<UiText> error = {};       // the refused sign-out
   std::optional<UiText> writeError = {};  // why the last device write failed or was refused
 
-  // Only writeError can be cleared through a change; error clears only with a load.
-  struct Change {
-    Given<DeviceConfigView> config = {};
-    Given<PrinterBrand> brand = {};
-    Given<QList<DiagLogView>> diagnostics = {};
-    Given<PrintState> printState = {};
-    Given<QList<BtDevice>> pairedDevices = {};
-    Given<bool> scanningBt = {};
-    Given<std::optional<UiText>> error = {};  // only ever given a value
-    Given<std::optional<UiText>> writeError = {};
-  };
+  // A copy with the given fields replaced; the Change (each field above as a `Given`) is written from
+  // them. Only writeError is cleared through a change; error clears only with a load.
+  struct Change;
   SettingsState with(const Change& change) const;
+
+  // Set by a load, never through a change.
+  quint32 pendingOutbox = 0;
+  bool hasFloorTables = true;  // also when the floor could not be read
   bool operator==(const SettingsState&) const = default;
 };
 
@@ -109,3 +103,6 @@ QString printerAddressOf(const DeviceConfigView& config);
 QString roleLabel(KavroBridge& core, const QString& role);
 
 }  // namespace kavro
+
+// The Change of the states above, written from their fields.
+#include "feature_settings/settings_state_change.h"

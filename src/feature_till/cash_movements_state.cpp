@@ -13,22 +13,6 @@ namespace kavro {
 
 NotifierProvider<CashMovementsNotifier> cashMovementsProvider(Lifetime::autoDispose);
 
-CashMovementsState CashMovementsState::with(const Change& c) const {
-  CashMovementsState next = *this;
-  c.movements.applyTo(next.movements);
-  c.loading.applyTo(next.loading);
-  c.loadError.applyTo(next.loadError);
-  c.isIn.applyTo(next.isIn);
-  c.kind.applyTo(next.kind);
-  c.amountMinor.applyTo(next.amountMinor);
-  c.note.applyTo(next.note);
-  c.busy.applyTo(next.busy);
-  c.error.applyTo(next.error);
-  c.advanceTo.applyTo(next.advanceTo);
-  c.advanceToName.applyTo(next.advanceToName);
-  return next;
-}
-
 CashMovementsState CashMovementsNotifier::build(Ref& ref) {
   core_ = ref.read(bridgeProvider);
   clock().microtask([this, alive = alive()] {

@@ -47,23 +47,6 @@ till::CloseForm CloseTillState::form(const QString& reason) const {
   return f;
 }
 
-CloseTillState CloseTillState::with(const Change& c) const {
-  CloseTillState next = *this;
-  c.blind.applyTo(next.blind);
-  c.figures.applyTo(next.figures);
-  c.countedMinor.applyTo(next.countedMinor);
-  c.loadError.applyTo(next.loadError);
-  c.closedTillId.applyTo(next.closedTillId);
-  c.busy.applyTo(next.busy);
-  c.error.applyTo(next.error);
-  c.report.applyTo(next.report);
-  c.preview.applyTo(next.preview);
-  c.checks.applyTo(next.checks);
-  c.attempted.applyTo(next.attempted);
-  c.orderCount.applyTo(next.orderCount);
-  return next;
-}
-
 CloseTillState CloseTillNotifier::build(Ref& ref) {
   ref.listen(drawerTickProvider, [this](qint64) { launch(load(), "close till reload"); });
   // The methods' names are the core's, in the language they were read in; the counts stay.

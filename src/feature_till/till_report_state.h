@@ -46,16 +46,9 @@ struct TillReportSheetState {
   TillPrintState print = TillPrintState::idle;  // the last print's outcome stays until the next starts
   bool figuresHidden = false;
 
-  struct Change {
-    Given<std::optional<UiText>> loadError = {};
-    Given<std::optional<UiText>> ordersError = {};
-    Given<std::optional<TillReportView>> report = {};
-    Given<QString> takenAt = {};
-    Given<std::optional<QList<OrderSummaryView>>> orders = {};
-    Given<bool> expanded = {};
-    Given<TillPrintState> print = {};
-    Given<bool> figuresHidden = {};
-  };
+  // A copy with the given fields replaced; the Change (each field above as a `Given`) is written from
+  // them.
+  struct Change;
   TillReportSheetState with(const Change& change) const;
   bool operator==(const TillReportSheetState&) const = default;
 };
@@ -89,3 +82,6 @@ class TillReportNotifier : public Notifier<TillReportSheetState> {
 extern NotifierFamily<TillReportNotifier, TillReportRequest> tillReportProvider;
 
 }  // namespace kavro
+
+// The Change of the states above, written from their fields.
+#include "feature_till/till_report_state_change.h"

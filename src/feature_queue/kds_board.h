@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 #include "core_bridge/generated/api/kds.h"
 #include "design_system/banners.h"
@@ -179,7 +180,9 @@ class KdsBoardBody : public QWidget {
   QMap<QString, QPointer<KdsTicketCard>> cards_;
   QList<QStringList> grid_;
   int columns_ = 0;
-  QString stateKind_;
+  // What the body shows: a load's spinner or failure, the all-clear, or the grid of tickets.
+  enum class BodyShows { loading, failed, clear, grid };
+  std::optional<BodyShows> stateKind_;  // none before the first rebuild
 };
 
 }  // namespace kavro

@@ -24,6 +24,8 @@ NotifierProvider<CounterNotifier> kdsRevisionProvider;
 
 namespace {
 
+// Words, not a set: an outbox item's kind is whatever operation was queued offline, an open list; the
+// board knows only its own two.
 bool isKitchenItem(const OutboxItemView& item) {
   return item.kind() == QLatin1String("bump_kitchen") || item.kind() == QLatin1String("unbump_kitchen");
 }

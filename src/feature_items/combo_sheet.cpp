@@ -22,7 +22,7 @@
 #include "design_system/tokens/kavro_colors.h"
 #include "design_system/tokens/kavro_type.h"
 #include "design_system/touch.h"
-#include "order_hub/cart_anchor.h"
+#include "feature_items/cart_anchor.h"
 #include "feature_items/item_detail_sheet.h"
 #include "feature_items/item_sheet_chip.h"
 #include "feature_items/item_sheet_footer.h"

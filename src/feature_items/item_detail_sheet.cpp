@@ -20,7 +20,7 @@
 #include "design_system/format.h"
 #include "design_system/panel.h"
 #include "design_system/sheet.h"
-#include "order_hub/cart_anchor.h"
+#include "feature_items/cart_anchor.h"
 #include "feature_items/extras_page.h"
 #include "feature_items/item_sheet_chip.h"
 #include "feature_items/item_sheet_footer.h"

@@ -19,7 +19,7 @@
 #include "design_system/tokens/kavro_colors.h"
 #include "feature_order/cart_deals.h"
 #include "harness/screens.h"
-#include "order_hub/cart_notes.h"
+#include "feature_order/cart_note_editors.h"
 #include "order_hub/hub_core.h"
 #include "order_hub/hub_window.h"
 #include "toolkit/fake_clock.h"

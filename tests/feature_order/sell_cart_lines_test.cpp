@@ -17,7 +17,7 @@
 #include "design_system/stepper.h"
 #include "feature_order/order_customer_row.h"
 #include "feature_order/sell_cart_lines.h"
-#include "order_hub/cart_anchor.h"
+#include "feature_items/cart_anchor.h"
 #include "order_hub/hub_core.h"
 #include "state/widget_ref.h"
 #include "toolkit/fake_clock.h"

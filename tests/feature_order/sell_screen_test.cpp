@@ -21,7 +21,7 @@
 #include "feature_order/sell_screen.h"
 #include "feature_till/till_sync.h"
 #include "harness/report_capture.h"
-#include "order_hub/cart_anchor.h"
+#include "feature_items/cart_anchor.h"
 #include "order_hub/catalog_state.h"
 #include "order_hub/drafts_state.h"
 #include "order_hub/floor_state.h"

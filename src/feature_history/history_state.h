@@ -61,8 +61,8 @@ struct HistoryState {
   // The loaded row with the selected id.
   std::optional<OrderSummaryView> selected() const;
 
-  // Copies with the given fields replaced: `next = state.with({.busy = true})` (generated from the
-  // fields above).
+  // A copy with the given fields replaced; the Change (each field above as a `Given`) is written from
+  // them.
   struct Change;
   HistoryState with(const Change& change) const;
 

@@ -32,8 +32,8 @@ struct VoidFormState {
   bool busy = false;
   std::optional<UiText> error;
 
-  // Copies with the given fields replaced: `next = state.with({.busy = true})` (generated from the
-  // fields above).
+  // A copy with the given fields replaced; the Change (each field above as a `Given`) is written from
+  // them.
   struct Change;
   VoidFormState with(const Change& change) const;
   friend bool operator==(const VoidFormState&, const VoidFormState&) = default;

@@ -56,8 +56,8 @@ struct IncomingState {
   int queueBadge() const { return billsReadyCount() + onlineNewCount(); }
   const UiText* noticeFor(const QString& orderId) const;
 
-  // Copies with the given fields replaced: `next = state.with({.busy = true})` (generated from the
-  // fields above).
+  // A copy with the given fields replaced; the Change (each field above as a `Given`) is written from
+  // them.
   struct Change;
   IncomingState with(const Change& change) const;
   bool operator==(const IncomingState&) const = default;

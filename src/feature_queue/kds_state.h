@@ -37,8 +37,8 @@ struct KdsState {
   // Whole minutes since the ticket was created, on the server's clock; never negative.
   qint64 ageMinutes(const KdsTicketView& ticket, WallTime now) const;
 
-  // Copies with the given fields replaced: `next = state.with({.busy = true})` (generated from the
-  // fields above).
+  // A copy with the given fields replaced; the Change (each field above as a `Given`) is written from
+  // them.
   struct Change;
   KdsState with(const Change& change) const;
   bool operator==(const KdsState&) const = default;

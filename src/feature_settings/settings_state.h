@@ -37,8 +37,8 @@ struct SettingsState {
   std::optional<UiText> error = {};       // the refused sign-out
   std::optional<UiText> writeError = {};  // why the last device write failed or was refused
 
-  // Copies with the given fields replaced: `next = state.with({.busy = true})` (generated from the
-  // fields above).
+  // A copy with the given fields replaced; the Change (each field above as a `Given`) is written from
+  // them. Only writeError is cleared through a change; error clears only with a load.
   struct Change;
   SettingsState with(const Change& change) const;
 

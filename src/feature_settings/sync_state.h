@@ -25,8 +25,8 @@ struct SyncState {
   bool recovering = false;  // a recovery of the own till's items runs
   std::optional<quint32> recovered;
 
-  // Copies with the given fields replaced: `next = state.with({.busy = true})` (generated from the
-  // fields above).
+  // A copy with the given fields replaced; the Change (each field above as a `Given`) is written from
+  // them.
   struct Change;
   SyncState with(const Change& change) const;
 

@@ -37,8 +37,8 @@ struct CashMovementsState {
 
   bool canRecord() const { return amountMinor > 0 && !note.trimmed().isEmpty() && !busy; }
 
-  // Copies with the given fields replaced: `next = state.with({.busy = true})` (generated from the
-  // fields above).
+  // A copy with the given fields replaced; the Change (each field above as a `Given`) is written from
+  // them.
   struct Change;
   CashMovementsState with(const Change& change) const;
   bool operator==(const CashMovementsState&) const = default;

@@ -43,8 +43,8 @@ struct CloseTillState {
   // The form as validation and the close read it.
   till::CloseForm form(const QString& reason) const;
 
-  // Copies with the given fields replaced: `next = state.with({.busy = true})` (generated from the
-  // fields above).
+  // A copy with the given fields replaced; the Change (each field above as a `Given`) is written from
+  // them.
   struct Change;
   CloseTillState with(const Change& change) const;
   bool operator==(const CloseTillState&) const = default;

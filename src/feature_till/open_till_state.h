@@ -32,8 +32,8 @@ struct OpenTillState {
   // A positive suggestion that the amount differs from needs a reason.
   bool reasonNeeded() const { return suggestedMinor >= 1 && openingMinor != suggestedMinor; }
 
-  // Copies with the given fields replaced: `next = state.with({.busy = true})` (generated from the
-  // fields above).
+  // A copy with the given fields replaced; the Change (each field above as a `Given`) is written from
+  // them.
   struct Change;
   OpenTillState with(const Change& change) const;
 

@@ -33,8 +33,8 @@ struct TillHistoryState {
   QHash<QString, UiText> ordersErrors;
   std::optional<QString> ordersLoadingId;
 
-  // Copies with the given fields replaced: `next = state.with({.busy = true})` (generated from the
-  // fields above).
+  // A copy with the given fields replaced; the Change (each field above as a `Given`) is written from
+  // them.
   struct Change;
   TillHistoryState with(const Change& change) const;
   bool operator==(const TillHistoryState&) const = default;

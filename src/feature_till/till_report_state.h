@@ -46,8 +46,8 @@ struct TillReportSheetState {
   TillPrintState print = TillPrintState::idle;  // the last print's outcome stays until the next starts
   bool figuresHidden = false;
 
-  // Copies with the given fields replaced: `next = state.with({.busy = true})` (generated from the
-  // fields above).
+  // A copy with the given fields replaced; the Change (each field above as a `Given`) is written from
+  // them.
   struct Change;
   TillReportSheetState with(const Change& change) const;
   bool operator==(const TillReportSheetState&) const = default;

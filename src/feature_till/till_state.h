@@ -36,8 +36,8 @@ struct TillState {
   QList<TillSummaryView> drawers;  // open ones first
   std::optional<QString> drawerReportLoadingId;
 
-  // Copies with the given fields replaced: `next = state.with({.busy = true})` (generated from the
-  // fields above).
+  // A copy with the given fields replaced; the Change (each field above as a `Given`) is written from
+  // them.
   struct Change;
   TillState with(const Change& change) const;
   bool operator==(const TillState&) const = default;

@@ -106,7 +106,7 @@ QCoro::Task<std::optional<HeldOrders::Opened>> HeldOrders::resume(QString draftI
     co_return std::nullopt;
   }
   // Opening never asks a manager: only "allow" opens.
-  const ActDecisionView decision = core_->decideDraftAct(QStringLiteral("resume"), draftId);
+  const ActDecisionView decision = core_->decideDraftAct(wireText(DraftAct::resume), draftId);
   if (decision.decision() != kAllow) {
     hooks_.toast(decision.reason(), ChipTone::warning, kLock);
     co_return std::nullopt;
@@ -168,7 +168,7 @@ QCoro::Task<HeldOrders::Outcome> HeldOrders::open(QString draftId, std::optional
 
 QCoro::Task<> HeldOrders::discard(QString draftId, ApprovalAsker ask) {
   const AliveToken alive = guard_.token();
-  const ActDecisionView decision = core_->decideDraftAct(QStringLiteral("discard"), draftId);
+  const ActDecisionView decision = core_->decideDraftAct(wireText(DraftAct::discard), draftId);
   const ActClearance clearance = co_await clearAct(
       decision, std::move(ask), [this](const QString& reason) { hooks_.toast(reason, ChipTone::warning, kLock); });
   if (!alive || !clearance.ok) co_return;

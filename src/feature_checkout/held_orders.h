@@ -30,6 +30,8 @@ class KavroError;
 // Asks a manager (the approval sheet, with the decision's reason as its prompt); nothing when the
 // sheet was dismissed.
 using ApprovalAsker = std::function<QCoro::Task<std::optional<ApprovalView>>(const QString& reason)>;
+// Turns a manager's PIN into the core's approval; fails with the core's KavroError.
+using ApproveWithPin = std::function<QCoro::Task<ApprovalView>(QString pin)>;
 
 // What a guarded act may go ahead with: whether it may, and the manager's approval when one was needed.
 struct ActClearance {

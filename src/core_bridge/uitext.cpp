@@ -110,9 +110,4 @@ size_t qHash(const UiText& value, size_t seed) noexcept {
   return h;
 }
 
-UiText refusalText(const KavroError& error) {
-  if (const KavroError::Forbidden* forbidden = error.asForbidden()) return UiText::fromText(forbidden->action);
-  return UiText::fromError(error);
-}
-
 }  // namespace kavro

@@ -78,8 +78,4 @@ class UiText {
 };
 size_t qHash(const UiText& value, size_t seed = 0) noexcept;
 
-// How a guarded call's failure is shown: a forbidden refusal as the core's own text, as it comes; any
-// other failure as its human message.
-UiText refusalText(const KavroError& error);
-
 }  // namespace kavro

@@ -41,7 +41,7 @@ ApprovalAsker HeldStripController::askManagerFor(const DraftView& draft) {
   const QString id = draft.id();
   return views_.askManager(ManagerAct{.approve = [id](std::shared_ptr<KavroBridge> core, QString pin)
                                           -> QCoro::Task<ApprovalView> {
-    co_return co_await core->approveDraftAct(pin, wireText(DraftAct::discard), id);
+    co_return co_await core->approveDraftAct(pin, draftActWord(DraftAct::discard), id);
   }});
 }
 

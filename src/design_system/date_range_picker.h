@@ -13,11 +13,21 @@
 #include <functional>
 #include <optional>
 
-#include "design_system/date_values.h"
+#include "design_system/date_range_values.h"
 
 namespace kavro {
 
 class KavroButton;
+
+// "YYYY-MM-DD" (ASCII digits only, spaces around it ignored) naming a real day; else nothing.
+std::optional<QDate> kavroParseDay(const std::optional<QString>& text);
+QString kavroFormatDay(QDate day);
+// "March 5": the month label and the day without leading zeros.
+QString kavroDayLabel(const KavroCalendarChrome& chrome, QDate day);
+// One day's label when both are equal, else "from – to".
+QString kavroRangeLabel(const KavroCalendarChrome& chrome, QDate from, QDate to);
+// Empty slots before the first day of `month` in a grid whose rows begin on `firstWeekday`.
+int kavroMonthLead(QDate month, int firstWeekday);
 
 class KavroDateRangePicker : public QWidget {
  public:

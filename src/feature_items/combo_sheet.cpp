@@ -63,25 +63,14 @@ QCoro::Task<std::optional<ComboPickInput>> customisePick(QWidget* sheet, ItemShe
 
 QCoro::Task<> showComboSheet(QWidget* context, CartAnchors* anchors, QString comboId, std::optional<ComboDraft> draft,
                              std::optional<QString> tableId) {
-  const QPointer<QWidget> screen = context;
   const QPointer<CartAnchors> anchorsAlive = anchors;
-  std::shared_ptr<KavroBridge> core;
-  QPointer<OrderNotifier> hub;
+  std::optional<ComboOpening> opening;
   {
     WidgetRef ref(context, [] {});
-    core = ref.read(bridgeProvider);
-    hub = &ref.notifier(orderProvider);
+    opening = openCombo(ref, comboId, std::move(draft));
   }
-  std::optional<ComboDetail> detail = core->comboDetail(comboId);
-  if (!draft) draft = core->comboNewDraft(comboId);
-  if (!screen || !hub) co_return;
-  if (!detail) {
-    hub->showToast(trKey(*core, QStringLiteral("combo.unavailable")),
-                  {.icon = QStringLiteral("exclamationmark.triangle"), .tone = ChipTone::warning});
-    co_return;
-  }
-  if (!draft) draft = ComboDraft({.comboId = comboId, .qty = 1});
-  SheetBuilder body = [detail = *detail, draft = *draft, tableId, anchorsAlive]() -> QWidget* {
+  if (!opening) co_return;
+  SheetBuilder body = [detail = opening->detail, draft = opening->draft, tableId, anchorsAlive]() -> QWidget* {
     auto* holder = new QWidget;
     auto* column = new QVBoxLayout(holder);
     column->setContentsMargins(0, 0, 0, 0);

@@ -21,6 +21,7 @@
 #include "design_system/panel.h"
 #include "design_system/sheet.h"
 #include "feature_items/cart_anchor.h"
+#include "feature_items/combo_controller.h"
 #include "feature_items/extras_page.h"
 #include "feature_items/item_sheet_chip.h"
 #include "feature_items/item_sheet_footer.h"
@@ -635,31 +636,18 @@ QCoro::Task<> ItemDetailSheet::commit(bool stay) {
 
 QCoro::Task<> ItemDetailSheet::makeItAMeal() {
   const QPointer<ItemDetailSheet> self = this;
-  const std::shared_ptr<KavroBridge> core = bridge(ref_);
   OrderNotifier& hub = ref_.notifier(orderProvider);
-  const ItemConfigState state = config().state();
   const QString trimmed = notes_->text().trimmed();
   const std::optional<QString> notes = trimmed.isEmpty() ? std::nullopt : std::optional(trimmed);
-  std::optional<ComboDraft> draft;
-  std::optional<QString> refusal;
-  try {
-    if (args_.edit) {
-      QCoro::Task<ComboDraft> asking = core->cartMakeItAMeal(args_.tableId, args_.edit->lineKey());
-      draft = co_await std::move(asking);
-    } else {
-      QCoro::Task<ComboDraft> asking = core->itemMealDraft(
-          args_.item.id(), state.size, state.selectedAddons(), state.optionals, state.qty, notes);
-      draft = co_await std::move(asking);
-    }
-  } catch (const KavroError& error) {
-    refusal = KavroErrorMessage::humanMessage(*core, error);
-  }
+  QCoro::Task<MealDraft> asking = args_.edit ? lineMealDraft(ref_, args_.tableId, args_.edit->lineKey())
+                                             : itemMealDraft(ref_, args_.item.id(), config().state(), notes);
+  const MealDraft meal = co_await std::move(asking);
   if (!self || !self->onScreen()) co_return;
-  if (refusal) {
-    hub.showToast(*refusal, {.icon = QStringLiteral("xmark.circle"), .tone = ChipTone::danger});
+  if (meal.refusal) {
+    hub.showToast(*meal.refusal, {.icon = QStringLiteral("xmark.circle"), .tone = ChipTone::danger});
     co_return;
   }
-  close(ItemSheetResult(*draft));
+  close(ItemSheetResult(*meal.draft));
 }
 
 QCoro::Task<std::optional<ItemSheetResult>> showItemDetailSheet(QWidget* context, ItemSheetArgs args,

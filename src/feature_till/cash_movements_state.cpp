@@ -105,4 +105,16 @@ QString cashMovementTitle(KavroBridge& core, const CashMovementView& movement) {
   return till::movementTitle(movement, [&core](const QString& key) { return trKey(core, key); });
 }
 
+QCoro::Task<std::optional<QList<BranchPersonView>>> CashMovementsNotifier::branchPeople() {
+  const AliveToken alive = this->alive();
+  const std::shared_ptr<KavroBridge> core = ref().read(bridgeProvider);
+  try {
+    QCoro::Task<QList<BranchPersonView>> reading = core->branchPeople();
+    co_return co_await std::move(reading);
+  } catch (const KavroError& error) {
+    if (alive) fail(UiText::fromError(error));
+  }
+  co_return std::nullopt;
+}
+
 }  // namespace kavro

@@ -53,6 +53,8 @@ class CashMovementsNotifier : public Notifier<CashMovementsState> {
   void setNote(const QString& note);
   void setAdvanceTo(std::optional<QString> id, std::optional<QString> name);
   void fail(UiText text);
+  // The branch's people an expense advance may go to; none when the core refused (said as a failure).
+  QCoro::Task<std::optional<QList<BranchPersonView>>> branchPeople();
   // True when the movement was recorded.
   QCoro::Task<bool> record();
 

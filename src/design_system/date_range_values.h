@@ -1,8 +1,8 @@
 #pragma once
-// The reporting period as values, without the picker's widgets (design_system/date_range_picker.h): the
-// window chosen, the presets offered, the calendar's words, and the fixed day text ("2024-03-05").
+// The reporting-period picker's values: the window chosen, a preset, the calendar's texts and the
+// picker's labels. A state holder builds them without reaching a widget.
 
-#include <QDate>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -44,15 +44,5 @@ struct KavroDateRangeLabels {
 };
 
 inline const QString kCustomPreset = QStringLiteral("custom");
-
-// "YYYY-MM-DD" (ASCII digits only, spaces around it ignored) naming a real day; else nothing.
-std::optional<QDate> kavroParseDay(const std::optional<QString>& text);
-QString kavroFormatDay(QDate day);
-// "March 5": the month label and the day without leading zeros.
-QString kavroDayLabel(const KavroCalendarChrome& chrome, QDate day);
-// One day's label when both are equal, else "from – to".
-QString kavroRangeLabel(const KavroCalendarChrome& chrome, QDate from, QDate to);
-// Empty slots before the first day of `month` in a grid whose rows begin on `firstWeekday`.
-int kavroMonthLead(QDate month, int firstWeekday);
 
 }  // namespace kavro

@@ -41,7 +41,6 @@
 #include "e2e/realtime_feed.h"
 #include "simcore/runtime.h"
 #include "simcore/sim_clock.h"
-#include "simcore/test_control.h"
 #include "tap_timing.h"
 
 // Qt's hooks for tools that follow objects (what a debugger's helper uses): every QObject made and gone.
@@ -553,8 +552,9 @@ int runDay() {
   const int online = int(std::lround(200 * scale));
   constexpr int kHours = 14;
   const qint64 stepMs = qint64(kHours) * 3600 * 1000 / sales;
-  // The demo channel's orders spread over the day.
-  simcore::TestControl::setOnlineOrderEveryMinutes(std::max(1, kHours * 60 / std::max(1, online)));
+  // The demo channel brings an order two minutes after its clock is set and every twelve minutes after:
+  // the clock set anew (to the moment it reads) at the day's spacing spreads the orders over the day.
+  const qint64 spacingMs = qint64(kHours) * 3600 * 1000 / std::max(1, online);
 
   followObjects();
   bench::offscreenApplication("day_bench");
@@ -564,8 +564,8 @@ int runDay() {
     return 1;
   }
   const QString dbPath = day.dir.filePath(QStringLiteral("support/kavro.db"));
-  std::printf("A day: %d counter sales, %d table turns, %d online orders (one every %d min), %d h on the core's clock\n",
-              sales, tables, online, std::max(1, kHours * 60 / std::max(1, online)), kHours);
+  std::printf("A day: %d counter sales, %d table turns, %d online orders (one every %.1f min), %d h on the core's clock\n",
+              sales, tables, online, double(spacingMs) / 60000.0, kHours);
   std::printf("%-6s %5s %8s %5s %7s %8s %7s %7s %7s %6s %7s %7s %8s %8s\n", "at", "clock", "RSS MiB", "fds", "threads",
               "QObjects", "widgets", "timers", "DB MiB", "WAL", "tap p50", "tap p95", "chg p50", "chg p95");
   std::vector<Point> points;
@@ -577,8 +577,13 @@ int runDay() {
   qint64 lastCashKarak = 0;  // the number of the last one-karak cash sale
   qint64 lastCard = 0, lastCardTotal = 0;
   bool ok = true;
+  qint64 nextSet = simcore::SimClock::nowMs() + spacingMs - 2 * 60000;
   for (int n = 0; n < sales && ok; ++n) {
     simcore::SimClock::advance(std::chrono::milliseconds(stepMs));
+    if (online > 0 && simcore::SimClock::nowMs() >= nextSet) {
+      simcore::SimClock::useManual(simcore::SimClock::now());
+      nextSet += spacingMs;
+    }
     ok = day.counterSale(n, true);
     if (!ok) break;
     if (n % 10 <= 3) lastCashKarak = day.lastNumber;

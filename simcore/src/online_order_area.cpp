@@ -7,7 +7,6 @@
 #include <QUuid>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
@@ -362,8 +361,6 @@ Schedule& schedule() {
   return s;
 }
 
-std::atomic<int> everyMinutesSet{0};
-
 // Runs under the runtime's lock: lets what is due arrive, one order per site and tick.
 void tick() {
   if (World::offline()) return;
@@ -380,7 +377,7 @@ void tick() {
       }
       if (a.nextMs > now) continue;
       due.push_back(a);
-      a.nextMs = now + everyMinutes() * 60000LL;
+      a.nextMs = now + kEveryMinutes * 60000LL;
       ++a.sequence;
     }
   }
@@ -415,13 +412,6 @@ std::optional<qint64> due() {
 }
 
 }  // namespace
-
-int everyMinutes() {
-  const int set = everyMinutesSet.load();
-  return set > 0 ? set : kEveryMinutes;
-}
-
-void setEveryMinutes(int minutes) { everyMinutesSet = std::max(0, minutes); }
 
 void arm(const void* subscriber, Site& site, std::function<QString(const QString&)> tr) {
   std::lock_guard guard(schedule().lock);

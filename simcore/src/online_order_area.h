@@ -68,9 +68,6 @@ void disarm(const void* subscriber);
 // Minutes after arming until the first order, and between orders.
 inline constexpr int kFirstAfterMinutes = 2;
 inline constexpr int kEveryMinutes = 12;
-// Minutes between orders now: kEveryMinutes unless a test control set its own (0 puts it back).
-int everyMinutes();
-void setEveryMinutes(int minutes);
 }  // namespace arrivals
 
 }  // namespace simcore

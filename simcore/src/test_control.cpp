@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include "simcore/runtime.h"
-#include "online_order_area.h"
 #include "simcore/session_core.h"
 #include "simcore/sim_clock.h"
 
@@ -52,10 +51,7 @@ void TestControl::setClockSkewMinutes(qint32 minutes) {
   World::setClockSkewMinutes(minutes);
 }
 
-void TestControl::setOnlineOrderEveryMinutes(int minutes) { arrivals::setEveryMinutes(minutes); }
-
 void TestControl::reset() {
-  arrivals::setEveryMinutes(0);
   Runtime::instance().clearInterceptions();
   Runtime::instance().releaseHeld();
   World::setOffline(false);

@@ -183,23 +183,6 @@ TEST_F(SimcoreIncoming, TheTickIsWantedOnlyWhenTheNextOrderIsDue) {
   EXPECT_EQ(simcore::SimClock::tickDue(), std::nullopt);
 }
 
-// A test control spaces the orders as a rush needs them; reset puts the channel's own spacing back.
-TEST_F(SimcoreIncoming, TheOrdersSpacingIsATestsToSetAndResetPutsItBack) {
-  const auto at = [](const QDateTime& t) { return std::optional<qint64>(t.toMSecsSinceEpoch()); };
-  simcore::TestControl::setOnlineOrderEveryMinutes(4);
-  subscribe();
-  advance(2min);
-  EXPECT_EQ(simcore::SimClock::tickDue(), at(kNine.addSecs(6 * 60)));
-  advance(4min);
-  EXPECT_EQ(inProgress().size(), 2);
-  simcore::TestControl::reset();
-  simcore::SimClock::useManual(kNine);
-  advance(1s);  // the schedule starts again from the clock set anew
-  advance(2min);
-  EXPECT_EQ(inProgress().size(), 3);
-  EXPECT_EQ(simcore::SimClock::tickDue(), at(kNine.addSecs(14 * 60 + 1))) << "twelve minutes again";
-}
-
 TEST_F(SimcoreIncoming, AnAcceptedOrderIsChargedIntoASale) {
   subscribe();
   advance(2min);  // the in-mall pickup

@@ -30,8 +30,6 @@ class SIMCORE_EXPORT TestControl {
   static void pushAlert(const Alert& alert);
   static void pushTableChange(const QStringList& areas);
   static void setClockSkewMinutes(qint32 minutes);
-  // The demo channel's online orders come every `minutes` in place of its own spacing (0 puts it back).
-  static void setOnlineOrderEveryMinutes(int minutes);
 
   // Clears every control above, the cached sessions and the manual clock.
   static void reset();

@@ -31,6 +31,7 @@
 #include "order_hub/order_providers.h"
 #include "toolkit/pan_zoom.h"
 #include "percentiles.h"
+#include "simcore/sim_clock.h"
 #include "tap_timing.h"
 
 namespace {
@@ -65,7 +66,22 @@ class Branch : public bench::AppRig {
     env.startCore = [](const KavroConfig& config) -> QCoro::Task<KavroCore> {
       co_return co_await KavroCore::start(config);
     };
+    // The branch was made around the wall clock (the demo's till open mid-service, its day's sales).
+    simcore::SimClock::useManual(QDateTime::currentDateTimeUtc());
     boot();
+  }
+
+  // The teller signed in on the Sell tab: the demo's till is his already, open mid-service; a till
+  // opened when there is none.
+  bool signIn() {
+    for (const char* digit : {"pin.key.1", "pin.key.1", "pin.key.1", "pin.key.1"})
+      if (!tap(digit, 2)) return false;
+    if (!tap("login.sign_in", 60)) return false;
+    if (shown("till.opening_form") != nullptr &&
+        (!typeAmount(shown("till.opening_form"), "150") || !type("till.opening_reason", "Bank run") ||
+         !tap("till.open_button", 60)))
+      return false;
+    return tapReading("kavro.rail", "Sell", 60);
   }
 
   QWidget* rail(const char* label) const { return hands::labelled(shown("kavro.rail"), QString::fromUtf8(label)); }
@@ -78,11 +94,12 @@ class Branch : public bench::AppRig {
     return nullptr;
   }
 
-  // Types one key into whatever holds the focus, timed until `done`.
-  bool timeKey(QChar c, const std::function<bool()>& done) {
-    QWidget* focused = QApplication::focusWidget();
-    if (focused == nullptr) return false;
-    return timer.time([focused, c] { QTest::keyClick(focused, c.toLatin1()); }, done);
+  // Types one key into `field`'s input, timed until `done`.
+  bool timeKey(const char* field, QChar c, const std::function<bool()>& done) {
+    auto* f = hands::shown<KavroField>(app.get(), QString::fromLatin1(field));
+    if (f == nullptr) return false;
+    QWidget* input = f->input();
+    return timer.time([input, c] { QTest::keyClick(input, c.toLatin1()); }, done);
   }
 
   std::function<bool()> painted(const char* prefix) { return timer.paintedNamed(prefix); }
@@ -107,7 +124,7 @@ Branch* branch() {
     bench::offscreenApplication("branch_bench");
     auto* made = new Branch;
     std::fprintf(stderr, "branch: %s\n%s\n", largeBranch() ? "large" : "demo", qPrintable(made->census));
-    return made->openCounter() ? made : nullptr;
+    return made->signIn() ? made : nullptr;
   }();
   return rig;
 }
@@ -135,6 +152,21 @@ Branch* begin(benchmark::State& state, const char* tab = "Sell") {
     break;                        \
   }
 
+// ---- memory (first, while each tab is seen for the first time) ------------------------------------------------------------------------------------------
+
+void BM_ResidentByTab(benchmark::State& state) {
+  Branch* rig = begin(state);
+  if (rig == nullptr) return;
+  for (auto _ : state) {
+    for (const char* tab : {"Sell", "Floor", "Queue", "Orders", "Till"}) {
+      FAIL_IF(!rig->toTab(tab, 120), "a tab could not be reached");
+      hands::settle(*rig, 60);
+      state.counters[std::string("rss_") + tab] = residentMib();
+    }
+  }
+}
+KAVRO_BENCHMARK(BM_ResidentByTab)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // ---- sign-in ---------------------------------------------------------------------------------------
 
 void BM_SignInToSell(benchmark::State& state) {
@@ -142,7 +174,9 @@ void BM_SignInToSell(benchmark::State& state) {
   if (rig == nullptr) return;
   for (auto _ : state) {
     state.PauseTiming();
-    const bool out = rig->tap("kavro.who") && rig->tap("person.sign_out", 30) && rig->tap("modal-primary", 60);
+    const bool out = rig->tap("kavro.who", 40) && rig->tap("person.sign_out", 40) &&
+                     (rig->shown("modal-primary") == nullptr || rig->tap("modal-primary", 60));
+    if (!out) std::fprintf(stderr, "sign-out: %s\n", rig->shown("person.sign_out") ? "the sign-out stayed" : "no sign-out");
     bool typed = out;
     for (const char* digit : {"pin.key.1", "pin.key.1", "pin.key.1", "pin.key.1"}) typed = typed && rig->tap(digit, 2);
     state.ResumeTiming();
@@ -215,7 +249,7 @@ void BM_SearchLetterByLetter(benchmark::State& state) {
     bool all = true;
     for (const QChar c : word) {
       int framesAfterField = -1;
-      all = all && rig->timeKey(c, [rig, &framesAfterField] {
+      all = all && rig->timeKey("sell-search", c, [rig, &framesAfterField] {
         const bool catalogue = rig->timer.watch.painted([](const QWidget* w) {
           return bench::named(w, "sell-tile.") || bench::named(w, "menu-no-results");
         });
@@ -243,8 +277,9 @@ void BM_CategorySwitch(benchmark::State& state) {
     const bool bakery = ++turn % 2 == 1;
     const char* chip = bakery ? "category-chip-cat-bakery" : "category-chip-cat-coffee";
     const char* tile = bakery ? "sell-tile.it-croissant" : "sell-tile.it-latte";
-    FAIL_IF(rig->shown(chip) == nullptr, "no category chip to tap");
-    FAIL_IF(!rig->timer.tap(rig->shown(chip), rig->painted(tile)), "the category's tiles were not painted");
+    QWidget* at = rig->firstNamed(chip);
+    FAIL_IF(at == nullptr, "no category chip to tap");
+    FAIL_IF(!rig->timer.tap(at, rig->painted(tile)), "the category's tiles were not painted");
     state.PauseTiming();
     hands::settle(*rig, 30);
     state.ResumeTiming();
@@ -281,13 +316,13 @@ void BM_CustomerSearch(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     // The cart's customer row shows once the cart holds a line.
-    if (rig->shown("order.customer") == nullptr) rig->tap("sell-tile.it-karak");
-    const bool opened = rig->tap("order.customer", 60) && rig->shown("customers.search") != nullptr;
+    if (rig->firstNamed("order.customer") == nullptr) rig->tap("sell-tile.it-karak");
+    const bool opened = hands::tapAndSettle(*rig, rig->firstNamed("order.customer"), 60) && rig->shown("customers.search") != nullptr;
     state.ResumeTiming();
     FAIL_IF(!opened, "the customer sheet did not open");
     bool all = true;
     for (const QChar c : word)
-      all = all && rig->timeKey(c, [rig] {
+      all = all && rig->timeKey("customers.search", c, [rig] {
         return rig->timer.watch.painted([](const QWidget* w) {
           return bench::named(w, "customers.tile.") || bench::named(w, "customers.none_found");
         });
@@ -379,7 +414,7 @@ void BM_TablePanel(benchmark::State& state) {
   if (rig == nullptr) return;
   if (rig->shown("floor.row.tb-1") == nullptr) rig->tap("floor.view.list", 60);
   for (auto _ : state) {
-    FAIL_IF(!rig->timer.tap(rig->shown("floor.row.tb-1"), rig->painted("floor.detail.tb-1")),
+    FAIL_IF(!rig->timer.tap(rig->shown("floor.row.tb-1"), rig->painted("floor.detail.")),
             "the table's panel was not painted");
     state.PauseTiming();
     // Away and back, so that the next tap opens the panel again.
@@ -417,11 +452,8 @@ void BM_KitchenBump(benchmark::State& state) {
     QWidget* line = nullptr;
     for (QWidget* w : rig->app->findChildren<QWidget*>())
       if (w->isVisible() && bench::named(w, "line.") && w->isEnabled()) {
-        QAccessibleInterface* read = accessibleInterfaceOf(w);
-        if (read != nullptr && !read->state().checked) {
-          line = w;
-          break;
-        }
+        line = w;
+        break;
       }
     FAIL_IF(line == nullptr, "no line left to bump");
     const QString name = line->objectName();
@@ -501,7 +533,7 @@ void BM_OrdersSearch(benchmark::State& state) {
     FAIL_IF(!focused, "no history search");
     bool all = true;
     for (const QChar c : QStringLiteral("12"))
-      all = all && rig->timeKey(c, [rig] {
+      all = all && rig->timeKey("history.search", c, [rig] {
         return rig->timer.watch.painted([](const QWidget* w) { return bench::named(w, "orders-table"); });
       });
     FAIL_IF(!all, "a digit was never answered");
@@ -530,20 +562,5 @@ void BM_TillReport(benchmark::State& state) {
   rig->report(state);
 }
 KAVRO_BENCHMARK(BM_TillReport)->Unit(benchmark::kMillisecond)->Iterations(6);
-
-// ---- memory ------------------------------------------------------------------------------------------
-
-void BM_ResidentByTab(benchmark::State& state) {
-  Branch* rig = begin(state);
-  if (rig == nullptr) return;
-  for (auto _ : state) {
-    for (const char* tab : {"Sell", "Floor", "Queue", "Orders", "Till"}) {
-      FAIL_IF(!rig->toTab(tab, 120), "a tab could not be reached");
-      hands::settle(*rig, 60);
-      state.counters[std::string("rss_") + tab] = residentMib();
-    }
-  }
-}
-KAVRO_BENCHMARK(BM_ResidentByTab)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -44,7 +44,7 @@ per = {b: [figures(r) for r in rs] for b, rs in runs.items()}
 names = list(per["demo"][0].keys())
 print(f"{'figure':44} {'demo':>10} {'large':>10} {'ratio':>7}  holds")
 for name in names:
-    keys = [k for k in ("wall_p50", "wall_p95", "ui_cpu_p50", "rss_mib") if k in per["demo"][0].get(name, {})]
+    keys = [k for k in ("wall_p50_ms", "wall_p95_ms", "ui_cpu_p50_ms", "rss_mib") if k in per["demo"][0].get(name, {})]
     keys += sorted(k for k in per["demo"][0].get(name, {}) if k.startswith("rss_") and k != "rss_mib")
     for b in ("demo", "large"):
         for r in per[b]:

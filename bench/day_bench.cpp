@@ -214,14 +214,15 @@ class Day : public bench::AppRig {
     const QString name = QStringLiteral("sell-tile.") + QLatin1String(id);
     QWidget* w = hands::shown(app.get(), name);
     if (w == nullptr) return false;
-    if (!timed) return hands::tapAndSettle(*this, w, 6);
+    // The tile's flight to the cart runs on after the line is painted; a tap meanwhile would be dropped.
+    if (!timed) return hands::tapAndSettle(*this, w, 24);
     const bool ok = timer.tap(w, timer.paintedNamed("line-tap-"));
     if (ok) tapMs.push_back(timer.wall.back());
     timer.clear();
-    return ok && settled(4);
+    return ok && settled(24);
   }
   bool openCharge() {
-    return press("cart-charge", [this] { return showing("charge.button") && showing("charge-sheet"); }) && settled(10);
+    return press("cart-charge", [this] { return showing("charge.button") && showing("charge-sheet"); }) && settled(24);
   }
   // The charge button, timed until the done card is painted; then the next sale.
   bool charge(bool timed, const char* after = "done-new-sale") {
@@ -244,9 +245,13 @@ class Day : public bench::AppRig {
     settled(6);
     return press(after, [this] { return !showing("done-card"); });
   }
+  bool chargeReady() const {
+    QWidget* button = shown("charge.button");
+    return button != nullptr && button->isEnabled();
+  }
   bool tender(const char* amount) {
     QWidget* scope = shown("charge-sheet");
-    return typeAmount(scope, amount);
+    return typeAmount(scope, amount) && until([this] { return chargeReady(); }, 30);
   }
 
   bool counterSale(int n, bool timed) {
@@ -259,9 +264,10 @@ class Day : public bench::AppRig {
         done.cash += 700;
         return true;
       case 4: case 5:  // karak and croissant by card
-        if (!tile("it-karak", timed) || !tile("it-croissant", false) || !openCharge() ||
-            !press("method.card", [] { return true; }) || !charge(timed))
-          return fail("a card sale");
+        if (!tile("it-karak", timed) || !tile("it-croissant", false)) return fail("a card sale's tiles");
+        if (!openCharge()) return fail("a card sale's charge sheet");
+        if (!press("method.card", [this] { return chargeReady(); })) return fail("a card sale's method");
+        if (!charge(timed)) return fail("a card sale's charge");
         done.card += 1600;
         return true;
       case 6:  // split: 5.00 by card, the rest in cash
@@ -271,7 +277,7 @@ class Day : public bench::AppRig {
         {
           auto* card = hands::inside<KavroAmountField>(shown("split.card"));
           if (card == nullptr || !hands::typeInto(*this, card->field()->input(), QStringLiteral("5")) ||
-              !press("split.rest.cash", [] { return true; }) || !charge(timed))
+              !press("split.rest.cash", [this] { return chargeReady(); }) || !charge(timed))
             return fail("a split sale's legs");
         }
         done.card += 500, done.cash += 1100, ++done.splits;
@@ -283,7 +289,7 @@ class Day : public bench::AppRig {
             !press("discount.kind.manual_percent", [this] { return showing("discount.percent"); }) ||
             !type("discount.percent", "5") ||
             !press("discount.apply", [this] { return !showing("cart-discount-sheet") || showing("approval-sheet"); }) ||
-            !approveIfAsked() || !settled(10) || !press("method.card", [] { return true; }) || !charge(timed))
+            !approveIfAsked() || !settled(10) || !press("method.card", [this] { return chargeReady(); }) || !charge(timed))
           return fail("a discounted sale's discount");
         done.card += 1520, ++done.discounts;
         return true;
@@ -298,7 +304,7 @@ class Day : public bench::AppRig {
         done.cash += 300;
         QWidget* held = firstNamed(shown("held-strip"), QStringLiteral("held-tab-"));
         if (held == nullptr || !hands::tapAndSettle(*this, held, 20) || !openCharge() ||
-            !press("method.card", [] { return true; }) || !charge(false))
+            !press("method.card", [this] { return chargeReady(); }) || !charge(false))
           return fail("the resumed order");
         done.card += 700, ++done.parked;
         return true;
@@ -337,7 +343,7 @@ class Day : public bench::AppRig {
       return fail("a table's bill");
     auto* card = hands::inside<KavroAmountField>(shown("split.card"));
     if (card == nullptr || !hands::typeInto(*this, card->field()->input(), QStringLiteral("10")) ||
-        !press("split.rest.cash", [] { return true; }) || !charge(false, "done-cleared"))
+        !press("split.rest.cash", [this] { return chargeReady(); }) || !charge(false, "done-cleared"))
       return fail("a table's split");
     done.card += 1000, done.cash += 1300, ++done.tables;
     return true;
@@ -376,7 +382,7 @@ class Day : public bench::AppRig {
         if (!press("pane.charge", [this] { return showing("charge.button"); })) return fail("an online order's charge");
         settled(10);
         const bool byCard = showing("method.card");
-        if (byCard && !press("method.card", [] { return true; })) return fail("an online order's card");
+        if (byCard && !press("method.card", [this] { return chargeReady(); })) return fail("an online order's card");
         if (!charge(false)) return fail("an online order's charge button");
         if (total < 0) return fail("an online order's total");
         (byCard ? done.card : done.online) += total;
@@ -458,12 +464,16 @@ class Day : public bench::AppRig {
       return fail("the cash page");
     settled(10);
     if (in && !press("cash.in", [] { return true; })) return fail("cash in");
+    settled(6);
     auto* amount = hands::inside<KavroAmountField>(shown("cash.panel"));
-    if (amount == nullptr ||
-        !hands::typeInto(*this, amount->field()->input(), QString::number(minor / 100)) || !type("cash.note", note) ||
-        !press("cash.record", [this] { return showing("modal-primary"); }) ||
-        !press("modal-primary", [this] { return !showing("modal-primary"); }))
-      return fail("a cash movement");
+    if (amount == nullptr || !hands::typeInto(*this, amount->field()->input(), QString::number(minor / 100)))
+      return fail("a cash movement's amount");
+    if (!type("cash.note", note)) return fail("a cash movement's note");
+    if (!press("cash.record", [this] { return showing("modal-primary") || showing("approval-sheet"); }))
+      return fail("a cash movement's record");
+    if (!approveIfAsked()) return fail("a cash movement's approval");
+    if (showing("modal-primary") && !press("modal-primary", [this] { return !showing("modal-primary"); }))
+      return fail("a cash movement's confirmation");
     (in ? done.cashIn : done.cashOut) += minor;
     settled(10);
     return back();
@@ -504,8 +514,16 @@ class Day : public bench::AppRig {
   }
 
   bool fail(const char* what) {
-    std::fprintf(stderr, "day_bench: %s failed (sale %lld, %s)\n", what, static_cast<long long>(done.sales),
-                 qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString()));
+    // What was on the screen: the sheets and pages shown, by name.
+    QStringList up;
+    for (QWidget* w : app->findChildren<QWidget*>())
+      if (w->isVisible() && (w->objectName().endsWith(QLatin1String("-sheet")) || w->objectName().startsWith(QLatin1String("screen.")) ||
+                             w->objectName().startsWith(QLatin1String("modal")) || w->objectName().startsWith(QLatin1String("done-")) ||
+                             w->objectName().startsWith(QLatin1String("charge.")) || w->objectName().startsWith(QLatin1String("method."))))
+        up << w->objectName();
+    std::fprintf(stderr, "day_bench: %s failed (checkout %lld); shown: %s\n", what, static_cast<long long>(done.sales),
+                 qPrintable(up.join(QLatin1Char(' '))));
+    if (showing("charge-sheet")) std::fprintf(stderr, "  the charge sheet reads: %s\n", qPrintable(spoken(shown("charge-sheet"))));
     return false;
   }
 
@@ -589,7 +607,7 @@ int runDay() {
     if (n % 10 <= 3) lastCashKarak = day.lastNumber;
     if (n % 10 == 4 || n % 10 == 5) lastCard = day.lastNumber, lastCardTotal = 1600;
     // The tables, the online orders, refunds and voids spread through the sales.
-    while (ok && tablesDone < tables && qint64(tablesDone) * sales < qint64(n + 1) * tables) ok = day.tableTurn(tablesDone++);
+    while (ok && n >= 9 && tablesDone < tables && qint64(tablesDone) * sales < qint64(n + 1) * tables) ok = day.tableTurn(tablesDone++);
     if (ok && n % 15 == 14) ok = day.onlineOrders();
     if (ok && n % 100 == 50 && lastCashKarak > 0) {
       ok = day.refundLast(lastCashKarak), lastCashKarak = 0;

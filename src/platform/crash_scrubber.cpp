@@ -788,8 +788,9 @@ bool isCredentialCall(const QString& name) {
 // The arguments of a call to a sign-in or a secret's function, up to its closing bracket (quotes kept
 // together), within the line.
 void scrubCalls(const QString& t, Spans& spans) {
+  qsizetype taken = 0;  // where the arguments last taken end: a call inside them goes with them
   forEachMatch(t, callPattern(), [&](const QRegularExpressionMatch& m) {
-    if (!isCredentialCall(m.captured(1))) return;
+    if (m.capturedStart() < taken || !isCredentialCall(m.captured(1))) return;
     const qsizetype open = m.capturedEnd();
     qsizetype q = open;
     int depth = 0;
@@ -811,6 +812,7 @@ void scrubCalls(const QString& t, Spans& spans) {
     qsizetype to = std::min(q, t.size());
     while (from < to && isBlank(t[from])) ++from;
     while (to > from && isBlank(t[to - 1])) --to;
+    taken = q;
     if (QStringView(t).mid(from, to - from) == kRedacted) return;
     spans.add(from, to);
   });
@@ -924,7 +926,7 @@ void scrubEmails(const QString& t, Spans& spans) {
 struct Group {
   qsizetype from;
   qsizetype to;
-  QString gapBefore;  // what separates it from the group before
+  QStringView gapBefore;  // what separates it from the group before (a view into the text)
 };
 
 bool passesLuhn(const QString& digits) {
@@ -937,42 +939,15 @@ bool passesLuhn(const QString& digits) {
   return sum % 10 == 0;
 }
 
-// A payment card: 13 to 19 digits of a card issuer (2 to 6 first) that pass the Luhn check, whole or
-// in groups of four (Amex 4-6-5, a long card's last group shorter) split by spaces, dashes or dots in
-// any mix.
-bool isCard(const std::vector<Group>& g, std::size_t i, std::size_t j, const QString& digits) {
-  if (digits.size() < 13 || digits.size() > 19 || digits[0] < u'2' || digits[0] > u'6') return false;
-  if (j > i) {
-    if (g[i].to - g[i].from != 4) return false;
-    for (std::size_t k = i + 1; k <= j; ++k) {
-      const qsizetype size = g[k].to - g[k].from;
-      if (size < 3 || size > 6) return false;
-      for (const QChar c : g[k].gapBefore)
-        if (c != u' ' && c != u'\t' && c != u'-' && c != u'.') return false;
-    }
-  }
-  return passesLuhn(digits);
-}
-
-// A phone number: spaces, dashes and brackets between its groups (dots too after a "+"), no more than
-// one short group after the first unless it starts with "+", and the number rule of looksLikePhoneNumber.
-bool isPhone(const std::vector<Group>& g, std::size_t i, std::size_t j, const QString& digits, bool plus) {
-  if (digits.size() < 9 || digits.size() > 15) return false;
-  int shortGroups = 0;
-  for (std::size_t k = i + 1; k <= j; ++k) {
-    if (g[k].to - g[k].from < 3) ++shortGroups;
-    for (const QChar c : g[k].gapBefore)
-      if (c == u'.' ? !plus : (c != u' ' && c != u'-' && c != u'(' && c != u')')) return false;
-  }
-  if (!plus && shortGroups > 1) return false;
-  return looksLikePhoneNumber((plus ? QStringLiteral("+") : QString()) + digits);
+bool gapOf(QStringView gap, QStringView allowed) {
+  return std::all_of(gap.begin(), gap.end(), [&](QChar c) { return allowed.contains(c); });
 }
 
 // A date written as digits (2026-12-14, 14/12/2026): three groups, four and two and two (or two and two
 // and four), one separator.
 bool isDate(const std::vector<Group>& g, std::size_t i) {
   if (i + 2 >= g.size()) return false;
-  const QString& gap = g[i + 1].gapBefore;
+  const QStringView gap = g[i + 1].gapBefore;
   if (gap.size() != 1 || g[i + 2].gapBefore != gap || !(gap == u"-" || gap == u"/" || gap == u".")) return false;
   const qsizetype a = g[i].to - g[i].from, b = g[i + 1].to - g[i + 1].from, c = g[i + 2].to - g[i + 2].from;
   return (a == 4 && b <= 2 && c <= 2) || (a <= 2 && b <= 2 && c == 4);
@@ -997,6 +972,12 @@ QString keyBefore(const QString& t, qsizetype at) {
   return t.mid(k, end - k);
 }
 
+// The windows of a run that are a card or a phone number, the longest first, from the left.
+// A payment card: 13 to 19 digits of a card issuer (2 to 6 first) that pass the Luhn check, whole or in
+// groups (four first, then three to six: Amex 4-6-5, a long card's last group shorter) split by spaces,
+// dashes or dots in any mix. A phone number: spaces, dashes and brackets between its groups (dots too
+// after a "+"), no more than one short group after the first unless it starts with "+", and the number
+// rule of looksLikePhoneNumber.
 void scrubNumberRun(const QString& t, const std::vector<Group>& g, bool plus, qsizetype plusAt, Spans& spans) {
   std::size_t i = 0;
   while (i < g.size()) {
@@ -1004,15 +985,29 @@ void scrubNumberRun(const QString& t, const std::vector<Group>& g, bool plus, qs
       i += 3;
       continue;
     }
+    const bool startsRun = i == 0 && plus;
     QString digits;
     std::optional<std::size_t> card, phone;
-    const bool startsRun = i == 0 && plus;
+    bool cardShape = true;
+    bool phoneShape = true;
+    int shortGroups = 0;
     for (std::size_t j = i; j < g.size(); ++j) {
-      if (j > i && isDate(g, j)) break;
-      digits += QStringView(t).mid(g[j].from, g[j].to - g[j].from);
+      const qsizetype size = g[j].to - g[j].from;
+      if (j > i) {
+        if (isDate(g, j)) break;
+        if (g[i].to - g[i].from != 4 || size < 3 || size > 6 || !gapOf(g[j].gapBefore, u" \t-.")) cardShape = false;
+        if (size < 3) ++shortGroups;
+        if (!gapOf(g[j].gapBefore, startsRun ? QStringView(u" -().") : QStringView(u" -()")) ||
+            (!startsRun && shortGroups > 1))
+          phoneShape = false;
+        if (!cardShape && !phoneShape) break;
+      }
+      digits += QStringView(t).mid(g[j].from, size);
       if (digits.size() > 19) break;
-      if (isCard(g, i, j, digits)) card = j;
-      if (isPhone(g, i, j, digits, startsRun)) phone = j;
+      if (cardShape && digits.size() >= 13 && digits[0] >= u'2' && digits[0] <= u'6' && passesLuhn(digits)) card = j;
+      if (phoneShape && digits.size() >= 9 && digits.size() <= 15 &&
+          looksLikePhoneNumber(startsRun ? QStringLiteral("+") + digits : digits))
+        phone = j;
     }
     if (card) {
       spans.add(g[i].from, g[*card].to);
@@ -1044,7 +1039,7 @@ void scrubNumbers(const QString& t, Spans& spans) {
     }
     std::vector<Group> groups;
     qsizetype q = i;
-    QString gap;
+    QStringView gap;
     for (;;) {
       const qsizetype from = q;
       while (q < n && isAsciiDigit(t[q])) ++q;
@@ -1052,7 +1047,7 @@ void scrubNumbers(const QString& t, Spans& spans) {
       qsizetype next = q;
       while (next < n && next - q < 3 && isGap(t[next])) ++next;
       if (next == q || next >= n || !isAsciiDigit(t[next])) break;
-      gap = t.mid(q, next - q);
+      gap = QStringView(t).mid(q, next - q);
       q = next;
     }
     const qsizetype runEnd = q;

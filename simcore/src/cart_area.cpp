@@ -371,7 +371,7 @@ struct CartArea::Priced {
   QList<AppliedDealView> applied;
   QStringList dropped;  // applied deals the cart no longer qualifies for
   QList<DealSuggestion> suggestions;
-  CartTotals totals({});
+  CartTotals totals{CartTotals::Fields{}};
   qint64 dealDiscount = 0;
   qint64 rewardDiscount = 0;
   qint64 cartDiscount = 0;

@@ -197,7 +197,7 @@ std::optional<ComboDetail> ComboArea::detail(const QString& comboId) const {
                       .auxText = combo->kind,
                       .priceMinor = combo->priceMinor,
                       .available = combo->available(),
-                      .slots = slots});
+                      .slots_ = slots});
 }
 
 QList<ComboPickInput> ComboArea::defaultPicks(const Combo& combo) const {

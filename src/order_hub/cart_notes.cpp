@@ -1,6 +1,7 @@
 #include "order_hub/cart_notes.h"
 
 #include "app_core/core_access.h"
+#include "core_bridge/generated/api/error.h"
 #include "core_bridge/generated/kavro_bridge.h"
 
 namespace kavro {

@@ -30,8 +30,8 @@ class KavroBridge;
 // What the cart column shows.
 struct CartShown {
   QList<CartLineView> lines;
-  CartTotals totals({});
-  CartMeta meta({});
+  CartTotals totals{CartTotals::Fields{}};
+  CartMeta meta{CartMeta::Fields{}};
   QList<AppliedDealView> appliedDeals;
   QList<DealSuggestion> suggestions;
   bool loaded = false;  // a load has shown everything once

@@ -222,8 +222,8 @@ struct CartState {
 
   std::optional<QString> tableId;  // none: the counter cart
   QList<CartLineView> lines;
-  CartTotals totals({});
-  CartMeta meta({});
+  CartTotals totals{CartTotals::Fields{}};
+  CartMeta meta{CartMeta::Fields{}};
   std::optional<QString> activeTicketId;  // the open ticket the next fired round joins
   int firedSeq = 0;
   bool isBusy = false;  // a fire runs

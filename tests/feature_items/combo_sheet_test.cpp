@@ -168,7 +168,7 @@ TEST_P(ComboOneChoice, Taps) {
                        .auxFlag = meal.auxFlag(),
                        .available = meal.available(),
                        .unavailableReason = meal.unavailableReason(),
-                       .slots = slots});
+                       .slots_ = slots});
   open(d, {pick(drink, "it-americano")});
   sheet->tapChoice(drink, QString::fromLatin1(r.tapped));
   pump();
@@ -429,14 +429,14 @@ TEST_F(ComboOnSimcore, Screens) {
                               .auxFlag = meal.auxFlag(),
                               .available = meal.available(),
                               .unavailableReason = meal.unavailableReason(),
-                              .slots = slots});
+                              .slots_ = slots});
   const ComboDetail unavailable({.id = meal.id(),
                                  .name = meal.name(),
                                  .altName = meal.altName(),
                                  .auxText = meal.auxText(),
                                  .priceMinor = meal.priceMinor(),
                                  .auxFlag = meal.auxFlag(),
-                                 .slots = meal.slots_()});
+                                 .slots_ = meal.slots_()});
   const ComboDetail box = detail("it-pastry-box");
   const QList<ComboPickInput> boxPicks{pick(slotId(box, "Pastries"), "it-croissant", 2),
                                        pick(slotId(box, "Pastries"), "it-brownie"),

@@ -327,7 +327,7 @@ TEST(SellScreen, AComboWithAOneTapDraftIsAddedAndFliesAndOneWithoutOpensTheCombo
                                                               .available = true})}});
   scene.core.onComboDetail = [&](const QString& id) {
     return std::optional(ComboDetail(
-        {.id = id, .name = QStringLiteral("Meal"), .priceMinor = 1500, .available = true, .slots = {drink}}));
+        {.id = id, .name = QStringLiteral("Meal"), .priceMinor = 1500, .available = true, .slots_ = {drink}}));
   };
   scene.core.onComboNewDraft = [](const QString&) { return std::optional<ComboDraft>(); };
   scene.core.onComboQuote = [](const auto&, const QString&, const auto&, qint64 qty) {

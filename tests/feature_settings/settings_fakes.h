@@ -54,7 +54,7 @@ class SettingsCore : public FakeKavroBridge, public HeldCalls {
   std::optional<QList<FloorTableStateView>> tables = QList<FloorTableStateView>();  // none: the read fails
   QStringList printed;  // "host:port" of each send
   QString deviceCode = QStringLiteral("TILL-1");
-  LanStatusView lan({});
+  LanStatusView lan{LanStatusView::Fields{}};
   quint32 peers = 0;
   qint32 skew = 0;
   QString baseUrl = QStringLiteral("https://api.kavro.example/v1");

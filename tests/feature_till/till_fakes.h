@@ -105,7 +105,7 @@ class TillCore : public FakeKavroBridge, public HeldCalls {
   bool refuseUnconfirmedLastTill = false;  // as the core does for the branch's last till
   std::optional<TillOpenSyncView> syncView;     // none: the read fails
   std::optional<QString> printerHost;           // the device's network printer; none: no printer
-  ManagerActionsView reviewView({});            // the acts waiting for review
+  ManagerActionsView reviewView{ManagerActionsView::Fields{}};            // the acts waiting for review
   QStringList sent;                             // what reached the printer, as "host bytes"
 
   // Its hooks are defined in till_fakes.cpp, compiled once for all the tests that use it.

@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -123,6 +124,9 @@ Branch* branch() {
   static Branch* rig = [] {
     bench::offscreenApplication("branch_bench");
     auto* made = new Branch;
+    // The rig lives to the process's end; its folder (the large branch's database, ~100 MB) goes with it.
+    static const QString folder = made->dir.path();
+    std::atexit([] { QDir(folder).removeRecursively(); });
     std::fprintf(stderr, "branch: %s\n%s\n", largeBranch() ? "large" : "demo", qPrintable(made->census));
     return made->signIn() ? made : nullptr;
   }();

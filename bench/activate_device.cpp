@@ -25,8 +25,7 @@ int main(int argc, char** argv) {
   bridge.init(std::make_shared<ProcessImage>());
   const QString path = QString::fromLocal8Bit(argv[1]);
   const std::shared_ptr<KavroBridge> core = bench::awaitResult(KavroBridgeImpl::newInstance(
-      bridge, KavroConfig({.baseUrl = QStringLiteral("https:,  // bench.example").environment =
-                               QStringLiteral("prod"),
+      bridge, KavroConfig({.baseUrl = QStringLiteral("https://bench.example"), .environment = QStringLiteral("prod"),
                            .dbPath = path,
                            .locale = QStringLiteral("en")})));
   bench::awaitResult(core->activateDevice(QStringLiteral("DEMO-1234")));

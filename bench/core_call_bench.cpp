@@ -79,8 +79,7 @@ struct Session {
   std::shared_ptr<KavroBridge> core;
   explicit Session(CoreBridge& bridge) {
     core = bench::awaitResult(KavroBridgeImpl::newInstance(
-        bridge, KavroConfig({.baseUrl = QStringLiteral("https:,  // bench.example").environment =
-                                 QStringLiteral("prod"),
+        bridge, KavroConfig({.baseUrl = QStringLiteral("https://bench.example"), .environment = QStringLiteral("prod"),
                              .dbPath = dir.filePath(QStringLiteral("kavro.db")),
                              .locale = QStringLiteral("en")})));
   }

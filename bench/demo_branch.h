@@ -38,8 +38,7 @@ struct DemoShift {
     offscreenApplication(program);
     bridge.init(std::make_shared<ProcessImage>());
     core = awaitResult(KavroBridgeImpl::newInstance(
-        bridge, KavroConfig({.baseUrl = QStringLiteral("https:,  // bench.example").environment =
-                                 QStringLiteral("prod"),
+        bridge, KavroConfig({.baseUrl = QStringLiteral("https://bench.example"), .environment = QStringLiteral("prod"),
                              .dbPath = dir.filePath(QStringLiteral("kavro.db")),
                              .locale = QStringLiteral("en")})));
     awaitResult(core->activateDevice(QStringLiteral("DEMO-1234")));

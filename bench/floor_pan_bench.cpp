@@ -73,8 +73,7 @@ struct Floor {
     bridge.init(std::make_shared<ProcessImage>());
     const QString path = dir.filePath(QStringLiteral("kavro.db"));
     core = await(KavroBridgeImpl::newInstance(
-        bridge, KavroConfig({.baseUrl = QStringLiteral("https:,  // bench.example").environment =
-                                 QStringLiteral("prod"),
+        bridge, KavroConfig({.baseUrl = QStringLiteral("https://bench.example"), .environment = QStringLiteral("prod"),
                              .dbPath = path,
                              .locale = QStringLiteral("en")})));
     await(core->activateDevice(QStringLiteral("DEMO-1234")));

@@ -47,8 +47,7 @@ struct Menu {
     bridge.init(std::make_shared<ProcessImage>());
     const QString path = dir.filePath(QStringLiteral("kavro.db"));
     core = bench::awaitResult(KavroBridgeImpl::newInstance(
-        bridge, KavroConfig({.baseUrl = QStringLiteral("https:,  // bench.example").environment =
-                                 QStringLiteral("prod"),
+        bridge, KavroConfig({.baseUrl = QStringLiteral("https://bench.example"), .environment = QStringLiteral("prod"),
                              .dbPath = path,
                              .locale = QStringLiteral("en")})));
     bench::awaitResult(core->activateDevice(QStringLiteral("DEMO-1234")));

@@ -45,8 +45,7 @@ struct Branch {
     bridge.init(std::make_shared<kavro::ProcessImage>());
     const QString path = dir.filePath(QStringLiteral("kavro.db"));
     core = awaitResult(kavro::KavroBridgeImpl::newInstance(
-        bridge, kavro::KavroConfig({.baseUrl = QStringLiteral("https:,  // bench.example").environment =
-                                        QStringLiteral("prod"),
+        bridge, kavro::KavroConfig({.baseUrl = QStringLiteral("https://bench.example"), .environment = QStringLiteral("prod"),
                                     .dbPath = path,
                                     .locale = QStringLiteral("en")})));
     awaitResult(core->activateDevice(QStringLiteral("DEMO-1234")));

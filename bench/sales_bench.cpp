@@ -47,8 +47,7 @@ T await(QCoro::Task<T> task) {
 
 QCoro::Task<std::shared_ptr<KavroBridge>> start(CoreBridge& bridge, QString dbPath) {
   co_return co_await KavroBridgeImpl::newInstance(
-      bridge, KavroConfig({.baseUrl = QStringLiteral("https:,  // bench.example").environment =
-                               QStringLiteral("prod"),
+      bridge, KavroConfig({.baseUrl = QStringLiteral("https://bench.example"), .environment = QStringLiteral("prod"),
                            .dbPath = dbPath,
                            .locale = QStringLiteral("en")}));
 }

@@ -37,8 +37,7 @@ struct Started {
     app();
     bridge.init(std::make_shared<ProcessImage>());
     core = QCoro::waitFor(KavroBridgeImpl::newInstance(
-        bridge, KavroConfig({.baseUrl = QStringLiteral("https:,  // bench.example").environment =
-                                 QStringLiteral("prod"),
+        bridge, KavroConfig({.baseUrl = QStringLiteral("https://bench.example"), .environment = QStringLiteral("prod"),
                              .dbPath = dir.filePath(QStringLiteral("kavro.db")),
                              .locale = QStringLiteral("en")})));
     bench::awaitResult(core->activateDevice(QStringLiteral("DEMO-1234")));

@@ -34,8 +34,7 @@ void wait(QCoro::Task<void>& task) {
 
 QCoro::Task<void> start(CoreBridge& bridge, QString dbPath, std::shared_ptr<KavroBridge>& out) {
   out = co_await KavroBridgeImpl::newInstance(
-      bridge, KavroConfig({.baseUrl = QStringLiteral("https:,  // bench.example").environment =
-                               QStringLiteral("prod"),
+      bridge, KavroConfig({.baseUrl = QStringLiteral("https://bench.example"), .environment = QStringLiteral("prod"),
                            .dbPath = dbPath,
                            .locale = QStringLiteral("en")}));
 }

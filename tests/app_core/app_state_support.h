@@ -45,7 +45,7 @@ class SimcoreCore {
     auto task = KavroCore::start(
         bridge_, [] { return std::make_shared<ProcessImage>(); },
         KavroConfig(
-            {.baseUrl = QStringLiteral("https:,  // demo.example").environment = QStringLiteral("prod"),
+            {.baseUrl = QStringLiteral("https://demo.example"), .environment = QStringLiteral("prod"),
              .dbPath = dir_.filePath(QStringLiteral("kavro.db")),
              .locale = QStringLiteral("en")}));
     deliver();

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "core_bridge/generated/api/cart.h"
+#include "core_bridge/generated/api/catalog.h"
 #include "core_bridge/generated/api/error.h"
 #include "core_bridge/generated/api/types.h"
 #include "core_bridge/generated/codec/cart.h"

@@ -38,7 +38,7 @@ T await(QCoro::Task<T>& task) {
 
 KavroConfig config(const QString& db) {
   return KavroConfig(
-      {.baseUrl = QStringLiteral("https:,  // demo.example").environment = QStringLiteral("prod"),
+      {.baseUrl = QStringLiteral("https://demo.example"), .environment = QStringLiteral("prod"),
        .dbPath = db,
        .locale = QStringLiteral("en")});
 }

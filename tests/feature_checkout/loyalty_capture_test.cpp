@@ -54,7 +54,7 @@ struct LoyaltyCore : test::FakeKavroBridge, test::HeldCalls {
   OptText camera;
   QStringList awards;  // "order|receipt|at|token|phone|member"
   std::optional<KavroError> awardFails;
-  LoyaltyAwardOutcome answer({.member = memberOf(6, 8), .units = 1});
+  LoyaltyAwardOutcome answer{LoyaltyAwardOutcome::Fields{.member = memberOf(6, 8), .units = 1}};
 
   LoyaltyCore() {
     onTr = [](const QString& key) { return key; };

@@ -28,7 +28,7 @@ class CartCore : public test::FakeKavroBridge {
  public:
   QList<CartLineView> lines;
   CartTotals totals = kZero;
-  CartMeta meta({.name = QStringLiteral("Omar"), .startedAt = kStarted, .covers = 2});
+  CartMeta meta{CartMeta::Fields{.name = QStringLiteral("Omar"), .startedAt = kStarted, .covers = 2}};
   QStringList dealNotices;
   QStringList staffNotices;
   QList<CartMeta> metaWrites;

@@ -29,10 +29,10 @@ const std::optional<QString> kT1 = QStringLiteral("T1");
 struct CartScope : HubScope {
   ScopedFakeClock clock;
   QList<CartLineView> lines{line(QStringLiteral("a")), line(QStringLiteral("b"), QStringLiteral("Tea"))};
-  CartMeta meta({.name = QStringLiteral("Omar"),
+  CartMeta meta{CartMeta::Fields{.name = QStringLiteral("Omar"),
                  .draftId = QStringLiteral("d-1"),
                  .startedAt = QStringLiteral("2026-12-14T10:00:00Z"),
-                 .covers = 2});
+                 .covers = 2}};
   QStringList dealNotices;
   QStringList completed;
 

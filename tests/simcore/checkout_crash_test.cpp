@@ -56,7 +56,7 @@ TEST(DISABLED_CheckoutCrashChild, ChargesTheCounterCart) {
   bridge.init(std::make_shared<ProcessImage>());
   auto created = KavroBridgeImpl::newInstance(
       bridge,
-      KavroConfig({.baseUrl = QStringLiteral("https:,  // demo.example").environment = QStringLiteral("prod"),
+      KavroConfig({.baseUrl = QStringLiteral("https://demo.example"), .environment = QStringLiteral("prod"),
                    .dbPath = dbPath,
                    .locale = QStringLiteral("en")}));
   simcore::Runtime::instance().drain();

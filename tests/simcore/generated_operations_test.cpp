@@ -124,8 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
             "newInstance", kNewInstance, true, false,
             [](WireWriter& w, const QString& spareDb) {
               codec::encodeKavroConfig(
-                  w, KavroConfig({.baseUrl = QStringLiteral("https:,  // demo.example").environment =
-                                      QStringLiteral("prod"),
+                  w, KavroConfig({.baseUrl = QStringLiteral("https://demo.example"), .environment = QStringLiteral("prod"),
                                   .dbPath = spareDb,
                                   .locale = QStringLiteral("en")}));
             },

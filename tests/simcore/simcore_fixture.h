@@ -60,7 +60,7 @@ class SimcoreFixture : public ::testing::Test {
   QString dbPath() const { return dir.filePath(QStringLiteral("kavro.db")); }
   static KavroConfig configFor(const QString& dbPath) {
     return KavroConfig(
-        {.baseUrl = QStringLiteral("https:,  // demo.example").environment = QStringLiteral("prod"),
+        {.baseUrl = QStringLiteral("https://demo.example"), .environment = QStringLiteral("prod"),
          .dbPath = dbPath,
          .locale = QStringLiteral("en")});
   }

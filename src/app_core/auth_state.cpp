@@ -176,9 +176,10 @@ QCoro::Task<> AuthNotifier::authenticateManager(const QString& email, const QStr
   startAttempt();
   std::optional<UiText> failure;
   QList<BranchView> branches;
+  // Named, not a temporary of the co_await: GCC 12 destroys such temporaries twice.
+  const LoginRequest request({.mode = LoginMode::email, .email = email.trimmed(), .password = password});
   try {
-    co_await core->login(
-        LoginRequest({.mode = LoginMode::email, .email = email.trimmed(), .password = password}));
+    co_await core->login(request);
     if (!alive) co_return;
     branches = co_await core->listBranches();
   } catch (const std::exception&) {

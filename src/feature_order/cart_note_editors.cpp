@@ -25,7 +25,6 @@ namespace kavro {
 
 namespace {
 
-using NoteRead = QCoro::Task<std::optional<QString>> (KavroBridge::*)(const std::optional<QString>&);
 
 QString trimmedOrEmpty(const AsyncValue<std::optional<QString>>& value) {
   if (!value.hasValue() || !value.value()) return QString();
@@ -112,26 +111,21 @@ std::function<QCoro::Task<>()> bumpAfter(WidgetRef& ref, NotifierProvider<Counte
   };
 }
 
-using NoteWrite = QCoro::Task<void> (KavroBridge::*)(const std::optional<QString>&, const std::optional<QString>&);
-
 // A note of the whole cart: read when its editor opens, and cached.
 struct CachedNote {
   const char* title;
   const char* hint;
-  NoteRead read;
-  NoteWrite write;
+  CartNoteIo (*io)(std::shared_ptr<KavroBridge>, std::optional<QString>);
   NotifierProvider<CounterNotifier>* tick;
 };
 
 QCoro::Task<> editCachedNote(QWidget* context, WidgetRef& ref, std::optional<QString> tableId, CachedNote note) {
-  const std::shared_ptr<KavroBridge> core = ref.read(bridgeProvider);
+  CartNoteIo io = note.io(ref.read(bridgeProvider), tableId);
   NoteTarget target{
       .title = note.title,
       .hint = note.hint,
-      .read = [core, tableId, read = note.read] { return ((*core).*read)(tableId); },
-      .write = [core, tableId, write = note.write](std::optional<QString> text) {
-        return ((*core).*write)(tableId, text);
-      },
+      .read = std::move(io.read),
+      .write = std::move(io.write),
       .after = bumpAfter(ref, *note.tick),
   };
   QCoro::Task<> edit = editNote(context, ref, std::move(target), QString());
@@ -142,29 +136,25 @@ QCoro::Task<> editCachedNote(QWidget* context, WidgetRef& ref, std::optional<QSt
 
 QCoro::Task<> editCartNote(QWidget* context, WidgetRef& ref, std::optional<QString> tableId) {
   QCoro::Task<> edit = editCachedNote(context, ref, std::move(tableId),
-                                      {"sell.note_title", "sell.note_hint", &KavroBridge::cartNote,
-                                       &KavroBridge::cartSetNote, &cartNotesReadTickProvider});
+                                      {"sell.note_title", "sell.note_hint", &cartNoteIo, &cartNotesReadTickProvider});
   co_await std::move(edit);
 }
 
 QCoro::Task<> editCartKitchenNote(QWidget* context, WidgetRef& ref, std::optional<QString> tableId) {
   QCoro::Task<> edit = editCachedNote(context, ref, std::move(tableId),
-                                      {"sell.cart_kitchen_note_title", "sell.cart_kitchen_note_hint",
-                                       &KavroBridge::cartKitchenNote, &KavroBridge::cartSetKitchenNote,
+                                      {"sell.cart_kitchen_note_title", "sell.cart_kitchen_note_hint", &cartKitchenNoteIo,
                                        &cartKitchenNotesReadTickProvider});
   co_await std::move(edit);
 }
 
 QCoro::Task<> editLineKitchenNote(QWidget* context, WidgetRef& ref, CartLineView line, std::optional<QString> tableId) {
-  const std::shared_ptr<KavroBridge> core = ref.read(bridgeProvider);
   CartNotifier& cart = ref.notifier(cartProvider(tableId));
+  CartNoteIo io = lineKitchenNoteIo(ref.read(bridgeProvider), tableId, line.lineKey());
   NoteTarget target{
       .title = "sell.kitchen_note_title",
       .hint = "sell.kitchen_note_hint",
-      .read = nullptr,
-      .write = [core, tableId, key = line.lineKey()](std::optional<QString> note) {
-        return core->cartSetLineKitchenNote(tableId, key, note);
-      },
+      .read = std::move(io.read),
+      .write = std::move(io.write),
       .after = [&cart, alive = cart.alive()]() -> QCoro::Task<> {
         if (alive) co_await cart.load();
       },

@@ -35,4 +35,21 @@ FutureFamily<std::optional<QString>, CartNoteKey> cartKitchenNoteProvider([](Ref
   return readNote(ref, key, &KavroBridge::cartKitchenNote, cartKitchenNotesReadTickProvider);
 });
 
+CartNoteIo cartNoteIo(std::shared_ptr<KavroBridge> core, std::optional<QString> tableId) {
+  return {.read = [core, tableId] { return core->cartNote(tableId); },
+          .write = [core, tableId](std::optional<QString> text) { return core->cartSetNote(tableId, text); }};
+}
+
+CartNoteIo cartKitchenNoteIo(std::shared_ptr<KavroBridge> core, std::optional<QString> tableId) {
+  return {.read = [core, tableId] { return core->cartKitchenNote(tableId); },
+          .write = [core, tableId](std::optional<QString> text) { return core->cartSetKitchenNote(tableId, text); }};
+}
+
+CartNoteIo lineKitchenNoteIo(std::shared_ptr<KavroBridge> core, std::optional<QString> tableId, QString lineKey) {
+  return {.read = nullptr,
+          .write = [core, tableId, lineKey](std::optional<QString> text) {
+            return core->cartSetLineKitchenNote(tableId, lineKey, text);
+          }};
+}
+
 }  // namespace kavro

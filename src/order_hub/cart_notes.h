@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -13,6 +15,8 @@
 
 namespace kavro {
 
+class KavroBridge;
+
 // (table id, the cart's line count: part of the key only, so a new line reads again) -> the note.
 using CartNoteKey = std::pair<std::optional<QString>, int>;
 extern FutureFamily<std::optional<QString>, CartNoteKey> cartNoteProvider;
@@ -20,5 +24,15 @@ extern FutureFamily<std::optional<QString>, CartNoteKey> cartKitchenNoteProvider
 // Bumped after a save (and after a whole-cart kitchen chit printed): every cached note reads again.
 extern NotifierProvider<CounterNotifier> cartNotesReadTickProvider;
 extern NotifierProvider<CounterNotifier> cartKitchenNotesReadTickProvider;
+
+// What a note's editor reads and stores, for the cart of `tableId` (none: the counter's). The editors
+// are widgets: the core is reached from here.
+struct CartNoteIo {
+  std::function<QCoro::Task<std::optional<QString>>()> read;  // empty: the editor starts from its prefill
+  std::function<QCoro::Task<>(std::optional<QString>)> write;  // none clears the note
+};
+CartNoteIo cartNoteIo(std::shared_ptr<KavroBridge> core, std::optional<QString> tableId);
+CartNoteIo cartKitchenNoteIo(std::shared_ptr<KavroBridge> core, std::optional<QString> tableId);
+CartNoteIo lineKitchenNoteIo(std::shared_ptr<KavroBridge> core, std::optional<QString> tableId, QString lineKey);
 
 }  // namespace kavro

@@ -416,8 +416,8 @@ class PinsOnAFullDisk : public SimcoreStoreRestart {
 TEST_F(PinsOnAFullDisk, AWrongPinIsCountedAndAnswersAsWithRoom) {
   simcore::SimClock::useManual(QDateTime(QDate(2026, 12, 14), QTime(9, 0), Qt::UTC));
   const auto pin = [](const char* digits) {
-    return LoginRequest(LoginMode::pin, std::nullopt, QString::fromLatin1(digits), QStringLiteral("br-olaya"),
-                        std::nullopt, std::nullopt);
+    return LoginRequest(
+        {.mode = LoginMode::pin, .pin = QString::fromLatin1(digits), .branchId = QStringLiteral("br-olaya")});
   };
   const QString wrongWithRoom = refusal(pin("0000")).toString();
   const QString tellerWithRoom = settled(core->signIn(pin("1111"))).displayName();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QScrollArea>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -339,6 +340,115 @@ TEST(ToastHost, ThePillKeepsOffAnEnabledFieldOfTheScreen) {
   EXPECT_EQ(s.host->geometry().bottom() + 1, 600 - 40) << "a disabled field is no obstacle";
 }
 
+// What lies under the pill's place on a screen with no card open: the controls of `rows` buttons of
+// `height` stacked from `top` to the foot, in a list that scrolls or not.
+struct ScreenCase {
+  const char* name;
+  int top;
+  int rows;
+  int height;
+  bool inScroll;
+  bool enabled;
+  const char* where;  // "at rest", "above them", "held"
+};
+
+class ToastOverAScreen : public ::testing::TestWithParam<ScreenCase> {};
+
+TEST_P(ToastOverAScreen, NeverLiesOverAnEnabledControlThatStaysWhereItIs) {
+  const ScreenCase c = GetParam();
+  ToastStage s;
+  s.ownerClears();
+  QWidget* holder = &s.area;
+  if (c.inScroll) {
+    auto* scroll = new QScrollArea(&s.area);
+    scroll->setGeometry(0, c.top, 800, 600 - c.top);
+    scroll->setWidgetResizable(true);
+    auto* content = new QWidget;
+    content->setMinimumHeight(c.rows * c.height);
+    scroll->setWidget(content);
+    scroll->show();
+    holder = content;
+  }
+  QList<KavroButton*> buttons;
+  for (int i = 0; i < c.rows; ++i) {
+    auto* b = new KavroButton(QStringLiteral("Send %1").arg(i), [] {}, KavroButtonVariant::primary,
+                              KavroButtonSize::regular, holder);
+    b->setGeometry(0, (c.inScroll ? 0 : c.top) + i * c.height, 800, c.height);
+    b->setEnabled(c.enabled);
+    b->show();
+    buttons << b;
+  }
+  s.host->raise();
+  s.host->setToast(toast(1));
+  s.clock.advance(500ms);
+  const QString where = QString::fromLatin1(c.where);
+  if (where == QLatin1String("held")) {
+    EXPECT_TRUE(s.host->isHeld());
+    EXPECT_FALSE(s.host->isVisible());
+    s.clock.advance(5s);
+    EXPECT_TRUE(s.dismissed.empty()) << "no time runs out on a toast nobody has seen";
+    // The last two rows go: the pill comes in over the room they left, and its time starts.
+    buttons[c.rows - 1]->hide();
+    buttons[c.rows - 2]->hide();
+    s.clock.advance(500ms);
+    EXPECT_FALSE(s.host->isHeld());
+    EXPECT_TRUE(s.host->isVisible());
+    for (const KavroButton* b : buttons) {
+      if (!b->isVisible()) continue;
+      EXPECT_FALSE(s.host->geometry().intersects(b->geometry()));
+    }
+    s.clock.advance(2600ms);
+    EXPECT_EQ(s.dismissed, std::vector<int>{1});
+    return;
+  }
+  ASSERT_TRUE(s.host->isVisible());
+  if (where == QLatin1String("at rest")) {
+    EXPECT_EQ(s.host->geometry().bottom() + 1, 600 - 40);
+  } else {
+    EXPECT_EQ(s.host->geometry().bottom() + 1 + ToastHost::kClearGap, c.top);
+  }
+  // A tap at the middle of each control still reaches it.
+  for (KavroButton* b : buttons) {
+    const QRect box(b->mapTo(&s.area, QPoint(0, 0)), b->size());
+    if (!c.inScroll && c.enabled) {
+      EXPECT_FALSE(s.host->geometry().intersects(box)) << b->label().toStdString();
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, ToastOverAScreen,
+    ::testing::Values(ScreenCase{"aSendBarAtTheFoot", 520, 1, 80, false, true, "above them"},
+                      ScreenCase{"aDisabledBar", 520, 1, 80, false, false, "at rest"},
+                      ScreenCase{"aListThatScrolls", 0, 40, 60, true, true, "at rest"},
+                      ScreenCase{"aListThatFitsAndEndsHigh", 0, 4, 60, true, true, "at rest"},
+                      ScreenCase{"rowsToTheTopOfTheScreen", 0, 10, 60, false, true, "held"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ToastHost, APlaceTakenByAControlThatComesLaterIsLeft) {
+  ToastStage s;
+  ToastData sticky = toast(1);
+  sticky.sticky = true;
+  s.host->setToast(sticky);
+  s.clock.advance(500ms);
+  ASSERT_EQ(s.host->geometry().bottom() + 1, 600 - 40);
+  // The cart gets its first line: the bar with Send shows at the foot.
+  auto* bar = new KavroButton(QStringLiteral("Send"), [] {}, KavroButtonVariant::primary, KavroButtonSize::regular,
+                              &s.area);
+  bar->setGeometry(0, 520, 800, 80);
+  bar->show();
+  s.host->raise();
+  s.clock.advance(16ms);
+  EXPECT_LE(s.host->geometry().bottom() + ToastHost::kClearGap, bar->y());
+  // Disabled (a send runs), it is no obstacle; enabled again, it is.
+  bar->setEnabled(false);
+  s.clock.advance(16ms);
+  EXPECT_EQ(s.host->geometry().bottom() + 1, 600 - 40);
+  bar->setEnabled(true);
+  s.clock.advance(16ms);
+  EXPECT_LE(s.host->geometry().bottom() + ToastHost::kClearGap, bar->y());
+}
+
 TEST(ToastHost, OnAPhoneThePillStaysAboveTheTabBar) {
   ToastStage s;
   auto* bar = new KavroTabBar(&s.area);
@@ -391,6 +501,11 @@ TEST(ToastHost, ABellToastRingsOncePerId) {
   bell.id = 5;
   s.host->setToast(bell);
   EXPECT_TRUE(s.host->isRinging());
+  s.clock.advance(800ms);
+  // A passing toast stands in front of it, then it shows again: heard once already.
+  s.host->setToast(toast(6));
+  s.host->setToast(bell);
+  EXPECT_FALSE(s.host->isRinging());
 }
 
 // Darkness of the shadow just below the pill, on the light theme.

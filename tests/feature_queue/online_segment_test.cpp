@@ -253,6 +253,74 @@ TEST_F(OnlineSegmentTest, OnAPhoneTheRowOffersOnlyItsPrimaryAction) {
   EXPECT_FALSE(button("pane.end")) << "no decline or cancel from the list";
 }
 
+// On a phone each row carries its own action. Accept on the first order moves it down (and an order
+// in preparation up, with its "ready" step where the next new order's Accept was); a second tap aimed
+// at that next order comes some time after Accept.
+struct SecondTap {
+  const char* name;
+  Millis after;
+  const char* rowThen;  // the order shown under the finger then
+  const char* call;     // what the second tap asks of the core
+};
+
+class OnlinePhoneRows : public OnlineSegmentTest, public ::testing::WithParamInterface<SecondTap> {};
+
+TEST_P(OnlinePhoneRows, ASecondTapActsOnTheOrderShownUnderTheFinger) {
+  const SecondTap c = GetParam();
+  core.orders = {fullOrder("o1", "received", "delivery", "2026-12-14T11:00:00Z"),
+                 fullOrder("o2", "received", "delivery", "2026-12-14T11:05:00Z"),
+                 fullOrder("p3", "preparing", "delivery", "2026-12-14T10:00:00Z")};
+  open(test::kPhone.size);
+  const auto shownIds = [&] {
+    QStringList ids;
+    for (const DeliveryOrderView& o : segment->table()->rows()) ids << o.id();
+    return ids;
+  };
+  ASSERT_EQ(shownIds(), QStringList({"o1", "o2", "p3"}));
+  const auto centre = [&](const QString& name) {
+    QWidget* w = button(name);
+    return w ? w->mapTo(&scene.page, w->rect().center()) : QPoint(-1, -1);
+  };
+  const QPoint accept = centre("primary-o1");
+  const QPoint second = centre("primary-o2");
+  // A finger on the screen: the press goes to whatever is under it then.
+  const auto tapAt = [&](QPoint at) {
+    QWidget* under = scene.page.childAt(at);
+    ASSERT_TRUE(under);
+    const QPoint local = under->mapFrom(&scene.page, at);
+    QTest::mousePress(under, Qt::LeftButton, {}, local);
+    scene.clock.advance(Millis{50});
+    QTest::mouseRelease(under, Qt::LeftButton, {}, local);
+  };
+  tapAt(accept);
+  // The core answers and the list is read again meanwhile.
+  for (Millis t{50}; t < c.after; t += Millis{50}) {
+    QCoreApplication::sendPostedEvents();
+    scene.clock.advance(Millis{50});
+  }
+  QCoreApplication::sendPostedEvents();
+  ASSERT_EQ(core.callsOf("deliverySetStatus"), QStringList({"deliverySetStatus o1 confirmed"}));
+  EXPECT_EQ(centre(QStringLiteral("primary-") + c.rowThen), second) << "the row under the finger";
+  tapAt(second);
+  scene.settle();
+  EXPECT_EQ(core.callsOf("deliverySetStatus"),
+            QStringList({"deliverySetStatus o1 confirmed", QString::fromLatin1(c.call)}));
+  // Left alone, the list takes its own order: new orders first, then the oldest.
+  scene.settle(Millis{1500});
+  QStringList owners;
+  for (const DeliveryOrderView& o : onlineRows(core.orders)) owners << o.id();
+  EXPECT_EQ(shownIds(), owners);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AfterAccept, OnlinePhoneRows,
+    ::testing::Values(SecondTap{"At200ms", Millis{200}, "o2", "deliverySetStatus o2 confirmed"},
+                      SecondTap{"At700ms", Millis{700}, "o2", "deliverySetStatus o2 confirmed"},
+                      // Left alone since Accept, the list took its order at one second; half a
+                      // second later the finger meets what the person has seen there since.
+                      SecondTap{"At1500ms", Millis{1500}, "p3", "deliverySetStatus p3 ready"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // ---- decline and cancel ----------------------------------------------------------------------------
 
 TEST_F(OnlineSegmentTest, DeclineNeedsAReasonAndSendsItTrimmed) {

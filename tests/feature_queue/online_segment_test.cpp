@@ -278,8 +278,9 @@ TEST_P(OnlinePhoneRows, ASecondTapActsOnTheOrderShownUnderTheFinger) {
   };
   ASSERT_EQ(shownIds(), QStringList({"o1", "o2", "p3"}));
   const auto centre = [&](const QString& name) {
-    QWidget* w = button(name);
-    return w ? w->mapTo(&scene.page, w->rect().center()) : QPoint(-1, -1);
+    for (KavroButton* b : scene.page.findChildren<KavroButton*>(name))
+      if (b->isVisibleTo(&scene.page)) return b->mapTo(&scene.page, b->rect().center());
+    return QPoint(-1, -1);
   };
   const QPoint accept = centre("primary-o1");
   const QPoint second = centre("primary-o2");

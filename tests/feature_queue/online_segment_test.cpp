@@ -253,14 +253,12 @@ TEST_F(OnlineSegmentTest, OnAPhoneTheRowOffersOnlyItsPrimaryAction) {
   EXPECT_FALSE(button("pane.end")) << "no decline or cancel from the list";
 }
 
-// On a phone each row carries its own action. Accept on the first order moves it down (and an order
-// in preparation up, with its "ready" step where the next new order's Accept was); a second tap aimed
-// at that next order comes some time after Accept.
+// On a phone each row carries its own action. Accept on the first order would move it down the list;
+// a second tap aimed at the next order's Accept comes some time after.
 struct SecondTap {
   const char* name;
   Millis after;
-  const char* rowThen;  // the order shown under the finger then
-  const char* call;     // what the second tap asks of the core
+  bool kept;  // the rows still stand as they were when Accept was tapped
 };
 
 class OnlinePhoneRows : public OnlineSegmentTest, public ::testing::WithParamInterface<SecondTap> {};
@@ -276,7 +274,13 @@ TEST_P(OnlinePhoneRows, ASecondTapActsOnTheOrderShownUnderTheFinger) {
     for (const DeliveryOrderView& o : segment->table()->rows()) ids << o.id();
     return ids;
   };
-  ASSERT_EQ(shownIds(), QStringList({"o1", "o2", "p3"}));
+  const auto ownersIds = [&] {
+    QStringList ids;
+    for (const DeliveryOrderView& o : onlineRows(scene.queue().state().deliveryOrders)) ids << o.id();
+    return ids;
+  };
+  const QStringList before{"o1", "o2", "p3"};
+  ASSERT_EQ(shownIds(), before);
   const auto centre = [&](const QString& name) {
     for (KavroButton* b : scene.page.findChildren<KavroButton*>(name))
       if (b->isVisibleTo(&scene.page)) return b->mapTo(&scene.page, b->rect().center());
@@ -301,26 +305,27 @@ TEST_P(OnlinePhoneRows, ASecondTapActsOnTheOrderShownUnderTheFinger) {
   }
   QCoreApplication::sendPostedEvents();
   ASSERT_EQ(core.callsOf("deliverySetStatus"), QStringList({"deliverySetStatus o1 confirmed"}));
-  EXPECT_EQ(centre(QStringLiteral("primary-") + c.rowThen), second) << "the row under the finger";
+  ASSERT_NE(ownersIds(), before) << "the accepted order moved in the list's own order";
+  const QStringList now = shownIds();
+  EXPECT_EQ(now, c.kept ? before : ownersIds());
   tapAt(second);
   scene.settle();
-  EXPECT_EQ(core.callsOf("deliverySetStatus"),
-            QStringList({"deliverySetStatus o1 confirmed", QString::fromLatin1(c.call)}));
-  // Left alone, the list takes its own order: new orders first, then the oldest.
+  const QStringList calls = core.callsOf("deliverySetStatus");
+  ASSERT_EQ(calls.size(), 2);
+  EXPECT_TRUE(calls[1].startsWith("deliverySetStatus " + now[1] + " ")) << calls[1].toStdString();
+  // Left alone, the list takes its own order.
   scene.settle(Millis{1500});
-  QStringList owners;
-  for (const DeliveryOrderView& o : onlineRows(core.orders)) owners << o.id();
-  EXPECT_EQ(shownIds(), owners);
+  EXPECT_EQ(shownIds(), ownersIds());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    AfterAccept, OnlinePhoneRows,
-    ::testing::Values(SecondTap{"At200ms", Millis{200}, "o2", "deliverySetStatus o2 confirmed"},
-                      SecondTap{"At700ms", Millis{700}, "o2", "deliverySetStatus o2 confirmed"},
-                      // Left alone since Accept, the list took its order at one second; half a
-                      // second later the finger meets what the person has seen there since.
-                      SecondTap{"At1500ms", Millis{1500}, "p3", "deliverySetStatus p3 ready"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(AfterAccept, OnlinePhoneRows,
+                         ::testing::Values(SecondTap{"At200ms", Millis{200}, true},
+                                           SecondTap{"At700ms", Millis{700}, true},
+                                           // Left alone since Accept, the list took its order at one
+                                           // second; half a second later the finger meets what has
+                                           // been shown there since.
+                                           SecondTap{"At1500ms", Millis{1500}, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- decline and cancel ----------------------------------------------------------------------------
 

@@ -175,7 +175,7 @@ TEST_F(AuditFixture, FindsAToastOverAControlUnlessTheControlScrollsOnTheScreenIt
   };
   EXPECT_TRUE(lay(120).isEmpty()) << "over a row of a list that scrolls";
   const QList<audit::Finding> overSend = lay(230);
-  ASSERT_EQ(overSend.size(), 1) << said(overSend);
+  ASSERT_EQ(overSend.size(), 1) << said(overSend).toStdString();
   EXPECT_EQ(overSend.first().fault, Fault::toastOverControl);
   EXPECT_EQ(overSend.first().widget, QStringLiteral("send"));
   send->setEnabled(false);
@@ -183,7 +183,7 @@ TEST_F(AuditFixture, FindsAToastOverAControlUnlessTheControlScrollsOnTheScreenIt
   // The same list on an open card: every control counts.
   ToastHost::keepClearOf(scroll, ToastHost::Clear::card);
   const QList<audit::Finding> overRow = lay(110);
-  ASSERT_EQ(overRow.size(), 1) << said(overRow);
+  ASSERT_EQ(overRow.size(), 1) << said(overRow).toStdString();
   EXPECT_EQ(overRow.first().widget, QStringLiteral("coffee-card"));
 }
 

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QMouseEvent>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
@@ -36,6 +37,7 @@
 #include "toolkit/painted_control.h"
 #include "toolkit/pointer.h"
 #include "toolkit/text_painter.h"
+#include "toolkit/text_watch.h"
 
 namespace kavro {
 namespace {
@@ -131,6 +133,15 @@ bool scrollsIn(const QWidget* control, const QWidget* holder) {
     if (area && (area->verticalScrollBar()->maximum() > 0 || area->horizontalScrollBar()->maximum() > 0)) return true;
   }
   return false;
+}
+
+// Whether `w` shows something of its own (a text, an amount, an icon): a text, or a widget with
+// nothing shown over it that is more than a bare box to hold others.
+bool drawsItsOwn(const QWidget* w) {
+  if (const auto* text = dynamic_cast<const KavroClippedText*>(w)) return !text->label().text().trimmed().isEmpty();
+  if (w->metaObject() == &QWidget::staticMetaObject || qobject_cast<const QScrollBar*>(w)) return false;
+  const QList<QWidget*> inside = w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+  return std::none_of(inside.begin(), inside.end(), [](const QWidget* c) { return c->isVisible(); });
 }
 
 bool hasBell(const std::optional<ToastData>& toast) {
@@ -360,15 +371,10 @@ ToastHost::Obstacles ToastHost::obstacles() const {
       if (!dynamic_cast<const PaintedControl*>(w) && !qobject_cast<const QAbstractButton*>(w)) continue;
       if (w->isVisible() && fixedIn(w, holder)) add(seen(w));
     }
-    // Its title: the first text it shows.
-    std::optional<QRect> title;
-    for (QWidget* w : holder->findChildren<QWidget*>()) {
-      const auto* text = dynamic_cast<const KavroClippedText*>(w);
-      if (!text || !w->isVisible() || text->label().text().trimmed().isEmpty()) continue;
-      const QRect r = seen(w);
-      if (!r.isEmpty() && (!title || r.top() < title->top())) title = r;
-    }
-    if (title) add(*title);
+    // What it shows: its title, a total, what is left to pay. The pill lies on a card only over
+    // its bare surface.
+    for (const QWidget* w : holder->findChildren<QWidget*>())
+      if (w->isVisible() && drawsItsOwn(w)) add(seen(w));
   }
   // Without a card, the screen's own controls.
   if (cards.isEmpty()) controlsIn(area, false);
@@ -399,9 +405,46 @@ std::optional<QRect> lowestClear(const QRect& pill, const QList<QRect>& clear, i
 
 }  // namespace
 
+QList<QRect> ToastHost::cardTextsUnder(const QRect& place) const {
+  QList<QRect> out;
+  QWidget* area = parentWidget();
+  if (!area) return out;
+  for (const Obstacle& o : obstacleList()) {
+    QWidget* card = o.widget;
+    if (!card || o.what != Clear::card || !card->isVisible() || !area->isAncestorOf(card)) continue;
+    const QRect region = QRect(card->mapFrom(area, place.topLeft()), place.size()) & card->rect();
+    if (region.isEmpty()) continue;
+    QImage picture(region.size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    const TextWatch::Watcher before = TextWatch::set([&](const QPainter& p, const PaintedText& text) {
+      const auto* w = dynamic_cast<const QWidget*>(p.device());
+      if (!w) return;
+      const QTransform m = p.worldTransform();
+      const std::optional<QRectF> clip = p.hasClipping() ? std::optional(m.mapRect(p.clipBoundingRect())) : std::nullopt;
+      const QPoint origin = w->mapTo(area, QPoint(0, 0));
+      for (const QRectF& line : text.lines) {
+        const QRect at = (clip ? m.mapRect(line) & *clip : m.mapRect(line)).toAlignedRect().translated(origin);
+        if (at.intersects(place)) out << at;
+      }
+    });
+    card->render(&picture, QPoint(), QRegion(region), QWidget::DrawChildren);
+    TextWatch::set(before);
+  }
+  return out;
+}
+
 std::optional<QRect> ToastHost::placed(const QRect& rest) const {
-  const Obstacles o = obstacles();
-  if (std::optional<QRect> at = lowestClear(rest, o.clear, kClearGap)) return at;
+  Obstacles o = obstacles();
+  // On a card the place is taken only where no line of text is painted under it: what a widget draws
+  // by itself is known only by drawing it, so the place found is drawn once and looked at.
+  for (int tries = 0; tries < 16; ++tries) {
+    const std::optional<QRect> at = lowestClear(rest, o.clear, kClearGap);
+    if (!at) break;
+    if (!o.cardTop) return at;
+    const QList<QRect> texts = cardTextsUnder(at->adjusted(0, -kClearGap, 0, kClearGap));
+    if (texts.isEmpty()) return at;
+    o.clear << texts;
+  }
   if (o.cardTop) {
     // Above the cards, over the scrim, where nothing is covered.
     const QRect above = rest.translated(0, *o.cardTop - kClearGap - rest.height() - rest.top());

@@ -47,8 +47,9 @@ class ToastHost : public QWidget {
 
   // Besides the keyboard, the pill never lies over an enabled control of what is below it, nor over a
   // whole obstacle (the phone's tab bar). With a card open (a sheet, a centred dialog, the top card)
-  // that is every control on the card, scrolling or not, its fields and its title (its first text);
-  // the pill may also wait above the highest card, over the scrim. Without one it is every control of
+  // it lies on the card only over its bare surface: never over a control, scrolling or not, nor over
+  // what the card shows (its title, a total, what is left to pay); it may also wait above the highest
+  // card, over the scrim. Without one it is every control of
   // the screen, but those in a list or grid that scrolls (a person moves them from under it), and the
   // focused field wherever it is. It takes the lowest place clear of them all; where there is none it is
   // held, unseen and with its timer not yet running, until a place comes free. Obstacles are followed
@@ -112,6 +113,8 @@ class ToastHost : public QWidget {
   Obstacles obstacles() const;
   // The pill's resting place: `rest` moved up to the lowest place clear of the obstacles, or none.
   std::optional<QRect> placed(const QRect& rest) const;
+  // The lines of text an open card paints within `place` (the parent's coordinates).
+  QList<QRect> cardTextsUnder(const QRect& place) const;
   void startTimer();
   void watchParent(QWidget* parent);
   // While a toast shows, any widget of the window that shows, hides, moves, resizes or changes its

@@ -11,6 +11,7 @@
 
 #include "design_system/design_support.h"
 #include "design_system/button.h"
+#include "design_system/cards.h"
 #include "design_system/chrome.h"
 #include "design_system/clipped_text.h"
 #include "design_system/field.h"
@@ -229,18 +230,27 @@ TEST(ToastHost, AStickyToastRidesAboveAnOpenSheetsActionRowAndLetsItsTapThrough)
   EXPECT_EQ(s.host->geometry().bottom() + 1, 600 - 40);
 }
 
-// A sheet with what a person reads, types and taps: a title, an explanation, `fields` fields and a
-// Save button, stacked from the top with the explanation `room` high.
+// A sheet with what a person reads, types and taps: a title, then `room` of bare card, then what
+// explains the fields (a label, or a section header that draws its own text beside a mark of its
+// own), `fields` fields and a Save button.
 class FormSheet : public QWidget {
  public:
-  FormSheet(int fields, int room) {
+  FormSheet(int fields, int room, bool header) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 8, 24, 24);
     column->setSpacing(8);
     title = new KavroClippedText(QStringLiteral("Manager approval"), KavroType::h3());
     column->addWidget(title);
-    auto* explanation = new QLabel(QStringLiteral("A manager's PIN lets the discount go ahead."));
-    explanation->setFixedHeight(room);
+    column->addSpacing(room);
+    if (header) {
+      auto* h = new KavroSectionHeader(QStringLiteral("A manager's PIN lets the discount go ahead"));
+      auto* mark = new QWidget;
+      mark->setFixedSize(16, 16);
+      h->setTrailing(mark);
+      explanation = h;
+    } else {
+      explanation = new QLabel(QStringLiteral("A manager's PIN lets the discount go ahead."));
+    }
     column->addWidget(explanation);
     for (int i = 0; i < fields; ++i) {
       auto* field = new KavroField(nullptr, {.kind = KavroFieldKind::pin});
@@ -251,6 +261,7 @@ class FormSheet : public QWidget {
     column->addWidget(save);
   }
   KavroClippedText* title;
+  QWidget* explanation;
   QList<KavroField*> fields;
   KavroButton* save;
 };
@@ -259,13 +270,14 @@ struct SheetCase {
   const char* name;
   SheetSize size;
   int fields;
-  int room;           // the explanation's height
+  int room;           // bare card between the title and the explanation
+  bool header;        // the explanation is a section header
   const char* where;  // "on the card", "above the card", "held"
 };
 
 class ToastOverASheet : public ::testing::TestWithParam<SheetCase> {};
 
-TEST_P(ToastOverASheet, NeverCoversItsTitleFieldsOrActions) {
+TEST_P(ToastOverASheet, NeverCoversWhatItShowsItsFieldsOrActions) {
   const SheetCase c = GetParam();
   ToastStage s;
   s.ownerClears();
@@ -275,7 +287,7 @@ TEST_P(ToastOverASheet, NeverCoversItsTitleFieldsOrActions) {
   nav->show();
   s.host->raise();
   FormSheet* sheet = nullptr;
-  launch(showKavroSheet<bool>(nav->top()->page(), [&] { return sheet = new FormSheet(c.fields, c.room); },
+  launch(showKavroSheet<bool>(nav->top()->page(), [&] { return sheet = new FormSheet(c.fields, c.room, c.header); },
                               {.size = c.size}));
   s.clock.advance(1500ms);
   ASSERT_NE(sheet, nullptr);
@@ -284,7 +296,7 @@ TEST_P(ToastOverASheet, NeverCoversItsTitleFieldsOrActions) {
   s.clock.advance(500ms);
   const auto box = [&](const QWidget* w) { return QRect(w->mapTo(&s.area, QPoint(0, 0)), w->size()); };
   const QRect card = box(sheet->parentWidget());
-  QList<QRect> inSight{box(sheet->title), box(sheet->save)};
+  QList<QRect> inSight{box(sheet->title), box(sheet->explanation), box(sheet->save)};
   for (const KavroField* f : sheet->fields) inSight << box(f);
   const QString where = QString::fromLatin1(c.where);
   if (where == QLatin1String("held")) {
@@ -305,7 +317,7 @@ TEST_P(ToastOverASheet, NeverCoversItsTitleFieldsOrActions) {
   const QRect pill = s.host->geometry();
   for (const QRect& r : inSight) EXPECT_FALSE(pill.intersects(r)) << pill.y() << ".." << pill.bottom() << " on " << r.y() << ".." << r.bottom();
   if (where == QLatin1String("on the card")) {
-    EXPECT_TRUE(card.contains(pill)) << "the lowest clear place, on the explanation";
+    EXPECT_TRUE(card.contains(pill)) << "the lowest clear place, on the bare card above the explanation";
   } else {
     EXPECT_LE(pill.bottom() + ToastHost::kClearGap, card.top()) << "above the card";
   }
@@ -316,9 +328,10 @@ TEST_P(ToastOverASheet, NeverCoversItsTitleFieldsOrActions) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sheets, ToastOverASheet,
-    ::testing::Values(SheetCase{"roomBetweenTitleAndField", SheetSize::hug, 1, 120, "on the card"},
-                      SheetCase{"fieldRightAboveTheActionTitleAboveIt", SheetSize::hug, 1, 20, "above the card"},
-                      SheetCase{"fieldsToTheTopOfATallSheet", SheetSize::large, 8, 20, "held"}),
+    ::testing::Values(SheetCase{"roomAboveALabel", SheetSize::hug, 1, 120, false, "on the card"},
+                      SheetCase{"roomAboveAHeaderThatDrawsItsOwnText", SheetSize::hug, 1, 120, true, "on the card"},
+                      SheetCase{"fieldRightAboveTheActionTitleAboveIt", SheetSize::hug, 1, 20, false, "above the card"},
+                      SheetCase{"fieldsToTheTopOfATallSheet", SheetSize::large, 8, 20, false, "held"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Without a sheet, a field near the foot of the screen is kept clear of while it takes typing.

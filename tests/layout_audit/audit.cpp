@@ -209,6 +209,7 @@ QString faultName(Fault fault) {
     case Fault::otherLanguage: return QStringLiteral("text of the language left behind");
     case Fault::cutBesideRoom: return QStringLiteral("text cut beside room to spare");
     case Fault::toastOverControl: return QStringLiteral("toast over a control");
+    case Fault::toastOverText: return QStringLiteral("toast over a card's text");
   }
   return {};
 }
@@ -224,8 +225,10 @@ QString Finding::describe() const {
 
 QList<Finding> Audit::toastOver(QWidget* window) const {
   QList<Finding> out;
-  for (ToastHost* toast : window->findChildren<ToastHost*>()) {
-    if (!toast->isVisible() || toast->phase() != ToastHost::Phase::showing) continue;
+  // The host has no meta-object of its own: found by its C++ type.
+  for (QWidget* child : window->findChildren<QWidget*>()) {
+    auto* toast = dynamic_cast<ToastHost*>(child);
+    if (toast == nullptr || !toast->isVisible() || toast->phase() != ToastHost::Phase::showing) continue;
     const QRect pill(toast->mapTo(window, QPoint(0, 0)), toast->size());
     // What a tap reaches with the pill out of the way (no show or hide, which would place it again).
     const bool wasTransparent = toast->testAttribute(Qt::WA_TransparentForMouseEvents);
@@ -257,6 +260,35 @@ QList<Finding> Audit::toastOver(QWidget* window) const {
       }
     }
     toast->setAttribute(Qt::WA_TransparentForMouseEvents, wasTransparent);
+    // On a card, what it shows counts too: any line of text painted on it under the pill.
+    const QHash<const QWidget*, QList<Painted>> painted = paintAll(window);
+    for (auto it = painted.constBegin(); it != painted.constEnd(); ++it) {
+      const QWidget* w = it.key();
+      if (w == toast || toast->isAncestorOf(w) || ToastHost::cardHolding(w) == nullptr) continue;
+      // A control's own label is told with the control.
+      bool inControl = false;
+      for (const QWidget* up = w; up != nullptr && !inControl; up = up->parentWidget()) inControl = covered.contains(up);
+      if (inControl) continue;
+      QRectF seen(QPointF(w->mapTo(window, QPoint(0, 0))), QSizeF(w->size()));
+      for (const QWidget* up = w->parentWidget(); up != nullptr && up != window; up = up->parentWidget())
+        seen &= QRectF(QPointF(up->mapTo(window, QPoint(0, 0))), QSizeF(up->size()));
+      const QPointF origin(w->mapTo(window, QPoint(0, 0)));
+      for (const Painted& text : *it) {
+        for (const QRectF& line : text.lines) {
+          QRectF at = line.translated(origin) & seen;
+          if (text.clip) at &= text.clip->translated(origin);
+          if (at.isEmpty() || !at.intersects(QRectF(pill))) continue;
+          out << Finding{Fault::toastOverText, widgetName(w), namePath(w, window), text.text,
+                         at.toAlignedRect() & pill,
+                         QStringLiteral("the toast at [%1,%2 %3x%4]")
+                             .arg(pill.x())
+                             .arg(pill.y())
+                             .arg(pill.width())
+                             .arg(pill.height())};
+          break;
+        }
+      }
+    }
     for (auto it = covered.constBegin(); it != covered.constEnd(); ++it) {
       const QString message = toast->shown() ? toast->shown()->message : QString();
       out << Finding{Fault::toastOverControl, widgetName(it.key()), namePath(it.key(), window), message, *it,

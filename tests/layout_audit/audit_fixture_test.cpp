@@ -144,10 +144,9 @@ TEST_F(AuditFixture, FindsATextCutBesideRoomToSpare) {
   EXPECT_EQ(said(check({narrow})), QString());
 }
 
-// What fits passes, in both directions; a cut that is allowed passes only while the label offers its
-// full text, and an allowance for narrow windows does not reach a wide one.
 // A toast laid by hand over a button at the foot: found and named; over a list that scrolls it is
-// allowed (a person moves the rows away), over the same list on an open card it is not.
+// allowed (a person moves the rows away), over the same list on an open card it is not, nor over
+// what the card shows; its bare surface is free.
 TEST_F(AuditFixture, FindsAToastOverAControlUnlessTheControlScrollsOnTheScreenItself) {
   auto* send = new KavroButton(QStringLiteral("Send"), [] {}, KavroButtonVariant::primary, KavroButtonSize::regular, &page);
   send->setObjectName(QStringLiteral("send"));
@@ -159,6 +158,9 @@ TEST_F(AuditFixture, FindsAToastOverAControlUnlessTheControlScrollsOnTheScreenIt
   auto* row = new KavroButton(QStringLiteral("Coffee card"), [] {}, KavroButtonVariant::ghost, KavroButtonSize::regular, rows);
   row->setObjectName(QStringLiteral("coffee-card"));
   row->setGeometry(0, 100, 400, 60);
+  auto* total = new KavroClippedText(QStringLiteral("SAR 12.00"), KavroType::title(), rows);
+  total->setObjectName(QStringLiteral("total"));
+  total->setGeometry(0, 10, 400, 40);
   scroll->setWidget(rows);
   auto* toast = new ToastHost(&page);
   ToastData alert;
@@ -185,8 +187,15 @@ TEST_F(AuditFixture, FindsAToastOverAControlUnlessTheControlScrollsOnTheScreenIt
   const QList<audit::Finding> overRow = lay(110);
   ASSERT_EQ(overRow.size(), 1) << said(overRow).toStdString();
   EXPECT_EQ(overRow.first().widget, QStringLiteral("coffee-card"));
+  const QList<audit::Finding> overTotal = lay(5);
+  ASSERT_EQ(faults(overTotal), QList<Fault>{Fault::toastOverText}) << said(overTotal).toStdString();
+  EXPECT_EQ(overTotal.first().widget, QStringLiteral("total"));
+  EXPECT_EQ(overTotal.first().text, QStringLiteral("SAR 12.00"));
+  EXPECT_TRUE(lay(54).isEmpty()) << said(lay(54)).toStdString();
 }
 
+// What fits passes, in both directions; a cut that is allowed passes only while the label offers its
+// full text, and an allowance for narrow windows does not reach a wide one.
 TEST_F(AuditFixture, PassesWhatFitsAndAllowedCutsThatOfferTheirText) {
   auto* column = new QVBoxLayout(&page);
   auto* fits = new KavroClippedText(QStringLiteral("Close till"), KavroType::title());

@@ -11,6 +11,7 @@
 #include <QEvent>
 #include <QMouseEvent>
 #include <QImage>
+#include <QScopedValueRollback>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
@@ -582,7 +583,16 @@ void ToastHost::relayout() {
   const qreal bottom = mediaOf(this).keyboardInset + kBottomGap;
   const QRect rest(
       QPoint(qRound((area->width() - pill.width()) / 2.0), qRound(area->height() - bottom - pill.height())), pill);
-  const std::optional<QRect> place = placed(rest);
+  if (placing_) {
+    // The drawing made to weigh a place laid out what it drew, which moved something: once more after.
+    relayoutSoon();
+    return;
+  }
+  std::optional<QRect> place;
+  {
+    const QScopedValueRollback<bool> weighing(placing_, true);
+    place = placed(rest);
+  }
   if (!place) {
     // Nowhere clear: out of sight (and out of the way of taps) until a place comes free.
     held_ = true;

@@ -141,6 +141,7 @@ class ToastHost : public QWidget {
   int rungBell_ = 0;       // the highest id whose bell has rung
   bool followsWindow_ = false;
   bool relayoutDue_ = false;
+  bool placing_ = false;   // weighing places (which may draw a card)
 };
 
 }  // namespace kavro

@@ -845,6 +845,13 @@ CREATE TABLE pin_index (
 CREATE UNIQUE INDEX staff_pin_key ON staff(pin_hash) WHERE pin_form = 'key' AND active = 1;
 )sql";
 
+// Version 16: the kitchen board's lines by their ticket, and its tickets by status: the board reads
+// the lines of each ticket it shows, which walked every line the kitchen ever had (every sale's).
+constexpr const char* kKitchenLookups = R"sql(
+CREATE INDEX kitchen_lines_ticket ON kitchen_lines(kitchen_ticket_id);
+CREATE INDEX kitchen_tickets_status ON kitchen_tickets(status, bumped_at);
+)sql";
+
 }  // namespace
 
 const std::vector<Migration>& migrations() {
@@ -866,6 +873,7 @@ const std::vector<Migration>& migrations() {
       {13, "the online tender and online orders paid there", kOnlineTender, &seed::onlineTender},
       {14, "the order tally and the history's indexes", kOrderTally, nullptr},
       {15, "verifier forms and the PIN index", kSecretForms, &seed::secretForms},
+      {16, "the kitchen board's indexes", kKitchenLookups, nullptr},
   };
   return list;
 }

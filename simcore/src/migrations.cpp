@@ -852,6 +852,12 @@ CREATE INDEX kitchen_lines_ticket ON kitchen_lines(kitchen_ticket_id);
 CREATE INDEX kitchen_tickets_status ON kitchen_tickets(status, bumped_at);
 )sql";
 
+// Version 17: an item's sale lines by the item: the item sheet offers the item as it was last sold,
+// which walked every line of every past sale, on the UI thread's synchronous call.
+constexpr const char* kItemLines = R"sql(
+CREATE INDEX order_lines_item ON order_lines(item_id, kind);
+)sql";
+
 }  // namespace
 
 const std::vector<Migration>& migrations() {
@@ -874,6 +880,7 @@ const std::vector<Migration>& migrations() {
       {14, "the order tally and the history's indexes", kOrderTally, nullptr},
       {15, "verifier forms and the PIN index", kSecretForms, &seed::secretForms},
       {16, "the kitchen board's indexes", kKitchenLookups, nullptr},
+      {17, "an item's sale lines by the item", kItemLines, nullptr},
   };
   return list;
 }

@@ -138,7 +138,11 @@ QString DeviceOperations::deviceCode(Instance& instance) {
 }
 
 void DeviceOperations::setDeviceCode(Instance& instance, const QString& deviceCode) {
-  write(instance, "device", [&](DeviceSync& s) { s.device().setDeviceCode(deviceCode); });
+  // Whoever reaches the device's settings may name it: anyone signed in on it.
+  write(instance, "device", [&](DeviceSync& s) {
+    if (s.signedInRole().isEmpty()) throw KavroError::unauthenticated(QStringLiteral("not signed in"));
+    s.device().setDeviceCode(deviceCode);
+  });
 }
 
 void DeviceOperations::setDevicePrinter(Instance& instance, const std::optional<QString>& printerHost,

@@ -66,7 +66,7 @@ class DraftArea {
   Store& store_;
   const SessionCore& session_;
   QString staffId_;
-  QString deviceCode_;
+  QString deviceId_;  // whose locks are this device's
 };
 
 }  // namespace simcore

@@ -82,16 +82,7 @@ QString DeviceStore::deviceId() const {
 }
 
 void DeviceStore::setDeviceCode(const QString& code) {
-  const QString trimmed = code.trimmed();
-  m_store.write({kDevice}, [&](SQLite::Database& db) {
-    if (trimmed == deviceCode()) return;
-    SQLite::Statement open(db,
-                           "SELECT 1 FROM tills WHERE status = 'open' "
-                           "AND COALESCE(device_id, '') = (SELECT COALESCE(device_id, '') FROM device WHERE id = 1)");
-    if (open.executeStep())
-      throw KavroError::validation(QStringLiteral("deviceCode"), QStringLiteral("a till is open on this device"));
-    set("device_code", trimmed);
-  });
+  set("device_code", code);
 }
 
 void DeviceStore::setPrinter(std::optional<QString> host, std::optional<quint16> port,

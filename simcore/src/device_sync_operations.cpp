@@ -141,6 +141,10 @@ void DeviceOperations::setDeviceCode(Instance& instance, const QString& deviceCo
   // Whoever reaches the device's settings may name it: anyone signed in on it.
   write(instance, "device", [&](DeviceSync& s) {
     if (s.signedInRole().isEmpty()) throw KavroError::unauthenticated(QStringLiteral("not signed in"));
+    if (deviceCode == s.device().deviceCode()) return;
+    // A till's report and its drawer carry the code it was opened under.
+    if (!openTillBlockers(instance).isEmpty())
+      throw KavroError::validation(QStringLiteral("deviceCode"), QStringLiteral("a till is open on this device"));
     s.device().setDeviceCode(deviceCode);
   });
 }

@@ -214,6 +214,8 @@ void deviceIdentity(SQLite::Database& db) {
 }
 
 void ownPinSalt(SQLite::Database& db) {
+  // A database not yet at the version that keeps it (being upgraded) gets it at that step.
+  if (db.execAndGet("SELECT count(*) FROM pragma_table_info('pin_index') WHERE name = 'own'").getInt() == 0) return;
   SQLite::Statement index(db, "SELECT salt, own FROM pin_index WHERE id = 1");
   if (!index.executeStep() || index.getColumn(1).getInt() != 0) return;
   const QByteArray before(static_cast<const char*>(index.getColumn(0).getBlob()), index.getColumn(0).getBytes());

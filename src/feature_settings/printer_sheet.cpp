@@ -236,8 +236,14 @@ void PrinterSheet::rebuild() {
   problem_->setVisible(problem.has_value());
   if (problem) {
     // A word this side does not know still stops the printer.
-    const QLatin1String word = wireText(printerProblemFromWire(*problem).value_or(PrinterProblem::error));
-    problem_->setText(trKey(*core, QStringLiteral("settings.printer_") + word));
+    const char* key = "settings.printer_error";
+    switch (printerProblemFromWire(*problem).value_or(PrinterProblem::error)) {
+      case PrinterProblem::paperOut: key = "settings.printer_paper_out"; break;
+      case PrinterProblem::coverOpen: key = "settings.printer_cover_open"; break;
+      case PrinterProblem::offline: key = "settings.printer_offline"; break;
+      case PrinterProblem::error: break;
+    }
+    problem_->setText(tr(key));
   }
   kind_->setVisible(check.has_value());
   if (check) kind_->setText(tr(check->answers() ? "settings.printer_answers" : "settings.printer_silent"));

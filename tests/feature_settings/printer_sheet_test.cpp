@@ -198,11 +198,15 @@ TEST_P(PrinterSheetKind, SaysWhatThePrinterSaid) {
   launch(scene.c().notifier(settingsProvider).testPrint());
   scene.settle();
   EXPECT_EQ(asked, QStringList{"192.168.1.50:9100"});
-  EXPECT_EQ(sheet->outcome()->text(), QString::fromLatin1(c.outcome));
+  EXPECT_EQ(sheet->outcome()->label().text(), QString::fromLatin1(c.outcome));
   EXPECT_EQ(sheet->problem()->isVisibleTo(sheet), c.problem != nullptr);
-  if (c.problem) EXPECT_EQ(sheet->problem()->text(), QString::fromLatin1(c.problem));
+  if (c.problem) {
+    EXPECT_EQ(sheet->problem()->label().text(), QString::fromLatin1(c.problem));
+  }
   EXPECT_EQ(sheet->kind()->isVisibleTo(sheet), c.kind != nullptr);
-  if (c.kind) EXPECT_EQ(sheet->kind()->text(), QString::fromLatin1(c.kind));
+  if (c.kind) {
+    EXPECT_EQ(sheet->kind()->label().text(), QString::fromLatin1(c.kind));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

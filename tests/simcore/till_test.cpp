@@ -253,8 +253,8 @@ TEST_F(SimcoreTill, TheDeviceCodeChangesOnlyWhileNoTillIsOpenHere) {
     ADD_FAILURE() << "the code was taken";
     return KavroError::internal(QString());
   };
-  core->setDeviceCode(QStringLiteral(" T3 "));
-  EXPECT_EQ(core->deviceCode(), QStringLiteral("T3")) << "trimmed";
+  core->setDeviceCode(QStringLiteral("T3"));
+  EXPECT_EQ(core->deviceCode(), QStringLiteral("T3"));
   open();
   const QString tillId = openId();
   const KavroError refused = codeRefusal(QStringLiteral("T4"));

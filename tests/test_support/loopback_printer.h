@@ -43,22 +43,23 @@ struct LoopbackPrinterScript {
   LoopbackPrinterCondition condition = LoopbackPrinterCondition::ready;  // anything but ready prints nothing
   qsizetype paperOutAfter = -1;         // runs out of paper once that many job bytes are printed; -1: never
   // Once the sender has closed its side: reset the connection after this long, instead of closing it.
-  std::optional<std::chrono::milliseconds> resetAfterEnd;
+  std::optional<std::chrono::milliseconds> resetAfterEnd = std::nullopt;
   // A printer that takes nothing: reads nothing (or, answering, only what it needs to answer), and drops the
   // connection with a reset this long after taking it.
-  std::optional<std::chrono::milliseconds> dropAfter;
+  std::optional<std::chrono::milliseconds> dropAfter = std::nullopt;
 };
 
 class LoopbackPrinter {
  public:
   using Script = LoopbackPrinterScript;
   using Condition = LoopbackPrinterCondition;
-  // One connection: what was printed, whether the sender ended it with a reset, and how many status
-  // requests it answered.
+  // One connection: what was printed, whether the sender ended it with a reset, how many job bytes it
+  // received (printed or not) and how many status requests it was sent.
   struct Job {
     QByteArray bytes;
     bool resetBySender = false;
-    int statusAnswered = 0;
+    qsizetype received = 0;
+    int statusAsked = 0;
   };
 
   explicit LoopbackPrinter(Script script = {}) : script_(script) { listen(); }
@@ -75,11 +76,13 @@ class LoopbackPrinter {
   QString address() const { return QStringLiteral("127.0.0.1:%1").arg(port_); }
 
   // The jobs whose connection has ended since the last call, without waiting. A job is on record before
-  // its connection ends, so a print the core reports done is here.
+  // its connection ends, so a print the core reports done is here. A connection that only asked the
+  // printer's status is no job.
   QList<QByteArray> jobs() {
     std::lock_guard lock(mutex_);
     QList<QByteArray> out;
-    for (Job& job : finished_) out << std::move(job.bytes);
+    for (Job& job : finished_)
+      if (job.received > 0 || job.statusAsked == 0) out << std::move(job.bytes);
     finished_.clear();
     return out;
   }
@@ -185,6 +188,7 @@ class LoopbackPrinter {
   }
 
   void answer(int peer, bool star, char n, const Reading& r, Job& job) {
+    ++job.statusAsked;
     if (!script_.answers) return;
     const Condition c = conditionNow(r);
     QByteArray out;
@@ -203,7 +207,6 @@ class LoopbackPrinter {
       out = QByteArray(1, b);
     }
     ::send(peer, out.constData(), size_t(out.size()), MSG_NOSIGNAL);
-    ++job.statusAnswered;
   }
 
   // Takes what was read: status requests answered, the rest the job's; at the end every byte left.
@@ -229,6 +232,7 @@ class LoopbackPrinter {
         }
       }
       ++r.jobBytes;
+      ++job.received;
       if (printing(r)) {
         job.bytes.append(b);
         ++r.printedBytes;

@@ -29,8 +29,7 @@ class SIMCORE_EXPORT DeviceStore {
   std::optional<QString> branchId() const;
   bool reconfiguring() const;
 
-  // Trimmed. Refused while a till is open on this device (a till's report and its drawer carry the
-  // code it was opened under); the same code again changes nothing.
+  // The operation refuses it while a till is open here.
   void setDeviceCode(const QString& code);
   // The setters refuse what the device could not use (KavroError.validation naming the field).
   void setPrinter(std::optional<QString> host, std::optional<quint16> port, std::optional<QString> brand);

@@ -446,7 +446,7 @@ struct VerdictCase {
   const char* brand;       // the device's command set
   qsizetype size;          // of the job
   const char* failure;     // a part of the failure's message; null: printed
-  qsizetype printedBytes;  // what the printer printed: -1 the whole job
+  qsizetype printedBytes;  // at most what the printer printed: -1 the whole job
 };
 
 class PrinterVerdict : public NetworkPrinterThroughSimcore, public ::testing::WithParamInterface<VerdictCase> {
@@ -517,10 +517,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "says: out of paper", 0},
         VerdictCase{"answersRunsOutOfPaperMidJob", {.paperOutAfter = 1000}, "epson", kLargeJob,
                     "says: out of paper; the job did not print in full", 1000},
+        // What already sat in the printer's own buffers when the job was given up may still come out once it
+        // reads again: the reset stops the rest.
         VerdictCase{"answersReads64AndStops", {.stallAfter = 64, .receiveBuffer = kSmallBuffer}, "epson", kLargeJob,
-                    "stopped taking the bytes", 64},
+                    "stopped taking the bytes", 64 + 2 * kSmallBuffer},
         VerdictCase{"answersReads64OfASmallJobAndStops", {.stallAfter = 64}, "epson", kSmallJob,
-                    "stopped answering", 64},
+                    "stopped answering", kSmallJob},
         VerdictCase{"starAnswersReady", {}, "star", kSmallJob, nullptr, -1},
         VerdictCase{"starAnswersPaperOut", {.condition = Condition::paperOut}, "star", kSmallJob,
                     "says: out of paper; nothing was sent", 0},
@@ -538,7 +540,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {.answers = false, .condition = Condition::paperOut, .dropAfter = milliseconds(3000)}, "epson",
                     kSmallJob, nullptr, 0},
         VerdictCase{"silentReads64AndStops", {.stallAfter = 64, .receiveBuffer = kSmallBuffer, .answers = false},
-                    "epson", kLargeJob, "stopped taking the bytes", 64}),
+                    "epson", kLargeJob, "stopped taking the bytes", 64 + 2 * kSmallBuffer}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The printer test's question: whether the printer answers, and what it says.

@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "core_bridge/bridge_exception.h"
+#include "core_bridge/generated/api/error.h"
+#include "core_bridge/wire/bounds.h"
 #include "core_bridge/native_library.h"
 #include "core_bridge/reply_ports.h"
 #include "toolkit/stack_trace.h"
@@ -25,6 +27,18 @@ class ReplyRelease {
   KavroCoreReleaseReplyFn release_;
   KavroCoreReply reply_;
 };
+
+// Writes the arguments. A text that no UTF-8 can carry is the caller's input refused, in the words the
+// core uses for a text it cannot take (a NUL): KavroError.validation where the operation declares
+// errors, else a panic, as the core answers such an operation.
+void encodeArguments(EncodeStep encode, WireWriter& writer, bool fallible) {
+  try {
+    encode(writer);
+  } catch (const TextFailure&) {
+    if (fallible) throw KavroError::validation(QStringLiteral("text"), QString::fromLatin1(kTextRefused));
+    throw CorePanic(QString::fromLatin1(kTextRefused));
+  }
+}
 
 }  // namespace
 
@@ -97,7 +111,7 @@ void CallExecutor::runSync(qint32 operation, EncodeStep encode, ValueSink onValu
     const KavroCoreDispatchSyncFn dispatch = binding_.dispatchSync();
     release = binding_.releaseReply();
     WireWriter writer = binding_.newWriter();
-    encode(writer);
+    encodeArguments(encode, writer, onError != nullptr);
     const WireWriter::Finished vector = writer.finish();
     reply = dispatch(operation, vector.data, vector.capacity, vector.length);
   } catch (const BridgeException&) {
@@ -112,7 +126,7 @@ void CallExecutor::runSync(qint32 operation, EncodeStep encode, ValueSink onValu
   decodeReply(reply.data, reply.data == nullptr ? 0 : reply.length, onValue, onError);
 }
 
-PendingReply CallExecutor::dispatchAsync(qint32 operation, EncodeStep encode) {
+PendingReply CallExecutor::dispatchAsync(qint32 operation, EncodeStep encode, ErrorDecoder onError) {
   const KavroCoreDispatchAsyncFn dispatch = binding_.dispatchAsync();
   PendingReply reply;
   auto slot = std::make_shared<PendingReply::Slot>();
@@ -125,14 +139,14 @@ PendingReply CallExecutor::dispatchAsync(qint32 operation, EncodeStep encode) {
       ReplyPorts::Use::Single);
   // On a failure here the reply's destructor closes the port and the writer's keeps the vector.
   WireWriter writer = binding_.newWriter();
-  encode(writer);
+  encodeArguments(encode, writer, onError != nullptr);
   const WireWriter::Finished vector = writer.finish();
   dispatch(operation, reply.port_, vector.data, vector.capacity, vector.length);
   return reply;
 }
 
 QCoro::Task<void> CallExecutor::callAsync(qint32 operation, EncodeStep encode, ErrorDecoder onError) {
-  return awaitNothing(dispatchAsync(operation, encode), onError);
+  return awaitNothing(dispatchAsync(operation, encode, onError), onError);
 }
 
 QCoro::Task<void> CallExecutor::awaitNothing(PendingReply reply, ErrorDecoder onError) {

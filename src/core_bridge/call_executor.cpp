@@ -126,7 +126,7 @@ void CallExecutor::runSync(qint32 operation, EncodeStep encode, ValueSink onValu
   decodeReply(reply.data, reply.data == nullptr ? 0 : reply.length, onValue, onError);
 }
 
-PendingReply CallExecutor::dispatchAsync(qint32 operation, EncodeStep encode, ErrorDecoder onError) {
+PendingReply CallExecutor::dispatchAsync(qint32 operation, EncodeStep encode) {
   const KavroCoreDispatchAsyncFn dispatch = binding_.dispatchAsync();
   PendingReply reply;
   auto slot = std::make_shared<PendingReply::Slot>();
@@ -139,14 +139,16 @@ PendingReply CallExecutor::dispatchAsync(qint32 operation, EncodeStep encode, Er
       ReplyPorts::Use::Single);
   // On a failure here the reply's destructor closes the port and the writer's keeps the vector.
   WireWriter writer = binding_.newWriter();
-  encodeArguments(encode, writer, onError != nullptr);
+  // Raised to the caller at once: the refusal of a text is the KavroError whatever the operation (an
+  // asynchronous call's caller is handed a failure before any reply, where it catches the core's).
+  encodeArguments(encode, writer, true);
   const WireWriter::Finished vector = writer.finish();
   dispatch(operation, reply.port_, vector.data, vector.capacity, vector.length);
   return reply;
 }
 
 QCoro::Task<void> CallExecutor::callAsync(qint32 operation, EncodeStep encode, ErrorDecoder onError) {
-  return awaitNothing(dispatchAsync(operation, encode, onError), onError);
+  return awaitNothing(dispatchAsync(operation, encode), onError);
 }
 
 QCoro::Task<void> CallExecutor::awaitNothing(PendingReply reply, ErrorDecoder onError) {

@@ -80,8 +80,7 @@ class CallExecutor {
   explicit CallExecutor(NativeBinding& binding);
 
   // Synchronous: holds the UI thread until the core answers. A BridgeException raised while
-  // encoding passes unchanged, a text no UTF-8 can carry is refused as the core refuses a NUL; any
-  // other becomes a CorePanic "EXECUTE_SYNC_ABORT ...". The reply is
+  // encoding passes unchanged; any other becomes a CorePanic "EXECUTE_SYNC_ABORT ...". The reply is
   // released exactly once, after decoding, whether decoding succeeded or not.
   void runSync(qint32 operation, EncodeStep encode, ValueSink onValue, ErrorDecoder onError);
 
@@ -99,16 +98,15 @@ class CallExecutor {
   }
 
   // Asynchronous, first half: opens a single-use reply port, encodes and dispatches at once. An
-  // encoding failure is raised here, to the caller directly, after closing the port. `onError` says
-  // whether the operation declares errors (a text refused while encoding is then a KavroError).
-  PendingReply dispatchAsync(qint32 operation, EncodeStep encode, ErrorDecoder onError = nullptr);
+  // encoding failure is raised here, to the caller directly, after closing the port.
+  PendingReply dispatchAsync(qint32 operation, EncodeStep encode);
 
   // Asynchronous: dispatches before returning (so the arguments may be temporaries), then the task
   // completes with the decoded value when the core posts the reply.
   template <typename T>
   QCoro::Task<T> callAsync(qint32 operation, EncodeStep encode, T (*decode)(WireReader&),
                            ErrorDecoder onError = nullptr) {
-    return awaitReply<T>(dispatchAsync(operation, encode, onError), decode, onError);
+    return awaitReply<T>(dispatchAsync(operation, encode), decode, onError);
   }
   QCoro::Task<void> callAsync(qint32 operation, EncodeStep encode, ErrorDecoder onError = nullptr);
 

@@ -427,8 +427,12 @@ struct Runtime::Impl {
         // Only an operation without a typed error gets here (the glue answers the others' errors).
         call.panic(QStringLiteral("%1: %2").arg(QLatin1String(op.name), e.message()));
       } catch (const kavro::Failure& e) {
-        // Bytes that do not decode as the operation's arguments: a malformed frame, said as one.
-        if (!call.argumentsRead())
+        // Bytes that do not decode as the operation's arguments (a count or a read past their end, a
+        // tag or index without a value): a malformed frame, said as one.
+        const bool decoding = dynamic_cast<const kavro::RangeFailure*>(&e) != nullptr ||
+                              dynamic_cast<const kavro::FormatFailure*>(&e) != nullptr ||
+                              dynamic_cast<const kavro::UnimplementedFailure*>(&e) != nullptr;
+        if (decoding && !call.argumentsRead())
           call.panic(QStringLiteral("%1: malformed arguments: %2").arg(QLatin1String(op.name), e.message()));
         else
           call.panic(QStringLiteral("%1: %2").arg(QLatin1String(op.name), e.message()));

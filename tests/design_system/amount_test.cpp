@@ -169,13 +169,13 @@ TEST_F(AmountFieldTest, DigitlessTextsReportZeroAndNone) {
   EXPECT_EQ(submitted, std::vector<qint64>{0}) << "submitting an empty field";
 }
 
-TEST_F(AmountFieldTest, OverlongWholePartsAreRefused) {
-  type(QStringLiteral("999999999999"));
-  EXPECT_EQ(reported.back(), 99999999999900);
+TEST_F(AmountFieldTest, AmountsBeyondWhatTheCoreTakesAreRefused) {
+  type(QStringLiteral("999999999"));
+  EXPECT_EQ(reported.back(), 99999999900);
   type(QStringLiteral("9"));
-  EXPECT_EQ(field->text(), "999999999999") << "a thirteenth whole digit is refused";
+  EXPECT_EQ(field->text(), "999999999") << "a tenth whole digit would pass a thousand million";
   type(QStringLiteral(".99"));
-  EXPECT_EQ(reported.back(), 99999999999999);
+  EXPECT_EQ(reported.back(), 99999999999);
   input()->clear();
   QApplication::clipboard()->setText(QStringLiteral("123456789012345678901234567890"));
   input()->paste();

@@ -90,6 +90,9 @@ DraftArea::DraftArea(Store& store, const SessionCore& session)
   staffId_ = signedIn->userId;
 }
 
+DraftArea::DraftArea(Store& store, const SessionCore& session, QString staffId)
+    : store_(store), session_(session), staffId_(std::move(staffId)), deviceCode_(DeviceStore(store).deviceCode()) {}
+
 QString DraftArea::tr(const char* key) const {
   return session_.tr(QString::fromLatin1(key));
 }

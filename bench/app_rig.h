@@ -36,7 +36,7 @@ class AppRig : public test::BootRig {
   // Boots the application on `env` as it stands then (a benchmark may replace env.startCore first).
   void boot() {
     container = makeContainer();
-    app = std::make_unique<KavroApp>(*container, test::quietServices());
+    app = std::make_unique<KavroApp>(*container, services);
     app->resize(1180, 800);
     app->show();
     QApplication::setActiveWindow(app.get());
@@ -71,6 +71,8 @@ class AppRig : public test::BootRig {
     return tapReading("kavro.rail", "Sell", 60);
   }
 
+  // No network or lifecycle events; a benchmark may put the realtime feed in before boot().
+  ReadyScopeServices services = test::quietServices();
   std::unique_ptr<ProviderContainer> container;
   std::unique_ptr<KavroApp> app;
 };

@@ -6,11 +6,14 @@
 // `--text <folder>`: no label; it first registers every .ttf of that folder (the bundled faces) and
 // paints one line in English and one in Arabic: the least that any screen with the application's own
 // faces costs here (the faces registered, text shaped and its glyphs rasterised).
+// `--taps`: the window with the label stays open, and each tap (a release) changes the label's text:
+// the anchor of bench/screen_taps.sh, the least a tap costs from the input event to the screen here.
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
 #include <QFontDatabase>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QWidget>
 
@@ -23,10 +26,17 @@ namespace {
 class BareWindow : public QWidget {
  public:
   explicit BareWindow(bool text) : text_(text) {}
+  QLabel* tapped = nullptr;  // --taps: the label a tap changes
 
  protected:
+  void mouseReleaseEvent(QMouseEvent*) override {
+    if (!tapped) return;
+    ++taps_;
+    tapped->setText(taps_ % 2 ? QStringLiteral("Tapped: one line in the cart") : QStringLiteral("Tapped again"));
+    tapped->adjustSize();
+  }
   bool event(QEvent* event) override {
-    if (event->type() == QEvent::UpdateRequest && !reported_) {
+    if (event->type() == QEvent::UpdateRequest && !reported_ && !tapped) {
       reported_ = true;
       kavro::reportFirstFrameAndQuit();
     }
@@ -45,6 +55,7 @@ class BareWindow : public QWidget {
  private:
   bool text_;
   bool reported_ = false;
+  int taps_ = 0;
 };
 
 }  // namespace
@@ -67,10 +78,12 @@ int main(int argc, char** argv) {
     }
   }
   const bool empty = argc == 2 && QLatin1String(argv[1]) == QLatin1String("--empty");
+  const bool taps = argc == 2 && QLatin1String(argv[1]) == QLatin1String("--taps");
   BareWindow window(text);
   if (!text && !empty) {
     auto* label = new QLabel(QStringLiteral("Type your PIN on the pad or the keyboard"), &window);
     label->move(40, 40);
+    if (taps) window.tapped = label;
   }
   window.resize(1280, 800);
   window.show();

@@ -14,7 +14,8 @@
 # defaults end the watches before it, and the script says when longer ones would not.
 # Builds the bench preset's targets; BIN_DIR=folder runs a kavro-cashier and activate_device kept from
 # another build instead (and the libsimcore.so beside them, when there is one). IDLE_SCREEN=file.png
-# keeps a picture of the last tab watched.
+# keeps a picture of the last tab watched. BRANCH=large runs it on the large branch (large_branch.h, seed
+# BRANCH_SEED, 1 unless given) in place of the demo's.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ -n "${BIN_DIR:-}" ]; then
@@ -58,7 +59,11 @@ watch_tabs() {
   for _ in $(seq 50); do [ -s "$run.display" ] && break; sleep 0.1; done
   local display=:$(head -n1 "$run.display")
   mkdir -p "$run/data/Kavro/Kavro Cashier"
-  "$activate_bin" "$run/data/Kavro/Kavro Cashier/kavro.db"
+  if [ "${BRANCH:-demo}" = large ]; then
+    "$activate_bin" "$run/data/Kavro/Kavro Cashier/kavro.db" --large "${BRANCH_SEED:-1}" >/dev/null
+  else
+    "$activate_bin" "$run/data/Kavro/Kavro Cashier/kavro.db"
+  fi
   sleep 1
   DISPLAY=$display XDG_DATA_HOME="$run/data" XDG_CONFIG_HOME="$run/config" \
     QT_LOGGING_RULES="qt.widgets.painting=$logging" "$app_bin" 2>"$run.log" &

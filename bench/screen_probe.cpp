@@ -16,7 +16,10 @@
 //     press to the first damage that touches the rectangle and, with --like, to the first damage after
 //     which every point of FILE inside the rectangle reads as in it, but at most N (an item drawn at
 //     rest: a slide or a fade counts until it ends; N for a few points on text that differs from one
-//     time to the next, a sale's number). Exits 2 on a timeout (default 3000 ms).
+//     time to the next, a sale's number). With --like it adds the frames drawn in the rectangle from
+//     the first damage to rest and the longest wait between two of them in microseconds (damage less
+//     than 4 ms apart is one frame): a frame that took too long shows there. Exits 2 on a timeout
+//     (default 3000 ms).
 //
 //   screen_probe key KEYSYM / click X Y / wait-still MS [--timeout MS] [--ignore X,Y,W,H]...
 //     Untimed helpers for the steps between taps: a key press and release, a click, and waiting until
@@ -38,6 +41,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -279,7 +283,8 @@ int tap(int argc, char** argv) {
   drain(screen);
   const long long start = nowUs();
   press(screen, x, y);
-  long long first = -1, drawn = -1;
+  long long first = -1, drawn = -1, last = -1, longest = 0;
+  int frames = 0;
   XEvent e;
   while ((first < 0 || (like && drawn < 0)) && screen.next(e, start + timeoutMs * 1000)) {
     screen.trace(e, start);
@@ -288,6 +293,11 @@ int tap(int argc, char** argv) {
     if (!watch.touches(d.area)) continue;
     const long long at = nowUs();
     if (first < 0) first = at;
+    if (last < 0 || at - last >= 4000) {
+      ++frames;
+      if (last >= 0) longest = std::max(longest, at - last);
+    }
+    last = at;
     if (like && drawn < 0 && !d.more && screen.looksLike(points, watch, misses)) drawn = at;
   }
   if (first < 0 || (like && drawn < 0)) {
@@ -295,7 +305,7 @@ int tap(int argc, char** argv) {
     return 2;
   }
   if (like)
-    std::printf("%lld %lld\n", first - start, drawn - start);
+    std::printf("%lld %lld %d %lld\n", first - start, drawn - start, frames, longest);
   else
     std::printf("%lld\n", first - start);
   return 0;

@@ -12,23 +12,29 @@
 # "Drawn at rest" is the first damage of the watched rectangle after which every point of a 48 × 48
 # grid inside it reads as it reads once the screen has kept still after the same tap (taken from two
 # untimed taps before the timed ones; points that differ between the two, a sale's number, are left
-# out). "First pixels" is the first damage inside the rectangle, whatever it draws. Between taps the
+# out). "First pixels" is the first damage inside the rectangle, whatever it draws. "Frames" counts
+# the frames drawn in the rectangle from the first pixels to rest, "longest wait" the longest time
+# between two of them (a frame late for the display's 16 ms shows there). Between taps the
 # cart is cleared, the sheet closed and the done card dismissed through the screens, untimed, and the
 # screen is left to keep still. Prints p50 and p95 of each over TAPS taps (default 30) with the load.
+# The anchor, run before and after the application's taps in the same display: the same taps on a bare
+# Qt window with one label (`bare_window --taps`), each changing the label's text, timed to its first
+# pixels: what a tap costs here from the input event to the screen, with nothing of the application.
 # Coordinates are the 1280 × 800 window's; a tap whose screen never comes stops the run.
 #   TAPS=30 SCREEN_TAPS_DISPLAY=85 bash bench/screen_taps.sh
 # APP_BIN=path/to/kavro-cashier runs another build (one kept from another revision) in its place.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake --preset bench >/dev/null
-cmake --build --preset bench --target kavro-cashier activate_device screen_probe >/dev/null
+cmake --build --preset bench --target kavro-cashier activate_device screen_probe bare_window >/dev/null
 bin=build/bench
 probe=$bin/bench/screen_probe
 taps=${TAPS:-30}
 work=$(mktemp -d)
 app=
+bare=
 xvfb=
-trap 'kill $app $xvfb 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'kill $app $bare $xvfb 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"' EXIT
 
 # A display of its own: SCREEN_TAPS_DISPLAY=N, or the first free one.
 if [ -n "${SCREEN_TAPS_DISPLAY:-}" ]; then
@@ -41,6 +47,21 @@ xvfb=$!
 for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=:$(head -n1 "$work/display")
 sleep 0.5
+
+# The anchor's taps, into $work/anchor.$1.
+anchor() {
+  "$bin/bench/bare_window" --taps >/dev/null 2>&1 &
+  bare=$!
+  sleep 1
+  "$probe" wait-still 500 --timeout 15000
+  for _ in $(seq "$taps"); do
+    "$probe" tap 640 400 --watch 40,40,600,60 --timeout 5000 >>"$work/anchor.$1"
+    "$probe" wait-still 300 --timeout 15000
+  done
+  kill $bare; wait $bare 2>/dev/null || true; bare=
+}
+anchor before
+
 mkdir -p "$work/data/Kavro/Kavro Cashier" "$work/runtime"
 chmod 700 "$work/runtime"
 "$bin/bench/activate_device" "$work/data/Kavro/Kavro Cashier/kavro.db" >/dev/null 2>&1
@@ -122,18 +143,32 @@ for _ in $(seq "$taps"); do
   dismiss_done
 done
 load_after=$(uptime | sed 's/.*load average: //')
+kill $app; wait $app 2>/dev/null || true
+app=
+anchor after
 
 # p50 and p95 (nearest rank) of column $2 of file $1, in ms.
 pct() {
   awk -v c="$2" '{ print $c }' "$1" | sort -n | awk -v p="$3" '{ v[NR] = $1 } END {
     i = int(NR * p / 100 + 0.999999); if (i < 1) i = 1; printf "%.1f", v[i] / 1000 }'
 }
+# The same of a count column, as it stands.
+count() {
+  awk -v c="$2" '{ print $c }' "$1" | sort -n | awk -v p="$3" '{ v[NR] = $1 } END {
+    i = int(NR * p / 100 + 0.999999); if (i < 1) i = 1; printf "%d", v[i] }'
+}
 echo "$taps taps each; load average $load_before at the start, $load_after at the end"
-printf '%-44s %18s %18s\n' "tap" "first pixels p50/p95" "drawn at rest p50/p95"
+printf '%-36s %18s %18s %11s %18s\n' "tap" "first pixels p50/p95" "drawn at rest p50/p95" "frames p50" \
+  "longest wait p50/p95"
+for when in before after; do
+  printf '%-36s %8s / %-8s ms\n' "anchor ($when): a bare window's label" "$(pct "$work/anchor.$when" 1 50)" \
+    "$(pct "$work/anchor.$when" 1 95)"
+done
 for kind in "line:tile to the new line" "sheet:tile to the item sheet" "done:cash charge to the done card"; do
   name=${kind%%:*} label=${kind#*:}
-  printf '%-44s %8s / %-8s %8s / %-8s ms' "$label" "$(pct "$work/$name.times" 1 50)" "$(pct "$work/$name.times" 1 95)" \
-    "$(pct "$work/$name.times" 2 50)" "$(pct "$work/$name.times" 2 95)"
+  printf '%-36s %8s / %-8s %8s / %-8s %11s %8s / %-8s ms' "$label" "$(pct "$work/$name.times" 1 50)" \
+    "$(pct "$work/$name.times" 1 95)" "$(pct "$work/$name.times" 2 50)" "$(pct "$work/$name.times" 2 95)" \
+    "$(count "$work/$name.times" 3 50)" "$(pct "$work/$name.times" 4 50)" "$(pct "$work/$name.times" 4 95)"
   [ -s "$work/$name.missed" ] && printf '  (%d not at rest within 5 s: %s/screen_taps.%s.*.xwd)' \
     "$(wc -l <"$work/$name.missed")" "$keep" "$name"
   echo

@@ -1,47 +1,121 @@
 #include "simcore/pin_throttle.h"
 
-#include <algorithm>
+#include <QHash>
 
+#include <algorithm>
+#include <mutex>
+
+#include "core_bridge/generated/api/error.h"
 #include "simcore/store.h"
 
 namespace simcore {
 
-quint32 PinThrottle::waitSeconds(qint64 nowMs) const {
-  SQLite::Statement q(store_.db(), "SELECT blocked_until_ms FROM auth_throttle WHERE channel = ?");
+namespace {
+
+// Counts the store could not keep (a full disk, a read-only place), by database and channel: they stand
+// in for the stored ones until a later attempt writes them, so a guess made while the disk is full is
+// counted all the same, and the answer to it is the one it would have had.
+std::mutex heldLock;
+QHash<QString, PinThrottle::Count>& heldCounts() {
+  static QHash<QString, PinThrottle::Count> counts;
+  return counts;
+}
+
+std::optional<PinThrottle::Count> heldFor(const QString& key) {
+  const std::lock_guard guard(heldLock);
+  const auto it = heldCounts().constFind(key);
+  if (it == heldCounts().constEnd()) return std::nullopt;
+  return *it;
+}
+
+void hold(const QString& key, PinThrottle::Count count) {
+  const std::lock_guard guard(heldLock);
+  heldCounts().insert(key, count);
+}
+
+void release(const QString& key) {
+  const std::lock_guard guard(heldLock);
+  heldCounts().remove(key);
+}
+
+}  // namespace
+
+QString PinThrottle::heldKey() const {
+  // An in-memory database is its store's alone; a file is the same database for every store opened on it.
+  QString key = store_.path();
+  if (key == QLatin1String(":memory:")) key += QString::number(quintptr(&store_), 16);
+  return key + QLatin1Char('\n') + channel_;
+}
+
+PinThrottle::Count PinThrottle::storedCount(SQLite::Database& db) const {
+  SQLite::Statement q(db, "SELECT failures, blocked_until_ms FROM auth_throttle WHERE channel = ?");
   sql::bind(q, 1, channel_);
-  const qint64 blockedUntilMs = q.executeStep() ? q.getColumn(0).getInt64() : 0;
+  if (!q.executeStep()) return {};
+  return Count{q.getColumn(0).getInt64(), q.getColumn(1).getInt64()};
+}
+
+PinThrottle::Count PinThrottle::afterFailure(Count count, qint64 nowMs) const {
+  ++count.failures;
+  const qint64 over = count.failures - rule_.freeAttempts;  // 0 for the first wrong attempt that waits
+  if (over < 0) return count;
+  qint64 wait = rule_.firstWaitSeconds;
+  for (qint64 i = 0; i < over && wait < rule_.maxWaitSeconds; ++i) wait *= 2;
+  wait = std::min<qint64>(wait, rule_.maxWaitSeconds);
+  count.blockedUntilMs = nowMs + wait * 1000;
+  count.wait = quint32(wait);
+  return count;
+}
+
+quint32 PinThrottle::waitSeconds(qint64 nowMs) const {
+  const std::optional<Count> held = heldFor(heldKey());
+  const qint64 blockedUntilMs = held ? held->blockedUntilMs : storedCount(store_.db()).blockedUntilMs;
   if (blockedUntilMs <= nowMs) return 0;
   return quint32((blockedUntilMs - nowMs + 999) / 1000);
 }
 
 quint32 PinThrottle::recordFailure(qint64 nowMs) {
-  return store_.write({}, [&](SQLite::Database& db) {
-    SQLite::Statement count(db,
-                            "INSERT INTO auth_throttle (channel, failures) VALUES (?, 1) "
-                            "ON CONFLICT (channel) DO UPDATE SET failures = failures + 1 RETURNING failures");
-    sql::bind(count, 1, channel_);
-    count.executeStep();
-    const qint64 failures = count.getColumn(0).getInt64();
-    count.reset();
-    const qint64 over = failures - rule_.freeAttempts;  // 0 for the first wrong attempt that waits
-    if (over < 0) return quint32(0);
-    qint64 wait = rule_.firstWaitSeconds;
-    for (qint64 i = 0; i < over && wait < rule_.maxWaitSeconds; ++i) wait *= 2;
-    wait = std::min<qint64>(wait, rule_.maxWaitSeconds);
-    SQLite::Statement block(db, "UPDATE auth_throttle SET blocked_until_ms = ? WHERE channel = ?");
-    block.bind(1, static_cast<int64_t>(nowMs + wait * 1000));
-    sql::bind(block, 2, channel_);
-    block.exec();
-    return quint32(wait);
-  });
+  const QString key = heldKey();
+  const std::optional<Count> held = heldFor(key);
+  try {
+    const Count count = store_.write({}, [&](SQLite::Database& db) {
+      const Count now = afterFailure(held ? *held : storedCount(db), nowMs);
+      SQLite::Statement q(db,
+                          "INSERT INTO auth_throttle (channel, failures, blocked_until_ms) VALUES (?, ?, ?) "
+                          "ON CONFLICT (channel) DO UPDATE SET failures = excluded.failures, "
+                          "blocked_until_ms = excluded.blocked_until_ms");
+      sql::bind(q, 1, channel_);
+      q.bind(2, static_cast<int64_t>(now.failures));
+      q.bind(3, static_cast<int64_t>(now.blockedUntilMs));
+      q.exec();
+      return now;
+    });
+    if (held) release(key);
+    return count.wait;
+  } catch (const kavro::KavroError& e) {
+    const Count count = afterFailure(held ? *held : storedCount(store_.db()), nowMs);
+    hold(key, count);
+    qWarning("simcore: a wrong %s is counted in memory until it can be written: %s", qPrintable(channel_),
+             qPrintable(e.toString()));
+    return count.wait;
+  }
 }
 
 void PinThrottle::recordSuccess() {
-  store_.write({}, [&](SQLite::Database& db) {
-    SQLite::Statement q(db, "DELETE FROM auth_throttle WHERE channel = ?");
-    sql::bind(q, 1, channel_);
-    q.exec();
-  });
+  const QString key = heldKey();
+  const std::optional<Count> held = heldFor(key);
+  try {
+    store_.write({}, [&](SQLite::Database& db) {
+      SQLite::Statement q(db, "DELETE FROM auth_throttle WHERE channel = ?");
+      sql::bind(q, 1, channel_);
+      q.exec();
+    });
+    if (held) release(key);
+  } catch (const kavro::KavroError& e) {
+    // A right secret signs in whatever the disk; its cleared count waits here to be written.
+    hold(key, Count{});
+    qWarning("simcore: a cleared %s count is kept in memory until it can be written: %s", qPrintable(channel_),
+             qPrintable(e.toString()));
+  }
 }
 
 }  // namespace simcore

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include <fcntl.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <SQLiteCpp/Transaction.h>
@@ -45,6 +46,57 @@ bool refusesWrites(const QString& path) {
   return errno == EACCES || errno == EROFS || errno == EPERM;
 }
 
+// Where a failure of SQLite comes from: the place the database is kept (no room left on the disk or in
+// the user's share of it; no right to write there) or not.
+enum class Place { fine, full, readOnly };
+
+// Less room than this left to the application counts as none: a log and its shared memory need more.
+constexpr qint64 kLeastRoom = 1024 * 1024;
+
+Place placeOf(const SQLite::Exception& e, sqlite3* handle, const QString& folder) {
+  const int code = e.getErrorCode() & 0xFF;
+  if (code == SQLITE_FULL) return Place::full;
+  if (code == SQLITE_READONLY) return Place::readOnly;
+  if (code != SQLITE_IOERR && code != SQLITE_CANTOPEN) return Place::fine;
+  // An I/O error says nothing of its cause (a log's shared memory that could not grow is one): the
+  // system's own error says it, else the place itself.
+  switch (handle != nullptr ? sqlite3_system_errno(handle) : 0) {
+    case ENOSPC:
+    case EDQUOT:
+      return Place::full;
+    case EROFS:
+    case EACCES:
+    case EPERM:
+      return Place::readOnly;
+    default:
+      break;
+  }
+  struct statvfs room {};
+  if (folder.isEmpty() || ::statvfs(QFile::encodeName(folder).constData(), &room) != 0) return Place::fine;
+  if ((room.f_flag & ST_RDONLY) != 0) return Place::readOnly;
+  const bool noInodes = room.f_files > 0 && room.f_favail == 0;
+  if (noInodes || qint64(room.f_bavail) * qint64(room.f_frsize) < kLeastRoom) return Place::full;
+  return Place::fine;
+}
+
+QString folderOf(const QString& path) {
+  return path == kMemory ? QString() : QFileInfo(path).absolutePath();
+}
+
+// The opening's failure as a write in service says it when it is the place's (a full disk, a read-only
+// place), never as the file's damage; the log keeps the details. Nothing of the file was changed.
+void refuseForPlace(const SQLite::Exception& e, sqlite3* handle, const QString& path) {
+  const Place place = placeOf(e, handle, folderOf(path));
+  if (place == Place::fine) return;
+  qWarning("simcore: the database at %s could not be opened: %s", qPrintable(path), e.what());
+  throw KavroError::internal(QString::fromLatin1(place == Place::full ? Store::kDiskFull : Store::kReadOnly));
+}
+
+[[noreturn]] void refuseReadOnly(const QString& path, const QString& why) {
+  qWarning("simcore: the database at %s %s", qPrintable(path), qPrintable(why));
+  throw KavroError::internal(QString::fromLatin1(Store::kReadOnly));
+}
+
 int userVersion(SQLite::Database& db) {
   return db.execAndGet("PRAGMA user_version").getInt();
 }
@@ -55,6 +107,7 @@ void checkBeforeUse(SQLite::Database& db, const QString& path, bool existed) {
   try {
     version = userVersion(db);
   } catch (const SQLite::Exception& e) {
+    refuseForPlace(e, db.getHandle(), path);
     refuse(path, QStringLiteral("is not a database or is damaged (%1)").arg(QString::fromUtf8(e.what())));
   }
   if (version > Store::currentVersion())
@@ -69,6 +122,7 @@ void checkBeforeUse(SQLite::Database& db, const QString& path, bool existed) {
     if (version == 0 && db.execAndGet("SELECT count(*) FROM sqlite_master").getInt() > 0)
       refuse(path, QStringLiteral("holds tables that are not the core's"));
   } catch (const SQLite::Exception& e) {
+    refuseForPlace(e, db.getHandle(), path);
     refuse(path, QStringLiteral("is damaged (%1)").arg(QString::fromUtf8(e.what())));
   }
 }
@@ -131,9 +185,9 @@ std::unique_ptr<Store> Store::open(const QString& path, int version) {
     // folder as a damaged file, or a read-only file only once the first write fails.
     const QString folder = QFileInfo(path).absolutePath();
     if (refusesWrites(folder))
-      refuse(path, QStringLiteral("is in the folder %1, which is read-only for the application").arg(folder));
+      refuseReadOnly(path, QStringLiteral("is in the folder %1, which is read-only for the application").arg(folder));
     if (QFileInfo::exists(path) && refusesWrites(path))
-      refuse(path, QStringLiteral("is read-only for the application"));
+      refuseReadOnly(path, QStringLiteral("is read-only for the application"));
     // The branch's data is the owner's alone, whatever the umask: the database is made 0600 before
     // SQLite opens it (SQLite gives its -wal and -shm the database's mode), or narrowed if it is there.
     if (!ownerOnly::file(path)) qWarning("simcore: %s could not be kept to its owner", qPrintable(path));
@@ -144,6 +198,7 @@ std::unique_ptr<Store> Store::open(const QString& path, int version) {
                                                                     SQLite::OPEN_FULLMUTEX |
                                                                     SQLite::OPEN_NOFOLLOW);
   } catch (const SQLite::Exception& e) {
+    refuseForPlace(e, nullptr, path);
     throw KavroError::internal(
         QStringLiteral("could not open the database at %1: %2").arg(path, QString::fromUtf8(e.what())));
   }
@@ -159,6 +214,7 @@ std::unique_ptr<Store> Store::open(const QString& path, int version) {
     // An upgrade may replace older verifiers: the pages that held them leave the log too.
     if (migrate(*db, version) && !memory) truncateLog(*db);
   } catch (const SQLite::Exception& e) {
+    refuseForPlace(e, db->getHandle(), path);
     throw KavroError::internal(
         QStringLiteral("could not prepare the database at %1: %2").arg(path, QString::fromUtf8(e.what())));
   }
@@ -172,6 +228,7 @@ std::unique_ptr<Store> Store::open(const QString& path, int version) {
       // UI thread's, while it builds the first screen).
       read->own->exec("SELECT 1 FROM sqlite_schema LIMIT 0");
     } catch (const SQLite::Exception& e) {
+      refuseForPlace(e, read->own ? read->own->getHandle() : nullptr, path);
       throw KavroError::internal(QStringLiteral("could not open the database at %1 for reading: %2")
                                      .arg(path, QString::fromUtf8(e.what())));
     }
@@ -339,10 +396,18 @@ void Store::end() {
   if (!changed.isEmpty() && listener_) listener_(changed);
 }
 
-void Store::databaseFailure(const SQLite::Exception& e) {
-  // A full disk is said in the words the front-end has a sentence for, whatever SQLite's wording of
-  // the moment (its extended codes, a full journal); nothing of the write was kept.
-  if ((e.getErrorCode() & 0xFF) == SQLITE_FULL) throw KavroError::internal(QString::fromLatin1(kDiskFull));
+void Store::databaseFailure(const SQLite::Exception& e) const {
+  // A full disk (or a read-only place) is said in the words the front-end has a sentence for, whatever
+  // SQLite's wording of the moment (its extended codes, a full journal, a log that could not grow);
+  // nothing of the write was kept.
+  switch (placeOf(e, db_->getHandle(), folderOf(path_))) {
+    case Place::full:
+      throw KavroError::internal(QString::fromLatin1(kDiskFull));
+    case Place::readOnly:
+      throw KavroError::internal(QString::fromLatin1(kReadOnly));
+    case Place::fine:
+      break;
+  }
   throw KavroError::internal(QStringLiteral("database: %1").arg(QString::fromUtf8(e.what())));
 }
 

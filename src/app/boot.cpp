@@ -2,10 +2,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <optional>
 #include <stdexcept>
+
+#include <sys/statvfs.h>
 
 #include "app_core/orientation.h"
 #include "core_bridge/fallback.h"
@@ -29,11 +33,28 @@ AsyncNotifierProvider<BootNotifier> bootProvider;
 
 namespace {
 
+// When a folder could not be made for want of room (blocks or entries) or on a read-only file system,
+// the core's words for it, so that the boot tells it as the core would; none for anything else.
+std::optional<QString> storageRefusal(const QString& folder) {
+  QFileInfo level(QDir::cleanPath(QDir(folder).absolutePath()));
+  while (!level.exists() && !level.isRoot()) level = QFileInfo(level.absolutePath());
+  struct statvfs room {};
+  if (::statvfs(QFile::encodeName(level.absoluteFilePath()).constData(), &room) != 0) return std::nullopt;
+  if ((room.f_flag & ST_RDONLY) != 0) return QStringLiteral("database: the storage is read-only");
+  if (room.f_bavail == 0 || (room.f_files > 0 && room.f_favail == 0))
+    return QStringLiteral("database: database or disk is full");
+  return std::nullopt;
+}
+
 QString platformAppSupportDir() {
   const QString path = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
   if (path.isEmpty()) throw std::runtime_error("The platform has no application-support folder.");
   // The branch's database and media live here: owner-only, and narrowed if an older build left it open.
   if (!makeOwnerOnlyFolder(path)) {
+    if (std::optional<QString> refusal = storageRefusal(path)) {
+      qWarning("the application-support folder %s could not be created: %s", qPrintable(path), qPrintable(*refusal));
+      throw KavroError::internal(*refusal);
+    }
     throw std::runtime_error("The application-support folder could not be created: " + path.toStdString());
   }
   return path;
@@ -45,8 +66,11 @@ QString packageVersionText() {
 
 }  // namespace
 
-BootFailure::BootFailure(QString message, QString retryLabel)
-    : message_(std::move(message)), retryLabel_(std::move(retryLabel)), utf8_(message_.toUtf8()) {}
+BootFailure::BootFailure(QString message, QString retryLabel, bool rightToLeft)
+    : message_(std::move(message)),
+      retryLabel_(std::move(retryLabel)),
+      rightToLeft_(rightToLeft),
+      utf8_(message_.toUtf8()) {}
 
 BootEnvironment BootEnvironment::platform() {
   BootEnvironment env;
@@ -88,19 +112,49 @@ QString trOr(KavroBridge* bridge, const QString& fallback) {
   return text.isEmpty() || text == key ? fallback : text;
 }
 
-BootFailure bootFailureFor(std::exception_ptr error, KavroBridge* bridge, const QLocale& platform) {
+std::optional<QString> storageFailureText(const QString& coreMessage, const QString& language) {
+  const std::optional<QString> key = KavroErrorMessage::mappedKey(coreMessage);
+  const bool arabic = language == QLatin1String("ar");
+  // The core's "err.disk_full" and "err.storage_read_only", word for word.
+  if (key == QLatin1String("err.disk_full")) {
+    return arabic ? QStringLiteral("مساحة التخزين في هذا الجهاز ممتلئة، لذلك لم يُحفظ هذا. أفرغ بعض المساحة على "
+                                   "الجهاز (أو اطلب المساعدة من المدير)، ثم حاول مرة أخرى.")
+                  : QStringLiteral("This device's storage is full, so this was not saved. Free up space on the "
+                                   "device (or ask your manager for help), then try again.");
+  }
+  if (key == QLatin1String("err.storage_read_only")) {
+    return arabic ? QStringLiteral("لا يمكن الكتابة في مساحة التخزين على هذا الجهاز، لذلك لم يُحفظ هذا. اطلب "
+                                   "المساعدة من المدير، ثم حاول مرة أخرى.")
+                  : QStringLiteral("This device's storage can't be written to, so this was not saved. Ask your "
+                                   "manager for help, then try again.");
+  }
+  return std::nullopt;
+}
+
+BootFailure bootFailureFor(std::exception_ptr error, KavroBridge* bridge, const QLocale& platform,
+                           const QString& savedLocale) {
   QString message;
-  if (bridge != nullptr) {
-    try {
-      std::rethrow_exception(error);
-    } catch (const KavroError& e) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const KavroError& e) {
+    if (bridge != nullptr) {
       try {
         message = KavroErrorMessage::humanMessage(*bridge, e);
       } catch (...) {
         // Keep the error's own text below.
       }
-    } catch (...) {
+    } else if (const KavroError::Internal* internal = e.asInternal()) {
+      // Before the core is up nothing can translate; a full or read-only storage is still told apart
+      // from damage, in the person's language, never with the core's words or the database's path.
+      const QString language = !savedLocale.isEmpty() ? savedLocale
+                               : platform.language() == QLocale::Arabic ? QStringLiteral("ar")
+                                                                         : QStringLiteral("en");
+      if (std::optional<QString> text = storageFailureText(internal->detail, language)) {
+        const QLocale spoken(language);
+        return BootFailure(*text, bootRetryFallback(spoken), spoken.textDirection() == Qt::RightToLeft);
+      }
     }
+  } catch (...) {
   }
   if (message.isEmpty()) message = describeException(error);
   return BootFailure(message, trOr(bridge, bootRetryFallback(platform)));
@@ -130,15 +184,16 @@ QCoro::Task<BootData> BootNotifier::build(Ref&) {
   const BootEnvironment env = environment_;
   const AliveToken alive = this->alive();
   std::shared_ptr<KavroBridge> bridge;  // known to the failure path once the core is up
+  QString savedLocale;                   // the person's language, once the vault has said it
   std::exception_ptr failure;
   try {
     QCoro::Task<HostVault> opening = env.openVault();
     HostVault vault = co_await std::move(opening);
+    savedLocale = vault.locale();
     const QString dbPath = env.appSupportDir() + QStringLiteral("/kavro.db");
     // The core keeps its media beside its database; pictures are read from nowhere else.
     LocalImages::setMediaFolder(QFileInfo(dbPath).absolutePath());
-    QString locale = vault.locale();
-    if (locale.isEmpty()) locale = QStringLiteral("en");
+    const QString locale = savedLocale.isEmpty() ? QStringLiteral("en") : savedLocale;
     QCoro::Task<std::optional<QString>> reading = appVersion(env.packageVersion);
     std::optional<QString> version = co_await std::move(reading);
     const KavroConfig config(env.baseUrl, QStringLiteral("prod"), dbPath, locale, std::move(version));
@@ -155,7 +210,7 @@ QCoro::Task<BootData> BootNotifier::build(Ref&) {
   } catch (...) {
     failure = std::current_exception();
   }
-  throw bootFailureFor(failure, bridge.get(), env.platformLocale);
+  throw bootFailureFor(failure, bridge.get(), env.platformLocale, savedLocale);
 }
 
 }  // namespace kavro

@@ -26,17 +26,19 @@ struct BootData {
   HostVault vault;
 };
 
-// The boot's error as the boot-failed page shows it.
+// The boot's error as the boot-failed page shows it, in the language its texts are in.
 class BootFailure : public std::exception {
  public:
-  BootFailure(QString message, QString retryLabel);
+  BootFailure(QString message, QString retryLabel, bool rightToLeft = false);
   const QString& message() const noexcept { return message_; }
   const QString& retryLabel() const noexcept { return retryLabel_; }
+  bool rightToLeft() const noexcept { return rightToLeft_; }
   const char* what() const noexcept override { return utf8_.constData(); }
 
  private:
   QString message_;
   QString retryLabel_;
+  bool rightToLeft_ = false;
   QByteArray utf8_;
 };
 
@@ -64,8 +66,15 @@ QCoro::Task<std::optional<QString>> appVersion();
 QString bootRetryFallback(const QLocale& platform = QLocale::system());
 // The core's "sync.retry" text when there is a bridge that has one, else `fallback`.
 QString trOr(KavroBridge* bridge, const QString& fallback);
+// The sentence for a core that could not start because of the device's storage (full, or not
+// writable), in `language` ("ar", else English): the core's own sentence for it in service, which
+// cannot be asked of a core that is not up. None for any other failure.
+std::optional<QString> storageFailureText(const QString& coreMessage, const QString& language);
 // The failure shown for what a boot step threw; `bridge` is the started core's, or null before it.
-BootFailure bootFailureFor(std::exception_ptr error, KavroBridge* bridge, const QLocale& platform);
+// `savedLocale` is the language the person chose on this device (empty when none is known yet): a
+// failure before the core is up speaks it, else the platform's.
+BootFailure bootFailureFor(std::exception_ptr error, KavroBridge* bridge, const QLocale& platform,
+                           const QString& savedLocale = QString());
 
 // Installs the orientation persisters over the vault and restores the stored settings.
 void restoreOrientation(OrientationController& orientation, HostVault vault);

@@ -275,21 +275,34 @@ void KavroApp::showFailure(std::exception_ptr error) {
   } catch (const BootFailure& failure) {
     failureMessage_ = failure.message();
     retryLabel_ = failure.retryLabel();
+    failureRightToLeft_ = failure.rightToLeft();
   } catch (...) {
     failureMessage_ = describeException(error);
     retryLabel_ = bootRetryFallback();
+    failureRightToLeft_ = false;
   }
+  // The page reads the way its texts are written (a failure can be told in Arabic before the core is up).
+  const Qt::LayoutDirection direction = failureRightToLeft_ ? Qt::RightToLeft : Qt::LeftToRight;
   if (phase_ == Phase::failed) {
-    if (failedBody_) static_cast<BootFailedBody*>(failedBody_.data())->setFailure(failureMessage_, retryLabel_);
+    if (failedBody_) {
+      for (QWidget* up = failedBody_->parentWidget(); up != nullptr; up = up->parentWidget()) {
+        if (dynamic_cast<BootFrame*>(up) == nullptr) continue;
+        up->setLayoutDirection(direction);
+        break;
+      }
+      static_cast<BootFailedBody*>(failedBody_.data())->setFailure(failureMessage_, retryLabel_);
+    }
     return;
   }
   phase_ = Phase::failed;
   switcher_->switchTo(
       kFailedKey,
-      [this](QWidget* parent) -> QWidget* {
+      [this, direction](QWidget* parent) -> QWidget* {
         auto* body = new BootFailedBody(failureMessage_, retryLabel_, [this] { retry(); });
         failedBody_ = body;
-        return new BootFrame(bootPage(body), parent);
+        auto* frame = new BootFrame(bootPage(body), parent);
+        frame->setLayoutDirection(direction);
+        return frame;
       },
       entrance(this));
 }

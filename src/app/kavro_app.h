@@ -94,6 +94,7 @@ class KavroApp : public QWidget {
   Phase phase_ = Phase::splash;
   QString failureMessage_;
   QString retryLabel_;
+  bool failureRightToLeft_ = false;
   QPointer<QWidget> failedBody_;
   Subscription firstBootEnded_;
   AliveGuard alive_;

@@ -98,18 +98,24 @@ QCoro::Task<PrintState> sendWithinLimit(std::shared_ptr<PrinterTransport> transp
   co_return inTime ? PrintState::printed : PrintState::failed;
 }
 
-QCoro::Task<PrintState> printReceiptView(std::shared_ptr<KavroBridge> core,
-                                         std::shared_ptr<PrinterService> printer, ReceiptView receipt,
-                                         bool openDrawer) {
+namespace {
+
+// What a job prints once the set-up has found its transport, the branch's name and the command set.
+using PrintJob =
+    std::function<QCoro::Task<>(std::shared_ptr<PrinterTransport>, QString branch, PrinterBrand, Cancellation)>;
+
+// Every print job's set-up: the active transport (none: no printer), the branch and the command set
+// from the device's settings, then the job within the print limit.
+QCoro::Task<PrintState> runPrintJob(std::shared_ptr<KavroBridge> core, std::shared_ptr<PrinterService> printer,
+                                    PrintJob job) {
   try {
     const std::shared_ptr<PrinterTransport> transport = printer->activeTransport();
     if (!transport) co_return PrintState::noPrinter;
     const DeviceConfigView config = core->deviceConfig();
-    const bool kickDrawer = openDrawer && receipt.paidCash();
     const QString branch = config.branchName().value_or(QString());
     const PrinterBrand brand = printing::printerBrandOf(config.printerBrand());
     std::function<QCoro::Task<>(Cancellation)> print = [=](Cancellation cancel) {
-      return receiptJob(core, transport, receipt, branch, brand, kickDrawer, cancel);
+      return job(transport, branch, brand, cancel);
     };
     const bool inTime = co_await waitAtMost(kPrintLimit, std::move(print));
     co_return inTime ? PrintState::printed : PrintState::failed;
@@ -119,43 +125,39 @@ QCoro::Task<PrintState> printReceiptView(std::shared_ptr<KavroBridge> core,
   co_return PrintState::failed;
 }
 
+}  // namespace
+
+QCoro::Task<PrintState> printReceiptView(std::shared_ptr<KavroBridge> core,
+                                         std::shared_ptr<PrinterService> printer, ReceiptView receipt,
+                                         bool openDrawer) {
+  const bool kickDrawer = openDrawer && receipt.paidCash();
+  PrintJob job = [core, receipt, kickDrawer](std::shared_ptr<PrinterTransport> transport, QString branch,
+                                             PrinterBrand brand, Cancellation cancel) {
+    return receiptJob(core, std::move(transport), receipt, std::move(branch), brand, kickDrawer, cancel);
+  };
+  QCoro::Task<PrintState> printing = runPrintJob(core, std::move(printer), std::move(job));
+  co_return co_await std::move(printing);
+}
+
 QCoro::Task<PrintState> printOrderReceipt(std::shared_ptr<KavroBridge> core,
                                           std::shared_ptr<PrinterService> printer, QString orderId) {
-  try {
-    const std::shared_ptr<PrinterTransport> transport = printer->activeTransport();
-    if (!transport) co_return PrintState::noPrinter;
-    const DeviceConfigView config = core->deviceConfig();
-    const QString branch = config.branchName().value_or(QString());
-    const PrinterBrand brand = printing::printerBrandOf(config.printerBrand());
-    std::function<QCoro::Task<>(Cancellation)> print = [=](Cancellation cancel) {
-      return orderReceiptJob(core, transport, orderId, branch, brand, cancel);
-    };
-    const bool inTime = co_await waitAtMost(kPrintLimit, std::move(print));
-    co_return inTime ? PrintState::printed : PrintState::failed;
-  } catch (...) {
-    noteFailure(std::current_exception());
-  }
-  co_return PrintState::failed;
+  PrintJob job = [core, orderId](std::shared_ptr<PrinterTransport> transport, QString branch, PrinterBrand brand,
+                                 Cancellation cancel) {
+    return orderReceiptJob(core, std::move(transport), orderId, std::move(branch), brand, cancel);
+  };
+  QCoro::Task<PrintState> printing = runPrintJob(core, std::move(printer), std::move(job));
+  co_return co_await std::move(printing);
 }
 
 QCoro::Task<PrintState> printTillReport(std::shared_ptr<KavroBridge> core, std::shared_ptr<PrinterService> printer,
                                         TillReportPrint job) {
   const std::optional<QString> spotId = job.spotId;
-  PrintState state = PrintState::failed;
-  try {
-    const std::shared_ptr<PrinterTransport> transport = printer->activeTransport();
-    if (!transport) co_return PrintState::noPrinter;
-    const DeviceConfigView config = core->deviceConfig();
-    const QString branch = config.branchName().value_or(QString());
-    const PrinterBrand brand = printing::printerBrandOf(config.printerBrand());
-    std::function<QCoro::Task<>(Cancellation)> print = [=](Cancellation cancel) {
-      return tillReportJob(core, transport, job, branch, brand, cancel);
-    };
-    const bool inTime = co_await waitAtMost(kPrintLimit, std::move(print));
-    state = inTime ? PrintState::printed : PrintState::failed;
-  } catch (...) {
-    noteFailure(std::current_exception());
-  }
+  PrintJob report = [core, job](std::shared_ptr<PrinterTransport> transport, QString branch, PrinterBrand brand,
+                                Cancellation cancel) {
+    return tillReportJob(core, std::move(transport), job, std::move(branch), brand, cancel);
+  };
+  QCoro::Task<PrintState> printing = runPrintJob(core, std::move(printer), std::move(report));
+  const PrintState state = co_await std::move(printing);
   if (state == PrintState::printed && spotId) {
     try {
       co_await core->recordCashSpotPrint(*spotId);

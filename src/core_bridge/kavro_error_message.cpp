@@ -60,6 +60,8 @@ const QHash<QString, QString>& messageMap() {
         {"amount is out of range", "err.amount_range"},
         // A write the device's storage has no room for: nothing of it was kept.
         {"database: database or disk is full", "err.disk_full"},
+        // A write (or the opening) where the application may not write: nothing of it was kept.
+        {"database: the storage is read-only", "err.storage_read_only"},
         // An argument the core refuses whichever operation takes it.
         {"text is too long", "err.text_too_long"},
         {"text has a character that cannot be used", "err.text_refused"},

@@ -1,11 +1,13 @@
 #include "platform/crash_scrubber.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "core_bridge/bridge_exception.h"
 
@@ -32,7 +34,7 @@ const QStringList& exactPiiKeys() {
       QStringLiteral("dob"),   QStringLiteral("tel"),  QStringLiteral("addr"),  QStringLiteral("key"),
       QStringLiteral("auth"),  QStringLiteral("user"), QStringLiteral("owner"), QStringLiteral("uid"),
       QStringLiteral("cvv"),   QStringLiteral("cvc"),  QStringLiteral("gps"),   QStringLiteral("pwd"),
-      QStringLiteral("floor"),
+      QStringLiteral("floor"), QStringLiteral("refresh"), QStringLiteral("hmac"), QStringLiteral("mdp"),
   };
   return keys;
 }
@@ -54,7 +56,7 @@ const QStringList& personalFragments() {
   return fragments;
 }
 
-// Fragments that make any key containing them a secret's.
+// Fragments that make any key containing them a secret's, in the languages staff type keys in too.
 const QStringList& secretFragments() {
   static const QStringList fragments{
       QStringLiteral("password"),    QStringLiteral("passwd"),        QStringLiteral("passphrase"),
@@ -63,17 +65,20 @@ const QStringList& secretFragments() {
       QStringLiteral("api_key"),     QStringLiteral("apikey"),        QStringLiteral("authorization"),
       QStringLiteral("signature"),   QStringLiteral("private_key"),   QStringLiteral("privatekey"),
       QStringLiteral("pin_hash"),    QStringLiteral("pinhash"),       QStringLiteral("otp_code"),
-      QStringLiteral("sessionid"),   QStringLiteral("session_token"),
+      QStringLiteral("sessionid"),   QStringLiteral("session_token"), QStringLiteral("passwort"),
+      QStringLiteral("kennwort"),    QStringLiteral("contraseña"),    QStringLiteral("contrasena"),
+      QStringLiteral("motdepasse"),  QStringLiteral("mot_de_passe"),  QStringLiteral("senha"),
   };
   return fragments;
 }
 
 // Words that name a secret wherever they stand in a key, however it is written ("approval_pin",
-// "managerPin", "PIN-code", "card_cvv"); unlike the short keys above, which are personal only whole.
+// "managerPin", "PIN-code", "card_cvv", "req-sig"); unlike the short keys above, which are personal
+// only whole.
 const QStringList& secretWords() {
   static const QStringList words{
       QStringLiteral("pin"), QStringLiteral("pass"), QStringLiteral("passcode"), QStringLiteral("pwd"),
-      QStringLiteral("otp"), QStringLiteral("cvv"),  QStringLiteral("cvc"),
+      QStringLiteral("otp"), QStringLiteral("cvv"),  QStringLiteral("cvc"),      QStringLiteral("sig"),
   };
   return words;
 }
@@ -99,17 +104,18 @@ bool isRunTogetherSecret(const QString& word) {
   return false;
 }
 
+QStringView withoutArticle(QStringView word) {
+  return word.startsWith(u"ال") && word.size() > 3 ? word.mid(2) : word;
+}
+
 // The Arabic names of a PIN or a password, two words each with or without the article: "كلمة المرور",
 // "كلمة السر", "الرقم السري", "الرمز السري", "رمز الدخول", "رقم التعريف الشخصي" (its last two words).
 bool isArabicSecretName(QStringView first, QStringView second) {
-  const auto bare = [](QStringView word) {
-    return word.startsWith(u"ال") && word.size() > 3 ? word.mid(2) : word;
-  };
   static const QStringList heads{QStringLiteral("كلمة"), QStringLiteral("رقم"), QStringLiteral("رمز"),
                                  QStringLiteral("تعريف")};
   static const QStringList tails{QStringLiteral("مرور"), QStringLiteral("سر"),   QStringLiteral("سري"),
                                  QStringLiteral("سرية"), QStringLiteral("دخول"), QStringLiteral("شخصي")};
-  return heads.contains(bare(first)) && tails.contains(bare(second));
+  return heads.contains(withoutArticle(first)) && tails.contains(withoutArticle(second));
 }
 
 // What a name may be the name of without being a person's: the system's own things. A name of anything
@@ -174,154 +180,6 @@ QStringList keyWords(const QString& key) {
   return words;
 }
 
-// Every class is spelled out in ASCII: \w and \d would follow the engine's Unicode settings.
-QRegularExpression compiled(const QString& pattern, QRegularExpression::PatternOptions options = {}) {
-  QRegularExpression re(pattern, options);
-  Q_ASSERT(re.isValid());
-  re.optimize();
-  return re;
-}
-
-// Digits as a keyboard of either script types them.
-#define KAVRO_DIGITS "0-9\\x{0660}-\\x{0669}\\x{06F0}-\\x{06F9}"
-#define KAVRO_ANY_DIGIT "[" KAVRO_DIGITS "]"
-#define KAVRO_SPACE "[ \\t\\n\\r\\f\\v]"
-
-// The pieces a labelled value is written with. A key's quotes, plain, escaped once or more inside a
-// message, or URL-encoded; its separator, URL-encoded too.
-#define KAVRO_QUOTE "(?:\\\\*\"|%22|')"
-#define KAVRO_SEPARATOR KAVRO_SPACE "*(?:[:=]|%3[AaDd])" KAVRO_SPACE "*"
-// A word of a value: up to a delimiter, written or URL-encoded (an encoded space stays inside it).
-#define KAVRO_WORD \
-  "(?:\\[redacted\\]|(?:(?!%(?:2[26CcFf]|3[BbFf]|23))[^,;&/?|>)}\\]\" \\t\\n\\r\\f\\v\\x{060C}\\x{061B}])+)"
-// A value: quoted (escaped or URL-encoded quotes included), a list, a number (its digits in groups, as
-// a phone or a card is written), or every word up to the end of its clause (a delimiter, a line's end,
-// a sentence's end or the next "label:"), since a name or a password may be several words.
-#define KAVRO_VALUE                                                                                   \
-  "(?:\\\\+\"(?:[^\"\\\\]|\\\\+[^\"\\\\])*\\\\+\"|\"[^\"]*\"|'[^']*'|%22(?:(?!%22).)*%22|\\[[^\\[\\]]*\\]|" \
-  "\\+?" KAVRO_ANY_DIGIT "+(?:[ \\-]{1,2}" KAVRO_ANY_DIGIT "+)*(?=[,;&|)}\\]\" \\t\\n\\r\\f\\v]|%|$)|"      \
-  KAVRO_WORD "(?:(?<![.!?])[ \\t]+(?![A-Za-z0-9_.\\-\\x{0621}-\\x{064A}]+[ \\t]*(?:[:=]|%3[AaDd]))" KAVRO_WORD ")*)"
-
-// "key: value", "key=value", "\"key\":\"value\"", "key%3Dvalue": groups "label" (all before the value),
-// "key" and "value". Keys are picked by isPiiKey; the pattern only finds candidates.
-const QRegularExpression& labelledPattern() {
-  static const QRegularExpression re = [] {
-    QStringList alternatives{QStringLiteral("name")};
-    for (const QString& f : personalFragments() + secretFragments() + exactPiiKeys() + secretWords())
-      alternatives << QRegularExpression::escape(f);
-    return compiled(QStringLiteral("(?<label>" KAVRO_QUOTE "?(?<key>[A-Za-z0-9_]*(?:%1)[A-Za-z0-9_]*)" KAVRO_QUOTE
-                                   "?" KAVRO_SEPARATOR ")(?<value>" KAVRO_VALUE ")")
-                        .arg(alternatives.join(QLatin1Char('|'))),
-                    QRegularExpression::CaseInsensitiveOption);
-  }();
-  return re;
-}
-
-const QRegularExpression& authSchemePattern() {
-  static const QRegularExpression re =
-      compiled(QStringLiteral(R"re(\b(bearer|basic|token)[ \t\n\r\f\v]+[A-Za-z0-9\-._~+/=]{8,})re"),
-               QRegularExpression::CaseInsensitiveOption);
-  return re;
-}
-
-// The Arabic names of a PIN and of a password (isArabicSecretName), with or without the article.
-#define KAVRO_ARABIC_PIN "(?:ال)?(?:رقم|رمز)[ \\t_]+(?:ال)?(?:سري|شخصي)"
-#define KAVRO_ARABIC_SECRET \
-  "(?:ال)?(?:كلمة|رقم|رمز|تعريف)[ \\t_]+(?:ال)?(?:مرور|سرية|سري|سر|دخول|شخصي)"
-
-// A PIN named in prose, its digits glued on or after a separator or words: "PIN 4821", "PIN4821",
-// "pin no. 4821", "pin code 4821", "PIN-4821", "PIN is ٤٨٢١", "الرقم السري ٤٨٢١". Group "label" is all
-// before the digits.
-const QRegularExpression& spokenPinPattern() {
-  static const QRegularExpression re = compiled(
-      QStringLiteral("(?<label>\\bpin(?:[ \\t_-]*(?:code|number|num|no\\.?|nr\\.?))?"
-                     "(?:[ \\t]+(?:is|was)[ \\t]+|[ \\t]*(?:[-#:=]|%3[AaDd]|%23)[ \\t]*|[ \\t]*)"
-                     "|" KAVRO_ARABIC_PIN "(?:[ \\t]+(?:هو|هي)[ \\t]+|[ \\t]*[:=][ \\t]*|[ \\t]+))"
-                     KAVRO_ANY_DIGIT "{3,12}(?!" KAVRO_ANY_DIGIT ")"),
-      QRegularExpression::CaseInsensitiveOption);
-  return re;
-}
-
-// A password written in words, in either language, up to the end of its clause: "password is correct
-// horse", "pwd: x", "كلمة المرور هي x", "{\"كلمة_المرور\":\"x\"}". The label needs "is" or a separator:
-// "كلمة المرور غير صحيحة" (the password is wrong) says nothing secret. Group "label" is all before
-// the value.
-const QRegularExpression& writtenPasswordPattern() {
-  static const QRegularExpression re = compiled(
-      QStringLiteral("(?<label>" KAVRO_QUOTE "?(?:\\b(?:pass(?:word|phrase|code)|passwd|pwd)\\b|" KAVRO_ARABIC_SECRET
-                     ")" KAVRO_QUOTE "?(?:[ \\t]+(?:is|was|هي|هو)[ \\t]+|" KAVRO_SEPARATOR "))"
-                     "(?!\\[redacted\\])(?<value>" KAVRO_VALUE ")"),
-      QRegularExpression::CaseInsensitiveOption);
-  return re;
-}
-
-// A run of digits in groups split the same way throughout (spaces, two spaces, dashes or dots): a card
-// number when it has 13 to 19 digits and passes the Luhn check.
-const QRegularExpression& cardPattern() {
-  static const QRegularExpression re = compiled(QStringLiteral(
-      "(?<![A-Za-z0-9_." KAVRO_DIGITS "])" KAVRO_ANY_DIGIT "+(?:(?<split> {1,2}|[.\\-])" KAVRO_ANY_DIGIT
-      "+)?(?:\\k<split>" KAVRO_ANY_DIGIT "+)*(?![A-Za-z0-9_" KAVRO_DIGITS "])"));
-  return re;
-}
-
-bool passesLuhn(const QString& run) {
-  int sum = 0;
-  int count = 0;
-  for (qsizetype i = run.size() - 1; i >= 0; --i) {
-    if (!run[i].isDigit()) continue;
-    int digit = run[i].digitValue();
-    if (count++ % 2 == 1) digit = digit * 2 > 9 ? digit * 2 - 9 : digit * 2;
-    sum += digit;
-  }
-  return count >= 13 && count <= 19 && sum % 10 == 0;
-}
-
-const QRegularExpression& emailPattern() {
-  static const QRegularExpression re =
-      compiled(QStringLiteral(R"re([A-Za-z0-9_.+-]+@[A-Za-z0-9_-]+\.[A-Za-z0-9_.-]+)re"));
-  return re;
-}
-
-const QRegularExpression& phonePattern() {
-  static const QRegularExpression re = compiled(QStringLiteral(
-      "(?<![A-Za-z0-9_.])\\+?" KAVRO_ANY_DIGIT "[" KAVRO_DIGITS " ()\\-]{6,18}" KAVRO_ANY_DIGIT "(?![A-Za-z0-9_.])"));
-  return re;
-}
-
-// The segments of a path (or of anything split by slashes).
-const QRegularExpression& pathSegmentPattern() {
-  static const QRegularExpression re = compiled(QStringLiteral("[^/?#&=\"'<> \\t\\n\\r\\f\\v]+"));
-  return re;
-}
-
-#undef KAVRO_ARABIC_SECRET
-#undef KAVRO_ARABIC_PIN
-#undef KAVRO_VALUE
-#undef KAVRO_WORD
-#undef KAVRO_SEPARATOR
-#undef KAVRO_QUOTE
-#undef KAVRO_SPACE
-#undef KAVRO_ANY_DIGIT
-#undef KAVRO_DIGITS
-
-// Every match replaced by what `replacement` makes of it.
-template <class Replace>
-QString replaceEach(const QString& text, const QRegularExpression& re, Replace&& replacement) {
-  QRegularExpressionMatchIterator it = re.globalMatch(text);
-  if (!it.hasNext()) return text;
-  QString out;
-  out.reserve(text.size());
-  qsizetype done = 0;
-  while (it.hasNext()) {
-    const QRegularExpressionMatch m = it.next();
-    out += QStringView(text).mid(done, m.capturedStart() - done);
-    out += replacement(m);
-    done = m.capturedEnd();
-  }
-  out += QStringView(text).mid(done);
-  return out;
-}
-
 // Whether the key, or its words however it separates them ("api-key", "cardNumber", "Session Token"),
 // holds one of the fragments.
 bool hasFragment(const QString& lowerKey, const QStringList& words, const QStringList& fragments) {
@@ -335,7 +193,7 @@ bool hasFragment(const QString& lowerKey, const QStringList& words, const QStrin
   return false;
 }
 
-// Whether a key names a secret (a PIN, a password, a token), in either language.
+// Whether a key names a secret (a PIN, a password, a token, a signature), in any language it is written in.
 bool isSecretKey(const QString& lowerKey, const QStringList& words) {
   for (qsizetype i = 0; i < words.size(); ++i) {
     if (secretWords().contains(words[i]) || isRunTogetherSecret(words[i])) return true;
@@ -344,17 +202,871 @@ bool isSecretKey(const QString& lowerKey, const QStringList& words) {
   return hasFragment(lowerKey, words, secretFragments());
 }
 
+// ---- codes ----------------------------------------------------------------------------------------
+// A code is a secret when it opens something (a manager's approval, a sign-in, a door), and the
+// system's own when it names a state or a thing (an error, a currency). A code nobody qualifies is
+// taken for a secret when its value holds a digit: "4821" goes, "NOT_FOUND" stays.
+
+const QStringList& secretCodeQualifiers() {
+  static const QStringList words{
+      QStringLiteral("approval"),     QStringLiteral("approver"),    QStringLiteral("approve"),
+      QStringLiteral("manager"),      QStringLiteral("supervisor"),  QStringLiteral("admin"),
+      QStringLiteral("access"),       QStringLiteral("auth"),        QStringLiteral("authorization"),
+      QStringLiteral("security"),     QStringLiteral("verification"), QStringLiteral("verify"),
+      QStringLiteral("confirmation"), QStringLiteral("confirm"),     QStringLiteral("otp"),
+      QStringLiteral("sms"),          QStringLiteral("login"),       QStringLiteral("signin"),
+      QStringLiteral("activation"),   QStringLiteral("activate"),    QStringLiteral("unlock"),
+      QStringLiteral("reset"),        QStringLiteral("time"),        QStringLiteral("door"),
+      QStringLiteral("safe"),         QStringLiteral("alarm"),       QStringLiteral("pairing"),
+      QStringLiteral("recovery"),     QStringLiteral("backup"),      QStringLiteral("secret"),
+      QStringLiteral("pass"),         QStringLiteral("pin"),         QStringLiteral("staff"),
+      QStringLiteral("override"),     QStringLiteral("void"),        QStringLiteral("refund"),
+  };
+  return words;
+}
+
+const QStringList& systemCodeQualifiers() {
+  static const QStringList words{
+      QStringLiteral("error"),    QStringLiteral("err"),      QStringLiteral("status"),   QStringLiteral("http"),
+      QStringLiteral("response"), QStringLiteral("exit"),     QStringLiteral("return"),   QStringLiteral("result"),
+      QStringLiteral("reason"),   QStringLiteral("currency"), QStringLiteral("country"),  QStringLiteral("language"),
+      QStringLiteral("lang"),     QStringLiteral("locale"),   QStringLiteral("region"),   QStringLiteral("tax"),
+      QStringLiteral("item"),     QStringLiteral("product"),  QStringLiteral("sku"),      QStringLiteral("bar"),
+      QStringLiteral("qr"),       QStringLiteral("branch"),   QStringLiteral("device"),   QStringLiteral("source"),
+      QStringLiteral("op"),       QStringLiteral("key"),      QStringLiteral("char"),     QStringLiteral("unit"),
+      QStringLiteral("color"),    QStringLiteral("colour"),   QStringLiteral("iso"),      QStringLiteral("category"),
+      QStringLiteral("station"),  QStringLiteral("printer"),  QStringLiteral("table"),    QStringLiteral("event"),
+      QStringLiteral("state"),    QStringLiteral("type"),     QStringLiteral("kind"),     QStringLiteral("fault"),
+      QStringLiteral("failure"),  QStringLiteral("message"),  QStringLiteral("warning"),  QStringLiteral("zip"),
+      QStringLiteral("post"),     QStringLiteral("area"),     QStringLiteral("dial"),     QStringLiteral("method"),
+      QStringLiteral("payment"),  QStringLiteral("discount"), QStringLiteral("course"),   QStringLiteral("section"),
+  };
+  return words;
+}
+
+// Arabic words that make "رمز" (a code) the system's own: an error's, a currency's, a country's.
+const QStringList& arabicSystemCodeQualifiers() {
+  static const QStringList words{
+      QStringLiteral("خطأ"),  QStringLiteral("الخطأ"), QStringLiteral("حالة"), QStringLiteral("عملة"),
+      QStringLiteral("دولة"), QStringLiteral("بلد"),   QStringLiteral("لغة"),  QStringLiteral("منتج"),
+      QStringLiteral("صنف"),  QStringLiteral("ضريبة"), QStringLiteral("فرع"),  QStringLiteral("بريدي"),
+      QStringLiteral("لون"),  QStringLiteral("طابعة"), QStringLiteral("جهاز"), QStringLiteral("استجابة"),
+  };
+  return words;
+}
+
+enum class CodeKind { none, system, ifDigits, secret };
+
+CodeKind codeKindOf(const std::optional<QString>& parent, const QStringList& words) {
+  CodeKind kind = CodeKind::none;
+  const auto judge = [](QStringView qualifier, bool bare) {
+    if (secretCodeQualifiers().contains(qualifier)) return CodeKind::secret;
+    if (systemCodeQualifiers().contains(qualifier)) return CodeKind::system;
+    return bare ? CodeKind::ifDigits : CodeKind::none;
+  };
+  for (qsizetype i = 0; i < words.size(); ++i) {
+    const QString& word = words[i];
+    CodeKind found = CodeKind::none;
+    if (word == u"code" || word == u"codes") {
+      QString qualifier;
+      if (i > 0) {
+        qualifier = words[i - 1];
+      } else if (parent) {
+        const QStringList above = keyWords(*parent);
+        if (!above.isEmpty()) qualifier = above.last();
+      }
+      found = judge(qualifier, true);
+    } else if (word.endsWith(u"code") && word.size() > 4) {
+      found = judge(QStringView(word).chopped(4), false);  // "authcode"; not "unicode", "encode"
+    } else if (withoutArticle(word) == u"رمز") {
+      const QStringView next = i + 1 < words.size() ? QStringView(words[i + 1]) : QStringView();
+      found = arabicSystemCodeQualifiers().contains(next) || arabicSystemCodeQualifiers().contains(withoutArticle(next))
+                  ? CodeKind::system
+                  : CodeKind::ifDigits;
+    }
+    kind = std::max(kind, found);
+  }
+  return kind;
+}
+
+enum class KeyKind { plain, secretIfDigits, personal };
+
+KeyKind keyKindOf(const std::optional<QString>& parent, const QString& key) {
+  const QString k = key.toLower();
+  if (parent && safeNames().contains(parent->toLower() + QLatin1Char('.') + k)) return KeyKind::plain;
+  if (safeNames().contains(k)) return KeyKind::plain;
+  if (exactPiiKeys().contains(k)) return KeyKind::personal;
+  const QStringList words = keyWords(key);
+  if (isSecretKey(k, words) || namesAPerson(words) || hasFragment(k, words, personalFragments()))
+    return KeyKind::personal;
+  switch (codeKindOf(parent, words)) {
+    case CodeKind::secret:
+      return KeyKind::personal;
+    case CodeKind::ifDigits:
+      return KeyKind::secretIfDigits;
+    default:
+      return KeyKind::plain;
+  }
+}
+
+bool hasDigit(QStringView text) {
+  return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
+}
+
+// Keys under which the system writes its own numbers: a bill's, an order's, a line's. Their values
+// stay whole even when they look like a card or a phone number.
+bool isSystemIdKey(const QString& key) {
+  static const QStringList ends{QStringLiteral("id"),  QStringLiteral("ids"),      QStringLiteral("ref"),
+                                QStringLiteral("refs"), QStringLiteral("reference"), QStringLiteral("no"),
+                                QStringLiteral("num"), QStringLiteral("number"),   QStringLiteral("seq"),
+                                QStringLiteral("uuid")};
+  static const QStringList things{
+      QStringLiteral("order"),   QStringLiteral("bill"),     QStringLiteral("receipt"), QStringLiteral("sale"),
+      QStringLiteral("ticket"),  QStringLiteral("invoice"),  QStringLiteral("till"),    QStringLiteral("shift"),
+      QStringLiteral("table"),   QStringLiteral("item"),     QStringLiteral("line"),    QStringLiteral("batch"),
+      QStringLiteral("request"), QStringLiteral("trace"),    QStringLiteral("span"),    QStringLiteral("event"),
+      QStringLiteral("job"),     QStringLiteral("device"),   QStringLiteral("branch"),  QStringLiteral("product"),
+      QStringLiteral("menu"),    QStringLiteral("category"), QStringLiteral("transaction"), QStringLiteral("txn"),
+      QStringLiteral("payment"), QStringLiteral("refund"),   QStringLiteral("void"),    QStringLiteral("queue"),
+      QStringLiteral("kitchen"), QStringLiteral("print"),    QStringLiteral("printer"), QStringLiteral("drawer"),
+      QStringLiteral("outbox"),  QStringLiteral("message"),  QStringLiteral("correlation"), QStringLiteral("build"),
+  };
+  // Numbers an item carries on its label.
+  static const QStringList codes{QStringLiteral("barcode"), QStringLiteral("ean"), QStringLiteral("gtin"),
+                                 QStringLiteral("upc"), QStringLiteral("sku"), QStringLiteral("plu")};
+  const QStringList words = keyWords(key);
+  if (!words.isEmpty() && codes.contains(words.last())) return true;
+  if (words.isEmpty() || !ends.contains(words.last())) return false;
+  if (words.size() == 1) return words.last() == u"id" || words.last() == u"ref" || words.last() == u"seq";
+  return things.contains(words[words.size() - 2]);
+}
+
+// ---- the text as it is matched ------------------------------------------------------------------
+// Matching runs over a folded copy: every character in its compatibility form (full-width letters and
+// digits, ligatures, presentation forms), digits of any script as ASCII digits, every space as a space,
+// every dash as "-", and the invisible format characters left out. Each folded character remembers the
+// span of the original it came from, so what is replaced is the original's, and the rest stays as written.
+
+struct Folded {
+  QString text;
+  std::vector<qsizetype> from;  // per folded character: where its original starts
+  std::vector<qsizetype> to;    // and ends
+  bool identity = false;        // nothing changed: the original itself
+};
+
+const QString& compatibilityForm(char32_t code) {
+  thread_local QHash<char32_t, QString> cache;
+  auto it = cache.constFind(code);
+  if (it != cache.constEnd()) return *it;
+  if (cache.size() > 4096) cache.clear();
+  return *cache.insert(code, QString::fromUcs4(&code, 1).normalized(QString::NormalizationForm_KC));
+}
+
+Folded fold(const QString& original) {
+  Folded f;
+  const bool ascii = std::all_of(original.begin(), original.end(), [](QChar c) { return c.unicode() < 0x80; });
+  if (ascii) {
+    f.text = original;
+    f.identity = true;
+    return f;
+  }
+  f.text.reserve(original.size());
+  f.from.reserve(original.size());
+  f.to.reserve(original.size());
+  const auto put = [&f](QChar c, qsizetype from, qsizetype to) {
+    f.text += c;
+    f.from.push_back(from);
+    f.to.push_back(to);
+  };
+  for (qsizetype i = 0; i < original.size();) {
+    const qsizetype start = i;
+    char32_t code = original[i].unicode();
+    if (QChar::isHighSurrogate(code) && i + 1 < original.size() && original[i + 1].isLowSurrogate()) {
+      code = QChar::surrogateToUcs4(original[i], original[i + 1]);
+      i += 2;
+    } else {
+      i += 1;
+    }
+    if (code < 0x80) {
+      put(QChar(char16_t(code)), start, i);
+      continue;
+    }
+    const QChar::Category category = QChar::category(code);
+    if (category == QChar::Other_Format) continue;
+    if (category == QChar::Separator_Space) {
+      put(QLatin1Char(' '), start, i);
+      continue;
+    }
+    if (category == QChar::Punctuation_Dash || code == 0x2212) {
+      put(QLatin1Char('-'), start, i);
+      continue;
+    }
+    if (category == QChar::Number_DecimalDigit && QChar::digitValue(code) >= 0) {
+      put(QChar(char16_t(u'0' + QChar::digitValue(code))), start, i);
+      continue;
+    }
+    const QString& form = compatibilityForm(code);
+    for (const QChar c : form) {
+      if (c.category() == QChar::Other_Format) continue;
+      if (c.isDigit()) {
+        put(QChar(char16_t(u'0' + c.digitValue())), start, i);
+      } else if (c.category() == QChar::Separator_Space) {
+        put(QLatin1Char(' '), start, i);
+      } else {
+        put(c, start, i);
+      }
+    }
+  }
+  return f;
+}
+
+// What is to be replaced, as spans of the folded text.
+class Spans {
+ public:
+  void add(qsizetype from, qsizetype to) {
+    if (to > from) spans_.emplace_back(from, to);
+  }
+
+  // The original with every span (merged where they meet) replaced by the marker.
+  QString applyTo(const QString& original, const Folded& f) {
+    if (spans_.empty()) return original;
+    std::sort(spans_.begin(), spans_.end());
+    QString out;
+    out.reserve(original.size());
+    qsizetype done = 0;
+    for (std::size_t i = 0; i < spans_.size();) {
+      qsizetype from = spans_[i].first;
+      qsizetype to = spans_[i].second;
+      for (++i; i < spans_.size() && spans_[i].first <= to; ++i) to = std::max(to, spans_[i].second);
+      const qsizetype start = f.identity ? from : f.from[from];
+      const qsizetype end = f.identity ? to : f.to[to - 1];
+      if (end <= done) continue;
+      out += QStringView(original).mid(done, std::max(start, done) - done);
+      out += kRedacted;
+      done = end;
+    }
+    out += QStringView(original).mid(done);
+    return out;
+  }
+
+ private:
+  std::vector<std::pair<qsizetype, qsizetype>> spans_;
+};
+
+// ---- patterns ------------------------------------------------------------------------------------
+// Every pattern starts where few places can (a word's start, a literal) and repeats only within bounds,
+// so a text costs time in proportion to its length however it is made. Classes are spelled out in ASCII:
+// the folded text has ASCII digits and spaces.
+
+QRegularExpression compiled(const QString& pattern, QRegularExpression::PatternOptions options = {}) {
+  QRegularExpression re(pattern, options);
+  Q_ASSERT(re.isValid());
+  re.optimize();
+  return re;
+}
+
+template <class Each>
+void forEachMatch(const QString& text, const QRegularExpression& re, Each&& each) {
+  QRegularExpressionMatchIterator it = re.globalMatch(text);
+  while (it.hasNext()) each(it.next());
+}
+
+const QRegularExpression& authSchemePattern() {
+  static const QRegularExpression re =
+      compiled(QStringLiteral(R"re(\b(?:bearer|basic|token)[ \t\n\r\f\v]{1,8}([A-Za-z0-9\-._~+/=]{8,}))re"),
+               QRegularExpression::CaseInsensitiveOption);
+  return re;
+}
+
+// The Arabic names of a PIN and of a password (isArabicSecretName), with or without the article.
+#define KAVRO_ARABIC_PIN "(?:ال)?(?:رقم|رمز)[ \\t_]{1,4}(?:ال)?(?:سري|شخصي)"
+#define KAVRO_ARABIC_SECRET "(?:ال)?(?:كلمة|رقم|رمز|تعريف)[ \\t_]{1,4}(?:ال)?(?:مرور|سرية|سري|سر|دخول|شخصي)"
+#define KAVRO_SEPARATOR "[ \\t]{0,8}(?:[-#:=]|%3[AaDd]|%23)[ \\t]{0,8}"
+// A code's value: a run of letters, digits and dashes holding a digit.
+#define KAVRO_CODE_VALUE "(?=[A-Za-z0-9\\-]{0,40}[0-9])[A-Za-z0-9\\-]{3,40}(?![A-Za-z0-9\\-])"
+
+// A PIN named in prose, its digits glued on or after a separator or words: "PIN 4821", "PIN4821",
+// "pin no. 4821", "pin code 4821", "PIN-4821", "PIN is ٤٨٢١", "الرقم السري ٤٨٢١". Group 1 is the digits.
+const QRegularExpression& spokenPinPattern() {
+  static const QRegularExpression re = compiled(
+      QStringLiteral("(?:\\bpin(?:[ \\t_-]{0,4}(?:code|number|num|no\\.?|nr\\.?))?"
+                     "(?:[ \\t]{1,8}(?:is|was|ist|war)[ \\t]{1,8}|" KAVRO_SEPARATOR "|[ \\t]{0,8})"
+                     "|" KAVRO_ARABIC_PIN "(?:[ \\t]{1,8}(?:هو|هي)[ \\t]{1,8}|[ \\t]{0,8}[:=][ \\t]{0,8}|[ \\t]{1,8}))"
+                     "([0-9]{3,12})(?![0-9])"),
+      QRegularExpression::CaseInsensitiveOption);
+  return re;
+}
+
+// A code that opens something, named in prose: "approver code 4821", "manager code: 4821",
+// "activation code DEMO-1234". Group 1 is the value.
+const QRegularExpression& spokenCodePattern() {
+  static const QRegularExpression re = compiled(
+      QStringLiteral("\\b(?:approv(?:al|er)|manager|supervisor|admin|access|auth(?:orization)?|security|"
+                     "verification|confirmation|otp|one[ -]time|login|sign[ -]?in|sms|activation|unlock|reset|"
+                     "door|safe|alarm|pairing|recovery|override)[ \\t_-]{0,2}code"
+                     "(?:[ \\t]{1,8}(?:is|was)[ \\t]{1,8}|" KAVRO_SEPARATOR "|[ \\t]{1,8})"
+                     "(" KAVRO_CODE_VALUE ")"),
+      QRegularExpression::CaseInsensitiveOption);
+  return re;
+}
+
+// "رمز" (a code) and up to two words that say whose, then its value: "رمز المدير ٤٨٢١". Group "whose"
+// is the first of those words, group "value" the value.
+const QRegularExpression& arabicCodePattern() {
+  static const QRegularExpression re = compiled(
+      QStringLiteral("(?:ال)?رمز(?:[ \\t_]{1,4}(?<whose>[\\x{0621}-\\x{064A}]{2,20})(?:[ \\t_]{1,4}"
+                     "[\\x{0621}-\\x{064A}]{2,20})?)?(?:[ \\t]{0,8}[:=][ \\t]{0,8}|[ \\t]{1,8}(?:(?:هو|هي)[ \\t]{1,8})?)"
+                     "(?<value>" KAVRO_CODE_VALUE ")"));
+  return re;
+}
+
+// A password written in words, in any language the staff use, up to the end of its clause (scanned
+// after the match): "password is correct horse", "pwd: x", "Passwort=x", "كلمة المرور هي x". The label
+// needs "is" or a separator: "كلمة المرور غير صحيحة" (the password is wrong) says nothing secret.
+const QRegularExpression& writtenPasswordPattern() {
+  static const QRegularExpression re = compiled(
+      QStringLiteral("(?:\\b(?:pass(?:word|phrase|code)|passwd|pwd|passwort|kennwort|contrase[nñ]a|senha)\\b|"
+                     KAVRO_ARABIC_SECRET ")(?:\\\\{0,8}\"|%22|')?"
+                     "(?:[ \\t]{1,8}(?:is|was|ist|war|هي|هو)[ \\t]{1,8}|[ \\t]{0,8}(?:[:=]|%3[AaDd])[ \\t]{0,8})"),
+      QRegularExpression::CaseInsensitiveOption);
+  return re;
+}
+
+// A call whose name is a sign-in's or a secret's: its arguments go ("login(\"layla\", \"hunter2\")").
+const QRegularExpression& callPattern() {
+  static const QRegularExpression re =
+      compiled(QStringLiteral("(?<![A-Za-z0-9_])([A-Za-z_][A-Za-z0-9_]{0,63})[ \\t]{0,4}\\("));
+  return re;
+}
+
+// Secrets known by their shape.
+// A signed token: a header and a payload in base64url JSON ("eyJ" is "{\""), and its signature.
+const QRegularExpression& jwtPattern() {
+  static const QRegularExpression re = compiled(
+      QStringLiteral("(?<![A-Za-z0-9_\\-])eyJ[A-Za-z0-9_\\-]{4,}\\.[A-Za-z0-9_\\-]{4,}\\.[A-Za-z0-9_\\-]*"));
+  return re;
+}
+
+// Keys written with the prefix that says what they are: a live or test secret key, a webhook's secret,
+// personal access tokens, cloud access key ids.
+const QRegularExpression& prefixedKeyPattern() {
+  static const QRegularExpression re = compiled(QStringLiteral(
+      "(?<![A-Za-z0-9_])(?:(?:sk|rk|pk)_(?:live|test|prod)_[A-Za-z0-9]{8,}|whsec_[A-Za-z0-9]{16,}|"
+      "gh[pousr]_[A-Za-z0-9]{30,}|github_pat_[A-Za-z0-9_]{30,}|xox[abprse]-[A-Za-z0-9\\-]{10,}|"
+      "glpat-[A-Za-z0-9_\\-]{20,}|npm_[A-Za-z0-9]{30,}|AKIA[0-9A-Z]{16}|AIza[0-9A-Za-z_\\-]{35})"));
+  return re;
+}
+
+// A card's magnetic stripe as read: track 1 ("%B4111...^DOE/JOHN^2512...?") and track 2
+// (";4111...=2512...?"), start and end marks optional.
+const QRegularExpression& trackPattern() {
+  static const QRegularExpression re = compiled(QStringLiteral(
+      "(?<![A-Za-z0-9])(?:%?[Bb][0-9]{12,19}\\^[^^\\n]{0,60}\\^[0-9]{4}[^?\\n ]{0,80}[?]?|"
+      ";?[0-9]{12,19}=[0-9]{4}[0-9]{0,40}[?]?)"));
+  return re;
+}
+
+// An IBAN's candidate: a country, two check digits and up to 30 letters and digits, in groups or not.
+const QRegularExpression& ibanPattern() {
+  static const QRegularExpression re =
+      compiled(QStringLiteral("(?<![A-Za-z0-9])[A-Za-z]{2}[0-9]{2}(?: ?[A-Za-z0-9]){11,30}"));
+  return re;
+}
+
+// The segments of a path (or of anything split by slashes).
+const QRegularExpression& pathSegmentPattern() {
+  static const QRegularExpression re = compiled(QStringLiteral("[^/?#&=\"'<> \\t\\n\\r\\f\\v]+"));
+  return re;
+}
+
+#undef KAVRO_CODE_VALUE
+#undef KAVRO_SEPARATOR
+#undef KAVRO_ARABIC_SECRET
+#undef KAVRO_ARABIC_PIN
+
+// ---- scanning --------------------------------------------------------------------------------------
+
+bool isAsciiDigit(QChar c) {
+  return c >= u'0' && c <= u'9';
+}
+
+bool isHex(QChar c) {
+  return isAsciiDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+
+bool isSpaceOrTab(QChar c) {
+  return c == u' ' || c == u'\t';
+}
+
+bool isBlank(QChar c) {
+  return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f' || c == u'\v';
+}
+
+bool isWordChar(QChar c) {
+  return c.isLetterOrNumber() || c == u'_';
+}
+
+// "%xx" at `at`, any case.
+bool encodedAt(QStringView t, qsizetype at, QStringView hex) {
+  return at + 3 <= t.size() && t[at] == u'%' && t.mid(at + 1, 2).compare(hex, Qt::CaseInsensitive) == 0;
+}
+
+// What ends a word of a value: a delimiter, written or URL-encoded (an encoded space stays inside it).
+bool endsWord(QStringView t, qsizetype at) {
+  const QChar c = t[at];
+  switch (c.unicode()) {
+    case u',': case u';': case u'&': case u'/': case u'?': case u'|': case u'>': case u')': case u'}':
+    case u']': case u'"': case u' ': case u'\t': case u'\n': case u'\r': case u'\f': case u'\v':
+    case 0x060C: case 0x061B:
+      return true;
+    case u'%':
+      for (const char16_t* hex : {u"22", u"26", u"2C", u"2F", u"3B", u"3F", u"23"})
+        if (encodedAt(t, at, hex)) return true;
+      return false;
+    default:
+      return false;
+  }
+}
+
+qsizetype wordEnd(QStringView t, qsizetype at) {
+  if (t.mid(at).startsWith(kRedacted)) return at + kRedacted.size();
+  while (at < t.size() && !endsWord(t, at)) ++at;
+  return at;
+}
+
+// Whether a "label:" starts at `at` (the next label of a line ends the value before it).
+bool labelAt(QStringView t, qsizetype at) {
+  qsizetype k = at;
+  while (k < t.size() && (t[k].isLetterOrNumber() || t[k] == u'_' || t[k] == u'.' || t[k] == u'-')) ++k;
+  if (k == at) return false;
+  while (k < t.size() && isSpaceOrTab(t[k])) ++k;
+  return k < t.size() && (t[k] == u':' || t[k] == u'=' || encodedAt(t, k, u"3A") || encodedAt(t, k, u"3D"));
+}
+
+// Every word of a value up to the end of its clause: a delimiter, a line's end, a sentence's end or
+// the next "label:", since a name or a password may be several words.
+qsizetype wordsEnd(QStringView t, qsizetype at) {
+  qsizetype end = wordEnd(t, at);
+  if (end == at) return at;
+  for (;;) {
+    const QChar last = t[end - 1];
+    if (last == u'.' || last == u'!' || last == u'?') break;
+    qsizetype next = end;
+    while (next < t.size() && isSpaceOrTab(t[next])) ++next;
+    if (next == end || next == t.size() || labelAt(t, next)) break;
+    const qsizetype after = wordEnd(t, next);
+    if (after == next) break;
+    end = after;
+  }
+  return end;
+}
+
+// A value after its label: quoted (escaped or URL-encoded quotes included; an unclosed quote runs to the
+// end of its clause), a list, a number (its digits in groups, as a phone or a card is written), or words.
+qsizetype valueEnd(QStringView t, qsizetype at, bool words = true) {
+  const qsizetype n = t.size();
+  if (at >= n) return at;
+  if (t[at] == u'\\') {
+    qsizetype q = at;
+    while (q < n && t[q] == u'\\') ++q;
+    if (q < n && t[q] == u'"') {
+      const qsizetype close = t.indexOf(u'"', q + 1);
+      return close >= 0 ? close + 1 : wordsEnd(t, q + 1);
+    }
+  }
+  if (t[at] == u'"' || t[at] == u'\'') {
+    const qsizetype close = t.indexOf(t[at], at + 1);
+    return close >= 0 ? close + 1 : std::max(wordsEnd(t, at + 1), at + 1);
+  }
+  if (encodedAt(t, at, u"22")) {
+    const qsizetype close = t.indexOf(QStringLiteral("%22"), at + 3, Qt::CaseInsensitive);
+    return close >= 0 ? close + 3 : std::max(wordsEnd(t, at + 3), at + 3);
+  }
+  if (t[at] == u'[') {
+    for (qsizetype q = at + 1; q < n && t[q] != u'['; ++q)
+      if (t[q] == u']') return q + 1;
+  }
+  // A number: the longest run of digit groups that a delimiter follows.
+  qsizetype q = at;
+  if (t[q] == u'+') ++q;
+  if (q < n && isAsciiDigit(t[q])) {
+    std::vector<qsizetype> ends;
+    for (;;) {
+      while (q < n && isAsciiDigit(t[q])) ++q;
+      ends.push_back(q);
+      qsizetype gap = q;
+      while (gap < n && gap - q < 2 && (t[gap] == u' ' || t[gap] == u'-')) ++gap;
+      if (gap == q || gap >= n || !isAsciiDigit(t[gap])) break;
+      q = gap;
+    }
+    for (auto e = ends.rbegin(); e != ends.rend(); ++e)
+      if (*e == n || t[*e] == u'%' || endsWord(t, *e)) return *e;
+  }
+  return words ? wordsEnd(t, at) : wordEnd(t, at);
+}
+
+// Each "key: value", "key=value", "\"key\":\"value\"", "key%3Dvalue": the value goes when the key is
+// personal (or a code and the value has a digit).
+void scrubLabelled(const QString& t, Spans& spans) {
+  QHash<QString, KeyKind> kinds;
+  const qsizetype n = t.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    qsizetype after;
+    if (t[i] == u':' || t[i] == u'=') {
+      after = i + 1;
+    } else if (encodedAt(t, i, u"3A") || encodedAt(t, i, u"3D")) {
+      after = i + 3;
+    } else {
+      continue;
+    }
+    // The key: before the separator, its quotes (plain, escaped, URL-encoded) and blanks.
+    qsizetype k = i;
+    for (int blanks = 0; k > 0 && blanks < 8 && isSpaceOrTab(t[k - 1]); ++blanks) --k;
+    if (k > 0 && t[k - 1] == u'"') {
+      --k;
+      while (k > 0 && t[k - 1] == u'\\') --k;
+    } else if (k > 0 && t[k - 1] == u'\'') {
+      --k;
+    } else if (k >= 3 && encodedAt(t, k - 3, u"22")) {
+      k -= 3;
+    }
+    const qsizetype keyEnd = k;
+    while (k > 0 && keyEnd - k <= 64 &&
+           (isWordChar(t[k - 1]) || t[k - 1] == u'-' || t[k - 1] == u'.'))
+      --k;
+    if (keyEnd - k > 64) continue;  // a run that long is no key
+    // A key right after an encoded delimiter ("%26pin") starts after it.
+    if (k > 0 && t[k - 1] == u'%' && keyEnd - k > 2 && isHex(t[k]) && isHex(t[k + 1])) k += 2;
+    while (k < keyEnd && (t[k] == u'-' || t[k] == u'.')) ++k;
+    if (k == keyEnd) continue;
+    const QString key = t.mid(k, keyEnd - k);
+    auto found = kinds.constFind(key);
+    if (found == kinds.constEnd()) found = kinds.insert(key, keyKindOf(std::nullopt, key));
+    if (*found == KeyKind::plain) continue;
+    qsizetype v = after;
+    while (v < n && isBlank(t[v])) ++v;
+    if (QStringView(t).mid(v).startsWith(kRedacted)) continue;
+    // A code is one word (or one quoted value); other values run to the end of their clause.
+    const qsizetype end = *found == KeyKind::secretIfDigits ? valueEnd(t, v, false) : valueEnd(t, v);
+    if (end <= v) continue;
+    if (*found == KeyKind::secretIfDigits && !hasDigit(QStringView(t).mid(v, end - v))) continue;
+    spans.add(v, end);
+    i = end - 1;
+  }
+}
+
+void scrubWrittenPasswords(const QString& t, Spans& spans) {
+  forEachMatch(t, writtenPasswordPattern(), [&](const QRegularExpressionMatch& m) {
+    const qsizetype v = m.capturedEnd();
+    if (QStringView(t).mid(v).startsWith(kRedacted)) return;
+    spans.add(v, valueEnd(t, v));
+  });
+}
+
+void scrubArabicCodes(const QString& t, Spans& spans) {
+  forEachMatch(t, arabicCodePattern(), [&](const QRegularExpressionMatch& m) {
+    const QStringView whose = m.capturedView(u"whose");
+    if (arabicSystemCodeQualifiers().contains(whose) || arabicSystemCodeQualifiers().contains(withoutArticle(whose)))
+      return;
+    spans.add(m.capturedStart(u"value"), m.capturedEnd(u"value"));
+  });
+}
+
+bool isCredentialCall(const QString& name) {
+  static const QStringList actions{QStringLiteral("login"),        QStringLiteral("logon"),
+                                   QStringLiteral("signin"),       QStringLiteral("authenticate"),
+                                   QStringLiteral("auth"),         QStringLiteral("authorize"),
+                                   QStringLiteral("unlock"),       QStringLiteral("approve")};
+  const QStringList words = keyWords(name);
+  for (qsizetype i = 0; i < words.size(); ++i) {
+    if (actions.contains(words[i])) return true;
+    if (i + 1 < words.size() && words[i + 1] == u"in" && (words[i] == u"sign" || words[i] == u"log")) return true;
+  }
+  return isSecretKey(name.toLower(), words);
+}
+
+// The arguments of a call to a sign-in or a secret's function, up to its closing bracket (quotes kept
+// together), within the line.
+void scrubCalls(const QString& t, Spans& spans) {
+  qsizetype taken = 0;  // where the arguments last taken end: a call inside them goes with them
+  forEachMatch(t, callPattern(), [&](const QRegularExpressionMatch& m) {
+    if (m.capturedStart() < taken || !isCredentialCall(m.captured(1))) return;
+    const qsizetype open = m.capturedEnd();
+    qsizetype q = open;
+    int depth = 0;
+    QChar quote;
+    for (; q < t.size() && q - open < 1024 && t[q] != u'\n'; ++q) {
+      const QChar c = t[q];
+      if (!quote.isNull()) {
+        if (c == u'\\') ++q;
+        else if (c == quote) quote = QChar();
+      } else if (c == u'"' || c == u'\'') {
+        quote = c;
+      } else if (c == u'(') {
+        ++depth;
+      } else if (c == u')' && depth-- == 0) {
+        break;
+      }
+    }
+    qsizetype from = open;
+    qsizetype to = std::min(q, t.size());
+    while (from < to && isBlank(t[from])) ++from;
+    while (to > from && isBlank(t[to - 1])) --to;
+    taken = q;
+    if (QStringView(t).mid(from, to - from) == kRedacted) return;
+    spans.add(from, to);
+  });
+}
+
 // A secret in a path: the segment after one that names a secret ("/staff/pin/4821/verify",
 // "/token/abc123/refresh").
-QString scrubPathSecrets(const QString& text) {
-  if (!text.contains(QLatin1Char('/'))) return text;
+void scrubPathSecrets(const QString& t, Spans& spans) {
+  if (!t.contains(QLatin1Char('/'))) return;
   qsizetype secretEnds = -1;  // where the last segment that names a secret ends
-  return replaceEach(text, pathSegmentPattern(), [&](const QRegularExpressionMatch& m) {
+  forEachMatch(t, pathSegmentPattern(), [&](const QRegularExpressionMatch& m) {
+    const bool follows = secretEnds >= 0 && m.capturedStart() == secretEnds + 1 && t[secretEnds] == u'/';
     const QString segment = m.captured(0);
-    const bool follows = secretEnds >= 0 && m.capturedStart() == secretEnds + 1 && text[secretEnds] == QLatin1Char('/');
-    secretEnds = isSecretKey(segment.toLower(), keyWords(segment)) ? m.capturedEnd() : -1;
-    return follows && segment != kRedacted ? kRedacted : segment;
+    secretEnds = segment.size() <= 64 && isSecretKey(segment.toLower(), keyWords(segment)) ? m.capturedEnd() : -1;
+    if (follows && segment != kRedacted) spans.add(m.capturedStart(), m.capturedEnd());
   });
+}
+
+void scrubShapes(const QString& t, Spans& spans) {
+  for (const QRegularExpression* re : {&jwtPattern(), &prefixedKeyPattern(), &trackPattern()})
+    forEachMatch(t, *re, [&](const QRegularExpressionMatch& m) { spans.add(m.capturedStart(), m.capturedEnd()); });
+}
+
+bool passesMod97(const QString& iban) {
+  const QString moved = iban.mid(4) + iban.left(4);
+  int rest = 0;
+  for (const QChar c : moved) {
+    if (isAsciiDigit(c)) {
+      rest = (rest * 10 + (c.unicode() - u'0')) % 97;
+    } else {
+      const int value = c.toUpper().unicode() - u'A' + 10;
+      rest = (rest * 100 + value) % 97;
+    }
+  }
+  return rest == 1;
+}
+
+// IBANs: the longest candidate, ending at a group's end, whose check digits hold.
+void scrubIbans(const QString& t, Spans& spans) {
+  forEachMatch(t, ibanPattern(), [&](const QRegularExpressionMatch& m) {
+    const qsizetype start = m.capturedStart();
+    std::vector<qsizetype> ends;
+    for (qsizetype q = start + 4; q <= m.capturedEnd(); ++q) {
+      const bool atEnd = q == t.size() || !(t[q].isLetterOrNumber());
+      if (q == m.capturedEnd() ? atEnd : t[q] == u' ') ends.push_back(q);
+    }
+    for (auto e = ends.rbegin(); e != ends.rend(); ++e) {
+      QString compact = t.mid(start, *e - start);
+      compact.remove(QLatin1Char(' '));
+      if (compact.size() < 15 || compact.size() > 34) continue;
+      if (passesMod97(compact)) {
+        spans.add(start, *e);
+        return;
+      }
+    }
+  });
+}
+
+// E-mail addresses, at each "@" (or "%40"): the address's characters either side.
+void scrubEmails(const QString& t, Spans& spans) {
+  const qsizetype n = t.size();
+  const auto localChar = [&](qsizetype at) {
+    const QChar c = t[at];
+    return c.isLetterOrNumber() || c == u'_' || c == u'.' || c == u'+' || c == u'-';
+  };
+  const auto domainChar = [&](qsizetype at) {
+    const QChar c = t[at];
+    return c.isLetterOrNumber() || c == u'_' || c == u'-' || c == u'.';
+  };
+  for (qsizetype i = 0; i < n; ++i) {
+    qsizetype afterAt;
+    if (t[i] == u'@') {
+      afterAt = i + 1;
+    } else if (encodedAt(t, i, u"40")) {
+      afterAt = i + 3;
+    } else {
+      continue;
+    }
+    qsizetype from = i;
+    for (;;) {
+      if (from > 0 && localChar(from - 1)) {
+        --from;
+      } else if (from >= 3 && (encodedAt(t, from - 3, u"2B") || encodedAt(t, from - 3, u"2E"))) {
+        from -= 3;
+      } else {
+        break;
+      }
+    }
+    qsizetype to = afterAt;
+    bool dot = false;
+    for (;;) {
+      if (to < n && domainChar(to)) {
+        dot = dot || (t[to] == u'.' && to > afterAt);
+        ++to;
+      } else if (encodedAt(t, to, u"2E")) {
+        dot = true;
+        to += 3;
+      } else {
+        break;
+      }
+    }
+    while (to > afterAt && (t[to - 1] == u'.' || t[to - 1] == u'-')) --to;
+    if (from == i || to == afterAt || !dot) continue;
+    spans.add(from, to);
+    i = to - 1;
+  }
+}
+
+// ---- numbers: cards and phones ------------------------------------------------------------------
+
+struct Group {
+  qsizetype from;
+  qsizetype to;
+  QStringView gapBefore;  // what separates it from the group before (a view into the text)
+};
+
+bool passesLuhn(const QString& digits) {
+  int sum = 0;
+  for (qsizetype i = digits.size() - 1, n = 0; i >= 0; --i, ++n) {
+    int digit = digits[i].unicode() - u'0';
+    if (n % 2 == 1) digit = digit * 2 > 9 ? digit * 2 - 9 : digit * 2;
+    sum += digit;
+  }
+  return sum % 10 == 0;
+}
+
+bool gapOf(QStringView gap, QStringView allowed) {
+  return std::all_of(gap.begin(), gap.end(), [&](QChar c) { return allowed.contains(c); });
+}
+
+// A date written as digits (2026-12-14, 14/12/2026): three groups, four and two and two (or two and two
+// and four), one separator.
+bool isDate(const std::vector<Group>& g, std::size_t i) {
+  if (i + 2 >= g.size()) return false;
+  const QStringView gap = g[i + 1].gapBefore;
+  if (gap.size() != 1 || g[i + 2].gapBefore != gap || !(gap == u"-" || gap == u"/" || gap == u".")) return false;
+  const qsizetype a = g[i].to - g[i].from, b = g[i + 1].to - g[i + 1].from, c = g[i + 2].to - g[i + 2].from;
+  return (a == 4 && b <= 2 && c <= 2) || (a <= 2 && b <= 2 && c == 4);
+}
+
+// The key a run of digits is the value of ("order_id=1000000000017"), or none.
+QString keyBefore(const QString& t, qsizetype at) {
+  qsizetype k = at;
+  for (int blanks = 0; k > 0 && blanks < 8 && isSpaceOrTab(t[k - 1]); ++blanks) --k;
+  if (k > 0 && (t[k - 1] == u'"' || t[k - 1] == u'\'')) --k;
+  if (k > 0 && (t[k - 1] == u':' || t[k - 1] == u'=')) {
+    --k;
+  } else if (k >= 3 && (encodedAt(t, k - 3, u"3D") || encodedAt(t, k - 3, u"3A"))) {
+    k -= 3;
+  } else {
+    return {};
+  }
+  for (int blanks = 0; k > 0 && blanks < 8 && isSpaceOrTab(t[k - 1]); ++blanks) --k;
+  if (k > 0 && (t[k - 1] == u'"' || t[k - 1] == u'\'')) --k;
+  const qsizetype end = k;
+  while (k > 0 && end - k < 64 && isWordChar(t[k - 1])) --k;
+  return t.mid(k, end - k);
+}
+
+// The windows of a run that are a card or a phone number, the longest first, from the left.
+// A payment card: 13 to 19 digits of a card issuer (2 to 6 first) that pass the Luhn check, whole or in
+// groups (four first, then three to six: Amex 4-6-5, a long card's last group shorter) split by spaces,
+// dashes or dots in any mix. A phone number: spaces, dashes and brackets between its groups (dots too
+// after a "+"), no more than one short group after the first unless it starts with "+", and the number
+// rule of looksLikePhoneNumber.
+void scrubNumberRun(const QString& t, const std::vector<Group>& g, bool plus, qsizetype plusAt, Spans& spans) {
+  std::size_t i = 0;
+  while (i < g.size()) {
+    if (isDate(g, i)) {
+      i += 3;
+      continue;
+    }
+    const bool startsRun = i == 0 && plus;
+    QString digits;
+    std::optional<std::size_t> card, phone;
+    bool cardShape = true;
+    bool phoneShape = true;
+    int shortGroups = 0;
+    for (std::size_t j = i; j < g.size(); ++j) {
+      const qsizetype size = g[j].to - g[j].from;
+      if (j > i) {
+        if (isDate(g, j)) break;
+        if (g[i].to - g[i].from != 4 || size < 3 || size > 6 || !gapOf(g[j].gapBefore, u" \t-.")) cardShape = false;
+        if (size < 3) ++shortGroups;
+        if (!gapOf(g[j].gapBefore, startsRun ? QStringView(u" -().") : QStringView(u" -()")) ||
+            (!startsRun && shortGroups > 1))
+          phoneShape = false;
+        if (!cardShape && !phoneShape) break;
+      }
+      digits += QStringView(t).mid(g[j].from, size);
+      if (digits.size() > 19) break;
+      if (cardShape && digits.size() >= 13 && digits[0] >= u'2' && digits[0] <= u'6' && passesLuhn(digits)) card = j;
+      if (phoneShape && digits.size() >= 9 && digits.size() <= 15 &&
+          looksLikePhoneNumber(startsRun ? QStringLiteral("+") + digits : digits))
+        phone = j;
+    }
+    if (card) {
+      spans.add(g[i].from, g[*card].to);
+      i = *card + 1;
+    } else if (phone) {
+      qsizetype from = startsRun ? plusAt : g[i].from;
+      if (from > 0 && t[from - 1] == u'(') --from;
+      spans.add(from, g[*phone].to);
+      i = *phone + 1;
+    } else {
+      ++i;
+    }
+  }
+}
+
+// Runs of digit groups (split by one to three spaces, dashes, dots, slashes or brackets), each
+// searched for cards and phone numbers. A run glued to a word ("B-2026-000123", "v1.0101") is an id, as
+// is the value of a key the system writes its numbers under.
+void scrubNumbers(const QString& t, Spans& spans) {
+  const qsizetype n = t.size();
+  const auto isGap = [](QChar c) {
+    return c == u' ' || c == u'\t' || c == u'-' || c == u'.' || c == u'/' || c == u'(' || c == u')';
+  };
+  qsizetype i = 0;
+  while (i < n) {
+    if (!isAsciiDigit(t[i])) {
+      ++i;
+      continue;
+    }
+    std::vector<Group> groups;
+    qsizetype q = i;
+    QStringView gap;
+    for (;;) {
+      const qsizetype from = q;
+      while (q < n && isAsciiDigit(t[q])) ++q;
+      groups.push_back(Group{from, q, gap});
+      qsizetype next = q;
+      while (next < n && next - q < 3 && isGap(t[next])) ++next;
+      if (next == q || next >= n || !isAsciiDigit(t[next])) break;
+      gap = QStringView(t).mid(q, next - q);
+      q = next;
+    }
+    const qsizetype runEnd = q;
+    const qsizetype start = i;
+    i = runEnd;
+    // Glued to a word on its left: letters or digits just before, or a word and a dash or a dot.
+    if (start > 0) {
+      const QChar before = t[start - 1];
+      if (isWordChar(before)) continue;
+      if ((before == u'-' || before == u'.' || before == u'/') && start > 1 && isWordChar(t[start - 2])) continue;
+    }
+    // A last group glued to a word on its right is that word's.
+    if (runEnd < n && (t[runEnd].isLetter() || t[runEnd] == u'_')) groups.pop_back();
+    if (groups.empty()) continue;
+    const bool plus = start > 0 && t[start - 1] == u'+';
+    const QString key = keyBefore(t, plus ? start - 1 : start);
+    if (!key.isEmpty() && isSystemIdKey(key)) continue;
+    scrubNumberRun(t, groups, plus, start - 1, spans);
+  }
 }
 
 bool isNativeCoreFailure(const std::exception_ptr& error) {
@@ -375,15 +1087,17 @@ QString addressBeforeQuery(const QString& url) {
   return query < 0 ? url : url.left(query);
 }
 
+QJsonValue scrubUnder(const QJsonValue& value, const QString& key, KeyKind kind) {
+  if (kind == KeyKind::personal) return kRedacted;
+  if (kind == KeyKind::secretIfDigits && (value.isDouble() || (value.isString() && hasDigit(value.toString()))))
+    return kRedacted;
+  return scrubValue(value, key);
+}
+
 }  // namespace
 
 bool isPiiPath(const std::optional<QString>& parent, const QString& key) {
-  const QString k = key.toLower();
-  if (parent && safeNames().contains(parent->toLower() + QLatin1Char('.') + k)) return false;
-  if (safeNames().contains(k)) return false;
-  if (exactPiiKeys().contains(k)) return true;
-  const QStringList words = keyWords(key);
-  return isSecretKey(k, words) || namesAPerson(words) || hasFragment(k, words, personalFragments());
+  return keyKindOf(parent, key) == KeyKind::personal;
 }
 
 bool isPiiKey(const QString& key) {
@@ -419,24 +1133,24 @@ bool looksLikePhoneNumber(const QString& text) {
 
 QString scrubText(const QString& text) {
   if (text.isEmpty()) return text;
-  QString out = replaceEach(text, authSchemePattern(), [](const QRegularExpressionMatch& m) {
-    return m.captured(1) + QLatin1Char(' ') + kRedacted;
+  const Folded folded = fold(text);
+  const QString& t = folded.text;
+  Spans spans;
+  forEachMatch(t, authSchemePattern(), [&](const QRegularExpressionMatch& m) {
+    spans.add(m.capturedStart(1), m.capturedEnd(1));
   });
-  out = replaceEach(out, labelledPattern(), [](const QRegularExpressionMatch& m) {
-    if (m.captured(u"value").startsWith(kRedacted) || !isPiiKey(m.captured(u"key"))) return m.captured(0);
-    return m.captured(u"label") + kRedacted;
-  });
-  const auto keepLabel = [](const QRegularExpressionMatch& m) { return m.captured(u"label") + kRedacted; };
-  out = replaceEach(out, spokenPinPattern(), keepLabel);
-  out = replaceEach(out, writtenPasswordPattern(), keepLabel);
-  out = scrubPathSecrets(out);
-  out = replaceEach(out, emailPattern(), [](const QRegularExpressionMatch&) { return kRedacted; });
-  out = replaceEach(out, cardPattern(), [](const QRegularExpressionMatch& m) {
-    return passesLuhn(m.captured(0)) ? kRedacted : m.captured(0);
-  });
-  return replaceEach(out, phonePattern(), [](const QRegularExpressionMatch& m) {
-    return looksLikePhoneNumber(m.captured(0)) ? kRedacted : m.captured(0);
-  });
+  scrubLabelled(t, spans);
+  for (const QRegularExpression* re : {&spokenPinPattern(), &spokenCodePattern()})
+    forEachMatch(t, *re, [&](const QRegularExpressionMatch& m) { spans.add(m.capturedStart(1), m.capturedEnd(1)); });
+  scrubArabicCodes(t, spans);
+  scrubWrittenPasswords(t, spans);
+  scrubCalls(t, spans);
+  scrubPathSecrets(t, spans);
+  scrubShapes(t, spans);
+  scrubIbans(t, spans);
+  scrubEmails(t, spans);
+  scrubNumbers(t, spans);
+  return spans.applyTo(text, folded);
 }
 
 QJsonValue scrubValue(const QJsonValue& value, const std::optional<QString>& path) {
@@ -452,10 +1166,8 @@ QJsonValue scrubValue(const QJsonValue& value, const std::optional<QString>& pat
 
 QJsonObject scrubMap(const QJsonObject& map, const std::optional<QString>& path) {
   QJsonObject out;
-  for (auto it = map.begin(); it != map.end(); ++it) {
-    out.insert(it.key(),
-               isPiiPath(path, it.key()) ? QJsonValue(kRedacted) : scrubValue(it.value(), it.key()));
-  }
+  for (auto it = map.begin(); it != map.end(); ++it)
+    out.insert(it.key(), scrubUnder(it.value(), it.key(), keyKindOf(path, it.key())));
   return out;
 }
 
@@ -485,7 +1197,10 @@ CrashEvent beforeSend(CrashEvent event) {
   }
   for (CrashBreadcrumb& crumb : event.breadcrumbs) crumb = scrubBreadcrumb(std::move(crumb));
   for (auto it = event.tags.begin(); it != event.tags.end(); ++it) {
-    it.value() = isPiiKey(it.key()) ? kRedacted : scrubText(it.value());
+    const KeyKind kind = keyKindOf(std::nullopt, it.key());
+    it.value() = kind == KeyKind::personal || (kind == KeyKind::secretIfDigits && hasDigit(it.value()))
+                     ? kRedacted
+                     : scrubText(it.value());
   }
   event.extras = scrubMap(event.extras);
   // Texts a caller or a log line fills in can carry personal data as much as the ones above.

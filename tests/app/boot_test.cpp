@@ -15,6 +15,7 @@
 #include "core_bridge/generated/api/error.h"
 #include "core_bridge/generated/kavro_bridge.h"
 #include "core_bridge/kavro_error_message.h"
+#include "core_bridge/uitext.h"
 #include "test_support/fake_core.h"
 #include "simcore/runtime.h"
 #include "simcore/test_control.h"
@@ -28,6 +29,10 @@ constexpr int kNewInstance = 195;
 constexpr int kRestoreSessionCached = 245;
 
 const QString kArabicRetry = QStringLiteral("إعادة المحاولة");
+
+// What the core says when its storage refuses a write, at the opening as in service.
+constexpr char kDiskFull[] = "database: database or disk is full";
+constexpr char kReadOnly[] = "database: the storage is read-only";
 
 class BootTest : public ::testing::Test, public test::BootRig {
  protected:
@@ -150,6 +155,49 @@ TEST_F(BootTest, ACoreThatFailsToStartShowsTheErrorsOwnText) {
   // No bridge exists yet, so no human message: the error's own text.
   EXPECT_EQ(failure.message(), KavroError::offline(QStringLiteral("no route to host")).message());
   EXPECT_EQ(failure.retryLabel(), kArabicRetry);
+}
+
+// A core that cannot start because the device's storage is full (or may not be written) says so in the
+// sentence a refused write has in service, in the person's language (the one chosen on this device,
+// else the platform's), with no words of the core and no path; never as damage.
+TEST_F(BootTest, AStorageThatRefusesTheCoreIsToldAsInServiceInThePersonsLanguage) {
+  struct Case {
+    const char* name;
+    const char* saved;
+    QLocale::Language platform;
+    const char* coreSays;
+    const char* key;
+    const char* language;
+  };
+  const Case cases[] = {
+      {"full, chosen Arabic", "ar", QLocale::English, kDiskFull, "err.disk_full", "ar"},
+      {"full, nothing chosen", "", QLocale::English, kDiskFull, "err.disk_full", "en"},
+      {"full, nothing chosen on an Arabic platform", "", QLocale::Arabic, kDiskFull,
+       "err.disk_full", "ar"},
+      {"read-only, chosen English", "en", QLocale::Arabic, kReadOnly, "err.storage_read_only", "en"},
+      {"read-only, chosen Arabic", "ar", QLocale::English, kReadOnly, "err.storage_read_only", "ar"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    simcore::TestControl::reset();
+    vault().setLocale(QString::fromLatin1(k.saved));
+    env.platformLocale = QLocale(k.platform);
+    // The core's own sentence in that language, from a core that did start.
+    auto up = makeContainer();
+    const AsyncValue<BootData> booted = settle(*up);
+    ASSERT_TRUE(booted.hasValue());
+    KavroBridge& bridge = *booted.value().core.bridge();
+    bridge.setLocale(QString::fromLatin1(k.language));
+    const QString sentence = trKey(bridge, QString::fromLatin1(k.key));
+    ASSERT_NE(sentence, QString::fromLatin1(k.key));
+
+    simcore::TestControl::failWith(kNewInstance, simcore::CoreError::internal(QString::fromLatin1(k.coreSays)));
+    auto c = makeContainer();
+    const BootFailure failure = failureOf(settle(*c));
+    EXPECT_EQ(failure.message(), sentence);
+    EXPECT_EQ(failure.retryLabel(), QString::fromLatin1(k.language) == u"ar" ? kArabicRetry : QStringLiteral("Retry"));
+    EXPECT_EQ(failure.rightToLeft(), QString::fromLatin1(k.language) == u"ar");
+  }
 }
 
 TEST_F(BootTest, AFailureAfterStartUsesTheCoresRetryText) {

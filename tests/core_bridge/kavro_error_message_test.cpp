@@ -81,6 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
              [](auto tr) { return M::offline(tr, "text is too long (at most 200 characters)"); }, "at most 200"},
         Case{"AFullDiskIsASentence", [](auto tr) { return M::orText(tr, "database: database or disk is full"); },
              "[err.disk_full]"},
+        Case{"AReadOnlyStorageIsASentence",
+             [](auto tr) { return M::orText(tr, "database: the storage is read-only"); }, "[err.storage_read_only]"},
         Case{"NonAsciiEntry",
              [](auto tr) {
                return M::orText(tr,

@@ -32,6 +32,7 @@
 #include "simcore/store.h"
 #include "simcore/test_control.h"
 #include "child_test.h"
+#include "full_disk.h"
 #include "simcore_fixture.h"
 #include "statement_hook.h"
 
@@ -391,6 +392,56 @@ TEST_F(SimcoreStoreRestart, DeviceSetUpAndPinThrottleSurviveANewInstance) {
   EXPECT_EQ(core->pinWaitSeconds(), 30u) << "a restart handed out fresh guesses";
 }
 
+// While the disk is full a wrong PIN is counted all the same (in memory, until it can be written) and
+// every PIN answers as it would with room; once there is room the count reaches the database.
+class PinsOnAFullDisk : public SimcoreStoreRestart {
+ protected:
+  ~PinsOnAFullDisk() override {
+    core.reset();
+    site.reset();
+    simcore::Runtime::instance().drain();
+  }
+  KavroError refusal(const LoginRequest& request) {
+    try {
+      settled(core->signIn(request));
+    } catch (const KavroError& error) {
+      return error;
+    }
+    ADD_FAILURE() << "signed in";
+    return KavroError::offline(QString());
+  }
+  test::FullDisk disk;  // before SetUp opens the database: every connection goes through it
+};
+
+TEST_F(PinsOnAFullDisk, AWrongPinIsCountedAndAnswersAsWithRoom) {
+  simcore::SimClock::useManual(QDateTime(QDate(2026, 12, 14), QTime(9, 0), Qt::UTC));
+  const auto pin = [](const char* digits) {
+    return LoginRequest(LoginMode::pin, std::nullopt, QString::fromLatin1(digits), QStringLiteral("br-olaya"),
+                        std::nullopt, std::nullopt);
+  };
+  const QString wrongWithRoom = refusal(pin("0000")).toString();
+  const QString tellerWithRoom = settled(core->signIn(pin("1111"))).displayName();
+
+  disk.fill();
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(refusal(pin("0000")).toString(), wrongWithRoom) << "attempt " << i + 1;
+  EXPECT_EQ(settled(core->signIn(pin("1111"))).displayName(), tellerWithRoom) << "a right PIN signs in";
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(refusal(pin("0000")).toString(), wrongWithRoom);
+  EXPECT_EQ(refusal(pin("0000")).toString(), KavroError::server(429, QStringLiteral("PIN_THROTTLED"),
+                                                               QStringLiteral("30")).toString())
+      << "the fifth wrong PIN in a row waits, as with room";
+  EXPECT_EQ(core->pinWaitSeconds(), 30u);
+  EXPECT_EQ(refusal(pin("1111")).toString(), KavroError::server(429, QStringLiteral("PIN_THROTTLED"),
+                                                               QStringLiteral("30")).toString())
+      << "a right PIN waits too";
+
+  disk.drain();
+  simcore::SimClock::advance(std::chrono::seconds(31));
+  EXPECT_EQ(refusal(pin("0000")).toString(), KavroError::server(429, QStringLiteral("PIN_THROTTLED"),
+                                                               QStringLiteral("60")).toString());
+  restart();
+  EXPECT_EQ(core->pinWaitSeconds(), 60u) << "the count held in memory was written once there was room";
+}
+
 TEST_F(SimcoreStoreRestart, ANewerDatabaseIsRefusedByNewInstanceWithInternal) {
   core.reset();
   site.reset();
@@ -630,13 +681,13 @@ class FilePermissionsApply {
 struct ReadOnlyCase {
   const char* name;
   bool folder;  // the folder read-only, else the file
-  const char* says;
 };
 
 class ReadOnlyData : public SimcoreStore, public testing::WithParamInterface<ReadOnlyCase> {};
 
-// A data folder or database the application may not write is refused at once, saying so, and left
-// as it was: never reported as damage, nor found out by the first write of a sale or a sign-in.
+// A data folder or database the application may not write is refused at once, in the words a write
+// refused in service has (no path), and left as it was: never reported as damage, nor found out by the
+// first write of a sale or a sign-in.
 TEST_P(ReadOnlyData, IsRefusedSayingSoAndLeftAsItIs) {
   Store::open(path()).reset();
   const QByteArray before = bytesOf(path());
@@ -651,15 +702,52 @@ TEST_P(ReadOnlyData, IsRefusedSayingSoAndLeftAsItIs) {
   }
   QFile::setPermissions(target, writable);
   ASSERT_NE(error.asInternal(), nullptr) << error.toString().toStdString();
-  EXPECT_TRUE(error.asInternal()->detail.contains(QString::fromLatin1(GetParam().says)))
-      << error.asInternal()->detail.toStdString();
+  EXPECT_EQ(error.asInternal()->detail, QString::fromLatin1(Store::kReadOnly));
   EXPECT_EQ(bytesOf(path()), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Store, ReadOnlyData,
-                         testing::Values(ReadOnlyCase{"file", false, "is read-only for the application"},
-                                         ReadOnlyCase{"folder", true, "which is read-only for the application"}),
+                         testing::Values(ReadOnlyCase{"file", false}, ReadOnlyCase{"folder", true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A disk with no room left at the opening (the log's shared memory cannot grow, the first page cannot
+// be written) is a full disk, said as a write in service says it, never damage; the file stays as it
+// was, and opens once there is room.
+TEST_F(SimcoreStore, AFullDiskAtTheOpeningIsAFullDiskNotDamage) {
+  for (const bool existing : {true, false}) {
+    SCOPED_TRACE(existing ? "a device's database" : "a new device");
+    QFile::remove(path());
+    test::FullDisk disk;
+    if (existing) Store::open(path()).reset();
+    const QByteArray before = bytesOf(path());
+    disk.fill();
+    const KavroError error = openFailure(path());
+    ASSERT_NE(error.asInternal(), nullptr) << error.toString().toStdString();
+    EXPECT_EQ(error.asInternal()->detail, QString::fromLatin1(Store::kDiskFull));
+    EXPECT_EQ(bytesOf(path()), before);
+    disk.drain();
+    EXPECT_EQ(Store::open(path())->version(), Store::currentVersion());
+  }
+}
+
+// In service too: a write the disk has no room for, whichever way SQLite meets it.
+TEST_F(SimcoreStore, AWriteOnAFullDiskIsAFullDisk) {
+  test::FullDisk disk;
+  std::unique_ptr<Store> store = Store::open(path());
+  store->db().exec("CREATE TABLE probe (id INTEGER PRIMARY KEY)");
+  disk.fill();
+  try {
+    store->write({}, [](SQLite::Database& db) { db.exec("INSERT INTO probe (id) VALUES (1)"); });
+    ADD_FAILURE() << "the write succeeded";
+  } catch (const KavroError& error) {
+    ASSERT_NE(error.asInternal(), nullptr) << error.toString().toStdString();
+    EXPECT_EQ(error.asInternal()->detail, QString::fromLatin1(Store::kDiskFull));
+  }
+  disk.drain();
+  store->write({}, [](SQLite::Database& db) { db.exec("INSERT INTO probe (id) VALUES (1)"); });
+  EXPECT_EQ(count(*store, "probe"), 1);
+  store.reset();
+}
 
 // What one sale or one till looks up is found through an index, never by reading every stored sale.
 // ---- owner-only files ----------------------------------------------------------------------------

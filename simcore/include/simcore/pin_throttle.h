@@ -1,13 +1,19 @@
 #pragma once
 // Wrong secrets in a row on one sign-in channel ("pin", "email"): the `freeAttempts`-th wrong one
 // starts a wait, and each further one a wait twice as long, up to the longest. A right one clears
-// the count. Kept in the store, so a restart or a second core instance gives no fresh guesses.
+// the count. Kept in the store, so a restart or a second core instance gives no fresh guesses; while
+// the store cannot write (a full disk), kept in memory until it can, so the count and the answer are
+// the same whatever the disk.
 
 #include <QString>
 #include <QtGlobal>
 
 #include "simcore/demo_data.h"
 #include "simcore/export.h"
+
+namespace SQLite {
+class Database;
+}
 
 namespace simcore {
 
@@ -24,7 +30,18 @@ class SIMCORE_EXPORT PinThrottle {
   quint32 recordFailure(qint64 nowMs);
   void recordSuccess();
 
+  // A channel's wrong attempts in a row, the time until which it waits, and the wait the last one started.
+  struct Count {
+    qint64 failures = 0;
+    qint64 blockedUntilMs = 0;
+    quint32 wait = 0;
+  };
+
  private:
+  QString heldKey() const;
+  Count storedCount(SQLite::Database& db) const;
+  Count afterFailure(Count count, qint64 nowMs) const;
+
   Store& store_;
   QString channel_;
   ThrottleRule rule_;

@@ -54,8 +54,10 @@ namespace simcore {
 
 class SIMCORE_EXPORT Store {
  public:
-  // What a write refused for a full disk says (the front-end has a sentence for it).
+  // What a write, or the opening, refused for a full disk says (the front-end has a sentence for it).
   static constexpr char kDiskFull[] = "database: database or disk is full";
+  // The same for a place the application may not write (a read-only folder, file or file system).
+  static constexpr char kReadOnly[] = "database: the storage is read-only";
 
   // The schema version this build writes; a file with a higher one is refused.
   static int currentVersion();
@@ -63,7 +65,8 @@ class SIMCORE_EXPORT Store {
   // Opens (or creates) the database at `path`, or an in-memory one for ":memory:", and brings it to
   // `version` (the current one unless a test asks for an older one). A file that is not a database
   // of ours, is damaged, or comes from a newer version is refused with KavroError.internal and left
-  // exactly as it was.
+  // exactly as it was. A full disk or a place the application may not write is never taken for damage:
+  // it is refused with kDiskFull or kReadOnly, as a write in service is (the details go to the log).
   static std::unique_ptr<Store> open(const QString& path, int version = currentVersion());
 
   ~Store();
@@ -158,8 +161,9 @@ class SIMCORE_EXPORT Store {
   void end();
   void fail();
   // A statement that failed inside a write (a constraint, a full disk, a read-only file), as
-  // KavroError.internal: "database: " and SQLite's message, or kDiskFull for a full disk.
-  [[noreturn]] static void databaseFailure(const SQLite::Exception& e);
+  // KavroError.internal: "database: " and SQLite's message, or kDiskFull for a full disk and kReadOnly
+  // for a place the application may not write.
+  [[noreturn]] void databaseFailure(const SQLite::Exception& e) const;
   static void refuseWhileReading();
   // The read side entered for this thread's Reading (locked on first use): its connection, its statements.
   struct ReadSide;

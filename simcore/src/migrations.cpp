@@ -845,14 +845,21 @@ CREATE TABLE pin_index (
 CREATE UNIQUE INDEX staff_pin_key ON staff(pin_hash) WHERE pin_form = 'key' AND active = 1;
 )sql";
 
-// Version 16: a device's identity apart from its code, which people may change: the tills opened here and
+// Version 16: the kitchen board's lines by their ticket, and its tickets by status: the board reads
+// the lines of each ticket it shows, which walked every line the kitchen ever had (every sale's).
+constexpr const char* kKitchenLookups = R"sql(
+CREATE INDEX kitchen_lines_ticket ON kitchen_lines(kitchen_ticket_id);
+CREATE INDEX kitchen_tickets_status ON kitchen_tickets(status, bumped_at);
+)sql";
+
+// Version 17: a device's identity apart from its code, which people may change: the tills opened here and
 // the held orders it has open are this device's by it.
 constexpr const char* kDeviceIdentity = R"sql(
 ALTER TABLE device ADD COLUMN device_id TEXT;
 ALTER TABLE tills ADD COLUMN device_id TEXT;
 )sql";
 
-// Version 17: whether the PIN index's salt is this device's own (made at its activation) or still the one
+// Version 18: whether the PIN index's salt is this device's own (made at its activation) or still the one
 // the branch's data came with, the same on every device.
 constexpr const char* kOwnPinSalt = R"sql(
 ALTER TABLE pin_index ADD COLUMN own INTEGER NOT NULL DEFAULT 0;
@@ -879,8 +886,9 @@ const std::vector<Migration>& migrations() {
       {13, "the online tender and online orders paid there", kOnlineTender, &seed::onlineTender},
       {14, "the order tally and the history's indexes", kOrderTally, nullptr},
       {15, "verifier forms and the PIN index", kSecretForms, &seed::secretForms},
-      {16, "a device identity apart from its code", kDeviceIdentity, &seed::deviceIdentity},
-      {17, "a PIN salt of the device's own", kOwnPinSalt, &seed::ownPinSaltOnceBound},
+      {16, "the kitchen board's indexes", kKitchenLookups, nullptr},
+      {17, "a device identity apart from its code", kDeviceIdentity, &seed::deviceIdentity},
+      {18, "a PIN salt of the device's own", kOwnPinSalt, &seed::ownPinSaltOnceBound},
   };
   return list;
 }

@@ -91,7 +91,7 @@ DraftArea::DraftArea(Store& store, const SessionCore& session)
 }
 
 DraftArea::DraftArea(Store& store, const SessionCore& session, QString staffId)
-    : store_(store), session_(session), staffId_(std::move(staffId)), deviceCode_(DeviceStore(store).deviceCode()) {}
+    : store_(store), session_(session), staffId_(std::move(staffId)), deviceId_(DeviceStore(store).deviceId()) {}
 
 QString DraftArea::tr(const char* key) const {
   return session_.tr(QString::fromLatin1(key));

@@ -192,6 +192,14 @@ TEST(DeviceSheet, ARefusedCodeIsSaidAndKept) {
   EXPECT_EQ(sheet->codeField()->text(), QStringLiteral("TILL-1-2"));
   EXPECT_TRUE(sheet->saveCodeButton()->isButtonEnabled()) << "not saved: it can be tried again";
   delete sheet;
+
+  // The refusal was this sheet's: the next sheet opened does not carry it.
+  auto* legal = scene.show(new LegalSheet());
+  scene.settle();
+  auto* next = legal->findChild<NoticeBanner*>(QStringLiteral("settings.write_error"));
+  ASSERT_NE(next, nullptr);
+  EXPECT_FALSE(next->isVisibleTo(legal));
+  delete legal;
 }
 
 // ---- the diagnostics sheet -----------------------------------------------------------------------------

@@ -542,6 +542,17 @@ class SimcoreTillStats : public SimcoreTill {
     return settled(core->checkout(std::nullopt, CheckoutInput(QString::fromLatin1(method), tendered, tip, std::nullopt,
                                                               std::nullopt, {}, std::nullopt, {}, false, std::nullopt)));
   }
+  // This database as the branch's device `id` (code `code`): a till opened here is then another
+  // device's, as the device's identity, not its code, says whose a till is.
+  void beDevice(const std::string& id, const std::string& code) {
+    SQLite::Statement q(site->store().db(), "UPDATE device SET device_id = ?, device_code = ? WHERE id = 1");
+    q.bind(1, id);
+    q.bind(2, code);
+    q.exec();
+  }
+  std::string deviceId() {
+    return site->store().db().execAndGet("SELECT device_id FROM device WHERE id = 1").getString();
+  }
   static OrderSummaryView listed(const ReceiptView& r) {
     return OrderSummaryView(r.orderId(), std::nullopt, 0, 0, 0, QString(), QStringLiteral("paid"), r.createdAt(), false,
                             std::nullopt, QStringLiteral("pickup"), std::nullopt, false, std::nullopt, r.displayRef());
@@ -561,11 +572,12 @@ TEST_F(SimcoreTillStats, TheShiftsSalesAreTheListedOrdersOfThisTillWithoutTips) 
   EXPECT_EQ(settled(core->tillStatsChecked({})), TillStatsView(0, 0));
 
   // The manager's sale on another device's till is not this shift's; a voided sale is no sale.
-  core->setDeviceCode(QStringLiteral("T2"));
+  const std::string here = deviceId();
+  beDevice("dv-other", "T2");
   signIn("9999");
   open();
   const ReceiptView managers = sell("it-water", "cash", 1000);
-  core->setDeviceCode(QStringLiteral("T1"));
+  beDevice(here, "T1");
   signIn("1111");
   site->store().db().exec("UPDATE orders SET voided_at = '2026-12-14T10:00:00Z', status = 'voided' WHERE id = '" +
                           croissant.orderId().toStdString() + "'");
@@ -591,7 +603,7 @@ TEST_F(SimcoreTillStats, CashTakenForSalesStaysInTheDrawerUntilPaidOut) {
 
 TEST_F(SimcoreTillStats, ASaleNeedsATillOnThisDevicesDrawer) {
   open();
-  core->setDeviceCode(QStringLiteral("T2"));
+  beDevice("dv-other", "T2");
   settled(core->cartAdd(std::nullopt, QStringLiteral("it-karak"), QString(), 0));
   const KavroError e = failure(core->checkout(std::nullopt, CheckoutInput(QStringLiteral("cash"), 1000, 0,
                                                                           std::nullopt, std::nullopt, {}, std::nullopt,

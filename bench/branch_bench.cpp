@@ -433,17 +433,22 @@ KAVRO_BENCHMARK(BM_TablePanel)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // ---- the queue -------------------------------------------------------------------------------------------
 
-void BM_KitchenBoardPainted(benchmark::State& state) {
+// A segment of the Queue chosen from another, timed until what it shows is painted.
+void segmentPainted(benchmark::State& state, const char* from, const char* to, const char* painted, const char* what) {
   Branch* rig = begin(state, "Queue");
   if (rig == nullptr) return;
   for (auto _ : state) {
     state.PauseTiming();
-    const bool away = rig->tap("segment.bills", 60);
+    const bool away = rig->tap(from, 60);
     state.ResumeTiming();
-    FAIL_IF(!away, "no bills segment");
-    FAIL_IF(!rig->timer.tap(rig->shown("segment.kitchen"), rig->painted("kds-card-")), "the kitchen board was not painted");
+    FAIL_IF(!away, "the segment to start from did not open");
+    FAIL_IF(!rig->timer.tap(rig->shown(to), rig->painted(painted)), what);
   }
   rig->report(state);
+}
+
+void BM_KitchenBoardPainted(benchmark::State& state) {
+  segmentPainted(state, "segment.bills", "segment.kitchen", "kds-card-", "the kitchen board was not painted");
 }
 KAVRO_BENCHMARK(BM_KitchenBoardPainted)->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -474,30 +479,12 @@ void BM_KitchenBump(benchmark::State& state) {
 KAVRO_BENCHMARK(BM_KitchenBump)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_OnlineListPainted(benchmark::State& state) {
-  Branch* rig = begin(state, "Queue");
-  if (rig == nullptr) return;
-  for (auto _ : state) {
-    state.PauseTiming();
-    const bool away = rig->tap("segment.bills", 60);
-    state.ResumeTiming();
-    FAIL_IF(!away, "no bills segment");
-    FAIL_IF(!rig->timer.tap(rig->shown("segment.online"), rig->painted("online.table")), "the online list was not painted");
-  }
-  rig->report(state);
+  segmentPainted(state, "segment.bills", "segment.online", "online.table", "the online list was not painted");
 }
 KAVRO_BENCHMARK(BM_OnlineListPainted)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_BillsListPainted(benchmark::State& state) {
-  Branch* rig = begin(state, "Queue");
-  if (rig == nullptr) return;
-  for (auto _ : state) {
-    state.PauseTiming();
-    const bool away = rig->tap("segment.online", 60);
-    state.ResumeTiming();
-    FAIL_IF(!away, "no online segment");
-    FAIL_IF(!rig->timer.tap(rig->shown("segment.bills"), rig->painted("bills.table")), "the bills list was not painted");
-  }
-  rig->report(state);
+  segmentPainted(state, "segment.online", "segment.bills", "bills.table", "the bills list was not painted");
 }
 KAVRO_BENCHMARK(BM_BillsListPainted)->Unit(benchmark::kMillisecond)->Iterations(10);
 

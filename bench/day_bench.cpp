@@ -14,6 +14,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTest>
 #include <QThread>
@@ -37,7 +39,13 @@
 #include "core_bridge/uitext.h"
 #include "design_system/chips.h"
 #include "design_system/control_row.h"
+#include "design_system/banners.h"
+#include "design_system/cards.h"
+#include "design_system/clipped_text.h"
 #include "design_system/design_support.h"
+#include "design_system/format.h"
+#include "design_system/money.h"
+#include "design_system/status.h"
 #include "e2e/realtime_feed.h"
 #include "simcore/runtime.h"
 #include "simcore/sim_clock.h"
@@ -202,6 +210,33 @@ class Day : public bench::AppRig {
     return all;
   }
 
+  // Every text painted in `w` and its visible children, joined (as the end-to-end rig reads them):
+  // the done card's number and the charge's amount are painted, not spoken.
+  static QString texts(const QWidget* w) {
+    QStringList out;
+    const auto add = [&](const QWidget* c) {
+      if (const auto* l = qobject_cast<const QLabel*>(c)) out << l->text();
+      else if (const auto* t = dynamic_cast<const KavroClippedText*>(c)) out << t->label().text();
+      else if (const auto* m = dynamic_cast<const MoneyText*>(c)) out << m->text();
+      else if (const auto* a = dynamic_cast<const AnimatedMoneyText*>(c))
+        out << MoneyLayout(a->transition().look(), KavroFormat::localeOf(a)).text();
+      else if (const auto* bar = dynamic_cast<const KavroMoneyBar*>(c))
+        out << const_cast<KavroMoneyBar*>(bar)->labelPiece().text()
+            << MoneyLayout(bar->amountTransition().look(), KavroFormat::localeOf(bar)).text();
+      else if (const auto* b = dynamic_cast<const NoticeBanner*>(c)) out << b->text();
+      else if (const auto* s = dynamic_cast<const KavroStatCard*>(c)) out << s->shownValue();
+    };
+    if (w == nullptr) return {};
+    add(w);
+    for (const QWidget* c : w->findChildren<QWidget*>())
+      if (c->isVisibleTo(w)) add(c);
+    out.removeAll(QString());
+    QString all = out.join(QStringLiteral(" | "));
+    for (const char16_t mark : {u'\u2066', u'\u2067', u'\u2068', u'\u2069', u'\u200E', u'\u200F', u'\u061C'})
+      all.remove(QChar(mark));
+    return all;
+  }
+
   bool approveIfAsked() {
     if (!until([this] { return showing("approval-sheet"); }, 20)) return true;
     return type("approval.pin", "9999") && press("approval.approve", [this] { return !showing("approval-sheet"); });
@@ -226,6 +261,9 @@ class Day : public bench::AppRig {
   }
   // The charge button, timed until the done card is painted; then the next sale.
   bool charge(bool timed, const char* after = "done-new-sale") {
+    // A method chosen moves the sheet's parts (the cash section folds away): the button is tapped once
+    // they are at rest, as a person's finger finds it.
+    settled(12);
     QWidget* button = shown("charge.button");
     if (button == nullptr) return false;
     bool ok;
@@ -240,7 +278,8 @@ class Day : public bench::AppRig {
     if (!ok) return false;
     ++done.sales;
     static const QRegularExpression numbered(QStringLiteral("#(\\d{4,})"));
-    const QRegularExpressionMatch m = numbered.match(spoken(shown("done-card")));
+    lastDone = texts(shown("done-card"));
+    const QRegularExpressionMatch m = numbered.match(lastDone);
     lastNumber = m.hasMatch() ? m.captured(1).toLongLong() : -1;
     settled(6);
     return press(after, [this] { return !showing("done-card"); });
@@ -378,9 +417,11 @@ class Day : public bench::AppRig {
     settled(10);
     for (int step = 0; step < 40; ++step) {
       if (showing("pane.charge")) {
-        const qint64 total = minorIn(spoken(shown("pane.charge")) + QLatin1Char(' ') + shown("pane.charge")->accessibleName());
         if (!press("pane.charge", [this] { return showing("charge.button"); })) return fail("an online order's charge");
         settled(10);
+        // The amount due as the charge sheet shows it, in either language.
+        QWidget* due = shown("charge.total");
+        const qint64 total = minorIn(texts(due));
         const bool byCard = showing("method.card");
         if (byCard && !press("method.card", [this] { return chargeReady(); })) return fail("an online order's card");
         if (!charge(false)) return fail("an online order's charge button");
@@ -463,13 +504,16 @@ class Day : public bench::AppRig {
     if (!press(hands::labelled(shown("till.links"), say("cash.title")), [this] { return showing("cash-page"); }))
       return fail("the cash page");
     settled(10);
-    if (in && !press("cash.in", [] { return true; })) return fail("cash in");
+    // The page keeps the kind chosen last: each movement chooses its own.
+    if (!press(in ? "cash.in" : "cash.out", [] { return true; })) return fail(in ? "cash in" : "cash out");
     settled(6);
     auto* amount = hands::inside<KavroAmountField>(shown("cash.panel"));
     if (amount == nullptr || !hands::typeInto(*this, amount->field()->input(), QString::number(minor / 100)))
       return fail("a cash movement's amount");
     if (!type("cash.note", note)) return fail("a cash movement's note");
-    if (!press("cash.record", [this] { return showing("modal-primary") || showing("approval-sheet"); }))
+    // Within the teller's limit it is recorded at once and the form is cleared; above it, asked.
+    QPointer<QLineEdit> typed = amount->field()->input();
+    if (!press("cash.record", [this, typed] { return showing("modal-primary") || showing("approval-sheet") || !typed || typed->text().isEmpty(); }))
       return fail("a cash movement's record");
     if (!approveIfAsked()) return fail("a cash movement's approval");
     if (showing("modal-primary") && !press("modal-primary", [this] { return !showing("modal-primary"); }))
@@ -493,7 +537,8 @@ class Day : public bench::AppRig {
     const char* language = arabic ? "language-ar" : "language-en";
     if (!tap(theme, 20) || !tap(language, 40)) return fail("the theme or the language");
     ++done.switches;
-    return back() || fail("back from the settings");
+    // The settings page is left by the rail, as a person leaves it.
+    return toTab(sell, "screen.sell") || fail("back from the settings");
   }
 
   // The close: the counted cash typed, closed, the Z-report seen; the manager then signs in.
@@ -524,6 +569,10 @@ class Day : public bench::AppRig {
     std::fprintf(stderr, "day_bench: %s failed (checkout %lld); shown: %s\n", what, static_cast<long long>(done.sales),
                  qPrintable(up.join(QLatin1Char(' '))));
     if (showing("charge-sheet")) std::fprintf(stderr, "  the charge sheet reads: %s\n", qPrintable(spoken(shown("charge-sheet"))));
+    // DAY_SHOT=file.png keeps a picture of the screen as it stood.
+    if (const QString shot = qEnvironmentVariable("DAY_SHOT"); !shot.isEmpty())
+      for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible()) top->grab().save(shot);
     return false;
   }
 
@@ -531,6 +580,7 @@ class Day : public bench::AppRig {
   std::vector<double> tapMs, chargeMs;
   Tally done;
   qint64 lastNumber = -1;  // the number the last done card showed
+  QString lastDone;        // what it read
 };
 
 struct Point {

@@ -109,12 +109,25 @@ rest_points line clear_cart $karak nothing
 rest_points sheet nothing $latte close_sheet
 rest_points done to_charge $charge_now dismiss_done
 
+# The points again just before a timed tap, from one untimed tap, kept where they still read as at the
+# start: whatever changed beside the tap since (an online order's badge or toast that came in) is left
+# out, so a tap is not counted as never at rest for something it did not draw.
+fresh_points() {
+  local name=$1 before=$2 x=$3 y=$4 after=$5
+  $before
+  "$probe" click "$x" "$y"
+  still 700
+  "$probe" points "$work/$name.now" --grid 48
+  $after
+  sort "$work/$name.now" | comm -12 "$work/$name.points" - >"$work/$name.fresh"
+}
+
 # One timed tap: "first drawn" in microseconds, appended to the kind's file. The done card's number
 # changes with every sale, in digits the two reference sales may have shared: four points may differ.
 timed() {
   local name=$1 x=$2 y=$3 area=$4 out misses=0
   [ "$name" = done ] && misses=4
-  if ! out=$("$probe" tap "$x" "$y" --watch "$area" --like "$work/$name.points" --misses "$misses" --timeout 5000); then
+  if ! out=$("$probe" tap "$x" "$y" --watch "$area" --like "$work/$name.fresh" --misses "$misses" --timeout 5000); then
     # Counted and kept for a look (the screen as it was), and the run goes on from a known state.
     echo "$out" >>"$work/$name.missed"
     xwd -root -silent >"$keep/screen_taps.$name.$(wc -l <"$work/$name.missed").xwd" 2>/dev/null || true
@@ -128,14 +141,17 @@ load_before=$(uptime | sed 's/.*load average: //')
 # Each timed tap starts once the screen has kept still for half a second: a tap while the last one's
 # flow still runs (the line's flight to the cart) is dropped by the selling screen.
 for _ in $(seq "$taps"); do
+  fresh_points line clear_cart $karak nothing
   clear_cart
   still 500
   timed line $karak $line_slot
   still 500
+  fresh_points sheet nothing $latte close_sheet
   timed sheet $latte $sheet_area
   still
   close_sheet
   clear_cart
+  fresh_points done to_charge $charge_now dismiss_done
   to_charge
   still 500
   timed done $charge_now $done_area

@@ -852,14 +852,20 @@ CREATE INDEX kitchen_lines_ticket ON kitchen_lines(kitchen_ticket_id);
 CREATE INDEX kitchen_tickets_status ON kitchen_tickets(status, bumped_at);
 )sql";
 
-// Version 17: a device's identity apart from its code, which people may change: the tills opened here and
+// Version 17: an item's sale lines by the item: the item sheet offers the item as it was last sold,
+// which walked every line of every past sale, on the UI thread's synchronous call.
+constexpr const char* kItemLines = R"sql(
+CREATE INDEX order_lines_item ON order_lines(item_id, kind);
+)sql";
+
+// Version 18: a device's identity apart from its code, which people may change: the tills opened here and
 // the held orders it has open are this device's by it.
 constexpr const char* kDeviceIdentity = R"sql(
 ALTER TABLE device ADD COLUMN device_id TEXT;
 ALTER TABLE tills ADD COLUMN device_id TEXT;
 )sql";
 
-// Version 18: whether the PIN index's salt is this device's own (made at its activation) or still the one
+// Version 19: whether the PIN index's salt is this device's own (made at its activation) or still the one
 // the branch's data came with, the same on every device.
 constexpr const char* kOwnPinSalt = R"sql(
 ALTER TABLE pin_index ADD COLUMN own INTEGER NOT NULL DEFAULT 0;
@@ -887,8 +893,9 @@ const std::vector<Migration>& migrations() {
       {14, "the order tally and the history's indexes", kOrderTally, nullptr},
       {15, "verifier forms and the PIN index", kSecretForms, &seed::secretForms},
       {16, "the kitchen board's indexes", kKitchenLookups, nullptr},
-      {17, "a device identity apart from its code", kDeviceIdentity, &seed::deviceIdentity},
-      {18, "a PIN salt of the device's own", kOwnPinSalt, &seed::ownPinSaltOnceBound},
+      {17, "an item's sale lines by the item", kItemLines, nullptr},
+      {18, "a device identity apart from its code", kDeviceIdentity, &seed::deviceIdentity},
+      {19, "a PIN salt of the device's own", kOwnPinSalt, &seed::ownPinSaltOnceBound},
   };
   return list;
 }

@@ -81,13 +81,17 @@ QList<TicketLineView> linesOf(const QString& json, const QString& placedAt) {
 const char* kOrderColumns =
     "SELECT id, ref, fulfilment, status, customer_name, customer_phone, address, note, payment_label, "
     "subtotal_minor, discount_minor, delivery_fee_minor, total_minor, tax_minor, lines, placed_at, channel, courier, "
-    "ready_by, prep_minutes, ready_at, closed FROM online_orders ";
+    "ready_by, prep_minutes, ready_at, closed, paid_online FROM online_orders ";
 
-DeliveryOrderView orderOf(SQLite::Statement& q) {
+// `paidTender`: the online tender's name as the payment methods give it now. An order paid on the
+// platform carries it, in the language in use, so that the charge sheet finds the tender by it.
+DeliveryOrderView orderOf(SQLite::Statement& q, const QString& paidTender) {
   const QString placedAt = sql::text(q.getColumn(15));
+  std::optional<QString> payment = sql::optText(q.getColumn(8));
+  if (q.getColumn(22).getInt() != 0 && !paidTender.isEmpty()) payment = paidTender;
   return DeliveryOrderView(sql::text(q.getColumn(0)), sql::optText(q.getColumn(1)), sql::text(q.getColumn(2)),
                            sql::text(q.getColumn(3)), sql::text(q.getColumn(4)), sql::text(q.getColumn(5)),
-                           sql::optText(q.getColumn(6)), sql::optText(q.getColumn(7)), sql::optText(q.getColumn(8)),
+                           sql::optText(q.getColumn(6)), sql::optText(q.getColumn(7)), payment,
                            q.getColumn(9).getInt64(), q.getColumn(10).getInt64(), q.getColumn(11).getInt64(),
                            q.getColumn(12).getInt64(), q.getColumn(13).getInt64(),
                            linesOf(sql::text(q.getColumn(14)), placedAt), placedAt, sql::optText(q.getColumn(16)),
@@ -112,8 +116,9 @@ QList<DeliveryOrderView> OnlineOrderArea::list(const std::optional<QString>& sta
     for (const QString& s : statuses->split(QLatin1Char(','), Qt::SkipEmptyParts)) wanted << s.trimmed();
   SQLite::Statement q(store_.db(), std::string(kOrderColumns) + "WHERE closed = 0 ORDER BY placed_at, rowid");
   QList<DeliveryOrderView> list;
+  const QString tender = paidTender();
   while (q.executeStep()) {
-    DeliveryOrderView order = orderOf(q);
+    DeliveryOrderView order = orderOf(q, tender);
     if (wanted.isEmpty() || wanted.contains(order.status())) list << order;
   }
   return list;
@@ -123,7 +128,16 @@ DeliveryOrderView OnlineOrderArea::detail(const QString& id) const {
   SQLite::Statement q(store_.db(), std::string(kOrderColumns) + "WHERE id = ?");
   sql::bind(q, 1, id);
   if (!q.executeStep()) refuse("delivery_id", "names no online order");
-  return orderOf(q);
+  return orderOf(q, paidTender());
+}
+
+// As the checkout names its methods: the text of "payment.<id>" when there is one, else the stored name.
+QString OnlineOrderArea::paidTender() const {
+  SQLite::Statement q(store_.db(), "SELECT id, name FROM payment_methods WHERE online = 1 ORDER BY sort_order, rowid LIMIT 1");
+  if (!q.executeStep()) return {};
+  const QString key = QStringLiteral("payment.") + sql::text(q.getColumn(0));
+  const QString named = tr_ ? tr_(key) : QString();
+  return named.isEmpty() || named == key ? sql::text(q.getColumn(1)) : named;
 }
 
 bool OnlineOrderArea::paidOnline(const QString& id) const {

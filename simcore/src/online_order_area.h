@@ -42,6 +42,8 @@ class OnlineOrderArea {
 
   // The customer paid on the ordering platform: the order is charged with the online tender.
   bool paidOnline(const QString& id) const;
+  // The online tender's name as the payment methods list gives it in the language in use.
+  QString paidTender() const;
 
   // The order was charged into the sale `orderId`: it is closed.
   void close(const QString& id, const QString& orderId);

@@ -16,7 +16,9 @@ struct ToastOptions {
   std::function<void()> action = {};
   std::optional<QString> actionLabel = {};  // dropped when there is no action
   double seconds = 2.6;
-  bool sticky = false;  // stays until its action runs, its owner withdraws it, or another replaces it
+  // Stays until its action runs, its owner withdraws it, or another sticky one replaces it. A passing
+  // toast shown over it only stands in front of it: it comes back, action and all, when that one ends.
+  bool sticky = false;
 };
 
 class AppToastNotifier : public Notifier<std::optional<ToastData>> {
@@ -26,8 +28,8 @@ class AppToastNotifier : public Notifier<std::optional<ToastData>> {
 
   // Returns the new toast's id; ids start at 1 with every container.
   int show(const QString& message, const std::optional<QString>& icon, ChipTone tone, ToastOptions options = {});
-  // Removes the toast only while the one on screen has this id: a late timer of a replaced toast, or
-  // an owner withdrawing a toast already gone, changes nothing.
+  // Removes the toast only while the one on screen (or the sticky one waiting behind it) has this id:
+  // a late timer of a replaced toast, or an owner withdrawing a toast already gone, changes nothing.
   void dismiss(int id);
   // Removes the toast, then runs its action when it has one (so an action may show a new toast).
   void runAction();
@@ -35,8 +37,16 @@ class AppToastNotifier : public Notifier<std::optional<ToastData>> {
   void clear();
 
  private:
+  struct Behind {
+    ToastData toast;
+    std::function<void()> action;
+  };
+  // The one on screen is gone: the sticky toast behind it, if any, shows again.
+  void showBehind();
+
   int lastId_ = 0;
   std::function<void()> pending_;
+  std::optional<Behind> behind_;  // a sticky toast that a passing one stands in front of
 };
 extern NotifierProvider<AppToastNotifier> appToastProvider;
 

@@ -1,4 +1,5 @@
 #include "design_system/control_row.h"
+#include "design_system/control_marks.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -180,6 +181,11 @@ QAccessibleInterface* accessibleInterfaceOf(QObject* object) {
   QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
   iface = QAccessible::queryAccessibleInterface(object);
   return iface != nullptr && iface->object() == object ? iface : nullptr;
+}
+
+std::optional<bool> markedInteractive(const QWidget* widget) {
+  if (!widget->property(kButton).toBool()) return std::nullopt;
+  return widget->property(kInteractive).toBool();
 }
 
 void unmarkAccessibleButton(QWidget* widget) {

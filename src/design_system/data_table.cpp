@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -339,6 +340,7 @@ KavroDataTableBase::KavroDataTableBase(QWidget* parent) : QWidget(parent) {
   // One pulse for every placeholder of the table.
   inner_ = new SkeletonScope(body_, this);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  tap_guard::watchPresses();
 }
 
 KavroDataTableBase::~KavroDataTableBase() = default;
@@ -363,6 +365,32 @@ void KavroDataTableBase::toggle(int row) {
   if (auto* entry = dynamic_cast<RowEntry*>(body_->rows()->entry(row))) entry->bind(row, true);
   // A copy: the owner may hand the table new fields from inside the callback.
   if (const auto told = spec_.onExpansionChanged) told(row, expand);
+}
+
+QList<int> KavroDataTableBase::keptOrder(const QList<QVariant>& keys, const QVariant& query) {
+  leftAlone_.cancel();
+  if (query != spec_.query || !isVisible() || shownKeys_.isEmpty() || keys.isEmpty()) return {};
+  const std::optional<Millis> touched = tap_guard::lastTouchIn(this);
+  const Millis now = clock().now();
+  if (!touched || now - *touched >= kLeftAlone) return {};
+  QHash<QString, int> at;
+  for (int i = 0; i < keys.size(); ++i) at.insert(keys[i].toString(), i);
+  QList<int> order;
+  order.reserve(keys.size());
+  QSet<int> placed;
+  for (const QVariant& key : shownKeys_) {
+    if (const auto it = at.constFind(key.toString()); it != at.constEnd() && !placed.contains(*it)) {
+      order.append(*it);
+      placed.insert(*it);
+    }
+  }
+  for (int i = 0; i < keys.size(); ++i)
+    if (!placed.contains(i)) order.append(i);
+  bool moved = false;
+  for (int i = 0; i < order.size() && !moved; ++i) moved = order[i] != i;
+  if (!moved) return {};
+  leftAlone_ = clock().after(*touched + kLeftAlone - now, [this] { reapply(); });
+  return order;
 }
 
 void KavroDataTableBase::apply(Spec spec) {

@@ -20,6 +20,7 @@
 #include <variant>
 
 #include "design_system/data_table_description.h"
+#include "toolkit/clock.h"
 
 class QAbstractScrollArea;
 
@@ -66,7 +67,8 @@ struct KavroDataTableFields {
   std::function<QVariant(const T&)> rowKey{};
   // What the person asked the rows for (a search, a filter). Rows that move because it changed follow
   // the person's own doing and take taps at once; rows that move under the same query moved by
-  // themselves, and a tap arriving just then is held back.
+  // themselves, and a tap arriving just then is held back. Such a move also waits while the person is
+  // at the rows: see `KavroDataTableBase::kLeftAlone`.
   QVariant query = {};
   KavroEmptyContent empty = {};
   std::function<void(const T&)> onRowTap{};
@@ -97,6 +99,11 @@ class KavroDataTableBase : public QWidget, public table_detail::TableView {
 
  public:
   ~KavroDataTableBase() override;
+
+  // Rows a person is acting on do not move under them: while the table was pressed or scrolled less
+  // than this ago, rows that stay keep the order they are shown in (new ones come after them) and
+  // show their new content in place; the owner's order follows once it has been left alone this long.
+  static constexpr Millis kLeftAlone{1000};
 
   const table_detail::Spec& spec() const override { return spec_; }
   bool usesPhoneRows() const override { return phoneRows_; }
@@ -130,6 +137,11 @@ class KavroDataTableBase : public QWidget, public table_detail::TableView {
   // Takes the new fields: rows whose key stays keep their widgets, the expanded set and the scroll
   // position stay.
   void apply(table_detail::Spec spec);
+  // The order to show rows keyed `keys` in under `query`, as indexes into them, while the order as
+  // shown is kept (see kLeftAlone); empty for the owner's order.
+  QList<int> keptOrder(const QList<QVariant>& keys, const QVariant& query);
+  // The owner's last fields again, in the owner's order once left alone.
+  virtual void reapply() = 0;
 
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -148,6 +160,7 @@ class KavroDataTableBase : public QWidget, public table_detail::TableView {
   QList<qreal> contents_;
   QWidget* inner_;
   table_detail::Body* body_;
+  Timer leftAlone_;
 };
 
 template <class T>
@@ -164,10 +177,28 @@ class KavroDataTable final : public KavroDataTableBase {
     fields_ = std::move(fields);
     const auto* data = std::get_if<KavroTableData<T>>(&fields_.state);
     rows_ = data ? data->rows : QList<T>();
+    if (data && fields_.rowKey) {
+      QList<QVariant> keys;
+      keys.reserve(rows_.size());
+      for (const T& row : rows_) keys.append(fields_.rowKey(row));
+      if (const QList<int> order = keptOrder(keys, fields_.query); !order.isEmpty()) {
+        QList<T> kept;
+        kept.reserve(order.size());
+        for (const int i : order) kept.append(rows_.at(i));
+        rows_ = std::move(kept);
+      }
+    }
     apply(erase());
   }
   const Fields& fields() const { return fields_; }
+  // The rows in the order shown.
   const QList<T>& rows() const { return rows_; }
+
+ protected:
+  void reapply() override {
+    Fields again = fields_;
+    setFields(std::move(again));
+  }
 
  private:
   // A row function as one read by index.

@@ -254,7 +254,6 @@ class DateMonthGrid : public QWidget {
   static int headerHeight() { return int(std::ceil(KavroType::labelSm().lineHeight())); }
   void place();
 
-  DateRangeSheet* sheet_;
   const KavroCalendarChrome* chrome_;
   QList<Cell*> cells_;  // 42: six weeks at most
   QDate month_;
@@ -364,8 +363,7 @@ class DateMonthGrid::Cell : public PaintedControl {
   std::optional<QDate> day_;
 };
 
-DateMonthGrid::DateMonthGrid(DateRangeSheet* sheet, const KavroCalendarChrome* chrome)
-    : sheet_(sheet), chrome_(chrome) {
+DateMonthGrid::DateMonthGrid(DateRangeSheet* sheet, const KavroCalendarChrome* chrome) : chrome_(chrome) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   for (int i = 0; i < 42; ++i) cells_.append(new Cell(sheet, this));
 }

@@ -396,7 +396,7 @@ void KavroRefresh::settleTo(qreal top, qreal scale, std::function<void()> then) 
     const double eased = curves::easeOut().transform(t);
     setIndicator(lerp(fromTop, top, eased), lerp(fromScale, scale, eased));
   });
-  connect(settle_.get(), &AnimationController::statusChanged, this, [this, then](AnimationStatus status) {
+  connect(settle_.get(), &AnimationController::statusChanged, this, [then](AnimationStatus status) {
     // Later: the controller is the one sending this.
     if (status == AnimationStatus::completed && then) clock().microtask(then);
   });

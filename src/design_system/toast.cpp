@@ -2,11 +2,16 @@
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QAbstractSlider>
 #include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QApplication>
 #include <QEvent>
 #include <QMouseEvent>
+#include <QImage>
+#include <QScopedValueRollback>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
@@ -18,6 +23,7 @@
 #include <numbers>
 
 #include "design_system/clipped_text.h"
+#include "design_system/control_marks.h"
 #include "design_system/control_row.h"
 #include "design_system/field.h"
 #include "design_system/icons.h"
@@ -30,7 +36,9 @@
 #include "toolkit/failure.h"
 #include "toolkit/media.h"
 #include "toolkit/painted_control.h"
+#include "toolkit/pointer.h"
 #include "toolkit/text_painter.h"
+#include "toolkit/text_watch.h"
 
 namespace kavro {
 namespace {
@@ -105,11 +113,36 @@ class ObstacleWatch : public QObject {
   }
 };
 
-// A control of `holder` outside its scrolling parts: on a sheet's card, its action row (or header).
+bool takesTyping(const QWidget* w) {
+  if (const auto* edit = qobject_cast<const QLineEdit*>(w)) return !edit->isReadOnly();
+  if (const auto* edit = qobject_cast<const QTextEdit*>(w)) return !edit->isReadOnly();
+  if (const auto* edit = qobject_cast<const QPlainTextEdit*>(w)) return !edit->isReadOnly();
+  return qobject_cast<const QAbstractSpinBox*>(w) != nullptr;
+}
+
+// A widget of `holder` outside its scrolling parts: on a sheet's card, its action row (or header).
 bool fixedIn(const QWidget* control, const QWidget* holder) {
   for (const QWidget* w = control->parentWidget(); w && w != holder; w = w->parentWidget())
     if (qobject_cast<const QAbstractScrollArea*>(w)) return false;
   return true;
+}
+
+// Whether `control` lies in a list or grid of `holder` that scrolls now: a person can move it away.
+bool scrollsIn(const QWidget* control, const QWidget* holder) {
+  for (const QWidget* w = control->parentWidget(); w && w != holder; w = w->parentWidget()) {
+    const auto* area = qobject_cast<const QAbstractScrollArea*>(w);
+    if (area && (area->verticalScrollBar()->maximum() > 0 || area->horizontalScrollBar()->maximum() > 0)) return true;
+  }
+  return false;
+}
+
+// Whether `w` shows something of its own (a text, an amount, an icon): a text, or a widget with
+// nothing shown over it that is more than a bare box to hold others.
+bool drawsItsOwn(const QWidget* w) {
+  if (const auto* text = dynamic_cast<const KavroClippedText*>(w)) return !text->label().text().trimmed().isEmpty();
+  if (w->metaObject() == &QWidget::staticMetaObject || qobject_cast<const QScrollBar*>(w)) return false;
+  const QList<QWidget*> inside = w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+  return std::none_of(inside.begin(), inside.end(), [](const QWidget* c) { return c->isVisible(); });
 }
 
 bool hasBell(const std::optional<ToastData>& toast) {
@@ -117,6 +150,21 @@ bool hasBell(const std::optional<ToastData>& toast) {
 }
 
 }  // namespace
+
+bool isEnabledControl(const QWidget* w) {
+  if (!w->isEnabled() || w->testAttribute(Qt::WA_TransparentForMouseEvents)) return false;
+  // The bars of a scroll view: fingers scroll the view itself.
+  if (qobject_cast<const QScrollBar*>(w)) return false;
+  // A control announced as a button says itself whether it takes a tap (a button waiting to be
+  // enabled, or busy, does not).
+  if (const std::optional<bool> marked = markedInteractive(w)) return *marked;
+  if (const auto* control = dynamic_cast<const PaintedControl*>(w)) {
+    const Pressable& press = const_cast<PaintedControl*>(control)->pressable();
+    return press.isEnabled() && (press.onTap || press.onLongPress);
+  }
+  return takesTyping(w) || qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QAbstractSlider*>(w) ||
+         qobject_cast<const QComboBox*>(w);
+}
 
 QColor toastToneColor(ChipTone tone, const KavroColors& colors) {
   switch (tone) {
@@ -242,6 +290,7 @@ ToastHost::ToastHost(QWidget* parent)
 }
 
 ToastHost::~ToastHost() {
+  followWindow(false);
   liveHosts().removeAll(this);
   delete shadow_.data();
 }
@@ -262,6 +311,12 @@ void ToastHost::keepClearOf(QWidget* obstacle, Clear what) {
   obstaclesMoved();
 }
 
+const QWidget* ToastHost::cardHolding(const QWidget* w) {
+  for (const Obstacle& o : obstacleList())
+    if (o.widget && o.what == Clear::card && o.widget->isAncestorOf(w)) return o.widget;
+  return nullptr;
+}
+
 void ToastHost::obstaclesMoved() {
   liveHosts().removeAll(nullptr);
   for (const QPointer<ToastHost>& host : liveHosts())
@@ -279,65 +334,54 @@ ToastHost::Obstacles ToastHost::obstacles() const {
       r &= QRect(up->mapTo(area, QPoint(0, 0)), up->size());
     return r;
   };
-  const auto add = [](QList<QRect>& to, const QRect& r) {
-    if (!r.isEmpty()) to << r;
+  const auto add = [&](const QRect& r) {
+    if (!r.isEmpty()) found.clear << r;
   };
   // A field is the whole of its frame.
-  const auto frameOf = [](QWidget* input) -> QWidget* {
+  const auto frameOf = [](const QWidget* input) -> const QWidget* {
     for (QWidget* w = input->parentWidget(); w; w = w->parentWidget())
       if (auto* field = qobject_cast<KavroField*>(w)) return field->focusProxy() == input ? field : input;
     return input;
   };
-  const auto takesTyping = [](const QWidget* w) {
-    if (const auto* edit = qobject_cast<const QLineEdit*>(w)) return !edit->isReadOnly();
-    if (const auto* edit = qobject_cast<const QTextEdit*>(w)) return !edit->isReadOnly();
-    if (const auto* edit = qobject_cast<const QPlainTextEdit*>(w)) return !edit->isReadOnly();
-    return qobject_cast<const QAbstractSpinBox*>(w) != nullptr;
-  };
-  // The fields of `holder` a person may type into now.
-  const auto fieldsIn = [&](QWidget* holder, QList<QRect>& to) {
-    for (QWidget* w : holder->findChildren<QWidget*>()) {
-      if (!w->isVisible() || !takesTyping(w) || !(w->isEnabled() || w->hasFocus())) continue;
-      add(to, seen(frameOf(w)));
+  // The controls of `holder` in sight, those in a list that scrolls too unless `scrollingToo` is false.
+  const auto controlsIn = [&](QWidget* holder, bool scrollingToo) {
+    for (const QWidget* w : holder->findChildren<QWidget*>()) {
+      if (w == this || isAncestorOf(w) || !w->isVisible() || !isEnabledControl(w)) continue;
+      if (!scrollingToo && scrollsIn(w, holder)) continue;
+      add(seen(takesTyping(w) ? frameOf(w) : w));
     }
   };
+  QList<QWidget*> cards;
   for (const Obstacle& o : obstacleList()) {
     QWidget* holder = o.widget;
     if (!holder || !holder->isVisible() || !area->isAncestorOf(holder)) continue;
     const QRect box = seen(holder);
     if (box.isEmpty()) continue;
     if (o.what == Clear::whole) {
-      found.strict << box;
-      found.loose << box;
+      add(box);
       continue;
     }
+    cards << holder;
     found.cardTop = found.cardTop ? std::min(*found.cardTop, box.top()) : box.top();
     // Its top edge: the pill lies wholly on the card or wholly above it, never across.
-    found.strict << QRect(box.left(), box.top(), box.width(), 1);
-    // Its actions: the controls outside what scrolls.
-    const QList<QWidget*> inside = holder->findChildren<QWidget*>();
-    for (QWidget* w : inside) {
-      if (!dynamic_cast<PaintedControl*>(w) && !qobject_cast<QAbstractButton*>(w)) continue;
-      if (w->isVisible() && fixedIn(w, holder)) add(found.strict, seen(w));
+    add(QRect(box.left(), box.top(), box.width(), 1));
+    // Every control on it: a card is small and all of it is in use. Its actions count even while
+    // they wait to be enabled (Charge, once the amount is in).
+    controlsIn(holder, true);
+    for (const QWidget* w : holder->findChildren<QWidget*>()) {
+      if (!dynamic_cast<const PaintedControl*>(w) && !qobject_cast<const QAbstractButton*>(w)) continue;
+      if (w->isVisible() && fixedIn(w, holder)) add(seen(w));
     }
-    fieldsIn(holder, found.strict);
-    // Its title: the first text it shows.
-    std::optional<QRect> title;
-    for (QWidget* w : inside) {
-      const auto* text = dynamic_cast<const KavroClippedText*>(w);
-      if (!text || !w->isVisible() || text->label().text().trimmed().isEmpty()) continue;
-      const QRect r = seen(w);
-      if (!r.isEmpty() && (!title || r.top() < title->top())) title = r;
-    }
-    if (title) found.strict << *title;
+    // What it shows: its title, a total, what is left to pay. The pill lies on a card only over
+    // its bare surface.
+    for (const QWidget* w : holder->findChildren<QWidget*>())
+      if (w->isVisible() && drawsItsOwn(w)) add(seen(w));
   }
-  // Without a card, the fields of the screen itself; the focused one wherever it is.
-  if (!found.cardTop) fieldsIn(area, found.strict);
-  if (QWidget* focus = QApplication::focusWidget(); focus && focus->isVisible() && takesTyping(focus) &&
-                                                    area->isAncestorOf(focus)) {
-    add(found.strict, seen(frameOf(focus)));
-    add(found.loose, seen(frameOf(focus)));
-  }
+  // Without a card, the screen's own controls.
+  if (cards.isEmpty()) controlsIn(area, false);
+  if (QWidget* focus = QApplication::focusWidget();
+      focus && focus->isVisible() && takesTyping(focus) && area->isAncestorOf(focus))
+    add(seen(frameOf(focus)));
   return found;
 }
 
@@ -362,17 +406,53 @@ std::optional<QRect> lowestClear(const QRect& pill, const QList<QRect>& clear, i
 
 }  // namespace
 
+QList<QRect> ToastHost::cardTextsUnder(const QRect& place) const {
+  QList<QRect> out;
+  QWidget* area = parentWidget();
+  if (!area) return out;
+  for (const Obstacle& o : obstacleList()) {
+    QWidget* card = o.widget;
+    if (!card || o.what != Clear::card || !card->isVisible() || !area->isAncestorOf(card)) continue;
+    const QRect region = QRect(card->mapFrom(area, place.topLeft()), place.size()) & card->rect();
+    if (region.isEmpty()) continue;
+    QImage picture(region.size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    const TextWatch::Watcher before = TextWatch::set([&](const QPainter& p, const PaintedText& text) {
+      const auto* w = dynamic_cast<const QWidget*>(p.device());
+      if (!w) return;
+      const QTransform m = p.worldTransform();
+      const std::optional<QRectF> clip = p.hasClipping() ? std::optional(m.mapRect(p.clipBoundingRect())) : std::nullopt;
+      const QPoint origin = w->mapTo(area, QPoint(0, 0));
+      for (const QRectF& line : text.lines) {
+        const QRect at = (clip ? m.mapRect(line) & *clip : m.mapRect(line)).toAlignedRect().translated(origin);
+        if (at.intersects(place)) out << at;
+      }
+    });
+    card->render(&picture, QPoint(), QRegion(region), QWidget::DrawChildren);
+    TextWatch::set(before);
+  }
+  return out;
+}
+
 std::optional<QRect> ToastHost::placed(const QRect& rest) const {
-  const Obstacles o = obstacles();
-  if (std::optional<QRect> at = lowestClear(rest, o.strict, kClearGap)) return at;
+  Obstacles o = obstacles();
+  // On a card the place is taken only where no line of text is painted under it: what a widget draws
+  // by itself is known only by drawing it, so the place found is drawn once and looked at.
+  for (int tries = 0; tries < 16; ++tries) {
+    const std::optional<QRect> at = lowestClear(rest, o.clear, kClearGap);
+    if (!at) break;
+    if (!o.cardTop) return at;
+    const QList<QRect> texts = cardTextsUnder(at->adjusted(0, -kClearGap, 0, kClearGap));
+    if (texts.isEmpty()) return at;
+    o.clear << texts;
+  }
   if (o.cardTop) {
-    // Above the cards, over the scrim, where nothing is covered; else held until a card goes.
+    // Above the cards, over the scrim, where nothing is covered.
     const QRect above = rest.translated(0, *o.cardTop - kClearGap - rest.height() - rest.top());
     if (above.top() >= 0 && above.top() <= rest.top()) return above;
-    return std::nullopt;
   }
-  if (std::optional<QRect> at = lowestClear(rest, o.loose, kClearGap)) return at;
-  return rest;
+  // Held until a place comes free.
+  return std::nullopt;
 }
 
 ToastHost::Phase ToastHost::phase() const {
@@ -402,7 +482,10 @@ void ToastHost::setToast(std::optional<ToastData> toast) {
     toast_ = toast;
     const bool bellBefore = hasBell(shown_);
     shown_ = toast;
-    if (hasBell(shown_) && !bellBefore && shown_->id > 0) ring_->forward(0.0);
+    if (hasBell(shown_) && !bellBefore && shown_->id > 0) {
+      rungBell_ = std::max(rungBell_, shown_->id);
+      ring_->forward(0.0);
+    }
     relayout();
     return;
   }
@@ -419,11 +502,14 @@ void ToastHost::setToast(std::optional<ToastData> toast) {
 }
 
 void ToastHost::present(const ToastData& toast) {
-  // A bell rings once per toast: when a bell toast arrives with a higher number than the one it replaces.
-  const int lastBell = hasBell(shown_) ? shown_->id : 0;
+  // A bell rings once per toast: one shown again after a passing toast stood in front of it is silent.
   shown_ = toast;
-  if (hasBell(shown_) && toast.id > lastBell) ring_->forward(0.0);
+  if (hasBell(shown_) && toast.id > rungBell_) {
+    rungBell_ = toast.id;
+    ring_->forward(0.0);
+  }
   setAttribute(Qt::WA_TransparentForMouseEvents, false);
+  followWindow(true);
   show();
   if (shadow_ && parentWidget()) shadow_->show();
   relayout();
@@ -448,6 +534,7 @@ void ToastHost::onStatus() {
     held_ = false;
     timerDue_ = false;
     ring_->stop();
+    followWindow(false);
     hide();
     if (shadow_) shadow_->hide();
   }
@@ -496,7 +583,16 @@ void ToastHost::relayout() {
   const qreal bottom = mediaOf(this).keyboardInset + kBottomGap;
   const QRect rest(
       QPoint(qRound((area->width() - pill.width()) / 2.0), qRound(area->height() - bottom - pill.height())), pill);
-  const std::optional<QRect> place = placed(rest);
+  if (placing_) {
+    // The drawing made to weigh a place laid out what it drew, which moved something: once more after.
+    relayoutSoon();
+    return;
+  }
+  std::optional<QRect> place;
+  {
+    const QScopedValueRollback<bool> weighing(placing_, true);
+    place = placed(rest);
+  }
   if (!place) {
     // Nowhere clear: out of sight (and out of the way of taps) until a place comes free.
     held_ = true;
@@ -569,7 +665,43 @@ bool ToastHost::event(QEvent* event) {
 
 bool ToastHost::eventFilter(QObject* watched, QEvent* event) {
   if (watched == watched_ && event->type() == QEvent::Resize) relayout();
+  if (!followsWindow_ || !watched->isWidgetType()) return false;
+  switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::EnabledChange: {
+      // Not the pill's own moves, nor what happens outside the area it floats over.
+      auto* w = static_cast<QWidget*>(watched);
+      if (w == this || w == shadow_.data() || isAncestorOf(w)) break;
+      if (QWidget* area = parentWidget(); area && area->isAncestorOf(w)) relayoutSoon();
+      break;
+    }
+    default:
+      break;
+  }
   return false;
+}
+
+void ToastHost::followWindow(bool follow) {
+  if (follow == followsWindow_ || !qApp) return;
+  followsWindow_ = follow;
+  if (follow) {
+    qApp->installEventFilter(this);
+  } else {
+    qApp->removeEventFilter(this);
+  }
+}
+
+void ToastHost::relayoutSoon() {
+  if (relayoutDue_) return;
+  relayoutDue_ = true;
+  clock().microtask([self = QPointer<ToastHost>(this)] {
+    if (!self) return;
+    self->relayoutDue_ = false;
+    self->relayout();
+  });
 }
 
 QSize ToastHost::sizeHint() const {

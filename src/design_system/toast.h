@@ -25,6 +25,10 @@ class ClippedLabel;
 // The colour of a toast's icon and action.
 QColor toastToneColor(ChipTone tone, const KavroColors& colors);
 
+// Whether `w` is a control a person can tap or type into now (shown or not): an enabled button, chip,
+// row, tile, field or other control that takes presses. The toast never lies over one.
+bool isEnabledControl(const QWidget* w);
+
 // Place it as a child of the area it floats over (above every screen); it places itself bottom-centre,
 // 40 above the on-screen keyboard, at most 460 wide. Its shadow (of the platform's brightness, not the
 // theme's) is a sibling just under it that takes no touches. As an overlay entry it is an interactive one.
@@ -41,16 +45,20 @@ class ToastHost : public QWidget {
   explicit ToastHost(QWidget* parent = nullptr);
   ~ToastHost() override;
 
-  // Besides the keyboard, the pill keeps clear of every shown obstacle: a whole widget (the phone's tab
-  // bar), or what a person must read or use on an open card (a sheet's, a centred dialog's, the top
-  // card's): its title, its fields that take typing and its actions outside its scrolling parts. It
-  // takes the lowest place clear of them all; with a card open and no such place it waits above the
-  // highest card, and where even that has no room it is held, unseen and with its timer not yet
-  // running, until a place comes free. Without a card it keeps at least off the focused field and
-  // the whole obstacles. An obstacle is followed as it shows, moves or goes, and the focus as it moves.
+  // Besides the keyboard, the pill never lies over an enabled control of what is below it, nor over a
+  // whole obstacle (the phone's tab bar). With a card open (a sheet, a centred dialog, the top card)
+  // it lies on the card only over its bare surface: never over a control, scrolling or not, nor over
+  // what the card shows (its title, a total, what is left to pay); it may also wait above the highest
+  // card, over the scrim. Without one it is every control of
+  // the screen, but those in a list or grid that scrolls (a person moves them from under it), and the
+  // focused field wherever it is. It takes the lowest place clear of them all; where there is none it is
+  // held, unseen and with its timer not yet running, until a place comes free. Obstacles are followed
+  // as they show, move or go, the focus as it moves, and while a toast shows every widget of its window.
   enum class Clear { whole, card };
   static void keepClearOf(QWidget* obstacle, Clear what = Clear::whole);
   static void obstaclesMoved();
+  // The open card (kept clear of as a card) that holds `w`, or none.
+  static const QWidget* cardHolding(const QWidget* w);
 
   // The owner gives the toast to show, or none. The same id updates the shown toast in place (neither
   // the motion nor the timer restarts); another id is shown at once in the same pill with a fresh
@@ -99,15 +107,20 @@ class ToastHost : public QWidget {
   void relayout();
   // What the pill keeps clear of, in the parent's coordinates.
   struct Obstacles {
-    QList<QRect> strict;      // everything: whole obstacles, the cards' titles, fields and actions, fields
-    QList<QRect> loose;       // without a card open, what it never covers: whole obstacles, the focused field
+    QList<QRect> clear;          // whole obstacles, controls, fields, the cards' titles and top edges
     std::optional<int> cardTop;  // the top of the highest open card
   };
   Obstacles obstacles() const;
   // The pill's resting place: `rest` moved up to the lowest place clear of the obstacles, or none.
   std::optional<QRect> placed(const QRect& rest) const;
+  // The lines of text an open card paints within `place` (the parent's coordinates).
+  QList<QRect> cardTextsUnder(const QRect& place) const;
   void startTimer();
   void watchParent(QWidget* parent);
+  // While a toast shows, any widget of the window that shows, hides, moves, resizes or changes its
+  // enabled state places the pill again (once per turn of the event loop).
+  void followWindow(bool follow);
+  void relayoutSoon();
   Layout layoutFor(const ToastData& toast, qreal maxWidth) const;
   QPointF bellCentre() const;
 
@@ -125,6 +138,10 @@ class ToastHost : public QWidget {
   QWidget* watched_ = nullptr;
   bool held_ = false;
   bool timerDue_ = false;  // a timed toast held before its timer started
+  int rungBell_ = 0;       // the highest id whose bell has rung
+  bool followsWindow_ = false;
+  bool relayoutDue_ = false;
+  bool placing_ = false;   // weighing places (which may draw a card)
 };
 
 }  // namespace kavro

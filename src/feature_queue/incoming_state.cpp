@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "app_core/app_toast.h"
+#include "app_core/chrome_state.h"
 #include "app_core/connectivity_state.h"
 #include "app_core/core_access.h"
 #include "app_core/reauth_request.h"
@@ -254,6 +255,12 @@ QString IncomingNotifier::refSuffix(const DeliveryOrderView& order) const {
   return order.ref() ? QStringLiteral(" · ") + *order.ref() : QString();
 }
 
+void IncomingNotifier::seenIncoming() {
+  // Whoever answers a new order is looking at the incoming orders: the new-order alert has done its
+  // work and does not come back after the answer's toast.
+  ref().notifier(chromeProvider).markIncomingSeen();
+}
+
 void IncomingNotifier::showToast(const QString& message, const QString& icon, ChipTone tone) {
   ref().notifier(appToastProvider).show(message, icon, tone);
 }
@@ -309,6 +316,7 @@ QCoro::Task<> IncomingNotifier::stepOrAccept(DeliveryOrderView order, QString ta
   }
   replace(*updated);
   if (accepting) {
+    seenIncoming();
     const QString text = trKey(*core, QStringLiteral("queue.accepted")) + refSuffix(*updated);
     showToast(text, QStringLiteral("checkmark.circle"), ChipTone::success);
   }
@@ -344,7 +352,10 @@ QCoro::Task<bool> IncomingNotifier::cancel(DeliveryOrderView order, std::optiona
   if (!alive) co_return false;
   if (updated) {
     replace(*updated);
-    if (toastKey) showToast(trKey(*core, *toastKey) + refSuffix(*updated), QStringLiteral("xmark.circle"));
+    if (toastKey) {
+      seenIncoming();
+      showToast(trKey(*core, *toastKey) + refSuffix(*updated), QStringLiteral("xmark.circle"));
+    }
     co_return true;
   }
   QCoro::Task<bool> conflict = applyConflict(order, *failed, std::nullopt);

@@ -101,6 +101,7 @@ class IncomingNotifier : public Notifier<IncomingState> {
   void showToast(const QString& message, const QString& icon, ChipTone tone = ChipTone::neutral);
 
  private:
+  void seenIncoming();
   QCoro::Task<bool> cancel(DeliveryOrderView order, std::optional<QString> reason, bool restore,
                            std::optional<QString> toastKey);
   QCoro::Task<bool> applyConflict(DeliveryOrderView order, KavroError error, std::optional<QString> target);

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -22,6 +23,7 @@
 #include "design_system/responsive.h"
 #include "design_system/spinner.h"
 #include "design_system/states.h"
+#include "design_system/tokens/kavro_controls.h"
 #include "design_system/status_marks.h"
 #include "design_system/touch.h"
 #include "design_system/view_pieces.h"
@@ -30,7 +32,6 @@
 #include "records/incoming_rules.h"
 #include "state/wiring.h"
 #include "toolkit/async.h"
-#include "toolkit/empty_layout.h"
 #include "toolkit/keyed_children.h"
 #include "toolkit/text_painter.h"
 
@@ -65,6 +66,21 @@ bool sameTicket(const KdsTicketView& a, const KdsTicketView& b) {
          a.source() == b.source() && a.status() == b.status() && a.createdAt() == b.createdAt() &&
          std::equal(a.lines().begin(), a.lines().end(), b.lines().begin(), b.lines().end(), sameLine);
 }
+
+// The grid's canvas inside the scroll area: a new width places the cards again.
+class KdsCanvas : public QWidget {
+ public:
+  explicit KdsCanvas(std::function<void()> onResize) : onResize_(std::move(onResize)) {}
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    onResize_();
+  }
+
+ private:
+  std::function<void()> onResize_;
+};
 
 }  // namespace
 
@@ -131,23 +147,25 @@ QStringList KdsLineRow::shownTexts() const {
   return out;
 }
 
-QString KdsLineRow::badgeText() const { return line_.badge().value_or(QString()).trimmed().toUpper(); }
+QString KdsLineRow::badgeText() const { return badgeOf(line_); }
 
-QList<KdsLineRow::Piece> KdsLineRow::pieces() const {
+QString KdsLineRow::badgeOf(const KdsLineView& line) { return line.badge().value_or(QString()).trimmed().toUpper(); }
+
+QList<KdsLineRow::Piece> KdsLineRow::piecesOf(const KdsLineView& line, const QString& comboText) {
   QList<Piece> out;
-  QString main = line_.name();
-  if (line_.variant() && !line_.variant()->isEmpty()) main += QStringLiteral(" · ") + *line_.variant();
-  const bool bumped = line_.bumped();
+  QString main = line.name();
+  if (line.variant() && !line.variant()->isEmpty()) main += QStringLiteral(" · ") + *line.variant();
+  const bool bumped = line.bumped();
   out << Piece{main, &KavroType::title(), bumped ? &KavroColors::textMuted : &KavroColors::text, bumped,
-               QString::number(line_.qty()) + QStringLiteral("× ")};
-  if (line_.combo()) {
-    QString combo = comboText_;
-    combo.replace(QStringLiteral("{combo}"), line_.combo()->name());
+               QString::number(line.qty()) + QStringLiteral("× ")};
+  if (line.combo()) {
+    QString combo = comboText;
+    combo.replace(QStringLiteral("{combo}"), line.combo()->name());
     out << Piece{combo, &comboStyle(), &KavroColors::accent, false};
   }
-  if (!line_.modifiers().isEmpty())
-    out << Piece{line_.modifiers().join(QStringLiteral(", ")), &KavroType::bodySm(), &KavroColors::textSecondary, false};
-  const QString note = line_.note().value_or(QString()).trimmed();
+  if (!line.modifiers().isEmpty())
+    out << Piece{line.modifiers().join(QStringLiteral(", ")), &KavroType::bodySm(), &KavroColors::textSecondary, false};
+  const QString note = line.note().value_or(QString()).trimmed();
   if (!note.isEmpty()) out << Piece{note, &comboStyle(), &KavroColors::warning, false};
   return out;
 }
@@ -166,16 +184,16 @@ int KdsLineRow::heightForWidth(int width) const {
   // A board holds hundreds of rows and every rebuild fits them: measure a line once per width.
   if (width == measuredWidth_) return measuredHeight_;
   measuredWidth_ = width;
-  measuredHeight_ = measureHeight(width);
+  measuredHeight_ = heightFor(line_, comboText_, width);
   return measuredHeight_;
 }
 
-int KdsLineRow::measureHeight(int width) const {
-  const QString badge = badgeText();
+int KdsLineRow::heightFor(const KdsLineView& line, const QString& comboText, int width) {
+  const QString badge = badgeOf(line);
   qreal textWidth = width - kMark - kGap;
   if (!badge.isEmpty()) textWidth -= TextPainter::measure(badge, KavroType::labelSm(), 1e6).size.width() + kGap;
   qreal h = 0;
-  const QList<Piece> all = pieces();
+  const QList<Piece> all = piecesOf(line, comboText);
   for (int i = 0; i < all.size(); ++i) {
     if (i > 0) h += 2;
     const QSizeF lead = leadSize(all[i]);
@@ -316,6 +334,16 @@ KdsLineRow* KdsTicketCard::rowFor(const QString& lineId) const {
   return findChild<KdsLineRow*>(QStringLiteral("line.") + lineId);
 }
 
+// The column's parts as the constructor lays them out: border, header, the lines between their margins,
+// and the footer around the ready tag or the bump-all button.
+int KdsTicketCard::heightFor(const KdsTicketView& ticket, const QString& comboText, int width) {
+  const int inner = width - 2 - 32;
+  int lines = 0;
+  for (const KdsLineView& line : ticket.lines()) lines += KdsLineRow::heightFor(line, comboText, inner);
+  const int foot = int(kds::isReady(ticket) ? tagSpec().height : buttonSizeSpec(KavroButtonSize::compact).height);
+  return 1 + 64 + (8 + lines + 8) + (4 + foot + 16) + 1;
+}
+
 void KdsTicketCard::rebuild() {
   ++builds_;
   const std::shared_ptr<KavroBridge> core = bridge(ref_);
@@ -444,10 +472,10 @@ KdsBoardBody::KdsBoardBody(QWidget* parent) : QWidget(parent), ref_(this, [this]
   // No bar on a touch screen; the pull to refresh works on a short board all the same.
   scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll_->viewport()->setAutoFillBackground(false);
-  gridHost_ = new QWidget;
+  gridHost_ = new KdsCanvas([this] { place(); });
   gridHost_->setAutoFillBackground(false);
-  new QVBoxLayout(gridHost_);
   scroll_->setWidget(gridHost_);
+  connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { place(); });
   body_->layout()->addWidget(scroll_);
   whenPlaced(this, [this] { ref_.rebuildNow(); });
   firstFrame_ = clock().nextFrame([this, alive = ref_.alive()](Millis) {
@@ -478,6 +506,8 @@ void KdsBoardBody::resizeEvent(QResizeEvent* event) {
   const bool phone = isPhone(this);
   if (kdsColumns(width(), phone ? 16 : 24, phone) != columns_)
     QMetaObject::invokeMethod(this, [this] { ref_.rebuildNow(); }, Qt::QueuedConnection);
+  else
+    place();  // a taller view shows more rows
 }
 
 void KdsBoardBody::confirmDiscard() {
@@ -564,64 +594,103 @@ void KdsBoardBody::rebuild() {
   }
   scroll_->setVisible(kind == QLatin1String("grid"));
 
-  // The grid, rows filled from the start side; cards kept by ticket.
-  const int columns = kdsColumns(width(), inset, phone);
-  const QList<KdsTicketView> tickets = kind == QLatin1String("grid") ? s.tickets : QList<KdsTicketView>();
-  if (columns == columns_ && sameGrid(tickets)) {
-    // The same tickets in the same cells: the cards take their data where they stand.
-    for (const KdsTicketView& ticket : tickets)
-      cards_.value(ticket.id())->setData(ticket, s.ageMinutes(ticket, now), s.busyLineIds,
-                                        s.bumpingAllIds.contains(ticket.id()));
-    return;
-  }
-  columns_ = columns;
-  QSet<QString> present;
+  // The grid, rows filled from the start side; the cards in view kept by ticket.
+  columns_ = kdsColumns(width(), inset, phone);
+  tickets_ = kind == QLatin1String("grid") ? s.tickets : QList<KdsTicketView>();
+  busyLineIds_ = s.busyLineIds;
+  bumpingAllIds_ = s.bumpingAllIds;
+  ageOf_ = [s, now](const KdsTicketView& ticket) { return s.ageMinutes(ticket, now); };
+  comboText_ = trKey(*core, QStringLiteral("combo.in_combo"));
+  QSet<QString> listed;
+  for (const KdsTicketView& ticket : tickets_) listed.insert(ticket.id());
+  for (auto it = heights_.begin(); it != heights_.end();) it = listed.contains(it.key()) ? std::next(it) : heights_.erase(it);
   QList<QStringList> grid;
-  auto* rowsLayout = static_cast<QVBoxLayout*>(gridHost_->layout());
-  rowsLayout->setContentsMargins(inset, inset, inset, inset);
-  rowsLayout->setSpacing(16);
-  // Take the old row containers apart, keeping the cards.
-  for (auto it = cards_.begin(); it != cards_.end(); ++it)
-    if (*it) (*it)->setParent(gridHost_);
-  emptyLayout(rowsLayout, Emptying::deleteNow);
-  for (int start = 0; start < tickets.size(); start += columns_) {
-    auto* row = new QWidget(gridHost_);
-    QHBoxLayout* cells = rowOf(row, 16);
+  for (int start = 0; start < tickets_.size(); start += columns_) {
     QStringList ids;
-    for (int c = 0; c < columns_; ++c) {
-      const int i = start + c;
-      if (i >= tickets.size()) {
-        cells->addWidget(new QWidget(row), 1);
-        ids << QString();
-        continue;
-      }
-      const KdsTicketView& ticket = tickets[i];
-      const qint64 age = s.ageMinutes(ticket, now);
-      const bool bumpingAll = s.bumpingAllIds.contains(ticket.id());
+    for (int i = start; i < start + columns_; ++i) ids << (i < tickets_.size() ? tickets_[i].id() : QString());
+    grid << ids;
+  }
+  grid_ = grid;
+  place();
+}
+
+// A ticket's card height at a width, measured again only when the ticket or the width changed.
+int KdsBoardBody::cardHeight(const KdsTicketView& ticket, int width) {
+  const auto it = heights_.constFind(ticket.id());
+  if (it != heights_.cend() && it->width == width && it->combo == comboText_ && sameTicket(it->ticket, ticket))
+    return it->height;
+  const int height = KdsTicketCard::heightFor(ticket, comboText_, width);
+  heights_.insert(ticket.id(), Measured{ticket, comboText_, width, height});
+  return height;
+}
+
+KdsTicketCard* KdsBoardBody::makeCard(const KdsTicketView& ticket, qint64 age) {
+  return new KdsTicketCard(
+      ticket, age, [this](const KdsLineView& line) { launch(ref_.notifier(board()).toggleLine(line), "bump a line"); },
+      [this, id = ticket.id()] {
+        const KdsState now = ref_.read(board());
+        for (const KdsTicketView& t : now.tickets)
+          if (t.id() == id) launch(ref_.notifier(board()).bumpAll(t), "bump a ticket");
+      },
+      busyLineIds_, bumpingAllIds_.contains(ticket.id()), gridHost_);
+}
+
+void KdsBoardBody::place() {
+  if (placing_) return;
+  placing_ = true;
+  const int canvas = gridHost_->width();
+  const bool phone = isPhone(this);
+  const int inset = phone ? 16 : 24;
+  constexpr int kSpacing = 16;
+  const int columns = std::max(1, columns_);
+  const int cell = std::max(1, (canvas - 2 * inset - (columns - 1) * kSpacing) / columns);
+  const bool rtl = layoutDirection() == Qt::RightToLeft;
+
+  // Every row's top and height, from the measured heights alone.
+  QList<int> tops, heights;
+  int y = inset;
+  for (int start = 0; start < tickets_.size(); start += columns) {
+    int h = 0;
+    for (int i = start; i < std::min<int>(start + columns, tickets_.size()); ++i) h = std::max(h, cardHeight(tickets_[i], cell));
+    tops << y;
+    heights << h;
+    y += h + kSpacing;
+  }
+  const int total = tickets_.isEmpty() ? 0 : y - kSpacing + inset;
+  if (gridHost_->minimumHeight() != total) gridHost_->setMinimumHeight(total);
+
+  // The rows in view and one either side.
+  const int top = scroll_->verticalScrollBar()->value();
+  const int bottom = top + scroll_->viewport()->height();
+  int first = 0;
+  while (first < tops.size() && tops[first] + heights[first] < top) ++first;
+  int last = first;
+  while (last < tops.size() && tops[last] <= bottom) ++last;
+  first = std::max(0, first - 1);
+  last = std::min<int>(int(tops.size()), last + 1);
+  if (canvas <= 0 || scroll_->viewport()->height() <= 0) last = first;
+
+  QSet<QString> present;
+  for (int r = first; r < last; ++r) {
+    for (int c = 0; c < columns; ++c) {
+      const int i = r * columns + c;
+      if (i >= tickets_.size()) break;
+      const KdsTicketView& ticket = tickets_[i];
+      const qint64 age = ageOf_(ticket);
+      const bool bumpingAll = bumpingAllIds_.contains(ticket.id());
       KdsTicketCard* card = cards_.value(ticket.id());
       if (!card) {
-        card = new KdsTicketCard(
-            ticket, age, [this](const KdsLineView& line) { launch(ref_.notifier(board()).toggleLine(line), "bump a line"); },
-            [this, id = ticket.id()] {
-              const KdsState now = ref_.read(board());
-              for (const KdsTicketView& t : now.tickets)
-                if (t.id() == id) launch(ref_.notifier(board()).bumpAll(t), "bump a ticket");
-            },
-            s.busyLineIds, bumpingAll);
+        card = makeCard(ticket, age);
         cards_.insert(ticket.id(), card);
       } else {
-        card->setData(ticket, age, s.busyLineIds, bumpingAll);
+        card->setData(ticket, age, busyLineIds_, bumpingAll);
       }
-      card->setParent(row);
-      cells->addWidget(card, 1, Qt::AlignTop);
+      const int x = inset + c * (cell + kSpacing);
+      card->setGeometry(rtl ? canvas - x - cell : x, tops[r], cell, cardHeight(ticket, cell));
       card->show();
       present.insert(ticket.id());
-      ids << ticket.id();
     }
-    grid << ids;
-    rowsLayout->addWidget(row);
   }
-  rowsLayout->addStretch(1);
   for (auto it = cards_.begin(); it != cards_.end();) {
     if (!present.contains(it.key())) {
       if (*it) (*it)->deleteLater();
@@ -630,18 +699,7 @@ void KdsBoardBody::rebuild() {
       ++it;
     }
   }
-  grid_ = grid;
-}
-
-bool KdsBoardBody::sameGrid(const QList<KdsTicketView>& tickets) const {
-  int placed = 0;
-  for (const QStringList& row : grid_)
-    for (const QString& id : row) {
-      if (id.isEmpty()) continue;
-      if (placed >= tickets.size() || tickets[placed].id() != id || !cards_.value(id)) return false;
-      ++placed;
-    }
-  return placed == tickets.size() && !tickets.isEmpty();
+  placing_ = false;
 }
 
 }  // namespace kavro

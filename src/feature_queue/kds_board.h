@@ -2,7 +2,9 @@
 // The kitchen board: every kitchen ticket as a card coloured by how long it has waited, each line
 // tappable to bump or unbump it, a bump-all per ticket, and banners for an offline device, a
 // reconnecting link and bumps the server refused. Ages move on with a repaint every 20 s that calls
-// no core. Cards and rows are kept by ticket and line, so a reload keeps each line's sweep.
+// no core. Only the rows of cards in view and one either side are built (a rush holds hundreds of
+// tickets); every card's height is measured from its ticket, so the grid is placed whole without them.
+// Cards and rows are kept by ticket and line while in view, so a reload keeps each line's sweep.
 
 #include <QMap>
 #include <QPointer>
@@ -50,6 +52,8 @@ class KdsLineRow : public PaintedControl {
   int sweeps() const { return sweeps_; }
   // The texts painted, in order: the quantity and name, combo, modifiers, note, then the badge.
   QStringList shownTexts() const;
+  // The row's height at `width` for `line`, without a row.
+  static int heightFor(const KdsLineView& line, const QString& comboText, int width);
   // What a tap does: nothing while busy; the sweep first when it bumps.
   void handleTap();
   // Set by the card: the sweep that plays over the row.
@@ -69,9 +73,10 @@ class KdsLineRow : public PaintedControl {
     bool struck;
     QString lead = {};  // the quantity, in the large figures before the text
   };
-  QList<Piece> pieces() const;
+  QList<Piece> pieces() const { return piecesOf(line_, comboText_); }
+  static QList<Piece> piecesOf(const KdsLineView& line, const QString& comboText);
+  static QString badgeOf(const KdsLineView& line);
   QString badgeText() const;
-  int measureHeight(int width) const;
   static QSizeF leadSize(const Piece& piece);
   static qreal leadDrop(const Piece& piece, QSizeF lead);
   void announce();
@@ -94,6 +99,8 @@ class KdsTicketCard : public QWidget {
   void setData(KdsTicketView ticket, qint64 ageMinutes, QSet<QString> busyLineIds, bool bumpingAll);
   KavroTone tone() const { return tone_; }
   KdsLineRow* rowFor(const QString& lineId) const;
+  // The card's height at `width` for `ticket`, without a card: what its layout gives it.
+  static int heightFor(const KdsTicketView& ticket, const QString& comboText, int width);
   // How often the card has laid itself out again (a reload that changed nothing leaves it).
   int builds() const { return builds_; }
 
@@ -149,7 +156,9 @@ class KdsBoardBody : public QWidget {
   explicit KdsBoardBody(QWidget* parent = nullptr);
   ~KdsBoardBody() override;
 
+  // The card of a ticket in view (or a row either side of it), else null.
   KdsTicketCard* cardFor(const QString& ticketId) const;
+  int builtCards() const { return int(cards_.size()); }
   int columns() const { return columns_; }
   // Ticket ids row by row as placed, empty cells as "".
   QList<QStringList> gridRows() const { return grid_; }
@@ -161,8 +170,16 @@ class KdsBoardBody : public QWidget {
  private:
   void rebuild();
   void confirmDiscard();
-  // The tickets fill the cells they stand in now.
-  bool sameGrid(const QList<KdsTicketView>& tickets) const;
+  // Rows placed for the canvas's width; cards made for the rows in view and dropped elsewhere.
+  void place();
+  KdsTicketCard* makeCard(const KdsTicketView& ticket, qint64 age);
+  int cardHeight(const KdsTicketView& ticket, int width);
+  struct Measured {
+    KdsTicketView ticket;
+    QString combo;
+    int width = -1;
+    int height = 0;
+  };
 
   WidgetRef ref_;
   Timer firstFrame_;
@@ -178,7 +195,14 @@ class KdsBoardBody : public QWidget {
   QWidget* gridHost_ = nullptr;
   QMap<QString, QPointer<KdsTicketCard>> cards_;
   QList<QStringList> grid_;
+  QList<KdsTicketView> tickets_;
+  QSet<QString> busyLineIds_;
+  QSet<QString> bumpingAllIds_;
+  std::function<qint64(const KdsTicketView&)> ageOf_;
+  QString comboText_;
+  QMap<QString, Measured> heights_;
   int columns_ = 0;
+  bool placing_ = false;
   QString stateKind_;
 };
 

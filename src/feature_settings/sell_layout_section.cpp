@@ -117,7 +117,7 @@ SellLayoutOption::SellLayoutOption(SellLayout layout, std::function<void()> onTa
   title_.setOptions({.maxLines = 2, .alignment = Qt::AlignLeading | Qt::AlignTop});
   look_->setMotionScope(this);
   connect(look_.get(), &AnimationController::valueChanged, this, [this] { update(); });
-  setOnTap([this, onTap = std::move(onTap)] {
+  setOnTap([onTap = std::move(onTap)] {
     KavroHaptics::selection();
     onTap();
   });

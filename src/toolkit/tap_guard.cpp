@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPointer>
 #include <QWidget>
 
@@ -37,13 +38,25 @@ class Guard final : public QObject {
     return false;
   }
 
+  std::optional<Millis> lastTouchIn(const QWidget* area) const {
+    const QWidget* window = area->window();
+    if (!last_.window || last_.window != window) return std::nullopt;
+    const QRect box(area->mapTo(window, QPoint(0, 0)), area->size());
+    if (!box.contains(window->mapFromGlobal(last_.globalPos).toPoint())) return std::nullopt;
+    return last_.at;
+  }
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     switch (event->type()) {
+      case QEvent::Wheel:
+        if (watched->isWidgetType()) note(static_cast<QWidget*>(watched), static_cast<QWheelEvent*>(event)->globalPosition());
+        return false;
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonDblClick: {
         if (!watched->isWidgetType()) return false;
         auto* e = static_cast<QMouseEvent*>(event);
+        note(static_cast<QWidget*>(watched), e->globalPosition());
         // A new press decides anew: a gesture whose release never came ends here.
         dropping_ &= ~e->button();
         if (held_.empty() || !holds(static_cast<QWidget*>(watched)->window(), e->globalPosition())) return false;
@@ -77,7 +90,18 @@ class Guard final : public QObject {
     std::erase_if(held_, [now](const Held& h) { return !h.window || now >= h.until; });
   }
 
+  void note(QWidget* receiver, QPointF globalPos) {
+    last_ = {receiver->window(), globalPos, clock().now()};
+  }
+
+  struct Touch {
+    QPointer<QWidget> window;
+    QPointF globalPos;
+    Millis at{0};
+  };
+
   std::vector<Held> held_;
+  Touch last_;
   Qt::MouseButtons dropping_ = Qt::NoButton;
 };
 
@@ -97,6 +121,15 @@ void changedBySelf(const QWidget* window, const QRect& rect, Millis hold) {
 bool holds(const QWidget* window, QPointF globalPos) {
   if (!window || !qApp) return false;
   return Guard::instance().holds(window, globalPos);
+}
+
+void watchPresses() {
+  if (qApp) Guard::instance();
+}
+
+std::optional<Millis> lastTouchIn(const QWidget* area) {
+  if (!area || !qApp) return std::nullopt;
+  return Guard::instance().lastTouchIn(area);
 }
 
 }  // namespace kavro::tap_guard

@@ -8,6 +8,8 @@
 #include <QPointF>
 #include <QRect>
 
+#include <optional>
+
 #include "toolkit/clock.h"
 
 class QWidget;
@@ -26,5 +28,11 @@ void changedBySelf(const QWidget* window, const QRect& rect, Millis hold = kSett
 
 // Whether a press at `globalPos` on `window` would be dropped now.
 bool holds(const QWidget* window, QPointF globalPos);
+
+// When a person last pressed (or scrolled) inside `area`, by the clock: none when the window's latest
+// press or scroll fell elsewhere, or none came since presses are watched. `watchPresses` starts the
+// watch; an area that asks later calls it when made.
+void watchPresses();
+std::optional<Millis> lastTouchIn(const QWidget* area);
 
 }  // namespace kavro::tap_guard

@@ -1,6 +1,7 @@
 #pragma once
 // A text as it was painted, handed to the watcher of the thread when there is one: a test that audits
-// whole screens learns from it what each widget drew and where. The application installs none, and
+// whole screens learns from it what each widget drew and where, and the toast what a card shows under
+// a place it weighs (for the one drawing it makes of that place). Otherwise none is installed, and
 // painting then builds nothing of this.
 
 #include <QList>

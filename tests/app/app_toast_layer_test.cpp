@@ -51,5 +51,35 @@ TEST_F(ToastLayerTest, TheLayerShowsTheToastOverItsPageAndHandsBackTimeoutsAndAc
   EXPECT_FALSE(shown());
 }
 
+TEST_F(ToastLayerTest, TheAlertComesBackOnScreenWhenThePassingToastRunsOutAndItsViewStillWorks) {
+  QWidget window;
+  window.resize(600, 400);
+  provideContainer(&window, container);
+  auto* layer = new AppToastLayer(new QWidget, &window);
+  layer->setGeometry(window.rect());
+  window.show();
+  int viewed = 0;
+  const int alert =
+      toasts().show(QStringLiteral("New online order — W-1001"), QStringLiteral("bell"), ChipTone::accent,
+                    {.action = [&] { ++viewed; }, .actionLabel = QStringLiteral("View"), .sticky = true});
+  clock.advance(Millis{1000});
+  toasts().show(QStringLiteral("Sent to the kitchen."), QStringLiteral("checkmark.circle"), ChipTone::success);
+  clock.advance(Millis{300});
+  EXPECT_EQ(layer->host()->shown()->message, QStringLiteral("Sent to the kitchen."));
+  clock.advance(Millis{2600});
+  ASSERT_TRUE(layer->host()->toast());
+  EXPECT_EQ(layer->host()->toast()->id, alert);
+  clock.advance(Millis{300});
+  EXPECT_TRUE(layer->host()->isVisible());
+  EXPECT_EQ(layer->host()->visibility(), 1.0);
+  clock.advance(Millis{60000});
+  EXPECT_TRUE(layer->host()->toast()) << "sticky: it waits for the person";
+  QWidget* view = layer->host()->actionButton();
+  QTest::mouseClick(view, Qt::LeftButton, {}, view->rect().center());
+  clock.flush();
+  EXPECT_EQ(viewed, 1);
+  EXPECT_FALSE(shown());
+}
+
 }  // namespace
 }  // namespace kavro

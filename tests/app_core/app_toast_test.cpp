@@ -74,6 +74,65 @@ TEST_F(ToastTest, ALanguageSwitchTakesAwayTheToastReadInTheOldLanguageWithItsAct
   EXPECT_TRUE(shown());
 }
 
+// A sticky alert with its action, then a passing toast in front of it, ended in each way it can end.
+struct BehindCase {
+  const char* name;
+  std::function<void(AppToastNotifier&, int alert, int passing)> then;
+  bool alertBack;
+};
+
+class StickyBehind : public ToastTest, public ::testing::WithParamInterface<BehindCase> {};
+
+TEST_P(StickyBehind, ComesBackWithItsActionWhenThePassingToastEnds) {
+  int viewed = 0;
+  const int alert = toasts().show(QStringLiteral("New online order — W-1001"), QStringLiteral("bell"), ChipTone::accent,
+                                  {.action = [&] { ++viewed; }, .actionLabel = QStringLiteral("View"), .sticky = true});
+  const int passing = toasts().show(QStringLiteral("Sent to the kitchen."), QStringLiteral("check"), ChipTone::success);
+  EXPECT_EQ(shown()->id, passing);
+  toasts().dismiss(alert + 100);  // a stranger's id: nothing moves
+  EXPECT_EQ(shown()->id, passing);
+  GetParam().then(toasts(), alert, passing);
+  if (!GetParam().alertBack) {
+    EXPECT_TRUE(!shown() || shown()->id != alert);
+    toasts().runAction();
+    EXPECT_EQ(viewed, 0);
+    return;
+  }
+  ASSERT_TRUE(shown());
+  EXPECT_EQ(shown()->id, alert) << "the same toast, so its owner can still withdraw it";
+  EXPECT_TRUE(shown()->sticky);
+  EXPECT_EQ(shown()->actionLabel, QStringLiteral("View"));
+  toasts().runAction();
+  EXPECT_EQ(viewed, 1);
+  EXPECT_FALSE(shown());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, StickyBehind,
+    ::testing::Values(
+        BehindCase{"ItsTimeRunsOut", [](AppToastNotifier& t, int, int passing) { t.dismiss(passing); }, true},
+        BehindCase{"ItsActionRuns", [](AppToastNotifier& t, int, int) { t.runAction(); }, true},
+        BehindCase{"AnotherPassingOneFollowsThenEnds",
+                   [](AppToastNotifier& t, int, int passing) {
+                     const int next = t.show(QStringLiteral("Printed"), std::nullopt, ChipTone::success);
+                     t.dismiss(passing);  // the late timer of the one replaced
+                     t.dismiss(next);
+                   },
+                   true},
+        BehindCase{"TheAlertIsWithdrawnMeanwhile",
+                   [](AppToastNotifier& t, int alert, int passing) {
+                     t.dismiss(alert);  // the order was looked at
+                     t.dismiss(passing);
+                   },
+                   false},
+        BehindCase{"ANewerAlertReplacesIt",
+                   [](AppToastNotifier& t, int, int) {
+                     t.show(QStringLiteral("Bill ready"), QStringLiteral("bell"), ChipTone::accent, {.sticky = true});
+                   },
+                   false},
+        BehindCase{"TheSessionEnds", [](AppToastNotifier& t, int, int) { t.clear(); }, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ToastTest, ADeviceResetStartsTheIdsAfresh) {
   toasts().show(QStringLiteral("One"), std::nullopt, ChipTone::info);
   ProviderContainer fresh;

@@ -854,6 +854,48 @@ INSTANTIATE_TEST_SUITE_P(Reloads, RowsUnderAFinger,
                                            ReloadCase{"TheFilterSwappedThem", {1, 0}, true, QStringLiteral("voided")}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A person works down the rows while they are sorted again by themselves (an order accepted moves
+// down, a new one comes first): the rows stay where they are seen until the table is left alone.
+TEST(KavroDataTable, RowsBeingTappedKeepTheirPlacesUntilLeftAloneThenTakeTheOwnersOrder) {
+  QStringList tapped;
+  auto fields = orderFields(3);
+  fields.onRowTap = [&](const Order& o) { tapped.append(o.id); };
+  Shown s(fields);
+  const auto shown = [&] {
+    QStringList keys;
+    for (int i = 0; i < s.table->rows().size(); ++i) keys << s.rowEntry(i)->key().toString();
+    return keys;
+  };
+  test::tap(s.grid(0), s.clock);
+  auto resorted = fields;
+  Order changed = orderAt(0);
+  changed.total = 1;
+  resorted.state = KavroTableData<Order>{.rows = {orderAt(5), orderAt(1), orderAt(2), changed}};
+  s.table->setFields(resorted);
+  s.clock.advance(Millis{150});
+  EXPECT_EQ(shown(), QStringList({"o0", "o1", "o2", "o5"})) << "a new row comes after the rows seen";
+  EXPECT_EQ(s.table->rows().first().total, 1) << "the changed row shows its news in place";
+  s.clock.advance(Millis{500});
+  test::tap(s.grid(1), s.clock);
+  EXPECT_EQ(tapped, QStringList({"o0", "o1"})) << "a tap lands on the row seen there";
+  // Each press starts the wait again.
+  s.clock.advance(Millis{900});
+  EXPECT_EQ(shown(), QStringList({"o0", "o1", "o2", "o5"}));
+  s.clock.advance(Millis{100});
+  EXPECT_EQ(shown(), QStringList({"o5", "o1", "o2", "o0"}));
+  // The moved rows take no tap at once; once still, they do.
+  test::tap(s.grid(0), s.clock);
+  s.clock.advance(tap_guard::kSettle);
+  test::tap(s.grid(0), s.clock);
+  EXPECT_EQ(tapped, QStringList({"o0", "o1", "o5"}));
+  // The person's own search moves rows at once, however recently they tapped.
+  auto searched = resorted;
+  searched.query = QStringLiteral("o");
+  searched.state = KavroTableData<Order>{.rows = {changed, orderAt(1)}};
+  s.table->setFields(searched);
+  EXPECT_EQ(shown(), QStringList({"o0", "o1"}));
+}
+
 TEST(KavroDataTable, LoadingShowsPlaceholdersWithTheirWidthFactors) {
   auto fields = orderFields(0);
   fields.state = KavroTableLoading{3};

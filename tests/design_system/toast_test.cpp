@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QScrollArea>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -10,6 +11,7 @@
 
 #include "design_system/design_support.h"
 #include "design_system/button.h"
+#include "design_system/cards.h"
 #include "design_system/chrome.h"
 #include "design_system/clipped_text.h"
 #include "design_system/field.h"
@@ -228,18 +230,27 @@ TEST(ToastHost, AStickyToastRidesAboveAnOpenSheetsActionRowAndLetsItsTapThrough)
   EXPECT_EQ(s.host->geometry().bottom() + 1, 600 - 40);
 }
 
-// A sheet with what a person reads, types and taps: a title, an explanation, `fields` fields and a
-// Save button, stacked from the top with the explanation `room` high.
+// A sheet with what a person reads, types and taps: a title, then `room` of bare card, then what
+// explains the fields (a label, or a section header that draws its own text beside a mark of its
+// own), `fields` fields and a Save button.
 class FormSheet : public QWidget {
  public:
-  FormSheet(int fields, int room) {
+  FormSheet(int fields, int room, bool header) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 8, 24, 24);
     column->setSpacing(8);
     title = new KavroClippedText(QStringLiteral("Manager approval"), KavroType::h3());
     column->addWidget(title);
-    auto* explanation = new QLabel(QStringLiteral("A manager's PIN lets the discount go ahead."));
-    explanation->setFixedHeight(room);
+    column->addSpacing(room);
+    if (header) {
+      auto* h = new KavroSectionHeader(QStringLiteral("A manager's PIN lets the discount go ahead"));
+      auto* mark = new QWidget;
+      mark->setFixedSize(16, 16);
+      h->setTrailing(mark);
+      explanation = h;
+    } else {
+      explanation = new QLabel(QStringLiteral("A manager's PIN lets the discount go ahead."));
+    }
     column->addWidget(explanation);
     for (int i = 0; i < fields; ++i) {
       auto* field = new KavroField(nullptr, {.kind = KavroFieldKind::pin});
@@ -250,6 +261,7 @@ class FormSheet : public QWidget {
     column->addWidget(save);
   }
   KavroClippedText* title;
+  QWidget* explanation;
   QList<KavroField*> fields;
   KavroButton* save;
 };
@@ -258,13 +270,14 @@ struct SheetCase {
   const char* name;
   SheetSize size;
   int fields;
-  int room;           // the explanation's height
+  int room;           // bare card between the title and the explanation
+  bool header;        // the explanation is a section header
   const char* where;  // "on the card", "above the card", "held"
 };
 
 class ToastOverASheet : public ::testing::TestWithParam<SheetCase> {};
 
-TEST_P(ToastOverASheet, NeverCoversItsTitleFieldsOrActions) {
+TEST_P(ToastOverASheet, NeverCoversWhatItShowsItsFieldsOrActions) {
   const SheetCase c = GetParam();
   ToastStage s;
   s.ownerClears();
@@ -274,7 +287,7 @@ TEST_P(ToastOverASheet, NeverCoversItsTitleFieldsOrActions) {
   nav->show();
   s.host->raise();
   FormSheet* sheet = nullptr;
-  launch(showKavroSheet<bool>(nav->top()->page(), [&] { return sheet = new FormSheet(c.fields, c.room); },
+  launch(showKavroSheet<bool>(nav->top()->page(), [&] { return sheet = new FormSheet(c.fields, c.room, c.header); },
                               {.size = c.size}));
   s.clock.advance(1500ms);
   ASSERT_NE(sheet, nullptr);
@@ -283,7 +296,7 @@ TEST_P(ToastOverASheet, NeverCoversItsTitleFieldsOrActions) {
   s.clock.advance(500ms);
   const auto box = [&](const QWidget* w) { return QRect(w->mapTo(&s.area, QPoint(0, 0)), w->size()); };
   const QRect card = box(sheet->parentWidget());
-  QList<QRect> inSight{box(sheet->title), box(sheet->save)};
+  QList<QRect> inSight{box(sheet->title), box(sheet->explanation), box(sheet->save)};
   for (const KavroField* f : sheet->fields) inSight << box(f);
   const QString where = QString::fromLatin1(c.where);
   if (where == QLatin1String("held")) {
@@ -304,7 +317,7 @@ TEST_P(ToastOverASheet, NeverCoversItsTitleFieldsOrActions) {
   const QRect pill = s.host->geometry();
   for (const QRect& r : inSight) EXPECT_FALSE(pill.intersects(r)) << pill.y() << ".." << pill.bottom() << " on " << r.y() << ".." << r.bottom();
   if (where == QLatin1String("on the card")) {
-    EXPECT_TRUE(card.contains(pill)) << "the lowest clear place, on the explanation";
+    EXPECT_TRUE(card.contains(pill)) << "the lowest clear place, on the bare card above the explanation";
   } else {
     EXPECT_LE(pill.bottom() + ToastHost::kClearGap, card.top()) << "above the card";
   }
@@ -315,9 +328,10 @@ TEST_P(ToastOverASheet, NeverCoversItsTitleFieldsOrActions) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sheets, ToastOverASheet,
-    ::testing::Values(SheetCase{"roomBetweenTitleAndField", SheetSize::hug, 1, 120, "on the card"},
-                      SheetCase{"fieldRightAboveTheActionTitleAboveIt", SheetSize::hug, 1, 20, "above the card"},
-                      SheetCase{"fieldsToTheTopOfATallSheet", SheetSize::large, 8, 20, "held"}),
+    ::testing::Values(SheetCase{"roomAboveALabel", SheetSize::hug, 1, 120, false, "on the card"},
+                      SheetCase{"roomAboveAHeaderThatDrawsItsOwnText", SheetSize::hug, 1, 120, true, "on the card"},
+                      SheetCase{"fieldRightAboveTheActionTitleAboveIt", SheetSize::hug, 1, 20, false, "above the card"},
+                      SheetCase{"fieldsToTheTopOfATallSheet", SheetSize::large, 8, 20, false, "held"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Without a sheet, a field near the foot of the screen is kept clear of while it takes typing.
@@ -337,6 +351,115 @@ TEST(ToastHost, ThePillKeepsOffAnEnabledFieldOfTheScreen) {
   ToastHost::obstaclesMoved();
   s.clock.advance(16ms);
   EXPECT_EQ(s.host->geometry().bottom() + 1, 600 - 40) << "a disabled field is no obstacle";
+}
+
+// What lies under the pill's place on a screen with no card open: the controls of `rows` buttons of
+// `height` stacked from `top` to the foot, in a list that scrolls or not.
+struct ScreenCase {
+  const char* name;
+  int top;
+  int rows;
+  int height;
+  bool inScroll;
+  bool enabled;
+  const char* where;  // "at rest", "above them", "held"
+};
+
+class ToastOverAScreen : public ::testing::TestWithParam<ScreenCase> {};
+
+TEST_P(ToastOverAScreen, NeverLiesOverAnEnabledControlThatStaysWhereItIs) {
+  const ScreenCase c = GetParam();
+  ToastStage s;
+  s.ownerClears();
+  QWidget* holder = &s.area;
+  if (c.inScroll) {
+    auto* scroll = new QScrollArea(&s.area);
+    scroll->setGeometry(0, c.top, 800, 600 - c.top);
+    scroll->setWidgetResizable(true);
+    auto* content = new QWidget;
+    content->setMinimumHeight(c.rows * c.height);
+    scroll->setWidget(content);
+    scroll->show();
+    holder = content;
+  }
+  QList<KavroButton*> buttons;
+  for (int i = 0; i < c.rows; ++i) {
+    auto* b = new KavroButton(QStringLiteral("Send %1").arg(i), [] {}, KavroButtonVariant::primary,
+                              KavroButtonSize::regular, holder);
+    b->setGeometry(0, (c.inScroll ? 0 : c.top) + i * c.height, 800, c.height);
+    b->setEnabled(c.enabled);
+    b->show();
+    buttons << b;
+  }
+  s.host->raise();
+  s.host->setToast(toast(1));
+  s.clock.advance(500ms);
+  const QString where = QString::fromLatin1(c.where);
+  if (where == QLatin1String("held")) {
+    EXPECT_TRUE(s.host->isHeld());
+    EXPECT_FALSE(s.host->isVisible());
+    s.clock.advance(5s);
+    EXPECT_TRUE(s.dismissed.empty()) << "no time runs out on a toast nobody has seen";
+    // The last two rows go: the pill comes in over the room they left, and its time starts.
+    buttons[c.rows - 1]->hide();
+    buttons[c.rows - 2]->hide();
+    s.clock.advance(500ms);
+    EXPECT_FALSE(s.host->isHeld());
+    EXPECT_TRUE(s.host->isVisible());
+    for (const KavroButton* b : buttons) {
+      if (!b->isVisible()) continue;
+      EXPECT_FALSE(s.host->geometry().intersects(b->geometry()));
+    }
+    s.clock.advance(2600ms);
+    EXPECT_EQ(s.dismissed, std::vector<int>{1});
+    return;
+  }
+  ASSERT_TRUE(s.host->isVisible());
+  if (where == QLatin1String("at rest")) {
+    EXPECT_EQ(s.host->geometry().bottom() + 1, 600 - 40);
+  } else {
+    EXPECT_EQ(s.host->geometry().bottom() + 1 + ToastHost::kClearGap, c.top);
+  }
+  // A tap at the middle of each control still reaches it.
+  for (KavroButton* b : buttons) {
+    const QRect box(b->mapTo(&s.area, QPoint(0, 0)), b->size());
+    if (!c.inScroll && c.enabled) {
+      EXPECT_FALSE(s.host->geometry().intersects(box)) << b->label().toStdString();
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, ToastOverAScreen,
+    ::testing::Values(ScreenCase{"aSendBarAtTheFoot", 520, 1, 80, false, true, "above them"},
+                      ScreenCase{"aDisabledBar", 520, 1, 80, false, false, "at rest"},
+                      ScreenCase{"aListThatScrolls", 0, 40, 60, true, true, "at rest"},
+                      ScreenCase{"aListThatFitsAndEndsHigh", 0, 4, 60, true, true, "at rest"},
+                      ScreenCase{"rowsToTheTopOfTheScreen", 0, 10, 60, false, true, "held"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ToastHost, APlaceTakenByAControlThatComesLaterIsLeft) {
+  ToastStage s;
+  ToastData sticky = toast(1);
+  sticky.sticky = true;
+  s.host->setToast(sticky);
+  s.clock.advance(500ms);
+  ASSERT_EQ(s.host->geometry().bottom() + 1, 600 - 40);
+  // The cart gets its first line: the bar with Send shows at the foot.
+  auto* bar = new KavroButton(QStringLiteral("Send"), [] {}, KavroButtonVariant::primary, KavroButtonSize::regular,
+                              &s.area);
+  bar->setGeometry(0, 520, 800, 80);
+  bar->show();
+  s.host->raise();
+  s.clock.advance(16ms);
+  EXPECT_LE(s.host->geometry().bottom() + ToastHost::kClearGap, bar->y());
+  // Disabled (a send runs), it is no obstacle; enabled again, it is.
+  bar->setEnabled(false);
+  s.clock.advance(16ms);
+  EXPECT_EQ(s.host->geometry().bottom() + 1, 600 - 40);
+  bar->setEnabled(true);
+  s.clock.advance(16ms);
+  EXPECT_LE(s.host->geometry().bottom() + ToastHost::kClearGap, bar->y());
 }
 
 TEST(ToastHost, OnAPhoneThePillStaysAboveTheTabBar) {
@@ -391,6 +514,11 @@ TEST(ToastHost, ABellToastRingsOncePerId) {
   bell.id = 5;
   s.host->setToast(bell);
   EXPECT_TRUE(s.host->isRinging());
+  s.clock.advance(800ms);
+  // A passing toast stands in front of it, then it shows again: heard once already.
+  s.host->setToast(toast(6));
+  s.host->setToast(bell);
+  EXPECT_FALSE(s.host->isRinging());
 }
 
 // Darkness of the shadow just below the pill, on the light theme.

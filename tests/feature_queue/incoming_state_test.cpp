@@ -1,10 +1,12 @@
 // The queue's state against a recording fake core: reads overtaken by a replace or by a running
 // accept, the preparation extra, each conflict path, decline and cancel, the accepting cycle, quiet
-// and loud read failures, re-authentication, and busy marks that never stay after a foreign failure.
+// and loud read failures, re-authentication, busy marks that never stay after a foreign failure, and
+// the new-order alert after an answer.
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
+#include "app_core/chrome_state.h"
 #include "app_core/reauth_request.h"
 #include "feature_queue/incoming_state.h"
 #include "feature_queue/queue_fakes.h"
@@ -205,6 +207,45 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(EndCase{"DeclineWithReference", true, "R9", "queue.declined · R9", "deliveryCancel a [out of stock] restore"},
                       EndCase{"DeclineWithout", true, std::nullopt, "queue.declined", "deliveryCancel a [out of stock] restore"},
                       EndCase{"CancelKeepingStock", false, "R9", std::nullopt, "deliveryCancel a [none] keep"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The new-order alert stands behind the toast of what the person does next. An answer to a new order
+// (accept, decline) is made looking at the incoming orders: the alert does not come back after its
+// toast. Anything else leaves the alert waiting for its own toast to end.
+struct AlertCase {
+  const char* name;
+  const char* act;  // "accept", "decline", "step", "toast"
+  bool alertBack;
+};
+
+class IncomingAlert : public IncomingTest, public ::testing::WithParamInterface<AlertCase> {};
+
+TEST_P(IncomingAlert, AnAnswerToANewOrderEndsTheNewOrderAlert) {
+  const AlertCase& row = GetParam();
+  loaded({orderOf("a", "received", QStringLiteral("R1")), orderOf("b", "confirmed", QStringLiteral("R2"))});
+  c.notifier(chromeProvider).showAlert(QStringLiteral("New online order — R1"), QStringLiteral("View"), [] {});
+  const std::optional<int> alert = c.notifier(chromeProvider).alertToastId();
+  ASSERT_TRUE(alert);
+  const QString act = QString::fromLatin1(row.act);
+  if (act == QLatin1String("accept")) run(queue().acceptDelivery(state().deliveryOrders.first(), std::nullopt));
+  if (act == QLatin1String("decline")) {
+    EXPECT_TRUE(runBool(queue().declineDelivery(state().deliveryOrders.first(), "closed")));
+  }
+  if (act == QLatin1String("step")) run(queue().stepDelivery(state().deliveryOrders.last(), QStringLiteral("preparing")));
+  if (act == QLatin1String("toast")) queue().showToast(QStringLiteral("Sent to the kitchen."), QStringLiteral("check"));
+  // The toast in front, if any, ends.
+  if (const std::optional<ToastData> front = c.read(appToastProvider); front && front->id != *alert)
+    c.notifier(appToastProvider).dismiss(front->id);
+  const std::optional<ToastData> after = c.read(appToastProvider);
+  EXPECT_EQ(after && after->id == *alert, row.alertBack) << (after ? after->message.toStdString() : "none");
+  EXPECT_EQ(c.notifier(chromeProvider).alertToastId().has_value(), row.alertBack);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Acts, IncomingAlert,
+    ::testing::Values(AlertCase{"Accept", "accept", false}, AlertCase{"Decline", "decline", false},
+                      AlertCase{"ALaterStepOfAnotherOrder", "step", true},
+                      AlertCase{"APassingToast", "toast", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(IncomingTest, AFailedCancelShowsTheErrorAndAnswersFalse) {

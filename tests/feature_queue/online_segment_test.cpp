@@ -253,6 +253,80 @@ TEST_F(OnlineSegmentTest, OnAPhoneTheRowOffersOnlyItsPrimaryAction) {
   EXPECT_FALSE(button("pane.end")) << "no decline or cancel from the list";
 }
 
+// On a phone each row carries its own action. Accept on the first order would move it down the list;
+// a second tap aimed at the next order's Accept comes some time after.
+struct SecondTap {
+  const char* name;
+  Millis after;
+  bool kept;  // the rows still stand as they were when Accept was tapped
+};
+
+class OnlinePhoneRows : public OnlineSegmentTest, public ::testing::WithParamInterface<SecondTap> {};
+
+TEST_P(OnlinePhoneRows, ASecondTapActsOnTheOrderShownUnderTheFinger) {
+  const SecondTap c = GetParam();
+  core.orders = {fullOrder("o1", "received", "delivery", "2026-12-14T11:00:00Z"),
+                 fullOrder("o2", "received", "delivery", "2026-12-14T11:05:00Z"),
+                 fullOrder("p3", "preparing", "delivery", "2026-12-14T10:00:00Z")};
+  open(test::kPhone.size);
+  const auto shownIds = [&] {
+    QStringList ids;
+    for (const DeliveryOrderView& o : segment->table()->rows()) ids << o.id();
+    return ids;
+  };
+  const auto ownersIds = [&] {
+    QStringList ids;
+    for (const DeliveryOrderView& o : onlineRows(scene.queue().state().deliveryOrders)) ids << o.id();
+    return ids;
+  };
+  const QStringList before{"o1", "o2", "p3"};
+  ASSERT_EQ(shownIds(), before);
+  const auto centre = [&](const QString& name) {
+    for (KavroButton* b : scene.page.findChildren<KavroButton*>(name))
+      if (b->isVisibleTo(&scene.page)) return b->mapTo(&scene.page, b->rect().center());
+    return QPoint(-1, -1);
+  };
+  const QPoint accept = centre("primary-o1");
+  const QPoint second = centre("primary-o2");
+  // A finger on the screen: the press goes to whatever is under it then.
+  const auto tapAt = [&](QPoint at) {
+    QWidget* under = scene.page.childAt(at);
+    ASSERT_TRUE(under);
+    const QPoint local = under->mapFrom(&scene.page, at);
+    QTest::mousePress(under, Qt::LeftButton, {}, local);
+    scene.clock.advance(Millis{50});
+    QTest::mouseRelease(under, Qt::LeftButton, {}, local);
+  };
+  tapAt(accept);
+  // The core answers and the list is read again meanwhile.
+  for (Millis t{50}; t < c.after; t += Millis{50}) {
+    QCoreApplication::sendPostedEvents();
+    scene.clock.advance(Millis{50});
+  }
+  QCoreApplication::sendPostedEvents();
+  ASSERT_EQ(core.callsOf("deliverySetStatus"), QStringList({"deliverySetStatus o1 confirmed"}));
+  ASSERT_NE(ownersIds(), before) << "the accepted order moved in the list's own order";
+  const QStringList now = shownIds();
+  EXPECT_EQ(now, c.kept ? before : ownersIds());
+  tapAt(second);
+  scene.settle();
+  const QStringList calls = core.callsOf("deliverySetStatus");
+  ASSERT_EQ(calls.size(), 2);
+  EXPECT_TRUE(calls[1].startsWith("deliverySetStatus " + now[1] + " ")) << calls[1].toStdString();
+  // Left alone, the list takes its own order.
+  scene.settle(Millis{1500});
+  EXPECT_EQ(shownIds(), ownersIds());
+}
+
+INSTANTIATE_TEST_SUITE_P(AfterAccept, OnlinePhoneRows,
+                         ::testing::Values(SecondTap{"At200ms", Millis{200}, true},
+                                           SecondTap{"At700ms", Millis{700}, true},
+                                           // Left alone since Accept, the list took its order at one
+                                           // second; half a second later the finger meets what has
+                                           // been shown there since.
+                                           SecondTap{"At1500ms", Millis{1500}, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---- decline and cancel ----------------------------------------------------------------------------
 
 TEST_F(OnlineSegmentTest, DeclineNeedsAReasonAndSendsItTrimmed) {

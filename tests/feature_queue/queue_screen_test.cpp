@@ -1,9 +1,13 @@
 // The queue screen, its bills segment and the kitchen board against a recording fake core that speaks
 // simcore's texts: grid columns and rows, banners, discard after confirmation, sweeps only on bumping
-// taps, ages moving on the fake clock without a core call, cards kept across a reload; bill titles,
-// statuses, tones and hold hints, the split and the single running action; the segment fallback, the
-// counts, the ticks and what a pull rereads; and the screens rendered for a person to look at.
+// taps, ages moving on the fake clock without a core call, cards kept across a reload, a rush built
+// only where it is in view; bill titles, statuses, tones and hold hints, the split and the single
+// running action; the segment fallback, the counts, the ticks and what a pull rereads; and the screens
+// rendered for a person to look at.
 #include <gtest/gtest.h>
+
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include "app_core/kitchen_routing.h"
 #include "app_core/realtime_signals.h"
@@ -232,6 +236,106 @@ TEST_F(KdsBoardTest, AFailedFirstLoadShowsTheErrorUntilAListArrives) {
   scene.settle();
   EXPECT_TRUE(board->findChild<QWidget*>("kds.all_clear"));
 }
+
+// Tickets of every height a card takes: wrapped names, modifiers, combo, note and badge, a ready card's tag.
+QList<KdsTicketView> ticketsOfEveryHeight(int count) {
+  QList<KdsTicketView> out;
+  for (int i = 1; i <= count; ++i) {
+    const QString n = QString::number(i);
+    QList<KdsLineView> lines{lineOf("l" + n, i % 5 == 0)};
+    if (i % 2 == 0)
+      lines << KdsLineView("m" + n, "Halloumi wrap with grilled vegetables and a long name", 2, QString("Large"),
+                           {"No onion", "Extra sauce", "Toasted"}, std::nullopt, std::nullopt, std::nullopt, false, std::nullopt);
+    if (i % 3 == 0)
+      lines << KdsLineView("c" + n, "Fries", 1, std::nullopt, {}, QString("allergy: nuts"), std::nullopt, QString("hot"),
+                           false, KdsComboTag("d", "Lunch deal"));
+    out << ticketAt("k" + n, "2026-12-14T11:58:00Z", lines);
+  }
+  return out;
+}
+
+struct RushCase {
+  const char* name;
+  QSize size;
+  Qt::LayoutDirection direction;
+};
+
+class KdsRush : public KdsBoardTest, public ::testing::WithParamInterface<RushCase> {};
+
+// A rush: only the rows in view and one either side are cards, each at the height its layout takes,
+// in its cell; the scroll builds the rest as they come and drops what left, and their lines bump.
+TEST_P(KdsRush, OnlyTheRowsInViewAreCardsAndTheScrollBringsTheRest) {
+  const RushCase& row = GetParam();
+  core.kds = ticketsOfEveryHeight(60);
+  scene.page.setLayoutDirection(row.direction);
+  open(row.size);
+  const int columns = board->columns();
+  ASSERT_EQ(board->gridRows().size(), (60 + columns - 1) / columns);
+  auto* grid = board->findChild<QScrollArea*>("kds.grid");
+  ASSERT_TRUE(grid);
+
+  const auto checkPlaced = [&](const char* where) {
+    int built = 0;
+    const QList<QStringList> rows = board->gridRows();
+    for (int r = 0; r < rows.size(); ++r) {
+      const QStringList& ids = rows[r];
+      for (int c = 0; c < ids.size(); ++c) {
+        KdsTicketCard* card = ids[c].isEmpty() ? nullptr : board->cardFor(ids[c]);
+        if (!card) continue;
+        ++built;
+        EXPECT_EQ(card->height(), card->sizeHint().height()) << where << " " << ids[c].toStdString();
+        // Cells run from the start side: the first column sits at the left, or at the right in Arabic.
+        if (c > 0) {
+          KdsTicketCard* before = board->cardFor(ids[c - 1]);
+          if (!before) {
+            ADD_FAILURE() << where << ": a row built in part";
+            continue;
+          }
+          EXPECT_EQ(before->y(), card->y());
+          EXPECT_TRUE(row.direction == Qt::LeftToRight ? before->geometry().right() < card->x()
+                                                       : card->geometry().right() < before->x())
+              << where;
+        }
+        if (r > 0) {
+          for (const QString& above : rows[r - 1]) {
+            if (KdsTicketCard* up = board->cardFor(above)) {
+              EXPECT_GE(card->y(), up->geometry().bottom() + 1 + 16) << where;
+            }
+          }
+        }
+      }
+    }
+    return built;
+  };
+
+  const int first = checkPlaced("at the top");
+  EXPECT_TRUE(board->cardFor("k1"));
+  EXPECT_FALSE(board->cardFor("k60"));
+  EXPECT_LT(first, 60 / 2) << "a rush is not built whole";
+  EXPECT_EQ(first, board->builtCards());
+
+  grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+  scene.settle();
+  ASSERT_GT(grid->verticalScrollBar()->maximum(), 0);
+  EXPECT_FALSE(board->cardFor("k1")) << "dropped once far out of view";
+  KdsTicketCard* last = board->cardFor("k60");
+  ASSERT_TRUE(last);
+  EXPECT_LE(last->geometry().bottom(), grid->widget()->height()) << "the canvas holds the last row";
+  checkPlaced("at the end");
+
+  KdsLineRow* line = board->cardFor("k59")->rowFor("l59");
+  ASSERT_TRUE(line);
+  test::tap(line, scene.clock);
+  EXPECT_EQ(line->sweeps(), 1);
+  scene.settle();
+  EXPECT_EQ(core.callsOf("kdsBump"), QStringList({"kdsBump l59"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, KdsRush,
+                         ::testing::Values(RushCase{"Tablet", QSize(1024, 800), Qt::LeftToRight},
+                                           RushCase{"TabletArabic", QSize(1024, 800), Qt::RightToLeft},
+                                           RushCase{"Phone", QSize(390, 844), Qt::LeftToRight}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- bills -----------------------------------------------------------------------------------------
 

@@ -268,7 +268,7 @@ TEST(SettingsScreens, RenderForAPerson) {
           {"settings.sign_out_caption", {tr("settings.sign_out_shift_open")}},
           {"sync.push", {tr("sync.push")}}};
       for (const auto& [within, says] : sees) EXPECT_TRUE(shown.whole(says, QLatin1String(within))) << suffix.toStdString();
-      if (device.name == test::kTablet.name) {
+      if (std::string_view(device.name) == test::kTablet.name) {
         // The selling layout is chosen on a tablet alone.
         const QStringList layouts{tr("settings.sell_layout_standard"), tr("settings.sell_layout_fast")};
         EXPECT_TRUE(shown.whole(layouts, QStringLiteral("settings.sell_layout"))) << suffix.toStdString();

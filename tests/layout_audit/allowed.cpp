@@ -9,6 +9,7 @@
 
 #include <typeinfo>
 
+#include "design_system/toast.h"
 #include "layout_audit/tour.h"
 #include "toolkit/navigator.h"
 #include "toolkit/overlay.h"
@@ -66,6 +67,8 @@ bool floats(const QWidget* w) {
   if (parent == nullptr) return true;
   // Routes lie on the ones below them (a sheet over its page); the navigator hides covered pages.
   if (qobject_cast<const Navigator*>(parent) != nullptr) return true;
+  // The application toast floats over every page.
+  if (dynamic_cast<const ToastHost*>(w) != nullptr) return true;
   // Overlay entries: bubbles, toasts, flights, drag layers.
   if (const Overlay* overlay = Overlay::existing(parent); overlay != nullptr && overlay->entries().contains(const_cast<QWidget*>(w)))
     return true;

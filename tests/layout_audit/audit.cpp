@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QScrollBar>
 #include <QHash>
 #include <QSet>
 #include <QStyle>
@@ -20,6 +21,7 @@
 #include <typeinfo>
 
 #include "design_system/clipped_text.h"
+#include "design_system/toast.h"
 #include "harness/screens.h"
 #include "toolkit/reorder_strip.h"
 #include "toolkit/text_watch.h"
@@ -206,6 +208,8 @@ QString faultName(Fault fault) {
     case Fault::overlap: return QStringLiteral("overlaps a sibling");
     case Fault::otherLanguage: return QStringLiteral("text of the language left behind");
     case Fault::cutBesideRoom: return QStringLiteral("text cut beside room to spare");
+    case Fault::toastOverControl: return QStringLiteral("toast over a control");
+    case Fault::toastOverText: return QStringLiteral("toast over a card's text");
   }
   return {};
 }
@@ -216,6 +220,85 @@ QString Finding::describe() const {
   out += QStringLiteral(" [%1,%2 %3x%4]").arg(where.x()).arg(where.y()).arg(where.width()).arg(where.height());
   if (!detail.isEmpty()) out += QStringLiteral(" ") + detail;
   out += QStringLiteral(" (") + path + QLatin1Char(')');
+  return out;
+}
+
+QList<Finding> Audit::toastOver(QWidget* window) const {
+  QList<Finding> out;
+  // The host has no meta-object of its own: found by its C++ type.
+  for (QWidget* child : window->findChildren<QWidget*>()) {
+    auto* toast = dynamic_cast<ToastHost*>(child);
+    if (toast == nullptr || !toast->isVisible() || toast->phase() != ToastHost::Phase::showing) continue;
+    const QRect pill(toast->mapTo(window, QPoint(0, 0)), toast->size());
+    // What a tap reaches with the pill out of the way (no show or hide, which would place it again).
+    const bool wasTransparent = toast->testAttribute(Qt::WA_TransparentForMouseEvents);
+    toast->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    QHash<const QWidget*, QRect> covered;
+    constexpr int kStep = 4;
+    for (int y = pill.top(); y <= pill.bottom(); y += kStep) {
+      for (int x = pill.left(); x <= pill.right(); x += kStep) {
+        const QPoint at(x, y);
+        QWidget* hit = window->childAt(at);
+        const QWidget* control = nullptr;
+        for (QWidget* w = hit; w != nullptr && w != window; w = w->parentWidget()) {
+          if (isEnabledControl(w)) {
+            control = w;
+            break;
+          }
+        }
+        if (control == nullptr) continue;
+        if (ToastHost::cardHolding(control) == nullptr) {
+          bool scrolls = false;
+          for (const QWidget* up = control->parentWidget(); up != nullptr && !scrolls; up = up->parentWidget()) {
+            const auto* area = qobject_cast<const QAbstractScrollArea*>(up);
+            scrolls = area != nullptr &&
+                      (area->verticalScrollBar()->maximum() > 0 || area->horizontalScrollBar()->maximum() > 0);
+          }
+          if (scrolls) continue;
+        }
+        covered[control] |= QRect(at, QSize(1, 1));
+      }
+    }
+    toast->setAttribute(Qt::WA_TransparentForMouseEvents, wasTransparent);
+    // On a card, what it shows counts too: any line of text painted on it under the pill.
+    const QHash<const QWidget*, QList<Painted>> painted = paintAll(window);
+    for (auto it = painted.constBegin(); it != painted.constEnd(); ++it) {
+      const QWidget* w = it.key();
+      if (w == toast || toast->isAncestorOf(w) || ToastHost::cardHolding(w) == nullptr) continue;
+      // A control's own label is told with the control.
+      bool inControl = false;
+      for (const QWidget* up = w; up != nullptr && !inControl; up = up->parentWidget()) inControl = covered.contains(up);
+      if (inControl) continue;
+      QRectF seen(QPointF(w->mapTo(window, QPoint(0, 0))), QSizeF(w->size()));
+      for (const QWidget* up = w->parentWidget(); up != nullptr && up != window; up = up->parentWidget())
+        seen &= QRectF(QPointF(up->mapTo(window, QPoint(0, 0))), QSizeF(up->size()));
+      const QPointF origin(w->mapTo(window, QPoint(0, 0)));
+      for (const Painted& text : *it) {
+        for (const QRectF& line : text.lines) {
+          QRectF at = line.translated(origin) & seen;
+          if (text.clip) at &= text.clip->translated(origin);
+          if (at.isEmpty() || !at.intersects(QRectF(pill))) continue;
+          out << Finding{Fault::toastOverText, widgetName(w), namePath(w, window), text.text,
+                         at.toAlignedRect() & pill,
+                         QStringLiteral("the toast at [%1,%2 %3x%4]")
+                             .arg(pill.x())
+                             .arg(pill.y())
+                             .arg(pill.width())
+                             .arg(pill.height())};
+          break;
+        }
+      }
+    }
+    for (auto it = covered.constBegin(); it != covered.constEnd(); ++it) {
+      const QString message = toast->shown() ? toast->shown()->message : QString();
+      out << Finding{Fault::toastOverControl, widgetName(it.key()), namePath(it.key(), window), message, *it,
+                     QStringLiteral("the toast at [%1,%2 %3x%4]")
+                         .arg(pill.x())
+                         .arg(pill.y())
+                         .arg(pill.width())
+                         .arg(pill.height())};
+    }
+  }
   return out;
 }
 

@@ -39,6 +39,8 @@ enum class Fault {
   overlap,          // the widget lies on a sibling it does not float over
   otherLanguage,    // a text of the language left behind, after a switch to another
   cutBesideRoom,    // cut (even where cutting is allowed) while the siblings in its row have room to give
+  toastOverControl, // a toast on screen lies over an enabled control a tap there would have reached
+  toastOverText,    // a toast on screen lies over a text of an open card (its title, a total)
 };
 QString faultName(Fault fault);
 
@@ -102,6 +104,12 @@ class Audit {
   // Every fault in `window` as it stands: it is painted once (drawing nothing), `afterPaint` runs
   // (a frame, in which labels learn they were cut), then its widgets are looked over.
   QList<Finding> check(QWidget* window, const std::function<void()>& afterPaint = {}) const;
+
+  // Every enabled control that a toast on screen lies over: a tap at any point of the pill, were the
+  // pill not there, would reach it. A control on a card (sheet, dialog) always counts; on the screen
+  // itself one in a list or grid that scrolls does not (a person moves it from under the pill). On a
+  // card, a text it lies over is a fault too.
+  QList<Finding> toastOver(QWidget* window) const;
 
   // Every visible text that is a text of `left` (the language switched away from), unless kept.
   QList<Finding> leftBehind(QWidget* window, const LanguageTexts& left, const QList<KeptText>& kept) const;

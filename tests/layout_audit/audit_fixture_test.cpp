@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "design_system/button.h"
 #include "design_system/clipped_text.h"
 #include "design_system/data_table.h"
 #include "design_system/design_support.h"
+#include "design_system/toast.h"
 #include "design_system/tokens/kavro_type.h"
 #include "harness/screens.h"
 #include "layout_audit/audit.h"
@@ -140,6 +142,56 @@ TEST_F(AuditFixture, FindsATextCutBesideRoomToSpare) {
 
   bills->setGeometry(68, 10, bills->sizeHint().width() + need / 2, 44);
   EXPECT_EQ(said(check({narrow})), QString());
+}
+
+// A toast laid by hand over a button at the foot: found and named; over a list that scrolls it is
+// allowed (a person moves the rows away), over the same list on an open card it is not, nor over
+// what the card shows; its bare surface is free.
+TEST_F(AuditFixture, FindsAToastOverAControlUnlessTheControlScrollsOnTheScreenItself) {
+  auto* send = new KavroButton(QStringLiteral("Send"), [] {}, KavroButtonVariant::primary, KavroButtonSize::regular, &page);
+  send->setObjectName(QStringLiteral("send"));
+  send->setGeometry(0, 240, 420, 60);
+  auto* scroll = new QScrollArea(&page);
+  scroll->setGeometry(0, 0, 420, 200);
+  auto* rows = new QWidget;
+  rows->setFixedSize(400, 800);
+  auto* row = new KavroButton(QStringLiteral("Coffee card"), [] {}, KavroButtonVariant::ghost, KavroButtonSize::regular, rows);
+  row->setObjectName(QStringLiteral("coffee-card"));
+  row->setGeometry(0, 100, 400, 60);
+  auto* total = new KavroClippedText(QStringLiteral("SAR 12.00"), KavroType::title(), rows);
+  total->setObjectName(QStringLiteral("total"));
+  total->setGeometry(0, 10, 400, 40);
+  scroll->setWidget(rows);
+  auto* toast = new ToastHost(&page);
+  ToastData alert;
+  alert.id = 1;
+  alert.message = QStringLiteral("New online order");
+  alert.sticky = true;
+  toast->setToast(alert);
+  page.show();
+  clock.advance(Millis{500});
+  const audit::Audit audit({}, [](const QWidget*) { return false; });
+  const auto lay = [&](int y) {
+    toast->setGeometry(60, y, 300, 44);
+    return audit.toastOver(&page);
+  };
+  EXPECT_TRUE(lay(120).isEmpty()) << "over a row of a list that scrolls";
+  const QList<audit::Finding> overSend = lay(230);
+  ASSERT_EQ(overSend.size(), 1) << said(overSend).toStdString();
+  EXPECT_EQ(overSend.first().fault, Fault::toastOverControl);
+  EXPECT_EQ(overSend.first().widget, QStringLiteral("send"));
+  send->setEnabled(false);
+  EXPECT_TRUE(lay(230).isEmpty()) << "a disabled control";
+  // The same list on an open card: every control counts.
+  ToastHost::keepClearOf(scroll, ToastHost::Clear::card);
+  const QList<audit::Finding> overRow = lay(110);
+  ASSERT_EQ(overRow.size(), 1) << said(overRow).toStdString();
+  EXPECT_EQ(overRow.first().widget, QStringLiteral("coffee-card"));
+  const QList<audit::Finding> overTotal = lay(5);
+  ASSERT_EQ(faults(overTotal), QList<Fault>{Fault::toastOverText}) << said(overTotal).toStdString();
+  EXPECT_EQ(overTotal.first().widget, QStringLiteral("total"));
+  EXPECT_EQ(overTotal.first().text, QStringLiteral("SAR 12.00"));
+  EXPECT_TRUE(lay(54).isEmpty()) << said(lay(54)).toStdString();
 }
 
 // What fits passes, in both directions; a cut that is allowed passes only while the label offers its

@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "app/kavro_app.h"
+#include "app_core/app_toast.h"
 #include "app_core/appearance_state.h"
 #include "app_core/language_support.h"
 #include "design_system/chrome.h"
@@ -160,12 +161,23 @@ QList<Finding> TourRig::check(const QString& screen, bool dark) {
     c.notifier(themeChoiceProvider).set(ThemeChoice::dark);
     settle(1);
   }
+  // An online order arrives while the screen shows: its sticky alert must find a place clear of every
+  // control, or wait.
+  const QHash<QString, QString>& texts = simcore::DemoData::get().texts.value(language_);
+  const int alert = c.notifier(appToastProvider)
+                        .show(texts.value(QStringLiteral("delivery.new_order")) + QStringLiteral(" — W-1001 · Huda Al-Harbi"),
+                              QStringLiteral("bell"), ChipTone::accent,
+                              {.action = [] {}, .actionLabel = texts.value(QStringLiteral("chrome.view")), .sticky = true});
+  settle(4);
   const Look look{screen, app_->size(), language_, dark ? QStringLiteral("dark") : QStringLiteral("light")};
   const Audit audit(allowedCuts(), floats);
   // A label learns that it was cut only in the frame after the paint that cut it (the offscreen
   // window paints by itself only from a running loop), so a frame passes between paint and verdict.
   QList<Finding> found = audit.check(app_.get(), [this] { settle(1); });
+  found << audit.toastOver(app_.get());
   if (!found.isEmpty() || qEnvironmentVariableIsSet("KAVRO_AUDIT_SHOTS")) Audit::writeOutlined(app_.get(), look, found);
+  c.notifier(appToastProvider).dismiss(alert);
+  settle(2);
   if (dark) {
     c.notifier(themeChoiceProvider).set(ThemeChoice::light);
     settle(1);

@@ -21,11 +21,14 @@ const QList<Role>& roles() {
            {"cart with lines",
             "tap:category-chip-cat-bakery tap:sell-tile.it-croissant tap:category-chip-cat-tea tap:sell-tile.it-karak "
             "tap:sell-bar-body|none ; back tap:category-chip-all"},
+           // The menu with a cart: on a phone the bar with the cart's total and its action at the foot.
+           {"sell with a cart", ""},
            {"cart more sheet", "tap:sell-bar-body|none tap:cart-more"},
            {"order note", "tap:sell-bar-body|none tap:cart-order-note"},
            {"parked order", "first:held-tab-|tap:sell-parked"},
            {"charge sheet", "tap:sell-bar-action|tap:cart-charge"},
            {"charge by cash", "tap:sell-bar-action|tap:cart-charge tap:method.cash"},
+           {"charge split", "tap:sell-bar-action|tap:cart-charge tap:split.split"},
            {"charge customer", "tap:sell-bar-action|tap:cart-charge tap:quiet.customer"},
            // The sale charged: the done card, until the next sale.
            {"done card", "tap:sell-bar-action|tap:cart-charge tap:method.cash tap:cash.exact tap:charge.button|none ; tap:done-new-sale"},

@@ -245,6 +245,18 @@ TEST_F(SimcoreIncoming, AnOrderPaidOnlineIsChargedWithTheOnlineTenderOnly) {
         << "money taken twice with " << method;
   EXPECT_EQ(refusal(onDelivery, "online"),
             QStringLiteral("Paid online is only for orders paid on the ordering platform. Choose another method."));
+  // In either language the order paid online names the tender as the list of methods gives it then,
+  // which is how the charge sheet knows to offer that tender alone.
+  for (const char* language : {"ar", "en"}) {
+    core->setLocale(QLatin1String(language));
+    const QList<PaymentMethodView> listed = settled(core->availablePaymentMethods());
+    const auto tender = std::find_if(listed.begin(), listed.end(),
+                                     [](const PaymentMethodView& m) { return m.id() == QLatin1String("online"); });
+    ASSERT_NE(tender, listed.end());
+    EXPECT_EQ(settled(core->deliveryOrderDetail(prepaid)).paymentLabel(), tender->name()) << language;
+    EXPECT_EQ(inProgress().first().paymentLabel(), tender->name()) << language;
+    EXPECT_NE(settled(core->deliveryOrderDetail(onDelivery)).paymentLabel(), tender->name()) << language;
+  }
   core->setLocale(QStringLiteral("ar"));
   EXPECT_EQ(refusal(prepaid, "cash"), QStringLiteral("هذا الطلب مدفوع إلكترونيًا. أتمّه بطريقة «Paid online»."));
   EXPECT_EQ(refusal(onDelivery, "online"),

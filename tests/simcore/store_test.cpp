@@ -783,7 +783,7 @@ TEST_F(OwnerOnlyStore, FilesAnOlderBuildLeftReadableAreNarrowedWhenTheStoreOpens
   for (const auto& [file, mode] : keptFiles()) EXPECT_EQ(test::modeOf(file), mode) << qPrintable(file);
 }
 
-TEST_F(SimcoreStore, OneSalesRowsAndTheKitchenBoardsAreFoundWithoutScanningEveryRow) {
+TEST_F(SimcoreStore, OneSalesRowsTheKitchenBoardsAndAnItemsLastSaleAreFoundWithoutScanningEveryRow) {
   const std::unique_ptr<Store> store = Store::open(path());
   const char* const lookups[] = {
       "SELECT * FROM order_lines WHERE order_id = 'o' ORDER BY position",
@@ -794,6 +794,7 @@ TEST_F(SimcoreStore, OneSalesRowsAndTheKitchenBoardsAreFoundWithoutScanningEvery
       "SELECT COALESCE(MAX(number), 0) + 1 FROM orders",
       "SELECT * FROM kitchen_lines WHERE kitchen_ticket_id = 'k' ORDER BY rowid",
       "SELECT * FROM kitchen_tickets WHERE status = 'firing' OR (status = 'ready' AND bumped_at >= '2026')",
+      "SELECT * FROM order_lines WHERE item_id = 'i' AND kind = 'item'",
   };
   for (const char* lookup : lookups) {
     SQLite::Statement plan(store->db(), std::string("EXPLAIN QUERY PLAN ") + lookup);

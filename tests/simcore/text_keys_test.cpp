@@ -79,6 +79,8 @@ TEST(TextKeys, EveryKeyTheSourcesAskForHasBothTexts) {
       }
     }
   }
+  // A reading that finds no key at all would pass by finding nothing missing.
+  EXPECT_GT(keys, 100) << "the sources' text keys were not found";
   EXPECT_TRUE(missing.isEmpty()) << "keys without a text in simcore/data:\n  "
                                  << missing.join(QStringLiteral("\n  ")).toStdString();
 }

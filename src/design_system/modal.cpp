@@ -5,8 +5,10 @@
 #include <QGraphicsEffect>
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -24,6 +26,7 @@
 #include "design_system/tokens/motion.h"
 #include "toolkit/curves.h"
 #include "toolkit/media.h"
+#include "toolkit/solo_repaint.h"
 
 namespace kavro {
 namespace {
@@ -71,35 +74,45 @@ void KavroDialogRoute::didPop(const std::any& result) {
 // ---- the page ----
 
 // Draws the content faded and scaled about its centre while the route moves; at rest it steps aside
-// and the content paints as usual.
+// and the content paints as usual. The content is rendered into a picture at each draw, except in
+// the page's own step, which changes the fade and the scale alone: any change of the content was
+// painted through this effect just before, so the last picture still shows it.
 class KavroDialogPage::ScaleFade final : public QGraphicsEffect {
  public:
-  using QGraphicsEffect::QGraphicsEffect;
+  ScaleFade(const SoloRepaint* solo, QObject* parent) : QGraphicsEffect(parent), solo_(solo) {}
   void set(double opacity, double scale) {
     if (opacity == opacity_ && scale == scale_) return;
     opacity_ = opacity;
     scale_ = scale;
     setEnabled(opacity_ < 1.0 || scale_ != 1.0);
+    // Disabled, the content paints by itself and nothing here sees its changes.
+    if (!isEnabled()) picture_ = QPixmap();
     update();
   }
 
  protected:
   void draw(QPainter* painter) override {
-    QPoint offset;
-    const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, PadToEffectiveBoundingRect);
-    if (pixmap.isNull()) return;
-    const QPointF centre = sourceBoundingRect(Qt::LogicalCoordinates).center();
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+    const QRectF source = sourceBoundingRect(Qt::LogicalCoordinates);
+    if (!solo_->repaintingAlone() || picture_.isNull() || picture_.devicePixelRatio() != ratio ||
+        QRectF(offset_, picture_.deviceIndependentSize()) != source)
+      picture_ = sourcePixmap(Qt::LogicalCoordinates, &offset_, PadToEffectiveBoundingRect);
+    if (picture_.isNull()) return;
+    const QPointF centre = source.center();
     painter->save();
     painter->setOpacity(painter->opacity() * std::clamp(opacity_, 0.0, 1.0));
     painter->translate(centre);
     painter->scale(scale_, scale_);
     painter->translate(-centre);
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
-    painter->drawPixmap(offset, pixmap);
+    painter->drawPixmap(offset_, picture_);
     painter->restore();
   }
 
  private:
+  const SoloRepaint* solo_;
+  QPixmap picture_;
+  QPoint offset_;
   double opacity_ = -1;
   double scale_ = -1;
 };
@@ -108,15 +121,17 @@ KavroDialogPage::KavroDialogPage(KavroDialogRoute* route, QWidget* content) : ro
   setObjectName(QStringLiteral("dialog-page"));
   ScrimClaim& claim = route->scrimClaim();
   scrim_ = new StackScrim(&claim, this);
+  solo_ = new SoloRepaint(this);
+  solo_->setStep([this] { follow(); });
   content_->setParent(this);
   content_->show();
-  effect_ = new ScaleFade(this);
+  effect_ = new ScaleFade(solo_, this);
   content_->setGraphicsEffect(effect_);
   claim.setCurrentOpacity([self = QPointer<KavroDialogPage>(this)]() -> std::optional<double> {
     if (!self) return std::nullopt;
     return self->scrimOpacity();
   });
-  connect(route, &Route::animationChanged, this, &KavroDialogPage::follow);
+  connect(route, &Route::animationChanged, solo_, &SoloRepaint::step);
   follow();
 }
 
@@ -145,6 +160,11 @@ double KavroDialogPage::contentScale() const {
 void KavroDialogPage::follow() {
   scrim_->setOpacity(scrimOpacity());
   effect_->set(contentOpacity(), contentScale());
+}
+
+void KavroDialogPage::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  solo_->paintBeneath(painter, event->region());
 }
 
 void KavroDialogPage::resizeEvent(QResizeEvent*) {

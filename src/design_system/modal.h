@@ -21,6 +21,7 @@ namespace kavro {
 class KavroButton;
 class KavroClippedText;
 class ScrimClaim;
+class SoloRepaint;
 class StackScrim;
 
 // Builds a dialog's content; the surface gives it the whole screen to lay itself out in.
@@ -46,7 +47,8 @@ class KavroDialogRoute : public ModalRoute {
 
 // The dialog's page: the scrim behind, rising from the opacity it took over to full as the route
 // comes in (and back down as it goes); the content in front, fading in and growing from 0.96 with a
-// slight overshoot. Presses beside the content reach the barrier.
+// slight overshoot. Presses beside the content reach the barrier. While it moves, what lies beneath
+// is painted once and kept, and each step repaints the page alone over it.
 class KavroDialogPage : public QWidget {
  public:
   static constexpr double kStartScale = 0.96;
@@ -62,6 +64,7 @@ class KavroDialogPage : public QWidget {
   double contentScale() const;
 
  protected:
+  void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
@@ -70,6 +73,7 @@ class KavroDialogPage : public QWidget {
 
   QPointer<KavroDialogRoute> route_;
   StackScrim* scrim_;
+  SoloRepaint* solo_;
   QWidget* content_;
   ScaleFade* effect_;
 };

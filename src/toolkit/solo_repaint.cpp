@@ -143,7 +143,9 @@ void SoloRepaint::runStep() {
   }
   for (QWidget* w : covered) w->setAttribute(Qt::WA_OpaquePaintEvent, true);
   widget_->update();
+  repaintingAlone_ = true;
   QCoreApplication::sendPostedEvents(window, QEvent::UpdateRequest);
+  repaintingAlone_ = false;
   for (QWidget* w : covered) w->setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
 

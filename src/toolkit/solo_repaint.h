@@ -40,6 +40,9 @@ class SoloRepaint : public QObject {
 
   // Whether the next update() repaints the widget alone.
   bool alone() const;
+  // True while a step repaints the widget alone: nothing but the step's own changes is painted, so
+  // whatever the widget holds that the step did not change looks as it did at its last paint.
+  bool repaintingAlone() const { return repaintingAlone_; }
 
   // `apply` makes the widget's changes for its present animated values. step() asked for from a
   // frame's callbacks runs it once after them and repaints at once: whatever else waits to be
@@ -72,6 +75,7 @@ class SoloRepaint : public QObject {
   quint64 aloneInSync_ = ~quint64(0);
   quint64 beneathInSync_ = ~quint64(0);
   bool stepPending_ = false;
+  bool repaintingAlone_ = false;
 };
 
 }  // namespace kavro

@@ -1,6 +1,7 @@
-// A sheet coming in or going out over the window: what lies beneath is painted once and kept while the
-// card and the scrim move, not every frame, and what the screen shows stays what a whole repaint would
-// draw, whatever changes beneath it or inside the sheet meanwhile.
+// A sheet or a dialog coming in or going out over the window: what lies beneath is painted once and
+// kept while the card (or the dialog's content) and the scrim move, not every frame, and what the screen
+// shows stays what a whole repaint would draw, whatever changes beneath it or inside the overlay
+// meanwhile.
 #include "harness/colour_patch.h"
 #include "harness/on_screen.h"
 #include "harness/paint_log.h"
@@ -15,6 +16,7 @@
 #include <functional>
 #include <string>
 
+#include "design_system/modal.h"
 #include "design_system/overlay_support.h"
 #include "design_system/sheet.h"
 #include "design_system/sheet_route.h"
@@ -51,9 +53,22 @@ QWidget* overlayContent(Patch** into) {
   return content;
 }
 
-void openSheet(QWidget* from, Outcome* out, Patch** patch) {
-  launch(collect(showKavroSheet<std::string>(from, [patch] { return overlayContent(patch); }), out));
-}
+// The overlays that dim what lies beneath: opened from `from`, their own patch put in `patch`.
+struct Overlay {
+  const char* name;
+  void (*open)(QWidget* from, Outcome* out, Patch** patch);
+};
+
+const Overlay kOverlays[] = {
+    {"sheet",
+     [](QWidget* from, Outcome* out, Patch** patch) {
+       launch(collect(showKavroSheet<std::string>(from, [patch] { return overlayContent(patch); }), out));
+     }},
+    {"dialog",
+     [](QWidget* from, Outcome* out, Patch** patch) {
+       launch(collect(showKavroDialogSurface<std::string>(from, [patch] { return overlayContent(patch); }), out));
+     }},
+};
 
 // A window whose home page holds a panel with a glyph on it.
 struct Scene {
@@ -88,8 +103,8 @@ struct Scene {
     clock.flush();
   }
   // Opened from a tap: the window handles what the tap posted before the next frame.
-  void open() {
-    openSheet(home, &outcomes.emplace_back(), &inside);
+  void open(const Overlay& overlay) {
+    overlay.open(home, &outcomes.emplace_back(), &inside);
     QCoreApplication::processEvents();
   }
   void close() { nav->maybePop(); }
@@ -104,14 +119,15 @@ struct Scene {
   QImage repainted() { return test::repainted(window); }
 };
 
-TEST(SheetPaint, TheWindowBeneathPaintsOnceAsTheSheetComesInAndOnceAsItGoes) {
+TEST(OverlayPaint, TheWindowBeneathPaintsOnceAsTheOverlayComesInAndOnceAsItGoes) {
+  for (const Overlay& overlay : kOverlays)
   for (const QSize size : {QSize(400, 600), QSize(1180, 800)}) {
-    SCOPED_TRACE(size.width());
+    SCOPED_TRACE(std::string(overlay.name) + " " + std::to_string(size.width()));
     Scene scene(size);
     ASSERT_FALSE(scene.onScreen().isNull()) << "the platform's backing store is not an image";
     {
       PaintLog log;
-      scene.open();
+      scene.open(overlay);
       scene.frames(60);
       EXPECT_EQ(log.paints[scene.glyph], 1);
     }
@@ -153,21 +169,22 @@ const Change kChanges[] = {
        QCoreApplication::sendEvent(qApp, &change);
        QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
      }},
-    {"InsideTheSheet",
+    {"InsideTheOverlay",
      [](Scene& s) {
        s.inside->colour = QColor(30, 30, 200);
        s.inside->update();
      }},
 };
 
-// A change while the sheet moves is on screen with the next frame, whether it came between frames or
-// inside one (from an animation of its own), and the sheet goes on moving over it.
-TEST(SheetPaint, AChangeWhileItMovesIsOnScreenWithTheNextFrame) {
+// A change while the overlay moves is on screen with the next frame, whether it came between frames or
+// inside one (from an animation of its own), and the overlay goes on moving over it.
+TEST(OverlayPaint, AChangeWhileItMovesIsOnScreenWithTheNextFrame) {
+  for (const Overlay& overlay : kOverlays)
   for (const Change& change : kChanges) {
     for (const bool inFrame : {false, true}) {
-      SCOPED_TRACE(std::string(change.name) + (inFrame ? ", inside a frame" : ", between frames"));
+      SCOPED_TRACE(std::string(overlay.name) + ", " + change.name + (inFrame ? ", inside a frame" : ", between frames"));
       Scene scene(inFrame ? QSize(1180, 800) : QSize(400, 600));
-      scene.open();
+      scene.open(overlay);
       scene.frames(4);
       ASSERT_NE(scene.inside, nullptr);
       if (inFrame) {

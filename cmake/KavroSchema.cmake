@@ -25,7 +25,8 @@ set(KAVRO_GENERATED_SIMCORE_SOURCES ${_gen}/simcore/generated/operations.h ${_ge
     ${_gen}/simcore/generated/bounded.h ${_gen}/simcore/generated/bounded.cpp)
 # Tests: the fake KavroBridge and the wire shapes.
 set(KAVRO_GENERATED_TEST_SOURCES ${_gen}/test_support/fake_kavro_bridge.h ${_gen}/test_support/fake_kavro_bridge.cpp
-    ${_gen}/test_support/wire_shapes.h ${_gen}/test_support/wire_shapes.cpp)
+    ${_gen}/test_support/wire_shapes.h ${_gen}/test_support/wire_shapes.cpp
+    ${_gen}/test_support/edge_calls.h ${_gen}/test_support/edge_calls.cpp)
 foreach(_file IN LISTS KAVRO_OPERATION_SCHEMAS)
   get_filename_component(_area ${_file} NAME_WE)
   list(APPEND KAVRO_GENERATED_CALL_SOURCES

@@ -85,15 +85,33 @@ PinIndexSetting BranchArea::pinIndex() const {
 
 PinOwners BranchArea::ownersOfPin(const QString& pin) {
   const PinIndexSetting index = pinIndex();
+  // `pin`'s key under `salt` (the index's cost), and the people whose key under that salt it is.
+  const auto keyedUnder = [&](const QByteArray& salt, QList<StaffMember>& people) {
+    const PinIndexSetting under{salt, index.cost};
+    QByteArray key = setAside<QByteArray>(inputsOf({"pin key", pin.toUtf8(), salt, costText(index.cost)}),
+                                          [pin, under] { return Secrets::pinKey(pin, under); });
+    // A key in the index has no salt beside it; one made under a salt before keeps that salt.
+    const bool current = salt == index.salt;
+    SQLite::Statement q(store_.db(), std::string(kStaffColumns) + "WHERE active = 1 AND pin_form = 'key' AND pin_hash = ? AND " +
+                                         (current ? "length(pin_salt) = 0" : "pin_salt = ?"));
+    q.bind(1, key.constData(), int(key.size()));
+    if (!current) q.bind(2, salt.constData(), int(salt.size()));
+    while (q.executeStep()) people << memberOf(q);
+    return key;
+  };
   PinOwners owners;
-  owners.key = setAside<QByteArray>(inputsOf({"pin key", pin.toUtf8(), index.salt, costText(index.cost)}),
-                                    [pin, index] { return Secrets::pinKey(pin, index); });
-  {
-    SQLite::Statement q(store_.db(), std::string(kStaffColumns) + "WHERE active = 1 AND pin_form = 'key' AND pin_hash = ?");
-    q.bind(1, owners.key.constData(), int(owners.key.size()));
-    while (q.executeStep()) owners.people << memberOf(q);
-  }
+  owners.key = keyedUnder(index.salt, owners.people);
   if (!owners.people.isEmpty()) return owners;
+
+  // Outside the index: keys made under the salt the device had before its own (until their owner's next
+  // sign-in), then the older forms; every one of them, so that two who share the PIN are both found.
+  {
+    QList<QByteArray> earlier;
+    SQLite::Statement q(store_.db(),
+                        "SELECT DISTINCT pin_salt FROM staff WHERE active = 1 AND pin_form = 'key' AND length(pin_salt) > 0");
+    while (q.executeStep()) earlier << blobOf(q.getColumn(0));
+    for (const QByteArray& salt : earlier) keyedUnder(salt, owners.people);
+  }
 
   QList<StaffMember> older;
   for (const StaffMember& member : staff())
@@ -118,10 +136,11 @@ PinOwners BranchArea::ownersOfPin(const QString& pin) {
 
 void BranchArea::renewPin(const StaffMember& member, const QByteArray& key) {
   // People enter the index only here, once their PIN was found to be theirs alone among everyone
-  // outside it (or when a new branch is seeded, with everyone in it); the index is unique and nobody
-  // leaves it. So nobody in it shares a PIN with anybody outside it, and a PIN found in the index
-  // needs no check of the others.
-  if (member.pin.form == SecretForm::pinKey || key.isEmpty()) return;
+  // outside it (or when a new branch is seeded, with everyone in it, or when the device takes a salt of
+  // its own, which takes everyone out of it at once); the index is unique and nobody leaves it
+  // otherwise. So nobody in it shares a PIN with anybody outside it, and a PIN found in the index needs
+  // no check of the others.
+  if ((member.pin.form == SecretForm::pinKey && member.pin.salt.isEmpty()) || key.isEmpty()) return;
   try {
     store_.write({}, [&](SQLite::Database& db) {
       SQLite::Statement q(db, "UPDATE staff SET pin_form = 'key', pin_salt = ?, pin_hash = ? WHERE id = ?");

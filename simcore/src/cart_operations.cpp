@@ -1,6 +1,7 @@
 #include "cart_operations.h"
 
 #include "cart_area.h"
+#include "operation_glue.h"
 #include "selling_access.h"
 #include "core_bridge/generated/api/error.h"
 #include "sim_instance.h"
@@ -66,12 +67,12 @@ void CartOperations::cartSetNote(Instance& instance, const std::optional<QString
 
 QList<AppliedDealView> CartOperations::cartAppliedDeals(Instance& instance,
                                                         const std::optional<QString>& cartId) {
-  return cartReading(instance).appliedDeals(cartId);
+  return glue::orNothing([&] { return cartReading(instance).appliedDeals(cartId); });
 }
 
 QList<DealSuggestion> CartOperations::cartDealSuggestions(Instance& instance,
                                                           const std::optional<QString>& cartId) {
-  return cartReading(instance).dealSuggestions(cartId);
+  return glue::orNothing([&] { return cartReading(instance).dealSuggestions(cartId); });
 }
 
 QList<CartLineView> CartOperations::cartApplyDeal(Instance& instance, const std::optional<QString>& cartId,
@@ -85,7 +86,7 @@ QList<CartLineView> CartOperations::cartRemoveDeal(Instance& instance, const std
 }
 
 QStringList CartOperations::takeDealNotices(Instance& instance, const std::optional<QString>& cartId) {
-  return cartReading(instance).takeDealNotices(cartId);
+  return glue::orNothing([&] { return cartReading(instance).takeDealNotices(cartId); });
 }
 
 }  // namespace simcore

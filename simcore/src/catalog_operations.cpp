@@ -2,6 +2,7 @@
 
 #include "catalog_area.h"
 #include "combo_area.h"
+#include "operation_glue.h"
 #include "core_bridge/generated/api/catalog.h"
 #include "core_bridge/generated/api/error.h"
 #include "item_config_area.h"
@@ -97,14 +98,14 @@ QList<GroupViolationView> CatalogOperations::validateItemSelections(Instance& in
 }
 
 std::optional<LastItemConfig> CatalogOperations::lastItemConfig(Instance& instance, const QString& itemId) {
-  return itemsFor(instance).lastConfig(itemId);
+  return glue::orNothing([&] { return itemsFor(instance).lastConfig(itemId); });
 }
 
 std::optional<MealOffer> CatalogOperations::mealOfferFor(Instance& instance, const QString& itemId,
                                                          const std::optional<QString>& sizeLabel,
                                                          const QList<AddonSelection>& addons,
                                                          const QStringList& optionals) {
-  return combosFor(instance).mealOffer(ItemConfig{itemId, sizeLabel, addons, optionals});
+  return glue::orNothing([&] { return combosFor(instance).mealOffer(ItemConfig{itemId, sizeLabel, addons, optionals}); });
 }
 
 QList<CartLineView> CatalogOperations::cartAddConfigured(

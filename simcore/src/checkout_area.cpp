@@ -234,7 +234,8 @@ std::optional<QString> CheckoutArea::openTillOf(const QString& staffId) const {
   // The till of this device's drawer: a till open on another device takes none of this cash.
   SQLite::Statement q(store_.db(),
                       "SELECT id FROM tills WHERE staff_id = ? AND status = 'open' "
-                      "AND COALESCE(device_code, '') = (SELECT device_code FROM device WHERE id = 1) "
+                      "AND (device_id = (SELECT device_id FROM device WHERE id = 1) OR (device_id IS NULL AND "
+                      "COALESCE(device_code, '') = (SELECT device_code FROM device WHERE id = 1))) "
                       "ORDER BY opened_at DESC");
   sql::bind(q, 1, staffId);
   if (!q.executeStep()) return std::nullopt;

@@ -48,6 +48,7 @@ const QString kDemoWaiter = QStringLiteral("stf-waiter-01");
 const QString kDemoManager = QStringLiteral("stf-manager-01");
 // The branch's second till, on the tablet by the terrace.
 const QString kDemoOtherDevice = QStringLiteral("KV-TERRACE-2");
+const QString kDemoOtherDeviceId = QStringLiteral("dv-terrace-2");
 
 bool servedAnythingYet(Store& store) {
   return store.db().execAndGet("SELECT EXISTS (SELECT 1 FROM tills) OR EXISTS (SELECT 1 FROM tickets) "
@@ -123,9 +124,10 @@ class Seeder {
                     differenceMinor == 0 ? std::nullopt : std::optional<QString>(reason), {}, true);
   }
   void moveToOtherDevice(const QString& tillId) {
-    SQLite::Statement q(sim_.store().db(), "UPDATE tills SET device_code = ? WHERE id = ?");
+    SQLite::Statement q(sim_.store().db(), "UPDATE tills SET device_code = ?, device_id = ? WHERE id = ?");
     q.bind(1, kDemoOtherDevice.toStdString());
-    q.bind(2, tillId.toStdString());
+    q.bind(2, kDemoOtherDeviceId.toStdString());
+    q.bind(3, tillId.toStdString());
     q.exec();
   }
 
@@ -421,7 +423,7 @@ class Seeder {
                           QStringLiteral("tb-8"));
     // The terrace tablet has it open.
     SQLite::Statement q(sim_.store().db(), "UPDATE held_orders SET locked_by = ? WHERE table_id = 'tb-8'");
-    q.bind(1, kDemoOtherDevice.toStdString());
+    q.bind(1, kDemoOtherDeviceId.toStdString());
     q.exec();
   }
 

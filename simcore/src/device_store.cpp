@@ -1,6 +1,7 @@
 #include "simcore/device_store.h"
 
 #include "core_bridge/generated/api/error.h"
+#include "migrations.h"
 #include "simcore/store.h"
 
 namespace simcore {
@@ -83,6 +84,10 @@ bool DeviceStore::reconfiguring() const {
   return m_store.db().execAndGet("SELECT reconfiguring FROM device WHERE id = 1").getInt() != 0;
 }
 
+QString DeviceStore::deviceId() const {
+  return sql::text(m_store.db().execAndGet("SELECT COALESCE(device_id, '') FROM device WHERE id = 1"));
+}
+
 void DeviceStore::setDeviceCode(const QString& code) {
   set("device_code", code);
 }
@@ -144,6 +149,9 @@ void DeviceStore::bindTo(const QString& branchId, const std::optional<QString>& 
     sql::bind(u, 1, branchId);
     sql::bind(u, 2, branchName);
     u.exec();
+    // A device set up is given its own salt for the PIN keys: a copied database then says nothing of
+    // another device's.
+    seed::ownPinSalt(db);
   });
 }
 

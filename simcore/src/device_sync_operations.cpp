@@ -140,7 +140,15 @@ QString DeviceOperations::deviceCode(Instance& instance) {
 }
 
 void DeviceOperations::setDeviceCode(Instance& instance, const QString& deviceCode) {
-  write(instance, "device", [&](DeviceSync& s) { s.device().setDeviceCode(deviceCode); });
+  // Whoever reaches the device's settings may name it: anyone signed in on it.
+  write(instance, "device", [&](DeviceSync& s) {
+    if (s.signedInRole().isEmpty()) throw KavroError::unauthenticated(QStringLiteral("not signed in"));
+    if (deviceCode == s.device().deviceCode()) return;
+    // A till's report and its drawer carry the code it was opened under.
+    if (!openTillBlockers(instance).isEmpty())
+      throw KavroError::validation(QStringLiteral("deviceCode"), QStringLiteral("a till is open on this device"));
+    s.device().setDeviceCode(deviceCode);
+  });
 }
 
 void DeviceOperations::setDevicePrinter(Instance& instance, const std::optional<QString>& printerHost,

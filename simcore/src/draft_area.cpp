@@ -84,11 +84,14 @@ struct DraftArea::Held {
 };
 
 DraftArea::DraftArea(Store& store, const SessionCore& session)
-    : store_(store), session_(session), deviceCode_(DeviceStore(store).deviceCode()) {
+    : store_(store), session_(session), deviceId_(DeviceStore(store).deviceId()) {
   const std::optional<SessionInfo> signedIn = session.current();
   if (!signedIn) throw KavroError::unauthenticated(QStringLiteral("not signed in"));
   staffId_ = signedIn->userId;
 }
+
+DraftArea::DraftArea(Store& store, const SessionCore& session, QString staffId)
+    : store_(store), session_(session), staffId_(std::move(staffId)), deviceId_(DeviceStore(store).deviceId()) {}
 
 QString DraftArea::tr(const char* key) const {
   return session_.tr(QString::fromLatin1(key));
@@ -123,7 +126,7 @@ std::optional<DraftArea::Held> DraftArea::find(const QString& draftId) const {
 }
 
 bool DraftArea::lockedElsewhere(const Held& held) const {
-  return held.lockedBy && *held.lockedBy != deviceCode_;
+  return held.lockedBy && *held.lockedBy != deviceId_;
 }
 
 DraftArea::Held DraftArea::usable(const QString& draftId) const {
@@ -174,7 +177,7 @@ QList<DraftView> DraftArea::list() const {
                           .startedAt = sql::text(q.getColumn(2)),
                           .tableId = sql::optText(q.getColumn(3)),
                           .tableLabel = sql::optText(q.getColumn(4)),
-                          .locked = lockedBy && *lockedBy != deviceCode_,
+                          .locked = lockedBy && *lockedBy != deviceId_,
                           .startedByOther = byOther,
                           .startedByName = byOther ? sql::optText(q.getColumn(7)) : std::nullopt}));
   }
@@ -328,7 +331,7 @@ DraftSwitchView DraftArea::switchTo(const std::optional<QString>& cartId, const 
     cart.restore(target, opened);
 
     SQLite::Statement lock(db, "UPDATE held_orders SET locked_by = ? WHERE id = ?");
-    sql::bind(lock, 1, deviceCode_);
+    sql::bind(lock, 1, deviceId_);
     sql::bind(lock, 2, held.id);
     lock.exec();
     return DraftSwitchView(

@@ -26,6 +26,8 @@ class DraftArea {
  public:
   // The session must have someone signed in.
   DraftArea(Store& store, const SessionCore& session);
+  // For the person the caller already read from the session (a read that reads it once).
+  DraftArea(Store& store, const SessionCore& session, QString staffId);
 
   QList<kavro::DraftView> list() const;
 
@@ -66,7 +68,7 @@ class DraftArea {
   Store& store_;
   const SessionCore& session_;
   QString staffId_;
-  QString deviceCode_;
+  QString deviceId_;  // whose locks are this device's
 };
 
 }  // namespace simcore

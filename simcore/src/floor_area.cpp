@@ -81,7 +81,7 @@ QString holdFromOf(const QString& time) {
 }  // namespace
 
 FloorArea::FloorArea(Store& store, const SessionCore& session)
-    : store_(store), deviceCode_(DeviceStore(store).deviceCode()) {
+    : store_(store), deviceId_(DeviceStore(store).deviceId()) {
   const std::optional<SessionInfo> signedIn = session.current();
   if (!signedIn) throw KavroError::unauthenticated(QStringLiteral("not signed in"));
   staffId_ = signedIn->userId;
@@ -168,7 +168,7 @@ FloorLayoutView FloorArea::layout() const {
       if (!name.isEmpty()) heldName = name;
       heldAt = sql::text(h.getColumn(2));
       const std::optional<QString> lockedBy = sql::optText(h.getColumn(3));
-      locked = lockedBy && *lockedBy != deviceCode_;
+      locked = lockedBy && *lockedBy != deviceId_;
     }
     const std::optional<TableBooking> booking = bookingOn(store_, id, now);
     std::optional<QString> partyName = sql::optText(t.getColumn(13));

@@ -69,7 +69,7 @@ class FloorArea {
 
   Store& store_;
   QString staffId_;
-  QString deviceCode_;
+  QString deviceId_;  // whose locks are this device's
 };
 
 }  // namespace simcore

@@ -1,6 +1,7 @@
 #include "held_operations.h"
 
 #include "draft_area.h"
+#include "operation_glue.h"
 #include "core_bridge/generated/api/error.h"
 #include "keys.h"
 #include "sim_instance.h"
@@ -101,16 +102,16 @@ QList<CartLineView> HeldOperations::editStaffDrinkNote(Instance& instance,
 }
 
 QStringList HeldOperations::takeStaffDrinkNotices(Instance& instance, const std::optional<QString>& cartId) {
-  return poolFor(instance, false).takeNotices(cartId);
+  return glue::orNothing([&] { return poolFor(instance, false).takeNotices(cartId); });
 }
 
 QStringList HeldOperations::dropStaffMarksForBill(Instance& instance, const std::optional<QString>& cartId) {
-  return poolFor(instance, true).dropMarksForBill(cartId);
+  return glue::orNothing([&] { return poolFor(instance, true).dropMarksForBill(cartId); });
 }
 
 std::optional<CartStaffSummary> HeldOperations::cartStaffSummary(Instance& instance,
                                                                  const std::optional<QString>& cartId) {
-  return poolFor(instance, false).summary(cartId);
+  return glue::orNothing([&] { return poolFor(instance, false).summary(cartId); });
 }
 
 }  // namespace simcore

@@ -858,6 +858,19 @@ constexpr const char* kItemLines = R"sql(
 CREATE INDEX order_lines_item ON order_lines(item_id, kind);
 )sql";
 
+// Version 18: a device's identity apart from its code, which people may change: the tills opened here and
+// the held orders it has open are this device's by it.
+constexpr const char* kDeviceIdentity = R"sql(
+ALTER TABLE device ADD COLUMN device_id TEXT;
+ALTER TABLE tills ADD COLUMN device_id TEXT;
+)sql";
+
+// Version 19: whether the PIN index's salt is this device's own (made at its activation) or still the one
+// the branch's data came with, the same on every device.
+constexpr const char* kOwnPinSalt = R"sql(
+ALTER TABLE pin_index ADD COLUMN own INTEGER NOT NULL DEFAULT 0;
+)sql";
+
 }  // namespace
 
 const std::vector<Migration>& migrations() {
@@ -881,6 +894,8 @@ const std::vector<Migration>& migrations() {
       {15, "verifier forms and the PIN index", kSecretForms, &seed::secretForms},
       {16, "the kitchen board's indexes", kKitchenLookups, nullptr},
       {17, "an item's sale lines by the item", kItemLines, nullptr},
+      {18, "a device identity apart from its code", kDeviceIdentity, &seed::deviceIdentity},
+      {19, "a PIN salt of the device's own", kOwnPinSalt, &seed::ownPinSaltOnceBound},
   };
   return list;
 }

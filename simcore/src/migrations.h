@@ -41,6 +41,14 @@ void onlineTender(SQLite::Database& db);
 // Not from the data alone: every verifier kept in the form it now has (older ones made memory-hard
 // over themselves, without the secret), and the branch's PIN index.
 void secretForms(SQLite::Database& db);
+// The device's identity, and the tills and held-order locks that were this device's by its code.
+void deviceIdentity(SQLite::Database& db);
+// A device already bound to its branch gets its own PIN salt now (ownPinSalt).
+void ownPinSaltOnceBound(SQLite::Database& db);
+
+// Not a step: the device's own salt for the PIN index, made once, when it is activated. The keys made under
+// the salt before keep that salt beside them until their owner's next sign-in renews them under this one.
+void ownPinSalt(SQLite::Database& db);
 
 // Not a step: the demo bookings and waitlist placed around `now` again, as a new database places
 // them (a device set up a while after its database was made starts its day then).

@@ -5,11 +5,12 @@
 #include <QString>
 
 #include "core_bridge/generated/api/error.h"
+#include "core_bridge/wire/bounds.h"
 
 namespace simcore::money {
 
 // The largest amount any operation takes (a thousand million in major units).
-constexpr qint64 kMaxAmountMinor = 100'000'000'000;
+using kavro::kMaxAmountMinor;
 
 [[noreturn]] inline void outOfRange(const char* field) {
   throw kavro::KavroError::validation(QString::fromLatin1(field), QStringLiteral("amount is out of range"));

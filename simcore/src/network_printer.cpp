@@ -1,6 +1,6 @@
-// Sending printer bytes to a network printer (raw TCP, as receipt printers take them on port 9100).
-// The connection blocks, so it runs on a thread of its own and the call answers when it is done:
-// a printer that does not answer never holds up the other calls.
+// Sending printer bytes to a network printer (raw TCP, as receipt printers take them on port 9100), and
+// asking it its status. The connection blocks, so it runs on a thread of its own and the call answers
+// when it is done: a printer that does not answer never holds up the other calls.
 
 #include <QDeadlineTimer>
 #include <QHostAddress>
@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include <linux/sockios.h>
 #include <poll.h>
@@ -19,7 +20,11 @@
 
 #include "core_bridge/generated/api/error.h"
 #include "core_bridge/generated/codec/error.h"
+#include "core_bridge/generated/codec/printing.h"
+#include "printer_status.h"
 #include "printing_operations.h"
+#include "sim_instance.h"
+#include "simcore/device_store.h"
 #include "simcore/network_printer.h"
 #include "simcore/printer_address.h"
 #include "simcore/runtime.h"
@@ -42,8 +47,15 @@ bool printerOnLocalNetwork(QHostAddress address) {
 
 namespace {
 
+using kavro::PrinterBrand;
+using kavro::PrinterProblem;
+
 constexpr int kConnectMs = 5000;
-// After the job, how long a printer that keeps the connection open has to say it failed (a reset).
+// Before the job, how long a printer has to answer its status request: one that can answer does so at
+// once, so this is what a job to a printer that never answers waits more.
+constexpr int kAnswerMs = 500;
+// After the job, how long a printer has to answer; and how long one that never answers but keeps the
+// connection open has to say it failed (a reset).
 constexpr int kSettleMs = 1000;
 // How often the send queue is looked at while the printer takes the bytes.
 constexpr int kStepMs = 10;
@@ -111,28 +123,68 @@ JobEnd writeJob(int fd, const QByteArray& bytes, qint64 stall) {
   }
 }
 
-// Written is not printed: a printer that jams or loses power mid-job resets the connection, dropping
-// what it had not printed. Once the printer has acknowledged every byte, this side says it is done
-// (half-close) and the job counts when the connection then ends cleanly: the printer's own close, or
-// no reset within a short while (many printers keep the connection open). Returns the error that
-// ended it, else 0.
-int settleJob(int fd) {
-  if (::shutdown(fd, SHUT_WR) != 0) return errno;
-  const QDeadlineTimer settled(kSettleMs);
+// What a printer said to a status request sent after what came before it: read until the answer is whole,
+// the connection ends or the wait is over.
+struct Asked {
+  enum class Kind { answered, silent, closed, failed } kind = Kind::silent;
+  std::optional<PrinterProblem> problem;
+  int error = 0;  // when failed
+};
+
+bool sendAll(int fd, const QByteArray& bytes) {
+  for (qsizetype sent = 0; sent < bytes.size();) {
+    const ssize_t n = ::send(fd, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    sent += n;
+  }
+  return true;
+}
+
+// Reads what the printer sends until `answer` is whole (or, with none, until the connection ends) or the
+// deadline passes.
+Asked readUntil(int fd, PrinterStatusAnswer* answer, const QDeadlineTimer& deadline) {
   for (;;) {
     pollfd watch{fd, POLLIN, 0};
-    const int ready = ::poll(&watch, 1, int(qMax<qint64>(settled.remainingTime(), 0)));
-    if (ready == 0) return socketError(fd);  // no word within the wait: printed
+    const int ready = ::poll(&watch, 1, int(qMax<qint64>(deadline.remainingTime(), 0)));
+    if (ready == 0) {
+      if (const int error = socketError(fd)) return {Asked::Kind::failed, std::nullopt, error};
+      return {};
+    }
     if (ready < 0) {
       if (errno == EINTR) continue;
-      return errno;
+      return {Asked::Kind::failed, std::nullopt, errno};
     }
-    char discard[512];
-    const ssize_t got = ::recv(fd, discard, sizeof discard, MSG_DONTWAIT);
-    if (got == 0) return 0;  // the printer closed its side: printed
-    if (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return errno;
-    // What a printer says back (status bytes) is not read here.
+    char got[512];
+    const ssize_t n = ::recv(fd, got, sizeof got, MSG_DONTWAIT);
+    if (n > 0) {
+      if (answer && answer->take(got, n)) return {Asked::Kind::answered, answer->problem(), 0};
+      continue;
+    }
+    if (n == 0) return {Asked::Kind::closed, std::nullopt, 0};
+    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) continue;
+    return {Asked::Kind::failed, std::nullopt, errno};
   }
+}
+
+// Asks the printer for its status and waits `waitMs` for the answer. With `thenDone` this side then says
+// it is done (half-close), which a printer that waits for the end of the job before it closes needs.
+Asked ask(int fd, PrinterBrand brand, qint64 waitMs, bool thenDone) {
+  const QDeadlineTimer deadline(waitMs);
+  if (!sendAll(fd, printerStatusRequest(brand))) return {Asked::Kind::failed, std::nullopt, errno ? errno : EPIPE};
+  if (thenDone && ::shutdown(fd, SHUT_WR) != 0) return {Asked::Kind::failed, std::nullopt, errno};
+  PrinterStatusAnswer answer(brand);
+  return readUntil(fd, &answer, deadline);
+}
+
+QString problemText(PrinterProblem problem) {
+  switch (problem) {
+    case PrinterProblem::paperOut: return QStringLiteral("out of paper");
+    case PrinterProblem::coverOpen: return QStringLiteral("cover open");
+    case PrinterProblem::offline: return QStringLiteral("offline");
+    case PrinterProblem::error: return QStringLiteral("stopped by an error");
+  }
+  return QStringLiteral("not ready");
 }
 
 // A job given up on is cut off: closed with a reset, so that what still waits in the send queue is
@@ -175,25 +227,103 @@ QHostAddress localAddressOf(const QString& host) {
   return info.addresses().first();
 }
 
-void deliver(const QString& host, quint16 port, const QByteArray& bytes) {
-  const QString where = host + QLatin1Char(':') + QString::number(port);
-  // Connected to the address that was checked, not to the name again.
-  const QHostAddress address = localAddressOf(host);
+// A connection to the printer at `where`, made to the address that was checked, not to the name again.
+struct Connection {
   QTcpSocket socket;
-  socket.connectToHost(address, port);
-  if (!socket.waitForConnected(kConnectMs))
-    throw KavroError::transient(
-        QStringLiteral("could not reach the printer at %1: %2").arg(where, socket.errorString()));
-  const int fd = int(socket.socketDescriptor());
-  const qint64 stall = stallMs.load();
-  JobEnd end = writeJob(fd, bytes, stall);
-  if (end.error == 0) end.error = settleJob(fd);
-  if (end.error != 0) {
+  int fd = -1;
+  Connection(const QString& host, quint16 port, const QString& where) {
+    socket.connectToHost(localAddressOf(host), port);
+    if (!socket.waitForConnected(kConnectMs))
+      throw KavroError::transient(
+          QStringLiteral("could not reach the printer at %1: %2").arg(where, socket.errorString()));
+    fd = int(socket.socketDescriptor());
+  }
+  // Cut off: what still waits in the send queue is dropped.
+  [[noreturn]] void fail(const QString& why) {
     resetConnection(fd);
     socket.abort();
-    throw KavroError::transient(failureText(where, end, stall));
+    throw KavroError::transient(why);
   }
-  socket.abort();
+};
+
+QString says(const QString& where, PrinterProblem problem) {
+  return QStringLiteral("the printer at %1 says: %2").arg(where, problemText(problem));
+}
+
+// The verdict is the printer's own where it answers its status request: asked before the job (a printer
+// that says it cannot print is sent nothing, so nothing of it waits in the printer to come out beside a
+// reprint) and after it (what it says then is the verdict, whatever the connection does next; silence
+// then, from a printer that answered before, is a failure). A printer that never answers is judged by the
+// connection: printed once it has taken every byte and then closes cleanly, or keeps the connection
+// without a reset for the settle window.
+void deliver(const QString& host, quint16 port, const QByteArray& bytes, PrinterBrand brand) {
+  const QString where = host + QLatin1Char(':') + QString::number(port);
+  Connection c(host, port, where);
+  const Asked before = ask(c.fd, brand, kAnswerMs, false);
+  if (before.kind == Asked::Kind::answered && before.problem)
+    c.fail(says(where, *before.problem) + QStringLiteral("; nothing was sent"));
+  if (before.kind == Asked::Kind::closed || before.kind == Asked::Kind::failed)
+    c.fail(failureText(where, {before.error ? before.error : ECONNRESET, false}, 0));
+
+  const qint64 stall = stallMs.load();
+  const JobEnd end = writeJob(c.fd, bytes, stall);
+  if (end.error != 0) c.fail(failureText(where, end, stall));
+
+  const QDeadlineTimer settled(kSettleMs);
+  const Asked after = ask(c.fd, brand, kSettleMs, true);
+  switch (after.kind) {
+    case Asked::Kind::answered:
+      if (after.problem) c.fail(says(where, *after.problem) + QStringLiteral("; the job did not print in full"));
+      // Printed. The printer's own close is awaited for the rest of the window, so the job is behind it
+      // when this answers; a reset now changes nothing.
+      readUntil(c.fd, nullptr, settled);
+      break;
+    case Asked::Kind::silent:
+      // One that answered before the job and no longer does has stopped reading what it is sent.
+      if (before.kind == Asked::Kind::answered)
+        c.fail(QStringLiteral("the printer at %1 stopped answering after the job").arg(where));
+      break;
+    case Asked::Kind::closed:
+      break;
+    case Asked::Kind::failed:
+      c.fail(failureText(where, {after.error, true}, stall));
+  }
+  c.socket.abort();
+}
+
+PrinterStatusView statusOf(const QString& host, quint16 port, PrinterBrand brand) {
+  const QString where = host + QLatin1Char(':') + QString::number(port);
+  Connection c(host, port, where);
+  const Asked asked = ask(c.fd, brand, kSettleMs, true);
+  c.socket.abort();
+  if (asked.kind != Asked::Kind::answered) return PrinterStatusView(false, std::nullopt);
+  return PrinterStatusView(true, asked.problem ? std::optional<QString>(wireText(*asked.problem)) : std::nullopt);
+}
+
+PrinterBrand brandOf(Instance& instance) {
+  const std::optional<QString> brand = DeviceStore(simInstance(instance).store()).config().printerBrand();
+  return brand == QStringLiteral("star") ? PrinterBrand::star : PrinterBrand::epson;
+}
+
+void checkAddress(const QString& host, quint16 port) {
+  if (host.trimmed().isEmpty())
+    throw KavroError::validation(QStringLiteral("host"), QStringLiteral("no printer configured for this device"));
+  if (port == 0) throw KavroError::validation(QStringLiteral("port"), QStringLiteral("no printer port configured"));
+  if (QHostAddress literal; literal.setAddress(host.trimmed()) && !printerOnLocalNetwork(literal)) throw notLocal(host.trimmed());
+}
+
+// Runs `work` on a thread of its own and answers the call with what it returns, or its error.
+template <typename Work>
+void answerAside(Work work) {
+  auto reply = std::make_shared<DeferredReply>(Call::running().defer());
+  Runtime::instance().runAside([reply, work = std::move(work)] {
+    try {
+      work(*reply);
+    } catch (const KavroError& error) {
+      kavro::codec::encodeKavroError(reply->error(), error);
+    }
+    reply->send();
+  });
 }
 
 }  // namespace
@@ -206,22 +336,23 @@ void NetworkPrinter::setStallTimeout(std::chrono::milliseconds timeout) {
   stallMs = timeout.count();
 }
 
-void PrintingOperations::sendToPrinter(Instance&, const QString& host, quint16 port,
+void PrintingOperations::sendToPrinter(Instance& instance, const QString& host, quint16 port,
                                        const QByteArray& printerBytes) {
-  if (host.trimmed().isEmpty())
-    throw KavroError::validation(QStringLiteral("host"), QStringLiteral("no printer configured for this device"));
-  if (port == 0) throw KavroError::validation(QStringLiteral("port"), QStringLiteral("no printer port configured"));
-  if (QHostAddress literal; literal.setAddress(host.trimmed()) && !printerOnLocalNetwork(literal)) throw notLocal(host.trimmed());
-  auto reply = std::make_shared<DeferredReply>(Call::running().defer());
-  Runtime::instance().runAside([reply, host = host.trimmed(), port, printerBytes] {
-    try {
-      deliver(host, port, printerBytes);
-      reply->value();
-    } catch (const KavroError& error) {
-      kavro::codec::encodeKavroError(reply->error(), error);
-    }
-    reply->send();
+  checkAddress(host, port);
+  // The device's printers speak the command set its receipts are rendered in.
+  answerAside([host = host.trimmed(), port, printerBytes, brand = brandOf(instance)](DeferredReply& reply) {
+    deliver(host, port, printerBytes, brand);
+    reply.value();
   });
+}
+
+PrinterStatusView PrintingOperations::printerStatus(Instance& instance, const QString& host, quint16 port) {
+  checkAddress(host, port);
+  answerAside([host = host.trimmed(), port, brand = brandOf(instance)](DeferredReply& reply) {
+    kavro::codec::encodePrinterStatusView(reply.value(), statusOf(host, port, brand));
+  });
+  // Not sent: the deferred reply answers.
+  return PrinterStatusView(false, std::nullopt);
 }
 
 }  // namespace simcore

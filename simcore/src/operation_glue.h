@@ -10,6 +10,7 @@
 #include <type_traits>
 
 #include "core_bridge/function_ref.h"
+#include "core_bridge/generated/api/error.h"
 #include "core_bridge/wire/wire_reader.h"
 #include "money.h"
 
@@ -34,18 +35,29 @@ inline constexpr char kTextTooLong[] = "text is too long";
 QString tooLongMessage(qsizetype bound);
 
 // The longest text an operation takes, by kind (the argument's name): names and labels, notes,
-// reasons, and every other text (ids, codes, PINs), in characters as a person counts them (code
-// points: an emoji or an Arabic letter is one). A longer one is refused with KavroError.validation
-// naming the argument, before the handler runs.
+// reasons, and every other text (ids, codes, PINs), in characters as a person sees them (grapheme
+// clusters: a family emoji, a flag, a letter with its marks is one). A longer one is refused with
+// KavroError.validation naming the argument, before the handler runs.
 constexpr qsizetype kNameLength = 200;
 constexpr qsizetype kNoteLength = 1000;
 constexpr qsizetype kReasonLength = 500;
 constexpr qsizetype kOtherTextLength = 1000;
+// No character a person types runs longer than this many code points (the longest emoji sequences take
+// ten); a cluster beyond it (marks piled on one letter) counts as one character per this many begun,
+// so that a text within its bound is also within a bound in bytes.
+constexpr qsizetype kClusterCodePoints = 32;
 qsizetype textBound(const char* argument);
-qsizetype characterCount(QStringView text);
+// The characters of `text` as counted against a bound, counting no further than `limit`: a result
+// above `limit` only says that there are more.
+qsizetype characterCount(QStringView text, qsizetype limit);
 void checkText(const char* argument, const QString& text);
 void checkText(const char* argument, const std::optional<QString>& text);
 void checkText(const char* argument, const QStringList& texts);
+
+// What an operation that cannot refuse takes of a text: at most its bound, cut between characters.
+QString cutText(const char* argument, const QString& text);
+std::optional<QString> cutText(const char* argument, const std::optional<QString>& text);
+QStringList cutText(const char* argument, const QStringList& texts);
 
 // An amount argument beyond the ceiling of money::kMaxAmountMinor either way: KavroError.validation.
 void checkAmount(const char* argument, qint64 amountMinor);
@@ -64,15 +76,39 @@ inline std::optional<qint64> clampAmount(const std::optional<qint64>& amountMino
 }
 // A count of things (a line's quantity) within the cart's own ceiling either way.
 constexpr qint64 kMaxQuantity = 100000;
+// A fraction (a tax or service-charge rate) within 0 and the whole; one that is no number is none.
+double clampRate(double rate);
+// A quantity with a fraction (a receipt line's), within the cart's ceiling; one that is no number is none.
+double clampQuantity(double quantity);
+// Any other number with a fraction: one that is no number (NaN, an infinity) is none.
+double finiteNumber(double value);
+std::optional<double> clampRate(const std::optional<double>& rate);
+std::optional<double> clampQuantity(const std::optional<double>& quantity);
+std::optional<double> finiteNumber(const std::optional<double>& value);
 template <typename N>
+  requires std::is_integral_v<N>
 N clampQuantity(N count) {
   const qint64 lowest = std::is_signed_v<N> ? -kMaxQuantity : 0;
   return static_cast<N>(std::clamp<qint64>(static_cast<qint64>(count), lowest, kMaxQuantity));
 }
 template <typename N>
+  requires std::is_integral_v<N>
 std::optional<N> clampQuantity(const std::optional<N>& count) {
   if (!count) return std::nullopt;
   return clampQuantity(*count);
+}
+
+// What an operation without an error answers for a subject that is not there (a cart that names no
+// table, an item not on the menu): nothing, where it cannot answer the validation error. Other errors
+// go on (to a panic).
+template <typename Read>
+auto orNothing(Read&& read) -> decltype(read()) {
+  try {
+    return read();
+  } catch (const kavro::KavroError& error) {
+    if (error.asValidation() == nullptr) throw;
+    return {};
+  }
 }
 
 // The value of the static operation: the new instance's address and the memory it holds.

@@ -50,7 +50,7 @@ void registerBuiltinOperations(Runtime& runtime) {
                                            .till = till,
                                            .waste = waste});
   // The texts' hot path answers with the stored UTF-8 as it is; a read like the generated one.
-  runtime.registerOperation({305, "tr", Mode::Read, Receiver::Instance, &answerTr});
+  runtime.registerOperation({305, "tr", Mode::Read, Receiver::Instance, &answerTr, Errors::None});
 }
 
 }  // namespace simcore

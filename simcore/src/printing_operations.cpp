@@ -75,7 +75,7 @@ QByteArray PrintingOperations::renderReceipt(Instance& instance, const ReceiptVi
   const ReceiptExtras extras{
       branchName, currency, sim.session.formatTime(receipt.createdAt(), format::TimeStyle::Receipt),
       simInstance(instance).session.tr(QStringLiteral("receipt.footer")), device.receiptStub()};
-  return receiptSlip(receipt, extras, slipContext(sim.session, width)).bytes(brand);
+  return receiptSlip(receipt, extras, slipContext(sim.session, Slip::boundedWidth(width))).bytes(brand);
 }
 
 QByteArray PrintingOperations::renderOrderReceipt(Instance& instance, const QString& orderId,
@@ -90,7 +90,7 @@ QByteArray PrintingOperations::renderOrderReceipt(Instance& instance, const QStr
 
 QByteArray PrintingOperations::renderKitchenChit(Instance& instance, const KitchenChit& chit, qint32 width,
                                                  PrinterBrand brand) {
-  return kitchenChitSlip(chit, slipContext(simInstance(instance).session, width)).bytes(brand);
+  return kitchenChitSlip(chit, slipContext(simInstance(instance).session, Slip::boundedWidth(width))).bytes(brand);
 }
 
 QByteArray PrintingOperations::cashDrawerKick(Instance&, PrinterBrand brand) {

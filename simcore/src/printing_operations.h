@@ -1,6 +1,6 @@
 #pragma once
 // Printer bytes and kitchen chits over the printouts and KitchenPrintArea, the cart's kitchen notes,
-// and sending bytes to a network printer (network_printer.cpp).
+// and a network printer: sending it bytes and asking its status (network_printer.cpp).
 
 #include "simcore/generated/handler_printing.h"
 
@@ -10,6 +10,7 @@ class PrintingOperations final : public PrintingHandler {
  public:
   void sendToPrinter(Instance& instance, const QString& host, quint16 port,
                      const QByteArray& printerBytes) override;
+  PrinterStatusView printerStatus(Instance& instance, const QString& host, quint16 port) override;
   QByteArray renderReceipt(Instance& instance, const ReceiptView& receipt, const QString& branchName,
                            const QString& currency, qint32 width, PrinterBrand brand) override;
   QByteArray renderOrderReceipt(Instance& instance, const QString& orderId, const QString& branchName,

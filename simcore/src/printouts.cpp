@@ -1,6 +1,7 @@
 #include "printouts.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "catalog_area.h"
 #include "core_bridge/generated/api/catalog.h"
@@ -33,9 +34,12 @@ QString numberText(const ReceiptView& r) {
   return r.orderId().section(QLatin1Char('-'), 0, 0).toUpper();
 }
 
-// A rate as a percent rounded to a tenth, with the decimal only when it is not whole: 15, 12.5.
+// A rate as a percent rounded to a tenth, with the decimal only when it is not whole: 15, 12.5. None
+// for a rate that is no number; one beyond any tax is held at a thousand times the whole before it is
+// rounded, so that the rounding stays within an integer.
 QString ratePercent(double rate) {
-  const qint64 tenths = qRound64(rate * 1000.0);
+  if (!std::isfinite(rate)) return QString();
+  const qint64 tenths = qRound64(std::clamp(rate, -1000.0, 1000.0) * 1000.0);
   return tenths % 10 == 0 ? QString::number(tenths / 10)
                           : QStringLiteral("%1.%2").arg(tenths / 10).arg(qAbs(tenths % 10));
 }
@@ -191,7 +195,8 @@ Slip receiptSlip(const ReceiptView& r, const ReceiptExtras& extras, const SlipCo
   if (r.discountMinor() > 0) slip.pair(c.tr(QStringLiteral("order.discount")), negative(r.discountMinor()));
   if (r.serviceChargeMinor() > 0)
     slip.pair(c.tr(QStringLiteral("order.service_charge")), printedMoney(r.serviceChargeMinor()));
-  const QString rate = QStringLiteral(" (") + ratePercent(r.taxRate()) + QStringLiteral("%)");
+  const QString percent = ratePercent(r.taxRate());
+  const QString rate = percent.isEmpty() ? QString() : QStringLiteral(" (") + percent + QStringLiteral("%)");
   if (r.taxMinor() > 0) slip.pair(c.tr(QStringLiteral("receipt.vat")) + rate, printedMoney(r.taxMinor()));
   if (r.deliveryFeeMinor() > 0)
     slip.pair(c.tr(QStringLiteral("receipt.delivery_fee")), printedMoney(r.deliveryFeeMinor()));

@@ -155,6 +155,7 @@ void DeferredReply::send() {
 }
 
 bool Call::refuseUnreadArguments(const char* operation) {
+  argumentsRead_ = true;
   if (args_.remaining() == 0) return false;
   panic(QStringLiteral("%1 left %2 argument bytes unread")
             .arg(QLatin1String(operation))
@@ -171,6 +172,8 @@ struct Runtime::Impl {
   struct Entry {
     std::unique_ptr<Instance> instance;
     int32_t count;
+    // Of `count`, those taken for calls (retain) that no call has claimed yet.
+    int32_t unclaimed = 0;
   };
   struct Job {
     int32_t operation;
@@ -178,6 +181,7 @@ struct Runtime::Impl {
     uint8_t* vector;
     int32_t length;
     std::function<void()> work;  // instead of a call: what Runtime::later was given
+    const void* holds = nullptr;  // the instance whose count the call holds, claimed as it was queued
   };
 
   // Held around every handler but a read's: one handler runs at a time. Recursive: simcore's own
@@ -241,6 +245,26 @@ struct Runtime::Impl {
     gone.reset();
   }
 
+  // The count a call on the instance at `address` holds for its run: one taken for it, else one of its
+  // own. Guarded by `tableLock`. Null when no such instance lives.
+  Instance* claimCount(const void* address) {
+    auto it = instances.find(address);
+    if (it == instances.end()) return nullptr;
+    if (it->second.unclaimed > 0)
+      --it->second.unclaimed;
+    else
+      ++it->second.count;
+    return it->second.instance.get();
+  }
+
+  // The instance a queued call names: the handle at the start of its vector.
+  const void* namedInstance(int32_t number, const uint8_t* vector, int32_t length) {
+    auto it = table.find(number);
+    if (it == table.end() || it->second.receiver != Receiver::Instance || length < 8) return nullptr;
+    kavro::WireReader head(vector, length);
+    return reinterpret_cast<const void*>(static_cast<uintptr_t>(head.readU64()));
+  }
+
   // A call put aside (setAside) while its work runs on a thread of its own: it holds a count of its
   // instance and a copy of its arguments, and runs again on the worker with what the work gave. If it
   // never does (the runtime shut down first), its caller hears a panic and the count is dropped.
@@ -255,8 +279,8 @@ struct Runtime::Impl {
 
     void resume() {
       resumed = true;
-      const kavro::WireWriter::Finished reply =
-          impl->run(operation, reinterpret_cast<const uint8_t*>(args.constData()), int32_t(args.size()), port, &run);
+      const kavro::WireWriter::Finished reply = impl->run(
+          operation, reinterpret_cast<const uint8_t*>(args.constData()), int32_t(args.size()), port, &run, address);
       if (reply.data != nullptr) impl->deliver(operation, port, reply);
       std::free(reply.data);
     }
@@ -320,9 +344,10 @@ struct Runtime::Impl {
   }
 
   // A deferred call gives no reply here (null data): its DeferredReply posts it, as a call put aside
-  // gives it when it runs again. `resumed`: what its work gave a call put aside.
+  // gives it when it runs again. `resumed`: what its work gave a call put aside. `held`: the instance
+  // whose count the call already holds (claimed as it was queued), which it drops when done.
   kavro::WireWriter::Finished run(int32_t number, const uint8_t* args, int32_t length, int64_t port = -1,
-                                  const AsideRun* resumed = nullptr) {
+                                  const AsideRun* resumed = nullptr, const void* held = nullptr) {
     std::optional<Operation> found;
     {
       std::lock_guard held(tableLock);
@@ -330,6 +355,7 @@ struct Runtime::Impl {
       if (it != this->table.end()) found = it->second;
     }
     if (!found) {
+      if (held != nullptr) dropCount(held);
       Call call(number, nullptr, 0, nullptr);
       call.panic(QStringLiteral("unknown operation %1").arg(number));
       return call.takeReply();
@@ -352,9 +378,15 @@ struct Runtime::Impl {
         return call.takeReply();
       }
       address = reinterpret_cast<const void*>(static_cast<uintptr_t>(head.readU64()));
-      std::lock_guard held(tableLock);
-      auto known = instances.find(address);
-      instance = known == instances.end() ? nullptr : known->second.instance.get();
+      std::lock_guard guard(tableLock);
+      if (held == address) {
+        auto known = instances.find(address);
+        instance = known == instances.end() ? nullptr : known->second.instance.get();
+      } else {
+        instance = claimCount(address);
+      }
+      // Only a count this call holds is dropped when it is done.
+      if (instance == nullptr) address = nullptr;
     }
     Call call(number, args + head.offset(), length - head.offset(), instance, port);
     if (op.receiver == Receiver::Instance && instance == nullptr) {
@@ -382,11 +414,28 @@ struct Runtime::Impl {
         putAsideNow = putAside(number, args, length, port, address, aside, std::move(needed));
         if (!putAsideNow) call.panic(QStringLiteral("%1: no memory to put the call aside").arg(QLatin1String(op.name)));
       } catch (const kavro::TextFailure& e) {
-        // Text the caller sent that no text can be: its input is refused, the core is fine. Where in
-        // the arguments it was is for the log; the caller gets the core's message for it.
         qWarning("simcore: %s refused: %s", op.name, qPrintable(e.message()));
-        kavro::codec::encodeKavroError(call.error(), kavro::KavroError::validation(QStringLiteral("text"),
-                                                                                   QString::fromLatin1(kTextRefused)));
+        if (!call.replied() && op.errors == Errors::Typed) {
+          // Text the caller sent that no text can be: its input is refused, the core is fine. Where in
+          // the arguments it was is for the log; the caller gets the core's message for it.
+          kavro::codec::encodeKavroError(call.error(), kavro::KavroError::validation(
+                                                           QStringLiteral("text"), QString::fromLatin1(kTextRefused)));
+        } else {
+          call.panic(QStringLiteral("%1: %2").arg(QLatin1String(op.name), e.message()));
+        }
+      } catch (const kavro::KavroError& e) {
+        // Only an operation without a typed error gets here (the glue answers the others' errors).
+        call.panic(QStringLiteral("%1: %2").arg(QLatin1String(op.name), e.message()));
+      } catch (const kavro::Failure& e) {
+        // Bytes that do not decode as the operation's arguments (a count or a read past their end, a
+        // tag or index without a value): a malformed frame, said as one.
+        const bool decoding = dynamic_cast<const kavro::RangeFailure*>(&e) != nullptr ||
+                              dynamic_cast<const kavro::FormatFailure*>(&e) != nullptr ||
+                              dynamic_cast<const kavro::UnimplementedFailure*>(&e) != nullptr;
+        if (decoding && !call.argumentsRead())
+          call.panic(QStringLiteral("%1: malformed arguments: %2").arg(QLatin1String(op.name), e.message()));
+        else
+          call.panic(QStringLiteral("%1: %2").arg(QLatin1String(op.name), e.message()));
       } catch (const std::exception& e) {
         call.panic(QStringLiteral("%1: %2").arg(QLatin1String(op.name), QString::fromUtf8(e.what())));
       }
@@ -400,19 +449,10 @@ struct Runtime::Impl {
     return reply;
   }
 
-  // Drops the count carried by a call that will never run.
+  // Drops the count held by a call that will never run.
   void dropJob(const Job& job) {
     if (job.work) return;
-    bool carriesCount = false;
-    {
-      std::lock_guard guard(tableLock);
-      auto it = table.find(job.operation);
-      carriesCount = it != table.end() && it->second.receiver == Receiver::Instance && job.length >= 8;
-    }
-    if (carriesCount) {
-      kavro::WireReader head(job.vector, job.length);
-      dropCount(reinterpret_cast<const void*>(static_cast<uintptr_t>(head.readU64())));
-    }
+    if (job.holds != nullptr) dropCount(job.holds);
     std::free(job.vector);
   }
 
@@ -454,7 +494,8 @@ struct Runtime::Impl {
       if (job.work) {
         runLater(job.work);
       } else {
-        const kavro::WireWriter::Finished reply = run(job.operation, job.vector, job.length, job.port);
+        const kavro::WireWriter::Finished reply =
+            run(job.operation, job.vector, job.length, job.port, nullptr, job.holds);
         std::free(job.vector);
         if (reply.data != nullptr) deliver(job.operation, job.port, reply);
         std::free(reply.data);
@@ -552,7 +593,9 @@ void Runtime::retain(const void* address) {
   impl_->faultPoint(Fault::retain);
   std::lock_guard guard(impl_->tableLock);
   auto it = impl_->instances.find(address);
-  if (it != impl_->instances.end()) ++it->second.count;
+  if (it == impl_->instances.end()) return;
+  ++it->second.count;
+  ++it->second.unclaimed;
 }
 
 void Runtime::release(const void* address) {
@@ -565,7 +608,14 @@ kavro::WireWriter::Finished Runtime::dispatchSync(int32_t operation, const uint8
 }
 
 void Runtime::dispatchAsync(int32_t operation, int64_t port, uint8_t* vector, int32_t length) {
+  // The count the call carries is claimed now, in the order calls come, not when it runs.
+  const void* holds = nullptr;
   {
+    std::lock_guard guard(impl_->tableLock);
+    const void* named = impl_->namedInstance(operation, vector, length);
+    if (named != nullptr && impl_->claimCount(named) != nullptr) holds = named;
+  }
+  try {
     std::lock_guard queued(impl_->queueLock);
     // The worker first: if it cannot start, the call was never queued and its caller keeps the vector.
     // While a shutdown is under way the call waits in the queue and is dropped with the rest.
@@ -573,7 +623,10 @@ void Runtime::dispatchAsync(int32_t operation, int64_t port, uint8_t* vector, in
       impl_->faultPoint(Fault::workerStart);
       impl_->worker = std::thread([impl = impl_.get()] { impl->workLoop(); });
     }
-    impl_->queue.push_back({operation, port, vector, length, {}});
+    impl_->queue.push_back({operation, port, vector, length, {}, holds});
+  } catch (...) {
+    if (holds != nullptr) impl_->dropCount(holds);
+    throw;
   }
   // Woken once the lock is free: woken under it, the worker ran only to sleep again on the lock.
   impl_->wake.notify_one();

@@ -118,6 +118,13 @@ QByteArray Secrets::pinKey(const QString& pin, const PinIndexSetting& setting) {
   return key;
 }
 
+QByteArray Secrets::newPinSalt() {
+  startSodium();
+  QByteArray salt(qsizetype(crypto_pwhash_SALTBYTES), '\0');
+  randombytes_buf(salt.data(), size_t(salt.size()));
+  return salt;
+}
+
 SecretHash Secrets::overOlderForm(const SecretHash& older) {
   return {SecretForm::argon2idPbkdf2, older.salt, makeString(older.hash, cost())};
 }

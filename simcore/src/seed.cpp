@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QUuid>
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -201,6 +202,30 @@ void secretForms(SQLite::Database& db) {
            r.password ? std::optional<QString>(Secrets::formName(r.password->form)) : std::nullopt,
            part(&SecretHash::salt), part(&SecretHash::hash), r.id);
   }
+}
+
+void deviceIdentity(SQLite::Database& db) {
+  const QString id = QStringLiteral("dv-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+  Insert(db, "UPDATE device SET device_id = ? WHERE id = 1")(id);
+  Insert(db,
+         "UPDATE tills SET device_id = ? "
+         "WHERE COALESCE(device_code, '') = (SELECT device_code FROM device WHERE id = 1)")(id);
+  Insert(db, "UPDATE held_orders SET locked_by = ? WHERE locked_by = (SELECT device_code FROM device WHERE id = 1)")(id);
+}
+
+void ownPinSalt(SQLite::Database& db) {
+  // A database not yet at the version that keeps it (being upgraded) gets it at that step.
+  if (db.execAndGet("SELECT count(*) FROM pragma_table_info('pin_index') WHERE name = 'own'").getInt() == 0) return;
+  SQLite::Statement index(db, "SELECT salt, own FROM pin_index WHERE id = 1");
+  if (!index.executeStep() || index.getColumn(1).getInt() != 0) return;
+  const QByteArray before(static_cast<const char*>(index.getColumn(0).getBlob()), index.getColumn(0).getBytes());
+  index.reset();
+  Insert(db, "UPDATE staff SET pin_salt = ? WHERE pin_form = 'key' AND length(pin_salt) = 0")(before);
+  Insert(db, "UPDATE pin_index SET salt = ?, own = 1 WHERE id = 1")(Secrets::newPinSalt());
+}
+
+void ownPinSaltOnceBound(SQLite::Database& db) {
+  if (!db.execAndGet("SELECT branch_id FROM device WHERE id = 1").isNull()) ownPinSalt(db);
 }
 
 void tillDay(SQLite::Database& db) {

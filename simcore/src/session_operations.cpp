@@ -190,15 +190,13 @@ void answerTr(Call& call) {
   kavro::WireReader asText = call.args();
   const QByteArrayView key = call.args().readBytesView();
   if (call.refuseUnreadArguments("tr")) return;
-  glue::answer(call, [&] {
-    if (const QByteArray* text = sessionOf(*call.instance()).trUtf8(QByteArray::fromRawData(key.data(), key.size()))) {
-      call.value().writeBytes(*text);
-      return;
-    }
-    const QString unknown = asText.readString();
-    glue::checkText("key", unknown);
-    call.value().writeString(unknown);
-  });
+  if (const QByteArray* text = sessionOf(*call.instance()).trUtf8(QByteArray::fromRawData(key.data(), key.size()))) {
+    call.value().writeBytes(*text);
+    return;
+  }
+  // No error to answer with: an unknown key comes back as it came, within the bound of a text.
+  const QString unknown = glue::cutText("key", asText.readString());
+  call.value().writeString(unknown);
 }
 
 QString SessionOperations::locale(Instance& instance) {

@@ -22,6 +22,8 @@ class Slip {
   // Narrower than this, no line of ours fits; wider than any roll.
   static constexpr int kMinWidth = 16;
   static constexpr int kMaxWidth = 64;
+  // A width held within those (for what cannot refuse one).
+  static constexpr int boundedWidth(qint32 width) { return width < kMinWidth ? kMinWidth : width > kMaxWidth ? kMaxWidth : int(width); }
 
   // `rtl`: the slip's language runs right to left (lines start at the right edge). A width outside
   // kMinWidth..kMaxWidth is refused with KavroError.validation.

@@ -52,10 +52,17 @@ QString withValue(QString text, const QString& placeholder, const QString& value
   return text.replace(placeholder, value);
 }
 
-// The open-till columns, read by openTillOf and the listings.
+// Whether till `t` is this device's: by the device's identity; a row written without one (before the
+// identity, or by hand) by the code it was opened under, as it always was.
+#define KAVRO_TILL_HERE(t)                                                                        \
+  "(" t ".device_id = (SELECT device_id FROM device WHERE id = 1) OR (" t ".device_id IS NULL AND " \
+  "COALESCE(" t ".device_code, '') = (SELECT device_code FROM device WHERE id = 1)))"
+
+// The open-till columns, read by openTillOf and the listings; the last says whether it is this device's.
 constexpr const char* kOpenTillColumns =
     "t.id, t.staff_id, s.display_name, COALESCE(t.device_code, ''), COALESCE(t.label, ''), "
-    "t.opening_float_minor, t.opened_at, t.opening_reason FROM tills t JOIN staff s ON s.id = t.staff_id ";
+    "t.opening_float_minor, t.opened_at, t.opening_reason, " KAVRO_TILL_HERE("t") " "
+    "FROM tills t JOIN staff s ON s.id = t.staff_id ";
 
 // The open tills' select with its own condition and order. Appended, not `std::string(...) + ...`: GCC 12 at
 // -O2 takes that sum for an overflow and warns on every release build.
@@ -95,13 +102,19 @@ QString TillArea::deviceCode() const {
   return code;
 }
 
+QString TillArea::deviceId() const {
+  SQLite::Statement& q = store_.prepared("SELECT COALESCE(device_id, '') FROM device WHERE id = 1");
+  const QString id = q.executeStep() ? sql::text(q.getColumn(0)) : QString();
+  q.reset();
+  return id;
+}
+
 std::optional<TillArea::OpenTill> TillArea::openTillOf(bool onThisDevice) const {
   SQLite::Statement q(store_.db(), openTillSelect("WHERE t.status = 'open' AND t.staff_id = ? "
-                                                  "AND (COALESCE(t.device_code, '') = ?) = ? "
+                                                  "AND " KAVRO_TILL_HERE("t") " = ? "
                                                   "ORDER BY t.opened_at DESC LIMIT 1"));
   sql::bind(q, 1, caller_.staffId);
-  sql::bind(q, 2, deviceCode());
-  q.bind(3, onThisDevice ? 1 : 0);
+  q.bind(2, onThisDevice ? 1 : 0);
   if (!q.executeStep()) return std::nullopt;
   return OpenTill{sql::text(q.getColumn(0)), sql::text(q.getColumn(1)), sql::text(q.getColumn(2)),
                   sql::text(q.getColumn(3)), sql::text(q.getColumn(4)), q.getColumn(5).getInt64(),
@@ -144,10 +157,9 @@ TillLockView TillArea::lock() const {
   if (!ownOpenTill()) {
     SQLite::Statement other(store_.db(),
                             "SELECT s.display_name FROM tills t JOIN staff s ON s.id = t.staff_id "
-                            "WHERE t.status = 'open' AND COALESCE(t.device_code, '') = ? AND t.staff_id <> ? "
+                            "WHERE t.status = 'open' AND " KAVRO_TILL_HERE("t") " AND t.staff_id <> ? "
                             "ORDER BY t.opened_at LIMIT 1");
-    sql::bind(other, 1, deviceCode());
-    sql::bind(other, 2, caller_.staffId);
+    sql::bind(other, 1, caller_.staffId);
     if (other.executeStep())
       return TillLockView({.locked = true,
                            .auxCode = QStringLiteral("in_use"),
@@ -169,8 +181,7 @@ qint64 TillArea::suggestedOpeningMinor() const {
   // What the last count on this drawer found stays in it for the next shift.
   SQLite::Statement last(store_.db(),
                          "SELECT declared_minor FROM tills WHERE status = 'closed' AND declared_minor IS NOT NULL "
-                         "AND COALESCE(device_code, '') = ? ORDER BY closed_at DESC LIMIT 1");
-  sql::bind(last, 1, deviceCode());
+                         "AND " KAVRO_TILL_HERE("tills") " ORDER BY closed_at DESC LIMIT 1");
   if (last.executeStep()) return last.getColumn(0).getInt64();
   return store_.db().execAndGet("SELECT opening_float_minor FROM branch LIMIT 1").getInt64();
 }
@@ -235,7 +246,8 @@ OpenTillOutcome TillArea::open(qint64 openingMinor, const std::optional<QString>
     const qint64 number = db.execAndGet("SELECT count(*) FROM tills").getInt64() + 1;
     SQLite::Statement insert(db,
                              "INSERT INTO tills (id, staff_id, device_code, label, opening_float_minor, opened_at, "
-                             "status, suggested_minor, opening_reason) VALUES (?, ?, ?, ?, ?, ?, 'open', ?, ?)");
+                             "status, suggested_minor, opening_reason, device_id) "
+                             "VALUES (?, ?, ?, ?, ?, ?, 'open', ?, ?, ?)");
     sql::bind(insert, 1, id);
     sql::bind(insert, 2, caller_.staffId);
     sql::bind(insert, 3, deviceCode());
@@ -244,6 +256,7 @@ OpenTillOutcome TillArea::open(qint64 openingMinor, const std::optional<QString>
     sql::bind(insert, 6, tillStamp());
     insert.bind(7, static_cast<int64_t>(suggested));
     sql::bind(insert, 8, why);
+    sql::bind(insert, 9, deviceId());
     insert.exec();
     outbox.enqueue(outbox_kind::kOpenTill, tillStamp(), payloadOf(id));
     return OpenTillOutcome(ownOpenTill(), QStringLiteral("opened"), std::nullopt, false);
@@ -253,12 +266,12 @@ OpenTillOutcome TillArea::open(qint64 openingMinor, const std::optional<QString>
 void TillArea::forceClose(const QString& tillId, const QString& reason, Outbox& outbox) {
   if (reason.trimmed().isEmpty()) throw KavroError::validation(QStringLiteral("reason"), QStringLiteral("is required"));
   store_.write({kTills}, [&](SQLite::Database& db) {
-    SQLite::Statement find(db, "SELECT COALESCE(device_code, '') FROM tills WHERE id = ? AND status = 'open'");
+    SQLite::Statement find(db, "SELECT " KAVRO_TILL_HERE("tills") " FROM tills WHERE id = ? AND status = 'open'");
     sql::bind(find, 1, tillId);
     if (!find.executeStep())
       throw KavroError::validation(QStringLiteral("till_id"), QStringLiteral("is not an open till"));
     // A till on this drawer is closed with a count, never by force.
-    if (sql::text(find.getColumn(0)) == deviceCode())
+    if (find.getColumn(0).getInt() != 0)
       throw KavroError::validation(QStringLiteral("till_id"), QStringLiteral("is open on this device"));
     find.reset();
     SQLite::Statement close(db,
@@ -303,9 +316,7 @@ QList<TillSummaryView> TillArea::tills(bool wholeBranch) const {
 QList<BranchOpenTillView> TillArea::branchOpenTills() const {
   QList<BranchOpenTillView> out;
   SQLite::Statement q(store_.db(), openTillSelect("WHERE t.status = 'open' "
-                                                  "ORDER BY COALESCE(t.device_code, '') <> ?, t.opened_at, t.rowid"));
-  const QString here = deviceCode();
-  sql::bind(q, 1, here);
+                                                  "ORDER BY NOT " KAVRO_TILL_HERE("t") ", t.opened_at, t.rowid"));
   while (q.executeStep()) {
     const QString code = sql::text(q.getColumn(3));
     out << BranchOpenTillView({.tillId = sql::text(q.getColumn(0)),
@@ -313,7 +324,7 @@ QList<BranchOpenTillView> TillArea::branchOpenTills() const {
                                .tellerName = sql::text(q.getColumn(2)),
                                .deviceCode = code.isEmpty() ? std::nullopt : std::optional<QString>(code),
                                .openedAt = sql::text(q.getColumn(6)),
-                               .thisDevice = code == here,
+                               .thisDevice = q.getColumn(8).getInt() != 0,
                                .auxCode = sql::text(q.getColumn(1))});
   }
   return out;
@@ -549,9 +560,8 @@ quint32 TillArea::retryOutbox(const QString& tillId, Outbox& outbox) {
 
 QList<ReconfigureBlockerView> TillArea::reconfigureBlockers() const {
   QList<ReconfigureBlockerView> out;
-  SQLite::Statement q(store_.db(), openTillSelect("WHERE t.status = 'open' AND COALESCE(t.device_code, '') = ? "
+  SQLite::Statement q(store_.db(), openTillSelect("WHERE t.status = 'open' AND " KAVRO_TILL_HERE("t") " "
                                                   "ORDER BY t.opened_at"));
-  sql::bind(q, 1, deviceCode());
   while (q.executeStep()) {
     const QString id = sql::text(q.getColumn(0));
     const QString label = sql::text(q.getColumn(4));

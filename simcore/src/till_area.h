@@ -41,7 +41,10 @@ class TillArea {
   // A bill open longer than this counts as old.
   static constexpr qint64 kOldBillHours = 12;
 
+  // The code this device goes by now (what a till opened here records for its report), and its identity,
+  // which makes a till this device's whatever its code.
   QString deviceCode() const;
+  QString deviceId() const;
   // The caller's open till on this device.
   std::optional<kavro::TillView> ownOpenTill() const;
   // The caller's open till on another device.

@@ -96,10 +96,14 @@ TillReportView TillOperations::tillReportFor(Instance& instance, const QString& 
 ClosePreflightView TillOperations::closePreflight(Instance& instance) {
   SimInstance& sim = simInstance(instance);
   // A read that cannot fail: with no shift of one's own, nothing is left open.
+  // The session is read once: a sign-out on another thread meanwhile cannot make it fail.
   const std::optional<SessionInfo> session = sim.session.current();
-  if (!session || !areaFor(sim, session->userId).ownOpenTill()) return ClosePreflightView({});
-  const Own own = ownTill(sim);
-  return closeAreaFor(sim, own.tills, own.me).preflight(own.till.tillId(), DraftArea(sim.store(), sim.session).list());
+  if (!session) return ClosePreflightView({});
+  const TillArea tills = areaFor(sim, session->userId);
+  const std::optional<TillView> till = tills.ownOpenTill();
+  if (!till) return ClosePreflightView({});
+  return closeAreaFor(sim, tills, session->userId).preflight(
+      till->tillId(), DraftArea(sim.store(), sim.session, session->userId).list());
 }
 
 CloseTillPreviewView TillOperations::closeTillPreview(Instance& instance) {
@@ -186,7 +190,7 @@ QByteArray TillOperations::renderTillReport(Instance& instance, const TillReport
       [&session](const QString& stamp) { return session.formatTime(stamp, format::TimeStyle::Time); },
       [&session](const QString& methodId) { return session.paymentMethodLabel(methodId); },
       session.formatTime(SimClock::now().toString(Qt::ISODateWithMs), format::TimeStyle::Receipt)};
-  return tillReportSlip(report, orders, extras, slipContext(sim.session, width)).bytes(brand);
+  return tillReportSlip(report, orders, extras, slipContext(sim.session, Slip::boundedWidth(width))).bytes(brand);
 }
 
 qint64 TillOperations::tillCashSalesMinor(Instance&, const TillReportView& report) {

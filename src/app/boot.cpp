@@ -9,8 +9,6 @@
 #include <optional>
 #include <stdexcept>
 
-#include <sys/statvfs.h>
-
 #include "app_core/orientation.h"
 #include "core_bridge/fallback.h"
 #include "core_bridge/generated/api/bridge.h"
@@ -32,19 +30,6 @@ namespace kavro {
 AsyncNotifierProvider<BootNotifier> bootProvider;
 
 namespace {
-
-// When a folder could not be made for want of room (blocks or entries) or on a read-only file system,
-// the core's words for it, so that the boot tells it as the core would; none for anything else.
-std::optional<QString> storageRefusal(const QString& folder) {
-  QFileInfo level(QDir::cleanPath(QDir(folder).absolutePath()));
-  while (!level.exists() && !level.isRoot()) level = QFileInfo(level.absolutePath());
-  struct statvfs room {};
-  if (::statvfs(QFile::encodeName(level.absoluteFilePath()).constData(), &room) != 0) return std::nullopt;
-  if ((room.f_flag & ST_RDONLY) != 0) return QStringLiteral("database: the storage is read-only");
-  if (room.f_bavail == 0 || (room.f_files > 0 && room.f_favail == 0))
-    return QStringLiteral("database: database or disk is full");
-  return std::nullopt;
-}
 
 QString platformAppSupportDir() {
   const QString path = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);

@@ -1,13 +1,30 @@
 #include "app/host_vault.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 
 #include <stdexcept>
 
+#include <sys/statvfs.h>
+
+#include "core_bridge/generated/api/error.h"
 #include "platform/owner_only.h"
 
 namespace kavro {
+
+std::optional<QString> storageRefusal(const QString& folder) {
+  QFileInfo level(QDir::cleanPath(QDir(folder).absolutePath()));
+  while (!level.exists() && !level.isRoot()) level = QFileInfo(level.absolutePath());
+  struct statvfs room {};
+  if (::statvfs(QFile::encodeName(level.absoluteFilePath()).constData(), &room) != 0) return std::nullopt;
+  if ((room.f_flag & ST_RDONLY) != 0) return QStringLiteral("database: the storage is read-only");
+  // A place with no blocks at all (a kernel's own file system) is not a full one.
+  if ((room.f_blocks > 0 && room.f_bavail == 0) || (room.f_files > 0 && room.f_favail == 0))
+    return QStringLiteral("database: database or disk is full");
+  return std::nullopt;
+}
 
 HostVault::HostVault(std::shared_ptr<QSettings> store) : _store(std::move(store)) {}
 
@@ -15,8 +32,12 @@ HostVault HostVault::checked(std::shared_ptr<QSettings> store) {
   // The owner's alone before anything is written: QSettings keeps the mode of the file it replaces.
   makeOwnerOnlyFile(store->fileName());
   if (store->status() != QSettings::NoError || !store->isWritable()) {
-    throw std::runtime_error("The device preferences could not be opened: " +
-                             store->fileName().toStdString());
+    // Where the file lives is for the log; the person is told what stops it, in the storage's own words
+    // when it is full or read-only.
+    qWarning("the device preferences %s could not be opened", qPrintable(store->fileName()));
+    if (std::optional<QString> refusal = storageRefusal(QFileInfo(store->fileName()).absolutePath()))
+      throw KavroError::internal(*refusal);
+    throw std::runtime_error("The device preferences could not be opened.");
   }
   return HostVault(std::move(store));
 }

@@ -5,6 +5,7 @@
 #include <QCoro/QCoroTask>
 
 #include <memory>
+#include <optional>
 
 class QSettings;
 
@@ -23,7 +24,9 @@ class HostVault {
   static inline const QString kTabletThresholdKey = QStringLiteral("kavro.tablet_threshold_inches");
   static inline const QString kLandscapeRightKey = QStringLiteral("kavro.landscape_right");
 
-  // Opens the application's preferences store. Throws std::runtime_error when it cannot be opened.
+  // Opens the application's preferences store. Throws when it cannot be opened: a KavroError::internal
+  // with the core's words when its storage is full or read-only (storageRefusal), else a
+  // std::runtime_error; neither names the file (the log does).
   static QCoro::Task<HostVault> open();
   // Opens a store kept in the given INI file (tests, or a store placed elsewhere).
   static HostVault openFile(const QString& path);
@@ -50,5 +53,10 @@ class HostVault {
 
   std::shared_ptr<QSettings> _store;
 };
+
+// When `folder` (or the nearest level of it that exists) is on a read-only storage or one without room
+// (blocks or entries), the core's words for that, so that the boot tells it as the core would; none for
+// anything else.
+std::optional<QString> storageRefusal(const QString& folder);
 
 }  // namespace kavro

@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "core_bridge/bridge_exception.h"
+#include "core_bridge/generated/api/error.h"
+#include "core_bridge/wire/bounds.h"
 #include "core_bridge/native_library.h"
 #include "core_bridge/reply_ports.h"
 #include "toolkit/stack_trace.h"
@@ -25,6 +27,18 @@ class ReplyRelease {
   KavroCoreReleaseReplyFn release_;
   KavroCoreReply reply_;
 };
+
+// Writes the arguments. A text that no UTF-8 can carry is the caller's input refused, in the words the
+// core uses for a text it cannot take (a NUL): KavroError.validation where the operation declares
+// errors, else a panic, as the core answers such an operation.
+void encodeArguments(EncodeStep encode, WireWriter& writer, bool fallible) {
+  try {
+    encode(writer);
+  } catch (const TextFailure&) {
+    if (fallible) throw KavroError::validation(QStringLiteral("text"), QString::fromLatin1(kTextRefused));
+    throw CorePanic(QString::fromLatin1(kTextRefused));
+  }
+}
 
 }  // namespace
 
@@ -97,7 +111,7 @@ void CallExecutor::runSync(qint32 operation, EncodeStep encode, ValueSink onValu
     const KavroCoreDispatchSyncFn dispatch = binding_.dispatchSync();
     release = binding_.releaseReply();
     WireWriter writer = binding_.newWriter();
-    encode(writer);
+    encodeArguments(encode, writer, onError != nullptr);
     const WireWriter::Finished vector = writer.finish();
     reply = dispatch(operation, vector.data, vector.capacity, vector.length);
   } catch (const BridgeException&) {
@@ -125,7 +139,9 @@ PendingReply CallExecutor::dispatchAsync(qint32 operation, EncodeStep encode) {
       ReplyPorts::Use::Single);
   // On a failure here the reply's destructor closes the port and the writer's keeps the vector.
   WireWriter writer = binding_.newWriter();
-  encode(writer);
+  // Raised to the caller at once: the refusal of a text is the KavroError whatever the operation (an
+  // asynchronous call's caller is handed a failure before any reply, where it catches the core's).
+  encodeArguments(encode, writer, true);
   const WireWriter::Finished vector = writer.finish();
   dispatch(operation, reply.port_, vector.data, vector.capacity, vector.length);
   return reply;

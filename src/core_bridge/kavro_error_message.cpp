@@ -32,6 +32,7 @@ const QHash<QString, QString>& messageMap() {
         {"cart is empty", "err.cart_empty"},
         {"no open shift", "err.no_shift"},
         {"no shift", "err.no_shift"},
+        {"a till is open on this device", "err.device_code_till_open"},
         {"held order is being edited on another till", "err.held_elsewhere"},
         {"held order not found", "err.parked_gone"},
         {"no such parked order", "err.parked_gone"},

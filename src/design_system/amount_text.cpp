@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string>
 
+#include "core_bridge/wire/bounds.h"
+
 namespace kavro {
 namespace {
 
@@ -30,8 +32,10 @@ int integerDigits(const std::string& kept) {
 
 }  // namespace
 
+// Also within the largest amount the core takes: a field holds no amount the core would refuse for its
+// size.
 bool amountTextFits(QStringView text) {
-  return integerDigits(amountChars(text)) <= kAmountMaxIntegerDigits;
+  return integerDigits(amountChars(text)) <= kAmountMaxIntegerDigits && textToMinor(text) <= kMaxAmountMinor;
 }
 
 qint64 textToMinor(QStringView text) {

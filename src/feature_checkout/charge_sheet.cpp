@@ -487,8 +487,10 @@ void ChargeSheet::rebuild() {
     QList<CashQuickTenderView> quick;
     try {
       quick = core->cashQuickTenders(s.tender.cashDueMinor(), s.currency);
-    } catch (const KavroError&) {
-      // No quick tenders: the exact tile and the field still take the cash.
+    } catch (const std::exception& e) {
+      // No quick tenders: the exact tile and the field still take the cash. Whatever the core
+      // answered, the update goes on (it runs inside a paint of the sheet's state).
+      qWarning("charge sheet: no quick tenders: %s", e.what());
     }
     cash_->update(s, quick, translate);
   }
@@ -497,8 +499,9 @@ void ChargeSheet::rebuild() {
   if (const CartChargeTarget* cart = s.target ? s.target->cart() : nullptr) {
     try {
       staff = core->cartStaffSummary(cart->cartId);
-    } catch (const KavroError&) {
+    } catch (const std::exception& e) {
       // Left out of the hint line.
+      qWarning("charge sheet: no staff summary: %s", e.what());
     }
   }
   hero_->update(s, chargeHintParts(s, staff, translate), translate);

@@ -117,8 +117,13 @@ DeviceSheet::DeviceSheet(QWidget* parent)
   // what is typed (onCodeChanged).
   codeField_ = new KavroField(code_, {.kind = KavroFieldKind::text,
                                       .glyph = KavroGlyph::tag,
-                                      .onChanged = [this](const QString& text) { onCodeChanged(text); }});
+                                      .onChanged = [this](const QString& text) { onCodeChanged(text); },
+                                      .onSubmitted = [this](const QString&) { saveCode(); }});
   codeField_->setObjectName(QStringLiteral("device.code"));
+  saveCode_ = new KavroButton(QString(), [this] { saveCode(); }, KavroButtonVariant::secondary);
+  saveCode_->setObjectName(QStringLiteral("device.code_save"));
+  saveCode_->setButtonSize(KavroButtonSize::compact);
+  saveCode_->setButtonEnabled(false);
   codeCaption_ = new SettingsCaption();
   branch_ = new KavroSummaryLine({});
   branch_->setObjectName(QStringLiteral("device.branch"));
@@ -147,14 +152,15 @@ DeviceSheet::DeviceSheet(QWidget* parent)
   reconfigure_->setGlyph(KavroGlyph::settings);
   layout()->addWidget(new SettingsSheetFrame(
       QStringLiteral("settings.device"),
-      {error_, codeHeader_, codeField_, codeCaption_, branch_, lanHeader_, hubField_, lanCaption_, link_, port_,
+      {error_, codeHeader_, codeField_, saveCode_, codeCaption_, branch_, lanHeader_, hubField_, lanCaption_, link_, port_,
        discovery_, lastError_, retrying_, reconfigure_}));
   whenPlaced(this, [this] {
     // Seeded once: what is typed stays while the LAN figures are read again around it. A code stored
     // earlier outside the rule is shown as it is.
     const std::shared_ptr<KavroBridge> core = ref_.read(bridgeProvider);
     seeding_ = true;
-    code_->setText(readOr(QString(), [&] { return core->deviceCode(); }, "device code"));
+    savedCode_ = readOr(QString(), [&] { return core->deviceCode(); }, "device code");
+    code_->setText(savedCode_);
     seeding_ = false;
     hub_->setText(ref_.read(settingsProvider).config.lanHub().value_or(QString()));
     tick_ = clock().every(Millis{3000}, [this] { rebuild(); });
@@ -168,15 +174,19 @@ void DeviceSheet::onCodeChanged(const QString& text) {
   if (seeding_) return;
   const QString code = deviceCodeOf(text);
   if (code != text) {
-    // Put right once the field has taken this edit, and written so.
+    // Put right once the field has taken this edit.
     clock().microtask([self = QPointer<DeviceSheet>(this), code] {
-      if (!self) return;
-      self->code_->setText(code);
-      self->ref_.notifier(settingsProvider).setDeviceCode(code);
+      if (self) self->code_->setText(code);
     });
-    return;
   }
-  ref_.notifier(settingsProvider).setDeviceCode(code);
+  saveCode_->setButtonEnabled(code != savedCode_);
+}
+
+void DeviceSheet::saveCode() {
+  const QString code = deviceCodeOf(code_->text());
+  if (code == savedCode_) return;
+  if (ref_.notifier(settingsProvider).setDeviceCode(code)) savedCode_ = code;
+  saveCode_->setButtonEnabled(code != savedCode_);
 }
 
 void DeviceSheet::rebuild() {
@@ -188,6 +198,7 @@ void DeviceSheet::rebuild() {
   if (error) error_->setText(error->of(*core));
   codeHeader_->setLabel(tr("settings.device_code"));
   codeField_->setHint(tr("settings.device_code_hint"));
+  saveCode_->setLabel(tr("settings.device_code_save"));
   codeCaption_->setText(tr("settings.device_code_caption"));
   branch_->setData({.label = tr("login.branch"), .value = config.branchName().value_or(kDash)});
   lanHeader_->setLabel(tr("settings.lan"));

@@ -62,6 +62,7 @@ class DeviceSheet : public QWidget {
   explicit DeviceSheet(QWidget* parent = nullptr);
   ~DeviceSheet() override;
   KavroField* codeField() const { return codeField_; }
+  KavroButton* saveCodeButton() const { return saveCode_; }
   KavroField* hubField() const { return hubField_; }
   KavroSummaryLine* linkLine() const { return link_; }
   KavroSummaryLine* portLine() const { return port_; }
@@ -73,14 +74,18 @@ class DeviceSheet : public QWidget {
 
  private:
   void onCodeChanged(const QString& text);
+  // The code typed becomes the device's as one act; a code half typed never is.
+  void saveCode();
   WidgetRef ref_;
   KavroTextController* code_;
   KavroTextController* hub_;
   Timer tick_;
   bool seeding_ = false;
+  QString savedCode_;  // the device's code as the core holds it
   NoticeBanner* error_ = nullptr;
   KavroSectionHeader* codeHeader_ = nullptr;
   KavroField* codeField_ = nullptr;
+  KavroButton* saveCode_ = nullptr;
   SettingsCaption* codeCaption_ = nullptr;
   KavroSummaryLine* branch_ = nullptr;
   KavroSectionHeader* lanHeader_ = nullptr;

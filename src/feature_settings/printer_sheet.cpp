@@ -159,8 +159,12 @@ PrinterSheet::PrinterSheet(QWidget* parent)
     test_->setGlyph(KavroGlyph::printer);
     outcome_ = new KavroRoleText(QString(), KavroType::bodySm(), &KavroColors::textMuted);
     outcome_->setObjectName(QStringLiteral("printer.outcome"));
-    frame_ = new SettingsSheetFrame(QStringLiteral("settings.printer"),
-                                    {transport_, address_, bluetooth_, paper_, brand_, stub_, getApp_, test_, outcome_});
+    problem_ = new KavroRoleText(QString(), KavroType::bodySm(), &KavroColors::danger);
+    problem_->setObjectName(QStringLiteral("printer.problem"));
+    kind_ = new KavroRoleText(QString(), KavroType::bodySm(), &KavroColors::textMuted);
+    kind_->setObjectName(QStringLiteral("printer.kind"));
+    frame_ = new SettingsSheetFrame(QStringLiteral("settings.printer"), {transport_, address_, bluetooth_, paper_, brand_,
+                                                                        stub_, getApp_, test_, outcome_, problem_, kind_});
     layout()->addWidget(frame_);
   }
   whenPlaced(this, [this] {
@@ -174,6 +178,8 @@ void PrinterSheet::rebuild() {
   const DeviceConfigView config = ref_.select(settingsProvider, [](const SettingsState& s) { return s.config; });
   const PrinterBrand brand = ref_.select(settingsProvider, [](const SettingsState& s) { return s.brand; });
   const PrintState print = ref_.select(settingsProvider, [](const SettingsState& s) { return s.printState; });
+  const std::optional<PrinterStatusView> check =
+      ref_.select(settingsProvider, [](const SettingsState& s) { return s.printerCheck; });
   const std::shared_ptr<KavroBridge> core = bridge(ref_);
   const auto tr = [&](const char* key) { return trKey(*core, QString::fromLatin1(key)); };
 
@@ -226,6 +232,21 @@ void PrinterSheet::rebuild() {
     outcome_->setText(tr(outcome->key));
     outcome_->setRole(outcome->role);
   }
+  const std::optional<QString> problem = check ? check->problem() : std::nullopt;
+  problem_->setVisible(problem.has_value());
+  if (problem) {
+    // A word this side does not know still stops the printer.
+    const char* key = "settings.printer_error";
+    switch (printerProblemFromWire(*problem).value_or(PrinterProblem::error)) {
+      case PrinterProblem::paperOut: key = "settings.printer_paper_out"; break;
+      case PrinterProblem::coverOpen: key = "settings.printer_cover_open"; break;
+      case PrinterProblem::offline: key = "settings.printer_offline"; break;
+      case PrinterProblem::error: break;
+    }
+    problem_->setText(tr(key));
+  }
+  kind_->setVisible(check.has_value());
+  if (check) kind_->setText(tr(check->answers() ? "settings.printer_answers" : "settings.printer_silent"));
 }
 
 QCoro::Task<> showPrinterSheet(QWidget* context) {

@@ -61,6 +61,8 @@ class PrinterSheet : public QWidget {
   SettingsChoice<bool>* getApp() const { return getApp_; }
   KavroButton* testButton() const { return test_; }
   KavroRoleText* outcome() const { return outcome_; }
+  KavroRoleText* problem() const { return problem_; }
+  KavroRoleText* kind() const { return kind_; }
   void rebuild();
 
  private:
@@ -76,6 +78,8 @@ class PrinterSheet : public QWidget {
   SettingsChoice<bool>* getApp_ = nullptr;
   KavroButton* test_ = nullptr;
   KavroRoleText* outcome_ = nullptr;
+  KavroRoleText* problem_ = nullptr;  // what the printer said keeps it from printing
+  KavroRoleText* kind_ = nullptr;     // whether the printer reports its status at all
 };
 
 }  // namespace kavro

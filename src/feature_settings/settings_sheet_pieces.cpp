@@ -48,6 +48,8 @@ SettingsSheetFrame::SettingsSheetFrame(const QString& titleKey, const QList<QWid
   column->addWidget(scroll, 1);
   placeInsets();
   whenPlaced(this, [this] {
+    // A refusal of an act made elsewhere (another sheet, the page) is not this sheet's to show.
+    if (ref_.read(settingsProvider).writeError) ref_.notifier(settingsProvider).clearWriteError();
     const QString close = trKey(*bridge(ref_), QStringLiteral("common.close"));
     header_->setActions({new KavroHeaderAction(KavroGlyph::close, [this] { KavroSheet::close(this); }, close)});
     ref_.rebuildNow();

@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "app_core/chrome_state.h"
 #include "app_core/connectivity_state.h"
 #include "app_core/core_access.h"
 #include "app_core/printer_service.h"
@@ -15,6 +16,7 @@
 #include "core_bridge/generated/api/orders.h"
 #include "core_bridge/generated/kavro_bridge.h"
 #include "feature_settings/quiet_call.h"
+#include "platform/printer_transport.h"
 #include "records/device_rules.h"
 #include "records/printing_rules.h"
 #include "toolkit/async.h"
@@ -183,8 +185,17 @@ QCoro::Task<> SettingsNotifier::setLanHub(QString hub) {
   co_await serialWrite(Setting::lanHub, std::move(write));
 }
 
-void SettingsNotifier::setDeviceCode(const QString& code) {
-  ref().read(bridgeProvider)->setDeviceCode(code);
+bool SettingsNotifier::setDeviceCode(const QString& code) {
+  try {
+    ref().read(bridgeProvider)->setDeviceCode(code);
+  } catch (const KavroError& error) {
+    setState(state().with({.writeError = std::optional(UiText::fromError(error))}));
+    return false;
+  }
+  if (state().writeError) setState(state().with({.writeError = std::optional<UiText>()}));
+  // The top bar shows the code.
+  ref().invalidate(deviceCodeProvider);
+  return true;
 }
 
 QCoro::Task<> SettingsNotifier::clearDiagnostics() {
@@ -228,7 +239,7 @@ QCoro::Task<> SettingsNotifier::testPrint() {
     setState(state().with({.printState = PrintState::noPrinter}));
     co_return;
   }
-  setState(state().with({.printState = PrintState::printing}));
+  setState(state().with({.printState = PrintState::printing, .printerCheck = std::optional<PrinterStatusView>()}));
   const std::optional<SessionSnapshot> session = ref().read(shellProvider).session;
   PrintState outcome = PrintState::failed;
   try {
@@ -251,6 +262,21 @@ QCoro::Task<> SettingsNotifier::testPrint() {
   }
   if (!alive) co_return;
   setState(state().with({.printState = outcome}));
+  // Which kind of printer this is, and what keeps it from printing when it says so.
+  const auto* tcp = dynamic_cast<const TcpPrinterTransport*>(transport.get());
+  if (!tcp) co_return;
+  std::optional<PrinterStatusView> check;
+  try {
+    const QString host = tcp->host();
+    QCoro::Task<PrinterStatusView> asked = core->printerStatus(host, tcp->port());
+    check = co_await std::move(asked);
+  } catch (const std::logic_error&) {
+    throw;
+  } catch (const std::exception&) {
+    // Not reached: the outcome line says enough.
+  }
+  if (!alive) co_return;
+  setState(state().with({.printerCheck = check}));
 }
 
 // ---- labels --------------------------------------------------------------------------------------------

@@ -32,6 +32,9 @@ struct SettingsState {
   PrinterBrand brand{};
   QList<DiagLogView> diagnostics = {};
   PrintState printState = PrintState::idle;
+  // What the network printer said of itself after the last test print; none while printing, for another
+  // transport, or when it could not be asked.
+  std::optional<PrinterStatusView> printerCheck = {};
   QList<BtDevice> pairedDevices = {};
   bool scanningBt = false;
   std::optional<UiText> error = {};       // the refused sign-out
@@ -65,13 +68,15 @@ class SettingsNotifier : public Notifier<SettingsState> {
   QCoro::Task<> setReceiptStub(bool on);
   QCoro::Task<> setReceiptGetKavro(bool on);
   QCoro::Task<> setLanHub(QString hub);
-  // Direct and synchronous: the code field writes at every change.
-  void setDeviceCode(const QString& code);
+  // The code as one deliberate act (the sheet's save), synchronous: false, with the core's refusal in
+  // `writeError`, when it was not kept (a till open on this device).
+  bool setDeviceCode(const QString& code);
   QCoro::Task<> clearDiagnostics();
   SettingsState clearWriteError();
   // False, with the refusal in `error`, while the user's till is open.
   QCoro::Task<bool> signOut();
-  // Through the active printer, the record's brand, at most the print limit.
+  // Through the active printer, the record's brand, at most the print limit; then a network printer is
+  // asked what it says of itself (`printerCheck`).
   QCoro::Task<> testPrint();
 
  private:

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "app_core/orientation.h"
 #include "core_bridge/generated/api/bridge.h"
 #include "core_bridge/generated/api/device.h"
+#include "core_bridge/generated/api/error.h"
 #include "core_bridge/generated/kavro_bridge.h"
 #include "platform/app_lifecycle.h"
 #include "platform/network_monitor.h"
@@ -45,7 +47,8 @@ struct BootRig {
       trace << QStringLiteral("vault");
       if (vaultFailures > 0) {
         --vaultFailures;
-        throw std::runtime_error("The device preferences could not be opened: prefs.ini");
+        if (vaultRefusal) throw KavroError::internal(*vaultRefusal);
+        throw std::runtime_error("The device preferences could not be opened.");
       }
       co_return vault();
     };
@@ -103,6 +106,7 @@ struct BootRig {
   std::vector<KavroConfig> configs;
   QString packageVersion = QStringLiteral("2.4.0");
   int vaultFailures = 0;
+  std::optional<QString> vaultRefusal;  // the storage's words a failing vault gives, else none
 };
 
 }  // namespace kavro::test

@@ -140,10 +140,20 @@ TEST_F(BootTest, AVaultThatCannotOpenFailsBeforeTheCoreWithThePlatformsRetryLabe
     configs.clear();
     auto c = makeContainer();
     const BootFailure failure = failureOf(settle(*c));
-    EXPECT_EQ(failure.message(), QStringLiteral("The device preferences could not be opened: prefs.ini"));
+    EXPECT_EQ(failure.message(), QStringLiteral("The device preferences could not be opened."));
     EXPECT_EQ(failure.retryLabel(), label);
     EXPECT_TRUE(configs.empty()) << "the core was started after the vault failed";
   }
+  // A vault on a full storage is told as the core tells it, in the platform's language (none is chosen
+  // before the vault opens), with no path.
+  env.platformLocale = QLocale(QLocale::Arabic);
+  vaultFailures = 1;
+  vaultRefusal = QString::fromLatin1(kDiskFull);
+  auto full = makeContainer();
+  const BootFailure failure = failureOf(settle(*full));
+  EXPECT_EQ(failure.message(), storageFailureText(QString::fromLatin1(kDiskFull), QStringLiteral("ar")));
+  EXPECT_EQ(failure.retryLabel(), kArabicRetry);
+  EXPECT_TRUE(failure.rightToLeft());
 }
 
 TEST_F(BootTest, ACoreThatFailsToStartShowsTheErrorsOwnText) {

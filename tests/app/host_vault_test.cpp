@@ -75,8 +75,14 @@ TEST_F(HostVaultTest, UnreadableNumbersFallBackToTheirDefaults) {
   EXPECT_TRUE(vault.landscapeRight());
 }
 
+// The start screen shows what stops it, never where the file lives.
 TEST_F(HostVaultTest, AStoreThatCannotBeWrittenFailsToOpen) {
   EXPECT_THROW(HostVault::openFile(QStringLiteral("/proc/kavro/prefs.ini")), std::runtime_error);
+  try {
+    HostVault::openFile(QStringLiteral("/proc/kavro/prefs.ini"));
+  } catch (const std::runtime_error& error) {
+    EXPECT_STREQ(error.what(), "The device preferences could not be opened.");
+  }
 }
 
 // ---- owner-only --------------------------------------------------------------------------------------

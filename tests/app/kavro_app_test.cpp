@@ -207,7 +207,7 @@ TEST_F(KavroAppTest, AFailedBootShowsItsPageAndTheRetryBootsAgainWithoutTheSplas
   vaultFailures = 1;
   start();
   ASSERT_TRUE(runUntil(KavroApp::Phase::failed));
-  EXPECT_EQ(app->failureMessage(), QStringLiteral("The device preferences could not be opened: prefs.ini"));
+  EXPECT_EQ(app->failureMessage(), QStringLiteral("The device preferences could not be opened."));
   EXPECT_EQ(app->retryLabel(), QStringLiteral("Retry"));
   deliver(Millis{320});
   EXPECT_FALSE(app->switcher().isFading());

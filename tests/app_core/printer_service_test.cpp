@@ -13,6 +13,7 @@
 #include "app_core/fake_bluetooth_link.h"
 #include "app_core/printer_service.h"
 #include "core_bridge/generated/api/device.h"
+#include "core_bridge/generated/api/printing.h"
 #include "core_bridge/generated/kavro_bridge.h"
 #include "platform/bluez_objects.h"
 #include "simcore/network_printer.h"
@@ -427,6 +428,155 @@ TEST_F(NetworkPrinterThroughSimcore, AResetIsTheTransportsFailureNamingThePrinte
     EXPECT_TRUE(e.message().contains(QStringLiteral("reset the connection"))) << e.message().toStdString();
   }
 }
+
+// ---- the printer's own verdict ---------------------------------------------------------------------------
+
+using Condition = test::LoopbackPrinter::Condition;
+using std::chrono::milliseconds;
+
+// What came of a job: printed, or the failure's message; and what the printer printed of it.
+struct Verdict {
+  std::optional<QString> failure;
+  QByteArray printed;
+};
+
+// A printer of each kind with each of the ends it may give a job. Where it answers its status request, its
+// answer is the verdict, whatever the connection does next; where it never answers, the connection decides
+// as it always has (every byte taken, then no reset within a second), a guess the printer test owns up to.
+struct VerdictCase {
+  const char* name;
+  Script printer;
+  const char* brand;       // the device's command set
+  qsizetype size;          // of the job
+  const char* failure;     // a part of the failure's message; null: printed
+  qsizetype printedBytes;  // at most what the printer printed: -1 the whole job
+};
+
+class PrinterVerdict : public NetworkPrinterThroughSimcore, public ::testing::WithParamInterface<VerdictCase> {
+ protected:
+  // Jobs that stall fail within half a second instead of five.
+  void SetUp() override { simcore::NetworkPrinter::setStallTimeout(milliseconds(500)); }
+  void TearDown() override {
+    simcore::NetworkPrinter::setStallTimeout(saved);
+    NetworkPrinterThroughSimcore::TearDown();
+  }
+
+ private:
+  const milliseconds saved = simcore::NetworkPrinter::stallTimeout();
+};
+
+TEST_P(PrinterVerdict, IsThePrintersOwnWhereItAnswers) {
+  const VerdictCase& c = GetParam();
+  test::LoopbackPrinter printer(c.printer);
+  auto brandSet = core->setDevicePrinter(QStringLiteral("127.0.0.1"), printer.port(), QString::fromLatin1(c.brand));
+  test::deliver();
+  test::takeResult(brandSet);
+  const QByteArray bytes = jobOf(c.size);
+  auto transport = service.activeTransport();
+  ASSERT_NE(transport, nullptr);
+  auto task = transport->send(bytes);
+  test::deliver();
+  Verdict verdict;
+  try {
+    test::takeResult(task);
+  } catch (const PrinterTransportException& e) {
+    verdict.failure = e.message();
+  }
+  printer.goOn();  // a stalled printer ends its connection
+  const std::optional<test::LoopbackPrinter::Job> job = printer.nextJob();
+  ASSERT_TRUE(job);
+  verdict.printed = job->bytes;
+
+  if (c.failure) {
+    ASSERT_TRUE(verdict.failure) << "reported printed";
+    EXPECT_TRUE(verdict.failure->contains(QString::fromLatin1(c.failure))) << verdict.failure->toStdString();
+  } else {
+    EXPECT_FALSE(verdict.failure) << verdict.failure->toStdString();
+  }
+  if (c.printedBytes < 0)
+    EXPECT_EQ(verdict.printed, bytes);
+  else
+    EXPECT_LE(verdict.printed.size(), c.printedBytes);
+  EXPECT_EQ(verdict.printed, bytes.left(verdict.printed.size())) << "printed what was not sent";
+}
+
+constexpr qsizetype kSmallJob = 700;
+constexpr qsizetype kLargeJob = 100 << 10;
+constexpr int kSmallBuffer = 4096;  // a printer's receive buffer far smaller than a large job
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, PrinterVerdict,
+    ::testing::Values(
+        // Answers its status.
+        VerdictCase{"answersReadyAndCloses", {}, "epson", kSmallJob, nullptr, -1},
+        VerdictCase{"answersReadyResets200msAfter", {.resetAfterEnd = milliseconds(200)}, "epson", kSmallJob, nullptr, -1},
+        VerdictCase{"answersReadyResets900msAfter", {.resetAfterEnd = milliseconds(900)}, "epson", kLargeJob, nullptr, -1},
+        VerdictCase{"answersPaperOutDropsAt3s", {.condition = Condition::paperOut, .dropAfter = milliseconds(3000)},
+                    "epson", kSmallJob, "says: out of paper; nothing was sent", 0},
+        VerdictCase{"answersCoverOpenDropsAt3s", {.condition = Condition::coverOpen, .dropAfter = milliseconds(3000)},
+                    "epson", kSmallJob, "says: cover open; nothing was sent", 0},
+        VerdictCase{"answersPaperOutResets200msAfter",
+                    {.condition = Condition::paperOut, .resetAfterEnd = milliseconds(200)}, "epson", kSmallJob,
+                    "says: out of paper", 0},
+        VerdictCase{"answersRunsOutOfPaperMidJob", {.paperOutAfter = 1000}, "epson", kLargeJob,
+                    "says: out of paper; the job did not print in full", 1000},
+        // What already sat in the printer's own buffers when the job was given up may still come out once it
+        // reads again: the reset stops the rest.
+        VerdictCase{"answersReads64AndStops", {.stallAfter = 64, .receiveBuffer = kSmallBuffer}, "epson", kLargeJob,
+                    "stopped taking the bytes", 64 + 2 * kSmallBuffer},
+        VerdictCase{"answersReads64OfASmallJobAndStops", {.stallAfter = 64}, "epson", kSmallJob,
+                    "stopped answering", kSmallJob},
+        VerdictCase{"starAnswersReady", {}, "star", kSmallJob, nullptr, -1},
+        VerdictCase{"starAnswersPaperOut", {.condition = Condition::paperOut}, "star", kSmallJob,
+                    "says: out of paper; nothing was sent", 0},
+        VerdictCase{"starAnswersCoverOpen", {.condition = Condition::coverOpen}, "star", kSmallJob,
+                    "says: cover open; nothing was sent", 0},
+        // Never answers: the connection decides, as before.
+        VerdictCase{"silentCloses", {.answers = false}, "epson", kSmallJob, nullptr, -1},
+        VerdictCase{"silentResets200msAfter", {.answers = false, .resetAfterEnd = milliseconds(200)}, "epson",
+                    kSmallJob, "reset the connection", -1},
+        VerdictCase{"silentResets900msAfter", {.answers = false, .resetAfterEnd = milliseconds(900)}, "epson",
+                    kSmallJob, "reset the connection", -1},
+        // Takes nothing and drops the connection at 3 s, after the second the rule waits: counted printed,
+        // though nothing was; only a printer that answers can say so.
+        VerdictCase{"silentTakesNothingDropsAt3s",
+                    {.answers = false, .condition = Condition::paperOut, .dropAfter = milliseconds(3000)}, "epson",
+                    kSmallJob, nullptr, 0},
+        VerdictCase{"silentReads64AndStops", {.stallAfter = 64, .receiveBuffer = kSmallBuffer, .answers = false},
+                    "epson", kLargeJob, "stopped taking the bytes", 64 + 2 * kSmallBuffer}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The printer test's question: whether the printer answers, and what it says.
+struct StatusCase {
+  const char* name;
+  Script printer;
+  bool answers;
+  std::optional<PrinterProblem> problem;
+};
+
+class PrinterStatusAsked : public NetworkPrinterThroughSimcore, public ::testing::WithParamInterface<StatusCase> {};
+
+TEST_P(PrinterStatusAsked, SaysWhichKindAndWhatStopsIt) {
+  const StatusCase& c = GetParam();
+  test::LoopbackPrinter printer(c.printer);
+  configure(printer.port());
+  auto task = core->printerStatus(QStringLiteral("127.0.0.1"), printer.port());
+  test::deliver();
+  const PrinterStatusView status = test::takeResult(task);
+  EXPECT_EQ(status.answers(), c.answers);
+  EXPECT_EQ(status.problem(), c.problem ? std::optional<QString>(wireText(*c.problem)) : std::nullopt);
+  const std::optional<test::LoopbackPrinter::Job> job = printer.nextJob();
+  ASSERT_TRUE(job);
+  EXPECT_TRUE(job->bytes.isEmpty()) << "asking printed something";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, PrinterStatusAsked,
+    ::testing::Values(StatusCase{"ready", {}, true, std::nullopt},
+                      StatusCase{"paperOut", {.condition = Condition::paperOut}, true, PrinterProblem::paperOut},
+                      StatusCase{"coverOpen", {.condition = Condition::coverOpen}, true, PrinterProblem::coverOpen},
+                      StatusCase{"silent", {.answers = false}, false, std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(NetworkPrinterThroughSimcore, PrinterThatRefusesTheConnectionFailsWithTheCoresError) {
   QTcpServer gone;

@@ -9,6 +9,7 @@
 
 #include "test_support/fake_core.h"
 #include "core_bridge/native_library.h"
+#include "core_bridge/wire/bounds.h"
 #include "core_bridge/wire/failure.h"
 #include "core_bridge/wire/wire_reader.h"
 #include "core_bridge/wire/wire_writer.h"
@@ -81,13 +82,6 @@ INSTANTIATE_TEST_SUITE_P(
                   "02000000d8b4"},
         WriteCase{"StringFourBytesFromAPair", [](WireWriter& w) { w.writeString(QStringView(u"\U0001F600").toString()); },
                   "04000000f09f9880"},
-        // Written in place as QString::toUtf8 writes it: an unpaired surrogate becomes '?'.
-        WriteCase{"StringLoneHighSurrogateThenText",
-                  [](WireWriter& w) { w.writeString(QString(QChar(0xD83D)) + QLatin1Char('a')); }, "020000003f61"},
-        WriteCase{"StringLoneLowSurrogate", [](WireWriter& w) { w.writeString(QString(QChar(0xDE00))); },
-                  "010000003f"},
-        WriteCase{"StringHighSurrogateAtTheEnd",
-                  [](WireWriter& w) { w.writeString(QLatin1String("ab") + QChar(0xD83D)); }, "0300000061623f"},
         WriteCase{"Bytes", [](WireWriter& w) { w.writeBytes(hex("00ff1b")); }, "0300000000ff1b"},
         WriteCase{"Enum", [](WireWriter& w) { w.writeEnum(2); }, "02000000"},
         WriteCase{"AbsentOption", [](WireWriter& w) { w.writeOptString(std::nullopt); }, "00"},
@@ -115,6 +109,25 @@ INSTANTIATE_TEST_SUITE_P(
                   "01"
                   "0300000001"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A text with an unpaired surrogate has no UTF-8: refused in the core's words for a text it cannot
+// take, with nothing written (never a silent '?').
+TEST_F(WireWriterTest, ALoneSurrogateIsRefusedAndNothingWritten) {
+  const QString texts[] = {QString(QChar(0xD83D)) + QLatin1Char('a'), QString(QChar(0xDE00)),
+                           QLatin1String("ab") + QChar(0xD83D), QString(QChar(0xDE00)) + QChar(0xD83D)};
+  for (const QString& text : texts) {
+    const QByteArray bytes = written([&](WireWriter& w) {
+      w.writeU8(7);
+      try {
+        w.writeString(text);
+        ADD_FAILURE() << "written";
+      } catch (const TextFailure& failure) {
+        EXPECT_EQ(failure.message(), QString::fromLatin1(kTextRefused));
+      }
+    });
+    EXPECT_EQ(bytes.toHex(), QByteArray("07"));
+  }
+}
 
 // A text longer than the vector's room is written whole, as toUtf8 gives it, after whatever came before.
 TEST_F(WireWriterTest, ALongTextGrowsTheVectorAndMatchesToUtf8) {

@@ -81,9 +81,14 @@ INSTANTIATE_TEST_SUITE_P(Amounts, MinorToText,
                                                      "-92233720368547758.08"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(AmountText, CapCountsIntegerDigitsOnly) {
-  EXPECT_TRUE(amountTextFits(u"999999999999.123456789"));
+// A field takes no amount the core would refuse for its size: up to a thousand million, leading zeros
+// and decimals past the cents aside.
+TEST(AmountText, FitsUpToTheCoresLargestAmount) {
+  EXPECT_TRUE(amountTextFits(u"1000000000"));
+  EXPECT_TRUE(amountTextFits(u"999999999.994"));
   EXPECT_TRUE(amountTextFits(u"000000000000000001"));
+  EXPECT_FALSE(amountTextFits(u"1000000000.01"));
+  EXPECT_FALSE(amountTextFits(u"999999999999"));
   EXPECT_FALSE(amountTextFits(u"1000000000000"));
   EXPECT_FALSE(amountTextFits(u"1,000,000,000,000"));
 }
@@ -164,13 +169,13 @@ TEST_F(AmountFieldTest, DigitlessTextsReportZeroAndNone) {
   EXPECT_EQ(submitted, std::vector<qint64>{0}) << "submitting an empty field";
 }
 
-TEST_F(AmountFieldTest, OverlongWholePartsAreRefused) {
-  type(QStringLiteral("999999999999"));
-  EXPECT_EQ(reported.back(), 99999999999900);
+TEST_F(AmountFieldTest, AmountsBeyondWhatTheCoreTakesAreRefused) {
+  type(QStringLiteral("999999999"));
+  EXPECT_EQ(reported.back(), 99999999900);
   type(QStringLiteral("9"));
-  EXPECT_EQ(field->text(), "999999999999") << "a thirteenth whole digit is refused";
+  EXPECT_EQ(field->text(), "999999999") << "a tenth whole digit would pass a thousand million";
   type(QStringLiteral(".99"));
-  EXPECT_EQ(reported.back(), 99999999999999);
+  EXPECT_EQ(reported.back(), 99999999999);
   input()->clear();
   QApplication::clipboard()->setText(QStringLiteral("123456789012345678901234567890"));
   input()->paste();

@@ -142,6 +142,25 @@ TEST_F(ChargeSim, QuickTilesSelectByTheTenderedAmountAndTheExactTileChargesAtOnc
   EXPECT_EQ(sale->changeMinor, 0);
 }
 
+// Whatever the core answers for the quick tenders and the staff summary (a panic, an unusable reply),
+// the sheet's update goes on without them: the exact tile and the field still take the cash.
+TEST_F(ChargeSim, ACoreFailureAroundTheQuickTendersLeavesTheSheetWhole) {
+  simcore::TestControl::panicWith(72, QStringLiteral("cashQuickTenders failed"));         // cashQuickTenders
+  simcore::TestControl::failWith(67, simcore::CoreError::internal(QStringLiteral("x")));  // cartStaffSummary
+  open({1280, 800});
+  tap(sheet()->methodsRow()->findChild<QWidget*>(QStringLiteral("method.cash")));
+  CashSection* cash = sheet()->cashSection();
+  EXPECT_TRUE(cash->isVisible());
+  EXPECT_TRUE(cash->quickTiles().isEmpty());
+  simcore::TestControl::reset();
+  tap(cash->exactTile());
+  pump(30);
+  ASSERT_TRUE(done());
+  const std::optional<ChargeOutcome> sale = result();
+  ASSERT_TRUE(sale);
+  EXPECT_EQ(sale->amountMinor, 1600);
+}
+
 TEST_F(ChargeSim, WhileChargingTheCloseTileBackAndScrimDoNothingAndTheOutcomeClosesOnce) {
   open({1280, 800});
   holder().selectMethod(QStringLiteral("card"));

@@ -143,6 +143,15 @@ class OnlineSegmentTest : public ::testing::Test {
     test::tap(w, scene.clock);
     scene.settle();
   }
+  // A finger on the screen: the press goes to whatever is under the spot then, 50 ms before the release.
+  void tapAt(QPoint at) {
+    QWidget* under = scene.page.childAt(at);
+    ASSERT_TRUE(under);
+    const QPoint local = under->mapFrom(&scene.page, at);
+    QTest::mousePress(under, Qt::LeftButton, {}, local);
+    scene.clock.advance(Millis{50});
+    QTest::mouseRelease(under, Qt::LeftButton, {}, local);
+  }
 };
 
 TEST_F(OnlineSegmentTest, TheRowsButtonAcceptsWithTheFirstChoiceAndThePaneChipsSendTheDifference) {
@@ -173,22 +182,14 @@ TEST_F(OnlineSegmentTest, ADoubleTapOnThePanesAcceptAcceptsTheOrderShownAndNothi
   ASSERT_TRUE(accept);
   const QPoint at = accept->mapTo(&scene.page, accept->rect().center());
   // Two taps 150 ms apart on one spot, the answer to the first between them, as the window delivers them.
-  const auto tapAt = [&] {
-    QWidget* under = scene.page.childAt(at);
-    ASSERT_TRUE(under);
-    const QPoint local = under->mapFrom(&scene.page, at);
-    QTest::mousePress(under, Qt::LeftButton, {}, local);
-    scene.clock.advance(Millis{50});
-    QTest::mouseRelease(under, Qt::LeftButton, {}, local);
-  };
-  tapAt();
+  tapAt(at);
   scene.settle(Millis{100});
-  tapAt();
+  tapAt(at);
   scene.settle();
   EXPECT_EQ(core.callsOf("deliverySetStatus"), QStringList({"deliverySetStatus o1 confirmed"}));
   EXPECT_TRUE(segment->pane()->findChild<QWidget*>("pane-o1")) << "the pane stays on the order accepted";
   // Once the pane has stood still, its button takes a tap again.
-  tapAt();
+  tapAt(at);
   scene.settle();
   EXPECT_EQ(core.callsOf("deliverySetStatus"),
             QStringList({"deliverySetStatus o1 confirmed", "deliverySetStatus o1 preparing"}));
@@ -314,15 +315,6 @@ TEST_P(OnlinePhoneRows, ASecondTapActsOnTheOrderShownUnderTheFinger) {
   };
   const QPoint accept = centre("primary-o1");
   const QPoint second = centre("primary-o2");
-  // A finger on the screen: the press goes to whatever is under it then.
-  const auto tapAt = [&](QPoint at) {
-    QWidget* under = scene.page.childAt(at);
-    ASSERT_TRUE(under);
-    const QPoint local = under->mapFrom(&scene.page, at);
-    QTest::mousePress(under, Qt::LeftButton, {}, local);
-    scene.clock.advance(Millis{50});
-    QTest::mouseRelease(under, Qt::LeftButton, {}, local);
-  };
   tapAt(accept);
   // The core answers and the list is read again meanwhile.
   for (Millis t{50}; t < c.after; t += Millis{50}) {

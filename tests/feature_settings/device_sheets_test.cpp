@@ -155,21 +155,56 @@ TEST(DeviceSheet, RereadsTheLanEveryThreeSecondsKeepingTheFields) {
   EXPECT_EQ(sheet->hubField()->text(), QStringLiteral("10.0.0.5"));
   EXPECT_EQ(sheet->window()->focusWidget(), sheet->hubField()->input());
 
-  // Typed in lower case, the code is written in capitals at each change.
+  // Typed in lower case, the code is shown in capitals and written only when saved, once.
   sheet->codeField()->input()->selectAll();
   QTest::keyClick(sheet->codeField()->input(), Qt::Key_Backspace);
   QTest::keyClicks(sheet->codeField()->input(), QStringLiteral("t2 x"));
   scene.settle();
   EXPECT_EQ(sheet->codeField()->text(), QStringLiteral("T2X"));
-  EXPECT_EQ(scene.core.callsOf(QStringLiteral("setDeviceCode")).last(), QStringLiteral("setDeviceCode T2X"));
-  for (const QString& call : scene.core.callsOf(QStringLiteral("setDeviceCode")))
-    EXPECT_TRUE(acceptsDeviceCode(call.mid(14))) << "only codes under the rule are written: " << call.toStdString();
+  EXPECT_TRUE(scene.core.callsOf(QStringLiteral("setDeviceCode")).isEmpty()) << "typing writes nothing";
+  ASSERT_TRUE(sheet->saveCodeButton()->isButtonEnabled());
+  test::tap(sheet->saveCodeButton(), scene.clock);
+  scene.settle();
+  EXPECT_EQ(scene.core.callsOf(QStringLiteral("setDeviceCode")), QStringList{"setDeviceCode T2X"});
+  EXPECT_FALSE(sheet->saveCodeButton()->isButtonEnabled()) << "the code saved is the device's";
 
   delete sheet;  // the sheet closes
   ASSERT_TRUE(alive.isNull());
   scene.core.calls.clear();
   scene.clock.advance(Millis{9000});
   EXPECT_TRUE(scene.core.callsOf(QStringLiteral("lanStatus")).isEmpty()) << "the timer stops with the sheet";
+}
+
+// The core refuses a new code while a till is open here: the sheet says why and keeps the typed code to
+// save again; the device keeps its code.
+TEST(DeviceSheet, ARefusedCodeIsSaidAndKept) {
+  Scene scene;
+  scene.core.onSetDeviceCode = [&scene](const QString& code) {
+    scene.core.calls << QStringLiteral("setDeviceCode ") + code;
+    throw KavroError::validation(QStringLiteral("deviceCode"), QStringLiteral("a till is open on this device"));
+  };
+  auto* sheet = new DeviceSheet();
+  scene.show(sheet);
+  sheet->codeField()->input()->setFocus();
+  QTest::keyClicks(sheet->codeField()->input(), QStringLiteral("-2"));
+  QTest::keyClick(sheet->codeField()->input(), Qt::Key_Return);
+  scene.settle();
+  EXPECT_EQ(scene.core.callsOf(QStringLiteral("setDeviceCode")), QStringList{"setDeviceCode TILL-1-2"});
+  auto* banner = sheet->findChild<NoticeBanner*>(QStringLiteral("settings.write_error"));
+  ASSERT_NE(banner, nullptr);
+  EXPECT_TRUE(banner->isVisibleTo(sheet));
+  EXPECT_EQ(banner->text(), QStringLiteral("err.device_code_till_open"));
+  EXPECT_EQ(sheet->codeField()->text(), QStringLiteral("TILL-1-2"));
+  EXPECT_TRUE(sheet->saveCodeButton()->isButtonEnabled()) << "not saved: it can be tried again";
+  delete sheet;
+
+  // The refusal was this sheet's: the next sheet opened does not carry it.
+  auto* legal = scene.show(new LegalSheet());
+  scene.settle();
+  auto* next = legal->findChild<NoticeBanner*>(QStringLiteral("settings.write_error"));
+  ASSERT_NE(next, nullptr);
+  EXPECT_FALSE(next->isVisibleTo(legal));
+  delete legal;
 }
 
 // ---- the diagnostics sheet -----------------------------------------------------------------------------

@@ -166,6 +166,63 @@ TEST(PrinterSheet, PickingAPairedPrinterStoresIt) {
 
 // ---- screens ---------------------------------------------------------------------------------------------
 
+// After a test print a network printer is asked what it says of itself: the sheet says which kind it is
+// (one that reports its status, or one judged by the connection alone) and what stops it, in the
+// person's words.
+struct KindCase {
+  const char* name;
+  std::optional<PrinterStatusView> status;  // none: the printer could not be asked
+  bool sendFails;
+  const char* outcome;
+  const char* problem;  // null: no problem line
+  const char* kind;     // null: no kind line
+};
+
+class PrinterSheetKind : public ::testing::TestWithParam<KindCase> {};
+
+TEST_P(PrinterSheetKind, SaysWhatThePrinterSaid) {
+  const KindCase& c = GetParam();
+  Scene scene;
+  scene.core.config = deviceConfigOf(QStringLiteral("192.168.1.50"));
+  QStringList asked;
+  scene.core.onPrinterStatus = [&](const QString& host, quint16 port) {
+    asked << QStringLiteral("%1:%2").arg(host).arg(port);
+    if (!c.status) throw KavroError::transient(QStringLiteral("could not reach the printer"));
+    return *c.status;
+  };
+  if (c.sendFails)
+    scene.core.onSendToPrinter = [](const QString&, quint16, const QByteArray&) {
+      throw KavroError::transient(QStringLiteral("the printer at 192.168.1.50:9100 says: out of paper"));
+    };
+  auto* sheet = scene.show(new PrinterSheet());
+  launch(scene.c().notifier(settingsProvider).testPrint());
+  scene.settle();
+  EXPECT_EQ(asked, QStringList{"192.168.1.50:9100"});
+  EXPECT_EQ(sheet->outcome()->label().text(), QString::fromLatin1(c.outcome));
+  EXPECT_EQ(sheet->problem()->isVisibleTo(sheet), c.problem != nullptr);
+  if (c.problem) {
+    EXPECT_EQ(sheet->problem()->label().text(), QString::fromLatin1(c.problem));
+  }
+  EXPECT_EQ(sheet->kind()->isVisibleTo(sheet), c.kind != nullptr);
+  if (c.kind) {
+    EXPECT_EQ(sheet->kind()->label().text(), QString::fromLatin1(c.kind));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, PrinterSheetKind,
+    ::testing::Values(
+        KindCase{"reportsReady", PrinterStatusView(true, std::nullopt), false, "receipt.printed", nullptr,
+                 "settings.printer_answers"},
+        KindCase{"reportsPaperOut", PrinterStatusView(true, QStringLiteral("paper_out")), true, "receipt.print_failed",
+                 "settings.printer_paper_out", "settings.printer_answers"},
+        KindCase{"reportsAWordNotKnownHere", PrinterStatusView(true, QStringLiteral("ribbon_low")), true,
+                 "receipt.print_failed", "settings.printer_error", "settings.printer_answers"},
+        KindCase{"neverAnswers", PrinterStatusView(false, std::nullopt), false, "receipt.printed", nullptr,
+                 "settings.printer_silent"},
+        KindCase{"cannotBeAsked", std::nullopt, true, "receipt.print_failed", nullptr, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(PrinterSheetScreens, RenderForAPerson) {
   for (const test::Look& look : test::kLooks) {
     for (const test::Device& device : {test::kPhone, test::kTablet}) {

@@ -133,9 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
                     TextCase{"arabicNote", QStringLiteral("بدون بصل"), ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// `tr` answers a known key from the language's own UTF-8 and sends any other key back as it came; a
-// key no text can be is refused as every text argument is (an infallible operation: the refusal
-// arrives as an unusable reply).
+// `tr` answers a known key from the language's own UTF-8 and sends any other key back as it came, within
+// the bound of a text; a key no text can be is refused (an operation without an error: with a panic).
 struct TrCase {
   const char* name;
   const char* locale;
@@ -149,7 +148,7 @@ TEST_P(TrOverTheWire, AnswersTheTextTheKeyOrARefusal) {
   const TrCase& c = GetParam();
   core->setLocale(QString::fromLatin1(c.locale));
   if (c.expected.isEmpty()) {
-    EXPECT_THROW(core->tr(c.key), ReplyFailure);
+    EXPECT_THROW(core->tr(c.key), CorePanic);
   } else {
     EXPECT_EQ(core->tr(c.key), c.expected);
   }
@@ -164,7 +163,8 @@ INSTANTIATE_TEST_SUITE_P(
                     TrCase{"unknownArabicKeyComesBackWhole", "ar", QStringLiteral("مفتاح.غير_معروف"),
                            QStringLiteral("مفتاح.غير_معروف")},
                     TrCase{"keyAtItsBound", "en", QString(1000, QLatin1Char('k')), QString(1000, QLatin1Char('k'))},
-                    TrCase{"keyBeyondItsBound", "en", QString(1001, QLatin1Char('k')), QString()},
+                    TrCase{"keyBeyondItsBoundComesBackCut", "en", QString(1001, QLatin1Char('k')),
+                           QString(1000, QLatin1Char('k'))},
                     TrCase{"keyWithANul", "en", QString::fromStdU16String(u"err.cart_empty\0"s), QString()}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -380,7 +380,9 @@ INSTANTIATE_TEST_SUITE_P(
                     ControlCase{"lineBreaks", u"one\ntwo\tthree\rfour", u"one two three four"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A word longer than any line is cut into full lines in time proportional to its length.
+// A word longer than any line is cut into full lines in time proportional to its length; a text sent
+// back beyond the bound of a note prints that bound (the slip is rendered from what the front-end
+// holds, which cannot refuse it).
 TEST_F(Slips, AVeryLongWordIsCutIntoFullLinesQuickly) {
   const QString word(500'000, QLatin1Char('w'));
   QElapsedTimer timer;
@@ -395,7 +397,7 @@ TEST_F(Slips, AVeryLongWordIsCutIntoFullLinesQuickly) {
     EXPECT_LE(l.columns(), 32);
     printed += l.text.count(QLatin1Char('w'));
   }
-  EXPECT_EQ(printed, word.size()) << "nothing lost";
+  EXPECT_EQ(printed, 1000) << "the bound of a note, whole";
 }
 
 // Mixed lines in the order the Unicode bidirectional algorithm gives (GNU FriBidi's visual order),

@@ -134,6 +134,7 @@ class SimcoreDeviceSync : public test::SimcoreFixture {
 };
 
 TEST_F(SimcoreDeviceSync, DeviceWritesReadBack) {
+  signIn("1111");
   core->setDeviceCode(QStringLiteral(" T2 "));
   settled(core->setDevicePrinter(QStringLiteral("10.0.0.9"), quint16(9101), QStringLiteral("star")));
   settled(core->setDevicePrinterBt(QStringLiteral("00:11:22:33:44:55"), QStringLiteral("Pocket")));
@@ -163,6 +164,7 @@ TEST_F(SimcoreDeviceSync, DeviceWritesReadBack) {
 }
 
 TEST_F(SimcoreDeviceSync, TableWatchersHearOfEachWrite) {
+  signIn("1111");
   test::TableChanges changes;
   settled(core->setDeviceReceiptStub(false));
   core->setDeviceCode(QStringLiteral("T1"));
@@ -233,21 +235,22 @@ TEST_F(SimcoreDeviceSync, ReconfigurationWaitsForTheOutboxThenCancelsBackToItsBr
 
 TEST_F(SimcoreDeviceSync, ATillOpenOnThisDeviceBlocksReconfiguration) {
   settled(core->activateDevice(QStringLiteral("DEMO-1234")));
-  core->setDeviceCode(QStringLiteral("T1"));
-  auto openTill = [&](const char* id, const char* device, const char* status) {
+  // A till is this device's by the device's identity, whatever code it was opened under.
+  const std::string here = sync().device().deviceId().toStdString();
+  auto openTill = [&](const char* id, const std::string& device, const char* status) {
     SQLite::Statement q(sync().store().db(),
-                        "INSERT INTO tills (id, staff_id, device_code, label, opening_float_minor, opened_at, status) "
-                        "SELECT ?, id, ?, 'Front', 0, '2026-01-01T08:00:00Z', ? FROM staff LIMIT 1");
+                        "INSERT INTO tills (id, staff_id, device_id, device_code, label, opening_float_minor, opened_at, "
+                        "status) SELECT ?, id, ?, 'T1', 'Front', 0, '2026-01-01T08:00:00Z', ? FROM staff LIMIT 1");
     q.bind(1, id);
     q.bind(2, device);
     q.bind(3, status);
     q.exec();
   };
-  openTill("till-other", "T2", "open");
-  openTill("till-old", "T1", "closed");
+  openTill("till-other", "dv-other", "open");
+  openTill("till-old", here, "closed");
   EXPECT_TRUE(core->reconfigureReadiness().ready()) << "closed tills and other devices' tills do not count";
 
-  openTill("till-1", "T1", "open");
+  openTill("till-1", here, "open");
   const auto blocked = settled(core->reconfigurePushNow());
   EXPECT_FALSE(blocked.ready());
   ASSERT_EQ(blocked.blockers().size(), 1);

@@ -117,9 +117,9 @@ INSTANTIATE_TEST_SUITE_P(
                         const auto session = sim.currentSession();
                         return session ? session->role() : QStringLiteral("signed out");
                       }},
-        MalformedCase{"setDeviceCode", 257, false, true,
-                      [](WireWriter& w, const QString&) { w.writeString(QStringLiteral("T9")); },
-                      [](KavroBridge& sim) { return sim.deviceCode(); }},
+        MalformedCase{"setLocale", 268, false, true,
+                      [](WireWriter& w, const QString&) { w.writeString(QStringLiteral("ar")); },
+                      [](KavroBridge& sim) { return sim.locale(); }},
         MalformedCase{
             "newInstance", kNewInstance, true, false,
             [](WireWriter& w, const QString& spareDb) {

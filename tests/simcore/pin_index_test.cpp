@@ -12,6 +12,7 @@
 #include "core_bridge/generated/api/types.h"
 #include "core_bridge/generated/api/staff_pool.h"
 #include "simcore/branch_area.h"
+#include "simcore/demo_data.h"
 #include "simcore/secrets.h"
 #include "simcore/store.h"
 #include "simcore_fixture.h"
@@ -44,6 +45,25 @@ class PinIndexTest : public SimcoreFixture {
  protected:
   void TearDown() override { simcore::TestControl::reset(); }
 
+  // Every demo person signs in once: their keys, made under the salt the data came with, are renewed
+  // under the device's own.
+  void renewDemoStaff() {
+    for (const char* pin : {"1111", "2222", "9999", "5555"}) {
+      signIn(pin);
+      settled(core->logout(false));
+    }
+  }
+
+  // The demo teller's stored key and the salt kept beside it (none once it is under the device's own).
+  static std::pair<QByteArray, QByteArray> tellerKey(simcore::Store& store) {
+    SQLite::Statement q(store.db(), "SELECT pin_salt, pin_hash FROM staff WHERE id = 'stf-teller-01'");
+    if (!q.executeStep()) return {};
+    const auto blob = [&q](int i) {
+      return QByteArray(static_cast<const char*>(q.getColumn(i).getBlob()), q.getColumn(i).getBytes());
+    };
+    return {blob(0), blob(1)};
+  }
+
   // Memory-hard derivations `call` made.
   template <typename Call>
   unsigned long long derivationsOf(Call&& call) {
@@ -60,8 +80,10 @@ struct StaffCase {
 
 class CostWithStaff : public PinIndexTest, public testing::WithParamInterface<StaffCase> {};
 
-// One derivation of the typed PIN finds its owner, right or wrong, however many people the branch has.
+// One derivation of the typed PIN finds its owner, right or wrong, however many people the branch has
+// (once everyone's key is under the device's own salt).
 TEST_P(CostWithStaff, ASignInAndAnApprovalDeriveThePinOnce) {
+  renewDemoStaff();
   addStaff(site->store(), GetParam().extra);
   const QString last = QString::number(7000 + GetParam().extra - 1);
   if (GetParam().extra > 0) {
@@ -171,6 +193,7 @@ TEST_F(PinIndexTest, WrongPinsSentTogetherAreThrottledInTurn) {
 
 // Two active people can never hold one PIN in the index.
 TEST_F(PinIndexTest, TheIndexRefusesAPinAlreadyHeld) {
+  signIn("1111");  // the teller's key, renewed into the device's index
   const QByteArray key = simcore::Secrets::pinKey(QStringLiteral("1111"), simcore::BranchArea(site->store()).pinIndex());
   EXPECT_THROW(site->store().write({}, [&](SQLite::Database& db) {
     SQLite::Statement q(db,
@@ -180,6 +203,41 @@ TEST_F(PinIndexTest, TheIndexRefusesAPinAlreadyHeld) {
     q.exec();
   }),
                KavroError);
+}
+
+// Each device makes a salt of its own when it is activated: the same PIN is then kept under another key
+// on each, and under neither the key the branch's data came with. A key still under the data's salt signs
+// its owner in (one derivation more) and is renewed under the device's own at once.
+TEST_F(PinIndexTest, EachDeviceKeepsItsKeysUnderASaltOfItsOwn) {
+  QTemporaryDir otherDir;
+  ASSERT_TRUE(otherDir.isValid());
+  const QString otherPath = otherDir.filePath(QStringLiteral("kavro.db"));
+  std::shared_ptr<KavroBridge> other = settled(KavroBridgeImpl::newInstance(bridge, configFor(otherPath)));
+  settled(other->activateDevice(QStringLiteral("DEMO-1234")));
+  const std::shared_ptr<simcore::Site> otherSite = simcore::Site::open(otherPath);
+
+  simcore::PinIndexSetting data = simcore::DemoData::get().pinIndex;
+  data.cost = simcore::BranchArea(site->store()).pinIndex().cost;
+  const QByteArray dataKey = simcore::Secrets::pinKey(QStringLiteral("1111"), data);
+  for (simcore::Site* device : {site.get(), otherSite.get()}) {
+    EXPECT_NE(simcore::BranchArea(device->store()).pinIndex().salt, data.salt);
+    EXPECT_EQ(tellerKey(device->store()), std::pair(data.salt, dataKey)) << "kept as it came until she signs in";
+  }
+
+  EXPECT_EQ(derivationsOf([&] { signIn("1111"); }), 2u) << "the device's salt, then the data's";
+  settled(other->signIn(pinLogin(QStringLiteral("1111"))));
+  const auto [salt, key] = tellerKey(site->store());
+  const auto [otherSalt, otherKey] = tellerKey(otherSite->store());
+  EXPECT_TRUE(salt.isEmpty());
+  EXPECT_TRUE(otherSalt.isEmpty());
+  EXPECT_EQ(key, simcore::Secrets::pinKey(QStringLiteral("1111"), simcore::BranchArea(site->store()).pinIndex()));
+  EXPECT_NE(key, otherKey) << "one device's keys say nothing of another's";
+  EXPECT_NE(key, dataKey);
+  EXPECT_NE(simcore::BranchArea(site->store()).pinIndex().salt, simcore::BranchArea(otherSite->store()).pinIndex().salt);
+
+  settled(core->logout(false));
+  EXPECT_EQ(derivationsOf([&] { signIn("1111"); }), 1u) << "renewed: found in the device's own index";
+  EXPECT_EQ(core->currentSession()->userId(), QStringLiteral("stf-teller-01"));
 }
 
 }  // namespace

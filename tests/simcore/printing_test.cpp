@@ -535,10 +535,12 @@ INSTANTIATE_TEST_SUITE_P(Labels, MethodLine,
                                            MethodLineCase{"PaidOnline", u"Paid online", "PAID ONLINE"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(SimcorePrinting, WidthOutsideWhatARollTakesIsRefused) {
-  EXPECT_THROW(settled(core->renderReceipt(cardSale(), QString(), QString(), 8, PrinterBrand::epson)),
-               BridgeException);
-  EXPECT_THROW(settled(core->renderKitchenChit(latteChit(), 200, PrinterBrand::star)), BridgeException);
+// A rendering cannot refuse: a width beyond what a roll takes prints at the nearest one.
+TEST_F(SimcorePrinting, WidthOutsideWhatARollTakesPrintsAtTheNearestOne) {
+  EXPECT_EQ(settled(core->renderReceipt(cardSale(), QString(), QString(), 8, PrinterBrand::epson)),
+            settled(core->renderReceipt(cardSale(), QString(), QString(), 16, PrinterBrand::epson)));
+  EXPECT_EQ(settled(core->renderKitchenChit(latteChit(), 200, PrinterBrand::star)),
+            settled(core->renderKitchenChit(latteChit(), 64, PrinterBrand::star)));
 }
 
 TEST_F(SimcorePrinting, StoredOrderPrintsAsItsSaleDid) {

@@ -164,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
         PanicCase{"SyncCallDefers", kDefersSync, {},
                   "defersSync: operation 9008: only an asynchronous call can answer later"},
         PanicCase{"ShortArguments", 9001, QByteArray(2, '\0'),
-                  "echo: Reading 4 bytes at offset 0 runs past the end of the reply (2 bytes)."}),
+                  "echo: malformed arguments: Reading 4 bytes at offset 0 runs past the end of the arguments (2 bytes)."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SimcoreRuntime, CallCarriesOneCountAndDropsIt) {

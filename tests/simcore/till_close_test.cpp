@@ -34,10 +34,10 @@ class SimcoreTillClose : public test::SimcoreFixture {
   void SetUp() override {
     simcore::SimClock::useManual(QDateTime(QDate(2026, 12, 14), QTime(6, 0), Qt::UTC));
     SimcoreFixture::SetUp();
-    core->setDeviceCode(QStringLiteral("T1"));
     // Here the teller sees the till's figures; `blindTeller` takes them away again.
     grant("teller", "till.figures.view");
     signIn("1111");
+    core->setDeviceCode(QStringLiteral("T1"));
   }
   void TearDown() override {
     simcore::TestControl::reset();
@@ -260,7 +260,7 @@ TEST_F(SimcoreTillClose, AnotherTillsRowsNeverReachThisTillsFigures) {
                             " SELECT * FROM copied; DROP TABLE copied;");
   };
   copy("tills", "id = " + from,
-       "id = 'till-b', staff_id = 'stf-manager-01', device_code = 'T2', status = 'closed', "
+       "id = 'till-b', staff_id = 'stf-manager-01', device_code = 'T2', device_id = 'dv-other', status = 'closed', "
        "closed_at = '2026-12-14T09:00:00.000Z'");
   copy("orders", "till_id = " + from,
        "id = id || '-b', number = number + 1000, display_ref = display_ref || 'b', till_id = 'till-b'");

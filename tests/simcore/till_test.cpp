@@ -25,8 +25,8 @@ class SimcoreTill : public test::SimcoreFixture {
  protected:
   void SetUp() override {
     SimcoreFixture::SetUp();
-    core->setDeviceCode(QStringLiteral("T1"));
     signIn("1111");
+    core->setDeviceCode(QStringLiteral("T1"));
   }
   void TearDown() override {
     simcore::TestControl::reset();
@@ -50,6 +50,12 @@ class SimcoreTill : public test::SimcoreFixture {
   // The text the front-end would show for a refusal.
   QString shown(const KavroError& error) { return KavroErrorMessage::humanMessage(*core, error); }
   simcore::Outbox& outbox() { return site->deviceSync().outbox(); }
+  // The till, opened here, as if it had been opened on the branch's other device, T2.
+  void moveToOtherDevice(const QString& tillId) {
+    SQLite::Statement q(site->store().db(), "UPDATE tills SET device_id = 'dv-other', device_code = 'T2' WHERE id = ?");
+    q.bind(1, tillId.toStdString());
+    q.exec();
+  }
 };
 
 TEST_F(SimcoreTill, OpeningWithTheSuggestedFloatSendsTheTellerToSell) {
@@ -135,14 +141,14 @@ TEST_F(SimcoreTill, OpeningRefusesAmountsOutOfRangeAndPeopleWhoTakeNoMoney) {
 TEST_F(SimcoreTill, ATillOpenOnAnotherDeviceIsOfferedForForceCloseNotOpenedAgain) {
   open();
   const QString tillId = openId();
-  core->setDeviceCode(QStringLiteral("T2"));
+  moveToOtherDevice(tillId);
   EXPECT_FALSE(core->ownOpenTill().has_value());
   EXPECT_EQ(core->appRoute(), AppRoute::openTill);
 
   const std::optional<TillElsewhereView> away = settled(core->checkTillElsewhere());
   ASSERT_TRUE(away.has_value());
   EXPECT_EQ(away->tillId(), tillId);
-  EXPECT_EQ(away->deviceCode(), QStringLiteral("T1"));
+  EXPECT_EQ(away->deviceCode(), QStringLiteral("T2"));
   const TillLockView lock = core->tillLock();
   EXPECT_TRUE(lock.locked());
   EXPECT_TRUE(lock.canOpen()) << "the opening form stays, with the force close";
@@ -199,14 +205,14 @@ TEST_F(SimcoreTill, AnotherPersonsTillLocksTheDrawerWhateverTheScreenOffers) {
 
 TEST_F(SimcoreTill, TheBranchListsThisDevicesTillFirstAndTellersSeeTheirOwnTills) {
   open();
-  core->setDeviceCode(QStringLiteral("T2"));
+  moveToOtherDevice(openId());
   signIn("9999");
   open();
   QList<BranchOpenTillView> tills = settled(core->branchOpenTills());
   ASSERT_EQ(tills.size(), 2);
   EXPECT_EQ(tills[0].tellerName(), QStringLiteral("Layla Mansour"));
   EXPECT_TRUE(tills[0].thisDevice());
-  EXPECT_EQ(tills[1].deviceCode(), QStringLiteral("T1"));
+  EXPECT_EQ(tills[1].deviceCode(), QStringLiteral("T2"));
   EXPECT_FALSE(tills[1].thisDevice());
   EXPECT_EQ(settled(core->listTills()).size(), 2) << "the manager reads the branch";
 
@@ -228,9 +234,47 @@ TEST_F(SimcoreTill, AnOpenTillBlocksReconfigurationNamingItsTeller) {
   EXPECT_EQ(blocked.blockers().first().message(),
             QStringLiteral("Sara Nadim's till T-0001 is still open on this device: close it first"));
   EXPECT_EQ(failure(core->startReconfigure()).tag(), KavroError::Tag::validation);
-  // Moved to another device code, the till no longer sits in this drawer.
-  core->setDeviceCode(QStringLiteral("T2"));
+  // On another device, the till no longer sits in this drawer.
+  moveToOtherDevice(openId());
   EXPECT_TRUE(core->reconfigureReadiness().ready());
+}
+
+// The device's code is a label, changed as one act by anyone signed in here, and refused with a sentence
+// while a till is open on the device; a till opened here stays this device's whatever its code reads,
+// and its sales go on.
+TEST_F(SimcoreTill, TheDeviceCodeChangesOnlyWhileNoTillIsOpenHere) {
+  const auto codeRefusal = [this](const QString& code) {
+    try {
+      core->setDeviceCode(code);
+    } catch (const KavroError& error) {
+      return error;
+    }
+    ADD_FAILURE() << "the code was taken";
+    return KavroError::internal(QString());
+  };
+  core->setDeviceCode(QStringLiteral("T3"));
+  EXPECT_EQ(core->deviceCode(), QStringLiteral("T3"));
+  open();
+  const QString tillId = openId();
+  const KavroError refused = codeRefusal(QStringLiteral("T4"));
+  EXPECT_EQ(refused.tag(), KavroError::Tag::validation);
+  EXPECT_EQ(shown(refused), QStringLiteral("A till is open on this device. Close it before changing the device code."));
+  EXPECT_EQ(core->deviceCode(), QStringLiteral("T3"));
+  core->setDeviceCode(QStringLiteral("T3"));  // the same code again changes nothing, and is no refusal
+
+  // However the code came to change (an older build typed it through), the till is still this device's.
+  site->store().db().exec("UPDATE device SET device_code = 'T9' WHERE id = 1");
+  ASSERT_TRUE(core->ownOpenTill().has_value());
+  EXPECT_EQ(openId(), tillId);
+  EXPECT_FALSE(settled(core->checkTillElsewhere()).has_value());
+  EXPECT_FALSE(core->tillLock().locked());
+  EXPECT_FALSE(open().elsewhere().has_value());
+  EXPECT_EQ(settled(core->branchOpenTills()).first().thisDevice(), true);
+
+  signIn("9999");  // a manager may close it; the code changes once no till is open here
+  EXPECT_EQ(codeRefusal(QStringLiteral("T4")).tag(), KavroError::Tag::validation);
+  settled(core->logout(false));
+  EXPECT_EQ(codeRefusal(QStringLiteral("T4")).tag(), KavroError::Tag::unauthenticated) << "nobody signed in";
 }
 
 struct MovementCase {
@@ -498,6 +542,17 @@ class SimcoreTillStats : public SimcoreTill {
                                                                .tenderedMinor = tendered,
                                                                .tipMinor = tip})));
   }
+  // This database as the branch's device `id` (code `code`): a till opened here is then another
+  // device's, as the device's identity, not its code, says whose a till is.
+  void beDevice(const std::string& id, const std::string& code) {
+    SQLite::Statement q(site->store().db(), "UPDATE device SET device_id = ?, device_code = ? WHERE id = 1");
+    q.bind(1, id);
+    q.bind(2, code);
+    q.exec();
+  }
+  std::string deviceId() {
+    return site->store().db().execAndGet("SELECT device_id FROM device WHERE id = 1").getString();
+  }
   static OrderSummaryView listed(const ReceiptView& r) {
     return OrderSummaryView({.id = r.orderId(),
                              .status = QStringLiteral("paid"),
@@ -520,11 +575,12 @@ TEST_F(SimcoreTillStats, TheShiftsSalesAreTheListedOrdersOfThisTillWithoutTips) 
   EXPECT_EQ(settled(core->tillStatsChecked({})), TillStatsView(0, 0));
 
   // The manager's sale on another device's till is not this shift's; a voided sale is no sale.
-  core->setDeviceCode(QStringLiteral("T2"));
+  const std::string here = deviceId();
+  beDevice("dv-other", "T2");
   signIn("9999");
   open();
   const ReceiptView managers = sell("it-water", "cash", 1000);
-  core->setDeviceCode(QStringLiteral("T1"));
+  beDevice(here, "T1");
   signIn("1111");
   site->store().db().exec("UPDATE orders SET voided_at = '2026-12-14T10:00:00Z', status = 'voided' WHERE id = '" +
                           croissant.orderId().toStdString() + "'");
@@ -550,7 +606,7 @@ TEST_F(SimcoreTillStats, CashTakenForSalesStaysInTheDrawerUntilPaidOut) {
 
 TEST_F(SimcoreTillStats, ASaleNeedsATillOnThisDevicesDrawer) {
   open();
-  core->setDeviceCode(QStringLiteral("T2"));
+  beDevice("dv-other", "T2");
   settled(core->cartAdd(std::nullopt, QStringLiteral("it-karak"), QString(), 0));
   const KavroError e = failure(core->checkout(
       std::nullopt, CheckoutInput({.methodId = QStringLiteral("cash"), .tenderedMinor = 1000})));

@@ -2,8 +2,11 @@
 // A network printer on the loopback address, run by a thread of its own so that it answers as a printer
 // does, on its own, while the core's send blocks and while the test waits on the core: it takes one
 // connection after another, reads each job until the sender has closed its side, and closes (a printer that
-// printed the job). A script makes it a faulty printer: one that resets the connection after so many bytes
-// (jammed or lost power mid-job), one that reads slowly, one that stops reading until told to go on.
+// printed the job). It answers the real-time status requests of both command sets (ESC/POS DLE EOT n, Star
+// ESC ACK SOH) at once, wherever they come in the stream, and prints none of their bytes. A script makes it
+// a faulty printer: one that resets the connection after so many bytes (jammed or lost power mid-job), one
+// that reads slowly, one that stops reading until told to go on, one that resets a while after the job,
+// one out of paper or with its cover open (it prints nothing), one that never answers its status.
 
 #include <QByteArray>
 #include <QList>
@@ -27,22 +30,36 @@
 
 namespace kavro::test {
 
+enum class LoopbackPrinterCondition { ready, paperOut, coverOpen };
+
 // What makes a LoopbackPrinter a faulty one; a printer that does everything right by default.
 struct LoopbackPrinterScript {
-  qsizetype resetAfter = -1;            // reset the connection once that many bytes are read; -1: never
+  qsizetype resetAfter = -1;            // reset the connection once that many job bytes are read; -1: never
   qsizetype readSize = 64 * 1024;       // bytes taken at a time
   std::chrono::milliseconds pause{0};   // between two reads: a slow printer
-  qsizetype stallAfter = -1;            // stop reading after that many bytes until goOn(); -1: never
+  qsizetype stallAfter = -1;            // stop reading after that many job bytes until goOn(); -1: never
   int receiveBuffer = 0;                // the connection's receive buffer (SO_RCVBUF); 0: the system's
+  bool answers = true;                  // answers its status requests
+  LoopbackPrinterCondition condition = LoopbackPrinterCondition::ready;  // anything but ready prints nothing
+  qsizetype paperOutAfter = -1;         // runs out of paper once that many job bytes are printed; -1: never
+  // Once the sender has closed its side: reset the connection after this long, instead of closing it.
+  std::optional<std::chrono::milliseconds> resetAfterEnd = std::nullopt;
+  // A printer that takes nothing: reads nothing (or, answering, only what it needs to answer), and drops the
+  // connection with a reset this long after taking it.
+  std::optional<std::chrono::milliseconds> dropAfter = std::nullopt;
 };
 
 class LoopbackPrinter {
  public:
   using Script = LoopbackPrinterScript;
-  // One connection: what was read, and whether the sender ended it with a reset.
+  using Condition = LoopbackPrinterCondition;
+  // One connection: what was printed, whether the sender ended it with a reset, how many job bytes it
+  // received (printed or not) and how many status requests it was sent.
   struct Job {
     QByteArray bytes;
     bool resetBySender = false;
+    qsizetype received = 0;
+    int statusAsked = 0;
   };
 
   explicit LoopbackPrinter(Script script = {}) : script_(script) { listen(); }
@@ -59,11 +76,13 @@ class LoopbackPrinter {
   QString address() const { return QStringLiteral("127.0.0.1:%1").arg(port_); }
 
   // The jobs whose connection has ended since the last call, without waiting. A job is on record before
-  // its connection ends, so a print the core reports done is here.
+  // its connection ends, so a print the core reports done is here. A connection that only asked the
+  // printer's status is no job.
   QList<QByteArray> jobs() {
     std::lock_guard lock(mutex_);
     QList<QByteArray> out;
-    for (Job& job : finished_) out << std::move(job.bytes);
+    for (Job& job : finished_)
+      if (job.received > 0 || job.statusAsked == 0) out << std::move(job.bytes);
     finished_.clear();
     return out;
   }
@@ -119,6 +138,7 @@ class LoopbackPrinter {
   }
 
  private:
+  using Clock = std::chrono::steady_clock;
   // How long it waits on a sender that neither sends nor closes, or for goOn(): a bound, never reached
   // by a test that passes.
   static constexpr int kGiveUpMs = 10'000;
@@ -151,38 +171,146 @@ class LoopbackPrinter {
     }
   }
 
-  bool stalled(qsizetype read) const { return script_.stallAfter >= 0 && read >= script_.stallAfter && !goOn_; }
+  // One connection's reading: the job bytes, the status requests answered in between.
+  struct Reading {
+    QByteArray pending;  // bytes that may still be the start of a status request
+    qsizetype jobBytes = 0;
+    qsizetype printedBytes = 0;
+  };
+
+  bool printing(const Reading& r) const {
+    return script_.condition == Condition::ready &&
+           (script_.paperOutAfter < 0 || r.printedBytes < script_.paperOutAfter);
+  }
+  Condition conditionNow(const Reading& r) const {
+    if (script_.condition == Condition::ready && !printing(r)) return Condition::paperOut;
+    return script_.condition;
+  }
+
+  void answer(int peer, bool star, char n, const Reading& r, Job& job) {
+    ++job.statusAsked;
+    if (!script_.answers) return;
+    const Condition c = conditionNow(r);
+    QByteArray out;
+    if (star) {
+      out = QByteArray(9, '\0');
+      out[0] = char(0x23);  // nine bytes
+      out[1] = char(0x86);
+      out[2] = char((c == Condition::coverOpen ? 0x20 : 0) | (c != Condition::ready ? 0x08 : 0));
+      out[5] = char(c == Condition::paperOut ? 0x08 : 0);
+    } else {
+      char b = 0x12;
+      if (n == 1 && c != Condition::ready) b |= 0x08;
+      if (n == 2 && c == Condition::coverOpen) b |= 0x04;
+      if (n == 2 && c == Condition::paperOut) b |= 0x20;
+      if (n == 4 && c == Condition::paperOut) b |= 0x60;
+      out = QByteArray(1, b);
+    }
+    ::send(peer, out.constData(), size_t(out.size()), MSG_NOSIGNAL);
+  }
+
+  // Takes what was read: status requests answered, the rest the job's; at the end every byte left.
+  void take(int peer, Reading& r, Job& job, const char* data, qsizetype size, bool end) {
+    r.pending.append(data, size);
+    qsizetype i = 0;
+    while (i < r.pending.size()) {
+      const char b = r.pending.at(i);
+      if (b == 0x10 || b == 0x1B) {
+        if (r.pending.size() - i < 3 && !end) break;
+        if (r.pending.size() - i >= 3) {
+          const char second = r.pending.at(i + 1), third = r.pending.at(i + 2);
+          if (b == 0x10 && second == 0x04 && third >= 1 && third <= 4) {
+            answer(peer, false, third, r, job);
+            i += 3;
+            continue;
+          }
+          if (b == 0x1B && second == 0x06 && third == 0x01) {
+            answer(peer, true, 0, r, job);
+            i += 3;
+            continue;
+          }
+        }
+      }
+      ++r.jobBytes;
+      ++job.received;
+      if (printing(r)) {
+        job.bytes.append(b);
+        ++r.printedBytes;
+      }
+      ++i;
+    }
+    r.pending.remove(0, i);
+  }
+
+  bool stalled(const Reading& r) const { return script_.stallAfter >= 0 && r.jobBytes >= script_.stallAfter && !goOn_; }
+
+  static void reset(int peer) {
+    const linger now{1, 0};
+    ::setsockopt(peer, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+  }
+
+  // Waits `ms` unless stopped; false when stopped.
+  bool hold(std::chrono::milliseconds ms) {
+    const auto until = Clock::now() + ms;
+    for (;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+      if (left.count() <= 0) return true;
+      if (waitFor(-1, int(left.count())) == Woke::stopped) return false;
+    }
+  }
 
   void serve(int peer) {
     Job job;
+    Reading r;
     char buffer[64 * 1024];
+    const std::optional<Clock::time_point> dropAt =
+        script_.dropAfter ? std::optional(Clock::now() + *script_.dropAfter) : std::nullopt;
+    bool resetAtEnd = script_.resetAfter >= 0;
     for (;;) {
-      if (stalled(job.bytes.size())) {
-        const Woke woke = waitFor(-1, kGiveUpMs);
-        if (woke == Woke::stopped || woke == Woke::timedOut) break;
+      int waitMs = kGiveUpMs;
+      if (dropAt) {
+        waitMs = int(qMax<qint64>(
+            0, std::chrono::duration_cast<std::chrono::milliseconds>(*dropAt - Clock::now()).count()));
+        if (waitMs == 0) {
+          resetAtEnd = true;
+          break;
+        }
+        if (!script_.answers) {
+          // Takes nothing: waits for its time to drop the connection.
+          if (waitFor(-1, waitMs) == Woke::stopped) break;
+          continue;
+        }
+      }
+      if (stalled(r)) {
+        const Woke woke = waitFor(-1, waitMs);
+        if (woke == Woke::stopped || (woke == Woke::timedOut && !dropAt)) break;
         continue;
       }
       qsizetype want = qMin(qsizetype(sizeof buffer), script_.readSize);
-      if (script_.resetAfter >= 0) want = qMin(want, script_.resetAfter - job.bytes.size());
-      if (script_.stallAfter >= 0 && !goOn_) want = qMin(want, script_.stallAfter - job.bytes.size());
+      if (script_.resetAfter >= 0) want = qMin(want, script_.resetAfter - r.jobBytes);
+      if (script_.stallAfter >= 0 && !goOn_) want = qMin(want, script_.stallAfter - r.jobBytes);
       if (want <= 0) break;
-      const Woke woke = waitFor(peer, kGiveUpMs);
-      if (woke == Woke::stopped || woke == Woke::timedOut) break;
-      if (woke == Woke::woken) continue;
+      const Woke woke = waitFor(peer, waitMs);
+      if (woke == Woke::stopped || (woke == Woke::timedOut && !dropAt)) break;
+      if (woke != Woke::readable) continue;
       const ssize_t got = ::recv(peer, buffer, size_t(want), MSG_DONTWAIT);
       if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
       if (got < 0) {
         job.resetBySender = errno == ECONNRESET;
         break;
       }
-      if (got == 0) break;  // the sender closed its side
-      job.bytes.append(buffer, got);
+      if (got == 0) {  // the sender closed its side
+        take(peer, r, job, buffer, 0, true);
+        if (script_.resetAfterEnd) {
+          hold(*script_.resetAfterEnd);
+          resetAtEnd = true;
+        }
+        break;
+      }
+      take(peer, r, job, buffer, got, false);
       if (script_.pause.count() > 0 && waitFor(-1, int(script_.pause.count())) == Woke::stopped) break;
     }
-    if (script_.resetAfter >= 0) {
-      const linger reset{1, 0};
-      ::setsockopt(peer, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
-    }
+    if (resetAtEnd) reset(peer);
     {
       std::lock_guard lock(mutex_);
       finished_.push_back(std::move(job));

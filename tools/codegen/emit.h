@@ -30,5 +30,6 @@ void emitFake(const Schema& s, Files& out);     // fake_kavro_bridge.h|.cpp for 
 void emitSimcore(const Schema& s,
                  Files& out);  // simcore/ handlers per area, argument decoders, result encoders
 void emitTestSupport(const Schema& s, Files& out);  // test_support/ wire shapes for round trips
+void emitEdgeCalls(const Schema& s, Files& out);    // test_support/ edge arguments of operations without errors
 
 }  // namespace codegen

@@ -88,14 +88,46 @@ const Record* recordOf(const Schema& s, const Type& type) {
   return nullptr;
 }
 
-// Whether a record holds, at any depth, an amount or a count that an operation which cannot refuse
-// takes clamped.
-bool holdsBoundedNumbers(const Schema& s, const Record& record, std::set<std::string>& seen) {
+bool isText(const Type& type) {
+  return type.kind == K::String ||
+         ((type.kind == K::Optional || type.kind == K::List) && type.elem().kind == K::String);
+}
+
+bool isFraction(const Type& type) {
+  return type.kind == K::F64 || (type.kind == K::Optional && type.elem().kind == K::F64);
+}
+
+bool endsWith(const std::string& name, const std::string& tail) {
+  return name.size() >= tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// How an operation that cannot refuse takes one value that is not a record: held within its bound (a
+// text cut, an amount or a count clamped, a fraction made a finite number), or as it came (empty).
+std::string boundedExpr(const Type& type, const std::string& name, const std::string& expr) {
+  if (isText(type)) return "glue::cutText(\"" + name + "\", " + expr + ")";
+  switch (numberBound(type, name)) {
+    case Bound::amount:
+      return "glue::clampAmount(" + expr + ")";
+    case Bound::quantity:
+      return "glue::clampQuantity(" + expr + ")";
+    case Bound::none:
+      break;
+  }
+  if (isFraction(type)) {
+    if (endsWith(name, "Rate")) return "glue::clampRate(" + expr + ")";
+    if (name == "quantity") return "glue::clampQuantity(" + expr + ")";
+    return "glue::finiteNumber(" + expr + ")";
+  }
+  return std::string();
+}
+
+// Whether a record holds, at any depth, a value that an operation which cannot refuse takes bounded.
+bool holdsBoundedValues(const Schema& s, const Record& record, std::set<std::string>& seen) {
   if (!seen.insert(record.name).second) return false;
   for (const auto& f : record.fields) {
     if (f.type.kind == K::Absent) continue;
-    if (numberBound(f.type, f.name) != Bound::none) return true;
-    if (const Record* inner = recordOf(s, f.type); inner && holdsBoundedNumbers(s, *inner, seen)) return true;
+    if (!boundedExpr(f.type, f.name, "x").empty()) return true;
+    if (const Record* inner = recordOf(s, f.type); inner && holdsBoundedValues(s, *inner, seen)) return true;
   }
   return false;
 }
@@ -103,10 +135,10 @@ bool holdsBoundedNumbers(const Schema& s, const Record& record, std::set<std::st
 bool clamped(const Schema& s, const Type& type) {
   const Record* record = recordOf(s, type);
   std::set<std::string> seen;
-  return record && holdsBoundedNumbers(s, *record, seen);
+  return record && holdsBoundedValues(s, *record, seen);
 }
 
-// Every record that an operation which cannot refuse takes clamped, and those inside them.
+// Every record that an operation which cannot refuse takes bounded, and those inside them.
 void collectClamped(const Schema& s, const Record& record, std::vector<const Record*>& out) {
   for (const Record* r : out)
     if (r == &record) return;
@@ -127,8 +159,9 @@ void emitBounded(const Schema& s, Files& out) {
   for (const Record* r : records) modules.insert(r->module);
 
   std::ostringstream h;
-  h << kBanner << "#pragma once\n// What an operation that cannot refuse takes from a record: every amount "
-    << "and count clamped\n// into its bound (operation_glue.h).\n\n#include <QList>\n\n#include <optional>\n\n";
+  h << kBanner << "#pragma once\n// What an operation that cannot refuse takes from a record: every text, "
+    << "amount, count and fraction\n// held within its bound (operation_glue.h).\n\n#include <QList>\n\n"
+    << "#include <optional>\n\n";
   for (const auto& m : modules) h << "#include \"core_bridge/generated/api/" << m << ".h\"\n";
   h << "\nnamespace simcore::glue {\n\n";
   for (const Record* r : records) h << "kavro::" << r->name << " bounded(const kavro::" << r->name << " &value);\n";
@@ -147,18 +180,8 @@ void emitBounded(const Schema& s, Files& out) {
     for (const auto& f : r->fields) {
       if (f.type.kind == K::Absent) continue;
       const std::string get = "value." + cppName(f.name) + "()";
-      std::string expr;
-      switch (numberBound(f.type, f.name)) {
-        case Bound::amount:
-          expr = "clampAmount(" + get + ")";
-          break;
-        case Bound::quantity:
-          expr = "clampQuantity(" + get + ")";
-          break;
-        case Bound::none:
-          if (clamped(s, f.type)) expr = "bounded(" + get + ")";
-          break;
-      }
+      std::string expr = boundedExpr(f.type, f.name, get);
+      if (expr.empty() && clamped(s, f.type)) expr = "bounded(" + get + ")";
       if (!expr.empty()) c << "    out = out.with" << capitalised(f.name) << '(' << expr << ");\n";
     }
     c << "    return out;\n}\n";
@@ -181,11 +204,12 @@ void emitSimcore(const Schema& s, Files& out) {
       << "using namespace kavro;  // the records are the front-end's own types\n\n"
       << "// What simcore does for each operation of the area \"" << area
       << "\". A method receives the decoded\n"
-      << "// arguments and returns the value to encode; throwing a KavroError answers with that error (for "
-         "an\n"
-      << "// operation without a typed error the front-end then sees an unusable reply); any other "
-         "exception\n"
-      << "// answers with a panic. Stream operations get the numbers of the ports to post their items to.\n"
+      << "// arguments and returns the value to encode; throwing a KavroError answers with that error where "
+         "the\n"
+      << "// operation declares one. An operation without a typed error answers from bounded values and "
+         "never\n"
+      << "// with an error: what its method throws is answered with a panic, as any other exception is.\n"
+      << "// Stream operations get the numbers of the ports to post their items to.\n"
       << "class " << cls << " {\npublic:\n    virtual ~" << cls << "();\n\n";
     for (const auto* op : opsOf(s, area))
       h << "    virtual " << handlerResult(*op) << ' ' << op->name << '(' << handlerParams(*op, s)
@@ -242,8 +266,11 @@ void emitSimcore(const Schema& s, Files& out) {
         else if (a.type.kind == K::Stream)
           c << "    const qint64 " << cppName(a.name + "Port") << " = glue::readPortArgument(r);\n";
         else if (!op->fallible && clamped(s, a.type))
-          // An operation that cannot refuse takes the amounts and counts in a record clamped.
+          // An operation that cannot refuse takes what a record holds bounded.
           c << "    const auto " << cppName(a.name) << " = glue::bounded(" << decodeExpr(a.type, "r") << ");\n";
+        else if (const std::string bounded = boundedExpr(a.type, a.name, decodeExpr(a.type, "r"));
+                 !op->fallible && !bounded.empty())
+          c << "    const auto " << cppName(a.name) << " = " << bounded << ";\n";
         else
           c << "    const auto " << cppName(a.name) << " = " << decodeExpr(a.type, "r") << ";\n";
       }
@@ -252,24 +279,27 @@ void emitSimcore(const Schema& s, Files& out) {
       std::string args = op->isStatic ? "" : "*call.instance()";
       for (const auto& p : params(*op, s)) args += (args.empty() ? "" : ", ") + p.name;
       const std::string target = installed + "->" + op->name + '(' + args + ')';
-      c << "    glue::answer(call, [&] {\n";
-      // Every text and amount the call carries within its bound, before the handler sees it: the
-      // arguments of every operation, and inside records those of an operation that can refuse (the
-      // others only render what the front-end already holds, such as a slip of any length, and take
-      // its amounts and counts clamped).
-      for (const auto& a : op->args)
-        if (a.type.kind != K::Absent && a.type.kind != K::Stream)
-          emitChecks(c, s, a.type, cppName(a.name), a.name, "        ", 0, op->fallible);
-      if (op->result.kind == K::Nothing) {
-        c << "        " << target << ";\n        call.value();\n";
-      } else if (op->result.kind == K::Handle) {
-        c << "        glue::answerNewInstance(call, " << target << ");\n";
-      } else {
-        c << "        const auto result = " << target << ";\n"
-          << "        WireWriter &w = call.value();\n        " << encodeStmt(op->result, "w", "result")
-          << "\n";
+      // An operation that can refuse: every text and amount the call carries within its bound before the
+      // handler sees it (inside records too), and a KavroError it throws is the error reply. One that
+      // cannot refuse took its arguments bounded above, and has no error reply to give: what its
+      // handler throws, the runtime answers with a panic.
+      std::string indent = "    ";
+      if (op->fallible) {
+        c << "    glue::answer(call, [&] {\n";
+        indent = "        ";
+        for (const auto& a : op->args)
+          if (a.type.kind != K::Absent && a.type.kind != K::Stream)
+            emitChecks(c, s, a.type, cppName(a.name), a.name, indent, 0);
       }
-      c << "    });\n}\n\n";
+      if (op->result.kind == K::Nothing) {
+        c << indent << target << ";\n" << indent << "call.value();\n";
+      } else if (op->result.kind == K::Handle) {
+        c << indent << "glue::answerNewInstance(call, " << target << ");\n";
+      } else {
+        c << indent << "const auto result = " << target << ";\n"
+          << indent << "WireWriter &w = call.value();\n" << indent << encodeStmt(op->result, "w", "result") << "\n";
+      }
+      c << (op->fallible ? "    });\n}\n\n" : "}\n\n");
     }
     c << "}  // namespace\n\nnamespace generated {\n\nvoid register_" << area << "(Runtime &runtime, " << cls
       << " &handler) {\n    " << installed << " = &handler;\n";
@@ -279,7 +309,8 @@ void emitSimcore(const Schema& s, Files& out) {
             : op->access == Operation::Access::Read ? "Mode::Read"
                                                     : "Mode::Sync")
         << ", "
-        << (op->isStatic ? "Receiver::None" : "Receiver::Instance") << ", &handle_" << op->name << "});\n";
+        << (op->isStatic ? "Receiver::None" : "Receiver::Instance") << ", &handle_" << op->name
+        << (op->fallible ? ", Errors::Typed" : ", Errors::None") << "});\n";
     c << "}\n\n}  // namespace generated\n\n}  // namespace simcore\n";
     out["simcore/generated/operations_" + area + ".cpp"] = c.str();
   }

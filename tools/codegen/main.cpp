@@ -90,6 +90,7 @@ int main(int argc, char** argv) {
     codegen::emitFake(schema, files);
     codegen::emitSimcore(schema, files);
     codegen::emitTestSupport(schema, files);
+    codegen::emitEdgeCalls(schema, files);
     for (const auto& [path, contents] : files) writeIfChanged(fs::path(argv[2]) / path, contents);
   } catch (const std::exception& e) {
     std::cerr << "kavro_codegen: " << e.what() << "\n";

@@ -22,10 +22,14 @@ class SIMCORE_EXPORT DeviceStore {
 
   kavro::DeviceConfigView config() const;
   QString deviceCode() const;
+  // What makes a till or a held order's lock this device's: made with the database, never changed (the
+  // code is a label people may change).
+  QString deviceId() const;
   bool isBound() const;
   std::optional<QString> branchId() const;
   bool reconfiguring() const;
 
+  // The operation refuses it while a till is open here.
   void setDeviceCode(const QString& code);
   // The setters refuse what the device could not use (KavroError.validation naming the field).
   void setPrinter(std::optional<QString> host, std::optional<quint16> port, std::optional<QString> brand);

@@ -39,6 +39,7 @@
 #include <functional>
 #include <memory>
 
+#include "core_bridge/wire/bounds.h"
 #include "core_bridge/wire/wire_reader.h"
 #include "core_bridge/wire/wire_writer.h"
 #include "simcore/export.h"
@@ -46,11 +47,14 @@
 namespace simcore {
 
 // The core's message for a text argument that no stored text can be (a NUL, bad UTF-8): the answer,
-// as KavroError.validation, of any call whose arguments hold one (the front-end has a sentence for it).
-inline constexpr char kTextRefused[] = "text has a character that cannot be used";
+// as KavroError.validation, of any call whose arguments hold one that can answer an error (the
+// front-end has a sentence for it).
+using kavro::kTextRefused;
 
 // A core instance. It lives while any count is held: the front-end's own, and one carried by each
-// call in flight. Subclasses hold the instance's state.
+// call in flight. A call claims one count that was taken for it (retain) and drops it when done; a
+// frame that names the instance with no such count pending holds one of its own for its run instead,
+// so that it never takes another's. Subclasses hold the instance's state.
 class SIMCORE_EXPORT Instance {
  public:
   explicit Instance(int32_t externalSize = 0) : externalSize_(externalSize) {}
@@ -80,7 +84,9 @@ class SIMCORE_EXPORT Call {
   void panic(const QString& message);
 
   // Answers with a panic naming `operation` when argument bytes are left unread; true when it did.
+  // Marks the arguments as read: a wire failure after it is no longer the caller's malformed frame.
   bool refuseUnreadArguments(const char* operation);
+  bool argumentsRead() const { return argumentsRead_; }
 
   bool replied() const { return reply_ != nullptr; }
   bool panicked() const { return action_ == 3; }
@@ -113,6 +119,7 @@ class SIMCORE_EXPORT Call {
   uint8_t action_ = 0;
   int64_t port_;
   bool deferred_ = false;
+  bool argumentsRead_ = false;
 };
 
 // The reply of a deferred call. value() or error() start it (as on a Call), send() posts it from any
@@ -157,6 +164,9 @@ R setAside(const QByteArray& inputs, std::function<R()> work) {
 using Handler = void (*)(Call& call);
 enum class Mode : uint8_t { Sync, Async, Read };
 enum class Receiver : uint8_t { Instance, None };
+// Whether the operation declares KavroError: one that does not is never answered with an error reply
+// (the front-end could not read it); what would have been one is a panic.
+enum class Errors : uint8_t { Typed, None };
 
 struct Operation {
   int32_t number;
@@ -164,6 +174,7 @@ struct Operation {
   Mode mode;
   Receiver receiver;  // Instance: the handle comes first in the arguments
   Handler handler;
+  Errors errors = Errors::Typed;
 };
 
 class SIMCORE_EXPORT Runtime {

@@ -2,8 +2,9 @@
 // PINs and passwords are kept as memory-hard verifiers, never in the clear, so that a copied database
 // costs a guesser one Argon2id derivation (its passes over its memory) per guess.
 //
-// - A PIN is kept as its key in the branch's PIN index: Argon2id of the PIN under the branch's own salt
-//   and cost (PinIndexSetting). One derivation of a typed PIN finds its owner with one lookup however
+// - A PIN is kept as its key in the device's PIN index: Argon2id of the PIN under the index's salt and
+//   cost (PinIndexSetting), a salt the device made when it was activated, so that the keys of one device
+//   say nothing of another's. One derivation of a typed PIN finds its owner with one lookup however
 //   many people the branch has, and two people can never hold the same PIN unnoticed.
 // - A password is kept as libsodium's Argon2id string ("$argon2id$v=19$m=...,t=...,p=1$salt$key"), with
 //   a salt of its own and its cost inside: it is looked up by the e-mail address beside it.
@@ -26,7 +27,8 @@ enum class SecretForm {
   pbkdf2,         // the older form: PBKDF2-HMAC-SHA256 key in `hash`, its salt in `salt`; only read to upgrade it
   argon2id,       // Argon2id string of the secret in `hash`, no `salt`
   argon2idPbkdf2, // Argon2id string of the older form's key in `hash`, that key's PBKDF2 salt in `salt`
-  pinKey,         // a PIN's key in the branch's PIN index in `hash`, no `salt`
+  pinKey,         // a PIN's key in the PIN index in `hash`, no `salt`; or one made under the salt the
+                  // device had before its own, with that salt in `salt` (renewed at the next sign-in)
 };
 
 struct SecretHash {
@@ -54,6 +56,8 @@ class SIMCORE_EXPORT Secrets {
   static SecretHash derive(const QString& secret);
   // `pin`'s key in the index `setting` describes.
   static QByteArray pinKey(const QString& pin, const PinIndexSetting& setting);
+  // A fresh random salt for a PIN index.
+  static QByteArray newPinSalt();
   // The older form's verifier made memory-hard without its secret: the argon2idPbkdf2 form.
   static SecretHash overOlderForm(const SecretHash& older);
 

@@ -78,7 +78,7 @@ qsizetype encodedSize(QStringView text) {
       size += 4;
       ++i;
     } else if (isHigh(u) || isLow(u)) {
-      size += 1;  // '?'
+      return -1;
     } else {
       size += 3;
     }
@@ -102,8 +102,6 @@ void encode(QStringView text, uint8_t* out) {
       *out++ = uint8_t(0x80 | ((cp >> 12) & 0x3F));
       *out++ = uint8_t(0x80 | ((cp >> 6) & 0x3F));
       *out++ = uint8_t(0x80 | (cp & 0x3F));
-    } else if (isHigh(u) || isLow(u)) {
-      *out++ = '?';
     } else {
       *out++ = uint8_t(0xE0 | (u >> 12));
       *out++ = uint8_t(0x80 | ((u >> 6) & 0x3F));

@@ -9,13 +9,20 @@
 
 namespace kavro {
 
+namespace {
+// The bytes, as messages name them.
+QLatin1StringView bytesOf(WireReader::Source source) {
+  return source == WireReader::Source::reply ? QLatin1StringView("the reply") : QLatin1StringView("the arguments");
+}
+}  // namespace
+
 const uint8_t* WireReader::take(qsizetype n) {
   if (n > size_ - offset_)
-    throw RangeFailure(
-        QStringLiteral("Reading %1 bytes at offset %2 runs past the end of the reply (%3 bytes).")
-            .arg(n)
-            .arg(offset_)
-            .arg(size_));
+    throw RangeFailure(QStringLiteral("Reading %1 bytes at offset %2 runs past the end of %3 (%4 bytes).")
+                           .arg(n)
+                           .arg(offset_)
+                           .arg(bytesOf(source_))
+                           .arg(size_));
   const uint8_t* at = data_ + offset_;
   offset_ += n;
   return at;
@@ -54,10 +61,11 @@ qint32 WireReader::readCount() {
   const qsizetype at = offset_;
   const qint32 n = readI32();
   if (n < 0 || n > remaining())
-    throw RangeFailure(QStringLiteral("A count of %1 at offset %2 exceeds the %3 bytes left in the reply.")
+    throw RangeFailure(QStringLiteral("A count of %1 at offset %2 exceeds the %3 bytes left in %4.")
                            .arg(n)
                            .arg(at)
-                           .arg(remaining()));
+                           .arg(remaining())
+                           .arg(bytesOf(source_)));
   return n;
 }
 
@@ -67,11 +75,10 @@ QString WireReader::readString() {
   const uint8_t* bytes = take(n);
   QString out;
   const qsizetype bad = utf8::decodeStrict(bytes, n, out);
-  const QLatin1String what(source_ == Source::reply ? "the reply" : "the arguments");
-  if (bad >= 0) throw TextFailure(QStringLiteral("Invalid UTF-8 at offset %1 of %2.").arg(start + bad).arg(what));
+  if (bad >= 0) throw TextFailure(QStringLiteral("Invalid UTF-8 at offset %1 of %2.").arg(start + bad).arg(bytesOf(source_)));
   if (source_ == Source::arguments) {
     if (out.contains(QChar(0)))
-      throw TextFailure(QStringLiteral("The text at offset %1 of %2 holds a NUL character.").arg(start - 4).arg(what));
+      throw TextFailure(QStringLiteral("The text at offset %1 of %2 holds a NUL character.").arg(start - 4).arg(bytesOf(source_)));
   }
   return out;
 }

@@ -8,6 +8,7 @@
 #include <limits>
 #include <utility>
 
+#include "core_bridge/wire/bounds.h"
 #include "core_bridge/wire/failure.h"
 #include "core_bridge/wire/utf8.h"
 
@@ -139,6 +140,7 @@ void WireWriter::writeCount(qsizetype count) {
 void WireWriter::writeString(const QString& value) {
   // Encoded straight into the vector, with no UTF-8 copy made on the way.
   const qsizetype size = utf8::encodedSize(value);
+  if (size < 0) throw TextFailure(QString::fromLatin1(kTextRefused));
   writeCount(size);
   if (size == 0) return;
   ensure(static_cast<int32_t>(size));

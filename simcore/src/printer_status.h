@@ -1,0 +1,34 @@
+#pragma once
+// What a receipt printer says of itself: the real-time status request of each command set, which the
+// printer answers at once (even mid-job, and while it cannot print), and the reading of its answer.
+
+#include <QByteArray>
+#include <QtGlobal>
+
+#include <optional>
+
+#include "core_bridge/generated/api/printing.h"
+
+namespace simcore {
+
+// The bytes that ask a printer speaking `brand` for its status.
+QByteArray printerStatusRequest(kavro::PrinterBrand brand);
+
+// The answer to one status request, read from what the printer sends back as it arrives. Bytes that
+// cannot be part of the answer (another kind of status the printer sends on its own) are passed over.
+class PrinterStatusAnswer {
+ public:
+  explicit PrinterStatusAnswer(kavro::PrinterBrand brand) : brand_(brand) {}
+  // Takes what the printer sent; true once the whole answer is in.
+  bool take(const char* data, qsizetype size);
+  bool complete() const;
+  // Once complete: what keeps the printer from printing, none when it is ready.
+  std::optional<kavro::PrinterProblem> problem() const;
+
+ private:
+  kavro::PrinterBrand brand_;
+  QByteArray bytes_;
+  qsizetype expected_ = 0;  // the whole answer's length, once known
+};
+
+}  // namespace simcore

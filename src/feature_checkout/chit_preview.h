@@ -28,7 +28,7 @@ class KavroBridge;
 class KavroButton;
 class KavroClippedText;
 class PrinterService;
-enum class PrintState;
+struct PrintResult;
 
 // The frame every print preview shares: the title and a close control, the paper scrolling in the
 // middle, and the print and done buttons at the foot. Both the close control and done close the sheet.

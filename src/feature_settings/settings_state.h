@@ -32,6 +32,7 @@ struct SettingsState {
   PrinterBrand brand{};
   QList<DiagLogView> diagnostics = {};
   PrintState printState = PrintState::idle;
+  std::optional<PrintFault> printFault = {};  // why the last test print failed, when the printer said
   // What the network printer said of itself after the last test print; none while printing, for another
   // transport, or when it could not be asked.
   std::optional<PrinterStatusView> printerCheck = {};

@@ -13,20 +13,20 @@ const QString kNeedsApproval = QStringLiteral("needs_approval");
 }  // namespace
 
 QCoro::Task<bool> passChargeGate(CheckoutNotifier& notifier, ApprovalAsker ask, AliveToken alive) {
-  const std::optional<ActDecisionView> decision = notifier.billDiscountDecision();
+  const std::optional<ActDecisionView> decision = notifier.discounts().billDiscountDecision();
   if (!decision) co_return true;
   // Only the manager's approval is asked here; any other word than the two is a refusal.
   const bool needsApproval = decision->decision() == kNeedsApproval;
   if (decision->decision() != kAllow && !needsApproval) {
-    notifier.showDiscountRefusal(decision->reason());
+    notifier.discounts().showDiscountRefusal(decision->reason());
     co_return false;
   }
   std::function<void(const QString&)> refused = [&notifier](const QString& reason) {
-    notifier.showDiscountRefusal(reason);
+    notifier.discounts().showDiscountRefusal(reason);
   };
   ActClearance clearance = co_await clearAct(*decision, std::move(ask), std::move(refused));
   if (!alive || !clearance.ok) co_return false;
-  if (clearance.approval) notifier.setBillDiscountApproval(clearance.approval);
+  if (clearance.approval) notifier.discounts().setBillDiscountApproval(clearance.approval);
   co_return true;
 }
 
@@ -43,7 +43,7 @@ ApprovalAsker ChargeController::approvalAsker() {
   return [alive = alive_.token(), notifier, ask = views_.askManager](
              const QString& reason) -> QCoro::Task<std::optional<ApprovalView>> {
     if (!alive) co_return std::nullopt;
-    ApproveWithPin approve = [notifier](QString pin) { return notifier->approveBillDiscount(std::move(pin)); };
+    ApproveWithPin approve = [notifier](QString pin) { return notifier->discounts().approveBillDiscount(std::move(pin)); };
     QCoro::Task<std::optional<ApprovalView>> asked = ask(std::move(approve), reason);
     co_return co_await std::move(asked);
   };
@@ -55,7 +55,7 @@ QCoro::Task<> ChargeController::gated(bool exact) {
   QCoro::Task<bool> gate = passChargeGate(notifier, approvalAsker(), alive);
   const bool go = co_await std::move(gate);
   if (!go || !alive) co_return;
-  QCoro::Task<> charging = exact ? notifier.chargeExact() : notifier.charge();
+  QCoro::Task<> charging = exact ? notifier.charging().chargeExact() : notifier.charging().charge();
   co_await std::move(charging);
 }
 
@@ -71,18 +71,18 @@ QCoro::Task<> ChargeController::pickDiscount() {
     QList<DiscountView> active;
     for (const DiscountView& d : s.discounts)
       if (d.active()) active.append(d);
-    const std::optional<DiscountView> current = ref_.notifier(checkoutProvider).pickedDiscount();
+    const std::optional<DiscountView> current = ref_.notifier(checkoutProvider).discounts().pickedDiscount();
     QCoro::Task<std::optional<DiscountPick>> picking =
         views_.pickBillDiscount(active, current ? std::optional<QString>(current->id()) : std::nullopt);
     const std::optional<DiscountPick> pick = co_await std::move(picking);
-    if (pick && alive) ref_.notifier(checkoutProvider).setBillDiscount(pick->discount);
+    if (pick && alive) ref_.notifier(checkoutProvider).discounts().setBillDiscount(pick->discount);
     co_return;
   }
   const std::optional<QString> cartId = s.target->cart() ? s.target->cart()->cartId : std::nullopt;
   QCoro::Task<bool> shown = views_.cartDiscount(s.currency, s.discounts, cartId);
   const bool changed = co_await std::move(shown);
   if (!changed || !alive) co_return;
-  QCoro::Task<> reloading = ref_.notifier(checkoutProvider).reloadCartDiscount();
+  QCoro::Task<> reloading = ref_.notifier(checkoutProvider).discounts().reloadCartDiscount();
   co_await std::move(reloading);
 }
 
@@ -90,7 +90,7 @@ QCoro::Task<> ChargeController::removeMember() {
   const AliveToken alive = alive_.token();
   CheckoutNotifier* notifier = &ref_.notifier(checkoutProvider);
   QCoro::Task<bool> asked = views_.confirmRemoveMember();
-  if (co_await std::move(asked) && alive) notifier->clearLoyalty();
+  if (co_await std::move(asked) && alive) notifier->customer().clearLoyalty();
 }
 
 QCoro::Task<> ChargeController::removeCustomer() {
@@ -99,7 +99,7 @@ QCoro::Task<> ChargeController::removeCustomer() {
     co_await std::move(removing);
     co_return;
   }
-  ref_.notifier(checkoutProvider).clearCustomer();
+  ref_.notifier(checkoutProvider).customer().clearCustomer();
 }
 
 }  // namespace kavro

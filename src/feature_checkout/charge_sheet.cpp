@@ -168,7 +168,7 @@ QCoro::Task<std::optional<ChargeOutcome>> showCharge(QWidget* context, ChargeTar
   if (!outcome) {
     // Closed past the guard (a drag, the scrim, the panel's own back): a charge already sent still counts.
     QCoro::Task<std::optional<ChargeOutcome>> settled =
-        detail::readNotifier<CheckoutNotifier>(*container, checkoutProvider.id).settledOutcome();
+        detail::readNotifier<CheckoutNotifier>(*container, checkoutProvider.id).charging().settledOutcome();
     outcome = co_await std::move(settled);
   }
   if (outcome && alive) presentDone(alive, *outcome, actions);
@@ -333,13 +333,13 @@ void ChargeSheet::wireQuietRows() {
             if (s.customer) launch(showCustomerCard(self, *s.customer), "customer card");
           },
       .removeCustomer = [self] { if (self) launch(self->acts_.removeCustomer(), "remove customer"); },
-      .useCustomerLoyalty = [self, holder] { if (self) launch(holder()->useCustomerLoyalty(), "customer loyalty"); },
-      .toggleReward = [self, holder](quint32 index) { if (self) holder()->toggleReward(index); },
-      .openTip = [self, holder] { if (self) holder()->openTip(); },
-      .closeTip = [self, holder] { if (self) holder()->closeTip(); },
-      .tip = [self, holder](qint64 amount) { if (self) holder()->setTip(amount); },
-      .tipMethod = [self, holder](const QString& id) { if (self) holder()->setTipMethod(id); },
-      .waiveService = [self, holder](bool waive) { if (self) holder()->setWaiveService(waive); },
+      .useCustomerLoyalty = [self, holder] { if (self) launch(holder()->customer().useCustomerLoyalty(), "customer loyalty"); },
+      .toggleReward = [self, holder](quint32 index) { if (self) holder()->customer().toggleReward(index); },
+      .openTip = [self, holder] { if (self) holder()->tender().openTip(); },
+      .closeTip = [self, holder] { if (self) holder()->tender().closeTip(); },
+      .tip = [self, holder](qint64 amount) { if (self) holder()->tender().setTip(amount); },
+      .tipMethod = [self, holder](const QString& id) { if (self) holder()->tender().setTipMethod(id); },
+      .waiveService = [self, holder](bool waive) { if (self) holder()->tender().setWaiveService(waive); },
   };
   quiet_ = new QuietRows(std::move(actions), body_);
 }
@@ -356,13 +356,13 @@ void ChargeSheet::arrange(bool tablet) {
 
   header_ = new ChargeHeader([this] { closeTapped(); }, body_);
   methods_ = new MethodsRow(
-      [this](const QString& id) { ref_.notifier(checkoutProvider).selectMethod(id); },
-      [this] { ref_.notifier(checkoutProvider).toggleSplit(); }, body_);
+      [this](const QString& id) { ref_.notifier(checkoutProvider).tender().selectMethod(id); },
+      [this] { ref_.notifier(checkoutProvider).tender().toggleSplit(); }, body_);
   split_ = new SplitAllocator(
-      [this](const QString& id, qint64 amount) { ref_.notifier(checkoutProvider).setSplitAmount(id, amount); },
-      [this](const QString& id) { ref_.notifier(checkoutProvider).fillSplitRest(id); }, body_);
+      [this](const QString& id, qint64 amount) { ref_.notifier(checkoutProvider).tender().setSplitAmount(id, amount); },
+      [this](const QString& id) { ref_.notifier(checkoutProvider).tender().fillSplitRest(id); }, body_);
   cash_ = new CashSection(
-      !tablet, [this](qint64 amount) { ref_.notifier(checkoutProvider).setTendered(amount); },
+      !tablet, [this](qint64 amount) { ref_.notifier(checkoutProvider).tender().setTendered(amount); },
       [this] { launch(chargeExactGated(), "exact cash"); }, body_);
   cash_->setOnFieldFocus([this] { revealTendered(); });
   cashShown_ = false;
@@ -536,7 +536,7 @@ void ChargeSheet::rebuild() {
                            may(QStringLiteral("orders.discount.manual_percent"), true);
     quiet.attachCustomers = may(QStringLiteral("customers.attach"), false);
     if (s.cartDiscount) quiet.cartDiscountLabel = cartDiscountLabel(*core, *s.cartDiscount, s.discounts);
-    quiet.picked = ref_.notifier(checkoutProvider).pickedDiscount();
+    quiet.picked = ref_.notifier(checkoutProvider).discounts().pickedDiscount();
   }
   if (s.loaded)
     quiet_->update(s, quiet, translate);

@@ -55,7 +55,7 @@ void CustomerController::pick(const CustomerView& customer) {
   if (onPick_)
     onPick_(customer);
   else
-    ref_.notifier(checkoutProvider).attachCustomer(customer);
+    ref_.notifier(checkoutProvider).customer().attachCustomer(customer);
   if (close_) close_();
 }
 

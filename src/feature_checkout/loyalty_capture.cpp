@@ -377,7 +377,7 @@ void LoyaltyScanSheet::rebuild() {
 
 QCoro::Task<> LoyaltyScanSheet::scan(std::optional<QString> token, std::optional<QString> phone) {
   const AliveToken alive = alive_.token();
-  QCoro::Task<bool> found = ref_.notifier(checkoutProvider).scanLoyalty(std::move(phone), std::move(token));
+  QCoro::Task<bool> found = ref_.notifier(checkoutProvider).customer().scanLoyalty(std::move(phone), std::move(token));
   const bool attached = co_await std::move(found);
   if (attached && alive && !closing_) {
     closing_ = true;

@@ -77,7 +77,7 @@ class QuietSim : public ChargeSim {
     return std::nullopt;
   }
   void member() {
-    auto scanned = holder().scanLoyalty(std::nullopt, QStringLiteral("KV-1001"));
+    auto scanned = holder().customer().scanLoyalty(std::nullopt, QStringLiteral("KV-1001"));
     pump(20);
   }
   std::optional<quint32> rewardLineOf(const QString& name) {
@@ -145,7 +145,7 @@ TEST_F(QuietSim, AMemberWithARewardIsChargedAndPointsAreAddedFromTheDoneCard) {
   pump(10);
   ASSERT_EQ(state().rewardPicks.size(), 1);
   EXPECT_EQ(state().summary.totalMinor, 700) << "the croissant is free";
-  holder().selectMethod(QStringLiteral("card"));
+  holder().tender().selectMethod(QStringLiteral("card"));
   pump();
   auto charging = sheet()->chargeGated();
   pump(30);
@@ -184,7 +184,7 @@ TEST_F(QuietSim, TheDiscountRowOpensTheCartDiscountSheetAndABillsPicker) {
   tap(picker->chips()[1]);
   pump(20);
   ASSERT_TRUE(state().billDiscount);
-  EXPECT_EQ(holder().pickedDiscount(), state().billDiscount);
+  EXPECT_EQ(holder().discounts().pickedDiscount(), state().billDiscount);
   EXPECT_GT(state().summary.discountMinor, 0);
 }
 
@@ -227,21 +227,21 @@ TEST_F(QuietSim, Screens) {
       {"cart_rows", {1280, 800}, CartChargeTarget{std::nullopt, QStringLiteral("cus-001")}, [](QuietSim&) {}},
       {"cart_member_tip", {1280, 800}, kDefaultCartTarget, [](QuietSim& t) {
          t.member();
-         if (const auto i = t.rewardLineOf(QStringLiteral("Croissant"))) t.holder().toggleReward(*i);
-         t.holder().openTip();
+         if (const auto i = t.rewardLineOf(QStringLiteral("Croissant"))) t.holder().customer().toggleReward(*i);
+         t.holder().tender().openTip();
        }},
       {"phone_member_tip", {420, 900}, kDefaultCartTarget, [](QuietSim& t) {
          t.member();
-         t.holder().openTip();
+         t.holder().tender().openTip();
        }},
       {"bill_discount_waiver", {1280, 800}, billTarget, [](QuietSim& t) {
-         if (t.state().discounts.size() > 1) t.holder().setBillDiscount(t.state().discounts[1]);
+         if (t.state().discounts.size() > 1) t.holder().discounts().setBillDiscount(t.state().discounts[1]);
        }},
       // The demo teller may not waive and the demo branch has no service charge: a waiver already made
       // by someone who may.
       {"bill_waived", {1280, 800}, billTarget, [](QuietSim& t) {
          t.holder().update([](const CheckoutState& s) { return s.copyWith({.canWaiveService = true}); });
-         t.holder().setWaiveService(true);
+         t.holder().tender().setWaiveService(true);
        }},
       // A cart of karak only: nothing in it is a reward.
       {"phone_nothing_claimable", {420, 900}, CartChargeTarget{QStringLiteral("tb-2")}, [](QuietSim& t) { t.member(); }},
@@ -322,17 +322,17 @@ TEST_F(QuietSim, ChargeScreens) {
   };
   const std::vector<Shot> shots{
       {"loading", {1280, 800}, kDefaultCartTarget, [](QuietSim&) {}, false},
-      {"online", {1280, 800}, OnlineChargeTarget{test::order(std::nullopt)}, [](QuietSim& t) { t.holder().selectMethod("card"); }},
+      {"online", {1280, 800}, OnlineChargeTarget{test::order(std::nullopt)}, [](QuietSim& t) { t.holder().tender().selectMethod("card"); }},
       {"bill_no_till", {1280, 800}, billTarget, [](QuietSim& t) {
          t.holder().update([](const CheckoutState& s) { return s.copyWith({.tillId = std::optional<QString>()}); });
        }},
-      {"tile_cash", {1280, 800}, kDefaultCartTarget, [](QuietSim& t) { t.holder().selectMethod("cash"); }},
-      {"tile_wallet", {1280, 800}, kDefaultCartTarget, [](QuietSim& t) { t.holder().selectMethod("wallet"); }},
-      {"tile_qr", {1280, 800}, kDefaultCartTarget, [](QuietSim& t) { t.holder().selectMethod("qr"); }},
+      {"tile_cash", {1280, 800}, kDefaultCartTarget, [](QuietSim& t) { t.holder().tender().selectMethod("cash"); }},
+      {"tile_wallet", {1280, 800}, kDefaultCartTarget, [](QuietSim& t) { t.holder().tender().selectMethod("wallet"); }},
+      {"tile_qr", {1280, 800}, kDefaultCartTarget, [](QuietSim& t) { t.holder().tender().selectMethod("qr"); }},
       {"split_settled", {1280, 800}, kDefaultCartTarget, [](QuietSim& t) {
-         t.holder().toggleSplit();
-         t.holder().setSplitAmount("cash", 1000);
-         t.holder().fillSplitRest("card");
+         t.holder().tender().toggleSplit();
+         t.holder().tender().setSplitAmount("cash", 1000);
+         t.holder().tender().fillSplitRest("card");
        }},
   };
   for (const test::Look& look : test::kLooks) {
@@ -359,8 +359,8 @@ TEST_F(QuietSim, ChargeScreens) {
     QWidget* panelHome = openPanel(420).second;
     shown.emplace(showCharge(panelHome, kDefaultCartTarget));
     pump(20);
-    holder().selectMethod(QStringLiteral("cash"));
-    holder().setTendered(2000);
+    holder().tender().selectMethod(QStringLiteral("cash"));
+    holder().tender().setTendered(2000);
     pump(20);
     test::renderScreen(&host->window, QStringLiteral("charge_panel_page_%1").arg(QLatin1String(look.name)));
     host.reset();
@@ -376,7 +376,7 @@ TEST_F(QuietSim, AwardScreens) {
     add(kKarak);
     open({1280, 800});
     member();
-    holder().selectMethod(QStringLiteral("card"));
+    holder().tender().selectMethod(QStringLiteral("card"));
     pump();
     auto charging = sheet()->chargeGated();
     pump(30);

@@ -163,7 +163,7 @@ TEST_F(ChargeSim, ACoreFailureAroundTheQuickTendersLeavesTheSheetWhole) {
 
 TEST_F(ChargeSim, WhileChargingTheCloseTileBackAndScrimDoNothingAndTheOutcomeClosesOnce) {
   open({1280, 800});
-  holder().selectMethod(QStringLiteral("card"));
+  holder().tender().selectMethod(QStringLiteral("card"));
   pump();
   simcore::TestControl::delayReplies(kCheckoutOp);
   tap(sheet()->chargeBar());
@@ -200,7 +200,7 @@ class FirstFrameAfterTheOutcome : public ChargeSim, public ::testing::WithParamI
 // No frame goes by after the outcome with the charge standing still (and the done card not yet there).
 TEST_P(FirstFrameAfterTheOutcome, MovesTheChargeOnItsWay) {
   open(GetParam().size);
-  holder().selectMethod(QStringLiteral("card"));
+  holder().tender().selectMethod(QStringLiteral("card"));
   pump();
   QCoreApplication::processEvents();  // the window exposed, so frames paint
   simcore::TestControl::delayReplies(kCheckoutOp);
@@ -235,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ChargeSim, APhoneSheetDraggedAwayMidChargeStillYieldsTheOutcome) {
   open({420, 800});
-  holder().selectMethod(QStringLiteral("card"));
+  holder().tender().selectMethod(QStringLiteral("card"));
   pump();
   simcore::TestControl::delayReplies(kCheckoutOp);
   tap(sheet()->chargeBar());
@@ -338,7 +338,7 @@ TEST_F(ChargeSim, OneMethodShowsNoRowAndNamesItUnderTheButton) {
 
 TEST_F(ChargeSim, AFailedChargeShowsTheBannerAndTheSheetStays) {
   open({1280, 800});
-  holder().selectMethod(QStringLiteral("card"));
+  holder().tender().selectMethod(QStringLiteral("card"));
   pump();
   simcore::TestControl::failWith(kCheckoutOp, simcore::CoreError::offline(QStringLiteral("no link")));
   tap(sheet()->chargeBar());
@@ -360,38 +360,38 @@ TEST_F(ChargeSim, Screens) {
     test::Shown::Sees sees;
   };
   const std::vector<Shot> shots{
-      {"phone_cash_empty", {420, 860}, [](CheckoutNotifier& h) { h.selectMethod("cash"); },
+      {"phone_cash_empty", {420, 860}, [](CheckoutNotifier& h) { h.tender().selectMethod("cash"); },
        {{"method.cash", "payment.cash"}, {"method.card", "payment.card"}, {"cash.exact", "16.00"}, {"charge.button", "charge.reason_cash"}}},
       {"phone_cash_change", {420, 860},
        [](CheckoutNotifier& h) {
-         h.selectMethod("cash");
-         h.setTendered(2000);
+         h.tender().selectMethod("cash");
+         h.tender().setTendered(2000);
        },
        {{"cash.change", "4.00"}, {"charge.button", "16.00"}}},
       {"tablet_cash_short", {1280, 800},
        [](CheckoutNotifier& h) {
-         h.selectMethod("cash");
-         h.setTendered(1000);
+         h.tender().selectMethod("cash");
+         h.tender().setTendered(1000);
        },
        {{"charge.total", "16.00"}, {"readout.received", "10.00"}, {"charge.readout", "order.short_by"},
         {"readout.second", "6.00"}, {"charge.button", "charge.reason_cash"}}},
-      {"tablet_card", {1280, 800}, [](CheckoutNotifier& h) { h.selectMethod("card"); },
+      {"tablet_card", {1280, 800}, [](CheckoutNotifier& h) { h.tender().selectMethod("card"); },
        {{"method.card", "payment.card"}, {"charge.total", "16.00"}, {"charge.button", "16.00"}}},
       {"tablet_split_rest", {1280, 800},
        [](CheckoutNotifier& h) {
-         h.toggleSplit();
-         h.setSplitAmount("cash", 500);
-         h.setSplitAmount("card", 300);
+         h.tender().toggleSplit();
+         h.tender().setSplitAmount("cash", 500);
+         h.tender().setSplitAmount("card", 300);
        },
        {{"split.cash", "payment.cash"}, {"split.card", "payment.card"}, {"split.rest.card", "charge.rest_here"},
         {"split.remaining", "order.split_remaining"}, {"charge.button", "16.00"}}},
       {"phone_split_narrow", {420, 860},
        [](CheckoutNotifier& h) {
-         h.toggleSplit();
-         h.setSplitAmount("cash", 1000);
+         h.tender().toggleSplit();
+         h.tender().setSplitAmount("cash", 1000);
        },
        {{"charge.total", "16.00"}, {"split.cash", "payment.cash"}, {"split.card", "payment.card"}}},
-      {"tablet_error", {1280, 800}, [](CheckoutNotifier& h) { h.showDiscountRefusal("This discount needs a manager."); },
+      {"tablet_error", {1280, 800}, [](CheckoutNotifier& h) { h.discounts().showDiscountRefusal("This discount needs a manager."); },
        {{"charge.error", "This discount needs a manager."}, {"charge.button", "charge.reason_method"}}},
   };
   for (const test::Look& look : test::kLooks) {

@@ -79,7 +79,7 @@ TEST_F(Checkout, CartTotalsThatCannotBeReadAreNotChargedAtZero) {
   EXPECT_FALSE(state().baseSummary);
   EXPECT_EQ(state().error, UiText::fromError(*core->totalsFail));
   EXPECT_EQ(state().block(), ChargeBlock::loading);
-  holder().selectMethod(QStringLiteral("cash"));
+  holder().tender().selectMethod(QStringLiteral("cash"));
   EXPECT_FALSE(state().canChargeExact());
   // Opening the sheet again tries again.
   core->totalsFail.reset();
@@ -128,7 +128,7 @@ TEST_F(Checkout, ALateAnswerOfAnEarlierStartChangesNothing) {
 TEST_F(Checkout, AnEditWhileLoadingSurvivesTheLoad) {
   core->holdMethods = true;
   auto task = holder().start(ChargeTarget(kDefaultCartTarget));
-  holder().selectMethod(QStringLiteral("card"));
+  holder().tender().selectMethod(QStringLiteral("card"));
   core->methodsGate.complete();
   clock.flush();
   EXPECT_TRUE(state().loaded);
@@ -138,7 +138,7 @@ TEST_F(Checkout, AnEditWhileLoadingSurvivesTheLoad) {
 
 TEST_F(Checkout, FollowsTheOwnOpenTill) {
   start(ChargeTarget(kDefaultCartTarget));
-  holder().selectMethod(QStringLiteral("card"));
+  holder().tender().selectMethod(QStringLiteral("card"));
   core->ownTill.reset();
   container.notifier(shellProvider).refresh();
   EXPECT_EQ(state().block(), ChargeBlock::noTill);
@@ -159,10 +159,10 @@ TEST_F(Checkout, ACashCartSaleSendsItsTenderOnceAndGivesItsOutcome) {
     return receipt(QStringLiteral("rc-1"), 1000, 1000, true);
   };
   start(ChargeTarget(kDefaultCartTarget));
-  holder().selectMethod(QStringLiteral("cash"));
-  holder().setTendered(2000);
-  auto a = holder().charge();
-  auto b = holder().charge();
+  holder().tender().selectMethod(QStringLiteral("cash"));
+  holder().tender().setTendered(2000);
+  auto a = holder().charging().charge();
+  auto b = holder().charging().charge();
   clock.flush();
   EXPECT_EQ(checkouts, 1);
   ASSERT_TRUE(state().outcome);
@@ -176,7 +176,7 @@ TEST_F(Checkout, ACashCartSaleSendsItsTenderOnceAndGivesItsOutcome) {
   EXPECT_FALSE(state().isPlacingOrder);
   EXPECT_EQ(state().block(), ChargeBlock::charging);
   // After a success a further charge joins the first.
-  auto c = holder().charge();
+  auto c = holder().charging().charge();
   clock.flush();
   EXPECT_EQ(checkouts, 1);
 }
@@ -188,13 +188,13 @@ TEST_F(Checkout, AFailedChargeShowsWhyAndMayBeTriedAgain) {
     return receipt(QStringLiteral("rc-2"), 1000, 0, false);
   };
   start(ChargeTarget(kDefaultCartTarget));
-  holder().selectMethod(QStringLiteral("card"));
-  auto first = holder().charge();
+  holder().tender().selectMethod(QStringLiteral("card"));
+  auto first = holder().charging().charge();
   clock.flush();
   EXPECT_TRUE(state().error);
   EXPECT_FALSE(state().outcome);
   EXPECT_FALSE(state().isPlacingOrder);
-  auto second = holder().charge();
+  auto second = holder().charging().charge();
   clock.flush();
   EXPECT_EQ(checkouts, 2);
   EXPECT_TRUE(state().outcome);
@@ -213,9 +213,9 @@ TEST_P(ChargeReauth, AsksForSignInOnlyWithASession) {
     throw KavroError::unauthenticated(QStringLiteral("expired"));
   };
   start(ChargeTarget(kDefaultCartTarget));
-  holder().selectMethod(QStringLiteral("card"));
+  holder().tender().selectMethod(QStringLiteral("card"));
   if (!GetParam().signedIn) core->signedIn.reset();
-  auto task = holder().charge();
+  auto task = holder().charging().charge();
   clock.flush();
   EXPECT_EQ(container.read(reauthRequestProvider), GetParam().requests);
 }
@@ -241,10 +241,10 @@ TEST_F(Checkout, ABillSettledOfflineIsQueuedWithoutReceipt) {
     return OptText();
   };
   start(ChargeTarget(BillChargeTarget{ticket(std::nullopt), QStringLiteral("T4")}));
-  holder().selectMethod(QStringLiteral("card"));
-  holder().setTendered(5000);
-  holder().setTip(200);
-  auto task = holder().charge();
+  holder().tender().selectMethod(QStringLiteral("card"));
+  holder().tender().setTendered(5000);
+  holder().tender().setTip(200);
+  auto task = holder().charging().charge();
   clock.flush();
   EXPECT_EQ(settled, QStringList{"tk-1 till-1 card - 200 card - - 0"});
   ASSERT_TRUE(state().outcome);
@@ -265,9 +265,9 @@ TEST_F(Checkout, ABillWithoutAnOpenTillSendsNothing) {
   core->ownTill.reset();
   container.notifier(shellProvider).refresh();
   start(ChargeTarget(BillChargeTarget{ticket(std::nullopt), QStringLiteral("T4")}));
-  holder().selectMethod(QStringLiteral("card"));
+  holder().tender().selectMethod(QStringLiteral("card"));
   EXPECT_EQ(state().block(), ChargeBlock::noTill);
-  auto task = holder().charge();
+  auto task = holder().charging().charge();
   clock.flush();
   EXPECT_EQ(settles, 0);
   EXPECT_FALSE(state().outcome);
@@ -281,8 +281,8 @@ TEST_F(Checkout, AnOnlineOrderWhoseCustomerLinkFailsStillStandsAndSaysSo) {
   };
   core->onOrderReceiptView = [](const QString& id) { return receipt(id, 2400, 0, false); };
   start(ChargeTarget(OnlineChargeTarget{order(std::nullopt)}));
-  holder().selectMethod(QStringLiteral("card"));
-  auto task = holder().charge();
+  holder().tender().selectMethod(QStringLiteral("card"));
+  auto task = holder().charging().charge();
   clock.flush();
   ASSERT_TRUE(state().outcome);
   EXPECT_EQ(state().outcome->orderId, QStringLiteral("ord-5"));
@@ -327,11 +327,11 @@ TEST_P(ChargeSends, TheCartsInputAndTheBillsSettle) {
   };
   start(ChargeTarget(kDefaultCartTarget));
   GetParam().edit(holder());
-  auto cart = holder().charge();
+  auto cart = holder().charging().charge();
   clock.flush();
   start(ChargeTarget(BillChargeTarget{ticket(std::nullopt), QStringLiteral("T4")}));
   GetParam().edit(holder());
-  auto bill = holder().charge();
+  auto bill = holder().charging().charge();
   clock.flush();
   EXPECT_EQ(sentCheckout, QString::fromLatin1(GetParam().checkout));
   EXPECT_EQ(sentSettle, QString::fromLatin1(GetParam().settle));
@@ -342,34 +342,34 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SentCase{"CashTendered",
                  [](CheckoutNotifier& h) {
-                   h.selectMethod("cash");
-                   h.setTendered(2000);
+                   h.tender().selectMethod("cash");
+                   h.tender().setTendered(2000);
                  },
                  "cash 2000 0 - -", "cash 2000 - - -"},
         SentCase{"CardIgnoresATenderTypedEarlier",
                  [](CheckoutNotifier& h) {
-                   h.setTendered(5000);
-                   h.selectMethod("card");
+                   h.tender().setTendered(5000);
+                   h.tender().selectMethod("card");
                  },
                  "card 0 0 - -", "card - - - -"},
         SentCase{"ATipOfZeroSendsNoTipMethod",
                  [](CheckoutNotifier& h) {
-                   h.selectMethod("card");
-                   h.setTipMethod("cash");
+                   h.tender().selectMethod("card");
+                   h.tender().setTipMethod("cash");
                  },
                  "card 0 0 - -", "card - - - -"},
         SentCase{"ATipGoesWithTheMethodPaying",
                  [](CheckoutNotifier& h) {
-                   h.selectMethod("card");
-                   h.setTip(150);
+                   h.tender().selectMethod("card");
+                   h.tender().setTip(150);
                  },
                  "card 0 150 card -", "card - 150 card -"},
         SentCase{"ASplitSendsTheLargestLegsMethodAndLegsAboveZero",
                  [](CheckoutNotifier& h) {
-                   h.selectMethod("cash");
-                   h.setTendered(3000);
-                   h.toggleSplit();
-                   h.fillSplitRest("card");
+                   h.tender().selectMethod("cash");
+                   h.tender().setTendered(3000);
+                   h.tender().toggleSplit();
+                   h.tender().fillSplitRest("card");
                  },
                  "card 0 0 - card=1000", "card - - - card=1800"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -377,8 +377,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Checkout, TheReceiptsPrintStateFollowsTheFirstPrint) {
   core->onCheckout = [](const OptText&, const CheckoutInput&) { return receipt(QStringLiteral("rc-1"), 1000, 0, false); };
   start(ChargeTarget(kDefaultCartTarget));
-  holder().selectMethod(QStringLiteral("card"));
-  auto task = holder().charge();
+  holder().tender().selectMethod(QStringLiteral("card"));
+  auto task = holder().charging().charge();
   clock.flush();
   ASSERT_TRUE(state().outcome);
   ASSERT_TRUE(state().outcome->printResult);
@@ -391,10 +391,10 @@ TEST_F(Checkout, SettledOutcomeWaitsForTheChargeInFlight) {
   core->checkoutGate.emplace();
   core->onCheckout = [](const OptText&, const CheckoutInput&) { return receipt(QStringLiteral("rc-1"), 1000, 0, false); };
   start(ChargeTarget(kDefaultCartTarget));
-  holder().selectMethod(QStringLiteral("card"));
-  auto charging = holder().charge();
+  holder().tender().selectMethod(QStringLiteral("card"));
+  auto charging = holder().charging().charge();
   std::optional<std::optional<ChargeOutcome>> settled;
-  launch([](CheckoutNotifier& h, auto& out) -> QCoro::Task<> { out = co_await h.settledOutcome(); }(holder(), settled));
+  launch([](CheckoutNotifier& h, auto& out) -> QCoro::Task<> { out = co_await h.charging().settledOutcome(); }(holder(), settled));
   clock.flush();
   EXPECT_TRUE(state().isPlacingOrder);
   EXPECT_EQ(state().block(), ChargeBlock::charging);
@@ -423,13 +423,13 @@ TEST_F(Checkout, ACartDiscountIsStoredThenReadBackForTheStartThatAsked) {
   };
   core->onListDiscounts = [] { return QList<DiscountView>{kTenOff}; };
   start(ChargeTarget(kDefaultCartTarget));
-  auto set = holder().setDiscount(QStringLiteral("disc-10"));
+  auto set = holder().discounts().setDiscount(QStringLiteral("disc-10"));
   clock.flush();
   EXPECT_EQ(state().cartDiscountId, QStringLiteral("disc-10"));
-  EXPECT_EQ(holder().pickedDiscount(), kTenOff);
+  EXPECT_EQ(holder().discounts().pickedDiscount(), kTenOff);
   EXPECT_EQ(state().summary.totalMinor, 900);
   EXPECT_EQ(state().baseSummary, state().summary);
-  auto cleared = holder().setDiscount(std::nullopt);
+  auto cleared = holder().discounts().setDiscount(std::nullopt);
   clock.flush();
   EXPECT_EQ(stored, (QList<OptText>{QStringLiteral("disc-10"), OptText()}));
   EXPECT_FALSE(state().cartDiscountId);
@@ -446,7 +446,7 @@ TEST_F(Checkout, ACartDiscountIsStoredThenReadBackForTheStartThatAsked) {
     launch(holder().start(ChargeTarget(BillChargeTarget{ticket(std::nullopt), QStringLiteral("T4")})));
     return CartDiscountView({.kind = QStringLiteral("preset"), .presetId = QStringLiteral("disc-10")});
   };
-  auto late = holder().reloadCartDiscount();
+  auto late = holder().discounts().reloadCartDiscount();
   clock.flush();
   EXPECT_TRUE(state().target->bill());
   EXPECT_FALSE(state().cartDiscountId);
@@ -460,8 +460,8 @@ TEST_F(Checkout, ABillOrAnOnlineOrderNeverTouchesTheSellingCartsDiscount) {
        {ChargeTarget(BillChargeTarget{ticket(std::nullopt), QStringLiteral("T4")}), ChargeTarget(OnlineChargeTarget{order(std::nullopt)})}) {
     start(target);
     const CheckoutState before = state();
-    auto set = holder().setDiscount(QStringLiteral("disc-10"));
-    auto reload = holder().reloadCartDiscount();
+    auto set = holder().discounts().setDiscount(QStringLiteral("disc-10"));
+    auto reload = holder().discounts().reloadCartDiscount();
     clock.flush();
     EXPECT_EQ(state(), before);
   }
@@ -487,23 +487,23 @@ TEST_F(Checkout, ABillDiscountTakenOffIsSentAsNoneAndANewPickNeedsANewApproval) 
                : TicketBillView(
                      {.subtotalMinor = 1800, .totalMinor = 1800, .taxRate = 0.15, .taxInclusive = true});
   };
-  EXPECT_EQ(holder().billDiscountDecision(), std::nullopt) << "no bill yet";
+  EXPECT_EQ(holder().discounts().billDiscountDecision(), std::nullopt) << "no bill yet";
   start(ChargeTarget(BillChargeTarget{ticket(std::nullopt), QStringLiteral("T4")}));
-  holder().setBillDiscount(kTenOff);
+  holder().discounts().setBillDiscount(kTenOff);
   EXPECT_EQ(state().summary.totalMinor, 1620);
-  EXPECT_EQ(holder().pickedDiscount(), kTenOff);
-  holder().setBillDiscountApproval(ApprovalView({.auxText = QStringLiteral("apr-1"),
+  EXPECT_EQ(holder().discounts().pickedDiscount(), kTenOff);
+  holder().discounts().setBillDiscountApproval(ApprovalView({.auxText = QStringLiteral("apr-1"),
                                                  .auxRef = QStringLiteral("r"),
                                                  .auxName = QStringLiteral("Mona")}));
-  holder().setBillDiscount(kTenOff);
+  holder().discounts().setBillDiscount(kTenOff);
   EXPECT_FALSE(state().billDiscountApproval) << "a new pick needs a new approval";
-  holder().billDiscountDecision();
-  holder().setBillDiscount(std::nullopt);
+  holder().discounts().billDiscountDecision();
+  holder().discounts().setBillDiscount(std::nullopt);
   EXPECT_TRUE(state().billDiscountCleared);
   EXPECT_EQ(state().summary.totalMinor, 1800);
-  holder().billDiscountDecision();
+  holder().discounts().billDiscountDecision();
   EXPECT_EQ(decided, (QStringList{"tk-1 disc-10 percentage 0.1", "tk-1 - none -"}));
-  holder().showDiscountRefusal(QStringLiteral("Over your limit"));
+  holder().discounts().showDiscountRefusal(QStringLiteral("Over your limit"));
   EXPECT_EQ(state().error, UiText::fromText(QStringLiteral("Over your limit")));
 }
 
@@ -518,17 +518,17 @@ TEST_F(Checkout, TheCustomerAndTheMemberFollowEachOther) {
   };
   start(ChargeTarget(BillChargeTarget{ticket(std::nullopt), QStringLiteral("T4")}));
   bool attached = false;
-  launch([](CheckoutNotifier& h, bool& out) -> QCoro::Task<> { out = co_await h.scanLoyalty(QStringLiteral("055"), std::nullopt); }(holder(), attached));
+  launch([](CheckoutNotifier& h, bool& out) -> QCoro::Task<> { out = co_await h.customer().scanLoyalty(QStringLiteral("055"), std::nullopt); }(holder(), attached));
   clock.flush();
   EXPECT_TRUE(attached);
   EXPECT_EQ(state().customer->customerId(), QStringLiteral("cu-member")) << "the member's customer comes with it";
   // A customer holding the member's key keeps the member; another customer drops it.
-  holder().attachCustomer(customer("cu-2", QStringLiteral("mem-1")));
+  holder().customer().attachCustomer(customer("cu-2", QStringLiteral("mem-1")));
   EXPECT_TRUE(state().loyaltyScan);
-  holder().attachCustomer(customer("cu-3"));
+  holder().customer().attachCustomer(customer("cu-3"));
   EXPECT_FALSE(state().loyaltyScan);
   EXPECT_EQ(state().customer->customerId(), QStringLiteral("cu-3"));
-  holder().clearCustomer();
+  holder().customer().clearCustomer();
   EXPECT_FALSE(state().customer);
   EXPECT_EQ(linked, (QStringList{"tk-1 cu-2", "tk-1 cu-3", "tk-1 -"}));
 }
@@ -538,7 +538,7 @@ TEST_F(Checkout, OneMemberLookupAtATimeAndNoneAfterANewStart) {
   core->lookupGate.emplace();
   std::optional<bool> first, second;
   const auto scan = [](CheckoutNotifier& h, std::optional<bool>& out) -> QCoro::Task<> {
-    out = co_await h.scanLoyalty(std::nullopt, QStringLiteral("tok"));
+    out = co_await h.customer().scanLoyalty(std::nullopt, QStringLiteral("tok"));
   };
   launch(scan(holder(), first));
   launch(scan(holder(), second));
@@ -569,7 +569,7 @@ TEST_F(Checkout, RewardsNeedAMember) {
   };
   start(ChargeTarget(kDefaultCartTarget));
   const CheckoutState before = state();
-  holder().toggleReward(0);
+  holder().customer().toggleReward(0);
   EXPECT_EQ(toggles, 0);
   EXPECT_EQ(state(), before);
 }
@@ -592,12 +592,12 @@ TEST_F(Checkout, AFailedChargeWithRewardsReadsTheMemberAgain) {
     throw KavroError::validation(QStringLiteral("reward"), QStringLiteral("already used"));
   };
   start(ChargeTarget(kDefaultCartTarget));
-  auto scanned = holder().scanLoyalty(std::nullopt, QStringLiteral("tok"));
+  auto scanned = holder().customer().scanLoyalty(std::nullopt, QStringLiteral("tok"));
   clock.flush();
   EXPECT_EQ(state().summary.totalMinor, 300);
-  holder().selectMethod(QStringLiteral("card"));
+  holder().tender().selectMethod(QStringLiteral("card"));
   core->calls.clear();
-  auto charged = holder().charge();
+  auto charged = holder().charging().charge();
   clock.flush();
   EXPECT_TRUE(state().error);
   EXPECT_TRUE(core->calls.contains("refresh mem-1"));
@@ -617,9 +617,9 @@ TEST_F(Checkout, AnOnlineOrderSendsTheCustomerTheUserChangedAndSaysWhenThatFails
   core->onCustomerById = [](const QString& id) -> std::optional<CustomerView> { return customer(id.toLatin1().constData()); };
   start(ChargeTarget(OnlineChargeTarget{order(QStringLiteral("cu-1"))}));
   EXPECT_EQ(state().customer->customerId(), QStringLiteral("cu-1"));
-  holder().clearCustomer();
-  holder().selectMethod(QStringLiteral("card"));
-  auto task = holder().charge();
+  holder().customer().clearCustomer();
+  holder().tender().selectMethod(QStringLiteral("card"));
+  auto task = holder().charging().charge();
   clock.flush();
   EXPECT_EQ(attached, QStringList{"ord-5 -"});
   ASSERT_TRUE(state().outcome) << "the sale stands";
@@ -632,19 +632,19 @@ TEST_F(Checkout, AnOnlineOrderSendsTheCustomerTheUserChangedAndSaysWhenThatFails
 
 TEST_F(Checkout, TheCoreFillsTheLegNotTouchedAndRefillsItAfterAWaiver) {
   start(ChargeTarget(kDefaultCartTarget));
-  holder().toggleSplit();
+  holder().tender().toggleSplit();
   core->calls.clear();
-  holder().setSplitAmount(QStringLiteral("card"), 300);
+  holder().tender().setSplitAmount(QStringLiteral("card"), 300);
   EXPECT_TRUE(core->calls.contains("autofill 1000 [cash=0,card=300] [card] card"));
   EXPECT_EQ(state().splitAmounts, (checkout::SplitAmounts{{"card", 300}, {"cash", 700}}));
   EXPECT_EQ(state().block(), ChargeBlock::none);
   // Set by hand, the cash leg is no longer filled.
-  holder().setSplitAmount(QStringLiteral("cash"), 600);
+  holder().tender().setSplitAmount(QStringLiteral("cash"), 600);
   EXPECT_TRUE(core->calls.contains("autofill 1000 [cash=600,card=300] [card,cash] cash"));
   EXPECT_EQ(state().block(), ChargeBlock::needTender);
-  holder().fillSplitRest(QStringLiteral("cash"));
+  holder().tender().fillSplitRest(QStringLiteral("cash"));
   EXPECT_EQ(state().splitAmounts, (checkout::SplitAmounts{{"card", 300}, {"cash", 700}}));
-  holder().toggleSplit();
+  holder().tender().toggleSplit();
   EXPECT_FALSE(state().splitMode);
   EXPECT_TRUE(state().splitAmounts.isEmpty());
 }
@@ -667,9 +667,9 @@ TEST_F(Checkout, AWaiverTheCoreRefusesReachesTheBanner) {
                                                              .serviceChargeRate = 0.125,
                                                              .taxInclusive = true})),
                                       QStringLiteral("T4")}));
-  holder().selectMethod(QStringLiteral("card"));
-  holder().setWaiveService(true);
-  auto task = holder().charge();
+  holder().tender().selectMethod(QStringLiteral("card"));
+  holder().tender().setWaiveService(true);
+  auto task = holder().charging().charge();
   clock.flush();
   EXPECT_EQ(waived, true);
   EXPECT_EQ(state().error, UiText::fromError(refused));
@@ -700,20 +700,20 @@ TEST_F(Checkout, TheAutomaticLegFollowsAWaivedServiceCharge) {
                                                              .serviceChargeRate = 0.125,
                                                              .taxInclusive = true})),
                                       QStringLiteral("T4")}));
-  holder().toggleSplit();
-  holder().setSplitAmount(QStringLiteral("card"), 1000);
+  holder().tender().toggleSplit();
+  holder().tender().setSplitAmount(QStringLiteral("card"), 1000);
   EXPECT_EQ(state().splitAmounts, (checkout::SplitAmounts{{"card", 1000}, {"cash", 800}}));
-  holder().setWaiveService(true);
+  holder().tender().setWaiveService(true);
   EXPECT_EQ(state().summary.totalMinor, 1600);
   EXPECT_EQ(state().splitAmounts, (checkout::SplitAmounts{{"card", 1000}, {"cash", 600}}));
 }
 
 TEST_F(Checkout, ClosingTheTipRemovesIt) {
   start(ChargeTarget(kDefaultCartTarget));
-  holder().openTip();
-  holder().setTip(500);
-  holder().setTipMethod(QStringLiteral("card"));
-  holder().closeTip();
+  holder().tender().openTip();
+  holder().tender().setTip(500);
+  holder().tender().setTipMethod(QStringLiteral("card"));
+  holder().tender().closeTip();
   EXPECT_FALSE(state().tipOpen);
   EXPECT_EQ(state().tipMinor, 0);
   EXPECT_FALSE(state().tipMethodId);
@@ -721,7 +721,7 @@ TEST_F(Checkout, ClosingTheTipRemovesIt) {
 
 TEST_F(Checkout, AWaiverIsOnlyForABillAndOnlyWhenAllowed) {
   start(ChargeTarget(kDefaultCartTarget));
-  holder().setWaiveService(true);
+  holder().tender().setWaiveService(true);
   EXPECT_FALSE(state().waiveService);
   TicketBillView priced({.subtotalMinor = 1600,
                          .serviceChargeMinor = 200,
@@ -732,7 +732,7 @@ TEST_F(Checkout, AWaiverIsOnlyForABillAndOnlyWhenAllowed) {
   core->onCanWaiveServiceCharge = [] { return false; };
   start(ChargeTarget(BillChargeTarget{ticket(priced), QStringLiteral("T4")}));
   const CheckoutState before = state();
-  holder().setWaiveService(true);
+  holder().tender().setWaiveService(true);
   EXPECT_EQ(state(), before);
 }
 

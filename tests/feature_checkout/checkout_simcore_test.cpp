@@ -57,7 +57,7 @@ class CheckoutSimcore : public ::testing::Test {
     ASSERT_TRUE(state().loaded) << (state().error ? state().error->toString().toStdString() : "");
   }
   void charge() {
-    launch(holder().charge());
+    launch(holder().charging().charge());
     pump();
     ASSERT_TRUE(state().outcome) << (state().error ? state().error->toString().toStdString() : "");
   }
@@ -77,8 +77,8 @@ TEST_F(CheckoutSimcore, ACashSaleGivesChangeAndItsReceipt) {
   add(std::nullopt, kCroissant);
   start(ChargeTarget(kDefaultCartTarget));
   EXPECT_EQ(state().summary.totalMinor, 1600);
-  holder().selectMethod(QStringLiteral("cash"));
-  holder().setTendered(2000);
+  holder().tender().selectMethod(QStringLiteral("cash"));
+  holder().tender().setTendered(2000);
   EXPECT_EQ(state().tender.changeMinor(), 400);
   charge();
   const ChargeOutcome& sale = *state().outcome;
@@ -97,8 +97,8 @@ TEST_F(CheckoutSimcore, ASplitSaleSendsItsLegs) {
   add(std::nullopt, kKarak);
   add(std::nullopt, kCroissant);
   start(ChargeTarget(kDefaultCartTarget));
-  holder().toggleSplit();
-  holder().setSplitAmount(QStringLiteral("card"), 1000);
+  holder().tender().toggleSplit();
+  holder().tender().setSplitAmount(QStringLiteral("card"), 1000);
   ASSERT_EQ(state().block(), ChargeBlock::none) << state().splitAmounts.size();
   charge();
   ASSERT_TRUE(state().outcome->receipt);
@@ -109,8 +109,8 @@ TEST_F(CheckoutSimcore, ASplitSaleSendsItsLegs) {
 TEST_F(CheckoutSimcore, ABillSettledWithATip) {
   add(QStringLiteral("tb-1"), kKarak);
   start(ChargeTarget(bill(QStringLiteral("tb-1"))));
-  holder().selectMethod(QStringLiteral("card"));
-  holder().setTip(300);
+  holder().tender().selectMethod(QStringLiteral("card"));
+  holder().tender().setTip(300);
   charge();
   const ChargeOutcome& sale = *state().outcome;
   EXPECT_FALSE(sale.queued);
@@ -124,8 +124,8 @@ TEST_F(CheckoutSimcore, ABillSettledWithATip) {
 TEST_F(CheckoutSimcore, ABillSettledOfflineIsQueuedAndPrintsNothing) {
   add(QStringLiteral("tb-1"), kKarak);
   start(ChargeTarget(bill(QStringLiteral("tb-1"))));
-  holder().selectMethod(QStringLiteral("cash"));
-  holder().setTendered(1000);
+  holder().tender().selectMethod(QStringLiteral("cash"));
+  holder().tender().setTendered(1000);
   simcore::TestControl::setOffline(true);
   charge();
   const ChargeOutcome& sale = *state().outcome;
@@ -140,8 +140,8 @@ TEST_F(CheckoutSimcore, ABillSettledOfflineIsQueuedAndPrintsNothing) {
 TEST_F(CheckoutSimcore, ASaleQueuedOfflineTurnsSentOnTheDoneCardOnceOnline) {
   add(std::nullopt, kKarak);
   start(ChargeTarget(kDefaultCartTarget));
-  holder().selectMethod(QStringLiteral("cash"));
-  holder().setTendered(1000);
+  holder().tender().selectMethod(QStringLiteral("cash"));
+  holder().tender().setTendered(1000);
   simcore::TestControl::setOffline(true);
   charge();
   const ChargeOutcome sale = *state().outcome;

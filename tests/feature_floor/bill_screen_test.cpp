@@ -333,8 +333,8 @@ TEST(BillScreen, ACompletedChargeSettlesTheBillAndClosesThePageQuietly) {
   charging.emplace(page->charge());
   scene.settle();
   CheckoutNotifier& checkout = scene.container.notifier(checkoutProvider);
-  checkout.selectMethod(QStringLiteral("card"));
-  launch(checkout.charge());
+  checkout.tender().selectMethod(QStringLiteral("card"));
+  launch(checkout.charging().charge());
   scene.settle();
   EXPECT_EQ(settled, QStringList{"t1 till-1 card"});
   // The page leaves under the done card, and its own charge is not announced as a bill gone.

@@ -1,0 +1,275 @@
+#include "feature_checkout/checkout_charging.h"
+
+#include "app_core/app_toast.h"
+#include "app_core/dine_in.h"
+#include "app_core/printer_service.h"
+#include "app_core/reauth_request.h"
+#include "app_core/shell_state.h"
+#include "core_bridge/generated/kavro_bridge.h"
+#include "core_bridge/kavro_error_message.h"
+#include "design_system/touch.h"
+#include "feature_checkout/checkout_provider.h"
+#include "records/floor_rules.h"
+#include "records/stamp.h"
+#include "toolkit/clock.h"
+
+namespace kavro {
+
+namespace {
+
+std::optional<QString> memberIdOf(const CheckoutState& s) {
+  if (!s.loyaltyScan) return std::nullopt;
+  return s.loyaltyScan->member().id();
+}
+
+QCoro::Task<> printInto(std::shared_ptr<KavroBridge> core, std::shared_ptr<PrinterService> printer,
+                        ReceiptView receipt, Completer<PrintResult> result) {
+  result.complete(co_await printReceiptView(std::move(core), std::move(printer), std::move(receipt), true));
+}
+
+}  // namespace
+
+QCoro::Task<> CheckoutCharging::charge() {
+  if (holder_.disposed()) co_return;
+  // Taken before the flight starts: a charge that fails at once has already cleared `charging_`.
+  std::optional<Future<void>> flight = charging_;
+  if (!flight) {
+    if (!holder_.state().canCharge()) co_return;
+    Completer<> done;
+    flight = done.future();
+    charging_ = flight;
+    launch(fly(done), "charge");
+  }
+  Future<void> awaited = *flight;
+  co_await awaited;
+}
+
+QCoro::Task<> CheckoutCharging::chargeExact() {
+  if (!holder_.state().canChargeExact()) co_return;
+  holder_.tender().setTendered(holder_.state().tender.cashDueMinor());
+  co_await charge();
+}
+
+QCoro::Task<std::optional<ChargeOutcome>> CheckoutCharging::settledOutcome() {
+  const AliveToken alive = holder_.alive();
+  if (charging_) {
+    Future<void> flight = *charging_;
+    try {
+      co_await flight;
+    } catch (const KavroError&) {
+    }
+  }
+  if (!alive) co_return std::nullopt;
+  co_return holder_.state().outcome;
+}
+
+QCoro::Task<> CheckoutCharging::fly(Completer<> flight) {
+  const AliveToken alive = holder_.alive();
+  std::exception_ptr failure;
+  try {
+    co_await chargeNow();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  // A charge that failed may be tried again; one that succeeded stays the answer until the next start.
+  if (alive && charging_ == flight.future() && !holder_.state().outcome) charging_.reset();
+  if (failure) flight.fail(failure);
+  else flight.complete();
+}
+
+QCoro::Task<> CheckoutCharging::chargeNow() {
+  const AliveToken alive = holder_.alive();
+  const CheckoutState s = holder_.state();
+  const std::optional<QString> methodId = s.splitMode ? s.splitPrimary() : s.effectiveMethodId();
+  if (!methodId) co_return;
+  const BillChargeTarget* bill = s.target ? s.target->bill() : nullptr;
+  if (bill && !s.tillId) {
+    holder_.update([](const CheckoutState& st) {
+      return st.copyWith({.error = UiText::fromKey(QStringLiteral("waiter.need_shift"))});
+    });
+    co_return;
+  }
+  const std::shared_ptr<KavroBridge> bridge = holder_.core();
+  const std::shared_ptr<PrinterService> printer = holder_.ref().read(printerServiceProvider);
+  // The sale's bookkeeping belongs to the sale: taken now, it runs even if the sheet is gone by then.
+  SaleBookkeepingNotifier* books = &holder_.ref().notifier(saleBookkeepingProvider);
+  const AliveToken booksAlive = books->alive();
+  holder_.update([](const CheckoutState& st) { return st.copyWith({.isPlacingOrder = true, .error = std::nullopt}); });
+
+  try {
+    std::optional<ChargeOutcome> charged;
+    if (s.target && s.target->online())
+      charged = co_await chargeOnline(s, *methodId, s.target->online()->order);
+    else if (bill)
+      charged = co_await chargeBill(s, *methodId, bill->ticket, bill->label);
+    else
+      charged = co_await chargeCart(s, *methodId);
+    ChargeOutcome outcome = std::move(*charged);
+    if (outcome.receipt) {
+      Completer<PrintResult> print;
+      launch(printInto(bridge, printer, *outcome.receipt, print), "receipt print");
+      outcome = outcome.copy(print.future());
+    }
+    if (booksAlive) launch(books->settled(std::nullopt), "sale bookkeeping");
+    if (alive) {
+      holder_.update([&outcome](const CheckoutState& st) {
+        return st.copyWith({.receipt = outcome.receipt,
+                            .outcome = outcome,
+                            .isPlacingOrder = false,
+                            .printState = outcome.receipt ? PrintState::printing : PrintState::idle});
+      });
+      KavroHaptics::impact();
+      if (outcome.printResult) launch(followPrint(outcome), "receipt print state");
+    }
+  } catch (const KavroError& e) {
+    if (alive) {
+      raise(*bridge, e);
+      if (!s.rewardRedemptions.isEmpty()) launch(holder_.customer().refreshLoyalty(), "loyalty refresh");
+    }
+  } catch (...) {
+    if (alive && holder_.state().isPlacingOrder)
+      holder_.update([](const CheckoutState& st) { return st.copyWith({.isPlacingOrder = false}); });
+    throw;
+  }
+  if (alive && holder_.state().isPlacingOrder)
+    holder_.update([](const CheckoutState& st) { return st.copyWith({.isPlacingOrder = false}); });
+}
+
+QCoro::Task<> CheckoutCharging::followPrint(ChargeOutcome outcome) {
+  const AliveToken alive = holder_.alive();
+  const PrintResult result = co_await *outcome.printResult;
+  if (!alive || holder_.state().outcome != outcome) co_return;
+  holder_.update([result](const CheckoutState& s) { return s.copyWith({.printState = result.state}); });
+}
+
+void CheckoutCharging::raise(KavroBridge& bridge, const KavroError& error) {
+  holder_.update([&error](const CheckoutState& s) { return s.copyWith({.error = UiText::fromError(error)}); });
+  if (holder_.disposed() || error.tag() != KavroError::Tag::unauthenticated) return;
+  std::optional<SessionSnapshot> session;
+  try {
+    session = bridge.currentSession();
+  } catch (const KavroError&) {
+  }
+  if (session) holder_.ref().notifier(reauthRequestProvider).bump();
+}
+
+QCoro::Task<ChargeOutcome> CheckoutCharging::chargeCart(CheckoutState s, QString methodId) {
+  const std::shared_ptr<KavroBridge> bridge = holder_.core();
+  const std::optional<QString> cartId = s.target && s.target->cart() ? s.target->cart()->cartId : std::nullopt;
+  DineInNotifier* dineIn = &holder_.ref().notifier(dineInProvider(cartId));
+  const AliveToken dineInAlive = dineIn->alive();
+  checkout::SaleExtras extras;
+  if (s.customer) {
+    extras.customerId = s.customer->customerId();
+    extras.customerName = s.customer->name();
+  }
+  extras.loyaltyMemberId = memberIdOf(s);
+  extras.redemptions = s.rewardRedemptions;
+  extras.dineIn = s.dineIn;
+  std::optional<CheckoutInput> input = checkout::checkoutInput(s.tenderOf(), extras);
+  Q_ASSERT(input && input->methodId() == methodId);
+  const ReceiptView r = co_await bridge->checkout(cartId, *input);
+  if (dineInAlive) dineIn->reset();
+
+  ChargeOutcome o{s.target.value_or(ChargeTarget(kDefaultCartTarget))};
+  o.queued = r.queued();
+  o.amountMinor = r.totalMinor() + r.tipMinor();
+  o.methodLabel = r.methodLabel();
+  o.isCash = r.paidCash();
+  o.currency = s.currency;
+  o.paidAt = r.createdAt();
+  o.receipt = r;
+  o.receiptId = r.orderId();
+  o.number = r.number();
+  o.changeMinor = r.changeMinor();
+  o.memberId = memberIdOf(s);
+  o.loyaltyOn = s.loyaltyProgramme && s.loyaltyProgramme->enabled();
+  co_return o;
+}
+
+QCoro::Task<std::optional<ReceiptView>> CheckoutCharging::receiptOf(std::shared_ptr<KavroBridge> bridge,
+                                                                    QString orderId) {
+  const AliveToken alive = holder_.alive();
+  try {
+    co_return co_await bridge->orderReceiptView(orderId);
+  } catch (const KavroError& e) {
+    if (alive) holder_.reportQuietly(e);
+  }
+  co_return std::nullopt;
+}
+
+QCoro::Task<ChargeOutcome> CheckoutCharging::chargeBill(CheckoutState s, QString methodId, TicketView ticket,
+                                                        std::optional<QString> label) {
+  const std::shared_ptr<KavroBridge> bridge = holder_.core();
+  floor::BillChoices choices;
+  choices.discount = s.billDiscount;
+  choices.discountCleared = s.billDiscountCleared;
+  choices.loyaltyMemberId = memberIdOf(s);
+  choices.redemptions = s.rewardRedemptions;
+  choices.waiveService = s.waiveService;
+  choices.discountApproval = s.billDiscountApproval;
+  if (s.customer) choices.customerId = s.customer->customerId();
+  const std::optional<floor::SettleTicketArgs> a = floor::settleTicketArgs(ticket, s.tillId, s.tenderOf(), choices);
+  Q_ASSERT(a && a->methodId == methodId);
+  const std::optional<QString> orderId =
+      co_await bridge->settleTicket(a->ticketId, a->tillId, a->methodId, a->tenderedMinor, a->tipMinor,
+                                    a->tipMethodId, a->billDiscountId, a->billDiscountKind, a->billDiscountValue,
+                                    a->loyaltyMemberId, a->redemptions, a->splits, a->waiveService,
+                                    a->billDiscountApproval, a->customerId);
+  std::optional<ReceiptView> r;
+  if (orderId) r = co_await receiptOf(bridge, *orderId);
+
+  const std::optional<PaymentMethodView> method = s.effectiveMethod();
+  ChargeOutcome o{*s.target};
+  o.queued = !orderId;
+  o.amountMinor = r ? r->totalMinor() + r->tipMinor() : s.tender.chargeMinor();
+  o.methodLabel = r ? r->methodLabel() : method ? method->name() : QString();
+  o.isCash = r ? r->paidCash() : s.isCash();
+  o.currency = s.currency;
+  o.paidAt = r ? r->createdAt() : utcStamp(clock().wallNow());
+  o.receipt = r;
+  o.orderId = orderId;
+  if (r) o.number = r->number();
+  o.changeMinor = r ? r->changeMinor() : s.tender.showsChange() ? s.tender.changeMinor() : 0;
+  o.tableId = ticket.tableId();
+  o.label = label;
+  o.memberId = memberIdOf(s);
+  o.loyaltyOn = s.loyaltyProgramme && s.loyaltyProgramme->enabled();
+  co_return o;
+}
+
+QCoro::Task<ChargeOutcome> CheckoutCharging::chargeOnline(CheckoutState s, QString methodId,
+                                                          DeliveryOrderView order) {
+  const AliveToken alive = holder_.alive();
+  const std::shared_ptr<KavroBridge> bridge = holder_.core();
+  const bool customerTouched = holder_.customer().touched();
+  AppToastNotifier* toasts = &holder_.ref().notifier(appToastProvider);
+  const DeliveryFinalizeView finalized = co_await bridge->deliveryFinalize(order.id(), methodId);
+  const std::optional<QString> customerId = s.customer ? std::optional(s.customer->customerId()) : std::nullopt;
+  if (customerTouched && customerId != order.customerId()) {
+    try {
+      bridge->attachCustomer(finalized.orderId(), customerId);
+    } catch (const KavroError& e) {
+      // The sale stands; the teller must know the customer did not go with it.
+      if (alive)
+        toasts->show(KavroErrorMessage::humanMessage(*bridge, e), QStringLiteral("exclamationmark.triangle"),
+                     ChipTone::warning);
+    }
+  }
+  const std::optional<ReceiptView> r = co_await receiptOf(bridge, finalized.orderId());
+
+  const std::optional<PaymentMethodView> method = s.effectiveMethod();
+  ChargeOutcome o{*s.target};
+  o.amountMinor = r ? r->totalMinor() : order.totalMinor();
+  o.methodLabel = r ? r->methodLabel() : method ? method->name() : QString();
+  o.isCash = r ? r->paidCash() : s.isCash();
+  o.currency = s.currency;
+  o.paidAt = r ? r->createdAt() : order.placedAt();
+  o.receipt = r;
+  o.orderId = finalized.orderId();
+  if (r) o.number = r->number();
+  o.loyaltyOn = s.loyaltyProgramme && s.loyaltyProgramme->enabled();
+  co_return o;
+}
+
+}  // namespace kavro

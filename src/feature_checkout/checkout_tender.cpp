@@ -1,0 +1,90 @@
+#include "feature_checkout/checkout_tender.h"
+
+#include "core_bridge/generated/kavro_bridge.h"
+#include "feature_checkout/checkout_provider.h"
+
+namespace kavro {
+
+void CheckoutTender::selectMethod(const QString& methodId) {
+  holder_.update([&](const CheckoutState& s) { return s.copyWith({.error = std::nullopt, .selectedMethodId = methodId}); });
+}
+
+void CheckoutTender::setTendered(qint64 amountMinor) {
+  holder_.update([&](const CheckoutState& s) { return s.copyWith({.error = std::nullopt, .tenderedMinor = amountMinor}); });
+}
+
+void CheckoutTender::toggleSplit() {
+  touchedLegs_.clear();
+  autoLeg_.reset();
+  holder_.update([](const CheckoutState& s) {
+    return s.copyWith({.error = std::nullopt, .splitMode = !s.splitMode, .splitAmounts = checkout::SplitAmounts{}});
+  });
+}
+
+QList<CheckoutSplit> CheckoutTender::allLegs() const {
+  return checkout::allLegs(holder_.state().paymentMethods, holder_.state().splitAmounts);
+}
+
+void CheckoutTender::setLeg(const QString& methodId, qint64 amountMinor) {
+  holder_.update([&](const CheckoutState& s) {
+    return s.copyWith(
+        {.error = std::nullopt, .splitAmounts = checkout::withAmount(s.splitAmounts, methodId, amountMinor)});
+  });
+}
+
+void CheckoutTender::touch(const QString& methodId) {
+  if (!touchedLegs_.contains(methodId)) touchedLegs_.append(methodId);
+}
+
+void CheckoutTender::setSplitAmount(const QString& methodId, qint64 amountMinor) {
+  if (holder_.disposed()) return;
+  touch(methodId);
+  if (autoLeg_ == methodId) autoLeg_.reset();
+  setLeg(methodId, amountMinor);
+  const std::optional<CheckoutSplit> filled =
+      holder_.core()->splitAutoFill(holder_.state().summary.totalMinor, allLegs(), touchedLegs_, methodId);
+  if (!filled) return;
+  autoLeg_ = filled->methodId();
+  setLeg(filled->methodId(), filled->amountMinor());
+}
+
+void CheckoutTender::fillSplitRest(const QString& methodId) {
+  if (holder_.disposed()) return;
+  touch(methodId);
+  autoLeg_ = methodId;
+  setLeg(methodId, holder_.core()->splitRestHere(holder_.state().summary.totalMinor, allLegs(), methodId));
+}
+
+void CheckoutTender::refillSplit() {
+  if (holder_.disposed() || !holder_.state().splitMode || !autoLeg_) return;
+  const QString leg = *autoLeg_;
+  setLeg(leg, holder_.core()->splitRestHere(holder_.state().summary.totalMinor, allLegs(), leg));
+}
+
+void CheckoutTender::setTip(qint64 amountMinor) {
+  holder_.update([&](const CheckoutState& s) { return s.copyWith({.tipMinor = amountMinor}); });
+}
+
+void CheckoutTender::setTipMethod(const QString& methodId) {
+  holder_.update([&](const CheckoutState& s) { return s.copyWith({.tipMethodId = methodId}); });
+}
+
+void CheckoutTender::openTip() {
+  holder_.update([](const CheckoutState& s) { return s.copyWith({.tipOpen = true}); });
+}
+
+void CheckoutTender::closeTip() {
+  holder_.update([](const CheckoutState& s) {
+    return s.copyWith({.tipOpen = false, .tipMinor = 0, .tipMethodId = std::nullopt});
+  });
+}
+
+void CheckoutTender::setWaiveService(bool waive) {
+  if (holder_.disposed() || (waive && !holder_.state().canWaiveService)) return;
+  holder_.update([waive](const CheckoutState& s) {
+    return s.copyWith({.waiveService = waive && s.target && s.target->bill()});
+  });
+  refillSplit();
+}
+
+}  // namespace kavro

@@ -8,6 +8,7 @@
 #include "core_bridge/generated/kavro_bridge.h"
 #include "core_bridge/kavro_error_message.h"
 #include "design_system/touch.h"
+#include "feature_checkout/charge_flow.h"
 #include "feature_checkout/checkout_provider.h"
 #include "records/floor_rules.h"
 #include "records/stamp.h"

@@ -8,6 +8,7 @@
 #include "core_bridge/generated/kavro_bridge.h"
 #include "feature_checkout/charge_flow.h"
 #include "records/floor_rules.h"
+#include "records/online_tender.h"
 
 namespace kavro {
 

@@ -12,9 +12,9 @@
 #include <functional>
 #include <optional>
 
+#include "app_core/act_clearance.h"
 #include "core_bridge/generated/api/catalog.h"
 #include "feature_checkout/checkout_state.h"
-#include "feature_checkout/held_orders.h"
 #include "toolkit/alive.h"
 
 namespace kavro {

@@ -15,9 +15,9 @@
 #include <functional>
 #include <optional>
 
+#include "app_core/act_clearance.h"
 #include "feature_checkout/charge_controller.h"
 #include "feature_checkout/checkout_state.h"
-#include "feature_checkout/held_orders.h"
 #include "state/widget_ref.h"
 #include "toolkit/animation_controller.h"
 

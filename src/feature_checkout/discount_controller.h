@@ -11,9 +11,9 @@
 #include <functional>
 #include <optional>
 
+#include "app_core/act_clearance.h"
 #include "core_bridge/generated/api/orders.h"
 #include "core_bridge/uitext.h"
-#include "feature_checkout/held_orders.h"
 #include "records/checkout_rules.h"
 #include "toolkit/alive.h"
 

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "app_core/act_clearance.h"
 #include "app_core/core_access.h"
 #include "core_bridge/generated/api/approvals.h"
 #include "core_bridge/generated/kavro_bridge.h"
@@ -17,7 +18,6 @@
 #include "design_system/format.h"
 #include "design_system/sheet.h"
 #include "design_system/touch.h"
-#include "feature_checkout/held_orders.h"
 #include "feature_checkout/manager_approval.h"
 #include "records/catalog_rules.h"
 #include "records/checkout_rules.h"

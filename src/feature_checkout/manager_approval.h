@@ -14,9 +14,9 @@
 #include <functional>
 #include <optional>
 
+#include "app_core/act_clearance.h"
 #include "core_bridge/generated/api/approvals.h"
 #include "core_bridge/uitext.h"
-#include "feature_checkout/held_orders.h"
 #include "state/widget_ref.h"
 
 namespace kavro {

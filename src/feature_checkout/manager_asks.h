@@ -12,8 +12,8 @@
 #include <memory>
 #include <optional>
 
+#include "app_core/act_clearance.h"
 #include "core_bridge/generated/api/approvals.h"
-#include "feature_checkout/held_orders.h"
 #include "feature_checkout/manager_acts.h"
 
 class QWidget;

@@ -18,7 +18,7 @@
 #include <memory>
 #include <optional>
 
-#include "feature_checkout/held_orders.h"
+#include "app_core/act_clearance.h"
 #include "core_bridge/generated/api/orders.h"
 #include "core_bridge/uitext.h"
 

@@ -15,8 +15,8 @@
 #include <functional>
 #include <optional>
 
+#include "app_core/act_clearance.h"
 #include "core_bridge/generated/api/cart.h"
-#include "feature_checkout/held_orders.h"
 #include "feature_order/held_orders_strip.h"
 #include "feature_order/held_strip_controller.h"
 #include "state/widget_ref.h"

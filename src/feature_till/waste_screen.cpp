@@ -4,6 +4,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "app_core/act_clearance.h"
 #include "app_core/core_access.h"
 #include "app_core/shell_state.h"
 #include "core_bridge/generated/kavro_bridge.h"
@@ -16,7 +17,6 @@
 #include "design_system/page.h"
 #include "design_system/segmented.h"
 #include "design_system/touch.h"
-#include "feature_checkout/held_orders.h"
 #include "feature_checkout/manager_approval.h"
 #include "feature_checkout/manager_asks.h"
 #include "feature_till/till_pieces.h"

@@ -10,11 +10,13 @@
 #include "order_hub/drafts_state.h"
 #include "order_hub/menu_item_functions.h"
 #include "order_hub/floor_state.h"
+#include "order_hub/kitchen_printing.h"
 #include "order_hub/order_providers.h"
 #include "order_hub/tickets_state.h"
 #include "records/cart_rules.h"
 #include "records/catalog_rules.h"
 #include "records/checkout_rules.h"
+#include "records/floor_rules.h"
 #include "toolkit/async.h"
 #include "toolkit/clock.h"
 
@@ -37,20 +39,6 @@ CartState& CartState::operator=(const CartState&) = default;
 CartState& CartState::operator=(CartState&&) noexcept = default;
 CartState::~CartState() = default;
 bool CartState::operator==(const CartState&) const = default;
-
-CartState CartState::copyWith(const Change& c) const {
-  CartState next = *this;
-  c.lines.applyTo(next.lines);
-  c.totals.applyTo(next.totals);
-  c.meta.applyTo(next.meta);
-  c.activeTicketId.applyTo(next.activeTicketId);
-  c.firedSeq.applyTo(next.firedSeq);
-  c.isBusy.applyTo(next.isBusy);
-  c.loaded.applyTo(next.loaded);
-  c.dealSuggestions.applyTo(next.dealSuggestions);
-  c.appliedDeals.applyTo(next.appliedDeals);
-  return next;
-}
 
 std::optional<QString> CartState::name() const {
   return cart::cartTitle(meta);
@@ -129,7 +117,7 @@ void CartNotifier::show(const CartShown& shown) {
   const bool wasEmpty = state().lines.isEmpty();
   const bool orderChanged = wasEmpty != shown.lines.isEmpty() ||
                             (!wasEmpty && !shown.lines.isEmpty() && state().meta.draftId() != shown.meta.draftId());
-  setState(state().copyWith({.lines = shown.lines,
+  setState(state().with({.lines = shown.lines,
                              .totals = shown.totals,
                              .meta = shown.meta,
                              .loaded = state().loaded || shown.loaded,
@@ -253,7 +241,7 @@ QCoro::Task<> CartNotifier::clear() {
 }
 
 CartState CartNotifier::selectTicket(std::optional<QString> ticketId) {
-  setState(state().copyWith({.activeTicketId = std::move(ticketId)}));
+  setState(state().with({.activeTicketId = std::move(ticketId)}));
   return state();
 }
 
@@ -417,6 +405,72 @@ std::optional<int> cartGuests(const TicketsState& tickets, const FloorState& flo
     if (auto n = counted(*it)) return n;
   }
   return cart::metaCovers(cart.meta);
+}
+
+QCoro::Task<bool> CartNotifier::fireOrAddRound() {
+  if (state().isBusy || state().lines.isEmpty()) co_return false;
+  const AliveToken alive = this->alive();
+  OrderNotifier& hub = order();
+  const AliveToken hubAlive = hub.alive();
+  const std::shared_ptr<KavroBridge> core = hub.core();
+  const CartState cart = state();
+  TicketsNotifier& tickets = ref().notifier(ticketsProvider);
+  const std::optional<TicketView> ticket = cartTicket(tickets.state(), cart);
+  FloorNotifier& tables = ref().notifier(floorProvider);
+  const AliveToken tablesAlive = tables.alive();
+  const std::optional<QString> tableLabel = cartTableLabel(tables.state(), cart);
+  // The round as it is now: lines added while the fire runs go with the next one.
+  const QList<CartLineView> round = cart.lines;
+  setState(state().with({.isBusy = true}));
+  bool fired = false;
+  try {
+    if (!ticket) {
+      const floor::FireTicketArgs args = floor::fireTicketArgs(tableId_, cart.meta, tables.coversOn(tableId_), std::nullopt);
+      QCoro::Task<TicketFiredView> firing =
+          core->fireTicket(args.tableId, args.guestName, std::nullopt, args.covers, args.bookingId, args.customerId);
+      const TicketFiredView result = co_await std::move(firing);
+      if (tablesAlive) tables.dropPendingCovers(tableId_);
+      if (hubAlive) {
+        QString said = hub.text(QStringLiteral("waiter.fired"));
+        if (result.queued()) said += QStringLiteral(" · ") + hub.text(QStringLiteral("waiter.queued"));
+        hub.showToast(said, {.icon = QStringLiteral("checkmark.circle"), .tone = ChipTone::success});
+      }
+    } else {
+      QCoro::Task<TicketFiredView> adding = core->addTicketRound(tableId_, ticket->id());
+      co_await std::move(adding);
+      if (hubAlive) {
+        hub.showToast(hub.text(QStringLiteral("waiter.fired")),
+                      {.icon = QStringLiteral("checkmark.circle"), .tone = ChipTone::success});
+      }
+    }
+    fired = true;
+  } catch (const KavroError& error) {
+    if (hubAlive) hub.fail(error);
+  } catch (...) {
+    if (alive) setState(state().with({.isBusy = false}));
+    throw;
+  }
+  if (alive) setState(state().with({.isBusy = false}));
+  if (!fired || !alive || !hubAlive) co_return false;
+  QCoro::Task<> lines = load();
+  QCoro::Task<> reading = tickets.loadOpenTickets();
+  co_await std::move(lines);
+  co_await std::move(reading);
+  if (!alive || !hubAlive) co_return false;
+  // The printing is the kitchen's: it runs on after this answered, and may speak after the screen went.
+  launch(ref().notifier(kitchenProvider).printRound(round, tableLabel, ticket ? ticket->ref() : std::nullopt),
+         "round chits");
+  setState(state().with({.activeTicketId = std::optional<QString>(), .firedSeq = state().firedSeq + 1}));
+  ref().notifier(shellProvider).refresh();
+  co_return true;
+}
+
+QCoro::Task<bool> CartNotifier::hold() {
+  return ref().notifier(draftsProvider).heldOrders().hold(tableId_);
+}
+
+QCoro::Task<bool> CartNotifier::holdOn(std::optional<QString> tableId, std::optional<QString> tableLabel) {
+  return ref().notifier(draftsProvider).heldOrders().holdOn(tableId_, std::move(tableId), std::move(tableLabel));
 }
 
 }  // namespace kavro

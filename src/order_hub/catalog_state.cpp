@@ -20,15 +20,6 @@ CatalogState& CatalogState::operator=(const CatalogState&) = default;
 CatalogState& CatalogState::operator=(CatalogState&&) noexcept = default;
 CatalogState::~CatalogState() = default;
 
-CatalogState CatalogState::copyWith(const Change& c) const {
-  CatalogState next = *this;
-  c.categories.applyTo(next.categories);
-  c.menuItems.applyTo(next.menuItems);
-  c.isLoadingCatalog.applyTo(next.isLoadingCatalog);
-  c.isSyncingData.applyTo(next.isSyncingData);
-  return next;
-}
-
 std::optional<MenuItemView> CatalogState::menuItemById(const QString& id) const {
   for (const MenuItemView& item : menuItems) {
     if (item.id() == id) return item;

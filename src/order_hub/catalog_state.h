@@ -39,14 +39,10 @@ struct CatalogState {
   bool isLoadingCatalog = true;
   bool isSyncingData = false;  // a server pull the user started is running
 
-  // A field left out keeps its value.
-  struct Change {
-    Given<QList<CategoryView>> categories = {};
-    Given<QList<MenuItemView>> menuItems = {};
-    Given<bool> isLoadingCatalog = {};
-    Given<bool> isSyncingData = {};
-  };
-  CatalogState copyWith(const Change& change) const;
+  // A copy with the given fields replaced (the Change: each field above as a `Given`); a field left
+  // out keeps its value.
+  struct Change;
+  CatalogState with(const Change& change) const;
 
   std::optional<MenuItemView> menuItemById(const QString& id) const;
 };
@@ -67,7 +63,7 @@ class CatalogNotifier : public HubDomainNotifier<CatalogState> {
   CatStyleView categoryStyle(const QString& name, bool dark);
 
  private:
-  void update(const CatalogState::Change& change) { setState(state().copyWith(change)); }
+  void update(const CatalogState::Change& change) { setState(state().with(change)); }
 
   std::map<std::pair<QString, bool>, CatStyleView> styles_;
 };
@@ -75,3 +71,6 @@ class CatalogNotifier : public HubDomainNotifier<CatalogState> {
 extern NotifierProvider<CatalogNotifier> catalogProvider;
 
 }  // namespace kavro
+
+// The Change of the states above, written from their fields.
+#include "order_hub/catalog_state_change.h"

@@ -83,12 +83,4 @@ QCoro::Task<bool> DraftsNotifier::assignDraftTable(QString draftId, std::optiona
   return heldOrders().assignTable(std::move(draftId), std::move(tableId), std::move(tableLabel));
 }
 
-QCoro::Task<bool> CartNotifier::hold() {
-  return ref().notifier(draftsProvider).heldOrders().hold(tableId_);
-}
-
-QCoro::Task<bool> CartNotifier::holdOn(std::optional<QString> tableId, std::optional<QString> tableLabel) {
-  return ref().notifier(draftsProvider).heldOrders().holdOn(tableId_, std::move(tableId), std::move(tableLabel));
-}
-
 }  // namespace kavro

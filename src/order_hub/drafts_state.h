@@ -14,7 +14,7 @@
 #include <optional>
 
 #include "core_bridge/generated/api/cart.h"
-#include "feature_checkout/held_orders.h"
+#include "order_hub/held_orders.h"
 #include "order_hub/hub_domain.h"
 #include "state/provider.h"
 

@@ -39,16 +39,6 @@ FloorState& FloorState::operator=(const FloorState&) = default;
 FloorState& FloorState::operator=(FloorState&&) noexcept = default;
 FloorState::~FloorState() = default;
 
-FloorState FloorState::copyWith(const Change& c) const {
-  FloorState next = *this;
-  c.floorLayout.applyTo(next.floorLayout);
-  c.transferQueue.applyTo(next.transferQueue);
-  c.arrivals.applyTo(next.arrivals);
-  c.pendingCovers.applyTo(next.pendingCovers);
-  c.pendingTableClear.applyTo(next.pendingTableClear);
-  return next;
-}
-
 bool FloorState::hasFloor() const {
   return floorLayout && (!floorLayout->sections().isEmpty() || !floorLayout->tables().isEmpty());
 }

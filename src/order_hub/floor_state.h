@@ -48,15 +48,10 @@ struct FloorState {
   QMap<QString, int> pendingCovers;  // table id to covers, until the table's first round is fired
   std::optional<PendingTableClear> pendingTableClear;
 
-  // A field left out keeps its value; the floor layout and the pending clear are cleared by none.
-  struct Change {
-    Given<std::optional<FloorLayoutView>> floorLayout = {};
-    Given<QList<TransferQueueView>> transferQueue = {};
-    Given<QList<BookingView>> arrivals = {};
-    Given<QMap<QString, int>> pendingCovers = {};
-    Given<std::optional<PendingTableClear>> pendingTableClear = {};
-  };
-  FloorState copyWith(const Change& change) const;
+  // A copy with the given fields replaced (the Change: each field above as a `Given`); a field left
+  // out keeps its value, the floor layout and the pending clear are cleared by none.
+  struct Change;
+  FloorState with(const Change& change) const;
 
   // A floor plan with at least one section or one table.
   bool hasFloor() const;
@@ -114,7 +109,7 @@ class FloorNotifier : public HubDomainNotifier<FloorState> {
   QCoro::Task<> seatBookingAt(QString bookingId, std::optional<QString> guestName, std::optional<QString> tableId,
                               std::optional<QString> tableLabel);
   QCoro::Task<> mirrorStatus(QString tableId, QString status);
-  void update(const FloorState::Change& change) { setState(state().copyWith(change)); }
+  void update(const FloorState::Change& change) { setState(state().with(change)); }
 };
 
 extern NotifierProvider<FloorNotifier> floorProvider;
@@ -130,3 +125,6 @@ std::optional<QString> cartTableLabel(const FloorState& floor, const CartState& 
 std::optional<int> cartGuests(const TicketsState& tickets, const FloorState& floor, const CartState& cart);
 
 }  // namespace kavro
+
+// The Change of the states above, written from their fields.
+#include "order_hub/floor_state_change.h"

@@ -50,22 +50,11 @@ OrderState::~OrderState() = default;
 
 // ---- OrderState ------------------------------------------------------------------------------------
 
-OrderState OrderState::copyWith(const Change& c) const {
-  OrderState next = *this;
-  c.isWaiter.applyTo(next.isWaiter);
-  c.currency.applyTo(next.currency);
-  c.displayName.applyTo(next.displayName);
-  c.requireTableForOrders.applyTo(next.requireTableForOrders);
-  c.isOnline.applyTo(next.isOnline);
-  c.syncAuthPaused.applyTo(next.syncAuthPaused);
-  return next;
-}
-
 // ---- lifecycle -------------------------------------------------------------------------------------
 
 OrderState OrderNotifier::build(Ref& ref) {
   core_ = ref.read(bridgeProvider);
-  return OrderState().copyWith(sessionFacts(*core_));
+  return OrderState().with(sessionFacts(*core_));
 }
 
 QCoro::Task<> OrderNotifier::ensureInit() {

@@ -59,16 +59,10 @@ struct OrderState {
   bool isOnline = true;
   bool syncAuthPaused = false;
 
-  // A field left out keeps its value.
-  struct Change {
-    Given<bool> isWaiter = {};
-    Given<QString> currency = {};
-    Given<QString> displayName = {};
-    Given<bool> requireTableForOrders = {};
-    Given<bool> isOnline = {};
-    Given<bool> syncAuthPaused = {};
-  };
-  OrderState copyWith(const Change& change) const;
+  // A copy with the given fields replaced (the Change: each field above as a `Given`); a field left
+  // out keeps its value.
+  struct Change;
+  OrderState with(const Change& change) const;
 };
 
 // The hub's toast: the application toast with the hub's defaults.
@@ -198,7 +192,7 @@ class OrderNotifier : public Notifier<OrderState> {
   QCoro::Task<> afterConnectivity(bool wasOnline, bool wasPaused);
   // What build and init read of the session and the permissions.
   static OrderState::Change sessionFacts(KavroBridge& core);
-  void update(const OrderState::Change& change) { setState(state().copyWith(change)); }
+  void update(const OrderState::Change& change) { setState(state().with(change)); }
 
   std::shared_ptr<KavroBridge> core_;
   std::optional<QString> initKey_;
@@ -220,7 +214,6 @@ struct CartState {
   CartState& operator=(CartState&&) noexcept;
   ~CartState();
 
-  std::optional<QString> tableId;  // none: the counter cart
   QList<CartLineView> lines;
   CartTotals totals{CartTotals::Fields{}};
   CartMeta meta{CartMeta::Fields{}};
@@ -231,19 +224,12 @@ struct CartState {
   QList<DealSuggestion> dealSuggestions;
   QList<AppliedDealView> appliedDeals;
 
-  // Only the active ticket can be set back to none.
-  struct Change {
-    Given<QList<CartLineView>> lines = {};
-    Given<CartTotals> totals = {};
-    Given<CartMeta> meta = {};
-    Given<std::optional<QString>> activeTicketId = {};
-    Given<int> firedSeq = {};
-    Given<bool> isBusy = {};
-    Given<bool> loaded = {};
-    Given<QList<DealSuggestion>> dealSuggestions = {};
-    Given<QList<AppliedDealView>> appliedDeals = {};
-  };
-  CartState copyWith(const Change& change) const;
+  // A copy with the given fields replaced (the Change: each field above as a `Given`); only the
+  // active ticket can be set back to none.
+  struct Change;
+  CartState with(const Change& change) const;
+
+  std::optional<QString> tableId;  // none: the counter cart; never changed
   // The trimmed name, unless it is empty or a start time.
   std::optional<QString> name() const;
   bool operator==(const CartState&) const;
@@ -339,3 +325,6 @@ QCoro::Task<std::optional<QString>> readCartDiscountShort(Ref& ref, const CartDi
 extern FutureFamily<std::optional<QString>, CartDiscountKey> cartDiscountShortProvider;
 
 }  // namespace kavro
+
+// The Change of the states above, written from their fields.
+#include "order_hub/order_providers_change.h"

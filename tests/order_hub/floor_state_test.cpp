@@ -49,10 +49,10 @@ TEST(Floor, CopyWithKeepsWhatIsLeftOutAndClearsTheFloorAndThePendingClearOnNone)
   FloorState state;
   state.floorLayout = FloorLayoutView({}, {});
   state.pendingTableClear = PendingTableClear{QStringLiteral("T1"), QStringLiteral("1")};
-  const FloorState kept = state.copyWith({.transferQueue = QList<TransferQueueView>{}});
+  const FloorState kept = state.with({.transferQueue = QList<TransferQueueView>{}});
   EXPECT_TRUE(kept.floorLayout.has_value());
   EXPECT_EQ(kept.pendingTableClear, state.pendingTableClear);
-  const FloorState cleared = state.copyWith({.floorLayout = std::nullopt, .pendingTableClear = std::nullopt});
+  const FloorState cleared = state.with({.floorLayout = std::nullopt, .pendingTableClear = std::nullopt});
   EXPECT_FALSE(cleared.floorLayout.has_value());
   EXPECT_FALSE(cleared.pendingTableClear.has_value());
   EXPECT_NE((PendingTableClear{QStringLiteral("T1"), std::nullopt}), *state.pendingTableClear);

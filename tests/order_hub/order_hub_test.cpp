@@ -421,7 +421,7 @@ TEST(OrderHub, ConfiguredLineCallsTakeTheCoresArgumentOrder) {
 TEST(OrderHub, CopyWithKeepsWhatIsLeftOut) {
   OrderState state;
   state.currency = QStringLiteral("SAR");
-  const OrderState kept = state.copyWith({.isOnline = false});
+  const OrderState kept = state.with({.isOnline = false});
   EXPECT_EQ(kept.currency, QStringLiteral("SAR"));
   EXPECT_FALSE(kept.isOnline);
 }

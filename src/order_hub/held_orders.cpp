@@ -1,17 +1,16 @@
-#include "feature_checkout/held_orders.h"
+#include "order_hub/held_orders.h"
 
 #include "core_bridge/generated/api/error.h"
 #include "core_bridge/generated/kavro_bridge.h"
-#include "records/held_order_rules.h"
 #include "core_bridge/kavro_error_message.h"
 #include "core_bridge/uitext.h"
+#include "records/held_order_rules.h"
 
 namespace kavro {
 
 namespace {
 
 const QString kAllow = QStringLiteral("allow");
-const QString kNeedsApproval = QStringLiteral("needs_approval");
 const QString kLock = QStringLiteral("lock");
 const QString kTable = QStringLiteral("table");
 const QString kFailed = QStringLiteral("xmark.circle");
@@ -31,23 +30,6 @@ QString draftActWord(DraftAct act) {
       return QStringLiteral("discard");
   }
   return {};
-}
-
-UiText refusalText(const KavroError& error) {
-  if (const KavroError::Forbidden* forbidden = error.asForbidden()) return UiText::fromText(forbidden->action);
-  return UiText::fromError(error);
-}
-
-QCoro::Task<ActClearance> clearAct(ActDecisionView decision, ApprovalAsker ask,
-                                   std::function<void(const QString& reason)> refused) {
-  if (decision.decision() == kAllow) co_return ActClearance{true, std::nullopt};
-  if (decision.decision() == kNeedsApproval && ask) {
-    std::optional<ApprovalView> approval = co_await ask(decision.reason());
-    const bool ok = approval.has_value();
-    co_return ActClearance{ok, std::move(approval)};
-  }
-  if (refused) refused(decision.reason());
-  co_return ActClearance{};
 }
 
 HeldOrders::HeldOrders(std::shared_ptr<KavroBridge> core, HeldOrderHooks hooks)

@@ -5,9 +5,9 @@
 #include <map>
 #include <set>
 
-#include "feature_checkout/held_orders.h"
-#include "test_support/fake_core.h"
 #include "core_bridge/generated/api/error.h"
+#include "order_hub/held_orders.h"
+#include "test_support/fake_core.h"
 #include "test_support/fake_kavro_bridge.h"
 
 namespace kavro {

@@ -1,7 +1,7 @@
 #pragma once
 // The held-order actions of the order state: parking a cart (on its own table or on a chosen one),
 // opening a held order (parking the cart in hand in exchange), renaming, moving and discarding, each
-// with its toasts and reloads; and the approval pattern every guarded act follows.
+// with its toasts and reloads. Discarding asks the core and a manager (`app_core/act_clearance.h`).
 //
 // Parking and opening are single-flight: while one runs, a second park receives the running action's
 // answer and a second open answers nothing; neither is carried out. The guard is tested and taken
@@ -16,9 +16,8 @@
 #include <memory>
 #include <optional>
 
-#include "core_bridge/generated/api/approvals.h"
+#include "app_core/act_clearance.h"
 #include "core_bridge/generated/api/cart.h"
-#include "core_bridge/uitext.h"
 #include "design_system/tokens/kavro_colors.h"
 #include "toolkit/alive.h"
 #include "toolkit/async.h"
@@ -28,30 +27,9 @@ namespace kavro {
 class KavroBridge;
 class KavroError;
 
-// Asks a manager (the approval sheet, with the decision's reason as its prompt); nothing when the
-// sheet was dismissed.
-using ApprovalAsker = std::function<QCoro::Task<std::optional<ApprovalView>>(const QString& reason)>;
-// Turns a manager's PIN into the core's approval; fails with the core's KavroError.
-using ApproveWithPin = std::function<QCoro::Task<ApprovalView>(QString pin)>;
-
 // What a held order's decision and a manager's approval are asked for, and the core's word for it.
 enum class DraftAct { resume, discard };
 QString draftActWord(DraftAct act);
-
-// What a guarded act may go ahead with: whether it may, and the manager's approval when one was needed.
-struct ActClearance {
-  bool ok = false;
-  std::optional<ApprovalView> approval;
-};
-
-// Only the exact "allow" goes ahead without an approval; "needs_approval" goes ahead with the approval
-// `ask` returns (when there is an asker); anything else is refused, and `refused` gets the reason.
-QCoro::Task<ActClearance> clearAct(ActDecisionView decision, ApprovalAsker ask,
-                                   std::function<void(const QString& reason)> refused);
-
-// How a guarded call's failure is shown: a forbidden refusal as the core's own text, as it comes; any
-// other failure as its human message.
-UiText refusalText(const KavroError& error);
 
 // What the actions need of the order state that owns them.
 struct HeldOrderHooks {

@@ -9,7 +9,8 @@
 #include "core_bridge/kavro_error_message.h"
 #include "design_system/touch.h"
 #include "feature_checkout/charge_flow.h"
-#include "feature_checkout/checkout_provider.h"
+#include "feature_checkout/checkout_customer.h"
+#include "feature_checkout/checkout_tender.h"
 #include "records/floor_rules.h"
 #include "records/stamp.h"
 #include "toolkit/clock.h"
@@ -31,11 +32,11 @@ QCoro::Task<> printInto(std::shared_ptr<KavroBridge> core, std::shared_ptr<Print
 }  // namespace
 
 QCoro::Task<> CheckoutCharging::charge() {
-  if (holder_.disposed()) co_return;
+  if (holder_.gone()) co_return;
   // Taken before the flight starts: a charge that fails at once has already cleared `charging_`.
   std::optional<Future<void>> flight = charging_;
   if (!flight) {
-    if (!holder_.state().canCharge()) co_return;
+    if (!holder_.current().canCharge()) co_return;
     Completer<> done;
     flight = done.future();
     charging_ = flight;
@@ -46,13 +47,13 @@ QCoro::Task<> CheckoutCharging::charge() {
 }
 
 QCoro::Task<> CheckoutCharging::chargeExact() {
-  if (!holder_.state().canChargeExact()) co_return;
-  holder_.tender().setTendered(holder_.state().tender.cashDueMinor());
+  if (!holder_.current().canChargeExact()) co_return;
+  holder_.tender().setTendered(holder_.current().tender.cashDueMinor());
   co_await charge();
 }
 
 QCoro::Task<std::optional<ChargeOutcome>> CheckoutCharging::settledOutcome() {
-  const AliveToken alive = holder_.alive();
+  const AliveToken alive = holder_.token();
   if (charging_) {
     Future<void> flight = *charging_;
     try {
@@ -61,11 +62,11 @@ QCoro::Task<std::optional<ChargeOutcome>> CheckoutCharging::settledOutcome() {
     }
   }
   if (!alive) co_return std::nullopt;
-  co_return holder_.state().outcome;
+  co_return holder_.current().outcome;
 }
 
 QCoro::Task<> CheckoutCharging::fly(Completer<> flight) {
-  const AliveToken alive = holder_.alive();
+  const AliveToken alive = holder_.token();
   std::exception_ptr failure;
   try {
     co_await chargeNow();
@@ -73,14 +74,14 @@ QCoro::Task<> CheckoutCharging::fly(Completer<> flight) {
     failure = std::current_exception();
   }
   // A charge that failed may be tried again; one that succeeded stays the answer until the next start.
-  if (alive && charging_ == flight.future() && !holder_.state().outcome) charging_.reset();
+  if (alive && charging_ == flight.future() && !holder_.current().outcome) charging_.reset();
   if (failure) flight.fail(failure);
   else flight.complete();
 }
 
 QCoro::Task<> CheckoutCharging::chargeNow() {
-  const AliveToken alive = holder_.alive();
-  const CheckoutState s = holder_.state();
+  const AliveToken alive = holder_.token();
+  const CheckoutState s = holder_.current();
   const std::optional<QString> methodId = s.splitMode ? s.splitPrimary() : s.effectiveMethodId();
   if (!methodId) co_return;
   const BillChargeTarget* bill = s.target ? s.target->bill() : nullptr;
@@ -91,9 +92,9 @@ QCoro::Task<> CheckoutCharging::chargeNow() {
     co_return;
   }
   const std::shared_ptr<KavroBridge> bridge = holder_.core();
-  const std::shared_ptr<PrinterService> printer = holder_.ref().read(printerServiceProvider);
+  const std::shared_ptr<PrinterService> printer = holder_.context().read(printerServiceProvider);
   // The sale's bookkeeping belongs to the sale: taken now, it runs even if the sheet is gone by then.
-  SaleBookkeepingNotifier* books = &holder_.ref().notifier(saleBookkeepingProvider);
+  SaleBookkeepingNotifier* books = &holder_.context().notifier(saleBookkeepingProvider);
   const AliveToken booksAlive = books->alive();
   holder_.update([](const CheckoutState& st) { return st.copyWith({.isPlacingOrder = true, .error = std::nullopt}); });
 
@@ -128,36 +129,36 @@ QCoro::Task<> CheckoutCharging::chargeNow() {
       if (!s.rewardRedemptions.isEmpty()) launch(holder_.customer().refreshLoyalty(), "loyalty refresh");
     }
   } catch (...) {
-    if (alive && holder_.state().isPlacingOrder)
+    if (alive && holder_.current().isPlacingOrder)
       holder_.update([](const CheckoutState& st) { return st.copyWith({.isPlacingOrder = false}); });
     throw;
   }
-  if (alive && holder_.state().isPlacingOrder)
+  if (alive && holder_.current().isPlacingOrder)
     holder_.update([](const CheckoutState& st) { return st.copyWith({.isPlacingOrder = false}); });
 }
 
 QCoro::Task<> CheckoutCharging::followPrint(ChargeOutcome outcome) {
-  const AliveToken alive = holder_.alive();
+  const AliveToken alive = holder_.token();
   const PrintResult result = co_await *outcome.printResult;
-  if (!alive || holder_.state().outcome != outcome) co_return;
+  if (!alive || holder_.current().outcome != outcome) co_return;
   holder_.update([result](const CheckoutState& s) { return s.copyWith({.printState = result.state}); });
 }
 
 void CheckoutCharging::raise(KavroBridge& bridge, const KavroError& error) {
   holder_.update([&error](const CheckoutState& s) { return s.copyWith({.error = UiText::fromError(error)}); });
-  if (holder_.disposed() || error.tag() != KavroError::Tag::unauthenticated) return;
+  if (holder_.gone() || error.tag() != KavroError::Tag::unauthenticated) return;
   std::optional<SessionSnapshot> session;
   try {
     session = bridge.currentSession();
   } catch (const KavroError&) {
   }
-  if (session) holder_.ref().notifier(reauthRequestProvider).bump();
+  if (session) holder_.context().notifier(reauthRequestProvider).bump();
 }
 
 QCoro::Task<ChargeOutcome> CheckoutCharging::chargeCart(CheckoutState s, QString methodId) {
   const std::shared_ptr<KavroBridge> bridge = holder_.core();
   const std::optional<QString> cartId = s.target && s.target->cart() ? s.target->cart()->cartId : std::nullopt;
-  DineInNotifier* dineIn = &holder_.ref().notifier(dineInProvider(cartId));
+  DineInNotifier* dineIn = &holder_.context().notifier(dineInProvider(cartId));
   const AliveToken dineInAlive = dineIn->alive();
   checkout::SaleExtras extras;
   if (s.customer) {
@@ -190,7 +191,7 @@ QCoro::Task<ChargeOutcome> CheckoutCharging::chargeCart(CheckoutState s, QString
 
 QCoro::Task<std::optional<ReceiptView>> CheckoutCharging::receiptOf(std::shared_ptr<KavroBridge> bridge,
                                                                     QString orderId) {
-  const AliveToken alive = holder_.alive();
+  const AliveToken alive = holder_.token();
   try {
     co_return co_await bridge->orderReceiptView(orderId);
   } catch (const KavroError& e) {
@@ -241,10 +242,10 @@ QCoro::Task<ChargeOutcome> CheckoutCharging::chargeBill(CheckoutState s, QString
 
 QCoro::Task<ChargeOutcome> CheckoutCharging::chargeOnline(CheckoutState s, QString methodId,
                                                           DeliveryOrderView order) {
-  const AliveToken alive = holder_.alive();
+  const AliveToken alive = holder_.token();
   const std::shared_ptr<KavroBridge> bridge = holder_.core();
   const bool customerTouched = holder_.customer().touched();
-  AppToastNotifier* toasts = &holder_.ref().notifier(appToastProvider);
+  AppToastNotifier* toasts = &holder_.context().notifier(appToastProvider);
   const DeliveryFinalizeView finalized = co_await bridge->deliveryFinalize(order.id(), methodId);
   const std::optional<QString> customerId = s.customer ? std::optional(s.customer->customerId()) : std::nullopt;
   if (customerTouched && customerId != order.customerId()) {

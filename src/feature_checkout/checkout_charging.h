@@ -19,7 +19,7 @@ class KavroError;
 
 class CheckoutCharging : public CheckoutPart {
  public:
-  explicit CheckoutCharging(CheckoutNotifier& holder) : CheckoutPart(holder) {}
+  explicit CheckoutCharging(CheckoutHolder& holder) : CheckoutPart(holder) {}
 
   // A charge in flight (or one that succeeded) is joined, not repeated.
   QCoro::Task<> charge();

@@ -3,12 +3,11 @@
 #include "core_bridge/fallback.h"
 #include "core_bridge/generated/kavro_bridge.h"
 #include "design_system/touch.h"
-#include "feature_checkout/checkout_provider.h"
 
 namespace kavro {
 
 void CheckoutCustomer::attachCustomer(const CustomerView& customer) {
-  if (holder_.disposed()) return;
+  if (holder_.gone()) return;
   holder_.update([&](const CheckoutState& s) {
     const bool keepsMember =
         !s.loyaltyScan || customer.customerId() == s.loyaltyScan->member().id() ||
@@ -23,8 +22,8 @@ void CheckoutCustomer::attachCustomer(const CustomerView& customer) {
 void CheckoutCustomer::clearCustomer() { clearLoyalty(); }
 
 void CheckoutCustomer::clearLoyalty() {
-  if (holder_.disposed()) return;
-  const bool hadCustomer = holder_.state().customer.has_value();
+  if (holder_.gone()) return;
+  const bool hadCustomer = holder_.current().customer.has_value();
   holder_.update([](const CheckoutState& s) {
     return s.copyWith({.loyaltyScan = std::nullopt,
                        .rewardPicks = QList<RewardPick>{},
@@ -36,8 +35,8 @@ void CheckoutCustomer::clearLoyalty() {
 
 void CheckoutCustomer::rememberBillCustomer(const std::optional<QString>& customerId) {
   touched_ = true;
-  if (holder_.disposed() || !holder_.state().target || !holder_.state().target->bill()) return;
-  const QString ticketId = holder_.state().target->bill()->ticket.id();
+  if (holder_.gone() || !holder_.current().target || !holder_.current().target->bill()) return;
+  const QString ticketId = holder_.current().target->bill()->ticket.id();
   const std::shared_ptr<KavroBridge> bridge = holder_.core();
   tried([&] {
     bridge->setTicketCustomer(ticketId, customerId);
@@ -46,23 +45,23 @@ void CheckoutCustomer::rememberBillCustomer(const std::optional<QString>& custom
 }
 
 QCoro::Task<bool> CheckoutCustomer::scanLoyalty(std::optional<QString> phone, std::optional<QString> token) {
-  if (holder_.disposed()) co_return false;
+  if (holder_.gone()) co_return false;
   const std::shared_ptr<KavroBridge> bridge = holder_.core();
   MemberLookup lookup = [bridge, phone, token] { return bridge->loyaltyLookup(token, phone); };
   co_return co_await attachMember(std::move(lookup));
 }
 
 QCoro::Task<bool> CheckoutCustomer::useCustomerLoyalty() {
-  if (holder_.disposed() || !holder_.state().customer || !holder_.state().customer->memberId()) co_return false;
+  if (holder_.gone() || !holder_.current().customer || !holder_.current().customer->memberId()) co_return false;
   const std::shared_ptr<KavroBridge> bridge = holder_.core();
-  const QString key = *holder_.state().customer->memberId();
+  const QString key = *holder_.current().customer->memberId();
   MemberLookup lookup = [bridge, key] { return bridge->loyaltyRefresh(key); };
   co_return co_await attachMember(std::move(lookup));
 }
 
 QCoro::Task<bool> CheckoutCustomer::attachMember(MemberLookup lookup) {
-  if (holder_.disposed() || holder_.state().loyaltyBusy) co_return false;
-  const AliveToken alive = holder_.alive();
+  if (holder_.gone() || holder_.current().loyaltyBusy) co_return false;
+  const AliveToken alive = holder_.token();
   const qint64 generation = holder_.generation();
   const std::shared_ptr<KavroBridge> bridge = holder_.core();
   holder_.update([](const CheckoutState& s) { return s.copyWith({.loyaltyBusy = true, .loyaltyError = std::nullopt}); });
@@ -97,20 +96,20 @@ QCoro::Task<bool> CheckoutCustomer::attachMember(MemberLookup lookup) {
 }
 
 void CheckoutCustomer::toggleReward(quint32 lineIndex) {
-  if (holder_.disposed() || !holder_.state().loyaltyScan) return;
-  const CheckoutState& s = holder_.state();
+  if (holder_.gone() || !holder_.current().loyaltyScan) return;
+  const CheckoutState& s = holder_.current();
   const QList<RewardPick> current = s.rewardBoard ? s.rewardBoard->picks() : s.rewardPicks;
   const QList<RewardPick> picks = holder_.core()->toggleReward(s.rewardLines, *s.loyaltyScan, current, lineIndex);
   holder_.update([&](const CheckoutState& st) { return st.copyWith({.rewardPicks = picks}); });
 }
 
 QCoro::Task<> CheckoutCustomer::refreshLoyalty() {
-  if (holder_.disposed() || !holder_.state().loyaltyScan) co_return;
-  const AliveToken alive = holder_.alive();
+  if (holder_.gone() || !holder_.current().loyaltyScan) co_return;
+  const AliveToken alive = holder_.token();
   const qint64 generation = holder_.generation();
   const std::shared_ptr<KavroBridge> bridge = holder_.core();
-  const QString memberId = holder_.state().loyaltyScan->member().id();
-  const std::optional<ChargeTarget> target = holder_.state().target;
+  const QString memberId = holder_.current().loyaltyScan->member().id();
+  const std::optional<ChargeTarget> target = holder_.current().target;
   std::optional<LoyaltyScanView> scan;
   try {
     scan = co_await bridge->loyaltyRefresh(memberId);

@@ -16,7 +16,7 @@ namespace kavro {
 
 class CheckoutCustomer : public CheckoutPart {
  public:
-  explicit CheckoutCustomer(CheckoutNotifier& holder) : CheckoutPart(holder) {}
+  explicit CheckoutCustomer(CheckoutHolder& holder) : CheckoutPart(holder) {}
 
   // A customer whose member key is not the attached member's replaces the member.
   void attachCustomer(const CustomerView& customer);

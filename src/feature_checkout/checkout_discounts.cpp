@@ -3,7 +3,7 @@
 #include "app_core/shell_state.h"
 #include "core_bridge/generated/kavro_bridge.h"
 #include "feature_checkout/charge_flow.h"
-#include "feature_checkout/checkout_provider.h"
+#include "feature_checkout/checkout_tender.h"
 #include "records/floor_rules.h"
 
 namespace kavro {
@@ -17,7 +17,7 @@ floor::BillDiscountSent billDiscountOf(const CheckoutState& s) {
 }  // namespace
 
 std::optional<DiscountView> CheckoutDiscounts::pickedDiscount() const {
-  const CheckoutState& s = holder_.state();
+  const CheckoutState& s = holder_.current();
   if (s.target && s.target->bill()) return s.billDiscount;
   for (const DiscountView& d : s.discounts)
     if (s.cartDiscountId && d.id() == *s.cartDiscountId) return d;
@@ -25,20 +25,20 @@ std::optional<DiscountView> CheckoutDiscounts::pickedDiscount() const {
 }
 
 std::optional<QString> CheckoutDiscounts::cartTable() const {
-  const CheckoutState& s = holder_.state();
+  const CheckoutState& s = holder_.current();
   if (s.target && s.target->cart()) return s.target->cart()->cartId;
   return std::nullopt;
 }
 
 bool CheckoutDiscounts::chargesACart() const {
-  const CheckoutState& s = holder_.state();
+  const CheckoutState& s = holder_.current();
   return !s.target || s.target->cart();
 }
 
 QCoro::Task<> CheckoutDiscounts::setDiscount(std::optional<QString> discountId) {
   // A bill's or an online order's discount is not the selling cart's: that cart is not what is charged.
-  if (holder_.disposed() || !chargesACart()) co_return;
-  const AliveToken alive = holder_.alive();
+  if (holder_.gone() || !chargesACart()) co_return;
+  const AliveToken alive = holder_.token();
   const qint64 generation = holder_.generation();
   const std::shared_ptr<KavroBridge> bridge = holder_.core();
   const std::optional<QString> cartId = cartTable();
@@ -56,12 +56,12 @@ QCoro::Task<> CheckoutDiscounts::setDiscount(std::optional<QString> discountId) 
 }
 
 QCoro::Task<> CheckoutDiscounts::reloadCartDiscount() {
-  if (holder_.disposed() || !chargesACart()) co_return;
+  if (holder_.gone() || !chargesACart()) co_return;
   co_await reloadCartDiscountFor(holder_.generation());
 }
 
 QCoro::Task<> CheckoutDiscounts::reloadCartDiscountFor(qint64 generation) {
-  const AliveToken alive = holder_.alive();
+  const AliveToken alive = holder_.token();
   const std::shared_ptr<KavroBridge> bridge = holder_.core();
   const std::optional<QString> cartId = cartTable();
   const QuietReport report = holder_.quietReport();
@@ -89,7 +89,7 @@ QCoro::Task<> CheckoutDiscounts::reloadCartDiscountFor(qint64 generation) {
     return s.copyWith({.cartDiscountId = presetId, .cartDiscount = applied, .summary = summary, .baseSummary = summary});
   });
   holder_.tender().refillSplit();
-  if (!holder_.disposed()) holder_.ref().notifier(shellProvider).refresh();
+  if (!holder_.gone()) holder_.context().notifier(shellProvider).refresh();
 }
 
 void CheckoutDiscounts::setBillDiscount(std::optional<DiscountView> discount) {
@@ -102,17 +102,17 @@ void CheckoutDiscounts::setBillDiscount(std::optional<DiscountView> discount) {
 }
 
 std::optional<ActDecisionView> CheckoutDiscounts::billDiscountDecision() {
-  if (holder_.disposed() || !holder_.state().target || !holder_.state().target->bill()) return std::nullopt;
-  const floor::BillDiscountSent d = billDiscountOf(holder_.state());
-  return holder_.core()->decideBillDiscount(holder_.state().target->bill()->ticket.id(), d.id, d.kind, d.value);
+  if (holder_.gone() || !holder_.current().target || !holder_.current().target->bill()) return std::nullopt;
+  const floor::BillDiscountSent d = billDiscountOf(holder_.current());
+  return holder_.core()->decideBillDiscount(holder_.current().target->bill()->ticket.id(), d.id, d.kind, d.value);
 }
 
 QCoro::Task<ApprovalView> CheckoutDiscounts::approveBillDiscount(QString pin) {
-  if (holder_.disposed() || !holder_.state().target || !holder_.state().target->bill())
+  if (holder_.gone() || !holder_.current().target || !holder_.current().target->bill())
     throw std::logic_error("a bill discount is approved only while a bill is charged");
   const std::shared_ptr<KavroBridge> bridge = holder_.core();
-  const QString ticketId = holder_.state().target->bill()->ticket.id();
-  const floor::BillDiscountSent d = billDiscountOf(holder_.state());
+  const QString ticketId = holder_.current().target->bill()->ticket.id();
+  const floor::BillDiscountSent d = billDiscountOf(holder_.current());
   co_return co_await bridge->approveBillDiscount(pin, ticketId, d.id, d.kind, d.value);
 }
 

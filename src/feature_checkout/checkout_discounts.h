@@ -15,7 +15,7 @@ namespace kavro {
 
 class CheckoutDiscounts : public CheckoutPart {
  public:
-  explicit CheckoutDiscounts(CheckoutNotifier& holder) : CheckoutPart(holder) {}
+  explicit CheckoutDiscounts(CheckoutHolder& holder) : CheckoutPart(holder) {}
 
   // A bill's picked discount; a cart's applied preset among the offered ones.
   std::optional<DiscountView> pickedDiscount() const;

@@ -21,14 +21,6 @@ std::optional<QString> ownTillId(const ShellState& shell) {
 
 }  // namespace
 
-CheckoutSummary cartSummaryOf(const CartTotals& t) {
-  return {t.subtotalMinor(), t.discountMinor(), t.taxMinor(), t.serviceChargeMinor(), 0, t.totalMinor()};
-}
-
-CheckoutSummary billSummaryOf(const TicketBillView& b) {
-  return {b.subtotalMinor(), b.discountMinor(), b.taxMinor(), b.serviceChargeMinor(), 0, b.totalMinor()};
-}
-
 CheckoutState CheckoutNotifier::build(Ref& ref) {
   // The own open till decides whether money can be taken; a till closed meanwhile blocks the charge.
   ref.listen(shellProvider, [this](const ShellState* previous, const ShellState& next) {

@@ -16,6 +16,7 @@
 #include "feature_checkout/checkout_charging.h"
 #include "feature_checkout/checkout_customer.h"
 #include "feature_checkout/checkout_discounts.h"
+#include "feature_checkout/checkout_part.h"
 #include "feature_checkout/checkout_state.h"
 #include "feature_checkout/checkout_tender.h"
 #include "state/provider.h"
@@ -25,9 +26,9 @@ namespace kavro {
 class KavroBridge;
 class KavroError;
 
-class CheckoutNotifier : public Notifier<CheckoutState> {
+class CheckoutNotifier : public Notifier<CheckoutState>, public CheckoutHolder {
  public:
-  using Edit = std::function<CheckoutState(const CheckoutState&)>;
+  using Edit = CheckoutHolder::Edit;
 
   CheckoutState build(Ref& ref) override;
 
@@ -35,17 +36,15 @@ class CheckoutNotifier : public Notifier<CheckoutState> {
   // overtaken by a later start). A failure other than the core's ends it.
   QCoro::Task<> start(ChargeTarget target);
 
-  CheckoutCharging& charging() { return charging_; }
-  CheckoutTender& tender() { return tender_; }
-  CheckoutDiscounts& discounts() { return discounts_; }
+  CheckoutCharging& charging() override { return charging_; }
+  CheckoutTender& tender() override { return tender_; }
+  CheckoutDiscounts& discounts() override { return discounts_; }
   const CheckoutDiscounts& discounts() const { return discounts_; }
-  CheckoutCustomer& customer() { return customer_; }
+  CheckoutCustomer& customer() override { return customer_; }
 
-  // Replaces the state with the priced edit while the holder lives.
-  void update(const Edit& edit);
-  // The same, only while `generation` is the latest start's.
-  void updateFor(qint64 generation, const Edit& edit);
-  qint64 generation() const { return generation_; }
+  void update(const Edit& edit) override;
+  void updateFor(qint64 generation, const Edit& edit) override;
+  qint64 generation() const override { return generation_; }
 
   // The state with its rewards and the core's tender figures for it.
   CheckoutState priced(const CheckoutState& state) const;
@@ -53,15 +52,14 @@ class CheckoutNotifier : public Notifier<CheckoutState> {
   CheckoutState withSession(const CheckoutState& state) const;
 
  private:
-  friend class CheckoutCharging;
-  friend class CheckoutTender;
-  friend class CheckoutDiscounts;
-  friend class CheckoutCustomer;
-
-  std::shared_ptr<KavroBridge> core() const;
-  void reportQuietly(const KavroError& error);
-  // Hands a quiet read's failure to the connectivity monitor while the holder lives.
-  std::function<void(const KavroError&)> quietReport();
+  // What the domains see of the holder.
+  const CheckoutState& current() const override { return state(); }
+  bool gone() const override { return disposed(); }
+  AliveToken token() const override { return alive(); }
+  Ref& context() const override { return ref(); }
+  std::shared_ptr<KavroBridge> core() const override;
+  void reportQuietly(const KavroError& error) override;
+  std::function<void(const KavroError&)> quietReport() override;
   QCoro::Task<> startCart(qint64 generation, std::optional<QString> cartId, std::optional<QString> customerId);
   QCoro::Task<> startFixed(qint64 generation, CheckoutSummary summary, std::optional<QString> customerId,
                            std::optional<TicketBillView> billPolicy, bool loadDiscounts,
@@ -75,9 +73,5 @@ class CheckoutNotifier : public Notifier<CheckoutState> {
 };
 
 inline NotifierProvider<CheckoutNotifier> checkoutProvider{Lifetime::autoDispose};
-
-// A cart's totals and a bill's figures as the summary the sheet shows.
-CheckoutSummary cartSummaryOf(const CartTotals& totals);
-CheckoutSummary billSummaryOf(const TicketBillView& bill);
 
 }  // namespace kavro

@@ -145,4 +145,12 @@ ChargeBlock CheckoutState::block() const {
   return ChargeBlock::none;
 }
 
+CheckoutSummary cartSummaryOf(const CartTotals& t) {
+  return {t.subtotalMinor(), t.discountMinor(), t.taxMinor(), t.serviceChargeMinor(), 0, t.totalMinor()};
+}
+
+CheckoutSummary billSummaryOf(const TicketBillView& b) {
+  return {b.subtotalMinor(), b.discountMinor(), b.taxMinor(), b.serviceChargeMinor(), 0, b.totalMinor()};
+}
+
 }  // namespace kavro

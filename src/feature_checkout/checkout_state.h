@@ -12,6 +12,7 @@
 
 #include "app_core/receipt_printing.h"
 #include "core_bridge/generated/api/approvals.h"
+#include "core_bridge/generated/api/cart.h"
 #include "core_bridge/generated/api/catalog.h"
 #include "core_bridge/generated/api/customers.h"
 #include "core_bridge/generated/api/delivery.h"
@@ -83,6 +84,11 @@ struct CheckoutSummary {
   qint64 totalMinor = 0;
   friend bool operator==(const CheckoutSummary&, const CheckoutSummary&) = default;
 };
+
+// A cart's totals and a bill's figures as the summary the sheet shows.
+CheckoutSummary cartSummaryOf(const CartTotals& totals);
+CheckoutSummary billSummaryOf(const TicketBillView& bill);
+
 inline constexpr CheckoutSummary kZeroSummary{};
 
 // Why the charge may not go ahead yet; `none`: it may.

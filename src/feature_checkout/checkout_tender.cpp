@@ -1,9 +1,13 @@
 #include "feature_checkout/checkout_tender.h"
 
 #include "core_bridge/generated/kavro_bridge.h"
-#include "feature_checkout/checkout_provider.h"
 
 namespace kavro {
+
+void CheckoutTender::reset() {
+  touchedLegs_.clear();
+  autoLeg_.reset();
+}
 
 void CheckoutTender::selectMethod(const QString& methodId) {
   holder_.update([&](const CheckoutState& s) { return s.copyWith({.error = std::nullopt, .selectedMethodId = methodId}); });
@@ -22,7 +26,7 @@ void CheckoutTender::toggleSplit() {
 }
 
 QList<CheckoutSplit> CheckoutTender::allLegs() const {
-  return checkout::allLegs(holder_.state().paymentMethods, holder_.state().splitAmounts);
+  return checkout::allLegs(holder_.current().paymentMethods, holder_.current().splitAmounts);
 }
 
 void CheckoutTender::setLeg(const QString& methodId, qint64 amountMinor) {
@@ -37,28 +41,28 @@ void CheckoutTender::touch(const QString& methodId) {
 }
 
 void CheckoutTender::setSplitAmount(const QString& methodId, qint64 amountMinor) {
-  if (holder_.disposed()) return;
+  if (holder_.gone()) return;
   touch(methodId);
   if (autoLeg_ == methodId) autoLeg_.reset();
   setLeg(methodId, amountMinor);
   const std::optional<CheckoutSplit> filled =
-      holder_.core()->splitAutoFill(holder_.state().summary.totalMinor, allLegs(), touchedLegs_, methodId);
+      holder_.core()->splitAutoFill(holder_.current().summary.totalMinor, allLegs(), touchedLegs_, methodId);
   if (!filled) return;
   autoLeg_ = filled->methodId();
   setLeg(filled->methodId(), filled->amountMinor());
 }
 
 void CheckoutTender::fillSplitRest(const QString& methodId) {
-  if (holder_.disposed()) return;
+  if (holder_.gone()) return;
   touch(methodId);
   autoLeg_ = methodId;
-  setLeg(methodId, holder_.core()->splitRestHere(holder_.state().summary.totalMinor, allLegs(), methodId));
+  setLeg(methodId, holder_.core()->splitRestHere(holder_.current().summary.totalMinor, allLegs(), methodId));
 }
 
 void CheckoutTender::refillSplit() {
-  if (holder_.disposed() || !holder_.state().splitMode || !autoLeg_) return;
+  if (holder_.gone() || !holder_.current().splitMode || !autoLeg_) return;
   const QString leg = *autoLeg_;
-  setLeg(leg, holder_.core()->splitRestHere(holder_.state().summary.totalMinor, allLegs(), leg));
+  setLeg(leg, holder_.core()->splitRestHere(holder_.current().summary.totalMinor, allLegs(), leg));
 }
 
 void CheckoutTender::setTip(qint64 amountMinor) {
@@ -80,7 +84,7 @@ void CheckoutTender::closeTip() {
 }
 
 void CheckoutTender::setWaiveService(bool waive) {
-  if (holder_.disposed() || (waive && !holder_.state().canWaiveService)) return;
+  if (holder_.gone() || (waive && !holder_.current().canWaiveService)) return;
   holder_.update([waive](const CheckoutState& s) {
     return s.copyWith({.waiveService = waive && s.target && s.target->bill()});
   });

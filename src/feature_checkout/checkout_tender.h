@@ -15,7 +15,7 @@ namespace kavro {
 
 class CheckoutTender : public CheckoutPart {
  public:
-  explicit CheckoutTender(CheckoutNotifier& holder) : CheckoutPart(holder) {}
+  explicit CheckoutTender(CheckoutHolder& holder) : CheckoutPart(holder) {}
 
   void selectMethod(const QString& methodId);
   void setTendered(qint64 amountMinor);

@@ -3,6 +3,7 @@
 
 #include "app_core/connectivity_state.h"
 #include "app_core/core_access.h"
+#include "app_core/shell_state.h"
 #include "app_core/ticks.h"
 #include "core_bridge/generated/kavro_bridge.h"
 #include "core_bridge/kavro_error_message.h"

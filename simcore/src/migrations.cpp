@@ -921,6 +921,13 @@ INSERT OR IGNORE INTO item_last_sold (item_id, line_id)
   ORDER BY o.created_at DESC, o.rowid DESC, l.position DESC;
 )sql";
 
+// Version 21: a customer's loyalty member and its entry waiting in the outbox, found by the customer: the
+// customer search reads both for every customer it matches, which walked every member and every entry.
+constexpr const char* kCustomerLookups = R"sql(
+CREATE INDEX loyalty_members_customer ON loyalty_members(customer_id);
+CREATE INDEX outbox_customer ON outbox(json_extract(payload, '$.customerId')) WHERE kind = 'create_customer';
+)sql";
+
 }  // namespace
 
 const std::vector<Migration>& migrations() {
@@ -947,6 +954,7 @@ const std::vector<Migration>& migrations() {
       {18, "a device identity apart from its code", kDeviceIdentity, &seed::deviceIdentity},
       {19, "a PIN salt of the device's own", kOwnPinSalt, &seed::ownPinSaltOnceBound},
       {20, "each item's last sale", kItemLastSold, nullptr},
+      {21, "a customer's member and waiting entry by the customer", kCustomerLookups, nullptr},
   };
   return list;
 }

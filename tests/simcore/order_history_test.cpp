@@ -431,7 +431,8 @@ TEST_F(SimcoreOrders, AnItemsLastSaleFollowsSalesRefundsAndVoids) {
   const auto sellLattes = [&](const char* stamp, std::initializer_list<const char*> sizes, QStringList others = {}) {
     simcore::SimClock::useManual(utc(stamp));
     for (const char* size : sizes)
-      settled(core->cartAddConfigured(kCounter, kLatte, QString::fromLatin1(size), {}, {}, 1, std::nullopt));
+      settled(core->cartAddConfigured(kCounter, kLatte, QString::fromLatin1(size),
+                                      {AddonSelection(QStringLiteral("ad-milk-oat"), 1)}, {}, 1, std::nullopt));
     return sell(others).orderId();
   };
   QString early, newer, sameMoment, twoLattes;
@@ -457,9 +458,9 @@ TEST_F(SimcoreOrders, AnItemsLastSaleFollowsSalesRefundsAndVoids) {
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
     step.act();
-    EXPECT_EQ(test::lastSalesAgainstHistory(site->store().db()), QStringList());
+    EXPECT_EQ(test::lastSalesAgainstHistory(site->store().db()).join(QLatin1Char('\n')).toStdString(), "");
     const std::optional<LastItemConfig> last = core->lastItemConfig(kLatte);
-    EXPECT_EQ(last ? last->sizeLabel().value_or(QStringLiteral("?")) : QStringLiteral("-"), QLatin1String(step.sheet));
+    EXPECT_EQ((last ? last->sizeLabel().value_or(QStringLiteral("?")) : QStringLiteral("-")).toStdString(), step.sheet);
   }
 }
 

@@ -594,11 +594,11 @@ TEST_F(SimcoreStore, AnOlderBranchsSalesGiveEachItemItsLastSale) {
         "('l-4', 'o-4', 1, 'it-karak', 'Karak', 'item', 1, 0, 0)");
   }
   const std::unique_ptr<Store> store = Store::open(path());
-  EXPECT_EQ(test::lastSalesAgainstHistory(store->db()), QStringList());
+  EXPECT_EQ(test::lastSalesAgainstHistory(store->db()).join(QLatin1Char('\n')).toStdString(), "");
   SQLite::Statement kept(store->db(), "SELECT item_id || ' ' || line_id FROM item_last_sold ORDER BY item_id");
   QStringList rows;
   while (kept.executeStep()) rows << QString::fromStdString(kept.getColumn(0).getString());
-  EXPECT_EQ(rows, (QStringList{QStringLiteral("it-karak l-3b"), QStringLiteral("it-latte l-1")}));
+  EXPECT_EQ(rows.join(QStringLiteral(", ")).toStdString(), "it-karak l-3b, it-latte l-1");
 }
 
 INSTANTIATE_TEST_SUITE_P(OlderVersions, MigrationFrom, testing::Range(1, Store::currentVersion()),
@@ -812,7 +812,7 @@ TEST_F(OwnerOnlyStore, FilesAnOlderBuildLeftReadableAreNarrowedWhenTheStoreOpens
   for (const auto& [file, mode] : keptFiles()) EXPECT_EQ(test::modeOf(file), mode) << qPrintable(file);
 }
 
-TEST_F(SimcoreStore, OneSalesRowsTheKitchenBoardsAndAnItemsLastSaleAreFoundWithoutScanningEveryRow) {
+TEST_F(SimcoreStore, OneSalesRowsTheKitchenBoardsAnItemsLastSaleAndACustomersMemberAreFoundWithoutScanningEveryRow) {
   const std::unique_ptr<Store> store = Store::open(path());
   const char* const lookups[] = {
       "SELECT * FROM order_lines WHERE order_id = 'o' ORDER BY position",
@@ -825,6 +825,8 @@ TEST_F(SimcoreStore, OneSalesRowsTheKitchenBoardsAndAnItemsLastSaleAreFoundWitho
       "SELECT * FROM kitchen_tickets WHERE status = 'firing' OR (status = 'ready' AND bumped_at >= '2026')",
       "SELECT * FROM order_lines WHERE item_id = 'i' AND kind = 'item'",
       "SELECT * FROM item_last_sold s JOIN order_lines l ON l.id = s.line_id WHERE s.item_id = 'i'",
+      "SELECT m.id FROM loyalty_members m WHERE m.customer_id = 'c' ORDER BY m.rowid LIMIT 1",
+      "SELECT 1 FROM outbox x WHERE x.kind = 'create_customer' AND json_extract(x.payload, '$.customerId') = 'c'",
   };
   for (const char* lookup : lookups) {
     SQLite::Statement plan(store->db(), std::string("EXPLAIN QUERY PLAN ") + lookup);

@@ -177,15 +177,20 @@ Asked ask(int fd, PrinterBrand brand, qint64 waitMs, bool thenDone) {
   return readUntil(fd, &answer, deadline);
 }
 
+// What the printer said, in the words the front-end knows: the whole message, nothing added.
 QString problemText(PrinterProblem problem) {
   switch (problem) {
-    case PrinterProblem::paperOut: return QStringLiteral("out of paper");
-    case PrinterProblem::coverOpen: return QStringLiteral("cover open");
-    case PrinterProblem::offline: return QStringLiteral("offline");
-    case PrinterProblem::error: return QStringLiteral("stopped by an error");
+    case PrinterProblem::paperOut: return QStringLiteral("the printer is out of paper");
+    case PrinterProblem::coverOpen: return QStringLiteral("the printer's cover is open");
+    case PrinterProblem::offline: return QStringLiteral("the printer is offline");
+    case PrinterProblem::error: return QStringLiteral("an error stopped the printer");
   }
-  return QStringLiteral("not ready");
+  return QStringLiteral("an error stopped the printer");
 }
+
+// A printer that answered its status before the job and then stopped: stopped reading the job, or stopped
+// answering after it.
+const QString kStoppedAnswering = QStringLiteral("the printer stopped answering");
 
 // A job given up on is cut off: closed with a reset, so that what still waits in the send queue is
 // dropped instead of going out to the printer after its failure was reported.
@@ -246,10 +251,6 @@ struct Connection {
   }
 };
 
-QString says(const QString& where, PrinterProblem problem) {
-  return QStringLiteral("the printer at %1 says: %2").arg(where, problemText(problem));
-}
-
 // The verdict is the printer's own where it answers its status request: asked before the job (a printer
 // that says it cannot print is sent nothing, so nothing of it waits in the printer to come out beside a
 // reprint) and after it (what it says then is the verdict, whatever the connection does next; silence
@@ -261,19 +262,23 @@ void deliver(const QString& host, quint16 port, const QByteArray& bytes, Printer
   Connection c(host, port, where);
   const Asked before = ask(c.fd, brand, kAnswerMs, false);
   if (before.kind == Asked::Kind::answered && before.problem)
-    c.fail(says(where, *before.problem) + QStringLiteral("; nothing was sent"));
+    c.fail(problemText(*before.problem));  // nothing was sent
   if (before.kind == Asked::Kind::closed || before.kind == Asked::Kind::failed)
     c.fail(failureText(where, {before.error ? before.error : ECONNRESET, false}, 0));
 
   const qint64 stall = stallMs.load();
   const JobEnd end = writeJob(c.fd, bytes, stall);
-  if (end.error != 0) c.fail(failureText(where, end, stall));
+  if (end.error != 0) {
+    // One that answered before the job and now takes nothing has stopped answering.
+    if (end.stalled && before.kind == Asked::Kind::answered) c.fail(kStoppedAnswering);
+    c.fail(failureText(where, end, stall));
+  }
 
   const QDeadlineTimer settled(kSettleMs);
   const Asked after = ask(c.fd, brand, kSettleMs, true);
   switch (after.kind) {
     case Asked::Kind::answered:
-      if (after.problem) c.fail(says(where, *after.problem) + QStringLiteral("; the job did not print in full"));
+      if (after.problem) c.fail(problemText(*after.problem));  // the job did not print in full
       // Printed. The printer's own close is awaited for the rest of the window, so the job is behind it
       // when this answers; a reset now changes nothing.
       readUntil(c.fd, nullptr, settled);
@@ -281,7 +286,7 @@ void deliver(const QString& host, quint16 port, const QByteArray& bytes, Printer
     case Asked::Kind::silent:
       // One that answered before the job and no longer does has stopped reading what it is sent.
       if (before.kind == Asked::Kind::answered)
-        c.fail(QStringLiteral("the printer at %1 stopped answering after the job").arg(where));
+        c.fail(kStoppedAnswering);
       break;
     case Asked::Kind::closed:
       break;

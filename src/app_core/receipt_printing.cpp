@@ -22,20 +22,22 @@ using printing::kColumns;
 
 namespace {
 
-// A print that fails for a reason of the core or the printer is simply failed; anything else is a
-// fault on this side, reported as well.
-void noteFailure(std::exception_ptr error) {
+// A print that fails for a reason of the core or the printer is failed, with the printer's reason when it
+// gave one; anything else is a fault on this side, reported as well.
+PrintResult failure(std::exception_ptr error) {
   try {
     std::rethrow_exception(error);
   } catch (const BridgeException&) {
-  } catch (const PrinterTransportException&) {
+  } catch (const PrinterTransportException& e) {
+    return {PrintState::failed, e.fault()};
   } catch (...) {
     reportUnhandled(std::current_exception(), "printing");
   }
+  return PrintState::failed;
 }
 
 // Bytes already rendered, to the active transport within the limit.
-QCoro::Task<PrintState> printOnActive(std::shared_ptr<PrinterService> printer, QByteArray bytes) {
+QCoro::Task<PrintResult> printOnActive(std::shared_ptr<PrinterService> printer, QByteArray bytes) {
   const std::shared_ptr<PrinterTransport> transport = printer->activeTransport();
   if (!transport) co_return PrintState::noPrinter;
   co_return co_await sendWithinLimit(transport, std::move(bytes));
@@ -89,13 +91,36 @@ QCoro::Task<> tillReportJob(std::shared_ptr<KavroBridge> core, std::shared_ptr<P
 
 // Bytes already rendered, through `transport` within the limit; a send given up on is cancelled. The
 // send holds its transport for as long as it runs.
-QCoro::Task<PrintState> sendWithinLimit(std::shared_ptr<PrinterTransport> transport, QByteArray bytes) {
+QCoro::Task<PrintResult> sendWithinLimit(std::shared_ptr<PrinterTransport> transport, QByteArray bytes) {
   // Named, not a temporary of the co_await: GCC 12 destroys such temporaries twice.
   std::function<QCoro::Task<>(Cancellation)> send = [transport, bytes](Cancellation cancel) {
     return transport->send(bytes, cancel);
   };
-  const bool inTime = co_await waitAtMost(kPrintLimit, std::move(send));
-  co_return inTime ? PrintState::printed : PrintState::failed;
+  std::optional<PrintFault> fault;
+  try {
+    const bool inTime = co_await waitAtMost(kPrintLimit, std::move(send));
+    co_return inTime ? PrintState::printed : PrintState::failed;
+  } catch (const PrinterTransportException& e) {
+    fault = e.fault();
+  }
+  co_return PrintResult(PrintState::failed, fault);
+}
+
+QString printFaultKey(PrintFault fault) {
+  switch (fault) {
+    case PrintFault::paperOut: return QStringLiteral("settings.printer_paper_out");
+    case PrintFault::coverOpen: return QStringLiteral("settings.printer_cover_open");
+    case PrintFault::offline: return QStringLiteral("settings.printer_offline");
+    case PrintFault::error: break;
+    case PrintFault::stoppedAnswering: return QStringLiteral("settings.printer_stopped_answering");
+  }
+  return QStringLiteral("settings.printer_error");
+}
+
+QString failedText(KavroBridge& core, const QString& failedKey, std::optional<PrintFault> fault) {
+  const QString failed = trKey(core, failedKey);
+  if (!fault) return failed;
+  return failed + QStringLiteral(" · ") + trKey(core, printFaultKey(*fault));
 }
 
 namespace {
@@ -106,8 +131,9 @@ using PrintJob =
 
 // Every print job's set-up: the active transport (none: no printer), the branch and the command set
 // from the device's settings, then the job within the print limit.
-QCoro::Task<PrintState> runPrintJob(std::shared_ptr<KavroBridge> core, std::shared_ptr<PrinterService> printer,
+QCoro::Task<PrintResult> runPrintJob(std::shared_ptr<KavroBridge> core, std::shared_ptr<PrinterService> printer,
                                     PrintJob job) {
+  std::exception_ptr error;
   try {
     const std::shared_ptr<PrinterTransport> transport = printer->activeTransport();
     if (!transport) co_return PrintState::noPrinter;
@@ -120,14 +146,14 @@ QCoro::Task<PrintState> runPrintJob(std::shared_ptr<KavroBridge> core, std::shar
     const bool inTime = co_await waitAtMost(kPrintLimit, std::move(print));
     co_return inTime ? PrintState::printed : PrintState::failed;
   } catch (...) {
-    noteFailure(std::current_exception());
+    error = std::current_exception();
   }
-  co_return PrintState::failed;
+  co_return failure(error);
 }
 
 }  // namespace
 
-QCoro::Task<PrintState> printReceiptView(std::shared_ptr<KavroBridge> core,
+QCoro::Task<PrintResult> printReceiptView(std::shared_ptr<KavroBridge> core,
                                          std::shared_ptr<PrinterService> printer, ReceiptView receipt,
                                          bool openDrawer) {
   const bool kickDrawer = openDrawer && receipt.paidCash();
@@ -135,36 +161,36 @@ QCoro::Task<PrintState> printReceiptView(std::shared_ptr<KavroBridge> core,
                                              PrinterBrand brand, Cancellation cancel) {
     return receiptJob(core, std::move(transport), receipt, std::move(branch), brand, kickDrawer, cancel);
   };
-  QCoro::Task<PrintState> printing = runPrintJob(core, std::move(printer), std::move(job));
+  QCoro::Task<PrintResult> printing = runPrintJob(core, std::move(printer), std::move(job));
   co_return co_await std::move(printing);
 }
 
-QCoro::Task<PrintState> printOrderReceipt(std::shared_ptr<KavroBridge> core,
+QCoro::Task<PrintResult> printOrderReceipt(std::shared_ptr<KavroBridge> core,
                                           std::shared_ptr<PrinterService> printer, QString orderId) {
   PrintJob job = [core, orderId](std::shared_ptr<PrinterTransport> transport, QString branch, PrinterBrand brand,
                                  Cancellation cancel) {
     return orderReceiptJob(core, std::move(transport), orderId, std::move(branch), brand, cancel);
   };
-  QCoro::Task<PrintState> printing = runPrintJob(core, std::move(printer), std::move(job));
+  QCoro::Task<PrintResult> printing = runPrintJob(core, std::move(printer), std::move(job));
   co_return co_await std::move(printing);
 }
 
-QCoro::Task<PrintState> printTillReport(std::shared_ptr<KavroBridge> core, std::shared_ptr<PrinterService> printer,
+QCoro::Task<PrintResult> printTillReport(std::shared_ptr<KavroBridge> core, std::shared_ptr<PrinterService> printer,
                                         TillReportPrint job) {
   const std::optional<QString> spotId = job.spotId;
   PrintJob report = [core, job](std::shared_ptr<PrinterTransport> transport, QString branch, PrinterBrand brand,
                                 Cancellation cancel) {
     return tillReportJob(core, std::move(transport), job, std::move(branch), brand, cancel);
   };
-  QCoro::Task<PrintState> printing = runPrintJob(core, std::move(printer), std::move(report));
-  const PrintState state = co_await std::move(printing);
-  if (state == PrintState::printed && spotId) {
+  QCoro::Task<PrintResult> printing = runPrintJob(core, std::move(printer), std::move(report));
+  const PrintResult result = co_await std::move(printing);
+  if (result.state == PrintState::printed && spotId) {
     try {
       co_await core->recordCashSpotPrint(*spotId);
     } catch (const BridgeException&) {
     }
   }
-  co_return state;
+  co_return result;
 }
 
 QCoro::Task<CartKitchenChit> buildCartKitchenChit(std::shared_ptr<KavroBridge> core,
@@ -190,8 +216,9 @@ QCoro::Task<CartLineChit> buildCartLineRecipeChit(std::shared_ptr<KavroBridge> c
   co_return co_await core->cartLineRecipeChit(cartId, lineKey, tableLabel, ticketRef, kColumns, brand);
 }
 
-QCoro::Task<PrintState> printCartLineChit(std::shared_ptr<KavroBridge> core,
+QCoro::Task<PrintResult> printCartLineChit(std::shared_ptr<KavroBridge> core,
                                           std::shared_ptr<PrinterService> printer, CartLineChit chit) {
+  std::exception_ptr error;
   try {
     const ChitPrinterTarget& target = chit.target();
     switch (printing::chitRoute(target)) {
@@ -208,18 +235,19 @@ QCoro::Task<PrintState> printCartLineChit(std::shared_ptr<KavroBridge> core,
     }
     co_return co_await printOnActive(printer, chit.printerBytes());
   } catch (...) {
-    noteFailure(std::current_exception());
+    error = std::current_exception();
   }
-  co_return PrintState::failed;
+  co_return failure(error);
 }
 
-QCoro::Task<PrintState> printCartKitchenChit(std::shared_ptr<PrinterService> printer, CartKitchenChit chit) {
+QCoro::Task<PrintResult> printCartKitchenChit(std::shared_ptr<PrinterService> printer, CartKitchenChit chit) {
+  std::exception_ptr error;
   try {
     co_return co_await printOnActive(printer, chit.printerBytes());
   } catch (...) {
-    noteFailure(std::current_exception());
+    error = std::current_exception();
   }
-  co_return PrintState::failed;
+  co_return failure(error);
 }
 
 ClearingReport reportTo(ConnectivityRefreshNotifier& connectivity) {
@@ -236,50 +264,52 @@ QCoro::Task<> clearAfterChit(QCoro::Task<> clearing, ClearingReport report) {
   }
 }
 
-QCoro::Task<PrintState> printLineChit(std::shared_ptr<KavroBridge> core,
+QCoro::Task<PrintResult> printLineChit(std::shared_ptr<KavroBridge> core,
                                       std::shared_ptr<PrinterService> printer, LineChitKind kind,
                                       std::optional<QString> cartId, QString lineKey,
                                       std::optional<QString> tableLabel, std::optional<QString> ticketRef,
                                       ClearingReport report) {
+  std::exception_ptr error;
   try {
     std::optional<CartLineChit> chit;
     if (kind == LineChitKind::kitchen)
       chit = co_await buildCartLineChit(core, lineKey, cartId, tableLabel, ticketRef);
     else
       chit = co_await buildCartLineRecipeChit(core, lineKey, cartId, tableLabel, ticketRef);
-    const PrintState state = co_await printCartLineChit(core, printer, *chit);
+    const PrintResult result = co_await printCartLineChit(core, printer, *chit);
     // The note went to the kitchen with the chit; a recipe chit does not carry it.
-    if (state == PrintState::printed && kind == LineChitKind::kitchen) {
+    if (result.state == PrintState::printed && kind == LineChitKind::kitchen) {
       QCoro::Task<> clearing = clearAfterChit(core->cartClearLineKitchenNote(cartId, lineKey), report);
       co_await std::move(clearing);
     }
-    co_return state;
+    co_return result;
   } catch (...) {
-    noteFailure(std::current_exception());
+    error = std::current_exception();
   }
-  co_return PrintState::failed;
+  co_return failure(error);
 }
 
-QCoro::Task<PrintState> printWholeCartChit(std::shared_ptr<KavroBridge> core,
+QCoro::Task<PrintResult> printWholeCartChit(std::shared_ptr<KavroBridge> core,
                                            std::shared_ptr<PrinterService> printer,
                                            std::optional<QString> cartId, std::optional<QString> tableLabel,
                                            std::optional<QString> ticketRef, ClearingReport report) {
+  std::exception_ptr error;
   try {
     const CartKitchenChit chit = co_await buildCartKitchenChit(core, cartId, tableLabel, ticketRef);
-    const PrintState state = co_await printCartKitchenChit(printer, chit);
-    if (state == PrintState::printed) {
+    const PrintResult result = co_await printCartKitchenChit(printer, chit);
+    if (result.state == PrintState::printed) {
       QCoro::Task<> clearing = clearAfterChit(core->cartClearAllKitchenNotes(cartId), report);
       co_await std::move(clearing);
     }
-    co_return state;
+    co_return result;
   } catch (...) {
-    noteFailure(std::current_exception());
+    error = std::current_exception();
   }
-  co_return PrintState::failed;
+  co_return failure(error);
 }
 
-void sayChitPrint(AppToastNotifier& toasts, KavroBridge& core, PrintState state, const QString& sentKey) {
-  switch (state) {
+void sayChitPrint(AppToastNotifier& toasts, KavroBridge& core, PrintResult result, const QString& sentKey) {
+  switch (result.state) {
     case PrintState::printed:
       toasts.show(trKey(core, sentKey), QStringLiteral("printer"), ChipTone::success);
       return;
@@ -292,7 +322,7 @@ void sayChitPrint(AppToastNotifier& toasts, KavroBridge& core, PrintState state,
     case PrintState::failed:
       break;
   }
-  toasts.show(trKey(core, QStringLiteral("printing.failed")), QStringLiteral("xmark.circle"),
+  toasts.show(failedText(core, QStringLiteral("printing.failed"), result.fault), QStringLiteral("xmark.circle"),
               ChipTone::danger);
 }
 
@@ -307,24 +337,25 @@ QCoro::Task<RoundPrint> printRound(std::shared_ptr<KavroBridge> core, std::share
     transport = printer->activeTransport();
     if (transport) brand = brandNow(*core);
   } catch (...) {
-    noteFailure(std::current_exception());
-    co_return RoundPrint{Result::failed, lines.first().name()};
+    failure(std::current_exception());
+    co_return RoundPrint{Result::failed, lines.first().name(), std::nullopt};
   }
   if (!transport) co_return RoundPrint{};
   for (const CartLineView& line : lines) {
     // A line whose chits cannot be had is reported like one that cannot be sent: the kitchen must
     // not miss it unnoticed.
+    std::exception_ptr error;
     try {
       QList<QByteArray> blocks;
       for (const KitchenChit& chit : core->kitchenChitsForLine(line, tableLabel, ticketRef))
         blocks << co_await core->renderKitchenChit(chit, kColumns, brand);
       for (const QByteArray& block : blocks) co_await transport->send(block);
     } catch (...) {
-      noteFailure(std::current_exception());
-      co_return RoundPrint{Result::failed, line.name()};
+      error = std::current_exception();
     }
+    if (error) co_return RoundPrint{Result::failed, line.name(), failure(error).fault};
   }
-  co_return RoundPrint{Result::printed, std::nullopt};
+  co_return RoundPrint{Result::printed, std::nullopt, std::nullopt};
 }
 
 void sayRoundPrint(AppToastNotifier& toasts, KavroBridge& core, const RoundPrint& outcome) {
@@ -332,6 +363,7 @@ void sayRoundPrint(AppToastNotifier& toasts, KavroBridge& core, const RoundPrint
   QString message = trKey(core, QStringLiteral("printing.failed"));
   if (outcome.failedLine && !outcome.failedLine->isEmpty())
     message += QStringLiteral(" · ") + *outcome.failedLine;
+  if (outcome.fault) message += QStringLiteral(" · ") + trKey(core, printFaultKey(*outcome.fault));
   toasts.show(message, QStringLiteral("xmark.circle"), ChipTone::danger);
 }
 

@@ -19,6 +19,7 @@
 #include "core_bridge/generated/api/orders.h"
 #include "core_bridge/generated/api/printing.h"
 #include "core_bridge/generated/api/till_review.h"
+#include "app_core/print_result.h"
 #include "toolkit/clock.h"
 
 namespace kavro {
@@ -28,23 +29,26 @@ class KavroBridge;
 class PrinterService;
 class PrinterTransport;
 
-enum class PrintState { idle, printing, printed, failed, noPrinter };
+// The key of the text that says a fault ("Out of paper").
+QString printFaultKey(PrintFault fault);
+// The text of `failedKey`, followed by the printer's reason when it gave one ("Print failed · Out of paper").
+QString failedText(KavroBridge& core, const QString& failedKey, std::optional<PrintFault> fault);
 
 // Every wait on a printer (the receipt's render, send and drawer kick together; a chit's send).
 inline constexpr Millis kPrintLimit{15000};
 
 // Bytes already rendered, through `transport` within kPrintLimit: printed, or failed when it did not
 // answer in time (the send given up on is cancelled; one the core has begun is waited for).
-QCoro::Task<PrintState> sendWithinLimit(std::shared_ptr<PrinterTransport> transport, QByteArray bytes);
+QCoro::Task<PrintResult> sendWithinLimit(std::shared_ptr<PrinterTransport> transport, QByteArray bytes);
 
 // The receipt's bytes through the active transport and, when asked and the sale was paid in cash,
 // the drawer kick after them (its failure is ignored). No transport: noPrinter, nothing rendered.
-QCoro::Task<PrintState> printReceiptView(std::shared_ptr<KavroBridge> core,
+QCoro::Task<PrintResult> printReceiptView(std::shared_ptr<KavroBridge> core,
                                          std::shared_ptr<PrinterService> printer, ReceiptView receipt,
                                          bool openDrawer);
 
 // A stored order's receipt (the till's order lists reprint with it), within the limit; no drawer.
-QCoro::Task<PrintState> printOrderReceipt(std::shared_ptr<KavroBridge> core,
+QCoro::Task<PrintResult> printOrderReceipt(std::shared_ptr<KavroBridge> core,
                                           std::shared_ptr<PrinterService> printer, QString orderId);
 
 // The chits as the core builds them, at 32 columns in the device's command set. Fail with the core's
@@ -63,9 +67,9 @@ QCoro::Task<CartLineChit> buildCartLineRecipeChit(std::shared_ptr<KavroBridge> c
 
 // A line chit to the printer its target names (a host without a port fails), else to the active
 // transport; a whole-cart chit always to the active transport.
-QCoro::Task<PrintState> printCartLineChit(std::shared_ptr<KavroBridge> core,
+QCoro::Task<PrintResult> printCartLineChit(std::shared_ptr<KavroBridge> core,
                                           std::shared_ptr<PrinterService> printer, CartLineChit chit);
-QCoro::Task<PrintState> printCartKitchenChit(std::shared_ptr<PrinterService> printer, CartKitchenChit chit);
+QCoro::Task<PrintResult> printCartKitchenChit(std::shared_ptr<PrinterService> printer, CartKitchenChit chit);
 
 // Where a kitchen-note clearing that failed after its chit printed is told (the connectivity service).
 using ClearingReport = std::function<void(const KavroError&)>;
@@ -81,19 +85,20 @@ QCoro::Task<> clearAfterChit(QCoro::Task<> clearing, ClearingReport report);
 // Build and print one line's kitchen chit, then clear the line's kitchen note once it was printed;
 // or its recipe chit (the note stays). Any failure before the chit is out is failed.
 enum class LineChitKind { kitchen, recipe };
-QCoro::Task<PrintState> printLineChit(std::shared_ptr<KavroBridge> core,
+QCoro::Task<PrintResult> printLineChit(std::shared_ptr<KavroBridge> core,
                                       std::shared_ptr<PrinterService> printer, LineChitKind kind,
                                       std::optional<QString> cartId, QString lineKey,
                                       std::optional<QString> tableLabel, std::optional<QString> ticketRef,
                                       ClearingReport report);
 // Build and print the whole cart's chit, then clear all its kitchen notes once it was printed.
-QCoro::Task<PrintState> printWholeCartChit(std::shared_ptr<KavroBridge> core,
+QCoro::Task<PrintResult> printWholeCartChit(std::shared_ptr<KavroBridge> core,
                                            std::shared_ptr<PrinterService> printer,
                                            std::optional<QString> cartId, std::optional<QString> tableLabel,
                                            std::optional<QString> ticketRef, ClearingReport report);
 
-// The toast of a chit print: printed says `sentKey`, no printer warns, anything else is a failure.
-void sayChitPrint(AppToastNotifier& toasts, KavroBridge& core, PrintState state,
+// The toast of a chit print: printed says `sentKey`, no printer warns, anything else is a failure (with the
+// printer's reason when it gave one).
+void sayChitPrint(AppToastNotifier& toasts, KavroBridge& core, PrintResult result,
                   const QString& sentKey = QStringLiteral("printing.chit_sent"));
 
 // A fired round's chits, line by line in cart order, each line's chits in the core's order, all to
@@ -103,12 +108,14 @@ struct RoundPrint {
   enum class Result { nothingToPrint, printed, failed };  // nothingToPrint: no lines, or no printer
   Result result = Result::nothingToPrint;
   std::optional<QString> failedLine;  // the name of the line the round stopped at
+  std::optional<PrintFault> fault;    // the printer's reason, when it gave one
   bool operator==(const RoundPrint&) const = default;
 };
 QCoro::Task<RoundPrint> printRound(std::shared_ptr<KavroBridge> core, std::shared_ptr<PrinterService> printer,
                                    QList<CartLineView> lines, std::optional<QString> tableLabel,
                                    std::optional<QString> ticketRef);
-// A stopped round says "printing.failed" with the line it stopped at; otherwise nothing is said.
+// A stopped round says "printing.failed" with the line it stopped at and the printer's reason; otherwise
+// nothing is said.
 void sayRoundPrint(AppToastNotifier& toasts, KavroBridge& core, const RoundPrint& outcome);
 
 // A till report as the report sheet and the drawer rows print it: the orders go with it only when the
@@ -122,7 +129,7 @@ struct TillReportPrint {
   std::optional<QString> tillId;
   std::optional<QString> spotId;
 };
-QCoro::Task<PrintState> printTillReport(std::shared_ptr<KavroBridge> core, std::shared_ptr<PrinterService> printer,
+QCoro::Task<PrintResult> printTillReport(std::shared_ptr<KavroBridge> core, std::shared_ptr<PrinterService> printer,
                                         TillReportPrint job);
 
 }  // namespace kavro

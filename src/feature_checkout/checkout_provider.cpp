@@ -45,7 +45,7 @@ std::optional<QString> memberIdOf(const CheckoutState& s) {
 }
 
 QCoro::Task<> printInto(std::shared_ptr<KavroBridge> core, std::shared_ptr<PrinterService> printer,
-                        ReceiptView receipt, Completer<PrintState> result) {
+                        ReceiptView receipt, Completer<PrintResult> result) {
   result.complete(co_await printReceiptView(std::move(core), std::move(printer), std::move(receipt), true));
 }
 
@@ -307,7 +307,7 @@ QCoro::Task<> CheckoutNotifier::chargeNow() {
       charged = co_await chargeCart(s, *methodId);
     ChargeOutcome outcome = std::move(*charged);
     if (outcome.receipt) {
-      Completer<PrintState> print;
+      Completer<PrintResult> print;
       launch(printInto(bridge, printer, *outcome.receipt, print), "receipt print");
       outcome = outcome.copy(print.future());
     }
@@ -338,9 +338,9 @@ QCoro::Task<> CheckoutNotifier::chargeNow() {
 
 QCoro::Task<> CheckoutNotifier::followPrint(ChargeOutcome outcome) {
   const AliveToken alive = this->alive();
-  const PrintState result = co_await *outcome.printResult;
+  const PrintResult result = co_await *outcome.printResult;
   if (!alive || state().outcome != outcome) co_return;
-  update([result](const CheckoutState& s) { return s.copyWith({.printState = result}); });
+  update([result](const CheckoutState& s) { return s.copyWith({.printState = result.state}); });
 }
 
 void CheckoutNotifier::raise(KavroBridge& bridge, const KavroError& error) {

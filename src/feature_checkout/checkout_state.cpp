@@ -34,7 +34,7 @@ QString chargeBlockText(ChargeBlock block) {
   return QStringLiteral("ChargeBlock.") + QLatin1String(name);
 }
 
-ChargeOutcome ChargeOutcome::copy(Future<PrintState> result) const {
+ChargeOutcome ChargeOutcome::copy(Future<PrintResult> result) const {
   ChargeOutcome next = *this;
   next.printState = PrintState::printing;
   next.printResult = std::move(result);

@@ -109,10 +109,10 @@ struct ChargeOutcome {
   std::optional<QString> memberId{};
   bool loyaltyOn = false;
   PrintState printState = PrintState::idle;  // printing when a receipt print was started
-  std::optional<Future<PrintState>> printResult{};  // the final state of that first print
+  std::optional<Future<PrintResult>> printResult{};  // the final state of that first print
 
   // The same sale with a print in flight whose result is `printResult`.
-  ChargeOutcome copy(Future<PrintState> printResult) const;
+  ChargeOutcome copy(Future<PrintResult> printResult) const;
 
   friend bool operator==(const ChargeOutcome&, const ChargeOutcome&) = default;
 };

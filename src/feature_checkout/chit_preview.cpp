@@ -73,15 +73,15 @@ QCoro::Task<> ChitPrintHolder::run(Print print, Clear clear) {
   const ClearingReport report = reportTo(ref().notifier(connectivityRefreshProvider));
   setState({.printing = true});
   // Built before the co_await: GCC 12 may destroy temporaries of a co_await expression twice.
-  QCoro::Task<PrintState> printing = print(core, printer);
-  const PrintState state = co_await std::move(printing);
-  if (state == PrintState::printed) {
+  QCoro::Task<PrintResult> printing = print(core, printer);
+  const PrintResult result = co_await std::move(printing);
+  if (result.state == PrintState::printed) {
     QCoro::Task<> clearing = clearAfterChit(clear(core), report);
     co_await std::move(clearing);
   }
   // The holder goes with its sheet; the toast is still told.
   if (alive) setState({.printing = false});
-  if (toasts) sayChitPrint(*toasts, *core, state);
+  if (toasts) sayChitPrint(*toasts, *core, result);
 }
 
 ReceiptPreviewState ReceiptPreviewNotifier::build(Ref& ref) {
@@ -97,10 +97,10 @@ QCoro::Task<> ReceiptPreviewNotifier::print(ReceiptView receipt) {
   ReceiptPreviewState busy = state();
   busy.printing = true;
   setState(busy);
-  QCoro::Task<PrintState> printing = printReceiptView(core, printer, std::move(receipt), false);
-  const PrintState printed = co_await std::move(printing);
+  QCoro::Task<PrintResult> printing = printReceiptView(core, printer, std::move(receipt), false);
+  const PrintResult printed = co_await std::move(printing);
   if (toasts) {
-    switch (printed) {
+    switch (printed.state) {
       case PrintState::noPrinter:
         toasts->show(trKey(*core, QStringLiteral("receipt.no_printer")), QStringLiteral("exclamationmark.triangle"),
                      ChipTone::warning);
@@ -112,8 +112,8 @@ QCoro::Task<> ReceiptPreviewNotifier::print(ReceiptView receipt) {
       case PrintState::failed:
       case PrintState::idle:
       case PrintState::printing:
-        toasts->show(trKey(*core, QStringLiteral("receipt.print_failed")), QStringLiteral("xmark.circle"),
-                     ChipTone::danger);
+        toasts->show(failedText(*core, QStringLiteral("receipt.print_failed"), printed.fault),
+                     QStringLiteral("xmark.circle"), ChipTone::danger);
         break;
     }
   }

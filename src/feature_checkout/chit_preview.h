@@ -27,7 +27,7 @@ class KavroBridge;
 class KavroButton;
 class KavroClippedText;
 class PrinterService;
-enum class PrintState;
+struct PrintResult;
 
 struct ChitPreviewState {
   bool printing = false;
@@ -41,7 +41,7 @@ class ChitPrintHolder : public Notifier<ChitPreviewState> {
   ChitPreviewState build(Ref&) override { return {}; }
 
  protected:
-  using Print = std::function<QCoro::Task<PrintState>(std::shared_ptr<KavroBridge>, std::shared_ptr<PrinterService>)>;
+  using Print = std::function<QCoro::Task<PrintResult>(std::shared_ptr<KavroBridge>, std::shared_ptr<PrinterService>)>;
   using Clear = std::function<QCoro::Task<>(std::shared_ptr<KavroBridge>)>;
   QCoro::Task<> run(Print print, Clear clear);
 };

@@ -96,14 +96,15 @@ PrintStatusRow::PrintStatusRow(QWidget* parent) : PaintedControl(parent) {
   hide();
 }
 
-void PrintStatusRow::setStatus(PrintState state, bool hasReceipt, KavroBridge& core,
+void PrintStatusRow::setStatus(PrintResult result, bool hasReceipt, KavroBridge& core,
                                std::function<void()> onPrinterSettings) {
+  const PrintState state = result.state;
   state_ = state;
   const bool shown = hasReceipt && state != PrintState::idle;
   switch (state) {
     case PrintState::printing: text_ = trKey(core, QStringLiteral("receipt.printing")); break;
     case PrintState::printed: text_ = trKey(core, QStringLiteral("charge.printed")); break;
-    case PrintState::failed: text_ = trKey(core, QStringLiteral("receipt.print_failed")); break;
+    case PrintState::failed: text_ = failedText(core, QStringLiteral("receipt.print_failed"), result.fault); break;
     case PrintState::noPrinter: text_ = trKey(core, QStringLiteral("charge.not_printed")); break;
     case PrintState::idle: text_.clear(); break;
   }
@@ -207,7 +208,7 @@ void DoneSale::holdOpen() { dismiss_.cancel(); }
 
 void DoneSale::armDismiss() {
   holdOpen();
-  if (outcome_.tableId || print_ == PrintState::failed || print_ == PrintState::noPrinter) return;
+  if (outcome_.tableId || print_.state == PrintState::failed || print_.state == PrintState::noPrinter) return;
   dismiss_ = clock().after(kCloseAfter, [this] {
     // Closing by itself: a tap already on its way to "New sale" must not reach what lies beneath.
     tap_guard::changedBySelf(this, MotionSpec::standard + tap_guard::kSettle);
@@ -215,11 +216,11 @@ void DoneSale::armDismiss() {
   });
 }
 
-QCoro::Task<> DoneSale::awaitPrint(Future<PrintState> printing) {
+QCoro::Task<> DoneSale::awaitPrint(Future<PrintResult> printing) {
   const AliveToken alive = ref_.alive();
-  const PrintState state = co_await printing;
-  if (!alive || print_ != PrintState::printing) co_return;
-  print_ = state;
+  const PrintResult result = co_await printing;
+  if (!alive || print_.state != PrintState::printing) co_return;
+  print_ = result;
   if (isCounting()) armDismiss();
   rebuild();
 }
@@ -250,7 +251,7 @@ QCoro::Task<> DoneSale::checkSynced() {
 }
 
 void DoneSale::reprint() {
-  if (!receipt_ || print_ == PrintState::printing) return;
+  if (!receipt_ || print_.state == PrintState::printing) return;
   print_ = PrintState::printing;
   rebuild();
   launch(runReprint(), "done view reprint");
@@ -260,10 +261,10 @@ QCoro::Task<> DoneSale::runReprint() {
   const AliveToken alive = ref_.alive();
   const std::shared_ptr<KavroBridge> core = ref_.read(bridgeProvider);
   const std::shared_ptr<PrinterService> printer = ref_.read(printerServiceProvider);
-  QCoro::Task<PrintState> printing = printReceiptView(core, printer, *receipt_, false);
-  const PrintState state = co_await std::move(printing);
+  QCoro::Task<PrintResult> printing = printReceiptView(core, printer, *receipt_, false);
+  const PrintResult result = co_await std::move(printing);
   if (!alive) co_return;
-  print_ = state;
+  print_ = result;
   rebuild();
 }
 
@@ -443,7 +444,7 @@ class DoneFacts : public QWidget {
     setShown(saleNotice_, saleNotice && !saleNotice->isEmpty());
     staffNotice_->setText(sale.staffNotice().value_or(QString()));
     setShown(staffNotice_, sale.staffNotice() && !sale.staffNotice()->isEmpty());
-    status_->setStatus(sale.printState(), sale.receipt().has_value(), core, onPrinterSettings);
+    status_->setStatus(sale.printResult(), sale.receipt().has_value(), core, onPrinterSettings);
     // The number and the amount are painted: a screen reader hears the headline as one text.
     headline_->setAccessibleName(headlineText());
     if (page_) amount_->setAccessibleName(amount_->text());
@@ -544,7 +545,7 @@ void DoneSale::showParts(KavroBridge& core) {
   points_->setLabel(trKey(core, QStringLiteral("loyalty.add_points")));
   setShown(points_, offersPoints());
   reprint_->setLabel(trKey(core, QStringLiteral("charge.reprint")));
-  reprint_->setButtonEnabled(print_ != PrintState::printing);
+  reprint_->setButtonEnabled(print_.state != PrintState::printing);
   setShown(reprint_, receipt_.has_value());
 }
 

@@ -49,7 +49,7 @@ QString doneSaleRef(const ChargeOutcome& outcome, const std::optional<ReceiptVie
 class PrintStatusRow : public PaintedControl {
  public:
   explicit PrintStatusRow(QWidget* parent = nullptr);
-  void setStatus(PrintState state, bool hasReceipt, KavroBridge& core, std::function<void()> onPrinterSettings);
+  void setStatus(PrintResult result, bool hasReceipt, KavroBridge& core, std::function<void()> onPrinterSettings);
   QString text() const { return text_; }
   bool opensSettings() const { return bool(onSettings_); }
   QSize sizeHint() const override;
@@ -78,7 +78,8 @@ class DoneSale : public QWidget {
   ~DoneSale() override;
 
   const ChargeOutcome& outcome() const { return outcome_; }
-  PrintState printState() const { return print_; }
+  PrintState printState() const { return print_.state; }
+  const PrintResult& printResult() const { return print_; }
   bool isQueued() const { return queued_; }
   const std::optional<ReceiptView>& receipt() const { return receipt_; }
   const std::optional<QString>& staffNotice() const { return staffNotice_; }
@@ -121,7 +122,7 @@ class DoneSale : public QWidget {
   void open();
   void armDismiss();
   void holdOpen();
-  QCoro::Task<> awaitPrint(Future<PrintState> printing);
+  QCoro::Task<> awaitPrint(Future<PrintResult> printing);
   QCoro::Task<> checkSynced();
   QCoro::Task<> runReprint();
   QCoro::Task<> runClear(QString tableId);
@@ -129,7 +130,7 @@ class DoneSale : public QWidget {
   ChargeOutcome outcome_;
   Finish onFinish_;
   std::function<void()> onPrinterSettings_;
-  PrintState print_;
+  PrintResult print_;
   bool queued_;
   std::optional<ReceiptView> receipt_;
   std::optional<QString> staffNotice_;

@@ -498,16 +498,16 @@ QCoro::Task<> SalePanel::reprint() {
     co_return;
   }
   // A reprint never opens the drawer.
-  QCoro::Task<PrintState> printing = printReceiptView(core, ref_.read(printerServiceProvider), *receipt, false);
-  const PrintState printed = co_await std::move(printing);
+  QCoro::Task<PrintResult> printing = printReceiptView(core, ref_.read(printerServiceProvider), *receipt, false);
+  const PrintResult printed = co_await std::move(printing);
   if (!alive) co_return;
   reprinting_ = false;
   ref_.rebuildNow();
   const auto toast = [&](const char* key, ChipTone tone, const char* icon) {
     if (historyAlive)
-      history.showToast(trKey(*core, QString::fromLatin1(key)), tone, QString::fromLatin1(icon));
+      history.showToast(failedText(*core, QString::fromLatin1(key), printed.fault), tone, QString::fromLatin1(icon));
   };
-  switch (printed) {
+  switch (printed.state) {
     case PrintState::printed:
       toast("receipt.printed", ChipTone::success, "checkmark.circle");
       break;

@@ -63,14 +63,14 @@ QCoro::Task<> printWholeCartToKitchen(QWidget* context, WidgetRef& ref, std::opt
                                       std::optional<QString> tableLabel, std::optional<QString> ticketRef) {
   const QPointer<QWidget> where(context);
   KitchenScope scope(ref, tableId);
-  QCoro::Task<PrintState> printing =
+  QCoro::Task<PrintResult> printing =
       printWholeCartChit(scope.core, scope.printer, tableId, std::move(tableLabel), std::move(ticketRef), scope.report);
-  const PrintState state = co_await std::move(printing);
-  if (state == PrintState::printed) {
+  const PrintResult result = co_await std::move(printing);
+  if (result.state == PrintState::printed) {
     QCoro::Task<> after = scope.notesMayHaveGone();
     co_await std::move(after);
   }
-  if (where) sayChitPrint(*scope.toasts, *scope.core, state);
+  if (where) sayChitPrint(*scope.toasts, *scope.core, result);
 }
 
 QCoro::Task<> previewWholeCartKitchenChit(QWidget* context, WidgetRef& ref, std::optional<QString> tableId,

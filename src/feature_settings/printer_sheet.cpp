@@ -178,6 +178,8 @@ void PrinterSheet::rebuild() {
   const DeviceConfigView config = ref_.select(settingsProvider, [](const SettingsState& s) { return s.config; });
   const PrinterBrand brand = ref_.select(settingsProvider, [](const SettingsState& s) { return s.brand; });
   const PrintState print = ref_.select(settingsProvider, [](const SettingsState& s) { return s.printState; });
+  const std::optional<PrintFault> fault =
+      ref_.select(settingsProvider, [](const SettingsState& s) { return s.printFault; });
   const std::optional<PrinterStatusView> check =
       ref_.select(settingsProvider, [](const SettingsState& s) { return s.printerCheck; });
   const std::shared_ptr<KavroBridge> core = bridge(ref_);
@@ -232,9 +234,12 @@ void PrinterSheet::rebuild() {
     outcome_->setText(tr(outcome->key));
     outcome_->setRole(outcome->role);
   }
+  // The job's own reason first: it is what the printer said of this job.
   const std::optional<QString> problem = check ? check->problem() : std::nullopt;
-  problem_->setVisible(problem.has_value());
-  if (problem) {
+  problem_->setVisible(fault.has_value() || problem.has_value());
+  if (fault) {
+    problem_->setText(trKey(*core, printFaultKey(*fault)));
+  } else if (problem) {
     // A word this side does not know still stops the printer.
     const char* key = "settings.printer_error";
     switch (printerProblemFromWire(*problem).value_or(PrinterProblem::error)) {

@@ -31,6 +31,7 @@ SettingsState SettingsState::with(const Change& c) const {
   c.brand.applyTo(next.brand);
   c.diagnostics.applyTo(next.diagnostics);
   c.printState.applyTo(next.printState);
+  c.printFault.applyTo(next.printFault);
   c.printerCheck.applyTo(next.printerCheck);
   c.pairedDevices.applyTo(next.pairedDevices);
   c.scanningBt.applyTo(next.scanningBt);
@@ -40,6 +41,18 @@ SettingsState SettingsState::with(const Change& c) const {
 }
 
 namespace {
+
+// What a printer's reason says of its status; none for one that stopped answering.
+std::optional<PrinterProblem> printerProblemOf(PrintFault fault) {
+  switch (fault) {
+    case PrintFault::paperOut: return PrinterProblem::paperOut;
+    case PrintFault::coverOpen: return PrinterProblem::coverOpen;
+    case PrintFault::offline: return PrinterProblem::offline;
+    case PrintFault::error: return PrinterProblem::error;
+    case PrintFault::stoppedAnswering: break;
+  }
+  return std::nullopt;
+}
 
 SettingsState stateOf(DeviceConfigView config) {
   const PrinterBrand brand = printing::printerBrandOf(config.printerBrand());
@@ -254,9 +267,11 @@ QCoro::Task<> SettingsNotifier::testPrint() {
     setState(state().with({.printState = PrintState::noPrinter}));
     co_return;
   }
-  setState(state().with({.printState = PrintState::printing, .printerCheck = std::optional<PrinterStatusView>()}));
+  setState(state().with({.printState = PrintState::printing,
+                          .printFault = std::optional<PrintFault>(),
+                          .printerCheck = std::optional<PrinterStatusView>()}));
   const std::optional<SessionSnapshot> session = ref().read(shellProvider).session;
-  PrintState outcome = PrintState::failed;
+  PrintResult outcome = PrintState::failed;
   try {
     const DeviceConfigView config = core->deviceConfig();
     const std::optional<QString> staff = session ? std::optional(session->displayName()) : std::nullopt;
@@ -276,10 +291,18 @@ QCoro::Task<> SettingsNotifier::testPrint() {
     outcome = PrintState::failed;
   }
   if (!alive) co_return;
-  setState(state().with({.printState = outcome}));
+  setState(state().with({.printState = outcome.state, .printFault = outcome.fault}));
   // Which kind of printer this is, and what keeps it from printing when it says so.
   const auto* tcp = dynamic_cast<const TcpPrinterTransport*>(transport.get());
   if (!tcp) co_return;
+  if (outcome.fault) {
+    // Said on the job's own connection: a printer that gave a reason answers its status. Asked again on a
+    // new connection, one that stopped answering mid-job would seem one that never does.
+    std::optional<QString> problem;
+    if (const std::optional<PrinterProblem> said = printerProblemOf(*outcome.fault)) problem = wireText(*said);
+    setState(state().with({.printerCheck = std::optional(PrinterStatusView(true, problem))}));
+    co_return;
+  }
   std::optional<PrinterStatusView> check;
   try {
     const QString host = tcp->host();

@@ -33,6 +33,7 @@ struct SettingsState {
   QList<DiagLogView> diagnostics = {};
   quint32 pendingOutbox = 0;
   PrintState printState = PrintState::idle;
+  std::optional<PrintFault> printFault = {};  // why the last test print failed, when the printer said
   // What the network printer said of itself after the last test print; none while printing, for another
   // transport, or when it could not be asked.
   std::optional<PrinterStatusView> printerCheck = {};
@@ -48,6 +49,7 @@ struct SettingsState {
     Given<PrinterBrand> brand = {};
     Given<QList<DiagLogView>> diagnostics = {};
     Given<PrintState> printState = {};
+    Given<std::optional<PrintFault>> printFault = {};
     Given<std::optional<PrinterStatusView>> printerCheck = {};
     Given<QList<BtDevice>> pairedDevices = {};
     Given<bool> scanningBt = {};

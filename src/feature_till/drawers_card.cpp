@@ -54,14 +54,19 @@ void DrawerRow::setTill(TillSummaryView till, bool loading) {
   if (containerFor(this)) ref_.rebuildNow();
 }
 
+std::optional<PrintState> DrawerRow::outcome() const {
+  if (!outcome_) return std::nullopt;
+  return outcome_->state;
+}
+
 void DrawerRow::print() {
   if (printing_ || loading_) return;
   printing_ = true;
   outcome_.reset();
   rebuild();
   auto run = [](DrawerRow* self, AliveToken alive) -> QCoro::Task<> {
-    QCoro::Task<std::optional<PrintState>> printing = self->print_();
-    const std::optional<PrintState> answer = co_await std::move(printing);
+    QCoro::Task<std::optional<PrintResult>> printing = self->print_();
+    const std::optional<PrintResult> answer = co_await std::move(printing);
     if (!alive) co_return;
     self->printing_ = false;
     self->outcome_ = answer;
@@ -84,9 +89,11 @@ void DrawerRow::rebuild() {
   const auto tr = [&](const char* key) { return trKey(*core, QString::fromLatin1(key)); };
   const bool busy = loading_ || printing_;
   KavroStatus status = tillStatus(*core, till_);
-  if (outcome_ == PrintState::printed) status = {tr("receipt.printed"), KavroTone::success, std::nullopt};
-  if (outcome_ == PrintState::noPrinter) status = {tr("receipt.no_printer"), KavroTone::warning, std::nullopt};
-  if (outcome_ == PrintState::failed) status = {tr("receipt.print_failed"), KavroTone::danger, std::nullopt};
+  const std::optional<PrintState> outcome = this->outcome();
+  if (outcome == PrintState::printed) status = {tr("receipt.printed"), KavroTone::success, std::nullopt};
+  if (outcome == PrintState::noPrinter) status = {tr("receipt.no_printer"), KavroTone::warning, std::nullopt};
+  if (outcome == PrintState::failed)
+    status = {failedText(*core, QStringLiteral("receipt.print_failed"), outcome_->fault), KavroTone::danger, std::nullopt};
   std::optional<KavroTone> tone;
   if (status.tone == KavroTone::danger || status.tone == KavroTone::warning) tone = status.tone;
   QWidget* trailing = nullptr;
@@ -229,7 +236,7 @@ void DrawersCard::preview(const QString& tillId) {
   launch(run(this, ref_.alive(), tillId), "drawer preview");
 }
 
-QCoro::Task<std::optional<PrintState>> DrawersCard::printNow(QString tillId) {
+QCoro::Task<std::optional<PrintResult>> DrawersCard::printNow(QString tillId) {
   TillNotifier& till = ref_.notifier(tillProvider);
   const std::shared_ptr<KavroBridge> core = ref_.read(bridgeProvider);
   const std::shared_ptr<PrinterService> printer = ref_.read(printerServiceProvider);
@@ -238,7 +245,7 @@ QCoro::Task<std::optional<PrintState>> DrawersCard::printNow(QString tillId) {
   if (!report) co_return std::nullopt;
   // The report alone, without its orders, within the print bound.
   TillReportPrint job{*report, false, std::nullopt, tillId, std::nullopt};
-  QCoro::Task<PrintState> printing = printTillReport(core, printer, std::move(job));
+  QCoro::Task<PrintResult> printing = printTillReport(core, printer, std::move(job));
   co_return co_await std::move(printing);
 }
 

@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 
+#include "app_core/print_result.h"
 #include "core_bridge/generated/api/till.h"
 #include "design_system/status_value.h"
 #include "state/widget_ref.h"
@@ -25,19 +26,18 @@ class KavroCard;
 class KavroListRow;
 class KavroSectionHeader;
 class KavroRoleText;
-enum class PrintState;
 
 // A till row's status: open, forced close, no difference, short, over, balanced.
 KavroStatus tillStatus(KavroBridge& core, const TillSummaryView& till);
 
 class DrawerRow : public QWidget {
  public:
-  using Print = std::function<QCoro::Task<std::optional<PrintState>>()>;
+  using Print = std::function<QCoro::Task<std::optional<PrintResult>>()>;
   DrawerRow(TillSummaryView till, Print print, std::function<void()> preview, QWidget* parent = nullptr);
   void setTill(TillSummaryView till, bool loading);
   void print();
   KavroListRow* row() const { return row_; }
-  std::optional<PrintState> outcome() const { return outcome_; }
+  std::optional<PrintState> outcome() const;
 
  private:
   void rebuild();
@@ -47,7 +47,7 @@ class DrawerRow : public QWidget {
   std::function<void()> preview_;
   bool loading_ = false;
   bool printing_ = false;
-  std::optional<PrintState> outcome_;
+  std::optional<PrintResult> outcome_;
   quint64 printNumber_ = 0;
   Timer outcomeTimer_;
   KavroListRow* row_;
@@ -65,7 +65,7 @@ class DrawersCard : public QWidget {
  private:
   void rebuild();
   void preview(const QString& tillId);
-  QCoro::Task<std::optional<PrintState>> printNow(QString tillId);
+  QCoro::Task<std::optional<PrintResult>> printNow(QString tillId);
   WidgetRef ref_;
   std::function<void()> onPastTills_;
   KavroSectionHeader* header_;

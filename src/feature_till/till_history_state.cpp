@@ -95,14 +95,18 @@ QCoro::Task<> TillHistoryNotifier::printOrder(OrderSummaryView order) {
   const AliveToken alive = this->alive();
   printing_.insert(id);
   const std::shared_ptr<PrinterService> printer = ref().read(printerServiceProvider);
-  QCoro::Task<PrintState> printing = printOrderReceipt(core_, printer, id);
-  const PrintState outcome = co_await std::move(printing);
+  QCoro::Task<PrintResult> printing = printOrderReceipt(core_, printer, id);
+  const PrintResult outcome = co_await std::move(printing);
   if (!alive) co_return;
   printing_.remove(id);
-  switch (outcome) {
+  switch (outcome.state) {
     case PrintState::printed: toast("receipt.printed", "checkmark.circle", ChipTone::success); break;
     case PrintState::noPrinter: toast("receipt.no_printer", "printer", ChipTone::warning); break;
-    default: toast("receipt.print_failed", "xmark.circle", ChipTone::danger); break;
+    default:
+      ref().notifier(appToastProvider)
+          .show(failedText(*core_, QStringLiteral("receipt.print_failed"), outcome.fault), QStringLiteral("xmark.circle"),
+                ChipTone::danger);
+      break;
   }
 }
 

@@ -521,7 +521,9 @@ void TillReportSheet::rebuild() {
       feedback_->setStatus(KavroStatus{tr("receipt.no_printer"), KavroTone::warning, std::nullopt});
       break;
     case TillPrintState::failed:
-      feedback_->setStatus(KavroStatus{tr("receipt.print_failed"), KavroTone::danger, std::nullopt});
+      feedback_->setStatus(KavroStatus{failedText(*core, QStringLiteral("receipt.print_failed"),
+                                                  state.printFault),
+                                       KavroTone::danger, std::nullopt});
       break;
     case TillPrintState::idle:
     case TillPrintState::printing:

@@ -28,6 +28,7 @@ TillReportSheetState TillReportSheetState::with(const Change& c) const {
   c.orders.applyTo(next.orders);
   c.expanded.applyTo(next.expanded);
   c.print.applyTo(next.print);
+  c.printFault.applyTo(next.printFault);
   c.figuresHidden.applyTo(next.figuresHidden);
   return next;
 }
@@ -106,15 +107,15 @@ QCoro::Task<> TillReportNotifier::reload() {
 bool TillReportNotifier::startPrint() {
   if (state().print == TillPrintState::printing) return false;
   if (!printer_ || !printer_->activeTransport()) {
-    setState(state().with({.print = TillPrintState::noPrinter}));
+    setState(state().with({.print = TillPrintState::noPrinter, .printFault = std::optional<PrintFault>()}));
     return false;
   }
-  setState(state().with({.print = TillPrintState::printing}));
+  setState(state().with({.print = TillPrintState::printing, .printFault = std::optional<PrintFault>()}));
   return true;
 }
 
-void TillReportNotifier::endPrint(TillPrintState outcome) {
-  setState(state().with({.print = outcome}));
+void TillReportNotifier::endPrint(PrintResult outcome) {
+  setState(state().with({.print = outcome.state, .printFault = outcome.fault}));
 }
 
 QCoro::Task<> TillReportNotifier::printReport() {
@@ -131,16 +132,16 @@ QCoro::Task<> TillReportNotifier::printReport() {
   }
   const TillReportSheetState s = state();
   TillReportPrint job{*s.report, s.expanded, s.orders, request_.tillId, std::nullopt};
-  QCoro::Task<PrintState> printing = printTillReport(core_, printer_, std::move(job));
-  const PrintState outcome = co_await std::move(printing);
+  QCoro::Task<PrintResult> printing = printTillReport(core_, printer_, std::move(job));
+  const PrintResult outcome = co_await std::move(printing);
   if (alive) endPrint(outcome);
 }
 
 QCoro::Task<> TillReportNotifier::printOrder(OrderSummaryView order) {
   if (!startPrint()) co_return;
   const AliveToken alive = this->alive();
-  QCoro::Task<PrintState> printing = printOrderReceipt(core_, printer_, order.id());
-  const PrintState outcome = co_await std::move(printing);
+  QCoro::Task<PrintResult> printing = printOrderReceipt(core_, printer_, order.id());
+  const PrintResult outcome = co_await std::move(printing);
   if (alive) endPrint(outcome);
 }
 

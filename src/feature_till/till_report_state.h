@@ -44,6 +44,7 @@ struct TillReportSheetState {
   std::optional<QList<OrderSummaryView>> orders;  // none: not read yet
   bool expanded = false;
   TillPrintState print = TillPrintState::idle;  // the last print's outcome stays until the next starts
+  std::optional<PrintFault> printFault;          // a failed print's reason, when the printer gave one
   bool figuresHidden = false;
 
   struct Change {
@@ -54,6 +55,7 @@ struct TillReportSheetState {
     Given<std::optional<QList<OrderSummaryView>>> orders = {};
     Given<bool> expanded = {};
     Given<TillPrintState> print = {};
+    Given<std::optional<PrintFault>> printFault = {};
     Given<bool> figuresHidden = {};
   };
   TillReportSheetState with(const Change& change) const;
@@ -80,7 +82,7 @@ class TillReportNotifier : public Notifier<TillReportSheetState> {
   QCoro::Task<> loadOrders();
   // Starts a print unless one runs; false when it did not start (set to noPrinter when none is set up).
   bool startPrint();
-  void endPrint(TillPrintState outcome);
+  void endPrint(PrintResult outcome);
 
   TillReportRequest request_;
   std::shared_ptr<KavroBridge> core_;

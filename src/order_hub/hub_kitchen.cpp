@@ -105,15 +105,15 @@ QCoro::Task<> KitchenNotifier::printLine(LineChit kind, CartLineView line, std::
   const std::shared_ptr<KavroBridge> core = core_;
   AppToastNotifier& toasts = ref().notifier(appToastProvider);
   const LineChitKind chit = kind == LineChit::kitchen ? LineChitKind::kitchen : LineChitKind::recipe;
-  QCoro::Task<PrintState> printing =
+  QCoro::Task<PrintResult> printing =
       printLineChit(core, ref().read(printerServiceProvider), chit, tableId, line.lineKey(), std::move(tableLabel),
                     std::move(ticketRef), reportTo(ref().notifier(connectivityRefreshProvider)));
-  const PrintState state = co_await std::move(printing);
+  const PrintResult result = co_await std::move(printing);
   if (!alive) co_return;
-  sayChitPrint(toasts, *core, state,
+  sayChitPrint(toasts, *core, result,
                kind == LineChit::kitchen ? QStringLiteral("printing.chit_sent") : QStringLiteral("printing.recipe_sent"));
   // A printed kitchen chit took the line's kitchen note with it: the line shows it no more.
-  if (kind == LineChit::kitchen && state == PrintState::printed) {
+  if (kind == LineChit::kitchen && result.state == PrintState::printed) {
     QCoro::Task<> loading = ref().notifier(orderProvider).cartOf(tableId).load();
     co_await std::move(loading);
   }

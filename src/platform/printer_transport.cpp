@@ -1,5 +1,6 @@
 #include "platform/printer_transport.h"
 
+#include "core_bridge/generated/api/error.h"
 #include "core_bridge/generated/kavro_bridge.h"
 #include "platform/bluetooth_printer.h"
 #include "toolkit/failure.h"
@@ -50,21 +51,43 @@ QCoro::Task<> sendTcp(std::shared_ptr<KavroBridge> bridge, QString host, quint16
   cancel.check();
   cancel.commit();
   std::exception_ptr failure;
+  std::optional<PrintFault> fault;
   try {
     co_await bridge->sendToPrinter(host, port, bytes);
+  } catch (const KavroError& error) {
+    failure = std::current_exception();
+    if (const auto* transient = error.asTransient()) fault = printFaultOfCoreMessage(transient->detail);
   } catch (const std::exception&) {
     failure = std::current_exception();
   }
   if (failure)
     throw PrinterTransportException(QStringLiteral("TCP send to ") + host + QLatin1Char(':') +
-                                    QString::number(port) + QStringLiteral(" failed: ") +
-                                    describeException(failure));
+                                        QString::number(port) + QStringLiteral(" failed: ") +
+                                        describeException(failure),
+                                    fault);
 }
 
 }  // namespace
 
-PrinterTransportException::PrinterTransportException(const QString& message)
-    : std::runtime_error(("PrinterTransportException: " + message).toStdString()), message_(message) {}
+PrinterTransportException::PrinterTransportException(const QString& message, std::optional<PrintFault> fault)
+    : std::runtime_error(("PrinterTransportException: " + message).toStdString()), message_(message), fault_(fault) {}
+
+std::optional<PrintFault> printFaultOfCoreMessage(const QString& detail) {
+  static const struct {
+    const char* message;
+    PrintFault fault;
+  } kSaid[] = {
+      {"the printer is out of paper", PrintFault::paperOut},
+      {"the printer's cover is open", PrintFault::coverOpen},
+      {"the printer is offline", PrintFault::offline},
+      {"an error stopped the printer", PrintFault::error},
+      {"the printer stopped answering", PrintFault::stoppedAnswering},
+  };
+  for (const auto& said : kSaid) {
+    if (detail == QLatin1String(said.message)) return said.fault;
+  }
+  return std::nullopt;
+}
 
 QString PrinterTransportException::toString() const {
   return QStringLiteral("PrinterTransportException: ") + message_;

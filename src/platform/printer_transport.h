@@ -6,9 +6,11 @@
 
 #include <QCoro/QCoroTask>
 
+#include "platform/print_fault.h"
 #include "toolkit/async.h"
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace kavro {
@@ -19,13 +21,19 @@ class KavroBridge;
 // The bytes could not be delivered. Its text form is "PrinterTransportException: " and the message.
 class PrinterTransportException : public std::runtime_error {
  public:
-  explicit PrinterTransportException(const QString& message);
+  explicit PrinterTransportException(const QString& message, std::optional<PrintFault> fault = std::nullopt);
   const QString& message() const { return message_; }
+  // The printer's reason, when it gave one.
+  std::optional<PrintFault> fault() const { return fault_; }
   QString toString() const;
 
  private:
   QString message_;
+  std::optional<PrintFault> fault_;
 };
+
+// The printer's reason in the core's failure of a network send: the core's whole message, compared exactly.
+std::optional<PrintFault> printFaultOfCoreMessage(const QString& detail);
 
 class PrinterTransport {
  public:

@@ -431,9 +431,11 @@ TEST_F(NetworkPrinterThroughSimcore, AResetIsTheTransportsFailureNamingThePrinte
 using Condition = test::LoopbackPrinter::Condition;
 using std::chrono::milliseconds;
 
-// What came of a job: printed, or the failure's message; and what the printer printed of it.
+// What came of a job: printed, or the failure's message and the printer's reason; and what the printer
+// printed of it.
 struct Verdict {
   std::optional<QString> failure;
+  std::optional<PrintFault> fault;
   QByteArray printed;
 };
 
@@ -447,6 +449,7 @@ struct VerdictCase {
   qsizetype size;          // of the job
   const char* failure;     // a part of the failure's message; null: printed
   qsizetype printedBytes;  // at most what the printer printed: -1 the whole job
+  std::optional<PrintFault> fault;  // the reason the cashier is told
 };
 
 class PrinterVerdict : public NetworkPrinterThroughSimcore, public ::testing::WithParamInterface<VerdictCase> {
@@ -478,6 +481,7 @@ TEST_P(PrinterVerdict, IsThePrintersOwnWhereItAnswers) {
     test::takeResult(task);
   } catch (const PrinterTransportException& e) {
     verdict.failure = e.message();
+    verdict.fault = e.fault();
   }
   printer.goOn();  // a stalled printer ends its connection
   const std::optional<test::LoopbackPrinter::Job> job = printer.nextJob();
@@ -490,6 +494,7 @@ TEST_P(PrinterVerdict, IsThePrintersOwnWhereItAnswers) {
   } else {
     EXPECT_FALSE(verdict.failure) << verdict.failure->toStdString();
   }
+  EXPECT_EQ(verdict.fault, c.fault);
   if (c.printedBytes < 0)
     EXPECT_EQ(verdict.printed, bytes);
   else
@@ -505,42 +510,44 @@ INSTANTIATE_TEST_SUITE_P(
     Kinds, PrinterVerdict,
     ::testing::Values(
         // Answers its status.
-        VerdictCase{"answersReadyAndCloses", {}, "epson", kSmallJob, nullptr, -1},
-        VerdictCase{"answersReadyResets200msAfter", {.resetAfterEnd = milliseconds(200)}, "epson", kSmallJob, nullptr, -1},
-        VerdictCase{"answersReadyResets900msAfter", {.resetAfterEnd = milliseconds(900)}, "epson", kLargeJob, nullptr, -1},
+        VerdictCase{"answersReadyAndCloses", {}, "epson", kSmallJob, nullptr, -1, std::nullopt},
+        VerdictCase{"answersReadyResets200msAfter", {.resetAfterEnd = milliseconds(200)}, "epson", kSmallJob, nullptr, -1,
+                    std::nullopt},
+        VerdictCase{"answersReadyResets900msAfter", {.resetAfterEnd = milliseconds(900)}, "epson", kLargeJob, nullptr, -1,
+                    std::nullopt},
         VerdictCase{"answersPaperOutDropsAt3s", {.condition = Condition::paperOut, .dropAfter = milliseconds(3000)},
-                    "epson", kSmallJob, "says: out of paper; nothing was sent", 0},
+                    "epson", kSmallJob, "the printer is out of paper", 0, PrintFault::paperOut},
         VerdictCase{"answersCoverOpenDropsAt3s", {.condition = Condition::coverOpen, .dropAfter = milliseconds(3000)},
-                    "epson", kSmallJob, "says: cover open; nothing was sent", 0},
+                    "epson", kSmallJob, "the printer's cover is open", 0, PrintFault::coverOpen},
         VerdictCase{"answersPaperOutResets200msAfter",
                     {.condition = Condition::paperOut, .resetAfterEnd = milliseconds(200)}, "epson", kSmallJob,
-                    "says: out of paper", 0},
+                    "the printer is out of paper", 0, PrintFault::paperOut},
         VerdictCase{"answersRunsOutOfPaperMidJob", {.paperOutAfter = 1000}, "epson", kLargeJob,
-                    "says: out of paper; the job did not print in full", 1000},
+                    "the printer is out of paper", 1000, PrintFault::paperOut},
         // What already sat in the printer's own buffers when the job was given up may still come out once it
         // reads again: the reset stops the rest.
         VerdictCase{"answersReads64AndStops", {.stallAfter = 64, .receiveBuffer = kSmallBuffer}, "epson", kLargeJob,
-                    "stopped taking the bytes", 64 + 2 * kSmallBuffer},
+                    "the printer stopped answering", 64 + 2 * kSmallBuffer, PrintFault::stoppedAnswering},
         VerdictCase{"answersReads64OfASmallJobAndStops", {.stallAfter = 64}, "epson", kSmallJob,
-                    "stopped answering", kSmallJob},
-        VerdictCase{"starAnswersReady", {}, "star", kSmallJob, nullptr, -1},
+                    "the printer stopped answering", kSmallJob, PrintFault::stoppedAnswering},
+        VerdictCase{"starAnswersReady", {}, "star", kSmallJob, nullptr, -1, std::nullopt},
         VerdictCase{"starAnswersPaperOut", {.condition = Condition::paperOut}, "star", kSmallJob,
-                    "says: out of paper; nothing was sent", 0},
+                    "the printer is out of paper", 0, PrintFault::paperOut},
         VerdictCase{"starAnswersCoverOpen", {.condition = Condition::coverOpen}, "star", kSmallJob,
-                    "says: cover open; nothing was sent", 0},
-        // Never answers: the connection decides, as before.
-        VerdictCase{"silentCloses", {.answers = false}, "epson", kSmallJob, nullptr, -1},
+                    "the printer's cover is open", 0, PrintFault::coverOpen},
+        // Never answers: the connection decides, as before, and there is no reason to tell.
+        VerdictCase{"silentCloses", {.answers = false}, "epson", kSmallJob, nullptr, -1, std::nullopt},
         VerdictCase{"silentResets200msAfter", {.answers = false, .resetAfterEnd = milliseconds(200)}, "epson",
-                    kSmallJob, "reset the connection", -1},
+                    kSmallJob, "reset the connection", -1, std::nullopt},
         VerdictCase{"silentResets900msAfter", {.answers = false, .resetAfterEnd = milliseconds(900)}, "epson",
-                    kSmallJob, "reset the connection", -1},
+                    kSmallJob, "reset the connection", -1, std::nullopt},
         // Takes nothing and drops the connection at 3 s, after the second the rule waits: counted printed,
         // though nothing was; only a printer that answers can say so.
         VerdictCase{"silentTakesNothingDropsAt3s",
                     {.answers = false, .condition = Condition::paperOut, .dropAfter = milliseconds(3000)}, "epson",
-                    kSmallJob, nullptr, 0},
+                    kSmallJob, nullptr, 0, std::nullopt},
         VerdictCase{"silentReads64AndStops", {.stallAfter = 64, .receiveBuffer = kSmallBuffer, .answers = false},
-                    "epson", kLargeJob, "stopped taking the bytes", 64 + 2 * kSmallBuffer}),
+                    "epson", kLargeJob, "stopped taking the bytes", 64 + 2 * kSmallBuffer, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The printer test's question: whether the printer answers, and what it says.

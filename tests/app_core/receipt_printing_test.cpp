@@ -66,16 +66,18 @@ class PrintingCore : public test::FakeKavroBridge {
   QStringList sent;
   bool holdSends = false;
   bool refuseSends = false;
+  QString refusal = QStringLiteral("could not reach the printer");  // the core's words when it refuses
   QList<Completer<>> held;
 
   QCoro::Task<void> sendToPrinter(const QString& host, quint16 port, const QByteArray& bytes) override {
     sent << QStringLiteral("%1:%2 %3").arg(host).arg(port).arg(QString::fromLatin1(bytes));
     const bool refuse = refuseSends;
+    const QString words = refusal;
     if (holdSends) {
       held << Completer<>();
       co_await held.last().future();
     }
-    if (refuse) throw KavroError::transient(QStringLiteral("could not reach the printer"));
+    if (refuse) throw KavroError::transient(words);
   }
   // Lets every send held so far end; later ones are held again.
   void releaseSends() {
@@ -127,7 +129,7 @@ class ReceiptPrinting : public ::testing::Test {
     return done(task);
   }
   PrintState print(bool paidCash, bool openDrawer) {
-    return done(printReceiptView(core, printer, receipt(paidCash), openDrawer));
+    return done(printReceiptView(core, printer, receipt(paidCash), openDrawer)).state;
   }
 };
 
@@ -204,7 +206,7 @@ TEST_F(ReceiptPrinting, ASlowPrinterIsWaitedForAndTheDrawerOpensAfterItsReceipt)
   EXPECT_EQ(core->sent, (QStringList{kReceiptSent, kKickSent}));
   EXPECT_FALSE(task.isReady()) << "the kick is a send of its own";
   core->releaseSends();
-  EXPECT_EQ(done(task), PrintState::printed);
+  EXPECT_EQ(done(task).state, PrintState::printed);
 }
 
 TEST_F(ReceiptPrinting, APrinterTheCoreGivesUpOnFailsWithNoDrawer) {
@@ -213,7 +215,7 @@ TEST_F(ReceiptPrinting, APrinterTheCoreGivesUpOnFailsWithNoDrawer) {
   auto task = printReceiptView(core, printer, receipt(true), true);
   clock.advance(kPrintLimit * 2);
   core->releaseSends();
-  EXPECT_EQ(done(task), PrintState::failed);
+  EXPECT_EQ(done(task).state, PrintState::failed);
   EXPECT_EQ(core->sent, QStringList{kReceiptSent});
 }
 
@@ -226,10 +228,10 @@ TEST_F(ReceiptPrinting, AJobQueuedBehindASlowOneFailsAtTheBoundAndIsNeverSent) {
   EXPECT_FALSE(second.isReady());
   clock.advance(Millis{1});
   ASSERT_TRUE(second.isReady());
-  EXPECT_EQ(test::takeResult(second), PrintState::failed);
+  EXPECT_EQ(test::takeResult(second).state, PrintState::failed);
   EXPECT_FALSE(first.isReady());
   core->releaseSends();
-  EXPECT_EQ(done(first), PrintState::printed);
+  EXPECT_EQ(done(first).state, PrintState::printed);
   clock.advance(kPrintLimit);
   EXPECT_EQ(core->sent, QStringList{kReceiptSent});
 }
@@ -246,6 +248,42 @@ TEST_F(ReceiptPrinting, RenderOrSendFailureIsFailed) {
   EXPECT_FALSE(calls.contains(QStringLiteral("kick epson")));
 }
 
+TillReportView tillReport();
+
+// Whatever is printed, a printer that said why it cannot print has its reason in the result; words of the
+// connection give none.
+TEST_F(ReceiptPrinting, ThePrintersReasonReachesEveryKindOfPrint) {
+  core->onRenderOrderReceipt = [](const QString&, const QString&, const QString&, qint32, PrinterBrand) {
+    return QByteArray("order");
+  };
+  core->onRenderTillReport = [](const TillReportView&, const QString&, const QString&, qint32, PrinterBrand,
+                                const QList<OrderSummaryView>&) { return QByteArray("Z"); };
+  const CartLineChit ownPrinter(slip(), {}, QByteArray("chit"), target(QStringLiteral("10.0.0.9"), 9101));
+  const CartLineChit activePrinter(slip(), {}, QByteArray("chit"), target(std::nullopt, std::nullopt));
+  const auto everyPrint = [&] {
+    return QList<PrintResult>{
+        done(printReceiptView(core, printer, receipt(true), true)),
+        done(printOrderReceipt(core, printer, QStringLiteral("ord-7"))),
+        done(printTillReport(core, printer, {tillReport(), false, std::nullopt, std::nullopt, std::nullopt})),
+        done(printCartLineChit(core, printer, ownPrinter)),
+        done(printCartLineChit(core, printer, activePrinter)),
+        done(printCartKitchenChit(printer, CartKitchenChit(slip(), std::nullopt, QByteArray("cart"), {}))),
+    };
+  };
+  core->refuseSends = true;
+  for (const auto& [words, fault] : std::initializer_list<std::pair<const char*, std::optional<PrintFault>>>{
+           {"the printer is out of paper", PrintFault::paperOut},
+           {"the printer's cover is open", PrintFault::coverOpen},
+           {"the printer is offline", PrintFault::offline},
+           {"an error stopped the printer", PrintFault::error},
+           {"the printer stopped answering", PrintFault::stoppedAnswering},
+           {"the printer at 10.0.0.7:9100 reset the connection", std::nullopt},
+           {"The printer is out of paper", std::nullopt}}) {
+    core->refusal = QString::fromLatin1(words);
+    EXPECT_EQ(everyPrint(), QList<PrintResult>(6, PrintResult(PrintState::failed, fault))) << words;
+  }
+}
+
 TEST_F(ReceiptPrinting, StoredOrderIsReprintedWithoutADrawer) {
   core->onRenderOrderReceipt = [this](const QString& id, const QString& branch, const QString& currency,
                                       qint32 width, PrinterBrand brand) {
@@ -254,13 +292,13 @@ TEST_F(ReceiptPrinting, StoredOrderIsReprintedWithoutADrawer) {
       throw KavroError::validation(QStringLiteral("order_id"), QStringLiteral("gone"));
     return QByteArray("order ") + id.toLatin1();
   };
-  EXPECT_EQ(done(printOrderReceipt(core, printer, QStringLiteral("ord-7"))), PrintState::printed);
-  EXPECT_EQ(done(printOrderReceipt(core, printer, QStringLiteral("ord-gone"))), PrintState::failed);
+  EXPECT_EQ(done(printOrderReceipt(core, printer, QStringLiteral("ord-7"))).state, PrintState::printed);
+  EXPECT_EQ(done(printOrderReceipt(core, printer, QStringLiteral("ord-gone"))).state, PrintState::failed);
   EXPECT_EQ(calls, (QStringList{"order ord-7 Olaya Street|SAR|32|epson",
                                 "order ord-gone Olaya Street|SAR|32|epson"}));
   EXPECT_EQ(core->sent, QStringList{"10.0.0.7:9100 order ord-7"});
   configure(std::nullopt);
-  EXPECT_EQ(done(printOrderReceipt(core, printer, QStringLiteral("ord-7"))), PrintState::noPrinter);
+  EXPECT_EQ(done(printOrderReceipt(core, printer, QStringLiteral("ord-7"))).state, PrintState::noPrinter);
 }
 
 // ---- chits ----------------------------------------------------------------------------------------------
@@ -279,7 +317,7 @@ TEST_P(LineChitRoute, GoesToItsOwnPrinterElseTheActiveOne) {
   const LineRouteCase& c = GetParam();
   configure(c.printerHost);
   const CartLineChit chit(slip(), {}, QByteArray("chit"), c.target);
-  EXPECT_EQ(done(printCartLineChit(core, printer, chit)), c.state);
+  EXPECT_EQ(done(printCartLineChit(core, printer, chit)).state, c.state);
   EXPECT_EQ(core->sent, c.sent);
 }
 
@@ -314,8 +352,8 @@ TEST_F(ReceiptPrinting, ChitSendsTheCoreHasBegunAreWaitedFor) {
   clock.advance(kPrintLimit * 2);
   EXPECT_FALSE(line.isReady() || cart.isReady());
   core->releaseSends();
-  EXPECT_EQ(done(line), PrintState::printed);
-  EXPECT_EQ(done(cart), PrintState::printed);
+  EXPECT_EQ(done(line).state, PrintState::printed);
+  EXPECT_EQ(done(cart).state, PrintState::printed);
 }
 
 struct NoteCase {
@@ -353,7 +391,7 @@ TEST_P(LineChitNote, IsClearedOnlyAfterTheKitchenChitPrinted) {
   core->refuseSends = c.sendFails;
   EXPECT_EQ(done(printLineChit(core, printer, c.kind, QStringLiteral("tb-1"), QStringLiteral("ln-1"),
                                QStringLiteral("T1"), std::nullopt,
-                               [this](const KavroError&) { calls << QStringLiteral("reported"); })),
+                               [this](const KavroError&) { calls << QStringLiteral("reported"); })).state,
             c.state);
   EXPECT_EQ(calls, c.calls);
 }
@@ -397,18 +435,18 @@ TEST_F(ReceiptPrinting, WholeCartChitClearsAllNotesOnlyOncePrinted) {
     if (refuseClearing) throw KavroError::transient(QStringLiteral("offline"));
   };
   const ClearingReport report = [this](const KavroError&) { calls << QStringLiteral("reported"); };
-  EXPECT_EQ(done(printWholeCartChit(core, printer, std::nullopt, std::nullopt, QStringLiteral("A7"), report)),
+  EXPECT_EQ(done(printWholeCartChit(core, printer, std::nullopt, std::nullopt, QStringLiteral("A7"), report)).state,
             PrintState::printed);
   EXPECT_EQ(calls, (QStringList{"chit - - A7 32", "clear all -"}));
   calls.clear();
   refuseClearing = true;
-  EXPECT_EQ(done(printWholeCartChit(core, printer, std::nullopt, std::nullopt, QStringLiteral("A7"), report)),
+  EXPECT_EQ(done(printWholeCartChit(core, printer, std::nullopt, std::nullopt, QStringLiteral("A7"), report)).state,
             PrintState::printed)
       << "the chit is out even though its notes stay";
   EXPECT_EQ(calls, (QStringList{"chit - - A7 32", "clear all -", "reported"}));
   calls.clear();
   configure(std::nullopt);
-  EXPECT_EQ(done(printWholeCartChit(core, printer, std::nullopt, std::nullopt, std::nullopt, report)),
+  EXPECT_EQ(done(printWholeCartChit(core, printer, std::nullopt, std::nullopt, std::nullopt, report)).state,
             PrintState::noPrinter);
   EXPECT_EQ(calls, QStringList{"chit - - - 32"});
 }
@@ -444,7 +482,7 @@ class RoundPrinting : public ReceiptPrinting {
 };
 
 TEST_F(RoundPrinting, EveryChitInLineOrderToTheActivePrinter) {
-  EXPECT_EQ(printThree(), (RoundPrint{RoundPrint::Result::printed, std::nullopt}));
+  EXPECT_EQ(printThree(), (RoundPrint{RoundPrint::Result::printed, std::nullopt, std::nullopt}));
   EXPECT_EQ(core->sent,
             (QStringList{"10.0.0.7:9100 Latte/a@32", "10.0.0.7:9100 Latte/b@32", "10.0.0.7:9100 Tea/a@32",
                          "10.0.0.7:9100 Tea/b@32", "10.0.0.7:9100 Cake/a@32", "10.0.0.7:9100 Cake/b@32"}));
@@ -454,7 +492,7 @@ TEST_F(RoundPrinting, EveryChitInLineOrderToTheActivePrinter) {
 TEST_F(RoundPrinting, LineThatCannotBeRenderedStopsTheRoundAndIsNamed) {
   brokenLine = QStringLiteral("Tea");
   const RoundPrint outcome = printThree();
-  EXPECT_EQ(outcome, (RoundPrint{RoundPrint::Result::failed, QStringLiteral("Tea")}));
+  EXPECT_EQ(outcome, (RoundPrint{RoundPrint::Result::failed, QStringLiteral("Tea"), std::nullopt}));
   EXPECT_EQ(core->sent, (QStringList{"10.0.0.7:9100 Latte/a@32", "10.0.0.7:9100 Latte/b@32"}));
   const std::optional<ToastData> toast = toastAfter(outcome);
   ASSERT_TRUE(toast);
@@ -465,8 +503,14 @@ TEST_F(RoundPrinting, LineThatCannotBeRenderedStopsTheRoundAndIsNamed) {
 
 TEST_F(RoundPrinting, SendFailureStopsTheRoundAtItsLine) {
   core->refuseSends = true;
-  EXPECT_EQ(printThree(), (RoundPrint{RoundPrint::Result::failed, QStringLiteral("Latte")}));
+  EXPECT_EQ(printThree(), (RoundPrint{RoundPrint::Result::failed, QStringLiteral("Latte"), std::nullopt}));
   EXPECT_EQ(core->sent.size(), 1);
+  core->refusal = QStringLiteral("the printer's cover is open");
+  const RoundPrint outcome = printThree();
+  EXPECT_EQ(outcome, (RoundPrint{RoundPrint::Result::failed, QStringLiteral("Latte"), PrintFault::coverOpen}));
+  const std::optional<ToastData> toast = toastAfter(outcome);
+  ASSERT_TRUE(toast);
+  EXPECT_EQ(toast->message, QStringLiteral("<printing.failed> · Latte · <settings.printer_cover_open>"));
 }
 
 TEST_F(RoundPrinting, NoPrinterOrNoLinesPrintsNothingAndSaysNothing) {
@@ -482,7 +526,7 @@ TEST_F(RoundPrinting, NoPrinterOrNoLinesPrintsNothingAndSaysNothing) {
 
 struct SayCase {
   const char* name;
-  PrintState state;
+  PrintResult result;
   const char* sentKey;
   ToastData shown;
 };
@@ -493,13 +537,13 @@ TEST_P(ChitToast, TellsTheOutcome) {
   ScopedFakeClock clock;
   test::FakeCoreScope scope;
   scope.fake->onTr = [](const QString& key) { return QStringLiteral("<%1>").arg(key); };
-  sayChitPrint(scope.container.notifier(appToastProvider), *scope.fake, GetParam().state,
+  sayChitPrint(scope.container.notifier(appToastProvider), *scope.fake, GetParam().result,
                QString::fromLatin1(GetParam().sentKey));
   EXPECT_EQ(scope.container.read(appToastProvider), GetParam().shown);
 }
 
 ToastData toast(const char* message, ChipTone tone, const char* icon) {
-  return ToastData{1,   QString::fromLatin1(message), tone, std::nullopt,
+  return ToastData{1,   QString::fromUtf8(message), tone, std::nullopt,
                    2.6, QString::fromLatin1(icon),    false};
 }
 
@@ -512,7 +556,11 @@ INSTANTIATE_TEST_SUITE_P(
                       SayCase{"NoPrinter", PrintState::noPrinter, "printing.chit_sent",
                               toast("<printing.no_printer>", ChipTone::warning, "printer")},
                       SayCase{"Failed", PrintState::failed, "printing.chit_sent",
-                              toast("<printing.failed>", ChipTone::danger, "xmark.circle")}),
+                              toast("<printing.failed>", ChipTone::danger, "xmark.circle")},
+                      SayCase{"FailedOutOfPaper", PrintResult(PrintState::failed, PrintFault::paperOut),
+                              "printing.chit_sent",
+                              toast("<printing.failed> · <settings.printer_paper_out>", ChipTone::danger,
+                                    "xmark.circle")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- through simcore to a printer on the loopback ------------------------------------------------------
@@ -531,7 +579,7 @@ TEST(ReceiptThroughSimcore, CashSaleReachesTheNetworkPrinterWithTheDrawerKick) {
   auto task = printReceiptView(core, printer, receipt(true), true);
   for (int i = 0; i < 20 && !task.isReady(); ++i) test::deliver();
   ASSERT_TRUE(task.isReady());
-  EXPECT_EQ(test::takeResult(task), PrintState::printed);
+  EXPECT_EQ(test::takeResult(task).state, PrintState::printed);
 
   // One connection per job: the receipt, then the kick.
   const QList<QByteArray> jobs = lan.jobs();
@@ -595,7 +643,7 @@ class TillReportPrinting : public ReceiptPrinting {
       return SpotViewLineView(id, QString(), std::nullopt, QString(), false, false);
     };
   }
-  PrintState printReport(TillReportPrint job) { return done(printTillReport(core, printer, std::move(job))); }
+  PrintState printReport(TillReportPrint job) { return done(printTillReport(core, printer, std::move(job))).state; }
 };
 
 TEST_F(TillReportPrinting, OrdersGoOnlyWhenExpandedAndAreLoadedWhenMissing) {

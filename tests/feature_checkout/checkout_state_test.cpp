@@ -347,7 +347,7 @@ TEST(ChargeOutcomeCopy, KeepsTheSaleAndTakesThePrintInFlight) {
   sale.amountMinor = 1800;
   sale.orderId = QStringLiteral("ord-9");
   sale.tableId = QStringLiteral("tb-4");
-  Completer<PrintState> print;
+  Completer<PrintResult> print;
   const ChargeOutcome printing = sale.copy(print.future());
   EXPECT_EQ(printing.printState, PrintState::printing);
   ASSERT_TRUE(printing.printResult);
@@ -356,7 +356,7 @@ TEST(ChargeOutcomeCopy, KeepsTheSaleAndTakesThePrintInFlight) {
   back.printState = sale.printState;
   back.printResult = sale.printResult;
   EXPECT_EQ(back, sale);
-  EXPECT_NE(printing, sale.copy(Completer<PrintState>().future()));
+  EXPECT_NE(printing, sale.copy(Completer<PrintResult>().future()));
 }
 
 TEST(ChargeTargets, DispatchOnTheKind) {

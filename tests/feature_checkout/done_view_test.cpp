@@ -166,7 +166,7 @@ TEST_P(DoneViewClosing, ClosesOnlyWhenNothingNeedsTheTeller) {
     outcome.label = QStringLiteral("T4");
   }
   outcome.printState = c.printState;
-  Completer<PrintState> print;
+  Completer<PrintResult> print;
   if (c.printEndsAt) outcome = outcome.copy(print.future());
   DoneCard* card = open(outcome);
   const Millis start = clock.now();
@@ -366,6 +366,50 @@ TEST_F(DoneView, ReprintIsRefusedWhilePrintingAndNeverKicksTheDrawer) {
   EXPECT_EQ(card->printState(), PrintState::printed);
   EXPECT_EQ(donePrintStatus(*card->facts())->text(), QStringLiteral("<charge.printed>"));
 }
+
+// A print that failed says the printer's reason after "Print failed", when the printer gave one: on the
+// charge's own print and on a reprint alike.
+struct FailedPrintCase {
+  const char* name;
+  const char* coreSays;  // the core's failure of the send
+  const char* shows;
+};
+
+class DoneViewFailedPrint : public DoneView, public ::testing::WithParamInterface<FailedPrintCase> {};
+
+TEST_P(DoneViewFailedPrint, SaysThePrintersReason) {
+  const FailedPrintCase& c = GetParam();
+  core->refuseSends = KavroError::transient(QString::fromLatin1(c.coreSays));
+  // The charge's print, as the checkout hands it over while it runs.
+  ChargeOutcome sale = cashSale();
+  Completer<PrintResult> first;
+  DoneCard* card = open(sale.copy(first.future()));
+  QTest::mousePress(card, Qt::LeftButton);  // held open
+  launch([](std::shared_ptr<DoneCore> core, std::shared_ptr<PrinterService> printer, ReceiptView receipt,
+            Completer<PrintResult> done) -> QCoro::Task<> {
+    done.complete(co_await printReceiptView(core, printer, receipt, true));
+  }(core, printer, *sale.receipt, first));
+  clock.flush();
+  EXPECT_EQ(card->printState(), PrintState::failed);
+  EXPECT_EQ(donePrintStatus(*card->facts())->text(), QString::fromUtf8(c.shows));
+  tap(find(card, "done.reprint"));
+  clock.flush();
+  EXPECT_EQ(card->printState(), PrintState::failed);
+  EXPECT_EQ(donePrintStatus(*card->facts())->text(), QString::fromUtf8(c.shows)) << "the reprint";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reasons, DoneViewFailedPrint,
+    ::testing::Values(
+        FailedPrintCase{"PaperOut", "the printer is out of paper", "<receipt.print_failed> · <settings.printer_paper_out>"},
+        FailedPrintCase{"CoverOpen", "the printer's cover is open",
+                        "<receipt.print_failed> · <settings.printer_cover_open>"},
+        FailedPrintCase{"StoppedAnswering", "the printer stopped answering",
+                        "<receipt.print_failed> · <settings.printer_stopped_answering>"},
+        // Words of the connection, not of the printer: no reason to tell.
+        FailedPrintCase{"Unreachable", "could not reach the printer at 10.0.0.7:9100: Connection refused",
+                        "<receipt.print_failed>"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DoneView, AReprintEndingAfterTheViewClosedIsDropped) {
   DoneCard* card = open(cashSale());

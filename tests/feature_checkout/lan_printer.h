@@ -19,11 +19,13 @@ inline DeviceConfigView lanPrinterDevice(bool printer = true, bool stub = true, 
                           downloadBlock, false);
 }
 
-// Logs "render <order id>", "drawer" and "send <bytes>"; while `holdSends`, a send waits for `release`.
+// Logs "render <order id>", "drawer" and "send <bytes>"; while `holdSends`, a send waits for `release`; with
+// `refuseSends`, a send fails with that error.
 class ReceiptPrinterCore : public FakeKavroBridge {
  public:
   QStringList calls;
   bool holdSends = false;
+  std::optional<KavroError> refuseSends;
   Completer<> release;
 
   ReceiptPrinterCore() {
@@ -44,6 +46,7 @@ class ReceiptPrinterCore : public FakeKavroBridge {
   QCoro::Task<void> sendToPrinter(const QString&, quint16, const QByteArray& bytes) override {
     calls << QStringLiteral("send ") + QString::fromLatin1(bytes);
     if (holdSends) co_await release.future();
+    if (refuseSends) throw *refuseSends;
   }
 };
 

@@ -166,13 +166,14 @@ TEST(PrinterSheet, PickingAPairedPrinterStoresIt) {
 
 // ---- screens ---------------------------------------------------------------------------------------------
 
-// After a test print a network printer is asked what it says of itself: the sheet says which kind it is
-// (one that reports its status, or one judged by the connection alone) and what stops it, in the
-// person's words.
+// After a test print a network printer is asked what it says of itself, unless the job's own failure
+// already told: the sheet says which kind it is (one that reports its status, or one judged by the
+// connection alone) and what stops it, in the person's words.
 struct KindCase {
   const char* name;
-  std::optional<PrinterStatusView> status;  // none: the printer could not be asked
-  bool sendFails;
+  std::optional<PrinterStatusView> status;  // asked afresh; none: the printer could not be asked
+  const char* sendFailure;                  // the core's message; null: the job printed
+  bool asked;                               // whether it was asked afresh after the job
   const char* outcome;
   const char* problem;  // null: no problem line
   const char* kind;     // null: no kind line
@@ -190,14 +191,14 @@ TEST_P(PrinterSheetKind, SaysWhatThePrinterSaid) {
     if (!c.status) throw KavroError::transient(QStringLiteral("could not reach the printer"));
     return *c.status;
   };
-  if (c.sendFails)
-    scene.core.onSendToPrinter = [](const QString&, quint16, const QByteArray&) {
-      throw KavroError::transient(QStringLiteral("the printer at 192.168.1.50:9100 says: out of paper"));
+  if (c.sendFailure)
+    scene.core.onSendToPrinter = [&c](const QString&, quint16, const QByteArray&) {
+      throw KavroError::transient(QString::fromLatin1(c.sendFailure));
     };
   auto* sheet = scene.show(new PrinterSheet());
   launch(scene.c().notifier(settingsProvider).testPrint());
   scene.settle();
-  EXPECT_EQ(asked, QStringList{"192.168.1.50:9100"});
+  EXPECT_EQ(asked, c.asked ? QStringList{"192.168.1.50:9100"} : QStringList());
   EXPECT_EQ(sheet->outcome()->label().text(), QString::fromLatin1(c.outcome));
   EXPECT_EQ(sheet->problem()->isVisibleTo(sheet), c.problem != nullptr);
   if (c.problem) {
@@ -212,15 +213,22 @@ TEST_P(PrinterSheetKind, SaysWhatThePrinterSaid) {
 INSTANTIATE_TEST_SUITE_P(
     Kinds, PrinterSheetKind,
     ::testing::Values(
-        KindCase{"reportsReady", PrinterStatusView(true, std::nullopt), false, "receipt.printed", nullptr,
+        KindCase{"reportsReady", PrinterStatusView(true, std::nullopt), nullptr, true, "receipt.printed", nullptr,
                  "settings.printer_answers"},
-        KindCase{"reportsPaperOut", PrinterStatusView(true, QStringLiteral("paper_out")), true, "receipt.print_failed",
-                 "settings.printer_paper_out", "settings.printer_answers"},
-        KindCase{"reportsAWordNotKnownHere", PrinterStatusView(true, QStringLiteral("ribbon_low")), true,
-                 "receipt.print_failed", "settings.printer_error", "settings.printer_answers"},
-        KindCase{"neverAnswers", PrinterStatusView(false, std::nullopt), false, "receipt.printed", nullptr,
+        KindCase{"saysPaperOutOnTheJob", PrinterStatusView(true, QStringLiteral("paper_out")),
+                 "the printer is out of paper", false, "receipt.print_failed", "settings.printer_paper_out",
+                 "settings.printer_answers"},
+        // A printer that stops answering mid-job would not serve a new connection either: what it said on the
+        // job's own connection decides its kind.
+        KindCase{"stoppedAnsweringMidJob", PrinterStatusView(false, std::nullopt), "the printer stopped answering",
+                 false, "receipt.print_failed", "settings.printer_stopped_answering", "settings.printer_answers"},
+        KindCase{"reportsAWordNotKnownHere", PrinterStatusView(true, QStringLiteral("ribbon_low")),
+                 "the printer at 192.168.1.50:9100 did not take the whole job", true, "receipt.print_failed",
+                 "settings.printer_error", "settings.printer_answers"},
+        KindCase{"neverAnswers", PrinterStatusView(false, std::nullopt), nullptr, true, "receipt.printed", nullptr,
                  "settings.printer_silent"},
-        KindCase{"cannotBeAsked", std::nullopt, true, "receipt.print_failed", nullptr, nullptr}),
+        KindCase{"cannotBeAsked", std::nullopt, "could not reach the printer at 192.168.1.50:9100", true,
+                 "receipt.print_failed", nullptr, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PrinterSheetScreens, RenderForAPerson) {

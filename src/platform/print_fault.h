@@ -1,0 +1,9 @@
+#pragma once
+// Why a job did not print, where the printer said so (asked for its status) or, having answered before
+// the job, stopped answering during it.
+
+namespace kavro {
+
+enum class PrintFault { paperOut, coverOpen, offline, error, stoppedAnswering };
+
+}  // namespace kavro

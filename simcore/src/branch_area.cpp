@@ -156,6 +156,8 @@ void BranchArea::renewPin(const StaffMember& member, const QByteArray& key) {
 }
 
 PinCheck BranchArea::checkPin(const QString& pin, PinThrottle& throttle) {
+  // A count that waited for room is written before this attempt is judged, right PIN or wrong alike.
+  store_.writeRetries();
   PinCheck check;
   const qint64 now = SimClock::nowMs();
   if ((check.waitSeconds = throttle.waitSeconds(now)) > 0) {

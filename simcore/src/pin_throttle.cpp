@@ -38,6 +38,13 @@ void release(const QString& key) {
   heldCounts().remove(key);
 }
 
+// Once `count` is written: no longer held, unless a later count took its place meanwhile.
+void releaseIf(const QString& key, const PinThrottle::Count& count) {
+  const std::lock_guard guard(heldLock);
+  const auto it = heldCounts().constFind(key);
+  if (it != heldCounts().constEnd() && *it == count) heldCounts().remove(key);
+}
+
 }  // namespace
 
 QString PinThrottle::heldKey() const {
@@ -52,6 +59,31 @@ PinThrottle::Count PinThrottle::storedCount(SQLite::Database& db) const {
   sql::bind(q, 1, channel_);
   if (!q.executeStep()) return {};
   return Count{q.getColumn(0).getInt64(), q.getColumn(1).getInt64()};
+}
+
+// A count of none (a right secret) is no row at all.
+void PinThrottle::writeCount(SQLite::Database& db, Count count) const {
+  if (count.failures == 0 && count.blockedUntilMs == 0) {
+    SQLite::Statement q(db, "DELETE FROM auth_throttle WHERE channel = ?");
+    sql::bind(q, 1, channel_);
+    q.exec();
+    return;
+  }
+  SQLite::Statement q(db,
+                      "INSERT INTO auth_throttle (channel, failures, blocked_until_ms) VALUES (?, ?, ?) "
+                      "ON CONFLICT (channel) DO UPDATE SET failures = excluded.failures, "
+                      "blocked_until_ms = excluded.blocked_until_ms");
+  sql::bind(q, 1, channel_);
+  q.bind(2, static_cast<int64_t>(count.failures));
+  q.bind(3, static_cast<int64_t>(count.blockedUntilMs));
+  q.exec();
+}
+
+void PinThrottle::holdUntilWritten(const QString& key, Count count) {
+  hold(key, count);
+  store_.retryUntilWritten(
+      key, [this_ = *this, count](SQLite::Database& db) { this_.writeCount(db, count); },
+      [key, count] { releaseIf(key, count); });
 }
 
 PinThrottle::Count PinThrottle::afterFailure(Count count, qint64 nowMs) const {
@@ -79,21 +111,17 @@ quint32 PinThrottle::recordFailure(qint64 nowMs) {
   try {
     const Count count = store_.write({}, [&](SQLite::Database& db) {
       const Count now = afterFailure(held ? *held : storedCount(db), nowMs);
-      SQLite::Statement q(db,
-                          "INSERT INTO auth_throttle (channel, failures, blocked_until_ms) VALUES (?, ?, ?) "
-                          "ON CONFLICT (channel) DO UPDATE SET failures = excluded.failures, "
-                          "blocked_until_ms = excluded.blocked_until_ms");
-      sql::bind(q, 1, channel_);
-      q.bind(2, static_cast<int64_t>(now.failures));
-      q.bind(3, static_cast<int64_t>(now.blockedUntilMs));
-      q.exec();
+      writeCount(db, now);
       return now;
     });
-    if (held) release(key);
+    if (held) {
+      release(key);
+      store_.dropRetry(key);
+    }
     return count.wait;
   } catch (const kavro::KavroError& e) {
     const Count count = afterFailure(held ? *held : storedCount(store_.db()), nowMs);
-    hold(key, count);
+    holdUntilWritten(key, count);
     qWarning("simcore: a wrong %s is counted in memory until it can be written: %s", qPrintable(channel_),
              qPrintable(e.toString()));
     return count.wait;
@@ -104,15 +132,14 @@ void PinThrottle::recordSuccess() {
   const QString key = heldKey();
   const std::optional<Count> held = heldFor(key);
   try {
-    store_.write({}, [&](SQLite::Database& db) {
-      SQLite::Statement q(db, "DELETE FROM auth_throttle WHERE channel = ?");
-      sql::bind(q, 1, channel_);
-      q.exec();
-    });
-    if (held) release(key);
+    store_.write({}, [&](SQLite::Database& db) { writeCount(db, Count{}); });
+    if (held) {
+      release(key);
+      store_.dropRetry(key);
+    }
   } catch (const kavro::KavroError& e) {
     // A right secret signs in whatever the disk; its cleared count waits here to be written.
-    hold(key, Count{});
+    holdUntilWritten(key, Count{});
     qWarning("simcore: a cleared %s count is kept in memory until it can be written: %s", qPrintable(channel_),
              qPrintable(e.toString()));
   }

@@ -241,6 +241,12 @@ Store::Store(QString path, std::unique_ptr<SQLite::Database> db)
     : path_(std::move(path)), db_(std::move(db)) {}
 
 Store::~Store() {
+  // Closing is the last chance to keep what waited for room.
+  try {
+    if (!writeRetries()) qWarning("simcore: %zu writes waiting for room were not kept", retries_.size());
+  } catch (const std::exception& e) {
+    qWarning("simcore: writes waiting for room were not kept: %s", e.what());
+  }
   read_.reset();
   prepared_.clear();  // statements are finalised before their connection closes
 }
@@ -394,6 +400,40 @@ void Store::end() {
   if (std::exchange(clearLogAfterCommit_, false)) clearLog();
   const QStringList changed = std::exchange(pending_, {});
   if (!changed.isEmpty() && listener_) listener_(changed);
+  // A commit went through, so there may be room again for what waited.
+  if (!retries_.empty()) writeRetries();
+}
+
+void Store::retryUntilWritten(const QString& key, Retry write, std::function<void()> written) {
+  std::lock_guard guard(writeLock_);
+  dropRetry(key);
+  retries_.push_back({key, std::move(write), std::move(written)});
+}
+
+void Store::dropRetry(const QString& key) {
+  std::lock_guard guard(writeLock_);
+  std::erase_if(retries_, [&key](const Waiting& w) { return w.key == key; });
+}
+
+bool Store::writeRetries() {
+  std::lock_guard guard(writeLock_);
+  // Not inside another write (it would join that transaction), and not from a retry's own commit.
+  if (retrying_ || depth_ > 0 || Store::reading()) return retries_.empty();
+  retrying_ = true;
+  while (!retries_.empty()) {
+    const Waiting next = retries_.front();
+    try {
+      write({}, next.write);
+    } catch (const std::exception& e) {
+      // Still no room: it waits for the next commit.
+      qWarning("simcore: a write waiting for room still could not be made: %s", e.what());
+      break;
+    }
+    std::erase_if(retries_, [&next](const Waiting& w) { return w.key == next.key; });
+    if (next.written) next.written();
+  }
+  retrying_ = false;
+  return retries_.empty();
 }
 
 void Store::databaseFailure(const SQLite::Exception& e) const {

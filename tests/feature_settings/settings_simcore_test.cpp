@@ -12,47 +12,64 @@
 #include "feature_settings/settings_state.h"
 #include "test_support/loopback_printer.h"
 #include "test_support/printer_bytes.h"
+#include "simcore/network_printer.h"
 #include "toolkit/async.h"
 #include "toolkit/fake_clock.h"
 
 namespace kavro {
 namespace {
 
-class TestPrintThroughSimcore : public ::testing::TestWithParam<PrinterBrand> {};
-
-TEST_P(TestPrintThroughSimcore, ReachesTheLoopbackPrinterAsTheTestReceipt) {
+// The settings state over simcore, with the teller signed in and the settings loaded.
+struct SettingsOnSimcore {
   ScopedFakeClock clock;
   test::SimcoreCore sim;
-  ProviderContainer c({coreProvider.overrideWithValue(sim.core()),
+  ProviderContainer c{{coreProvider.overrideWithValue(sim.core()),
                        btBackendProvider.overrideWithValue(
                            std::make_shared<BtBackend>(std::make_shared<test::FakeBluetoothLink>())),
-                       realtimeArmerProvider.overrideWithValue([] {})});
-  const auto pump = [&] {
+                       realtimeArmerProvider.overrideWithValue([] {})}};
+  std::optional<SessionSnapshot> session;
+  Subscription held;
+
+  SettingsOnSimcore() {
+    auto signIn = sim.bridge().signIn(LoginRequest(LoginMode::pin, std::nullopt, QStringLiteral("1111"),
+                                                   QStringLiteral("br-olaya"), std::nullopt, std::nullopt));
+    test::deliver();
+    session = test::takeResult(signIn);
+    c.notifier(shellProvider).refresh();
+    held = c.listen(settingsProvider, [](const SettingsState&) {});
+    launch(settings().load());
+    pump();
+  }
+  ~SettingsOnSimcore() {
+    launch(settings().persistPrinter(QString()));
+    pump();
+  }
+  SettingsNotifier& settings() { return c.notifier(settingsProvider); }
+  void pump() {
     for (int i = 0; i < 20; ++i) {
       clock.flush();
       test::deliver();
     }
-  };
-  auto signIn = sim.bridge().signIn(LoginRequest(LoginMode::pin, std::nullopt, QStringLiteral("1111"),
-                                                 QStringLiteral("br-olaya"), std::nullopt, std::nullopt));
-  test::deliver();
-  const SessionSnapshot session = test::takeResult(signIn);
-  c.notifier(shellProvider).refresh();
+  }
+  // The address as a person types it, and the brand, through the same writes the sheet makes.
+  void usePrinter(const test::LoopbackPrinter& printer, PrinterBrand brand = PrinterBrand::epson) {
+    launch(settings().persistPrinter(printer.address(), brand));
+    pump();
+    ASSERT_EQ(settings().state().config.printerPort(), std::optional<quint16>(printer.port()));
+  }
+};
 
+class TestPrintThroughSimcore : public ::testing::TestWithParam<PrinterBrand> {};
+
+TEST_P(TestPrintThroughSimcore, ReachesTheLoopbackPrinterAsTheTestReceipt) {
+  SettingsOnSimcore scene;
   test::LoopbackPrinter printer;
   ASSERT_TRUE(printer.isListening());
-  Subscription held = c.listen(settingsProvider, [](const SettingsState&) {});
-  SettingsNotifier& settings = c.notifier(settingsProvider);
-  launch(settings.load());
-  pump();
-  // The address as a person types it, and the brand, through the same writes the sheet makes.
-  const QString address = printer.address();
-  launch(settings.persistPrinter(address, GetParam()));
-  pump();
-  ASSERT_EQ(settings.state().config.printerPort(), std::optional<quint16>(printer.port()));
+  scene.usePrinter(printer, GetParam());
+  SettingsNotifier& settings = scene.settings();
 
   launch(settings.testPrint());
-  pump();
+  scene.pump();
   ASSERT_EQ(settings.state().printState, PrintState::printed);
 
   const QList<QByteArray> jobs = printer.jobs();
@@ -69,17 +86,39 @@ TEST_P(TestPrintThroughSimcore, ReachesTheLoopbackPrinterAsTheTestReceipt) {
     return std::any_of(lines.begin(), lines.end(), [&](const QString& l) { return l.contains(text); });
   };
   EXPECT_TRUE(has(*settings.state().config.branchName())) << lines.join('\n').toStdString();
-  EXPECT_TRUE(has(sim.bridge().tr(QStringLiteral("settings.test_receipt_line"))));
-  EXPECT_TRUE(has(sim.bridge().formatMoney(0, session.currency(), false))) << "a total of nothing";
-
-  launch(settings.persistPrinter(QString()));
-  pump();
+  EXPECT_TRUE(has(scene.sim.bridge().tr(QStringLiteral("settings.test_receipt_line"))));
+  EXPECT_TRUE(has(scene.sim.bridge().formatMoney(0, scene.session->currency(), false))) << "a total of nothing";
 }
 
 INSTANTIATE_TEST_SUITE_P(Brands, TestPrintThroughSimcore, ::testing::Values(PrinterBrand::epson, PrinterBrand::star),
                          [](const auto& info) {
                            return info.param == PrinterBrand::star ? std::string("Star") : std::string("Epson");
                          });
+
+// A printer that answers its status, then stops reading mid-job, serves no other connection until it goes
+// on: the test print says it stopped answering, and its kind is what it showed on the job's connection,
+// not the silence of a connection it never took.
+TEST(TestPrintThroughSimcore, APrinterThatStallsMidJobStillReportsItsStatus) {
+  const std::chrono::milliseconds saved = simcore::NetworkPrinter::stallTimeout();
+  simcore::NetworkPrinter::setStallTimeout(std::chrono::milliseconds(300));
+  {
+    SettingsOnSimcore scene;
+    test::LoopbackPrinter printer({.stallAfter = 64, .receiveBuffer = 4096});
+    scene.usePrinter(printer);
+    launch(scene.settings().testPrint());
+    scene.pump();
+    const SettingsState& state = scene.settings().state();
+    EXPECT_EQ(state.printState, PrintState::failed);
+    EXPECT_EQ(state.printFault, std::optional(PrintFault::stoppedAnswering));
+    ASSERT_TRUE(state.printerCheck);
+    EXPECT_TRUE(state.printerCheck->answers());
+    printer.goOn();
+    const std::optional<test::LoopbackPrinter::Job> job = printer.nextJob();
+    ASSERT_TRUE(job);
+    EXPECT_GT(job->statusAsked, 0);
+  }
+  simcore::NetworkPrinter::setStallTimeout(saved);
+}
 
 }  // namespace
 }  // namespace kavro

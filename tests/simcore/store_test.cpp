@@ -443,6 +443,63 @@ TEST_F(PinsOnAFullDisk, AWrongPinIsCountedAndAnswersAsWithRoom) {
   EXPECT_EQ(core->pinWaitSeconds(), 60u) << "the count held in memory was written once there was room";
 }
 
+// A count held for want of room reaches the database file once there is room again, by whichever comes
+// first: another write that commits, the next sign-in attempt (which waits), or the core closing. Read from
+// the file itself, since this process still holds the count in memory.
+enum class RoomBack { anotherWriteCommits, theNextAttemptWaits, theCoreCloses };
+
+class HeldCountReachesTheFile : public PinsOnAFullDisk, public ::testing::WithParamInterface<RoomBack> {
+ protected:
+  // The PIN channel's row in the file, with the core closed: failures and the end of its wait.
+  std::optional<std::pair<qint64, qint64>> storedPinCount() {
+    SQLite::Database db(dbPath().toStdString(), SQLite::OPEN_READONLY);
+    SQLite::Statement q(db, "SELECT failures, blocked_until_ms FROM auth_throttle WHERE channel = 'pin'");
+    if (!q.executeStep()) return std::nullopt;
+    return std::pair{q.getColumn(0).getInt64(), q.getColumn(1).getInt64()};
+  }
+};
+
+TEST_P(HeldCountReachesTheFile, BeforeARestart) {
+  simcore::SimClock::useManual(QDateTime(QDate(2026, 12, 14), QTime(9, 0), Qt::UTC));
+  const auto pin = [](const char* digits) {
+    return LoginRequest(LoginMode::pin, std::nullopt, QString::fromLatin1(digits), QStringLiteral("br-olaya"),
+                        std::nullopt, std::nullopt);
+  };
+  disk.fill();
+  for (int i = 0; i < 5; ++i) refusal(pin("0000"));
+  ASSERT_EQ(core->pinWaitSeconds(), 30u);
+  disk.drain();
+  switch (GetParam()) {
+    case RoomBack::anotherWriteCommits:
+      settled(core->setDevicePrinterPaper(quint32(576)));
+      break;
+    case RoomBack::theNextAttemptWaits:
+      EXPECT_EQ(refusal(pin("1111")).tag(), KavroError::Tag::server) << "the right PIN waits its turn";
+      break;
+    case RoomBack::theCoreCloses:
+      break;
+  }
+  core.reset();
+  site.reset();
+  simcore::Runtime::instance().drain();
+  const std::optional<std::pair<qint64, qint64>> stored = storedPinCount();
+  ASSERT_TRUE(stored) << "the count was lost with the process";
+  EXPECT_EQ(stored->first, 5);
+  EXPECT_EQ(stored->second, simcore::SimClock::nowMs() + 30000);
+}
+
+INSTANTIATE_TEST_SUITE_P(RoomBack, HeldCountReachesTheFile,
+                         ::testing::Values(RoomBack::anotherWriteCommits, RoomBack::theNextAttemptWaits,
+                                           RoomBack::theCoreCloses),
+                         [](const auto& info) {
+                           switch (info.param) {
+                             case RoomBack::anotherWriteCommits: return std::string("AnotherWriteCommits");
+                             case RoomBack::theNextAttemptWaits: return std::string("TheNextAttemptWaits");
+                             case RoomBack::theCoreCloses: break;
+                           }
+                           return std::string("TheCoreCloses");
+                         });
+
 TEST_F(SimcoreStoreRestart, ANewerDatabaseIsRefusedByNewInstanceWithInternal) {
   core.reset();
   site.reset();

@@ -2,8 +2,9 @@
 // Wrong secrets in a row on one sign-in channel ("pin", "email"): the `freeAttempts`-th wrong one
 // starts a wait, and each further one a wait twice as long, up to the longest. A right one clears
 // the count. Kept in the store, so a restart or a second core instance gives no fresh guesses; while
-// the store cannot write (a full disk), kept in memory until it can, so the count and the answer are
-// the same whatever the disk.
+// the store cannot write (a full disk), kept in memory and written once it can (after the next commit
+// of any write, at the next attempt, or as the store closes), so the count and the answer are the same
+// whatever the disk.
 
 #include <QString>
 #include <QtGlobal>
@@ -35,9 +36,13 @@ class SIMCORE_EXPORT PinThrottle {
     qint64 failures = 0;
     qint64 blockedUntilMs = 0;
     quint32 wait = 0;
+    bool operator==(const Count&) const = default;
   };
 
  private:
+  // Keeps `count` in memory and has the store write it as soon as it can.
+  void holdUntilWritten(const QString& key, Count count);
+  void writeCount(SQLite::Database& db, Count count) const;
   QString heldKey() const;
   Count storedCount(SQLite::Database& db) const;
   Count afterFailure(Count count, qint64 nowMs) const;

@@ -82,6 +82,16 @@ class SIMCORE_EXPORT Store {
   using CommitListener = std::function<void(const QStringList& areas)>;
   void reportCommitsTo(CommitListener listener);
 
+  // A write the store had no room for (a full disk, a read-only place) whose loss would change what a
+  // later answer is: kept and tried again after every later commit, at writeRetries and when the store
+  // closes, until it goes through; then `written` runs. A retry replaces an earlier one of its key.
+  using Retry = std::function<void(SQLite::Database&)>;
+  void retryUntilWritten(const QString& key, Retry write, std::function<void()> written = {});
+  // Forgets the retry of `key`: what it would write went through another way.
+  void dropRetry(const QString& key);
+  // Tries every waiting retry now, in the order they came; true when none is left waiting.
+  bool writeRetries();
+
   // For reads, and for statements inside a write; under a Reading, the read side's connection.
   SQLite::Database& db();
   // A statement compiled once and kept, reset with no bindings: for the reads and writes that run
@@ -185,6 +195,13 @@ class SIMCORE_EXPORT Store {
   QStringList pending_;
   bool clearLogAfterCommit_ = false;  // under writeLock_
   CommitListener listener_;  // under writeLock_
+  struct Waiting {
+    QString key;
+    Retry write;
+    std::function<void()> written;
+  };
+  std::vector<Waiting> retries_;  // under writeLock_
+  bool retrying_ = false;         // under writeLock_
 };
 
 // Text helpers for statements: bound values and read columns as QString, and optional ones as NULL.

@@ -25,8 +25,9 @@ int main(int argc, char** argv) {
   bridge.init(std::make_shared<ProcessImage>());
   const QString path = QString::fromLocal8Bit(argv[1]);
   const std::shared_ptr<KavroBridge> core = bench::awaitResult(KavroBridgeImpl::newInstance(
-      bridge, KavroConfig(QStringLiteral("https://bench.example"), QStringLiteral("prod"), path, QStringLiteral("en"),
-                          std::nullopt)));
+      bridge, KavroConfig({.baseUrl = QStringLiteral("https://bench.example"), .environment = QStringLiteral("prod"),
+                           .dbPath = path,
+                           .locale = QStringLiteral("en")})));
   bench::awaitResult(core->activateDevice(QStringLiteral("DEMO-1234")));
   simcore::Runtime::instance().drain();
   if (!large) return 0;

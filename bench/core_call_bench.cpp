@@ -79,8 +79,9 @@ struct Session {
   std::shared_ptr<KavroBridge> core;
   explicit Session(CoreBridge& bridge) {
     core = bench::awaitResult(KavroBridgeImpl::newInstance(
-        bridge, KavroConfig(QStringLiteral("https://bench.example"), QStringLiteral("prod"),
-                            dir.filePath(QStringLiteral("kavro.db")), QStringLiteral("en"), std::nullopt)));
+        bridge, KavroConfig({.baseUrl = QStringLiteral("https://bench.example"), .environment = QStringLiteral("prod"),
+                             .dbPath = dir.filePath(QStringLiteral("kavro.db")),
+                             .locale = QStringLiteral("en")})));
   }
 };
 

@@ -38,18 +38,17 @@ struct DemoShift {
     offscreenApplication(program);
     bridge.init(std::make_shared<ProcessImage>());
     core = awaitResult(KavroBridgeImpl::newInstance(
-        bridge, KavroConfig(QStringLiteral("https://bench.example"), QStringLiteral("prod"),
-                            dir.filePath(QStringLiteral("kavro.db")), QStringLiteral("en"), std::nullopt)));
+        bridge, KavroConfig({.baseUrl = QStringLiteral("https://bench.example"), .environment = QStringLiteral("prod"),
+                             .dbPath = dir.filePath(QStringLiteral("kavro.db")),
+                             .locale = QStringLiteral("en")})));
     awaitResult(core->activateDevice(QStringLiteral("DEMO-1234")));
-    awaitResult(core->signIn(LoginRequest(LoginMode::pin, std::nullopt, QStringLiteral("1111"), std::nullopt,
-                                          std::nullopt, std::nullopt)));
+    awaitResult(core->signIn(LoginRequest({.mode = LoginMode::pin, .pin = QStringLiteral("1111")})));
     awaitResult(core->openTill(awaitResult(core->suggestedOpeningCashMinor()), std::nullopt));
   }
 
   // `count` card sales, the quantity of each going round from 1 to `cycle`.
   void cardSales(int count, int cycle) {
-    const CheckoutInput byCard(QStringLiteral("card"), 0, 0, std::nullopt, std::nullopt, {}, std::nullopt, {},
-                               false, std::nullopt);
+    const CheckoutInput byCard({.methodId = QStringLiteral("card")});
     for (int i = 0; i < count; ++i) {
       awaitResult(core->cartAdd(std::nullopt, QStringLiteral("it-karak"), QString(), 1 + i % cycle));
       awaitResult(core->checkout(std::nullopt, byCard));

@@ -73,11 +73,11 @@ struct Floor {
     bridge.init(std::make_shared<ProcessImage>());
     const QString path = dir.filePath(QStringLiteral("kavro.db"));
     core = await(KavroBridgeImpl::newInstance(
-        bridge, KavroConfig(QStringLiteral("https://bench.example"), QStringLiteral("prod"), path, QStringLiteral("en"),
-                            std::nullopt)));
+        bridge, KavroConfig({.baseUrl = QStringLiteral("https://bench.example"), .environment = QStringLiteral("prod"),
+                             .dbPath = path,
+                             .locale = QStringLiteral("en")})));
     await(core->activateDevice(QStringLiteral("DEMO-1234")));
-    await(core->signIn(LoginRequest(LoginMode::pin, std::nullopt, QStringLiteral("1111"), std::nullopt, std::nullopt,
-                                    std::nullopt)));
+    await(core->signIn(LoginRequest({.mode = LoginMode::pin, .pin = QStringLiteral("1111")})));
     const std::shared_ptr<simcore::Site> site = simcore::Site::open(path);
     SQLite::Database& db = site->store().db();
     db.exec("INSERT INTO sections (id, name, sort_order, width, height) VALUES ('sec-bench', 'Bench', 9, 1400, 900)");

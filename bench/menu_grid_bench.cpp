@@ -47,11 +47,11 @@ struct Menu {
     bridge.init(std::make_shared<ProcessImage>());
     const QString path = dir.filePath(QStringLiteral("kavro.db"));
     core = bench::awaitResult(KavroBridgeImpl::newInstance(
-        bridge, KavroConfig(QStringLiteral("https://bench.example"), QStringLiteral("prod"), path, QStringLiteral("en"),
-                            std::nullopt)));
+        bridge, KavroConfig({.baseUrl = QStringLiteral("https://bench.example"), .environment = QStringLiteral("prod"),
+                             .dbPath = path,
+                             .locale = QStringLiteral("en")})));
     bench::awaitResult(core->activateDevice(QStringLiteral("DEMO-1234")));
-    bench::awaitResult(core->signIn(LoginRequest(LoginMode::pin, std::nullopt, QStringLiteral("1111"), std::nullopt,
-                                                 std::nullopt, std::nullopt)));
+    bench::awaitResult(core->signIn(LoginRequest({.mode = LoginMode::pin, .pin = QStringLiteral("1111")})));
     const std::shared_ptr<simcore::Site> site = simcore::Site::open(path);
     SQLite::Database& db = site->store().db();
     QStringList pictures;

@@ -208,8 +208,7 @@ struct LatteSheet {
   std::optional<ItemSheetArgs> args;
   LatteSheet() {
     Bagel& b = bagel();
-    const CheckoutInput byCard(QStringLiteral("card"), 0, 0, std::nullopt, std::nullopt, {}, std::nullopt, {},
-                               false, std::nullopt);
+    const CheckoutInput byCard({.methodId = QStringLiteral("card")});
     const QList<AddonSelection> picks{AddonSelection(QStringLiteral("ad-milk-oat"), 1),
                                       AddonSelection(QStringLiteral("ad-syr-vanilla"), 1),
                                       AddonSelection(QStringLiteral("ad-shot"), 2)};

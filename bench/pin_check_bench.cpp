@@ -27,7 +27,7 @@ using kavro::LoginRequest;
 using kavro::bench::awaitResult;
 
 LoginRequest pinLogin(const QString& pin) {
-  return LoginRequest(LoginMode::pin, std::nullopt, pin, std::nullopt, std::nullopt, std::nullopt);
+  return LoginRequest({.mode = LoginMode::pin, .pin = pin});
 }
 
 // The demo branch on a device set up for it, the teller signed in, with waiters added up to `staff`
@@ -45,8 +45,9 @@ struct Branch {
     bridge.init(std::make_shared<kavro::ProcessImage>());
     const QString path = dir.filePath(QStringLiteral("kavro.db"));
     core = awaitResult(kavro::KavroBridgeImpl::newInstance(
-        bridge, kavro::KavroConfig(QStringLiteral("https://bench.example"), QStringLiteral("prod"), path,
-                                   QStringLiteral("en"), std::nullopt)));
+        bridge, kavro::KavroConfig({.baseUrl = QStringLiteral("https://bench.example"), .environment = QStringLiteral("prod"),
+                                    .dbPath = path,
+                                    .locale = QStringLiteral("en")})));
     awaitResult(core->activateDevice(QStringLiteral("DEMO-1234")));
     simcore::Store& store = simcore::Site::open(path)->store();
     const simcore::PinIndexSetting index = simcore::BranchArea(store).pinIndex();

@@ -47,13 +47,13 @@ T await(QCoro::Task<T> task) {
 
 QCoro::Task<std::shared_ptr<KavroBridge>> start(CoreBridge& bridge, QString dbPath) {
   co_return co_await KavroBridgeImpl::newInstance(
-      bridge, KavroConfig(QStringLiteral("https://bench.example"), QStringLiteral("prod"), dbPath,
-                          QStringLiteral("en"), std::nullopt));
+      bridge, KavroConfig({.baseUrl = QStringLiteral("https://bench.example"), .environment = QStringLiteral("prod"),
+                           .dbPath = dbPath,
+                           .locale = QStringLiteral("en")}));
 }
 
 CheckoutInput byCard() {
-  return CheckoutInput(QStringLiteral("card"), 0, 0, std::nullopt, std::nullopt, {}, std::nullopt, {}, false,
-                       std::nullopt);
+  return CheckoutInput({.methodId = QStringLiteral("card")});
 }
 
 // Copies the rows of `table` that `where` picks, `count` times, with some columns made anew from the
@@ -98,8 +98,7 @@ struct Branch {
     const QString path = dir.filePath(QStringLiteral("kavro.db"));
     core = await(start(bridge, path));
     await(core->activateDevice(QStringLiteral("DEMO-1234")));
-    await(core->signIn(LoginRequest(LoginMode::pin, std::nullopt, QStringLiteral("1111"), std::nullopt,
-                                    std::nullopt, std::nullopt)));
+    await(core->signIn(LoginRequest({.mode = LoginMode::pin, .pin = QStringLiteral("1111")})));
     tillId = openTill();
     orderId = sale();
     // The past: copies of this sale on a closed till of their own, a refund on every tenth.

@@ -37,19 +37,22 @@ struct Started {
     app();
     bridge.init(std::make_shared<ProcessImage>());
     core = QCoro::waitFor(KavroBridgeImpl::newInstance(
-        bridge, KavroConfig(QStringLiteral("https://bench.example"), QStringLiteral("prod"),
-                            dir.filePath(QStringLiteral("kavro.db")), QStringLiteral("en"), std::nullopt)));
+        bridge, KavroConfig({.baseUrl = QStringLiteral("https://bench.example"), .environment = QStringLiteral("prod"),
+                             .dbPath = dir.filePath(QStringLiteral("kavro.db")),
+                             .locale = QStringLiteral("en")})));
     bench::awaitResult(core->activateDevice(QStringLiteral("DEMO-1234")));
-    bench::awaitResult(core->signIn(LoginRequest(LoginMode::pin, std::nullopt, QStringLiteral("1111"), std::nullopt,
-                                             std::nullopt, std::nullopt)));
+    bench::awaitResult(core->signIn(LoginRequest({.mode = LoginMode::pin, .pin = QStringLiteral("1111")})));
   }
 };
 
 void RenderChitWithOneLongWord(benchmark::State& state) {
   static Started started;
-  const KitchenChit chit(QStringLiteral("Tea"), 1, std::nullopt, {}, QString(int(state.range(0)), QLatin1Char('w')),
-                         QStringLiteral("T4"), QStringLiteral("A12"), QStringLiteral("Bar"), std::nullopt,
-                         std::nullopt);
+  const KitchenChit chit({.name = QStringLiteral("Tea"),
+                          .qty = 1,
+                          .auxNote = QString(int(state.range(0)), QLatin1Char('w')),
+                          .auxLabel = QStringLiteral("T4"),
+                          .auxRef = QStringLiteral("A12"),
+                          .auxTitle = QStringLiteral("Bar")});
   for (auto _ : state)
     benchmark::DoNotOptimize(bench::awaitResult(started.core->renderKitchenChit(chit, 32, PrinterBrand::epson)));
   state.SetComplexityN(state.range(0));

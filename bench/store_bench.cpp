@@ -34,8 +34,9 @@ void wait(QCoro::Task<void>& task) {
 
 QCoro::Task<void> start(CoreBridge& bridge, QString dbPath, std::shared_ptr<KavroBridge>& out) {
   out = co_await KavroBridgeImpl::newInstance(
-      bridge, KavroConfig(QStringLiteral("https://bench.example"), QStringLiteral("prod"), dbPath,
-                          QStringLiteral("en"), std::nullopt));
+      bridge, KavroConfig({.baseUrl = QStringLiteral("https://bench.example"), .environment = QStringLiteral("prod"),
+                           .dbPath = dbPath,
+                           .locale = QStringLiteral("en")}));
 }
 
 struct Started {

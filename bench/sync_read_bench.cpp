@@ -28,8 +28,7 @@ bench::DemoShift& shift() {
 }
 
 QCoro::Task<> checkoutsWhile(KavroBridge& core, const bool& running, int& committed) {
-  const CheckoutInput byCard(QStringLiteral("card"), 0, 0, std::nullopt, std::nullopt, {}, std::nullopt, {}, false,
-                             std::nullopt);
+  const CheckoutInput byCard({.methodId = QStringLiteral("card")});
   while (running) {
     co_await core.cartAdd(std::nullopt, QStringLiteral("it-karak"), QString(), 1);
     co_await core.checkout(std::nullopt, byCard);

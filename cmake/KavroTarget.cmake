@@ -125,3 +125,24 @@ function(kavro_unity target name size)
     endif()
   endforeach()
 endfunction()
+
+# kavro_state_changes(target headers...): the partial copy of each state in the given headers of the
+# current folder (written by kavro_state_changes): "<folder>/<header>_change.h", which the header
+# includes at its end, and the source of its `with`, compiled into `target`.
+function(kavro_state_changes target)
+  get_filename_component(_folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  set(_root ${CMAKE_CURRENT_BINARY_DIR}/state_changes)
+  foreach(_header IN LISTS ARGN)
+    get_filename_component(_stem ${_header} NAME_WE)
+    set(_h ${_root}/${_folder}/${_stem}_change.h)
+    set(_cpp ${_root}/${_folder}/${_stem}_change.cpp)
+    add_custom_command(
+      OUTPUT ${_h} ${_cpp}
+      COMMAND kavro_state_changes ${CMAKE_CURRENT_SOURCE_DIR}/${_header} ${_folder}/${_header} ${_h} ${_cpp}
+      DEPENDS kavro_state_changes ${CMAKE_CURRENT_SOURCE_DIR}/${_header}
+      COMMENT "Writing the changes of ${_folder}/${_header}"
+      VERBATIM)
+    target_sources(${target} PRIVATE ${_h} ${_cpp})
+  endforeach()
+  target_include_directories(${target} PUBLIC ${_root})
+endfunction()

@@ -82,7 +82,8 @@ ApprovalView ApprovalArea::approve(const QString& typedPin, const GuardedAct& ac
     sql::bind(q, 9, stamp);
     q.exec();
   });
-  return ApprovalView(act.act, id, act.ref, manager->displayName, std::nullopt, std::nullopt, std::nullopt);
+  return ApprovalView(
+      {.auxText = act.act, .auxRef = id, .auxCode = act.ref, .auxName = manager->displayName});
 }
 
 void ApprovalArea::consume(const std::optional<ApprovalView>& approval, const GuardedAct& act) {

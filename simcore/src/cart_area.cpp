@@ -126,12 +126,16 @@ QList<CartPartView> partsOf(const QJsonArray& array) {
   QList<CartPartView> out;
   for (const QJsonValue& v : array) {
     const QJsonObject p = v.toObject();
-    out.append(CartPartView(p.value(QLatin1String("slot")).toString(), p.value(QLatin1String("slotName")).toString(),
-                            p.value(QLatin1String("itemId")).toString(), p.value(QLatin1String("itemName")).toString(),
-                            optString(p, "sizeLabel"), p.value(QLatin1String("qty")).toInteger(1), 0, 0,
-                            p.value(QLatin1String("upchargeMinor")).toInteger(),
-                            addonsOf(p.value(QLatin1String("addons")).toArray()),
-                            optionalsOf(p.value(QLatin1String("optionals")).toArray()), optString(p, "note")));
+    out.append(CartPartView({.auxText1 = p.value(QLatin1String("slot")).toString(),
+                             .auxText2 = p.value(QLatin1String("slotName")).toString(),
+                             .itemId = p.value(QLatin1String("itemId")).toString(),
+                             .itemName = p.value(QLatin1String("itemName")).toString(),
+                             .sizeLabel = optString(p, "sizeLabel"),
+                             .qty = p.value(QLatin1String("qty")).toInteger(1),
+                             .upchargeMinor = p.value(QLatin1String("upchargeMinor")).toInteger(),
+                             .addons = addonsOf(p.value(QLatin1String("addons")).toArray()),
+                             .optionals = optionalsOf(p.value(QLatin1String("optionals")).toArray()),
+                             .auxText3 = optString(p, "note")}));
   }
   return out;
 }
@@ -367,7 +371,7 @@ struct CartArea::Priced {
   QList<AppliedDealView> applied;
   QStringList dropped;  // applied deals the cart no longer qualifies for
   QList<DealSuggestion> suggestions;
-  CartTotals totals{0, 0, 0, 0, 0, 0};
+  CartTotals totals{CartTotals::Fields{}};
   qint64 dealDiscount = 0;
   qint64 rewardDiscount = 0;
   qint64 cartDiscount = 0;
@@ -383,14 +387,24 @@ struct CartArea::Priced {
         drink = CartStaffDrinkView(l.staffDrink->value(QLatin1String("staffId")).toString(),
                                    l.staffDrink->value(QLatin1String("note")).toString(), 0,
                                    l.staffDrink->value(QLatin1String("chargedMinor")).toInteger());
-      out.append(CartLineView(l.key, l.itemId, l.config.value(QLatin1String("name")).toString(),
-                              optString(l.config, "sizeLabel"),
-                              addonsOf(l.config.value(QLatin1String("addons")).toArray()),
-                              optionalsOf(l.config.value(QLatin1String("optionals")).toArray()), l.note, l.unitMinor,
-                              l.qty, l.grossMinor(), l.kitchenNote, drink, l.kind,
-                              partsOf(l.config.value(QLatin1String("parts")).toArray()), cuts[i],
-                              labels[i].isEmpty() ? std::nullopt
-                                                  : std::optional<QString>(labels[i].join(QStringLiteral(" · ")))));
+      out.append(CartLineView({.lineKey = l.key,
+                               .itemId = l.itemId,
+                               .name = l.config.value(QLatin1String("name")).toString(),
+                               .sizeLabel = optString(l.config, "sizeLabel"),
+                               .addons = addonsOf(l.config.value(QLatin1String("addons")).toArray()),
+                               .optionals = optionalsOf(l.config.value(QLatin1String("optionals")).toArray()),
+                               .note = l.note,
+                               .auxNumber = l.unitMinor,
+                               .qty = l.qty,
+                               .lineTotalMinor = l.grossMinor(),
+                               .kitchenNote = l.kitchenNote,
+                               .staffDrink = drink,
+                               .kind = l.kind,
+                               .parts = partsOf(l.config.value(QLatin1String("parts")).toArray()),
+                               .dealCutMinor = cuts[i],
+                               .dealLabel = labels[i].isEmpty() ? std::nullopt
+                                                                : std::optional<QString>(labels[i].join(
+                                                                      QStringLiteral(" · ")))}));
     }
     return out;
   }
@@ -448,14 +462,23 @@ CartArea::Priced CartArea::price(const QString& row, qint64 rewardMinor) const {
       keys << p.lines[it.key()].key;
     }
     dealDiscount += take.discountMinor;
-    p.applied.append(AppliedDealView(deal->id, deal->kind, deal->name, take.groups, take.discountMinor, keys));
+    p.applied.append(AppliedDealView({.dealId = deal->id,
+                                      .auxText = deal->kind,
+                                      .name = deal->name,
+                                      .auxNumber = take.groups,
+                                      .discountMinor = take.discountMinor,
+                                      .auxList = keys}));
   }
   for (const Deal& deal : deals) {
     if (applied.contains(deal.id)) continue;
     const DealTake take = evaluate(deal, p.lines, free);
     if (take.groups == 0 || take.discountMinor == 0) continue;
-    p.suggestions.append(DealSuggestion(deal.id, deal.name, take.groups, countText(take.groups), take.discountMinor,
-                                        QStringList(deal.itemIds.begin(), deal.itemIds.end())));
+    p.suggestions.append(DealSuggestion({.dealId = deal.id,
+                                         .dealName = deal.name,
+                                         .count = take.groups,
+                                         .countText = countText(take.groups),
+                                         .savingMinor = take.discountMinor,
+                                         .auxList = QStringList(deal.itemIds.begin(), deal.itemIds.end())}));
   }
 
   qint64 items = 0;
@@ -487,7 +510,12 @@ CartArea::Priced CartArea::price(const QString& row, qint64 rewardMinor) const {
   const qint64 net = subtotal - discount;
   // A service charge is for table service.
   const bill::Figures f = bill::figures(net, rates, row.startsWith(kTablePrefix) && !waived);
-  p.totals = CartTotals(items, subtotal, discount, f.taxMinor, f.serviceMinor, f.totalMinor);
+  p.totals = CartTotals({.itemCount = items,
+                         .subtotalMinor = subtotal,
+                         .discountMinor = discount,
+                         .taxMinor = f.taxMinor,
+                         .serviceChargeMinor = f.serviceMinor,
+                         .totalMinor = f.totalMinor});
   return p;
 }
 
@@ -545,12 +573,15 @@ CartMeta CartArea::meta(const std::optional<QString>& cartId) const {
                       "SELECT name, draft_id, booking_id, table_label, guest_name, started_at, covers, customer_id "
                       "FROM carts WHERE id = ?");
   sql::bind(q, 1, rowId(cartId));
-  if (!q.executeStep())
-    return CartMeta(QString(), std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                    std::nullopt);
-  return CartMeta(sql::text(q.getColumn(0)), sql::optText(q.getColumn(1)), sql::optText(q.getColumn(2)),
-                  sql::optText(q.getColumn(3)), sql::optText(q.getColumn(4)), sql::optText(q.getColumn(5)),
-                  sql::opt<qint32>(q.getColumn(6)), sql::optText(q.getColumn(7)));
+  if (!q.executeStep()) return CartMeta({});
+  return CartMeta({.name = sql::text(q.getColumn(0)),
+                   .draftId = sql::optText(q.getColumn(1)),
+                   .bookingId = sql::optText(q.getColumn(2)),
+                   .tableLabel = sql::optText(q.getColumn(3)),
+                   .guestName = sql::optText(q.getColumn(4)),
+                   .startedAt = sql::optText(q.getColumn(5)),
+                   .covers = sql::opt<qint32>(q.getColumn(6)),
+                   .customerId = sql::optText(q.getColumn(7))});
 }
 
 std::optional<QString> CartArea::note(const std::optional<QString>& cartId) const {

@@ -50,7 +50,7 @@ struct CartDiscount {
 // What charging a cart takes from it.
 struct CartBill {
   QList<kavro::CartLineView> lines;
-  kavro::CartTotals totals{0, 0, 0, 0, 0, 0};  // discountMinor: the deals', rewards' and the cart's together
+  kavro::CartTotals totals{kavro::CartTotals::Fields{}};  // discountMinor: the deals', rewards' and the cart's together
   QList<kavro::AppliedDealView> deals;
   qint64 dealDiscountMinor = 0;
   qint64 rewardDiscountMinor = 0;  // loyalty rewards redeemed, after the deals
@@ -63,8 +63,7 @@ struct CartBill {
 // note, applied deals and discount.
 struct StoredCart {
   QJsonArray lines;
-  kavro::CartMeta meta{QString(), std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                       std::nullopt, std::nullopt};
+  kavro::CartMeta meta{kavro::CartMeta::Fields{}};
   std::optional<QString> note;
   std::optional<QString> kitchenNote;
   QStringList deals;

@@ -46,9 +46,12 @@ QHash<QString, QList<AddonSlotView>> slotsByItem(SQLite::Database& db) {
                       "FROM item_modifier_groups img JOIN modifier_groups g ON g.id = img.group_id "
                       "WHERE g.kind = 'addon' ORDER BY img.item_id, img.sort_order");
   while (q.executeStep())
-    out[sql::text(q.getColumn(0))].append(AddonSlotView(
-        sql::text(q.getColumn(1)), sql::optText(q.getColumn(2)), sql::text(q.getColumn(3)),
-        q.getColumn(4).getInt() != 0, q.getColumn(5).getInt(), sql::opt<qint32>(q.getColumn(6))));
+    out[sql::text(q.getColumn(0))].append(AddonSlotView({.id = sql::text(q.getColumn(1)),
+                                                         .label = sql::optText(q.getColumn(2)),
+                                                         .addonType = sql::text(q.getColumn(3)),
+                                                         .required = q.getColumn(4).getInt() != 0,
+                                                         .minPicks = q.getColumn(5).getInt(),
+                                                         .maxPicks = sql::opt<qint32>(q.getColumn(6))}));
   return out;
 }
 
@@ -72,9 +75,11 @@ QHash<QString, QList<OptionalFieldView>> optionalsByItem(SQLite::Database& db) {
                       "SELECT item_id, id, name, price_minor, active, alt_name FROM optionals "
                       "ORDER BY item_id, sort_order");
   while (q.executeStep())
-    out[sql::text(q.getColumn(0))].append(OptionalFieldView(
-        sql::text(q.getColumn(1)), sql::text(q.getColumn(2)), q.getColumn(3).getInt64(),
-        q.getColumn(4).getInt() != 0, sql::optText(q.getColumn(5)), std::nullopt, std::nullopt, std::nullopt));
+    out[sql::text(q.getColumn(0))].append(OptionalFieldView({.id = sql::text(q.getColumn(1)),
+                                                             .name = sql::text(q.getColumn(2)),
+                                                             .priceMinor = q.getColumn(3).getInt64(),
+                                                             .active = q.getColumn(4).getInt() != 0,
+                                                             .auxText1 = sql::optText(q.getColumn(5))}));
   return out;
 }
 
@@ -85,9 +90,12 @@ QHash<QString, QList<RecipeLineView>> recipesByItem(SQLite::Database& db) {
                       "FROM recipe_lines r JOIN ingredients i ON i.id = r.ingredient_id "
                       "ORDER BY r.item_id, r.sort_order");
   while (q.executeStep())
-    out[sql::text(q.getColumn(0))].append(RecipeLineView(sql::text(q.getColumn(1)), q.getColumn(2).getDouble(),
-                                                         sql::text(q.getColumn(3)), sql::optText(q.getColumn(4)),
-                                                         sql::text(q.getColumn(5)), sql::optText(q.getColumn(6))));
+    out[sql::text(q.getColumn(0))].append(RecipeLineView({.auxText1 = sql::text(q.getColumn(1)),
+                                                          .auxValue = q.getColumn(2).getDouble(),
+                                                          .auxText2 = sql::text(q.getColumn(3)),
+                                                          .auxText3 = sql::optText(q.getColumn(4)),
+                                                          .auxText4 = sql::text(q.getColumn(5)),
+                                                          .auxText5 = sql::optText(q.getColumn(6))}));
   return out;
 }
 
@@ -106,8 +114,11 @@ QList<CategoryView> CatalogArea::categories() const {
   QList<CategoryView> out;
   SQLite::Statement q(store_.db(), "SELECT id, name, alt_name, visible, sort_order FROM categories ORDER BY sort_order, id");
   while (q.executeStep())
-    out.append(CategoryView(sql::text(q.getColumn(0)), sql::text(q.getColumn(1)), sql::optText(q.getColumn(2)),
-                            q.getColumn(3).getInt() != 0, q.getColumn(4).getInt()));
+    out.append(CategoryView({.id = sql::text(q.getColumn(0)),
+                             .name = sql::text(q.getColumn(1)),
+                             .auxText = sql::optText(q.getColumn(2)),
+                             .visible = q.getColumn(3).getInt() != 0,
+                             .auxNumber = q.getColumn(4).getInt()}));
   return out;
 }
 
@@ -135,11 +146,21 @@ QList<MenuItemView> CatalogArea::menuItems() const {
   while (q.executeStep()) {
     const QString id = sql::text(q.getColumn(0));
     const bool combo = q.getColumn(8).getInt() != 0;
-    out.append(MenuItemView(id, sql::text(q.getColumn(1)), sql::optText(q.getColumn(2)), sql::optText(q.getColumn(3)),
-                            q.getColumn(4).getInt64(), std::nullopt, localPicture(sql::optText(q.getColumn(5))),
-                            q.getColumn(6).getInt() != 0, sql::optText(q.getColumn(7)), addonIds.value(id),
-                            sizes.value(id), slots.value(id), optionals.value(id), recipes.value(id),
-                            steps.value(id), QString(wireText(combo ? ItemKind::combo : ItemKind::item))));
+    out.append(MenuItemView({.id = id,
+                             .name = sql::text(q.getColumn(1)),
+                             .altName = sql::optText(q.getColumn(2)),
+                             .categoryId = sql::optText(q.getColumn(3)),
+                             .priceMinor = q.getColumn(4).getInt64(),
+                             .imagePath = localPicture(sql::optText(q.getColumn(5))),
+                             .active = q.getColumn(6).getInt() != 0,
+                             .defaultMilkId = sql::optText(q.getColumn(7)),
+                             .addonIds = addonIds.value(id),
+                             .sizes = sizes.value(id),
+                             .addonSlots = slots.value(id),
+                             .optionals = optionals.value(id),
+                             .recipeLines = recipes.value(id),
+                             .recipeSteps = steps.value(id),
+                             .kind = QString(wireText(combo ? ItemKind::combo : ItemKind::item))}));
   }
   return out;
 }
@@ -149,7 +170,9 @@ CatStyleView CatalogArea::categoryStyle(const QString& name, bool dark) const {
   sql::bind(q, 1, name);
   QString color = q.executeStep() ? sql::text(q.getColumn(0))
                                   : QString::fromLatin1(kPalette[steadyHash(name) % kPalette.size()]);
-  return CatStyleView(name, dark ? QStringLiteral("dark") : QStringLiteral("light"), QString(), QString(), color);
+  return CatStyleView({.auxText1 = name,
+                       .auxText2 = dark ? QStringLiteral("dark") : QStringLiteral("light"),
+                       .color = color});
 }
 
 std::optional<CatalogItem> CatalogArea::item(const QString& id) const {

@@ -138,16 +138,25 @@ ReceiptLineView receiptLine(const QString& name, const QString& kind, qint64 qty
   QList<ReceiptPartView> parts;
   for (const QJsonValue& v : config.value(QLatin1String("parts")).toArray()) {
     const QJsonObject p = v.toObject();
-    parts.append(ReceiptPartView(p.value(QLatin1String("name")).toString(), p.value(QLatin1String("qty")).toInteger(1),
-                                 line_config::text(p, "size"), std::nullopt, p.value(QLatin1String("extraMinor")).toInteger(),
-                                 line_config::modifiers(p.value(QLatin1String("modifiers"))),
-                                 line_config::modifiers(p.value(QLatin1String("extras"))), std::nullopt));
+    parts.append(ReceiptPartView({.name = p.value(QLatin1String("name")).toString(),
+                                  .qty = p.value(QLatin1String("qty")).toInteger(1),
+                                  .sizeName = line_config::text(p, "size"),
+                                  .extraMinor = p.value(QLatin1String("extraMinor")).toInteger(),
+                                  .modifiers = line_config::modifiers(p.value(QLatin1String("modifiers"))),
+                                  .extras = line_config::modifiers(p.value(QLatin1String("extras")))}));
   }
-  return ReceiptLineView(name, qty, line_config::text(config, "size"), totalMinor, std::nullopt,
-                         line_config::text(config, "staffCompLabel"), config.value(QLatin1String("staffCompMinor")).toInteger(),
-                         line_config::modifiers(config.value(QLatin1String("modifiers"))),
-                         line_config::modifiers(config.value(QLatin1String("extras"))), kind,
-                         kind == ItemKind::combo ? unitMinor : 0, parts, 0, note);
+  return ReceiptLineView({.name = name,
+                          .qty = qty,
+                          .sizeName = line_config::text(config, "size"),
+                          .lineTotalMinor = totalMinor,
+                          .staffCompLabel = line_config::text(config, "staffCompLabel"),
+                          .staffCompMinor = config.value(QLatin1String("staffCompMinor")).toInteger(),
+                          .modifiers = line_config::modifiers(config.value(QLatin1String("modifiers"))),
+                          .extras = line_config::modifiers(config.value(QLatin1String("extras"))),
+                          .kind = kind,
+                          .comboUnitMinor = kind == ItemKind::combo ? unitMinor : 0,
+                          .parts = parts,
+                          .note = note});
 }
 
 }  // namespace
@@ -192,8 +201,11 @@ QList<PaymentMethodView> CheckoutArea::paymentMethods() const {
                       "ORDER BY sort_order, rowid");
   while (q.executeStep()) {
     const QString id = sql::text(q.getColumn(0));
-    out.append(PaymentMethodView(id, methodName(id, sql::text(q.getColumn(1))), q.getColumn(2).getInt() != 0,
-                                 sql::text(q.getColumn(3)), sql::text(q.getColumn(4))));
+    out.append(PaymentMethodView({.id = id,
+                                  .name = methodName(id, sql::text(q.getColumn(1))),
+                                  .isCash = q.getColumn(2).getInt() != 0,
+                                  .icon = sql::text(q.getColumn(3)),
+                                  .color = sql::text(q.getColumn(4))}));
   }
   return out;
 }
@@ -209,9 +221,11 @@ QList<DiscountView> CheckoutArea::presets(Store& store) {
   SQLite::Statement q(store.db(), "SELECT id, name, kind, value, active FROM discounts ORDER BY rowid");
   while (q.executeStep()) {
     const bool percent = q.getColumn(2).getString() == "percent";
-    out.append(DiscountView(sql::text(q.getColumn(0)), sql::text(q.getColumn(1)),
-                            percent ? QStringLiteral("percentage") : QStringLiteral("amount"),
-                            q.getColumn(3).getDouble(), q.getColumn(4).getInt() != 0));
+    out.append(DiscountView({.id = sql::text(q.getColumn(0)),
+                             .name = sql::text(q.getColumn(1)),
+                             .kind = percent ? QStringLiteral("percentage") : QStringLiteral("amount"),
+                             .value = q.getColumn(3).getDouble(),
+                             .active = q.getColumn(4).getInt() != 0}));
   }
   return out;
 }
@@ -276,9 +290,15 @@ ReceiptView CheckoutArea::checkout(const std::optional<QString>& cartId, const C
   sale.deals = bill.deals;
 
   const QString orderId = store_.write({}, [&](SQLite::Database& db) {
-    const CheckoutInput tender(input.methodId(), input.tenderedMinor(), input.tipMinor(), input.tipMethodId(),
-                               input.customerName(), input.splits(), input.loyaltyMemberId(), {}, input.dineIn(),
-                               input.customerId());
+    const CheckoutInput tender({.methodId = input.methodId(),
+                                .tenderedMinor = input.tenderedMinor(),
+                                .tipMinor = input.tipMinor(),
+                                .tipMethodId = input.tipMethodId(),
+                                .customerName = input.customerName(),
+                                .splits = input.splits(),
+                                .loyaltyMemberId = input.loyaltyMemberId(),
+                                .dineIn = input.dineIn(),
+                                .customerId = input.customerId()});
     const QString id = record(sale, tender, seller, outbox_kind::kCreateOrder);
     if (!input.redemptions().isEmpty())
       loyalty.redeem(*input.loyaltyMemberId(), id, redeemed.units, SimClock::now().toString(Qt::ISODateWithMs));
@@ -563,15 +583,37 @@ ReceiptView CheckoutArea::receipt(const QString& orderId) {
   const QString methodId = sql::text(q.getColumn(17));
   const QString methodLabel =
       methodId.isEmpty() ? sql::text(q.getColumn(3)) : methodName(methodId, sql::text(q.getColumn(3)));
-  return ReceiptView(orderId, sql::opt<qint64>(q.getColumn(0)), sql::text(q.getColumn(1)), reference,
-                     !q.getColumn(2).isNull(), lines, methodLabel, q.getColumn(4).getInt64(),
-                     q.getColumn(5).getInt64(), q.getColumn(6).getInt64(), q.getColumn(7).getInt64(),
-                     q.getColumn(8).getInt() != 0, q.getColumn(9).getDouble(), 0, std::nullopt,
-                     q.getColumn(10).getInt64(), q.getColumn(11).getInt64(), q.getColumn(12).getInt64(), cashTendered,
-                     change, paidCash, customerName, sql::optText(q.getColumn(14)), online, deliveryMode,
-                     onlineText(20), onlineText(21), std::nullopt, std::nullopt, onlineText(24), std::nullopt,
-                     sql::optText(q.getColumn(15)), waiting, sql::text(q.getColumn(16)), payments, std::nullopt,
-                     std::nullopt, deals);
+  return ReceiptView({.orderId = orderId,
+                      .number = sql::opt<qint64>(q.getColumn(0)),
+                      .displayRef = sql::text(q.getColumn(1)),
+                      .reference = reference,
+                      .voided = !q.getColumn(2).isNull(),
+                      .lines = lines,
+                      .methodLabel = methodLabel,
+                      .subtotalMinor = q.getColumn(4).getInt64(),
+                      .discountMinor = q.getColumn(5).getInt64(),
+                      .taxMinor = q.getColumn(6).getInt64(),
+                      .serviceChargeMinor = q.getColumn(7).getInt64(),
+                      .taxInclusive = q.getColumn(8).getInt() != 0,
+                      .taxRate = q.getColumn(9).getDouble(),
+                      .deliveryFeeMinor = q.getColumn(10).getInt64(),
+                      .totalMinor = q.getColumn(11).getInt64(),
+                      .tipMinor = q.getColumn(12).getInt64(),
+                      .cashTenderedMinor = cashTendered,
+                      .changeMinor = change,
+                      .paidCash = paidCash,
+                      .customerName = customerName,
+                      .staffName = sql::optText(q.getColumn(14)),
+                      .delivery = online,
+                      .deliveryMode = deliveryMode,
+                      .customerPhone = onlineText(20),
+                      .deliveryAddress = onlineText(21),
+                      .paymentHint = onlineText(24),
+                      .orderNotes = sql::optText(q.getColumn(15)),
+                      .queued = waiting,
+                      .createdAt = sql::text(q.getColumn(16)),
+                      .payments = payments,
+                      .deals = deals});
 }
 
 QString billDiscountRef(const QString& ticketId, const QString& discountId, const QString& kind, double value) {
@@ -594,11 +636,21 @@ TenderSummaryView summary(qint64 dueMinor, qint64 tipMinor, bool tipIsCash, qint
       money::check("splits", leg.amountMinor());
       given = money::add("splits", given, leg.amountMinor());
     }
-    return TenderSummaryView(charge, cashDue, 0, 0, 0, dueMinor - given, label, subtotalOnly, false);
+    return TenderSummaryView({.chargeMinor = charge,
+                              .cashDueMinor = cashDue,
+                              .splitRestMinor = dueMinor - given,
+                              .labelKey = label,
+                              .subtotalOnly = subtotalOnly});
   }
   const qint64 change = tenderedMinor > cashDue ? tenderedMinor - cashDue : 0;
   const qint64 shortBy = tenderedMinor < cashDue ? cashDue - tenderedMinor : 0;
-  return TenderSummaryView(charge, cashDue, change, shortBy, 0, 0, label, subtotalOnly, true);
+  return TenderSummaryView({.chargeMinor = charge,
+                            .cashDueMinor = cashDue,
+                            .changeMinor = change,
+                            .shortMinor = shortBy,
+                            .labelKey = label,
+                            .subtotalOnly = subtotalOnly,
+                            .showsChange = true});
 }
 
 QList<CashQuickTenderView> quickTenders(qint64 amountMinor) {

@@ -256,9 +256,13 @@ bool CheckoutOperations::saleTaxInclusive(Instance&, qint64 subtotalMinor, qint6
 CartDiscountView CheckoutOperations::cartDiscount(Instance& instance, const std::optional<QString>& cartId) {
   const CartArea carts = cartsOf(instance, signedInPerson(instance));
   const std::optional<CartDiscount> d = carts.discount(cartId);
-  if (!d) return CartDiscountView(QString(), std::nullopt, std::nullopt, std::nullopt, 0, std::nullopt);
-  return CartDiscountView(d->kind, d->presetId, d->amountMinor, d->percentBps, carts.bill(cartId).cartDiscountMinor,
-                          d->approvedBy);
+  if (!d) return CartDiscountView({});
+  return CartDiscountView({.kind = d->kind,
+                           .presetId = d->presetId,
+                           .amountMinor = d->amountMinor,
+                           .percentBps = d->percentBps,
+                           .auxMinor = carts.bill(cartId).cartDiscountMinor,
+                           .auxText = d->approvedBy});
 }
 
 std::optional<QString> CheckoutOperations::cartDiscountId(Instance& instance, const std::optional<QString>& cartId) {

@@ -170,17 +170,34 @@ std::optional<ComboDetail> ComboArea::detail(const QString& comboId) const {
         for (const ItemMenu::Size& size : c.menu->sizes)
           sizes.append(ComboSizeOption(size.label, size.priceMinor, c.sizeUpcharge(size.label),
                                        base && base->label == size.label));
-      choices.append(ComboChoiceDetail(c.itemId, c.name, std::nullopt, 0,
-                                       base ? std::optional<QString>(base->label) : std::nullopt, c.upchargeMinor, sizes,
-                                       c.isDefault, c.menu && c.menu->customisable(), c.menu && c.menu->needsChoices(),
-                                       c.available(), std::nullopt));
+      choices.append(
+          ComboChoiceDetail({.itemId = c.itemId,
+                             .name = c.name,
+                             .defaultSizeLabel = base ? std::optional<QString>(base->label) : std::nullopt,
+                             .upchargeMinor = c.upchargeMinor,
+                             .sizes = sizes,
+                             .auxFlag = c.isDefault,
+                             .customisable = c.menu && c.menu->customisable(),
+                             .customiseOnPick = c.menu && c.menu->needsChoices(),
+                             .available = c.available()}));
     }
     const QString hint = s.picks == 1 ? tr_(QStringLiteral("combo.choose_one"))
                                       : filled(tr_(QStringLiteral("combo.choose_count")), "{count}", QString::number(s.picks));
-    slots.append(ComboSlotDetail(s.id, s.name, s.picks, s.picks, hint, s.altName, std::nullopt, choices));
+    slots.append(ComboSlotDetail({.id = s.id,
+                                  .name = s.name,
+                                  .minPicks = s.picks,
+                                  .maxPicks = s.picks,
+                                  .hint = hint,
+                                  .auxText1 = s.altName,
+                                  .choices = choices}));
   }
-  return ComboDetail(combo->itemId, combo->name, combo->altName, combo->kind, combo->priceMinor, false,
-                     combo->available(), std::nullopt, slots);
+  return ComboDetail({.id = combo->itemId,
+                      .name = combo->name,
+                      .altName = combo->altName,
+                      .auxText = combo->kind,
+                      .priceMinor = combo->priceMinor,
+                      .available = combo->available(),
+                      .slots_ = slots});
 }
 
 QList<ComboPickInput> ComboArea::defaultPicks(const Combo& combo) const {
@@ -191,7 +208,7 @@ QList<ComboPickInput> ComboArea::defaultPicks(const Combo& combo) const {
     for (const Combo::Choice& c : s.choices)
       if (c.isDefault && c.available()) chosen = &c;
     if (!chosen && s.choices.size() == 1 && s.choices.first().available()) chosen = &s.choices.first();
-    if (chosen) picks.append(ComboPickInput(s.id, chosen->itemId, std::nullopt, s.picks, {}, {}, std::nullopt));
+    if (chosen) picks.append(ComboPickInput({.slotId = s.id, .itemId = chosen->itemId, .qty = s.picks}));
   }
   return picks;
 }
@@ -199,7 +216,7 @@ QList<ComboPickInput> ComboArea::defaultPicks(const Combo& combo) const {
 std::optional<ComboDraft> ComboArea::newDraft(const QString& comboId) const {
   const std::optional<Combo> combo = load(comboId);
   if (!combo) return std::nullopt;
-  return ComboDraft(combo->itemId, std::nullopt, 1, std::nullopt, defaultPicks(*combo));
+  return ComboDraft({.comboId = combo->itemId, .qty = 1, .picks = defaultPicks(*combo)});
 }
 
 std::optional<ComboDraft> ComboArea::oneTapDraft(const QString& comboId) const {
@@ -211,7 +228,7 @@ std::optional<ComboDraft> ComboArea::oneTapDraft(const QString& comboId) const {
     const Combo::Choice& only = s.choices.first();
     if (!only.available() || only.menu->sizes.size() > 1 || only.menu->needsChoices()) return std::nullopt;
   }
-  return ComboDraft(combo->itemId, std::nullopt, 1, std::nullopt, defaultPicks(*combo));
+  return ComboDraft({.comboId = combo->itemId, .qty = 1, .picks = defaultPicks(*combo)});
 }
 
 ComboArea::Priced ComboArea::priced(const Combo& combo, const QList<ComboPickInput>& picks, qint64 qty) const {
@@ -242,9 +259,16 @@ ComboArea::Priced ComboArea::priced(const Combo& combo, const QList<ComboPickInp
     p.extrasMinor += item.extrasMinor() * pick.qty();
     p.separateMinor += item.unitMinor() * pick.qty();
     p.eachMinor += (upcharge + item.extrasMinor()) * pick.qty();
-    p.parts.append(CartPartView(slot->id, slot->name, pick.itemId(), item.name, item.sizeLabel, pick.qty(), 0, 0,
-                                (upcharge + item.extrasMinor()) * pick.qty(), item.addons, item.optionals,
-                                keptNote(pick.note())));
+    p.parts.append(CartPartView({.auxText1 = slot->id,
+                                 .auxText2 = slot->name,
+                                 .itemId = pick.itemId(),
+                                 .itemName = item.name,
+                                 .sizeLabel = item.sizeLabel,
+                                 .qty = pick.qty(),
+                                 .upchargeMinor = (upcharge + item.extrasMinor()) * pick.qty(),
+                                 .addons = item.addons,
+                                 .optionals = item.optionals,
+                                 .auxText3 = keptNote(pick.note())}));
     for (const GroupViolationView& v : ItemConfigArea::violations(*choice->menu, pick.addons())) {
       const bool tooFew = v.picked() < v.minPicks();
       QString message = tr_(tooFew ? QStringLiteral("combo.needs_choice") : QStringLiteral("combo.too_many"));
@@ -270,8 +294,17 @@ ComboQuoteView ComboArea::quote(const QString& comboId, const QList<ComboPickInp
   const std::optional<Combo> combo = load(comboId);
   if (!combo) refuseCombo("combo_id", "names no combo");
   const Priced p = priced(*combo, picks, qty);
-  return ComboQuoteView(qty, p.eachMinor, p.eachMinor * qty, p.upchargesMinor, p.extrasMinor, p.separateMinor,
-                        p.savingMinor() * qty, p.ok, p.code, p.message, p.needs);
+  return ComboQuoteView({.auxNumber1 = qty,
+                         .eachMinor = p.eachMinor,
+                         .totalMinor = p.eachMinor * qty,
+                         .auxNumber2 = p.upchargesMinor,
+                         .auxNumber3 = p.extrasMinor,
+                         .auxNumber4 = p.separateMinor,
+                         .savingMinor = p.savingMinor() * qty,
+                         .ok = p.ok,
+                         .code = p.code,
+                         .message = p.message,
+                         .needs = p.needs});
 }
 
 NewCartLine ComboArea::line(const QString& comboId, const QList<ComboPickInput>& picks, qint64 qty,
@@ -312,8 +345,12 @@ QList<ComboPickInput> withItem(QList<ComboPickInput> picks, const QString& slotI
                                const ItemConfig& config) {
   picks.erase(std::remove_if(picks.begin(), picks.end(), [&](const ComboPickInput& p) { return p.slotId() == slotId; }),
               picks.end());
-  ComboPickInput pick(slotId, config.itemId, config.sizeLabel, std::max<qint64>(1, slotPicks), config.addons,
-                      config.optionals, std::nullopt);
+  ComboPickInput pick({.slotId = slotId,
+                       .itemId = config.itemId,
+                       .sizeLabel = config.sizeLabel,
+                       .qty = std::max<qint64>(1, slotPicks),
+                       .addons = config.addons,
+                       .optionals = config.optionals});
   picks.append(pick);
   return picks;
 }
@@ -328,8 +365,12 @@ std::optional<MealOffer> ComboArea::mealOffer(const ItemConfig& config) const {
   if (!combo || !combo->available()) return std::nullopt;
   const Combo::Slot* slot = combo->slot(meal->second);
   const Priced p = priced(*combo, withItem(defaultPicks(*combo), slot->id, slot->picks, config), 1);
-  return MealOffer(combo->itemId, slot->id, combo->kind, p.eachMinor - item.unitMinor() * std::max<qint64>(1, slot->picks),
-                   p.savingMinor(), combo->name);
+  return MealOffer({.auxText1 = combo->itemId,
+                    .auxText2 = slot->id,
+                    .auxText3 = combo->kind,
+                    .upgradeMinor = p.eachMinor - item.unitMinor() * std::max<qint64>(1, slot->picks),
+                    .savingMinor = p.savingMinor(),
+                    .label = combo->name});
 }
 
 ComboDraft ComboArea::mealDraft(const ItemConfig& config, qint64 qty, const std::optional<QString>& note,
@@ -341,8 +382,11 @@ ComboDraft ComboArea::mealDraft(const ItemConfig& config, qint64 qty, const std:
   if (qty < 1) refuseCombo("qty", "must be at least 1");
   if (qty > CartArea::kMaxQty) refuseCombo("qty", "is too large");
   const Combo::Slot* slot = combo->slot(meal->second);
-  return ComboDraft(combo->itemId, lineKey, qty, keptNote(note),
-                    withItem(defaultPicks(*combo), slot->id, slot->picks, config));
+  return ComboDraft({.comboId = combo->itemId,
+                     .lineKey = lineKey,
+                     .qty = qty,
+                     .note = keptNote(note),
+                     .picks = withItem(defaultPicks(*combo), slot->id, slot->picks, config)});
 }
 
 ComboDraft ComboArea::draftOf(const CartLineView& line) {
@@ -352,10 +396,19 @@ ComboDraft ComboArea::draftOf(const CartLineView& line) {
     for (const CartAddonView& a : part.addons()) addons << AddonSelection(a.addonId(), a.qty());
     QStringList optionals;
     for (const CartOptionalView& o : part.optionals()) optionals << o.optionalId();
-    picks << ComboPickInput(part.auxText1(), part.itemId(), part.sizeLabel(), part.qty(), addons, optionals,
-                            part.auxText3());
+    picks << ComboPickInput({.slotId = part.auxText1(),
+                             .itemId = part.itemId(),
+                             .sizeLabel = part.sizeLabel(),
+                             .qty = part.qty(),
+                             .addons = addons,
+                             .optionals = optionals,
+                             .note = part.auxText3()});
   }
-  return ComboDraft(line.itemId(), line.lineKey(), line.qty(), line.note(), picks);
+  return ComboDraft({.comboId = line.itemId(),
+                     .lineKey = line.lineKey(),
+                     .qty = line.qty(),
+                     .note = line.note(),
+                     .picks = picks});
 }
 
 }  // namespace simcore

@@ -46,9 +46,13 @@ QList<CustomerView> CustomerArea::read(const std::string& where, const QList<QSt
   QList<CustomerView> out;
   while (q.executeStep()) {
     const std::optional<QString> memberId = sql::optText(q.getColumn(4));
-    out.append(CustomerView(sql::text(q.getColumn(0)), sql::text(q.getColumn(1)), sql::optText(q.getColumn(2)),
-                            sql::optText(q.getColumn(3)), memberId, q.getColumn(5).getInt() != 0,
-                            memberId.has_value(), std::nullopt, std::nullopt));
+    out.append(CustomerView({.customerId = sql::text(q.getColumn(0)),
+                             .name = sql::text(q.getColumn(1)),
+                             .phone = sql::optText(q.getColumn(2)),
+                             .altContact = sql::optText(q.getColumn(3)),
+                             .memberId = memberId,
+                             .pending = q.getColumn(5).getInt() != 0,
+                             .member = memberId.has_value()}));
   }
   return out;
 }
@@ -110,8 +114,11 @@ QList<CustomerAddressView> CustomerArea::addresses(const QString& customerId) co
   sql::bind(q, 1, customerId);
   QList<CustomerAddressView> out;
   while (q.executeStep())
-    out.append(CustomerAddressView(sql::text(q.getColumn(0)), sql::optText(q.getColumn(1)), sql::text(q.getColumn(2)),
-                                   sql::optText(q.getColumn(3)), q.getColumn(4).getInt()));
+    out.append(CustomerAddressView({.auxRef = sql::text(q.getColumn(0)),
+                                    .label = sql::optText(q.getColumn(1)),
+                                    .line = sql::text(q.getColumn(2)),
+                                    .note = sql::optText(q.getColumn(3)),
+                                    .uses = q.getColumn(4).getInt()}));
   return out;
 }
 

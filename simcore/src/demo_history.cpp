@@ -206,8 +206,12 @@ class Seeder {
       splits.last() = CheckoutSplit(splits.last().methodId(), rest);
     }
     const bool cash = pay.method == QLatin1String("cash") && splits.isEmpty();
-    const CheckoutInput input(pay.method, cash ? roundUp(due + pay.tipMinor, 1000) : 0, pay.tipMinor, std::nullopt,
-                              pay.customerName, splits, std::nullopt, {}, false, pay.customerId);
+    const CheckoutInput input({.methodId = pay.method,
+                               .tenderedMinor = cash ? roundUp(due + pay.tipMinor, 1000) : 0,
+                               .tipMinor = pay.tipMinor,
+                               .customerName = pay.customerName,
+                               .splits = splits,
+                               .customerId = pay.customerId});
     return checkout_.checkout(me, std::nullopt, input).orderId();
   }
 
@@ -426,13 +430,22 @@ class Seeder {
   void writeOffs() {
     Instance& me = as(kDemoManager);
     at(2 * kDemoHour + 15 * kDemoMinute);
-    waste_.recordWaste(me, WasteInput(QStringLiteral("ingredient"), QStringLiteral("ing-beans"), std::nullopt, 500,
-                                      QStringLiteral("g"), QStringLiteral("expired"), QStringLiteral("Opened bag")),
+    waste_.recordWaste(me,
+                       WasteInput({.kind = QStringLiteral("ingredient"),
+                                   .targetId = QStringLiteral("ing-beans"),
+                                   .quantity = 500,
+                                   .unit = QStringLiteral("g"),
+                                   .reason = QStringLiteral("expired"),
+                                   .note = QStringLiteral("Opened bag")}),
                        std::nullopt);
     at(45 * kDemoMinute);
-    waste_.recordWaste(me, WasteInput(QStringLiteral("ingredient"), QStringLiteral("ing-dough"), std::nullopt, 24,
-                                      QStringLiteral("pc"), QStringLiteral("damaged"),
-                                      QStringLiteral("Freezer was left open")),
+    waste_.recordWaste(me,
+                       WasteInput({.kind = QStringLiteral("ingredient"),
+                                   .targetId = QStringLiteral("ing-dough"),
+                                   .quantity = 24,
+                                   .unit = QStringLiteral("pc"),
+                                   .reason = QStringLiteral("damaged"),
+                                   .note = QStringLiteral("Freezer was left open")}),
                        std::nullopt);
   }
 

@@ -50,12 +50,19 @@ kavro::DeviceConfigView DeviceStore::config() const {
       "printer_bt_address, printer_bt_name, paper_dots, reconfiguring, lan_hub, receipt_stub, "
       "receipt_get_kavro FROM device WHERE id = 1");
   if (!q.executeStep()) throw KavroError::internal(QStringLiteral("the device row is missing"));
-  kavro::DeviceConfigView config(
-      sql::optText(q.getColumn(0)), sql::optText(q.getColumn(1)), std::nullopt, sql::optText(q.getColumn(2)),
-      sql::opt<quint16>(q.getColumn(3)), sql::optText(q.getColumn(4)), sql::optText(q.getColumn(5)),
-      sql::optText(q.getColumn(6)), sql::optText(q.getColumn(7)), sql::opt<quint32>(q.getColumn(8)),
-      q.getColumn(9).getInt() != 0, sql::optText(q.getColumn(10)), std::nullopt,
-      q.getColumn(11).getInt() != 0, q.getColumn(12).getInt() != 0, false);
+  kavro::DeviceConfigView config({.branchId = sql::optText(q.getColumn(0)),
+                                  .branchName = sql::optText(q.getColumn(1)),
+                                  .printerHost = sql::optText(q.getColumn(2)),
+                                  .printerPort = sql::opt<quint16>(q.getColumn(3)),
+                                  .printerBrand = sql::optText(q.getColumn(4)),
+                                  .printerTransport = sql::optText(q.getColumn(5)),
+                                  .printerBtAddress = sql::optText(q.getColumn(6)),
+                                  .printerBtName = sql::optText(q.getColumn(7)),
+                                  .paperDots = sql::opt<quint32>(q.getColumn(8)),
+                                  .reconfiguring = q.getColumn(9).getInt() != 0,
+                                  .lanHub = sql::optText(q.getColumn(10)),
+                                  .receiptStub = q.getColumn(11).getInt() != 0,
+                                  .receiptGetKavro = q.getColumn(12).getInt() != 0});
   q.reset();  // an unfinished statement would keep its read snapshot open
   return config;
 }

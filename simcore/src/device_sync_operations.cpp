@@ -117,13 +117,15 @@ QString DeviceSync::nowStamp() {
 kavro::ReconfigureReadinessView DeviceSync::readiness(QList<kavro::ReconfigureBlockerView> blockers) const {
   if (const quint32 refused = m_outbox.refusedCount())
     blockers << kavro::ReconfigureBlockerView(
-        QStringLiteral("dead"), refused,
-        QStringLiteral("%1 write(s) refused by the service: retry or discard them").arg(refused),
-        std::nullopt, std::nullopt);
+        {.kind = QStringLiteral("dead"),
+         .auxCount = refused,
+         .message =
+             QStringLiteral("%1 write(s) refused by the service: retry or discard them").arg(refused)});
   if (const quint32 waiting = m_outbox.waitingCount() + m_outbox.heldCount())
-    blockers << kavro::ReconfigureBlockerView(QStringLiteral("pending"), waiting,
-                                              QStringLiteral("%1 write(s) not sent yet").arg(waiting),
-                                              std::nullopt, std::nullopt);
+    blockers << kavro::ReconfigureBlockerView(
+        {.kind = QStringLiteral("pending"),
+         .auxCount = waiting,
+         .message = QStringLiteral("%1 write(s) not sent yet").arg(waiting)});
   const bool ready = blockers.isEmpty();
   return kavro::ReconfigureReadinessView(ready, blockers, 0);
 }

@@ -170,10 +170,16 @@ QList<DraftView> DraftArea::list() const {
       items += qty;
       amount += qty * line.value(QLatin1String("unitMinor")).toInteger();
     }
-    out.append(DraftView(id, sql::text(q.getColumn(1)), items, amount, sql::text(q.getColumn(2)),
-                         sql::optText(q.getColumn(3)), sql::optText(q.getColumn(4)),
-                         lockedBy && *lockedBy != deviceId_, byOther,
-                         byOther ? sql::optText(q.getColumn(7)) : std::nullopt));
+    out.append(DraftView({.id = id,
+                          .name = sql::text(q.getColumn(1)),
+                          .itemCount = items,
+                          .auxNumber = amount,
+                          .startedAt = sql::text(q.getColumn(2)),
+                          .tableId = sql::optText(q.getColumn(3)),
+                          .tableLabel = sql::optText(q.getColumn(4)),
+                          .locked = lockedBy && *lockedBy != deviceId_,
+                          .startedByOther = byOther,
+                          .startedByName = byOther ? sql::optText(q.getColumn(7)) : std::nullopt}));
   }
   return out;
 }
@@ -293,7 +299,7 @@ DraftSwitchView DraftArea::switchTo(const std::optional<QString>& cartId, const 
   const std::optional<QString> target = held.tableId;
   // A table with an open bill cannot take it back: nothing changes.
   if (target && exists(store_, "SELECT 1 FROM tickets WHERE table_id = ? AND closed_at IS NULL", *target))
-    return DraftSwitchView({}, target, std::nullopt, held.name, held.id, true);
+    return DraftSwitchView({.tableId = target, .name = held.name, .auxText2 = held.id, .tableTaken = true});
 
   CartArea cart = carts();
   return store_.write(changed(target), [&](SQLite::Database& db) {
@@ -308,12 +314,16 @@ DraftSwitchView DraftArea::switchTo(const std::optional<QString>& cartId, const 
     StoredCart opened;
     opened.lines = held.lines;
     const QJsonObject& m = held.meta;
-    opened.meta = CartMeta(held.name, held.id, optString(m, "bookingId"), optString(m, "tableLabel"),
-                           optString(m, "guestName"), held.startedAt,
-                           m.value(QLatin1String("covers")).isDouble()
-                               ? std::optional<qint32>(m.value(QLatin1String("covers")).toInt())
-                               : std::nullopt,
-                           optString(m, "customerId"));
+    opened.meta = CartMeta({.name = held.name,
+                            .draftId = held.id,
+                            .bookingId = optString(m, "bookingId"),
+                            .tableLabel = optString(m, "tableLabel"),
+                            .guestName = optString(m, "guestName"),
+                            .startedAt = held.startedAt,
+                            .covers = m.value(QLatin1String("covers")).isDouble()
+                                          ? std::optional<qint32>(m.value(QLatin1String("covers")).toInt())
+                                          : std::nullopt,
+                            .customerId = optString(m, "customerId")});
     opened.note = optString(m, "note");
     opened.kitchenNote = optString(m, "kitchenNote");
     opened.discount = optString(m, "discount");
@@ -324,7 +334,8 @@ DraftSwitchView DraftArea::switchTo(const std::optional<QString>& cartId, const 
     sql::bind(lock, 1, deviceId_);
     sql::bind(lock, 2, held.id);
     lock.exec();
-    return DraftSwitchView(cart.lines(target), target, std::nullopt, held.name, held.id, false);
+    return DraftSwitchView(
+        {.lines = cart.lines(target), .tableId = target, .name = held.name, .auxText2 = held.id});
   });
 }
 

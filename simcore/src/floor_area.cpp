@@ -141,8 +141,11 @@ FloorLayoutView FloorArea::layout() const {
   QList<FloorSectionInfo> sections;
   SQLite::Statement s(store_.db(), "SELECT id, name, sort_order, width, height FROM sections ORDER BY sort_order, rowid");
   while (s.executeStep())
-    sections.append(FloorSectionInfo(sql::text(s.getColumn(0)), sql::text(s.getColumn(1)), s.getColumn(2).getInt(),
-                                     s.getColumn(3).getInt(), s.getColumn(4).getInt()));
+    sections.append(FloorSectionInfo({.id = sql::text(s.getColumn(0)),
+                                      .name = sql::text(s.getColumn(1)),
+                                      .sortOrder = s.getColumn(2).getInt(),
+                                      .width = s.getColumn(3).getInt(),
+                                      .height = s.getColumn(4).getInt()}));
 
   const QString now = floorNow();
   QList<FloorTableStateView> tables;
@@ -174,16 +177,29 @@ FloorLayoutView FloorArea::layout() const {
     QString shape = sql::text(t.getColumn(4));
     if (shape == QLatin1String("round")) shape = QStringLiteral("circle");
     tables.append(FloorTableStateView(
-        id, sql::optText(t.getColumn(1)), sql::text(t.getColumn(2)), t.getColumn(3).getInt(), shape,
-        sql::text(t.getColumn(5)), t.getColumn(6).getDouble(), t.getColumn(7).getDouble(), t.getColumn(8).getDouble(),
-        t.getColumn(9).getDouble(), t.getColumn(10).getDouble(), heldId, partyName, heldAt, locked,
-        booking ? std::optional<QString>(booking->id) : std::nullopt,
-        booking ? std::optional<QString>(booking->name) : std::nullopt,
-        booking ? std::optional<qint32>(booking->partySize) : std::nullopt,
-        booking ? std::optional<QString>(booking->time) : std::nullopt,
-        booking ? std::optional<QString>(holdFromOf(booking->time)) : std::nullopt,
-        booking ? std::optional<QString>(booking->status) : std::nullopt, sql::optText(t.getColumn(11)),
-        sql::opt<qint32>(t.getColumn(12))));
+        {.id = id,
+         .sectionId = sql::optText(t.getColumn(1)),
+         .label = sql::text(t.getColumn(2)),
+         .seats = t.getColumn(3).getInt(),
+         .shape = shape,
+         .status = sql::text(t.getColumn(5)),
+         .x = t.getColumn(6).getDouble(),
+         .y = t.getColumn(7).getDouble(),
+         .width = t.getColumn(8).getDouble(),
+         .height = t.getColumn(9).getDouble(),
+         .rotation = t.getColumn(10).getDouble(),
+         .heldDraftId = heldId,
+         .partyName = partyName,
+         .partySince = heldAt,
+         .locked = locked,
+         .bookingId = booking ? std::optional<QString>(booking->id) : std::nullopt,
+         .bookingName = booking ? std::optional<QString>(booking->name) : std::nullopt,
+         .bookingPartySize = booking ? std::optional<qint32>(booking->partySize) : std::nullopt,
+         .bookingTime = booking ? std::optional<QString>(booking->time) : std::nullopt,
+         .bookingHoldFrom = booking ? std::optional<QString>(holdFromOf(booking->time)) : std::nullopt,
+         .bookingStatus = booking ? std::optional<QString>(booking->status) : std::nullopt,
+         .seatedAt = sql::optText(t.getColumn(11)),
+         .covers = sql::opt<qint32>(t.getColumn(12))}));
   }
   return FloorLayoutView(sections, tables);
 }
@@ -367,9 +383,18 @@ TableHistoryView FloorArea::history(const QString& tableId) const {
     const qint64 length = minutesBetween(opened, closed.value_or(now));
     const std::optional<qint32> partyCovers = sql::opt<qint32>(q.getColumn(5));
     const QString status = !closed ? QStringLiteral("open") : voided ? QStringLiteral("voided") : QStringLiteral("closed");
-    sittings.append(TableSittingView(sql::text(q.getColumn(0)), sql::text(q.getColumn(0)), tableId, opened, closed,
-                                     length, status, sql::optText(q.getColumn(4)), partyCovers,
-                                     sql::optText(q.getColumn(6)), sql::text(q.getColumn(7)), total));
+    sittings.append(TableSittingView({.id = sql::text(q.getColumn(0)),
+                                      .ticketId = sql::text(q.getColumn(0)),
+                                      .tableId = tableId,
+                                      .startedAt = opened,
+                                      .endedAt = closed,
+                                      .minutes = length,
+                                      .status = status,
+                                      .guestName = sql::optText(q.getColumn(4)),
+                                      .covers = partyCovers,
+                                      .customerId = sql::optText(q.getColumn(6)),
+                                      .staffName = sql::text(q.getColumn(7)),
+                                      .totalMinor = total}));
     if (!total) continue;
     ++visits;
     covers += std::max<qint32>(0, partyCovers.value_or(0));
@@ -380,7 +405,15 @@ TableHistoryView FloorArea::history(const QString& tableId) const {
   const qint64 averageBill = visits ? std::llround(double(takings) / double(visits)) : 0;
   const qint64 averageMinutes = visits ? std::llround(double(minutes) / double(visits)) : 0;
   const qint64 turns = days.isEmpty() ? 0 : std::llround(100.0 * double(visits) / double(days.size()));
-  return TableHistoryView(tableId, tableLabel, sittings, covers, visits, takings, averageBill, averageMinutes, turns);
+  return TableHistoryView({.tableId = tableId,
+                           .tableLabel = tableLabel,
+                           .sittings = sittings,
+                           .covers = covers,
+                           .visitCount = visits,
+                           .takingsMinor = takings,
+                           .averageBillMinor = averageBill,
+                           .averageMinutes = averageMinutes,
+                           .turnsHundredths = turns});
 }
 
 QList<TransferQueueView> FloorArea::waitlist() const {
@@ -392,12 +425,19 @@ QList<TransferQueueView> FloorArea::waitlist() const {
                       "LEFT JOIN sections s ON s.id = w.wish_section_id LEFT JOIN floor_tables t ON t.id = "
                       "w.wish_table_id WHERE w.status = 'waiting' ORDER BY w.requested_at, w.rowid");
   while (q.executeStep())
-    out.append(TransferQueueView(sql::text(q.getColumn(0)), sql::text(q.getColumn(1)), sql::text(q.getColumn(2)),
-                                 sql::optText(q.getColumn(3)), sql::optText(q.getColumn(4)),
-                                 sql::optText(q.getColumn(5)), sql::optText(q.getColumn(6)),
-                                 sql::optText(q.getColumn(7)), sql::optText(q.getColumn(8)),
-                                 sql::optText(q.getColumn(9)), sql::optText(q.getColumn(10)),
-                                 sql::text(q.getColumn(11)), sql::text(q.getColumn(12))));
+    out.append(TransferQueueView({.id = sql::text(q.getColumn(0)),
+                                  .partyId = sql::text(q.getColumn(1)),
+                                  .source = sql::text(q.getColumn(2)),
+                                  .guestName = sql::optText(q.getColumn(3)),
+                                  .contact = sql::optText(q.getColumn(4)),
+                                  .fromLabel = sql::optText(q.getColumn(5)),
+                                  .wishSectionId = sql::optText(q.getColumn(6)),
+                                  .wishSectionName = sql::optText(q.getColumn(7)),
+                                  .wishTableId = sql::optText(q.getColumn(8)),
+                                  .wishTableLabel = sql::optText(q.getColumn(9)),
+                                  .note = sql::optText(q.getColumn(10)),
+                                  .status = sql::text(q.getColumn(11)),
+                                  .requestedAt = sql::text(q.getColumn(12))}));
   return out;
 }
 
@@ -452,10 +492,19 @@ QList<BookingView> FloorArea::arrivals() const {
       tableIds << sql::text(t.getColumn(0));
       tableLabels << sql::text(t.getColumn(1));
     }
-    out.append(BookingView(id, sql::text(q.getColumn(1)), q.getColumn(2).getInt(), sql::text(q.getColumn(3)),
-                           sql::text(q.getColumn(4)), sql::text(q.getColumn(5)), sql::text(q.getColumn(6)),
-                           sql::text(q.getColumn(7)), sql::optText(q.getColumn(8)), tableIds, tableLabels,
-                           q.getColumn(9).getInt() != 0, sql::text(q.getColumn(10))));
+    out.append(BookingView({.id = id,
+                            .code = sql::text(q.getColumn(1)),
+                            .partySize = q.getColumn(2).getInt(),
+                            .time = sql::text(q.getColumn(3)),
+                            .endsAt = sql::text(q.getColumn(4)),
+                            .status = sql::text(q.getColumn(5)),
+                            .guestName = sql::text(q.getColumn(6)),
+                            .phone = sql::text(q.getColumn(7)),
+                            .note = sql::optText(q.getColumn(8)),
+                            .tableIds = tableIds,
+                            .tableLabels = tableLabels,
+                            .marked = q.getColumn(9).getInt() != 0,
+                            .source = sql::text(q.getColumn(10))}));
   }
   return out;
 }

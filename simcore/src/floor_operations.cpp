@@ -164,8 +164,15 @@ std::optional<QString> FloorOperations::settleTicket(
     throw refused(permission::kOrdersDiscountManualAmount);
 
   TicketArea tickets = ticketsFor(instance, false);
-  const BillCharge charge{CheckoutInput(methodId, tenderedMinor.value_or(0), tipMinor.value_or(0), tipMethodId,
-                                        std::nullopt, splits, loyaltyMemberId, redemptions, true, customerId),
+  const BillCharge charge{CheckoutInput({.methodId = methodId,
+                                         .tenderedMinor = tenderedMinor.value_or(0),
+                                         .tipMinor = tipMinor.value_or(0),
+                                         .tipMethodId = tipMethodId,
+                                         .splits = splits,
+                                         .loyaltyMemberId = loyaltyMemberId,
+                                         .redemptions = redemptions,
+                                         .dineIn = true,
+                                         .customerId = customerId}),
                           billDiscountId, billDiscountKind, billDiscountValue, waiveService};
   const bool discounted = billDiscountId && billDiscountKind != QLatin1String("none");
   return sim.store().write({}, [&](SQLite::Database&) {

@@ -109,8 +109,7 @@ WasteRecordedView WasteOperations::recordWaste(Instance& instance, const WasteIn
 // --- manager review ------------------------------------------------------------------------------
 
 ManagerActionsView WasteOperations::pendingManagerActions(Instance& instance) {
-  if (!simInstance(instance).session.current())
-    return ManagerActionsView(0, {}, QString(), false, QString());
+  if (!simInstance(instance).session.current()) return ManagerActionsView({});
   return reviewOf(instance).pending(World::offline());
 }
 
@@ -229,8 +228,10 @@ DeliveryFinalizeView KitchenOperations::deliveryFinalize(Instance& instance, con
     sale.lines << SaleLine{l.itemId(), l.name(), QString(kavro::wireText(kavro::ItemKind::item)), l.qty(), l.qty() ? l.totalMinor() / l.qty() : 0,
                            l.totalMinor(), config, std::nullopt};
   }
-  const CheckoutInput input(methodId, order.totalMinor(), 0, std::nullopt, order.customerName(), {}, std::nullopt, {},
-                            false, order.customerId());
+  const CheckoutInput input({.methodId = methodId,
+                             .tenderedMinor = order.totalMinor(),
+                             .customerName = order.customerName(),
+                             .customerId = order.customerId()});
   return sim.store().write({}, [&](SQLite::Database&) {
     const QString orderId =
         checkout.record(sale, input, Seller{session.userId, *till}, outbox_kind::kFinalizeDelivery);

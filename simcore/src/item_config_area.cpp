@@ -122,11 +122,16 @@ ItemMenu ItemConfigArea::menu(const QString& itemId) const {
       opts.append(ModifierOptionView(sql::text(options.getColumn(0)), sql::text(options.getColumn(1)),
                                      options.getColumn(2).getInt64()));
     const bool addonKind = sql::text(groups.getColumn(2)) == QLatin1String("addon");
-    m.groups.append({ModifierGroupView(groupId, sql::text(groups.getColumn(1)),
-                                       addonKind ? ModifierGroupKind::addon : ModifierGroupKind::optional,
-                                       sql::optText(groups.getColumn(3)), groups.getColumn(4).getInt() != 0,
-                                       groups.getColumn(5).getInt(), sql::opt<qint32>(groups.getColumn(6)),
-                                       sql::optText(groups.getColumn(7)), opts)});
+    m.groups.append(
+        {ModifierGroupView({.id = groupId,
+                            .name = sql::text(groups.getColumn(1)),
+                            .kind = addonKind ? ModifierGroupKind::addon : ModifierGroupKind::optional,
+                            .addonType = sql::optText(groups.getColumn(3)),
+                            .required = groups.getColumn(4).getInt() != 0,
+                            .minPicks = groups.getColumn(5).getInt(),
+                            .maxPicks = sql::opt<qint32>(groups.getColumn(6)),
+                            .defaultOptionId = sql::optText(groups.getColumn(7)),
+                            .options = opts})});
   }
 
   // What the groups offer, then every other active add-on of their types.
@@ -151,9 +156,11 @@ ItemMenu ItemConfigArea::menu(const QString& itemId) const {
       "ORDER BY sort_order");
   sql::bind(optionals, 1, itemId);
   while (optionals.executeStep())
-    m.optionals.append(OptionalFieldView(sql::text(optionals.getColumn(0)), sql::text(optionals.getColumn(1)),
-                                         optionals.getColumn(2).getInt64(), true, sql::optText(optionals.getColumn(3)),
-                                         std::nullopt, std::nullopt, std::nullopt));
+    m.optionals.append(OptionalFieldView({.id = sql::text(optionals.getColumn(0)),
+                                          .name = sql::text(optionals.getColumn(1)),
+                                          .priceMinor = optionals.getColumn(2).getInt64(),
+                                          .active = true,
+                                          .auxText1 = sql::optText(optionals.getColumn(3))}));
   return m;
 }
 
@@ -231,8 +238,15 @@ LinePreviewView ItemConfigArea::preview(const ItemConfig& config, qint64 qty) co
     if (o.auxNumber() != 0) rows.append(LinePriceRowView(o.label(), o.auxNumber()));
     parts.append(LineSummaryPartView(QStringLiteral("optional"), o.optionalId(), o.label()));
   }
-  return LinePreviewView(p.unitMinor(), p.extrasMinor() * qty, p.unitMinor() * qty, qty, p.baseMinor, p.sizeLabel,
-                         p.sizeDeltaMinor, rows, parts);
+  return LinePreviewView({.unitMinor = p.unitMinor(),
+                          .extrasMinor = p.extrasMinor() * qty,
+                          .totalMinor = p.unitMinor() * qty,
+                          .qty = qty,
+                          .baseMinor = p.baseMinor,
+                          .sizeLabel = p.sizeLabel,
+                          .sizeDeltaMinor = p.sizeDeltaMinor,
+                          .rows = rows,
+                          .parts = parts});
 }
 
 QList<ComputedRecipeLineView> ItemConfigArea::recipe(const ItemConfig& config) const {
@@ -259,14 +273,21 @@ QList<ComputedRecipeLineView> ItemConfigArea::recipe(const ItemConfig& config) c
     if (size && size != p.sizeLabel) continue;
     const QString tag = sql::optText(q.getColumn(3)).value_or(QString());
     const bool swapped = tag == kMilk && milk && milk->addonId() != m.defaultMilkId.value_or(QString());
-    out.append(ComputedRecipeLineView(swapped ? milk->name() : sql::text(q.getColumn(0)), sql::text(q.getColumn(1)),
-                                      q.getColumn(2).getDouble(), tag, swapped));
+    out.append(ComputedRecipeLineView({.name = swapped ? milk->name() : sql::text(q.getColumn(0)),
+                                       .unit = sql::text(q.getColumn(1)),
+                                       .quantity = q.getColumn(2).getDouble(),
+                                       .tag = tag,
+                                       .highlight = swapped}));
   }
   if (out.isEmpty()) return out;  // no recipe kept for the item
   for (const CartAddonView& a : extras) {
     const auto addon = std::find_if(m.addons.begin(), m.addons.end(),
                                     [&](const ItemAddonView& v) { return v.id() == a.addonId(); });
-    out.append(ComputedRecipeLineView(a.name(), QStringLiteral("pc"), double(a.qty()), addon->addonType(), true));
+    out.append(ComputedRecipeLineView({.name = a.name(),
+                                       .unit = QStringLiteral("pc"),
+                                       .quantity = double(a.qty()),
+                                       .tag = addon->addonType(),
+                                       .highlight = true}));
   }
   return out;
 }
@@ -290,7 +311,11 @@ QList<GroupViolationView> ItemConfigArea::violations(const ItemMenu& m, const QL
     const qint32 minimum = g.required() ? std::max(g.minPicks(), 1) : g.minPicks();
     const qint64 count = picked[i].size();
     if (count < minimum || (g.maxPicks() && count > *g.maxPicks()))
-      out.append(GroupViolationView(g.id(), g.name(), minimum, g.maxPicks(), count));
+      out.append(GroupViolationView({.groupId = g.id(),
+                                     .groupName = g.name(),
+                                     .minPicks = minimum,
+                                     .maxPicks = g.maxPicks(),
+                                     .picked = count}));
   }
   return out;
 }
@@ -344,7 +369,11 @@ std::optional<LastItemConfig> ItemConfigArea::lastConfig(const QString& itemId) 
   }
   // A plain sale is no configuration to offer again.
   if (words.isEmpty()) return std::nullopt;
-  return LastItemConfig(size, addons, optionals, orderId, words.join(QStringLiteral(" · ")));
+  return LastItemConfig({.sizeLabel = size,
+                         .addons = addons,
+                         .optionals = optionals,
+                         .auxText = orderId,
+                         .summary = words.join(QStringLiteral(" · "))});
 }
 
 NewCartLine ItemConfigArea::line(const ItemConfig& config, qint64 qty, const std::optional<QString>& note) const {

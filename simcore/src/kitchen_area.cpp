@@ -57,13 +57,24 @@ QList<KdsTicketView> KitchenArea::tickets(const std::optional<QString>& stationI
     while (l.executeStep()) {
       std::optional<KdsComboTag> combo;
       if (!l.getColumn(8).isNull()) combo = KdsComboTag(sql::text(l.getColumn(8)), sql::text(l.getColumn(9)));
-      lines << KdsLineView(sql::text(l.getColumn(0)), sql::text(l.getColumn(1)), l.getColumn(2).getInt(),
-                           sql::optText(l.getColumn(3)), modifiersOf(sql::text(l.getColumn(4))),
-                           sql::optText(l.getColumn(5)), sql::optText(l.getColumn(6)), std::nullopt,
-                           l.getColumn(7).getInt() != 0, combo);
+      lines << KdsLineView({.id = sql::text(l.getColumn(0)),
+                            .name = sql::text(l.getColumn(1)),
+                            .qty = l.getColumn(2).getInt(),
+                            .variant = sql::optText(l.getColumn(3)),
+                            .modifiers = modifiersOf(sql::text(l.getColumn(4))),
+                            .note = sql::optText(l.getColumn(5)),
+                            .course = sql::optText(l.getColumn(6)),
+                            .bumped = l.getColumn(7).getInt() != 0,
+                            .combo = combo});
     }
-    list << KdsTicketView(id, sql::optText(q.getColumn(1)), sql::optText(q.getColumn(2)), q.getColumn(3).getInt(),
-                          sql::text(q.getColumn(4)), sql::text(q.getColumn(5)), sql::text(q.getColumn(6)), lines);
+    list << KdsTicketView({.id = id,
+                           .ref = sql::optText(q.getColumn(1)),
+                           .tableLabel = sql::optText(q.getColumn(2)),
+                           .number = q.getColumn(3).getInt(),
+                           .source = sql::text(q.getColumn(4)),
+                           .status = sql::text(q.getColumn(5)),
+                           .createdAt = sql::text(q.getColumn(6)),
+                           .lines = lines});
   }
   return list;
 }
@@ -74,9 +85,13 @@ QList<KdsStationView> KitchenArea::stations() const {
                       "FROM kitchen_stations ORDER BY is_default DESC, rowid");
   QList<KdsStationView> list;
   while (q.executeStep())
-    list << KdsStationView(sql::text(q.getColumn(0)), sql::text(q.getColumn(1)), q.getColumn(2).getInt() != 0,
-                           q.getColumn(3).getInt() != 0, sql::optText(q.getColumn(4)), sql::optText(q.getColumn(5)),
-                           sql::opt<qint32>(q.getColumn(6)));
+    list << KdsStationView({.id = sql::text(q.getColumn(0)),
+                            .name = sql::text(q.getColumn(1)),
+                            .active = q.getColumn(2).getInt() != 0,
+                            .isDefault = q.getColumn(3).getInt() != 0,
+                            .printerHost = sql::optText(q.getColumn(4)),
+                            .printerLabel = sql::optText(q.getColumn(5)),
+                            .printerPort = sql::opt<qint32>(q.getColumn(6))});
   return list;
 }
 

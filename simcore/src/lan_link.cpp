@@ -21,18 +21,24 @@ void LanLink::stop() {
 }
 
 kavro::LanStatusView LanLink::status() const {
-  return kavro::LanStatusView(m_active, 0, 0, m_active ? std::nullopt : m_lastError,
-                              m_active ? std::optional<quint16>(kTcpPort) : std::nullopt, false, true, false,
-                              m_clockSkewMinutes);
+  return kavro::LanStatusView({.active = m_active,
+                               .lastError = m_active ? std::nullopt : m_lastError,
+                               .port = m_active ? std::optional<quint16>(kTcpPort) : std::nullopt,
+                               .mdns = true,
+                               .clockSkewMinutes = m_clockSkewMinutes});
 }
 
 std::optional<kavro::LanAdvertView> LanLink::advert(const QString& role,
                                                     const std::optional<QString>& stationId,
                                                     const QString& deviceCode) const {
   if (!m_active || !m_branchId || role.isEmpty()) return std::nullopt;
-  return kavro::LanAdvertView(m_deviceId, *m_branchId, role, stationId,
-                              deviceCode.isEmpty() ? std::nullopt : std::optional<QString>(deviceCode),
-                              kTcpPort);
+  return kavro::LanAdvertView(
+      {.deviceId = m_deviceId,
+       .branchId = *m_branchId,
+       .role = role,
+       .stationId = stationId,
+       .deviceCode = deviceCode.isEmpty() ? std::nullopt : std::optional<QString>(deviceCode),
+       .tcpPort = kTcpPort});
 }
 
 bool LanLink::notePeer(const QString& deviceId, const QString& branchId, const QString& host, quint16 port,

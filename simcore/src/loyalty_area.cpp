@@ -202,10 +202,18 @@ LoyaltyMemberView LoyaltyArea::memberView(const Member& m) const {
                            "FROM loyalty_ledger WHERE member_id = ?");
   sql::bind(totals, 1, m.id);
   totals.executeStep();
-  return LoyaltyMemberView(m.id, m.name, m.customerId.value_or(QString()), p.unitKind, m.balance, p.goal,
-                           totals.getColumn(0).getInt64(), totals.getColumn(1).getInt64(),
-                           totals.getColumn(2).getInt64(), m.customerId.has_value(), m.cardCode.value_or(QString()),
-                           p.name);
+  return LoyaltyMemberView({.id = m.id,
+                            .name = m.name,
+                            .auxText = m.customerId.value_or(QString()),
+                            .unitKind = p.unitKind,
+                            .balance = m.balance,
+                            .goal = p.goal,
+                            .auxNumber = totals.getColumn(0).getInt64(),
+                            .auxSecondNumber = totals.getColumn(1).getInt64(),
+                            .auxThirdNumber = totals.getColumn(2).getInt64(),
+                            .auxFlag = m.customerId.has_value(),
+                            .auxCode = m.cardCode.value_or(QString()),
+                            .auxNote = p.name});
 }
 
 LoyaltyScanView LoyaltyArea::scanOf(const Member& m) const {
@@ -215,9 +223,11 @@ LoyaltyScanView LoyaltyArea::scanOf(const Member& m) const {
                       "SELECT id, name, cost_units, item_id FROM loyalty_rewards WHERE active = 1 ORDER BY rowid");
   while (r.executeStep()) {
     const qint64 cost = r.getColumn(2).getInt64();
-    rewards.append(LoyaltyRewardView(sql::text(r.getColumn(0)), sql::text(r.getColumn(1)), cost,
-                                     sql::optText(r.getColumn(3)).value_or(QString()),
-                                     cost > 0 ? m.balance / cost : 0, QString()));
+    rewards.append(LoyaltyRewardView({.id = sql::text(r.getColumn(0)),
+                                      .name = sql::text(r.getColumn(1)),
+                                      .auxNumber = cost,
+                                      .auxText = sql::optText(r.getColumn(3)).value_or(QString()),
+                                      .auxSecondNumber = cost > 0 ? m.balance / cost : 0}));
   }
   QList<LoyaltyLedgerView> ledger;
   SQLite::Statement l(store_.db(),
@@ -226,12 +236,21 @@ LoyaltyScanView LoyaltyArea::scanOf(const Member& m) const {
   sql::bind(l, 1, m.id);
   l.bind(2, kLedgerShown);
   while (l.executeStep())
-    ledger.append(LoyaltyLedgerView(sql::text(l.getColumn(0)), l.getColumn(1).getInt64(), sql::text(l.getColumn(2)),
-                                    p.name, sql::optText(l.getColumn(3)), sql::optText(l.getColumn(4)),
-                                    sql::text(l.getColumn(5))));
+    ledger.append(LoyaltyLedgerView({.id = sql::text(l.getColumn(0)),
+                                     .auxNumber = l.getColumn(1).getInt64(),
+                                     .auxText = sql::text(l.getColumn(2)),
+                                     .auxLabel = p.name,
+                                     .auxNote = sql::optText(l.getColumn(3)),
+                                     .auxRef = sql::optText(l.getColumn(4)),
+                                     .auxStamp = sql::text(l.getColumn(5))}));
   const std::optional<qint64> toGoal =
       p.goal > m.balance ? std::optional<qint64>(p.goal - m.balance) : std::nullopt;
-  return LoyaltyScanView(memberView(m), rewards, ledger, p.enabled, SimClock::nowMs(), toGoal);
+  return LoyaltyScanView({.member = memberView(m),
+                          .rewards = rewards,
+                          .ledger = ledger,
+                          .auxFlag = p.enabled,
+                          .auxNumber = SimClock::nowMs(),
+                          .auxExtraNumber = toGoal});
 }
 
 LoyaltyScanView LoyaltyArea::lookup(const std::optional<QString>& token, const std::optional<QString>& phone) const {
@@ -306,9 +325,16 @@ QList<RewardLineInput> LoyaltyArea::linesOf(const QList<Source>& sources) const 
       if (reward.isEmpty()) reward = rewardOfItem.value(part);
     if (reward.isEmpty() || line.qty < 1) continue;
     // One free unit takes off what one unit of the line is charged.
-    out.append(RewardLineInput(line.name, quint32(i), line.key, reward,
-                               qint32(std::min<qint64>(line.qty, std::numeric_limits<qint32>::max())),
-                               line.totalMinor / line.qty, line.inDeal, line.staffDrink, combo));
+    out.append(
+        RewardLineInput({.name = line.name,
+                         .auxPosition = quint32(i),
+                         .auxText = line.key,
+                         .auxNote = reward,
+                         .quantity = qint32(std::min<qint64>(line.qty, std::numeric_limits<qint32>::max())),
+                         .auxMinor = line.totalMinor / line.qty,
+                         .auxFlag = line.inDeal,
+                         .auxSecondFlag = line.staffDrink,
+                         .auxThirdFlag = combo}));
   }
   return out;
 }
@@ -392,15 +418,25 @@ RewardBoardView LoyaltyArea::board(const QList<RewardLineInput>& lines, const Lo
       if (__builtin_sub_overflow(cost, left, &missing)) missing = std::numeric_limits<qint64>::max();
       note = tr(QStringLiteral("loyalty.needs_more")).replace(QStringLiteral("{count}"), QString::number(missing));
     }
-    states.append(RewardLineState(quint32(i), selectable, cost, picked, false, note,
-                                  money::clampedTimes(picked, line.auxMinor()),
-                                  cost < 0 ? QString() : QStringLiteral("%1 %2").arg(cost).arg(unitFor(cost))));
+    states.append(RewardLineState(
+        {.lineIndex = quint32(i),
+         .selectable = selectable,
+         .auxNumber = cost,
+         .picked = picked,
+         .note = note,
+         .auxSecondNumber = money::clampedTimes(picked, line.auxMinor()),
+         .trailingLabel = cost < 0 ? QString() : QStringLiteral("%1 %2").arg(cost).arg(unitFor(cost))}));
   }
   // Until something is taken, say that a line can be.
   std::optional<QString> note;
   if (offered && units == 0) note = tr(QStringLiteral("loyalty.board_note"));
-  return RewardBoardView(states, accepted, spent, left, qint32(std::min<qint64>(units, std::numeric_limits<qint32>::max())),
-                         value, note);
+  return RewardBoardView({.lines = states,
+                          .picks = accepted,
+                          .auxNumber = spent,
+                          .balanceLeft = left,
+                          .auxCount = qint32(std::min<qint64>(units, std::numeric_limits<qint32>::max())),
+                          .auxSecondNumber = value,
+                          .note = note});
 }
 
 QList<RewardPick> LoyaltyArea::toggle(const QList<RewardLineInput>& lines, const LoyaltyScanView& scan,
@@ -479,20 +515,22 @@ LoyaltyAwardOutcome LoyaltyArea::award(const AwardAsk& ask) {
     sql::bind(earned, 1, orderId);
     const bool collected = earned.executeStep();
     earned.reset();
-    if (queued) return LoyaltyAwardOutcome(std::nullopt, true, true, 0, orderId, QString());
+    if (queued) return LoyaltyAwardOutcome({.queued = true, .alreadyCollected = true, .auxText = orderId});
     if (collected)
-      return LoyaltyAwardOutcome(memberView(*member(QStringLiteral("id = ?"), memberId)), false, true, 0,
-                                 orderId, QString());
-    if (units == 0) return LoyaltyAwardOutcome(memberView(*m), false, false, 0, orderId, QString());
+      return LoyaltyAwardOutcome({.member = memberView(*member(QStringLiteral("id = ?"), memberId)),
+                                  .alreadyCollected = true,
+                                  .auxText = orderId});
+    if (units == 0) return LoyaltyAwardOutcome({.member = memberView(*m), .auxText = orderId});
     const QString at = SimClock::now().toString(Qt::ISODateWithMs);
     sync.outbox().enqueue(
         outbox_kind::kLoyaltyAward, at,
         jsonText(QJsonObject{{"orderId", orderId}, {"memberId", memberId}, {"units", units}, {"at", at}}));
     waiting.reset();
     if (waiting.executeStep())
-      return LoyaltyAwardOutcome(std::nullopt, true, false, units, orderId, QString());
-    return LoyaltyAwardOutcome(memberView(*member(QStringLiteral("id = ?"), memberId)), false, false, units,
-                               orderId, QString());
+      return LoyaltyAwardOutcome({.queued = true, .units = units, .auxText = orderId});
+    return LoyaltyAwardOutcome({.member = memberView(*member(QStringLiteral("id = ?"), memberId)),
+                                .units = units,
+                                .auxText = orderId});
   });
 }
 

@@ -89,7 +89,11 @@ DatePickerChromeView MetricsArea::chrome() const {
     months << locale.standaloneMonthName(m, QLocale::LongFormat);
     shortMonths << locale.standaloneMonthName(m, QLocale::ShortFormat);
   }
-  return DatePickerChromeView(dayText(today()), kFirstWeekday, weekdays, months, shortMonths);
+  return DatePickerChromeView({.today = dayText(today()),
+                               .firstWeekday = kFirstWeekday,
+                               .weekdayLabels = weekdays,
+                               .monthNames = months,
+                               .monthShortNames = shortMonths});
 }
 
 PosMetricsView MetricsArea::figures(const QString& preset, const std::optional<QString>& from,
@@ -170,7 +174,12 @@ PosMetricsView MetricsArea::figures(const QString& preset, const std::optional<Q
                       q.getColumn(3).getInt64()});
       all += rows.last().amount;
     }
-    for (const Row& r : rows) tenders.append(MetricsTenderView(r.id, r.label, r.amount, r.count, shareOf(r.amount, all)));
+    for (const Row& r : rows)
+      tenders.append(MetricsTenderView({.auxText = r.id,
+                                        .label = r.label,
+                                        .amountMinor = r.amount,
+                                        .count = r.count,
+                                        .share = shareOf(r.amount, all)}));
   }
 
   QList<MetricsItemView> items;
@@ -209,17 +218,35 @@ PosMetricsView MetricsArea::figures(const QString& preset, const std::optional<Q
     }
     const qint64 most = *std::max_element(std::begin(amounts), std::end(amounts));
     for (int h = 0; h < 24; ++h)
-      hours.append(MetricsHourView(h, QStringLiteral("%1").arg(h, 2, 10, QLatin1Char('0')), counts[h], amounts[h],
-                                   shareOf(amounts[h], most)));
+      hours.append(MetricsHourView({.hour = h,
+                                    .label = QStringLiteral("%1").arg(h, 2, 10, QLatin1Char('0')),
+                                    .orderCount = counts[h],
+                                    .amountMinor = amounts[h],
+                                    .share = shareOf(amounts[h], most)}));
   }
 
   const std::optional<QString> offlineNote =
       World::offline() ? std::optional<QString>(tr(QStringLiteral("metrics.offline_note"))) : std::nullopt;
   const qint64 average = orders > 0 ? (gross + orders / 2) / orders : 0;
-  return PosMetricsView(preset, dayText(first), dayText(last), subtitle, QString(), offlineNote, std::nullopt,
-                        session_.branch().currency, gross - refunded, gross, refunded, orders, average, tenders,
-                        voided.getColumn(0).getInt64(), voided.getColumn(1).getInt64(), refundedInFull,
-                        issued.getColumn(0).getInt64(), issued.getColumn(1).getInt64(), items, hours);
+  return PosMetricsView({.auxText = preset,
+                         .auxLabel = dayText(first),
+                         .auxDetail = dayText(last),
+                         .subtitle = subtitle,
+                         .offlineNote = offlineNote,
+                         .currency = session_.branch().currency,
+                         .netSalesMinor = gross - refunded,
+                         .grossSalesMinor = gross,
+                         .refundedMinor = refunded,
+                         .orderCount = orders,
+                         .averageTicketMinor = average,
+                         .tenders = tenders,
+                         .voidedCount = voided.getColumn(0).getInt64(),
+                         .voidedMinor = voided.getColumn(1).getInt64(),
+                         .refundedInFullCount = refundedInFull,
+                         .refundsIssuedCount = issued.getColumn(0).getInt64(),
+                         .refundsIssuedMinor = issued.getColumn(1).getInt64(),
+                         .topItems = items,
+                         .hours = hours});
 }
 
 }  // namespace simcore

@@ -69,11 +69,16 @@ QList<TicketLineView> linesOf(const QString& json, const QString& placedAt) {
     QList<QString> modifiers;
     for (const QJsonValue& m : o.value(QLatin1String("modifiers")).toArray()) modifiers << m.toString();
     const QJsonValue variant = o.value(QLatin1String("variant"));
-    lines << TicketLineView(o.value(QLatin1String("id")).toString(), o.value(QLatin1String("itemId")).toString(),
-                            o.value(QLatin1String("name")).toString(), o.value(QLatin1String("qty")).toInt(),
-                            variant.isString() ? std::optional<QString>(variant.toString()) : std::nullopt, modifiers,
-                            static_cast<qint64>(o.value(QLatin1String("totalMinor")).toDouble()), false, 1, placedAt,
-                            false);
+    lines << TicketLineView(
+        {.id = o.value(QLatin1String("id")).toString(),
+         .itemId = o.value(QLatin1String("itemId")).toString(),
+         .name = o.value(QLatin1String("name")).toString(),
+         .qty = o.value(QLatin1String("qty")).toInt(),
+         .variant = variant.isString() ? std::optional<QString>(variant.toString()) : std::nullopt,
+         .modifiers = modifiers,
+         .totalMinor = static_cast<qint64>(o.value(QLatin1String("totalMinor")).toDouble()),
+         .round = 1,
+         .firedAt = placedAt});
   }
   return lines;
 }
@@ -89,14 +94,28 @@ DeliveryOrderView orderOf(SQLite::Statement& q, const QString& paidTender) {
   const QString placedAt = sql::text(q.getColumn(15));
   std::optional<QString> payment = sql::optText(q.getColumn(8));
   if (q.getColumn(22).getInt() != 0 && !paidTender.isEmpty()) payment = paidTender;
-  return DeliveryOrderView(sql::text(q.getColumn(0)), sql::optText(q.getColumn(1)), sql::text(q.getColumn(2)),
-                           sql::text(q.getColumn(3)), sql::text(q.getColumn(4)), sql::text(q.getColumn(5)),
-                           sql::optText(q.getColumn(6)), sql::optText(q.getColumn(7)), payment,
-                           q.getColumn(9).getInt64(), q.getColumn(10).getInt64(), q.getColumn(11).getInt64(),
-                           q.getColumn(12).getInt64(), q.getColumn(13).getInt64(),
-                           linesOf(sql::text(q.getColumn(14)), placedAt), placedAt, sql::optText(q.getColumn(16)),
-                           sql::optText(q.getColumn(17)), sql::optText(q.getColumn(18)), q.getColumn(19).getInt64(),
-                           sql::optText(q.getColumn(20)), q.getColumn(21).getInt() != 0, std::nullopt, false);
+  return DeliveryOrderView({.id = sql::text(q.getColumn(0)),
+                            .ref = sql::optText(q.getColumn(1)),
+                            .fulfilment = sql::text(q.getColumn(2)),
+                            .status = sql::text(q.getColumn(3)),
+                            .customerName = sql::text(q.getColumn(4)),
+                            .customerPhone = sql::text(q.getColumn(5)),
+                            .address = sql::optText(q.getColumn(6)),
+                            .note = sql::optText(q.getColumn(7)),
+                            .paymentLabel = payment,
+                            .subtotalMinor = q.getColumn(9).getInt64(),
+                            .discountMinor = q.getColumn(10).getInt64(),
+                            .deliveryFeeMinor = q.getColumn(11).getInt64(),
+                            .totalMinor = q.getColumn(12).getInt64(),
+                            .taxMinor = q.getColumn(13).getInt64(),
+                            .lines = linesOf(sql::text(q.getColumn(14)), placedAt),
+                            .placedAt = placedAt,
+                            .channel = sql::optText(q.getColumn(16)),
+                            .courier = sql::optText(q.getColumn(17)),
+                            .readyBy = sql::optText(q.getColumn(18)),
+                            .prepMinutes = q.getColumn(19).getInt64(),
+                            .readyAt = sql::optText(q.getColumn(20)),
+                            .closed = q.getColumn(21).getInt() != 0});
 }
 
 QJsonObject demoOrders() {
@@ -230,9 +249,15 @@ DeliverySettingsView OnlineOrderArea::settings() const {
   SQLite::Statement q(store_.db(),
                       "SELECT in_mall_enabled, in_mall_mode, in_mall_prep_minutes, outside_enabled, outside_mode, "
                       "outside_prep_minutes FROM delivery_settings WHERE id = 1");
-  if (!q.executeStep()) return DeliverySettingsView(false, QStringLiteral("closed"), 0, false, QStringLiteral("closed"), 0);
-  return DeliverySettingsView(q.getColumn(0).getInt() != 0, sql::text(q.getColumn(1)), q.getColumn(2).getInt64(),
-                              q.getColumn(3).getInt() != 0, sql::text(q.getColumn(4)), q.getColumn(5).getInt64());
+  if (!q.executeStep())
+    return DeliverySettingsView(
+        {.inMallMode = QStringLiteral("closed"), .outsideMode = QStringLiteral("closed")});
+  return DeliverySettingsView({.inMallEnabled = q.getColumn(0).getInt() != 0,
+                               .inMallMode = sql::text(q.getColumn(1)),
+                               .inMallPrepMinutes = q.getColumn(2).getInt64(),
+                               .outsideEnabled = q.getColumn(3).getInt() != 0,
+                               .outsideMode = sql::text(q.getColumn(4)),
+                               .outsidePrepMinutes = q.getColumn(5).getInt64()});
 }
 
 DeliverySettingsView OnlineOrderArea::setAccepting(const QString& channel, const QString& mode) {

@@ -131,8 +131,17 @@ struct OrderHistoryArea::Sale {
   }
 
   OrderSummaryView summary() const {
-    return OrderSummaryView(id, number, subtotal, tax, total, method, status, createdAt, queued, std::nullopt,
-                            orderType, std::nullopt, false, std::nullopt, displayRef);
+    return OrderSummaryView({.id = id,
+                             .number = number,
+                             .subtotalMinor = subtotal,
+                             .taxMinor = tax,
+                             .totalMinor = total,
+                             .paymentMethod = method,
+                             .status = status,
+                             .createdAt = createdAt,
+                             .queued = queued,
+                             .orderType = orderType,
+                             .displayRef = displayRef});
   }
 };
 
@@ -223,17 +232,25 @@ OrderDetailView OrderHistoryArea::detail(const QString& orderId) {
   sql::bind(l, 1, orderId);
   while (l.executeStep()) {
     const QJsonObject config = QJsonDocument::fromJson(sql::text(l.getColumn(4)).toUtf8()).object();
-    lines.append(OrderDetailLineView(sql::text(l.getColumn(0)), l.getColumn(2).getInt64(), line_config::text(config, "size"),
-                                     l.getColumn(3).getInt64(), line_config::modifiers(config.value(QLatin1String("modifiers"))),
-                                     line_config::modifiers(config.value(QLatin1String("extras"))), sql::text(l.getColumn(1))));
+    lines.append(
+        OrderDetailLineView({.name = sql::text(l.getColumn(0)),
+                             .qty = l.getColumn(2).getInt64(),
+                             .sizeName = line_config::text(config, "size"),
+                             .lineTotalMinor = l.getColumn(3).getInt64(),
+                             .modifiers = line_config::modifiers(config.value(QLatin1String("modifiers"))),
+                             .extras = line_config::modifiers(config.value(QLatin1String("extras"))),
+                             .kind = sql::text(l.getColumn(1))}));
     // A combo's parts follow it, each as a line of its own.
     for (const QJsonValue& v : config.value(QLatin1String("parts")).toArray()) {
       const QJsonObject p = v.toObject();
-      lines.append(OrderDetailLineView(p.value(QLatin1String("name")).toString(),
-                                       p.value(QLatin1String("qty")).toInteger(1), line_config::text(p, "size"),
-                                       p.value(QLatin1String("extraMinor")).toInteger(),
-                                       line_config::modifiers(p.value(QLatin1String("modifiers"))),
-                                       line_config::modifiers(p.value(QLatin1String("extras"))), wireText(ItemKind::comboPart)));
+      lines.append(
+          OrderDetailLineView({.name = p.value(QLatin1String("name")).toString(),
+                               .qty = p.value(QLatin1String("qty")).toInteger(1),
+                               .sizeName = line_config::text(p, "size"),
+                               .lineTotalMinor = p.value(QLatin1String("extraMinor")).toInteger(),
+                               .modifiers = line_config::modifiers(p.value(QLatin1String("modifiers"))),
+                               .extras = line_config::modifiers(p.value(QLatin1String("extras"))),
+                               .kind = wireText(ItemKind::comboPart)}));
     }
   }
   QList<ReceiptDealView> deals;
@@ -245,8 +262,14 @@ OrderDetailView OrderHistoryArea::detail(const QString& orderId) {
     dealsMinor += d.getColumn(1).getInt64();
   }
   // The stored subtotal is after the deals; the panel shows it before them, the deals below it.
-  return OrderDetailView(sale.id, sale.number, QString(), QString(), sale.subtotal, sale.subtotal + dealsMinor,
-                         sale.discount, sale.tax, 0, QString(), lines, deals);
+  return OrderDetailView({.id = sale.id,
+                          .number = sale.number,
+                          .subtotalMinor = sale.subtotal,
+                          .shownSubtotalMinor = sale.subtotal + dealsMinor,
+                          .discountMinor = sale.discount,
+                          .taxMinor = sale.tax,
+                          .lines = lines,
+                          .deals = deals});
 }
 
 OrderRefundsView OrderHistoryArea::refunds(const QString& orderId) {
@@ -267,16 +290,29 @@ OrderRefundsView OrderHistoryArea::refunds(const QString& orderId) {
                         "JOIN order_lines ol ON ol.id = rl.line_id WHERE rl.refund_id = ? ORDER BY ol.position");
     sql::bind(l, 1, id);
     while (l.executeStep())
-      lines.append(RefundLineView(sql::text(l.getColumn(0)), sql::text(l.getColumn(1)), l.getColumn(2).getInt(),
-                                  l.getColumn(3).getInt64(), false));
+      lines.append(RefundLineView({.lineId = sql::text(l.getColumn(0)),
+                                   .name = sql::text(l.getColumn(1)),
+                                   .qty = l.getColumn(2).getInt(),
+                                   .amountMinor = l.getColumn(3).getInt64()}));
     QStringList caption{tr(refundReasonKey(sql::text(r.getColumn(3))))};
     if (const QString who = sql::text(r.getColumn(6)); !who.isEmpty()) caption << who;
     caption << session_.formatStamp(at);
-    list.append(RefundView(id, sale.id, r.getColumn(1).getInt64(), sql::text(r.getColumn(2)), false,
-                           sql::text(r.getColumn(3)), sql::optText(r.getColumn(4)), at,
-                           caption.join(QStringLiteral(" · ")), lines, !r.getColumn(7).isNull()));
+    list.append(RefundView({.id = id,
+                            .auxRef = sale.id,
+                            .amountMinor = r.getColumn(1).getInt64(),
+                            .method = sql::text(r.getColumn(2)),
+                            .auxText = sql::text(r.getColumn(3)),
+                            .auxNote = sql::optText(r.getColumn(4)),
+                            .auxStamp = at,
+                            .caption = caption.join(QStringLiteral(" · ")),
+                            .lines = lines,
+                            .queued = !r.getColumn(7).isNull()}));
   }
-  return OrderRefundsView(sale.id, QString(), sale.total, sale.refunded, 0, sale.left(), list);
+  return OrderRefundsView({.orderId = sale.id,
+                           .auxMinor = sale.total,
+                           .refundedMinor = sale.refunded,
+                           .refundableMinor = sale.left(),
+                           .refunds = list});
 }
 
 RefundMethodPlan OrderHistoryArea::methodPlan(const QString& paymentMethod, const QString& createdAt) {
@@ -317,8 +353,12 @@ QList<RefundableLineView> OrderHistoryArea::refundableLines(const QString& order
     const qint64 qty = l.getColumn(2).getInt64();
     const qint64 left = sale.voided ? 0 : std::max<qint64>(0, qty - l.getColumn(5).getInt64());
     const QJsonObject config = QJsonDocument::fromJson(sql::text(l.getColumn(4)).toUtf8()).object();
-    out.append(RefundableLineView(sql::text(l.getColumn(0)), sql::text(l.getColumn(1)), line_config::text(config, "size"), qint32(qty),
-                                  qint32(left), qty > 0 ? l.getColumn(3).getInt64() / qty : 0));
+    out.append(RefundableLineView({.lineId = sql::text(l.getColumn(0)),
+                                   .name = sql::text(l.getColumn(1)),
+                                   .extraText = line_config::text(config, "size"),
+                                   .qty = qint32(qty),
+                                   .refundableQty = qint32(left),
+                                   .unitMinor = qty > 0 ? l.getColumn(3).getInt64() / qty : 0}));
   }
   return out;
 }

@@ -229,17 +229,26 @@ quint64 Outbox::syncedCount() const {
 QList<kavro::OutboxItemView> Outbox::list() const {
   QList<kavro::OutboxItemView> out;
   for (const auto& item : items())
-    out << kavro::OutboxItemView(item.itemId, item.kind, stateText(item.state), item.attempts, item.lastError,
-                                 item.queuedAt, item.held);
+    out << kavro::OutboxItemView({.itemId = item.itemId,
+                                  .kind = item.kind,
+                                  .state = stateText(item.state),
+                                  .attempts = item.attempts,
+                                  .lastError = item.lastError,
+                                  .queuedAt = item.queuedAt,
+                                  .held = item.held});
   return out;
 }
 
 kavro::SyncStatusView Outbox::status(bool online) const {
   const kavro::FreshnessView fresh(QStringLiteral("fresh"), std::nullopt, std::nullopt, std::nullopt);
-  return kavro::SyncStatusView(QStringLiteral("ok"), std::nullopt, waitingCount(), refusedCount(),
-                               std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                               kavro::AssetSyncView(0, 0, false, 0, 0, std::nullopt), online, false,
-                               heldCount(), false, fresh, fresh, {}, std::nullopt);
+  return kavro::SyncStatusView({.auxCode = QStringLiteral("ok"),
+                                .pendingCount = waitingCount(),
+                                .failedCount = refusedCount(),
+                                .assetSync = kavro::AssetSyncView({}),
+                                .online = online,
+                                .heldCount = heldCount(),
+                                .freshness = fresh,
+                                .auxFreshness = fresh});
 }
 
 void RecentLogs::add(const QString& at, const QString& level, const QString& message) {

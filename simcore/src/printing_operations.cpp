@@ -45,15 +45,24 @@ QStringList partLines(const CartLineView& line) {
 
 KitchenSlipItem slipItem(const CartLineView& line, const KitchenPrintArea& kitchen) {
   const std::optional<Station> station = kitchen.stationFor(line.itemId());
-  return KitchenSlipItem(line.name(), line.qty(), line.sizeLabel(),
-                         kitchenModifiers(line.addons(), line.optionals()), line.kitchenNote(),
-                         station ? std::optional<QString>(station->name) : std::nullopt, partLines(line), {});
+  return KitchenSlipItem({.name = line.name(),
+                          .qty = line.qty(),
+                          .sizeName = line.sizeLabel(),
+                          .modifiers = kitchenModifiers(line.addons(), line.optionals()),
+                          .auxNote = line.kitchenNote(),
+                          .auxLabel = station ? std::optional<QString>(station->name) : std::nullopt,
+                          .auxLines = partLines(line)});
 }
 
 KitchenSlip slipOf(SimInstance& sim, const QString& title, const std::optional<QString>& tableLabel,
                    const std::optional<QString>& ticketRef, const std::optional<QString>& note,
                    const QList<KitchenSlipItem>& items) {
-  return KitchenSlip(tableLabel, ticketRef, title, note, {timeNow(sim)}, items);
+  return KitchenSlip({.auxLabel = tableLabel,
+                      .auxRef = ticketRef,
+                      .auxTitle = title,
+                      .auxNote = note,
+                      .auxLines = {timeNow(sim)},
+                      .items = items});
 }
 
 }  // namespace
@@ -154,7 +163,8 @@ CartLineChit PrintingOperations::cartLineRecipeChit(Instance& instance, const st
     const QStringList recipe = kitchen.recipeLines(m.itemId, m.size);
     const QStringList steps = kitchen.recipeSteps(m.itemId);
     if (recipe.isEmpty() && steps.isEmpty()) continue;
-    items << KitchenSlipItem(m.name, m.qty, m.size, {}, std::nullopt, std::nullopt, recipe, steps);
+    items << KitchenSlipItem(
+        {.name = m.name, .qty = m.qty, .sizeName = m.size, .auxLines = recipe, .auxExtraLines = steps});
   }
   if (items.isEmpty())
     throw KavroError::validation(QStringLiteral("line_key"), QStringLiteral("has no recipe"));

@@ -414,24 +414,40 @@ QList<KitchenChit> lineKitchenChits(const CartLineView& line, const std::optiona
   QList<KitchenChit> out;
   if (line.kind() == ItemKind::combo && !line.parts().isEmpty()) {
     for (const CartPartView& part : line.parts())
-      out.append(KitchenChit(part.itemName(), part.qty() * line.qty(), part.sizeLabel(),
-                             kitchenModifiers(part.addons(), part.optionals()), line.kitchenNote(),
-                             tableLabel, ticketRef, stationName(part.itemId()), time, line.name()));
+      out.append(KitchenChit({.name = part.itemName(),
+                              .qty = part.qty() * line.qty(),
+                              .sizeName = part.sizeLabel(),
+                              .modifiers = kitchenModifiers(part.addons(), part.optionals()),
+                              .auxNote = line.kitchenNote(),
+                              .auxLabel = tableLabel,
+                              .auxRef = ticketRef,
+                              .auxTitle = stationName(part.itemId()),
+                              .auxText = time,
+                              .auxExtra = line.name()}));
     return out;
   }
-  out.append(KitchenChit(line.name(), line.qty(), line.sizeLabel(),
-                         kitchenModifiers(line.addons(), line.optionals()), line.kitchenNote(), tableLabel,
-                         ticketRef, stationName(line.itemId()), time, std::nullopt));
+  out.append(KitchenChit({.name = line.name(),
+                          .qty = line.qty(),
+                          .sizeName = line.sizeLabel(),
+                          .modifiers = kitchenModifiers(line.addons(), line.optionals()),
+                          .auxNote = line.kitchenNote(),
+                          .auxLabel = tableLabel,
+                          .auxRef = ticketRef,
+                          .auxTitle = stationName(line.itemId()),
+                          .auxText = time}));
   return out;
 }
 
 ChitPrinterTarget targetOf(const std::optional<Station>& station) {
-  if (!station)
-    return ChitPrinterTarget(std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt);
+  if (!station) return ChitPrinterTarget({});
   const std::optional<QString> host = station->printerHost && !station->printerHost->trimmed().isEmpty()
                                           ? std::optional<QString>(station->printerHost->trimmed())
                                           : std::nullopt;
-  return ChitPrinterTarget(station->id, station->printerLabel, host, station->printerPort, station->name);
+  return ChitPrinterTarget({.auxId = station->id,
+                            .auxLabel = station->printerLabel,
+                            .host = host,
+                            .port = station->printerPort,
+                            .auxText = station->name});
 }
 
 }  // namespace simcore

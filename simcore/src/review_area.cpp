@@ -56,9 +56,15 @@ QList<ManagerActionView> ReviewArea::waiting(const QList<QString>& ids) const {
   while (q.executeStep()) {
     const QString id = sql::text(q.getColumn(0));
     if (!ids.isEmpty() && !ids.contains(id)) continue;
-    list << ManagerActionView(id, sql::text(q.getColumn(1)), sql::text(q.getColumn(2)), sql::text(q.getColumn(3)),
-                              sql::text(q.getColumn(4)), sql::text(q.getColumn(5)), sql::text(q.getColumn(6)),
-                              sql::text(q.getColumn(7)), sql::opt<qint64>(q.getColumn(8)));
+    list << ManagerActionView({.id = id,
+                               .status = sql::text(q.getColumn(1)),
+                               .title = sql::text(q.getColumn(2)),
+                               .subtitle = sql::text(q.getColumn(3)),
+                               .refText = sql::text(q.getColumn(4)),
+                               .staffName = sql::text(q.getColumn(5)),
+                               .auxLabel = sql::text(q.getColumn(6)),
+                               .createdAt = sql::text(q.getColumn(7)),
+                               .auxMinor = sql::opt<qint64>(q.getColumn(8))});
   }
   return list;
 }
@@ -66,8 +72,12 @@ QList<ManagerActionView> ReviewArea::waiting(const QList<QString>& ids) const {
 ManagerActionsView ReviewArea::pending(bool offline) const {
   const QList<ManagerActionView> actions = waiting({});
   const QString banner = actions.isEmpty() ? QString() : withCount(tr_(QStringLiteral("review.banner")), actions.size());
-  return ManagerActionsView(static_cast<quint32>(actions.size()), actions, banner, !actions.isEmpty(),
-                            offline ? tr_(QStringLiteral("review.offline_note")) : QString());
+  return ManagerActionsView(
+      {.count = static_cast<quint32>(actions.size()),
+       .actions = actions,
+       .bannerText = banner,
+       .canAuthorize = !actions.isEmpty(),
+       .offlineNote = offline ? tr_(QStringLiteral("review.offline_note")) : QString()});
 }
 
 quint32 ReviewArea::refresh() {

@@ -66,8 +66,14 @@ void raiseCoreError(const CoreError& e) {
 namespace {
 
 SessionSnapshot snapshotOf(const SessionInfo& s) {
-  return SessionSnapshot(s.userId, s.displayName, s.role, std::nullopt, std::nullopt, s.currency, s.taxRate,
-                         s.taxInclusive, 0.0, false, s.requireTableForOrders, s.online, false);
+  return SessionSnapshot({.userId = s.userId,
+                          .displayName = s.displayName,
+                          .role = s.role,
+                          .currency = s.currency,
+                          .taxRate = s.taxRate,
+                          .taxInclusive = s.taxInclusive,
+                          .requireTableForOrders = s.requireTableForOrders,
+                          .online = s.online});
 }
 
 std::optional<SessionSnapshot> snapshotOf(const std::optional<SessionInfo>& s) {

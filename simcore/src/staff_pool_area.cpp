@@ -150,8 +150,11 @@ StaffDrinkPreviewView StaffPoolArea::preview(const StaffDrinkInput& input) const
   const qint64 left = std::max<qint64>(0, p.dailyDrinks - used);
   const qint64 qty = input.qty();
   const bool over = used + qty > p.dailyDrinks;
-  const StaffPoolDay day(today(), qint32(p.dailyDrinks), qint32(std::min<qint64>(used, INT32_MAX)), qint32(left),
-                         qint32(std::min<qint64>(qty, INT32_MAX)));
+  const StaffPoolDay day({.auxText = today(),
+                          .auxNumber1 = qint32(p.dailyDrinks),
+                          .auxNumber2 = qint32(std::min<qint64>(used, INT32_MAX)),
+                          .auxNumber3 = qint32(left),
+                          .auxNumber4 = qint32(std::min<qint64>(qty, INT32_MAX))});
 
   std::optional<StaffDrinkRefusal> refusal;
   QString refusalText;
@@ -187,7 +190,12 @@ StaffDrinkPreviewView StaffPoolArea::preview(const StaffDrinkInput& input) const
       over ? tr("staff_pool.over_allowance").replace(QStringLiteral("{count}"), QString::number(p.dailyDrinks))
            : QString();
   const QString hint = p.noteRequired ? tr("staff_pool.note_hint") : QString();
-  return StaffDrinkPreviewView(offer, decision, StaffDrinkDecision(allowed, refusal, over, day), hint, warning, tag);
+  return StaffDrinkPreviewView({.offer = offer,
+                                .decision = decision,
+                                .staff = StaffDrinkDecision(allowed, refusal, over, day),
+                                .hint = hint,
+                                .warning = warning,
+                                .tag = tag});
 }
 
 ApprovalView StaffPoolArea::approve(const QString& pin) {
@@ -214,7 +222,8 @@ QList<CartLineView> StaffPoolArea::mark(const std::optional<QString>& cartId, co
   if (l.dealCutMinor > 0)
     throw KavroError::validation(QStringLiteral("line_key"),
                                  QStringLiteral("This item is in a deal. Remove the deal before making it a staff drink."));
-  const StaffDrinkPreviewView check = preview(StaffDrinkInput(l.itemId, l.sizeLabel, quint32(l.qty), note, std::nullopt));
+  const StaffDrinkPreviewView check = preview(
+      StaffDrinkInput({.itemId = l.itemId, .sizeLabel = l.sizeLabel, .qty = quint32(l.qty), .note = note}));
   if (check.staff().refusal())
     throw KavroError::validation(*check.staff().refusal() == StaffDrinkRefusal::noteRequired ? QStringLiteral("note")
                                                                                             : QStringLiteral("item_id"),

@@ -128,10 +128,17 @@ QList<TicketView> TicketArea::openTickets() const {
       const bool voided = l.getColumn(7).getInt() != 0;
       const bool ready = l.getColumn(10).getInt() != 0;
       const QJsonObject config = QJsonDocument::fromJson(sql::text(l.getColumn(5)).toUtf8()).object();
-      lines.append(TicketLineView(sql::text(l.getColumn(0)), sql::optText(l.getColumn(1)), sql::text(l.getColumn(2)),
-                                  l.getColumn(3).getInt(), sql::optText(l.getColumn(4)), lineModifiers(config),
-                                  l.getColumn(6).getInt64(), voided, l.getColumn(8).getInt(),
-                                  sql::text(l.getColumn(9)), ready));
+      lines.append(TicketLineView({.id = sql::text(l.getColumn(0)),
+                                   .itemId = sql::optText(l.getColumn(1)),
+                                   .name = sql::text(l.getColumn(2)),
+                                   .qty = l.getColumn(3).getInt(),
+                                   .variant = sql::optText(l.getColumn(4)),
+                                   .modifiers = lineModifiers(config),
+                                   .totalMinor = l.getColumn(6).getInt64(),
+                                   .voided = voided,
+                                   .round = l.getColumn(8).getInt(),
+                                   .firedAt = sql::text(l.getColumn(9)),
+                                   .ready = ready}));
       if (voided) continue;
       subtotal += l.getColumn(6).getInt64();
       ++served;
@@ -139,15 +146,32 @@ QList<TicketView> TicketArea::openTickets() const {
     }
     const bool waived = q.getColumn(9).getInt() != 0;
     const bill::Figures f = bill::figures(subtotal, rates, !waived);
-    const TicketBillView bill(subtotal, 0, f.serviceMinor, f.taxMinor, f.totalMinor, rates.taxRate, rates.serviceRate,
-                              rates.taxInclusive, waived, 0);
+    const TicketBillView bill({.subtotalMinor = subtotal,
+                               .serviceChargeMinor = f.serviceMinor,
+                               .taxMinor = f.taxMinor,
+                               .totalMinor = f.totalMinor,
+                               .taxRate = rates.taxRate,
+                               .serviceChargeRate = rates.serviceRate,
+                               .taxInclusive = rates.taxInclusive,
+                               .serviceWaived = waived});
     const bool queued = waiting(id);
     const bool ready = served > 0 && unready == 0;
     const QString status = wireText(queued ? TicketStatus::queued : ready ? TicketStatus::ready : TicketStatus::open);
-    out.append(TicketView(id, sql::optText(q.getColumn(1)), sql::optText(q.getColumn(2)), status, ready,
-                          sql::optText(q.getColumn(3)), sql::optText(q.getColumn(4)), sql::optText(q.getColumn(5)),
-                          sql::opt<qint32>(q.getColumn(6)), subtotal, bill, sql::optText(q.getColumn(7)),
-                          sql::text(q.getColumn(8)), queued, lines));
+    out.append(TicketView({.id = id,
+                           .ref = sql::optText(q.getColumn(1)),
+                           .tableId = sql::optText(q.getColumn(2)),
+                           .status = status,
+                           .ready = ready,
+                           .guestName = sql::optText(q.getColumn(3)),
+                           .customerId = sql::optText(q.getColumn(4)),
+                           .waiterName = sql::optText(q.getColumn(5)),
+                           .covers = sql::opt<qint32>(q.getColumn(6)),
+                           .totalMinor = subtotal,
+                           .bill = bill,
+                           .note = sql::optText(q.getColumn(7)),
+                           .openedAt = sql::text(q.getColumn(8)),
+                           .queued = queued,
+                           .lines = lines}));
   }
   return out;
 }
@@ -369,9 +393,15 @@ std::optional<QString> TicketArea::settle(const QString& ticketId, const BillCha
   sale.taxRate = figures.taxRate();
   sale.taxInclusive = figures.taxInclusive();
 
-  const CheckoutInput input(t.methodId(), t.tenderedMinor(), t.tipMinor(), t.tipMethodId(),
-                            t.customerName() ? t.customerName() : ticket.guestName, t.splits(), t.loyaltyMemberId(),
-                            {}, true, t.customerId());
+  const CheckoutInput input({.methodId = t.methodId(),
+                             .tenderedMinor = t.tenderedMinor(),
+                             .tipMinor = t.tipMinor(),
+                             .tipMethodId = t.tipMethodId(),
+                             .customerName = t.customerName() ? t.customerName() : ticket.guestName,
+                             .splits = t.splits(),
+                             .loyaltyMemberId = t.loyaltyMemberId(),
+                             .dineIn = true,
+                             .customerId = t.customerId()});
   CheckoutArea checkout(site_, [this](const QString& key) { return session_.tr(key); });
   const QString orderId = store_.write(kTicketsArea, [&](SQLite::Database& db) {
     const QString id = checkout.record(sale, input, seller, outbox_kind::kSettleOpenTicket);
@@ -411,8 +441,16 @@ TicketBillView TicketArea::priced(const QString& ticketId, qint64 rewardsMinor, 
   const bill::Rates rates = bill::Rates::of(store_);
   const bool waived = waiveService || ticket.serviceWaived;
   const bill::Figures f = bill::figures(subtotal - rewards - discount, rates, !waived);
-  return TicketBillView(subtotal, discount, f.serviceMinor, f.taxMinor, f.totalMinor, rates.taxRate, rates.serviceRate,
-                        rates.taxInclusive, waived, rewards);
+  return TicketBillView({.subtotalMinor = subtotal,
+                         .discountMinor = discount,
+                         .serviceChargeMinor = f.serviceMinor,
+                         .taxMinor = f.taxMinor,
+                         .totalMinor = f.totalMinor,
+                         .taxRate = rates.taxRate,
+                         .serviceChargeRate = rates.serviceRate,
+                         .taxInclusive = rates.taxInclusive,
+                         .serviceWaived = waived,
+                         .rewardsMinor = rewards});
 }
 
 bool TicketArea::exists(Store& store, const QString& ticketId) {

@@ -130,16 +130,27 @@ TillArea::OpenTill TillArea::requireOwnTill() const {
 std::optional<TillView> TillArea::ownOpenTill() const {
   const std::optional<OpenTill> t = openTillOf(true);
   if (!t) return std::nullopt;
-  return TillView(t->id, t->deviceCode, t->staffId, t->tellerName, t->floatMinor, t->openedAt, QStringLiteral("open"),
-                  true, t->reason, t->label, QString(), false);
+  return TillView({.tillId = t->id,
+                   .auxText = t->deviceCode,
+                   .auxName = t->staffId,
+                   .tellerName = t->tellerName,
+                   .openingFloatMinor = t->floatMinor,
+                   .openedAt = t->openedAt,
+                   .status = QStringLiteral("open"),
+                   .open = true,
+                   .auxNote = t->reason,
+                   .tillLabel = t->label});
 }
 
 std::optional<TillElsewhereView> TillArea::elsewhere() const {
   const std::optional<OpenTill> t = openTillOf(false);
   if (!t) return std::nullopt;
   // The other device is known here by its code only.
-  return TillElsewhereView(t->id, t->deviceCode.isEmpty() ? std::nullopt : std::optional<QString>(t->deviceCode),
-                           std::nullopt, t->openedAt, t->label);
+  return TillElsewhereView(
+      {.tillId = t->id,
+       .deviceCode = t->deviceCode.isEmpty() ? std::nullopt : std::optional<QString>(t->deviceCode),
+       .openedAt = t->openedAt,
+       .auxText = t->label});
 }
 
 TillLockView TillArea::lock() const {
@@ -150,15 +161,20 @@ TillLockView TillArea::lock() const {
                             "ORDER BY t.opened_at LIMIT 1");
     sql::bind(other, 1, caller_.staffId);
     if (other.executeStep())
-      return TillLockView(true, QStringLiteral("in_use"), caller_.tr(QStringLiteral("till.lock.in_use_title")),
-                          withValue(caller_.tr(QStringLiteral("till.lock.in_use_body")), QStringLiteral("{name}"),
-                                 sql::text(other.getColumn(0))),
-                          false, false, std::nullopt);
+      return TillLockView({.locked = true,
+                           .auxCode = QStringLiteral("in_use"),
+                           .title = caller_.tr(QStringLiteral("till.lock.in_use_title")),
+                           .message = withValue(caller_.tr(QStringLiteral("till.lock.in_use_body")),
+                                                QStringLiteral("{name}"), sql::text(other.getColumn(0)))});
   }
   if (std::optional<TillElsewhereView> away = elsewhere())
-    return TillLockView(true, QStringLiteral("elsewhere"), caller_.tr(QStringLiteral("till.lock.elsewhere_title")),
-                        caller_.tr(QStringLiteral("till.lock.elsewhere_body")), true, false, away);
-  return TillLockView(false, QString(), QString(), QString(), true, false, std::nullopt);
+    return TillLockView({.locked = true,
+                         .auxCode = QStringLiteral("elsewhere"),
+                         .title = caller_.tr(QStringLiteral("till.lock.elsewhere_title")),
+                         .message = caller_.tr(QStringLiteral("till.lock.elsewhere_body")),
+                         .canOpen = true,
+                         .elsewhere = away});
+  return TillLockView({.canOpen = true});
 }
 
 qint64 TillArea::suggestedOpeningMinor() const {
@@ -197,8 +213,13 @@ std::optional<OpenBillsNoticeView> TillArea::openBillsNotice() const {
   // The last till closed is when the bills were left: the stamp to show when none is older.
   SQLite::Statement lastClose(store_.db(), "SELECT max(closed_at) FROM tills WHERE closed_at IS NOT NULL");
   lastClose.executeStep();
-  return OpenBillsNoticeView(count, allOpen, sql::optText(lastClose.getColumn(0)), old, kOldBillHours, owedMinor,
-                             since);
+  return OpenBillsNoticeView({.billCount = count,
+                              .auxCount = allOpen,
+                              .sinceFallback = sql::optText(lastClose.getColumn(0)),
+                              .oldBillCount = old,
+                              .oldHours = kOldBillHours,
+                              .auxMinor = owedMinor,
+                              .since = since});
 }
 
 OpenTillOutcome TillArea::open(qint64 openingMinor, const std::optional<QString>& reason, Outbox& outbox) {
@@ -276,11 +297,18 @@ QList<TillSummaryView> TillArea::tills(bool wholeBranch) const {
   sql::bind(q, 2, caller_.staffId);
   while (q.executeStep()) {
     const QString status = sql::text(q.getColumn(8));
-    out << TillSummaryView(sql::text(q.getColumn(0)), sql::optText(q.getColumn(1)), sql::optText(q.getColumn(2)),
-                           sql::text(q.getColumn(3)), sql::optText(q.getColumn(4)), q.getColumn(5).getInt64(),
-                           sql::opt<qint64>(q.getColumn(6)), std::nullopt, sql::opt<qint64>(q.getColumn(7)), status,
-                           status == QLatin1String("open"), sql::optText(q.getColumn(9)), QString(), false,
-                           sql::optText(q.getColumn(10)));
+    out << TillSummaryView({.tillId = sql::text(q.getColumn(0)),
+                            .auxRef = sql::optText(q.getColumn(1)),
+                            .tellerName = sql::optText(q.getColumn(2)),
+                            .openedAt = sql::text(q.getColumn(3)),
+                            .closedAt = sql::optText(q.getColumn(4)),
+                            .openingFloatMinor = q.getColumn(5).getInt64(),
+                            .declaredMinor = sql::opt<qint64>(q.getColumn(6)),
+                            .differenceMinor = sql::opt<qint64>(q.getColumn(7)),
+                            .status = status,
+                            .open = status == QLatin1String("open"),
+                            .auxLabel = sql::optText(q.getColumn(9)),
+                            .auxNote = sql::optText(q.getColumn(10))});
   }
   return out;
 }
@@ -291,9 +319,13 @@ QList<BranchOpenTillView> TillArea::branchOpenTills() const {
                                                   "ORDER BY NOT " KAVRO_TILL_HERE("t") ", t.opened_at, t.rowid"));
   while (q.executeStep()) {
     const QString code = sql::text(q.getColumn(3));
-    out << BranchOpenTillView(sql::text(q.getColumn(0)), sql::text(q.getColumn(4)), sql::text(q.getColumn(2)),
-                              code.isEmpty() ? std::nullopt : std::optional<QString>(code), std::nullopt,
-                              sql::text(q.getColumn(6)), q.getColumn(8).getInt() != 0, sql::text(q.getColumn(1)));
+    out << BranchOpenTillView({.tillId = sql::text(q.getColumn(0)),
+                               .auxText = sql::text(q.getColumn(4)),
+                               .tellerName = sql::text(q.getColumn(2)),
+                               .deviceCode = code.isEmpty() ? std::nullopt : std::optional<QString>(code),
+                               .openedAt = sql::text(q.getColumn(6)),
+                               .thisDevice = q.getColumn(8).getInt() != 0,
+                               .auxCode = sql::text(q.getColumn(1))});
   }
   return out;
 }
@@ -304,8 +336,12 @@ CashMovementView TillArea::movementView(const QString& id) const {
                       "FROM cash_movements m JOIN staff s ON s.id = m.staff_id WHERE m.id = ?");
   sql::bind(q, 1, id);
   q.executeStep();
-  return CashMovementView(sql::text(q.getColumn(0)), sql::text(q.getColumn(1)), q.getColumn(2).getInt64(),
-                          sql::text(q.getColumn(3)), sql::text(q.getColumn(4)), sql::text(q.getColumn(5)));
+  return CashMovementView({.movementId = sql::text(q.getColumn(0)),
+                           .kind = sql::text(q.getColumn(1)),
+                           .amountMinor = q.getColumn(2).getInt64(),
+                           .note = sql::text(q.getColumn(3)),
+                           .actorName = sql::text(q.getColumn(4)),
+                           .at = sql::text(q.getColumn(5))});
 }
 
 QList<CashMovementView> TillArea::movements() const {
@@ -465,23 +501,29 @@ TillStatsView TillArea::stats(const QList<OrderSummaryView>& orders) const {
 
 TillOpenSyncView TillArea::openSync(const Outbox& outbox, bool online) {
   const std::optional<TillView> own = ownOpenTill();
-  if (!own) return TillOpenSyncView(QStringLiteral("idle"), std::nullopt, std::nullopt, std::nullopt, std::nullopt, 0,
-                                    0, 0, false);
+  if (!own) return TillOpenSyncView({.phase = QStringLiteral("idle")});
   const QList<Outbox::Item> items = outbox.itemsOfTill(own->tillId());
   const auto waiting = static_cast<quint32>(items.size());
   std::optional<Outbox::Item> opening;
   for (const Outbox::Item& item : items)
     if (item.kind == outbox_kind::kOpenTill) opening = item;
   const auto stale = [&](const char* reason) {
-    return TillOpenSyncView(QStringLiteral("stale"), own->tillId(), own->openedAt(), std::nullopt,
-                            QString::fromLatin1(reason), 0, waiting, waiting, false);
+    return TillOpenSyncView({.phase = QStringLiteral("stale"),
+                             .tillId = own->tillId(),
+                             .startedAt = own->openedAt(),
+                             .staleReason = QString::fromLatin1(reason),
+                             .pendingCount = waiting,
+                             .auxTotal = waiting});
   };
   if (opening) {
     if (opening->state == Outbox::State::dead) return stale("refused");
     if (!online) return stale("offline");
     if (opening->state == Outbox::State::failed) return stale("no_answer");
-    return TillOpenSyncView(QStringLiteral("running"), own->tillId(), own->openedAt(), std::nullopt, std::nullopt, 0,
-                            waiting, waiting, false);
+    return TillOpenSyncView({.phase = QStringLiteral("running"),
+                             .tillId = own->tillId(),
+                             .startedAt = own->openedAt(),
+                             .pendingCount = waiting,
+                             .auxTotal = waiting});
   }
   // The opening has reached the service: the first time that is seen is when the sync finished.
   SQLite::Statement q(store_.db(), "SELECT synced_at FROM tills WHERE id = ?");
@@ -498,8 +540,12 @@ TillOpenSyncView TillArea::openSync(const Outbox& outbox, bool online) {
       mark.exec();
     });
   }
-  return TillOpenSyncView(QStringLiteral("done"), own->tillId(), own->openedAt(), finished, std::nullopt, 0, waiting,
-                          waiting, false);
+  return TillOpenSyncView({.phase = QStringLiteral("done"),
+                           .tillId = own->tillId(),
+                           .startedAt = own->openedAt(),
+                           .finishedAt = finished,
+                           .pendingCount = waiting,
+                           .auxTotal = waiting});
 }
 
 quint32 TillArea::retryOutbox(const QString& tillId, Outbox& outbox) {
@@ -522,7 +568,8 @@ QList<ReconfigureBlockerView> TillArea::reconfigureBlockers() const {
     QString message = caller_.tr(QStringLiteral("till.blocker_open"));
     message = withValue(withValue(message, QStringLiteral("{name}"), sql::text(q.getColumn(2))), QStringLiteral("{label}"),
                      label.isEmpty() ? id : label);
-    out << ReconfigureBlockerView(QStringLiteral("till_open"), 1, message, id, std::nullopt);
+    out << ReconfigureBlockerView(
+        {.kind = QStringLiteral("till_open"), .auxCount = 1, .message = message, .ref = id});
   }
   return out;
 }

@@ -67,9 +67,14 @@ QList<ReconciliationLineView> TillCloseArea::reconciliation(const QString& tillI
     const QString method = sql::text(q.getColumn(0));
     const std::optional<qint64> amount = sql::opt<qint64>(q.getColumn(4));
     const qint64 system = q.getColumn(2).getInt64();
-    out << ReconciliationLineView(method, caller_.methodLabel(method), q.getColumn(1).getInt() != 0, system,
-                                  sql::text(q.getColumn(3)), amount, sql::optText(q.getColumn(5)),
-                                  amount && *amount != system);
+    out << ReconciliationLineView({.methodId = method,
+                                   .label = caller_.methodLabel(method),
+                                   .auxFlag = q.getColumn(1).getInt() != 0,
+                                   .systemMinor = system,
+                                   .status = sql::text(q.getColumn(3)),
+                                   .amountMinor = amount,
+                                   .note = sql::optText(q.getColumn(5)),
+                                   .auxOption = amount && *amount != system});
   }
   return out;
 }
@@ -178,14 +183,46 @@ TillReportView TillCloseArea::report(const QString& tillId, bool online, int wai
   const bool flagged = status == QLatin1String("force_closed") || (difference && *difference != 0) || disputed;
 
   // The report carries the till's state and, once closed, when: its printout says so.
-  return TillReportView(sql::text(t.getColumn(0)), sql::text(t.getColumn(1)), sql::optText(t.getColumn(2)), status,
-                        status == QLatin1String("open"), tills_.expectedCashMinor(tillId), opening,
-                        suggestion && opening != *suggestion, suggestion, sql::optText(t.getColumn(6)), counted, paid,
-                        tips, voided, refunds, refundsCash, refundCount, refundedElsewhere, tax, service, waivedCount,
-                        waivedMinor, orderCount, cashIn, cashOut, payments, cashLines, online,
-                        device.isEmpty() ? std::nullopt : std::optional<QString>(device), first, last, lines, oldBills,
-                        qint64(cashLines.size()), cashIn - cashOut, qint64(spots.size()), flagged,
-                        waiting > 0 ? QStringLiteral("unverified") : QStringLiteral("verified"), spots);
+  return TillReportView(
+      {.tellerName = sql::text(t.getColumn(0)),
+       .openedAt = sql::text(t.getColumn(1)),
+       .auxText = sql::optText(t.getColumn(2)),
+       .auxCode = status,
+       .auxFlag = status == QLatin1String("open"),
+       .expectedCashMinor = tills_.expectedCashMinor(tillId),
+       .openingFloatMinor = opening,
+       .openingMismatch = suggestion && opening != *suggestion,
+       .suggestedOpeningMinor = suggestion,
+       .openingReason = sql::optText(t.getColumn(6)),
+       .countedCashMinor = counted,
+       .paymentsMinor = paid,
+       .auxMinor = tips,
+       .voidedMinor = voided,
+       .refundsMinor = refunds,
+       .refundsCashMinor = refundsCash,
+       .refundCount = refundCount,
+       .cashInRefundedMinor = refundedElsewhere,
+       .taxMinor = tax,
+       .serviceMinor = service,
+       .serviceWaivedCount = waivedCount,
+       .serviceWaivedMinor = waivedMinor,
+       .auxValue = orderCount,
+       .cashInMinor = cashIn,
+       .cashOutMinor = cashOut,
+       .payments = payments,
+       .cashLines = cashLines,
+       .online = online,
+       .deviceCode = device.isEmpty() ? std::nullopt : std::optional<QString>(device),
+       .firstNumber = first,
+       .lastNumber = last,
+       .reconciliation = lines,
+       .oldBillCount = oldBills,
+       .auxCount = qint64(cashLines.size()),
+       .auxTotal = cashIn - cashOut,
+       .auxNumber = qint64(spots.size()),
+       .flagged = flagged,
+       .verification = waiting > 0 ? QStringLiteral("unverified") : QStringLiteral("verified"),
+       .spotLines = spots});
 }
 
 ClosePreflightView TillCloseArea::preflight(const QString& tillId, const QList<DraftView>& drafts) const {
@@ -199,12 +236,21 @@ ClosePreflightView TillCloseArea::preflight(const QString& tillId, const QList<D
   qint64 total = 0;
   for (const DraftView& d : drafts) {
     if (!mine.contains(d.id())) continue;
-    held << HeldLeftOpenView(d.id(), d.name(), d.startedByName(), d.itemCount(), d.auxNumber(), d.locked());
+    held << HeldLeftOpenView({.heldId = d.id(),
+                              .label = d.name(),
+                              .startedBy = d.startedByName(),
+                              .auxCount = d.itemCount(),
+                              .totalMinor = d.auxNumber(),
+                              .auxFlag = d.locked()});
     total += d.auxNumber();
   }
   const QString body = caller_.tr(QStringLiteral("till.held_open_body"))
                            .replace(QStringLiteral("{count}"), QString::number(held.size()));
-  return ClosePreflightView(held.size(), total, held, caller_.tr(QStringLiteral("till.held_open_title")), body);
+  return ClosePreflightView({.heldCount = held.size(),
+                             .heldTotalMinor = total,
+                             .held = held,
+                             .title = caller_.tr(QStringLiteral("till.held_open_title")),
+                             .message = body});
 }
 
 QList<CloseTillMethodView> TillCloseArea::methods(const QString& tillId, bool figures) const {
@@ -236,7 +282,11 @@ QList<CloseTillMethodView> TillCloseArea::methods(const QString& tillId, bool fi
       expected = m.cash ? tills_.expectedCashMinor(tillId)
                         : paid.getColumn(1).getInt64() - refunded.getColumn(0).getInt64();
     }
-    out << CloseTillMethodView(m.id, caller_.methodLabel(m.id), m.cash, expected, orders);
+    out << CloseTillMethodView({.methodId = m.id,
+                                .label = caller_.methodLabel(m.id),
+                                .isCash = m.cash,
+                                .expectedMinor = expected,
+                                .orderCount = orders});
   }
   return out;
 }
@@ -256,8 +306,11 @@ std::optional<LastTillWarningView> TillCloseArea::lastTillWarning(const QString&
 }
 
 CloseTillPreviewView TillCloseArea::preview(const TillView& till, bool figures) const {
-  return CloseTillPreviewView(till, figures ? tills_.expectedCashMinor(till.tillId()) : 0, methods(till.tillId(), figures),
-                              lastTillWarning(till.tillId()), figures, false);
+  return CloseTillPreviewView({.till = till,
+                               .auxMinor = figures ? tills_.expectedCashMinor(till.tillId()) : 0,
+                               .methods = methods(till.tillId(), figures),
+                               .lastTillWarning = lastTillWarning(till.tillId()),
+                               .auxFlag = figures});
 }
 
 CloseCountCheck TillCloseArea::countCheck(qint64 expectedMinor, const std::optional<qint64>& countedMinor) {
@@ -368,8 +421,12 @@ SpotViewLineView TillCloseArea::spotLine(const QString& spotId) const {
                       "LEFT JOIN staff a ON a.id = v.approved_by WHERE v.id = ?");
   sql::bind(q, 1, spotId);
   if (!q.executeStep()) throw KavroError::validation(QStringLiteral("spot_id"), QStringLiteral("is not a spot check"));
-  return SpotViewLineView(sql::text(q.getColumn(0)), sql::text(q.getColumn(1)), sql::optText(q.getColumn(2)),
-                          sql::text(q.getColumn(3)), q.getColumn(4).getInt() != 0, q.getColumn(5).getInt() != 0);
+  return SpotViewLineView({.auxRef = sql::text(q.getColumn(0)),
+                           .auxLabel = sql::text(q.getColumn(1)),
+                           .auxDetail = sql::optText(q.getColumn(2)),
+                           .auxCode = sql::text(q.getColumn(3)),
+                           .auxFlag = q.getColumn(4).getInt() != 0,
+                           .auxOption = q.getColumn(5).getInt() != 0});
 }
 
 SpotViewLineView TillCloseArea::recordSpotPrint(const QString& spotId) {

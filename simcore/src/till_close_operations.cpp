@@ -98,10 +98,10 @@ ClosePreflightView TillOperations::closePreflight(Instance& instance) {
   // A read that cannot fail: with no shift of one's own, nothing is left open.
   // The session is read once: a sign-out on another thread meanwhile cannot make it fail.
   const std::optional<SessionInfo> session = sim.session.current();
-  if (!session) return ClosePreflightView(0, 0, {}, QString(), QString());
+  if (!session) return ClosePreflightView({});
   const TillArea tills = areaFor(sim, session->userId);
   const std::optional<TillView> till = tills.ownOpenTill();
-  if (!till) return ClosePreflightView(0, 0, {}, QString(), QString());
+  if (!till) return ClosePreflightView({});
   return closeAreaFor(sim, tills, session->userId).preflight(
       till->tillId(), DraftArea(sim.store(), sim.session, session->userId).list());
 }
@@ -164,7 +164,11 @@ CashSpotView TillOperations::cashSpotView(Instance& instance, const std::optiona
   TillCloseArea area = closeAreaFor(sim, own.tills, own.me);
   const QString spotId = area.recordSpot(own.till.tillId(), approvedBy);
   const TillReportView report = reportOf(instance, area, own.till.tillId());
-  return CashSpotView(spotId, report, report.expectedCashMinor(), area.methods(own.till.tillId(), true), report.spotLines());
+  return CashSpotView({.spotId = spotId,
+                       .report = report,
+                       .auxMinor = report.expectedCashMinor(),
+                       .methods = area.methods(own.till.tillId(), true),
+                       .spotLines = report.spotLines()});
 }
 
 SpotViewLineView TillOperations::recordCashSpotPrint(Instance& instance, const QString& spotId) {

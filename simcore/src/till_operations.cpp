@@ -16,7 +16,7 @@ TillLockView TillOperations::tillLock(Instance& instance) {
   SimInstance& sim = simInstance(instance);
   const std::optional<SessionInfo> session = sim.session.current();
   // Nobody signed in holds no drawer.
-  if (!session) return TillLockView(false, QString(), QString(), QString(), true, false, std::nullopt);
+  if (!session) return TillLockView({.canOpen = true});
   return areaFor(sim, session->userId).lock();
 }
 

@@ -236,7 +236,11 @@ WasteRecordedView WasteArea::record(const WasteInput& input, const std::optional
           .flag(Flag{permission::kInventoryWasteRecord, tr_(QStringLiteral("review.waste_title")), summary,
                      id, staffId_, taken.valueMinor});
   });
-  return WasteRecordedView(id, summary, input.quantity(), input.unit(), taken.valueMinor);
+  return WasteRecordedView({.id = id,
+                            .summary = summary,
+                            .quantity = input.quantity(),
+                            .unit = input.unit(),
+                            .valueMinor = taken.valueMinor});
 }
 
 }  // namespace simcore

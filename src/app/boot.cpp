@@ -181,7 +181,11 @@ QCoro::Task<BootData> BootNotifier::build(Ref&) {
     const QString locale = savedLocale.isEmpty() ? QStringLiteral("en") : savedLocale;
     QCoro::Task<std::optional<QString>> reading = appVersion(env.packageVersion);
     std::optional<QString> version = co_await std::move(reading);
-    const KavroConfig config(env.baseUrl, QStringLiteral("prod"), dbPath, locale, std::move(version));
+    const KavroConfig config({.baseUrl = env.baseUrl,
+                              .environment = QStringLiteral("prod"),
+                              .dbPath = dbPath,
+                              .locale = locale,
+                              .appVersion = std::move(version)});
     QCoro::Task<KavroCore> starting = env.startCore(config);
     KavroCore core = co_await std::move(starting);
     bridge = core.bridge();

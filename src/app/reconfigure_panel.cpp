@@ -89,15 +89,23 @@ void ReconfigurePanel::showEvent(QShowEvent* event) {
   runReported("reconfigure panel", [this] {
     reread();
     timer_ = clock().every(kRereadPeriod, [this] {
-      if (!starting_) runReported("reconfigure re-read", [this] { reread(); });
+      if (!acts_.starting()) runReported("reconfigure re-read", [this] { reread(); });
     });
   });
 }
 
-void ReconfigurePanel::reread() {
-  const std::shared_ptr<KavroBridge> core = ref_.read(bridgeProvider);
-  ready_ = readOr(ready_, [&] { return std::optional(core->reconfigureReadiness()); }, "reconfigure readiness");
-  rebuild();
+void ReconfigurePanel::reread() { acts_.reread(); }
+
+ReconfigureViews ReconfigurePanel::views() {
+  return ReconfigureViews{.confirm = [this]() -> QCoro::Task<bool> {
+                            const std::shared_ptr<KavroBridge> core = ref_.read(bridgeProvider);
+                            co_return co_await showKavroConfirm(
+                                this, trKey(*core, QStringLiteral("common.cancel")),
+                                trKey(*core, QStringLiteral("reconfigure.confirm")),
+                                trKey(*core, QStringLiteral("reconfigure.confirm_title")),
+                                trKey(*core, QStringLiteral("reconfigure.confirm_body")));
+                          },
+                          .close = [this] { KavroSheet::close(this); }};
 }
 
 QList<NoticeBanner*> ReconfigurePanel::banners() const {
@@ -114,7 +122,7 @@ void ReconfigurePanel::rebuild() {
   body_->setColor(colors.textSecondary);
   blockedHeader_->setLabel(trKey(*core, QStringLiteral("reconfigure.blocked_header")));
 
-  const bool ready = ready_ && ready_->ready();
+  const bool ready = acts_.readiness() && acts_.readiness()->ready();
   for (NoticeBanner* b : banners_) b->deleteLater();
   banners_.clear();
   if (ready) {
@@ -122,12 +130,12 @@ void ReconfigurePanel::rebuild() {
     banner->setObjectName(QStringLiteral("reconfigure-ready"));
     banner->setIcon(QStringLiteral("checkmark.circle"));
     banners_ << banner;
-  } else if (ready_) {
-    for (const ReconfigureBlockerView& blocker : ready_->blockers()) {
-      const bool dead = blocker.kind() == QLatin1String("dead");
+  } else if (acts_.readiness()) {
+    for (const ReconfigureBlockerView& blocker : acts_.readiness()->blockers()) {
+      const bool dead = blocker.kind() == BlockerKind::dead;
       auto* banner = new NoticeBanner(blocker.message(), dead ? ChipTone::danger : ChipTone::warning, bannerBox_);
       banner->setObjectName(blockerKey(blocker));
-      banner->setIcon(blocker.kind() == QLatin1String("till_open") ? QStringLiteral("lock")
+      banner->setIcon(blocker.kind() == BlockerKind::tillOpen ? QStringLiteral("lock")
                                                                    : QStringLiteral("exclamationmark.circle"));
       banners_ << banner;
     }
@@ -138,16 +146,16 @@ void ReconfigurePanel::rebuild() {
   }
   blockedHeader_->setVisible(!ready);
 
-  if (failure_) error_->setText(failure_->of(*core));
-  error_->setVisible(failure_.has_value());
-  errorGap_->setVisible(failure_.has_value());
+  if (acts_.failure()) error_->setText(acts_.failure()->of(*core));
+  error_->setVisible(acts_.failure().has_value());
+  errorGap_->setVisible(acts_.failure().has_value());
 
-  push_->setLabel(trKey(*core, pushing_ ? QStringLiteral("reconfigure.pushing") : QStringLiteral("reconfigure.push_now")));
-  push_->setBusy(pushing_);
-  push_->setButtonEnabled(!pushing_ && !starting_);
+  push_->setLabel(trKey(*core, acts_.pushing() ? QStringLiteral("reconfigure.pushing") : QStringLiteral("reconfigure.push_now")));
+  push_->setBusy(acts_.pushing());
+  push_->setButtonEnabled(!acts_.pushing() && !acts_.starting());
   confirm_->setLabel(trKey(*core, QStringLiteral("reconfigure.confirm")));
-  confirm_->setBusy(starting_);
-  confirm_->setButtonEnabled(ready && !pushing_ && !starting_);
+  confirm_->setBusy(acts_.starting());
+  confirm_->setButtonEnabled(ready && !acts_.pushing() && !acts_.starting());
   updateGeometry();
 }
 
@@ -155,64 +163,13 @@ void ReconfigurePanel::push() {
   launchFor(this, pushNow(), [] {}, "reconfigure push");
 }
 
-QCoro::Task<> ReconfigurePanel::pushNow() {
-  pushing_ = true;
-  failure_.reset();
-  rebuild();
-  const std::shared_ptr<KavroBridge> core = ref_.read(bridgeProvider);
-  QPointer<ReconfigurePanel> self(this);
-  std::optional<ReconfigureReadinessView> answer;
-  try {
-    answer = co_await core->reconfigurePushNow();
-  } catch (...) {
-    // The buttons come back before the failure is reported.
-    if (self) {
-      pushing_ = false;
-      rebuild();
-    }
-    throw;
-  }
-  if (!self) co_return;
-  pushing_ = false;
-  ready_ = std::move(answer);
-  rebuild();
-}
+QCoro::Task<> ReconfigurePanel::pushNow() { return acts_.pushNow(); }
 
 void ReconfigurePanel::reconfigure() {
   launchFor(this, confirmAndStart(), [] {}, "reconfigure");
 }
 
-QCoro::Task<> ReconfigurePanel::confirmAndStart() {
-  const std::shared_ptr<KavroBridge> core = ref_.read(bridgeProvider);
-  QPointer<ReconfigurePanel> self(this);
-  const bool yes = co_await showKavroConfirm(
-      this, trKey(*core, QStringLiteral("common.cancel")), trKey(*core, QStringLiteral("reconfigure.confirm")),
-      trKey(*core, QStringLiteral("reconfigure.confirm_title")), trKey(*core, QStringLiteral("reconfigure.confirm_body")));
-  if (!yes || !self) co_return;
-  starting_ = true;
-  failure_.reset();
-  rebuild();
-  // The reset replaces the container the panel reads from: take the notifier while it is there.
-  DeviceResetNotifier& reset = ref_.notifier(deviceResetProvider);
-  try {
-    co_await core->startReconfigure();
-  } catch (const KavroError& error) {
-    if (!self) co_return;
-    starting_ = false;
-    failure_ = UiText::fromError(error);
-    reread();
-    co_return;
-  } catch (...) {
-    if (self) {
-      starting_ = false;
-      failure_ = UiText::fromKey(QStringLiteral("err.generic"));
-      reread();
-    }
-    throw;
-  }
-  if (self) KavroSheet::close(this);
-  reset.reset();
-}
+QCoro::Task<> ReconfigurePanel::confirmAndStart() { return acts_.confirmAndStart(); }
 
 QCoro::Task<> showReconfigureSheet(QWidget* context) {
   co_await showKavroSheet<bool>(context, [] { return new ReconfigurePanel(); });

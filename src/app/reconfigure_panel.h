@@ -11,6 +11,7 @@
 #include <QCoro/QCoroTask>
 
 #include "core_bridge/generated/api/device.h"
+#include "app/reconfigure_controller.h"
 #include "core_bridge/uitext.h"
 #include "state/widget_ref.h"
 #include "toolkit/clock.h"
@@ -32,9 +33,9 @@ class ReconfigurePanel : public QWidget {
   explicit ReconfigurePanel(QWidget* parent = nullptr);
   ~ReconfigurePanel() override;
 
-  const std::optional<ReconfigureReadinessView>& readiness() const { return ready_; }
-  bool pushing() const { return pushing_; }
-  bool starting() const { return starting_; }
+  const std::optional<ReconfigureReadinessView>& readiness() const { return acts_.readiness(); }
+  bool pushing() const { return acts_.pushing(); }
+  bool starting() const { return acts_.starting(); }
   bool rereading() const { return timer_.isActive(); }
   // The banners shown now: the ready banner alone, or one per blocker; each named by its key.
   QList<NoticeBanner*> banners() const;
@@ -55,13 +56,11 @@ class ReconfigurePanel : public QWidget {
   QCoro::Task<> pushNow();
   void reconfigure();
   QCoro::Task<> confirmAndStart();
+  ReconfigureViews views();
 
   WidgetRef ref_{this, [this] { rebuild(); }};
+  ReconfigureController acts_{ref_, views(), [this] { rebuild(); }};
   bool started_ = false;
-  std::optional<ReconfigureReadinessView> ready_;
-  bool pushing_ = false;
-  bool starting_ = false;
-  std::optional<UiText> failure_;
   Timer timer_;
 
   KavroHeader* header_;

@@ -84,7 +84,7 @@ QCoro::Task<bool> AuthNotifier::signInPin() {
   startAttempt();
   const std::optional<UiText> failure = co_await failureOf([&] {
     return core->signIn(
-        LoginRequest(LoginMode::pin, std::nullopt, pin, deviceBranchId(*core), std::nullopt, std::nullopt));
+        LoginRequest({.mode = LoginMode::pin, .pin = pin, .branchId = deviceBranchId(*core)}));
   });
   if (!alive) co_return false;
   refreshShell();
@@ -117,7 +117,8 @@ QCoro::Task<bool> AuthNotifier::reauthenticate() {
       "re-authentication session");
   startAttempt();
   const std::optional<UiText> failure = co_await failureOf([&] {
-    return core->login(LoginRequest(LoginMode::pin, name, pin, deviceBranchId(*core), std::nullopt, std::nullopt));
+    return core->login(LoginRequest(
+        {.mode = LoginMode::pin, .displayName = name, .pin = pin, .branchId = deviceBranchId(*core)}));
   });
   if (!alive) co_return false;
   refreshShell();
@@ -175,9 +176,10 @@ QCoro::Task<> AuthNotifier::authenticateManager(const QString& email, const QStr
   startAttempt();
   std::optional<UiText> failure;
   QList<BranchView> branches;
+  // Named, not a temporary of the co_await: GCC 12 destroys such temporaries twice.
+  const LoginRequest request({.mode = LoginMode::email, .email = email.trimmed(), .password = password});
   try {
-    co_await core->login(
-        LoginRequest(LoginMode::email, std::nullopt, std::nullopt, std::nullopt, email.trimmed(), password));
+    co_await core->login(request);
     if (!alive) co_return;
     branches = co_await core->listBranches();
   } catch (const std::exception&) {

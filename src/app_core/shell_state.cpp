@@ -16,8 +16,9 @@ TillLockView unreadTillLock(KavroBridge& core) {
   const auto text = [&core](const QString& key) {
     return readOr(key, [&] { return trKey(core, key); }, "unread till lock text");
   };
-  return TillLockView(true, QString(), text(QStringLiteral("till.lock_unread_title")),
-                      text(QStringLiteral("till.lock_unread_body")), false, false, std::nullopt);
+  return TillLockView({.locked = true,
+                       .title = text(QStringLiteral("till.lock_unread_title")),
+                       .message = text(QStringLiteral("till.lock_unread_body"))});
 }
 
 ShellState ShellNotifier::read(KavroBridge& core, const ShellState* previous) {

@@ -1,5 +1,9 @@
 #include "feature_checkout/after_charge.h"
 
+#include "core_bridge/generated/api/error.h"
+#include "core_bridge/generated/kavro_bridge.h"
+#include "core_bridge/kavro_error_message.h"
+
 namespace kavro {
 
 Provider<std::shared_ptr<AfterChargeSteps>> afterChargeStepsProvider(
@@ -29,6 +33,27 @@ QCoro::Task<> AfterChargeSteps::run(QString tableId, QCoro::Task<> step) {
 QCoro::Task<> AfterChargeSteps::settled(QString tableId) {
   const QList<Future<void>> waiting = running_.value(tableId);
   for (const Future<void>& step : waiting) co_await Future<void>(step);
+}
+
+QCoro::Task<std::optional<ReceiptView>> readOrderReceipt(std::shared_ptr<KavroBridge> core, QString orderId) {
+  try {
+    co_return co_await core->orderReceiptView(orderId);
+  } catch (const KavroError&) {
+  }
+  co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> clearChargedTable(std::shared_ptr<KavroBridge> core,
+                                                      std::shared_ptr<AfterChargeSteps> steps, QString tableId) {
+  // The caller's after-charge step marks the table dirty; a clear sent before it would be undone.
+  QCoro::Task<> marked = steps->settled(tableId);
+  co_await std::move(marked);
+  try {
+    co_await core->clearTable(tableId);
+  } catch (const KavroError& error) {
+    co_return KavroErrorMessage::humanMessage(*core, error);
+  }
+  co_return std::nullopt;
 }
 
 }  // namespace kavro

@@ -46,8 +46,6 @@ namespace {
 constexpr qreal kDialogRadius = 20;
 constexpr int kSidePanelWidth = 340;
 constexpr int kRevealMargin = 16;  // kept between a revealed field and the edge of the view
-const QString kAllow = QStringLiteral("allow");
-const QString kNeedsApproval = QStringLiteral("needs_approval");
 
 // The centred dialog: a card of fixed height, at most 880 wide, above the keyboard.
 class ChargeDialogFrame : public QWidget {
@@ -177,24 +175,6 @@ QCoro::Task<std::optional<ChargeOutcome>> showCharge(QWidget* context, ChargeTar
   co_return outcome;
 }
 
-QCoro::Task<bool> passChargeGate(CheckoutNotifier& notifier, ApprovalAsker ask, AliveToken alive) {
-  const std::optional<ActDecisionView> decision = notifier.billDiscountDecision();
-  if (!decision) co_return true;
-  // Only the manager's approval is asked here; any other word than the two is a refusal.
-  const bool needsApproval = decision->decision() == kNeedsApproval;
-  if (decision->decision() != kAllow && !needsApproval) {
-    notifier.showDiscountRefusal(decision->reason());
-    co_return false;
-  }
-  std::function<void(const QString&)> refused = [&notifier](const QString& reason) {
-    notifier.showDiscountRefusal(reason);
-  };
-  ActClearance clearance = co_await clearAct(*decision, std::move(ask), std::move(refused));
-  if (!alive || !clearance.ok) co_return false;
-  if (clearance.approval) notifier.setBillDiscountApproval(clearance.approval);
-  co_return true;
-}
-
 QCoro::Task<> confirmRemoveMember(QWidget* context, KavroBridge& core, std::function<void()> clear) {
   QCoro::Task<bool> asked =
       showKavroConfirm(context, trKey(core, QStringLiteral("common.cancel")), trKey(core, QStringLiteral("loyalty.remove")),
@@ -208,6 +188,7 @@ ChargeSheet::ChargeSheet(ChargeTarget target, QWidget* parent)
     : QWidget(parent),
       target_(std::move(target)),
       ref_(this, [this] { rebuild(); }),
+      acts_(ref_, target_, views()),
       scrollAnimation_(AnimationController::Config{Millis{220}}) {
   setObjectName(QStringLiteral("charge-sheet"));
   connect(&scrollAnimation_, &AnimationController::valueChanged, this, [this](double t) {
@@ -240,7 +221,7 @@ void ChargeSheet::showEvent(QShowEvent* event) {
   const AliveToken alive = alive_.token();
   clock().postFrame([this, alive] {
     if (!alive) return;
-    launch(ref_.notifier(checkoutProvider).start(target_), "charge start");
+    launch(acts_.start(), "charge start");
   });
 }
 
@@ -304,67 +285,35 @@ void ChargeSheet::closeTapped() {
   if (Navigator* nav = Navigator::maybeOf(this)) nav->maybePop();
 }
 
-ApprovalAsker ChargeSheet::approvalAsker() {
-  CheckoutNotifier* notifier = &ref_.notifier(checkoutProvider);
-  const QPointer<ChargeSheet> self = this;
-  return [self, notifier](const QString& reason) -> QCoro::Task<std::optional<ApprovalView>> {
-    if (!self) co_return std::nullopt;
-    ApproveWithPin approve = [notifier](QString pin) { return notifier->approveBillDiscount(std::move(pin)); };
-    QCoro::Task<std::optional<ApprovalView>> asked = askManagerWith(self, std::move(approve), reason);
-    co_return co_await std::move(asked);
-  };
+ChargeViews ChargeSheet::views() {
+  return ChargeViews{
+      .askManager = [this](ApproveWithPin approve,
+                           QString reason) { return askManagerWith(this, std::move(approve), std::move(reason)); },
+      .pickBillDiscount = [this](QList<DiscountView> active,
+                                 std::optional<QString> currentId) { return showDiscountSheet(this, active, currentId); },
+      .cartDiscount =
+          [this](QString currency, QList<DiscountView> discounts, std::optional<QString> cartId) {
+            return showCartDiscountSheet(this, ref_, std::move(currency), std::move(discounts), std::move(cartId));
+          },
+      .confirmRemoveMember = [this]() -> QCoro::Task<bool> {
+        bool yes = false;
+        QCoro::Task<> asking = confirmRemoveMember(this, *bridge(ref_), [&yes] { yes = true; });
+        co_await std::move(asking);
+        co_return yes;
+      }};
 }
 
-QCoro::Task<> ChargeSheet::chargeGated() {
-  const AliveToken alive = alive_.token();
-  CheckoutNotifier& notifier = ref_.notifier(checkoutProvider);
-  QCoro::Task<bool> gate = passChargeGate(notifier, approvalAsker(), alive);
-  const bool go = co_await std::move(gate);
-  if (!go || !alive) co_return;
-  QCoro::Task<> charging = notifier.charge();
-  co_await std::move(charging);
-}
+QCoro::Task<> ChargeSheet::chargeGated() { return acts_.charge(); }
 
-QCoro::Task<> ChargeSheet::chargeExactGated() {
-  const AliveToken alive = alive_.token();
-  CheckoutNotifier& notifier = ref_.notifier(checkoutProvider);
-  QCoro::Task<bool> gate = passChargeGate(notifier, approvalAsker(), alive);
-  const bool go = co_await std::move(gate);
-  if (!go || !alive) co_return;
-  QCoro::Task<> charging = notifier.chargeExact();
-  co_await std::move(charging);
-}
+QCoro::Task<> ChargeSheet::chargeExactGated() { return acts_.chargeExact(); }
 
-QCoro::Task<> ChargeSheet::pickDiscount() {
-  const AliveToken alive = alive_.token();
-  const CheckoutState s = ref_.read(checkoutProvider);
-  if (!s.target || s.isOnline()) co_return;
-  if (s.target->bill()) {
-    QList<DiscountView> active;
-    for (const DiscountView& d : s.discounts)
-      if (d.active()) active.append(d);
-    const std::optional<DiscountView> current = ref_.notifier(checkoutProvider).pickedDiscount();
-    QCoro::Task<std::optional<DiscountPick>> picking =
-        showDiscountSheet(this, active, current ? std::optional<QString>(current->id()) : std::nullopt);
-    const std::optional<DiscountPick> pick = co_await std::move(picking);
-    if (pick && alive) ref_.notifier(checkoutProvider).setBillDiscount(pick->discount);
-    co_return;
-  }
-  const std::optional<QString> cartId = s.target->cart() ? s.target->cart()->cartId : std::nullopt;
-  QCoro::Task<bool> shown = showCartDiscountSheet(this, ref_, s.currency, s.discounts, cartId);
-  const bool changed = co_await std::move(shown);
-  if (!changed || !alive) co_return;
-  QCoro::Task<> reloading = ref_.notifier(checkoutProvider).reloadCartDiscount();
-  co_await std::move(reloading);
-}
+QCoro::Task<> ChargeSheet::pickDiscount() { return acts_.pickDiscount(); }
 
 void ChargeSheet::wireQuietRows() {
   const QPointer<ChargeSheet> self = this;
   auto holder = [self]() -> CheckoutNotifier* { return self ? &self->ref_.notifier(checkoutProvider) : nullptr; };
-  const auto removeMember = [self, holder] {
-    if (!self) return;
-    CheckoutNotifier* n = holder();
-    launch(confirmRemoveMember(self, *bridge(self->ref_), [n, self] { if (self) n->clearLoyalty(); }), "remove member");
+  const auto removeMember = [self] {
+    if (self) launch(self->acts_.removeMember(), "remove member");
   };
   QuietRowsActions actions{
       .pickDiscount = [self] { if (self) launch(self->pickDiscount(), "pick discount"); },
@@ -383,14 +332,7 @@ void ChargeSheet::wireQuietRows() {
             const CheckoutState s = self->ref_.read(checkoutProvider);
             if (s.customer) launch(showCustomerCard(self, *s.customer), "customer card");
           },
-      .removeCustomer =
-          [self, holder, removeMember] {
-            if (!self) return;
-            if (self->ref_.read(checkoutProvider).loyaltyScan)
-              removeMember();
-            else
-              holder()->clearCustomer();
-          },
+      .removeCustomer = [self] { if (self) launch(self->acts_.removeCustomer(), "remove customer"); },
       .useCustomerLoyalty = [self, holder] { if (self) launch(holder()->useCustomerLoyalty(), "customer loyalty"); },
       .toggleReward = [self, holder](quint32 index) { if (self) holder()->toggleReward(index); },
       .openTip = [self, holder] { if (self) holder()->openTip(); },

@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 
+#include "feature_checkout/charge_controller.h"
 #include "feature_checkout/checkout_state.h"
 #include "feature_checkout/held_orders.h"
 #include "state/widget_ref.h"
@@ -48,12 +49,6 @@ QCoro::Task<std::optional<ChargeOutcome>> showCharge(QWidget* context, ChargeTar
 
 // The dialog's fixed height and largest width on a screen of `screen` with a keyboard `keyboard` high.
 QSizeF chargeDialogSize(QSizeF screen, qreal keyboard);
-
-// The gate before a charge: the core's decision on a bill's picked discount. "deny" (or any word but
-// "allow" and "needs_approval") shows its reason and stops; "needs_approval" asks a manager through
-// `ask` and stores the approval. True when the charge may go ahead (always for carts and online orders).
-// `alive` is the asking view's: gone after the approval, nothing more happens.
-QCoro::Task<bool> passChargeGate(CheckoutNotifier& notifier, ApprovalAsker ask, AliveToken alive);
 
 // Asks before the attached loyalty member is taken off the charge; `clear` runs only on yes.
 QCoro::Task<> confirmRemoveMember(QWidget* context, KavroBridge& core, std::function<void()> clear);
@@ -101,11 +96,12 @@ class ChargeSheet : public QWidget {
   // The least scroll value that shows the whole tendered field, from where things stand now.
   int tenderedScroll() const;
   void closeTapped();
-  ApprovalAsker approvalAsker();
+  ChargeViews views();
   void wireQuietRows();
 
   ChargeTarget target_;
   WidgetRef ref_;
+  ChargeController acts_;
   bool opened_ = false;
   bool arranged_ = false;
   bool tablet_ = false;

@@ -42,7 +42,7 @@ ChargeOutcome ChargeOutcome::copy(Future<PrintResult> result) const {
 }
 
 TenderSummaryView initialTender() {
-  return TenderSummaryView(0, 0, 0, 0, 0, 0, QStringLiteral("order.total"), false, true);
+  return TenderSummaryView({.labelKey = QStringLiteral("order.total"), .showsChange = true});
 }
 
 CheckoutState CheckoutState::copyWith(const CheckoutEdit& e) const {

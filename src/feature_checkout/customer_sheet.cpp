@@ -31,8 +31,6 @@ namespace {
 
 const SheetOptions kCustomerSheetOptions{.size = SheetSize::hug, .maxWidth = 540};
 
-QString human(KavroBridge& core, const KavroError& error) { return KavroErrorMessage::humanMessage(core, error); }
-
 // The core's texts for the customer rules; kept by the caller while the rules read it.
 auto lookupIn(KavroBridge& core) {
   return [&core](const QString& key) { return trKey(core, key); };
@@ -129,7 +127,10 @@ QWidget* CustomerTile::body() const { return body_; }
 // ---- the sheet -----------------------------------------------------------------------------------
 
 CustomerSheet::CustomerSheet(std::optional<QString> title, QString initialQuery, CustomerPick onPick, QWidget* parent)
-    : QWidget(parent), ref_(this, [this] { rebuild(); }), title_(std::move(title)), onPick_(std::move(onPick)) {
+    : QWidget(parent),
+      ref_(this, [this] { rebuild(); }),
+      title_(std::move(title)),
+      acts_(ref_, std::move(onPick), [this] { KavroSheet::close(this); }, [this] { rebuild(); }) {
   setObjectName(QStringLiteral("customer-sheet"));
   query_ = new KavroTextController(initialQuery.trimmed(), this);
   name_ = new KavroTextController(QString(), this);
@@ -180,48 +181,19 @@ void CustomerSheet::showEvent(QShowEvent* event) {
   EntranceFocus::focusAfterEntrance(this, searchField_);
 }
 
-void CustomerSheet::search(const QString& text) {
-  const std::shared_ptr<KavroBridge> core = bridge(ref_);
-  try {
-    results_ = core->searchCustomers(text);
-  } catch (const KavroError& e) {
-    error_ = human(*core, e);  // the results stay as they were
-  }
-  rebuild();
-}
+void CustomerSheet::search(const QString& text) { acts_.search(text); }
 
 void CustomerSheet::startCreating() {
-  if (creating_) return;
-  creating_ = true;
-  error_.reset();
+  if (!acts_.startCreating()) return;
   const QString seed = query_->text().trimmed();
   (searchLooksLikePhone(seed) ? phone_ : name_)->setText(seed);
   rebuild();
   nameField_->setFocus();
 }
 
-void CustomerSheet::save() {
-  const std::shared_ptr<KavroBridge> core = bridge(ref_);
-  const QString trimmedPhone = phone_->text().trimmed();
-  const std::optional<QString> phone = trimmedPhone.isEmpty() ? std::nullopt : std::optional(trimmedPhone);
-  std::optional<CustomerView> created;
-  try {
-    created = core->createCustomer(name_->text(), phone);
-  } catch (const KavroError& e) {
-    error_ = human(*core, e);
-    rebuild();
-    return;
-  }
-  pick(*created);
-}
+void CustomerSheet::save() { acts_.save(name_->text(), phone_->text()); }
 
-void CustomerSheet::pick(const CustomerView& customer) {
-  if (onPick_)
-    onPick_(customer);
-  else
-    ref_.notifier(checkoutProvider).attachCustomer(customer);
-  KavroSheet::close(this);
-}
+void CustomerSheet::pick(const CustomerView& customer) { acts_.pick(customer); }
 
 void CustomerSheet::rebuild() {
   if (!containerFor(this)) return;
@@ -234,16 +206,16 @@ void CustomerSheet::rebuild() {
   phoneField_->setHint(trKey(*core, QStringLiteral("customers.phone")));
   save_->setLabel(trKey(*core, QStringLiteral("customers.save")));
 
-  searchField_->setVisible(!creating_);
-  none_->setVisible(!creating_ && results_.isEmpty());
-  resultsBox_->setVisible(!creating_ && !results_.isEmpty());
-  add_->setVisible(!creating_ && core->can(QStringLiteral("customers.create")));
-  nameField_->setVisible(creating_);
-  phoneField_->setVisible(creating_);
-  save_->setVisible(creating_);
-  errorText_->setVisible(error_.has_value());
-  errorText_->setText(error_.value_or(QString()));
-  if (!creating_) rebuildResults();
+  searchField_->setVisible(!acts_.creating());
+  none_->setVisible(!acts_.creating() && acts_.results().isEmpty());
+  resultsBox_->setVisible(!acts_.creating() && !acts_.results().isEmpty());
+  add_->setVisible(!acts_.creating() && core->can(QStringLiteral("customers.create")));
+  nameField_->setVisible(acts_.creating());
+  phoneField_->setVisible(acts_.creating());
+  save_->setVisible(acts_.creating());
+  errorText_->setVisible(acts_.error().has_value());
+  errorText_->setText(acts_.error().value_or(QString()));
+  if (!acts_.creating()) rebuildResults();
 }
 
 void CustomerSheet::rebuildResults() {
@@ -253,7 +225,7 @@ void CustomerSheet::rebuildResults() {
   }
   tiles_.clear();
   const std::shared_ptr<KavroBridge> core = bridge(ref_);
-  for (const CustomerView& c : results_.mid(0, kMaxResults)) {
+  for (const CustomerView& c : acts_.results().mid(0, kMaxResults)) {
     auto* tile = new CustomerTile(*core, c, [this, c] { pick(c); }, [this, c] { launch(showCustomerCard(this, c)); },
                                   resultsBox_);
     resultsColumn_->addWidget(tile);
@@ -309,21 +281,11 @@ void CustomerCardSheet::showEvent(QShowEvent* event) {
 
 QCoro::Task<> CustomerCardSheet::loadAddresses() {
   const AliveToken alive = ref_.alive();
-  const std::shared_ptr<KavroBridge> core = bridge(ref_);
-  const QString id = customer_.customerId();
-  try {
-    QList<CustomerAddressView> loaded = co_await core->customerAddresses(id);
-    if (!alive) co_return;
-    addresses_ = std::move(loaded);
-  } catch (const KavroError& e) {
-    if (!alive) co_return;
-    const bool unreachable = e.tag() == KavroError::Tag::offline || e.tag() == KavroError::Tag::transient;
-    error_ = unreachable ? trKey(*core, QStringLiteral("customers.addresses_offline")) : human(*core, e);
-  } catch (...) {
-    reportUnhandled(std::current_exception(), "customer addresses");
-    if (!alive) co_return;
-    error_ = trKey(*core, QStringLiteral("customers.addresses_failed"));
-  }
+  QCoro::Task<CustomerAddresses> reading = readCustomerAddresses(bridge(ref_), customer_.customerId());
+  CustomerAddresses read = co_await std::move(reading);
+  if (!alive) co_return;
+  if (read.addresses) addresses_ = std::move(read.addresses);
+  error_ = std::move(read.error);
   rebuild();
 }
 

@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "core_bridge/generated/api/customers.h"
+#include "feature_checkout/customer_controller.h"
 #include "state/widget_ref.h"
 #include "toolkit/painted_control.h"
 #include "design_system/clipped_text.h"
@@ -29,7 +30,6 @@ class KavroRoleText;
 class KavroTextController;
 class KavroBridge;
 
-using CustomerPick = std::function<void(const CustomerView&)>;
 
 // The create form's rule for the search text: at least three ASCII digits making up at least half of
 // the trimmed text is a phone, anything else a name.
@@ -73,9 +73,9 @@ class CustomerSheet : public QWidget {
   void save();
   void pick(const CustomerView& customer);
 
-  const QList<CustomerView>& results() const { return results_; }
-  bool creating() const { return creating_; }
-  const std::optional<QString>& error() const { return error_; }
+  const QList<CustomerView>& results() const { return acts_.results(); }
+  bool creating() const { return acts_.creating(); }
+  const std::optional<QString>& error() const { return acts_.error(); }
   KavroField* searchField() const { return searchField_; }
   KavroField* nameField() const { return nameField_; }
   KavroField* phoneField() const { return phoneField_; }
@@ -91,7 +91,7 @@ class CustomerSheet : public QWidget {
 
   WidgetRef ref_;
   std::optional<QString> title_;
-  CustomerPick onPick_;
+  CustomerController acts_;
   KavroTextController* query_;
   KavroTextController* name_;
   KavroTextController* phone_;
@@ -106,10 +106,7 @@ class CustomerSheet : public QWidget {
   KavroButton* save_;
   KavroRoleText* errorText_;
   QList<CustomerTile*> tiles_;
-  QList<CustomerView> results_;
-  bool creating_ = false;
   bool opened_ = false;
-  std::optional<QString> error_;
 };
 
 // The customer's card: contact and tags, and the saved addresses when the user may see them.

@@ -28,9 +28,9 @@ namespace kavro {
 
 namespace {
 
-const QString kPreset = QStringLiteral("preset");
-const QString kManualAmount = QStringLiteral("manual_amount");
-const QString kManualPercent = QStringLiteral("manual_percent");
+const QString kPreset = wireText(CartDiscountKind::preset);
+const QString kManualAmount = wireText(CartDiscountKind::manualAmount);
+const QString kManualPercent = wireText(CartDiscountKind::manualPercent);
 
 // A wrap of chips under `parent`'s column.
 QWidget* chipWrap(QWidget* parent) {
@@ -56,10 +56,10 @@ std::optional<QString> cartDiscountLabel(KavroBridge& core, const CartDiscountVi
       if (d.id() == discount.presetId()) return catalog::discountLabel(d);
     return std::nullopt;
   }
-  if (discount.kind() == kManualAmount)
+  if (discount.kind() == CartDiscountKind::manualAmount)
     return trKey(core, QStringLiteral("discount.manual_amount")) + QLatin1Char(' ') +
            KavroFormat::ltr(Money::format(discount.amountMinor().value_or(0)));
-  if (discount.kind() == kManualPercent)
+  if (discount.kind() == CartDiscountKind::manualPercent)
     return trKey(core, QStringLiteral("discount.manual_percent")) + QLatin1Char(' ') +
            pct(discount.percentBps().value_or(0)) + QLatin1Char('%');
   return std::nullopt;
@@ -125,13 +125,9 @@ QCoro::Task<bool> showCartDiscountSheet(QWidget* context, WidgetRef& ref, QStrin
                                         QList<DiscountView> discounts, std::optional<QString> cartId) {
   const std::shared_ptr<KavroBridge> core = ref.read(bridgeProvider);
   const QPointer<QWidget> mounted(context);
-  std::optional<CartDiscountView> current;
-  try {
-    current = co_await core->cartDiscount(cartId);
-  } catch (const KavroError&) {
-    co_return false;
-  }
-  if (!mounted) co_return false;
+  QCoro::Task<std::optional<CartDiscountView>> reading = readCartDiscount(ref, cartId);
+  const std::optional<CartDiscountView> current = co_await std::move(reading);
+  if (!current || !mounted) co_return false;
   QList<DiscountView> active;
   for (const DiscountView& d : discounts)
     if (d.active()) active << d;
@@ -151,10 +147,18 @@ CartDiscountSheet::CartDiscountSheet(KavroBridge& core, QList<DiscountView> disc
       current_(std::move(current)),
       currency_(std::move(currency)),
       cartId_(std::move(cartId)),
-      amount_(current_.amountMinor()) {
+      amount_(current_.amountMinor()),
+      acts_(ref_, cartId_,
+            CartDiscountViews{.askManager =
+                                  [this](ApproveWithPin approve, QString reason) {
+                                    return askManagerWith(this, std::move(approve), std::move(reason));
+                                  },
+                              .refusedFeel = [] { KavroHaptics::warning(); },
+                              .close = [this] { KavroSheet::close(this, true); }},
+            [this] { rebuild(); }) {
   setObjectName(QStringLiteral("cart-discount-sheet"));
   percent_ = new KavroTextController(QString(), this);
-  if (current_.kind() == kManualPercent && current_.percentBps()) percent_->setText(pct(*current_.percentBps()));
+  if (current_.kind() == CartDiscountKind::manualPercent && current_.percentBps()) percent_->setText(pct(*current_.percentBps()));
 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(24, 24, 24, 24);
@@ -238,7 +242,7 @@ void CartDiscountSheet::offerKinds(KavroBridge& core) {
 void CartDiscountSheet::selectKind(const QString& kind) {
   if (!kinds_.contains(kind)) return;
   kind_ = kind;
-  error_.reset();
+  acts_.clearError();
   rebuild();
 }
 
@@ -261,14 +265,14 @@ void CartDiscountSheet::rebuild() {
   const bool any = !kinds_.isEmpty();
   noneAllowed_->setVisible(!any);
   presetBox_->setVisible(any && kind_ == kPreset);
-  for (KavroChip* chip : presetChips_) chip->setChipEnabled(!busy_);
+  for (KavroChip* chip : presetChips_) chip->setChipEnabled(!acts_.busy());
   amountField_->setVisible(any && kind_ == kManualAmount);
   percentField_->setVisible(any && kind_ == kManualPercent);
-  percentField_->setFieldEnabled(!busy_);
-  banner_->setVisible(error_.has_value());
-  if (error_ && containerFor(this)) banner_->setText(error_->of(*bridge(ref_)));
+  percentField_->setFieldEnabled(!acts_.busy());
+  banner_->setVisible(acts_.error().has_value());
+  if (acts_.error() && containerFor(this)) banner_->setText(acts_.error()->of(*bridge(ref_)));
   applyButton_->setVisible(any && kind_ != kPreset);
-  applyButton_->setBusy(busy_);
+  applyButton_->setBusy(acts_.busy());
   // A hugging sheet measures again: the parts shown for the kind change its height.
   layout()->invalidate();
   QEvent measure(QEvent::LayoutRequest);
@@ -282,68 +286,13 @@ void CartDiscountSheet::rebuild() {
 }
 
 void CartDiscountSheet::apply(std::optional<QString> presetId) {
-  if (busy_) return;
-  launch(run(std::move(presetId)), "cart discount");
-}
-
-QCoro::Task<> CartDiscountSheet::run(std::optional<QString> presetId) {
+  if (acts_.busy()) return;
   const std::optional<checkout::DiscountAsk> ask =
       checkout::discountAsk(kind_, presetId, amount_.value_or(0), kind_ == kManualPercent ? percent_->text() : QString());
-  if (!ask) co_return;  // an empty, zero or unreadable value does nothing
-  const AliveToken alive = ref_.alive();
-  const std::shared_ptr<KavroBridge> core = ref_.read(bridgeProvider);
-  const std::optional<QString> cartId = cartId_;
-  const ActDecisionView decision =
-      core->decideDiscount(cartId, ask->kind, ask->presetId, ask->amountMinor, ask->percentBps);
-  QPointer<QWidget> context(this);
-  ApprovalAsker askManager = [context, core, cartId, ask = *ask](const QString& reason)
-      -> QCoro::Task<std::optional<ApprovalView>> {
-    if (!context) co_return std::nullopt;
-    ApproveWithPin approve = [core, cartId, ask](QString pin) -> QCoro::Task<ApprovalView> {
-      co_return co_await core->approveDiscount(pin, cartId, ask.kind, ask.presetId, ask.amountMinor, ask.percentBps);
-    };
-    co_return co_await askManagerWith(context, std::move(approve), reason);
-  };
-  std::function<void(const QString&)> refused = [this, alive](const QString& reason) {
-    if (!alive) return;
-    error_ = UiText::fromText(reason);
-    rebuild();
-  };
-  const ActClearance clearance = co_await clearAct(decision, std::move(askManager), std::move(refused));
-  if (!alive || !clearance.ok || busy_) co_return;
-  busy_ = true;
-  error_.reset();
-  rebuild();
-  std::optional<KavroError> failed;
-  try {
-    co_await core->applyDiscount(cartId, ask->kind, ask->presetId, ask->amountMinor, ask->percentBps,
-                                 clearance.approval);
-  } catch (const KavroError& e) {
-    failed = e;
-  }
-  if (failed) {
-    KavroHaptics::warning();
-    if (!alive) co_return;
-    busy_ = false;
-    error_ = refusalText(*failed);
-    rebuild();
-    co_return;
-  }
-  if (alive) KavroSheet::close(this, true);
+  if (!ask) return;  // an empty, zero or unreadable value does nothing
+  launch(acts_.apply(*ask), "cart discount");
 }
 
-void CartDiscountSheet::clear() { launch(runClear(), "cart discount clear"); }
-
-QCoro::Task<> CartDiscountSheet::runClear() {
-  const AliveToken alive = ref_.alive();
-  const std::shared_ptr<KavroBridge> core = ref_.read(bridgeProvider);
-  const std::optional<QString> cartId = cartId_;
-  try {
-    co_await core->cartClearDiscount(cartId);
-  } catch (const KavroError&) {
-    co_return;  // the sheet stays as it was
-  }
-  if (alive) KavroSheet::close(this, true);
-}
+void CartDiscountSheet::clear() { launch(acts_.clear(), "cart discount clear"); }
 
 }  // namespace kavro

@@ -16,6 +16,8 @@
 #include "core_bridge/generated/api/catalog.h"
 #include "core_bridge/generated/api/orders.h"
 #include "core_bridge/uitext.h"
+#include "feature_checkout/charge_controller.h"
+#include "feature_checkout/discount_controller.h"
 #include "state/widget_ref.h"
 
 namespace kavro {
@@ -37,13 +39,6 @@ QString pct(qint64 bps);
 // manual amount or percent after its word; none without a discount.
 std::optional<QString> cartDiscountLabel(KavroBridge& core, const CartDiscountView& discount,
                                          const QList<DiscountView>& discounts);
-
-// The bill picker's answer: a preset, or none to take the bill's discount off. Dismissing the sheet
-// gives no pick at all.
-struct DiscountPick {
-  std::optional<DiscountView> discount;
-  friend bool operator==(const DiscountPick&, const DiscountPick&) = default;
-};
 
 QCoro::Task<std::optional<DiscountPick>> showDiscountSheet(QWidget* context, QList<DiscountView> discounts,
                                                            std::optional<QString> currentId);
@@ -91,8 +86,8 @@ class CartDiscountSheet : public QWidget {
   void apply(std::optional<QString> presetId = std::nullopt);
   void clear();
 
-  bool busy() const { return busy_; }
-  const std::optional<UiText>& error() const { return error_; }
+  bool busy() const { return acts_.busy(); }
+  const std::optional<UiText>& error() const { return acts_.error(); }
   const QList<KavroChip*>& kindChips() const { return kindChips_; }
   const QList<KavroChip*>& presetChips() const { return presetChips_; }
   KavroAmountField* amountField() const { return amountField_; }
@@ -109,8 +104,6 @@ class CartDiscountSheet : public QWidget {
   void offerKinds(KavroBridge& core);
   void retext(KavroBridge& core);
   void rebuild();
-  QCoro::Task<> run(std::optional<QString> presetId);
-  QCoro::Task<> runClear();
 
   WidgetRef ref_;
   QList<DiscountView> discounts_;
@@ -121,8 +114,7 @@ class CartDiscountSheet : public QWidget {
   QString kind_;
   std::optional<qint64> amount_;
   KavroTextController* percent_;
-  bool busy_ = false;
-  std::optional<UiText> error_;
+  CartDiscountController acts_;
 
   KavroRoleText* title_;
   KavroRoleText* approvedBy_;

@@ -232,9 +232,9 @@ QCoro::Task<> DoneSale::checkSynced() {
   const std::shared_ptr<KavroBridge> core = ref_.read(bridgeProvider);
   std::optional<ReceiptView> fresh;
   try {
-    fresh = co_await core->orderReceiptView(*outcome_.receiptId);
-  } catch (const KavroError&) {
-    // Silent: the next tick tries again.
+    // Silent when the core cannot tell: the next tick tries again.
+    QCoro::Task<std::optional<ReceiptView>> reading = readOrderReceipt(core, *outcome_.receiptId);
+    fresh = co_await std::move(reading);
   } catch (...) {
     if (alive) syncing_ = false;
     throw;
@@ -290,20 +290,15 @@ void DoneSale::clear() {
 QCoro::Task<> DoneSale::runClear(QString tableId) {
   const AliveToken alive = ref_.alive();
   const std::shared_ptr<KavroBridge> core = ref_.read(bridgeProvider);
-  const std::shared_ptr<AfterChargeSteps> steps = ref_.read(afterChargeStepsProvider);
-  // The caller's after-charge step marks the table dirty; a clear sent before it would be undone.
-  QCoro::Task<> marked = steps->settled(tableId);
-  co_await std::move(marked);
-  try {
-    co_await core->clearTable(tableId);
-  } catch (const KavroError& error) {
-    if (!alive) co_return;
+  QCoro::Task<std::optional<QString>> clearing = clearChargedTable(core, ref_.read(afterChargeStepsProvider), tableId);
+  const std::optional<QString> refused = co_await std::move(clearing);
+  if (!alive) co_return;
+  if (refused) {
     clearing_ = false;
-    clearError_ = KavroErrorMessage::humanMessage(*core, error);
+    clearError_ = refused;
     rebuild();
     co_return;
   }
-  if (!alive) co_return;
   KavroHaptics::impact();
   finish(DoneCardResult::cleared);
 }

@@ -23,6 +23,21 @@ QCoro::Task<> nothing() {
 
 }  // namespace
 
+QString draftActWord(DraftAct act) {
+  switch (act) {
+    case DraftAct::resume:
+      return QStringLiteral("resume");
+    case DraftAct::discard:
+      return QStringLiteral("discard");
+  }
+  return {};
+}
+
+UiText refusalText(const KavroError& error) {
+  if (const KavroError::Forbidden* forbidden = error.asForbidden()) return UiText::fromText(forbidden->action);
+  return UiText::fromError(error);
+}
+
 QCoro::Task<ActClearance> clearAct(ActDecisionView decision, ApprovalAsker ask,
                                    std::function<void(const QString& reason)> refused) {
   if (decision.decision() == kAllow) co_return ActClearance{true, std::nullopt};
@@ -106,7 +121,7 @@ QCoro::Task<std::optional<HeldOrders::Opened>> HeldOrders::resume(QString draftI
     co_return std::nullopt;
   }
   // Opening never asks a manager: only "allow" opens.
-  const ActDecisionView decision = core_->decideDraftAct(QStringLiteral("resume"), draftId);
+  const ActDecisionView decision = core_->decideDraftAct(draftActWord(DraftAct::resume), draftId);
   if (decision.decision() != kAllow) {
     hooks_.toast(decision.reason(), ChipTone::warning, kLock);
     co_return std::nullopt;
@@ -168,7 +183,7 @@ QCoro::Task<HeldOrders::Outcome> HeldOrders::open(QString draftId, std::optional
 
 QCoro::Task<> HeldOrders::discard(QString draftId, ApprovalAsker ask) {
   const AliveToken alive = guard_.token();
-  const ActDecisionView decision = core_->decideDraftAct(QStringLiteral("discard"), draftId);
+  const ActDecisionView decision = core_->decideDraftAct(draftActWord(DraftAct::discard), draftId);
   const ActClearance clearance = co_await clearAct(
       decision, std::move(ask), [this](const QString& reason) { hooks_.toast(reason, ChipTone::warning, kLock); });
   if (!alive || !clearance.ok) co_return;

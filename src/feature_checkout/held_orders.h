@@ -18,6 +18,7 @@
 
 #include "core_bridge/generated/api/approvals.h"
 #include "core_bridge/generated/api/cart.h"
+#include "core_bridge/uitext.h"
 #include "design_system/tokens/kavro_colors.h"
 #include "toolkit/alive.h"
 #include "toolkit/async.h"
@@ -30,6 +31,12 @@ class KavroError;
 // Asks a manager (the approval sheet, with the decision's reason as its prompt); nothing when the
 // sheet was dismissed.
 using ApprovalAsker = std::function<QCoro::Task<std::optional<ApprovalView>>(const QString& reason)>;
+// Turns a manager's PIN into the core's approval; fails with the core's KavroError.
+using ApproveWithPin = std::function<QCoro::Task<ApprovalView>(QString pin)>;
+
+// What a held order's decision and a manager's approval are asked for, and the core's word for it.
+enum class DraftAct { resume, discard };
+QString draftActWord(DraftAct act);
 
 // What a guarded act may go ahead with: whether it may, and the manager's approval when one was needed.
 struct ActClearance {
@@ -41,6 +48,10 @@ struct ActClearance {
 // `ask` returns (when there is an asker); anything else is refused, and `refused` gets the reason.
 QCoro::Task<ActClearance> clearAct(ActDecisionView decision, ApprovalAsker ask,
                                    std::function<void(const QString& reason)> refused);
+
+// How a guarded call's failure is shown: a forbidden refusal as the core's own text, as it comes; any
+// other failure as its human message.
+UiText refusalText(const KavroError& error);
 
 // What the actions need of the order state that owns them.
 struct HeldOrderHooks {

@@ -35,11 +35,13 @@ std::pair<QString, QColor KavroColors::*> resultMark(const LoyaltyAwardOutcome& 
 LoyaltyAwardSheet::LoyaltyAwardSheet(QString occurredAt, std::optional<QString> orderId,
                                      std::optional<QString> receiptId, std::optional<QString> memberId, QWidget* parent)
     : QWidget(parent),
-      occurredAt_(std::move(occurredAt)),
-      orderId_(std::move(orderId)),
-      receiptId_(std::move(receiptId)),
-      memberId_(std::move(memberId)),
-      ref_(this, [this] { rebuild(); }) {
+      ref_(this, [this] { rebuild(); }),
+      acts_(ref_,
+            AwardedSale{.occurredAt = std::move(occurredAt),
+                        .orderId = std::move(orderId),
+                        .receiptId = std::move(receiptId),
+                        .memberId = std::move(memberId)},
+            [] { KavroHaptics::impact(); }, [this] { rebuild(); }) {
   setObjectName(QStringLiteral("loyalty-award-sheet"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(16, 16, 16, 16);
@@ -89,14 +91,14 @@ LoyaltyAwardSheet::LoyaltyAwardSheet(QString occurredAt, std::optional<QString> 
 
 LoyaltyAwardSheet::~LoyaltyAwardSheet() { alive_.kill(); }
 
-bool LoyaltyAwardSheet::pending() const { return memberId_ && !result_ && !error_; }
+bool LoyaltyAwardSheet::pending() const { return acts_.sale().memberId && !acts_.result() && !acts_.error(); }
 
 void LoyaltyAwardSheet::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (started_ || !containerFor(this)) return;
   started_ = true;
   ref_.rebuildNow();
-  if (!memberId_) return;
+  if (!acts_.sale().memberId) return;
   // The member is known: award without asking, once the sheet is on screen.
   const AliveToken alive = alive_.token();
   clock().postFrame([this, alive] {
@@ -105,37 +107,7 @@ void LoyaltyAwardSheet::showEvent(QShowEvent* event) {
 }
 
 QCoro::Task<> LoyaltyAwardSheet::award(std::optional<QString> token, std::optional<QString> phone) {
-  const AliveToken alive = alive_.token();
-  busy_ = true;
-  error_.reset();
-  rebuild();
-  const std::shared_ptr<KavroBridge> core = bridge(ref_);
-  // A scan names its own member; the charge's member counts only without one.
-  const std::optional<QString> memberId = token || phone ? std::nullopt : memberId_;
-  const std::optional<QString> orderId = orderId_;
-  const std::optional<QString> receiptId = receiptId_;
-  const QString occurredAt = occurredAt_;
-  std::optional<LoyaltyAwardOutcome> outcome;
-  try {
-    QCoro::Task<LoyaltyAwardOutcome> awarding = core->loyaltyAward(orderId, receiptId, occurredAt, token, phone, memberId);
-    outcome = co_await std::move(awarding);
-  } catch (const KavroError& e) {
-    if (!alive) co_return;
-    error_ = UiText::fromError(e);
-  } catch (...) {
-    if (alive) {
-      busy_ = false;
-      rebuild();
-    }
-    throw;
-  }
-  if (!alive) co_return;
-  if (outcome) {
-    result_ = std::move(outcome);
-    KavroHaptics::impact();
-  }
-  busy_ = false;
-  rebuild();
+  return acts_.award(std::move(token), std::move(phone));
 }
 
 void LoyaltyAwardSheet::rebuild() {
@@ -143,17 +115,17 @@ void LoyaltyAwardSheet::rebuild() {
   const std::shared_ptr<KavroBridge> core = bridge(ref_);
   const auto tr = [&core](const QString& key) { return trKey(*core, key); };
   pendingRing_->setVisible(pending());
-  asking_->setVisible(!pending() && !result_);
-  answer_->setVisible(result_.has_value());
+  asking_->setVisible(!pending() && !acts_.result());
+  answer_->setVisible(acts_.result().has_value());
   title_->setText(tr(QStringLiteral("loyalty.add_points_title")));
-  capture_->setBusy(busy_);
-  capture_->setError(error_ ? error_->of(*core) : QString());
-  if (result_) {
-    const auto [icon, tone] = resultMark(*result_);
+  capture_->setBusy(acts_.busy());
+  capture_->setError(acts_.error() ? acts_.error()->of(*core) : QString());
+  if (acts_.result()) {
+    const auto [icon, tone] = resultMark(*acts_.result());
     icon_->setName(icon);
     icon_->setColor(KavroColors::of(this).*tone);
-    headline_->setText(loyalty::awardHeadline(tr, *result_));
-    detail_->setText(loyalty::awardDetail(tr, *result_));
+    headline_->setText(loyalty::awardHeadline(tr, *acts_.result()));
+    detail_->setText(loyalty::awardDetail(tr, *acts_.result()));
     done_->setLabel(tr(QStringLiteral("common.done")));
   }
   updateGeometry();

@@ -12,6 +12,7 @@
 
 #include "core_bridge/generated/api/loyalty.h"
 #include "core_bridge/uitext.h"
+#include "feature_checkout/loyalty_award_controller.h"
 #include "state/widget_ref.h"
 #include "toolkit/alive.h"
 
@@ -30,9 +31,9 @@ class LoyaltyAwardSheet : public QWidget {
                     std::optional<QString> memberId, QWidget* parent = nullptr);
   ~LoyaltyAwardSheet() override;
 
-  bool busy() const { return busy_; }
-  const std::optional<UiText>& error() const { return error_; }
-  const std::optional<LoyaltyAwardOutcome>& result() const { return result_; }
+  bool busy() const { return acts_.busy(); }
+  const std::optional<UiText>& error() const { return acts_.error(); }
+  const std::optional<LoyaltyAwardOutcome>& result() const { return acts_.result(); }
   // Nothing but the ring: the automatic award has not answered yet.
   bool pending() const;
 
@@ -49,16 +50,10 @@ class LoyaltyAwardSheet : public QWidget {
   QCoro::Task<> award(std::optional<QString> token, std::optional<QString> phone);
   void rebuild();
 
-  QString occurredAt_;
-  std::optional<QString> orderId_;
-  std::optional<QString> receiptId_;
-  std::optional<QString> memberId_;
-  bool busy_ = false;
-  std::optional<UiText> error_;
-  std::optional<LoyaltyAwardOutcome> result_;
   bool started_ = false;
   AliveGuard alive_;
   WidgetRef ref_;
+  LoyaltyAwardController acts_;
 
   KavroSpinner* pendingRing_;
   QWidget* asking_;

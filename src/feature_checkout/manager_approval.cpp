@@ -16,11 +16,6 @@
 
 namespace kavro {
 
-UiText refusalText(const KavroError& error) {
-  if (const KavroError::Forbidden* forbidden = error.asForbidden()) return UiText::fromText(forbidden->action);
-  return UiText::fromError(error);
-}
-
 QCoro::Task<std::optional<ApprovalView>> askManagerWith(QWidget* context, ApproveWithPin approve, QString reason) {
   SheetBuilder build = [approve = std::move(approve), reason = std::move(reason)] {
     return new ApprovalSheet(approve, reason);

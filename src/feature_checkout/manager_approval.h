@@ -16,6 +16,7 @@
 
 #include "core_bridge/generated/api/approvals.h"
 #include "core_bridge/uitext.h"
+#include "feature_checkout/held_orders.h"
 #include "state/widget_ref.h"
 
 namespace kavro {
@@ -26,14 +27,8 @@ class KavroRoleText;
 class KavroTextController;
 class NoticeBanner;
 
-// Turns a manager's PIN into the core's approval; fails with the core's KavroError.
-using ApproveWithPin = std::function<QCoro::Task<ApprovalView>(QString pin)>;
 // The same for a call that answers something else (a batch authorization); the sheet closes with it.
 using SubmitPin = std::function<QCoro::Task<std::any>(QString pin)>;
-
-// How a guarded call's failure is shown: a forbidden refusal as the core's own text, as it comes; any
-// other failure as its human message.
-UiText refusalText(const KavroError& error);
 
 // Opens the approval sheet over `context` with `reason` (already in the user's language). Completes
 // with the approval, or with none when the sheet was closed without one.

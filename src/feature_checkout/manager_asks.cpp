@@ -12,8 +12,7 @@ namespace kavro {
 
 namespace {
 
-ApprovalAsker askerWith(QWidget* context,
-                        std::function<QCoro::Task<ApprovalView>(std::shared_ptr<KavroBridge>, QString)> approve) {
+ApprovalAsker askerWith(QWidget* context, CoreApproval approve) {
   return [guard = QPointer<QWidget>(context),
           approve = std::move(approve)](const QString& detail) -> QCoro::Task<std::optional<ApprovalView>> {
     if (!guard) co_return std::nullopt;
@@ -28,20 +27,8 @@ ApprovalAsker askerWith(QWidget* context,
 
 }  // namespace
 
-ApprovalAsker askManager(QWidget* context, ManagerAct act) {
-  if (act.approve) return askerWith(context, std::move(act.approve));
-  return askerWith(context, [act](std::shared_ptr<KavroBridge> core, QString pin) -> QCoro::Task<ApprovalView> {
-    const QString orderId = act.orderId.value_or(QString());
-    QCoro::Task<ApprovalView> approval = core->approveOrderAct(pin, act.act, orderId, act.amountMinor);
-    co_return co_await std::move(approval);
-  });
-}
+ApprovalAsker askManager(QWidget* context, ManagerAct act) { return askerWith(context, approvalOf(std::move(act))); }
 
-ApprovalAsker askCashSpotPin(QWidget* context) {
-  return askerWith(context, [](std::shared_ptr<KavroBridge> core, QString pin) -> QCoro::Task<ApprovalView> {
-    QCoro::Task<ApprovalView> approval = core->approveCashSpot(pin);
-    co_return co_await std::move(approval);
-  });
-}
+ApprovalAsker askCashSpotPin(QWidget* context) { return askerWith(context, cashSpotApproval()); }
 
 }  // namespace kavro

@@ -14,20 +14,13 @@
 
 #include "core_bridge/generated/api/approvals.h"
 #include "feature_checkout/held_orders.h"
+#include "feature_checkout/manager_acts.h"
 
 class QWidget;
 
 namespace kavro {
 
 class KavroBridge;
-
-struct ManagerAct {
-  QString act = {};  // "refunds.create", "orders.void"; sent only without `approve`
-  std::optional<QString> orderId = std::nullopt;
-  std::optional<qint64> amountMinor = std::nullopt;
-  // The caller's own approval call (waste, staff drinks); the act key then goes nowhere.
-  std::function<QCoro::Task<ApprovalView>(std::shared_ptr<KavroBridge> core, QString pin)> approve = nullptr;
-};
 
 ApprovalAsker askManager(QWidget* context, ManagerAct act);
 

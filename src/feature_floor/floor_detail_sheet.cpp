@@ -17,10 +17,17 @@
 namespace kavro::floor {
 
 FloorTableStateView asFree(const FloorTableStateView& t) {
-  return FloorTableStateView(t.id(), t.sectionId(), t.label(), t.seats(), t.shape(), QStringLiteral("free"), t.x(),
-                             t.y(), t.width(), t.height(), t.rotation(), std::nullopt, std::nullopt, std::nullopt,
-                             false, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                             std::nullopt, std::nullopt);
+  return FloorTableStateView({.id = t.id(),
+                              .sectionId = t.sectionId(),
+                              .label = t.label(),
+                              .seats = t.seats(),
+                              .shape = t.shape(),
+                              .status = QStringLiteral("free"),
+                              .x = t.x(),
+                              .y = t.y(),
+                              .width = t.width(),
+                              .height = t.height(),
+                              .rotation = t.rotation()});
 }
 
 void fillFloorDetail(FloorTableDetail& detail, const std::shared_ptr<KavroBridge>& core, const OrderState& state,

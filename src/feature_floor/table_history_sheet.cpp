@@ -27,24 +27,6 @@
 
 namespace kavro {
 
-QString tableHistoryErrorKey(const KavroError& error) {
-  switch (error.tag()) {
-    case KavroError::Tag::offline:
-    case KavroError::Tag::transient:
-      return QStringLiteral("tables.history_offline");
-    case KavroError::Tag::server:
-      return error.asServer()->status == 404 ? QStringLiteral("tables.history_missing") : QStringLiteral("err.generic");
-    case KavroError::Tag::forbidden:
-      return QStringLiteral("tables.history_forbidden");
-    case KavroError::Tag::internal:
-      return QStringLiteral("tables.history_unreadable");
-    case KavroError::Tag::validation:
-    case KavroError::Tag::unauthenticated:
-      break;
-  }
-  return QStringLiteral("err.generic");
-}
-
 QString tableHistoryErrorIcon(const QString& key) {
   if (key == QLatin1String("tables.history_offline")) return QStringLiteral("wifi.slash");
   if (key == QLatin1String("tables.history_forbidden")) return QStringLiteral("lock");
@@ -117,23 +99,12 @@ TableHistorySheet::~TableHistorySheet() = default;
 
 QCoro::Task<> TableHistorySheet::load() {
   const AliveToken alive = ref_.alive();
-  std::shared_ptr<KavroBridge> core;
-  try {
-    core = bridge(ref_);
-    TableHistoryView history = co_await core->tableHistory(tableId_);
-    if (!alive) co_return;
-    history_ = std::move(history);
-    loading_ = false;
-  } catch (const KavroError& error) {
-    if (!alive) co_return;
-    error_ = tableHistoryErrorKey(error);
-    loading_ = false;
-  } catch (...) {
-    reportUnhandled(std::current_exception(), "table history");
-    if (!alive) co_return;
-    error_ = QStringLiteral("err.generic");
-    loading_ = false;
-  }
+  QCoro::Task<TableHistoryRead> reading = readTableHistory(bridge(ref_), tableId_);
+  TableHistoryRead read = co_await std::move(reading);
+  if (!alive) co_return;
+  if (read.history) history_ = std::move(read.history);
+  else error_ = read.errorKey;
+  loading_ = false;
   ref_.rebuildNow();
 }
 

@@ -11,6 +11,7 @@
 
 #include "core_bridge/generated/api/bookings.h"
 #include "core_bridge/generated/api/error.h"
+#include "feature_floor/table_history.h"
 #include "records/floor_rules.h"
 #include "state/widget_ref.h"
 
@@ -19,8 +20,7 @@ namespace kavro {
 class KavroBridge;
 class KavroHeader;
 
-// The message key of a failed history read, and the empty state's icon for a key.
-QString tableHistoryErrorKey(const KavroError& error);
+// The empty state's icon for a failed read's message key.
 QString tableHistoryErrorIcon(const QString& key);
 
 // What one sitting's row shows.

@@ -28,11 +28,6 @@ class KavroHeader;
 class NoticeBanner;
 struct ShellState;
 
-// Asks a manager to approve an act on the sale the sheet is for: the act key, the decision's detail
-// and, for a refund, the amount. Nothing when the manager's sheet was dismissed.
-using OrderActAsker = std::function<QCoro::Task<std::optional<ApprovalView>>(
-    const QString& act, const QString& detail, std::optional<qint64> amountMinor)>;
-
 // Lives with the container, so what follows a refund or void runs even after its sheet has gone.
 class OrderActBookkeepingNotifier : public Notifier<qint64> {
  public:

@@ -41,13 +41,13 @@ bool filterMatches(OrdersFilter filter, const OrderSummaryView& sale) {
     case OrdersFilter::all:
       return true;
     case OrdersFilter::dineIn:
-      return sale.orderType() == QLatin1String("dine_in");
+      return sale.orderType() == OrderType::dineIn;
     case OrdersFilter::takeaway:
-      return sale.orderType() == QLatin1String("takeaway");
+      return sale.orderType() == OrderType::takeaway;
     case OrdersFilter::online:
-      return sale.orderType() == QLatin1String("delivery");
+      return sale.orderType() == OrderType::delivery;
     case OrdersFilter::voided:
-      return sale.status() == QLatin1String("voided");
+      return sale.status() == OrderStatus::voided;
   }
   return false;
 }
@@ -67,29 +67,6 @@ std::optional<OrderSummaryView> HistoryState::selected() const {
   for (const OrderSummaryView& row : rows)
     if (row.id() == *selectedId) return row;
   return std::nullopt;
-}
-
-HistoryState HistoryState::with(const Change& c) const {
-  HistoryState next = *this;
-  c.scope.applyTo(next.scope);
-  c.rows.applyTo(next.rows);
-  c.loading.applyTo(next.loading);
-  c.loadingMore.applyTo(next.loadingMore);
-  c.error.applyTo(next.error);
-  c.online.applyTo(next.online);
-  c.loyaltyOffered.applyTo(next.loyaltyOffered);
-  c.stats.applyTo(next.stats);
-  c.serverTotal.applyTo(next.serverTotal);
-  c.hasMore.applyTo(next.hasMore);
-  c.search.applyTo(next.search);
-  c.filter.applyTo(next.filter);
-  c.visibleLimit.applyTo(next.visibleLimit);
-  c.selectedId.applyTo(next.selectedId);
-  c.detail.applyTo(next.detail);
-  c.receipt.applyTo(next.receipt);
-  c.refunds.applyTo(next.refunds);
-  c.detailLoading.applyTo(next.detailLoading);
-  return next;
 }
 
 HistoryState HistoryNotifier::build(Ref& ref) {
@@ -179,7 +156,7 @@ QCoro::Task<> HistoryNotifier::loadAll(bool reset) {
   const auto rowsKept = [&]() { return reset ? QList<OrderSummaryView>() : state().rows; };
   // The pager reads the sync status at once and, when online, starts the page's call.
   QCoro::Task<OrderPager::Load> pending =
-      pager_.load(core, voided ? std::optional<QString>(QStringLiteral("voided")) : std::nullopt, reset);
+      pager_.load(core, voided ? std::optional<QString>(wireText(OrderStatus::voided)) : std::nullopt, reset);
   if (!pending.isReady()) {
     setState(state().with(
         {.rows = rowsKept(), .loading = reset, .loadingMore = !reset, .error = std::nullopt, .online = true}));

@@ -57,32 +57,17 @@ struct HistoryState {
   std::optional<ReceiptView> receipt;
   std::optional<OrderRefundsView> refunds;
   bool detailLoading = false;
-  QList<OrderSummaryView> filtered;  // rows after filter and search, newest first
 
   // The loaded row with the selected id.
   std::optional<OrderSummaryView> selected() const;
 
-  struct Change {
-    Given<OrdersScope> scope = {};
-    Given<QList<OrderSummaryView>> rows = {};
-    Given<bool> loading = {};
-    Given<bool> loadingMore = {};
-    Given<std::optional<UiText>> error = {};
-    Given<bool> online = {};
-    Given<bool> loyaltyOffered = {};
-    Given<std::optional<TillStatsView>> stats = {};
-    Given<qint64> serverTotal = {};
-    Given<bool> hasMore = {};
-    Given<QString> search = {};
-    Given<OrdersFilter> filter = {};
-    Given<int> visibleLimit = {};
-    Given<std::optional<QString>> selectedId = {};
-    Given<std::optional<OrderDetailView>> detail = {};
-    Given<std::optional<ReceiptView>> receipt = {};
-    Given<std::optional<OrderRefundsView>> refunds = {};
-    Given<bool> detailLoading = {};
-  };
+  // A copy with the given fields replaced; the Change (each field above as a `Given`) is written from
+  // them.
+  struct Change;
   HistoryState with(const Change& change) const;
+
+  // Derived from the fields above whenever they change.
+  QList<OrderSummaryView> filtered;  // rows after filter and search, newest first
 
   friend bool operator==(const HistoryState&, const HistoryState&);
 };
@@ -134,3 +119,6 @@ class HistoryNotifier : public Notifier<HistoryState> {
 extern NotifierProvider<HistoryNotifier> historyProvider;
 
 }  // namespace kavro
+
+// The Change of the states above, written from their fields.
+#include "feature_history/history_state_change.h"

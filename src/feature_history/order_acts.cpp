@@ -102,4 +102,23 @@ QCoro::Task<OrderActResult> confirmVoid(std::shared_ptr<KavroBridge> core, VoidR
   co_return OrderActResult{Outcome::done, std::nullopt, std::nullopt};
 }
 
+QCoro::Task<OrderRefundsRead> readOrderRefunds(std::shared_ptr<KavroBridge> core, QString orderId) {
+  OrderRefundsRead read;
+  try {
+    read.refunds = co_await core->listOrderRefunds(orderId);
+  } catch (const KavroError& error) {
+    read.failure = UiText::fromError(error);
+  }
+  co_return read;
+}
+
+QCoro::Task<std::optional<QList<RefundableLineView>>> readRefundableLines(std::shared_ptr<KavroBridge> core,
+                                                                         QString orderId) {
+  try {
+    co_return co_await core->refundableLines(orderId);
+  } catch (const KavroError&) {
+  }
+  co_return std::nullopt;
+}
+
 }  // namespace kavro

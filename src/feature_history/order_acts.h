@@ -24,6 +24,11 @@
 
 namespace kavro {
 
+// Asks a manager to approve an act on the sale the sheet is for: the act key, the decision's detail
+// and, for a refund, the amount. Nothing when the manager's sheet was dismissed.
+using OrderActAsker = std::function<QCoro::Task<std::optional<ApprovalView>>(
+    const QString& act, const QString& detail, std::optional<qint64> amountMinor)>;
+
 class KavroBridge;
 
 struct OrderActHooks {
@@ -66,5 +71,15 @@ struct VoidRequest {
 };
 QCoro::Task<OrderActResult> confirmVoid(std::shared_ptr<KavroBridge> core, VoidRequest request, ApprovalAsker ask,
                                         OrderActHooks hooks);
+
+// The sale's refunds so far; the core's failure in its place.
+struct OrderRefundsRead {
+  std::optional<OrderRefundsView> refunds;
+  std::optional<UiText> failure;
+};
+QCoro::Task<OrderRefundsRead> readOrderRefunds(std::shared_ptr<KavroBridge> core, QString orderId);
+// The sale's lines a refund may pick; none when the core could not tell (the amount alone then).
+QCoro::Task<std::optional<QList<RefundableLineView>>> readRefundableLines(std::shared_ptr<KavroBridge> core,
+                                                                         QString orderId);
 
 }  // namespace kavro

@@ -171,35 +171,25 @@ void RefundSheet::takeRefunds(const OrderRefundsView& refunds) {
 
 QCoro::Task<> RefundSheet::loadRefunds() {
   const AliveToken alive = ref_.alive();
-  const std::shared_ptr<KavroBridge> core = ref_.read(bridgeProvider);
-  std::optional<OrderRefundsView> refunds;
-  std::optional<UiText> failure;
-  try {
-    refunds = co_await core->listOrderRefunds(sale_.id());
-  } catch (const KavroError& error) {
-    failure = UiText::fromError(error);
-  }
+  QCoro::Task<OrderRefundsRead> reading = readOrderRefunds(ref_.read(bridgeProvider), sale_.id());
+  const OrderRefundsRead read = co_await std::move(reading);
   if (!alive) co_return;
   refundsPending_ = false;
-  if (refunds) {
-    takeRefunds(*refunds);
+  if (read.refunds) {
+    takeRefunds(*read.refunds);
   } else {
-    refundsFailure_ = failure;
+    refundsFailure_ = read.failure;
   }
   ref_.rebuildNow();
 }
 
 QCoro::Task<> RefundSheet::loadLines() {
   const AliveToken alive = ref_.alive();
-  const std::shared_ptr<KavroBridge> core = ref_.read(bridgeProvider);
-  QList<RefundableLineView> lines;
-  try {
-    lines = co_await core->refundableLines(sale_.id());
-  } catch (const KavroError&) {
-    co_return;  // the amount alone then
-  }
-  if (!alive) co_return;
-  lines_ = lines;
+  QCoro::Task<std::optional<QList<RefundableLineView>>> reading =
+      readRefundableLines(ref_.read(bridgeProvider), sale_.id());
+  const std::optional<QList<RefundableLineView>> lines = co_await std::move(reading);
+  if (!lines || !alive) co_return;  // without them, the amount alone
+  lines_ = *lines;
   buildLines();
   ref_.rebuildNow();
 }

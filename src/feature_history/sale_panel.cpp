@@ -134,7 +134,7 @@ QList<SaleTotalLine> saleTotals(KavroBridge& core, const OrderSummaryView& sale,
   if (!inclusive) lines << line(QStringLiteral("sale-tax"), tr("order.tax"), tax);
   SaleTotalLine totalLine = line(QStringLiteral("sale-total"), tr("order.total"), total);
   totalLine.data.emphasis = true;
-  totalLine.data.struck = sale.status() == QLatin1String("voided");
+  totalLine.data.struck = sale.status() == OrderStatus::voided;
   lines << totalLine;
   if (inclusive) {
     SaleTotalLine l = line(QStringLiteral("sale-vat-included"), tr("history.vat_included"), tax);
@@ -150,8 +150,18 @@ QList<SaleTotalLine> saleTotals(KavroBridge& core, const OrderSummaryView& sale,
 }
 
 SalePanel::SalePanel(OrderSummaryView sale, std::function<void()> onClose, bool header, QWidget* parent)
-    : QWidget(parent), sale_(std::move(sale)), onClose_(std::move(onClose)), header_(header),
-      ref_(this, [this] { rebuild(); }) {
+    : QWidget(parent),
+      onClose_(std::move(onClose)),
+      header_(header),
+      ref_(this, [this] { rebuild(); }),
+      acts_(ref_, std::move(sale),
+            SaleViews{.showReceipt = [this](ReceiptView receipt) { return showReceiptSheet(this, std::move(receipt)); },
+                      .refundSheet = [this](OrderSummaryView sale,
+                                            OrderActAsker ask) { return showRefundSheet(this, std::move(sale), std::move(ask)); },
+                      .voidSheet = [this](OrderSummaryView sale,
+                                          OrderActAsker ask) { return showVoidSheet(this, std::move(sale), std::move(ask)); },
+                      .manager = [this] { return manager(); }},
+            [this] { ref_.rebuildNow(); }) {
   setObjectName(QStringLiteral("sale-panel"));
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
@@ -175,8 +185,8 @@ SalePanel::SalePanel(OrderSummaryView sale, std::function<void()> onClose, bool 
 SalePanel::~SalePanel() = default;
 
 void SalePanel::setSale(const OrderSummaryView& sale) {
-  if (sale == sale_) return;
-  sale_ = sale;
+  if (sale == acts_.sale()) return;
+  acts_.setSale(sale);
   if (containerFor(this)) ref_.rebuildNow();
 }
 
@@ -185,9 +195,9 @@ void SalePanel::rebuild() {
   const QString currency = tabCurrency(ref_.watch(shellProvider));
   const std::shared_ptr<KavroBridge> core = bridge(ref_);
   KavroBridge& c = *core;
-  const QString meta = saleMeta(c, sale_);
+  const QString meta = saleMeta(c, acts_.sale());
   if (headerView_) {
-    headerView_->setTitle(saleTitle(c, sale_));
+    headerView_->setTitle(saleTitle(c, acts_.sale()));
     headerView_->setSubtitle(meta);
     if (close_) close_->setTooltip(trKey(c, QStringLiteral("common.close")));
   }
@@ -220,20 +230,20 @@ void SalePanel::rebuild() {
     metaText->setText(meta);
     column->addWidget(metaText);
   }
-  const history::SaleStatus status = history::saleStatus(sale_);
-  if (status.hint) column->addWidget(noteRow(orderStatus(c, sale_), status.hint->of(c)));
-  if (sale_.priceFlagged()) {
+  const history::SaleStatus status = history::saleStatus(acts_.sale());
+  if (status.hint) column->addWidget(noteRow(orderStatus(c, acts_.sale()), status.hint->of(c)));
+  if (acts_.sale().priceFlagged()) {
     column->addWidget(noteRow(KavroStatus{trKey(c, QStringLiteral("history.price_flagged")), KavroTone::warning,
                                           KavroGlyph::percent},
                               trKey(c, QStringLiteral("history.price_flagged_hint"))));
   }
   fillLines(column, c, currency, facts);
-  for (const SaleTotalLine& line : saleTotals(c, sale_, facts.detail, facts.receipt, currency)) {
+  for (const SaleTotalLine& line : saleTotals(c, acts_.sale(), facts.detail, facts.receipt, currency)) {
     auto* view = new KavroSummaryLine(line.data);
     view->setObjectName(line.key);
     column->addWidget(view);
   }
-  column->addWidget(new SaleCustomerRow(sale_.id()));
+  column->addWidget(new SaleCustomerRow(acts_.sale().id()));
   if (facts.refunds && facts.refunds->refundedMinor() > 0) {
     column->addWidget(new KavroSectionHeader(trKey(c, QStringLiteral("history.refunded"))));
     column->addWidget(hairline());
@@ -302,17 +312,17 @@ void SalePanel::fillLines(QVBoxLayout* column, KavroBridge& core, const QString&
 }
 
 void SalePanel::fillActions(QVBoxLayout* column, KavroBridge& core, const SaleFacts& facts) {
-  const history::SaleStatus status = history::saleStatus(sale_);
+  const history::SaleStatus status = history::saleStatus(acts_.sale());
   const SaleState state = status.state;
   const bool canReprint = state == SaleState::settled || state == SaleState::voided;
   const bool canPreview = state != SaleState::failed;
   const bool canAddPoints = facts.loyaltyOffered && state != SaleState::voided && state != SaleState::failed &&
-                            tried([&] { return core.loyaltyAwardWindowOpen(sale_.createdAt(), utcStamp(clock().wallNow())); })
+                            tried([&] { return core.loyaltyAwardWindowOpen(acts_.sale().createdAt(), utcStamp(clock().wallNow())); })
                                 .value_or(false);
   std::optional<QString> voidBlock;
   if (status.voidRefusal) voidBlock = status.voidRefusal->of(core);
   std::optional<QString> refundBlock = voidBlock;
-  if (!refundBlock && facts.refunds && facts.refunds->orderId() == sale_.id() &&
+  if (!refundBlock && facts.refunds && facts.refunds->orderId() == acts_.sale().id() &&
       facts.refunds->refundableMinor() <= 0)
     refundBlock = trKey(core, QStringLiteral("history.refund_all"));
 
@@ -324,10 +334,10 @@ void SalePanel::fillActions(QVBoxLayout* column, KavroBridge& core, const SaleFa
                                             [this] { launch(reprint(), "reprint"); }, KavroButtonVariant::secondary);
       reprintButton->setObjectName(QStringLiteral("sale.reprint"));
       reprintButton->setGlyph(KavroGlyph::printer);
-      reprintButton->setBusy(reprinting_);
+      reprintButton->setBusy(acts_.reprinting());
       // A long press shows the receipt instead of printing it.
       reprintButton->setLongPressAction([this] {
-        if (reprinting_) return;
+        if (acts_.reprinting()) return;
         KavroHaptics::impact();
         launch(previewReceipt(), "preview receipt");
       });
@@ -386,9 +396,9 @@ void SalePanel::fillActions(QVBoxLayout* column, KavroBridge& core, const SaleFa
 
 // A queued sale is known by its queued id until the server has it.
 void SalePanel::addPoints() {
-  const bool queued = sale_.queued();
-  SheetBuilder build = [createdAt = sale_.createdAt(), orderId = queued ? std::nullopt : std::optional(sale_.id()),
-                        queuedId = queued ? std::optional(sale_.id()) : std::nullopt] {
+  const bool queued = acts_.sale().queued();
+  SheetBuilder build = [createdAt = acts_.sale().createdAt(), orderId = queued ? std::nullopt : std::optional(acts_.sale().id()),
+                        queuedId = queued ? std::optional(acts_.sale().id()) : std::nullopt] {
     return new LoyaltyAwardSheet(createdAt, orderId, queuedId, std::nullopt);
   };
   launch(showKavroSheet<bool>(this, std::move(build), SheetOptions{.size = SheetSize::hug, .maxWidth = 540}),
@@ -444,88 +454,18 @@ void SaleCustomerRow::rebuild() {
 }
 
 void SaleCustomerRow::set(const std::optional<CustomerView>& customer) {
-  const std::shared_ptr<KavroBridge> core = bridge(ref_);
-  HistoryNotifier& history = ref_.notifier(historyProvider);
-  try {
-    core->attachCustomer(saleId_, customer ? std::optional(customer->customerId()) : std::nullopt);
-    if (customer)
-      history.showToast(trKey(*core, QStringLiteral("customers.attached")), ChipTone::success,
-                        QStringLiteral("checkmark.circle"));
-  } catch (const KavroError& error) {
-    history.surfaceError(error);
-  }
+  attachSaleCustomer(ref_, saleId_, customer);
   // The row reads the sale's customer again, after a failure too.
   ref_.rebuildNow();
 }
 
-QCoro::Task<std::optional<ReceiptView>> SalePanel::resolveReceipt() {
-  const std::shared_ptr<KavroBridge> core = ref_.read(bridgeProvider);
-  HistoryNotifier& history = ref_.notifier(historyProvider);
-  const AliveToken historyAlive = history.alive();
-  std::optional<ReceiptView> receipt = ref_.read(historyProvider).receipt;
-  if (receipt && receipt->orderId() == sale_.id()) co_return receipt;
-  try {
-    co_return co_await core->orderReceiptView(sale_.id());
-  } catch (const KavroError& error) {
-    if (historyAlive) history.surfaceError(error);
-  }
-  co_return std::nullopt;
-}
+QCoro::Task<> SalePanel::previewReceipt() { return acts_.previewReceipt(); }
 
-QCoro::Task<> SalePanel::previewReceipt() {
-  const AliveToken alive = ref_.alive();
-  QCoro::Task<std::optional<ReceiptView>> resolving = resolveReceipt();
-  const std::optional<ReceiptView> receipt = co_await std::move(resolving);
-  if (!alive || !receipt) co_return;
-  QCoro::Task<> shown = showReceiptSheet(this, *receipt);
-  co_await std::move(shown);
-}
-
-QCoro::Task<> SalePanel::reprint() {
-  if (reprinting_) co_return;
-  reprinting_ = true;
-  ref_.rebuildNow();
-  const AliveToken alive = ref_.alive();
-  const std::shared_ptr<KavroBridge> core = ref_.read(bridgeProvider);
-  HistoryNotifier& history = ref_.notifier(historyProvider);
-  const AliveToken historyAlive = history.alive();
-  QCoro::Task<std::optional<ReceiptView>> resolving = resolveReceipt();
-  const std::optional<ReceiptView> receipt = co_await std::move(resolving);
-  if (!alive) co_return;
-  if (!receipt) {
-    reprinting_ = false;
-    ref_.rebuildNow();
-    co_return;
-  }
-  // A reprint never opens the drawer.
-  QCoro::Task<PrintResult> printing = printReceiptView(core, ref_.read(printerServiceProvider), *receipt, false);
-  const PrintResult printed = co_await std::move(printing);
-  if (!alive) co_return;
-  reprinting_ = false;
-  ref_.rebuildNow();
-  const auto toast = [&](const char* key, ChipTone tone, const char* icon) {
-    if (historyAlive)
-      history.showToast(failedText(*core, QString::fromLatin1(key), printed.fault), tone, QString::fromLatin1(icon));
-  };
-  switch (printed.state) {
-    case PrintState::printed:
-      toast("receipt.printed", ChipTone::success, "checkmark.circle");
-      break;
-    case PrintState::noPrinter:
-      toast("receipt.no_printer", ChipTone::warning, "exclamationmark.triangle");
-      break;
-    case PrintState::failed:
-      toast("receipt.print_failed", ChipTone::danger, "exclamationmark.triangle");
-      break;
-    case PrintState::idle:
-    case PrintState::printing:
-      break;
-  }
-}
+QCoro::Task<> SalePanel::reprint() { return acts_.reprint(); }
 
 OrderActAsker SalePanel::manager() {
   // Read only when the core asks for a manager: an act the core allows needs no approval sheet.
-  return [panel = QPointer<SalePanel>(this), id = sale_.id()](
+  return [panel = QPointer<SalePanel>(this), id = acts_.sale().id()](
              const QString& act, const QString& detail,
              std::optional<qint64> amount) -> QCoro::Task<std::optional<ApprovalView>> {
     if (!panel) co_return std::nullopt;
@@ -535,22 +475,8 @@ OrderActAsker SalePanel::manager() {
   };
 }
 
-QCoro::Task<> SalePanel::refund() {
-  const AliveToken alive = ref_.alive();
-  HistoryNotifier& history = ref_.notifier(historyProvider);
-  const AliveToken historyAlive = history.alive();
-  QCoro::Task<bool> shown = showRefundSheet(this, sale_, manager());
-  const bool done = co_await std::move(shown);
-  if (done && alive && historyAlive) co_await history.reloadAfterVoid();
-}
+QCoro::Task<> SalePanel::refund() { return acts_.refund(); }
 
-QCoro::Task<> SalePanel::voidSale() {
-  const AliveToken alive = ref_.alive();
-  HistoryNotifier& history = ref_.notifier(historyProvider);
-  const AliveToken historyAlive = history.alive();
-  QCoro::Task<bool> shown = showVoidSheet(this, sale_, manager());
-  const bool done = co_await std::move(shown);
-  if (done && alive && historyAlive) co_await history.reloadAfterVoid();
-}
+QCoro::Task<> SalePanel::voidSale() { return acts_.voidSale(); }
 
 }  // namespace kavro

@@ -17,6 +17,7 @@
 #include "core_bridge/generated/api/orders.h"
 #include "design_system/list_row.h"
 #include "feature_history/act_sheet_parts.h"
+#include "feature_history/sale_controller.h"
 #include "state/widget_ref.h"
 
 class QVBoxLayout;
@@ -83,7 +84,7 @@ class SalePanel : public QWidget {
   SalePanel(OrderSummaryView sale, std::function<void()> onClose, bool header, QWidget* parent = nullptr);
   ~SalePanel() override;
 
-  const OrderSummaryView& sale() const { return sale_; }
+  const OrderSummaryView& sale() const { return acts_.sale(); }
   // A new selection: the same panel shows another sale.
   void setSale(const OrderSummaryView& sale);
 
@@ -93,27 +94,24 @@ class SalePanel : public QWidget {
   QCoro::Task<> previewReceipt();
   QCoro::Task<> refund();
   QCoro::Task<> voidSale();
-  bool reprinting() const { return reprinting_; }
+  bool reprinting() const { return acts_.reprinting(); }
   // The loyalty sheet for this sale.
   void addPoints();
 
  private:
   void rebuild();
-  // The loaded receipt when it is this sale's, else the core's; a failure is surfaced and gives none.
-  QCoro::Task<std::optional<ReceiptView>> resolveReceipt();
   OrderActAsker manager();
   void fillLines(QVBoxLayout* column, KavroBridge& core, const QString& currency, const SaleFacts& facts);
   void fillActions(QVBoxLayout* column, KavroBridge& core, const SaleFacts& facts);
 
-  OrderSummaryView sale_;
   std::function<void()> onClose_;
   bool header_;
   WidgetRef ref_;
+  SaleController acts_;
   KavroHeader* headerView_ = nullptr;
   KavroHeaderAction* close_ = nullptr;
   QWidget* body_ = nullptr;  // made anew on every rebuild
   QVBoxLayout* column_;
-  bool reprinting_ = false;
 };
 
 }  // namespace kavro

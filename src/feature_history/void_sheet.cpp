@@ -22,14 +22,6 @@ namespace kavro {
 
 NotifierProvider<VoidFormNotifier> voidFormProvider(Lifetime::autoDispose);
 
-VoidFormState VoidFormState::with(const Change& c) const {
-  VoidFormState next = *this;
-  c.reason.applyTo(next.reason);
-  c.busy.applyTo(next.busy);
-  c.error.applyTo(next.error);
-  return next;
-}
-
 void VoidFormNotifier::selectReason(const QString& code) {
   setState(state().with({.reason = code, .error = std::nullopt}));
 }

@@ -32,11 +32,9 @@ struct VoidFormState {
   bool busy = false;
   std::optional<UiText> error;
 
-  struct Change {
-    Given<std::optional<QString>> reason = {};
-    Given<bool> busy = {};
-    Given<std::optional<UiText>> error = {};
-  };
+  // A copy with the given fields replaced; the Change (each field above as a `Given`) is written from
+  // them.
+  struct Change;
   VoidFormState with(const Change& change) const;
   friend bool operator==(const VoidFormState&, const VoidFormState&) = default;
 };
@@ -76,3 +74,6 @@ class VoidSheet : public ActSheetFrame {
 QCoro::Task<bool> showVoidSheet(QWidget* context, OrderSummaryView sale, OrderActAsker ask);
 
 }  // namespace kavro
+
+// The Change of the states above, written from their fields.
+#include "feature_history/void_sheet_change.h"

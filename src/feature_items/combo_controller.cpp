@@ -137,7 +137,7 @@ qint64 ComboController::countOf(const QString& slotId) const {
 // ---- changes --------------------------------------------------------------------------------------
 
 ComboPick ComboController::fresh(const ComboSlotDetail& slot, const ComboChoiceDetail& choice) {
-  return {nextSerial_++, ComboPickInput(slot.id(), choice.itemId(), std::nullopt, 1, {}, {}, std::nullopt)};
+  return {nextSerial_++, ComboPickInput({.slotId = slot.id(), .itemId = choice.itemId(), .qty = 1})};
 }
 
 void ComboController::tapChoice(const QString& slotId, const QString& itemId) {
@@ -332,6 +332,48 @@ QCoro::Task<> ComboController::customiseTask(quint64 serial) {
   const std::optional<ComboPickInput> customised = co_await std::move(sheet);
   // A dismissed sheet keeps the plain pick; a pick changed meanwhile is a new pick and keeps its own.
   if (alive && customised) replace(serial, *customised);
+}
+
+namespace {
+
+QCoro::Task<MealDraft> mealFrom(std::shared_ptr<KavroBridge> core, QCoro::Task<ComboDraft> asking) {
+  MealDraft meal;
+  try {
+    meal.draft = co_await std::move(asking);
+  } catch (const KavroError& error) {
+    meal.refusal = KavroErrorMessage::humanMessage(*core, error);
+  }
+  co_return meal;
+}
+
+}  // namespace
+
+QCoro::Task<MealDraft> lineMealDraft(WidgetRef& ref, std::optional<QString> tableId, QString lineKey) {
+  const std::shared_ptr<KavroBridge> core = bridge(ref);
+  QCoro::Task<MealDraft> meal = mealFrom(core, core->cartMakeItAMeal(tableId, lineKey));
+  co_return co_await std::move(meal);
+}
+
+QCoro::Task<MealDraft> itemMealDraft(WidgetRef& ref, QString itemId, ItemConfigState config,
+                                     std::optional<QString> notes) {
+  const std::shared_ptr<KavroBridge> core = bridge(ref);
+  QCoro::Task<MealDraft> meal = mealFrom(
+      core, core->itemMealDraft(itemId, config.size, config.selectedAddons(), config.optionals, config.qty, notes));
+  co_return co_await std::move(meal);
+}
+
+std::optional<ComboOpening> openCombo(WidgetRef& ref, const QString& comboId, std::optional<ComboDraft> draft) {
+  const std::shared_ptr<KavroBridge> core = ref.read(bridgeProvider);
+  OrderNotifier& hub = ref.notifier(orderProvider);
+  std::optional<ComboDetail> detail = core->comboDetail(comboId);
+  if (!draft) draft = core->comboNewDraft(comboId);
+  if (!detail) {
+    hub.showToast(trKey(*core, QStringLiteral("combo.unavailable")),
+                  {.icon = QStringLiteral("exclamationmark.triangle"), .tone = ChipTone::warning});
+    return std::nullopt;
+  }
+  if (!draft) draft = ComboDraft({.comboId = comboId, .qty = 1});
+  return ComboOpening{*detail, *draft};
 }
 
 }  // namespace kavro

@@ -128,4 +128,22 @@ class ComboController {
   AliveGuard alive_;
 };
 
+// The meal an item becomes: a cart line's (`lineKey` on `tableId`'s cart), else the item as configured;
+// the core's refusal as the person reads it in its place.
+struct MealDraft {
+  std::optional<ComboDraft> draft;
+  std::optional<QString> refusal;
+};
+QCoro::Task<MealDraft> lineMealDraft(WidgetRef& ref, std::optional<QString> tableId, QString lineKey);
+QCoro::Task<MealDraft> itemMealDraft(WidgetRef& ref, QString itemId, ItemConfigState config,
+                                     std::optional<QString> notes);
+
+// How a combo opens: its detail and the draft to start from (the one given, else the core's new one,
+// else an empty one); none when the combo cannot be had, said in a toast.
+struct ComboOpening {
+  ComboDetail detail;
+  ComboDraft draft;
+};
+std::optional<ComboOpening> openCombo(WidgetRef& ref, const QString& comboId, std::optional<ComboDraft> draft);
+
 }  // namespace kavro

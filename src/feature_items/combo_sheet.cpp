@@ -22,7 +22,7 @@
 #include "design_system/tokens/kavro_colors.h"
 #include "design_system/tokens/kavro_type.h"
 #include "design_system/touch.h"
-#include "order_hub/cart_anchor.h"
+#include "feature_items/cart_anchor.h"
 #include "feature_items/item_detail_sheet.h"
 #include "feature_items/item_sheet_chip.h"
 #include "feature_items/item_sheet_footer.h"
@@ -63,25 +63,14 @@ QCoro::Task<std::optional<ComboPickInput>> customisePick(QWidget* sheet, ItemShe
 
 QCoro::Task<> showComboSheet(QWidget* context, CartAnchors* anchors, QString comboId, std::optional<ComboDraft> draft,
                              std::optional<QString> tableId) {
-  const QPointer<QWidget> screen = context;
   const QPointer<CartAnchors> anchorsAlive = anchors;
-  std::shared_ptr<KavroBridge> core;
-  QPointer<OrderNotifier> hub;
+  std::optional<ComboOpening> opening;
   {
     WidgetRef ref(context, [] {});
-    core = ref.read(bridgeProvider);
-    hub = &ref.notifier(orderProvider);
+    opening = openCombo(ref, comboId, std::move(draft));
   }
-  std::optional<ComboDetail> detail = core->comboDetail(comboId);
-  if (!draft) draft = core->comboNewDraft(comboId);
-  if (!screen || !hub) co_return;
-  if (!detail) {
-    hub->showToast(trKey(*core, QStringLiteral("combo.unavailable")),
-                  {.icon = QStringLiteral("exclamationmark.triangle"), .tone = ChipTone::warning});
-    co_return;
-  }
-  if (!draft) draft = ComboDraft(comboId, std::nullopt, 1, std::nullopt, {});
-  SheetBuilder body = [detail = *detail, draft = *draft, tableId, anchorsAlive]() -> QWidget* {
+  if (!opening) co_return;
+  SheetBuilder body = [detail = opening->detail, draft = opening->draft, tableId, anchorsAlive]() -> QWidget* {
     auto* holder = new QWidget;
     auto* column = new QVBoxLayout(holder);
     column->setContentsMargins(0, 0, 0, 0);

@@ -16,9 +16,9 @@ namespace kavro {
 namespace {
 
 const QString kTypePrefix = QStringLiteral("type:");
-const QString kMilk = QStringLiteral("milk_type");
-const QString kCoffee = QStringLiteral("coffee_type");
-const QString kExtra = QStringLiteral("extra");
+const QString kMilk = wireText(AddonType::milkType);
+const QString kCoffee = wireText(AddonType::coffeeType);
+const QString kExtra = wireText(AddonType::extra);
 
 const ItemAddonView* itemAddon(const ItemSheetArgs& args, const QString& id) {
   for (const ItemAddonView& a : args.itemAddons)
@@ -65,7 +65,7 @@ void seedDefaultMilk(const ItemSheetArgs& args, SinglePicks& single) {
     }
   if (!found)
     for (const ModifierGroupView& g : args.groups)
-      if (g.kind() == ModifierGroupKind::addon && g.addonType() == kMilk) {
+      if (g.kind() == ModifierGroupKind::addon && g.addonType() == AddonType::milkType) {
         found = &g;
         break;
       }
@@ -573,7 +573,7 @@ std::optional<QList<SummaryWord>> summaryLine(const std::optional<LinePreviewVie
   for (const LineSummaryPartView& part : preview->parts()) {
     SummaryWord word{part, {}, {}};
     const QString ref = part.ref();
-    if (part.kind() == QLatin1String("addon")) {
+    if (part.kind() == SummaryPartKind::addon) {
       const auto holds = [&](const AddonGroup& g) {
         const QString* one = state.single.find(g.id);
         const OrderedMap<qint64>* many = state.multi.find(g.id);
@@ -602,7 +602,7 @@ std::optional<QList<SummaryWord>> summaryLine(const std::optional<LinePreviewVie
           };
         }
       }
-    } else if (part.kind() == QLatin1String("optional")) {
+    } else if (part.kind() == SummaryPartKind::optional) {
       if (reveal.optionals) word.onTap = reveal.optionals;
       word.onRemove = [&notifier, ref, alive = notifier.alive()] {
         if (alive) notifier.toggleOptional(ref);

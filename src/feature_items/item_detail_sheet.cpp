@@ -20,7 +20,8 @@
 #include "design_system/format.h"
 #include "design_system/panel.h"
 #include "design_system/sheet.h"
-#include "order_hub/cart_anchor.h"
+#include "feature_items/cart_anchor.h"
+#include "feature_items/combo_controller.h"
 #include "feature_items/extras_page.h"
 #include "feature_items/item_sheet_chip.h"
 #include "feature_items/item_sheet_footer.h"
@@ -350,7 +351,7 @@ void ItemDetailSheet::rebuild() {
   QList<KeyedChild> rows;
   for (const AddonGroup& group : groups_) {
     const bool highlighted = guided_ == group.id;
-    const bool stepRow = panel && group.multi && group.addonType() == QLatin1String("extra");
+    const bool stepRow = panel && group.multi && group.addonType() == AddonType::extra;
     const QString id = group.id;
     GroupCardInputs inputs{group,
                            state.single.find(id) ? std::optional(*state.single.find(id)) : std::nullopt,
@@ -607,8 +608,13 @@ QCoro::Task<> ItemDetailSheet::commit(bool stay) {
   if (args_.pick) {
     const ComboPickInput& pick = *args_.pick;
     const ItemConfigState now = config().state();
-    close(ItemSheetResult(ComboPickInput(pick.slotId(), pick.itemId(), pick.sizeLabel(), pick.qty(),
-                                         now.selectedAddons(), now.optionals, notes)));
+    close(ItemSheetResult(ComboPickInput({.slotId = pick.slotId(),
+                                          .itemId = pick.itemId(),
+                                          .sizeLabel = pick.sizeLabel(),
+                                          .qty = pick.qty(),
+                                          .addons = now.selectedAddons(),
+                                          .optionals = now.optionals,
+                                          .note = notes})));
     co_return;
   }
   QCoro::Task<bool> committing = config().commit(notes, stay);
@@ -630,31 +636,18 @@ QCoro::Task<> ItemDetailSheet::commit(bool stay) {
 
 QCoro::Task<> ItemDetailSheet::makeItAMeal() {
   const QPointer<ItemDetailSheet> self = this;
-  const std::shared_ptr<KavroBridge> core = bridge(ref_);
   OrderNotifier& hub = ref_.notifier(orderProvider);
-  const ItemConfigState state = config().state();
   const QString trimmed = notes_->text().trimmed();
   const std::optional<QString> notes = trimmed.isEmpty() ? std::nullopt : std::optional(trimmed);
-  std::optional<ComboDraft> draft;
-  std::optional<QString> refusal;
-  try {
-    if (args_.edit) {
-      QCoro::Task<ComboDraft> asking = core->cartMakeItAMeal(args_.tableId, args_.edit->lineKey());
-      draft = co_await std::move(asking);
-    } else {
-      QCoro::Task<ComboDraft> asking = core->itemMealDraft(
-          args_.item.id(), state.size, state.selectedAddons(), state.optionals, state.qty, notes);
-      draft = co_await std::move(asking);
-    }
-  } catch (const KavroError& error) {
-    refusal = KavroErrorMessage::humanMessage(*core, error);
-  }
+  QCoro::Task<MealDraft> asking = args_.edit ? lineMealDraft(ref_, args_.tableId, args_.edit->lineKey())
+                                             : itemMealDraft(ref_, args_.item.id(), config().state(), notes);
+  const MealDraft meal = co_await std::move(asking);
   if (!self || !self->onScreen()) co_return;
-  if (refusal) {
-    hub.showToast(*refusal, {.icon = QStringLiteral("xmark.circle"), .tone = ChipTone::danger});
+  if (meal.refusal) {
+    hub.showToast(*meal.refusal, {.icon = QStringLiteral("xmark.circle"), .tone = ChipTone::danger});
     co_return;
   }
-  close(ItemSheetResult(*draft));
+  close(ItemSheetResult(*meal.draft));
 }
 
 QCoro::Task<std::optional<ItemSheetResult>> showItemDetailSheet(QWidget* context, ItemSheetArgs args,

@@ -16,6 +16,7 @@
 #include "design_system/sheet.h"
 #include "design_system/tokens/kavro_type.h"
 #include "feature_checkout/chit_preview.h"
+#include "feature_order/cart_note_editors.h"
 #include "order_hub/cart_notes.h"
 #include "order_hub/catalog_state.h"
 #include "order_hub/kitchen_printing.h"

@@ -42,7 +42,7 @@
 #include "feature_order/sell_cart.h"
 #include "feature_order/table_clear_prompt.h"
 #include "feature_till/till_sync.h"
-#include "order_hub/cart_anchor.h"
+#include "feature_items/cart_anchor.h"
 #include "order_hub/menu_item_functions.h"
 #include "platform/crash_scrubber.h"
 #include "records/cart_rules.h"

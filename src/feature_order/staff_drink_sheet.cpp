@@ -31,9 +31,6 @@ namespace kavro {
 
 namespace {
 
-const QString kAllow = QStringLiteral("allow");
-const QString kNeedsApproval = QStringLiteral("needs_approval");
-
 StaffDrinkKey keyOf(const CartLineView& line, bool editing) {
   return {line.itemId(), line.sizeLabel(), line.qty(), editing ? std::optional(line.lineKey()) : std::nullopt};
 }
@@ -41,10 +38,17 @@ StaffDrinkKey keyOf(const CartLineView& line, bool editing) {
 // The input for the key: the line as it stands, with the note given.
 StaffDrinkInput inputOf(const StaffDrinkKey& key, const QString& note) {
   const auto& [itemId, size, qty, marked] = key;
-  CartLineView line(marked.value_or(QString()), itemId, QString(), size, {}, {}, std::nullopt, 0, qty, 0, std::nullopt,
-                    std::nullopt, wireText(ItemKind::item), {}, 0, std::nullopt);
+  CartLineView line({.lineKey = marked.value_or(QString()),
+                     .itemId = itemId,
+                     .sizeLabel = size,
+                     .qty = qty,
+                     .kind = wireText(ItemKind::item)});
   const StaffDrinkInput base = held::staffDrinkInputOf(line, note);
-  return StaffDrinkInput(base.itemId(), base.sizeLabel(), base.qty(), base.note(), marked);
+  return StaffDrinkInput({.itemId = base.itemId(),
+                          .sizeLabel = base.sizeLabel(),
+                          .qty = base.qty(),
+                          .note = base.note(),
+                          .markedLineKey = marked});
 }
 
 std::optional<StaffDrinkPreviewView> previewOf(KavroBridge& core, const StaffDrinkInput& input) {
@@ -105,7 +109,19 @@ QCoro::Task<> showStaffDrinkSheet(QWidget* context, CartLineView line, std::opti
 // ---- the sheet -------------------------------------------------------------------------------------
 
 StaffDrinkSheet::StaffDrinkSheet(CartLineView line, std::optional<QString> tableId, QWidget* parent)
-    : QWidget(parent), ref_(this, [this] { rebuild(); }), line_(std::move(line)), tableId_(std::move(tableId)) {
+    : QWidget(parent),
+      ref_(this, [this] { rebuild(); }),
+      line_(std::move(line)),
+      tableId_(std::move(tableId)),
+      acts_(ref_, line_, tableId_,
+            StaffDrinkViews{.askManager =
+                                [this](QString act, QString reason, ApprovePin approve) {
+                                  return ref_.read(managerAskProvider)(this, std::move(act), std::move(reason),
+                                                                       std::move(approve));
+                                },
+                            .feel = [](bool landed) { landed ? KavroHaptics::impact() : KavroHaptics::warning(); },
+                            .close = [this] { KavroSheet::close(this, true); }},
+            [this] { rebuild(); }) {
   setObjectName(QStringLiteral("staff-drink-sheet"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(24, 24, 24, 24);
@@ -225,8 +241,8 @@ void StaffDrinkSheet::rebuild() {
   note_->setHint(tr("staff_pool.note_placeholder"));
   noteHelp_->setText(tr("staff_pool.note_help"));
   noteHelp_->setColor(colors.textMuted);
-  if (error_ && !error_->isEmpty()) {
-    below_->setText(*error_);
+  if (const std::optional<QString>& error = acts_.error(); error && !error->isEmpty()) {
+    below_->setText(*error);
     below_->setColor(colors.danger);
     below_->setVisible(true);
   } else if (preview_ && !preview_->hint().isEmpty() && !note.isEmpty()) {
@@ -242,119 +258,26 @@ void StaffDrinkSheet::rebuild() {
   resets_->setColor(colors.textMuted);
   resets_->setVisible(preview_.has_value());
 
-  primary_->setBusy(busy_);
+  primary_->setBusy(acts_.busy());
   if (editing()) {
     primary_->setLabel(tr("staff_pool.save_note"));
-    primary_->setButtonEnabled(!busy_ && !note.trimmed().isEmpty());
+    primary_->setButtonEnabled(!acts_.busy() && !note.trimmed().isEmpty());
     removeButton_->setLabel(tr("staff_pool.remove"));
-    removeButton_->setButtonEnabled(!busy_);
+    removeButton_->setButtonEnabled(!acts_.busy());
   } else {
     primary_->setLabel(tr("staff_pool.record"));
-    primary_->setButtonEnabled(!busy_ && preview_ && preview_->staff().allowed());
+    primary_->setButtonEnabled(!acts_.busy() && preview_ && preview_->staff().allowed());
   }
 }
 
 void StaffDrinkSheet::record() {
-  if (busy_ || !preview_) return;
-  launch(recordWith(*preview_), "staff drink record");
+  if (acts_.busy() || !preview_) return;
+  launch(acts_.record(*preview_, note_->text()), "staff drink record");
 }
 
-QCoro::Task<> StaffDrinkSheet::recordWith(StaffDrinkPreviewView preview) {
-  if (busy_) co_return;
-  const AliveToken alive = guard_.token();
-  busy_ = true;
-  error_.reset();
-  rebuild();
-  const QString act = preview.decision().decision();
-  std::optional<ApprovalView> approval;
-  if (act == kNeedsApproval) {
-    const std::shared_ptr<KavroBridge> core = ref_.read(bridgeProvider);
-    const ManagerAsk ask = ref_.read(managerAskProvider);
-    ApprovePin approve = [core](QString pin) { return core->approveStaffDrink(pin); };
-    QCoro::Task<std::optional<ApprovalView>> asked =
-        ask(this, QStringLiteral("orders.staff_drink.record"), preview.decision().reason(), std::move(approve));
-    approval = co_await std::move(asked);
-    if (!alive) co_return;
-    if (!approval) {
-      busy_ = false;
-      rebuild();
-      co_return;
-    }
-  } else if (act != kAllow) {
-    busy_ = false;
-    error_ = preview.decision().reason();
-    rebuild();
-    co_return;
-  }
-  const std::shared_ptr<KavroBridge> core = ref_.read(bridgeProvider);
-  const QString text = trKey(*core, QStringLiteral("staff_pool.recorded")) + QStringLiteral(" · ") + line_.name();
-  std::function<QCoro::Task<>()> mark = [core, tableId = tableId_, key = line_.lineKey(), note = note_->text(),
-                                         approval]() -> QCoro::Task<> {
-    co_await core->markStaffDrink(tableId, key, note, approval);
-  };
-  busy_ = false;  // run takes it again
-  QCoro::Task<> change = run(std::move(mark), text, preview.staff().warn() ? ChipTone::warning : ChipTone::success);
-  co_await std::move(change);
-}
+void StaffDrinkSheet::remove() { launch(acts_.remove(), "staff drink remove"); }
 
-void StaffDrinkSheet::remove() {
-  const std::shared_ptr<KavroBridge> core = ref_.read(bridgeProvider);
-  std::function<QCoro::Task<>()> unmark = [core, tableId = tableId_, key = line_.lineKey()]() -> QCoro::Task<> {
-    co_await core->unmarkStaffDrink(tableId, key);
-  };
-  launch(run(std::move(unmark), trKey(*core, QStringLiteral("staff_pool.removed")), ChipTone::neutral),
-         "staff drink remove");
-}
-
-void StaffDrinkSheet::saveNote() {
-  const std::shared_ptr<KavroBridge> core = ref_.read(bridgeProvider);
-  std::function<QCoro::Task<>()> edit = [core, tableId = tableId_, key = line_.lineKey(),
-                                         note = note_->text()]() -> QCoro::Task<> {
-    co_await core->editStaffDrinkNote(tableId, key, note);
-  };
-  launch(run(std::move(edit), trKey(*core, QStringLiteral("staff_pool.note_saved")), ChipTone::success),
-         "staff drink note");
-}
-
-QCoro::Task<> StaffDrinkSheet::run(std::function<QCoro::Task<>()> change, QString text, ChipTone tone) {
-  if (busy_) co_return;
-  const AliveToken alive = guard_.token();
-  busy_ = true;
-  error_.reset();
-  rebuild();
-  try {
-    QCoro::Task<> call = change();
-    co_await std::move(call);
-  } catch (const KavroError& error) {
-    KavroHaptics::warning();
-    if (alive) failed(error);
-    co_return;
-  }
-  if (!alive) co_return;
-  QCoro::Task<> land = landed(std::move(text), tone);
-  co_await std::move(land);
-}
-
-void StaffDrinkSheet::failed(const KavroError& error) {
-  busy_ = false;
-  error_ = held::staffDrinkErrorText(*ref_.read(bridgeProvider), error);
-  rebuild();
-}
-
-QCoro::Task<> StaffDrinkSheet::landed(QString text, ChipTone tone) {
-  const AliveToken alive = guard_.token();
-  KavroHaptics::impact();
-  CounterNotifier& tick = ref_.notifier(staffDrinkPreviewTickProvider);
-  CartNotifier& cart = ref_.notifier(cartProvider(tableId_));
-  OrderNotifier& hub = ref_.notifier(orderProvider);
-  const AliveToken cartAlive = cart.alive();
-  const AliveToken hubAlive = hub.alive();
-  tick.bump();  // every line's tool asks the core again
-  if (cartAlive) co_await cart.load();
-  if (!alive) co_return;
-  KavroSheet::close(this, true);
-  if (hubAlive) hub.showToast(text, {.tone = tone});
-}
+void StaffDrinkSheet::saveNote() { launch(acts_.saveNote(note_->text()), "staff drink note"); }
 
 // ---- the tile, the badge and the price -------------------------------------------------------------
 

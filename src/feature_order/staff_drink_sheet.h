@@ -19,6 +19,7 @@
 #include "core_bridge/generated/api/staff_pool.h"
 #include "toolkit/alive.h"
 #include "design_system/tokens/kavro_colors.h"
+#include "feature_order/staff_drink_controller.h"
 #include "state/provider.h"
 #include "state/widget_ref.h"
 
@@ -34,13 +35,7 @@ class MoneyText;
 // empty note; none when it could not be had. Asked again after every change of a mark.
 using StaffDrinkKey = std::tuple<QString, std::optional<QString>, qint64, std::optional<QString>>;
 extern ProviderFamily<std::optional<StaffDrinkPreviewView>, StaffDrinkKey> staffDrinkPreviewProvider;
-extern NotifierProvider<CounterNotifier> staffDrinkPreviewTickProvider;
 
-// Asks a manager to approve `act`: the approval sheet over `context` with `reason`, the PIN handed to
-// `approve`. None when the sheet was closed without an approval.
-using ApprovePin = std::function<QCoro::Task<ApprovalView>(QString pin)>;
-using ManagerAsk =
-    std::function<QCoro::Task<std::optional<ApprovalView>>(QWidget* context, QString act, QString reason, ApprovePin)>;
 // The manager approval sheet (tests put their own answer here).
 extern Provider<ManagerAsk> managerAskProvider;
 
@@ -56,8 +51,8 @@ class StaffDrinkSheet : public QWidget {
   ~StaffDrinkSheet() override;
 
   bool editing() const { return line_.staffDrink().has_value(); }
-  bool busy() const { return busy_; }
-  const std::optional<QString>& error() const { return error_; }
+  bool busy() const { return acts_.busy(); }
+  const std::optional<QString>& error() const { return acts_.error(); }
   // The preview in force: the live one with the note as typed, else the watched one.
   const std::optional<StaffDrinkPreviewView>& preview() const { return preview_; }
   KavroField* noteField() const { return note_; }
@@ -71,20 +66,13 @@ class StaffDrinkSheet : public QWidget {
 
  private:
   void rebuild();
-  // Runs the change unless one runs; a KavroError is shown under the note.
-  QCoro::Task<> run(std::function<QCoro::Task<>()> change, QString text, ChipTone tone);
-  QCoro::Task<> recordWith(StaffDrinkPreviewView preview);
-  QCoro::Task<> landed(QString text, ChipTone tone);
-  void failed(const KavroError& error);
 
   WidgetRef ref_;
   CartLineView line_;
   std::optional<QString> tableId_;
   bool wired_ = false;
-  bool busy_ = false;
-  std::optional<QString> error_;
   std::optional<StaffDrinkPreviewView> preview_;
-  AliveGuard guard_;
+  StaffDrinkController acts_;
   KavroClippedText* title_;
   KavroClippedText* subtitle_;
   KavroClippedText* name_;

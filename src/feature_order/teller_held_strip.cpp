@@ -154,19 +154,17 @@ class LiveOrderSheet : public QWidget {
   QCoro::Task<> runPick() {
     const QPointer<LiveOrderSheet> self(this);
     const std::optional<QString> tableId = tableId_;
+    WidgetRef& ref = ref_;
     // Read before the picker opens: where sheets give way to each other this one may be gone after.
     const QString typed = name_->text();
-    CartNotifier& notifier = ref_.notifier(cartProvider(tableId));
     // Calls are made before their co_await: GCC 12 destroys some temporaries of a co_await twice.
     QCoro::Task<std::optional<TablePick>> picking =
         ref_.read(tablePickerProvider)(this, ref_, TablePickerOptions{.currentTableId = tableId});
     const std::optional<TablePick> pick = co_await std::move(picking);
-    if (!pick || pick->tableId == tableId) co_return;  // the same table: nothing, the sheet stays
-    // The typed name goes with the order before it moves.
-    QCoro::Task<> naming = notifier.setName(typed);
-    co_await std::move(naming);
-    if (self) KavroSheet::close(self);
-    QCoro::Task<bool> parking = notifier.holdOn(pick->tableId, pick->label);
+    if (!pick) co_return;
+    QCoro::Task<> parking = parkLiveOrderOn(ref, tableId, typed, *pick, [self] {
+      if (self) KavroSheet::close(self);
+    });
     co_await std::move(parking);
   }
 
@@ -212,15 +210,14 @@ class DraftRenameSheet : public QWidget {
   QCoro::Task<> runPick() {
     const QPointer<DraftRenameSheet> self(this);
     const DraftView draft = draft_;
-    DraftsNotifier& parked = ref_.notifier(draftsProvider);
+    WidgetRef& ref = ref_;
     QCoro::Task<std::optional<TablePick>> picking =
         ref_.read(tablePickerProvider)(this, ref_, TablePickerOptions{.currentTableId = draft.tableId()});
     const std::optional<TablePick> pick = co_await std::move(picking);
-    if (!pick || pick->tableId == draft.tableId()) co_return;
-    // Closed without a text: a name typed here is not saved by a move.
-    if (self) KavroSheet::close(self);
-    const std::optional<QString> label = pick->tableId ? pick->label : std::nullopt;
-    QCoro::Task<bool> moving = parked.assignDraftTable(draft.id(), pick->tableId, label);
+    if (!pick) co_return;
+    QCoro::Task<> moving = moveParkedOrder(ref, draft, *pick, [self] {
+      if (self) KavroSheet::close(self);
+    });
     co_await std::move(moving);
   }
 
@@ -245,7 +242,7 @@ QCoro::Task<> editLiveOrderName(QWidget* context, WidgetRef& ref, std::optional<
   QCoro::Task<std::optional<QString>> sheet = showKavroSheet<QString>(context, std::move(build), kHugSheet);
   const std::optional<QString> typed = co_await std::move(sheet);
   if (typed) {
-    QCoro::Task<> naming = ref.notifier(cartProvider(tableId)).setName(*typed);
+    QCoro::Task<> naming = nameLiveOrder(ref, tableId, *typed);
     co_await std::move(naming);
   }
   delete buffer;
@@ -392,7 +389,12 @@ ParkedList::ParkedList(QString title, QString renameLabel, QString discardLabel,
 // ---- the strip ------------------------------------------------------------------------------------
 
 TellerHeldStrip::TellerHeldStrip(std::optional<QString> tableId, HeldChipStyle style, bool folded, QWidget* parent)
-    : QWidget(parent), ref_(this, [this] { rebuild(); }), tableId_(std::move(tableId)), style_(style), folded_(folded) {
+    : QWidget(parent),
+      ref_(this, [this] { rebuild(); }),
+      tableId_(std::move(tableId)),
+      style_(style),
+      folded_(folded),
+      acts_(ref_, tableId_, views()) {
   setObjectName(QStringLiteral("teller-held-strip"));
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
@@ -480,68 +482,58 @@ void TellerHeldStrip::openList() {
   launch(showKavroSheet<bool>(this, std::move(build), kHugSheet), "parked list");
 }
 
-QCoro::Task<> TellerHeldStrip::openDraft(DraftView draft) {
-  const QPointer<TellerHeldStrip> self(this);
-  DraftsNotifier& parked = ref_.notifier(draftsProvider);
-  if (!draft.tableId() || draft.locked()) {
-    QCoro::Task<std::optional<HeldOrders::Opened>> opening = parked.resumeDraft(draft.id(), tableId_, true);
-    co_await std::move(opening);
-    co_return;
-  }
-  Navigator* navigator = KavroPages::navigatorOf(this);
-  TableOrderScreenBuilder screen = ref_.read(tableOrderScreenProvider);
-  // Opened from inside a sheet (the phone's cart): the sheet gives way to the table's screen.
-  for (QWidget* w = this; w; w = w->parentWidget()) {
-    if (dynamic_cast<DismissibleSurface*>(w)) {
-      KavroSheet::close(this);
-      break;
-    }
-  }
-  QCoro::Task<std::optional<HeldOrders::Opened>> opening = parked.resumeDraft(draft.id());
-  const std::optional<HeldOrders::Opened> opened = co_await std::move(opening);
-  if (!opened || !opened->tableId || !navigator) co_return;
-  const QString table = *opened->tableId;
-  co_await navigator->push<bool>(KavroPages::pageRoute([screen, table] { return screen(table); }));
+HeldStripViews TellerHeldStrip::views() {
+  return HeldStripViews{
+      .askName = [this](DraftView draft) { return askName(std::move(draft)); },
+      .confirmDiscard = [this](DraftView draft) { return askDiscard(std::move(draft)); },
+      .askManager = [this](ManagerAct act) { return askManager(this, std::move(act)); },
+      .tablePage = [this]() -> std::function<QCoro::Task<>(QString)> {
+        Navigator* navigator = KavroPages::navigatorOf(this);
+        if (!navigator) return nullptr;
+        return [navigator = QPointer<Navigator>(navigator),
+                screen = ref_.read(tableOrderScreenProvider)](QString table) -> QCoro::Task<> {
+          if (navigator) co_await navigator->push<bool>(KavroPages::pageRoute([screen, table] { return screen(table); }));
+        };
+      },
+      // Opened from inside a sheet (the phone's cart): the sheet gives way to the table's screen.
+      .giveWay =
+          [this] {
+            for (QWidget* w = this; w; w = w->parentWidget()) {
+              if (dynamic_cast<DismissibleSurface*>(w)) {
+                KavroSheet::close(this);
+                break;
+              }
+            }
+          }};
 }
 
-QCoro::Task<> TellerHeldStrip::renameDraft(DraftView draft) {
+QCoro::Task<> TellerHeldStrip::openDraft(DraftView draft) { return acts_.open(std::move(draft)); }
+
+QCoro::Task<> TellerHeldStrip::renameDraft(DraftView draft) { return acts_.rename(std::move(draft)); }
+
+QCoro::Task<> TellerHeldStrip::confirmDiscard(DraftView draft) { return acts_.discard(std::move(draft)); }
+
+ApprovalAsker TellerHeldStrip::askManagerFor(DraftView draft) { return acts_.askManagerFor(draft); }
+
+QCoro::Task<std::optional<QString>> TellerHeldStrip::askName(DraftView draft) {
   const std::shared_ptr<KavroBridge> core = ref_.read(bridgeProvider);
   const bool hasFloor = ref_.read(floorProvider).hasFloor();
-  DraftsNotifier& parked = ref_.notifier(draftsProvider);
-  const QPointer<TellerHeldStrip> self(this);
   auto* buffer = new KavroTextController(held::draftTitle(draft).value_or(QString()));
   SheetBuilder build = [core, draft, buffer, hasFloor] { return new DraftRenameSheet(*core, draft, buffer, hasFloor); };
   QCoro::Task<std::optional<QString>> sheet = showKavroSheet<QString>(this, std::move(build), kHugSheet);
   const std::optional<QString> typed = co_await std::move(sheet);
   // The buffer outlives the sheet's closing animation by a moment.
   clock().after(kReleaseBuffer, [buffer] { delete buffer; }).detach();
-  if (typed && self) {
-    QCoro::Task<> renaming = parked.renameDraft(draft.id(), *typed);
-    co_await std::move(renaming);
-  }
+  co_return typed;
 }
 
-ApprovalAsker TellerHeldStrip::askManagerFor(DraftView draft) {
-  const QString id = draft.id();
-  return askManager(this, ManagerAct{.approve = [id](std::shared_ptr<KavroBridge> core, QString pin)
-                                         -> QCoro::Task<ApprovalView> {
-    co_return co_await core->approveDraftAct(pin, QStringLiteral("discard"), id);
-  }});
-}
-
-QCoro::Task<> TellerHeldStrip::confirmDiscard(DraftView draft) {
-  const QPointer<TellerHeldStrip> self(this);
+QCoro::Task<bool> TellerHeldStrip::askDiscard(DraftView draft) {
   const std::shared_ptr<KavroBridge> core = ref_.read(bridgeProvider);
   const QString name = held::discardName(*core, draft);
   const QString title = replaced(trKey(*core, QStringLiteral("drafts.discard_title")), QStringLiteral("{name}"), name);
   const QString body = trCount(*core, QStringLiteral("drafts.discard_body"), draft.itemCount());
-  QCoro::Task<bool> asking = showKavroConfirm(this, trKey(*core, QStringLiteral("common.cancel")),
-                                              trKey(*core, QStringLiteral("drafts.discard")), title, body);
-  const bool confirmed = co_await std::move(asking);
-  if (!confirmed || !self) co_return;
-  ApprovalAsker ask = askManagerFor(draft);
-  QCoro::Task<> discarding = ref_.notifier(draftsProvider).discardDraft(draft.id(), std::move(ask));
-  co_await std::move(discarding);
+  co_return co_await showKavroConfirm(this, trKey(*core, QStringLiteral("common.cancel")),
+                                      trKey(*core, QStringLiteral("drafts.discard")), title, body);
 }
 
 }  // namespace kavro

@@ -18,6 +18,7 @@
 #include "core_bridge/generated/api/cart.h"
 #include "feature_checkout/held_orders.h"
 #include "feature_order/held_orders_strip.h"
+#include "feature_order/held_strip_controller.h"
 #include "state/widget_ref.h"
 
 namespace kavro {
@@ -71,6 +72,9 @@ class TellerHeldStrip : public QWidget {
   class Folded;
   void rebuild();
   void openList();
+  HeldStripViews views();
+  QCoro::Task<std::optional<QString>> askName(DraftView draft);
+  QCoro::Task<bool> askDiscard(DraftView draft);
 
   WidgetRef ref_;
   std::optional<QString> tableId_;
@@ -81,6 +85,7 @@ class TellerHeldStrip : public QWidget {
   HeldOrdersStrip* strip_;
   Folded* pill_;
   int builds_ = 0;
+  HeldStripController acts_;
 };
 
 // The body of the folded list's sheet: the tabs numbered and sorted by number, the live one

@@ -56,31 +56,13 @@ int IncomingState::billsReadyCount() const {
 
 int IncomingState::onlineNewCount() const {
   return int(std::count_if(deliveryOrders.begin(), deliveryOrders.end(),
-                           [](const DeliveryOrderView& o) { return o.status() == QLatin1String("received"); }));
+                           [](const DeliveryOrderView& o) { return o.status() == DeliveryStatus::received; }));
 }
 
 const UiText* IncomingState::noticeFor(const QString& orderId) const {
   for (const OrderNotice& n : notices)
     if (n.orderId == orderId) return &n.text;
   return nullptr;
-}
-
-IncomingState IncomingState::with(const Change& c) const {
-  IncomingState next = *this;
-  c.segment.applyTo(next.segment);
-  c.isBusy.applyTo(next.isBusy);
-  c.busyOrderIds.applyTo(next.busyOrderIds);
-  c.ticketsLoaded.applyTo(next.ticketsLoaded);
-  c.error.applyTo(next.error);
-  c.deliveryOrders.applyTo(next.deliveryOrders);
-  c.isLoadingDelivery.applyTo(next.isLoadingDelivery);
-  c.onlineStale.applyTo(next.onlineStale);
-  c.deliverySettings.applyTo(next.deliverySettings);
-  c.notices.applyTo(next.notices);
-  c.openTickets.applyTo(next.openTickets);
-  c.tableLabels.applyTo(next.tableLabels);
-  c.hasFloor.applyTo(next.hasFloor);
-  return next;
 }
 
 // ---- notifier ------------------------------------------------------------------------------------

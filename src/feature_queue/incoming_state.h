@@ -56,21 +56,9 @@ struct IncomingState {
   int queueBadge() const { return billsReadyCount() + onlineNewCount(); }
   const UiText* noticeFor(const QString& orderId) const;
 
-  struct Change {
-    Given<std::optional<QueueSegment>> segment = {};
-    Given<bool> isBusy = {};
-    Given<QStringList> busyOrderIds = {};
-    Given<bool> ticketsLoaded = {};
-    Given<std::optional<UiText>> error = {};
-    Given<QList<DeliveryOrderView>> deliveryOrders = {};
-    Given<bool> isLoadingDelivery = {};
-    Given<bool> onlineStale = {};
-    Given<std::optional<DeliverySettingsView>> deliverySettings = {};
-    Given<QList<OrderNotice>> notices = {};
-    Given<QList<TicketView>> openTickets = {};
-    Given<QHash<QString, QString>> tableLabels = {};
-    Given<bool> hasFloor = {};
-  };
+  // A copy with the given fields replaced; the Change (each field above as a `Given`) is written from
+  // them.
+  struct Change;
   IncomingState with(const Change& change) const;
   bool operator==(const IncomingState&) const = default;
 };
@@ -123,3 +111,6 @@ class IncomingNotifier : public Notifier<IncomingState> {
 extern NotifierProvider<IncomingNotifier> incomingProvider;
 
 }  // namespace kavro
+
+// The Change of the states above, written from their fields.
+#include "feature_queue/incoming_state_change.h"

@@ -565,24 +565,24 @@ void KdsBoardBody::rebuild() {
   }
 
   // The body's state.
-  QString kind = QStringLiteral("grid");
-  if (!s.loaded) kind = s.loadFailed ? QStringLiteral("failed") : QStringLiteral("loading");
-  else if (s.tickets.isEmpty()) kind = QStringLiteral("clear");
+  BodyShows kind = BodyShows::grid;
+  if (!s.loaded) kind = s.loadFailed ? BodyShows::failed : BodyShows::loading;
+  else if (s.tickets.isEmpty()) kind = BodyShows::clear;
   if (kind != stateKind_) {
     stateKind_ = kind;
     delete state_;
     state_ = nullptr;
-    if (kind == QLatin1String("failed")) {
+    if (kind == BodyShows::failed) {
       state_ = new ErrorState(trKey(*core, QStringLiteral("kds.load_failed")),
                               [this] { launch(ref_.notifier(board()).load(), "kitchen board"); },
                               trKey(*core, QStringLiteral("history.retry")), body_);
       state_->setObjectName(QStringLiteral("kds.load_failed"));
-    } else if (kind == QLatin1String("loading")) {
+    } else if (kind == BodyShows::loading) {
       state_ = new QWidget(body_);
       auto* centre = new QVBoxLayout(state_);
       centre->addWidget(new KavroSpinner(28), 0, Qt::AlignCenter);
       state_->setObjectName(QStringLiteral("kds.loading"));
-    } else if (kind == QLatin1String("clear")) {
+    } else if (kind == BodyShows::clear) {
       state_ = new QWidget(body_);
       state_->setObjectName(QStringLiteral("kds.all_clear"));
       QVBoxLayout* centre = columnOf(state_, 12);
@@ -600,11 +600,11 @@ void KdsBoardBody::rebuild() {
     }
     if (state_) body_->layout()->addWidget(state_);
   }
-  scroll_->setVisible(kind == QLatin1String("grid"));
+  scroll_->setVisible(kind == BodyShows::grid);
 
   // The grid, rows filled from the start side; the cards in view kept by ticket.
   columns_ = kdsColumns(width(), inset, phone);
-  tickets_ = kind == QLatin1String("grid") ? s.tickets : QList<KdsTicketView>();
+  tickets_ = kind == BodyShows::grid ? s.tickets : QList<KdsTicketView>();
   busyLineIds_ = s.busyLineIds;
   bumpingAllIds_ = s.bumpingAllIds;
   ageOf_ = [s, now](const KdsTicketView& ticket) { return s.ageMinutes(ticket, now); };

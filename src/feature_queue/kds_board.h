@@ -212,7 +212,9 @@ class KdsBoardBody : public QWidget {
   QMap<QString, Measured> heights_;
   int columns_ = 0;
   bool placing_ = false;
-  QString stateKind_;
+  // What the body shows: a load's spinner or failure, the all-clear, or the grid of tickets.
+  enum class BodyShows { loading, failed, clear, grid };
+  std::optional<BodyShows> stateKind_;  // none before the first rebuild
 };
 
 }  // namespace kavro

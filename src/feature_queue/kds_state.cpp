@@ -24,6 +24,8 @@ NotifierProvider<CounterNotifier> kdsRevisionProvider;
 
 namespace {
 
+// Words, not a set: an outbox item's kind is whatever operation was queued offline, an open list; the
+// board knows only its own two.
 bool isKitchenItem(const OutboxItemView& item) {
   return item.kind() == QLatin1String("bump_kitchen") || item.kind() == QLatin1String("unbump_kitchen");
 }
@@ -32,21 +34,6 @@ bool isKitchenItem(const OutboxItemView& item) {
 
 qint64 KdsState::ageMinutes(const KdsTicketView& ticket, WallTime now) const {
   return kds::ageMinutes(ticket.createdAt(), now, clockSkewMinutes);
-}
-
-KdsState KdsState::with(const Change& c) const {
-  KdsState next = *this;
-  c.tickets.applyTo(next.tickets);
-  c.stations.applyTo(next.stations);
-  c.loaded.applyTo(next.loaded);
-  c.loadFailed.applyTo(next.loadFailed);
-  c.busyLineIds.applyTo(next.busyLineIds);
-  c.bumpingAllIds.applyTo(next.bumpingAllIds);
-  c.queuedBumps.applyTo(next.queuedBumps);
-  c.deadBumps.applyTo(next.deadBumps);
-  c.online.applyTo(next.online);
-  c.clockSkewMinutes.applyTo(next.clockSkewMinutes);
-  return next;
 }
 
 KdsState KdsNotifier::build(Ref& ref) {
@@ -95,7 +82,7 @@ QCoro::Task<> KdsNotifier::loadOutbox() {
     QList<OutboxItemView> dead;
     for (const OutboxItemView& item : items) {
       if (!isKitchenItem(item)) continue;
-      if (item.state() == QLatin1String("dead"))
+      if (item.state() == OutboxItemState::dead)
         dead << item;
       else
         ++queued;

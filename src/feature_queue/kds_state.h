@@ -37,18 +37,9 @@ struct KdsState {
   // Whole minutes since the ticket was created, on the server's clock; never negative.
   qint64 ageMinutes(const KdsTicketView& ticket, WallTime now) const;
 
-  struct Change {
-    Given<QList<KdsTicketView>> tickets = {};
-    Given<QList<KdsStationView>> stations = {};
-    Given<bool> loaded = {};
-    Given<bool> loadFailed = {};
-    Given<QSet<QString>> busyLineIds = {};
-    Given<QSet<QString>> bumpingAllIds = {};
-    Given<int> queuedBumps = {};
-    Given<QList<OutboxItemView>> deadBumps = {};
-    Given<bool> online = {};
-    Given<qint32> clockSkewMinutes = {};
-  };
+  // A copy with the given fields replaced; the Change (each field above as a `Given`) is written from
+  // them.
+  struct Change;
   KdsState with(const Change& change) const;
   bool operator==(const KdsState&) const = default;
 };
@@ -87,3 +78,6 @@ extern NotifierFamily<KdsNotifier, std::optional<QString>> kdsProvider;
 extern NotifierProvider<CounterNotifier> kdsRevisionProvider;
 
 }  // namespace kavro
+
+// The Change of the states above, written from their fields.
+#include "feature_queue/kds_state_change.h"

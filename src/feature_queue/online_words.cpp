@@ -16,7 +16,7 @@ std::optional<QString> onlineStepTarget(const DeliveryOrderView& order) { return
 bool onlineChargesNext(const DeliveryOrderView& order) { return delivery::chargesNext(order); }
 
 QString onlinePrimaryLabel(KavroBridge& core, const DeliveryOrderView& order) {
-  if (order.status() == QLatin1String("received")) return trKey(core, QStringLiteral("queue.accept"));
+  if (order.status() == DeliveryStatus::received) return trKey(core, QStringLiteral("queue.accept"));
   const std::optional<QString> target = onlineStepTarget(order);
   if (!target) return trKey(core, QStringLiteral("queue.charge"));
   return trKey(core, QStringLiteral("delivery.action.") + *target);

@@ -205,7 +205,7 @@ void DeviceSheet::rebuild() {
   hubField_->setHint(tr("settings.lan_hub_hint"));
   lanCaption_->setText(tr("settings.lan_caption"));
 
-  const LanStatusView none(false, 0, 0, std::nullopt, std::nullopt, false, false, false, 0);
+  const LanStatusView none({});
   const LanStatusView lan = readOr(none, [&] { return core->lanStatus(); }, "lan status");
   if (lan.active()) {
     link_->setData({.label = tr("settings.lan_active"), .value = lanPeersText(*core), .tone = KavroTone::success});

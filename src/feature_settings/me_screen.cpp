@@ -43,17 +43,6 @@
 
 namespace kavro {
 
-NotifierProvider<MeBillsNotifier> meBillsProvider;
-NotifierProvider<MeTablesNotifier> meTablesProvider;
-
-QList<TicketView> billsOf(const QList<TicketView>& tickets, const std::optional<QString>& waiter) {
-  QList<TicketView> out;
-  if (!waiter) return out;
-  for (const TicketView& t : tickets)
-    if (t.waiterName() && *t.waiterName() == *waiter) out << t;
-  return out;
-}
-
 QString meBillTitle(const TicketView& ticket) {
   if (ticket.guestName()) return *ticket.guestName();
   if (ticket.ref()) return *ticket.ref();
@@ -77,39 +66,6 @@ std::optional<KavroStatus> meBillStatus(KavroBridge& core, const TicketView& tic
     return KavroStatus{trKey(core, QStringLiteral("notif.ready")), KavroTone::success, std::nullopt};
   if (ticket.queued()) return KavroStatus{trKey(core, QStringLiteral("waiter.queued")), KavroTone::warning, std::nullopt};
   return std::nullopt;
-}
-
-QCoro::Task<> MeBillsNotifier::load() {
-  const AliveToken alive = this->alive();
-  const ShellState& shell = ref().read(shellProvider);
-  const std::optional<QString> name =
-      shell.session ? std::optional(shell.session->displayName()) : std::nullopt;
-  const std::shared_ptr<KavroBridge> core = ref().read(bridgeProvider);
-  try {
-    const std::optional<QList<TicketView>> tickets = co_await latest_.run([&] { return core->listOpenTickets(); });
-    if (!alive || !tickets) co_return;
-    setState(billsOf(*tickets, name));
-  } catch (const std::exception& error) {
-    if (alive) ref().notifier(connectivityRefreshProvider).reportError(error);
-    co_return;
-  }
-  const bool onTables = std::any_of(state().cbegin(), state().cend(), [](const TicketView& t) { return t.tableId(); });
-  if (onTables) co_await loadTables();
-}
-
-QCoro::Task<> MeBillsNotifier::loadTables() {
-  const AliveToken alive = this->alive();
-  const std::shared_ptr<KavroBridge> core = ref().read(bridgeProvider);
-  try {
-    const std::optional<FloorLayoutView> layout = co_await tablesLatest_.run([&] { return core->floorLayout(); });
-    if (!alive || !layout) co_return;
-    QHash<QString, QString> labels;
-    for (const FloorTableStateView& table : layout->tables()) labels.insert(table.id(), table.label());
-    ref().notifier(meTablesProvider).show(std::move(labels));
-  } catch (const std::exception& error) {
-    // The bills stay listed, without their tables' names until a later read.
-    if (alive) ref().notifier(connectivityRefreshProvider).reportError(error);
-  }
 }
 
 MeScreen::MeScreen(QWidget* parent)

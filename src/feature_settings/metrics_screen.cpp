@@ -185,8 +185,8 @@ void MetricsScreen::makePage() {
     auto* body = new QWidget();
     auto* column = pageColumn(body, 0);
     column->setContentsMargins(0, 16, 0, 24);
-    const KavroCalendarChrome chrome = calendarChrome(
-        readOr(DatePickerChromeView(QString(), 0, {}, {}, {}), [&] { return core->datePickerChrome(); }, "date picker chrome"));
+    const KavroCalendarChrome chrome = calendarChrome(readOr(
+        DatePickerChromeView({}), [&] { return core->datePickerChrome(); }, "date picker chrome"));
     const QList<KavroDatePreset> presets =
         datePresets(readOr(QList<MetricsPresetView>(), [&] { return core->posMetricsPresets(); }, "metrics presets"));
     const KavroDateRangeLabels labels{tr("period.title"),         tr("metrics.custom_from"),  tr("metrics.custom_to"),

@@ -14,7 +14,7 @@
 #include "core_bridge/generated/api/metrics.h"
 #include "core_bridge/latest_call.h"
 #include "core_bridge/uitext.h"
-#include "design_system/date_range_picker.h"
+#include "design_system/date_range_values.h"
 #include "state/provider.h"
 
 namespace kavro {

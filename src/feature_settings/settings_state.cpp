@@ -25,21 +25,6 @@ namespace kavro {
 
 NotifierProvider<SettingsNotifier> settingsProvider;
 
-SettingsState SettingsState::with(const Change& c) const {
-  SettingsState next = *this;
-  c.config.applyTo(next.config);
-  c.brand.applyTo(next.brand);
-  c.diagnostics.applyTo(next.diagnostics);
-  c.printState.applyTo(next.printState);
-  c.printFault.applyTo(next.printFault);
-  c.printerCheck.applyTo(next.printerCheck);
-  c.pairedDevices.applyTo(next.pairedDevices);
-  c.scanningBt.applyTo(next.scanningBt);
-  c.error.applyTo(next.error);
-  c.writeError.applyTo(next.writeError);
-  return next;
-}
-
 namespace {
 
 // What a printer's reason says of its status; none for one that stopped answering.
@@ -250,13 +235,12 @@ QCoro::Task<bool> SettingsNotifier::signOut() {
 // ---- the test print ------------------------------------------------------------------------------------
 
 ReceiptView testReceipt(std::optional<QString> staffName, const QString& line, const QString& createdAt) {
-  const ReceiptLineView only(line, 1, std::nullopt, 0, std::nullopt, std::nullopt, 0, {}, {}, wireText(ItemKind::item),
-                             0, {}, 0, std::nullopt);
-  return ReceiptView(QStringLiteral("test-print"), std::nullopt, QString(), std::nullopt, false, {only},
-                     QStringLiteral("\u2014"), 0, 0, 0, 0, false, 0.0, 0, std::nullopt, 0, 0, 0, 0, 0, false,
-                     std::nullopt, std::move(staffName), false, std::nullopt, std::nullopt, std::nullopt,
-                     std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false, createdAt, {},
-                     std::nullopt, std::nullopt, {});
+  const ReceiptLineView only({.name = line, .qty = 1, .kind = wireText(ItemKind::item)});
+  return ReceiptView({.orderId = QStringLiteral("test-print"),
+                      .lines = {only},
+                      .methodLabel = QStringLiteral("\u2014"),
+                      .staffName = std::move(staffName),
+                      .createdAt = createdAt});
 }
 
 QCoro::Task<> SettingsNotifier::testPrint() {

@@ -31,7 +31,6 @@ struct SettingsState {
   DeviceConfigView config;
   PrinterBrand brand{};
   QList<DiagLogView> diagnostics = {};
-  quint32 pendingOutbox = 0;
   PrintState printState = PrintState::idle;
   std::optional<PrintFault> printFault = {};  // why the last test print failed, when the printer said
   // What the network printer said of itself after the last test print; none while printing, for another
@@ -39,24 +38,17 @@ struct SettingsState {
   std::optional<PrinterStatusView> printerCheck = {};
   QList<BtDevice> pairedDevices = {};
   bool scanningBt = false;
-  bool hasFloorTables = true;  // also when the floor could not be read
   std::optional<UiText> error = {};       // the refused sign-out
   std::optional<UiText> writeError = {};  // why the last device write failed or was refused
 
-  // Only writeError can be cleared through a change; error clears only with a load.
-  struct Change {
-    Given<DeviceConfigView> config = {};
-    Given<PrinterBrand> brand = {};
-    Given<QList<DiagLogView>> diagnostics = {};
-    Given<PrintState> printState = {};
-    Given<std::optional<PrintFault>> printFault = {};
-    Given<std::optional<PrinterStatusView>> printerCheck = {};
-    Given<QList<BtDevice>> pairedDevices = {};
-    Given<bool> scanningBt = {};
-    Given<std::optional<UiText>> error = {};  // only ever given a value
-    Given<std::optional<UiText>> writeError = {};
-  };
+  // A copy with the given fields replaced; the Change (each field above as a `Given`) is written from
+  // them. Only writeError is cleared through a change; error clears only with a load.
+  struct Change;
   SettingsState with(const Change& change) const;
+
+  // Set by a load, never through a change.
+  quint32 pendingOutbox = 0;
+  bool hasFloorTables = true;  // also when the floor could not be read
   bool operator==(const SettingsState&) const = default;
 };
 
@@ -117,3 +109,6 @@ QString printerAddressOf(const DeviceConfigView& config);
 QString roleLabel(KavroBridge& core, const QString& role);
 
 }  // namespace kavro
+
+// The Change of the states above, written from their fields.
+#include "feature_settings/settings_state_change.h"

@@ -403,7 +403,7 @@ void SyncSection::fillHealth(const SyncState& state, const SyncSectionLists& lis
   repairs_->setText(tr("sync.repaired") + QStringLiteral(" · ") + count(repairs));
   qint64 skew = 0;
   if (status) {
-    const LanStatusView none(false, 0, 0, std::nullopt, std::nullopt, false, false, false, 0);
+    const LanStatusView none({});
     const LanStatusView lan = lanActive ? readOr(none, [&] { return core->lanStatus(); }, "lan status") : none;
     const qint32 device = readOr(qint32(0), [&] { return core->clockSkewMinutes(); }, "clock skew");
     skew = device::effectiveClockSkewMinutes(lan, lanActive, device);

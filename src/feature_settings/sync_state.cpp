@@ -10,16 +10,6 @@ namespace kavro {
 
 NotifierProvider<SyncNotifier> syncProvider;
 
-SyncState SyncState::with(const Change& c) const {
-  SyncState next = *this;
-  c.outbox.applyTo(next.outbox);
-  c.status.applyTo(next.status);
-  c.pushing.applyTo(next.pushing);
-  c.recovering.applyTo(next.recovering);
-  c.recovered.applyTo(next.recovered);
-  return next;
-}
-
 quint32 SyncState::blocked() const {
   const sync::OutboxGroups g = groups();
   if (!g.held.isEmpty()) return quint32(g.held.size());

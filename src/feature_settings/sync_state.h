@@ -25,13 +25,9 @@ struct SyncState {
   bool recovering = false;  // a recovery of the own till's items runs
   std::optional<quint32> recovered;
 
-  struct Change {
-    Given<QList<OutboxItemView>> outbox = {};
-    Given<std::optional<SyncStatusView>> status = {};
-    Given<bool> pushing = {};
-    Given<bool> recovering = {};
-    Given<std::optional<quint32>> recovered = {};
-  };
+  // A copy with the given fields replaced; the Change (each field above as a `Given`) is written from
+  // them.
+  struct Change;
   SyncState with(const Change& change) const;
 
   sync::OutboxGroups groups() const { return sync::groupOutbox(outbox); }
@@ -67,3 +63,6 @@ class SyncNotifier : public Notifier<SyncState> {
 extern NotifierProvider<SyncNotifier> syncProvider;
 
 }  // namespace kavro
+
+// The Change of the states above, written from their fields.
+#include "feature_settings/sync_state_change.h"

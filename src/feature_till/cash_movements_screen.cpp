@@ -175,15 +175,11 @@ void AdvanceToPicker::rebuild() {
 void AdvanceToPicker::pick() {
   auto run = [](AdvanceToPicker* self, AliveToken alive) -> QCoro::Task<> {
     const std::shared_ptr<KavroBridge> core = self->ref_.read(bridgeProvider);
-    QList<BranchPersonView> people;
-    try {
-      QCoro::Task<QList<BranchPersonView>> reading = core->branchPeople();
-      people = co_await std::move(reading);
-    } catch (const KavroError& error) {
-      if (alive) self->ref_.notifier(cashMovementsProvider).fail(UiText::fromError(error));
-      co_return;
-    }
-    if (!alive) co_return;
+    QCoro::Task<std::optional<QList<BranchPersonView>>> reading =
+        self->ref_.notifier(cashMovementsProvider).branchPeople();
+    const std::optional<QList<BranchPersonView>> read = co_await std::move(reading);
+    if (!read || !alive) co_return;
+    const QList<BranchPersonView> people = *read;
     const QString none = trKey(*core, QStringLiteral("cash.expense_advance_none"));
     QCoro::Task<std::optional<BranchPersonView>> shown = showKavroSheet<BranchPersonView>(
         self,

@@ -13,22 +13,6 @@ namespace kavro {
 
 NotifierProvider<CashMovementsNotifier> cashMovementsProvider(Lifetime::autoDispose);
 
-CashMovementsState CashMovementsState::with(const Change& c) const {
-  CashMovementsState next = *this;
-  c.movements.applyTo(next.movements);
-  c.loading.applyTo(next.loading);
-  c.loadError.applyTo(next.loadError);
-  c.isIn.applyTo(next.isIn);
-  c.kind.applyTo(next.kind);
-  c.amountMinor.applyTo(next.amountMinor);
-  c.note.applyTo(next.note);
-  c.busy.applyTo(next.busy);
-  c.error.applyTo(next.error);
-  c.advanceTo.applyTo(next.advanceTo);
-  c.advanceToName.applyTo(next.advanceToName);
-  return next;
-}
-
 CashMovementsState CashMovementsNotifier::build(Ref& ref) {
   core_ = ref.read(bridgeProvider);
   clock().microtask([this, alive = alive()] {
@@ -119,6 +103,18 @@ QCoro::Task<bool> CashMovementsNotifier::record() {
 
 QString cashMovementTitle(KavroBridge& core, const CashMovementView& movement) {
   return till::movementTitle(movement, [&core](const QString& key) { return trKey(core, key); });
+}
+
+QCoro::Task<std::optional<QList<BranchPersonView>>> CashMovementsNotifier::branchPeople() {
+  const AliveToken alive = this->alive();
+  const std::shared_ptr<KavroBridge> core = ref().read(bridgeProvider);
+  try {
+    QCoro::Task<QList<BranchPersonView>> reading = core->branchPeople();
+    co_return co_await std::move(reading);
+  } catch (const KavroError& error) {
+    if (alive) fail(UiText::fromError(error));
+  }
+  co_return std::nullopt;
 }
 
 }  // namespace kavro

@@ -37,19 +37,9 @@ struct CashMovementsState {
 
   bool canRecord() const { return amountMinor > 0 && !note.trimmed().isEmpty() && !busy; }
 
-  struct Change {
-    Given<QList<CashMovementView>> movements = {};
-    Given<bool> loading = {};
-    Given<std::optional<UiText>> loadError = {};
-    Given<bool> isIn = {};
-    Given<CashMovementKind> kind = {};
-    Given<qint64> amountMinor = {};
-    Given<QString> note = {};
-    Given<bool> busy = {};
-    Given<std::optional<UiText>> error = {};
-    Given<std::optional<QString>> advanceTo = {};
-    Given<std::optional<QString>> advanceToName = {};
-  };
+  // A copy with the given fields replaced; the Change (each field above as a `Given`) is written from
+  // them.
+  struct Change;
   CashMovementsState with(const Change& change) const;
   bool operator==(const CashMovementsState&) const = default;
 };
@@ -63,6 +53,8 @@ class CashMovementsNotifier : public Notifier<CashMovementsState> {
   void setNote(const QString& note);
   void setAdvanceTo(std::optional<QString> id, std::optional<QString> name);
   void fail(UiText text);
+  // The branch's people an expense advance may go to; none when the core refused (said as a failure).
+  QCoro::Task<std::optional<QList<BranchPersonView>>> branchPeople();
   // True when the movement was recorded.
   QCoro::Task<bool> record();
 
@@ -75,3 +67,6 @@ extern NotifierProvider<CashMovementsNotifier> cashMovementsProvider;
 QString cashMovementTitle(KavroBridge& core, const CashMovementView& movement);
 
 }  // namespace kavro
+
+// The Change of the states above, written from their fields.
+#include "feature_till/cash_movements_state_change.h"

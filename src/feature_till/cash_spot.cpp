@@ -21,14 +21,6 @@ std::shared_ptr<KavroBridge> coreAt(QWidget* context) {
   return detail::readState<std::shared_ptr<KavroBridge>>(*containerFor(context), bridgeProvider.id);
 }
 
-QCoro::Task<> recordPrint(std::shared_ptr<KavroBridge> core, QString spotId) {
-  try {
-    co_await core->recordCashSpotPrint(spotId);
-  } catch (const BridgeException&) {
-    // A print record that fails is not shown.
-  }
-}
-
 }  // namespace
 
 ManagerPinAsker cashSpotPinAsker(QWidget* context) {
@@ -54,7 +46,7 @@ QCoro::Task<> showCashSpot(QWidget* context) {
   QCoro::Task<> sheet = showTillReportSheet(
       guard, {.report = std::make_shared<const TillReportView>(spot->report()),
               .titleKey = QStringLiteral("spot.title"),
-              .onPrinted = [core, spotId] { launch(recordPrint(core, spotId), "cash spot print record"); }});
+              .onPrinted = [core, spotId] { launch(recordSpotPrint(core, spotId), "cash spot print record"); }});
   co_await std::move(sheet);
   if (tickAlive) tick.bump();
 }

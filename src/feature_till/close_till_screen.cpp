@@ -311,7 +311,7 @@ void CloseMethodCheckForm::rebuild() {
   const std::shared_ptr<KavroBridge> core = bridge(ref_);
   KavroBridge& c = *core;
   const auto tr = [&c](const QString& key) { return trKey(c, key); };
-  const bool disagreed = check.status == QLatin1String("disagreed");
+  const bool disagreed = check.status == ReconcileStatus::disagreed;
   const bool rowError = attempted && disagreed && (check.note.trimmed().isEmpty() || !check.amountMinor);
   detail_->setText(till::checkRowDetail(method_, blind, tr, [&c](qint64 count) {
     return trCount(c, QStringLiteral("till.orders"), count);
@@ -336,7 +336,7 @@ void CloseMethodCheckForm::rebuild() {
                                  {}, QString(),
                                  [this](const QString& value) {
                                    CloseTillNotifier& close = ref_.notifier(closeTillProvider);
-                                   if (value == QLatin1String("checked")) close.markChecked(method_.methodId());
+                                   if (value == ReconcileStatus::checked) close.markChecked(method_.methodId());
                                    else close.markDisagreed(method_.methodId());
                                  },
                                  KavroSegmentStyle::buttons, false);

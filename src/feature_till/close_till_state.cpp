@@ -15,9 +15,9 @@ NotifierProvider<CloseTillNotifier> closeTillProvider(Lifetime::autoDispose);
 
 namespace {
 
-const QString kCounted = QStringLiteral("counted");
-const QString kChecked = QStringLiteral("checked");
-const QString kDisagreed = QStringLiteral("disagreed");
+const QString kCounted = wireText(ReconcileStatus::counted);
+const QString kChecked = wireText(ReconcileStatus::checked);
+const QString kDisagreed = wireText(ReconcileStatus::disagreed);
 
 // The core refused the close because the branch's last open till was not confirmed.
 bool lastTillRefused(const std::optional<UiText>& message) {
@@ -45,23 +45,6 @@ till::CloseForm CloseTillState::form(const QString& reason) const {
   if (preview) f.methods = preview->methods();
   f.checks = checks;
   return f;
-}
-
-CloseTillState CloseTillState::with(const Change& c) const {
-  CloseTillState next = *this;
-  c.blind.applyTo(next.blind);
-  c.figures.applyTo(next.figures);
-  c.countedMinor.applyTo(next.countedMinor);
-  c.loadError.applyTo(next.loadError);
-  c.closedTillId.applyTo(next.closedTillId);
-  c.busy.applyTo(next.busy);
-  c.error.applyTo(next.error);
-  c.report.applyTo(next.report);
-  c.preview.applyTo(next.preview);
-  c.checks.applyTo(next.checks);
-  c.attempted.applyTo(next.attempted);
-  c.orderCount.applyTo(next.orderCount);
-  return next;
 }
 
 CloseTillState CloseTillNotifier::build(Ref& ref) {

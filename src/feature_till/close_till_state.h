@@ -43,20 +43,9 @@ struct CloseTillState {
   // The form as validation and the close read it.
   till::CloseForm form(const QString& reason) const;
 
-  struct Change {
-    Given<bool> blind = {};
-    Given<std::optional<CloseTillPreviewView>> figures = {};
-    Given<std::optional<qint64>> countedMinor = {};
-    Given<std::optional<UiText>> loadError = {};
-    Given<std::optional<QString>> closedTillId = {};
-    Given<bool> busy = {};
-    Given<std::optional<UiText>> error = {};
-    Given<std::optional<TillReportView>> report = {};
-    Given<std::optional<CloseTillPreviewView>> preview = {};
-    Given<till::MethodChecks> checks = {};
-    Given<bool> attempted = {};
-    Given<std::optional<qint64>> orderCount = {};
-  };
+  // A copy with the given fields replaced; the Change (each field above as a `Given`) is written from
+  // them.
+  struct Change;
   CloseTillState with(const Change& change) const;
   bool operator==(const CloseTillState&) const = default;
 };
@@ -86,3 +75,6 @@ class CloseTillNotifier : public Notifier<CloseTillState> {
 extern NotifierProvider<CloseTillNotifier> closeTillProvider;
 
 }  // namespace kavro
+
+// The Change of the states above, written from their fields.
+#include "feature_till/close_till_state_change.h"

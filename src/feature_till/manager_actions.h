@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "core_bridge/generated/api/approvals.h"
+#include "feature_till/manager_actions_state.h"
 #include "state/provider.h"
 #include "state/widget_ref.h"
 
@@ -22,19 +23,6 @@ namespace kavro {
 class KavroBridge;
 class KavroButton;
 class NoticeBanner;
-
-class ManagerActionsNotifier : public Notifier<ManagerActionsView> {
- public:
-  ManagerActionsView build(Ref& ref) override;
-  // With a service-backed session the core first brings its flags up to date (a failure is ignored).
-  QCoro::Task<> refresh();
-  // Fails with the core's KavroError, and then reads nothing again.
-  QCoro::Task<BatchAuthorizeView> authorize(QString pin, QList<QString> actionIds);
-
- private:
-  std::shared_ptr<KavroBridge> core_;
-};
-extern NotifierProvider<ManagerActionsNotifier> managerActionsProvider;
 
 // The manager's PIN sheet of a batch: the trimmed PIN goes to `onSubmit`; completes with the outcome,
 // or none when the sheet was dismissed.

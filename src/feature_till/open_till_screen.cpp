@@ -170,7 +170,7 @@ OpenTillScreen::OpenTillScreen(QWidget* footer, QWidget* parent)
       reason_(new KavroTextController(QString(), this)),
       scroll_(new QScrollArea(this)),
       column_(new QWidget),
-      lock_(new TillLockNotice(TillLockView(false, QString(), QString(), QString(), true, false, std::nullopt))),
+      lock_(new TillLockNotice(TillLockView({.canOpen = true}))),
       notices_(new OpenTillNotices),
       form_(new OpeningForm(reason_)),
       switchOnly_(new SwitchPersonOnly),

@@ -29,20 +29,6 @@ bool hasSession(KavroBridge& core) {
 
 }  // namespace
 
-OpenTillState OpenTillState::with(const Change& c) const {
-  OpenTillState next = *this;
-  c.elsewhere.applyTo(next.elsewhere);
-  c.notice.applyTo(next.notice);
-  c.forceClosing.applyTo(next.forceClosing);
-  c.openingMinor.applyTo(next.openingMinor);
-  c.suggestedMinor.applyTo(next.suggestedMinor);
-  c.busy.applyTo(next.busy);
-  c.error.applyTo(next.error);
-  c.online.applyTo(next.online);
-  c.authPaused.applyTo(next.authPaused);
-  return next;
-}
-
 OpenTillState OpenTillNotifier::build(Ref& ref) {
   ref.listen(connectivityPulseProvider, [this](qint64) { launch(reflectStatus(), "open till status"); });
   clock().microtask([alive = alive(), this] {

@@ -21,7 +21,6 @@ namespace kavro {
 struct OpenTillState {
   std::optional<TillElsewhereView> elsewhere;  // the user's till, open on another device
   std::optional<OpenBillsNoticeView> notice;
-  bool canForceClose = false;  // "till.force_close", read once
   bool forceClosing = false;
   qint64 openingMinor = 0;    // 0 while the field is empty
   qint64 suggestedMinor = 0;  // from the last close
@@ -33,18 +32,13 @@ struct OpenTillState {
   // A positive suggestion that the amount differs from needs a reason.
   bool reasonNeeded() const { return suggestedMinor >= 1 && openingMinor != suggestedMinor; }
 
-  struct Change {  // every field but canForceClose
-    Given<std::optional<TillElsewhereView>> elsewhere = {};
-    Given<std::optional<OpenBillsNoticeView>> notice = {};
-    Given<bool> forceClosing = {};
-    Given<qint64> openingMinor = {};
-    Given<qint64> suggestedMinor = {};
-    Given<bool> busy = {};
-    Given<std::optional<UiText>> error = {};
-    Given<bool> online = {};
-    Given<bool> authPaused = {};
-  };
+  // A copy with the given fields replaced; the Change (each field above as a `Given`) is written from
+  // them.
+  struct Change;
   OpenTillState with(const Change& change) const;
+
+  // Read once, never changed.
+  bool canForceClose = false;  // "till.force_close", read once
   bool operator==(const OpenTillState&) const = default;
 };
 
@@ -74,3 +68,6 @@ class OpenTillNotifier : public Notifier<OpenTillState> {
 extern NotifierProvider<OpenTillNotifier> openTillProvider;
 
 }  // namespace kavro
+
+// The Change of the states above, written from their fields.
+#include "feature_till/open_till_state_change.h"

@@ -125,4 +125,11 @@ QCoro::Task<CloseOutcome> TillCloser::run(till::CloseForm form, std::optional<La
   co_return CloseOutcome{Result::closed, std::nullopt, *ownTillId};
 }
 
+QCoro::Task<> recordSpotPrint(std::shared_ptr<KavroBridge> core, QString spotId) {
+  try {
+    co_await core->recordCashSpotPrint(spotId);
+  } catch (const BridgeException&) {
+  }
+}
+
 }  // namespace kavro

@@ -54,6 +54,8 @@ QCoro::Task<std::optional<CloseTillPreviewView>> unlockCloseFigures(std::shared_
 
 // A cash spot check's report: nothing when the PIN was not given or the core refused (silently).
 QCoro::Task<std::optional<CashSpotView>> openCashSpot(std::shared_ptr<KavroBridge> core, ManagerPinAsker ask);
+// Records that the spot check's report printed; a record that fails is not shown.
+QCoro::Task<> recordSpotPrint(std::shared_ptr<KavroBridge> core, QString spotId);
 
 // What the close button needs of the page.
 struct CloseHooks {

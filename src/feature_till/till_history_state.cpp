@@ -16,18 +16,6 @@ namespace kavro {
 
 NotifierProvider<TillHistoryNotifier> tillHistoryProvider(Lifetime::autoDispose);
 
-TillHistoryState TillHistoryState::with(const Change& c) const {
-  TillHistoryState next = *this;
-  c.tills.applyTo(next.tills);
-  c.loading.applyTo(next.loading);
-  c.loadError.applyTo(next.loadError);
-  c.reportLoadingId.applyTo(next.reportLoadingId);
-  c.ordersByTill.applyTo(next.ordersByTill);
-  c.ordersErrors.applyTo(next.ordersErrors);
-  c.ordersLoadingId.applyTo(next.ordersLoadingId);
-  return next;
-}
-
 TillHistoryState TillHistoryNotifier::build(Ref& ref) {
   core_ = ref.read(bridgeProvider);
   clock().microtask([this, alive = alive()] {

@@ -33,15 +33,9 @@ struct TillHistoryState {
   QHash<QString, UiText> ordersErrors;
   std::optional<QString> ordersLoadingId;
 
-  struct Change {
-    Given<QList<TillSummaryView>> tills = {};
-    Given<bool> loading = {};
-    Given<std::optional<UiText>> loadError = {};
-    Given<std::optional<QString>> reportLoadingId = {};
-    Given<QHash<QString, QList<OrderSummaryView>>> ordersByTill = {};
-    Given<QHash<QString, UiText>> ordersErrors = {};
-    Given<std::optional<QString>> ordersLoadingId = {};
-  };
+  // A copy with the given fields replaced; the Change (each field above as a `Given`) is written from
+  // them.
+  struct Change;
   TillHistoryState with(const Change& change) const;
   bool operator==(const TillHistoryState&) const = default;
 };
@@ -68,3 +62,6 @@ extern NotifierProvider<TillHistoryNotifier> tillHistoryProvider;
 QString tillLengthText(KavroBridge& core, const TillSummaryView& till);
 
 }  // namespace kavro
+
+// The Change of the states above, written from their fields.
+#include "feature_till/till_history_state_change.h"

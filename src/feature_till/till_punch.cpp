@@ -19,7 +19,17 @@
 namespace kavro {
 
 TillPunchSheet::TillPunchSheet(QWidget* parent)
-    : QWidget(parent), ref_(this, [this] { rebuild(); }), pin_(new KavroTextController(QString(), this)) {
+    : QWidget(parent),
+      ref_(this, [this] { rebuild(); }),
+      pin_(new KavroTextController(QString(), this)),
+      acts_(ref_,
+            TillPunchViews{.punched = [this](TillPunchView punch) { KavroSheet::close(this, std::move(punch)); },
+                           .refused =
+                               [this] {
+                                 KavroHaptics::warning();
+                                 pin_->clear();
+                               }},
+            [this] { rebuild(); }) {
   setObjectName(QStringLiteral("till-punch-sheet"));
   auto* column = stretchedColumn(this, 12);
   column->setContentsMargins(24, 24, 24, 24);
@@ -57,39 +67,18 @@ void TillPunchSheet::rebuild() {
   findChild<KavroRoleText*>(QStringLiteral("till-punch.hint"))->setText(tr("staff.till_punch_hint"));
   field_->setHint(tr("staff.till_punch_pin"));
   field_->setAccessibleName(tr("staff.till_punch_pin"));
-  field_->setFieldEnabled(!busy_);
-  if (error_) banner_->setText(error_->of(*core));
-  banner_->setVisible(error_.has_value());
+  field_->setFieldEnabled(!acts_.busy());
+  if (acts_.error()) banner_->setText(acts_.error()->of(*core));
+  banner_->setVisible(acts_.error().has_value());
   button_->setLabel(tr("staff.till_punch"));
-  button_->setBusy(busy_);
+  button_->setBusy(acts_.busy());
 }
 
 void TillPunchSheet::go() {
-  if (busy_) return;
+  if (acts_.busy()) return;
   const QString pin = pin_->text();
   if (pin.trimmed().size() < kMinPin) return;
-  busy_ = true;
-  error_.reset();
-  rebuild();
-  auto run = [](TillPunchSheet* self, AliveToken alive, std::shared_ptr<KavroBridge> core,
-                QString pin) -> QCoro::Task<> {
-    try {
-      // Sent as typed: the PIN is the core's to read.
-      QCoro::Task<TillPunchView> punching = core->tillPunch(pin);
-      TillPunchView punch = co_await std::move(punching);
-      if (alive) KavroSheet::close(self, punch);  // busy stays while the sheet goes
-    } catch (const KavroError& error) {
-      KavroHaptics::warning();
-      if (!alive) co_return;
-      self->busy_ = false;
-      self->error_ = error.tag() == KavroError::Tag::offline
-                         ? UiText::fromKey(QStringLiteral("staff.till_punch_needs_connection"))
-                         : UiText::fromError(error);
-      self->pin_->clear();
-      self->rebuild();
-    }
-  };
-  launch(run(this, ref_.alive(), ref_.read(bridgeProvider), pin), "till punch");
+  launch(acts_.punch(pin), "till punch");
 }
 
 QCoro::Task<std::optional<TillPunchView>> showTillPunch(QWidget* context) {

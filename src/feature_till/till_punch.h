@@ -11,6 +11,7 @@
 
 #include "core_bridge/generated/api/till.h"
 #include "core_bridge/uitext.h"
+#include "feature_till/till_punch_controller.h"
 #include "state/widget_ref.h"
 
 namespace kavro {
@@ -28,7 +29,7 @@ class TillPunchSheet : public QWidget {
   explicit TillPunchSheet(QWidget* parent = nullptr);
   ~TillPunchSheet() override;
   void go();
-  bool busy() const { return busy_; }
+  bool busy() const { return acts_.busy(); }
   KavroField* pinField() const { return field_; }
   KavroButton* punchButton() const { return button_; }
   NoticeBanner* banner() const { return banner_; }
@@ -40,8 +41,7 @@ class TillPunchSheet : public QWidget {
   KavroField* field_;
   NoticeBanner* banner_;
   KavroButton* button_;
-  bool busy_ = false;
-  std::optional<UiText> error_;
+  TillPunchController acts_;
 };
 
 // The sheet; what it closed with, none when it was dismissed.

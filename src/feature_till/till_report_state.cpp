@@ -19,20 +19,6 @@ size_t qHash(const TillReportRequest& request, size_t seed) noexcept {
   return qHashMulti(seed, quintptr(request.report.get()), request.tillId.value_or(QString()), request.tillId.has_value());
 }
 
-TillReportSheetState TillReportSheetState::with(const Change& c) const {
-  TillReportSheetState next = *this;
-  c.loadError.applyTo(next.loadError);
-  c.ordersError.applyTo(next.ordersError);
-  c.report.applyTo(next.report);
-  c.takenAt.applyTo(next.takenAt);
-  c.orders.applyTo(next.orders);
-  c.expanded.applyTo(next.expanded);
-  c.print.applyTo(next.print);
-  c.printFault.applyTo(next.printFault);
-  c.figuresHidden.applyTo(next.figuresHidden);
-  return next;
-}
-
 TillReportSheetState TillReportNotifier::build(Ref& ref) {
   core_ = ref.read(bridgeProvider);
   printer_ = ref.read(printerServiceProvider);

@@ -47,17 +47,9 @@ struct TillReportSheetState {
   std::optional<PrintFault> printFault;          // a failed print's reason, when the printer gave one
   bool figuresHidden = false;
 
-  struct Change {
-    Given<std::optional<UiText>> loadError = {};
-    Given<std::optional<UiText>> ordersError = {};
-    Given<std::optional<TillReportView>> report = {};
-    Given<QString> takenAt = {};
-    Given<std::optional<QList<OrderSummaryView>>> orders = {};
-    Given<bool> expanded = {};
-    Given<TillPrintState> print = {};
-    Given<std::optional<PrintFault>> printFault = {};
-    Given<bool> figuresHidden = {};
-  };
+  // A copy with the given fields replaced; the Change (each field above as a `Given`) is written from
+  // them.
+  struct Change;
   TillReportSheetState with(const Change& change) const;
   bool operator==(const TillReportSheetState&) const = default;
 };
@@ -91,3 +83,6 @@ class TillReportNotifier : public Notifier<TillReportSheetState> {
 extern NotifierFamily<TillReportNotifier, TillReportRequest> tillReportProvider;
 
 }  // namespace kavro
+
+// The Change of the states above, written from their fields.
+#include "feature_till/till_report_state_change.h"

@@ -16,23 +16,6 @@ namespace kavro {
 
 NotifierProvider<TillNotifier> tillProvider(Lifetime::autoDispose);
 
-TillState TillState::with(const Change& c) const {
-  TillState next = *this;
-  c.loading.applyTo(next.loading);
-  c.branchTills.applyTo(next.branchTills);
-  c.notice.applyTo(next.notice);
-  c.forceClosingId.applyTo(next.forceClosingId);
-  c.report.applyTo(next.report);
-  c.stats.applyTo(next.stats);
-  c.queuedOrders.applyTo(next.queuedOrders);
-  c.movements.applyTo(next.movements);
-  c.isManager.applyTo(next.isManager);
-  c.canForceClose.applyTo(next.canForceClose);
-  c.drawers.applyTo(next.drawers);
-  c.drawerReportLoadingId.applyTo(next.drawerReportLoadingId);
-  return next;
-}
-
 QList<TillSummaryView> openDrawersFirst(const QList<TillSummaryView>& tills) {
   QList<TillSummaryView> out;
   for (const TillSummaryView& t : tills)

@@ -36,20 +36,9 @@ struct TillState {
   QList<TillSummaryView> drawers;  // open ones first
   std::optional<QString> drawerReportLoadingId;
 
-  struct Change {
-    Given<bool> loading = {};
-    Given<QList<BranchOpenTillView>> branchTills = {};
-    Given<std::optional<OpenBillsNoticeView>> notice = {};
-    Given<std::optional<QString>> forceClosingId = {};
-    Given<std::optional<TillReportView>> report = {};
-    Given<std::optional<TillStatsView>> stats = {};
-    Given<int> queuedOrders = {};
-    Given<QList<CashMovementView>> movements = {};
-    Given<bool> isManager = {};
-    Given<bool> canForceClose = {};
-    Given<QList<TillSummaryView>> drawers = {};
-    Given<std::optional<QString>> drawerReportLoadingId = {};
-  };
+  // A copy with the given fields replaced; the Change (each field above as a `Given`) is written from
+  // them.
+  struct Change;
   TillState with(const Change& change) const;
   bool operator==(const TillState&) const = default;
 };
@@ -75,3 +64,6 @@ class TillNotifier : public Notifier<TillState> {
 extern NotifierProvider<TillNotifier> tillProvider;
 
 }  // namespace kavro
+
+// The Change of the states above, written from their fields.
+#include "feature_till/till_state_change.h"

@@ -10,9 +10,8 @@
 #include <optional>
 
 #include "core_bridge/generated/api/sync.h"
-#include "state/provider.h"
+#include "feature_till/till_sync_state.h"
 #include "state/widget_ref.h"
-#include "toolkit/clock.h"
 
 namespace kavro {
 
@@ -20,25 +19,6 @@ class KavroButton;
 class KavroSpinner;
 class KavroGlyphIcon;
 class KavroRoleText;
-
-struct TillSyncState {
-  std::optional<TillOpenSyncView> view;
-  bool retrying = false;
-  bool operator==(const TillSyncState&) const = default;
-};
-
-class TillSyncNotifier : public Notifier<TillSyncState> {
- public:
-  TillSyncState build(Ref& ref) override;
-  // Rereads the status; a failed read keeps the last one.
-  void read();
-  // One sync pass at a time (its failure ends it like a success), then a read.
-  QCoro::Task<> retry();
-};
-extern NotifierProvider<TillSyncNotifier> tillSyncProvider;
-
-// Not done, or done less than 60 s before `now`; never without a till id.
-bool tillSyncShowsInHeader(const TillOpenSyncView& view, WallTime now);
 
 // The strip; in the header it follows tillSyncShowsInHeader at each build (it keeps no timer, so a
 // finished strip leaves at the header's first rebuild after the minute). A live region: its accessible

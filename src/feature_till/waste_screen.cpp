@@ -30,8 +30,6 @@ namespace kavro {
 
 namespace {
 
-const QString kRecordAct = QStringLiteral("inventory.waste.record");
-
 // A wrap of chips, one per label, the one equal to `selected` drawn selected.
 QWidget* chipWrap(const QStringList& labels, const QStringList& values, const QString& selected,
                   const std::function<void(const QString&)>& onPick, const QString& namePrefix) {
@@ -46,11 +44,6 @@ QWidget* chipWrap(const QStringList& labels, const QStringList& values, const QS
     flow->addWidget(chip);
   }
   return wrap;
-}
-
-QCoro::Task<ApprovalView> approveWasteWith(std::shared_ptr<KavroBridge> core, QString pin, WasteInput input) {
-  QCoro::Task<ApprovalView> approving = core->approveWaste(pin, input);
-  co_return co_await std::move(approving);
 }
 
 }  // namespace
@@ -70,6 +63,7 @@ QList<KavroSegmentItem<QString>> wasteKinds(KavroBridge& core) {
 WasteScreen::WasteScreen(QWidget* parent)
     : QWidget(parent),
       ref_(this, [this] { rebuild(); }),
+      acts_(ref_, [this](ManagerAct act) { return askManager(this, std::move(act)); }, [this] { rebuild(); }),
       search_(new KavroTextController(QString(), this)),
       quantity_(new KavroTextController(QString(), this)),
       note_(new KavroTextController(QString(), this)) {
@@ -78,10 +72,10 @@ WasteScreen::WasteScreen(QWidget* parent)
   // Each change of the search or the quantity reads the results and the preview again.
   connect(search_, &KavroTextController::textChanged, this, [this] { rebuild(); });
   connect(quantity_, &KavroTextController::textChanged, this, [this](const QString& text) {
-    form_.quantityText = text;
+    acts_.setQuantityText(text);
     rebuild();
   });
-  connect(note_, &KavroTextController::textChanged, this, [this](const QString& text) { form_.note = text; });
+  connect(note_, &KavroTextController::textChanged, this, [this](const QString& text) { acts_.setNote(text); });
   whenPlaced(this, [this] {
     textsIn_ = ref_.read(localeGenerationProvider);
     const std::shared_ptr<KavroBridge> core = bridge(ref_);
@@ -101,7 +95,7 @@ WasteScreen::WasteScreen(QWidget* parent)
     success_->setIcon(QStringLiteral("checkmark.circle"));
     success_->setObjectName(QStringLiteral("waste.success"));
 
-    kind_ = new KavroSegmented<QString>(wasteKinds(*core), form_.kind, [this](const QString& kind) { setKind(kind); },
+    kind_ = new KavroSegmented<QString>(wasteKinds(*core), acts_.form().kind, [this](const QString& kind) { setKind(kind); },
                                         KavroSegmentStyle::buttons, false);
     kind_->setObjectName(QStringLiteral("waste.kind"));
     searchField_ = field(search_, KavroFieldKind::search, KavroGlyph::search, "waste.search");
@@ -180,57 +174,29 @@ QWidget* WasteScreen::makeFailurePage() {
 }
 
 std::optional<WasteInput> WasteScreen::input() const {
-  return waste::buildInput(form_);
+  return acts_.input();
 }
 
 void WasteScreen::setKind(const QString& kind) {
-  form_.kind = kind;
-  form_.targetId.reset();
-  targetName_.reset();
-  sizes_.clear();
-  form_.size.reset();
-  units_ = {waste::kPieces};
-  form_.unit = waste::kPieces;
-  error_.reset();
+  acts_.setKind(kind);
   search_->clear();
-  rebuild();
 }
 
-void WasteScreen::pickItem(const WasteItemView& item) {
-  form_.targetId = item.id();
-  targetName_ = item.name();
-  sizes_ = item.sizes();
-  form_.size = sizes_.isEmpty() ? std::nullopt : std::optional<QString>(sizes_.first());
-  units_ = {waste::kPieces};
-  form_.unit = waste::kPieces;
-  error_.reset();
-  recorded_.reset();
-  rebuild();
-}
+void WasteScreen::pickItem(const WasteItemView& item) { acts_.pickItem(item); }
 
-void WasteScreen::pickIngredient(const WasteIngredientView& ingredient) {
-  form_.targetId = ingredient.id();
-  targetName_ = ingredient.name();
-  sizes_.clear();
-  form_.size.reset();
-  units_ = ingredient.units();
-  form_.unit = ingredient.defaultUnit();
-  error_.reset();
-  recorded_.reset();
-  rebuild();
-}
+void WasteScreen::pickIngredient(const WasteIngredientView& ingredient) { acts_.pickIngredient(ingredient); }
 
-void WasteScreen::setReason(const QString& code) {
-  form_.reason = code;
-  rebuild();
-}
+void WasteScreen::setReason(const QString& code) { acts_.setReason(code); }
 
 void WasteScreen::rebuild() {
   if (!page_) return;
   const std::shared_ptr<KavroBridge> core = bridge(ref_);
   const auto tr = [&](const char* key) { return trKey(*core, QString::fromLatin1(key)); };
   const QString currency = shellCurrency(ref_.watch(shellProvider));
-  const bool items = form_.kind == waste::kMenuItem;
+  const waste::WasteForm& form = acts_.form();
+  const QStringList& sizes = acts_.sizes();
+  const QStringList& units = acts_.units();
+  const bool items = form.kind == waste::kMenuItem;
   // The page's own texts, again after a language change.
   if (const qint64 generation = ref_.watch(localeGenerationProvider); generation != textsIn_) {
     textsIn_ = generation;
@@ -252,9 +218,9 @@ void WasteScreen::rebuild() {
   failed_->hide();
   page_->show();
 
-  success_->setVisible(recorded_.has_value());
-  if (recorded_) success_->setText(*recorded_);
-  static_cast<KavroSegmented<QString>*>(kind_)->setValue(form_.kind);
+  success_->setVisible(acts_.recorded().has_value());
+  if (acts_.recorded()) success_->setText(*acts_.recorded());
+  static_cast<KavroSegmented<QString>*>(kind_)->setValue(form.kind);
 
   emptyLayout(results_->layout(), Emptying::deleteLater);
   const qsizetype count = items ? itemResults.size() : ingredientResults.size();
@@ -273,7 +239,7 @@ void WasteScreen::rebuild() {
       auto* row = new KavroListRow({.variant = KavroListRowVariant::pick,
                                     .title = name,
                                     .onTap = std::move(pick),
-                                    .selected = form_.targetId == id,
+                                    .selected = form.targetId == id,
                                     .showChevron = false});
       row->setObjectName(QStringLiteral("waste.result.") + id);
       list->layout()->addWidget(row);
@@ -284,22 +250,19 @@ void WasteScreen::rebuild() {
   }
 
   emptyLayout(sizesBox_->layout(), Emptying::deleteLater);
-  sizesBox_->setVisible(form_.targetId && !sizes_.isEmpty());
-  if (form_.targetId && !sizes_.isEmpty()) {
+  sizesBox_->setVisible(form.targetId && !sizes.isEmpty());
+  if (form.targetId && !sizes.isEmpty()) {
     sizesBox_->layout()->addWidget(new KavroSectionHeader(tr("waste.size")));
-    sizesBox_->layout()->addWidget(chipWrap(sizes_, sizes_, form_.size.value_or(QString()), [this](const QString& size) {
-      form_.size = size;
-      rebuild();
-    }, QStringLiteral("waste.size.")));
+    sizesBox_->layout()->addWidget(chipWrap(sizes, sizes, form.size.value_or(QString()),
+                                            [this](const QString& size) { acts_.pickSize(size); },
+                                            QStringLiteral("waste.size.")));
   }
 
   emptyLayout(unitsBox_->layout(), Emptying::deleteLater);
-  unitsBox_->setVisible(units_.size() >= 2);
-  if (units_.size() >= 2) {
-    unitsBox_->layout()->addWidget(chipWrap(units_, units_, form_.unit, [this](const QString& unit) {
-      form_.unit = unit;
-      rebuild();
-    }, QStringLiteral("waste.unit.")));
+  unitsBox_->setVisible(units.size() >= 2);
+  if (units.size() >= 2) {
+    unitsBox_->layout()->addWidget(chipWrap(units, units, form.unit, [this](const QString& unit) { acts_.pickUnit(unit); },
+                                            QStringLiteral("waste.unit.")));
   }
 
   emptyLayout(reasonsBox_->layout(), Emptying::deleteLater);
@@ -311,7 +274,7 @@ void WasteScreen::rebuild() {
     reasonCodes << reason.code();
   }
   reasonsBox_->layout()->addWidget(
-      chipWrap(reasonLabels, reasonCodes, form_.reason, [this](const QString& code) { setReason(code); },
+      chipWrap(reasonLabels, reasonCodes, form.reason, [this](const QString& code) { setReason(code); },
                QStringLiteral("waste.reason.")));
 
   // The preview: what the write-off takes and is worth; none when the core cannot tell.
@@ -351,64 +314,26 @@ void WasteScreen::rebuild() {
     preview_->layout()->addWidget(card);
   }
 
-  errorBanner_->setVisible(error_.has_value());
-  if (error_) errorBanner_->setText(error_->of(*core));
+  errorBanner_->setVisible(acts_.error().has_value());
+  if (acts_.error()) errorBanner_->setText(acts_.error()->of(*core));
   record_->setLabel(tr("waste.record"));
-  record_->setBusy(busy_);
-  record_->setButtonEnabled(entry.has_value() && !form_.reason.isEmpty());
+  record_->setBusy(acts_.busy());
+  record_->setButtonEnabled(entry.has_value() && !form.reason.isEmpty());
 }
 
 QCoro::Task<> WasteScreen::record() {
-  const std::optional<WasteInput> entry = input();
-  if (busy_ || !entry || form_.reason.isEmpty()) co_return;
   const AliveToken alive = ref_.alive();
-  const std::shared_ptr<KavroBridge> core = ref_.read(bridgeProvider);
-  busy_ = true;
-  error_.reset();
+  QCoro::Task<waste::RecordOutcome> recording = acts_.record();
+  const waste::RecordOutcome outcome = co_await std::move(recording);
+  if (outcome == waste::RecordOutcome::failed) KavroHaptics::warning();
+  if (outcome != waste::RecordOutcome::recorded) co_return;
+  KavroHaptics::impact();
+  if (!alive) co_return;
+  // Each clear reads the page again through its field's change.
+  quantity_->clear();
+  note_->clear();
+  search_->clear();
   rebuild();
-  const WasteInput sent = *entry;
-  try {
-    const WastePreviewView preview = core->previewWaste(sent);
-    std::optional<QString> refusal;
-    ApprovalAsker ask = askManager(this, ManagerAct{.act = kRecordAct, .approve = [sent](std::shared_ptr<KavroBridge> c, QString pin) {
-      return approveWasteWith(std::move(c), std::move(pin), sent);
-    }});
-    QCoro::Task<ActClearance> clearing =
-        clearAct(preview.decision(), std::move(ask), [&refusal](const QString& detail) { refusal = detail; });
-    const ActClearance clearance = co_await std::move(clearing);
-    if (!clearance.ok) {
-      // A closed approval sheet records nothing and says nothing; a refusal shows its reason.
-      if (alive) {
-        busy_ = false;
-        if (refusal) error_ = UiText::fromText(*refusal);
-        rebuild();
-      }
-      co_return;
-    }
-    const std::optional<ApprovalView> approval = clearance.approval;
-    QCoro::Task<WasteRecordedView> recording = core->recordWaste(sent, approval);
-    const WasteRecordedView recorded = co_await std::move(recording);
-    KavroHaptics::impact();
-    if (!alive) co_return;
-    busy_ = false;
-    recorded_ = trKey(*core, QStringLiteral("waste.recorded")) + QStringLiteral(" \u00b7 ") + recorded.summary();
-    form_.targetId.reset();
-    targetName_.reset();
-    sizes_.clear();
-    form_.size.reset();
-    form_.reason.clear();
-    // Each clear reads the page again through its field's change.
-    quantity_->clear();
-    note_->clear();
-    search_->clear();
-    rebuild();
-  } catch (const KavroError& error) {
-    KavroHaptics::warning();
-    if (!alive) co_return;
-    busy_ = false;
-    error_ = refusalText(error);
-    rebuild();
-  }
 }
 
 }  // namespace kavro

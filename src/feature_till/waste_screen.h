@@ -1,8 +1,7 @@
 #pragma once
 // Recording waste: a menu item in one of its sizes or an ingredient, a quantity in a unit, a reason
-// and a note. The core's preview shows what the write-off takes from stock and what it is worth;
-// recording asks the core's decision first and, when a manager must approve, the approval sheet.
-// Everything lives in the page: leaving it drops the entry.
+// and a note. The core's preview shows what the write-off takes from stock and what it is worth; the
+// entry and the record are the page's controller's (`waste_controller.h`).
 
 #include <QCoro/QCoroTask>
 
@@ -14,6 +13,7 @@
 
 #include "core_bridge/generated/api/waste.h"
 #include "core_bridge/uitext.h"
+#include "feature_till/waste_controller.h"
 #include "records/waste_rules.h"
 #include "state/widget_ref.h"
 
@@ -43,11 +43,11 @@ class WasteScreen : public QWidget {
   void setReason(const QString& code);
   QCoro::Task<> record();
 
-  const waste::WasteForm& form() const { return form_; }
-  const QStringList& units() const { return units_; }
-  bool busy() const { return busy_; }
-  const std::optional<UiText>& error() const { return error_; }
-  const std::optional<QString>& recorded() const { return recorded_; }
+  const waste::WasteForm& form() const { return acts_.form(); }
+  const QStringList& units() const { return acts_.units(); }
+  bool busy() const { return acts_.busy(); }
+  const std::optional<UiText>& error() const { return acts_.error(); }
+  const std::optional<QString>& recorded() const { return acts_.recorded(); }
   KavroTextController* searchText() const { return search_; }
   KavroTextController* quantityText() const { return quantity_; }
   KavroTextController* noteText() const { return note_; }
@@ -63,13 +63,7 @@ class WasteScreen : public QWidget {
   QWidget* makeFailurePage();
   WidgetRef ref_;
   qint64 textsIn_ = 0;  // the language generation the page's texts were read in
-  waste::WasteForm form_;
-  std::optional<QString> targetName_;
-  QStringList sizes_;
-  QStringList units_{waste::kPieces};
-  bool busy_ = false;
-  std::optional<UiText> error_;
-  std::optional<QString> recorded_;
+  waste::WasteController acts_;
   KavroTextController* search_;
   KavroTextController* quantity_;
   KavroTextController* note_;

@@ -1,25 +1,21 @@
 #pragma once
-// The cart's notes: the order note and the kitchen note of the whole cart (read once per cart and
-// line count, read again after a save), their editors, the line's kitchen-note editor, and the notes
-// block under the cart's lines.
-
-#include <QCoro/QCoroTask>
+// The cart's notes: the order note and the kitchen note of the whole cart, read once per cart and
+// line count and read again after a save. Their editors and the notes block under the cart's lines
+// are the selling screens' (feature_order/cart_note_editors.h).
 
 #include <QString>
-#include <QWidget>
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
 #include "app_core/value_notifiers.h"
-#include "core_bridge/generated/api/cart.h"
 #include "state/async_provider.h"
-#include "state/widget_ref.h"
 
 namespace kavro {
 
-class KavroClippedText;
-class KavroGlyphIcon;
+class KavroBridge;
 
 // (table id, the cart's line count: part of the key only, so a new line reads again) -> the note.
 using CartNoteKey = std::pair<std::optional<QString>, int>;
@@ -29,38 +25,14 @@ extern FutureFamily<std::optional<QString>, CartNoteKey> cartKitchenNoteProvider
 extern NotifierProvider<CounterNotifier> cartNotesReadTickProvider;
 extern NotifierProvider<CounterNotifier> cartKitchenNotesReadTickProvider;
 
-// Each opens its editor and completes once it closed and the note, if saved, is stored. A blank note
-// is sent as none. A failed read or save is said; a failed save opens the editor again with the text.
-QCoro::Task<> editCartNote(QWidget* context, WidgetRef& ref, std::optional<QString> tableId);
-QCoro::Task<> editCartKitchenNote(QWidget* context, WidgetRef& ref, std::optional<QString> tableId);
-// Then the cart is read again, so the line shows its note.
-QCoro::Task<> editLineKitchenNote(QWidget* context, WidgetRef& ref, CartLineView line, std::optional<QString> tableId);
-
-// The editor sheet's content: title, the note field (prefilled, focused once the sheet came in) and
-// the save button, which closes the sheet with the field's text.
-class NoteEditor : public QWidget {
- public:
-  NoteEditor(const QString& title, const QString& hint, const QString& text, const QString& saveLabel,
-             QWidget* parent = nullptr);
+// What a note's editor reads and stores, for the cart of `tableId` (none: the counter's). The editors
+// are widgets: the core is reached from here.
+struct CartNoteIo {
+  std::function<QCoro::Task<std::optional<QString>>()> read;  // empty: the editor starts from its prefill
+  std::function<QCoro::Task<>(std::optional<QString>)> write;  // none clears the note
 };
-
-// The order note's row ("cart-note-order-text") and the kitchen note's ("cart-note-kitchen-text", in
-// the warning colour), each opening its editor; nothing when neither note has text.
-class CartNotes : public QWidget {
- public:
-  CartNotes(std::optional<QString> tableId, int lineCount, QWidget* parent = nullptr);
-  void setLineCount(int lineCount);
-
- private:
-  class Row;
-  void rebuild();
-
-  WidgetRef ref_;
-  std::optional<QString> tableId_;
-  int lineCount_;
-  bool wired_ = false;
-  Row* order_;
-  Row* kitchen_;
-};
+CartNoteIo cartNoteIo(std::shared_ptr<KavroBridge> core, std::optional<QString> tableId);
+CartNoteIo cartKitchenNoteIo(std::shared_ptr<KavroBridge> core, std::optional<QString> tableId);
+CartNoteIo lineKitchenNoteIo(std::shared_ptr<KavroBridge> core, std::optional<QString> tableId, QString lineKey);
 
 }  // namespace kavro

@@ -151,7 +151,7 @@ QCoro::Task<CartChangeOutcome> CartRefresher::refreshAfter(Change call, CartChan
   }
 
   // Six zeros when the core cannot give them: nothing is charged from totals that no longer match.
-  CartTotals totals(0, 0, 0, 0, 0, 0);
+  CartTotals totals({});
   try {
     totals = co_await core_->cartTotals(cartId_);
   } catch (const KavroError& e) {

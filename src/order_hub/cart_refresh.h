@@ -30,9 +30,8 @@ class KavroBridge;
 // What the cart column shows.
 struct CartShown {
   QList<CartLineView> lines;
-  CartTotals totals{0, 0, 0, 0, 0, 0};
-  CartMeta meta{QString(), std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                std::nullopt};
+  CartTotals totals{CartTotals::Fields{}};
+  CartMeta meta{CartMeta::Fields{}};
   QList<AppliedDealView> appliedDeals;
   QList<DealSuggestion> suggestions;
   bool loaded = false;  // a load has shown everything once

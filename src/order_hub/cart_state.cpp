@@ -69,8 +69,14 @@ CartMeta cartMetaWith(const CartMeta& meta, const CartMetaEdit& edit) {
   edit.guestName.applyTo(guestName);
   edit.startedAt.applyTo(startedAt);
   edit.customerId.applyTo(customerId);
-  return CartMeta(edit.name.value_or(meta.name()), draftId, bookingId, tableLabel, guestName, startedAt, meta.covers(),
-                  customerId);
+  return CartMeta({.name = edit.name.value_or(meta.name()),
+                   .draftId = draftId,
+                   .bookingId = bookingId,
+                   .tableLabel = tableLabel,
+                   .guestName = guestName,
+                   .startedAt = startedAt,
+                   .covers = meta.covers(),
+                   .customerId = customerId});
 }
 
 // ---- CartNotifier ----------------------------------------------------------------------------------
@@ -365,8 +371,8 @@ QCoro::Task<std::optional<QString>> readCartDiscountShort(Ref& ref, const CartDi
   const std::optional<CartDiscountView> discount =
       co_await quietly<CartDiscountView>(report, [&] { return core->cartDiscount(tableId); });
   if (!discount) co_return std::nullopt;
-  if (discount->kind() == QLatin1String("manual_percent")) co_return checkout::percentLabel(discount->percentBps().value_or(0));
-  if (discount->kind() != QLatin1String("preset")) co_return std::nullopt;
+  if (discount->kind() == CartDiscountKind::manualPercent) co_return checkout::percentLabel(discount->percentBps().value_or(0));
+  if (discount->kind() != CartDiscountKind::preset) co_return std::nullopt;
   const std::optional<QList<DiscountView>> presets =
       co_await quietly<QList<DiscountView>>(report, [&] { return core->listDiscounts(); });
   if (!presets) co_return std::nullopt;

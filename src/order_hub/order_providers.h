@@ -222,9 +222,8 @@ struct CartState {
 
   std::optional<QString> tableId;  // none: the counter cart
   QList<CartLineView> lines;
-  CartTotals totals{0, 0, 0, 0, 0, 0};
-  CartMeta meta{QString(), std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                std::nullopt};
+  CartTotals totals{CartTotals::Fields{}};
+  CartMeta meta{CartMeta::Fields{}};
   std::optional<QString> activeTicketId;  // the open ticket the next fired round joins
   int firedSeq = 0;
   bool isBusy = false;  // a fire runs

@@ -62,7 +62,7 @@ QString percentText(double fraction) {
 }
 
 QString discountLabel(const DiscountView& discount) {
-  if (discount.kind() != QLatin1String("percentage")) return discount.name();
+  if (discount.kind() != DiscountKind::percentage) return discount.name();
   return discount.name() + QLatin1Char(' ') + percentText(discount.value()) + QLatin1Char('%');
 }
 

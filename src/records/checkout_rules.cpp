@@ -222,15 +222,15 @@ QString percentLabel(qint64 bps) {
 
 std::optional<DiscountAsk> discountAsk(const QString& kind, const std::optional<QString>& presetId, qint64 amountMinor,
                                        const QString& typedPercent) {
-  if (kind == QLatin1String("preset")) {
+  if (kind == CartDiscountKind::preset) {
     if (!presetId) return std::nullopt;
     return DiscountAsk{kind, presetId, std::nullopt, std::nullopt};
   }
-  if (kind == QLatin1String("manual_amount")) {
+  if (kind == CartDiscountKind::manualAmount) {
     if (amountMinor < 1) return std::nullopt;
     return DiscountAsk{kind, std::nullopt, amountMinor, std::nullopt};
   }
-  if (kind == QLatin1String("manual_percent")) {
+  if (kind == CartDiscountKind::manualPercent) {
     const std::optional<qint64> bps = percentBps(typedPercent);
     if (!bps) return std::nullopt;
     return DiscountAsk{kind, std::nullopt, std::nullopt, bps};
@@ -314,10 +314,16 @@ std::optional<CheckoutInput> checkoutInput(const Tender& t, const SaleExtras& ex
   const std::optional<QString> method = saleMethodId(t);
   if (!method) return std::nullopt;
   const bool redeems = !extras.redemptions.isEmpty();
-  return CheckoutInput(*method, tenderedToSend(t), t.tipMinor, tipMethodToSend(t), extras.customerName,
-                       t.splitMode ? splitLegs(t.splitAmounts) : QList<CheckoutSplit>{},
-                       redeems ? extras.loyaltyMemberId : std::nullopt, extras.redemptions, extras.dineIn,
-                       extras.customerId);
+  return CheckoutInput({.methodId = *method,
+                        .tenderedMinor = tenderedToSend(t),
+                        .tipMinor = t.tipMinor,
+                        .tipMethodId = tipMethodToSend(t),
+                        .customerName = extras.customerName,
+                        .splits = t.splitMode ? splitLegs(t.splitAmounts) : QList<CheckoutSplit>{},
+                        .loyaltyMemberId = redeems ? extras.loyaltyMemberId : std::nullopt,
+                        .redemptions = extras.redemptions,
+                        .dineIn = extras.dineIn,
+                        .customerId = extras.customerId});
 }
 
 }  // namespace kavro::checkout

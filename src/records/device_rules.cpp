@@ -121,11 +121,11 @@ bool showsClockSkewBanner(qint64 skewMinutes) {
 }
 
 bool blockerIsDanger(const ReconfigureBlockerView& blocker) {
-  return blocker.kind() == QStringLiteral("dead");
+  return blocker.kind() == BlockerKind::dead;
 }
 
 bool blockerShowsLock(const ReconfigureBlockerView& blocker) {
-  return blocker.kind() == QStringLiteral("till_open");
+  return blocker.kind() == BlockerKind::tillOpen;
 }
 
 QString blockerIdentity(const ReconfigureBlockerView& blocker) {

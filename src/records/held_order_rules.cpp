@@ -44,8 +44,11 @@ HeldParkInput parkInputOf(const CartMeta& meta) {
 
 StaffDrinkInput staffDrinkInputOf(const CartLineView& line, const QString& note) {
   const std::optional<QString> marked = line.staffDrink() ? std::optional<QString>(line.lineKey()) : std::nullopt;
-  return StaffDrinkInput(line.itemId(), line.sizeLabel(), quint32(std::clamp<qint64>(line.qty(), 0, UINT32_MAX)), note,
-                         marked);
+  return StaffDrinkInput({.itemId = line.itemId(),
+                          .sizeLabel = line.sizeLabel(),
+                          .qty = quint32(std::clamp<qint64>(line.qty(), 0, UINT32_MAX)),
+                          .note = note,
+                          .markedLineKey = marked});
 }
 
 QString staffDrinkErrorText(KavroBridge& core, const KavroError& error) {

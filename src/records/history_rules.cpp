@@ -48,9 +48,9 @@ QString saleTitle(TextLookup tr, const OrderSummaryView& sale) {
 }
 
 QString orderTypeLabel(TextLookup tr, const QString& orderType) {
-  if (orderType == QLatin1String("dine_in")) return tr(QStringLiteral("history.type.dine_in"));
-  if (orderType == QLatin1String("takeaway")) return tr(QStringLiteral("history.type.takeaway"));
-  if (orderType == QLatin1String("delivery")) return tr(QStringLiteral("history.type.online"));
+  if (orderType == OrderType::dineIn) return tr(QStringLiteral("history.type.dine_in"));
+  if (orderType == OrderType::takeaway) return tr(QStringLiteral("history.type.takeaway"));
+  if (orderType == OrderType::delivery) return tr(QStringLiteral("history.type.online"));
   return orderType;
 }
 
@@ -71,11 +71,11 @@ std::optional<StatusTone> SaleStatus::rail() const {
 
 SaleStatus saleStatus(const OrderSummaryView& sale) {
   SaleStatus s;
-  if (sale.status() == QLatin1String("voided")) {
+  if (sale.status() == OrderStatus::voided) {
     s = status(SaleState::voided, "history.voided", StatusTone::neutral, StatusGlyph::close);
     s.hint = UiText::fromKey(QStringLiteral("history.voided_hint"));
     s.voidRefusal = UiText::fromKey(QStringLiteral("history.void_cannot_voided"));
-  } else if (sale.status() == QLatin1String("failed")) {
+  } else if (sale.status() == OrderStatus::failed) {
     s = status(SaleState::failed, "history.failed", StatusTone::danger);
     s.hint = UiText::fromKey(QStringLiteral("history.failed_hint"));
     s.voidRefusal = UiText::fromKey(QStringLiteral("history.void_cannot_failed"));
@@ -83,9 +83,9 @@ SaleStatus saleStatus(const OrderSummaryView& sale) {
     s = status(SaleState::queued, "history.queued", StatusTone::warning, StatusGlyph::half);
     s.hint = UiText::fromKey(QStringLiteral("history.queued_hint"));
     s.voidRefusal = UiText::fromKey(QStringLiteral("history.void_cannot_queued"));
-  } else if (sale.status() == QLatin1String("refunded")) {
+  } else if (sale.status() == OrderStatus::refunded) {
     s = status(SaleState::settled, "history.refunded", StatusTone::danger);
-  } else if (sale.status() == QLatin1String("partially_refunded")) {
+  } else if (sale.status() == OrderStatus::partiallyRefunded) {
     s = status(SaleState::settled, "history.status_part_refunded", StatusTone::warning);
   } else if (sale.priceFlagged()) {
     s = status(SaleState::settled, "history.price_flagged", StatusTone::warning, StatusGlyph::percent);

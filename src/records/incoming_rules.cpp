@@ -15,7 +15,7 @@ qint64 ageMinutes(const QString& createdAt, WallTime now, qint32 skewMinutes) {
 }
 
 bool isReady(const KdsTicketView& ticket) {
-  if (ticket.status() == QLatin1String("ready")) return true;
+  if (ticket.status() == KdsTicketStatus::ready) return true;
   for (const KdsLineView& line : ticket.lines())
     if (!line.bumped()) return false;
   return true;
@@ -35,7 +35,7 @@ QString title(const KdsTicketView& ticket) {
 }
 
 bool showsWaiterMark(const KdsTicketView& ticket) {
-  return ticket.source() == QLatin1String("open_ticket");
+  return ticket.source() == KdsTicketSource::openTicket;
 }
 
 bool showsRoundTag(const KdsTicketView& ticket) {
@@ -50,7 +50,7 @@ QList<QString> linesToBump(const KdsTicketView& ticket) {
 }
 
 bool isFiring(const KdsTicketView& ticket) {
-  return ticket.status() == QLatin1String("firing");
+  return ticket.status() == KdsTicketStatus::firing;
 }
 
 }  // namespace kavro::kds
@@ -59,11 +59,11 @@ namespace kavro::delivery {
 
 std::optional<QString> nextStatus(const DeliveryOrderView& order) {
   const QString& status = order.status();
-  if (status == QLatin1String("received")) return QStringLiteral("confirmed");
+  if (status == DeliveryStatus::received) return QString(wireText(DeliveryStatus::confirmed));
   if (order.fulfilment() == QLatin1String("pickup")) return std::nullopt;
-  if (status == QLatin1String("confirmed")) return QStringLiteral("preparing");
-  if (status == QLatin1String("preparing")) return QStringLiteral("ready");
-  if (status == QLatin1String("ready")) return QStringLiteral("out_for_delivery");
+  if (status == DeliveryStatus::confirmed) return QString(wireText(DeliveryStatus::preparing));
+  if (status == DeliveryStatus::preparing) return QString(wireText(DeliveryStatus::ready));
+  if (status == DeliveryStatus::ready) return QString(wireText(DeliveryStatus::outForDelivery));
   return std::nullopt;
 }
 
@@ -72,10 +72,10 @@ bool chargesNext(const DeliveryOrderView& order) {
 }
 
 StatusTone statusTone(const QString& status, bool onSheet) {
-  if (status == QLatin1String("received")) return StatusTone::accent;
-  if (status == QLatin1String("preparing")) return StatusTone::warning;
-  if (status == QLatin1String("ready") || status == QLatin1String("delivered")) return StatusTone::success;
-  if (status == QLatin1String("cancelled") || status == QLatin1String("rejected")) return StatusTone::danger;
+  if (status == DeliveryStatus::received) return StatusTone::accent;
+  if (status == DeliveryStatus::preparing) return StatusTone::warning;
+  if (status == DeliveryStatus::ready || status == DeliveryStatus::delivered) return StatusTone::success;
+  if (status == DeliveryStatus::cancelled || status == DeliveryStatus::rejected) return StatusTone::danger;
   return onSheet ? StatusTone::accent : StatusTone::neutral;
 }
 

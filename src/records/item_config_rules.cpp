@@ -20,7 +20,7 @@ QString countText(TextLookup tr, const char* key, qint64 count) {
 }  // namespace
 
 bool isSingleChoiceType(const QString& addonType) {
-  return addonType == QLatin1String("milk_type") || addonType == QLatin1String("coffee_type");
+  return addonType == AddonType::milkType || addonType == AddonType::coffeeType;
 }
 
 ChoiceRule groupRule(const ModifierGroupView& group, const QList<ItemAddonView>& itemAddons) {

@@ -10,7 +10,7 @@ namespace kavro::sync {
 namespace {
 
 bool isStuck(const OutboxItemView& item) {
-  return item.state() == QStringLiteral("dead");
+  return item.state() == OutboxItemState::dead;
 }
 
 template <std::size_t N>
@@ -69,7 +69,7 @@ KindLabel kindLabel(const QString& kind) {
 }
 
 QString rowStateKey(const OutboxItemView& item) {
-  return item.state() == QStringLiteral("inflight") ? QStringLiteral("sync.sending")
+  return item.state() == OutboxItemState::inflight ? QStringLiteral("sync.sending")
                                                     : QStringLiteral("sync.queued");
 }
 

@@ -86,8 +86,8 @@ RowStatus countStatus(qint64 countedMinor, qint64 expectedMinor) {
 }
 
 RowStatus reconciliationStatus(const QString& status) {
-  if (status == QLatin1String("checked")) return {QStringLiteral("till.reconcile_checked"), Tone::success};
-  if (status == QLatin1String("disagreed")) return {QStringLiteral("till.reconcile_disagree"), Tone::danger};
+  if (status == ReconcileStatus::checked) return {QStringLiteral("till.reconcile_checked"), Tone::success};
+  if (status == ReconcileStatus::disagreed) return {QStringLiteral("till.reconcile_disagree"), Tone::danger};
   return {QStringLiteral("till.reconcile_unreviewed"), Tone::neutral};
 }
 
@@ -164,9 +164,9 @@ QList<ReconciliationInput> reconciliationInputs(const QList<CloseTillMethodView>
     const auto it = checks.constFind(m.methodId());
     if (it == checks.constEnd() || it->status.isEmpty()) continue;
     const QString& status = it->status;
-    if (status == QLatin1String("checked")) {
+    if (status == ReconcileStatus::checked) {
       out << ReconciliationInput(m.methodId(), status, std::nullopt, std::nullopt);
-    } else if (status == QLatin1String("disagreed")) {
+    } else if (status == ReconcileStatus::disagreed) {
       out << ReconciliationInput(m.methodId(), status, it->amountMinor, it->note.trimmed());
     } else {
       out << ReconciliationInput(m.methodId(), status, it->amountMinor, std::nullopt);
@@ -182,7 +182,7 @@ std::optional<QString> closeValidation(const CloseForm& form) {
     return QStringLiteral("till.closing_reason_required");
   for (const CloseTillMethodView& m : methodsToCheck(form.methods)) {
     const auto it = form.checks.constFind(m.methodId());
-    if (it == form.checks.constEnd() || it->status != QLatin1String("disagreed")) continue;
+    if (it == form.checks.constEnd() || it->status != ReconcileStatus::disagreed) continue;
     if (!it->amountMinor || it->note.trimmed().isEmpty()) return QStringLiteral("till.reconcile_note_required");
   }
   return std::nullopt;

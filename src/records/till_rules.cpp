@@ -27,7 +27,7 @@ QString withValue(QString text, const QString& placeholder, const QString& value
 
 RowStatus rowStatus(const TillSummaryView& till) {
   if (till.open()) return {QStringLiteral("tills.open_now"), Tone::accent};
-  if (till.status() == QLatin1String("force_closed")) return {QStringLiteral("tills.force_closed"), Tone::danger};
+  if (till.status() == TillStatus::forceClosed) return {QStringLiteral("tills.force_closed"), Tone::danger};
   const std::optional<qint64> difference = till.differenceMinor();
   if (!difference) return {QStringLiteral("tills.closed"), Tone::neutral};
   if (*difference < 0) return {QStringLiteral("tills.short"), Tone::danger};
@@ -99,9 +99,15 @@ QList<TillSummaryView> withOwnOpenTill(const QList<TillSummaryView>& rows, const
   if (listed) return rows;
   QList<TillSummaryView> out;
   out.reserve(rows.size() + 1);
-  out << TillSummaryView(own->tillId(), std::nullopt, own->tellerName(), own->openedAt(), std::nullopt,
-                         own->openingFloatMinor(), std::nullopt, std::nullopt, std::nullopt, own->status(),
-                         own->open(), own->tillLabel(), own->auxCode(), own->auxFlag(), std::nullopt);
+  out << TillSummaryView({.tillId = own->tillId(),
+                          .tellerName = own->tellerName(),
+                          .openedAt = own->openedAt(),
+                          .openingFloatMinor = own->openingFloatMinor(),
+                          .status = own->status(),
+                          .open = own->open(),
+                          .auxLabel = own->tillLabel(),
+                          .auxCode = own->auxCode(),
+                          .auxFlag = own->auxFlag()});
   out << rows;
   return out;
 }

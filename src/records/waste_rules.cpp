@@ -17,9 +17,13 @@ std::optional<WasteInput> buildInput(const WasteForm& form) {
   if (!quantity) return std::nullopt;
   const QString note = form.note.trimmed();
   const bool item = form.kind == kMenuItem;
-  return WasteInput(form.kind, *form.targetId, item ? form.size : std::nullopt, *quantity,
-                    item ? kPieces : form.unit, form.reason,
-                    note.isEmpty() ? std::nullopt : std::optional<QString>(note));
+  return WasteInput({.kind = form.kind,
+                     .targetId = *form.targetId,
+                     .size = item ? form.size : std::nullopt,
+                     .quantity = *quantity,
+                     .unit = item ? kPieces : form.unit,
+                     .reason = form.reason,
+                     .note = note.isEmpty() ? std::nullopt : std::optional<QString>(note)});
 }
 
 QString quantityText(double quantity) {

@@ -1,7 +1,7 @@
 #pragma once
 // One field of a state's partial copy: not given keeps the field, given replaces it, and for an
-// optional field "given as none" clears it. A state lists its copy's fields in a struct of these and
-// applies them in one place:
+// optional field "given as none" clears it. A state's copy lists its fields as these and applies them
+// in one place (both written from the state's fields by kavro_state_changes):
 //
 //   struct Change { Given<std::optional<UiText>> error = {}; Given<bool> busy = {}; };  // "= {}": may be left out
 //   next = state().with({.error = std::nullopt, .busy = true});   // clears error, sets busy

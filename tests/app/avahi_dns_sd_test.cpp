@@ -345,7 +345,7 @@ TEST_F(AvahiDnsSdWithDaemon, AnAdvertisementDroppedAsSoonAsItIsUpIsFreedSafely) 
 TEST_F(AvahiDnsSdWithDaemon, LanDiscoveryNotesAPeerOfItsBranchWithTheCore) {
   auto core = std::make_shared<test::FakeKavroBridge>();
   core->onLanAdvert = [] {
-    return LanAdvertView("dev-1", "br-1", "teller", std::nullopt, std::nullopt, 7001);
+    return LanAdvertView({.deviceId = "dev-1", .branchId = "br-1", .role = "teller", .tcpPort = 7001});
   };
   QStringList noted;
   core->onLanNotePeer = [&](const QString& id, const QString&, const QString& host, quint16 port,
@@ -358,8 +358,12 @@ TEST_F(AvahiDnsSdWithDaemon, LanDiscoveryNotesAPeerOfItsBranchWithTheCore) {
   ASSERT_TRUE(waitUntil([&] { return bonjour.advertising() && bonjour.browsing(); }));
 
   AvahiDnsSd other;  // a second device of the branch, with a client of its own
-  std::optional<std::unique_ptr<DnsSdAdvertisement>> peer = await(other.advertise(
-      LanBonjour::serviceFor(LanAdvertView("dev-2", "br-1", "waiter", std::nullopt, "W2", 7002))));
+  std::optional<std::unique_ptr<DnsSdAdvertisement>> peer =
+      await(other.advertise(LanBonjour::serviceFor(LanAdvertView({.deviceId = "dev-2",
+                                                                  .branchId = "br-1",
+                                                                  .role = "waiter",
+                                                                  .deviceCode = "W2",
+                                                                  .tcpPort = 7002}))));
   ASSERT_TRUE(peer.has_value());
   ASSERT_TRUE(waitUntil([&] { return !noted.isEmpty(); }));
   EXPECT_TRUE(noted.first().startsWith("dev-2@10.213.7.")) << noted.first().toStdString();
@@ -373,7 +377,7 @@ TEST_F(AvahiDnsSdWithDaemon, LanDiscoveryNotesAPeerOfItsBranchWithTheCore) {
 // Two devices that would announce one name: the second is refused (the name is taken) and LAN
 // discovery does without, saying so in the log; once the name is free again its next pass announces.
 TEST_F(AvahiDnsSdWithDaemon, ANameTakenIsRefusedAndAnnouncedOnceFree) {
-  const LanAdvertView own("dev-1", "br-1", "teller", std::nullopt, std::nullopt, 7001);
+  const LanAdvertView own({.deviceId = "dev-1", .branchId = "br-1", .role = "teller", .tcpPort = 7001});
   // Another device that took this one's name first: its own address and port under the same name.
   DnsSdService theirs = LanBonjour::serviceFor(own);
   theirs.port = 7002;
@@ -432,7 +436,7 @@ TEST_F(AvahiDnsSdDaemonReturns, LanDiscoveryAnnouncesAndBrowsesAgainOnceTheDaemo
 
   auto core = std::make_shared<test::FakeKavroBridge>();
   core->onLanAdvert = [] {
-    return LanAdvertView("dev-1", "br-1", "teller", std::nullopt, std::nullopt, 7001);
+    return LanAdvertView({.deviceId = "dev-1", .branchId = "br-1", .role = "teller", .tcpPort = 7001});
   };
   QStringList noted;
   core->onLanNotePeer = [&](const QString& id, const QString&, const QString&, quint16, const QString&,
@@ -448,8 +452,8 @@ TEST_F(AvahiDnsSdDaemonReturns, LanDiscoveryAnnouncesAndBrowsesAgainOnceTheDaemo
   ASSERT_FALSE(restart.has_value()) << restart->toStdString();
 
   AvahiDnsSd other;  // another device of the branch, after the restart
-  std::optional<std::unique_ptr<DnsSdAdvertisement>> peer = await(other.advertise(
-      LanBonjour::serviceFor(LanAdvertView("dev-2", "br-1", "waiter", std::nullopt, std::nullopt, 7002))));
+  std::optional<std::unique_ptr<DnsSdAdvertisement>> peer = await(other.advertise(LanBonjour::serviceFor(
+      LanAdvertView({.deviceId = "dev-2", .branchId = "br-1", .role = "waiter", .tcpPort = 7002}))));
   ASSERT_TRUE(peer.has_value());
   std::unique_ptr<DnsSdBrowser> browser = other.browse("_kavro._tcp");
   bool seen = false;
@@ -470,7 +474,7 @@ TEST_F(AvahiDnsSdWithoutDaemon, AdvertiseAndBrowseFailAndLanDiscoveryAbsorbsIt) 
 
   auto core = std::make_shared<test::FakeKavroBridge>();
   core->onLanAdvert = [] {
-    return LanAdvertView("dev-1", "br-1", "teller", std::nullopt, std::nullopt, 7001);
+    return LanAdvertView({.deviceId = "dev-1", .branchId = "br-1", .role = "teller", .tcpPort = 7001});
   };
   LanBonjour bonjour(core, std::make_shared<AvahiDnsSd>());
   ASSERT_TRUE(ensured(bonjour));

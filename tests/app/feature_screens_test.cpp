@@ -26,8 +26,7 @@ TEST(FeatureScreens, TheTillTabOpensATillThenShowsTheDrawerHome) {
   test::TillScope scope;
   scope.core->suggestions = {50000};
   scope.core->onFormatStamp = [](const QString& s) { return s; };
-  scope.core->syncView = TillOpenSyncView(QStringLiteral("done"), std::nullopt, std::nullopt, std::nullopt,
-                                          std::nullopt, 0, 0, 0, false);
+  scope.core->syncView = TillOpenSyncView({.phase = QStringLiteral("done")});
   test::ThemedPage page(test::kLooks[0]);
   provideContainer(&page, scope.container);
   page.resize(800, 600);
@@ -82,7 +81,7 @@ TEST(FeatureScreens, ATellersQueueTabIsTheQueueScreenOnTheSegmentAnAlertChose) {
   ScopedFakeClock clock;
   test::QueueScope scope;
   scope.core->onAppRoute = [] { return AppRoute::order; };
-  scope.core->onTillLock = [] { return TillLockView(false, {}, QString(), QString(), true, false, std::nullopt); };
+  scope.core->onTillLock = [] { return TillLockView({.canOpen = true}); };
   scope.core->onOwnOpenTill = [] { return std::optional<TillView>(); };
   scope.core->onKitchenRoutingMode = [] { return std::optional<QString>(); };
   scope.core->onFormatTime = [](const QString& s, TimeStyle) { return s; };

@@ -26,8 +26,13 @@ namespace kavro {
 namespace {
 
 SessionSnapshot session(const QString& userId) {
-  return SessionSnapshot(userId, QStringLiteral("Sara Nadim"), QStringLiteral("kitchen"), std::nullopt,
-                         std::nullopt, QStringLiteral("EGP"), 0.14, true, 0, false, false, true, false);
+  return SessionSnapshot({.userId = userId,
+                          .displayName = QStringLiteral("Sara Nadim"),
+                          .role = QStringLiteral("kitchen"),
+                          .currency = QStringLiteral("EGP"),
+                          .taxRate = 0.14,
+                          .taxInclusive = true,
+                          .online = true});
 }
 
 // A scripted core: its route, session, language and permissions are the test's.

@@ -204,8 +204,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LanBonjour, AnAdvertBecomesItsServiceRecord) {
-  const DnsSdService service =
-      LanBonjour::serviceFor(LanAdvertView("dev-1", "br-1", "teller", std::nullopt, "T1", 7001));
+  const DnsSdService service = LanBonjour::serviceFor(LanAdvertView(
+      {.deviceId = "dev-1", .branchId = "br-1", .role = "teller", .deviceCode = "T1", .tcpPort = 7001}));
   EXPECT_EQ(service.name, "kavro-n-dev-1");
   EXPECT_EQ(service.type, "_kavro._tcp");
   EXPECT_EQ(service.port, 7001);
@@ -233,7 +233,7 @@ struct BonjourRig {
   std::shared_ptr<test::FakeKavroBridge> core = std::make_shared<test::FakeKavroBridge>();
   std::shared_ptr<FakeDnsSd> dnsSd = std::make_shared<FakeDnsSd>();
   std::optional<LanAdvertView> advert =
-      LanAdvertView("dev-1", "br-1", "teller", std::nullopt, std::nullopt, 7001);
+      LanAdvertView({.deviceId = "dev-1", .branchId = "br-1", .role = "teller", .tcpPort = 7001});
   bool advertFails = false;
   QList<NotedPeer> noted;
   LanBonjour bonjour{core, dnsSd};
@@ -274,7 +274,7 @@ TEST(LanBonjour, EnsureAdvertisesAndBrowsesOnceAndAgainOnlyWhenTheAdvertChanges)
   EXPECT_TRUE(rig.dnsSd->withdrawn.isEmpty());
   EXPECT_EQ(rig.dnsSd->browsers.size(), 1);
 
-  rig.advert = LanAdvertView("dev-1", "br-1", "teller", std::nullopt, std::nullopt, 7002);
+  rig.advert = LanAdvertView({.deviceId = "dev-1", .branchId = "br-1", .role = "teller", .tcpPort = 7002});
   rig.ensure();
   ASSERT_EQ(rig.dnsSd->advertised.size(), 2);
   EXPECT_EQ(rig.dnsSd->advertised[1].port, 7002);

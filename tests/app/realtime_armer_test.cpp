@@ -28,8 +28,13 @@ namespace {
 using namespace std::chrono_literals;
 
 SessionSnapshot teller() {
-  return SessionSnapshot("u-1", "Lina", "teller", std::nullopt, std::nullopt, "SAR", 0.15, true, 0, false,
-                         false, true, false);
+  return SessionSnapshot({.userId = "u-1",
+                          .displayName = "Lina",
+                          .role = "teller",
+                          .currency = "SAR",
+                          .taxRate = 0.15,
+                          .taxInclusive = true,
+                          .online = true});
 }
 
 struct FakeLifecycle : AppLifecycle {
@@ -67,7 +72,7 @@ struct ArmerRig {
     core->onLanActive = [] { return true; };
     core->onLanStart = [this] { ++lanStarts; };
     core->onLanAdvert = [] {
-      return LanAdvertView("dev-1", "br-1", "teller", std::nullopt, std::nullopt, 7001);
+      return LanAdvertView({.deviceId = "dev-1", .branchId = "br-1", .role = "teller", .tcpPort = 7001});
     };
     auto app = std::make_unique<FakeLifecycle>();
     lifecycle = app.get();

@@ -34,8 +34,10 @@ QJsonObject texts(bool ar) {
 }
 
 ReconfigureBlockerView blocker(const char* kind, const char* message, std::optional<QString> ref = std::nullopt) {
-  return ReconfigureBlockerView(QString::fromLatin1(kind), 1, QString::fromUtf8(message), std::move(ref),
-                                std::nullopt);
+  return ReconfigureBlockerView({.kind = QString::fromLatin1(kind),
+                                 .auxCount = 1,
+                                 .message = QString::fromUtf8(message),
+                                 .ref = std::move(ref)});
 }
 
 const ReconfigureReadinessView kReady(true, {}, 0);

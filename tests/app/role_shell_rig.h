@@ -50,13 +50,18 @@ struct RecordingHubs : ShellHubs {
 };
 
 inline SessionSnapshot sessionOf(const QString& name, const QString& role, bool requireTable) {
-  return SessionSnapshot(QStringLiteral("u-") + role, name, role, std::nullopt, std::nullopt,
-                         QStringLiteral("SAR"), 0.15, true, 0, false, requireTable, true, false);
+  return SessionSnapshot({.userId = QStringLiteral("u-") + role,
+                          .displayName = name,
+                          .role = role,
+                          .currency = QStringLiteral("SAR"),
+                          .taxRate = 0.15,
+                          .taxInclusive = true,
+                          .requireTableForOrders = requireTable,
+                          .online = true});
 }
 
 inline TillLockView lockView(bool locked) {
-  return TillLockView(locked, QString(), QStringLiteral("Till locked"), QString(), !locked, false,
-                      std::nullopt);
+  return TillLockView({.locked = locked, .title = QStringLiteral("Till locked"), .canOpen = !locked});
 }
 
 struct ShellRig {

@@ -418,10 +418,12 @@ TEST(RoleShell, TheBoundQueueLoadsForATellerBadgesTheQueueTabAndOpensOnlineFromA
   ShellRig rig(nullptr, true);
   test::FakeKavroBridge& core = *rig.fake;
   const auto order = [](const QString& id, const QString& status) {
-    return DeliveryOrderView(id, std::nullopt, QStringLiteral("delivery"), status, QStringLiteral("Lina"),
-                             QString(), std::nullopt, std::nullopt, std::nullopt, 0, 0, 0, 0, 0, {},
-                             QStringLiteral("2026-12-14T10:00:00Z"), std::nullopt, std::nullopt, std::nullopt, 15,
-                             std::nullopt, false, std::nullopt, false);
+    return DeliveryOrderView({.id = id,
+                              .fulfilment = QStringLiteral("delivery"),
+                              .status = status,
+                              .customerName = QStringLiteral("Lina"),
+                              .placedAt = QStringLiteral("2026-12-14T10:00:00Z"),
+                              .prepMinutes = 15});
   };
   QList<DeliveryOrderView> online{order(QStringLiteral("d1"), QStringLiteral("received")),
                                   order(QStringLiteral("d2"), QStringLiteral("confirmed"))};
@@ -437,7 +439,12 @@ TEST(RoleShell, TheBoundQueueLoadsForATellerBadgesTheQueueTabAndOpensOnlineFromA
     return online;
   };
   core.onDeliverySettings = [] {
-    return DeliverySettingsView(true, QStringLiteral("auto"), 15, true, QStringLiteral("open"), 15);
+    return DeliverySettingsView({.inMallEnabled = true,
+                                 .inMallMode = QStringLiteral("auto"),
+                                 .inMallPrepMinutes = 15,
+                                 .outsideEnabled = true,
+                                 .outsideMode = QStringLiteral("open"),
+                                 .outsidePrepMinutes = 15});
   };
   core.onListDrafts = [] { return QList<DraftView>(); };
   core.onFloorLayout = [] { return FloorLayoutView({}, {}); };

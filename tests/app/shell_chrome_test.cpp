@@ -43,9 +43,12 @@ using namespace std::chrono_literals;
 using test::ShellRig;
 
 TillView openTill() {
-  return TillView(QStringLiteral("till-1"), QString(), QString(), QStringLiteral("Sara Nadim"), 10000,
-                  QStringLiteral("2026-12-14T08:00:00Z"), QStringLiteral("open"), true, std::nullopt, std::nullopt,
-                  QString(), false);
+  return TillView({.tillId = QStringLiteral("till-1"),
+                   .tellerName = QStringLiteral("Sara Nadim"),
+                   .openingFloatMinor = 10000,
+                   .openedAt = QStringLiteral("2026-12-14T08:00:00Z"),
+                   .status = QStringLiteral("open"),
+                   .open = true});
 }
 
 // The rig with a core that answers what the chrome reads, all of it settable.
@@ -62,9 +65,7 @@ struct ChromeRig : ShellRig {
     fake->onClockSkewMinutes = [this] { return skew; };
     fake->onDeviceCode = [this] { return deviceCode; };
     fake->onDeviceConfig = [this] {
-      return DeviceConfigView(QStringLiteral("b-1"), branch, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                              std::nullopt, std::nullopt, std::nullopt, std::nullopt, false, std::nullopt,
-                              std::nullopt, false, false, false);
+      return DeviceConfigView({.branchId = QStringLiteral("b-1"), .branchName = branch});
     };
     fake->onOwnOpenTill = [this] { return tillOpen ? std::optional<TillView>(openTill()) : std::nullopt; };
     fake->onUnsubscribeRealtime = [this] { calls << QStringLiteral("unsubscribeRealtime"); };
@@ -402,8 +403,8 @@ TEST(ShellChromeOverSimcore, AnAlertFromTheCoreReachesTheTellersScreenAndTheDesk
   test::FakeNotificationBus bus;
   if (!bus.started()) GTEST_SKIP() << "no dbus-daemon";
   test::SimcoreCore sim;
-  auto signIn = sim.bridge().signIn(LoginRequest(LoginMode::pin, std::nullopt, QStringLiteral("1111"),
-                                                 QStringLiteral("br-olaya"), std::nullopt, std::nullopt));
+  auto signIn = sim.bridge().signIn(LoginRequest(
+      {.mode = LoginMode::pin, .pin = QStringLiteral("1111"), .branchId = QStringLiteral("br-olaya")}));
   test::deliver();
   test::takeResult(signIn);
   ShellRig rig(&sim.core());

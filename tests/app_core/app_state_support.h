@@ -29,7 +29,7 @@ inline void deliver() {
 
 // The lock of a core that holds no till on this device: unlocked, opening allowed.
 inline TillLockView freeTillLock() {
-  return TillLockView(false, QString(), QString(), QString(), true, false, std::nullopt);
+  return TillLockView({.canOpen = true});
 }
 
 // A container whose core is a FakeKavroBridge.
@@ -44,8 +44,10 @@ class SimcoreCore {
   SimcoreCore() {
     auto task = KavroCore::start(
         bridge_, [] { return std::make_shared<ProcessImage>(); },
-        KavroConfig(QStringLiteral("https://demo.example"), QStringLiteral("prod"),
-                    dir_.filePath(QStringLiteral("kavro.db")), QStringLiteral("en"), std::nullopt));
+        KavroConfig(
+            {.baseUrl = QStringLiteral("https://demo.example"), .environment = QStringLiteral("prod"),
+             .dbPath = dir_.filePath(QStringLiteral("kavro.db")),
+             .locale = QStringLiteral("en")}));
     deliver();
     core_.emplace(takeResult(task));
     // A new database is a device not yet set up; these tests start on one activated for the demo branch.

@@ -23,18 +23,22 @@ namespace {
 using namespace std::chrono_literals;
 
 SessionSnapshot session(const QString& name) {
-  return SessionSnapshot(QStringLiteral("u1"), name, QStringLiteral("teller"), std::nullopt, std::nullopt,
-                         QStringLiteral("SAR"), 0.15, true, 0, false, false, true, false);
+  return SessionSnapshot({.userId = QStringLiteral("u1"),
+                          .displayName = name,
+                          .role = QStringLiteral("teller"),
+                          .currency = QStringLiteral("SAR"),
+                          .taxRate = 0.15,
+                          .taxInclusive = true,
+                          .online = true});
 }
 
 DeviceConfigView device(std::optional<QString> branchId, std::optional<QString> branchName = std::nullopt) {
-  return DeviceConfigView(std::move(branchId), std::move(branchName), std::nullopt, std::nullopt, std::nullopt,
-                          std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false,
-                          std::nullopt, std::nullopt, true, false, false);
+  return DeviceConfigView(
+      {.branchId = std::move(branchId), .branchName = std::move(branchName), .receiptStub = true});
 }
 
 LoginRequest tellerRequest(const QString& pin) {
-  return LoginRequest(LoginMode::pin, std::nullopt, pin, QStringLiteral("br-olaya"), std::nullopt, std::nullopt);
+  return LoginRequest({.mode = LoginMode::pin, .pin = pin, .branchId = QStringLiteral("br-olaya")});
 }
 
 // A core whose answers the test scripts, recording every sign-in request and device call.
@@ -183,8 +187,7 @@ TEST_F(AuthFake, AnUnsetBranchTravelsAsAbsent) {
   type(QStringLiteral("1111"));
   run(auth.signInTeller());
   ASSERT_EQ(core->requests.size(), 1u);
-  EXPECT_EQ(core->requests[0], LoginRequest(LoginMode::pin, std::nullopt, QStringLiteral("1111"), std::nullopt,
-                                            std::nullopt, std::nullopt));
+  EXPECT_EQ(core->requests[0], LoginRequest({.mode = LoginMode::pin, .pin = QStringLiteral("1111")}));
 }
 
 struct WrongPinCase {
@@ -254,8 +257,10 @@ TEST_F(AuthFake, ReauthenticationSendsTheSessionsNameAndItsPin) {
   type(QStringLiteral("2222"));
   EXPECT_TRUE(run(auth.reauthenticate()));
   ASSERT_EQ(core->requests.size(), 2u);
-  EXPECT_EQ(core->requests[0], LoginRequest(LoginMode::pin, QStringLiteral("Sara Nadim"), QStringLiteral("1111"),
-                                            QStringLiteral("br-olaya"), std::nullopt, std::nullopt));
+  EXPECT_EQ(core->requests[0], LoginRequest({.mode = LoginMode::pin,
+                                             .displayName = QStringLiteral("Sara Nadim"),
+                                             .pin = QStringLiteral("1111"),
+                                             .branchId = QStringLiteral("br-olaya")}));
   EXPECT_EQ(core->requests[1].displayName(), QString()) << "no session: an empty name, not an absent one";
   EXPECT_EQ(state(), AuthState{});
 }
@@ -316,8 +321,9 @@ TEST_F(AuthFake, TheManagersSignInSendsTheTrimmedEmailAndThePasswordAsTyped) {
   core->onListBranches = [&] { return branches; };
   run(auth.authenticateManager(QStringLiteral("  manager@demo.kavro \n"), QStringLiteral(" pass word ")));
   ASSERT_EQ(core->requests.size(), 1u);
-  EXPECT_EQ(core->requests[0], LoginRequest(LoginMode::email, std::nullopt, std::nullopt, std::nullopt,
-                                            QStringLiteral("manager@demo.kavro"), QStringLiteral(" pass word ")));
+  EXPECT_EQ(core->requests[0], LoginRequest({.mode = LoginMode::email,
+                                             .email = QStringLiteral("manager@demo.kavro"),
+                                             .password = QStringLiteral(" pass word ")}));
   EXPECT_EQ(state().phase, SetupPhase::pickBranch);
   EXPECT_EQ(state().branches, branches);
   EXPECT_EQ(core->logouts, 0);

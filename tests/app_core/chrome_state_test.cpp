@@ -69,7 +69,7 @@ struct OutboxScope : test::FakeCoreScope {
     fake->onClockSkewMinutes = [this] { return skew; };
     fake->onAppRoute = [] { return AppRoute::order; };
     fake->onCurrentSession = [] { return std::optional<SessionSnapshot>(); };
-    fake->onTillLock = [] { return TillLockView(false, QString(), QString(), QString(), true, false, std::nullopt); };
+    fake->onTillLock = [] { return TillLockView({.canOpen = true}); };
     fake->onOwnOpenTill = [] { return std::optional<TillView>(); };
   }
   const OutboxSnapshot& outbox() { return container.notifier(outboxProvider).state(); }
@@ -156,8 +156,13 @@ TEST(DeviceCode, NoneWhenEmptyAndReadAgainAfterASignInOrALanguageChange) {
   const auto sub = c.listen(deviceCodeProvider, [](const std::optional<QString>&) {});
   EXPECT_EQ(c.read(deviceCodeProvider), std::nullopt);
   code = QStringLiteral("T-07");
-  session = SessionSnapshot(QStringLiteral("u-1"), QStringLiteral("Sara"), QStringLiteral("teller"), std::nullopt,
-                            std::nullopt, QStringLiteral("SAR"), 0.15, true, 0, false, false, true, false);
+  session = SessionSnapshot({.userId = QStringLiteral("u-1"),
+                             .displayName = QStringLiteral("Sara"),
+                             .role = QStringLiteral("teller"),
+                             .currency = QStringLiteral("SAR"),
+                             .taxRate = 0.15,
+                             .taxInclusive = true,
+                             .online = true});
   c.notifier(shellProvider).refresh();
   EXPECT_EQ(c.read(deviceCodeProvider), QStringLiteral("T-07"));
   code = QStringLiteral("T-08");

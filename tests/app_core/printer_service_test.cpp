@@ -33,9 +33,12 @@ struct PrinterConfig {
 };
 
 DeviceConfigView configOf(const PrinterConfig& p) {
-  return DeviceConfigView(QStringLiteral("b1"), QStringLiteral("Main"), std::nullopt, p.host, p.port, std::nullopt,
-                          p.transport, p.btAddress, std::nullopt, std::nullopt, false, std::nullopt, std::nullopt,
-                          false, false, false);
+  return DeviceConfigView({.branchId = QStringLiteral("b1"),
+                           .branchName = QStringLiteral("Main"),
+                           .printerHost = p.host,
+                           .printerPort = p.port,
+                           .printerTransport = p.transport,
+                           .printerBtAddress = p.btAddress});
 }
 
 const QString kPrinterA = QStringLiteral("00:11:22:33:44:55");

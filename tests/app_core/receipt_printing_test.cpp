@@ -21,38 +21,54 @@ using OptText = std::optional<QString>;
 const QString kHost = QStringLiteral("10.0.0.7");
 
 ReceiptView receipt(bool paidCash) {
-  return ReceiptView(
-      QStringLiteral("ord-7"), 7, QStringLiteral("7"), std::nullopt, false,
-      {ReceiptLineView(QStringLiteral("Water"), 1, std::nullopt, 300, std::nullopt, std::nullopt, 0, {}, {},
-                       QStringLiteral("item"), 0, {}, 0, std::nullopt)},
-      paidCash ? QStringLiteral("Cash") : QStringLiteral("Card"), 300, 0, 39, 0, true, 0.15, 0, std::nullopt,
-      0, 300, 0, paidCash ? 500 : 0, paidCash ? 200 : 0, paidCash, std::nullopt, std::nullopt, false,
-      std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-      std::nullopt, false, QStringLiteral("2026-12-14T13:05:00Z"), {}, std::nullopt, std::nullopt, {});
+  return ReceiptView({.orderId = QStringLiteral("ord-7"),
+                      .number = 7,
+                      .displayRef = QStringLiteral("7"),
+                      .lines = {ReceiptLineView({.name = QStringLiteral("Water"),
+                                                 .qty = 1,
+                                                 .lineTotalMinor = 300,
+                                                 .kind = QStringLiteral("item")})},
+                      .methodLabel = paidCash ? QStringLiteral("Cash") : QStringLiteral("Card"),
+                      .subtotalMinor = 300,
+                      .taxMinor = 39,
+                      .taxInclusive = true,
+                      .taxRate = 0.15,
+                      .totalMinor = 300,
+                      .cashTenderedMinor = paidCash ? 500 : 0,
+                      .changeMinor = paidCash ? 200 : 0,
+                      .paidCash = paidCash,
+                      .createdAt = QStringLiteral("2026-12-14T13:05:00Z")});
 }
 
 SessionSnapshot session(const QString& currency) {
-  return SessionSnapshot(QStringLiteral("stf-1"), QStringLiteral("Sara"), QStringLiteral("teller"),
-                         std::nullopt, std::nullopt, currency, 0.15, true, 0, false, false, true, false);
+  return SessionSnapshot({.userId = QStringLiteral("stf-1"),
+                          .displayName = QStringLiteral("Sara"),
+                          .role = QStringLiteral("teller"),
+                          .currency = currency,
+                          .taxRate = 0.15,
+                          .taxInclusive = true,
+                          .online = true});
 }
 
 ChitPrinterTarget target(OptText host, std::optional<quint16> port) {
-  return ChitPrinterTarget(std::nullopt, std::nullopt, host, port, std::nullopt);
+  return ChitPrinterTarget({.host = host, .port = port});
 }
 
 KitchenSlip slip() {
-  return KitchenSlip(std::nullopt, std::nullopt, QString(), std::nullopt, {}, {});
+  return KitchenSlip({});
 }
 
 KitchenChit chit(const QString& name) {
-  return KitchenChit(name, 1, std::nullopt, {}, std::nullopt, std::nullopt, std::nullopt, QString(),
-                     std::nullopt, std::nullopt);
+  return KitchenChit({.name = name, .qty = 1});
 }
 
 CartLineView line(const QString& name) {
-  return CartLineView(QStringLiteral("key-") + name, QStringLiteral("it-") + name, name, std::nullopt, {}, {},
-                      std::nullopt, 0, 1, 100, std::nullopt, std::nullopt, QStringLiteral("item"), {}, 0,
-                      std::nullopt);
+  return CartLineView({.lineKey = QStringLiteral("key-") + name,
+                       .itemId = QStringLiteral("it-") + name,
+                       .name = name,
+                       .qty = 1,
+                       .lineTotalMinor = 100,
+                       .kind = QStringLiteral("item")});
 }
 
 QString nameOf(PrinterBrand brand) {
@@ -113,9 +129,12 @@ class ReceiptPrinting : public ::testing::Test {
   void configure(OptText host = kHost, OptText brand = std::nullopt,
                  OptText branch = QStringLiteral("Olaya Street")) {
     core->onDeviceConfig = [=] {
-      return DeviceConfigView(QStringLiteral("br-1"), branch, std::nullopt, host, std::nullopt, brand,
-                              QStringLiteral("lan"), std::nullopt, std::nullopt, std::nullopt, false,
-                              std::nullopt, std::nullopt, true, false, false);
+      return DeviceConfigView({.branchId = QStringLiteral("br-1"),
+                               .branchName = branch,
+                               .printerHost = host,
+                               .printerBrand = brand,
+                               .printerTransport = QStringLiteral("lan"),
+                               .receiptStub = true});
     };
   }
   template <class T>
@@ -606,16 +625,26 @@ namespace kavro {
 namespace {
 
 TillReportView tillReport() {
-  return TillReportView(QStringLiteral("Sara"), QStringLiteral("2026-12-14T06:00:00Z"), std::nullopt, QString(), false,
-                        12000, 10000, false, std::nullopt, std::nullopt, std::nullopt, 2000, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                        0, 0, 0, 0, {}, {}, true, std::nullopt, std::nullopt, std::nullopt, {}, std::nullopt,
-                        std::nullopt, std::nullopt, std::nullopt, false, QStringLiteral("verified"), {});
+  return TillReportView({.tellerName = QStringLiteral("Sara"),
+                         .openedAt = QStringLiteral("2026-12-14T06:00:00Z"),
+                         .expectedCashMinor = 12000,
+                         .openingFloatMinor = 10000,
+                         .paymentsMinor = 2000,
+                         .online = true,
+                         .verification = QStringLiteral("verified")});
 }
 
 OrderSummaryView orderSummary(const char* id) {
-  return OrderSummaryView(QString::fromLatin1(id), 1, 261, 39, 300, QStringLiteral("cash"), QStringLiteral("paid"),
-                          QStringLiteral("2026-12-14T07:00:00Z"), false, std::nullopt, QStringLiteral("takeaway"),
-                          std::nullopt, false, std::nullopt, QStringLiteral("1"));
+  return OrderSummaryView({.id = QString::fromLatin1(id),
+                           .number = 1,
+                           .subtotalMinor = 261,
+                           .taxMinor = 39,
+                           .totalMinor = 300,
+                           .paymentMethod = QStringLiteral("cash"),
+                           .status = QStringLiteral("paid"),
+                           .createdAt = QStringLiteral("2026-12-14T07:00:00Z"),
+                           .orderType = QStringLiteral("takeaway"),
+                           .displayRef = QStringLiteral("1")});
 }
 
 class TillReportPrinting : public ReceiptPrinting {
@@ -640,7 +669,7 @@ class TillReportPrinting : public ReceiptPrinting {
     };
     core->onRecordCashSpotPrint = [this](const QString& id) {
       calls << QStringLiteral("spot printed ") + id;
-      return SpotViewLineView(id, QString(), std::nullopt, QString(), false, false);
+      return SpotViewLineView({.auxRef = id});
     };
   }
   PrintState printReport(TillReportPrint job) { return done(printTillReport(core, printer, std::move(job))).state; }

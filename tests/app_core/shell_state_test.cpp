@@ -17,14 +17,17 @@ namespace kavro {
 namespace {
 
 TillView till(const QString& id) {
-  return TillView(id, QString(), QString(), QStringLiteral("Sara Nadim"), 20000,
-                  QStringLiteral("2026-12-14T06:00:00Z"), QStringLiteral("open"), true, std::nullopt,
-                  std::nullopt, QString(), false);
+  return TillView({.tillId = id,
+                   .tellerName = QStringLiteral("Sara Nadim"),
+                   .openingFloatMinor = 20000,
+                   .openedAt = QStringLiteral("2026-12-14T06:00:00Z"),
+                   .status = QStringLiteral("open"),
+                   .open = true});
 }
 
 TillLockView lockedTill() {
-  return TillLockView(true, QString(), QStringLiteral("Till locked"), QStringLiteral("Close it first"), false,
-                      false, std::nullopt);
+  return TillLockView(
+      {.locked = true, .title = QStringLiteral("Till locked"), .message = QStringLiteral("Close it first")});
 }
 
 // A scripted core whose four facts the test changes between reads.
@@ -139,8 +142,13 @@ TEST(ShellState, ReconcilingIgnoresARefusedTillRefreshAndRereads) {
 }
 
 SessionSnapshot sessionOf(const QString& userId) {
-  return SessionSnapshot(userId, QStringLiteral("Sara"), QStringLiteral("teller"), std::nullopt, std::nullopt,
-                         QStringLiteral("SAR"), 0.15, true, 0, false, false, true, false);
+  return SessionSnapshot({.userId = userId,
+                          .displayName = QStringLiteral("Sara"),
+                          .role = QStringLiteral("teller"),
+                          .currency = QStringLiteral("SAR"),
+                          .taxRate = 0.15,
+                          .taxInclusive = true,
+                          .online = true});
 }
 
 // Who is signed in before and after a reread, and whether the toast on screen is still there.
@@ -188,8 +196,8 @@ TEST(ShellState, SignInAndSignOutShowOnTheNextRefreshAndALateReconciliationDoesN
   EXPECT_EQ(shell.state().lock, test::freeTillLock()) << "nobody signed in holds no drawer";
   EXPECT_FALSE(shell.state().lockUnread);
 
-  auto signIn = sim.bridge().signIn(LoginRequest(LoginMode::pin, std::nullopt, QStringLiteral("1111"),
-                                                 QStringLiteral("br-olaya"), std::nullopt, std::nullopt));
+  auto signIn = sim.bridge().signIn(LoginRequest(
+      {.mode = LoginMode::pin, .pin = QStringLiteral("1111"), .branchId = QStringLiteral("br-olaya")}));
   test::deliver();
   test::takeResult(signIn);
   shell.refresh();

@@ -17,7 +17,8 @@ TEST(FakeKavroBridge, HooksAnswerSynchronousAndAsynchronousCalls) {
     return true;
   };
   fake.onCartTotals = [](const std::optional<QString>& cartId) {
-    return CartTotals(cartId ? 2 : 1, 1000, 0, 150, 0, 1150);
+    return CartTotals(
+        {.itemCount = cartId ? 2 : 1, .subtotalMinor = 1000, .taxMinor = 150, .totalMinor = 1150});
   };
   EXPECT_TRUE(fake.can(QStringLiteral("till.open")));
   EXPECT_EQ(askedKey, QStringLiteral("till.open"));

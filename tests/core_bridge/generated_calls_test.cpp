@@ -50,8 +50,10 @@ TEST_F(GeneratedCallsTest, NothingIsDispatchedBeforeTheBridgeStarts) {
   KavroBridgeImpl core(bridge, handle());
   EXPECT_THROW(core.version(), BridgeNotInitialised);
   EXPECT_THROW(core.cartLines(std::nullopt), BridgeNotInitialised);
-  const KavroConfig config(QStringLiteral("u"), QStringLiteral("prod"), QStringLiteral("p"),
-                           QStringLiteral("en"), std::nullopt);
+  const KavroConfig config({.baseUrl = QStringLiteral("u"),
+                            .environment = QStringLiteral("prod"),
+                            .dbPath = QStringLiteral("p"),
+                            .locale = QStringLiteral("en")});
   EXPECT_THROW(KavroBridgeImpl::newInstance(bridge, config), BridgeNotInitialised);
   EXPECT_TRUE(fake->dispatches.isEmpty());
   EXPECT_TRUE(fake->retained.isEmpty());
@@ -135,8 +137,10 @@ TEST_F(GeneratedCallsTest, AReleasedHandleFailsBeforeDispatch) {
 TEST_F(GeneratedCallsTest, NewInstanceSendsNoHandleAndAdoptsTheInstance) {
   bridge.init(fake);
   fake->registeredPost = &ReplyPorts::postFromCore;
-  const KavroConfig config(QStringLiteral("u"), QStringLiteral("prod"), QStringLiteral("p"),
-                           QStringLiteral("en"), std::nullopt);
+  const KavroConfig config({.baseUrl = QStringLiteral("u"),
+                            .environment = QStringLiteral("prod"),
+                            .dbPath = QStringLiteral("p"),
+                            .locale = QStringLiteral("en")});
   auto task = KavroBridgeImpl::newInstance(bridge, config);
   ASSERT_EQ(fake->dispatches.size(), 1);
   const auto& d = fake->dispatches.first();

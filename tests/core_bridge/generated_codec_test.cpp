@@ -8,6 +8,7 @@
 #include <set>
 
 #include "core_bridge/generated/api/cart.h"
+#include "core_bridge/generated/api/catalog.h"
 #include "core_bridge/generated/api/error.h"
 #include "core_bridge/generated/api/types.h"
 #include "core_bridge/generated/codec/cart.h"
@@ -124,8 +125,9 @@ TEST(GeneratedKavroError, EqualityAndHashFollowVariantAndFields) {
 }
 
 TEST(GeneratedRecords, DeviceSetupLoginRequestBytes) {
-  const LoginRequest request(LoginMode::email, std::nullopt, std::nullopt, std::nullopt,
-                             QStringLiteral("manager@example.com"), QStringLiteral("pässword"));
+  const LoginRequest request({.mode = LoginMode::email,
+                              .email = QStringLiteral("manager@example.com"),
+                              .password = QStringLiteral("pässword")});
   const QByteArray expected = Bytes()
                                   .i32(1)  // mode: email
                                   .u8(0)
@@ -151,7 +153,7 @@ TEST(GeneratedRecords, AnAlwaysAbsentItemThatArrivesPresentIsRefused) {
 }
 
 TEST(GeneratedRecords, StaffDrinkInputSendsItsAbsentItemBeforeTheMarkedLine) {
-  const StaffDrinkInput input(QStringLiteral("it-1"), std::nullopt, 2, QStringLiteral("Ali"), std::nullopt);
+  const StaffDrinkInput input({.itemId = QStringLiteral("it-1"), .qty = 2, .note = QStringLiteral("Ali")});
   const QByteArray expected = Bytes()
                                   .str("it-1")
                                   .u8(0)        // sizeLabel absent
@@ -198,9 +200,13 @@ TEST(GeneratedEnums, AppRouteOutsideItsValuesIsARangeFailure) {
 TEST(GeneratedRecords, ListFieldsCompareByIdentity) {
   const QList<CartAddonView> addons{CartAddonView(QStringLiteral("a1"), QStringLiteral("Oat milk"), 1, 0)};
   const auto line = [](QList<CartAddonView> a) {
-    return CartLineView(QStringLiteral("k"), QStringLiteral("i"), QStringLiteral("Latte"), std::nullopt,
-                        std::move(a), {}, std::nullopt, 0, 1, 1500, std::nullopt, std::nullopt,
-                        QStringLiteral("item"), {}, 0, std::nullopt);
+    return CartLineView({.lineKey = QStringLiteral("k"),
+                         .itemId = QStringLiteral("i"),
+                         .name = QStringLiteral("Latte"),
+                         .addons = std::move(a),
+                         .qty = 1,
+                         .lineTotalMinor = 1500,
+                         .kind = QStringLiteral("item")});
   };
   const CartLineView a = line(addons);
   EXPECT_EQ(a, line(addons)) << "the same list object";
@@ -209,6 +215,26 @@ TEST(GeneratedRecords, ListFieldsCompareByIdentity) {
   EXPECT_NE(a, line(copy)) << "an equal but distinct list";
   EXPECT_EQ(a.withQty(2).qty(), 2);
   EXPECT_EQ(a.withQty(2).addons(), addons);
+}
+
+TEST(GeneratedRecords, BuiltByNameEachFieldLeftOutIsEmpty) {
+  const CartLineView line({.lineKey = QStringLiteral("k"), .qty = 2, .kind = QStringLiteral("combo")});
+  EXPECT_EQ(line.lineKey(), QStringLiteral("k"));
+  EXPECT_EQ(line.qty(), 2);
+  EXPECT_EQ(line.kind(), ItemKind::combo);
+  EXPECT_TRUE(line.itemId().isNull());
+  EXPECT_EQ(line.sizeLabel(), std::nullopt);
+  EXPECT_TRUE(line.addons().isEmpty());
+  EXPECT_EQ(line.auxNumber(), 0);
+  EXPECT_EQ(line.staffDrink(), std::nullopt);
+  // The same record sent and received: the decoder builds it by name too.
+  const QByteArray bytes = encoded(&codec::encodeCartLineView, line);
+  WireReader r = readerOf(bytes);
+  const CartLineView back = codec::decodeCartLineView(r);
+  EXPECT_EQ(back.lineKey(), line.lineKey());
+  EXPECT_EQ(back.qty(), 2);
+  EXPECT_EQ(back.kind(), line.kind());
+  EXPECT_EQ(back.sizeLabel(), std::nullopt);
 }
 
 // Deterministic sample bytes for a type word, from the wire shapes.

@@ -37,13 +37,14 @@ T await(QCoro::Task<T>& task) {
 }
 
 KavroConfig config(const QString& db) {
-  return KavroConfig(QStringLiteral("https://demo.example"), QStringLiteral("prod"), db, QStringLiteral("en"),
-                     std::nullopt);
+  return KavroConfig(
+      {.baseUrl = QStringLiteral("https://demo.example"), .environment = QStringLiteral("prod"),
+       .dbPath = db,
+       .locale = QStringLiteral("en")});
 }
 
 LoginRequest pinRequest(const QString& pin) {
-  return LoginRequest(LoginMode::pin, std::nullopt, pin, QStringLiteral("br-olaya"), std::nullopt,
-                      std::nullopt);
+  return LoginRequest({.mode = LoginMode::pin, .pin = pin, .branchId = QStringLiteral("br-olaya")});
 }
 
 const void* addressOf(const KavroBridge& bridge) {

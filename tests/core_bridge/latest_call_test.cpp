@@ -32,7 +32,7 @@ QByteArray valueReply(void (*encode)(WireWriter&, const T&), const T& value) {
 }
 
 LinePreviewView preview(qint64 unit) {
-  return LinePreviewView(unit, 0, unit, 1, unit, std::nullopt, 0, {}, {});
+  return LinePreviewView({.unitMinor = unit, .totalMinor = unit, .qty = 1, .baseMinor = unit});
 }
 
 void encodeRecipe(WireWriter& w, const QList<ComputedRecipeLineView>& lines) {
@@ -40,7 +40,10 @@ void encodeRecipe(WireWriter& w, const QList<ComputedRecipeLineView>& lines) {
 }
 
 QList<ComputedRecipeLineView> recipe(const char* name) {
-  return {ComputedRecipeLineView(QString::fromLatin1(name), QStringLiteral("ml"), 220, QStringLiteral("milk"), false)};
+  return {ComputedRecipeLineView({.name = QString::fromLatin1(name),
+                                  .unit = QStringLiteral("ml"),
+                                  .quantity = 220,
+                                  .tag = QStringLiteral("milk")})};
 }
 
 // KavroError.internal("late")

@@ -16,13 +16,14 @@
 namespace kavro {
 namespace {
 
-const PaymentMethodView kCard(QStringLiteral("card"), QStringLiteral("Card"), false, QStringLiteral("card"),
-                              QStringLiteral("#1565C0"));
+const PaymentMethodView kCard({.id = QStringLiteral("card"),
+                               .name = QStringLiteral("Card"),
+                               .icon = QStringLiteral("card"),
+                               .color = QStringLiteral("#1565C0")});
 const KavroError kOffline = KavroError::offline(QStringLiteral("could not reach the service"));
 
 CustomerView customer() {
-  return CustomerView(QStringLiteral("cu-1"), QStringLiteral("Huda"), std::nullopt, std::nullopt, std::nullopt, false,
-                      false, std::nullopt, std::nullopt);
+  return CustomerView({.customerId = QStringLiteral("cu-1"), .name = QStringLiteral("Huda")});
 }
 
 // A core that writes down every call the charge makes, in order.
@@ -38,14 +39,17 @@ struct RecordingCore : test::FakeKavroBridge {
     onListDiscounts = [this] { return hit("discounts", QList<DiscountView>{}); };
     onCartDiscountId = [this](const auto&) { return hit("discountId", std::optional<QString>("disc-5")); };
     onCartDiscount = [this](const auto&) {
-      return hit("discount", CartDiscountView(QStringLiteral("preset"), QStringLiteral("disc-5"), std::nullopt,
-                                              std::nullopt, 0, std::nullopt));
+      return hit("discount",
+                 CartDiscountView({.kind = QStringLiteral("preset"), .presetId = QStringLiteral("disc-5")}));
     };
     onLoyaltySettings = [this] {
       return hit("loyalty", LoyaltyProgrammeView(true, QString(), QStringLiteral("Stamps"), QString()));
     };
     onOrgLogoLocalPath = [this] { return hit("logo", std::optional<QString>()); };
-    onCartTotals = [this](const auto&) { return hit("totals", CartTotals(1, 700, 0, 91, 0, 700)); };
+    onCartTotals = [this](const auto&) {
+      return hit("totals",
+                 CartTotals({.itemCount = 1, .subtotalMinor = 700, .taxMinor = 91, .totalMinor = 700}));
+    };
     onCartRewardLines = [this](const auto&) { return hit("rewardLines", QList<RewardLineInput>{}); };
     onTicketRewardLines = [this](const auto&) { return hit("rewardLines", QList<RewardLineInput>{}); };
     onCustomerById = [this](const auto&) { return hit("customer", std::optional<CustomerView>(customer())); };
@@ -113,9 +117,11 @@ TEST(ChargeLoad, ABillAndAnOnlineOrder) {
 // --- rewards ------------------------------------------------------------------------------------------
 
 LoyaltyScanView scan() {
-  return LoyaltyScanView(LoyaltyMemberView(QStringLiteral("mem-1"), QStringLiteral("Huda"), QString(),
-                                           QStringLiteral("points"), 12, 10, 0, 0, 0, false, QString(), QString()),
-                         {}, {}, false, 0, std::nullopt);
+  return LoyaltyScanView({.member = LoyaltyMemberView({.id = QStringLiteral("mem-1"),
+                                                       .name = QStringLiteral("Huda"),
+                                                       .unitKind = QStringLiteral("points"),
+                                                       .balance = 12,
+                                                       .goal = 10})});
 }
 
 TEST(RewardPricing, OnlyWhatTheStateCallsFor) {
@@ -129,7 +135,7 @@ TEST(RewardPricing, OnlyWhatTheStateCallsFor) {
   const QList<RewardPick> picks{RewardPick(0, 1)};
   const QList<CheckoutRedemption> redeemed{CheckoutRedemption(0, QStringLiteral("rw-1"), 1)};
   core.onRewardBoard = [&](const auto&, const auto&, const auto&) {
-    return RewardBoardView({}, picks, 0, 2, 0, 0, std::nullopt);
+    return RewardBoardView({.picks = picks, .balanceLeft = 2});
   };
   QList<RewardPick> pickedWith;
   core.onRewardRedemptions = [&](const auto&, const QList<RewardPick>& p) {
@@ -139,7 +145,7 @@ TEST(RewardPricing, OnlyWhatTheStateCallsFor) {
   QList<CheckoutRedemption> pricedWith;
   core.onCartTotalsWithRewards = [&](const auto&, const QList<CheckoutRedemption>& r) {
     pricedWith = r;
-    return CartTotals(1, 700, 700, 0, 0, 0);
+    return CartTotals({.itemCount = 1, .subtotalMinor = 700, .discountMinor = 700});
   };
   RewardPricing cart;
   cart.scan = scan();
@@ -158,7 +164,13 @@ TEST(RewardPricing, OnlyWhatTheStateCallsFor) {
   core.onBillWithRewards = [&](const auto&, const auto&, const auto& kind, const auto&, bool waive) {
     waived = waive;
     EXPECT_EQ(kind, std::nullopt);
-    return std::optional<TicketBillView>(TicketBillView(1000, 0, 0, 130, 1000, 0.15, 0.1, true, true, 0));
+    return std::optional<TicketBillView>(TicketBillView({.subtotalMinor = 1000,
+                                                         .taxMinor = 130,
+                                                         .totalMinor = 1000,
+                                                         .taxRate = 0.15,
+                                                         .serviceChargeRate = 0.1,
+                                                         .taxInclusive = true,
+                                                         .serviceWaived = true}));
   };
   bill.waiveService = true;
   EXPECT_TRUE(priceRewards(core, bill).bill);
@@ -178,10 +190,16 @@ TEST(TenderPricing, SendsTheLegsAboveZeroAndTheTipsKind) {
     EXPECT_TRUE(extras);
     legs = l;
     tipCash = tipIsCash;
-    return TenderSummaryView(1800, 1600, 0, 0, 0, 600, QStringLiteral("order.total"), false, false);
+    return TenderSummaryView({.chargeMinor = 1800,
+                              .cashDueMinor = 1600,
+                              .splitRestMinor = 600,
+                              .labelKey = QStringLiteral("order.total")});
   };
-  const PaymentMethodView cash(QStringLiteral("cash"), QStringLiteral("Cash"), true, QStringLiteral("cash"),
-                               QStringLiteral("#2E7D32"));
+  const PaymentMethodView cash({.id = QStringLiteral("cash"),
+                                .name = QStringLiteral("Cash"),
+                                .isCash = true,
+                                .icon = QStringLiteral("cash"),
+                                .color = QStringLiteral("#2E7D32")});
   checkout::SplitAmounts amounts = checkout::withAmount({}, QStringLiteral("card"), 1000);
   amounts = checkout::withAmount(amounts, QStringLiteral("cash"), 0);
   const checkout::Tender tender{{cash, kCard}, std::nullopt, 0, true, amounts, 200, QStringLiteral("cash")};
@@ -199,7 +217,7 @@ struct HeldCompletion : test::FakeKavroBridge {
   HeldCompletion() {
     onAppRoute = [] { return AppRoute::order; };
     onCurrentSession = [] { return std::nullopt; };
-    onTillLock = [] { return TillLockView(false, QString(), QString(), QString(), true, false, std::nullopt); };
+    onTillLock = [] { return TillLockView({.canOpen = true}); };
     onOwnOpenTill = [] { return std::nullopt; };
     onCompleteDraft = [this](const QString& id, const std::optional<QString>& aux) {
       EXPECT_EQ(aux, std::nullopt);
@@ -238,7 +256,7 @@ TEST(SaleBookkeeping, WithoutAHeldOrderOrWhenItsCompletionFails) {
   auto core = std::make_shared<test::FakeKavroBridge>();
   core->onAppRoute = [] { return AppRoute::order; };
   core->onCurrentSession = [] { return std::nullopt; };
-  core->onTillLock = [] { return TillLockView(false, QString(), QString(), QString(), true, false, std::nullopt); };
+  core->onTillLock = [] { return TillLockView({.canOpen = true}); };
   core->onOwnOpenTill = [] { return std::nullopt; };
   ProviderContainer container{{bridgeProvider.overrideWithValue(core)}};
   int probes = 0;
@@ -262,7 +280,7 @@ TEST(SaleBookkeeping, TheShellReadsTheCoreOnceAfterASale) {
   core->onCurrentSession = [] { return std::nullopt; };
   core->onTillLock = [&lockReads] {
     ++lockReads;
-    return TillLockView(false, QString(), QString(), QString(), true, false, std::nullopt);
+    return TillLockView({.canOpen = true});
   };
   core->onOwnOpenTill = [] { return std::nullopt; };
   ProviderContainer container{{bridgeProvider.overrideWithValue(core)}};

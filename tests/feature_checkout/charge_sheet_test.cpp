@@ -47,16 +47,30 @@ INSTANTIATE_TEST_SUITE_P(Screens, DialogSize,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TicketView ticketWith(OptText reference, OptText guest) {
-  return TicketView(QStringLiteral("tk-1"), reference, QStringLiteral("tb-4"), QStringLiteral("open"), false, guest,
-                    std::nullopt, std::nullopt, 2, 1800, std::nullopt, std::nullopt,
-                    QStringLiteral("2026-12-14T12:00:00Z"), false, {});
+  return TicketView({.id = QStringLiteral("tk-1"),
+                     .ref = reference,
+                     .tableId = QStringLiteral("tb-4"),
+                     .status = QStringLiteral("open"),
+                     .guestName = guest,
+                     .covers = 2,
+                     .totalMinor = 1800,
+                     .openedAt = QStringLiteral("2026-12-14T12:00:00Z")});
 }
 
 DeliveryOrderView onlineOrder(OptText number, const char* id, const char* name, const char* phone) {
-  return DeliveryOrderView(QString::fromLatin1(id), number, QStringLiteral("pickup"), QStringLiteral("accepted"),
-                           QString::fromUtf8(name), QString::fromLatin1(phone), std::nullopt, std::nullopt,
-                           std::nullopt, 2000, 100, 500, 2400, 0, {}, QStringLiteral("2026-12-14T12:00:00Z"),
-                           std::nullopt, std::nullopt, std::nullopt, 20, std::nullopt, false, std::nullopt, true);
+  return DeliveryOrderView({.id = QString::fromLatin1(id),
+                            .ref = number,
+                            .fulfilment = QStringLiteral("pickup"),
+                            .status = QStringLiteral("accepted"),
+                            .customerName = QString::fromUtf8(name),
+                            .customerPhone = QString::fromLatin1(phone),
+                            .subtotalMinor = 2000,
+                            .discountMinor = 100,
+                            .deliveryFeeMinor = 500,
+                            .totalMinor = 2400,
+                            .placedAt = QStringLiteral("2026-12-14T12:00:00Z"),
+                            .prepMinutes = 20,
+                            .contactVisible = true});
 }
 
 struct HeaderCase {
@@ -104,7 +118,8 @@ TEST_P(Hint, PartsInTheirOrder) {
   const HintCase& c = GetParam();
   CheckoutState s;
   s.target = c.cart ? ChargeTarget(kDefaultCartTarget) : ChargeTarget(BillChargeTarget{ticketWith(std::nullopt, std::nullopt)});
-  s.tender = TenderSummaryView(0, 0, 0, 0, 0, 0, QStringLiteral("order.total"), c.subtotalOnly, true);
+  s.tender = TenderSummaryView(
+      {.labelKey = QStringLiteral("order.total"), .subtotalOnly = c.subtotalOnly, .showsChange = true});
   s.taxInclusive = c.taxInclusive;
   s.serviceChargeRate = c.serviceRate;
   s.taxRate = c.taxRate;
@@ -160,7 +175,12 @@ TEST_P(Reason, KeyByBlock) {
   s.splitMode = c.split;
   s.selectedMethodId = c.selected;
   s.summary.totalMinor = 1000;
-  s.tender = TenderSummaryView(1000, 1000, 0, 1000, 0, 1000, QStringLiteral("order.total"), false, true);
+  s.tender = TenderSummaryView({.chargeMinor = 1000,
+                                .cashDueMinor = 1000,
+                                .shortMinor = 1000,
+                                .splitRestMinor = 1000,
+                                .labelKey = QStringLiteral("order.total"),
+                                .showsChange = true});
   EXPECT_EQ(chargeReasonKey(s), QString::fromLatin1(c.key));
 }
 
@@ -200,8 +220,10 @@ class Gate : public ::testing::TestWithParam<GateCase> {
   AliveGuard alive;
 };
 
-const ApprovalView kApproval(QStringLiteral("ap-1"), QStringLiteral("mgr-1"), QStringLiteral("1"), QStringLiteral("Mona"),
-                             std::nullopt, std::nullopt, std::nullopt);
+const ApprovalView kApproval({.auxText = QStringLiteral("ap-1"),
+                              .auxRef = QStringLiteral("mgr-1"),
+                              .auxCode = QStringLiteral("1"),
+                              .auxName = QStringLiteral("Mona")});
 
 TEST_P(Gate, DecidesWhetherTheChargeGoesAhead) {
   const GateCase& c = GetParam();

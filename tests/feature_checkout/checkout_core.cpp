@@ -8,9 +8,10 @@ CheckoutCore::CheckoutCore() {
   onOwnOpenTill = [this] { return ownTill; };
   onCurrentSession = [this] { return signedIn; };
   onDeviceConfig = [] {
-    return DeviceConfigView(QStringLiteral("br-1"), QStringLiteral("Olaya"), std::nullopt, std::nullopt,
-                            std::nullopt, std::nullopt, QStringLiteral("lan"), std::nullopt, std::nullopt,
-                            std::nullopt, false, std::nullopt, std::nullopt, true, false, false);
+    return DeviceConfigView({.branchId = QStringLiteral("br-1"),
+                             .branchName = QStringLiteral("Olaya"),
+                             .printerTransport = QStringLiteral("lan"),
+                             .receiptStub = true});
   };
   onTr = [](const QString& key) { return key; };
   onListDiscounts = [this] {
@@ -23,13 +24,13 @@ CheckoutCore::CheckoutCore() {
   onOrgLogoLocalPath = [] { return OptText(); };
   onCartTotals = [this](const OptText&) {
     if (totalsFail) throw *totalsFail;
-    return CartTotals(2, 1000, 0, 130, 0, 1000);
+    return CartTotals({.itemCount = 2, .subtotalMinor = 1000, .taxMinor = 130, .totalMinor = 1000});
   };
   onCartRewardLines = [](const OptText&) { return QList<RewardLineInput>{}; };
   onTicketRewardLines = [](const QString&) { return QList<RewardLineInput>{}; };
   onCanWaiveServiceCharge = [] { return true; };
   onRewardBoard = [](const QList<RewardLineInput>&, const LoyaltyScanView&, const QList<RewardPick>& picks) {
-    return RewardBoardView({}, picks, 0, 0, 0, 0, std::nullopt);
+    return RewardBoardView({.picks = picks});
   };
   onRewardRedemptions = [](const QList<RewardLineInput>&, const QList<RewardPick>&) {
     return QList<CheckoutRedemption>{};
@@ -46,8 +47,12 @@ CheckoutCore::CheckoutCore() {
                  .arg(extras);
     qint64 given = 0;
     for (const CheckoutSplit& l : legs) given += l.amountMinor();
-    return TenderSummaryView(due + tip, due, std::max<qint64>(0, tendered - due), 0, 0, due - given,
-                             QStringLiteral("order.total"), false, true);
+    return TenderSummaryView({.chargeMinor = due + tip,
+                              .cashDueMinor = due,
+                              .changeMinor = std::max<qint64>(0, tendered - due),
+                              .splitRestMinor = due - given,
+                              .labelKey = QStringLiteral("order.total"),
+                              .showsChange = true});
   };
   onSplitAutoFill = [this](qint64 due, const QList<CheckoutSplit>& legs, const QStringList& touched,
                            const QString& edited) -> std::optional<CheckoutSplit> {

@@ -14,51 +14,88 @@ namespace kavro::test {
 using OptText = std::optional<QString>;
 
 inline TillView till(const char* id) {
-  return TillView(QString::fromLatin1(id), QString(), QString(), QStringLiteral("Sara"), 0,
-                  QStringLiteral("2026-12-14T08:00:00Z"), QStringLiteral("open"), true, std::nullopt, std::nullopt,
-                  QString(), false);
+  return TillView({.tillId = QString::fromLatin1(id),
+                   .tellerName = QStringLiteral("Sara"),
+                   .openedAt = QStringLiteral("2026-12-14T08:00:00Z"),
+                   .status = QStringLiteral("open"),
+                   .open = true});
 }
 
 inline SessionSnapshot session() {
-  return SessionSnapshot(QStringLiteral("stf-1"), QStringLiteral("Sara"), QStringLiteral("teller"), std::nullopt,
-                         std::nullopt, QStringLiteral("SAR"), 0.15, true, 0, false, false, true, false);
+  return SessionSnapshot({.userId = QStringLiteral("stf-1"),
+                          .displayName = QStringLiteral("Sara"),
+                          .role = QStringLiteral("teller"),
+                          .currency = QStringLiteral("SAR"),
+                          .taxRate = 0.15,
+                          .taxInclusive = true,
+                          .online = true});
 }
 
 inline ReceiptView receipt(const QString& id, qint64 total, qint64 change, bool cash, bool queued = false) {
-  return ReceiptView(id, 12, QStringLiteral("12"), std::nullopt, false, {}, cash ? QStringLiteral("Cash") : QStringLiteral("Card"),
-                     total, 0, 0, 0, true, 0.15, 0, std::nullopt, 0, total, 0, cash ? total + change : 0, change, cash,
-                     std::nullopt, std::nullopt, false, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                     std::nullopt, std::nullopt, std::nullopt, std::nullopt, queued,
-                     QStringLiteral("2026-12-14T13:05:00Z"), {}, std::nullopt, std::nullopt, {});
+  return ReceiptView({.orderId = id,
+                      .number = 12,
+                      .displayRef = QStringLiteral("12"),
+                      .methodLabel = cash ? QStringLiteral("Cash") : QStringLiteral("Card"),
+                      .subtotalMinor = total,
+                      .taxInclusive = true,
+                      .taxRate = 0.15,
+                      .totalMinor = total,
+                      .cashTenderedMinor = cash ? total + change : 0,
+                      .changeMinor = change,
+                      .paidCash = cash,
+                      .queued = queued,
+                      .createdAt = QStringLiteral("2026-12-14T13:05:00Z")});
 }
 
 inline TicketView ticket(std::optional<TicketBillView> bill) {
-  return TicketView(QStringLiteral("tk-1"), QStringLiteral("B-1"), QStringLiteral("tb-4"), QStringLiteral("open"), false,
-                    std::nullopt, std::nullopt, std::nullopt, 2, 1800, bill, std::nullopt,
-                    QStringLiteral("2026-12-14T12:00:00Z"), false, {});
+  return TicketView({.id = QStringLiteral("tk-1"),
+                     .ref = QStringLiteral("B-1"),
+                     .tableId = QStringLiteral("tb-4"),
+                     .status = QStringLiteral("open"),
+                     .covers = 2,
+                     .totalMinor = 1800,
+                     .bill = bill,
+                     .openedAt = QStringLiteral("2026-12-14T12:00:00Z")});
 }
 
 inline DeliveryOrderView order(OptText customerId) {
-  return DeliveryOrderView(QStringLiteral("dl-1"), QStringLiteral("W-12"), QStringLiteral("delivery"),
-                           QStringLiteral("accepted"), QStringLiteral("Huda"), QStringLiteral("0500000000"),
-                           std::nullopt, std::nullopt, std::nullopt, 2000, 100, 500, 2400, 0, {},
-                           QStringLiteral("2026-12-14T12:00:00Z"), std::nullopt, std::nullopt, std::nullopt, 20,
-                           std::nullopt, false, customerId, true);
+  return DeliveryOrderView({.id = QStringLiteral("dl-1"),
+                            .ref = QStringLiteral("W-12"),
+                            .fulfilment = QStringLiteral("delivery"),
+                            .status = QStringLiteral("accepted"),
+                            .customerName = QStringLiteral("Huda"),
+                            .customerPhone = QStringLiteral("0500000000"),
+                            .subtotalMinor = 2000,
+                            .discountMinor = 100,
+                            .deliveryFeeMinor = 500,
+                            .totalMinor = 2400,
+                            .placedAt = QStringLiteral("2026-12-14T12:00:00Z"),
+                            .prepMinutes = 20,
+                            .customerId = customerId,
+                            .contactVisible = true});
 }
 
 inline LoyaltyScanView member(const QString& id) {
-  return LoyaltyScanView(LoyaltyMemberView(id, QStringLiteral("Huda"), QString(), QStringLiteral("points"), 12, 10, 0, 0,
-                                           0, false, QString(), QString()),
-                         {}, {}, false, 0, std::nullopt);
+  return LoyaltyScanView({.member = LoyaltyMemberView({.id = id,
+                                                       .name = QStringLiteral("Huda"),
+                                                       .unitKind = QStringLiteral("points"),
+                                                       .balance = 12,
+                                                       .goal = 10})});
 }
 
 inline CustomerView customer(const char* id, OptText memberKey = std::nullopt) {
-  return CustomerView(QString::fromLatin1(id), QStringLiteral("Sara"), QStringLiteral("0551234567"), std::nullopt,
-                      memberKey, false, memberKey.has_value(), std::nullopt, std::nullopt);
+  return CustomerView({.customerId = QString::fromLatin1(id),
+                       .name = QStringLiteral("Sara"),
+                       .phone = QStringLiteral("0551234567"),
+                       .memberId = memberKey,
+                       .member = memberKey.has_value()});
 }
 
-inline const DiscountView kTenOff(QStringLiteral("disc-10"), QStringLiteral("Regular 10%"), QStringLiteral("percentage"), 0.1,
-                           true);
+inline const DiscountView kTenOff({.id = QStringLiteral("disc-10"),
+                                   .name = QStringLiteral("Regular 10%"),
+                                   .kind = QStringLiteral("percentage"),
+                                   .value = 0.1,
+                                   .active = true});
 
 // A core that writes down the calls the holder makes and answers the tender figures from what it is
 // asked: the cash due is the amount due, the rest of a split is the due less the legs.

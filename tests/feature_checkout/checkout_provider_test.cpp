@@ -155,8 +155,7 @@ TEST_F(Checkout, ACashCartSaleSendsItsTenderOnceAndGivesItsOutcome) {
   core->onCheckout = [&](const OptText& cartId, const CheckoutInput& input) {
     ++checkouts;
     EXPECT_EQ(cartId, std::nullopt);
-    EXPECT_EQ(input, CheckoutInput(QStringLiteral("cash"), 2000, 0, std::nullopt, std::nullopt, {}, std::nullopt,
-                                   {}, false, std::nullopt));
+    EXPECT_EQ(input, CheckoutInput({.methodId = QStringLiteral("cash"), .tenderedMinor = 2000}));
     return receipt(QStringLiteral("rc-1"), 1000, 1000, true);
   };
   start(ChargeTarget(kDefaultCartTarget));
@@ -414,7 +413,13 @@ TEST_F(Checkout, ACartDiscountIsStoredThenReadBackForTheStartThatAsked) {
   core->onCartClearDiscount = [&](const OptText&) { stored << OptText(); };
   core->onCartDiscountId = [&](const OptText&) { return stored.isEmpty() ? OptText() : stored.last(); };
   core->onCartTotals = [&](const OptText&) {
-    return stored.isEmpty() || !stored.last() ? CartTotals(2, 1000, 0, 130, 0, 1000) : CartTotals(2, 1000, 100, 117, 0, 900);
+    return stored.isEmpty() || !stored.last()
+               ? CartTotals({.itemCount = 2, .subtotalMinor = 1000, .taxMinor = 130, .totalMinor = 1000})
+               : CartTotals({.itemCount = 2,
+                             .subtotalMinor = 1000,
+                             .discountMinor = 100,
+                             .taxMinor = 117,
+                             .totalMinor = 900});
   };
   core->onListDiscounts = [] { return QList<DiscountView>{kTenOff}; };
   start(ChargeTarget(kDefaultCartTarget));
@@ -433,10 +438,13 @@ TEST_F(Checkout, ACartDiscountIsStoredThenReadBackForTheStartThatAsked) {
   // A reload answered after another start changes nothing of it.
   core->holdMethods = true;
   stored << QStringLiteral("disc-10");
-  core->onCartTotals = [&](const OptText&) { return CartTotals(2, 1000, 100, 117, 0, 900); };
+  core->onCartTotals = [&](const OptText&) {
+    return CartTotals(
+        {.itemCount = 2, .subtotalMinor = 1000, .discountMinor = 100, .taxMinor = 117, .totalMinor = 900});
+  };
   core->onCartDiscount = [&](const OptText&) -> CartDiscountView {
     launch(holder().start(ChargeTarget(BillChargeTarget{ticket(std::nullopt), QStringLiteral("T4")})));
-    return CartDiscountView(QStringLiteral("preset"), QStringLiteral("disc-10"), std::nullopt, std::nullopt, 0, std::nullopt);
+    return CartDiscountView({.kind = QStringLiteral("preset"), .presetId = QStringLiteral("disc-10")});
   };
   auto late = holder().reloadCartDiscount();
   clock.flush();
@@ -470,15 +478,23 @@ TEST_F(Checkout, ABillDiscountTakenOffIsSentAsNoneAndANewPickNeedsANewApproval) 
   };
   core->onBillWithRewards = [](const QString&, const QList<CheckoutRedemption>&, const OptText& kind,
                                const std::optional<double>&, bool) {
-    return kind == QStringLiteral("percentage") ? TicketBillView(1800, 180, 0, 0, 1620, 0.15, 0, true, false, 0)
-                                                : TicketBillView(1800, 0, 0, 0, 1800, 0.15, 0, true, false, 0);
+    return kind == QStringLiteral("percentage")
+               ? TicketBillView({.subtotalMinor = 1800,
+                                 .discountMinor = 180,
+                                 .totalMinor = 1620,
+                                 .taxRate = 0.15,
+                                 .taxInclusive = true})
+               : TicketBillView(
+                     {.subtotalMinor = 1800, .totalMinor = 1800, .taxRate = 0.15, .taxInclusive = true});
   };
   EXPECT_EQ(holder().billDiscountDecision(), std::nullopt) << "no bill yet";
   start(ChargeTarget(BillChargeTarget{ticket(std::nullopt), QStringLiteral("T4")}));
   holder().setBillDiscount(kTenOff);
   EXPECT_EQ(state().summary.totalMinor, 1620);
   EXPECT_EQ(holder().pickedDiscount(), kTenOff);
-  holder().setBillDiscountApproval(ApprovalView(QStringLiteral("apr-1"), QStringLiteral("r"), QString(), QStringLiteral("Mona"), std::nullopt, std::nullopt, std::nullopt));
+  holder().setBillDiscountApproval(ApprovalView({.auxText = QStringLiteral("apr-1"),
+                                                 .auxRef = QStringLiteral("r"),
+                                                 .auxName = QStringLiteral("Mona")}));
   holder().setBillDiscount(kTenOff);
   EXPECT_FALSE(state().billDiscountApproval) << "a new pick needs a new approval";
   holder().billDiscountDecision();
@@ -559,16 +575,18 @@ TEST_F(Checkout, RewardsNeedAMember) {
 }
 
 TEST_F(Checkout, AFailedChargeWithRewardsReadsTheMemberAgain) {
-  const RewardLineInput line(QStringLiteral("Karak"), 0u, std::nullopt, std::nullopt, 1, 700, false, false, false);
+  const RewardLineInput line(
+      {.name = QStringLiteral("Karak"), .auxPosition = 0u, .quantity = 1, .auxMinor = 700});
   core->onCartRewardLines = [&](const OptText&) { return QList<RewardLineInput>{line}; };
   core->onRewardBoard = [](const QList<RewardLineInput>&, const LoyaltyScanView&, const QList<RewardPick>&) {
-    return RewardBoardView({}, {RewardPick(0, 1)}, 0, 0, 0, 0, std::nullopt);
+    return RewardBoardView({.picks = {RewardPick(0, 1)}});
   };
   core->onRewardRedemptions = [](const QList<RewardLineInput>&, const QList<RewardPick>&) {
     return QList<CheckoutRedemption>{CheckoutRedemption(0, QStringLiteral("rw-1"), 1)};
   };
   core->onCartTotalsWithRewards = [](const OptText&, const QList<CheckoutRedemption>&) {
-    return CartTotals(2, 1000, 700, 39, 0, 300);
+    return CartTotals(
+        {.itemCount = 2, .subtotalMinor = 1000, .discountMinor = 700, .taxMinor = 39, .totalMinor = 300});
   };
   core->onCheckout = [](const OptText&, const CheckoutInput&) -> ReceiptView {
     throw KavroError::validation(QStringLiteral("reward"), QStringLiteral("already used"));
@@ -642,7 +660,12 @@ TEST_F(Checkout, AWaiverTheCoreRefusesReachesTheBanner) {
     waived = waive;
     throw refused;
   };
-  start(ChargeTarget(BillChargeTarget{ticket(TicketBillView(1600, 0, 200, 0, 1800, 0.15, 0.125, true, false, 0)),
+  start(ChargeTarget(BillChargeTarget{ticket(TicketBillView({.subtotalMinor = 1600,
+                                                             .serviceChargeMinor = 200,
+                                                             .totalMinor = 1800,
+                                                             .taxRate = 0.15,
+                                                             .serviceChargeRate = 0.125,
+                                                             .taxInclusive = true})),
                                       QStringLiteral("T4")}));
   holder().selectMethod(QStringLiteral("card"));
   holder().setWaiveService(true);
@@ -657,10 +680,25 @@ TEST_F(Checkout, AWaiverTheCoreRefusesReachesTheBanner) {
 TEST_F(Checkout, TheAutomaticLegFollowsAWaivedServiceCharge) {
   core->onBillWithRewards = [](const QString&, const QList<CheckoutRedemption>&, const OptText&,
                                const std::optional<double>&, bool waive) {
-    return waive ? TicketBillView(1600, 0, 0, 0, 1600, 0.15, 0.125, true, true, 0)
-                 : TicketBillView(1600, 0, 200, 0, 1800, 0.15, 0.125, true, false, 0);
+    return waive ? TicketBillView({.subtotalMinor = 1600,
+                                   .totalMinor = 1600,
+                                   .taxRate = 0.15,
+                                   .serviceChargeRate = 0.125,
+                                   .taxInclusive = true,
+                                   .serviceWaived = true})
+                 : TicketBillView({.subtotalMinor = 1600,
+                                   .serviceChargeMinor = 200,
+                                   .totalMinor = 1800,
+                                   .taxRate = 0.15,
+                                   .serviceChargeRate = 0.125,
+                                   .taxInclusive = true});
   };
-  start(ChargeTarget(BillChargeTarget{ticket(TicketBillView(1600, 0, 200, 0, 1800, 0.15, 0.125, true, false, 0)),
+  start(ChargeTarget(BillChargeTarget{ticket(TicketBillView({.subtotalMinor = 1600,
+                                                             .serviceChargeMinor = 200,
+                                                             .totalMinor = 1800,
+                                                             .taxRate = 0.15,
+                                                             .serviceChargeRate = 0.125,
+                                                             .taxInclusive = true})),
                                       QStringLiteral("T4")}));
   holder().toggleSplit();
   holder().setSplitAmount(QStringLiteral("card"), 1000);
@@ -685,7 +723,12 @@ TEST_F(Checkout, AWaiverIsOnlyForABillAndOnlyWhenAllowed) {
   start(ChargeTarget(kDefaultCartTarget));
   holder().setWaiveService(true);
   EXPECT_FALSE(state().waiveService);
-  TicketBillView priced(1600, 0, 200, 0, 1800, 0.15, 0.125, true, false, 0);
+  TicketBillView priced({.subtotalMinor = 1600,
+                         .serviceChargeMinor = 200,
+                         .totalMinor = 1800,
+                         .taxRate = 0.15,
+                         .serviceChargeRate = 0.125,
+                         .taxInclusive = true});
   core->onCanWaiveServiceCharge = [] { return false; };
   start(ChargeTarget(BillChargeTarget{ticket(priced), QStringLiteral("T4")}));
   const CheckoutState before = state();

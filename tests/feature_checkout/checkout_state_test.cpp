@@ -17,21 +17,36 @@ using test::kCard;
 using test::kCash;
 
 TicketView ticket() {
-  return TicketView(QStringLiteral("tk-1"), QStringLiteral("B-0001"), QStringLiteral("tb-4"), QStringLiteral("open"),
-                    false, std::nullopt, std::nullopt, std::nullopt, 2, 1800, std::nullopt, std::nullopt,
-                    QStringLiteral("2026-12-14T12:00:00Z"), false, {});
+  return TicketView({.id = QStringLiteral("tk-1"),
+                     .ref = QStringLiteral("B-0001"),
+                     .tableId = QStringLiteral("tb-4"),
+                     .status = QStringLiteral("open"),
+                     .covers = 2,
+                     .totalMinor = 1800,
+                     .openedAt = QStringLiteral("2026-12-14T12:00:00Z")});
 }
 
 DeliveryOrderView order() {
-  return DeliveryOrderView(QStringLiteral("dl-1"), QStringLiteral("W-12"), QStringLiteral("delivery"),
-                           QStringLiteral("accepted"), QStringLiteral("Huda"), QStringLiteral("0500000000"),
-                           std::nullopt, std::nullopt, std::nullopt, 2000, 0, 500, 2500, 0, {},
-                           QStringLiteral("2026-12-14T12:00:00Z"), std::nullopt, std::nullopt, std::nullopt, 20,
-                           std::nullopt, false, std::nullopt, true);
+  return DeliveryOrderView({.id = QStringLiteral("dl-1"),
+                            .ref = QStringLiteral("W-12"),
+                            .fulfilment = QStringLiteral("delivery"),
+                            .status = QStringLiteral("accepted"),
+                            .customerName = QStringLiteral("Huda"),
+                            .customerPhone = QStringLiteral("0500000000"),
+                            .subtotalMinor = 2000,
+                            .deliveryFeeMinor = 500,
+                            .totalMinor = 2500,
+                            .placedAt = QStringLiteral("2026-12-14T12:00:00Z"),
+                            .prepMinutes = 20,
+                            .contactVisible = true});
 }
 
 TenderSummaryView tender(qint64 dueMinor, qint64 splitRestMinor = 0) {
-  return TenderSummaryView(dueMinor, dueMinor, 0, 0, 0, splitRestMinor, QStringLiteral("order.total"), false, true);
+  return TenderSummaryView({.chargeMinor = dueMinor,
+                            .cashDueMinor = dueMinor,
+                            .splitRestMinor = splitRestMinor,
+                            .labelKey = QStringLiteral("order.total"),
+                            .showsChange = true});
 }
 
 // A loaded cart on an open till, 7.00 due, with cash and card offered and nothing chosen.
@@ -228,7 +243,7 @@ TEST(CheckoutInitialState, HoldsThePartsInitialValues) {
   EXPECT_EQ(s.summary, kZeroSummary);
   EXPECT_TRUE(s.taxInclusive);
   EXPECT_EQ(s.printState, PrintState::idle);
-  EXPECT_EQ(s.tender, TenderSummaryView(0, 0, 0, 0, 0, 0, QStringLiteral("order.total"), false, true));
+  EXPECT_EQ(s.tender, TenderSummaryView({.labelKey = QStringLiteral("order.total"), .showsChange = true}));
   EXPECT_EQ(s.block(), ChargeBlock::loading);
 }
 
@@ -240,30 +255,41 @@ CheckoutState full() {
   s.target = ChargeTarget(BillChargeTarget{ticket(), QStringLiteral("T4")});
   s.dineIn = true;
   s.cartDiscountId = QStringLiteral("disc-5");
-  s.cartDiscount = CartDiscountView(QStringLiteral("preset"), QStringLiteral("disc-5"), std::nullopt, std::nullopt,
-                                    0, std::nullopt);
-  s.billDiscount = DiscountView(QStringLiteral("disc-5"), QStringLiteral("Staff"), QStringLiteral("percent"), 0.1, true);
-  s.billDiscountApproval = ApprovalView(QStringLiteral("ap-1"), QString(), QString(), QStringLiteral("Omar"),
-                                        std::nullopt, std::nullopt, std::nullopt);
+  s.cartDiscount = CartDiscountView({.kind = QStringLiteral("preset"), .presetId = QStringLiteral("disc-5")});
+  s.billDiscount = DiscountView({.id = QStringLiteral("disc-5"),
+                                 .name = QStringLiteral("Staff"),
+                                 .kind = QStringLiteral("percent"),
+                                 .value = 0.1,
+                                 .active = true});
+  s.billDiscountApproval =
+      ApprovalView({.auxText = QStringLiteral("ap-1"), .auxName = QStringLiteral("Omar")});
   s.orgLogoPath = QStringLiteral("/data/logo.png");
-  s.receipt = ReceiptView(QStringLiteral("ord-7"), 7, QStringLiteral("7"), std::nullopt, false, {},
-                          QStringLiteral("Cash"), 700, 0, 91, 0, true, 0.15, 0, std::nullopt, 0, 700, 0, 1000, 300,
-                          true, std::nullopt, std::nullopt, false, std::nullopt, std::nullopt, std::nullopt,
-                          std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false,
-                          QStringLiteral("2026-12-14T13:05:00Z"), {}, std::nullopt, std::nullopt, {});
+  s.receipt = ReceiptView({.orderId = QStringLiteral("ord-7"),
+                           .number = 7,
+                           .displayRef = QStringLiteral("7"),
+                           .methodLabel = QStringLiteral("Cash"),
+                           .subtotalMinor = 700,
+                           .taxMinor = 91,
+                           .taxInclusive = true,
+                           .taxRate = 0.15,
+                           .totalMinor = 700,
+                           .cashTenderedMinor = 1000,
+                           .changeMinor = 300,
+                           .paidCash = true,
+                           .createdAt = QStringLiteral("2026-12-14T13:05:00Z")});
   s.outcome = outcome();
-  s.loyaltyScan = LoyaltyScanView(LoyaltyMemberView(QStringLiteral("mem-1"), QStringLiteral("Huda"), QString(),
-                                                    QStringLiteral("stamps"), 3, 10, 0, 0, 0, false, QString(),
-                                                    QString()),
-                                  {}, {}, false, 0, std::nullopt);
-  s.rewardBoard = RewardBoardView({}, {}, 0, 3, 0, 0, std::nullopt);
+  s.loyaltyScan = LoyaltyScanView({.member = LoyaltyMemberView({.id = QStringLiteral("mem-1"),
+                                                                .name = QStringLiteral("Huda"),
+                                                                .unitKind = QStringLiteral("stamps"),
+                                                                .balance = 3,
+                                                                .goal = 10})});
+  s.rewardBoard = RewardBoardView({.balanceLeft = 3});
   s.error = UiText::fromKey(QStringLiteral("err.generic"));
   s.selectedMethodId = kCashId;
   s.tipMethodId = kCardId;
   s.baseSummary = CheckoutSummary{700, 0, 91, 0, 0, 700};
   s.loyaltyProgramme = LoyaltyProgrammeView(true, QString(), QStringLiteral("Stamps"), QString());
-  s.customer = CustomerView(QStringLiteral("cu-1"), QStringLiteral("Huda"), std::nullopt, std::nullopt,
-                            std::nullopt, false, false, std::nullopt, std::nullopt);
+  s.customer = CustomerView({.customerId = QStringLiteral("cu-1"), .name = QStringLiteral("Huda")});
   s.loyaltyError = UiText::fromKey(QStringLiteral("loyalty.not_found"));
   s.summary = CheckoutSummary{600, 100, 78, 0, 0, 600};
   return s;

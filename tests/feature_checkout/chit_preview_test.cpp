@@ -28,7 +28,7 @@ namespace {
 using OptText = std::optional<QString>;
 
 KitchenSlip slip() {
-  return KitchenSlip(std::nullopt, std::nullopt, QString(), std::nullopt, {}, {});
+  return KitchenSlip({});
 }
 
 QList<ChitLineView> chitLines(bool arabic) {
@@ -47,8 +47,7 @@ QList<ChitLineView> chitLines(bool arabic) {
 }
 
 CartLineChit lineChit() {
-  return CartLineChit(slip(), chitLines(false), QByteArray("chit"),
-                      ChitPrinterTarget(std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt));
+  return CartLineChit(slip(), chitLines(false), QByteArray("chit"), ChitPrinterTarget({}));
 }
 
 CartKitchenChit cartChit() {
@@ -221,14 +220,13 @@ TEST(ChitPreviewGallery, LineAndCartChitPreviews) {
         page.setLayoutDirection(ar ? Qt::RightToLeft : Qt::LeftToRight);
         provideContainer(&page, container);
         page.resize(device.size);
-        QWidget* sheet = wholeCart ? static_cast<QWidget*>(new CartKitchenChitSheet(
-                                         CartKitchenChit(slip(), std::nullopt, QByteArray("cart"), chitLines(ar)),
-                                         std::nullopt, &page))
-                                   : new KitchenChitSheet(CartLineChit(slip(), chitLines(ar), QByteArray("chit"),
-                                                                       ChitPrinterTarget(std::nullopt, std::nullopt,
-                                                                                         std::nullopt, std::nullopt,
-                                                                                         std::nullopt)),
-                                                          std::nullopt, QStringLiteral("key-1"), &page);
+        QWidget* sheet =
+            wholeCart ? static_cast<QWidget*>(new CartKitchenChitSheet(
+                            CartKitchenChit(slip(), std::nullopt, QByteArray("cart"), chitLines(ar)),
+                            std::nullopt, &page))
+                      : new KitchenChitSheet(
+                            CartLineChit(slip(), chitLines(ar), QByteArray("chit"), ChitPrinterTarget({})),
+                            std::nullopt, QStringLiteral("key-1"), &page);
         sheet->setGeometry(page.rect());
         page.show();
         clock.advance(Millis{300});

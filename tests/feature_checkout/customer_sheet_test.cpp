@@ -31,9 +31,12 @@ using OptText = std::optional<QString>;
 
 CustomerView person(const char* id, const char* name, OptText phone = QStringLiteral("0551234567"), bool member = false,
                     bool pending = false) {
-  return CustomerView(QString::fromLatin1(id), QString::fromUtf8(name), phone, std::nullopt,
-                      member ? OptText(QStringLiteral("lm-1")) : std::nullopt, pending, member, std::nullopt,
-                      std::nullopt);
+  return CustomerView({.customerId = QString::fromLatin1(id),
+                       .name = QString::fromUtf8(name),
+                       .phone = phone,
+                       .memberId = member ? OptText(QStringLiteral("lm-1")) : std::nullopt,
+                       .pending = pending,
+                       .member = member});
 }
 
 QJsonObject texts(bool ar) {
@@ -165,12 +168,16 @@ TEST_F(Customers, ARefusedSaveKeepsTheForm) {
 
 TEST_F(Customers, APickWithoutAHandlerGoesToTheCheckout) {
   core->onAppRoute = [] { return AppRoute::order; };
-  core->onTillLock = [] { return TillLockView(false, QString(), QString(), QString(), true, false, std::nullopt); };
+  core->onTillLock = [] { return TillLockView({.canOpen = true}); };
   core->onOwnOpenTill = [] { return std::optional<TillView>(); };
   core->onCurrentSession = [] { return std::optional<SessionSnapshot>(); };
   Subscription keep = container.listen(checkoutProvider, [](const CheckoutState&) {});
   core->onTenderSummary = [](qint64 due, qint64, bool, qint64, const QList<CheckoutSplit>&, bool, bool) {
-    return TenderSummaryView(due, due, 0, 0, 0, due, QStringLiteral("order.total"), false, true);
+    return TenderSummaryView({.chargeMinor = due,
+                              .cashDueMinor = due,
+                              .splitRestMinor = due,
+                              .labelKey = QStringLiteral("order.total"),
+                              .showsChange = true});
   };
   found = {person("c1", "Huda")};
   CustomerSheet* s = sheet();
@@ -209,8 +216,10 @@ TEST_F(CustomerCard, AddressesOnlyWithThePermissionAndNeverForAPendingCustomer) 
   EXPECT_EQ(asked, 0);
   EXPECT_NE(pending->findChild<QWidget*>("customers.addresses.empty"), nullptr);
   answer = [] {
-    return QList<CustomerAddressView>{CustomerAddressView(QStringLiteral("a1"), QStringLiteral("Home"),
-                                                          QStringLiteral("Street 12"), std::nullopt, 3)};
+    return QList<CustomerAddressView>{CustomerAddressView({.auxRef = QStringLiteral("a1"),
+                                                           .label = QStringLiteral("Home"),
+                                                           .line = QStringLiteral("Street 12"),
+                                                           .uses = 3})};
   };
   CustomerCardSheet* member = card(person("c3", "Layla"));
   EXPECT_EQ(asked, 1);
@@ -261,8 +270,10 @@ class HeldAddresses : public test::FakeKavroBridge {
     Future<void> wait = gate.future();
     co_await wait;
     ++answered;
-    co_return QList<CustomerAddressView>{
-        CustomerAddressView(QStringLiteral("a1"), QStringLiteral("Home"), QStringLiteral("Street 12"), std::nullopt, 3)};
+    co_return QList<CustomerAddressView>{CustomerAddressView({.auxRef = QStringLiteral("a1"),
+                                                              .label = QStringLiteral("Home"),
+                                                              .line = QStringLiteral("Street 12"),
+                                                              .uses = 3})};
   }
 };
 
@@ -319,12 +330,17 @@ TEST(CustomersGallery, SheetCardAndLinkedRow) {
     core->onCustomerById = [people](const QString&) -> std::optional<CustomerView> { return people.first(); };
     core->onCustomerAddresses = [&look](const QString&) {
       return QList<CustomerAddressView>{
-          CustomerAddressView(QStringLiteral("a1"), look.rtl ? QStringLiteral("المنزل") : QStringLiteral("Home"),
-                              look.rtl ? QStringLiteral("العليا، شارع 12، فيلا 4") : QStringLiteral("Al Olaya, street 12, villa 4"),
-                              look.rtl ? QStringLiteral("رمز البوابة 4471") : QStringLiteral("Gate code 4471"), 9),
-          CustomerAddressView(QStringLiteral("a2"), std::nullopt,
-                              look.rtl ? QStringLiteral("حياة مول، المدخل الشمالي") : QStringLiteral("Hayat Mall, north entrance"),
-                              std::nullopt, 1)};
+          CustomerAddressView(
+              {.auxRef = QStringLiteral("a1"),
+               .label = look.rtl ? QStringLiteral("المنزل") : QStringLiteral("Home"),
+               .line = look.rtl ? QStringLiteral("العليا، شارع 12، فيلا 4")
+                                : QStringLiteral("Al Olaya, street 12, villa 4"),
+               .note = look.rtl ? QStringLiteral("رمز البوابة 4471") : QStringLiteral("Gate code 4471"),
+               .uses = 9}),
+          CustomerAddressView({.auxRef = QStringLiteral("a2"),
+                               .line = look.rtl ? QStringLiteral("حياة مول، المدخل الشمالي")
+                                                : QStringLiteral("Hayat Mall, north entrance"),
+                               .uses = 1})};
     };
     ProviderContainer container{{bridgeProvider.overrideWithValue(std::shared_ptr<KavroBridge>(core))}};
     for (const char* view : {"sheet", "card", "linked"}) {

@@ -38,19 +38,35 @@ using OptText = std::optional<QString>;
 using OptMinor = std::optional<qint64>;
 using Answer = std::optional<std::optional<bool>>;
 
-const DiscountView kRegular(QStringLiteral("disc-regular"), QStringLiteral("Regular"), QStringLiteral("percentage"),
-                            0.125, true);
-const DiscountView kTen(QStringLiteral("disc-10"), QStringLiteral("Ten"), QStringLiteral("percentage"), 0.1, true);
-const DiscountView kFive(QStringLiteral("disc-5"), QStringLiteral("Five off"), QStringLiteral("amount"), 500, true);
+const DiscountView kRegular({.id = QStringLiteral("disc-regular"),
+                             .name = QStringLiteral("Regular"),
+                             .kind = QStringLiteral("percentage"),
+                             .value = 0.125,
+                             .active = true});
+const DiscountView kTen({.id = QStringLiteral("disc-10"),
+                         .name = QStringLiteral("Ten"),
+                         .kind = QStringLiteral("percentage"),
+                         .value = 0.1,
+                         .active = true});
+const DiscountView kFive({.id = QStringLiteral("disc-5"),
+                          .name = QStringLiteral("Five off"),
+                          .kind = QStringLiteral("amount"),
+                          .value = 500,
+                          .active = true});
 
 CartDiscountView stored(const char* kind, OptText preset = std::nullopt, OptMinor amount = std::nullopt,
                         OptMinor bps = std::nullopt, OptText approvedBy = std::nullopt) {
-  return CartDiscountView(QString::fromLatin1(kind), preset, amount, bps, 0, approvedBy);
+  return CartDiscountView({.kind = QString::fromLatin1(kind),
+                           .presetId = preset,
+                           .amountMinor = amount,
+                           .percentBps = bps,
+                           .auxText = approvedBy});
 }
 
 ApprovalView approval(const char* id) {
-  return ApprovalView(QStringLiteral("discount"), QString::fromLatin1(id), QString(), QStringLiteral("Layla"),
-                      std::nullopt, std::nullopt, std::nullopt);
+  return ApprovalView({.auxText = QStringLiteral("discount"),
+                       .auxRef = QString::fromLatin1(id),
+                       .auxName = QStringLiteral("Layla")});
 }
 
 // ---- labels ---------------------------------------------------------------------------------------
@@ -486,8 +502,8 @@ class DiscountSheetsSimcore : public ::testing::Test {
   std::optional<std::optional<bool>> result;
 
   void signIn(const char* pin, bool fill = true) {
-    auto in = sim.bridge().signIn(LoginRequest(LoginMode::pin, std::nullopt, QString::fromLatin1(pin),
-                                               QStringLiteral("br-olaya"), std::nullopt, std::nullopt));
+    auto in = sim.bridge().signIn(LoginRequest(
+        {.mode = LoginMode::pin, .pin = QString::fromLatin1(pin), .branchId = QStringLiteral("br-olaya")}));
     settle(in);
     if (!fill) return;
     auto added = sim.bridge().cartAdd(std::nullopt, QStringLiteral("it-croissant"), QString(), 2);  // 1800

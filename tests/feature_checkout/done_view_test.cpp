@@ -41,11 +41,19 @@ using OptText = std::optional<QString>;
 constexpr Millis kSecond{1000};
 
 ReceiptView receipt(const QString& orderId, QString displayRef, bool queued = false) {
-  return ReceiptView(orderId, std::nullopt, std::move(displayRef), QStringLiteral("R-77"), false, {},
-                     QStringLiteral("Cash"), 2500, 0, 0, 0, true, 0.15, 0, std::nullopt, 0, 2500, 0, 3000, 500, true,
-                     std::nullopt, std::nullopt, false, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                     std::nullopt, std::nullopt, std::nullopt, std::nullopt, queued,
-                     QStringLiteral("2026-12-14T13:05:00Z"), {}, std::nullopt, std::nullopt, {});
+  return ReceiptView({.orderId = orderId,
+                      .displayRef = std::move(displayRef),
+                      .reference = QStringLiteral("R-77"),
+                      .methodLabel = QStringLiteral("Cash"),
+                      .subtotalMinor = 2500,
+                      .taxInclusive = true,
+                      .taxRate = 0.15,
+                      .totalMinor = 2500,
+                      .cashTenderedMinor = 3000,
+                      .changeMinor = 500,
+                      .paidCash = true,
+                      .queued = queued,
+                      .createdAt = QStringLiteral("2026-12-14T13:05:00Z")});
 }
 
 // A cash sale of the counter cart with 5.00 change, its receipt printed.
@@ -65,12 +73,15 @@ ChargeOutcome cashSale() {
 
 // A table's bill settled while offline: no receipt, no receipt id.
 ChargeOutcome queuedBill(OptText ref = QStringLiteral("B-1")) {
-  ChargeOutcome o{.target = BillChargeTarget{
-                      .ticket = TicketView(QStringLiteral("tk-1"), std::move(ref), QStringLiteral("tb-4"),
-                                           QStringLiteral("open"), false, std::nullopt, std::nullopt, std::nullopt, 2,
-                                           1800, std::nullopt, std::nullopt, QStringLiteral("2026-12-14T12:00:00Z"),
-                                           false, {}),
-                      .label = QStringLiteral("T4")}};
+  ChargeOutcome o{
+      .target = BillChargeTarget{.ticket = TicketView({.id = QStringLiteral("tk-1"),
+                                                       .ref = std::move(ref),
+                                                       .tableId = QStringLiteral("tb-4"),
+                                                       .status = QStringLiteral("open"),
+                                                       .covers = 2,
+                                                       .totalMinor = 1800,
+                                                       .openedAt = QStringLiteral("2026-12-14T12:00:00Z")}),
+                                 .label = QStringLiteral("T4")}};
   o.queued = true;
   o.amountMinor = 1800;
   o.methodLabel = QStringLiteral("Card");

@@ -18,16 +18,20 @@ const std::optional<QString> kT1 = QStringLiteral("tb-1");
 const QString kStarted = QStringLiteral("2026-12-14T09:00:00Z");
 
 DraftView draft(const char* id, std::optional<QString> table = std::nullopt, bool locked = false) {
-  return DraftView(QString::fromLatin1(id), QStringLiteral("Ali"), 1, 700, kStarted, table,
-                   table ? std::optional<QString>(QStringLiteral("T1")) : std::nullopt, locked, false, std::nullopt);
+  return DraftView({.id = QString::fromLatin1(id),
+                    .name = QStringLiteral("Ali"),
+                    .itemCount = 1,
+                    .auxNumber = 700,
+                    .startedAt = kStarted,
+                    .tableId = table,
+                    .tableLabel = table ? std::optional<QString>(QStringLiteral("T1")) : std::nullopt,
+                    .locked = locked});
 }
 CartMeta meta(const char* name, std::optional<QString> draftId = std::nullopt) {
-  return CartMeta(QString::fromLatin1(name), draftId, std::nullopt, std::nullopt, std::nullopt, kStarted, std::nullopt,
-                  std::nullopt);
+  return CartMeta({.name = QString::fromLatin1(name), .draftId = draftId, .startedAt = kStarted});
 }
 ApprovalView approval(const char* id) {
-  return ApprovalView(QStringLiteral("draft.discard"), QString::fromLatin1(id), QString(), QString(), std::nullopt,
-                      std::nullopt, std::nullopt);
+  return ApprovalView({.auxText = QStringLiteral("draft.discard"), .auxRef = QString::fromLatin1(id)});
 }
 
 struct Toast {
@@ -224,7 +228,7 @@ TEST_F(HeldOrdersTest, OpeningParksTheCartInHandInExchange) {
     EXPECT_EQ(approval, std::nullopt);
     sentInHand = inHand;
     sentAtTable = atTable;
-    return DraftSwitchView({}, std::nullopt, std::nullopt, QStringLiteral("Ali"), QString(), false);
+    return DraftSwitchView({.name = QStringLiteral("Ali")});
   };
   const auto opened = done(held->resume(QStringLiteral("drf-1"), kCounter, true));
   ASSERT_TRUE(opened.has_value());
@@ -240,7 +244,7 @@ TEST_F(HeldOrdersTest, OpeningParksTheCartInHandInExchange) {
   core->onSwitchToDraft = [&](const auto&, const QString&, const auto& inHand, const auto& atTable, const auto&) {
     sentInHand = inHand;
     sentAtTable = atTable;
-    return DraftSwitchView({}, kT1, std::nullopt, QStringLiteral("Ali"), QString(), true);
+    return DraftSwitchView({.tableId = kT1, .name = QStringLiteral("Ali"), .tableTaken = true});
   };
   const auto atTable = done(held->resume(QStringLiteral("drf-2"), kCounter, false));
   ASSERT_TRUE(atTable.has_value());

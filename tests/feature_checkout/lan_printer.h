@@ -12,11 +12,13 @@
 namespace kavro::test {
 
 inline DeviceConfigView lanPrinterDevice(bool printer = true, bool stub = true, bool downloadBlock = false) {
-  return DeviceConfigView(QStringLiteral("br-1"), QStringLiteral("Olaya"), std::nullopt,
-                          printer ? std::optional<QString>(QStringLiteral("10.0.0.7")) : std::nullopt, std::nullopt,
-                          std::nullopt, printer ? std::optional<QString>(QStringLiteral("lan")) : std::nullopt,
-                          std::nullopt, std::nullopt, std::nullopt, false, std::nullopt, std::nullopt, stub,
-                          downloadBlock, false);
+  return DeviceConfigView(
+      {.branchId = QStringLiteral("br-1"),
+       .branchName = QStringLiteral("Olaya"),
+       .printerHost = printer ? std::optional<QString>(QStringLiteral("10.0.0.7")) : std::nullopt,
+       .printerTransport = printer ? std::optional<QString>(QStringLiteral("lan")) : std::nullopt,
+       .receiptStub = stub,
+       .receiptGetKavro = downloadBlock});
 }
 
 // Logs "render <order id>", "drawer" and "send <bytes>"; while `holdSends`, a send waits for `release`; with

@@ -34,14 +34,19 @@ namespace {
 using OptText = std::optional<QString>;
 
 DeviceConfigView deviceWithCamera(OptText camera) {
-  return DeviceConfigView(QStringLiteral("br-1"), QStringLiteral("Olaya"), std::nullopt, std::nullopt, std::nullopt,
-                          std::nullopt, QStringLiteral("lan"), std::nullopt, std::nullopt, std::nullopt, false,
-                          std::nullopt, camera, true, false, false);
+  return DeviceConfigView({.branchId = QStringLiteral("br-1"),
+                           .branchName = QStringLiteral("Olaya"),
+                           .printerTransport = QStringLiteral("lan"),
+                           .scannerCamera = camera,
+                           .receiptStub = true});
 }
 
 LoyaltyMemberView memberOf(qint64 balance, qint64 goal, const char* unit = "points") {
-  return LoyaltyMemberView(QStringLiteral("lm-001"), QStringLiteral("Huda Salem"), QString(), QString::fromLatin1(unit),
-                           balance, goal, 0, 0, 0, false, QString(), QString());
+  return LoyaltyMemberView({.id = QStringLiteral("lm-001"),
+                            .name = QStringLiteral("Huda Salem"),
+                            .unitKind = QString::fromLatin1(unit),
+                            .balance = balance,
+                            .goal = goal});
 }
 
 // Classifies as the core does: a token once complete, a phone of 7 to 15 digits, else unknown.
@@ -49,7 +54,7 @@ struct LoyaltyCore : test::FakeKavroBridge, test::HeldCalls {
   OptText camera;
   QStringList awards;  // "order|receipt|at|token|phone|member"
   std::optional<KavroError> awardFails;
-  LoyaltyAwardOutcome answer{memberOf(6, 8), false, false, 1, QString(), QString()};
+  LoyaltyAwardOutcome answer{LoyaltyAwardOutcome::Fields{.member = memberOf(6, 8), .units = 1}};
 
   LoyaltyCore() {
     onTr = [](const QString& key) { return key; };
@@ -356,8 +361,11 @@ class AwardResult : public AwardTest, public ::testing::WithParamInterface<Resul
 
 TEST_P(AwardResult, HeadlineAndMarkFollowTheAnswer) {
   const ResultCase& r = GetParam();
-  core->answer = LoyaltyAwardOutcome(r.withMember ? std::optional(memberOf(9, 8, "visits")) : std::nullopt, r.queued,
-                                     r.collected, r.units, QString(), QString());
+  core->answer =
+      LoyaltyAwardOutcome({.member = r.withMember ? std::optional(memberOf(9, 8, "visits")) : std::nullopt,
+                           .queued = r.queued,
+                           .alreadyCollected = r.collected,
+                           .units = r.units});
   LoyaltyAwardSheet* sheet = show(QStringLiteral("ord-4"), std::nullopt, QStringLiteral("lm-001"));
   ASSERT_TRUE(sheet);
   pump();

@@ -23,8 +23,9 @@ namespace kavro {
 namespace {
 
 ApprovalView approval(const char* id) {
-  return ApprovalView(QString::fromLatin1(id), QStringLiteral("discount"), QString(), QStringLiteral("Mona"),
-                      std::nullopt, std::nullopt, std::nullopt);
+  return ApprovalView({.auxText = QString::fromLatin1(id),
+                       .auxRef = QStringLiteral("discount"),
+                       .auxName = QStringLiteral("Mona")});
 }
 
 class ManagerApproval : public ::testing::Test {

@@ -20,8 +20,7 @@ namespace kavro {
 namespace {
 
 ApprovalView approvalOf() {
-  return ApprovalView(QStringLiteral("refunds.create"), QStringLiteral("apv-1"), QString(), QString(), std::nullopt,
-                      std::nullopt, std::nullopt);
+  return ApprovalView({.auxText = QStringLiteral("refunds.create"), .auxRef = QStringLiteral("apv-1")});
 }
 
 // A window with a navigator over the fake core; the asks open their sheet over its home page.

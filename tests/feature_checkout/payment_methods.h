@@ -5,9 +5,14 @@
 
 namespace kavro::test {
 
-inline const PaymentMethodView kCash(QStringLiteral("cash"), QStringLiteral("Cash"), true, QStringLiteral("cash"),
-                                     QStringLiteral("#2E7D32"));
-inline const PaymentMethodView kCard(QStringLiteral("card"), QStringLiteral("Card"), false, QStringLiteral("card"),
-                                     QStringLiteral("#1565C0"));
+inline const PaymentMethodView kCash({.id = QStringLiteral("cash"),
+                                      .name = QStringLiteral("Cash"),
+                                      .isCash = true,
+                                      .icon = QStringLiteral("cash"),
+                                      .color = QStringLiteral("#2E7D32")});
+inline const PaymentMethodView kCard({.id = QStringLiteral("card"),
+                                      .name = QStringLiteral("Card"),
+                                      .icon = QStringLiteral("card"),
+                                      .color = QStringLiteral("#1565C0")});
 
 }  // namespace kavro::test

@@ -24,8 +24,11 @@ namespace kavro {
 namespace {
 
 PaymentMethodView method(const char* id, const char* name, bool cash, const char* icon) {
-  return PaymentMethodView(QString::fromLatin1(id), QString::fromLatin1(name), cash, QString::fromLatin1(icon),
-                           QStringLiteral("#1565C0"));
+  return PaymentMethodView({.id = QString::fromLatin1(id),
+                            .name = QString::fromLatin1(name),
+                            .isCash = cash,
+                            .icon = QString::fromLatin1(icon),
+                            .color = QStringLiteral("#1565C0")});
 }
 
 struct GlyphCase {
@@ -184,7 +187,11 @@ class Allocator : public ::testing::Test {
     s.splitMode = true;
     s.splitAmounts = std::move(given);
     s.summary.totalMinor = 1600;
-    s.tender = TenderSummaryView(1600, 1600, 0, 0, 0, rest, QStringLiteral("order.total"), false, true);
+    s.tender = TenderSummaryView({.chargeMinor = 1600,
+                                  .cashDueMinor = 1600,
+                                  .splitRestMinor = rest,
+                                  .labelKey = QStringLiteral("order.total"),
+                                  .showsChange = true});
     return s;
   }
   QLineEdit* edit(const char* id) { return split->row(QString::fromLatin1(id))->field()->findChild<QLineEdit*>(); }
@@ -315,8 +322,11 @@ TEST(PaymentScreens, MethodRowsAndAllocator) {
       s.splitAmounts = shot.legs;
       qint64 allocated = 0;
       for (const auto& leg : shot.legs) allocated += leg.second;
-      s.tender = TenderSummaryView(1600, 1600, 0, 0, 0, shot.split ? 1600 - allocated : 0, QStringLiteral("order.total"),
-                                   false, true);
+      s.tender = TenderSummaryView({.chargeMinor = 1600,
+                                    .cashDueMinor = 1600,
+                                    .splitRestMinor = shot.split ? 1600 - allocated : 0,
+                                    .labelKey = QStringLiteral("order.total"),
+                                    .showsChange = true});
       row->update(s, tr);
       split->setVisible(shot.split);
       if (shot.split) split->update(s, tr(QStringLiteral("order.split_remaining")), tr(QStringLiteral("charge.rest_here")));

@@ -20,23 +20,32 @@ namespace {
 using OptText = std::optional<QString>;
 const Translate kKeys = [](const QString& key) { return key; };
 
-const DiscountView kInactive(QStringLiteral("disc-old"), QStringLiteral("Old"), QStringLiteral("percentage"), 0.2, false);
+const DiscountView kInactive({.id = QStringLiteral("disc-old"),
+                              .name = QStringLiteral("Old"),
+                              .kind = QStringLiteral("percentage"),
+                              .value = 0.2});
 const LoyaltyProgrammeView kProgramme(true, QString(), QStringLiteral("Coffee card"), QString());
 const LoyaltyProgrammeView kBlankProgramme(true, QString(), QStringLiteral("  "), QString());
 const LoyaltyProgrammeView kProgrammeOff(false, QString(), QStringLiteral("Coffee card"), QString());
 
 LoyaltyScanView huda(const char* unit = "points") {
-  return LoyaltyScanView(LoyaltyMemberView(QStringLiteral("lm-001"), QStringLiteral("Huda Salem"), QString(),
-                                           QString::fromLatin1(unit), 5, 8, 0, 0, 0, false, QString(), QString()),
-                         {}, {}, false, 0, std::nullopt);
+  return LoyaltyScanView({.member = LoyaltyMemberView({.id = QStringLiteral("lm-001"),
+                                                       .name = QStringLiteral("Huda Salem"),
+                                                       .unitKind = QString::fromLatin1(unit),
+                                                       .balance = 5,
+                                                       .goal = 8})});
 }
 
 RewardLineInput line(const char* name, qint32 quantity) {
-  return RewardLineInput(QString::fromLatin1(name), 0, std::nullopt, QStringLiteral("rw"), quantity, 900, false, false, false);
+  return RewardLineInput({.name = QString::fromLatin1(name),
+                          .auxPosition = 0,
+                          .auxNote = QStringLiteral("rw"),
+                          .quantity = quantity,
+                          .auxMinor = 900});
 }
 
 RewardBoardView board(QList<RewardLineState> lines, qint64 left, OptText note = std::nullopt) {
-  return RewardBoardView(std::move(lines), {}, 0, left, 0, 0, std::move(note));
+  return RewardBoardView({.lines = std::move(lines), .balanceLeft = left, .note = std::move(note)});
 }
 
 CheckoutState cart() {
@@ -126,7 +135,9 @@ INSTANTIATE_TEST_SUITE_P(
                  [] {
                    CheckoutState s = cart();
                    s.discounts = {test::kTenOff};
-                   s.cartDiscount = CartDiscountView(QStringLiteral("preset"), QStringLiteral("disc-10"), std::nullopt, std::nullopt, 160, std::nullopt);
+                   s.cartDiscount = CartDiscountView({.kind = QStringLiteral("preset"),
+                                                      .presetId = QStringLiteral("disc-10"),
+                                                      .auxMinor = 160});
                    s.summary.discountMinor = 160;
                    return s;
                  },
@@ -136,7 +147,8 @@ INSTANTIATE_TEST_SUITE_P(
                  [] {
                    CheckoutState s = cart();
                    s.discounts = {test::kTenOff};
-                   s.cartDiscount = CartDiscountView(QStringLiteral("preset"), QStringLiteral("disc-gone"), std::nullopt, std::nullopt, 0, std::nullopt);
+                   s.cartDiscount = CartDiscountView(
+                       {.kind = QStringLiteral("preset"), .presetId = QStringLiteral("disc-gone")});
                    return s;
                  },
                  {}, {"discount: order.discount | order.no_discount", kAddTip}},
@@ -224,9 +236,21 @@ INSTANTIATE_TEST_SUITE_P(
                    s.loyaltyProgramme = kProgramme;
                    s.loyaltyScan = huda("visits");
                    s.rewardLines = {line("Croissant", 3), line("Karak", 1), line("Cake", 1)};
-                   s.rewardBoard = board({RewardLineState(0, true, 5, 2, false, std::nullopt, 1800, QStringLiteral("5 pts")),
-                                          RewardLineState(1, true, 5, 1, false, std::nullopt, 700, QStringLiteral("5 pts")),
-                                          RewardLineState(2, false, 9, 0, false, QStringLiteral("4 more needed"), 0, QStringLiteral("9 pts"))},
+                   s.rewardBoard = board({RewardLineState({.selectable = true,
+                                                           .auxNumber = 5,
+                                                           .picked = 2,
+                                                           .auxSecondNumber = 1800,
+                                                           .trailingLabel = QStringLiteral("5 pts")}),
+                                          RewardLineState({.lineIndex = 1,
+                                                           .selectable = true,
+                                                           .auxNumber = 5,
+                                                           .picked = 1,
+                                                           .auxSecondNumber = 700,
+                                                           .trailingLabel = QStringLiteral("5 pts")}),
+                                          RewardLineState({.lineIndex = 2,
+                                                           .auxNumber = 9,
+                                                           .note = QStringLiteral("4 more needed"),
+                                                           .trailingLabel = QStringLiteral("9 pts")})},
                                          1, QStringLiteral("note"));
                    return s;
                  },
@@ -325,8 +349,13 @@ TEST_F(RowsView, EachRowCallsItsAction) {
   s.customer = test::customer("cus-001", QStringLiteral("lm-001"));
   s.loyaltyScan = huda();
   s.rewardLines = {line("Croissant", 1), line("Cake", 1)};
-  s.rewardBoard = board({RewardLineState(0, true, 5, 0, false, std::nullopt, 0, QStringLiteral("5")),
-                         RewardLineState(1, false, 9, 0, false, QStringLiteral("4 more needed"), 0, QStringLiteral("9"))}, 5);
+  s.rewardBoard =
+      board({RewardLineState({.selectable = true, .auxNumber = 5, .trailingLabel = QStringLiteral("5")}),
+             RewardLineState({.lineIndex = 1,
+                              .auxNumber = 9,
+                              .note = QStringLiteral("4 more needed"),
+                              .trailingLabel = QStringLiteral("9")})},
+            5);
   show(s, kCustomers);
   tap(rows->row(QuietRowKind::customer));
   tap(closeOf(QuietRowKind::customer));

@@ -32,27 +32,48 @@ using OptText = std::optional<QString>;
 
 ReceiptLineView item(const QString& name, qint64 qty, qint64 total, QList<ReceiptModifierView> mods = {},
                      OptText comp = std::nullopt, OptText note = std::nullopt) {
-  return ReceiptLineView(name, qty, std::nullopt, total, std::nullopt, comp, comp ? 450 : 0, mods, {},
-                         QStringLiteral("item"), 0, {}, 0, note);
+  return ReceiptLineView({.name = name,
+                          .qty = qty,
+                          .lineTotalMinor = total,
+                          .staffCompLabel = comp,
+                          .staffCompMinor = comp ? 450 : 0,
+                          .modifiers = mods,
+                          .kind = QStringLiteral("item"),
+                          .note = note});
 }
 
 ReceiptLineView combo() {
-  return ReceiptLineView(QStringLiteral("Breakfast"), 1, std::nullopt, 2500, std::nullopt, std::nullopt, 0, {}, {},
-                         QStringLiteral("combo"), 2500,
-                         {ReceiptPartView(QStringLiteral("Latte"), 1, QStringLiteral("Large"), std::nullopt, 300,
-                                          {ReceiptModifierView(QStringLiteral("Oat milk"), 200)}, {},
-                                          QStringLiteral("extra hot"))},
-                         0, std::nullopt);
+  return ReceiptLineView(
+      {.name = QStringLiteral("Breakfast"),
+       .qty = 1,
+       .lineTotalMinor = 2500,
+       .kind = QStringLiteral("combo"),
+       .comboUnitMinor = 2500,
+       .parts = {ReceiptPartView({.name = QStringLiteral("Latte"),
+                                  .qty = 1,
+                                  .sizeName = QStringLiteral("Large"),
+                                  .extraMinor = 300,
+                                  .modifiers = {ReceiptModifierView(QStringLiteral("Oat milk"), 200)},
+                                  .note = QStringLiteral("extra hot")})}});
 }
 
 // A cash sale of two lattes; each case changes what it is about.
 ReceiptView sale() {
-  return ReceiptView(QStringLiteral("a1b2c3d4-e5f6"), 41, QStringLiteral("A-41"), std::nullopt, false,
-                     {item(QStringLiteral("Latte"), 2, 1100, {ReceiptModifierView(QStringLiteral("Vanilla"), 50)})},
-                     QStringLiteral("Cash"), 1100, 0, 143, 0, true, 0.15, 0, std::nullopt, 0, 1100, 0, 2000, 900, true,
-                     std::nullopt, std::nullopt, false, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                     std::nullopt, std::nullopt, std::nullopt, std::nullopt, false,
-                     QStringLiteral("2026-12-14T13:05:00Z"), {}, std::nullopt, std::nullopt, {});
+  return ReceiptView({.orderId = QStringLiteral("a1b2c3d4-e5f6"),
+                      .number = 41,
+                      .displayRef = QStringLiteral("A-41"),
+                      .lines = {item(QStringLiteral("Latte"), 2, 1100,
+                                     {ReceiptModifierView(QStringLiteral("Vanilla"), 50)})},
+                      .methodLabel = QStringLiteral("Cash"),
+                      .subtotalMinor = 1100,
+                      .taxMinor = 143,
+                      .taxInclusive = true,
+                      .taxRate = 0.15,
+                      .totalMinor = 1100,
+                      .cashTenderedMinor = 2000,
+                      .changeMinor = 900,
+                      .paidCash = true,
+                      .createdAt = QStringLiteral("2026-12-14T13:05:00Z")});
 }
 
 ReceiptView delivery() {

@@ -9,8 +9,8 @@
 namespace kavro::test {
 
 inline void openTellerShift(SimcoreCore& sim, ProviderContainer& container) {
-  auto signIn = sim.bridge().signIn(LoginRequest(LoginMode::pin, std::nullopt, QStringLiteral("1111"),
-                                                 QStringLiteral("br-olaya"), std::nullopt, std::nullopt));
+  auto signIn = sim.bridge().signIn(LoginRequest(
+      {.mode = LoginMode::pin, .pin = QStringLiteral("1111"), .branchId = QStringLiteral("br-olaya")}));
   deliver();
   takeResult(signIn);
   auto suggested = sim.bridge().suggestedOpeningCashMinor();

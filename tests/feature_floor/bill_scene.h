@@ -12,8 +12,14 @@ namespace kavro::test {
 
 inline TicketLineView ticketLine(const QString& id, qint32 round, qint64 total = 1400, bool voided = false,
                                  const QString& name = QStringLiteral("Latte"), qint32 qty = 1) {
-  return TicketLineView(id, QStringLiteral("latte"), name, qty, std::nullopt, {}, total, voided, round,
-                        QStringLiteral("2026-12-14T11:0%1:00Z").arg(round), false);
+  return TicketLineView({.id = id,
+                         .itemId = QStringLiteral("latte"),
+                         .name = name,
+                         .qty = qty,
+                         .totalMinor = total,
+                         .voided = voided,
+                         .round = round,
+                         .firedAt = QStringLiteral("2026-12-14T11:0%1:00Z").arg(round)});
 }
 
 // The first widget below `root` of type T (named `name` when given); classes without their own meta
@@ -41,20 +47,41 @@ struct TicketParts {
   QList<TicketLineView> lines = {};
 };
 inline TicketView ticketOf(const TicketParts& p) {
-  return TicketView(p.id, p.ref, p.tableId, p.status, p.ready, p.guest, std::nullopt, p.waiter, p.covers, p.total,
-                    p.bill, std::nullopt, p.openedAt, p.queued, p.lines);
+  return TicketView({.id = p.id,
+                     .ref = p.ref,
+                     .tableId = p.tableId,
+                     .status = p.status,
+                     .ready = p.ready,
+                     .guestName = p.guest,
+                     .waiterName = p.waiter,
+                     .covers = p.covers,
+                     .totalMinor = p.total,
+                     .bill = p.bill,
+                     .openedAt = p.openedAt,
+                     .queued = p.queued,
+                     .lines = p.lines});
 }
 
 inline TicketBillView pricedBill(qint64 subtotal, qint64 discount, qint64 service, qint64 tax, double rate,
                                  bool inclusive) {
-  return TicketBillView(subtotal, discount, service, tax, subtotal - discount + service + (inclusive ? 0 : tax), rate,
-                        0, inclusive, false, 0);
+  return TicketBillView({.subtotalMinor = subtotal,
+                         .discountMinor = discount,
+                         .serviceChargeMinor = service,
+                         .taxMinor = tax,
+                         .totalMinor = subtotal - discount + service + (inclusive ? 0 : tax),
+                         .taxRate = rate,
+                         .taxInclusive = inclusive});
 }
 
 struct BillScene : SellScene {
   explicit BillScene(const Look& look = kLooks[0], QSize size = kTablet.size) : SellScene(look, size) {
-    core.session = SessionSnapshot(QStringLiteral("u-1"), QStringLiteral("Omar"), QStringLiteral("waiter"), std::nullopt,
-                                   std::nullopt, QStringLiteral("SAR"), 0.15, true, 0, false, false, true, false);
+    core.session = SessionSnapshot({.userId = QStringLiteral("u-1"),
+                                    .displayName = QStringLiteral("Omar"),
+                                    .role = QStringLiteral("waiter"),
+                                    .currency = QStringLiteral("SAR"),
+                                    .taxRate = 0.15,
+                                    .taxInclusive = true,
+                                    .online = true});
     core.onFormatTime = [](const QString& stamp, TimeStyle style) {
       return style == TimeStyle::time ? stamp.mid(11, 5) : stamp.left(10) + QLatin1Char(' ') + stamp.mid(11, 5);
     };

@@ -35,9 +35,11 @@ using bill::Act;
 const QString kT1 = QStringLiteral("tb-1");
 
 TillView openTill() {
-  return TillView(QStringLiteral("till-1"), QString(), QString(), QStringLiteral("Omar"), 0,
-                  QStringLiteral("2026-12-14T08:00:00Z"), QStringLiteral("open"), true, std::nullopt, std::nullopt,
-                  QString(), false);
+  return TillView({.tillId = QStringLiteral("till-1"),
+                   .tellerName = QStringLiteral("Omar"),
+                   .openedAt = QStringLiteral("2026-12-14T08:00:00Z"),
+                   .status = QStringLiteral("open"),
+                   .open = true});
 }
 
 // ---- what the page reads from a ticket ------------------------------------------------------------------
@@ -314,8 +316,10 @@ TEST(BillScreen, ACompletedChargeSettlesTheBillAndClosesThePageQuietly) {
   scene.core.onOwnOpenTill = [] { return std::optional(openTill()); };
   scene.core.tickets = {ticketOf({.tableId = kT1})};
   scene.core.onAvailablePaymentMethods = [] {
-    return QList{PaymentMethodView(QStringLiteral("card"), QStringLiteral("Card"), false, QStringLiteral("card"),
-                                   QStringLiteral("#1565C0"))};
+    return QList{PaymentMethodView({.id = QStringLiteral("card"),
+                                    .name = QStringLiteral("Card"),
+                                    .icon = QStringLiteral("card"),
+                                    .color = QStringLiteral("#1565C0")})};
   };
   QStringList settled;
   scene.core.onSettleTicket = [&](const QString& ticketId, const QString& tillId, const QString& method, auto&&...) {
@@ -515,8 +519,7 @@ TEST(BillsScreen, ANewBillTakesTheChosenNameAndAClosedSheetStartsNothing) {
   auto* sheet = test::find<NewBillSheet>(&scene.page);
   ASSERT_TRUE(sheet);
   sheet->findChild<QLineEdit*>()->setText(QStringLiteral("typed"));
-  sheet->choose(CustomerView(QStringLiteral("c1"), QStringLiteral("Huda"), std::nullopt, std::nullopt, std::nullopt, false,
-                             false, std::nullopt, std::nullopt));
+  sheet->choose(CustomerView({.customerId = QStringLiteral("c1"), .name = QStringLiteral("Huda")}));
   EXPECT_EQ(sheet->name(), QStringLiteral("Huda"));
   KavroSheet::close(sheet, sheet->name());
   scene.settle();

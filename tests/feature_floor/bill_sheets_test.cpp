@@ -131,9 +131,18 @@ INSTANTIATE_TEST_SUITE_P(
 TableSittingView sitting(const QString& id, std::optional<QString> guest, QString reference, qint64 minutes,
                          std::optional<qint64> total, QString status = QStringLiteral("closed"),
                          std::optional<qint32> covers = std::nullopt, bool ended = true) {
-  return TableSittingView(id, id, QStringLiteral("tb-1"), QStringLiteral("2026-12-14T10:00:00Z"),
-                          ended ? std::optional(QStringLiteral("2026-12-14T11:05:00Z")) : std::nullopt, minutes, status,
-                          guest, covers, std::nullopt, reference, total);
+  return TableSittingView(
+      {.id = id,
+       .ticketId = id,
+       .tableId = QStringLiteral("tb-1"),
+       .startedAt = QStringLiteral("2026-12-14T10:00:00Z"),
+       .endedAt = ended ? std::optional(QStringLiteral("2026-12-14T11:05:00Z")) : std::nullopt,
+       .minutes = minutes,
+       .status = status,
+       .guestName = guest,
+       .covers = covers,
+       .staffName = reference,
+       .totalMinor = total});
 }
 
 struct SittingRow {
@@ -183,8 +192,16 @@ TEST(TableHistorySheet, LoadsShowsFiguresAndRetriesAnOfflineRead) {
     ++reads;
     EXPECT_EQ(id, QStringLiteral("tb-1"));
     if (failing) throw *failing;
-    return TableHistoryView(id, QStringLiteral("T1"), {sitting(QStringLiteral("s1"), std::nullopt, QStringLiteral("R-1"), 45, 12345)},
-                            7, 1, 123450, 4150, 95, 250);
+    return TableHistoryView(
+        {.tableId = id,
+         .tableLabel = QStringLiteral("T1"),
+         .sittings = {sitting(QStringLiteral("s1"), std::nullopt, QStringLiteral("R-1"), 45, 12345)},
+         .covers = 7,
+         .visitCount = 1,
+         .takingsMinor = 123450,
+         .averageBillMinor = 4150,
+         .averageMinutes = 95,
+         .turnsHundredths = 250});
   };
   launch(showTableHistory(scene.root, QStringLiteral("T1"), QStringLiteral("tb-1")));
   scene.settle();
@@ -219,7 +236,7 @@ TEST(TableHistorySheet, LoadsShowsFiguresAndRetriesAnOfflineRead) {
 TEST(TableHistorySheet, AResultAfterTheSheetClosedIsDropped) {
   BillScene scene;
   scene.core.onTableHistory = [](const QString& id) {
-    return TableHistoryView(id, QStringLiteral("T1"), {}, 0, 0, 0, 0, 0, 0);
+    return TableHistoryView({.tableId = id, .tableLabel = QStringLiteral("T1")});
   };
   scene.core.holding.insert(QStringLiteral("tableHistory"));
   bool closed = false;
@@ -238,7 +255,7 @@ TEST(TableHistorySheet, AResultAfterTheSheetClosedIsDropped) {
 TEST(TableHistorySheet, AnEmptyHistorySaysSo) {
   BillScene scene;
   scene.core.onTableHistory = [](const QString& id) {
-    return TableHistoryView(id, QStringLiteral("T1"), {}, 0, 0, 0, 0, 0, 0);
+    return TableHistoryView({.tableId = id, .tableLabel = QStringLiteral("T1")});
   };
   launch(showTableHistory(scene.root, QStringLiteral("T1"), QStringLiteral("tb-1")));
   scene.settle();

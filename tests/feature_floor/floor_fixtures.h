@@ -31,9 +31,28 @@ struct TableSpec {
   std::optional<qint32> bookingParty = {}, covers = {};
 
   FloorTableStateView view() const {
-    return FloorTableStateView(id, section, label, seats, shape, status, x, y, w, h, rotation, draft, partyName,
-                               partySince, false, bookingId, bookingName, bookingParty, bookingTime, holdFrom,
-                               bookingStatus, seatedAt, covers);
+    return FloorTableStateView({.id = id,
+                                .sectionId = section,
+                                .label = label,
+                                .seats = seats,
+                                .shape = shape,
+                                .status = status,
+                                .x = x,
+                                .y = y,
+                                .width = w,
+                                .height = h,
+                                .rotation = rotation,
+                                .heldDraftId = draft,
+                                .partyName = partyName,
+                                .partySince = partySince,
+                                .bookingId = bookingId,
+                                .bookingName = bookingName,
+                                .bookingPartySize = bookingParty,
+                                .bookingTime = bookingTime,
+                                .bookingHoldFrom = holdFrom,
+                                .bookingStatus = bookingStatus,
+                                .seatedAt = seatedAt,
+                                .covers = covers});
   }
   operator FloorTableStateView() const { return view(); }
 
@@ -62,9 +81,19 @@ struct TicketSpec {
 
   TicketView view() const {
     std::optional<TicketBillView> bill;
-    if (billTotal) bill = TicketBillView(*billTotal, 0, 0, 0, *billTotal, 0, 0, false, false, 0);
-    return TicketView(id, QStringLiteral("A-1"), table, status, ready, guest, std::nullopt, waiter, covers, total, bill,
-                      std::nullopt, openedAt, queued, {});
+    if (billTotal) bill = TicketBillView({.subtotalMinor = *billTotal, .totalMinor = *billTotal});
+    return TicketView({.id = id,
+                       .ref = QStringLiteral("A-1"),
+                       .tableId = table,
+                       .status = status,
+                       .ready = ready,
+                       .guestName = guest,
+                       .waiterName = waiter,
+                       .covers = covers,
+                       .totalMinor = total,
+                       .bill = bill,
+                       .openedAt = openedAt,
+                       .queued = queued});
   }
   operator TicketView() const { return view(); }
 };

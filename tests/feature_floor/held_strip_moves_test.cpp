@@ -121,8 +121,7 @@ TEST(ParkedStripMoves, TheLiveSheetsTableButtonFollowsTheCart) {
   auto* table = moves.find<KavroButton>("live-order-table");
   ASSERT_TRUE(table);
   EXPECT_EQ(table->label(), QStringLiteral("Put on a table"));
-  moves.scene.metas.insert(std::nullopt, CartMeta(QString(), std::nullopt, std::nullopt, QStringLiteral("T4"),
-                                                  std::nullopt, std::nullopt, std::nullopt, std::nullopt));
+  moves.scene.metas.insert(std::nullopt, CartMeta({.tableLabel = QStringLiteral("T4")}));
   launch(moves.scene.container.notifier(cartProvider(std::nullopt)).load());
   moves.scene.settle();
   EXPECT_EQ(table->label(), QStringLiteral("Table · T4"));
@@ -156,7 +155,7 @@ TEST(ParkedStripMoves, OpeningAnOrderOnATableClosesTheSheetAndPushesTheTable) {
   moves.scene.core.onSwitchToDraft = [&](const std::optional<QString>& from, const QString& id,
                                         const std::optional<HeldParkInput>& inHand, const auto&, const auto&) {
     switched << id + (inHand ? QStringLiteral(" parking the cart") : QString()) + (from ? *from : QString());
-    return DraftSwitchView({}, QStringLiteral("t-T4"), std::nullopt, QString(), QString(), false);
+    return DraftSwitchView({.tableId = QStringLiteral("t-T4")});
   };
   auto* home = moves.scene.show(new QWidget);
   QPointer<TellerHeldStrip> inSheet;

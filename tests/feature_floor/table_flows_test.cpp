@@ -142,8 +142,10 @@ struct FloorScope : PromptScope {
   FloorScope() {
     const QString hall = QStringLiteral("hall"), terrace = QStringLiteral("terrace");
     core->floor = FloorLayoutView(
-        {FloorSectionInfo(hall, QStringLiteral("Hall"), 0, 900, 300), FloorSectionInfo(terrace, QStringLiteral("Terrace"), 0, 900, 300),
-         FloorSectionInfo(QStringLiteral("roof"), QStringLiteral("Roof"), 0, 900, 300)},
+        {FloorSectionInfo({.id = hall, .name = QStringLiteral("Hall"), .width = 900, .height = 300}),
+         FloorSectionInfo({.id = terrace, .name = QStringLiteral("Terrace"), .width = 900, .height = 300}),
+         FloorSectionInfo(
+             {.id = QStringLiteral("roof"), .name = QStringLiteral("Roof"), .width = 900, .height = 300})},
         {placed("t1", hall, 40, seated), placed("t2", hall, 200), placed("t3", hall, 360, dirty),
          placed("t4", hall, 520, booked), placed("t5", hall, 680, seated), placed("p1", terrace, 40),
          placed("u1", QStringLiteral("gone"), 40)});
@@ -338,9 +340,15 @@ TEST(TablePicker, ATapPicksNoTablePicksEmptyAndNothingWithoutAFloor) {
 
 TEST(FloorScreenRules, DerivedSectionsAndTheStoredFilter) {
   const auto layoutOf = [](QList<FloorTableStateView> tables) {
-    return FloorLayoutView({FloorSectionInfo(QStringLiteral("a"), QStringLiteral("A"), 0, 900, 300),
-                            FloorSectionInfo(QStringLiteral("b"), QStringLiteral("B"), 1, 900, 300)},
-                           std::move(tables));
+    return FloorLayoutView(
+        {FloorSectionInfo(
+             {.id = QStringLiteral("a"), .name = QStringLiteral("A"), .width = 900, .height = 300}),
+         FloorSectionInfo({.id = QStringLiteral("b"),
+                           .name = QStringLiteral("B"),
+                           .sortOrder = 1,
+                           .width = 900,
+                           .height = 300})},
+        std::move(tables));
   };
   TicketsState state;
   FloorState tables;
@@ -520,9 +528,14 @@ TEST(FloorScreenFlows, TheBillPageAndTheVoidSheet) {
 }
 
 TransferQueueView waitingFor(const char* id, std::optional<QString> wishTable) {
-  return TransferQueueView(QString::fromLatin1(id), QString::fromLatin1(id), QStringLiteral("host"), QStringLiteral("Nasser"),
-                           std::nullopt, std::nullopt, std::nullopt, std::nullopt, wishTable, wishTable, std::nullopt,
-                           QStringLiteral("waiting"), QStringLiteral("2026-12-14T10:00:00Z"));
+  return TransferQueueView({.id = QString::fromLatin1(id),
+                            .partyId = QString::fromLatin1(id),
+                            .source = QStringLiteral("host"),
+                            .guestName = QStringLiteral("Nasser"),
+                            .wishTableId = wishTable,
+                            .wishTableLabel = wishTable,
+                            .status = QStringLiteral("waiting"),
+                            .requestedAt = QStringLiteral("2026-12-14T10:00:00Z")});
 }
 
 TEST(FloorScreenFlows, ArrivalsAndTheWaitlist) {
@@ -663,10 +676,19 @@ TEST(FloorScreenFlows, ALockedHeldOrderIsRefusedAndAPhoneOpensTheSheet) {
                                            placed("t2", std::nullopt, 200)});
   phone.loaded();
   FloorTableStateView held = phone.table("h1");
-  held = FloorTableStateView(held.id(), held.sectionId(), held.label(), held.seats(), held.shape(), held.status(),
-                             held.x(), held.y(), held.width(), held.height(), held.rotation(), held.heldDraftId(),
-                             std::nullopt, std::nullopt, true, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                             std::nullopt, std::nullopt, std::nullopt, std::nullopt);
+  held = FloorTableStateView({.id = held.id(),
+                              .sectionId = held.sectionId(),
+                              .label = held.label(),
+                              .seats = held.seats(),
+                              .shape = held.shape(),
+                              .status = held.status(),
+                              .x = held.x(),
+                              .y = held.y(),
+                              .width = held.width(),
+                              .height = held.height(),
+                              .rotation = held.rotation(),
+                              .heldDraftId = held.heldDraftId(),
+                              .locked = true});
   phone.act(phone.screen->onTable(held));
   EXPECT_EQ(phone.toast()->message, QStringLiteral("tables.locked"));
   EXPECT_EQ(phone.prompts(), 0);

@@ -328,16 +328,27 @@ TEST_F(DetailScreen, TheChargeCarriesTheBillAmountAndEveryButtonReports) {
 
 TicketView ticketWithLines(bool withBill) {
   const auto line = [](const char* id, qint64 amount, bool voided, qint32 round, const char* fired) {
-    return TicketLineView(QString::fromLatin1(id), std::nullopt, QStringLiteral("Latte"), 1, std::nullopt, {}, amount,
-                          voided, round, QString::fromLatin1(fired), false);
+    return TicketLineView({.id = QString::fromLatin1(id),
+                           .name = QStringLiteral("Latte"),
+                           .qty = 1,
+                           .totalMinor = amount,
+                           .voided = voided,
+                           .round = round,
+                           .firedAt = QString::fromLatin1(fired)});
   };
   TicketSpec spec;
   if (withBill) spec.billTotal = 5000;
   const TicketView base = spec.view();
-  return TicketView(base.id(), base.ref(), base.tableId(), base.status(), false, std::nullopt, std::nullopt,
-                    std::nullopt, std::nullopt, 4200, base.bill(), std::nullopt, base.openedAt(), false,
-                    {line("l1", 1200, false, 1, "2026-12-14T11:05:00Z"), line("l2", 900, true, 1, "2026-12-14T11:05:00Z"),
-                     line("l3", 3000, false, 2, "")});
+  return TicketView(
+      {.id = base.id(),
+       .ref = base.ref(),
+       .tableId = base.tableId(),
+       .status = base.status(),
+       .totalMinor = 4200,
+       .bill = base.bill(),
+       .openedAt = base.openedAt(),
+       .lines = {line("l1", 1200, false, 1, "2026-12-14T11:05:00Z"),
+                 line("l2", 900, true, 1, "2026-12-14T11:05:00Z"), line("l3", 3000, false, 2, "")}});
 }
 
 TEST_F(DetailScreen, TheBillPreviewShowsRoundsWithoutVoidsAndTheRightTotal) {

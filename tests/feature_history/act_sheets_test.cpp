@@ -41,8 +41,17 @@ using test::saleOf;
 const OrderSummaryView kSale = saleOf({.id = "ord-9", .number = 9, .total = 2000});
 
 QList<RefundableLineView> twoLines() {
-  return {RefundableLineView(QStringLiteral("a"), QStringLiteral("Latte"), QStringLiteral("Large"), 3, 3, 450),
-          RefundableLineView(QStringLiteral("b"), QStringLiteral("Croissant"), std::nullopt, 1, 1, 300)};
+  return {RefundableLineView({.lineId = QStringLiteral("a"),
+                              .name = QStringLiteral("Latte"),
+                              .extraText = QStringLiteral("Large"),
+                              .qty = 3,
+                              .refundableQty = 3,
+                              .unitMinor = 450}),
+          RefundableLineView({.lineId = QStringLiteral("b"),
+                              .name = QStringLiteral("Croissant"),
+                              .qty = 1,
+                              .refundableQty = 1,
+                              .unitMinor = 300})};
 }
 
 class RefundSheetTest : public ::testing::Test {
@@ -66,7 +75,8 @@ class RefundSheetTest : public ::testing::Test {
 
 TEST_F(RefundSheetTest, StartsFromWhatTheHistoryHoldsOfThisSale) {
   scene.core.tillOrders = {kSale};
-  scene.core.refundsRecord = OrderRefundsView(kSale.id(), QString(), 0, 1500, 0, 500, {});
+  scene.core.refundsRecord =
+      OrderRefundsView({.orderId = kSale.id(), .refundedMinor = 1500, .refundableMinor = 500});
   history.emplace(scene.c().listen(historyProvider, [](const HistoryState&) {}));
   scene.clock.flush();
   scene.c().notifier(historyProvider).select(kSale);
@@ -89,7 +99,8 @@ TEST_F(RefundSheetTest, StartsFromWhatTheHistoryHoldsOfThisSale) {
 }
 
 TEST_F(RefundSheetTest, WithoutTheHistorysRecordTheSheetReadsItAndConfirmWaits) {
-  scene.core.refundsRecord = OrderRefundsView(kSale.id(), QString(), 0, 1500, 0, 500, {});
+  scene.core.refundsRecord =
+      OrderRefundsView({.orderId = kSale.id(), .refundedMinor = 1500, .refundableMinor = 500});
   scene.core.hold(QStringLiteral("listOrderRefunds"));
   RefundSheet* sheet = open();
   ASSERT_TRUE(sheet);

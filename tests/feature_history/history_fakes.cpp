@@ -27,17 +27,19 @@ HistoryCore::HistoryCore() {
   };
   onOrderDetail = [this](const QString& id) {
     return step(QStringLiteral("orderDetail ") + id,
-                OrderDetailView(id, 1, QString(), QString(), 1000, 1000, 0, 0, 0, QString(), {}, {}));
+                OrderDetailView({.id = id, .number = 1, .subtotalMinor = 1000, .shownSubtotalMinor = 1000}));
   };
   onOrderReceiptView = [this](const QString& id) { return step(QStringLiteral("orderReceiptView ") + id, receiptOf(id)); };
   onListOrderRefunds = [this](const QString& id) {
     return step(QStringLiteral("listOrderRefunds ") + id,
-                refundsRecord.value_or(OrderRefundsView(id, QString(), 0, 0, 0, 1000, {})));
+                refundsRecord.value_or(OrderRefundsView({.orderId = id, .refundableMinor = 1000})));
   };
   onDeviceConfig = [this] {
-    return DeviceConfigView(QStringLiteral("br-1"), QStringLiteral("Olaya"), std::nullopt, printerHost, std::nullopt,
-                            std::nullopt, QStringLiteral("lan"), std::nullopt, std::nullopt, std::nullopt, false,
-                            std::nullopt, std::nullopt, true, false, false);
+    return DeviceConfigView({.branchId = QStringLiteral("br-1"),
+                             .branchName = QStringLiteral("Olaya"),
+                             .printerHost = printerHost,
+                             .printerTransport = QStringLiteral("lan"),
+                             .receiptStub = true});
   };
   onRenderReceipt = [](const ReceiptView& r, const QString&, const QString&, qint32, PrinterBrand) {
     return QByteArray("receipt ") + r.orderId().toUtf8();

@@ -37,10 +37,18 @@ struct SaleSpec {
 };
 
 inline OrderSummaryView saleOf(const SaleSpec& s) {
-  return OrderSummaryView(QString::fromLatin1(s.id), s.number, s.total, 0, s.total, QStringLiteral("cash"),
-                          QString::fromLatin1(s.status), QString::fromLatin1(s.createdAt), s.queued, std::nullopt,
-                          QString::fromLatin1(s.type), s.paymentNote, s.priceFlagged, std::nullopt,
-                          QString::fromLatin1(s.displayRef));
+  return OrderSummaryView({.id = QString::fromLatin1(s.id),
+                           .number = s.number,
+                           .subtotalMinor = s.total,
+                           .totalMinor = s.total,
+                           .paymentMethod = QStringLiteral("cash"),
+                           .status = QString::fromLatin1(s.status),
+                           .createdAt = QString::fromLatin1(s.createdAt),
+                           .queued = s.queued,
+                           .orderType = QString::fromLatin1(s.type),
+                           .paymentNote = s.paymentNote,
+                           .priceFlagged = s.priceFlagged,
+                           .displayRef = QString::fromLatin1(s.displayRef)});
 }
 
 inline QStringList idsOf(const QList<OrderSummaryView>& rows) {
@@ -50,8 +58,12 @@ inline QStringList idsOf(const QList<OrderSummaryView>& rows) {
 }
 
 inline TillView ownTillOf(const QString& id) {
-  return TillView(id, QString(), QString(), QStringLiteral("Sara"), 10000, QStringLiteral("2026-12-14T06:00:00Z"),
-                  QStringLiteral("open"), true, std::nullopt, std::nullopt, QString(), false);
+  return TillView({.tillId = id,
+                   .tellerName = QStringLiteral("Sara"),
+                   .openingFloatMinor = 10000,
+                   .openedAt = QStringLiteral("2026-12-14T06:00:00Z"),
+                   .status = QStringLiteral("open"),
+                   .open = true});
 }
 
 inline OrderSearchPage pageOf(QList<OrderSummaryView> rows, bool hasMore, quint32 total = 100) {
@@ -64,9 +76,13 @@ class HistoryCore : public FakeKavroBridge, public HeldCalls {
   QSet<QString> failing;
   KavroError failure = KavroError::offline(QStringLiteral("no network"));
   std::optional<TillView> ownTill = ownTillOf(QStringLiteral("till-1"));
-  std::optional<SessionSnapshot> session =
-      SessionSnapshot(QStringLiteral("u-1"), QStringLiteral("Sara"), QStringLiteral("teller"), std::nullopt,
-                      std::nullopt, QStringLiteral("SAR"), 0.15, true, 0, false, false, true, false);
+  std::optional<SessionSnapshot> session = SessionSnapshot({.userId = QStringLiteral("u-1"),
+                                                            .displayName = QStringLiteral("Sara"),
+                                                            .role = QStringLiteral("teller"),
+                                                            .currency = QStringLiteral("SAR"),
+                                                            .taxRate = 0.15,
+                                                            .taxInclusive = true,
+                                                            .online = true});
   QList<OrderSummaryView> tillOrders;
   QHash<qint32, OrderSearchPage> pages;
   bool online = true;
@@ -90,11 +106,15 @@ class HistoryCore : public FakeKavroBridge, public HeldCalls {
   HistoryCore();
 
   static ReceiptView receiptOf(const QString& id) {
-    return ReceiptView(id, 1, QString(), std::nullopt, false, {}, QStringLiteral("Cash"), 1000, 0, 0, 0, true, 0.15, 0,
-                       std::nullopt, 0, 1000, 0, 0, 0, true, std::nullopt, std::nullopt, false, std::nullopt,
-                       std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                       std::nullopt, false, QStringLiteral("2026-12-14T08:00:00Z"), {}, std::nullopt, std::nullopt,
-                       {});
+    return ReceiptView({.orderId = id,
+                        .number = 1,
+                        .methodLabel = QStringLiteral("Cash"),
+                        .subtotalMinor = 1000,
+                        .taxInclusive = true,
+                        .taxRate = 0.15,
+                        .totalMinor = 1000,
+                        .paidCash = true,
+                        .createdAt = QStringLiteral("2026-12-14T08:00:00Z")});
   }
 
 

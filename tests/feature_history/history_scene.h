@@ -28,8 +28,7 @@ T* firstOf(QWidget* in) {
 }
 
 inline ApprovalView approvalOf() {
-  return ApprovalView(QStringLiteral("refunds.create"), QStringLiteral("apv-1"), QString(), QString(), std::nullopt,
-                      std::nullopt, std::nullopt);
+  return ApprovalView({.auxText = QStringLiteral("refunds.create"), .auxRef = QStringLiteral("apv-1")});
 }
 
 // The history's fake core with its printer, and the manager asks of a sale that it answers (approving

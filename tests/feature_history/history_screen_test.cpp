@@ -44,14 +44,23 @@ ReceiptView receiptWith(qint64 discount, qint64 service, qint64 tip) {
 
 OrderDetailLineView lineOf(const char* name, qint64 amount, const char* kind = "item",
                            QList<ReceiptModifierView> mods = {}) {
-  return OrderDetailLineView(QString::fromLatin1(name), 1, std::nullopt, amount, std::move(mods), {},
-                             QString::fromLatin1(kind));
+  return OrderDetailLineView({.name = QString::fromLatin1(name),
+                              .qty = 1,
+                              .lineTotalMinor = amount,
+                              .modifiers = std::move(mods),
+                              .kind = QString::fromLatin1(kind)});
 }
 
 OrderDetailView detailWith(QList<ReceiptDealView> deals, qint64 discount) {
-  return OrderDetailView(QStringLiteral("d"), 1, QString(), QString(), 1800, 2000, discount, 270, 0, QString(),
-                         {lineOf("Latte", 1200), lineOf("Combo", 800, "combo"), lineOf("Fries", 0, "combo_part")},
-                         std::move(deals));
+  return OrderDetailView(
+      {.id = QStringLiteral("d"),
+       .number = 1,
+       .subtotalMinor = 1800,
+       .shownSubtotalMinor = 2000,
+       .discountMinor = discount,
+       .taxMinor = 270,
+       .lines = {lineOf("Latte", 1200), lineOf("Combo", 800, "combo"), lineOf("Fries", 0, "combo_part")},
+       .deals = std::move(deals)});
 }
 
 // ---- totals and modifiers ----------------------------------------------------------------------
@@ -111,9 +120,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SaleMods, SizeThenModifiersAPricedOneWithItsPrice) {
   auto core = std::make_shared<test::HistoryCore>();
-  const OrderDetailLineView line(QStringLiteral("Latte"), 1, QStringLiteral("Large"), 1200,
-                                 {ReceiptModifierView(QStringLiteral("Oat milk"), 0)},
-                                 {ReceiptModifierView(QStringLiteral("Syrup"), 150)}, QStringLiteral("item"));
+  const OrderDetailLineView line({.name = QStringLiteral("Latte"),
+                                  .qty = 1,
+                                  .sizeName = QStringLiteral("Large"),
+                                  .lineTotalMinor = 1200,
+                                  .modifiers = {ReceiptModifierView(QStringLiteral("Oat milk"), 0)},
+                                  .extras = {ReceiptModifierView(QStringLiteral("Syrup"), 150)},
+                                  .kind = QStringLiteral("item")});
   EXPECT_EQ(saleMods(line, *core, QStringLiteral("SAR")), QStringLiteral("Large · Oat milk · Syrup SAR 150"));
   EXPECT_EQ(saleMods(lineOf("Water", 100), *core, QStringLiteral("SAR")), std::nullopt);
 }
@@ -169,18 +182,52 @@ TEST_P(PanelState, NotesAndActsFollowTheSale) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PanelState,
-    ::testing::Values(
-        StateCase{"Paid", {.id = "s"}, std::nullopt, false, true, true, true, QString(), true},
-        StateCase{"Queued", {.id = "s", .queued = true}, std::nullopt, true, false, false, false,
-                  "history.void_cannot_queued", true},
-        StateCase{"Failed", {.id = "s", .status = "failed"}, std::nullopt, true, false, false, false,
-                  "history.void_cannot_failed", false},
-        StateCase{"Voided", {.id = "s", .status = "voided"}, std::nullopt, true, true, false, false,
-                  "history.void_cannot_voided", false},
-        StateCase{"RefundedInFull", {.id = "s", .status = "refunded"},
-                  OrderRefundsView(QStringLiteral("s"), QString(), 0, 1000, 0, 0, {}), false, true, false, true,
-                  "history.refund_all", true},
-        StateCase{"PriceFlagged", {.id = "s", .priceFlagged = true}, std::nullopt, true, true, true, true, QString(), true}),
+    ::testing::Values(StateCase{"Paid", {.id = "s"}, std::nullopt, false, true, true, true, QString(), true},
+                      StateCase{"Queued",
+                                {.id = "s", .queued = true},
+                                std::nullopt,
+                                true,
+                                false,
+                                false,
+                                false,
+                                "history.void_cannot_queued",
+                                true},
+                      StateCase{"Failed",
+                                {.id = "s", .status = "failed"},
+                                std::nullopt,
+                                true,
+                                false,
+                                false,
+                                false,
+                                "history.void_cannot_failed",
+                                false},
+                      StateCase{"Voided",
+                                {.id = "s", .status = "voided"},
+                                std::nullopt,
+                                true,
+                                true,
+                                false,
+                                false,
+                                "history.void_cannot_voided",
+                                false},
+                      StateCase{"RefundedInFull",
+                                {.id = "s", .status = "refunded"},
+                                OrderRefundsView({.orderId = QStringLiteral("s"), .refundedMinor = 1000}),
+                                false,
+                                true,
+                                false,
+                                true,
+                                "history.refund_all",
+                                true},
+                      StateCase{"PriceFlagged",
+                                {.id = "s", .priceFlagged = true},
+                                std::nullopt,
+                                true,
+                                true,
+                                true,
+                                true,
+                                QString(),
+                                true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct PrintCase {
@@ -314,8 +361,8 @@ TEST_P(SaleCustomer, ShownWithACustomerOrTheRightToAttach) {
   const CustomerCase& c = GetParam();
   const bool has = c.hasCustomer;
   scene.core.onOrderCustomer = [has](const QString&) {
-    return has ? std::optional(CustomerView("c1", "Huda", QString("0555"), std::nullopt, std::nullopt, false, true,
-                                            std::nullopt, std::nullopt))
+    return has ? std::optional(CustomerView(
+                     {.customerId = "c1", .name = "Huda", .phone = QString("0555"), .member = true}))
                : std::nullopt;
   };
   const bool can = c.canAttach;
@@ -342,9 +389,7 @@ TEST_F(PanelTest, AttachingAndDetachingReadTheCustomerAgainAndAFailureIsToasted)
   bool refuse = false;
   scene.core.onCan = [](const QString&) { return true; };
   scene.core.onOrderCustomer = [&](const QString&) {
-    return linked ? std::optional(CustomerView(*linked, "Huda", std::nullopt, std::nullopt, std::nullopt, false, false,
-                                               std::nullopt, std::nullopt))
-                  : std::nullopt;
+    return linked ? std::optional(CustomerView({.customerId = *linked, .name = "Huda"})) : std::nullopt;
   };
   scene.core.onAttachCustomer = [&](const QString& sale, const std::optional<QString>& customer) {
     sent << sale + " " + customer.value_or("none");
@@ -354,7 +399,7 @@ TEST_F(PanelTest, AttachingAndDetachingReadTheCustomerAgainAndAFailureIsToasted)
   };
   auto* row = named<SaleCustomerRow>(panelFor(saleOf({.id = "s"})), "sale.customer");
   ASSERT_TRUE(row);
-  row->set(CustomerView("c1", "Huda", std::nullopt, std::nullopt, std::nullopt, false, false, std::nullopt, std::nullopt));
+  row->set(CustomerView({.customerId = "c1", .name = "Huda"}));
   ASSERT_TRUE(row->customer());
   EXPECT_EQ(row->customer()->customerId(), "c1");
   ASSERT_TRUE(scene.c().read(appToastProvider));
@@ -364,7 +409,7 @@ TEST_F(PanelTest, AttachingAndDetachingReadTheCustomerAgainAndAFailureIsToasted)
   EXPECT_FALSE(row->customer());
   EXPECT_EQ(scene.c().read(appToastProvider)->id, attachedToast) << "detaching says nothing";
   refuse = true;
-  row->set(CustomerView("c2", "Omar", std::nullopt, std::nullopt, std::nullopt, false, false, std::nullopt, std::nullopt));
+  row->set(CustomerView({.customerId = "c2", .name = "Omar"}));
   EXPECT_FALSE(row->customer()) << "read again: still none";
   ASSERT_TRUE(scene.c().read(appToastProvider));
   EXPECT_EQ(scene.c().read(appToastProvider)->tone, ChipTone::danger);
@@ -629,26 +674,42 @@ TEST(HistoryGallery, TheOrdersTabInEveryLook) {
       scene.core.onCan = [](const QString&) { return true; };
       scene.core.onLoyaltyAwardWindowOpen = [](const QString&, const QString&) { return true; };
       scene.core.onOrderCustomer = [](const QString& id) {
-        return id == "paid" ? std::optional(CustomerView("c1", "Huda Salem", QString("+966 55 123 4567"), std::nullopt,
-                                                         std::nullopt, false, true, std::nullopt, std::nullopt))
+        return id == "paid" ? std::optional(CustomerView({.customerId = "c1",
+                                                          .name = "Huda Salem",
+                                                          .phone = QString("+966 55 123 4567"),
+                                                          .member = true}))
                             : std::nullopt;
       };
       scene.core.onOrderDetail = [](const QString& id) {
-        return OrderDetailView(id, 1, QString(), QString(), 3700, 3900, 0, 555, 0, QString(),
-                               {OrderDetailLineView(QStringLiteral("Latte"), 2, QStringLiteral("Large"), 2400,
-                                                    {ReceiptModifierView(QStringLiteral("Oat milk"), 150)}, {},
-                                                    QStringLiteral("item")),
-                                OrderDetailLineView(QStringLiteral("Breakfast box"), 1, std::nullopt, 1500, {}, {},
-                                                    QStringLiteral("combo")),
-                                OrderDetailLineView(QStringLiteral("Croissant"), 1, std::nullopt, 0, {}, {},
-                                                    QStringLiteral("combo_part"))},
-                               {ReceiptDealView(QStringLiteral("Morning duo"), 200)});
+        return OrderDetailView({.id = id,
+                                .number = 1,
+                                .subtotalMinor = 3700,
+                                .shownSubtotalMinor = 3900,
+                                .taxMinor = 555,
+                                .lines = {OrderDetailLineView({.name = QStringLiteral("Latte"),
+                                                               .qty = 2,
+                                                               .sizeName = QStringLiteral("Large"),
+                                                               .lineTotalMinor = 2400,
+                                                               .modifiers = {ReceiptModifierView(
+                                                                   QStringLiteral("Oat milk"), 150)},
+                                                               .kind = QStringLiteral("item")}),
+                                          OrderDetailLineView({.name = QStringLiteral("Breakfast box"),
+                                                               .qty = 1,
+                                                               .lineTotalMinor = 1500,
+                                                               .kind = QStringLiteral("combo")}),
+                                          OrderDetailLineView({.name = QStringLiteral("Croissant"),
+                                                               .qty = 1,
+                                                               .kind = QStringLiteral("combo_part")})},
+                                .deals = {ReceiptDealView(QStringLiteral("Morning duo"), 200)}});
       };
       if (shot.select == QStringLiteral("refunded"))
-        scene.core.refundsRecord = OrderRefundsView(
-            QStringLiteral("refunded"), QString(), 0, 12000, 0, 0,
-            {RefundView(QStringLiteral("rf"), QString(), 12000, QStringLiteral("cash"), false, QString(), std::nullopt,
-                        QString(), QStringLiteral("Wrong order"), {}, false)});
+        scene.core.refundsRecord =
+            OrderRefundsView({.orderId = QStringLiteral("refunded"),
+                              .refundedMinor = 12000,
+                              .refunds = {RefundView({.id = QStringLiteral("rf"),
+                                                      .amountMinor = 12000,
+                                                      .method = QStringLiteral("cash"),
+                                                      .caption = QStringLiteral("Wrong order")})}});
       if (shot.noShift) scene.core.ownTill.reset();
       auto* screen = new OrderHistoryScreen;
       auto* stack = new KavroTabStack(screen, true, [] {});

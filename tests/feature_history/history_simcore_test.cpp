@@ -38,8 +38,7 @@ TEST(DemoSaleReceipts, EveryShapeOpensItsReceipt) {
   test::SimcoreCore sim;
   simcore::useDemoHistory(false);
   KavroBridge& core = sim.bridge();
-  settled(core.signIn(LoginRequest(LoginMode::pin, std::nullopt, QStringLiteral("9999"), std::nullopt, std::nullopt,
-                                   std::nullopt)));
+  settled(core.signIn(LoginRequest({.mode = LoginMode::pin, .pin = QStringLiteral("9999")})));
   QList<std::pair<OrderSummaryView, ReceiptView>> sales;
   for (qint32 page = 1;; ++page) {
     const OrderSearchPage got = settled(core.searchOrders(std::nullopt, page));

@@ -19,16 +19,22 @@ namespace {
 using Outcome = OrderActResult::Outcome;
 
 OrderSummaryView sale(qint64 total = 2000) {
-  return OrderSummaryView(QStringLiteral("ord-1"), 7, total, 0, total, QStringLiteral("cash"), QStringLiteral("paid"),
-                          QStringLiteral("2026-12-14T08:00:00Z"), false, std::nullopt, QStringLiteral("takeaway"),
-                          std::nullopt, false, std::nullopt, QStringLiteral("0007"));
+  return OrderSummaryView({.id = QStringLiteral("ord-1"),
+                           .number = 7,
+                           .subtotalMinor = total,
+                           .totalMinor = total,
+                           .paymentMethod = QStringLiteral("cash"),
+                           .status = QStringLiteral("paid"),
+                           .createdAt = QStringLiteral("2026-12-14T08:00:00Z"),
+                           .orderType = QStringLiteral("takeaway"),
+                           .displayRef = QStringLiteral("0007")});
 }
 OrderRefundsView record(const char* orderId, qint64 left) {
-  return OrderRefundsView(QString::fromLatin1(orderId), QString(), 0, 2000 - left, 0, left, {});
+  return OrderRefundsView(
+      {.orderId = QString::fromLatin1(orderId), .refundedMinor = 2000 - left, .refundableMinor = left});
 }
 ApprovalView approval() {
-  return ApprovalView(QStringLiteral("refunds.create"), QStringLiteral("apv-1"), QString(), QString(), std::nullopt,
-                      std::nullopt, std::nullopt);
+  return ApprovalView({.auxText = QStringLiteral("refunds.create"), .auxRef = QStringLiteral("apv-1")});
 }
 
 struct Sent {

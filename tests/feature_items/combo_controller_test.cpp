@@ -20,7 +20,7 @@ using test::answered;
 constexpr qint32 kCartAddCombo = 32;
 
 ComboPickInput pick(const QString& slotId, const char* itemId, qint64 qty = 1) {
-  return ComboPickInput(slotId, QString::fromLatin1(itemId), std::nullopt, qty, {}, {}, std::nullopt);
+  return ComboPickInput({.slotId = slotId, .itemId = QString::fromLatin1(itemId), .qty = qty});
 }
 
 class ComboFlows : public test::ControllerFixture {
@@ -40,8 +40,8 @@ class ComboFlows : public test::ControllerFixture {
       return answered(result);
     };
     v.close = [this] { seen << QStringLiteral("close"); };
-    controller.emplace(*ref, d, ComboDraft(d.id(), std::nullopt, 1, std::nullopt, std::move(picks)), std::nullopt,
-                       std::move(v), [this] { ++changes; });
+    controller.emplace(*ref, d, ComboDraft({.comboId = d.id(), .qty = 1, .picks = std::move(picks)}),
+                       std::nullopt, std::move(v), [this] { ++changes; });
     controller->start();
     pump();
     return *controller;

@@ -44,11 +44,19 @@ constexpr qint32 kComboQuote = 92;
 
 ComboPickInput pick(const QString& slotId, const char* itemId, qint64 qty = 1,
                     std::optional<QString> size = std::nullopt) {
-  return ComboPickInput(slotId, QString::fromLatin1(itemId), std::move(size), qty, {}, {}, std::nullopt);
+  return ComboPickInput(
+      {.slotId = slotId, .itemId = QString::fromLatin1(itemId), .sizeLabel = std::move(size), .qty = qty});
 }
 
 ComboSlotDetail withMinimum(const ComboSlotDetail& s, qint64 minPicks) {
-  return ComboSlotDetail(s.id(), s.name(), minPicks, s.maxPicks(), s.hint(), s.auxText1(), s.auxText2(), s.choices());
+  return ComboSlotDetail({.id = s.id(),
+                          .name = s.name(),
+                          .minPicks = minPicks,
+                          .maxPicks = s.maxPicks(),
+                          .hint = s.hint(),
+                          .auxText1 = s.auxText1(),
+                          .auxText2 = s.auxText2(),
+                          .choices = s.choices()});
 }
 
 class ComboOnSimcore : public test::OrderScene {
@@ -66,8 +74,10 @@ class ComboOnSimcore : public test::OrderScene {
   static QString slotId(const ComboDetail& d, const char* name) { return test::comboSlotId(d, name); }
   ComboSheet* open(const ComboDetail& d, QList<ComboPickInput> picks, qint64 qty = 1,
                    std::optional<QString> lineKey = std::nullopt) {
-    sheet = new ComboSheet(d, ComboDraft(d.id(), std::move(lineKey), qty, std::nullopt, std::move(picks)),
-                           std::nullopt, screen->page);
+    sheet = new ComboSheet(
+        d,
+        ComboDraft({.comboId = d.id(), .lineKey = std::move(lineKey), .qty = qty, .picks = std::move(picks)}),
+        std::nullopt, screen->page);
     sheet->resize(420, 800);
     sheet->show();
     pump();
@@ -75,8 +85,8 @@ class ComboOnSimcore : public test::OrderScene {
   }
   // Opened as the selling screen opens it, in a sheet over the home page.
   ComboSheet* show(const ComboDetail& d, QList<ComboPickInput> picks) {
-    launch(showComboSheet(screen->page, nullptr, d.id(), ComboDraft(d.id(), std::nullopt, 1, std::nullopt, picks),
-                          std::nullopt));
+    launch(showComboSheet(screen->page, nullptr, d.id(),
+                          ComboDraft({.comboId = d.id(), .qty = 1, .picks = picks}), std::nullopt));
     clock.advance(600ms);
     pump();
     sheet = named<ComboSheet>(QStringLiteral("combo-sheet"), &screen->window);
@@ -150,8 +160,15 @@ TEST_P(ComboOneChoice, Taps) {
   const QString drink = slotId(meal, "Drink");
   QList<ComboSlotDetail> slots;
   for (const ComboSlotDetail& s : meal.slots_()) slots << (s.id() == drink ? withMinimum(s, r.minPicks) : s);
-  const ComboDetail d(meal.id(), meal.name(), meal.altName(), meal.auxText(), meal.priceMinor(), meal.auxFlag(),
-                      meal.available(), meal.unavailableReason(), slots);
+  const ComboDetail d({.id = meal.id(),
+                       .name = meal.name(),
+                       .altName = meal.altName(),
+                       .auxText = meal.auxText(),
+                       .priceMinor = meal.priceMinor(),
+                       .auxFlag = meal.auxFlag(),
+                       .available = meal.available(),
+                       .unavailableReason = meal.unavailableReason(),
+                       .slots_ = slots});
   open(d, {pick(drink, "it-americano")});
   sheet->tapChoice(drink, QString::fromLatin1(r.tapped));
   pump();
@@ -242,9 +259,12 @@ TEST_F(ComboOnSimcore, APickTheCoreStillNeedsAChoiceForSaysSoEverywhere) {
 
 TEST_F(ComboOnSimcore, ACustomisedPickNamesItsAddOnsAfterTheFirstFrame) {
   const ComboDetail box = detail("it-pastry-box");
-  const ComboPickInput americano(slotId(box, "Coffee"), QStringLiteral("it-americano"), std::nullopt, 1,
-                                 {AddonSelection(QStringLiteral("ad-shot"), 2), AddonSelection(QStringLiteral("gone"), 1)},
-                                 {}, QStringLiteral("no sugar"));
+  const ComboPickInput americano(
+      {.slotId = slotId(box, "Coffee"),
+       .itemId = QStringLiteral("it-americano"),
+       .qty = 1,
+       .addons = {AddonSelection(QStringLiteral("ad-shot"), 2), AddonSelection(QStringLiteral("gone"), 1)},
+       .note = QStringLiteral("no sugar")});
   open(box, {pick(slotId(box, "Pastries"), "it-croissant", 3), americano});
   auto* line = named<KavroClippedText>(QStringLiteral("pick-details-it-americano"));
   ASSERT_NE(line, nullptr);
@@ -401,10 +421,22 @@ TEST_F(ComboOnSimcore, Screens) {
   const QString pastry = slotId(meal, "Pastry");
   QList<ComboSlotDetail> slots;
   for (const ComboSlotDetail& s : meal.slots_()) slots << (s.id() == pastry ? withMinimum(s, 0) : s);
-  const ComboDetail optional(meal.id(), meal.name(), meal.altName(), meal.auxText(), meal.priceMinor(), meal.auxFlag(),
-                             meal.available(), meal.unavailableReason(), slots);
-  const ComboDetail unavailable(meal.id(), meal.name(), meal.altName(), meal.auxText(), meal.priceMinor(),
-                                meal.auxFlag(), false, std::nullopt, meal.slots_());
+  const ComboDetail optional({.id = meal.id(),
+                              .name = meal.name(),
+                              .altName = meal.altName(),
+                              .auxText = meal.auxText(),
+                              .priceMinor = meal.priceMinor(),
+                              .auxFlag = meal.auxFlag(),
+                              .available = meal.available(),
+                              .unavailableReason = meal.unavailableReason(),
+                              .slots_ = slots});
+  const ComboDetail unavailable({.id = meal.id(),
+                                 .name = meal.name(),
+                                 .altName = meal.altName(),
+                                 .auxText = meal.auxText(),
+                                 .priceMinor = meal.priceMinor(),
+                                 .auxFlag = meal.auxFlag(),
+                                 .slots_ = meal.slots_()});
   const ComboDetail box = detail("it-pastry-box");
   const QList<ComboPickInput> boxPicks{pick(slotId(box, "Pastries"), "it-croissant", 2),
                                        pick(slotId(box, "Pastries"), "it-brownie"),
@@ -444,7 +476,7 @@ TEST_F(ComboOnSimcore, Screens) {
         window.show();
         pump();
         // The case's own detail (some are changed from the core's), placed as showComboSheet places it.
-        const ComboDraft draft(c.detail.id(), std::nullopt, 1, std::nullopt, c.picks);
+        const ComboDraft draft({.comboId = c.detail.id(), .qty = 1, .picks = c.picks});
         launch(showKavroSheet<bool>(
             home, [&c, draft] { return new ComboSheet(c.detail, draft, std::nullopt); },
             SheetOptions{.size = SheetSize::hug, .maxWidth = 640}));

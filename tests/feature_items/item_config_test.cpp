@@ -23,20 +23,39 @@ ModifierOptionView option(const char* id, qint64 price = 0) {
 ModifierGroupView group(const char* id, std::optional<QString> type, QList<ModifierOptionView> options,
                         bool required = false, qint32 minPicks = 0, std::optional<qint32> maxPicks = std::nullopt,
                         std::optional<QString> defaultOption = std::nullopt) {
-  return ModifierGroupView(QString::fromLatin1(id), QString::fromLatin1(id), ModifierGroupKind::addon,
-                           std::move(type), required, minPicks, maxPicks, std::move(defaultOption), std::move(options));
+  return ModifierGroupView({.id = QString::fromLatin1(id),
+                            .name = QString::fromLatin1(id),
+                            .kind = ModifierGroupKind::addon,
+                            .addonType = std::move(type),
+                            .required = required,
+                            .minPicks = minPicks,
+                            .maxPicks = maxPicks,
+                            .defaultOptionId = std::move(defaultOption),
+                            .options = std::move(options)});
 }
 MenuItemView menuItem(std::optional<QString> defaultMilk = std::nullopt, QList<AddonSlotView> slots = {},
                       QList<ItemSizeView> sizes = {}, QStringList assigned = {}) {
-  return MenuItemView(QStringLiteral("latte"), QStringLiteral("Latte"), std::nullopt, QStringLiteral("c1"), 1400,
-                      std::nullopt, std::nullopt, true, std::move(defaultMilk), std::move(assigned), std::move(sizes),
-                      std::move(slots), {}, {}, {}, QStringLiteral("item"));
+  return MenuItemView({.id = QStringLiteral("latte"),
+                       .name = QStringLiteral("Latte"),
+                       .categoryId = QStringLiteral("c1"),
+                       .priceMinor = 1400,
+                       .active = true,
+                       .defaultMilkId = std::move(defaultMilk),
+                       .addonIds = std::move(assigned),
+                       .sizes = std::move(sizes),
+                       .addonSlots = std::move(slots),
+                       .kind = QStringLiteral("item")});
 }
 CartLineView editedLine(QList<CartAddonView> addons, qint64 qty) {
-  return CartLineView(QStringLiteral("line-1"), QStringLiteral("latte"), QStringLiteral("Latte"),
-                      QStringLiteral("Large"), std::move(addons), {CartOptionalView(QStringLiteral("hot"), QString(), 0)},
-                      std::nullopt, 0, qty, 1400, std::nullopt, std::nullopt, QStringLiteral("item"), {}, 0,
-                      std::nullopt);
+  return CartLineView({.lineKey = QStringLiteral("line-1"),
+                       .itemId = QStringLiteral("latte"),
+                       .name = QStringLiteral("Latte"),
+                       .sizeLabel = QStringLiteral("Large"),
+                       .addons = std::move(addons),
+                       .optionals = {CartOptionalView(QStringLiteral("hot"), QString(), 0)},
+                       .qty = qty,
+                       .lineTotalMinor = 1400,
+                       .kind = QStringLiteral("item")});
 }
 
 const QList<ItemAddonView> kAddons{addon("oat", kMilkType), addon("soy", kMilkType), addon("whole", kMilkType),
@@ -100,8 +119,9 @@ INSTANTIATE_TEST_SUITE_P(
                  [] {
                    return ItemSheetArgs::make(
                        std::nullopt, std::nullopt,
-                       menuItem(QStringLiteral("soy"),
-                                {AddonSlotView(QStringLiteral("slot-milk"), std::nullopt, kMilkType, false, 0, 1)}),
+                       menuItem(QStringLiteral("soy"), {AddonSlotView({.id = QStringLiteral("slot-milk"),
+                                                                       .addonType = kMilkType,
+                                                                       .maxPicks = 1})}),
                        kAddons, {}, std::nullopt);
                  },
                  "slot-milk=soy", "", 1},
@@ -114,16 +134,20 @@ INSTANTIATE_TEST_SUITE_P(
         SeedCase{"PickWithAddonsPlacesThemAndSeedsNoDefaults",
                  [] {
                    return ItemSheetArgs::make(
-                       ComboPickInput(QStringLiteral("slot"), QStringLiteral("latte"), QStringLiteral("Large"), 1,
-                                      {AddonSelection(QStringLiteral("vanilla"), 2), AddonSelection(QStringLiteral("shot"), 1)},
-                                      {}, std::nullopt),
+                       ComboPickInput({.slotId = QStringLiteral("slot"),
+                                       .itemId = QStringLiteral("latte"),
+                                       .sizeLabel = QStringLiteral("Large"),
+                                       .qty = 1,
+                                       .addons = {AddonSelection(QStringLiteral("vanilla"), 2),
+                                                  AddonSelection(QStringLiteral("shot"), 1)}}),
                        std::nullopt, menuItem(QStringLiteral("oat")), kAddons, {kSyrups}, std::nullopt);
                  },
                  "", "syrups/vanillax2 type:extra/shotx1", 1},
         SeedCase{"PickWithoutAddonsSeedsTheDefaults",
                  [] {
                    return ItemSheetArgs::make(
-                       ComboPickInput(QStringLiteral("slot"), QStringLiteral("latte"), std::nullopt, 1, {}, {}, std::nullopt),
+                       ComboPickInput(
+                           {.slotId = QStringLiteral("slot"), .itemId = QStringLiteral("latte"), .qty = 1}),
                        std::nullopt, menuItem(QStringLiteral("oat")), kAddons,
                        {group("milk", kMilkType, {option("oat")})}, std::nullopt);
                  },
@@ -165,8 +189,12 @@ class ConfigCore : public test::HubCore {
     previews << addons;
     const qint64 n = previews.size();
     return answer<LinePreviewView>(QStringLiteral("preview"), [n, qty] {
-      return LinePreviewView(1400, 0, 1400 * qty, qty, 1400, std::nullopt, 0, {},
-                             {LineSummaryPartView(QStringLiteral("size"), QStringLiteral("n%1").arg(n), QString())});
+      return LinePreviewView(
+          {.unitMinor = 1400,
+           .totalMinor = 1400 * qty,
+           .qty = qty,
+           .baseMinor = 1400,
+           .parts = {LineSummaryPartView(QStringLiteral("size"), QStringLiteral("n%1").arg(n), QString())}});
     });
   }
   QCoro::Task<QList<ComputedRecipeLineView>> computeRecipe(const QString&, const std::optional<QString>&,
@@ -176,7 +204,8 @@ class ConfigCore : public test::HubCore {
     return answer<QList<ComputedRecipeLineView>>(QStringLiteral("recipe"), [n] {
       QList<ComputedRecipeLineView> lines;
       for (qsizetype i = 0; i < n; ++i)
-        lines << ComputedRecipeLineView(QStringLiteral("Ing"), QStringLiteral("g"), 1, QString(), false);
+        lines << ComputedRecipeLineView(
+            {.name = QStringLiteral("Ing"), .unit = QStringLiteral("g"), .quantity = 1});
       return lines;
     });
   }
@@ -309,8 +338,9 @@ TEST(ItemConfig, ApplyLastKeepsTheQuantityAndSeedsNoDefaultMilk) {
                                         std::nullopt));
   ASSERT_EQ(singleOf(scope.state()), QStringLiteral("milk=oat"));
   scope.config().setQty(3);
-  scope.config().applyLast(LastItemConfig(QStringLiteral("Large"), {AddonSelection(QStringLiteral("caramel"), 2)},
-                                          {QStringLiteral("hot")}, QString(), QString()));
+  scope.config().applyLast(LastItemConfig({.sizeLabel = QStringLiteral("Large"),
+                                           .addons = {AddonSelection(QStringLiteral("caramel"), 2)},
+                                           .optionals = {QStringLiteral("hot")}}));
   const ItemConfigState s = scope.state();
   EXPECT_EQ(singleOf(s), QString());
   EXPECT_EQ(multiOf(s), QStringLiteral("syrups/caramelx2"));
@@ -414,11 +444,14 @@ TEST(ItemGroups, CoreGroupsAloneUntilShowAllThenSlotsAndTypes) {
   const auto tr = [](const QString& key) { return key == QLatin1String("order.addon_syrup") ? QStringLiteral("Syrups") : key; };
   const ItemSheetArgs args = ItemSheetArgs::make(
       std::nullopt, std::nullopt,
-      menuItem(std::nullopt, {AddonSlotView(QStringLiteral("slot-extra"), std::nullopt, QStringLiteral("extra"), false, 0, std::nullopt)}),
+      menuItem(std::nullopt,
+               {AddonSlotView({.id = QStringLiteral("slot-extra"), .addonType = QStringLiteral("extra")})}),
       kAddons + QList<ItemAddonView>{addon("mint", QStringLiteral("zz_herb"))},
       {kSyrups, group("milk", kMilkType, {option("oat"), option("soy")}),
-       ModifierGroupView(QStringLiteral("opt"), QStringLiteral("opt"), ModifierGroupKind::optional, std::nullopt,
-                         false, 0, std::nullopt, std::nullopt, {option("x")})},
+       ModifierGroupView({.id = QStringLiteral("opt"),
+                          .name = QStringLiteral("opt"),
+                          .kind = ModifierGroupKind::optional,
+                          .options = {option("x")}})},
       std::nullopt);
   const AddonsByType byType = addonsByType(args.itemAddons);
   EXPECT_EQ(idsOf(buildGroups(args, byType, false, tr)), (QStringList{"syrups", "milk"}));
@@ -476,8 +509,14 @@ TEST(ItemGroups, ValidationToastsTheSizeOrTheFirstViolationOnce) {
   EXPECT_EQ(scope.core->calls.count(QStringLiteral("validate")), 0);
 
   scope.config().selectSize(QStringLiteral("Large"));
-  scope.core->violations = {GroupViolationView(QStringLiteral("g1"), QStringLiteral("Syrups"), 2, std::nullopt, 1),
-                            GroupViolationView(QStringLiteral("g2"), QStringLiteral("Milk"), 0, 1, 2)};
+  scope.core->violations = {GroupViolationView({.groupId = QStringLiteral("g1"),
+                                                .groupName = QStringLiteral("Syrups"),
+                                                .minPicks = 2,
+                                                .picked = 1}),
+                            GroupViolationView({.groupId = QStringLiteral("g2"),
+                                                .groupName = QStringLiteral("Milk"),
+                                                .maxPicks = 1,
+                                                .picked = 2})};
   launchFor(&scope.context, selectionValid(hub, scope.args, scope.state()), [&](bool v) { valid = v; });
   scope.settle();
   EXPECT_FALSE(valid);
@@ -507,10 +546,12 @@ TEST(ItemGroups, ChipPricesAndSummaryWords) {
   QStringList revealed;
   const SheetReveal reveal{[&](const QString& id) { revealed << id; }, [&] { revealed << QStringLiteral("optionals"); },
                            [&](const QString& size) { revealed << size; }};
-  const LinePreviewView preview(0, 0, 0, 1, 0, std::nullopt, 0, {},
-                                {LineSummaryPartView(QStringLiteral("addon"), QStringLiteral("oat"), QStringLiteral("Oat")),
-                                 LineSummaryPartView(QStringLiteral("addon"), QStringLiteral("dark"), QStringLiteral("Dark")),
-                                 LineSummaryPartView(QStringLiteral("size"), QStringLiteral("Large"), QStringLiteral("Large"))});
+  const LinePreviewView preview(
+      {.qty = 1,
+       .parts = {
+           LineSummaryPartView(QStringLiteral("addon"), QStringLiteral("oat"), QStringLiteral("Oat")),
+           LineSummaryPartView(QStringLiteral("addon"), QStringLiteral("dark"), QStringLiteral("Dark")),
+           LineSummaryPartView(QStringLiteral("size"), QStringLiteral("Large"), QStringLiteral("Large"))}});
   const std::optional<QList<SummaryWord>> words = summaryLine(preview, groups, scope.state(), scope.config(), reveal);
   ASSERT_TRUE(words && words->size() == 3);
   EXPECT_FALSE((*words)[0].onRemove) << "a milk has no remove";

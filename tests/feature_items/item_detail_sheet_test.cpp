@@ -264,8 +264,11 @@ TEST_F(ItemSheetOnSimcore, EditingUpdatesWithoutALongPressAndOffersTheRecipeChit
 }
 
 TEST_F(ItemSheetOnSimcore, PickModeTakesOnlyEnterAndEscape) {
-  ComboPickInput pick(QStringLiteral("slot-drink"), QStringLiteral("it-latte"), QStringLiteral("Small"), 1, {}, {},
-                      QStringLiteral("no lid"));
+  ComboPickInput pick({.slotId = QStringLiteral("slot-drink"),
+                       .itemId = QStringLiteral("it-latte"),
+                       .sizeLabel = QStringLiteral("Small"),
+                       .qty = 1,
+                       .note = QStringLiteral("no lid")});
   ItemDetailSheet* sheet = open(argsFor(QStringLiteral("it-latte"), std::nullopt, pick));
   ASSERT_NE(sheet, nullptr);
   EXPECT_TRUE(sheet->footer()->minus()->isHidden());
@@ -426,8 +429,7 @@ TEST_P(ChipTapRepaint, CoversOnlyWhatChanged) {
   settled(core->openTill(settled(core->suggestedOpeningCashMinor()), std::nullopt));
   settled(core->cartAddConfigured(std::nullopt, QStringLiteral("it-latte"), QStringLiteral("Large"),
                                   {AddonSelection(QStringLiteral("ad-milk-oat"), 1)}, {}, 1, std::nullopt));
-  settled(core->checkout(std::nullopt, CheckoutInput(QStringLiteral("card"), 0, 0, std::nullopt, std::nullopt, {},
-                                                     std::nullopt, {}, false, std::nullopt)));
+  settled(core->checkout(std::nullopt, CheckoutInput({.methodId = QStringLiteral("card")})));
   ItemDetailSheet* sheet = open(argsFor(QStringLiteral("it-latte")));
   ASSERT_NE(sheet, nullptr);
   ASSERT_TRUE(sheet->last().has_value());
@@ -545,8 +547,12 @@ TEST_F(ItemSheetOnSimcore, PanelScreens) {
     shoot("panel_edit");
     KavroSheet::close(sheet);
     settle();
-    ComboPickInput pick(QStringLiteral("slot-drink"), QStringLiteral("it-latte"), QStringLiteral("Small"), 1,
-                        {AddonSelection(QStringLiteral("ad-milk-oat"), 1)}, {}, QStringLiteral("no lid"));
+    ComboPickInput pick({.slotId = QStringLiteral("slot-drink"),
+                         .itemId = QStringLiteral("it-latte"),
+                         .sizeLabel = QStringLiteral("Small"),
+                         .qty = 1,
+                         .addons = {AddonSelection(QStringLiteral("ad-milk-oat"), 1)},
+                         .note = QStringLiteral("no lid")});
     sheet = open(argsFor(QStringLiteral("it-latte"), std::nullopt, pick), home);
     ASSERT_NE(sheet, nullptr);
     shoot("panel_pick");

@@ -81,8 +81,8 @@ TEST(GroupCardRules, SearchBoxesFromSixAddonsAndFiveOptionals) {
 
 TEST(GroupCardRules, OptionalsSearchKeepsSelectedOnes) {
   const auto field = [](const char* id, const char* name) {
-    return OptionalFieldView(QString::fromLatin1(id), QString::fromLatin1(name), 0, true, std::nullopt, std::nullopt,
-                             std::nullopt, std::nullopt);
+    return OptionalFieldView(
+        {.id = QString::fromLatin1(id), .name = QString::fromLatin1(name), .active = true});
   };
   const QList<OptionalFieldView> fields{field("ice", "No ice"), field("hot", "Extra hot"), field("lid", "No lid")};
   QStringList ids;

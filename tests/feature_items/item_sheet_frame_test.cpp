@@ -38,13 +38,21 @@ LinePreviewView preview(std::optional<QString> sizeLabel = QStringLiteral("Large
                         QList<LinePriceRowView> rows = {{QStringLiteral("Oat milk"), 50},
                                                         {QStringLiteral("Member price"), -150}},
                         qint64 qty = 2) {
-  return LinePreviewView(1400, 0, 2800, qty, 1400, std::move(sizeLabel), sizeDelta, std::move(rows),
-                         {{QStringLiteral("size"), QStringLiteral("Large"), QStringLiteral("Large")},
-                          {QStringLiteral("addon"), QStringLiteral("oat"), QStringLiteral("Oat milk")}});
+  return LinePreviewView(
+      {.unitMinor = 1400,
+       .totalMinor = 2800,
+       .qty = qty,
+       .baseMinor = 1400,
+       .sizeLabel = std::move(sizeLabel),
+       .sizeDeltaMinor = sizeDelta,
+       .rows = std::move(rows),
+       .parts = {{QStringLiteral("size"), QStringLiteral("Large"), QStringLiteral("Large")},
+                 {QStringLiteral("addon"), QStringLiteral("oat"), QStringLiteral("Oat milk")}}});
 }
 
 MealOffer meal(qint64 saving) {
-  return MealOffer({}, {}, {}, 1500, saving, QStringLiteral("  Breakfast combo "));
+  return MealOffer(
+      {.upgradeMinor = 1500, .savingMinor = saving, .label = QStringLiteral("  Breakfast combo ")});
 }
 
 class ItemSheetFrame : public test::ItemSheetScene {
@@ -363,7 +371,7 @@ TEST_P(HeaderExtras, SpaceOnlyBetweenTwo) {
   int repeats = 0;
   ItemSheetHeaderExtrasData d;
   d.currency = QStringLiteral("SAR");
-  if (c.last) d.last = LastItemConfig(std::nullopt, {}, {}, {}, QStringLiteral("Large · Oat milk"));
+  if (c.last) d.last = LastItemConfig({.summary = QStringLiteral("Large · Oat milk")});
   d.onRepeatLast = [&] { ++repeats; };
   if (c.meal) d.meal = meal(200);
   extras.setData(d);
@@ -450,13 +458,17 @@ TEST_F(ItemSheetFrame, Screens) {
                     .badge = std::nullopt, .recipeShown = false, .onToggleRecipe = [] {}});
     column->addWidget(plain);
     auto* extras = new ItemSheetHeader(&page);
-    extras->setData({.title = QStringLiteral("Flat white"), .subtitle = std::nullopt,
-                     .extras = ItemSheetHeaderExtrasData{QStringLiteral("SAR"),
-                                                         LastItemConfig(std::nullopt, {}, {}, {},
-                                                                        QStringLiteral("Large · Oat milk")),
-                                                         [] {}, meal(300), [] {}},
-                     .priceMinor = 1600, .currency = QStringLiteral("SAR"), .badge = std::nullopt,
-                     .recipeShown = true, .onToggleRecipe = [] {}});
+    extras->setData(
+        {.title = QStringLiteral("Flat white"),
+         .subtitle = std::nullopt,
+         .extras = ItemSheetHeaderExtrasData{QStringLiteral("SAR"),
+                                             LastItemConfig({.summary = QStringLiteral("Large · Oat milk")}),
+                                             [] {}, meal(300), [] {}},
+         .priceMinor = 1600,
+         .currency = QStringLiteral("SAR"),
+         .badge = std::nullopt,
+         .recipeShown = true,
+         .onToggleRecipe = [] {}});
     column->addWidget(extras);
     auto* combo = new ItemSheetHeader(&page);
     combo->setData({.title = QStringLiteral("Breakfast combo"), .subtitle = QStringLiteral("A drink and a pastry"),

@@ -196,8 +196,8 @@ TEST_F(GroupCard, SearchFromSixAddonsRebuildsOnlyTheChips) {
 }
 
 OptionalFieldView optional(const char* id, const char* name, qint64 price = 0) {
-  return OptionalFieldView(QString::fromLatin1(id), QString::fromUtf8(name), price, true, std::nullopt, std::nullopt,
-                           std::nullopt, std::nullopt);
+  return OptionalFieldView(
+      {.id = QString::fromLatin1(id), .name = QString::fromUtf8(name), .priceMinor = price, .active = true});
 }
 
 const QList<OptionalFieldView> kOptionals{optional("ice", "No ice"), optional("hot", "Extra hot", 100),

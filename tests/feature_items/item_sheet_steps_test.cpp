@@ -92,8 +92,12 @@ TEST_F(Steps, ARecipeRowShowsItsTagOnlyWhenItHasOne) {
     for (QWidget* w : row.findChildren<QWidget*>()) n += dynamic_cast<StatusChip*>(w) != nullptr;
     return n;
   };
-  const RecipeRow tagged(ComputedRecipeLineView(QStringLiteral("Milk"), QStringLiteral("ml"), 380, QStringLiteral("milk"), false));
-  const RecipeRow untagged(ComputedRecipeLineView(QStringLiteral("Espresso beans"), QStringLiteral("g"), 18, QString(), false));
+  const RecipeRow tagged(ComputedRecipeLineView({.name = QStringLiteral("Milk"),
+                                                 .unit = QStringLiteral("ml"),
+                                                 .quantity = 380,
+                                                 .tag = QStringLiteral("milk")}));
+  const RecipeRow untagged(ComputedRecipeLineView(
+      {.name = QStringLiteral("Espresso beans"), .unit = QStringLiteral("g"), .quantity = 18}));
   EXPECT_EQ(chips(tagged), 1);
   EXPECT_EQ(chips(untagged), 0);
 }
@@ -105,12 +109,17 @@ TEST_F(Steps, Screens) {
     auto* column = new QVBoxLayout(&window);
     column->addWidget(new StepList({step("Pull two shots"), step("Steam the milk", QStringLiteral("stir.json"), "To 65 °C"),
                                     step("Pour", QStringLiteral("stir.json"))}));
-    column->addWidget(new RecipeRow(ComputedRecipeLineView(QStringLiteral("Espresso"), QStringLiteral("shot"), 2,
-                                                           QStringLiteral("base"), false)));
-    column->addWidget(new RecipeRow(ComputedRecipeLineView(QStringLiteral("Espresso beans"), QStringLiteral("g"), 18,
-                                                           QString(), false)));
-    column->addWidget(new RecipeRow(ComputedRecipeLineView(QStringLiteral("Oat milk"), QStringLiteral("ml"), 2.5,
-                                                           QStringLiteral("swap"), true)));
+    column->addWidget(new RecipeRow(ComputedRecipeLineView({.name = QStringLiteral("Espresso"),
+                                                            .unit = QStringLiteral("shot"),
+                                                            .quantity = 2,
+                                                            .tag = QStringLiteral("base")})));
+    column->addWidget(new RecipeRow(ComputedRecipeLineView(
+        {.name = QStringLiteral("Espresso beans"), .unit = QStringLiteral("g"), .quantity = 18})));
+    column->addWidget(new RecipeRow(ComputedRecipeLineView({.name = QStringLiteral("Oat milk"),
+                                                            .unit = QStringLiteral("ml"),
+                                                            .quantity = 2.5,
+                                                            .tag = QStringLiteral("swap"),
+                                                            .highlight = true})));
     column->addStretch(1);
     window.resize(380, 500);
     window.show();

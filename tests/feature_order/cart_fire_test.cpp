@@ -24,8 +24,12 @@ namespace kavro {
 namespace {
 
 CartLineView line(const QString& key, const QString& item = QStringLiteral("latte")) {
-  return CartLineView(key, item, key, std::nullopt, {}, {}, std::nullopt, 0, 1, 1400, std::nullopt, std::nullopt,
-                      QStringLiteral("item"), {}, 0, std::nullopt);
+  return CartLineView({.lineKey = key,
+                       .itemId = item,
+                       .name = key,
+                       .qty = 1,
+                       .lineTotalMinor = 1400,
+                       .kind = QStringLiteral("item")});
 }
 
 // The hub's core with a network printer that logs what it is sent; fires and rounds held or failed
@@ -41,14 +45,14 @@ class FireCore : public test::HubCore {
   FireCore() {
     test::plainCarts(*this, [this] { return lines; });
     onDeviceConfig = [] {
-      return DeviceConfigView(QStringLiteral("br-1"), QStringLiteral("Olaya"), std::nullopt,
-                              QStringLiteral("10.0.0.7"), std::nullopt, std::nullopt, QStringLiteral("lan"),
-                              std::nullopt, std::nullopt, std::nullopt, false, std::nullopt, std::nullopt, true,
-                              false, false);
+      return DeviceConfigView({.branchId = QStringLiteral("br-1"),
+                               .branchName = QStringLiteral("Olaya"),
+                               .printerHost = QStringLiteral("10.0.0.7"),
+                               .printerTransport = QStringLiteral("lan"),
+                               .receiptStub = true});
     };
     onKitchenChitsForLine = [](const CartLineView& l, const auto&, const auto&) {
-      return QList<KitchenChit>{KitchenChit(l.name(), l.qty(), std::nullopt, {}, std::nullopt, std::nullopt,
-                                            std::nullopt, QString(), std::nullopt, std::nullopt)};
+      return QList<KitchenChit>{KitchenChit({.name = l.name(), .qty = l.qty()})};
     };
     onRenderKitchenChit = [](const KitchenChit& chit, qint32, PrinterBrand) { return chit.name().toLatin1(); };
   }
@@ -215,12 +219,17 @@ class LineHasRecipe : public ::testing::TestWithParam<RecipeRow> {};
 TEST_P(LineHasRecipe, LooksAtTheItemOrEveryPartsItem) {
   ScopedFakeClock clock;
   auto core = std::make_shared<test::HubCore>();
-  const QList<RecipeLineView> recipe{RecipeLineView(QStringLiteral("flour"), 200, QStringLiteral("g"), std::nullopt,
-                                                    QStringLiteral("Flour"), std::nullopt)};
-  core->items = {test::menuItem(QStringLiteral("latte")),
-                 MenuItemView(QStringLiteral("cake"), QStringLiteral("cake"), std::nullopt, QStringLiteral("c1"), 900,
-                              std::nullopt, std::nullopt, true, std::nullopt, {}, {}, {}, {}, recipe, {},
-                              QStringLiteral("item"))};
+  const QList<RecipeLineView> recipe{RecipeLineView({.auxText1 = QStringLiteral("flour"),
+                                                     .auxValue = 200,
+                                                     .auxText2 = QStringLiteral("g"),
+                                                     .auxText4 = QStringLiteral("Flour")})};
+  core->items = {test::menuItem(QStringLiteral("latte")), MenuItemView({.id = QStringLiteral("cake"),
+                                                                        .name = QStringLiteral("cake"),
+                                                                        .categoryId = QStringLiteral("c1"),
+                                                                        .priceMinor = 900,
+                                                                        .active = true,
+                                                                        .recipeLines = recipe,
+                                                                        .kind = QStringLiteral("item")})};
   test::HubScope scope(core);
   launch(scope.catalog().loadCatalog());
   clock.advance(Millis{100});
@@ -230,11 +239,15 @@ TEST_P(LineHasRecipe, LooksAtTheItemOrEveryPartsItem) {
 CartLineView comboOf(QStringList items) {
   QList<CartPartView> parts;
   for (const QString& item : items) {
-    parts << CartPartView(QString(), QString(), item, item, std::nullopt, 1, 0, 0, 0, {}, {}, std::nullopt);
+    parts << CartPartView({.itemId = item, .itemName = item, .qty = 1});
   }
-  return CartLineView(QStringLiteral("m"), QStringLiteral("meal"), QStringLiteral("Meal"), std::nullopt, {}, {},
-                      std::nullopt, 0, 1, 2000, std::nullopt, std::nullopt, QStringLiteral("combo"), parts, 0,
-                      std::nullopt);
+  return CartLineView({.lineKey = QStringLiteral("m"),
+                       .itemId = QStringLiteral("meal"),
+                       .name = QStringLiteral("Meal"),
+                       .qty = 1,
+                       .lineTotalMinor = 2000,
+                       .kind = QStringLiteral("combo"),
+                       .parts = parts});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -256,8 +269,9 @@ TEST(KitchenChits, TheWholeCartPrintAndPreviewReadTheNotesAndTheCartAgain) {
   });
   QStringList cleared;
   scope.core->onCartKitchenChit = [](const auto&, const auto&, const auto&, qint32, PrinterBrand) {
-    return CartKitchenChit(KitchenSlip(QStringLiteral("T1"), std::nullopt, QStringLiteral("Kitchen"), std::nullopt, {}, {}),
-                           std::nullopt, QByteArray("whole"), {ChitLineView(QStringLiteral("Latte"), false, true, false)});
+    return CartKitchenChit(
+        KitchenSlip({.auxLabel = QStringLiteral("T1"), .auxTitle = QStringLiteral("Kitchen")}), std::nullopt,
+        QByteArray("whole"), {ChitLineView(QStringLiteral("Latte"), false, true, false)});
   };
   scope.core->onCartClearAllKitchenNotes = [&](const std::optional<QString>& id) { cleared << id.value_or("-"); };
   test::HubWindow screen(scope.hub.container);
@@ -294,9 +308,13 @@ TEST(KitchenChits, TheRowSheetFollowsItsLine) {
   screen.nav->pushRoute(std::make_unique<PageRoute>([sheet] { return sheet; }, Route::Settings{"sheet"}));
   scope.settle();
   EXPECT_EQ(sheet->current().kitchenNote(), std::nullopt);
-  scope.core->lines = {CartLineView(QStringLiteral("a"), QStringLiteral("latte"), QStringLiteral("a"), std::nullopt, {},
-                                    {}, std::nullopt, 0, 2, 2800, QStringLiteral("No foam"), std::nullopt,
-                                    QStringLiteral("item"), {}, 0, std::nullopt)};
+  scope.core->lines = {CartLineView({.lineKey = QStringLiteral("a"),
+                                     .itemId = QStringLiteral("latte"),
+                                     .name = QStringLiteral("a"),
+                                     .qty = 2,
+                                     .lineTotalMinor = 2800,
+                                     .kitchenNote = QStringLiteral("No foam"),
+                                     .kind = QStringLiteral("item")})};
   launch(scope.cart().load());
   scope.settle();
   EXPECT_EQ(sheet->current().qty(), 2);

@@ -19,7 +19,7 @@
 #include "design_system/tokens/kavro_colors.h"
 #include "feature_order/cart_deals.h"
 #include "harness/screens.h"
-#include "order_hub/cart_notes.h"
+#include "feature_order/cart_note_editors.h"
 #include "order_hub/hub_core.h"
 #include "order_hub/hub_window.h"
 #include "toolkit/fake_clock.h"
@@ -31,8 +31,13 @@ namespace {
 const KavroError kOffline = KavroError::offline(QStringLiteral("no network"));
 
 CartLineView lineWith(const QString& key, std::optional<QString> kitchenNote = std::nullopt) {
-  return CartLineView(key, QStringLiteral("latte"), QStringLiteral("Latte"), std::nullopt, {}, {}, std::nullopt, 0, 1,
-                      1400, std::move(kitchenNote), std::nullopt, QStringLiteral("item"), {}, 0, std::nullopt);
+  return CartLineView({.lineKey = key,
+                       .itemId = QStringLiteral("latte"),
+                       .name = QStringLiteral("Latte"),
+                       .qty = 1,
+                       .lineTotalMinor = 1400,
+                       .kitchenNote = std::move(kitchenNote),
+                       .kind = QStringLiteral("item")});
 }
 
 // A window over a hub whose core keeps the counter cart's notes as plain data.
@@ -75,11 +80,8 @@ struct NotesScope : test::HubScope {
       }
     };
     core->onCartLines = [this](const auto&) { return lines; };
-    core->onCartTotals = [](const auto&) { return CartTotals(0, 0, 0, 0, 0, 0); };
-    core->onCartMeta = [](const auto&) {
-      return CartMeta(QString(), std::nullopt, std::nullopt, std::nullopt, std::nullopt, QStringLiteral("x"),
-                      std::nullopt, std::nullopt);
-    };
+    core->onCartTotals = [](const auto&) { return CartTotals({}); };
+    core->onCartMeta = [](const auto&) { return CartMeta({.startedAt = QStringLiteral("x")}); };
     core->onCartAppliedDeals = [](const auto&) { return QList<AppliedDealView>(); };
     core->onCartDealSuggestions = [](const auto&) { return QList<DealSuggestion>(); };
     core->onTakeDealNotices = [](const auto&) { return QStringList(); };
@@ -288,8 +290,11 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- deals -----------------------------------------------------------------------------------------
 
 DealSuggestion suggestionOf(qint64 count) {
-  return DealSuggestion(QStringLiteral("d1"), QStringLiteral("2 croissants for SAR 15"), count,
-                        QStringLiteral("%1 times").arg(count), 300, {});
+  return DealSuggestion({.dealId = QStringLiteral("d1"),
+                         .dealName = QStringLiteral("2 croissants for SAR 15"),
+                         .count = count,
+                         .countText = QStringLiteral("%1 times").arg(count),
+                         .savingMinor = 300});
 }
 
 TEST(CartDeals, TheSavingLineNamesTheCountOnlyFromTwo) {
@@ -305,7 +310,8 @@ TEST(CartDeals, TheSavingLineNamesTheCountOnlyFromTwo) {
 
 TEST(CartDeals, TheAppliedRowShowsTheSavingAsANegativeAmountInBothLanguages) {
   NotesScope scope;
-  const AppliedDealView deal(QStringLiteral("d1"), QString(), QStringLiteral("Bakery trio"), 0, 450, {});
+  const AppliedDealView deal(
+      {.dealId = QStringLiteral("d1"), .name = QStringLiteral("Bakery trio"), .discountMinor = 450});
   bool removed = false;
   for (const char* language : {"en", "ar"}) {
     auto* row = new AppliedDealRow(deal, QStringLiteral("SAR"), [&] { removed = true; }, scope.page);
@@ -347,8 +353,9 @@ TEST(CartNotesGallery, NotesDealsAndTheEditor) {
     auto* column = new QVBoxLayout(scope.page);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(10);
-    column->addWidget(new AppliedDealRow(AppliedDealView(QStringLiteral("d2"), QString(),
-                                                         QStringLiteral("10% off 3 bakery items"), 0, 450, {}),
+    column->addWidget(new AppliedDealRow(AppliedDealView({.dealId = QStringLiteral("d2"),
+                                                          .name = QStringLiteral("10% off 3 bakery items"),
+                                                          .discountMinor = 450}),
                                          QStringLiteral("SAR"), [] {}));
     column->addWidget(new DealSuggestionBanner(suggestionOf(2), QStringLiteral("SAR"), [] {}));
     auto* notes = new CartNotes(std::nullopt, 1);

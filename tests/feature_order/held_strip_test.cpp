@@ -280,9 +280,15 @@ INSTANTIATE_TEST_SUITE_P(Places, LiveInView,
 
 DraftView draft(const char* id, const char* name, std::optional<QString> table = std::nullopt, bool locked = false,
                 std::optional<QString> by = std::nullopt) {
-  return DraftView(QString::fromLatin1(id), QString::fromUtf8(name), 2, 0, QStringLiteral("2026-12-14T09:00:00Z"),
-                   table ? std::optional(QStringLiteral("t-") + *table) : std::nullopt, table, locked, by.has_value(),
-                   by);
+  return DraftView({.id = QString::fromLatin1(id),
+                    .name = QString::fromUtf8(name),
+                    .itemCount = 2,
+                    .startedAt = QStringLiteral("2026-12-14T09:00:00Z"),
+                    .tableId = table ? std::optional(QStringLiteral("t-") + *table) : std::nullopt,
+                    .tableLabel = table,
+                    .locked = locked,
+                    .startedByOther = by.has_value(),
+                    .startedByName = by});
 }
 
 struct TabsCase {
@@ -325,9 +331,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ParkedTabsLive, TheLiveCartComesLastUnderItsDraftIdOrTheCurrentId) {
   CartState cart;
   cart.lines = {test::sellLine(QStringLiteral("l1"))};
-  cart.totals = CartTotals(3, 4200, 0, 0, 0, 4200);
-  cart.meta = CartMeta(QStringLiteral("Lina"), QStringLiteral("d1"), std::nullopt, std::nullopt, std::nullopt,
-                       QStringLiteral("2026-12-14T09:00:00Z"), std::nullopt, std::nullopt);
+  cart.totals = CartTotals({.itemCount = 3, .subtotalMinor = 4200, .totalMinor = 4200});
+  cart.meta = CartMeta({.name = QStringLiteral("Lina"),
+                        .draftId = QStringLiteral("d1"),
+                        .startedAt = QStringLiteral("2026-12-14T09:00:00Z")});
   const auto tr = [](const QString& key) { return key; };
   QList<HeldOrderTab> tabs = tellerHeldTabs({draft("d1", "Lina")}, cart, QStringLiteral("T2"), tr, {});
   ASSERT_EQ(tabs.size(), 2);
@@ -336,8 +343,7 @@ TEST(ParkedTabsLive, TheLiveCartComesLastUnderItsDraftIdOrTheCurrentId) {
   EXPECT_EQ(tabs[1].label, QStringLiteral("Lina · T2"));
   EXPECT_EQ(tabs[1].itemCount, 3);
   EXPECT_EQ(reconcileHeldTabs({}, tabs).size(), 1) << "one chip, the live one";
-  cart.meta = CartMeta(QStringLiteral("09:15"), std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                       std::nullopt, std::nullopt);
+  cart.meta = CartMeta({.name = QStringLiteral("09:15")});
   tabs = tellerHeldTabs({}, cart, std::nullopt, tr, {});
   EXPECT_EQ(tabs[0].id, QStringLiteral("__current__"));
   EXPECT_EQ(tabs[0].startedAt, QString());

@@ -78,8 +78,13 @@ TEST(GridMetrics, ColumnsGrowUntilNoTileIsWiderThanTheLargest) {
 
 MenuItemView item(const QString& id, const QString& name, const QString& category, bool active = true,
                   std::optional<QString> description = std::nullopt, const QString& kind = QStringLiteral("item")) {
-  return MenuItemView(id, name, std::move(description), category, 1400, std::nullopt, std::nullopt, active,
-                      std::nullopt, {}, {}, {}, {}, {}, {}, kind);
+  return MenuItemView({.id = id,
+                       .name = name,
+                       .altName = std::move(description),
+                       .categoryId = category,
+                       .priceMinor = 1400,
+                       .active = active,
+                       .kind = kind});
 }
 
 const QList<MenuItemView> kMenu{
@@ -128,8 +133,12 @@ TEST(CatalogStates, SearchWithoutResultIsToldApartFromAnEmptyCatalog) {
 // ---- the grid on a hub -------------------------------------------------------------------------------
 
 CartLineView cartLine(const QString& key, const QString& itemId, qint64 qty) {
-  return CartLineView(key, itemId, itemId, std::nullopt, {}, {}, std::nullopt, 0, qty, 1400, std::nullopt,
-                      std::nullopt, QStringLiteral("item"), {}, 0, std::nullopt);
+  return CartLineView({.lineKey = key,
+                       .itemId = itemId,
+                       .name = itemId,
+                       .qty = qty,
+                       .lineTotalMinor = 1400,
+                       .kind = QStringLiteral("item")});
 }
 
 struct GridScope : test::HubScope {
@@ -140,10 +149,15 @@ struct GridScope : test::HubScope {
   QList<QString> tapped;
 
   GridScope() {
-    core->categories = {CategoryView(QStringLiteral("hot"), QStringLiteral("Hot drinks"), std::nullopt, true, 0),
-                        CategoryView(QStringLiteral("cold"), QStringLiteral("Cold"), std::nullopt, true, 1),
-                        CategoryView(QStringLiteral("gone"), QStringLiteral("Gone"), std::nullopt, false, 2),
-                        CategoryView(QStringLiteral("none"), QStringLiteral("Nothing yet"), std::nullopt, true, 3)};
+    core->categories = {
+        CategoryView({.id = QStringLiteral("hot"), .name = QStringLiteral("Hot drinks"), .visible = true}),
+        CategoryView(
+            {.id = QStringLiteral("cold"), .name = QStringLiteral("Cold"), .visible = true, .auxNumber = 1}),
+        CategoryView({.id = QStringLiteral("gone"), .name = QStringLiteral("Gone"), .auxNumber = 2}),
+        CategoryView({.id = QStringLiteral("none"),
+                      .name = QStringLiteral("Nothing yet"),
+                      .visible = true,
+                      .auxNumber = 3})};
     core->items = kMenu;
     core->items << item(QStringLiteral("box"), QStringLiteral("Lunch box"), QStringLiteral("missing"), true,
                         std::nullopt, QStringLiteral("combo"));
@@ -182,8 +196,9 @@ TEST(MenuGridOnHub, TilesCountEveryLineOfTheirItemAndTakeTheirCategoryColour) {
                  cartLine(QStringLiteral("c"), QStringLiteral("latte"), 1)};
   scope.core->onCategoryStyle = [&scope](const QString& name, bool) {
     ++scope.core->syncCalls[QStringLiteral("categoryStyle")];
-    return CatStyleView(name, QString(), QString(), QString(),
-                        name == QLatin1String("Hot drinks") ? QStringLiteral("#8B5E3C") : QStringLiteral("112233"));
+    return CatStyleView({.auxText1 = name,
+                         .color = name == QLatin1String("Hot drinks") ? QStringLiteral("#8B5E3C")
+                                                                      : QStringLiteral("112233")});
   };
   scope.open({});
   ASSERT_NE(scope.tile(QStringLiteral("latte")), nullptr);
@@ -322,7 +337,8 @@ TEST(MenuGridOnHub, TheChipsRebuildWithTheCatalogueNotWithAParkedOrderOrTheTicke
   launch(scope.tickets().loadOpenTickets());
   scope.settle();
   EXPECT_EQ(scope.grid->chips()->builds(), builds);
-  scope.core->categories << CategoryView(QStringLiteral("cakes"), QStringLiteral("Cakes"), std::nullopt, true, 4);
+  scope.core->categories << CategoryView(
+      {.id = QStringLiteral("cakes"), .name = QStringLiteral("Cakes"), .visible = true, .auxNumber = 4});
   launch(scope.catalog().loadCatalog());
   scope.settle();
   EXPECT_EQ(scope.grid->chips()->builds(), builds + 1);

@@ -19,9 +19,12 @@
 namespace kavro::test {
 
 inline DraftView parkedOn(const char* id, const char* name, const char* stamp, std::optional<QString> table = std::nullopt) {
-  return DraftView(QString::fromLatin1(id), QString::fromUtf8(name), 2, 0, QString::fromLatin1(stamp),
-                   table ? std::optional(QStringLiteral("t-") + *table) : std::nullopt, table, false, false,
-                   std::nullopt);
+  return DraftView({.id = QString::fromLatin1(id),
+                    .name = QString::fromUtf8(name),
+                    .itemCount = 2,
+                    .startedAt = QString::fromLatin1(stamp),
+                    .tableId = table ? std::optional(QStringLiteral("t-") + *table) : std::nullopt,
+                    .tableLabel = table});
 }
 
 struct ParkedScene {
@@ -38,7 +41,7 @@ struct ParkedScene {
                                         const std::optional<HeldParkInput>& inHand, const std::optional<HeldParkInput>&,
                                         const std::optional<ApprovalView>&) {
       switched << id + (inHand ? QStringLiteral(" parking the cart") : QString()) + (from ? *from : QString());
-      return DraftSwitchView({}, std::nullopt, std::nullopt, QString(), QString(), false);
+      return DraftSwitchView({});
     };
     launch(scene.container.notifier(draftsProvider).loadDrafts());
     scene.settle();

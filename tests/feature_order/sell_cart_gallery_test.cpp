@@ -24,14 +24,21 @@ QList<CartLineView> someLines(bool ar) {
 }
 
 TillView openTill() {
-  return TillView(QStringLiteral("till-1"), QString(), QString(), QStringLiteral("Sara"), 0,
-                  QStringLiteral("2026-12-14T08:00:00Z"), QStringLiteral("open"), true, std::nullopt, std::nullopt,
-                  QString(), false);
+  return TillView({.tillId = QStringLiteral("till-1"),
+                   .tellerName = QStringLiteral("Sara"),
+                   .openedAt = QStringLiteral("2026-12-14T08:00:00Z"),
+                   .status = QStringLiteral("open"),
+                   .open = true});
 }
 
 TicketLineView billLine(const QString& id, const QString& name, qint32 round, bool voided = false) {
-  return TicketLineView(id, std::nullopt, name, 1, std::nullopt, {}, 1500, voided, round,
-                        QStringLiteral("2026-12-14T10:00:00Z"), false);
+  return TicketLineView({.id = id,
+                         .name = name,
+                         .qty = 1,
+                         .totalMinor = 1500,
+                         .voided = voided,
+                         .round = round,
+                         .firedAt = QStringLiteral("2026-12-14T10:00:00Z")});
 }
 
 // Columns side by side, each a SellCart of its own width.
@@ -45,15 +52,25 @@ TEST(SellCartGallery, ColumnsAtEachDensityAndState) {
     scene.core.floor = FloorLayoutView({}, {test::floorTable(QStringLiteral("t2"), QStringLiteral("T2")),
                                             test::floorTable(QStringLiteral("t3"), QStringLiteral("T3"))});
     scene.core.tickets = {
-        TicketView(QStringLiteral("tk-2"), QStringLiteral("B7"), QStringLiteral("t2"), QStringLiteral("open"), false,
-                   std::nullopt, std::nullopt, std::nullopt, 2, 4500, std::nullopt, std::nullopt,
-                   QStringLiteral("2026-12-14T10:00:00Z"), false,
-                   {billLine(QStringLiteral("x1"), test::pick(ar, "Mint tea", QStringLiteral("شاي بالنعناع")), 1),
-                    billLine(QStringLiteral("x2"), test::pick(ar, "Hummus", QStringLiteral("حمص")), 1, true),
-                    billLine(QStringLiteral("x3"), test::pick(ar, "Grilled halloumi", QStringLiteral("حلوم مشوي")), 2)}),
-        TicketView(QStringLiteral("tk-3"), QStringLiteral("B8"), QStringLiteral("t3"), QStringLiteral("open"), false,
-                   std::nullopt, std::nullopt, std::nullopt, 2, 0, std::nullopt, std::nullopt,
-                   QStringLiteral("2026-12-14T10:00:00Z"), false, {})};
+        TicketView({.id = QStringLiteral("tk-2"),
+                    .ref = QStringLiteral("B7"),
+                    .tableId = QStringLiteral("t2"),
+                    .status = QStringLiteral("open"),
+                    .covers = 2,
+                    .totalMinor = 4500,
+                    .openedAt = QStringLiteral("2026-12-14T10:00:00Z"),
+                    .lines = {billLine(QStringLiteral("x1"),
+                                       test::pick(ar, "Mint tea", QStringLiteral("شاي بالنعناع")), 1),
+                              billLine(QStringLiteral("x2"), test::pick(ar, "Hummus", QStringLiteral("حمص")),
+                                       1, true),
+                              billLine(QStringLiteral("x3"),
+                                       test::pick(ar, "Grilled halloumi", QStringLiteral("حلوم مشوي")), 2)}}),
+        TicketView({.id = QStringLiteral("tk-3"),
+                    .ref = QStringLiteral("B8"),
+                    .tableId = QStringLiteral("t3"),
+                    .status = QStringLiteral("open"),
+                    .covers = 2,
+                    .openedAt = QStringLiteral("2026-12-14T10:00:00Z")})};
     launch(scene.container.notifier(orderProvider).ensureInit());
     scene.container.notifier(shellProvider).refresh();
     auto* page = new QWidget;
@@ -96,9 +113,14 @@ TEST(SellCartGallery, EmptyCartNoTillAndTableRequired) {
     for (const bool tableRequired : {false, true}) {
       test::SellScene scene(look, {760, 700});
       if (tableRequired) {
-        scene.core.session = SessionSnapshot(QStringLiteral("u-1"), QStringLiteral("Sara"), QStringLiteral("teller"),
-                                             std::nullopt, std::nullopt, QStringLiteral("SAR"), 0.15, true, 0, false,
-                                             true, true, false);
+        scene.core.session = SessionSnapshot({.userId = QStringLiteral("u-1"),
+                                              .displayName = QStringLiteral("Sara"),
+                                              .role = QStringLiteral("teller"),
+                                              .currency = QStringLiteral("SAR"),
+                                              .taxRate = 0.15,
+                                              .taxInclusive = true,
+                                              .requireTableForOrders = true,
+                                              .online = true});
         scene.core.onOwnOpenTill = [] { return std::optional(openTill()); };
       }
       scene.carts[QStringLiteral("unused")] = {};

@@ -20,8 +20,19 @@ namespace {
 CartLineView line(const QString& key, const QString& name, qint64 qty, qint64 total, std::optional<QString> size,
                   QList<CartAddonView> addons, std::optional<QString> note, std::optional<QString> kitchen,
                   QString kind, QList<CartPartView> parts, qint64 cut, std::optional<QString> deal) {
-  return CartLineView(key, key, name, std::move(size), std::move(addons), {}, std::move(note), 0, qty, total,
-                      std::move(kitchen), std::nullopt, std::move(kind), std::move(parts), cut, std::move(deal));
+  return CartLineView({.lineKey = key,
+                       .itemId = key,
+                       .name = name,
+                       .sizeLabel = std::move(size),
+                       .addons = std::move(addons),
+                       .note = std::move(note),
+                       .qty = qty,
+                       .lineTotalMinor = total,
+                       .kitchenNote = std::move(kitchen),
+                       .kind = std::move(kind),
+                       .parts = std::move(parts),
+                       .dealCutMinor = cut,
+                       .dealLabel = std::move(deal)});
 }
 
 TEST(SellCartLinesGallery, EveryKindOfLine) {
@@ -37,23 +48,29 @@ TEST(SellCartLinesGallery, EveryKindOfLine) {
     row->addStretch();
     const QString sar = QStringLiteral("SAR");
     const QList<CartLineView> lines{
-        line(QStringLiteral("plain"), test::pick(ar, "Flat white", QStringLiteral("فلات وايت")), 1, 1600, std::nullopt,
-             {}, std::nullopt, std::nullopt, QStringLiteral("item"), {}, 0, std::nullopt),
+        line(QStringLiteral("plain"), test::pick(ar, "Flat white", QStringLiteral("فلات وايت")), 1, 1600,
+             std::nullopt, {}, std::nullopt, std::nullopt, QStringLiteral("item"), {}, 0, std::nullopt),
         line(QStringLiteral("addons"), test::pick(ar, "Caffè latte", QStringLiteral("لاتيه")), 2, 4200,
              test::pick(ar, "Large", QStringLiteral("كبير")),
-             {CartAddonView(QStringLiteral("oat"), test::pick(ar, "Oat milk", QStringLiteral("حليب الشوفان")), 1, 0),
-              CartAddonView(QStringLiteral("shot"), test::pick(ar, "Extra shot", QStringLiteral("جرعة إضافية")), 3, 0)},
+             {CartAddonView(QStringLiteral("oat"), test::pick(ar, "Oat milk", QStringLiteral("حليب الشوفان")),
+                            1, 0),
+              CartAddonView(QStringLiteral("shot"),
+                            test::pick(ar, "Extra shot", QStringLiteral("جرعة إضافية")), 3, 0)},
              test::pick(ar, "Not too hot, please", QStringLiteral("ليس ساخنًا جدًا")), std::nullopt,
              QStringLiteral("item"), {}, 0, std::nullopt),
-        line(QStringLiteral("combo"), test::pick(ar, "Breakfast meal", QStringLiteral("وجبة الفطور")), 1, 3900,
-             std::nullopt, {}, std::nullopt, std::nullopt, QStringLiteral("combo"),
-             {CartPartView(QString(), QString(), QStringLiteral("latte"), test::pick(ar, "Latte", QStringLiteral("لاتيه")),
-                           test::pick(ar, "Medium", QStringLiteral("وسط")), 1, 0, 0, 300,
-                           {CartAddonView(QStringLiteral("oat"), test::pick(ar, "Oat milk", QStringLiteral("حليب الشوفان")), 1, 0)},
-                           {}, std::nullopt),
-              CartPartView(QString(), QString(), QStringLiteral("croissant"),
-                           test::pick(ar, "Butter croissant", QStringLiteral("كرواسون بالزبدة")), std::nullopt, 2, 0, 0, 0,
-                           {}, {}, std::nullopt)},
+        line(QStringLiteral("combo"), test::pick(ar, "Breakfast meal", QStringLiteral("وجبة الفطور")), 1,
+             3900, std::nullopt, {}, std::nullopt, std::nullopt, QStringLiteral("combo"),
+             {CartPartView({.itemId = QStringLiteral("latte"),
+                            .itemName = test::pick(ar, "Latte", QStringLiteral("لاتيه")),
+                            .sizeLabel = test::pick(ar, "Medium", QStringLiteral("وسط")),
+                            .qty = 1,
+                            .upchargeMinor = 300,
+                            .addons = {CartAddonView(
+                                QStringLiteral("oat"),
+                                test::pick(ar, "Oat milk", QStringLiteral("حليب الشوفان")), 1, 0)}}),
+              CartPartView({.itemId = QStringLiteral("croissant"),
+                            .itemName = test::pick(ar, "Butter croissant", QStringLiteral("كرواسون بالزبدة")),
+                            .qty = 2})},
              0, std::nullopt),
         line(QStringLiteral("deal"), test::pick(ar, "Cinnamon roll", QStringLiteral("لفافة القرفة")), 2, 1800,
              std::nullopt, {}, std::nullopt, std::nullopt, QStringLiteral("item"), {}, 900,
@@ -63,10 +80,10 @@ TEST(SellCartLinesGallery, EveryKindOfLine) {
                         QStringLiteral("ساندويتش دجاج كلوب باسم طويل جدًا يُقص في النهاية")),
              1, 3400, std::nullopt, {}, std::nullopt, test::pick(ar, "No onions", QStringLiteral("بدون بصل")),
              QStringLiteral("item"), {}, 0, std::nullopt),
-        line(QStringLiteral("selected"), test::pick(ar, "Espresso", QStringLiteral("إسبريسو")), 1, 1100, std::nullopt,
-             {}, std::nullopt, std::nullopt, QStringLiteral("item"), {}, 0, std::nullopt),
-        line(QStringLiteral("swiped"), test::pick(ar, "Iced tea", QStringLiteral("شاي مثلج")), 1, 1200, std::nullopt,
-             {}, std::nullopt, std::nullopt, QStringLiteral("item"), {}, 0, std::nullopt),
+        line(QStringLiteral("selected"), test::pick(ar, "Espresso", QStringLiteral("إسبريسو")), 1, 1100,
+             std::nullopt, {}, std::nullopt, std::nullopt, QStringLiteral("item"), {}, 0, std::nullopt),
+        line(QStringLiteral("swiped"), test::pick(ar, "Iced tea", QStringLiteral("شاي مثلج")), 1, 1200,
+             std::nullopt, {}, std::nullopt, std::nullopt, QStringLiteral("item"), {}, 0, std::nullopt),
     };
     scene.carts[std::nullopt] = lines;
     QList<RoundLine*> rows;
@@ -80,10 +97,17 @@ TEST(SellCartLinesGallery, EveryKindOfLine) {
     auto* narrowLine = new RoundLine({.tableId = QStringLiteral("t1"), .line = lines[5], .currency = sar});
     narrowLine->setFixedWidth(220);
     wide->insertWidget(6, narrowLine);
-    const TicketLineView kept(QStringLiteral("b1"), std::nullopt, test::pick(ar, "Mint tea", QStringLiteral("شاي بالنعناع")),
-                              2, std::nullopt, {}, 1600, false, 1, QString(), false);
-    const TicketLineView voided(QStringLiteral("b2"), std::nullopt, test::pick(ar, "Brownie", QStringLiteral("براوني")), 1,
-                                std::nullopt, {}, 1400, true, 1, QString(), false);
+    const TicketLineView kept({.id = QStringLiteral("b1"),
+                               .name = test::pick(ar, "Mint tea", QStringLiteral("شاي بالنعناع")),
+                               .qty = 2,
+                               .totalMinor = 1600,
+                               .round = 1});
+    const TicketLineView voided({.id = QStringLiteral("b2"),
+                                 .name = test::pick(ar, "Brownie", QStringLiteral("براوني")),
+                                 .qty = 1,
+                                 .totalMinor = 1400,
+                                 .voided = true,
+                                 .round = 1});
     for (const TicketLineView& b : {kept, voided}) {
       auto* bill = new OnBillLine(test::pick(ar, "R1", QStringLiteral("ج1")), b, sar, QStringLiteral("13:05"));
       bill->setFixedWidth(300);
@@ -91,9 +115,10 @@ TEST(SellCartLinesGallery, EveryKindOfLine) {
     }
     scene.core.onCan = [](const QString& key) { return key == QLatin1String("customers.attach"); };
     scene.core.onCustomerById = [ar](const QString&) {
-      return std::optional(CustomerView(QStringLiteral("cu-1"), test::pick(ar, "Lina Haddad", QStringLiteral("لينا حداد")),
-                                        QStringLiteral("+966 55 123 4567"), std::nullopt, std::nullopt, false, true,
-                                        std::nullopt, std::nullopt));
+      return std::optional(CustomerView({.customerId = QStringLiteral("cu-1"),
+                                         .name = test::pick(ar, "Lina Haddad", QStringLiteral("لينا حداد")),
+                                         .phone = QStringLiteral("+966 55 123 4567"),
+                                         .member = true}));
     };
     for (const std::optional<QString>& id : {std::optional<QString>(), std::optional(QStringLiteral("cu-1"))}) {
       auto* customer = new OrderCustomerRow(id, [](const auto&) {});

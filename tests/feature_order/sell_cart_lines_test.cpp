@@ -17,7 +17,7 @@
 #include "design_system/stepper.h"
 #include "feature_order/order_customer_row.h"
 #include "feature_order/sell_cart_lines.h"
-#include "order_hub/cart_anchor.h"
+#include "feature_items/cart_anchor.h"
 #include "order_hub/hub_core.h"
 #include "state/widget_ref.h"
 #include "toolkit/fake_clock.h"
@@ -28,13 +28,20 @@ namespace kavro {
 namespace {
 
 CartLineView cartLine(const QString& key, const QString& name = QStringLiteral("Latte"), qint64 qty = 1) {
-  return CartLineView(key, QStringLiteral("latte"), name, std::nullopt, {}, {}, std::nullopt, 0, qty, 1400 * qty,
-                      std::nullopt, std::nullopt, QStringLiteral("item"), {}, 0, std::nullopt);
+  return CartLineView({.lineKey = key,
+                       .itemId = QStringLiteral("latte"),
+                       .name = name,
+                       .qty = qty,
+                       .lineTotalMinor = 1400 * qty,
+                       .kind = QStringLiteral("item")});
 }
 
 CartPartView part(qint64 upcharge) {
-  return CartPartView(QString(), QString(), QStringLiteral("latte"), QStringLiteral("Latte"), QStringLiteral("Large"),
-                      1, 0, 0, upcharge, {}, {}, std::nullopt);
+  return CartPartView({.itemId = QStringLiteral("latte"),
+                       .itemName = QStringLiteral("Latte"),
+                       .sizeLabel = QStringLiteral("Large"),
+                       .qty = 1,
+                       .upchargeMinor = upcharge});
 }
 
 struct UpchargeRow {
@@ -74,18 +81,30 @@ TEST(CartLineLook, ShowsTheDealOnlyWhileItCutsAndTheNotesTrimmed) {
   const auto tr = [](const QString& key) {
     return key == QLatin1String("common.quoted") ? QStringLiteral("“{text}”") : key;
   };
-  const CartLineView noCut(QStringLiteral("a"), QStringLiteral("latte"), QStringLiteral("Latte"), std::nullopt, {}, {},
-                           QStringLiteral("  no sugar "), 0, 2, 2800, QStringLiteral("  "), std::nullopt,
-                           QStringLiteral("item"), {}, 0, QStringLiteral("Two for one"));
+  const CartLineView noCut({.lineKey = QStringLiteral("a"),
+                            .itemId = QStringLiteral("latte"),
+                            .name = QStringLiteral("Latte"),
+                            .note = QStringLiteral("  no sugar "),
+                            .qty = 2,
+                            .lineTotalMinor = 2800,
+                            .kitchenNote = QStringLiteral("  "),
+                            .kind = QStringLiteral("item"),
+                            .dealLabel = QStringLiteral("Two for one")});
   const CartLineLook plain = cartLineLook(noCut, QStringLiteral("SAR"), QStringLiteral("en"), tr);
   EXPECT_FALSE(plain.dealName) << "a deal that cuts nothing is not named";
   EXPECT_FALSE(plain.dealCut);
   EXPECT_FALSE(plain.kitchenNote) << "a blank kitchen note shows nothing";
   EXPECT_EQ(plain.note, QStringLiteral("“no sugar”"));
 
-  const CartLineView cut(QStringLiteral("a"), QStringLiteral("latte"), QStringLiteral("Latte"), std::nullopt, {}, {},
-                         std::nullopt, 0, 2, 2800, QStringLiteral(" hot "), std::nullopt, QStringLiteral("item"), {}, 700,
-                         QStringLiteral("Two for one"));
+  const CartLineView cut({.lineKey = QStringLiteral("a"),
+                          .itemId = QStringLiteral("latte"),
+                          .name = QStringLiteral("Latte"),
+                          .qty = 2,
+                          .lineTotalMinor = 2800,
+                          .kitchenNote = QStringLiteral(" hot "),
+                          .kind = QStringLiteral("item"),
+                          .dealCutMinor = 700,
+                          .dealLabel = QStringLiteral("Two for one")});
   const CartLineLook dealt = cartLineLook(cut, QStringLiteral("SAR"), QStringLiteral("en"), tr);
   EXPECT_EQ(dealt.dealName, QStringLiteral("Two for one"));
   EXPECT_EQ(dealt.dealCut, QStringLiteral("\u2212SAR 7.00"));
@@ -117,11 +136,10 @@ struct LinesScope : test::HubScope {
 
   explicit LinesScope(bool editOnTap = false) {
     core->onCartLines = [this](const auto&) { return lines; };
-    core->onCartTotals = [](const auto&) { return CartTotals(2, 2800, 0, 0, 0, 2800); };
-    core->onCartMeta = [](const auto&) {
-      return CartMeta(QString(), std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                      std::nullopt);
+    core->onCartTotals = [](const auto&) {
+      return CartTotals({.itemCount = 2, .subtotalMinor = 2800, .totalMinor = 2800});
     };
+    core->onCartMeta = [](const auto&) { return CartMeta({}); };
     core->onCartAppliedDeals = [](const auto&) { return QList<AppliedDealView>(); };
     core->onCartDealSuggestions = [](const auto&) { return QList<DealSuggestion>(); };
     core->onTakeDealNotices = [](const auto&) { return QStringList(); };
@@ -254,8 +272,13 @@ TEST(CartLineSwipe, RightToLeftSwipesTheOtherWay) {
 }
 
 TEST(OnBillLine, AVoidedLineIsStruckWithItsTagUnchanged) {
-  const TicketLineView voided(QStringLiteral("l1"), std::nullopt, QStringLiteral("Tea"), 2, std::nullopt, {}, 900, true,
-                              1, QStringLiteral("2026-12-14T10:00:00Z"), false);
+  const TicketLineView voided({.id = QStringLiteral("l1"),
+                               .name = QStringLiteral("Tea"),
+                               .qty = 2,
+                               .totalMinor = 900,
+                               .voided = true,
+                               .round = 1,
+                               .firedAt = QStringLiteral("2026-12-14T10:00:00Z")});
   OnBillLine line(QStringLiteral("R1"), voided, QStringLiteral("SAR"), QStringLiteral("13:00"));
   EXPECT_TRUE(line.isStruck());
   EXPECT_EQ(line.tagText(), QStringLiteral("R1 \u206613:00\u2069"));
@@ -267,14 +290,19 @@ TEST(OnBillLine, AVoidedLineIsStruckWithItsTagUnchanged) {
 // ---- customers -------------------------------------------------------------------------------------
 
 CustomerView customer(const QString& name, bool member, std::optional<QString> phone = std::nullopt) {
-  return CustomerView(QStringLiteral("cu-1"), name, std::move(phone), QStringLiteral("+20 100"), std::nullopt, false,
-                      member, std::nullopt, std::nullopt);
+  return CustomerView({.customerId = QStringLiteral("cu-1"),
+                       .name = name,
+                       .phone = std::move(phone),
+                       .altContact = QStringLiteral("+20 100"),
+                       .member = member});
 }
 
 TicketView bill(std::optional<QString> guest, std::optional<QString> customerId) {
-  return TicketView(QStringLiteral("t1"), std::nullopt, std::nullopt, QStringLiteral("open"), false, std::move(guest),
-                    std::move(customerId), std::nullopt, std::nullopt, 0, std::nullopt, std::nullopt,
-                    QStringLiteral("2026-12-14T10:00:00Z"), false, {});
+  return TicketView({.id = QStringLiteral("t1"),
+                     .status = QStringLiteral("open"),
+                     .guestName = std::move(guest),
+                     .customerId = std::move(customerId),
+                     .openedAt = QStringLiteral("2026-12-14T10:00:00Z")});
 }
 
 struct LabelRow {

@@ -28,20 +28,29 @@ using test::sellLine;
 CartState cartOf(std::optional<QString> tableId, qint64 items, qint64 total = 2800) {
   CartState cart;
   cart.tableId = std::move(tableId);
-  cart.totals = CartTotals(items, total, 0, 0, 0, total);
+  cart.totals = CartTotals({.itemCount = items, .subtotalMinor = total, .totalMinor = total});
   return cart;
 }
 
 TicketView openTicket(std::optional<QString> tableId, QList<TicketLineView> lines = {},
                       std::optional<QString> guest = std::nullopt) {
-  return TicketView(QStringLiteral("tk-1"), QStringLiteral("B12"), std::move(tableId), QStringLiteral("open"), false,
-                    std::move(guest), std::nullopt, std::nullopt, std::nullopt, 5000, std::nullopt, std::nullopt,
-                    QStringLiteral("2026-12-14T10:00:00Z"), false, std::move(lines));
+  return TicketView({.id = QStringLiteral("tk-1"),
+                     .ref = QStringLiteral("B12"),
+                     .tableId = std::move(tableId),
+                     .status = QStringLiteral("open"),
+                     .guestName = std::move(guest),
+                     .totalMinor = 5000,
+                     .openedAt = QStringLiteral("2026-12-14T10:00:00Z"),
+                     .lines = std::move(lines)});
 }
 
 TicketLineView billLine(const QString& id, qint32 round) {
-  return TicketLineView(id, std::nullopt, id, 1, std::nullopt, {}, 1000, false, round,
-                        QStringLiteral("2026-12-14T10:00:00Z"), false);
+  return TicketLineView({.id = id,
+                         .name = id,
+                         .qty = 1,
+                         .totalMinor = 1000,
+                         .round = round,
+                         .firedAt = QStringLiteral("2026-12-14T10:00:00Z")});
 }
 
 struct CtaRow {
@@ -134,8 +143,7 @@ TEST_P(SellCartTitle, NamesTheBillAndItsNextRound) {
   OrderState order;
   order.isWaiter = row.waiter;
   CartState cart = cartOf(row.table, 1);
-  cart.meta = CartMeta(row.cartName, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                       std::nullopt);
+  cart.meta = CartMeta({.name = row.cartName});
   std::optional<TicketView> ticket;
   if (row.rounds >= 0) {
     QList<TicketLineView> lines;
@@ -170,9 +178,11 @@ struct CartScene : test::SellScene {
       : SellScene(test::kLooks[0], {420, 820}) {
     carts[table] = std::move(lines);
     core.onOwnOpenTill = [] {
-      return std::optional(TillView(QStringLiteral("till-1"), QString(), QString(), QStringLiteral("Sara"), 0,
-                                    QStringLiteral("2026-12-14T08:00:00Z"), QStringLiteral("open"), true, std::nullopt,
-                                    std::nullopt, QString(), false));
+      return std::optional(TillView({.tillId = QStringLiteral("till-1"),
+                                     .tellerName = QStringLiteral("Sara"),
+                                     .openedAt = QStringLiteral("2026-12-14T08:00:00Z"),
+                                     .status = QStringLiteral("open"),
+                                     .open = true}));
     };
   }
   SellCart* showCart(std::optional<QString> table = std::nullopt, std::function<void()> onClose = nullptr) {
@@ -308,10 +318,14 @@ TEST(SellCart, DealsComeBeforeTheLinesTheNotesAfterAndTheirActionsReachTheCore) 
   CartScene scene;
   QStringList applied;
   scene.core.onCartAppliedDeals = [](const auto&) {
-    return QList<AppliedDealView>{AppliedDealView(QStringLiteral("d1"), QString(), QStringLiteral("Two teas"), 0, 300, {})};
+    return QList<AppliedDealView>{AppliedDealView(
+        {.dealId = QStringLiteral("d1"), .name = QStringLiteral("Two teas"), .discountMinor = 300})};
   };
   scene.core.onCartDealSuggestions = [](const auto&) {
-    return QList<DealSuggestion>{DealSuggestion(QStringLiteral("d2"), QStringLiteral("Cake and tea"), 1, QString(), 200, {})};
+    return QList<DealSuggestion>{DealSuggestion({.dealId = QStringLiteral("d2"),
+                                                 .dealName = QStringLiteral("Cake and tea"),
+                                                 .count = 1,
+                                                 .savingMinor = 200})};
   };
   scene.core.onCartApplyDeal = [&](const std::optional<QString>& id, const QString& deal) {
     applied << QStringLiteral("apply ") + deal;
@@ -375,10 +389,13 @@ INSTANTIATE_TEST_SUITE_P(Carts, SellCartPark,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SellCart, StaffMarksOfAFiredCartDropRightAfterTheRebuildNotDuringIt) {
-  CartLineView marked(QStringLiteral("a"), QStringLiteral("latte"), QStringLiteral("Latte"), std::nullopt, {}, {},
-                      std::nullopt, 0, 1, 1400, std::nullopt,
-                      CartStaffDrinkView(QString(), QStringLiteral("staff"), 0, 0), QStringLiteral("item"), {}, 0,
-                      std::nullopt);
+  CartLineView marked({.lineKey = QStringLiteral("a"),
+                       .itemId = QStringLiteral("latte"),
+                       .name = QStringLiteral("Latte"),
+                       .qty = 1,
+                       .lineTotalMinor = 1400,
+                       .staffDrink = CartStaffDrinkView(QString(), QStringLiteral("staff"), 0, 0),
+                       .kind = QStringLiteral("item")});
   CartScene scene({marked}, QStringLiteral("t1"));
   int drops = 0;
   scene.core.onDropStaffMarksForBill = [&](const std::optional<QString>& id) {

@@ -19,8 +19,12 @@ namespace kavro::test {
 
 inline CartLineView sellLine(const QString& key, const QString& name = QStringLiteral("Latte"), qint64 qty = 1,
                              qint64 each = 1400) {
-  return CartLineView(key, QStringLiteral("latte"), name, std::nullopt, {}, {}, std::nullopt, 0, qty, each * qty,
-                      std::nullopt, std::nullopt, QStringLiteral("item"), {}, 0, std::nullopt);
+  return CartLineView({.lineKey = key,
+                       .itemId = QStringLiteral("latte"),
+                       .name = name,
+                       .qty = qty,
+                       .lineTotalMinor = each * qty,
+                       .kind = QStringLiteral("item")});
 }
 
 // The hub's scripted core, with an item's option groups held like its other calls.
@@ -49,8 +53,13 @@ struct SellScene {
       : container(withBridge(shared, std::move(more))), page(look) {
     clock.setWallNow(WallTime(std::chrono::milliseconds(QDateTime(QDate(2026, 12, 14), QTime(12, 0), Qt::UTC)
                                                              .toMSecsSinceEpoch())));
-    core.session = SessionSnapshot(QStringLiteral("u-1"), QStringLiteral("Sara"), QStringLiteral("teller"), std::nullopt,
-                                   std::nullopt, QStringLiteral("SAR"), 0.15, true, 0, false, false, true, false);
+    core.session = SessionSnapshot({.userId = QStringLiteral("u-1"),
+                                    .displayName = QStringLiteral("Sara"),
+                                    .role = QStringLiteral("teller"),
+                                    .currency = QStringLiteral("SAR"),
+                                    .taxRate = 0.15,
+                                    .taxInclusive = true,
+                                    .online = true});
     const QJsonObject texts = textsOf(look.rtl ? QStringLiteral("ar") : QStringLiteral("en"));
     core.onTr = [this, texts](const QString& key) {
       if (!texts.contains(key) && !missingTexts.contains(key)) missingTexts << key;
@@ -66,12 +75,9 @@ struct SellScene {
         count += line.qty();
         sum += line.lineTotalMinor();
       }
-      return CartTotals(count, sum, 0, 0, 0, sum);
+      return CartTotals({.itemCount = count, .subtotalMinor = sum, .totalMinor = sum});
     };
-    core.onCartMeta = [this](const std::optional<QString>& id) {
-      return metas.value(id, CartMeta(QString(), std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                                      std::nullopt, std::nullopt));
-    };
+    core.onCartMeta = [this](const std::optional<QString>& id) { return metas.value(id, CartMeta({})); };
     core.onCartSetMeta = [this](const std::optional<QString>& id, const CartMeta& meta) { metas.insert(id, meta); };
     core.onCartAppliedDeals = [](const auto&) { return QList<AppliedDealView>(); };
     core.onCartDealSuggestions = [](const auto&) { return QList<DealSuggestion>(); };

@@ -21,7 +21,7 @@
 #include "feature_order/sell_screen.h"
 #include "feature_till/till_sync.h"
 #include "harness/report_capture.h"
-#include "order_hub/cart_anchor.h"
+#include "feature_items/cart_anchor.h"
 #include "order_hub/catalog_state.h"
 #include "order_hub/drafts_state.h"
 #include "order_hub/floor_state.h"
@@ -34,25 +34,43 @@ using test::sellLine;
 
 MenuItemView item(const QString& id, QString kind = QStringLiteral("item"), std::optional<QString> milk = std::nullopt,
                   QList<ItemSizeView> sizes = {}) {
-  return MenuItemView(id, id, std::nullopt, QStringLiteral("c1"), 1400, std::nullopt, std::nullopt, true,
-                      std::move(milk), {}, std::move(sizes), {}, {}, {}, {}, std::move(kind));
+  return MenuItemView({.id = id,
+                       .name = id,
+                       .categoryId = QStringLiteral("c1"),
+                       .priceMinor = 1400,
+                       .active = true,
+                       .defaultMilkId = std::move(milk),
+                       .sizes = std::move(sizes),
+                       .kind = std::move(kind)});
 }
 
 ModifierGroupView group(bool required, qint32 minPicks) {
-  return ModifierGroupView(QStringLiteral("g"), QStringLiteral("Milk"), ModifierGroupKind(0), std::nullopt, required,
-                           minPicks, std::nullopt, std::nullopt, {});
+  return ModifierGroupView({.id = QStringLiteral("g"),
+                            .name = QStringLiteral("Milk"),
+                            .kind = ModifierGroupKind(0),
+                            .required = required,
+                            .minPicks = minPicks});
 }
 
 TicketView bill(std::optional<QString> table, int rounds, std::optional<QString> guest = std::nullopt,
                 std::optional<qint32> covers = std::nullopt) {
   QList<TicketLineView> lines;
   for (int r = 1; r <= rounds; ++r) {
-    lines << TicketLineView(QStringLiteral("l%1").arg(r), std::nullopt, QStringLiteral("Tea"), 1, std::nullopt, {}, 900,
-                            false, r, QString(), false);
+    lines << TicketLineView({.id = QStringLiteral("l%1").arg(r),
+                             .name = QStringLiteral("Tea"),
+                             .qty = 1,
+                             .totalMinor = 900,
+                             .round = r});
   }
-  return TicketView(QStringLiteral("tk-1"), QStringLiteral("B4"), std::move(table), QStringLiteral("open"), false,
-                    std::move(guest), std::nullopt, std::nullopt, covers, 900, std::nullopt, std::nullopt,
-                    QStringLiteral("2026-12-14T10:00:00Z"), false, lines);
+  return TicketView({.id = QStringLiteral("tk-1"),
+                     .ref = QStringLiteral("B4"),
+                     .tableId = std::move(table),
+                     .status = QStringLiteral("open"),
+                     .guestName = std::move(guest),
+                     .covers = covers,
+                     .totalMinor = 900,
+                     .openedAt = QStringLiteral("2026-12-14T10:00:00Z"),
+                     .lines = lines});
 }
 
 struct HeaderRow {
@@ -82,8 +100,7 @@ TEST_P(OrderHeaderFor, TitlesAndRounds) {
   CartState cart;
   cart.tableId = row.table;
   if (row.ticket) cart.activeTicketId = row.ticket->id();
-  cart.meta = CartMeta(row.cartName, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                       std::nullopt);
+  cart.meta = CartMeta({.name = row.cartName});
   EXPECT_EQ(orderHeaderFor(core, order, tickets, floor, cart, row.wide, row.dineIn), row.expected);
 }
 
@@ -151,9 +168,11 @@ struct ScreenScene : test::SellScene {
 
   explicit ScreenScene(QSize size = test::kTablet.size) : SellScene(test::kLooks[0], size) {
     core.onOwnOpenTill = [] {
-      return std::optional(TillView(QStringLiteral("till-1"), QString(), QString(), QStringLiteral("Sara"), 0,
-                                    QStringLiteral("2026-12-14T08:00:00Z"), QStringLiteral("open"), true, std::nullopt,
-                                    std::nullopt, QString(), false));
+      return std::optional(TillView({.tillId = QStringLiteral("till-1"),
+                                     .tellerName = QStringLiteral("Sara"),
+                                     .openedAt = QStringLiteral("2026-12-14T08:00:00Z"),
+                                     .status = QStringLiteral("open"),
+                                     .open = true}));
     };
     core.onCartAdd = [this](const std::optional<QString>& id, const QString& itemId, const QString&, qint64) {
       adds << itemId;
@@ -297,17 +316,22 @@ TEST(SellScreen, AFailedGroupReadAddsNothingAndIsAskedAgain) {
 TEST(SellScreen, AComboWithAOneTapDraftIsAddedAndFliesAndOneWithoutOpensTheComboSheet) {
   ScreenScene scene;
   OrderScreen* screen = scene.showScreen();
-  const ComboSlotDetail drink(QStringLiteral("s1"), QStringLiteral("Drink"), 1, 1, QStringLiteral("Choose 1"),
-                              std::nullopt, std::nullopt,
-                              {ComboChoiceDetail(QStringLiteral("tea"), QStringLiteral("Tea"), std::nullopt, 0,
-                                                 std::nullopt, 0, {}, true, false, false, true, std::nullopt)});
+  const ComboSlotDetail drink({.id = QStringLiteral("s1"),
+                               .name = QStringLiteral("Drink"),
+                               .minPicks = 1,
+                               .maxPicks = 1,
+                               .hint = QStringLiteral("Choose 1"),
+                               .choices = {ComboChoiceDetail({.itemId = QStringLiteral("tea"),
+                                                              .name = QStringLiteral("Tea"),
+                                                              .auxFlag = true,
+                                                              .available = true})}});
   scene.core.onComboDetail = [&](const QString& id) {
-    return std::optional(ComboDetail(id, QStringLiteral("Meal"), std::nullopt, std::nullopt, 1500, false, true,
-                                     std::nullopt, {drink}));
+    return std::optional(ComboDetail(
+        {.id = id, .name = QStringLiteral("Meal"), .priceMinor = 1500, .available = true, .slots_ = {drink}}));
   };
   scene.core.onComboNewDraft = [](const QString&) { return std::optional<ComboDraft>(); };
   scene.core.onComboQuote = [](const auto&, const QString&, const auto&, qint64 qty) {
-    return ComboQuoteView(0, 1500, 1500 * qty, 0, 0, 0, 0, true, std::nullopt, std::nullopt, {});
+    return ComboQuoteView({.eachMinor = 1500, .totalMinor = 1500 * qty, .ok = true});
   };
   screen->onTileTap(item(QStringLiteral("meal"), QStringLiteral("combo")), QPointF(200, 200));
   scene.settle();
@@ -317,7 +341,7 @@ TEST(SellScreen, AComboWithAOneTapDraftIsAddedAndFliesAndOneWithoutOpensTheCombo
   EXPECT_TRUE(sheet->picks().isEmpty()) << "an empty draft when the core gives none";
   KavroSheet::close(sheet);
   scene.settle(Millis{1500});
-  scene.oneTap = ComboDraft(QStringLiteral("meal"), std::nullopt, 1, std::nullopt, {});
+  scene.oneTap = ComboDraft({.comboId = QStringLiteral("meal"), .qty = 1});
   screen->onTileTap(item(QStringLiteral("meal"), QStringLiteral("combo")), QPointF(200, 200));
   scene.settle(Millis{1500});
   EXPECT_EQ(scene.combos, QStringList{QStringLiteral("meal")});
@@ -385,9 +409,10 @@ TEST(SellScreen, AFiredRoundClosesAPushedPageOnly) {
     return TicketFiredView(QStringLiteral("tk-1"), std::nullopt, false);
   };
   scene.core.onDeviceConfig = [] {  // no printer: the round's chits go nowhere
-    return DeviceConfigView(QStringLiteral("br-1"), QStringLiteral("Olaya"), std::nullopt, std::nullopt, std::nullopt,
-                            std::nullopt, QStringLiteral("lan"), std::nullopt, std::nullopt, std::nullopt, false,
-                            std::nullopt, std::nullopt, true, false, false);
+    return DeviceConfigView({.branchId = QStringLiteral("br-1"),
+                             .branchName = QStringLiteral("Olaya"),
+                             .printerTransport = QStringLiteral("lan"),
+                             .receiptStub = true});
   };
   scene.showScreen();
   auto* counter = new TakeawaySellScreen(false);
@@ -459,13 +484,17 @@ TEST(SellScreen, TheSyncStripShowsOnlyWhileTheTillSyncHasSomethingToSay) {
   searchOpenAndClosed();
   EXPECT_FALSE(strip->isVisible());
 
-  synced.read(TillOpenSyncView(QStringLiteral("done"), QStringLiteral("till-1"), QStringLiteral("2026-12-14T08:00:00Z"),
-                               QStringLiteral("2026-12-14T08:01:00Z"), std::nullopt, 0, 0, 0, false));
+  synced.read(TillOpenSyncView({.phase = QStringLiteral("done"),
+                                .tillId = QStringLiteral("till-1"),
+                                .startedAt = QStringLiteral("2026-12-14T08:00:00Z"),
+                                .finishedAt = QStringLiteral("2026-12-14T08:01:00Z")}));
   searchOpenAndClosed();
   EXPECT_FALSE(strip->isVisible()) << "done hours ago";
 
-  synced.read(TillOpenSyncView(QStringLiteral("running"), QStringLiteral("till-1"),
-                               QStringLiteral("2026-12-14T11:59:00Z"), std::nullopt, std::nullopt, 0, 2, 0, false));
+  synced.read(TillOpenSyncView({.phase = QStringLiteral("running"),
+                                .tillId = QStringLiteral("till-1"),
+                                .startedAt = QStringLiteral("2026-12-14T11:59:00Z"),
+                                .pendingCount = 2}));
   EXPECT_TRUE(strip->isVisible());
   EXPECT_EQ(strip->text(), QStringLiteral("Syncing the till with the server…"));
   QTest::mouseClick(toggle, Qt::LeftButton);
@@ -491,9 +520,10 @@ TEST(SellScreen, TheSyncLineMovesNothingAPersonIsAboutToTap) {
     const QRect chipBefore = placeOf(all);
     const QRect gridBefore = placeOf(screen->menu());
 
-    synced.read(TillOpenSyncView(QStringLiteral("done"), QStringLiteral("till-1"),
-                                 QStringLiteral("2026-12-14T11:59:00Z"), QStringLiteral("2026-12-14T11:59:30Z"),
-                                 std::nullopt, 0, 0, 0, false));
+    synced.read(TillOpenSyncView({.phase = QStringLiteral("done"),
+                                  .tillId = QStringLiteral("till-1"),
+                                  .startedAt = QStringLiteral("2026-12-14T11:59:00Z"),
+                                  .finishedAt = QStringLiteral("2026-12-14T11:59:30Z")}));
     ASSERT_TRUE(strip->isVisible()) << size.width();
     EXPECT_EQ(strip->text(), QStringLiteral("Till synced with the server"));
     EXPECT_EQ(placeOf(all), chipBefore) << size.width();

@@ -28,8 +28,13 @@ namespace {
 
 MenuItemView item(const QString& name, qint64 price = 1400, std::optional<QString> image = std::nullopt,
                   const QString& id = QStringLiteral("it-1")) {
-  return MenuItemView(id, name, std::nullopt, QStringLiteral("cat-coffee"), price, std::nullopt, std::move(image),
-                      true, std::nullopt, {}, {}, {}, {}, {}, {}, QStringLiteral("item"));
+  return MenuItemView({.id = id,
+                       .name = name,
+                       .categoryId = QStringLiteral("cat-coffee"),
+                       .priceMinor = price,
+                       .imagePath = std::move(image),
+                       .active = true,
+                       .kind = QStringLiteral("item")});
 }
 
 SellTile::Data data(const QString& name, int inCart = 0, std::optional<QString> badge = std::nullopt) {

@@ -27,9 +27,14 @@ namespace kavro {
 namespace {
 
 CartLineView drink(const QString& key, std::optional<CartStaffDrinkView> mark = std::nullopt) {
-  return CartLineView(key, QStringLiteral("it-latte"), QStringLiteral("Latte"), QStringLiteral("Large"), {}, {},
-                      std::nullopt, 0, 1, 1800, std::nullopt, std::move(mark), QStringLiteral("item"), {}, 0,
-                      std::nullopt);
+  return CartLineView({.lineKey = key,
+                       .itemId = QStringLiteral("it-latte"),
+                       .name = QStringLiteral("Latte"),
+                       .sizeLabel = QStringLiteral("Large"),
+                       .qty = 1,
+                       .lineTotalMinor = 1800,
+                       .staffDrink = std::move(mark),
+                       .kind = QStringLiteral("item")});
 }
 
 CartStaffDrinkView markOf(const QString& note, qint64 charged) {
@@ -37,14 +42,15 @@ CartStaffDrinkView markOf(const QString& note, qint64 charged) {
 }
 
 StaffDrinkPreviewView previewWith(const QString& act, bool allowed = true, bool offer = true, bool warns = false) {
-  return StaffDrinkPreviewView(offer, ActDecisionView(act, QStringLiteral("reason: ") + act),
-                               StaffDrinkDecision(allowed, std::nullopt, warns, StaffPoolDay(QString(), 0, 0, 0, 0)),
-                               QStringLiteral("Say who it is for"), warns ? QStringLiteral("Over allowance") : QString(),
-                               QStringLiteral("2 left"));
+  return StaffDrinkPreviewView({.offer = offer,
+                                .decision = ActDecisionView(act, QStringLiteral("reason: ") + act),
+                                .staff = StaffDrinkDecision(allowed, std::nullopt, warns, StaffPoolDay({})),
+                                .hint = QStringLiteral("Say who it is for"),
+                                .warning = warns ? QStringLiteral("Over allowance") : QString(),
+                                .tag = QStringLiteral("2 left")});
 }
 
-const ApprovalView kApproval(QStringLiteral("appr-1"), QString(), QString(), QString(), std::nullopt, std::nullopt,
-                             std::nullopt);
+const ApprovalView kApproval({.auxText = QStringLiteral("appr-1")});
 
 // The sheet over a hub whose core answers the preview and records what was marked; the manager's
 // answer is the test's.
@@ -88,11 +94,8 @@ struct StaffScope : test::HubScope {
       core->calls << QStringLiteral("cartLines");
       return QList<CartLineView>();
     };
-    core->onCartTotals = [](const auto&) { return CartTotals(0, 0, 0, 0, 0, 0); };
-    core->onCartMeta = [](const auto&) {
-      return CartMeta(QString(), std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                      std::nullopt);
-    };
+    core->onCartTotals = [](const auto&) { return CartTotals({}); };
+    core->onCartMeta = [](const auto&) { return CartMeta({}); };
     core->onCartAppliedDeals = [](const auto&) { return QList<AppliedDealView>(); };
     core->onCartDealSuggestions = [](const auto&) { return QList<DealSuggestion>(); };
     core->onTakeDealNotices = [](const auto&) { return QStringList(); };

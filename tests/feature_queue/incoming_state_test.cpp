@@ -357,9 +357,8 @@ TEST_F(IncomingTest, ListsCountsAndLabels) {
                   test::ticketOf("r2", "ready", "2026-12-14T09:00:00Z"),
                   test::ticketOf("o2", "open", "2026-12-14T08:00:00Z"),
                   test::ticketOf("r1", "ready", "2026-12-14T06:00:00Z")};
-  core.tables = {FloorTableStateView("t1", std::nullopt, "T1", 4, "round", "free", 0, 0, 1, 1, 0, std::nullopt,
-                                     std::nullopt, std::nullopt, false, std::nullopt, std::nullopt, std::nullopt,
-                                     std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt)};
+  core.tables = {FloorTableStateView(
+      {.id = "t1", .label = "T1", .seats = 4, .shape = "round", .status = "free", .width = 1, .height = 1})};
   loaded({orderOf("a", "received"), orderOf("b", "confirmed"), orderOf("c", "received")});
   run(queue().reload());
   QStringList settle;

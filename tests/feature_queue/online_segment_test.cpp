@@ -32,14 +32,40 @@ using test::orderOf;
 DeliveryOrderView fullOrder(const QString& id, const QString& status, const QString& fulfilment,
                             const QString& placedAt, std::optional<QString> readyBy = std::nullopt,
                             std::optional<QString> readyAt = std::nullopt, bool closed = false) {
-  const QList<TicketLineView> lines{
-      TicketLineView(id + "-1", std::nullopt, "Flat white", 2, QString("Large"), {"Oat milk"}, 3600, false, 1,
-                     placedAt, false),
-      TicketLineView(id + "-2", std::nullopt, "Croissant", 1, std::nullopt, {}, 1400, true, 1, placedAt, false)};
-  return DeliveryOrderView(id, QString("W-") + id.right(2), fulfilment, status, "Lina Haddad", "0501234567",
-                           QString("Olaya St. 12"), QString("Ring twice"), QString("Card online"), 5000, 500, 700,
-                           5200, 0, lines, placedAt, std::nullopt, std::nullopt, readyBy, 15, readyAt, closed,
-                           std::nullopt, false);
+  const QList<TicketLineView> lines{TicketLineView({.id = id + "-1",
+                                                    .name = "Flat white",
+                                                    .qty = 2,
+                                                    .variant = QString("Large"),
+                                                    .modifiers = {"Oat milk"},
+                                                    .totalMinor = 3600,
+                                                    .round = 1,
+                                                    .firedAt = placedAt}),
+                                    TicketLineView({.id = id + "-2",
+                                                    .name = "Croissant",
+                                                    .qty = 1,
+                                                    .totalMinor = 1400,
+                                                    .voided = true,
+                                                    .round = 1,
+                                                    .firedAt = placedAt})};
+  return DeliveryOrderView({.id = id,
+                            .ref = QString("W-") + id.right(2),
+                            .fulfilment = fulfilment,
+                            .status = status,
+                            .customerName = "Lina Haddad",
+                            .customerPhone = "0501234567",
+                            .address = QString("Olaya St. 12"),
+                            .note = QString("Ring twice"),
+                            .paymentLabel = QString("Card online"),
+                            .subtotalMinor = 5000,
+                            .discountMinor = 500,
+                            .deliveryFeeMinor = 700,
+                            .totalMinor = 5200,
+                            .lines = lines,
+                            .placedAt = placedAt,
+                            .readyBy = readyBy,
+                            .prepMinutes = 15,
+                            .readyAt = readyAt,
+                            .closed = closed});
 }
 
 QStringList texts(QWidget* root) {
@@ -391,9 +417,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DetailsSheets, ConditionalBlocks) {
   test::QueueScene scene;
-  DeliveryOrderView bare("d1", std::nullopt, "pickup", "received", "Omar", "", std::nullopt, QString("  "), std::nullopt,
-                         1000, 0, 0, 1000, 0, {}, "2026-12-14T11:00:00Z", std::nullopt, std::nullopt, std::nullopt, 15,
-                         std::nullopt, false, std::nullopt, false);
+  DeliveryOrderView bare({.id = "d1",
+                          .fulfilment = "pickup",
+                          .status = "received",
+                          .customerName = "Omar",
+                          .customerPhone = "",
+                          .note = QString("  "),
+                          .subtotalMinor = 1000,
+                          .totalMinor = 1000,
+                          .placedAt = "2026-12-14T11:00:00Z",
+                          .prepMinutes = 15});
   auto* sheet = scene.show(new DeliveryDetailsSheet(bare));
   EXPECT_TRUE(texts(sheet).contains("Online order")) << "no reference: the title text";
   EXPECT_TRUE(sheet->findChild<QWidget*>("details.no_lines"));
@@ -402,8 +435,13 @@ TEST(DetailsSheets, ConditionalBlocks) {
   EXPECT_EQ(sheet->findChild<QWidget*>("details.totals")->findChildren<QWidget*>("totals.row").size(), 1)
       << "subtotal alone: no discount nor fee";
 
-  TicketView ticket("t1", std::nullopt, std::nullopt, "open", false, std::nullopt, std::nullopt, QString("Sara"), 0,
-                    2500, std::nullopt, std::nullopt, "2026-12-14T11:00:00Z", true, {});
+  TicketView ticket({.id = "t1",
+                     .status = "open",
+                     .waiterName = QString("Sara"),
+                     .covers = 0,
+                     .totalMinor = 2500,
+                     .openedAt = "2026-12-14T11:00:00Z",
+                     .queued = true});
   auto* plain = scene.show(new TicketDetailsSheet(ticket, std::nullopt));
   EXPECT_TRUE(plain->findChild<QWidget*>("chip.waiter"));
   EXPECT_FALSE(plain->findChild<QWidget*>("chip.table"));
@@ -412,9 +450,17 @@ TEST(DetailsSheets, ConditionalBlocks) {
   EXPECT_TRUE(plain->findChild<QWidget*>("details.totals")->findChildren<QWidget*>("totals.row").isEmpty());
   EXPECT_TRUE(texts(plain->findChild<QWidget*>("totals.total")).contains("Subtotal"));
 
-  const TicketBillView bill(9000, 0, 0, 1174, 9000, 0.15, 0, true, false, 0);
-  TicketView billed("t2", QString("R2"), QString("tb1"), "ready", true, std::nullopt, std::nullopt, std::nullopt, 4,
-                    9000, bill, std::nullopt, "2026-12-14T11:00:00Z", false, {});
+  const TicketBillView bill(
+      {.subtotalMinor = 9000, .taxMinor = 1174, .totalMinor = 9000, .taxRate = 0.15, .taxInclusive = true});
+  TicketView billed({.id = "t2",
+                     .ref = QString("R2"),
+                     .tableId = QString("tb1"),
+                     .status = "ready",
+                     .ready = true,
+                     .covers = 4,
+                     .totalMinor = 9000,
+                     .bill = bill,
+                     .openedAt = "2026-12-14T11:00:00Z"});
   auto* full = scene.show(new TicketDetailsSheet(billed, QString("T4")));
   EXPECT_TRUE(full->findChild<QWidget*>("chip.table"));
   EXPECT_TRUE(full->findChild<QWidget*>("chip.covers"));
@@ -428,14 +474,23 @@ TEST(DetailsSheets, ConditionalBlocks) {
 TEST(DetailsSheets, LinkedCustomerRow) {
   test::QueueScene scene;
   scene.core.onCustomerById = [](const QString& id) {
-    return id == "c1" ? std::optional(CustomerView("c1", "Huda", QString("0555"), std::nullopt, std::nullopt, false, false,
-                                                   std::nullopt, std::nullopt))
-                      : std::nullopt;
+    return id == "c1"
+               ? std::optional(CustomerView({.customerId = "c1", .name = "Huda", .phone = QString("0555")}))
+               : std::nullopt;
   };
   const auto order = [](std::optional<QString> customer, bool differs) {
-    return DeliveryOrderView("d1", QString("W-1"), "delivery", "received", "Omar", "0500", std::nullopt, std::nullopt,
-                             std::nullopt, 1000, 0, 0, 1000, 0, {}, "2026-12-14T11:00:00Z", std::nullopt, std::nullopt,
-                             std::nullopt, 15, std::nullopt, false, std::move(customer), differs);
+    return DeliveryOrderView({.id = "d1",
+                              .ref = QString("W-1"),
+                              .fulfilment = "delivery",
+                              .status = "received",
+                              .customerName = "Omar",
+                              .customerPhone = "0500",
+                              .subtotalMinor = 1000,
+                              .totalMinor = 1000,
+                              .placedAt = "2026-12-14T11:00:00Z",
+                              .prepMinutes = 15,
+                              .customerId = std::move(customer),
+                              .contactVisible = differs});
   };
   const auto rowText = [](QWidget* sheet) -> QString {
     auto* row = dynamic_cast<LinkedCustomerRow*>(sheet->findChild<QWidget*>("customers.linked"));
@@ -450,8 +505,12 @@ TEST(DetailsSheets, LinkedCustomerRow) {
   EXPECT_EQ(rowText(scene.show(new DeliveryDetailsSheet(order(QString("c1"), false)))), "Customer: Huda");
   EXPECT_EQ(rowText(scene.show(new DeliveryDetailsSheet(order(QString("c1"), true)))),
             "Huda, ordered by " + KavroFormat::ltr(QStringLiteral("Omar · 0500")));
-  TicketView ticket("t1", std::nullopt, std::nullopt, "open", false, std::nullopt, QString("c1"), std::nullopt, 0, 2500,
-                    std::nullopt, std::nullopt, "2026-12-14T11:00:00Z", false, {});
+  TicketView ticket({.id = "t1",
+                     .status = "open",
+                     .customerId = QString("c1"),
+                     .covers = 0,
+                     .totalMinor = 2500,
+                     .openedAt = "2026-12-14T11:00:00Z"});
   EXPECT_EQ(rowText(scene.show(new TicketDetailsSheet(ticket, std::nullopt))), "Customer: Huda");
 }
 
@@ -540,15 +599,34 @@ TEST(OnlineScreens, SegmentPanesAndSheetsInEachLook) {
     {
       test::QueueScene scene(look, test::kPhone.size);
       scene.core.onCustomerById = [](const QString&) {
-        return std::optional(CustomerView("c1", "Huda Salem", QString("0555"), std::nullopt, std::nullopt, false, true,
-                                          std::nullopt, std::nullopt));
+        return std::optional(CustomerView(
+            {.customerId = "c1", .name = "Huda Salem", .phone = QString("0555"), .member = true}));
       };
       const DeliveryOrderView& o = orders[2];
-      scene.show(new DeliveryDetailsSheet(DeliveryOrderView(
-          o.id(), o.ref(), o.fulfilment(), o.status(), o.customerName(), o.customerPhone(), o.address(), o.note(),
-          o.paymentLabel(), o.subtotalMinor(), o.discountMinor(), o.deliveryFeeMinor(), o.totalMinor(), o.taxMinor(),
-          o.lines(), o.placedAt(), o.channel(), o.courier(), o.readyBy(), o.prepMinutes(), o.readyAt(), o.closed(),
-          QString("c1"), true)));
+      scene.show(new DeliveryDetailsSheet(DeliveryOrderView({.id = o.id(),
+                                                             .ref = o.ref(),
+                                                             .fulfilment = o.fulfilment(),
+                                                             .status = o.status(),
+                                                             .customerName = o.customerName(),
+                                                             .customerPhone = o.customerPhone(),
+                                                             .address = o.address(),
+                                                             .note = o.note(),
+                                                             .paymentLabel = o.paymentLabel(),
+                                                             .subtotalMinor = o.subtotalMinor(),
+                                                             .discountMinor = o.discountMinor(),
+                                                             .deliveryFeeMinor = o.deliveryFeeMinor(),
+                                                             .totalMinor = o.totalMinor(),
+                                                             .taxMinor = o.taxMinor(),
+                                                             .lines = o.lines(),
+                                                             .placedAt = o.placedAt(),
+                                                             .channel = o.channel(),
+                                                             .courier = o.courier(),
+                                                             .readyBy = o.readyBy(),
+                                                             .prepMinutes = o.prepMinutes(),
+                                                             .readyAt = o.readyAt(),
+                                                             .closed = o.closed(),
+                                                             .customerId = QString("c1"),
+                                                             .contactVisible = true})));
       const test::Shown shown = test::Shown::render(&scene.page, "delivery_details_" + suffix);
       EXPECT_TRUE(shown.whole(details + QStringList{QStringLiteral("W-o3"), QStringLiteral("52.00")},
                               QStringLiteral("delivery-details")))
@@ -556,12 +634,42 @@ TEST(OnlineScreens, SegmentPanesAndSheetsInEachLook) {
     }
     {
       test::QueueScene scene(look, test::kPhone.size);
-      const TicketBillView bill(9000, 500, 900, 1174, 9400, 0.15, 0.1, true, false, 0);
-      const QList<TicketLineView> lines{
-          TicketLineView("l1", std::nullopt, "Shakshuka", 2, std::nullopt, {"Extra feta"}, 6000, false, 1, "", false),
-          TicketLineView("l2", std::nullopt, "Mint tea", 1, QString("Pot"), {}, 3000, true, 1, "", false)};
-      TicketView ticket("t1", QString("R-12"), QString("tb4"), "ready", true, QString("Noura"), std::nullopt,
-                        QString("Omar"), 3, 9400, bill, std::nullopt, "2026-12-14T11:00:00Z", true, lines);
+      const TicketBillView bill({.subtotalMinor = 9000,
+                                 .discountMinor = 500,
+                                 .serviceChargeMinor = 900,
+                                 .taxMinor = 1174,
+                                 .totalMinor = 9400,
+                                 .taxRate = 0.15,
+                                 .serviceChargeRate = 0.1,
+                                 .taxInclusive = true});
+      const QList<TicketLineView> lines{TicketLineView({.id = "l1",
+                                                        .name = "Shakshuka",
+                                                        .qty = 2,
+                                                        .modifiers = {"Extra feta"},
+                                                        .totalMinor = 6000,
+                                                        .round = 1,
+                                                        .firedAt = ""}),
+                                        TicketLineView({.id = "l2",
+                                                        .name = "Mint tea",
+                                                        .qty = 1,
+                                                        .variant = QString("Pot"),
+                                                        .totalMinor = 3000,
+                                                        .voided = true,
+                                                        .round = 1,
+                                                        .firedAt = ""})};
+      TicketView ticket({.id = "t1",
+                         .ref = QString("R-12"),
+                         .tableId = QString("tb4"),
+                         .status = "ready",
+                         .ready = true,
+                         .guestName = QString("Noura"),
+                         .waiterName = QString("Omar"),
+                         .covers = 3,
+                         .totalMinor = 9400,
+                         .bill = bill,
+                         .openedAt = "2026-12-14T11:00:00Z",
+                         .queued = true,
+                         .lines = lines});
       scene.show(new TicketDetailsSheet(ticket, QString("T4")));
       const test::Shown shown = test::Shown::render(&scene.page, "ticket_details_" + suffix);
       EXPECT_TRUE(shown.whole({QStringLiteral("R-12"), QStringLiteral("Omar"), QStringLiteral("Noura"), QStringLiteral("T4"),

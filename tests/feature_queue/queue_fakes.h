@@ -27,39 +27,62 @@ namespace kavro::test {
 
 inline DeliveryOrderView orderOf(const QString& id, const QString& status, std::optional<QString> ref = std::nullopt,
                                  bool closed = false, const QString& fulfilment = QStringLiteral("delivery")) {
-  return DeliveryOrderView(id, std::move(ref), fulfilment, status, QStringLiteral("Lina"), QStringLiteral("0500"),
-                           std::nullopt, std::nullopt, std::nullopt, 1000, 0, 0, 1000, 0, {},
-                           QStringLiteral("2026-12-14T10:00:00Z"), std::nullopt, std::nullopt, std::nullopt, 15,
-                           std::nullopt, closed, std::nullopt, false);
+  return DeliveryOrderView({.id = id,
+                            .ref = std::move(ref),
+                            .fulfilment = fulfilment,
+                            .status = status,
+                            .customerName = QStringLiteral("Lina"),
+                            .customerPhone = QStringLiteral("0500"),
+                            .subtotalMinor = 1000,
+                            .totalMinor = 1000,
+                            .placedAt = QStringLiteral("2026-12-14T10:00:00Z"),
+                            .prepMinutes = 15,
+                            .closed = closed});
 }
 
 inline DeliverySettingsView settingsOf(qint64 prep, const QString& mode = QStringLiteral("auto")) {
-  return DeliverySettingsView(true, mode, prep, true, mode, prep);
+  return DeliverySettingsView({.inMallEnabled = true,
+                               .inMallMode = mode,
+                               .inMallPrepMinutes = prep,
+                               .outsideEnabled = true,
+                               .outsideMode = mode,
+                               .outsidePrepMinutes = prep});
 }
 
 inline TicketView ticketOf(const QString& id, const QString& status, const QString& openedAt) {
-  return TicketView(id, std::nullopt, std::nullopt, status, false, std::nullopt, std::nullopt, std::nullopt,
-                    std::nullopt, 1000, std::nullopt, std::nullopt, openedAt, false, {});
+  return TicketView({.id = id, .status = status, .totalMinor = 1000, .openedAt = openedAt});
 }
 
 inline SessionSnapshot sessionOf() {
-  return SessionSnapshot(QStringLiteral("u-1"), QStringLiteral("Sara"), QStringLiteral("teller"), std::nullopt,
-                         std::nullopt, QStringLiteral("SAR"), 0.15, true, 0, false, false, true, false);
+  return SessionSnapshot({.userId = QStringLiteral("u-1"),
+                          .displayName = QStringLiteral("Sara"),
+                          .role = QStringLiteral("teller"),
+                          .currency = QStringLiteral("SAR"),
+                          .taxRate = 0.15,
+                          .taxInclusive = true,
+                          .online = true});
 }
 
 inline KdsLineView lineOf(const QString& id, bool bumped = false) {
-  return KdsLineView(id, QStringLiteral("Latte"), 1, std::nullopt, {}, std::nullopt, std::nullopt, std::nullopt,
-                     bumped, std::nullopt);
+  return KdsLineView({.id = id, .name = QStringLiteral("Latte"), .qty = 1, .bumped = bumped});
 }
 
 inline KdsTicketView kdsTicketOf(const QString& id, QList<KdsLineView> lines,
                                  const QString& createdAt = QStringLiteral("2026-12-14T10:00:00Z")) {
-  return KdsTicketView(id, std::nullopt, std::nullopt, 7, QStringLiteral("counter"), QStringLiteral("firing"),
-                       createdAt, std::move(lines));
+  return KdsTicketView({.id = id,
+                        .number = 7,
+                        .source = QStringLiteral("counter"),
+                        .status = QStringLiteral("firing"),
+                        .createdAt = createdAt,
+                        .lines = std::move(lines)});
 }
 
 inline OutboxItemView outboxItemOf(const QString& id, const QString& kind, const QString& state) {
-  return OutboxItemView(id, kind, state, 1, std::nullopt, QStringLiteral("2026-12-14T10:00:00Z"), false);
+  return OutboxItemView({.itemId = id,
+                         .kind = kind,
+                         .state = state,
+                         .attempts = 1,
+                         .queuedAt = QStringLiteral("2026-12-14T10:00:00Z")});
 }
 
 class QueueCore : public FakeKavroBridge, public HeldCalls {

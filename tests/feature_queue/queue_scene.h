@@ -20,7 +20,7 @@ class QueueScene : public SettingsScene<QueueScope> {
       return stamp.mid(11, 5);
     };
     core.onAppRoute = [] { return AppRoute::order; };
-    core.onTillLock = [] { return TillLockView(false, {}, QString(), QString(), true, false, std::nullopt); };
+    core.onTillLock = [] { return TillLockView({.canOpen = true}); };
     core.onOwnOpenTill = [] { return std::optional<TillView>(); };
     c().notifier(shellProvider).refresh();
   }

@@ -33,14 +33,28 @@ using test::lineOf;
 KdsTicketView ticketAt(const QString& id, const QString& createdAt, QList<KdsLineView> lines,
                        const QString& status = "firing", const QString& source = "counter",
                        std::optional<QString> table = std::nullopt) {
-  return KdsTicketView(id, std::nullopt, std::move(table), 4, source, status, createdAt, std::move(lines));
+  return KdsTicketView({.id = id,
+                        .tableLabel = std::move(table),
+                        .number = 4,
+                        .source = source,
+                        .status = status,
+                        .createdAt = createdAt,
+                        .lines = std::move(lines)});
 }
 
 TicketView billOf(const QString& id, const QString& status, bool queued = false,
                   std::optional<QString> tableId = std::nullopt, std::optional<QString> guest = std::nullopt,
                   std::optional<QString> ref = std::nullopt) {
-  return TicketView(id, std::move(ref), std::move(tableId), status, false, std::move(guest), std::nullopt,
-                    QString("Omar"), 2, 4200, std::nullopt, std::nullopt, "2026-12-14T11:00:00Z", queued, {});
+  return TicketView({.id = id,
+                     .ref = std::move(ref),
+                     .tableId = std::move(tableId),
+                     .status = status,
+                     .guestName = std::move(guest),
+                     .waiterName = QString("Omar"),
+                     .covers = 2,
+                     .totalMinor = 4200,
+                     .openedAt = "2026-12-14T11:00:00Z",
+                     .queued = queued});
 }
 
 TEST(KdsGrid, ColumnsByWidthAndOnPhones) {
@@ -168,19 +182,30 @@ TEST_P(KdsLineTexts, ComboModifiersNoteAndBadge) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, KdsLineTexts,
-    ::testing::Values(
-        LineTextCase{"Plain", lineOf("a"), {"1× Latte"}},
-        LineTextCase{"VariantAndModifiers",
-                     KdsLineView("b", "Wrap", 2, QString("Large"), {"No onion", "Extra sauce"}, std::nullopt, std::nullopt,
-                                 std::nullopt, false, std::nullopt),
-                     {"2× Wrap · Large", "No onion, Extra sauce"}},
-        LineTextCase{"ComboNoteAndBadgeTrimmedAndUpperCased",
-                     KdsLineView("c", "Fries", 1, std::nullopt, {}, QString("  no salt "), std::nullopt, QString(" hot "),
-                                 false, KdsComboTag("k", "Lunch deal")),
-                     {"1× Fries", "In Lunch deal", "no salt", "HOT"}},
-        LineTextCase{"BlankNoteAndBadgeShowNothing",
-                     KdsLineView("d", "Tea", 3, QString(""), {}, QString("   "), std::nullopt, QString("  "), false, std::nullopt),
-                     {"3× Tea"}}),
+    ::testing::Values(LineTextCase{"Plain", lineOf("a"), {"1× Latte"}},
+                      LineTextCase{"VariantAndModifiers",
+                                   KdsLineView({.id = "b",
+                                                .name = "Wrap",
+                                                .qty = 2,
+                                                .variant = QString("Large"),
+                                                .modifiers = {"No onion", "Extra sauce"}}),
+                                   {"2× Wrap · Large", "No onion, Extra sauce"}},
+                      LineTextCase{"ComboNoteAndBadgeTrimmedAndUpperCased",
+                                   KdsLineView({.id = "c",
+                                                .name = "Fries",
+                                                .qty = 1,
+                                                .note = QString("  no salt "),
+                                                .badge = QString(" hot "),
+                                                .combo = KdsComboTag("k", "Lunch deal")}),
+                                   {"1× Fries", "In Lunch deal", "no salt", "HOT"}},
+                      LineTextCase{"BlankNoteAndBadgeShowNothing",
+                                   KdsLineView({.id = "d",
+                                                .name = "Tea",
+                                                .qty = 3,
+                                                .variant = QString(""),
+                                                .note = QString("   "),
+                                                .badge = QString("  ")}),
+                                   {"3× Tea"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(KdsBoardTest, TheRepaintMovesTonesWithoutACoreCallAndCardsSurviveAReorderingReload) {
@@ -209,9 +234,9 @@ TEST_F(KdsBoardTest, TheRepaintMovesTonesWithoutACoreCallAndCardsSurviveAReorder
 
 TEST_F(KdsBoardTest, AReloadThatChangedNothingLeavesTheCardAsItIs) {
   const auto ticket = [](bool bumped) {  // new lists on every call, as every reload brings
-    return ticketAt("k1", "2026-12-14T11:58:00Z",
-                    {KdsLineView("l1", "Wrap", 2, std::nullopt, {"No onion"}, std::nullopt, std::nullopt, std::nullopt,
-                                 bumped, std::nullopt)});
+    return ticketAt(
+        "k1", "2026-12-14T11:58:00Z",
+        {KdsLineView({.id = "l1", .name = "Wrap", .qty = 2, .modifiers = {"No onion"}, .bumped = bumped})});
   };
   core.kds = {ticket(false)};
   open();
@@ -244,11 +269,18 @@ QList<KdsTicketView> ticketsOfEveryHeight(int count) {
     const QString n = QString::number(i);
     QList<KdsLineView> lines{lineOf("l" + n, i % 5 == 0)};
     if (i % 2 == 0)
-      lines << KdsLineView("m" + n, "Halloumi wrap with grilled vegetables and a long name", 2, QString("Large"),
-                           {"No onion", "Extra sauce", "Toasted"}, std::nullopt, std::nullopt, std::nullopt, false, std::nullopt);
+      lines << KdsLineView({.id = "m" + n,
+                            .name = "Halloumi wrap with grilled vegetables and a long name",
+                            .qty = 2,
+                            .variant = QString("Large"),
+                            .modifiers = {"No onion", "Extra sauce", "Toasted"}});
     if (i % 3 == 0)
-      lines << KdsLineView("c" + n, "Fries", 1, std::nullopt, {}, QString("allergy: nuts"), std::nullopt, QString("hot"),
-                           false, KdsComboTag("d", "Lunch deal"));
+      lines << KdsLineView({.id = "c" + n,
+                            .name = "Fries",
+                            .qty = 1,
+                            .note = QString("allergy: nuts"),
+                            .badge = QString("hot"),
+                            .combo = KdsComboTag("d", "Lunch deal")});
     out << ticketAt("k" + n, "2026-12-14T11:58:00Z", lines);
   }
   return out;
@@ -516,10 +548,17 @@ TEST(QueueScreenTest, TheSegmentsKeepTheirLabelsBesideTheAcceptingChips) {
 
 TEST(QueueScreens, BillsKitchenAndHeaderInEachLook) {
   const QList<KdsTicketView> tickets{
-      ticketAt("k1", "2026-12-14T11:58:00Z", {lineOf("a1"), lineOf("a2", true)}, "firing", "open_ticket", "T4"),
+      ticketAt("k1", "2026-12-14T11:58:00Z", {lineOf("a1"), lineOf("a2", true)}, "firing", "open_ticket",
+               "T4"),
       ticketAt("k2", "2026-12-14T11:53:00Z",
-               {KdsLineView("b1", "Halloumi wrap", 2, QString("Large"), {"No onion", "Extra sauce"}, QString(" allergy: nuts "),
-                            std::nullopt, QString(" hot "), false, KdsComboTag("c1", "Lunch deal"))}),
+               {KdsLineView({.id = "b1",
+                             .name = "Halloumi wrap",
+                             .qty = 2,
+                             .variant = QString("Large"),
+                             .modifiers = {"No onion", "Extra sauce"},
+                             .note = QString(" allergy: nuts "),
+                             .badge = QString(" hot "),
+                             .combo = KdsComboTag("c1", "Lunch deal")})}),
       ticketAt("k3", "2026-12-14T11:45:00Z", {lineOf("c1")}),
       ticketAt("k4", "2026-12-14T11:40:00Z", {lineOf("d1")}, "ready"),
       ticketAt("k5", "2026-12-14T11:59:00Z", {lineOf("e1")}, "firing", "open_ticket")};
@@ -531,9 +570,13 @@ TEST(QueueScreens, BillsKitchenAndHeaderInEachLook) {
       {
         test::QueueScene scene(look, device.size);
         scene.core.tickets = {billOf("t1", "ready", false, "tb1"), billOf("t2", "open", true), billOf("t3", "open", false, std::nullopt, "Noura")};
-        scene.core.tables = {FloorTableStateView("tb1", std::nullopt, "T1", 4, "round", "free", 0, 0, 1, 1, 0, std::nullopt,
-                                                 std::nullopt, std::nullopt, false, std::nullopt, std::nullopt, std::nullopt,
-                                                 std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt)};
+        scene.core.tables = {FloorTableStateView({.id = "tb1",
+                                                  .label = "T1",
+                                                  .seats = 4,
+                                                  .shape = "round",
+                                                  .status = "free",
+                                                  .width = 1,
+                                                  .height = 1})};
         scene.core.onFormatElapsedSince = [](const QString&) { return QStringLiteral("42m"); };
         scene.show(new QueueScreen(QueueSegment::bills, [](QWidget*, TicketView) -> QCoro::Task<> { co_return; }));
         scene.settle();

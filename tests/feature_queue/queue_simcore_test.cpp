@@ -22,8 +22,8 @@ constexpr int32_t kDeliverySetStatus = 116;
 class QueueSimcore : public ::testing::Test {
  protected:
   QueueSimcore() {
-    auto signIn = sim.bridge().signIn(LoginRequest(LoginMode::pin, std::nullopt, QStringLiteral("1111"),
-                                                   QStringLiteral("br-olaya"), std::nullopt, std::nullopt));
+    auto signIn = sim.bridge().signIn(LoginRequest(
+        {.mode = LoginMode::pin, .pin = QStringLiteral("1111"), .branchId = QStringLiteral("br-olaya")}));
     test::deliver();
     test::takeResult(signIn);
     simcore::Site::open(sim.dbPath())->store().db().exec(

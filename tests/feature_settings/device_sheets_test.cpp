@@ -35,8 +35,13 @@ using Scene = test::SettingsScene<test::SettingsScope>;
 
 LanStatusView lanOf(bool active, std::optional<QString> error = std::nullopt, bool bonjour = false, bool mdns = false,
                     bool beacon = false, quint32 manual = 0) {
-  return LanStatusView(active, 0, manual, std::move(error), active ? std::optional<quint16>(47800) : std::nullopt,
-                       beacon, mdns, bonjour, 0);
+  return LanStatusView({.active = active,
+                        .manualPeers = manual,
+                        .lastError = std::move(error),
+                        .port = active ? std::optional<quint16>(47800) : std::nullopt,
+                        .beacon = beacon,
+                        .mdns = mdns,
+                        .bonjour = bonjour});
 }
 
 // ---- rules ---------------------------------------------------------------------------------------------

@@ -25,21 +25,36 @@ namespace {
 using Scene = test::SettingsScene<test::SettingsScope>;
 
 SessionSnapshot sessionNamed(const QString& name) {
-  return SessionSnapshot(QStringLiteral("stf-1"), name, QStringLiteral("waiter"), std::nullopt, std::nullopt,
-                         QStringLiteral("SAR"), 0.15, true, 0, false, false, true, false);
+  return SessionSnapshot({.userId = QStringLiteral("stf-1"),
+                          .displayName = name,
+                          .role = QStringLiteral("waiter"),
+                          .currency = QStringLiteral("SAR"),
+                          .taxRate = 0.15,
+                          .taxInclusive = true,
+                          .online = true});
 }
 
 TicketLineView lineInRound(qint32 round) {
-  return TicketLineView(QStringLiteral("l%1").arg(round), std::nullopt, QStringLiteral("Tea"), 1, std::nullopt, {}, 900,
-                        false, round, QString(), false);
+  return TicketLineView({.id = QStringLiteral("l%1").arg(round),
+                         .name = QStringLiteral("Tea"),
+                         .qty = 1,
+                         .totalMinor = 900,
+                         .round = round});
 }
 
 TicketView ticketOf(const QString& id, std::optional<QString> waiter, std::optional<QString> guest = std::nullopt,
                     std::optional<QString> label = std::nullopt, QString status = QStringLiteral("open"),
                     bool queued = false, QList<TicketLineView> lines = {}) {
-  return TicketView(id, std::move(label), std::nullopt, std::move(status), false, std::move(guest), std::nullopt,
-                    std::move(waiter), 2, 4500, std::nullopt, std::nullopt, QStringLiteral("2026-12-14T19:05:00Z"),
-                    queued, std::move(lines));
+  return TicketView({.id = id,
+                     .ref = std::move(label),
+                     .status = std::move(status),
+                     .guestName = std::move(guest),
+                     .waiterName = std::move(waiter),
+                     .covers = 2,
+                     .totalMinor = 4500,
+                     .openedAt = QStringLiteral("2026-12-14T19:05:00Z"),
+                     .queued = queued,
+                     .lines = std::move(lines)});
 }
 
 struct BillCase {

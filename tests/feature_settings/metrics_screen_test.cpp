@@ -39,7 +39,7 @@ class MetricsCore : public test::SettingsCore {
                                       {QStringLiteral("last_7_days"), QStringLiteral("Last 7 days")}};
     };
     onDatePickerChrome = [] {
-      return DatePickerChromeView(QStringLiteral("2026-12-15"), 6, {}, {}, {});
+      return DatePickerChromeView({.today = QStringLiteral("2026-12-15"), .firstWeekday = 6});
     };
   }
   QCoro::Task<PosMetricsView> posMetrics(const QString& preset, const std::optional<QString>&,
@@ -66,20 +66,40 @@ using Scene = test::SettingsScene<MetricsScope>;
 QList<MetricsHourView> dayOfHours() {
   QList<MetricsHourView> hours;
   for (int h = 0; h < 24; ++h)
-    hours << MetricsHourView(h, QStringLiteral("%1h").arg(h), h % 5, 1000 * (h % 5), (h % 5) / 4.0);
+    hours << MetricsHourView({.hour = h,
+                              .label = QStringLiteral("%1h").arg(h),
+                              .orderCount = h % 5,
+                              .amountMinor = 1000 * (h % 5),
+                              .share = (h % 5) / 4.0});
   return hours;
 }
 
 PosMetricsView figures(const QString& period, qint64 orders, qint64 voided = 0, qint64 refunds = 0,
                        std::optional<QString> offline = std::nullopt, std::optional<QString> itemsNote = std::nullopt) {
-  return PosMetricsView({}, {}, {}, period, {}, std::move(offline), std::move(itemsNote), QStringLiteral("SAR"),
-                        orders * 2500, orders * 2800, 300, orders, orders ? 2500 : 0,
-                        {MetricsTenderView({}, QStringLiteral("Cash"), orders * 1500, orders, 0.6),
-                         MetricsTenderView({}, QStringLiteral("Card"), orders * 1000, orders, 0.4)},
-                        voided, voided * 1200, 0, refunds, refunds * 300,
-                        {MetricsItemView(QStringLiteral("Flat white"), 14, 23100, 1.0),
-                         MetricsItemView(QStringLiteral("Croissant"), 6, 7200, 0.43)},
-                        dayOfHours());
+  return PosMetricsView({.subtitle = period,
+                         .offlineNote = std::move(offline),
+                         .itemsNote = std::move(itemsNote),
+                         .currency = QStringLiteral("SAR"),
+                         .netSalesMinor = orders * 2500,
+                         .grossSalesMinor = orders * 2800,
+                         .refundedMinor = 300,
+                         .orderCount = orders,
+                         .averageTicketMinor = orders ? 2500 : 0,
+                         .tenders = {MetricsTenderView({.label = QStringLiteral("Cash"),
+                                                        .amountMinor = orders * 1500,
+                                                        .count = orders,
+                                                        .share = 0.6}),
+                                     MetricsTenderView({.label = QStringLiteral("Card"),
+                                                        .amountMinor = orders * 1000,
+                                                        .count = orders,
+                                                        .share = 0.4})},
+                         .voidedCount = voided,
+                         .voidedMinor = voided * 1200,
+                         .refundsIssuedCount = refunds,
+                         .refundsIssuedMinor = refunds * 300,
+                         .topItems = {MetricsItemView(QStringLiteral("Flat white"), 14, 23100, 1.0),
+                                      MetricsItemView(QStringLiteral("Croissant"), 6, 7200, 0.43)},
+                         .hours = dayOfHours()});
 }
 
 QWidget* section(MetricsScreen* screen, const char* key) {

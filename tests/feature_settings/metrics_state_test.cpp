@@ -35,8 +35,8 @@ class GatedCore : public test::FakeKavroBridge {
 };
 
 PosMetricsView figuresOf(const char* subtitle, qint64 orders) {
-  return PosMetricsView({}, {}, {}, QString::fromLatin1(subtitle), {}, std::nullopt, std::nullopt,
-                        QStringLiteral("SAR"), 0, 0, 0, orders, 0, {}, 0, 0, 0, 0, 0, {}, {});
+  return PosMetricsView(
+      {.subtitle = QString::fromLatin1(subtitle), .currency = QStringLiteral("SAR"), .orderCount = orders});
 }
 
 TEST(MetricsState, AnOlderPeriodsAnswerNeverReplacesTheNewest) {
@@ -100,8 +100,11 @@ TEST(MetricsState, AFailureThatIsNotACoreErrorEndsTheLoadKeepingTheFigures) {
 }
 
 TEST(MetricsState, TheCoresCalendarAndPresetsGoToThePicker) {
-  const DatePickerChromeView chrome(QStringLiteral("2026-12-14"), 6, {QStringLiteral("S")},
-                                    {QStringLiteral("January")}, {QStringLiteral("Jan")});
+  const DatePickerChromeView chrome({.today = QStringLiteral("2026-12-14"),
+                                     .firstWeekday = 6,
+                                     .weekdayLabels = {QStringLiteral("S")},
+                                     .monthNames = {QStringLiteral("January")},
+                                     .monthShortNames = {QStringLiteral("Jan")}});
   const KavroCalendarChrome c = calendarChrome(chrome);
   EXPECT_EQ(c.today, QStringLiteral("2026-12-14"));
   EXPECT_EQ(c.firstWeekday, 6);

@@ -29,45 +29,102 @@ SettingsCore::SettingsCore() {
              .arg(port ? QString::number(*port) : QStringLiteral("none"))
              .arg(brand.value_or(QStringLiteral("none"))),
          0);
-    config = DeviceConfigView(config.branchId(), config.branchName(), config.auxText(), host, port, brand,
-                              config.printerTransport(), config.printerBtAddress(), config.printerBtName(),
-                              config.paperDots(), config.reconfiguring(), config.lanHub(), config.scannerCamera(),
-                              config.receiptStub(), config.receiptGetKavro(), config.auxFlag());
+    config = DeviceConfigView({.branchId = config.branchId(),
+                               .branchName = config.branchName(),
+                               .auxText = config.auxText(),
+                               .printerHost = host,
+                               .printerPort = port,
+                               .printerBrand = brand,
+                               .printerTransport = config.printerTransport(),
+                               .printerBtAddress = config.printerBtAddress(),
+                               .printerBtName = config.printerBtName(),
+                               .paperDots = config.paperDots(),
+                               .reconfiguring = config.reconfiguring(),
+                               .lanHub = config.lanHub(),
+                               .scannerCamera = config.scannerCamera(),
+                               .receiptStub = config.receiptStub(),
+                               .receiptGetKavro = config.receiptGetKavro(),
+                               .auxFlag = config.auxFlag()});
   };
   onSetDevicePrinterTransport = [this](const QString& transport) {
     step(QStringLiteral("setDevicePrinterTransport ") + transport, 0);
-    config = DeviceConfigView(config.branchId(), config.branchName(), config.auxText(), config.printerHost(),
-                              config.printerPort(), config.printerBrand(), transport, config.printerBtAddress(),
-                              config.printerBtName(), config.paperDots(), config.reconfiguring(), config.lanHub(),
-                              config.scannerCamera(), config.receiptStub(), config.receiptGetKavro(),
-                              config.auxFlag());
+    config = DeviceConfigView({.branchId = config.branchId(),
+                               .branchName = config.branchName(),
+                               .auxText = config.auxText(),
+                               .printerHost = config.printerHost(),
+                               .printerPort = config.printerPort(),
+                               .printerBrand = config.printerBrand(),
+                               .printerTransport = transport,
+                               .printerBtAddress = config.printerBtAddress(),
+                               .printerBtName = config.printerBtName(),
+                               .paperDots = config.paperDots(),
+                               .reconfiguring = config.reconfiguring(),
+                               .lanHub = config.lanHub(),
+                               .scannerCamera = config.scannerCamera(),
+                               .receiptStub = config.receiptStub(),
+                               .receiptGetKavro = config.receiptGetKavro(),
+                               .auxFlag = config.auxFlag()});
   };
   onSetDevicePrinterBt = [this](const std::optional<QString>& address, const std::optional<QString>& name) {
     step(QStringLiteral("setDevicePrinterBt %1 %2").arg(address.value_or(QString()), name.value_or(QString())), 0);
-    config = DeviceConfigView(config.branchId(), config.branchName(), config.auxText(), config.printerHost(),
-                              config.printerPort(), config.printerBrand(), config.printerTransport(), address, name,
-                              config.paperDots(), config.reconfiguring(), config.lanHub(), config.scannerCamera(),
-                              config.receiptStub(), config.receiptGetKavro(), config.auxFlag());
+    config = DeviceConfigView({.branchId = config.branchId(),
+                               .branchName = config.branchName(),
+                               .auxText = config.auxText(),
+                               .printerHost = config.printerHost(),
+                               .printerPort = config.printerPort(),
+                               .printerBrand = config.printerBrand(),
+                               .printerTransport = config.printerTransport(),
+                               .printerBtAddress = address,
+                               .printerBtName = name,
+                               .paperDots = config.paperDots(),
+                               .reconfiguring = config.reconfiguring(),
+                               .lanHub = config.lanHub(),
+                               .scannerCamera = config.scannerCamera(),
+                               .receiptStub = config.receiptStub(),
+                               .receiptGetKavro = config.receiptGetKavro(),
+                               .auxFlag = config.auxFlag()});
   };
   onSetDevicePrinterPaper = [this](const std::optional<quint32>& dots) {
     step(QStringLiteral("setDevicePrinterPaper %1").arg(dots.value_or(0)), 0);
   };
   onSetDeviceReceiptStub = [this](bool on) {
     step(QStringLiteral("setDeviceReceiptStub %1").arg(on), 0);
-    config = DeviceConfigView(config.branchId(), config.branchName(), config.auxText(), config.printerHost(),
-                              config.printerPort(), config.printerBrand(), config.printerTransport(),
-                              config.printerBtAddress(), config.printerBtName(), config.paperDots(),
-                              config.reconfiguring(), config.lanHub(), config.scannerCamera(), on,
-                              config.receiptGetKavro(), config.auxFlag());
+    config = DeviceConfigView({.branchId = config.branchId(),
+                               .branchName = config.branchName(),
+                               .auxText = config.auxText(),
+                               .printerHost = config.printerHost(),
+                               .printerPort = config.printerPort(),
+                               .printerBrand = config.printerBrand(),
+                               .printerTransport = config.printerTransport(),
+                               .printerBtAddress = config.printerBtAddress(),
+                               .printerBtName = config.printerBtName(),
+                               .paperDots = config.paperDots(),
+                               .reconfiguring = config.reconfiguring(),
+                               .lanHub = config.lanHub(),
+                               .scannerCamera = config.scannerCamera(),
+                               .receiptStub = on,
+                               .receiptGetKavro = config.receiptGetKavro(),
+                               .auxFlag = config.auxFlag()});
   };
   onSetDeviceReceiptGetKavro = [this](bool on) { step(QStringLiteral("setDeviceReceiptGetKavro %1").arg(on), 0); };
   onSetDeviceLanHub = [this](const std::optional<QString>& hub) {
     step(QStringLiteral("setDeviceLanHub ") + hub.value_or(QStringLiteral("none")), 0);
-    config = DeviceConfigView(config.branchId(), config.branchName(), config.auxText(), config.printerHost(),
-                              config.printerPort(), config.printerBrand(), config.printerTransport(),
-                              config.printerBtAddress(), config.printerBtName(), config.paperDots(),
-                              config.reconfiguring(), hub, config.scannerCamera(), config.receiptStub(),
-                              config.receiptGetKavro(), config.auxFlag());
+    config = DeviceConfigView({.branchId = config.branchId(),
+                               .branchName = config.branchName(),
+                               .auxText = config.auxText(),
+                               .printerHost = config.printerHost(),
+                               .printerPort = config.printerPort(),
+                               .printerBrand = config.printerBrand(),
+                               .printerTransport = config.printerTransport(),
+                               .printerBtAddress = config.printerBtAddress(),
+                               .printerBtName = config.printerBtName(),
+                               .paperDots = config.paperDots(),
+                               .reconfiguring = config.reconfiguring(),
+                               .lanHub = hub,
+                               .scannerCamera = config.scannerCamera(),
+                               .receiptStub = config.receiptStub(),
+                               .receiptGetKavro = config.receiptGetKavro(),
+                               .auxFlag = config.auxFlag()});
   };
   onUnsubscribeRealtime = [this] { calls << QStringLiteral("unsubscribeRealtime"); };
   onLanStop = [this] { step(QStringLiteral("lanStop"), 0); };

@@ -28,9 +28,18 @@ inline DeviceConfigView deviceConfigOf(std::optional<QString> host = std::nullop
                                        std::optional<quint32> paper = std::nullopt, bool stub = true,
                                        bool getApp = false, std::optional<QString> brand = std::nullopt,
                                        std::optional<QString> hub = std::nullopt) {
-  return DeviceConfigView(QStringLiteral("br-1"), QStringLiteral("Olaya"), std::nullopt, std::move(host), port,
-                          std::move(brand), std::move(transport), std::move(btAddress), std::move(btName), paper,
-                          false, std::move(hub), std::nullopt, stub, getApp, false);
+  return DeviceConfigView({.branchId = QStringLiteral("br-1"),
+                           .branchName = QStringLiteral("Olaya"),
+                           .printerHost = std::move(host),
+                           .printerPort = port,
+                           .printerBrand = std::move(brand),
+                           .printerTransport = std::move(transport),
+                           .printerBtAddress = std::move(btAddress),
+                           .printerBtName = std::move(btName),
+                           .paperDots = paper,
+                           .lanHub = std::move(hub),
+                           .receiptStub = stub,
+                           .receiptGetKavro = getApp});
 }
 
 class SettingsCore : public FakeKavroBridge, public HeldCalls {
@@ -45,7 +54,7 @@ class SettingsCore : public FakeKavroBridge, public HeldCalls {
   std::optional<QList<FloorTableStateView>> tables = QList<FloorTableStateView>();  // none: the read fails
   QStringList printed;  // "host:port" of each send
   QString deviceCode = QStringLiteral("TILL-1");
-  LanStatusView lan{false, 0, 0, std::nullopt, std::nullopt, false, false, false, 0};
+  LanStatusView lan{LanStatusView::Fields{}};
   quint32 peers = 0;
   qint32 skew = 0;
   QString baseUrl = QStringLiteral("https://api.kavro.example/v1");

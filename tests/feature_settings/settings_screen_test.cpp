@@ -29,14 +29,18 @@ using test::deviceConfigOf;
 using Scene = test::SettingsScene<test::SettingsScope>;
 
 SessionSnapshot sessionNamed(const QString& name, const QString& role = QStringLiteral("teller")) {
-  return SessionSnapshot(QStringLiteral("stf-1"), name, role, std::nullopt, std::nullopt, QStringLiteral("SAR"), 0.15,
-                         true, 0, false, false, true, false);
+  return SessionSnapshot({.userId = QStringLiteral("stf-1"),
+                          .displayName = name,
+                          .role = role,
+                          .currency = QStringLiteral("SAR"),
+                          .taxRate = 0.15,
+                          .taxInclusive = true,
+                          .online = true});
 }
 
 DeviceConfigView branchNamed(std::optional<QString> branch) {
-  return DeviceConfigView(QStringLiteral("br-1"), std::move(branch), std::nullopt, std::nullopt, std::nullopt,
-                          std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false, std::nullopt,
-                          std::nullopt, true, false, false);
+  return DeviceConfigView(
+      {.branchId = QStringLiteral("br-1"), .branchName = std::move(branch), .receiptStub = true});
 }
 
 TEST(SettingsScreenRules, TheDiagnosticsCountAndTheInitial) {

@@ -31,8 +31,8 @@ struct SettingsOnSimcore {
   Subscription held;
 
   SettingsOnSimcore() {
-    auto signIn = sim.bridge().signIn(LoginRequest(LoginMode::pin, std::nullopt, QStringLiteral("1111"),
-                                                   QStringLiteral("br-olaya"), std::nullopt, std::nullopt));
+    auto signIn = sim.bridge().signIn(LoginRequest(
+        {.mode = LoginMode::pin, .pin = QStringLiteral("1111"), .branchId = QStringLiteral("br-olaya")}));
     test::deliver();
     session = test::takeResult(signIn);
     c.notifier(shellProvider).refresh();

@@ -230,9 +230,13 @@ TEST_F(SettingsActs, TestPrintGoesToTheActivePrinterWithTheRecordsBrand) {
 
   core.config = deviceConfigOf(QStringLiteral("10.0.0.9"), 9101, QStringLiteral("lan"), std::nullopt, std::nullopt,
                                std::nullopt, true, false, QStringLiteral("star"));
-  core.session = SessionSnapshot(QStringLiteral("stf-1"), QStringLiteral("Sara"), QStringLiteral("teller"),
-                                 std::nullopt, std::nullopt, QStringLiteral("SAR"), 0.15, true, 0, false, false, true,
-                                 false);
+  core.session = SessionSnapshot({.userId = QStringLiteral("stf-1"),
+                                  .displayName = QStringLiteral("Sara"),
+                                  .role = QStringLiteral("teller"),
+                                  .currency = QStringLiteral("SAR"),
+                                  .taxRate = 0.15,
+                                  .taxInclusive = true,
+                                  .online = true});
   c.notifier(shellProvider).refresh();
   run(settings.testPrint());
   EXPECT_EQ(state().printState, PrintState::printed);

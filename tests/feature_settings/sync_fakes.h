@@ -24,13 +24,22 @@ namespace kavro::test {
 
 inline OutboxItemView outboxItem(const char* id, const char* kind, const char* state = "queued", bool held = false,
                                  qint64 attempts = 1, std::optional<QString> lastError = std::nullopt) {
-  return OutboxItemView(QString::fromLatin1(id), QString::fromLatin1(kind), QString::fromLatin1(state), attempts,
-                        std::move(lastError), QStringLiteral("2026-12-14T08:00:00Z"), held);
+  return OutboxItemView({.itemId = QString::fromLatin1(id),
+                         .kind = QString::fromLatin1(kind),
+                         .state = QString::fromLatin1(state),
+                         .attempts = attempts,
+                         .lastError = std::move(lastError),
+                         .queuedAt = QStringLiteral("2026-12-14T08:00:00Z"),
+                         .held = held});
 }
 
 inline TillView ownTillOf(const QString& id) {
-  return TillView(id, QString(), QString(), QStringLiteral("Sara"), 10000, QStringLiteral("2026-12-14T06:00:00Z"),
-                  QStringLiteral("open"), true, std::nullopt, std::nullopt, QString(), false);
+  return TillView({.tillId = id,
+                   .tellerName = QStringLiteral("Sara"),
+                   .openingFloatMinor = 10000,
+                   .openedAt = QStringLiteral("2026-12-14T06:00:00Z"),
+                   .status = QStringLiteral("open"),
+                   .open = true});
 }
 
 class SyncCore : public FakeKavroBridge, public HeldCalls {
@@ -71,9 +80,7 @@ class SyncCore : public FakeKavroBridge, public HeldCalls {
     onRetryOutbox = [this] { step(QStringLiteral("retryOutbox"), 0); };
     onLanActive = [this] { return lanOn; };
     onLanPeerCount = [this] { return peers; };
-    onLanStatus = [this] {
-      return LanStatusView(lanOn, 0, 0, std::nullopt, std::nullopt, false, false, false, lanSkew);
-    };
+    onLanStatus = [this] { return LanStatusView({.active = lanOn, .clockSkewMinutes = lanSkew}); };
     onClockSkewMinutes = [this] { return deviceSkew; };
     onIsRealtimeSubscribed = [this] {
       calls << QStringLiteral("isRealtimeSubscribed");

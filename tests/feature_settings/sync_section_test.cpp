@@ -248,10 +248,23 @@ QList<OutboxItemView> busyOutbox() {
 
 SyncStatusView troubledStatus() {
   const SyncStatusView base = test::syncStatusOf(7, 2, true, 1, true);
-  return SyncStatusView(base.auxCode(), base.auxNumber(), base.pendingCount(), base.failedCount(), base.auxText(),
-                        base.auxNote(), base.auxLabel(), base.auxDetail(), base.assetSync(), base.online(),
-                        base.authPaused(), base.heldCount(), base.auxFlag(), base.freshness(), base.auxFreshness(),
-                        {QStringLiteral("r1"), QStringLiteral("r2")}, base.auxRef());
+  return SyncStatusView({.auxCode = base.auxCode(),
+                         .auxNumber = base.auxNumber(),
+                         .pendingCount = base.pendingCount(),
+                         .failedCount = base.failedCount(),
+                         .auxText = base.auxText(),
+                         .auxNote = base.auxNote(),
+                         .auxLabel = base.auxLabel(),
+                         .auxDetail = base.auxDetail(),
+                         .assetSync = base.assetSync(),
+                         .online = base.online(),
+                         .authPaused = base.authPaused(),
+                         .heldCount = base.heldCount(),
+                         .auxFlag = base.auxFlag(),
+                         .freshness = base.freshness(),
+                         .auxFreshness = base.auxFreshness(),
+                         .repaired = {QStringLiteral("r1"), QStringLiteral("r2")},
+                         .auxRef = base.auxRef()});
 }
 
 TEST(SyncScreens, RenderForAPerson) {

@@ -36,9 +36,12 @@ QString en(const char* key) {
 }
 
 CashMovementView movement(int i, qint64 amount) {
-  return CashMovementView(QStringLiteral("m-%1").arg(i), amount < 0 ? QStringLiteral("pay_out") : QStringLiteral("pay_in"),
-                          amount, QStringLiteral("note %1").arg(i), QStringLiteral("Sara"),
-                          QStringLiteral("2026-12-14T07:00:00Z"));
+  return CashMovementView({.movementId = QStringLiteral("m-%1").arg(i),
+                           .kind = amount < 0 ? QStringLiteral("pay_out") : QStringLiteral("pay_in"),
+                           .amountMinor = amount,
+                           .note = QStringLiteral("note %1").arg(i),
+                           .actorName = QStringLiteral("Sara"),
+                           .at = QStringLiteral("2026-12-14T07:00:00Z")});
 }
 
 // The cash page over a fake core that records what it was sent.

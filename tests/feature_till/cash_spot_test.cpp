@@ -32,11 +32,11 @@ class SpotCheck : public ::testing::Test {
     core.onCashSpotAccess = [this] { return ActDecisionView(decision, QString()); };
     core.onCashSpotView = [this](const std::optional<ApprovalView>& approval) {
       spotCalls << (approval ? QStringLiteral("view with approval") : QStringLiteral("view"));
-      return CashSpotView(QStringLiteral("spot-7"), TillCore::reportOf(4200), 0, {}, {});
+      return CashSpotView({.spotId = QStringLiteral("spot-7"), .report = TillCore::reportOf(4200)});
     };
     core.onRecordCashSpotPrint = [this](const QString& id) {
       spotCalls << QStringLiteral("record ") + id;
-      return SpotViewLineView(id, QString(), std::nullopt, QString(), false, false);
+      return SpotViewLineView({.auxRef = id});
     };
     host = scene.show(new QWidget);
   }

@@ -42,7 +42,11 @@ QString en(const char* key) {
 }
 
 HeldLeftOpenView heldOrder(const QString& label) {
-  return HeldLeftOpenView(QStringLiteral("h-") + label, label, QStringLiteral("Omar"), 2, 4500, false);
+  return HeldLeftOpenView({.heldId = QStringLiteral("h-") + label,
+                           .label = label,
+                           .startedBy = QStringLiteral("Omar"),
+                           .auxCount = 2,
+                           .totalMinor = 4500});
 }
 
 // A scene with the teller's own till open, its report, preview and count check answered.
@@ -52,7 +56,7 @@ class ClosePage : public ::testing::Test {
   TillScene scene;
   TillCore& core = scene.core;
   bool reasonRequired = false;
-  std::optional<ClosePreflightView> preflight = ClosePreflightView(0, 0, {}, QString(), QString());
+  std::optional<ClosePreflightView> preflight = ClosePreflightView({});
   int preflightFailures = 0;
   CloseTillScreen* page = nullptr;
 
@@ -243,8 +247,7 @@ TEST_P(CloseUnlock, TheFiguresUnlockOnlyWithTheManagersPin) {
   core.onCashSpotAccess = [&] { return ActDecisionView(QString::fromLatin1(c.decision), QString()); };
   core.onApproveCashSpot = [&](const QString& pin) {
     unlock << QStringLiteral("approve ") + pin;
-    return ApprovalView(QStringLiteral("apr-9"), QString(), QString(), QStringLiteral("Mona"), std::nullopt,
-                        std::nullopt, std::nullopt);
+    return ApprovalView({.auxText = QStringLiteral("apr-9"), .auxName = QStringLiteral("Mona")});
   };
   core.onCloseFigures = [&](const std::optional<ApprovalView>& approval) {
     unlock << QStringLiteral("figures ") + (approval ? approval->auxText() : QStringLiteral("none"));
@@ -294,8 +297,11 @@ TEST_F(ClosePage, AMethodRowAsksForItsAmountAndNoteOnceDisagreed) {
 }
 
 TEST_F(ClosePage, HeldOrdersBackOrDismissedStopsTheClose) {
-  preflight = ClosePreflightView(2, 9000, {heldOrder(QStringLiteral("T4")), heldOrder(QStringLiteral("Bar"))},
-                                 QStringLiteral("Held orders"), QStringLiteral("Two orders are still held."));
+  preflight = ClosePreflightView({.heldCount = 2,
+                                  .heldTotalMinor = 9000,
+                                  .held = {heldOrder(QStringLiteral("T4")), heldOrder(QStringLiteral("Bar"))},
+                                  .title = QStringLiteral("Held orders"),
+                                  .message = QStringLiteral("Two orders are still held.")});
   open();
   type(20000);
   for (const char* exit : {"back", "dismissed"}) {

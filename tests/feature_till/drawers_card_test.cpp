@@ -58,9 +58,9 @@ TEST_F(Drawers, NoDrawersShowTheEmptyStateAndAMissingNameADash) {
   open();
   EXPECT_NE(card->shownBody(), nullptr);
   EXPECT_TRUE(card->rows().isEmpty());
-  core.tills = {TillSummaryView(QStringLiteral("t-x"), std::nullopt, std::nullopt, QStringLiteral("2026-12-14T06:00:00Z"),
-                                std::nullopt, 0, std::nullopt, std::nullopt, std::nullopt, QStringLiteral("closed"), false,
-                                std::nullopt, QString(), false, std::nullopt)};
+  core.tills = {TillSummaryView({.tillId = QStringLiteral("t-x"),
+                                 .openedAt = QStringLiteral("2026-12-14T06:00:00Z"),
+                                 .status = QStringLiteral("closed")})};
   launch(scene.c().notifier(tillProvider).refresh());
   scene.settle();
   ASSERT_EQ(card->rows().size(), 1);

@@ -24,16 +24,23 @@ using test::TillCore;
 using test::TillScene;
 
 ManagerActionView actionOf(const QString& id, const QString& status = QStringLiteral("pending")) {
-  return ManagerActionView(id, status, QStringLiteral("Costly write-off"), QStringLiteral("12 Croissant · SAR 84.00"),
-                           QStringLiteral("W-") + id, QStringLiteral("Sara"), QString(),
-                           QStringLiteral("2026-12-14T09:00:00Z"), std::nullopt);
+  return ManagerActionView({.id = id,
+                            .status = status,
+                            .title = QStringLiteral("Costly write-off"),
+                            .subtitle = QStringLiteral("12 Croissant · SAR 84.00"),
+                            .refText = QStringLiteral("W-") + id,
+                            .staffName = QStringLiteral("Sara"),
+                            .createdAt = QStringLiteral("2026-12-14T09:00:00Z")});
 }
 
 ManagerActionsView viewOf(const QStringList& ids, bool canAuthorize = true, const QString& offline = QString()) {
   QList<ManagerActionView> actions;
   for (const QString& id : ids) actions << actionOf(id);
-  return ManagerActionsView(quint32(ids.size()), actions, QStringLiteral("%1 actions wait").arg(ids.size()),
-                            canAuthorize, offline);
+  return ManagerActionsView({.count = quint32(ids.size()),
+                             .actions = actions,
+                             .bannerText = QStringLiteral("%1 actions wait").arg(ids.size()),
+                             .canAuthorize = canAuthorize,
+                             .offlineNote = offline});
 }
 
 class Review : public ::testing::Test {

@@ -46,8 +46,12 @@ TillOpenSyncView syncOf(const char* phase, std::optional<QString> finishedAt = s
                         std::optional<QString> reason = std::nullopt, quint32 pending = 0,
                         std::optional<QString> tillId = QStringLiteral("till-1"),
                         std::optional<QString> startedAt = std::nullopt) {
-  return TillOpenSyncView(QString::fromLatin1(phase), std::move(tillId), std::move(startedAt), std::move(finishedAt),
-                          std::move(reason), 0, pending, 0, false);
+  return TillOpenSyncView({.phase = QString::fromLatin1(phase),
+                           .tillId = std::move(tillId),
+                           .startedAt = std::move(startedAt),
+                           .finishedAt = std::move(finishedAt),
+                           .staleReason = std::move(reason),
+                           .pendingCount = pending});
 }
 
 // ---- notices ---------------------------------------------------------------------------------------
@@ -64,9 +68,12 @@ class ElsewhereLabel : public ::testing::TestWithParam<DeviceCase> {};
 TEST_P(ElsewhereLabel, NamesTheOtherDevice) {
   TillScene scene;
   const DeviceCase& row = GetParam();
-  auto* panel = new TillElsewherePanel(
-      TillElsewhereView(QStringLiteral("far"), row.code, row.deviceName, QStringLiteral("2026-12-14T06:00:00Z"), {}),
-      false, false, [](const QString&) {});
+  auto* panel =
+      new TillElsewherePanel(TillElsewhereView({.tillId = QStringLiteral("far"),
+                                                .deviceCode = row.code,
+                                                .deviceName = row.deviceName,
+                                                .openedAt = QStringLiteral("2026-12-14T06:00:00Z")}),
+                             false, false, [](const QString&) {});
   scene.show(panel);
   EXPECT_TRUE(panel->body().contains(row.label)) << panel->body().toStdString();
   EXPECT_EQ(panel->since(), QStringLiteral("Open since \u206814/12 06:00\u2069"));
@@ -126,21 +133,25 @@ INSTANTIATE_TEST_SUITE_P(
         BillsCase{"NoOldBillsIsInfo", test::noticeOf(3), ChipTone::info,
                   QStringLiteral("\u20663\u2069 bills still open since \u206814/12 06:00\u2069")},
         BillsCase{"OldBillsWarn", test::noticeOf(3, 2), ChipTone::warning,
-                  QStringLiteral("\u20663\u2069 bills still open since \u206814/12 06:00\u2069 · \u20662\u2069 open for "
-                                 "more than \u206612\u2069 h")},
-        BillsCase{"NoStampShowsADash", OpenBillsNoticeView(1, 0, std::nullopt, 0, 0, 0, std::nullopt), ChipTone::info,
+                  QStringLiteral(
+                      "\u20663\u2069 bills still open since \u206814/12 06:00\u2069 · \u20662\u2069 open for "
+                      "more than \u206612\u2069 h")},
+        BillsCase{"NoStampShowsADash", OpenBillsNoticeView({.billCount = 1}), ChipTone::info,
                   QStringLiteral("\u20661\u2069 bills still open since \u2014")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TillNotices, TheLockShowsTheCoresTextsWithAGlyphByWhetherItMayOpen) {
   TillScene scene;
-  auto* notice = scene.show(new TillLockNotice(
-      TillLockView(true, {}, QStringLiteral("Locked"), QStringLiteral("Close it first"), true, false, std::nullopt)));
+  auto* notice = scene.show(new TillLockNotice(TillLockView({.locked = true,
+                                                             .title = QStringLiteral("Locked"),
+                                                             .message = QStringLiteral("Close it first"),
+                                                             .canOpen = true})));
   EXPECT_EQ(notice->objectName(), QStringLiteral("till.lock_notice"));
   EXPECT_EQ(notice->title(), QStringLiteral("Locked"));
   EXPECT_EQ(notice->body(), QStringLiteral("Close it first"));
   EXPECT_EQ(notice->glyph()->glyph(), KavroGlyph::lock);
-  notice->setLock(TillLockView(true, {}, QStringLiteral("Locked"), QStringLiteral("x"), false, false, std::nullopt));
+  notice->setLock(
+      TillLockView({.locked = true, .title = QStringLiteral("Locked"), .message = QStringLiteral("x")}));
   EXPECT_EQ(notice->glyph()->glyph(), KavroGlyph::alertTriangle);
 }
 
@@ -260,16 +271,20 @@ TEST_P(ContentByLock, ShowsTheFormOrOnlyTheSwitch) {
   EXPECT_EQ(screen->switchOnly()->isVisible(), !row.form);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, ContentByLock,
-    ::testing::Values(LockCase{"Unlocked", test::freeTillLock(), false, true},
-                      LockCase{"LockedMayOpen", TillLockView(true, {}, QStringLiteral("t"), QStringLiteral("b"), true,
-                                                             false, std::nullopt),
-                               true, true},
-                      LockCase{"LockedNoOpening", TillLockView(true, {}, QStringLiteral("t"), QStringLiteral("b"), false,
-                                                               false, std::nullopt),
-                               true, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, ContentByLock,
+                         ::testing::Values(LockCase{"Unlocked", test::freeTillLock(), false, true},
+                                           LockCase{"LockedMayOpen",
+                                                    TillLockView({.locked = true,
+                                                                  .title = QStringLiteral("t"),
+                                                                  .message = QStringLiteral("b"),
+                                                                  .canOpen = true}),
+                                                    true, true},
+                                           LockCase{"LockedNoOpening",
+                                                    TillLockView({.locked = true,
+                                                                  .title = QStringLiteral("t"),
+                                                                  .message = QStringLiteral("b")}),
+                                                    true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(OpenTillScreen, AnUnreadLockIsLockedAndOffersToReadItAgain) {
   TillScene scene;
@@ -392,12 +407,15 @@ struct ScreenCase {
 };
 
 TEST(OpenTillScreens, EachStateInEachLook) {
-  const TillLockView locked(true, {}, QStringLiteral("Another till is open here"),
-                            QStringLiteral("Sara's till is open on this device. It has to be closed first."), false,
-                            false, std::nullopt);
-  const TillLockView lockedMayOpen(true, {}, QStringLiteral("Till locked for cash-up"),
-                                   QStringLiteral("A manager locked the till; you may still open yours."), true, false,
-                                   std::nullopt);
+  const TillLockView locked(
+      {.locked = true,
+       .title = QStringLiteral("Another till is open here"),
+       .message = QStringLiteral("Sara's till is open on this device. It has to be closed first.")});
+  const TillLockView lockedMayOpen(
+      {.locked = true,
+       .title = QStringLiteral("Till locked for cash-up"),
+       .message = QStringLiteral("A manager locked the till; you may still open yours."),
+       .canOpen = true});
   const std::vector<ScreenCase> cases{
       {"unlocked_running",
        [](TillCore& core) {

@@ -17,28 +17,43 @@ namespace {
 using Result = CloseOutcome::Result;
 
 TillReportView report(qint64 expected) {
-  return TillReportView(QStringLiteral("Sara"), QStringLiteral("06:00"), std::nullopt, QString(), false, expected, 10000,
-                        false, std::nullopt, std::nullopt, std::nullopt, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, {},
-                        {}, true, std::nullopt, std::nullopt, std::nullopt, {}, std::nullopt, std::nullopt, std::nullopt,
-                        std::nullopt, false, QStringLiteral("verified"), {});
+  return TillReportView({.tellerName = QStringLiteral("Sara"),
+                         .openedAt = QStringLiteral("06:00"),
+                         .expectedCashMinor = expected,
+                         .openingFloatMinor = 10000,
+                         .online = true,
+                         .verification = QStringLiteral("verified")});
 }
 
 CloseTillPreviewView preview(std::optional<LastTillWarningView> warning = std::nullopt) {
-  const TillView till(QStringLiteral("till-1"), QString(), QString(), QStringLiteral("Sara"), 10000,
-                      QStringLiteral("06:00"), QStringLiteral("open"), true, std::nullopt, std::nullopt, QString(), false);
-  return CloseTillPreviewView(till, 0,
-                              {CloseTillMethodView(QStringLiteral("cash"), QStringLiteral("Cash"), true, 12000, 2),
-                               CloseTillMethodView(QStringLiteral("card"), QStringLiteral("Card"), false, 4000, 1)},
-                              warning, false, false);
+  const TillView till({.tillId = QStringLiteral("till-1"),
+                       .tellerName = QStringLiteral("Sara"),
+                       .openingFloatMinor = 10000,
+                       .openedAt = QStringLiteral("06:00"),
+                       .status = QStringLiteral("open"),
+                       .open = true});
+  return CloseTillPreviewView({.till = till,
+                               .methods = {CloseTillMethodView({.methodId = QStringLiteral("cash"),
+                                                                .label = QStringLiteral("Cash"),
+                                                                .isCash = true,
+                                                                .expectedMinor = 12000,
+                                                                .orderCount = 2}),
+                                           CloseTillMethodView({.methodId = QStringLiteral("card"),
+                                                                .label = QStringLiteral("Card"),
+                                                                .expectedMinor = 4000,
+                                                                .orderCount = 1})},
+                               .lastTillWarning = warning});
 }
 
 ClosePreflightView preflight(qint64 heldCount) {
-  return ClosePreflightView(heldCount, 700, {}, QStringLiteral("Held orders"), QStringLiteral("They stay open"));
+  return ClosePreflightView({.heldCount = heldCount,
+                             .heldTotalMinor = 700,
+                             .title = QStringLiteral("Held orders"),
+                             .message = QStringLiteral("They stay open")});
 }
 
 ApprovalView approval() {
-  return ApprovalView(QStringLiteral("spot"), QStringLiteral("apr-1"), QString(), QString(), std::nullopt, std::nullopt,
-                      std::nullopt);
+  return ApprovalView({.auxText = QStringLiteral("spot"), .auxRef = QStringLiteral("apr-1")});
 }
 
 class CloseCore : public test::FakeKavroBridge {
@@ -272,7 +287,7 @@ TEST(CashSpotOpen, ARefusalEndsItSilently) {
   EXPECT_FALSE(test::takeResult(task));
   core->onCashSpotView = [](const std::optional<ApprovalView>& a) {
     EXPECT_FALSE(a);
-    return CashSpotView(QStringLiteral("spot-1"), report(100), 0, {}, {});
+    return CashSpotView({.spotId = QStringLiteral("spot-1"), .report = report(100)});
   };
   auto opened = openCashSpot(core, never);
   EXPECT_EQ(test::takeResult(opened)->spotId(), QStringLiteral("spot-1"));

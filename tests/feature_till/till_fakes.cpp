@@ -20,9 +20,12 @@ TillCore::TillCore() {
   onListTillOrders = [this] { return step(QStringLiteral("listTillOrders"), orders); };
   onListCashMovements = [this] {
     return step(QStringLiteral("listCashMovements"),
-                QList<CashMovementView>{CashMovementView(QStringLiteral("m-1"), QStringLiteral("in"), 500,
-                                                         QStringLiteral("float"), QStringLiteral("Sara"),
-                                                         QStringLiteral("2026-12-14T07:00:00Z"))});
+                QList<CashMovementView>{CashMovementView({.movementId = QStringLiteral("m-1"),
+                                                          .kind = QStringLiteral("in"),
+                                                          .amountMinor = 500,
+                                                          .note = QStringLiteral("float"),
+                                                          .actorName = QStringLiteral("Sara"),
+                                                          .at = QStringLiteral("2026-12-14T07:00:00Z")})});
   };
   onListTills = [this] { return step(QStringLiteral("listTills"), tills); };
   onOpenBillsNotice = [this] { return step(QStringLiteral("openBillsNotice"), notice); };
@@ -52,9 +55,7 @@ TillCore::TillCore() {
     return openOutcome;
   };
   onCloseTillPreview = [this] { return step(QStringLiteral("closeTillPreview"), previewOf(lastTill)); };
-  onClosePreflight = [this] {
-    return step(QStringLiteral("closePreflight"), ClosePreflightView(0, 0, {}, QString(), QString()));
-  };
+  onClosePreflight = [this] { return step(QStringLiteral("closePreflight"), ClosePreflightView({})); };
   onCloseTill = [this](qint64 counted, const std::optional<QString>& reason, const QList<ReconciliationInput>& inputs,
                        bool confirmed) {
     step(QStringLiteral("closeTill %1 [%2]").arg(counted).arg(reason.value_or(QStringLiteral("none"))), 0);
@@ -80,9 +81,11 @@ TillCore::TillCore() {
   };
   onTillCashSalesMinor = [](const TillReportView& r) { return r.paymentsMinor(); };
   onDeviceConfig = [this] {
-    return DeviceConfigView(QStringLiteral("br-1"), QStringLiteral("Olaya"), std::nullopt, printerHost, std::nullopt,
-                            std::nullopt, QStringLiteral("lan"), std::nullopt, std::nullopt, std::nullopt, false,
-                            std::nullopt, std::nullopt, true, false, false);
+    return DeviceConfigView({.branchId = QStringLiteral("br-1"),
+                             .branchName = QStringLiteral("Olaya"),
+                             .printerHost = printerHost,
+                             .printerTransport = QStringLiteral("lan"),
+                             .receiptStub = true});
   };
   onListOrdersForTill = [this](const QString& id) { return step(QStringLiteral("listOrdersForTill ") + id, orders); };
   onRenderTillReport = [this](const TillReportView& r, const QString& branch, const QString& currency, qint32 width,
@@ -102,11 +105,17 @@ TillCore::TillCore() {
   // A stored order's receipt, and what its preview paper reads.
   onOrderReceiptView = [this](const QString& id) {
     return step(QStringLiteral("orderReceiptView ") + id,
-                ReceiptView(id, 7, QStringLiteral("7"), std::nullopt, false, {}, QStringLiteral("Cash"), 1000, 0, 0, 0,
-                            true, 0.15, 0, std::nullopt, 0, 1000, 0, 1000, 0, true, std::nullopt, std::nullopt, false,
-                            std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                            std::nullopt, std::nullopt, false, QStringLiteral("2026-12-14T13:05:00Z"), {}, std::nullopt,
-                            std::nullopt, {}));
+                ReceiptView({.orderId = id,
+                             .number = 7,
+                             .displayRef = QStringLiteral("7"),
+                             .methodLabel = QStringLiteral("Cash"),
+                             .subtotalMinor = 1000,
+                             .taxInclusive = true,
+                             .taxRate = 0.15,
+                             .totalMinor = 1000,
+                             .cashTenderedMinor = 1000,
+                             .paidCash = true,
+                             .createdAt = QStringLiteral("2026-12-14T13:05:00Z")}));
   };
   onOrgLogoLocalPath = [] { return std::optional<QString>(); };
   onFormatTime = [](const QString& stamp, TimeStyle) { return stamp; };

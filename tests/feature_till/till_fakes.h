@@ -26,35 +26,58 @@
 namespace kavro::test {
 
 inline TillView tillOf(const QString& id) {
-  return TillView(id, QString(), QString(), QStringLiteral("Sara"), 10000, QStringLiteral("2026-12-14T06:00:00Z"),
-                  QStringLiteral("open"), true, std::nullopt, std::nullopt, QString(), false);
+  return TillView({.tillId = id,
+                   .tellerName = QStringLiteral("Sara"),
+                   .openingFloatMinor = 10000,
+                   .openedAt = QStringLiteral("2026-12-14T06:00:00Z"),
+                   .status = QStringLiteral("open"),
+                   .open = true});
 }
 
 inline TillSummaryView summaryOf(const QString& id, bool open) {
-  return TillSummaryView(id, std::nullopt, QStringLiteral("Sara"), QStringLiteral("2026-12-14T06:00:00Z"), std::nullopt,
-                         10000, std::nullopt, std::nullopt, std::nullopt,
-                         open ? QStringLiteral("open") : QStringLiteral("closed"), open, std::nullopt, QString(),
-                         false, std::nullopt);
+  return TillSummaryView({.tillId = id,
+                          .tellerName = QStringLiteral("Sara"),
+                          .openedAt = QStringLiteral("2026-12-14T06:00:00Z"),
+                          .openingFloatMinor = 10000,
+                          .status = open ? QStringLiteral("open") : QStringLiteral("closed"),
+                          .open = open});
 }
 
 inline OrderSummaryView orderOf(const QString& id, bool queued) {
-  return OrderSummaryView(id, 1, 1000, 0, 1000, QStringLiteral("cash"), QStringLiteral("paid"),
-                          QStringLiteral("2026-12-14T08:00:00Z"), queued, std::nullopt, QStringLiteral("takeaway"),
-                          std::nullopt, false, std::nullopt, id);
+  return OrderSummaryView({.id = id,
+                           .number = 1,
+                           .subtotalMinor = 1000,
+                           .totalMinor = 1000,
+                           .paymentMethod = QStringLiteral("cash"),
+                           .status = QStringLiteral("paid"),
+                           .createdAt = QStringLiteral("2026-12-14T08:00:00Z"),
+                           .queued = queued,
+                           .orderType = QStringLiteral("takeaway"),
+                           .displayRef = id});
 }
 
 inline TillElsewhereView elsewhereOf(const QString& tillId) {
-  return TillElsewhereView(tillId, QStringLiteral("POS-2"), QStringLiteral("Front counter"),
-                           QStringLiteral("2026-12-14T06:00:00Z"), QString());
+  return TillElsewhereView({.tillId = tillId,
+                            .deviceCode = QStringLiteral("POS-2"),
+                            .deviceName = QStringLiteral("Front counter"),
+                            .openedAt = QStringLiteral("2026-12-14T06:00:00Z")});
 }
 
 inline OpenBillsNoticeView noticeOf(qint64 open, qint64 old = 0) {
-  return OpenBillsNoticeView(open, 0, QStringLiteral("2026-12-13T18:00:00Z"), old, 12, 0, std::nullopt);
+  return OpenBillsNoticeView({.billCount = open,
+                              .sinceFallback = QStringLiteral("2026-12-13T18:00:00Z"),
+                              .oldBillCount = old,
+                              .oldHours = 12});
 }
 
 inline SessionSnapshot sessionOf(bool online) {
-  return SessionSnapshot(QStringLiteral("u-1"), QStringLiteral("Sara"), QStringLiteral("teller"), std::nullopt,
-                         std::nullopt, QStringLiteral("SAR"), 0.15, true, 0, false, false, online, false);
+  return SessionSnapshot({.userId = QStringLiteral("u-1"),
+                          .displayName = QStringLiteral("Sara"),
+                          .role = QStringLiteral("teller"),
+                          .currency = QStringLiteral("SAR"),
+                          .taxRate = 0.15,
+                          .taxInclusive = true,
+                          .online = online});
 }
 
 class TillCore : public FakeKavroBridge, public HeldCalls {
@@ -82,25 +105,37 @@ class TillCore : public FakeKavroBridge, public HeldCalls {
   bool refuseUnconfirmedLastTill = false;  // as the core does for the branch's last till
   std::optional<TillOpenSyncView> syncView;     // none: the read fails
   std::optional<QString> printerHost;           // the device's network printer; none: no printer
-  ManagerActionsView reviewView{0, {}, QString(), false, QString()};  // the acts waiting for review
+  ManagerActionsView reviewView{ManagerActionsView::Fields{}};            // the acts waiting for review
   QStringList sent;                             // what reached the printer, as "host bytes"
 
   // Its hooks are defined in till_fakes.cpp, compiled once for all the tests that use it.
   TillCore();
 
   static TillReportView reportOf(qint64 expected) {
-    return TillReportView(QStringLiteral("Sara"), QStringLiteral("06:00"), std::nullopt, QString(), false, expected,
-                          10000, false, std::nullopt, std::nullopt, std::nullopt, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                          0, 0, {}, {}, true, std::nullopt, std::nullopt, std::nullopt, {}, std::nullopt,
-                          std::nullopt, std::nullopt, std::nullopt, false, QStringLiteral("verified"), {});
+    return TillReportView({.tellerName = QStringLiteral("Sara"),
+                           .openedAt = QStringLiteral("06:00"),
+                           .expectedCashMinor = expected,
+                           .openingFloatMinor = 10000,
+                           .online = true,
+                           .verification = QStringLiteral("verified")});
   }
 
   static CloseTillPreviewView previewOf(std::optional<LastTillWarningView> warning) {
-    return CloseTillPreviewView(tillOf(QStringLiteral("till-1")), 0,
-                                {CloseTillMethodView(QStringLiteral("cash"), QStringLiteral("Cash"), true, 20000, 2),
-                                 CloseTillMethodView(QStringLiteral("card"), QStringLiteral("Card"), false, 4000, 1),
-                                 CloseTillMethodView(QStringLiteral("wallet"), QStringLiteral("Wallet"), false, 900, 1)},
-                                warning, false, false);
+    return CloseTillPreviewView({.till = tillOf(QStringLiteral("till-1")),
+                                 .methods = {CloseTillMethodView({.methodId = QStringLiteral("cash"),
+                                                                  .label = QStringLiteral("Cash"),
+                                                                  .isCash = true,
+                                                                  .expectedMinor = 20000,
+                                                                  .orderCount = 2}),
+                                             CloseTillMethodView({.methodId = QStringLiteral("card"),
+                                                                  .label = QStringLiteral("Card"),
+                                                                  .expectedMinor = 4000,
+                                                                  .orderCount = 1}),
+                                             CloseTillMethodView({.methodId = QStringLiteral("wallet"),
+                                                                  .label = QStringLiteral("Wallet"),
+                                                                  .expectedMinor = 900,
+                                                                  .orderCount = 1})},
+                                 .lastTillWarning = warning});
   }
 
 

@@ -24,9 +24,14 @@ using test::TillCore;
 using test::TillScene;
 
 TillSummaryView closedTill(const QString& id, std::optional<qint64> difference, const QString& status = "closed") {
-  return TillSummaryView(id, std::nullopt, QStringLiteral("Omar"), QStringLiteral("2026-12-13T06:00:00Z"),
-                         QStringLiteral("2026-12-13T14:30:00Z"), 10000, 20000, std::nullopt, difference, status, false,
-                         std::nullopt, QString(), false, std::nullopt);
+  return TillSummaryView({.tillId = id,
+                          .tellerName = QStringLiteral("Omar"),
+                          .openedAt = QStringLiteral("2026-12-13T06:00:00Z"),
+                          .closedAt = QStringLiteral("2026-12-13T14:30:00Z"),
+                          .openingFloatMinor = 10000,
+                          .declaredMinor = 20000,
+                          .differenceMinor = difference,
+                          .status = status});
 }
 
 class PastTills : public ::testing::Test {
@@ -232,10 +237,12 @@ TEST_P(TillLength, TheLengthCellReadsItsStamps) {
   TillCore core;
   core.onFormatElapsed = [](qint64 seconds) { return QStringLiteral("%1s").arg(seconds); };
   core.onFormatElapsedSince = [](const QString& stamp) { return QStringLiteral("since ") + stamp; };
-  TillSummaryView till(QStringLiteral("t"), std::nullopt, std::nullopt, QString::fromLatin1(c.opened),
-                       c.closed ? std::optional<QString>(QString::fromLatin1(*c.closed)) : std::nullopt, 0, std::nullopt,
-                       std::nullopt, std::nullopt, QStringLiteral("closed"), !c.closed, std::nullopt, QString(), false,
-                       std::nullopt);
+  TillSummaryView till(
+      {.tillId = QStringLiteral("t"),
+       .openedAt = QString::fromLatin1(c.opened),
+       .closedAt = c.closed ? std::optional<QString>(QString::fromLatin1(*c.closed)) : std::nullopt,
+       .status = QStringLiteral("closed"),
+       .open = !c.closed});
   EXPECT_EQ(tillLengthText(core, till), QString::fromUtf8(c.shown));
 }
 

@@ -38,19 +38,49 @@ using test::TillScene;
 
 TillReportView reportWith(std::optional<qint64> counted, bool online = true) {
   return TillReportView(
-      QStringLiteral("Sara"), QStringLiteral("2026-12-14T06:00:00Z"), std::nullopt, QString(), false, 52000, 10000, true,
-      12000, QStringLiteral("  float borrowed  "), counted, 61500, 0, 1200, 3000, 1000, 2, 500, 8000, 2500, 1, 700, 0,
-      5000, 2000,
-      {TillReportPaymentLine(QStringLiteral("cash"), false, 9, 42000),
-       TillReportPaymentLine(QStringLiteral("card"), false, 4, 19500)},
-      {TillReportCashLine(5000, QStringLiteral("Float top-up"), QStringLiteral("Sara"), QStringLiteral("2026-12-14T07:00:00Z")),
-       TillReportCashLine(-2000, QStringLiteral("  "), QStringLiteral("Omar"), QStringLiteral("2026-12-14T09:30:00Z"))},
-      online, QStringLiteral("POS-1"), 12, 40,
-      {ReconciliationLineView(QStringLiteral("card"), QStringLiteral("Card"), false, 19500, QStringLiteral("checked"),
-                              std::nullopt, std::nullopt, false),
-       ReconciliationLineView(QStringLiteral("wallet"), QStringLiteral("Wallet"), false, 900,
-                              QStringLiteral("disagreed"), 700, QStringLiteral("one refund missing"), false)},
-      3, std::nullopt, std::nullopt, std::nullopt, true, QStringLiteral("unverified"), {});
+      {.tellerName = QStringLiteral("Sara"),
+       .openedAt = QStringLiteral("2026-12-14T06:00:00Z"),
+       .expectedCashMinor = 52000,
+       .openingFloatMinor = 10000,
+       .openingMismatch = true,
+       .suggestedOpeningMinor = 12000,
+       .openingReason = QStringLiteral("  float borrowed  "),
+       .countedCashMinor = counted,
+       .paymentsMinor = 61500,
+       .voidedMinor = 1200,
+       .refundsMinor = 3000,
+       .refundsCashMinor = 1000,
+       .refundCount = 2,
+       .cashInRefundedMinor = 500,
+       .taxMinor = 8000,
+       .serviceMinor = 2500,
+       .serviceWaivedCount = 1,
+       .serviceWaivedMinor = 700,
+       .cashInMinor = 5000,
+       .cashOutMinor = 2000,
+       .payments = {TillReportPaymentLine(QStringLiteral("cash"), false, 9, 42000),
+                    TillReportPaymentLine(QStringLiteral("card"), false, 4, 19500)},
+       .cashLines = {TillReportCashLine(5000, QStringLiteral("Float top-up"), QStringLiteral("Sara"),
+                                        QStringLiteral("2026-12-14T07:00:00Z")),
+                     TillReportCashLine(-2000, QStringLiteral("  "), QStringLiteral("Omar"),
+                                        QStringLiteral("2026-12-14T09:30:00Z"))},
+       .online = online,
+       .deviceCode = QStringLiteral("POS-1"),
+       .firstNumber = 12,
+       .lastNumber = 40,
+       .reconciliation = {ReconciliationLineView({.methodId = QStringLiteral("card"),
+                                                  .label = QStringLiteral("Card"),
+                                                  .systemMinor = 19500,
+                                                  .status = QStringLiteral("checked")}),
+                          ReconciliationLineView({.methodId = QStringLiteral("wallet"),
+                                                  .label = QStringLiteral("Wallet"),
+                                                  .systemMinor = 900,
+                                                  .status = QStringLiteral("disagreed"),
+                                                  .amountMinor = 700,
+                                                  .note = QStringLiteral("one refund missing")})},
+       .oldBillCount = 3,
+       .flagged = true,
+       .verification = QStringLiteral("unverified")});
 }
 
 std::shared_ptr<const TillReportView> shared(TillReportView report) {
@@ -293,9 +323,14 @@ struct SubtitleCase {
 };
 
 TillSummaryView closedAt(std::optional<QString> stamp) {
-  return TillSummaryView(QStringLiteral("t-1"), std::nullopt, QStringLiteral("Sara"), QStringLiteral("2026-12-14T06:00:00Z"),
-                         std::move(stamp), 10000, 9000, std::nullopt, 0, QStringLiteral("closed"), false, std::nullopt,
-                         QString(), false, std::nullopt);
+  return TillSummaryView({.tillId = QStringLiteral("t-1"),
+                          .tellerName = QStringLiteral("Sara"),
+                          .openedAt = QStringLiteral("2026-12-14T06:00:00Z"),
+                          .closedAt = std::move(stamp),
+                          .openingFloatMinor = 10000,
+                          .declaredMinor = 9000,
+                          .differenceMinor = 0,
+                          .status = QStringLiteral("closed")});
 }
 
 class TillReportSubtitle : public ::testing::TestWithParam<SubtitleCase> {};
@@ -490,8 +525,8 @@ TEST(TillReportThroughSimcore, APrintedReportReadsBackAsTheTillsLines) {
   std::shared_ptr<KavroBridge> core = sim.core().bridge();
   ProviderContainer c({coreProvider.overrideWithValue(sim.core())});
   // The manager: her own till's figures are hers to see.
-  auto signIn = core->signIn(LoginRequest(LoginMode::pin, std::nullopt, QStringLiteral("9999"),
-                                          QStringLiteral("br-olaya"), std::nullopt, std::nullopt));
+  auto signIn = core->signIn(LoginRequest(
+      {.mode = LoginMode::pin, .pin = QStringLiteral("9999"), .branchId = QStringLiteral("br-olaya")}));
   test::deliver();
   test::takeResult(signIn);
   auto suggested = core->suggestedOpeningCashMinor();

@@ -26,8 +26,9 @@ class TillScene : public ScopeScene<TillScope> {
       : ScopeScene(look, size, SceneTexts::simcore) {
     clock.setWallNow(*parseStamp(QStringLiteral("2026-12-14T12:00:00Z")));
     core.onFormatStamp = [](const QString&) { return QStringLiteral("14/12 06:00"); };
-    core.syncView = TillOpenSyncView(QStringLiteral("done"), QStringLiteral("till-1"), std::nullopt,
-                                     QStringLiteral("2026-12-14T11:59:30Z"), std::nullopt, 0, 0, 0, false);
+    core.syncView = TillOpenSyncView({.phase = QStringLiteral("done"),
+                                      .tillId = QStringLiteral("till-1"),
+                                      .finishedAt = QStringLiteral("2026-12-14T11:59:30Z")});
   }
 };
 

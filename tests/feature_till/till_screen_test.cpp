@@ -31,16 +31,24 @@ QString en(const char* key) {
 }
 
 TillReportView reportWithCash(qint64 in, qint64 out, bool online) {
-  return TillReportView(QStringLiteral("Sara"), QStringLiteral("06:00"), std::nullopt, QString(), false, 20000, 10000,
-                        false, std::nullopt, std::nullopt, std::nullopt, 10000, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, in,
-                        out, {TillReportPaymentLine(QStringLiteral("cash"), false, 2, 10000)}, {}, online, std::nullopt,
-                        std::nullopt, std::nullopt, {}, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false,
-                        QStringLiteral("verified"), {});
+  return TillReportView({.tellerName = QStringLiteral("Sara"),
+                         .openedAt = QStringLiteral("06:00"),
+                         .expectedCashMinor = 20000,
+                         .openingFloatMinor = 10000,
+                         .paymentsMinor = 10000,
+                         .cashInMinor = in,
+                         .cashOutMinor = out,
+                         .payments = {TillReportPaymentLine(QStringLiteral("cash"), false, 2, 10000)},
+                         .online = online,
+                         .verification = QStringLiteral("verified")});
 }
 
 BranchOpenTillView branchTill(const QString& id, const QString& name, bool here, std::optional<QString> device) {
-  return BranchOpenTillView(id, QString(), name, std::nullopt, std::move(device), QStringLiteral("2026-12-14T06:00:00Z"),
-                            here, QString());
+  return BranchOpenTillView({.tillId = id,
+                             .tellerName = name,
+                             .deviceName = std::move(device),
+                             .openedAt = QStringLiteral("2026-12-14T06:00:00Z"),
+                             .thisDevice = here});
 }
 
 class TillTab : public ::testing::Test {
@@ -107,7 +115,8 @@ TEST_P(TillTabFaces, TheReviewBannerShowsWhileActsWait) {
     scene.c().notifier(shellProvider).refresh();
   }
   core.onCanRecordWaste = [] { return true; };
-  core.reviewView = ManagerActionsView(2, {}, QStringLiteral("2 actions wait"), true, QString());
+  core.reviewView =
+      ManagerActionsView({.count = 2, .bannerText = QStringLiteral("2 actions wait"), .canAuthorize = true});
   this->open();
   auto* banner = screen->findChild<QWidget*>(QStringLiteral("review.banner"));
   ASSERT_TRUE(banner);
@@ -192,10 +201,12 @@ TEST_F(TillTab, TheWasteLinkShowsOnlyWhenWasteMayBeRecorded) {
 TEST_F(TillTab, TheTabletCardsLineUpWhateverTheirDetailLines) {
   // No payment lines: the sales card has no detail while the cash card has two.
   core.onTillReport = [] {
-    return TillReportView(QStringLiteral("Sara"), QStringLiteral("06:00"), std::nullopt, QString(), false, 20000, 10000, false,
-                          std::nullopt, std::nullopt, std::nullopt, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, {}, {},
-                          true, std::nullopt, std::nullopt, std::nullopt, {}, std::nullopt, std::nullopt, std::nullopt,
-                          std::nullopt, false, QStringLiteral("verified"), {});
+    return TillReportView({.tellerName = QStringLiteral("Sara"),
+                           .openedAt = QStringLiteral("06:00"),
+                           .expectedCashMinor = 20000,
+                           .openingFloatMinor = 10000,
+                           .online = true,
+                           .verification = QStringLiteral("verified")});
   };
   open();
   DrawerStatCards* cards = screen->home()->stats();

@@ -25,8 +25,8 @@ TEST(TillSimcore, ATellerOpensReadsAndClosesATill) {
       test::deliver();
     }
   };
-  auto signIn = sim.bridge().signIn(LoginRequest(LoginMode::pin, std::nullopt, QStringLiteral("1111"),
-                                                 QStringLiteral("br-olaya"), std::nullopt, std::nullopt));
+  auto signIn = sim.bridge().signIn(LoginRequest(
+      {.mode = LoginMode::pin, .pin = QStringLiteral("1111"), .branchId = QStringLiteral("br-olaya")}));
   test::deliver();
   test::takeResult(signIn);
   c.notifier(shellProvider).refresh();

@@ -90,8 +90,10 @@ class TillFailedRead : public TillStateTest, public ::testing::WithParamInterfac
 
 TEST_P(TillFailedRead, EmptiesItsOwnFieldAndTheRefreshGoesOn) {
   core.ownTill = test::tillOf(QStringLiteral("till-1"));
-  core.branchTills = {BranchOpenTillView(QStringLiteral("t"), QString(), QStringLiteral("Sara"), std::nullopt,
-                                         std::nullopt, QStringLiteral("2026-12-14T06:00:00Z"), true, QString())};
+  core.branchTills = {BranchOpenTillView({.tillId = QStringLiteral("t"),
+                                          .tellerName = QStringLiteral("Sara"),
+                                          .openedAt = QStringLiteral("2026-12-14T06:00:00Z"),
+                                          .thisDevice = true})};
   core.payOutNotices = {QStringLiteral("Pay-out approved")};
   watch();
   ASSERT_FALSE(GetParam().emptied(state())) << "filled before the failure";
@@ -159,8 +161,8 @@ TEST_F(TillStateTest, PayOutNoticesAreOneWarningToastAndNoneWhenEmpty) {
 TEST_F(TillStateTest, AnOlderRefreshEndingLastPublishesNothing) {
   watch();
   const auto branchTill = [](const char* id) {
-    return QList<BranchOpenTillView>{BranchOpenTillView(QString::fromLatin1(id), QString(), QStringLiteral("Sara"),
-                                                        std::nullopt, std::nullopt, QString(), false, QString())};
+    return QList<BranchOpenTillView>{
+        BranchOpenTillView({.tillId = QString::fromLatin1(id), .tellerName = QStringLiteral("Sara")})};
   };
   core.hold(QStringLiteral("branchOpenTills"));
   TillNotifier& till = c.notifier(tillProvider);

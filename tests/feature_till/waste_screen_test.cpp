@@ -61,14 +61,17 @@ class WastePage : public ::testing::Test {
     };
     core.onApproveWaste = [this](const QString& pin, const WasteInput&) {
       sent << QStringLiteral("approve ") + pin;
-      return ApprovalView(QStringLiteral("apr-1"), QString(), QString(), QStringLiteral("Mona"), std::nullopt,
-                          std::nullopt, std::nullopt);
+      return ApprovalView({.auxText = QStringLiteral("apr-1"), .auxName = QStringLiteral("Mona")});
     };
     core.onRecordWaste = [this](const WasteInput& in, const std::optional<ApprovalView>& approval) {
       sent << QStringLiteral("record ") + describe(in) + QStringLiteral(" approval ") +
                   (approval ? approval->auxText() : QStringLiteral("none"));
       if (core.failing.contains(QStringLiteral("recordWaste"))) throw core.failure;
-      return WasteRecordedView(QStringLiteral("w-1"), QStringLiteral("2 Latte"), 2, QStringLiteral("pcs"), 1250);
+      return WasteRecordedView({.id = QStringLiteral("w-1"),
+                                .summary = QStringLiteral("2 Latte"),
+                                .quantity = 2,
+                                .unit = QStringLiteral("pcs"),
+                                .valueMinor = 1250});
     };
     page = scene.show(new WasteScreen);
   }

@@ -25,9 +25,11 @@ using test::ticketLine;
 using test::ticketOf;
 
 TillView openTill() {
-  return TillView(QStringLiteral("till-1"), QString(), QString(), QStringLiteral("Omar"), 0,
-                  QStringLiteral("2026-12-14T08:00:00Z"), QStringLiteral("open"), true, std::nullopt, std::nullopt,
-                  QString(), false);
+  return TillView({.tillId = QStringLiteral("till-1"),
+                   .tellerName = QStringLiteral("Omar"),
+                   .openedAt = QStringLiteral("2026-12-14T08:00:00Z"),
+                   .status = QStringLiteral("open"),
+                   .open = true});
 }
 
 QList<TicketLineView> someLines(bool ar) {
@@ -101,13 +103,21 @@ TEST(BillGallery, TheBillsTab) {
     const bool ar = look.rtl;
     for (const auto& [what, me] : {std::pair("tab_groups", "Omar"), std::pair("tab_untitled", "Layla")}) {
       test::BillScene scene(look, {1180, 820});
-      scene.core.session = SessionSnapshot(QStringLiteral("u-1"), pick(ar, me, QStringLiteral("عمر")),
-                                           QStringLiteral("waiter"), std::nullopt, std::nullopt, QStringLiteral("SAR"),
-                                           0.15, true, 0, false, false, true, false);
+      scene.core.session = SessionSnapshot({.userId = QStringLiteral("u-1"),
+                                            .displayName = pick(ar, me, QStringLiteral("عمر")),
+                                            .role = QStringLiteral("waiter"),
+                                            .currency = QStringLiteral("SAR"),
+                                            .taxRate = 0.15,
+                                            .taxInclusive = true,
+                                            .online = true});
       if (QLatin1String(what) == QLatin1String("tab_untitled"))
-        scene.core.session = SessionSnapshot(QStringLiteral("u-1"), QStringLiteral("Layla"), QStringLiteral("waiter"),
-                                             std::nullopt, std::nullopt, QStringLiteral("SAR"), 0.15, true, 0, false,
-                                             false, true, false);
+        scene.core.session = SessionSnapshot({.userId = QStringLiteral("u-1"),
+                                              .displayName = QStringLiteral("Layla"),
+                                              .role = QStringLiteral("waiter"),
+                                              .currency = QStringLiteral("SAR"),
+                                              .taxRate = 0.15,
+                                              .taxInclusive = true,
+                                              .online = true});
       demoFloor(scene, ar);
       scene.push(new BillsScreen);
       scene.settle(Millis{1500});
@@ -143,9 +153,18 @@ TEST(BillGallery, TheVoidSheet) {
 
 TableSittingView sitting(const QString& id, std::optional<QString> guest, QString reference, qint64 minutes,
                          std::optional<qint64> total, QString status, std::optional<qint32> covers, bool ended) {
-  return TableSittingView(id, id, QStringLiteral("tb-4"), QStringLiteral("2026-12-14T10:00:00Z"),
-                          ended ? std::optional(QStringLiteral("2026-12-14T11:05:00Z")) : std::nullopt, minutes, status,
-                          guest, covers, std::nullopt, reference, total);
+  return TableSittingView(
+      {.id = id,
+       .ticketId = id,
+       .tableId = QStringLiteral("tb-4"),
+       .startedAt = QStringLiteral("2026-12-14T10:00:00Z"),
+       .endedAt = ended ? std::optional(QStringLiteral("2026-12-14T11:05:00Z")) : std::nullopt,
+       .minutes = minutes,
+       .status = status,
+       .guestName = guest,
+       .covers = covers,
+       .staffName = reference,
+       .totalMinor = total});
 }
 
 TEST(BillGallery, TheHistorySheet) {
@@ -170,8 +189,15 @@ TEST(BillGallery, TheHistorySheet) {
       test::BillScene scene(look, {1180, 820});
       scene.core.onTableHistory = [&](const QString& id) -> TableHistoryView {
         if (shape.error) throw *shape.error;
-        return TableHistoryView(id, QStringLiteral("T4"), shape.empty ? QList<TableSittingView>() : sittings, 8, 2, 15500,
-                                7750, 53, 250);
+        return TableHistoryView({.tableId = id,
+                                 .tableLabel = QStringLiteral("T4"),
+                                 .sittings = shape.empty ? QList<TableSittingView>() : sittings,
+                                 .covers = 8,
+                                 .visitCount = 2,
+                                 .takingsMinor = 15500,
+                                 .averageBillMinor = 7750,
+                                 .averageMinutes = 53,
+                                 .turnsHundredths = 250});
       };
       if (shape.hold) scene.core.holding.insert(QStringLiteral("tableHistory"));
       launch(showTableHistory(scene.root, QStringLiteral("T4"), QStringLiteral("tb-4")));

@@ -36,8 +36,8 @@ struct FloorScene {
 
   FloorScene(const test::Look& look, QSize size) {
     sim.bridge().setLocale(look.rtl ? QStringLiteral("ar") : QStringLiteral("en"));
-    finish(sim.bridge().signIn(LoginRequest(LoginMode::pin, std::nullopt, QStringLiteral("1111"),
-                                            QStringLiteral("br-olaya"), std::nullopt, std::nullopt)));
+    finish(sim.bridge().signIn(LoginRequest(
+        {.mode = LoginMode::pin, .pin = QStringLiteral("1111"), .branchId = QStringLiteral("br-olaya")})));
     KavroBridge& core = sim.bridge();
     finish(core.seatTable(QStringLiteral("tb-2"), 3));
     finish(core.cartAdd(QStringLiteral("tb-3"), QStringLiteral("it-croissant"), QString(), 2));

@@ -5,80 +5,30 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QLibraryInfo>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include <map>
-#include <set>
+#include "include_graph/widget_reach.h"
 
 namespace kavro::test {
 namespace {
 
-struct Include {
-  QString name;
-  bool quoted = false;
-};
-
-QList<Include> includesOf(const QString& file) {
-  static const QRegularExpression include(QStringLiteral(R"(^\s*#\s*include\s*([<"])([^">]+)[">])"),
-                                          QRegularExpression::MultilineOption);
-  QFile source(file);
-  if (!source.open(QIODevice::ReadOnly)) return {};
-  const QString text = QString::fromUtf8(source.readAll());
-  QList<Include> out;
-  for (auto match = include.globalMatch(text); match.hasNext();) {
-    const auto m = match.next();
-    out << Include{m.captured(2), m.captured(1) == u'"'};
-  }
-  return out;
-}
-
-// The tree under `root` (folders of headers included as "<folder>/x.h"), with Qt's widget headers in
-// `widgetHeaders`.
+// The controllers' faults, one line each, over the tree read by `reach`.
 class Tree {
  public:
-  Tree(QString root, QString widgetHeaders) : root_(std::move(root)), widgets_(std::move(widgetHeaders)) {}
-
-  bool isQtWidgetHeader(const Include& include) const {
-    if (include.quoted) return false;
-    const QString name = include.name.startsWith(QStringLiteral("QtWidgets/")) ? include.name.mid(10) : include.name;
-    return !name.contains(u'/') && QFileInfo::exists(widgets_ + u'/' + name);
-  }
-
-  // The chain of our headers from `header` to a widget header of Qt, empty when none leads there.
-  QStringList widgetChain(const QString& header) {
-    if (const auto found = chains_.find(header); found != chains_.end()) return found->second;
-    chains_[header] = {};  // a header being read leads nowhere new a second time
-    QStringList chain;
-    for (const Include& include : includesOf(root_ + u'/' + header)) {
-      if (isQtWidgetHeader(include)) {
-        chain = {header, include.name};
-        break;
-      }
-      if (!include.quoted || !QFileInfo::exists(root_ + u'/' + include.name)) continue;
-      if (const QStringList further = widgetChain(include.name); !further.isEmpty()) {
-        chain = QStringList{header} + further;
-        break;
-      }
-    }
-    chains_[header] = chain;
-    return chain;
-  }
+  Tree(QString root, QString widgetHeaders) : reach_(std::move(root), std::move(widgetHeaders)) {}
 
   // What is wrong with the controller's file (relative to the root), one line each.
   QStringList faultsOf(const QString& file) {
     QStringList faults;
-    for (const Include& include : includesOf(root_ + u'/' + file)) {
+    for (const Include& include : includesOf(reach_.root() + u'/' + file)) {
       if (include.quoted && include.name.startsWith(QStringLiteral("design_system/"))) {
         faults << file + QStringLiteral(" includes ") + include.name;
-      } else if (isQtWidgetHeader(include)) {
+      } else if (reach_.isQtWidgetHeader(include)) {
         faults << file + QStringLiteral(" includes <") + include.name + u'>';
-      } else if (include.quoted && QFileInfo::exists(root_ + u'/' + include.name)) {
-        if (const QStringList chain = widgetChain(include.name); !chain.isEmpty())
+      } else if (reach_.isOurs(include)) {
+        if (const QStringList chain = reach_.widgetChain(include.name); !chain.isEmpty())
           faults << file + QStringLiteral(" reaches a widget header: ") + chain.join(QStringLiteral(" -> "));
       }
     }
@@ -88,25 +38,14 @@ class Tree {
   // The screens' controllers (the toolkit's animation controller is no screen's).
   QStringList controllerFiles() const {
     QStringList files;
-    QDirIterator it(root_, {QStringLiteral("*_controller.h"), QStringLiteral("*_controller.cpp")}, QDir::Files,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-      const QString file = QDir(root_).relativeFilePath(it.next());
+    for (const QString& file : reach_.files({QStringLiteral("*_controller.h"), QStringLiteral("*_controller.cpp")}))
       if (file.startsWith(QStringLiteral("feature_")) || file.startsWith(QStringLiteral("app/"))) files << file;
-    }
-    files.sort();
     return files;
   }
 
  private:
-  QString root_;
-  QString widgets_;
-  std::map<QString, QStringList> chains_;
+  WidgetReach reach_;
 };
-
-QString qtWidgetHeaders() {
-  return QLibraryInfo::path(QLibraryInfo::HeadersPath) + QStringLiteral("/QtWidgets");
-}
 
 TEST(ControllerIncludes, NoControllerIncludesAWidgetHeader) {
   const QString root = qEnvironmentVariable("KAVRO_SOURCE_DIR");

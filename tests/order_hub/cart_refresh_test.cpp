@@ -11,21 +11,24 @@ namespace kavro {
 namespace {
 
 CartLineView line(const char* key, qint64 qty = 1) {
-  return CartLineView(QString::fromLatin1(key), QStringLiteral("it-1"), QStringLiteral("Latte"), std::nullopt, {}, {},
-                      std::nullopt, 0, qty, 1400 * qty, std::nullopt, std::nullopt, QStringLiteral("item"), {}, 0,
-                      std::nullopt);
+  return CartLineView({.lineKey = QString::fromLatin1(key),
+                       .itemId = QStringLiteral("it-1"),
+                       .name = QStringLiteral("Latte"),
+                       .qty = qty,
+                       .lineTotalMinor = 1400 * qty,
+                       .kind = QStringLiteral("item")});
 }
 
 const QString kStarted = QStringLiteral("2026-12-14T10:00:00Z");
 const QString kNow = QStringLiteral("2026-12-14T11:00:00Z");
-const CartTotals kZero(0, 0, 0, 0, 0, 0);
+const CartTotals kZero({});
 
 // A core whose cart is plain data; reads of the lines wait while `holdLines` is set until released.
 class CartCore : public test::FakeKavroBridge {
  public:
   QList<CartLineView> lines;
   CartTotals totals = kZero;
-  CartMeta meta{QStringLiteral("Omar"), std::nullopt, std::nullopt, std::nullopt, std::nullopt, kStarted, 2, std::nullopt};
+  CartMeta meta{CartMeta::Fields{.name = QStringLiteral("Omar"), .startedAt = kStarted, .covers = 2}};
   QStringList dealNotices;
   QStringList staffNotices;
   QList<CartMeta> metaWrites;
@@ -46,7 +49,9 @@ class CartCore : public test::FakeKavroBridge {
     onTakeStaffDrinkNotices = [this](const auto&) { return std::exchange(staffNotices, {}); };
     onCartAdd = [this](const auto&, const QString&, const QString&, qint64) {
       lines << line(QStringLiteral("k%1").arg(lines.size()).toLatin1().constData());
-      totals = CartTotals(lines.size(), 1400 * lines.size(), 0, 0, 0, 1400 * lines.size());
+      totals = CartTotals({.itemCount = lines.size(),
+                           .subtotalMinor = 1400 * lines.size(),
+                           .totalMinor = 1400 * lines.size()});
       return lines;
     };
   }
@@ -102,7 +107,7 @@ class CartRefresh : public ::testing::Test {
 
 TEST_F(CartRefresh, ALoadShowsEverythingOnceAndItsNotices) {
   core->lines = {line("a")};
-  core->totals = CartTotals(1, 1400, 0, 0, 0, 1400);
+  core->totals = CartTotals({.itemCount = 1, .subtotalMinor = 1400, .totalMinor = 1400});
   core->dealNotices = {QStringLiteral("deal gone")};
   core->staffNotices = {QStringLiteral("mark gone")};
   QCoro::Task<> load = cart->load();
@@ -264,7 +269,7 @@ TEST_F(CartRefresh, ARemovalCarriesItsDealNoticesInsteadOfWarning) {
 
 TEST_F(CartRefresh, AFailedRemovalShowsTheLineTheCoreStillHolds) {
   core->lines = {line("a"), line("b")};
-  core->totals = CartTotals(2, 2800, 0, 0, 0, 2800);
+  core->totals = CartTotals({.itemCount = 2, .subtotalMinor = 2800, .totalMinor = 2800});
   QCoro::Task<> load = cart->load();
   test::takeResult(load);
   core->onCartRemove = [](const auto&, const QString&) -> QList<CartLineView> {
@@ -301,8 +306,7 @@ TEST_F(CartRefresh, TheMetaIsTidiedWhenTheCartEmptiesOrGetsItsFirstLine) {
   test::takeResult(empty);
   ASSERT_EQ(core->metaWrites.size(), 2);
   // Name, start stamp, draft and customer go; the guests stay.
-  EXPECT_EQ(core->metaWrites.last(),
-            CartMeta(QString(), std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, 2, std::nullopt));
+  EXPECT_EQ(core->metaWrites.last(), CartMeta({.covers = 2}));
   EXPECT_EQ(cart->changeCount(), 4u);  // two changes, two meta changes
 }
 

@@ -13,8 +13,12 @@ namespace {
 using test::HubScope;
 
 CartLineView line(const QString& key, const QString& name = QStringLiteral("Latte")) {
-  return CartLineView(key, QStringLiteral("latte"), name, std::nullopt, {}, {}, std::nullopt, 0, 1, 1400, std::nullopt,
-                      std::nullopt, QStringLiteral("item"), {}, 0, std::nullopt);
+  return CartLineView({.lineKey = key,
+                       .itemId = QStringLiteral("latte"),
+                       .name = name,
+                       .qty = 1,
+                       .lineTotalMinor = 1400,
+                       .kind = QStringLiteral("item")});
 }
 
 const KavroError kOffline = KavroError::offline(QStringLiteral("no network"));
@@ -25,8 +29,10 @@ const std::optional<QString> kT1 = QStringLiteral("T1");
 struct CartScope : HubScope {
   ScopedFakeClock clock;
   QList<CartLineView> lines{line(QStringLiteral("a")), line(QStringLiteral("b"), QStringLiteral("Tea"))};
-  CartMeta meta{QStringLiteral("Omar"), QStringLiteral("d-1"), std::nullopt, std::nullopt, std::nullopt,
-                QStringLiteral("2026-12-14T10:00:00Z"), 2, std::nullopt};
+  CartMeta meta{CartMeta::Fields{.name = QStringLiteral("Omar"),
+                 .draftId = QStringLiteral("d-1"),
+                 .startedAt = QStringLiteral("2026-12-14T10:00:00Z"),
+                 .covers = 2}};
   QStringList dealNotices;
   QStringList completed;
 
@@ -34,7 +40,9 @@ struct CartScope : HubScope {
       : HubScope(std::move(over)) {
     core->onCartLines = [this](const auto&) { return lines; };
     core->onCartTotals = [this](const auto&) {
-      return CartTotals(lines.size(), 1400 * lines.size(), 0, 0, 0, 1400 * lines.size());
+      return CartTotals({.itemCount = lines.size(),
+                         .subtotalMinor = 1400 * lines.size(),
+                         .totalMinor = 1400 * lines.size()});
     };
     core->onCartMeta = [this](const auto&) { return meta; };
     core->onCartSetMeta = [this](const auto&, const CartMeta& m) { meta = m; };
@@ -383,7 +391,10 @@ struct DiscountRow {
 class CartDiscountShort : public ::testing::TestWithParam<DiscountRow> {};
 
 CartDiscountView discountOf(const char* kind, std::optional<QString> preset, std::optional<qint64> bps) {
-  return CartDiscountView(QString::fromLatin1(kind), std::move(preset), 500, bps, 0, std::nullopt);
+  return CartDiscountView({.kind = QString::fromLatin1(kind),
+                           .presetId = std::move(preset),
+                           .amountMinor = 500,
+                           .percentBps = bps});
 }
 
 TEST_P(CartDiscountShort, TextPerKind) {
@@ -396,8 +407,11 @@ TEST_P(CartDiscountShort, TextPerKind) {
     return *row.view;
   };
   scope.core->onListDiscounts = [] {
-    return QList<DiscountView>{DiscountView(QStringLiteral("p1"), QStringLiteral("Staff"), QStringLiteral("percentage"),
-                                            0.2, true)};
+    return QList<DiscountView>{DiscountView({.id = QStringLiteral("p1"),
+                                             .name = QStringLiteral("Staff"),
+                                             .kind = QStringLiteral("percentage"),
+                                             .value = 0.2,
+                                             .active = true})};
   };
   auto handle = cartDiscountShortProvider({std::nullopt, row.discount});
   scope.container.read(handle);
@@ -443,8 +457,7 @@ TEST_P(CartGuests, FirstSourceOfAtLeastOne) {
   if (row.pending) floor.pendingCovers.insert(QStringLiteral("T1"), *row.pending);
   CartState cart;
   cart.tableId = row.tableId;
-  cart.meta = CartMeta(QString(), std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, row.metaCovers,
-                       std::nullopt);
+  cart.meta = CartMeta({.covers = row.metaCovers});
   EXPECT_EQ(cartGuests(tickets, floor, cart), row.expected);
 }
 

@@ -15,8 +15,12 @@ namespace kavro {
 namespace {
 
 CartLineView karak(const QString& key) {
-  return CartLineView(key, QStringLiteral("karak"), QStringLiteral("Karak"), std::nullopt, {}, {}, std::nullopt, 0, 1,
-                      500, std::nullopt, std::nullopt, QStringLiteral("item"), {}, 0, std::nullopt);
+  return CartLineView({.lineKey = key,
+                       .itemId = QStringLiteral("karak"),
+                       .name = QStringLiteral("Karak"),
+                       .qty = 1,
+                       .lineTotalMinor = 500,
+                       .kind = QStringLiteral("item")});
 }
 
 // A hub whose core keeps each cart's lines and records the cart reads beside the hub's calls.
@@ -33,10 +37,9 @@ struct DraftScope : test::HubScope {
       core->calls << QStringLiteral("cartLines ") + keyOf(id);
       return lines.value(keyOf(id));
     };
-    core->onCartTotals = [](const auto&) { return CartTotals(0, 0, 0, 0, 0, 0); };
+    core->onCartTotals = [](const auto&) { return CartTotals({}); };
     core->onCartMeta = [](const auto&) {
-      return CartMeta(QStringLiteral("Ali"), std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                      QStringLiteral("2026-12-14T10:00:00Z"), std::nullopt, std::nullopt);
+      return CartMeta({.name = QStringLiteral("Ali"), .startedAt = QStringLiteral("2026-12-14T10:00:00Z")});
     };
     core->onCartSetMeta = [](const auto&, const CartMeta&) {};
     core->onCartAppliedDeals = [](const auto&) { return QList<AppliedDealView>(); };
@@ -53,7 +56,7 @@ struct DraftScope : test::HubScope {
     };
     core->onSwitchToDraft = [this](const auto& from, const QString& draft, const auto&, const auto&, const auto&) {
       core->calls << QStringLiteral("switch %1 to %2").arg(keyOf(from), draft);
-      return DraftSwitchView({}, QStringLiteral("T2"), std::nullopt, QStringLiteral("Ali"), QString(), false);
+      return DraftSwitchView({.tableId = QStringLiteral("T2"), .name = QStringLiteral("Ali")});
     };
     core->drafts = {test::draft(QStringLiteral("d1"))};
   }

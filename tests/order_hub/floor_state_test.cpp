@@ -32,12 +32,17 @@ TEST_P(FloorHasFloor, ASectionOrATableMakesAFloor) {
 
 INSTANTIATE_TEST_SUITE_P(
     Floor, FloorHasFloor,
-    ::testing::Values(FloorRow{"None", std::nullopt, false}, FloorRow{"Empty", FloorLayoutView({}, {}), false},
-                      FloorRow{"SectionOnly",
-                               FloorLayoutView({FloorSectionInfo(QStringLiteral("s"), QStringLiteral("Hall"), 0, 1, 1)}, {}),
-                               true},
-                      FloorRow{"TableOnly", FloorLayoutView({}, {test::floorTable(QStringLiteral("t"), QStringLiteral("1"))}),
-                               true}),
+    ::testing::Values(
+        FloorRow{"None", std::nullopt, false}, FloorRow{"Empty", FloorLayoutView({}, {}), false},
+        FloorRow{"SectionOnly",
+                 FloorLayoutView({FloorSectionInfo({.id = QStringLiteral("s"),
+                                                    .name = QStringLiteral("Hall"),
+                                                    .width = 1,
+                                                    .height = 1})},
+                                 {}),
+                 true},
+        FloorRow{"TableOnly",
+                 FloorLayoutView({}, {test::floorTable(QStringLiteral("t"), QStringLiteral("1"))}), true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Floor, CopyWithKeepsWhatIsLeftOutAndClearsTheFloorAndThePendingClearOnNone) {
@@ -140,21 +145,22 @@ TEST(Tables, ARefusedSeatOrMoveChangesNoCoversAndSaysWhy) {
 TEST(Tables, SeatingABookingWritesItsDetailsIntoTheCartOfItsTable) {
   TableScope scope;
   FloorNotifier& tables = scope.loaded();
-  scope.metas.insert(QString(), CartMeta(QStringLiteral("Omar"), std::nullopt, std::nullopt, std::nullopt,
-                                         QStringLiteral("Old guest"), std::nullopt, std::nullopt, std::nullopt));
+  scope.metas.insert(QString(),
+                     CartMeta({.name = QStringLiteral("Omar"), .guestName = QStringLiteral("Old guest")}));
   // A blank guest name and no assigned table: the counter cart, its name kept, the guest cleared.
   auto arrival = tables.seatArrival(bookingOf(QStringLiteral("b1"), 2, QStringLiteral("   ")));
   scope.run(arrival);
   EXPECT_EQ(scope.core->calls.first(), QStringLiteral("seatBooking b1 -"));
-  EXPECT_EQ(scope.meta(QString()), CartMeta(QStringLiteral("Omar"), std::nullopt, QStringLiteral("b1"),
-                                                   std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt));
+  EXPECT_EQ(scope.meta(QString()),
+            CartMeta({.name = QStringLiteral("Omar"), .bookingId = QStringLiteral("b1")}));
   EXPECT_EQ(scope.toast()->message, QStringLiteral("tables.booking_seated"));
 
   auto atTable = tables.seatBooking(tableWith(kT2, std::nullopt, QStringLiteral("b2"), QStringLiteral(" Lina ")));
   scope.run(atTable);
-  EXPECT_EQ(scope.meta(kT2), CartMeta(QStringLiteral("Lina"), std::nullopt, QStringLiteral("b2"),
-                                             QStringLiteral("Table T2"), QStringLiteral("Lina"), std::nullopt,
-                                             std::nullopt, std::nullopt));
+  EXPECT_EQ(scope.meta(kT2), CartMeta({.name = QStringLiteral("Lina"),
+                                       .bookingId = QStringLiteral("b2"),
+                                       .tableLabel = QStringLiteral("Table T2"),
+                                       .guestName = QStringLiteral("Lina")}));
 
   scope.core->calls.clear();
   auto none = tables.seatBooking(tableWith(kT1));
@@ -168,8 +174,7 @@ TEST(Tables, ANoShowTakesTheBookingOnlyOffCartsCarryingExactlyIt) {
                                            tableWith(kT2, std::nullopt, QStringLiteral("b1"))});
   FloorNotifier& tables = scope.loaded();
   auto withBooking = [](const char* booking) {
-    return CartMeta(QStringLiteral("Lina"), std::nullopt, QString::fromLatin1(booking), std::nullopt, std::nullopt,
-                    std::nullopt, std::nullopt, std::nullopt);
+    return CartMeta({.name = QStringLiteral("Lina"), .bookingId = QString::fromLatin1(booking)});
   };
   scope.metas.insert(QString(), withBooking("b1"));
   scope.metas.insert(kT1, withBooking("b1"));
@@ -276,8 +281,8 @@ struct SimHub {
   ProviderContainer container{{coreProvider.overrideWithValue(sim.core())}};
 
   explicit SimHub(const char* pin) {
-    auto signIn = sim.bridge().signIn(LoginRequest(LoginMode::pin, std::nullopt, QString::fromLatin1(pin),
-                                                   QStringLiteral("br-olaya"), std::nullopt, std::nullopt));
+    auto signIn = sim.bridge().signIn(LoginRequest(
+        {.mode = LoginMode::pin, .pin = QString::fromLatin1(pin), .branchId = QStringLiteral("br-olaya")}));
     test::deliver();
     test::takeResult(signIn);
     finish(hub().ensureInit());

@@ -12,14 +12,15 @@ HubCore::HubCore() {
   };
   onCategoryStyle = [this](const QString& name, bool dark) {
     ++syncCalls[QStringLiteral("categoryStyle")];
-    return CatStyleView(name, QString(), QString(), QString(), dark ? QStringLiteral("#222222") : QStringLiteral("#eeeeee"));
+    return CatStyleView(
+        {.auxText1 = name, .color = dark ? QStringLiteral("#222222") : QStringLiteral("#eeeeee")});
   };
   onTr = [](const QString& key) { return key; };
   // The language the screens follow: English, left to right.
   onLocale = [] { return QStringLiteral("en"); };
   onIsRtl = [] { return false; };
   onAppRoute = [] { return AppRoute::order; };
-  onTillLock = [] { return TillLockView(false, QString(), QString(), QString(), true, false, std::nullopt); };
+  onTillLock = [] { return TillLockView({.canOpen = true}); };
   onOwnOpenTill = [] { return std::nullopt; };
   onOrgLogoLocalPath = [] { return std::optional<QString>(); };  // read by the charge sheet as it opens
   onRefreshTill = [this] {

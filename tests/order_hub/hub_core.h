@@ -29,47 +29,74 @@
 namespace kavro::test {
 
 inline SessionSnapshot hubSession(const QString& userId) {
-  return SessionSnapshot(userId, QStringLiteral("Sara"), QStringLiteral("teller"), std::nullopt, std::nullopt,
-                         QStringLiteral("SAR"), 0.15, true, 0, false, true, true, false);
+  return SessionSnapshot({.userId = userId,
+                          .displayName = QStringLiteral("Sara"),
+                          .role = QStringLiteral("teller"),
+                          .currency = QStringLiteral("SAR"),
+                          .taxRate = 0.15,
+                          .taxInclusive = true,
+                          .requireTableForOrders = true,
+                          .online = true});
 }
 
 inline CategoryView category(const QString& id) {
-  return CategoryView(id, id, std::nullopt, true, 0);
+  return CategoryView({.id = id, .name = id, .visible = true});
 }
 
 inline MenuItemView menuItem(const QString& id, qint64 price = 1400) {
-  return MenuItemView(id, id, std::nullopt, QStringLiteral("c1"), price, std::nullopt, std::nullopt, true,
-                      std::nullopt, {}, {}, {}, {}, {}, {}, QStringLiteral("item"));
+  return MenuItemView({.id = id,
+                       .name = id,
+                       .categoryId = QStringLiteral("c1"),
+                       .priceMinor = price,
+                       .active = true,
+                       .kind = QStringLiteral("item")});
 }
 
 inline TicketView ticket(const QString& id, const QString& status = QStringLiteral("open"),
                          std::optional<QString> tableId = std::nullopt, std::optional<qint32> covers = std::nullopt) {
-  return TicketView(id, std::nullopt, std::move(tableId), status, status == QLatin1String("ready"), std::nullopt,
-                    std::nullopt, std::nullopt, covers, 2800, std::nullopt, std::nullopt,
-                    QStringLiteral("2026-12-14T10:00:00Z"), false, {});
+  return TicketView({.id = id,
+                     .tableId = std::move(tableId),
+                     .status = status,
+                     .ready = status == QLatin1String("ready"),
+                     .covers = covers,
+                     .totalMinor = 2800,
+                     .openedAt = QStringLiteral("2026-12-14T10:00:00Z")});
 }
 
 inline DraftView draft(const QString& id) {
-  return DraftView(id, id, 1, 0, QStringLiteral("2026-12-14T10:00:00Z"), std::nullopt, std::nullopt, false, false,
-                   std::nullopt);
+  return DraftView(
+      {.id = id, .name = id, .itemCount = 1, .startedAt = QStringLiteral("2026-12-14T10:00:00Z")});
 }
 
 inline FloorTableStateView floorTable(const QString& id, const QString& label,
                                       std::optional<qint32> covers = std::nullopt) {
-  return FloorTableStateView(id, std::nullopt, label, 4, QStringLiteral("square"), QStringLiteral("free"), 0, 0, 1, 1,
-                             0, std::nullopt, std::nullopt, std::nullopt, false, std::nullopt, std::nullopt,
-                             std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, covers);
+  return FloorTableStateView({.id = id,
+                              .label = label,
+                              .seats = 4,
+                              .shape = QStringLiteral("square"),
+                              .status = QStringLiteral("free"),
+                              .width = 1,
+                              .height = 1,
+                              .covers = covers});
 }
 
 inline BookingView booking(const QString& id) {
-  return BookingView(id, id, 2, QStringLiteral("19:00"), QStringLiteral("21:00"), QStringLiteral("booked"),
-                     QStringLiteral("Lina"), QString(), std::nullopt, {}, {}, false, QStringLiteral("phone"));
+  return BookingView({.id = id,
+                      .code = id,
+                      .partySize = 2,
+                      .time = QStringLiteral("19:00"),
+                      .endsAt = QStringLiteral("21:00"),
+                      .status = QStringLiteral("booked"),
+                      .guestName = QStringLiteral("Lina"),
+                      .source = QStringLiteral("phone")});
 }
 
 inline TransferQueueView waiting(const QString& id) {
-  return TransferQueueView(id, id, QStringLiteral("walk_in"), std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                           std::nullopt, std::nullopt, std::nullopt, std::nullopt, QStringLiteral("waiting"),
-                           QStringLiteral("2026-12-14T10:00:00Z"));
+  return TransferQueueView({.id = id,
+                            .partyId = id,
+                            .source = QStringLiteral("walk_in"),
+                            .status = QStringLiteral("waiting"),
+                            .requestedAt = QStringLiteral("2026-12-14T10:00:00Z")});
 }
 
 class HubCore : public FakeKavroBridge {
@@ -169,11 +196,8 @@ class HubCore : public FakeKavroBridge {
 // Carts that hold `lines()` and nothing more: no totals, meta, deals or notices.
 inline void plainCarts(HubCore& core, std::function<QList<CartLineView>()> lines) {
   core.onCartLines = [lines = std::move(lines)](const auto&) { return lines(); };
-  core.onCartTotals = [](const auto&) { return CartTotals(0, 0, 0, 0, 0, 0); };
-  core.onCartMeta = [](const auto&) {
-    return CartMeta(QString(), std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                    std::nullopt);
-  };
+  core.onCartTotals = [](const auto&) { return CartTotals({}); };
+  core.onCartMeta = [](const auto&) { return CartMeta({}); };
   core.onCartAppliedDeals = [](const auto&) { return QList<AppliedDealView>(); };
   core.onCartDealSuggestions = [](const auto&) { return QList<DealSuggestion>(); };
   core.onTakeDealNotices = [](const auto&) { return QStringList(); };

@@ -287,7 +287,10 @@ TEST(OrderHub, QuietReadsKeepThePreviousValuesAndOnlyOfflineAndTransientErrorsPr
   HubScope scope;
   scope.core->tickets = {test::ticket(QStringLiteral("t1"))};
   scope.core->drafts = {test::draft(QStringLiteral("d1"))};
-  scope.core->floor = FloorLayoutView({FloorSectionInfo(QStringLiteral("s1"), QStringLiteral("Hall"), 0, 10, 10)}, {});
+  scope.core->floor = FloorLayoutView(
+      {FloorSectionInfo(
+          {.id = QStringLiteral("s1"), .name = QStringLiteral("Hall"), .width = 10, .height = 10})},
+      {});
   scope.core->waitlist = {test::waiting(QStringLiteral("w1"))};
   scope.core->arrivals = {test::booking(QStringLiteral("b1"))};
   auto init = scope.hub().ensureInit();
@@ -384,7 +387,12 @@ TEST(OrderHub, ConfiguredLineCallsTakeTheCoresArgumentOrder) {
                                             const QList<AddonSelection>& picks, const QStringList& optionals,
                                             qint64 qty) {
     seen << describe(item, size, picks, optionals) + QStringLiteral("|%1").arg(qty);
-    return LinePreviewView(1500, 100, 3000, qty, 1400, size, 0, {}, {});
+    return LinePreviewView({.unitMinor = 1500,
+                            .extrasMinor = 100,
+                            .totalMinor = 3000,
+                            .qty = qty,
+                            .baseMinor = 1400,
+                            .sizeLabel = size});
   };
   scope.core->onComputeRecipe = [&](const QString& item, const std::optional<QString>& size,
                                     const QList<AddonSelection>& picks, const QStringList& optionals) {
@@ -424,8 +432,8 @@ TEST(OrderHub, StartsUpAgainstSimcoreForATeller) {
   ScopedFakeClock clock;
   test::SimcoreCore sim;
   ProviderContainer container({coreProvider.overrideWithValue(sim.core())});
-  auto signIn = sim.bridge().signIn(LoginRequest(LoginMode::pin, std::nullopt, QStringLiteral("1111"),
-                                                 QStringLiteral("br-olaya"), std::nullopt, std::nullopt));
+  auto signIn = sim.bridge().signIn(LoginRequest(
+      {.mode = LoginMode::pin, .pin = QStringLiteral("1111"), .branchId = QStringLiteral("br-olaya")}));
   test::deliver();
   test::takeResult(signIn);
   OrderNotifier& hub = container.notifier(orderProvider);

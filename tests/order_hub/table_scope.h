@@ -19,21 +19,33 @@ const KavroError kRefused = KavroError::validation(QStringLiteral("table"), QStr
 inline FloorTableStateView tableWith(const QString& id, std::optional<qint32> covers = std::nullopt,
                               std::optional<QString> bookingId = std::nullopt,
                               std::optional<QString> bookingName = std::nullopt) {
-  return FloorTableStateView(id, std::nullopt, QStringLiteral("Table ") + id, 4, QStringLiteral("square"),
-                             QStringLiteral("free"), 0, 0, 1, 1, 0, std::nullopt, std::nullopt, std::nullopt, false,
-                             std::move(bookingId), std::move(bookingName), std::nullopt, std::nullopt, std::nullopt,
-                             std::nullopt, std::nullopt, covers);
+  return FloorTableStateView({.id = id,
+                              .label = QStringLiteral("Table ") + id,
+                              .seats = 4,
+                              .shape = QStringLiteral("square"),
+                              .status = QStringLiteral("free"),
+                              .width = 1,
+                              .height = 1,
+                              .bookingId = std::move(bookingId),
+                              .bookingName = std::move(bookingName),
+                              .covers = covers});
 }
 
 inline BookingView bookingOf(const QString& id, qint32 party, const QString& guest, QStringList tableIds = {},
                       QStringList tableLabels = {}) {
-  return BookingView(id, id, party, QStringLiteral("19:00"), QStringLiteral("21:00"), QStringLiteral("booked"), guest,
-                     QString(), std::nullopt, std::move(tableIds), std::move(tableLabels), false,
-                     QStringLiteral("phone"));
+  return BookingView({.id = id,
+                      .code = id,
+                      .partySize = party,
+                      .time = QStringLiteral("19:00"),
+                      .endsAt = QStringLiteral("21:00"),
+                      .status = QStringLiteral("booked"),
+                      .guestName = guest,
+                      .tableIds = std::move(tableIds),
+                      .tableLabels = std::move(tableLabels),
+                      .source = QStringLiteral("phone")});
 }
 
-const CartMeta kBlankMeta(QString(), std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                          std::nullopt);
+const CartMeta kBlankMeta({});
 
 // A hub whose core keeps each cart's meta and records the table calls in `calls`.
 struct TableScope : HubScope {
@@ -48,7 +60,7 @@ struct TableScope : HubScope {
   TableScope() {
     core->floor = FloorLayoutView({}, {tableWith(QStringLiteral("T1")), tableWith(QStringLiteral("T2"))});
     core->onCartLines = [this](const auto& id) { return lines.value(keyOf(id)); };
-    core->onCartTotals = [](const auto&) { return CartTotals(0, 0, 0, 0, 0, 0); };
+    core->onCartTotals = [](const auto&) { return CartTotals({}); };
     core->onCartMeta = [this](const auto& id) { return metas.value(keyOf(id), kBlankMeta); };
     core->onCartSetMeta = [this](const auto& id, const CartMeta& m) { metas.insert(keyOf(id), m); };
     core->onCartAppliedDeals = [](const auto&) { return QList<AppliedDealView>(); };

@@ -53,8 +53,8 @@ TEST(Tables, ANewBillClearsTheCounterCartsTicketAndEarlierCustomer) {
   TableScope scope;
   scope.loaded();
   OrderNotifier& hub = scope.hub();
-  scope.metas.insert(QString(), CartMeta(QStringLiteral("Omar"), std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                                         std::nullopt, std::nullopt, QStringLiteral("c-1")));
+  scope.metas.insert(QString(),
+                     CartMeta({.name = QStringLiteral("Omar"), .customerId = QStringLiteral("c-1")}));
   hub.cartOf(std::nullopt).selectTicket(QStringLiteral("t1"));
   auto bill = scope.tickets().startNewBill(QStringLiteral(" Lina "), std::nullopt);
   scope.run(bill);

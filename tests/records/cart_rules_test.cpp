@@ -29,8 +29,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 CartMeta meta(const char* name, std::optional<qint32> covers = std::nullopt) {
-  return CartMeta(QString::fromUtf8(name), QStringLiteral("dr-1"), QStringLiteral("bk-1"), QStringLiteral("T4"),
-                  QStringLiteral("Guest"), QStringLiteral("2026-01-01T10:00:00Z"), covers, QStringLiteral("cu-1"));
+  return CartMeta({.name = QString::fromUtf8(name),
+                   .draftId = QStringLiteral("dr-1"),
+                   .bookingId = QStringLiteral("bk-1"),
+                   .tableLabel = QStringLiteral("T4"),
+                   .guestName = QStringLiteral("Guest"),
+                   .startedAt = QStringLiteral("2026-01-01T10:00:00Z"),
+                   .covers = covers,
+                   .customerId = QStringLiteral("cu-1")});
 }
 
 TEST(CartTitle, TrimmedNameUnlessEmptyOrAClockTime) {
@@ -49,8 +55,10 @@ TEST(CartMetaRules, CoversBelowOneAreNone) {
 TEST(CartMetaRules, EmptiedKeepsTableBookingGuestAndCovers) {
   const CartMeta emptied = emptiedMeta(meta("Omar", 4));
   EXPECT_TRUE(isBlankMeta(emptied));
-  EXPECT_EQ(emptied, CartMeta(QString(), std::nullopt, QStringLiteral("bk-1"), QStringLiteral("T4"),
-                              QStringLiteral("Guest"), std::nullopt, 4, std::nullopt));
+  EXPECT_EQ(emptied, CartMeta({.bookingId = QStringLiteral("bk-1"),
+                               .tableLabel = QStringLiteral("T4"),
+                               .guestName = QStringLiteral("Guest"),
+                               .covers = 4}));
   EXPECT_FALSE(isBlankMeta(meta("")));
   EXPECT_FALSE(isBlankMeta(emptied.withName(QStringLiteral("x"))));
 }
@@ -63,9 +71,15 @@ CartOptionalView optional(const char* label) {
 }
 CartLineView line(const char* kind, std::optional<QString> size, QList<CartAddonView> addons,
                   QList<CartOptionalView> optionals, const char* itemId = "it-1", qint64 qty = 1) {
-  return CartLineView(QStringLiteral("k"), QString::fromUtf8(itemId), QStringLiteral("Latte"), std::move(size),
-                      std::move(addons), std::move(optionals), std::nullopt, 0, qty, 1400, std::nullopt,
-                      std::nullopt, QString::fromUtf8(kind), {}, 0, std::nullopt);
+  return CartLineView({.lineKey = QStringLiteral("k"),
+                       .itemId = QString::fromUtf8(itemId),
+                       .name = QStringLiteral("Latte"),
+                       .sizeLabel = std::move(size),
+                       .addons = std::move(addons),
+                       .optionals = std::move(optionals),
+                       .qty = qty,
+                       .lineTotalMinor = 1400,
+                       .kind = QString::fromUtf8(kind)});
 }
 
 TEST(LineDetail, SizeAddonsThenOptionals) {
@@ -79,11 +93,22 @@ TEST(LineDetail, SizeAddonsThenOptionals) {
 }
 
 TEST(ComboParts, FirstAndSecondRow) {
-  const CartPartView two("", "", "it-2", "Americano", QStringLiteral("Small"), 2, 0, 0, 0, {addon("Oat milk", 2)},
-                         {optional("Extra hot")}, std::nullopt);
+  const CartPartView two({.auxText1 = "",
+                          .auxText2 = "",
+                          .itemId = "it-2",
+                          .itemName = "Americano",
+                          .sizeLabel = QStringLiteral("Small"),
+                          .qty = 2,
+                          .addons = {addon("Oat milk", 2)},
+                          .optionals = {optional("Extra hot")}});
   EXPECT_EQ(partText(two), QStringLiteral("2× Americano · Small"));
   EXPECT_EQ(partExtrasText(two), QStringLiteral("+ Oat milk ×2  + Extra hot"));
-  const CartPartView one("", "", "it-3", "Croissant", QString(), 1, 0, 0, 0, {}, {}, std::nullopt);
+  const CartPartView one({.auxText1 = "",
+                          .auxText2 = "",
+                          .itemId = "it-3",
+                          .itemName = "Croissant",
+                          .sizeLabel = QString(),
+                          .qty = 1});
   EXPECT_EQ(partText(one), QStringLiteral("Croissant"));
   EXPECT_EQ(partExtrasText(one), QString());
 }
@@ -97,8 +122,14 @@ TEST(ItemQuantity, SumsTheLinesOfOneItem) {
 
 TicketLineView ticketLine(qint32 round, const char* firedAt = "", std::optional<QString> variant = std::nullopt,
                           QStringList modifiers = {}) {
-  return TicketLineView(QStringLiteral("l%1").arg(round), std::nullopt, QStringLiteral("Latte"), 1, std::move(variant),
-                        std::move(modifiers), 1400, false, round, QString::fromUtf8(firedAt), false);
+  return TicketLineView({.id = QStringLiteral("l%1").arg(round),
+                         .name = QStringLiteral("Latte"),
+                         .qty = 1,
+                         .variant = std::move(variant),
+                         .modifiers = std::move(modifiers),
+                         .totalMinor = 1400,
+                         .round = round,
+                         .firedAt = QString::fromUtf8(firedAt)});
 }
 
 TEST(Rounds, ARoundIsARunOfTheSameNumber) {

@@ -36,9 +36,13 @@ ItemSizeView size(const char* label, bool active = true) {
 }
 
 MenuItemView item(QList<ItemSizeView> sizes, std::optional<QString> categoryId = std::nullopt) {
-  return MenuItemView(QStringLiteral("it-1"), QStringLiteral("Latte"), std::nullopt, std::move(categoryId), 1400,
-                      std::nullopt, std::nullopt, true, std::nullopt, {}, std::move(sizes), {}, {}, {}, {},
-                      QStringLiteral("item"));
+  return MenuItemView({.id = QStringLiteral("it-1"),
+                       .name = QStringLiteral("Latte"),
+                       .categoryId = std::move(categoryId),
+                       .priceMinor = 1400,
+                       .active = true,
+                       .sizes = std::move(sizes),
+                       .kind = QStringLiteral("item")});
 }
 
 TEST(OneSize, OnlyASingleSizeWithThatLabel) {
@@ -86,14 +90,20 @@ TEST(PercentText, TenthsOnlyWhenNotWhole) {
 }
 
 TEST(DiscountLabel, PercentageShowsItsRateOthersTheirName) {
-  EXPECT_EQ(discountLabel(DiscountView("d", "Regulars", "percentage", 0.3333, true)), QStringLiteral("Regulars 33.3%"));
-  EXPECT_EQ(discountLabel(DiscountView("d", "Staff", "percentage", 0.2, true)), QStringLiteral("Staff 20%"));
-  EXPECT_EQ(discountLabel(DiscountView("d", "SAR 5 off", "amount", 500, true)), QStringLiteral("SAR 5 off"));
+  EXPECT_EQ(discountLabel(DiscountView(
+                {.id = "d", .name = "Regulars", .kind = "percentage", .value = 0.3333, .active = true})),
+            QStringLiteral("Regulars 33.3%"));
+  EXPECT_EQ(discountLabel(DiscountView(
+                {.id = "d", .name = "Staff", .kind = "percentage", .value = 0.2, .active = true})),
+            QStringLiteral("Staff 20%"));
+  EXPECT_EQ(discountLabel(DiscountView(
+                {.id = "d", .name = "SAR 5 off", .kind = "amount", .value = 500, .active = true})),
+            QStringLiteral("SAR 5 off"));
 }
 
 TEST(StyleKey, CategoryNameElseTheItemsName) {
-  const QList<CategoryView> categories{CategoryView("c1", "Coffee", std::nullopt, true, 0),
-                                       CategoryView("c2", "", std::nullopt, true, 0)};
+  const QList<CategoryView> categories{CategoryView({.id = "c1", .name = "Coffee", .visible = true}),
+                                       CategoryView({.id = "c2", .name = "", .visible = true})};
   EXPECT_EQ(styleKeyFor(item({}, QStringLiteral("c1")), categories), QStringLiteral("Coffee"));
   EXPECT_EQ(styleKeyFor(item({}, QStringLiteral("c2")), categories), QStringLiteral("Latte"));
   EXPECT_EQ(styleKeyFor(item({}, QStringLiteral("gone")), categories), QStringLiteral("Latte"));

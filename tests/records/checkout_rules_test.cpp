@@ -12,10 +12,11 @@ using Mods = QList<ReceiptModifierView>;
 
 ReceiptView receipt(QString orderId, std::optional<qint64> number, QString displayRef, bool queued = false,
                     std::optional<QString> reference = std::nullopt) {
-  return ReceiptView(orderId, number, displayRef, reference, false, {}, QString(), 0, 0, 0, 0, false, 0, 0,
-                     std::nullopt, 0, 0, 0, 0, 0, false, std::nullopt, std::nullopt, false, std::nullopt,
-                     std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                     std::nullopt, queued, QString(), {}, std::nullopt, std::nullopt, {});
+  return ReceiptView({.orderId = orderId,
+                      .number = number,
+                      .displayRef = displayRef,
+                      .reference = reference,
+                      .queued = queued});
 }
 
 struct NumberCase {
@@ -58,8 +59,16 @@ QString money(qint64 minor) {
 ReceiptLineView item(qint64 qty, qint64 total, Mods modifiers, Mods extras = {},
                      std::optional<QString> size = std::nullopt, std::optional<QString> note = std::nullopt,
                      std::optional<QString> comp = std::nullopt) {
-  return ReceiptLineView(QStringLiteral("Latte"), qty, size, total, std::nullopt, comp, comp ? 300 : 0, modifiers,
-                         extras, QStringLiteral("item"), 0, {}, 0, note);
+  return ReceiptLineView({.name = QStringLiteral("Latte"),
+                          .qty = qty,
+                          .sizeName = size,
+                          .lineTotalMinor = total,
+                          .staffCompLabel = comp,
+                          .staffCompMinor = comp ? 300 : 0,
+                          .modifiers = modifiers,
+                          .extras = extras,
+                          .kind = QStringLiteral("item"),
+                          .note = note});
 }
 
 ReceiptRow row(const char* label, const char* value, bool strong = false, bool muted = false, const char* key = "") {
@@ -84,44 +93,74 @@ const ReceiptModifierView kFree(QStringLiteral("No sugar"), 0);
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReceiptLineRows,
     ::testing::Values(
-        LineCase{"BrokenDown", item(2, 1000, {kOat}),
-                 {row("Latte", "400", true), row("  + Oat milk", "+100", false, true), row("2 × 500", "1000", true)}},
+        LineCase{"BrokenDown",
+                 item(2, 1000, {kOat}),
+                 {row("Latte", "400", true), row("  + Oat milk", "+100", false, true),
+                  row("2 × 500", "1000", true)}},
         // The optionals are priced with the add-ons.
-        LineCase{"ExtrasCount", item(1, 700, {}, {kOat}),
-                 {row("Latte", "600", true), row("  + Oat milk", "+100", false, true), row("1 × 700", "700", true)}},
-        LineCase{"UnevenTotal", item(2, 1001, {kOat}), {row("2× Latte", "1001", true), row("  + Oat milk", "", false, true)}},
-        LineCase{"FreeModifiersOnly", item(3, 1500, {kFree}),
+        LineCase{"ExtrasCount",
+                 item(1, 700, {}, {kOat}),
+                 {row("Latte", "600", true), row("  + Oat milk", "+100", false, true),
+                  row("1 × 700", "700", true)}},
+        LineCase{"UnevenTotal",
+                 item(2, 1001, {kOat}),
+                 {row("2× Latte", "1001", true), row("  + Oat milk", "", false, true)}},
+        LineCase{"FreeModifiersOnly",
+                 item(3, 1500, {kFree}),
                  {row("3× Latte", "1500", true), row("  + No sugar", "", false, true)}},
-        LineCase{"ModifiersDearerThanTheUnit", item(1, 50, {kOat}),
+        LineCase{"ModifiersDearerThanTheUnit",
+                 item(1, 50, {kOat}),
                  {row("Latte", "50", true), row("  + Oat milk", "", false, true)}},
         LineCase{"NoQuantityCountsAsOne", item(0, 700, {}), {row("Latte", "700", true)}},
-        LineCase{"SizeShown", item(1, 700, {}, {}, QStringLiteral("Large")), {row("Latte (Large)", "700", true)}},
-        LineCase{"OneSizeNotShown", item(1, 700, {}, {}, QStringLiteral(" One_Size ")), {row("Latte", "700", true)}},
+        LineCase{
+            "SizeShown", item(1, 700, {}, {}, QStringLiteral("Large")), {row("Latte (Large)", "700", true)}},
+        LineCase{"OneSizeNotShown",
+                 item(1, 700, {}, {}, QStringLiteral(" One_Size ")),
+                 {row("Latte", "700", true)}},
         LineCase{"CompAndNote",
                  item(1, 700, {}, {}, std::nullopt, QStringLiteral("hot"), QStringLiteral("Sara")),
                  {row("Latte", "700", true), row("  ★ Sara", "-300", false, false, "receipt-staff-comp"),
                   row("  Note: hot", "", false, true)}},
         LineCase{"Combo",
-                 ReceiptLineView(QStringLiteral("Breakfast"), 2, QStringLiteral("Large"), 7400, std::nullopt,
-                                 std::nullopt, 0, {}, {}, QStringLiteral("combo"), 3500,
-                                 {ReceiptPartView(QStringLiteral("Latte"), 1, QStringLiteral("Large"), std::nullopt,
-                                                  200, {kOat}, {kFree}, QStringLiteral("extra hot")),
-                                  ReceiptPartView(QStringLiteral("Croissant"), 1, std::nullopt, std::nullopt, 0, {},
-                                                  {}, std::nullopt)},
-                                 0, QStringLiteral("to go")),
-                 {row("2× Breakfast", "7000", true, false, "receipt-combo-Breakfast"), row("  1× Latte (Large)", "+200"),
-                  row("    + Oat milk", "+100", false, true), row("    + No sugar", "", false, true),
-                  row("    Note: extra hot", "", false, true), row("  1× Croissant", ""),
-                  row("  Note: to go", "", false, true)}}),
+                 ReceiptLineView({.name = QStringLiteral("Breakfast"),
+                                  .qty = 2,
+                                  .sizeName = QStringLiteral("Large"),
+                                  .lineTotalMinor = 7400,
+                                  .kind = QStringLiteral("combo"),
+                                  .comboUnitMinor = 3500,
+                                  .parts = {ReceiptPartView({.name = QStringLiteral("Latte"),
+                                                             .qty = 1,
+                                                             .sizeName = QStringLiteral("Large"),
+                                                             .extraMinor = 200,
+                                                             .modifiers = {kOat},
+                                                             .extras = {kFree},
+                                                             .note = QStringLiteral("extra hot")}),
+                                            ReceiptPartView({.name = QStringLiteral("Croissant"), .qty = 1})},
+                                  .note = QStringLiteral("to go")}),
+                 {row("2× Breakfast", "7000", true, false, "receipt-combo-Breakfast"),
+                  row("  1× Latte (Large)", "+200"), row("    + Oat milk", "+100", false, true),
+                  row("    + No sugar", "", false, true), row("    Note: extra hot", "", false, true),
+                  row("  1× Croissant", ""), row("  Note: to go", "", false, true)}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 ReceiptView sale(qint64 cashTendered, qint64 change, bool paidCash, QList<ReceiptPaymentView> payments,
                  QList<ReceiptDealView> deals = {}, qint64 serviceWaived = 0) {
-  return ReceiptView(QStringLiteral("ord-1"), 1, QString(), std::nullopt, false, {}, QStringLiteral("Cash"), 1500, 100,
-                     209, 0, true, 0.15, serviceWaived, QStringLiteral("birthday"), 0, 1400, 0, cashTendered, change,
-                     paidCash, std::nullopt, std::nullopt, false, std::nullopt, std::nullopt, std::nullopt,
-                     std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false, QString(), payments,
-                     std::nullopt, std::nullopt, deals);
+  return ReceiptView({.orderId = QStringLiteral("ord-1"),
+                      .number = 1,
+                      .methodLabel = QStringLiteral("Cash"),
+                      .subtotalMinor = 1500,
+                      .discountMinor = 100,
+                      .taxMinor = 209,
+                      .taxInclusive = true,
+                      .taxRate = 0.15,
+                      .serviceWaivedMinor = serviceWaived,
+                      .serviceWaivedNote = QStringLiteral("birthday"),
+                      .totalMinor = 1400,
+                      .cashTenderedMinor = cashTendered,
+                      .changeMinor = change,
+                      .paidCash = paidCash,
+                      .payments = payments,
+                      .deals = deals});
 }
 
 QStringList labels(const QList<ReceiptRow>& rows) {
@@ -212,21 +251,34 @@ TEST(Discounts, WhatTheSheetSends) {
 
 // --- tender ------------------------------------------------------------------------------------------
 
-const PaymentMethodView kCash(QStringLiteral("cash"), QStringLiteral("Cash"), true, QStringLiteral("cash"),
-                              QStringLiteral("#000000"));
-const PaymentMethodView kCard(QStringLiteral("card"), QStringLiteral("Card"), false, QStringLiteral("card"),
-                              QStringLiteral("#000000"));
+const PaymentMethodView kCash({.id = QStringLiteral("cash"),
+                               .name = QStringLiteral("Cash"),
+                               .isCash = true,
+                               .icon = QStringLiteral("cash"),
+                               .color = QStringLiteral("#000000")});
+const PaymentMethodView kCard({.id = QStringLiteral("card"),
+                               .name = QStringLiteral("Card"),
+                               .icon = QStringLiteral("card"),
+                               .color = QStringLiteral("#000000")});
 
 // --- the methods offered --------------------------------------------------------------------------
 
-const PaymentMethodView kOnline(QStringLiteral("online"), QStringLiteral("Paid online"), false, QStringLiteral("link"),
-                                QStringLiteral("#000000"));
+const PaymentMethodView kOnline({.id = QStringLiteral("online"),
+                                 .name = QStringLiteral("Paid online"),
+                                 .icon = QStringLiteral("link"),
+                                 .color = QStringLiteral("#000000")});
 
 DeliveryOrderView orderPaidBy(std::optional<QString> payment) {
-  return DeliveryOrderView(QStringLiteral("d-1"), std::nullopt, QStringLiteral("pickup"), QStringLiteral("confirmed"),
-                           QStringLiteral("Huda"), QStringLiteral("+966500000000"), std::nullopt, std::nullopt,
-                           std::move(payment), 3000, 0, 0, 3000, 391, {}, QStringLiteral("2026-12-14T09:00:00Z"),
-                           std::nullopt, std::nullopt, std::nullopt, 0, std::nullopt, false, std::nullopt, false);
+  return DeliveryOrderView({.id = QStringLiteral("d-1"),
+                            .fulfilment = QStringLiteral("pickup"),
+                            .status = QStringLiteral("confirmed"),
+                            .customerName = QStringLiteral("Huda"),
+                            .customerPhone = QStringLiteral("+966500000000"),
+                            .paymentLabel = std::move(payment),
+                            .subtotalMinor = 3000,
+                            .totalMinor = 3000,
+                            .taxMinor = 391,
+                            .placedAt = QStringLiteral("2026-12-14T09:00:00Z")});
 }
 
 struct OfferCase {

@@ -20,8 +20,14 @@ struct Who {
 };
 
 CustomerView customer(const Who& w) {
-  return CustomerView(QStringLiteral("cus-1"), QStringLiteral("Huda Salem"), w.phone, w.alt, w.memberId, w.pending,
-                      w.member, w.detail, std::nullopt);
+  return CustomerView({.customerId = QStringLiteral("cus-1"),
+                       .name = QStringLiteral("Huda Salem"),
+                       .phone = w.phone,
+                       .altContact = w.alt,
+                       .memberId = w.memberId,
+                       .pending = w.pending,
+                       .member = w.member,
+                       .detail = w.detail});
 }
 
 const QString kPhone = QStringLiteral("+966500000101");
@@ -104,7 +110,8 @@ TEST_P(AddressText, Rows) {
 }
 
 CustomerAddressView address(std::optional<QString> label, QString line, std::optional<QString> note, qint32 uses) {
-  return CustomerAddressView(QStringLiteral("adr-1"), label, line, note, uses);
+  return CustomerAddressView(
+      {.auxRef = QStringLiteral("adr-1"), .label = label, .line = line, .note = note, .uses = uses});
 }
 
 const QString kOffice = QStringLiteral("Office");

@@ -28,8 +28,20 @@ struct Printer {
 };
 
 DeviceConfigView config(const Printer& p, OptText branchId = text("b1"), bool reconfiguring = false) {
-  return DeviceConfigView(branchId, text("Main"), none, p.host, p.port, p.brand, p.transport, p.btAddress,
-                          none, p.dots, reconfiguring, none, none, true, false, false);
+  return DeviceConfigView({.branchId = branchId,
+                           .branchName = text("Main"),
+                           .auxText = none,
+                           .printerHost = p.host,
+                           .printerPort = p.port,
+                           .printerBrand = p.brand,
+                           .printerTransport = p.transport,
+                           .printerBtAddress = p.btAddress,
+                           .printerBtName = none,
+                           .paperDots = p.dots,
+                           .reconfiguring = reconfiguring,
+                           .lanHub = none,
+                           .scannerCamera = none,
+                           .receiptStub = true});
 }
 
 struct SummaryCase {
@@ -151,8 +163,16 @@ TEST(DeviceRules, HubBranchNameAndSetupForm) {
   EXPECT_EQ(lanHubArgument(QStringLiteral("  ")), std::nullopt);
   EXPECT_EQ(lanHubArgument(QStringLiteral(" hub:1 ")), QStringLiteral("hub:1"));
 
-  const DeviceConfigView blankName(text("b"), text("  "), none, none, std::nullopt, none, none, none, none,
-                                   std::nullopt, false, none, none, false, false, false);
+  const DeviceConfigView blankName({.branchId = text("b"),
+                                    .branchName = text("  "),
+                                    .auxText = none,
+                                    .printerHost = none,
+                                    .printerBrand = none,
+                                    .printerTransport = none,
+                                    .printerBtAddress = none,
+                                    .printerBtName = none,
+                                    .lanHub = none,
+                                    .scannerCamera = none});
   EXPECT_EQ(shownBranchName(blankName), std::nullopt);
   EXPECT_EQ(shownBranchName(config({})), QStringLiteral("Main"));
 
@@ -163,7 +183,13 @@ TEST(DeviceRules, HubBranchNameAndSetupForm) {
 }
 
 LanStatusView lan(bool beacon, bool mdns, bool bonjour, quint32 manual, qint64 skew = 0) {
-  return LanStatusView(true, 0, manual, std::nullopt, 7700, beacon, mdns, bonjour, skew);
+  return LanStatusView({.active = true,
+                        .manualPeers = manual,
+                        .port = 7700,
+                        .beacon = beacon,
+                        .mdns = mdns,
+                        .bonjour = bonjour,
+                        .clockSkewMinutes = skew});
 }
 
 TEST(LanStatusRules, DiscoveryModesInDisplayOrder) {
@@ -189,9 +215,12 @@ TEST(LanStatusRules, ClockSkewTakesTheLargerMagnitudeWhileLanRuns) {
 }
 
 TEST(ReconfigureRules, BlockersShowOnlyWhileNotReadyWithToneIconAndIdentity) {
-  const ReconfigureBlockerView dead(QStringLiteral("dead"), 0, QStringLiteral("3 refused"), std::nullopt,
-                                    none);
-  const ReconfigureBlockerView till(QStringLiteral("till_open"), 0, QStringLiteral("till"), text("t9"), none);
+  const ReconfigureBlockerView dead(
+      {.kind = QStringLiteral("dead"), .message = QStringLiteral("3 refused"), .auxText = none});
+  const ReconfigureBlockerView till({.kind = QStringLiteral("till_open"),
+                                     .message = QStringLiteral("till"),
+                                     .ref = text("t9"),
+                                     .auxText = none});
   EXPECT_TRUE(shownBlockers(ReconfigureReadinessView(true, {dead, till}, 0)).isEmpty());
   EXPECT_EQ(shownBlockers(ReconfigureReadinessView(false, {dead, till}, 0)).size(), 2);
   EXPECT_TRUE(blockerIsDanger(dead));

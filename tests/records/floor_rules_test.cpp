@@ -97,10 +97,23 @@ struct Table {
   }
 
   FloorTableStateView view() const {
-    return FloorTableStateView(QStringLiteral("tb-1"), QStringLiteral("sec-1"), QStringLiteral("T1"), 4,
-                               QStringLiteral("circle"), status_, 0, 0, 90, 90, 0, draft_, std::nullopt, since_, false,
-                               bookingId_, QStringLiteral("Hind"), 3, std::nullopt, holdFrom_, bookingStatus_,
-                               seatedAt_, covers_);
+    return FloorTableStateView({.id = QStringLiteral("tb-1"),
+                                .sectionId = QStringLiteral("sec-1"),
+                                .label = QStringLiteral("T1"),
+                                .seats = 4,
+                                .shape = QStringLiteral("circle"),
+                                .status = status_,
+                                .width = 90,
+                                .height = 90,
+                                .heldDraftId = draft_,
+                                .partySince = since_,
+                                .bookingId = bookingId_,
+                                .bookingName = QStringLiteral("Hind"),
+                                .bookingPartySize = 3,
+                                .bookingHoldFrom = holdFrom_,
+                                .bookingStatus = bookingStatus_,
+                                .seatedAt = seatedAt_,
+                                .covers = covers_});
   }
 
  private:
@@ -114,9 +127,14 @@ struct Table {
 
 TicketView ticket(const char* status, bool ready = false, std::optional<qint32> covers = std::nullopt,
                   const char* openedAt = "2026-12-14T09:00:00Z", const char* tableId = "tb-1") {
-  return TicketView(QStringLiteral("tk-1"), QStringLiteral("B-0001"), QString::fromLatin1(tableId),
-                    QString::fromLatin1(status), ready, std::nullopt, std::nullopt, std::nullopt, covers, 1500,
-                    std::nullopt, std::nullopt, QString::fromLatin1(openedAt), false, {});
+  return TicketView({.id = QStringLiteral("tk-1"),
+                     .ref = QStringLiteral("B-0001"),
+                     .tableId = QString::fromLatin1(tableId),
+                     .status = QString::fromLatin1(status),
+                     .ready = ready,
+                     .covers = covers,
+                     .totalMinor = 1500,
+                     .openedAt = QString::fromLatin1(openedAt)});
 }
 
 Text text(const char* s) {
@@ -264,7 +282,8 @@ TEST(GuestsShown, FirstPresentValueDecidesAndBelowOneShowsNothing) {
 }
 
 TEST(Sections, ATableOutsideThePlansSectionsGroupsApart) {
-  const QList<FloorSectionInfo> sections{FloorSectionInfo(QStringLiteral("sec-1"), QStringLiteral("Hall"), 0, 1000, 700)};
+  const QList<FloorSectionInfo> sections{FloorSectionInfo(
+      {.id = QStringLiteral("sec-1"), .name = QStringLiteral("Hall"), .width = 1000, .height = 700})};
   EXPECT_EQ(sectionKeyOf(Table().view(), sections), QStringLiteral("sec-1"));
   EXPECT_EQ(sectionKeyOf(Table().view(), {}), kNoSection);
   EXPECT_FALSE(hasFloorPlan(FloorLayoutView({}, {})));
@@ -312,10 +331,19 @@ TEST(Turns, OneDecimalAlways) {
 TEST(TicketAmount, TheBillsTotalWinsOverTheRunningTotal) {
   const TicketView plain = ticket("open");
   EXPECT_EQ(ticketAmountMinor(plain), 1500);
-  const TicketView billed(plain.id(), plain.ref(), plain.tableId(), plain.status(), false, std::nullopt, std::nullopt,
-                          std::nullopt, std::nullopt, 1500,
-                          TicketBillView(1500, 0, 150, 196, 1650, 0.15, 0.1, true, false, 0), std::nullopt,
-                          plain.openedAt(), false, {});
+  const TicketView billed({.id = plain.id(),
+                           .ref = plain.ref(),
+                           .tableId = plain.tableId(),
+                           .status = plain.status(),
+                           .totalMinor = 1500,
+                           .bill = TicketBillView({.subtotalMinor = 1500,
+                                                   .serviceChargeMinor = 150,
+                                                   .taxMinor = 196,
+                                                   .totalMinor = 1650,
+                                                   .taxRate = 0.15,
+                                                   .serviceChargeRate = 0.1,
+                                                   .taxInclusive = true}),
+                           .openedAt = plain.openedAt()});
   EXPECT_EQ(ticketAmountMinor(billed), 1650);
 }
 
@@ -327,14 +355,17 @@ TEST(VoidReason, ReasonAndTrimmedNoteJoined) {
 }
 
 TEST(FireTicket, NameUnlessAClockTimeAndCoversByPrecedence) {
-  const CartMeta meta(QStringLiteral("12:30"), std::nullopt, QStringLiteral("bk-1"), QStringLiteral("T1"),
-                      QStringLiteral("Hind"), std::nullopt, 6, QStringLiteral("cu-1"));
+  const CartMeta meta({.name = QStringLiteral("12:30"),
+                       .bookingId = QStringLiteral("bk-1"),
+                       .tableLabel = QStringLiteral("T1"),
+                       .guestName = QStringLiteral("Hind"),
+                       .covers = 6,
+                       .customerId = QStringLiteral("cu-1")});
   FireTicketArgs args = fireTicketArgs(QStringLiteral("tb-1"), meta, std::nullopt, std::nullopt);
   EXPECT_EQ(args, (FireTicketArgs{text("tb-1"), text("Hind"), std::nullopt, 6, text("bk-1"), text("cu-1")}));
   EXPECT_EQ(fireTicketArgs(std::nullopt, meta, std::nullopt, 3).covers, 3);
   EXPECT_EQ(fireTicketArgs(std::nullopt, meta, 2, 3).covers, 2);
-  const CartMeta named(QStringLiteral("  Omar "), std::nullopt, std::nullopt, std::nullopt, QStringLiteral("Hind"),
-                       std::nullopt, std::nullopt, std::nullopt);
+  const CartMeta named({.name = QStringLiteral("  Omar "), .guestName = QStringLiteral("Hind")});
   args = fireTicketArgs(std::nullopt, named, std::nullopt, std::nullopt);
   EXPECT_EQ(args.guestName, text("Omar"));
   EXPECT_EQ(args.covers, std::nullopt);
@@ -343,9 +374,15 @@ TEST(FireTicket, NameUnlessAClockTimeAndCoversByPrecedence) {
 
 // --- settling a bill --------------------------------------------------------------------------------
 
-const QList<PaymentMethodView> kMethods{
-    PaymentMethodView(QStringLiteral("cash"), QStringLiteral("Cash"), true, QStringLiteral("cash"), QStringLiteral("#2E7D32")),
-    PaymentMethodView(QStringLiteral("card"), QStringLiteral("Card"), false, QStringLiteral("card"), QStringLiteral("#1565C0"))};
+const QList<PaymentMethodView> kMethods{PaymentMethodView({.id = QStringLiteral("cash"),
+                                                           .name = QStringLiteral("Cash"),
+                                                           .isCash = true,
+                                                           .icon = QStringLiteral("cash"),
+                                                           .color = QStringLiteral("#2E7D32")}),
+                                        PaymentMethodView({.id = QStringLiteral("card"),
+                                                           .name = QStringLiteral("Card"),
+                                                           .icon = QStringLiteral("card"),
+                                                           .color = QStringLiteral("#1565C0")})};
 const Text kTill = text("till-1");
 
 checkout::Tender cash(qint64 tendered, qint64 tip = 0) {
@@ -389,7 +426,11 @@ TEST(SettleTicket, SplitSendsTheLargestLegsMethodNoTenderAndTheLegsInOrder) {
 
 TEST(SettleTicket, DiscountChosenOrTakenOffMemberOnlyWithRedemptions) {
   BillChoices choices;
-  choices.discount = DiscountView(QStringLiteral("disc-regular"), QStringLiteral("Regular"), QStringLiteral("percentage"), 0.1, true);
+  choices.discount = DiscountView({.id = QStringLiteral("disc-regular"),
+                                   .name = QStringLiteral("Regular"),
+                                   .kind = QStringLiteral("percentage"),
+                                   .value = 0.1,
+                                   .active = true});
   choices.loyaltyMemberId = QStringLiteral("lm-1");
   choices.customerId = QStringLiteral("cu-1");
   choices.waiveService = true;

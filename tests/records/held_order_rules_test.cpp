@@ -10,8 +10,10 @@ namespace kavro::held {
 namespace {
 
 DraftView draft(const char* name, std::optional<QString> tableLabel = std::nullopt) {
-  return DraftView(QStringLiteral("drf-1"), QString::fromUtf8(name), 2, 0, QString(), std::nullopt, tableLabel, false,
-                   false, std::nullopt);
+  return DraftView({.id = QStringLiteral("drf-1"),
+                    .name = QString::fromUtf8(name),
+                    .itemCount = 2,
+                    .tableLabel = tableLabel});
 }
 
 class HeldRules : public ::testing::Test {
@@ -41,20 +43,33 @@ TEST_F(HeldRules, TabsAreNumberedByStartStamp) {
 }
 
 TEST_F(HeldRules, WhatACartAndALineSend) {
-  const CartMeta meta(QStringLiteral("Ali"), QStringLiteral("drf-1"), QStringLiteral("bk-1"), QStringLiteral("T4"),
-                      std::nullopt, QStringLiteral("2026-12-14T09:00:00Z"), 2, QStringLiteral("cu-1"));
+  const CartMeta meta({.name = QStringLiteral("Ali"),
+                       .draftId = QStringLiteral("drf-1"),
+                       .bookingId = QStringLiteral("bk-1"),
+                       .tableLabel = QStringLiteral("T4"),
+                       .startedAt = QStringLiteral("2026-12-14T09:00:00Z"),
+                       .covers = 2,
+                       .customerId = QStringLiteral("cu-1")});
   EXPECT_EQ(parkInputOf(meta),
             HeldParkInput(QStringLiteral("Ali"), QStringLiteral("drf-1"), QStringLiteral("2026-12-14T09:00:00Z")));
 
-  const CartLineView plain(QStringLiteral("ln-1"), QStringLiteral("it-latte"), QStringLiteral("Latte"),
-                           QStringLiteral("Small"), {}, {}, std::nullopt, 0, 2, 2800, std::nullopt, std::nullopt,
-                           QStringLiteral("item"), {}, 0, std::nullopt);
+  const CartLineView plain({.lineKey = QStringLiteral("ln-1"),
+                            .itemId = QStringLiteral("it-latte"),
+                            .name = QStringLiteral("Latte"),
+                            .sizeLabel = QStringLiteral("Small"),
+                            .qty = 2,
+                            .lineTotalMinor = 2800,
+                            .kind = QStringLiteral("item")});
   EXPECT_EQ(staffDrinkInputOf(plain, QString()),
-            StaffDrinkInput(QStringLiteral("it-latte"), QStringLiteral("Small"), 2, QString(), std::nullopt));
-  const CartLineView marked(QStringLiteral("ln-1"), QStringLiteral("it-latte"), QStringLiteral("Latte"), std::nullopt,
-                            {}, {}, std::nullopt, 0, 1, 1400, std::nullopt,
-                            CartStaffDrinkView(QString(), QStringLiteral("Ali"), 0, 0), QStringLiteral("item"), {}, 0,
-                            std::nullopt);
+            StaffDrinkInput(
+                {.itemId = QStringLiteral("it-latte"), .sizeLabel = QStringLiteral("Small"), .qty = 2}));
+  const CartLineView marked({.lineKey = QStringLiteral("ln-1"),
+                             .itemId = QStringLiteral("it-latte"),
+                             .name = QStringLiteral("Latte"),
+                             .qty = 1,
+                             .lineTotalMinor = 1400,
+                             .staffDrink = CartStaffDrinkView(QString(), QStringLiteral("Ali"), 0, 0),
+                             .kind = QStringLiteral("item")});
   EXPECT_EQ(staffDrinkInputOf(marked, QStringLiteral("for Ali")).markedLineKey(), QStringLiteral("ln-1"));
 }
 

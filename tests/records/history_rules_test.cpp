@@ -34,8 +34,19 @@ struct Sale {
 };
 
 OrderSummaryView summary(const Sale& s) {
-  return OrderSummaryView(s.id, s.number, 0, 0, s.totalMinor, s.method, s.status, s.createdAt, s.queued, s.typeNote,
-                          s.orderType, s.paymentNote, s.priceFlagged, s.timeNote, s.displayRef);
+  return OrderSummaryView({.id = s.id,
+                           .number = s.number,
+                           .totalMinor = s.totalMinor,
+                           .paymentMethod = s.method,
+                           .status = s.status,
+                           .createdAt = s.createdAt,
+                           .queued = s.queued,
+                           .typeNote = s.typeNote,
+                           .orderType = s.orderType,
+                           .paymentNote = s.paymentNote,
+                           .priceFlagged = s.priceFlagged,
+                           .timeNote = s.timeNote,
+                           .displayRef = s.displayRef});
 }
 
 TEST(SaleNumber, DisplayRefThenNumberThenNone) {

@@ -12,14 +12,20 @@ namespace {
 using namespace std::chrono_literals;
 
 KdsLineView line(const char* id, bool bumped) {
-  return KdsLineView(QString::fromLatin1(id), QStringLiteral("Latte"), 1, std::nullopt, {}, std::nullopt,
-                     std::nullopt, std::nullopt, bumped, std::nullopt);
+  return KdsLineView(
+      {.id = QString::fromLatin1(id), .name = QStringLiteral("Latte"), .qty = 1, .bumped = bumped});
 }
 
 KdsTicketView ticket(const char* status, QList<KdsLineView> lines, std::optional<QString> table = std::nullopt,
                      std::optional<QString> ref = std::nullopt, const char* source = "open_ticket") {
-  return KdsTicketView(QStringLiteral("kt-1"), ref, table, 3, QString::fromLatin1(source), QString::fromLatin1(status),
-                       QStringLiteral("2026-12-14T09:00:00.000Z"), lines);
+  return KdsTicketView({.id = QStringLiteral("kt-1"),
+                        .ref = ref,
+                        .tableLabel = table,
+                        .number = 3,
+                        .source = QString::fromLatin1(source),
+                        .status = QString::fromLatin1(status),
+                        .createdAt = QStringLiteral("2026-12-14T09:00:00.000Z"),
+                        .lines = lines});
 }
 
 const WallTime kNine{std::chrono::milliseconds(QDateTime(QDate(2026, 12, 14), QTime(9, 0), Qt::UTC).toMSecsSinceEpoch())};
@@ -80,10 +86,17 @@ TEST(KdsTickets, ReadyTitlesAndBumpAll) {
 
 DeliveryOrderView order(const char* fulfilment, const char* status, bool closed = false,
                         std::optional<QString> ref = std::nullopt, const char* id = "d-12345678") {
-  return DeliveryOrderView(QString::fromLatin1(id), ref, QString::fromLatin1(fulfilment), QString::fromLatin1(status),
-                           QStringLiteral("Huda"), QStringLiteral("+966500000000"), std::nullopt, std::nullopt,
-                           std::nullopt, 3000, 0, 0, 3000, 391, {}, QStringLiteral("2026-12-14T09:00:00Z"),
-                           std::nullopt, std::nullopt, std::nullopt, 0, std::nullopt, closed, std::nullopt, false);
+  return DeliveryOrderView({.id = QString::fromLatin1(id),
+                            .ref = ref,
+                            .fulfilment = QString::fromLatin1(fulfilment),
+                            .status = QString::fromLatin1(status),
+                            .customerName = QStringLiteral("Huda"),
+                            .customerPhone = QStringLiteral("+966500000000"),
+                            .subtotalMinor = 3000,
+                            .totalMinor = 3000,
+                            .taxMinor = 391,
+                            .placedAt = QStringLiteral("2026-12-14T09:00:00Z"),
+                            .closed = closed});
 }
 
 struct StepCase {
@@ -136,7 +149,12 @@ TEST(DeliverySettings, AcceptingCycleAndPrepChoices) {
   EXPECT_EQ(delivery::nextAcceptingMode(QStringLiteral("closed")), QStringLiteral("auto"));
   EXPECT_EQ(delivery::nextAcceptingMode(QStringLiteral("pickup")), QStringLiteral("auto"));
 
-  const DeliverySettingsView settings(true, QStringLiteral("open"), 10, true, QStringLiteral("auto"), 15);
+  const DeliverySettingsView settings({.inMallEnabled = true,
+                                       .inMallMode = QStringLiteral("open"),
+                                       .inMallPrepMinutes = 10,
+                                       .outsideEnabled = true,
+                                       .outsideMode = QStringLiteral("auto"),
+                                       .outsidePrepMinutes = 15});
   const QList<qint64> choices = delivery::prepChoices(settings);
   EXPECT_EQ(choices, (QList<qint64>{15, 25, 40, 55}));
   EXPECT_EQ(delivery::prepAddMinutes(choices[0], settings), std::nullopt);

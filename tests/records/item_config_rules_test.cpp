@@ -28,8 +28,14 @@ ModifierOptionView option(const char* addonId) {
 ModifierGroupView group(std::optional<qint32> maxPicks, std::optional<QString> type = std::nullopt,
                         QList<ModifierOptionView> options = {option("ad-1")}, bool required = false, qint32 minPicks = 0,
                         ModifierGroupKind kind = ModifierGroupKind::addon) {
-  return ModifierGroupView(QStringLiteral("g"), QStringLiteral("Group"), kind, std::move(type), required, minPicks,
-                           maxPicks, std::nullopt, std::move(options));
+  return ModifierGroupView({.id = QStringLiteral("g"),
+                            .name = QStringLiteral("Group"),
+                            .kind = kind,
+                            .addonType = std::move(type),
+                            .required = required,
+                            .minPicks = minPicks,
+                            .maxPicks = maxPicks,
+                            .options = std::move(options)});
 }
 
 const QList<ItemAddonView> kItemAddons{
@@ -74,8 +80,10 @@ class SlotRule : public ::testing::TestWithParam<SlotRuleCase> {};
 
 TEST_P(SlotRule, SingleOrMulti) {
   const SlotRuleCase& c = GetParam();
-  EXPECT_EQ(slotRule(AddonSlotView(QStringLiteral("s"), std::nullopt, QString::fromLatin1(c.type), false, 0, c.maxPicks)),
-            c.expected);
+  EXPECT_EQ(
+      slotRule(AddonSlotView(
+          {.id = QStringLiteral("s"), .addonType = QString::fromLatin1(c.type), .maxPicks = c.maxPicks})),
+      c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -143,7 +151,11 @@ TEST_P(ViolationToast, ReportsTheFirst) {
 }
 
 GroupViolationView violation(const char* name, qint32 min, std::optional<qint32> max, qint64 picked) {
-  return GroupViolationView(QStringLiteral("g"), QString::fromLatin1(name), min, max, picked);
+  return GroupViolationView({.groupId = QStringLiteral("g"),
+                             .groupName = QString::fromLatin1(name),
+                             .minPicks = min,
+                             .maxPicks = max,
+                             .picked = picked});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -170,7 +182,12 @@ TEST(RecipeQuantity, WholeOrDecimal) {
 
 TEST(PriceBreakdown, SizeRowOnlyForASizeThatCosts) {
   const auto preview = [](std::optional<QString> size, qint64 delta) {
-    return LinePreviewView(1700, 0, 1700, 1, 1400, std::move(size), delta, {}, {});
+    return LinePreviewView({.unitMinor = 1700,
+                            .totalMinor = 1700,
+                            .qty = 1,
+                            .baseMinor = 1400,
+                            .sizeLabel = std::move(size),
+                            .sizeDeltaMinor = delta});
   };
   EXPECT_TRUE(showsSizeRow(preview(QStringLiteral("Medium"), 300)));
   EXPECT_TRUE(showsSizeRow(preview(QStringLiteral("Small"), -200)));
@@ -179,13 +196,21 @@ TEST(PriceBreakdown, SizeRowOnlyForASizeThatCosts) {
 }
 
 ComboDetail combo(bool available, std::optional<QString> reason = std::nullopt) {
-  return ComboDetail(QStringLiteral("it-meal"), QStringLiteral("Meal"), std::nullopt, std::nullopt, 3500, false, available,
-                     std::move(reason), {});
+  return ComboDetail({.id = QStringLiteral("it-meal"),
+                      .name = QStringLiteral("Meal"),
+                      .priceMinor = 3500,
+                      .available = available,
+                      .unavailableReason = std::move(reason)});
 }
 
 ComboQuoteView quote(bool ok, std::optional<QString> code = std::nullopt, std::optional<QString> message = std::nullopt,
                      QList<ComboPickNeed> needs = {}) {
-  return ComboQuoteView(0, 3500, 3500, 0, 0, 0, 0, ok, std::move(code), std::move(message), std::move(needs));
+  return ComboQuoteView({.eachMinor = 3500,
+                         .totalMinor = 3500,
+                         .ok = ok,
+                         .code = std::move(code),
+                         .message = std::move(message),
+                         .needs = std::move(needs)});
 }
 
 const QString kChoiceRequired = QStringLiteral("COMBO_PICK_CHOICE_REQUIRED");

@@ -12,8 +12,11 @@ namespace {
 const auto keys = [](const QString& key) { return key; };
 
 LoyaltyMemberView member(qint64 balance, qint64 goal, QString unitKind = QStringLiteral("points")) {
-  return LoyaltyMemberView(QStringLiteral("lm-1"), QStringLiteral("Huda Salem"), QString(), unitKind, balance, goal,
-                           0, 0, 0, false, QString(), QString());
+  return LoyaltyMemberView({.id = QStringLiteral("lm-1"),
+                            .name = QStringLiteral("Huda Salem"),
+                            .unitKind = unitKind,
+                            .balance = balance,
+                            .goal = goal});
 }
 
 struct MemberCase {
@@ -62,17 +65,21 @@ TEST(LoyaltyRow, ShownForAProgrammeThatIsOnAndNoOnlineOrder) {
 // --- reward rows ---------------------------------------------------------------------------------------
 
 RewardLineInput line(const char* name, qint32 quantity) {
-  return RewardLineInput(QString::fromUtf8(name), std::nullopt, std::nullopt, std::nullopt, quantity, 0, false, false,
-                         false);
+  return RewardLineInput({.name = QString::fromUtf8(name), .quantity = quantity});
 }
 
 RewardLineState state(quint32 index, bool selectable, qint32 picked, std::optional<QString> note = std::nullopt,
                       bool hideNote = false) {
-  return RewardLineState(index, selectable, 0, picked, hideNote, note, 0, QStringLiteral("8 pts"));
+  return RewardLineState({.lineIndex = index,
+                          .selectable = selectable,
+                          .picked = picked,
+                          .hideNote = hideNote,
+                          .note = note,
+                          .trailingLabel = QStringLiteral("8 pts")});
 }
 
 RewardBoardView board(QList<RewardLineState> states, qint64 left = 3, std::optional<QString> note = std::nullopt) {
-  return RewardBoardView(states, {}, 0, left, 0, 0, note);
+  return RewardBoardView({.lines = states, .balanceLeft = left, .note = note});
 }
 
 RewardRow row(quint32 index, const char* title, bool selectable, bool ticked, std::optional<QString> count = {},
@@ -131,7 +138,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 LoyaltyAwardOutcome outcome(bool queued, bool collected, qint64 units,
                             std::optional<LoyaltyMemberView> who = std::nullopt) {
-  return LoyaltyAwardOutcome(who, queued, collected, units, QString(), QString());
+  return LoyaltyAwardOutcome(
+      {.member = who, .queued = queued, .alreadyCollected = collected, .units = units});
 }
 
 struct AwardCase {

@@ -9,15 +9,26 @@ namespace kavro::order_acts {
 namespace {
 
 OrderSummaryView sale(const char* id, qint64 total) {
-  return OrderSummaryView(QString::fromLatin1(id), 7, total, 0, total, QStringLiteral("cash"), QStringLiteral("paid"),
-                          QStringLiteral("2026-12-14T08:00:00Z"), false, std::nullopt, QStringLiteral("takeaway"),
-                          std::nullopt, false, std::nullopt, QStringLiteral("0007"));
+  return OrderSummaryView({.id = QString::fromLatin1(id),
+                           .number = 7,
+                           .subtotalMinor = total,
+                           .totalMinor = total,
+                           .paymentMethod = QStringLiteral("cash"),
+                           .status = QStringLiteral("paid"),
+                           .createdAt = QStringLiteral("2026-12-14T08:00:00Z"),
+                           .orderType = QStringLiteral("takeaway"),
+                           .displayRef = QStringLiteral("0007")});
 }
 OrderRefundsView refunds(const char* orderId, qint64 refunded, qint64 left) {
-  return OrderRefundsView(QString::fromLatin1(orderId), QString(), 0, refunded, 0, left, {});
+  return OrderRefundsView(
+      {.orderId = QString::fromLatin1(orderId), .refundedMinor = refunded, .refundableMinor = left});
 }
 RefundableLineView line(const char* id, qint32 left, qint64 unit) {
-  return RefundableLineView(QString::fromLatin1(id), QStringLiteral("Karak"), std::nullopt, 3, left, unit);
+  return RefundableLineView({.lineId = QString::fromLatin1(id),
+                             .name = QStringLiteral("Karak"),
+                             .qty = 3,
+                             .refundableQty = left,
+                             .unitMinor = unit});
 }
 
 TEST(OrderActRules, TheReasonsInTheirChipOrder) {
@@ -107,8 +118,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 PosMetricsView figures(qint64 orders, qint64 voided, qint64 refunds) {
-  return PosMetricsView({}, {}, {}, {}, {}, std::nullopt, std::nullopt, QStringLiteral("SAR"), 0, 0, 0, orders, 0, {},
-                        voided, 0, 0, refunds, 0, {}, {});
+  return PosMetricsView({.currency = QStringLiteral("SAR"),
+                         .orderCount = orders,
+                         .voidedCount = voided,
+                         .refundsIssuedCount = refunds});
 }
 
 TEST(OrderActRules, APeriodHasDataWithOrdersVoidsOrRefunds) {

@@ -39,8 +39,8 @@ struct RouteCase {
 class Route : public ::testing::TestWithParam<RouteCase> {};
 
 TEST_P(Route, FollowsTheTargetsHostAndPort) {
-  const ChitPrinterTarget target(QStringLiteral("st-bar"), std::nullopt, GetParam().host, GetParam().port,
-                                 std::nullopt);
+  const ChitPrinterTarget target(
+      {.auxId = QStringLiteral("st-bar"), .host = GetParam().host, .port = GetParam().port});
   EXPECT_EQ(chitRoute(target), GetParam().route);
 }
 

@@ -36,8 +36,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, TopBar,
 
 OutboxItemView item(const char* id, const char* kind, const char* state, bool held = false,
                     qint64 attempts = 1, std::optional<QString> lastError = std::nullopt) {
-  return OutboxItemView(QString::fromUtf8(id), QString::fromUtf8(kind), QString::fromUtf8(state), attempts,
-                        std::move(lastError), QStringLiteral("2026-01-01T10:00:00Z"), held);
+  return OutboxItemView({.itemId = QString::fromUtf8(id),
+                         .kind = QString::fromUtf8(kind),
+                         .state = QString::fromUtf8(state),
+                         .attempts = attempts,
+                         .lastError = std::move(lastError),
+                         .queuedAt = QStringLiteral("2026-01-01T10:00:00Z"),
+                         .held = held});
 }
 
 QStringList ids(const QList<OutboxItemView>& items) {
@@ -110,7 +115,11 @@ TEST(OutboxRows, StateTriesRefusalAndKinds) {
 using Text = std::optional<QString>;
 TillOpenSyncView strip(const char* phase, Text tillId, Text started, Text finished,
                        Text reason = std::nullopt) {
-  return TillOpenSyncView(QString::fromUtf8(phase), tillId, started, finished, reason, 0, 0, 0, false);
+  return TillOpenSyncView({.phase = QString::fromUtf8(phase),
+                           .tillId = tillId,
+                           .startedAt = started,
+                           .finishedAt = finished,
+                           .staleReason = reason});
 }
 
 TEST(TillSyncStrip, LookReasonAndStamp) {

@@ -53,12 +53,36 @@ struct Report {
   QString verification = QStringLiteral("verified");
 
   TillReportView view() const {
-    return TillReportView(QStringLiteral("Sara"), QStringLiteral("09:00"), std::nullopt, QString(), false, expectedCash,
-                          openingFloat, openingMismatch, suggestedOpening, openingReason, countedCash, payments, 0,
-                          voided, refunds, refundsCash, refundCount, cashInRefunded, tax, service, serviceWaivedCount,
-                          serviceWaived, 0, cashIn, cashOut, paymentLines, cashLines, online, deviceCode, firstNumber,
-                          lastNumber, reconciliation, oldBills, std::nullopt, std::nullopt, std::nullopt, flagged,
-                          verification, {});
+    return TillReportView({.tellerName = QStringLiteral("Sara"),
+                           .openedAt = QStringLiteral("09:00"),
+                           .expectedCashMinor = expectedCash,
+                           .openingFloatMinor = openingFloat,
+                           .openingMismatch = openingMismatch,
+                           .suggestedOpeningMinor = suggestedOpening,
+                           .openingReason = openingReason,
+                           .countedCashMinor = countedCash,
+                           .paymentsMinor = payments,
+                           .voidedMinor = voided,
+                           .refundsMinor = refunds,
+                           .refundsCashMinor = refundsCash,
+                           .refundCount = refundCount,
+                           .cashInRefundedMinor = cashInRefunded,
+                           .taxMinor = tax,
+                           .serviceMinor = service,
+                           .serviceWaivedCount = serviceWaivedCount,
+                           .serviceWaivedMinor = serviceWaived,
+                           .cashInMinor = cashIn,
+                           .cashOutMinor = cashOut,
+                           .payments = paymentLines,
+                           .cashLines = cashLines,
+                           .online = online,
+                           .deviceCode = deviceCode,
+                           .firstNumber = firstNumber,
+                           .lastNumber = lastNumber,
+                           .reconciliation = reconciliation,
+                           .oldBillCount = oldBills,
+                           .flagged = flagged,
+                           .verification = verification});
   }
 };
 
@@ -217,13 +241,20 @@ TEST(ReportSheet, TaxSectionOnlyWithSomethingToShow) {
 
 TEST(ReportSheet, ReconciliationAndCashRows) {
   Report r;
-  r.reconciliation = {
-      ReconciliationLineView(QStringLiteral("card"), QStringLiteral("Card"), false, 4000, QStringLiteral("checked"),
-                             std::nullopt, std::nullopt, false),
-      ReconciliationLineView(QStringLiteral("wallet"), QStringLiteral("Wallet"), false, 900,
-                             QStringLiteral("disagreed"), 800, QStringLiteral(" missing slip "), false),
-      ReconciliationLineView(QStringLiteral("voucher"), QStringLiteral("Voucher"), false, 0, QStringLiteral("counted"),
-                             std::nullopt, QStringLiteral("  "), false)};
+  r.reconciliation = {ReconciliationLineView({.methodId = QStringLiteral("card"),
+                                              .label = QStringLiteral("Card"),
+                                              .systemMinor = 4000,
+                                              .status = QStringLiteral("checked")}),
+                      ReconciliationLineView({.methodId = QStringLiteral("wallet"),
+                                              .label = QStringLiteral("Wallet"),
+                                              .systemMinor = 900,
+                                              .status = QStringLiteral("disagreed"),
+                                              .amountMinor = 800,
+                                              .note = QStringLiteral(" missing slip ")}),
+                      ReconciliationLineView({.methodId = QStringLiteral("voucher"),
+                                              .label = QStringLiteral("Voucher"),
+                                              .status = QStringLiteral("counted"),
+                                              .note = QStringLiteral("  ")})};
   r.cashLines = {TillReportCashLine(-700, QStringLiteral("  "), QStringLiteral("Sara"), QStringLiteral("10:00")),
                  TillReportCashLine(500, QStringLiteral("float top-up"), QStringLiteral("Sara"), QStringLiteral("11:00"))};
   const ReportSheet s = sheetOf(r);
@@ -243,7 +274,11 @@ TEST(ReportSheet, ReconciliationAndCashRows) {
 // ---- the close page ------------------------------------------------------------------------------------
 
 CloseTillMethodView method(const char* id, bool cash = false, qint64 orders = 3) {
-  return CloseTillMethodView(QString::fromLatin1(id), QString::fromLatin1(id).toUpper(), cash, 4000, orders);
+  return CloseTillMethodView({.methodId = QString::fromLatin1(id),
+                              .label = QString::fromLatin1(id).toUpper(),
+                              .isCash = cash,
+                              .expectedMinor = 4000,
+                              .orderCount = orders});
 }
 
 TEST(CloseChecks, MethodsToCheckLeaveCashOut) {

@@ -8,10 +8,15 @@ namespace kavro::till {
 namespace {
 
 TillSummaryView summary(const QString& id, bool open, const QString& status, std::optional<qint64> difference) {
-  return TillSummaryView(id, std::nullopt, QStringLiteral("Sara"), QStringLiteral("2026-12-14T06:00:00Z"),
-                         open ? std::nullopt : std::optional<QString>(QStringLiteral("2026-12-14T14:00:00Z")), 50000,
-                         std::nullopt, std::nullopt, difference, status, open, std::nullopt, QString(), false,
-                         std::nullopt);
+  return TillSummaryView(
+      {.tillId = id,
+       .tellerName = QStringLiteral("Sara"),
+       .openedAt = QStringLiteral("2026-12-14T06:00:00Z"),
+       .closedAt = open ? std::nullopt : std::optional<QString>(QStringLiteral("2026-12-14T14:00:00Z")),
+       .openingFloatMinor = 50000,
+       .differenceMinor = difference,
+       .status = status,
+       .open = open});
 }
 
 struct StatusCase {
@@ -43,8 +48,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 CashMovementView movement(const char* kind, qint64 amount, const QString& note = QString()) {
-  return CashMovementView(QStringLiteral("m"), QString::fromLatin1(kind), amount, note, QStringLiteral("Sara"),
-                          QStringLiteral("2026-12-14T08:00:00Z"));
+  return CashMovementView({.movementId = QStringLiteral("m"),
+                           .kind = QString::fromLatin1(kind),
+                           .amountMinor = amount,
+                           .note = note,
+                           .actorName = QStringLiteral("Sara"),
+                           .at = QStringLiteral("2026-12-14T08:00:00Z")});
 }
 
 struct TitleCase {
@@ -82,7 +91,13 @@ TEST(CashLedger, TitleTakesANoteThatIsNotBlankAndTheNetSumsSignedAmounts) {
 }
 
 OpenBillsNoticeView notice(qint64 count, qint64 old, std::optional<QString> since, std::optional<QString> fallback) {
-  return OpenBillsNoticeView(count, count + 1, std::move(fallback), old, 12, 9900, std::move(since));
+  return OpenBillsNoticeView({.billCount = count,
+                              .auxCount = count + 1,
+                              .sinceFallback = std::move(fallback),
+                              .oldBillCount = old,
+                              .oldHours = 12,
+                              .auxMinor = 9900,
+                              .since = std::move(since)});
 }
 
 const auto texts = [](const QString& key) {
@@ -133,8 +148,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TillElsewhere, DeviceLabelPrefersTheNameWithItsCode) {
   const auto label = [](std::optional<QString> code, std::optional<QString> name) {
-    return elsewhereDeviceLabel(TillElsewhereView(QStringLiteral("t"), std::move(code), std::move(name),
-                                                  QStringLiteral("2026-12-14T06:00:00Z"), QString()),
+    return elsewhereDeviceLabel(TillElsewhereView({.tillId = QStringLiteral("t"),
+                                                   .deviceCode = std::move(code),
+                                                   .deviceName = std::move(name),
+                                                   .openedAt = QStringLiteral("2026-12-14T06:00:00Z")}),
                                 keyUpper);
   };
   EXPECT_EQ(label(QStringLiteral("T1"), QStringLiteral("Bar")), kFsi + "Bar" + kPdi + " \u00b7 " + kLri + "T1" + kPdi);
@@ -144,9 +161,17 @@ TEST(TillElsewhere, DeviceLabelPrefersTheNameWithItsCode) {
 }
 
 TillView ownTill(const QString& id, bool open) {
-  return TillView(id, QStringLiteral("T1"), QStringLiteral("stf"), QStringLiteral("Sara"), 50000,
-                  QStringLiteral("2026-12-14T06:00:00Z"), QStringLiteral("open"), open, std::nullopt,
-                  QStringLiteral("T-0003"), QStringLiteral("c"), true);
+  return TillView({.tillId = id,
+                   .auxText = QStringLiteral("T1"),
+                   .auxName = QStringLiteral("stf"),
+                   .tellerName = QStringLiteral("Sara"),
+                   .openingFloatMinor = 50000,
+                   .openedAt = QStringLiteral("2026-12-14T06:00:00Z"),
+                   .status = QStringLiteral("open"),
+                   .open = open,
+                   .tillLabel = QStringLiteral("T-0003"),
+                   .auxCode = QStringLiteral("c"),
+                   .auxFlag = true});
 }
 
 TEST(TillHistory, TheOwnOpenTillLeadsOnlyWhenTheListLacksIt) {
@@ -159,10 +184,15 @@ TEST(TillHistory, TheOwnOpenTillLeadsOnlyWhenTheListLacksIt) {
   const QList<TillSummaryView> out = withOwnOpenTill(rows, ownTill(QStringLiteral("b"), true));
   ASSERT_EQ(out.size(), 2);
   EXPECT_EQ(out[1], rows[0]);
-  EXPECT_EQ(out[0], TillSummaryView(QStringLiteral("b"), std::nullopt, QStringLiteral("Sara"),
-                                    QStringLiteral("2026-12-14T06:00:00Z"), std::nullopt, 50000, std::nullopt,
-                                    std::nullopt, std::nullopt, QStringLiteral("open"), true, QStringLiteral("T-0003"),
-                                    QStringLiteral("c"), true, std::nullopt));
+  EXPECT_EQ(out[0], TillSummaryView({.tillId = QStringLiteral("b"),
+                                     .tellerName = QStringLiteral("Sara"),
+                                     .openedAt = QStringLiteral("2026-12-14T06:00:00Z"),
+                                     .openingFloatMinor = 50000,
+                                     .status = QStringLiteral("open"),
+                                     .open = true,
+                                     .auxLabel = QStringLiteral("T-0003"),
+                                     .auxCode = QStringLiteral("c"),
+                                     .auxFlag = true}));
 }
 
 }  // namespace

@@ -39,9 +39,11 @@ TEST(WasteInputs, BuiltOnlyWithAPickAndAQuantity) {
   form.size = QStringLiteral("Small");
   form.unit = QStringLiteral("ml");  // left over from an ingredient: items go in pieces
   form.note = QStringLiteral("  ");
-  EXPECT_EQ(waste::buildInput(form), WasteInput(QStringLiteral("menu_item"), QStringLiteral("it-latte"),
-                                                QStringLiteral("Small"), 2.0, QStringLiteral("pcs"), QString(),
-                                                std::nullopt));
+  EXPECT_EQ(waste::buildInput(form), WasteInput({.kind = QStringLiteral("menu_item"),
+                                                 .targetId = QStringLiteral("it-latte"),
+                                                 .size = QStringLiteral("Small"),
+                                                 .quantity = 2.0,
+                                                 .unit = QStringLiteral("pcs")}));
 
   form.quantityText = QStringLiteral("inf");
   EXPECT_EQ(waste::buildInput(form), std::nullopt);
@@ -54,9 +56,12 @@ TEST(WasteInputs, BuiltOnlyWithAPickAndAQuantity) {
   ingredient.unit = QStringLiteral("l");
   ingredient.reason = QStringLiteral("spilled");
   ingredient.note = QStringLiteral(" jug dropped ");
-  EXPECT_EQ(waste::buildInput(ingredient), WasteInput(QStringLiteral("ingredient"), QStringLiteral("ing-milk"),
-                                                      std::nullopt, 1.5, QStringLiteral("l"), QStringLiteral("spilled"),
-                                                      QStringLiteral("jug dropped")));
+  EXPECT_EQ(waste::buildInput(ingredient), WasteInput({.kind = QStringLiteral("ingredient"),
+                                                       .targetId = QStringLiteral("ing-milk"),
+                                                       .quantity = 1.5,
+                                                       .unit = QStringLiteral("l"),
+                                                       .reason = QStringLiteral("spilled"),
+                                                       .note = QStringLiteral("jug dropped")}));
 }
 
 TEST(WasteInputs, StockQuantitiesAsText) {
@@ -69,8 +74,10 @@ TEST(WasteInputs, StockQuantitiesAsText) {
 }
 
 ManagerActionView action(const char* id) {
-  return ManagerActionView(QString::fromLatin1(id), QStringLiteral("pending"), QStringLiteral("Waste"), QString(),
-                           QString(), QString(), QString(), QStringLiteral("2026-12-14T09:00:00Z"), std::nullopt);
+  return ManagerActionView({.id = QString::fromLatin1(id),
+                            .status = QStringLiteral("pending"),
+                            .title = QStringLiteral("Waste"),
+                            .createdAt = QStringLiteral("2026-12-14T09:00:00Z")});
 }
 
 TEST(ManagerReview, ChoosingRowsAndTheIdsSent) {

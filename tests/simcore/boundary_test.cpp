@@ -228,8 +228,9 @@ TEST_P(RecordFields, AreBoundedLikeArguments) {
 }
 
 CheckoutInput paying(OptText customerName, QList<CheckoutSplit> splits = {}) {
-  return CheckoutInput(QStringLiteral("card"), 0, 0, std::nullopt, std::move(customerName), std::move(splits),
-                       std::nullopt, {}, false, std::nullopt);
+  return CheckoutInput({.methodId = QStringLiteral("card"),
+                        .customerName = std::move(customerName),
+                        .splits = std::move(splits)});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -322,8 +323,13 @@ class Slips : public test::SimcoreTellerFixture {
 
 KitchenChit chitWith(const QString& name, const QString& note, const QString& table,
                      std::optional<QString> line = std::nullopt) {
-  return KitchenChit(name, 1, std::nullopt, {}, note, table, QStringLiteral("A12"), QStringLiteral("Bar"), line,
-                     std::nullopt);
+  return KitchenChit({.name = name,
+                      .qty = 1,
+                      .auxNote = note,
+                      .auxLabel = table,
+                      .auxRef = QStringLiteral("A12"),
+                      .auxTitle = QStringLiteral("Bar"),
+                      .auxText = line});
 }
 
 struct ControlCase {
@@ -349,11 +355,13 @@ TEST_P(ControlBytes, NeverReachThePrinter) {
     EXPECT_FALSE(p.drawerKick);
   }
   // The branch name on a receipt goes through the same door.
-  const ReceiptView sale(QStringLiteral("ord-1"), 1, QStringLiteral("1"), std::nullopt, false, {},
-                         QStringLiteral("Card"), 0, 0, 0, 0, true, 0.15, 0, std::nullopt, 0, 0, 0, 0, 0, false,
-                         std::nullopt, std::nullopt, false, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                         std::nullopt, std::nullopt, std::nullopt, std::nullopt, false,
-                         QStringLiteral("2026-12-14T13:05:00Z"), {}, std::nullopt, std::nullopt, {});
+  const ReceiptView sale({.orderId = QStringLiteral("ord-1"),
+                          .number = 1,
+                          .displayRef = QStringLiteral("1"),
+                          .methodLabel = QStringLiteral("Card"),
+                          .taxInclusive = true,
+                          .taxRate = 0.15,
+                          .createdAt = QStringLiteral("2026-12-14T13:05:00Z")});
   const auto receipt = [&](const QString& branch) {
     return settled(core->renderReceipt(sale, branch, QStringLiteral("SAR"), 32, PrinterBrand::epson));
   };

@@ -30,8 +30,7 @@ const char* kAtVar = "KAVRO_CRASH_AT";
 const char* kChildTest = "DISABLED_CheckoutCrashChild.ChargesTheCounterCart";
 
 CheckoutInput cardSale() {
-  return CheckoutInput(QStringLiteral("card"), 0, 0, std::nullopt, std::nullopt, {}, std::nullopt, {}, false,
-                       std::nullopt);
+  return CheckoutInput({.methodId = QStringLiteral("card")});
 }
 
 // Where the child dies: at the first row its charge writes to a table, inside the commit, or after
@@ -55,12 +54,15 @@ TEST(DISABLED_CheckoutCrashChild, ChargesTheCounterCart) {
   ShutdownWatcher watcher;
   CoreBridge bridge(watcher);
   bridge.init(std::make_shared<ProcessImage>());
-  auto created = KavroBridgeImpl::newInstance(bridge, KavroConfig(QStringLiteral("https://demo.example"), QStringLiteral("prod"), dbPath, QStringLiteral("en"), std::nullopt));
+  auto created = KavroBridgeImpl::newInstance(
+      bridge,
+      KavroConfig({.baseUrl = QStringLiteral("https://demo.example"), .environment = QStringLiteral("prod"),
+                   .dbPath = dbPath,
+                   .locale = QStringLiteral("en")}));
   simcore::Runtime::instance().drain();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
   std::shared_ptr<KavroBridge> core = test::takeResult(created);
-  auto signIn = core->signIn(
-      LoginRequest(LoginMode::pin, std::nullopt, QStringLiteral("1111"), std::nullopt, std::nullopt, std::nullopt));
+  auto signIn = core->signIn(LoginRequest({.mode = LoginMode::pin, .pin = QStringLiteral("1111")}));
   simcore::Runtime::instance().drain();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
   test::takeResult(signIn);
@@ -86,8 +88,7 @@ class CheckoutCrash : public test::SimcoreFixture, public ::testing::WithParamIn
  protected:
   void SetUp() override {
     SimcoreFixture::SetUp();
-    settled(core->signIn(
-        LoginRequest(LoginMode::pin, std::nullopt, QStringLiteral("1111"), std::nullopt, std::nullopt, std::nullopt)));
+    settled(core->signIn(LoginRequest({.mode = LoginMode::pin, .pin = QStringLiteral("1111")})));
     site->store().db().exec(
         "INSERT INTO tills (id, staff_id, opening_float_minor, opened_at, status) "
         "VALUES ('till-1', 'stf-teller-01', 0, '2026-12-14T08:00:00.000Z', 'open')");

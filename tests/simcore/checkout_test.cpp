@@ -23,15 +23,17 @@ const QString kCard = QStringLiteral("card");
 
 CheckoutInput input(const QString& method, qint64 tendered, qint64 tip = 0, QList<CheckoutSplit> splits = {},
                     std::optional<QString> tipMethod = std::nullopt) {
-  return CheckoutInput(method, tendered, tip, tipMethod, std::nullopt, std::move(splits), std::nullopt, {}, false,
-                       std::nullopt);
+  return CheckoutInput({.methodId = method,
+                        .tenderedMinor = tendered,
+                        .tipMinor = tip,
+                        .tipMethodId = tipMethod,
+                        .splits = std::move(splits)});
 }
 
 class SimcoreCheckout : public test::SimcoreFixture {
  public:
   void signIn(const char* pin) {
-    settled(core->signIn(LoginRequest(LoginMode::pin, std::nullopt, QString::fromLatin1(pin), std::nullopt,
-                                      std::nullopt, std::nullopt)));
+    settled(core->signIn(LoginRequest({.mode = LoginMode::pin, .pin = QString::fromLatin1(pin)})));
   }
   void exec(const char* sql) { site->store().db().exec(sql); }
 
@@ -221,32 +223,31 @@ TEST_P(SimcoreCheckoutRefusal, LeavesTheCartAndMakesNoOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SimcoreCheckoutRefusal,
-    ::testing::Values(
-        Refusal{"CashShort", nullptr, input(kCash, 1599), KavroError::Tag::validation,
-                QStringLiteral("is less than the amount due")},
-        // The cash tip is cash due too.
-        Refusal{"CashShortOfTheTip", nullptr, input(kCash, 1600, 100), KavroError::Tag::validation,
-                QStringLiteral("is less than the amount due")},
-        Refusal{"UnknownMethod", nullptr, input(QStringLiteral("cheque"), 0), KavroError::Tag::validation,
-                QStringLiteral("unknown payment method")},
-        Refusal{"UnknownTipMethod", nullptr, input(kCard, 0, 100, {}, QStringLiteral("cheque")),
-                KavroError::Tag::validation, QStringLiteral("unknown payment method")},
-        Refusal{"NegativeTip", nullptr, input(kCard, 0, -1), KavroError::Tag::validation,
-                QStringLiteral("must not be negative")},
-        Refusal{"SplitShort", nullptr, input(kCard, 0, 0, {CheckoutSplit(kCard, 1000), CheckoutSplit(kCash, 500)}),
-                KavroError::Tag::validation, QStringLiteral("do not add up to the total")},
-        Refusal{"SplitLegOfNothing", nullptr,
-                input(kCard, 0, 0, {CheckoutSplit(kCard, 1600), CheckoutSplit(kCash, 0)}),
-                KavroError::Tag::validation, QStringLiteral("must be greater than zero")},
-        Refusal{"NoOpenTill",
-                [](SimcoreCheckout& t) { t.exec("UPDATE tills SET status = 'closed'"); },
-                input(kCard, 0), KavroError::Tag::validation, QStringLiteral("no open shift")},
-        Refusal{"AWaiterTakesNoPayments", [](SimcoreCheckout& t) { t.signIn("2222"); }, input(kCard, 0),
-                KavroError::Tag::forbidden, QString()},
-        Refusal{"UnknownCustomer", nullptr,
-                CheckoutInput(kCard, 0, 0, std::nullopt, std::nullopt, {}, std::nullopt, {}, false,
-                              QStringLiteral("cu-nobody")),
-                KavroError::Tag::validation, QStringLiteral("names no customer")}),
+    ::testing::Values(Refusal{"CashShort", nullptr, input(kCash, 1599), KavroError::Tag::validation,
+                              QStringLiteral("is less than the amount due")},
+                      // The cash tip is cash due too.
+                      Refusal{"CashShortOfTheTip", nullptr, input(kCash, 1600, 100),
+                              KavroError::Tag::validation, QStringLiteral("is less than the amount due")},
+                      Refusal{"UnknownMethod", nullptr, input(QStringLiteral("cheque"), 0),
+                              KavroError::Tag::validation, QStringLiteral("unknown payment method")},
+                      Refusal{"UnknownTipMethod", nullptr, input(kCard, 0, 100, {}, QStringLiteral("cheque")),
+                              KavroError::Tag::validation, QStringLiteral("unknown payment method")},
+                      Refusal{"NegativeTip", nullptr, input(kCard, 0, -1), KavroError::Tag::validation,
+                              QStringLiteral("must not be negative")},
+                      Refusal{"SplitShort", nullptr,
+                              input(kCard, 0, 0, {CheckoutSplit(kCard, 1000), CheckoutSplit(kCash, 500)}),
+                              KavroError::Tag::validation, QStringLiteral("do not add up to the total")},
+                      Refusal{"SplitLegOfNothing", nullptr,
+                              input(kCard, 0, 0, {CheckoutSplit(kCard, 1600), CheckoutSplit(kCash, 0)}),
+                              KavroError::Tag::validation, QStringLiteral("must be greater than zero")},
+                      Refusal{"NoOpenTill",
+                              [](SimcoreCheckout& t) { t.exec("UPDATE tills SET status = 'closed'"); },
+                              input(kCard, 0), KavroError::Tag::validation, QStringLiteral("no open shift")},
+                      Refusal{"AWaiterTakesNoPayments", [](SimcoreCheckout& t) { t.signIn("2222"); },
+                              input(kCard, 0), KavroError::Tag::forbidden, QString()},
+                      Refusal{"UnknownCustomer", nullptr,
+                              CheckoutInput({.methodId = kCard, .customerId = QStringLiteral("cu-nobody")}),
+                              KavroError::Tag::validation, QStringLiteral("names no customer")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A sale the device's storage has no room for reaches the person as a sentence in their language
@@ -330,19 +331,27 @@ TEST_F(SimcoreCheckout, ASaleMadeOfflineIsQueuedUntilItIsSent) {
 TEST_F(SimcoreCheckout, PaymentMethodsAndPresets) {
   const QList<PaymentMethodView> methods = settled(core->availablePaymentMethods());
   ASSERT_EQ(methods.size(), 5);
-  EXPECT_EQ(methods[0], PaymentMethodView(kCash, QStringLiteral("Cash"), true, QStringLiteral("cash"),
-                                          QStringLiteral("#2E7D32")));
+  EXPECT_EQ(methods[0], PaymentMethodView({.id = kCash,
+                                           .name = QStringLiteral("Cash"),
+                                           .isCash = true,
+                                           .icon = QStringLiteral("cash"),
+                                           .color = QStringLiteral("#2E7D32")}));
   EXPECT_EQ(methods[1].id(), kCard);
   EXPECT_FALSE(methods[1].isCash());
   EXPECT_EQ(methods[3].icon(), QStringLiteral("qr_code")) << "a method with an icon key of its own";
-  EXPECT_EQ(methods[4], PaymentMethodView(QStringLiteral("online"), QStringLiteral("Paid online"), false,
-                                          QStringLiteral("link"), QStringLiteral("#455A64")))
+  EXPECT_EQ(methods[4], PaymentMethodView({.id = QStringLiteral("online"),
+                                           .name = QStringLiteral("Paid online"),
+                                           .icon = QStringLiteral("link"),
+                                           .color = QStringLiteral("#455A64")}))
       << "the tender of orders paid on the ordering platform, last";
 
   const QList<DiscountView> presets = settled(core->listDiscounts());
   ASSERT_EQ(presets.size(), 3);
-  EXPECT_EQ(presets[0], DiscountView(QStringLiteral("disc-staff"), QStringLiteral("Staff"),
-                                     QStringLiteral("percentage"), 0.2, true));
+  EXPECT_EQ(presets[0], DiscountView({.id = QStringLiteral("disc-staff"),
+                                      .name = QStringLiteral("Staff"),
+                                      .kind = QStringLiteral("percentage"),
+                                      .value = 0.2,
+                                      .active = true}));
   EXPECT_EQ(presets[2].kind(), QStringLiteral("amount"));
   EXPECT_DOUBLE_EQ(presets[2].value(), 500);
 
@@ -397,7 +406,11 @@ TEST_F(SimcoreCheckout, APresetATellerMayGiveAppliesWithoutApproval) {
   const CartDiscountView d = settled(core->cartDiscount(kCounter));
   EXPECT_EQ(d.kind(), QStringLiteral("preset"));
   EXPECT_EQ(d.presetId(), preset);
-  EXPECT_EQ(settled(core->cartTotals(kCounter)), CartTotals(2, 1600, 160, 188, 0, 1440));
+  EXPECT_EQ(settled(core->cartTotals(kCounter)), CartTotals({.itemCount = 2,
+                                                             .subtotalMinor = 1600,
+                                                             .discountMinor = 160,
+                                                             .taxMinor = 188,
+                                                             .totalMinor = 1440}));
 
   settled(core->cartClearDiscount(kCounter));
   EXPECT_EQ(settled(core->cartDiscount(kCounter)).kind(), QString());
@@ -532,7 +545,8 @@ TEST_F(SimcoreCheckout, AnAmountOffIsHeldToTheCart) {
   signIn("9999");
   settled(core->applyDiscount(kCounter, QStringLiteral("manual_amount"), std::nullopt, 5000, std::nullopt,
                               std::nullopt));
-  EXPECT_EQ(settled(core->cartTotals(kCounter)), CartTotals(1, 700, 700, 0, 0, 0));
+  EXPECT_EQ(settled(core->cartTotals(kCounter)),
+            CartTotals({.itemCount = 1, .subtotalMinor = 700, .discountMinor = 700}));
 }
 
 TEST_F(SimcoreCheckout, ABillDiscountIsDecidedOnTheTicketsPreset) {
@@ -602,19 +616,96 @@ const QString kTotal = QStringLiteral("order.total");
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SimcoreTender,
-    ::testing::Values(
-        TenderCase{"Change", 1600, 0, true, 2000, {}, true, false, TenderSummaryView(1600, 1600, 400, 0, 0, 0, kTotal, false, true)},
-        TenderCase{"Short", 1600, 0, true, 1000, {}, true, false, TenderSummaryView(1600, 1600, 0, 600, 0, 0, kTotal, false, true)},
-        TenderCase{"CashTipIsCashDue", 1600, 200, true, 2000, {}, true, false,
-                   TenderSummaryView(1800, 1800, 200, 0, 0, 0, kTotal, false, true)},
-        TenderCase{"CardTipIsNot", 1600, 200, false, 2000, {}, true, false,
-                   TenderSummaryView(1800, 1600, 400, 0, 0, 0, kTotal, false, true)},
-        TenderCase{"SplitRest", 1600, 0, true, 0, {CheckoutSplit(kCard, 1000)}, true, false,
-                   TenderSummaryView(1600, 1600, 0, 0, 0, 600, kTotal, false, false)},
-        TenderCase{"SplitOver", 1600, 0, true, 0, {CheckoutSplit(kCard, 1000), CheckoutSplit(kCash, 700)}, true, false,
-                   TenderSummaryView(1600, 1600, 0, 0, 0, -100, kTotal, false, false)},
-        TenderCase{"BillWithoutTotals", 1600, 0, true, 0, {}, false, true,
-                   TenderSummaryView(1600, 1600, 0, 1600, 0, 0, QStringLiteral("order.subtotal"), true, true)}),
+    ::testing::Values(TenderCase{"Change",
+                                 1600,
+                                 0,
+                                 true,
+                                 2000,
+                                 {},
+                                 true,
+                                 false,
+                                 TenderSummaryView({.chargeMinor = 1600,
+                                                    .cashDueMinor = 1600,
+                                                    .changeMinor = 400,
+                                                    .labelKey = kTotal,
+                                                    .showsChange = true})},
+                      TenderCase{"Short",
+                                 1600,
+                                 0,
+                                 true,
+                                 1000,
+                                 {},
+                                 true,
+                                 false,
+                                 TenderSummaryView({.chargeMinor = 1600,
+                                                    .cashDueMinor = 1600,
+                                                    .shortMinor = 600,
+                                                    .labelKey = kTotal,
+                                                    .showsChange = true})},
+                      TenderCase{"CashTipIsCashDue",
+                                 1600,
+                                 200,
+                                 true,
+                                 2000,
+                                 {},
+                                 true,
+                                 false,
+                                 TenderSummaryView({.chargeMinor = 1800,
+                                                    .cashDueMinor = 1800,
+                                                    .changeMinor = 200,
+                                                    .labelKey = kTotal,
+                                                    .showsChange = true})},
+                      TenderCase{"CardTipIsNot",
+                                 1600,
+                                 200,
+                                 false,
+                                 2000,
+                                 {},
+                                 true,
+                                 false,
+                                 TenderSummaryView({.chargeMinor = 1800,
+                                                    .cashDueMinor = 1600,
+                                                    .changeMinor = 400,
+                                                    .labelKey = kTotal,
+                                                    .showsChange = true})},
+                      TenderCase{"SplitRest",
+                                 1600,
+                                 0,
+                                 true,
+                                 0,
+                                 {CheckoutSplit(kCard, 1000)},
+                                 true,
+                                 false,
+                                 TenderSummaryView({.chargeMinor = 1600,
+                                                    .cashDueMinor = 1600,
+                                                    .splitRestMinor = 600,
+                                                    .labelKey = kTotal})},
+                      TenderCase{"SplitOver",
+                                 1600,
+                                 0,
+                                 true,
+                                 0,
+                                 {CheckoutSplit(kCard, 1000), CheckoutSplit(kCash, 700)},
+                                 true,
+                                 false,
+                                 TenderSummaryView({.chargeMinor = 1600,
+                                                    .cashDueMinor = 1600,
+                                                    .splitRestMinor = -100,
+                                                    .labelKey = kTotal})},
+                      TenderCase{"BillWithoutTotals",
+                                 1600,
+                                 0,
+                                 true,
+                                 0,
+                                 {},
+                                 false,
+                                 true,
+                                 TenderSummaryView({.chargeMinor = 1600,
+                                                    .cashDueMinor = 1600,
+                                                    .shortMinor = 1600,
+                                                    .labelKey = QStringLiteral("order.subtotal"),
+                                                    .subtotalOnly = true,
+                                                    .showsChange = true})}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SimcoreCheckout, QuickTendersSplitsAndTaxReading) {

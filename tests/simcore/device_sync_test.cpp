@@ -117,8 +117,11 @@ TEST(SimcoreLanLink, AdvertisesOnlyWhileRunningWithSomeoneSignedIn) {
   lan.start(QStringLiteral("b1"));
   EXPECT_EQ(lan.advert(QString(), std::nullopt, QString()), std::nullopt);
   EXPECT_EQ(lan.advert(QStringLiteral("teller"), std::nullopt, QStringLiteral("T2")),
-            LanAdvertView(QStringLiteral("me"), QStringLiteral("b1"), QStringLiteral("teller"), std::nullopt,
-                          QStringLiteral("T2"), LanLink::kTcpPort));
+            LanAdvertView({.deviceId = QStringLiteral("me"),
+                           .branchId = QStringLiteral("b1"),
+                           .role = QStringLiteral("teller"),
+                           .deviceCode = QStringLiteral("T2"),
+                           .tcpPort = LanLink::kTcpPort}));
 }
 
 class SimcoreDeviceSync : public test::SimcoreFixture {

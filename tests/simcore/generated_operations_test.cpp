@@ -109,9 +109,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         MalformedCase{"signIn", 272, true, true,
                       [](WireWriter& w, const QString&) {
-                        codec::encodeLoginRequest(
-                            w, LoginRequest(LoginMode::pin, std::nullopt, QStringLiteral("1111"),
-                                            QStringLiteral("br-olaya"), std::nullopt, std::nullopt));
+                        codec::encodeLoginRequest(w, LoginRequest({.mode = LoginMode::pin,
+                                                                   .pin = QStringLiteral("1111"),
+                                                                   .branchId = QStringLiteral("br-olaya")}));
                       },
                       [](KavroBridge& sim) {
                         const auto session = sim.currentSession();
@@ -124,8 +124,9 @@ INSTANTIATE_TEST_SUITE_P(
             "newInstance", kNewInstance, true, false,
             [](WireWriter& w, const QString& spareDb) {
               codec::encodeKavroConfig(
-                  w, KavroConfig(QStringLiteral("https://demo.example"), QStringLiteral("prod"), spareDb,
-                                 QStringLiteral("en"), std::nullopt));
+                  w, KavroConfig({.baseUrl = QStringLiteral("https://demo.example"), .environment = QStringLiteral("prod"),
+                                  .dbPath = spareDb,
+                                  .locale = QStringLiteral("en")}));
             },
             [](KavroBridge&) { return QString::number(simcore::Runtime::instance().liveInstances()); }}),
     [](const auto& info) { return std::string(info.param.name); });

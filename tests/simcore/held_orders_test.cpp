@@ -35,8 +35,7 @@ class SimcoreHeldOrders : public test::SimcoreTellerFixture {
   DraftView only() {
     const QList<DraftView> all = drafts();
     EXPECT_EQ(all.size(), 1);
-    return all.value(0, DraftView(QString(), QString(), 0, 0, QString(), std::nullopt, std::nullopt, false, false,
-                                  std::nullopt));
+    return all.value(0, DraftView({}));
   }
   // Parks one karak from the counter (on the strip or a table) under the name, and answers its id.
   QString parkKarak(const std::optional<QString>& onTable = std::nullopt, const QString& name = QStringLiteral("Ali")) {
@@ -202,8 +201,10 @@ TEST_F(SimcoreHeldOrders, DiscardNeedsAManagerForATeller) {
   const KavroError without = failure(core->discardDraft(ali, std::nullopt));
   ASSERT_EQ(without.tag(), KavroError::Tag::forbidden);
   EXPECT_EQ(without.asForbidden()->resource, QStringLiteral("ORDERS_HELD_DISCARD"));
-  const ApprovalView forged(QStringLiteral("draft.discard"), QStringLiteral("apv-forged"), ali, QStringLiteral("X"),
-                            std::nullopt, std::nullopt, std::nullopt);
+  const ApprovalView forged({.auxText = QStringLiteral("draft.discard"),
+                             .auxRef = QStringLiteral("apv-forged"),
+                             .auxCode = ali,
+                             .auxName = QStringLiteral("X")});
   EXPECT_EQ(failure(core->discardDraft(ali, forged)).tag(), KavroError::Tag::forbidden);
 
   // A wrong PIN, and the PIN of someone without the permission, give no approval.

@@ -28,7 +28,12 @@ AddonSelection sel(const char* id, qint64 qty = 1) {
 
 ComboPickInput pick(const QString& slot, const char* item, std::optional<QString> size = std::nullopt,
                     Addons addons = {}, qint64 qty = 1, std::optional<QString> note = std::nullopt) {
-  return ComboPickInput(slot, QString::fromLatin1(item), std::move(size), qty, std::move(addons), {}, std::move(note));
+  return ComboPickInput({.slotId = slot,
+                         .itemId = QString::fromLatin1(item),
+                         .sizeLabel = std::move(size),
+                         .qty = qty,
+                         .addons = std::move(addons),
+                         .note = std::move(note)});
 }
 
 // The seeded slot ids: the combo's row id, "-", the slot's place from 1.
@@ -61,9 +66,7 @@ class SimcoreItemConfig : public test::SimcoreTellerFixture {
     site->store().db().exec(
         "INSERT OR IGNORE INTO tills (id, staff_id, opening_float_minor, opened_at, status) "
         "VALUES ('till-1', 'stf-teller-01', 0, '2026-12-14T08:00:00.000Z', 'open')");
-    return settled(core->checkout(kCounter, CheckoutInput(QStringLiteral("card"), 0, 0, std::nullopt, std::nullopt, {},
-                                                          std::nullopt, {}, false, std::nullopt)))
-        .orderId();
+    return settled(core->checkout(kCounter, CheckoutInput({.methodId = QStringLiteral("card")}))).orderId();
   }
 };
 
@@ -136,28 +139,51 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SimcorePreview,
     ::testing::Values(
         // 1400 + 300 (medium) + 300 (oat) + 2 × 300 (shots) = 2600 each.
-        PreviewCase{"SizeAndAddOns", {kLatte, QStringLiteral("Medium"), {sel("ad-milk-oat"), sel("ad-shot", 2)}, {}, 2},
-                    LinePreviewView(2600, 1800, 5200, 2, 1400, QStringLiteral("Medium"), 300,
-                                    {LinePriceRowView(QStringLiteral("Oat milk"), 300),
-                                     LinePriceRowView(QString::fromUtf8("Extra shot ×2"), 600)},
-                                    {word("size", "Medium", "Medium"), word("addon", "ad-milk-oat", "Oat milk"),
-                                     word("addon", "ad-shot", "Extra shot ×2")})},
+        PreviewCase{"SizeAndAddOns",
+                    {kLatte, QStringLiteral("Medium"), {sel("ad-milk-oat"), sel("ad-shot", 2)}, {}, 2},
+                    LinePreviewView({.unitMinor = 2600,
+                                     .extrasMinor = 1800,
+                                     .totalMinor = 5200,
+                                     .qty = 2,
+                                     .baseMinor = 1400,
+                                     .sizeLabel = QStringLiteral("Medium"),
+                                     .sizeDeltaMinor = 300,
+                                     .rows = {LinePriceRowView(QStringLiteral("Oat milk"), 300),
+                                              LinePriceRowView(QString::fromUtf8("Extra shot ×2"), 600)},
+                                     .parts = {word("size", "Medium", "Medium"),
+                                               word("addon", "ad-milk-oat", "Oat milk"),
+                                               word("addon", "ad-shot", "Extra shot ×2")}})},
         // Free choices are words of the summary but no price rows.
-        PreviewCase{"FreeChoicesHaveNoRow", {kLatte, QStringLiteral("Small"), {sel("ad-milk-full")},
-                    {QStringLiteral("it-latte-o1")}, 1},
-                    LinePreviewView(1400, 0, 1400, 1, 1400, QStringLiteral("Small"), 0, {},
-                                    {word("size", "Small", "Small"), word("addon", "ad-milk-full", "Full-fat milk"),
-                                     word("optional", "it-latte-o1", "Extra hot")})},
+        PreviewCase{
+            "FreeChoicesHaveNoRow",
+            {kLatte, QStringLiteral("Small"), {sel("ad-milk-full")}, {QStringLiteral("it-latte-o1")}, 1},
+            LinePreviewView({.unitMinor = 1400,
+                             .totalMinor = 1400,
+                             .qty = 1,
+                             .baseMinor = 1400,
+                             .sizeLabel = QStringLiteral("Small"),
+                             .parts = {word("size", "Small", "Small"),
+                                       word("addon", "ad-milk-full", "Full-fat milk"),
+                                       word("optional", "it-latte-o1", "Extra hot")}})},
         // Sizes to choose from and none chosen yet: the menu price, no size.
-        PreviewCase{"NoSizeYet", {kLatte, std::nullopt, {}, {}, 1},
-                    LinePreviewView(1400, 0, 1400, 1, 1400, std::nullopt, 0, {}, {})},
+        PreviewCase{"NoSizeYet",
+                    {kLatte, std::nullopt, {}, {}, 1},
+                    LinePreviewView({.unitMinor = 1400, .totalMinor = 1400, .qty = 1, .baseMinor = 1400})},
         // The same add-on twice is one add-on with both quantities.
-        PreviewCase{"RepeatedAddOnMerges", {kHalloumi, std::nullopt, {sel("ad-cheese"), sel("ad-cheese")},
-                    {QStringLiteral("it-halloumi-o2")}, 1},
-                    LinePreviewView(3000, 800, 3000, 1, 2200, std::nullopt, 0,
-                                    {LinePriceRowView(QString::fromUtf8("Extra cheese ×2"), 800)},
-                                    {word("addon", "ad-cheese", "Extra cheese ×2"),
-                                     word("optional", "it-halloumi-o2", "Toasted")})}),
+        PreviewCase{"RepeatedAddOnMerges",
+                    {kHalloumi,
+                     std::nullopt,
+                     {sel("ad-cheese"), sel("ad-cheese")},
+                     {QStringLiteral("it-halloumi-o2")},
+                     1},
+                    LinePreviewView({.unitMinor = 3000,
+                                     .extrasMinor = 800,
+                                     .totalMinor = 3000,
+                                     .qty = 1,
+                                     .baseMinor = 2200,
+                                     .rows = {LinePriceRowView(QString::fromUtf8("Extra cheese ×2"), 800)},
+                                     .parts = {word("addon", "ad-cheese", "Extra cheese ×2"),
+                                               word("optional", "it-halloumi-o2", "Toasted")}})}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct RefusalCase {
@@ -195,16 +221,28 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SimcoreItemConfig, RecipeFollowsSizeMilkAndExtras) {
   const QList<ComputedRecipeLineView> oat =
       settled(core->computeRecipe(kLatte, QStringLiteral("Medium"), {sel("ad-milk-oat"), sel("ad-syr-vanilla", 2)}, {}));
-  EXPECT_EQ(oat, (QList<ComputedRecipeLineView>{
-                     ComputedRecipeLineView(QStringLiteral("Espresso beans"), QStringLiteral("g"), 18, QString(), false),
-                     ComputedRecipeLineView(QStringLiteral("Oat milk"), QStringLiteral("ml"), 300, QStringLiteral("milk"), true),
-                     ComputedRecipeLineView(QStringLiteral("Vanilla syrup"), QStringLiteral("pc"), 2, QStringLiteral("syrup"),
-                                            true)}));
+  EXPECT_EQ(oat,
+            (QList<ComputedRecipeLineView>{
+                ComputedRecipeLineView(
+                    {.name = QStringLiteral("Espresso beans"), .unit = QStringLiteral("g"), .quantity = 18}),
+                ComputedRecipeLineView({.name = QStringLiteral("Oat milk"),
+                                        .unit = QStringLiteral("ml"),
+                                        .quantity = 300,
+                                        .tag = QStringLiteral("milk"),
+                                        .highlight = true}),
+                ComputedRecipeLineView({.name = QStringLiteral("Vanilla syrup"),
+                                        .unit = QStringLiteral("pc"),
+                                        .quantity = 2,
+                                        .tag = QStringLiteral("syrup"),
+                                        .highlight = true})}));
   // The item's own milk changes nothing.
   const QList<ComputedRecipeLineView> plain =
       settled(core->computeRecipe(kLatte, QStringLiteral("Large"), {sel("ad-milk-full")}, {}));
   ASSERT_EQ(plain.size(), 2);
-  EXPECT_EQ(plain[1], ComputedRecipeLineView(QStringLiteral("Milk"), QStringLiteral("ml"), 380, QStringLiteral("milk"), false));
+  EXPECT_EQ(plain[1], ComputedRecipeLineView({.name = QStringLiteral("Milk"),
+                                              .unit = QStringLiteral("ml"),
+                                              .quantity = 380,
+                                              .tag = QStringLiteral("milk")}));
   EXPECT_TRUE(settled(core->computeRecipe(QStringLiteral("it-karak"), std::nullopt, {}, {})).isEmpty());
 }
 
@@ -228,15 +266,35 @@ const QString kSyrupGroup = QStringLiteral("mg-syrup");
 INSTANTIATE_TEST_SUITE_P(
     Cases, SimcoreViolations,
     ::testing::Values(
-        ViolationCase{"RequiredMilkMissing", kLatte, {sel("ad-syr-vanilla")},
-                      {GroupViolationView(kMilkGroup, QStringLiteral("Milk"), 1, 1, 0)}},
-        ViolationCase{"TwoMilks", kLatte, {sel("ad-milk-full"), sel("ad-milk-oat")},
-                      {GroupViolationView(kMilkGroup, QStringLiteral("Milk"), 1, 1, 2)}},
-        ViolationCase{"BothGroupsInOrder", kLatte, {sel("ad-syr-vanilla"), sel("ad-syr-caramel"), sel("ad-syr-hazelnut")},
-                      {GroupViolationView(kMilkGroup, QStringLiteral("Milk"), 1, 1, 0),
-                       GroupViolationView(kSyrupGroup, QStringLiteral("Syrup"), 0, 2, 3)}},
+        ViolationCase{
+            "RequiredMilkMissing",
+            kLatte,
+            {sel("ad-syr-vanilla")},
+            {GroupViolationView(
+                {.groupId = kMilkGroup, .groupName = QStringLiteral("Milk"), .minPicks = 1, .maxPicks = 1})}},
+        ViolationCase{"TwoMilks",
+                      kLatte,
+                      {sel("ad-milk-full"), sel("ad-milk-oat")},
+                      {GroupViolationView({.groupId = kMilkGroup,
+                                           .groupName = QStringLiteral("Milk"),
+                                           .minPicks = 1,
+                                           .maxPicks = 1,
+                                           .picked = 2})}},
+        ViolationCase{
+            "BothGroupsInOrder",
+            kLatte,
+            {sel("ad-syr-vanilla"), sel("ad-syr-caramel"), sel("ad-syr-hazelnut")},
+            {GroupViolationView(
+                 {.groupId = kMilkGroup, .groupName = QStringLiteral("Milk"), .minPicks = 1, .maxPicks = 1}),
+             GroupViolationView({.groupId = kSyrupGroup,
+                                 .groupName = QStringLiteral("Syrup"),
+                                 .maxPicks = 2,
+                                 .picked = 3})}},
         // The maximum counts different add-ons, not quantities.
-        ViolationCase{"QuantityIsNotAPick", kLatte, {sel("ad-milk-skim"), sel("ad-shot", 5), sel("ad-syr-caramel", 4)}, {}},
+        ViolationCase{"QuantityIsNotAPick",
+                      kLatte,
+                      {sel("ad-milk-skim"), sel("ad-shot", 5), sel("ad-syr-caramel", 4)},
+                      {}},
         ViolationCase{"NoMaximum", kHalloumi, {sel("ad-cheese", 9)}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 

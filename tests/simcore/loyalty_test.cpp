@@ -74,8 +74,9 @@ class SimcoreLoyalty : public test::SimcoreTellerFixture {
   }
   LoyaltyScanView huda() { return settled(core->loyaltyLookup(QStringLiteral("KV-1001"), kNone)); }
   ReceiptView charge(QList<CheckoutRedemption> redemptions = {}, std::optional<QString> member = std::nullopt) {
-    return settled(core->checkout(kCounter, CheckoutInput(QStringLiteral("card"), 0, 0, std::nullopt, std::nullopt, {},
-                                                          member, redemptions, false, std::nullopt)));
+    return settled(core->checkout(kCounter, CheckoutInput({.methodId = QStringLiteral("card"),
+                                                           .loyaltyMemberId = member,
+                                                           .redemptions = redemptions})));
   }
   LoyaltyAwardOutcome award(const QString& orderId, std::optional<QString> member = QStringLiteral("lm-001"),
                             std::optional<QString> phone = std::nullopt) {
@@ -274,9 +275,9 @@ class SimcoreRedemptionRefused : public SimcoreLoyalty, public ::testing::WithPa
 TEST_P(SimcoreRedemptionRefused, LeavesTheCartTheBalanceAndNoOrder) {
   add(kCroissant, 2);
   simcore::TestControl::setOffline(GetParam().offline);
-  EXPECT_EQ(failure(core->checkout(kCounter, CheckoutInput(QStringLiteral("card"), 0, 0, std::nullopt, std::nullopt, {},
-                                                           GetParam().member, GetParam().redemptions, false,
-                                                           std::nullopt)))
+  EXPECT_EQ(failure(core->checkout(kCounter, CheckoutInput({.methodId = QStringLiteral("card"),
+                                                            .loyaltyMemberId = GetParam().member,
+                                                            .redemptions = GetParam().redemptions})))
                 .tag(),
             KavroError::Tag::validation);
   simcore::TestControl::setOffline(false);

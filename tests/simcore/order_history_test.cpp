@@ -75,8 +75,8 @@ class SimcoreOrders : public test::SimcoreTellerFixture {
   ReceiptView sell(const QStringList& items, const QString& method = kCard) {
     for (const QString& item : items) settled(core->cartAdd(kCounter, item, QStringLiteral("x"), 1));
     const qint64 total = settled(core->cartTotals(kCounter)).totalMinor();
-    return settled(core->checkout(kCounter, CheckoutInput(method, method == kCash ? total : 0, 0, std::nullopt,
-                                                          std::nullopt, {}, std::nullopt, {}, false, std::nullopt)));
+    return settled(core->checkout(
+        kCounter, CheckoutInput({.methodId = method, .tenderedMinor = method == kCash ? total : 0})));
   }
   ReceiptView sellAt(const char* stamp, const QStringList& items, const QString& method = kCard) {
     simcore::SimClock::useManual(utc(stamp));
@@ -101,7 +101,7 @@ class SimcoreOrders : public test::SimcoreTellerFixture {
     for (const OrderSummaryView& s : settled(core->listTillOrders()))
       if (s.id() == orderId) return s;
     ADD_FAILURE() << "not in the till's list";
-    return OrderSummaryView({}, {}, 0, 0, 0, {}, {}, {}, false, {}, {}, {}, false, {}, {});
+    return OrderSummaryView({});
   }
 };
 

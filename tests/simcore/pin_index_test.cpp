@@ -21,7 +21,7 @@ namespace kavro::test {
 namespace {
 
 LoginRequest pinLogin(const QString& pin) {
-  return LoginRequest(LoginMode::pin, std::nullopt, pin, std::nullopt, std::nullopt, std::nullopt);
+  return LoginRequest({.mode = LoginMode::pin, .pin = pin});
 }
 
 // Active waiters beside the demo's four, each with a PIN of their own in the index: 7000, 7001, ...

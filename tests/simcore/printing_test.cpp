@@ -63,26 +63,42 @@ QByteArray golden(const QString& name) {
 
 ReceiptLineView itemLine(const QString& name, qint64 qty, OptText size, qint64 total,
                          QList<ReceiptModifierView> modifiers = {}, OptText note = std::nullopt) {
-  return ReceiptLineView(name, qty, size, total, std::nullopt, std::nullopt, 0, modifiers, {},
-                         QStringLiteral("item"), 0, {}, 0, note);
+  return ReceiptLineView({.name = name,
+                          .qty = qty,
+                          .sizeName = size,
+                          .lineTotalMinor = total,
+                          .modifiers = modifiers,
+                          .kind = QStringLiteral("item"),
+                          .note = note});
 }
 
 // A card sale of two lattes with oat milk and a water, tax included.
 ReceiptView cardSale() {
-  return ReceiptView(QStringLiteral("ord-1042"), 1042, QStringLiteral("1042"), std::nullopt, false,
-                     {itemLine(QStringLiteral("Latte"), 2, QStringLiteral("Large"), 4000,
-                               {ReceiptModifierView(QStringLiteral("Oat milk"), 300)}),
-                      itemLine(QStringLiteral("Water"), 1, QStringLiteral("one_size"), 300)},
-                     QStringLiteral("Card"), 4300, 0, 561, 0, true, 0.15, 0, std::nullopt, 0, 4300, 0, 0, 0,
-                     false, std::nullopt, std::nullopt, false, std::nullopt, std::nullopt, std::nullopt,
-                     std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false,
-                     QStringLiteral("2026-12-14T13:05:00Z"), {}, std::nullopt, std::nullopt, {});
+  return ReceiptView({.orderId = QStringLiteral("ord-1042"),
+                      .number = 1042,
+                      .displayRef = QStringLiteral("1042"),
+                      .lines = {itemLine(QStringLiteral("Latte"), 2, QStringLiteral("Large"), 4000,
+                                         {ReceiptModifierView(QStringLiteral("Oat milk"), 300)}),
+                                itemLine(QStringLiteral("Water"), 1, QStringLiteral("one_size"), 300)},
+                      .methodLabel = QStringLiteral("Card"),
+                      .subtotalMinor = 4300,
+                      .taxMinor = 561,
+                      .taxInclusive = true,
+                      .taxRate = 0.15,
+                      .totalMinor = 4300,
+                      .createdAt = QStringLiteral("2026-12-14T13:05:00Z")});
 }
 
 KitchenChit latteChit(const QString& name = QStringLiteral("Latte")) {
-  return KitchenChit(name, 2, QStringLiteral("Large"), {QStringLiteral("Oat milk")},
-                     QStringLiteral("extra hot"), QStringLiteral("T4"), QStringLiteral("A12"),
-                     QStringLiteral("Bar"), QStringLiteral("16:05"), std::nullopt);
+  return KitchenChit({.name = name,
+                      .qty = 2,
+                      .sizeName = QStringLiteral("Large"),
+                      .modifiers = {QStringLiteral("Oat milk")},
+                      .auxNote = QStringLiteral("extra hot"),
+                      .auxLabel = QStringLiteral("T4"),
+                      .auxRef = QStringLiteral("A12"),
+                      .auxTitle = QStringLiteral("Bar"),
+                      .auxText = QStringLiteral("16:05")});
 }
 
 class SimcorePrinting : public test::SimcoreFixture {
@@ -94,8 +110,7 @@ class SimcorePrinting : public test::SimcoreFixture {
   void TearDown() override { simcore::TestControl::reset(); }
 
   void signIn(const char* pin) {
-    settled(core->signIn(LoginRequest(LoginMode::pin, std::nullopt, QString::fromLatin1(pin), std::nullopt,
-                                      std::nullopt, std::nullopt)));
+    settled(core->signIn(LoginRequest({.mode = LoginMode::pin, .pin = QString::fromLatin1(pin)})));
   }
   void arabic() { core->setLocale(QStringLiteral("ar")); }
   QByteArray receipt(const ReceiptView& r, PrinterBrand brand = PrinterBrand::epson) {
@@ -536,8 +551,7 @@ TEST_F(SimcorePrinting, StoredOrderPrintsAsItsSaleDid) {
   add(QStringLiteral("it-croissant"), kCounter);
   settled(core->cartSetKitchenNote(kCounter, QStringLiteral("rush")));
   const ReceiptView sale = settled(
-      core->checkout(kCounter, CheckoutInput(QStringLiteral("cash"), 2000, 0, std::nullopt, std::nullopt, {},
-                                             std::nullopt, {}, false, std::nullopt)));
+      core->checkout(kCounter, CheckoutInput({.methodId = QStringLiteral("cash"), .tenderedMinor = 2000})));
   // The charge empties the cart, its kitchen note with it.
   EXPECT_EQ(settled(core->cartKitchenNote(kCounter)), std::nullopt);
   const QStringList printedSale = texts(printed(sale));
@@ -559,17 +573,20 @@ TEST_F(SimcorePrinting, StoredOrderPrintsAsItsSaleDid) {
 
 CartLineView cartLine(const QString& itemId, const QString& name, qint64 qty,
                       QList<CartPartView> parts = {}) {
-  return CartLineView(QStringLiteral("ln-1"), itemId, name, QStringLiteral("Small"),
-                      {CartAddonView(QStringLiteral("ad-oat"), QStringLiteral("Oat milk"), 2, 0)},
-                      {CartOptionalView(QStringLiteral("op-1"), QStringLiteral("No sugar"), 0)}, std::nullopt,
-                      0, qty, 0, QStringLiteral("extra hot"), std::nullopt,
-                      parts.isEmpty() ? QStringLiteral("item") : QStringLiteral("combo"), parts, 0,
-                      std::nullopt);
+  return CartLineView({.lineKey = QStringLiteral("ln-1"),
+                       .itemId = itemId,
+                       .name = name,
+                       .sizeLabel = QStringLiteral("Small"),
+                       .addons = {CartAddonView(QStringLiteral("ad-oat"), QStringLiteral("Oat milk"), 2, 0)},
+                       .optionals = {CartOptionalView(QStringLiteral("op-1"), QStringLiteral("No sugar"), 0)},
+                       .qty = qty,
+                       .kitchenNote = QStringLiteral("extra hot"),
+                       .kind = parts.isEmpty() ? QStringLiteral("item") : QStringLiteral("combo"),
+                       .parts = parts});
 }
 
 CartPartView part(const QString& itemId, const QString& name, qint64 qty) {
-  return CartPartView(QStringLiteral("Coffee"), QString(), itemId, name, std::nullopt, qty, 0, 0, 0, {}, {},
-                      std::nullopt);
+  return CartPartView({.auxText1 = QStringLiteral("Coffee"), .itemId = itemId, .itemName = name, .qty = qty});
 }
 
 TEST_F(SimcorePrinting, PlainLineGivesOneChitAndAComboOneChitPerPart) {

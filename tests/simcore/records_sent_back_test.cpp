@@ -49,16 +49,22 @@ CheckoutSplit leg(const char* method, qint64 amountMinor) {
 }
 
 ReceiptLineView item(const QString& name, qint64 qty, qint64 totalMinor) {
-  return ReceiptLineView(name, qty, std::nullopt, totalMinor, std::nullopt, std::nullopt, 0, {}, {},
-                         QStringLiteral("item"), 0, {}, 0, std::nullopt);
+  return ReceiptLineView(
+      {.name = name, .qty = qty, .lineTotalMinor = totalMinor, .kind = QStringLiteral("item")});
 }
 
 ReceiptView receipt(QList<ReceiptLineView> lines, qint64 subtotalMinor = 500, QList<ReceiptDealView> deals = {}) {
-  return ReceiptView(QStringLiteral("ord-1"), 1, QStringLiteral("0001"), std::nullopt, false, std::move(lines),
-                     QStringLiteral("Card"), subtotalMinor, 0, 0, 0, true, 0.15, 0, std::nullopt, 0, subtotalMinor, 0,
-                     0, 0, false, std::nullopt, std::nullopt, false, std::nullopt, std::nullopt, std::nullopt,
-                     std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false,
-                     QStringLiteral("2026-12-14T13:05:00Z"), {}, std::nullopt, std::nullopt, std::move(deals));
+  return ReceiptView({.orderId = QStringLiteral("ord-1"),
+                      .number = 1,
+                      .displayRef = QStringLiteral("0001"),
+                      .lines = std::move(lines),
+                      .methodLabel = QStringLiteral("Card"),
+                      .subtotalMinor = subtotalMinor,
+                      .taxInclusive = true,
+                      .taxRate = 0.15,
+                      .totalMinor = subtotalMinor,
+                      .createdAt = QStringLiteral("2026-12-14T13:05:00Z"),
+                      .deals = std::move(deals)});
 }
 
 QString receiptLine(SentBack& f, KavroBridge& core, const ReceiptView& r, const char* label) {
@@ -68,11 +74,13 @@ QString receiptLine(SentBack& f, KavroBridge& core, const ReceiptView& r, const 
 
 // A drawer with a 100.00 float and nothing else: each row changes what it is about.
 TillReportView drawer() {
-  return TillReportView(QStringLiteral("Sara Nadim"), QStringLiteral("2026-12-14T05:00:00.000Z"), std::nullopt,
-                        QStringLiteral("open"), false, 10000, 10000, false, std::nullopt, std::nullopt, std::nullopt, 0,
-                        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, {}, {}, true, std::nullopt, std::nullopt, std::nullopt,
-                        {}, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false, QStringLiteral("verified"),
-                        {});
+  return TillReportView({.tellerName = QStringLiteral("Sara Nadim"),
+                         .openedAt = QStringLiteral("2026-12-14T05:00:00.000Z"),
+                         .auxCode = QStringLiteral("open"),
+                         .expectedCashMinor = 10000,
+                         .openingFloatMinor = 10000,
+                         .online = true,
+                         .verification = QStringLiteral("verified")});
 }
 
 QList<TillReportPaymentLine> cashTwiceAtTheTop() {
@@ -87,14 +95,17 @@ QString reportLine(SentBack& f, KavroBridge& core, const TillReportView& r, cons
 }
 
 CartPartView part(qint64 qty) {
-  return CartPartView(QString(), QString(), QStringLiteral("it-latte"), QStringLiteral("Latte"), std::nullopt, qty, 0, 0,
-                      0, {}, {}, std::nullopt);
+  return CartPartView(
+      {.itemId = QStringLiteral("it-latte"), .itemName = QStringLiteral("Latte"), .qty = qty});
 }
 
 CartLineView combo(qint64 qty, QList<CartPartView> parts) {
-  return CartLineView(QStringLiteral("ln-1"), QStringLiteral("cb-breakfast"), QStringLiteral("Breakfast"), std::nullopt,
-                      {}, {}, std::nullopt, 0, qty, 0, std::nullopt, std::nullopt, QStringLiteral("combo"),
-                      std::move(parts), 0, std::nullopt);
+  return CartLineView({.lineKey = QStringLiteral("ln-1"),
+                       .itemId = QStringLiteral("cb-breakfast"),
+                       .name = QStringLiteral("Breakfast"),
+                       .qty = qty,
+                       .kind = QStringLiteral("combo"),
+                       .parts = std::move(parts)});
 }
 
 // A member with `balance` points, one reward costing `cost`, and `lines` lines of `quantity` worth
@@ -110,15 +121,21 @@ struct Board {
 
 RewardBoardView board(KavroBridge& core, const Board& b) {
   const LoyaltyScanView scan(
-      LoyaltyMemberView(QStringLiteral("lm-1"), QStringLiteral("Noura"), QString(), QStringLiteral("points"), b.balance,
-                        100, 0, 0, 0, false, QString(), QString()),
-      {LoyaltyRewardView(QStringLiteral("rw-1"), QStringLiteral("Free latte"), b.cost, QString(), 0, QString())}, {},
-      false, 0, std::nullopt);
+      {.member = LoyaltyMemberView({.id = QStringLiteral("lm-1"),
+                                    .name = QStringLiteral("Noura"),
+                                    .unitKind = QStringLiteral("points"),
+                                    .balance = b.balance,
+                                    .goal = 100}),
+       .rewards = {LoyaltyRewardView(
+           {.id = QStringLiteral("rw-1"), .name = QStringLiteral("Free latte"), .auxNumber = b.cost})}});
   QList<RewardLineInput> lines;
   QList<RewardPick> picks;
   for (int i = 0; i < b.lines; ++i) {
-    lines << RewardLineInput(QStringLiteral("Latte"), quint32(i), std::nullopt, QStringLiteral("rw-1"), b.quantity,
-                             b.valueMinor, false, false, false);
+    lines << RewardLineInput({.name = QStringLiteral("Latte"),
+                              .auxPosition = quint32(i),
+                              .auxNote = QStringLiteral("rw-1"),
+                              .quantity = b.quantity,
+                              .auxMinor = b.valueMinor});
     if (b.picked > 0) picks << RewardPick(quint32(i), b.picked);
   }
   return core.rewardBoard(lines, scan, picks);

@@ -37,8 +37,7 @@ class SimcoreSelling : public test::SimcoreFixture {
   }
 
   static LoginRequest byPin(const char* pin) {
-    return LoginRequest(LoginMode::pin, std::nullopt, QString::fromLatin1(pin), std::nullopt, std::nullopt,
-                        std::nullopt);
+    return LoginRequest({.mode = LoginMode::pin, .pin = QString::fromLatin1(pin)});
   }
   void signIn(const char* pin) { settled(core->signIn(byPin(pin))); }
   void setBranch(bool inclusive, double taxRate, double serviceRate = 0) {
@@ -147,20 +146,70 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SimcorePricing,
     ::testing::Values(
         // 700 × 15/115 = 91.30
-        PricingCase{"InclusiveTax", true, 0.15, 0, kCounter, {kKarak}, 0, CartTotals(1, 700, 0, 91, 0, 700)},
-        PricingCase{"ExclusiveTax", false, 0.15, 0, kCounter, {kKarak}, 0, CartTotals(1, 700, 0, 105, 0, 805)},
+        PricingCase{"InclusiveTax",
+                    true,
+                    0.15,
+                    0,
+                    kCounter,
+                    {kKarak},
+                    0,
+                    CartTotals({.itemCount = 1, .subtotalMinor = 700, .taxMinor = 91, .totalMinor = 700})},
+        PricingCase{"ExclusiveTax",
+                    false,
+                    0.15,
+                    0,
+                    kCounter,
+                    {kKarak},
+                    0,
+                    CartTotals({.itemCount = 1, .subtotalMinor = 700, .taxMinor = 105, .totalMinor = 805})},
         // 900 × 0.125 = 112.5: a half rounds away from zero.
-        PricingCase{"ExclusiveHalfRoundsUp", false, 0.125, 0, kCounter, {kCroissant}, 0,
-                    CartTotals(1, 900, 0, 113, 0, 1013)},
+        PricingCase{"ExclusiveHalfRoundsUp",
+                    false,
+                    0.125,
+                    0,
+                    kCounter,
+                    {kCroissant},
+                    0,
+                    CartTotals({.itemCount = 1, .subtotalMinor = 900, .taxMinor = 113, .totalMinor = 1013})},
         // 700 × 12.5/112.5 = 77.78
-        PricingCase{"InclusiveRounds", true, 0.125, 0, kCounter, {kKarak}, 0, CartTotals(1, 700, 0, 78, 0, 700)},
+        PricingCase{"InclusiveRounds",
+                    true,
+                    0.125,
+                    0,
+                    kCounter,
+                    {kKarak},
+                    0,
+                    CartTotals({.itemCount = 1, .subtotalMinor = 700, .taxMinor = 78, .totalMinor = 700})},
         // The same plain item again adds to its line; then the line is set to 3.
-        PricingCase{"QuantityChange", false, 0.15, 0, kCounter, {kKarak, kWater, kKarak}, 3,
-                    CartTotals(4, 2400, 0, 360, 0, 2760)},
-        PricingCase{"TableServiceCharge", true, 0.15, 0.10, kTable, {kKarak}, 0, CartTotals(1, 700, 0, 91, 70, 770)},
-        PricingCase{"NoServiceChargeAtTheCounter", true, 0.15, 0.10, kCounter, {kKarak}, 0,
-                    CartTotals(1, 700, 0, 91, 0, 700)},
-        PricingCase{"EmptyCart", true, 0.15, 0, kCounter, {}, 0, CartTotals(0, 0, 0, 0, 0, 0)}),
+        PricingCase{"QuantityChange",
+                    false,
+                    0.15,
+                    0,
+                    kCounter,
+                    {kKarak, kWater, kKarak},
+                    3,
+                    CartTotals({.itemCount = 4, .subtotalMinor = 2400, .taxMinor = 360, .totalMinor = 2760})},
+        PricingCase{"TableServiceCharge",
+                    true,
+                    0.15,
+                    0.10,
+                    kTable,
+                    {kKarak},
+                    0,
+                    CartTotals({.itemCount = 1,
+                                .subtotalMinor = 700,
+                                .taxMinor = 91,
+                                .serviceChargeMinor = 70,
+                                .totalMinor = 770})},
+        PricingCase{"NoServiceChargeAtTheCounter",
+                    true,
+                    0.15,
+                    0.10,
+                    kCounter,
+                    {kKarak},
+                    0,
+                    CartTotals({.itemCount = 1, .subtotalMinor = 700, .taxMinor = 91, .totalMinor = 700})},
+        PricingCase{"EmptyCart", true, 0.15, 0, kCounter, {}, 0, CartTotals({})}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SimcoreSelling, ADealIsSuggestedAppliedAndDroppedWithANotice) {
@@ -184,7 +233,11 @@ TEST_F(SimcoreSelling, ADealIsSuggestedAppliedAndDroppedWithANotice) {
   ASSERT_EQ(applied.size(), 1);
   EXPECT_EQ(applied.first().discountMinor(), 300);
   // 1500 × 15/115 = 195.65
-  EXPECT_EQ(totals(), CartTotals(2, 1800, 300, 196, 0, 1500));
+  EXPECT_EQ(totals(), CartTotals({.itemCount = 2,
+                                  .subtotalMinor = 1800,
+                                  .discountMinor = 300,
+                                  .taxMinor = 196,
+                                  .totalMinor = 1500}));
   EXPECT_EQ(failure(core->cartApplyDeal(kCounter, kTwoCroissants)).tag(), KavroError::Tag::validation);
   EXPECT_TRUE(settled(core->takeDealNotices(kCounter)).isEmpty());
 
@@ -193,7 +246,7 @@ TEST_F(SimcoreSelling, ADealIsSuggestedAppliedAndDroppedWithANotice) {
   EXPECT_EQ(after.first().dealCutMinor(), 0);
   EXPECT_EQ(after.first().dealLabel(), std::nullopt);
   EXPECT_TRUE(core->cartAppliedDeals(kCounter).isEmpty());
-  EXPECT_EQ(totals(), CartTotals(1, 900, 0, 117, 0, 900));
+  EXPECT_EQ(totals(), CartTotals({.itemCount = 1, .subtotalMinor = 900, .taxMinor = 117, .totalMinor = 900}));
   EXPECT_EQ(settled(core->takeDealNotices(kCounter)),
             QStringList{QStringLiteral("2 croissants for SAR 15 no longer applies to this order.")});
   EXPECT_TRUE(settled(core->takeDealNotices(kCounter)).isEmpty());
@@ -214,7 +267,8 @@ TEST_F(SimcoreSelling, DealsShareNoUnitAndSplitTheirCutByValue) {
   qint64 cuts = 0;
   for (const CartLineView& line : lines) cuts += line.dealCutMinor();
   EXPECT_EQ(cuts, 300);
-  EXPECT_EQ(totals(), CartTotals(4, 3900, 300, 0, 0, 3600));
+  EXPECT_EQ(totals(),
+            CartTotals({.itemCount = 4, .subtotalMinor = 3900, .discountMinor = 300, .totalMinor = 3600}));
 
   const Lines removed = settled(core->cartRemoveDeal(kCounter, kBakery));
   for (const CartLineView& line : removed) EXPECT_EQ(line.dealCutMinor(), 0);
@@ -242,7 +296,7 @@ TEST_F(SimcoreSelling, RemovalIsUndoneWithTheDealItDropped) {
   settled(core->cartClear(kCounter));
   EXPECT_TRUE(settled(core->cartLines(kCounter)).isEmpty());
   EXPECT_TRUE(core->cartAppliedDeals(kCounter).isEmpty());
-  EXPECT_EQ(totals(), CartTotals(0, 0, 0, 0, 0, 0));
+  EXPECT_EQ(totals(), CartTotals({}));
 }
 
 TEST_F(SimcoreSelling, CartsAreApartAndPersist) {
@@ -262,8 +316,7 @@ TEST_F(SimcoreSelling, CartsAreApartAndPersist) {
 
 TEST_F(SimcoreSelling, MetaNoteAndBillSoFar) {
   const CartMeta blank = settled(core->cartMeta(kTable));
-  EXPECT_EQ(blank, CartMeta(QString(), std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                            std::nullopt, std::nullopt));
+  EXPECT_EQ(blank, CartMeta({}));
   const CartMeta meta = blank.withName(QStringLiteral("Omar"))
                             .withStartedAt(QStringLiteral("2026-12-14T10:00:00Z"))
                             .withTableLabel(QStringLiteral("T1"))

@@ -59,8 +59,10 @@ class SimcoreFixture : public ::testing::Test {
 
   QString dbPath() const { return dir.filePath(QStringLiteral("kavro.db")); }
   static KavroConfig configFor(const QString& dbPath) {
-    return KavroConfig(QStringLiteral("https://demo.example"), QStringLiteral("prod"), dbPath,
-                       QStringLiteral("en"), std::nullopt);
+    return KavroConfig(
+        {.baseUrl = QStringLiteral("https://demo.example"), .environment = QStringLiteral("prod"),
+         .dbPath = dbPath,
+         .locale = QStringLiteral("en")});
   }
 
   void SetUp() override {
@@ -106,8 +108,7 @@ class SimcoreFixture : public ::testing::Test {
 
   // Signs in with a demo PIN.
   void signIn(const char* pin) {
-    settled(core->signIn(LoginRequest(LoginMode::pin, std::nullopt, QString::fromLatin1(pin), std::nullopt,
-                                      std::nullopt, std::nullopt)));
+    settled(core->signIn(LoginRequest({.mode = LoginMode::pin, .pin = QString::fromLatin1(pin)})));
   }
 
   // The KavroError a call failed with (a test failure when it succeeded).

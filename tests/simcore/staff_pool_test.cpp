@@ -47,7 +47,7 @@ class SimcoreStaffPool : public test::SimcoreFixture {
     return settled(core->cartLines(kCounter)).first();
   }
   StaffDrinkPreviewView preview(const QString& itemId, quint32 qty = 1, const QString& note = QString()) {
-    return core->previewStaffDrink(StaffDrinkInput(itemId, std::nullopt, qty, note, std::nullopt));
+    return core->previewStaffDrink(StaffDrinkInput({.itemId = itemId, .qty = qty, .note = note}));
   }
   ApprovalView managerApproval() { return settled(core->approveStaffDrink(QStringLiteral("9999"))); }
   QString human(const KavroError& e) { return KavroErrorMessage::humanMessage(*core, e); }
@@ -137,9 +137,10 @@ TEST_F(SimcoreStaffPool, TheDaysAllowanceAndGivingDrinksBack) {
   settled(core->markStaffDrink(kCounter, karak.lineKey(), QString(), std::nullopt));
   EXPECT_EQ(preview(kKarak).staff().pool().auxNumber2(), 3);
   // Asked again for the marked line itself, its own drink is not counted twice.
-  EXPECT_FALSE(core->previewStaffDrink(StaffDrinkInput(kKarak, std::nullopt, 2, QString(), karak.lineKey()))
-                   .staff()
-                   .warn());
+  EXPECT_FALSE(
+      core->previewStaffDrink(StaffDrinkInput({.itemId = kKarak, .qty = 2, .markedLineKey = karak.lineKey()}))
+          .staff()
+          .warn());
 
   // A note is edited; a blank one is refused.
   settled(core->editStaffDrinkNote(kCounter, karak.lineKey(), QStringLiteral("for Omar")));

@@ -382,8 +382,8 @@ TEST_F(SimcoreStoreRestart, DeviceSetUpAndPinThrottleSurviveANewInstance) {
   simcore::SimClock::useManual(QDateTime(QDate(2026, 12, 14), QTime(9, 0), Qt::UTC));
   settled(core->activateDevice(QStringLiteral("DEMO-5678")));
   settled(core->setDevicePrinterPaper(quint32(576)));
-  const LoginRequest wrong(LoginMode::pin, std::nullopt, QStringLiteral("0000"), QStringLiteral("br-corniche"),
-                           std::nullopt, std::nullopt);
+  const LoginRequest wrong(
+      {.mode = LoginMode::pin, .pin = QStringLiteral("0000"), .branchId = QStringLiteral("br-corniche")});
   for (int i = 0; i < 5; ++i) EXPECT_THROW(settled(core->signIn(wrong)), KavroError);
   ASSERT_EQ(core->pinWaitSeconds(), 30u);
 
@@ -417,8 +417,8 @@ class PinsOnAFullDisk : public SimcoreStoreRestart {
 TEST_F(PinsOnAFullDisk, AWrongPinIsCountedAndAnswersAsWithRoom) {
   simcore::SimClock::useManual(QDateTime(QDate(2026, 12, 14), QTime(9, 0), Qt::UTC));
   const auto pin = [](const char* digits) {
-    return LoginRequest(LoginMode::pin, std::nullopt, QString::fromLatin1(digits), QStringLiteral("br-olaya"),
-                        std::nullopt, std::nullopt);
+    return LoginRequest(
+        {.mode = LoginMode::pin, .pin = QString::fromLatin1(digits), .branchId = QStringLiteral("br-olaya")});
   };
   const QString wrongWithRoom = refusal(pin("0000")).toString();
   const QString tellerWithRoom = settled(core->signIn(pin("1111"))).displayName();
@@ -462,8 +462,8 @@ class HeldCountReachesTheFile : public PinsOnAFullDisk, public ::testing::WithPa
 TEST_P(HeldCountReachesTheFile, BeforeARestart) {
   simcore::SimClock::useManual(QDateTime(QDate(2026, 12, 14), QTime(9, 0), Qt::UTC));
   const auto pin = [](const char* digits) {
-    return LoginRequest(LoginMode::pin, std::nullopt, QString::fromLatin1(digits), QStringLiteral("br-olaya"),
-                        std::nullopt, std::nullopt);
+    return LoginRequest(
+        {.mode = LoginMode::pin, .pin = QString::fromLatin1(digits), .branchId = QStringLiteral("br-olaya")});
   };
   disk.fill();
   for (int i = 0; i < 5; ++i) refusal(pin("0000"));

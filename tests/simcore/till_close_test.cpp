@@ -22,8 +22,7 @@ const QString kT1 = QStringLiteral("tb-1");
 constexpr qint64 kFloat = 50000;  // the branch's float
 
 CheckoutInput pay(const char* method, qint64 tendered) {
-  return CheckoutInput(QString::fromLatin1(method), tendered, 0, std::nullopt, std::nullopt, {}, std::nullopt, {},
-                       false, std::nullopt);
+  return CheckoutInput({.methodId = QString::fromLatin1(method), .tenderedMinor = tendered});
 }
 
 ReconciliationInput checked(const char* method) {
@@ -331,9 +330,13 @@ TEST_F(SimcoreTillClose, ReconciliationEntriesAreChecked) {
                           false));
   const TillReportView r = settled(core->tillReportFor(tillId));
   ASSERT_EQ(r.reconciliation().size(), 1);
-  EXPECT_EQ(r.reconciliation()[0],
-            ReconciliationLineView(QStringLiteral("card"), QStringLiteral("Card"), false, 700,
-                                   QStringLiteral("disagreed"), 600, QStringLiteral("slip missing"), true));
+  EXPECT_EQ(r.reconciliation()[0], ReconciliationLineView({.methodId = QStringLiteral("card"),
+                                                           .label = QStringLiteral("Card"),
+                                                           .systemMinor = 700,
+                                                           .status = QStringLiteral("disagreed"),
+                                                           .amountMinor = 600,
+                                                           .note = QStringLiteral("slip missing"),
+                                                           .auxOption = true}));
   EXPECT_TRUE(r.flagged());  // disputed, though the cash balanced
 }
 

@@ -21,17 +21,41 @@ constexpr qint32 kWidth = 32;
 // refund 5.00, a 15.00 pay-out for milk; counted 122.50 against 123.00 expected, closed at 13:30 UTC.
 TillReportView dayReport() {
   return TillReportView(
-      QStringLiteral("Sara Nadim"), QStringLiteral("2026-12-14T05:00:00.000Z"), QStringLiteral("2026-12-14T13:30:00.000Z"),
-      QStringLiteral("closed"), false, 12300, 10000, true, 9000, QStringLiteral("extra change"), 12250, 7100, 0, 0,
-      500, 500, 1, 0, 926, 0, 0, 0, 3, 0, 1500,
-      {TillReportPaymentLine(QStringLiteral("cash"), true, 2, 4300),
-       TillReportPaymentLine(QStringLiteral("card"), false, 1, 2800)},
-      {TillReportCashLine(-1500, QStringLiteral("Milk"), QStringLiteral("Sara Nadim"),
-                          QStringLiteral("2026-12-14T07:30:00.000Z"))},
-      true, QStringLiteral("D1"), 1, 3,
-      {ReconciliationLineView(QStringLiteral("card"), QStringLiteral("Card"), false, 2800, QStringLiteral("checked"),
-                              std::nullopt, std::nullopt, false)},
-      0, 1, -1500, 0, true, QStringLiteral("verified"), {});
+      {.tellerName = QStringLiteral("Sara Nadim"),
+       .openedAt = QStringLiteral("2026-12-14T05:00:00.000Z"),
+       .auxText = QStringLiteral("2026-12-14T13:30:00.000Z"),
+       .auxCode = QStringLiteral("closed"),
+       .expectedCashMinor = 12300,
+       .openingFloatMinor = 10000,
+       .openingMismatch = true,
+       .suggestedOpeningMinor = 9000,
+       .openingReason = QStringLiteral("extra change"),
+       .countedCashMinor = 12250,
+       .paymentsMinor = 7100,
+       .refundsMinor = 500,
+       .refundsCashMinor = 500,
+       .refundCount = 1,
+       .taxMinor = 926,
+       .auxValue = 3,
+       .cashOutMinor = 1500,
+       .payments = {TillReportPaymentLine(QStringLiteral("cash"), true, 2, 4300),
+                    TillReportPaymentLine(QStringLiteral("card"), false, 1, 2800)},
+       .cashLines = {TillReportCashLine(-1500, QStringLiteral("Milk"), QStringLiteral("Sara Nadim"),
+                                        QStringLiteral("2026-12-14T07:30:00.000Z"))},
+       .online = true,
+       .deviceCode = QStringLiteral("D1"),
+       .firstNumber = 1,
+       .lastNumber = 3,
+       .reconciliation = {ReconciliationLineView({.methodId = QStringLiteral("card"),
+                                                  .label = QStringLiteral("Card"),
+                                                  .systemMinor = 2800,
+                                                  .status = QStringLiteral("checked")})},
+       .oldBillCount = 0,
+       .auxCount = 1,
+       .auxTotal = -1500,
+       .auxNumber = 0,
+       .flagged = true,
+       .verification = QStringLiteral("verified")});
 }
 
 QByteArray golden(const QString& name) {
@@ -116,9 +140,16 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SimcoreTillReportPrint, OrdersPrintWhenGivenAndCashSalesAreTheCashLines) {
-  const OrderSummaryView order(QStringLiteral("ord-1"), 1, 3739, 561, 4300, QStringLiteral("cash"),
-                               QStringLiteral("paid"), QStringLiteral("2026-12-14T06:05:00.000Z"), false, std::nullopt,
-                               QStringLiteral("takeaway"), std::nullopt, false, std::nullopt, QStringLiteral("0001"));
+  const OrderSummaryView order({.id = QStringLiteral("ord-1"),
+                                .number = 1,
+                                .subtotalMinor = 3739,
+                                .taxMinor = 561,
+                                .totalMinor = 4300,
+                                .paymentMethod = QStringLiteral("cash"),
+                                .status = QStringLiteral("paid"),
+                                .createdAt = QStringLiteral("2026-12-14T06:05:00.000Z"),
+                                .orderType = QStringLiteral("takeaway"),
+                                .displayRef = QStringLiteral("0001")});
   const QStringList lines = texts(decode(render(PrinterBrand::epson, {order}), Dialect::epson));
   EXPECT_TRUE(lines.contains(QStringLiteral("#0001 09:05                43.00"))) << lines.join('\n').toStdString();
   EXPECT_EQ(core->tillCashSalesMinor(dayReport()), 4300);

@@ -34,8 +34,7 @@ class SimcoreTill : public test::SimcoreFixture {
   }
 
   void signIn(const char* pin) {
-    settled(core->signIn(LoginRequest(LoginMode::pin, std::nullopt, QString::fromLatin1(pin), std::nullopt,
-                                      std::nullopt, std::nullopt)));
+    settled(core->signIn(LoginRequest({.mode = LoginMode::pin, .pin = QString::fromLatin1(pin)})));
   }
   OpenTillOutcome open(qint64 amount = kBranchFloat, std::optional<QString> reason = std::nullopt) {
     return settled(core->openTill(amount, std::move(reason)));
@@ -539,8 +538,9 @@ class SimcoreTillStats : public SimcoreTill {
  protected:
   ReceiptView sell(const char* itemId, const char* method, qint64 tendered, qint64 tip = 0) {
     settled(core->cartAdd(std::nullopt, QString::fromLatin1(itemId), QString(), 0));
-    return settled(core->checkout(std::nullopt, CheckoutInput(QString::fromLatin1(method), tendered, tip, std::nullopt,
-                                                              std::nullopt, {}, std::nullopt, {}, false, std::nullopt)));
+    return settled(core->checkout(std::nullopt, CheckoutInput({.methodId = QString::fromLatin1(method),
+                                                               .tenderedMinor = tendered,
+                                                               .tipMinor = tip})));
   }
   // This database as the branch's device `id` (code `code`): a till opened here is then another
   // device's, as the device's identity, not its code, says whose a till is.
@@ -554,8 +554,11 @@ class SimcoreTillStats : public SimcoreTill {
     return site->store().db().execAndGet("SELECT device_id FROM device WHERE id = 1").getString();
   }
   static OrderSummaryView listed(const ReceiptView& r) {
-    return OrderSummaryView(r.orderId(), std::nullopt, 0, 0, 0, QString(), QStringLiteral("paid"), r.createdAt(), false,
-                            std::nullopt, QStringLiteral("pickup"), std::nullopt, false, std::nullopt, r.displayRef());
+    return OrderSummaryView({.id = r.orderId(),
+                             .status = QStringLiteral("paid"),
+                             .createdAt = r.createdAt(),
+                             .orderType = QStringLiteral("pickup"),
+                             .displayRef = r.displayRef()});
   }
 };
 
@@ -605,9 +608,8 @@ TEST_F(SimcoreTillStats, ASaleNeedsATillOnThisDevicesDrawer) {
   open();
   beDevice("dv-other", "T2");
   settled(core->cartAdd(std::nullopt, QStringLiteral("it-karak"), QString(), 0));
-  const KavroError e = failure(core->checkout(std::nullopt, CheckoutInput(QStringLiteral("cash"), 1000, 0,
-                                                                          std::nullopt, std::nullopt, {}, std::nullopt,
-                                                                          {}, false, std::nullopt)));
+  const KavroError e = failure(core->checkout(
+      std::nullopt, CheckoutInput({.methodId = QStringLiteral("cash"), .tenderedMinor = 1000})));
   EXPECT_EQ(shown(e), QStringLiteral("No open shift. Open a till first."));
 }
 

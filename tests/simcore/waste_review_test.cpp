@@ -14,13 +14,20 @@ namespace kavro {
 namespace {
 
 WasteInput item(const char* id, std::optional<QString> size, double qty, const char* reason = "spilled") {
-  return WasteInput(QStringLiteral("menu_item"), QString::fromLatin1(id), size, qty, QStringLiteral("pcs"),
-                    QString::fromLatin1(reason), std::nullopt);
+  return WasteInput({.kind = QStringLiteral("menu_item"),
+                     .targetId = QString::fromLatin1(id),
+                     .size = size,
+                     .quantity = qty,
+                     .unit = QStringLiteral("pcs"),
+                     .reason = QString::fromLatin1(reason)});
 }
 
 WasteInput ingredient(const char* id, double qty, const char* unit, const char* reason = "expired") {
-  return WasteInput(QStringLiteral("ingredient"), QString::fromLatin1(id), std::nullopt, qty,
-                    QString::fromLatin1(unit), QString::fromLatin1(reason), std::nullopt);
+  return WasteInput({.kind = QStringLiteral("ingredient"),
+                     .targetId = QString::fromLatin1(id),
+                     .quantity = qty,
+                     .unit = QString::fromLatin1(unit),
+                     .reason = QString::fromLatin1(reason)});
 }
 
 class SimcoreWaste : public test::SimcoreFixture {
@@ -88,7 +95,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SimcoreWaste, InputsThatNameNothingAreRefused) {
   signIn("9999");
   const std::pair<const char*, WasteInput> cases[] = {
-      {"kind", WasteInput("box", "it-latte", "Small", 1, "pcs", "spilled", std::nullopt)},
+      {"kind", WasteInput({.kind = "box",
+                           .targetId = "it-latte",
+                           .size = "Small",
+                           .quantity = 1,
+                           .unit = "pcs",
+                           .reason = "spilled"})},
       {"size", item("it-latte", QStringLiteral("Huge"), 1)},
       {"size", item("it-latte", std::nullopt, 1)},
       {"quantity", item("it-water", std::nullopt, std::numeric_limits<double>::infinity())},

@@ -9,9 +9,14 @@ inline SyncStatusView syncStatusOf(quint32 pending, quint32 failed, bool online,
                                    bool authPaused = false, std::optional<QString> staleKey = std::nullopt) {
   const FreshnessView fresh(QString(), std::nullopt, std::nullopt, std::nullopt);
   const FreshnessView freshness(QString(), std::nullopt, std::nullopt, std::move(staleKey));
-  return SyncStatusView(QString(), std::nullopt, pending, failed, std::nullopt, std::nullopt, std::nullopt,
-                        std::nullopt, AssetSyncView(0, 0, false, 0, 0, std::nullopt), online, authPaused, held,
-                        false, freshness, fresh, {}, std::nullopt);
+  return SyncStatusView({.pendingCount = pending,
+                         .failedCount = failed,
+                         .assetSync = AssetSyncView({}),
+                         .online = online,
+                         .authPaused = authPaused,
+                         .heldCount = held,
+                         .freshness = freshness,
+                         .auxFreshness = fresh});
 }
 
 }  // namespace kavro::test

@@ -172,9 +172,10 @@ void emitCodec(const Schema& s, Files& out) {
         body << "    auto " << cppName(f.name) << " = " << decodeExpr(f.type, "r") << ";\n";
         names.push_back(cppName(f.name));
       }
-      body << "    return " << r.name << "(";
-      for (size_t i = 0; i < names.size(); ++i) body << (i ? ", " : "") << "std::move(" << names[i] << ")";
-      body << ");\n}\n\n";
+      body << "    return " << r.name << "({";
+      for (size_t i = 0; i < names.size(); ++i)
+        body << (i ? ", " : "") << '.' << names[i] << " = std::move(" << names[i] << ")";
+      body << "});\n}\n\n";
       body << "void encode" << r.name << "(WireWriter &w, const " << r.name << " &value) {\n";
       for (const auto& f : r.fields)
         body << "    " << encodeStmt(f.type, "w", "value." + cppName(f.name) + "()") << "\n";

@@ -178,14 +178,30 @@ void emitEnumDef(std::ostream& c, const Enum& e) {
     << ".\") + QString::number(static_cast<qint32>(value));\n}\n\n";
 }
 
+// A record of more fields than this is built by naming them only.
+constexpr size_t kPositionalFields = 4;
+
+// Fields of a record held by value with no default: they must be named when it is built.
+bool mustBeNamed(const Type& t, const Schema& s) {
+  return t.kind == K::Named && s.kinds.at(t.name) != DeclKind::Enum;
+}
+
 void emitRecordDecl(std::ostream& h, const Record& r, const Schema& s) {
   const auto fields = stored(r.fields);
-  h << "class " << r.name << " {\npublic:\n    ";
-  if (fields.size() == 1) h << "explicit ";
-  h << r.name << "(";
-  for (size_t i = 0; i < fields.size(); ++i)
-    h << (i ? ", " : "") << cppType(fields[i].type) << ' ' << cppName(fields[i].name);
-  h << ");\n";
+  h << "class " << r.name << " {\npublic:\n";
+  // Built by name: `CartMeta({.orderType = ..., .guests = 2})`; a field left out is empty, none, false or 0.
+  h << "    struct Fields {\n";
+  for (const auto& f : fields)
+    h << "        " << cppType(f.type) << ' ' << cppName(f.name) << (mustBeNamed(f.type, s) ? "" : " = {}") << ";\n";
+  h << "    };\n    explicit " << r.name << "(Fields fields);\n";
+  if (fields.size() <= kPositionalFields) {
+    h << "    ";
+    if (fields.size() == 1) h << "explicit ";
+    h << r.name << "(";
+    for (size_t i = 0; i < fields.size(); ++i)
+      h << (i ? ", " : "") << cppType(fields[i].type) << ' ' << cppName(fields[i].name);
+    h << ");\n";
+  }
   if (!copiesInline(fields, s)) {
     const std::string& n = r.name;
     h << "    " << n << "(const " << n << " &other);\n    " << n << '(' << n << " &&other) noexcept;\n    " << n
@@ -217,14 +233,22 @@ void emitRecordDecl(std::ostream& h, const Record& r, const Schema& s) {
 
 void emitRecordDef(std::ostream& c, const Record& r, const Schema& s) {
   const auto fields = stored(r.fields);
-  c << r.name << "::" << r.name << "(";
+  c << r.name << "::" << r.name << "(Fields fields)";
   for (size_t i = 0; i < fields.size(); ++i)
-    c << (i ? ", " : "") << cppType(fields[i].type) << ' ' << cppName(fields[i].name);
-  c << ")";
-  for (size_t i = 0; i < fields.size(); ++i)
-    c << (i ? "\n    , " : "\n    : ") << "m_" << fields[i].name << "(std::move(" << cppName(fields[i].name)
+    c << (i ? "\n    , " : "\n    : ") << "m_" << fields[i].name << "(std::move(fields." << cppName(fields[i].name)
       << "))";
-  c << "\n{\n}\n\n";
+  if (fields.empty()) c << "\n{\n    (void)fields;\n}\n\n";
+  else c << "\n{\n}\n\n";
+  if (fields.size() <= kPositionalFields) {
+    c << r.name << "::" << r.name << "(";
+    for (size_t i = 0; i < fields.size(); ++i)
+      c << (i ? ", " : "") << cppType(fields[i].type) << ' ' << cppName(fields[i].name);
+    c << ")";
+    for (size_t i = 0; i < fields.size(); ++i)
+      c << (i ? "\n    , " : "\n    : ") << "m_" << fields[i].name << "(std::move(" << cppName(fields[i].name)
+        << "))";
+    c << "\n{\n}\n\n";
+  }
   if (!copiesInline(fields, s)) {
     // Moves are declared noexcept (a QList moves such elements when it grows): every field must too.
     const std::string& n = r.name;

@@ -1,4 +1,4 @@
-#include "order_hub/cart_anchor.h"
+#include "feature_items/cart_anchor.h"
 
 #include <QEvent>
 #include <QVariant>

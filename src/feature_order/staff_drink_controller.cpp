@@ -1,0 +1,126 @@
+#include "feature_order/staff_drink_controller.h"
+
+#include "app_core/core_access.h"
+#include "core_bridge/generated/kavro_bridge.h"
+#include "core_bridge/uitext.h"
+#include "order_hub/order_providers.h"
+#include "records/held_order_rules.h"
+#include "state/widget_ref.h"
+
+namespace kavro {
+
+namespace {
+
+const QString kAllow = QStringLiteral("allow");
+const QString kNeedsApproval = QStringLiteral("needs_approval");
+
+}  // namespace
+
+StaffDrinkController::StaffDrinkController(WidgetRef& ref, CartLineView line, std::optional<QString> tableId,
+                                           StaffDrinkViews views, std::function<void()> changed)
+    : ref_(ref),
+      line_(std::move(line)),
+      tableId_(std::move(tableId)),
+      views_(std::move(views)),
+      changed_(std::move(changed)) {}
+
+void StaffDrinkController::changed() {
+  if (changed_) changed_();
+}
+
+QCoro::Task<> StaffDrinkController::record(StaffDrinkPreviewView preview, QString note) {
+  if (busy_) co_return;
+  const AliveToken alive = alive_.token();
+  busy_ = true;
+  error_.reset();
+  changed();
+  const QString act = preview.decision().decision();
+  std::optional<ApprovalView> approval;
+  if (act == kNeedsApproval) {
+    const std::shared_ptr<KavroBridge> core = ref_.read(bridgeProvider);
+    ApprovePin approve = [core](QString pin) { return core->approveStaffDrink(pin); };
+    QCoro::Task<std::optional<ApprovalView>> asked =
+        views_.askManager(QStringLiteral("orders.staff_drink.record"), preview.decision().reason(), std::move(approve));
+    approval = co_await std::move(asked);
+    if (!alive) co_return;
+    if (!approval) {
+      busy_ = false;
+      changed();
+      co_return;
+    }
+  } else if (act != kAllow) {
+    busy_ = false;
+    error_ = preview.decision().reason();
+    changed();
+    co_return;
+  }
+  const std::shared_ptr<KavroBridge> core = ref_.read(bridgeProvider);
+  const QString text = trKey(*core, QStringLiteral("staff_pool.recorded")) + QStringLiteral(" · ") + line_.name();
+  std::function<QCoro::Task<>()> mark = [core, tableId = tableId_, key = line_.lineKey(), note,
+                                         approval]() -> QCoro::Task<> {
+    co_await core->markStaffDrink(tableId, key, note, approval);
+  };
+  busy_ = false;  // run takes it again
+  QCoro::Task<> change = run(std::move(mark), text, preview.staff().warn() ? ChipTone::warning : ChipTone::success);
+  co_await std::move(change);
+}
+
+QCoro::Task<> StaffDrinkController::remove() {
+  const std::shared_ptr<KavroBridge> core = ref_.read(bridgeProvider);
+  std::function<QCoro::Task<>()> unmark = [core, tableId = tableId_, key = line_.lineKey()]() -> QCoro::Task<> {
+    co_await core->unmarkStaffDrink(tableId, key);
+  };
+  QCoro::Task<> change = run(std::move(unmark), trKey(*core, QStringLiteral("staff_pool.removed")), ChipTone::neutral);
+  co_await std::move(change);
+}
+
+QCoro::Task<> StaffDrinkController::saveNote(QString note) {
+  const std::shared_ptr<KavroBridge> core = ref_.read(bridgeProvider);
+  std::function<QCoro::Task<>()> edit = [core, tableId = tableId_, key = line_.lineKey(), note]() -> QCoro::Task<> {
+    co_await core->editStaffDrinkNote(tableId, key, note);
+  };
+  QCoro::Task<> change = run(std::move(edit), trKey(*core, QStringLiteral("staff_pool.note_saved")), ChipTone::success);
+  co_await std::move(change);
+}
+
+QCoro::Task<> StaffDrinkController::run(std::function<QCoro::Task<>()> change, QString text, ChipTone tone) {
+  if (busy_) co_return;
+  const AliveToken alive = alive_.token();
+  busy_ = true;
+  error_.reset();
+  changed();
+  try {
+    QCoro::Task<> call = change();
+    co_await std::move(call);
+  } catch (const KavroError& error) {
+    if (views_.feel) views_.feel(false);
+    if (alive) failed(error);
+    co_return;
+  }
+  if (!alive) co_return;
+  QCoro::Task<> land = landed(std::move(text), tone);
+  co_await std::move(land);
+}
+
+void StaffDrinkController::failed(const KavroError& error) {
+  busy_ = false;
+  error_ = held::staffDrinkErrorText(*ref_.read(bridgeProvider), error);
+  changed();
+}
+
+QCoro::Task<> StaffDrinkController::landed(QString text, ChipTone tone) {
+  const AliveToken alive = alive_.token();
+  if (views_.feel) views_.feel(true);
+  CounterNotifier& tick = ref_.notifier(staffDrinkPreviewTickProvider);
+  CartNotifier& cart = ref_.notifier(cartProvider(tableId_));
+  OrderNotifier& hub = ref_.notifier(orderProvider);
+  const AliveToken cartAlive = cart.alive();
+  const AliveToken hubAlive = hub.alive();
+  tick.bump();  // every line's tool asks the core again
+  if (cartAlive) co_await cart.load();
+  if (!alive) co_return;
+  if (views_.close) views_.close();
+  if (hubAlive) hub.showToast(text, {.tone = tone});
+}
+
+}  // namespace kavro

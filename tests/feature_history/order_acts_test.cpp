@@ -12,6 +12,7 @@
 #include "core_bridge/generated/api/error.h"
 #include "test_support/fake_kavro_bridge.h"
 #include "test_support/sync_status.h"
+#include "toolkit/async.h"
 
 namespace kavro {
 namespace {

@@ -24,7 +24,8 @@ TableStatusWords TableStatusWords::of(KavroBridge& core) {
 QString TableStatusWords::wordFor(FloorUrgency urgency, bool held) const {
   switch (urgency) {
     case FloorUrgency::needsClearing: return needsClearing;
-    case FloorUrgency::foodReady: return ready;
+    // A language without the ready word reads the table as seated rather than blank.
+    case FloorUrgency::foodReady: return ready.isEmpty() ? seated : ready;
     case FloorUrgency::seated: return seated;
     case FloorUrgency::reserved: return reserved;
     case FloorUrgency::free: break;

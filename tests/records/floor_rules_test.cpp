@@ -230,6 +230,11 @@ INSTANTIATE_TEST_SUITE_P(
                       WordCase{"Free", Table(), std::nullopt, "free"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(StatusWords, FoodReadyWithoutItsWordReadsSeated) {
+  const TableStatusWords words{"free", "held", "seated", "clear", "reserved", "", "en", {}};
+  EXPECT_EQ(words.wordFor(Table().view(), ticket("ready", true), utc("2026-12-14T12:00:00Z")), QStringLiteral("seated"));
+}
+
 TEST(TableTests, ReservedFollowsTheClock) {
   ScopedFakeClock clock;
   clock.setWallNow(utc("2026-12-14T11:59:00Z"));

@@ -338,13 +338,28 @@ TEST_P(SimcoreCashWay, EachKindTakesTheSignOfItsWay) {
   EXPECT_EQ(listed, kept);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, SimcoreCashWay,
-                         ::testing::Values(WayCase{"PayIn", "pay_in", true, false},
-                                           WayCase{"PayOut", "pay_out", false, true},
-                                           WayCase{"SafeDrop", "safe_drop", false, true},
-                                           WayCase{"ExpenseAdvance", "expense_advance", false, true},
-                                           WayCase{"Correction", "correction", true, true}),
+const WayCase kCashWays[] = {
+    {"PayIn", "pay_in", true, false},
+    {"PayOut", "pay_out", false, true},
+    {"SafeDrop", "safe_drop", false, true},
+    {"ExpenseAdvance", "expense_advance", false, true},
+    {"Correction", "correction", true, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SimcoreCashWay, ::testing::ValuesIn(kCashWays),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A kind added to the set has a row above: the members run from 0, and past the last one there is no text.
+TEST(SimcoreCashWays, EveryKindOfTheSetHasARow) {
+  QStringList kinds;
+  for (qint32 i = 0; !wireText(static_cast<CashMovementKind>(i)).isEmpty(); ++i)
+    kinds << wireText(static_cast<CashMovementKind>(i));
+  QStringList rows;
+  for (const WayCase& c : kCashWays) rows << QString::fromLatin1(c.kind);
+  kinds.sort();
+  rows.sort();
+  EXPECT_EQ(rows.join(QStringLiteral(", ")).toStdString(), kinds.join(QStringLiteral(", ")).toStdString());
+}
 
 TEST_F(SimcoreTill, PayOutsWithAndWithoutAPerson) {
   open();

@@ -192,7 +192,14 @@ void emitBounded(const Schema& s, Files& out) {
 
 }  // namespace
 
-void emitSimcore(const Schema& s, Files& out) {
+void emitSimcore(const Schema& given, Files& out) {
+  // simcore takes and answers plain texts where the front-end has typed identities (its records are the
+  // front-end's own, ids and all).
+  Schema s = given;
+  for (auto& op : s.operations) {
+    for (auto& a : op.args) a.type = withoutIds(a.type);
+    op.result = withoutIds(op.result);
+  }
   emitBounded(s, out);
   // One abstract handler per area: the object that answers an area's operations sees only its own.
   for (const auto& area : s.areas) {

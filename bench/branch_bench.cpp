@@ -32,6 +32,7 @@
 #include "order_hub/order_providers.h"
 #include "toolkit/pan_zoom.h"
 #include "percentiles.h"
+#include "simcore/session_core.h"
 #include "simcore/sim_clock.h"
 #include "tap_timing.h"
 
@@ -83,6 +84,16 @@ class Branch : public bench::AppRig {
          !tap("till.open_button", 60)))
       return false;
     return tapReading("kavro.rail", "Sell", 60);
+  }
+
+  // The application started anew on the same device, at its PIN pad (simcore forgets the sessions it
+  // kept in memory, as a new process would).
+  void restart() {
+    app.reset();
+    container.reset();
+    hands::settle(*this, 2);
+    simcore::World::forgetCachedSessions();
+    boot();
   }
 
   QWidget* rail(const char* label) const { return hands::labelled(shown("kavro.rail"), QString::fromUtf8(label)); }
@@ -150,8 +161,19 @@ Branch* begin(benchmark::State& state, const char* tab = "Sell") {
   return rig;
 }
 
+// The names of what is on the screen, for a step that failed.
+void printShown() {
+  QStringList names;
+  for (QWidget* w : branch()->app->findChildren<QWidget*>())
+    if (w->isVisible() && !w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_")))
+      names << w->objectName();
+  names.removeDuplicates();
+  std::fprintf(stderr, "on the screen: %s\n", qPrintable(names.join(QLatin1Char(' '))));
+}
+
 #define FAIL_IF(cond, why)        \
   if (cond) {                     \
+    printShown();                 \
     state.SkipWithError(why);     \
     break;                        \
   }
@@ -170,30 +192,6 @@ void BM_ResidentByTab(benchmark::State& state) {
   }
 }
 KAVRO_BENCHMARK(BM_ResidentByTab)->Unit(benchmark::kMillisecond)->Iterations(1);
-
-// ---- sign-in ---------------------------------------------------------------------------------------
-
-void BM_SignInToSell(benchmark::State& state) {
-  Branch* rig = begin(state);
-  if (rig == nullptr) return;
-  for (auto _ : state) {
-    state.PauseTiming();
-    const bool out = rig->tap("kavro.who", 40) && rig->tap("person.sign_out", 40) &&
-                     (rig->shown("modal-primary") == nullptr || rig->tap("modal-primary", 60));
-    if (!out) std::fprintf(stderr, "sign-out: %s\n", rig->shown("person.sign_out") ? "the sign-out stayed" : "no sign-out");
-    bool typed = out;
-    for (const char* digit : {"pin.key.1", "pin.key.1", "pin.key.1", "pin.key.1"}) typed = typed && rig->tap(digit, 2);
-    state.ResumeTiming();
-    FAIL_IF(!typed, "the teller could not sign out and type the PIN");
-    FAIL_IF(!rig->timer.tap(rig->shown("login.sign_in"), rig->painted("sell-tile.")),
-            "the Sell tab's tiles were not painted after the sign-in");
-    state.PauseTiming();
-    hands::settle(*rig, 60);
-    state.ResumeTiming();
-  }
-  rig->report(state);
-}
-KAVRO_BENCHMARK(BM_SignInToSell)->Unit(benchmark::kMillisecond)->Iterations(8);
 
 // ---- the Sell tab ----------------------------------------------------------------------------------
 
@@ -319,9 +317,10 @@ void BM_CustomerSearch(benchmark::State& state) {
   const QString word = QStringLiteral("sar");
   for (auto _ : state) {
     state.PauseTiming();
-    // The cart's customer row shows once the cart holds a line.
-    if (rig->firstNamed("order.customer") == nullptr) rig->tap("sell-tile.it-karak");
-    const bool opened = hands::tapAndSettle(*rig, rig->firstNamed("order.customer"), 60) && rig->shown("customers.search") != nullptr;
+    // The customer is chosen on the live order's sheet, from the order's tab (the cart holds a line).
+    if (rig->firstNamed("held-rename-") == nullptr) rig->tap("sell-tile.it-karak");
+    const bool opened = hands::tapAndSettle(*rig, rig->firstNamed("held-rename-"), 60) &&
+                        rig->tap("order.customer", 60) && rig->shown("customers.search") != nullptr;
     state.ResumeTiming();
     FAIL_IF(!opened, "the customer sheet did not open");
     bool all = true;
@@ -335,7 +334,8 @@ void BM_CustomerSearch(benchmark::State& state) {
     state.PauseTiming();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     hands::settle(*rig, 40);
-    const bool closed = rig->shown("customer-sheet") == nullptr;
+    const bool closed = rig->shown("customer-sheet") == nullptr && rig->tap("live-order-done", 40) &&
+                        rig->shown("live-order-sheet") == nullptr;
     state.ResumeTiming();
     FAIL_IF(!closed, "the customer sheet did not close");
   }
@@ -417,14 +417,15 @@ void BM_TablePanel(benchmark::State& state) {
   Branch* rig = begin(state, "Floor");
   if (rig == nullptr) return;
   if (rig->shown("floor.row.tb-1") == nullptr) rig->tap("floor.view.list", 60);
+  if (rig->shown("floor.inspector.close") != nullptr) rig->tap("floor.inspector.close", 40);
   for (auto _ : state) {
     FAIL_IF(!rig->timer.tap(rig->shown("floor.row.tb-1"), rig->painted("floor.detail.")),
             "the table's panel was not painted");
     state.PauseTiming();
-    // Away and back, so that the next tap opens the panel again.
-    const bool again = rig->toTab("Sell") && rig->toTab("Floor");
+    // Closed, so that the next tap opens it again (the panel stays open across the tabs).
+    const bool closed = rig->tap("floor.inspector.close", 40) && rig->shown("floor.detail.tb-1") == nullptr;
     state.ResumeTiming();
-    FAIL_IF(!again, "the floor could not be opened again");
+    FAIL_IF(!closed, "the table's panel did not close");
   }
   rig->report(state);
   if (rig->shown("floor.view.plan") != nullptr) rig->tap("floor.view.plan", 60);
@@ -553,5 +554,30 @@ void BM_TillReport(benchmark::State& state) {
   rig->report(state);
 }
 KAVRO_BENCHMARK(BM_TillReport)->Unit(benchmark::kMillisecond)->Iterations(6);
+
+// ---- sign-in (last: each round starts the application anew) -----------------------------------------------
+
+// The teller's own till is open, and a person with an open till does not sign out: the sign-in is timed
+// as after a restart of the application mid-shift (the PIN typed untimed), from the sign-in tap until the
+// Sell tab's tiles are painted, the till already open.
+void BM_SignInToSell(benchmark::State& state) {
+  Branch* rig = begin(state);
+  if (rig == nullptr) return;
+  for (auto _ : state) {
+    state.PauseTiming();
+    rig->restart();
+    bool typed = rig->shown("login.sign_in") != nullptr;
+    for (const char* digit : {"pin.key.1", "pin.key.1", "pin.key.1", "pin.key.1"}) typed = typed && rig->tap(digit, 2);
+    state.ResumeTiming();
+    FAIL_IF(!typed, "the PIN pad was not there after the restart");
+    FAIL_IF(!rig->timer.tap(rig->shown("login.sign_in"), rig->painted("sell-tile.")),
+            "the Sell tab's tiles were not painted after the sign-in");
+    state.PauseTiming();
+    hands::settle(*rig, 60);
+    state.ResumeTiming();
+  }
+  rig->report(state);
+}
+KAVRO_BENCHMARK(BM_SignInToSell)->Unit(benchmark::kMillisecond)->Iterations(8);
 
 }  // namespace

@@ -37,6 +37,7 @@
 #include "core_bridge/generated/api/all.h"
 #include "core_bridge/generated/kavro_bridge.h"
 #include "core_bridge/uitext.h"
+#include "e2e/screen_texts.h"
 #include "design_system/chips.h"
 #include "design_system/control_row.h"
 #include "design_system/banners.h"
@@ -192,50 +193,9 @@ class Day : public bench::AppRig {
     return true;
   }
 
-  // What a screen reader says of `w` and what it holds, joined.
-  static QString spoken(const QWidget* w) {
-    QStringList out;
-    if (w == nullptr) return {};
-    for (QWidget* c : w->findChildren<QWidget*>()) {
-      if (!c->isVisibleTo(w)) continue;
-      QString name = c->accessibleName();
-      if (QAccessibleInterface* read = accessibleInterfaceOf(c); name.isEmpty() && read != nullptr)
-        name = read->text(QAccessible::Name);
-      if (const auto* l = qobject_cast<const QLabel*>(c)) name += QLatin1Char(' ') + l->text();
-      if (!name.trimmed().isEmpty()) out << name;
-    }
-    QString all = out.join(QStringLiteral(" | "));
-    for (const char16_t mark : {u'\u2066', u'\u2067', u'\u2068', u'\u2069', u'\u200E', u'\u200F', u'\u061C'})
-      all.remove(QChar(mark));
-    return all;
-  }
-
-  // Every text painted in `w` and its visible children, joined (as the end-to-end rig reads them):
-  // the done card's number and the charge's amount are painted, not spoken.
-  static QString texts(const QWidget* w) {
-    QStringList out;
-    const auto add = [&](const QWidget* c) {
-      if (const auto* l = qobject_cast<const QLabel*>(c)) out << l->text();
-      else if (const auto* t = dynamic_cast<const KavroClippedText*>(c)) out << t->label().text();
-      else if (const auto* m = dynamic_cast<const MoneyText*>(c)) out << m->text();
-      else if (const auto* a = dynamic_cast<const AnimatedMoneyText*>(c))
-        out << MoneyLayout(a->transition().look(), KavroFormat::localeOf(a)).text();
-      else if (const auto* bar = dynamic_cast<const KavroMoneyBar*>(c))
-        out << const_cast<KavroMoneyBar*>(bar)->labelPiece().text()
-            << MoneyLayout(bar->amountTransition().look(), KavroFormat::localeOf(bar)).text();
-      else if (const auto* b = dynamic_cast<const NoticeBanner*>(c)) out << b->text();
-      else if (const auto* s = dynamic_cast<const KavroStatCard*>(c)) out << s->shownValue();
-    };
-    if (w == nullptr) return {};
-    add(w);
-    for (const QWidget* c : w->findChildren<QWidget*>())
-      if (c->isVisibleTo(w)) add(c);
-    out.removeAll(QString());
-    QString all = out.join(QStringLiteral(" | "));
-    for (const char16_t mark : {u'\u2066', u'\u2067', u'\u2068', u'\u2069', u'\u200E', u'\u200F', u'\u061C'})
-      all.remove(QChar(mark));
-    return all;
-  }
+  // What a screen reader says and what is painted, read as the end-to-end tests read them.
+  static QString spoken(const QWidget* w) { return hands::spokenIn(w); }
+  static QString texts(const QWidget* w) { return hands::textsIn(w); }
 
   bool approveIfAsked() {
     if (!until([this] { return showing("approval-sheet"); }, 20)) return true;

@@ -335,9 +335,8 @@ QString ItemConfigArea::violationText(const GroupViolationView& v) const {
 std::optional<LastItemConfig> ItemConfigArea::lastConfig(const QString& itemId) const {
   const ItemMenu m = menu(itemId);
   SQLite::Statement q(store_.db(),
-                      "SELECT l.config, o.id FROM order_lines l JOIN orders o ON o.id = l.order_id "
-                      "WHERE l.item_id = ? AND l.kind = 'item' AND o.voided_at IS NULL "
-                      "ORDER BY o.created_at DESC, o.rowid DESC, l.position DESC LIMIT 1");
+                      "SELECT l.config, l.order_id FROM item_last_sold s JOIN order_lines l ON l.id = s.line_id "
+                      "WHERE s.item_id = ?");
   sql::bind(q, 1, itemId);
   if (!q.executeStep()) return std::nullopt;
   const QJsonObject config = QJsonDocument::fromJson(sql::text(q.getColumn(0)).toUtf8()).object();

@@ -209,11 +209,14 @@ ChargeHero::ChargeHero(bool tablet, QWidget* parent) : QWidget(parent), tablet_(
 }
 
 void ChargeHero::update(const CheckoutState& state, const QStringList& hintParts, const Translate& translate) {
-  eyebrow_->setText(translate(state.tender.labelKey()).toUpper());
+  const QString caption = translate(state.tender.labelKey());
+  eyebrow_->setText(caption.toUpper());
   static const KavroTextStyle tabletStyle = styleWith(KavroType::moneyDisplay(), {.size = 44});
   static const KavroTextStyle phoneStyle = styleWith(KavroType::moneyDisplay(), {.size = 34});
   total_->setLook({.amount = state.summary.totalMinor, .currency = state.currency, .signedAmount = false,
                    .split = false, .style = tablet_ ? &tabletStyle : &phoneStyle, .color = std::nullopt});
+  // The amount is painted: a screen reader hears it with its caption, in the caption's case.
+  total_->setAccessibleName(caption + QLatin1Char(' ') + MoneyLayout(total_->look(), KavroFormat::localeOf(total_)).text());
   total_->setMinimumHeight(tablet_ ? 56 : 44);
   hint_->setText(hintParts.join(kDot));
   hint_->setVisible(!hintParts.isEmpty());

@@ -440,6 +440,9 @@ class DoneFacts : public QWidget {
     staffNotice_->setText(sale.staffNotice().value_or(QString()));
     setShown(staffNotice_, sale.staffNotice() && !sale.staffNotice()->isEmpty());
     status_->setStatus(sale.printResult(), sale.receipt().has_value(), core, onPrinterSettings);
+    // The number and the amount are painted: a screen reader hears the headline as one text.
+    headline_->setAccessibleName(headlineText());
+    if (page_) amount_->setAccessibleName(amount_->text());
     headline_->updateGeometry();
     details_->updateGeometry();
   }

@@ -202,7 +202,7 @@ int KdsLineRow::heightFor(const KdsLineView& line, const QString& comboText, int
                            .size.height();
     h += std::max(lead.height(), text + leadDrop(all[i], lead));
   }
-  return int(std::ceil(std::max<qreal>(48, h + 2 * kPad)));
+  return int(std::ceil(std::max<qreal>(kLeastHeight, h + 2 * kPad)));
 }
 
 QSize KdsLineRow::sizeHint() const {
@@ -340,6 +340,14 @@ int KdsTicketCard::heightFor(const KdsTicketView& ticket, const QString& comboTe
   const int inner = width - 2 - 32;
   int lines = 0;
   for (const KdsLineView& line : ticket.lines()) lines += KdsLineRow::heightFor(line, comboText, inner);
+  return heightAround(ticket, lines);
+}
+
+int KdsTicketCard::leastHeightFor(const KdsTicketView& ticket) {
+  return heightAround(ticket, int(ticket.lines().size()) * KdsLineRow::kLeastHeight);
+}
+
+int KdsTicketCard::heightAround(const KdsTicketView& ticket, int lines) {
   const int foot = int(kds::isReady(ticket) ? tagSpec().height : buttonSizeSpec(KavroButtonSize::compact).height);
   return 1 + 64 + (8 + lines + 8) + (4 + foot + 16) + 1;
 }
@@ -616,12 +624,33 @@ void KdsBoardBody::rebuild() {
 
 // A ticket's card height at a width, measured again only when the ticket or the width changed.
 int KdsBoardBody::cardHeight(const KdsTicketView& ticket, int width) {
-  const auto it = heights_.constFind(ticket.id());
-  if (it != heights_.cend() && it->width == width && it->combo == comboText_ && sameTicket(it->ticket, ticket))
-    return it->height;
+  if (const std::optional<int> known = measuredHeight(ticket, width)) return *known;
   const int height = KdsTicketCard::heightFor(ticket, comboText_, width);
   heights_.insert(ticket.id(), Measured{ticket, comboText_, width, height});
   return height;
+}
+
+std::optional<int> KdsBoardBody::measuredHeight(const KdsTicketView& ticket, int width) const {
+  const auto it = heights_.constFind(ticket.id());
+  if (it != heights_.cend() && it->width == width && it->combo == comboText_ && sameTicket(it->ticket, ticket))
+    return it->height;
+  return std::nullopt;
+}
+
+void KdsBoardBody::measureRest(int width) {
+  if (measuring_.isActive()) return;
+  measuring_ = clock().nextFrame([this, width, alive = ref_.alive()](Millis) {
+    if (!alive) return;
+    // A frame's share of the text layout: a rush of 200 tickets is whole within a few frames.
+    constexpr int kPerFrame = 40;
+    int measured = 0;
+    for (const KdsTicketView& ticket : tickets_) {
+      if (measuredHeight(ticket, width)) continue;
+      cardHeight(ticket, width);
+      if (++measured == kPerFrame) break;
+    }
+    place();
+  });
 }
 
 KdsTicketCard* KdsBoardBody::makeCard(const KdsTicketView& ticket, qint64 age) {
@@ -646,22 +675,34 @@ void KdsBoardBody::place() {
   const int cell = std::max(1, (canvas - 2 * inset - (columns - 1) * kSpacing) / columns);
   const bool rtl = layoutDirection() == Qt::RightToLeft;
 
-  // Every row's top and height, from the measured heights alone.
+  // Every row's top and height. The rows down to a screen below the view are measured (their tops place
+  // the cards); further rows not measured yet stand at their least height until measured over the next
+  // frames, so the first paint waits only on the text it shows.
+  const int top = scroll_->verticalScrollBar()->value();
+  const int bottom = top + scroll_->viewport()->height();
+  const int measuredTo = bottom + scroll_->viewport()->height();
   QList<int> tops, heights;
   int y = inset;
+  bool estimated = false;
   for (int start = 0; start < tickets_.size(); start += columns) {
     int h = 0;
-    for (int i = start; i < std::min<int>(start + columns, tickets_.size()); ++i) h = std::max(h, cardHeight(tickets_[i], cell));
+    for (int i = start; i < std::min<int>(start + columns, tickets_.size()); ++i) {
+      std::optional<int> card = y <= measuredTo ? cardHeight(tickets_[i], cell) : measuredHeight(tickets_[i], cell);
+      if (!card) {
+        card = KdsTicketCard::leastHeightFor(tickets_[i]);
+        estimated = true;
+      }
+      h = std::max(h, *card);
+    }
     tops << y;
     heights << h;
     y += h + kSpacing;
   }
   const int total = tickets_.isEmpty() ? 0 : y - kSpacing + inset;
   if (gridHost_->minimumHeight() != total) gridHost_->setMinimumHeight(total);
+  if (estimated) measureRest(cell);
 
   // The rows in view and one either side.
-  const int top = scroll_->verticalScrollBar()->value();
-  const int bottom = top + scroll_->viewport()->height();
   int first = 0;
   while (first < tops.size() && tops[first] + heights[first] < top) ++first;
   int last = first;

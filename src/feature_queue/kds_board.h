@@ -53,8 +53,9 @@ class KdsLineRow : public PaintedControl {
   int sweeps() const { return sweeps_; }
   // The texts painted, in order: the quantity and name, combo, modifiers, note, then the badge.
   QStringList shownTexts() const;
-  // The row's height at `width` for `line`, without a row.
+  // The row's height at `width` for `line`, without a row; never below the least height.
   static int heightFor(const KdsLineView& line, const QString& comboText, int width);
+  static constexpr int kLeastHeight = 48;
   // What a tap does: nothing while busy; the sweep first when it bumps.
   void handleTap();
   // Set by the card: the sweep that plays over the row.
@@ -102,6 +103,8 @@ class KdsTicketCard : public QWidget {
   KdsLineRow* rowFor(const QString& lineId) const;
   // The card's height at `width` for `ticket`, without a card: what its layout gives it.
   static int heightFor(const KdsTicketView& ticket, const QString& comboText, int width);
+  // The least height the card can take, without laying out its text.
+  static int leastHeightFor(const KdsTicketView& ticket);
   // How often the card has laid itself out again (a reload that changed nothing leaves it).
   int builds() const { return builds_; }
 
@@ -110,6 +113,7 @@ class KdsTicketCard : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  static int heightAround(const KdsTicketView& ticket, int lines);
   void rebuild();
   int builds_ = 0;
   void fitRows();
@@ -175,6 +179,9 @@ class KdsBoardBody : public QWidget {
   void place();
   KdsTicketCard* makeCard(const KdsTicketView& ticket, qint64 age);
   int cardHeight(const KdsTicketView& ticket, int width);
+  std::optional<int> measuredHeight(const KdsTicketView& ticket, int width) const;
+  // Measures a few of the tickets placed by an estimate on the next frame, then places again.
+  void measureRest(int width);
   struct Measured {
     KdsTicketView ticket;
     QString combo;
@@ -185,6 +192,7 @@ class KdsBoardBody : public QWidget {
   WidgetRef ref_;
   Timer firstFrame_;
   Timer repaint_;
+  Timer measuring_;
   QWidget* banners_ = nullptr;
   NoticeBanner* offline_ = nullptr;
   NoticeBanner* refused_ = nullptr;

@@ -16,6 +16,7 @@
 #include "app/boot_rig.h"
 #include "e2e/app_hands.h"
 #include "e2e/realtime_feed.h"
+#include "e2e/screen_texts.h"
 #include "app/kavro_app.h"
 #include "app/realtime_armer.h"
 #include "app/shell_support.h"
@@ -101,51 +102,11 @@ class ShiftRig : public ::testing::Test, public BootRig {
     return hands::tapAndSettle(*this, labelled(scope, label), rounds);
   }
 
-  // Every text painted in `w` and its visible children, in widget order, joined by " | ".
-  static QString textsIn(const QWidget* w) {
-    QStringList out;
-    const auto add = [&](const QWidget* c) {
-      if (const auto* l = qobject_cast<const QLabel*>(c)) out << l->text();
-      else if (const auto* t = dynamic_cast<const KavroClippedText*>(c)) out << t->label().text();
-      else if (const auto* m = dynamic_cast<const MoneyText*>(c)) out << m->text();
-      else if (const auto* a = dynamic_cast<const AnimatedMoneyText*>(c))
-        out << MoneyLayout(a->transition().look(), KavroFormat::localeOf(a)).text();
-      else if (const auto* bar = dynamic_cast<const KavroMoneyBar*>(c))
-        out << const_cast<KavroMoneyBar*>(bar)->labelPiece().text() << MoneyLayout(bar->amountTransition().look(), KavroFormat::localeOf(bar)).text();
-      else if (const auto* b = dynamic_cast<const NoticeBanner*>(c)) out << b->text();
-      else if (const auto* s = dynamic_cast<const KavroStatCard*>(c)) out << s->shownValue();
-      else if (const auto* e = qobject_cast<const QLineEdit*>(c)) out << e->text();
-    };
-    if (w == nullptr) return {};
-    add(w);
-    for (const QWidget* c : w->findChildren<QWidget*>())
-      if (c->isVisibleTo(w)) add(c);
-    out.removeAll(QString());
-    return seen(out.join(QStringLiteral(" | ")));
-  }
+  // What is painted and what is spoken (screen_texts.h), by a widget or by its name.
+  static QString textsIn(const QWidget* w) { return hands::textsIn(w); }
   QString textsIn(const char* name) const { return textsIn(shown(name)); }
-
-  // What a screen reader says of `w`'s visible children (painted rows carry no label of their own), joined by " | ".
-  static QString spokenIn(const QWidget* w) {
-    QStringList out;
-    if (w == nullptr) return {};
-    for (QWidget* c : w->findChildren<QWidget*>()) {
-      if (!c->isVisibleTo(w)) continue;
-      QString name = c->accessibleName();
-      // Painted rows speak through their accessible interface.
-      if (QAccessibleInterface* read = accessibleInterfaceOf(c); name.isEmpty())
-        name = read != nullptr ? read->text(QAccessible::Name) : accessibleLabelOf(c);
-      if (!name.isEmpty()) out << name;
-    }
-    return seen(out.join(QStringLiteral(" | ")));
-  }
-
-  // Text as a person sees it: without the invisible marks that keep numbers in their direction.
-  static QString seen(QString text) {
-    for (const char16_t mark : {u'\u2066', u'\u2067', u'\u2068', u'\u2069', u'\u200E', u'\u200F', u'\u061C'})
-      text.remove(QChar(mark));
-    return text;
-  }
+  static QString spokenIn(const QWidget* w) { return hands::spokenIn(w); }
+  static QString seen(QString text) { return hands::seen(std::move(text)); }
 
   void screen(const char* name) { renderScreen(app.get(), QStringLiteral("e2e_") + QLatin1StringView(name)); }
 

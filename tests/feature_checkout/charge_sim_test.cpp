@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QAccessible>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -19,6 +21,8 @@
 #include "design_system/button.h"
 #include "design_system/cards.h"
 #include "design_system/chips.h"
+#include "design_system/control_row.h"
+#include "design_system/format.h"
 #include "design_system/field.h"
 #include "design_system/gallery_scene.h"
 #include "design_system/looks.h"
@@ -350,6 +354,44 @@ TEST_F(ChargeSim, AFailedChargeShowsTheBannerAndTheSheetStays) {
 }
 
 // ---- screens -------------------------------------------------------------------------------------
+
+// The amount due and the sale's number are painted, not labels: a screen reader hears each with its
+// words, in the language in use.
+TEST_F(ChargeSim, TheAmountDueAndTheSalesNumberAreSpokenInEitherLanguage) {
+  const auto spoken = [](QWidget* w) {
+    QAccessibleInterface* read = w != nullptr ? accessibleInterfaceOf(w) : nullptr;
+    QString name = read != nullptr ? read->text(QAccessible::Name) : QString();
+    for (const QChar mark : {KavroFormat::kLeftToRightIsolate, KavroFormat::kFirstStrongIsolate, KavroFormat::kPopIsolate})
+      name.remove(mark);
+    return name;
+  };
+  for (const test::Look& look : {test::kLooks[0], test::kLooks[3]}) {
+    SCOPED_TRACE(look.name);
+    const QJsonObject texts = test::textsOf(look.rtl ? QStringLiteral("ar") : QStringLiteral("en"));
+    const QString amount = QStringLiteral("16.00");
+    if (look.rtl) {  // the English sale emptied the cart
+      add(kKarak);
+      add(kCroissant);
+    }
+    openLook({1280, 800}, look);
+    QApplication::setActiveWindow(&host->window);
+    shown.emplace(showCharge(host->home, kDefaultCartTarget));
+    pump(20);
+    const QString due = spoken(host->nav->findChild<QWidget*>(QStringLiteral("charge.total")));
+    EXPECT_TRUE(due.startsWith(texts.value(QStringLiteral("order.total")).toString() + QLatin1Char(' '))) << due.toStdString();
+    EXPECT_TRUE(due.contains(amount)) << due.toStdString();
+
+    tap(sheet()->methodsRow()->findChild<QWidget*>(QStringLiteral("method.card")));
+    tap(sheet()->chargeBar());
+    pump(30);
+    const QString sale = spoken(host->nav->findChild<QWidget*>(QStringLiteral("done-headline")));
+    EXPECT_TRUE(sale.startsWith(texts.value(QStringLiteral("charge.sale")).toString() + QLatin1Char(' '))) << sale.toStdString();
+    EXPECT_TRUE(sale.contains(QRegularExpression(QStringLiteral("#\\d+ "))) && sale.contains(amount)) << sale.toStdString();
+    host.reset();
+    pump();
+  }
+  test::setLanguage(c, QStringLiteral("en"));
+}
 
 TEST_F(ChargeSim, Screens) {
   struct Shot {

@@ -346,9 +346,13 @@ TEST_P(KdsRush, OnlyTheRowsInViewAreCardsAndTheScrollBringsTheRest) {
   EXPECT_LT(first, 60 / 2) << "a rush is not built whole";
   EXPECT_EQ(first, board->builtCards());
 
-  grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+  // The rows below the view were measured over the frames after the first paint: the scroll's range
+  // was whole before any scroll.
+  const int range = grid->verticalScrollBar()->maximum();
+  grid->verticalScrollBar()->setValue(range);
   scene.settle();
   ASSERT_GT(grid->verticalScrollBar()->maximum(), 0);
+  EXPECT_EQ(grid->verticalScrollBar()->maximum(), range);
   EXPECT_FALSE(board->cardFor("k1")) << "dropped once far out of view";
   KdsTicketCard* last = board->cardFor("k60");
   ASSERT_TRUE(last);

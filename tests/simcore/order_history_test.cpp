@@ -8,6 +8,8 @@
 
 #include <QHash>
 
+#include <functional>
+#include <initializer_list>
 #include <map>
 #include <string>
 
@@ -17,6 +19,7 @@
 #include "simcore/session_core.h"
 #include "simcore/sim_clock.h"
 #include "simcore/test_control.h"
+#include "last_sold.h"
 #include "simcore_fixture.h"
 
 namespace kavro {
@@ -25,6 +28,7 @@ namespace {
 const std::optional<QString> kCounter;
 const QString kKarak = QStringLiteral("it-karak");          // 700
 const QString kCroissant = QStringLiteral("it-croissant");  // 900
+const QString kLatte = QStringLiteral("it-latte");
 const QString kCash = QStringLiteral("cash");
 const QString kCard = QStringLiteral("card");
 const QString kRefund = QStringLiteral("refunds.create");
@@ -419,6 +423,45 @@ TEST_F(SimcoreOrders, AVoidNeedsItsApprovalAndHappensOnce) {
   settled(core->voidOrderApproved(other.orderId(), QStringLiteral("other"), std::nullopt, true, std::nullopt));
   settled(core->logout(false));
   EXPECT_EQ(core->decideOrderAct(kVoid, other.orderId(), std::nullopt).decision(), QStringLiteral("deny"));
+}
+
+// The item sheet offers an item as it was last sold: the kept last sale of every item agrees with the
+// sales after each step, and the latte's sheet shows the size of its newest sale not voided.
+TEST_F(SimcoreOrders, AnItemsLastSaleFollowsSalesRefundsAndVoids) {
+  const auto sellLattes = [&](const char* stamp, std::initializer_list<const char*> sizes, QStringList others = {}) {
+    simcore::SimClock::useManual(utc(stamp));
+    for (const char* size : sizes)
+      settled(core->cartAddConfigured(kCounter, kLatte, QString::fromLatin1(size),
+                                      {AddonSelection(QStringLiteral("ad-milk-oat"), 1)}, {}, 1, std::nullopt));
+    return sell(others).orderId();
+  };
+  QString early, newer, sameMoment, twoLattes;
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    const char* sheet;  // the latte's size on its sheet, "-" for none
+  };
+  const Step steps[] = {
+      {"nothing sold yet", [] {}, "-"},
+      {"a sale", [&] { early = sellLattes("2026-12-14T07:10:00Z", {"Large"}, {kKarak}); }, "Large"},
+      {"a newer sale", [&] { newer = sellLattes("2026-12-14T07:20:00Z", {"Medium"}, {kCroissant}); }, "Medium"},
+      {"a refund of the older one", [&] { refund(early, 500); }, "Medium"},
+      {"a sale rung with the clock set back", [&] { sellLattes("2026-12-14T07:05:00Z", {"Small"}); }, "Medium"},
+      {"the newer sale voided", [&] { voidSale(newer); }, "Large"},
+      {"a sale at the same moment as the last", [&] { sameMoment = sellLattes("2026-12-14T07:10:00Z", {"Medium"}); },
+       "Medium"},
+      {"two lattes in one sale", [&] { twoLattes = sellLattes("2026-12-14T07:30:00Z", {"Small", "Large"}); }, "Large"},
+      {"the two newest voided", [&] { voidSale(twoLattes);
+         voidSale(sameMoment); }, "Large"},
+      {"every sale but the clock's set back one voided", [&] { voidSale(early); }, "Small"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.act();
+    EXPECT_EQ(test::lastSalesAgainstHistory(site->store().db()).join(QLatin1Char('\n')).toStdString(), "");
+    const std::optional<LastItemConfig> last = core->lastItemConfig(kLatte);
+    EXPECT_EQ((last ? last->sizeLabel().value_or(QStringLiteral("?")) : QStringLiteral("-")).toStdString(), step.sheet);
+  }
 }
 
 TEST_F(SimcoreOrders, ASaleStillInTheOutboxIsNeitherVoidedNorRefunded) {

@@ -33,6 +33,7 @@
 #include "simcore/test_control.h"
 #include "child_test.h"
 #include "full_disk.h"
+#include "last_sold.h"
 #include "simcore_fixture.h"
 #include "statement_hook.h"
 
@@ -629,6 +630,34 @@ TEST_F(SimcoreStore, TheOnlineTenderReachesABranchSeededWithoutIt) {
   EXPECT_EQ(store->db().execAndGet("SELECT paid_online FROM online_orders WHERE id = 'dlv-cod'").getInt(), 0);
 }
 
+// A branch with sales from before each item's last sale was kept: the upgrade finds it from the sales
+// (a voided sale left out, of two at one moment the one written later, of two lines the later one).
+TEST_F(SimcoreStore, AnOlderBranchsSalesGiveEachItemItsLastSale) {
+  {
+    const std::unique_ptr<Store> old = Store::open(path(), 19);
+    old->db().exec(
+        "INSERT INTO orders (id, display_ref, order_type, status, subtotal_minor, tax_minor, total_minor, tax_rate, "
+        "tax_inclusive, created_at, voided_at) VALUES "
+        "('o-1', '0001', 'takeaway', 'paid', 0, 0, 0, 0.15, 1, '2026-12-14T07:10:00.000Z', NULL), "
+        "('o-2', '0002', 'takeaway', 'voided', 0, 0, 0, 0.15, 1, '2026-12-14T07:20:00.000Z', '2026-12-14T07:21:00.000Z'), "
+        "('o-3', '0003', 'takeaway', 'paid', 0, 0, 0, 0.15, 1, '2026-12-14T07:10:00.000Z', NULL), "
+        "('o-4', '0004', 'takeaway', 'paid', 0, 0, 0, 0.15, 1, '2026-12-14T07:00:00.000Z', NULL)");
+    old->db().exec(
+        "INSERT INTO order_lines (id, order_id, position, item_id, name, kind, qty, unit_minor, line_total_minor) "
+        "VALUES ('l-1', 'o-1', 1, 'it-latte', 'Latte', 'item', 1, 0, 0), "
+        "('l-2', 'o-2', 1, 'it-latte', 'Latte', 'item', 1, 0, 0), "
+        "('l-3a', 'o-3', 1, 'it-karak', 'Karak', 'item', 1, 0, 0), "
+        "('l-3b', 'o-3', 2, 'it-karak', 'Karak', 'item', 1, 0, 0), "
+        "('l-4', 'o-4', 1, 'it-karak', 'Karak', 'item', 1, 0, 0)");
+  }
+  const std::unique_ptr<Store> store = Store::open(path());
+  EXPECT_EQ(test::lastSalesAgainstHistory(store->db()).join(QLatin1Char('\n')).toStdString(), "");
+  SQLite::Statement kept(store->db(), "SELECT item_id || ' ' || line_id FROM item_last_sold ORDER BY item_id");
+  QStringList rows;
+  while (kept.executeStep()) rows << QString::fromStdString(kept.getColumn(0).getString());
+  EXPECT_EQ(rows.join(QStringLiteral(", ")).toStdString(), "it-karak l-3b, it-latte l-1");
+}
+
 INSTANTIATE_TEST_SUITE_P(OlderVersions, MigrationFrom, testing::Range(1, Store::currentVersion()),
                          [](const testing::TestParamInfo<int>& info) {
                            return "Version" + std::to_string(info.param);
@@ -840,7 +869,7 @@ TEST_F(OwnerOnlyStore, FilesAnOlderBuildLeftReadableAreNarrowedWhenTheStoreOpens
   for (const auto& [file, mode] : keptFiles()) EXPECT_EQ(test::modeOf(file), mode) << qPrintable(file);
 }
 
-TEST_F(SimcoreStore, OneSalesRowsTheKitchenBoardsAndAnItemsLastSaleAreFoundWithoutScanningEveryRow) {
+TEST_F(SimcoreStore, OneSalesRowsTheKitchenBoardsAnItemsLastSaleAndACustomersMemberAreFoundWithoutScanningEveryRow) {
   const std::unique_ptr<Store> store = Store::open(path());
   const char* const lookups[] = {
       "SELECT * FROM order_lines WHERE order_id = 'o' ORDER BY position",
@@ -852,6 +881,9 @@ TEST_F(SimcoreStore, OneSalesRowsTheKitchenBoardsAndAnItemsLastSaleAreFoundWitho
       "SELECT * FROM kitchen_lines WHERE kitchen_ticket_id = 'k' ORDER BY rowid",
       "SELECT * FROM kitchen_tickets WHERE status = 'firing' OR (status = 'ready' AND bumped_at >= '2026')",
       "SELECT * FROM order_lines WHERE item_id = 'i' AND kind = 'item'",
+      "SELECT * FROM item_last_sold s JOIN order_lines l ON l.id = s.line_id WHERE s.item_id = 'i'",
+      "SELECT m.id FROM loyalty_members m WHERE m.customer_id = 'c' ORDER BY m.rowid LIMIT 1",
+      "SELECT 1 FROM outbox x WHERE x.kind = 'create_customer' AND json_extract(x.payload, '$.customerId') = 'c'",
   };
   for (const char* lookup : lookups) {
     SQLite::Statement plan(store->db(), std::string("EXPLAIN QUERY PLAN ") + lookup);

@@ -49,7 +49,7 @@ QCoro::Task<std::optional<QString>> clearChargedTable(std::shared_ptr<KavroBridg
   QCoro::Task<> marked = steps->settled(tableId);
   co_await std::move(marked);
   try {
-    co_await core->clearTable(TableId(tableId));
+    co_await core->clearTable(tableId);
   } catch (const KavroError& error) {
     co_return KavroErrorMessage::humanMessage(*core, error);
   }

@@ -176,7 +176,7 @@ QCoro::Task<> FloorNotifier::noShowBooking(QString bookingId) {
 QCoro::Task<> FloorNotifier::unseatTable(QString tableId) {
   const AliveToken alive = this->alive();
   const std::shared_ptr<KavroBridge> core = core_;
-  const bool unseated = co_await hub().shown([&] { return core->unseatTable(TableId(tableId)); });
+  const bool unseated = co_await hub().shown([&] { return core->unseatTable(tableId); });
   if (!alive) co_return;
   // Still seated in the core: its unfired lines and covers stay.
   if (unseated) {
@@ -223,7 +223,7 @@ QCoro::Task<bool> FloorNotifier::swapTables(QString fromId, QString toId) {
 QCoro::Task<> FloorNotifier::clearTable(QString tableId) {
   const AliveToken alive = this->alive();
   const std::shared_ptr<KavroBridge> core = core_;
-  const bool cleared = co_await hub().shown([&] { return core->clearTable(TableId(tableId)); });
+  const bool cleared = co_await hub().shown([&] { return core->clearTable(tableId); });
   if (!alive) co_return;
   co_await loadFloor();
   if (!alive || !cleared) co_return;

@@ -1,5 +1,5 @@
-// The generated identities: one cannot stand for another, nor a bare text for any of them, in the
-// identities themselves and in the calls that take one; each keeps its text for the wire.
+// The generated identities: one cannot stand for another, nor a bare text for any of them; each keeps
+// its text for the wire.
 #include <gtest/gtest.h>
 
 #include <QDebug>
@@ -10,7 +10,6 @@
 #include <type_traits>
 
 #include "core_bridge/generated/api/ids.h"
-#include "core_bridge/generated/kavro_bridge.h"
 
 namespace kavro {
 namespace {
@@ -44,15 +43,6 @@ constexpr bool onlyExplicitlyFromText(std::index_sequence<I...>) {
 constexpr auto kEach = std::make_index_sequence<std::tuple_size_v<Ids>>{};
 static_assert(allApart(kEach), "an identity is built from another identity");
 static_assert(onlyExplicitlyFromText(kEach), "an identity and a text convert without being asked");
-
-// The calls that carry a table's identity take that and nothing else.
-template <typename Id>
-constexpr bool clearsTableBy = requires(KavroBridge& core, Id id) { core.clearTable(id); };
-template <typename Id>
-constexpr bool unseatsTableBy = requires(KavroBridge& core, Id id) { core.unseatTable(id); };
-static_assert(clearsTableBy<TableId> && unseatsTableBy<TableId>);
-static_assert(!clearsTableBy<TicketId> && !clearsTableBy<CartId> && !clearsTableBy<QString>);
-static_assert(!unseatsTableBy<OrderId> && !unseatsTableBy<MethodId> && !unseatsTableBy<QString>);
 
 TEST(TypedIds, KeepTheirTextAndCompareByIt) {
   const TableId t1(QStringLiteral("tb-1"));

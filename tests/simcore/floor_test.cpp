@@ -149,7 +149,7 @@ TEST_F(SimcoreFloor, ATablesLifeFromSeatingThroughTwoRoundsToTheSettledBillAndCl
   EXPECT_EQ(history.takingsMinor(), 2300);
   EXPECT_EQ(history.turnsHundredths(), 100);
 
-  settled(core->clearTable(TableId(kT3)));
+  settled(core->clearTable(kT3));
   EXPECT_EQ(reading(kT3), floor::FloorUrgency::free);
   EXPECT_EQ(table(kT3).covers(), std::nullopt);
 }
@@ -273,7 +273,7 @@ TEST_F(SimcoreFloor, SeatingATakenTableIsRefused) {
   settled(core->seatTable(kT1, 2));
   EXPECT_EQ(human(failure(core->seatTable(kT1, 2))), trKey(*core, "err.table_taken"));
   EXPECT_EQ(failure(core->seatTable(QStringLiteral("tb-none"), 2)).tag(), KavroError::Tag::validation);
-  settled(core->unseatTable(TableId(kT1)));
+  settled(core->unseatTable(kT1));
   EXPECT_EQ(reading(kT1), floor::FloorUrgency::free);
 }
 

@@ -422,8 +422,11 @@ void emitRecords(const Schema& s, Files& out) {
       if (s.moduleOf.at(n) != name) deps.insert(s.moduleOf.at(n));
 
     std::ostringstream h;
-    h << kBanner << "#pragma once\n\n#include \"core_bridge/record_support.h\"\n"
-      << "#include \"core_bridge/generated/api/ids.h\"\n";
+    bool ids = false;
+    for (auto* r : m.records)
+      for (const auto& f : r->fields) ids = ids || carriesId(f.type);
+    h << kBanner << "#pragma once\n\n#include \"core_bridge/record_support.h\"\n";
+    if (ids) h << "#include \"core_bridge/generated/api/ids.h\"\n";
     for (auto* u : m.unions)
       if (isError(*u)) h << "#include \"core_bridge/bridge_exception.h\"\n";
     for (const auto& d : deps) h << "#include \"core_bridge/generated/api/" << d << ".h\"\n";

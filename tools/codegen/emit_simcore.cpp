@@ -206,7 +206,7 @@ void emitSimcore(const Schema& given, Files& out) {
     const std::string cls = handlerClass(area);
     std::ostringstream h;
     h << kBanner << "#pragma once\n\n"
-      << kSignatureIncludes
+      << signatureIncludes(s)
       << "#include <memory>\n#include <optional>\n\nnamespace simcore {\n\nclass Instance;\n\n"
       << "using namespace kavro;  // the records are the front-end's own types\n\n"
       << "// What simcore does for each operation of the area \"" << area

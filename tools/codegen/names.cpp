@@ -174,6 +174,13 @@ std::string cppType(const Type& t) {
   return "?";
 }
 
+bool carriesId(const Type& t) {
+  if (!t.id.empty()) return true;
+  for (const auto& a : t.args)
+    if (carriesId(a)) return true;
+  return false;
+}
+
 bool isScalar(const Type& t, const Schema& s) {
   using K = Type::Kind;
   switch (t.kind) {

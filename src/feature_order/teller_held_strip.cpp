@@ -117,7 +117,8 @@ class LiveOrderSheet : public QWidget {
     column->addWidget(field_);
     const CartState cart = outer.read(cartProvider(tableId_));
     const std::optional<QString> cartTable = tableId_;
-    customer_ = new OrderCustomerRow(cart.meta.customerId(), [this, cartTable](const std::optional<CustomerView>& c) {
+    customerShown_ = cart.meta.customerId();
+    customer_ = new OrderCustomerRow(customerShown_, [this, cartTable](const std::optional<CustomerView>& c) {
       if (c) name_->setText(c->name());
       launch(ref_.notifier(cartProvider(cartTable)).setCustomer(c), "live order customer");
     });
@@ -149,6 +150,11 @@ class LiveOrderSheet : public QWidget {
     const CartState cart = ref_.watch(cartProvider(tableId_));
     const FloorState floor = ref_.watch(floorProvider);
     if (table_) table_->setLabel(tableButtonLabel(*bridge(ref_), liveTableLabel(floor, cart)));
+    // A pick or a removal lands in the cart; the row shows what the cart now holds.
+    if (customer_ && customerShown_ != cart.meta.customerId()) {
+      customerShown_ = cart.meta.customerId();
+      customer_->setCustomerId(customerShown_);
+    }
   }
 
   QCoro::Task<> runPick() {
@@ -172,7 +178,8 @@ class LiveOrderSheet : public QWidget {
   std::optional<QString> tableId_;
   KavroTextController* name_;
   KavroField* field_;
-  OrderCustomerRow* customer_;
+  OrderCustomerRow* customer_ = nullptr;
+  std::optional<QString> customerShown_;
   KavroButton* table_ = nullptr;
 };
 

@@ -7,7 +7,9 @@
 #include <QVBoxLayout>
 
 #include "design_system/button.h"
+#include "design_system/chips.h"
 #include "design_system/field.h"
+#include "design_system/list_row.h"
 #include "design_system/sheet.h"
 #include "feature_floor/floor_canvas.h"
 #include "feature_floor/floor_fixtures.h"
@@ -125,6 +127,43 @@ TEST(ParkedStripMoves, TheLiveSheetsTableButtonFollowsTheCart) {
   launch(moves.scene.container.notifier(cartProvider(std::nullopt)).load());
   moves.scene.settle();
   EXPECT_EQ(table->label(), QStringLiteral("Table · T4"));
+}
+
+// The customer row shows the cart's customer while the sheet is open: after a removal through its tile,
+// and after a customer lands in the cart.
+TEST(ParkedStripMoves, TheLiveSheetsCustomerRowFollowsTheCart) {
+  MoveScene moves;
+  moves.scene.carts[std::nullopt] = {test::sellLine(QStringLiteral("l1"))};
+  moves.scene.metas.insert(std::nullopt, CartMeta({.name = QStringLiteral("Nora"), .customerId = QStringLiteral("cu-1")}));
+  moves.scene.core.onCustomerById = [](const QString& id) {
+    if (id != QLatin1String("cu-1")) return std::optional<CustomerView>();
+    return std::optional(CustomerView({.customerId = id, .name = QStringLiteral("Nora")}));
+  };
+  moves.scene.core.onCan = [](const QString& key) { return key == QLatin1String("customers.attach"); };
+  TellerHeldStrip* strip = moves.show(false);
+  launch(moves.scene.container.notifier(cartProvider(std::nullopt)).load());
+  moves.scene.settle();
+  strip->tabs().back().onRename();
+  moves.scene.settle();
+  auto* row = moves.find<KavroListRow>("order.customer");
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->trailingText(), QStringLiteral("Nora"));
+
+  auto* remove = moves.find<KavroGlyphTile>("order.customer.remove");
+  ASSERT_TRUE(remove);
+  QTest::mouseClick(remove, Qt::LeftButton);
+  moves.scene.settle();
+  ASSERT_TRUE(moves.scene.metas.contains(std::nullopt));
+  EXPECT_FALSE(moves.scene.metas.find(std::nullopt)->customerId());
+  EXPECT_EQ(row->trailingText(), QStringLiteral("Search by name or phone"));
+  const QPointer<KavroGlyphTile> gone = moves.find<KavroGlyphTile>("order.customer.remove");
+  EXPECT_TRUE(!gone || gone->isHidden()) << "no removal without a customer";
+
+  moves.scene.metas.insert(std::nullopt, CartMeta({.name = QStringLiteral("Nora"), .customerId = QStringLiteral("cu-1")}));
+  launch(moves.scene.container.notifier(cartProvider(std::nullopt)).load());
+  moves.scene.settle();
+  EXPECT_EQ(row->trailingText(), QStringLiteral("Nora"));
+  ASSERT_TRUE(moves.find("live-order-sheet"));
 }
 
 TEST(ParkedStripMoves, AParkedOrderMovesWithoutTheTypedNameAndItsOwnTableKeepsTheSheet) {

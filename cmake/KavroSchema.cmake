@@ -9,7 +9,8 @@ file(GLOB KAVRO_OPERATION_SCHEMAS CONFIGURE_DEPENDS ${KAVRO_SCHEMA_DIR}/operatio
 set(_gen ${KAVRO_GENERATED_DIR})
 set(_api ${_gen}/core_bridge/generated)
 # Records, enumerations, unions and their codecs: one library that both sides link.
-set(KAVRO_GENERATED_API_SOURCES ${_api}/api/forward.h ${_api}/api/all.h ${_api}/schema_census.h
+set(KAVRO_GENERATED_API_SOURCES ${_api}/api/forward.h ${_api}/api/all.h ${_api}/api/ids.h ${_api}/api/ids.cpp
+    ${_api}/schema_census.h
     ${_gen}/kavro/core_content_hash.h)
 foreach(_file IN LISTS KAVRO_RECORD_SCHEMAS)
   get_filename_component(_module ${_file} NAME_WE)

@@ -16,6 +16,7 @@ std::string cppName(const std::string& schemaName);  // reserved words get a tra
 std::string cppType(const Type& t);
 std::string capitalised(const std::string& s);
 std::string joinedWords(const std::string& snake, bool capitalFirst);  // "pay_in" -> "payIn" or "PayIn"
+bool carriesId(const Type& t);                          // a String that names an id, at any depth
 bool isScalar(const Type& t, const Schema& s);          // passed and returned by value
 std::string paramType(const Type& t, const Schema& s);  // by value or const reference
 

@@ -27,7 +27,7 @@ std::string decoderName(const Type& t) {
 void emitInterface(const Schema& s, Files& out) {
   std::ostringstream h;
   h << kBanner << "#pragma once\n\n"
-    << kSignatureIncludes
+    << signatureIncludes(s)
     << "#include <qcoro/qcorotask.h>\n\n#include <memory>\n#include <optional>\n\nnamespace kavro {\n\n"
     << "// The core, as the front-end sees it: one method per core operation. Synchronous operations return\n"
     << "// their value and throw; asynchronous ones return a task. Stream operations take the numbers of "

@@ -14,6 +14,7 @@ using K = Type::Kind;
 const char* kBanner = "// Generated from schema/ by kavro_codegen. Do not edit.\n";
 
 std::string builtinSuffix(const Type& t) {
+  if (!t.id.empty()) return {};  // an identity reads and writes its text through its own type
   switch (t.kind) {
     case K::Bool:
       return "Bool";
@@ -47,6 +48,8 @@ std::string encodeStmt(const Type& t, const std::string& w, const std::string& v
 std::string decodeExpr(const Type& t, const std::string& r) {
   if (!builtinSuffix(t).empty()) return r + ".read" + builtinSuffix(t) + "()";
   switch (t.kind) {
+    case K::String:
+      return "kavro::" + t.id + "(" + r + ".readString())";
     case K::Named:
       return "kavro::codec::decode" + t.name + "(" + r + ")";
     case K::Optional:
@@ -56,7 +59,7 @@ std::string decodeExpr(const Type& t, const std::string& r) {
       return r + ".readOpt<" + cppType(t.elem()) + ">(+[](kavro::WireReader &in) { return " +
              decodeExpr(t.elem(), "in") + "; })";
     case K::List:
-      if (t.elem().kind == K::String) return r + ".readStringList()";
+      if (t.elem().kind == K::String && t.elem().id.empty()) return r + ".readStringList()";
       if (t.elem().kind == K::Named)
         return r + ".readList<" + cppType(t.elem()) + ">(&kavro::codec::decode" + t.elem().name + ")";
       return r + ".readList<" + cppType(t.elem()) + ">(+[](kavro::WireReader &in) { return " +
@@ -70,6 +73,8 @@ std::string decodeExpr(const Type& t, const std::string& r) {
 std::string encodeStmt(const Type& t, const std::string& w, const std::string& v) {
   if (!builtinSuffix(t).empty()) return w + ".write" + builtinSuffix(t) + "(" + v + ");";
   switch (t.kind) {
+    case K::String:
+      return w + ".writeString(" + v + ".wire());";
     case K::Named:
       return "kavro::codec::encode" + t.name + "(" + w + ", " + v + ");";
     case K::Absent:
@@ -82,7 +87,7 @@ std::string encodeStmt(const Type& t, const std::string& w, const std::string& v
       return w + ".writeOpt<" + cppType(t.elem()) + ">(" + v + ", +[](kavro::WireWriter &out, const " +
              cppType(t.elem()) + " &x) { " + encodeStmt(t.elem(), "out", "x") + " });";
     case K::List:
-      if (t.elem().kind == K::String) return w + ".writeStringList(" + v + ");";
+      if (t.elem().kind == K::String && t.elem().id.empty()) return w + ".writeStringList(" + v + ");";
       if (t.elem().kind == K::Named)
         return w + ".writeList<" + cppType(t.elem()) + ">(" + v + ", &kavro::codec::encode" + t.elem().name +
                ");";

@@ -58,6 +58,8 @@ std::string hashExpr(const Type& t, const Schema& s, const std::string& v) {
     case K::Named:
       if (s.kinds.at(t.name) == DeclKind::Enum) return "::qHash(static_cast<qint32>(" + v + "))";
       return "qHash(" + v + ")";
+    case K::String:
+      return t.id.empty() ? "::qHash(" + v + ")" : "qHash(" + v + ")";
     default:
       return "::qHash(" + v + ")";
   }
@@ -67,7 +69,7 @@ std::string hashExpr(const Type& t, const Schema& s, const std::string& v) {
 std::string textExpr(const Type& t, const std::string& v) {
   switch (t.kind) {
     case K::String:
-      return v;
+      return t.id.empty() ? v : v + ".wire()";
     case K::Bool:
       return "QString::fromLatin1(" + v + " ? \"true\" : \"false\")";
     case K::I32:
@@ -356,9 +358,51 @@ void emitUnionDef(std::ostream& c, const Union& u, const Schema& s) {
   c << "    }\n    return h;\n}\n\n";
 }
 
+// One class per identity: built only explicitly from its text, so a ticket's id never stands where a
+// table's is taken; the text goes back to the wire with wire().
+void emitIds(const Schema& s, Files& out) {
+  std::ostringstream h;
+  h << kBanner << "#pragma once\n\n#include <QHashFunctions>\n#include <QString>\n\n#include <iosfwd>\n#include <utility>\n\n"
+    << "class QDebug;\n\nnamespace kavro {\n\n";
+  for (const auto& id : s.ids) {
+    const std::string& n = id.name;
+    if (!id.doc.empty()) h << "// " << id.doc << "\n";
+    h << "class " << n << " {\npublic:\n"
+      << "    " << n << "() = default;  // none: the empty text\n"
+      << "    explicit " << n << "(QString wire) noexcept : m_wire(std::move(wire)) {}\n"
+      << "    // The text the core sends and takes.\n"
+      << "    const QString &wire() const noexcept { return m_wire; }\n"
+      << "    bool isEmpty() const noexcept { return m_wire.isEmpty(); }\n"
+      << "    friend bool operator==(const " << n << " &a, const " << n << " &b) noexcept { return a.m_wire == b.m_wire; }\n"
+      << "    friend bool operator<(const " << n << " &a, const " << n << " &b) noexcept { return a.m_wire < b.m_wire; }\n"
+      << "    // Found through the argument only, so they hide no qHash or print of another type here.\n"
+      << "    friend size_t qHash(const " << n << " &id, size_t seed = 0) noexcept { return ::qHash(id.m_wire, seed); }\n"
+      << "    friend QDebug operator<<(QDebug debug, const " << n << " &id);\n"
+      << "    friend void PrintTo(const " << n << " &id, std::ostream *out);  // in test failures\n\n"
+      << "private:\n    QString m_wire;\n};\n\n";
+  }
+  h << "}  // namespace kavro\n";
+  out["core_bridge/generated/api/ids.h"] = h.str();
+
+  std::ostringstream c;
+  c << kBanner << "#include \"core_bridge/generated/api/ids.h\"\n\n#include <QDebug>\n\n#include <ostream>\n\n"
+    << "namespace kavro {\n\n";
+  for (const auto& id : s.ids) {
+    const std::string& n = id.name;
+    c << "QDebug operator<<(QDebug debug, const " << n << " &id) {\n"
+      << "    const QDebugStateSaver saver(debug);\n"
+      << "    debug.nospace() << \"" << n << "(\" << id.wire() << ')';\n    return debug;\n}\n\n"
+      << "void PrintTo(const " << n << " &id, std::ostream *out) {\n"
+      << "    *out << \"" << n << "(\\\"\" << id.wire().toStdString() << \"\\\")\";\n}\n\n";
+  }
+  c << "}  // namespace kavro\n";
+  out["core_bridge/generated/api/ids.cpp"] = c.str();
+}
+
 }  // namespace
 
 void emitRecords(const Schema& s, Files& out) {
+  emitIds(s, out);
   std::map<std::string, Module> modules;
   for (const auto& e : s.enums) modules[e.module].enums.push_back(&e);
   for (const auto& w : s.words) modules[w.module].words.push_back(&w);
@@ -378,7 +422,11 @@ void emitRecords(const Schema& s, Files& out) {
       if (s.moduleOf.at(n) != name) deps.insert(s.moduleOf.at(n));
 
     std::ostringstream h;
+    bool ids = false;
+    for (auto* r : m.records)
+      for (const auto& f : r->fields) ids = ids || carriesId(f.type);
     h << kBanner << "#pragma once\n\n#include \"core_bridge/record_support.h\"\n";
+    if (ids) h << "#include \"core_bridge/generated/api/ids.h\"\n";
     for (auto* u : m.unions)
       if (isError(*u)) h << "#include \"core_bridge/bridge_exception.h\"\n";
     for (const auto& d : deps) h << "#include \"core_bridge/generated/api/" << d << ".h\"\n";

@@ -192,14 +192,21 @@ void emitBounded(const Schema& s, Files& out) {
 
 }  // namespace
 
-void emitSimcore(const Schema& s, Files& out) {
+void emitSimcore(const Schema& given, Files& out) {
+  // simcore takes and answers plain texts where the front-end has typed identities (its records are the
+  // front-end's own, ids and all).
+  Schema s = given;
+  for (auto& op : s.operations) {
+    for (auto& a : op.args) a.type = withoutIds(a.type);
+    op.result = withoutIds(op.result);
+  }
   emitBounded(s, out);
   // One abstract handler per area: the object that answers an area's operations sees only its own.
   for (const auto& area : s.areas) {
     const std::string cls = handlerClass(area);
     std::ostringstream h;
     h << kBanner << "#pragma once\n\n"
-      << kSignatureIncludes
+      << signatureIncludes(s)
       << "#include <memory>\n#include <optional>\n\nnamespace simcore {\n\nclass Instance;\n\n"
       << "using namespace kavro;  // the records are the front-end's own types\n\n"
       << "// What simcore does for each operation of the area \"" << area

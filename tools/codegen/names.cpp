@@ -153,13 +153,14 @@ std::string cppType(const Type& t) {
     case K::F64:
       return "double";
     case K::String:
-      return "QString";
+      return t.id.empty() ? std::string("QString") : t.id;
     case K::Bytes:
       return "QByteArray";
     case K::Optional:
       return "std::optional<" + cppType(t.elem()) + ">";
     case K::List:
-      return t.elem().kind == K::String ? std::string("QStringList") : "QList<" + cppType(t.elem()) + ">";
+      return t.elem().kind == K::String && t.elem().id.empty() ? std::string("QStringList")
+                                                                : "QList<" + cppType(t.elem()) + ">";
     case K::Named:
       return t.name;
     case K::Nothing:
@@ -171,6 +172,13 @@ std::string cppType(const Type& t) {
       break;
   }
   return "?";
+}
+
+bool carriesId(const Type& t) {
+  if (!t.id.empty()) return true;
+  for (const auto& a : t.args)
+    if (carriesId(a)) return true;
+  return false;
 }
 
 bool isScalar(const Type& t, const Schema& s) {

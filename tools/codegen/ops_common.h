@@ -83,9 +83,17 @@ inline std::set<std::string> modulesOfArea(const Schema& s, const std::string& a
 }
 
 // Includes of what a declaration of operations needs: the records' names only, never their definitions.
-inline const char* kSignatureIncludes =
-    "#include \"core_bridge/generated/api/forward.h\"\n\n"
-    "#include <QByteArray>\n#include <QList>\n#include <QString>\n#include <QStringList>\n\n";
+// The identities' header only where a signature carries one: most of the tree includes these.
+inline std::string signatureIncludes(const Schema& s) {
+  bool ids = false;
+  for (const auto& op : s.operations) {
+    ids = ids || carriesId(op.result);
+    for (const auto& a : op.args) ids = ids || carriesId(a.type);
+  }
+  return std::string("#include \"core_bridge/generated/api/forward.h\"\n") +
+         (ids ? "#include \"core_bridge/generated/api/ids.h\"\n" : "") +
+         "\n#include <QByteArray>\n#include <QList>\n#include <QString>\n#include <QStringList>\n\n";
+}
 
 inline std::vector<const Operation*> opsOf(const Schema& s, const std::string& area) {
   std::vector<const Operation*> out;
@@ -95,9 +103,14 @@ inline std::vector<const Operation*> opsOf(const Schema& s, const std::string& a
 }
 
 // A C++ identifier for a type, for helper functions named after it.
+// A name for a type in C++ identifiers: its schema spelling, and the identity it carries if any (a
+// String and a TicketId decode apart).
 inline std::string typeTag(const Type& t) {
   std::string out;
   for (char c : t.text()) out += (std::isalnum(static_cast<unsigned char>(c)) ? c : '_');
+  const Type* text = &t;
+  while (!text->args.empty()) text = &text->args.front();
+  if (!text->id.empty()) out += "_" + text->id;
   return out;
 }
 

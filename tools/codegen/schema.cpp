@@ -132,12 +132,23 @@ Field parseField(const std::vector<std::string>& w, const std::string& where) {
   return {w[0], parseType(w[1], where), {}, {}};
 }
 
-// A record's field: a name, a type and, for a String, the set of words its text is one of.
+// A record's field: a name, a type and, for a String, the set of words its text is one of or the
+// identity it carries (which of the two is settled once every declaration is read).
 Field parseRecordField(const Line& l) {
   const auto& w = l.words;
-  if (w.size() != 2 && w.size() != 3) fail(l.where, "a field is a name, a type and, for a String, its set of words");
+  if (w.size() != 2 && w.size() != 3)
+    fail(l.where, "a field is a name, a type and, for a String, its set of words or its id");
   Field f = parseField({w[0], w[1]}, l.where);
   f.doc = l.comment;
+  if (w.size() == 3) f.words = w[2];
+  return f;
+}
+
+// An operation's argument: a name, a type and, for a String, the identity it carries.
+Field parseArgument(const Line& l) {
+  const auto& w = l.words;
+  if (w.size() != 2 && w.size() != 3) fail(l.where, "an argument is a name, a type and, for a String, its id");
+  Field f = parseField({w[0], w[1]}, l.where);
   if (w.size() == 3) f.words = w[2];
   return f;
 }
@@ -154,6 +165,16 @@ void parseRecordFile(Schema& s, const fs::path& path) {
       continue;
     }
     lastField = nullptr;
+    if (!l.indented && w[0] == "id") {
+      if (w.size() != 2 || !isIdentifier(w[1]) || !std::isupper(static_cast<unsigned char>(w[1][0])))
+        fail(l.where, "expected 'id Name'");
+      if (s.kinds.count(w[1])) fail(l.where, w[1] + " is declared twice");
+      s.moduleOf[w[1]] = module;
+      s.kinds[w[1]] = DeclKind::Id;
+      s.ids.push_back({w[1], l.comment});
+      state = None;
+      continue;
+    }
     if (!l.indented && w[0] == "words") {
       if (w.size() != 2 || !isIdentifier(w[1])) fail(l.where, "expected 'words Name'");
       if (s.kinds.count(w[1])) fail(l.where, w[1] + " is declared twice");
@@ -164,7 +185,7 @@ void parseRecordFile(Schema& s, const fs::path& path) {
       continue;
     }
     if (!l.indented) {
-      if (w.size() != 3) fail(l.where, "expected 'record|enum|union Name direction' or 'words Name'");
+      if (w.size() != 3) fail(l.where, "expected 'record|enum|union Name direction', 'words Name' or 'id Name'");
       if (!isIdentifier(w[1])) fail(l.where, "bad name '" + w[1] + "'");
       const Direction dir = parseDirection(w[2], l.where);
       if (s.kinds.count(w[1])) fail(l.where, w[1] + " is declared twice");
@@ -278,11 +299,12 @@ void parseOperationFile(Schema& s, const fs::path& path) {
     if (!open) fail(l.where, "indented line outside an operation");
     if (hasResult) fail(l.where, "nothing may follow the result");
     if (w[0] == "->") {
-      if (w.size() != 2) fail(l.where, "expected '-> Type'");
+      if (w.size() != 2 && w.size() != 3) fail(l.where, "expected '-> Type [Id]'");
       s.operations.back().result = parseType(w[1], l.where);
+      if (w.size() == 3) s.operations.back().resultId = w[2];
       hasResult = true;
     } else {
-      s.operations.back().args.push_back(parseField(w, l.where));
+      s.operations.back().args.push_back(parseArgument(l));
     }
   }
   if (open && !hasResult) fail(path.string(), "the last operation has no '-> result' line");
@@ -314,13 +336,13 @@ void checkUses(const Schema& s) {
         use(a.type, encoded, op.name + "." + a.name);
     }
     use(op.result, decoded, op.name + " result");
-    if (op.fallible) use(Type{Type::Kind::Named, "KavroError", {}}, decoded, op.name + " error");
+    if (op.fallible) use(Type{Type::Kind::Named, "KavroError", {}, {}}, decoded, op.name + " error");
   }
   // A record declared both ways goes back with every nested value.
   for (const auto& r : s.records)
-    if (r.direction != Direction::Decoded) use(Type{Type::Kind::Named, r.name, {}}, encoded, r.name);
+    if (r.direction != Direction::Decoded) use(Type{Type::Kind::Named, r.name, {}, {}}, encoded, r.name);
   for (const auto& r : s.records)
-    if (r.direction != Direction::Encoded) use(Type{Type::Kind::Named, r.name, {}}, decoded, r.name);
+    if (r.direction != Direction::Encoded) use(Type{Type::Kind::Named, r.name, {}, {}}, decoded, r.name);
 
   auto check = [&](const std::string& name, Direction d) {
     if (encoded.count(name) && d == Direction::Decoded)
@@ -384,6 +406,56 @@ void checkPlacement(const Schema& s) {
     if (op.isStatic && op.result.kind != K::Handle) fail(where, "the static operation returns the handle");
     if (op.result.kind == K::Absent || op.result.kind == K::Stream) fail(where, "bad result type");
     nested(op.result, where);
+  }
+}
+
+// The String a type holds at its heart (itself, or the element of its option or list), if any.
+Type* heartString(Type& t) {
+  if (t.kind == Type::Kind::String) return &t;
+  if ((t.kind == Type::Kind::Optional || t.kind == Type::Kind::List) && t.elem().kind == Type::Kind::String)
+    return &t.args.front();
+  return nullptr;
+}
+
+// A third word that names an identity gives the String it stands beside that identity; a field's
+// third word naming anything else is left for the sets of words. An argument or a result names an
+// identity only. An identity is no type of its own.
+void resolveIds(Schema& s) {
+  auto give = [&](Type& t, const std::string& id, const std::string& where) {
+    Type* text = heartString(t);
+    if (!text) fail(where, "only a String (or an option or list of one) carries an id");
+    text->id = id;
+  };
+  std::function<void(const Type&, const std::string&)> notAType = [&](const Type& t, const std::string& where) {
+    if (t.kind == Type::Kind::Named && s.isId(t.name))
+      fail(where, t.name + " is an id: a field holding one is a String that names it");
+    for (const auto& a : t.args) notAType(a, where);
+  };
+  for (auto& r : s.records)
+    for (auto& f : r.fields) {
+      notAType(f.type, r.name + "." + f.name);
+      if (!f.words.empty() && s.isId(f.words)) {
+        give(f.type, f.words, r.name + "." + f.name);
+        f.words.clear();
+      }
+    }
+  for (const auto& u : s.unions)
+    for (const auto& v : u.variants)
+      for (const auto& f : v.fields) notAType(f.type, u.name + "." + v.name);
+  for (auto& op : s.operations) {
+    for (auto& a : op.args) {
+      const std::string where = op.name + "." + a.name;
+      notAType(a.type, where);
+      if (a.words.empty()) continue;
+      if (!s.isId(a.words)) fail(where, "unknown id " + a.words);
+      give(a.type, a.words, where);
+      a.words.clear();
+    }
+    notAType(op.result, op.name + " result");
+    if (!op.resultId.empty()) {
+      if (!s.isId(op.resultId)) fail(op.name + " result", "unknown id " + op.resultId);
+      give(op.result, op.resultId, op.name + " result");
+    }
   }
 }
 
@@ -488,6 +560,17 @@ const Union* Schema::unionType(const std::string& name) const {
   return nullptr;
 }
 
+bool Schema::isId(const std::string& name) const {
+  const auto it = kinds.find(name);
+  return it != kinds.end() && it->second == DeclKind::Id;
+}
+
+Type withoutIds(Type t) {
+  t.id.clear();
+  for (auto& a : t.args) a = withoutIds(std::move(a));
+  return t;
+}
+
 const Words* Schema::wordSet(const std::string& name) const {
   for (const auto& w : words)
     if (w.name == name) return &w;
@@ -499,6 +582,7 @@ Schema loadSchema(const std::string& dir) {
   for (const auto& f : schemaFiles(fs::path(dir) / "records")) parseRecordFile(s, f);
   for (const auto& f : schemaFiles(fs::path(dir) / "operations")) parseOperationFile(s, f);
   checkPlacement(s);
+  resolveIds(s);
   checkWords(s);
   checkUses(s);
   checkAccess(s);

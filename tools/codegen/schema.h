@@ -30,6 +30,9 @@ struct Type {
   Kind kind = Kind::Nothing;
   std::string name;
   std::vector<Type> args;
+  // A String that carries an identity (an `id` declaration): a type of its own on this side, a String
+  // on the wire. Neither the wire nor the content hash sees it.
+  std::string id;
 
   std::string text() const;  // the schema's own spelling
   const Type& elem() const { return args.front(); }
@@ -91,6 +94,13 @@ struct Words {
   std::vector<WordMember> members;
 };
 
+// An identity the core sends and takes as text (a table's, a ticket's). This side gets a class of its
+// own per identity, so one cannot be passed for another.
+struct Id {
+  std::string name;
+  std::string doc;
+};
+
 enum class Mode { Sync, Async, Stream };
 
 struct Operation {
@@ -112,15 +122,17 @@ struct Operation {
   bool setsLanguage = false;
   std::vector<Field> args;
   Type result;
+  std::string resultId;  // the identity a String result (or its option or list) carries, if any
 };
 
-enum class DeclKind { Record, Enum, Union, Words };
+enum class DeclKind { Record, Enum, Union, Words, Id };
 
 struct Schema {
   std::vector<Record> records;
   std::vector<Enum> enums;
   std::vector<Union> unions;
   std::vector<Words> words;
+  std::vector<Id> ids;
   std::vector<Operation> operations;
   std::vector<std::string> modules;  // record modules, in file order
   std::vector<std::string> areas;    // operation areas, in file order
@@ -132,7 +144,11 @@ struct Schema {
   const Enum* enumeration(const std::string& name) const;
   const Union* unionType(const std::string& name) const;
   const Words* wordSet(const std::string& name) const;
+  bool isId(const std::string& name) const;
 };
+
+// The type as the wire sees it: every identity a plain String again.
+Type withoutIds(Type t);
 
 // Reads every "*.schema" file under dir/records and dir/operations. Throws std::runtime_error with
 // file:line on a syntax error and on any inconsistency (unknown type, duplicate number, a record sent

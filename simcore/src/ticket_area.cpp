@@ -66,6 +66,21 @@ std::optional<QString> configString(const QJsonObject& o, const char* key) {
   return v.toString();
 }
 
+// A bill's figures: service and tax charged on what is left after rewards and the discount.
+TicketBillView billOf(qint64 subtotal, qint64 discount, qint64 rewards, const bill::Rates& rates, bool waived) {
+  const bill::Figures f = bill::figures(subtotal - rewards - discount, rates, !waived);
+  return TicketBillView({.subtotalMinor = subtotal,
+                         .discountMinor = discount,
+                         .serviceChargeMinor = f.serviceMinor,
+                         .taxMinor = f.taxMinor,
+                         .totalMinor = f.totalMinor,
+                         .taxRate = rates.taxRate,
+                         .serviceChargeRate = rates.serviceRate,
+                         .taxInclusive = rates.taxInclusive,
+                         .serviceWaived = waived,
+                         .rewardsMinor = rewards});
+}
+
 }  // namespace
 
 struct TicketArea::Live {
@@ -145,15 +160,7 @@ QList<TicketView> TicketArea::openTickets() const {
       if (!ready) ++unready;
     }
     const bool waived = q.getColumn(9).getInt() != 0;
-    const bill::Figures f = bill::figures(subtotal, rates, !waived);
-    const TicketBillView bill({.subtotalMinor = subtotal,
-                               .serviceChargeMinor = f.serviceMinor,
-                               .taxMinor = f.taxMinor,
-                               .totalMinor = f.totalMinor,
-                               .taxRate = rates.taxRate,
-                               .serviceChargeRate = rates.serviceRate,
-                               .taxInclusive = rates.taxInclusive,
-                               .serviceWaived = waived});
+    const TicketBillView bill = billOf(subtotal, 0, 0, rates, waived);
     const bool queued = waiting(id);
     const bool ready = served > 0 && unready == 0;
     const QString status = wireText(queued ? TicketStatus::queued : ready ? TicketStatus::ready : TicketStatus::open);
@@ -440,17 +447,7 @@ TicketBillView TicketArea::priced(const QString& ticketId, qint64 rewardsMinor, 
   }
   const bill::Rates rates = bill::Rates::of(store_);
   const bool waived = waiveService || ticket.serviceWaived;
-  const bill::Figures f = bill::figures(subtotal - rewards - discount, rates, !waived);
-  return TicketBillView({.subtotalMinor = subtotal,
-                         .discountMinor = discount,
-                         .serviceChargeMinor = f.serviceMinor,
-                         .taxMinor = f.taxMinor,
-                         .totalMinor = f.totalMinor,
-                         .taxRate = rates.taxRate,
-                         .serviceChargeRate = rates.serviceRate,
-                         .taxInclusive = rates.taxInclusive,
-                         .serviceWaived = waived,
-                         .rewardsMinor = rewards});
+  return billOf(subtotal, discount, rewards, rates, waived);
 }
 
 bool TicketArea::exists(Store& store, const QString& ticketId) {

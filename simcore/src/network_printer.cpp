@@ -126,7 +126,7 @@ JobEnd writeJob(int fd, const QByteArray& bytes, qint64 stall) {
 // What a printer said to a status request sent after what came before it: read until the answer is whole,
 // the connection ends or the wait is over.
 struct Asked {
-  enum class Kind { answered, silent, closed, failed } kind = Kind::silent;
+  enum class Kind { answered, silent, closed, failed, foreign } kind = Kind::silent;
   std::optional<PrinterProblem> problem;
   int error = 0;  // when failed
 };
@@ -159,6 +159,7 @@ Asked readUntil(int fd, PrinterStatusAnswer* answer, const QDeadlineTimer& deadl
     const ssize_t n = ::recv(fd, got, sizeof got, MSG_DONTWAIT);
     if (n > 0) {
       if (answer && answer->take(got, n)) return {Asked::Kind::answered, answer->problem(), 0};
+      if (answer && answer->foreign()) return {Asked::Kind::foreign, std::nullopt, 0};
       continue;
     }
     if (n == 0) return {Asked::Kind::closed, std::nullopt, 0};
@@ -191,6 +192,10 @@ QString problemText(PrinterProblem problem) {
 // A printer that answered its status before the job and then stopped: stopped reading the job, or stopped
 // answering after it.
 const QString kStoppedAnswering = QStringLiteral("the printer stopped answering");
+
+// Something answered on the printer's port, but not as a printer: the job is not sent to it, nor counted
+// printed by how it ends the connection.
+const QString kNotAPrinter = QStringLiteral("the device at the printer's address does not answer as a printer");
 
 // A job given up on is cut off: closed with a reset, so that what still waits in the send queue is
 // dropped instead of going out to the printer after its failure was reported.
@@ -263,6 +268,7 @@ void deliver(const QString& host, quint16 port, const QByteArray& bytes, Printer
   const Asked before = ask(c.fd, brand, kAnswerMs, false);
   if (before.kind == Asked::Kind::answered && before.problem)
     c.fail(problemText(*before.problem));  // nothing was sent
+  if (before.kind == Asked::Kind::foreign) c.fail(kNotAPrinter);  // nothing was sent
   if (before.kind == Asked::Kind::closed || before.kind == Asked::Kind::failed)
     c.fail(failureText(where, {before.error ? before.error : ECONNRESET, false}, 0));
 
@@ -292,6 +298,8 @@ void deliver(const QString& host, quint16 port, const QByteArray& bytes, Printer
       break;
     case Asked::Kind::failed:
       c.fail(failureText(where, {after.error, true}, stall));
+    case Asked::Kind::foreign:
+      c.fail(kNotAPrinter);
   }
   c.socket.abort();
 }

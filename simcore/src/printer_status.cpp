@@ -14,6 +14,16 @@ constexpr qsizetype kEscPosAnswer = 3;
 bool isEscPosStatusByte(quint8 b) {
   return (b & 0x93) == 0x12;
 }
+// What an ESC/POS printer may send on its own: its automatic status (four bytes, the first with bit 4 set
+// and bits 0, 1 and 7 clear, the others with bits 4 and 7 clear).
+constexpr int kEscPosAutomaticStatus = 4;
+bool startsEscPosAutomaticStatus(quint8 b) {
+  return (b & 0x93) == 0x10;
+}
+// XON and XOFF, which a printer with software flow control sends between anything else.
+bool isFlowControl(quint8 b) {
+  return b == 0x11 || b == 0x13;
+}
 
 // Star: ESC ACK SOH asks for the automatic status. Its first byte (bit 0 set, bits 4 and 7 clear)
 // gives the length in bits 1-3 and 5; the status bytes follow a second header byte.
@@ -34,18 +44,29 @@ QByteArray printerStatusRequest(PrinterBrand brand) {
 }
 
 bool PrinterStatusAnswer::take(const char* data, qsizetype size) {
-  for (qsizetype i = 0; i < size && !complete(); ++i) {
+  for (qsizetype i = 0; i < size && !complete() && !foreign_; ++i) {
     const quint8 b = quint8(data[i]);
+    if (isFlowControl(b)) continue;
     if (brand_ == PrinterBrand::star) {
       if (bytes_.isEmpty()) {
         const std::optional<qsizetype> length = starLength(b);
-        if (!length) continue;
+        if (!length) {
+          foreign_ = true;
+          break;
+        }
         expected_ = *length;
       }
       bytes_.append(char(b));
+    } else if (automaticLeft_ > 0) {
+      if (b & 0x90) foreign_ = true;
+      --automaticLeft_;
+    } else if (startsEscPosAutomaticStatus(b)) {
+      automaticLeft_ = kEscPosAutomaticStatus - 1;
     } else if (isEscPosStatusByte(b)) {
       expected_ = kEscPosAnswer;
       bytes_.append(char(b));
+    } else {
+      foreign_ = true;
     }
   }
   return complete();

@@ -113,6 +113,7 @@ QString printFaultKey(PrintFault fault) {
     case PrintFault::offline: return QStringLiteral("settings.printer_offline");
     case PrintFault::error: break;
     case PrintFault::stoppedAnswering: return QStringLiteral("settings.printer_stopped_answering");
+    case PrintFault::notAPrinter: return QStringLiteral("settings.printer_not_a_printer");
   }
   return QStringLiteral("settings.printer_error");
 }

@@ -27,14 +27,15 @@ NotifierProvider<SettingsNotifier> settingsProvider;
 
 namespace {
 
-// What a printer's reason says of its status; none for one that stopped answering.
+// What a printer's reason says of its status; none for one that stopped answering or is no printer.
 std::optional<PrinterProblem> printerProblemOf(PrintFault fault) {
   switch (fault) {
     case PrintFault::paperOut: return PrinterProblem::paperOut;
     case PrintFault::coverOpen: return PrinterProblem::coverOpen;
     case PrintFault::offline: return PrinterProblem::offline;
     case PrintFault::error: return PrinterProblem::error;
-    case PrintFault::stoppedAnswering: break;
+    case PrintFault::stoppedAnswering:
+    case PrintFault::notAPrinter: break;
   }
   return std::nullopt;
 }

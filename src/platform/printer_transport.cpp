@@ -82,6 +82,7 @@ std::optional<PrintFault> printFaultOfCoreMessage(const QString& detail) {
       {"the printer is offline", PrintFault::offline},
       {"an error stopped the printer", PrintFault::error},
       {"the printer stopped answering", PrintFault::stoppedAnswering},
+      {"the device at the printer's address does not answer as a printer", PrintFault::notAPrinter},
   };
   for (const auto& said : kSaid) {
     if (detail == QLatin1String(said.message)) return said.fault;

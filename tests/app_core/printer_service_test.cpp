@@ -455,6 +455,8 @@ struct VerdictCase {
   std::optional<PrintFault> fault;  // the reason the cashier is told
 };
 
+void PrintTo(const VerdictCase& c, std::ostream* os) { *os << c.name; }
+
 class PrinterVerdict : public NetworkPrinterThroughSimcore, public ::testing::WithParamInterface<VerdictCase> {
  protected:
   // Jobs that stall fail within half a second instead of five.
@@ -506,6 +508,11 @@ TEST_P(PrinterVerdict, IsThePrintersOwnWhereItAnswers) {
 }
 
 constexpr qsizetype kSmallJob = 700;
+// A web server on the printer's port: text, some of whose bytes look like a printer's status bytes.
+const QByteArray kWebReply = QByteArrayLiteral(
+    "HTTP/1.1 400 Bad Request\r\nconnection: close\r\ndate: Thu, 17 Dec 2026 22:26:44 GMT\r\n\r\n");
+// What an ESC/POS printer may send on its own before an answer: XON, its automatic status, XOFF.
+const QByteArray kOwnStatus = QByteArrayLiteral("\x11\x10\x00\x00\x00\x13");
 constexpr qsizetype kLargeJob = 100 << 10;
 constexpr int kSmallBuffer = 4096;  // a printer's receive buffer far smaller than a large job
 
@@ -533,11 +540,20 @@ INSTANTIATE_TEST_SUITE_P(
                     "the printer stopped answering", 64 + 2 * kSmallBuffer, PrintFault::stoppedAnswering},
         VerdictCase{"answersReads64OfASmallJobAndStops", {.stallAfter = 64}, "epson", kSmallJob,
                     "the printer stopped answering", kSmallJob, PrintFault::stoppedAnswering},
+        VerdictCase{"answersAmidItsOwnStatus", {.sendsFirst = kOwnStatus}, "epson", kSmallJob, nullptr, -1,
+                    std::nullopt},
+        VerdictCase{"answersPaperOutAmidItsOwnStatus", {.condition = Condition::paperOut, .sendsFirst = kOwnStatus},
+                    "epson", kSmallJob, "the printer is out of paper", 0, PrintFault::paperOut},
         VerdictCase{"starAnswersReady", {}, "star", kSmallJob, nullptr, -1, std::nullopt},
         VerdictCase{"starAnswersPaperOut", {.condition = Condition::paperOut}, "star", kSmallJob,
                     "the printer is out of paper", 0, PrintFault::paperOut},
         VerdictCase{"starAnswersCoverOpen", {.condition = Condition::coverOpen}, "star", kSmallJob,
                     "the printer's cover is open", 0, PrintFault::coverOpen},
+        // Another device on the port: nothing it says is a printer's status, and it is sent no job.
+        VerdictCase{"webServer", {.repliesWith = kWebReply}, "epson", kSmallJob, "does not answer as a printer", 0,
+                    PrintFault::notAPrinter},
+        VerdictCase{"webServerStar", {.repliesWith = kWebReply}, "star", kSmallJob, "does not answer as a printer", 0,
+                    PrintFault::notAPrinter},
         // Never answers: the connection decides, as before, and there is no reason to tell.
         VerdictCase{"silentCloses", {.answers = false}, "epson", kSmallJob, nullptr, -1, std::nullopt},
         VerdictCase{"silentResets200msAfter", {.answers = false, .resetAfterEnd = milliseconds(200)}, "epson",
@@ -561,6 +577,8 @@ struct StatusCase {
   std::optional<PrinterProblem> problem;
 };
 
+void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.name; }
+
 class PrinterStatusAsked : public NetworkPrinterThroughSimcore, public ::testing::WithParamInterface<StatusCase> {};
 
 TEST_P(PrinterStatusAsked, SaysWhichKindAndWhatStopsIt) {
@@ -582,7 +600,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(StatusCase{"ready", {}, true, std::nullopt},
                       StatusCase{"paperOut", {.condition = Condition::paperOut}, true, PrinterProblem::paperOut},
                       StatusCase{"coverOpen", {.condition = Condition::coverOpen}, true, PrinterProblem::coverOpen},
-                      StatusCase{"silent", {.answers = false}, false, std::nullopt}),
+                      StatusCase{"silent", {.answers = false}, false, std::nullopt},
+                      StatusCase{"webServer", {.repliesWith = kWebReply}, false, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(NetworkPrinterThroughSimcore, PrinterThatRefusesTheConnectionFailsWithTheCoresError) {

@@ -296,6 +296,7 @@ TEST_F(ReceiptPrinting, ThePrintersReasonReachesEveryKindOfPrint) {
            {"the printer is offline", PrintFault::offline},
            {"an error stopped the printer", PrintFault::error},
            {"the printer stopped answering", PrintFault::stoppedAnswering},
+           {"the device at the printer's address does not answer as a printer", PrintFault::notAPrinter},
            {"the printer at 10.0.0.7:9100 reset the connection", std::nullopt},
            {"The printer is out of paper", std::nullopt}}) {
     core->refusal = QString::fromLatin1(words);

@@ -6,7 +6,8 @@
 // ESC ACK SOH) at once, wherever they come in the stream, and prints none of their bytes. A script makes it
 // a faulty printer: one that resets the connection after so many bytes (jammed or lost power mid-job), one
 // that reads slowly, one that stops reading until told to go on, one that resets a while after the job,
-// one out of paper or with its cover open (it prints nothing), one that never answers its status.
+// one out of paper or with its cover open (it prints nothing), one that never answers its status; or
+// another device on the printer's port, answering what it answers.
 
 #include <QByteArray>
 #include <QList>
@@ -47,6 +48,8 @@ struct LoopbackPrinterScript {
   // A printer that takes nothing: reads nothing (or, answering, only what it needs to answer), and drops the
   // connection with a reset this long after taking it.
   std::optional<std::chrono::milliseconds> dropAfter = std::nullopt;
+  QByteArray sendsFirst = {};           // sent before each answer: what a printer sends on its own
+  std::optional<QByteArray> repliesWith = std::nullopt;  // not a printer: sent in place of each answer
 };
 
 class LoopbackPrinter {
@@ -191,20 +194,23 @@ class LoopbackPrinter {
     ++job.statusAsked;
     if (!script_.answers) return;
     const Condition c = conditionNow(r);
-    QByteArray out;
-    if (star) {
-      out = QByteArray(9, '\0');
-      out[0] = char(0x23);  // nine bytes
-      out[1] = char(0x86);
-      out[2] = char((c == Condition::coverOpen ? 0x20 : 0) | (c != Condition::ready ? 0x08 : 0));
-      out[5] = char(c == Condition::paperOut ? 0x08 : 0);
+    QByteArray out = script_.sendsFirst;
+    if (script_.repliesWith) {
+      out = *script_.repliesWith;
+    } else if (star) {
+      QByteArray status(9, '\0');
+      status[0] = char(0x23);  // nine bytes
+      status[1] = char(0x86);
+      status[2] = char((c == Condition::coverOpen ? 0x20 : 0) | (c != Condition::ready ? 0x08 : 0));
+      status[5] = char(c == Condition::paperOut ? 0x08 : 0);
+      out += status;
     } else {
       char b = 0x12;
       if (n == 1 && c != Condition::ready) b |= 0x08;
       if (n == 2 && c == Condition::coverOpen) b |= 0x04;
       if (n == 2 && c == Condition::paperOut) b |= 0x20;
       if (n == 4 && c == Condition::paperOut) b |= 0x60;
-      out = QByteArray(1, b);
+      out += b;
     }
     ::send(peer, out.constData(), size_t(out.size()), MSG_NOSIGNAL);
   }

@@ -583,7 +583,7 @@ ReceiptView CheckoutArea::receipt(const QString& orderId) {
   const QString methodId = sql::text(q.getColumn(17));
   const QString methodLabel =
       methodId.isEmpty() ? sql::text(q.getColumn(3)) : methodName(methodId, sql::text(q.getColumn(3)));
-  return ReceiptView({.orderId = orderId,
+  return ReceiptView({.orderId = OrderId(orderId),
                       .number = sql::opt<qint64>(q.getColumn(0)),
                       .displayRef = sql::text(q.getColumn(1)),
                       .reference = reference,

@@ -212,7 +212,7 @@ class Seeder {
                                .customerName = pay.customerName,
                                .splits = splits,
                                .customerId = pay.customerId});
-    return checkout_.checkout(me, std::nullopt, input).orderId();
+    return checkout_.checkout(me, std::nullopt, input).orderId().wire();
   }
 
   // Refunds to the card the sale was paid with (no drawer needed): every line, or the first.
@@ -235,7 +235,7 @@ class Seeder {
     Instance& me = as(staffId);
     if (tableId && covers) floor_.seatTable(me, *tableId, covers);
     fill(me, tableId, lines);
-    return floor_.fireTicket(me, tableId, guest, std::nullopt, covers, std::nullopt, std::nullopt).ticketId();
+    return floor_.fireTicket(me, tableId, guest, std::nullopt, covers, std::nullopt, std::nullopt).ticketId().wire();
   }
   void addRound(const QString& staffId, const QString& tableId, const QString& ticketId,
                 std::initializer_list<Line> lines) {
@@ -245,7 +245,7 @@ class Seeder {
   }
   TicketView ticket(const QString& ticketId) {
     for (const TicketView& t : floor_.listOpenTickets(as(kDemoManager)))
-      if (t.id() == ticketId) return t;
+      if (t.id().wire() == ticketId) return t;
     throw std::runtime_error("demo history: a bill is not open");
   }
   // Settles the bill from `staffId`'s open till and clears the table.

@@ -384,7 +384,7 @@ TableHistoryView FloorArea::history(const QString& tableId) const {
     const std::optional<qint32> partyCovers = sql::opt<qint32>(q.getColumn(5));
     const QString status = !closed ? QStringLiteral("open") : voided ? QStringLiteral("voided") : QStringLiteral("closed");
     sittings.append(TableSittingView({.id = sql::text(q.getColumn(0)),
-                                      .ticketId = sql::text(q.getColumn(0)),
+                                      .ticketId = TicketId(sql::text(q.getColumn(0))),
                                       .tableId = tableId,
                                       .startedAt = opened,
                                       .endedAt = closed,

@@ -43,7 +43,7 @@ void requireVoid(Instance& instance) {
 }
 
 TicketFiredView firedView(const FiredRound& round) {
-  return TicketFiredView(round.ticketId, round.ref, round.queued);
+  return TicketFiredView(TicketId(round.ticketId), round.ref, round.queued);
 }
 
 }  // namespace

@@ -236,7 +236,7 @@ DeliveryFinalizeView KitchenOperations::deliveryFinalize(Instance& instance, con
     const QString orderId =
         checkout.record(sale, input, Seller{session.userId, *till}, outbox_kind::kFinalizeDelivery);
     online.close(deliveryId, orderId);
-    return DeliveryFinalizeView(orderId, checkout.displayRef(orderId), {});
+    return DeliveryFinalizeView(OrderId(orderId), checkout.displayRef(orderId), {});
   });
 }
 

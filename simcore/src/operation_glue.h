@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <concepts>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -58,6 +59,41 @@ void checkText(const char* argument, const QStringList& texts);
 QString cutText(const char* argument, const QString& text);
 std::optional<QString> cutText(const char* argument, const std::optional<QString>& text);
 QStringList cutText(const char* argument, const QStringList& texts);
+
+// A typed identity inside a record (a table's, a ticket's) is a text like any other here: held to the
+// same bound by its wire text.
+template <typename Id>
+concept TypedId = requires(const Id& id) {
+  { id.wire() } -> std::same_as<const QString&>;
+};
+template <TypedId Id>
+void checkText(const char* argument, const Id& id) {
+  checkText(argument, id.wire());
+}
+template <TypedId Id>
+void checkText(const char* argument, const std::optional<Id>& id) {
+  if (id) checkText(argument, id->wire());
+}
+template <TypedId Id>
+void checkText(const char* argument, const QList<Id>& ids) {
+  for (const Id& id : ids) checkText(argument, id.wire());
+}
+template <TypedId Id>
+Id cutText(const char* argument, const Id& id) {
+  return Id(cutText(argument, id.wire()));
+}
+template <TypedId Id>
+std::optional<Id> cutText(const char* argument, const std::optional<Id>& id) {
+  if (!id) return std::nullopt;
+  return Id(cutText(argument, id->wire()));
+}
+template <TypedId Id>
+QList<Id> cutText(const char* argument, const QList<Id>& ids) {
+  QList<Id> out;
+  out.reserve(ids.size());
+  for (const Id& id : ids) out.append(Id(cutText(argument, id.wire())));
+  return out;
+}
 
 // An amount argument beyond the ceiling of money::kMaxAmountMinor either way: KavroError.validation.
 void checkAmount(const char* argument, qint64 amountMinor);

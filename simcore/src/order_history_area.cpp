@@ -131,7 +131,7 @@ struct OrderHistoryArea::Sale {
   }
 
   OrderSummaryView summary() const {
-    return OrderSummaryView({.id = id,
+    return OrderSummaryView({.id = OrderId(id),
                              .number = number,
                              .subtotalMinor = subtotal,
                              .taxMinor = tax,
@@ -262,7 +262,7 @@ OrderDetailView OrderHistoryArea::detail(const QString& orderId) {
     dealsMinor += d.getColumn(1).getInt64();
   }
   // The stored subtotal is after the deals; the panel shows it before them, the deals below it.
-  return OrderDetailView({.id = sale.id,
+  return OrderDetailView({.id = OrderId(sale.id),
                           .number = sale.number,
                           .subtotalMinor = sale.subtotal,
                           .shownSubtotalMinor = sale.subtotal + dealsMinor,
@@ -308,7 +308,7 @@ OrderRefundsView OrderHistoryArea::refunds(const QString& orderId) {
                             .lines = lines,
                             .queued = !r.getColumn(7).isNull()}));
   }
-  return OrderRefundsView({.orderId = sale.id,
+  return OrderRefundsView({.orderId = OrderId(sale.id),
                            .auxMinor = sale.total,
                            .refundedMinor = sale.refunded,
                            .refundableMinor = sale.left(),

@@ -31,7 +31,7 @@ QString countPrefix(qint64 qty) {
 QString numberText(const ReceiptView& r) {
   if (!r.displayRef().isEmpty()) return QLatin1Char('#') + r.displayRef();
   if (r.number()) return QLatin1Char('#') + QString::number(*r.number());
-  return r.orderId().section(QLatin1Char('-'), 0, 0).toUpper();
+  return r.orderId().wire().section(QLatin1Char('-'), 0, 0).toUpper();
 }
 
 // A rate as a percent rounded to a tenth, with the decimal only when it is not whole: 15, 12.5. None

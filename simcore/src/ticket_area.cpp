@@ -164,7 +164,7 @@ QList<TicketView> TicketArea::openTickets() const {
     const bool queued = waiting(id);
     const bool ready = served > 0 && unready == 0;
     const QString status = wireText(queued ? TicketStatus::queued : ready ? TicketStatus::ready : TicketStatus::open);
-    out.append(TicketView({.id = id,
+    out.append(TicketView({.id = TicketId(id),
                            .ref = sql::optText(q.getColumn(1)),
                            .tableId = sql::optText(q.getColumn(2)),
                            .status = status,

@@ -487,10 +487,10 @@ TillStatsView TillArea::stats(const QList<OrderSummaryView>& orders) const {
   qint64 sales = 0;
   qint64 count = 0;
   for (const OrderSummaryView& order : orders) {
-    if (seen.contains(order.id())) continue;
-    seen.insert(order.id());
+    if (seen.contains(order.id().wire())) continue;
+    seen.insert(order.id().wire());
     q.reset();
-    sql::bind(q, 1, order.id());
+    sql::bind(q, 1, order.id().wire());
     sql::bind(q, 2, till.id);
     if (!q.executeStep()) continue;
     sales += q.getColumn(0).getInt64();

@@ -39,7 +39,7 @@ ShellScreens featureShellScreens() {
     if (tab == ShellTab::bills) return new BillsScreen(parent);
     return pending(tab, kind, parent);
   };
-  screens.bill = [](const QString& ticketId, QWidget* parent) -> QWidget* { return new BillScreen(ticketId, true, parent); };
+  screens.bill = [](const TicketId& ticketId, QWidget* parent) -> QWidget* { return new BillScreen(ticketId, true, parent); };
   screens.ownedPage = [pending = screens.ownedPage](OwnedPage page, QWidget* parent) -> QWidget* {
     if (page == OwnedPage::orders) return new OrderHistoryScreen(OrdersScope::thisTill, parent);
     if (page == OwnedPage::sync) return new SyncScreen(parent);

@@ -177,7 +177,7 @@ ShellScreens pendingShellScreens() {
       .tabRoot = pendingTabRoot,
       .ownedPage = pendingOwnedPage,
       .bill =
-          [](const QString&, QWidget* parent) {
+          [](const TicketId&, QWidget* parent) {
             return new PendingPage(QStringLiteral("nav.bills"), QStringLiteral("receipt"),
                                    QStringLiteral("screen.bill"), parent);
           },
@@ -371,7 +371,7 @@ void RoleShell::openingStep(OwnedPage page, ShellTab owner) {
   nav->pushRoute(KavroPages::pageRoute([screens, page, nav] { return screens.ownedPage(page, nav); }, name));
 }
 
-QCoro::Task<> RoleShell::openBill(const QWidget* context, QString ticketId) {
+QCoro::Task<> RoleShell::openBill(const QWidget* context, TicketId ticketId) {
   const ShellScreens screens = ref_.read(shellScreensProvider);
   Navigator* nav = KavroPages::navigatorOf(context);
   if (!nav) co_return;

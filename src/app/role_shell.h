@@ -16,6 +16,7 @@
 #include <QCoro/QCoroTask>
 
 #include "app/shell_frame.h"
+#include "core_bridge/generated/api/ids.h"
 #include "app_core/roles.h"
 #include "state/provider.h"
 #include "state/widget_ref.h"
@@ -78,7 +79,7 @@ extern Provider<std::shared_ptr<ShellHubs>> shellHubsProvider;
 struct ShellScreens {
   std::function<QWidget*(ShellTab tab, ShellKind kind, QWidget* parent)> tabRoot;
   std::function<QWidget*(OwnedPage page, QWidget* parent)> ownedPage;
-  std::function<QWidget*(const QString& ticketId, QWidget* parent)> bill;
+  std::function<QWidget*(const TicketId& ticketId, QWidget* parent)> bill;
 };
 // Each screen a page with its title and an empty state, until its feature replaces it.
 ShellScreens pendingShellScreens();
@@ -106,7 +107,7 @@ class RoleShell : public ShellFrame {
   // Opens an owned page on its owner tab, never twice.
   void openOwned(OwnedPage page) override;
   // The queue's open-bill action: the bill's page on the stack that `context` lies in, until it closes.
-  QCoro::Task<> openBill(const QWidget* context, QString ticketId);
+  QCoro::Task<> openBill(const QWidget* context, TicketId ticketId);
 
   // Raised once per incoming alert; it rings the ring tab's button while another tab is on screen.
   void raiseAlertPulse() override;

@@ -70,7 +70,7 @@ QCoro::Task<> receiptJob(std::shared_ptr<KavroBridge> core, std::shared_ptr<Prin
 }
 
 QCoro::Task<> orderReceiptJob(std::shared_ptr<KavroBridge> core, std::shared_ptr<PrinterTransport> transport,
-                              QString orderId, QString branch, PrinterBrand brand, Cancellation cancel) {
+                              OrderId orderId, QString branch, PrinterBrand brand, Cancellation cancel) {
   co_await transport->send(
       co_await core->renderOrderReceipt(orderId, branch, sessionCurrency(*core), kColumns, brand), cancel);
 }
@@ -167,7 +167,7 @@ QCoro::Task<PrintResult> printReceiptView(std::shared_ptr<KavroBridge> core,
 }
 
 QCoro::Task<PrintResult> printOrderReceipt(std::shared_ptr<KavroBridge> core,
-                                          std::shared_ptr<PrinterService> printer, QString orderId) {
+                                          std::shared_ptr<PrinterService> printer, OrderId orderId) {
   PrintJob job = [core, orderId](std::shared_ptr<PrinterTransport> transport, QString branch, PrinterBrand brand,
                                  Cancellation cancel) {
     return orderReceiptJob(core, std::move(transport), orderId, std::move(branch), brand, cancel);

@@ -49,7 +49,7 @@ QCoro::Task<PrintResult> printReceiptView(std::shared_ptr<KavroBridge> core,
 
 // A stored order's receipt (the till's order lists reprint with it), within the limit; no drawer.
 QCoro::Task<PrintResult> printOrderReceipt(std::shared_ptr<KavroBridge> core,
-                                          std::shared_ptr<PrinterService> printer, QString orderId);
+                                          std::shared_ptr<PrinterService> printer, OrderId orderId);
 
 // The chits as the core builds them, at 32 columns in the device's command set. Fail with the core's
 // KavroError.

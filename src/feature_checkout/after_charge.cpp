@@ -35,7 +35,7 @@ QCoro::Task<> AfterChargeSteps::settled(QString tableId) {
   for (const Future<void>& step : waiting) co_await Future<void>(step);
 }
 
-QCoro::Task<std::optional<ReceiptView>> readOrderReceipt(std::shared_ptr<KavroBridge> core, QString orderId) {
+QCoro::Task<std::optional<ReceiptView>> readOrderReceipt(std::shared_ptr<KavroBridge> core, OrderId orderId) {
   try {
     co_return co_await core->orderReceiptView(orderId);
   } catch (const KavroError&) {

@@ -37,7 +37,7 @@ class KavroBridge;
 
 // An order's receipt as the core holds it now; none when the core could not tell. Any other failure
 // goes on.
-QCoro::Task<std::optional<ReceiptView>> readOrderReceipt(std::shared_ptr<KavroBridge> core, QString orderId);
+QCoro::Task<std::optional<ReceiptView>> readOrderReceipt(std::shared_ptr<KavroBridge> core, OrderId orderId);
 
 // Clears the charged table once its after-charge steps have ended; the core's refusal as the person
 // reads it, none once cleared.

@@ -56,7 +56,7 @@ QCoro::Task<CartChargeLoad> loadCartCharge(std::shared_ptr<KavroBridge> core, st
 struct FixedChargeRequest {
   std::optional<QString> customerId;
   bool loadDiscounts = false;        // a bill's presets; an online order has none
-  std::optional<QString> ticketId;   // a bill: its reward lines
+  std::optional<TicketId> ticketId;   // a bill: its reward lines
   bool hasBillTotals = false;        // a bill priced by the core: whether its service charge may go
 };
 
@@ -85,7 +85,7 @@ struct RewardPricing {
   bool bill = false;
   bool fixed = false;  // an online order: its amounts are the order's, only the board is asked
   std::optional<QString> cartId;
-  QString ticketId;
+  TicketId ticketId;
   std::optional<QString> billDiscountKind;  // "none" when the user took the bill's discount off
   std::optional<double> billDiscountValue;
   bool waiveService = false;

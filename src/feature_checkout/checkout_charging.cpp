@@ -190,7 +190,7 @@ QCoro::Task<ChargeOutcome> CheckoutCharging::chargeCart(CheckoutState s, QString
 }
 
 QCoro::Task<std::optional<ReceiptView>> CheckoutCharging::receiptOf(std::shared_ptr<KavroBridge> bridge,
-                                                                    QString orderId) {
+                                                                    OrderId orderId) {
   const AliveToken alive = holder_.token();
   try {
     co_return co_await bridge->orderReceiptView(orderId);
@@ -213,7 +213,7 @@ QCoro::Task<ChargeOutcome> CheckoutCharging::chargeBill(CheckoutState s, QString
   if (s.customer) choices.customerId = s.customer->customerId();
   const std::optional<floor::SettleTicketArgs> a = floor::settleTicketArgs(ticket, s.tillId, s.tenderOf(), choices);
   Q_ASSERT(a && a->methodId == methodId);
-  const std::optional<QString> orderId =
+  const std::optional<OrderId> orderId =
       co_await bridge->settleTicket(a->ticketId, a->tillId, a->methodId, a->tenderedMinor, a->tipMinor,
                                     a->tipMethodId, a->billDiscountId, a->billDiscountKind, a->billDiscountValue,
                                     a->loyaltyMemberId, a->redemptions, a->splits, a->waiveService,

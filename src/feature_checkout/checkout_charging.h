@@ -39,7 +39,7 @@ class CheckoutCharging : public CheckoutPart {
   QCoro::Task<ChargeOutcome> chargeBill(CheckoutState s, QString methodId, TicketView ticket,
                                         std::optional<QString> label);
   QCoro::Task<ChargeOutcome> chargeOnline(CheckoutState s, QString methodId, DeliveryOrderView order);
-  QCoro::Task<std::optional<ReceiptView>> receiptOf(std::shared_ptr<KavroBridge> core, QString orderId);
+  QCoro::Task<std::optional<ReceiptView>> receiptOf(std::shared_ptr<KavroBridge> core, OrderId orderId);
   QCoro::Task<> followPrint(ChargeOutcome outcome);
   void raise(KavroBridge& core, const KavroError& error);
 

@@ -36,7 +36,7 @@ void CheckoutCustomer::clearLoyalty() {
 void CheckoutCustomer::rememberBillCustomer(const std::optional<QString>& customerId) {
   touched_ = true;
   if (holder_.gone() || !holder_.current().target || !holder_.current().target->bill()) return;
-  const QString ticketId = holder_.current().target->bill()->ticket.id();
+  const TicketId ticketId = holder_.current().target->bill()->ticket.id();
   const std::shared_ptr<KavroBridge> bridge = holder_.core();
   tried([&] {
     bridge->setTicketCustomer(ticketId, customerId);

@@ -111,7 +111,7 @@ QCoro::Task<ApprovalView> CheckoutDiscounts::approveBillDiscount(QString pin) {
   if (holder_.gone() || !holder_.current().target || !holder_.current().target->bill())
     throw std::logic_error("a bill discount is approved only while a bill is charged");
   const std::shared_ptr<KavroBridge> bridge = holder_.core();
-  const QString ticketId = holder_.current().target->bill()->ticket.id();
+  const TicketId ticketId = holder_.current().target->bill()->ticket.id();
   const floor::BillDiscountSent d = billDiscountOf(holder_.current());
   co_return co_await bridge->approveBillDiscount(pin, ticketId, d.id, d.kind, d.value);
 }

@@ -79,7 +79,7 @@ QCoro::Task<> CheckoutNotifier::start(ChargeTarget target) {
         t.bill() ? billSummaryOf(*t.bill()) : CheckoutSummary{t.totalMinor(), 0, 0, 0, 0, t.totalMinor()};
     const std::optional<QString> customerId = t.customerId();
     const std::optional<TicketBillView> policy = t.bill();
-    const std::optional<QString> ticketId = t.id();
+    const std::optional<TicketId> ticketId = t.id();
     co_await startFixed(generation, summary, customerId, policy, true, ticketId);
   } else {
     const CartChargeTarget& cart = *target.cart();
@@ -123,7 +123,7 @@ QCoro::Task<> CheckoutNotifier::startCart(qint64 generation, std::optional<QStri
 QCoro::Task<> CheckoutNotifier::startFixed(qint64 generation, CheckoutSummary summary,
                                            std::optional<QString> customerId,
                                            std::optional<TicketBillView> billPolicy, bool loadDiscounts,
-                                           std::optional<QString> ticketId) {
+                                           std::optional<TicketId> ticketId) {
   const AliveToken alive = this->alive();
   const QuietReport report = quietReport();
   const std::shared_ptr<KavroBridge> bridge = core();

@@ -63,7 +63,7 @@ class CheckoutNotifier : public Notifier<CheckoutState>, public CheckoutHolder {
   QCoro::Task<> startCart(qint64 generation, std::optional<QString> cartId, std::optional<QString> customerId);
   QCoro::Task<> startFixed(qint64 generation, CheckoutSummary summary, std::optional<QString> customerId,
                            std::optional<TicketBillView> billPolicy, bool loadDiscounts,
-                           std::optional<QString> ticketId);
+                           std::optional<TicketId> ticketId);
 
   qint64 generation_ = 0;
   CheckoutCharging charging_{*this};

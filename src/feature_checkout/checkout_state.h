@@ -106,8 +106,8 @@ struct ChargeOutcome {
   QString currency{};
   QString paidAt{};  // ISO 8601
   std::optional<ReceiptView> receipt{};
-  std::optional<QString> orderId{};    // a bill settle's or an online finalize's; none for carts and offline bills
-  std::optional<QString> receiptId{};  // a cart sale's receipt record
+  std::optional<OrderId> orderId{};    // a bill settle's or an online finalize's; none for carts and offline bills
+  std::optional<OrderId> receiptId{};  // a cart sale's receipt record
   std::optional<qint64> number{};
   qint64 changeMinor = 0;
   std::optional<QString> tableId{};

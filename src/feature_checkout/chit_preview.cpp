@@ -212,7 +212,7 @@ QCoro::Task<> showReceiptSheet(QWidget* context, ReceiptView receipt) {
   co_await std::move(shown);
 }
 
-QCoro::Task<> previewOrderReceipt(QWidget* context, std::shared_ptr<KavroBridge> core, QString orderId) {
+QCoro::Task<> previewOrderReceipt(QWidget* context, std::shared_ptr<KavroBridge> core, OrderId orderId) {
   const QPointer<QWidget> shown = context;
   QCoro::Task<std::optional<ReceiptView>> reading = readOrderReceipt(std::move(core), std::move(orderId));
   const std::optional<ReceiptView> receipt = co_await std::move(reading);

@@ -122,7 +122,7 @@ class CartKitchenChitSheet : public PreviewSheet {
 QCoro::Task<> showReceiptSheet(QWidget* context, ReceiptView receipt);
 // A stored order's receipt, read from the core first: a failed read shows nothing and is not reported;
 // nothing opens once `context` is gone.
-QCoro::Task<> previewOrderReceipt(QWidget* context, std::shared_ptr<KavroBridge> core, QString orderId);
+QCoro::Task<> previewOrderReceipt(QWidget* context, std::shared_ptr<KavroBridge> core, OrderId orderId);
 QCoro::Task<> showKitchenChitSheet(QWidget* context, CartLineChit chit, std::optional<QString> cartId,
                                    QString lineId);
 QCoro::Task<> showCartKitchenChitSheet(QWidget* context, CartKitchenChit chit, std::optional<QString> cartId);

@@ -78,7 +78,7 @@ QString toString(DoneCardResult result) {
 QString doneSaleRef(const ChargeOutcome& outcome, const std::optional<ReceiptView>& receipt, bool queued) {
   if (receipt) return checkout::saleName(*receipt, outcome.target.cart() != nullptr).value_or(QString());
   if (queued) {
-    if (outcome.receiptId && !outcome.receiptId->isEmpty()) return QLatin1Char('#') + outcome.receiptId->left(8);
+    if (outcome.receiptId && !outcome.receiptId->isEmpty()) return QLatin1Char('#') + outcome.receiptId->wire().left(8);
     // A bill stored offline has no receipt yet: it goes by the bill's own reference, as its screens name it.
     if (const BillChargeTarget* bill = outcome.target.bill(); bill && bill->ticket.ref() && !bill->ticket.ref()->isEmpty())
       return *bill->ticket.ref();
@@ -271,7 +271,7 @@ QCoro::Task<> DoneSale::runReprint() {
 void DoneSale::addPoints() {
   if (!offersPoints()) return;
   const ChargeOutcome& o = outcome_;
-  const std::optional<QString> receiptId = o.orderId ? std::nullopt : o.receiptId;
+  const std::optional<OrderId> receiptId = o.orderId ? std::nullopt : o.receiptId;
   SheetBuilder build = [paidAt = o.paidAt, orderId = o.orderId, receiptId, memberId = o.memberId] {
     return new LoyaltyAwardSheet(paidAt, orderId, receiptId, memberId);
   };

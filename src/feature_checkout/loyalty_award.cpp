@@ -32,8 +32,8 @@ std::pair<QString, QColor KavroColors::*> resultMark(const LoyaltyAwardOutcome& 
 
 }  // namespace
 
-LoyaltyAwardSheet::LoyaltyAwardSheet(QString occurredAt, std::optional<QString> orderId,
-                                     std::optional<QString> receiptId, std::optional<QString> memberId, QWidget* parent)
+LoyaltyAwardSheet::LoyaltyAwardSheet(QString occurredAt, std::optional<OrderId> orderId,
+                                     std::optional<OrderId> receiptId, std::optional<QString> memberId, QWidget* parent)
     : QWidget(parent),
       ref_(this, [this] { rebuild(); }),
       acts_(ref_,

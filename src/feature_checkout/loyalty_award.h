@@ -27,7 +27,7 @@ class LoyaltyScanCapture;
 class LoyaltyAwardSheet : public QWidget {
  public:
   // `receiptId` is a cart sale's, given only without `orderId`; `memberId` the member attached at the charge.
-  LoyaltyAwardSheet(QString occurredAt, std::optional<QString> orderId, std::optional<QString> receiptId,
+  LoyaltyAwardSheet(QString occurredAt, std::optional<OrderId> orderId, std::optional<OrderId> receiptId,
                     std::optional<QString> memberId, QWidget* parent = nullptr);
   ~LoyaltyAwardSheet() override;
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+#include "core_bridge/generated/api/ids.h"
 #include "core_bridge/generated/api/loyalty.h"
 #include "core_bridge/uitext.h"
 #include "toolkit/alive.h"
@@ -21,8 +22,8 @@ class WidgetRef;
 // attached at the charge.
 struct AwardedSale {
   QString occurredAt;
-  std::optional<QString> orderId;
-  std::optional<QString> receiptId;
+  std::optional<OrderId> orderId;
+  std::optional<OrderId> receiptId;
   std::optional<QString> memberId;
 };
 

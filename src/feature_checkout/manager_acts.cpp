@@ -7,7 +7,7 @@ namespace kavro {
 CoreApproval approvalOf(ManagerAct act) {
   if (act.approve) return std::move(act.approve);
   return [act](std::shared_ptr<KavroBridge> core, QString pin) -> QCoro::Task<ApprovalView> {
-    const QString orderId = act.orderId.value_or(QString());
+    const OrderId orderId = act.orderId.value_or(OrderId());
     QCoro::Task<ApprovalView> approval = core->approveOrderAct(pin, act.act, orderId, act.amountMinor);
     co_return co_await std::move(approval);
   };

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "core_bridge/generated/api/approvals.h"
+#include "core_bridge/generated/api/ids.h"
 
 namespace kavro {
 
@@ -21,7 +22,7 @@ using CoreApproval = std::function<QCoro::Task<ApprovalView>(std::shared_ptr<Kav
 
 struct ManagerAct {
   QString act = {};  // "refunds.create", "orders.void"; sent only without `approve`
-  std::optional<QString> orderId = std::nullopt;
+  std::optional<OrderId> orderId = std::nullopt;
   std::optional<qint64> amountMinor = std::nullopt;
   // The caller's own approval call (waste, staff drinks); the act key then goes nowhere.
   CoreApproval approve = nullptr;

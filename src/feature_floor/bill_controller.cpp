@@ -11,7 +11,7 @@ namespace kavro {
 
 namespace bill {
 
-std::optional<TicketView> ticketOf(const TicketsState& tickets, const QString& ticketId) {
+std::optional<TicketView> ticketOf(const TicketsState& tickets, const TicketId& ticketId) {
   for (const TicketView& ticket : tickets.openTickets)
     if (ticket.id() == ticketId) return ticket;
   return std::nullopt;
@@ -90,7 +90,7 @@ QString lineTitle(const TicketLineView& line) { return QString::number(line.qty(
 
 using bill::Act;
 
-BillController::BillController(WidgetRef& ref, QString ticketId, BillViews views)
+BillController::BillController(WidgetRef& ref, TicketId ticketId, BillViews views)
     : ref_(ref), ticketId_(std::move(ticketId)), views_(std::move(views)) {}
 
 QString BillController::w(const QString& key) {

@@ -30,7 +30,7 @@ enum class BillExit { tableActions };
 namespace bill {
 
 // The page's ticket among the open tickets, whatever its status.
-std::optional<TicketView> ticketOf(const TicketsState& tickets, const QString& ticketId);
+std::optional<TicketView> ticketOf(const TicketsState& tickets, const TicketId& ticketId);
 // The label of the ticket's table in the floor plan; none without a plan or a match.
 std::optional<QString> tableLabelOf(const FloorState& floor, const TicketView& ticket);
 // The table label, else the guest name, else the reference, else empty.
@@ -78,9 +78,9 @@ struct BillViews {
 class BillController {
  public:
   // `ref` reaches the hub and outlives the controller.
-  BillController(WidgetRef& ref, QString ticketId, BillViews views);
+  BillController(WidgetRef& ref, TicketId ticketId, BillViews views);
 
-  const QString& ticketId() const { return ticketId_; }
+  const TicketId& ticketId() const { return ticketId_; }
   // The ticket as it is now among the open tickets.
   std::optional<TicketView> current();
   // The page's title when it last charged from its ticket (a charge without a table names the bill so).
@@ -108,7 +108,7 @@ class BillController {
   QString w(const QString& key);
 
   WidgetRef& ref_;
-  QString ticketId_;
+  TicketId ticketId_;
   BillViews views_;
   QString title_;
   std::optional<TicketView> seen_;  // the ticket at the last change the listener saw

@@ -220,7 +220,7 @@ BillTotals::BillTotals(KavroBridge& core, const std::optional<TicketBillView>& b
 
 // ---- the page ---------------------------------------------------------------------------------------------
 
-BillScreen::BillScreen(QString ticketId, bool canCharge, QWidget* parent)
+BillScreen::BillScreen(TicketId ticketId, bool canCharge, QWidget* parent)
     : QWidget(parent),
       ref_(this, [this] { rebuild(); }),
       ticketId_(std::move(ticketId)),

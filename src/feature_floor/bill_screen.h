@@ -78,10 +78,10 @@ class BillTotals : public QWidget {
 
 class BillScreen : public QWidget {
  public:
-  BillScreen(QString ticketId, bool canCharge, QWidget* parent = nullptr);
+  BillScreen(TicketId ticketId, bool canCharge, QWidget* parent = nullptr);
   ~BillScreen() override;
 
-  const QString& ticketId() const { return ticketId_; }
+  const TicketId& ticketId() const { return ticketId_; }
   KavroPageScaffold* page() const { return page_; }
   // The page's shape at the last build.
   enum class Shape { waiting, gone, shown };
@@ -118,7 +118,7 @@ class BillScreen : public QWidget {
   void close(std::optional<BillExit> result = std::nullopt);
 
   WidgetRef ref_;
-  QString ticketId_;
+  TicketId ticketId_;
   bool canCharge_;
   BillController controller_;
   KavroPageScaffold* page_;

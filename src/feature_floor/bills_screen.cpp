@@ -181,13 +181,13 @@ void BillsScreen::rebuild() {
   const WallTime now = clock().wallNow();
   // Keyed by what the rows show, so a re-read that changed nothing (new record objects, equal
   // values) keeps the rows and the scroll position.
-  QHash<QString, KavroListRowData> rows;
+  QHash<TicketId, KavroListRowData> rows;
   QStringList key{locale, order.currency, order.displayName};
   for (const TicketView& t : groups.mine + groups.others) {
     const KavroListRowData data =
         bill::billRowData(*core, t, bill::tableLabelOf(floorNow, t), order.currency, now, locale);
     rows.insert(t.id(), data);
-    key << t.id() << data.title << data.subtitle.value_or(QString())
+    key << t.id().wire() << data.title << data.subtitle.value_or(QString())
         << QString::number(data.amount.value_or(-1)) << (data.status ? data.status->label : QString())
         << QString::number(data.tone ? int(*data.tone) : -1);
   }
@@ -223,7 +223,7 @@ void BillsScreen::rebuild() {
       KavroListRowData data = rows.value(ticket.id());
       data.onTap = [this, ticket] { launch(open(ticket), "open bill"); };
       auto* row = new KavroListRow(std::move(data));
-      row->setObjectName(QStringLiteral("bills.row.") + ticket.id());
+      row->setObjectName(QStringLiteral("bills.row.") + ticket.id().wire());
       card->addChild(row);
     }
     column->addWidget(card);
@@ -241,7 +241,7 @@ void BillsScreen::rebuild() {
 }
 
 QCoro::Task<> BillsScreen::open(TicketView ticket) {
-  const QString id = ticket.id();
+  const TicketId id = ticket.id();
   QCoro::Task<std::optional<BillExit>> pushing =
       KavroPages::push<BillExit>(this, [id]() -> QWidget* { return new BillScreen(id, false); });
   co_await std::move(pushing);

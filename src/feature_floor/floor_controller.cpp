@@ -315,7 +315,7 @@ QCoro::Task<> FloorController::openBillOn(QString tableId) {
   co_await openBill(ticket->id());
 }
 
-QCoro::Task<> FloorController::openBill(QString ticketId) {
+QCoro::Task<> FloorController::openBill(TicketId ticketId) {
   const AliveToken alive = alive_.token();
   QCoro::Task<bool> page = views_.openBill(ticketId);
   const bool tableActions = co_await std::move(page);

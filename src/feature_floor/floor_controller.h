@@ -79,7 +79,7 @@ struct FloorViews {
   std::function<QCoro::Task<std::optional<TablePick>>(TablePickerOptions options)> pickTable;
   TicketCharge charge;
   // The ticket's bill page: true when it closed asking for its table's actions.
-  std::function<QCoro::Task<bool>(QString ticketId)> openBill;
+  std::function<QCoro::Task<bool>(TicketId ticketId)> openBill;
   // Why the ticket is voided; none when the sheet was closed without a void.
   std::function<QCoro::Task<std::optional<VoidTicketResult>>(TicketView ticket)> askVoid;
   // The table's order page.
@@ -134,7 +134,7 @@ class FloorController {
   QCoro::Task<> confirmUnseat(FloorTableStateView table);
   QCoro::Task<> chargeOn(FloorTableStateView table);
   QCoro::Task<> openBillOn(QString tableId);
-  QCoro::Task<> openBill(QString ticketId);
+  QCoro::Task<> openBill(TicketId ticketId);
   QCoro::Task<> voidBill(TicketView ticket);
   QCoro::Task<std::optional<TicketView>> liveTicketLoading(QString tableId);
   QString w(const QString& key);

@@ -55,7 +55,7 @@ const QString kDot = QStringLiteral(" · ");
 
 // The pages and the charge the flows open, as coroutines of their own: each keeps what it needs past
 // its waits, whatever became of the page meanwhile.
-QCoro::Task<bool> openBillPage(QWidget* context, QString ticketId, bool canCharge) {
+QCoro::Task<bool> openBillPage(QWidget* context, TicketId ticketId, bool canCharge) {
   QCoro::Task<std::optional<BillExit>> page = KavroPages::push<BillExit>(
       context, [ticketId, canCharge] { return new BillScreen(ticketId, canCharge); });
   const std::optional<BillExit> exit = co_await std::move(page);
@@ -190,7 +190,7 @@ FloorViews FloorScreen::views() {
   v.charge = [this](TicketView ticket, QString label, std::function<void()> onDone) {
     return showBillCharge(this, std::move(ticket), std::move(label), std::move(onDone));
   };
-  v.openBill = [this](QString ticketId) { return openBillPage(this, std::move(ticketId), controller_->teller()); };
+  v.openBill = [this](TicketId ticketId) { return openBillPage(this, std::move(ticketId), controller_->teller()); };
   v.askVoid = [this](TicketView ticket) { return showWaiterVoidSheet(this, std::move(ticket), std::nullopt); };
   v.openTable = [this](QString tableId) { return openTablePage(this, std::move(tableId)); };
   v.history = [this](QString label, QString tableId) {

@@ -247,7 +247,7 @@ void HistoryNotifier::select(const OrderSummaryView& sale) {
   }
 }
 
-QCoro::Task<> HistoryNotifier::loadDetail(QString id) {
+QCoro::Task<> HistoryNotifier::loadDetail(OrderId id) {
   const Live live = this->live();
   if (!still(live)) co_return;
   const std::shared_ptr<KavroBridge> core = ref().read(bridgeProvider);
@@ -271,7 +271,7 @@ QCoro::Task<> HistoryNotifier::loadDetail(QString id) {
   setState(state().with({.detail = d, .receipt = r, .refunds = f, .detailLoading = false}));
 }
 
-QCoro::Task<> HistoryNotifier::loadQueuedReceipt(QString id) {
+QCoro::Task<> HistoryNotifier::loadQueuedReceipt(OrderId id) {
   const Live live = this->live();
   if (!still(live)) co_return;
   const std::shared_ptr<KavroBridge> core = ref().read(bridgeProvider);
@@ -299,7 +299,7 @@ void HistoryNotifier::keepSelectionHonest() {
 QCoro::Task<> HistoryNotifier::reloadAfterVoid() {
   const Live live = this->live();
   if (!still(live)) co_return;
-  const std::optional<QString> id = state().selectedId;
+  const std::optional<OrderId> id = state().selectedId;
   co_await load();
   if (!still(live) || !id || state().selectedId != id) co_return;
   setState(state().with(

@@ -52,7 +52,7 @@ struct HistoryState {
   QString search;  // as typed
   OrdersFilter filter = OrdersFilter::all;
   int visibleLimit = 20;  // rows shown in the own-till scope
-  std::optional<QString> selectedId;
+  std::optional<OrderId> selectedId;
   std::optional<OrderDetailView> detail;
   std::optional<ReceiptView> receipt;
   std::optional<OrderRefundsView> refunds;
@@ -102,8 +102,8 @@ class HistoryNotifier : public Notifier<HistoryState> {
 
   QCoro::Task<> loadTill();
   QCoro::Task<> loadAll(bool reset);
-  QCoro::Task<> loadDetail(QString id);
-  QCoro::Task<> loadQueuedReceipt(QString id);
+  QCoro::Task<> loadDetail(OrderId id);
+  QCoro::Task<> loadQueuedReceipt(OrderId id);
   QCoro::Task<> loadProgramme();
   void refreshQuietly();
   void seekMatch();

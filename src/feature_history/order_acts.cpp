@@ -26,7 +26,7 @@ struct Cleared {
   std::optional<ApprovalView> approval;
 };
 
-QCoro::Task<Cleared> clear(KavroBridge& core, const QString& act, const QString& orderId,
+QCoro::Task<Cleared> clear(KavroBridge& core, const QString& act, const OrderId& orderId,
                            std::optional<qint64> amountMinor, ApprovalAsker ask) {
   const ActDecisionView decision = core.decideOrderAct(act, orderId, amountMinor);
   std::optional<QString> refusal;
@@ -47,7 +47,7 @@ OrderActResult failedWith(const KavroError& error, const OrderActHooks& hooks) {
 QCoro::Task<OrderActResult> confirmRefund(std::shared_ptr<KavroBridge> core, RefundRequest request, ApprovalAsker ask,
                                           OrderActHooks hooks) {
   using order_acts::RefundCheck;
-  const QString orderId = request.sale.id();
+  const OrderId orderId = request.sale.id();
   // The form's own checks first; what is left is only needed for the last of them.
   const RefundCheck form = order_acts::checkRefund(request.amountMinor, request.reason, request.methodId,
                                                    request.amountMinor);
@@ -102,7 +102,7 @@ QCoro::Task<OrderActResult> confirmVoid(std::shared_ptr<KavroBridge> core, VoidR
   co_return OrderActResult{Outcome::done, std::nullopt, std::nullopt};
 }
 
-QCoro::Task<OrderRefundsRead> readOrderRefunds(std::shared_ptr<KavroBridge> core, QString orderId) {
+QCoro::Task<OrderRefundsRead> readOrderRefunds(std::shared_ptr<KavroBridge> core, OrderId orderId) {
   OrderRefundsRead read;
   try {
     read.refunds = co_await core->listOrderRefunds(orderId);
@@ -113,7 +113,7 @@ QCoro::Task<OrderRefundsRead> readOrderRefunds(std::shared_ptr<KavroBridge> core
 }
 
 QCoro::Task<std::optional<QList<RefundableLineView>>> readRefundableLines(std::shared_ptr<KavroBridge> core,
-                                                                         QString orderId) {
+                                                                         OrderId orderId) {
   try {
     co_return co_await core->refundableLines(orderId);
   } catch (const KavroError&) {

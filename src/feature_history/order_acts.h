@@ -65,7 +65,7 @@ QCoro::Task<OrderActResult> confirmRefund(std::shared_ptr<KavroBridge> core, Ref
                                           OrderActHooks hooks);
 
 struct VoidRequest {
-  QString orderId;
+  OrderId orderId;
   std::optional<QString> reason;
   QString note;  // as typed
 };
@@ -77,9 +77,9 @@ struct OrderRefundsRead {
   std::optional<OrderRefundsView> refunds;
   std::optional<UiText> failure;
 };
-QCoro::Task<OrderRefundsRead> readOrderRefunds(std::shared_ptr<KavroBridge> core, QString orderId);
+QCoro::Task<OrderRefundsRead> readOrderRefunds(std::shared_ptr<KavroBridge> core, OrderId orderId);
 // The sale's lines a refund may pick; none when the core could not tell (the amount alone then).
 QCoro::Task<std::optional<QList<RefundableLineView>>> readRefundableLines(std::shared_ptr<KavroBridge> core,
-                                                                         QString orderId);
+                                                                         OrderId orderId);
 
 }  // namespace kavro

@@ -58,7 +58,7 @@ struct MasterFacts {
   QList<OrderSummaryView> filtered;
   int visibleLimit = 20;
   bool hasMore = false;
-  std::optional<QString> selectedId;
+  std::optional<OrderId> selectedId;
   friend bool operator==(const MasterFacts&, const MasterFacts&) = default;
 };
 
@@ -375,7 +375,7 @@ void SaleScreen::rebuild() {
   const std::optional<OrderSummaryView> selected =
       ref_.select(historyProvider, [](const HistoryState& s) { return s.selected(); });
   const std::shared_ptr<KavroBridge> core = bridge(ref_);
-  const std::optional<QString> id = selected ? std::optional<QString>(selected->id()) : std::nullopt;
+  const std::optional<OrderId> id = selected ? std::optional(selected->id()) : std::nullopt;
   if (built_ && id == shownId_) {
     if (panel_ && selected) panel_->setSale(*selected);
     return;

@@ -105,7 +105,7 @@ class SaleScreen : public QWidget {
   WidgetRef ref_;
   QWidget* shown_ = nullptr;
   SalePanel* panel_ = nullptr;
-  std::optional<QString> shownId_;
+  std::optional<OrderId> shownId_;
   bool built_ = false;
 };
 

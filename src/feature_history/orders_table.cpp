@@ -146,11 +146,11 @@ KavroDataTableFields<OrderSummaryView> ordersTableFields(std::shared_ptr<KavroBr
   KavroDataTableFields<OrderSummaryView> f;
   f.columns = orderColumns(core, inputs.currency);
   f.state = inputs.state;
-  f.rowKey = [](const OrderSummaryView& s) { return QVariant(s.id()); };
+  f.rowKey = [](const OrderSummaryView& s) { return QVariant(s.id().wire()); };
   f.empty = inputs.empty;
   f.onRowTap = inputs.onOpen;
   f.query = inputs.query;
-  if (const std::optional<QString> selected = inputs.selectedId)
+  if (const std::optional<OrderId> selected = inputs.selectedId)
     f.selectedOf = [selected](const OrderSummaryView& s) { return s.id() == *selected; };
   f.toneOf = [core](const OrderSummaryView& s) { return orderRail(*core, s); };
   f.trailingOf = inputs.trailing;

@@ -43,7 +43,7 @@ struct OrdersTableInputs {
   KavroTableState<OrderSummaryView> state = KavroTableLoading{};
   KavroEmptyContent empty = {};
   std::function<void(const OrderSummaryView&)> onOpen = {};
-  std::optional<QString> selectedId = std::nullopt;  // drawn selected
+  std::optional<OrderId> selectedId = std::nullopt;  // drawn selected
   QVariant query = {};  // the search and filter the rows answer (see KavroDataTableFields::query)
   // A small control at the end of each row (a reprint button).
   std::function<QWidget*(QWidget*, const OrderSummaryView&)> trailing = {};

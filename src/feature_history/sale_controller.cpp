@@ -21,7 +21,7 @@ QCoro::Task<std::optional<ReceiptView>> SaleController::receipt() {
   const std::shared_ptr<KavroBridge> core = ref_.read(bridgeProvider);
   HistoryNotifier& history = ref_.notifier(historyProvider);
   const AliveToken historyAlive = history.alive();
-  const QString id = sale_.id();
+  const OrderId id = sale_.id();
   std::optional<ReceiptView> kept = ref_.read(historyProvider).receipt;
   if (kept && kept->orderId() == id) co_return kept;
   try {
@@ -96,7 +96,7 @@ QCoro::Task<> SaleController::refund() { return actThenReload(true); }
 
 QCoro::Task<> SaleController::voidSale() { return actThenReload(false); }
 
-void attachSaleCustomer(WidgetRef& ref, const QString& saleId, const std::optional<CustomerView>& customer) {
+void attachSaleCustomer(WidgetRef& ref, const OrderId& saleId, const std::optional<CustomerView>& customer) {
   const std::shared_ptr<KavroBridge> core = bridge(ref);
   HistoryNotifier& history = ref.notifier(historyProvider);
   try {

@@ -60,6 +60,6 @@ class SaleController {
 };
 
 // Attaches the customer to the sale (none takes it off); a failure goes to the history's banner.
-void attachSaleCustomer(WidgetRef& ref, const QString& saleId, const std::optional<CustomerView>& customer);
+void attachSaleCustomer(WidgetRef& ref, const OrderId& saleId, const std::optional<CustomerView>& customer);
 
 }  // namespace kavro

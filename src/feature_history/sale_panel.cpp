@@ -41,7 +41,7 @@
 namespace kavro {
 
 Provider<SaleAskerFactory> saleAskerProvider([](Ref&) -> SaleAskerFactory {
-  return [](QWidget* context, const QString& orderId) -> OrderActAsker {
+  return [](QWidget* context, const OrderId& orderId) -> OrderActAsker {
     return [guard = QPointer<QWidget>(context), orderId](
                const QString& act, const QString& detail,
                std::optional<qint64> amount) -> QCoro::Task<std::optional<ApprovalView>> {
@@ -407,7 +407,7 @@ void SalePanel::addPoints() {
 
 // ---- the sale's customer ---------------------------------------------------------------------------
 
-SaleCustomerRow::SaleCustomerRow(QString saleId, QWidget* parent)
+SaleCustomerRow::SaleCustomerRow(OrderId saleId, QWidget* parent)
     : QWidget(parent), ref_(this, [this] { rebuild(); }), saleId_(std::move(saleId)) {
   setObjectName(QStringLiteral("sale.customer"));
   auto* column = new QVBoxLayout(this);

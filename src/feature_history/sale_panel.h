@@ -56,14 +56,14 @@ struct SaleFacts {
 
 // How the panel asks a manager for an act on its sale: the manager's PIN sheet over the panel
 // (`askManager`); tests put their own asker in its place.
-using SaleAskerFactory = std::function<OrderActAsker(QWidget* context, const QString& orderId)>;
+using SaleAskerFactory = std::function<OrderActAsker(QWidget* context, const OrderId& orderId)>;
 extern Provider<SaleAskerFactory> saleAskerProvider;
 
 // The sale's customer: a tap opens the card, or the customer sheet to attach one; the end tile
 // detaches. Shown when there is a customer or the user may attach one.
 class SaleCustomerRow : public QWidget {
  public:
-  explicit SaleCustomerRow(QString saleId, QWidget* parent = nullptr);
+  explicit SaleCustomerRow(OrderId saleId, QWidget* parent = nullptr);
   const std::optional<CustomerView>& customer() const { return customer_; }
   KavroListRow* row() const { return row_; }
   // Attaches the customer (none detaches), then reads the row again.
@@ -72,7 +72,7 @@ class SaleCustomerRow : public QWidget {
  private:
   void rebuild();
   WidgetRef ref_;
-  QString saleId_;
+  OrderId saleId_;
   std::optional<CustomerView> customer_;
   KavroListRow* row_ = nullptr;
 };

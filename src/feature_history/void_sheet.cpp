@@ -26,7 +26,7 @@ void VoidFormNotifier::selectReason(const QString& code) {
   setState(state().with({.reason = code, .error = std::nullopt}));
 }
 
-QCoro::Task<bool> VoidFormNotifier::confirm(ApprovalAsker ask, QString note, QString orderId) {
+QCoro::Task<bool> VoidFormNotifier::confirm(ApprovalAsker ask, QString note, OrderId orderId) {
   const AliveToken alive = this->alive();
   if (state().busy) co_return false;
   const std::shared_ptr<KavroBridge> core = ref().read(bridgeProvider);

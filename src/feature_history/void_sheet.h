@@ -44,7 +44,7 @@ class VoidFormNotifier : public Notifier<VoidFormState> {
   VoidFormState build(Ref&) override { return VoidFormState{}; }
   void selectReason(const QString& code);
   // True when the sale was voided. `ask` gets the decision's detail when a manager must approve.
-  QCoro::Task<bool> confirm(ApprovalAsker ask, QString note, QString orderId);
+  QCoro::Task<bool> confirm(ApprovalAsker ask, QString note, OrderId orderId);
 };
 extern NotifierProvider<VoidFormNotifier> voidFormProvider;
 

@@ -180,7 +180,7 @@ void BillsSegment::rebuild() {
   } else {
     f.state = KavroTableData<TicketView>{rows};
   }
-  f.rowKey = [](const TicketView& t) { return QVariant(t.id()); };
+  f.rowKey = [](const TicketView& t) { return QVariant(t.id().wire()); };
   f.empty = {trKey(*core, QStringLiteral("queue.empty")), trKey(*core, QStringLiteral("queue.empty_bills_hint")),
              QStringLiteral("tray")};
   f.onRowTap = [this](const TicketView& t) { tapRow(t); };
@@ -194,7 +194,7 @@ void BillsSegment::rebuild() {
     shown = &rows.first();
     for (const TicketView& t : rows)
       if (selectedId_ && t.id() == *selectedId_) shown = &t;
-    const QString shownId = shown->id();
+    const TicketId shownId = shown->id();
     f.selectedOf = [shownId](const TicketView& t) { return t.id() == shownId; };
   }
   table_->setFields(f);
@@ -210,7 +210,7 @@ void BillsSegment::rebuild() {
   if (shownId_ && *shownId_ != ticket.id() && selectedId_ != ticket.id()) tap_guard::changedBySelf(pane_);
   shownId_ = ticket.id();
   const std::optional<QString> label = labelOf(ticket, labels);
-  QWidget* card = pane_->show({QStringLiteral("pane-") + ticket.id(), [ticket, label] {
+  QWidget* card = pane_->show({QStringLiteral("pane-") + ticket.id().wire(), [ticket, label] {
                                  auto* footer = new QWidget;
                                  footer->setObjectName(QStringLiteral("bills.footer"));
                                  columnOf(footer, 0);
@@ -256,7 +256,7 @@ QWidget* BillsSegment::chargeFor(QWidget*, const TicketView& ticket) {
   auto* button = new KavroButton(trKey(*core, QStringLiteral("queue.charge")),
                                  [this, ticket] { guarded([this, ticket] { return charge(ticket); }); },
                                  KavroButtonVariant::primary, KavroButtonSize::compact);
-  button->setObjectName(QStringLiteral("charge-") + ticket.id());
+  button->setObjectName(QStringLiteral("charge-") + ticket.id().wire());
   const std::optional<QString> hint = billHoldHint(*core, ticket, hasTill);
   button->setButtonEnabled(!hint);
   if (hint) button->setHoldHint(*hint);

@@ -65,8 +65,8 @@ class BillsSegment : public QWidget {
   OpenBill onOpenBill_;
   bool busy_ = false;
   bool split_ = false;
-  std::optional<QString> selectedId_;
-  std::optional<QString> shownId_;  // the bill in the pane
+  std::optional<TicketId> selectedId_;
+  std::optional<TicketId> shownId_;  // the bill in the pane
   NoticeBanner* shiftNotice_ = nullptr;
   NoticeBanner* errorNotice_ = nullptr;
   KavroDataTable<TicketView>* table_ = nullptr;

@@ -46,7 +46,7 @@ namespace kavro {
 QString meBillTitle(const TicketView& ticket) {
   if (ticket.guestName()) return *ticket.guestName();
   if (ticket.ref()) return *ticket.ref();
-  return ticket.id();
+  return ticket.id().wire();
 }
 
 QString meBillSubtitle(KavroBridge& core, const TicketView& ticket, const std::optional<QString>& tableLabel) {
@@ -153,15 +153,15 @@ QCoro::Task<> MeScreen::refresh() {
   });
 }
 
-QStringList MeScreen::billIds() const {
-  QStringList out;
+QList<TicketId> MeScreen::billIds() const {
+  QList<TicketId> out;
   if (shown_)
     for (const TicketView& t : std::get<0>(*shown_)) out << t.id();
   return out;
 }
 
-KavroListRow* MeScreen::billRow(const QString& id) const {
-  return findChild<KavroListRow*>(QStringLiteral("me.bill.") + id);
+KavroListRow* MeScreen::billRow(const TicketId& id) const {
+  return findChild<KavroListRow*>(QStringLiteral("me.bill.") + id.wire());
 }
 
 void MeScreen::rebuild() {
@@ -215,7 +215,7 @@ void MeScreen::rebuild() {
                                       .currency = currency,
                                       .status = status,
                                       .tone = status ? std::optional(status->tone) : std::nullopt});
-        row->setObjectName(QStringLiteral("me.bill.") + t.id());
+        row->setObjectName(QStringLiteral("me.bill.") + t.id().wire());
         card->addChild(row);
       }
       host->addWidget(card);

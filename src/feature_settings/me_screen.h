@@ -45,8 +45,8 @@ class MeScreen : public DeviceRowsPage {
  public:
   explicit MeScreen(QWidget* parent = nullptr);
   // The bills listed, in order (their ids).
-  QStringList billIds() const;
-  KavroListRow* billRow(const QString& id) const;
+  QList<TicketId> billIds() const;
+  KavroListRow* billRow(const TicketId& id) const;
   SyncFigure* billCount() const { return count_; }
   KavroRoleText* billCountText() const { return countText_; }
   NoticeBanner* errorBanner() const { return error_; }

@@ -237,7 +237,7 @@ QCoro::Task<bool> SettingsNotifier::signOut() {
 
 ReceiptView testReceipt(std::optional<QString> staffName, const QString& line, const QString& createdAt) {
   const ReceiptLineView only({.name = line, .qty = 1, .kind = wireText(ItemKind::item)});
-  return ReceiptView({.orderId = QStringLiteral("test-print"),
+  return ReceiptView({.orderId = OrderId(QStringLiteral("test-print")),
                       .lines = {only},
                       .methodLabel = QStringLiteral("\u2014"),
                       .staffName = std::move(staffName),

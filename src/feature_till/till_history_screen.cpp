@@ -60,7 +60,7 @@ void TillOrders::rebuild() {
     auto* tile = new KavroGlyphTile(KavroGlyph::printer, [this, order] {
       launch(ref_.notifier(tillHistoryProvider).printOrder(order), "past till reprint");
     }, KavroButtonSize::compact);
-    tile->setObjectName(QStringLiteral("reprint.") + order.id());
+    tile->setObjectName(QStringLiteral("reprint.") + order.id().wire());
     tile->setTooltip(reprint);
     return tile;
   };

@@ -78,7 +78,7 @@ QCoro::Task<std::optional<TillReportView>> TillHistoryNotifier::fetchReport(QStr
 }
 
 QCoro::Task<> TillHistoryNotifier::printOrder(OrderSummaryView order) {
-  const QString id = order.id();
+  const OrderId id = order.id();
   if (printing_.contains(id)) co_return;
   const AliveToken alive = this->alive();
   printing_.insert(id);

@@ -48,12 +48,12 @@ class TillHistoryNotifier : public Notifier<TillHistoryState> {
   // None while another report is being fetched, or when the fetch failed (toasted).
   QCoro::Task<std::optional<TillReportView>> fetchReport(QString tillId);
   QCoro::Task<> printOrder(OrderSummaryView order);
-  bool printing(const QString& orderId) const { return printing_.contains(orderId); }
+  bool printing(const OrderId& orderId) const { return printing_.contains(orderId); }
 
  private:
   void toast(const char* key, const char* icon, ChipTone tone);
   std::shared_ptr<KavroBridge> core_;
-  QSet<QString> printing_;
+  QSet<OrderId> printing_;
 };
 extern NotifierProvider<TillHistoryNotifier> tillHistoryProvider;
 

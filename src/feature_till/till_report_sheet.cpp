@@ -337,7 +337,7 @@ void TillReportBody::rebuildOrders(const TillReportSheetState& state, const QStr
     auto* tile = new KavroGlyphTile(KavroGlyph::printer, [this, order] {
       launch(ref_.notifier(tillReportProvider(request_)).printOrder(order), "till report reprint");
     }, KavroButtonSize::compact);
-    tile->setObjectName(QStringLiteral("reprint.") + order.id());
+    tile->setObjectName(QStringLiteral("reprint.") + order.id().wire());
     tile->setTooltip(reprint);
     return tile;
   };

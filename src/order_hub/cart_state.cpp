@@ -241,7 +241,7 @@ QCoro::Task<> CartNotifier::clear() {
   co_await load();
 }
 
-CartState CartNotifier::selectTicket(std::optional<QString> ticketId) {
+CartState CartNotifier::selectTicket(std::optional<TicketId> ticketId) {
   setState(state().with({.activeTicketId = std::move(ticketId)}));
   return state();
 }
@@ -461,7 +461,7 @@ QCoro::Task<bool> CartNotifier::fireOrAddRound() {
   // The printing is the kitchen's: it runs on after this answered, and may speak after the screen went.
   launch(ref().notifier(kitchenProvider).printRound(round, tableLabel, ticket ? ticket->ref() : std::nullopt),
          "round chits");
-  setState(state().with({.activeTicketId = std::optional<QString>(), .firedSeq = state().firedSeq + 1}));
+  setState(state().with({.activeTicketId = std::optional<TicketId>(), .firedSeq = state().firedSeq + 1}));
   ref().notifier(shellProvider).refresh();
   co_return true;
 }

@@ -217,7 +217,7 @@ struct CartState {
   QList<CartLineView> lines;
   CartTotals totals{CartTotals::Fields{}};
   CartMeta meta{CartMeta::Fields{}};
-  std::optional<QString> activeTicketId;  // the open ticket the next fired round joins
+  std::optional<TicketId> activeTicketId;  // the open ticket the next fired round joins
   int firedSeq = 0;
   bool isBusy = false;  // a fire runs
   bool loaded = false;  // a load has published once
@@ -277,7 +277,7 @@ class CartNotifier : public Notifier<CartState> {
   QCoro::Task<QStringList> removeDeal(QString dealId);
   // Empties the cart (a refusal is shown), then loads.
   QCoro::Task<> clear();
-  CartState selectTicket(std::optional<QString> ticketId);
+  CartState selectTicket(std::optional<TicketId> ticketId);
   // Drops the staff-drink marks before a fire, then loads; nothing when no line carries one.
   QCoro::Task<> dropStaffMarksForBill();
   // Sends the lines to the kitchen: a new ticket, or a further round on the cart's open one. True when

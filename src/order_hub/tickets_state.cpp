@@ -20,7 +20,7 @@ TicketsState& TicketsState::operator=(const TicketsState&) = default;
 TicketsState& TicketsState::operator=(TicketsState&&) noexcept = default;
 TicketsState::~TicketsState() = default;
 
-std::optional<QString> TicketsNotifier::tableOf(const QString& ticketId) const {
+std::optional<QString> TicketsNotifier::tableOf(const TicketId& ticketId) const {
   std::optional<QString> tableId;
   for (const TicketView& ticket : state().openTickets) {
     if (ticket.id() == ticketId) tableId = ticket.tableId();
@@ -47,7 +47,7 @@ QCoro::Task<bool> TicketsNotifier::readOpenTickets() {
 
 // ---- tickets and bills -----------------------------------------------------------------------------
 
-QCoro::Task<> TicketsNotifier::voidTicket(QString ticketId, std::optional<QString> reason) {
+QCoro::Task<> TicketsNotifier::voidTicket(TicketId ticketId, std::optional<QString> reason) {
   const AliveToken alive = this->alive();
   const std::shared_ptr<KavroBridge> core = core_;
   OrderNotifier& hub = this->hub();
@@ -71,7 +71,7 @@ QCoro::Task<> TicketsNotifier::voidTicket(QString ticketId, std::optional<QStrin
   }
 }
 
-QCoro::Task<> TicketsNotifier::voidTicketLine(QString ticketId, QString lineId, std::optional<QString> reason) {
+QCoro::Task<> TicketsNotifier::voidTicketLine(TicketId ticketId, QString lineId, std::optional<QString> reason) {
   const AliveToken alive = this->alive();
   const std::shared_ptr<KavroBridge> core = core_;
   const bool answered =
@@ -79,7 +79,7 @@ QCoro::Task<> TicketsNotifier::voidTicketLine(QString ticketId, QString lineId, 
   if (alive && answered) co_await loadOpenTickets();
 }
 
-QCoro::Task<> TicketsNotifier::setBillCustomer(QString ticketId, std::optional<CustomerView> customer) {
+QCoro::Task<> TicketsNotifier::setBillCustomer(TicketId ticketId, std::optional<CustomerView> customer) {
   std::optional<QString> customerId;
   if (customer) customerId = customer->customerId();
   try {
@@ -104,7 +104,7 @@ QCoro::Task<> TicketsNotifier::startNewBill(QString guestName, std::optional<Cus
   co_await std::move(write);
 }
 
-QCoro::Task<> TicketsNotifier::afterBillCharged(QString ticketId) {
+QCoro::Task<> TicketsNotifier::afterBillCharged(TicketId ticketId) {
   const AliveToken alive = this->alive();
   const std::optional<QString> tableId = tableOf(ticketId);
   if (tableId) {

@@ -45,16 +45,16 @@ class TicketsNotifier : public HubDomainNotifier<TicketsState> {
 
   // ---- tickets and bills ---------------------------------------------------------------------
   // The table is freed only when the core voided the ticket.
-  QCoro::Task<> voidTicket(QString ticketId, std::optional<QString> reason);
-  QCoro::Task<> voidTicketLine(QString ticketId, QString lineId, std::optional<QString> reason);
-  QCoro::Task<> setBillCustomer(QString ticketId, std::optional<CustomerView> customer);
+  QCoro::Task<> voidTicket(TicketId ticketId, std::optional<QString> reason);
+  QCoro::Task<> voidTicketLine(TicketId ticketId, QString lineId, std::optional<QString> reason);
+  QCoro::Task<> setBillCustomer(TicketId ticketId, std::optional<CustomerView> customer);
   // The counter cart's next fire opens a new ticket under this name and customer.
   QCoro::Task<> startNewBill(QString guestName, std::optional<CustomerView> customer);
-  QCoro::Task<> afterBillCharged(QString ticketId);
+  QCoro::Task<> afterBillCharged(TicketId ticketId);
 
  private:
   // The table of an open ticket, if it has one.
-  std::optional<QString> tableOf(const QString& ticketId) const;
+  std::optional<QString> tableOf(const TicketId& ticketId) const;
 };
 
 extern NotifierProvider<TicketsNotifier> ticketsProvider;

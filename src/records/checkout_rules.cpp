@@ -13,7 +13,8 @@ namespace {
 
 const QString kMinus = QStringLiteral("\u2212");
 
-QString upperFirstPart(const QString& orderId) {
+QString upperFirstPart(const OrderId& id) {
+  const QString& orderId = id.wire();
   const qsizetype dash = orderId.indexOf(QLatin1Char('-'));
   return (dash < 0 ? orderId : orderId.left(dash)).toUpper();
 }
@@ -57,7 +58,7 @@ QString receiptNumberText(const ReceiptView& r) {
 
 std::optional<QString> saleName(const ReceiptView& r, bool fromCart) {
   if (!r.displayRef().isEmpty()) return QLatin1Char('#') + r.displayRef();
-  if (r.queued() && fromCart) return QLatin1Char('#') + r.orderId().left(8);
+  if (r.queued() && fromCart) return QLatin1Char('#') + r.orderId().wire().left(8);
   if (r.number()) return QLatin1Char('#') + QString::number(*r.number());
   return r.reference();
 }

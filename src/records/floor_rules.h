@@ -136,7 +136,7 @@ struct BillChoices {
 
 // The arguments of settleTicket, in wire order.
 struct SettleTicketArgs {
-  QString ticketId;
+  TicketId ticketId;
   QString tillId;
   QString methodId;
   std::optional<qint64> tenderedMinor;

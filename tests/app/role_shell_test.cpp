@@ -304,7 +304,7 @@ TEST(RoleShell, AnOpenBillLandsOnTheStackOfItsCaller) {
   rig.mount();
   rig.shell->select(queue);
   QWidget* queueRoot = rig.stack(queue)->top()->page();
-  auto bill = rig.shell->openBill(queueRoot, QStringLiteral("t-1"));
+  auto bill = rig.shell->openBill(queueRoot, TicketId(QStringLiteral("t-1")));
   rig.clock.advance(500ms);
   EXPECT_EQ(rig.stack(queue)->routes().size(), 2);
   EXPECT_FALSE(bill.isReady());

@@ -21,7 +21,7 @@ using OptText = std::optional<QString>;
 const QString kHost = QStringLiteral("10.0.0.7");
 
 ReceiptView receipt(bool paidCash) {
-  return ReceiptView({.orderId = QStringLiteral("ord-7"),
+  return ReceiptView({.orderId = OrderId(QStringLiteral("ord-7")),
                       .number = 7,
                       .displayRef = QStringLiteral("7"),
                       .lines = {ReceiptLineView({.name = QStringLiteral("Water"),
@@ -115,7 +115,7 @@ class ReceiptPrinting : public ::testing::Test {
     core->onRenderReceipt = [this](const ReceiptView& r, const QString& branch, const QString& currency,
                                    qint32 width, PrinterBrand brand) {
       calls << QStringLiteral("render %1|%2|%3|%4").arg(branch, currency).arg(width).arg(nameOf(brand));
-      return QByteArray("receipt ") + r.orderId().toLatin1();
+      return QByteArray("receipt ") + r.orderId().wire().toLatin1();
     };
     core->onCashDrawerKick = [this](PrinterBrand brand) {
       calls << QStringLiteral("kick ") + nameOf(brand);
@@ -272,7 +272,7 @@ TillReportView tillReport();
 // Whatever is printed, a printer that said why it cannot print has its reason in the result; words of the
 // connection give none.
 TEST_F(ReceiptPrinting, ThePrintersReasonReachesEveryKindOfPrint) {
-  core->onRenderOrderReceipt = [](const QString&, const QString&, const QString&, qint32, PrinterBrand) {
+  core->onRenderOrderReceipt = [](const OrderId&, const QString&, const QString&, qint32, PrinterBrand) {
     return QByteArray("order");
   };
   core->onRenderTillReport = [](const TillReportView&, const QString&, const QString&, qint32, PrinterBrand,
@@ -282,7 +282,7 @@ TEST_F(ReceiptPrinting, ThePrintersReasonReachesEveryKindOfPrint) {
   const auto everyPrint = [&] {
     return QList<PrintResult>{
         done(printReceiptView(core, printer, receipt(true), true)),
-        done(printOrderReceipt(core, printer, QStringLiteral("ord-7"))),
+        done(printOrderReceipt(core, printer, OrderId(QStringLiteral("ord-7")))),
         done(printTillReport(core, printer, {tillReport(), false, std::nullopt, std::nullopt, std::nullopt})),
         done(printCartLineChit(core, printer, ownPrinter)),
         done(printCartLineChit(core, printer, activePrinter)),
@@ -305,20 +305,20 @@ TEST_F(ReceiptPrinting, ThePrintersReasonReachesEveryKindOfPrint) {
 }
 
 TEST_F(ReceiptPrinting, StoredOrderIsReprintedWithoutADrawer) {
-  core->onRenderOrderReceipt = [this](const QString& id, const QString& branch, const QString& currency,
+  core->onRenderOrderReceipt = [this](const OrderId& id, const QString& branch, const QString& currency,
                                       qint32 width, PrinterBrand brand) {
-    calls << QStringLiteral("order %1 %2|%3|%4|%5").arg(id, branch, currency).arg(width).arg(nameOf(brand));
-    if (id == QLatin1String("ord-gone"))
+    calls << QStringLiteral("order %1 %2|%3|%4|%5").arg(id.wire(), branch, currency).arg(width).arg(nameOf(brand));
+    if (id == OrderId(QStringLiteral("ord-gone")))
       throw KavroError::validation(QStringLiteral("order_id"), QStringLiteral("gone"));
-    return QByteArray("order ") + id.toLatin1();
+    return QByteArray("order ") + id.wire().toLatin1();
   };
-  EXPECT_EQ(done(printOrderReceipt(core, printer, QStringLiteral("ord-7"))).state, PrintState::printed);
-  EXPECT_EQ(done(printOrderReceipt(core, printer, QStringLiteral("ord-gone"))).state, PrintState::failed);
+  EXPECT_EQ(done(printOrderReceipt(core, printer, OrderId(QStringLiteral("ord-7")))).state, PrintState::printed);
+  EXPECT_EQ(done(printOrderReceipt(core, printer, OrderId(QStringLiteral("ord-gone")))).state, PrintState::failed);
   EXPECT_EQ(calls, (QStringList{"order ord-7 Olaya Street|SAR|32|epson",
                                 "order ord-gone Olaya Street|SAR|32|epson"}));
   EXPECT_EQ(core->sent, QStringList{"10.0.0.7:9100 order ord-7"});
   configure(std::nullopt);
-  EXPECT_EQ(done(printOrderReceipt(core, printer, QStringLiteral("ord-7"))).state, PrintState::noPrinter);
+  EXPECT_EQ(done(printOrderReceipt(core, printer, OrderId(QStringLiteral("ord-7")))).state, PrintState::noPrinter);
 }
 
 // ---- chits ----------------------------------------------------------------------------------------------
@@ -636,7 +636,7 @@ TillReportView tillReport() {
 }
 
 OrderSummaryView orderSummary(const char* id) {
-  return OrderSummaryView({.id = QString::fromLatin1(id),
+  return OrderSummaryView({.id = OrderId(QString::fromLatin1(id)),
                            .number = 1,
                            .subtotalMinor = 261,
                            .taxMinor = 39,
@@ -655,7 +655,7 @@ class TillReportPrinting : public ReceiptPrinting {
     core->onRenderTillReport = [this](const TillReportView& r, const QString& branch, const QString& currency,
                                       qint32 width, PrinterBrand brand, const QList<OrderSummaryView>& orders) {
       QStringList ids;
-      for (const OrderSummaryView& o : orders) ids << o.id();
+      for (const OrderSummaryView& o : orders) ids << o.id().wire();
       calls << QStringLiteral("render %1|%2|%3|%4|%5").arg(branch, currency).arg(width).arg(nameOf(brand), ids.join(','));
       EXPECT_EQ(r, tillReport());
       return QByteArray("Z");

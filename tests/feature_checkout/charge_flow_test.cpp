@@ -102,7 +102,7 @@ TEST(ChargeLoad, QuietReadsFallBackAndAreReportedLookupsAreNot) {
 TEST(ChargeLoad, ABillAndAnOnlineOrder) {
   auto core = std::make_shared<RecordingCore>();
   const FixedChargeLoad bill = run(loadFixedCharge(
-      core, FixedChargeRequest{QStringLiteral("cu-1"), true, QStringLiteral("tk-1"), true}, nullptr));
+      core, FixedChargeRequest{QStringLiteral("cu-1"), true, TicketId(QStringLiteral("tk-1")), true}, nullptr));
   EXPECT_EQ(core->calls,
             (QStringList{"customer", "methods", "discounts", "loyalty", "rewardLines", "waiver", "logo"}));
   EXPECT_TRUE(bill.canWaiveService);
@@ -129,7 +129,7 @@ TEST(RewardPricing, OnlyWhatTheStateCallsFor) {
   EXPECT_EQ(priceRewards(core, RewardPricing{}).board, std::nullopt);
   RewardPricing bill;
   bill.bill = true;
-  bill.ticketId = QStringLiteral("tk-1");
+  bill.ticketId = TicketId(QStringLiteral("tk-1"));
   EXPECT_EQ(priceRewards(core, bill).bill, std::nullopt);
 
   const QList<RewardPick> picks{RewardPick(0, 1)};

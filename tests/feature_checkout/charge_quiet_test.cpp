@@ -61,7 +61,7 @@ class QuietSim : public ChargeSim {
   using ChargeSim::state;
   test::FakeCameraRig rig;
 
-  QString fireBill() {
+  TicketId fireBill() {
     const std::optional<QString> table = QStringLiteral("tb-1");
     for (const QString& item : {kKarak, kCroissant}) {
       auto added = sim.bridge().cartAdd(table, item, QString(), 1);
@@ -70,7 +70,7 @@ class QuietSim : public ChargeSim {
     auto fired = sim.bridge().fireTicket(table, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt);
     return settle(fired).ticketId();
   }
-  std::optional<TicketView> ticketOf(const QString& id) {
+  std::optional<TicketView> ticketOf(const TicketId& id) {
     auto listed = sim.bridge().listOpenTickets();
     for (const TicketView& t : settle(listed))
       if (t.id() == id) return t;
@@ -292,7 +292,7 @@ TEST_F(QuietSim, Screens) {
     // The award sheet: asking, then a scan for a sale the core does not know (its error under the capture).
     for (const bool answered : {false, true}) {
       openLook(QSize(1280, 800), look);
-      SheetBuilder build = [] { return new LoyaltyAwardSheet(QStringLiteral("2026-12-15T09:00:00Z"), std::nullopt, QStringLiteral("rc-none"), std::nullopt); };
+      SheetBuilder build = [] { return new LoyaltyAwardSheet(QStringLiteral("2026-12-15T09:00:00Z"), std::nullopt, OrderId(QStringLiteral("rc-none")), std::nullopt); };
       auto awarding = showKavroSheet<bool>(host->home, std::move(build), {.size = SheetSize::hug, .maxWidth = 540});
       pump(20);
       auto* award = host->find<LoyaltyAwardSheet>("loyalty-award-sheet");

@@ -47,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(Screens, DialogSize,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TicketView ticketWith(OptText reference, OptText guest) {
-  return TicketView({.id = QStringLiteral("tk-1"),
+  return TicketView({.id = TicketId(QStringLiteral("tk-1")),
                      .ref = reference,
                      .tableId = QStringLiteral("tb-4"),
                      .status = QStringLiteral("open"),
@@ -227,7 +227,7 @@ const ApprovalView kApproval({.auxText = QStringLiteral("ap-1"),
 
 TEST_P(Gate, DecidesWhetherTheChargeGoesAhead) {
   const GateCase& c = GetParam();
-  core->onDecideBillDiscount = [&c](const QString&, const OptText&, const OptText&, const std::optional<double>&) {
+  core->onDecideBillDiscount = [&c](const TicketId&, const OptText&, const OptText&, const std::optional<double>&) {
     return ActDecisionView(QString::fromLatin1(c.decision), QString::fromLatin1(c.reason));
   };
   CheckoutNotifier& holder = container.notifier(checkoutProvider);
@@ -259,7 +259,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Gate, AnApprovalArrivingAfterTheSheetWentChargesNothing) {
-  core->onDecideBillDiscount = [](const QString&, const OptText&, const OptText&, const std::optional<double>&) {
+  core->onDecideBillDiscount = [](const TicketId&, const OptText&, const OptText&, const std::optional<double>&) {
     return ActDecisionView(QStringLiteral("needs_approval"), QStringLiteral("Manager"));
   };
   CheckoutNotifier& holder = container.notifier(checkoutProvider);

@@ -27,7 +27,7 @@ CheckoutCore::CheckoutCore() {
     return CartTotals({.itemCount = 2, .subtotalMinor = 1000, .taxMinor = 130, .totalMinor = 1000});
   };
   onCartRewardLines = [](const OptText&) { return QList<RewardLineInput>{}; };
-  onTicketRewardLines = [](const QString&) { return QList<RewardLineInput>{}; };
+  onTicketRewardLines = [](const TicketId&) { return QList<RewardLineInput>{}; };
   onCanWaiveServiceCharge = [] { return true; };
   onRewardBoard = [](const QList<RewardLineInput>&, const LoyaltyScanView&, const QList<RewardPick>& picks) {
     return RewardBoardView({.picks = picks});

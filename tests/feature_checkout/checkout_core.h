@@ -31,7 +31,7 @@ inline SessionSnapshot session() {
                           .online = true});
 }
 
-inline ReceiptView receipt(const QString& id, qint64 total, qint64 change, bool cash, bool queued = false) {
+inline ReceiptView receipt(const OrderId& id, qint64 total, qint64 change, bool cash, bool queued = false) {
   return ReceiptView({.orderId = id,
                       .number = 12,
                       .displayRef = QStringLiteral("12"),
@@ -48,7 +48,7 @@ inline ReceiptView receipt(const QString& id, qint64 total, qint64 change, bool 
 }
 
 inline TicketView ticket(std::optional<TicketBillView> bill) {
-  return TicketView({.id = QStringLiteral("tk-1"),
+  return TicketView({.id = TicketId(QStringLiteral("tk-1")),
                      .ref = QStringLiteral("B-1"),
                      .tableId = QStringLiteral("tb-4"),
                      .status = QStringLiteral("open"),

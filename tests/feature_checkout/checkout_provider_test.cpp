@@ -156,7 +156,7 @@ TEST_F(Checkout, ACashCartSaleSendsItsTenderOnceAndGivesItsOutcome) {
     ++checkouts;
     EXPECT_EQ(cartId, std::nullopt);
     EXPECT_EQ(input, CheckoutInput({.methodId = QStringLiteral("cash"), .tenderedMinor = 2000}));
-    return receipt(QStringLiteral("rc-1"), 1000, 1000, true);
+    return receipt(OrderId(QStringLiteral("rc-1")), 1000, 1000, true);
   };
   start(ChargeTarget(kDefaultCartTarget));
   holder().tender().selectMethod(QStringLiteral("cash"));
@@ -170,7 +170,7 @@ TEST_F(Checkout, ACashCartSaleSendsItsTenderOnceAndGivesItsOutcome) {
   EXPECT_EQ(o.amountMinor, 1000);
   EXPECT_EQ(o.changeMinor, 1000);
   EXPECT_TRUE(o.isCash);
-  EXPECT_EQ(o.receiptId, QStringLiteral("rc-1"));
+  EXPECT_EQ(o.receiptId, OrderId(QStringLiteral("rc-1")));
   EXPECT_EQ(o.currency, QStringLiteral("SAR"));
   EXPECT_TRUE(o.loyaltyOn);
   EXPECT_FALSE(state().isPlacingOrder);
@@ -185,7 +185,7 @@ TEST_F(Checkout, AFailedChargeShowsWhyAndMayBeTriedAgain) {
   int checkouts = 0;
   core->onCheckout = [&](const OptText&, const CheckoutInput&) -> ReceiptView {
     if (++checkouts == 1) throw KavroError::validation(QStringLiteral("cart"), QStringLiteral("cart is empty"));
-    return receipt(QStringLiteral("rc-2"), 1000, 0, false);
+    return receipt(OrderId(QStringLiteral("rc-2")), 1000, 0, false);
   };
   start(ChargeTarget(kDefaultCartTarget));
   holder().tender().selectMethod(QStringLiteral("card"));
@@ -226,19 +226,19 @@ INSTANTIATE_TEST_SUITE_P(Sessions, ChargeReauth,
 
 TEST_F(Checkout, ABillSettledOfflineIsQueuedWithoutReceipt) {
   QStringList settled;
-  core->onSettleTicket = [&](const QString& ticketId, const QString& tillId, const QString& method,
+  core->onSettleTicket = [&](const TicketId& ticketId, const QString& tillId, const QString& method,
                              const std::optional<qint64>& tendered, const std::optional<qint64>& tip,
                              const OptText& tipMethod, const OptText& discountId, const OptText& kind,
                              const std::optional<double>&, const OptText&, const QList<CheckoutRedemption>&,
                              const QList<CheckoutSplit>&, bool waive, const std::optional<ApprovalView>&,
                              const OptText&) {
     settled << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9")
-                   .arg(ticketId, tillId, method)
+                   .arg(ticketId.wire(), tillId, method)
                    .arg(tendered ? QString::number(*tendered) : "-")
                    .arg(tip ? QString::number(*tip) : "-")
                    .arg(tipMethod.value_or("-"), discountId.value_or("-"), kind.value_or("-"))
                    .arg(waive);
-    return OptText();
+    return std::optional<OrderId>();
   };
   start(ChargeTarget(BillChargeTarget{ticket(std::nullopt), QStringLiteral("T4")}));
   holder().tender().selectMethod(QStringLiteral("card"));
@@ -260,7 +260,7 @@ TEST_F(Checkout, ABillWithoutAnOpenTillSendsNothing) {
   int settles = 0;
   core->onSettleTicket = [&](auto&&...) {
     ++settles;
-    return OptText();
+    return std::optional<OrderId>();
   };
   core->ownTill.reset();
   container.notifier(shellProvider).refresh();
@@ -277,15 +277,15 @@ TEST_F(Checkout, AnOnlineOrderWhoseCustomerLinkFailsStillStandsAndSaysSo) {
   core->onDeliveryFinalize = [](const QString& id, const QString& method) {
     EXPECT_EQ(id, QStringLiteral("dl-1"));
     EXPECT_EQ(method, QStringLiteral("card"));
-    return DeliveryFinalizeView(QStringLiteral("ord-5"), std::nullopt, {});
+    return DeliveryFinalizeView(OrderId(QStringLiteral("ord-5")), std::nullopt, {});
   };
-  core->onOrderReceiptView = [](const QString& id) { return receipt(id, 2400, 0, false); };
+  core->onOrderReceiptView = [](const OrderId& id) { return receipt(id, 2400, 0, false); };
   start(ChargeTarget(OnlineChargeTarget{order(std::nullopt)}));
   holder().tender().selectMethod(QStringLiteral("card"));
   auto task = holder().charging().charge();
   clock.flush();
   ASSERT_TRUE(state().outcome);
-  EXPECT_EQ(state().outcome->orderId, QStringLiteral("ord-5"));
+  EXPECT_EQ(state().outcome->orderId, OrderId(QStringLiteral("ord-5")));
   EXPECT_EQ(state().outcome->amountMinor, 2400);
   EXPECT_EQ(state().outcome->changeMinor, 0);
 }
@@ -314,16 +314,16 @@ TEST_P(ChargeSends, TheCartsInputAndTheBillsSettle) {
                        .arg(in.tenderedMinor())
                        .arg(in.tipMinor())
                        .arg(in.tipMethodId().value_or("-"), legsText(in.splits()));
-    return receipt(QStringLiteral("rc-1"), 1000, 0, true);
+    return receipt(OrderId(QStringLiteral("rc-1")), 1000, 0, true);
   };
-  core->onSettleTicket = [&](const QString&, const QString&, const QString& method,
+  core->onSettleTicket = [&](const TicketId&, const QString&, const QString& method,
                              const std::optional<qint64>& tendered, const std::optional<qint64>& tip,
                              const OptText& tipMethod, const OptText&, const OptText&, const std::optional<double>&,
                              const OptText&, const QList<CheckoutRedemption>&, const QList<CheckoutSplit>& legs, bool,
                              const std::optional<ApprovalView>&, const OptText&) {
     sentSettle = QStringLiteral("%1 %2 %3 %4 %5")
                      .arg(method, optNumber(tendered), optNumber(tip), tipMethod.value_or("-"), legsText(legs));
-    return OptText();
+    return std::optional<OrderId>();
   };
   start(ChargeTarget(kDefaultCartTarget));
   GetParam().edit(holder());
@@ -375,7 +375,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Checkout, TheReceiptsPrintStateFollowsTheFirstPrint) {
-  core->onCheckout = [](const OptText&, const CheckoutInput&) { return receipt(QStringLiteral("rc-1"), 1000, 0, false); };
+  core->onCheckout = [](const OptText&, const CheckoutInput&) { return receipt(OrderId(QStringLiteral("rc-1")), 1000, 0, false); };
   start(ChargeTarget(kDefaultCartTarget));
   holder().tender().selectMethod(QStringLiteral("card"));
   auto task = holder().charging().charge();
@@ -389,7 +389,7 @@ TEST_F(Checkout, TheReceiptsPrintStateFollowsTheFirstPrint) {
 
 TEST_F(Checkout, SettledOutcomeWaitsForTheChargeInFlight) {
   core->checkoutGate.emplace();
-  core->onCheckout = [](const OptText&, const CheckoutInput&) { return receipt(QStringLiteral("rc-1"), 1000, 0, false); };
+  core->onCheckout = [](const OptText&, const CheckoutInput&) { return receipt(OrderId(QStringLiteral("rc-1")), 1000, 0, false); };
   start(ChargeTarget(kDefaultCartTarget));
   holder().tender().selectMethod(QStringLiteral("card"));
   auto charging = holder().charging().charge();
@@ -402,7 +402,7 @@ TEST_F(Checkout, SettledOutcomeWaitsForTheChargeInFlight) {
   core->checkoutGate->complete();
   clock.flush();
   ASSERT_TRUE(settled && *settled);
-  EXPECT_EQ((*settled)->receiptId, QStringLiteral("rc-1"));
+  EXPECT_EQ((*settled)->receiptId, OrderId(QStringLiteral("rc-1")));
 }
 
 // ---- discounts, customer and loyalty -------------------------------------------------------------
@@ -470,13 +470,13 @@ TEST_F(Checkout, ABillOrAnOnlineOrderNeverTouchesTheSellingCartsDiscount) {
 
 TEST_F(Checkout, ABillDiscountTakenOffIsSentAsNoneAndANewPickNeedsANewApproval) {
   QStringList decided;
-  core->onDecideBillDiscount = [&](const QString& ticketId, const OptText& id, const OptText& kind,
+  core->onDecideBillDiscount = [&](const TicketId& ticketId, const OptText& id, const OptText& kind,
                                    const std::optional<double>& value) {
-    decided << QStringLiteral("%1 %2 %3 %4").arg(ticketId, id.value_or("-"), kind.value_or("-"),
+    decided << QStringLiteral("%1 %2 %3 %4").arg(ticketId.wire(), id.value_or("-"), kind.value_or("-"),
                                                   value ? QString::number(*value) : "-");
     return ActDecisionView(QStringLiteral("needs_approval"), QStringLiteral("Over your limit"));
   };
-  core->onBillWithRewards = [](const QString&, const QList<CheckoutRedemption>&, const OptText& kind,
+  core->onBillWithRewards = [](const TicketId&, const QList<CheckoutRedemption>&, const OptText& kind,
                                const std::optional<double>&, bool) {
     return kind == QStringLiteral("percentage")
                ? TicketBillView({.subtotalMinor = 1800,
@@ -509,8 +509,8 @@ TEST_F(Checkout, ABillDiscountTakenOffIsSentAsNoneAndANewPickNeedsANewApproval) 
 
 TEST_F(Checkout, TheCustomerAndTheMemberFollowEachOther) {
   QStringList linked;
-  core->onSetTicketCustomer = [&](const QString& ticketId, const OptText& id) {
-    linked << QStringLiteral("%1 %2").arg(ticketId, id.value_or("-"));
+  core->onSetTicketCustomer = [&](const TicketId& ticketId, const OptText& id) {
+    linked << QStringLiteral("%1 %2").arg(ticketId.wire(), id.value_or("-"));
   };
   core->onCustomerForMember = [](const QString& memberId) -> std::optional<CustomerView> {
     if (memberId == QStringLiteral("mem-1")) return customer("cu-member", QStringLiteral("mem-1"));
@@ -607,11 +607,11 @@ TEST_F(Checkout, AFailedChargeWithRewardsReadsTheMemberAgain) {
 TEST_F(Checkout, AnOnlineOrderSendsTheCustomerTheUserChangedAndSaysWhenThatFails) {
   QStringList attached;
   core->onDeliveryFinalize = [](const QString&, const QString&) {
-    return DeliveryFinalizeView(QStringLiteral("ord-5"), std::nullopt, {});
+    return DeliveryFinalizeView(OrderId(QStringLiteral("ord-5")), std::nullopt, {});
   };
-  core->onOrderReceiptView = [](const QString& id) { return receipt(id, 2400, 0, false); };
-  core->onAttachCustomer = [&](const QString& orderId, const OptText& id) -> bool {
-    attached << QStringLiteral("%1 %2").arg(orderId, id.value_or("-"));
+  core->onOrderReceiptView = [](const OrderId& id) { return receipt(id, 2400, 0, false); };
+  core->onAttachCustomer = [&](const OrderId& orderId, const OptText& id) -> bool {
+    attached << QStringLiteral("%1 %2").arg(orderId.wire(), id.value_or("-"));
     throw KavroError::offline(QStringLiteral("no link"));
   };
   core->onCustomerById = [](const QString& id) -> std::optional<CustomerView> { return customer(id.toLatin1().constData()); };
@@ -652,11 +652,11 @@ TEST_F(Checkout, TheCoreFillsTheLegNotTouchedAndRefillsItAfterAWaiver) {
 TEST_F(Checkout, AWaiverTheCoreRefusesReachesTheBanner) {
   const KavroError refused = KavroError::forbidden(QStringLiteral("service charge"), QStringLiteral("waive"));
   std::optional<bool> waived;
-  core->onSettleTicket = [&](const QString&, const QString&, const QString&, const std::optional<qint64>&,
+  core->onSettleTicket = [&](const TicketId&, const QString&, const QString&, const std::optional<qint64>&,
                              const std::optional<qint64>&, const OptText&, const OptText&, const OptText&,
                              const std::optional<double>&, const OptText&, const QList<CheckoutRedemption>&,
                              const QList<CheckoutSplit>&, bool waive, const std::optional<ApprovalView>&,
-                             const OptText&) -> OptText {
+                             const OptText&) -> std::optional<OrderId> {
     waived = waive;
     throw refused;
   };
@@ -678,7 +678,7 @@ TEST_F(Checkout, AWaiverTheCoreRefusesReachesTheBanner) {
 }
 
 TEST_F(Checkout, TheAutomaticLegFollowsAWaivedServiceCharge) {
-  core->onBillWithRewards = [](const QString&, const QList<CheckoutRedemption>&, const OptText&,
+  core->onBillWithRewards = [](const TicketId&, const QList<CheckoutRedemption>&, const OptText&,
                                const std::optional<double>&, bool waive) {
     return waive ? TicketBillView({.subtotalMinor = 1600,
                                    .totalMinor = 1600,

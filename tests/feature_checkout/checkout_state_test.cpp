@@ -17,7 +17,7 @@ using test::kCard;
 using test::kCash;
 
 TicketView ticket() {
-  return TicketView({.id = QStringLiteral("tk-1"),
+  return TicketView({.id = TicketId(QStringLiteral("tk-1")),
                      .ref = QStringLiteral("B-0001"),
                      .tableId = QStringLiteral("tb-4"),
                      .status = QStringLiteral("open"),
@@ -264,7 +264,7 @@ CheckoutState full() {
   s.billDiscountApproval =
       ApprovalView({.auxText = QStringLiteral("ap-1"), .auxName = QStringLiteral("Omar")});
   s.orgLogoPath = QStringLiteral("/data/logo.png");
-  s.receipt = ReceiptView({.orderId = QStringLiteral("ord-7"),
+  s.receipt = ReceiptView({.orderId = OrderId(QStringLiteral("ord-7")),
                            .number = 7,
                            .displayRef = QStringLiteral("7"),
                            .methodLabel = QStringLiteral("Cash"),
@@ -371,7 +371,7 @@ TEST(CheckoutCopy, FieldsACopyMayNotClearKeepTheirValueWhenGivenNone) {
 TEST(ChargeOutcomeCopy, KeepsTheSaleAndTakesThePrintInFlight) {
   ChargeOutcome sale{ChargeTarget(BillChargeTarget{ticket(), QStringLiteral("T4")})};
   sale.amountMinor = 1800;
-  sale.orderId = QStringLiteral("ord-9");
+  sale.orderId = OrderId(QStringLiteral("ord-9"));
   sale.tableId = QStringLiteral("tb-4");
   Completer<PrintResult> print;
   const ChargeOutcome printing = sale.copy(print.future());

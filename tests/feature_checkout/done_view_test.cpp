@@ -41,7 +41,7 @@ using OptText = std::optional<QString>;
 constexpr Millis kSecond{1000};
 
 ReceiptView receipt(const QString& orderId, QString displayRef, bool queued = false) {
-  return ReceiptView({.orderId = orderId,
+  return ReceiptView({.orderId = OrderId(orderId),
                       .displayRef = std::move(displayRef),
                       .reference = QStringLiteral("R-77"),
                       .methodLabel = QStringLiteral("Cash"),
@@ -65,7 +65,7 @@ ChargeOutcome cashSale() {
   o.currency = QStringLiteral("SAR");
   o.paidAt = QStringLiteral("2026-12-14T13:05:00Z");
   o.receipt = receipt(QStringLiteral("rc-1234567890"), QStringLiteral("A-12"));
-  o.receiptId = QStringLiteral("rc-1234567890");
+  o.receiptId = OrderId(QStringLiteral("rc-1234567890"));
   o.changeMinor = 500;
   o.printState = PrintState::printed;
   return o;
@@ -74,7 +74,7 @@ ChargeOutcome cashSale() {
 // A table's bill settled while offline: no receipt, no receipt id.
 ChargeOutcome queuedBill(OptText ref = QStringLiteral("B-1")) {
   ChargeOutcome o{
-      .target = BillChargeTarget{.ticket = TicketView({.id = QStringLiteral("tk-1"),
+      .target = BillChargeTarget{.ticket = TicketView({.id = TicketId(QStringLiteral("tk-1")),
                                                        .ref = std::move(ref),
                                                        .tableId = QStringLiteral("tb-4"),
                                                        .status = QStringLiteral("open"),
@@ -97,11 +97,11 @@ class DoneCore : public test::ReceiptPrinterCore {
  public:
   std::optional<Completer<>> holdClear;
   std::optional<KavroError> refuseClear;
-  std::function<ReceiptView(const QString&)> receiptRead;
+  std::function<ReceiptView(const OrderId&)> receiptRead;
 
   DoneCore() {
-    onOrderReceiptView = [this](const QString& id) {
-      calls << QStringLiteral("read ") + id;
+    onOrderReceiptView = [this](const OrderId& id) {
+      calls << QStringLiteral("read ") + id.wire();
       return receiptRead(id);
     };
   }
@@ -322,10 +322,10 @@ TEST_F(DoneView, AQueuedSaleTurnsSentOnTheSyncTickThatFindsItSent) {
   EXPECT_GE(details[1]->x() - details[0]->geometry().right(), 4);
 
   int reads = 0;
-  core->receiptRead = [&](const QString& id) {
+  core->receiptRead = [&](const OrderId& id) {
     ++reads;
     if (reads == 1) throw KavroError::transient(QStringLiteral("offline"));
-    return receipt(id, reads == 2 ? QString() : QStringLiteral("A-31"), reads == 2);
+    return receipt(id.wire(), reads == 2 ? QString() : QStringLiteral("A-31"), reads == 2);
   };
   const auto tick = [&] {
     container.notifier(syncTickProvider).bump();
@@ -435,8 +435,8 @@ TEST_F(DoneView, AReprintEndingAfterTheViewClosedIsDropped) {
 struct PointsCase {
   const char* name;
   bool loyaltyOn;
-  OptText orderId;
-  OptText receiptId;
+  std::optional<OrderId> orderId;
+  std::optional<OrderId> receiptId;
   bool offered;
 };
 
@@ -453,9 +453,9 @@ TEST_P(DoneViewPoints, AddPointsIsOfferedForAnIdentifiedSaleWithLoyaltyOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DoneViewPoints,
-                         ::testing::Values(PointsCase{"OrderId", true, QStringLiteral("ord-1"), std::nullopt, true},
-                                           PointsCase{"ReceiptId", true, std::nullopt, QStringLiteral("rc-1"), true},
-                                           PointsCase{"LoyaltyOff", false, QStringLiteral("ord-1"), std::nullopt, false},
+                         ::testing::Values(PointsCase{"OrderId", true, OrderId(QStringLiteral("ord-1")), std::nullopt, true},
+                                           PointsCase{"ReceiptId", true, std::nullopt, OrderId(QStringLiteral("rc-1")), true},
+                                           PointsCase{"LoyaltyOff", false, OrderId(QStringLiteral("ord-1")), std::nullopt, false},
                                            PointsCase{"NeitherId", true, std::nullopt, std::nullopt, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -463,7 +463,7 @@ struct RefCase {
   const char* name;
   std::optional<ReceiptView> receipt;
   bool queued;
-  OptText receiptId;
+  std::optional<OrderId> receiptId;
   std::optional<qint64> number;
   const char* expected;
   bool bill = false;  // a table's bill (with the reference below) rather than the counter cart
@@ -485,8 +485,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RefCase{"DisplayRef", receipt(QStringLiteral("rc-1"), QStringLiteral("A-12")), false, std::nullopt, 9, "#A-12"},
         RefCase{"QueuedReceiptFirstEight", receipt(QStringLiteral("rc-1234567890"), QString(), true), true,
-                QStringLiteral("rc-1234567890"), std::nullopt, "#rc-12345"},
-        RefCase{"QueuedShortIdWhole", receipt(QStringLiteral("rc-9"), QString(), true), true, QStringLiteral("rc-9"),
+                OrderId(QStringLiteral("rc-1234567890")), std::nullopt, "#rc-12345"},
+        RefCase{"QueuedShortIdWhole", receipt(QStringLiteral("rc-9"), QString(), true), true, OrderId(QStringLiteral("rc-9")),
                 std::nullopt, "#rc-9"},
         RefCase{"ReceiptReference", receipt(QStringLiteral("rc-1"), QString()), false, std::nullopt, std::nullopt,
                 "R-77"},
@@ -494,8 +494,8 @@ INSTANTIATE_TEST_SUITE_P(
                 QStringLiteral("B-1")},
         RefCase{"QueuedBillWithoutReference", std::nullopt, true, std::nullopt, std::nullopt, "", true, std::nullopt},
         RefCase{"QueuedBillEmptyReference", std::nullopt, true, std::nullopt, std::nullopt, "", true, QString()},
-        RefCase{"QueuedEmptyReceiptId", std::nullopt, true, QString(), std::nullopt, ""},
-        RefCase{"NoReceiptShortId", std::nullopt, true, QStringLiteral("abc"), std::nullopt, "#abc"},
+        RefCase{"QueuedEmptyReceiptId", std::nullopt, true, OrderId(), std::nullopt, ""},
+        RefCase{"NoReceiptShortId", std::nullopt, true, OrderId(QStringLiteral("abc")), std::nullopt, "#abc"},
         RefCase{"NoReceiptNumber", std::nullopt, false, std::nullopt, 42, "#42"},
         RefCase{"Nothing", std::nullopt, false, std::nullopt, std::nullopt, ""}),
     [](const auto& info) { return std::string(info.param.name); });

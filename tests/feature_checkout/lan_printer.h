@@ -35,7 +35,7 @@ class ReceiptPrinterCore : public FakeKavroBridge {
     onCurrentSession = [] { return std::optional<SessionSnapshot>(); };
     onDeviceConfig = [] { return lanPrinterDevice(); };
     onRenderReceipt = [this](const ReceiptView& r, const QString&, const QString&, qint32, PrinterBrand) {
-      calls << QStringLiteral("render ") + r.orderId();
+      calls << QStringLiteral("render ") + r.orderId().wire();
       return QByteArray("receipt");
     };
     onCashDrawerKick = [this](PrinterBrand) {

@@ -32,6 +32,7 @@ namespace kavro {
 namespace {
 
 using OptText = std::optional<QString>;
+using OptOrder = std::optional<OrderId>;
 
 DeviceConfigView deviceWithCamera(OptText camera) {
   return DeviceConfigView({.branchId = QStringLiteral("br-1"),
@@ -67,16 +68,17 @@ struct LoyaltyCore : test::FakeKavroBridge, test::HeldCalls {
       if (phone.match(t).hasMatch()) return LoyaltyScanInput(QStringLiteral("phone"), t);
       return LoyaltyScanInput(QStringLiteral("unknown"), t);
     };
-    onLoyaltyAward = [this](const OptText&, const OptText&, const QString&, const OptText&, const OptText&,
+    onLoyaltyAward = [this](const OptOrder&, const OptOrder&, const QString&, const OptText&, const OptText&,
                             const OptText&) {
       if (awardFails) throw *awardFails;
       return answer;
     };
   }
-  QCoro::Task<LoyaltyAwardOutcome> loyaltyAward(const OptText& order, const OptText& receipt, const QString& at,
+  QCoro::Task<LoyaltyAwardOutcome> loyaltyAward(const OptOrder& order, const OptOrder& receipt, const QString& at,
                                                 const OptText& token, const OptText& phone, const OptText& member) override {
     const auto part = [](const OptText& v) { return v.value_or(QStringLiteral("-")); };
-    awards.append(QStringList{part(order), part(receipt), at, part(token), part(phone), part(member)}.join('|'));
+    const auto sale = [](const OptOrder& v) { return v ? v->wire() : QStringLiteral("-"); };
+    awards.append(QStringList{sale(order), sale(receipt), at, part(token), part(phone), part(member)}.join('|'));
     co_await gate(QStringLiteral("loyaltyAward"));
     co_return co_await FakeKavroBridge::loyaltyAward(order, receipt, at, token, phone, member);
   }
@@ -286,7 +288,7 @@ class AwardTest : public CaptureTest {
   test::HapticRecorder haptics;
   std::optional<QCoro::Task<std::optional<bool>>> shown;
 
-  LoyaltyAwardSheet* show(OptText order, OptText receipt, OptText member) {
+  LoyaltyAwardSheet* show(OptOrder order, OptOrder receipt, OptText member) {
     host = std::make_unique<test::OverlayHost>(c);
     QApplication::setActiveWindow(&host->window);
     SheetBuilder build = [order, receipt, member] {
@@ -300,7 +302,7 @@ class AwardTest : public CaptureTest {
 
 TEST_F(AwardTest, AMemberGivenAtTheChargeIsAwardedWithoutAScan) {
   core->hold(QStringLiteral("loyaltyAward"));
-  LoyaltyAwardSheet* sheet = show(std::nullopt, QStringLiteral("rc-7"), QStringLiteral("lm-001"));
+  LoyaltyAwardSheet* sheet = show(std::nullopt, OrderId(QStringLiteral("rc-7")), QStringLiteral("lm-001"));
   ASSERT_TRUE(sheet);
   EXPECT_TRUE(sheet->pending());
   EXPECT_FALSE(sheet->capture()->isVisibleTo(sheet)) << "only the ring while the award runs";
@@ -320,7 +322,7 @@ TEST_F(AwardTest, AMemberGivenAtTheChargeIsAwardedWithoutAScan) {
 
 TEST_F(AwardTest, AFailedAwardFallsBackToAskingAndAScanSendsItsTokenWithoutTheMember) {
   core->awardFails = KavroError::offline(QStringLiteral("offline"));
-  LoyaltyAwardSheet* sheet = show(QStringLiteral("ord-4"), std::nullopt, QStringLiteral("lm-001"));
+  LoyaltyAwardSheet* sheet = show(OrderId(QStringLiteral("ord-4")), std::nullopt, QStringLiteral("lm-001"));
   ASSERT_TRUE(sheet);
   pump();
   EXPECT_FALSE(sheet->pending());
@@ -337,7 +339,7 @@ TEST_F(AwardTest, AFailedAwardFallsBackToAskingAndAScanSendsItsTokenWithoutTheMe
 
 TEST_F(AwardTest, AnAnswerArrivingAfterTheSheetClosedIsDropped) {
   core->hold(QStringLiteral("loyaltyAward"));
-  LoyaltyAwardSheet* sheet = show(std::nullopt, QStringLiteral("rc-7"), std::nullopt);
+  LoyaltyAwardSheet* sheet = show(std::nullopt, OrderId(QStringLiteral("rc-7")), std::nullopt);
   ASSERT_TRUE(sheet);
   EXPECT_FALSE(sheet->pending()) << "no member: it asks";
   sheet->capture()->offer(QStringLiteral("0500000101"), true);
@@ -366,7 +368,7 @@ TEST_P(AwardResult, HeadlineAndMarkFollowTheAnswer) {
                            .queued = r.queued,
                            .alreadyCollected = r.collected,
                            .units = r.units});
-  LoyaltyAwardSheet* sheet = show(QStringLiteral("ord-4"), std::nullopt, QStringLiteral("lm-001"));
+  LoyaltyAwardSheet* sheet = show(OrderId(QStringLiteral("ord-4")), std::nullopt, QStringLiteral("lm-001"));
   ASSERT_TRUE(sheet);
   pump();
   EXPECT_EQ(sheet->headline()->label().text(), QString::fromLatin1(r.headline));

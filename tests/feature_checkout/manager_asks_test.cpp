@@ -53,10 +53,10 @@ class ManagerAsks : public ::testing::TestWithParam<AskCase> {};
 TEST_P(ManagerAsks, SendTheTrimmedPinWithTheirAct) {
   AskScene scene;
   QStringList sent;
-  scene.core->onApproveOrderAct = [&sent](const QString& pin, const QString& act, const QString& orderId,
+  scene.core->onApproveOrderAct = [&sent](const QString& pin, const QString& act, const OrderId& orderId,
                                           const std::optional<qint64>& amount) {
     sent << QStringLiteral("order %1 %2 %3 %4")
-                .arg(pin, act, orderId, amount ? QString::number(*amount) : QStringLiteral("none"));
+                .arg(pin, act, orderId.wire(), amount ? QString::number(*amount) : QStringLiteral("none"));
     return approvalOf();
   };
   scene.core->onApproveCashSpot = [&sent](const QString& pin) {
@@ -83,13 +83,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         AskCase{"Refund",
                 [](QWidget* host, QStringList&) {
-                  return askManager(host, {.act = QStringLiteral("refunds.create"), .orderId = QStringLiteral("o-7"),
+                  return askManager(host, {.act = QStringLiteral("refunds.create"), .orderId = OrderId(QStringLiteral("o-7")),
                                            .amountMinor = 1250});
                 },
                 {"order 9999 refunds.create o-7 1250"}},
         AskCase{"Void",
                 [](QWidget* host, QStringList&) {
-                  return askManager(host, {.act = QStringLiteral("orders.void"), .orderId = QStringLiteral("o-7")});
+                  return askManager(host, {.act = QStringLiteral("orders.void"), .orderId = OrderId(QStringLiteral("o-7"))});
                 },
                 {"order 9999 orders.void o-7 none"}},
         AskCase{"OwnApproval",

@@ -59,7 +59,7 @@ ReceiptLineView combo() {
 
 // A cash sale of two lattes; each case changes what it is about.
 ReceiptView sale() {
-  return ReceiptView({.orderId = QStringLiteral("a1b2c3d4-e5f6"),
+  return ReceiptView({.orderId = OrderId(QStringLiteral("a1b2c3d4-e5f6")),
                       .number = 41,
                       .displayRef = QStringLiteral("A-41"),
                       .lines = {item(QStringLiteral("Latte"), 2, 1100,

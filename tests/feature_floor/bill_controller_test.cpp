@@ -30,11 +30,11 @@ class BillFlows : public test::FloorFlowsFixture {
   void dropController() override { controller.reset(); }
 
   // A controller whose every sheet, question and page answers from the script below and says so in `seen`.
-  BillController& make(const QString& ticketId) {
+  BillController& make(const TicketId& ticketId) {
     BillViews v;
     v.phone = [this] { return phone; };
     v.charge = [this](TicketView ticket, QString label, std::function<void()> onDone) {
-      seen << QStringLiteral("charge %1 %2").arg(ticket.id(), label);
+      seen << QStringLiteral("charge %1 %2").arg(ticket.id().wire(), label);
       if (!pays) return answered(false);
       settleCash(ticket.id());
       onDone();
@@ -47,7 +47,7 @@ class BillFlows : public test::FloorFlowsFixture {
       return answered(chosenAct);
     };
     v.askVoid = [this](TicketView ticket, std::optional<QString> line) {
-      seen << QStringLiteral("void %1%2").arg(ticket.id(), line ? QStringLiteral(" ") + *line : QString());
+      seen << QStringLiteral("void %1%2").arg(ticket.id().wire(), line ? QStringLiteral(" ") + *line : QString());
       return answered(voidAnswer);
     };
     v.confirm = [this](QString, QString, QString title, std::optional<QString>) {
@@ -68,7 +68,7 @@ class BillFlows : public test::FloorFlowsFixture {
       return done();
     };
     v.openCounter = [this] {
-      const std::optional<QString> joined = container->read(cartProvider(std::nullopt)).activeTicketId;
+      const std::optional<TicketId> joined = container->read(cartProvider(std::nullopt)).activeTicketId;
       seen << QStringLiteral("counter, joining ") + joined.value_or(QStringLiteral("none"));
       return done();
     };
@@ -82,7 +82,7 @@ class BillFlows : public test::FloorFlowsFixture {
   }
 
   // Settled through simcore itself, as another till would.
-  void settleCash(const QString& ticketId) {
+  void settleCash(const TicketId& ticketId) {
     std::optional<TillView> till = core->ownOpenTill();
     if (!till) {
       settled(core->openTill(10000, QStringLiteral("counted")));
@@ -93,7 +93,7 @@ class BillFlows : public test::FloorFlowsFixture {
                                std::nullopt, std::nullopt, std::nullopt, std::nullopt, {}, {}, false, std::nullopt,
                                std::nullopt));
   }
-  bool open(const QString& ticketId) {
+  bool open(const TicketId& ticketId) {
     for (const TicketView& t : tickets().openTickets)
       if (t.id() == ticketId) return true;
     return false;
@@ -110,7 +110,7 @@ class BillFlows : public test::FloorFlowsFixture {
 };
 
 TEST_F(BillFlows, ASettledChargeClosesThePageQuietlyAndAGivenUpOneKeepsItListening) {
-  const QString ticket = fire("tb-3");
+  const TicketId ticket = fire("tb-3");
   BillController& page = make(ticket);
   pays = false;
   run(page.charge());
@@ -127,7 +127,7 @@ TEST_F(BillFlows, ASettledChargeClosesThePageQuietlyAndAGivenUpOneKeepsItListeni
   EXPECT_EQ(said(), text("bill.gone"));
 
   // The page's own charge: the bill leaves without a word and the page closes.
-  const QString second = fire("tb-4");
+  const TicketId second = fire("tb-4");
   BillController& next = make(second);
   seen.clear();
   pays = true;
@@ -142,7 +142,7 @@ TEST_F(BillFlows, ASettledChargeClosesThePageQuietlyAndAGivenUpOneKeepsItListeni
 }
 
 TEST_F(BillFlows, AVoidTheCoreRefusesKeepsThePageAndAClosedSheetVoidsNothing) {
-  const QString ticket = fire("tb-3");
+  const TicketId ticket = fire("tb-3");
   BillController& page = make(ticket);
   run(page.voidBill());
   EXPECT_EQ(seen, QStringList{"void " + ticket});
@@ -170,7 +170,7 @@ TEST_F(BillFlows, AVoidTheCoreRefusesKeepsThePageAndAClosedSheetVoidsNothing) {
 }
 
 TEST_F(BillFlows, TheMoreSheetOffersThePhonesActsAndRunsTheOneChosen) {
-  const QString ticket = fire("tb-3");
+  const TicketId ticket = fire("tb-3");
   BillController& page = make(ticket);
   run(page.more());
   EXPECT_EQ(seen, QStringList{"acts bill.move bill.void_bill"});
@@ -194,14 +194,14 @@ TEST_F(BillFlows, TheMoreSheetOffersThePhonesActsAndRunsTheOneChosen) {
 }
 
 TEST_F(BillFlows, ARoundOpensTheTablesPageOrJoinsTheCounterCartToTheBill) {
-  const QString table = fire("tb-3");
+  const TicketId table = fire("tb-3");
   BillController& page = make(table);
   run(page.addRound());
   EXPECT_EQ(seen, QStringList{"order tb-3"});
 
   // A counter bill: a ticket without a table, sent from the counter cart.
   settled(core->cartAdd(std::nullopt, QStringLiteral("it-croissant"), QString(), 1));
-  const QString counter =
+  const TicketId counter =
       settled(core->fireTicket(std::nullopt, std::nullopt, QStringLiteral("Sara"), 1, std::nullopt, std::nullopt)).ticketId();
   run(container->notifier(ticketsProvider).loadOpenTickets());
   ASSERT_TRUE(open(counter));

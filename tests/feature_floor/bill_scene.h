@@ -47,7 +47,7 @@ struct TicketParts {
   QList<TicketLineView> lines = {};
 };
 inline TicketView ticketOf(const TicketParts& p) {
-  return TicketView({.id = p.id,
+  return TicketView({.id = TicketId(p.id),
                      .ref = p.ref,
                      .tableId = p.tableId,
                      .status = p.status,
@@ -95,7 +95,7 @@ struct BillScene : SellScene {
     return page;
   }
   BillScreen* openBill(const QString& id = QStringLiteral("t1"), bool canCharge = true) {
-    return push(new BillScreen(id, canCharge));
+    return push(new BillScreen(TicketId(id), canCharge));
   }
   // As the event loop would: widgets given up (a header's old actions) are gone afterwards.
   void settle(Millis time = Millis{600}) {

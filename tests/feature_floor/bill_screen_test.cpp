@@ -241,8 +241,8 @@ TEST(BillScreen, VoidingALineKeepsThePage) {
   BillScene scene;
   QStringList voids;
   scene.core.tickets = {ticketOf({.lines = {ticketLine(QStringLiteral("a"), 1)}})};
-  scene.core.onVoidTicketLine = [&](const QString& t, const QString& l, const std::optional<QString>& reason) {
-    voids << t + QLatin1Char('/') + l + QLatin1Char('/') + reason.value_or(QStringLiteral("-"));
+  scene.core.onVoidTicketLine = [&](const TicketId& t, const QString& l, const std::optional<QString>& reason) {
+    voids << t.wire() + QLatin1Char('/') + l + QLatin1Char('/') + reason.value_or(QStringLiteral("-"));
     return true;
   };
   BillScreen* page = scene.openBill();
@@ -268,7 +268,7 @@ class WholeBillVoids : public ::testing::TestWithParam<WholeVoidRow> {};
 TEST_P(WholeBillVoids, CloseOnlyWhenTheTicketLeftAndNeverSayGone) {
   BillScene scene;
   scene.core.tickets = {ticketOf({})};
-  scene.core.onVoidTicket = [&](const QString&, const std::optional<QString>&) -> bool {
+  scene.core.onVoidTicket = [&](const TicketId&, const std::optional<QString>&) -> bool {
     if (GetParam().refused) throw KavroError::forbidden(QStringLiteral("orders"), QStringLiteral("void"));
     scene.core.tickets.clear();
     return true;
@@ -322,10 +322,10 @@ TEST(BillScreen, ACompletedChargeSettlesTheBillAndClosesThePageQuietly) {
                                     .color = QStringLiteral("#1565C0")})};
   };
   QStringList settled;
-  scene.core.onSettleTicket = [&](const QString& ticketId, const QString& tillId, const QString& method, auto&&...) {
-    settled << ticketId + QLatin1Char(' ') + tillId + QLatin1Char(' ') + method;
+  scene.core.onSettleTicket = [&](const TicketId& ticketId, const QString& tillId, const QString& method, auto&&...) {
+    settled << ticketId.wire() + QLatin1Char(' ') + tillId + QLatin1Char(' ') + method;
     scene.core.tickets = {};  // the settled bill leaves the open tickets
-    return std::optional<QString>(QStringLiteral("ord-1"));
+    return std::optional<OrderId>(QStringLiteral("ord-1"));
   };
   BillScreen* page = scene.openBill();
   scene.container.notifier(shellProvider).refresh();
@@ -352,7 +352,7 @@ TEST(BillScreen, TableActionsAndUnseat) {
   scene.core.tickets = {ticketOf({.tableId = kT1})};
   scene.core.onMirrorTableStatus = [](const QString&, const QString&) {};
   std::optional<std::optional<BillExit>> exit;
-  launchFor(scene.root, scene.root->push<BillExit>(KavroPages::pageRoute([] { return new BillScreen(QStringLiteral("t1"), true); })),
+  launchFor(scene.root, scene.root->push<BillExit>(KavroPages::pageRoute([] { return new BillScreen(TicketId(QStringLiteral("t1")), true); })),
             [&](std::optional<BillExit> e) { exit = e; });
   scene.settle();
   auto* page = test::find<BillScreen>(&scene.page);
@@ -366,7 +366,7 @@ TEST(BillScreen, TableActionsAndUnseat) {
 
   // Unseating asks first; a declined question changes nothing.
   int voids = 0;
-  scene.core.onVoidTicket = [&](const QString&, const std::optional<QString>&) { return ++voids > 0; };
+  scene.core.onVoidTicket = [&](const TicketId&, const std::optional<QString>&) { return ++voids > 0; };
   page = scene.openBill();
   launch(page->unseat());
   scene.settle();
@@ -391,7 +391,7 @@ TEST(BillScreen, AddingARoundOpensTheTablesOrderOrTheCounterCartOnThisTicket) {
   launch(counter->addRound());
   scene.settle();
   EXPECT_TRUE(dynamic_cast<TakeawaySellScreen*>(scene.root->top()->page()));
-  EXPECT_EQ(scene.hub().cartOf(std::nullopt).state().activeTicketId, QStringLiteral("c"));
+  EXPECT_EQ(scene.hub().cartOf(std::nullopt).state().activeTicketId, TicketId(QStringLiteral("c")));
   scene.root->pop();
   scene.settle();
   EXPECT_EQ(scene.hub().cartOf(std::nullopt).state().activeTicketId, std::nullopt);

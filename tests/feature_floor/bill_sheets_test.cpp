@@ -133,7 +133,7 @@ TableSittingView sitting(const QString& id, std::optional<QString> guest, QStrin
                          std::optional<qint32> covers = std::nullopt, bool ended = true) {
   return TableSittingView(
       {.id = id,
-       .ticketId = id,
+       .ticketId = TicketId(id),
        .tableId = QStringLiteral("tb-1"),
        .startedAt = QStringLiteral("2026-12-14T10:00:00Z"),
        .endedAt = ended ? std::optional(QStringLiteral("2026-12-14T11:05:00Z")) : std::nullopt,

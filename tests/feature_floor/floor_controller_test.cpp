@@ -49,15 +49,15 @@ class FloorFlows : public test::FloorFlowsFixture {
       return answered(tablePick);
     };
     v.charge = [this](TicketView ticket, QString label, std::function<void()>) {
-      seen << QStringLiteral("charge %1 %2").arg(ticket.id(), label);
+      seen << QStringLiteral("charge %1 %2").arg(ticket.id().wire(), label);
       return answered(false);
     };
-    v.openBill = [this](QString ticketId) {
-      seen << QStringLiteral("bill ") + ticketId;
+    v.openBill = [this](TicketId ticketId) {
+      seen << QStringLiteral("bill ") + ticketId.wire();
       return answered(billForTable);
     };
     v.askVoid = [this](TicketView ticket) {
-      seen << QStringLiteral("void ") + ticket.id();
+      seen << QStringLiteral("void ") + ticket.id().wire();
       return answered(voidAnswer);
     };
     v.openTable = [this](QString tableId) {
@@ -170,7 +170,7 @@ TEST_F(FloorFlows, WithoutABillTheActIsSaidAndNothingOpens) {
 
 TEST_F(FloorFlows, TheBillPageHandsBackItsTableAndARefusedVoidIsSaid) {
   FloorController& floor = make(true);
-  const QString ticket = fire("tb-3");
+  const TicketId ticket = fire("tb-3");
   billForTable = true;
   run(floor.perform(FloorAction::openBill, table("tb-3")));
   EXPECT_EQ(seen, QStringList({"bill " + ticket}));

@@ -82,7 +82,7 @@ struct TicketSpec {
   TicketView view() const {
     std::optional<TicketBillView> bill;
     if (billTotal) bill = TicketBillView({.subtotalMinor = *billTotal, .totalMinor = *billTotal});
-    return TicketView({.id = id,
+    return TicketView({.id = TicketId(id),
                        .ref = QStringLiteral("A-1"),
                        .tableId = table,
                        .status = status,

@@ -36,9 +36,9 @@ class FloorScreens : public test::SimcoreTellerFixture {
     settled(core->seatTable(QStringLiteral("tb-2"), 3));
     fire(QStringLiteral("tb-3"), 2);
     // The kitchen's bump does not reach a table's lines in simcore: the food is marked ready here.
-    const QString ready = fire(QStringLiteral("tb-5"), 4);
+    const TicketId ready = fire(QStringLiteral("tb-5"), 4);
     SQLite::Statement done(site->store().db(), "UPDATE ticket_lines SET ready = 1 WHERE ticket_id = ?");
-    done.bind(1, ready.toStdString());
+    done.bind(1, ready.wire().toStdString());
     done.exec();
     settled(core->mirrorTableStatus(QStringLiteral("tb-6"), QStringLiteral("dirty")));
     fire(QStringLiteral("tb-8"), 2);
@@ -46,7 +46,7 @@ class FloorScreens : public test::SimcoreTellerFixture {
     tickets = settled(core->listOpenTickets());
   }
 
-  QString fire(const QString& table, qint32 covers) {
+  TicketId fire(const QString& table, qint32 covers) {
     settled(core->cartAdd(std::optional<QString>(table), QStringLiteral("it-croissant"), QString(), 2));
     return settled(core->fireTicket(table, std::nullopt, std::nullopt, covers, std::nullopt, std::nullopt)).ticketId();
   }

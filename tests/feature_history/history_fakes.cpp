@@ -25,13 +25,15 @@ HistoryCore::HistoryCore() {
     return step(QStringLiteral("searchOrders %1 %2").arg(status.value_or(QStringLiteral("-"))).arg(page),
                 pages.value(page, pageOf({}, false)));
   };
-  onOrderDetail = [this](const QString& id) {
-    return step(QStringLiteral("orderDetail ") + id,
+  onOrderDetail = [this](const OrderId& id) {
+    return step(QStringLiteral("orderDetail ") + id.wire(),
                 OrderDetailView({.id = id, .number = 1, .subtotalMinor = 1000, .shownSubtotalMinor = 1000}));
   };
-  onOrderReceiptView = [this](const QString& id) { return step(QStringLiteral("orderReceiptView ") + id, receiptOf(id)); };
-  onListOrderRefunds = [this](const QString& id) {
-    return step(QStringLiteral("listOrderRefunds ") + id,
+  onOrderReceiptView = [this](const OrderId& id) {
+    return step(QStringLiteral("orderReceiptView ") + id.wire(), receiptOf(id.wire()));
+  };
+  onListOrderRefunds = [this](const OrderId& id) {
+    return step(QStringLiteral("listOrderRefunds ") + id.wire(),
                 refundsRecord.value_or(OrderRefundsView({.orderId = id, .refundableMinor = 1000})));
   };
   onDeviceConfig = [this] {
@@ -42,7 +44,7 @@ HistoryCore::HistoryCore() {
                              .receiptStub = true});
   };
   onRenderReceipt = [](const ReceiptView& r, const QString&, const QString&, qint32, PrinterBrand) {
-    return QByteArray("receipt ") + r.orderId().toUtf8();
+    return QByteArray("receipt ") + r.orderId().wire().toUtf8();
   };
   onSaleTaxInclusive = [this](qint64, qint64, qint64, qint64, qint64, qint64) { return taxInclusive; };
   onTillFiguresVisible = [this] { return figuresVisible; };
@@ -50,27 +52,27 @@ HistoryCore::HistoryCore() {
     return currency + QLatin1Char(' ') + QString::number(minor);
   };
   onRefundMethodPlan = [this](const QString&, const QString&) { return step(QStringLiteral("refundMethodPlan"), plan); };
-  onRefundableLines = [this](const QString& id) { return step(QStringLiteral("refundableLines ") + id, refundable); };
-  onDecideOrderAct = [this](const QString& act, const QString& id, const std::optional<qint64>& amount) {
-    calls << QStringLiteral("decideOrderAct %1 %2 %3").arg(act, id, amount ? QString::number(*amount) : QStringLiteral("-"));
+  onRefundableLines = [this](const OrderId& id) { return step(QStringLiteral("refundableLines ") + id.wire(), refundable); };
+  onDecideOrderAct = [this](const QString& act, const OrderId& id, const std::optional<qint64>& amount) {
+    calls << QStringLiteral("decideOrderAct %1 %2 %3").arg(act, id.wire(), amount ? QString::number(*amount) : QStringLiteral("-"));
     return ActDecisionView(decision, QStringLiteral("Manager needed"));
   };
-  onRefundOrderLinesApproved = [this](const QString& id, qint64 amount, const QString& method, const QString& reason,
+  onRefundOrderLinesApproved = [this](const OrderId& id, qint64 amount, const QString& method, const QString& reason,
                                       const std::optional<QString>& note, const QList<RefundLinePick>& lines,
                                       const std::optional<ApprovalView>& approval) {
     QStringList picks;
     for (const RefundLinePick& p : lines) picks << QStringLiteral("%1x%2").arg(p.lineId()).arg(p.qty());
     step(QStringLiteral("refundOrderLinesApproved %1 %2 %3 %4 [%5] [%6] %7")
-             .arg(id)
+             .arg(id.wire())
              .arg(amount)
              .arg(method, reason, note.value_or(QStringLiteral("none")), picks.join(QLatin1Char(',')),
                   approval ? QStringLiteral("approved") : QStringLiteral("-")),
          0);
   };
-  onVoidOrderApproved = [this](const QString& id, const QString& reason, const std::optional<QString>& note,
+  onVoidOrderApproved = [this](const OrderId& id, const QString& reason, const std::optional<QString>& note,
                                bool restock, const std::optional<ApprovalView>& approval) {
     step(QStringLiteral("voidOrderApproved %1 %2 [%3] %4 %5")
-             .arg(id, reason, note.value_or(QStringLiteral("none")), restock ? QStringLiteral("true") : QStringLiteral("false"),
+             .arg(id.wire(), reason, note.value_or(QStringLiteral("none")), restock ? QStringLiteral("true") : QStringLiteral("false"),
                   approval ? QStringLiteral("approved") : QStringLiteral("-")),
          0);
   };

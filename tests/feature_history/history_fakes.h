@@ -37,7 +37,7 @@ struct SaleSpec {
 };
 
 inline OrderSummaryView saleOf(const SaleSpec& s) {
-  return OrderSummaryView({.id = QString::fromLatin1(s.id),
+  return OrderSummaryView({.id = OrderId(QString::fromLatin1(s.id)),
                            .number = s.number,
                            .subtotalMinor = s.total,
                            .totalMinor = s.total,
@@ -53,7 +53,7 @@ inline OrderSummaryView saleOf(const SaleSpec& s) {
 
 inline QStringList idsOf(const QList<OrderSummaryView>& rows) {
   QStringList ids;
-  for (const OrderSummaryView& r : rows) ids << r.id();
+  for (const OrderSummaryView& r : rows) ids << r.id().wire();
   return ids;
 }
 
@@ -106,7 +106,7 @@ class HistoryCore : public FakeKavroBridge, public HeldCalls {
   HistoryCore();
 
   static ReceiptView receiptOf(const QString& id) {
-    return ReceiptView({.orderId = id,
+    return ReceiptView({.orderId = OrderId(id),
                         .number = 1,
                         .methodLabel = QStringLiteral("Cash"),
                         .subtotalMinor = 1000,
@@ -124,19 +124,19 @@ class HistoryCore : public FakeKavroBridge, public HeldCalls {
                            "sendToPrinter"})
       releaseAll(QString::fromLatin1(op));
   }
-  QCoro::Task<OrderRefundsView> listOrderRefunds(const QString& orderId) override {
+  QCoro::Task<OrderRefundsView> listOrderRefunds(const OrderId& orderId) override {
     QCoro::Task<OrderRefundsView> answer = FakeKavroBridge::listOrderRefunds(orderId);
     co_await gate(QStringLiteral("listOrderRefunds"));
     co_return co_await std::move(answer);
   }
-  QCoro::Task<void> refundOrderLinesApproved(const QString& orderId, qint64 amountMinor, const QString& methodId,
+  QCoro::Task<void> refundOrderLinesApproved(const OrderId& orderId, qint64 amountMinor, const QString& methodId,
                                              const QString& reason, const std::optional<QString>& note,
                                              const QList<RefundLinePick>& lines,
                                              const std::optional<ApprovalView>& approval) override {
     co_await gate(QStringLiteral("refundOrderLinesApproved"));
     co_await FakeKavroBridge::refundOrderLinesApproved(orderId, amountMinor, methodId, reason, note, lines, approval);
   }
-  QCoro::Task<void> voidOrderApproved(const QString& orderId, const QString& reason, const std::optional<QString>& note,
+  QCoro::Task<void> voidOrderApproved(const OrderId& orderId, const QString& reason, const std::optional<QString>& note,
                                       bool restoreStock, const std::optional<ApprovalView>& approval) override {
     co_await gate(QStringLiteral("voidOrderApproved"));
     co_await FakeKavroBridge::voidOrderApproved(orderId, reason, note, restoreStock, approval);

@@ -41,7 +41,7 @@ struct HistoryScope {
   bool approves = true;
   ProviderContainer container{{bridgeProvider.overrideWithValue(std::static_pointer_cast<KavroBridge>(core)),
                                printerServiceProvider.overrideWithValue(printer),
-                               saleAskerProvider.overrideWithValue([this](QWidget*, const QString&) { return asker(); })}};
+                               saleAskerProvider.overrideWithValue([this](QWidget*, const OrderId&) { return asker(); })}};
 
   OrderActAsker asker() {
     return [this](const QString& act, const QString& detail,

@@ -53,7 +53,7 @@ OrderDetailLineView lineOf(const char* name, qint64 amount, const char* kind = "
 
 OrderDetailView detailWith(QList<ReceiptDealView> deals, qint64 discount) {
   return OrderDetailView(
-      {.id = QStringLiteral("d"),
+      {.id = OrderId(QStringLiteral("d")),
        .number = 1,
        .subtotalMinor = 1800,
        .shownSubtotalMinor = 2000,
@@ -212,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 false},
                       StateCase{"RefundedInFull",
                                 {.id = "s", .status = "refunded"},
-                                OrderRefundsView({.orderId = QStringLiteral("s"), .refundedMinor = 1000}),
+                                OrderRefundsView({.orderId = OrderId(QStringLiteral("s")), .refundedMinor = 1000}),
                                 false,
                                 true,
                                 false,
@@ -360,7 +360,7 @@ class SaleCustomer : public PanelTest, public ::testing::WithParamInterface<Cust
 TEST_P(SaleCustomer, ShownWithACustomerOrTheRightToAttach) {
   const CustomerCase& c = GetParam();
   const bool has = c.hasCustomer;
-  scene.core.onOrderCustomer = [has](const QString&) {
+  scene.core.onOrderCustomer = [has](const OrderId&) {
     return has ? std::optional(CustomerView(
                      {.customerId = "c1", .name = "Huda", .phone = QString("0555"), .member = true}))
                : std::nullopt;
@@ -388,11 +388,11 @@ TEST_F(PanelTest, AttachingAndDetachingReadTheCustomerAgainAndAFailureIsToasted)
   QStringList sent;
   bool refuse = false;
   scene.core.onCan = [](const QString&) { return true; };
-  scene.core.onOrderCustomer = [&](const QString&) {
+  scene.core.onOrderCustomer = [&](const OrderId&) {
     return linked ? std::optional(CustomerView({.customerId = *linked, .name = "Huda"})) : std::nullopt;
   };
-  scene.core.onAttachCustomer = [&](const QString& sale, const std::optional<QString>& customer) {
-    sent << sale + " " + customer.value_or("none");
+  scene.core.onAttachCustomer = [&](const OrderId& sale, const std::optional<QString>& customer) {
+    sent << sale.wire() + " " + customer.value_or("none");
     if (refuse) throw KavroError::server(409, "conflict", "taken");
     linked = customer;
     return true;
@@ -474,7 +474,7 @@ TEST_F(ScreenTest, TheWideRuleAtItsEdge) {
 TEST_F(ScreenTest, OwnTillRowsComeTwentyAtATime) {
   open();
   QList<OrderSummaryView> rows;
-  for (int i = 0; i < 45; ++i) rows << saleOf({.id = "", .number = i}).withId(QString::number(i));
+  for (int i = 0; i < 45; ++i) rows << saleOf({.id = "", .number = i}).withId(OrderId(QString::number(i)));
   scene->core.tillOrders = rows;
   launch(history().load());
   scene->settle();
@@ -612,7 +612,7 @@ TEST_F(ScreenTest, RowsMovedByThePersonsOwnFilterOrSearchTakeATapAtOnce) {
     ASSERT_NE(table()->builtRow(0), nullptr);
     test::tap(table()->builtRow(0), scene->clock);
     scene->settle();
-    EXPECT_EQ(history().state().selectedId, QStringLiteral("b")) << (search ? "search" : "filter");
+    EXPECT_EQ(history().state().selectedId, OrderId(QStringLiteral("b"))) << (search ? "search" : "filter");
   }
 }
 
@@ -673,14 +673,14 @@ TEST(HistoryGallery, TheOrdersTabInEveryLook) {
       scene.core.refundable = {};
       scene.core.onCan = [](const QString&) { return true; };
       scene.core.onLoyaltyAwardWindowOpen = [](const QString&, const QString&) { return true; };
-      scene.core.onOrderCustomer = [](const QString& id) {
-        return id == "paid" ? std::optional(CustomerView({.customerId = "c1",
+      scene.core.onOrderCustomer = [](const OrderId& id) {
+        return id == OrderId("paid") ? std::optional(CustomerView({.customerId = "c1",
                                                           .name = "Huda Salem",
                                                           .phone = QString("+966 55 123 4567"),
                                                           .member = true}))
                             : std::nullopt;
       };
-      scene.core.onOrderDetail = [](const QString& id) {
+      scene.core.onOrderDetail = [](const OrderId& id) {
         return OrderDetailView({.id = id,
                                 .number = 1,
                                 .subtotalMinor = 3700,
@@ -704,7 +704,7 @@ TEST(HistoryGallery, TheOrdersTabInEveryLook) {
       };
       if (shot.select == QStringLiteral("refunded"))
         scene.core.refundsRecord =
-            OrderRefundsView({.orderId = QStringLiteral("refunded"),
+            OrderRefundsView({.orderId = OrderId(QStringLiteral("refunded")),
                               .refundedMinor = 12000,
                               .refunds = {RefundView({.id = QStringLiteral("rf"),
                                                       .amountMinor = 12000,
@@ -722,7 +722,7 @@ TEST(HistoryGallery, TheOrdersTabInEveryLook) {
       scene.settle();
       if (shot.select) {
         for (const OrderSummaryView& s : sales)
-          if (s.id() == *shot.select) {
+          if (s.id().wire() == *shot.select) {
             if (screen->isWide()) {
               scene.c().notifier(historyProvider).select(s);
             } else {

@@ -91,7 +91,7 @@ class HistoryTest : public ::testing::Test {
     for (int p = 1; p <= n; ++p) {
       QList<OrderSummaryView> rows;
       for (int i = 0; i < size; ++i) {
-        rows << saleOf({.id = "", .number = p * 100 + i, .total = 99}).withId(QStringLiteral("p%1-%2").arg(p).arg(i));
+        rows << saleOf({.id = "", .number = p * 100 + i, .total = 99}).withId(OrderId(QStringLiteral("p%1-%2").arg(p).arg(i)));
       }
       core->pages.insert(p, test::pageOf(rows, p < n));
     }

@@ -20,7 +20,7 @@ namespace {
 using Outcome = OrderActResult::Outcome;
 
 OrderSummaryView sale(qint64 total = 2000) {
-  return OrderSummaryView({.id = QStringLiteral("ord-1"),
+  return OrderSummaryView({.id = OrderId(QStringLiteral("ord-1")),
                            .number = 7,
                            .subtotalMinor = total,
                            .totalMinor = total,
@@ -32,14 +32,14 @@ OrderSummaryView sale(qint64 total = 2000) {
 }
 OrderRefundsView record(const char* orderId, qint64 left) {
   return OrderRefundsView(
-      {.orderId = QString::fromLatin1(orderId), .refundedMinor = 2000 - left, .refundableMinor = left});
+      {.orderId = OrderId(QString::fromLatin1(orderId)), .refundedMinor = 2000 - left, .refundableMinor = left});
 }
 ApprovalView approval() {
   return ApprovalView({.auxText = QStringLiteral("refunds.create"), .auxRef = QStringLiteral("apv-1")});
 }
 
 struct Sent {
-  QString orderId;
+  OrderId orderId;
   qint64 amount = 0;
   QString method;
   QString reason;
@@ -61,17 +61,17 @@ class OrderActsTest : public ::testing::Test {
   bool managerApproves = true;
 
   void SetUp() override {
-    core->onDecideOrderAct = [this](const QString& act, const QString&, const std::optional<qint64>& amount) {
+    core->onDecideOrderAct = [this](const QString& act, const OrderId&, const std::optional<qint64>& amount) {
       decided << act + QLatin1Char(':') + (amount ? QString::number(*amount) : QStringLiteral("none"));
       return ActDecisionView(decision, QStringLiteral("why not"));
     };
-    core->onRefundOrderLinesApproved = [this](const QString& id, qint64 amount, const QString& method,
+    core->onRefundOrderLinesApproved = [this](const OrderId& id, qint64 amount, const QString& method,
                                               const QString& reason, const std::optional<QString>& note,
                                               const QList<RefundLinePick>& lines,
                                               const std::optional<ApprovalView>& approved) {
       sent = Sent{id, amount, method, reason, note, lines, approved, false};
     };
-    core->onVoidOrderApproved = [this](const QString& id, const QString& reason, const std::optional<QString>& note,
+    core->onVoidOrderApproved = [this](const OrderId& id, const QString& reason, const std::optional<QString>& note,
                                        bool restore, const std::optional<ApprovalView>& approved) {
       sent = Sent{id, 0, QString(), reason, note, {}, approved, restore};
     };
@@ -98,7 +98,7 @@ class OrderActsTest : public ::testing::Test {
   }
   OrderActResult voidSale(std::optional<QString> reason, QString note) {
     QCoro::Task<OrderActResult> task =
-        confirmVoid(core, VoidRequest{QStringLiteral("ord-1"), std::move(reason), std::move(note)}, asker(), hooks());
+        confirmVoid(core, VoidRequest{OrderId(QStringLiteral("ord-1")), std::move(reason), std::move(note)}, asker(), hooks());
     return test::takeResult(task);
   }
 };
@@ -151,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(OrderActsTest, ARefundSendsWhatTheFormHolds) {
   ASSERT_EQ(refund(request()).outcome, Outcome::done);
   ASSERT_TRUE(sent);
-  EXPECT_EQ(sent->orderId, QStringLiteral("ord-1"));
+  EXPECT_EQ(sent->orderId, OrderId(QStringLiteral("ord-1")));
   EXPECT_EQ(sent->amount, 500);
   EXPECT_EQ(sent->method, QStringLiteral("card"));
   EXPECT_EQ(sent->reason, QStringLiteral("quality"));
@@ -204,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(OrderActsTest, WithoutTheSalesOwnRecordWhatIsLeftIsReadAgain) {
   int reads = 0;
   std::optional<OrderRefundsView> answer = record("ord-1", 300);
-  core->onListOrderRefunds = [&](const QString& id) {
+  core->onListOrderRefunds = [&](const OrderId& id) {
     ++reads;
     EXPECT_EQ(id, QStringLiteral("ord-1"));
     if (!answer) throw KavroError::transient(QStringLiteral("timeout"));
@@ -236,7 +236,7 @@ TEST_F(OrderActsTest, WithoutTheSalesOwnRecordWhatIsLeftIsReadAgain) {
 }
 
 TEST_F(OrderActsTest, AFailedCallIsShownAndAnExpiredSessionAsksForSignIn) {
-  core->onRefundOrderLinesApproved = [](const QString&, qint64, const QString&, const QString&,
+  core->onRefundOrderLinesApproved = [](const OrderId&, qint64, const QString&, const QString&,
                                         const std::optional<QString>&, const QList<RefundLinePick>&,
                                         const std::optional<ApprovalView>&) {
     throw KavroError::unauthenticated(QStringLiteral("token expired"));

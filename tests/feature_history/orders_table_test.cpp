@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(OrdersTable, RowsTakeTheSaleLabels) {
   auto core = std::make_shared<test::HistoryCore>();
   OrdersTableInputs in;
-  in.selectedId = QStringLiteral("voided");
+  in.selectedId = OrderId(QStringLiteral("voided"));
   const QList<OrderSummaryView> rows = everyStatus();
   KavroDataTableFields<OrderSummaryView> f = ordersTableFields(core, in);
   EXPECT_FALSE(f.showChevron) << "no chevron without a tap";
@@ -169,7 +169,7 @@ TEST(OrdersTableGallery, EveryStateInEveryLook) {
       {"rows",
        [](OrdersTableInputs& in) {
          in.state = KavroTableData<OrderSummaryView>{everyStatus(), true, false, [] {}};
-         in.selectedId = QStringLiteral("part");
+         in.selectedId = OrderId(QStringLiteral("part"));
        },
        {{"", "Q-7"}, {"", "history.voided"}}},
   };

@@ -63,13 +63,13 @@ class FireCore : public test::HubCore {
                  .arg(tableId.value_or("-"), name.value_or("-"), covers ? QString::number(*covers) : "-");
     return answer<TicketFiredView>(QStringLiteral("fireTicket"), [this]() -> TicketFiredView {
       if (breaks) throw std::runtime_error("bad state");
-      return TicketFiredView(QStringLiteral("tk-9"), std::nullopt, queued);
+      return TicketFiredView(TicketId(QStringLiteral("tk-9")), std::nullopt, queued);
     });
   }
-  QCoro::Task<TicketFiredView> addTicketRound(const std::optional<QString>& tableId, const QString& ticketId) override {
-    fired << QStringLiteral("round %1 %2").arg(tableId.value_or("-"), ticketId);
+  QCoro::Task<TicketFiredView> addTicketRound(const std::optional<QString>& tableId, const TicketId& ticketId) override {
+    fired << QStringLiteral("round %1 %2").arg(tableId.value_or("-"), ticketId.wire());
     return answer<TicketFiredView>(QStringLiteral("addTicketRound"),
-                                   [] { return TicketFiredView(QStringLiteral("tk-1"), std::nullopt, false); });
+                                   [] { return TicketFiredView(TicketId(QStringLiteral("tk-1")), std::nullopt, false); });
   }
   QCoro::Task<void> sendToPrinter(const QString&, quint16, const QByteArray& bytes) override {
     sent << QString::fromLatin1(bytes);

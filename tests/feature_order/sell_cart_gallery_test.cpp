@@ -52,7 +52,7 @@ TEST(SellCartGallery, ColumnsAtEachDensityAndState) {
     scene.core.floor = FloorLayoutView({}, {test::floorTable(QStringLiteral("t2"), QStringLiteral("T2")),
                                             test::floorTable(QStringLiteral("t3"), QStringLiteral("T3"))});
     scene.core.tickets = {
-        TicketView({.id = QStringLiteral("tk-2"),
+        TicketView({.id = TicketId(QStringLiteral("tk-2")),
                     .ref = QStringLiteral("B7"),
                     .tableId = QStringLiteral("t2"),
                     .status = QStringLiteral("open"),
@@ -65,7 +65,7 @@ TEST(SellCartGallery, ColumnsAtEachDensityAndState) {
                                        1, true),
                               billLine(QStringLiteral("x3"),
                                        test::pick(ar, "Grilled halloumi", QStringLiteral("حلوم مشوي")), 2)}}),
-        TicketView({.id = QStringLiteral("tk-3"),
+        TicketView({.id = TicketId(QStringLiteral("tk-3")),
                     .ref = QStringLiteral("B8"),
                     .tableId = QStringLiteral("t3"),
                     .status = QStringLiteral("open"),

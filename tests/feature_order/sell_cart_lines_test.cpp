@@ -298,7 +298,7 @@ CustomerView customer(const QString& name, bool member, std::optional<QString> p
 }
 
 TicketView bill(std::optional<QString> guest, std::optional<QString> customerId) {
-  return TicketView({.id = QStringLiteral("t1"),
+  return TicketView({.id = TicketId(QStringLiteral("t1")),
                      .status = QStringLiteral("open"),
                      .guestName = std::move(guest),
                      .customerId = std::move(customerId),

@@ -34,7 +34,7 @@ CartState cartOf(std::optional<QString> tableId, qint64 items, qint64 total = 28
 
 TicketView openTicket(std::optional<QString> tableId, QList<TicketLineView> lines = {},
                       std::optional<QString> guest = std::nullopt) {
-  return TicketView({.id = QStringLiteral("tk-1"),
+  return TicketView({.id = TicketId(QStringLiteral("tk-1")),
                      .ref = QStringLiteral("B12"),
                      .tableId = std::move(tableId),
                      .status = QStringLiteral("open"),
@@ -80,7 +80,7 @@ TEST_P(SellCtaFor, FiresOrChargesWithTheFirstBlockingReason) {
   TicketsState tickets;
   if (row.ticket) {
     tickets.openTickets = {openTicket(std::nullopt)};
-    cart.activeTicketId = QStringLiteral("tk-1");
+    cart.activeTicketId = TicketId(QStringLiteral("tk-1"));
   }
   const SellCta cta = sellCtaFor(order, tickets, cart, core, row.tillOpen);
   EXPECT_EQ(cta.fire, row.fire);

@@ -62,7 +62,7 @@ TicketView bill(std::optional<QString> table, int rounds, std::optional<QString>
                              .totalMinor = 900,
                              .round = r});
   }
-  return TicketView({.id = QStringLiteral("tk-1"),
+  return TicketView({.id = TicketId(QStringLiteral("tk-1")),
                      .ref = QStringLiteral("B4"),
                      .tableId = std::move(table),
                      .status = QStringLiteral("open"),
@@ -151,7 +151,7 @@ TEST(ParkedButton, OnlyATellersCounterCartOnAPhoneWithParkedOrders) {
   TicketsState withTicket;
   withTicket.openTickets = {bill(std::nullopt, 1)};
   CartState ticketed;
-  ticketed.activeTicketId = QStringLiteral("tk-1");
+  ticketed.activeTicketId = TicketId(QStringLiteral("tk-1"));
   EXPECT_FALSE(showsParkedButton(order, withTicket, parked, ticketed, true));
 }
 
@@ -406,7 +406,7 @@ TEST(SellScreen, AFiredRoundClosesAPushedPageOnly) {
   QStringList fired;
   scene.core.onFireTicket = [&](const auto& table, const auto&, const auto&, const auto&, const auto&, const auto&) {
     fired << table.value_or(QStringLiteral("counter"));
-    return TicketFiredView(QStringLiteral("tk-1"), std::nullopt, false);
+    return TicketFiredView(TicketId(QStringLiteral("tk-1")), std::nullopt, false);
   };
   scene.core.onDeviceConfig = [] {  // no printer: the round's chits go nowhere
     return DeviceConfigView({.branchId = QStringLiteral("br-1"),

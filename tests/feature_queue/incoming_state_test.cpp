@@ -362,7 +362,7 @@ TEST_F(IncomingTest, ListsCountsAndLabels) {
   loaded({orderOf("a", "received"), orderOf("b", "confirmed"), orderOf("c", "received")});
   run(queue().reload());
   QStringList settle;
-  for (const TicketView& t : state().settleableTickets()) settle << t.id();
+  for (const TicketView& t : state().settleableTickets()) settle << t.id().wire();
   EXPECT_EQ(settle, QStringList({"r1", "r2", "o1", "o2"})) << "ready first, oldest first, ties in the core's order";
   EXPECT_EQ(state().billsReadyCount(), 2);
   EXPECT_EQ(state().onlineNewCount(), 2);

@@ -45,7 +45,7 @@ class QueueChargeSimcore : public ::testing::Test {
     test::deliver();
     return test::takeResult(task);
   }
-  QString fireBill() {
+  TicketId fireBill() {
     const std::optional<QString> table = QStringLiteral("tb-1");
     auto added = sim.bridge().cartAdd(table, QStringLiteral("it-karak"), QString(), 1);
     settle(added);
@@ -69,7 +69,7 @@ class QueueChargeSimcore : public ::testing::Test {
 };
 
 TEST_F(QueueChargeSimcore, ABillChargedFromTheQueueOffersThePrinterSettingsWhenNothingPrinted) {
-  const QString ticketId = fireBill();
+  const TicketId ticketId = fireBill();
   host = std::make_unique<test::OverlayHost>(c, QSize(1280, 800));
   QApplication::setActiveWindow(&host->window);
   auto* segment = new BillsSegment([](QWidget*, TicketView) -> QCoro::Task<> { co_return; }, host->home);
@@ -78,7 +78,7 @@ TEST_F(QueueChargeSimcore, ABillChargedFromTheQueueOffersThePrinterSettingsWhenN
   launch(c.notifier(incomingProvider).loadOpenTickets());
   pump(20);
 
-  tap(find(QStringLiteral("charge-") + ticketId));
+  tap(find(QStringLiteral("charge-") + ticketId.wire()));
   auto* sheet = host->find<ChargeSheet>("charge-sheet");
   ASSERT_TRUE(sheet) << "the bill's charge opens the charge sheet";
   tap(sheet->methodsRow()->findChild<QWidget*>(QStringLiteral("method.card")));

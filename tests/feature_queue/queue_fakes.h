@@ -50,7 +50,7 @@ inline DeliverySettingsView settingsOf(qint64 prep, const QString& mode = QStrin
 }
 
 inline TicketView ticketOf(const QString& id, const QString& status, const QString& openedAt) {
-  return TicketView({.id = id, .status = status, .totalMinor = 1000, .openedAt = openedAt});
+  return TicketView({.id = TicketId(id), .status = status, .totalMinor = 1000, .openedAt = openedAt});
 }
 
 inline SessionSnapshot sessionOf() {

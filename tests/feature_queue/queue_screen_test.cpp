@@ -45,7 +45,7 @@ KdsTicketView ticketAt(const QString& id, const QString& createdAt, QList<KdsLin
 TicketView billOf(const QString& id, const QString& status, bool queued = false,
                   std::optional<QString> tableId = std::nullopt, std::optional<QString> guest = std::nullopt,
                   std::optional<QString> ref = std::nullopt) {
-  return TicketView({.id = id,
+  return TicketView({.id = TicketId(id),
                      .ref = std::move(ref),
                      .tableId = std::move(tableId),
                      .status = status,

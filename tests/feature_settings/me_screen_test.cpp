@@ -45,7 +45,7 @@ TicketLineView lineInRound(qint32 round) {
 TicketView ticketOf(const QString& id, std::optional<QString> waiter, std::optional<QString> guest = std::nullopt,
                     std::optional<QString> label = std::nullopt, QString status = QStringLiteral("open"),
                     bool queued = false, QList<TicketLineView> lines = {}) {
-  return TicketView({.id = id,
+  return TicketView({.id = TicketId(id),
                      .ref = std::move(label),
                      .status = std::move(status),
                      .guestName = std::move(guest),
@@ -114,7 +114,7 @@ TEST_P(MeBillsFilter, KeepsOnlyTheWaitersOwnInOrder) {
   const QList<TicketView> tickets{ticketOf("a", "Ali"), ticketOf("b", "Sara"), ticketOf("c", std::nullopt),
                                   ticketOf("d", "Ali"), ticketOf("e", "ali")};
   QStringList ids;
-  for (const TicketView& t : billsOf(tickets, GetParam().waiter)) ids << t.id();
+  for (const TicketView& t : billsOf(tickets, GetParam().waiter)) ids << t.id().wire();
   EXPECT_EQ(ids, GetParam().ids);
 }
 
@@ -153,19 +153,19 @@ TEST(MeScreen, ListsTheWaitersBillsAndAPullReadsBothListsAgain) {
   ASSERT_TRUE(pulled.isReady());
   EXPECT_GT(reads, before);
   EXPECT_GT(outboxReads, outboxBefore) << "the sync state read again too";
-  EXPECT_EQ(screen->billIds(), (QStringList{"a", "c"}));
+  EXPECT_EQ(screen->billIds(), (QList<TicketId>{TicketId("a"), TicketId("c")}));
   EXPECT_EQ(screen->billCount()->label().text(), QStringLiteral("2"));
   EXPECT_TRUE(screen->billCountText()->isVisible());
   EXPECT_EQ(screen->billCountText()->label().text(), QStringLiteral(" · order.subtotal SAR 90.00"))
       << "the sum of the waiter's own bills only";
-  ASSERT_NE(screen->billRow("c"), nullptr);
-  EXPECT_EQ(screen->billRow("c")->data().status->label, QStringLiteral("notif.ready"));
+  ASSERT_NE(screen->billRow(TicketId("c")), nullptr);
+  EXPECT_EQ(screen->billRow(TicketId("c"))->data().status->label, QStringLiteral("notif.ready"));
 
   // A failed read keeps the list; a ticket tick reads again.
   scene.core.onListOpenTickets = [] () -> QList<TicketView> { throw KavroError::offline(QStringLiteral("down")); };
   scene.c().notifier(ticketTickProvider).bump();
   scene.settle();
-  EXPECT_EQ(screen->billIds(), (QStringList{"a", "c"}));
+  EXPECT_EQ(screen->billIds(), (QList<TicketId>{TicketId("a"), TicketId("c")}));
 }
 
 // The page stays built across a language change: the bills' rows say their status in the new one.
@@ -176,14 +176,14 @@ TEST(MeScreen, TheBillsSayTheirStatusInTheLanguageChosenAfter) {
   scene.core.session = sessionNamed(QStringLiteral("Ali"));
   scene.core.onListOpenTickets = [] { return QList<TicketView>{ticketOf("c", "Ali", std::nullopt, "T2", "ready")}; };
   auto* screen = scene.show(new MeScreen());
-  ASSERT_NE(screen->billRow("c"), nullptr);
-  EXPECT_EQ(screen->billRow("c")->data().status->label, QStringLiteral("notif.ready@en"));
+  ASSERT_NE(screen->billRow(TicketId("c")), nullptr);
+  EXPECT_EQ(screen->billRow(TicketId("c"))->data().status->label, QStringLiteral("notif.ready@en"));
 
   test::setLanguage(scene.c(), QStringLiteral("ar"));
   scene.settle();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the rows built before
-  ASSERT_NE(screen->billRow("c"), nullptr);
-  EXPECT_EQ(screen->billRow("c")->data().status->label, QStringLiteral("notif.ready@ar"));
+  ASSERT_NE(screen->billRow(TicketId("c")), nullptr);
+  EXPECT_EQ(screen->billRow(TicketId("c"))->data().status->label, QStringLiteral("notif.ready@ar"));
 }
 
 // What the sync part says follows the outbox as the core changes it: a round queued after the page

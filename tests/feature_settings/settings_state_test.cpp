@@ -243,7 +243,7 @@ TEST_F(SettingsActs, TestPrintGoesToTheActivePrinterWithTheRecordsBrand) {
   EXPECT_EQ(core.callsOf(QStringLiteral("renderReceipt")), QStringList{"renderReceipt Olaya SAR 32 star"});
   EXPECT_EQ(core.printed, QStringList{"10.0.0.9:9101"});
   ASSERT_TRUE(core.rendered);
-  EXPECT_EQ(core.rendered->orderId(), QStringLiteral("test-print"));
+  EXPECT_EQ(core.rendered->orderId(), OrderId(QStringLiteral("test-print")));
   EXPECT_EQ(core.rendered->staffName(), std::optional<QString>(QStringLiteral("Sara")));
   ASSERT_EQ(core.rendered->lines().size(), 1);
   EXPECT_EQ(core.rendered->lines()[0].name(), QStringLiteral("settings.test_receipt_line"));

@@ -98,13 +98,13 @@ TillCore::TillCore() {
          0);
     return QByteArray("report");
   };
-  onRenderOrderReceipt = [this](const QString& id, const QString&, const QString&, qint32, PrinterBrand) {
-    step(QStringLiteral("renderOrderReceipt ") + id, 0);
-    return QByteArray("order ") + id.toLatin1();
+  onRenderOrderReceipt = [this](const OrderId& id, const QString&, const QString&, qint32, PrinterBrand) {
+    step(QStringLiteral("renderOrderReceipt ") + id.wire(), 0);
+    return QByteArray("order ") + id.wire().toLatin1();
   };
   // A stored order's receipt, and what its preview paper reads.
-  onOrderReceiptView = [this](const QString& id) {
-    return step(QStringLiteral("orderReceiptView ") + id,
+  onOrderReceiptView = [this](const OrderId& id) {
+    return step(QStringLiteral("orderReceiptView ") + id.wire(),
                 ReceiptView({.orderId = id,
                              .number = 7,
                              .displayRef = QStringLiteral("7"),

@@ -44,7 +44,7 @@ inline TillSummaryView summaryOf(const QString& id, bool open) {
 }
 
 inline OrderSummaryView orderOf(const QString& id, bool queued) {
-  return OrderSummaryView({.id = id,
+  return OrderSummaryView({.id = OrderId(id),
                            .number = 1,
                            .subtotalMinor = 1000,
                            .totalMinor = 1000,

@@ -214,11 +214,11 @@ TEST_F(PastTills, ASecondReprintOfAnOrderStillPrintingDoesNothing) {
   launch(holder().printOrder(core.orders.at(0)));
   launch(holder().printOrder(core.orders.at(1)));
   scene.settle(Millis{100});
-  EXPECT_TRUE(holder().printing(QStringLiteral("o1")));
+  EXPECT_TRUE(holder().printing(OrderId(QStringLiteral("o1"))));
   core.releaseAll(QStringLiteral("sendToPrinter"));
   scene.settle();
   EXPECT_EQ(core.sent, (QStringList{"10.0.0.7 order o1", "10.0.0.7 order o2"})) << "one per order";
-  EXPECT_FALSE(holder().printing(QStringLiteral("o1")));
+  EXPECT_FALSE(holder().printing(OrderId(QStringLiteral("o1"))));
   launch(holder().printOrder(core.orders.at(0)));
   scene.settle();
   EXPECT_EQ(core.sent.size(), 3) << "free again once it printed";

@@ -481,7 +481,7 @@ TEST(Carts, TheTicketTheTableAndTheNameOfACart) {
   CartState table;
   table.tableId = kT1;
   EXPECT_EQ(cartTicket(tickets, table)->id(), QStringLiteral("t1"));
-  table.activeTicketId = QStringLiteral("t2");
+  table.activeTicketId = TicketId(QStringLiteral("t2"));
   EXPECT_EQ(cartTicket(tickets, table)->id(), QStringLiteral("t2"));
   EXPECT_EQ(cartTableLabel(floor, table), QStringLiteral("Window"));
   CartState counter;

@@ -54,7 +54,7 @@ inline MenuItemView menuItem(const QString& id, qint64 price = 1400) {
 
 inline TicketView ticket(const QString& id, const QString& status = QStringLiteral("open"),
                          std::optional<QString> tableId = std::nullopt, std::optional<qint32> covers = std::nullopt) {
-  return TicketView({.id = id,
+  return TicketView({.id = TicketId(id),
                      .tableId = std::move(tableId),
                      .status = status,
                      .ready = status == QLatin1String("ready"),

@@ -89,8 +89,8 @@ struct TableScope : HubScope {
     core->onMirrorTableStatus = [this](const QString& id, const QString& status) {
       core->calls << QStringLiteral("mirror ") + id + QLatin1Char(' ') + status;
     };
-    core->onVoidTicket = [this](const QString& id, const std::optional<QString>&) {
-      core->calls << QStringLiteral("void ") + id;
+    core->onVoidTicket = [this](const TicketId& id, const std::optional<QString>&) {
+      core->calls << QStringLiteral("void ") + id.wire();
       return voidAnswer;
     };
     core->onCompleteDraft = [](const QString&, const std::optional<QString>&) {};

@@ -34,7 +34,7 @@ TEST_P(TicketVoids, TheTableIsFreedOnlyWhenTheCoreVoided) {
   scope.run(read);
   scope.core->calls.clear();
   scope.voidAnswer = row.answer;
-  auto voided = bills.voidTicket(QStringLiteral("t1"), std::nullopt);
+  auto voided = bills.voidTicket(TicketId(QStringLiteral("t1")), std::nullopt);
   scope.run(voided);
   EXPECT_EQ(scope.core->calls.mid(0, row.calls.size()), row.calls);
   EXPECT_EQ(scope.core->calls.mid(row.calls.size(), 2),
@@ -55,7 +55,7 @@ TEST(Tables, ANewBillClearsTheCounterCartsTicketAndEarlierCustomer) {
   OrderNotifier& hub = scope.hub();
   scope.metas.insert(QString(),
                      CartMeta({.name = QStringLiteral("Omar"), .customerId = QStringLiteral("c-1")}));
-  hub.cartOf(std::nullopt).selectTicket(QStringLiteral("t1"));
+  hub.cartOf(std::nullopt).selectTicket(TicketId(QStringLiteral("t1")));
   auto bill = scope.tickets().startNewBill(QStringLiteral(" Lina "), std::nullopt);
   scope.run(bill);
   EXPECT_EQ(scope.meta(QString()).name(), QStringLiteral("Lina"));

@@ -12,7 +12,7 @@ using Mods = QList<ReceiptModifierView>;
 
 ReceiptView receipt(QString orderId, std::optional<qint64> number, QString displayRef, bool queued = false,
                     std::optional<QString> reference = std::nullopt) {
-  return ReceiptView({.orderId = orderId,
+  return ReceiptView({.orderId = OrderId(orderId),
                       .number = number,
                       .displayRef = displayRef,
                       .reference = reference,
@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 ReceiptView sale(qint64 cashTendered, qint64 change, bool paidCash, QList<ReceiptPaymentView> payments,
                  QList<ReceiptDealView> deals = {}, qint64 serviceWaived = 0) {
-  return ReceiptView({.orderId = QStringLiteral("ord-1"),
+  return ReceiptView({.orderId = OrderId(QStringLiteral("ord-1")),
                       .number = 1,
                       .methodLabel = QStringLiteral("Cash"),
                       .subtotalMinor = 1500,

@@ -127,7 +127,7 @@ struct Table {
 
 TicketView ticket(const char* status, bool ready = false, std::optional<qint32> covers = std::nullopt,
                   const char* openedAt = "2026-12-14T09:00:00Z", const char* tableId = "tb-1") {
-  return TicketView({.id = QStringLiteral("tk-1"),
+  return TicketView({.id = TicketId(QStringLiteral("tk-1")),
                      .ref = QStringLiteral("B-0001"),
                      .tableId = QString::fromLatin1(tableId),
                      .status = QString::fromLatin1(status),
@@ -403,7 +403,7 @@ TEST(SettleTicket, CashWithTipAndNothingElse) {
   const std::optional<SettleTicketArgs> args = settleTicketArgs(ticket("open"), kTill, cash(5000, 300), {});
   ASSERT_TRUE(args);
   SettleTicketArgs expected;
-  expected.ticketId = QStringLiteral("tk-1");
+  expected.ticketId = TicketId(QStringLiteral("tk-1"));
   expected.tillId = QStringLiteral("till-1");
   expected.methodId = QStringLiteral("cash");
   expected.tenderedMinor = 5000;

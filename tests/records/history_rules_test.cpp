@@ -34,7 +34,7 @@ struct Sale {
 };
 
 OrderSummaryView summary(const Sale& s) {
-  return OrderSummaryView({.id = s.id,
+  return OrderSummaryView({.id = OrderId(s.id),
                            .number = s.number,
                            .totalMinor = s.totalMinor,
                            .paymentMethod = s.method,
@@ -182,7 +182,7 @@ TEST_P(NewestFirst, Order) {
   for (int i = 0; i < GetParam().stamps.size(); ++i)
     sales << summary(Sale{.id = QString::number(i), .createdAt = GetParam().stamps[i]});
   QList<int> ids;
-  for (const OrderSummaryView& s : newestFirst(sales)) ids << s.id().toInt();
+  for (const OrderSummaryView& s : newestFirst(sales)) ids << s.id().wire().toInt();
   EXPECT_EQ(ids, GetParam().expected);
 }
 

@@ -9,7 +9,7 @@ namespace kavro::order_acts {
 namespace {
 
 OrderSummaryView sale(const char* id, qint64 total) {
-  return OrderSummaryView({.id = QString::fromLatin1(id),
+  return OrderSummaryView({.id = OrderId(QString::fromLatin1(id)),
                            .number = 7,
                            .subtotalMinor = total,
                            .totalMinor = total,
@@ -21,7 +21,7 @@ OrderSummaryView sale(const char* id, qint64 total) {
 }
 OrderRefundsView refunds(const char* orderId, qint64 refunded, qint64 left) {
   return OrderRefundsView(
-      {.orderId = QString::fromLatin1(orderId), .refundedMinor = refunded, .refundableMinor = left});
+      {.orderId = OrderId(QString::fromLatin1(orderId)), .refundedMinor = refunded, .refundableMinor = left});
 }
 RefundableLineView line(const char* id, qint32 left, qint64 unit) {
   return RefundableLineView({.lineId = QString::fromLatin1(id),

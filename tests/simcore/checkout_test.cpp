@@ -76,7 +76,7 @@ TEST_F(SimcoreCheckout, CashWithChangeStoresTheOrderItsPaymentAndEmptiesTheCart)
   test::TableChanges changes;
   const ReceiptView r = settled(core->checkout(kCounter, input(kCash, 2000)));
 
-  EXPECT_TRUE(r.orderId().startsWith(QStringLiteral("ord-")));
+  EXPECT_TRUE(r.orderId().wire().startsWith(QStringLiteral("ord-")));
   EXPECT_EQ(r.number(), 1);
   EXPECT_EQ(r.displayRef(), QStringLiteral("0001"));
   EXPECT_EQ(r.methodLabel(), QStringLiteral("Cash"));
@@ -294,7 +294,7 @@ TEST_F(SimcoreCheckout, AnEmptyCartOrNoSessionIsRefused) {
   fillCart();
   settled(core->logout(false));
   EXPECT_EQ(failure(core->checkout(kCounter, input(kCash, 2000))).tag(), KavroError::Tag::unauthenticated);
-  EXPECT_EQ(failure(core->orderReceiptView(QStringLiteral("ord-x"))).tag(), KavroError::Tag::unauthenticated);
+  EXPECT_EQ(failure(core->orderReceiptView(OrderId(QStringLiteral("ord-x")))).tag(), KavroError::Tag::unauthenticated);
 }
 
 TEST_F(SimcoreCheckout, TheSameChargeSentAgainAnswersTheSaleItMade) {
@@ -324,7 +324,7 @@ TEST_F(SimcoreCheckout, ASaleMadeOfflineIsQueuedUntilItIsSent) {
   EXPECT_TRUE(settled(core->orderReceiptView(r.orderId())).queued());
   simcore::TestControl::setOffline(false);
   EXPECT_FALSE(settled(core->orderReceiptView(r.orderId())).queued());
-  const KavroError unknown = failure(core->orderReceiptView(QStringLiteral("ord-nope")));
+  const KavroError unknown = failure(core->orderReceiptView(OrderId(QStringLiteral("ord-nope"))));
   EXPECT_EQ(unknown.tag(), KavroError::Tag::validation);
 }
 
@@ -553,14 +553,14 @@ TEST_F(SimcoreCheckout, ABillDiscountIsDecidedOnTheTicketsPreset) {
   SQLite::Statement t(site->store().db(),
                       "INSERT INTO tickets (id, status, opened_at) VALUES ('tk-1', 'open', '2026-12-14T08:00:00Z')");
   t.exec();
-  const QString ticket = QStringLiteral("tk-1");
+  const TicketId ticket(QStringLiteral("tk-1"));
   const QString staff = QStringLiteral("disc-staff");
   const QString percentage = QStringLiteral("percentage");
   EXPECT_EQ(core->decideBillDiscount(ticket, staff, percentage, 0.2).decision(), kAllow);
   EXPECT_EQ(core->decideBillDiscount(ticket, std::nullopt, QStringLiteral("none"), std::nullopt).decision(), kAllow);
   // A value that is not the preset's, or a ticket that does not exist, is no discount to give.
   EXPECT_EQ(core->decideBillDiscount(ticket, staff, percentage, 0.5).decision(), kDeny);
-  EXPECT_EQ(core->decideBillDiscount(QStringLiteral("tk-x"), staff, percentage, 0.2).decision(), kDeny);
+  EXPECT_EQ(core->decideBillDiscount(TicketId(QStringLiteral("tk-x")), staff, percentage, 0.2).decision(), kDeny);
 
   signIn("2222");
   EXPECT_EQ(core->decideBillDiscount(ticket, staff, percentage, 0.2).decision(), kAsk);

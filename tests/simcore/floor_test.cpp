@@ -54,7 +54,7 @@ class SimcoreFloor : public test::SimcoreTellerFixture {
     return floor::urgencyOf(table(tableId), ticketOn(tableId), std::chrono::system_clock::now());
   }
   // Fires the table's cart as a new bill; its id.
-  QString fire(const QString& tableId, std::optional<qint32> covers = std::nullopt) {
+  TicketId fire(const QString& tableId, std::optional<qint32> covers = std::nullopt) {
     const TicketFiredView fired = settled(
         core->fireTicket(tableId, QStringLiteral(" Hind "), std::nullopt, covers, std::nullopt, std::nullopt));
     return fired.ticketId();
@@ -64,7 +64,7 @@ class SimcoreFloor : public test::SimcoreTellerFixture {
         "INSERT INTO tills (id, staff_id, opening_float_minor, opened_at, status) "
         "VALUES ('till-stf-teller-01', 'stf-teller-01', 10000, '2026-12-14T08:00:00.000Z', 'open')");
   }
-  std::optional<QString> settleCash(const QString& ticketId, qint64 tendered) {
+  std::optional<OrderId> settleCash(const TicketId& ticketId, qint64 tendered) {
     return settled(core->settleTicket(ticketId, kTill, QStringLiteral("cash"), tendered, std::nullopt, std::nullopt,
                                       std::nullopt, std::nullopt, std::nullopt, std::nullopt, {}, {}, false,
                                       std::nullopt, std::nullopt));
@@ -107,7 +107,7 @@ TEST_F(SimcoreFloor, ATablesLifeFromSeatingThroughTwoRoundsToTheSettledBillAndCl
 
   add(kT3, kKarak);
   add(kT3, kCroissant);
-  const QString ticketId = fire(kT3);
+  const TicketId ticketId = fire(kT3);
   EXPECT_TRUE(settled(core->cartLines(kT3)).isEmpty());
   add(kT3, kKarak);
   const TicketFiredView second = settled(core->addTicketRound(kT3, ticketId));
@@ -129,7 +129,7 @@ TEST_F(SimcoreFloor, ATablesLifeFromSeatingThroughTwoRoundsToTheSettledBillAndCl
   EXPECT_EQ(outboxOf("open_ticket") + outboxOf("ticket_add_round"), 0);  // sent at once while online
 
   openTill();
-  const std::optional<QString> orderId = settleCash(ticketId, 3000);
+  const std::optional<OrderId> orderId = settleCash(ticketId, 3000);
   ASSERT_TRUE(orderId);
   const ReceiptView receipt = settled(core->orderReceiptView(*orderId));
   EXPECT_EQ(receipt.totalMinor(), 2300);
@@ -156,7 +156,7 @@ TEST_F(SimcoreFloor, ATablesLifeFromSeatingThroughTwoRoundsToTheSettledBillAndCl
 
 TEST_F(SimcoreFloor, ARoundFiredOfflineIsQueuedAndSentOnceBackOnline) {
   add(kT1, kKarak);
-  const QString ticketId = fire(kT1, 2);
+  const TicketId ticketId = fire(kT1, 2);
   simcore::TestControl::setOffline(true);
   add(kT1, kCroissant);
   EXPECT_TRUE(settled(core->addTicketRound(kT1, ticketId)).queued());
@@ -180,7 +180,7 @@ TEST_F(SimcoreFloor, ARoundFiredOfflineIsQueuedAndSentOnceBackOnline) {
 // or the two keep each other going.
 TEST_F(SimcoreFloor, APullAnnouncesTheFloorOnlyWhenSomethingChanged) {
   add(kT1, kKarak);
-  const QString ticketId = fire(kT1);
+  const TicketId ticketId = fire(kT1);
   {
     test::TableChanges changes;
     settled(core->refreshFloor());
@@ -201,7 +201,7 @@ TEST_F(SimcoreFloor, APullAnnouncesTheFloorOnlyWhenSomethingChanged) {
 
 TEST_F(SimcoreFloor, ABillSettledOfflineAnswersNoOrderUntilItIsSent) {
   add(kT1, kKarak);
-  const QString ticketId = fire(kT1);
+  const TicketId ticketId = fire(kT1);
   openTill();
   simcore::TestControl::setOffline(true);
   EXPECT_EQ(settleCash(ticketId, 700), std::nullopt);
@@ -211,7 +211,7 @@ TEST_F(SimcoreFloor, ABillSettledOfflineAnswersNoOrderUntilItIsSent) {
 
 TEST_F(SimcoreFloor, SettlingNeedsTheSellersOpenTillAndLeavesTheBillOpenWhenRefused) {
   add(kT1, kKarak);
-  const QString ticketId = fire(kT1);
+  const TicketId ticketId = fire(kT1);
   EXPECT_EQ(human(failure(core->settleTicket(ticketId, kTill, QStringLiteral("cash"), 700, std::nullopt, std::nullopt,
                                              std::nullopt, std::nullopt, std::nullopt, std::nullopt, {}, {}, false,
                                              std::nullopt, std::nullopt))),
@@ -227,7 +227,7 @@ TEST_F(SimcoreFloor, SettlingNeedsTheSellersOpenTillAndLeavesTheBillOpenWhenRefu
                                              {}, false, std::nullopt, std::nullopt))),
             QStringLiteral("Paid online is only for orders paid on the ordering platform. Choose another method."));
   // Split over two methods with a preset taken off: 700 less 10 % is 630.
-  const std::optional<QString> orderId = settled(core->settleTicket(
+  const std::optional<OrderId> orderId = settled(core->settleTicket(
       ticketId, kTill, QStringLiteral("card"), std::nullopt, std::nullopt, std::nullopt, QStringLiteral("disc-regular"),
       QStringLiteral("percentage"), 0.1, std::nullopt, {},
       {CheckoutSplit(QStringLiteral("cash"), 230), CheckoutSplit(QStringLiteral("card"), 400)}, false, std::nullopt,
@@ -241,7 +241,7 @@ TEST_F(SimcoreFloor, SettlingNeedsTheSellersOpenTillAndLeavesTheBillOpenWhenRefu
 
 TEST_F(SimcoreFloor, ASwapExchangesThePartiesAndRefusesWhatCannotMove) {
   add(kT1, kKarak);
-  const QString ticketId = fire(kT1, 2);
+  const TicketId ticketId = fire(kT1, 2);
   settled(core->seatTable(kT2, 4));
   settled(core->swapFloorTables(kT1, kT2));
   EXPECT_EQ(ticketOn(kT2)->id(), ticketId);
@@ -280,7 +280,7 @@ TEST_F(SimcoreFloor, SeatingATakenTableIsRefused) {
 TEST_F(SimcoreFloor, AVoidWithoutTheRightIsRefusedAndAManagerVoidsLinesAndBills) {
   add(kT1, kKarak);
   add(kT1, kCroissant);
-  const QString ticketId = fire(kT1);
+  const TicketId ticketId = fire(kT1);
   const QString lineId = ticketOn(kT1)->lines().first().id();
 
   const KavroError refused = failure(core->voidTicket(ticketId, QStringLiteral("Mistake")));
@@ -305,7 +305,7 @@ TEST_F(SimcoreFloor, AVoidWithoutTheRightIsRefusedAndAManagerVoidsLinesAndBills)
 TEST_F(SimcoreFloor, TheKitchenRoleServesNoTables) {
   signInAs("5555");
   EXPECT_EQ(failure(core->seatTable(kT1, 2)).tag(), KavroError::Tag::forbidden);
-  EXPECT_EQ(failure(core->voidTicket(QStringLiteral("tk-x"), std::nullopt)).tag(), KavroError::Tag::forbidden);
+  EXPECT_EQ(failure(core->voidTicket(TicketId(QStringLiteral("tk-x")), std::nullopt)).tag(), KavroError::Tag::forbidden);
 }
 
 TEST_F(SimcoreFloor, BookingsArriveAreSeatedOrMarkedNoShow) {

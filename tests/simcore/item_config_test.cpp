@@ -62,7 +62,7 @@ class SimcoreItemConfig : public test::SimcoreTellerFixture {
     return settled(core->cartAddConfigured(kCounter, kLatte, size, addons, {}, qty, note));
   }
   // Sells what the counter cart holds, by card, from an open till.
-  QString sell() {
+  OrderId sell() {
     site->store().db().exec(
         "INSERT OR IGNORE INTO tills (id, staff_id, opening_float_minor, opened_at, status) "
         "VALUES ('till-1', 'stf-teller-01', 0, '2026-12-14T08:00:00.000Z', 'open')");
@@ -374,9 +374,9 @@ TEST_F(SimcoreItemConfig, LastConfigurationIsTheNewestSale) {
   site->store().db().exec("UPDATE addons SET active = 0 WHERE id = 'ad-shot'");
   EXPECT_EQ(QList<AddonSelection>(core->lastItemConfig(kLatte)->addons()), Addons{sel("ad-milk-oat")});
   addLatte(QStringLiteral("Small"), {sel("ad-milk-skim")});
-  const QString voided = sell();
+  const OrderId voided = sell();
   SQLite::Statement voiding(site->store().db(), "UPDATE orders SET voided_at = created_at WHERE id = ?");
-  voiding.bind(1, voided.toStdString());
+  voiding.bind(1, voided.wire().toStdString());
   voiding.exec();
   EXPECT_EQ(core->lastItemConfig(kLatte)->sizeLabel(), QStringLiteral("Medium"));
 }

@@ -78,7 +78,7 @@ class SimcoreLoyalty : public test::SimcoreTellerFixture {
                                                            .loyaltyMemberId = member,
                                                            .redemptions = redemptions})));
   }
-  LoyaltyAwardOutcome award(const QString& orderId, std::optional<QString> member = QStringLiteral("lm-001"),
+  LoyaltyAwardOutcome award(const OrderId& orderId, std::optional<QString> member = QStringLiteral("lm-001"),
                             std::optional<QString> phone = std::nullopt) {
     return settled(core->loyaltyAward(std::nullopt, orderId, QString(), std::nullopt, phone, member));
   }
@@ -231,7 +231,7 @@ TEST_F(SimcoreLoyalty, ABillsRewardsArePricedAndPaidWhenItIsSettled) {
   const std::optional<QString> table = QStringLiteral("tb-1");
   settled(core->cartAdd(table, kKarak, QString(), 1));
   for (int i = 0; i < 3; ++i) settled(core->cartAdd(table, kCroissant, QString(), 1));
-  const QString ticketId =
+  const TicketId ticketId =
       settled(core->fireTicket(table, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt)).ticketId();
 
   const QList<RewardLineInput> lines = core->ticketRewardLines(ticketId);
@@ -252,7 +252,7 @@ TEST_F(SimcoreLoyalty, ABillsRewardsArePricedAndPaidWhenItIsSettled) {
   EXPECT_EQ(core->billWithRewards(ticketId, redemptions, QStringLiteral("percentage"), 0.1, false)->discountMinor(), 160);
   EXPECT_EQ(core->billWithRewards(ticketId, redemptions, std::nullopt, std::nullopt, true)->serviceChargeMinor(), 0);
 
-  const std::optional<QString> orderId = settled(core->settleTicket(
+  const std::optional<OrderId> orderId = settled(core->settleTicket(
       ticketId, QStringLiteral("till-1"), QStringLiteral("card"), std::nullopt, std::nullopt, std::nullopt,
       std::nullopt, std::nullopt, std::nullopt, kHuda, redemptions, {}, false, std::nullopt, std::nullopt));
   ASSERT_TRUE(orderId);
@@ -341,7 +341,7 @@ TEST_F(SimcoreLoyalty, AwardAddsTheSalesStampOnce) {
 
 TEST_F(SimcoreLoyalty, AwardRefusals) {
   add(kKarak);
-  const QString orderId = charge().orderId();
+  const OrderId orderId = charge().orderId();
   const auto refused = [&](QCoro::Task<LoyaltyAwardOutcome>&& task) { return failure(std::move(task)).tag(); };
   // The sale named twice or not at all; the member named twice or not at all; an unknown sale or member.
   EXPECT_EQ(refused(core->loyaltyAward(orderId, orderId, QString(), std::nullopt, std::nullopt, kHuda)),
@@ -373,7 +373,7 @@ TEST_F(SimcoreLoyalty, AwardRefusals) {
 
 TEST_F(SimcoreLoyalty, AnAwardWhileOfflineIsQueuedAndSentOnceBackOnline) {
   add(kKarak);
-  const QString orderId = charge().orderId();
+  const OrderId orderId = charge().orderId();
   simcore::TestControl::setOffline(true);
   const LoyaltyAwardOutcome queued = award(orderId);
   EXPECT_TRUE(queued.queued());

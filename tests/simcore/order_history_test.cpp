@@ -83,21 +83,21 @@ class SimcoreOrders : public test::SimcoreTellerFixture {
     return sell(items, method);
   }
 
-  ApprovalView approval(const QString& act, const QString& orderId, std::optional<qint64> amount) {
+  ApprovalView approval(const QString& act, const OrderId& orderId, std::optional<qint64> amount) {
     return settled(core->approveOrderAct(kManagerPin, act, orderId, amount));
   }
   // A teller's refund as the sheet sends it: the decision, then the manager when it asks for one.
-  void refund(const QString& orderId, qint64 amount, const QString& method = kCash, QList<RefundLinePick> lines = {}) {
+  void refund(const OrderId& orderId, qint64 amount, const QString& method = kCash, QList<RefundLinePick> lines = {}) {
     const ActDecisionView d = core->decideOrderAct(kRefund, orderId, amount);
     ASSERT_EQ(d.decision(), QStringLiteral("needs_approval")) << d.reason().toStdString();
     settled(core->refundOrderLinesApproved(orderId, amount, method, QStringLiteral("customer"), std::nullopt, lines,
                                            approval(kRefund, orderId, amount)));
   }
-  void voidSale(const QString& orderId) {
+  void voidSale(const OrderId& orderId) {
     settled(core->voidOrderApproved(orderId, QStringLiteral("mistake"), QStringLiteral("rang twice"), true,
                                     approval(kVoid, orderId, std::nullopt)));
   }
-  OrderSummaryView summaryOf(const QString& orderId) {
+  OrderSummaryView summaryOf(const OrderId& orderId) {
     for (const OrderSummaryView& s : settled(core->listTillOrders()))
       if (s.id() == orderId) return s;
     ADD_FAILURE() << "not in the till's list";
@@ -163,7 +163,7 @@ TEST_F(SimcoreOrders, AListCostsTheSameHoweverManySalesAreStoredOrWaiting) {
   const ReceiptView first = sellAt("2026-12-14T07:10:00Z", {kKarak});
   const ReceiptView second = sellAt("2026-12-14T07:20:00Z", {kCroissant});
   exec("UPDATE outbox SET state = 'dead' WHERE json_extract(payload, '$.orderId') = '" +
-       second.orderId().toStdString() + "'");
+       second.orderId().wire().toStdString() + "'");
   SQLite::Database& db = site->store().db();
   struct Lists {
     qint64 steps = 0;
@@ -209,7 +209,7 @@ TEST_F(SimcoreOrders, AListCostsTheSameHoweverManySalesAreStoredOrWaiting) {
     const std::string n = "WITH RECURSIVE n(i) AS (SELECT " + std::to_string(from) + " UNION ALL SELECT i + 1 FROM n WHERE i < " +
                           std::to_string(to) + ") ";
     exec(n + "INSERT INTO orders (" + columns + ") SELECT " + values + " FROM n, orders src WHERE src.id = '" +
-         first.orderId().toStdString() + "'");
+         first.orderId().wire().toStdString() + "'");
     // Refused by the service, so they stay in the outbox while the branch's list is asked online.
     exec(n + "INSERT INTO outbox (kind, payload, state, queued_at) SELECT 'create_order', "
              "json_object('orderId', 'past-' || i), 'dead', '2026-12-01T08:00:00Z' FROM n");
@@ -435,7 +435,7 @@ TEST_F(SimcoreOrders, AnItemsLastSaleFollowsSalesRefundsAndVoids) {
                                       {AddonSelection(QStringLiteral("ad-milk-oat"), 1)}, {}, 1, std::nullopt));
     return sell(others).orderId();
   };
-  QString early, newer, sameMoment, twoLattes;
+  OrderId early, newer, sameMoment, twoLattes;
   struct Step {
     const char* what;
     std::function<void()> act;
@@ -687,23 +687,23 @@ TEST_F(SimcoreOrders, AddressesAndLinksToSalesAndBills) {
   EXPECT_EQ(core->orderCustomer(sale.orderId())->name(), QStringLiteral("Faisal Qadri"));
   core->attachCustomer(sale.orderId(), std::nullopt);
   EXPECT_EQ(core->orderCustomer(sale.orderId()), std::nullopt);
-  EXPECT_THROW(core->attachCustomer(QStringLiteral("ord-404"), QStringLiteral("cus-002")), KavroError);
+  EXPECT_THROW(core->attachCustomer(OrderId(QStringLiteral("ord-404")), QStringLiteral("cus-002")), KavroError);
   EXPECT_THROW(core->attachCustomer(sale.orderId(), QStringLiteral("cus-404")), KavroError);
-  EXPECT_THROW(core->orderCustomer(QStringLiteral("ord-404")), KavroError);
+  EXPECT_THROW(core->orderCustomer(OrderId(QStringLiteral("ord-404"))), KavroError);
 
   exec("INSERT INTO tickets (id, status, opened_at) VALUES ('tk-open', 'open', '2026-12-14T07:00:00.000Z'), "
        "('tk-closed', 'closed', '2026-12-14T06:00:00.000Z')");
   exec("UPDATE tickets SET closed_at = '2026-12-14T06:30:00.000Z' WHERE id = 'tk-closed'");
-  core->setTicketCustomer(QStringLiteral("tk-open"), QStringLiteral("cus-003"));
+  core->setTicketCustomer(TicketId(QStringLiteral("tk-open")), QStringLiteral("cus-003"));
   SQLite::Statement q(site->store().db(), "SELECT customer_id FROM tickets WHERE id = 'tk-open'");
   ASSERT_TRUE(q.executeStep());
   EXPECT_EQ(q.getColumn(0).getString(), "cus-003");
   q.reset();
-  EXPECT_THROW(core->setTicketCustomer(QStringLiteral("tk-closed"), QStringLiteral("cus-003")), KavroError);
+  EXPECT_THROW(core->setTicketCustomer(TicketId(QStringLiteral("tk-closed")), QStringLiteral("cus-003")), KavroError);
 
   signIn("5555");  // the kitchen neither reads addresses nor links customers
   EXPECT_EQ(failure(core->customerAddresses(QStringLiteral("cus-002"))).tag(), KavroError::Tag::forbidden);
-  EXPECT_THROW(core->setTicketCustomer(QStringLiteral("tk-open"), std::nullopt), KavroError);
+  EXPECT_THROW(core->setTicketCustomer(TicketId(QStringLiteral("tk-open")), std::nullopt), KavroError);
 }
 
 }  // namespace

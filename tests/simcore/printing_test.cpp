@@ -74,7 +74,7 @@ ReceiptLineView itemLine(const QString& name, qint64 qty, OptText size, qint64 t
 
 // A card sale of two lattes with oat milk and a water, tax included.
 ReceiptView cardSale() {
-  return ReceiptView({.orderId = QStringLiteral("ord-1042"),
+  return ReceiptView({.orderId = OrderId(QStringLiteral("ord-1042")),
                       .number = 1042,
                       .displayRef = QStringLiteral("1042"),
                       .lines = {itemLine(QStringLiteral("Latte"), 2, QStringLiteral("Large"), 4000,
@@ -564,7 +564,7 @@ TEST_F(SimcorePrinting, StoredOrderPrintsAsItsSaleDid) {
   EXPECT_TRUE(reprint.contains(row("Change", "4.00")));
   EXPECT_TRUE(reprint.contains(QStringLiteral("Thank you for your visit!")));
 
-  const KavroError unknown = failure(core->renderOrderReceipt(QStringLiteral("ord-nope"), QString(),
+  const KavroError unknown = failure(core->renderOrderReceipt(OrderId(QStringLiteral("ord-nope")), QString(),
                                                               QString(), kWidth, PrinterBrand::epson));
   EXPECT_EQ(unknown.tag(), KavroError::Tag::validation);
 }

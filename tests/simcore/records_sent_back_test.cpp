@@ -54,7 +54,7 @@ ReceiptLineView item(const QString& name, qint64 qty, qint64 totalMinor) {
 }
 
 ReceiptView receipt(QList<ReceiptLineView> lines, qint64 subtotalMinor = 500, QList<ReceiptDealView> deals = {}) {
-  return ReceiptView({.orderId = QStringLiteral("ord-1"),
+  return ReceiptView({.orderId = OrderId(QStringLiteral("ord-1")),
                       .number = 1,
                       .displayRef = QStringLiteral("0001"),
                       .lines = std::move(lines),

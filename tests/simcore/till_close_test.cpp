@@ -59,7 +59,7 @@ class SimcoreTillClose : public test::SimcoreFixture {
     SQLite::Statement q(site->store().db(),
                         "INSERT INTO refunds (id, order_id, till_id, method_id, amount_minor, reason, staff_id, at) "
                         "VALUES ('rf-1', ?, ?, 'cash', ?, 'wrong_item', 'stf-teller-01', '2026-12-14T07:00:00.000Z')");
-    q.bind(1, sale.orderId().toStdString());
+    q.bind(1, sale.orderId().wire().toStdString());
     q.bind(2, tillId.toStdString());
     q.bind(3, static_cast<int64_t>(amount));
     q.exec();

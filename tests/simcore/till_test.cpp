@@ -598,7 +598,7 @@ TEST_F(SimcoreTillStats, TheShiftsSalesAreTheListedOrdersOfThisTillWithoutTips) 
   beDevice(here, "T1");
   signIn("1111");
   site->store().db().exec("UPDATE orders SET voided_at = '2026-12-14T10:00:00Z', status = 'voided' WHERE id = '" +
-                          croissant.orderId().toStdString() + "'");
+                          croissant.orderId().wire().toStdString() + "'");
   EXPECT_EQ(settled(core->tillStatsChecked({listed(karak), listed(croissant), listed(managers)})),
             TillStatsView(700, 1));
   signIn("2222");

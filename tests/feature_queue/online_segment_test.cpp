@@ -435,7 +435,7 @@ TEST(DetailsSheets, ConditionalBlocks) {
   EXPECT_EQ(sheet->findChild<QWidget*>("details.totals")->findChildren<QWidget*>("totals.row").size(), 1)
       << "subtotal alone: no discount nor fee";
 
-  TicketView ticket({.id = "t1",
+  TicketView ticket({.id = TicketId("t1"),
                      .status = "open",
                      .waiterName = QString("Sara"),
                      .covers = 0,
@@ -452,7 +452,7 @@ TEST(DetailsSheets, ConditionalBlocks) {
 
   const TicketBillView bill(
       {.subtotalMinor = 9000, .taxMinor = 1174, .totalMinor = 9000, .taxRate = 0.15, .taxInclusive = true});
-  TicketView billed({.id = "t2",
+  TicketView billed({.id = TicketId("t2"),
                      .ref = QString("R2"),
                      .tableId = QString("tb1"),
                      .status = "ready",
@@ -505,7 +505,7 @@ TEST(DetailsSheets, LinkedCustomerRow) {
   EXPECT_EQ(rowText(scene.show(new DeliveryDetailsSheet(order(QString("c1"), false)))), "Customer: Huda");
   EXPECT_EQ(rowText(scene.show(new DeliveryDetailsSheet(order(QString("c1"), true)))),
             "Huda, ordered by " + KavroFormat::ltr(QStringLiteral("Omar · 0500")));
-  TicketView ticket({.id = "t1",
+  TicketView ticket({.id = TicketId("t1"),
                      .status = "open",
                      .customerId = QString("c1"),
                      .covers = 0,
@@ -657,7 +657,7 @@ TEST(OnlineScreens, SegmentPanesAndSheetsInEachLook) {
                                                         .voided = true,
                                                         .round = 1,
                                                         .firedAt = ""})};
-      TicketView ticket({.id = "t1",
+      TicketView ticket({.id = TicketId("t1"),
                          .ref = QString("R-12"),
                          .tableId = QString("tb4"),
                          .status = "ready",

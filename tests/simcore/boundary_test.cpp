@@ -355,7 +355,7 @@ TEST_P(ControlBytes, NeverReachThePrinter) {
     EXPECT_FALSE(p.drawerKick);
   }
   // The branch name on a receipt goes through the same door.
-  const ReceiptView sale({.orderId = QStringLiteral("ord-1"),
+  const ReceiptView sale({.orderId = OrderId(QStringLiteral("ord-1")),
                           .number = 1,
                           .displayRef = QStringLiteral("1"),
                           .methodLabel = QStringLiteral("Card"),

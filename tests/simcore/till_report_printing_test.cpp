@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SimcoreTillReportPrint, OrdersPrintWhenGivenAndCashSalesAreTheCashLines) {
-  const OrderSummaryView order({.id = QStringLiteral("ord-1"),
+  const OrderSummaryView order({.id = OrderId(QStringLiteral("ord-1")),
                                 .number = 1,
                                 .subtotalMinor = 3739,
                                 .taxMinor = 561,

@@ -69,7 +69,7 @@ class BillFlows : public test::FloorFlowsFixture {
     };
     v.openCounter = [this] {
       const std::optional<TicketId> joined = container->read(cartProvider(std::nullopt)).activeTicketId;
-      seen << QStringLiteral("counter, joining ") + joined.value_or(QStringLiteral("none"));
+      seen << QStringLiteral("counter, joining ") + (joined ? joined->wire() : QStringLiteral("none"));
       return done();
     };
     v.close = [this](std::optional<BillExit> exit) {
@@ -114,7 +114,7 @@ TEST_F(BillFlows, ASettledChargeClosesThePageQuietlyAndAGivenUpOneKeepsItListeni
   BillController& page = make(ticket);
   pays = false;
   run(page.charge());
-  EXPECT_EQ(seen, QStringList{QStringLiteral("charge %1 T3").arg(ticket)});
+  EXPECT_EQ(seen, QStringList{QStringLiteral("charge %1 T3").arg(ticket.wire())});
   EXPECT_TRUE(open(ticket));
 
   // Someone else settles it: the page says so and closes.
@@ -135,7 +135,7 @@ TEST_F(BillFlows, ASettledChargeClosesThePageQuietlyAndAGivenUpOneKeepsItListeni
   run(next.charge());
   EXPECT_FALSE(open(second)) << "the hub read its tickets again after the charge";
   ASSERT_FALSE(seen.isEmpty());
-  EXPECT_EQ(seen.first(), QStringLiteral("charge %1 T4").arg(second));
+  EXPECT_EQ(seen.first(), QStringLiteral("charge %1 T4").arg(second.wire()));
   EXPECT_TRUE(seen.contains(QStringLiteral("close")));
   EXPECT_FALSE(seen.contains(QStringLiteral("close to the table")));
   EXPECT_EQ(toastId(), quiet) << "the page's own charge is not announced as a bill gone";
@@ -145,14 +145,14 @@ TEST_F(BillFlows, AVoidTheCoreRefusesKeepsThePageAndAClosedSheetVoidsNothing) {
   const TicketId ticket = fire("tb-3");
   BillController& page = make(ticket);
   run(page.voidBill());
-  EXPECT_EQ(seen, QStringList{"void " + ticket});
+  EXPECT_EQ(seen, QStringList{"void " + ticket.wire()});
   EXPECT_TRUE(open(ticket));
 
   seen.clear();
   voidAnswer = VoidTicketResult{QStringLiteral("Wrong table")};
   const int before = toastId();
   run(page.voidBill());
-  EXPECT_EQ(seen, QStringList{"void " + ticket}) << "no close: the core refused";
+  EXPECT_EQ(seen, QStringList{"void " + ticket.wire()}) << "no close: the core refused";
   EXPECT_GT(toastId(), before);
   EXPECT_EQ(said(), QStringLiteral("A manager's approval is needed for this."));
   EXPECT_TRUE(open(ticket));
@@ -162,7 +162,7 @@ TEST_F(BillFlows, AVoidTheCoreRefusesKeepsThePageAndAClosedSheetVoidsNothing) {
   voidAnswer.reset();
   const TicketLineView line = page.current()->lines().first();
   run(page.voidLine(line));
-  EXPECT_EQ(seen, QStringList{QStringLiteral("void %1 %2").arg(ticket, bill::lineTitle(line))});
+  EXPECT_EQ(seen, QStringList{QStringLiteral("void %1 %2").arg(ticket.wire(), bill::lineTitle(line))});
   seen.clear();
   yes = false;
   run(page.unseat());
@@ -208,7 +208,7 @@ TEST_F(BillFlows, ARoundOpensTheTablesPageOrJoinsTheCounterCartToTheBill) {
   BillController& bill = make(counter);
   seen.clear();
   run(bill.addRound());
-  EXPECT_EQ(seen, QStringList{"counter, joining " + counter});
+  EXPECT_EQ(seen, QStringList{"counter, joining " + counter.wire()});
   EXPECT_FALSE(container->read(cartProvider(std::nullopt)).activeTicketId) << "and leaves the counter cart once back";
 }
 

@@ -406,7 +406,7 @@ TicketView live(const QString& id, std::optional<QString> waiter, QString opened
 
 QStringList ids(const QList<TicketView>& tickets) {
   QStringList out;
-  for (const TicketView& t : tickets) out << t.id();
+  for (const TicketView& t : tickets) out << t.id().wire();
   return out;
 }
 

@@ -173,12 +173,12 @@ TEST_F(FloorFlows, TheBillPageHandsBackItsTableAndARefusedVoidIsSaid) {
   const TicketId ticket = fire("tb-3");
   billForTable = true;
   run(floor.perform(FloorAction::openBill, table("tb-3")));
-  EXPECT_EQ(seen, QStringList({"bill " + ticket}));
+  EXPECT_EQ(seen, QStringList({"bill " + ticket.wire()}));
   EXPECT_EQ(floor.selectedTable(), QStringLiteral("tb-3")) << "the table-actions exit selects its table";
 
   seen.clear();
   run(floor.perform(FloorAction::voidBill, table("tb-3")));
-  EXPECT_EQ(seen, QStringList({"void " + ticket}));
+  EXPECT_EQ(seen, QStringList({"void " + ticket.wire()}));
   EXPECT_TRUE(liveTicketOf(QStringLiteral("tb-3"), tickets().openTickets)) << "a closed void sheet voids nothing";
 
   // A teller's void the core refuses: said with the core's words, and the bill stays open.

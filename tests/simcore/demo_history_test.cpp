@@ -127,7 +127,7 @@ TEST_F(DemoHistory, TablesHaveBillsHeldOrdersAndPastSittings) {
   const QList<TicketView> bills = settled(core->listOpenTickets());
   QSet<QString> waiters;
   for (const TicketView& t : bills) {
-    SCOPED_TRACE(t.id().toStdString());
+    SCOPED_TRACE(t.id().wire().toStdString());
     if (t.waiterName()) waiters << *t.waiterName();
     qint64 live = 0;
     for (const TicketLineView& l : t.lines())

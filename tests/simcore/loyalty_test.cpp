@@ -353,7 +353,7 @@ TEST_F(SimcoreLoyalty, AwardRefusals) {
             KavroError::Tag::validation);
   EXPECT_EQ(refused(core->loyaltyAward(orderId, std::nullopt, QString(), std::nullopt, std::nullopt, std::nullopt)),
             KavroError::Tag::validation);
-  EXPECT_EQ(refused(core->loyaltyAward(QStringLiteral("ord-nope"), std::nullopt, QString(), std::nullopt,
+  EXPECT_EQ(refused(core->loyaltyAward(OrderId(QStringLiteral("ord-nope")), std::nullopt, QString(), std::nullopt,
                                        std::nullopt, kHuda)),
             KavroError::Tag::validation);
   EXPECT_EQ(refused(core->loyaltyAward(orderId, std::nullopt, QString(), QStringLiteral("KV-9999"), std::nullopt,

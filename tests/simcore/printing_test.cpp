@@ -276,7 +276,7 @@ TEST_F(SimcorePrinting, LongNamesWrapAndNothingPassesThe32Columns) {
 
 TEST_F(SimcorePrinting, NumberTextTimeAndTotalsAreThoseOfTheRecord) {
   const ReceiptView test = cardSale()
-                               .withOrderId(QStringLiteral("test-print"))
+                               .withOrderId(OrderId(QStringLiteral("test-print")))
                                .withNumber(std::nullopt)
                                .withDisplayRef(QString())
                                .withVoided(true)

@@ -153,7 +153,7 @@ TEST(FloorRows, AskTheTicketOfEachTableOnceAndKeepTheFirstLiveTicket) {
   const QList<FloorRow> rows = buildFloorRows(kFloorNow, tables, tickets);
   ASSERT_EQ(rows.size(), 2);
   ASSERT_TRUE(rows[0].ticket);
-  EXPECT_EQ(rows[0].ticket->id(), QStringLiteral("first"));
+  EXPECT_EQ(rows[0].ticket->id(), TicketId(QStringLiteral("first")));
   EXPECT_EQ(rows[0].urgency, FloorUrgency::seated);
   EXPECT_FALSE(rows[1].ticket);
 

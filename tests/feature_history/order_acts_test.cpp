@@ -206,7 +206,7 @@ TEST_F(OrderActsTest, WithoutTheSalesOwnRecordWhatIsLeftIsReadAgain) {
   std::optional<OrderRefundsView> answer = record("ord-1", 300);
   core->onListOrderRefunds = [&](const OrderId& id) {
     ++reads;
-    EXPECT_EQ(id, QStringLiteral("ord-1"));
+    EXPECT_EQ(id, OrderId(QStringLiteral("ord-1")));
     if (!answer) throw KavroError::transient(QStringLiteral("timeout"));
     return *answer;
   };

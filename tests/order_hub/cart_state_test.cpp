@@ -480,9 +480,9 @@ TEST(Carts, TheTicketTheTableAndTheNameOfACart) {
   floor.floorLayout = FloorLayoutView({}, {test::floorTable(QStringLiteral("T1"), QStringLiteral("Window"))});
   CartState table;
   table.tableId = kT1;
-  EXPECT_EQ(cartTicket(tickets, table)->id(), QStringLiteral("t1"));
+  EXPECT_EQ(cartTicket(tickets, table)->id(), TicketId(QStringLiteral("t1")));
   table.activeTicketId = TicketId(QStringLiteral("t2"));
-  EXPECT_EQ(cartTicket(tickets, table)->id(), QStringLiteral("t2"));
+  EXPECT_EQ(cartTicket(tickets, table)->id(), TicketId(QStringLiteral("t2")));
   EXPECT_EQ(cartTableLabel(floor, table), QStringLiteral("Window"));
   CartState counter;
   EXPECT_FALSE(cartTicket(tickets, counter));

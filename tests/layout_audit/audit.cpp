@@ -176,6 +176,26 @@ bool isScrollContent(const QWidget* w) {
   return dynamic_cast<const ReorderStrip*>(parent) != nullptr;
 }
 
+// Whether a person can scroll `control` wholly out from under `pill` (window coordinates) and still see
+// it: a row that scrolls sideways, or a list that can move it above or below the pill within its view.
+// The last button of a page already scrolled to its end cannot be.
+bool scrollsFromUnder(const QWidget* control, const QRect& pill, const QWidget* window) {
+  const QRect box(control->mapTo(window, QPoint(0, 0)), control->size());
+  for (const QWidget* up = control->parentWidget(); up != nullptr; up = up->parentWidget()) {
+    const auto* view = qobject_cast<const QAbstractScrollArea*>(up);
+    if (view == nullptr) continue;
+    if (view->horizontalScrollBar()->maximum() > 0) return true;
+    const QScrollBar* bar = view->verticalScrollBar();
+    if (bar->maximum() <= 0) continue;
+    const QRect sight(view->viewport()->mapTo(window, QPoint(0, 0)), view->viewport()->size());
+    const int lift = box.bottom() - pill.top() + 1;
+    const int drop = pill.bottom() - box.top() + 1;
+    return lift <= std::min(bar->maximum() - bar->value(), box.top() - sight.top()) ||
+           drop <= std::min(bar->value(), sight.bottom() - box.bottom());
+  }
+  return false;
+}
+
 QRect inWindow(const QWidget* w, const QWidget* window, const QRectF& r) {
   return QRect(w->mapTo(window, r.toAlignedRect().topLeft()), r.toAlignedRect().size());
 }
@@ -249,15 +269,7 @@ QList<Finding> Audit::toastOver(QWidget* window) const {
           }
         }
         if (control == nullptr) continue;
-        if (ToastHost::cardHolding(control) == nullptr) {
-          bool scrolls = false;
-          for (const QWidget* up = control->parentWidget(); up != nullptr && !scrolls; up = up->parentWidget()) {
-            const auto* area = qobject_cast<const QAbstractScrollArea*>(up);
-            scrolls = area != nullptr &&
-                      (area->verticalScrollBar()->maximum() > 0 || area->horizontalScrollBar()->maximum() > 0);
-          }
-          if (scrolls) continue;
-        }
+        if (ToastHost::cardHolding(control) == nullptr && scrollsFromUnder(control, pill, window)) continue;
         covered[control] |= QRect(at, QSize(1, 1));
       }
     }

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "design_system/button.h"
@@ -176,6 +177,19 @@ TEST_F(AuditFixture, FindsAToastOverAControlUnlessTheControlScrollsOnTheScreenIt
     return audit.toastOver(&page);
   };
   EXPECT_TRUE(lay(120).isEmpty()) << "over a row of a list that scrolls";
+  // The list's last button with the list at its end: no scroll moves it from under the pill.
+  auto* close = new KavroButton(QStringLiteral("Close till"), [] {}, KavroButtonVariant::primary,
+                                KavroButtonSize::regular, rows);
+  close->setObjectName(QStringLiteral("close-till"));
+  close->setGeometry(0, 740, 400, 60);
+  close->show();
+  scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+  const QList<audit::Finding> overClose = lay(150);
+  ASSERT_EQ(overClose.size(), 1) << said(overClose).toStdString();
+  EXPECT_EQ(overClose.first().widget, QStringLiteral("close-till"));
+  scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum() - 100);
+  EXPECT_TRUE(lay(150).isEmpty()) << "scrolled back a little, the list can lift it clear";
+  scroll->verticalScrollBar()->setValue(0);
   const QList<audit::Finding> overSend = lay(230);
   ASSERT_EQ(overSend.size(), 1) << said(overSend).toStdString();
   EXPECT_EQ(overSend.first().fault, Fault::toastOverControl);
